@@ -4,7 +4,6 @@ INSERT INTO a_options (OP_Var, OP_Value) VALUES
     ('CashAccId',       '16'),
     ('CashId',          '16'),
     ('ClientAcc',       '13'),
-    ('DEF_clientsAcc',  '13'),
     ('SupAcc',          '35'),
     ('DEF_disacc',      '53'),
     ('fastpayDiscount', '53'),
