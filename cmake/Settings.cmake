@@ -1,0 +1,34 @@
+# Compiler settings and the installed libraries.
+
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+# A changed library does not relink the hundreds of test programs that use it.
+set(CMAKE_LINK_DEPENDS_NO_SHARED ON)
+
+# Arguments are passed by name and those left out take their defaults, so missing initialisers are intended.
+add_compile_options(-Wall -Wextra -Werror -Wno-missing-field-initializers -fPIC -fno-semantic-interposition -pipe)
+
+set(TARVO_SANITIZE "" CACHE STRING "Sanitizers to build with, as for -fsanitize")
+if(TARVO_SANITIZE)
+    add_compile_options(-fsanitize=${TARVO_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer -g1)
+    add_link_options(-fsanitize=${TARVO_SANITIZE})
+endif()
+
+find_program(CCACHE ccache)
+if(CCACHE)
+    # Relative paths let every checkout share one cache.
+    set(CMAKE_CXX_COMPILER_LAUNCHER env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1 CCACHE_DEPEND=1
+        CCACHE_INODECACHE=1 CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${CCACHE})
+endif()
+
+find_package(Threads REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Network Positioning Widgets PrintSupport Charts Test)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(MariaDB REQUIRED IMPORTED_TARGET libmariadb)
+pkg_check_modules(Sodium REQUIRED IMPORTED_TARGET libsodium)

@@ -1,0 +1,33 @@
+// Errors of the database layer.
+#pragma once
+
+#include "platform/Exception.h"
+
+#include <functional>
+
+// The server's and the client library's error numbers that the program tells apart.
+namespace DatabaseErrorCode {
+constexpr int DuplicateKey = 1062;
+constexpr int UnknownTable = 1146;
+constexpr int LockWaitTimeout = 1205;
+constexpr int Deadlock = 1213;
+constexpr int Cancelled = 1317;
+constexpr int ServerGone = 2006;
+constexpr int ConnectionLost = 2013;
+}  // namespace DatabaseErrorCode
+
+class EDatabaseError : public Exception
+{
+public:
+    explicit EDatabaseError(const QString& message, int code = 0, const QString& statement = {})
+        : Exception(message), Code(code), Statement(statement)
+    {
+    }
+
+    int Code;           // 0 when the error is not the server's
+    QString Statement;  // its start; never part of the message, since it may hold secrets
+};
+
+// Told of every error that the server reports on any connection, on the thread that met it, also when a command then
+// swallows the error. Set it before connections are in use.
+void SetDatabaseErrorObserver(std::function<void(const EDatabaseError&)> observer);

@@ -1,0 +1,29 @@
+// Temporary tables. They are made on the connection that will read them and dropped when this object ends, also after
+// a failure. Nothing here ends an open transaction or touches a stored table of the same name.
+#pragma once
+
+#include "core/sql/Query.h"
+
+class WorkTables
+{
+public:
+    explicit WorkTables(Tconnection& connection);
+    ~WorkTables();
+    Q_DISABLE_COPY_MOVE(WorkTables)
+
+    // Makes the table anew from a select. Keys and extra columns are declared here: "primary key (id), key (day)".
+    void Create(const Sql& name, const Sql& select, const Sql& definitions = {});
+    // Makes it anew and empty.
+    void Define(const Sql& name, const Sql& definitions);
+    // Fills or changes work tables. Like Create it runs without strict mode, so that division by 0 gives NULL.
+    void Execute(const Sql& sql);
+    void Drop(const Sql& name);
+
+    Tconnection& Connection() const { return FConnection; }
+
+private:
+    void Make(const Sql& name, const Sql& definitions, const Sql& select);
+
+    Tconnection& FConnection;
+    QList<Sql> FNames;
+};

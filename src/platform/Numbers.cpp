@@ -1,0 +1,97 @@
+#include "platform/Numbers.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+// Up to 19 digits are exact in an Extended, and so is their power of ten: one division then rounds correctly. This
+// covers nearly all that the database sends, several times faster than the general conversion.
+std::optional<Extended> ReadShortDecimal(std::string_view text)
+{
+    const bool negative = text.starts_with('-');
+    text.remove_prefix(negative);
+    const std::size_t point = text.find('.');
+    if (point != text.npos)
+        text = text.substr(0, std::max(point, text.find_last_not_of('0')) + 1);
+    if (text.size() > 19 || text.size() <= (point != text.npos ? 1U : 0U))
+        return std::nullopt;
+
+    quint64 digits = 0;
+    quint64 scale = 1;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (at == point)
+            continue;
+        if (text[at] < '0' || text[at] > '9')
+            return std::nullopt;
+        digits = digits * 10 + quint64(text[at] - '0');
+        if (point != text.npos && at > point)
+            scale *= 10;
+    }
+    const Extended value = Extended(digits) / Extended(scale);
+    return negative && digits ? -value : value;
+}
+
+}  // namespace
+
+QString FloatToStr(Extended value)
+{
+    if (!std::isfinite(value))
+        return std::isnan(value) ? "NAN" : value > 0 ? "INF" : "-INF";
+    if (value == std::trunc(value) && std::fabs(value) < 1e18L)
+        return QString::number(qint64(value));
+
+    const int wholeDigits = int(std::floor(std::log10(std::fabs(value)))) + 1;
+    const int decimals = std::clamp(std::max(15 - wholeDigits, std::min(4, 18 - wholeDigits)), 0, 30);
+    char buffer[std::numeric_limits<Extended>::max_exponent10 + 40];
+    const char* end = std::to_chars(buffer, std::end(buffer), value, std::chars_format::fixed, decimals).ptr;
+    while (decimals > 0 && end[-1] == '0')
+        --end;
+    end -= end[-1] == '.';
+    const QString text = QString::fromLatin1(buffer, end - buffer);
+    return text == u"-0" ? QStringLiteral("0") : text;
+}
+
+std::optional<Extended> TryStrToFloat(std::string_view text)
+{
+    if (const auto value = ReadShortDecimal(text))
+        return value;
+
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == text.npos)
+        return std::nullopt;
+    text = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+    if (text.starts_with('+') && !text.starts_with("+-"))
+        text.remove_prefix(1);
+
+    Extended value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<Extended> TryStrToFloat(QStringView text)
+{
+    const QByteArray bytes = text.toLatin1();
+    return TryStrToFloat(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+}
+
+Extended StrToFloatDef(QStringView text, Extended fallback)
+{
+    return TryStrToFloat(text).value_or(fallback);
+}
+
+int StrToIntDef(QStringView text, int fallback)
+{
+    bool isNumber = false;
+    const int value = text.toInt(&isNumber);
+    return isNumber ? value : fallback;
+}
+
+Extended FromDouble(double value)
+{
+    char buffer[32];
+    const char* end = std::to_chars(buffer, std::end(buffer), value).ptr;
+    return TryStrToFloat(std::string_view(buffer, std::size_t(end - buffer))).value_or(value);
+}

@@ -1,0 +1,23 @@
+// The type of amounts, and numbers in the program's own format: "." before the decimals and no thousands separator,
+// whatever the machine's locale.
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <string_view>
+
+// Amounts, prices, quantities and rates.
+using Extended = long double;
+
+// The shortest text without an exponent. It keeps 15 significant digits, which hides binary noise, and up to 18 where
+// a large amount would otherwise lose its decimals.
+QString FloatToStr(Extended value);
+
+// Blanks around the number and an exponent are allowed; infinity and NaN are not numbers.
+std::optional<Extended> TryStrToFloat(QStringView text);
+std::optional<Extended> TryStrToFloat(std::string_view text);
+Extended StrToFloatDef(QStringView text, Extended fallback);
+int StrToIntDef(QStringView text, int fallback);
+
+// The decimal number that a double stands for: 0.1 gives 0.1L, which a plain conversion does not.
+Extended FromDouble(double value);

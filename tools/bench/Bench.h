@@ -1,0 +1,31 @@
+// A benchmark measures our code against a reference in the same run, and prints "name ours reference ratio".
+//
+//     const Benchmark Rows("rows", [] { Compare("rows", ours, reference); });
+#pragma once
+
+#include "core/QorvanConnection.h"
+
+#include <functional>
+
+// Enters a benchmark under the name by which the command line chooses it.
+struct Benchmark
+{
+    Benchmark(const char* name, std::function<void()> run);
+};
+
+// Runs the two sides in turn, after one run each to warm up, and prints their median times.
+void Compare(const QString& name, const std::function<void()>& ours, const std::function<void()>& reference,
+             int rounds = 7);
+// Prints two figures that were measured in another way, such as megabytes against their limit.
+void PrintMeasure(const QString& name, double ours, double reference, const QString& unit);
+
+// The most memory that this process has held since the last reset, in megabytes.
+void ResetPeakMemory();
+double PeakMemory();
+
+// Where benchmarks keep what is slow to make, between runs. It is also their TARVO_HOME.
+QString BenchFolder();
+// The benchmarks' private server, whose data is kept between runs. The database is made when it is missing.
+ConnectionSettings BenchServer(const QString& database = "bench");
+// A table "wide" in that database, with that many rows of 12 mixed columns; answers the select that reads them.
+Sql WideTable(Tconnection& connection, int rows);

@@ -1,0 +1,43 @@
+// A MariaDB server of our own on loopback: the one that ./run starts, and the one of each test process and benchmark.
+#pragma once
+
+#include "core/QorvanConnection.h"
+
+#include <QProcess>
+
+class PrivateServer
+{
+public:
+    struct Options
+    {
+        // Holds the data, the socket and the log. It is made, for its owner alone, when it is missing.
+        QString Folder;
+        // The password of "root". It is set when the data is first made, and must be the same afterwards.
+        QString Password;
+        // 0 takes a free one.
+        int Port = 0;
+        // Small, and without waiting for the disk: for data that need not survive a crash.
+        bool Disposable = false;
+        // Further server options.
+        QStringList Arguments;
+    };
+
+    // Starts the server and waits until it answers; raises with the end of its log when it does not. The server stops
+    // with this object, or with this process should that be killed.
+    explicit PrivateServer(Options options);
+    ~PrivateServer();
+    Q_DISABLE_COPY_MOVE(PrivateServer)
+
+    ConnectionSettings Settings(const QString& database = {}) const;
+
+private:
+    void Install();
+    bool Start();
+    QStringList CommonArguments(const QString& dataFolder) const;
+    QString Path(const QString& name) const;
+    [[noreturn]] void Fail(const QString& what) const;
+
+    Options FOptions;
+    int FPort = 0;
+    QProcess FProcess;
+};
