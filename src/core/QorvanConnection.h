@@ -118,10 +118,14 @@ public:
         bool AlterColumnIFExits = false;
     };
     // Adds the column, or changes it as asked; false when that failed.
-    bool AddUpdateTbColumn(const QString& fieldName, const QString& tableName, const Sql& dataType, ExistingColumn existing);
+    bool AddUpdateTbColumn(const QString& fieldName, const QString& tableName, const Sql& dataType,
+                           ExistingColumn existing);
     static Sql GetCreateDataBase(const QString& database);
     bool CreateDataBase(const QString& database) { return RunCommand(GetCreateDataBase(database)); }
-    static Sql AddCastToFields(const Sql& expression, const Sql& type) { return Sql("cast({} as {})", expression, type); }
+    static Sql AddCastToFields(const Sql& expression, const Sql& type)
+    {
+        return Sql("cast({} as {})", expression, type);
+    }
 
     // From any thread: every further statement raises the "cancelled" error.
     void Cancel() { FCancelled = true; }

@@ -81,7 +81,10 @@ public:
             return AsDateTime();
         else if constexpr (std::is_same_v<T, QByteArray>)
             return AsBytes();
-        else if constexpr (requires { typename T::value_type; T().has_value(); })
+        else if constexpr (requires {
+                               typename T::value_type;
+                               T().has_value();
+                           })
             return IsNull() ? T() : T(As<typename T::value_type>());
         else
             return AsString();

@@ -57,7 +57,9 @@ SqlValue ToSql(const T& value, [[maybe_unused]] Stored as)
     if constexpr (std::is_same_v<T, QString>)
         return QuotedSqlStr(value, as == Stored::Trimmed);
     else if constexpr (std::is_same_v<T, DateTime>)
-        return as == Stored::DateOnly ? DateToSql(value) : as == Stored::TimeOnly ? TimeToSql(value) : DateTimeToSql(value);
+        return as == Stored::DateOnly   ? DateToSql(value)
+               : as == Stored::TimeOnly ? TimeToSql(value)
+                                        : DateTimeToSql(value);
     else if constexpr (std::is_same_v<T, bool>)
         return as == Stored::Digit ? SqlValue(int(value)) : SqlValue(value);
     else if constexpr (std::is_integral_v<T>)
@@ -132,7 +134,8 @@ Sql AssignFields(const Record& record, const Fields& fields)
 {
     QList<Sql> assignments;
     ForEachField(fields, [&](const auto& field) {
-        assignments << Sql("{} = {}", FieldDetail::Column(field.Name), FieldDetail::ToSql(record.*field.Member, field.As));
+        assignments << Sql("{} = {}", FieldDetail::Column(field.Name),
+                           FieldDetail::ToSql(record.*field.Member, field.As));
     });
     return Sql::Join(assignments);
 }
@@ -151,7 +154,8 @@ template <class Record, class Fields>
 Sql FieldValues(const Record& record, const Fields& fields)
 {
     QList<Sql> values;
-    ForEachField(fields, [&](const auto& field) { values << Sql("{}", FieldDetail::ToSql(record.*field.Member, field.As)); });
+    ForEachField(fields,
+                 [&](const auto& field) { values << Sql("{}", FieldDetail::ToSql(record.*field.Member, field.As)); });
     return Sql::Join(values);
 }
 
@@ -159,7 +163,8 @@ template <class Record, class Fields>
 QJsonObject FieldsToJson(const Record& record, const Fields& fields)
 {
     QJsonObject json;
-    ForEachField(fields, [&](const auto& field) { json.insert(QLatin1String(field.Name), ToJsonValue(record.*field.Member)); });
+    ForEachField(fields,
+                 [&](const auto& field) { json.insert(QLatin1String(field.Name), ToJsonValue(record.*field.Member)); });
     return json;
 }
 

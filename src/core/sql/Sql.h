@@ -43,16 +43,18 @@ public:
     SqlValue(bool flag);            // 'Y' or 'N'; pass int(flag) for 1 or 0
     SqlValue(Extended number);      // raises EConvertError for infinity and NaN
     SqlValue(double number) : SqlValue(Extended(number)) {}
-    SqlValue(DateTime moment);          // 'yyyy-mm-dd hh:nn:ss'; DateToSql and TimeToSql give one half
-    SqlValue(const QByteArray& bytes);  // a hexadecimal literal
-    SqlValue(const QList<int>& ids);    // (1,2), or (NULL) when empty; for "not in" see NotIn
+    SqlValue(DateTime moment);           // 'yyyy-mm-dd hh:nn:ss'; DateToSql and TimeToSql give one half
+    SqlValue(const QByteArray& bytes);   // a hexadecimal literal
+    SqlValue(const QList<int>& ids);     // (1,2), or (NULL) when empty; for "not in" see NotIn
     SqlValue(const QStringList& texts);  // ('a','b'), or (NULL) when empty
     SqlValue(const Identifier& name) : Text(name.Quoted()) {}
     SqlValue(std::nullopt_t) : Text(QStringLiteral("NULL")) {}
 
     template <class T>
     requires std::is_integral_v<T> || std::is_enum_v<T> SqlValue(T number)
-        : Text(QString::number(static_cast<qint64>(number))) {}
+        : Text(QString::number(static_cast<qint64>(number)))
+    {
+    }
 
     template <class T>
     SqlValue(const std::optional<T>& value) : SqlValue(value ? SqlValue(*value) : SqlValue(std::nullopt))
