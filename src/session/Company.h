@@ -1,0 +1,140 @@
+// What is done to a company as a whole: creating, deleting, backing up and restoring it, and migrating its database.
+#pragma once
+
+#include "session/CompanyRegistry.h"
+
+#include <vector>
+
+struct UpdateCallbacks;
+
+struct PluginRecord
+{
+    QString pl_name;
+    QString pl_pcslist;
+    QString pl_userslist;
+};
+
+struct BaseCurrency
+{
+    QString Name;  // also names the preset for amounts in words
+    QString Code = {};
+    QString Single;
+    QString Fraction;
+    QString Plural;
+    QString FractionPlural;
+    QString Latin = {};
+    QString LatinFraction = {};
+    QString Country = {};
+    QString LatinCountry = {};
+    int FracsInUnit = 100;
+};
+
+struct NewCompany
+{
+    DateTime AccStartDate;
+    DateTime AccEndDate;
+    QString AdminUserName;
+    QString AdminPwd;
+    int AcctreeType = 0;  // the chart of accounts
+    BaseCurrency Currency;
+    std::vector<PluginRecord> CompanyPlugins = {};
+    std::function<void(int percent)> OnCreateProgress = {};
+};
+
+enum class BackupMode
+{
+    Backup,
+    Restore
+};
+
+// Hears the backup program: "setprogressmax", "incprogress" and "backupresult", each with its value.
+using BackupListener = std::function<void(const QString& name, const QString& value)>;
+
+class TBC_company : public DC_company
+{
+public:
+    using DC_company::DC_company;
+
+    // Name, contacts, dates and type are set on the object first.
+    bool Insert(const NewCompany& setup);
+    bool update();
+    // Backs the company up first, where a backup folder is set; a failed backup keeps the company.
+    bool Delete(const QString& adminName, const QString& adminPassword, const BackupListener& listener = {});
+
+    // Runs the backup program and waits for it; true when it succeeded.
+    bool BackupDB(const QString& file, BackupMode mode, const BackupListener& listener = {});
+    // Does nothing without a backup folder; raises when the backup fails.
+    void BackupToBackupDir(const BackupListener& listener = {});
+
+    bool Update_Acocunt(bool forceUpdateQorvanFiles, const UpdateCallbacks& callbacks);
+    static void Update_AcocuntM(Tconnection& masterConnection, Tu_session& session);
+
+    bool ExportAccountTemplateFile(int chartIndex, int typeIndex, const QString& exportDir);
+    QString GetAccountTemplateFileName(int chartIndex, int typeIndex, bool generalFileIfMissing) const;
+
+    static QString ConvertCompIndexToType(int typeIndex);
+    void CompanyIndexToType(int typeIndex) { comp_type = ConvertCompIndexToType(typeIndex); }
+    int CompanyTypeToIndex() const;
+    bool HaveAttachment() const { return true; }
+
+private:
+    void CheckName() const;
+    void CheckNameIsFree() const;
+    void CheckCurrency(const BaseCurrency& currency) const;
+    void FillNewDatabase(const NewCompany& setup);
+    std::unique_ptr<Tconnection> OpenDatabase() const;
+    QString BackupTimeStamp() const;
+};
+
+// The companies in their display order, as a cursor whose Item is the company of the current row.
+class TBC_companyList
+{
+public:
+    // `only` limits the list to those ids.
+    TBC_companyList(Tconnection& masterConnection, Tu_session& session, bool alternateCompanies = false,
+                    IdList only = {});
+
+    // Loads the list and selects a company; 0 selects the first.
+    void GetCompanyList(int selectedId = 0);
+    bool SelectId(int id);
+    bool SelectBySortNum(int number);
+    bool SelectByCompName(const QString& name);
+
+    void First() { MoveTo(0); }
+    void Last() { MoveTo(Count() - 1); }
+    void Next() { MoveTo(FPosition + 1); }
+    void Prior() { MoveTo(FPosition - 1); }
+    bool Bof() const { return FBof; }
+    bool Eof() const { return FEof; }
+    bool IsEmpty() const { return FRows.empty(); }
+    int Count() const { return int(FRows.size()); }
+
+    TBC_company& Item() { return Fcompany; }
+    void Clear() { Fcompany.Clear(); }
+    // Readies Item to be filled and inserted.
+    void Insert() { Clear(); }
+    bool Delete(const QString& adminName, const QString& adminPassword, const BackupListener& listener = {});
+
+    bool CheckIfHaveAlternateCompanies() const;
+    bool CheckIfThereReplicationDB() const;
+
+    IdList SpecialCompanyList;
+
+private:
+    struct Row
+    {
+        int Id;
+        int SortNumber;
+        QString Name;
+    };
+
+    void MoveTo(int position);
+    bool Select(const std::function<bool(const Row&)>& matches);
+
+    TBC_company Fcompany;
+    bool FGetAlternatComp;
+    std::vector<Row> FRows;
+    int FPosition = 0;
+    bool FBof = true;
+    bool FEof = true;
+};
