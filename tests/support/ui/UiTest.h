@@ -1,0 +1,200 @@
+#pragma once
+
+// Drives widgets as a person would. Taps and keys enter at the window, so what is hidden, covered, disabled or behind
+// a modal dialog cannot be reached. Derive the fixture from UiTest.
+
+#include "core/ui/Look.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <stdexcept>
+
+namespace Ui {
+
+// Lets layouts, queued calls and deferred deletions happen.
+inline void Settle()
+{
+    for (int round = 0; round < 3; ++round)
+        QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+inline void Show(QWidget& window, QSize size = {})
+{
+    if (size.isValid())
+        window.setGeometry({{}, size});
+    window.show();
+    window.activateWindow();
+    Settle();
+}
+
+template <typename Widget = QWidget>
+Widget& Find(const QWidget& root, const QString& name)
+{
+    auto* found = root.findChild<Widget*>(name);
+    if (!found)
+        throw std::runtime_error("No widget is named " + name.toStdString());
+    return *found;
+}
+
+inline void Tap(QWidget& widget, QPoint position)
+{
+    Settle();
+    for (QWidget* outer = &widget; !outer->isWindow(); outer = outer->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(outer); area && area->widget()->isAncestorOf(&widget)) {
+            const QPoint inside = widget.mapTo(area->widget(), position);
+            area->ensureVisible(inside.x(), inside.y());
+        }
+    QWidget* window = widget.window();
+    const QPoint spot = widget.mapTo(window, position);
+    const QWidget* hit = window->childAt(spot);
+    if (!widget.isVisible() || (&widget != window && hit != &widget && !widget.isAncestorOf(hit)))
+        throw std::runtime_error("A tap cannot reach " + widget.objectName().toStdString());
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, spot);
+    Settle();
+}
+
+inline void Tap(QWidget& widget)
+{
+    Settle();
+    Tap(widget, widget.rect().center());
+}
+
+inline void Tap(const QWidget& root, const char* name)
+{
+    Tap(Find(root, name));
+}
+
+// The finger rests before it lifts, so nothing coasts.
+inline void Drag(QWidget& widget, QPoint from, QPoint to)
+{
+    constexpr int Steps = 8;
+    constexpr int RestMs = 1000;
+    Settle();
+    QWindow* window = widget.window()->windowHandle();
+    from = widget.mapTo(widget.window(), from);
+    to = widget.mapTo(widget.window(), to);
+    QTest::mousePress(window, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= Steps; ++step)
+        QTest::mouseMove(window, from + (to - from) * step / Steps, RestMs);
+    QTest::qWait(40);  // a scroller applies a drag on its next frame
+    QTest::mouseRelease(window, Qt::LeftButton, {}, to, RestMs);
+    Settle();
+}
+
+// Keys go to whatever has the focus in the widget's window.
+inline void Press(QWidget& widget, Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+{
+    QTest::keyClick(widget.window()->windowHandle(), key, modifiers);
+    Settle();
+}
+
+inline void Type(QWidget& widget, const QString& text)
+{
+    for (const QChar letter : text)
+        QTest::sendKeyEvent(QTest::Click, widget.window()->windowHandle(), Qt::Key(letter.toUpper().unicode()), letter,
+                            {});
+    Settle();
+}
+
+// Writes <TARVO_SCREENSHOTS>/<name>.png: the widget's window, with the windows that own it behind it.
+inline void Screenshot(QWidget& widget, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("TARVO_SCREENSHOTS");
+    if (folder.isEmpty())
+        return;
+    Settle();
+    QList<QWidget*> windows;
+    QRect bounds;
+    for (QWidget* owner = &widget; owner && owner->isVisible(); owner = owner->window()->parentWidget()) {
+        windows.prepend(owner->window());
+        bounds |= owner->window()->geometry();
+    }
+    QPixmap picture(bounds.size() * widget.devicePixelRatio());
+    picture.setDevicePixelRatio(widget.devicePixelRatio());
+    picture.fill(Qt::black);
+    QPainter painter(&picture);
+    for (QWidget* window : windows)
+        painter.drawPixmap(window->geometry().topLeft() - bounds.topLeft(), window->grab());
+    painter.end();
+    QDir().mkpath(folder);
+    EXPECT_TRUE(picture.save(folder + '/' + name + ".png"));
+}
+
+using Answer = std::function<void(QDialog&)>;
+
+// Gives each modal dialog, as it opens, to the next answer in line. A dialog that nobody expected, or that its answer
+// leaves open, fails the test and is cancelled, so a test never hangs.
+class DialogAnswers : public QObject
+{
+public:
+    DialogAnswers() { qApp->installEventFilter(this); }
+    ~DialogAnswers() override { EXPECT_EQ(FAnswers.size(), 0u) << "An expected dialog never opened"; }
+
+    void Expect(Answer answer) { FAnswers.push_back(std::move(answer)); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show || event->spontaneous())
+            return false;
+        if (QPointer dialog = qobject_cast<QDialog*>(watched); dialog && dialog->isModal())
+            QMetaObject::invokeMethod(
+                this, [this, dialog] { Respond(dialog); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void Respond(const QPointer<QDialog>& dialog)
+    {
+        if (!dialog || !dialog->isVisible())
+            return;
+        try {
+            if (FAnswers.empty())
+                throw std::runtime_error("Nobody expected it");
+            const Answer answer = std::move(FAnswers.front());
+            FAnswers.pop_front();
+            dialog->activateWindow();
+            Settle();
+            answer(*dialog);
+            if (dialog && dialog->isVisible())
+                throw std::runtime_error("Its answer left it open");
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << "Dialog " << (dialog ? dialog->metaObject()->className() : "") << " \""
+                          << (dialog ? dialog->accessibleDescription().toStdString() : "") << "\": " << error.what();
+            if (dialog)
+                dialog->QDialog::done(QDialog::Rejected);
+        }
+    }
+
+    std::deque<Answer> FAnswers;
+};
+
+}  // namespace Ui
+
+class UiTest : public testing::Test
+{
+protected:
+    UiTest()
+    {
+        Look::Apply();
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+    }
+
+    // Call it before the action that opens the dialog, once for each dialog, in the order in which they open.
+    void AnswerNextDialog(Ui::Answer answer) { FDialogs.Expect(std::move(answer)); }
+
+private:
+    Ui::DialogAnswers FDialogs;
+};
