@@ -1,0 +1,19 @@
+// Passwords that must be stored. They are sealed with a key file in the data folder that only the owner can read, so a
+// copied settings file gives nothing away.
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// One line of plain ASCII, different at every call. Raises when the key file cannot be made or read.
+QString ProtectSecret(const QString& secret);
+
+// A text that is not in the protected form comes back as it is. Nothing when it was altered or sealed elsewhere.
+std::optional<QString> UnprotectSecret(const QString& stored);
+
+// 32 random hexadecimal digits.
+QString GeneratePassword();
+
+// Call before using the cryptography library directly.
+void InitCryptography();
