@@ -31,6 +31,8 @@ enum class FieldKind
     Blob,
 };
 
+class DbValue;
+
 // A result column, and how a list should show it.
 struct TField
 {
@@ -40,6 +42,9 @@ struct TField
     QString DisplayLabel;
     int DisplayWidth = 0;
     bool Visible = true;
+    // Set on the date fields of a company that counts in another calendar.
+    std::function<QString(const DbValue&)> OnGetText;
+    std::function<DateTime(const QString&)> OnSetText;
 };
 
 // One value of a row; it is valid while its dataset stays open. NULL reads as 0, false or empty, and so does a text
