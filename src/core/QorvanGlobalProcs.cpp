@@ -1,0 +1,304 @@
+#include "core/QorvanGlobalProcs.h"
+
+#include "platform/CommaText.h"
+#include "platform/Exception.h"
+
+#include <QColor>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTimer>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+template <class Integer>
+bool Fits(Extended value)
+{
+    return value >= std::numeric_limits<Integer>::min() && value <= std::numeric_limits<Integer>::max();
+}
+
+template <class Integer>
+Integer WholeNumber(const QString& text, Integer fallback, const QLocale& writtenIn)
+{
+    const auto value = TryStrToFloat(NormalizeFloatStr(text, false, 0, writtenIn));
+    return value && *value == std::trunc(*value) && Fits<Integer>(*value) ? Integer(*value) : fallback;
+}
+
+// A decimal half is seldom exact in binary: what misses it only in the last bits is a half too.
+Extended RoundHalfToEven(Extended value)
+{
+    const Extended half = std::floor(value) + 0.5L;
+    const Extended noise = std::min(std::abs(value) * 4 * std::numeric_limits<Extended>::epsilon(), 1e-3L);
+    const Extended rounded = std::nearbyint(std::abs(value - half) <= noise ? half : value);
+    return rounded == 0 ? 0 : rounded;  // never -0
+}
+
+QString JsonText(const QJsonValue& value)
+{
+    if (value.isArray())
+        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    if (value.isObject())
+        return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    if (value.isDouble() && value.toDouble() == double(value.toInteger()))
+        return QString::number(value.toInteger());
+    return value.toVariant().toString();
+}
+
+}  // namespace
+
+void RunOnceAfter(int elapse, TProc proc)
+{
+    QTimer::singleShot(elapse, Qt::PreciseTimer, std::move(proc));
+}
+
+QString NormalizeFloatStr(const QString& text, bool reformat, Extended fallback, const QLocale& writtenIn)
+{
+    QString plain = text;
+    const QString groupSeparator = writtenIn.groupSeparator();
+    plain.remove(groupSeparator).replace(writtenIn.decimalPoint(), ".");
+    if (groupSeparator.trimmed().isEmpty())
+        plain.remove(u' ');  // nobody types the locale's no-break space
+    for (QChar& c : plain)
+        if (c.isDigit())
+            c = QChar(u'0' + c.digitValue());
+    return reformat ? FloatToStr(TryStrToFloat(plain).value_or(fallback)) : plain;
+}
+
+int StrToIntDefEx(const QString& text, int fallback, const QLocale& writtenIn)
+{
+    return WholeNumber(text, fallback, writtenIn);
+}
+
+qint64 StrToInt64DefEx(const QString& text, qint64 fallback, const QLocale& writtenIn)
+{
+    return WholeNumber(text, fallback, writtenIn);
+}
+
+Extended FloatMod(Extended value, Extended divisor)
+{
+    return divisor == 0 ? value : value - divisor * std::trunc(value / divisor);
+}
+
+Extended RoundToDigits(Extended value, int digit)
+{
+    if (digit < -20 || digit > 20)
+        throw Exception(QString("Cannot round to digit %1").arg(digit));
+    Extended scale = 1;
+    for (int i = 0; i < std::abs(digit); ++i)
+        scale *= 10;
+    return digit < 0 ? RoundHalfToEven(value * scale) / scale : RoundHalfToEven(value / scale) * scale;
+}
+
+DateTime ShiftedDateOf(DateTime value, int hours)
+{
+    return value.AddMinutes(-60LL * hours).Date();
+}
+
+StrArray SplitText(const QString& text, const QString& delimiter)
+{
+    if (text.trimmed().isEmpty())
+        return {};
+    return delimiter.isEmpty() ? StrArray{text} : text.split(delimiter);
+}
+
+QString SplitTextItem(const QString& text, const QString& delimiter, int index)
+{
+    return SplitText(text, delimiter).value(index);
+}
+
+StrArray SplitToStrArray(const QString& text, const QString& delimiter, bool unique)
+{
+    StrArray pieces = SplitText(text, delimiter);
+    if (unique)
+        pieces.removeDuplicates();
+    return pieces;
+}
+
+IntArray SplitToIntArray(const QString& text, const QString& delimiter, bool unique)
+{
+    IntArray values;
+    for (const QString& piece : SplitText(text, delimiter))
+        values << StrToIntDefEx(piece, 0);
+    if (unique)
+        RemoveIntArrayDuplicates(values);
+    return values;
+}
+
+QString CommaTextItem(const QString& text, int index)
+{
+    return SplitCommaText(text).value(index);
+}
+
+bool InCommaText(const QString& text, const QString& item)
+{
+    return SplitCommaText(text).contains(item);
+}
+
+bool InCommaTextCI(const QString& text, const QString& item)
+{
+    return SplitCommaText(text).contains(item, Qt::CaseInsensitive);
+}
+
+void AddIfNotEmpty(const QString& text, QStringList& list)
+{
+    if (!text.isEmpty())
+        list << text;
+}
+
+int AddUniqueStr(QStringList& list, const QString& text)
+{
+    if (list.contains(text, Qt::CaseInsensitive))
+        return -1;
+    list << text;
+    return int(list.size()) - 1;
+}
+
+void AppendTextLine(const QString& line, QString& text)
+{
+    text += text.isEmpty() ? line : "\n\r " + line;
+}
+
+QString RepeatText(const QString& text, int lastIndex)
+{
+    return text.repeated(qsizetype(lastIndex) + 1);
+}
+
+QString StripOuterChars(const QString& text)
+{
+    return text.size() < 3 ? QString() : text.mid(1, text.size() - 2);
+}
+
+QString CharAt(const QString& text, int index)
+{
+    return index < 1 ? QString() : text.mid(index - 1, 1);
+}
+
+QString ValidFileName(const QString& text)
+{
+    return QString(text).removeIf([](QChar c) { return QStringView(u"<>\"?*:/\\|").contains(c); });
+}
+
+QString RandomText(int count, CharacterSets sets)
+{
+    const QString pool = QString(sets.Digits ? "0123456789" : "") + (sets.Upper ? "ABCDEFGHIJKLMNOPQRSTUVWXYZ" : "") +
+                         (sets.Lower ? "abcdefghijklmnopqrstuvwxyz" : "");
+    QString text;
+    while (!pool.isEmpty() && text.size() < count)
+        text += pool[QRandomGenerator::global()->bounded(pool.size())];
+    return text;
+}
+
+int CompareVersionStr(const QString& a, const QString& b)
+{
+    const IntArray left = SplitToIntArray(a, ".");
+    const IntArray right = SplitToIntArray(b, ".");
+    if (left.size() != right.size())
+        return left.size() > right.size() ? 1 : -1;
+    return (left > right) - (left < right);
+}
+
+QString ColorToHtmlHex(const QColor& color)
+{
+    return color.name().toUpper();
+}
+
+QString StrMD5(const QString& text)
+{
+    QByteArray ascii;
+    for (const QChar c : text)
+        ascii += c.unicode() > 127 ? '?' : c.toLatin1();
+    return MemoryStreamMD5(ascii).toUpper();
+}
+
+QString FileMD5(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Exception(QString("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+    return FileStreamMD5(file);
+}
+
+QString FileStreamMD5(QIODevice& stream)
+{
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    if (!stream.seek(0) || !hash.addData(&stream))
+        throw Exception("Stream read error: " + stream.errorString());
+    return hash.result().toHex();
+}
+
+QString MemoryStreamMD5(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex();
+}
+
+bool IsMD5Hex(const QString& text)
+{
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QString(MD5HexPattern)));
+    return pattern.match(text).hasMatch();
+}
+
+QByteArray Base64ToBytes(const QByteArray& text)
+{
+    return QByteArray::fromBase64(text);
+}
+
+QByteArray BytesToBase64(const QByteArray& bytes)
+{
+    constexpr qsizetype LineLength = 76;
+    const QByteArray encoded = bytes.toBase64();
+    QByteArrayList lines;
+    for (qsizetype at = 0; at < encoded.size(); at += LineLength)
+        lines << encoded.mid(at, LineLength);
+    return lines.join("\r\n");
+}
+
+bool JsonGetBool(const QJsonObject& object, const QString& name, bool fallback)
+{
+    return object.contains(name) ? JsonText(object[name]) != "false" : fallback;
+}
+
+int JsonGetInt(const QJsonObject& object, const QString& name, int fallback)
+{
+    const Extended value = JsonGetFloat(object, name, fallback);
+    return Fits<int>(value) ? int(value) : fallback;
+}
+
+// Through its shortest text, so that 0.1 becomes the nearest Extended and not a widened double.
+Extended JsonGetFloat(const QJsonObject& object, const QString& name, Extended fallback)
+{
+    const QJsonValue value = object[name];
+    if (value.isUndefined())
+        return fallback;
+    return value.isBool() ? value.toBool() : TryStrToFloat(JsonText(value)).value_or(0);
+}
+
+QString JsonGetStr(const QJsonObject& object, const QString& name, const QString& fallback)
+{
+    return object.contains(name) ? JsonText(object[name]) : fallback;
+}
+
+void JsonReadStr(const QJsonObject& object, const QString& name, QString& value)
+{
+    value = JsonGetStr(object, name, value);
+}
+
+void JsonReadInt(const QJsonObject& object, const QString& name, int& value)
+{
+    value = JsonGetInt(object, name, value);
+}
+
+void JsonReadExtended(const QJsonObject& object, const QString& name, Extended& value)
+{
+    value = JsonGetFloat(object, name, value);
+}
+
+void JsonReadDouble(const QJsonObject& object, const QString& name, double& value)
+{
+    value = double(JsonGetFloat(object, name, value));
+}
