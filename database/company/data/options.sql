@@ -11,3 +11,5 @@ INSERT INTO a_options (OP_Var, OP_Value) VALUES
     ('DEF_AGif',        '41'),
     ('TaxAccId',        '37'),
     ('CashDiffAcc',     '67');
+
+INSERT INTO books_lock (lock_id) VALUES (1);

@@ -95,6 +95,7 @@ CREATE TABLE acc_moneymoves (
     mm_vatper       DECIMAL(28,10) NOT NULL DEFAULT 0,
     mm_vatval       DECIMAL(28,10) NOT NULL DEFAULT 0,
     mm_audit        INT NOT NULL DEFAULT 0,
+    mm_curdiff      CHAR(1) NOT NULL DEFAULT 'N' COMMENT 'A currency difference: it counts in the basic currency only',
     PRIMARY KEY (MM_Id),
     KEY (MM_Bn_Id),
     KEY (MM_Acc_Id, mm_date),
@@ -113,6 +114,20 @@ CREATE TABLE acc_mmdet (
     PRIMARY KEY (mmdet_id),
     KEY (mmdet_mm_id)
 ) ENGINE = InnoDB COMMENT = 'Due dates of a posting; its rows add up to the posting';
+
+CREATE TABLE acc_balance_shares (
+    share_bn_id  INT NOT NULL,
+    share_acc_id INT NOT NULL,
+    share_debit  DECIMAL(28,10) NOT NULL DEFAULT 0,
+    share_credit DECIMAL(28,10) NOT NULL DEFAULT 0,
+    PRIMARY KEY (share_bn_id, share_acc_id),
+    KEY (share_acc_id)
+) ENGINE = InnoDB COMMENT = 'What each voucher has added to the totals of each account; kept by the routines';
+
+CREATE TABLE books_lock (
+    lock_id INT NOT NULL,
+    PRIMARY KEY (lock_id)
+) ENGINE = InnoDB COMMENT = 'The one row that acc_LockBooks locks';
 
 CREATE TABLE acc_conformity (
     Con_ID     INT NOT NULL AUTO_INCREMENT,
