@@ -9,6 +9,7 @@
 
 // This process's private server, which starts at the first call.
 ConnectionSettings TestServer(const QString& database = {});
+void StopTestServer();
 
 // Fails a test during which the server reported an error that the test did not expect: commands swallow them.
 class DatabaseTest : public testing::Test

@@ -1,0 +1,204 @@
+#include "core/sql/ServerLink.h"
+
+#include "core/sql/ResultSet.h"
+#include "platform/Descriptors.h"
+
+#include <QScopeGuard>
+#include <errmsg.h>
+#include <mysql.h>
+
+namespace {
+
+constexpr unsigned ConnectSeconds = 5;
+constexpr unsigned WriteSeconds = 60;
+// A report over years of documents may take long, but a server that vanished must not hang the program for good.
+constexpr unsigned ReadSeconds = 3600;
+constexpr unsigned PingSeconds = 5;
+constexpr qint64 MillisecondsBeforePing = 30'000;
+constexpr unsigned BinaryCharset = 63;
+constexpr int BytesPerCharacter = 4;
+constexpr int ConnectionKilled = 1927;
+
+// Numbers are taken as "highest plus one" under a row lock, so a transaction must see what the one before it committed.
+constexpr const char* SessionStatements[] = {
+    "set names utf8mb4 collate utf8mb4_general_ci",
+    "set session sql_mode = 'STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION', autocommit = 1,"
+    " group_concat_max_len = 16777216, div_precision_increment = 14, innodb_lock_wait_timeout = 20,"
+    " lock_wait_timeout = 60, wait_timeout = 86400, net_write_timeout = 600",
+    "set session transaction isolation level read committed",
+};
+
+MYSQL* NewHandle()
+{
+    // The library's own set-up is not safe to run on two threads at once.
+    [[maybe_unused]] static const int initialised = mysql_library_init(0, nullptr, nullptr);
+    if (MYSQL* handle = mysql_init(nullptr))
+        return handle;
+    throw std::bad_alloc();
+}
+
+FieldKind KindOf(const MYSQL_FIELD& field)
+{
+    switch (field.type) {
+    case MYSQL_TYPE_TINY:
+    case MYSQL_TYPE_SHORT:
+    case MYSQL_TYPE_INT24:
+    case MYSQL_TYPE_LONG:
+    case MYSQL_TYPE_LONGLONG:
+    case MYSQL_TYPE_YEAR:
+        return FieldKind::Integer;
+    case MYSQL_TYPE_DECIMAL:
+    case MYSQL_TYPE_NEWDECIMAL:
+    case MYSQL_TYPE_FLOAT:
+    case MYSQL_TYPE_DOUBLE:
+        return FieldKind::Float;
+    case MYSQL_TYPE_DATE:
+    case MYSQL_TYPE_NEWDATE:
+        return FieldKind::Date;
+    case MYSQL_TYPE_TIME:
+        return FieldKind::Time;
+    case MYSQL_TYPE_DATETIME:
+    case MYSQL_TYPE_TIMESTAMP:
+        return FieldKind::DateTime;
+    case MYSQL_TYPE_NULL:
+        return FieldKind::Text;
+    default:
+        if (field.charsetnr == BinaryCharset)
+            return FieldKind::Blob;
+        return field.type >= MYSQL_TYPE_TINY_BLOB && field.type <= MYSQL_TYPE_BLOB ? FieldKind::Memo : FieldKind::Text;
+    }
+}
+
+QList<TField> FieldsOf(MYSQL_RES* result)
+{
+    QList<TField> fields;
+    fields.reserve(mysql_num_fields(result));
+    while (const MYSQL_FIELD* field = mysql_fetch_field(result)) {
+        const QString name = QString::fromUtf8(field->name, field->name_length);
+        const auto characters = field->charsetnr == BinaryCharset ? field->length : field->length / BytesPerCharacter;
+        const int size = int(std::min<unsigned long>(characters, std::numeric_limits<int>::max()));
+        const FieldKind kind = KindOf(*field);
+        fields << TField{.FieldName = name,
+                         .Kind = kind,
+                         .Size = size,
+                         .DisplayLabel = name,
+                         .DisplayWidth = kind == FieldKind::Text       ? size
+                                         : kind == FieldKind::DateTime ? 18
+                                                                       : 10};
+    }
+    return fields;
+}
+
+}  // namespace
+
+ServerLink::ServerLink(const ConnectionSettings& settings) : FHandle(NewHandle(), mysql_close)
+{
+    MYSQL* handle = FHandle.get();
+    const unsigned protocol = MYSQL_PROTOCOL_TCP;
+    const unsigned localFiles = 0;
+    mysql_options(handle, MYSQL_OPT_PROTOCOL, &protocol);
+    mysql_options(handle, MYSQL_OPT_LOCAL_INFILE, &localFiles);
+    mysql_options(handle, MYSQL_OPT_CONNECT_TIMEOUT, &ConnectSeconds);
+    mysql_options(handle, MYSQL_OPT_READ_TIMEOUT, &ReadSeconds);
+    mysql_options(handle, MYSQL_OPT_WRITE_TIMEOUT, &WriteSeconds);
+    mysql_options(handle, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+
+    const QByteArray host = settings.Server.isEmpty() ? "127.0.0.1" : settings.Server.toUtf8();
+    if (!mysql_real_connect(handle, host, settings.UserName.toUtf8(), settings.Password.toUtf8(),
+                            settings.Database.toUtf8(), unsigned(settings.Port), nullptr,
+                            CLIENT_MULTI_RESULTS | CLIENT_FOUND_ROWS))
+        Raise({});
+    SetUpSession();
+}
+
+ServerLink::~ServerLink() = default;
+
+void ServerLink::SetUpSession()
+{
+    if (Run("select @@lower_case_table_names")->At(0, 0).AsInteger() == 0)
+        throw EDatabaseError("The database server must be set up with lower_case_table_names=1");
+    for (const char* statement : SessionStatements)
+        Run(statement);
+}
+
+std::shared_ptr<const ResultSet> ServerLink::Run(std::string_view statement)
+{
+    std::shared_ptr<ResultSet> rows;
+    Send(statement, [&](MYSQL_RES* result) {
+        rows = std::make_shared<ResultSet>(FieldsOf(result));
+        while (const MYSQL_ROW row = mysql_fetch_row(result))
+            rows->AddRow(row, mysql_fetch_lengths(result));
+    });
+    return rows;
+}
+
+void ServerLink::Stream(std::string_view select, const std::function<void(const std::vector<DbValue>&)>& visit)
+{
+    Send(select, [&](MYSQL_RES* result) {
+        const QList<TField> fields = FieldsOf(result);
+        std::vector<DbValue> values(std::size_t(fields.size()));
+        while (const MYSQL_ROW row = mysql_fetch_row(result)) {
+            const unsigned long* sizes = mysql_fetch_lengths(result);
+            for (std::size_t column = 0; column < values.size(); ++column)
+                values[column] = DbValue(row[column], sizes[column], fields[qsizetype(column)].Kind);
+            visit(values);
+        }
+    });
+}
+
+void ServerLink::Send(std::string_view statement, const ResultReader& read)
+{
+    MYSQL* handle = FHandle.get();
+    const auto markUse = qScopeGuard([this] { FSinceLastUse.start(); });
+    int status = mysql_real_query(handle, statement.data(), statement.size());
+    while (status == 0) {
+        const std::unique_ptr<MYSQL_RES, void (*)(MYSQL_RES*)> result(mysql_use_result(handle), mysql_free_result);
+        if (result)
+            read(result.get());
+        if (mysql_errno(handle))
+            Raise(statement);
+        FAffectedRows = result ? 0 : qint64(mysql_affected_rows(handle));
+        status = mysql_next_result(handle);
+    }
+    if (mysql_errno(handle))
+        Raise(statement);
+}
+
+void ServerLink::Raise(std::string_view statement)
+{
+    constexpr std::size_t Shown = 2000;
+    const int code = int(mysql_errno(FHandle.get()));
+    FLost = (code >= CR_MIN_ERROR && code <= CR_MAX_ERROR) || code == ConnectionKilled;
+    throw EDatabaseError(QString::fromUtf8(mysql_error(FHandle.get())), code,
+                         QString::fromUtf8(statement.data(), qsizetype(std::min(statement.size(), Shown))));
+}
+
+bool ServerLink::IsAlive()
+{
+    // An idle server sends nothing but its goodbye. A network that dropped sends not even that, hence the ping.
+    FLost = FLost || SocketIsReadable(mysql_get_socket(FHandle.get()));
+    if (!FLost && FSinceLastUse.hasExpired(MillisecondsBeforePing)) {
+        mysql_options(FHandle.get(), MYSQL_OPT_READ_TIMEOUT, &PingSeconds);
+        FLost = mysql_ping(FHandle.get()) != 0;
+        mysql_options(FHandle.get(), MYSQL_OPT_READ_TIMEOUT, &ReadSeconds);
+        FSinceLastUse.start();
+    }
+    return !FLost;
+}
+
+bool ServerLink::InTransaction() const
+{
+    unsigned status = 0;
+    mariadb_get_infov(FHandle.get(), MARIADB_CONNECTION_SERVER_STATUS, &status);
+    return !FLost && (status & SERVER_STATUS_IN_TRANS);
+}
+
+qint64 ServerLink::ThreadId() const
+{
+    return qint64(mysql_thread_id(FHandle.get()));
+}
+
+QString ServerLink::ServerVersion() const
+{
+    return QString::fromUtf8(mysql_get_server_info(FHandle.get()));
+}

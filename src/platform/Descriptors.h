@@ -1,0 +1,15 @@
+// The little that the database layer needs to know of sockets and child processes beyond what Qt offers.
+#pragma once
+
+#include <QtGlobal>
+
+class QProcess;
+
+// True when reading from the socket would not wait: it has data, or its peer has closed it.
+bool SocketIsReadable(qintptr socket);
+
+// Before start: the child is asked to end when this process ends in any way, and a Ctrl+C in the terminal does not
+// reach it first.
+void EndWithThisProcess(QProcess& child);
+
+bool IsSuperUser();

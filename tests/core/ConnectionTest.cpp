@@ -1,0 +1,250 @@
+#include "core/sql/Fields.h"
+#include "core/sql/WorkTables.h"
+#include "database/PrivateServer.h"
+#include "support/DatabaseTest.h"
+
+#include <thread>
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::ThrowsMessage;
+
+namespace {
+
+class Connection : public DatabaseTest
+{
+protected:
+    Connection()
+    {
+        db.Execute("create table item (id int primary key auto_increment, name varchar(40) not null default '')");
+    }
+
+    void Add(const QString& name) { db.Insert(Sql("insert into item set name = {} ;commit", name)); }
+    QStringList Stored() { return other.SelectTexts("select name from item order by id"); }
+    void DropConnection()
+    {
+        const qint64 id = db.ServerThreadId();
+        other.Execute(Sql("kill {}", id));
+        while (other.CheckIfQueryHaveResult(Sql("select 1 from information_schema.processlist where id = {}", id)))
+            std::this_thread::yield();
+    }
+
+    Tconnection db{EmptyDatabase()};
+    Tconnection other{db.Settings()};
+};
+
+TEST_F(Connection, AnyTextComesBackAsItWentIn)
+{
+    for (const QString& text :
+         {QString("a'b\\c"), QString("ends with \\"), QString("'; drop table item; -- "),
+          QString("زيت 🙂 /* \" ` {}"), QString("a") + QChar(0) + "b", QString("\nDELIMITER $$\n")})
+        EXPECT_EQ(db.RunSelect(Sql("select {}; ;", text), ""), text);
+    EXPECT_EQ(db.Query(Sql("select 1 as {}", Identifier("a`; b"))).Fields[0].FieldName, "a`; b");
+    EXPECT_TRUE(db.RunSelect(Sql("select {} like {}", QString("red old\\car"), SqlLikeStr("red d\\c")), false));
+}
+
+TEST_F(Connection, ARecordSurvivesItsColumnsAndItsJson)
+{
+    struct Record
+    {
+        qint64 Number = 0;
+        Extended Amount = 0;
+        bool Posted = false;
+        DateTime Day;
+        std::optional<int> Father;
+        QByteArray Picture;
+        bool operator==(const Record&) const = default;
+    };
+    constexpr auto fields = std::tuple{Field{"Number", &Record::Number}, Field{"Amount", &Record::Amount},
+                                       Field{"Posted", &Record::Posted}, Field{"Day", &Record::Day, Stored::DateOnly},
+                                       Field{"Father", &Record::Father}, Field{"Picture", &Record::Picture}};
+    const Record written{9'007'199'254'740'993, -1234567890123.45L, true, DateTime::FromDate(2026, 2, 28), {},
+                         {"\0\xff'", 3}};
+    db.Execute(
+        "create table t (number bigint, amount decimal(28,10), posted char(1), day date, father int, picture blob)");
+    db.Execute(Sql("insert into t set {}", AssignFields(written, fields)));
+
+    Record loaded{.Father = 1};
+    LoadFields(loaded, db.Query("select * from t"), fields);
+    Record copied{.Father = 1};
+    FieldsFromJson(copied, FieldsToJson(loaded, fields), fields);
+    EXPECT_EQ(loaded, written);
+    EXPECT_EQ(copied, written);
+}
+
+TEST_F(Connection, TheLastResultWithColumnsAnswersAndAnyErrorRises)
+{
+    db.Execute("DELIMITER $$\ncreate procedure two() begin select 1; select 2.50 as a, 3 as A; end$$");
+    TQuery query = db.Query("select 0; call two(); set @x = 1");
+    EXPECT_EQ(query["A"].AsString(), "2.5");
+    EXPECT_EQ(query.Field("a").Kind, FieldKind::Float);
+    EXPECT_THROW(query["b"], EDatabaseError);
+    EXPECT_EQ(db.RunSelect("select null", 7), 7);
+    EXPECT_EQ(db.maxindex("item", "id"), 0);
+
+    ExpectDatabaseError(DatabaseErrorCode::UnknownTable);
+    int reported = 0;
+    db.OnError = [&](const EDatabaseError&) { ++reported; };
+    EXPECT_THROW(db.Query("select 1; select * from missing; select 2"), EDatabaseError);
+    EXPECT_FALSE(db.RunCommand("insert into item set name = 'kept'; delete from missing"));
+    EXPECT_THAT(Stored(), ElementsAre("kept"));
+    EXPECT_EQ(reported, 2);
+}
+
+TEST_F(Connection, ClausesIgnoreKeywordsInTextsAndEarlierSelects)
+{
+    Add("Shaving");
+    Add("Shaving");
+    Add("where");
+    TQuery query = db.CreateQuery(Sql("select 1 having true; select name, {} from (select * from item having id > 0) t",
+                                      QString("where 'having\\")));
+    query.AddWhereToSql("id > 0");
+    query.StartOrConditions("and");
+    query.EndOrConditions();
+    query.StartOrConditions("and");
+    query.AddOrConditions("name = 'Shaving'");
+    query.AddOrConditions("id = 3");
+    query.EndOrConditions();
+    query.AddGroupByToSql("name");
+    query.AddHavingCondition("count(*) > 1");
+    query.AddHavingCondition("count(*) > 5", "or");
+    query.AddOrderByToSql("name");
+    query.Open();
+    ASSERT_EQ(query.RecordCount(), 1);
+    EXPECT_EQ(query["name"].AsString(), "Shaving");
+}
+
+TEST_F(Connection, OnlyASingleExactMatchNarrowsASearch)
+{
+    for (const char* name : {"oil", "olive oil", "rice", "rice"})
+        Add(name);
+    TQuery query = db.CreateQuery("select * from item order by id desc");
+    query.ExecuteAndTryMatch({"id", "name"}, " oil ", true);
+    EXPECT_EQ(query.RecordCount(), 1);
+    EXPECT_EQ(query["id"].AsInteger(), 1);
+    query.ExecuteAndTryMatch({"id", "name"}, "rice", true);
+    EXPECT_EQ(query.RecordCount(), 4);
+    EXPECT_TRUE(query.Locate("id", 2));
+    EXPECT_EQ(query["name"].AsString(), "olive oil");
+}
+
+TEST_F(Connection, RollbackReachesAcrossACommitAFailedCommandAndAWorkTable)
+{
+    ExpectDatabaseError(DatabaseErrorCode::UnknownTable);
+    int id = 0;
+    bool told = false;
+    const auto save = [&] {
+        Transaction transaction(db);
+        transaction.RestoreOnRollback(id);
+        id = db.Insert("start transaction; insert into item set name = 'lost' ;commit");
+        db.AfterCommit([&] { told = true; });
+        WorkTables work(db);
+        work.Create("copy", "select id, 1 / 0 as nothing from item", "primary key (id)");
+        db.RunCommand("delete from missing");
+        transaction.Commit();
+    };
+    EXPECT_THROW(save(), EDatabaseError);
+    EXPECT_THAT(Stored(), ElementsAre());
+    EXPECT_EQ(id, 0);
+    EXPECT_FALSE(told);
+    EXPECT_FALSE(db.RunCommand("select * from copy"));
+}
+
+TEST_F(Connection, AnInnerScopeIsUndoneAloneOrWithTheOuterOne)
+{
+    QStringList seenAfterCommit;
+    Transaction outer(db);
+    Add("outer");
+    {
+        Transaction undone(db);
+        Add("undone");
+    }
+    Transaction inner(db);
+    Add("inner");
+    db.AfterCommit([&] { seenAfterCommit = Stored(); });
+    inner.Commit();
+    EXPECT_THAT(Stored(), ElementsAre());
+    outer.Commit();
+    EXPECT_THAT(seenAfterCommit, ElementsAre("outer", "inner"));
+}
+
+TEST_F(Connection, AStatementThatEndsTheTransactionIsCaught)
+{
+    ExpectDatabaseError("the open transaction");
+    db.Execute("create procedure sly() commit");
+    {
+        Transaction transaction(db);
+        Add("lost");
+        EXPECT_THROW(db.Execute("/* why */ TRUNCATE item"), EDatabaseError);
+        EXPECT_THROW(db.Execute("drop table if exists work"), EDatabaseError);
+    }
+    EXPECT_THAT(Stored(), ElementsAre());
+
+    Transaction transaction(db);
+    EXPECT_THROW(db.Execute("call sly()"), EDatabaseError);
+    EXPECT_THROW(transaction.Commit(), EDatabaseError);
+}
+
+TEST_F(Connection, AConnectionIsOpenedAgainOnlyWhenLostWhileIdle)
+{
+    db.SetUpSession("branch", "set @branch = 4");
+    DropConnection();
+    EXPECT_EQ(db.RunSelect("select @branch", 0), 4);
+
+    ExpectDatabaseError("");
+    {
+        Transaction transaction(db);
+        Add("first half");
+        DropConnection();
+        EXPECT_THROW(Add("second half"), EDatabaseError);
+        EXPECT_THROW(Add("second half"), EDatabaseError);
+        EXPECT_THROW(transaction.Commit(), EDatabaseError);
+    }
+    Add("again");
+    EXPECT_THAT(Stored(), ElementsAre("again"));
+}
+
+TEST_F(Connection, AWorkTableLeavesTheStoredTableAndStrictModeAlone)
+{
+    Add("stored");
+    ExpectDatabaseError("");
+    {
+        WorkTables work(db);
+        work.Define("item", "note text");
+        EXPECT_THROW(work.Create("broken", "select nonsense"), EDatabaseError);
+    }
+    EXPECT_EQ(db.RunSelect("select name from item", ""), "stored");
+    EXPECT_THROW(Add(QString(41, 'x')), EDatabaseError);
+}
+
+TEST_F(Connection, SchemaChangesHappenOnce)
+{
+    EXPECT_FALSE(db.CheckTableIfExits("it_m"));
+    EXPECT_TRUE(db.CheckTableIfExits("Item", "scratch") && db.CheckDBIfExits("Scratch"));
+    EXPECT_TRUE(db.Add_Column("Code", "Item", "varchar(9)"));
+    EXPECT_FALSE(db.Add_Column("code", "item", "int"));
+    EXPECT_TRUE(db.AddIndex("item", "Code", "IDX_"));
+    EXPECT_FALSE(db.AddIndex("item", "Code", "IDX_"));
+    EXPECT_TRUE(db.AddUpdateTbColumn("Code", "item", "varchar(12)", {.AlterColumnIFExits = true}));
+    EXPECT_EQ(db.Get_Column_length("Code", "Item"), 12);
+    EXPECT_TRUE(db.Drop_Column("Code", "item"));
+    EXPECT_FALSE(db.Drop_Column("Code", "item"));
+    EXPECT_THAT(db.GetTablesList(), ElementsAre("item"));
+}
+
+TEST_F(Connection, AServerThatMindsLetterCaseIsRefused)
+{
+    const PrivateServer server({.Folder = ScratchFolder() + "/other server",
+                                .Password = "x",
+                                .Disposable = true,
+                                .Arguments = {"--lower-case-table-names=0"}});
+    ExpectDatabaseError("lower_case_table_names");
+    ExpectDatabaseError("Access denied");
+    Tconnection connection(server.Settings());
+    EXPECT_THAT([&] { connection.open_connecttion(); },
+                ThrowsMessage<EDatabaseError>(HasSubstr("lower_case_table_names=1")));
+    connection.SetLogin("root", "");
+    EXPECT_THAT([&] { connection.open_connecttion(); }, ThrowsMessage<EDatabaseError>(HasSubstr("Access denied")));
+}
+
+}  // namespace

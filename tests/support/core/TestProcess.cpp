@@ -1,0 +1,76 @@
+#include "support/core/TestProcess.h"
+
+#include "support/DatabaseTest.h"
+
+#include <QCoreApplication>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+QString Scratch;
+
+// A database in memory starts and resets much faster.
+QString ScratchPattern()
+{
+    constexpr qint64 Needed = 4LL << 30;
+    const QStorageInfo memory("/dev/shm");
+    const bool useMemory = memory.isValid() && !memory.isReadOnly() && memory.bytesAvailable() > Needed;
+    return (useMemory ? "/dev/shm" : QDir::tempPath()) + "/tarvo-test-XXXXXX";
+}
+
+}  // namespace
+
+QString ScratchFolder()
+{
+    return Scratch;
+}
+
+QString ProgramFolder()
+{
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../bin") + '/';
+}
+
+QString SourceFolder()
+{
+    return TARVO_SOURCE_DIR "/";
+}
+
+int RunTestProcess(int argc, char** argv, const std::function<std::shared_ptr<void>()>& makeApplication)
+{
+    const QTemporaryDir scratch(ScratchPattern());
+    Scratch = scratch.path();
+    qputenv("TARVO_HOME", Scratch.toUtf8());
+    qputenv("XDG_RUNTIME_DIR", Scratch.toUtf8());
+    qputenv("LC_ALL", "C.UTF-8");
+
+    const auto application = makeApplication();
+    testing::InitGoogleMock(&argc, argv);
+    const int result = RUN_ALL_TESTS();
+    StopTestServer();
+    return result;
+}
+
+QT_BEGIN_NAMESPACE
+
+void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+void PrintTo(const QByteArray& bytes, std::ostream* out)
+{
+    *out << bytes.left(200).toPercentEncoding(" ").toStdString();
+}
+
+QT_END_NAMESPACE
+
+void PrintTo(const DateTime& moment, std::ostream* out)
+{
+    *out << SqlDateTimeStr(moment).toStdString();
+}
+
+void PrintTo(const Sql& sql, std::ostream* out)
+{
+    *out << sql.Text().toStdString();
+}

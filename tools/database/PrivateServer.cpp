@@ -1,0 +1,158 @@
+#include "database/PrivateServer.h"
+
+#include "platform/Descriptors.h"
+
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QStandardPaths>
+#include <QTcpServer>
+
+namespace {
+
+// Recovery after a crash can take a while.
+constexpr int PatienceMilliseconds = 180'000;
+
+QString FindProgram(const QString& name)
+{
+    QString path = QStandardPaths::findExecutable(name);
+    if (path.isEmpty())
+        path = QStandardPaths::findExecutable(name, {"/usr/sbin", "/usr/local/sbin"});
+    if (path.isEmpty())
+        throw Exception(QString("%1 is not installed: install the package mariadb-server").arg(name));
+    return path;
+}
+
+int FreePort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost))
+        throw Exception("No port is free on this computer: " + probe.errorString());
+    return probe.serverPort();
+}
+
+QByteArray NativePasswordHash(const QString& password)
+{
+    const QByteArray once = QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha1);
+    return '*' + QCryptographicHash::hash(once, QCryptographicHash::Sha1).toHex().toUpper();
+}
+
+}  // namespace
+
+PrivateServer::PrivateServer(Options options) : FOptions(std::move(options))
+{
+    if (!QDir().mkpath(FOptions.Folder) ||
+        !QFile::setPermissions(FOptions.Folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        throw Exception("Cannot make the folder " + FOptions.Folder);
+    if (!QFileInfo::exists(Path("data")))
+        Install();
+
+    // Another process may take a free port before the server does.
+    const int attempts = FOptions.Port ? 1 : 3;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        FPort = FOptions.Port ? FOptions.Port : FreePort();
+        if (Start())
+            return;
+    }
+    Fail("The database server did not start");
+}
+
+PrivateServer::~PrivateServer()
+{
+    FProcess.terminate();
+    FProcess.waitForFinished(PatienceMilliseconds);
+}
+
+ConnectionSettings PrivateServer::Settings(const QString& database) const
+{
+    return {.Port = FPort, .Password = FOptions.Password, .Database = database};
+}
+
+QStringList PrivateServer::CommonArguments(const QString& dataFolder) const
+{
+    QStringList arguments = {"--no-defaults",
+                             "--datadir=" + dataFolder,
+                             "--tmpdir=" + FOptions.Folder,
+                             "--lower-case-table-names=1",
+                             "--character-set-server=utf8mb4",
+                             "--collation-server=utf8mb4_general_ci",
+                             "--skip-name-resolve"};
+    if (FOptions.Disposable) {
+        arguments << "--innodb-log-file-size=8M"
+                  << "--innodb-buffer-pool-size=48M"
+                  << "--innodb-file-per-table=0"
+                  << "--innodb-flush-log-at-trx-commit=0"
+                  << "--innodb-doublewrite=0"
+                  << "--innodb-use-native-aio=0"
+                  << "--innodb-stats-persistent=0"
+                  << "--innodb-fast-shutdown=2"
+                  << "--debug-no-sync"
+                  << "--aria-pagecache-buffer-size=8M"
+                  << "--key-buffer-size=8M";
+    }
+    return arguments;
+}
+
+// The data is made beside its place and moved there when it is whole, so that an interrupted start leaves nothing.
+void PrivateServer::Install()
+{
+    const QString fresh = Path("data.new");
+    QDir(fresh).removeRecursively();
+
+    QFile accounts(Path("accounts.sql"));
+    if (!accounts.open(QIODevice::WriteOnly))
+        throw Exception("Cannot write in the folder " + FOptions.Folder);
+    accounts.write("use mysql;\ndelete from global_priv where User = '' or (User = 'root' and Host <> '127.0.0.1');\n"
+                   "update global_priv set Priv = json_set(Priv, '$.plugin', 'mysql_native_password', "
+                   "'$.authentication_string', '" +
+                   NativePasswordHash(FOptions.Password) + "') where User = 'root';\n");
+    accounts.close();
+
+    QProcess installer;
+    installer.setProcessChannelMode(QProcess::MergedChannels);
+    installer.setStandardOutputFile(Path("server.log"));
+    installer.start(FindProgram("mariadb-install-db"), CommonArguments(fresh)
+                                                           << "--auth-root-authentication-method=normal"
+                                                           << "--skip-test-db"
+                                                           << "--extra-file=" + accounts.fileName());
+    const bool installed = installer.waitForFinished(PatienceMilliseconds) && installer.exitCode() == 0;
+    accounts.remove();
+    if (!installed || !QDir().rename(fresh, Path("data")))
+        Fail("The database could not be set up");
+}
+
+bool PrivateServer::Start()
+{
+    // The socket's path is relative to the data, since its length is limited.
+    QStringList arguments = CommonArguments(Path("data"));
+    arguments << "--bind-address=127.0.0.1" << QString("--port=%1").arg(FPort) << "--socket=server.sock"
+              << "--pid-file=" + Path("server.pid") << "--max-allowed-packet=256M" << FOptions.Arguments;
+    if (IsSuperUser())
+        arguments << "--user=root";
+
+    EndWithThisProcess(FProcess);
+    FProcess.setProcessChannelMode(QProcess::MergedChannels);
+    FProcess.setStandardOutputFile(Path("server.log"));
+    FProcess.start(FindProgram("mariadbd"), arguments);
+
+    const QDeadlineTimer deadline(PatienceMilliseconds);
+    while (!deadline.hasExpired() && !FProcess.waitForFinished(20) && FProcess.state() != QProcess::NotRunning) {
+        QFile log(Path("server.log"));
+        if (log.open(QIODevice::ReadOnly) && log.readAll().contains("ready for connections"))
+            return true;
+    }
+    FProcess.kill();
+    FProcess.waitForFinished();
+    return false;
+}
+
+QString PrivateServer::Path(const QString& name) const
+{
+    return QDir(FOptions.Folder).absoluteFilePath(name);
+}
+
+void PrivateServer::Fail(const QString& what) const
+{
+    QFile log(Path("server.log"));
+    const QString lastLines = log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll().right(1500)) : QString();
+    throw Exception(QString("%1. The end of %2:\n%3").arg(what, log.fileName(), lastLines));
+}
