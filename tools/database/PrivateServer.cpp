@@ -84,7 +84,7 @@ QStringList PrivateServer::CommonArguments(const QString& dataFolder) const
                   << "--innodb-doublewrite=0"
                   << "--innodb-use-native-aio=0"
                   << "--innodb-stats-persistent=0"
-                  << "--innodb-fast-shutdown=2"
+
                   << "--debug-no-sync"
                   << "--aria-pagecache-buffer-size=8M"
                   << "--key-buffer-size=8M";
