@@ -94,7 +94,7 @@ public:
     // The key that an insert must use under replication; 0 leaves it to the table.
     int GetIdForMultiBranches(const ReplicatedKey& key) const;
     int GetLastUpdateNumber(Tconnection* connection = nullptr) const;
-    // The last entry of the change log; origin -1 and type 0 stand for any.
+    // The last entry of the change log; origin -1 stands for any origin and type, type 0 for any type.
     qint64 GetMaxTrnlID(int origin = -1, int type = 0) const;
     static bool IsTblCashAble(const QString& table);
 
@@ -191,6 +191,7 @@ public:
     void AddExceptionLog(const QString& text, ExceptionType type) const;
 
 private:
+    std::optional<DateTime> TryStr2Date(const QString& text) const;
     QString PeriodCaption(const TPeriods& period, PeriodSplit split) const;
     void SortPeriodsByYear(TPeriodsArr& periods, int years) const;
 };

@@ -154,7 +154,7 @@ struct PeriodSplit
 {
     TRepeatDateType RepeatDateType = RDTMonthly;
     int PeriodLength = 1;
-    bool SortByYear = false;  // puts the same period of the next year right behind each one
+    bool SortByYear = false;  // puts behind each period the one that starts PeriodLength years later
 };
 
 struct TransactionDateCheck
