@@ -71,7 +71,6 @@ QStringList PrivateServer::CommonArguments(const QString& dataFolder) const
 {
     QStringList arguments = {"--no-defaults",
                              "--datadir=" + dataFolder,
-                             "--tmpdir=" + FOptions.Folder,
                              "--lower-case-table-names=1",
                              "--character-set-server=utf8mb4",
                              "--collation-server=utf8mb4_general_ci",
@@ -108,8 +107,7 @@ void PrivateServer::Install()
     accounts.close();
 
     QProcess installer;
-    installer.setProcessChannelMode(QProcess::MergedChannels);
-    installer.setStandardOutputFile(Path("server.log"));
+    Prepare(installer);
     installer.start(FindProgram("mariadb-install-db"), CommonArguments(fresh)
                                                            << "--auth-root-authentication-method=normal"
                                                            << "--skip-test-db"
@@ -130,8 +128,7 @@ bool PrivateServer::Start()
         arguments << "--user=root";
 
     EndWithThisProcess(FProcess);
-    FProcess.setProcessChannelMode(QProcess::MergedChannels);
-    FProcess.setStandardOutputFile(Path("server.log"));
+    Prepare(FProcess);
     FProcess.start(FindProgram("mariadbd"), arguments);
 
     const QDeadlineTimer deadline(PatienceMilliseconds);
@@ -143,6 +140,16 @@ bool PrivateServer::Start()
     FProcess.kill();
     FProcess.waitForFinished();
     return false;
+}
+
+void PrivateServer::Prepare(QProcess& process) const
+{
+    // A starting server deletes the temporary tables that it finds, so each needs a folder of its own for them.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMPDIR", Path("."));
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setStandardOutputFile(Path("server.log"));
 }
 
 QString PrivateServer::Path(const QString& name) const

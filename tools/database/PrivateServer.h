@@ -33,6 +33,7 @@ public:
 private:
     void Install();
     bool Start();
+    void Prepare(QProcess& process) const;
     QStringList CommonArguments(const QString& dataFolder) const;
     QString Path(const QString& name) const;
     [[noreturn]] void Fail(const QString& what) const;
