@@ -8,6 +8,7 @@
 
 class DataSet;
 class DbValue;
+class Row;
 class TBC_Options;
 class Tconnection;
 class Tu_session;
@@ -119,6 +120,12 @@ public:
     std::optional<AddressNames> CoordinatesToAddress(const QString& latitude, const QString& longitude) const;
     std::optional<AddressNames> GetClientAddressDetails(int addressId) const;
 
+    // The amount in words, in the interface language; empty when it cannot be spelled. Currency 0 or -1 is the basic
+    // one. `presetName` names the speller's country preset; a blank one is the basic currency's.
+    QString GetCurTafkit(int currencyId, const QString& presetName, Extended value, TafkitWording wording = {});
+    // In the currency of the call before, and without the closing formula.
+    QString GetTafkitForRep(Extended value, TafkitWording wording = {});
+
 protected:
     Tconnection& Connection() const;
     const TBC_Options& Options() const;
@@ -129,6 +136,10 @@ private:
     Sql UserLimits(const Sql& table, const Sql& idColumn, const IdList& permitted) const;
     IdList LineToRoot(const TreeTable& tree, int id) const;
     int FreeReplicatedId(const ReplicatedKey& key) const;
+    QString ArabicTafkit(Extended amount, const Row& currency, TafkitWording wording) const;
+
+    int LastTafkitCurid = 0;
+    QString LastTafkitCurCode;
 };
 
 class TBc_Functions : public TDc_Functions

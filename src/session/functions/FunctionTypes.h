@@ -190,3 +190,10 @@ struct AddressArea
     QString LongList;
     QString Region;  // the name of the part of the address that has this area
 };
+
+struct TafkitWording
+{
+    bool addonly = false;        // closes with "only, no more"
+    bool AddCurNAme = true;      // names the currency and its sub-unit
+    bool TafkitCompFrac = true;  // the fraction in words too
+};

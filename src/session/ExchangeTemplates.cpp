@@ -1,0 +1,70 @@
+// Sample requests that show another program what the exchange formats look like.
+#include "session/MereonRtti.h"
+
+#include <QJsonDocument>
+
+namespace {
+
+QJsonObject Sample(const char* json)
+{
+    return QJsonDocument::fromJson(json).object();
+}
+
+QJsonObject BillTemplate()
+{
+    return Sample(R"({
+        "billdata": {"billtype": 11, "customerid": 1, "customerManipulateid": 0, "note": "Sample Text",
+                     "receiptid": "123456", "iscash": 0, "currencyid": 1, "warehouseid": 1, "discountamount": 10.0,
+                     "salesmanid": 0, "dateYear": 2019, "dateMonth": 5, "dateDay": 26, "dateHour": 15,
+                     "dateMinute": 25, "CheckDataValidation": 0},
+        "billdetaildata": [
+            {"itemid": 1, "itemprice": 1000, "quantity": 5, "vatvalue": 12.5, "discountvalue": 10, "unitid": 1},
+            {"itemid": 2, "itemprice": 1000, "bonus": 1, "vatvalue": 12.5, "discountvalue": 10, "unitid": 1}]})");
+}
+
+}  // namespace
+
+QJsonValue TMereonRtti::ExtractTemplate([[maybe_unused]] Tu_session& session, const QString& className)
+{
+    // TODO(accounts): "TBC_Bond" gives the members of a voucher with postings of 1000 and -1000 on two random accounts
+    // (basic currency, dated now, note "Note"); "TDC_PaperNote" gives the exchange form of a new note.
+    // TODO(catalogue): "TBC_Client" gives the members of a new client.
+    if (className == "TBC_bill")
+        return BillTemplate();
+    return {};
+}
+
+QJsonObject TMereonRtti::GetBillPaymentTemplate()
+{
+    return Sample(R"({"billid": 122, "bondtypeid": 1, "billpayment": 4500.0, "dateYear": 2019, "dateMonth": 5,
+                      "dateDay": 26, "dateHour": 15, "dateMinute": 25, "delid": 0, "note": "",
+                      "pn_receiptnumber": ""})");
+}
+
+QJsonObject TMereonRtti::GetBillPNPaymentTemplate()
+{
+    return Sample(R"({"billid": 122, "pntypeid": 1, "pnnumber": 1, "billpayment": 4500.0, "matdateYear": 2019,
+                      "matdateMonth": 5, "matdateDay": 26, "dateYear": 2019, "dateMonth": 5, "dateDay": 26, "delid": 0,
+                      "pn_receiptnumber": "", "note": ""})");
+}
+
+QJsonObject TMereonRtti::GetQuickVoucherTemplate()
+{
+    return Sample(R"({"customerid": 122, "customerManipulateid": 0, "bondtypeid": 1, "paymentaccount": 0,
+                      "value": 4500.0, "dateYear": 2019, "dateMonth": 5, "dateDay": 26, "currency": 1,
+                      "currencyequal": 1, "pn_receiptnumber": "", "delid": 0, "note": "Sample text"})");
+}
+
+QJsonObject TMereonRtti::GetPaymentVoucherTemplate()
+{
+    return Sample(R"({
+        "paymentdata": {"bondtypeid": 1, "customerid": 3, "customerManipulateid": 3, "value": "100", "currency": 1,
+                        "currencyequal": 1, "dateYear": 2019, "dateMonth": 10, "dateDay": 5, "note": "SampleText",
+                        "paymentaccount": 57, "delid": 1, "pn_receiptnumber": "ReceiptNumber"},
+        "billspayments": [{"billid": 50, "paymentval": 55}, {"billid": 51, "paymentval": 160}],
+        "papernotes": [{"matdateYear": 2019, "matdateMonth": 10, "matdateDay": 5, "dateYear": 2019, "dateMonth": 10,
+                        "dateDay": 5, "pnnumber": "PnNumber", "value": 15, "delid": 0, "note": "Note",
+                        "pn_receiptnumber": "ReceiptNumber", "ccid": 0, "iscash": 0, "ComValue": 0, "bankid": 0,
+                        "expbankid": 0, "drawer": "", "drawee": "", "duedate": 0, "co": 0, "FPOnly": 0, "payee": ""}],
+        "cashpaymentslist": [{"accid": 57, "curid": 1, "curequal": 1, "delid": 0, "note": "Note", "paymentval": 20}]})");
+}

@@ -1,0 +1,100 @@
+#include "core/GridGeometry.h"
+#include "core/Images.h"
+#include "core/MultiLangString.h"
+#include "core/QorvanGlobalProcs.h"
+#include "support/core/TestProcess.h"
+
+#include <QEventLoop>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Numbers, OnlyTypedTextsFollowTheLocale)
+{
+    const QLocale german(QLocale::German);
+    QLocale::setDefault(german);
+    EXPECT_EQ(NormalizeFloatStr("1,012.50", true), "1012.5");
+    EXPECT_EQ(StrToIntDefEx("12.5", -1), -1);
+    QLocale::setDefault(QLocale::c());
+
+    EXPECT_EQ(StrToIntDefEx("1.234,0", -1, german), 1234);
+    EXPECT_EQ(NormalizeFloatStr("١٢٫٥", true, 0, QLocale(QLocale::Arabic, QLocale::Egypt)), "12.5");
+    EXPECT_EQ(StrToIntDefEx("3000000000", -1), -1);
+    EXPECT_EQ(StrToInt64DefEx("9223372036854775807", -1), 9223372036854775807);
+}
+
+TEST(Numbers, EveryDecimalHalfGoesToTheEvenNeighbour)
+{
+    for (int cents = -20000; cents <= 20000; ++cents)
+        ASSERT_EQ(RoundToDigits((cents * 10 + 5) / 1000.0L, -2), (cents + (cents & 1)) / 100.0L) << cents;
+    EXPECT_EQ(RoundToDigits(1.0050000001L, -2), 1.01L);
+    EXPECT_EQ(RoundToDigits(1250, 2), 1200);
+    EXPECT_EQ(RoundToDigits(123456789012.5L, -11), 123456789012.5L);
+}
+
+TEST(Texts, SplitAndCompare)
+{
+    EXPECT_EQ(SplitText("a;;b;", ";"), (StrArray{"a", "", "b", ""}));
+    EXPECT_TRUE(SplitText(" ", ";").isEmpty());
+    EXPECT_EQ(SplitToIntArray("3::1::3::x", "::", true), (IntArray{3, 1, 0}));
+    EXPECT_EQ(CommaTextToIntArray(R"(1,x, "7")"), (IntArray{1, 0, 7}));
+    EXPECT_EQ(ValidFileName("a:b/c?.txt"), "abc.txt");
+    EXPECT_EQ(CompareVersionStr("5.6.13", "5.6.9"), 1);
+    EXPECT_EQ(CompareVersionStr("2.0", "1.0.0"), -1);
+}
+
+TEST(Digests, KeepTheirStoredForms)
+{
+    EXPECT_EQ(StrMD5("abc"), "900150983CD24FB0D6963F7D28E17F72");
+    EXPECT_EQ(StrMD5("éس"), StrMD5("??"));
+    EXPECT_TRUE(IsMD5Hex(MemoryStreamMD5("abc")));
+    EXPECT_FALSE(IsMD5Hex(StrMD5("abc") + "\n"));
+    const QByteArray bytes(100, '\xff');
+    EXPECT_EQ(BytesToBase64(bytes).indexOf("\r\n"), 76);
+    EXPECT_EQ(Base64ToBytes(BytesToBase64(bytes)), bytes);
+}
+
+TEST(JsonMembers, AreConvertedOrLeftAlone)
+{
+    const QJsonObject json{{"text", "12"}, {"tenth", 0.1}, {"million", 1000000}, {"no", false}};
+    EXPECT_EQ(JsonGetInt(json, "text"), 12);
+    EXPECT_EQ(JsonGetFloat(json, "tenth"), 0.1L);
+    EXPECT_EQ(JsonGetStr(json, "million"), "1000000");
+    EXPECT_FALSE(JsonGetBool(json, "no", true));
+    EXPECT_EQ(JsonGetInt(json, "missing", 7), 7);
+}
+
+TEST(RunOnceAfter, CallsFromTheEventLoop)
+{
+    QEventLoop loop;
+    RunOnceAfter(1, [&] { loop.exit(7); });
+    EXPECT_EQ(loop.exec(), 7);
+}
+
+TEST(Images, ShrinkInProportionAndRefuseWhatIsNoJpeg)
+{
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    EXPECT_EQ(ShrinkPictureToWidth(picture, 100).size(), QSize(100, 66));
+    EXPECT_TRUE(LoadPictureFromField("no picture").isNull());
+}
+
+TEST(MultiLangString, KeepsTheLastTextOfEachLanguage)
+{
+    TMultiLangString text;
+    text.SetAsJSONStr(R"([{"Key":1,"Value":"a"},{"Key":0,"Value":""},{"Key":1,"Value":"b"}])");
+    EXPECT_EQ(text.AsJSONStr(), R"([{"Key":1,"Value":"b"}])");
+    text.SetAsJSONStr("{");
+    EXPECT_EQ(text.GetStr(1), "");
+}
+
+TEST(GridGeometry, CornersMayComeInEitherOrder)
+{
+    const GridRect rect{5, 2, 3, 2};
+    EXPECT_EQ(GridRectCellCount(rect), 3);
+    EXPECT_TRUE(GridRectContains(rect, 4, 2));
+    EXPECT_FALSE(GridRectContains(rect, 4, 3));
+}
+
+}  // namespace
