@@ -1,6 +1,6 @@
 #include "platform/Processes.h"
 
-#include "platform/Folders.h"
+#include "platform/FileLock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,9 +10,6 @@
 #include <QUrl>
 
 #include <csignal>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace {
 
@@ -117,13 +114,11 @@ bool KillProcessByName(const QString& executableName)
 
 bool AppAlreadyRunning(const QString& name, bool keep)
 {
-    // The system lifts the lock when its holder ends, however that happens.
-    const QString path = GetProgramDataDir("locks") + QUrl::toPercentEncoding(name) + ".lock";
-    const int lock = open(QFile::encodeName(path).constData(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
-    if (lock < 0)
+    static std::vector<std::unique_ptr<FileLock>> held;
+    auto lock = std::make_unique<FileLock>(name);
+    if (!lock->TryLock())
         return true;
-    const bool taken = flock(lock, LOCK_EX | LOCK_NB) != 0;
-    if (taken || !keep)
-        close(lock);
-    return taken;
+    if (keep)
+        held.push_back(std::move(lock));
+    return false;
 }

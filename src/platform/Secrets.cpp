@@ -16,19 +16,6 @@ constexpr QLatin1String ProtectedMark("protected:");
 constexpr qsizetype NonceSize = crypto_secretbox_NONCEBYTES;
 constexpr qsizetype SealSize = crypto_secretbox_MACBYTES;
 
-uchar* Bytes(QByteArray& array)
-{
-    return reinterpret_cast<uchar*>(array.data());
-}
-
-QByteArray RandomBytes(qsizetype count)
-{
-    InitCryptography();
-    QByteArray bytes(count, '\0');
-    randombytes_buf(bytes.data(), count);
-    return bytes;
-}
-
 QString KeyFileName()
 {
     return GetProgramDataDir("keys") + "secret.key";
@@ -91,4 +78,12 @@ void InitCryptography()
 {
     if (sodium_init() < 0)
         throw Exception("The cryptography library cannot be started.");
+}
+
+QByteArray RandomBytes(qsizetype count)
+{
+    InitCryptography();
+    QByteArray bytes(count, '\0');
+    randombytes_buf(bytes.data(), count);
+    return bytes;
 }

@@ -15,5 +15,11 @@ std::optional<QString> UnprotectSecret(const QString& stored);
 // 32 random hexadecimal digits.
 QString GeneratePassword();
 
-// Call before using the cryptography library directly.
+QByteArray RandomBytes(qsizetype count);
+
+// For code that calls the cryptography library itself: its start, and an array as it takes one.
 void InitCryptography();
+inline uchar* Bytes(QByteArray& array)
+{
+    return reinterpret_cast<uchar*>(array.data());
+}

@@ -1,0 +1,116 @@
+#include "core/DatabaseLogin.h"
+#include "core/dump/DatabaseFiles.h"
+#include "platform/Processes.h"
+#include "support/DatabaseTest.h"
+#include "support/core/ScratchFiles.h"
+
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+class BackupProgram : public DatabaseTest
+{
+protected:
+    BackupProgram()
+    {
+        SaveDatabaseLogin({company.Settings().UserName, company.Settings().Password});
+        company.Execute(R"(create table bill (id int primary key, note text);
+                           insert into bill values (0, 'فاتورة');
+                           create trigger stamp before insert on bill for each row set new.note = 'stamped';
+                           create function answer() returns int deterministic return 1)");
+    }
+
+    ProgramResult Run(const QString& backUp, const QString& password = "secret", const QString& database = "company")
+    {
+        reported.clear();
+        return ShellExecuteAndWait(ProgramFolder() + "QorvanBackup",
+                                   {"-host=" + company.Server(), "-port=" + QString::number(company.Port()),
+                                    "-database=" + database, "-filename=" + file, "-tempdir=" + ScratchFolder(),
+                                    "-backupdb=" + backUp, "-compname=شركة \"1\"", "-compid=1", "-senderhandle=0"},
+                                   {.Environment = {{"TARVO_BACKUP_PASSWORD", password}},
+                                    .OnOutputLine = [&](const QString& line) { reported << line; }});
+    }
+
+    void WorkOn()
+    {
+        company.Execute(R"(insert into bill (id) values (2);
+                           create table later (a int);
+                           drop function answer;
+                           create procedure newer() select 1)");
+    }
+
+    void ExpectRefusedRestore(const QString& password, const char* reason)
+    {
+        const QStringList before = DumpToTstrings(company);
+        const ProgramResult result = Run("FALSE", password);
+        EXPECT_FALSE(result.Succeeded());
+        EXPECT_THAT(result.ErrorText.toStdString(), HasSubstr(reason));
+        EXPECT_EQ(reported.last(), "backupresult=FALSE");
+        EXPECT_EQ(DumpToTstrings(company), before);
+        EXPECT_THAT(company.SelectTexts("show databases like 'company%'"), ElementsAre("company"));
+    }
+
+    Tconnection company{EmptyDatabase("company")};
+    const QString file = ScratchPath("شركة [1].cfk");
+    QStringList reported;
+};
+
+TEST_F(BackupProgram, RestoresExactlyWhatWasBackedUpAndReportsProgress)
+{
+    const QStringList backedUp = DumpToTstrings(company);
+    ASSERT_EQ(Run("TRUE").ErrorText, "");
+    const QStringList wholeRun =
+        QStringList{"setprogressmax=100"} + QStringList(100, "incprogress=1") + QStringList{"backupresult=TRUE"};
+    EXPECT_EQ(reported, wholeRun);
+    WorkOn();
+
+    EXPECT_EQ(Run("FALSE").ErrorText, "");
+    EXPECT_EQ(reported, wholeRun);
+    EXPECT_EQ(DumpToTstrings(company), backedUp);
+    EXPECT_THAT(company.SelectTexts("show databases like 'company%'"), ElementsAre("company"));
+
+    ASSERT_TRUE(Run("FALSE", "secret", "elsewhere").Succeeded());
+    EXPECT_EQ(company.RunSelect("select note from elsewhere.bill", ""), "فاتورة");
+}
+
+TEST_F(BackupProgram, RefusesAWrongPasswordAndADamagedFile)
+{
+    ASSERT_TRUE(Run("TRUE").Succeeded());
+    WorkOn();
+    ExpectRefusedRestore("guess", "password");
+
+    const QByteArray whole = ReadWholeFile(file);
+    for (const QByteArray& damaged : {whole.chopped(1), whole.left(48), QByteArray(whole).replace(99, 4, "oops")}) {
+        ReplaceFile(file, damaged);
+        ExpectRefusedRestore("secret", "damaged");
+    }
+}
+
+TEST_F(BackupProgram, RestoreThatFailsInTheDumpLeavesTheCompany)
+{
+    company.Execute(R"(set check_constraint_checks = 0;
+                       create table unsound (a int check (a > 0));
+                       insert into unsound values (-1))");
+    ASSERT_TRUE(Run("TRUE").Succeeded());
+    WorkOn();
+    ExpectRefusedRestore("secret", "CONSTRAINT");
+}
+
+TEST_F(BackupProgram, RestoreThatFailsWhileChangingPlacesIsUndone)
+{
+    company.Execute("create table clash (a int)");
+    ASSERT_TRUE(Run("TRUE").Succeeded());
+    WorkOn();
+    company.Execute("drop table clash; create view clash as select 1 as a");
+    ExpectRefusedRestore("secret", "clash");
+}
+
+TEST_F(BackupProgram, FailedBackupKeepsTheEarlierFile)
+{
+    ReplaceFile(file, "earlier");
+    EXPECT_FALSE(Run("TRUE", "secret", "missing").Succeeded());
+    EXPECT_EQ(ReadWholeFile(file), "earlier");
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+#include "core/IniOption.h"
+
+#include "core/DatabaseLogin.h"
+#include "platform/Exception.h"
+#include "platform/Folders.h"
+#include "support/core/ScratchFiles.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Settings : public testing::Test
+{
+protected:
+    Settings() { QFile::remove(path); }
+
+    const QString path = GetSettingsDir() + "config.ini";
+};
+
+TEST_F(Settings, HaveDefaultsAndWriteOnlyChanges)
+{
+    TIni_option options;
+    EXPECT_EQ(options.Server(), "-987654321");
+    EXPECT_EQ(options.Land_Id(), -1);
+    EXPECT_TRUE(options.ShowLangSelect());
+
+    options.SetMysqlCOM_Port("3306");
+    options.SetThereUpdate(false);
+    options.SetBranchId(4);
+    EXPECT_EQ(options.BranchId(), 4);
+    EXPECT_FALSE(QFile::exists(path));
+
+    options.SetShowLangSelect(false);
+    options.SetLand_Id(2);
+    EXPECT_EQ(ReadWholeFile(path), "[Account]\r\nShowSelectLang=1\r\nLangId=2\r\n");
+}
+
+TEST_F(Settings, ReadEachKeyByItsRule)
+{
+    ReplaceFile(path, "[Account]\nLangId=x\nFontSize=12.0\nCON_Port=12.5\nAddExcepToLog=1\nCON_PASSWORD=plain\n"
+                      "[db1]\nPos_Classes=\"3\",\"7\"\nPos_Stor=3\nPos_Paytypes=1,2) or (1=1,\"4\"\nPos_Cash=9\n");
+    TIni_option options;
+    options.LoadDbSettings("db1");
+    options.LoadDbSettings("");
+
+    EXPECT_EQ(options.Land_Id(), 0);
+    EXPECT_EQ(options.FontSize(), 12);
+    EXPECT_EQ(options.CON_Port(), 0);
+    EXPECT_FALSE(options.AddExceptionToLog());
+    EXPECT_EQ(options.CON_PASSWORD(), "plain");
+    EXPECT_EQ(options.PosClasses(), R"("3","7")");
+    EXPECT_EQ(options.PosStor(), R"("3")");
+    EXPECT_EQ(options.Paytypes(), R"("1","4")");
+    EXPECT_EQ(options.PosCash(), 9);
+}
+
+TEST_F(Settings, KeepCompaniesApartAndSaveOverAReadOnlyFile)
+{
+    TIni_option options([] { return "db1"; });
+    options.SetPosStor("5,6");
+    QFile::setPermissions(path, QFile::ReadOwner);
+    EXPECT_THROW(options.SetPosCash(8), Exception);
+    options.SaveDbSettings("db2");
+    options.SetPosCash(8);
+
+    TIni_option later;
+    later.LoadDbSettings("db1");
+    EXPECT_EQ(later.PosCash(), 8);
+    later.LoadDbSettings("db2");
+    EXPECT_EQ(later.PosCash(), 0);
+    EXPECT_EQ(later.PosStor(), R"("5","6")");
+}
+
+TEST_F(Settings, NeverLeaveAPasswordReadable)
+{
+    ReplaceFile(path, "[Account]\nMPassword=typed-secret\n");
+    EXPECT_EQ(LoadDatabaseLogin().UserName, "root");
+    TIni_option().SetCON_PASSWORD("dial-secret");
+
+    EXPECT_FALSE(ReadWholeFile(path).contains("-secret"));
+    EXPECT_EQ(LoadDatabaseLogin().Password, "typed-secret");
+    EXPECT_EQ(TIni_option().CON_PASSWORD(), "dial-secret");
+}
+
+TEST_F(Settings, TakeTheInstalledFileOnlyWhenThereIsNone)
+{
+    TIni_option options;
+    options.ApplicationFilesDir = ScratchPath("installed/");
+    ScratchFile("installed/config.ini", "[Account]\nServer=first\n");
+    options.GetPcDataDir();
+    ScratchFile("installed/config.ini", "[Account]\nServer=second\n");
+    options.GetPcDataDir();
+    EXPECT_EQ(TIni_option().Server(), "first");
+}
+
+}  // namespace

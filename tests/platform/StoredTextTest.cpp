@@ -1,0 +1,64 @@
+#include "platform/CodePage.h"
+#include "platform/Exception.h"
+#include "platform/Folders.h"
+#include "platform/IniFile.h"
+#include "platform/Secrets.h"
+#include "support/core/ScratchFiles.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(CodePage, IsArabicUnlessAMarkSaysOtherwise)
+{
+    for (const char* digits : {"e4d5e9", "efbbbfd986d8b5c3a9", "fffe46063506e900", "feff0646063500e9"})
+        EXPECT_EQ(DecodeText(QByteArray::fromHex(digits)), "نصé") << digits;
+    EXPECT_EQ(ToAnsi(u"نş"), "\xE4?");
+    EXPECT_EQ(EncodeText("ş"), "\xEF\xBB\xBF\xC5\x9F");
+    EXPECT_EQ(TextToLines("a\r\nb\n\rc\r\n"), QStringList({"a", "b", "", "c"}));
+}
+
+TEST(IniFile, ReadsAndChangesAFileWrittenElsewhere)
+{
+    const QString path = ScratchFile(
+        "a.ini", "; note\r\n[One]\r\n Name = \"\xE4\xD5\" \r\nname=second\r\n;Old=1\r\n\r\n[Two]\r\nP=a\\b,c=d");
+    IniFile file(path);
+    EXPECT_EQ(file.ReadString("one", "NAME"), "نص");
+    EXPECT_EQ(file.ReadString("Two", "P"), "a\\b,c=d");
+    EXPECT_EQ(file.ReadString("One", "P", "none"), "none");
+
+    IniFile(path).WriteInteger("Two", "p", 5);
+    file.WriteString("One", "Old", " x\n[Two]");
+    EXPECT_EQ(ReadWholeFile(path), "; note\r\n[One]\r\n Name = \"\xE4\xD5\" \r\nname=second\r\nOld=\" x [Two]\"\r\n"
+                                   ";Old=1\r\n\r\n[Two]\r\np=5\r\n");
+}
+
+TEST(IniFile, KeepsEveryCharacterAndRefusesWhatIsNoText)
+{
+    // The last one's ANSI bytes happen to be valid UTF-8.
+    for (const QString text : {"مندوب", "Şirket", "أ©"}) {
+        const QString path = ScratchFile("b.ini", "");
+        IniFile(path).WriteString("S", "K", text);
+        EXPECT_EQ(IniFile(path).ReadString("S", "K"), text);
+    }
+    EXPECT_EQ(IniFile(ScratchFile("c.ini", "[S]\nK=مندوب")).ReadString("S", "K"), "مندوب");
+    EXPECT_THROW(IniFile(ScratchFile("d.ini", QByteArray(9, '\0'))), Exception);
+}
+
+TEST(Secrets, OpenOnlyUnalteredAndWithTheOwnersKey)
+{
+    const QString stored = ProtectSecret("كلمة سر");
+    EXPECT_EQ(UnprotectSecret(stored), "كلمة سر");
+    EXPECT_NE(ProtectSecret("كلمة سر"), stored);
+    EXPECT_FALSE(UnprotectSecret(stored.chopped(4)));
+    EXPECT_FALSE(UnprotectSecret("protected:AAAA"));
+
+    const QString keyFile = GetProgramDataDir("keys") + "secret.key";
+    for (const QString& path : {keyFile, GetSettingsDir()})
+        EXPECT_FALSE(QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther)) << qPrintable(path);
+    QFile::remove(keyFile);
+    ProtectSecret("makes another key");
+    EXPECT_FALSE(UnprotectSecret(stored));
+}
+
+}  // namespace

@@ -1,0 +1,1 @@
+add_dependencies(PrivateDatabaseTest tarvo-db)
