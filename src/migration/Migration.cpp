@@ -1,13 +1,18 @@
 #include "migration/Migration.h"
 
 #include "core/QorvanConnection.h"
+#include "core/QorvanStream.h"
+#include "core/dump/DatabaseFiles.h"
 #include "core/sql/ScriptSplitter.h"
+#include "platform/Files.h"
 
+#include <QCryptographicHash>
 #include <QVersionNumber>
 
 namespace {
 
 constexpr int LockWaitSeconds = 600;
+constexpr auto ProgramPart = "Program";
 
 // Lock names are limited to 64 characters, and so are the names of databases.
 Sql LockName()
@@ -20,6 +25,21 @@ bool IsAlreadyDone(const EDatabaseError& error)
     constexpr int TableExists = 1050, ColumnExists = 1060, KeyExists = 1061, NothingToDrop = 1091;
     return error.Code == TableExists || error.Code == ColumnExists || error.Code == KeyExists ||
            error.Code == NothingToDrop;
+}
+
+void Append(std::vector<Migration::Job>& jobs, const std::vector<Migration::Job>& more)
+{
+    jobs.insert(jobs.end(), more.begin(), more.end());
+}
+
+QString FileDigest(const QString& path)
+{
+    return QCryptographicHash::hash(ReadWholeFile(path), QCryptographicHash::Sha256).toHex();
+}
+
+Exception Unreadable(const ScriptFile& script)
+{
+    return Exception(QString("The program file %1 is missing or damaged").arg(script.Path));
 }
 
 }  // namespace
@@ -57,15 +77,65 @@ void Migration::CreateMissingRecords()
                                ) engine = InnoDB comment = 'The program and the script files that last updated this database')");
 }
 
-std::vector<MigrationStep> Migration::PendingSteps() const
+bool Migration::WasUpdatedByNewerProgram() const
 {
-    const IdList recorded = FConnection.SelectIds(Sql("select update_id from {}", Identifier(FPlan.RecordTable)));
-    std::vector<MigrationStep> pending = FPlan.Steps;
-    std::erase_if(pending, [&](const MigrationStep& step) { return recorded.contains(step.Id); });
-    return pending;
+    return InstalledVersion(ProgramPart).Version > ProgramVersionNumber();
 }
 
-void Migration::Run(const MigrationStep& step)
+std::vector<Migration::Job> Migration::CompanyJobs(const QString& folder, bool reinstallScripts)
+{
+    std::vector<Job> jobs;
+    // First, so that older programs keep out of a database that is only half updated.
+    if (InstalledVersion(ProgramPart).Version < ProgramVersionNumber())
+        jobs.push_back([this] { RecordVersion(ProgramPart, {ProgramVersionNumber()}); });
+    Append(jobs, ScriptJobs({QDir(folder).filePath("accspro.dll"), "StoredProcedures"}, reinstallScripts));
+    Append(jobs, ScriptJobs({QDir(folder).filePath("Perm.dll"), "Permissions"}, reinstallScripts));
+    Append(jobs, StepJobs());
+    return jobs;
+}
+
+std::vector<Migration::Job> Migration::MasterJobs(const QString& folder)
+{
+    std::vector<Job> jobs = StepJobs();
+    const QString templates = QDir(folder).filePath("HtmlTemplates.dll");
+    if (QFile::exists(templates))
+        Append(jobs, ScriptJobs({templates, "HtmlTemplates"}, false));
+    return jobs;
+}
+
+std::vector<Migration::Job> Migration::StepJobs()
+{
+    const IdList recorded = FConnection.SelectIds(Sql("select update_id from {}", Identifier(FPlan.RecordTable)));
+    std::vector<Job> jobs;
+    for (const MigrationStep& step : FPlan.Steps)
+        if (!recorded.contains(step.Id))
+            jobs.push_back([this, step] { RunStep(step); });
+    return jobs;
+}
+
+std::vector<Migration::Job> Migration::ScriptJobs(const ScriptFile& script, bool reinstall)
+{
+    const Installed installed = InstalledVersion(script.HeaderName);
+    const std::optional<HC7Header> header = ReadHC7Header(script.Path);
+    if (!header && installed.Version > 0 && !reinstall)
+        return {};
+    if (!header || header->Name != script.HeaderName)
+        throw Unreadable(script);
+
+    // The digest tells apart the builds between two releases, which share a version.
+    const Installed offered{header->Version, FileDigest(script.Path)};
+    if (!reinstall && (offered.Version < installed.Version || offered.Digest == installed.Digest))
+        return {};
+    return {[this, script, offered] {
+        // Should this attempt break off halfway, the next one must not take the script for installed.
+        FConnection.Execute(Sql("delete from installed_versions where part_name = {}", script.HeaderName));
+        if (!ExecuteQorvanFile(FConnection, script.Path, script.HeaderName, 0))
+            throw Unreadable(script);
+        RecordVersion(script.HeaderName, offered);
+    }};
+}
+
+void Migration::RunStep(const MigrationStep& step)
 {
     ScriptSplitter script(step.Script);
     while (const auto statement = script.Next()) {

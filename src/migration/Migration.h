@@ -3,32 +3,52 @@
 
 #include "migration/Steps.h"
 
+#include <functional>
+
 class Tconnection;
+
+struct ScriptFile
+{
+    QString Path;
+    QString HeaderName;
+};
 
 // While it lives, another station that wants to migrate the same database waits.
 class Migration
 {
 public:
+    // A piece of the work; it must be run while the migration lives.
+    using Job = std::function<void()>;
+
     Migration(Tconnection& connection, MigrationPlan plan);
     ~Migration();
     Q_DISABLE_COPY_MOVE(Migration)
 
-    // In ascending id order.
-    std::vector<MigrationStep> PendingSteps() const;
-    // Records the step only when all of it is done. The server cannot undo schema changes, so a step that failed is run
-    // again from its start, and the changes that it finds already made are passed over.
-    void Run(const MigrationStep& step);
+    bool WasUpdatedByNewerProgram() const;
 
+    // What is left to do for a company, with the script files of that folder: routines, privileges, steps.
+    std::vector<Job> CompanyJobs(const QString& folder, bool reinstallScripts);
+    std::vector<Job> MasterJobs(const QString& folder);
+
+    // The steps not yet recorded, in ascending id order. A step is recorded only when all of it is done. The server
+    // cannot undo schema changes, so one that failed runs again from its start and passes over those already made.
+    std::vector<Job> StepJobs();
+
+    // Nothing when the database has this script or a later version of it. A missing file raises only when the database
+    // has never had the script.
+    std::vector<Job> ScriptJobs(const ScriptFile& script, bool reinstall);
+
+private:
     struct Installed
     {
         int Version = 0;  // 0 when the part was never installed
         QString Digest = {};
     };
+
+    void CreateMissingRecords();
+    void RunStep(const MigrationStep& step);
     Installed InstalledVersion(const QString& part) const;
     void RecordVersion(const QString& part, const Installed& installed);
-
-private:
-    void CreateMissingRecords();
 
     Tconnection& FConnection;
     MigrationPlan FPlan;

@@ -1,6 +1,7 @@
 #include "support/CompanyDatabaseTest.h"
 
-#include "core/sql/ScriptSplitter.h"
+#include "core/dump/DatabaseFiles.h"
+#include "migration/AccountUpdate.h"
 #include "migration/Migration.h"
 #include "support/DatabaseSnapshot.h"
 
@@ -8,28 +9,16 @@ namespace {
 
 using Fixture = CompanyDatabaseTest;
 
-void RunScripts(Tconnection& connection, const QString& folder)
+void LoadTemplate(Tconnection& connection, const QString& file, const QString& kind)
 {
-    for (const QFileInfo& info : QDir(folder).entryInfoList({"*.sql"}, QDir::Files, QDir::Name)) {
-        QFile file(info.filePath());
-        file.open(QFile::ReadOnly);
-        ScriptSplitter script(file.readAll().toStdString());
-        while (const auto statement = script.Next())
-            connection.ExecuteTrustedStatement(*statement);
-    }
-}
-
-void Migrate(Tconnection& connection, MigrationPlan plan)
-{
-    Migration migration(connection, std::move(plan));
-    for (const MigrationStep& step : migration.PendingSteps())
-        migration.Run(step);
+    if (!CreateDAtabaseFrmQorvanFile(connection, connection.Database(), ProgramFolder() + file, kind))
+        throw Exception(file + " has not been built");
 }
 
 void FillMaster(Tconnection& master)
 {
-    RunScripts(master, SourceFolder() + "database/master/tables");
-    Migrate(master, MasterPlan());
+    LoadTemplate(master, "AccM.pft", "MAcc_TreeFile");
+    TDC_Account_m_update(master).UpdateProject_Account_m(ProgramFolder());
     master.Execute(Sql(R"(insert into company
                           set Comp_Id = {}, Comp_DataBase = {}, Comp_Name = {}, comp_sort_num = 1,
                               comp_type = '10001010011111', comp_create_date = now())",
@@ -38,10 +27,10 @@ void FillMaster(Tconnection& master)
 
 void FillCompany(Tconnection& company)
 {
-    for (const char* folder : {"tables", "data", "routines"})
-        RunScripts(company, SourceFolder() + "database/company/" + folder);
-    RunScripts(company, ProgramFolder() + "../generated/database");
-    Migrate(company, CompanyPlan());
+    LoadTemplate(company, "SrAcc.pft", "Acc_TreeFile");
+    Migration migration(company, CompanyPlan());
+    for (const Migration::Job& job : migration.CompanyJobs(ProgramFolder(), false))
+        job();
     company.Execute(
         Sql("update user_permissions set User_Name = {}, Password = upper(md5({})) where User_Permissions_ID = 1",
             Fixture::AdminName, Fixture::AdminPassword));

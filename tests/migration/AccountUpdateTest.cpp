@@ -1,0 +1,70 @@
+#include "migration/AccountUpdate.h"
+
+#include "session/BC_Usersession.h"
+#include "support/CompanyDatabaseTest.h"
+
+using testing::ElementsAre;
+
+namespace {
+
+class AccountUpdate : public CompanyDatabaseTest
+{
+protected:
+    bool Update(bool force)
+    {
+        TDC_Account_update updater(Db, CompanyName, Session);
+        updater.SetClassExternalEvents([this](const QString&, int parts) { Progress += QString::number(parts); },
+                                       [this](bool) { Progress += '+'; }, [this] { Progress += '.'; });
+        return updater.UpdateProject_Account(force);
+    }
+
+    Tu_session Session{{.AppDir = ProgramFolder(), .LoadDlls = false}};
+    QString Progress;
+};
+
+TEST_F(AccountUpdate, BringsAnOlderCompanyUpToDateOnce)
+{
+    Db.Execute(R"(drop table tarvo_visits, tarvo_events, update_database, installed_versions;
+                  drop procedure acc_GetOption;
+                  delete from user_privileges)");
+
+    EXPECT_TRUE(Update(false));
+    EXPECT_THAT(Progress.toStdString(), testing::MatchesRegex("[0-9]+\\++\\."));
+    EXPECT_EQ(Db.Insert("insert into tarvo_visits set vst_status = -1"), 1);
+    EXPECT_EQ(Db.RunSelect("call acc_GetOption('ClientAcc', '', 'a_options', @value); select @value", 0),
+              Template::Clients);
+    EXPECT_GT(Db.RunSelect("select max(privilege_no) from user_privileges", 0), 0);
+
+    Progress.clear();
+    EXPECT_TRUE(Update(false));
+    EXPECT_EQ(Progress, "");
+    EXPECT_TRUE(Update(true));
+    EXPECT_EQ(Progress, "2++.");
+}
+
+TEST_F(AccountUpdate, LeavesTheCompanyOfANewerProgramAlone)
+{
+    Db.Execute(R"(update installed_versions set part_version = part_version + 1 where part_name = 'Program';
+                  delete from update_database)");
+    try {
+        Update(true);
+        FAIL();
+    } catch (const EAccountException& error) {
+        EXPECT_EQ(error.ErrorCode, 301);
+    }
+    EXPECT_THAT(Db.SelectIds("select update_id from update_database"), ElementsAre());
+}
+
+TEST_F(AccountUpdate, BringsAnOlderMasterUpToDate)
+{
+    MasterDb.Execute("drop table info_print, html_templates, update_company, installed_versions");
+
+    TDC_Account_m_update(MasterDb).UpdateProject_Account_m(ScratchFolder());
+    EXPECT_TRUE(MasterDb.CheckTableIfExits("info_print"));
+    EXPECT_FALSE(MasterDb.CheckTableIfExits("html_templates"));
+
+    TDC_Account_m_update(MasterDb).UpdateProject_Account_m(ProgramFolder());
+    EXPECT_TRUE(MasterDb.CheckIfQueryHaveResult("select 1 from html_templates"));
+}
+
+}  // namespace

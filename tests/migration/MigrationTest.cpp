@@ -1,0 +1,131 @@
+#include "migration/Migration.h"
+
+#include "core/QorvanStream.h"
+#include "support/DatabaseTest.h"
+
+using testing::ElementsAre;
+
+namespace {
+
+void RunAll(const std::vector<Migration::Job>& jobs)
+{
+    for (const Migration::Job& job : jobs)
+        job();
+}
+
+class MigrationTest : public DatabaseTest
+{
+protected:
+    MigrationTest() { Db.Execute("create table trail (id int auto_increment primary key, mark int)"); }
+
+    void RunSteps(std::vector<MigrationStep> steps) { RunAll(Migration(Db, {"done", std::move(steps)}).StepJobs()); }
+
+    void Pack(int version, const QString& sql) { SaveHC7File(Script.Path, {Script.HeaderName, version}, sql); }
+    void Install(bool again = false) { RunAll(Migration(Db, {"done", {}}).ScriptJobs(Script, again)); }
+
+    static QString Mark(int mark) { return QString("insert into trail (mark) values (%1);").arg(mark); }
+    IdList Trail() { return Db.SelectIds("select mark from trail order by id"); }
+    IdList Recorded() { return Db.SelectIds("select update_id from done order by 1"); }
+
+    Tconnection Db{EmptyDatabase()};
+    ScriptFile Script{ScratchFolder() + "/script.dll", "Script"};
+};
+
+TEST_F(MigrationTest, RunsEachStepOnceInAscendingOrderAndFillsGaps)
+{
+    const MigrationStep two{2, "insert into trail (mark) values (2)"};
+    const MigrationStep five{5, "insert into trail (mark) values (5)"};
+    const MigrationStep ten{10, "insert into trail (mark) values (10)"};
+
+    RunSteps({ten, two});
+    RunSteps({ten, five, two});
+
+    EXPECT_THAT(Trail(), ElementsAre(2, 10, 5));
+    EXPECT_THAT(Recorded(), ElementsAre(2, 5, 10));
+}
+
+TEST_F(MigrationTest, FailedStepStopsTheRunAndIsCompletedByTheNext)
+{
+    const std::vector<MigrationStep> steps{
+        {1, "alter table trail add extra int; create table made (id int); insert into later values (1)"},
+        {2, "insert into trail (mark, extra) values (2, 0)"},
+    };
+    ExpectDatabaseError(DatabaseErrorCode::UnknownTable);
+    EXPECT_THROW(RunSteps(steps), EDatabaseError);
+    EXPECT_THAT(Recorded(), ElementsAre());
+
+    Db.Execute("create table later (id int)");
+    ExpectDatabaseError("Duplicate column");
+    ExpectDatabaseError("already exists");
+    RunSteps(steps);
+
+    EXPECT_THAT(Recorded(), ElementsAre(1, 2));
+    EXPECT_THAT(Db.SelectIds("select id from later"), ElementsAre(1));
+}
+
+TEST_F(MigrationTest, InstallsAScriptThatIsNewerChangedOrForced)
+{
+    Pack(3, Mark(1));
+    Install();
+    Install();
+    EXPECT_THAT(Trail(), ElementsAre(1));
+
+    Install(true);
+    Pack(3, Mark(2));
+    Install();
+    Pack(4, Mark(3));
+    Install();
+    Pack(3, Mark(4));
+    Install();
+    EXPECT_THAT(Trail(), ElementsAre(1, 1, 2, 3));
+}
+
+TEST_F(MigrationTest, ScriptThatBrokeOffIsInstalledAgain)
+{
+    Pack(1, Mark(1) + "delete from needed;");
+    Db.Execute("create table needed (id int)");
+    Install();
+
+    Db.Execute("drop table needed");
+    ExpectDatabaseError(DatabaseErrorCode::UnknownTable);
+    EXPECT_THROW(Install(true), EDatabaseError);
+
+    Db.Execute("create table needed (id int)");
+    Install();
+    EXPECT_THAT(Trail(), ElementsAre(1, 1, 1));
+}
+
+TEST_F(MigrationTest, MissingScriptIsAnErrorOnlyWhereItIsNeeded)
+{
+    QFile::remove(Script.Path);
+    EXPECT_THROW(Install(), Exception);
+    SaveHC7File(Script.Path, {"Another", 1}, Mark(9));
+    EXPECT_THROW(Install(), Exception);
+
+    Pack(1, Mark(1));
+    Install();
+    QFile::remove(Script.Path);
+    EXPECT_NO_THROW(Install());
+    EXPECT_THROW(Install(true), Exception);
+}
+
+TEST_F(MigrationTest, HoldsOtherStationsOffWhileItLives)
+{
+    Tconnection other(Db.Settings());
+    const Sql isFree = "select is_free_lock(concat('migration-', md5(database())))";
+    {
+        Migration migration(Db, {"done", {}});
+        EXPECT_FALSE(other.RunSelect(isFree, true));
+    }
+    EXPECT_TRUE(other.RunSelect(isFree, false));
+}
+
+TEST(ServerVersion, IsComparedByNumber)
+{
+    for (const char* version : {"5.6.13", "5.6.100-log", "5.10.1", "8.0.36", "10.11.6-MariaDB-0+deb12u1"})
+        EXPECT_TRUE(IsSupportedServer(version)) << version;
+    for (const char* version : {"5.6.12", "5.6.9", "5.5.62-MariaDB", ""})
+        EXPECT_FALSE(IsSupportedServer(version)) << version;
+}
+
+}  // namespace
