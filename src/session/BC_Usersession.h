@@ -172,10 +172,8 @@ private:
     void BindApplication();
     void PublishCompany();
     void PublishLogin();
-    void LogDatabaseError(const QString& message);
-    TBC_Languages& CurrentLanguage() const;
+    void OpenCompanyDatabase();
 
     SessionSetup FSetup;
     HostCallbacks FHost;
-    bool FLoggingError = false;
 };

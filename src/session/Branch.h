@@ -126,9 +126,11 @@ public:
     Sql AddBranchConditionForStor(const Sql& table, const Sql& column, int branchId = 0) const;
 
 private:
-    void LoadLists(int id);
+    void LoadLists();
     void LoadRow();
-    int ReadNumber(const Sql& column, int branchId) const;
+    int ReadNumber(const char* column, int branchId) const;
+    Sql ShownName() const;
+    Sql WithinLoginBranch() const;
 
     Tu_session& FSession;
     IdList FBr_SubClasses;

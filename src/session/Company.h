@@ -5,6 +5,7 @@
 
 #include <vector>
 
+struct ProgramResult;
 struct UpdateCallbacks;
 
 struct PluginRecord
@@ -13,6 +14,8 @@ struct PluginRecord
     QString pl_pcslist;
     QString pl_userslist;
 };
+
+void InsertPluginToDatabase(Tconnection& connection, const PluginRecord& plugin);
 
 struct BaseCurrency
 {
@@ -69,6 +72,7 @@ public:
     bool Update_Acocunt(bool forceUpdateQorvanFiles, const UpdateCallbacks& callbacks);
     static void Update_AcocuntM(Tconnection& masterConnection, Tu_session& session);
 
+    // Empties the company's activity log first.
     bool ExportAccountTemplateFile(int chartIndex, int typeIndex, const QString& exportDir);
     QString GetAccountTemplateFileName(int chartIndex, int typeIndex, bool generalFileIfMissing) const;
 
@@ -82,8 +86,9 @@ private:
     void CheckNameIsFree() const;
     void CheckCurrency(const BaseCurrency& currency) const;
     void FillNewDatabase(const NewCompany& setup);
-    std::unique_ptr<Tconnection> OpenDatabase() const;
+    ConnectionSettings DatabaseSettings() const;
     QString BackupTimeStamp() const;
+    ProgramResult RunBackupProgram(const QString& file, BackupMode mode, const BackupListener& listener) const;
 };
 
 // The companies in their display order, as a cursor whose Item is the company of the current row.
@@ -100,14 +105,14 @@ public:
     bool SelectBySortNum(int number);
     bool SelectByCompName(const QString& name);
 
-    void First() { MoveTo(0); }
-    void Last() { MoveTo(Count() - 1); }
+    void First();
+    void Last();
     void Next() { MoveTo(FPosition + 1); }
     void Prior() { MoveTo(FPosition - 1); }
     bool Bof() const { return FBof; }
     bool Eof() const { return FEof; }
-    bool IsEmpty() const { return FRows.empty(); }
-    int Count() const { return int(FRows.size()); }
+    bool IsEmpty() const { return FEntries.empty(); }
+    int Count() const { return int(FEntries.size()); }
 
     TBC_company& Item() { return Fcompany; }
     void Clear() { Fcompany.Clear(); }
@@ -121,7 +126,7 @@ public:
     IdList SpecialCompanyList;
 
 private:
-    struct Row
+    struct Entry
     {
         int Id;
         int SortNumber;
@@ -129,11 +134,11 @@ private:
     };
 
     void MoveTo(int position);
-    bool Select(const std::function<bool(const Row&)>& matches);
+    bool Select(const std::function<bool(const Entry&)>& matches);
 
     TBC_company Fcompany;
     bool FGetAlternatComp;
-    std::vector<Row> FRows;
+    std::vector<Entry> FEntries;
     int FPosition = 0;
     bool FBof = true;
     bool FEof = true;

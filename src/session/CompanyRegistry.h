@@ -8,6 +8,9 @@
 
 class Tu_session;
 
+// The first header line of a company template file.
+inline constexpr char CompanyTemplateType[] = "Acc_TreeFile";
+
 // What describes a company, as against what identifies it.
 struct CompanyDetails
 {

@@ -105,6 +105,8 @@ public:
 
     int Count() const { return int(FList.size()); }
     TBC_Languages& GetItem(int index) const { return *FList.at(index); }
+    // Raises when there is no language at all.
+    TBC_Languages& Selected() const;
     TBC_Languages* GetArabicLang() const;
     TBC_Languages* GetEnglischLang() const;
 

@@ -1,0 +1,78 @@
+// Backing a company up, restoring it, and deleting it.
+#include "session/Company.h"
+
+#include "core/HijriCalendar.h"
+#include "core/QorvanGlobalProcs.h"
+#include "platform/Folders.h"
+#include "platform/Pictures.h"
+#include "platform/Processes.h"
+#include "session/BC_Usersession.h"
+
+bool TBC_company::Delete(const QString& adminName, const QString& adminPassword, const BackupListener& listener)
+{
+    if (adminName.isEmpty())
+        FParentSession.Refuse(205, 2907_tag);
+    if (adminPassword.isEmpty())
+        FParentSession.Refuse(206, 2908_tag);
+    if (!CheckAdminLogin(adminName, adminPassword))
+        FParentSession.Refuse(204, 2909_tag);
+    BackupToBackupDir(listener);
+    return DeleteCompany(true);
+}
+
+bool TBC_company::BackupDB(const QString& file, BackupMode mode, const BackupListener& listener)
+{
+    // TODO(server): before a restore, Refuse(208, 3446_tag) when TBc_Ptp::CheckIfPtpSyncAlreadyRuning for the session's
+    // company
+    return RunBackupProgram(file, mode, listener).Succeeded();
+}
+
+ProgramResult TBC_company::RunBackupProgram(const QString& file, BackupMode mode, const BackupListener& listener) const
+{
+    const ConnectionSettings& server = FConnection.Settings();
+    const QStringList arguments{
+        "-host=" + server.Server,       "-port=" + QString::number(server.Port),
+        "-database=" + Comp_DataBase,   "-filename=" + file,
+        "-tempdir=" + GetSettingsDir(), mode == BackupMode::Backup ? "-backupdb=TRUE" : "-backupdb=FALSE",
+        "-compname=" + Comp_Name,       "-compid=" + QString::number(Comp_Id)};
+    const auto report = [&](const QString& line) {
+        if (listener)
+            listener(line.section(u'=', 0, 0), line.section(u'=', 1));
+    };
+    // Anyone on the computer can read a command line, so the secrets travel in the environment.
+    return ShellExecuteAndWait(FParentSession.ApplicationFilesDir() + "QorvanBackup.exe", arguments,
+                               {.Environment = {{"TARVO_BACKUP_PASSWORD", GetBackupPwd()},
+                                                {"TARVO_DB_USER", server.UserName},
+                                                {"TARVO_DB_PASSWORD", server.Password}},
+                                .OnOutputLine = report});
+}
+
+void TBC_company::BackupToBackupDir(const BackupListener& listener)
+{
+    const BackupFolders folders = GetBackupDirs();
+    if (folders.First.isEmpty())
+        return;
+    const auto fail = [this](const QString& reason) {
+        FParentSession.Refuse(209, FParentSession.Text(2860_tag) + u'\n' + reason);
+    };
+    if (!QDir().mkpath(folders.First))
+        fail(folders.First);
+
+    const QString name = ValidFileName(Comp_Name) + u'_' + BackupTimeStamp();
+    const QString file = QDir(folders.First).filePath(name + ".cfk");
+    const ProgramResult result = RunBackupProgram(file, BackupMode::Backup, listener);
+    if (!result.Succeeded() || QFileInfo(file).size() == 0)
+        fail(result.ErrorText);
+
+    if (!folders.Second.trimmed().isEmpty() && QDir().mkpath(folders.Second))
+        QFile::copy(file, QDir(folders.Second).filePath(name + ".cfk"));
+    AddBackupRecord(name);
+}
+
+QString TBC_company::BackupTimeStamp() const
+{
+    const DateTime now = Now();
+    const QString picture = "[yyyy-MM-dd]";
+    const QString day = UseHijri() ? FormatHijriDateTime(picture, GregorianToHijri(now)) : FormatDateTime(picture, now);
+    return day + FormatDateTime("-[HH-nn]", now);
+}

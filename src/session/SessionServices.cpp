@@ -1,0 +1,36 @@
+// The one place that makes the session's service objects. They end in the reverse order of the session's members.
+#include "session/BC_Usersession.h"
+
+#include "session/Branch.h"
+#include "session/Company.h"
+#include "session/DC_user_Unit.h"
+#include "session/Dc_Functions.h"
+#include "session/ModuleLibrary.h"
+#include "session/options/Options.h"
+
+void Tu_session::CreateServices()
+{
+    company = std::make_shared<TBC_company>(*MConnection, *this);
+    user = std::make_shared<TBC_user>(*this);
+    Options = std::make_shared<TBC_Options>(*this);
+    Branch = std::make_shared<TBC_branch>(*this);
+    // TODO(server): Ptp
+
+    Functions = std::make_shared<TBc_Functions>(*this);
+    // TODO(accounts): AccFunctions
+
+    // TODO(catalogue): StorFunctions
+
+    // TODO(dashboard): Plugins (TBC_Plugin, with CHeckIfPluginExits) and Menu
+
+    // TODO(server): EditingList
+
+    // TODO(reports): Report
+
+    FollowUp = std::make_shared<TQorvanFollowUpModule>();
+}
+
+void Tu_session::InitQorvanRep()
+{
+    // TODO(reports): when FSetup.LoadDlls, Report->DestroyProviders() and Report->InitQorvanRep()
+}

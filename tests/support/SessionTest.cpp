@@ -1,0 +1,69 @@
+#include "support/SessionTest.h"
+
+#include "core/DatabaseLogin.h"
+#include "core/IniOption.h"
+#include "session/options/Options.h"
+
+namespace {
+
+template <class T>
+T NextAnswer(QList<T>& answers, const QString& question)
+{
+    if (!answers.isEmpty())
+        return answers.takeFirst();
+    ADD_FAILURE() << "An unexpected question: " << question.toStdString();
+    return {};
+}
+
+}  // namespace
+
+SessionSetup FreshSessionSetup()
+{
+    const ConnectionSettings server = TestServer();
+    QFile::remove(TIni_option().GetInitFilePath());
+    TIni_option settings;
+    settings.SetServer(server.Server);
+    settings.SetMysqlCOM_Port(QString::number(server.Port));
+    SaveDatabaseLogin({server.UserName, server.Password});
+    return {.AppDir = ProgramFolder()};
+}
+
+int RefusalCode(const std::function<void()>& action)
+{
+    try {
+        action();
+        return 0;
+    } catch (const EAccountException& refusal) {
+        return refusal.ErrorCode;
+    }
+}
+
+SessionTest::SessionTest() : company(Db), session(FreshSessionSetup())
+{
+    session.SetClassExternalEvents({
+        .ErrorMsg = [this](const QString& message) { Messages << message; },
+        .DialogMsg = [this](const QString& question,
+                            bool) { return NextAnswer(Answers, Questions.emplace_back(question)); },
+        .InputDialoge = [this](const QString& prompt, const QString&,
+                               QChar) { return NextAnswer(TypedTexts, Questions.emplace_back(prompt)); },
+    });
+    session.ConnectToCompany(CompanyId);
+    LoginAsAdmin();
+}
+
+void SessionTest::LoginAs(int userId, int branchId)
+{
+    const TQuery user =
+        Db.Query(Sql("select User_Name, Password from user_permissions where User_Permissions_ID = {}", userId));
+    if (!session.authenticate(user[0].AsString(), user[1].AsString(), branchId))
+        throw Exception("The login failed");
+}
+
+void SessionTest::SetOption(const QString& key, const QString& value)
+{
+    // Each key is read from one of the two tables only.
+    for (const OptionTable table : {OptionTable::Company, OptionTable::Branch})
+        session.Options->SaveOption(key, value, table);
+    session.Options->loadoption(true);
+    session.ClearCash();
+}

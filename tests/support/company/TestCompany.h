@@ -1,0 +1,171 @@
+// Puts rows into a test's company, by plain SQL and the stored routines, so that no test depends on the code it checks:
+//
+//     const auto oil = company.AddMaterial({.Name = "Oil", .SellPrice = 12.5, .Units = {{"Box", 12}}});
+//     const int clerk = company.AddUser({.Denied = {448}, .Stores = {north}});
+//
+// Whatever is left out gets a working value. `Set` holds further assignments: .Set = "mat_isfrez = 'Y'".
+// The bodies are spread by subject over this folder; a new subject gets a file of its own.
+#pragma once
+
+#include "support/CompanyDatabaseTest.h"
+
+struct UserSpec
+{
+    QString Login;
+    QString Password = "password";
+    std::optional<IdList> Granted;  // only these privileges; without it, all that are not denied
+    IdList Denied;
+    int Level = 3;
+    int Branch = 0;
+    IdList Branches, Accounts, CostCentres, Classes, Stores;  // the card lists
+    Sql Set;
+};
+
+struct BranchSpec
+{
+    QString Name;
+    int Father = 0;
+    // Without a list, all the types that there are at this moment.
+    std::optional<IdList> BillTypes, BondTypes, PaperNoteTypes;
+    IdList Stores, Classes, Materials;
+    int CostCentre = 0;
+    int CashAccount = 0;
+    Sql Set;
+};
+
+struct DelegateSpec
+{
+    QString Name;
+    int User = 0;
+    int Branch = 0;
+    Sql Set;
+};
+
+struct AccountSpec
+{
+    QString Name;
+    int Father = Template::OtherDebtors;
+    int Currency = 1;
+    int Branch = 0;
+    int Level = 0;
+    Sql Set;
+};
+
+struct ClientSpec
+{
+    QString Name;
+    bool IsSupplier = false;
+    int Currency = 1;
+    int Branch = 0;
+    int Level = 0;
+    int Group = 1;
+    int Delegate = 0;
+    Sql Set;
+};
+
+struct CurrencySpec
+{
+    QString Name;
+    Extended Rate = 1;
+    Sql Set;
+};
+
+// A store, a material class or a cost centre.
+struct NodeSpec
+{
+    QString Name;
+    int Father = 0;
+    int Level = 0;
+    Sql Set;
+};
+
+struct UnitSpec
+{
+    QString Name;
+    Extended Factor = 1;     // in base units
+    Extended SellPrice = 0;  // 0: the base unit's, times the factor
+    Extended BuyPrice = 0;
+    QString Barcode;
+};
+
+struct MaterialSpec
+{
+    QString Name;
+    int Class = Template::GeneralClass;
+    Extended SellPrice = 0;
+    Extended BuyPrice = 0;
+    QString Barcode;
+    QList<UnitSpec> Units;  // after the base unit
+    Extended VatPercent = 0;
+    int Currency = 1;
+    int Level = 0;
+    Sql Set;
+};
+
+struct BillTypeSpec
+{
+    QString Name;
+    int Like = Template::SalesBill;  // the type that it copies
+    int Level = 0;
+    Sql Set;
+};
+
+// Both stand for their id where a number is wanted.
+struct TestClient
+{
+    int Id;
+    int Account;
+    int AccountLink;  // its Client_accId
+
+    operator int() const { return Id; }
+};
+
+struct TestMaterial
+{
+    int Id;
+    IdList Units;  // the base unit first
+
+    int Unit() const { return Units.first(); }
+    operator int() const { return Id; }
+};
+
+class TestCompany
+{
+public:
+    explicit TestCompany(Tconnection& connection) : Db(connection) {}
+
+    int AddUser(const UserSpec& user = {});
+    // Turns off some of a user's switches for one document type; `kind` is its per_type (1 bills, 2 bonds ...).
+    void DenyDocumentRights(int userId, int kind, int typeId, const IdList& positions);
+    int AddBranch(const BranchSpec& branch = {});
+    int AddDelegate(const DelegateSpec& delegate = {});
+
+    int AddAccount(const AccountSpec& account = {});
+    TestClient AddClient(const ClientSpec& client = {});
+    int AddCurrency(const CurrencySpec& currency = {});
+    int AddCostCentre(const NodeSpec& centre = {});
+    // In the account's currency; a debit balance is positive.
+    Extended Balance(int accountId);
+
+    int AddStore(const NodeSpec& store = {});
+    int AddClass(const NodeSpec& materialClass = {});
+    TestMaterial AddMaterial(const MaterialSpec& material = {});
+    int AddBillType(const BillTypeSpec& type = {});
+    // In base units; store 0 stands for all.
+    Extended Stock(int materialId, int storeId = 0);
+
+    // Any other row: Insert("tarvo_visits", Sql("client_id = {}", client.Id)). Answers its key.
+    int Insert(const Sql& table, const Sql& assignments);
+    int Count(const Sql& table, const Sql& condition = "true");
+
+    Tconnection& Db;
+
+private:
+    // The name, or one like "Client 3" when it is empty.
+    QString NameOr(const QString& name, const char* kind);
+    QString NextCode() { return QString::number(++FLastNumber + 9000); }
+    void Change(const Sql& table, const Sql& key, int id, const Sql& assignments);
+    int AddRow(const Sql& table, const Sql& key, const Sql& assignments, const Sql& more);
+
+    int FLastNumber = 0;
+};
