@@ -1,4 +1,5 @@
 #include "core/DatabaseLogin.h"
+#include "core/QorvanStream.h"
 #include "core/dump/DatabaseFiles.h"
 #include "platform/Processes.h"
 #include "support/DatabaseTest.h"
@@ -104,6 +105,27 @@ TEST_F(BackupProgram, RestoreThatFailsWhileChangingPlacesIsUndone)
     WorkOn();
     company.Execute("drop table clash; create view clash as select 1 as a");
     ExpectRefusedRestore("secret", "clash");
+}
+
+TEST_F(BackupProgram, RestoreThatFailsAfterChangingPlacesIsUndone)
+{
+    // This view can be made only while the company's own tables are still in place.
+    WorkOn();
+    Tconnection(EmptyDatabase("other")).Execute("create table t (a int); create view v as select a from company.later");
+    ASSERT_TRUE(Run("TRUE", "secret", "other").Succeeded());
+    ExpectRefusedRestore("secret", "later");
+}
+
+TEST_F(BackupProgram, CarriesARealCompanyWithAllItsRoutines)
+{
+    ASSERT_TRUE(CreateDAtabaseFrmQorvanFile(company, "real", ProgramFolder() + "SrAcc.pft", "Acc_TreeFile"));
+    Tconnection real(TestServer("real"));
+    const QString routines = ProgramFolder() + "accspro.dll";
+    ASSERT_TRUE(ExecuteQorvanFile(real, routines, ReadHC7Header(routines).value().Name, 0));
+
+    ASSERT_EQ(Run("TRUE", "secret", "real").ErrorText, "");
+    ASSERT_EQ(Run("FALSE").ErrorText, "");
+    EXPECT_TRUE(DumpToTstrings(company) == DumpToTstrings(real));
 }
 
 TEST_F(BackupProgram, FailedBackupKeepsTheEarlierFile)
