@@ -1,0 +1,169 @@
+#include "session/Company.h"
+#include "core/QorvanStream.h"
+#include "session/DC_user_Unit.h"
+#include "session/options/Options.h"
+#include "support/SessionTest.h"
+
+#include <QTemporaryDir>
+
+using testing::ElementsAre;
+
+namespace {
+
+NewCompany Founding()
+{
+    return {.AccStartDate = DateTime::FromDate(2024, 1, 1),
+            .AccEndDate = DateTime::FromDate(2024, 12, 31),
+            .AdminUserName = "owner",
+            .AdminPwd = "it's mine",
+            .Currency = {.Name = "Jordan",
+                         .Code = "JOD",
+                         .Single = "دينار",
+                         .Fraction = "فلس",
+                         .Plural = "دنانير",
+                         .FractionPlural = "فلوس",
+                         .FracsInUnit = 1000},
+            .CompanyPlugins = {{"Tool.dll", "", ""}}};
+}
+
+}  // namespace
+
+using EmptyServer = DatabaseTest;
+
+TEST_F(EmptyServer, LeadsToALogin)
+{
+    Tconnection(TestServer()).Execute("drop database if exists account_m; drop database if exists account_1");
+    Tu_session session(FreshSessionSetup());
+
+    ASSERT_TRUE(session.CheckAccountServer(session.Server()));
+    session.ConnectToAccountM();
+    session.company->Comp_Name = "شركة الأمل";
+    session.company->Insert(Founding());
+    EXPECT_EQ(session.company->Comp_DataBase, "Account_1");
+
+    ASSERT_TRUE(session.ConnectToCompany(session.company->Comp_Id));
+    EXPECT_REFUSED(session.authenticate("admin", "!"), 600);
+    ASSERT_TRUE(session.authenticate("owner", "it's mine"));
+    EXPECT_TRUE(session.user->IsAdmin);
+    EXPECT_EQ(session.Options->AccFileEndDate, DateTime::FromDate(2024, 12, 31));
+    EXPECT_EQ(session.Connection->RunSelect("select concat(Cur_Code, CurrInsingle, FracsInUnit) from currency", ""),
+              "JODدينار1000");
+    EXPECT_THAT(session.Connection->SelectTexts("select pl_name from acc_plugin"), ElementsAre("Tool.dll"));
+    EXPECT_EQ(session.Text(61_tag), "الفرع");
+
+    Tconnection(TestServer()).Execute("drop database account_m; drop database account_1");
+}
+
+class Companies : public SessionTest
+{
+protected:
+    int Register(const QString& name, bool alternate = false)
+    {
+        TBC_company row(MasterDb, session);
+        row.Comp_Name = name;
+        row.comp_AlternateDb = alternate;
+        row.SaveData();
+        return row.Comp_Id;
+    }
+
+    TBC_company& current = *session.company;
+    QTemporaryDir Folder;
+};
+
+TEST_F(Companies, ABadCompanyIsRefusedBeforeAnythingIsMade)
+{
+    TBC_company other(MasterDb, session);
+    NewCompany setup = Founding();
+    other.Comp_Name = "  ";
+    EXPECT_REFUSED(other.Insert(setup), 201);
+    other.Comp_Name = CompanyName;
+    EXPECT_REFUSED(other.Insert(setup), 202);
+    other.Comp_Name = "Other";
+    setup.AcctreeType = 5;
+    EXPECT_REFUSED(other.Insert(setup), 207);
+    setup.Currency.Plural = " ";
+    EXPECT_REFUSED(other.Insert(setup), 508);
+    EXPECT_FALSE(MasterDb.CheckDBIfExits("Account_2"));
+    EXPECT_TRUE(current.update());
+}
+
+TEST_F(Companies, TemplateNamesFollowChartAndType)
+{
+    EXPECT_EQ(current.GetAccountTemplateFileName(2, 1, false), "LbCAcc.pft");
+    EXPECT_EQ(current.GetAccountTemplateFileName(11, 6, false), "Acc.pft");
+    EXPECT_EQ(current.GetAccountTemplateFileName(0, 3, true), "SrAcc.pft");
+
+    current.ExportAccountTemplateFile(2, 1, Folder.path());
+    const auto file = LoadDM8File(Folder.filePath("LbCAcc.pft"));
+    ASSERT_TRUE(file);
+    EXPECT_THAT(file->Lines.mid(0, 3), ElementsAre("Acc_TreeFile", "2", "1"));
+    EXPECT_TRUE(file->Data.contains("acc_account"));
+}
+
+TEST_F(Companies, ANewCompanyNeverTakesADatabaseThatWasKept)
+{
+    current.DeleteCompany(false);
+    current.Comp_Name = "Second";
+    current.Insert(Founding());
+
+    EXPECT_EQ(current.Comp_DataBase, "Account_2");
+    EXPECT_EQ(Db.RunSelect("select User_Name from user_permissions", ""), AdminName);
+}
+
+TEST_F(Companies, TheListFollowsTheDisplayOrderWithoutAlternates)
+{
+    const int second = Register("Second");
+    Register("Copy", true);
+    Register("Third");
+    TBC_companyList list(MasterDb, session);
+    list.GetCompanyList(second);
+    EXPECT_TRUE(list.Item().DecSortNum());
+    EXPECT_FALSE(list.Item().DecSortNum());
+
+    QStringList names;
+    for (list.GetCompanyList(); !list.Eof(); list.Next())
+        names << list.Item().Comp_Name;
+    EXPECT_THAT(names, ElementsAre("Second", CompanyName, "Third"));
+    EXPECT_TRUE(list.SelectBySortNum(2));
+    EXPECT_EQ(list.Item().Comp_Id, CompanyId);
+    EXPECT_TRUE(list.CheckIfHaveAlternateCompanies());
+}
+
+TEST_F(Companies, ARestoreBringsBackWhatWasBackedUp)
+{
+    const QString file = Folder.filePath("it's \"mine\".cfk");
+    company.AddClient();
+    QStringList heard;
+    ASSERT_TRUE(
+        current.BackupDB(file, BackupMode::Backup, [&](auto name, auto value) { heard << name + ':' + value; }));
+    EXPECT_EQ(heard.last(), "backupresult:TRUE");
+    company.AddClient();
+
+    EXPECT_FALSE(current.BackupDB(Folder.filePath("missing.cfk"), BackupMode::Restore));
+    ASSERT_TRUE(current.BackupDB(file, BackupMode::Restore));
+    LoginAsAdmin();
+    EXPECT_EQ(company.Count("client"), 1);
+}
+
+TEST_F(Companies, DeletingNeedsTheAdministratorAndAGoodBackup)
+{
+    const FixedClock clock(DateTime(QDate(2024, 5, 7), QTime(13, 45)));
+    current.Comp_Name = "A/B:C";
+    EXPECT_REFUSED(current.Delete("", AdminPassword), 205);
+    EXPECT_REFUSED(current.Delete(AdminName, ""), 206);
+    EXPECT_REFUSED(current.Delete(AdminName, "wrong"), 204);
+
+    SetOption("Bpath", "/proc/");
+    EXPECT_REFUSED(current.Delete(AdminName, AdminPassword), 209);
+    EXPECT_TRUE(MasterDb.CheckDBIfExits(CompanyDatabase));
+
+    SetOption("Bpath", Folder.filePath("first/"));
+    SetOption("Bpath2", Folder.filePath("second"));
+    EXPECT_TRUE(current.Delete(AdminName, AdminPassword));
+    const QString name = "ABC_[2024-05-07]-[13-45].cfk";
+    EXPECT_TRUE(QFile::exists(Folder.filePath("first/" + name)));
+    EXPECT_TRUE(QFile::exists(Folder.filePath("second/" + name)));
+    EXPECT_THAT(MasterDb.SelectTexts("select backup_name from company_backup"), ElementsAre(name));
+    EXPECT_FALSE(MasterDb.CheckDBIfExits(CompanyDatabase));
+    EXPECT_FALSE(current.SetcompanyInfo(CompanyId));
+}
