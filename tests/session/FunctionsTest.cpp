@@ -1,0 +1,269 @@
+#include "session/Company.h"
+#include "session/Dc_Functions.h"
+#include "session/Trees.h"
+#include "session/options/Options.h"
+#include "support/SessionTest.h"
+
+using testing::ElementsAre;
+
+namespace {
+
+DateTime Day(int year, int month, int day)
+{
+    return DateTime::FromDate(year, month, day);
+}
+
+}  // namespace
+
+class Functions : public SessionTest
+{
+protected:
+    QStringList Captions(DateTime from, DateTime to, PeriodSplit split)
+    {
+        QStringList captions;
+        for (const TPeriods& period : functions.GetPeriod(from, to, split))
+            captions << period.Cap;
+        return captions;
+    }
+
+    const TBc_Functions& functions = *session.Functions;
+    TBC_Options& options = *session.Options;
+};
+
+TEST_F(Functions, RoundingUsesTheCompanysDecimals)
+{
+    EXPECT_EQ(functions.RoundVal(0.125L), 0.12L);
+    EXPECT_EQ(functions.RoundVal(0.375L), 0.38L);
+    EXPECT_EQ(functions.RoundValMid(1.234567L), 1.2346L);
+    EXPECT_EQ(functions.RoundVal(1.23456789L, {.AForCurrencyEqual = true}), 1.234568L);
+    EXPECT_EQ(functions.RoundValExt(1 / 3.0L), 0.33333333333L);
+    EXPECT_EQ(functions.RoundValExt(5e12L), 5e12L) << "scaled, it is beyond a 64-bit integer";
+    EXPECT_EQ(functions.GetVatForItem(115, 15, true), 15);
+    EXPECT_EQ(functions.GetVatForItem(115, 15, false), 17.25L);
+    EXPECT_EQ(functions.GetVatForItem(115, -100, true), 0);
+    EXPECT_EQ(functions.MyFloat("1,200.5"), 1200.5L);
+    EXPECT_EQ(functions.MyFloat("1.200,5", 0, QLocale(QLocale::German)), 1200.5L);
+    EXPECT_EQ(functions.MyFloat("none", 4), 4);
+
+    options.roundafet_comma = false;
+    EXPECT_EQ(functions.RoundVal(1.23456L), 1.235L);
+    EXPECT_EQ(functions.RoundCount(1.23456789L), 1.234568L);
+}
+
+TEST_F(Functions, ComparisonLetsAPositiveHalfCountBothWays)
+{
+    const std::tuple<Extended, Extended, bool> cases[] = {
+        {1.375L, 1.37L, true},  {1.375L, 1.38L, true},    {1.375L, 1.39L, false},  {1.005L, 1.01L, true},
+        {1.374L, 1.38L, false}, {-1.375L, -1.37L, false}, {-1.375L, -1.38L, true}, {0.001L, -0.001L, true}};
+    for (const auto& [first, second, equal] : cases)
+        EXPECT_EQ(functions.CompareVal(first, second), equal) << first << " and " << second;
+    EXPECT_FALSE(functions.CompareVal(1.0000001L, 1, true));
+}
+
+TEST_F(Functions, NumbersAsText)
+{
+    options.Format_price_thousand = "#,###,##0.00";
+    EXPECT_EQ(functions.Format_price_thousand(1234.5L), "1,234.5");
+    EXPECT_EQ(functions.Format_price_thousand(100), "100");
+    EXPECT_EQ(functions.Format_price_thousand(0.1234567L, {.AForCurrency = true}), "0.123457");
+    options.Show_Zero_After_POint = true;
+    EXPECT_EQ(functions.Format_price_thousand(-1234.5L), "-1,234.50");
+
+    const auto number = [](const char* format, int start) {
+        return TBc_Functions::GetIdForamt(format, start, Day(2024, 5, 9)).Id;
+    };
+    EXPECT_EQ(number("yyMM####", 7), 24050007);
+    EXPECT_EQ(number("yyMMdd####", 7), 2405090007);
+    EXPECT_EQ(number("yy#", 123), 24123);
+    EXPECT_EQ(number("####", 7), 7);
+    EXPECT_EQ(number("", 7), 7);
+}
+
+TEST_F(Functions, DatesAsText)
+{
+    const FixedClock clock(Day(2024, 7, 20));
+    const std::pair<const char*, const char*> typed[] = {
+        {"5/3", "05/03/2024"}, {"5", "05/07/2024"}, {"2021", "01/01/2021"}, {"3/2021", "01/03/2021"}, {"soon", ""}};
+    for (const auto& [text, completed] : typed)
+        EXPECT_EQ(functions.trystrtoQorvanDate(text), completed) << text;
+    EXPECT_EQ(functions.Str2Date("31/02/2024"), Now());
+
+    options.TimeFormat = "hh:nn ampm";
+    EXPECT_EQ(functions.Str2Time("12:30 PM"), DateTime::FromTime(12, 30));
+    EXPECT_EQ(functions.Str2Time("12:30 AM"), DateTime::FromTime(0, 30));
+    EXPECT_EQ(functions.Str2Time(functions.Time2Str(DateTime::FromTime(17, 5))), DateTime::FromTime(17, 5));
+}
+
+TEST_F(Functions, AHijriCompanyShowsAndCountsInItsCalendar)
+{
+    options.UseHijriDate = true;
+    const DateTime ramadan = Day(2024, 3, 11);
+    EXPECT_EQ(functions.Date2Str(ramadan), "01/09/1445");
+    EXPECT_EQ(functions.Date2Str({}), "");
+    EXPECT_EQ(functions.Str2Date("01/09/1445"), ramadan);
+    EXPECT_EQ(functions.trystrtoQorvanDate("9/1445"), "01/09/1445");
+    EXPECT_EQ(functions.IncQorvanMonth(ramadan, 1), Day(2024, 4, 10));
+    EXPECT_THAT(Captions(ramadan, Day(2024, 4, 10), {}), ElementsAre(R"(1445 \ 9)", R"(1445 \ 10)"));
+
+    TQuery row = Db.Query("select cast('2024-03-11 08:30' as datetime) as moment, 1 as number");
+    functions.SetHijriField(row);
+    EXPECT_EQ(row.Field("moment").OnGetText(row["moment"]), "01/09/1445 08:30");
+    EXPECT_EQ(row.Field("moment").OnSetText("01/09/1445"), ramadan);
+    EXPECT_FALSE(row.Field("number").OnGetText);
+}
+
+TEST_F(Functions, RangesAreCutIntoPeriods)
+{
+    EXPECT_THAT(Captions(Day(2024, 1, 1), Day(2024, 1, 10).AddMinutes(90), {RDTDaily, 7}),
+                ElementsAre("01/01/2024 > 07/01/2024", "08/01/2024 > 10/01/2024"));
+    EXPECT_THAT(Captions(Day(2024, 1, 1), Day(2024, 4, 1), {RDTMonthly, 3}), ElementsAre("2024 (1>3)", "2024 (4>4)"));
+    EXPECT_THAT(Captions(Day(2023, 1, 1), Day(2024, 12, 31), {RDTYearly}), ElementsAre("2023", "2024"));
+    EXPECT_THAT(Captions(Day(2023, 1, 1), Day(2024, 12, 31), {.SortByYear = true}).mid(0, 3),
+                ElementsAre(R"(2023 \ 1)", R"(2024 \ 1)", R"(2023 \ 2)"));
+    EXPECT_EQ(Captions(Day(2024, 5, 1), Day(2024, 1, 1), {}).size(), 1);
+    EXPECT_THROW(Captions(Day(2024, 1, 1), Day(2024, 5, 1), {RDTDaily, 0}), Exception);
+
+    UseEnglish();
+    EXPECT_EQ(functions.PeriodToString(800), "2 years and 2 months and 20 days");
+    EXPECT_EQ(functions.PeriodToString(30), "30 days");
+}
+
+TEST_F(Functions, DocumentDatesAreChecked)
+{
+    const DateTime today = Db.NowServer().Date();
+    options.AccFileStartDate = today.AddDays(-10);
+    options.AccFileEndDate = today.AddDays(10);
+    const auto refusal = [&](int days, TransactionDateCheck check = {}) {
+        check.ErrorCode = 1310;
+        return RefusalCode([&] { functions.CheckTransactionDate(today.AddDays(days).AddMinutes(600), check); });
+    };
+    EXPECT_THAT((QList{refusal(-11), refusal(-10), refusal(10), refusal(11)}), ElementsAre(1310, 0, 0, 1310));
+    EXPECT_FALSE(functions.CheckTransactionDate(today.AddDays(1), {.ADialogMsg = [](auto&&...) { return false; }}));
+
+    options.PreventSavelaterbn = options.PreventSaveBackbn = true;
+    EXPECT_THAT((QList{refusal(-1), refusal(0), refusal(1)}), ElementsAre(1310, 0, 1310));
+    const TransactionDateCheck edit{.IsEditMode = true, .AOrginalDate = today.AddDays(-3).AddMinutes(900)};
+    EXPECT_THAT((QList{refusal(-4, edit), refusal(-3, edit)}), ElementsAre(1310, 0));
+
+    options.LockDataB4StartAccDate = true;
+    options.AccFileLockDate = today;
+    EXPECT_TRUE(functions.CheckLockDate(today));
+    EXPECT_FALSE(functions.CheckLockDate(today.AddMinutes(-1)));
+}
+
+TEST_F(Functions, TreeLevels)
+{
+    Db.Execute(R"(insert into storage (Storage_ID, Storage_father_ID, Storage_Name)
+                  values (2, 1, 'north'), (3, 2, 'van'), (4, 3, 'box'), (8, 9, 'loop'), (9, 8, 'loop'))");
+    EXPECT_EQ(functions.GetSonLevel(Tree::Stores, 1), 1);
+    EXPECT_EQ(functions.GetSonLevel(Tree::Stores, 8), 2);
+    EXPECT_THAT(functions.GetSpecificLevelOFSon(Tree::Stores, 3, 1), testing::FieldsAre(2, 3));
+    EXPECT_THAT(functions.GetSpecificLevelOFSon(Tree::Stores, 3, 3), testing::FieldsAre(3, 3));
+    EXPECT_TRUE(functions.IsInBranch(4, 2, Tree::Stores));
+    EXPECT_FALSE(functions.IsInBranch(2, 4, Tree::Stores));
+
+    const auto grouped = [&](int level) {
+        return Db.SelectTexts(
+            Sql(R"(select concat(Storage_ID, Storage_Name)
+                                     from (select Storage_ID as own {} from storage) stores where own between 2 and 4 order by own)",
+                functions.GetSpecificLevelOfFatherSQL(Tree::Stores, level, "Storage_Name", "Storage_EName")));
+    };
+    EXPECT_THAT(grouped(0), ElementsAre("2north", "3van", "4box"));
+    EXPECT_THAT(grouped(3), ElementsAre("2north", "3van", "3van"));
+}
+
+TEST_F(Functions, Lookups)
+{
+    Db.Execute(Sql("insert into material (Material_id, Material_aname, Material_uuid) values (7, {}, 'u7')",
+                   QString(R"(a\b')")));
+    const UuidTable materials{"material", "Material_uuid", "Material_id"};
+    EXPECT_EQ(functions.GetRelatedColID("material", "Material_id", "Material_aname", R"(a\b')"), 7);
+    EXPECT_EQ(functions.GetIdByGuid(materials, functions.GetGuidByid(materials, 7)), 7);
+    EXPECT_FALSE(functions.CheckIfGuidIsExists(materials, functions.GetNewUuid()));
+    EXPECT_EQ(functions.GetMaxTrnlID(999, 1), 0);
+    EXPECT_GT(functions.GetLastUpdateNumber(), 0);
+}
+
+TEST_F(Functions, VoucherOriginsAndNotes)
+{
+    Db.Execute(R"(insert into acc_bonds (Bn_Id, Bn_Type, Bn_Orgin2, bn_extref1, Bond_Type_ID, bn_Note)
+                  values (1, 2, 65, 1, 0, ' Sale 5 (by van)'), (2, 2, 65, 2, 0, ''), (3, 1, 0, 0, 1, '(x)'), (4, 1, 0, 0, 0, ''),
+                         (5, 2, 57, 0, 0, ''))");
+    const auto vouchers = [&](PostingOrigins origins) {
+        return Db.SelectIds(
+            Sql("select Bn_Id from acc_bonds where true {} order by 1", functions.AddAccResourceFilter(origins)));
+    };
+    EXPECT_THAT(vouchers({.BondTypes = {1}, .BillTypes = {2}}), ElementsAre(2, 3));
+    EXPECT_THAT(vouchers({.BillTypes = {PostingOrigins::AllTypes}}), ElementsAre(1, 2));
+    EXPECT_THAT(vouchers({.BondTypes = {PostingOrigins::AllTypes}}), ElementsAre(3, 4));
+    EXPECT_THAT(vouchers({}), ElementsAre(5));
+
+    Db.Execute(
+        "update bill_type set BType_Name = BType_ID; update bond_type set bn_name = 'bond'; update paper_notetype set pnt_name = 'note'");
+    EXPECT_THAT(Db.SelectTexts(Sql("select {} from acc_bonds join paper_notetype on pnt_id = 1 order by Bn_Id",
+                                   functions.GetBnOrginName({.GeneralBnName = "entry", .AddPN = true}))),
+                ElementsAre("1", "2", "bond", "entry", "note"));
+
+    const auto notes = [&](const QString& own, bool billNote) {
+        return Db.SelectTexts(
+            Sql("select {} from acc_bonds, (select {} as MM_Note) acc_moneymoves where Bn_Id in (1, 3) order by Bn_Id",
+                functions.GetBondNoteSQl(billNote), own));
+    };
+    EXPECT_THAT(notes("", false), ElementsAre("by van", ""));
+    EXPECT_THAT(notes("own", false), ElementsAre("own", "own"));
+    EXPECT_THAT(notes("own", true), ElementsAre("by van", "own"));
+}
+
+TEST_F(Functions, OneUnitOfEachMaterialIsPicked)
+{
+    Db.Execute(R"(insert into units (Ut_Id, Ut_Mat_ID, UT_Order, UT_count, Ut_Def)
+                  values (1, 1, 1, 1, 3), (2, 2, 1, 3, 2), (3, 2, 2, 3, 0), (4, 2, 3, 3, 1))");
+    const auto units = [&](int order) {
+        return Db.SelectIds(
+            Sql("select Ut_Id from units where {} order by 1", functions.Get_SQl_SpecialUnitOrder(order)));
+    };
+    EXPECT_THAT(units(1), ElementsAre(1, 2));
+    EXPECT_THAT(units(2), ElementsAre(1, 3));
+    EXPECT_THAT(units(UnitOrder::DefaultForSales), ElementsAre(1, 4));
+    EXPECT_THAT(units(UnitOrder::DefaultForPurchases), ElementsAre(1, 2));
+}
+
+TEST_F(Functions, GuardsAndSmallServices)
+{
+    EXPECT_REFUSED(functions.CheckInUpCard(1), 0);
+    session.company->comp_RepDb = options.IsClosedFile = true;
+    EXPECT_REFUSED(functions.CheckInUpCard(1, true), 1407);
+    EXPECT_REFUSED(functions.CheckReadOnlymod(), 1402);
+    EXPECT_REFUSED(functions.CheckReadOnlymod(false), 0);
+
+    EXPECT_FALSE(functions.CheckUpdatePassword(""));
+    functions.SetUpdatePassword("word");
+    EXPECT_TRUE(functions.CheckUpdatePassword("word"));
+    functions.SaveTempVar("step", "2");
+    EXPECT_EQ(functions.GetTempVar("step", "0"), "2");
+
+    options.AttachmentsFolder = "/files";
+    EXPECT_EQ(functions.GetAttachamentFolder(), "/files/" + CompanyName);
+    EXPECT_EQ(functions.GetAttachamentFolder("../etc"), "/files/..etc");
+    EXPECT_EQ(functions.GetAttachamentFolder("/.."), "/files/__");
+}
+
+TEST_F(Functions, AddressesAndTheirAreas)
+{
+    Db.Execute(R"(insert into client_address (ca_id, ca_fatherid, ca_type, ca_name, ca_lat, ca_long)
+                  values (1, 0, 0, 'Land', '0,0,20,20', '0,20,20,0'), (2, 1, 1, 'Town', '0,0,9,9', '0,9,9,0'),
+                         (3, 2, 2, 'Road', '', ''), (4, 3, 3, 'Corner', '1,1,2,2', '1,2,2,1'))");
+    const auto area = [&](AddressNames names) { return functions.GetPolygon(names).value_or(AddressArea()).Region; };
+    EXPECT_EQ(area({"Land"}), "Land");
+    EXPECT_EQ(area({"Land", "Town", "Road"}), "Town");
+    EXPECT_EQ(area({.Region = "Corner"}), "Corner");
+    EXPECT_EQ(area({"Sea", "Town"}), "");
+
+    EXPECT_EQ(functions.CoordinatesToAddress("1.5", "1.5"), (AddressNames{"Land", "Town", "Road", "Corner"}));
+    EXPECT_EQ(functions.CoordinatesToAddress("5", "5"), (AddressNames{"Land", "Town"}));
+    EXPECT_FALSE(functions.CoordinatesToAddress("30", "5"));
+    EXPECT_FALSE(functions.CoordinatesToAddress("5", "5) or (1"));
+
+    EXPECT_TRUE(functions.pointInPolygon({0, 1, 1, 0}, {0, 0, 1, 1}, 0.5, 0.5));
+    EXPECT_FALSE(functions.pointInPolygon({0, 1, 1, 0}, {0, 0, 1, 1}, 2, 0.5));
+}

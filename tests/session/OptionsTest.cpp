@@ -1,0 +1,173 @@
+#include "session/options/Options.h"
+
+#include "core/IniOption.h"
+#include "support/SessionTest.h"
+
+using testing::ElementsAre;
+using testing::UnorderedElementsAre;
+
+class Options : public SessionTest
+{
+protected:
+    void SaveUserOptions(const QMap<int, QString>& values)
+    {
+        for (const auto& [id, value] : values.asKeyValueRange())
+            options.WriteUserOption(id, value, 0, UserOptionTable::Branch);
+    }
+
+    TBC_Options& options = *session.Options;
+};
+
+TEST_F(Options, TheDefaultsMakeAWorkingCompany)
+{
+    EXPECT_EQ(options.CashAccId, Template::Cash);
+    EXPECT_EQ(options.ClientAcc, Template::Clients);
+    EXPECT_EQ(options.DefDiscount, Template::DiscountAllowed);
+    EXPECT_EQ(options.CompName, CompanyName);
+    EXPECT_EQ(options.EsntialCurName, "Syria");
+    EXPECT_EQ(options.CurrencyCode, "ل.س");
+    EXPECT_EQ(options.MotagaraName, "المتاجرة");
+    EXPECT_FALSE(options.IsClosedFile);
+    EXPECT_TRUE(options.DEF_HASManf);
+
+    const TQuery account = Db.Query(Sql("select {} from acc_account where Acc_Id = 10", options.AccountNameColumn()));
+    EXPECT_EQ(account["acnc"].AsString(), "1-الموجودات");
+}
+
+TEST_F(Options, EachKindIsReadFromItsOwnTable)
+{
+    const QMap<QString, QString> stored{
+        {"ENABLEVAT", "1"},           {"UniqSn", "Y"},          {"BillAudit", "01"},
+        {"DEF_HASManf", "1"},         {"HoursShift", "3"},      {"OrderAlertDays", ""},
+        {"VatTaxPer", "12.5"},        {"restax", "0.25"},       {"ProfitPercentage", "7.456"},
+        {"Bpath", R"(D:\it's)"},      {"Res_CellWidth", "999"}, {"TaxAccId", "none"},
+        {"tbmat", "12501,701,ab,001"}};
+    for (const auto& [key, value] : stored.asKeyValueRange())
+        ASSERT_TRUE(options.SaveOption(key, value));
+    options.SaveOption("FromAdv_Time", "14:30", OptionTable::Branch);
+    options.loadoption(true);
+
+    EXPECT_TRUE(options.EnableVat);
+    EXPECT_FALSE(options.UniqSn || options.BillAudit || options.DEF_HASManf);
+    EXPECT_EQ(options.HoursShift, 3);
+    EXPECT_EQ(options.OrderAlertDays, 3) << "an empty number takes its default";
+    EXPECT_EQ(options.TaxAccId, 0);
+    EXPECT_EQ(options.VatTaxPer, 12.5L);
+    EXPECT_EQ(options.restax, 0.25);
+    EXPECT_THAT(options.ProfitPercentage, IsAmount(7.46));
+    EXPECT_EQ(options.backpath, R"(D:\it's)");
+    EXPECT_EQ(options.Res_CellWidth, 0) << "it is an option of the branch";
+    EXPECT_EQ(options.ResOptions.FromAdv_Time, DateTime::FromTime(14, 30));
+    EXPECT_THAT(options.tbmatarr_, ElementsAre(testing::FieldsAre(125), testing::FieldsAre(7)));
+}
+
+TEST_F(Options, NumberPicturesFollowTheDecimals)
+{
+    const auto load = [&](const char* count, const char* price, const char* zeros) {
+        options.SaveOption("comma_count", count, OptionTable::Branch);
+        options.SaveOption("comma_price", price, OptionTable::Branch);
+        options.SaveOption("showroundzero", zeros, OptionTable::Branch);
+        options.Update_Global_option();
+        return QStringList{QString::number(options.RoundLimit), options.FORMAT_COUNT, options.FORMAT_PRICE,
+                           options.Format_count_thousand, options.Format_price_thousand}
+            .join(u' ');
+    };
+    EXPECT_EQ(load("0", "0", "1"), "3 0 0 0 0");
+    EXPECT_EQ(load("3", "two", "0"), "4 0.000 0.00 0.### 0.##");
+    options.SaveOption("thousand_comma", "1", OptionTable::Branch);
+    EXPECT_EQ(load("0", "2", "1"), "3 0 0.00 #,###,##0 #,###,##0.00");
+}
+
+TEST_F(Options, MissingFileDatesFollowFromTheStart)
+{
+    Db.Execute("delete from a_options where OP_Var in ('accEyear', 'filelockdate')");
+    options.SaveOption("accSyear", "2023-04-01");
+    options.GetFileDatesOption();
+    EXPECT_EQ(options.AccFileEndDate, DateTime::FromDate(2024, 3, 30));
+    EXPECT_EQ(options.AccFileLockDate, DateTime::FromDate(2023, 4, 1));
+}
+
+TEST_F(Options, SpecificationsCountOnlyWhenTheyAreEnabled)
+{
+    Db.Execute("insert into mat_specdef (msd_sectionid) values (1)");
+    options.SaveOption("ShowItemSpecInItemSearch", "1");
+    options.loadoption();
+    EXPECT_FALSE(options.ThereISSize || options.ShowItemSpecInItemSearch);
+
+    options.SaveOption("EnabelMultiItemSpecification", "1");
+    options.loadoption();
+    EXPECT_TRUE(options.ThereISSize && options.ShowItemSpecInItemSearch);
+    EXPECT_FALSE(options.ThereISColor);
+}
+
+TEST_F(Options, SingleOptionsAreInsertedThenUpdated)
+{
+    for (const char* value : {"first", R"(it's \ second)"}) {
+        EXPECT_TRUE(options.WriteUserOption(7, value, 5));
+        EXPECT_TRUE(options.WriteUserOption(56, value, 5));
+        EXPECT_TRUE(TDC_Options::WriteComputerOption(Db, 19, value));
+        EXPECT_TRUE(TDC_Options::SavePocketOption(Db, PocketOption::GpsUser, value));
+        options.loadoption();
+
+        EXPECT_EQ(options.ReadUserOption(7, "none", 5), value);
+        EXPECT_EQ(options.ReadUserOption(7, "none"), "none");
+        EXPECT_EQ(options.ReadUserOption(56, "none", 9), value) << "all users share it";
+        EXPECT_EQ(options.DefPrinterName, value);
+        EXPECT_EQ(options.Pocket_GpsUser, value);
+    }
+    EXPECT_EQ(options.get_pocketoptions(PocketOption::GpsPassword, "none"), "none");
+    EXPECT_EQ(Db.RunSelect("select count(*) from controls_options", 0), 1);
+    EXPECT_EQ(Db.RunSelect("select count(*) from tbl_pocket_options where option_code = 42", 0), 1);
+}
+
+TEST_F(Options, UserLimitsAndShortcuts)
+{
+    SaveUserOptions({{105, "15"}, {2015, "2.5"}, {4040, "1"}, {59, "shift+ctrl+s"}, {57, "Hyper+X"}});
+    Db.Execute(
+        R"(insert into shortcuts (shortcut_user, ShortCut_Text, ShortCut_ParamStr) values (1, 'Alt+1', 'bills'), (2, 'F1', 'x');
+                  insert into paytype (pt_id, pt_type, pt_shortcut) values (8, 1, 'F2'), (9, 1, ''))");
+    options.loadoption();
+
+    EXPECT_EQ(options.User_ShowDown, 900'000);
+    EXPECT_EQ(options.User_LimitMargin, 2.5L);
+    EXPECT_TRUE(options.User_PreventZeroSales);
+    EXPECT_EQ(options.User_RestrictTransActionsHoursPeriod, 24);
+    EXPECT_EQ(options.ShortCust_Key_Post, 0x6053);
+    EXPECT_EQ(options.ShortCust_Key_Delete, 0);
+    EXPECT_EQ(options.ShortCust_Key_First, 0x4022);
+    ASSERT_EQ(options.MenusShortCuts.size(), 1);
+    EXPECT_EQ(options.MenusShortCuts[0].ShortCut, 0x8031);
+    EXPECT_THAT(options.PaymentsShortCusts, ElementsAre(testing::FieldsAre(0x71, 8)));
+}
+
+TEST_F(Options, TheComputersPosSettingsWinExceptForTheCash)
+{
+    Db.Execute("insert into material_class (Material_Class_ID, Material_Class_Father) values (2, 1)");
+    SaveUserOptions({{98, "5"}, {4032, "7"}, {96, "1"}});
+    options.loadUserOPtion();
+    EXPECT_FALSE(options.UsesPosSettings());
+    EXPECT_EQ(options.Cur_PosCash, 0);
+
+    SaveUserOptions({{103, "1"}});
+    options.loadUserOPtion();
+    EXPECT_THAT(options.Cur_PosStor, ElementsAre(7));
+    EXPECT_THAT(options.Cur_PosClasses, UnorderedElementsAre(1, 2));
+
+    session.ini_option->SetUse_PosProperty("1");
+    session.ini_option->SetPosCash(9);
+    session.ini_option->SetPosStor("3");
+    options.loadoption();
+    EXPECT_EQ(options.Cur_PosCash, 5);
+    EXPECT_THAT(options.Cur_PosStor, ElementsAre(3));
+    EXPECT_TRUE(options.Cur_PosClasses.isEmpty());
+
+    SaveUserOptions({{103, "0"}});
+    options.loadUserOPtion();
+    EXPECT_EQ(options.Cur_PosCash, 9);
+}
+
+TEST_F(Options, AnIdListThatHoldsSqlIsRefused)
+{
+    SaveUserOptions({{103, "1"}, {4052, "1) or (1=1"}});
+    EXPECT_THROW(options.loadUserOPtion(), EConvertError);
+}
