@@ -65,6 +65,12 @@ void DrawTab(QPainter& painter, const QStyleOption& tab)
                      selected ? Look::PrimaryLight : Look::Outline);
 }
 
+void DrawGrip(QPainter& painter, const QStyleOption& grip)
+{
+    for (const QPoint dot : {QPoint(6, 1), QPoint(1, 6), QPoint(6, 6)})
+        Look::FillRounded(painter, QStyle::visualRect(grip.direction, grip.rect, {dot, QSize(2, 2)}), Look::Outline);
+}
+
 // The bar has no arrows: the thumb runs over its whole length.
 QRect Thumb(const QStyleOptionSlider& bar)
 {
@@ -201,6 +207,8 @@ void FlatStyle::drawControl(ControlElement element, const QStyleOption* option, 
         DrawProgress(*painter, *bar);
     else if (element == CE_TabBarTabShape)
         DrawTab(*painter, *option);
+    else if (element == CE_SizeGrip)
+        DrawGrip(*painter, *option);
     else
         QProxyStyle::drawControl(element, option, painter, widget);
 }

@@ -45,10 +45,26 @@ QPainterPath Outline(const QString& name)
 
 bool FollowsReadingDirection(const QString& name)
 {
-    static const QSet<QString> names{
-        "arrow_back",      "arrow_forward", "chevron_left", "chevron_right", "first_page", "last_page", "navigate_next",
-        "navigate_before", "login",         "logout",       "send",          "undo",       "redo",      "list",
-        "view_list",       "sort",          "play_arrow",   "menu_open"};
+    static const QSet<QString> names{"arrow_back",
+                                     "arrow_forward",
+                                     "chevron_left",
+                                     "chevron_right",
+                                     "first_page",
+                                     "last_page",
+                                     "navigate_next",
+                                     "navigate_before",
+                                     "login",
+                                     "logout",
+                                     "send",
+                                     "undo",
+                                     "redo",
+                                     "list",
+                                     "view_list",
+                                     "sort",
+                                     "play_arrow",
+                                     "menu_open",
+                                     "keyboard_double_arrow_left",
+                                     "keyboard_double_arrow_right"};
     return names.contains(name);
 }
 

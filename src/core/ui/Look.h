@@ -19,6 +19,7 @@ constexpr int Margin = 16;
 constexpr int Radius = 10;
 constexpr int IconSize = 24;
 constexpr int FontSize = 12;  // points
+constexpr qreal DisabledOpacity = 0.45;
 
 constexpr QColor Background{0x11, 0x19, 0x23};
 constexpr QColor Surface{0x1B, 0x25, 0x33};

@@ -117,10 +117,11 @@ inline void Screenshot(QWidget& widget, const QString& name)
     Settle();
     QList<QWidget*> windows;
     QRect bounds;
-    for (QWidget* owner = &widget; owner && owner->isVisible(); owner = owner->window()->parentWidget()) {
-        windows.prepend(owner->window());
-        bounds |= owner->window()->geometry();
-    }
+    for (QWindow* handle = widget.window()->windowHandle(); handle; handle = handle->transientParent())
+        if (QWidget* window = QWidget::find(handle->winId()); window && window->isVisible()) {
+            windows.prepend(window);
+            bounds |= window->geometry();
+        }
     QPixmap picture(bounds.size() * widget.devicePixelRatio());
     picture.setDevicePixelRatio(widget.devicePixelRatio());
     picture.fill(Qt::black);

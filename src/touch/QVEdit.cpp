@@ -1,0 +1,205 @@
+#include "touch/QVEdit.h"
+
+#include "platform/ScreenKeyboard.h"
+#include "touch/QVForm.h"
+#include "touch/dialogs/Keypad.h"
+
+#include <QStyle>
+#include <QTextEdit>
+#include <QValidator>
+
+namespace {
+
+QString PlainNumber(const QString& text)
+{
+    return Look::WesternDigits(text).remove(',');
+}
+
+class NumberValidator : public QValidator
+{
+public:
+    NumberValidator(bool whole, QObject* parent)
+        : QValidator(parent), FPattern(whole ? R"(^-?\d{0,9}$)" : R"(^-?\d{0,15}(\.\d*)?$)")
+    {
+    }
+
+    State validate(QString& text, int&) const override
+    {
+        text = Look::WesternDigits(text);
+        return FPattern.match(PlainNumber(text)).hasMatch() ? Acceptable : Invalid;
+    }
+
+private:
+    QRegularExpression FPattern;
+};
+
+class MemoText : public QTextEdit
+{
+public:
+    QSize sizeHint() const override { return {200, 3 * Look::LineHeight(font())}; }
+    QSize minimumSizeHint() const override { return {Look::TouchTarget, Look::TouchTarget}; }
+};
+
+}  // namespace
+
+TQVEdit::TQVEdit(const QString& caption, TInputType type, TQVStyle& style)
+    : TQVPanelLabeled(caption, style), FEdit(new QLineEdit), FButton(AddButton("btnEdit", "close"))
+{
+    FEdit->setFrame(false);
+    FEdit->setTextMargins(2, 0, 2, 0);
+    FButton->hide();
+    AdoptEditor(FEdit, FEdit);
+    SetInputType(type);
+
+    connect(FButton, &TQVButton::OnClick, this, &TQVEdit::OnButtonClick);
+    connect(FEdit, &QLineEdit::textEdited, this, [this] {
+        if (CommitWhileTyping)
+            Commit();
+    });
+}
+
+QString TQVEdit::Text() const
+{
+    return FEdit->text();
+}
+
+void TQVEdit::SetText(const QString& text)
+{
+    if (text != Text())
+        FEdit->setText(text);
+    FCommitted = Text();
+}
+
+Extended TQVEdit::FloatValue(Extended fallback) const
+{
+    return StrToFloatDef(PlainNumber(Text()), fallback);
+}
+
+int TQVEdit::IntValue(int fallback) const
+{
+    return StrToIntDef(PlainNumber(Text()), fallback);
+}
+
+void TQVEdit::SetInputType(TInputType type)
+{
+    delete FEdit->validator();
+    Change(FInputType, type);
+    if (IsNumeric())
+        FEdit->setValidator(new NumberValidator(type == IT_Integer, FEdit));
+    else if (type == IT_Code)
+        Look::AcceptArabicDigits(FEdit);
+    FEdit->setInputMethodHints(IsNumeric() ? Qt::ImhFormattedNumbersOnly : Qt::ImhNone);
+}
+
+void TQVEdit::SetPassword(bool masked)
+{
+    FEdit->setEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
+}
+
+void TQVEdit::SelectAll()
+{
+    FEdit->selectAll();
+}
+
+void TQVEdit::SetButtonIcon(const QString& icon)
+{
+    FButton->SetICon(icon);
+    SetButtonVisible(true);
+}
+
+void TQVEdit::SetButtonVisible(bool visible)
+{
+    FButton->setVisible(visible);
+}
+
+void TQVEdit::Commit()
+{
+    if (std::exchange(FCommitted, Text()) != Text())
+        emit OnEditChange();
+}
+
+void TQVEdit::Tapped()
+{
+    if (IsNumeric() && FUseNumPad.value_or(Style().UseNumPad))
+        AskKeypad();
+    else if (Style().TouchKeyBoard)
+        OpenWindowsKeyboard();
+}
+
+void TQVEdit::AskKeypad()
+{
+    // Tapping here may have left another edit, whose commit is still queued and may change this value.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+
+    const auto value = EditFloatByKeypad(Caption(), FloatValue(), {.WholeNumber = FInputType == IT_Integer});
+    if (!value || TryStrToFloat(PlainNumber(Text())) == value)
+        return;
+    FEdit->setText(FloatToStr(*value));
+    Commit();
+}
+
+void TQVEdit::Restyle()
+{
+    TQVPanelLabeled::Restyle();
+    FEdit->setReadOnly(ReadOnly());
+    FEdit->setFixedHeight(Look::LineHeight(FEdit->font()) + 6);
+    // Values line up with the screen's direction, whichever way their own text runs.
+    FEdit->setAlignment(QStyle::visualAlignment(layoutDirection(), FEditAlignment) | Qt::AlignVCenter);
+    FEdit->setLayoutDirection(FInputType == IT_String ? layoutDirection() : Qt::LeftToRight);
+}
+
+bool TQVEdit::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && !ReadOnly()) {
+        const auto& key = static_cast<QKeyEvent&>(*event);
+        if (IsEnter(key)) {
+            if (CommitPendingEdit(*this))
+                emit OnEditKeyPress(Qt::Key_Return);
+            return true;
+        }
+        emit OnEditKeyPress(key.key());
+    }
+    return TQVPanelLabeled::eventFilter(watched, event);
+}
+
+TQVMemo::TQVMemo(const QString& caption, TQVStyle& style) : TQVPanelLabeled(caption, style), FMemo(new MemoText)
+{
+    FMemo->setFrameShape(QFrame::NoFrame);
+    FMemo->setAcceptRichText(false);
+    FMemo->setTabChangesFocus(true);
+    FMemo->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    Look::EnableKineticScrolling(FMemo);
+    AdoptEditor(FMemo, FMemo->viewport());
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    TQVMemo::Restyle();
+}
+
+QString TQVMemo::Text() const
+{
+    return FMemo->toPlainText();
+}
+
+void TQVMemo::SetText(const QString& text)
+{
+    FMemo->setPlainText(text);
+    FCommitted = Text();
+}
+
+void TQVMemo::Commit()
+{
+    if (std::exchange(FCommitted, Text()) != Text())
+        emit OnMemoChange();
+}
+
+void TQVMemo::Tapped()
+{
+    if (Style().TouchKeyBoard)
+        OpenWindowsKeyboard();
+}
+
+void TQVMemo::Restyle()
+{
+    TQVPanelLabeled::Restyle();
+    FMemo->setReadOnly(ReadOnly());
+    FMemo->document()->setDefaultTextOption(QTextOption(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft)));
+}

@@ -1,0 +1,147 @@
+#include "support/ui/TouchAnswers.h"
+
+namespace {
+
+using TouchDialogs = UiTest;
+
+Ui::Answer Key(Qt::Key key)
+{
+    return [key](QDialog& dialog) { Ui::Press(dialog, key); };
+}
+
+TEST_F(TouchDialogs, KeypadBuildsTheNumberThatWasTapped)
+{
+    const struct
+    {
+        Extended Start;
+        const char* Keys;
+        Extended Result;
+    } cases[] = {
+        {7, "12.5", 12.5L},  {7, ".25", 0.25L},
+        {7, "1.2.5", 1.25L}, {7, "-", -7},
+        {125, "<", 12},      {-5, "<", 0},
+        {7, "C-3", -3},      {7, "005.", 5},
+        {7, "12<<<4", 4},    {1 / 3.0L, "", 1 / 3.0L},
+        {0, "-5", -5},       {0, "1234567890123456", 123456789012345.0L},
+    };
+    for (const auto& [start, keys, result] : cases) {
+        AnswerNextDialog(Ui::Keypad(keys));
+        EXPECT_EQ(EditFloatByKeypad("Amount", start), result) << keys;
+    }
+    AnswerNextDialog(Ui::Cancel());
+    EXPECT_EQ(EditFloatByKeypad("Amount", 7), std::nullopt);
+}
+
+TEST_F(TouchDialogs, KeypadTakesArabicDigitsFromAKeyboard)
+{
+    AnswerNextDialog([](QDialog& dialog) {
+        Ui::Type(dialog, "١٢٥٠x٫٥");
+        EXPECT_EQ(Ui::Find<TQVPanel>(dialog, "Display").Caption(), "1,250.5");
+        Ui::Press(dialog, Qt::Key_Return);
+    });
+    EXPECT_EQ(EditFloatByKeypad("Amount", 1), 1250.5L);
+}
+
+TEST_F(TouchDialogs, KeypadOpensWhereItWasLeftUnlessThatIsOffTheScreen)
+{
+    const auto openedAt = [this] {
+        QPoint position;
+        AnswerNextDialog([&](QDialog& dialog) {
+            position = dialog.pos();
+            dialog.move(20, 30);
+            Ui::Tap(dialog, "BtnCancel");
+        });
+        EditFloatByKeypad("Amount", 1);
+        return position;
+    };
+    TFKeyboard::LastBounds.moveTo(5000, 0);
+    EXPECT_LT(openedAt().x(), 800);
+    EXPECT_EQ(openedAt(), QPoint(20, 30));
+}
+
+TEST_F(TouchDialogs, OnlyWarningsAndConfirmationsOfferCancel)
+{
+    for (const auto kind : {DialogKind::Error, DialogKind::Information}) {
+        AnswerNextDialog([](QDialog& dialog) {
+            EXPECT_FALSE(dialog.findChild<QWidget*>("BtnCancel"));
+            Ui::Press(dialog, Qt::Key_Return);
+        });
+        EXPECT_TRUE(ShowDialogMsg(kind, "Saved"));
+    }
+    AnswerNextDialog(Ui::Message("Delete", Ui::Cancel()));
+    EXPECT_FALSE(ShowDialogMsg(DialogKind::Warning, "Delete it?"));
+    AnswerNextDialog(Key(Qt::Key_Escape));
+    EXPECT_FALSE(ShowConfirmDialog("Delete it?"));
+}
+
+TEST_F(TouchDialogs, LongContentScrollsAndTheDialogStaysOnTheScreen)
+{
+    TQVForm screen;
+    Ui::Show(screen, {800, 600});
+    QStringList items;
+    for (int index = 0; index < 40; ++index)
+        items << QString("Branch %1").arg(index);
+    const auto fits = [&](Ui::Answer then) {
+        return [&screen, then](QDialog& dialog) {
+            EXPECT_TRUE(screen.geometry().contains(dialog.geometry()));
+            then(dialog);
+        };
+    };
+    AnswerNextDialog(fits(Ui::Pick("Branch 37")));
+    EXPECT_EQ(PickFromList("Branch", items), 37);
+    AnswerNextDialog(fits(Ui::Ok()));
+    EXPECT_TRUE(ShowErrorDialog(items.join('\r')));
+}
+
+TEST_F(TouchDialogs, PickListFollowsKeysAndNeverAnswersWithoutAChoice)
+{
+    AnswerNextDialog([](QDialog& dialog) {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return})
+            Ui::Press(dialog, key);
+    });
+    EXPECT_EQ(PickFromList({}, {"Piece", "Box"}), 1);
+    AnswerNextDialog(Ui::Cancel());
+    EXPECT_EQ(PickFromList({}, {"Piece", "Box"}, 1), std::nullopt);
+    EXPECT_EQ(PickFromList({}, {}), std::nullopt);
+}
+
+TEST_F(TouchDialogs, TextInputReplacesItsDefaultAndAcceptsAnEmptyAnswer)
+{
+    TFInputText::EditStyle().SetTouchKeyBoard(false);
+    AnswerNextDialog(Ui::Text("سر١٢"));
+    EXPECT_EQ(InputTextDialog("Password", {.Default = "old", .Password = true}), "سر١٢");
+    AnswerNextDialog(Key(Qt::Key_Return));
+    EXPECT_EQ(InputTextDialog("Name"), "");
+    AnswerNextDialog(Key(Qt::Key_Escape));
+    EXPECT_EQ(InputTextDialog("Name"), std::nullopt);
+}
+
+TEST_F(TouchDialogs, ADateKeepsItsTimeAndATimeKeepsItsDate)
+{
+    const DateTime start = DateTime::FromDate(2023, 12, 31).At(DateTime::FromTime(23, 30));
+    AnswerNextDialog(Ui::Date(2024, 2, 29));
+    EXPECT_EQ(PickDateDialog(start), DateTime::FromDate(2024, 2, 29).At(start));
+
+    AnswerNextDialog([](QDialog& dialog) {
+        for (const char* button : {"btnHourUp", "btnMinute", "BtnOk"})
+            Ui::Tap(dialog, button);
+    });
+    AnswerNextDialog(Ui::Keypad("5"));
+    EXPECT_EQ(PickTimeDialog(start), start.At(DateTime::FromTime(0, 5)));
+
+    const FixedClock clock(start);
+    AnswerNextDialog(Ui::Ok());
+    EXPECT_EQ(PickDateDialog({}), start.Date());
+}
+
+TEST_F(TouchDialogs, AToastGivesWayToTheNextAndClosesByItself)
+{
+    ShowToast("First", 60);
+    const QPointer first = CurrentToast();
+    ShowToast("Second", 1);
+    EXPECT_FALSE(first);
+    EXPECT_EQ(Ui::ToastText(), "Second");
+    EXPECT_TRUE(QTest::qWaitFor([] { return !CurrentToast(); }, 60'000));
+}
+
+}  // namespace
