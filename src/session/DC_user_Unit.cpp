@@ -2,6 +2,7 @@
 #include "session/DC_user_Unit.h"
 
 #include "core/sql/Fields.h"
+#include "dashboard/Menu.h"
 #include "session/BC_Usersession.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
@@ -205,7 +206,8 @@ bool TBC_user::DeleteRecord()
     Permission_details.DeleteRecords(UserID);
     connection.Execute(Sql("delete from user_permissions where User_Permissions_ID = {}", UserID));
     connection.Execute(Sql("delete from user_options where USER_ID = {}", UserID));
-    // TODO(dashboard): DeleteCustomMenu for the origins 4 and 5 with this user's id
+    FParentSession.Menu->DeleteCustomMenu(MenuOrigin::User, UserID);
+    FParentSession.Menu->DeleteCustomMenu(MenuOrigin::UserWeb, UserID);
     transaction.Commit();
     return true;
 }

@@ -1,6 +1,7 @@
 // The one place that makes the session's service objects. They end in the reverse order of the session's members.
 #include "session/BC_Usersession.h"
 
+#include "dashboard/Plugins.h"
 #include "session/Branch.h"
 #include "session/Company.h"
 #include "session/DC_user_Unit.h"
@@ -21,7 +22,8 @@ void Tu_session::CreateServices()
 
     // TODO(catalogue): StorFunctions
 
-    // TODO(dashboard): Plugins (TBC_Plugin, with CHeckIfPluginExits) and Menu
+    Plugins = std::make_shared<TBC_Plugin>(*this);
+    Menu = std::make_shared<TBC_MenuItems>(*this);
 
     // TODO(server): EditingList
 

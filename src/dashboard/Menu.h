@@ -1,0 +1,93 @@
+// The main menu as a tree of plain objects, which a host turns into its own menu or tiles.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TDC_Menu;
+class Tu_session;
+
+// Whose rearranged menu a template is.
+enum class MenuOrigin
+{
+    Company = 0,
+    CompanyWeb = 1,
+    User = 4,
+    UserWeb = 5,
+};
+
+// The children of one entry, or the whole menu. It owns its entries, whose addresses are stable.
+class TDC_MenuItems
+{
+public:
+    explicit TDC_MenuItems(Tu_session& session);
+    ~TDC_MenuItems();
+
+    int Count() const { return int(FList.size()); }
+    // Raises for an index outside the list.
+    TDC_Menu& Get(int index) const;
+    TDC_Menu& Add(std::unique_ptr<TDC_Menu> item);
+    // Only an entry of this very list.
+    void Delete(const TDC_Menu* item);
+    void Clear();
+    // Becomes a copy of the other tree.
+    void Assign(const TDC_MenuItems& origin);
+    // The first in the whole tree, each entry before its children; null when there is none.
+    TDC_Menu* ItemById(int menuId) const;
+
+    // The id is the user's, or 0 for the company.
+    void DeleteCustomMenu(MenuOrigin origin, int originId);
+
+    // TODO(dashboard): BuildMenus, the other template operations and the history
+
+protected:
+    TDC_Menu* Find(const std::function<bool(const TDC_Menu&)>& matches) const;
+
+private:
+    Tu_session& FSession;
+    std::vector<std::unique_ptr<TDC_Menu>> FList;
+};
+
+class TBC_MenuItems : public TDC_MenuItems
+{
+public:
+    using TDC_MenuItems::TDC_MenuItems;
+
+    // Without regard to case.
+    TDC_Menu* ItemByName(const QString& name) const;
+    QString ItemCaption(int menuId) const;
+};
+
+struct MenuEntry
+{
+    QString OriginCaption;  // as built; a template changes only Caption
+    QString Caption;        // "-" is a separator
+    int ImageIndex = 0;
+    int GroupIndex = 0;
+    bool IsMainMenu = false;  // the heading of a submenu
+    QString Name;
+    int IntParam = 0;
+    QString StrParam;
+    QString ShortCut;
+    bool ShowOnWeb = false;
+    int MenuId = 0;
+    int FormId = 0;  // the screen that the host opens
+    bool Visible = true;
+};
+
+class TDC_Menu : public MenuEntry
+{
+public:
+    explicit TDC_Menu(Tu_session& session, const MenuEntry& entry = {}) : MenuEntry(entry), Items(session) {}
+
+    // Copies all but the children.
+    void Assign(const MenuEntry& item) { MenuEntry::operator=(item); }
+    QString GetCaption() const { return QString(Caption).remove('&'); }
+    QString GetOriginCaption() const { return QString(OriginCaption).remove('&'); }
+
+    TDC_MenuItems Items;
+};
+
+using TBC_Menu = TDC_Menu;
