@@ -1,6 +1,7 @@
 // The one place that makes the session's service objects. They end in the reverse order of the session's members.
 #include "session/BC_Usersession.h"
 
+#include "catalogue/stock/StorFunctions.h"
 #include "dashboard/Plugins.h"
 #include "session/Branch.h"
 #include "session/Company.h"
@@ -20,7 +21,7 @@ void Tu_session::CreateServices()
     Functions = std::make_shared<TBc_Functions>(*this);
     // TODO(accounts): AccFunctions
 
-    // TODO(catalogue): StorFunctions
+    StorFunctions = std::make_shared<TBc_StorFunctions>(*this);
 
     Plugins = std::make_shared<TBC_Plugin>(*this);
     Menu = std::make_shared<TBC_MenuItems>(*this);
