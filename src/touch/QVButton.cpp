@@ -48,7 +48,8 @@ QColor TQVButton::ColorOn() const
 {
     if (FColorOn.isValid())
         return FColorOn;
-    if (Style().Color2.isValid())
+    const bool ownColor = Color().isValid() && Color() != Style().Color;
+    if (!ownColor && Style().Color2.isValid())
         return Style().Color2;
     return Color().isValid() ? Look::Mix(Color(), Qt::black, 0.2) : Styles::CheckButton().Color2;
 }

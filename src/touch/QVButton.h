@@ -20,7 +20,7 @@ public:
     bool Checked() const { return FChecked; }
     // A radio button unchecks the others of its parent and CheckGroup. No event is raised.
     void SetChecked(bool checked);
-    // The fill while checked: its own, else the style's second colour, else the button's colour a fifth darker.
+    // The fill while checked: unless set, the button's colour a fifth darker, or the style's second colour.
     QColor ColorOn() const;
     void SetColorOn(const QColor& color) { Change(FColorOn, color); }
     bool ColorOnAuto() const { return !FColorOn.isValid(); }
