@@ -1,0 +1,58 @@
+// The switches, colours and save settings of a grid, and the defaults that all grids share.
+#pragma once
+
+#include "Grids/GridTypes.h"
+#include "core/QorvanStorage.h"
+#include "core/ui/Look.h"
+
+#include <functional>
+#include <set>
+
+struct GridOptions
+{
+    bool Editing = false;     ///< A tap on the current cell, or typing, opens its editor.
+    bool RowSelect = false;   ///< The current row is marked, and no cell in it.
+    bool RangeSelect = true;  ///< Shift extends the selection.
+    bool HorzLines = false;
+    bool VertLines = false;
+};
+
+struct GridKeyEvents
+{
+    bool DeleteOnKeyDelete = false;  ///< Ctrl+Delete removes rows.
+    bool InsertOnKeyInsert = false;
+    bool NextColOnKeyEnter = true;
+    bool AddOnKeyDown = false;
+};
+
+struct GridColors
+{
+    QColor Background = Look::Surface;
+    QColor Text = Look::Text;  ///< Gives way to one that can be read wherever a cell's colour demands it.
+    QColor FirstRow = Look::Surface;
+    QColor SecoundRow = Look::Mix(Look::Surface, Look::Raised, 0.45);
+    QColor FoucsedRow = Look::Primary;
+    QColor Fixed = Look::Raised;
+    QColor FixedLine = Look::Outline;
+    QColor Accent = Look::PrimaryLight;
+};
+
+struct TQorvanGridSaveOptions
+{
+    bool AutoLoad = true;  ///< When a named grid is first shown.
+    bool AutoSave = true;  ///< When it is destroyed.
+    TssSaveParameters SaveParameters;
+};
+
+/// Makes the frame that hosts a grid, and puts it in the grid's place.
+using GridFrameClass = std::function<QWidget*(TQorvanStringGrid&)>;
+
+struct GridClassDefaults
+{
+    GridFrameClass ParentFrameClass;
+    TQorvanGridSaveOptions SaveOptions;
+    /// Where layouts are kept. A connection or user left unset is the application's.
+    TssClassSaveOptions ClassSaveOptions;
+    std::set<TGridAdvanceOption> AdvanceOptions{gaoZoom, gaoHotHoverSelection, gaoAdvanceReplace, gaoPasteAsBitmap,
+                                                gaoUserInputCOl};
+};

@@ -1,0 +1,41 @@
+// Enters the extensions in the grid's registry when the library loads.
+#include "Grids/QorvanStringGrid.h"
+#include "Grids/extensions/ColumnPopup.h"
+#include "Grids/extensions/ColumnSnap.h"
+#include "Grids/extensions/PickerEditors.h"
+
+namespace {
+
+/// The grid's one popup of a class. A popup is a child of the grid's window, but goes when the grid does.
+template <typename Popup>
+struct PopupOfGrid : TQorvanGridObject
+{
+    using TQorvanGridObject::TQorvanGridObject;
+    ~PopupOfGrid() override { delete Form; }
+
+    QPointer<Popup> Form;
+};
+
+template <typename Popup>
+Popup& PopupOf(TQorvanStringGrid& grid)
+{
+    QPointer<Popup>& form = grid.Attached<PopupOfGrid<Popup>>().Form;
+    if (!form)
+        form = new Popup(grid.window());
+    return *form;
+}
+
+const bool Registered = [] {
+    GridHooks& hooks = GridHooks::Registry();
+    hooks.ShowColPopup = [](TQorvanGridCol& col) { PopupOf<TQGColumnPopup>(col.Grid()).ShowColPopup(col); };
+    hooks.ShowColSnap = [](TQorvanStringGrid& grid, QWidget& control) {
+        PopupOf<TQGColumnSnap>(grid).ShowColSnap(grid, control);
+    };
+    hooks.Editors = {{dtDate, EditorClass<TQG_DatePickerEditor>()},
+                     {dtTime, EditorClass<TQG_TimePickerEditor>()},
+                     {dtPickList, EditorClass<GridPickListEditor>()},
+                     {dtMultiSelection, EditorClass<GridPickListEditor>()}};
+    return true;
+}();
+
+}  // namespace

@@ -1,0 +1,53 @@
+// Draws the grid's cells and measures the room that they need.
+#pragma once
+
+#include "Grids/QorvanStringGrid.h"
+
+class GridPainter
+{
+public:
+    /// Without `live` there is no selection, press or filter button, as suits a picture of the cells.
+    explicit GridPainter(const TQorvanStringGrid& grid, bool live = false) : FGrid(grid), FLive(live) {}
+
+    void PaintCell(QPainter& painter, const TQorvanGridCol& col, const TQorvanGridRow& row, const QRect& rect) const;
+    /// The row's ground and lines, where it runs on beyond the last column.
+    void PaintFiller(QPainter& painter, const TQorvanGridRow& row, const QRect& rect) const;
+
+    /// With wrapped texts and the group's subtotals.
+    int RowHeight(const TQorvanGridRow& row) const;
+    int CellWidth(const TQorvanGridCol& col, const TQorvanGridRow& row) const;
+    int TitleWidth(const TQorvanGridCol& col) const;
+    /// Empty when the column has none.
+    QRect FilterButton(const TQorvanGridCol& col, const QRect& title) const;
+    /// Absolute: left is left in either direction.
+    Qt::Alignment Alignment(const TQorvanGridCol& col) const;
+    QFont Font(TGridFontSize size = fsNormal, bool bold = false) const;
+
+private:
+    struct Style
+    {
+        QColor Ground;
+        QColor Ink;
+        QFont Font;
+    };
+
+    QColor RowGround(const TQorvanGridRow& row) const;
+    QColor Marked(QColor ground, const TQorvanGridRow& row, bool selected) const;
+    Style StyleOf(const TQorvanGridCol& col, const TQorvanGridRow& row) const;
+    bool HasFilterButton(const TQorvanGridCol& col) const;
+    int TitleMarksWidth(const TQorvanGridCol& col) const;
+    int FooterHeight(const TQorvanGridRow& row) const;
+    QRect TakeFromSide(QRect& room, int width, bool left) const;
+
+    void PaintTitle(QPainter& painter, const TQorvanGridCol& col, const TQorvanGridRow& row, const QRect& rect) const;
+    void PaintContent(QPainter& painter, const TQorvanGridCol& col, const TQorvanGridRow& row, QRect room,
+                      const Style& style) const;
+    void PaintIcon(QPainter& painter, const TQorvanGridCellIcon& icon, QRect& room, const Style& style) const;
+    void PaintText(QPainter& painter, const TQorvanGridCol& col, const QString& text, const QRect& room,
+                   Style style) const;
+    void PaintMarks(QPainter& painter, const TQorvanGridCol& col, const TQorvanGridRow& row, const QRect& rect) const;
+    void PaintRowEnd(QPainter& painter, const TQorvanGridCol* col, const TQorvanGridRow& row, const QRect& rect) const;
+
+    const TQorvanStringGrid& FGrid;
+    bool FLive;
+};

@@ -1,0 +1,76 @@
+// The automatic widths of columns.
+#include "Grids/QorvanStringGrid.h"
+#include "Grids/view/GridPainter.h"
+
+void TQorvanStringGrid::AutoSizeColsToGridWidth()
+{
+    FFit = Fit::GridWidth;
+    FitColsToWidth();
+    Refresh();
+}
+
+void TQorvanStringGrid::AutoFit()
+{
+    FFit = Fit::Contents;
+    AutoSizeAllCols();
+}
+
+void TQorvanStringGrid::CancelAutoFit()
+{
+    for (const auto& col : FCols)
+        if (col->FFittedWidth > 0)
+            col->FWidth = std::exchange(col->FFittedWidth, 0) / FZoom;
+    FFit = Fit::None;
+}
+
+// A column whose share is too narrow to read gets the least width instead; too many of those make the grid scroll.
+void TQorvanStringGrid::FitColsToWidth()
+{
+    constexpr int Narrowest = 72;
+    for (const auto& col : FCols)
+        col->FFittedWidth = 0;
+    if (FFit != Fit::GridWidth)
+        return;
+
+    TQorvanGridColList sharing;
+    int room = viewport()->width() + AutoSizeOffset;
+    double shares = 0;
+    for (TQorvanGridCol* col : VisibleCols()) {
+        if (col->FixedWidth) {
+            room -= col->Width();
+        } else {
+            sharing.push_back(col);
+            shares += col->FWidth;
+        }
+    }
+    std::ranges::stable_sort(sharing, {}, &TQorvanGridCol::FWidth);
+    for (TQorvanGridCol* col : sharing) {
+        col->FFittedWidth = std::max(qRound(room * col->FWidth / shares), qRound(Narrowest * FZoom));
+        room -= col->FFittedWidth;
+        shares -= col->FWidth;
+    }
+}
+
+int TQorvanStringGrid::ContentWidth(const TQorvanGridCol& col, bool fast) const
+{
+    constexpr size_t Sample = 50;
+    const GridPainter painter(*this);
+    const TQorvanGridRowList& rows = VisibleRows();
+    int width = painter.TitleWidth(col);
+    for (size_t at = 0; at < rows.size(); ++at)
+        if (!fast || at < Sample || at + Sample >= rows.size())
+            width = std::max(width, painter.CellWidth(col, *rows[at]));
+    return qRound(width / FZoom);
+}
+
+void TQorvanStringGrid::AutoSizeAllCols(int minWidth, int maxWidth, bool fast)
+{
+    for (TQorvanGridCol* col : VisibleCols()) {
+        if (col->FixedWidth)
+            continue;
+        const int width = std::max(ContentWidth(*col, fast), minWidth);
+        col->FWidth = maxWidth > 0 ? std::min(width, maxWidth) : width;
+    }
+    FitColsToWidth();
+    Refresh();
+}
