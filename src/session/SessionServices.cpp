@@ -1,6 +1,7 @@
 // The one place that makes the session's service objects. They end in the reverse order of the session's members.
 #include "session/BC_Usersession.h"
 
+#include "accounts/AccFunctions.h"
 #include "catalogue/stock/StorFunctions.h"
 #include "dashboard/Plugins.h"
 #include "session/Branch.h"
@@ -19,7 +20,7 @@ void Tu_session::CreateServices()
     // TODO(server): Ptp
 
     Functions = std::make_shared<TBc_Functions>(*this);
-    // TODO(accounts): AccFunctions
+    AccFunctions = std::make_shared<TBc_AccFunctions>(*this);
 
     StorFunctions = std::make_shared<TBc_StorFunctions>(*this);
 

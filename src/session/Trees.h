@@ -24,6 +24,7 @@ struct TreeTable
 };
 
 namespace Tree {
+constexpr TreeTable Accounts{"acc_account", "Acc_Id", "Acc_FatherAcc"};
 constexpr TreeTable Branches{"comp_branchs", "br_id", "br_fatherid"};
 constexpr TreeTable Stores{"storage", "Storage_ID", "Storage_father_ID"};
 constexpr TreeTable ClientGroups{"cust_group", "id", "ID_PARENT"};
