@@ -19,7 +19,7 @@ public:
 };
 
 /// Keeps the Q_PROPERTYs of its descendant under a name in the grid's layout.
-/// A descendant calls Save in its destructor, while its properties can still be read.
+/// A descendant calls Load in its constructor, and Save in its destructor while its properties can still be read.
 class TQorvanGridSaveElement : public TQorvanGridObject
 {
     Q_OBJECT

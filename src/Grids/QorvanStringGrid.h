@@ -122,7 +122,7 @@ public:
     void MoveSelectedRowDown() { MoveCurrentRow(1); }
     /// Inserts copies of the source's selected rows at the current row.
     void DoOtherGridPaste(const TQorvanStringGrid& source);
-    /// The new count includes the fixed rows; one data row always remains.
+    /// Also ends the sort. The new count includes the fixed rows; one data row always remains.
     void ClearData(int newRowCount = 0, bool clearFixedRow = false);
     bool IsEmpty(bool allRowEmpty = true) const;
     bool IsRowEmpty(int row, bool allRowEmpty = true) const;
@@ -361,6 +361,7 @@ private:
     // table/
     std::unique_ptr<TQorvanGridRow> MakeRow(int index);
     void RemoveRows(const std::function<bool(const TQorvanGridRow&)>& doomed);
+    void RemoveAllRows();
     void RemoveLastCol();
     void ReorderCols(const TQorvanGridColList& order);
     void ArrangeCols(const std::function<double(const TQorvanGridCol&)>& rank);

@@ -11,7 +11,7 @@
 namespace {
 
 constexpr int ChoicesPerLine = 7;
-constexpr QRgb Swatches[] = {0xFFFFFF, 0x111923, 0xEF4444, 0xF97316, 0xFACC15, 0x22C55E, 0x14B8A6,
+constexpr QRgb Swatches[] = {0xFFFFFF, 0x475569, 0xEF4444, 0xF97316, 0xFACC15, 0x22C55E, 0x14B8A6,
                              0x3B82F6, 0x8B5CF6, 0xEC4899, 0x94A3B8, 0x7F1D1D, 0x14532D};
 
 struct TColValuesRow : TQorvanGridRow
@@ -145,6 +145,8 @@ QWidget* TQG_InplaceEditor_ColSearch::MakeFormatPage()
                    MakeColorChoices("edtCellFontColor", &TQorvanGridCell::FontColor, &TQorvanGridCell::SetFontColor),
                    Caption("حجم الخط", "Font size"), GridStrip(sizes), Caption("الرمز", "Icon"), MakeIconChoices()},
                   Qt::Vertical));
+    page->widget()->setAutoFillBackground(false);
+    page->viewport()->setAutoFillBackground(false);
     Look::EnableKineticScrolling(page);
     return page;
 }

@@ -27,7 +27,7 @@ TQGColumnPopup::TQGColumnPopup(QWidget* owner) : TQorvanPopupForm(owner), FStati
     layout->addWidget(FFilterPage = MakeFilterPage(), 1);
     layout->addWidget(FStatistics, 1);
     FStatistics->hide();
-    resize(440, 600);
+    resize(440, 640);
 
     connect(FStatistics, &GridStatisticsPage::RowChosen, this, [this](int row) {
         CloseUp();

@@ -105,16 +105,18 @@ void TQGColumnSnap::MakeList()
 {
     chkColumns = new QListWidget;
     chkColumns->setObjectName("chkColumns");
-    chkColumns->setFrameShape(NoFrame);
     chkColumns->setItemDelegate(new ColumnItemDelegate(chkColumns));
-    chkColumns->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     chkColumns->setMouseTracking(true);
-    Look::EnableKineticScrolling(chkColumns);
+    PrepareGridList(*chkColumns);
 
     // Beside the viewport rather than in it, where dragging would scroll.
     WidthTrack = new QSlider(Qt::Horizontal, chkColumns);
     WidthTrack->setObjectName("WidthTrack");
     WidthTrack->setFocusPolicy(Qt::NoFocus);
+    WidthTrack->setStyleSheet(
+        QString("QSlider::groove { height: 4px; border-radius: 2px; background: %1 }"
+                "QSlider::handle { width: 24px; margin: -10px 0; border-radius: 12px; background: %2 }")
+            .arg(Look::Outline.name(), Look::PrimaryLight.name()));
     WidthTrack->hide();
 
     connect(chkColumns, &QListWidget::currentRowChanged, this, &TQGColumnSnap::SelectItem);

@@ -157,9 +157,7 @@ void TQG_TimePickerEditor::ShowTime()
 GridPickListEditor::GridPickListEditor(QWidget* parent) : TQorvanGridEditor(parent), FList(new QListWidget)
 {
     FList->setFocusPolicy(Qt::NoFocus);
-    FList->setFrameShape(NoFrame);
-    FList->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    Look::EnableKineticScrolling(FList);
+    PrepareGridList(*FList);
     PanelLayout(this)->addWidget(FList);
     connect(FList, &QListWidget::clicked, this, [this](const QModelIndex& index) { Pick(index.row()); });
 }
@@ -171,6 +169,7 @@ void GridPickListEditor::DoUpdateContents()
     FList->clear();
     for (const GridPickItem& entry : FCell->ColObj().PickList()) {
         auto* item = new QListWidgetItem(entry.Text, FList);
+        item->setSizeHint({0, Look::TouchTarget});
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         if (FCell->ColObj().DataType() == dtMultiSelection)
             item->setCheckState(chosen.contains(entry.Text) ? Qt::Checked : Qt::Unchecked);
@@ -182,8 +181,7 @@ void GridPickListEditor::DoUpdateContents()
 QSize GridPickListEditor::sizeHint() const
 {
     constexpr int MostLines = 6;
-    return {240, std::clamp(FList->count(), 1, MostLines) * std::max(FList->sizeHintForRow(0), Look::TouchTarget) +
-                     2 * Look::Gap};
+    return {240, std::clamp(FList->count(), 1, MostLines) * Look::TouchTarget + 2 * Look::Gap};
 }
 
 void GridPickListEditor::Pick(int position)

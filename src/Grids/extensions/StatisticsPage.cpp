@@ -65,6 +65,7 @@ GridStatisticsPage::GridStatisticsPage()
     for (int index = Count; index <= Min; ++index) {
         const QString name = QString("edtStats_") + Names[index];
         FLines[index] = {new QLabel, FigureEdit(name, index == Count), FigureEdit(name + "All", index == Count)};
+        layout->setRowMinimumHeight(FirstLine + index, Look::TouchTarget);
         layout->addWidget(FLines[index].Caption, FirstLine + index, 0);
         layout->addWidget(FLines[index].Shown, FirstLine + index, 1);
         layout->addWidget(FLines[index].All, FirstLine + index, 2);

@@ -1,6 +1,7 @@
 #include "Grids/extensions/ValueTree.h"
 
 #include "Grids/table/GridCol.h"
+#include "Grids/view/GridControls.h"
 #include "core/AccProcs.h"
 #include "core/ui/Look.h"
 #include "platform/Pictures.h"
@@ -20,6 +21,7 @@ QTreeWidgetItem* Node(const QString& text)
     auto* node = new QTreeWidgetItem({text.isEmpty() ? QString("—") : Look::KeepNumbersLeftToRight(text)});
     node->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsAutoTristate);
     node->setCheckState(0, Qt::Unchecked);
+    node->setSizeHint(0, {0, Look::TouchTarget});
     return node;
 }
 
@@ -31,11 +33,9 @@ GridValueTree::GridValueTree()
     setHeaderHidden(true);
     setUniformRowHeights(true);
     setExpandsOnDoubleClick(false);
-    setIndentation(32);
-    setFrameShape(NoFrame);
+    setIndentation(40);
     setSelectionMode(NoSelection);
-    setVerticalScrollMode(ScrollPerPixel);
-    Look::EnableKineticScrolling(this);
+    PrepareGridList(*this);
     connect(this, &QTreeWidget::itemClicked, this, &GridValueTree::ToggleNode);
 }
 

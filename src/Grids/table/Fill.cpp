@@ -106,7 +106,7 @@ void TQorvanStringGrid::Fill(GridFillSource source, int count, const std::functi
     constexpr int ProgressStep = 256;
     const GridHooks& hooks = GridHooks::Registry();
     const GridUpdate update(*this);
-    ClearData();
+    RemoveAllRows();
     hooks.BeforeFill.Fire(*this, source);
 
     FRows.reserve(FFixedRows + count);

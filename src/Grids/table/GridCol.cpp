@@ -41,7 +41,9 @@ void TQorvanGridCol::SetColGroupTitle(const QString& title)
 
 void TQorvanGridCol::SetDataType(TColDataType type)
 {
-    FDataType = type;
+    // The picture that whole numbers got would hide the decimals of another type.
+    if (std::exchange(FDataType, type) == dtInteger && DisplayFormat == "0")
+        DisplayFormat.clear();
     const GridHooks& hooks = GridHooks::Registry();
     if (DisplayFormat.isEmpty()) {
         if (type == dtInteger)

@@ -218,12 +218,18 @@ void TQorvanStringGrid::ReorderRows(const TQorvanGridRowList& order)
     RowsChanged();
 }
 
-void TQorvanStringGrid::ClearData(int newRowCount, bool clearFixedRow)
+void TQorvanStringGrid::RemoveAllRows()
 {
     RemoveRows([](const TQorvanGridRow&) { return true; });
+    ScrollToCurrent();
+}
+
+void TQorvanStringGrid::ClearData(int newRowCount, bool clearFixedRow)
+{
+    RemoveAllRows();
+    CancelSort();
     if (newRowCount > RowCount())
         SetRowCount(newRowCount);
-    FRevealCurrent = true;
     if (clearFixedRow)
         for (int row = 0; row < FFixedRows; ++row)
             for (int col = 0; col < ColCount(); ++col)

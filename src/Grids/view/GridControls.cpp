@@ -5,6 +5,7 @@
 #include "core/ui/Icons.h"
 #include "core/ui/Look.h"
 
+#include <QAbstractItemView>
 #include <QStyle>
 #include <QValidator>
 
@@ -130,6 +131,14 @@ QWidget* GridStrip(const QList<QWidget*>& widgets, Qt::Orientation orientation)
             layout->addStretch(1);
     }
     return strip;
+}
+
+void PrepareGridList(QAbstractItemView& list)
+{
+    list.setFrameShape(QFrame::NoFrame);
+    list.viewport()->setAutoFillBackground(false);
+    list.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    Look::EnableKineticScrolling(&list);
 }
 
 QLineEdit* GridSearchEdit(const QString& name)

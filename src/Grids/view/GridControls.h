@@ -8,7 +8,7 @@
 
 #include <functional>
 
-class QBoxLayout;
+class QAbstractItemView;
 
 /// A text edit that takes its reading direction from what is typed.
 class TQorvanEdit : public QLineEdit
@@ -61,4 +61,6 @@ private:
 
 /// A widget that holds the given ones side by side, or one above the other; a null among them stretches.
 QWidget* GridStrip(const QList<QWidget*>& widgets, Qt::Orientation orientation = Qt::Horizontal);
+/// Makes a list or tree lie flat on its popup and scroll under a finger.
+void PrepareGridList(QAbstractItemView& list);
 QLineEdit* GridSearchEdit(const QString& name);

@@ -16,7 +16,8 @@ constexpr int SmallIcon = 18;
 // Keeps the hue of a colour that was chosen for another ground, such as a report's dark blue.
 QColor Legible(const QColor& wanted, const QColor& ground)
 {
-    QColor ink = wanted;
+    const bool deepOnDark = ground.lightnessF() < 0.5 && wanted.lightnessF() < 0.55;
+    QColor ink = deepOnDark ? Look::Mix(wanted, Qt::white, 0.45) : wanted;
     for (int step = 0; step < 6 && Look::TextOn(ground, ink) != ink; ++step)
         ink = Look::Mix(ink, Look::TextOn(ground), 0.25);
     return Look::TextOn(ground, ink);
@@ -282,6 +283,9 @@ void GridPainter::PaintTitle(QPainter& painter, const TQorvanGridCol& col, const
     const QString title = col.DisplayText(row);
     const Qt::Alignment alignment = Alignment(col);
     painter.fillRect(rect, colors.Fixed);
+    const QRect divider =
+        QStyle::alignedRect(FGrid.layoutDirection(), Qt::AlignRight | Qt::AlignVCenter, {1, rect.height() / 2}, rect);
+    painter.fillRect(divider, Look::Mix(colors.Fixed, ink, 0.16));
 
     QRect room = Padded(rect);
     if (const QRect button = FilterButton(col, rect); FLive && isTitleRow && !button.isEmpty()) {

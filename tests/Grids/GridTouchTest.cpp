@@ -1,0 +1,276 @@
+// The grid and its popups under taps and keys.
+#include "GridFixture.h"
+
+#include "Grids/extensions/ColSearchEditor.h"
+#include "Grids/extensions/ColumnPopup.h"
+#include "Grids/extensions/ColumnSnap.h"
+#include "Grids/extensions/ValueTree.h"
+#include "Grids/view/GridPainter.h"
+
+#include <QClipboard>
+#include <QListWidget>
+#include <QMenu>
+#include <QScrollBar>
+#include <QSlider>
+
+namespace {
+
+class GridTouch : public GridFixture
+{
+protected:
+    GridTouch()
+    {
+        window.layout()->addWidget(&columnsButton);
+        grid.SetColSnapControl(&columnsButton);
+        Show();
+    }
+
+    QWidget& OpenPopup(const TQorvanGridCol* col)
+    {
+        Ui::Tap(grid, GridPainter(grid).FilterButton(*col, grid.CellRect(col->ColIndex(), 0)).center());
+        return *window.findChild<TQGColumnPopup*>();
+    }
+
+    QWidget& OpenChooser()
+    {
+        Ui::Tap(columnsButton);
+        return *window.findChild<TQGColumnSnap*>();
+    }
+
+    static void TapNode(QWidget& popup, QTreeWidgetItem* node)
+    {
+        auto& tree = Ui::Find<GridValueTree>(popup, "TreeFilterItems");
+        Ui::Tap(*tree.viewport(), tree.visualItemRect(node).center());
+    }
+
+    static void TapLine(QWidget& chooser, int line, int x)
+    {
+        auto& list = Ui::Find<QListWidget>(chooser, "chkColumns");
+        Ui::Tap(*list.viewport(), {x, list.visualItemRect(list.item(line)).center().y()});
+    }
+
+    static void Choose(QWidget& popup, const char* button, int entry)
+    {
+        Ui::Tap(popup, button);
+        QMenu& menu = *popup.findChild<QMenu*>();
+        QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(menu.actions()[entry]).center());
+        Ui::Settle();
+    }
+
+    void Edit(const TQorvanGridCol* col, int row)
+    {
+        grid.Options.Editing = true;
+        grid.SetCurrent(col->ColIndex(), row);
+        TapCell(col, row);
+    }
+
+    QPushButton& columnsButton = *new QPushButton(&window);
+};
+
+}  // namespace
+
+TEST_F(GridTouch, TapsReportGridIndexesInBothDirectionsAndTitlesSort)
+{
+    QList<QPoint> tapped;
+    grid.OnClickCell.Add([&](int row, int col) { tapped << QPoint(col, row); });
+    grid.GetRowObject(1)->Hide();
+    TapCell(balance, 4);
+    window.setLayoutDirection(Qt::RightToLeft);
+    TapCell(name, 2);
+    EXPECT_EQ(tapped, (QList<QPoint>{{2, 4}, {1, 2}}));
+    EXPECT_GT(grid.CellRect(1, 2).left(), grid.CellRect(2, 2).left());
+
+    for (const char* order : {"adel|Basel|Zaid", "Zaid|Basel|adel", "adel|Zaid|Basel"}) {
+        TapCell(name, 0);
+        EXPECT_EQ(Shown(name), order);
+    }
+}
+
+TEST_F(GridTouch, ADragScrollsWithoutTappingAndPinnedColumnsStay)
+{
+    for (int more = 0; more < 60; ++more)
+        AddClient("More", "1", "");
+    day->SetWidth(900);
+    balance->SetStickyCol(true);
+    grid.OnClickCell.Add([](int, int) { ADD_FAILURE() << "A drag is no tap"; });
+    Ui::Drag(*grid.viewport(), {700, 400}, {300, 100});
+    EXPECT_GT(grid.verticalScrollBar()->value(), 100);
+    EXPECT_EQ(grid.CellRect(2, 12).left(), number->Width());
+
+    grid.LastRow();
+    EXPECT_EQ(grid.CellAt(grid.CellRect(2, 64).center()), QPoint(2, 64));
+}
+
+TEST_F(GridTouch, FittedColumnsShareTheWidthAndWrappedRowsGrow)
+{
+    name->SetWidth(60);
+    balance->SetWidth(20);
+    day->SetWidth(20);
+    name->WrapText = true;
+    grid.SetCells(1, 1, "one\rtwo\rthree");
+    grid.AutoSizeColsToGridWidth();
+    Ui::Show(window, {1100, 600});
+    EXPECT_EQ(grid.CellRect(3, 1).right(), grid.viewport()->width() - 1);
+    EXPECT_NEAR(name->Width(), 3 * balance->Width(), 3);
+    EXPECT_GT(grid.CellRect(1, 1).height(), grid.CellRect(1, 2).height() * 3 / 2);
+    balance->SetWidth(400);
+    EXPECT_NEAR(balance->Width(), 400, 1);
+}
+
+TEST_F(GridTouch, TypingCommitsOnEnterAndARefusedTextStaysInTheEditor)
+{
+    Edit(balance, 1);
+    Ui::Type(window, "1x");
+    Ui::Press(window, Qt::Key_Return);
+    EXPECT_TRUE(grid.EditorMode());
+    Ui::Press(window, Qt::Key_Escape);
+    EXPECT_EQ(grid.GetCells(2, 1), "1250.5");
+
+    day->SkipCol = true;
+    Ui::Type(window, "٧٥");
+    Ui::Press(window, Qt::Key_Return);
+    EXPECT_EQ(grid.GetCells(2, 1), "75");
+    EXPECT_EQ(QPoint(grid.Col(), grid.Row()), QPoint(1, 2));
+
+    Ui::Type(window, "Sami");
+    TapCell(name, 4);
+    EXPECT_EQ(grid.GetCells(1, 2), "Sami");
+}
+
+TEST_F(GridTouch, PickersWriteAsTheUser)
+{
+    TQorvanGridCol* time = grid.AddCol({.Name = "time", .DataType = dtTime});
+    TQorvanGridCol* kind = grid.AddCol({.Name = "kind", .Width = 100, .DataType = dtPickList});
+    kind->SetPickList({"Shop", "Hotel"});
+    int changes = 0;
+    grid.OnAfterUserCellChanged.Add([&](const GridCellChange&) { ++changes; });
+
+    Edit(day, 1);
+    Ui::Tap(window, "btnNextMonth");
+    Ui::Tap(window, "2026-04-17");
+    Edit(time, 1);
+    for (const char* button : {"hour3", "minute45", "btnPm", "btnSet"})
+        Ui::Tap(window, button);
+    Edit(kind, 1);
+    auto* list = grid.Editing().Popup()->findChild<QListWidget*>();
+    Ui::Settle();
+    Ui::Tap(*list->viewport(), list->visualItemRect(list->item(1)).center());
+
+    EXPECT_EQ(grid.GetCells(3, 1), "2026-04-17");
+    EXPECT_EQ(time->GetCellObject(1)->AsTime(), DateTime::FromTime(15, 45));
+    EXPECT_EQ(kind->GetCellObject(1)->AsPickList(), 1);
+    EXPECT_EQ(changes, 5);
+}
+
+TEST_F(GridTouch, TheSearchEditorCompletesTheWordBeingTyped)
+{
+    TQorvanGridCol* rule = grid.AddCol({.Name = "rule"});
+    rule->CustomEditorClass = EditorClass<TQG_InplaceEditor_ColSearch>();
+    grid.OnUpdateCustomEditor.Add([&](TQorvanGridEditor& editor, TQorvanGridCell&) {
+        auto& search = static_cast<TQG_InplaceEditor_ColSearch&>(editor);
+        search.LookUpGrid = &grid;
+        search.LookUpCol = name;
+    });
+    Edit(rule, 1);
+    Ui::Type(window, "el");
+    Ui::Press(window, Qt::Key_Down);
+    Ui::Press(window, Qt::Key_Return);
+    Ui::Tap(window, "tabCols");
+    Ui::Type(window, "+ bal");
+    Ui::Press(window, Qt::Key_Return);
+    Ui::Tap(window, "tabFormat");
+    Ui::Tap(window, "btnIcon20");
+    Ui::Tap(window, "btnClose");
+    EXPECT_EQ(grid.GetCells(4, 1).toStdString(), "Basel + <Balance> ");
+    EXPECT_EQ(rule->GetCellObject(1)->IconType(), pngTruck);
+}
+
+TEST_F(GridTouch, TickedValuesFilterAndSurviveASearchAndReopening)
+{
+    QWidget& popup = OpenPopup(name);
+    auto& tree = Ui::Find<GridValueTree>(popup, "TreeFilterItems");
+    EXPECT_FALSE(Ui::Find(popup, "btnApplyFilter").isEnabled());
+    TapNode(popup, tree.topLevelItem(2));
+    Ui::Tap(popup, "edtFilterSearch");
+    Ui::Type(popup, "EL");
+    EXPECT_EQ(tree.topLevelItemCount(), 2);
+    TapNode(popup, tree.topLevelItem(0));
+    Ui::Tap(popup, "btnApplyFilter");
+    EXPECT_EQ(Shown(name), "Omar|adel|Basel");
+
+    OpenPopup(name);
+    EXPECT_EQ(tree.TickedValues().size(), 3u);
+    Ui::Tap(popup, "btnClearFilter");
+    EXPECT_FALSE(grid.IsFilterd());
+}
+
+TEST_F(GridTouch, ANumberConditionFiltersAndTheStatisticsFollow)
+{
+    QWidget& popup = OpenPopup(balance);
+    Choose(popup, "btnNumOper1", 3);
+    Ui::Type(popup, "1000");
+    Choose(popup, "btnNumricSecOperIsOr", 1);
+    Choose(popup, "btnNumOper2", 5);
+    Ui::Type(popup, "0");
+    Ui::Tap(popup, "btnApplyFilter");
+    EXPECT_EQ(Shown(name), "Omar|adel");
+
+    OpenPopup(balance);
+    EXPECT_EQ(Ui::Find<QLineEdit>(popup, "edtNumOper1").text(), "1000");
+    Ui::Tap(popup, "tabStatistics");
+    Ui::Tap(popup, "btnCopyStats");
+    EXPECT_THAT(QApplication::clipboard()->text().toStdString(),
+                testing::ContainsRegex("^Balance\r.*\t2\t3\r.*\t1210.5\t1510.5\r"));
+    Ui::Tap(popup, "btnGoToMin");
+    EXPECT_EQ(QPoint(grid.Col(), grid.Row()), QPoint(2, 2));
+}
+
+TEST_F(GridTouch, DatesFilterByYearOrByARangeThatIsKept)
+{
+    QWidget& popup = OpenPopup(day);
+    TapNode(popup, Ui::Find<GridValueTree>(popup, "TreeFilterItems").topLevelItem(2));
+    Ui::Tap(popup, "btnApplyFilter");
+    EXPECT_EQ(Shown(name), "Omar|Basel");
+
+    day->FilterList.clear();
+    day->FilterList.AddValue(Extended(DateTime::FromDate(2026, 3, 5).Days()), eoSmallerEqual);
+    OpenPopup(day);
+    Ui::Tap(popup, "btnApplyFilter");
+    EXPECT_EQ(Shown(name), "Omar|adel");
+}
+
+TEST_F(GridTouch, TheChooserArrangesColumnsAtOnce)
+{
+    grid.AddRefCol("id");
+    QWidget& chooser = OpenChooser();
+    EXPECT_EQ(Ui::Find<QListWidget>(chooser, "chkColumns").count(), 3);
+    TapLine(chooser, 0, 25);
+    EXPECT_EQ(grid.CurrColObj(), balance);
+
+    TapLine(chooser, 2, 100);
+    Ui::Find<QSlider>(chooser, "WidthTrack").setValue(200);
+    Ui::Tap(chooser, "btnMoveUp");
+    Ui::Tap(chooser, "btnRename");
+    Ui::Type(chooser, "Visit");
+    Ui::Press(chooser, Qt::Key_Return);
+    Ui::Tap(chooser, "btnCancelText");
+    Ui::Tap(chooser, "btnGroup");
+    Ui::Type(chooser, "Last");
+    Ui::Tap(chooser, "btnApplyGroup");
+    EXPECT_EQ(ShownTitles(grid), "#|Visit|Balance");
+    EXPECT_EQ(day->Width(), 200);
+    EXPECT_EQ(grid.ColGroupList(), QStringList{"Last"});
+}
+
+TEST_F(GridTouch, RestoringTheDefaultsEndsWhateverThePlacesAre)
+{
+    grid.AddRefCol("id")->MoveTo(1);
+    balance->OrginalIndex = name->OrginalIndex;
+    day->MoveTo(1);
+    day->SetTitle("Visit");
+    name->SetVisible(false);
+    QWidget& chooser = OpenChooser();
+    Ui::Tap(chooser, "btnSetDefualts");
+    EXPECT_EQ(ShownTitles(grid), "#|Name|Balance|Day");
+    EXPECT_FALSE(chooser.isVisible());
+}
