@@ -34,7 +34,7 @@ CREATE TABLE client (
     Client_MaxVal                DECIMAL(28,10) NOT NULL DEFAULT 0,
     IsSuplier                    CHAR(1) NOT NULL DEFAULT 'N',
     Cur_Id                       INT NOT NULL DEFAULT 1,
-    Client_DisAcc_Acc            INT NOT NULL DEFAULT 0,
+    Client_DisAcc_Acc            DECIMAL(28,10) NOT NULL DEFAULT 0,
     ID_GROUP                     INT NOT NULL DEFAULT 0,
     pr_type                      INT NOT NULL DEFAULT -1,
     Client_tel2                  VARCHAR(100) NOT NULL DEFAULT '',

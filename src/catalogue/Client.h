@@ -1,0 +1,134 @@
+// The card of a client or supplier, with its accounts, special prices, payment condition and custom fields.
+#pragma once
+
+#include "documents/PaymentCondition.h"
+#include "session/writers/ClientWriters.h"
+
+#include <QJsonValue>
+#include <memory>
+
+class TCustomField;
+
+struct TDC_Manipulate : ClientAccountLink
+{
+    QJsonValue MembersToJson() const;
+};
+
+// The accounts of a client.
+class TDC_Manipulate_List : public QList<TDC_Manipulate>
+{
+public:
+    explicit TDC_Manipulate_List(Tu_session& session) : FSession(&session) {}
+
+    // Appends; client 0 stands for all.
+    void Load(int clientId);
+
+private:
+    Tu_session* FSession;
+};
+
+struct TDC_ClientSpecialPrice
+{
+    int id = 0;
+    int mat_id = 0;
+    int unit_id = 0;
+    int client_id = 0;
+    int group_id = 0;
+    Extended price = 0;
+
+    QJsonValue MembersToJson() const;
+};
+
+class TDC_ClientSpecialPrice_List : public QList<TDC_ClientSpecialPrice>
+{
+public:
+    explicit TDC_ClientSpecialPrice_List(Tu_session& session) : FSession(&session) {}
+
+    // Appends; an id of 0 does not restrict.
+    void Load(int clientId, int groupId = 0);
+
+private:
+    Tu_session* FSession;
+};
+
+// The lists that a card reads with its row.
+struct ClientLists
+{
+    bool LoadManipulateList = false;
+    bool LoadClientSpecialPriceList = false;
+};
+
+class TDC_Client : public ClientRecord
+{
+public:
+    // An id that no client has leaves the card new.
+    explicit TDC_Client(Tu_session& session, int clientId = 0, ClientLists lists = {});
+    // From a row that has all the columns of `client`.
+    TDC_Client(Tu_session& session, const Row& row, ClientLists lists = {});
+    Q_DISABLE_COPY_MOVE(TDC_Client)
+
+    void Clear();
+    // The first rule that is broken raises EAccountException.
+    bool CheckData();
+    // A card whose id is 0 is new. It is saved whole or not at all.
+    bool SaveData(bool checkDataVaildation = true);
+    // An empty address is looked up by the coordinates.
+    void UpdateClientAddress();
+    int GetDefAccFatherId(bool isSupplier) const;
+    // Without it every question counts as declined.
+    void SetClassExternalEvents(TDialogMsg dialogMsg) { FDialogMsg = std::move(dialogMsg); }
+
+    void FromMereonJson(const QJsonObject& json);
+    QJsonValue MembersToJson() const;
+
+    int FatherAccId = 0;                     // of its account
+    bool AutoGenerateClientAccount = false;  // saving a new card makes its account
+    std::shared_ptr<TCustomField> CLientCustomField;
+    StrArray ClientCustomFieldsVal;
+    TDC_PaymentCondition PaymentCondition;  // what a save writes, whatever the client_pc_ members hold
+    std::optional<TDC_Manipulate_List> Manipulate_List;
+    std::optional<TDC_ClientSpecialPrice_List> ClientSpecialPrice_List;
+
+protected:
+    // False, and the card as it was, when there is no such client.
+    bool Load(int id);
+
+    Tu_session& FUsersession;
+
+private:
+    // What an edit does to the client's accounts; the person is asked before anything is written.
+    struct AccountChange
+    {
+        bool MoveLinks = false;  // to the new account
+        bool LinksStay = false;  // although the card names a new account
+        bool ChangeSide = false;
+        bool MoveAccount = false;  // under the father of the new side
+    };
+
+    void Load(const Row& row);
+    void CheckRepeats() const;
+    void CheckFigures() const;
+    void CheckAccount();
+    bool Ask(const QString& question) const { return FDialogMsg && FDialogMsg(question, true); }
+    AccountChange PlanAccountChange() const;
+    void MoveLinksToNewAccount() const;
+    void MoveAccountToNewSide();
+    void TurnLinksToNewSide() const;
+    void CreateAccount();
+    void WriteRow(OPerationMode mode, const AccountChange& change);
+    void AdoptAccount() const;
+
+    TDialogMsg FDialogMsg;
+    int FOldClient_Acc_ID = 0;
+    bool FOld_IsSuplier = false;
+};
+
+class TBC_Client : public TDC_Client
+{
+public:
+    // Both raise 1200 for an id that no client has.
+    explicit TBC_Client(Tu_session& session, int clientId = 0, ClientLists lists = {});
+    void LoadClient(int id);
+
+    TBC_Client(Tu_session& session, const Row& row, ClientLists lists = {}) : TDC_Client(session, row, lists) {}
+};

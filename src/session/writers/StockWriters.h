@@ -1,0 +1,57 @@
+// The writers of the running stock balances and of a user's list of required materials.
+#pragma once
+
+#include "core/QorvanGlobalTypes.h"
+#include "core/sql/Sql.h"
+
+class Tu_session;
+
+// What is added to one balance row. The caller gives every figure its sign; the row only accumulates.
+struct BalanceMovement
+{
+    // The key. Whatever the company's options do not separate stock by is ignored.
+    int mat_id = 0;
+    int storage_id = 0;
+    StrArray Sections;  // up to six
+    QString mat_col;    // the sections as they are stored; when given, it stands for them
+    QString matbal_sn;
+    int ColorId = 0;
+    int SizeId = 0;
+    int SourceId = 0;
+    int PercentId = 0;
+    int cc = 0;
+    int brid = 0;
+
+    Extended InAmount = 0;
+    Extended OutAmount = 0;
+    Extended Statistic = 0;
+    Extended InTotalPrice = 0;
+    Extended OutTotalPrice = 0;
+    bool WriteTotals = false;        // the five figures above; without it only the quantity on hand moves
+    std::optional<Extended> Amount;  // the change of the quantity on hand; without it InAmount - OutAmount
+    Extended LastCost = 0;           // of a new row
+    std::optional<int> BalanceId;    // the row, 0 for a new one; without it the row is looked up by the key
+};
+
+// Answers the row's id. With `statements` nothing runs: the statement is appended, and a new row answers 0.
+int insup_mat_balancing(Tu_session& session, const BalanceMovement& movement, QList<Sql>* statements = nullptr);
+
+struct RequiredMaterial
+{
+    int rm_mat_id = 0;
+    int rm_unit_id = 0;
+    int rm_str_id = 0;
+    int rm_br_id = 0;
+    Extended rm_amount = 0;
+    int rm_colorid = 0;
+    int rm_sizeid = 0;
+    int rm_Sourceid = 0;
+    int rm_percentid = 0;
+};
+
+// Adds the amount to the user's open entry for the material, or else writes row `rm_id` (0: a new one). Answers the
+// row's id, or 0 when no amount was written: an amount of 0 only renews the entry's date, and no total falls below 0.
+int insup_required_mat(Tu_session& session, RequiredMaterial required, int rm_id = 0);
+
+// One limit, or with `limitId` 0 all those of the material.
+void Del_MatLimits(Tu_session& session, int limitId, int materialId);
