@@ -1,1 +1,2 @@
 add_dependencies(PrivateDatabaseTest tarvo-db)
+target_link_libraries(DemoCompanyTest PRIVATE demo)

@@ -1,0 +1,26 @@
+#include "demo/DemoCompany.h"
+#include "platform/ComputerInfo.h"
+#include "session/DC_user_Unit.h"
+#include "support/SessionTest.h"
+
+namespace {
+
+using DemoCompany = SessionTest;
+
+TEST_F(DemoCompany, ItsDelegateLogsInAndHasClientsOnEveryDay)
+{
+    Demo::Create(session, "boss", "1234");
+    ASSERT_TRUE(session.authenticate(Demo::DelegateLogin, "1234"));
+    EXPECT_TRUE(session.user->Check_user_privileges_spec(DocumentKind::Bill, Template::SalesBill, 1));
+
+    Tconnection& db = *session.Connection;
+    EXPECT_EQ(db.RunSelect("select count(distinct Material_code) from material", 0), Demo::MaterialCount);
+    EXPECT_EQ(db.RunSelect("select count(*) from currency", 0), 2);
+    EXPECT_EQ(db.RunSelect("select Acc_Sons from acc_account where Acc_Id = 13", 0), Demo::ClientCount);
+    EXPECT_EQ(db.RunSelect("select pocket_id from tbl_pockets", ""), session.ComputerInfo->ComputerName);
+    for (int day = 1; day <= 7; ++day)
+        EXPECT_GE(db.RunSelect(Sql("select count(*) from tbl_delwaysdet where find_in_set({}, repdayesids)", day), 0),
+                  10);
+}
+
+}  // namespace

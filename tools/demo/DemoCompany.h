@@ -1,0 +1,31 @@
+// The demo company: a food distributor with one delegate, whose device is this computer. Its rows are in database/demo.
+#pragma once
+
+#include <QString>
+
+class Tconnection;
+class Tu_session;
+
+namespace Demo {
+
+inline const QString CompanyName = QStringLiteral("شركة السنابل للتوزيع");
+inline const QString AdminLogin = QStringLiteral("admin");
+inline const QString DelegateLogin = QStringLiteral("sami");
+
+constexpr int DelegateUser = 2;
+constexpr int Delegate = 1;
+constexpr int ClientCount = 40;  // their ids count from 1
+constexpr int Supplier = 41;
+constexpr int MaterialCount = 150;
+
+// A spot in the middle of the route, for a device that has no position of its own.
+constexpr double Latitude = 24.7000;
+constexpr double Longitude = 46.6920;
+
+// Puts the cards, the delegate and the device into a company that is as the template left it; whole or not at all.
+void Fill(Tconnection& company, const QString& delegatePassword);
+
+// Makes the company on the session's server and fills it; one that fails half-way is removed. Answers its id.
+int Create(Tu_session& session, const QString& adminPassword, const QString& delegatePassword);
+
+}  // namespace Demo
