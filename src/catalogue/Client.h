@@ -8,6 +8,7 @@
 #include <memory>
 
 class TCustomField;
+class TQuery;
 
 struct TDC_Manipulate : ClientAccountLink
 {
@@ -131,4 +132,29 @@ public:
     void LoadClient(int id);
 
     TBC_Client(Tu_session& session, const Row& row, ClientLists lists = {}) : TDC_Client(session, row, lists) {}
+
+    // Its business: sales for a customer and purchases for a supplier, less their returns. The periods are those of
+    // session/records/Periods.h.
+    static constexpr int OwnCurrency = -1;
+    Extended TotalSales(int periodId, int curId = OwnCurrency) const;
+    Extended LastYearTotalSales(int periodId, int curId = OwnCurrency) const;
+    // Its percentage of the business of all.
+    Extended SizeOfClientForTheOthers(int periodId, int curId = OwnCurrency) const;
+    // Mat_NAme and t, the quantity in base units; the largest first.
+    TQuery BestItems(int count, int periodId) const;
+    // d and Val of every month that has bills; of every year when `intervalId` is not 0.
+    TQuery TotalSalesChart(int intervalId, int curId = OwnCurrency) const;
+    Extended GetClientBalance(int curId = OwnCurrency) const;
+    QString GetCurCode() const;
+
+    // Lengths of time in words; empty for none.
+    QString GetCustomerFrom() const;
+    QString GetLastBillInterval() const;
+    QString GetPaymentsAvgPeriod() const;
+
+private:
+    int CurrencyOrOwn(int curId) const { return curId == OwnCurrency ? Cur_Id : curId; }
+    int GetCustomerSinceDays() const;
+    int GetLastBillDays() const;
+    int GetPaymentsAvgDays() const;
 };

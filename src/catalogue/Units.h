@@ -28,8 +28,14 @@ public:
     void getdefaultunit_bymaterial(int materialId, int unitChoice);
     void getunit_byid(int unitId);
 
-    // TODO(catalogue): PSLBPrice, PSLSPrice, PSActualMedBuyPrice, PSMSPrice, PSMBPrice, PSMaxSellPrice and
-    // PSMinBuyPrice, each through GetMatPriceWithPS.
+    // What the history says of one such unit, in its material's currency.
+    Extended PSLBPrice() const;
+    Extended PSLSPrice() const;
+    Extended PSActualMedBuyPrice() const;
+    Extended PSMSPrice() const;
+    Extended PSMBPrice() const;
+    Extended PSMaxSellPrice() const;
+    Extended PSMinBuyPrice() const;
 
     QJsonValue MembersToJson() const;
 

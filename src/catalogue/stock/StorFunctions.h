@@ -4,6 +4,8 @@
 #pragma once
 
 #include "catalogue/stock/StockTypes.h"
+#include "catalogue/stock/lookups/LookupTypes.h"
+#include "catalogue/stock/prices/PriceTypes.h"
 #include "core/ColDataType.h"
 #include "core/sql/Query.h"
 #include "session/functions/FunctionTypes.h"
@@ -12,6 +14,8 @@ class QImage;
 class TBC_Options;
 class TBc_Functions;
 class Tu_session;
+struct EquationInputs;
+struct TQorvanEquationElement;
 struct TReportTable;
 enum class BranchRecordType;
 
@@ -78,6 +82,57 @@ public:
     Extended GetUtEqual(int unitId) const;  // 1 for a missing unit
     // The factor of the basis, as given or looked up; never 0.
     Extended UnitFactor(const PriceBasis& basis) const;
+
+    QString GetUtName(int unitId) const;
+    // Makes each material's most sold unit the one proposed for selling.
+    void UpdateUnitsDefaultsBySellings() const;
+
+    // The price of one unit; 0 when there is none, or the user may not see that kind:
+    //     GetMatPriceWithPS(PriceKind::LastBuy, {.Material = id}, {.Unit = box}, {.IgnorBillId = billId})
+    Extended GetMatPriceWithPS(int kind, const StockKey& key, const PriceBasis& basis,
+                               const PriceOptions& options = {}) const;
+    Extended GetMatLastPrice(int kind, const StockKey& key, const PriceBasis& basis,
+                             const LastPriceOptions& options = {}) const;
+    // These two take one of the two average kinds, and one of the four highest and lowest.
+    Extended GetMedPrice(int kind, const StockKey& key, const PriceBasis& basis,
+                         bool ignorPricePrivilage = false) const;
+    Extended GetMaxMinPrice(int kind, const StockKey& key, const PriceBasis& basis, int ignorBillId = 0) const;
+
+    // The standard kinds are the six prices of the unit card.
+    static bool CheckIfStandardPr(int kind);
+    static int GetPriceId(int kind) { return kind; }
+    static Sql GetPriceFieldByIndex(int kind);
+    Sql GetPriceColNameByIndex(int kind, bool checkPermissions = true) const;  // without a comma
+    Sql GetStandardPrField(int kind, const StandardPriceField& field = {}) const;
+    // All six under their own names, over `units` and the material's `currency`.
+    Sql AddStandardPricessToSql(const StandardPriceColumns& columns) const;
+    // Only the kinds that the user may see.
+    CodedChoices FillListWithPrice(const PriceKindChoices& choices = {}) const;
+    QString PriceIndexToPriceName(int kind) const;
+
+    // What a branch or its fathers set in place of the card's figures. Branch 0 is the login branch.
+    bool HaveBranchSpecialPrice() const;
+    Extended GetBranshSpecialPrice(int branchId, int kind, const PriceBasis& basis, Extended fallback = 0) const;
+    // Nothing where the material's own VAT holds.
+    std::optional<MaterialVat> GetBranshSpecialVat(int branchId, int materialId, PriceCurrency material,
+                                                   PriceCurrency bill) const;
+
+    // The client's own price, else its group's, else the branch's, else the default.
+    Extended CheckclientspecialPr(const ClientPriceRequest& request, const PriceBasis& basis) const;
+    // The campaign that holds now, by the server's clock.
+    MaterialDiscount GetMatDiscount(int materialId, const DiscountRequest& request) const;
+    bool CheckIfBillMustRePriceForNewClient(const IdList& materials, int oldClientId, int newClientId) const;
+    bool CheckIfBillMustReDiscountForNewClient(const IdList& materials, const IdList& classes, int oldClientId,
+                                               int newClientId) const;
+    QList<TQorvanEquationElement> GetCalcEquationElements(const EquationInputs& line) const;
+
+    // The prices of many materials at once, for reports.
+    PriceListSql getLastPriceslist(int kind, const PriceListFilter& filter, LastPriceListOptions options = {}) const;
+    PriceListSql GetMedPriceList(int kind, const PriceListFilter& filter) const;
+    PriceListSql GetActualMedPriceList(const PriceListFilter& filter, bool seperateCostForStor) const;
+    PriceListSql GetMaxMinPricePriceslist(int kind, const PriceListFilter& filter) const;
+    Sql GetMatMax(const LimitColumn& column) const;
+    Sql GetMatMin(const LimitColumn& column) const;
 
     // The money values of bills and their lines. They read 0 for a user below the level of the bill's type.
     static Sql CorrectBillValForCurrency(const Sql& curField, const Sql& curEqualField, const Sql& value,
@@ -193,6 +248,98 @@ public:
     CodedChoices GetUnitsList(UnitChoices choices = {}) const;
     void AddBillINstallmentToReport(QList<TReportTable>& tables, int billId, int curId, Extended curEqual) const;
     void AddBillPaperNoteToReport(QList<TReportTable>& tables, int billId, int curId, Extended curEqual) const;
+
+    // Names by id, in the interface language; empty for a row that is missing or above the user's level.
+    QString GetCostCenterName(int id) const;
+    QString GetDelName(int id) const;
+    QString GetIndustryCardName(int id) const;
+    QString GetBtypeName(int id) const;
+    QString GetBNtypeName(int id) const;
+    QString UserPerTempName(int id) const;
+    QString GetPosName(int id) const;
+    QString GetAssetClassName(int id) const;
+    QString GetAssetName(int id) const;
+    QString GetGarsonName(int id) const;
+    QString GetSectionName(int id) const;
+    QString GetCustReportName(int id) const;
+    QString GetSelectQuestionName(int id) const;
+    QString GetCustomPaymentName(int id) const;
+    QString GetCustomFieldsGroupName(int id) const;
+    QString GetStoragename(int id) const;
+    QString GetStorageKeeper(int id) const;
+    QString GetDriverName(int id) const;
+    QString GetPeriodname(int id) const;
+    QString Getcollationname(int id) const;
+    QString GetOrdername(int id) const;
+    QString GetModifierTemplateName(int id) const;
+    QString GetClientGroupName(int id) const;
+    QString GetMatServiceName(int id) const;
+    QString GetTbCode(int id) const;
+    QString GetTbSectionName(int id) const;
+    QString GetUserName(int id) const;
+    QString GetMatGroupName(int id) const;
+    QString GetPocketName(int id) const;
+    QString GetEmailReportName(int id) const;
+    QString GetBankGroupName(int id) const;
+    QString GetTaskSchedulername(int id) const;
+    QString GetReplicationServername(int id) const;
+    QString GetDelWayename(int id) const;
+    QString GetDelTargetname(int id) const;
+    QString GetDriverTargetname(int id) const;
+    QString GetClientTargetname(int id) const;
+    QString GetMatRepricename(int id) const;
+    QString GetSyncname(int id) const;
+    QString GetCalcUtName(int id) const;
+    QString GetPosOfferName(int id) const;
+    QString GetClientMail(int id) const;
+    QString GetHotelResClientRoom(int id) const;
+    QString GetMatname(int id, bool withCode = false) const;
+    QString GetClassname(int id, bool withCode = false) const;
+    QString GetMatCode(int id) const;  // "0" for a missing material
+
+    // Other values by id.
+    bool IsProducedMaterial(int id) const;
+    DelegateInfo GetDelegateInfo(int id) const;
+    NameAndAccount GetBankName(int id) const;
+    NameAndAccount GetInsuranceCompName(int id) const;
+    AssetLocationInfo GetAssetLocationName(int id) const;
+    int GetDelByUserId(int userId) const;
+    int GetMatClassID(int materialId) const;
+    int GetClassColor(int classId) const;
+    IdList GetMatClasslist(int materialId) const;  // {0} when it is in no class
+    // The classes with all above and below them.
+    IdList GetClassSerieslist(const IdList& classes) const;
+    IdList GetClassSerieslist(const QString& classes) const;
+    // `clientAccId` picks one row of client_accs.
+    ClientInfo GetClientName(int clientId, int clientAccId = 0) const;
+    OrderCaption GetOrderN(int orderId) const;
+    BillCaption GetBillN(int billId, BillCaptionOptions options = {}) const;
+    PayTypeInfo GetPayTypeInfo(int payTypeId) const;
+    // Who last did that to the document.
+    TransactionActivity GetTransactionActivity(const QString& uuid, int windowId, int activityType) const;
+    // An id of 0 stands for the first company or class.
+    InsuranceInfo GetInsuranceCompNameWithLCalss(int companyId, int insuranceClassId) const;
+    // The material's own discount, else its class's.
+    Extended GetMatInsurance(int materialId, int insuranceClassId, int matClassId = 0) const;
+    // None while sections serve as quantities, unless they are asked for then too.
+    TMatSecAr GetAddMatSec(bool ignorcheckut = false) const;
+
+    // Captions of fixed codes.
+    QString GetUnitDefCap(int defaultUse) const;
+    QString getoperationkindname(int kind, bool checkShowOption = false) const;
+    QString GetBarcodeFieldName(int partKind) const;
+    // Empty parts are left out, so that the later ones are read back one place forward.
+    static QString MakeClientDelivaryAddress(const DeliveryAddress& address);
+    static DeliveryAddress GetClientDelivaryAddressDetails(const QString& text, int customFieldCount = 0);
+
+    // A bill table, or its point-of-sale twin when that is asked for and such bills are not posted at once.
+    Sql GetPOsBilltblName(bool usePosBill) const;
+    Sql GetPOsBillDettblName(bool usePosBill) const;
+    Sql GetPOsAddTbName(bool usePosBill) const;
+    Sql GetPosBillDeliveryTbName(bool usePosBill) const;
+    Sql GetPosBillMMdetailsTbName(bool usePosBill) const;
+    Sql GetPOsPaymentDettblName(bool usePosBill) const;
+    Sql GetPOsReferenceDettblName(bool usePosBill) const;
 
 private:
     // The last answer to a statement, which serves again while calls follow each other within two seconds.
