@@ -1,0 +1,271 @@
+// The average and the last cost of a material, and the last costs that the balance rows keep.
+#include "catalogue/stock/StorFunctions.h"
+
+#include "catalogue/stock/LineConditions.h"
+#include "catalogue/stock/StockSqlText.h"
+#include "session/BC_Usersession.h"
+#include "session/Branch.h"
+#include "session/DC_user_Unit.h"
+#include "session/Dc_Functions.h"
+#include "session/options/Options.h"
+
+namespace {
+
+constexpr int BaseCurrency = 1;
+
+Extended Divisor(Extended value)
+{
+    return value != 0 ? value : 1;
+}
+
+// The store whose own cost is meant; 0 while all stores share one.
+int CostStore(const TBC_Options& options, const StockKey& key)
+{
+    return options.SeperateMatCostForStor ? key.Store : 0;
+}
+
+// The lines that set a cost.
+Sql ReceiptCondition(const TBC_Options& options)
+{
+    return Clause("and", AnyOf({"Store_To_ID != 0 and WorkasResturn = 'N'",
+                                SqlIf(options.ReturnBuyEffectCost, "WorkasResturn = 'Y' and BType_iO = -1")}));
+}
+
+Sql LinesWithUnitAndRate()
+{
+    return LinesWithTypeAndRate(BaseCurrency) + "join units units1 on units1.Ut_Id = bill_detail.Unit_ID";
+}
+
+Sql HistoryCondition(const TBC_Options& options, int store, BillPosition bill, bool exceptBill)
+{
+    const Sql before = BeforeBillCondition({exceptBill ? bill.Bill : bill.Bill + 1, bill.Date});
+    if (!options.FixCostDurSameDay)
+        return before;
+
+    // All the sales of a day share one cost, so none of them takes part in it.
+    const Sql issue =
+        AnyOf({GetOutBillTypesCondition(), SqlIf(store != 0, Sql("BType_iO = 0 and Store_From_ID = {}", store))});
+    return before + Sql("and (bill.Movement_Date < {} or not {})", DateToSql(bill.Date), issue) +
+           SqlIf(exceptBill, Sql("and bill.Bill_ID != {}", bill.Bill));
+}
+
+Sql BuildCostBeforeBillSql(const Tu_session& session, const StockKey& key, BillPosition bill,
+                           const CostBeforeBillOptions& limits)
+{
+    const TBC_Options& options = *session.Options;
+    const int store = CostStore(options, key);
+    Sql sql(
+        "select {} from {} where Process_Material_ID != 0",
+        AddLastCostAndAmountSql(session, {.LastCostAlias = "lastVal", .AmountAlias = "totalamount", .StoreId = store}),
+        LinesWithUnitAndRate());
+    sql += SqlIf(key.Material != 0, Sql("and Process_Material_ID = {}", key.Material));
+    sql += TouchesStoreCondition(store) + SeparatedLineConditions(session, key);
+    sql += SqlIf(options.SepeatecostByBr, Sql("and bill_brid = {}", key.Branch));
+    sql += session.StorFunctions->addmatcolcondition(key.Sections);
+    sql += HistoryCondition(options, store, bill, limits.ExceptBillItems);
+    sql += SqlIf(limits.uptoBillId != 0 && limits.uptobilldetailid != 0,
+                 Sql("and (Bill_Detail_ID < {} or bill.Bill_ID != {})", limits.uptobilldetailid, limits.uptoBillId));
+    return sql;
+}
+
+// The receipts of the key, each with the cost of `factor` base units in the base currency.
+Sql ReceiptCostsSql(const Tu_session& session, const StockKey& key, Extended factor, bool netPrice)
+{
+    const TBc_StorFunctions& stock = *session.StorFunctions;
+    const TBC_Options& options = *session.Options;
+    const Sql value = netPrice ? Sql("bill_detail.costprice") : Sql("bill_detail.costBuyprice");
+    Sql sql(R"(select round({} / (select Ut_Equal from units where Ut_Id = bill_detail.Unit_ID) * {}, {})
+               from {} where effect_avg = 'Y' and Process_Material_ID = {})",
+            stock.CorrectBillValForCurrency(BaseCurrency, 1, value), factor,
+            session.Functions->GetRoundPRiceExtraDigits(), LinesWithTypeAndRate(BaseCurrency), key.Material);
+    sql += ReceiptCondition(options) + SqlIf(stock.CheckMatSection(), stock.addmatcolcondition(key.Sections));
+    sql += VisibleBillsCondition(session, 0) + TouchesStoreCondition(CostStore(options, key));
+    sql += SeparatedLineConditions(session, key);
+    return sql + SqlIf(options.SepeatecostByBr, Sql("and bill.bill_brid = {}", key.Branch));
+}
+
+Sql LatestReceiptBefore(const TBC_Options& options, BillPosition bill)
+{
+    const Sql order = "bill.Bill_ID desc, Bill_Detail_ID desc limit 1";
+    if (!options.FixCostDurSameDay)
+        return BeforeBillCondition(bill) + Sql("order by bill.Movement_Date desc, {}", order);
+    return SqlIf(!options.SeperateMatCostForStor, "and BType_iO != 0") +
+           Sql("and bill.Movement_Date <= {} order by bill.Movement_Date desc, {}, {}", DateToSql(bill.Date),
+               GetBillDirectionOrderSql({.Ascending = true}), order);
+}
+
+// One part of the balance key, as bill lines and as balance rows hold it.
+struct KeyPart
+{
+    Sql OfLine;
+    Sql OfBalance;
+};
+
+QList<KeyPart> SeparatingParts(const TBc_StorFunctions& stock, const TBC_Options& options)
+{
+    QList<KeyPart> parts;
+    if (options.SeperateMatCostForStor)
+        parts.append(KeyPart{"bill_detail.Store_To_ID", "storage_id"});
+    for (int section = 0; section < SpecSection::Specifications; ++section)
+        if (options.SepeatecostBySpecifications && stock.HasSpecValues(section))
+            parts.append(KeyPart{LineSpecColumns()[section], BalanceSpecColumns()[section]});
+    if (options.SepeateCostBySn)
+        parts.append(KeyPart{"bill_detail.m_sn", "matbal_sn"});
+    if (stock.CheckMatSection())
+        parts.append(KeyPart{"bill_detail.mat_col", "mat_col"});
+    if (options.SepeatecostByCC)
+        parts.append(KeyPart{LineCostCentreSql(), "mat_cc"});
+    if (options.SepeatecostByBr)
+        parts.append(KeyPart{"bill.bill_brid", "mat_brid"});
+    return parts;
+}
+
+Sql ScopeCondition(const Tu_session& session, const LastCostScope& scope)
+{
+    return SqlIf(scope.bill_id != 0, Sql("and bill.Bill_ID = {}", scope.bill_id)) +
+           SqlIf(!scope.FrmDate.IsZero(), Sql("and Movement_Date >= {}", DateToSql(scope.FrmDate))) +
+           SqlIf(!scope.todate.IsZero(), Sql("and Movement_Date <= {}", DateToSql(scope.todate))) +
+           session.Branch->addbranshSonsoSql(scope.brid, "bill_brid") +
+           SqlIf(scope.Matid != 0, Sql("and Process_Material_ID = {}", scope.Matid)) +
+           (scope.BillTypeList ? Sql("and Bill_Type_ID in {}", *scope.BillTypeList) : Sql());
+}
+
+}  // namespace
+
+CostAndAmount TBc_StorFunctions::GetMatCostPrice(const StockKey& key, const PriceBasis& basis,
+                                                 AverageCostOptions options) const
+{
+    const int store = CostStore(Options(), key);
+    Sql sql("select {} from mat_balancing where mat_id = {}",
+            AddAvgCostColumnsSql({.Alias = "MatAvg",
+                                  .Decimals = Functions().GetRoundPRiceExtraDigits(),
+                                  .Rate = basis.Rate,
+                                  .WithBalance = true}),
+            key.Material);
+    sql += SqlIf(CheckMatSection(), addmatbalancecond(key.Sections));
+    sql += Functions().AddGeneralStorCondtions(BalanceStores(key.Branch));
+    sql += SeparatedBalanceConditions(FSession, key);
+    sql += SqlIf(store != 0, Sql("and storage_id = {}", store));
+    sql += SqlIf(Options().SepeatecostByBr && key.Branch != 0, Sql("and mat_brid = {}", key.Branch));
+
+    const TQuery average = Connection().Query(sql);
+    const Extended factor = UnitFactor(basis);
+    CostAndAmount answer{Functions().RoundValExt(average["MatAvg"].AsFloat() * factor),
+                         options.GetMatAmount ? average["mbal"].AsFloat() / factor : 0};
+    if (answer.Amount <= 0 && options.GetLastCostIfNotExists && options.Bill.Bill > 0)
+        answer.Cost = GetLAstCostBuyPRiceBeforeBill(key, basis, options.Bill, false);
+    return answer;
+}
+
+CostAndAmount TBc_StorFunctions::GetMatCostPriceBeforeBill(const StockKey& key, const PriceBasis& basis,
+                                                           BillPosition bill, CostBeforeBillOptions options) const
+{
+    const Sql sql = BuildCostBeforeBillSql(FSession, key, bill, options);
+    std::optional<CostAndAmount> before = FMatCostPriceBeforeBill.For(sql);
+    if (!before) {
+        const TQuery history = Connection().Query(sql);
+        before = {history["lastVal"].AsFloat(), history["totalamount"].AsFloat()};
+    }
+
+    Extended held = before->Amount;
+    if (held <= 0 || Functions().RoundValExt(held + options.AddAmount) == 0)
+        held = 0;
+    // Without stock and without a receipt the last cost stands.
+    if (before->Amount <= 0 && options.AddAmount == 0 && options.AddAmountPrice == 0)
+        held = 1;
+
+    const Extended factor = UnitFactor(basis);
+    const Extended quantity = Functions().RoundValExt(held + options.AddAmount);
+    const Extended value = (before->Cost * held + options.AddAmountPrice) / Divisor(basis.Rate);
+    Extended cost = Functions().RoundValExt(value / Divisor(quantity) * factor);
+    if (cost == 0 && options.GetLastCostIfNotExists)
+        cost = GetLAstCostBuyPRiceBeforeBill(key, basis, bill, true);
+
+    const CostAndAmount after{cost * Divisor(basis.Rate) / factor,
+                              Functions().RoundValExt(before->Amount + options.AddAmount)};
+    FMatCostPriceBeforeBill = {sql, Now(), after};
+    return {cost, before->Amount};
+}
+
+Extended TBc_StorFunctions::getActualMatMedAvg(const StockKey& key, const PriceBasis& basis,
+                                               ActualAverageOptions options) const
+{
+    if (options.beforebill != 0)
+        return GetLAstCostBuyPRiceBeforeBill(key, basis, {options.beforebill, options.Movement_Date}, false);
+    return GetMatCostPrice(key, basis,
+                           {.GetLastCostIfNotExists = options.GetLastCostIfNoAmount,
+                            .Bill = {options.CurrentBillId, options.Movement_Date}})
+        .Cost;
+}
+
+Extended TBc_StorFunctions::GetLAstCostBuyPRiceBeforeBill(const StockKey& key, const PriceBasis& basis,
+                                                          BillPosition bill, bool getCostPrice) const
+{
+    const auto firstCost = [this](const Sql& sql) {
+        std::optional<Extended> cost = FLastCost.For(sql);
+        if (!cost)
+            cost = Connection().RunSelect(sql, std::optional<Extended>());
+        FLastCost = {sql, Now(), cost};
+        return cost;
+    };
+    const Sql receipts = ReceiptCostsSql(FSession, key, UnitFactor(basis), getCostPrice);
+    std::optional<Extended> cost = firstCost(receipts + LatestReceiptBefore(Options(), bill));
+    if (!cost)
+        cost = firstCost(receipts + "order by bill.Movement_Date, bill.Bill_ID, Bill_Detail_ID limit 1");
+    return Functions().RoundValExt(cost.value_or(0) / Divisor(basis.Rate));
+}
+
+void TBc_StorFunctions::ForgetRecentCosts()
+{
+    FLastCost = {};
+    FMatCostPriceBeforeBill = {};
+}
+
+void TBc_StorFunctions::UpdateMatLastCost(const StockKey& key, Extended cost) const
+{
+    Connection().Execute(Sql("update mat_balancing set mat_lastcost = {} where true", cost) +
+                         GetMAtBalancingCondtion(key) +
+                         SqlIf(Options().SeperateMatCostForStor, Sql("and storage_id = {}", key.Store)));
+}
+
+void TBc_StorFunctions::UpdateMatLastCostForBill(const LastCostScope& scope) const
+{
+    Sql keyColumns = "Process_Material_ID as matid";
+    Sql lineHasKey = "Process_Material_ID = touched.matid";
+    Sql rowHasKey = "mat_balancing.mat_id = latest.matid";
+    Sql keyNames = "touched.matid";
+    for (const KeyPart& part : SeparatingParts(*this, Options())) {
+        const Identifier name("key_" + part.OfBalance.Text());
+        keyColumns += Sql(", {} as {}", part.OfLine, name);
+        lineHasKey += Sql("and {} <=> touched.{}", part.OfLine, name);
+        rowHasKey += Sql("and mat_balancing.{} <=> latest.{}", part.OfBalance, name);
+        keyNames += Sql(", touched.{}", name);
+    }
+
+    const Sql receipts = ReceiptCondition(Options());
+    const Sql touched("select distinct {} from {} where true {} {}", keyColumns, LinesWithTypeAndRate(BaseCurrency),
+                      receipts, ScopeCondition(FSession, scope));
+    const Sql latest("select {}, {} from ({}) touched, {} where {} and bill.Bill_ID != {} {} group by {}", keyNames,
+                     GetLastCostSql(BaseCurrency, 1, "LastCost"), touched, LinesWithUnitAndRate(), lineHasKey,
+                     scope.ExceptBill, receipts, keyNames);
+    Connection().Execute(
+        Sql("update ({}) latest join mat_balancing on {} set mat_lastcost = latest.LastCost", latest, rowHasKey));
+}
+
+Sql TBc_StorFunctions::GetBillDetailStorIdSql(bool getFrmStore)
+{
+    const Sql from = "if(bill_detail.Store_From_ID = 0, bill_detail.bd_delvstor, bill_detail.Store_From_ID)";
+    const Sql to = "if(bill_detail.Store_To_ID = 0, bill_detail.bd_delvtostor, bill_detail.Store_To_ID)";
+    return getFrmStore ? Sql("if({} = 0, {}, {})", from, to, from) : Sql("if({} <> 0, {}, 0)", from, to);
+}
+
+int TBc_StorFunctions::get_pack_list(int billId) const
+{
+    return Connection().RunSelect(Sql("select pl_id from packing_list_bills where bill_id = {}", billId), 0);
+}
+
+void TBc_StorFunctions::ActualMBToList(CodedChoices& list) const
+{
+    if (FSession.user->Check_privileges(442))
+        list.append({FSession.Text(404_tag), 16});
+}
