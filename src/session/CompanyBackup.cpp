@@ -6,6 +6,7 @@
 #include "platform/Folders.h"
 #include "platform/Pictures.h"
 #include "platform/Processes.h"
+#include "server/sync/Ptp.h"
 #include "session/BC_Usersession.h"
 
 bool TBC_company::Delete(const QString& adminName, const QString& adminPassword, const BackupListener& listener)
@@ -22,8 +23,8 @@ bool TBC_company::Delete(const QString& adminName, const QString& adminPassword,
 
 bool TBC_company::BackupDB(const QString& file, BackupMode mode, const BackupListener& listener)
 {
-    // TODO(server): before a restore, Refuse(208, 3446_tag) when TBc_Ptp::CheckIfPtpSyncAlreadyRuning for the session's
-    // company
+    if (mode != BackupMode::Backup && TBc_Ptp::CheckIfPtpSyncAlreadyRuning(FParentSession.company->Comp_Id))
+        FParentSession.Refuse(208, 3446_tag);
     return RunBackupProgram(file, mode, listener).Succeeded();
 }
 

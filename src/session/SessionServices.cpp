@@ -4,6 +4,7 @@
 #include "accounts/AccFunctions.h"
 #include "catalogue/stock/StorFunctions.h"
 #include "dashboard/Plugins.h"
+#include "server/sync/Ptp.h"
 #include "session/Branch.h"
 #include "session/Company.h"
 #include "session/DC_user_Unit.h"
@@ -17,7 +18,7 @@ void Tu_session::CreateServices()
     user = std::make_shared<TBC_user>(*this);
     Options = std::make_shared<TBC_Options>(*this);
     Branch = std::make_shared<TBC_branch>(*this);
-    // TODO(server): Ptp
+    Ptp = std::make_shared<TBc_Ptp>(*this);
 
     Functions = std::make_shared<TBc_Functions>(*this);
     AccFunctions = std::make_shared<TBc_AccFunctions>(*this);

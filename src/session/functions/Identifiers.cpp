@@ -1,5 +1,7 @@
 // New uuids and keys, and lookups between ids, uuids and names.
 #include "core/QorvanConnection.h"
+#include "server/sync/Ptp.h"
+#include "session/BC_Usersession.h"
 #include "session/Dc_Functions.h"
 
 #include <QUuid>
@@ -35,8 +37,7 @@ int TDc_Functions::GetRelatedColID(const Sql& table, const Sql& idColumn, const 
 
 int TDc_Functions::GetIdForMultiBranches(const ReplicatedKey& key) const
 {
-    // TODO(server): cards are replicated when FSession.Ptp has PtpEnabled and a SyncCard_count above 0.
-    const bool cardsAreReplicated = false;
+    const bool cardsAreReplicated = FSession.Ptp->PtpEnabled && FSession.Ptp->SyncCard_count > 0;
     return cardsAreReplicated ? FreeReplicatedId(key) : 0;
 }
 

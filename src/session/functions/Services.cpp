@@ -1,6 +1,8 @@
 // Write guards, permission templates, the error log and other small services of the session.
 #include "core/IniOption.h"
+#include "core/PathComponent.h"
 #include "core/QorvanGlobalProcs.h"
+#include "server/sync/Ptp.h"
 #include "session/BC_Usersession.h"
 #include "session/Company.h"
 #include "session/CompanyOptions.h"
@@ -12,14 +14,6 @@
 namespace {
 
 constexpr char UpdatePasswordKey[] = "UpdatePwd";
-
-// A name that can only stand for something directly inside a folder.
-QString PathComponent(const QString& name)
-{
-    const QString component = ValidFileName(name);
-    return component.count(u'.') == component.size() ? QString(std::max<qsizetype>(component.size(), 1), u'_')
-                                                     : component;
-}
 
 }  // namespace
 
@@ -37,11 +31,12 @@ bool TDc_Functions::CheckIfUseAlternateServer() const
     return FSession.UseAlternateServer || FSession.company->comp_AlternateDb;
 }
 
-void TDc_Functions::CheckInUpCard([[maybe_unused]] int tableId, [[maybe_unused]] bool allowBranshToAdd) const
+void TDc_Functions::CheckInUpCard(int tableId, bool allowBranshToAdd) const
 {
     if (CheckIfUseAlternateServer() || FSession.company->comp_RepDb)
         FSession.Refuse(1407, 4807_tag);
-    // TODO(server): unless allowBranshToAdd or FSession.Ptp->AllowPcToAddCard(tableId), refuse with 1408 and 4808_tag.
+    if (!allowBranshToAdd && !FSession.Ptp->AllowPcToAddCard(tableId))
+        FSession.Refuse(1408, 4808_tag);
 }
 
 void TDc_Functions::CheckReadOnlymod(bool checkClosedFile) const

@@ -2,6 +2,7 @@
 #include "core/IniOption.h"
 #include "core/QorvanApp.h"
 #include "platform/CommaText.h"
+#include "server/sync/Ptp.h"
 #include "session/BC_Usersession.h"
 #include "session/Company.h"
 #include "session/DC_user_Unit.h"
@@ -35,7 +36,7 @@ void TBC_Options::loadoption(bool reload)
     Permission_ShowAccBalance = FSession.user->Check_privileges(ShowBalancesPrivilege);
     LoadOptions(reload);
     loadUserOPtion();
-    // TODO(server): load the replication settings, FSession.Ptp->GetPtpOptions().
+    FSession.Ptp->GetPtpOptions();
     if (FSession.AccApp) {
         FSession.AccApp->ProgramOptions.HijriDate = UseHijriDate;
         FSession.AccApp->ProgramOptions.DateFormat = Date_Format;
