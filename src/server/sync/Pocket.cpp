@@ -108,12 +108,9 @@ bool TBC_Pocket::CheckData() const
     const bool needsTypes = pocket_type == 0;
     const bool sellsFromStock = needsTypes && !OrderDev;
     const std::pair<bool, int> gaps[] = {
-        {Pocket_id.trimmed().isEmpty(), 1481},
-        {Pocket_name.trimmed().isEmpty(), 1482},
-        {needsTypes && Bill_type_id <= 0, 1483},
-        {sellsFromStock && Return_type_id <= 0, 1484},
-        {sellsFromStock && Voucher_id <= 0, 1485},
-        {sellsFromStock && Transfer_id <= 0, 1486},
+        {Pocket_id.trimmed().isEmpty(), 1481},     {Pocket_name.trimmed().isEmpty(), 1482},
+        {needsTypes && Bill_type_id <= 0, 1483},   {sellsFromStock && Return_type_id <= 0, 1484},
+        {sellsFromStock && Voucher_id <= 0, 1485}, {sellsFromStock && Transfer_id <= 0, 1486},
         {!OrderDev && stor_id <= 0, 1487},
     };
     for (const auto& [missing, code] : gaps) {
@@ -140,7 +137,8 @@ bool TBC_Pocket::Save()
 bool TBC_Pocket::CheckDelete() const
 {
     const auto isUsedIn = [this](const Sql& table) {
-        return FSession->Connection->CheckIfQueryHaveResult(Sql("select 1 from {} where dev_id = {} limit 1", table, Id));
+        return FSession->Connection->CheckIfQueryHaveResult(
+            Sql("select 1 from {} where dev_id = {} limit 1", table, Id));
     };
     if (isUsedIn("tarvo_visits"))
         FSession->Refuse(1489, 4527_tag);

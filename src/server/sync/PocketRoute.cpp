@@ -83,8 +83,8 @@ Sql TBC_Pocket::AddClientCondition(const Sql& client) const
     if (!client_groups.isEmpty() && client_groups != u"all")
         choices << Sql("{}.ID_GROUP in {}", client, IdList::Parse(client_groups));
     if (!regions_lst.isEmpty()) {
-        for (const Row& region : FSession->Connection->Query(
-                 Sql("select ca_id, ca_lat, ca_long from client_address where ca_id in {}", IdList::Parse(regions_lst))))
+        for (const Row& region : FSession->Connection->Query(Sql(
+                 "select ca_id, ca_lat, ca_long from client_address where ca_id in {}", IdList::Parse(regions_lst))))
             choices << RegionCondition(client, region);
     }
     for (const TPolygon& polygon : Polygons)

@@ -1,6 +1,7 @@
 // Writing the change log, and the lock on documents that it shows as transferred.
 #include "server/sync/Ptp.h"
 
+#include "accounts/vouchers/VoucherOrigin.h"
 #include "session/BC_Usersession.h"
 #include "session/DC_user_Unit.h"
 #include "session/options/Options.h"
@@ -10,14 +11,8 @@ namespace {
 
 constexpr int ReplicatedBondKind = 1;
 
-// Of Bn_Orgin2: who owns a bond.
-constexpr int BondOfPaperNote = 57;
-constexpr int BondOfBill = 65;
-const IdList IndependentBondOrigins{0, 3};
-
-// Documents of these origins are made again at the other site, by the document that they come from.
+// Bills of these origins are made again at the other site, by the document that they come from.
 const IdList DerivedBillOrigins{9, 11, 17};
-constexpr int DerivedPaperNoteOrigin = 4;
 
 // The row holds id, uuid, type and origin.
 DocumentChange EditOf(const Row& row)
@@ -53,7 +48,7 @@ void TDC_Ptp::AddDocument(ChangeOrigin origin, const DocumentChange& document) c
 
 void TDC_Ptp::AddBnToTransactions_log(const DocumentChange& bond, int kind) const
 {
-    if (kind == ReplicatedBondKind && bond.Origin != BondOfBill)
+    if (kind == ReplicatedBondKind && bond.Origin != int(VoucherOrigin::Bill))
         AddDocument(ChangeOrigin::Bond, bond);
 }
 
@@ -65,7 +60,7 @@ void TDC_Ptp::AddBillToTransactions_log(const DocumentChange& bill, bool isPosBi
 
 void TDC_Ptp::AddPaperToTransactions_log(const DocumentChange& note) const
 {
-    if (note.Origin != DerivedPaperNoteOrigin)
+    if (note.Origin != int(PaperOrigin::Voucher))
         AddDocument(ChangeOrigin::PaperNote, note);
 }
 
@@ -77,15 +72,15 @@ void TDC_Ptp::AddBnArrToTransactions_log(const IntArray& bondIds) const
         if (bond.IsEmpty())
             continue;
 
-        const int origin = bond["Bn_Orgin2"].AsInteger();
+        const auto origin = bond["Bn_Orgin2"].As<VoucherOrigin>();
         const int owner = bond["Bn_OrginId"].AsInteger();
-        if (IndependentBondOrigins.contains(origin)) {
+        if (origin == VoucherOrigin::None || origin == VoucherOrigin::BillPayment) {
             AddBnToTransactions_log(EditOf(bond), bond["Bn_Type"].AsInteger());
-        } else if (origin == BondOfBill) {
+        } else if (origin == VoucherOrigin::Bill) {
             for (const Row& bill : Connection().Query(
                      Sql("select Bill_ID, bill_uuid, Bill_Type_ID, Bill_Orgin from bill where Bill_ID = {}", owner)))
                 AddBillToTransactions_log(EditOf(bill));
-        } else if (origin == BondOfPaperNote) {
+        } else if (origin == VoucherOrigin::PaperNote) {
             for (const Row& note : Connection().Query(
                      Sql("select pn_id, pn_uuid, pn_type, pn_orgin from paper_note where pn_id = {}", owner)))
                 AddPaperToTransactions_log(EditOf(note));

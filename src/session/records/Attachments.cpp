@@ -187,13 +187,13 @@ int TDC_Attachments::GetOriginId(Tu_session& session, int origin, const QString&
 
 int TDC_Attachments::GetAttIdByName(Tu_session& session, const AttachmentRow& attachment)
 {
-    return session.Connection->RunSelect(
-        Sql(R"(select att_id from attachments
+    return session.Connection->RunSelect(Sql(R"(select att_id from attachments
                where att_fileorigin = {} and att_fileoriginid = {} and att_extref1 = {} and att_extref2 = {}
                  and att_filename = {} and att_id != {})",
-            attachment.AttFileOrigin, attachment.AttFileOrginID, attachment.AttExtRef1, attachment.AttExtRef2,
-            QuotedSqlStr(attachment.AttFileName), attachment.AttId),
-        0);
+                                             attachment.AttFileOrigin, attachment.AttFileOrginID, attachment.AttExtRef1,
+                                             attachment.AttExtRef2, QuotedSqlStr(attachment.AttFileName),
+                                             attachment.AttId),
+                                         0);
 }
 
 StrArray TDC_Attachments::GetAttachmetFileslist(Tu_session& session, int origin, int originId)
@@ -249,8 +249,8 @@ void TDC_Attachment_List::get_attachments(int origin, int originId)
 {
     Clear();
     for (const Row& row : fsession->Connection->Query(
-             Sql("select * from attachments where att_fileorigin = {} and att_fileoriginid = {} order by att_id", origin,
-                 originId)))
+             Sql("select * from attachments where att_fileorigin = {} and att_fileoriginid = {} order by att_id",
+                 origin, originId)))
         emplace_back(*fsession).LoadAttachment(row);
 }
 

@@ -54,14 +54,22 @@ Sql GetCustomFieldColumnType(CustomFieldType type, int length)
 {
     using enum CustomFieldType;
     switch (type) {
-    case Integer: return "INT DEFAULT NULL";
-    case Text: return Sql("VARCHAR({}) DEFAULT NULL", length);
-    case Date: return "DATE DEFAULT NULL";
-    case Time: return "TIME DEFAULT NULL";
-    case MultiChoice: return "VARCHAR(512) DEFAULT NULL";
-    case Choice: return "VARCHAR(250) DEFAULT NULL";
-    case Decimal: return "DOUBLE DEFAULT 0";
-    default: return {};
+    case Integer:
+        return "INT DEFAULT NULL";
+    case Text:
+        return Sql("VARCHAR({}) DEFAULT NULL", length);
+    case Date:
+        return "DATE DEFAULT NULL";
+    case Time:
+        return "TIME DEFAULT NULL";
+    case MultiChoice:
+        return "VARCHAR(512) DEFAULT NULL";
+    case Choice:
+        return "VARCHAR(250) DEFAULT NULL";
+    case Decimal:
+        return "DOUBLE DEFAULT 0";
+    default:
+        return {};
     }
 }
 
@@ -69,14 +77,22 @@ TColDataType GetCustomFieldGridDataType(CustomFieldType type, TColDataType fallb
 {
     using enum CustomFieldType;
     switch (type) {
-    case Integer: return dtInteger;
-    case Text: return dtString;
-    case Date: return dtDate;
-    case Time: return dtTime;
-    case MultiChoice: return dtMultiSelection;
-    case Choice: return dtPickList;
-    case Decimal: return dtFloat;
-    default: return fallback;
+    case Integer:
+        return dtInteger;
+    case Text:
+        return dtString;
+    case Date:
+        return dtDate;
+    case Time:
+        return dtTime;
+    case MultiChoice:
+        return dtMultiSelection;
+    case Choice:
+        return dtPickList;
+    case Decimal:
+        return dtFloat;
+    default:
+        return fallback;
     }
 }
 

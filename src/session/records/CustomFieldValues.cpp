@@ -18,14 +18,18 @@ QString TCustomField::DefaultValue(const CustomFielsRec& field, bool forSearch) 
 
     const int whole = StrToIntDefEx(field.DefVal, 0);
     switch (field.FieldType) {
-    case Integer: return whole > 0 ? QString::number(whole) : QString();
-    case Date: return functions.Date2Str(FSession->Connection->NowServer().AddDays(whole));
-    case Time: return whole > 0 ? TimeToStr(FSession->Connection->NowServer().AddMinutes(whole)) : QString();
+    case Integer:
+        return whole > 0 ? QString::number(whole) : QString();
+    case Date:
+        return functions.Date2Str(FSession->Connection->NowServer().AddDays(whole));
+    case Time:
+        return whole > 0 ? TimeToStr(FSession->Connection->NowServer().AddMinutes(whole)) : QString();
     case Decimal: {
         const Extended number = functions.MyFloat(field.DefVal);
         return number > 0 ? FloatToStr(number) : QString();
     }
-    default: return field.DefVal;
+    default:
+        return field.DefVal;
     }
 }
 
@@ -43,9 +47,12 @@ QString TCustomField::GetCustomFieldsStirngVal(const DbValue& value, int index) 
     if (value.Raw().empty())
         return {};
     switch (FieldsArr.at(index).FieldType) {
-    case Date: return FSession->Functions->Date2Str(value.AsDateTime());
-    case Time: return TimeToStr(SqlToTime(QString::fromLatin1(value.AsBytes())));
-    default: return value.AsString();
+    case Date:
+        return FSession->Functions->Date2Str(value.AsDateTime());
+    case Time:
+        return TimeToStr(SqlToTime(QString::fromLatin1(value.AsBytes())));
+    default:
+        return value.AsString();
     }
 }
 
@@ -53,18 +60,24 @@ void TCustomField::FillCustomFieldsArrayFrmQry(StrArray& values, const Row& row,
 {
     values.resize(Count);
     for (int i = 0; i < Count; ++i)
-        values[i] = GetCustomFieldsStirngVal(row[useQueryNames ? FieldsArr[i].FieldQueryNAme : FieldsArr[i].FieldNAme], i);
+        values[i] =
+            GetCustomFieldsStirngVal(row[useQueryNames ? FieldsArr[i].FieldQueryNAme : FieldsArr[i].FieldNAme], i);
 }
 
 Sql TCustomField::GetCustomFieldsSQlVal(int index, const StrArray& values) const
 {
     const QString text = values.value(index);
     switch (FieldsArr.at(index).FieldType) {
-    case Integer: return Sql("{}", StrToInt64DefEx(text, 0));
-    case Date: return DateToSql(FSession->Functions->Str2Date(text));
-    case Time: return TimeToSql(TryStrToTime(text).value_or(DateTime()));
-    case Decimal: return Sql("{}", FSession->Functions->MyFloat(text));
-    default: return QuotedSqlStr(text);
+    case Integer:
+        return Sql("{}", StrToInt64DefEx(text, 0));
+    case Date:
+        return DateToSql(FSession->Functions->Str2Date(text));
+    case Time:
+        return TimeToSql(TryStrToTime(text).value_or(DateTime()));
+    case Decimal:
+        return Sql("{}", FSession->Functions->MyFloat(text));
+    default:
+        return QuotedSqlStr(text);
     }
 }
 
@@ -138,7 +151,8 @@ void TCustomField::FillGridFrmCustomFieldsArray(CustomFieldGrid& grid, int row, 
     }
 }
 
-void TCustomField::FillGridCustomFieldsFrmQry(CustomFieldGrid& grid, int row, const Row& source, bool useQueryNames) const
+void TCustomField::FillGridCustomFieldsFrmQry(CustomFieldGrid& grid, int row, const Row& source,
+                                              bool useQueryNames) const
 {
     StrArray values;
     FillCustomFieldsArrayFrmQry(values, source, useQueryNames);

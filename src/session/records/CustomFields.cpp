@@ -23,10 +23,14 @@ constexpr auto DefinitionFields = std::tuple{
 int DefiningKind(int cardKind)
 {
     switch (cardKind) {
-    case CustomCard::PosBill: return CustomCard::Bill;
-    case CustomCard::PosBillLine: return CustomCard::BillLine;
-    case CustomCard::CollationLine: return CustomCard::MoneyMove;
-    default: return cardKind;
+    case CustomCard::PosBill:
+        return CustomCard::Bill;
+    case CustomCard::PosBillLine:
+        return CustomCard::BillLine;
+    case CustomCard::CollationLine:
+        return CustomCard::MoneyMove;
+    default:
+        return cardKind;
     }
 }
 
@@ -110,7 +114,8 @@ void TCustomField::ComposeLists()
     Fields = GetFields(false, Sql("{}.", Identifier(Tbname)));
     QueryFields = QueryFieldsOf(Sql("{}", Identifier(Tbname)));
     NullFields = ListOf(FieldsArr, [](const auto& field) { return Sql("'' as {}", Identifier(field.FieldQueryNAme)); });
-    QueryFieldsCaptions = ListOf(FieldsArr, [](const auto& field) { return Sql("{}", Identifier(field.FieldQueryNAme)); });
+    QueryFieldsCaptions =
+        ListOf(FieldsArr, [](const auto& field) { return Sql("{}", Identifier(field.FieldQueryNAme)); });
     StringFields = ListOf(FieldsArr, [](const auto& field) {
         return SqlIf(field.FieldType != CustomFieldType::Date && field.FieldType != CustomFieldType::Time,
                      Sql("ifnull({}, '')", Identifier(field.FieldNAme)));

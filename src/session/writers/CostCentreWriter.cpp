@@ -36,8 +36,8 @@ int insup_acc_costcenter(Tu_session& session, const CostCentreRow& centre)
     Transaction transaction(connection);
     if (!isNew)
         CountAsSon(connection, centre.CC_Id, false);
-    const int id = WriteRow(connection, {"acc_costcenter", "CC_Id", centre.CC_Id}, AssignFields(centre, CostCentreFields),
-                            Sql("cc_uuid = {}", UuidOrNew(centre.cc_uuid)));
+    const int id = WriteRow(connection, {"acc_costcenter", "CC_Id", centre.CC_Id},
+                            AssignFields(centre, CostCentreFields), Sql("cc_uuid = {}", UuidOrNew(centre.cc_uuid)));
     CountAsSon(connection, id, true);
     if (isNew)
         session.user->AddIdToAdvancedPrivilage(CardKind::CostCentre, id, centre.cc_Fatherid);

@@ -35,10 +35,14 @@ struct Definition
 IdList SiblingKinds(int cardKind)
 {
     switch (cardKind) {
-    case CustomCard::Bill: return {CustomCard::PosBill};
-    case CustomCard::BillLine: return {CustomCard::IndustryLine, CustomCard::IndustryMakingLine, CustomCard::PosBillLine};
-    case CustomCard::MoneyMove: return {CustomCard::CollationLine};
-    default: return {};
+    case CustomCard::Bill:
+        return {CustomCard::PosBill};
+    case CustomCard::BillLine:
+        return {CustomCard::IndustryLine, CustomCard::IndustryMakingLine, CustomCard::PosBillLine};
+    case CustomCard::MoneyMove:
+        return {CustomCard::CollationLine};
+    default:
+        return {};
     }
 }
 
@@ -83,7 +87,8 @@ int WriteDefinitions(Tu_session& session, const QList<Definition>& definitions, 
     IdList keys;
     for (const auto& [field, logging] : definitions) {
         keys << WriteRow(*session.Connection, {"custom_fields", "CustomFields_ID", field.Id},
-                         indexOnly ? Sql("CustomFields_Index = {}", field.Index) : AssignFields(field, DefinitionFields),
+                         indexOnly ? Sql("CustomFields_Index = {}", field.Index)
+                                   : AssignFields(field, DefinitionFields),
                          Sql("CustomFields_uuid = {}", UuidOrNew(field.Uuid)));
         LogRecordChange(session, ChangeOrigin::CustomField, {"custom_fields", "CustomFields_uuid", "CustomFields_ID"},
                         {keys.last(), field.Id == 0 ? MyInsert : Myedit, field.Uuid, logging});
