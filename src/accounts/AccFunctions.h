@@ -76,7 +76,7 @@ public:
     IdList Get_Accsons(int accId, bool addFatherAcc = false) const;
     // The father first, the root last.
     IdList Get_AccFathers(int accId, bool addAccToFather = false) const;
-    // A final account and those that close into it.
+    // A final account, and the final accounts that close into it without being its sons.
     IdList Get_FinallAccSonsList(int accId) const;
     IdList GetFatherList(int id, const TreeTable& tree) const;
     // The nodes with all above and below them.

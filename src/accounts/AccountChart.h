@@ -2,6 +2,7 @@
 // the stored routines (database/company/routines/accounts.sql).
 #pragma once
 
+#include "accounts/vouchers/Undo.h"
 #include "core/QorvanGlobalTypes.h"
 #include "platform/DateTime.h"
 
@@ -123,6 +124,7 @@ protected:
 
     Tu_session& FSession;
     std::deque<TDC_acc_sons> fsons;
+    Undo FUndo;
 
 private:
     void LoadSons();

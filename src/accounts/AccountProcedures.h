@@ -33,8 +33,8 @@ struct PosTask
     QString taskgroup;
     int task_color = 0;  // 0 leaves the stored colour
 };
-// Mode 1, or a task without an id, inserts. Answers the id.
-int InsUpPosTaskMenu(Tconnection& connection, int mode, const PosTask& task);
+// A task without an id is inserted. Answers the id.
+int InsUpPosTaskMenu(Tconnection& connection, const PosTask& task);
 // Colours are red + 256 * green + 65536 * blue.
 int GetDefaultTaskColor(int taskNumber, int otherwise);
 

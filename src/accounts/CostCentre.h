@@ -1,6 +1,7 @@
 // One cost centre. Centres form a tree; a group centre lists other centres as its members.
 #pragma once
 
+#include "accounts/vouchers/Undo.h"
 #include "core/QorvanGlobalTypes.h"
 
 class Tu_session;
@@ -50,4 +51,5 @@ private:
 
     Tu_session& FSession;
     TDialogMsg FDialogMsg;
+    Undo FUndo;
 };

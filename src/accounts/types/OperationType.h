@@ -59,5 +59,5 @@ private:
     int FPnop_id = 0;
 };
 
-// Mode 1, or id 0, inserts. Answers the id.
-int insup_paper_operationType(Tu_session& session, int mode, int id, const OperationTypeRecord& type);
+// Id 0 inserts. Answers the id.
+int insup_paper_operationType(Tu_session& session, int id, const OperationTypeRecord& type);

@@ -65,5 +65,5 @@ private:
 
 using TDC_PaperNoteType = TBC_PaperNoteType;
 
-// Mode 1, or a type without an id, inserts. Answers the id.
-int insup_paper_notetype(Tu_session& session, int mode, const PaperNoteTypeRecord& type);
+// A type without an id is inserted. Answers the id.
+int insup_paper_notetype(Tu_session& session, const PaperNoteTypeRecord& type);
