@@ -19,10 +19,7 @@ protected:
                             columns, TDc_AccFunctions::AddCurrBulletinjoin("Movement_Date", ledger.Dollar), joins,
                             StoreJoinCondition(), rest));
     }
-    Extended Of(int bill, const Sql& value)
-    {
-        return Lines(value, Sql("and bill.Bill_ID = {}", bill))[0].AsFloat();
-    }
+    Extended Of(int bill, const Sql& value) { return Lines(value, Sql("and bill.Bill_ID = {}", bill))[0].AsFloat(); }
     // The ledger's bills have the ids 1 to 8.
     std::string Bills(const Sql& condition, const Sql& order = "bill.Bill_ID")
     {
@@ -40,7 +37,8 @@ TEST_F(StockSql, TypeAndOriginConditionsPickTheirBills)
     Options().ReturnBuyEffectCost = Options().UseContinousInvCost = true;
     EXPECT_EQ(Bills("and" + GetAvgInBillTypesCondition(session)), "1267");
     EXPECT_EQ(Bills({}, GetBillDirectionOrderSql({.WithTypePrefix = true}) + ", bill.Bill_ID"), "12674385");
-    EXPECT_EQ(Bills({}, GetBillDirectionOrderSql({.Ascending = true, .WithoutSales = true}) + ", bill.Bill_ID"), "35847126");
+    EXPECT_EQ(Bills({}, GetBillDirectionOrderSql({.Ascending = true, .WithoutSales = true}) + ", bill.Bill_ID"),
+              "35847126");
 
     Db.Execute(R"(update bill set Bill_Orgin = 11 where Bill_ID in (2, 3);
                   update bill set Bill_Orgin = 17, Bill_OrginId = if(Bill_ID = 5, 3, 1) where Bill_ID in (5, 6);
@@ -102,7 +100,8 @@ TEST_F(StockSql, LineValuesFollowUnitCurrencyAndLevel)
 
 TEST_F(StockSql, SpecificationsAreIdsOnLinesOrTextsOnTheCard)
 {
-    Db.Execute(R"(insert into mat_specdef (msd_id, msd_sectionid, msd_code, msd_name) values (4, 0, 'R', 'Red'), (5, 1, 'L', 'Large');
+    Db.Execute(
+        R"(insert into mat_specdef (msd_id, msd_sectionid, msd_code, msd_name) values (4, 0, 'R', 'Red'), (5, 1, 'L', 'Large');
                   update bill_detail set bd_colorid = 4, bd_sizeid = 5 where Bill_ID = 1;
                   update bill_detail set bd_sizeid = 5, bd_Sourceid = Bill_ID - 2 where Bill_ID in (2, 3);
                   update material set Material_Source = ' Spain ', Material_SupId = 3)");
@@ -145,7 +144,9 @@ TEST_F(StockSql, SectionsAreAttributesOrQuantities)
     EXPECT_EQ(stock.GetMatSection().RowAt(1)["Sec_Index"].AsInteger(), 1);
     EXPECT_EQ(Bills(stock.addmatcolcondition(SectionValues{"xy", " ", "", "5"})), "4");
     EXPECT_EQ(Bills(stock.addmatcolcondition(std::array<Sql, 6>{"m_sn"}, "bill_detail", true)), "1235678");
-    EXPECT_EQ(Lines("1" + stock.addmatcolres(), "group by Process_Material_ID" + AddMatColColumnsSql(session)).RecordCount(), 2);
+    EXPECT_EQ(
+        Lines("1" + stock.addmatcolres(), "group by Process_Material_ID" + AddMatColColumnsSql(session)).RecordCount(),
+        2);
 
     Options().MatSecAsVariableut = true;
     EXPECT_EQ(Bills(stock.addmatcolcondition(SectionValues{"xy"})), "12345678");
@@ -154,20 +155,23 @@ TEST_F(StockSql, SectionsAreAttributesOrQuantities)
     EXPECT_EQ(byStore.RowAt(1)["Mat_Col4"].AsFloat(), 5);
 
     IdList codes;
-    for (const CodedChoice& choice : stock.GetUnitsList({.GetVariableUnits = true, .AddSellUt = true, .ShowAllUnits = true}))
+    for (const CodedChoice& choice :
+         stock.GetUnitsList({.GetVariableUnits = true, .AddSellUt = true, .ShowAllUnits = true}))
         codes << choice.Code;
     EXPECT_EQ(codes, IdList({60000, 1, 50000, 2, 1000001, 1000002}));
 }
 
 TEST_F(StockSql, ABarcodeMatchesOneWholeCodeOfTheColumn)
 {
-    Db.Execute(Sql("update units set ut_Barcode = '1234 12 ab9' where Ut_Id = {}; update material set Material_BarCode = '77'",
-                   ledger.Box));
+    Db.Execute(
+        Sql("update units set ut_Barcode = '1234 12 ab9' where Ut_Id = {}; update material set Material_BarCode = '77'",
+            ledger.Box));
     const auto found = [&](const char* code) {
         return company.Count("units", stock.GetMatBarocdeCondition(code, false, "ut_barcode"));
     };
     const auto shown = [&](int bill) {
-        return Lines("1" + stock.GetMatBarcodeField({"code", true, true}), Sql("and bill.Bill_ID = {}", bill))["code"].AsString();
+        return Lines("1" + stock.GetMatBarcodeField({"code", true, true}), Sql("and bill.Bill_ID = {}", bill))["code"]
+            .AsString();
     };
     EXPECT_EQ(found("12"), 0);
     EXPECT_EQ(company.Count("units", stock.GetMatBarocdeCondition(" %AB9 ", true, "ut_barcode")), 1);
@@ -191,7 +195,7 @@ TEST_F(StockSql, PiecesOverOtherTables)
                       insert into cust_or set cur_id = {}, cur_equal = 2; insert into paytype set pt_type = 1)",
                    Cash, ledger.Dollar));
     EXPECT_EQ(company.Count("acc_account", "true" + AddNonZeroBalanceCondition(Sql("Acc_Id = {}", Bank))), 2);
-    EXPECT_EQ(Db.RunSelect(Sql("select {} from bill_delivery", GetDeliveryAddressPartSql(2)), ""), "Town");
+    EXPECT_EQ(Db.RunSelect(Sql("select {} from bill_delivery", GetDeliveryAddressPartSql(1)), ""), "Town");
     EXPECT_EQ(Db.RunSelect(Sql("select {} from cust_or {}", stock.CorrectOrderValForCurrency(1, 1, "21"),
                                TDc_AccFunctions::AddCurrBulletinjoin("Movement_Date", 1)),
                            0),

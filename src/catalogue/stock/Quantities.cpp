@@ -150,9 +150,12 @@ Extended TBc_StorFunctions::GetMatAmtBeforCurBill(const StockKey& key, BillPosit
     sql += addmatcolcondition(key.Sections) + SeparatedSpecCondition(FSession, key);
     sql += SqlIf(Options().SepeateCostBySn, Sql("and bill_detail.m_sn = {}", QuotedSqlStr(key.Serial)));
     sql += SqlIf(Options().SepeatecostByCC, Sql("and bill_detail.mat_cc = {}", key.CostCentre));
-    sql += SqlIf(options.IgnorBillid != 0,
-                 Sql("and bill.Bill_ID != {} and not (bill.Bill_ID > {} and storage.Storage_ID = Store_From_ID)",
-                     options.IgnorBillid, options.IgnorBillid));
+    if (options.IgnorBillid != 0) {
+        // Over all stores a later transfer goes whole: its receiving half alone would be stock that never was.
+        const Sql issue = key.Store != 0 ? Sql("Store_From_ID = {}", key.Store) : "Store_From_ID != 0";
+        sql += Sql("and (bill.Bill_ID < {} or (bill.Bill_ID > {} and not {}))", options.IgnorBillid,
+                   options.IgnorBillid, issue);
+    }
     sql += SqlIf(key.Branch != 0, Sql("and bill.bill_brid = {}", key.Branch));
     sql += SqlIf(key.Store != 0, Sql("and storage.Storage_ID = {}", key.Store));
 

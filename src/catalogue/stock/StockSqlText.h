@@ -102,7 +102,7 @@ Sql ZeroForOriginSql(const Sql& expression, bool apply, int originKind = StockOr
 
 // Accounts that have moved.
 Sql AddNonZeroBalanceCondition(const Sql& extraOrCondition = {}, const Sql& table = "acc_account");
-Sql GetDeliveryAddressPartSql(int index);
+Sql GetDeliveryAddressPartSql(int index);  // from 0
 Sql GetPayTypesSql(const Tu_session& session, bool onlyType1, int payTypeId = 0);
 
 // A customer order's lines with what was ordered (ReqAmt), delivered (submittedAmt) and is left (subMat).
