@@ -1,0 +1,2 @@
+-- One statement for each report: its number, the tag of its caption, and its kind of result (0 all, 1 grid, 2 total).
+INSERT INTO tbl_reports VALUES (765, 8736, 1);

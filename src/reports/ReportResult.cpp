@@ -1,0 +1,171 @@
+// Fills a result from a query.
+#include "reports/ReportResult.h"
+
+#include "session/BC_Usersession.h"
+#include "session/Dc_Functions.h"
+#include "session/Languages.h"
+#include "session/options/Options.h"
+
+namespace {
+
+struct ServedColumn
+{
+    QString Key;
+    int Index;
+    ColumnType Type;
+};
+
+QList<ServedColumn> Served(const ReportColumns& columns, const DataSet& rows)
+{
+    QList<ServedColumn> served;
+    for (const ReportColumn& column : columns) {
+        int index = rows.FieldIndex(column.Field);
+        if (index < 0)
+            index = rows.FieldIndex(QString(column.Field).replace(u'_', u' '));
+        if (index >= 0 && column.Type != ColumnType::NoData)
+            served.append({column.Field, index, column.Type});
+    }
+    return served;
+}
+
+class RunningSum
+{
+public:
+    RunningSum(TRepTotal& total, const DataSet& rows)
+        : FTotal(total), FField(rows.FieldIndex(total.fieldname)), FGroupField(IndexOf(total.OnChangeField, rows)),
+          FConditionField(IndexOf(total.ConditionField, rows))
+    {
+    }
+
+    void Add(const Row& row)
+    {
+        if (FField < 0 || (FConditionField >= 0 && row[FConditionField].AsString() != FTotal.ConditionFieldVal))
+            return;
+        const Extended value = row[FField].AsFloat();
+        if (FGroupField >= 0) {
+            const QString group = row[FGroupField].AsString();
+            if (group == FGroup)
+                FTotal.res -= FLastValue;
+            FGroup = group;
+            FLastValue = value;
+        }
+        FTotal.res += value;
+    }
+
+private:
+    static int IndexOf(const QString& field, const DataSet& rows)
+    {
+        return field.isEmpty() ? -1 : rows.FieldIndex(field);
+    }
+
+    TRepTotal& FTotal;
+    int FField;
+    int FGroupField;
+    int FConditionField;
+    QString FGroup;
+    Extended FLastValue = 0;
+};
+
+ColumnType TypeOf(FieldKind kind)
+{
+    switch (kind) {
+    case FieldKind::Integer:
+        return ColumnType::Integer;
+    case FieldKind::Float:
+        return ColumnType::Amount;
+    case FieldKind::Date:
+        return ColumnType::Date;
+    default:
+        return ColumnType::Text;
+    }
+}
+
+}  // namespace
+
+void ReportResult::AddTotal(const QString& name, const Caption& caption, const QString& text)
+{
+    Totals.append({name, caption.In(Session), text});
+}
+
+void ReportResult::AddTotal(const QString& name, const Caption& caption, Extended value)
+{
+    AddTotal(name, caption, Session.Functions->Format_price_thousand(value));
+}
+
+QJsonValue ReportResult::Cell(Extended amount) const
+{
+    return double(Session.Functions->RoundVal(amount));
+}
+
+QJsonValue ReportResult::Cell(const DbValue& value, ColumnType type) const
+{
+    const TBc_Functions& functions = *Session.Functions;
+    switch (type) {
+    case ColumnType::Integer:
+        return value.AsInt64();
+    case ColumnType::Amount:
+        return Cell(value.AsFloat());
+    case ColumnType::Rate:
+        return double(functions.RoundVal(value.AsFloat(), {.AForCurrencyEqual = true}));
+    case ColumnType::Boolean:
+        return value.AsBoolean();
+    case ColumnType::Date:
+        return Session.Options->UseHijriDate ? functions.Date2Str(value.AsDateTime()) : value.AsString();
+    default:
+        return value.AsString();
+    }
+}
+
+TRepTotals ReportResult::QryRepToJsonByCol(const TQuery& query, const RowFilling& filling)
+{
+    const QList<ServedColumn> served = FFillData ? Served(Columns, query) : QList<ServedColumn>();
+    TRepTotals sums = filling.columnsumtotal;
+    TRepTotals kept = filling.totalsarray;
+    std::vector<RunningSum> running;
+    for (TRepTotal& sum : sums)
+        running.emplace_back(sum, query);
+
+    const int rowCount = query.RecordCount();
+    for (int index = 0; index < rowCount; ++index) {
+        if (query.IsCancelled())
+            return {};
+        const Row row = query.RowAt(index);
+        QJsonObject unwanted;
+        QJsonObject& written = FFillData ? AddData() : unwanted;
+        int position = 0;
+        for (const ServedColumn& column : served) {
+            const DbValue value = row[column.Index];
+            written.insert(column.Key, Cell(value, column.Type));
+            if (filling.StylePro)
+                filling.StylePro({index, position++, rowCount, int(served.size()), column.Key, value}, written);
+        }
+        if (filling.TotalPro)
+            filling.TotalPro(kept, row);
+        if (filling.generalpro)
+            filling.generalpro(row, written);
+        for (RunningSum& sum : running)
+            sum.Add(row);
+    }
+
+    const TRepTotals shown =
+        (filling.addtotalssumtojson ? sums : TRepTotals()) + (filling.addtotalarraytojson ? kept : TRepTotals());
+    for (const TRepTotal& total : shown)
+        AddTotal(total.fieldname, total.fieldcaption, total.res);
+    return sums + kept;
+}
+
+TRepTotals ReportResult::QryRepToJsonByQry(const TQuery& query, const RowFilling& filling)
+{
+    const QString side = Session.Languages && !Session.Languages->RTL_Layout() ? "left" : "right";
+    AddRefColumn("rowstyle");
+    for (int index = 0; index < query.FieldCount(); ++index) {
+        const TField& field = query.Fields[index];
+        ReportColumn column =
+            ReportColumn{QString(field.FieldName).replace(u' ', u'_'), field.FieldName, TypeOf(field.Kind)}.Aligned(
+                side);
+        if (filling.ColPro)
+            filling.ColPro(column, index, query.FieldCount());
+        AddColumn(column);
+    }
+    return QryRepToJsonByCol(query, filling);
+}

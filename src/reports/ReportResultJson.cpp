@@ -1,0 +1,166 @@
+// Writes the document of a result.
+#include "reports/ReportResult.h"
+#include "session/BC_Usersession.h"
+#include "session/Languages.h"
+#include "session/options/Options.h"
+
+#include <QJsonArray>
+
+namespace {
+
+using KeyNames = QHash<QString, QString>;
+
+constexpr int DefaultMinWidth = 80;
+
+struct TypeTraits
+{
+    const char* Name;
+    int Width;
+};
+// By ColumnType.
+constexpr TypeTraits Traits[] = {{"", 0},         {"string", 120}, {"int", 80},  {"float", 90},
+                                 {"string", 100}, {"bool", 80},    {"float", 90}};
+
+QJsonObject ColumnObject(const ReportColumn& column, const QString& caption, const QString& key)
+{
+    const int width = column.Width && !column.IsHidden ? column.Width : Traits[int(column.Type)].Width;
+    QJsonObject object{{"text", caption},
+                       {"datafield", key},
+                       {"align", column.Align},
+                       {"cellsalign", column.CellAlign},
+                       {"HIDDEN", column.IsHidden},
+                       {"width", QString::number(width)},
+                       {"minwidth", column.MinWidth && !column.IsHidden ? column.MinWidth : DefaultMinWidth},
+                       {"collevel", column.Level},
+                       {"filterable", !column.FilterType.isEmpty()},
+                       {"cellsrenderer", column.CellsRenderer},
+                       {"cellclassname", column.CellClassName},
+                       {"canshow", column.CanShow},
+                       {"pinned", column.IsPinned},
+                       {"IsDynamic", column.IsDynamic}};
+    if (!column.FilterType.isEmpty())
+        object["filtertype"] = column.FilterType;
+    return object;
+}
+
+QJsonObject DataFieldObject(const ReportColumn& column, const QString& key)
+{
+    QJsonObject object{{"name", key}, {"itype", int(column.Type)}, {"type", Traits[int(column.Type)].Name}};
+    if (!column.Format.isEmpty())
+        object["format"] = column.Format;
+    return object;
+}
+
+QJsonObject Renamed(const QJsonObject& row, const KeyNames& aliases)
+{
+    QJsonObject renamed;
+    for (auto cell = row.begin(); cell != row.end(); ++cell)
+        renamed.insert(aliases.value(cell.key(), cell.key()), cell.value());
+    return renamed;
+}
+
+QJsonArray RowArray(const std::deque<QJsonObject>& rows, const QStringList& withheld, const KeyNames& aliases)
+{
+    QJsonArray array;
+    for (QJsonObject row : rows) {
+        for (const QString& key : withheld)
+            row.remove(key);
+        array << (aliases.isEmpty() ? row : Renamed(row, aliases));
+    }
+    return array;
+}
+
+void PutUnlessEmpty(QJsonObject& document, const char* key, const QJsonArray& array)
+{
+    if (!array.isEmpty())
+        document[key] = array;
+}
+
+}  // namespace
+
+KeyNames ReportResult::Aliases() const
+{
+    if (!FFillData || !Session.Options->ReportsAddAlias || !Session.Languages)
+        return {};
+    TBC_Languages* english = Session.LanguagesList->GetEnglischLang();
+    if (!english)
+        english = &Session.LanguagesList->GetItem(0);
+
+    KeyNames aliases;
+    QSet<QString> taken;
+    int duplicates = 0;
+    for (const ReportColumn& column : Columns) {
+        if (aliases.contains(column.Field))
+            continue;
+        const QString caption = column.Text.In(Session).trimmed();
+        const int tag = caption.isEmpty() ? -1 : Session.Languages->TagByStatment(caption);
+        QString alias = tag < 0 ? QString() : english->StatmentByTag(tag).replace(u' ', u'_').remove(u'.');
+        if (alias.isEmpty())
+            alias = column.Field;
+        if (taken.contains(alias))
+            alias += u'_' + QString::number(++duplicates);
+        taken << alias;
+        aliases[column.Field] = alias;
+    }
+    return aliases;
+}
+
+QJsonObject ReportResult::Header(const KeyNames& aliases) const
+{
+    QJsonArray columns;
+    QJsonArray dataFields;
+    for (const ReportColumn& column : Columns) {
+        if (!column.IsPermitted)
+            continue;
+        const QString key = aliases.value(column.Field, column.Field);
+        columns << ColumnObject(column, column.Text.In(Session), key);
+        if (column.Type != ColumnType::NoData)
+            dataFields << DataFieldObject(column, key);
+    }
+    QJsonObject header;
+    PutUnlessEmpty(header, "columns", columns);
+    PutUnlessEmpty(header, "datafields", dataFields);
+    return header;
+}
+
+QJsonObject ReportResult::HeaderToJson() const
+{
+    return Header({});
+}
+
+QJsonObject ReportResult::ToJson() const
+{
+    QStringList withheld;
+    for (const ReportColumn& column : Columns) {
+        if (!column.IsPermitted)
+            withheld << column.Field;
+    }
+    QJsonArray totals;
+    for (const Total& total : Totals) {
+        if (!withheld.contains(total.Name, Qt::CaseInsensitive))
+            totals << QJsonObject{{"controlname", total.Name}, {"controlcaption", total.Text}, {"val", total.Value}};
+    }
+
+    const KeyNames aliases = Aliases();
+    QJsonObject document = Header(aliases);
+    if (FFillData) {
+        PutUnlessEmpty(document, "DATA", RowArray(Data, withheld, aliases));
+        PutUnlessEmpty(document, "SECDATA", RowArray(SecData, withheld, {}));
+    }
+    PutUnlessEmpty(document, "totals", totals);
+    return document;
+}
+
+void ReportResult::FixColVisibilityByColLevel(QJsonObject& document, int wantedLevel)
+{
+    if (wantedLevel == FullDetail || !document.contains("columns"))
+        return;
+    QJsonArray columns = document["columns"].toArray();
+    for (QJsonValueRef stored : columns) {
+        QJsonObject column = stored.toObject();
+        if (column["collevel"].toInt() > wantedLevel)
+            column["HIDDEN"] = true;
+        stored = column;
+    }
+    document["columns"] = columns;
+}

@@ -1,0 +1,82 @@
+#include "reports/ReportRights.h"
+
+#include "catalogue/stock/StorFunctions.h"
+#include "session/BC_Usersession.h"
+#include "session/Branch.h"
+#include "session/DC_user_Unit.h"
+#include "session/Dc_Functions.h"
+
+namespace {
+
+constexpr int ShowBalancesPrivilege = 371;
+
+Sql NameOf(const ReadTable& table)
+{
+    // By RowsOf.
+    static const QList<Sql> names{"bill",    "bill_detail",    "acc_bonds", "acc_moneymoves", "acc_account", "client",
+                                  "storage", "acc_costcenter", "material",  "material_class", "delegate"};
+    return table.Alias.IsEmpty() ? names[int(table.Kind)] : table.Alias;
+}
+
+Sql ConditionsOf(const Tu_session& session, const ReadTable& read, RightsOptOut optOut)
+{
+    const TBc_Functions& functions = *session.Functions;
+    const Sql table = NameOf(read);
+    const auto column = [&](const Sql& name) { return Sql("{}.{}", table, name); };
+    const auto branch = [&](const Sql& name) {
+        return SqlIf(!optOut.AnyBranch, session.Branch->addbranshConditionToSql(column(name)));
+    };
+    const Sql level("and {}.per_level <= {}", table, session.user->per_level);
+
+    switch (read.Kind) {
+    case RowsOf::Bills:
+        return session.StorFunctions->AddBillGeneralConDtions({.TblName = table}) + branch("bill_brid") +
+               SqlIf(!optOut.AnyBillType, functions.AddBranshBill({.Sqlfieldname = column("Bill_Type_ID")}));
+    case RowsOf::BillLines:
+        return level + SqlIf(!optOut.AnyLineStore, functions.AddGeneralBillDetailsCondtions(table));
+    case RowsOf::Vouchers:
+        return level + branch("bond_brid");
+    case RowsOf::Postings:
+        return level;
+    case RowsOf::Accounts:
+        return functions.AddGeneralAccCondtions({.Tbname = table});
+    case RowsOf::Clients:
+        return functions.AddGeneralCLientCondtions({.Tbname = table});
+    case RowsOf::Materials:
+        return functions.AddGeneralMatCondtions();
+    case RowsOf::MaterialClasses:
+        return functions.AddGeneralClassCondtions();
+    case RowsOf::Stores:
+        return functions.AddGeneralStorCondtions({.Tbname = table});
+    case RowsOf::CostCentres:
+        return functions.AddGeneralCCCondtions({.Tbname = table});
+    case RowsOf::Delegates:
+        return functions.AddGeneralDelegateCondtions();
+    }
+    return "and false";
+}
+
+}  // namespace
+
+Sql RightsConditions(const Tu_session& session, const QList<ReadTable>& tables, RightsOptOut optOut)
+{
+    Sql sql;
+    for (const ReadTable& table : tables)
+        sql += ConditionsOf(session, table, optOut);
+    return sql;
+}
+
+Sql WhereVisible(const Tu_session& session, const QList<ReadTable>& tables, RightsOptOut optOut)
+{
+    return "where true" + RightsConditions(session, tables, optOut);
+}
+
+bool MaySeeCosts(const Tu_session& session)
+{
+    return session.user->Check_privileges(Privilege::ShowCostPrices);
+}
+
+bool MaySeeBalances(const Tu_session& session)
+{
+    return session.user->Check_privileges(ShowBalancesPrivilege);
+}

@@ -1,0 +1,33 @@
+// What makes a report: its number, its form, its columns and its plan. See docs/reports.md.
+#pragma once
+
+#include "reports/ReportPlan.h"
+#include "reports/form/ReportForm.h"
+#include "reports/form/ReportValues.h"
+
+// A control that a saved tile lets its user change.
+struct TileParameter
+{
+    QString Control;
+    QString Name;
+    bool IsDate = false;  // else an integer
+};
+
+struct ReportUnit
+{
+    int Id = 0;  // also the privilege that it takes
+    Tag Name = {};
+    std::function<void(ReportForm&)> Form = {};
+    std::function<ReportColumns(const ReportValues&)> Columns = {};  // left out when they follow the query
+    std::function<ReportPlan(const ReportValues&)> Plan = {};
+
+    bool CallingThreadOnly = false;  // then its stages may use the session
+    bool HaveQryAllData = true;      // the main query holds all that the result shows
+    // For a report that can be a tile: the name of the total that is its one value.
+    QString OneValueTotal = {};
+    QList<TileParameter> TileParameters = {};
+    // Stands in for Name where the company chooses it.
+    std::function<QString(const Tu_session&)> OwnName = {};
+};
+
+using ReportUnits = std::vector<ReportUnit>;

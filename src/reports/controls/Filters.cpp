@@ -1,0 +1,177 @@
+#include "reports/controls/Filters.h"
+
+#include "accounts/AccFunctions.h"
+#include "catalogue/stock/StorFunctions.h"
+#include "find/SearchTag.h"
+#include "reports/controls/Lists.h"
+#include "reports/form/ReportValues.h"
+#include "session/BC_Usersession.h"
+#include "session/Dc_Functions.h"
+#include "session/options/Options.h"
+#include "session/records/Periods.h"
+
+namespace {
+
+DateTime FirstDay(const Tu_session& session, PeriodStart start)
+{
+    const DateTime today = Today();
+    switch (start) {
+    case PeriodStart::Books:
+        return session.Options->AccFileStartDate;
+    case PeriodStart::Year:
+        return DateTime::FromDate(today.Year(), 1, 1);
+    case PeriodStart::Month:
+        return DateTime::FromDate(today.Year(), today.Month(), 1);
+    case PeriodStart::Today:
+        break;
+    }
+    return today;
+}
+
+}  // namespace
+
+Sql DateRange::WhereFrom(const Sql& column) const
+{
+    return SqlIf(!From.IsZero(), Sql("and {} >= {}", column, DateToSql(From)));
+}
+
+Sql DateRange::WhereUpTo(const Sql& column) const
+{
+    return SqlIf(!To.IsZero(), Sql("and {} <= {}", column, To.At(DateTime::FromTime(23, 59, 59))));
+}
+
+Sql DateRange::IsBefore(const Sql& column) const
+{
+    return From.IsZero() ? Sql("false") : Sql("({} < {})", column, DateToSql(From));
+}
+
+void PeriodControls::Add(ReportForm& form, bool listVisible) const
+{
+    if (Group)
+        form.OpenGroup(Group, GroupLayout::Box, GroupText);
+    form.Date(From, 25_tag, FirstDay(form.Session, Start), {.Level = Level, .Enabled = Enabled});
+    form.Date(To, 26_tag, Today(), {.Level = Level, .Enabled = Enabled});
+    if (List)
+        form.List(List, 130_tag, FillPeriodsList(form), {.Level = Level, .Visible = listVisible});
+    if (Group)
+        form.CloseGroup();
+}
+
+DateRange PeriodControls::Read(const ReportValues& values) const
+{
+    DateTime from = values.Date(From, Enabled ? values.Session.Options->AccFileStartDate : DateTime());
+    DateTime to = values.Date(To, Enabled ? Today() : DateTime());
+    if (List)
+        TBC_date::PeriodtoDate(values.Session, values.Integer(List, Period::None), from, to);
+    return {from.Date(), to.Date()};
+}
+
+ReportCurrency::ReportCurrency(const Tu_session& session, int id)
+    : Id(id > 0 ? id : session.AccFunctions->GetBasicCurrencyId()), Rate(session.AccFunctions->GetCurEqual(Id, Today()))
+{
+}
+
+Sql ReportCurrency::Join(const Sql& dateColumn) const
+{
+    return TDc_AccFunctions::AddCurrBulletinjoin(dateColumn, Id);
+}
+
+Sql ReportCurrency::OfPosting() const
+{
+    return TDc_AccFunctions::CorrectMMValForCurrency(Target());
+}
+
+Sql ReportCurrency::OfBill(const Sql& value) const
+{
+    return TBc_StorFunctions::CorrectBillValForCurrency(Id, Rate, value);
+}
+
+Sql ReportCurrency::Of(const AmountColumns& amount) const
+{
+    return TDc_AccFunctions::CorrectFieldCurrency(amount, Target());
+}
+
+void CurrencyControl::Add(ReportForm& form) const
+{
+    const TBc_AccFunctions& accounts = *form.Session.AccFunctions;
+    form.Frame(Name, 135_tag, SearchTag::Currencies,
+               {.Level = Level, .Id = accounts.GetBasicCurrencyId(), .Text = accounts.GetBasicCurrencyCode()});
+}
+
+ReportCurrency CurrencyControl::Read(const ReportValues& values) const
+{
+    return ReportCurrency(values.Session, values.Integer(Name));
+}
+
+void DocumentTypesControl::Add(ReportForm& form, const IdList& selection) const
+{
+    form.CheckList(Name, Text, FillDocTypesList(form, Kind, selection), {.Level = Level, .WithFilter = true});
+}
+
+IdList DocumentTypesControl::Read(const ReportValues& values) const
+{
+    return values.Ids(Name);
+}
+
+Sql DocumentTypesControl::Where(const ReportValues& values, const Sql& typeColumn) const
+{
+    return Sql("and {} in {}", typeColumn, Read(values));
+}
+
+Sql WherePostingOrigins(const ReportValues& values)
+{
+    return TDc_Functions::AddAccResourceFilter({BondTypesControl.Read(values), BillTypesControl.Read(values)});
+}
+
+Sql NoteFilter::Where(const QList<Sql>& columns) const
+{
+    if (Text.isEmpty())
+        return {};
+    QList<Sql> matches;
+    for (const Sql& column : columns)
+        matches << (State == Equals ? Sql("{} = {}", column, Text)
+                                    : Sql("locate({}, ifnull({}, '')) > 0", Text, column));
+    return Clause(State == Lacks ? Sql("and not") : Sql("and"), AnyOf(matches));
+}
+
+void NoteControls::Add(ReportForm& form) const
+{
+    QList<ReportChoice> choices{{153_tag, NoteFilter::Contains}, {4882_tag, NoteFilter::Lacks}};
+    if (OffersEquals)
+        choices.append({507_tag, NoteFilter::Equals});
+    form.OpenGroup(Group, GroupLayout::ListAndEdit);
+    form.List(List, 70_tag, form.Items(choices));
+    form.Text(Edit, {});
+    form.CloseGroup();
+}
+
+NoteFilter NoteControls::Read(const ReportValues& values) const
+{
+    return {values.Text(Edit), values.Integer(List)};
+}
+
+Sql ChosenOperator(const ReportValues& values, const QString& list)
+{
+    const Sql operation = TBc_Functions::GetOPeration(values.Integer(list));
+    return operation.IsEmpty() ? Sql("=") : operation;
+}
+
+void ComparisonControls::Add(ReportForm& form, bool visible) const
+{
+    form.OpenGroup(Group, GroupLayout::ListAndEdit);
+    form.List(List, Text, FillAmountConditionList(form), {.Level = Level, .Visible = visible});
+    form.Number(Edit, {}, 0, {.Level = Level, .Visible = visible});
+    form.CloseGroup();
+}
+
+Sql ComparisonControls::Where(const ReportValues& values, const Sql& expression) const
+{
+    const Extended number = values.Number(Edit);
+    return SqlIf(number != 0, Sql("and {} {} {}", expression, ChosenOperator(values, List), number));
+}
+
+Sql WhereBetween(const Sql& expression, Extended from, Extended to)
+{
+    return SqlIf(from != 0, Sql("and {} >= {}", expression, from)) +
+           SqlIf(to != 0, Sql("and {} <= {}", expression, to));
+}

@@ -1,0 +1,38 @@
+// What a report reads its filled form with. Every value comes out typed, so none can reach a statement unquoted. The
+// fallbacks stand for a control that the form lacks.
+#pragma once
+
+#include "core/sql/IdList.h"
+#include "platform/Numbers.h"
+#include "reports/form/JsonHelper.h"
+
+class ReportValues
+{
+public:
+    ReportValues(Tu_session& session, const TJsonHelper& json, bool oneValue = false)
+        : Session(session), Json(json), OneValue(oneValue)
+    {
+    }
+
+    // A frame's id, a list's choice or an integer.
+    int Integer(const QString& name, int fallback = 0) const;
+    Extended Number(const QString& name, Extended fallback = 0) const;
+    bool Flag(const QString& name, bool fallback = false) const;
+    // An edit's text, or the text of a frame's record; trimmed.
+    QString Text(const QString& name) const;
+    // Both are zero while the tick box is off.
+    DateTime Date(const QString& name, DateTime fallback = {}) const;
+    DateTime Time(const QString& name) const;
+    // The values ticked in a list, or the ids of a multi-selection frame or of a hidden text.
+    IdList Ids(const QString& name) const;
+    bool IsChecked(const QString& list, int itemValue) const;
+    // What a frame carries beside its id, such as a client's sub-account.
+    int Extra(const QString& name) const;
+
+    Tu_session& Session;
+    const TJsonHelper& Json;
+    const bool OneValue;  // only one total is wanted
+};
+
+// The ids chosen in a frame and in its multi-selection companion; either may be null.
+IdList GetFrameSelectionIds(const TJsonControl* frame, const TJsonControl* multi);
