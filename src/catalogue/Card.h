@@ -1,10 +1,13 @@
 // What the cards of materials and of material classes have in common.
 #pragma once
 
+#include "accounts/vouchers/Undo.h"
 #include "core/QorvanGlobalTypes.h"
 
-#include <QJsonValue>
+#include <QJsonObject>
+#include <memory>
 
+class TCustomField;
 class Tu_session;
 
 class TDc_Card
@@ -28,7 +31,11 @@ public:
 protected:
     Tu_session& FSession;
     TDialogMsg FDialogMsg;
+    Undo FUndo;
 };
 
 // A stored colour, whose low byte is red, as "#RRGGBB".
 QString CardColorToHex(int color);
+// The definitions of a kind of card (CustomCard::Kind).
+std::shared_ptr<TCustomField> LoadCustomFields(Tu_session& session, int cardKind);
+QJsonObject WithMembers(QJsonObject json, const QJsonObject& more);

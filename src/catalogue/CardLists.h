@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/sql/Sql.h"
+#include "server/sync/ChangeLog.h"
 
 class Tconnection;
 
@@ -33,7 +34,7 @@ struct CardChanges
 
     // Both are empty for CardChange::None. The condition begins with "and".
     Sql Join(const Sql& keyColumn) const;
-    Sql Condition(int origin) const;
+    Sql Condition(ChangeOrigin origin) const;
 };
 
-QStringList DeletedCardUuids(Tconnection& connection, int origin, qint64 after);
+QStringList DeletedCardUuids(Tconnection& connection, ChangeOrigin origin, qint64 after);

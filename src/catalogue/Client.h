@@ -1,13 +1,10 @@
 // The card of a client or supplier, with its accounts, special prices, payment condition and custom fields.
 #pragma once
 
+#include "catalogue/Card.h"
 #include "documents/PaymentCondition.h"
 #include "session/writers/ClientWriters.h"
 
-#include <QJsonValue>
-#include <memory>
-
-class TCustomField;
 class TQuery;
 
 struct TDC_Manipulate : ClientAccountLink
@@ -79,7 +76,6 @@ public:
     // Without it every question counts as declined.
     void SetClassExternalEvents(TDialogMsg dialogMsg) { FDialogMsg = std::move(dialogMsg); }
 
-    void FromMereonJson(const QJsonObject& json);
     QJsonValue MembersToJson() const;
 
     int FatherAccId = 0;                     // of its account
@@ -108,6 +104,7 @@ private:
 
     void Load(const Row& row);
     void CheckRepeats() const;
+    void CheckAccountFather();
     void CheckFigures() const;
     void CheckAccount();
     bool Ask(const QString& question) const { return FDialogMsg && FDialogMsg(question, true); }
@@ -120,6 +117,7 @@ private:
     void AdoptAccount() const;
 
     TDialogMsg FDialogMsg;
+    Undo FUndo;
     int FOldClient_Acc_ID = 0;
     bool FOld_IsSuplier = false;
 };

@@ -3,12 +3,8 @@
 
 #include "catalogue/Card.h"
 #include "catalogue/Units.h"
+#include "session/records/Attachments.h"
 #include "session/writers/MaterialWriters.h"
-
-#include <memory>
-
-class TCustomField;
-class TDC_Attachment_List;
 
 struct TDc_process_detail
 {
@@ -57,7 +53,6 @@ class TBC_material : public TDc_Card, public MaterialRecord, public RestaurantLi
 public:
     // The cards of a list share the definitions of their custom fields; a card alone reads its own.
     explicit TBC_material(Tu_session& session, std::shared_ptr<TCustomField> customFields = {});
-    ~TBC_material() override;
 
     // With `setDefaults` the classes stay.
     void Clear(bool setDefaults = false) override;
@@ -101,7 +96,7 @@ public:
     TDc_process_details Process_details;
     std::shared_ptr<TCustomField> MatCustomField;
     StrArray MatCustomFieldsVal;
-    std::unique_ptr<TDC_Attachment_List> Attachments;
+    TDC_Attachment_List Attachments;
 
 private:
     void LoadUnits(int unitChoice);
@@ -109,7 +104,7 @@ private:
     void CheckRepeats() const;
     void CheckUnit(int position) const;
     void CheckRemovedUnits() const;
-    void Write(OPerationMode mode, bool reEncode);
+    void WriteParts(OPerationMode mode);
     QString AgeText(const Sql& daysSelect) const;
 
     bool FOldIs_pr = false;

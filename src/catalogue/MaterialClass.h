@@ -39,7 +39,6 @@ public:
     // The cards of a list share the definitions of the custom fields; a card alone reads its own.
     explicit TBC_mat_class(Tu_session& session, std::shared_ptr<TCustomField> classFields = {},
                            std::shared_ptr<TCustomField> materialFields = {});
-    ~TBC_mat_class() override;
 
     void Clear(bool setDefaults = false) override;
     // The columns, and copies of the materials after those that it has.
@@ -70,7 +69,7 @@ public:
     QString Display_Name;
     std::shared_ptr<TCustomField> ClassCustomField;
     StrArray ClassCustomFieldsVal;
-    std::unique_ptr<TDC_Attachment_List> Attachments;
+    TDC_Attachment_List Attachments;
     TDC_material_List MatList;
     TDc_class_sons SubClasses;
 

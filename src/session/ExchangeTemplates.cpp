@@ -1,4 +1,5 @@
 // Sample requests that show another program what the exchange formats look like.
+#include "catalogue/Client.h"
 #include "session/MereonRtti.h"
 
 #include <QJsonDocument>
@@ -24,11 +25,12 @@ QJsonObject BillTemplate()
 
 }  // namespace
 
-QJsonValue TMereonRtti::ExtractTemplate([[maybe_unused]] Tu_session& session, const QString& className)
+QJsonValue TMereonRtti::ExtractTemplate(Tu_session& session, const QString& className)
 {
     // TODO(accounts): "TBC_Bond" gives the members of a voucher with postings of 1000 and -1000 on two random accounts
     // (basic currency, dated now, note "Note"); "TDC_PaperNote" gives the exchange form of a new note.
-    // TODO(catalogue): "TBC_Client" gives the members of a new client.
+    if (className == "TBC_Client")
+        return serialize(TBC_Client(session));
     if (className == "TBC_bill")
         return BillTemplate();
     return {};

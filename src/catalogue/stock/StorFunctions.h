@@ -16,6 +16,7 @@ class TBc_Functions;
 class Tu_session;
 struct EquationInputs;
 struct TQorvanEquationElement;
+struct TreeTable;
 struct TReportTable;
 enum class BranchRecordType;
 
@@ -235,6 +236,24 @@ public:
     // The store and all below it, remembered until the session's caches are cleared.
     static IdList GetCashStorSons(const Tu_session& session, int storeId);
     static void ClearCashStorSons();
+
+    // The codes of materials and classes. A father of 0 or -1 asks for a top code.
+    QString GeneratMAtCode(int classId) const;
+    QString GeneratClassCode(int fatherId) const;
+    // Numbers the class's materials and all below it anew, in their present order, if the user may. All or nothing.
+    void ReEncodeMatClasses(int classId) const;
+    // Counts the node in or out of the sons of its father.
+    void Change_SonsCount(int id, const TreeTable& tree, const QString& sonsColumn, bool inc) const;
+    // The material's code within a scale's barcode; any other text stays as it is.
+    QString GetMatBarcode(const QString& text) const;
+
+    // How much of a dish may still be sold. A limit is given in the selling unit, and counts from the next bill on.
+    void SetResturantmatLimit(int materialId, Extended limit) const;
+    void ReesetResturantmatLimit(int materialId) const;
+    // In base units, and negative once it is exceeded; nothing for a material without a limit.
+    std::optional<Extended> GetResturantMatLimit(int materialId, const IdList& exceptBills = {}) const;
+    Extended RemainderOfLimit(int materialId, Extended permitted, int afterBillId,
+                              const IdList& exceptBills = {}) const;
 
     // What cards, forms and printed bills ask for.
     QString GetMatPicPAth(const QString& code, bool getOrginal = false) const;  // empty for a code that is a path

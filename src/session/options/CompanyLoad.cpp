@@ -1,4 +1,5 @@
 // Loads the company's and the branch's options, and what follows from them and from the company's rows.
+#include "catalogue/BarcodeLayouts.h"
 #include "core/IniOption.h"
 #include "core/QorvanApp.h"
 #include "platform/CommaText.h"
@@ -60,7 +61,9 @@ void TDC_Options::LoadOptions(bool reload)
     LoadMenuShortCuts();
     DefPrinterName = ReadComputerOption(Connection(), DefaultPrinterOption, {});
     FDefPrinterIndex = NotLookedUp;
-    // TODO(catalogue): create BarcodeSection for the session, and reload it here with LoadAll(true).
+    if (!BarcodeSection)
+        BarcodeSection = std::make_shared<TDc_BarcodeCompinationList>(FSession);
+    BarcodeSection->LoadAll();
 
     GetStorMatLimitOption();
     GetMatCCOption();

@@ -77,6 +77,8 @@ struct ClientRecord
 
     void ReadColumns(const Row& row);
     QJsonObject ColumnsToJson() const;
+    // The exchange format. A member without a key keeps its value.
+    void FromMereonJson(const QJsonObject& json);
 };
 
 struct ClientWrite
@@ -105,6 +107,8 @@ struct ClientAccountLink
 
 // The word for "supplier" or "customer".
 QString ClientAccountKindName(const Tu_session& session, bool isSupplier);
+// 0 when it has none.
+int FirstClientAccountLink(Tu_session& session, int clientId);
 // Answers the key. An update without one takes the client's first link.
 int insup_client_accs(Tu_session& session, OPerationMode mode, ClientAccountLink link);
 // An account that no client uses any more becomes a plain one, and unless `keepAccount` is deleted.

@@ -90,6 +90,10 @@ struct MaterialClassRecord
     void ReadColumns(const Row& row);
 };
 
+namespace Privilege {
+constexpr int ReEncodeMaterials = 666;
+}
+
 struct CardWrite
 {
     bool ReEncode = false;         // numbers the card's class anew, with the card last: see ConfirmReEncoding
@@ -102,9 +106,9 @@ struct CardWrite
 bool ConfirmReEncoding(Tu_session& session, const MaterialRecord& material, const TDialogMsg& ask);
 bool ConfirmReEncoding(Tu_session& session, const MaterialClassRecord& materialClass, const TDialogMsg& ask);
 
-// Both answer the key. An insert keeps a requested key that is free.
+// Both answer the key, or 0 when there is no such card to update. An insert keeps a requested key that is free.
 int insup_material(Tu_session& session, OPerationMode mode, MaterialRecord material, const CardWrite& write = {});
-int insup_material_class(Tu_session& session, OPerationMode mode, const MaterialClassRecord& materialClass,
+int insup_material_class(Tu_session& session, OPerationMode mode, MaterialClassRecord materialClass,
                          const CardWrite& write = {});
 
 void insup_material_class_relations(Tu_session& session, int materialId, const IntArray& classes);

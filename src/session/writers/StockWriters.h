@@ -1,7 +1,7 @@
 // The writers of the running stock balances and of a user's list of required materials.
 #pragma once
 
-#include "core/QorvanGlobalTypes.h"
+#include "catalogue/stock/StockKey.h"
 #include "core/sql/Sql.h"
 
 class Tu_session;
@@ -9,19 +9,7 @@ class Tu_session;
 // What is added to one balance row. The caller gives every figure its sign; the row only accumulates.
 struct BalanceMovement
 {
-    // The key. Whatever the company's options do not separate stock by is ignored.
-    int mat_id = 0;
-    int storage_id = 0;
-    StrArray Sections;  // up to six
-    QString mat_col;    // the sections as they are stored; when given, it stands for them
-    QString matbal_sn;
-    int ColorId = 0;
-    int SizeId = 0;
-    int SourceId = 0;
-    int PercentId = 0;
-    int cc = 0;
-    int brid = 0;
-
+    StockKey Key;  // whatever the company does not separate its stock by is ignored
     Extended InAmount = 0;
     Extended OutAmount = 0;
     Extended Statistic = 0;

@@ -1,0 +1,101 @@
+#include "session/writers/StockWriters.h"
+
+#include "catalogue/stock/StorFunctions.h"
+#include "core/sql/Fields.h"
+#include "session/BC_Usersession.h"
+#include "session/DC_user_Unit.h"
+#include "session/options/Options.h"
+#include "session/writers/RowWriter.h"
+
+namespace {
+
+constexpr auto RequiredFields = std::tuple{
+    Field{"rm_mat_id", &RequiredMaterial::rm_mat_id},       Field{"rm_unit_id", &RequiredMaterial::rm_unit_id},
+    Field{"rm_str_id", &RequiredMaterial::rm_str_id},       Field{"rm_br_id", &RequiredMaterial::rm_br_id},
+    Field{"rm_amount", &RequiredMaterial::rm_amount},       Field{"rm_colorid", &RequiredMaterial::rm_colorid},
+    Field{"rm_sizeid", &RequiredMaterial::rm_sizeid},       Field{"rm_Sourceid", &RequiredMaterial::rm_Sourceid},
+    Field{"rm_percentid", &RequiredMaterial::rm_percentid},
+};
+
+StockKey SeparatedKey(const TBC_Options& options, const StockKey& key)
+{
+    return {.Material = key.Material,
+            .Store = key.Store,
+            .Sections = options.MatSecAsVariableut ? SectionValues{} : key.Sections,
+            .Spec = options.SepeatecostBySpecifications ? key.Spec : SpecIds{},
+            .Serial = options.SepeateCostBySn ? key.Serial : QString(),
+            .CostCentre = options.SepeatecostByCC ? key.CostCentre : 0,
+            .Branch = options.SepeatecostByBr ? key.Branch : 0};
+}
+
+Sql KeyAssignments(const StockKey& key)
+{
+    const QString sections = PackSections(key.Sections);
+    return Sql(R"(mat_id = {}, storage_id = {}, mat_col = {}, mat_colorid = {}, mat_sizeid = {}, mat_Sourceid = {},
+                  mat_percentid = {}, matbal_sn = {}, mat_cc = {}, mat_brid = {})",
+               key.Material, key.Store, sections.isEmpty() ? Sql("null") : QuotedSqlStr(sections), key.Spec.ColorId,
+               key.Spec.SizeId, key.Spec.SourceId, key.Spec.PercentId, QuotedSqlStr(key.Serial), key.CostCentre,
+               key.Branch);
+}
+
+Sql Additions(const BalanceMovement& movement)
+{
+    const auto add = [](const Sql& column, Extended value) { return Sql("{} = {} + {}", column, column, value); };
+    QList<Sql> additions{add("mat_amount", movement.Amount.value_or(movement.InAmount - movement.OutAmount))};
+    if (movement.WriteTotals) {
+        additions << add("mat_inamount", movement.InAmount) << add("mat_outamount", movement.OutAmount)
+                  << add("mat_intotalprice", movement.InTotalPrice) << add("mat_outtotalprice", movement.OutTotalPrice)
+                  << add("mat_totalprice", movement.InTotalPrice - movement.OutTotalPrice)
+                  << add("mat_statstic", movement.Statistic);
+    }
+    return Sql::Join(additions);
+}
+
+}  // namespace
+
+int insup_mat_balancing(Tu_session& session, const BalanceMovement& movement, QList<Sql>* statements)
+{
+    const StockKey key = SeparatedKey(*session.Options, movement.Key);
+    const int id = movement.BalanceId ? *movement.BalanceId : session.StorFunctions->GetMAtBalancingINdex(key);
+    const Sql statement = id != 0 ? Sql("update mat_balancing set {} where id = {};", Additions(movement), id)
+                                  : Sql("insert into mat_balancing set {}, {}, mat_lastcost = {};", KeyAssignments(key),
+                                        Additions(movement), movement.LastCost);
+    if (!statements)
+        return session.Connection->ExecuteInsert(statement, id);
+    statements->append(statement);
+    return id;
+}
+
+int insup_required_mat(Tu_session& session, RequiredMaterial required, int rm_id)
+{
+    Tconnection& connection = *session.Connection;
+    const int userId = session.user->UserID;
+    const TQuery open =
+        connection.Query(Sql(R"(select rm_id, rm_amount
+               from required_mat
+               where rm_mat_id = {} and rm_str_id in ({}, 0) and rm_br_id in ({}, 0) and rm_user_id = {}
+                 and rm_colorid = {} and rm_sizeid = {} and rm_Sourceid = {} and rm_percentid = {}
+               order by rm_id)",
+                             required.rm_mat_id, required.rm_str_id, required.rm_br_id, userId, required.rm_colorid,
+                             required.rm_sizeid, required.rm_Sourceid, required.rm_percentid));
+    if (!open.IsEmpty()) {
+        rm_id = open["rm_id"].AsInteger();
+        if (required.rm_amount == 0) {
+            connection.Execute(Sql("update required_mat set rm_date = curdate() where rm_id = {}", rm_id));
+            return 0;
+        }
+        required.rm_amount += open["rm_amount"].AsFloat();
+    }
+    if (required.rm_amount < 0)
+        return 0;
+    return WriteRow(connection, {"required_mat", "rm_id", rm_id},
+                    Sql("{}, rm_date = curdate(), rm_user_id = {}", AssignFields(required, RequiredFields), userId));
+}
+
+void Del_MatLimits(Tu_session& session, int limitId, int materialId)
+{
+    if (limitId != 0)
+        session.Connection->Execute(Sql("delete from mat_limits where ml_id = {}", limitId));
+    else if (materialId != 0)
+        session.Connection->Execute(Sql("delete from mat_limits where ml_matid = {}", materialId));
+}
