@@ -33,7 +33,9 @@ protected:
     ModifierRecord(Tu_session& session, int id) : FSession(session), FId(id) {}
 
     // It has nothing to store, so that saving its list deletes it.
-    virtual bool IsBlank() const = 0;
+    virtual bool IsBlank() const { return false; }
+    // What it refers to is gone, so that any save deletes it.
+    virtual bool IsOrphan() const { return false; }
     virtual void CheckChildren() {}
     // Answers the id.
     virtual int WriteRow() const = 0;

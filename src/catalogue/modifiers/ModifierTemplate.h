@@ -77,7 +77,7 @@ public:
 private:
     friend class TDC_ModifierQuestions;
 
-    bool IsBlank() const override { return !ModifierTemplateQuestion; }
+    bool IsOrphan() const override { return !ModifierTemplateQuestion || ModifierTemplateQuestion->Deleted(); }
     int WriteRow() const override;
     Sql DeleteSql() const override;
 
@@ -234,7 +234,6 @@ public:
     TDC_ModifierGroups ModifierGroups;
 
 private:
-    bool IsBlank() const override { return false; }
     void CheckChildren() override;
     int WriteRow() const override;
     void WriteChildren(ModifierSave& save) override;
