@@ -9,7 +9,7 @@ set(TARVO_WIDGET_HEADERS
     <QPainter> <QPushButton> <QScrollArea> <QWidget>)
 
 # The file that a precompiled header is built beside.
-file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/Empty.cpp CONTENT "")
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/Empty.cpp CONTENT "// Nothing.\n")
 
 # tarvo_precompile(name HEADERS ... LINK ... [OPTIONS ...]): a precompiled header that many targets share.
 function(tarvo_precompile name)
@@ -89,4 +89,9 @@ macro(tarvo_finish_target name)
     tarvo_use_precompiled(${name} ${ARG_PCH})
     target_link_libraries(${name} PUBLIC ${ARG_LINK} PRIVATE ${ARG_PRIVATE})
     set_target_properties(${name} PROPERTIES AUTOMOC ${ARG_MOC} AUTORCC ${ARG_MOC})
+    if(ARG_MOC)
+        # Without this, moc does not notice a header that was added to the folder.
+        file(CONFIGURE OUTPUT ${name}.sources CONTENT "${sources}")
+        set_target_properties(${name} PROPERTIES AUTOGEN_TARGET_DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/${name}.sources)
+    endif()
 endmacro()
