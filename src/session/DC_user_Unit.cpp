@@ -1,6 +1,7 @@
 // The user's own record: loading, checking, saving and deleting it.
 #include "session/DC_user_Unit.h"
 
+#include "core/Images.h"
 #include "core/sql/Fields.h"
 #include "dashboard/Menu.h"
 #include "session/BC_Usersession.h"
@@ -8,6 +9,8 @@
 #include "session/options/Options.h"
 
 namespace {
+
+constexpr int MaxSignatureWidth = 300;
 
 constexpr int AdministratorLevel = 3;
 
@@ -174,6 +177,8 @@ void TBC_user::WriteRow(bool isUpdate)
     QList<Sql> columns{AssignFields(*this, UserColumns)};
     for (const auto& list : CardLists)
         columns << Sql("{} = {}", Identifier(list.Name), (this->*list.Member).ToText());
+    if (const QImage signature = LoadPictureFromField(user_sign); signature.width() > MaxSignatureWidth)
+        user_sign = PictureToJpeg(ShrinkPictureToWidth(signature, MaxSignatureWidth));
     columns << (user_sign.isEmpty() ? Sql("user_sign = null") : Sql("user_sign = {}", user_sign));
 
     Tconnection& connection = *FParentSession.Connection;

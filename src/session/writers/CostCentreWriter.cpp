@@ -1,8 +1,10 @@
 #include "session/writers/CostCentreWriter.h"
 
+#include "catalogue/stock/StorFunctions.h"
 #include "core/sql/Fields.h"
 #include "session/BC_Usersession.h"
 #include "session/DC_user_Unit.h"
+#include "session/Trees.h"
 #include "session/writers/RowWriter.h"
 
 namespace {
@@ -20,12 +22,6 @@ constexpr auto CostCentreFields = std::tuple{
     Field{"cc_type", &CostCentreRow::cc_type},
 };
 
-void CountAsSon(Tconnection& connection, int id, bool counted)
-{
-    connection.Execute(
-        Sql("call acc_ChangeSonsCount({}, 'acc_costcenter', 'CC_Id', 'cc_Fatherid', 'cc_Sons', {})", id, int(counted)));
-}
-
 }  // namespace
 
 int insup_acc_costcenter(Tu_session& session, const CostCentreRow& centre)
@@ -35,10 +31,10 @@ int insup_acc_costcenter(Tu_session& session, const CostCentreRow& centre)
 
     Transaction transaction(connection);
     if (!isNew)
-        CountAsSon(connection, centre.CC_Id, false);
+        session.StorFunctions->Change_SonsCount(centre.CC_Id, Tree::CostCentres, "cc_Sons", false);
     const int id = WriteRow(connection, {"acc_costcenter", "CC_Id", centre.CC_Id},
                             AssignFields(centre, CostCentreFields), Sql("cc_uuid = {}", UuidOrNew(centre.cc_uuid)));
-    CountAsSon(connection, id, true);
+    session.StorFunctions->Change_SonsCount(id, Tree::CostCentres, "cc_Sons", true);
     if (isNew)
         session.user->AddIdToAdvancedPrivilage(CardKind::CostCentre, id, centre.cc_Fatherid);
     transaction.Commit();

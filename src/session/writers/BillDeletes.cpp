@@ -1,0 +1,154 @@
+#include "session/writers/BillDeletes.h"
+
+#include "accounts/vouchers/Undo.h"
+#include "catalogue/stock/StorFunctions.h"
+#include "core/QorvanGlobalProcs.h"
+#include "session/BC_Usersession.h"
+#include "session/options/Options.h"
+#include "session/writers/StockWriters.h"
+
+#include <QScopeGuard>
+
+namespace {
+
+void DeleteRows(Tu_session& session, const Sql& table, const Sql& column, int id)
+{
+    session.Connection->Execute(Sql("delete from {} where {} = {}", table, column, id));
+}
+
+TQuery StockLines(Tu_session& session, const StockReversal& reversal)
+{
+    const Sql wanted = reversal.LineIds ? Sql("line.Bill_Detail_ID in {}", *reversal.LineIds)
+                                        : Sql("line.Bill_ID = {}", reversal.BillId);
+    return session.Connection->Query(
+        Sql(R"(select line.Process_Material_ID, line.Store_From_ID, line.Store_To_ID, line.mat_col, line.m_sn,
+                      line.bd_colorid, line.bd_sizeid, line.bd_Sourceid, line.bd_percentid,
+                      if(line.bd_ccid = 0, bill.cc_id, line.bd_ccid) as cc_id, bill.bill_brid,
+                      line.Amount + line.Mat_Gift as quantity, line.Statistics_Amount, line.costprice,
+                      bill.Cur_Equal, units.ut_equal
+               from bill_detail line
+               join bill on bill.Bill_ID = line.Bill_ID
+               left join units on units.ut_id = line.Unit_ID
+               where {} {}
+               order by line.Bill_Detail_ID)",
+            wanted, SqlIf(session.Options->DEF_HASManf, "and line.Process_Id = 0")));
+}
+
+StockKey KeyOf(const Row& line, int store)
+{
+    return {.Material = line["Process_Material_ID"].AsInteger(),
+            .Store = store,
+            .Sections = UnpackSections(line["mat_col"].AsString()),
+            .Spec = {line["bd_colorid"].AsInteger(), line["bd_sizeid"].AsInteger(), line["bd_Sourceid"].AsInteger(),
+                     line["bd_percentid"].AsInteger()},
+            .Serial = line["m_sn"].AsString(),
+            .CostCentre = line["cc_id"].AsInteger(),
+            .Branch = line["bill_brid"].AsInteger()};
+}
+
+// `direction` is how the line moved that store's stock: 1 in, -1 out.
+void ReverseMovement(Tu_session& session, const StockReversal& reversal, const Row& line, int store, int direction)
+{
+    if (store <= 0)
+        return;
+
+    const Extended moved = direction * line["quantity"].AsFloat();
+    const Extended value =
+        line["costprice"].AsFloat() * line["Cur_Equal"].AsFloat() * moved / SafeDivisor(line["ut_equal"].AsFloat());
+    BalanceMovement movement;
+    movement.Key = KeyOf(line, store);
+    // A return is counted on the side of what it returns: goods that come back lower the outgoing totals.
+    if ((direction > 0) != reversal.WorksAsReturn) {
+        movement.InAmount = -moved;
+        movement.InTotalPrice = -value;
+    } else {
+        movement.OutAmount = moved;
+        movement.OutTotalPrice = value;
+    }
+    movement.Statistic = -direction * line["Statistics_Amount"].AsFloat();
+    movement.WriteTotals = reversal.WriteTotals;
+    insup_mat_balancing(session, movement);
+}
+
+}  // namespace
+
+void Del_bill_Delivery(Tu_session& session, int billId)
+{
+    DeleteRows(session, "bill_delivery", "bdel_Billid", billId);
+}
+
+void Del_bill_paymentsdet(Tu_session& session, int billId)
+{
+    DeleteRows(session, "bill_paymentsdet", "bp_bill_id", billId);
+}
+
+void Del_pos_bill_Delivery(Tu_session& session, int billId)
+{
+    DeleteRows(session, "pos_bill_delivery", "bdel_Billid", billId);
+}
+
+void Del_pos_bill_addmmdetails(Tu_session& session, int billId)
+{
+    DeleteRows(session, "pos_bill_addmmdetails", "bamm_bill_id", billId);
+}
+
+void Del_pos_bill_paymentsdet(Tu_session& session, int billId)
+{
+    DeleteRows(session, "pos_bill_paymentsdet", "bp_bill_id", billId);
+}
+
+void Del_PackingListDetails(Tu_session& session, int listId)
+{
+    DeleteRows(session, "packing_list_details", "plid", listId);
+}
+
+bool Del_PackingLists(Tu_session& session, int listId, int billId)
+{
+    if (listId == 0 && billId == 0)
+        return true;
+    if (listId == 0)
+        listId = session.StorFunctions->get_pack_list(billId);
+    if (listId == 0)
+        return false;
+
+    Transaction transaction(*session.Connection);
+    Del_PackingListDetails(session, listId);
+    DeleteRows(session, "packing_list_bills", "pl_id", listId);
+    DeleteRows(session, "packing_list", "pl_id", listId);
+    transaction.Commit();
+    return true;
+}
+
+void Rebalance_BillDetails(Tu_session& session, const StockReversal& reversal)
+{
+    BooksTransaction transaction(*session.Connection);
+    const TQuery lines = StockLines(session, reversal);
+    if (reversal.WithProgress)
+        session.ShowProgress({}, lines.RecordCount());
+    const auto closeProgress = qScopeGuard([&] {
+        if (reversal.WithProgress)
+            session.CloseProgress();
+    });
+
+    for (const Row& line : lines) {
+        ReverseMovement(session, reversal, line, line["Store_From_ID"].AsInteger(), -1);
+        ReverseMovement(session, reversal, line, line["Store_To_ID"].AsInteger(), 1);
+        if (reversal.WithProgress)
+            session.IncProgress(false);
+    }
+    transaction.Commit();
+}
+
+void Del_BillDetails(Tu_session& session, int billId, bool withProgress)
+{
+    BooksTransaction transaction(*session.Connection);
+    const TQuery type = session.Connection->Query(
+        Sql("select WorkasResturn, effect_avg from bill_type join bill on BType_ID = Bill_Type_ID where Bill_ID = {}",
+            billId));
+    Rebalance_BillDetails(session, {.BillId = billId,
+                                    .WorksAsReturn = type["WorkasResturn"].AsBoolean(),
+                                    .WriteTotals = type["effect_avg"].AsBoolean(),
+                                    .WithProgress = withProgress});
+    DeleteRows(session, "bill_detail", "Bill_ID", billId);
+    transaction.Commit();
+}
