@@ -2,6 +2,7 @@
 
 #include "accounts/AccFunctions.h"
 #include "accounts/TreeCodes.h"
+#include "catalogue/stock/StorFunctions.h"
 #include "core/sql/Fields.h"
 #include "session/BC_Usersession.h"
 #include "session/DC_user_Unit.h"
@@ -145,11 +146,11 @@ bool TDC_cc::Delete()
         FSession.Refuse(4305, 3538_tag);
 
     TDC_Attachments::Del_Attachments(FSession, {.Origin = AttachmentOrigin::CostCentre, .OriginId = CC_Id});
-    connection.Execute(Sql(R"(call acc_ChangeSonsCount({}, 'acc_costcenter', 'CC_Id', 'cc_Fatherid', 'cc_Sons', false);
-                              delete from cc_acc where cc_id = {};
+    FSession.StorFunctions->Change_SonsCount(CC_Id, Tree::CostCentres, "cc_Sons", false);
+    connection.Execute(Sql(R"(delete from cc_acc where cc_id = {};
                               delete from cc_sons where ccs_FId = {};
                               delete from acc_costcenter where CC_Id = {})",
-                           CC_Id, CC_Id, CC_Id, CC_Id));
+                           CC_Id, CC_Id, CC_Id));
     Clear();
     transaction.Commit();
     return true;

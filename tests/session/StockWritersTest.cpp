@@ -1,0 +1,56 @@
+#include "session/writers/StockWriters.h"
+#include "session/writers/UnitWriters.h"
+#include "support/SessionTest.h"
+
+using StockWriters = SessionTest;
+
+TEST_F(StockWriters, MovementsAccumulateOnTheRowOfTheirKey)
+{
+    const int oil = company.AddMaterial();
+    StockKey key{.Material = oil, .Store = 1, .Spec = {.ColorId = 4}, .Serial = "S'1"};
+    const int row = insup_mat_balancing(
+        session, {.Key = key, .InAmount = 10, .InTotalPrice = 50, .WriteTotals = true, .LastCost = 5});
+    key.Serial = "S2";
+    EXPECT_EQ(insup_mat_balancing(session, {.Key = key, .OutAmount = 4, .OutTotalPrice = 20, .WriteTotals = true}),
+              row);
+    QList<Sql> queued;
+    insup_mat_balancing(session, {.OutAmount = 9, .Amount = -1, .BalanceId = row}, &queued);
+    EXPECT_EQ(company.Stock(oil), 6);
+    Db.Execute(Sql::Join(queued, "\n"));
+    EXPECT_EQ(company.Count("mat_balancing",
+                            R"(mat_amount = 5 and mat_inamount = 10 and mat_outamount = 4 and mat_totalprice = 30
+                                                and mat_lastcost = 5 and mat_col is null and mat_colorid = 0)"),
+              1);
+
+    company.Insert("mat_sections", "Sec_Name = 'Batch'");
+    SetOption("SepeateCostBySn", 1);
+    key.Sections = {"a~b", "c"};
+    const int batch = insup_mat_balancing(session, {.Key = key, .InAmount = 1});
+    EXPECT_EQ(insup_mat_balancing(session, {.Key = key, .InAmount = 1}), batch);
+    EXPECT_EQ(company.Count("mat_balancing", "mat_amount = 2 and mat_col = 'ab~c~~~~' and matbal_sn = 'S2'"), 1);
+}
+
+TEST_F(StockWriters, RequiredAmountsAddUpAndNeverFallBelowZero)
+{
+    const auto require = [&](Extended amount) {
+        return insup_required_mat(session, {.rm_mat_id = 7, .rm_str_id = 1, .rm_amount = amount});
+    };
+    const int id = require(3);
+    EXPECT_EQ(require(2), id);
+    EXPECT_EQ(require(0), 0);
+    EXPECT_EQ(require(-6), 0);
+    EXPECT_EQ(Db.RunSelect("select sum(rm_amount) from required_mat", 0), 5);
+}
+
+TEST_F(StockWriters, OnlyAChangeOfPriceIsLogged)
+{
+    const TestMaterial oil = company.AddMaterial({.SellPrice = 10});
+    const UnitRecord unit{{.Ut_Sell_Price = 12}, oil.Unit()};
+    for (int times = 0; times < 2; ++times)
+        insup_units(session, Myedit, unit, {.PricesOnly = true, .LogReprice = true, .RepriceId = 3});
+    EXPECT_EQ(company.Count("units", "Ut_Sell_Price = 12 and Ut_Name = 'Piece'"), 1);
+    EXPECT_EQ(company.Count("mat_reprice_det"), 1);
+    EXPECT_EQ(
+        company.Count("mat_reprice_det", Sql("mat_oldsellprice = 10 and mat_sellprice = 12 and mat_id = {}", oil.Id)),
+        1);
+}
