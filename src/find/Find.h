@@ -66,10 +66,7 @@ public:
     void Set_STag_BondAccs_Params(int finalAccountId) { FOptions.SpecialFinalAccId = finalAccountId; }
     void Set_STag_FinallAcc_Params(const QString& code) { FOptions.FinalAccCode = code; }
     void Set_STag_OrdSumAccs_Params(const QString& finalCode) { FOptions.UnderFinalAccCode = finalCode; }
-    void Set_STag_AccWD_Params(const FindParams::AccountsWithDistributive& to)
-    {
-        FOptions.AccountsWithDistributive = to;
-    }
+    void Set_STag_AccWD_Params(const FindParams::AccountsByNameOrCode& to) { FOptions.AccountsByNameOrCode = to; }
     void Set_STag_CostCenters_Params(const FindParams::CostCentres& to) { FOptions.CostCentres = to; }
 
     // Clients, delegates and their targets.

@@ -2,6 +2,7 @@
 // unless a comment says otherwise.
 #pragma once
 
+#include "catalogue/stock/prices/PriceTypes.h"
 #include "core/sql/Sql.h"
 
 #include <QStringList>
@@ -14,7 +15,7 @@ struct CostCentres
     bool WithGroupCC = false;
 };
 
-struct AccountsWithDistributive
+struct AccountsByNameOrCode
 {
     // Only both together change the search, and only then does EqualSearch count.
     bool SearchByName = false;
@@ -164,17 +165,7 @@ struct SectionTexts
     QString SecName = {};
 };
 
-struct PriceKinds
-{
-    int PrType = 0;
-    bool WithActualMedBuyPrice = false;
-    bool WithDetroy = true;
-    bool addclientsprice = false;
-    bool ExceptCostPrice = false;
-    bool AddAllPrices = false;
-    bool AddNoPrice = false;
-    QString NoPriceCap = {};
-};
+using PriceKinds = PriceKindChoices;
 
 struct BillTypesByDirection
 {
@@ -304,7 +295,7 @@ struct FindOptions
     int SpecialFinalAccId = 0;
     QString FinalAccCode;
     QString UnderFinalAccCode;
-    FindParams::AccountsWithDistributive AccountsWithDistributive;
+    FindParams::AccountsByNameOrCode AccountsByNameOrCode;
     FindParams::CostCentres CostCentres;
 
     IdList ClientGoupList;
