@@ -66,6 +66,7 @@ constexpr Setting AccountSettings[] = {
     {"CD_Footer", Kind::Text},
     {"CD_logo", Kind::Text},
     {"CON_PASSWORD", Kind::Secret, "0"},
+    {"PaperUuidPassCode", Kind::Secret},
     {"ShowSelectLang", Kind::Text, "0"},
     {"AddExcepToLog", Kind::Text},
     {"LocalKitPrint", Kind::Flag},

@@ -101,6 +101,9 @@ public:
     void SetCD_Logo(const QString& value) { SetText("CD_logo", value); }
     QString CON_PASSWORD() const { return Text("CON_PASSWORD"); }
     void SetCON_PASSWORD(const QString& value) { SetText("CON_PASSWORD", value); }
+    // Lets an importing program give a paper note the uuid that it has elsewhere.
+    QString PaperUuidPassCode() const { return Text("PaperUuidPassCode"); }
+    void SetPaperUuidPassCode(const QString& value) { SetText("PaperUuidPassCode", value); }
     bool ShowLangSelect() const { return Text("ShowSelectLang") == "0"; }
     void SetShowLangSelect(bool value) { SetFlag("ShowSelectLang", !value); }
     bool AddExceptionToLog() const { return Text("AddExcepToLog") == "addexptolog"; }

@@ -68,7 +68,7 @@ CREATE TABLE acc_bonds (
     KEY (Bond_Type_ID, Bn_Origin),
     KEY (Bn_Origin),
     KEY (bn_series),
-    KEY (Bn_Orgin2),
+    KEY (Bn_Orgin2, Bn_OrginId),
     KEY (bn_uuid),
     KEY (bond_r_id)
 ) ENGINE = InnoDB COMMENT = 'Voucher headers';

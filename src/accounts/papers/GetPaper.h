@@ -80,7 +80,8 @@ private:
     void InitPayment();
     Side ResolveSide(int kind, int fixedAccount, int accountWithoutBank) const;
     int HoldingAccount() const;
-    Extended UnroundedRemain() const;
+    Extended Movable() const;
+    Extended MovableInPaymentCurrency() const;
     bool CheckDate() const;
     void CheckRemain() const;
     void CheckCurrency(int accountId, int code) const;
@@ -90,11 +91,9 @@ private:
     Tu_session& FSession;
     const std::unique_ptr<TDC_OperationType> Foptype;
     TDialogMsg FDialogMsg;
-    PaperNoteRecord FNote;  // pn_remainVal is what this operation may move
+    PaperNoteRecord FNote;
     int FTypeId = 0;
     QString FTypeName;
-    int FTypeCommAcc = 0;
-    int FTypeCommRAcc = 0;
     bool FIsBooked = false;
     int FAddDetToBnId;
     Extended FPaymentVal = 0;

@@ -57,10 +57,11 @@ private:
     void RequireRight(int position) const;
     void RequireEditable() const;
     bool CheckChange(int right) const;
-    bool CheckNote(const TBC_PaperNote& note, int clientId) const;
+    bool CheckNote(const TBC_PaperNote& note) const;
     void DoSave(const MultiPaperSave& save);
     void RemoveNoteLines(TDC_Bond& bond) const;
-    void SaveNotes(const MultiPaperSave& save, TDC_Bond* group);
+    // Answers the notes that were saved, each with what the change log calls its save.
+    std::vector<std::pair<TBC_PaperNote*, OPerationMode>> SaveNotes(const MultiPaperSave& save, TDC_Bond* group);
     void LoadSharedAccounts();
     Sql OfThisOrigin() const;
 

@@ -97,7 +97,12 @@ struct PaperNoteDelete
     bool AddToPtpLog = true;
     QString TransActionLogUuid = QStringLiteral("getnewuuid");
     bool DeletePaperBond = true;  // its own voucher too, not only those of its operations
+    bool WithItsGroup = false;    // the notes that share its voucher go too, so the voucher may
 };
+
+// "<subject> No.: <number>/<remark>/<remark>", without the remarks that are empty.
+QString PaperPostingNote(const Tu_session& session, const QString& subject, const QString& number,
+                         const QStringList& remarks);
 
 class TDC_PaperNote : public PaperNoteRecord
 {
@@ -105,6 +110,9 @@ public:
     explicit TDC_PaperNote(Tu_session& session);
     virtual ~TDC_PaperNote();
     Q_DISABLE_COPY_MOVE(TDC_PaperNote)
+
+    // The right on a note type under which the lock date and the edit period apply.
+    static constexpr int PeriodRight = 5;
 
     // A new note of the same type.
     void Clear();
@@ -124,10 +132,13 @@ public:
     static qint64 GetNewPn_Tid(Tu_session& session, int typeId);
     // Also true for a note that is only partly collected.
     bool HaveOPerations() const;
+    // The same as a condition on paper_note.
+    static Sql HasOperationsSql();
 
     // Raises 2001 to 2007; false when the person declines.
     bool CheckData();
     // One transaction with its voucher, also inside the caller's; a rollback puts the object back.
+    // A note that shares its voucher with others is changed or deleted only with them: alone it raises 2008.
     bool SaveData(const PaperNoteSave& save = {});
     bool DeletePaperNot(const PaperNoteDelete& how = {});
 
@@ -156,6 +167,9 @@ private:
     friend class TDc_MutiPaper;
 
     void CheckClient() const;
+    // Of this note's client.
+    bool ClientRefusesNotes() const;
+    bool IsBeyondClientLimit(DateTime maturity) const;
     void RestoreOnRollback(Transaction& transaction);
     void TakeNumber(bool checkDuplicate);
     void insup_paper_note();
@@ -165,10 +179,9 @@ private:
     void SetVoucherHeader(TDC_Bond& bond, qint64 serial, bool isEdit) const;
     void AddPostings(TDC_Bond& bond, const PaperNoteSave& save) const;
     // Saves a voucher built from notes worth `value`. Without a list, a bill's payment settles that bill.
-    void SaveBillPaymentBond(TDC_Bond& bond, OPerationMode mode, Extended value,
-                             const TDC_BondReleationsList* settles) const;
+    void SaveBillPaymentBond(TDC_Bond& bond, Extended value, const TDC_BondReleationsList* settles) const;
     void StoreVoucherId(int bondId);
-    void Log(OPerationMode mode, const QString& logUuid = QStringLiteral("getnewuuid")) const;
+    void Log(OPerationMode mode, const QString& logUuid = {}) const;
 
     HostCallbacks FHost;
     DateTime FStoredReleaseDate;

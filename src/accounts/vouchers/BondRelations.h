@@ -168,7 +168,7 @@ public:
     bool AddToPtp = false;
 
 private:
-    bool Relate(TDC_BondReleationsRecord& bill, TDC_BondReleationsRecord& payment, RelationsToMake how);
+    void Relate(TDC_BondReleationsRecord& bill, TDC_BondReleationsRecord& payment, RelationsToMake how);
 
     Tu_session& FSession;
     SettlementAccount FAccount;

@@ -9,7 +9,6 @@
 #include <QJsonValue>
 #include <list>
 
-class Row;
 class TDC_Bond;
 
 struct PostingValues

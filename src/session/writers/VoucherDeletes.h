@@ -1,4 +1,4 @@
-// Deletes vouchers, paper notes and instalment plans by their keys. Each call is all or nothing.
+// Deletes vouchers, paper notes and instalment plans by their keys. Each record goes whole or not at all.
 #pragma once
 
 #include "accounts/papers/PaperNote.h"

@@ -1,0 +1,287 @@
+// Saving, posting and deleting a voucher, and what follows each of them.
+#include "accounts/papers/MultiPaper.h"
+#include "accounts/vouchers/BondFields.h"
+#include "accounts/vouchers/BondRelations.h"
+#include "server/sync/Ptp.h"
+#include "session/Dc_Functions.h"
+#include "session/options/Options.h"
+#include "session/records/Attachments.h"
+#include "session/records/CustomFields.h"
+#include "session/records/DocSignIn.h"
+#include "session/writers/VoucherDeletes.h"
+
+namespace {
+
+bool IsStored(Tconnection& connection, int bondId)
+{
+    return bondId != 0 && connection.CheckIfQueryHaveResult(Sql("select 1 from acc_bonds where Bn_Id = {}", bondId));
+}
+
+}  // namespace
+
+bool TDC_Bond::SaveData(const VoucherSave& asked)
+{
+    BooksTransaction transaction(Connection());
+    FUndo.Restore(transaction, static_cast<VoucherHeader&>(*this), bn_isposted, Acc_moneymovesList);
+
+    VoucherSave save = asked;
+    save.Mode = asked.Mode == Myedit && IsStored(Connection(), Bn_Id) ? Myedit : MyInsert;
+    if (per_level == UnnumberedLevel)
+        bn_series = Bn_Origin = 0;
+    bn_isposted = save.BnPostType == BEA_Default ? GetTypeAutoPost() : save.BnPostType == BEA_Posted;
+
+    IdList settledBefore, papersBefore;
+    if (save.Mode == Myedit) {
+        if (FSession.Options->AutoLinkePayments || Bn_Orgin2 == VoucherOrigin::Bill)
+            settledBefore = TDC_BondReleations::GetRelatedBnList(FSession, Bn_Id);
+        papersBefore = StoredPapers();
+        UpdateHeader();
+        DeleteBondDetails();
+    } else {
+        TakeNumbers(save);
+        InsertHeader();
+    }
+    BondCustomField->SaveRecord(Bn_Id, BondCustomFieldsVal);
+    MutiPaper->SaveData({.Mode = save.Mode, .CheckDataVaildation = false, .AAddDetToBnId = this});
+
+    RequireBalance();
+    if (save.FixAgainstAcc)
+        Acc_moneymovesList.CorrectAgainstAcc();
+    Acc_moneymovesList.InsertAll();
+
+    if (save.SpecialBondRelationList)
+        Settle(*save.SpecialBondRelationList);
+    if (save.AddToEndOfBondInUp)
+        EndOfBondInsertUpdateDelete(save, settledBefore, papersBefore);
+    transaction.Commit();
+    return true;
+}
+
+bool TDC_Bond::GetTypeAutoPost() const
+{
+    return Bn_Type != OrdinaryKind || FBond_Type_ID == 0
+           || Connection().RunSelect(Sql("select Bntype_autopost from bond_type where bn_typeid = {}", FBond_Type_ID),
+                                     true);
+}
+
+void TDC_Bond::RequireBalance()
+{
+    for (TDc_Acc_moneymoves& line : Acc_moneymovesList) {
+        if (line.FMM_Acc_Id <= 0 && line.FMM_Val != 0)
+            FSession.Refuse(1007, FSession.Text(2880_tag, 1338_tag), &line);
+    }
+    if (!CorrectDiff())
+        FSession.Refuse(1008, FSession.Text(9801_tag) + u' ' + FloatToStr(FSession.Functions->RoundValMid(GetBonddef())));
+}
+
+void TDC_Bond::TakeNumbers(const VoucherSave& save)
+{
+    if (per_level == UnnumberedLevel)
+        return;
+    const auto serialIsTaken = [&] {
+        return Connection().CheckIfQueryHaveResult(
+            Sql("select 1 from acc_bonds where bn_series = {} {} limit 1", bn_series,
+                SqlIf(save.CheckBranchForbn_series, Sql("and bond_brid = {}", bond_brid))));
+    };
+    if (save.GenerateNewSerial || bn_series == 0 || (!save.UseSameBondTid && serialIsTaken()))
+        bn_series = Connection().maxindex("acc_bonds", "bn_series") + 1;
+
+    if (Bn_Type != OrdinaryKind)
+        return;
+    // Without a type, a paper voucher goes by the id of its note and any other by its serial.
+    if (FBond_Type_ID == 0 && (Bn_Origin == 0 || !TDC_PaperNote::CheckISPaperBond(Bn_Orgin2)))
+        Bn_Origin = bn_series;
+    else if (Bn_Origin == 0)
+        Bn_Origin = GetNewBondId(FSession, true, FBond_Type_ID, bond_brid, Bn_Date);
+}
+
+void TDC_Bond::InsertHeader()
+{
+    if (IsStored(Connection(), Bn_Id))
+        Bn_Id = 0;
+    if (AsksForNewUuid(bn_uuid))
+        bn_uuid = FSession.Functions->GetNewUuid(true);
+    Bn_Id = Connection().ExecuteInsert(
+        Sql("insert into acc_bonds set {}, Bond_Type_ID = {}", AssignFields(*this, BondFields::All), FBond_Type_ID),
+        Bn_Id);
+
+    if (Bn_Orgin2 == VoucherOrigin::Bill)
+        Connection().Execute(Sql("update bill set Bill_Bonds_ID = {} where Bill_ID = {}", Bn_Id, Bn_OrginId));
+    if (Bn_Type == OrdinaryKind) {
+        TDC_DocSignIn::CheckDocSignIn(FSession, bond_brid,
+                                      {.Document = {SignKind::Bond, FBond_Type_ID, Bn_Id},
+                                       .Number = Bn_Origin,
+                                       .Date = Bn_Date,
+                                       .Time = Bn_CTime.Time(),
+                                       .PreLevel = per_level});
+    }
+}
+
+void TDC_Bond::UpdateHeader()
+{
+    const TQuery stored = Connection().Query(
+        Sql(R"(update acc_bonds set {}, Bond_Type_ID = {} {} {} where Bn_Id = {};
+               select {} from acc_bonds where Bn_Id = {})",
+            AssignFields(*this, BondFields::Edited), FBond_Type_ID,
+            SqlIf(Bn_Origin != 0, Sql(", Bn_Origin = {}", Bn_Origin)),
+            SqlIf(Bn_UserId != 0, Sql(", Bn_UserId = {}", Bn_UserId)), Bn_Id, FieldColumns(BondFields::Identity),
+            Bn_Id));
+    LoadFields(*this, stored, BondFields::Identity);
+}
+
+void TDC_Bond::Settle(const TDC_BondReleationsList& vouchers)
+{
+    for (const TDC_BondReleationsRecord& other : vouchers) {
+        TDC_BondReleations::AddPAymentToBond(
+            FSession, {.Fbn_id = Bn_Id,
+                       .Sbn_id = other.Bn_ID,
+                       .Account = {other.Bn_AccId, other.Bn_Client_accId, other.Bn_CurID, other.Bn_CurEqual},
+                       .Value = other.Bn_PaymentVal,
+                       .SbnVal = other.Bn_OrginVal,
+                       .FbnDate = Bn_Date,
+                       .SbnDate = other.Bn_Date,
+                       .CheckPaymentdiscount = other.CheckPaymentdiscount});
+    }
+}
+
+IdList TDC_Bond::StoredPapers() const
+{
+    if (!TDC_PaperNote::CheckISPaperBond(Bn_Orgin2))
+        return {};
+    return Connection().SelectIds(
+        Sql("select distinct MM_BD_ID from acc_moneymoves where MM_Bn_Id = {} and MM_BD_ID > 0", Bn_Id));
+}
+
+void TDC_Bond::DeleteBondDetails()
+{
+    DeleteBOndRealtionsByBnid(FSession, {.Bn_id = Bn_Id});
+    Connection().Execute(Sql("call acc_delete_bonddetatis({})", Bn_Id));
+}
+
+void TDC_Bond::EndOfBondInsertUpdateDelete(const VoucherSave& save, IdList settledBefore, IdList papers)
+{
+    SettleOpenItems(save, std::move(settledBefore));
+    if (save.AddToPtpLog) {
+        FSession.Ptp->AddBnToTransactions_log(
+            {save.Mode, Bn_Id, bn_uuid, FBond_Type_ID, int(Bn_Orgin2), save.TransActionLogUuid}, Bn_Type);
+    }
+    papers.Add(StoredPapers());
+    for (const int noteId : papers)
+        TDC_PaperNote::UpdatePaperStat(FSession, noteId);
+}
+
+// An edited voucher first meets the vouchers that it had settled; without automatic settlement it meets only those.
+void TDC_Bond::SettleOpenItems(const VoucherSave& save, IdList preferred)
+{
+    const bool automatic = save.AllowAutoLink && FSession.Options->AutoLinkePayments;
+    const bool isEdit = save.Mode == Myedit && Bn_Type == OrdinaryKind;
+    if (isEdit) {
+        if (preferred.isEmpty() && (automatic || Bn_Orgin2 == VoucherOrigin::Bill))
+            preferred = TDC_BondReleations::GetRelatedBnList(FSession, Bn_Id);
+        if (preferred.isEmpty() && Bn_Orgin2 == VoucherOrigin::BillPayment)
+            preferred = Connection().SelectIds(Sql("select Bill_Bonds_ID from bill where Bill_ID = {}", Bn_OrginId));
+        if (!preferred.isEmpty())
+            preferred << Bn_Id;
+    }
+    if (!automatic && (!isEdit || preferred.isEmpty()))
+        return;
+
+    const Sql clientAccounts(R"(select distinct client_accs.Acc_Id, client_accs.Client_accId, currency.Cur_id,
+                                       currency.Cur_Equal, client.IsSuplier
+                                from acc_moneymoves
+                                join client_accs on client_accs.Client_accId = acc_moneymoves.Client_accid
+                                join client on client.Client_ID = client_accs.Client_Id
+                                join acc_account on acc_account.Acc_Id = client_accs.Acc_Id
+                                join currency on currency.Cur_id = acc_account.Cur_Id
+                                where MM_Bn_Id = {})",
+                             Bn_Id);
+    for (const Row& row : Connection().Query(clientAccounts)) {
+        TDC_BondReleations relations(FSession);
+        relations.GetRelatedBond({row[0].AsInteger(), row[1].AsInteger(), row[2].AsInteger(), row[3].AsFloat()},
+                                 {.BondReleationType = row["IsSuplier"].AsBoolean() ? BRT_Daen : BRT_Madean,
+                                  .SpeicalBnlist = automatic ? IdList() : preferred,
+                                  .OrderBySpecialBnList = preferred});
+        relations.MAkeRelations(
+            {.RelateAllRecords = true, .AutoLink = true, .CheckPaymentdiscount = save.CheckPaymentdiscount});
+    }
+}
+
+bool TDC_Bond::SetBnPosted()
+{
+    if (Bn_Id <= 0 || bn_isposted)
+        return false;
+    BooksTransaction transaction(Connection());
+    Connection().Execute(Sql("call acc_SetBnPosted({})", Bn_Id));
+    EndOfBondInsertUpdateDelete({.Mode = Myedit}, {}, {});
+    transaction.Commit();
+    return true;
+}
+
+bool TDC_Bond::DeleteOrReleaseBond(const VoucherDelete& how)
+{
+    BooksTransaction transaction(Connection());
+    const IdList papers = StoredPapers();
+    if (Bn_Orgin2 == VoucherOrigin::Installment)
+        Connection().Execute(Sql("update installment_details set Ind_Ispaied = 'N' where Ind_Id = {}", Bn_OrginId));
+
+    if (!how.JustRelease)
+        DeleteBondDetails();
+    TDC_Attachments::Del_Attachments(FSession, {.Origin = AttachmentOrigin::Bond, .OriginId = Bn_Id});
+    RequireOriginPaperNotesDeleted(FSession, {.Origin = PaperOrigin::Voucher, .OriginId = Bn_Id, .AllNotes = true});
+    Connection().Execute(
+        how.JustRelease
+            ? Sql("update acc_bonds set Bn_Orgin2 = 0, Bn_OrginId = 0 where Bn_Id = {}", Bn_Id)
+            : Sql("delete from acc_conformity where con_bondid = {}; delete from acc_bonds where Bn_Id = {}", Bn_Id,
+                  Bn_Id));
+
+    EndOfBondInsertUpdateDelete(
+        {.Mode = MyDel, .AddToPtpLog = how.AddToPtpLog, .TransActionLogUuid = how.TransActionLogUuid}, {}, papers);
+    transaction.Commit();
+    return true;
+}
+
+bool TBC_Bond::DelBond(const VoucherDelete& how)
+{
+    if (Bn_Id == 0)
+        return false;
+    BooksTransaction transaction(Connection());
+    if (Bn_Type == OrdinaryKind) {
+        const SignedDocument document{SignKind::Bond, Bond_Type_ID(), Bn_Id};
+        if (how.ForeceDelete)
+            TDC_DocSignIn::DeleteDocSignIn(FSession, document);
+        else if (TDC_DocSignIn::checkSignExist(FSession, document, false))
+            FSession.Refuse(901, 2906_tag);
+    }
+    DeleteOrReleaseBond(how);
+    transaction.Commit();
+    return true;
+}
+
+void TDC_Bond::DeleteBOndRealtionsByBnid(Tu_session& session, const RelationChoice& choice)
+{
+    const bool isPair = choice.Bn_id == 0;
+    if (isPair && (choice.Fbnid == 0 || choice.Sbnid == 0))
+        return;
+    Tconnection& connection = *session.Connection;
+    BooksTransaction transaction(connection);
+
+    const Sql chosen = isPair ? Sql("(br_fbn_id, br_sbn_id) in (({}, {}), ({}, {}))", choice.Fbnid, choice.Sbnid,
+                                    choice.Sbnid, choice.Fbnid)
+                              : Sql("br_fbn_id = {} or br_sbn_id = {}", choice.Bn_id, choice.Bn_id);
+    IdList relations, vouchers;
+    for (const Row& row :
+         connection.Query(Sql("select br_id, br_fbn_id, br_sbn_id from bond_relations where {}", chosen))) {
+        relations << row[0].AsInteger();
+        vouchers << row[1].AsInteger() << row[2].AsInteger();
+    }
+    if (!relations.isEmpty())
+        connection.Execute(Sql("delete from bond_relations where br_id in {}", relations));
+    if (choice.AddToPtp)
+        session.Ptp->AddBnArrToTransactions_log({isPair ? choice.Sbnid : choice.Bn_id});
+
+    const Sql discounts("select Bn_Id from acc_bonds where Bn_Orgin2 = {} and Bn_OrginId in {} and Bn_Id != {}",
+                        VoucherOrigin::EarlyPaymentDiscount, vouchers, choice.Bn_id);
+    for (const int discountId : connection.SelectIds(discounts))
+        Del_BondById(session, discountId, {.ForeceDelete = true});
+    transaction.Commit();
+}

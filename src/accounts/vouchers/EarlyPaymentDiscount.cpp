@@ -1,0 +1,207 @@
+// Terms of payment may promise a discount to whoever pays within some days. It is granted when the payment is related
+// to the voucher that has the terms, and booked by a voucher of its own.
+#include "accounts/AccFunctions.h"
+#include "accounts/vouchers/Bond.h"
+#include "accounts/vouchers/SettlementSql.h"
+#include "core/QorvanGlobalProcs.h"
+#include "platform/CommaText.h"
+#include "session/BC_Usersession.h"
+#include "session/DC_user_Unit.h"
+#include "session/Dc_Functions.h"
+#include "session/options/Options.h"
+#include "session/writers/PaymentConditions.h"
+
+namespace {
+
+struct Tier
+{
+    DateTime Deadline;
+    int Percent;
+    int Value;
+};
+
+// The first tier whose deadline the day has not passed.
+std::optional<Tier> TierOn(DateTime day, const Row& terms)
+{
+    const auto items = [&](const char* column) { return SplitDelimitedText(terms[column].AsString(), u' ', u'|'); };
+    const QStringList days = items("pc_disdayscount"), percents = items("pc_disper"), values = items("pc_disval");
+    for (int index = 0; index < days.size(); ++index) {
+        const DateTime deadline = terms["pc_Date"].AsDateTime().AddDays(StrToIntDefEx(days[index], 0));
+        if (deadline.Date() >= day.Date())
+            return Tier{deadline, StrToIntDefEx(percents.value(index), 0), StrToIntDefEx(values.value(index), 0)};
+    }
+    return std::nullopt;
+}
+
+// What return bills have settled of the second voucher, this settlement included.
+Extended ReturnedValue(const Tu_session& session, const Settlement& settlement)
+{
+    const Sql returnBills(R"(join bill on Bn_Orgin2 = {} and Bill_ID = Bn_OrginId
+                             join bill_type on BType_ID = Bill_Type_ID and bill_type.WorkasResturn = 'Y')",
+                          VoucherOrigin::Bill);
+    const SettlementSql amounts(session, settlement.Account);
+    const Extended earlier = session.Connection->RunSelect(
+        Sql("select sum(abs({})) {} {} {}", amounts.RelationValue(), amounts.FromPartnersOf(settlement.Sbn_id),
+            returnBills, amounts.RateOn("Bn_Date")),
+        0.0L);
+    const bool isReturn = session.Connection->CheckIfQueryHaveResult(
+        Sql("select 1 from acc_bonds {} where Bn_Id = {}", returnBills, settlement.Fbn_id));
+    return earlier + (isReturn ? settlement.Value : 0);
+}
+
+QString DiscountBondNote(const Tu_session& session, ConditionOrigin origin, int originId)
+{
+    QString owner = session.Text(2934_tag) + ": " + QString::number(originId);
+    if (origin == ConditionOrigin::Bill) {
+        const TQuery bill = session.Connection->Query(
+            Sql("select {}, bill_tid from bill join bill_type on BType_ID = Bill_Type_ID where Bill_ID = {}",
+                session.NameColumn("BType_Name", "BType_EName"), originId));
+        owner = bill[0].AsString() + ": " + bill[1].AsString();
+    }
+    return session.Text(2933_tag) + " (" + owner + ")";
+}
+
+// The discount stands on the same side of the account as the payment. `discount.Value` is the discount.
+int BuildDiscountBond(Tu_session& session, const Settlement& discount, const QString& note)
+{
+    const SettlementAccount& account = discount.Account;
+    const TQuery payment = session.Connection->Query(
+        Sql(R"(select acc_bonds.per_level, bond_brid, sum(MM_Val * acc_moneymoves.Cur_Equal) as val,
+                      max(Client_accid) as client_link
+               from acc_bonds
+               join acc_moneymoves on MM_Bn_Id = Bn_Id
+               where Bn_Id = {} and MM_Acc_Id = {} {}
+               group by Bn_Id)",
+            discount.Fbn_id, account.AccId,
+            SqlIf(session.Options->UseSameAccForClients, Sql("and Client_accid = {}", account.Client_accId))));
+
+    TDC_Bond bond(session);
+    bond.Set_acc_bonds_Variables({.Bn_Date = discount.FbnDate,
+                                  .Bn_Note = note,
+                                  .Bn_CTime = Now(),
+                                  .Bn_UserId = session.user->UserID,
+                                  .Cur_Id = account.CurId,
+                                  .Cur_Equal = account.CurEqual,
+                                  .Bn_Orgin2 = VoucherOrigin::EarlyPaymentDiscount,
+                                  .Bn_OrginId = discount.Sbn_id,
+                                  .per_level = payment["per_level"].AsInteger(),
+                                  .bond_brid = payment["bond_brid"].AsInteger()},
+                                 0);
+    const auto add = [&](int accountId, Extended value, int counterAccount) -> PostingValues& {
+        return bond.Acc_moneymovesList.Add({.FMM_Acc_Id = accountId,
+                                            .FMM_Val = value,
+                                            .FMM_Note = note,
+                                            .FCur_Id = account.CurId,
+                                            .FCur_Equal = account.CurEqual,
+                                            .Fmm_date = discount.FbnDate,
+                                            .Fmm_Rid = "0",
+                                            .Fmm_RAcc_id = counterAccount,
+                                            .Fmm_pr_level = bond.per_level});
+    };
+    const Extended value = payment["val"].AsFloat() > 0 ? discount.Value : -discount.Value;
+    PostingValues& clientLine = add(account.AccId, value, session.Options->fastpayDiscount);
+    clientLine.FMM_BD_ID = PostingLink::Discount;
+    clientLine.FClient_accid = payment["client_link"].AsInteger();
+    add(session.Options->fastpayDiscount, -value, account.AccId);
+
+    TDC_BondReleationsList settles(session);
+    settles.Add({.Bn_ID = discount.Sbn_id,
+                 .Bn_CurID = account.CurId,
+                 .Bn_CurEqual = account.CurEqual,
+                 .Bn_Date = discount.SbnDate,
+                 .Bn_OrginVal = discount.SbnVal,
+                 .Bn_PaymentVal = discount.Value,
+                 .Bn_AccId = account.AccId,
+                 .Bn_Client_accId = account.Client_accId});
+    bond.SaveData({.SpecialBondRelationList = &settles, .CheckPaymentdiscount = false, .AllowAutoLink = false});
+    return bond.Bn_Id;
+}
+
+}  // namespace
+
+EarlyPaymentDiscount TDC_BondReleations::CheckPaymentConditionDiscount(Tu_session& session,
+                                                                       const Settlement& settlement,
+                                                                       Extended secondRemainVal, bool buildDiscountBond)
+{
+    const EarlyPaymentDiscount none{.SharedVal = settlement.Value};
+    if (settlement.SbnDate.IsZero() || session.Options->fastpayDiscount == 0)
+        return none;
+    const TQuery terms = session.Connection->Query(
+        Sql("select * from payment_conditions where pc_Bnid = {} and pc_disdayscount != '' order by pc_id",
+            settlement.Sbn_id));
+    const std::optional<Tier> tier = terms.IsEmpty() ? std::nullopt : TierOn(settlement.FbnDate, terms);
+    if (!tier)
+        return none;
+
+    // Terms in another currency than the payment's are worked out in the basic one.
+    Settlement discount = settlement;
+    Extended factor = 1;
+    if (terms["pc_Cur_id"].AsInteger() != settlement.Account.CurId) {
+        factor = std::exchange(discount.Account.CurEqual, 1);
+        discount.Account.CurId = BasicCurrencyId;
+    }
+    const TDc_Functions& functions = *session.Functions;
+    discount.SbnVal *= factor;
+    discount.SbnDate = tier->Deadline;
+    discount.Value = tier->Percent != 0 ? functions.RoundVal(tier->Percent * discount.SbnVal / 100) : tier->Value;
+
+    const auto origin = terms["pc_Orgin"].As<ConditionOrigin>();
+    if (discount.Value != 0 && origin == ConditionOrigin::Bill) {
+        if (const Extended returned = ReturnedValue(session, settlement) * factor; returned != 0)
+            discount.Value = functions.RoundVal((discount.SbnVal - returned) * discount.Value / discount.SbnVal);
+    }
+
+    const Extended toPay = std::abs(secondRemainVal) * factor - discount.Value;
+    if (discount.Value == 0 || functions.RoundVal(toPay - settlement.Value * factor) > 0)
+        return none;
+
+    EarlyPaymentDiscount granted{discount.Value, factor == 1 ? toPay : functions.RoundVal(toPay / factor)};
+    if (buildDiscountBond) {
+        granted.Discountbnid =
+            BuildDiscountBond(session, discount, DiscountBondNote(session, origin, terms["pc_Orginid"].AsInteger()));
+    }
+    return granted;
+}
+
+Extended TDC_BondReleations::GetBondTOtalCashDiscount(Tu_session& session, int bondId, DateTime date)
+{
+    if (bondId <= 0)
+        return 0;
+    return session.Connection->RunSelect(Sql(R"(select abs(MM_Val)
+                                                from acc_bonds
+                                                join acc_moneymoves on MM_Bn_Id = Bn_Id
+                                                where Bn_Orgin2 = {} and Bn_OrginId = {} and MM_BD_ID = {} {}
+                                                order by MM_Id)",
+                                             VoucherOrigin::EarlyPaymentDiscount, bondId, PostingLink::Discount,
+                                             SqlIf(!date.IsZero(), Sql("and mm_date = {}", DateToSql(date)))),
+                                         0.0L);
+}
+
+bool TDC_BondReleations::CheckAllowReturnBill(Tu_session& session, const BillSettlement& returned, DateTime date,
+                                              int returnBondId)
+{
+    if (returned.BillId <= 0 || session.Options->fastpayDiscount == 0 || returned.AccId == 0)
+        return true;
+    TDC_BondReleationsList bills(session);
+    bills.FillBondRealationForBillPayment(returned);
+    if (bills.isEmpty())
+        return true;
+
+    const TDC_BondReleationsRecord& bill = bills.first();
+    const Settlement settlement{.Sbn_id = bill.Bn_ID,
+                                .Account = {returned.AccId, bill.Bn_Client_accId, returned.CurId, returned.CurEqual},
+                                .Value = returned.Value,
+                                .SbnVal = bill.Bn_OrginVal,
+                                .FbnDate = date,
+                                .SbnDate = bill.Bn_Date};
+    if (CheckPaymentConditionDiscount(session, settlement, 0, false).Discount <= 0)
+        return true;
+
+    const auto lastRelation = [&](int bondId, const Sql& limit) {
+        return session.Connection->RunSelect(
+            Sql("select max(br_id) {} {}", SettlementSql(session, settlement.Account).FromPartnersOf(bondId), limit), 0);
+    };
+    const int lastPayment = lastRelation(bill.Bn_ID, Sql("where Bn_Orgin2 != {}", VoucherOrigin::Bill));
+    // A stored return that came before the payments is already part of their discount.
+    return lastPayment == 0 || (returnBondId != 0 && lastRelation(returnBondId, {}) <= lastPayment);
+}

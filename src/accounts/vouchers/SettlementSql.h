@@ -1,0 +1,26 @@
+// The pieces of SQL that the settlement queries share. Amounts are rounded one by one, in the account's working
+// currency.
+#pragma once
+
+#include "accounts/vouchers/BondRelations.h"
+#include "core/sql/Sql.h"
+
+class SettlementSql
+{
+public:
+    SettlementSql(const Tu_session& session, const SettlementAccount& account) : FSession(session), FAccount(account) {}
+
+    // Both need RateOn joined, and the first acc_bonds too.
+    Sql PostingValue() const;
+    Sql RelationValue() const;
+    Sql RateOn(const Sql& dateColumn) const;
+
+    // The sum of a voucher's relations on the account; `limit` begins with "and".
+    Sql Settled(const Sql& bondId, const Sql& limit = {}) const;
+    // From acc_bonds and bond_relations: the vouchers that this one has met on the account, a row for each relation.
+    Sql FromPartnersOf(int bondId) const;
+
+private:
+    const Tu_session& FSession;
+    SettlementAccount FAccount;
+};
