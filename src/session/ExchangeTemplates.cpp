@@ -1,4 +1,7 @@
 // Sample requests that show another program what the exchange formats look like.
+#include "accounts/AccFunctions.h"
+#include "accounts/papers/PaperNote.h"
+#include "accounts/vouchers/Bond.h"
 #include "catalogue/Client.h"
 #include "session/MereonRtti.h"
 
@@ -23,12 +26,31 @@ QJsonObject BillTemplate()
             {"itemid": 2, "itemprice": 1000, "bonus": 1, "vatvalue": 12.5, "discountvalue": 10, "unitid": 1}]})");
 }
 
+QJsonValue VoucherTemplate(Tu_session& session)
+{
+    const int currency = session.AccFunctions->GetBasicCurrencyId();
+    TDC_Bond bond(session);
+    for (const Extended value : {1000, -1000}) {
+        bond.Acc_moneymovesList.Add(
+            {.FMM_Acc_Id = session.Connection->RunSelect("select Acc_Id from acc_account order by rand() limit 1", 0),
+             .FMM_Val = value,
+             .FMM_Note = "Note",
+             .FCur_Id = currency,
+             .FCur_Equal = session.AccFunctions->GetCurEqual(currency, Today()),
+             .Fm_amount = 1000,
+             .Fmm_date = Now()});
+    }
+    return TMereonRtti::serialize(bond);
+}
+
 }  // namespace
 
 QJsonValue TMereonRtti::ExtractTemplate(Tu_session& session, const QString& className)
 {
-    // TODO(accounts): "TBC_Bond" gives the members of a voucher with postings of 1000 and -1000 on two random accounts
-    // (basic currency, dated now, note "Note"); "TDC_PaperNote" gives the exchange form of a new note.
+    if (className == "TBC_Bond")
+        return VoucherTemplate(session);
+    if (className == "TDC_PaperNote")
+        return serialize(TDC_PaperNote(session), true);
     if (className == "TBC_Client")
         return serialize(TBC_Client(session));
     if (className == "TBC_bill")

@@ -235,7 +235,7 @@ void TDC_GetPaper::AddPostings(TDC_Bond& bond) const
     const auto clientLink = [&](int given, int account) {
         return given != 0 ? given
                           : FSession.Connection->RunSelect(
-                              Sql("select min(Client_accId) from client_accs where Acc_Id = {}", account), 0);
+                                Sql("select min(Client_accId) from client_accs where Acc_Id = {}", account), 0);
     };
 
     PostingValues& debit = add(MadeanAcc, FPaymentVal, PostingLink::Paper, DaenAcc);

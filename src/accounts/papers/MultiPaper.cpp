@@ -166,8 +166,8 @@ bool TDc_MutiPaper::CheckChange(int right) const
         FSession.Refuse(1403, 3561_tag, 4743_tag);
 
     TBC_PaperNote& first = *FNotes.front();
-    return FSession.AccFunctions->CheckEditPermissionByPeriod(first.pn_Cdatetime, first.pn_MaturityDate, Myedit)
-           && FSession.Ptp->CheckTrasferdEditPer(first.pn_id, ChangeOrigin::PaperNote);
+    return FSession.AccFunctions->CheckEditPermissionByPeriod(first.pn_Cdatetime, first.pn_MaturityDate, Myedit) &&
+           FSession.Ptp->CheckTrasferdEditPer(first.pn_id, ChangeOrigin::PaperNote);
 }
 
 bool TDc_MutiPaper::CheckData(bool isInsert) const
@@ -184,8 +184,8 @@ bool TDc_MutiPaper::CheckData(bool isInsert) const
         FSession.Refuse(6005, 4664_tag);
     if (first.ClientRefusesNotes())
         FSession.Refuse(6006, 3125_tag);
-    if (!FSession.Branch->CheckTransActionOverBranch(first.pn_brid)
-        || !std::ranges::all_of(FNotes, [&](const auto& note) { return note->pn_value == 0 || CheckNote(*note); }))
+    if (!FSession.Branch->CheckTransActionOverBranch(first.pn_brid) ||
+        !std::ranges::all_of(FNotes, [&](const auto& note) { return note->pn_value == 0 || CheckNote(*note); }))
         return false;
 
     if (!functions.CheckTransactionDate(first.pn_releasedate, {.IsEditMode = !isInsert,
@@ -197,9 +197,8 @@ bool TDc_MutiPaper::CheckData(bool isInsert) const
         FSession.Refuse(6003, FSession.Text(4812_tag) + u' ' + functions.Date2Str(FSession.Options->AccFileLockDate));
 
     const auto deferred = std::ranges::find_if(FNotes, [](const auto& note) { return !note->pn_iscache; });
-    if (!isInsert || deferred == FNotes.end()
-        || !FSession.user->Check_user_privileges_spec(DocumentKind::PaperNote, PaperTypeId(),
-                                                      TDC_PaperNote::PeriodRight))
+    if (!isInsert || deferred == FNotes.end() ||
+        !FSession.user->Check_user_privileges_spec(DocumentKind::PaperNote, PaperTypeId(), TDC_PaperNote::PeriodRight))
         return true;
     DateTime maturity = (*deferred)->pn_MaturityDate;
     return FSession.AccFunctions->CheckEditPermissionByPeriod(maturity, maturity, MyInsert);
@@ -279,8 +278,8 @@ void TDc_MutiPaper::RemoveNoteLines(TDC_Bond& bond) const
         }
     }
     bond.Acc_moneymovesList.DeleteIf([&](const TDc_Acc_moneymoves& line) {
-        return ids.contains(line.FMM_BD_ID)
-               || (line.FMM_BD_ID == PostingLink::Paper && papersAccounts.contains(line.FMM_Acc_Id));
+        return ids.contains(line.FMM_BD_ID) ||
+               (line.FMM_BD_ID == PostingLink::Paper && papersAccounts.contains(line.FMM_Acc_Id));
     });
 }
 

@@ -138,8 +138,8 @@ bool TDC_PaperNote::CheckData()
         return false;
 
     DateTime maturity = pn_MaturityDate;
-    if (!isEdit && FSession.user->Check_user_privileges_spec(DocumentKind::PaperNote, PaperTypeId(), PeriodRight)
-        && !accounts.CheckEditPermissionByPeriod(maturity, pn_releasedate, MyInsert))
+    if (!isEdit && FSession.user->Check_user_privileges_spec(DocumentKind::PaperNote, PaperTypeId(), PeriodRight) &&
+        !accounts.CheckEditPermissionByPeriod(maturity, pn_releasedate, MyInsert))
         return false;
     if (pn_InOut == Paid && !pn_MaturityDate.IsZero() && pn_MaturityDate.Date() < pn_releasedate.Date())
         FSession.Refuse(2007, 4805_tag);

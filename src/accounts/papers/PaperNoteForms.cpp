@@ -2,6 +2,7 @@
 #include "accounts/AccFunctions.h"
 #include "accounts/papers/PaperNoteFields.h"
 #include "accounts/types/PaperNoteType.h"
+#include "catalogue/stock/StorFunctions.h"
 #include "core/RepVariables.h"
 #include "session/DC_user_Unit.h"
 #include "session/Dc_Functions.h"
@@ -19,10 +20,7 @@ struct PrintVariable
 QList<PrintVariable> PrintVariables(const Tu_session& session, const TDC_PaperNote& note)
 {
     const TBc_Functions& functions = *session.Functions;
-    const auto bank = [&](int id) {
-        return session.Connection->RunSelect(
-            Sql("select {} from banks where bank_id = {}", session.NameColumn("bank_name", "bank_ename"), id), "");
-    };
+    const auto bank = [&](int id) { return session.StorFunctions->GetBankName(id).Name; };
     return {
         {"PaperNoteInfo_tid", 4375_tag, QString::number(note.pn_tid)},
         {"PaperNoteInfo_dispname", 251_tag, note.PaperNoteType->Display_Name},

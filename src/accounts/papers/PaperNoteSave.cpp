@@ -107,8 +107,8 @@ bool TDC_PaperNote::HasVoucher() const
 void TDC_PaperNote::RefuseSharedVoucher() const
 {
     const Sql others("select 1 from paper_note where pb_bnid = {} and pn_id != {} limit 1", pb_bnid, pn_id);
-    if ((pn_orgin == PaperOrigin::Voucher && HasVoucher())
-        || (pb_bnid != 0 && FSession.Connection->CheckIfQueryHaveResult(others)))
+    if ((pn_orgin == PaperOrigin::Voucher && HasVoucher()) ||
+        (pb_bnid != 0 && FSession.Connection->CheckIfQueryHaveResult(others)))
         FSession.Refuse(2008, 9802_tag);
 }
 

@@ -120,8 +120,9 @@ void TDC_PaperNote::DeletePaperClientPoints(Tu_session& session, int noteId)
 int TDC_PaperNote::GetCashPaperCashAcc(Tu_session& session, int bankId)
 {
     return session.Connection->RunSelect(
-        bankId != 0 ? Sql("select bank_accid from banks where bank_id = {}", bankId)
-                    : Sql("select Pnop_SAccId from paper_operationtype where Pnop_id = {}", TDC_OperationType::Collection),
+        bankId != 0
+            ? Sql("select bank_accid from banks where bank_id = {}", bankId)
+            : Sql("select Pnop_SAccId from paper_operationtype where Pnop_id = {}", TDC_OperationType::Collection),
         0);
 }
 

@@ -232,11 +232,11 @@ bool TDC_Bond::CheckData()
 
 void TDC_Bond::CheckAccountMaximum(int accountId) const
 {
-    const TQuery account = Connection().Query(
-        Sql(R"(select acc_alertdirc, acc_maxval, {} as name
+    const TQuery account =
+        Connection().Query(Sql(R"(select acc_alertdirc, acc_maxval, {} as name
                from acc_account
                where Acc_Id = {} and acc_maxval > 0 and acc_alertdirc in ({}, {}))",
-            FSession.NameColumn("Acc_Name", "Acc_ename"), accountId, WatchesDebit, WatchesCredit));
+                               FSession.NameColumn("Acc_Name", "Acc_ename"), accountId, WatchesDebit, WatchesCredit));
     if (account.IsEmpty())
         return;
 
@@ -296,7 +296,6 @@ bool TBC_Bond::CHeckIfBondAsOrgin(VoucherOrigin origin)
 bool TBC_Bond::CheckOrginEnabled() const
 {
     using enum VoucherOrigin;
-    return Bond_Type_ID() != 0
-           || !QList{None, VoucherOrigin(1), CurrencyDifference, VoucherOrigin(61), VoucherOrigin(66)}.contains(
-               Bn_Orgin2);
+    return Bond_Type_ID() != 0 ||
+           !QList{None, VoucherOrigin(1), CurrencyDifference, VoucherOrigin(61), VoucherOrigin(66)}.contains(Bn_Orgin2);
 }

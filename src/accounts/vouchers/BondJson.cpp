@@ -1,5 +1,6 @@
 // A voucher's two outward forms: its members as the converter writes them, and its own text.
 #include "accounts/vouchers/BondFields.h"
+#include "platform/Exception.h"
 #include "session/MereonRtti.h"
 #include "session/records/CustomFields.h"
 
@@ -10,14 +11,22 @@ namespace {
 using Line = TDc_Acc_moneymoves;
 
 constexpr auto LineKeys = std::tuple{
-    Field{"MM_Acc_Id", &Line::FMM_Acc_Id},     Field{"MM_Val", &Line::FMM_Val},
-    Field{"MM_CC", &Line::FMM_CC},             Field{"MM_Note", &Line::FMM_Note},
-    Field{"MM_BD_ID", &Line::FMM_BD_ID},       Field{"Cur_Id", &Line::FCur_Id},
-    Field{"Cur_Equal", &Line::FCur_Equal},     Field{"Client_accid", &Line::FClient_accid},
-    Field{"IS_Basic", &Line::FIS_Basic},       Field{"m_amount", &Line::Fm_amount},
-    Field{"mm_date", &Line::Fmm_date},         Field{"mm_Rid", &Line::Fmm_Rid},
-    Field{"mm_RAcc_id", &Line::Fmm_RAcc_id},   Field{"mm_pr_level", &Line::Fmm_pr_level},
-    Field{"mm_mm_delid", &Line::Fmm_mm_delid}, Field{"mm_racc_autoset", &Line::Fmm_racc_autoset},
+    Field{"MM_Acc_Id", &Line::FMM_Acc_Id},
+    Field{"MM_Val", &Line::FMM_Val},
+    Field{"MM_CC", &Line::FMM_CC},
+    Field{"MM_Note", &Line::FMM_Note},
+    Field{"MM_BD_ID", &Line::FMM_BD_ID},
+    Field{"Cur_Id", &Line::FCur_Id},
+    Field{"Cur_Equal", &Line::FCur_Equal},
+    Field{"Client_accid", &Line::FClient_accid},
+    Field{"IS_Basic", &Line::FIS_Basic},
+    Field{"m_amount", &Line::Fm_amount},
+    Field{"mm_date", &Line::Fmm_date},
+    Field{"mm_Rid", &Line::Fmm_Rid},
+    Field{"mm_RAcc_id", &Line::Fmm_RAcc_id},
+    Field{"mm_pr_level", &Line::Fmm_pr_level},
+    Field{"mm_mm_delid", &Line::Fmm_mm_delid},
+    Field{"mm_racc_autoset", &Line::Fmm_racc_autoset},
 };
 
 constexpr auto DetailKeys = std::tuple{

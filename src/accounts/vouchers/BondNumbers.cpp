@@ -14,14 +14,13 @@ void Renumber(Tu_session& session, const Sql& column, const Sql& chosen, const R
 {
     const qint64 before = session.Connection->RunSelect(
         Sql("select max({}) from acc_bonds where {} and {}", column, chosen, period.Before("Bn_Date")), qint64(0));
-    session.Connection->Execute(
-        Sql(R"(update acc_bonds
+    session.Connection->Execute(Sql(R"(update acc_bonds
                join (select Bn_Id as id, sum(per_level != {}) over (order by Bn_Date, Bn_Id) as place
                      from acc_bonds
                      where {} and {}) as ordered on id = Bn_Id
                set {} = if(per_level = {}, 0, {} + place))",
-            VoucherHeader::UnnumberedLevel, chosen, period.Holds("Bn_Date"), column, VoucherHeader::UnnumberedLevel,
-            before != 0 ? before : first - 1));
+                                    VoucherHeader::UnnumberedLevel, chosen, period.Holds("Bn_Date"), column,
+                                    VoucherHeader::UnnumberedLevel, before != 0 ? before : first - 1));
 }
 
 }  // namespace

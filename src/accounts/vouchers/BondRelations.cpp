@@ -46,9 +46,9 @@ Sql PostingsOn(const Tu_session& session, const SettlementAccount& account)
 
 Sql Conditions(const Tu_session& session, const OpenItemFilter& filter)
 {
-    Sql sql = session.Branch->addbranshConditionToSql("bond_brid")
-              + session.Branch->addbranshSonsoSql(filter.Brid, "bond_brid")
-              + TDc_Functions::AddAccResourceFilter({filter.BntypeList, filter.BillTypeList});
+    Sql sql = session.Branch->addbranshConditionToSql("bond_brid") +
+              session.Branch->addbranshSonsoSql(filter.Brid, "bond_brid") +
+              TDc_Functions::AddAccResourceFilter({filter.BntypeList, filter.BillTypeList});
     if (filter.RAcc_ID != 0)
         sql += Sql("and MM_RAcc_Id = {}", filter.RAcc_ID);
     if (filter.CC_ID != 0)
@@ -70,10 +70,11 @@ Sql OpenItems(const Tu_session& session, const SettlementAccount& account, const
 {
     const SettlementSql amounts(session, account);
     // On an account that clients share, what a voucher settled for another client is not this client's.
-    const Sql ownRelations = SqlIf(session.Options->UseSameAccForClients,
-                                   Sql("and br_Client_accid in (0, {})", account.Client_accId));
-    const Sql having = filter.AccBalanceType == ABT_NOtZero ? Sql("having remain != 0")
-                                                            : SqlIf(filter.AccBalanceType == ABT_Zero, "having remain = 0");
+    const Sql ownRelations =
+        SqlIf(session.Options->UseSameAccForClients, Sql("and br_Client_accid in (0, {})", account.Client_accId));
+    const Sql having = filter.AccBalanceType == ABT_NOtZero
+                           ? Sql("having remain != 0")
+                           : SqlIf(filter.AccBalanceType == ABT_Zero, "having remain = 0");
     QList<Sql> preferred;
     for (const int id : filter.OrderBySpecialBnList)
         preferred << Sql("{}", id);
@@ -254,9 +255,8 @@ bool TDC_BondReleations::AddPAymentToBond(Tu_session& session, Settlement settle
     if (settlement.Fbn_id == 0 || settlement.Sbn_id == 0 || settlement.Value == 0)
         return false;
     BooksTransaction transaction(*session.Connection);
-    const Extended open =
-        std::min(GetRemainValOfbond(session, settlement.Sbn_id, settlement.Account, settlement.SbnDate),
-                 settlement.SbnVal);
+    const Extended open = std::min(
+        GetRemainValOfbond(session, settlement.Sbn_id, settlement.Account, settlement.SbnDate), settlement.SbnVal);
     settlement.Value = std::min({settlement.Value, open, OpenValue(session, settlement.Fbn_id, settlement.Account)});
     if (settlement.Value <= 0)
         return false;
@@ -273,8 +273,8 @@ Extended TDC_BondReleations::GetRemainValOfbond(Tu_session& session, int bondId,
                                               BasicCurrencyId);
     if (own.CurId != account.CurId)
         own.CurEqual = session.AccFunctions->GetCurEqual(own.CurId, date);
-    return OpenValue(session, bondId, own, session.Branch->addbranshConditionToSql("bond_brid"))
-           * (own.CurEqual / account.CurEqual);
+    return OpenValue(session, bondId, own, session.Branch->addbranshConditionToSql("bond_brid")) *
+           (own.CurEqual / account.CurEqual);
 }
 
 void TDC_BondReleations::GetBondPayments(int bondId)

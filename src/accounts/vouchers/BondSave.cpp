@@ -59,9 +59,9 @@ bool TDC_Bond::SaveData(const VoucherSave& asked)
 
 bool TDC_Bond::GetTypeAutoPost() const
 {
-    return Bn_Type != OrdinaryKind || FBond_Type_ID == 0
-           || Connection().RunSelect(Sql("select Bntype_autopost from bond_type where bn_typeid = {}", FBond_Type_ID),
-                                     true);
+    return Bn_Type != OrdinaryKind || FBond_Type_ID == 0 ||
+           Connection().RunSelect(Sql("select Bntype_autopost from bond_type where bn_typeid = {}", FBond_Type_ID),
+                                  true);
 }
 
 void TDC_Bond::RequireBalance()
@@ -71,7 +71,8 @@ void TDC_Bond::RequireBalance()
             FSession.Refuse(1007, FSession.Text(2880_tag, 1338_tag), &line);
     }
     if (!CorrectDiff())
-        FSession.Refuse(1008, FSession.Text(9801_tag) + u' ' + FloatToStr(FSession.Functions->RoundValMid(GetBonddef())));
+        FSession.Refuse(1008,
+                        FSession.Text(9801_tag) + u' ' + FloatToStr(FSession.Functions->RoundValMid(GetBonddef())));
 }
 
 void TDC_Bond::TakeNumbers(const VoucherSave& save)
@@ -119,13 +120,12 @@ void TDC_Bond::InsertHeader()
 
 void TDC_Bond::UpdateHeader()
 {
-    const TQuery stored = Connection().Query(
-        Sql(R"(update acc_bonds set {}, Bond_Type_ID = {} {} {} where Bn_Id = {};
+    const TQuery stored = Connection().Query(Sql(R"(update acc_bonds set {}, Bond_Type_ID = {} {} {} where Bn_Id = {};
                select {} from acc_bonds where Bn_Id = {})",
-            AssignFields(*this, BondFields::Edited), FBond_Type_ID,
-            SqlIf(Bn_Origin != 0, Sql(", Bn_Origin = {}", Bn_Origin)),
-            SqlIf(Bn_UserId != 0, Sql(", Bn_UserId = {}", Bn_UserId)), Bn_Id, FieldColumns(BondFields::Identity),
-            Bn_Id));
+                                                 AssignFields(*this, BondFields::Edited), FBond_Type_ID,
+                                                 SqlIf(Bn_Origin != 0, Sql(", Bn_Origin = {}", Bn_Origin)),
+                                                 SqlIf(Bn_UserId != 0, Sql(", Bn_UserId = {}", Bn_UserId)), Bn_Id,
+                                                 FieldColumns(BondFields::Identity), Bn_Id));
     LoadFields(*this, stored, BondFields::Identity);
 }
 

@@ -40,10 +40,10 @@ Extended ReturnedValue(const Tu_session& session, const Settlement& settlement)
                              join bill_type on BType_ID = Bill_Type_ID and bill_type.WorkasResturn = 'Y')",
                           VoucherOrigin::Bill);
     const SettlementSql amounts(session, settlement.Account);
-    const Extended earlier = session.Connection->RunSelect(
-        Sql("select sum(abs({})) {} {} {}", amounts.RelationValue(), amounts.FromPartnersOf(settlement.Sbn_id),
-            returnBills, amounts.RateOn("Bn_Date")),
-        0.0L);
+    const Extended earlier = session.Connection->RunSelect(Sql("select sum(abs({})) {} {} {}", amounts.RelationValue(),
+                                                               amounts.FromPartnersOf(settlement.Sbn_id), returnBills,
+                                                               amounts.RateOn("Bn_Date")),
+                                                           0.0L);
     const bool isReturn = session.Connection->CheckIfQueryHaveResult(
         Sql("select 1 from acc_bonds {} where Bn_Id = {}", returnBills, settlement.Fbn_id));
     return earlier + (isReturn ? settlement.Value : 0);
@@ -199,7 +199,8 @@ bool TDC_BondReleations::CheckAllowReturnBill(Tu_session& session, const BillSet
 
     const auto lastRelation = [&](int bondId, const Sql& limit) {
         return session.Connection->RunSelect(
-            Sql("select max(br_id) {} {}", SettlementSql(session, settlement.Account).FromPartnersOf(bondId), limit), 0);
+            Sql("select max(br_id) {} {}", SettlementSql(session, settlement.Account).FromPartnersOf(bondId), limit),
+            0);
     };
     const int lastPayment = lastRelation(bill.Bn_ID, Sql("where Bn_Orgin2 != {}", VoucherOrigin::Bill));
     // A stored return that came before the payments is already part of their discount.

@@ -25,8 +25,8 @@ Parts Spread(const Tu_session& session, const PostingValues& whole, const DataSe
         PostingValues& part = parts.emplace_back(whole);
         percent += share[0].AsFloat();
         const bool takesTheRest = parts.size() == shares.RecordCount() && RoundPart(session, percent) >= 100;
-        part.FMM_Val = takesTheRest ? whole.FMM_Val - assigned
-                                    : RoundPart(session, share[0].AsFloat() * whole.FMM_Val / 100);
+        part.FMM_Val =
+            takesTheRest ? whole.FMM_Val - assigned : RoundPart(session, share[0].AsFloat() * whole.FMM_Val / 100);
         part.FMM_Acc_Id = share[1].AsInteger();
         if (share[2].AsInteger() != 0)
             part.FMM_CC = share[2].AsInteger();
@@ -45,9 +45,9 @@ Parts SplitByCostCentres(const Tu_session& session, const PostingValues& line)
 {
     if (line.FMM_CC != 0)
         return {line};
-    return Spread(session, line,
-                  session.Connection->Query(
-                      Sql("select Persent, Acc_Id, cc_id from cc_acc where Acc_Id = {}", line.FMM_Acc_Id)));
+    return Spread(
+        session, line,
+        session.Connection->Query(Sql("select Persent, Acc_Id, cc_id from cc_acc where Acc_Id = {}", line.FMM_Acc_Id)));
 }
 
 // All the parts are on one account.

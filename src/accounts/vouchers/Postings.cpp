@@ -13,33 +13,40 @@ namespace {
 using Line = TDc_Acc_moneymoves;
 
 constexpr auto Columns = std::tuple{
-    Field{"MM_Acc_Id", &Line::FMM_Acc_Id},  Field{"MM_Val", &Line::FMM_Val},
-    Field{"MM_CC", &Line::FMM_CC},          Field{"MM_Note", &Line::FMM_Note},
-    Field{"MM_BD_ID", &Line::FMM_BD_ID},    Field{"Cur_Id", &Line::FCur_Id},
-    Field{"Cur_Equal", &Line::FCur_Equal},  Field{"Client_accid", &Line::FClient_accid},
-    Field{"IS_Basic", &Line::FIS_Basic},    Field{"m_amount", &Line::Fm_amount},
-    Field{"mm_date", &Line::Fmm_date},      Field{"mm_r_id", &Line::Fmm_Rid},
+    Field{"MM_Acc_Id", &Line::FMM_Acc_Id},   Field{"MM_Val", &Line::FMM_Val},
+    Field{"MM_CC", &Line::FMM_CC},           Field{"MM_Note", &Line::FMM_Note},
+    Field{"MM_BD_ID", &Line::FMM_BD_ID},     Field{"Cur_Id", &Line::FCur_Id},
+    Field{"Cur_Equal", &Line::FCur_Equal},   Field{"Client_accid", &Line::FClient_accid},
+    Field{"IS_Basic", &Line::FIS_Basic},     Field{"m_amount", &Line::Fm_amount},
+    Field{"mm_date", &Line::Fmm_date},       Field{"mm_r_id", &Line::Fmm_Rid},
     Field{"mm_RAcc_id", &Line::Fmm_RAcc_id}, Field{"per_level", &Line::Fmm_pr_level},
-    Field{"mm_delid", &Line::Fmm_mm_delid}, Field{"mm_vatper", &Line::Fmm_vatper},
+    Field{"mm_delid", &Line::Fmm_mm_delid},  Field{"mm_vatper", &Line::Fmm_vatper},
     Field{"mm_vatval", &Line::Fmm_vatval},
 };
 
 // The select list of NameItems carries these names, and so does the JSON.
 constexpr auto Names = std::tuple{
-    Field{"FRAccName", &Line::FRAccName},   Field{"FAcc_Code", &Line::FAcc_Code},
-    Field{"FAcc_direct", &Line::FAcc_direct}, Field{"FCtype", &Line::FCtype},
+    Field{"FRAccName", &Line::FRAccName},       Field{"FAcc_Code", &Line::FAcc_Code},
+    Field{"FAcc_direct", &Line::FAcc_direct},   Field{"FCtype", &Line::FCtype},
     Field{"FClient_Name", &Line::FClient_Name}, Field{"FCur_Code", &Line::FCur_Code},
-    Field{"FCC_Name", &Line::FCC_Name},     Field{"FClient_ID", &Line::FClient_ID},
+    Field{"FCC_Name", &Line::FCC_Name},         Field{"FClient_ID", &Line::FClient_ID},
 };
 
 constexpr auto ExchangedMembers = std::tuple{
-    Field{"FMM_Acc_Id", &Line::FMM_Acc_Id},   Field{"FMM_Val", &Line::FMM_Val},
-    Field{"FMM_CC", &Line::FMM_CC},           Field{"FMM_Note", &Line::FMM_Note},
-    Field{"FMM_BD_ID", &Line::FMM_BD_ID},     Field{"FCur_Id", &Line::FCur_Id},
-    Field{"FCur_Equal", &Line::FCur_Equal},   Field{"FClient_accid", &Line::FClient_accid},
-    Field{"FIS_Basic", &Line::FIS_Basic},     Field{"Fm_amount", &Line::Fm_amount},
-    Field{"Fmm_date", &Line::Fmm_date},       Field{"Fmm_Rid", &Line::Fmm_Rid},
-    Field{"Fmm_RAcc_id", &Line::Fmm_RAcc_id}, Field{"Fmm_pr_level", &Line::Fmm_pr_level},
+    Field{"FMM_Acc_Id", &Line::FMM_Acc_Id},
+    Field{"FMM_Val", &Line::FMM_Val},
+    Field{"FMM_CC", &Line::FMM_CC},
+    Field{"FMM_Note", &Line::FMM_Note},
+    Field{"FMM_BD_ID", &Line::FMM_BD_ID},
+    Field{"FCur_Id", &Line::FCur_Id},
+    Field{"FCur_Equal", &Line::FCur_Equal},
+    Field{"FClient_accid", &Line::FClient_accid},
+    Field{"FIS_Basic", &Line::FIS_Basic},
+    Field{"Fm_amount", &Line::Fm_amount},
+    Field{"Fmm_date", &Line::Fmm_date},
+    Field{"Fmm_Rid", &Line::Fmm_Rid},
+    Field{"Fmm_RAcc_id", &Line::Fmm_RAcc_id},
+    Field{"Fmm_pr_level", &Line::Fmm_pr_level},
     Field{"Fmm_mm_delid", &Line::Fmm_mm_delid},
 };
 
@@ -132,8 +139,8 @@ void PairTheRest(std::list<Line>& lines, const TDc_Functions& functions)
         if (!LacksCounterAccount(line))
             continue;
         const auto match = std::ranges::find_if(lines, [&](const Line& other) {
-            return LacksCounterAccount(other) && other.Fmm_date == line.Fmm_date
-                   && basicValue(other) == -basicValue(line);
+            return LacksCounterAccount(other) && other.Fmm_date == line.Fmm_date &&
+                   basicValue(other) == -basicValue(line);
         });
         if (match != lines.end())
             Pair(line, *match);

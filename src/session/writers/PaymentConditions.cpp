@@ -39,9 +39,10 @@ constexpr auto Columns = std::tuple{
 
 TQuery StoredTerms(Tconnection& connection, int conditionId, ConditionOrigin origin, int originId)
 {
-    return connection.Query(Sql("select pc_id, pc_Orgin, pc_Bnid, pc_uuid from payment_conditions where {} order by pc_id",
-                                conditionId != 0 ? Sql("pc_id = {}", conditionId)
-                                                 : Sql("pc_Orgin = {} and pc_Orginid = {}", origin, originId)));
+    return connection.Query(
+        Sql("select pc_id, pc_Orgin, pc_Bnid, pc_uuid from payment_conditions where {} order by pc_id",
+            conditionId != 0 ? Sql("pc_id = {}", conditionId)
+                             : Sql("pc_Orgin = {} and pc_Orginid = {}", origin, originId)));
 }
 
 int WriteVoucher(Tu_session& session, const Terms& terms, bool unnumbered)
@@ -74,7 +75,8 @@ int WriteVoucher(Tu_session& session, const Terms& terms, bool unnumbered)
     };
     add(terms.pc_accid, session.Options->cost4aacc ? terms.pc_ccid : 0, terms.pc_value, terms.pc_raccid);
     add(terms.pc_raccid, terms.pc_ccid, -terms.pc_value, terms.pc_accid);
-    bond.SaveData({.Mode = terms.pc_Bnid != 0 ? Myedit : MyInsert, .GenerateNewSerial = false, .UseSameBondTid = unnumbered});
+    bond.SaveData(
+        {.Mode = terms.pc_Bnid != 0 ? Myedit : MyInsert, .GenerateNewSerial = false, .UseSameBondTid = unnumbered});
     return bond.Bn_Id;
 }
 
@@ -94,9 +96,9 @@ int insup_payment_conditions(Tu_session& session, PaymentConditionRow row, const
     // The stored voucher is the one to rewrite: another id would leave it behind in the books.
     if (standsAlone)
         row.pc_Bnid = stored["pc_Bnid"].AsInteger();
-    row.pc_id = WriteRow(connection, {"payment_conditions", "pc_id", stored["pc_id"].AsInteger()},
-                         AssignFields(row, Columns),
-                         Sql("pc_stat = {}, pc_uuid = {}", row.pc_stat, UuidOrNew(row.pc_uuid)));
+    row.pc_id =
+        WriteRow(connection, {"payment_conditions", "pc_id", stored["pc_id"].AsInteger()}, AssignFields(row, Columns),
+                 Sql("pc_stat = {}, pc_uuid = {}", row.pc_stat, UuidOrNew(row.pc_uuid)));
     if (standsAlone) {
         const int bondId = WriteVoucher(session, row, save.UseSameBondTid);
         connection.Execute(Sql("update payment_conditions set pc_Bnid = {} where pc_id = {}", bondId, row.pc_id));
@@ -121,7 +123,8 @@ bool Del_PaymentCondition(Tu_session& session, int conditionId, ConditionOrigin 
     connection.Execute(Sql("delete from payment_conditions where pc_id = {}", id));
     if (stored["pc_Orgin"].As<ConditionOrigin>() == ConditionOrigin::Standalone) {
         Del_BondById(session, stored["pc_Bnid"].AsInteger());
-        LogPaymentConditionTransaction(session, {id, MyDel, stored["pc_uuid"].AsString(), {.TransActionLogUuid = logUuid}});
+        LogPaymentConditionTransaction(session,
+                                       {id, MyDel, stored["pc_uuid"].AsString(), {.TransActionLogUuid = logUuid}});
     }
     transaction.Commit();
     return true;

@@ -51,7 +51,8 @@ bool Del_Installments(Tu_session& session, int installmentId, bool releaseOnly, 
 {
     Tconnection& connection = *session.Connection;
     if (releaseOnly) {
-        connection.Execute(Sql("update installment set Ins_Orgin = 0, Ins_OrginId = 0 where Ins_id = {}", installmentId));
+        connection.Execute(
+            Sql("update installment set Ins_Orgin = 0, Ins_OrginId = 0 where Ins_id = {}", installmentId));
         return true;
     }
 
@@ -60,14 +61,16 @@ bool Del_Installments(Tu_session& session, int installmentId, bool releaseOnly, 
                           join acc_bonds on Bn_Orgin2 = {} and Bn_OrginId = Ind_Id
                           where Ind_Ins_Id = {})",
                        VoucherOrigin::Installment, installmentId);
-    const QString question = session.Text(4725_tag) + "  " + QString::number(installmentId) + session.Text(4726_tag) + "؟";
+    const QString question =
+        session.Text(4725_tag) + "  " + QString::number(installmentId) + session.Text(4726_tag) + "؟";
     const bool deleteVouchers = ask && connection.CheckIfQueryHaveResult(vouchers) && ask(question, true);
 
     BooksTransaction transaction(connection);
     for (const int bondId : connection.SelectIds(vouchers))
         Del_BondById(session, bondId, {.JustRelease = !deleteVouchers});
-    connection.Execute(Sql("delete from installment_details where Ind_Ins_Id = {}; delete from installment where Ins_id = {}",
-                           installmentId, installmentId));
+    connection.Execute(
+        Sql("delete from installment_details where Ind_Ins_Id = {}; delete from installment where Ins_id = {}",
+            installmentId, installmentId));
     transaction.Commit();
     return true;
 }

@@ -129,6 +129,18 @@ struct TestMaterial
     operator int() const { return Id; }
 };
 
+// A stored posting, in its own currency. support/Books.h has the matchers.
+struct TestPosting
+{
+    int Account;
+    Extended Value;
+    int CostCentre;
+    int CounterAccount;
+    int Link;  // MM_BD_ID
+    int ClientLink;
+    int Currency;
+};
+
 class TestCompany
 {
 public:
@@ -146,6 +158,8 @@ public:
     int AddCostCentre(const NodeSpec& centre = {});
     // In the account's currency; a debit balance is positive.
     Extended Balance(int accountId);
+    // Those of a voucher, in the order written.
+    QList<TestPosting> Postings(int bondId);
 
     int AddStore(const NodeSpec& store = {});
     int AddClass(const NodeSpec& materialClass = {});
