@@ -60,10 +60,11 @@ Sql Collections(const Tu_session& session, const DelegateCollectionFilter& filte
                   from acc_bonds
                   join acc_moneymoves on MM_Bn_ID = Bn_ID
                   join acc_account on acc_account.acc_id = MM_Acc_Id
-                  left join paper_note on Bn_Orgin2 = {} and pn_id = MM_BD_ID
-                  left join paper_notetype on pnt_id = pn_typeid)",
+                  left join paper_note on {}
+                  left join paper_notetype on pnt_id = pn_type)",
                VoucherOrigin::Bill, VoucherOrigin::Bill, session.Options->AccountNameColumn(),
-               session.Functions->GetBnOrginName({.AsNAme = "bn_orginname", .AddPN = true}), VoucherOrigin::PaperNote);
+               session.Functions->GetBnOrginName({.AsNAme = "bn_orginname", .AddPN = true}),
+               TDc_AccFunctions::GetPaperJoinwithMMCondition());
     sql += currency.Join("acc_moneymoves.mm_Date") + Conditions(session, filter);
     return sql + "group by MM_Acc_Id" + SqlIf(byVoucher, ", Bn_Id");
 }

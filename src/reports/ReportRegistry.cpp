@@ -2,15 +2,29 @@
 
 #include "reports/ReportUnit.h"
 
-const ReportUnits& AllReports()
+namespace {
+
+ReportUnits& Registered()
 {
-    static const ReportUnits all = [] {
+    static ReportUnits all = [] {
         ReportUnits units;
         for (const auto folder : {AccountReports, ReferenceReports, SalesReports, StockReports})
             std::ranges::move(folder(), std::back_inserter(units));
         return units;
     }();
     return all;
+}
+
+}  // namespace
+
+const ReportUnits& AllReports()
+{
+    return Registered();
+}
+
+void RegisterReport(const ReportUnit& unit)
+{
+    Registered().push_back(unit);
 }
 
 const ReportUnit* FindReport(int id)

@@ -8,6 +8,8 @@ struct ReportUnit;
 const std::vector<ReportUnit>& AllReports();
 // Null for an unknown report.
 const ReportUnit* FindReport(int id);
+// Adds one from outside those lists, while no report object exists.
+void RegisterReport(const ReportUnit& unit);
 
 std::vector<ReportUnit> AccountReports();
 std::vector<ReportUnit> ReferenceReports();

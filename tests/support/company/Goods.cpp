@@ -41,6 +41,8 @@ TestMaterial TestCompany::AddMaterial(const MaterialSpec& material)
                                      price(unit.SellPrice, material.SellPrice), price(unit.BuyPrice, material.BuyPrice),
                                      unit.Barcode));
     }
+    Db.Execute(Sql("update units set UT_count = {} where Ut_Mat_ID = {}", units.size(), id));
+    Insert("material_class_relations", Sql("material_id = {}, class_id = {}", id, material.Class));
     return {id, units};
 }
 

@@ -1,0 +1,254 @@
+// The report object, its result and its tiles, over a report whose rows are fixed.
+#include "core/sql/SqlThread.h"
+#include "reports/ReportRegistry.h"
+#include "reports/ReportRights.h"
+#include "reports/ReportTiles.h"
+#include "reports/ReportUnit.h"
+#include "session/DC_user_Unit.h"
+#include "support/ReportRun.h"
+#include "support/SessionTest.h"
+
+#include <QCoreApplication>
+
+using namespace testing;
+
+namespace {
+
+constexpr int Sample = 11;  // a privilege that users can be denied
+
+enum Trouble
+{
+    None,
+    InThePlan,
+    InAStage,
+    Slow,
+};
+
+ReportPlan SamplePlan(const ReportValues& values)
+{
+    const int trouble = values.Integer("trouble");
+    if (trouble == InThePlan)
+        throw Exception("no plan");
+    ReportPlan plan;
+    plan.Table("sample", Sql("select 'A' as acc, 5.004 * {} as `the sum`, 1 as cost union all select 'A', 7, 2 "
+                             "union all select 'B', 3, 4",
+                             values.Integer("factor")));
+    if (trouble != None)
+        plan.Execute(trouble == Slow ? Sql("select benchmark(1e12, sha2(rand(), 512))") : Sql("select no_such_column"));
+    plan.Select = "select *, `the sum` as balance, date '2024-03-05' as day, 1.2345678 as rate from sample";
+    plan.Filling.columnsumtotal = {{.fieldname = "balance", .OnChangeField = "acc"},
+                                   {.fieldname = "the sum", .ConditionField = "acc", .ConditionFieldVal = "A"},
+                                   {"cost"}};
+    return plan;
+}
+
+ReportUnit SampleReport()
+{
+    const auto form = [](ReportForm& form) {
+        form.Page("Main", {});
+        form.Integer("factor", {}, 1);
+        form.Integer("trouble", {});
+        form.Date("DFrom", 25_tag, Today(), {.Enabled = false});
+    };
+    const auto columns = [](const ReportValues& values) -> ReportColumns {
+        return {KeyColumn("acc"),
+                AmountColumn("the_sum", 25_tag).AtLevel(10),
+                DateColumn("day", 25_tag).AtLevel(20),
+                RateColumn("rate", "Own").Hidden().AtLevel(1),
+                AmountColumn("cost", {}).OnlyIf(MaySeeCosts(values.Session)),
+                TextColumn("unserved", {})};
+    };
+    return {.Id = Sample,
+            .Form = form,
+            .Columns = columns,
+            .Plan = SamplePlan,
+            .OneValueTotal = "the sum",
+            .TileParameters = {{"factor", "Item"}, {"DFrom", "From", true}}};
+}
+
+class Reports : public SessionTest
+{
+protected:
+    static void SetUpTestSuite() { RegisterReport(SampleReport()); }
+
+    std::unique_ptr<TBC_Report> NewReport(const ControlValues& values = {}, ReportDetail detail = {})
+    {
+        auto report = std::make_unique<TBC_Report>(session, Sample, detail);
+        report->get_param_search();
+        SetControls(report->json, values);
+        return report;
+    }
+
+    ReportSearch Logged(bool threaded)
+    {
+        return {.AUseThreadSearch = threaded,
+                .AAfterExecutePro = [this](const ReportRows&) { Calls << "rows"; },
+                .OnError = [this](std::exception_ptr) { Calls << "error"; },
+                .AOnEndPro = [this] { Calls << "end"; }};
+    }
+
+    TBC_RTD SavedTile(const QString& name)
+    {
+        TBC_RTD tile(session);
+        tile.RTD_Name = name;
+        tile.RTD_Type = Sample;
+        tile.RTD_Params = NewReport({{"factor", 2}})->json.AsString(true);
+        tile.saverecord();
+        return tile;
+    }
+
+    ReportAnswer Answer;
+    QStringList Calls;
+};
+
+TEST_F(Reports, RowsFollowTheColumnsAndSumsTheirRules)
+{
+    NewReport({}, {.ColsLevel = 10})->DoSearch(&Answer.Document);
+
+    EXPECT_EQ(Answer.Rows().first().toObject(),
+              (QJsonObject{{"acc", "A"}, {"the_sum", 5}, {"day", "2024-03-05"}, {"rate", 1.234568}, {"cost", 1}}));
+    EXPECT_EQ(Answer.Total("balance"), 10);
+    EXPECT_EQ(Answer.Total("the sum"), 12);
+    EXPECT_EQ(Answer.Column("the_sum")["HIDDEN"], false);
+    EXPECT_EQ(Answer.Column("day")["HIDDEN"], true);
+    EXPECT_EQ(Answer.Column("day")["width"], "100");
+    EXPECT_EQ(Answer.Column("rate")["HIDDEN"], true);
+    EXPECT_FALSE(Answer.Column("acc").contains("filtertype"));
+
+    NewReport()->DoSearch(&Answer.Document, {.AFillData = false});
+    EXPECT_FALSE(Answer.Document.contains("DATA"));
+    EXPECT_EQ(Answer.Total("cost"), 7);
+}
+
+TEST_F(Reports, AliasesKeyTheRowsByEnglishCaptions)
+{
+    const auto report = NewReport();
+    report->SetUseAlias(true);
+    report->DoSearch(&Answer.Document);
+
+    EXPECT_THAT(Answer.Rows().first().toObject().keys(),
+                UnorderedElementsAre("acc", "From_date", "From_date_1", "rate", "cost"));
+    EXPECT_FALSE(Answer.Column("From_date_1").isEmpty());
+    EXPECT_TRUE(RunReport(session, Sample).Column("From_date").isEmpty());
+}
+
+TEST_F(Reports, ColumnsCanFollowTheQuery)
+{
+    ReportResult result(session);
+    const auto redLastRow = [](const WrittenCell& cell, QJsonObject& row) {
+        if (cell.RowIndex + 1 == cell.RowCount)
+            row["rowstyle"] = "color:red";
+    };
+    result.QryRepToJsonByQry(Db.Query("select 1 as `an id`, 2.5 as v union all select 2, 3"), {.StylePro = redLastRow});
+    Answer.Document = result.ToJson();
+
+    EXPECT_THAT(Answer.Numbers("an_id"), ElementsAre(1, 2));
+    EXPECT_THAT(Answer.Texts("rowstyle"), ElementsAre("", "color:red"));
+}
+
+TEST_F(Reports, WhatAUserMayNotSeeIsAbsent)
+{
+    LoginAs(company.AddUser({.Denied = {Privilege::ShowCostPrices}}));
+    Answer = RunReport(session, Sample);
+    EXPECT_THAT(Answer.Texts("cost"), ElementsAre("", "", ""));
+    EXPECT_TRUE(Answer.Column("cost").isEmpty());
+    EXPECT_EQ(Answer.Total("cost"), std::nullopt);
+
+    LoginAs(company.AddUser({.Denied = {Sample}}));
+    EXPECT_FALSE(NewReport()->DoSearch(nullptr, Logged(false)));
+    EXPECT_THAT(Calls, IsEmpty());
+    EXPECT_EQ(NewReport()->DoSearchOneResult(), session.Text(3966_tag));
+}
+
+TEST_F(Reports, AnUnknownReportIsEmpty)
+{
+    TBC_Report report(session, 123456);
+    report.get_param_search();
+    report.get_column_header();
+    EXPECT_EQ(report.json.CatCount(), 0);
+    EXPECT_TRUE(report.ColHeader.isEmpty());
+    EXPECT_FALSE(report.DoSearch(nullptr));
+    EXPECT_EQ(report.DoSearchOneResult(), "0");
+}
+
+TEST_F(Reports, EveryFailureReachesTheCallerBeforeTheEndCall)
+{
+    ExpectDatabaseError("no_such_column");
+    for (const int trouble : {InThePlan, InAStage}) {
+        const auto report = NewReport({{"trouble", trouble}});
+        for (const bool threaded : {false, true}) {
+            Calls.clear();
+            report->DoSearch(&Answer.Document, Logged(threaded));
+            TSQLThread::WaitForThread(report->ReportGuid());
+            EXPECT_THAT(Calls, ElementsAre("error", "end"));
+        }
+        EXPECT_THROW(report->DoSearch(nullptr), Exception);
+        report->DoSearch(nullptr, {.AUseThreadSearch = true});
+        TSQLThread::WaitForThread(report->ReportGuid());
+    }
+    EXPECT_THAT(Messages, SizeIs(2));
+    EXPECT_TRUE(Answer.Document.isEmpty());
+}
+
+TEST_F(Reports, ANewerRunReplacesASlowOneAndAClosedReportStopsIt)
+{
+    ExpectDatabaseError(1317);  // interrupted
+    auto report = NewReport({{"trouble", Slow}});
+    report->DoSearch(&Answer.Document, Logged(true));
+    SetControls(report->json, {{"trouble", None}, {"factor", 2}});
+    report->DoSearch(&Answer.Document, Logged(true));
+    TSQLThread::WaitForThread(report->ReportGuid());
+    EXPECT_THAT(Calls, UnorderedElementsAre("end", "rows", "end"));
+    EXPECT_EQ(Answer.Total("the sum"), 17.01);
+
+    Calls.clear();
+    SetControls(report->json, {{"trouble", Slow}});
+    report->DoSearch(&Answer.Document, Logged(true));
+    report.reset();
+    QCoreApplication::processEvents();
+    EXPECT_THAT(Calls, IsEmpty());
+}
+
+TEST_F(Reports, ATileAnswersItsValueAndExposesItsParameters)
+{
+    SavedTile("Sum");
+    TBC_RTD tile(session);
+    tile.LoadLastElement();
+    EXPECT_EQ(tile.ExecuteRtd(), "17.01");
+    EXPECT_EQ(tile.RTD_Extraxted_properties(), "[{'prop':'Item','value':'2'},{'prop':'From','value':''}]");
+
+    const QString before = tile.RTD_Params;
+    tile.SetRTD_Extraxted_properties(R"([{"prop": "trouble", "value": 1}])");
+    EXPECT_EQ(tile.RTD_Params, before);
+
+    const QString changed = "[{'prop':'Item','value':'3'},{'prop':'From','value':'05/03/2024'}]";
+    tile.SetRTD_Extraxted_properties(changed);
+    tile.saverecord();
+    tile.LoadRTD(QString(tile.RTD_UUID));
+    EXPECT_EQ(tile.RTD_Extraxted_properties(), changed);
+    EXPECT_EQ(tile.ExecuteRtd(), "22.01");
+}
+
+TEST_F(Reports, TilesHaveUniqueNamesAndBelongToTheirUser)
+{
+    TBC_RTD tile = SavedTile("Sum");
+    EXPECT_REFUSED(SavedTile("Sum"), 1292);
+    EXPECT_REFUSED(SavedTile(" "), 1293);
+    EXPECT_REFUSED(TBC_RTD(session).ExecuteRtd(), 1291);
+    EXPECT_REFUSED(tile.saverecord(), 0);
+
+    LoginAs(company.AddUser());
+    EXPECT_THAT(tbc_rtdlist(session).Items, IsEmpty());
+    EXPECT_REFUSED(TBC_RTD(session).LoadRTD(tile.RTD_ID), 1290);
+    EXPECT_REFUSED(tile.saverecord(), 1290);
+    tile.deleterecord();
+
+    LoginAsAdmin();
+    tbc_rtdlist tiles(session);
+    ASSERT_EQ(tiles.Items.size(), 1u);
+    EXPECT_EQ(TBC_RTD::GetRtdOwnerUserInfo(session, tiles.Items[0].RTD_UUID).UserId, AdministratorId);
+    tile.deleterecord();
+    EXPECT_EQ(company.Count("tbl_rtd"), 0);
+}
+
+}  // namespace

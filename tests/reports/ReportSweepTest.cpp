@@ -1,0 +1,221 @@
+// What holds for every report of the registry. One report alone: --gtest_filter='*/765'
+#include "core/sql/SqlThread.h"
+#include "reports/ReportRegistry.h"
+#include "reports/ReportTiles.h"
+#include "reports/ReportUnit.h"
+#include "session/records/CustomFields.h"
+#include "support/ReportRun.h"
+#include "support/SessionTest.h"
+#include "support/StockLedger.h"
+
+using namespace testing;
+
+namespace {
+
+const QString Hostile = R"(x'\") or sleep(9); drop table bill; -- %_{}`)";
+
+// The reports for which the company below has nothing to show, so that their columns go unchecked.
+const IdList WithoutRows = {};
+
+// The controls that a report needs set before it has any rows.
+ControlValues Subject([[maybe_unused]] int reportId, [[maybe_unused]] const StockLedger& ledger)
+{
+    return {};
+}
+
+class ReportSweep : public SessionTest, public WithParamInterface<int>
+{
+protected:
+    ReportSweep()
+    {
+        // TODO(reports/sales): take the ledger that is written through the real documents.
+        Db.Execute(Sql("update bill set bill_tid = 5 where Bill_ID = {}", Ledger.BoxSale));
+        LoginAsAdmin();
+    }
+
+    void AddCustomFields()
+    {
+        using namespace CustomCard;
+        for (const int card : {Material, Client, Bill, Bond, MoneyMove, BillLine, PosBill, PosBillLine, PaperNote}) {
+            for (const auto type : {CustomFieldType::Text, CustomFieldType::Date}) {
+                company.Insert("custom_fields",
+                               Sql("CustomFields_CardID = {}, CustomFields_Type = {}, CustomFields_Name = 'Own', "
+                                   "CustomFields_FieldName = {}",
+                                   card, type, QString("CustomField_%1").arg(int(type))));
+            }
+        }
+        ASSERT_TRUE(SyncCustomFieldsColumns(session));
+    }
+
+    std::unique_ptr<TBC_Report> NewReport()
+    {
+        auto report = std::make_unique<TBC_Report>(session, GetParam());
+        report->get_param_search();
+        SetControls(report->json, Subject(GetParam(), Ledger));
+        return report;
+    }
+
+    QJsonObject Run(TBC_Report& report, bool threaded = false)
+    {
+        QJsonObject result;
+        int ends = 0;
+        const auto fail = [](std::exception_ptr error) { EXPECT_NO_THROW(std::rethrow_exception(error)); };
+        EXPECT_TRUE(
+            report.DoSearch(&result, {.AUseThreadSearch = threaded, .OnError = fail, .AOnEndPro = [&] { ++ends; }}));
+        TSQLThread::WaitForThread(report.ReportGuid());
+        EXPECT_EQ(ends, 1);
+        NoteColumns(result);
+        return result;
+    }
+
+    // Runs with one control changed, and then puts it back.
+    void RunWith(TBC_Report& report, TJsonControl& control, const QVariant& value)
+    {
+        SCOPED_TRACE(control.Controlname.toStdString() + " = " + value.toString().toStdString());
+        const QVariant before = control.value();
+        control.SetValue(value);
+        Run(report);
+        control.SetValue(before);
+    }
+
+    void NoteColumns(const QJsonObject& result)
+    {
+        const QJsonArray rows = result["DATA"].toArray();
+        if (rows.isEmpty())
+            return;
+        for (const QJsonValue& row : rows) {
+            for (const QString& key : row.toObject().keys())
+                Served << key;
+        }
+        for (const QJsonValue& column : result["columns"].toArray()) {
+            if (column["canshow"].toBool() && !column["HIDDEN"].toBool())
+                Shown << column["datafield"].toString();
+        }
+    }
+
+    static QVariantList OtherValues(const TJsonControl& control)
+    {
+        QVariantList values;
+        for (const TControlItem& item : control.Items)
+            values << item.ItemValue;
+        switch (control.ControlType) {
+        case ControlKind::Combo:
+            return values;
+        case ControlKind::MultiCombo: {
+            QStringList all;
+            for (const QVariant& value : values)
+                all << value.toString();
+            return values << QString() << all.join(u',');
+        }
+        case ControlKind::CheckBox:
+        case ControlKind::HiddenBoolean:
+            return {!control.value().toBool()};
+        case ControlKind::Date:
+            return {0, Day(2024, 3, 4)};
+        case ControlKind::Time:
+            return {0.5};
+        default:
+            return {1};
+        }
+    }
+
+    FixedClock Clock{DateTime::FromDate(2024, 3, 20)};
+    StockLedger Ledger{company};
+    QSet<QString> Shown;
+    QSet<QString> Served;
+};
+
+TEST_P(ReportSweep, TheDefaultFormAnswersAlikeOnEveryRunInBothLanguages)
+{
+    for (const char* language : {"ar", "en"}) {
+        SCOPED_TRACE(language);
+        session.SetLang_Code(language);
+        const auto report = NewReport();
+        EXPECT_NE(report->ReportName(), "");
+        EXPECT_NE(report->Repcaption, 0) << "it has no row in tbl_reports";
+
+        const QJsonObject first = Run(*report);
+        EXPECT_TRUE(first.contains("columns"));
+        EXPECT_TRUE(Run(*report) == first) << "the second run differs";
+        EXPECT_TRUE(Run(*report, true) == first) << "the threaded run differs";
+    }
+    EXPECT_EQ(std::ranges::count(AllReports(), GetParam(), &ReportUnit::Id), 1);
+}
+
+TEST_P(ReportSweep, EachControlWorksByItselfAndTheRowsServeTheColumns)
+{
+    AddCustomFields();
+    const auto report = NewReport();
+    Run(*report);
+    for (TJsonControl* control : report->json.Leaves()) {
+        EXPECT_EQ(report->json.GetControl(control->Controlname), control)
+            << "two controls are named " << control->Controlname.toStdString();
+        for (const QVariant& value : OtherValues(*control))
+            RunWith(*report, *control, value);
+    }
+
+    EXPECT_THAT(Shown - Served, IsEmpty()) << "columns that no row has";
+    EXPECT_EQ(Served.isEmpty(), WithoutRows.contains(GetParam())) << "no run had a row";
+}
+
+TEST_P(ReportSweep, HostileTextChangesNoStatement)
+{
+    const auto report = NewReport();
+    for (TJsonControl* control : report->json.Leaves()) {
+        if (control->value().typeId() == QMetaType::QString) {
+            RunWith(*report, *control, Hostile);
+            RunWith(*report, *control, "1," + Hostile);
+        } else if (control->ControlType == ControlKind::Frame) {
+            control->SetStrVal(Hostile);
+            control->SetMultiSelectVal(Hostile);
+        }
+    }
+    Run(*report);
+    EXPECT_GT(company.Count("bill"), 0);
+}
+
+TEST_P(ReportSweep, RunsForAUserWithFewRightsAndNotWithoutItsPrivilege)
+{
+    const int branch = company.AddBranch({.Stores = {Ledger.Van}, .Classes = {Template::GeneralClass}});
+    LoginAs(company.AddUser({.Granted = IdList{GetParam()},
+                             .Level = 0,
+                             .Branch = branch,
+                             .Accounts = {Ledger.Client.Account},
+                             .Classes = {Template::GeneralClass},
+                             .Stores = {Ledger.Van}}));
+    Run(*NewReport());
+
+    LoginAs(company.AddUser({.Denied = {GetParam()}}));
+    EXPECT_FALSE(NewReport()->DoSearch(nullptr));
+}
+
+TEST_P(ReportSweep, TheFormSurvivesTheWayToAServerAndIntoATile)
+{
+    const auto report = NewReport();
+    const QJsonObject direct = Run(*report);
+    const QString saved = report->json.AsString(true);
+
+    const QString sent = TBC_RTD::ConvertToJSParams(session, GetParam(), saved);
+    report->LoadTemplate(GetParam(), TBC_RTD::ConvertFromJSParams(session, GetParam(), sent));
+    EXPECT_TRUE(Run(*report) == direct);
+
+    const ReportUnit& unit = *FindReport(GetParam());
+    for (const TileParameter& parameter : unit.TileParameters)
+        EXPECT_TRUE(report->json.GetControl(parameter.Control)) << parameter.Control.toStdString();
+    if (!unit.OneValueTotal.isEmpty()) {
+        const std::optional<double> total = ReportAnswer{direct}.Total(unit.OneValueTotal);
+        EXPECT_THAT(total, Optional(report->DoSearchOneResult().remove(u',').toDouble()));
+    }
+}
+
+std::vector<int> ReportIds()
+{
+    std::vector<int> ids;
+    for (const ReportUnit& unit : AllReports())
+        ids.push_back(unit.Id);
+    return ids;
+}
+
+INSTANTIATE_TEST_SUITE_P(Every, ReportSweep, ValuesIn(ReportIds()), PrintToStringParamName());
+
+}  // namespace
