@@ -4,7 +4,7 @@
 INSERT INTO bill_type (BType_ID, BType_iO, WorkasResturn, BType_Has_Bond, BType_Madeen_Acc, BType_Daen_Acc,
                        Bill_DisAcc_Acc, Bill_AddAcc_Acc, BType_vat_Acc, Pr_Type, effect_avg, effectlastpr,
                        BType_EName, BType_Name) VALUES
-    (1, -1, 'N', 1, 16, 51, 53, 54, 37, 1, 'N', 'N', 'Sales',           'مبيعات'),
+    (1, -1, 'N', 1, 16, 51, 53, 54, 37, 1, 'N', 'Y', 'Sales',           'مبيعات'),
     (2,  1, 'N', 1, 41, 16, 44, 43, 20, 0, 'Y', 'Y', 'Purchases',       'مشتريات'),
     (3,  1, 'Y', 1, 52, 16, 53, 54, 37, 1, 'N', 'N', 'Sales return',    'مردود مبيعات'),
     (4, -1, 'Y', 1, 16, 42, 44, 43, 20, 0, 'Y', 'N', 'Purchase return', 'مردود مشتريات'),
