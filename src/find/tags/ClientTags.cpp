@@ -44,7 +44,7 @@ LookupColumn ClientBalance(const Search& search, const Sql& expression, int widt
     return balance;
 }
 
-QList<LookupColumn> CardColumns(const Search& search, const Sql& name, const Sql& balance)
+QList<LookupColumn> ClientColumns(const Search& search, const Sql& name, const Sql& balance)
 {
     return {Shown("client.Client_ID", 3613_tag, 35),
             Shown(name, 220_tag, 150),
@@ -68,7 +68,7 @@ Lookup FindClientsAdvanced(const Search& search)
     const auto& options = search.Options.Clients;
     return {
         .Keys = {"Client_ID", "Client_Name", {}, "acc_balance"},
-        .Columns = CardColumns(search, search.Name("Client_Name", "Client_EName"), RoundedAccountBalance())
+        .Columns = ClientColumns(search, search.Name("Client_Name", "Client_EName"), RoundedAccountBalance())
                    << Hidden("client.pr_type") << ContactColumns(options.GetClientAddress),
         .From = ClientAccounts(),
         .Match = search.Like({R"(concat_ws(' ', Client_Name, Client_EName, client_f_name, client.Client_ID,
@@ -130,7 +130,7 @@ Lookup FindClientByBarcode(const Search& search)
                    search.Session.NameColumn("Client_Name", "Client_EName"));
     return {
         .Keys = {"Client_ID", "Client_Name", {}, "acc_balance"},
-        .Columns = CardColumns(search, name, AccountBalance())
+        .Columns = ClientColumns(search, name, AccountBalance())
                    << ContactColumns(options.GetClientAddress) << Hidden("client.pr_type"),
         .From = ClientAccounts(),
         .Match = Sql("ClientBarcode = {} and ClientBarcode <> ''", QuotedSqlStr(search.Text.mid(hasSentinel))),
