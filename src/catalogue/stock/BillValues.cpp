@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int FifoPriceKind = 12;
 constexpr int RoutedLevel = 1000;
 
 Sql GuardedByLevel(const Tu_session& session, const Sql& value, bool ignoreLevel)
@@ -106,7 +105,7 @@ Sql TBc_StorFunctions::CorrectCostbuyPricePrivilage(LineCostExpression cost) con
 Sql TBc_StorFunctions::GetcostbuypriceField() const
 {
     Sql cost = "bill_detail.costbuyprice";
-    if (Options().BillcostPrIndex == FifoPriceKind)
+    if (Options().BillcostPrIndex == PriceKind::Fifo)
         cost = Sql("if(not {}, bill_detail.continuousinv_price, {})", GetInBillTypesCondition(), cost);
     if (Options().UseContinousInvCost)
         cost = Sql("if(bill_type.BType_continuousinv = 'Y', bill_detail.continuousinv_price, {})", cost);

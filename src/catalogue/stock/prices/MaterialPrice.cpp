@@ -1,4 +1,5 @@
 // The price of one material, from its card or from the history of its bills.
+#include "catalogue/stock/LineConditions.h"
 #include "catalogue/stock/StockSqlText.h"
 #include "catalogue/stock/StorFunctions.h"
 #include "catalogue/stock/prices/PriceSql.h"
@@ -18,7 +19,7 @@ Sql LinesOfKey(const Tu_session& session, int kind, const StockKey& key, int ign
     const TBc_StorFunctions& stock = *session.StorFunctions;
     return Sql("where bill_detail.Process_Material_ID = {}", key.Material) + PriceSettingLines(kind) +
            stock.addmatcolcondition(key.Sections) + stock.AddMatSpecificationConditionSql(key.Spec) +
-           VisibleBills(session, key.Branch) +
+           VisibleBillsCondition(session, key.Branch) +
            SqlIf(session.Options->SepeatecostByCC, Sql("and {} = {}", LineCostCentreSql(), key.CostCentre)) +
            SqlIf(ignorBillId != 0, Sql("and bill.Bill_ID <> {}", ignorBillId));
 }
@@ -182,13 +183,9 @@ Extended TBc_StorFunctions::GetMedPrice(int kind, const StockKey& key, const Pri
     const TBC_Options& options = Options();
     Sql sql("select {} from mat_balancing where mat_id = {}",
             BalanceAverage(kind, basis.Rate, Functions().GetRoundPRiceExtraDigits()), key.Material);
-    if (options.SepeatecostBySpecifications)
-        sql += AddMatSpecificationConditionSql(key.Spec, BalanceSpecColumns());
+    sql += SeparatedBalanceConditions(FSession, key);
     sql += addmatbalancecond(key.Sections);
-    sql += Functions().AddGeneralStorCondtions(
-        {.Tbname = "mat_balancing", .fieldname = "storage_id", .AddPerLevelCondition = false});
-    sql += SqlIf(options.SepeateCostBySn, Sql("and matbal_sn = {}", QuotedSqlStr(key.Serial)));
-    sql += SqlIf(options.SepeatecostByCC, Sql("and mat_cc = {}", key.CostCentre));
+    sql += Functions().AddGeneralStorCondtions(BalanceStores());
     sql += SqlIf(options.SepeatecostByBr, Sql("and mat_brid = {}", key.Branch));
     sql += SqlIf(options.SeperateMatCostForStor && key.Store != 0, Sql("and storage_id = {}", key.Store));
     return RoundToDigits(Connection().RunSelect(sql, 0.0L) * UnitFactor(basis), -3);

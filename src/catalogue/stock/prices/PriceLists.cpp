@@ -1,4 +1,5 @@
 // The prices of many materials in one statement, for the stock reports.
+#include "catalogue/stock/LineConditions.h"
 #include "catalogue/stock/StockSqlText.h"
 #include "catalogue/stock/StorFunctions.h"
 #include "catalogue/stock/prices/PriceSql.h"
@@ -78,7 +79,7 @@ Sql WantedLines(const Tu_session& session, const PriceListFilter& filter, int da
 {
     return Sql("from {}", PricedLinesSql(datedCurrency)) + WantedMaterials(filter, "bill_detail.Process_Material_ID") +
            InListIfGiven("bill.Bill_Type_ID", filter.BillTypes) +
-           SqlIf(filter.CheckPermissions, VisibleBills(session, filter.brid));
+           SqlIf(filter.CheckPermissions, VisibleBillsCondition(session, filter.brid));
 }
 
 Sql LastPriceCandidates(const TBC_Options& options, int kind)
@@ -106,8 +107,7 @@ PriceListSql BalanceList(const Tu_session& session, const PriceListFilter& filte
 {
     const ListKeys keys = KeysOf(filter, {"mat_id", SqlIf(byStore, "mat_balancing.storage_id"), "matbal_sn",
                                           BalanceSpecColumns(), "mat_cc", "mat_brid"});
-    const Sql visibleStores = session.Functions->AddGeneralStorCondtions(
-        {.Tbname = "mat_balancing", .fieldname = "storage_id", .AddPerLevelCondition = false, .Brid = filter.brid});
+    const Sql visibleStores = session.Functions->AddGeneralStorCondtions(BalanceStores(filter.brid));
     return {Sql("select {}, {} from mat_balancing {} {} group by {}", columns, Sql::Join(keys.Items),
                 WantedMaterials(filter, "mat_id"), SqlIf(filter.CheckPermissions, visibleStores),
                 Sql::Join(keys.Values)),
@@ -149,8 +149,8 @@ PriceListSql TBc_StorFunctions::getLastPriceslist(int kind, const PriceListFilte
                          {}) as ranked
                    where place = 1 and is_visible)",
                 Sql::Join(keys.Names), LinePricePerBaseUnit(filter.Currency, LastPriceValue(FSession, kind)),
-                Functions().GetRoundPRiceExtraDigits(), Sql::Join(keys.Items), VisibleBills(FSession, filter.brid),
-                Sql::Join(keys.Values), lines),
+                Functions().GetRoundPRiceExtraDigits(), Sql::Join(keys.Items),
+                VisibleBillsCondition(FSession, filter.brid), Sql::Join(keys.Values), lines),
             keys.Names};
 }
 

@@ -3,9 +3,7 @@
 #include "accounts/AccFunctions.h"
 #include "catalogue/stock/StorFunctions.h"
 #include "session/BC_Usersession.h"
-#include "session/Branch.h"
 #include "session/DC_user_Unit.h"
-#include "session/Dc_Functions.h"
 
 using namespace PriceKind;
 
@@ -97,12 +95,6 @@ Sql ExtremeOf(int kind, const Sql& price)
 Sql PriceSettingLines(int kind)
 {
     return Sql("and bill_type.BType_iO = {} and bill_type.effectlastpr = 'Y'", IsBuySideKind(kind) ? 1 : -1);
-}
-
-Sql VisibleBills(const Tu_session& session, int branchId)
-{
-    return session.Functions->AddBranshBill() + session.Branch->addbranshConditionToSql("bill.bill_brid") +
-           session.Branch->addbranshSonsoSql(branchId, "bill.bill_brid");
 }
 
 Sql BalanceAverage(int kind, Extended rate, int digits)

@@ -32,9 +32,8 @@ Sql LinePricePerBaseUnit(PriceCurrency currency, const Sql& value);
 Sql NetLinePrice(const Tu_session& session);
 // "max(price)" or "min(price)".
 Sql ExtremeOf(int kind, const Sql& price);
-// These begin with "and". The first keeps the types of the kind's side that set prices.
+// Begins with "and". It keeps the types of the kind's side that set prices.
 Sql PriceSettingLines(int kind);
-Sql VisibleBills(const Tu_session& session, int branchId);
 
 // Over mat_balancing, for one base unit.
 Sql BalanceAverage(int kind, Extended rate, int digits);
