@@ -1,0 +1,29 @@
+// What writing a bill line does to the stock balances, and what its goods cost.
+#pragma once
+
+#include "catalogue/stock/StockKey.h"
+
+class Tu_session;
+
+struct LineMovement
+{
+    // Costs come from the balances, whose last cost is kept up; else from the bills before this one.
+    bool BalanceMode = true;
+    BillPosition Bill = {};
+    StockKey Key = {};  // its store is not looked at
+    int Process_Id = 0;
+    Extended Amount = 0;  // both in base units
+    Extended Mat_Gift = 0;
+    Extended Statistics_Amount = 0;
+    int Store_From_ID = 0;
+    int Store_To_ID = 0;
+    Extended costprice = 0;  // of one unit of the line
+    PriceBasis Basis = {};   // a currency or rate of -1 is read from the stored bill
+    int BType_iO = 0;
+    bool WorkasResturn = false;
+    bool effect_avg = false;
+};
+
+// Posts the movement, and answers the cost of one unit of the line in the bill's currency. Under manufacturing a
+// component is not posted, and costs 0.
+Extended CalcBillDetailCostPrice(Tu_session& session, LineMovement line);
