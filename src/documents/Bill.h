@@ -1,0 +1,465 @@
+// A bill: a sale, purchase, return, transfer, order or point-of-sale document, with its lines, extra postings and
+// payments. Every change goes through a writer that applies the rules, keeps the totals and tells the screen.
+// The bodies lie by subject in header/, saving/ and the folders beside them.
+#pragma once
+
+#include "catalogue/stock/lookups/LookupTypes.h"
+#include "documents/BillEvents.h"
+#include "documents/header/BillArguments.h"
+#include "documents/header/BillHeader.h"
+
+#include <QJsonObject>
+#include <any>
+#include <bitset>
+#include <memory>
+
+class Row;
+class TBC_Options;
+class TBillClient;
+class TBillPayments;
+class Tconnection;
+class TCustomField;
+class TDc_bill_detailsList;
+class TDC_bill_type;
+class TDC_BillOriginList;
+class TDC_OtherAccountsList;
+class TDC_PaymentCondition;
+class TGiftClassList;
+class TInsurance;
+class TMatGrouOfferList;
+class Tu_session;
+struct BillSaveRun;
+struct FormattedNumber;
+
+class TBC_bill : public BillHeaderFields, private BillHeaderValues
+{
+public:
+    TBC_bill(Tu_session& session, int BType_ID, const BillSetup& setup = {});
+    ~TBC_bill();
+    Q_DISABLE_COPY_MOVE(TBC_bill)
+
+    void Clear(const BillClearing& clearing = {});
+    // Turns a loaded bill into a copy that has not been saved.
+    void InitForRepeatBill();
+    // Takes a whole header row without applying any rule.
+    void Set_Bill_Variables(const BillRow& row);
+    QJsonObject AsMereonJson() const;
+
+    Tu_session& Session() const { return FSession; }
+    Tconnection& Connection() const;
+    const TBC_Options& Options() const;
+    // To the price decimals, and to the extended ones.
+    Extended Round(Extended value) const;
+    Extended RoundExt(Extended value) const;
+
+    // ---- Identity, branch and dates ----
+    int Bill_Type_ID() const;
+    void SetBill_Type_ID(int id);
+    qint64 bill_tid() const { return FBill_tid; }
+    void Setbill_tid(qint64 number);
+    const QString& R_ID() const { return FR_ID; }
+    void SetR_ID(const QString& reference);
+    int bill_resdetid() const { return Fbill_resdetid; }
+    void Setbill_resdetid(int id);
+    int bill_brid() const { return Fbill_brid; }
+    void Setbill_brid(int id);
+    int bill_tobrid() const { return Fbill_tobrid; }
+    void Setbill_tobrid(int id);
+    bool ShowToBranch() const { return !ToBrArr.isEmpty(); }
+    IdList ToBranchSpecialBrList() const { return ToBrArr; }
+    DateTime Movement_Date() const { return FMovement_Date; }
+    void SetMovement_Date(DateTime date);
+    DateTime Bill_CheckTime() const { return FBill_CheckTime; }
+    void SetBill_CheckTime(DateTime moment);
+    const QString& Notes() const { return FNotes; }
+    void SetNotes(const QString& notes);
+    int per_level() const { return Fper_level; }
+    void Setper_level(int level);
+    int Operation_Kind() const { return FOperation_Kind; }
+    void SetOperation_Kind(int kind);
+
+    // ---- Client and delegate ----
+    int Client_ID() const;
+    QString ClientName() const;
+    int ClientAccId() const;
+    int ClientManipulateId() const;
+    bool ClientHaveDisAcc() const;
+    bool ShowJustClientItems() const;
+    Extended ClientOrginalPoints() const;
+    Extended ClientDiscountPercent() const;
+    void SetClientDiscountPercent(Extended percent);
+    // A client that fails the validation is not taken, and the person is told why.
+    void SetClient(int clientId, int manipulateId = 0, ClientChoice choice = {});
+    // The credit limits (1323) and overdue payments (1324). Without `raise` the failure is shown as a warning.
+    bool ClientValidation(bool raise);
+    int Del_id() const { return FDel_id; }
+    void SetDel_id(int id);
+    Extended Del_Pers() const { return FDel_Pers; }
+    void SetDel_Pers(Extended percent);
+
+    // ---- Stores, accounts and cost centre ----
+    int StorId() const { return FStorId; }
+    void SetStorId(int id);
+    int ToStorId() const { return FToStorId; }
+    void SetToStorId(int id);
+    int CC_ID() const { return Fcc_id; }
+    void SetCC_ID(int id);
+    // The goods side of the posting, and the side that pays or owes.
+    int PackageAcc() const;
+    void SetPackageAcc(int account);
+    int CashAcc() const;
+    void SetCashAcc(int account);
+    int Bill_DisAcc_Acc() const;
+    int Bill_AddAcc_Acc() const;
+
+    // ---- Currency and payment ----
+    int cur_id() const { return FCur_Id; }
+    void Setcur_id(int id);
+    Extended Cur_Equal() const { return FCur_Equal; }
+    void SetCur_Equal(Extended rate);
+    bool pay_type() const { return Fpay_type; }  // true for cash
+    void Setpay_type(bool cash);
+    Extended Payment_Val() const { return FPayment_Val; }
+    // Books a cash payment in the bill's currency.
+    void SetPayment_Val(Extended value);
+    // For the list of payments, which reports its sum here.
+    void UpdatePayment_Val(Extended value);
+    Extended Remain_Val() const { return Fpay_type ? 0 : FBillTotal - FPayment_Val; }
+    Extended BillRemainVal() const { return Remain_Val(); }
+    // As GetBillStat last read them.
+    Extended BillTotalPayments() const { return Round(FtotalPymentVal); }
+    Extended BillTotalRemainToPay() const { return Fpay_type ? 0 : Round(FBillTotal) - BillTotalPayments(); }
+    int bill_vatstat() const { return Fbill_vatstat; }  // 0: VAT applies
+    void Setbill_vatstat(int state);
+
+    // ---- Totals ----
+    // Does nothing while it is disabled; see CalcBracket.
+    void CalcBill();
+    void DisAbleCalcBill() { ++FDisableCalcBillStack; }
+    void EnableCalcBill() { FDisableCalcBillStack = std::max(0, FDisableCalcBillStack - 1); }
+    bool IsCalcDisabled() const { return FDisableCalcBillStack > 0; }
+
+    Extended BillTotal() const { return FBillTotal; }
+    Extended BillTotalB4Vat() const { return FBillTotalB4Vat; }
+    Extended TotalWithInsur() const { return FBillTotal + FBillInsuranceVal; }
+    Extended BillVat() const { return FBillVat; }
+    Extended BillDetialsTotal() const { return FBillDetialsTotal; }
+    Extended BillDetialsDiscount() const { return FBillDetialsDiscount; }
+    Extended BillDetialsAdd() const { return FBillDetialsAdd; }
+    Extended BillDetialsTotalAmt() const { return FBillDetialsTotalAmt; }
+    Extended BillDetialsTotalGift() const { return FBillDetialsTotalGift; }
+    Extended BillDetialsInsurance() const { return FBillInsuranceVal; }
+    Extended ClientPoints() const { return FClientPoints; }
+    Extended ClientPointsVal() const { return FClientPointsVal; }
+    Extended BillRoundVal() const { return FBillRoundVal; }
+    void SetBillRoundVal(Extended value);
+
+    // A value and its percentage of the lines' total follow each other.
+    Extended BillDiscount() const { return FBillDiscount; }
+    void SetBillDiscount(Extended value);
+    Extended BillDiscountPercent() const { return FBillDiscountPercent; }
+    void SetBillDiscountPercent(Extended percent);
+    Extended BillAdd() const { return FBillAdd; }
+    void SetBillAdd(Extended value);
+    Extended BillAddPercent() const { return FBillAddPercent; }
+    void SetBillAddPercent(Extended percent);
+    Extended BillDiscountAddTotal() const { return FBillAdd - FBillDiscount; }
+    Extended bill_disc() const { return Fbill_disc; }
+    void Setbill_disc(Extended value);
+    Extended bill_discPer() const { return Fbill_discPer; }
+    void Setbill_discPer(Extended percent);
+    // A positive value adds to the discount, a negative one to the addition.
+    void AddDiscountToOtherAcc(Extended value);
+    // For the extra postings, which report their two totals here.
+    void SetBreifAccVal(Extended madean, Extended daen);
+
+    // ---- Rounding and tax ----
+    void CheckBillRRouting();
+    QList<VatRateTotal> GetVatTotals() const;
+    Extended BillTotalAmt(Extended specialTaxPer = 0) const;
+    static Extended RoundBillVal(Tu_session& session, Extended billVal, const CashRounding& rounding);
+    static Extended GetVatValForTTCMat(Tu_session& session, const IncludedVat& item);
+    // The share of a discount that is neither VAT, nor table tax.
+    static Extended GetBillDiscount4Vat(const BillVatShare& bill, Extended discount);
+    static Extended CorrectDiscountVal4Tax(Tu_session& session, Extended discount, const AddTbInfoRec& table);
+
+    // ---- Prices, discounts and offers ----
+    int GetPrType() const;
+    static Extended GetDefaultItemPriceForBill(Tu_session& session, ItemPriceRequest request);
+    static Extended GetClientMatDiscount(Tu_session& session, int materialId, int clientId, int classId = 0);
+    // A negative discount is an addition.
+    static MaterialDiscount GetMatDiscountforbill(Tu_session& session, const ItemDiscountRequest& request);
+    void ReloadItemsVat(bool reSetPriceForTTc);
+    bool UseReturantVat() const;
+    void InsuranceChanged();
+    void ReLoadOffers();
+    bool OffersActive() const;
+    bool GroupOfferApplies() const;
+    // True when a discount band holds the bill's total.
+    bool CheckPosDiscounttotal();
+    // On pos_offers: the conditions, each with "and", and the order.
+    Sql AddPosOfferConditions(bool orderByCount) const;
+    bool DisableGroupOffer() const { return FDisableGroupOffer; }
+    void SetDisableGroupOffer(bool disable);
+
+    // ---- Defaults and rules ----
+    void SetBillDefaults(bool loadExtraDefaults);
+    int DefaultCostCentre() const;
+    int GoodsCostCentre(int costCentre) const;
+    int ClientCostCentre(int costCentre) const;
+    static int GetDefStorForBransh(Tu_session& session, int storeId, int branchId, int typeStoreId);
+    // Both answer whether a store changed.
+    bool SetDefaultsForBransh(BranchDefaults defaults);
+    bool SetDefaultsForToBransh(bool setAllItems);
+    bool CheckToBranshVisible(bool checkIfBillTypeBelongToCurrentBranch, int branchId);
+    void SetDefToBranchId();
+    void UnificationStorage(bool withMessage);
+    void LoadStorDefaultsAccs() { TakeStoreAccounts(FStorId); }
+    bool checkIfThereISPc(bool checkLatermode);
+    void CalcMaturityDate();
+    void SetBillCashAcc();
+    void CorrectCashPtArrPayment();
+    void CorrectExpdate();
+    static int GetBillCashAcc(Tu_session& session, int direction, int madeanAcc, int daenAcc, int branchId);
+    static int GetBillMadeanAcc(Tu_session& session, int direction, int madeanAcc, int branchId);
+    static int GetBillDaenAcc(Tu_session& session, int direction, int daenAcc, int branchId);
+    static bool IsPurchaceBill(int direction, bool worksAsReturn) { return direction == (worksAsReturn ? -1 : 1); }
+    // Remembered until the session's caches are cleared; null for id 0.
+    static const TDC_bill_type* GetCashBillType(Tu_session& session, int typeId);
+    static void ClearCashBillType();
+    static bool CheckIfTThereIsBillTypeUseRdate(Tconnection& connection);
+
+    // ---- Continuous inventory ----
+    bool Gen_ConBonds() const;
+    bool MustCalcContinuousinv_Price() const;
+    int Continuousinv_PriceId() const;
+    static bool CheckIfBillhaveContinuousinv(const BillCosting& type);
+    static bool CheckIfBillCostIsFifo(Tu_session& session, const BillCosting& type);
+    static bool CheckIfBillMustCalcContinuousinv_Price(Tu_session& session, const BillCosting& type);
+    static int GetContinuousinv_PriceId(Tu_session& session, const BillCosting& type);
+    static bool CheckIfAllTTypeUseActualMedBuyPriceCost(Tconnection& connection);
+
+    // ---- The lines as a whole ----
+    // From the list that holds it, without an event.
+    void Delete(TDc_bill_detail& line);
+    void DeleteunAvailabeItems();
+    void AddNotAvilabeItemsToReqList();
+    void groupMatbySn(bool group);
+
+    // ---- Loading, references and status ----
+    // False when no such bill is stored.
+    bool LoadBill(int id, const BillLoading& loading = {});
+    bool CheckLoadNetPrice(bool justLoad, bool fillForRefrence) const;
+    // False when the bill already has just these origins. `keptBills` receives those that still have open quantities.
+    bool LoadRef(const IntArray& references, IntArray& keptBills, const ReferenceLoading& loading = {});
+    void LoadReturn(int billId);
+    bool FindMaterialRefList();
+    bool MatchWithOrgin() const;
+    SubBills GetSubBillsList() const;
+    // The stored bills that hold this bill's stock, which its own stock checks leave out.
+    IdList getstorBillId() const;
+    int GetBillBondId(int billId) const;
+    bool GetBillStat(bool includeAutoLinkedRecords);  // true when paid
+    static BillPaymentStatus GetBillStat(Tu_session& session, int billId, bool includeAutoLinkedRecords);
+    static void ChangeBillRefStatus(Tu_session& session, int billId, int status);
+    static void IncBillPrintedCount(Tu_session& session, int billId, int count, const Sql& bills = "bill");
+
+    // ---- Numbers and the header row ----
+    void TakeNewBillTid();
+    static FormattedNumber BillIDFormat(Tu_session& session, int typeId, DateTime date);
+    static QString GetBillNewID(Tu_session& session, const BillNumberRequest& request);
+    static bool checkIfBillTIdAvilable(Tconnection& connection, int typeId, qint64 number, int branchId, int billId);
+    static WrittenBillRow insert_bill(Tu_session& session, const BillRow& row, const BillRowWriting& writing = {});
+    static void ResortBills(Tu_session& session, BillRenumbering renumbering);
+
+    // ---- Tables: the point-of-sale twins for such a bill, or when one is read from ----
+    bool UsePos_bill() const { return FUsePos_bill; }
+    Sql GetBillTb(bool fromPosBill = false) const;
+    Sql GetBillDetTb(bool fromPosBill = false) const;
+    Sql GetPaymentDettblName(bool fromPosBill = false) const;
+    Sql GetBillDeliveryTb(bool fromPosBill = false) const;
+    Sql GetBillMMdetailsTb(bool fromPosBill = false) const;
+    Sql GetAddTbTb(bool fromPosBill = false) const;
+    Sql GetBillDetCustomFields(bool fromPosBill = false) const;
+
+    // ---- The user's rights for the type ----
+    bool Permission_AllowDelete() const { return Permitted(4); }
+    bool Permission_AllowPriceEdit() const { return Permitted(9); }
+    bool Permission_AllowStorageChange() const { return Permitted(10); }
+    bool Permission_AllowDateChange() const { return Permitted(11); }
+    bool Permission_AllowPayTypechange() const { return Permitted(12); }
+    bool Permission_AllowPriceShow() const { return Permitted(PriceShowRight); }
+    bool Permission_AllowDepPayments() const { return Permitted(15); }
+    bool Permission_AllowToStorChange() const { return Permitted(16); }
+    bool Permission_AllowCurChange() const { return Permitted(17); }
+    bool Permission_AllowChangeProDetAmount() const { return Permitted(20); }
+    bool Permission_AllowDimChange() const { return Permitted(21); }
+    bool Permission_AllowChangeUnit() const { return Permitted(22); }
+    bool Permission_AllowChangeDiscount() const { return Permitted(23); }
+    bool Permission_AllowChangeDiscount2() const { return Permitted(24); }
+    bool Permission_AllowPerLevelChange() const { return Permitted(27); }
+    bool Permission_AllowChangeGifts() const { return Permitted(28); }
+    bool Permission_AllowChangeRate() const { return Permitted(29); }
+    bool Permission_AllowChangeAdd() const { return Permitted(30); }
+    bool Permission_AllowDelegateChange() const { return Permitted(33); }
+    bool Permission_AllowChangeAmount() const;
+
+    // ---- The screen ----
+    void SetClassExternalEvents(BillCallbacks callbacks) { FCallbacks = std::move(callbacks); }
+    const BillCallbacks& Callbacks() const { return FCallbacks; }
+    void ClearProgress();
+    void FireBillEvent(int id) const { DoBillEvent(nullptr, id); }
+    // Dropped while the line, or the list of lines, is silenced. Without a line it always passes.
+    void FireBillEvent(TDc_bill_detail* line, int id) const;
+    // For the other senders, which look at their own switch first.
+    void DoBillEvent(void* sender, int id) const;
+    // Shown once no transaction is open.
+    void ShowErrorMsg(const QString& message) const;
+    // `defaultResult` is the answer when there is nobody to ask.
+    bool DialogMsg(const QString& question, bool defaultResult) const;
+    void ShowProgress(const QString& text, int totalParts) const;
+    void IncProgress(bool closeOnComplete = false) const;
+    void CloseProgress() const;
+    // Raises EAccountException, or answers false while EnavelExceptions is off: `return ShowException(text, 1323);`
+    bool ShowException(const QString& message, int code, std::any subject = {}) const;
+    bool EditMode() const { return FEditMode; }
+    void SetEditMode(bool editing);
+
+    // ---- Checking, saving and deleting ----
+
+    // ---- What the bill owns; never null ----
+    std::unique_ptr<TDC_bill_type> bill_type;
+    std::unique_ptr<TCustomField> BillCustomField;
+    std::unique_ptr<TCustomField> BillDetCustomField;
+    std::unique_ptr<TCustomField> MatCustomField;
+    std::unique_ptr<TBillClient> FClient;
+    std::unique_ptr<TInsurance> InsuranceInfo;
+    std::unique_ptr<TDC_PaymentCondition> PaymentCondition;
+    std::unique_ptr<TDC_BillOriginList> BillOriginList;
+    std::unique_ptr<TDC_OtherAccountsList> OtherAccountsList;
+    std::unique_ptr<TBillPayments> banklpayinfo;
+    std::unique_ptr<TGiftClassList> FGiftClassList;
+    std::unique_ptr<TMatGrouOfferList> MatGrouOfferList;
+    std::unique_ptr<TDc_bill_detailsList> bill_detailsList;
+    TMatSecAr MatSecArr;
+    IdList ToBrArr;  // the branches that a branch exchange may go to
+    TShowStorListFunc FShowStorListFunc;
+
+    // ---- Switches ----
+    bool LockOnEdit = false;  // edit mode takes the record's edit lock
+    bool EnavelExceptions = true;
+    bool EnableWarnings = false;
+    bool CheckPermissions = true;
+    bool UPdateRefrenceStatus = true;
+    bool CorrectExpirDate = true;
+    bool AddProcessConsumption = true;
+    bool GetClientPoints = false;
+    bool ReftransFer = false;  // a copy made by the system: no offers, and fewer checks
+    bool PosMode = false;
+    bool IsGroupedBySn = false;
+    bool SetClientDiscountInEditMode = false;
+    bool UpdateCreateTime = false;
+    bool LoadModifiersAndSelectQuestions = false;
+    bool DisableGroupOfferGiftAmtCalc = false;
+    bool AllowAutoSetGiftAmt = true;
+    bool ReCalcCostForExchangeBills = false;
+    bool FroceRecalcCost = false;
+    bool GroupJustUnSavedItems = false;
+
+    // ---- States shared with the lines and the other parts ----
+    bool FEnabelEvent = true;
+    bool FLoadBillMod = false;
+    bool FInternalCommand = false;  // a line's formula is writing back
+    bool FPauseGroupOffer = false;
+    bool FAllowToAddToBrief = false;
+
+private:
+    class LineCosting;
+    class LineWriter;
+    struct Adjustment;
+    static constexpr int PriceShowRight = 13;
+
+    bool Permitted(int right) const { return !CheckPermissions || FRights[right]; }
+    // Stores a value that differs and fires its event; answers whether it did.
+    template <class T>
+    bool Change(T& field, const std::type_identity_t<T>& value, int event)
+    {
+        if (field == value)
+            return false;
+        field = value;
+        FireBillEvent(event);
+        return true;
+    }
+
+    void LoadBillType(int id);
+    void ClearHeader(bool setDefaults);
+    void RefreshPaid();
+    void GroupSerialLines();
+    void UngroupSerialLines();
+
+    void SumLines();
+    void CalcTableTaxes();
+    void CalcGrandTotal();
+    Extended SettlePoints(Extended total);
+    bool PointsActive() const;
+    void FollowLinesTotal();
+    void SetAdjustment(const Adjustment& which, Extended value);
+    void SetAdjustmentPercent(const Adjustment& which, Extended percent);
+    void StoreAdjustment(const Adjustment& which, Extended value);
+    void DerivePercent(const Adjustment& which);
+    void PostAdjustment(const Adjustment& which);
+
+    void AssignStore(int id);
+    void AssignToStore(int id);
+    void MoveLinesOfStore(int oldStore, bool fromStore);
+    void TakeStoreAccounts(int oldStore);
+    void TakeClientDefaults();
+    void LoadClientDiscountByClasses();
+    void LoadPaymentConditionDefaults();
+    void RepriceForNewClient(int oldClient, Extended oldDiscountPercent);
+    bool IsOverCreditLimit() const;
+    bool HasOverduePayments() const;
+    BillCosting Costing() const;
+
+    bool LoadOneBill(int id, const BillLoading& loading);
+    void LoadBillHeader(const Row& row, const BillLoading& loading);
+    void LoadIdentity(const Row& row, const BillLoading& loading);
+    void LoadClient(const Row& row, const BillLoading& loading);
+    void LoadAddTbInfoRec(int billId, const BillLoading& loading);
+    void LoadDelivryReco(bool fromPosBill);
+    void TakeStoresOfLines();
+
+    // The steps of a save that write the lines, and the rows beside them.
+    void WriteLines(BillSaveRun& run);
+    void PlaceLineInStores(TDc_bill_detail& line, bool hasStore) const;
+    void RecordPoints(const BillSaveRun& run, int origin) const;
+    void WriteTableRow(const BillSaveRun& run);
+    void WriteHotelOperation(const BillSaveRun& run) const;
+    void WriteDeliveryRow(const BillSaveRun& run);
+    void WriteOtherAccountRows(const BillSaveRun& run) const;
+    Extended TableDiscountPercent() const;
+
+    Tu_session& FSession;
+    BillCallbacks FCallbacks;
+    std::bitset<34> FRights;
+    int FDisableCalcBillStack = 0;
+    bool FUsePos_bill;
+    bool FEditMode = false;
+    bool FDisableGroupOffer = false;
+};
+
+using TDc_bill = TBC_bill;
+
+// Holds the totals back over a batch of changes, and recomputes them once at its end. A failure of that recompute
+// rises, unless another one is already on its way.
+class CalcBracket
+{
+public:
+    explicit CalcBracket(TBC_bill& bill) : FBill(bill) { FBill.DisAbleCalcBill(); }
+    ~CalcBracket() noexcept(false);
+    Q_DISABLE_COPY_MOVE(CalcBracket)
+
+private:
+    TBC_bill& FBill;
+    int FExceptions = std::uncaught_exceptions();
+};

@@ -1,0 +1,29 @@
+// What the steps of one save of a bill hand on to each other.
+#pragma once
+
+#include "platform/Numbers.h"
+
+#include <QList>
+
+class TDc_bill_detail;
+
+struct BillSaveRun
+{
+    // Settled before anything is written.
+    bool IsEdit = false;
+    bool GenerateBond = false;
+    bool HasStore = false;
+    bool BriefNet = false;
+    bool RetransFerBillDetails = true;
+    bool ARetransFerBillPoints = true;
+
+    // Summed over the lines.
+    Extended Points = 0;
+    Extended GiftSaleValue = 0;  // in the basic currency
+    Extended GiftCostValue = 0;
+    Extended ContinuousTotal = 0;
+    Extended CommissionTotal = 0;
+    QList<TDc_bill_detail*> ProcessLines = {};
+    int LastLineId = 0;
+    bool PerMaterialCommission = false;
+};
