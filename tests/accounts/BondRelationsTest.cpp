@@ -1,0 +1,221 @@
+#include "session/writers/PaymentConditions.h"
+#include "support/VoucherTest.h"
+
+using namespace Template;
+using testing::ElementsAre;
+
+namespace {
+
+class Relations : public VoucherTest
+{
+protected:
+    TDC_BondReleationsList Paying(const QList<std::pair<const TDC_Bond*, Extended>>& bills)
+    {
+        TDC_BondReleationsList list(session);
+        for (const auto& [bill, value] : bills)
+            list.FillBondRealationForBillPayment({.BillId = bill->Bn_OrginId, .Value = value, .AccId = client.Account});
+        return list;
+    }
+
+    std::unique_ptr<TBC_Bond> Against(const TDC_Bond& bill, std::unique_ptr<TBC_Bond> payment)
+    {
+        const auto list = Paying({{&bill, -payment->Acc_moneymovesList.GetItem(0).FMM_Val}});
+        return Saved(std::move(payment), {.SpecialBondRelationList = &list});
+    }
+
+    static void ChangeValue(TDC_Bond& bond, Extended clientValue)
+    {
+        bond.Acc_moneymovesList.GetItem(0).FMM_Val = clientValue;
+        bond.Acc_moneymovesList.GetItem(1).FMM_Val = -clientValue;
+    }
+
+    // 1000 on 1 March: 5 percent off within 10 days, 15 off within 30.
+    std::unique_ptr<TBC_Bond> BillOnTerms()
+    {
+        auto bill = Saved(NewBillVoucher(1000, Day(3, 1)));
+        insup_payment_conditions(session, {.pc_Orginid = bill->Bn_OrginId,
+                                           .pc_MaturityDate = Day(5, 1),
+                                           .pc_Date = Day(3, 1),
+                                           .pc_count = 2,
+                                           .pc_disdayscount = "|10| |30|",
+                                           .pc_disper = "|5| |0|",
+                                           .pc_disval = "|0| |15|",
+                                           .pc_Clientid = client,
+                                           .pc_Bnid = bill->Bn_Id});
+        return bill;
+    }
+
+    Extended Discount(const TDC_Bond& bill)
+    {
+        return TDC_BondReleations::GetBondTOtalCashDiscount(session, bill.Bn_Id);
+    }
+};
+
+TEST_F(Relations, AReceiptSettlesTwoChosenBillsAndIsThenEdited)
+{
+    const auto first = Saved(NewBillVoucher(100)), second = Saved(NewBillVoucher(200));
+    const auto list = Paying({{first.get(), 120}, {second.get(), 80}});
+    const auto receipt = Saved(NewReceipt(180), {.SpecialBondRelationList = &list});
+    EXPECT_THAT(OpenValue(*first), IsAmount(0));
+    EXPECT_THAT(OpenValue(*second), IsAmount(120));
+    EXPECT_EQ(TDC_BondReleations::GetRelatedBnList(session, receipt->Bn_Id), IdList({second->Bn_Id, first->Bn_Id}));
+
+    ChangeValue(*receipt, -130);
+    receipt->SaveData({.Mode = Myedit, .SpecialBondRelationList = &list});
+    EXPECT_THAT(OpenValue(*second), IsAmount(170)) << "a receipt gives no more than it has";
+
+    ChangeValue(*first, 60);
+    first->SaveData({.Mode = Myedit});
+    EXPECT_THAT(OpenValue(*first), IsAmount(0)) << "an edited bill finds its payment again";
+    EXPECT_THAT(OpenValue(*receipt), IsAmount(40));
+
+    TDC_Bond::DeleteBOndRealtionsByBnid(session, {.Fbnid = second->Bn_Id, .Sbnid = receipt->Bn_Id});
+    EXPECT_THAT(OpenValue(*receipt), IsAmount(70));
+    receipt->DelBond();
+    EXPECT_THAT(OpenValue(*first), IsAmount(60));
+}
+
+TEST_F(Relations, AutomaticSettlementTakesTheOldestButAnEditKeepsItsPartners)
+{
+    SetOption("AutoLinkePayments", 1);
+    const auto newer = Saved(NewBillVoucher(200, Day(3, 5))), older = Saved(NewBillVoucher(100, Day(3, 1)));
+    const auto receipt = Saved(NewReceipt(130));
+    EXPECT_THAT(OpenValue(*older), IsAmount(0));
+    EXPECT_THAT(OpenValue(*newer), IsAmount(170));
+    EXPECT_EQ(company.Count("bond_relations", Sql("br_fbn_id = {} and br_autorec = 'Y'", receipt->Bn_Id)), 2);
+
+    const auto oldest = Saved(NewBillVoucher(50, Day(2, 1)));
+    ChangeValue(*receipt, -320);
+    receipt->SaveData({.Mode = Myedit});
+    EXPECT_THAT(OpenValue(*newer), IsAmount(0));
+    EXPECT_THAT(OpenValue(*oldest), IsAmount(30));
+}
+
+TEST_F(Relations, OpenItemsAreListedFilteredAndSettledByHand)
+{
+    UseEnglish();
+    const int centre = company.AddCostCentre();
+    auto bill = NewBillVoucher(100, Day(3, 1));
+    bill->Bn_Note = "Sale (north route)";
+    bill->Acc_moneymovesList.GetItem(0).FMM_CC = centre;
+    bill->SaveData({.FixAgainstAcc = true});
+    Saved(NewReceipt(60, Day(3, 2)));
+    const auto later = Saved(NewReceipt(70, Day(3, 3)));
+
+    TDC_BondReleations relations(session);
+    relations.GetRelatedBond(ClientAccount());
+    ASSERT_EQ(relations.PaymentList.size(), 2);
+    EXPECT_EQ(relations.BillList.at(0).Bn_type, "Sales : 1");
+    EXPECT_EQ(relations.BillList.at(0).Bn_Note, "north route");
+    EXPECT_FALSE(relations.MAkeRelations({}));
+    relations.BillList[0].IsSelected = relations.PaymentList[1].IsSelected = true;
+    EXPECT_TRUE(relations.MAkeRelations({}));
+    EXPECT_THAT(relations.BillList[0].Bn_RemainVal, IsAmount(30));
+
+    relations.GetBondPayments(bill->Bn_Id);
+    ASSERT_EQ(relations.BondPaymentList.size(), 1);
+    EXPECT_EQ(relations.BondPaymentList[0].Bn_type, "Receipt : 2");
+    EXPECT_THAT(relations.BondPaymentList[0].Bn_PaymentVal, IsAmount(70));
+
+    const std::tuple<OpenItemFilter, int, int> cases[] = {
+        {{}, 1, 1},
+        {{.AccBalanceType = ABT_Zero}, 0, 1},
+        {{.BondReleationType = BRT_Daen, .AccBalanceType = ABT_Both}, 2, 1},
+        {{.RAcc_ID = Sales}, 1, 0},
+        {{.CC_ID = centre}, 1, 0},
+        {{.Notes = "north"}, 1, 0},
+        {{.NoteContain = false, .Notes = "north"}, 0, 1},
+        {{.FrmDate = Day(3, 2)}, 0, 1},
+        {{.ToDate = Day(3, 1)}, 1, 0},
+        {{.BillTypeList = {PurchaseBill}}, 0, 1},
+    };
+    for (const auto& [filter, bills, payments] : cases) {
+        relations.GetRelatedBond(ClientAccount(), filter);
+        EXPECT_EQ(relations.BillList.size(), bills);
+        EXPECT_EQ(relations.PaymentList.size(), payments);
+    }
+}
+
+TEST_F(Relations, APaymentInAnotherCurrencySettlesItsWorth)
+{
+    const int dollar = AddDollar();
+    const auto bill = Saved(NewBillVoucher(600, Day(3, 1)));
+    auto receipt = NewReceipt(50, Day(3, 10));
+    for (PostingValues& line : receipt->Acc_moneymovesList)
+        line.FCur_Id = receipt->Cur_Id = dollar;
+    receipt->AdjustCurEqualToDate();
+    TDC_BondReleationsList list(session);
+    list.FillBondRealationForBillPayment({bill->Bn_OrginId, dollar, 3, 50, client.Account});
+    receipt->SaveData({.SpecialBondRelationList = &list});
+
+    EXPECT_THAT(OpenValue(*bill), IsAmount(450));
+    EXPECT_THAT(TDC_BondReleations::GetRemainValOfbond(session, bill->Bn_Id, {client.Account, 0, dollar, 4}, Today()),
+                IsAmount(112.5));
+}
+
+TEST_F(Relations, TheDiscountIsThatOfTheTierAndNeedsTheWholeRestPaid)
+{
+    const struct
+    {
+        DateTime Date;
+        Extended Paid, Discount, BillOpen, ReceiptOpen;
+    } cases[] = {
+        {Day(3, 11), 950, 50, 0, 0}, {Day(3, 11), 1000, 50, 0, 50}, {Day(3, 11), 900, 0, 100, 0},
+        {Day(3, 12), 985, 15, 0, 0}, {Day(4, 1), 985, 0, 15, 0},
+    };
+    for (const auto& [date, paid, discount, billOpen, receiptOpen] : cases) {
+        const auto bill = BillOnTerms();
+        const auto receipt = Against(*bill, NewReceipt(paid, date));
+        EXPECT_THAT(Discount(*bill), IsAmount(discount));
+        EXPECT_THAT(OpenValue(*bill), IsAmount(billOpen));
+        EXPECT_THAT(OpenValue(*receipt), IsAmount(receiptOpen));
+    }
+    EXPECT_THAT(company.Balance(DiscountAllowed), IsAmount(115));
+}
+
+TEST_F(Relations, TheDiscountComesAndGoesWithItsPayment)
+{
+    SetOption("AutoLinkePayments", 1);
+    const auto bill = BillOnTerms();
+    const auto receipt = Saved(NewReceipt(950, Day(3, 5)));
+    EXPECT_THAT(company.Postings(Db.RunSelect("select Bn_Id from acc_bonds where Bn_Orgin2 = 63", 0)),
+                ElementsAre(Credit(client, 50), Debit(DiscountAllowed, 50)));
+
+    bill->SaveData({.Mode = Myedit});
+    EXPECT_THAT(company.Balance(client.Account), IsAmount(0));
+    receipt->DelBond();
+    EXPECT_THAT(company.Balance(client.Account), IsAmount(1000));
+    EXPECT_EQ(company.Count("acc_bonds"), 1);
+}
+
+TEST_F(Relations, ReturnsLowerTheDiscountAndMayNotFollowItsPayment)
+{
+    const auto bill = BillOnTerms();
+    const auto allowed = [&](int returnBond, DateTime date = Day(3, 6)) {
+        return TDC_BondReleations::CheckAllowReturnBill(
+            session, {.BillId = bill->Bn_OrginId, .Value = 100, .AccId = client.Account}, date, returnBond);
+    };
+    const auto returned = Against(*bill, NewBillVoucher(-200, Day(3, 2)));
+    EXPECT_TRUE(allowed(0));
+
+    Against(*bill, NewReceipt(760, Day(3, 5)));
+    EXPECT_THAT(Discount(*bill), IsAmount(40));
+    EXPECT_FALSE(allowed(0));
+    EXPECT_TRUE(allowed(returned->Bn_Id));
+    EXPECT_TRUE(allowed(0, Day(5, 1)));
+}
+
+TEST_F(Relations, TheCheckOfTheBooksSeesWhatIsWrong)
+{
+    Against(*Saved(NewBillVoucher(100)), NewReceipt(100));
+    for (const Sql& damage : {Sql("update acc_moneymoves set Cur_Equal = 2 where MM_Acc_Id = 16"),
+                              Sql("update acc_account set acc_madeanBal = 1 where Acc_Id = 12"),
+                              Sql("update bond_relations set br_value = 100.02"), Sql("delete from bill"),
+                              Sql("insert into paper_note set pn_value = 5")}) {
+        const Transaction undone(Db);
+        Db.Execute(damage);
+        EXPECT_FALSE(BookFaults(Db).isEmpty()) << damage.Text().toStdString();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,366 @@
+#include "accounts/types/BondType.h"
+#include "session/MereonRtti.h"
+#include "session/records/CustomFields.h"
+#include "session/writers/CustomFieldWriter.h"
+#include "session/writers/PaymentConditions.h"
+#include "session/writers/VoucherDeletes.h"
+#include "support/VoucherTest.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace Template;
+using testing::ElementsAre;
+
+namespace {
+
+class Bond : public VoucherTest
+{
+protected:
+    void ChangeType(int type, const Sql& assignments)
+    {
+        Db.Execute(Sql("update bond_type set {} where bn_typeid = {}", assignments, type));
+        session.ClearCash();
+    }
+    IdList Column(const Sql& column) { return Db.SelectIds(Sql("select {} from acc_bonds order by Bn_Id", column)); }
+};
+
+TEST_F(Bond, IsSavedEditedAndDeletedWithItsBalancesAndItsLog)
+{
+    SetOption("EnableTranactionLog", 1);
+    insup_custom_fields(session, {.CardID = CustomCard::Bond, .FieldName = "van"});
+    insup_custom_fields(session, {.CardID = CustomCard::MoneyMove, .FieldName = "slip"});
+    ChangeType(Receipt, "Bntype_customfields = '-'");
+    auto receipt = NewReceipt(100);
+    receipt->Bn_Note = "It's paid";
+    receipt->BondCustomFieldsVal = {"V7"};
+    TDc_Acc_moneymoves& cash = receipt->Acc_moneymovesList.GetItem(1);
+    cash.BnDetailsFieldsVal = {"S1"};
+    cash.AddMmDet(60, Day(3, 1));
+    cash.AddMmDet(40, Day(4, 1));
+    receipt->SaveData({.FixAgainstAcc = true});
+    EXPECT_THAT(company.Balance(Clients), IsAmount(-100));
+
+    auto loaded = Loaded(receipt->Bn_Id);
+    EXPECT_EQ(loaded->Bn_Note, "It's paid");
+    EXPECT_EQ(loaded->BondCustomFieldsVal, StrArray{"V7"});
+    TDc_Acc_moneymoves& first = loaded->Acc_moneymovesList.GetItem(0);
+    TDc_Acc_moneymoves& second = loaded->Acc_moneymovesList.GetItem(1);
+    EXPECT_EQ(first.FClient_Name, "Samir");
+    EXPECT_EQ(first.FRAccName, Db.RunSelect("select Acc_Name from acc_account where Acc_Id = 16", ""));
+    EXPECT_EQ(second.BnDetailsFieldsVal, StrArray{"S1"});
+    EXPECT_THAT(second.GetMMDetTotal(), IsAmount(100));
+
+    first.FMM_Val = -70;
+    second.FMM_Val = 70;
+    loaded->SaveData({.Mode = Myedit});
+    EXPECT_THAT(company.Postings(receipt->Bn_Id), ElementsAre(Credit(client, 70), Debit(Cash, 70)));
+    EXPECT_EQ(company.Count("acc_mmdet"), 0) << "due dates that no longer add up";
+    EXPECT_EQ(Column("Bn_Origin"), IdList{1});
+
+    EXPECT_TRUE(loaded->DelBond());
+    EXPECT_THAT(company.Balance(Cash), IsAmount(0));
+    EXPECT_FALSE(Del_BondById(session, receipt->Bn_Id));
+    EXPECT_EQ(
+        Db.SelectIds(Sql("select tran_type from transactions_log where tran_uuid = {} order by 1", receipt->bn_uuid)),
+        IdList({1, 2, 3}));
+
+    loaded->SaveData({.Mode = Myedit});
+    EXPECT_EQ(Column("Bn_Id"), IdList{receipt->Bn_Id}) << "an edit of a deleted voucher brings it back";
+}
+
+TEST_F(Bond, AFailedEditLeavesTheBooksAndTheObjectAsTheyWere)
+{
+    auto receipt = Saved(NewReceipt(100));
+    receipt->Bn_Note = "changed";
+    receipt->Acc_moneymovesList.GetItem(1).FMM_Acc_Id = 99'999;
+    ExpectDatabaseError("A posting needs");
+    EXPECT_THROW(receipt->SaveData({.Mode = Myedit, .FixAgainstAcc = true}), EDatabaseError);
+
+    EXPECT_THAT(company.Postings(receipt->Bn_Id), ElementsAre(Credit(client, 100), Debit(Cash, 100)));
+    EXPECT_EQ(company.Count("acc_bonds", "Bn_Note = 'changed'"), 0);
+    EXPECT_EQ(receipt->Acc_moneymovesList.GetItem(0).Fmm_RAcc_id, 0);
+}
+
+TEST_F(Bond, TheCallersRollbackPutsBackTheVouchersThatStillLive)
+{
+    auto receipt = NewReceipt(100);
+    {
+        const Transaction undone(*session.Connection);
+        Saved(NewReceipt(5));
+        receipt->SaveData();
+        EXPECT_EQ(receipt->Bn_Origin, 2);
+    }
+    EXPECT_EQ(receipt->Bn_Id, 0);
+    receipt->SaveData();
+    EXPECT_EQ(Column("Bn_Origin"), IdList{1});
+}
+
+TEST_F(Bond, OnlyRoundingIsCorrected)
+{
+    const struct
+    {
+        Extended Client, Sales, ClientAfter;
+    } rounding[] = {
+        {10.004L, -10.001L, 10.001L},  // the heavier side gives it up
+        {10.001L, -10.004L, 10.001L},
+        {10.01L, -10.0051L, 10.01L},  // a rounded total against an unrounded sum
+        {-10.01L, 10.0051L, -10.01L},
+    };
+    for (const auto& [owed, sales, after] : rounding) {
+        const auto bond = Saved(NewVoucher(
+            {{.FMM_Acc_Id = client.Account, .FMM_Val = owed, .FClient_accid = client.AccountLink}, {Sales, sales}}));
+        EXPECT_THAT(company.Postings(bond->Bn_Id), ElementsAre(Debit(client, after), Credit(Sales, after)));
+    }
+
+    EXPECT_REFUSED(Saved(NewVoucher({{Cash, 10.01L}, {Sales, -10}})), 1008);
+    EXPECT_REFUSED(Saved(NewVoucher({{Cash, 10}, {Sales, -500}})), 1008);
+    EXPECT_REFUSED(Saved(NewVoucher({{Cash, 10}, {0, -10}})), 1007);
+    EXPECT_EQ(company.Count("acc_bonds"), 4);
+}
+
+TEST_F(Bond, AForeignCurrencyCountsAtTheRateOfItsDay)
+{
+    const int dollar = AddDollar();
+    const int safe = company.AddAccount({.Currency = dollar});
+    auto bond = NewVoucher({{.FMM_Acc_Id = safe, .FMM_Val = 100, .FCur_Id = dollar}, {Capital, -300}});
+    bond->Bn_Date = Day(3, 10);
+    bond->AdjustCurEqualToDate();
+    bond->SaveData();
+    auto april = NewVoucher({{safe, 200}, {Cash, -200}});
+    april->Bn_Date = Day(4, 10);
+    april->SaveData();
+
+    EXPECT_THAT(company.Balance(safe), IsAmount(100 + 200 / 4));
+    EXPECT_THAT(company.Balance(OtherDebtors), IsAmount(300 + 200));
+}
+
+TEST_F(Bond, ALineIsSpreadOverCostCentresThenSonsThenVat)
+{
+    const int north = company.AddCostCentre(), south = company.AddCostCentre(), office = company.AddCostCentre();
+    const int shared = company.AddAccount(), first = company.AddAccount(), second = company.AddAccount();
+    Db.Execute(Sql("insert into cc_acc values ({}, {}, 50), ({}, {}, 30)", north, shared, south, shared));
+    Db.Execute(Sql("insert into acc_sons (Acc_FId, Acc_Id, Acc_Per, acc_ccid) values ({}, {}, 25, 0), ({}, {}, 75, {})",
+                   shared, first, shared, second, office));
+
+    EXPECT_THAT(company.Postings(Saved(NewVoucher({{shared, 200}, {Cash, -200}, {Bank, 0}}))->Bn_Id),
+                ElementsAre(Debit(first, 25, north), Debit(second, 75, office), Debit(first, 15, south),
+                            Debit(second, 45, office), Debit(first, 10, 0), Debit(second, 30, office),
+                            Credit(Cash, 200)));
+
+    SetOption("EnableVat", 1);
+    ChangeType(Payment, Sql("bn_usevat = 'Y', bn_vat_Acc = {}", VatOnPurchases));
+    auto bond =
+        NewVoucher({{.FMM_Acc_Id = shared, .FMM_Val = 460, .FMM_CC = south, .Fmm_vatper = 15}, {Cash, -460}}, Payment);
+    bond->SetLoadVatAccs(false);
+    bond->SaveData();
+    const auto split = ElementsAre(Debit(first, 100, south), Debit(VatOnPurchases, 15, south),
+                                   Debit(second, 300, office), Debit(VatOnPurchases, 45, office), Credit(Cash, 460));
+    EXPECT_THAT(company.Postings(bond->Bn_Id), split);
+
+    bond->LoadBond(bond->Bn_Id);
+    EXPECT_THAT(bond->Acc_moneymovesList.GetItem(1).FMM_Val, IsAmount(345));
+    bond->SaveData({.Mode = Myedit});
+    EXPECT_THAT(company.Postings(bond->Bn_Id), split);
+}
+
+TEST_F(Bond, CounterAccountsFollowEqualValues)
+{
+    const int x = Cash, y = Bank, z = Sales;
+    const std::pair<QList<PostingValues>, IdList> cases[] = {
+        {{{y, -60}, {z, -40}, {x, 100}}, {x, x, 0}},
+        {{{x, 100}, {y, -60}, {z, -40}}, {0, 0, 0}},
+        {{{x, 100}, {x, -100}}, {x, x}},
+        {{{x, 100}, {y, 50}, {z, -50}}, {0, z, y}},
+    };
+    for (const auto& [lines, expected] : cases) {
+        const auto bond = NewVoucher(lines);
+        bond->Acc_moneymovesList.CorrectAgainstAcc();
+        IdList counterAccounts;
+        for (const PostingValues& line : bond->Acc_moneymovesList)
+            counterAccounts << line.Fmm_RAcc_id;
+        EXPECT_EQ(counterAccounts, expected);
+    }
+}
+
+TEST_F(Bond, EqualLinesMergeIntoTheFirst)
+{
+    const auto bond = NewVoucher({{Cash, 1, 0, "a"}, {Bank, 2}, {Cash, 3, 0, "b"}, {Cash, 4, 0, "a"}});
+    TDc_Acc_moneymovesList& lines = bond->Acc_moneymovesList;
+    lines.Compress(true);
+    EXPECT_EQ(lines.Count(), 3);
+    lines.Compress(false);
+    EXPECT_EQ(lines.Count(), 2);
+    EXPECT_EQ(PostingValues(lines.GetItem(0)), (PostingValues{Cash, 8}));
+}
+
+TEST_F(Bond, NumbersRunByTypePrefixAndBranch)
+{
+    const int branch = company.AddBranch(), other = company.AddBranch();
+    SetOption("BondSeriPerBranch", 1);
+    LoginAsAdmin();
+    ChangeType(Receipt, "Bntype_idformat = 'MM###', bn_startbnid = 5");
+    const auto save = [&](int month, int branchId, int level = 0) {
+        auto receipt = NewReceipt(1, Day(month, 1));
+        receipt->bond_brid = branchId;
+        receipt->per_level = level;
+        receipt->SaveData();
+    };
+    save(11, branch);
+    save(10, branch);
+    save(10, branch, 1000);
+    save(10, branch);
+    save(10, other);
+    Saved(NewVoucher({}));
+    EXPECT_EQ(Column("Bn_Origin"), IdList({11005, 10005, 0, 10006, 10005, 5}));
+    EXPECT_EQ(Column("bn_series"), IdList({1, 2, 0, 3, 4, 5}));
+}
+
+TEST_F(Bond, RenumberingFollowsTheDates)
+{
+    for (const int month : {5, 2, 4, 3})
+        Saved(NewReceipt(1, Day(month, 1)));
+    auto journal = NewVoucher({});
+    journal->Bn_Date = Day(1, 20);
+    journal->SaveData();
+    Db.Execute("update acc_bonds set per_level = 1000 where bn_series = 3; call acc_checkacctree(1)");
+
+    TDC_Bond::ReserialBonds(session, {-100}, Day(3, 1), {});
+    EXPECT_EQ(Column("Bn_Origin"), IdList({4, 2, 0, 3, 5}));
+    TDC_Bond::ReserialGeneranlBond(session, {}, {});
+    EXPECT_EQ(Column("bn_series"), IdList({4, 2, 0, 3, 1}));
+    EXPECT_EQ(Column("Bn_Origin").last(), 1);
+}
+
+TEST_F(Bond, ProcessesThatSaveAtOnceNeverShareANumber)
+{
+    constexpr int Processes = 4, Receipts = 10;
+    const auto saveReceipts = [&] {
+        Tu_session own({.AppDir = ProgramFolder()});
+        own.ConnectToCompany(CompanyId);
+        own.authenticate(AdminName, AdminPassword);
+        for (int count = 0; count < Receipts; ++count) {
+            TBC_Bond receipt(own);
+            receipt.Clear();
+            receipt.SetBond_Type_ID(Receipt);
+            receipt.Acc_moneymovesList.Add({client.Account, -1});
+            receipt.Acc_moneymovesList.Add({Cash, 1});
+            receipt.SaveData();
+        }
+    };
+    QList<pid_t> children;
+    while (children.size() < Processes) {
+        if (children.emplace_back(fork()) != 0)
+            continue;
+        try {
+            saveReceipts();
+        } catch (const std::exception& error) {
+            qWarning("%s", error.what());
+        }
+        _exit(0);
+    }
+    for (const pid_t child : children)
+        waitpid(child, nullptr, 0);
+
+    EXPECT_EQ(Db.RunSelect("select count(distinct Bn_Origin) from acc_bonds", 0), Processes * Receipts);
+    EXPECT_THAT(company.Balance(Cash), IsAmount(Processes * Receipts));
+}
+
+TEST_F(Bond, CountsOnlyOncePosted)
+{
+    ChangeType(Receipt, "Bntype_autopost = 'N'");
+    const auto receipt = Saved(NewReceipt(100));
+    Saved(NewReceipt(7), {.BnPostType = BEA_Posted});
+    EXPECT_THAT(company.Balance(Cash), IsAmount(7));
+    receipt->SetBnPosted();
+    receipt->SetBnPosted();
+    EXPECT_THAT(company.Balance(Cash), IsAmount(107));
+}
+
+TEST_F(Bond, ChecksNotesAndTheAccountsMaximum)
+{
+    auto bond = NewReceipt(1);
+    bond->Acc_moneymovesList.GetItem(1).FMM_Note.fill(u'x', 251);
+    EXPECT_REFUSED(bond->CheckData(), 1006);
+    bond->Bn_Note.fill(u'x', 251);
+    EXPECT_REFUSED(bond->CheckData(), 1005);
+
+    SetOption("AuditClientMax", 1);
+    Db.Execute(Sql("update acc_account set acc_maxval = 1000, acc_alertdirc = 0 where Acc_Id = {}", client.Account));
+    const auto stored = Saved(NewReceipt(-900));
+    EXPECT_REFUSED(NewReceipt(-150)->CheckData(), 1333);
+    EXPECT_TRUE(NewReceipt(-100)->CheckData());
+    EXPECT_TRUE(NewReceipt(150)->CheckData());
+    EXPECT_TRUE(stored->CheckData()) << "its own stored value does not count";
+}
+
+TEST_F(Bond, ASignedOffVoucherIsDeletedOnlyByForce)
+{
+    company.Insert("user_sign_type",
+                   Sql("user_id = 1, sign_type = 1, sign_orgin_typeid = {}, user_order = 1", Receipt));
+    const auto receipt = Saved(NewReceipt(100));
+    EXPECT_EQ(Db.Execute("update user_sign set user_sign_isAudit = 'Y'"), 1);
+    EXPECT_REFUSED(receipt->DelBond(), 901);
+    EXPECT_TRUE(receipt->DelBond({.ForeceDelete = true}));
+    EXPECT_EQ(company.Count("user_sign") + company.Count("acc_bonds"), 0);
+}
+
+TEST_F(Bond, TravelsAsTextAndAsMembers)
+{
+    auto receipt = NewReceipt(12.35L, Day(3, 9));
+    receipt->Acc_moneymovesList.GetItem(0).AddMmDet(-12.35L, Day(4, 1));
+    const QString text = receipt->GetAsString();
+    EXPECT_EQ(receipt->Acc_moneymovesList.GetItem(0).FClient_ID, client.Id);
+
+    TBC_Bond copy(session);
+    copy.SetAsString(text);
+    EXPECT_EQ(copy.GetAsString(), text);
+    EXPECT_EQ(copy.Bn_Date, Day(3, 9));
+    EXPECT_TRUE(copy.bond_type->IsReciveBond());
+    copy.SetAsString("{}");
+    EXPECT_FALSE(copy.bn_isposted);
+    EXPECT_THROW(copy.SetAsString("[]"), EConvertError);
+
+    TMereonRtti::DeSerialize(copy, TMereonRtti::ExtractTemplate(session, "TBC_Bond"));
+    ASSERT_EQ(copy.Acc_moneymovesList.Count(), 2);
+    EXPECT_THAT(copy.Acc_moneymovesList.GetItem(1).FMM_Val, IsAmount(-1000));
+    EXPECT_EQ(copy.Acc_moneymovesList.GetItem(1).Fmm_date, Today());
+}
+
+TEST_F(Bond, TermsThatStandAloneCarryAVoucher)
+{
+    PaymentConditionRow terms{.pc_Orgin = ConditionOrigin::Standalone,
+                              .pc_value = 80,
+                              .pc_Date = Today(),
+                              .pc_raccid = Sales,
+                              .pc_accid = client.Account};
+    terms.pc_id = insup_payment_conditions(session, terms);
+    terms.pc_value = 50;
+    insup_payment_conditions(session, terms);
+    EXPECT_THAT(company.Postings(Db.RunSelect("select pc_Bnid from payment_conditions", 0)),
+                ElementsAre(Debit(client, 50), Credit(Sales, 50)));
+    EXPECT_TRUE(Del_PaymentCondition(session, terms.pc_id, terms.pc_Orgin, 0));
+    EXPECT_EQ(company.Count("acc_bonds"), 0);
+
+    terms = {.pc_Orginid = 7, .pc_MaturityDate = Today(), .pc_count = 1, .pc_Clientid = client};
+    EXPECT_EQ(insup_payment_conditions(session, terms), insup_payment_conditions(session, terms));
+    terms.pc_count = 0;
+    insup_payment_conditions(session, terms);
+    EXPECT_EQ(company.Count("payment_conditions"), 0);
+}
+
+TEST_F(Bond, OfAnInstalmentPlanIsReleasedUnlessThePersonWantsItDeleted)
+{
+    for (const bool answer : {false, true}) {
+        const int plan = company.Insert("installment", "Ins_Orgin = 1");
+        auto receipt = NewReceipt(10);
+        receipt->Bn_Orgin2 = VoucherOrigin::Installment;
+        receipt->Bn_OrginId = company.Insert("installment_details", Sql("Ind_Ins_Id = {}", plan));
+        receipt->SaveData();
+        Del_Installments(session, plan, false, [&](const QString&, bool) { return answer; });
+        EXPECT_EQ(Column("Bn_Orgin2"), IdList{0});
+        EXPECT_EQ(company.Count("installment") + company.Count("installment_details"), 0);
+    }
+}
+
+}  // namespace
