@@ -20,7 +20,7 @@ class TDc_bill_detail : public TDC_CustomBillDetails
 {
 public:
     // Lines are made by TDc_bill_detailsList::CreateBillDetail.
-    TDc_bill_detail(Tu_session& session, TDc_bill_detailsList* list, TDc_bill& bill);
+    TDc_bill_detail(Tu_session& session, TDc_bill_detailsList* list, TBC_bill& bill);
     ~TDc_bill_detail();
     Q_DISABLE_COPY_MOVE(TDc_bill_detail)
 
@@ -36,7 +36,7 @@ public:
     // Whether the two may be merged into one line.
     bool Compare(const TDc_bill_detail& other) const;
 
-    TDc_bill& Bill() const { return FBill; }
+    TBC_bill& Bill() const { return FBill; }
     TDc_bill_detailsList* ParentList() const { return FParentList; }
     int ItemIndex() const;
     qint64 ObjectId() const { return FObjectId; }
@@ -323,7 +323,7 @@ private:
     void CorrectBatches();
     void CheckOffers();
 
-    TDc_bill& FBill;
+    TBC_bill& FBill;
     TDc_bill_detailsList* FParentList;
     qint64 FObjectId;
     Extended FAmount = 0;

@@ -10,7 +10,7 @@
 #include <QJsonArray>
 
 class Row;
-class TDc_bill;
+class TBC_bill;
 class Tu_session;
 
 struct PricedLines
@@ -22,7 +22,7 @@ struct PricedLines
 class TDc_bill_detailsList
 {
 public:
-    TDc_bill_detailsList(Tu_session& session, TDc_bill& bill);
+    TDc_bill_detailsList(Tu_session& session, TBC_bill& bill);
     ~TDc_bill_detailsList();
     Q_DISABLE_COPY_MOVE(TDc_bill_detailsList)
 
@@ -73,7 +73,7 @@ public:
 
 private:
     Tu_session& FSession;
-    TDc_bill& FBill;
+    TBC_bill& FBill;
     std::vector<std::unique_ptr<TDc_bill_detail>> FList;
     QList<TDc_bill_detail*> FTempNewAddList;
 };

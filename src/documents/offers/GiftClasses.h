@@ -1,18 +1,18 @@
 // Lets the lines that are only a gift share the cost of the paid lines of their material class.
 #pragma once
 
-class TDc_bill;
+class TBC_bill;
 class Tu_session;
 
 class TGiftClassList
 {
 public:
-    TGiftClassList(Tu_session& session, TDc_bill& bill) : FSession(session), FBill(bill) {}
+    TGiftClassList(Tu_session& session, TBC_bill& bill) : FSession(session), FBill(bill) {}
 
     // It keeps nothing from one run to the next.
     void DistributionGiftCost();
 
 private:
     Tu_session& FSession;
-    TDc_bill& FBill;
+    TBC_bill& FBill;
 };

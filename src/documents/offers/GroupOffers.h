@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-class TDc_bill;
+class TBC_bill;
 class TDc_bill_detail;
 class TMatGrouOfferList;
 class Tu_session;
@@ -15,7 +15,7 @@ class Tu_session;
 class TMatGroupOffer
 {
 public:
-    TMatGroupOffer(Tu_session& session, TDc_bill& bill, TMatGrouOfferList& parentList, int id, bool isGroup)
+    TMatGroupOffer(Tu_session& session, TBC_bill& bill, TMatGrouOfferList& parentList, int id, bool isGroup)
         : Mg_Id(id), ISGroup(isGroup), FSession(session), FBill(bill), FParentList(parentList)
     {
     }
@@ -38,14 +38,14 @@ private:
     friend class OfferCheck;
 
     Tu_session& FSession;
-    TDc_bill& FBill;
+    TBC_bill& FBill;
     TMatGrouOfferList& FParentList;
 };
 
 class TMatGrouOfferList
 {
 public:
-    TMatGrouOfferList(Tu_session& session, TDc_bill& bill) : FSession(session), FBill(bill) {}
+    TMatGrouOfferList(Tu_session& session, TBC_bill& bill) : FSession(session), FBill(bill) {}
 
     void Clear() { FOffers.clear(); }
     // Made when it is missing; null for a key below 1.
@@ -63,6 +63,6 @@ public:
 
 private:
     Tu_session& FSession;
-    TDc_bill& FBill;
+    TBC_bill& FBill;
     std::vector<std::unique_ptr<TMatGroupOffer>> FOffers;
 };
