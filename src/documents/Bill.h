@@ -3,10 +3,12 @@
 // The bodies lie by subject in header/, saving/ and the folders beside them.
 #pragma once
 
+#include "accounts/vouchers/Undo.h"
 #include "catalogue/stock/lookups/LookupTypes.h"
 #include "documents/BillEvents.h"
 #include "documents/header/BillArguments.h"
 #include "documents/header/BillHeader.h"
+#include "documents/saving/SaveArguments.h"
 
 #include <QJsonObject>
 #include <any>
@@ -325,7 +327,46 @@ public:
     bool EditMode() const { return FEditMode; }
     void SetEditMode(bool editing);
 
-    // ---- Checking, saving and deleting ----
+    // ---- Checks: a broken rule raises its code, a question answered with no gives false, and none of them writes ----
+    bool CheckData(BillChecking checking = {});
+    bool CheckDelete();
+    bool CheckItems();
+    bool CheckNegativeMatAmt(const StockChecking& checking = {});
+    bool CheckMatPriceAmt(const TDc_bill_detail* specialItem = nullptr);
+    // Holds the lines against what is still open on the origins. `refBillList` receives the origins that they draw on.
+    bool CheckReturnedAmmounts(IntArray& refBillList, OpenAmountChecking checking = {});
+    bool CheckVaildPaymentCondition();
+    bool CheckPtArrValidation();
+    bool CheckIfTbBillEditable() const;
+    static bool CheckIFBillEffectCost(Tu_session& session, int direction, bool worksAsReturn);
+    static bool CheckRIDForBillISRepeated(Tu_session& session, const ReferenceUse& use);
+    static bool CheckDelExeccedBillLimts(Tu_session& session, const DelegateSale& sale);
+    // True, or raises 1403 for a bill that printing has locked.
+    static bool CheckEditAfterPrintPer(Tu_session& session, int billId, int tableId, const Sql& bills = "bill");
+
+    // ---- Saving and deleting: each is one transaction, after whose rollback the object is as it was ----
+    // A new bill whose uuid is stored already, because the answer to its save was lost, is saved over that one.
+    bool SaveData(const BillSaving& saving = {});
+    // Without the checks.
+    bool InsUpBill(const BillWriting& writing = {});
+    bool DelBill(const BillDeleting& deleting = {});
+    void GroupSameBillDetails();
+    std::unique_ptr<TBC_bill> CreateSiblingBill(int typeId) const;
+    // A refusal is shown, not raised.
+    void DeleteBillById(int billId) const;
+
+    // ---- What follows from a save or a delete ----
+    void EndOfBillInsertUpdateDelete(const BillChange& change);
+    void CheckOrderReversation(int orderId, int orderTypeId = 0, bool forDelete = false) const;
+    void CheckBillReversation(const ReservationUpdate& update) const;
+    void CheckDiscount(bool forDelete) const;
+    void SyncExchangeInBill(bool forDelete, const QString& halfUuid = {}) const;
+    void UpdateSourceBillPricess(int sourceBillId, int subBillId, bool updateOrginFromSub) const;
+    // Runs once no transaction is open.
+    void CheckCostRecalcing(int billId, const IdList& materials = {}, IdList bills = {}) const;
+    // The walk over the lines, and with the first also the last costs of the balance rows.
+    static void RecalcMatCost(Tu_session& session, const CostScope& scope);
+    static void RecalBillCostPrice(Tu_session& session, const CostScope& scope);
 
     // ---- What the bill owns; never null ----
     std::unique_ptr<TDC_bill_type> bill_type;
@@ -376,6 +417,8 @@ public:
 private:
     class LineCosting;
     class LineWriter;
+    class Rules;
+    class Saver;
     struct Adjustment;
     static constexpr int PriceShowRight = 13;
 
@@ -446,6 +489,8 @@ private:
     bool FUsePos_bill;
     bool FEditMode = false;
     bool FDisableGroupOffer = false;
+    AgreedRemovals FAgreedRemovals;
+    Undo FUndo;
 };
 
 using TDc_bill = TBC_bill;
