@@ -205,6 +205,40 @@ TEST_F(Relations, ReturnsLowerTheDiscountAndMayNotFollowItsPayment)
     EXPECT_TRUE(allowed(0, Day(5, 1)));
 }
 
+TEST_F(Relations, APaymentInAnotherCurrencyEarnsItsDiscountInTheBasicOne)
+{
+    const int dollar = AddDollar();
+    const auto bill = BillOnTerms();
+    auto receipt = NewReceipt(237.5, Day(3, 5));
+    for (PostingValues& line : receipt->Acc_moneymovesList) {
+        line.FCur_Id = receipt->Cur_Id = dollar;
+        line.FCur_Equal = receipt->Cur_Equal = 4;
+    }
+    TDC_BondReleationsList list(session);
+    list.FillBondRealationForBillPayment({bill->Bn_OrginId, dollar, 4, 237.5, client.Account});
+    receipt->SaveData({.SpecialBondRelationList = &list});
+    EXPECT_THAT(Discount(*bill), IsAmount(50));
+    EXPECT_THAT(OpenValue(*bill), IsAmount(0));
+}
+
+TEST_F(Relations, ClientsWhoShareAnAccountAreSettledApart)
+{
+    SetOption("AutoLinkePayments", 1);
+    SetOption("UseSameAccForClients", 1);
+    const TestClient other = company.AddClient();
+    Db.Execute(Sql("update client_accs set Acc_Id = {}", client.Account));
+    Saved(NewVoucher({{.FMM_Acc_Id = client.Account, .FMM_Val = 100, .FClient_accid = client.AccountLink},
+                      {.FMM_Acc_Id = client.Account, .FMM_Val = 70, .FClient_accid = other.AccountLink},
+                      {Capital, -170}}));
+    Saved(NewReceipt(120));
+
+    TDC_BondReleations relations(session);
+    relations.GetRelatedBond({client.Account, other.AccountLink});
+    ASSERT_EQ(relations.BillList.size(), 1);
+    EXPECT_THAT(relations.BillList[0].Bn_RemainVal, IsAmount(70));
+    EXPECT_TRUE(relations.PaymentList.isEmpty());
+}
+
 TEST_F(Relations, TheCheckOfTheBooksSeesWhatIsWrong)
 {
     Against(*Saved(NewBillVoucher(100)), NewReceipt(100));

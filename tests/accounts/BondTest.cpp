@@ -162,6 +162,14 @@ TEST_F(Bond, ALineIsSpreadOverCostCentresThenSonsThenVat)
     EXPECT_THAT(bond->Acc_moneymovesList.GetItem(1).FMM_Val, IsAmount(345));
     bond->SaveData({.Mode = Myedit});
     EXPECT_THAT(company.Postings(bond->Bn_Id), split);
+
+    Db.Execute(Sql("update acc_account set acc_vatper = 10 where Acc_Id = {}", Rent));
+    bond = NewVoucher({{Rent, 110}, {Cash, -110}}, Payment);
+    bond->SetLoadVatAccs(false);
+    bond->LoadVatPerOnSave = true;
+    bond->SaveData();
+    EXPECT_THAT(company.Postings(bond->Bn_Id),
+                ElementsAre(Debit(Rent, 100), Debit(VatOnPurchases, 10), Credit(Cash, 110)));
 }
 
 TEST_F(Bond, CounterAccountsFollowEqualValues)

@@ -92,6 +92,23 @@ TEST_F(PaperNote, AChequeGoesFromIssueToCollectionAndBack)
     EXPECT_EQ(company.Count("acc_bonds") + company.Count("paper_note"), 0);
 }
 
+TEST_F(PaperNote, OneVoucherMayCollectSeveralNotes)
+{
+    SetOption("ReleasePnIds", 1);
+    TBC_PaperNote second(session);
+    Fill(cheque, 100).SaveData();
+    Fill(second, 50).pn_tid = cheque.pn_tid;
+    second.SaveData();
+    EXPECT_EQ(second.pn_tid, 2) << "its number was taken";
+
+    const int voucher = Collect(cheque.pn_id, 30);
+    TDC_GetPaper(session, {.NoteId = second.pn_id, .AddDetToBnId = voucher}).Save();
+    EXPECT_EQ(company.Postings(voucher).size(), 4);
+    EXPECT_EQ(State(cheque.pn_id) + State(second.pn_id), IdList({70, 0, 0, 1}));
+    Del_BondById(session, voucher);
+    EXPECT_EQ(State(cheque.pn_id) + State(second.pn_id), IdList({100, 0, 50, 0}));
+}
+
 TEST_F(PaperNote, ADeclinedLaterDateWritesNothing)
 {
     Fill(cheque, 100).SaveData();
