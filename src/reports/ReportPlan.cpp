@@ -26,6 +26,12 @@ void ReportPlan::Execute(const Sql& sql)
 ReportRows ReportPlan::Open(Tconnection& connection) const
 {
     WorkTables tables(connection);
+    return Open(tables);
+}
+
+ReportRows ReportPlan::Open(WorkTables& tables) const
+{
+    Tconnection& connection = tables.Connection();
     for (const auto& stage : FStages)
         stage(tables);
     const auto rowsOf = [&](const Sql& select) {

@@ -26,6 +26,8 @@ public:
     void Table(const Sql& name, const ReportPlan& source, const Sql& definitions = {});
 
     ReportRows Open(Tconnection& connection) const;
+    // For a caller that goes on to read the work tables.
+    ReportRows Open(WorkTables& tables) const;
     void FillResult(ReportResult& result, const ReportRows& rows) const;
 
     Sql Select;
