@@ -2,6 +2,7 @@ CREATE TABLE IF NOT EXISTS tarvo_visits (
     vst_id             INT NOT NULL AUTO_INCREMENT,
     dev_id             INT NOT NULL DEFAULT 0,
     cli_id             INT NOT NULL DEFAULT 0,
+    vst_client_accid   INT NOT NULL DEFAULT 0,
     usr_id             INT NOT NULL DEFAULT 0,
     vst_type           INT NOT NULL DEFAULT 0,
     vst_indate         DATETIME NOT NULL DEFAULT '1899-12-30',

@@ -9,6 +9,7 @@ namespace {
 constexpr auto VisitFields = std::tuple{
     Field{"dev_id", &VisitRow::dev_id},
     Field{"cli_id", &VisitRow::cli_id},
+    Field{"vst_client_accid", &VisitRow::vst_client_accid},
     Field{"usr_id", &VisitRow::usr_id},
     Field{"vst_type", &VisitRow::vst_type},
     Field{"vst_indate", &VisitRow::vst_indate},

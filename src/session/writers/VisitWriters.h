@@ -10,6 +10,7 @@ struct VisitRow
     int vst_id = 0;
     int dev_id = 0;
     int cli_id = 0;
+    int vst_client_accid = 0;  // the row of client_accs that the visit works on
     int usr_id = 0;
     int vst_type = 0;
     DateTime vst_indate = {};
