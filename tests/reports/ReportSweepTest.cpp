@@ -30,7 +30,24 @@ protected:
     {
         // TODO(reports/sales): take the ledger that is written through the real documents.
         Db.Execute(Sql("update bill set bill_tid = 5 where Bill_ID = {}", Ledger.BoxSale));
+        AddReferenceAndInstalment();
         LoginAsAdmin();
+    }
+
+    void AddReferenceAndInstalment()
+    {
+        Db.Execute(Sql("update bill_type set btype_refbills = {} where BType_ID = {}",
+                       IdList{Template::SalesBill}.ToQuotedText(), Template::SalesReturnBill));
+        company.Insert("bill_references",
+                       Sql("billref_orginbillid = {}, billref_subbillid = {}", Ledger.FirstSale, Ledger.SalesReturn));
+        const int voucher = company.Insert("acc_bonds", "Bn_Type = 1, Bn_Date = '2024-03-03', Cur_Id = 1");
+        for (const auto& [account, value] : {std::pair<int, int>{Ledger.Client.Account, 50}, {Template::Sales, -50}})
+            company.Insert("acc_moneymoves",
+                           Sql("MM_Bn_Id = {}, MM_Acc_Id = {}, MM_Val = {}, mm_date = '2024-03-03', Cur_Id = 1",
+                               voucher, account, value));
+        company.Insert("payment_conditions",
+                       Sql("pc_Bnid = {}, pc_accid = {}, pc_Clientid = {}, pc_MaturityDate = '2024-03-10'", voucher,
+                           Ledger.Client.Account, Ledger.Client.Id));
     }
 
     void AddCustomFields()

@@ -224,7 +224,7 @@ CREATE TABLE bill (
     alteruid         INT NOT NULL DEFAULT 0,
     alterdatetime    DATETIME NULL,
     bill_resdetid    INT NOT NULL DEFAULT 0,
-    bill_status      INT NULL,
+    bill_status      INT NULL DEFAULT 0,
     bill_vatstat     INT NOT NULL DEFAULT 0,
     bill_inscomp_id  INT NOT NULL DEFAULT 0,
     bill_insCardno   VARCHAR(100) NOT NULL DEFAULT '',

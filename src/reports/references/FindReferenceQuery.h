@@ -11,7 +11,7 @@ enum class ReferenceState
     Any,
     Open,  // and a type may take it over without a limit of days
     Closed,
-    Cancelled,
+    ClosedByHand,
     Expired,
 };
 

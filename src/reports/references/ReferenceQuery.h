@@ -67,8 +67,8 @@ struct RefSqlRequest
     bool ApplyRights = false;  // the bill types and the bills of CurBranchId
     int CurBranchId = 0;
 
-    bool NoRemainFilter = false;  // also the rows of which nothing is left, and those of cancelled origins
-    bool ShowUnused = false;      // also the lines that nothing has taken: NEEDED to learn what is open
+    bool NoRemainFilter = false;  // also the rows of which nothing is left, and origins closed by hand
+    bool ShowUnused = false;      // also the lines that nothing has taken yet
     IdList RefBillTypes = {};     // limits those to these types
     bool ShowUnmatched = false;   // also what was taken beyond the origins
     bool SubLinesOnly = false;    // the follow-up lines instead, unmatched
@@ -109,3 +109,5 @@ struct RefSqlRequest
 TQuery GetRefReportSql(WorkTables& tables, Tu_session& session, const RefSqlRequest& request);
 TQuery GetRefReportSql(Tu_session& session, const RefSqlRequest& request);
 ReportPlan RefReportPlan(Tu_session& session, const RefSqlRequest& request);
+// Selects the follow-up lines of such a plan, each once.
+Sql EachFollowUpLine();

@@ -1,10 +1,11 @@
 // The reports of this folder, by number.
 #include "reports/ReportRegistry.h"
 #include "reports/ReportUnit.h"
+#include "reports/references/FindRefReport.h"
+#include "reports/references/PaymentConditionReport.h"
+#include "reports/references/RefReport.h"
 
 ReportUnits ReferenceReports()
 {
-    ReportUnits units;
-    // TODO(reports/references): enter each report, as sales/SalesReports.cpp does.
-    return units;
+    return {PaymentConditionReport(), RefReport(), FindRefReport()};
 }

@@ -1,0 +1,241 @@
+#include "reports/references/ReferenceQuery.h"
+
+#include "catalogue/stock/StockSqlText.h"
+#include "documents/parts/BillOrigins.h"
+#include "reports/ReportPlan.h"
+#include "reports/references/ReferenceLines.h"
+#include "reports/references/ReferenceSql.h"
+#include "session/BC_Usersession.h"
+#include "session/options/Options.h"
+#include "session/records/CustomFields.h"
+
+// In all statements `o` is a row of tblorginbills and `s` one of tblsubbills.
+namespace {
+
+// A quantity, by its columns in the two line tables and in the result.
+struct Measure
+{
+    Sql OfOrigin;
+    Sql OfFollowUp;
+    Sql Requested;
+    Sql Submitted;
+    Sql Remaining;
+};
+
+QList<Measure> Measures(const RefSqlRequest& request)
+{
+    QList<Measure> measures{{"ReqAmt", "St_Amount", "ReqAmt", "submittedAmt", "subMat"}};
+    if (request.WithSplitAmounts) {
+        measures.append({"ReqJustAmt", "St_justAmount", "ReqAmtJustAmt", "submittedJustAmt", "subMatJustAmt"});
+        measures.append({"ReqJustGift", "St_JustGift", "ReqAmtJustGift", "submittedJustGift", "subMatJustGift"});
+    }
+    if (request.WithStatistics)
+        measures.append({"ReqStatistics_Amount", "Statistics_Amount", "ReqStatistics_Amount",
+                         "submittedStatistics_Amount", "subStatistics_Amount"});
+    return measures;
+}
+
+// The columns that keep rows apart, and in which a follow-up line must agree too.
+QList<Sql> CommonKeys(const Tu_session& session, const RefSqlRequest& request)
+{
+    QList<Sql> columns{"mid1", "Ispr", "Matserv_id"};
+    columns << RefSectionColumns(session) << RefDimensionColumns(session);
+    if (request.MatchPrice)
+        columns << "Price";
+    if (session.Options->grouprefbyAccnote)
+        columns << "Acc_Notes";
+    return columns;
+}
+
+Sql TakesFromOrigin(const Tu_session& session, const RefSqlRequest& request)
+{
+    const TBC_Options& options = *session.Options;
+    Sql sql = R"(s.billref_orginbillid = o.Bill_id and s.Subbd_Ref_uuid in ('', o.bill_uuid)
+                 and (o.orginhasstor = 0 or s.m_sn = o.m_sn)
+                 and (o.orginhasstor = 0 or s.expd = o.expd or (o.bio = 1 and o.btype_usestockres = 'Y')))";
+    const auto agreeIn = [&](const Sql& column, bool needed = true) {
+        sql += SqlIf(needed, Sql("and s.{} = o.{}", column, column));
+    };
+    for (const Sql& column : CommonKeys(session, request))
+        agreeIn(column);
+    agreeIn("orid", request.MatchOrigin);
+    agreeIn("bd_colorid", request.MatchSpec && options.GroupRefColor);
+    agreeIn("bd_sizeid", request.MatchSpec && options.GroupRefSize);
+    agreeIn("bd_Sourceid", request.MatchSpec && options.GroupRefSource);
+    agreeIn("bd_percentid", request.MatchSpec && options.GroupRefPercent);
+    return sql + SqlIf(request.WithDelvStore && request.MatchDelvStore,
+                       "and (s.delvstor = o.delvstor or s.BType_ref_useorginstor = 'N')");
+}
+
+// Every origin row with each follow-up line that takes from it, and the row of the result that the pair belongs to.
+// Origins that were taken over together have a row each while their follow-up lines name them (Subbd_Ref_uuid). A
+// line that names none draws on them all, so they share one.
+Sql Pairs(const Tu_session& session, const RefSqlRequest& request)
+{
+    QList<Sql> keys = CommonKeys(session, request);
+    keys << "BillRefIndex"
+         << "m_sn"
+         << "expd"
+         << "bd_colorid"
+         << "bd_sizeid"
+         << "bd_Sourceid"
+         << "bd_percentid";
+    if (request.WithDelvStore)
+        keys << "delvstor";
+    QList<Sql> originKeys;
+    for (const Sql& key : keys)
+        originKeys << Sql("o.{}", key);
+    return Sql(R"(select dense_rank() over (order by named_origin, {}) as result_row, origin_line, sub_row, sub_line
+                  from (select {}, o.bill_detail_id as origin_line, s.sub_row, s.bill_detail_id as sub_line,
+                               min(s.Subbd_Ref_uuid) over (partition by o.bill_detail_id) as named_origin
+                        from tblorginbills o {} join tblsubbills s on {}) matched)",
+               Sql::Join(keys), Sql::Join(originKeys), SqlIf(request.ShowUnused, "left"),
+               TakesFromOrigin(session, request));
+}
+
+// The follow-up lines that take from no origin row get a row for each material.
+void AddUnmatchedLines(ReportPlan& plan)
+{
+    plan.Table("ref_unmatched", R"(
+        select -dense_rank() over (order by mid1, Subbd_Ref_uuid) as result_row, sub_row, bill_detail_id
+        from tblsubbills s where not exists (select 1 from ref_pairs where sub_line = s.bill_detail_id))");
+    plan.Execute("insert into ref_pairs (result_row, sub_row, sub_line) select * from ref_unmatched");
+}
+
+// A line counts once in its row, however many pairs it is in.
+void AddSums(ReportPlan& plan, const RefSqlRequest& request)
+{
+    Sql requested, submitted;
+    for (const Measure& measure : Measures(request)) {
+        requested += Sql(", sum(o.{}) as {}", measure.OfOrigin, measure.Requested);
+        submitted += Sql(", sum(s.{}) as {}", measure.OfFollowUp, measure.Submitted);
+    }
+    plan.Table("ref_requested", Sql(R"(select result_row, min(origin_line) as origin_line, sum(o.m_count) as m_count,
+                             group_concat(o.line_ids order by origin_line) as orginbdlist {}
+                      from (select distinct result_row, origin_line from ref_pairs) origins
+                      left join tblorginbills o on o.bill_detail_id = origin_line
+                      group by result_row)",
+                                    requested));
+    plan.Table(
+        "ref_submitted",
+        Sql(R"(select result_row, min(s.sub_row) as sub_row, group_concat(sub_line order by sub_line) as bdlist {}
+                      from (select result_row, sub_line, min(sub_row) as sub_row from ref_pairs
+                            group by result_row, sub_line) follow_ups
+                      join tblsubbills s on s.sub_row = follow_ups.sub_row
+                      group by result_row)",
+            submitted),
+        "primary key (result_row)");
+}
+
+Sql Rest(const Measure& measure)
+{
+    return Sql("ifnull(requested.{}, 0) + ifnull({}, 0)", measure.Requested, measure.Submitted);
+}
+
+Sql OptionalColumns(Tu_session& session, const RefSqlRequest& request)
+{
+    const std::pair<bool, Sql> choices[] = {
+        {request.WithLineLists, "bdlist, orginbdlist"},
+        {request.WithOrgLineId, "origin_line as orgindetid"},
+        {request.WithCosts, "orgincost, SubCost"},
+        {request.WithUnits, "orginUtEqual, orginUtid, SubUtEqual, SubUtid"},
+        {request.WithCurrencies, "SubCurId, SubCurEqual, orginCurId, orginCurEqual"},
+        {request.WithOrgClient, "orginclientid, orginClient_AccId"},
+        {request.WithRefIds, "SubRefId, orginRefId"},
+        {request.WithBranches, "Subbill_brid, orginbill_brid"},
+        {request.WithDelvStore, "o.delvstor"},
+        {request.WithCostCentre, "CC_Name, CC_Id"},
+        {request.WithDelegate, "del_Name"},
+        {request.WithStoreNames, "Storage_Name, ToStorage_Name"},
+        {request.WithRecordGuid, "cast(uuid() as char(36)) as RecordGuid"},
+    };
+    Sql sql = AddSpecDefColumnsSql(session, {.NamesOnly = true, .OnlyEnabled = true});
+    for (const auto& [wanted, columns] : choices)
+        sql += SqlIf(wanted, "," + columns);
+    if (request.WithCustomFields) {
+        TCustomField fields(session);
+        fields.GetCustomFieldForCard(CustomCard::Bill);
+        for (const CustomFielsRec& field : fields.FieldsArr)
+            sql += Sql(", o.{}", Identifier(field.FieldQueryNAme));
+    }
+    return sql;
+}
+
+Sql MatchedRows(Tu_session& session, const RefSqlRequest& request)
+{
+    const QList<Measure> measures = Measures(request);
+    Sql sql = "select";
+    // The rest is wide enough for a caller to count it down in the result table.
+    for (const Measure& measure : measures)
+        sql +=
+            Sql("cast({} as decimal(28, 10)) as {}, ifnull(requested.{}, 0) as {}, ifnull({}, 0) as {},", Rest(measure),
+                measure.Remaining, measure.Requested, measure.Requested, measure.Submitted, measure.Submitted);
+    sql +=
+        R"(ifnull(s.mid1, o.mid1) as mid1, ifnull(s.Ispr, o.Ispr) as ispr1, ifnull(s.Mat_NAme, o.Mat_NAme) as matname,
+              ifnull(s.Mat_Unit, o.Mat_Unit) as utname,
+              o.Mat_Col1, o.Mat_Col2, o.Mat_Col3, o.Mat_Col4, o.Mat_Col5, o.Mat_Col6, o.m_length, o.m_width, o.m_height,
+              round(if(o.CalcUt_id = 0, o.m_count,
+                       requested.m_count * (1 - ifnull(abs(submittedAmt / nullif(requested.ReqAmt, 0)), 0))), 3) as m_count,
+              o.Matserv_id, o.MatDiscount, o.CalcUt_id, o.m_sn, o.Price, o.Acc_Notes, o.expd,
+              o.bd_colorid, o.bd_sizeid, o.bd_Sourceid, o.bd_percentid, o.Material_code, o.barcode,
+              o.Bill_Id, o.Bill_Id as OrginBillid, o.Bill_tid as OrginBilltid, s.Bill_Id as SubBillid,
+              o.BType_Name, o.Client_Name, o.R_ID, ifnull(o.Movement_Date, s.Movement_Date) as Movement_Date,
+              o.bill_status, o.Notes, o.bill_uuid, o.Bill_Type_ID, o.orginhasstor)";
+    sql += OptionalColumns(session, request);
+    sql += R"(from ref_requested requested
+              left join ref_submitted submitted on submitted.result_row = requested.result_row
+              left join tblorginbills o on o.bill_detail_id = origin_line
+              left join tblsubbills s on s.sub_row = submitted.sub_row
+              where true)";
+    if (!request.NoRemainFilter)
+        sql +=
+            Sql("and origin_line is not null and not (o.bill_status <=> {}) and {} {} 0",
+                TDC_BillOriginList::ClosedByHand, Rest(measures.first()), request.ShowUnmatched ? Sql("!=") : Sql(">"));
+    if (request.ShowUnused && !request.RefBillTypes.isEmpty())
+        sql += Sql("and (s.sub_row is not null or o.Bill_Type_ID in {})", request.RefBillTypes);
+
+    sql += "order by";
+    if (!request.ShowUnmatched && !request.OrgBillList.isEmpty())
+        sql += Sql("find_in_set(o.Bill_Id, {}),", request.OrgBillList.ToText());
+    return sql + "ifnull(o.Movement_Date, s.Movement_Date), o.Bill_Id, ifnull(s.mid1, o.mid1), origin_line, s.sub_row";
+}
+
+}  // namespace
+
+ReportPlan RefReportPlan(Tu_session& session, const RefSqlRequest& request)
+{
+    ReportPlan plan;
+    AddFollowUpLines(plan, session, request);
+    if (request.SubLinesOnly) {
+        plan.Select = request.SubLineIds.isEmpty()
+                          ? "select * from tblsubbills order by Movement_Date, Bill_id, sub_row"
+                          : EachFollowUpLine();
+    } else {
+        AddOriginLines(plan, session, request);
+        plan.Table("ref_pairs", Pairs(session, request), "origin_line int null, key (sub_line)");
+        if (request.ShowUnmatched && request.ShowUnused)
+            AddUnmatchedLines(plan);
+        AddSums(plan, request);
+        plan.Select = MatchedRows(session, request);
+    }
+    if (!request.ResultTable.IsEmpty()) {
+        plan.Table(request.ResultTable, plan.Select);
+        plan.Select = "select * from" + request.ResultTable;
+    }
+    return plan;
+}
+
+Sql EachFollowUpLine()
+{
+    return "select * from tblsubbills group by bill_detail_id order by Movement_Date, Bill_id, bill_detail_id";
+}
+
+TQuery GetRefReportSql(WorkTables& tables, Tu_session& session, const RefSqlRequest& request)
+{
+    return RefReportPlan(session, request).Open(tables).Main;
+}
+
+TQuery GetRefReportSql(Tu_session& session, const RefSqlRequest& request)
+{
+    return RefReportPlan(session, request).Open(*session.Connection).Main;
+}
