@@ -85,3 +85,16 @@ bool TComputerInfo::IsLocalPc(const QString& pcName) const
     const QStringList ownNames{"", ComputerName.trimmed(), "127.0.0.1", "localhost", ComputerIp};
     return ownNames.contains(pcName.trimmed(), Qt::CaseInsensitive);
 }
+
+QStringList ListNetworkComputers()
+{
+    QFile neighbours("/proc/net/arp");
+    if (!neighbours.open(QIODevice::ReadOnly))
+        return {};
+    // A line is: address, hardware type, flags ... Flag 2 marks a neighbour that has answered.
+    QStringList addresses;
+    for (const QByteArray& line : neighbours.readAll().split('\n'))
+        if (const QByteArrayList fields = line.simplified().split(' '); fields.value(2).toInt(nullptr, 16) & 2)
+            addresses << QString::fromLatin1(fields[0]);
+    return addresses;
+}

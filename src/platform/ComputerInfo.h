@@ -1,7 +1,7 @@
 // The facts that identify this computer and its user. None of these functions raises.
 #pragma once
 
-#include <QString>
+#include <QStringList>
 
 QString GetComputerNameStr();
 
@@ -10,6 +10,9 @@ QString GetHostIpAddress(const QString& hostName = {});
 
 // Six pairs of upper-case hexadecimal digits joined by "-". All zeros for another computer, or without an adapter.
 QString GetMacAddress(const QString& computerName = {});
+
+// The addresses of the computers that this one has lately met on its network; empty where that cannot be told.
+QStringList ListNetworkComputers();
 
 // Whether the user is root or belongs to a group that may administer the computer.
 bool IsUserAdmin();

@@ -1,0 +1,88 @@
+#include "app/shared/Figures.h"
+
+#include "accounts/AccFunctions.h"
+#include "catalogue/Client.h"
+#include "core/QorvanGlobalProcs.h"
+#include "reports/BC_Report.h"
+#include "session/BC_Usersession.h"
+
+namespace {
+
+constexpr int QuantityTarget = 1;
+constexpr int SubjectControl = 2;
+
+Extended BalanceOrZero(Tu_session& session, int accountId)
+{
+    try {
+        const TBc_AccFunctions& accounts = *session.AccFunctions;
+        const int currency = accounts.GetBasicCurrencyId();
+        BalanceFilter filter;
+        filter.Acc_ID = accountId;
+        filter.DFrom = DateTime::FromDate(1899, 12, 31);
+        filter.DTo = Now();
+        filter.Pr_Id = currency;
+        filter.Pr_equal = accounts.GetCurrencyEqual(currency);
+        filter.AddBranchConditions = filter.GetPostedBn = true;
+        return accounts.Teacher_BookF(filter);
+    } catch (const Exception&) {
+        return 0;
+    }
+}
+
+// A report writes its figures as numbers or as texts.
+Extended Number(const QJsonValue& value)
+{
+    return value.isString() ? StrToFloatDef(value.toString().remove(u','), 0) : FromDouble(value.toDouble());
+}
+
+}  // namespace
+
+QString RoundFloatToStr(Extended value)
+{
+    return FloatToStr(RoundToDigits(value, -2));
+}
+
+void FillClientBalanceLines(Tu_session& session, int clientId, QStringList& lines)
+{
+    QStringList values{"-", "-", "-", "-", ""};
+    if (clientId > 0) {
+        const TBC_Client client(session, clientId);
+        values = {client.Client_Name, client.Client_TEL, client.Client_Mobile, client.Client_Address,
+                  FloatToStr(BalanceOrZero(session, client.Client_Acc_ID)) + u' ' +
+                      session.AccFunctions->GetBasicCurrencyCode()};
+    }
+    for (const Tag label : {134_tag, 240_tag, 536_tag, 239_tag, 82_tag})
+        lines << session.Text(label) + u'|' + values.takeFirst();
+}
+
+std::optional<int> TargetProgress(Tu_session& session, int reportId, int subjectId)
+{
+    QJsonObject result;
+    try {
+        TBC_Report report(session, reportId, {.ControlsLevel = 50, .ColsLevel = 100});
+        report.get_param_search();
+        report.json.GetCat(0)->GetControl(SubjectControl)->SetValue(subjectId);
+        report.DoSearch(&result);
+    } catch (const std::exception&) {
+        return {};
+    }
+    const QJsonValue rows = result.value("DATA");
+    return rows.isArray() ? std::optional(TargetProgress(rows.toArray())) : std::nullopt;
+}
+
+int TargetProgress(const QJsonArray& rows)
+{
+    Extended sum = 0;
+    int count = 0;
+    for (const QJsonValue row : rows) {
+        const Extended type = Number(row["target_typeId"]);
+        if (type <= 0)
+            continue;
+        const Extended target = Number(row["minimum_target"]);
+        const Extended achieved = Number(row[type == QuantityTarget ? "selled_amt" : "realv"]);
+        sum += target > 0 ? std::min(achieved, target) * 100 / target : 0;
+        ++count;
+    }
+    // Returns can outweigh the sales.
+    return count == 0 ? 0 : std::max(0, int(RoundToDigits(sum / count, 0)));
+}

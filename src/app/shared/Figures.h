@@ -1,0 +1,24 @@
+// Figures that several screens show or print.
+#pragma once
+
+#include "platform/Numbers.h"
+
+#include <QStringList>
+
+class QJsonArray;
+class Tu_session;
+
+// To two decimals, a tie to the even one.
+QString RoundFloatToStr(Extended value);
+
+// Appends the client's name, telephone, mobile, address and balance as "label|value".
+void FillClientBalanceLines(Tu_session& session, int clientId, QStringList& lines);
+
+inline constexpr int DelegateTargetsReport = 597;
+inline constexpr int ClientTargetsReport = 740;
+
+// How much of their targets a delegate or a client has reached on average, from 0 to 100. Nothing when the report
+// cannot be run.
+std::optional<int> TargetProgress(Tu_session& session, int reportId, int subjectId);
+// The same, from the report's rows.
+int TargetProgress(const QJsonArray& rows);

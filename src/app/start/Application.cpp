@@ -1,0 +1,67 @@
+#include "app/start/Application.h"
+
+#include "platform/Folders.h"
+#include "platform/Pictures.h"
+#include "session/BC_Usersession.h"
+#include "session/Dc_Functions.h"
+#include "touch/dialogs/Messages.h"
+
+namespace {
+
+constexpr qint64 LogLimitBytes = 1'000'000;
+
+Tu_session* LoggingSession = nullptr;
+
+}  // namespace
+
+TarvoApplication::TarvoApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    setApplicationVersion(TARVO_VERSION);
+    setApplicationDisplayName("Tarvo");
+    setQuitOnLastWindowClosed(false);
+}
+
+bool TarvoApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        QMetaObject::invokeMethod(
+            this, [this, text = QString::fromUtf8(error.what())] { Report(text); }, Qt::QueuedConnection);
+        return true;
+    }
+}
+
+// An error that comes again while it is on show, as one of a timer would, opens no second dialog.
+void TarvoApplication::Report(const QString& error)
+{
+    if (FUnseenErrors.contains(error))
+        return;
+    FUnseenErrors << error;
+    Log(error);
+    ShowErrorDialog(error);
+    FUnseenErrors.removeOne(error);
+}
+
+void TarvoApplication::LogThrough(Tu_session* session)
+{
+    LoggingSession = session;
+}
+
+void TarvoApplication::Log(const QString& error)
+{
+    QFile file(LogFileName());
+    if (file.size() > LogLimitBytes) {
+        QFile::remove(LogFileName() + ".old");
+        QFile::rename(LogFileName(), LogFileName() + ".old");
+    }
+    if (file.open(QIODevice::Append))
+        file.write((FormatDateTime("yyyy-mm-dd hh:nn:ss ", Now()) + error.simplified() + u'\n').toUtf8());
+    if (LoggingSession)
+        LoggingSession->Functions->AddExceptionLog(error, ExceptionType::AlwaysLogged);
+}
+
+QString TarvoApplication::LogFileName()
+{
+    return GetSettingsDir() + "errors.log";
+}

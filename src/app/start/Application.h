@@ -1,0 +1,25 @@
+// The application object, which keeps the program alive through an error that no screen has caught.
+#pragma once
+
+#include <QApplication>
+
+class Tu_session;
+
+class TarvoApplication : public QApplication
+{
+public:
+    TarvoApplication(int& argc, char** argv);
+
+    // An error that an event's handler lets go is logged and shown in the message dialog.
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // Errors also go to this session's central log; null for none.
+    static void LogThrough(Tu_session* session);
+    static void Log(const QString& error);
+    static QString LogFileName();
+
+private:
+    void Report(const QString& error);
+
+    QStringList FUnseenErrors;
+};

@@ -1,0 +1,96 @@
+#include "app/shared/Distances.h"
+#include "app/shared/Figures.h"
+#include "app/shared/Rights.h"
+#include "app/start/Application.h"
+#include "platform/Files.h"
+#include "support/app/AppTest.h"
+
+using SharedRoutines = AppTest;
+
+TEST_F(SharedRoutines, DistancesAreKnownOnlyBetweenTwoRealPoints)
+{
+    UseEnglish();
+    EXPECT_THAT(*GetDistanceKm("-10", "20", "-11", "20"), IsAmount(111.195L));
+    EXPECT_EQ(GetDistanceKm("10", "20", "10", "20"), 0);
+    EXPECT_FALSE(GetDistanceKm("10", "0", "10", "20"));
+    EXPECT_FALSE(GetDistanceKm("10", "20", "north", "20"));
+    EXPECT_EQ(DistanceText(session, 0.25L), "250 m");
+    EXPECT_EQ(DistanceText(session, 1.5L), "1.5 km");
+    EXPECT_EQ(DistanceText(session, {}), "");
+}
+
+TEST_F(SharedRoutines, AVisitStartsWithinAHundredMetresOfTheClient)
+{
+    Db.Execute("update client set Client_Latitude = '24.7', Client_Longitude = '46.7' where Client_ID = 1");
+    EXPECT_TRUE(CheckLocationForVisit(app, 1)) << "The settings do not care";
+
+    app.Settings.CheckLocatinForVisit = true;
+    MoveTo(24.7009, 46.7);
+    EXPECT_TRUE(CheckLocationForVisit(app, 1));
+    MoveTo(24.70091, 46.7);
+    AnswerNextDialog(Ui::Message("لا يمكن بدأ الزيارة قبل الوصول إلى العميل"));
+    EXPECT_FALSE(CheckLocationForVisit(app, 1));
+    app.SetPosition({});
+    AnswerNextDialog(Ui::Ok());
+    EXPECT_FALSE(CheckLocationForVisit(app, 1));
+}
+
+TEST_F(SharedRoutines, AClientWithoutCoordinatesMayTakeThoseOfTheDevice)
+{
+    Db.Execute("update client set Client_Latitude = '', Client_Longitude = '' where Client_ID = 1");
+    app.Settings.CheckLocatinForVisit = true;
+    const Sql stored = "select Client_Latitude from client where Client_ID = 1";
+
+    AnswerNextDialog(Ui::Cancel());
+    EXPECT_TRUE(CheckLocationForVisit(app, 1));
+    EXPECT_EQ(Db.RunSelect(stored, ""), "");
+    AnswerNextDialog(Ui::Ok());
+    EXPECT_TRUE(CheckLocationForVisit(app, 1));
+    EXPECT_EQ(Db.RunSelect(stored, ""), "24.7000000");
+}
+
+TEST_F(SharedRoutines, ATargetCountsForAHundredPercentAtMost)
+{
+    const auto row = [](int type, int quantity, int value) {
+        return QJsonObject{
+            {"target_typeId", type}, {"minimum_target", "1000"}, {"selled_amt", quantity}, {"realv", value}};
+    };
+    EXPECT_EQ(TargetProgress(QJsonArray{row(1, 1500, 0), row(2, 0, 500), row(0, 0, 0)}), 75);
+    EXPECT_EQ(TargetProgress(QJsonArray()), 0);
+    EXPECT_FALSE(TargetProgress(session, -1, 1));
+}
+
+TEST_F(SharedRoutines, PrintLinesNameTheClientOrHoldDashes)
+{
+    UseEnglish();
+    Db.Execute("update client set Client_Name = 'Corner shop' where Client_ID = 1");
+    QStringList lines;
+    FillClientBalanceLines(session, 0, lines);
+    FillClientBalanceLines(session, 1, lines);
+    ASSERT_EQ(lines.size(), 10);
+    EXPECT_EQ(lines[0], "Client|-");
+    EXPECT_EQ(lines[4], "Balance|");
+    EXPECT_EQ(lines[5], "Client|Corner shop");
+    EXPECT_TRUE(lines[9].startsWith("Balance|0 "));
+}
+
+TEST_F(SharedRoutines, AMissingPrivilegeShowsAToast)
+{
+    Db.Execute("update user_permissions set Permision = repeat('0', 20001) where User_Permissions_ID = 2");
+    Login();
+    EXPECT_FALSE(CheckPrivilege(session, 224));
+    EXPECT_EQ(Ui::ToastText(), session.Text(2924_tag));
+}
+
+TEST_F(SharedRoutines, AnErrorThatNoScreenCatchesIsShownAndLogged)
+{
+    TQVButton button("Fail");
+    int taps = 0;
+    QObject::connect(&button, &TQVButton::OnClick, [&] { throw Exception(QString("Fault %1").arg(++taps)); });
+    Ui::Show(button);
+    for (const char* fault : {"Fault 1", "Fault 2"}) {
+        AnswerNextDialog(Ui::Message(fault));
+        Ui::Tap(button);
+        EXPECT_TRUE(ReadWholeFile(TarvoApplication::LogFileName()).contains(fault));
+    }
+}
