@@ -79,6 +79,7 @@ public:
     void SetBlackCells_0(const QString& value) { SetText("BlackCells_0", value); }
     QString KetHieght() const { return Text("KetSatheight"); }
     void SetKetHieght(const QString& value) { SetText("KetSatheight", value); }
+    QString ProductWebAddress() const { return Text("ProductWebAddress"); }
     QString AutoPrintBill() const { return Text("COM_AutoPrintBill"); }
     void SetAutoPrintBill(const QString& value) { SetText("COM_AutoPrintBill", value); }
     QString Roll_Cash_Header() const { return Text("Roll_CashHeader"); }

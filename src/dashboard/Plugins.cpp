@@ -5,6 +5,7 @@
 #include "platform/CommaText.h"
 #include "platform/ComputerInfo.h"
 #include "platform/FileVersion.h"
+#include "reports/printing/QorvanRep.h"
 #include "session/BC_Usersession.h"
 #include "session/Company.h"
 #include "session/DC_user_Unit.h"
@@ -347,7 +348,7 @@ void TDC_Plugin::DllRoutData(const QString& oldDbName, const QString& newDbName)
 {
     for (const QString& path : RegisteredPaths())
         RoutDataDllModules(path, oldDbName, newDbName);
-    // TODO(reports): FSession.Report->RoutQorvanRep(oldDbName, newDbName)
+    FSession.Report->RoutQorvanRep(oldDbName, newDbName);
 }
 
 void TDC_Plugin::DllEmptyData()

@@ -5,6 +5,7 @@
 #include "catalogue/stock/StorFunctions.h"
 #include "dashboard/Plugins.h"
 #include "server/sync/Ptp.h"
+#include "reports/printing/QorvanRep.h"
 #include "session/Branch.h"
 #include "session/Company.h"
 #include "session/DC_user_Unit.h"
@@ -30,12 +31,14 @@ void Tu_session::CreateServices()
 
     // TODO(server): EditingList
 
-    // TODO(reports): Report
-
+    Report = std::make_shared<TReport>(*this);
     FollowUp = std::make_shared<TQorvanFollowUpModule>();
 }
 
 void Tu_session::InitQorvanRep()
 {
-    // TODO(reports): when FSetup.LoadDlls, Report->DestroyProviders() and Report->InitQorvanRep()
+    if (!FSetup.LoadDlls)
+        return;
+    Report->DestroyProviders();
+    Report->InitQorvanRep();
 }

@@ -137,6 +137,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const QApplication application(argc, argv);
     QDir().mkpath(BenchFolder());
+    qputenv("TARVO_PRINT_SERVERS", "127.0.0.1");
     qputenv("TARVO_HOME", BenchFolder().toUtf8());
 
     int result = 0;

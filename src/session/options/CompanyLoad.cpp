@@ -4,6 +4,7 @@
 #include "core/QorvanApp.h"
 #include "platform/CommaText.h"
 #include "server/sync/Ptp.h"
+#include "reports/printing/QorvanRep.h"
 #include "session/BC_Usersession.h"
 #include "session/Company.h"
 #include "session/DC_user_Unit.h"
@@ -156,7 +157,7 @@ void TDC_Options::LoadRestaurantOptions()
 int TDC_Options::DefPrinterIndex()
 {
     if (FDefPrinterIndex == NotLookedUp)
-        FDefPrinterIndex = -1;  // TODO(reports): ask FSession.Report->GetPrinterIndex(DefPrinterName).
+        FDefPrinterIndex = FSession.Report->GetPrinterIndex(DefPrinterName);
     return FDefPrinterIndex;
 }
 

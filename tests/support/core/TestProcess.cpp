@@ -42,6 +42,7 @@ int RunTestProcess(int argc, char** argv, const std::function<std::shared_ptr<vo
     Scratch = scratch.path();
     qputenv("TARVO_HOME", Scratch.toUtf8());
     qputenv("XDG_RUNTIME_DIR", Scratch.toUtf8());
+    qputenv("TARVO_PRINT_SERVERS", "127.0.0.1");
     qputenv("LC_ALL", "C.UTF-8");
 
     const auto application = makeApplication();

@@ -1,0 +1,349 @@
+#include "Document.h"
+
+#include "core/RepVariables.h"
+#include "core/ui/Look.h"
+#include "platform/Pictures.h"
+
+#include <QPagedPaintDevice>
+#include <QTextLayout>
+
+namespace {
+
+constexpr qreal PageMargin = 36;
+constexpr qreal FooterHeight = 22;
+constexpr qreal Padding = 4;
+constexpr qreal Gap = 10;
+constexpr qreal Rule = 0.5;
+constexpr qreal TableFontSize = 9;
+constexpr qreal LineSpacing = 1.55;
+constexpr qreal WidestTextColumn = 130;  // before its texts wrap, when room is short
+// Text is shaped at this multiple of its size, so that whole-pixel fonts and metrics are fine enough.
+constexpr qreal Fineness = 10;
+
+constexpr QColor Muted{0x5A, 0x65, 0x75};
+constexpr QColor RuleColour{0xC9, 0xCF, 0xD8};
+constexpr QColor Shade{0xE9, 0xED, 0xF2};
+
+// Shapes the text into lines of that width, evenly spaced; answers the size that they take.
+QSizeF Shape(QTextLayout& layout, const QString& text, qreal size, bool bold, qreal width, QTextOption option)
+{
+    QFont font = Look::Font(Look::FontSize, bold);
+    font.setPixelSize(qRound(size * Fineness));
+    font.setHintingPreference(QFont::PreferNoHinting);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setFont(font);
+    layout.setTextOption(option);
+    layout.setText(Look::KeepNumbersLeftToRight(text).replace("\r\n", "\n").replace('\r', '\n').replace('\n', QChar::LineSeparator));
+
+    const qreal pitch = size * LineSpacing * Fineness;
+    const qreal baseline = size * 1.12 * Fineness;
+    qreal widest = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width * Fineness);
+        line.setPosition({0, line.lineNumber() * pitch + baseline - line.ascent()});
+        widest = std::max(widest, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    return QSizeF(widest, std::max(1, layout.lineCount()) * pitch) / Fineness;
+}
+
+QString Joined(QStringList texts)
+{
+    texts.removeAll(QString());
+    return texts.join("  ·  ");
+}
+
+qreal Sum(const QList<qreal>& widths)
+{
+    return std::accumulate(widths.begin(), widths.end(), 0.0);
+}
+
+QList<TReportGrid> TablesOf(const PrintJob& job)
+{
+    QList<TReportGrid> tables = job.Grids;
+    for (const PrintedTable& table : job.ReportTables) {
+        TReportGrid& grid = tables.emplace_back(TReportGrid{.Title = table.TableCaption, .Rows = table.TableArray});
+        for (const QStringList& row : table.TableArray)
+            grid.Columns.resize(std::max(grid.Columns.size(), row.size()));
+    }
+    tables.removeIf([](const TReportGrid& grid) { return grid.Columns.isEmpty(); });
+    return tables;
+}
+
+}  // namespace
+
+Document::Document(const PrintJob& job, const ReportEngineSetup& setup, Qt::LayoutDirection direction)
+    : FSetup(setup), FDirection(direction)
+{
+    const QList<TReportGrid> tables = TablesOf(job);
+    QList<QList<qreal>> widths;
+    for (const TReportGrid& table : tables) {
+        widths << NaturalWidths(table);
+        FLandscape = FLandscape || Fit(table, widths.last()).FontSize < TableFontSize * 0.85;
+    }
+
+    const auto heading = std::ranges::find_if(job.Variables, [](const QString& line) { return line.startsWith("||"); });
+    FY = PageMargin;
+    AddHeader(heading == job.Variables.end() ? job.RepCaption : heading->mid(2));
+    AddLines(LinesOf(job.Variables));
+    for (qsizetype index = 0; index < tables.size(); ++index)
+        AddTable(tables[index], Fit(tables[index], widths[index]));
+    AddTotals(LinesOf(job.Totals));
+    AddFooters();
+}
+
+QPageLayout Document::PageLayout() const
+{
+    return QPageLayout(QPageSize(QPageSize::A4), FLandscape ? QPageLayout::Landscape : QPageLayout::Portrait, {});
+}
+
+QSizeF Document::PageSize() const
+{
+    return FLandscape ? QSizeF(842, 595) : QSizeF(595, 842);
+}
+
+qreal Document::Width() const
+{
+    return PageSize().width() - 2 * PageMargin;
+}
+
+QList<Document::Line> Document::LinesOf(const QStringList& texts)
+{
+    QList<Line> lines;
+    for (const QString& text : texts) {
+        if (!text.startsWith("||"))
+            lines << Line{text.section('|', 0, 0), text.section('|', 1)};
+    }
+    return lines;
+}
+
+QSizeF Document::Measure(const QString& text, const TextStyle& style, qreal width)
+{
+    QTextLayout layout;
+    return Shape(layout, text, style.Size, style.Bold, std::min(width, 5000.0), {});
+}
+
+// What each column needs to keep its values on one line and the words of its title whole.
+QList<qreal> Document::NaturalWidths(const TReportGrid& grid)
+{
+    QList<qreal> widths;
+    for (qsizetype column = 0; column < grid.Columns.size(); ++column) {
+        qreal width = 0;
+        for (const QString& word : grid.Columns[column].Title.split(' '))
+            width = std::max(width, Measure(word, {TableFontSize, true}).width());
+        QSet<QString> texts;
+        for (const QStringList& row : grid.Rows)
+            texts << row.value(column);
+        for (const QString& text : texts)
+            width = std::max(width, Measure(text, {TableFontSize}).width());
+        widths << width * 1.03 + 2 * Padding;
+    }
+    return widths;
+}
+
+// When room is short, long texts wrap first and then the type shrinks. A figure is never cut or wrapped.
+Document::TableLayout Document::Fit(const TReportGrid& grid, QList<qreal> widths) const
+{
+    for (qreal limit = Width(); Sum(widths) > Width() && limit >= WidestTextColumn; limit -= 10) {
+        for (qsizetype column = 0; column < widths.size(); ++column) {
+            if (!grid.Columns[column].IsNumber)
+                widths[column] = std::min(widths[column], limit);
+        }
+    }
+    const qreal scale = Width() / Sum(widths);
+    for (qreal& width : widths)
+        width *= scale;
+    return {std::max(1.0, std::floor(TableFontSize * std::min(scale, 1.0) * Fineness) / Fineness), widths};
+}
+
+QString Document::Variable(const char* path) const
+{
+    const TQorvanRepVariable* variable = FSetup.Variables->GetVarByName(QString("FirmaINfo.") + path);
+    return variable ? variable->Value.Text.trimmed() : QString();
+}
+
+bool Document::MakeRoom(qreal height)
+{
+    if (FY + height <= PageSize().height() - PageMargin - FooterHeight || FY == PageMargin)
+        return false;
+    FPages.emplace_back();
+    FY = PageMargin;
+    return true;
+}
+
+void Document::Put(qreal x, qreal width, qreal height, const QString& text, const TextStyle& style)
+{
+    if (!text.isEmpty())
+        FPages.last() << Piece{{x, FY, width, height}, text, style};
+}
+
+void Document::Fill(qreal x, qreal width, qreal height, const QColor& colour)
+{
+    FPages.last() << Piece{{x, FY, width, height}, {}, {.Colour = colour}};
+}
+
+void Document::PutParagraph(const QString& text, const TextStyle& style)
+{
+    if (text.isEmpty())
+        return;
+    const qreal height = Measure(text, style, Width()).height();
+    MakeRoom(height);
+    Put(0, Width(), height, text, style);
+    FY += height;
+}
+
+void Document::AddHeader(const QString& heading)
+{
+    const TextStyle small{.Size = 8.5, .Colour = Muted};
+    PutParagraph(Variable("FirmaName"), {15, true});
+    PutParagraph(Joined({Variable("FirmaWork"), Variable("FirmaAddress")}), small);
+    PutParagraph(Joined({Variable("FirmaTel1"), Variable("FirmaMob"), Variable("FirmaEmail"), Variable("FirmaWebSite")}), small);
+    FY += Gap / 2;
+    Fill(0, Width(), 1.5, Look::Primary);
+    FY += Gap;
+    PutParagraph(heading, {14, true, Qt::AlignHCenter, Look::Primary});
+    FY += Gap / 2;
+}
+
+// Two to a row.
+void Document::AddLines(const QList<Line>& lines)
+{
+    const TextStyle captionStyle{.Colour = Muted};
+    const TextStyle valueStyle{.Bold = true};
+    const qreal half = (Width() - Gap) / 2;
+    const qreal captionWidth = half * 0.38;
+    const qreal valueWidth = half - captionWidth - Padding;
+
+    for (qsizetype first = 0; first < lines.size(); first += 2) {
+        const QList<Line> row = lines.mid(first, 2);
+        qreal height = 0;
+        for (const Line& line : row)
+            height = std::max({height, Measure(line.Caption, captionStyle, captionWidth).height(), Measure(line.Value, valueStyle, valueWidth).height()});
+        MakeRoom(height);
+        qreal x = 0;
+        for (const Line& line : row) {
+            Put(x, captionWidth, height, line.Caption, captionStyle);
+            Put(x + captionWidth + Padding, valueWidth, height, line.Value, valueStyle);
+            x += half + Gap;
+        }
+        FY += height + 2;
+    }
+    FY += Gap;
+}
+
+// Under the far end of the table, where its amounts stand.
+void Document::AddTotals(const QList<Line>& lines)
+{
+    const TextStyle captionStyle{.Colour = Muted};
+    const TextStyle valueStyle{.Bold = true, .Alignment = Qt::AlignRight};
+    const qreal captionWidth = 130;
+    const qreal valueWidth = 190;
+    const qreal x = Width() - captionWidth - valueWidth - Padding;
+
+    for (const Line& line : lines) {
+        const qreal height = std::max(Measure(line.Caption, captionStyle, captionWidth).height(), Measure(line.Value, valueStyle, valueWidth).height()) + Padding;
+        MakeRoom(height);
+        Put(x, captionWidth, height, line.Caption, captionStyle);
+        Put(x + captionWidth, valueWidth, height, line.Value, valueStyle);
+        FY += height;
+        Fill(x, Width() - x, Rule, RuleColour);
+    }
+}
+
+void Document::AddTable(const TReportGrid& grid, const TableLayout& layout)
+{
+    const qreal padding = Padding * layout.FontSize / TableFontSize;
+    const auto styleOf = [&](qsizetype column, bool isTitle) {
+        return TextStyle{layout.FontSize, isTitle, grid.Columns[column].IsNumber ? Qt::AlignRight : Qt::AlignLeft};
+    };
+    const auto heightOf = [&](const QStringList& row, bool isTitle) {
+        qreal height = 0;
+        for (qsizetype column = 0; column < layout.Widths.size(); ++column)
+            height = std::max(height, Measure(row.value(column), styleOf(column, isTitle), layout.Widths[column] - 2 * padding).height());
+        return height + padding * 1.5;
+    };
+    const auto putRow = [&](const QStringList& row, bool isTitle, qreal height) {
+        if (isTitle)
+            Fill(0, Width(), height, Shade);
+        qreal x = 0;
+        for (qsizetype column = 0; column < layout.Widths.size(); x += layout.Widths[column++])
+            Put(x + padding, layout.Widths[column] - 2 * padding, height, row.value(column), styleOf(column, isTitle));
+        FY += height;
+        Fill(0, Width(), Rule, RuleColour);
+    };
+
+    QStringList titles;
+    for (const TReportGrid::Column& column : grid.Columns)
+        titles << column.Title;
+    const qreal titleHeight = titles.join("").isEmpty() ? 0 : heightOf(titles, true);
+
+    PutParagraph(grid.Title, {11, true});
+    MakeRoom(titleHeight + heightOf(grid.Rows.value(0), false));
+    putRow(titles, true, titleHeight);
+    for (const QStringList& row : grid.Rows) {
+        const qreal height = heightOf(row, false);
+        if (MakeRoom(height))
+            putRow(titles, true, titleHeight);
+        putRow(row, false, height);
+    }
+    FY += Gap;
+}
+
+void Document::AddFooters()
+{
+    const qreal top = PageSize().height() - PageMargin - FooterHeight + Gap;
+    const qreal height = FooterHeight - Gap + Padding;
+    const QString stamp = Joined({Variable("UserName"), FormatDateTime("dd/mm/yyyy hh:nn", Now()), FSetup.FooterName, FSetup.FooterWebAddress});
+    for (int page = 0; page < PageCount(); ++page) {
+        FPages[page] << Piece{{0, top, Width(), Rule}, {}, {.Colour = RuleColour}}
+                     << Piece{{0, top, Width() * 0.85, height}, stamp, {.Size = 7.5, .Colour = Muted}}
+                     << Piece{{0, top, Width(), height}, QString("%1/%2").arg(page + 1).arg(PageCount()), {7.5, false, Qt::AlignRight, Muted}};
+    }
+}
+
+void Document::PaintPage(QPainter& painter, int page, const QSizeF& size) const
+{
+    const qreal scale = std::min(size.width() / PageSize().width(), size.height() / PageSize().height());
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(scale / Fineness, scale / Fineness);
+    for (const Piece& piece : FPages[page]) {
+        QRectF rect = piece.Rect;
+        rect.moveLeft(PageMargin + (FDirection == Qt::RightToLeft ? Width() - rect.right() : rect.left()));
+        if (piece.Text.isEmpty()) {
+            painter.fillRect(QRectF(rect.topLeft() * Fineness, rect.size() * Fineness), piece.Style.Colour);
+            continue;
+        }
+        QTextOption option(piece.Style.Alignment);
+        option.setTextDirection(FDirection);
+        QTextLayout layout;
+        const qreal height = Shape(layout, piece.Text, piece.Style.Size, piece.Style.Bold, rect.width(), option).height();
+        painter.setPen(piece.Style.Colour);
+        layout.draw(&painter, QPointF(rect.left(), rect.center().y() - height / 2) * Fineness);
+    }
+    painter.restore();
+}
+
+QImage Document::PageImage(int page, qreal width) const
+{
+    QImage image((PageSize() * width / PageSize().width()).toSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    PaintPage(painter, page, image.size());
+    return image;
+}
+
+bool Document::PaintAll(QPagedPaintDevice& device) const
+{
+    device.setPageOrientation(PageLayout().orientation());
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    for (int page = 0; page < PageCount(); ++page) {
+        if (page > 0 && !device.newPage())
+            return false;
+        PaintPage(painter, page, QSizeF(device.width(), device.height()));
+    }
+    return painter.end();
+}

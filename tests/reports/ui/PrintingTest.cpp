@@ -1,0 +1,263 @@
+#include "core/DataProviders.h"
+#include "platform/Folders.h"
+#include "reports/printing/NetPrintServers.h"
+#include "reports/printing/QorvanRep.h"
+#include "reports/printing/RemoteDesktopPrinting.h"
+#include "session/Company.h"
+#include "session/options/Options.h"
+#include "support/SessionTest.h"
+#include "support/ui/UiTest.h"
+
+#include <QNetworkDatagram>
+#include <QProcess>
+#include <QTcpServer>
+#include <QThread>
+#include <QtEndian>
+#include <future>
+
+using namespace testing;
+
+namespace {
+
+// A print server on a thread of its own, which sends its answers a few bytes at a time.
+class PrintServerPeer
+{
+public:
+    PrintServerPeer()
+    {
+        std::promise<quint16> listening;
+        auto port = listening.get_future();
+        FThread.reset(QThread::create([this, listening = std::move(listening)]() mutable {
+            QTcpServer server;
+            server.listen(QHostAddress::LocalHost);
+            listening.set_value(server.serverPort());
+            while (!FStop) {
+                if (server.waitForNewConnection(10))
+                    Serve(*server.nextPendingConnection());
+            }
+        }));
+        FThread->start();
+        FPort = port.get();
+    }
+
+    ~PrintServerPeer()
+    {
+        FStop = true;
+        FThread->wait();
+    }
+
+    // Answers the list's call as a server would, and waits until the list has taken the answer.
+    void Announce(TNetPrintServers& list)
+    {
+        QUdpSocket socket;
+        socket.bind(QHostAddress::LocalHost);
+        list.DiscoveryPort = socket.localPort();
+        list.ListenPort = 0;
+        list.Connect();
+        ASSERT_TRUE(socket.hasPendingDatagrams() || socket.waitForReadyRead(20'000));
+        const QNetworkDatagram call = socket.receiveDatagram();
+        EXPECT_EQ(call.data(), "server");
+        socket.writeDatagram(call.makeReply("noise"));
+        for (const char* name : {"Old", "Office"})
+            socket.writeDatagram(call.makeReply(QString("Port=%1\r\nMacAddress=0A\r\nName=%2").arg(FPort).arg(name).toLatin1()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list.GetServerByName("Office") != nullptr; }, 20'000));
+        EXPECT_EQ(list.Servers().size(), 1U);
+    }
+
+    std::atomic<const char*> PrintAnswer = "\r\ndone\r\n";
+    std::atomic<int> PrintedPdfs = 0;
+
+private:
+    void Serve(QTcpSocket& socket)
+    {
+        QByteArray input;
+        while (!FStop && socket.state() == QAbstractSocket::ConnectedState) {
+            socket.waitForReadyRead(10);
+            input += socket.readAll();
+            if (input.size() < 4 || input.size() < 4 + qFromBigEndian<qint32>(input.constData()))
+                continue;
+            const QByteArray request = std::exchange(input, {}).mid(4);
+            PrintedPdfs += request.startsWith("%PDF");
+            const QByteArray list = R"({"PrintersList":[{"Name":"HP"}]})";
+            const QByteArray answer = request == "printers" ? QByteArray(3, 0) + char(list.size()) + list : QByteArray(PrintAnswer);
+            for (qsizetype at = 0; at < answer.size(); at += 3) {
+                socket.write(answer.mid(at, 3));
+                socket.waitForBytesWritten();
+                QThread::msleep(1);
+            }
+        }
+    }
+
+    std::unique_ptr<QThread> FThread;
+    std::atomic<bool> FStop = false;
+    quint16 FPort = 0;
+};
+
+class Printing : public SessionTest
+{
+protected:
+    Printing()
+    {
+        Look::Apply();
+        UseEnglish();
+        QDir(GetProgramDataDir("printed")).removeRecursively();
+    }
+
+    static PrintJob Bill(int lines)
+    {
+        TReportGrid grid{.Columns = {{"Material"}, {"Unit"}, {"Quantity", true}, {"Price", true}, {"Line total", true}}};
+        for (int line = 1; line <= lines; ++line)
+            grid.Rows << QStringList{QString("زيت زيتون Oil%1").arg(line), "كرتونة", "3", "12.50", "-1,250.50"};
+        return {.PrintReport = true,
+                .Grids = {grid},
+                .Variables = {"||Sales bill", "Client|بقالة النور <b>", "Number|17", "Date|26/12/2026"},
+                .Totals = {"VAT|5.63", "Net total|43.13", "In words|ثلاثة وأربعون ريالاً وثلاث عشرة هللة فقط لا غير"},
+                .RepCaption = "../Sales"};
+    }
+
+    // The text of each page of each PDF in the data folder.
+    static QStringList PrintedPages()
+    {
+        QStringList pages;
+        for (const QFileInfo& file : QDir(GetProgramDataDir("printed")).entryInfoList({"*.pdf"})) {
+            QProcess reader;
+            reader.start("pdftotext", {file.filePath(), "-"});
+            reader.waitForFinished();
+            pages << QString(reader.readAllStandardOutput()).split('\f', Qt::SkipEmptyParts);
+        }
+        return pages;
+    }
+
+    TReport& report = *session.Report;
+    Ui::DialogAnswers dialogs;
+};
+
+TEST_F(Printing, ALongDocumentKeepsEveryLineAndRepeatsItsHeader)
+{
+    PrintJob job = Bill(90);
+    job.AskBe4Print = true;
+    Answers << true;
+    EXPECT_EQ(report.PrintFastReport(job), 1);
+
+    const QStringList pages = PrintedPages();
+    ASSERT_EQ(pages.size(), 3);
+    for (const char* text : {"Test company", "Sales bill", "1/3"})
+        EXPECT_THAT(pages.first().toStdString(), HasSubstr(text));
+    EXPECT_EQ(pages.filter("Line total").size(), 3);
+    EXPECT_EQ(pages.join(' ').count("-1,250.50"), 90);
+    EXPECT_THAT(pages.last().toStdString(), HasSubstr("43.13"));
+}
+
+TEST_F(Printing, OnlyRealPrintsCountTowardsTheCopyLimit)
+{
+    const int clerk = company.AddUser({.Denied = {873}});
+    const int bill = company.Insert("bill", "bill_uuid = 'u1', bill_printcount = 1");
+    const auto count = [&] { return Db.RunSelect(Sql("select bill_printcount from bill where Bill_ID = {}", bill), 0); };
+    LoginAs(clerk);
+    session.SetLang_Code("ar");
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    PrintJob job = Bill(4);
+    job.PrintGuild = "u1";
+    job.MaxCopiesAllowed = 2;
+
+    job.PrinterName = "Unplugged";
+    EXPECT_THROW(report.PrintFastReport(job), Exception);
+    EXPECT_EQ(report.GetPrintJobStatus({}).Error, "Check Printer");
+
+    job.PrinterName.clear();
+    job.PrintReport = false;
+    dialogs.Expect([&](QWidget& preview) {
+        Ui::Show(preview, {1280, 800});
+        EXPECT_EQ(count(), 1);
+        EXPECT_FALSE(Ui::Find(preview, "btnExport").isEnabled());
+        Ui::Tap(preview, "btnPrint");
+        Ui::Screenshot(preview, "print-preview");
+        Ui::Tap(preview, "btnPrint");
+        EXPECT_EQ(Ui::Find<QLabel>(preview, "lblStatus").text(), session.Text(9304_tag));
+        Ui::Tap(preview, "btnClose");
+    });
+    EXPECT_EQ(report.PrintFastReport(job), 1);
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(PrintedPages().size(), 1);
+}
+
+TEST_F(Printing, APrintServerPrintsOrItsFailureIsReported)
+{
+    PrintServerPeer peer;
+    TReport front(session);
+    peer.Announce(front.PrintServers());
+    front.InitQorvanRep();
+    EXPECT_EQ(front.GetPrinterList().last(), "HP@Office");
+
+    PrintJob job = Bill(2);
+    job.PrinterName = "HP@Office";
+    EXPECT_EQ(front.PrintFastReport(job), 1);
+    EXPECT_EQ(peer.PrintedPdfs, 1);
+
+    peer.PrintAnswer = "out of paper\n";
+    EXPECT_THROW(front.PrintFastReport(job), Exception);
+
+    TNetPrintServer& server = *front.PrintServers().GetServerByIP("127.0.0.1");
+    peer.PrintAnswer = "don";
+    server.TimeOut = 200;
+    EXPECT_FALSE(server.print("page"));
+    server.TimeOut = 20'000;
+    EXPECT_THAT(PrinterNames(server.getPrinters()), ElementsAre("HP"));
+}
+
+TEST_F(Printing, LayoutsLookUpOnlyWhatIsListedAndAllowed)
+{
+    const auto oil = company.AddMaterial({.SellPrice = 2.5, .Units = {{"Box", 12}}, .Set = "Material_code = 'o''1'"});
+    company.Insert("mat_balancing", Sql("mat_id = {}, storage_id = 1, mat_amount = 30", oil.Id));
+    company.AddClient({.Name = "Nour"});
+    const TQorvanDataProviders& providers = report.DataProviders();
+    const auto value = [&](const char* provider, const QString& element, const QStringList& keys) {
+        return providers.GetElementData(provider, element, keys).toString();
+    };
+
+    for (int index = 0; index < providers.Count(); ++index) {
+        for (const TQorvanDataElement& element : providers.Get(index)->Elements())
+            providers.Get(index)->GetElementData(element.Name, {"x\\'", "y", "z"});
+    }
+    EXPECT_EQ(value("material", "Ut_Sell_Price2", {"o'1"}), "30");
+    EXPECT_EQ(value("material", "Ut_Balance", {"o'1", "Box", ""}), "2.5");
+    EXPECT_EQ(value("material", "Ut_Balance", {"o'1", "", "Elsewhere"}), "0");
+
+    session.Options->Permission_ShowAccBalance = true;
+    EXPECT_EQ(value("client", "Client_AccBalance", {"Nour"}), "0");
+    EXPECT_EQ(value("client", "(select Password from user_permissions limit 1)", {"Nour"}), "");
+    session.Options->Permission_ShowAccBalance = false;
+    EXPECT_EQ(value("client", "CLIENT_ACCBALANCE", {"Nour"}), "");
+}
+
+TEST(RemoteDesktop, FramesArePaddedAndAFailedWriteIsAFailure)
+{
+    struct Channel : VirtualChannel
+    {
+        bool Open(const QByteArray& name) override { return name == "Mereon"; }
+        bool Close() override { return true; }
+        qint64 Write(const QByteArray& bytes) override { return Broken ? 0 : (Frame = bytes).size(); }
+        QByteArray Read(int, int) override { return Pieces.isEmpty() ? QByteArray() : Pieces.takeFirst(); }
+
+        bool Broken = false;
+        QByteArray Frame;
+        QByteArrayList Pieces = {"", R"({"ResponseJSON")", R"(:{"a":1}})"};
+    };
+    auto owned = std::make_unique<Channel>();
+    Channel& channel = *owned;
+    TMereon_PrintServer server(std::move(owned));
+    EXPECT_FALSE(server.DoPrintStream("12345678"));
+
+    ASSERT_TRUE(server.Connect());
+    EXPECT_TRUE(server.DoPrintStream("12345678"));
+    EXPECT_EQ(channel.Frame, QByteArray("\x0fPrintFromStream\0\0\0\0\0" "12345678\0", 30));
+
+    RemoteResponse response;
+    EXPECT_TRUE(server.GetRequest({.RequestName = "ask"}, response, true));
+    EXPECT_EQ(response.ResponseJSON, R"({"a":1})");
+
+    channel.Broken = true;
+    EXPECT_FALSE(server.DoPrintStream("1"));
+}
+
+}  // namespace
