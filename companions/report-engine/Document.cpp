@@ -33,7 +33,10 @@ QSizeF Shape(QTextLayout& layout, const QString& text, qreal size, bool bold, qr
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setFont(font);
     layout.setTextOption(option);
-    layout.setText(Look::KeepNumbersLeftToRight(text).replace("\r\n", "\n").replace('\r', '\n').replace('\n', QChar::LineSeparator));
+    layout.setText(Look::KeepNumbersLeftToRight(text)
+                       .replace("\r\n", "\n")
+                       .replace('\r', '\n')
+                       .replace('\n', QChar::LineSeparator));
 
     const qreal pitch = size * LineSpacing * Fineness;
     const qreal baseline = size * 1.12 * Fineness;
@@ -198,7 +201,8 @@ void Document::AddHeader(const QString& heading)
     const TextStyle small{.Size = 8.5, .Colour = Muted};
     PutParagraph(Variable("FirmaName"), {15, true});
     PutParagraph(Joined({Variable("FirmaWork"), Variable("FirmaAddress")}), small);
-    PutParagraph(Joined({Variable("FirmaTel1"), Variable("FirmaMob"), Variable("FirmaEmail"), Variable("FirmaWebSite")}), small);
+    PutParagraph(
+        Joined({Variable("FirmaTel1"), Variable("FirmaMob"), Variable("FirmaEmail"), Variable("FirmaWebSite")}), small);
     FY += Gap / 2;
     Fill(0, Width(), 1.5, Look::Primary);
     FY += Gap;
@@ -219,7 +223,8 @@ void Document::AddLines(const QList<Line>& lines)
         const QList<Line> row = lines.mid(first, 2);
         qreal height = 0;
         for (const Line& line : row)
-            height = std::max({height, Measure(line.Caption, captionStyle, captionWidth).height(), Measure(line.Value, valueStyle, valueWidth).height()});
+            height = std::max({height, Measure(line.Caption, captionStyle, captionWidth).height(),
+                               Measure(line.Value, valueStyle, valueWidth).height()});
         MakeRoom(height);
         qreal x = 0;
         for (const Line& line : row) {
@@ -242,7 +247,9 @@ void Document::AddTotals(const QList<Line>& lines)
     const qreal x = Width() - captionWidth - valueWidth - Padding;
 
     for (const Line& line : lines) {
-        const qreal height = std::max(Measure(line.Caption, captionStyle, captionWidth).height(), Measure(line.Value, valueStyle, valueWidth).height()) + Padding;
+        const qreal height = std::max(Measure(line.Caption, captionStyle, captionWidth).height(),
+                                      Measure(line.Value, valueStyle, valueWidth).height()) +
+                             Padding;
         MakeRoom(height);
         Put(x, captionWidth, height, line.Caption, captionStyle);
         Put(x + captionWidth, valueWidth, height, line.Value, valueStyle);
@@ -260,7 +267,9 @@ void Document::AddTable(const TReportGrid& grid, const TableLayout& layout)
     const auto heightOf = [&](const QStringList& row, bool isTitle) {
         qreal height = 0;
         for (qsizetype column = 0; column < layout.Widths.size(); ++column)
-            height = std::max(height, Measure(row.value(column), styleOf(column, isTitle), layout.Widths[column] - 2 * padding).height());
+            height = std::max(
+                height,
+                Measure(row.value(column), styleOf(column, isTitle), layout.Widths[column] - 2 * padding).height());
         return height + padding * 1.5;
     };
     const auto putRow = [&](const QStringList& row, bool isTitle, qreal height) {
@@ -294,11 +303,14 @@ void Document::AddFooters()
 {
     const qreal top = PageSize().height() - PageMargin - FooterHeight + Gap;
     const qreal height = FooterHeight - Gap + Padding;
-    const QString stamp = Joined({Variable("UserName"), FormatDateTime("dd/mm/yyyy hh:nn", Now()), FSetup.FooterName, FSetup.FooterWebAddress});
+    const QString stamp = Joined(
+        {Variable("UserName"), FormatDateTime("dd/mm/yyyy hh:nn", Now()), FSetup.FooterName, FSetup.FooterWebAddress});
     for (int page = 0; page < PageCount(); ++page) {
         FPages[page] << Piece{{0, top, Width(), Rule}, {}, {.Colour = RuleColour}}
                      << Piece{{0, top, Width() * 0.85, height}, stamp, {.Size = 7.5, .Colour = Muted}}
-                     << Piece{{0, top, Width(), height}, QString("%1/%2").arg(page + 1).arg(PageCount()), {7.5, false, Qt::AlignRight, Muted}};
+                     << Piece{{0, top, Width(), height},
+                              QString("%1/%2").arg(page + 1).arg(PageCount()),
+                              {7.5, false, Qt::AlignRight, Muted}};
     }
 }
 
@@ -318,7 +330,8 @@ void Document::PaintPage(QPainter& painter, int page, const QSizeF& size) const
         QTextOption option(piece.Style.Alignment);
         option.setTextDirection(FDirection);
         QTextLayout layout;
-        const qreal height = Shape(layout, piece.Text, piece.Style.Size, piece.Style.Bold, rect.width(), option).height();
+        const qreal height =
+            Shape(layout, piece.Text, piece.Style.Size, piece.Style.Bold, rect.width(), option).height();
         painter.setPen(piece.Style.Colour);
         layout.draw(&painter, QPointF(rect.left(), rect.center().y() - height / 2) * Fineness);
     }

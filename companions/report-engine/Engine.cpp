@@ -58,7 +58,8 @@ int Run::Execute()
     if (FJob.BitmapStream) {
         constexpr qreal PointsPerInch = 72;
         QBuffer buffer(FJob.BitmapStream);
-        FDocument.PageImage(0, FDocument.PageSize().width() * FJob.BitmapResolution / PointsPerInch).save(&buffer, "PNG");
+        FDocument.PageImage(0, FDocument.PageSize().width() * FJob.BitmapResolution / PointsPerInch)
+            .save(&buffer, "PNG");
         return 0;
     }
     FindPrinters();
@@ -150,7 +151,8 @@ QByteArray Run::Pdf() const
 
 QString Run::SavePdf() const
 {
-    const QString stem = GetProgramDataDir("printed") + FormatDateTime("yyyy-mm-dd hh.nn.ss ", Now()) + ValidFileName(FJob.RepCaption).left(60);
+    const QString stem = GetProgramDataDir("printed") + FormatDateTime("yyyy-mm-dd hh.nn.ss ", Now()) +
+                         ValidFileName(FJob.RepCaption).left(60);
     QString path = stem + ".pdf";
     for (int number = 2; QFile::exists(path); ++number)
         path = QString("%1 (%2).pdf").arg(stem, QString::number(number));

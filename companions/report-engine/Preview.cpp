@@ -104,7 +104,8 @@ PreviewDialog::PreviewDialog(const Document& document, const Actions& actions) :
         status->setPalette(palette);
         status->show();
     };
-    connect(print, &QPushButton::clicked, this, [=] { attempt([&] { return actions.Print(printers->currentText()); }); });
+    connect(print, &QPushButton::clicked, this,
+            [=] { attempt([&] { return actions.Print(printers->currentText()); }); });
     connect(save, &QPushButton::clicked, this, [=] { attempt(actions.Export); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -125,6 +125,8 @@ public:
     QString GetCurTafkit(int currencyId, const QString& presetName, Extended value, TafkitWording wording = {});
     // In the currency of the call before, and without the closing formula.
     QString GetTafkitForRep(Extended value, TafkitWording wording = {});
+    int LastTafkitCurid = 0;
+    QString LastTafkitCurCode;
 
 protected:
     Tconnection& Connection() const;
@@ -137,9 +139,6 @@ private:
     IdList LineToRoot(const TreeTable& tree, int id) const;
     int FreeReplicatedId(const ReplicatedKey& key) const;
     QString ArabicTafkit(Extended amount, const Row& currency, TafkitWording wording) const;
-
-    int LastTafkitCurid = 0;
-    QString LastTafkitCurCode;
 };
 
 class TBc_Functions : public TDc_Functions

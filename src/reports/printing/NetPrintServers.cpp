@@ -3,7 +3,6 @@
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 
-#include <QDeadlineTimer>
 #include <QNetworkDatagram>
 #include <QNetworkProxy>
 #include <QtEndian>
@@ -110,7 +109,8 @@ bool TNetPrintServer::print(const QByteArray& stream)
 }
 
 TNetPrintServers::TNetPrintServers(int timeOut, TOnError onError)
-    : DiscoveryAddress(qEnvironmentVariable("TARVO_PRINT_SERVERS", "255.255.255.255")), FTimeOut(timeOut), FOnError(std::move(onError))
+    : DiscoveryAddress(qEnvironmentVariable("TARVO_PRINT_SERVERS", "255.255.255.255")), FTimeOut(timeOut),
+      FOnError(std::move(onError))
 {
     QObject::connect(&FListener, &QUdpSocket::readyRead, &FListener, [this] {
         while (FListener.hasPendingDatagrams())
@@ -121,7 +121,8 @@ TNetPrintServers::TNetPrintServers(int timeOut, TOnError onError)
 void TNetPrintServers::Connect()
 {
     if (FListener.state() != QAbstractSocket::BoundState &&
-        FListener.bind(QHostAddress::AnyIPv4, ListenPort, QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint))
+        FListener.bind(QHostAddress::AnyIPv4, ListenPort,
+                       QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint))
         FListener.writeDatagram("server", DiscoveryAddress, DiscoveryPort);
 }
 
@@ -133,8 +134,9 @@ void TNetPrintServers::Take(const QNetworkDatagram& datagram)
     const QStringList lines = TextToLines(text);
     bool hasPort = false;
     const quint16 port = ValueOf(lines.value(0)).toUShort(&hasPort);
-    const TNetPrintServer::Address address{hasPort ? port : quint16(datagram.senderPort()), datagram.senderAddress().toString(),
-                                           ValueOf(lines.value(1)), ValueOf(lines.value(2))};
+    const TNetPrintServer::Address address{hasPort ? port : quint16(datagram.senderPort()),
+                                           datagram.senderAddress().toString(), ValueOf(lines.value(1)),
+                                           ValueOf(lines.value(2))};
 
     TNetPrintServer* known = address.MacAddress.isEmpty() ? GetServerByName(address.ComputerName)
                                                           : Find(&TNetPrintServer::MacAddress, address.MacAddress);

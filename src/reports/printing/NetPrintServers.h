@@ -1,6 +1,7 @@
 // Print servers on other computers of the network: found by a UDP broadcast, and spoken to over TCP.
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QUdpSocket>

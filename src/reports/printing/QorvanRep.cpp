@@ -41,12 +41,14 @@ void CountPrints(Tconnection& connection, const QString& uuid, PrintServices& se
     if (uuid.isEmpty())
         return;
     for (const Sql& table : {Sql("bill"), Sql("pos_bill")}) {
-        const int count = connection.RunSelect(Sql("select bill_printcount from {} where bill_uuid = {}", table, uuid), -1);
+        const int count =
+            connection.RunSelect(Sql("select bill_printcount from {} where bill_uuid = {}", table, uuid), -1);
         if (count < 0)
             continue;
         services.PrintedCopies = count;
         services.OnCopyPrinted = [&connection, table, uuid] {
-            connection.Execute(Sql("update {} set bill_printcount = bill_printcount + 1 where bill_uuid = {}", table, uuid));
+            connection.Execute(
+                Sql("update {} set bill_printcount = bill_printcount + 1 where bill_uuid = {}", table, uuid));
         };
         return;
     }
@@ -81,7 +83,9 @@ void TReport::InitQorvanRep()
 void TReport::BuildVariables()
 {
     FVariables = std::make_unique<TQorvanRepVariables>();
-    const auto add = [this](const char* name, Tag caption, const QString& value) { FVariables->AddVar(name, FSession.Text(caption), value); };
+    const auto add = [this](const char* name, Tag caption, const QString& value) {
+        FVariables->AddVar(name, FSession.Text(caption), value);
+    };
 
     FVariables->AddParentVar("File", FSession.Text(2475_tag));
     add("ServerName", 1235_tag, FSession.Server());
@@ -191,7 +195,8 @@ int TReport::PrintFastReport(PrintJob job)
 
     PrintServices services{.TemplateID = TemplateID};
     services.TafkitFunc = [this](Extended amount, bool addCurrencyName, bool fractionInWords) {
-        return FSession.Functions->GetTafkitForRep(amount, {.AddCurNAme = addCurrencyName, .TafkitCompFrac = fractionInWords});
+        return FSession.Functions->GetTafkitForRep(amount,
+                                                   {.AddCurNAme = addCurrencyName, .TafkitCompFrac = fractionInWords});
     };
     CountPrints(*FSession.Connection, job.PrintGuild, services);
 
@@ -228,8 +233,15 @@ QStringList TReport::GetPrinterList(bool onlyPhysicalPrinters)
 
 TReport::JobStatus TReport::GetPrintJobStatus(const QString& jobGuid) const
 {
-    static const QStringList errors = {"", "In Progress", "In queue", "Denied", "Unknown Error", "Out Of paper",
-                                       "Out Of Cartidge", "Printer OffLine", "Check Printer"};
+    static const QStringList errors = {"",
+                                       "In Progress",
+                                       "In queue",
+                                       "Denied",
+                                       "Unknown Error",
+                                       "Out Of paper",
+                                       "Out Of Cartidge",
+                                       "Printer OffLine",
+                                       "Check Printer"};
     if (!Exports.GetPrintJobStatus)
         return {};
     const TPrintJobStatus status = Exports.GetPrintJobStatus(jobGuid, {});
@@ -266,5 +278,6 @@ bool TReport::CheckAdvancedEditorUSe(const EditorCheck& check) const
         check.AdvancedPrintPro();
         return true;
     }
-    return check.CheckReportCount && Exports.GetReportsCount && Exports.GetReportsCount(check.RepName, {}, check.Param1, check.Param2) > 0;
+    return check.CheckReportCount && Exports.GetReportsCount &&
+           Exports.GetReportsCount(check.RepName, {}, check.Param1, check.Param2) > 0;
 }

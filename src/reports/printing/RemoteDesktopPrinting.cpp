@@ -52,7 +52,8 @@ QByteArray TMereon_RDP::ReadAnswer()
     return answer;
 }
 
-QByteArray TMereon_RDP::SendAndReciveStreams(const QByteArray& orderName, const QByteArray& payload, bool waitForResponse)
+QByteArray TMereon_RDP::SendAndReciveStreams(const QByteArray& orderName, const QByteArray& payload,
+                                             bool waitForResponse)
 {
     if (!InternalSendStream(orderName, payload))
         return {};
@@ -71,7 +72,9 @@ QString TMereon_PrintServer::GetPrintersList()
 
 bool TMereon_PrintServer::GetRequest(const RemoteRequest& request, RemoteResponse& response, bool waitForResponse)
 {
-    const QJsonObject json{{"FromApp", request.FromApp}, {"ToApp", request.ToApp}, {"RequestName", request.RequestName},
+    const QJsonObject json{{"FromApp", request.FromApp},
+                           {"ToApp", request.ToApp},
+                           {"RequestName", request.RequestName},
                            {"RequestJSON", QJsonDocument::fromJson(request.RequestJSON.toUtf8()).object()}};
     const QString text = QJsonDocument(json).toJson(QJsonDocument::Compact);
     const QByteArray bytes = SendAndReciveStreams("GetRequest", ToAnsi(text), waitForResponse);
@@ -79,6 +82,7 @@ bool TMereon_PrintServer::GetRequest(const RemoteRequest& request, RemoteRespons
         return false;
 
     const QJsonDocument answer = QJsonDocument::fromJson(FromAnsi(bytes).remove(QChar(0)).toUtf8());
-    response = {answer.isObject() ? rsSuccess : rsFailed, AsText(answer["ResponseDetailsJSON"]), AsText(answer["ResponseJSON"])};
+    response = {answer.isObject() ? rsSuccess : rsFailed, AsText(answer["ResponseDetailsJSON"]),
+                AsText(answer["ResponseJSON"])};
     return answer.isObject() && bytes.size() > 2;
 }

@@ -59,7 +59,8 @@ public:
         EXPECT_EQ(call.data(), "server");
         socket.writeDatagram(call.makeReply("noise"));
         for (const char* name : {"Old", "Office"})
-            socket.writeDatagram(call.makeReply(QString("Port=%1\r\nMacAddress=0A\r\nName=%2").arg(FPort).arg(name).toLatin1()));
+            socket.writeDatagram(
+                call.makeReply(QString("Port=%1\r\nMacAddress=0A\r\nName=%2").arg(FPort).arg(name).toLatin1()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return list.GetServerByName("Office") != nullptr; }, 20'000));
         EXPECT_EQ(list.Servers().size(), 1U);
     }
@@ -79,7 +80,8 @@ private:
             const QByteArray request = std::exchange(input, {}).mid(4);
             PrintedPdfs += request.startsWith("%PDF");
             const QByteArray list = R"({"PrintersList":[{"Name":"HP"}]})";
-            const QByteArray answer = request == "printers" ? QByteArray(3, 0) + char(list.size()) + list : QByteArray(PrintAnswer);
+            const QByteArray answer =
+                request == "printers" ? QByteArray(3, 0) + char(list.size()) + list : QByteArray(PrintAnswer);
             for (qsizetype at = 0; at < answer.size(); at += 3) {
                 socket.write(answer.mid(at, 3));
                 socket.waitForBytesWritten();
@@ -105,7 +107,8 @@ protected:
 
     static PrintJob Bill(int lines)
     {
-        TReportGrid grid{.Columns = {{"Material"}, {"Unit"}, {"Quantity", true}, {"Price", true}, {"Line total", true}}};
+        TReportGrid grid{
+            .Columns = {{"Material"}, {"Unit"}, {"Quantity", true}, {"Price", true}, {"Line total", true}}};
         for (int line = 1; line <= lines; ++line)
             grid.Rows << QStringList{QString("زيت زيتون Oil%1").arg(line), "كرتونة", "3", "12.50", "-1,250.50"};
         return {.PrintReport = true,
@@ -152,7 +155,9 @@ TEST_F(Printing, OnlyRealPrintsCountTowardsTheCopyLimit)
 {
     const int clerk = company.AddUser({.Denied = {873}});
     const int bill = company.Insert("bill", "bill_uuid = 'u1', bill_printcount = 1");
-    const auto count = [&] { return Db.RunSelect(Sql("select bill_printcount from bill where Bill_ID = {}", bill), 0); };
+    const auto count = [&] {
+        return Db.RunSelect(Sql("select bill_printcount from bill where Bill_ID = {}", bill), 0);
+    };
     LoginAs(clerk);
     session.SetLang_Code("ar");
     QApplication::setLayoutDirection(Qt::RightToLeft);
@@ -250,7 +255,9 @@ TEST(RemoteDesktop, FramesArePaddedAndAFailedWriteIsAFailure)
 
     ASSERT_TRUE(server.Connect());
     EXPECT_TRUE(server.DoPrintStream("12345678"));
-    EXPECT_EQ(channel.Frame, QByteArray("\x0fPrintFromStream\0\0\0\0\0" "12345678\0", 30));
+    EXPECT_EQ(channel.Frame, QByteArray("\x0fPrintFromStream\0\0\0\0\0"
+                                        "12345678\0",
+                                        30));
 
     RemoteResponse response;
     EXPECT_TRUE(server.GetRequest({.RequestName = "ask"}, response, true));
