@@ -169,7 +169,7 @@ void TDC_Client::CreateAccount()
     if (FatherAccId == 0)
         FatherAccId = GetDefAccFatherId(IsSuplier);
     if (FatherAccId == 0)
-        FUsersession.Refuse(1501, 3019_tag);
+        FUsersession.Refuse(1501, 3019_tag, 3297_tag);
     Client_Acc_ID = TBC_acc_chart::Insert_acc_for_card(
         FUsersession,
         {.accname = Client_Name,

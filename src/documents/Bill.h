@@ -32,6 +32,8 @@ class TMatGrouOfferList;
 class Tu_session;
 struct BillSaveRun;
 struct FormattedNumber;
+struct LaterPayment;
+struct PaperDetails;
 
 class TBC_bill : public BillHeaderFields, private BillHeaderValues
 {
@@ -265,6 +267,11 @@ public:
     static BillPaymentStatus GetBillStat(Tu_session& session, int billId, bool includeAutoLinkedRecords);
     static void ChangeBillRefStatus(Tu_session& session, int billId, int status);
     static void IncBillPrintedCount(Tu_session& session, int billId, int count, const Sql& bills = "bill");
+
+    // ---- Paying a stored bill (parts/LaterPayments.h) ----
+    // Both answer the id of what they wrote, and refuse with 1380 to 1385. Cash account 0 is the branch's.
+    int AddBondPayment(LaterPayment payment, int cashAccount = 0) const;
+    int AddPaperPayment(LaterPayment payment, const PaperDetails& paper) const;
 
     // ---- Numbers and the header row ----
     void TakeNewBillTid();

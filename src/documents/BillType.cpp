@@ -3,6 +3,7 @@
 #include "accounts/vouchers/Undo.h"
 #include "core/QorvanGlobalProcs.h"
 #include "core/sql/Fields.h"
+#include "documents/Bill.h"
 #include "session/BC_Usersession.h"
 #include "session/DC_user_Unit.h"
 #include "session/options/Options.h"
@@ -249,7 +250,7 @@ bool TDC_bill_type::SaveData(OPerationMode mode)
     transaction.Commit();
 
     *this = saved;
-    // TODO(documents): empty the cache of bill types
+    TBC_bill::ClearCashBillType();
     return BType_ID != 0;
 }
 

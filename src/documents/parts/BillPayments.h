@@ -6,8 +6,7 @@
 #include "core/sql/Sql.h"
 
 class TDC_Bond;
-class TDc_bill;
-class TQorvanRepVariables;
+class TBC_bill;
 class Tu_session;
 
 // Values of paytype.pt_type.
@@ -93,7 +92,7 @@ struct PaymentCaption
 class TBillPayments
 {
 public:
-    explicit TBillPayments(Tu_session& session, TDc_bill* bill = nullptr) : FSession(session), FBill(bill) {}
+    explicit TBillPayments(Tu_session& session, TBC_bill* bill = nullptr) : FSession(session), FBill(bill) {}
     Q_DISABLE_COPY_MOVE(TBillPayments)
 
     int Count() const { return int(FList.size()); }
@@ -167,7 +166,7 @@ private:
     QString NameOf(const TPaymentType& payment) const;
 
     Tu_session& FSession;
-    TDc_bill* FBill;
+    TBC_bill* FBill;
     QList<TPaymentType> FList;
     int FBillCurId = 0;
     Extended FBillCurEqual = 0;

@@ -7,11 +7,12 @@
 
 #include <QString>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class Row;
 class TDC_OtherAccountsList;
-class TDc_bill;
+class TBC_bill;
 class Tu_session;
 
 // The MM_BD_ID of these postings in the bill's voucher; Rounding is also a bamm_origin.
@@ -20,6 +21,33 @@ inline constexpr int ChangesCost = -1;
 inline constexpr int KeepsCost = -50;
 inline constexpr int Rounding = -5;
 }  // namespace ExtraLink
+
+// Bill events. Their sender is the posting, but for Cleared and the totals.
+namespace PostingEvent {
+enum : int
+{
+    Cleared = 91,
+    Account,
+    Currency,
+    BasicRate,
+    IsBasic,
+    Rate,
+    CostCentre,
+    BasicValue,
+    CounterAccount,
+    ChangeCost,
+    Credit,
+    Debit,
+    Date,
+    Note,
+    Added,
+    Deleting,
+    DebitTotal,
+    CreditTotal,
+    Total,
+};
+static_assert(Total == 109);
+}  // namespace PostingEvent
 
 // The sides of FindOtherAcc.
 namespace PostingSide {
@@ -113,12 +141,20 @@ public:
 private:
     friend class TDC_OtherAccountsList;
 
-    TDc_bill& Bill() const;
+    template <class T>
+    bool Change(T& field, const T& value, int event)
+    {
+        if (std::exchange(field, value) == value)
+            return false;
+        Fire(event);
+        return true;
+    }
+
+    TBC_bill& Bill() const;
     Tu_session& Session() const;
     void Fire(int event);
     void SetSide(bool debit, Extended value);
     void AnnounceCurEqual(Extended before);
-    void ClearCurrency();
 
     TDC_OtherAccountsList& FOwner;
     OtherAccountValues F;
@@ -135,11 +171,12 @@ struct OtherAccountsLoad
 class TDC_OtherAccountsList
 {
 public:
-    TDC_OtherAccountsList(Tu_session& session, TDc_bill& bill) : FSession(session), FBill(bill) {}
+    TDC_OtherAccountsList(Tu_session& session, TBC_bill& bill) : FSession(session), FBill(bill) {}
     Q_DISABLE_COPY_MOVE(TDC_OtherAccountsList)
 
     int Count() const { return int(FList.size()); }
     TDC_OtherAccounts& GetItem(int index) const { return *FList.at(index); }
+    int IndexOf(const TDC_OtherAccounts* posting) const;
     // Over pointers: for (const auto& posting : list) posting->AccId()
     auto begin() const { return FList.begin(); }
     auto end() const { return FList.end(); }
@@ -179,12 +216,11 @@ public:
 
 private:
     friend class TDC_OtherAccounts;
-    friend class OtherAccountsLoader;
 
     void SetTotals(Extended debit, Extended credit);
 
     Tu_session& FSession;
-    TDc_bill& FBill;
+    TBC_bill& FBill;
     std::vector<std::unique_ptr<TDC_OtherAccounts>> FList;
     Extended FMadeanTotal = 0;
     Extended FDaenTotal = 0;
