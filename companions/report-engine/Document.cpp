@@ -5,6 +5,7 @@
 #include "platform/Pictures.h"
 
 #include <QPagedPaintDevice>
+#include <QStyle>
 #include <QTextLayout>
 
 namespace {
@@ -327,7 +328,7 @@ void Document::PaintPage(QPainter& painter, int page, const QSizeF& size) const
             painter.fillRect(QRectF(rect.topLeft() * Fineness, rect.size() * Fineness), piece.Style.Colour);
             continue;
         }
-        QTextOption option(piece.Style.Alignment);
+        QTextOption option(QStyle::visualAlignment(FDirection, piece.Style.Alignment));
         option.setTextDirection(FDirection);
         QTextLayout layout;
         const qreal height =

@@ -2,7 +2,6 @@
 // printer, into a PDF in the data folder. It has one built-in layout and no designer, and it never sends mail.
 #include "Document.h"
 #include "Preview.h"
-#include "core/AccProcs.h"
 #include "core/QorvanApp.h"
 #include "core/QorvanGlobalProcs.h"
 #include "platform/Exception.h"
@@ -94,7 +93,8 @@ QString Run::ChosenPrinter() const
 
 void Run::ShowPreview()
 {
-    PreviewDialog::Actions actions{.Title = FJob.RepCaption, .Printers = FPrinters, .Printer = ChosenPrinter()};
+    PreviewDialog::Actions actions{
+        .Title = FJob.RepCaption, .Text = Text, .Printers = FPrinters, .Printer = ChosenPrinter()};
     actions.Print = [this](const QString& printer) { return Print(printer); };
     if (FJob.AllowExportPDF)
         actions.Export = [this] { return SavePdf(); };
@@ -157,7 +157,7 @@ QString Run::SavePdf() const
     for (int number = 2; QFile::exists(path); ++number)
         path = QString("%1 (%2).pdf").arg(stem, QString::number(number));
     ReplaceFile(path, Pdf());
-    return Text(9307_tag) + '\n' + path;
+    return Text(9307_tag) + u"\n\u2066"_qs + path + QChar(0x2069);  // a path reads from the left
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "Preview.h"
 
 #include "Document.h"
-#include "core/AccProcs.h"
 #include "core/ui/Icons.h"
 #include "core/ui/Look.h"
 
@@ -43,9 +42,9 @@ private:
     const Document& FDocument;
 };
 
-QPushButton* AddButton(QBoxLayout& bar, const char* name, const char* icon, Tag caption)
+QPushButton* AddButton(QBoxLayout& bar, const char* name, const char* icon, const QString& caption)
 {
-    auto* button = new QPushButton(Icons::Icon(icon), TAccProcs::TranslateLang(caption));
+    auto* button = new QPushButton(Icons::Icon(icon), caption);
     button->setObjectName(name);
     button->setAutoDefault(false);
     bar.addWidget(button);
@@ -69,11 +68,12 @@ PreviewDialog::PreviewDialog(const Document& document, const Actions& actions) :
     printers->setHidden(actions.Printers.isEmpty());
 
     auto* bar = new QHBoxLayout;
-    bar->addWidget(title, 1);
+    bar->addWidget(title);
+    bar->addStretch();
     bar->addWidget(printers);
-    QPushButton* print = AddButton(*bar, "btnPrint", "print", 9301_tag);
-    QPushButton* save = AddButton(*bar, "btnExport", "picture_as_pdf", 9302_tag);
-    QPushButton* close = AddButton(*bar, "btnClose", "close", 9303_tag);
+    QPushButton* print = AddButton(*bar, "btnPrint", "print", actions.Text(9301_tag));
+    QPushButton* save = AddButton(*bar, "btnExport", "picture_as_pdf", actions.Text(9302_tag));
+    QPushButton* close = AddButton(*bar, "btnClose", "close", actions.Text(9303_tag));
     save->setEnabled(bool(actions.Export));
 
     auto* status = new QLabel(this);

@@ -1,6 +1,8 @@
 // The pages on the screen, with the choice of printer.
 #pragma once
 
+#include "core/Tag.h"
+
 #include <QDialog>
 #include <functional>
 
@@ -12,6 +14,7 @@ public:
     struct Actions
     {
         QString Title;
+        std::function<QString(Tag)> Text;
         QStringList Printers;
         QString Printer;
         // Each answers what to tell the user, and raises on a failure. An action that is not allowed is left out.
