@@ -5,13 +5,13 @@
 #include "catalogue/stock/StockTypes.h"
 #include "documents/lines/BillDetailsList.h"
 #include "documents/lines/CustomBillDetails.h"
+#include "documents/parts/ProcessAccounts.h"
 
 #include <functional>
 
 class TBC_Options;
 class TBc_Functions;
 class TBc_StorFunctions;
-class TDC_ProcessAccountsList;
 class TDC_bill_type;
 
 using TOnAssginBdetPro = std::function<void(const TDc_bill_detail& from, TDc_bill_detail& to)>;
@@ -274,7 +274,7 @@ public:
     TDc_bill_detail* ProcessParent = nullptr;
     Extended ProcessDetAmount = 0;  // for one base unit of the parent
     int ProcessDetType = RecipeRow::General;
-    std::shared_ptr<TDC_ProcessAccountsList> ProcessAccounts;  // the line's alone
+    TDC_ProcessAccountsList ProcessAccounts;
     TDc_bill_detailsList SnList;                               // the lines that this one stands for while grouped
     IntArray SelectQuestionArr;
     TModifiersArr ModifiersArr;
@@ -294,8 +294,16 @@ public:
 
 private:
     friend class LineReader;
+    friend class LineSplitter;
+    friend class OfferCheck;
     struct Adjustment;
-    class BatchAllocation;
+    // Where the gift of a line that an offer holds came from.
+    enum class OfferGift
+    {
+        None,
+        OutOfAmount,
+        Added
+    };
 
     const TBC_Options& Options() const;
     const TBc_Functions& Functions() const;
@@ -320,6 +328,26 @@ private:
     }
 
     void SetDimension(Extended& field, Extended value, int event);
+    void EditAdjustment(const Adjustment& which, Extended value);
+    void EditAdjustmentPercent(const Adjustment& which, Extended percent);
+    void StoreAdjustment(const Adjustment& which, Extended value);
+    void StoreAdjustmentPercent(const Adjustment& which, Extended percent);
+    void DeriveAdjustment(const Adjustment& which);
+    void UpdateProcessAmounts();
+    void CalcAutoGift();
+    Extended InsuranceBase() const;
+    bool LoadOriginPrice();
+    Extended SelectQuestionsPrice() const;
+    void RefreshPriceBySpec();
+    void RemoveIncludedVat();
+    void LoadSpecFromSn();
+    bool AllocateBatches(ExpiryCorrection correction, QList<TDc_bill_detail*>& touched);
+    void TakeFirstBatch(const Mat_Amt& batch);
+    void AskForStore();
+    void AddRecipe(int processId, Extended multiplier, RecipeKinds kinds, IdList within);
+    void AddProcessMaterial(const Row& component, Extended quantity, int kind);
+    Sql ComponentColumns() const;
+    void SetNoteParts(const QString& questions, const QString& modifiers);
     void CorrectBatches();
     void CheckOffers();
 
@@ -334,7 +362,9 @@ private:
     Extended Fbd_vatval = 0;
     Extended Fcostprice = 0;
     Extended Fbd_buynewval = 0;
-    Extended FOrginalDIscount = 0;  // before an offer took the line
+    // The percentage before an offer took the line. Unlike a value, it stays right when the offer changes the quantity.
+    Extended FOrginalDIscount = 0;
+    OfferGift FOfferGift = OfferGift::None;
     QString FCCName;
     QString FMatServiceName;
 };

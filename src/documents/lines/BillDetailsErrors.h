@@ -46,7 +46,7 @@ public:
     auto end() const { return FItems.end(); }
 
 private:
-    void DeleteBillDetailsError(TBillDetailsErrorClass* error);
+    void DeleteBillDetailsError(int index);
 
     std::vector<std::unique_ptr<TBillDetailsErrorClass>> FItems;
 };

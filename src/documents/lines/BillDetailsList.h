@@ -72,6 +72,8 @@ public:
     TBillDetailsErrorList ErrorList;
 
 private:
+    void ForgetErrors(const TDc_bill_detail& line);
+
     Tu_session& FSession;
     TBC_bill& FBill;
     std::vector<std::unique_ptr<TDc_bill_detail>> FList;

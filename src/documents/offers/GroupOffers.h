@@ -31,8 +31,6 @@ public:
     const bool ISGroup;
     Extended Mg_count = 0;
     Extended Mg_AllowAmount = 0;  // on one bill; 0 is no limit
-    bool Mg_SetGift = true;       // free units, else discounts
-    bool Mg_AutoSetGift = false;  // they are added to what was entered, not taken out of it
 
 private:
     friend class OfferCheck;

@@ -115,9 +115,9 @@ void PostingLoader::TakeVoucherPosting(const Row& row, Previous& previous)
 
 void PostingLoader::TakeProcessAccount(const Row& row)
 {
-    const TDc_bill_detail* line = FBill.bill_detailsList->BillDetailById(row["MM_BD_ID"].AsInteger());
+    TDc_bill_detail* line = FBill.bill_detailsList->BillDetailById(row["MM_BD_ID"].AsInteger());
     if (line && line->Is_Process)
-        line->ProcessAccounts->Add({.AccId = row["MM_Acc_Id"].AsInteger(),
+        line->ProcessAccounts.Add({.AccId = row["MM_Acc_Id"].AsInteger(),
                                     .Acc_ClientId = row["Client_accid"].AsInteger(),
                                     .AccName = AccountCaption(row),
                                     .AccValue = std::abs(row["MM_Val"].AsFloat()),

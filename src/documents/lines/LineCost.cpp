@@ -1,0 +1,100 @@
+#include "documents/lines/LineCost.h"
+
+#include "documents/lines/LineContext.h"
+#include "session/writers/StockWriters.h"
+
+namespace {
+
+StockKey KeyIn(const LineMovement& line, int store)
+{
+    StockKey key = line.Key;
+    key.Store = store;
+    return key;
+}
+
+StockKey CostKey(const LineMovement& line)
+{
+    return KeyIn(line, line.Store_From_ID > 0 ? line.Store_From_ID : line.Store_To_ID);
+}
+
+void CompleteBasis(Tu_session& session, LineMovement& line)
+{
+    line.Basis.UnitFactor = session.StorFunctions->UnitFactor(line.Basis);
+    if (line.Basis.Rate != -1 && line.Basis.Currency != -1)
+        return;
+    const TQuery bill =
+        session.Connection->Query(Sql("select Cur_id, Cur_Equal from bill where Bill_ID = {}", line.Bill.Bill));
+    if (line.Basis.Rate == -1 && !bill.IsEmpty())
+        line.Basis.Rate = bill["Cur_Equal"].AsFloat();
+    if (line.Basis.Currency == -1)
+        line.Basis.Currency = bill["Cur_id"].AsInteger();
+}
+
+// In base units; a purchase return lowers the stock.
+Extended SignedQuantity(const LineMovement& line)
+{
+    return (line.Amount + line.Mat_Gift) * (line.Store_From_ID > 0 ? -1 : 1);
+}
+
+Extended CostFromBalances(Tu_session& session, const LineMovement& line, bool movesAverage)
+{
+    const CostAndAmount stock = session.StorFunctions->GetMatCostPrice(CostKey(line), line.Basis, {.GetMatAmount = true});
+    if (!movesAverage)
+        return stock.Cost;
+    const TBc_Functions& functions = *session.Functions;
+    const Extended moved = SignedQuantity(line) / line.Basis.UnitFactor;
+    const Extended onHand = stock.Amount < 0 || functions.RoundValExt(stock.Amount + moved) == 0 ? 0 : stock.Amount;
+    return (stock.Cost * onHand + line.costprice * moved) / SafeDivisor(functions.RoundValExt(onHand + moved));
+}
+
+Extended CostFromHistory(Tu_session& session, const LineMovement& line, bool affectsCost)
+{
+    const TBc_StorFunctions& stock = *session.StorFunctions;
+    if (!affectsCost)
+        return stock.GetLAstCostBuyPRiceBeforeBill(CostKey(line), line.Basis, line.Bill, false);
+    const Extended moved = line.effect_avg ? SignedQuantity(line) : 0;
+    const Extended value = line.costprice * moved * line.Basis.Rate / line.Basis.UnitFactor;
+    return stock
+        .GetMatCostPriceBeforeBill(KeyIn(line, line.Store_To_ID), line.Basis, line.Bill,
+                                   {.AddAmount = moved, .AddAmountPrice = value})
+        .Cost;
+}
+
+// `direction` is 1 into the store and -1 out of it.
+void Post(Tu_session& session, const LineMovement& line, int store, int direction)
+{
+    if (store <= 0)
+        return;
+    const Extended quantity = line.Amount + line.Mat_Gift;
+    const Extended value = line.costprice * line.Basis.Rate * quantity / line.Basis.UnitFactor;
+    BalanceMovement movement;
+    movement.Key = KeyIn(line, store);
+    // A return is counted on the side of what it returns.
+    const bool incoming = (direction > 0) != line.WorkasResturn;
+    const int sign = line.WorkasResturn ? -1 : 1;
+    (incoming ? movement.InAmount : movement.OutAmount) = sign * quantity;
+    (incoming ? movement.InTotalPrice : movement.OutTotalPrice) = sign * value;
+    movement.Statistic = direction * line.Statistics_Amount;
+    movement.WriteTotals = line.effect_avg;
+    insup_mat_balancing(session, movement);
+}
+
+}  // namespace
+
+Extended CalcBillDetailCostPrice(Tu_session& session, LineMovement line)
+{
+    if (session.Options->DEF_HASManf && line.Process_Id != 0)
+        return 0;
+    CompleteBasis(session, line);
+    const bool affectsCost = TBC_bill::CheckIFBillEffectCost(session, line.BType_iO, line.WorkasResturn);
+    const bool movesAverage = affectsCost && line.effect_avg;
+    const Extended cost =
+        line.BalanceMode ? CostFromBalances(session, line, movesAverage) : CostFromHistory(session, line, affectsCost);
+
+    Post(session, line, line.Store_From_ID, -1);
+    Post(session, line, line.Store_To_ID, 1);
+    if (line.BalanceMode && (movesAverage || (line.Store_From_ID > 0 && line.Store_To_ID > 0)))
+        session.StorFunctions->UpdateMatLastCost(KeyIn(line, line.Store_To_ID),
+                                                 cost * line.Basis.Rate / line.Basis.UnitFactor);
+    return cost;
+}
