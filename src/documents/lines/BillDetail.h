@@ -275,7 +275,7 @@ public:
     Extended ProcessDetAmount = 0;  // for one base unit of the parent
     int ProcessDetType = RecipeRow::General;
     TDC_ProcessAccountsList ProcessAccounts;
-    TDc_bill_detailsList SnList;                               // the lines that this one stands for while grouped
+    TDc_bill_detailsList SnList;  // the lines that this one stands for while grouped
     IntArray SelectQuestionArr;
     TModifiersArr ModifiersArr;
     QString ModifiersNote;

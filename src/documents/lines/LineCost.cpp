@@ -38,7 +38,8 @@ Extended SignedQuantity(const LineMovement& line)
 
 Extended CostFromBalances(Tu_session& session, const LineMovement& line, bool movesAverage)
 {
-    const CostAndAmount stock = session.StorFunctions->GetMatCostPrice(CostKey(line), line.Basis, {.GetMatAmount = true});
+    const CostAndAmount stock =
+        session.StorFunctions->GetMatCostPrice(CostKey(line), line.Basis, {.GetMatAmount = true});
     if (!movesAverage)
         return stock.Cost;
     const TBc_Functions& functions = *session.Functions;

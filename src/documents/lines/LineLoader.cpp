@@ -11,15 +11,50 @@
 namespace {
 
 constexpr auto StoredFields = std::tuple{
-    Field{"Bill_Detail_ID", &StoredBillLine::Bill_Detail_ID}, Field{"Process_Material_ID", &StoredBillLine::Process_Material_ID}, Field{"User_ID", &StoredBillLine::User_ID}, Field{"Is_Active", &StoredBillLine::Is_Active}, Field{"Create_Date", &StoredBillLine::Create_Date},
-    Field{"Acc_Notes", &StoredBillLine::Acc_Notes}, Field{"Is_Process", &StoredBillLine::Is_Process}, Field{"Process_Id", &StoredBillLine::Process_Id}, Field{"Amount", &StoredBillLine::Amount}, Field{"Store_From_ID", &StoredBillLine::Store_From_ID},
-    Field{"Store_To_ID", &StoredBillLine::Store_To_ID}, Field{"Expire_Date", &StoredBillLine::Expire_Date}, Field{"Unit_ID", &StoredBillLine::Unit_ID}, Field{"Statistics_Amount", &StoredBillLine::Statistics_Amount}, Field{"Mat_Gift", &StoredBillLine::Mat_Gift},
-    Field{"Bill_CreateTime", &StoredBillLine::Bill_CreateTime}, Field{"Bill_DelivTime", &StoredBillLine::Bill_DelivTime}, Field{"m_sn", &StoredBillLine::m_sn}, Field{"m_length", &StoredBillLine::m_length}, Field{"m_width", &StoredBillLine::m_width},
-    Field{"m_height", &StoredBillLine::m_height}, Field{"m_count", &StoredBillLine::m_count}, Field{"Matserv_id", &StoredBillLine::Matserv_id}, Field{"costBuyprice", &StoredBillLine::costBuyprice}, Field{"per_level", &StoredBillLine::per_level},
-    Field{"CalcUt_id", &StoredBillLine::CalcUt_id}, Field{"mat_col", &StoredBillLine::mat_col}, Field{"RefId", &StoredBillLine::RefId}, Field{"bd_vatper", &StoredBillLine::bd_vatper}, Field{"bd_vatval", &StoredBillLine::bd_vatval}, Field{"bd_insurper", &StoredBillLine::bd_insurper},
-    Field{"bd_insurval", &StoredBillLine::bd_insurval}, Field{"bd_buynewval", &StoredBillLine::bd_buynewval}, Field{"bd_ccid", &StoredBillLine::bd_ccid}, Field{"bd_delvstor", &StoredBillLine::bd_delvstor}, Field{"continuousinv_price", &StoredBillLine::continuousinv_price},
-    Field{"bd_delvtostor", &StoredBillLine::bd_delvtostor}, Field{"bd_sellprice", &StoredBillLine::bd_sellprice}, Field{"bd_pofferid", &StoredBillLine::bd_pofferid}, Field{"MatAdd", &StoredBillLine::MatAdd}, Field{"MatDiscount", &StoredBillLine::MatDiscount},
-    Field{"bd_dicountper", &StoredBillLine::bd_dicountper}, Field{"MatDiscount2", &StoredBillLine::MatDiscount2}, Field{"bd_dicountper2", &StoredBillLine::bd_dicountper2},
+    Field{"Bill_Detail_ID", &StoredBillLine::Bill_Detail_ID},
+    Field{"Process_Material_ID", &StoredBillLine::Process_Material_ID},
+    Field{"User_ID", &StoredBillLine::User_ID},
+    Field{"Is_Active", &StoredBillLine::Is_Active},
+    Field{"Create_Date", &StoredBillLine::Create_Date},
+    Field{"Acc_Notes", &StoredBillLine::Acc_Notes},
+    Field{"Is_Process", &StoredBillLine::Is_Process},
+    Field{"Process_Id", &StoredBillLine::Process_Id},
+    Field{"Amount", &StoredBillLine::Amount},
+    Field{"Store_From_ID", &StoredBillLine::Store_From_ID},
+    Field{"Store_To_ID", &StoredBillLine::Store_To_ID},
+    Field{"Expire_Date", &StoredBillLine::Expire_Date},
+    Field{"Unit_ID", &StoredBillLine::Unit_ID},
+    Field{"Statistics_Amount", &StoredBillLine::Statistics_Amount},
+    Field{"Mat_Gift", &StoredBillLine::Mat_Gift},
+    Field{"Bill_CreateTime", &StoredBillLine::Bill_CreateTime},
+    Field{"Bill_DelivTime", &StoredBillLine::Bill_DelivTime},
+    Field{"m_sn", &StoredBillLine::m_sn},
+    Field{"m_length", &StoredBillLine::m_length},
+    Field{"m_width", &StoredBillLine::m_width},
+    Field{"m_height", &StoredBillLine::m_height},
+    Field{"m_count", &StoredBillLine::m_count},
+    Field{"Matserv_id", &StoredBillLine::Matserv_id},
+    Field{"costBuyprice", &StoredBillLine::costBuyprice},
+    Field{"per_level", &StoredBillLine::per_level},
+    Field{"CalcUt_id", &StoredBillLine::CalcUt_id},
+    Field{"mat_col", &StoredBillLine::mat_col},
+    Field{"RefId", &StoredBillLine::RefId},
+    Field{"bd_vatper", &StoredBillLine::bd_vatper},
+    Field{"bd_vatval", &StoredBillLine::bd_vatval},
+    Field{"bd_insurper", &StoredBillLine::bd_insurper},
+    Field{"bd_insurval", &StoredBillLine::bd_insurval},
+    Field{"bd_buynewval", &StoredBillLine::bd_buynewval},
+    Field{"bd_ccid", &StoredBillLine::bd_ccid},
+    Field{"bd_delvstor", &StoredBillLine::bd_delvstor},
+    Field{"continuousinv_price", &StoredBillLine::continuousinv_price},
+    Field{"bd_delvtostor", &StoredBillLine::bd_delvtostor},
+    Field{"bd_sellprice", &StoredBillLine::bd_sellprice},
+    Field{"bd_pofferid", &StoredBillLine::bd_pofferid},
+    Field{"MatAdd", &StoredBillLine::MatAdd},
+    Field{"MatDiscount", &StoredBillLine::MatDiscount},
+    Field{"bd_dicountper", &StoredBillLine::bd_dicountper},
+    Field{"MatDiscount2", &StoredBillLine::MatDiscount2},
+    Field{"bd_dicountper2", &StoredBillLine::bd_dicountper2},
 };
 
 constexpr auto CardFields = std::tuple{
@@ -125,13 +160,13 @@ private:
         const auto is = [](const Sql& column, int id) { return SqlIf(id != 0, Sql("{} = {}", column, id)); };
         Sql sql = SqlIf(FType.BType_refloadbillstoritem, Sql("and ({})", InStore(FBill.StorId())));
         sql += SqlIf(!FType.BType_refloadbillitems, "and false");
-        sql += Clause("and", AnyOf({is("material.Material_Class_ID", FType.BType_RefCond_Classid),
-                                    is("bd_ccid", FType.BType_RefCond_CCid),
-                                    SqlIf(FType.BType_RefCond_Storid != 0, InStore(FType.BType_RefCond_Storid)),
-                                    is("bd_colorid", FType.BType_RefCond_Colorid),
-                                    is("bd_sizeid", FType.BType_RefCond_Sizeid),
-                                    is("bd_Sourceid", FType.BType_RefCond_Sourceid),
-                                    is("bd_percentid", FType.BType_RefCond_Percentid)}));
+        sql += Clause("and",
+                      AnyOf({is("material.Material_Class_ID", FType.BType_RefCond_Classid),
+                             is("bd_ccid", FType.BType_RefCond_CCid),
+                             SqlIf(FType.BType_RefCond_Storid != 0, InStore(FType.BType_RefCond_Storid)),
+                             is("bd_colorid", FType.BType_RefCond_Colorid), is("bd_sizeid", FType.BType_RefCond_Sizeid),
+                             is("bd_Sourceid", FType.BType_RefCond_Sourceid),
+                             is("bd_percentid", FType.BType_RefCond_Percentid)}));
         return sql + FSession.Functions->AddGeneralMatCondtions({.FilterDisActiveItems = true});
     }
 
@@ -142,7 +177,8 @@ private:
             lists << Sql("material.Material_id in {}", materials);
         if (const IdList classes = IdList::Parse(FType.BType_specialclasslist); !classes.isEmpty())
             lists << Sql("material.Material_Class_ID in {}", FStock.GetSubClassForClasslist(classes));
-        return Clause("and", AnyOf(lists)) + SqlIf(!FType.BType_RefloadServiceItems, "and bill_detail.Is_Process = 'N'");
+        return Clause("and", AnyOf(lists)) +
+               SqlIf(!FType.BType_RefloadServiceItems, "and bill_detail.Is_Process = 'N'");
     }
 
     StoredBillLine Stored(const Row& row) const

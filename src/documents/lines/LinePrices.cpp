@@ -154,10 +154,11 @@ bool TDc_bill_detail::CheckIfAutoBringSellPr() const
 void TDc_bill_detail::SetAutoSellPrice()
 {
     if (CheckIfAutoBringSellPr() && !Fm_sn.isEmpty()) {
-        const StockKey key{.Material = Material_ID, .Serial = Fm_sn, .CostCentre = cc_id(), .Branch = FBill.bill_brid()};
-        DoSetbd_sellprice(
-            Stock().GetMatLastPrice(PriceKind::LastBuy, key, Basis(),
-                                    {.GetCostPrice = false, .IgnorPricePrivilage = true, .SpecificField = "bd_sellprice"}));
+        const StockKey key{
+            .Material = Material_ID, .Serial = Fm_sn, .CostCentre = cc_id(), .Branch = FBill.bill_brid()};
+        DoSetbd_sellprice(Stock().GetMatLastPrice(
+            PriceKind::LastBuy, key, Basis(),
+            {.GetCostPrice = false, .IgnorPricePrivilage = true, .SpecificField = "bd_sellprice"}));
     } else if (Options().SetSnPriceFromBuyBills && Type().IsInBill() && material_hassn && Fbd_sellprice == 0) {
         DoSetbd_sellprice(Ut_Sell_Price);
     }

@@ -36,11 +36,11 @@ TQuery PricedAnswer(const TDc_bill_detail& line, const QString& name)
 // The material's own template, else its class's.
 void LoadModifierTemplate(TDC_ModifierTemplate& modifiers, const TDc_bill_detail& line)
 {
-    const TQuery card = line.Bill().Connection().Query(
-        Sql(R"(select coalesce(nullif(material_modifiertemplate_id, 0), material_class_modifiertemplate_id) as id, Cur_Id
+    const TQuery card = line.Bill().Connection().Query(Sql(
+        R"(select coalesce(nullif(material_modifiertemplate_id, 0), material_class_modifiertemplate_id) as id, Cur_Id
                from material left join material_class on material_class.Material_Class_ID = {}
                where Material_id = {})",
-            line.Material_Class_ID, line.Material_ID));
+        line.Material_Class_ID, line.Material_ID));
     modifiers.LoadModifierTemplate(card["id"].AsInteger(), card["Cur_Id"].AsInteger(), line.Bill().cur_id(),
                                    line.Bill().Cur_Equal());
 }
@@ -163,9 +163,16 @@ void TDc_bill_detail::AddProcessMaterial(const Row& row, Extended quantity, int 
     for (const Mat_Amt& batch : ComponentBatches(FBill, row, lineFactor * quantity * row["Ut_Equal"].AsFloat())) {
         auto component = ProcessDetails.CreateBillDetail();
         ReadMaterialRow(*component, row);
-        component->AssginUnit({row["Ut_Id"].AsInteger(), component->FUt_Name, component->FUt_Count, {},
-                               component->FUt_Equal, row["Ut_Sell_Price"].AsFloat(), row["Ut_BuyPrice"].AsFloat(),
-                               row["Ut_HG_Price"].AsFloat(), row["Ut_G_Price"].AsFloat(), row["Ut_Dis_Price"].AsFloat(),
+        component->AssginUnit({row["Ut_Id"].AsInteger(),
+                               component->FUt_Name,
+                               component->FUt_Count,
+                               {},
+                               component->FUt_Equal,
+                               row["Ut_Sell_Price"].AsFloat(),
+                               row["Ut_BuyPrice"].AsFloat(),
+                               row["Ut_HG_Price"].AsFloat(),
+                               row["Ut_G_Price"].AsFloat(),
+                               row["Ut_Dis_Price"].AsFloat(),
                                row["Ut_Exp_Price"].AsFloat()});
         component->Material_EName = component->Material_AName;
         component->Mat_VatUsePercent = true;
@@ -198,15 +205,14 @@ bool TDc_bill_detail::AddSelectQuestion(int questionDetailId)
     if (!Is_Process)
         return false;
     CalcBracket bracket(FBill);
-    const TQuery answer = FBill.Connection().Query(
-        Sql(R"(select {}, sqd_MatQuant, {}
+    const TQuery answer = FBill.Connection().Query(Sql(R"(select {}, sqd_MatQuant, {}
                from select_question_det
                join units on units.Ut_Id = sqd_unit_id
                join material on material.Material_id = sqd_mat_ID
                join currency on currency.Cur_id = material.Cur_Id
                left join material_class on material_class.Material_Class_ID = material.Material_Class_ID
                where sqd_id = {})",
-            ComponentColumns(), PriceChangeColumn(FBill), questionDetailId));
+                                                       ComponentColumns(), PriceChangeColumn(FBill), questionDetailId));
     QStringList names = SplitText(SelectQuestions(), ",");
     for (const Row& row : answer) {
         if (row["is_pr"].AsBoolean())
@@ -291,7 +297,8 @@ void TDc_bill_detail::LoadModifiersFromNotes()
         chosen.SetAsString(Modifiers());
         ModifiersNote = chosen.Notes();
         for (const TDC_BillDetailModifier& item : chosen.Items())
-            ModifiersArr.append({item.Modifier->modifier_id(), item.MOdifierQuestion ? item.MOdifierQuestion->ModifierQuestion_id() : 0});
+            ModifiersArr.append({item.Modifier->modifier_id(),
+                                 item.MOdifierQuestion ? item.MOdifierQuestion->ModifierQuestion_id() : 0});
     }
     for (const QString& name : SplitText(SelectQuestions(), ","))
         for (const Row& answer : PricedAnswer(*this, name))

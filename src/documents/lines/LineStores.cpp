@@ -85,7 +85,8 @@ void TDc_bill_detail::SetStorItem(const TBillMatStor& chosen, const TBillMatStor
     const Extended wanted = UnitTotalAmount();
     const bool covered = !batch || wanted <= chosen.Amount;
     if (covered) {
-        SetStor({chosen.Stor_Id, chosen.Stor_Id, chosen.Stor_Name, chosen.Stor_Name}, {setFromStor, !setFromStor, true});
+        SetStor({chosen.Stor_Id, chosen.Stor_Id, chosen.Stor_Name, chosen.Stor_Name},
+                {setFromStor, !setFromStor, true});
         CheckWarnings({.Amount = true});
     }
     if (!batch)

@@ -98,29 +98,65 @@ void TDc_bill_detail::DeriveAdjustment(const Adjustment& which)
         Fire(which.ValueEvent);
 }
 
-void TDc_bill_detail::SetMatDiscount(Extended value) { EditAdjustment(Adjustment::Discount, value); }
+void TDc_bill_detail::SetMatDiscount(Extended value)
+{
+    EditAdjustment(Adjustment::Discount, value);
+}
 
-void TDc_bill_detail::Setbd_dicountper(Extended value) { EditAdjustmentPercent(Adjustment::Discount, value); }
+void TDc_bill_detail::Setbd_dicountper(Extended value)
+{
+    EditAdjustmentPercent(Adjustment::Discount, value);
+}
 
-void TDc_bill_detail::SetMatDiscount2(Extended value) { EditAdjustment(Adjustment::Discount2, value); }
+void TDc_bill_detail::SetMatDiscount2(Extended value)
+{
+    EditAdjustment(Adjustment::Discount2, value);
+}
 
-void TDc_bill_detail::Setbd_dicountper2(Extended value) { EditAdjustmentPercent(Adjustment::Discount2, value); }
+void TDc_bill_detail::Setbd_dicountper2(Extended value)
+{
+    EditAdjustmentPercent(Adjustment::Discount2, value);
+}
 
-void TDc_bill_detail::SetMatAdd(Extended value) { EditAdjustment(Adjustment::Addition, value); }
+void TDc_bill_detail::SetMatAdd(Extended value)
+{
+    EditAdjustment(Adjustment::Addition, value);
+}
 
-void TDc_bill_detail::SetMatAddPer(Extended value) { EditAdjustmentPercent(Adjustment::Addition, value); }
+void TDc_bill_detail::SetMatAddPer(Extended value)
+{
+    EditAdjustmentPercent(Adjustment::Addition, value);
+}
 
-void TDc_bill_detail::DoSetMatDiscount(Extended value) { StoreAdjustment(Adjustment::Discount, value); }
+void TDc_bill_detail::DoSetMatDiscount(Extended value)
+{
+    StoreAdjustment(Adjustment::Discount, value);
+}
 
-void TDc_bill_detail::DoSetbd_dicountper(Extended value) { StoreAdjustmentPercent(Adjustment::Discount, value); }
+void TDc_bill_detail::DoSetbd_dicountper(Extended value)
+{
+    StoreAdjustmentPercent(Adjustment::Discount, value);
+}
 
-void TDc_bill_detail::DoSetMatDiscount2(Extended value) { StoreAdjustment(Adjustment::Discount2, value); }
+void TDc_bill_detail::DoSetMatDiscount2(Extended value)
+{
+    StoreAdjustment(Adjustment::Discount2, value);
+}
 
-void TDc_bill_detail::DoSetbd_dicountper2(Extended value) { StoreAdjustmentPercent(Adjustment::Discount2, value); }
+void TDc_bill_detail::DoSetbd_dicountper2(Extended value)
+{
+    StoreAdjustmentPercent(Adjustment::Discount2, value);
+}
 
-void TDc_bill_detail::DoSetMatAdd(Extended value) { StoreAdjustment(Adjustment::Addition, value); }
+void TDc_bill_detail::DoSetMatAdd(Extended value)
+{
+    StoreAdjustment(Adjustment::Addition, value);
+}
 
-void TDc_bill_detail::DoSetMatAddPer(Extended value) { StoreAdjustmentPercent(Adjustment::Addition, value); }
+void TDc_bill_detail::DoSetMatAddPer(Extended value)
+{
+    StoreAdjustmentPercent(Adjustment::Addition, value);
+}
 
 void TDc_bill_detail::CalcTotalPrice()
 {

@@ -73,10 +73,10 @@ TAvilableOffersArr OfferCheck::GiftChoices()
         const IntArray materials =
             !FOffer.ISGroup && row.GiftMaterials.isEmpty() ? IntArray{firstMaterial} : row.GiftMaterials;
         const auto known = std::ranges::find(choices, materials, &TAvilableOffer::AllowGiftMatList);
-        TAvilableOffer& choice =
-            known != choices.end()
-                ? *known
-                : choices.emplace_back(TAvilableOffer{materials, 0, FOffer.ISGroup ? FOffer.Mg_Id : 0, row.GiftUnitFactor});
+        TAvilableOffer& choice = known != choices.end()
+                                     ? *known
+                                     : choices.emplace_back(TAvilableOffer{
+                                           materials, 0, FOffer.ISGroup ? FOffer.Mg_Id : 0, row.GiftUnitFactor});
         choice.OfferGiftAmount += WholeSets(*count, row) * row.Reward;
         count = std::fmod(std::trunc(*count), std::trunc(row.Required));
     }
@@ -315,7 +315,8 @@ QList<OfferCheck::Taking> OfferCheck::TakeRequired(const OfferRow& row, QList<Sh
 
 QList<OfferCheck::Taking> OfferCheck::TakeReward(const OfferRow& row, QList<Share>& shares) const
 {
-    const bool hasGiftItems = std::ranges::any_of(shares, [](const Share& share) { return share.Line->FMG_IsGiftItem; });
+    const bool hasGiftItems =
+        std::ranges::any_of(shares, [](const Share& share) { return share.Line->FMG_IsGiftItem; });
     const auto qualifies = [&](const TDc_bill_detail& line) {
         return (row.GiftMaterials.isEmpty() || row.GiftMaterials.contains(line.Material_ID)) &&
                (!row.SetGift || row.GiftUnitFactor == 0 || line.ut_equal() == row.GiftUnitFactor) &&
@@ -338,7 +339,8 @@ QList<OfferCheck::Taking> OfferCheck::TakeReward(const OfferRow& row, QList<Shar
 }
 
 // The discount on the reward units is spread evenly over the whole set; they take what rounding leaves.
-void OfferCheck::SpreadSetDiscount(const OfferRow& row, const QList<Taking>& required, const QList<Taking>& reward) const
+void OfferCheck::SpreadSetDiscount(const OfferRow& row, const QList<Taking>& required,
+                                   const QList<Taking>& reward) const
 {
     Extended value = 0;
     Extended given = 0;

@@ -118,11 +118,11 @@ void PostingLoader::TakeProcessAccount(const Row& row)
     TDc_bill_detail* line = FBill.bill_detailsList->BillDetailById(row["MM_BD_ID"].AsInteger());
     if (line && line->Is_Process)
         line->ProcessAccounts.Add({.AccId = row["MM_Acc_Id"].AsInteger(),
-                                    .Acc_ClientId = row["Client_accid"].AsInteger(),
-                                    .AccName = AccountCaption(row),
-                                    .AccValue = std::abs(row["MM_Val"].AsFloat()),
-                                    .AccNote = row["MM_Note"].AsString(),
-                                    .Acc_ClientName = row["Client_type"].AsString()});
+                                   .Acc_ClientId = row["Client_accid"].AsInteger(),
+                                   .AccName = AccountCaption(row),
+                                   .AccValue = std::abs(row["MM_Val"].AsFloat()),
+                                   .AccNote = row["MM_Note"].AsString(),
+                                   .Acc_ClientName = row["Client_type"].AsString()});
 }
 
 void PostingLoader::LoadSideTable(const Sql& table, int billId)
