@@ -1,7 +1,6 @@
 #include "Preview.h"
 
 #include "Document.h"
-#include "core/ui/Icons.h"
 #include "core/ui/Look.h"
 
 #include <QComboBox>
@@ -42,9 +41,9 @@ private:
     const Document& FDocument;
 };
 
-QPushButton* AddButton(QBoxLayout& bar, const char* name, const char* icon, const QString& caption)
+QPushButton* AddButton(QBoxLayout& bar, const char* name, const QString& caption)
 {
-    auto* button = new QPushButton(Icons::Icon(icon), caption);
+    auto* button = new QPushButton(caption);
     button->setObjectName(name);
     button->setAutoDefault(false);
     bar.addWidget(button);
@@ -71,9 +70,9 @@ PreviewDialog::PreviewDialog(const Document& document, const Actions& actions) :
     bar->addWidget(title);
     bar->addStretch();
     bar->addWidget(printers);
-    QPushButton* print = AddButton(*bar, "btnPrint", "print", actions.Text(9301_tag));
-    QPushButton* save = AddButton(*bar, "btnExport", "picture_as_pdf", actions.Text(9302_tag));
-    QPushButton* close = AddButton(*bar, "btnClose", "close", actions.Text(9303_tag));
+    QPushButton* print = AddButton(*bar, "btnPrint", actions.Text(9301_tag));
+    QPushButton* save = AddButton(*bar, "btnExport", actions.Text(9302_tag));
+    QPushButton* close = AddButton(*bar, "btnClose", actions.Text(9303_tag));
     save->setEnabled(bool(actions.Export));
 
     auto* status = new QLabel(this);
