@@ -30,7 +30,10 @@ class TGiftClassList;
 class TInsurance;
 class TMatGrouOfferList;
 class Tu_session;
+struct BillClientRecord;
+struct BillDetailRow;
 struct BillSaveRun;
+struct ExtraPostingRow;
 struct FormattedNumber;
 struct LaterPayment;
 struct PaperDetails;
@@ -48,6 +51,7 @@ public:
     // Takes a whole header row without applying any rule.
     void Set_Bill_Variables(const BillRow& row);
     QJsonObject AsMereonJson() const;
+    QJsonObject ToJson() const;
 
     Tu_session& Session() const { return FSession; }
     Tconnection& Connection() const;
@@ -255,7 +259,7 @@ public:
     bool LoadBill(int id, const BillLoading& loading = {});
     bool CheckLoadNetPrice(bool justLoad, bool fillForRefrence) const;
     // False when the bill already has just these origins. `keptBills` receives those that still have open quantities.
-    bool LoadRef(const IntArray& references, IntArray& keptBills, const ReferenceLoading& loading = {});
+    bool LoadRef(IntArray references, IntArray& keptBills, const ReferenceLoading& loading = {});
     void LoadReturn(int billId);
     bool FindMaterialRefList();
     bool MatchWithOrgin() const;
@@ -419,7 +423,6 @@ public:
     bool FLoadBillMod = false;
     bool FInternalCommand = false;  // a line's formula is writing back
     bool FPauseGroupOffer = false;
-    bool FAllowToAddToBrief = false;
 
 private:
     class LineCosting;
@@ -443,27 +446,34 @@ private:
 
     void LoadBillType(int id);
     void ClearHeader(bool setDefaults);
+    void ForgetIdentity();
     void RefreshPaid();
-    void GroupSerialLines();
-    void UngroupSerialLines();
+    void GroupSerialLines(int first, int count);
+    void UngroupSerialLine(int index);
 
-    void SumLines();
-    void CalcTableTaxes();
+    // False when the bill's discount or addition has moved since the lines were costed.
+    bool CalcLinesAndPostings(bool mayRepeat);
+    Extended SumLines();  // answers their total, with any VAT that their prices include
+    void CalcTableTaxes(Extended linesTotal);
+    Extended DistributeCostAndVat(Extended linesTotal);  // answers the VAT
+    void SumInsurance();
     void CalcGrandTotal();
-    Extended SettlePoints(Extended total);
+    void SettlePoints(Extended total);
     bool PointsActive() const;
-    void FollowLinesTotal();
+    void SetLinesTotal(Extended total);
     void SetAdjustment(const Adjustment& which, Extended value);
     void SetAdjustmentPercent(const Adjustment& which, Extended percent);
     void StoreAdjustment(const Adjustment& which, Extended value);
     void DerivePercent(const Adjustment& which);
     void PostAdjustment(const Adjustment& which);
 
+    void ApplyBranchRules();
+    bool FitToStoreToBranch(int branchId);
     void AssignStore(int id);
     void AssignToStore(int id);
     void MoveLinesOfStore(int oldStore, bool fromStore);
     void TakeStoreAccounts(int oldStore);
-    void TakeClientDefaults();
+    void TakeClientDefaults(const BillClientRecord& old);
     void LoadClientDiscountByClasses();
     void LoadPaymentConditionDefaults();
     void RepriceForNewClient(int oldClient, Extended oldDiscountPercent);
@@ -487,7 +497,12 @@ private:
     void WriteHotelOperation(const BillSaveRun& run) const;
     void WriteDeliveryRow(const BillSaveRun& run);
     void WriteOtherAccountRows(const BillSaveRun& run) const;
-    Extended TableDiscountPercent() const;
+    void DeleteHotelOperation() const;
+    Extended GiftCostPrice(const TDc_bill_detail& line) const;
+    Extended PointsOf(const TDc_bill_detail& line) const;
+    BillDetailRow RowOf(const TDc_bill_detail& line, bool hasStore) const;
+    AddTbInfoRec TableRow() const;
+    QList<ExtraPostingRow> ExtraPostingRows() const;
 
     Tu_session& FSession;
     BillCallbacks FCallbacks;

@@ -40,6 +40,7 @@ int RefusalCode(const std::function<void()>& action)
 
 SessionTest::SessionTest() : company(Db), session(FreshSessionSetup())
 {
+    company.Session = &session;
     session.SetClassExternalEvents({
         .ErrorMsg = [this](const QString& message) { Messages << message; },
         .DialogMsg = [this](const QString& question,

@@ -9,6 +9,10 @@
 
 #include "support/CompanyDatabaseTest.h"
 
+class TBC_bill;
+class TDc_bill_detail;
+class Tu_session;
+
 struct UserSpec
 {
     QString Login;
@@ -129,6 +133,20 @@ struct TestMaterial
     operator int() const { return Id; }
 };
 
+// {oil, 3, 12.50}, or {.Material = oil, .Quantity = 2, .Unit = 1} for two of its second unit at the default price.
+struct LineSpec
+{
+    TestMaterial Material;
+    double Quantity = 1;
+    std::optional<double> Price;
+    double DiscountPercent = 0;
+    double Gift = 0;
+    int Unit = 0;   // a position in Material.Units
+    int Store = 0;  // 0: the bill's
+    QString Serial;
+    DateTime Expiry;
+};
+
 // A stored posting, in its own currency. support/Books.h has the matchers.
 struct TestPosting
 {
@@ -168,11 +186,24 @@ public:
     // In base units; store 0 stands for all.
     Extended Stock(int materialId, int storeId = 0);
 
+    // Bills as a person would enter them, not yet saved; support/Bills.h has their classes. One with a client is on
+    // credit, and one with client 0 is paid in cash.
+    using Bill = std::unique_ptr<TBC_bill>;
+    Bill NewBill(int type, int client, const QList<LineSpec>& lines = {});
+    Bill NewSale(int client, const QList<LineSpec>& lines = {});
+    Bill NewPurchase(int supplier, const QList<LineSpec>& lines = {});
+    Bill NewTransfer(int fromStore, int toStore, const QList<LineSpec>& lines = {});
+    // Holds what has not been returned yet of a stored bill.
+    Bill NewReturn(int type, int originBill);
+    Bill LoadBill(int id);
+    TDc_bill_detail& AddLine(TBC_bill& bill, const LineSpec& line);
+
     // Any other row: Insert("tarvo_visits", Sql("client_id = {}", client.Id)). Answers its key.
     int Insert(const Sql& table, const Sql& assignments);
     int Count(const Sql& table, const Sql& condition = "true");
 
     Tconnection& Db;
+    Tu_session* Session = nullptr;  // only bills need one
 
 private:
     // The name, or one like "Client 3" when it is empty.

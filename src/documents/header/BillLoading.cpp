@@ -1,0 +1,317 @@
+// Reads a stored bill: to open it, or to take its contents over into another bill.
+#include "core/sql/Fields.h"
+#include "documents/header/BillParts.h"
+
+#include <QScopeGuard>
+
+namespace {
+
+using Plain = BillHeaderFields;
+using Held = BillHeaderValues;
+
+constexpr int PaymentConditionOfBill = 2;
+
+// What a bill that takes another one over keeps for itself.
+constexpr auto IdentityFields = std::tuple{
+    Field{"Bill_ID", &Plain::bill_id},
+    Field{"bill_uuid", &Plain::bill_uuid},
+    Field{"bill_extref1", &Plain::bill_extref1},
+    Field{"bill_extref2", &Plain::bill_extref2},
+    Field{"User_ID", &Plain::User_ID},
+    Field{"alteruid", &Plain::alteruid},
+    Field{"bill_status", &Plain::bill_status},
+    Field{"bill_cdatetime", &Plain::bill_cdatetime},
+    Field{"Bill_Orgin", &Plain::Bill_Orgin},
+    Field{"Bill_OrginId", &Plain::Bill_OrginId},
+    Field{"Bill_Bonds_ID", &Plain::Bill_Bonds_ID},
+    Field{"Bill_Madeen_Acc", &Plain::Bill_Madeen_Acc},
+    Field{"Bill_Dean_Acc", &Plain::Bill_Dean_Acc},
+    Field{"Pos_id", &Plain::Pos_id},
+};
+
+constexpr auto IdentityValues = std::tuple{
+    Field{"Bill_Type_ID", &Held::FOld_Bill_Type_ID},
+    Field{"bill_tobrid", &Held::Fbill_tobrid},
+    Field{"Movement_Date", &Held::AMovement_Date},
+    Field{"Bill_CheckTime", &Held::FBill_CheckTime},
+    Field{"bill_vatval", &Held::FBillVat},
+};
+
+constexpr auto ContentFields = std::tuple{
+    Field{"Bill_No", &Plain::Bill_No},
+    Field{"Total", &Plain::Total},
+    Field{"Is_Active", &Plain::Is_Active},
+    Field{"Is_Audit", &Plain::Is_Audit},
+    Field{"Create_Date", &Plain::Create_Date},
+    Field{"Create_Time", &Plain::Create_Time},
+    Field{"Bill_Man_ID", &Plain::Bill_Man_ID},
+    Field{"TB_ID", &Plain::TB_ID},
+    Field{"bill_prepaidsn", &Plain::bill_prepaidsn},
+    Field{"cashtype", &Plain::cashtype},
+    Field{"cashper", &Plain::cashper},
+    Field{"alterdatetime", &Plain::alterdatetime},
+    Field{"bill_inscomp_id", &Plain::bill_inscomp_id},
+    Field{"bill_insCardno", &Plain::bill_insCardno},
+    Field{"bill_insclass_id", &Plain::bill_insclass_id},
+    Field{"bill_insval", &Plain::bill_insval},
+    Field{"bill_printcount", &Plain::bill_printcount},
+};
+
+constexpr auto ContentValues = std::tuple{
+    Field{"Operation_Kind", &Held::FOperation_Kind},
+    Field{"Notes", &Held::FNotes},
+    Field{"Payment_Val", &Held::FPayment_Val},
+    Field{"Cur_Id", &Held::FCur_Id},
+    Field{"Cur_Equal", &Held::FCur_Equal},
+    Field{"bill_disc", &Held::Fbill_disc},
+    Field{"Del_id", &Held::FDel_id},
+    Field{"Del_Pers", &Held::FDel_Pers},
+    Field{"per_level", &Held::Fper_level},
+    Field{"bill_resdetid", &Held::Fbill_resdetid},
+    Field{"bill_vatstat", &Held::Fbill_vatstat},
+};
+
+constexpr auto TableFields = std::tuple{
+    Field{"Addtb_id", &AddTbInfoRec::Addtb_id},
+    Field{"section_taxval", &AddTbInfoRec::SectionTaxVal},
+    Field{"section_tax", &AddTbInfoRec::SectionTaxPer},
+    Field{"bill_taxVal", &AddTbInfoRec::TaxValue},
+    Field{"bill_tax", &AddTbInfoRec::TaxPer},
+    Field{"bill_taxvatval", &AddTbInfoRec::bill_taxvatval},
+    Field{"bill_taxvatper", &AddTbInfoRec::bill_taxvatper},
+    Field{"Person_num", &AddTbInfoRec::Person_num},
+    Field{"orcst_person", &AddTbInfoRec::orcst_person},
+    Field{"orcst_tb", &AddTbInfoRec::orcst_tb},
+    Field{"opentb_person", &AddTbInfoRec::opentb_person},
+    Field{"Nomainclasstax", &AddTbInfoRec::NomainclasstaxPer},
+    Field{"Nomainclasstaxval", &AddTbInfoRec::NomainclasstaxVal},
+    Field{"garcon_id", &AddTbInfoRec::garcon_id},
+    Field{"discount_val", &AddTbInfoRec::discount_val},
+    Field{"tb_Closedt", &AddTbInfoRec::tb_Closedt},
+    Field{"havetax", &AddTbInfoRec::havetax},
+};
+
+constexpr auto DeliveryFields = std::tuple{
+    Field{"bdel_id", &TDelivryRec::bdel_id},
+    Field{"Bdel_DriverId", &TDelivryRec::Bdel_DriverId},
+    Field{"Bdel_value", &TDelivryRec::Bdel_value},
+    Field{"Bdel_requestdatetime", &TDelivryRec::Bdel_requestdatetime},
+    Field{"Bdel_Deliverdatetime", &TDelivryRec::Bdel_Deliverdatetime},
+    Field{"Bdel_Delivereddatetime", &TDelivryRec::Bdel_Delivereddatetime},
+    Field{"Bdel_stat", &TDelivryRec::Bdel_stat},
+    Field{"Bdel_clientaddress", &TDelivryRec::Bdel_clientaddress},
+    Field{"Bdel_clienttel", &TDelivryRec::Bdel_clienttel},
+    Field{"Bdel_clientcountry", &TDelivryRec::Bdel_clientcountry},
+};
+
+// The store for the header: the one that all lines share or, where the type names none, the first. Else 0.
+int StoreOfLines(const TDc_bill_detailsList& lines, int (TDc_bill_detail::*storeOf)() const, bool takeFirst)
+{
+    IdList stores;
+    for (const auto& line : lines)
+        if (const int store = (*line.*storeOf)(); line->Material_ID > 0 && (store > 0 || !takeFirst))
+            stores.Add(store);
+    return takeFirst || stores.size() == 1 ? stores.value(0) : 0;
+}
+
+}  // namespace
+
+bool TBC_bill::LoadBill(int id, const BillLoading& asked)
+{
+    BillLoading loading = asked;
+    loading.JustReload |= loading.FillForRefrence;
+    loading.FillFromPOsBill |= FUsePos_bill;
+    if (!loading.JustReload)
+        SetEditMode(false);
+
+    FLoadBillMod = true;
+    const auto endLoading = qScopeGuard([this] { FLoadBillMod = false; });
+    Clear({.SetDefaults = false,
+           .JustReload = loading.JustReload,
+           .FillForRefrence = loading.FillForRefrence,
+           .AClearBillDetails = loading.AClearBillDetail});
+
+    const CalcBracket bracket(*this);
+    FEnabelEvent = false;
+    const auto resumeEvents = qScopeGuard([this] { FEnabelEvent = true; });
+    bool found = false;
+    for (int source : loading.FillForRefrence ? BillOriginList->BillOriginList : IdList{id})
+        found |= LoadOneBill(source, loading);
+    if (found && !loading.JustReload)
+        banklpayinfo->LoadBillPayments(bill_id, {FCur_Id, FCur_Equal, FSession.AccFunctions->GetCurrencyName(FCur_Id)},
+                                       FPayment_Val, GetPaymentDettblName(loading.FillFromPOsBill));
+    FEnabelEvent = true;
+    RefreshPaid();
+    return found;
+}
+
+bool TBC_bill::LoadOneBill(int id, const BillLoading& loading)
+{
+    const TQuery header = Connection().Query(
+        Sql(R"(select b.*, BType_Has_Store, btype_usestockres, BType_iO, BType_brxchange, btype_usevat, btype_usettc
+               from {} b join bill_type on BType_ID = b.Bill_Type_ID
+               where b.Bill_ID = {})",
+            GetBillTb(loading.FillFromPOsBill), id));
+    if (header.IsEmpty())
+        return false;
+    const Row row = *header.begin();
+
+    if (!loading.JustReload)
+        LoadIdentity(row, loading);
+    LoadBillHeader(row, loading);
+    LoadClient(row, loading);
+    if (!loading.JustReload)
+        LoadDelivryReco(loading.FillFromPOsBill);
+
+    const bool atNetPrice = CheckLoadNetPrice(loading.JustReload, loading.FillForRefrence);
+    if (loading.FillBillDetails)
+        bill_detailsList->LoadBillDetails(id, row,
+                                          {.JustReload = loading.JustReload,
+                                           .FillNewBuyPrice = loading.FillNewBuyPrice,
+                                           .FillForRefrence = loading.FillForRefrence,
+                                           .LoadNetPrice = atNetPrice,
+                                           .FillFromPOsBill = loading.FillFromPOsBill});
+    if (bill_detailsList->Count() > 0)
+        TakeStoresOfLines();
+    OtherAccountsList->LoadOtherAccounts(id, row,
+                                         {.FillBillOtherAccs = loading.FillBillOtherAccs && !atNetPrice,
+                                          .JustReload = loading.JustReload,
+                                          .FillFromPOsBill = loading.FillFromPOsBill});
+    return true;
+}
+
+void TBC_bill::LoadIdentity(const Row& row, const BillLoading& loading)
+{
+    LoadBillType(row["Bill_Type_ID"].As<int>());
+    LoadFields<Plain>(*this, row, IdentityFields);
+    LoadFields<Held>(*this, row, IdentityValues);
+    if (Bill_Bonds_ID == 0 && Bill_Madeen_Acc == 0)
+        Bill_Madeen_Acc = bill_type->BType_Madeen_Acc;
+    if (Bill_Bonds_ID == 0 && Bill_Dean_Acc == 0)
+        Bill_Dean_Acc = bill_type->BType_Daen_Acc;
+    // The offers that the bill got when it was written stand.
+    FPauseGroupOffer = true;
+
+    if (!loading.FillFromPOsBill)
+        PaymentCondition->LoadPaymentCondition(PaymentConditionOfBill, bill_id);
+    BillOriginList->Fillbill_origins(bill_id, FUsePos_bill);
+    if (Bill_Orgin == BillOrigin::PosBill)
+        BillOriginList->Add(Bill_OrginId);
+}
+
+void TBC_bill::LoadBillHeader(const Row& row, const BillLoading& loading)
+{
+    const TDC_bill_type& type = *bill_type;
+    const bool opening = !loading.JustReload;
+    const int sourceId = row["Bill_ID"].As<int>();
+
+    if (opening || type.BType_ref_useorginbransh) {
+        if (const int branch = row["bill_brid"].As<int>(); loading.FillForRefrence)
+            Setbill_brid(branch);
+        else
+            CheckToBranshVisible(false, Fbill_brid = branch);
+    }
+    LoadFields<Plain>(*this, row, ContentFields);
+    LoadFields<Held>(*this, row, ContentValues);
+    BillCustomField->FillCustomFieldsArrayFrmQry(BillCustomFieldsVal, row);
+    LoadAddTbInfoRec(sourceId, loading);
+
+    if (opening || type.BType_RefLoadDate)
+        FMovement_Date = row["Movement_Date"].As<DateTime>();
+    if (opening || type.BType_RefLoadRNum)
+        FR_ID = row["R_ID"].As<QString>();
+    if (opening || type.BType_RefloadLoasdPayType)
+        Fpay_type = row["Pay_Type"].As<bool>();
+    if (!loading.FillForRefrence || type.BType_refloadcc)
+        Fcc_id = row["cc_id"].As<int>();
+    if (opening || type.BType_refUseOrginid)
+        Setbill_tid(row["bill_tid"].As<qint64>());
+
+    if (type.BType_ThereIsINsurance)
+        InsuranceInfo->Fill_InsuranceInfoRec(
+            {.ic_ID = bill_insclass_id,
+             .inscomp_id = bill_inscomp_id,
+             .insCardno = bill_insCardno,
+             .Ins_Percent = Connection().RunSelect(
+                 Sql("select bd_insurper from {} where Bill_ID = {} order by Bill_Detail_ID limit 1",
+                     GetBillDetTb(loading.FillFromPOsBill), sourceId),
+                 0.0L)});
+}
+
+void TBC_bill::LoadClient(const Row& row, const BillLoading& loading)
+{
+    if (loading.JustReload && row["BType_brxchange"].As<bool>()) {
+        // The receiving branch owes the one that sent the goods.
+        SetClient(FSession.Branch->GetBranchCurrentID(row["bill_brid"].As<int>()));
+        Setpay_type(false);
+    } else if (!loading.JustReload || bill_type->BType_ref_useorginclient) {
+        FClient->SetClient(row["Client_ID"].As<int>(), row["Client_AccId"].As<int>());
+    } else {
+        FClient->Clear();
+    }
+    LoadClientDiscountByClasses();
+    if (!loading.JustReload)
+        return;
+    // The pay type or the client may have come with the source.
+    if (Bill_Bonds_ID == 0)
+        SetBillCashAcc();
+    LoadPaymentConditionDefaults();
+}
+
+void TBC_bill::LoadAddTbInfoRec(int billId, const BillLoading& loading)
+{
+    if (loading.FillForRefrence)
+        return;
+    for (const Row& row : Connection().Query(Sql("select {} from {} where Bill_id = {} limit 1", FieldColumns(TableFields),
+                                                 GetAddTbTb(loading.FillFromPOsBill), billId)))
+        LoadFields(AddTbInfo, row, TableFields);
+    if (loading.JustReload)
+        AddTbInfo.Addtb_id = 0;
+}
+
+void TBC_bill::LoadDelivryReco(bool fromPosBill)
+{
+    DelivryRec = {};
+    if (FOperation_Kind != OperationKind::Delivery)
+        return;
+    for (const Row& row :
+         Connection().Query(Sql("select * from {} where bdel_Billid = {} limit 1", GetBillDeliveryTb(fromPosBill), bill_id))) {
+        LoadFields(DelivryRec, row, DeliveryFields);
+        DelivryRec.clientId = Client_ID();
+    }
+}
+
+void TBC_bill::TakeStoresOfLines()
+{
+    const TDC_bill_type& type = *bill_type;
+    const int store = StoreOfLines(*bill_detailsList, &TDc_bill_detail::Stor_Id, type.BType_Def_Store == 0);
+    if (store <= 0 && type.BType_Def_Store != 0)
+        SetDefaultsForBransh({});
+    else
+        AssignStore(store);
+    const Tmat_accs accounts = FSession.StorFunctions->Get_Mat_Allaccount(-1, FStorId, type.BType_ID);
+    FStorDisAcc_Acc = accounts.m_dic;
+    FStorAddAcc_Acc = accounts.m_add;
+
+    if (!type.ISXchange())
+        return;
+    const int target = StoreOfLines(*bill_detailsList, &TDc_bill_detail::ToStor_Id, type.BType_Des_Store == 0);
+    AssignToStore(target > 0 ? target : type.BType_Des_Store);
+}
+
+bool TBC_bill::CheckLoadNetPrice(bool justLoad, bool fillForRefrence) const
+{
+    return (justLoad && bill_type->WorkasResturn && Options().LoadReturnsInNetPrice) ||
+           (fillForRefrence && bill_type->BType_RefloadNetPrice && bill_type->BType_RefLoadPrice);
+}
+
+QJsonObject TBC_bill::ToJson() const
+{
+    QJsonObject json = FieldsToJson<Plain>(*this, std::tuple_cat(IdentityFields, ContentFields));
+    json["AddTbInfo"] = FieldsToJson(AddTbInfo, TableFields);
+    json["DelivryRec"] = FieldsToJson(DelivryRec, DeliveryFields);
+    json["FClient"] = FClient->ToJson();
+    json["InsuranceInfo"] = InsuranceInfo->ToJson();
+    json["bill_detailsList"] = bill_detailsList->ToJson();
+    return json;
+}

@@ -1,0 +1,263 @@
+// The numbers of bills, and the header row that takes them.
+#include "accounts/vouchers/Undo.h"
+#include "core/sql/Fields.h"
+#include "documents/header/BillParts.h"
+#include "session/records/DocSignIn.h"
+
+namespace {
+
+constexpr int UnnumberedLevel = 1000;
+
+// The arguments of acc_insup_bill, before and after its stamps.
+constexpr auto LeadingArguments = std::tuple{
+    Field{"Bill_ID", &BillRow::Bill_ID},
+    Field{"Client_ID", &BillRow::Client_ID},
+    Field{"Bill_Type_ID", &BillRow::Bill_Type_ID},
+    Field{"Bill_No", &BillRow::Bill_No},
+    Field{"Bill_Bonds_ID", &BillRow::Bill_Bonds_ID},
+    Field{"Total", &BillRow::Total},
+    Field{"User_ID", &BillRow::User_ID},
+    Field{"Is_Active", &BillRow::Is_Active},
+    Field{"Create_Date", &BillRow::Create_Date, Stored::DateOnly},
+    Field{"Notes", &BillRow::Notes, Stored::Trimmed},
+    Field{"Bill_Madeen_Acc", &BillRow::Bill_Madeen_Acc},
+    Field{"Bill_Dean_Acc", &BillRow::Bill_Dean_Acc},
+    Field{"Movement_Date", &BillRow::Movement_Date, Stored::DateOnly},
+    Field{"Operation_Kind", &BillRow::Operation_Kind},
+    Field{"Is_Audit", &BillRow::Is_Audit},
+    Field{"Pay_Type", &BillRow::Pay_Type},
+    Field{"R_ID", &BillRow::R_ID, Stored::Trimmed},
+    Field{"Bill_Man_ID", &BillRow::Bill_Man_ID},
+    Field{"CC_ID", &BillRow::CC_ID},
+    Field{"Payment_Val", &BillRow::Payment_Val},
+    Field{"Cur_Id", &BillRow::Cur_Id},
+    Field{"Cur_Equal", &BillRow::Cur_Equal},
+    Field{"Client_AccId", &BillRow::Client_AccId},
+    Field{"Bill_Orgin", &BillRow::Bill_Orgin},
+    Field{"Bill_OrginId", &BillRow::Bill_OrginId},
+    Field{"TB_ID", &BillRow::TB_ID},
+    Field{"Create_Time", &BillRow::Create_Time, Stored::TimeOnly},
+    Field{"Bill_CheckTime", &BillRow::Bill_CheckTime},
+    Field{"bill_tid", &BillRow::bill_tid},
+    Field{"bill_disc", &BillRow::bill_disc},
+    Field{"Del_id", &BillRow::Del_id},
+    Field{"Del_Pers", &BillRow::Del_Per},
+    Field{"Pos_id", &BillRow::Pos_id},
+    Field{"per_level", &BillRow::pr_level},
+    Field{"bill_prepaidsn", &BillRow::bill_prepaidsn, Stored::Trimmed},
+    Field{"cashtype", &BillRow::cashtype},
+    Field{"cashper", &BillRow::cashper},
+    Field{"BillAdd", &BillRow::BillAdd},
+};
+
+constexpr auto TrailingArguments = std::tuple{
+    Field{"bill_vatval", &BillRow::bill_vatval},
+    Field{"bill_vatstat", &BillRow::bill_vatstat},
+    Field{"bill_inscomp_id", &BillRow::bill_inscomp_id},
+    Field{"bill_insCardno", &BillRow::bill_insCardno, Stored::Trimmed},
+    Field{"bill_insclass_id", &BillRow::bill_insclass_id},
+    Field{"bill_insval", &BillRow::bill_insval},
+    Field{"bill_printcount", &BillRow::bill_printcount},
+    Field{"bill_uuid", &BillRow::bill_uuid, Stored::Trimmed},
+    Field{"bill_tobrid", &BillRow::bill_tobrid},
+    Field{"bill_extref1", &BillRow::bill_extref1},
+    Field{"bill_extref2", &BillRow::bill_extref2},
+};
+
+Sql MomentOrNull(DateTime moment)
+{
+    return moment.IsZero() ? "NULL" : DateTimeToSql(moment);
+}
+
+Sql WithinPeriod(const Sql& column, const BillRenumbering& scope)
+{
+    return SqlIf(!scope.Frmdate.IsZero(), Sql("and {} >= {}", column, DateToSql(scope.Frmdate))) +
+           SqlIf(!scope.Todate.IsZero(), Sql("and {} <= {}", column, DateToSql(scope.Todate)));
+}
+
+Sql OfChosenTypes(const Sql& column, const BillRenumbering& scope)
+{
+    return scope.BillTypes ? Sql("and {} in {}", column, *scope.BillTypes) : Sql();
+}
+
+void RenumberTillPeriods(Tconnection& connection, const BillRenumbering& scope)
+{
+    for (const Row& period : connection.Query(
+             Sql("select start_billid, end_billid from tb_close where start_billid > -1 {}", WithinPeriod("close_date", scope))))
+        connection.Execute(Sql(R"(update bill join (select Bill_ID, row_number() over (order by Bill_ID) as position
+                                                    from bill where Bill_ID between {} and {} {}) numbered using (Bill_ID)
+                                  set bill_tid = numbered.position)",
+                               period[0].As<int>(), period[1].As<int>(), OfChosenTypes("Bill_Type_ID", scope)));
+}
+
+void RenumberSeries(Tu_session& session, const BillRenumbering& scope)
+{
+    Tconnection& connection = *session.Connection;
+    const Sql period = WithinPeriod("Movement_Date", scope);
+    IdList types;
+    for (const Row& type : connection.Query(Sql(
+             "select BType_ID, btype_billnumberingtype from bill_type where BType_ID > 0 {}", OfChosenTypes("BType_ID", scope)))) {
+        types.Add(type[0].As<int>());
+        types.Add(IdList::Parse(type[1].As<QString>()));
+    }
+    // Types that share a series are numbered together, in one run by date.
+    connection.Execute(Sql("update bill set bill_tid = null where Bill_Type_ID in {} {}", types, period));
+    for (const Row& bill : connection.Query(Sql(R"(select Bill_ID, Bill_Type_ID, Movement_Date, bill_brid, per_level from bill
+                                                   where Bill_Type_ID in {} {} order by Movement_Date, Bill_ID)",
+                                                types, period))) {
+        const qint64 number = bill["per_level"].As<int>() == UnnumberedLevel
+                                  ? 0
+                                  : TBC_bill::GetBillNewID(session, {.Btypeid = bill["Bill_Type_ID"].As<int>(),
+                                                                     .BillDate = bill["Movement_Date"].As<DateTime>(),
+                                                                     .brid = bill["bill_brid"].As<int>(),
+                                                                     .UptoDate = scope.Todate})
+                                        .toLongLong();
+        connection.Execute(Sql("update bill set bill_tid = {} where Bill_ID = {}", number, bill["Bill_ID"].As<int>()));
+    }
+}
+
+}  // namespace
+
+FormattedNumber TBC_bill::BillIDFormat(Tu_session& session, int typeId, DateTime date)
+{
+    const TDC_bill_type* type = GetCashBillType(session, typeId);
+    return type ? TBc_Functions::GetIdForamt(type->BType_idformat, type->BType_startbillid, date) : FormattedNumber{1, 0};
+}
+
+QString TBC_bill::GetBillNewID(Tu_session& session, const BillNumberRequest& request)
+{
+    const FormattedNumber start =
+        request.Is_billid ? FormattedNumber() : BillIDFormat(session, request.Btypeid, request.BillDate);
+    if (request.AUsePos_bill) {
+        const qint64 next = session.StorFunctions->GetNewPOsBillTId(request.Btypeid, request.brid);
+        return QString::number(next == 1 && start.Id != 0 ? start.Id : next);
+    }
+    const TBC_Options& options = *session.Options;
+    return session.Connection->RunSelect(
+        Sql("set @res = ''; call acc_GetBillNewID({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, @res); select @res",
+            request.Btypeid, start.Id, request.brid, session.Branch->br_id, session.Branch->br_subbr.ToText(),
+            int(request.Is_billid), int(request.GetNewRid),
+            request.UptoDate.IsZero() ? Sql("NULL") : DateToSql(request.UptoDate), int(options.UseBillId),
+            int(request.BillSeriPerBranch || options.BillSeriPerBranch), start.FormatedDate),
+        "");
+}
+
+void TBC_bill::TakeNewBillTid()
+{
+    Setbill_tid(GetBillNewID(FSession, {.Btypeid = Bill_Type_ID(),
+                                        .BillDate = FMovement_Date,
+                                        .BillSeriPerBranch = bill_type->BType_BillSeriPerBranch,
+                                        .brid = Fbill_brid,
+                                        .AUsePos_bill = FUsePos_bill})
+                    .toLongLong());
+}
+
+bool TBC_bill::checkIfBillTIdAvilable(Tconnection& connection, int typeId, qint64 number, int branchId, int billId)
+{
+    return !connection.CheckIfQueryHaveResult(
+        Sql("select Bill_ID from bill where Bill_Type_ID = {} and bill_tid = {} and bill_brid = {} and Bill_ID != {}",
+            typeId, number, branchId, billId));
+}
+
+WrittenBillRow TBC_bill::insert_bill(Tu_session& session, const BillRow& row, const BillRowWriting& writing)
+{
+    const TBC_Options& options = *session.Options;
+    const FormattedNumber start = BillIDFormat(session, row.Bill_Type_ID, row.Movement_Date);
+    const Sql stamps("{}, {}, {}, {}, {}, {}", MomentOrNull(row.bill_cdatetime), row.bill_brid, row.alteruid,
+                     MomentOrNull(row.alterdatetime), row.bill_resdetid,
+                     row.bill_status == -1 ? std::nullopt : std::optional(row.bill_status));
+    const Sql numbering("{}, {}, {}, {}, {}, {}, {}, {}, {}, {}", int(writing.GenerateNewBillTid),
+                        int(options.ReleaseBillIds), session.Branch->br_id, session.Branch->br_subbr.ToText(),
+                        int(options.UseBillId), int(options.BillSeriPerBranch), int(writing.UseSameBillTid), start.Id,
+                        start.FormatedDate, int(writing.GenerateNewRid));
+
+    BooksTransaction transaction(*session.Connection);
+    const TQuery answer = session.Connection->Query(
+        Sql(R"(set @resbillid = 0, @resbilltid = 0, @resrid = '';
+               call acc_insup_bill({}, {}, {}, {}, {}, @resbillid, @resbilltid, @resrid);
+               select @resbillid, @resbilltid, @resrid)",
+            int(writing.Pmode == MyInsert), FieldValues(row, LeadingArguments), stamps,
+            FieldValues(row, TrailingArguments), numbering));
+    const WrittenBillRow written{answer[0].As<int>(), answer[1].As<qint64>(), answer[2].As<QString>()};
+    if (writing.Pmode == MyInsert || writing.AddSignIn)
+        TDC_DocSignIn::CheckDocSignIn(session, row.bill_brid,
+                                      {.Document = {SignKind::Bill, row.Bill_Type_ID, written.bill_id},
+                                       .Number = written.bill_tid,
+                                       .Date = row.Movement_Date,
+                                       .Time = row.Create_Time,
+                                       .PreLevel = row.pr_level});
+    transaction.Commit();
+    return written;
+}
+
+void TBC_bill::ResortBills(Tu_session& session, BillRenumbering renumbering)
+{
+    if (renumbering.BillTypes && renumbering.BillTypes->isEmpty())
+        return;
+    if (session.Options->LockDataB4StartAccDate)
+        renumbering.Frmdate = std::max(renumbering.Frmdate, session.Options->AccFileLockDate);
+
+    BooksTransaction transaction(*session.Connection);
+    if (renumbering.ReSortRid)
+        RenumberTillPeriods(*session.Connection, renumbering);
+    else
+        RenumberSeries(session, renumbering);
+    transaction.Commit();
+}
+
+void TBC_bill::Set_Bill_Variables(const BillRow& row)
+{
+    bill_id = row.Bill_ID;
+    Bill_No = row.Bill_No;
+    Bill_Bonds_ID = row.Bill_Bonds_ID;
+    Total = row.Total;
+    User_ID = row.User_ID;
+    Is_Active = row.Is_Active;
+    Create_Date = row.Create_Date;
+    FNotes = row.Notes;
+    Bill_Madeen_Acc = row.Bill_Madeen_Acc;
+    Bill_Dean_Acc = row.Bill_Dean_Acc;
+    FMovement_Date = row.Movement_Date;
+    FOperation_Kind = row.Operation_Kind;
+    Is_Audit = row.Is_Audit;
+    Fpay_type = row.Pay_Type;
+    FR_ID = row.R_ID;
+    Bill_Man_ID = row.Bill_Man_ID;
+    Fcc_id = row.CC_ID;
+    FPayment_Val = row.Payment_Val;
+    FCur_Id = row.Cur_Id;
+    FCur_Equal = row.Cur_Equal;
+    Bill_Orgin = row.Bill_Orgin;
+    Bill_OrginId = row.Bill_OrginId;
+    TB_ID = row.TB_ID;
+    Create_Time = row.Create_Time;
+    FBill_CheckTime = row.Bill_CheckTime;
+    FDel_id = row.Del_id;
+    FDel_Pers = row.Del_Per;
+    Pos_id = row.Pos_id;
+    Fper_level = row.pr_level;
+    bill_prepaidsn = row.bill_prepaidsn;
+    cashtype = row.cashtype;
+    cashper = row.cashper;
+    bill_cdatetime = row.bill_cdatetime;
+    Fbill_brid = row.bill_brid;
+    alteruid = row.alteruid;
+    alterdatetime = row.alterdatetime;
+    Fbill_resdetid = row.bill_resdetid;
+    bill_status = row.bill_status;
+    Fbill_vatstat = row.bill_vatstat;
+    bill_inscomp_id = row.bill_inscomp_id;
+    bill_insCardno = row.bill_insCardno;
+    bill_insclass_id = row.bill_insclass_id;
+    bill_insval = row.bill_insval;
+    bill_printcount = row.bill_printcount;
+    bill_uuid = row.bill_uuid;
+    Fbill_tobrid = row.bill_tobrid;
+    bill_extref1 = row.bill_extref1;
+    bill_extref2 = row.bill_extref2;
+
+    FClient->SetClient(row.Client_ID, row.Client_AccId);
+    Setbill_tid(row.bill_tid);
+    Setbill_disc(row.bill_disc);
+    Change(FBillVat, row.bill_vatval, BillEvent::Vat);
+}

@@ -1,0 +1,20 @@
+// The bill together with everything that it owns, for the sources that work on all of it.
+#pragma once
+
+#include "accounts/AccFunctions.h"
+#include "catalogue/stock/StorFunctions.h"
+#include "documents/Bill.h"
+#include "documents/BillType.h"
+#include "documents/header/BillClient.h"
+#include "documents/lines/BillDetail.h"
+#include "documents/offers/GiftClasses.h"
+#include "documents/offers/GroupOffers.h"
+#include "documents/parts/BillOrigins.h"
+#include "documents/parts/BillPayments.h"
+#include "documents/parts/OtherAccounts.h"
+#include "session/BC_Usersession.h"
+#include "session/Branch.h"
+#include "session/DC_user_Unit.h"
+#include "session/Dc_Functions.h"
+#include "session/options/Options.h"
+#include "session/records/CustomFields.h"

@@ -1,0 +1,169 @@
+// The bills that a bill is made from and those made from it, and the state of a stored bill.
+#include "documents/header/BillParts.h"
+#include "reports/references/FindReferenceQuery.h"
+#include "server/sync/Ptp.h"
+
+namespace {
+
+void AppendSubBills(QList<SubBill>& bills, const TQuery& rows)
+{
+    for (const Row& row : rows)
+        bills << SubBill{row["Bill_ID"].As<int>(), row["bill_tid"].As<qint64>(), row["BType_Name"].As<QString>()};
+}
+
+}  // namespace
+
+bool TBC_bill::LoadRef(IntArray references, IntArray& keptBills, const ReferenceLoading& loading)
+{
+    if (BillOriginList->CheckIfOriginMatchList(references))
+        return false;
+    BillOriginList->clearOrgins();
+    for (int id : references)
+        BillOriginList->Add(id);
+    const bool hasOrigins = BillOriginList->Count() > 0;
+    if (loading.ALoadFromPOsBill)
+        Bill_Orgin = hasOrigins ? BillOrigin::PosBill : BillOrigin::None;
+    if (!hasOrigins)
+        return true;
+
+    if (loading.ALoadRefBill)
+        LoadBill(0, {.JustReload = true,
+                     .FillForRefrence = true,
+                     .FillBillDetails = loading.AClearBillDetails,
+                     .AClearBillDetail = loading.AClearBillDetails,
+                     .FillFromPOsBill = loading.ALoadFromPOsBill});
+    if (CorrectExpirDate)
+        CorrectExpdate();
+    CheckReturnedAmmounts(keptBills, {.JustForCheck = loading.JustCheckRef,
+                                      .withmsg = false,
+                                      .CheckForRef = true,
+                                      .AGetAllOrginBills = loading.AGetAllOrginBills});
+    return true;
+}
+
+void TBC_bill::LoadReturn(int billId)
+{
+    Clear();
+    BillOriginList->Add(billId);
+    LoadBill(billId, {.JustReload = true});
+    IntArray drawnOn;
+    CheckReturnedAmmounts(drawnOn,
+                          {.JustForCheck = false, .withmsg = false, .CheckForRef = false, .AGetAllOrginBills = false});
+}
+
+bool TBC_bill::FindMaterialRefList()
+{
+    if (BillOriginList->Count() > 0)
+        return false;
+    QList<WantedLine> wanted;
+    for (const auto& line : *bill_detailsList)
+        wanted << WantedLine{line->Material_ID, line->m_sn(), line->Spec()};
+    const ReportRows found =
+        GetFindRefReport(FSession, {.BillTypes = bill_type->RefBillTypes(),
+                                    .BranchId = Fbill_brid,
+                                    .RefState = ReferenceState::Open,
+                                    .Lines = wanted,
+                                    .OriginBills = bill_id != 0 ? BillOriginList->BillOldOriginList : IdList(),
+                                    .OneRowPerBill = false});
+    IdList candidates;
+    for (const Row& row : found.Main)
+        if (candidates.isEmpty() || bill_type->BType_refmultiref)
+            candidates.Add(row["Bill_ID"].As<int>());
+
+    IntArray kept;
+    if (!LoadRef(candidates, kept, {.AClearBillDetails = false, .JustCheckRef = true, .AGetAllOrginBills = true}))
+        return false;
+    if (candidates.size() > 1 && kept.size() != candidates.size())
+        LoadRef(kept, kept, {.AClearBillDetails = false, .JustCheckRef = true});
+    return true;
+}
+
+bool TBC_bill::MatchWithOrgin() const
+{
+    return Bill_Orgin != BillOrigin::Reservation && Bill_Orgin != BillOrigin::DiscountBill &&
+           BillOriginList->Count() > 0 && (bill_type->WorkasResturn || bill_type->BType_checkref);
+}
+
+SubBills TBC_bill::GetSubBillsList() const
+{
+    SubBills result;
+    if (bill_type->btype_usestockres || bill_type->BType_workasdiscountbill || bill_type->BType_exchange)
+        AppendSubBills(result.Bills,
+                       Connection().Query(Sql(
+                           R"(select Bill_ID, bill_tid, {} as BType_Name from {} join bill_type on Bill_Type_ID = BType_ID
+                              where Bill_Orgin in {} and Bill_OrginId = {} order by Bill_ID)",
+                           FSession.NameColumn("BType_Name", "BType_EName"), GetBillTb(),
+                           IdList{BillOrigin::Reservation, BillOrigin::DiscountBill, BillOrigin::ExchangeHalf}, bill_id)));
+    const TQuery referring = FSession.StorFunctions->GetSubBillList(bill_id, GetBillTb(), BillOriginList->GetRefTableName());
+    result.HaveBrBill = !referring.IsEmpty();
+    AppendSubBills(result.Bills, referring);
+    return result;
+}
+
+IdList TBC_bill::getstorBillId() const
+{
+    const auto reservationOf = [this](int id, int fallback) {
+        return Connection().RunSelect(Sql("select Bill_ID from {} where Bill_Orgin = {} and Bill_OrginId = {}", GetBillTb(),
+                                          BillOrigin::Reservation, id),
+                                      fallback);
+    };
+    IdList bills;
+    if (bill_id != 0)
+        bills << (bill_type->btype_usestockres ? reservationOf(bill_id, bill_id) : bill_id);
+    if (BillOriginList->Count() > 0)
+        if (const int reservation = reservationOf(BillOriginList->GetBillorigin(0), 0))
+            bills << reservation;
+    return bills;
+}
+
+int TBC_bill::GetBillBondId(int billId) const
+{
+    return Connection().RunSelect(Sql("select Bill_Bonds_ID from {} where Bill_ID = {}", GetBillTb(), billId), 0);
+}
+
+BillPaymentStatus TBC_bill::GetBillStat(Tu_session& session, int billId, bool includeAutoLinkedRecords)
+{
+    const TQuery bill = session.Connection->Query(Sql(
+        R"(select bill.total - bill_insval as total, Payment_Val, Pay_Type,
+                  ifnull(abs(sum(round(br_value * br_Cur_equal / if(br_Cur_id = bill.Cur_Id, br_Cur_equal, currency.Cur_Equal),
+                                       {}))), 0) as settled,
+                  max(if(br_fbn_id = Bill_Bonds_ID, br_sbn_id, br_fbn_id)) as lastbn
+           from bill join currency on currency.Cur_id = bill.Cur_Id
+                left join bond_relations on (br_fbn_id = Bill_Bonds_ID or br_sbn_id = Bill_Bonds_ID) and Bill_Bonds_ID > 0 {}
+           where Bill_ID = {} group by Bill_ID)",
+        session.Functions->GetRoundPriceDigits(), SqlIf(!includeAutoLinkedRecords, "and br_autorec = 'N'"), billId));
+    if (bill.IsEmpty())
+        return {};
+
+    const Extended total = bill["total"].AsFloat(), settled = bill["settled"].AsFloat();
+    const Extended paid = bill["Pay_Type"].As<bool>() ? total : settled + bill["Payment_Val"].AsFloat();
+    return {.IsPaid = session.Functions->RoundVal(total - paid) <= 0,
+            .TotalPymentVal = session.Functions->RoundValExt(paid),
+            .IsTherePayment = settled != 0,
+            .LastPaymentId = settled != 0 ? bill["lastbn"].As<int>() : 0};
+}
+
+bool TBC_bill::GetBillStat(bool includeAutoLinkedRecords)
+{
+    const BillPaymentStatus status = GetBillStat(FSession, bill_id, includeAutoLinkedRecords);
+    FtotalPymentVal = status.TotalPymentVal;
+    IsTherePayment = status.IsTherePayment;
+    LastPaymentBnId = status.LastPaymentId;
+    return status.IsPaid;
+}
+
+void TBC_bill::ChangeBillRefStatus(Tu_session& session, int billId, int status)
+{
+    BooksTransaction transaction(*session.Connection);
+    session.Connection->Execute(Sql("update bill set bill_status = {} where Bill_ID = {}", status, billId));
+    session.Ptp->insup_transactions_log({ChangeOrigin::Bill, Myedit, billId, session.StorFunctions->GetBillUUid(billId),
+                                         session.StorFunctions->GetBillBillTypeId(billId)});
+    transaction.Commit();
+}
+
+void TBC_bill::IncBillPrintedCount(Tu_session& session, int billId, int count, const Sql& bills)
+{
+    if (billId != 0)
+        session.Connection->Execute(
+            Sql("update {} set bill_printcount = bill_printcount + {} where Bill_ID = {}", bills, count, billId));
+}

@@ -1,0 +1,221 @@
+// The taxes of a restaurant table, VAT figures, and the rounding of a total to a cash step.
+#include "core/QorvanGlobalProcs.h"
+#include "documents/header/BillParts.h"
+
+namespace {
+
+// The extra postings that carry a table's charges. Charges on one account may share a posting.
+class TablePostings
+{
+public:
+    struct Charge
+    {
+        int Account;
+        Extended Value;
+        bool KeepsCost;
+        TDC_OtherAccounts* Posting = nullptr;
+    };
+
+    // Finds the postings by the values that the last run gave them.
+    explicit TablePostings(TBC_bill& bill)
+        : Tax{bill.Options().TaxAccId, std::abs(bill.AddTbInfo.TaxValue), true},
+          ClassTax{bill.Options().ClassTax, bill.AddTbInfo.SectionTaxVal, true},
+          OverCharge{bill.Options().ResOverAcc, bill.AddTbInfo.orcst_tb, false}, FBill(bill)
+    {
+        for (Charge* charge : {&Tax, &ClassTax, &OverCharge}) {
+            Extended onAccount = 0;
+            for (const Charge* other : {&Tax, &ClassTax, &OverCharge})
+                onAccount += other->Account == charge->Account ? other->Value : 0;
+            for (Extended value : {charge->Value, onAccount})
+                if (!charge->Posting && charge->Account != 0)
+                    charge->Posting = bill.OtherAccountsList->FindOtherAcc(charge->Account, value, PostingSide::Any);
+        }
+    }
+
+    void Put(Charge& charge, Extended value)
+    {
+        if (!charge.Posting && value == 0)
+            return;
+        if (!charge.Posting)
+            charge.Posting = &FBill.OtherAccountsList->Add(true);
+        TDC_OtherAccounts& posting = *charge.Posting;
+        posting.SetAccId(charge.Account);
+        const Extended sum = FSums[&posting] += value;
+        if (FBill.bill_type->IsInBill())
+            posting.SetMadean(sum);
+        else
+            posting.SetDaen(sum);
+        if (charge.KeepsCost)
+            posting.SetChangeCost(false);
+    }
+
+    Charge Tax, ClassTax, OverCharge;
+
+private:
+    TBC_bill& FBill;
+    QHash<const TDC_OtherAccounts*, Extended> FSums;
+};
+
+void CalcClassTax(TBC_bill& bill, Extended base)
+{
+    AddTbInfoRec& table = bill.AddTbInfo;
+    const TQuery band =
+        bill.Connection().Query(Sql("select Present from taxes where {} between Money_From and Money_To", base));
+    if (band.IsEmpty()) {
+        table.SectionTaxVal = 0;
+    } else if (const Extended present = band["Present"].AsFloat(); bill.Options().UseClassTaxAsPersent) {
+        table.SectionTaxVal = bill.Round(present * base / 100);
+        table.SectionTaxPer = present;
+    } else {
+        table.SectionTaxVal = bill.Round(present);
+        table.SectionTaxPer = bill.Round(PercentOf(base, table.SectionTaxVal));
+    }
+}
+
+// The charge for a late evening. The small hours belong to the evening before.
+Extended OverCharge(const TBC_bill& bill)
+{
+    const auto setting = [&](const char* key) { return bill.Options().GetOption(key, QStringLiteral("0")); };
+    const DateTime now = Now();
+    const int weekday = bill.Movement_Date().DayOfWeek();
+    const int day = now.Hour() > 5 ? weekday : std::max(weekday - 1, 1);
+    if (setting("DEF_Days").mid(day - 1, 1) != u"1")
+        return 0;
+    if (now.Hour() >= 5 && now.Time() <= bill.Session().Functions->Str2Time(setting("DEF_SOH")))
+        return 0;
+    return StrToFloatDef(setting("DEF_Over"), 0);
+}
+
+}  // namespace
+
+void TBC_bill::CalcTableTaxes(Extended linesTotal)
+{
+    if (!AddTbInfo.havetax)
+        return;
+    const TBC_Options& options = Options();
+    TablePostings postings(*this);
+
+    Extended base = linesTotal - FBillDetialsDiscount;
+    if (!options.gettaxb4discount) {
+        OtherAccountsList->CalcOtherAccounts();
+        base -= FBillDiscount;
+    }
+    if (options.TaxAccId != 0) {
+        AddTbInfo.TaxValue = Round(base * AddTbInfo.TaxPer / 100);
+        postings.Put(postings.Tax, AddTbInfo.TaxValue);
+        AddTbInfo.bill_taxvatval = 0;
+        if (bill_type->btype_usevat && options.UseVatForTax && Fbill_vatstat == 0 && options.VatTaxPer != 0) {
+            AddTbInfo.bill_taxvatval = AddTbInfo.TaxValue * options.VatTaxPer / 100;
+            AddTbInfo.bill_taxvatper = options.VatTaxPer;
+        }
+    }
+    if (options.ClassTax != 0) {
+        CalcClassTax(*this, base);
+        postings.Put(postings.ClassTax, AddTbInfo.SectionTaxVal);
+    }
+    if (TB_ID != 0 && AddTbInfo.tb_Closedt.IsZero() && options.ResOverAcc != 0) {
+        AddTbInfo.orcst_tb = Round(OverCharge(*this));
+        postings.Put(postings.OverCharge, AddTbInfo.orcst_tb);
+    }
+}
+
+Extended TBC_bill::RoundBillVal(Tu_session& session, Extended billVal, const CashRounding& rounding)
+{
+    const TBc_Functions& functions = *session.Functions;
+    const Extended value = functions.RoundVal(billVal);
+    if (!rounding.BRounding || value < rounding.MinBillRoundVal || (rounding.BRoundOnlyCash && !rounding.Iscashbill))
+        return billVal;
+
+    Extended step = functions.RoundVal(rounding.BRoundValue);
+    if (step == 0 || std::max(rounding.BillCurId, 1) != std::max(rounding.BillTypeCurId, 1))
+        step = session.Connection->RunSelect(
+            Sql("select cur_defroundval from currency where Cur_id = {}", rounding.BillCurId), 0.0L);
+    if (step == 0)
+        return billVal;
+
+    // The quotient is rounded first: in binary, 0.3 / 0.1 falls just short of 3.
+    const Extended below = std::trunc(RoundToDigits(value / step, -9)) * step;
+    const Extended rest = functions.RoundValExt(value - below);
+    if (rest == 0)
+        return billVal;
+    if (rounding.RoundTNearest ? rest <= functions.RoundValExt(step / 2) : rounding.BRoundToCust)
+        return functions.RoundValExt(below);
+    return rounding.RoundTNearest || rounding.RoundToCompany ? functions.RoundValExt(below + step) : billVal;
+}
+
+void TBC_bill::CheckBillRRouting()
+{
+    const TDC_bill_type& type = *bill_type;
+    if (type.Bill_DisAcc_Acc == 0)
+        return;
+    const Extended value = FBillTotal - FBillRoundVal;
+    SetBillRoundVal(0);
+    const bool paidOnHandOver =
+        FOperation_Kind == OperationKind::Delivery || FOperation_Kind == OperationKind::Collection;
+    const Extended rounded = RoundBillVal(FSession, value,
+                                          {.BRounding = type.BillRounding,
+                                           .BRoundToCust = type.RoundToCust,
+                                           .RoundToCompany = type.RoundToCompany,
+                                           .RoundTNearest = type.RoundTonearest,
+                                           .BRoundOnlyCash = type.RoundOnlyCash,
+                                           .BRoundValue = type.BillRoundValue,
+                                           .MinBillRoundVal = type.BillRoundMinValue,
+                                           .BillTypeCurId = type.bt_defcurid,
+                                           .Iscashbill = Fpay_type || paidOnHandOver,
+                                           .BillCurId = FCur_Id});
+    const Extended difference = RoundExt(rounded - value);
+    if (difference == 0)
+        return;
+    if (Options().UseRoundAsDiscountInTTC && type.btype_usettc)
+        AddDiscountToOtherAcc(GetBillDiscount4Vat({FBillTotal, FBillVat, type.btype_usevat, Fbill_vatstat},
+                                                  CorrectDiscountVal4Tax(FSession, -difference, AddTbInfo)));
+    else
+        SetBillRoundVal(difference);
+}
+
+Extended TBC_bill::GetVatValForTTCMat(Tu_session& session, const IncludedVat& item)
+{
+    return item.UsePercent ? session.Functions->GetVatForItem(item.MatVal, item.VatPer, true)
+                           : session.Functions->RoundValExt(item.UtEQual * item.MatQuna * item.MatVatFixedVal);
+}
+
+QList<VatRateTotal> TBC_bill::GetVatTotals() const
+{
+    QList<VatRateTotal> totals;
+    if (!bill_type->btype_usevat && !bill_type->btype_usettc)
+        return totals;
+    for (const auto& line : *bill_detailsList) {
+        if (line->bd_vatper() == 0)
+            continue;
+        const auto found = std::ranges::find(totals, line->bd_vatper(), &VatRateTotal::Percent);
+        VatRateTotal& total = found != totals.end() ? *found : totals.emplace_back(VatRateTotal{line->bd_vatper()});
+        total.Vat += line->bd_vatval();
+        total.NetValue += line->NetPrice();
+    }
+    return totals;
+}
+
+Extended TBC_bill::GetBillDiscount4Vat(const BillVatShare& bill, Extended discount)
+{
+    if (!bill.UseVat || bill.VatIndex != 0 || bill.BillValue == 0)
+        return discount;
+    return discount - RoundToDigits(bill.VatValue * discount / bill.BillValue, -6);
+}
+
+Extended TBC_bill::CorrectDiscountVal4Tax(Tu_session& session, Extended discount, const AddTbInfoRec& table)
+{
+    if (session.Options->gettaxb4discount)
+        return discount;
+    return discount / SafeDivisor((table.TaxPer + table.SectionTaxPer) / 100 + 1);
+}
+
+Extended TBC_bill::BillTotalAmt(Extended specialTaxPer) const
+{
+    if (specialTaxPer == 0)
+        return FBillDetialsTotalAmt;
+    Extended quantity = 0;
+    for (const auto& line : *bill_detailsList)
+        if (line->Material_ID > 0 && !line->ProcessParent && line->bd_vatper() == specialTaxPer)
+            quantity += line->UnitTotalAmount();
+    return quantity;
+}

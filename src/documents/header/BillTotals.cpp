@@ -1,0 +1,320 @@
+// The totals run, and the bill's own discount and addition.
+#include "core/QorvanGlobalProcs.h"
+#include "documents/header/BillParts.h"
+
+#include <QScopeGuard>
+
+// The discount and the addition follow the same rules; this names the members of one of them.
+struct TBC_bill::Adjustment
+{
+    Extended BillHeaderValues::*Value;
+    Extended BillHeaderValues::*Percent;
+    bool BillHeaderValues::*SetAsPercent;
+    int ValueEvent;
+    int PercentEvent;
+    bool IsDiscount;
+
+    static const Adjustment Discount, Addition;
+};
+
+const TBC_bill::Adjustment TBC_bill::Adjustment::Discount{&BillHeaderValues::FBillDiscount,
+                                                          &BillHeaderValues::FBillDiscountPercent,
+                                                          &BillHeaderValues::FUseBriefAccDiscountPercent,
+                                                          BillEvent::Discount,
+                                                          BillEvent::DiscountPercent,
+                                                          true};
+const TBC_bill::Adjustment TBC_bill::Adjustment::Addition{&BillHeaderValues::FBillAdd,
+                                                          &BillHeaderValues::FBillAddPercent,
+                                                          &BillHeaderValues::FUseBriefAccAddPercent,
+                                                          BillEvent::Add,
+                                                          BillEvent::AddPercent,
+                                                          false};
+
+namespace {
+
+// Where prices include VAT, a percentage discount and the VAT can depend on each other. They settle within a few rounds.
+constexpr int MaxRounds = 10;
+
+constexpr std::pair<Extended BillHeaderValues::*, int> AnnouncedTotals[] = {
+    {&BillHeaderValues::FBillDetialsDiscount, BillEvent::LinesDiscount},
+    {&BillHeaderValues::FBillDetialsAdd, BillEvent::LinesAdd},
+    {&BillHeaderValues::FBillDetialsTotalAmt, BillEvent::TotalQuantity},
+    {&BillHeaderValues::FBillDetialsTotal, BillEvent::LinesTotal},
+    {&BillHeaderValues::FBillVat, BillEvent::Vat},
+    {&BillHeaderValues::FBillInsuranceVal, BillEvent::Insurance},
+    {&BillHeaderValues::FBillTotal, BillEvent::Total},
+    {&BillHeaderValues::FBillTotal, BillEvent::Remaining},
+    {&BillHeaderValues::FBillTotalB4Vat, BillEvent::TotalBeforeVat},
+    {&BillHeaderValues::FClientPoints, BillEvent::ClientPoints},
+    {&BillHeaderValues::FClientPointsVal, BillEvent::ClientPointsValue},
+};
+
+}  // namespace
+
+void TBC_bill::CalcBill()
+{
+    if (IsCalcDisabled())
+        return;
+    const BillHeaderValues before = *this;
+    {
+        DisAbleCalcBill();
+        const auto resume = qScopeGuard([this] { EnableCalcBill(); });
+        for (int round = 1; round <= MaxRounds; ++round)
+            if (CalcLinesAndPostings(round < MaxRounds))
+                break;
+        // On loading, the values arrive from the postings before the total that they are a percentage of.
+        for (const Adjustment* which : {&Adjustment::Discount, &Adjustment::Addition})
+            if (this->*which->Value != before.*which->Value && !(this->*which->SetAsPercent))
+                DerivePercent(*which);
+        CalcGrandTotal();
+    }
+    // The screen hears only of final figures.
+    for (const auto& [total, event] : AnnouncedTotals)
+        if (this->*total != before.*total)
+            FireBillEvent(event);
+    CheckPosDiscounttotal();
+    bill_detailsList->CheckNewLines();
+}
+
+bool TBC_bill::CalcLinesAndPostings(bool mayRepeat)
+{
+    const Extended linesTotal = SumLines();
+    if (!bill_type->btype_usettc)
+        SetLinesTotal(linesTotal);
+    CalcTableTaxes(linesTotal);
+    OtherAccountsList->CalcOtherAccounts();
+
+    const bool hasTableData = AddTbInfo.Addtb_id != 0 || AddTbInfo.havetax;
+    const Extended vat = DistributeCostAndVat(linesTotal) + (hasTableData ? AddTbInfo.bill_taxvatval : 0);
+    FBillVat = Round(vat);
+    SumInsurance();
+    if (!bill_type->btype_usettc)
+        return true;
+
+    // Both halves are rounded alike, so that they add up to the prices that the client was told.
+    const Extended net = Round(Round(linesTotal) - FBillVat);
+    const auto adjustments = std::pair(FBillDiscount, FBillAdd);
+    if (mayRepeat)
+        SetLinesTotal(net);
+    else
+        FBillDetialsTotal = net;
+    return adjustments == std::pair(FBillDiscount, FBillAdd);
+}
+
+Extended TBC_bill::SumLines()
+{
+    const TBC_Options& options = Options();
+    Extended total = 0, discount = 0, addition = 0, quantity = 0, gifts = 0;
+    FTotalDistributCostFieldVal = FBillDetialsTotalPoints = 0;
+    for (const auto& line : *bill_detailsList) {
+        if (line->Material_ID == 0)
+            continue;
+        quantity += line->UnitTotalAmount();
+        gifts += line->TotalGiftPrice();
+        FTotalDistributCostFieldVal += line->CostCalcMeasure();
+        if (line->TotalPrice() != 0) {
+            total += line->TotalPrice();
+            discount += line->MatDiscount() + (options.EnableBillDbDiscount ? line->MatDiscount2() : 0);
+            addition += line->MatAdd();
+        }
+        if (PointsActive() && !options.GroupPointasPerOfBill)
+            FBillDetialsTotalPoints += line->Amount() * line->Material_Point;
+        if (PointsActive() && !options.SpendPointasPerOfBill)
+            FBillDetialsTotalPoints -= line->Mat_Gift() * line->Material_pointG;
+    }
+    FBillDetialsDiscount = RoundExt(discount);
+    FBillDetialsAdd = RoundExt(addition);
+    FBillDetialsTotalAmt = RoundExt(quantity);
+    FBillDetialsTotalGift = RoundExt(gifts);
+    return RoundExt(total);
+}
+
+void TBC_bill::SumInsurance()
+{
+    FBillInsuranceVal = 0;
+    if (!bill_type->BType_ThereIsINsurance)
+        return;
+    for (const auto& line : *bill_detailsList) {
+        line->CalcInsuranceVal();
+        FBillInsuranceVal += line->bd_insurval();
+    }
+}
+
+void TBC_bill::CalcGrandTotal()
+{
+    FBillDetialsDiscount = Round(FBillDetialsDiscount);
+    FBillDetialsAdd = Round(FBillDetialsAdd);
+    Extended total =
+        RoundExt(FBillDetialsTotal + BillDiscountAddTotal() - FBillDetialsDiscount + FBillDetialsAdd + FBillVat);
+    FBillTotalB4Vat = Round(total - FBillVat);
+    total = RoundExt(RoundExt(total - FBillInsuranceVal) + FBillRoundVal);
+    SettlePoints(total);
+    FBillTotal = Round(total + FClientPointsVal);
+}
+
+bool TBC_bill::PointsActive() const
+{
+    return GetClientPoints && Client_ID() != 0;
+}
+
+// Points that the client spends without having them are charged in money.
+void TBC_bill::SettlePoints(Extended total)
+{
+    FClientPoints = FClientPointsVal = 0;
+    if (!PointsActive())
+        return;
+    const TBC_Options& options = Options();
+    FClientPoints = FClient->CurClientpoints + FBillDetialsTotalPoints;
+    if (options.GroupPointasPerOfBill)
+        FClientPoints += total * options.pointperofbill * FCur_Equal;
+    if (options.SpendPointasPerOfBill && options.pointperofbill != 0)
+        FClientPoints -= FCur_Equal * FBillDetialsTotalGift * options.PointPerOfGift;
+    if (FClientPoints < 0 && options.PointPerOfGift != 0)
+        FClientPointsVal = -FClientPoints / options.PointPerOfGift;
+}
+
+void TBC_bill::SetLinesTotal(Extended total)
+{
+    total = Round(total);
+    if (std::exchange(FBillDetialsTotal, total) == total || !bill_type->BType_briefbill)
+        return;
+    for (const Adjustment* which : {&Adjustment::Discount, &Adjustment::Addition}) {
+        if (this->*which->SetAsPercent)
+            StoreAdjustment(*which, this->*which->Percent * total / 100);
+        else
+            DerivePercent(*which);
+    }
+}
+
+void TBC_bill::SetBillDiscount(Extended value)
+{
+    SetAdjustment(Adjustment::Discount, value);
+}
+
+void TBC_bill::SetBillDiscountPercent(Extended percent)
+{
+    SetAdjustmentPercent(Adjustment::Discount, percent);
+}
+
+void TBC_bill::SetBillAdd(Extended value)
+{
+    SetAdjustment(Adjustment::Addition, value);
+}
+
+void TBC_bill::SetBillAddPercent(Extended percent)
+{
+    SetAdjustmentPercent(Adjustment::Addition, percent);
+}
+
+void TBC_bill::SetAdjustment(const Adjustment& which, Extended value)
+{
+    if (Round(value) == this->*which.Value)
+        return;
+    const CalcBracket bracket(*this);
+    this->*which.SetAsPercent = false;
+    StoreAdjustment(which, value);
+}
+
+void TBC_bill::SetAdjustmentPercent(const Adjustment& which, Extended percent)
+{
+    if (!Change(this->*which.Percent, percent, which.PercentEvent))
+        return;
+    const CalcBracket bracket(*this);
+    this->*which.SetAsPercent = true;
+    StoreAdjustment(which, percent * FBillDetialsTotal / 100);
+}
+
+// A percentage that was entered stays as it is: derived again from the rounded value, it would drift with every line.
+void TBC_bill::StoreAdjustment(const Adjustment& which, Extended value)
+{
+    if (!Change(this->*which.Value, Round(value), which.ValueEvent))
+        return;
+    if (!OtherAccountsList->FCalcOtherAcc)
+        PostAdjustment(which);
+    if (!(this->*which.SetAsPercent))
+        DerivePercent(which);
+}
+
+void TBC_bill::DerivePercent(const Adjustment& which)
+{
+    const Extended percent = FBillDetialsTotal == 0 ? 0 : PercentOf(FBillDetialsTotal, this->*which.Value);
+    Change(this->*which.Percent, percent, which.PercentEvent);
+}
+
+// The value is the total of one side of the extra postings; the posting on its own account makes up the difference.
+void TBC_bill::PostAdjustment(const Adjustment& which)
+{
+    TDC_OtherAccountsList& postings = *OtherAccountsList;
+    if (bill_type->BType_briefbill)
+        for (int index = postings.Count() - 1; index >= 0; --index)
+            if (const int id = postings.GetItem(index).AccId(); id != Bill_DisAcc_Acc() && id != Bill_AddAcc_Acc())
+                postings.Delete(index, true);
+
+    const int account = which.IsDiscount ? Bill_DisAcc_Acc() : Bill_AddAcc_Acc();
+    if (account == 0 && this->*which.Value > 0) {
+        this->*which.SetAsPercent = false;
+        Change(this->*which.Value, 0, which.ValueEvent);
+        ShowErrorMsg(FSession.Text(2880_tag, which.IsDiscount ? 3741_tag : 4874_tag));
+    }
+    if (account == 0 || bill_type->BType_iO == BillDirection::Transfer)
+        return;
+
+    const bool debit = which.IsDiscount != bill_type->IsInBill();
+    TDC_OtherAccounts* own = nullptr;
+    Extended rest = this->*which.Value;
+    for (const auto& posting : postings) {
+        const bool plain = posting->Curid() == 0 && posting->RAccid() == 0;
+        const Extended value = posting->GetValueInCur();
+        if (!own && plain && posting->AccId() == account && (debit ? posting->Daen() : posting->Madean()) == 0)
+            own = posting.get();
+        else if (posting->AccId() > 0 && (posting->RAccid() != 0 || (value > 0) == debit))
+            rest -= std::abs(value);
+    }
+    rest = RoundExt(rest);
+    if (!own && rest == 0)
+        return;
+    if (!own) {
+        own = &postings.Add(true);
+        own->SetAccId(account);
+    }
+    if (debit)
+        own->SetMadean(rest);
+    else
+        own->SetDaen(rest);
+}
+
+void TBC_bill::AddDiscountToOtherAcc(Extended value)
+{
+    if (value > 0)
+        SetBillDiscount(FBillDiscount + value);
+    else if (value < 0)
+        SetBillAdd(FBillAdd - value);
+}
+
+void TBC_bill::SetBreifAccVal(Extended madean, Extended daen)
+{
+    if (bill_type->IsOutBill())
+        std::swap(madean, daen);
+    SetBillDiscount(daen);
+    SetBillAdd(madean);
+}
+
+void TBC_bill::SetBillRoundVal(Extended value)
+{
+    if (std::exchange(FBillRoundVal, value) != value)
+        CalcBill();
+}
+
+void TBC_bill::Setbill_disc(Extended value)
+{
+    if (Change(Fbill_disc, value, BillEvent::TableDiscount) && FBillDetialsTotal != 0)
+        Change(Fbill_discPer, PercentOf(FBillDetialsTotal, value), BillEvent::TableDiscountPercent);
+}
+
+void TBC_bill::Setbill_discPer(Extended percent)
+{
+    if (!Change(Fbill_discPer, percent, BillEvent::TableDiscountPercent))
+        return;
+    Change(Fbill_disc, FBillDetialsTotal * percent / 100, BillEvent::TableDiscount);
+    CalcBill();
+}

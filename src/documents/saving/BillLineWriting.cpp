@@ -1,0 +1,298 @@
+// Writes a bill's lines, and sums on the way what its voucher and its client's points need.
+#include "core/QorvanGlobalProcs.h"
+#include "documents/header/BillParts.h"
+#include "documents/lines/LineCost.h"
+#include "documents/parts/SideRecords.h"
+#include "documents/saving/BillSaveRun.h"
+#include "session/writers/PointsWriters.h"
+
+#include <QScopeGuard>
+
+namespace {
+
+// The line's lot in the store whose stock it moves.
+StockKey MovedLot(const TDc_bill_detail& line)
+{
+    StockKey key = line.Key();
+    key.Store = line.Store_From_ID != 0 ? line.Store_From_ID : line.Store_To_ID;
+    key.Sections = {};
+    return key;
+}
+
+}  // namespace
+
+class TBC_bill::LineWriter
+{
+public:
+    LineWriter(TBC_bill& bill, BillSaveRun& run)
+        : FBill(bill), FSession(bill.FSession), FRun(run), FContinuous(bill.MustCalcContinuousinv_Price()),
+          FCostKind(bill.Continuousinv_PriceId())
+    {
+    }
+
+    void Write(TDc_bill_detail& line)
+    {
+        if (line.Material_ID <= 0)
+            return;
+        FBill.PlaceLineInStores(line, FRun.HasStore);
+        ChooseCostCentre(line);
+        SumGifts(line);
+        if (FContinuous && FCostKind != PriceKind::ActualAverage)
+            line.continuousinv_price = ContinuousPrice(line);
+        if (FRun.RetransFerBillDetails)
+            Insert(line);
+
+        if (FContinuous)
+            FRun.ContinuousTotal += line.UnitTotalAmount() * line.continuousinv_price;
+        FRun.LastLineId = line.Bill_Detail_ID;
+        if (FRun.ARetransFerBillPoints)
+            FRun.Points += FBill.PointsOf(line);
+        if (EarnsCommission())
+            SumCommission(line);
+        if (line.Is_Process)
+            WriteComponents(line);
+        line.OldAmount = line.Amount();
+    }
+
+    // Without a percentage for any of its materials, the delegate earns his own on the whole bill.
+    void SettleCommission()
+    {
+        if (!EarnsCommission())
+            return;
+        const Extended base =
+            FBill.Options().CalcDelPercentFrmNetPrice ? FBill.TotalWithInsur() - FBill.BillVat() : FBill.BillDetialsTotal();
+        FRun.CommissionTotal =
+            FBill.Round(FRun.PerMaterialCommission ? FRun.CommissionTotal : FBill.Del_Pers() * base / 100);
+    }
+
+private:
+    bool EarnsCommission() const { return FBill.Del_id() != 0 && FRun.GenerateBond; }
+
+    void ChooseCostCentre(TDc_bill_detail& line) const
+    {
+        if (FBill.Options().TherIsSpecialMatCC) {
+            const Tmat_accs accounts =
+                FSession.StorFunctions->Get_Mat_Allaccount(line.Material_ID, line.Stor_Id(), FBill.Bill_Type_ID());
+            if (accounts.m_cc > 0)
+                line.Fbd_ccid = accounts.m_cc;
+        }
+        if (line.Fbd_ccid < 1)
+            line.Fbd_ccid = FBill.CC_ID();
+    }
+
+    void SumGifts(const TDc_bill_detail& line) const
+    {
+        if (FBill.Options().MakeBond4mat || line.Mat_Gift() == 0)
+            return;
+        FRun.GiftSaleValue += line.TotalGiftPrice() * FBill.Cur_Equal();
+        FRun.GiftCostValue += line.UnitGift() * FBill.GiftCostPrice(line);
+    }
+
+    Extended ContinuousPrice(const TDc_bill_detail& line) const
+    {
+        const Extended price = FSession.StorFunctions->GetMatPriceWithPS(
+            FCostKind, MovedLot(line), {.Unit = line.Unit_ID(), .UnitFactor = line.ut_equal()},
+            {.requestAmt = line.UnitTotalAmount(),
+             .IgnorPricePrivilage = true,
+             .IgnorBillId = FRun.IsEdit ? FBill.bill_id : 0,
+             .GetLastCostIfNoAmount = true,
+             .CurrentBillId = FBill.bill_id,
+             .CurrentBillMOvementDAta = FBill.Movement_Date(),
+             .BeforeBDId = FRun.IsEdit ? FRun.LastLineId + 1 : 0});
+        return FBill.RoundExt(price / SafeDivisor(FBill.Cur_Equal()));
+    }
+
+    // Moves the stock, which also tells what the goods cost, and stores the row.
+    void Insert(TDc_bill_detail& line) const
+    {
+        const TDC_bill_type& type = *FBill.bill_type;
+        BillDetailRow row = FBill.RowOf(line, FRun.HasStore);
+        StockKey key = line.Key();
+        key.CostCentre = row.CostCentre();
+        const Extended cost = CalcBillDetailCostPrice(
+            FSession, {.BalanceMode = !FRun.IsEdit,
+                       .Bill = {FBill.bill_id, FBill.Movement_Date().Date()},
+                       .Key = key,
+                       .Process_Id = row.Line.Process_Id,
+                       .Amount = line.Amount(),
+                       .Mat_Gift = line.Mat_Gift(),
+                       .Statistics_Amount = line.Statistics_Amount(),
+                       .Store_From_ID = line.Store_From_ID,
+                       .Store_To_ID = line.Store_To_ID,
+                       .costprice = row.CostPrice(),
+                       .Basis = {line.Unit_ID(), FBill.cur_id(), FBill.Cur_Equal(), line.ut_equal()},
+                       .BType_iO = type.BType_iO,
+                       .WorkasResturn = type.WorkasResturn,
+                       .effect_avg = type.effect_avg});
+        if (!line.Is_Process)
+            line.costBuyprice = cost;
+        if (FContinuous && FCostKind == PriceKind::ActualAverage)
+            line.continuousinv_price = line.costBuyprice;
+        row.Line.costBuyprice = line.costBuyprice;
+        row.Line.continuousinv_price = line.continuousinv_price;
+        line.Bill_Detail_ID = insert_bill_detail(FSession, row);
+        FBill.BillDetCustomField->SaveRecord(line.Bill_Detail_ID, line.BdDetailsFieldsVal);
+    }
+
+    // A component is part of a line that has already earned its commission.
+    void SumCommission(TDc_bill_detail& line) const
+    {
+        if (line.ProcessParent)
+            return;
+        std::optional<Extended> ofMaterial;
+        if (line.TotalPrice() != 0)
+            ofMaterial = FSession.AccFunctions->GetDelMatPer(line.Material_ID, FBill.Del_id(), line.Material_Class_ID);
+        FRun.PerMaterialCommission |= ofMaterial.has_value();
+        line.Delper = ofMaterial.value_or(FBill.Del_Pers());
+        FRun.CommissionTotal += line.DelPercentVal();
+    }
+
+    void WriteComponents(TDc_bill_detail& line)
+    {
+        FRun.ProcessLines << &line;
+        Extended cost = 0;
+        for (const auto& component : line.ProcessDetails) {
+            Write(*component);
+            cost += component->UnitTotalAmount() * component->continuousinv_price;
+        }
+        if (cost != 0)
+            line.continuousinv_price = cost / SafeDivisor(line.UnitTotalAmount());
+    }
+
+    TBC_bill& FBill;
+    Tu_session& FSession;
+    BillSaveRun& FRun;
+    bool FContinuous;
+    int FCostKind;
+};
+
+void TBC_bill::WriteLines(BillSaveRun& run)
+{
+    LineWriter writer(*this, run);
+    {
+        ShowProgress({}, bill_detailsList->Count());
+        const auto close = qScopeGuard([this] { CloseProgress(); });
+        for (const auto& line : *bill_detailsList) {
+            writer.Write(*line);
+            IncProgress();
+        }
+    }
+    if (run.ARetransFerBillPoints && run.HasStore && !bill_type->CheckIFBuyORReturnBuy(false) && Options().AutoPostPosBills)
+        RecordPoints(run, 0);
+    writer.SettleCommission();
+}
+
+void TBC_bill::PlaceLineInStores(TDc_bill_detail& line, bool hasStore) const
+{
+    const TDC_bill_type& type = *bill_type;
+    if (!hasStore) {
+        line.Store_From_ID = line.Store_To_ID = 0;
+    } else if (type.ISXchange()) {
+        // The goods of an exchange arrive with its incoming half.
+        line.Store_From_ID = line.Stor_Id();
+        line.Store_To_ID = type.BType_exchange ? 0 : line.ToStor_Id();
+        if (type.BType_exchange)
+            line.bd_delvtostor = line.ToStor_Id();
+    } else if (type.IsInBill()) {
+        line.Store_To_ID = line.Stor_Id();
+        line.Store_From_ID = line.bd_delvstor = 0;
+    } else if (type.IsOutBill()) {
+        line.Store_From_ID = line.Stor_Id();
+        line.Store_To_ID = line.bd_delvtostor = 0;
+    }
+}
+
+Extended TBC_bill::GiftCostPrice(const TDc_bill_detail& line) const
+{
+    return FSession.StorFunctions->GetMatPriceWithPS(Options().GfPrIndex, MovedLot(line),
+                                                     {line.Unit_ID(), FCur_Id, FCur_Equal, line.ut_equal()},
+                                                     {.requestAmt = line.UnitGift(),
+                                                      .IgnorPricePrivilage = true,
+                                                      .IgnorBillId = bill_id,
+                                                      .GetLastCostIfNoAmount = true,
+                                                      .CurrentBillId = bill_id,
+                                                      .CurrentBillMOvementDAta = FMovement_Date});
+}
+
+BillDetailRow TBC_bill::RowOf(const TDc_bill_detail& line, bool hasStore) const
+{
+    return {.Bill_ID = bill_id,
+            .Line = {.Process_Material_ID = line.Material_ID,
+                     .Price = line.Price(),
+                     .User_ID = FSession.user->UserID,
+                     .Create_Date = Now(),
+                     .Acc_Notes = line.Acc_Notes(),
+                     .Is_Process = line.Is_Process,
+                     .Process_Id = line.ProcessParent ? line.ProcessParent->Bill_Detail_ID : 0,
+                     .Amount = line.Amount(),
+                     .Store_From_ID = line.Store_From_ID,
+                     .Store_To_ID = line.Store_To_ID,
+                     .Expire_Date = line.Expire_Date(),
+                     .Unit_ID = line.Unit_ID(),
+                     .Statistics_Amount = line.Statistics_Amount(),
+                     .Mat_Gift = line.Mat_Gift(),
+                     .Bill_CreateTime = line.Bill_CreateTime,
+                     .Bill_DelivTime = line.Bill_DelivTime,
+                     .m_sn = line.m_sn(),
+                     .m_length = line.m_length(),
+                     .m_width = line.m_width(),
+                     .m_height = line.m_height(),
+                     .m_count = line.m_count(),
+                     .Matserv_id = line.Mat_serviceId(),
+                     .MatDiscount = line.MatDiscount(),
+                     .costprice = line.costprice(),
+                     .costBuyprice = line.costBuyprice,
+                     .per_level = Fper_level,
+                     .CalcUt_id = line.CalcUt_id(),
+                     .mat_col = PackSections(line.Sections()),
+                     .MatAdd = line.MatAdd(),
+                     .RefId = line.RefId(),
+                     .bd_colorid = line.Colorid(),
+                     .bd_sizeid = line.Sizeid(),
+                     .bd_Sourceid = line.Sourceid(),
+                     .bd_percentid = line.Percentid(),
+                     .bd_vatper = line.bd_vatper(),
+                     .bd_vatval = line.bd_vatval(),
+                     .bd_dicountper = line.bd_dicountper(),
+                     .MatDiscount2 = line.MatDiscount2(),
+                     .bd_dicountper2 = line.bd_dicountper2(),
+                     .bd_insurper = line.bd_insurper(),
+                     .bd_insurval = line.bd_insurval(),
+                     .bd_buynewval = line.bd_buynewval(),
+                     .bd_ccid = line.bd_ccid(),
+                     // A bill that moves no stock remembers here the stores that it is meant for.
+                     .bd_delvstor = hasStore ? line.bd_delvstor : line.Stor_Id(),
+                     .continuousinv_price = line.continuousinv_price,
+                     .bd_delvtostor = hasStore ? line.bd_delvtostor : line.ToStor_Id(),
+                     .bd_sellprice = line.bd_sellprice(),
+                     .ut_equal = line.ut_equal(),
+                     .bd_pofferid = line.bd_pofferid()},
+            .bd_Ref_uuid = line.bd_Ref_uuid(),
+            .BillCostCentre = Fcc_id};
+}
+
+Extended TBC_bill::PointsOf(const TDc_bill_detail& line) const
+{
+    if (line.ProcessParent || Client_ID() == 0 || bill_type->CheckIFBuyORReturnBuy(false))
+        return 0;
+    Extended earned = 0;
+    if (!Options().GroupPointasPerOfBill && line.Amount() > 0 && line.Material_Point > 0)
+        earned += line.Amount() * line.Material_Point;
+    if (!Options().SpendPointasPerOfBill && line.Mat_Gift() > 0 && line.Material_pointG > 0)
+        earned -= line.Mat_Gift() * line.Material_pointG;
+    return -bill_type->BType_iO * earned;
+}
+
+void TBC_bill::RecordPoints(const BillSaveRun& run, int origin) const
+{
+    const Extended value = TotalWithInsur() - ExchangePointValue + ExchangePointValue * Options().PointPerOfGift;
+    AddBillClientPoints(FSession, {.BillId = bill_id,
+                                   .ClientId = Client_ID(),
+                                   .BranchId = Fbill_brid,
+                                   .Origin = origin,
+                                   .Date = FMovement_Date,
+                                   .Points = run.Points,
+                                   .Direction = bill_type->BType_iO,
+                                   .BillValue = value * FCur_Equal,
+                                   .SpendValue = run.GiftSaleValue});
+}
