@@ -120,10 +120,9 @@ bool TBC_bill::IsOverCreditLimit() const
         return false;
     // The delivery of a bill that has already been charged adds nothing to the debt.
     if (!type.BType_Has_Bond && BillOriginList->Count() > 0 &&
-        Connection().CheckIfQueryHaveResult(
-            Sql(R"(select Bill_ID from bill join bill_type on Bill_Type_ID = BType_ID
+        Connection().CheckIfQueryHaveResult(Sql(R"(select Bill_ID from bill join bill_type on Bill_Type_ID = BType_ID
                    where Bill_ID in {} and bill.Client_ID = {} and BType_Has_Bond = 1 and BType_iO = {})",
-                BillOriginList->BillOriginList, Client_ID(), type.BType_iO)))
+                                                BillOriginList->BillOriginList, Client_ID(), type.BType_iO)))
         return false;
 
     const auto exceeds = [&](Extended limit, bool onlyCollectedNotes) {
@@ -172,11 +171,11 @@ void TBC_bill::LoadPaymentConditionDefaults()
         return PaymentCondition->Clear();
 
     PaymentTerms own;
-    for (const Row& client : Connection().Query(
-             Sql(R"(select client_pc_type, client_pc_count, client_pc_datetype, client_pc_disdayscount,
+    for (const Row& client :
+         Connection().Query(Sql(R"(select client_pc_type, client_pc_count, client_pc_datetype, client_pc_disdayscount,
                            client_pc_disper, client_pc_disval
                     from client where Client_ID = {})",
-                 Client_ID())))
+                                Client_ID())))
         own = {.pc_type = client[0].As<int>(),
                .pc_count = client[1].As<int>(),
                .pc_datetype = client[2].As<int>(),
@@ -196,10 +195,17 @@ void TBC_bill::CalcMaturityDate()
     DateTime date;
     if (terms.pc_count != 0 && terms.pc_type != PaymentRule::CashOnly && !Fpay_type) {
         switch (terms.pc_datetype) {
-        case 0: date = FMovement_Date.AddDays(terms.pc_count); break;
-        case 1: date = FMovement_Date.AddDays(7 * terms.pc_count); break;
-        case 2: date = FMovement_Date.AddMonths(terms.pc_count); break;
-        default: date = FMovement_Date;
+        case 0:
+            date = FMovement_Date.AddDays(terms.pc_count);
+            break;
+        case 1:
+            date = FMovement_Date.AddDays(7 * terms.pc_count);
+            break;
+        case 2:
+            date = FMovement_Date.AddMonths(terms.pc_count);
+            break;
+        default:
+            date = FMovement_Date;
         }
     }
     Change(terms.MaturityDate, date, BillEvent::MaturityDate);
@@ -208,8 +214,9 @@ void TBC_bill::CalcMaturityDate()
 void TBC_bill::SetBillCashAcc()
 {
     const TDC_bill_type& type = *bill_type;
-    SetCashAcc(Fpay_type ? GetBillCashAcc(FSession, type.BType_iO, type.BType_Madeen_Acc, type.BType_Daen_Acc, Fbill_brid)
-                         : ClientAccId());
+    SetCashAcc(Fpay_type
+                   ? GetBillCashAcc(FSession, type.BType_iO, type.BType_Madeen_Acc, type.BType_Daen_Acc, Fbill_brid)
+                   : ClientAccId());
     CalcMaturityDate();
 }
 
@@ -237,6 +244,7 @@ void TBC_bill::CorrectCashPtArrPayment()
         Setpay_type(true);
     if (!Fpay_type || banklpayinfo->Count() != 1)
         return;
-    if (const TPaymentType& only = banklpayinfo->GetItem(0); only.Curid == FCur_Id && only.pay_type == PaymentKind::Cash)
+    if (const TPaymentType& only = banklpayinfo->GetItem(0);
+        only.Curid == FCur_Id && only.pay_type == PaymentKind::Cash)
         banklpayinfo->Clear();
 }

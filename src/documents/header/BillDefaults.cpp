@@ -86,8 +86,8 @@ int TBC_bill::GetDefStorForBransh(Tu_session& session, int storeId, int branchId
     Tconnection& connection = *session.Connection;
     IdList allowed = limitedByPos ? GetStorageSonsList(connection, options.Cur_PosStor) : IdList();
     if (branchId != 0) {
-        const QString ofBranch = connection.RunSelect(Sql("select br_sotre from comp_branchs where br_id = {}", branchId),
-                                                      session.Branch->br_sotre.ToText());
+        const QString ofBranch = connection.RunSelect(
+            Sql("select br_sotre from comp_branchs where br_id = {}", branchId), session.Branch->br_sotre.ToText());
         allowed = GetStorageSonsList(connection, IdList::Parse(ofBranch),
                                      SqlIf(limitedByPos, Sql("and Storage_ID in {}", allowed)));
     }
@@ -155,7 +155,8 @@ bool TBC_bill::CheckToBranshVisible(bool checkIfBillTypeBelongToCurrentBranch, i
     ToBrArr.clear();
     if (!login.IsThereBranches() || !type.BType_brxchange)
         return false;
-    if (checkIfBillTypeBelongToCurrentBranch && branchId != 0 && !login.CheckIfBranchHaveBillType(branchId, type.BType_ID))
+    if (checkIfBillTypeBelongToCurrentBranch && branchId != 0 &&
+        !login.CheckIfBranchHaveBillType(branchId, type.BType_ID))
         return false;
 
     IdList receivingTypes = Connection().SelectIds(
@@ -170,7 +171,8 @@ bool TBC_bill::CheckToBranshVisible(bool checkIfBillTypeBelongToCurrentBranch, i
     for (int id : receivingTypes)
         offersType << Sql("locate({}, br_bills) != 0", IdList{id}.ToQuotedText());
     ToBrArr = Connection().SelectIds(Sql(
-        "select br_id from comp_branchs where br_id not in (-1, {}) and {} {} order by br_id", branchId, AnyOf(offersType),
+        "select br_id from comp_branchs where br_id not in (-1, {}) and {} {} order by br_id", branchId,
+        AnyOf(offersType),
         SqlIf(Options().ExchangeItemBtwBrSeries, Sql("and br_fatherid in ({}, {})", login.br_id, login.br_fatherid))));
     if (!ToBrArr.isEmpty())
         ToBrArr << branchId;
@@ -328,7 +330,8 @@ bool TBC_bill::CheckIfBillhaveContinuousinv(const BillCosting& type)
 bool TBC_bill::CheckIfBillCostIsFifo(Tu_session& session, const BillCosting& type)
 {
     return session.Options->BillcostPrIndex == PriceKind::Fifo &&
-           !TDC_bill_type::CheckIFBillTypeIsBuyORReturnBuy(type.Inpout, type.WorkAsRetrunBill, type.BilltypeEffectAvg, false);
+           !TDC_bill_type::CheckIFBillTypeIsBuyORReturnBuy(type.Inpout, type.WorkAsRetrunBill, type.BilltypeEffectAvg,
+                                                           false);
 }
 
 bool TBC_bill::CheckIfBillMustCalcContinuousinv_Price(Tu_session& session, const BillCosting& type)

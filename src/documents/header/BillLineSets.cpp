@@ -51,7 +51,8 @@ void TBC_bill::AddNotAvilabeItemsToReqList()
     for (const TDc_bill_detail* line : Backwards(*bill_detailsList)) {
         if (!IsStocked(*line))
             continue;
-        if (const Extended shortfall = line->UnitTotalAmount() - std::max(0.0L, line->GetAvilabelAmount()); shortfall > 0)
+        if (const Extended shortfall = line->UnitTotalAmount() - std::max(0.0L, line->GetAvilabelAmount());
+            shortfall > 0)
             line->AddToRequiredList(shortfall);
     }
 }

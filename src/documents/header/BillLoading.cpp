@@ -30,10 +30,8 @@ constexpr auto IdentityFields = std::tuple{
 };
 
 constexpr auto IdentityValues = std::tuple{
-    Field{"Bill_Type_ID", &Held::FOld_Bill_Type_ID},
-    Field{"bill_tobrid", &Held::Fbill_tobrid},
-    Field{"Movement_Date", &Held::AMovement_Date},
-    Field{"Bill_CheckTime", &Held::FBill_CheckTime},
+    Field{"Bill_Type_ID", &Held::FOld_Bill_Type_ID}, Field{"bill_tobrid", &Held::Fbill_tobrid},
+    Field{"Movement_Date", &Held::AMovement_Date},   Field{"Bill_CheckTime", &Held::FBill_CheckTime},
     Field{"bill_vatval", &Held::FBillVat},
 };
 
@@ -262,8 +260,9 @@ void TBC_bill::LoadAddTbInfoRec(int billId, const BillLoading& loading)
 {
     if (loading.FillForRefrence)
         return;
-    for (const Row& row : Connection().Query(Sql("select {} from {} where Bill_id = {} limit 1", FieldColumns(TableFields),
-                                                 GetAddTbTb(loading.FillFromPOsBill), billId)))
+    for (const Row& row :
+         Connection().Query(Sql("select {} from {} where Bill_id = {} limit 1", FieldColumns(TableFields),
+                                GetAddTbTb(loading.FillFromPOsBill), billId)))
         LoadFields(AddTbInfo, row, TableFields);
     if (loading.JustReload)
         AddTbInfo.Addtb_id = 0;
@@ -274,8 +273,8 @@ void TBC_bill::LoadDelivryReco(bool fromPosBill)
     DelivryRec = {};
     if (FOperation_Kind != OperationKind::Delivery)
         return;
-    for (const Row& row :
-         Connection().Query(Sql("select * from {} where bdel_Billid = {} limit 1", GetBillDeliveryTb(fromPosBill), bill_id))) {
+    for (const Row& row : Connection().Query(
+             Sql("select * from {} where bdel_Billid = {} limit 1", GetBillDeliveryTb(fromPosBill), bill_id))) {
         LoadFields(DelivryRec, row, DeliveryFields);
         DelivryRec.clientId = Client_ID();
     }

@@ -82,8 +82,9 @@ Sql OfChosenTypes(const Sql& column, const BillRenumbering& scope)
 
 void RenumberTillPeriods(Tconnection& connection, const BillRenumbering& scope)
 {
-    for (const Row& period : connection.Query(
-             Sql("select start_billid, end_billid from tb_close where start_billid > -1 {}", WithinPeriod("close_date", scope))))
+    for (const Row& period :
+         connection.Query(Sql("select start_billid, end_billid from tb_close where start_billid > -1 {}",
+                              WithinPeriod("close_date", scope))))
         connection.Execute(Sql(R"(update bill join (select Bill_ID, row_number() over (order by Bill_ID) as position
                                                     from bill where Bill_ID between {} and {} {}) numbered using (Bill_ID)
                                   set bill_tid = numbered.position)",
@@ -95,16 +96,18 @@ void RenumberSeries(Tu_session& session, const BillRenumbering& scope)
     Tconnection& connection = *session.Connection;
     const Sql period = WithinPeriod("Movement_Date", scope);
     IdList types;
-    for (const Row& type : connection.Query(Sql(
-             "select BType_ID, btype_billnumberingtype from bill_type where BType_ID > 0 {}", OfChosenTypes("BType_ID", scope)))) {
+    for (const Row& type :
+         connection.Query(Sql("select BType_ID, btype_billnumberingtype from bill_type where BType_ID > 0 {}",
+                              OfChosenTypes("BType_ID", scope)))) {
         types.Add(type[0].As<int>());
         types.Add(IdList::Parse(type[1].As<QString>()));
     }
     // Types that share a series are numbered together, in one run by date.
     connection.Execute(Sql("update bill set bill_tid = null where Bill_Type_ID in {} {}", types, period));
-    for (const Row& bill : connection.Query(Sql(R"(select Bill_ID, Bill_Type_ID, Movement_Date, bill_brid, per_level from bill
+    for (const Row& bill :
+         connection.Query(Sql(R"(select Bill_ID, Bill_Type_ID, Movement_Date, bill_brid, per_level from bill
                                                    where Bill_Type_ID in {} {} order by Movement_Date, Bill_ID)",
-                                                types, period))) {
+                              types, period))) {
         const qint64 number = bill["per_level"].As<int>() == UnnumberedLevel
                                   ? 0
                                   : TBC_bill::GetBillNewID(session, {.Btypeid = bill["Bill_Type_ID"].As<int>(),
@@ -121,7 +124,8 @@ void RenumberSeries(Tu_session& session, const BillRenumbering& scope)
 FormattedNumber TBC_bill::BillIDFormat(Tu_session& session, int typeId, DateTime date)
 {
     const TDC_bill_type* type = GetCashBillType(session, typeId);
-    return type ? TBc_Functions::GetIdForamt(type->BType_idformat, type->BType_startbillid, date) : FormattedNumber{1, 0};
+    return type ? TBc_Functions::GetIdForamt(type->BType_idformat, type->BType_startbillid, date)
+                : FormattedNumber{1, 0};
 }
 
 QString TBC_bill::GetBillNewID(Tu_session& session, const BillNumberRequest& request)
@@ -172,12 +176,12 @@ WrittenBillRow TBC_bill::insert_bill(Tu_session& session, const BillRow& row, co
                         start.FormatedDate, int(writing.GenerateNewRid));
 
     BooksTransaction transaction(*session.Connection);
-    const TQuery answer = session.Connection->Query(
-        Sql(R"(set @resbillid = 0, @resbilltid = 0, @resrid = '';
+    const TQuery answer =
+        session.Connection->Query(Sql(R"(set @resbillid = 0, @resbilltid = 0, @resrid = '';
                call acc_insup_bill({}, {}, {}, {}, {}, @resbillid, @resbilltid, @resrid);
                select @resbillid, @resbilltid, @resrid)",
-            int(writing.Pmode == MyInsert), FieldValues(row, LeadingArguments), stamps,
-            FieldValues(row, TrailingArguments), numbering));
+                                      int(writing.Pmode == MyInsert), FieldValues(row, LeadingArguments), stamps,
+                                      FieldValues(row, TrailingArguments), numbering));
     const WrittenBillRow written{answer[0].As<int>(), answer[1].As<qint64>(), answer[2].As<QString>()};
     if (writing.Pmode == MyInsert || writing.AddSignIn)
         TDC_DocSignIn::CheckDocSignIn(session, row.bill_brid,

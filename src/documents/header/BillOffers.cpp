@@ -36,18 +36,18 @@ bool TBC_bill::CheckPosDiscounttotal()
     const QScopedValueRollback pause(FPauseGroupOffer, true);
 
     const Extended base = (bill_type->btype_usevat ? FBillTotalB4Vat : FBillTotal) + FGroupOfferTotalDisacount;
-    const TQuery band = Connection().Query(
-        Sql(R"(select pdis_per,
+    const TQuery band = Connection().Query(Sql(R"(select pdis_per,
                       round(pdis_val * currency.Cur_Equal / if(currency.Cur_id = {}, currency.Cur_Equal, {}), 4) as pdis_val
                from pos_offers join posdiscount on poffer_id = pdis_poffer_id
                                join currency on currency.Cur_id = pdis_curid
                where {} between pdis_FromVal * currency.Cur_Equal and pdis_ToVal * currency.Cur_Equal {})",
-            FCur_Id, FCur_Equal, base * FCur_Equal, AddPosOfferConditions(false)));
+                                               FCur_Id, FCur_Equal, base * FCur_Equal, AddPosOfferConditions(false)));
 
     Extended discount = 0;
     if (!band.IsEmpty()) {
         const Extended percent = band["pdis_per"].AsFloat();
-        discount = std::max(0.0L, Round(percent != 0 ? percent * base / 100 : std::min(band["pdis_val"].AsFloat(), base)));
+        discount =
+            std::max(0.0L, Round(percent != 0 ? percent * base / 100 : std::min(band["pdis_val"].AsFloat(), base)));
     }
     if (discount != FGroupOfferTotalDisacount) {
         const Extended own = std::max(0.0L, FBillDiscount - FGroupOfferTotalDisacount);

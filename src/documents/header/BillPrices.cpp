@@ -23,7 +23,9 @@ void ReadCard(Tu_session& session, ItemPriceRequest& request)
     const auto converted = [&](const Sql& amount) {
         return InBillCurrency(session, amount, request.Basis.Currency, request.Basis.Rate);
     };
-    const auto either = [&](const Sql& ofUnit, const Sql& ofService) { return converted(service ? ofService : ofUnit); };
+    const auto either = [&](const Sql& ofUnit, const Sql& ofService) {
+        return converted(service ? ofService : ofUnit);
+    };
     const auto guarded = [&](int kind, const Sql& column) {
         return converted(
             session.Functions->AddPricetoSql(kind, column, {.ACheckPricePrivilage = request.ACheckPricePrivilage}));
@@ -34,9 +36,10 @@ void ReadCard(Tu_session& session, ItemPriceRequest& request)
            from material join units on Ut_Mat_ID = material.Material_ID
                          join currency on material.Cur_Id = currency.Cur_id {}
            where material.Material_ID = {} and units.Ut_Id = {})",
-        converted("mat_vatper"), either("Ut_BuyPrice", "Matserv_Buyprice"), either("Ut_Sell_Price", "Matserv_sellprcie"),
-        either("Ut_HG_Price", "Matserv_hg_price"), either("Ut_G_Price", "Matserv_g_price"),
-        guarded(PriceKind::Export, "Ut_Exp_Price"), guarded(PriceKind::Distributor, "Ut_Dis_Price"),
+        converted("mat_vatper"), either("Ut_BuyPrice", "Matserv_Buyprice"),
+        either("Ut_Sell_Price", "Matserv_sellprcie"), either("Ut_HG_Price", "Matserv_hg_price"),
+        either("Ut_G_Price", "Matserv_g_price"), guarded(PriceKind::Export, "Ut_Exp_Price"),
+        guarded(PriceKind::Distributor, "Ut_Dis_Price"),
         SqlIf(service, Sql("join mat_service on mat_service.Matserv_id = {}", request.MatServiceId)),
         request.Key.Material, request.Basis.Unit));
     for (const Row& row : card) {
@@ -61,18 +64,25 @@ Extended SerialPrice(Tu_session& session, const ItemPriceRequest& request)
     const Extended price = session.StorFunctions->GetMatLastPrice(
         LastBuy, request.Key, request.Basis,
         {.IgnorPricePrivilage = true, .SpecificField = SqlIf(options.SetSnPriceFromBuyBills, "bd_sellprice")});
-    return options.SnPriceMargin == 0 ? price : session.Functions->RoundVal(price + price * options.SnPriceMargin / 100);
+    return options.SnPriceMargin == 0 ? price
+                                      : session.Functions->RoundVal(price + price * options.SnPriceMargin / 100);
 }
 
 Extended ListPrice(Tu_session& session, const ItemPriceRequest& request)
 {
     switch (request.Prtype) {
-    case PriceKind::Buy: return request.Prices.Buy;
-    case PriceKind::Sell: return request.Prices.Sell;
-    case PriceKind::HalfWholesale: return request.Prices.HalfWholesale;
-    case PriceKind::Wholesale: return request.Prices.Wholesale;
-    case PriceKind::Export: return request.Prices.Export;
-    case PriceKind::Distributor: return request.Prices.Distributor;
+    case PriceKind::Buy:
+        return request.Prices.Buy;
+    case PriceKind::Sell:
+        return request.Prices.Sell;
+    case PriceKind::HalfWholesale:
+        return request.Prices.HalfWholesale;
+    case PriceKind::Wholesale:
+        return request.Prices.Wholesale;
+    case PriceKind::Export:
+        return request.Prices.Export;
+    case PriceKind::Distributor:
+        return request.Prices.Distributor;
     default:
         return session.StorFunctions->GetMatPriceWithPS(request.Prtype, request.Key, request.Basis,
                                                         {.ClientId = request.clientId,
@@ -85,12 +95,12 @@ QHash<int, MaterialVat> VatOfMaterials(const TBC_bill& bill, const IdList& mater
 {
     const Tu_session& session = bill.Session();
     const Sql rate = bill.UseReturantVat() ? Sql("{}", bill.Options().ResVatPer) : "mat_vatper";
-    const TQuery cards = bill.Connection().Query(
-        Sql(R"(select Material_ID, {} as mat_vatper, {} as mat_usevatper, {} as VatVal, currency.Cur_id, currency.Cur_Equal
+    const TQuery cards = bill.Connection().Query(Sql(
+        R"(select Material_ID, {} as mat_vatper, {} as mat_usevatper, {} as VatVal, currency.Cur_id, currency.Cur_Equal
                from material join currency on material.Cur_Id = currency.Cur_id
                where Material_ID in {})",
-            rate, bill.UseReturantVat() ? Sql("'Y'") : Sql("mat_usevatper"),
-            InBillCurrency(session, rate, bill.cur_id(), bill.Cur_Equal()), materials));
+        rate, bill.UseReturantVat() ? Sql("'Y'") : Sql("mat_usevatper"),
+        InBillCurrency(session, rate, bill.cur_id(), bill.Cur_Equal()), materials));
     QHash<int, MaterialVat> vat;
     for (const Row& card : cards) {
         const int material = card["Material_ID"].As<int>();

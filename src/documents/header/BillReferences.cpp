@@ -88,13 +88,15 @@ SubBills TBC_bill::GetSubBillsList() const
 {
     SubBills result;
     if (bill_type->btype_usestockres || bill_type->BType_workasdiscountbill || bill_type->BType_exchange)
-        AppendSubBills(result.Bills,
-                       Connection().Query(Sql(
-                           R"(select Bill_ID, bill_tid, {} as BType_Name from {} join bill_type on Bill_Type_ID = BType_ID
+        AppendSubBills(
+            result.Bills,
+            Connection().Query(Sql(
+                R"(select Bill_ID, bill_tid, {} as BType_Name from {} join bill_type on Bill_Type_ID = BType_ID
                               where Bill_Orgin in {} and Bill_OrginId = {} order by Bill_ID)",
-                           FSession.NameColumn("BType_Name", "BType_EName"), GetBillTb(),
-                           IdList{BillOrigin::Reservation, BillOrigin::DiscountBill, BillOrigin::ExchangeHalf}, bill_id)));
-    const TQuery referring = FSession.StorFunctions->GetSubBillList(bill_id, GetBillTb(), BillOriginList->GetRefTableName());
+                FSession.NameColumn("BType_Name", "BType_EName"), GetBillTb(),
+                IdList{BillOrigin::Reservation, BillOrigin::DiscountBill, BillOrigin::ExchangeHalf}, bill_id)));
+    const TQuery referring =
+        FSession.StorFunctions->GetSubBillList(bill_id, GetBillTb(), BillOriginList->GetRefTableName());
     result.HaveBrBill = !referring.IsEmpty();
     AppendSubBills(result.Bills, referring);
     return result;
@@ -103,8 +105,8 @@ SubBills TBC_bill::GetSubBillsList() const
 IdList TBC_bill::getstorBillId() const
 {
     const auto reservationOf = [this](int id, int fallback) {
-        return Connection().RunSelect(Sql("select Bill_ID from {} where Bill_Orgin = {} and Bill_OrginId = {}", GetBillTb(),
-                                          BillOrigin::Reservation, id),
+        return Connection().RunSelect(Sql("select Bill_ID from {} where Bill_Orgin = {} and Bill_OrginId = {}",
+                                          GetBillTb(), BillOrigin::Reservation, id),
                                       fallback);
     };
     IdList bills;

@@ -18,8 +18,9 @@ public:
 
     // Finds the postings by the values that the last run gave them.
     explicit TablePostings(TBC_bill& bill)
-        : Tax{bill.Options().TaxAccId, std::abs(bill.AddTbInfo.TaxValue), true},
-          ClassTax{bill.Options().ClassTax, bill.AddTbInfo.SectionTaxVal, true},
+        : Tax{bill.Options().TaxAccId, std::abs(bill.AddTbInfo.TaxValue), true}, ClassTax{bill.Options().ClassTax,
+                                                                                          bill.AddTbInfo.SectionTaxVal,
+                                                                                          true},
           OverCharge{bill.Options().ResOverAcc, bill.AddTbInfo.orcst_tb, false}, FBill(bill)
     {
         for (Charge* charge : {&Tax, &ClassTax, &OverCharge}) {

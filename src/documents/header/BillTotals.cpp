@@ -32,7 +32,8 @@ const TBC_bill::Adjustment TBC_bill::Adjustment::Addition{&BillHeaderValues::FBi
 
 namespace {
 
-// Where prices include VAT, a percentage discount and the VAT can depend on each other. They settle within a few rounds.
+// Where prices include VAT, a percentage discount and the VAT can depend on each other. They settle within a few
+// rounds.
 constexpr int MaxRounds = 10;
 
 constexpr std::pair<Extended BillHeaderValues::*, int> AnnouncedTotals[] = {

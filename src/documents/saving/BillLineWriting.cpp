@@ -59,8 +59,8 @@ public:
     {
         if (!EarnsCommission())
             return;
-        const Extended base =
-            FBill.Options().CalcDelPercentFrmNetPrice ? FBill.TotalWithInsur() - FBill.BillVat() : FBill.BillDetialsTotal();
+        const Extended base = FBill.Options().CalcDelPercentFrmNetPrice ? FBill.TotalWithInsur() - FBill.BillVat()
+                                                                        : FBill.BillDetialsTotal();
         FRun.CommissionTotal =
             FBill.Round(FRun.PerMaterialCommission ? FRun.CommissionTotal : FBill.Del_Pers() * base / 100);
     }
@@ -177,7 +177,8 @@ void TBC_bill::WriteLines(BillSaveRun& run)
             IncProgress();
         }
     }
-    if (run.ARetransFerBillPoints && run.HasStore && !bill_type->CheckIFBuyORReturnBuy(false) && Options().AutoPostPosBills)
+    if (run.ARetransFerBillPoints && run.HasStore && !bill_type->CheckIFBuyORReturnBuy(false) &&
+        Options().AutoPostPosBills)
         RecordPoints(run, 0);
     writer.SettleCommission();
 }

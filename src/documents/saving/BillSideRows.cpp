@@ -46,7 +46,8 @@ void TBC_bill::WriteHotelOperation(const BillSaveRun& run) const
         DeleteHotelOperation();
     if (Fbill_resdetid == 0 || !FSession.Plugins->CHeckIfPluginExits(HotelApplication))
         return;
-    const int folio = Connection().RunSelect(Sql("select resdet_FoId from hot_resdet where resdet_id = {}", Fbill_resdetid), 0);
+    const int folio =
+        Connection().RunSelect(Sql("select resdet_FoId from hot_resdet where resdet_id = {}", Fbill_resdetid), 0);
     insup_hotel_operation(FSession, MyInsert,
                           {.ho_fid = folio,
                            .ho_resdetid = Fbill_resdetid,

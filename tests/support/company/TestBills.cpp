@@ -79,10 +79,10 @@ TestCompany::Bill TestCompany::LoadBill(int id)
 
 TDc_bill_detail& TestCompany::AddLine(TBC_bill& bill, const LineSpec& spec)
 {
-    const TQuery card = Db.Query(
-        Sql(R"(select {}, Material_AName as Mat_Name, Ut_Id, is_pr, mat_usevatper, mat_vatper, Material_Point, Material_pointG
+    const TQuery card = Db.Query(Sql(
+        R"(select {}, Material_AName as Mat_Name, Ut_Id, is_pr, mat_usevatper, mat_vatper, Material_Point, Material_pointG
                from material join units on Ut_Mat_ID = Material_ID where Ut_Id = {})",
-            MaterialRowColumns(), spec.Material.Units.at(spec.Unit)));
+        MaterialRowColumns(), spec.Material.Units.at(spec.Unit)));
 
     const CalcBracket bracket(bill);
     auto made = bill.bill_detailsList->CreateBillDetail();
