@@ -45,6 +45,12 @@ struct ComputerSettings
     int ClientsPageIndex = 0;
     int ClientsSearchDistance = 0;  // kilometres; 0 is no limit
 
+    // Whom to ask for help; whoever installs the program writes them into the file.
+    QString SupportPhone;
+    QString SupportMail;
+    QString SupportSite;
+    QString SupportAddress;
+
     bool CheckLocatinForVisit = false;
     bool ForceSelectActivities = false;
     bool OpenVisitByBarcode = true;

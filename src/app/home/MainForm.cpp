@@ -1,0 +1,166 @@
+// What the main window does.
+#include "app/home/MainForm.h"
+
+#include "app/DataModule.h"
+#include "app/clients/ClientCard.h"
+#include "app/clients/ClientsForm.h"
+#include "app/home/DayPage.h"
+#include "app/home/HomeReports.h"
+#include "app/home/Today.h"
+#include "app/home/VisitPage.h"
+#include "app/shared/Distances.h"
+#include "app/shared/Rights.h"
+#include "app/start/LoginForm.h"
+#include "app/start/Splash.h"
+#include "app/visits/DelegateVisit.h"
+#include "app/visits/VisitDialogs.h"
+#include "catalogue/Client.h"
+#include "session/DC_user_Unit.h"
+#include "touch/Touch.h"
+
+#include <QStackedWidget>
+
+namespace {
+
+constexpr int AddClientPrivilege = 224;
+
+bool IsVisitOpen(const TDataModule1& app)
+{
+    return app.Visit && app.Visit->FOpened;
+}
+
+}  // namespace
+
+void TFrmMain::Start()
+{
+    TfrmSplash().ShowModal();
+    ShowLogin();
+}
+
+void TFrmMain::ShowLogin()
+{
+    FApp.LoggedIn = false;
+    FBody->hide();
+    if (TfrmLogin(FApp).ShowModal())
+        InitAfterLogin();
+    else
+        CloseApp();
+}
+
+void TFrmMain::InitAfterLogin()
+{
+    const AppSettings& settings = FApp.Settings;
+    const QString branch = settings.BranchName.isEmpty() ? QString() : " - " + settings.BranchName;
+    Lbl_Company->SetCaption(settings.CompName + branch + " : " + FApp.DelegateName);
+    ToolBar->SetCaption(FApp.DelegateName);
+    lbl_UserName->SetCaption(FApp.Session.user->Name);
+    BtnPaperNoteSearch->setVisible(!FApp.Pocket.papernote_types.trimmed().isEmpty());
+    btnNextClient->setVisible(FApp.Pocket.ForeDelway);
+    FillCustomPayments();
+    tshVisit->LoadDevice();
+    FBody->show();
+
+    ShowVisitState();
+    ReopenVisit();
+}
+
+void TFrmMain::ReopenVisit()
+{
+    const std::optional<UnfinishedVisit> visit = FindUnfinishedVisit(FApp.Session);
+    if (!visit || IsVisitOpen(FApp))
+        return;
+    ShowInfoDialog(FApp.TranslateTag(9918_tag) + "\r " + FApp.TranslateTag(9919_tag) + " : " + visit->ClientName +
+                   u'\r' + FApp.TranslateTag(9920_tag));
+    if (FApp.Visit->Load(visit->Id))
+        ShowVisitState();
+}
+
+void TFrmMain::ShowVisitState()
+{
+    const bool open = IsVisitOpen(FApp);
+    pnlClients->setEnabled(!open);
+    pcReportOrVist->setCurrentWidget(open ? static_cast<QWidget*>(tshVisit) : tshTodayReport);
+    tshVisit->ShowVisit();
+    if (!open)
+        FillDayOverview();
+}
+
+void TFrmMain::FillDayOverview()
+{
+    const TodaysRoute route = FApp.Pocket.ForeDelway ? LoadTodaysRoute(FApp) : TodaysRoute();
+    btnNextClient->Tag = route.NextClientId;
+    btnNextClient->setEnabled(route.NextClientId != 0);
+    btnNextClient->SetCaption(route.NextClientId != 0
+                                  ? FApp.TranslateTag(463_tag) + " : " + route.NextClientName
+                                  : FApp.TranslateTag(route.ClientsCount > 0 ? 8648_tag : 9921_tag));
+    tshTodayReport->FillDayOverview(route);
+}
+
+bool TFrmMain::CheckNoVisit()
+{
+    if (IsVisitOpen(FApp))
+        ShowErrorDialog(FApp.TranslateTag(8640_tag));
+    return !IsVisitOpen(FApp);
+}
+
+void TFrmMain::LogoutUser()
+{
+    if (!CheckNoVisit())
+        return;
+    FApp.SaveSettings();
+    ShowLogin();
+}
+
+void TFrmMain::CloseApp()
+{
+    // The backup program is at work.
+    if (!ToolBar->isEnabled())
+        return;
+    if (IsVisitOpen(FApp) && !(ShowDialogMsg(DialogKind::Warning, FApp.TranslateTag(8640_tag)) && ShowCloseVisit(FApp)))
+        return;
+    FApp.SaveSettings();
+    accept();
+}
+
+void TFrmMain::PickClient()
+{
+    if (ShowClients(FApp))
+        ShowVisitState();
+}
+
+void TFrmMain::VisitNextClient()
+{
+    const int clientId = btnNextClient->Tag;
+    if (CheckLocationForVisit(FApp, clientId) && FApp.Visit->Start(clientId))
+        ShowVisitState();
+}
+
+void TFrmMain::AddClient()
+{
+    if (CheckNoVisit() && CheckPrivilege(FApp.Session, AddClientPrivilege) && ShowClientCard(FApp, 0))
+        FillDayOverview();
+}
+
+void TFrmMain::RunReport(int reportId)
+{
+    if (!CheckPrivilege(FApp.Session, reportId))
+        return;
+    const bool aboutClient = reportId == HomeReport::AccountStatement || reportId == HomeReport::ClientBalances;
+    [[maybe_unused]] const int clientId = aboutClient && IsVisitOpen(FApp) ? FApp.Visit->FClient->Client_ID : 0;
+    // TODO(app/reports): ShowServerReport for reportId and clientId.
+}
+
+void TFrmMain::SearchVisits()
+{
+    // TODO(app/reports): ShowVisitsSearch for all clients.
+}
+
+void TFrmMain::BrowseOffers()
+{
+    // TODO(app/documents): ShowPriceOffers.
+}
+
+void TFrmMain::MakeCustomPayment([[maybe_unused]] int paymentId)
+{
+    // TODO(app/documents): ShowCustomPayments for a new bond of paymentId.
+}

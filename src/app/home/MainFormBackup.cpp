@@ -1,0 +1,68 @@
+// Backing the company up and restoring it, from the main window.
+#include "app/home/MainForm.h"
+
+#include "app/DataModule.h"
+#include "app/shared/Rights.h"
+#include "core/QorvanGlobalProcs.h"
+#include "platform/Pictures.h"
+#include "session/Company.h"
+#include "touch/Touch.h"
+
+#include <QFileDialog>
+#include <QProgressBar>
+
+namespace {
+
+constexpr int ToastSeconds = 5;
+
+QString BackupFileName(const TBC_company& company)
+{
+    return ValidFileName(company.Comp_Name) + u'[' + FormatDateTime("yyyy-mm-dd_hh-nn", Now()) + "].cfk";
+}
+
+}  // namespace
+
+void TFrmMain::Backup()
+{
+    if (!CheckNoVisit() || !AskAdminPassword(FApp.Session))
+        return;
+    const QString folder = QFileDialog::getExistingDirectory(this, FApp.TranslateTag(2297_tag), QDir::homePath());
+    if (folder.isEmpty())
+        return;
+    const bool done =
+        RunBackupProgram(QDir(folder).filePath(BackupFileName(*FApp.Session.company)), BackupMode::Backup);
+    ShowToast(FApp.TranslateTag(done ? 9922_tag : 9923_tag), ToastSeconds);
+}
+
+void TFrmMain::Restore()
+{
+    if (!CheckNoVisit() || !AskAdminPassword(FApp.Session))
+        return;
+    const QString file =
+        QFileDialog::getOpenFileName(this, FApp.TranslateTag(2299_tag), QDir::homePath(), "Backup files (*.cfk)");
+    if (file.isEmpty())
+        return;
+    if (RunBackupProgram(file, BackupMode::Restore))
+        LogoutUser();
+    else
+        ShowToast(FApp.TranslateTag(9924_tag), ToastSeconds);
+}
+
+// The result is the program's exit status, so that neither an earlier run nor another process can speak for it.
+bool TFrmMain::RunBackupProgram(const QString& file, BackupMode mode)
+{
+    const auto setBusy = [this](bool busy) {
+        ToolBar->setEnabled(!busy);
+        FBody->setEnabled(!busy);
+        ProgressBar1->setVisible(busy);
+        ProgressBar1->setValue(0);
+    };
+    setBusy(true);
+    const auto release = qScopeGuard([&] { setBusy(false); });
+    return FApp.Session.company->BackupDB(file, mode, [this](const QString& name, const QString& value) {
+        if (name == "setprogressmax")
+            ProgressBar1->setMaximum(value.toInt());
+        else if (name == "incprogress")
+            ProgressBar1->setValue(ProgressBar1->value() + 1);
+    });
+}
