@@ -2,6 +2,7 @@
 
 #include "Grids/QorvanStringGrid.h"
 #include "app/DataModule.h"
+#include "app/visits/DelegateVisit.h"
 #include "catalogue/stock/StorFunctions.h"
 #include "platform/ComputerInfo.h"
 #include "server/sync/Ptp.h"
@@ -19,7 +20,7 @@ void AdoptUser(TDataModule1& app, const QString& userName)
 {
     AppSettings& settings = app.Settings;
     TQorvanStringGrid::Defaults().ClassSaveOptions.UserID = settings.UserId = app.Session.user->UserID;
-    // TODO(app/visits): a new app.Visit.
+    app.Visit = std::make_shared<TBC_DelegateVisit>(app.Session);
     settings.UserName = userName;
     settings.SaveLoginSettings();
     settings.LoadUserSettings();
@@ -40,7 +41,8 @@ bool LoadDevice(TDataModule1& app)
     const TBC_Options& options = *app.Session.Options;
     app.Activities = options.get_pocketoptions(ActivitiesOption, {});
     app.NotSellingReasons = options.get_pocketoptions(PocketOption::NoSaleReasons, {});
-    // TODO(app/visits): give app.Visit the device's id; start the tracking and the source of positions.
+    app.Visit->FDev_Id = app.Pocket.Id;
+    // TODO(app/visits): start the tracking and the source of positions.
     return true;
 }
 
