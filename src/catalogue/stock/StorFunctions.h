@@ -113,6 +113,8 @@ public:
 
     // What a branch or its fathers set in place of the card's figures. Branch 0 is the login branch.
     bool HaveBranchSpecialPrice() const;
+    // The left join of branch_matprice to `units`; empty outside a branch.
+    Sql AddBranchPriceJoin(int branchId) const;
     Extended GetBranshSpecialPrice(int branchId, int kind, const PriceBasis& basis, Extended fallback = 0) const;
     // Nothing where the material's own VAT holds.
     std::optional<MaterialVat> GetBranshSpecialVat(int branchId, int materialId, PriceCurrency material,

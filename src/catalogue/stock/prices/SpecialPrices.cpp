@@ -54,6 +54,17 @@ bool TBc_StorFunctions::HaveBranchSpecialPrice() const
     return Connection().CheckIfQueryHaveResult("select brp_ID from branch_matprice limit 1");
 }
 
+Sql TBc_StorFunctions::AddBranchPriceJoin(int branchId) const
+{
+    if (branchId == 0)
+        branchId = FSession.Branch->br_id;
+    if (branchId == 0)
+        return {};
+    return Sql(R"(left join branch_matprice on branch_matprice.brp_ID =
+                      (select brp_ID from branch_matprice where brp_utid = units.Ut_Id {}))",
+               NearestBranchRow("brp_brid", branchId, BranchAndFathers(*FSession.Branch, branchId)));
+}
+
 Extended TBc_StorFunctions::GetBranshSpecialPrice(int branchId, int kind, const PriceBasis& basis,
                                                   Extended fallback) const
 {
