@@ -173,7 +173,7 @@ TEST_F(BillTotals, PointsThatTheClientLacksAreCharged)
     options.GroupPointasPerOfBill = options.SpendPointasPerOfBill = false;
     options.PointPerOfGift = 2;
     company.Insert("client_points", Sql("client_id = {}, Point_Num = 4, cp_origin = 4", client.Id));
-    const auto tea = company.AddMaterial({.Set = "Material_Point = 1, Material_pointG = 10"});
+    const auto tea = company.AddMaterial({.Set = "Material_Point = 1, GMaterial_Point = 10"});
     auto bill = company.NewSale(0);
     bill->GetClientPoints = true;
     bill->SetClient(client);

@@ -12,7 +12,7 @@ void ReadCard(TDc_bill_detail& line, const Row& card)
     LoadFields<Line>(line, card,
                      std::tuple{Field{"Ut_Id", &Line::FUnit_ID}, Field{"mat_usevatper", &Line::Mat_VatUsePercent},
                                 Field{"Material_Point", &Line::Material_Point},
-                                Field{"Material_pointG", &Line::Material_pointG}});
+                                Field{"GMaterial_Point", &Line::Material_pointG}});
     line.Is_Process = card["is_pr"].AsBoolean();
 }
 
@@ -80,7 +80,7 @@ TestCompany::Bill TestCompany::LoadBill(int id)
 TDc_bill_detail& TestCompany::AddLine(TBC_bill& bill, const LineSpec& spec)
 {
     const TQuery card = Db.Query(Sql(
-        R"(select {}, Material_AName as Mat_Name, Ut_Id, is_pr, mat_usevatper, mat_vatper, Material_Point, Material_pointG
+        R"(select {}, Material_AName as Mat_Name, Ut_Id, is_pr, mat_usevatper, mat_vatper, Material_Point, GMaterial_Point
                from material join units on Ut_Mat_ID = Material_ID where Ut_Id = {})",
         MaterialRowColumns(), spec.Material.Units.at(spec.Unit)));
 
