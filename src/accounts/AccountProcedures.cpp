@@ -33,9 +33,9 @@ constexpr int Colour(int red, int green, int blue)
 
 }  // namespace
 
-int InsertBillPaymentDet(Tconnection& connection, const BillPaymentDet& payment)
+int InsertBillPaymentDet(Tconnection& connection, const BillPaymentDet& payment, const Sql& table)
 {
-    return connection.Insert(Sql("insert into bill_paymentsdet set {}, bp_expdate = {}",
+    return connection.Insert(Sql("insert into {} set {}, bp_expdate = {}", table,
                                  AssignFields(payment, PaymentFields),
                                  payment.bp_expdate.IsZero() ? Sql("NULL") : DateToSql(payment.bp_expdate)));
 }

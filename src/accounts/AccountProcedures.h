@@ -1,6 +1,7 @@
 // Small routines of the books that need a connection but no session. A failure raises.
 #pragma once
 
+#include "core/sql/Sql.h"
 #include "platform/DateTime.h"
 #include "platform/Numbers.h"
 
@@ -21,7 +22,7 @@ struct BillPaymentDet
     int bp_acc_id = 0;
     Extended bp_limit = 0;
 };
-int InsertBillPaymentDet(Tconnection& connection, const BillPaymentDet& payment);
+int InsertBillPaymentDet(Tconnection& connection, const BillPaymentDet& payment, const Sql& table = "bill_paymentsdet");
 
 // A button of a point of sale's task menu.
 struct PosTask

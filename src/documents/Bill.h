@@ -365,6 +365,8 @@ public:
     std::unique_ptr<TBC_bill> CreateSiblingBill(int typeId) const;
     // A refusal is shown, not raised.
     void DeleteBillById(int billId) const;
+    Extended GiftCostPrice(const TDc_bill_detail& line) const;
+    void DeleteHotelOperation() const;
 
     // ---- What follows from a save or a delete ----
     void EndOfBillInsertUpdateDelete(const BillChange& change);
@@ -497,8 +499,6 @@ private:
     void WriteHotelOperation(const BillSaveRun& run) const;
     void WriteDeliveryRow(const BillSaveRun& run);
     void WriteOtherAccountRows(const BillSaveRun& run) const;
-    void DeleteHotelOperation() const;
-    Extended GiftCostPrice(const TDc_bill_detail& line) const;
     Extended PointsOf(const TDc_bill_detail& line) const;
     BillDetailRow RowOf(const TDc_bill_detail& line, bool hasStore) const;
     AddTbInfoRec TableRow() const;

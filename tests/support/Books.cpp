@@ -71,6 +71,31 @@ QList<Rule> Rules()
             join currency as own on own.Cur_id = pn_curid
             having abs(pn_remainVal - expected) > 0.005)"},
 
+        {"stock balance differs from the bill lines",
+         R"(select material, store, sum(held) as balance, sum(moved) as lines_moved
+            from (select mat_id as material, storage_id as store, matbal_sn as serial_no, mat_amount as held,
+                         0 as moved
+                  from mat_balancing
+                  union all
+                  select Process_Material_ID, Storage_ID, m_sn, 0,
+                         (Amount + Mat_Gift) * ((Storage_ID = Store_To_ID) - (Storage_ID = Store_From_ID))
+                  from bill_detail join storage on Storage_ID in (Store_From_ID, Store_To_ID)) as both_sides
+            group by material, store, serial_no
+            having abs(balance - lines_moved) > 1e-6)"},
+
+        // What the party, the insurer and the means of payment bear together.
+        {"total of a bill differs from its voucher",
+         R"(select Bill_ID, Total * bill.Cur_Equal as total, 0.03 * bill.Cur_Equal as tolerance,
+                   sum(if(MM_BD_ID in (-51, -52, -54, -55)
+                              or MM_BD_ID = -2 and MM_Acc_Id = if(BType_iO = 1, Bill_Dean_Acc, Bill_Madeen_Acc),
+                          MM_Val * line.Cur_Equal * if(BType_iO = 1, -1, 1), 0)) as booked
+            from bill
+            join bill_type on BType_ID = Bill_Type_ID and BType_Has_Bond = 'Y'
+            join acc_moneymoves as line on MM_Bn_Id = Bill_Bonds_ID
+            where Bill_Orgin != 13 and exists (select 1 from bill_detail where bill_detail.Bill_ID = bill.Bill_ID)
+            group by Bill_ID
+            having abs(total - booked) > tolerance)"},
+
         {"serial is used twice",
          "select bn_series from acc_bonds where bn_series != 0 group by bn_series having count(*) > 1"},
 
@@ -83,6 +108,13 @@ QList<Rule> Rules()
         {"discount without its voucher", Orphans("acc_bonds", "Bn_OrginId", "acc_bonds", "Bn_Id", "Bn_Orgin2 = 63")},
         {"voucher without its bill", Orphans("acc_bonds", "Bn_OrginId", "bill", "Bill_ID", "Bn_Orgin2 = 65")},
         {"bill without its voucher", Orphans("bill", "Bill_Bonds_ID", "acc_bonds", "Bn_Id", "Bill_Bonds_ID > 0")},
+        {"voucher that its bill does not name",
+         R"(select Bn_Id from acc_bonds join bill on Bill_ID = Bn_OrginId
+            where Bn_Orgin2 = 65 and Bill_Bonds_ID not in (0, Bn_Id))"},
+        {"lines without their bill", Orphans("bill_detail", "Bill_ID", "bill", "Bill_ID")},
+        {"payments without their bill", Orphans("bill_paymentsdet", "bp_bill_id", "bill", "Bill_ID")},
+        {"reference without its origin", Orphans("bill_references", "billref_orginbillid", "bill", "Bill_ID")},
+        {"reference without its bill", Orphans("bill_references", "billref_subbillid", "bill", "Bill_ID")},
         {"voucher without its note",
          Orphans("acc_bonds", "Bn_OrginId", "paper_note", "pn_id", "Bn_Orgin2 in (57, 75)")},
         {"note without its own voucher", Orphans("paper_note", "pb_bnid", "acc_bonds", "Bn_Id", "pb_bnid > 0")},

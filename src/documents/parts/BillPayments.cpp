@@ -304,10 +304,10 @@ void TBillPayments::LoadBillPayments(int billId, const PaymentCurrency& billCurr
         Changed();
 }
 
-int TBillPayments::insup_PtArr(OPerationMode mode, int billId) const
+int TBillPayments::insup_PtArr(OPerationMode mode, int billId, const Sql& table) const
 {
     if (mode != MyInsert)
-        FSession.Connection->Execute(Sql("delete from bill_paymentsdet where bp_bill_id = {}", billId));
+        FSession.Connection->Execute(Sql("delete from {} where bp_bill_id = {}", table, billId));
     int lastId = 0;
     for (const TPaymentType& payment : FList)
         lastId = InsertBillPaymentDet(*FSession.Connection, {.bp_bill_id = billId,
@@ -320,7 +320,7 @@ int TBillPayments::insup_PtArr(OPerationMode mode, int billId) const
                                                              .bp_type = payment.pay_typeid,
                                                              .bp_per = payment.ChargePer,
                                                              .bp_acc_id = payment.Acc_id,
-                                                             .bp_limit = payment.ChargeLimit});
+                                                             .bp_limit = payment.ChargeLimit}, table);
     return lastId;
 }
 

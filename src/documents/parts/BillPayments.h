@@ -146,7 +146,7 @@ public:
     // Reads nothing for a paid value of 0.
     void LoadBillPayments(int billId, const PaymentCurrency& billCurrency, Extended paymentVal, const Sql& table);
     // Answers the id of the last row.
-    int insup_PtArr(OPerationMode mode, int billId) const;
+    int insup_PtArr(OPerationMode mode, int billId, const Sql& table = "bill_paymentsdet") const;
     // A payment without an account of its own keeps the cash account that it is given here.
     void Generate_PtArrMoneyMoves(const PaymentPosting& bill, TDC_Bond& bond);
 

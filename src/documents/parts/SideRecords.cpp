@@ -150,15 +150,15 @@ Sql DeliveryColumns(const SqlValue& billId, const TDelivryRec& delivery)
 
 }  // namespace
 
-int insert_bill_detail(Tu_session& session, BillDetailRow row)
+int insert_bill_detail(Tu_session& session, BillDetailRow row, const Sql& table)
 {
     StoredBillLine& line = row.Line;
     line.costprice = row.CostPrice();
     line.bd_ccid = row.CostCentre();
-    return session.Connection->ExecuteInsert(Sql(R"(insert into bill_detail
+    return session.Connection->ExecuteInsert(Sql(R"(insert into {}
                set Bill_ID = {}, bd_Ref_uuid = {}, mat_col = nullif({}, ''), Bill_CreateTime = {}, Bill_DelivTime = {},
                    {})",
-                                                 row.Bill_ID, QuotedSqlStr(row.bd_Ref_uuid), QuotedSqlStr(line.mat_col),
+                                                 table, row.Bill_ID, QuotedSqlStr(row.bd_Ref_uuid), QuotedSqlStr(line.mat_col),
                                                  MomentOrNull(line.Bill_CreateTime), MomentOrNull(line.Bill_DelivTime),
                                                  AssignFields(line, LineFields)),
                                              line.Bill_Detail_ID);

@@ -20,7 +20,7 @@ struct BillDetailRow
     int CostCentre() const { return Line.bd_ccid != 0 ? Line.bd_ccid : BillCostCentre; }
 };
 // Answers the line's id.
-int insert_bill_detail(Tu_session& session, BillDetailRow row);
+int insert_bill_detail(Tu_session& session, BillDetailRow row, const Sql& table = "bill_detail");
 
 // An extra posting of a bill that has no voucher to hold it.
 struct ExtraPostingRow

@@ -1,0 +1,437 @@
+// The postings of a bill. With direction -1 for a sale, "value × direction" is the goods side and its opposite the
+// side of the party.
+#include "accounts/AccFunctions.h"
+#include "accounts/vouchers/Bond.h"
+#include "catalogue/stock/StorFunctions.h"
+#include "core/QorvanGlobalProcs.h"
+#include "documents/Bill.h"
+#include "documents/BillType.h"
+#include "documents/header/BillClient.h"
+#include "documents/lines/BillDetail.h"
+#include "documents/parts/BillPayments.h"
+#include "documents/parts/OtherAccounts.h"
+#include "documents/parts/ProcessAccounts.h"
+#include "documents/saving/BillSaveRun.h"
+#include "documents/saving/BillVoucher.h"
+#include "session/BC_Usersession.h"
+#include "session/options/Options.h"
+
+namespace {
+
+// The MM_BD_ID of these postings.
+namespace Link {
+constexpr int Gift = 0;
+constexpr int Main = -2;
+constexpr int Discount = -3;
+constexpr int Addition = -4;
+constexpr int Commission = -4;
+constexpr int Points = -50;
+constexpr int Insurance = -54;
+constexpr int Combined = -57;
+}  // namespace Link
+
+struct Entry
+{
+    int Account = 0;
+    Extended Value = 0;
+    int Against = 0;
+    int CostCentre = 0;
+    int Code = Link::Main;
+    QString Note = {};
+    int ClientLink = 0;
+    int Delegate = 0;
+    bool IsStockCost = false;  // booked under continuous inventory, even for a bill without a voucher of its own
+};
+
+// A value that moves from one account to another, beside the bill's own.
+struct Counterpart
+{
+    int Account = 0;
+    int CostCentre = 0;
+};
+
+// A material's own account, where it has one.
+int Or(int materialAccount, int fallback)
+{
+    return materialAccount > 0 ? materialAccount : fallback;
+}
+
+class PostingBuilder
+{
+public:
+    PostingBuilder(TBC_bill& bill, const BillSaveRun& run, TDC_Bond& voucher)
+        : FBill(bill), FRun(run), FVoucher(voucher), FSession(bill.Session()), FOptions(bill.Options()),
+          FType(*bill.bill_type), FDirection(FType.BType_iO), FCashSide(bill.CashAcc()), FVat(bill.BillVat())
+    {
+    }
+
+    void Build()
+    {
+        AddParty();
+        AddInsurance();
+        AddPayments();
+        if (FBill.ExchangePointValue != 0)
+            Add({FOptions.AgisntPointAcc, FDirection * FBill.ExchangePointValue, FCashSide, 0, Link::Points});
+        if (FOptions.MakeBond4mat) {
+            AddGoodsByMaterial();
+        } else {
+            AddGoods();
+            AddStockCost({FType.BType_CostAcc, GoodsCentre()}, {FType.BType_StroageAcc, ClientCentre()},
+                         FRun.ContinuousTotal);
+        }
+        AddCommission();
+        if (FOptions.BillPreifBond)
+            FVoucher.Acc_moneymovesList.Compress(false);
+        AddOtherAccounts();
+        AddRounding();
+        AddProcessAccounts();
+        if (!FOptions.MakeBond4mat && FRun.GiftCostValue != 0)
+            AddGifts({StoredAccount("DEF_Gif"), GoodsCentre()}, {StoredAccount("DEF_AGif"), ClientCentre()},
+                     FRun.GiftCostValue, 3010_tag);
+        if (FBill.Round(FVat) != 0 && FType.BType_vat_Acc != 0)
+            AddOfBill({FType.BType_vat_Acc, FBill.RoundExt(FVat) * FDirection, FCashSide, GoodsCentre(),
+                       PostingLink::Vat});
+    }
+
+private:
+    int ClientCentre() const { return FType.CC_const4client ? FBill.CC_ID() : 0; }
+    int GoodsCentre() const { return FBill.GoodsCostCentre(FBill.CC_ID()); }
+    int ClientLink() const { return FBill.Client_ID() != 0 && !FBill.pay_type() ? FBill.ClientManipulateId() : 0; }
+    int StoredAccount(const QString& key) const { return StrToIntDef(FOptions.GetOption(key, "0"), 0); }
+    Extended Commission() const { return FBill.Del_id() != 0 ? RoundToDigits(FRun.CommissionTotal, -2) : 0; }
+    // Without an account of its own, the commission comes out of the goods.
+    bool GoodsBearCommission() const { return FBill.Del_id() != 0 && FType.BType_delperacc == 0; }
+
+    int AgainstOf(Extended value) const
+    {
+        return (value >= 0) == FType.IsOutBill() ? FBill.PackageAcc() : FCashSide;
+    }
+
+    bool IsCombined() const
+    {
+        return FOptions.BuildCombinVoucherForCashBills && FBill.pay_type() && FBill.Round(FBill.Payment_Val()) == 0 &&
+               FBill.Client_ID() != 0;
+    }
+
+    // Null when the bill books no such posting.
+    TDc_Acc_moneymoves* Add(const Entry& entry)
+    {
+        if (entry.IsStockCost ? !FBill.Gen_ConBonds() : !FRun.GenerateBond)
+            return nullptr;
+        return &FVoucher.Acc_moneymovesList.Add({.FMM_Acc_Id = entry.Account,
+                                                 .FMM_Val = entry.Value,
+                                                 .FMM_CC = entry.CostCentre,
+                                                 .FMM_Note = entry.Note,
+                                                 .FMM_BD_ID = entry.Code,
+                                                 .FCur_Id = FBill.cur_id(),
+                                                 .FCur_Equal = FBill.Cur_Equal(),
+                                                 .FClient_accid = entry.ClientLink,
+                                                 .Fmm_date = FBill.Movement_Date().Date(),
+                                                 .Fmm_Rid = FBill.R_ID(),
+                                                 .Fmm_RAcc_id = entry.Against,
+                                                 .Fmm_pr_level = FBill.per_level(),
+                                                 .Fmm_mm_delid = entry.Delegate});
+    }
+
+    // What makes up a cash bill counts as collected by its delegate.
+    TDc_Acc_moneymoves* AddOfBill(Entry entry)
+    {
+        entry.Delegate = FBill.pay_type() ? FBill.Del_id() : 0;
+        return Add(entry);
+    }
+
+    void AddParty()
+    {
+        const Extended paid = FBill.Payment_Val();
+        const Extended unpaid = FBill.RoundExt(FBill.TotalWithInsur() - paid);
+        const Extended clientPart = FBill.RoundExt(unpaid - FBill.BillDetialsInsurance());
+        const int account = FBill.CashAcc();
+        FHasParty = account != 0 && clientPart != 0;
+        if (!FHasParty)
+            return;
+
+        const Extended value = -(paid + clientPart) * FDirection;
+        FMain = Add({account, value, FBill.PackageAcc(), ClientCentre(), Link::Main, {}, ClientLink()});
+        if (FMain && IsCombined() && FBill.ClientAccId() != 0) {
+            FCashSide = FMain->Fmm_RAcc_id = FBill.ClientAccId();
+            const int link = FBill.ClientManipulateId();
+            Add({FCashSide, -value, account, 0, Link::Combined, FSession.Text(2147_tag), link});
+            Add({FCashSide, value, FBill.PackageAcc(), 0, Link::Combined, {}, link});
+        }
+        if (FBill.Round(paid) != 0) {
+            const int first = FBill.banklpayinfo->Items().value(0).Acc_id;
+            Add({account, paid * FDirection, first != 0 ? first : PaymentAccountOf(FBill), ClientCentre(), Link::Main,
+                 FSession.Text(2147_tag), ClientLink(), FBill.Del_id()});
+        }
+    }
+
+    void AddInsurance()
+    {
+        const int insurer = FBill.InsuranceInfo->inscomp_accid;
+        if (FBill.BillDetialsInsurance() != 0 && insurer != 0)
+            Add({insurer, -FBill.BillDetialsInsurance() * FDirection, FBill.PackageAcc(), ClientCentre(),
+                 Link::Insurance, FSession.Text(369_tag)});
+    }
+
+    void AddPayments()
+    {
+        TBillPayments& payments = *FBill.banklpayinfo;
+        if (!FRun.GenerateBond || payments.Count() == 0)
+            return;
+        payments.Generate_PtArrMoneyMoves({.INoutBill = FDirection,
+                                           .CCid = FBill.CC_ID(),
+                                           .cost4client = FType.CC_const4client,
+                                           .BillDate = FBill.Movement_Date(),
+                                           .Bill_rid = FBill.R_ID(),
+                                           .PackageAcc = FBill.PackageAcc(),
+                                           .Bill_PreLevel = FBill.per_level(),
+                                           .CashAccid = PaymentAccountOf(FBill),
+                                           .ClientAccId = FBill.CashAcc(),
+                                           .IsCash = FBill.pay_type()},
+                                          FVoucher);
+        if (FHasParty || payments.Count() != 1 || payments.GetItem(0).Acc_id == 0)
+            return;
+        FCashSide = payments.GetItem(0).Acc_id;
+        TDc_Acc_moneymovesList& postings = FVoucher.Acc_moneymovesList;
+        if (payments.GetItem(0).ChargePer == 0 && postings.Count() > 0)
+            FMain = &postings.GetItem(postings.Count() - 1);
+    }
+
+    // The lines' total, less what other accounts take of it.
+    Extended GoodsValue() const
+    {
+        Extended value = FBill.BillDetialsTotal() - (GoodsBearCommission() ? Commission() : 0);
+        for (const TDc_bill_detail* line : FRun.ProcessLines)
+            value -= line->ProcessAccounts.Total();
+        return value;
+    }
+
+    // What a type that books its goods net takes off them.
+    Extended NetDeduction() const
+    {
+        return FBill.BillDetialsDiscount() - FBill.BillDetialsAdd() -
+               (FRun.BriefNet ? FBill.BillDiscountAddTotal() : 0);
+    }
+
+    void AddGoods()
+    {
+        const int goods = FBill.PackageAcc();
+        if (goods == 0)
+            return;
+        const Extended value = GoodsValue() - (FType.BType_tranmatnet ? NetDeduction() : 0);
+        AddOfBill({goods, FDirection * value, FCashSide, FType.CC_const4goods ? FBill.CC_ID() : 0});
+        if (FType.BType_tranmatnet)
+            return;
+        if (const Extended discount = FBill.Round(FBill.BillDetialsDiscount()); discount != 0)
+            AddOfBill({FType.Bill_DisAcc_Acc, -discount * FDirection, goods, GoodsCentre(), Link::Discount,
+                       FSession.Text(361_tag)});
+        if (const Extended addition = FBill.Round(FBill.BillDetialsAdd()) * FDirection; addition != 0)
+            AddOfBill({FType.Bill_AddAcc_Acc, addition, AgainstOf(addition), GoodsCentre(), Link::Addition,
+                       FSession.Text(375_tag)});
+    }
+
+    void AddPair(Counterpart first, Counterpart second, Entry entry)
+    {
+        const Extended value = entry.Value * FDirection;
+        for (const auto& [own, other, sign] : {std::tuple{first, second, -1}, std::tuple{second, first, 1}}) {
+            entry.Account = own.Account;
+            entry.CostCentre = own.CostCentre;
+            entry.Against = other.Account;
+            entry.Value = sign * value;
+            Add(entry);
+        }
+    }
+
+    void AddStockCost(Counterpart cost, Counterpart stock, Extended value, const QString& note = {})
+    {
+        if (FType.IsOutBill() || (FType.IsInBill() && FType.WorkasResturn))
+            AddPair(cost, stock, {.Value = value, .Note = note, .IsStockCost = true});
+    }
+
+    void AddGifts(Counterpart gifts, Counterpart source, Extended value, Tag note)
+    {
+        if (value != 0 && gifts.Account != 0 && source.Account != 0)
+            AddPair(gifts, source, {.Value = value, .Code = Link::Gift, .Note = FSession.Text(note)});
+    }
+
+    void AddCommission()
+    {
+        const Extended value = Commission() * FDirection;
+        if (value == 0 || !FRun.GenerateBond)
+            return;
+        const int delegate = FSession.AccFunctions->GetDelIdAccId(FBill.Del_id());
+        const int expense = FType.BType_delperacc;
+        Add({delegate, value, Or(expense, FCashSide), ClientCentre(), Link::Commission});
+        if (expense != 0)
+            Add({expense, -value, delegate, GoodsCentre(), Link::Commission});
+    }
+
+    void AddOtherAccounts()
+    {
+        if (FRun.BriefNet || !FRun.GenerateBond)
+            return;
+        for (const auto& other : *FBill.OtherAccountsList) {
+            const Extended value = other->Madean() - other->Daen();
+            if (other->AccId() <= 0 || value == 0)
+                continue;
+            const int against = other->RAccid();
+            const auto add = [&](const Entry& entry) {
+                TDc_Acc_moneymoves& posting = *AddOfBill(entry);
+                if (other->Curid() != 0) {
+                    posting.FCur_Id = other->Curid();
+                    posting.FCur_Equal = other->Rate();
+                }
+                if (against != 0 && !other->MM_Date().IsZero())
+                    posting.Fmm_date = other->MM_Date();
+                posting.Fmm_racc_autoset = against == 0;
+            };
+            add({other->AccId(), value, against != 0 ? against : AgainstOf(value), other->GetCCForMM(),
+                 other->ChangeCost() ? ExtraLink::ChangesCost : ExtraLink::KeepsCost, other->Note(),
+                 other->ClientManipulateId()});
+            if (against != 0)
+                add({against, -value, other->AccId(), FBill.ClientCostCentre(FBill.CC_ID()), ExtraLink::ChangesCost,
+                     other->Note(), other->RClientManipulateId()});
+        }
+    }
+
+    void AddRounding()
+    {
+        if (FBill.BillRoundVal() != 0 && FType.Bill_DisAcc_Acc != 0)
+            AddOfBill({FType.Bill_DisAcc_Acc, FBill.BillRoundVal() * FDirection, FBill.PackageAcc(), GoodsCentre(),
+                       ExtraLink::Rounding, FSession.Text(7893_tag)});
+    }
+
+    void AddProcessAccounts()
+    {
+        for (const TDc_bill_detail* line : FRun.ProcessLines) {
+            for (const TDC_ProcessAccount& charge : line->ProcessAccounts)
+                AddOfBill({charge.AccId, FDirection * charge.AccValue, FCashSide, charge.CC_ID, line->Bill_Detail_ID,
+                           charge.AccNote, charge.Acc_ClientId});
+        }
+    }
+
+    void AddGoodsByMaterial()
+    {
+        Extended booked = 0;
+        for (const auto& line : *FBill.bill_detailsList) {
+            if (line->Material_ID <= 0)
+                continue;
+            const Tmat_accs accounts = AccountsOf(*line, line->Stor_Id());
+            if (line->TotalPrice() != 0) {
+                booked += LineValue(*line);
+                AddLineGoods(*line, accounts);
+                AddLineAdjustments(*line, accounts);
+            }
+            AddLineCosts(*line, accounts);
+        }
+        if (FMain && !IsCombined() && FGoodsAccounts.size() == 1 && FGoodsAccounts.first() > 0)
+            FMain->Fmm_RAcc_id = FGoodsAccounts.first();
+        if (FMain && FMain->FMM_Val == 0)
+            FVoucher.Acc_moneymovesList.Delete(*std::exchange(FMain, nullptr));
+
+        const Extended excess = FBill.Round(booked + (FRun.BriefNet ? NetDeduction() : 0) - GoodsValue());
+        if (excess != 0)
+            AddOfBill({FBill.PackageAcc(), -excess * FDirection, FCashSide, GoodsCentre()});
+    }
+
+    Tmat_accs AccountsOf(const TDc_bill_detail& line, int store) const
+    {
+        return FSession.StorFunctions->Get_Mat_Allaccount(line.Material_ID, store, FBill.Bill_Type_ID());
+    }
+
+    Extended LineValue(const TDc_bill_detail& line) const
+    {
+        const Extended commission = GoodsBearCommission() ? line.DelPercentVal() : 0;
+        if (FRun.BriefNet)
+            return line.costprice() * line.UnitAmount() - commission;
+        return line.TotalPrice() - commission - (FType.btype_usettc ? std::max(line.bd_vatval(), 0.0L) : 0);
+    }
+
+    static Extended SecondDiscount(const TDc_bill_detail& line)
+    {
+        return line.MatDiscount2() == -1 ? 0 : line.MatDiscount2();
+    }
+
+    void AddLineGoods(const TDc_bill_detail& line, const Tmat_accs& accounts)
+    {
+        int goods = accounts.m_acc;
+        int ownParty = accounts.m_sup_acc;
+        if (FType.ISXchange() && FBill.Gen_ConBonds()) {
+            const Tmat_accs target = AccountsOf(line, line.ToStor_Id());
+            goods = Or(target.m_acccost, goods);
+            ownParty = Or(target.m_accstor, ownParty);
+        }
+        if (!FGoodsAccounts.contains(goods))
+            FGoodsAccounts << goods;
+        goods = Or(goods, FBill.PackageAcc());
+        const int party = Or(ownParty, FMain ? Or(FMain->FMM_Acc_Id, FCashSide) : FCashSide);
+
+        Extended value = LineValue(line);
+        if (FType.BType_tranmatnet && !FRun.BriefNet)
+            value += line.MatAdd() - line.MatDiscount() - SecondDiscount(line);
+        value *= FDirection;
+
+        const int centre = line.cc_id();
+        if (FMain && (ownParty > 0 || (centre != FBill.CC_ID() && centre != 0 && FType.CC_const4client))) {
+            Add({party, -value, goods, FBill.ClientCostCentre(centre), Link::Main, line.Material_AName,
+                 ownParty > 0 ? 0 : ClientLink()});
+            // A sole payment that stands for the party may be in another currency.
+            FMain->FMM_Val =
+                FBill.RoundExt(FMain->FMM_Val + value * FBill.Cur_Equal() / SafeDivisor(FMain->FCur_Equal));
+        }
+        AddOfBill({goods, value, party, FBill.GoodsCostCentre(centre), Link::Main, line.Material_AName});
+    }
+
+    void AddLineAdjustments(const TDc_bill_detail& line, const Tmat_accs& accounts)
+    {
+        const int centre = FBill.GoodsCostCentre(line.cc_id());
+        const auto add = [&](int account, Extended value, Tag note) {
+            if (value != 0 && !FType.BType_tranmatnet)
+                AddOfBill({account, value * FDirection, FBill.PackageAcc(), centre, Link::Main,
+                           FSession.Text(note) + u' ' + line.Material_AName});
+        };
+        add(Or(accounts.m_dic, FType.Bill_DisAcc_Acc), -line.MatDiscount(), 4705_tag);
+        add(Or(accounts.m_dic2, FType.Bill_DisAcc_Acc), -SecondDiscount(line), 4706_tag);
+        add(Or(accounts.m_add, FType.Bill_AddAcc_Acc), line.MatAdd(), 4707_tag);
+
+        if (accounts.m_vat > 0 && line.bd_vatval() > 0) {
+            FVat -= line.bd_vatval();
+            AddOfBill({accounts.m_vat, line.bd_vatval() * FDirection, FCashSide, centre, PostingLink::Vat,
+                       FSession.Text(3748_tag)});
+        }
+    }
+
+    // Goods that are given away leave the stock at their cost too.
+    void AddLineCosts(const TDc_bill_detail& line, const Tmat_accs& accounts)
+    {
+        const int goodsCentre = FBill.GoodsCostCentre(line.cc_id());
+        const int partyCentre = FBill.ClientCostCentre(line.cc_id());
+        if (const Extended cost = FBill.RoundExt(line.UnitTotalAmount() * line.continuousinv_price); cost != 0)
+            AddStockCost({Or(accounts.m_acccost, FType.BType_CostAcc), goodsCentre},
+                         {Or(accounts.m_accstor, FType.BType_StroageAcc), partyCentre}, cost, line.Material_AName);
+        if (FRun.GenerateBond && line.Mat_Gift() != 0)
+            AddGifts({accounts.m_gift == -1 ? FOptions.GiftAccId : accounts.m_gift, goodsCentre},
+                     {accounts.m_addgift == -1 ? FOptions.AGiftAccId : accounts.m_addgift, partyCentre},
+                     line.UnitGift() * FBill.GiftCostPrice(line), 4708_tag);
+    }
+
+    TBC_bill& FBill;
+    const BillSaveRun& FRun;
+    TDC_Bond& FVoucher;
+    Tu_session& FSession;
+    const TBC_Options& FOptions;
+    const TDC_bill_type& FType;
+    const int FDirection;
+    int FCashSide;  // what most postings are set against
+    Extended FVat;  // what the materials' own accounts have not taken
+    bool FHasParty = false;
+    TDc_Acc_moneymoves* FMain = nullptr;  // the party's posting of the whole bill
+    IdList FGoodsAccounts;
+};
+
+}  // namespace
+
+void BuildBillPostings(TBC_bill& bill, const BillSaveRun& run, TDC_Bond& voucher)
+{
+    PostingBuilder(bill, run, voucher).Build();
+}

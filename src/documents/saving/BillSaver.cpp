@@ -1,0 +1,481 @@
+#include "documents/saving/BillSaver.h"
+
+#include "accounts/AccFunctions.h"
+#include "accounts/papers/GetPaper.h"
+#include "accounts/vouchers/Bond.h"
+#include "catalogue/stock/StorFunctions.h"
+#include "core/sql/Fields.h"
+#include "documents/BillType.h"
+#include "documents/header/BillClient.h"
+#include "documents/lines/BillDetail.h"
+#include "documents/parts/BillOrigins.h"
+#include "documents/parts/BillPayments.h"
+#include "documents/saving/BillVoucher.h"
+#include "session/BC_Usersession.h"
+#include "session/DC_user_Unit.h"
+#include "session/Dc_Functions.h"
+#include "session/options/Options.h"
+#include "session/records/CustomFields.h"
+#include "session/writers/BillDeletes.h"
+
+namespace {
+
+constexpr auto CommonHeaderFields = std::tuple{
+    Field{"Client_ID", &BillRow::Client_ID},
+    Field{"Client_AccId", &BillRow::Client_AccId},
+    Field{"Bill_Type_ID", &BillRow::Bill_Type_ID},
+    Field{"bill_tid", &BillRow::bill_tid},
+    Field{"R_ID", &BillRow::R_ID, Stored::Trimmed},
+    Field{"Total", &BillRow::Total},
+    Field{"Bill_Madeen_Acc", &BillRow::Bill_Madeen_Acc},
+    Field{"Bill_Dean_Acc", &BillRow::Bill_Dean_Acc},
+    Field{"Movement_Date", &BillRow::Movement_Date, Stored::DateOnly},
+    Field{"Pay_Type", &BillRow::Pay_Type},
+    Field{"Notes", &BillRow::Notes, Stored::Trimmed},
+    Field{"CC_ID", &BillRow::CC_ID},
+    Field{"Payment_Val", &BillRow::Payment_Val},
+    Field{"Cur_Id", &BillRow::Cur_Id},
+    Field{"Cur_Equal", &BillRow::Cur_Equal},
+    Field{"bill_disc", &BillRow::bill_disc},
+    Field{"BillAdd", &BillRow::BillAdd},
+    Field{"Del_id", &BillRow::Del_id},
+    Field{"Del_Pers", &BillRow::Del_Per},
+    Field{"TB_ID", &BillRow::TB_ID},
+    Field{"per_level", &BillRow::pr_level},
+    Field{"bill_brid", &BillRow::bill_brid},
+    Field{"bill_tobrid", &BillRow::bill_tobrid},
+    Field{"bill_resdetid", &BillRow::bill_resdetid},
+    Field{"bill_vatval", &BillRow::bill_vatval},
+    Field{"bill_vatstat", &BillRow::bill_vatstat},
+    Field{"bill_inscomp_id", &BillRow::bill_inscomp_id},
+    Field{"bill_insCardno", &BillRow::bill_insCardno, Stored::Trimmed},
+    Field{"bill_insclass_id", &BillRow::bill_insclass_id},
+    Field{"bill_insval", &BillRow::bill_insval},
+    Field{"Operation_Kind", &BillRow::Operation_Kind},
+    Field{"bill_extref1", &BillRow::bill_extref1},
+    Field{"bill_extref2", &BillRow::bill_extref2},
+};
+
+// The members of a line that a save writes to.
+auto SavedMembers(TDc_bill_detail& line)
+{
+    return std::tie(line.Bill_Detail_ID, line.Process_Id, line.Store_From_ID, line.Store_To_ID, line.bd_delvstor,
+                    line.bd_delvtostor, line.Fbd_ccid, line.costBuyprice, line.continuousinv_price, line.OldAmount,
+                    line.Delper);
+}
+
+auto SavedValues(TDc_bill_detail& line)
+{
+    return std::apply([](auto... values) { return std::tuple(values...); }, SavedMembers(line));
+}
+
+// A point-of-sale bill is named as an origin by the header alone, and never by a row of the references.
+class PosOriginInHeader
+{
+public:
+    explicit PosOriginInHeader(TBC_bill& bill) : FBill(bill)
+    {
+        if (bill.Bill_Orgin != BillOrigin::PosBill)
+            return;
+        bill.Bill_OrginId = bill.BillOriginList->GetBillorigin(0);
+        if (bill.Bill_OrginId == 0)
+            bill.Bill_Orgin = BillOrigin::None;
+        bill.BillOriginList->clearOrgins();
+    }
+
+    ~PosOriginInHeader()
+    {
+        if (FBill.Bill_Orgin == BillOrigin::PosBill)
+            FBill.BillOriginList->Add(FBill.Bill_OrginId);
+    }
+    Q_DISABLE_COPY_MOVE(PosOriginInHeader)
+
+private:
+    TBC_bill& FBill;
+};
+
+}  // namespace
+
+Sql CommonHeaderAssignments(const BillRow& row)
+{
+    return AssignFields(row, CommonHeaderFields);
+}
+
+std::unique_ptr<TDC_GetPaper> PaperCollection(const TBC_bill& bill, const TPaymentType& payment)
+{
+    auto paper = std::make_unique<TDC_GetPaper>(bill.Session(), PaperOperation{.NoteNumber = payment.CardSn});
+    paper->SetPaymentVal(payment.PayVal);
+    paper->SetAccID(bill.Session().AccFunctions->GetClientAccid(bill.Client_ID()));
+    return paper;
+}
+
+bool TBC_bill::SaveData(const BillSaving& saving)
+{
+    const bool repeated = Saver::AdoptStoredBill(*this);
+    if (saving.GroupSameData)
+        GroupSameBillDetails();
+    if (saving.CheckDataVaildation &&
+        !CheckData({.AGenerateBond = saving.AGenerateBond, .ACheckHAveItems = saving.ACheckHAveItems}))
+        return false;
+    return InsUpBill({.GenerateNewBillTid = saving.GenerateNewBillTid,
+                      .SetAlterUser = saving.SetAlterUser,
+                      .RetransFerBillDetails = saving.ARetransFerBillDetails || repeated,
+                      .ARetransFerBillPoints = saving.ARetransFerBillPoints,
+                      .AGenerateBond = saving.AGenerateBond,
+                      .GenerateNewRid = saving.GenerateNewRid,
+                      .AlsoWrite = repeated ? TProc() : saving.AlsoWrite});
+}
+
+bool TBC_bill::InsUpBill(const BillWriting& asked)
+{
+    FSession.Functions->CheckReadOnlymod();
+    BillWriting writing = asked;
+    if (Saver::AdoptStoredBill(*this)) {
+        writing.RetransFerBillDetails = true;
+        writing.AlsoWrite = {};
+    }
+    Saver(*this, writing).Save();
+    return true;
+}
+
+void TBC_bill::GroupSameBillDetails()
+{
+    const auto mayMerge = [this](const TDc_bill_detail& line) {
+        return !GroupJustUnSavedItems || line.Bill_Detail_ID == 0;
+    };
+    std::optional<CalcBracket> bracket;
+    for (int index = bill_detailsList->Count() - 1; index > 0; --index) {
+        if (index >= bill_detailsList->Count())
+            continue;
+        TDc_bill_detail& line = bill_detailsList->GetItem(index);
+        const auto end = bill_detailsList->begin() + index;
+        const auto equal = std::find_if(bill_detailsList->begin(), end, [&](const auto& earlier) {
+            return mayMerge(line) && mayMerge(*earlier) && earlier->Compare(line);
+        });
+        if (equal == end)
+            continue;
+        if (!bracket)
+            bracket.emplace(*this);
+        TDc_bill_detail& kept = **equal;
+        kept.SetAmount_DB(kept.Amount() + line.Amount());
+        kept.SetMat_Gift_DB(kept.Mat_Gift() + line.Mat_Gift());
+        kept.SetStatistics_Amount(kept.Statistics_Amount() + line.Statistics_Amount());
+        bill_detailsList->Delete(&line, true);
+    }
+}
+
+TBC_bill::Saver::Saver(TBC_bill& bill, const BillWriting& writing)
+    : FBill(bill), FSession(bill.Session()), FConnection(bill.Connection()), FType(*bill.bill_type), FWriting(writing)
+{
+}
+
+bool TBC_bill::Saver::AdoptStoredBill(TBC_bill& bill)
+{
+    if (bill.bill_id != 0)
+        return false;
+    const TQuery stored = bill.Connection().Query(
+        Sql("select Bill_ID, Bill_Type_ID, bill_tid, R_ID, Movement_Date from {} where bill_uuid = {}",
+            bill.GetBillTb(), bill.bill_uuid));
+    if (stored.IsEmpty())
+        return false;
+
+    ShiftToBusinessDay(bill);
+    bill.bill_id = stored["Bill_ID"].AsInteger();
+    bill.FOld_Bill_Type_ID = stored["Bill_Type_ID"].AsInteger();
+    bill.AMovement_Date = stored["Movement_Date"].AsDateTime();
+    bill.Setbill_tid(stored["bill_tid"].AsInt64());
+    if (bill.R_ID().isEmpty())
+        bill.SetR_ID(stored["R_ID"].AsString());
+    bill.Bill_Bonds_ID = bill.GetBillBondId(bill.bill_id);
+    bill.BillOriginList->CopyOriginListtoOldOriginList();
+    bill.SetEditMode(true);
+    // The first save has collected them.
+    RemovePaperPayments(bill);
+    return true;
+}
+
+void TBC_bill::Saver::ShiftToBusinessDay(TBC_bill& bill)
+{
+    const int hours = bill.Options().HoursShift;
+    if (hours == 0)
+        return;
+    const DateTime now = bill.Connection().NowServer();
+    if (bill.Movement_Date().Date() == now.Date())
+        bill.SetMovement_Date(now.AddMinutes(-60 * hours).Date());
+}
+
+void TBC_bill::Saver::RemovePaperPayments(TBC_bill& bill, const std::function<void(int)>& before)
+{
+    TBillPayments& payments = *bill.banklpayinfo;
+    if (!bill.bill_type->IsOutBill())
+        return;
+    for (int index = payments.Count() - 1; index >= 0; --index) {
+        if (payments.GetItem(index).pay_type != PaymentKind::PaperNote)
+            continue;
+        if (before)
+            before(index);
+        payments.Delete(index);
+        bill.UpdatePayment_Val(payments.CalcTotalPaid());
+    }
+}
+
+void TBC_bill::Saver::DeletePoints(const TBC_bill& bill)
+{
+    bill.Connection().Execute(Sql("delete from client_points where cp_origin_id = {} and cp_origin = {}", bill.bill_id,
+                                  bill.UsePos_bill() ? PointsOrigin::PosBill : PointsOrigin::Bill));
+}
+
+void TBC_bill::Saver::Save()
+{
+    BooksTransaction transaction(FConnection);
+    RestoreOnRollback(transaction);
+    // What was remembered before the lock was taken may be out of date.
+    FSession.StorFunctions->ForgetRecentCosts();
+
+    FRun.IsEdit = FBill.bill_id != 0;
+    FRun.RetransFerBillDetails = FWriting.RetransFerBillDetails || !FRun.IsEdit;
+    FNewTid = FWriting.GenerateNewBillTid && !(FBill.BillOriginList->Count() > 0 && FType.BType_refUseOrginid);
+    if (FRun.IsEdit)
+        TakeStoredState();
+    else
+        ShiftToBusinessDay(FBill);
+    RemoveWhatWasAgreed();
+    {
+        const PosOriginInHeader origin(FBill);
+        Plan();
+        SettlePayments();
+        ChargeHotelStay();
+        if (FBill.UsePos_bill())
+            WritePosBill();
+        else
+            WriteOrdinaryBill();
+        FBill.EndOfBillInsertUpdateDelete({.Mode = FRun.IsEdit ? Myedit : MyInsert,
+                                           .ReCalcCost = !FBill.ReftransFer,
+                                           .AddToPtpLog = FWriting.AddToPtpLog});
+        FBill.BillOriginList->CopyOriginListtoOldOriginList();
+    }
+    FBill.AMovement_Date = FBill.Movement_Date();
+    if (FWriting.AlsoWrite)
+        FWriting.AlsoWrite();
+    FSession.StorFunctions->ForgetRecentCosts();
+    transaction.Commit();
+}
+
+void TBC_bill::Saver::RestoreOnRollback(Transaction& transaction)
+{
+    TBC_bill& bill = FBill;
+    transaction.OnRollback([&session = FSession] { session.StorFunctions->ForgetRecentCosts(); });
+    bill.FUndo.Restore(transaction, static_cast<BillHeaderFields&>(bill), static_cast<BillHeaderValues&>(bill),
+                       static_cast<BillClientRecord&>(*bill.FClient), *bill.BillOriginList, *bill.PaymentCondition,
+                       bill.FAgreedRemovals);
+
+    QHash<qint64, decltype(SavedValues(std::declval<TDc_bill_detail&>()))> lines;
+    for (TDc_bill_detail* line : bill.bill_detailsList->ItemsWithProcessDetails())
+        lines.insert(line->ObjectId(), SavedValues(*line));
+    bill.FUndo.OnRollback(transaction, [&bill, lines, payments = bill.banklpayinfo->Items()] {
+        for (TDc_bill_detail* line : bill.bill_detailsList->ItemsWithProcessDetails())
+            if (lines.contains(line->ObjectId()))
+                SavedMembers(*line) = lines[line->ObjectId()];
+        bill.banklpayinfo->SetItems(payments);
+    });
+}
+
+// Another device may have changed or deleted the bill since it was loaded.
+void TBC_bill::Saver::TakeStoredState()
+{
+    const TQuery stored = FConnection.Query(
+        Sql("select Bill_Bonds_ID, Bill_Type_ID, bill_brid, Cur_Equal from {} where Bill_ID = {} for update",
+            FBill.GetBillTb(), FBill.bill_id));
+    if (stored.IsEmpty())
+        FSession.Refuse(1404, 9821_tag);
+    FBill.Bill_Bonds_ID = stored["Bill_Bonds_ID"].AsInteger();
+    FBill.FOld_Bill_Type_ID = stored["Bill_Type_ID"].AsInteger();
+
+    // The stock balances were posted under these three.
+    FRun.RetransFerBillDetails |= FBill.FOld_Bill_Type_ID != FBill.Bill_Type_ID() ||
+                                  stored["bill_brid"].AsInteger() != FBill.bill_brid() ||
+                                  FBill.RoundExt(stored["Cur_Equal"].AsFloat() - FBill.Cur_Equal()) != 0;
+}
+
+void TBC_bill::Saver::RemoveWhatWasAgreed()
+{
+    const AgreedRemovals agreed = std::exchange(FBill.FAgreedRemovals, {});
+    if (agreed.BillUuid != FBill.bill_uuid)
+        return;
+    if (agreed.SettlementsOfVoucher != 0)
+        TDC_Bond::DeleteBOndRealtionsByBnid(FSession, {.Bn_id = agreed.SettlementsOfVoucher});
+    if (agreed.ConformityRows)
+        FSession.StorFunctions->DeleteBillMatsConfirmity(FBill.bill_id);
+}
+
+bool TBC_bill::Saver::WaitsForDelivery(bool paymentsCount) const
+{
+    const int kind = FBill.Operation_Kind();
+    return FBill.PosMode && (kind == OperationKind::Delivery || kind == OperationKind::Collection) &&
+           FBill.Options().TraferDeliveronDel && !(paymentsCount && FBill.banklpayinfo->CalcTotalPaid() != 0);
+}
+
+void TBC_bill::Saver::Plan()
+{
+    const int origin = FBill.Bill_Orgin;
+    const bool voucherWanted = origin == BillOrigin::VoucherOnly ||
+                               (origin != BillOrigin::WithoutEffect && FWriting.AGenerateBond && FType.BType_Has_Bond);
+    const bool stockWanted =
+        origin != BillOrigin::VoucherOnly && origin != BillOrigin::WithoutEffect && FType.BType_Has_Store;
+    const bool voucherAutomatic = (FType.BType_autogeneratebn || FWriting.TransferBond) && !WaitsForDelivery(true);
+    const bool stockAutomatic = (FType.BType_autoeffectstor || FWriting.TransFerStor) && !WaitsForDelivery(false);
+
+    // What does not come by itself stays with a bill that has it already.
+    FRun.GenerateBond = voucherWanted && (voucherAutomatic || (FRun.IsEdit && FBill.Bill_Bonds_ID > 0));
+    FRun.HasStore =
+        stockWanted &&
+        (stockAutomatic ||
+         (FRun.IsEdit && FSession.StorFunctions->CheckIFBillHasStorMoves(FBill.bill_id, FBill.UsePos_bill())));
+    FRun.BriefNet = FType.BType_tranmatnet && FType.BType_briefbill;
+    FRun.ARetransFerBillPoints = FWriting.ARetransFerBillPoints || FRun.RetransFerBillDetails;
+    if (FType.Bill_AddAcc_Acc == 0)
+        FType.Bill_AddAcc_Acc = FType.Bill_DisAcc_Acc;
+}
+
+void TBC_bill::Saver::SettlePayments()
+{
+    TBillPayments& payments = *FBill.banklpayinfo;
+    payments.CompressPayments(FBill.TotalWithInsur());
+    if (payments.Count() == 0)
+        FBill.UpdatePayment_Val(0);
+    if (FRun.IsEdit)
+        return;
+    RemovePaperPayments(FBill, [&](int index) {
+        const auto paper = PaperCollection(FBill, payments.GetItem(index));
+        paper->MaturityDate = FBill.Movement_Date().Date();
+        paper->SetCcId(FBill.CC_ID());
+        paper->SetClientAccId(FBill.ClientManipulateId());
+        paper->Save();
+    });
+}
+
+void TBC_bill::Saver::ChargeHotelStay()
+{
+    if (FBill.bill_resdetid() == 0)
+        return;
+    FBill.SetClient(0);
+    FBill.SetCashAcc(FBill.Options().HOtelLaterRoomAcc);
+}
+
+void TBC_bill::Saver::WriteOrdinaryBill()
+{
+    if (FRun.IsEdit) {
+        FBill.BillOriginList->DeleteFrmDb(FBill.bill_id);
+        // Before the header changes: the stock is taken back as it was posted.
+        if (FRun.RetransFerBillDetails)
+            Del_BillDetails(FSession, FBill.bill_id, bool(FBill.Callbacks().ShowProgress));
+        if (FRun.ARetransFerBillPoints)
+            DeletePoints(FBill);
+        if (FBill.DelivryRec.bdel_id == 0)
+            Del_bill_Delivery(FSession, FBill.bill_id);
+        RenumberEditedBill();
+        UpdateHeader();
+    } else {
+        InsertHeader();
+    }
+    FBill.WriteLines(FRun);
+    WriteVoucher();
+    FBill.WriteTableRow(FRun);
+    FBill.WriteHotelOperation(FRun);
+    FBill.WriteDeliveryRow(FRun);
+    FBill.WriteOtherAccountRows(FRun);
+    FBill.banklpayinfo->insup_PtArr(FRun.IsEdit ? Myedit : MyInsert, FBill.bill_id);
+    FBill.BillOriginList->AddTODB(FBill.bill_id, false);
+    FBill.BillCustomField->SaveRecord(FBill.bill_id, FBill.BillCustomFieldsVal);
+    if (FBill.Bill_Orgin == BillOrigin::CustomerOrder)
+        FBill.CheckOrderReversation(FBill.Bill_OrginId);
+    FBill.FOld_Bill_Type_ID = FBill.Bill_Type_ID();
+}
+
+void TBC_bill::Saver::RenumberEditedBill()
+{
+    if (FBill.Bill_Type_ID() != FBill.FOld_Bill_Type_ID) {
+        FBill.TakeNewBillTid();
+        return;
+    }
+    if (FBill.Options().ReleaseBillIds &&
+        checkIfBillTIdAvilable(FConnection, FBill.Bill_Type_ID(), FBill.bill_tid(), FBill.bill_brid(), FBill.bill_id))
+        return;
+    FBill.Setbill_tid(
+        FConnection.RunSelect(Sql("select bill_tid from bill where Bill_ID = {}", FBill.bill_id), qint64(0)));
+}
+
+BillRow TBC_bill::Saver::HeaderRow() const
+{
+    const TBC_bill& bill = FBill;
+    return {.Client_ID = bill.Client_ID(),
+            .Bill_Type_ID = bill.Bill_Type_ID(),
+            .Total = bill.TotalWithInsur(),
+            .User_ID = FSession.user->UserID,
+            .Create_Date = bill.Create_Date,
+            .Notes = bill.Notes(),
+            .Bill_Madeen_Acc = bill.Bill_Madeen_Acc,
+            .Bill_Dean_Acc = bill.Bill_Dean_Acc,
+            .Movement_Date = bill.Movement_Date(),
+            .Operation_Kind = bill.Operation_Kind(),
+            .Is_Audit = bill.Is_Audit,
+            .Pay_Type = bill.pay_type(),
+            .R_ID = bill.R_ID(),
+            .CC_ID = bill.CC_ID(),
+            .Payment_Val = bill.Payment_Val(),
+            .Cur_Id = bill.cur_id(),
+            .Cur_Equal = bill.Cur_Equal(),
+            .Client_AccId = bill.Client_ID() != 0 ? bill.ClientManipulateId() : 0,
+            .Bill_Orgin = bill.Bill_Orgin,
+            .Bill_OrginId = bill.Bill_OrginId,
+            .TB_ID = bill.TB_ID,
+            .Create_Time = bill.Create_Time,
+            .Bill_CheckTime = bill.Bill_CheckTime(),
+            .bill_tid = bill.bill_tid(),
+            .bill_disc = bill.bill_disc(),
+            .Del_id = bill.Del_id(),
+            .Del_Per = bill.Del_id() != 0 ? bill.Del_Pers() : 0,
+            .Pos_id = bill.Pos_id,
+            .pr_level = bill.per_level(),
+            .BillAdd = bill.BillDetialsAdd(),
+            .bill_brid = bill.bill_brid(),
+            .bill_resdetid = bill.bill_resdetid(),
+            .bill_vatval = bill.BillVat(),
+            .bill_vatstat = bill.bill_vatstat(),
+            .bill_inscomp_id = bill.InsuranceInfo->inscomp_id,
+            .bill_insCardno = bill.InsuranceInfo->insCardno,
+            .bill_insclass_id = bill.InsuranceInfo->ic_ID,
+            .bill_insval = bill.BillDetialsInsurance(),
+            .bill_uuid = bill.bill_uuid,
+            .bill_tobrid = bill.bill_tobrid(),
+            .bill_extref1 = bill.bill_extref1,
+            .bill_extref2 = bill.bill_extref2};
+}
+
+void TBC_bill::Saver::InsertHeader()
+{
+    const WrittenBillRow written =
+        insert_bill(FSession, HeaderRow(), {.GenerateNewBillTid = FNewTid, .GenerateNewRid = FWriting.GenerateNewRid});
+    FBill.bill_id = written.bill_id;
+    FBill.Bill_Bonds_ID = 0;
+    FBill.Setbill_tid(written.bill_tid);
+    FBill.SetR_ID(written.R_ID);
+}
+
+void TBC_bill::Saver::UpdateHeader()
+{
+    const BillRow row = HeaderRow();
+    Sql sql("update bill set {}", CommonHeaderAssignments(row));
+    sql += FWriting.SetAlterUser ? Sql(", alteruid = {}, alterdatetime = now()", row.User_ID)
+                                 : Sql(", User_ID = {}", row.User_ID);
+    sql += SqlIf(FType.btype_showRdate, Sql(", Bill_CheckTime = {}", row.Bill_CheckTime));
+    sql += SqlIf(FBill.UpdateCreateTime, Sql(", Create_Time = {}", TimeToSql(row.Create_Time)));
+    FConnection.Execute(sql + Sql("where Bill_ID = {}", FBill.bill_id));
+}
+
+void TBC_bill::Saver::WriteVoucher()
+{
+    const int voucher = WriteBillVoucher(FBill, FRun, FWriting.SetAlterUser);
+    if (std::exchange(FBill.Bill_Bonds_ID, voucher) != voucher)
+        FConnection.Execute(Sql("update bill set Bill_Bonds_ID = {} where Bill_ID = {}", voucher, FBill.bill_id));
+}

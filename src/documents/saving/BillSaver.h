@@ -1,0 +1,66 @@
+// One save of a bill: what it must write, and the writes in their order.
+#pragma once
+
+#include "documents/Bill.h"
+#include "documents/saving/BillSaveRun.h"
+
+class TDC_GetPaper;
+struct TPaymentType;
+
+// The cp_origin of the loyalty points that a bill earns.
+namespace PointsOrigin {
+inline constexpr int Bill = 0;
+inline constexpr int PosBill = 3;
+}  // namespace PointsOrigin
+
+class TBC_bill::Saver
+{
+public:
+    Saver(TBC_bill& bill, const BillWriting& writing);
+
+    // Makes a new bill the edit of the stored one with its uuid; false when there is none.
+    static bool AdoptStoredBill(TBC_bill& bill);
+    static void DeletePoints(const TBC_bill& bill);
+    // All the rows of a point-of-sale bill but its header.
+    static void DeletePosDependants(const TBC_bill& bill);
+
+    void Save();
+
+private:
+    static void ShiftToBusinessDay(TBC_bill& bill);
+    static void RemovePaperPayments(TBC_bill& bill, const std::function<void(int index)>& before = {});
+
+    void RestoreOnRollback(Transaction& transaction);
+    void TakeStoredState();
+    void RemoveWhatWasAgreed();
+    void Plan();
+    bool WaitsForDelivery(bool paymentsCount) const;
+    void SettlePayments();
+    void ChargeHotelStay();
+
+    void WriteOrdinaryBill();
+    void RenumberEditedBill();
+    BillRow HeaderRow() const;
+    void InsertHeader();
+    void UpdateHeader();
+    void WriteVoucher();
+
+    void WritePosBill();
+    void WritePosHeader();
+    void WritePosLine(TDc_bill_detail& line);
+    void WritePosPayments();
+    void WritePosSideRows();
+
+    TBC_bill& FBill;
+    Tu_session& FSession;
+    Tconnection& FConnection;
+    TDC_bill_type& FType;
+    const BillWriting FWriting;
+    BillSaveRun FRun;
+    bool FNewTid = false;
+};
+
+// The columns that every write of a header sets, in the ordinary table and in its point-of-sale twin.
+Sql CommonHeaderAssignments(const BillRow& row);
+// The received paper note that a payment of the bill draws on, ready to be checked or saved.
+std::unique_ptr<TDC_GetPaper> PaperCollection(const TBC_bill& bill, const TPaymentType& payment);

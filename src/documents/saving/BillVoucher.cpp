@@ -1,0 +1,140 @@
+#include "documents/saving/BillVoucher.h"
+
+#include "accounts/vouchers/BondRelations.h"
+#include "documents/Bill.h"
+#include "documents/BillType.h"
+#include "documents/parts/BillOrigins.h"
+#include "documents/saving/BillSaveRun.h"
+#include "session/BC_Usersession.h"
+#include "session/DC_user_Unit.h"
+#include "session/writers/PaymentConditions.h"
+#include "session/writers/VoucherDeletes.h"
+
+namespace {
+
+VoucherHeader HeaderOf(const TBC_bill& bill, bool setAlterUser)
+{
+    const Tu_session& session = bill.Session();
+    const bool existing = bill.Bill_Bonds_ID > 0;
+    QString note = session.Text(4709_tag) + u' ' + bill.bill_type->BType_Name + u' ' + session.Text(4710_tag) + u' ' +
+                   QString::number(bill.bill_tid());
+    if (!bill.Notes().isEmpty())
+        note += " (" + bill.Notes() + u')';
+    return {.Bn_Id = bill.Bill_Bonds_ID,
+            .Bn_Date = bill.Movement_Date(),
+            .Bn_Note = note,
+            .Bn_CTime = existing ? bill.Create_Date.At(bill.Create_Time) : bill.Connection().NowServer(),
+            .Bn_UserId = existing && setAlterUser && bill.User_ID != 0 ? bill.User_ID : session.user->UserID,
+            .Cur_Id = bill.cur_id(),
+            .Cur_Equal = bill.Cur_Equal(),
+            .Bn_Orgin2 = VoucherOrigin::Bill,
+            .Bn_OrginId = bill.bill_id,
+            .bond_r_id = bill.R_ID(),
+            .per_level = bill.per_level(),
+            .bond_brid = bill.bill_brid(),
+            .bn_extref1 = bill.Bill_Type_ID()};
+}
+
+void DeleteTerms(const TBC_bill& bill)
+{
+    Del_PaymentCondition(bill.Session(), 0, ConditionOrigin::Bill, bill.bill_id);
+}
+
+void WriteTerms(const TBC_bill& bill, const BillSaveRun& run, int voucherId)
+{
+    const Extended owed = bill.RoundExt(bill.BillTotal() - bill.Payment_Val());
+    if (bill.CashAcc() == 0 || owed == 0) {
+        if (run.IsEdit)
+            DeleteTerms(bill);
+        return;
+    }
+    const TDC_PaymentCondition& terms = *bill.PaymentCondition;
+    const TDC_bill_type& type = *bill.bill_type;
+    insup_payment_conditions(bill.Session(), {.pc_Orginid = bill.bill_id,
+                                              .pc_value = -owed * type.BType_iO,
+                                              .pc_MaturityDate = terms.MaturityDate,
+                                              .pc_CreateDate = bill.Create_Date,
+                                              .pc_Date = bill.Movement_Date(),
+                                              .pc_type = terms.pc_type,
+                                              .pc_count = terms.pc_count,
+                                              .pc_datetype = terms.pc_datetype,
+                                              .pc_disdayscount = terms.pc_daycount,
+                                              .pc_disper = terms.pc_disper,
+                                              .pc_disval = terms.pc_disval,
+                                              .pc_note = bill.Notes(),
+                                              .pc_Clientid = bill.Client_ID(),
+                                              .pc_raccid = bill.PackageAcc(),
+                                              .pc_ccid = type.CC_const4client ? bill.CC_ID() : 0,
+                                              .pc_per_level = bill.per_level(),
+                                              .pc_brid = bill.bill_brid(),
+                                              .pc_uid = bill.Session().user->UserID,
+                                              .pc_Cur_id = bill.cur_id(),
+                                              .pc_Cur_equal = bill.Cur_Equal(),
+                                              .pc_Bnid = voucherId,
+                                              .pc_accid = bill.CashAcc()});
+}
+
+int RemoveVoucher(const TBC_bill& bill)
+{
+    if (bill.Bill_Bonds_ID > 0) {
+        DeleteTerms(bill);
+        Del_BondById(bill.Session(), bill.Bill_Bonds_ID);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int PaymentAccountOf(const TBC_bill& bill)
+{
+    if (bill.pay_type())
+        return bill.CashAcc();
+    const TDC_bill_type& type = *bill.bill_type;
+    return type.IsOutBill()
+               ? TBC_bill::GetBillMadeanAcc(bill.Session(), type.BType_iO, type.BType_Madeen_Acc, bill.bill_brid())
+               : TBC_bill::GetBillDaenAcc(bill.Session(), type.BType_iO, type.BType_Daen_Acc, bill.bill_brid());
+}
+
+int BillSettledByReturn(const TBC_bill& bill)
+{
+    Tconnection& connection = bill.Connection();
+    int origin = bill.BillOriginList->GetBillorigin(0);
+    if (!bill.bill_type->WorkasResturn || bill.pay_type() || origin == 0 || bill.Bill_Orgin == BillOrigin::PosBill ||
+        connection.RunSelect(Sql("select Pay_Type from bill where Bill_ID = {}", origin), true))
+        return 0;
+
+    IdList seen;
+    while (origin != 0 && !seen.contains(origin)) {
+        if (connection.CheckIfQueryHaveResult(
+                Sql("select 1 from bill where Bill_Bonds_ID != 0 and Pay_Type != 'Y' and Bill_ID = {}", origin)))
+            return origin;
+        seen << origin;
+        origin = connection.RunSelect(
+            Sql("select billref_orginbillid from bill_references where billref_subbillid = {}", origin), 0);
+    }
+    return 0;
+}
+
+int WriteBillVoucher(TBC_bill& bill, const BillSaveRun& run, bool setAlterUser)
+{
+    if (!run.GenerateBond && !bill.Gen_ConBonds())
+        return RemoveVoucher(bill);
+
+    TBC_Bond voucher(bill.Session());
+    BuildBillPostings(bill, run, voucher);
+    if (!voucher.Acc_moneymovesList.CheckIfTherNonZeroValues())
+        return RemoveVoucher(bill);
+    voucher.Set_acc_bonds_Variables(HeaderOf(bill, setAlterUser), bill.bill_type->BType_bntype);
+
+    TDC_BondReleationsList settled(bill.Session());
+    if (const int origin = run.GenerateBond ? BillSettledByReturn(bill) : 0)
+        settled.FillBondRealationForBillPayment({.BillId = origin,
+                                                 .CurId = bill.cur_id(),
+                                                 .CurEqual = bill.Cur_Equal(),
+                                                 .Value = bill.TotalWithInsur() - bill.Payment_Val(),
+                                                 .AccId = bill.CashAcc()});
+    voucher.SaveData({.Mode = bill.Bill_Bonds_ID > 0 ? Myedit : MyInsert,
+                      .SpecialBondRelationList = bill.bill_type->WorkasResturn ? &settled : nullptr});
+    WriteTerms(bill, run, voucher.Bn_Id);
+    return voucher.Bn_Id;
+}

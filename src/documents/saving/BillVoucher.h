@@ -1,0 +1,16 @@
+// The voucher that books a bill.
+#pragma once
+
+class TBC_bill;
+class TDC_Bond;
+struct BillSaveRun;
+
+// Writes, rewrites or removes the voucher and the payment terms of a bill whose lines are written. Answers the
+// voucher's id, or 0 when the bill has none.
+int WriteBillVoucher(TBC_bill& bill, const BillSaveRun& run, bool setAlterUser);
+
+void BuildBillPostings(TBC_bill& bill, const BillSaveRun& run, TDC_Bond& voucher);
+// Where cash that is paid with the bill goes: for a credit bill, the type's cash account at its branch.
+int PaymentAccountOf(const TBC_bill& bill);
+// The credit bill, among a credit return's first origin and those above it, whose debt the return lowers; else 0.
+int BillSettledByReturn(const TBC_bill& bill);

@@ -1,0 +1,291 @@
+// A bill with an earlier date changes the moving average, and so the stored cost, of every later line of its materials.
+#include "catalogue/stock/StockSqlText.h"
+#include "catalogue/stock/StorFunctions.h"
+#include "core/QorvanGlobalProcs.h"
+#include "documents/Bill.h"
+#include "documents/BillType.h"
+#include "session/BC_Usersession.h"
+#include "session/Branch.h"
+#include "session/Dc_Functions.h"
+#include "session/options/Options.h"
+
+namespace {
+
+constexpr int StatementsPerScript = 10000;
+
+// One line, or with separate costs for each store one side of a transfer.
+struct Movement
+{
+    Movement(const Row& row, bool byStore)
+        : LineId(row["Bill_Detail_ID"].AsInteger()), From(row["Store_From_ID"].AsInteger()),
+          To(row["Store_To_ID"].AsInteger()),
+          Key{.Material = row["Process_Material_ID"].AsInteger(),
+              .Store = byStore ? row["Storage_ID"].AsInteger() : (From != 0 ? From : To),
+              .Sections = UnpackSections(row["mat_col"].AsString()),
+              .Spec = {row["bd_colorid"].AsInteger(), row["bd_sizeid"].AsInteger(), row["bd_Sourceid"].AsInteger(),
+                       row["bd_percentid"].AsInteger()},
+              .Serial = row["m_sn"].AsString(),
+              .CostCentre = row["line_cc"].AsInteger(),
+              .Branch = row["bill_brid"].AsInteger()},
+          Basis{row["Unit_ID"].AsInteger(), row["Cur_Id"].AsInteger(), SafeDivisor(row["Cur_Equal"].AsFloat()),
+                SafeDivisor(row["Ut_Equal"].AsFloat())},
+          Bill{row["Bill_ID"].AsInteger(), row["Movement_Date"].AsDateTime()},
+          Quantity(From != 0 || To != 0 ? row["Amount"].AsFloat() + row["Mat_Gift"].AsFloat() : 0),
+          IsTransfer(From != 0 && To != 0), ArrivesByTransfer(byStore && IsTransfer && To == Key.Store)
+    {
+    }
+
+    int Sign() const { return From != 0 && !ArrivesByTransfer ? -1 : 1; }
+
+    int LineId;
+    int From;
+    int To;
+    StockKey Key;
+    PriceBasis Basis;
+    BillPosition Bill;
+    Extended Quantity;
+    bool IsTransfer;
+    bool ArrivesByTransfer;
+};
+
+class CostWalk
+{
+public:
+    CostWalk(Tu_session& session, const CostScope& scope)
+        : FSession(session), FOptions(*session.Options), FStock(*session.StorFunctions), FScope(scope),
+          FByStore(FOptions.SeperateMatCostForStor)
+    {
+    }
+
+    void Run()
+    {
+        const TQuery rows = FSession.Connection->Query(LinesSql());
+        if (FScope.SetProgressMax)
+            FScope.SetProgressMax(rows.RecordCount());
+        for (const Row& row : rows) {
+            if (FScope.IncProgressPro)
+                FScope.IncProgressPro();
+            if (FOptions.DEF_HASManf && row["Process_Id"].AsInteger() != 0)
+                continue;
+            if (!Visit(row))
+                break;
+        }
+        Flush();
+    }
+
+private:
+    // The values that tell one average from another.
+    Sql GroupTerms() const
+    {
+        return Sql::Join({"Process_Material_ID", SqlIf(FByStore, "Storage_ID"),
+                          SqlIf(FStock.CheckMatSection(), "ifnull(mat_col, '')"),
+                          SqlIf(FOptions.SepeateCostBySn, "m_sn"), SqlIf(FOptions.SepeatecostByCC, LineCostCentreSql()),
+                          SqlIf(FOptions.SepeatecostByBr, "bill_brid"),
+                          SqlIf(FOptions.SepeatecostBySpecifications,
+                                "bd_colorid, bd_sizeid, bd_Sourceid, bd_percentid")});
+    }
+
+    // In the order of time, all groups side by side, so that a transfer has left one store before it enters the other.
+    Sql LinesSql() const
+    {
+        Sql sql(R"(select bill.Bill_ID, Bill_Detail_ID, Process_Material_ID, Process_Id, Unit_ID, Ut_Equal, Amount,
+                          Mat_Gift, Store_From_ID, Store_To_ID, mat_col, bd_colorid, bd_sizeid, bd_Sourceid,
+                          bd_percentid, m_sn, {} as line_cc, bill_brid, bill.Cur_Id, bill.Cur_Equal, Movement_Date,
+                          costprice, costBuyprice, continuousinv_price, BType_iO, WorkasResturn, effect_avg,
+                          BType_continuousinv, BType_Has_Bond, BType_CostPrType, concat_ws('|', {}) as cost_group {}
+                   from bill_detail
+                   join bill on bill.Bill_ID = bill_detail.Bill_ID
+                   join bill_type on BType_ID = Bill_Type_ID
+                   join units on Ut_Id = Unit_ID {}
+                   where Is_Process = 'N')",
+                LineCostCentreSql(), GroupTerms(), SqlIf(FByStore, ", Storage_ID"),
+                SqlIf(FByStore, "join storage on Storage_ID in (Store_From_ID, Store_To_ID)"));
+        sql += SqlIf(FScope.Bill_Id != 0, Sql("and bill.Bill_ID = {}", FScope.Bill_Id));
+        sql += SqlIf(FScope.BillTypeid != 0, Sql("and Bill_Type_ID = {}", FScope.BillTypeid));
+        sql += SqlIf(!FScope.Frmdate.IsZero(), Sql("and Movement_Date >= {}", DateToSql(FScope.Frmdate)));
+        sql += SqlIf(!FScope.todate.IsZero(), Sql("and Movement_Date <= {}", DateToSql(FScope.todate)));
+        sql += SqlIf(FScope.MatId != 0, Sql("and Process_Material_ID = {}", FScope.MatId));
+        sql += FSession.Branch->addbranshConditionToSql("bill_brid");
+        sql += FSession.Branch->addbranshSonsoSql(FScope.Brid, "bill_brid");
+        return sql + Sql("order by {}",
+                         Sql::Join({"Process_Material_ID, Movement_Date",
+                                    SqlIf(FOptions.FixCostDurSameDay, GetBillDirectionOrderSql({})),
+                                    "bill.Bill_ID, Bill_Detail_ID", SqlIf(FByStore, "Storage_ID = Store_To_ID")}));
+    }
+
+    Extended Round(Extended value) const { return FSession.Functions->RoundValExt(value); }
+
+    // False when the walk was cancelled.
+    bool Visit(const Row& row)
+    {
+        const Movement line(row, FByStore);
+        const BillCosting type{row["BType_iO"].AsInteger(),           row["WorkasResturn"].AsBoolean(),
+                               row["effect_avg"].AsBoolean(),         row["BType_continuousinv"].AsBoolean(),
+                               row["BType_Has_Bond"].AsBoolean(),     row["BType_CostPrType"].AsInteger()};
+        const bool movesAverage =
+            line.ArrivesByTransfer ||
+            (type.BilltypeEffectAvg && TBC_bill::CheckIFBillEffectCost(FSession, type.Inpout, type.WorkAsRetrunBill));
+        const Extended ownCost = line.ArrivesByTransfer
+                                     ? FTransferCosts.value(line.LineId, row["costBuyprice"].AsFloat())
+                                     : row["costprice"].AsFloat();
+        const Extended quantity = line.IsTransfer && !FByStore ? 0 : Round(line.Quantity * line.Sign());
+        const Extended value = ownCost * line.Basis.Rate * line.Quantity / line.Basis.UnitFactor * line.Sign();
+
+        const QString group = row["cost_group"].AsString();
+        if (!FGroups.contains(group)) {
+            if (FScope.CheckCancelFunc && FScope.CheckCancelFunc())
+                return false;
+            FGroups[group] = Opening(line, movesAverage ? quantity : 0, movesAverage ? value : 0, !movesAverage);
+        } else if (movesAverage) {
+            CostAndAmount& held = FGroups[group];
+            const Extended after = Round(held.Amount + quantity);
+            held.Cost = held.Amount >= 0 && after != 0 ? (value + held.Amount * held.Cost) / after
+                                                       : value / SafeDivisor(quantity);
+        }
+        CostAndAmount& held = FGroups[group];
+        held.Amount = Round(held.Amount + quantity);
+
+        const Extended cost = Round(held.Cost * line.Basis.UnitFactor / line.Basis.Rate);
+        if (FByStore && line.IsTransfer && !line.ArrivesByTransfer)
+            FTransferCosts[line.LineId] = cost;
+        if (TBC_bill::CheckIfBillMustCalcContinuousinv_Price(FSession, type))
+            Store(row, "continuousinv_price", InventoryPrice(line, type, cost));
+        Store(row, "costBuyprice", cost);
+        return true;
+    }
+
+    // The average of a base unit in the basic currency with the line, and the quantity without it.
+    CostAndAmount Opening(const Movement& line, Extended quantity, Extended value, bool orLastCost)
+    {
+        // It is read from the stored costs of the lines before.
+        Flush();
+        FStock.ForgetRecentCosts();
+        const CostAndAmount before = FStock.GetMatCostPriceBeforeBill(line.Key, line.Basis, line.Bill,
+                                                                      {.ExceptBillItems = true,
+                                                                       .AddAmount = quantity,
+                                                                       .AddAmountPrice = value,
+                                                                       .GetLastCostIfNotExists = orLastCost});
+        return {before.Cost * line.Basis.Rate / line.Basis.UnitFactor, before.Amount};
+    }
+
+    Extended InventoryPrice(const Movement& line, const BillCosting& type, Extended cost) const
+    {
+        const int kind = TBC_bill::GetContinuousinv_PriceId(FSession, type);
+        if (kind == PriceKind::ActualAverage)
+            return cost;
+        const Extended price =
+            FStock.GetMatPriceWithPS(kind, line.Key, {.Unit = line.Basis.Unit, .UnitFactor = line.Basis.UnitFactor},
+                                     {.requestAmt = line.Quantity / line.Basis.UnitFactor,
+                                      .Uptodate = line.Bill.Date,
+                                      .IgnorPricePrivilage = true,
+                                      .IgnorBillId = line.Bill.Bill,
+                                      .GetLastCostIfNoAmount = true,
+                                      .CurrentBillId = line.Bill.Bill,
+                                      .CurrentBillMOvementDAta = line.Bill.Date,
+                                      .BeforeBDId = line.LineId});
+        return Round(price / line.Basis.Rate);
+    }
+
+    void Store(const Row& row, const char* column, Extended value)
+    {
+        const int lineId = row["Bill_Detail_ID"].AsInteger();
+        // Both sides of a transfer share one stored line, and the later one holds.
+        if (Round(row[column].AsFloat() - value) == 0 && lineId != FLastChangedLine)
+            return;
+        FLastChangedLine = FByStore ? lineId : 0;
+        FStatements << Sql("update bill_detail set {} = {} where Bill_Detail_ID = {}", Identifier(column), value, lineId);
+        if (FStatements.size() >= StatementsPerScript)
+            Flush();
+    }
+
+    void Flush()
+    {
+        if (FStatements.isEmpty())
+            return;
+        BooksTransaction transaction(*FSession.Connection);
+        FSession.Connection->Execute(Sql::Join(std::exchange(FStatements, {}), ";"));
+        transaction.Commit();
+        FStock.ForgetRecentCosts();
+    }
+
+    Tu_session& FSession;
+    const TBC_Options& FOptions;
+    TBc_StorFunctions& FStock;
+    const CostScope& FScope;
+    const bool FByStore;
+    QHash<QString, CostAndAmount> FGroups;
+    QHash<int, Extended> FTransferCosts;
+    QList<Sql> FStatements;
+    int FLastChangedLine = 0;
+};
+
+Sql LaterMaterialsSql(const TBC_bill& bill, int billId, const IdList& materials, const IdList& bills)
+{
+    const bool issues = bill.bill_type->IsOutBill();
+    const Sql day = DateToSql(bill.Movement_Date());
+    Sql sql(R"(select distinct Process_Material_ID
+               from bill_detail
+               join bill on bill.Bill_ID = bill_detail.Bill_ID
+               join bill_type on BType_ID = Bill_Type_ID
+               where Movement_Date >= {})",
+            day);
+    if (issues || !bill.Options().FixCostDurSameDay)
+        sql += Sql("and (Movement_Date > {} or bill.Bill_ID > {})", day, billId);
+    // An issue changes no average until goods come in after it.
+    sql += SqlIf(issues, Clause("and", GetInBillTypesCondition()));
+    sql += SqlIf(!bills.isEmpty(),
+                 Sql("and Process_Material_ID in (select Process_Material_ID from bill_detail where Bill_ID in {})",
+                     bills));
+    return sql + SqlIf(!materials.isEmpty(), Sql("and Process_Material_ID in {}", materials));
+}
+
+void RecalculateMaterials(Tu_session& session, const IdList& materials, DateTime from, const BillCallbacks& screen)
+{
+    if (materials.isEmpty() ||
+        (session.Options->AskForCostReCalc && screen.DialogMsg && !screen.DialogMsg(session.Text(4861_tag), true)))
+        return;
+    if (screen.ShowProgress)
+        screen.ShowProgress(session.Text(1937_tag), int(materials.size()));
+    const auto closeProgress = qScopeGuard([&] {
+        if (screen.CloseProgress)
+            screen.CloseProgress();
+    });
+    for (const int material : materials) {
+        if (screen.IncProgress)
+            screen.IncProgress(false);
+        TBC_bill::RecalcMatCost(session, {.Frmdate = from, .MatId = material});
+    }
+}
+
+}  // namespace
+
+void TBC_bill::CheckCostRecalcing(int billId, const IdList& materials, IdList bills) const
+{
+    if (billId != 0)
+        bills.Add(billId);
+    if (!(Options().AutoRetransFer || FroceRecalcCost) || FUsePos_bill || (bills.isEmpty() && materials.isEmpty()))
+        return;
+    // This object may be gone by then.
+    Connection().AfterCommit([&session = FSession, later = LaterMaterialsSql(*this, billId, materials, bills),
+                              from = Movement_Date(), screen = FCallbacks] {
+        try {
+            RecalculateMaterials(session, session.Connection->SelectIds(later), from, screen);
+        } catch (const Exception& failure) {
+            // The bill is stored, and must not be taken for lost.
+            const QString message = session.Text(1937_tag) + ": " + failure.Message();
+            screen.ErrorMsg ? screen.ErrorMsg(message) : session.ErrorMsg(message);
+        }
+    });
+}
+
+void TBC_bill::RecalcMatCost(Tu_session& session, const CostScope& scope)
+{
+    RecalBillCostPrice(session, scope);
+    session.StorFunctions->UpdateMatLastCostForBill(
+        {.FrmDate = scope.Frmdate, .todate = scope.todate, .Matid = scope.MatId, .brid = scope.Brid});
+}
+
+void TBC_bill::RecalBillCostPrice(Tu_session& session, const CostScope& scope)
+{
+    CostWalk(session, scope).Run();
+}

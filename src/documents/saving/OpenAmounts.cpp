@@ -1,0 +1,224 @@
+// Holds the lines of a bill against what its origins still have open: ordered but not delivered, sold but not returned.
+#include "documents/Bill.h"
+#include "documents/BillType.h"
+#include "documents/lines/BillDetail.h"
+#include "documents/parts/BillOrigins.h"
+#include "documents/parts/OtherAccounts.h"
+#include "core/sql/WorkTables.h"
+#include "reports/references/ReferenceQuery.h"
+#include "session/BC_Usersession.h"
+#include "session/Dc_Functions.h"
+#include "session/options/Options.h"
+
+namespace {
+
+// Like lines of an origin, with the base quantity that no line has taken yet.
+struct OpenRow
+{
+    Row Values;
+    Extended Open;
+};
+
+QString Flattened(QString note)
+{
+    return note.remove(u'\n').remove(u'\r').trimmed();
+}
+
+class OpenAmounts
+{
+public:
+    OpenAmounts(TBC_bill& bill, IntArray& usedOrigins, OpenAmountChecking checking)
+        : FBill(bill), FSession(bill.Session()), FOptions(bill.Options()), FType(*bill.bill_type),
+          FUsedOrigins(usedOrigins), FChecking(checking),
+          FRaises(checking.JustForCheck && checking.withmsg && !bill.ReftransFer)
+    {
+    }
+
+    bool Pass()
+    {
+        const CalcBracket bracket(FBill);
+        Read();
+        bool allCovered = true;
+        const QList<TDc_bill_detail*> lines = FBill.bill_detailsList->Items();
+        for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+            if (FBill.bill_detailsList->IndexOf(*line) >= 0 && (*line)->Material_ID > 0)
+                allCovered &= Cover(**line);
+        }
+        if (!allCovered)
+            FBill.OtherAccountsList->Clear();
+        return !FChecking.JustForCheck || (TakesEnough() && allCovered);
+    }
+
+private:
+    void Read()
+    {
+        const int first = FBill.BillOriginList->GetBillorigin(0);
+        const bool fromPos = FBill.Bill_Orgin == BillOrigin::PosBill || FBill.UsePos_bill();
+        RefSqlRequest request{.OrgBillList = FBill.BillOriginList->BillOriginList,
+                              .ExceptSubBillId = FBill.bill_id,
+                              .OrgStoreId =
+                                  FChecking.CheckForRef && FType.BType_refloadbillstoritem ? FBill.StorId() : 0,
+                              .NoRemainFilter = FChecking.AGetAllOrginBills,
+                              .ShowUnused = true,
+                              .MatchPrice = FOptions.GroupRefPrice,
+                              .MatchSpec = true,
+                              .WithOrgLineId = true,
+                              .WithDelvStore = true,
+                              .WithStatistics = true,
+                              .BillTable = FBill.GetBillTb(fromPos),
+                              .DetailTable = FBill.GetBillDetTb(fromPos),
+                              .SubBillTable = FBill.GetBillTb(),
+                              .SubDetailTable = FBill.GetBillDetTb()};
+        if (first == 0)
+            return;
+        WorkTables tables(FBill.Connection());
+        if (fromPos) {
+            request.RefTable = "bill_references_TEMP";
+            tables.Create(request.RefTable,
+                          Sql("select Bill_OrginId as billref_orginbillid, Bill_ID as billref_subbillid from {} "
+                              "where Bill_Orgin = {} and Bill_OrginId = {}",
+                              request.SubBillTable, BillOrigin::PosBill, first) +
+                              SqlIf(FBill.UsePos_bill(),
+                                    "union select billref_orginbillid, billref_subbillid from pos_bill_references"));
+        }
+        const TQuery type = FBill.Connection().Query(
+            Sql("select btype_usestockres, BType_iO from bill_type join {} on Bill_Type_ID = BType_ID where Bill_ID = {}",
+                request.BillTable, first));
+        FOriginReserves = type["btype_usestockres"].AsBoolean();
+        FOriginAwaitsGoods = FOriginReserves && type["BType_iO"].AsInteger() == BillDirection::In;
+
+        FQuery.emplace(GetRefReportSql(tables, FSession, request));
+        for (const Row& row : *FQuery)
+            FRows.push_back({row, row["subMat"].AsFloat()});
+        std::ranges::stable_sort(FRows, std::greater(),
+                                 [](const OpenRow& row) { return row.Values["orgindetid"].AsInteger(); });
+    }
+
+    bool Same(const DbValue& stored, Extended value) const { return FBill.RoundExt(stored.AsFloat() - value) == 0; }
+
+    bool IsSameBatch(const Row& row, const TDc_bill_detail& line) const
+    {
+        if (!row["orginhasstor"].AsBoolean() || FOriginAwaitsGoods)
+            return true;
+        const bool byExpiry = line.Material_HasExpiredDate && (FType.BType_RefloadLoasdExp || !FChecking.CheckForRef);
+        return row["m_sn"].AsString().compare(line.m_sn().trimmed(), Qt::CaseInsensitive) == 0 &&
+               (!byExpiry || row["expd"].AsDateTime().Date() == line.Expire_Date().Date());
+    }
+
+    bool IsSameKind(const Row& row, const TDc_bill_detail& line) const
+    {
+        for (int section = 1; section <= 6 && !FOptions.MatSecAsVariableut; ++section) {
+            if (row["Mat_Col" + QString::number(section)].AsString().trimmed() != line.Mat_col(section).trimmed())
+                return false;
+        }
+        return (!FOptions.GroupRefColor || row["bd_colorid"].AsInteger() == line.Colorid()) &&
+               (!FOptions.GroupRefSize || row["bd_sizeid"].AsInteger() == line.Sizeid()) &&
+               (!FOptions.GroupRefSource || row["bd_Sourceid"].AsInteger() == line.Sourceid()) &&
+               (!FOptions.GroupRefPercent || row["bd_percentid"].AsInteger() == line.Percentid()) &&
+               (!FOptions.grouprefbyDimen ||
+                (Same(row["m_length"], line.m_length()) && Same(row["m_width"], line.m_width()) &&
+                 Same(row["m_height"], line.m_height())));
+    }
+
+    bool Matches(const Row& row, const TDc_bill_detail& line) const
+    {
+        return row["mid1"].AsInteger() == line.Material_ID && row["ispr1"].AsBoolean() == line.Is_Process &&
+               IsSameBatch(row, line) && IsSameKind(row, line) &&
+               (!FOriginReserves || !FType.BType_ref_useorginstor || row["delvstor"].AsInteger() == line.Stor_Id()) &&
+               (!FOptions.GroupRefPrice || !FType.BType_RefLoadPrice || Same(row["Price"], line.Price())) &&
+               (!FOptions.grouprefbyAccnote || Flattened(row["Acc_Notes"].AsString()) == Flattened(line.Acc_Notes()));
+    }
+
+    // Those of the bill that the line was taken from come first.
+    QList<OpenRow*> RowsFor(const TDc_bill_detail& line)
+    {
+        QList<OpenRow*> rows;
+        for (OpenRow& row : FRows)
+            if (FBill.RoundExt(row.Open) > 0 && Matches(row.Values, line))
+                rows << &row;
+        std::ranges::stable_partition(
+            rows, [&](const OpenRow* row) { return row->Values["bill_uuid"].AsString() == line.bd_Ref_uuid(); });
+        return rows;
+    }
+
+    // Ties the line to its origins, with a line for each. What they do not cover is removed, and gives false.
+    bool Cover(TDc_bill_detail& whole)
+    {
+        const QList<OpenRow*> rows = RowsFor(whole);
+        Extended open = 0;
+        for (const OpenRow* row : rows)
+            open += row->Open;
+        if (FRaises && (rows.isEmpty() || FBill.RoundExt(whole.TotalAmount() - open) > 0))
+            FBill.ShowException(FSession.Text(3139_tag), 1311, &whole);
+
+        TDc_bill_detail* line = &whole;
+        for (OpenRow* row : rows) {
+            Tie(*line, row->Values);
+            if (FBill.RoundExt(line->TotalAmount() - row->Open) <= 0) {
+                row->Open -= line->TotalAmount();
+                return true;
+            }
+            line = &SplitOffExcess(*line, *row);
+            row->Open = 0;
+        }
+        FBill.Delete(*line);
+        return false;
+    }
+
+    void Tie(TDc_bill_detail& line, const Row& row)
+    {
+        line.Fbd_Ref_uuid = row["bill_uuid"].AsString();
+        if (const int origin = row["Bill_Id"].AsInteger(); !FUsedOrigins.contains(origin))
+            FUsedOrigins << origin;
+        if (const Extended left = row["subStatistics_Amount"].AsFloat(); !FChecking.JustForCheck && left >= 0)
+            line.SetStatistics_Amount(left);
+    }
+
+    // The line keeps what the row has open, its paid quantity first. Answers the new line with the rest.
+    static TDc_bill_detail& SplitOffExcess(TDc_bill_detail& line, const OpenRow& row)
+    {
+        const Extended amount = line.Amount(), gift = line.Mat_Gift();
+        const Extended keptAmount = std::min(amount, row.Open), keptGift = std::min(gift, row.Open - keptAmount);
+        const Extended countPerUnit = row.Values["m_count"].AsFloat() / row.Values["subMat"].AsFloat();
+        const auto give = [&](TDc_bill_detail& part, Extended partAmount, Extended partGift) {
+            if (countPerUnit != 0)
+                part.Setm_count(countPerUnit * partAmount);
+            part.DoSetAmount(partAmount);
+            part.DoSetMat_Gift(partGift);
+        };
+        TDc_bill_detail& rest = *line.duplicate();
+        give(line, keptAmount, keptGift);
+        give(rest, amount - keptAmount, gift - keptGift);
+        rest.Fbd_Ref_uuid.clear();
+        rest.SetStatistics_Amount(0);
+        return rest;
+    }
+
+    bool TakesEnough() const
+    {
+        Extended left = 0;
+        for (const OpenRow& row : FRows)
+            left += row.Open;
+        return FType.BType_RefAllowPartLoad || FSession.Functions->RoundCount(left) <= 0 ||
+               (FRaises && FBill.ShowException(FSession.Text(8746_tag), 1371));
+    }
+
+    TBC_bill& FBill;
+    Tu_session& FSession;
+    const TBC_Options& FOptions;
+    const TDC_bill_type& FType;
+    IntArray& FUsedOrigins;
+    const OpenAmountChecking FChecking;
+    const bool FRaises;
+    bool FOriginReserves = false;
+    bool FOriginAwaitsGoods = false;  // an order of goods whose batches are not known yet
+    std::optional<TQuery> FQuery;
+    std::vector<OpenRow> FRows;
+};
+
+}  // namespace
+
+bool TBC_bill::CheckReturnedAmmounts(IntArray& refBillList, OpenAmountChecking checking)
+{
+    return OpenAmounts(*this, refBillList, checking).Pass();
+}

@@ -1,0 +1,203 @@
+#include "support/SavedBillTest.h"
+
+using namespace Template;
+
+namespace {
+
+class BillRules : public SavedBillTest
+{
+protected:
+    // A rule that the bill breaks, and what puts it right.
+    struct Step
+    {
+        int Code;
+        TProc Mend;
+    };
+
+    void ExpectRefusalsInOrder(TBC_bill& bill, const QList<Step>& steps)
+    {
+        for (const Step& step : steps) {
+            const QStringList before = Snapshot();
+            ASSERT_EQ(RefusalCode([&] { bill.SaveData(); }), step.Code);
+            EXPECT_EQ(ChangesSince(before), "");
+            step.Mend();
+        }
+        EXPECT_TRUE(bill.SaveData());
+    }
+};
+
+}  // namespace
+
+TEST_F(BillRules, HeaderRulesRefuseInTheirOrder)
+{
+    BuyStock();
+    const int centres = company.AddCostCentre(), centre = company.AddCostCentre({.Father = centres});
+    const int stores = company.AddStore();
+    company.AddStore({.Father = stores});
+    const int delegate = company.AddDelegate(), limited = company.AddDelegate({.Set = "del_CreditBilllimit = 1"});
+    const auto earlier = company.NewBill(SalesBill, NoClient, {{rice, 1, 8}});
+    earlier->SetR_ID("A-1");
+    ASSERT_TRUE(earlier->SaveData());
+
+    const auto bill = company.NewBill(SalesBill, client, {{oil, 101, 12}});
+    TDC_bill_type& type = *bill->bill_type;
+    TBC_Options& options = *session.Options;
+    type.BType_enforce_cc = type.BType_enforce_Rid = type.BType_enforce_pc = type.BType_distinct_Rid = true;
+    type.BType_enforce_del = type.BType_enforce_ref_use = true;
+    options.PreventSavelaterbn = options.PreventDelSellByExeccedLimit = options.LockMainStor = true;
+    options.LockMainCC = options.PreventNegSell = options.PreventLossSell = true;
+    options.GiftPerfromBill = 1;
+    options.MaxposDiscount = 10;
+    TDc_bill_detail& line = Line(*bill, 0);
+    line.SetPrice(9);
+    line.SetUnitGift(20);
+    bill->SetNotes(QString(256, u'x'));
+    bill->SetMovement_Date(Now().AddDays(2));
+    bill->SetDel_id(limited);
+    bill->SetStorId(stores);
+    bill->SetPackageAcc(0);
+
+    ExpectRefusalsInOrder(*bill, {
+                                     {1377, [&] { bill->SetNotes(QString(255, u'x')); }},
+                                     {1369, [&] { line.SetUnitGift(0); }},
+                                     {1312, [&] { bill->SetMovement_Date(Now()); }},
+                                     {1313, [&] { bill->SetCC_ID(centres); }},
+                                     {1314, [&] { bill->SetR_ID("A-1"); }},
+                                     {1315, [&] { type.BType_enforce_pc = false; }},
+                                     {1317, [&] { bill->SetR_ID("A-2"); }},
+                                     {1318, [&] { bill->SetDel_id(0); }},
+                                     {1319, [&] { bill->SetStorId(MainStore); }},
+                                     {1321, [&] { bill->SetCC_ID(centre); }},
+                                     {1322, [&] { bill->SetDel_id(delegate); }},
+                                     {1329, [&] { type.BType_enforce_ref_use = false; }},
+                                     {1343, [&] { line.SetPrice(20); }},
+                                     {1345, [&] { line.SetUnitAmount(100), bill->SetPackageAcc(0); }},
+                                     {1339, [&] { bill->SetPackageAcc(Sales), line.Setbd_dicountper(10.5); }},
+                                     {1361, [&] { line.Setbd_dicountper(10); }},
+                                 });
+}
+
+TEST_F(BillRules, CashBillMustBePaidExactlyAndHaveItems)
+{
+    const int card = company.Insert("paytype", Sql("pt_name = 'Card', pt_type = 1, pt_accid = {}", Bank));
+    LoginAsAdmin();
+    const auto bill = company.NewBill(SalesBill, NoClient);
+    TBillPayments& payments = *bill->banklpayinfo;
+    bill->Setpay_type(false);
+
+    ExpectRefusalsInOrder(*bill, {
+                                     {1338, [&] { bill->Setpay_type(true); }},
+                                     {1341,
+                                      [&] {
+                                          company.AddLine(*bill, {oil, 1, 50});
+                                          payments.AddingPayTypePayment(card, {}, 40);
+                                      }},
+                                     {1333, [&] { payments.SetPayVal(0, 60); }},
+                                     {1334, [&] { payments.SetPayVal(0, 50); }},
+                                 });
+}
+
+TEST_F(BillRules, LineRulesRefuseInTheirOrder)
+{
+    const auto phone = company.AddMaterial({.Set = "Material_Expired_Date = 'Y', material_hassn = 'Y', "
+                                                   "material_sn_forceonin = 'Y'"});
+    const auto bill = company.NewBill(PurchaseBill, supplier, {{oil, 1, 10}, {phone, 1, 100}});
+    TDc_bill_detail& line = Line(*bill, 1);
+    session.Options->PreventCommaForQty = session.Options->buyPrevBillExpMats = true;
+    line.SetAcc_Notes(QString(256, u'x'));
+    line.SetUnitAmount(0);
+    line.SetExpire_Date({});
+
+    ExpectRefusalsInOrder(*bill, {
+                                     {1378, [&] { line.SetAcc_Notes({}); }},
+                                     {1347, [&] { line.SetUnitAmount(0.5); }},
+                                     {1373, [&] { line.SetUnitAmount(1); }},
+                                     {1352, [&] { line.SetExpire_Date(Now().AddDays(-1)); }},
+                                     {1353, [&] { line.Setm_sn("S1"); }},
+                                     {1331, [&] { line.SetExpire_Date(Now().AddDays(90)); }},
+                                 });
+}
+
+TEST_F(BillRules, SerialsAreUniqueAndMustBeInStock)
+{
+    SetOption("UniqSn", 1);
+    SetOption("PreventNegSnSell", 1);
+    const auto phone = company.AddMaterial({.Set = "material_hassn = 'Y'"});
+    const auto withSerial = [&](int type, const char* serial) {
+        auto bill = company.NewBill(type, NoClient, {{phone, 1, 100}});
+        Line(*bill, 0).DoSetm_sn(serial);
+        return bill;
+    };
+    const auto purchase = withSerial(PurchaseBill, "S1");
+    ASSERT_TRUE(purchase->SaveData());
+    EXPECT_TRUE(purchase->SaveData());
+
+    EXPECT_REFUSED(withSerial(PurchaseBill, "S1")->SaveData(), 1344);
+    EXPECT_REFUSED(withSerial(SalesBill, "S2")->SaveData(), 1346);
+    EXPECT_TRUE(withSerial(SalesBill, "S1")->SaveData());
+}
+
+TEST_F(BillRules, ShortStockIsCountedOverAllLinesAndAskedAbout)
+{
+    BuyStock();
+    session.Options->AlertNegSell = true;
+    session.Options->PreventNegSell = false;
+    const auto bill = company.NewBill(SalesBill, NoClient, {{rice, 30, 8}, {oil, 1, 12}, {rice, 30, 8}});
+    EXPECT_TRUE(bill->CheckNegativeMatAmt({.ASpecialItem = &Line(*bill, 1)}));
+    EXPECT_FALSE(bill->CheckNegativeMatAmt({.ASpecialItem = &Line(*bill, 2)}));
+
+    Answers = {false, true};
+    EXPECT_FALSE(bill->SaveData());
+    EXPECT_EQ(bill->bill_detailsList->ErrorList.Count(), 1);
+    EXPECT_TRUE(bill->SaveData());
+    EXPECT_EQ(company.Stock(rice), -10);
+}
+
+TEST_F(BillRules, ReconciliationGoesOnlyWhenEverythingElseHasPassed)
+{
+    const auto sale = Save(SalesBill, client, {{oil, 2, 12}});
+    const auto reconciled = [&] { return session.StorFunctions->CheckIFBillMatsConfermity(sale->bill_id); };
+    company.Insert("material_conformity", Sql("bill_id = {}", sale->bill_id));
+    const auto back = From(SalesReturnBill, *sale);
+    ASSERT_TRUE(back->SaveData());
+
+    Answers = {true};
+    EXPECT_REFUSED(sale->DelBill(), 1364);
+    Line(*sale, 0).SetUnitAmount(0);
+    Answers = {true};
+    EXPECT_REFUSED(sale->SaveData(), 1341);
+    EXPECT_TRUE(reconciled());
+
+    Line(*sale, 0).SetUnitAmount(3);
+    Answers = {true};
+    EXPECT_TRUE(sale->SaveData());
+    EXPECT_FALSE(reconciled());
+}
+
+TEST_F(BillRules, DeleteNeedsTheRightAndForceClearsTheWay)
+{
+    const auto sale = Save(SalesBill, client, {{oil, 2, 12}});
+    const auto back = From(SalesReturnBill, *sale);
+    ASSERT_TRUE(back->SaveData());
+    const int clerk = company.AddUser();
+    company.DenyDocumentRights(clerk, 1, SalesBill, {4});
+    LoginAs(clerk);
+    EXPECT_REFUSED(Load(*sale)->DelBill(), 1403);
+
+    LoginAsAdmin();
+    EXPECT_TRUE(Load(*sale)->DelBill({.CheckDelVaildation = false, .ForceDelBill = true}));
+    EXPECT_EQ(company.Count("bill_references"), 0);
+    EXPECT_THAT(company.Balance(client.Account), IsAmount(-24));
+}
+
+TEST_F(BillRules, ReleasedBillKeepsItsBooksAndOpensItsOrigin)
+{
+    const auto sale = Save(SalesBill, client, {{oil, 2, 12}});
+    const auto back = From(SalesReturnBill, *sale);
+    ASSERT_TRUE(back->SaveData());
+    ASSERT_TRUE(back->DelBill({.CheckDelVaildation = false, .JustRelease = true}));
+
+    EXPECT_EQ(company.Count("bill_references"), 0);
+    EXPECT_EQ(company.Count("bill", "bill_status = 0 and Bill_Bonds_ID > 0"), 2);
+    EXPECT_EQ(company.Stock(oil), 0);
+}

@@ -1,0 +1,419 @@
+#include "support/SavedBillTest.h"
+
+using namespace Template;
+using testing::UnorderedElementsAre;
+
+namespace {
+
+class BillSave : public SavedBillTest
+{
+protected:
+    int AddCardPayType(Extended chargePercent)
+    {
+        return company.Insert("paytype", Sql("pt_name = 'Card', pt_type = 1, pt_accid = {}, pt_chargeaccid = {}, "
+                                             "pt_chargeper = {}",
+                                             Bank, Rent, chargePercent));
+    }
+
+    void ExpectUnchangedByLoadAndSave(const TBC_bill& bill)
+    {
+        const QStringList before = Snapshot();
+        ASSERT_TRUE(Load(bill)->SaveData());
+        EXPECT_EQ(ChangesSince(before), "");
+    }
+
+    // The bill goes through an edit that changes nothing, and then its delete leaves what there was before it.
+    void ExpectReversible(const TBC_bill& bill, const QStringList& before)
+    {
+        ExpectSoundBooks(Db);
+        ExpectUnchangedByLoadAndSave(bill);
+        ExpectSoundBooks(Db);
+        ASSERT_TRUE(Load(bill)->DelBill());
+        EXPECT_EQ(ChangesSince(before), "");
+    }
+};
+
+}  // namespace
+
+TEST_F(BillSave, CreditSaleMovesStockAndChargesTheClient)
+{
+    BuyStock();
+    const QStringList before = Snapshot();
+    const auto bill = Save(SalesBill, client, {{oil, 3, 12.5}, {rice, 2, 8}});
+
+    EXPECT_EQ(bill->bill_tid(), 1);
+    EXPECT_EQ(company.Stock(oil), 97);
+    EXPECT_EQ(company.Stock(rice), 48);
+    EXPECT_THAT(Postings(*bill), UnorderedElementsAre(Debit(client, 53.5), Credit(Sales, 53.5)));
+    EXPECT_THAT(Cost(*bill, oil), IsAmount(10));
+    ExpectReversible(*bill, before);
+}
+
+TEST_F(BillSave, EditReplacesLinesStockAndVoucherUnderTheSameNumbers)
+{
+    BuyStock();
+    const auto first = Save(SalesBill, client, {{oil, 3, 12.5}, {rice, 2, 8}});
+    const auto bill = Load(*first);
+    Line(*bill, 0).SetUnitAmount(5);
+    bill->Delete(Line(*bill, 1));
+    bill->Setpay_type(true);
+    ASSERT_TRUE(bill->SaveData());
+
+    EXPECT_EQ(bill->bill_tid(), first->bill_tid());
+    EXPECT_EQ(bill->Bill_Bonds_ID, first->Bill_Bonds_ID);
+    EXPECT_EQ(company.Stock(oil), 95);
+    EXPECT_EQ(company.Stock(rice), 50);
+    EXPECT_EQ(company.Balance(client.Account), 0);
+    EXPECT_THAT(Postings(*bill), UnorderedElementsAre(Debit(Cash, 62.5), Credit(Sales, 62.5)));
+}
+
+TEST_F(BillSave, BothDiscountsAndAddedVat)
+{
+    SetOption("EnableVat", 1);
+    const int type = company.AddBillType({.Set = "btype_usevat = 1"});
+    const auto tea = company.AddMaterial({.VatPercent = 10});
+    LoginAsAdmin();
+    const QStringList before = Snapshot();
+    const auto bill = company.NewBill(type, client, {{tea, 10, 20}});
+    Line(*bill, 0).Setbd_dicountper(10);
+    bill->SetBillDiscount(30);
+    ASSERT_TRUE(bill->SaveData());
+
+    EXPECT_THAT(Postings(*bill), UnorderedElementsAre(Debit(client, 165), Debit(DiscountAllowed, 20),
+                                                      Debit(DiscountAllowed, 30), Credit(Sales, 200),
+                                                      Credit(VatOnSales, 15)));
+    ExpectReversible(*bill, before);
+}
+
+TEST_F(BillSave, IncludedVat)
+{
+    SetOption("EnableVat", 1);
+    const int type = company.AddBillType({.Set = "btype_usevat = 1, btype_usettc = 1"});
+    const auto tea = company.AddMaterial({.VatPercent = 10});
+    LoginAsAdmin();
+    const QStringList before = Snapshot();
+    const auto bill = Save(type, NoClient, {{tea, 2, 55}});
+
+    EXPECT_THAT(Postings(*bill), UnorderedElementsAre(Debit(Cash, 110), Credit(Sales, 100), Credit(VatOnSales, 10)));
+    ExpectReversible(*bill, before);
+}
+
+TEST_F(BillSave, PurchaseInAForeignCurrencyMovesTheAverageAndItsDeleteMovesItBack)
+{
+    BuyStock();
+    const int dollar = company.AddCurrency({.Rate = 4});
+    const QStringList before = Snapshot();
+    const auto bill = company.NewBill(PurchaseBill, supplier);
+    bill->Setcur_id(dollar);
+    company.AddLine(*bill, {oil, 100, 3});
+    ASSERT_TRUE(bill->SaveData());
+
+    EXPECT_THAT(Postings(*bill), UnorderedElementsAre(Debit(Purchases, 300), Credit(supplier, 300)));
+    EXPECT_THAT(company.Balance(supplier.Account), IsAmount(-1200));
+    EXPECT_THAT(Cost(*bill, oil), IsAmount(2.75));
+    EXPECT_THAT(Db.RunSelect(Sql("select mat_lastcost from mat_balancing where mat_id = {}", oil.Id), 0.0L),
+                IsAmount(11));
+    ExpectReversible(*bill, before);
+}
+
+TEST_F(BillSave, MixedPaymentsOnACreditSale)
+{
+    BuyStock();
+    const int card = AddCardPayType(2);
+    LoginAsAdmin();
+    const QStringList before = Snapshot();
+    const auto bill = company.NewBill(SalesBill, client, {{oil, 10, 20}});
+    bill->banklpayinfo->AddingCashPayment({}, 40);
+    bill->banklpayinfo->AddingPayTypePayment(card, {}, 100);
+    ASSERT_TRUE(bill->SaveData());
+
+    EXPECT_THAT(company.Balance(client.Account), IsAmount(60));
+    EXPECT_THAT(company.Balance(Cash), IsAmount(40));
+    EXPECT_THAT(company.Balance(Bank), IsAmount(98));
+    EXPECT_THAT(company.Balance(Sales), IsAmount(-200));
+    ExpectReversible(*bill, before);
+}
+
+TEST_F(BillSave, GiftsCommissionAndContinuousInventoryBookAlikeByMaterialAndByBill)
+{
+    BuyStock();
+    SetOption("GfPrIndex", PriceKind::ActualAverage);
+    const int delegate = company.AddDelegate();
+    const int type = company.AddBillType({.Set = Sql("BType_continuousinv = 1, BType_CostPrType = 16, "
+                                                     "BType_CostAcc = 83, BType_StroageAcc = {}, BType_delperacc = 64",
+                                                     Stock)});
+    for (const int byMaterial : {0, 1}) {
+        SCOPED_TRACE(byMaterial);
+        SetOption("MakeBond4mat", byMaterial);
+        LoginAsAdmin();
+        const QStringList before = Snapshot();
+        const auto bill = company.NewBill(type, client, {{oil, 8, 15}, {rice, 10, 8}});
+        Line(*bill, 0).SetUnitGift(2);
+        bill->SetDel_id(delegate);
+        bill->SetDel_Pers(5);
+        ASSERT_TRUE(bill->SaveData());
+
+        EXPECT_EQ(company.Stock(oil), 90);
+        EXPECT_THAT(company.Balance(client.Account), IsAmount(200));
+        EXPECT_THAT(company.Balance(CostOfSales), IsAmount(160));
+        EXPECT_THAT(company.Balance(Gifts), IsAmount(20));
+        EXPECT_THAT(company.Balance(Commissions), IsAmount(10));
+        ExpectReversible(*bill, before);
+    }
+}
+
+TEST_F(BillSave, TransferMovesStockWithoutAVoucher)
+{
+    BuyStock();
+    const int van = company.AddStore();
+    const QStringList before = Snapshot();
+    const auto bill = company.NewBill(TransferBill, NoClient, {{oil, 30, 10}});
+    EXPECT_REFUSED(bill->SaveData(), 1357);
+    bill->SetToStorId(van);
+    ASSERT_TRUE(bill->SaveData());
+
+    EXPECT_EQ(company.Stock(oil, MainStore), 70);
+    EXPECT_EQ(company.Stock(oil, van), 30);
+    EXPECT_EQ(bill->Bill_Bonds_ID, 0);
+    ExpectReversible(*bill, before);
+}
+
+TEST_F(BillSave, ExchangeKeepsItsIncomingHalfInStep)
+{
+    BuyStock();
+    const int van = company.AddStore();
+    const int type = company.AddBillType({.Like = StockOutBill, .Set = "BType_exchange = 1, BType_inbillid = 6"});
+    LoginAsAdmin();
+    const QStringList before = Snapshot();
+    const auto bill = company.NewBill(type, NoClient, {{oil, 30, 10}});
+    bill->SetToStorId(van);
+    ASSERT_TRUE(bill->SaveData());
+    Line(*bill, 0).SetUnitAmount(20);
+    ASSERT_TRUE(bill->SaveData());
+
+    EXPECT_EQ(company.Stock(oil, MainStore), 80);
+    EXPECT_EQ(company.Stock(oil, van), 20);
+    EXPECT_EQ(company.Count("bill", "Bill_Orgin = 17 and Total = 200"), 1);
+    ExpectReversible(*bill, before);
+}
+
+TEST_F(BillSave, ReturnSettlesItsOriginAndCannotExceedIt)
+{
+    BuyStock();
+    const auto sale = Save(SalesBill, client, {{oil, 10, 12}});
+    const QStringList before = Snapshot();
+    const auto back = From(SalesReturnBill, *sale);
+    Line(*back, 0).SetUnitAmount(11);
+    EXPECT_REFUSED(back->SaveData(), 1311);
+    ASSERT_EQ(back->bill_detailsList->Count(), 1);
+    Line(*back, 0).SetUnitAmount(4);
+    ASSERT_TRUE(back->SaveData());
+
+    EXPECT_EQ(company.Stock(oil), 94);
+    EXPECT_THAT(Postings(*back), UnorderedElementsAre(Debit(SalesReturns, 48), Credit(client, 48)));
+    EXPECT_THAT(Db.RunSelect("select sum(br_value) from bond_relations", 0.0L), IsAmount(48));
+    EXPECT_THAT(Line(*From(SalesReturnBill, *sale), 0).Amount(), IsAmount(6));
+    EXPECT_REFUSED(sale->DelBill(), 1364);
+    ExpectReversible(*back, before);
+}
+
+TEST_F(BillSave, OrderDeliveredInTwoPartsReleasesItsReservation)
+{
+    BuyStock();
+    const int reserved = company.AddStore();
+    const int orders = company.AddBillType(
+        {.Set = Sql("BType_Has_Bond = 0, BType_Has_Store = 0, btype_usestockres = 'Y', btype_stockresbtypeid = {}, "
+                    "btype_stockresfrmstor = {}, btype_stockrestostor = {}",
+                    TransferBill, MainStore, reserved)});
+    const int deliveries = company.AddBillType({.Set = Sql("btype_refbills = {}", IdList{orders}.ToQuotedText())});
+    LoginAsAdmin();
+    const auto order = Save(orders, client, {{oil, 10, 12}});
+    const auto status = [&] {
+        return Db.RunSelect(Sql("select bill_status from bill where Bill_ID = {}", order->bill_id), -1);
+    };
+    EXPECT_EQ(company.Stock(oil, reserved), 10);
+
+    const auto first = From(deliveries, *order);
+    Line(*first, 0).SetUnitAmount(4);
+    ASSERT_TRUE(first->SaveData());
+    EXPECT_EQ(company.Stock(oil, reserved), 6);
+    EXPECT_EQ(status(), 0);
+
+    const auto second = From(deliveries, *order);
+    ASSERT_TRUE(second->SaveData());
+    EXPECT_THAT(company.Balance(client.Account), IsAmount(120));
+    EXPECT_EQ(company.Stock(oil, MainStore), 90);
+    EXPECT_EQ(company.Count("bill", "Bill_Orgin = 11"), 0);
+    EXPECT_EQ(status(), 1);
+
+    ASSERT_TRUE(first->DelBill());
+    EXPECT_EQ(company.Stock(oil, reserved), 4);
+    EXPECT_EQ(status(), 0);
+}
+
+TEST_F(BillSave, LineIsSplitOverTheOriginsThatCoverIt)
+{
+    BuyStock();
+    const auto four = Save(SalesBill, client, {{oil, 4, 12}});
+    const auto back = company.NewBill(SalesReturnBill, client, {{oil, 5, 12}, {rice, 1, 8}});
+    Line(*back, 0).SetUnitGift(1);
+    back->BillOriginList->Add(four->bill_id);
+    IntArray used;
+    EXPECT_TRUE(back->CheckReturnedAmmounts(used, {.JustForCheck = false}));
+
+    EXPECT_EQ(used, IntArray{four->bill_id});
+    ASSERT_EQ(back->bill_detailsList->Count(), 1);
+    EXPECT_EQ(Line(*back, 0).TotalAmount(), 4);
+    EXPECT_THAT(back->BillTotal(), IsAmount(48));
+}
+
+TEST_F(BillSave, SupplierPricesFlowBackIntoTheGoodsReceipt)
+{
+    const int invoices = company.AddBillType(
+        {.Like = PurchaseBill, .Set = R"(BType_Has_Store = 0, btype_refupdatesourceprice = 'Y', btype_refbills = '"6"')"});
+    LoginAsAdmin();
+    const auto receipt = Save(StockInBill, NoClient, {{oil, 10, 9}, {rice, 5, 6}});
+    const auto invoice = From(invoices, *receipt);
+    Line(*invoice, 0).SetPrice(11);
+    ASSERT_TRUE(invoice->SaveData());
+
+    EXPECT_THAT(Load(*receipt)->BillTotal(), IsAmount(140));
+    EXPECT_THAT(Cost(*receipt, oil), IsAmount(11));
+}
+
+TEST_F(BillSave, PointOfSaleBillLivesInItsOwnTables)
+{
+    BuyStock();
+    const QStringList before = Snapshot();
+    TBC_bill bill(session, SalesBill, {.AUsePos_bill = true});
+    company.AddLine(bill, {oil, 2, 12.5});
+    bill.banklpayinfo->AddingPayTypePayment(AddCardPayType(0), {}, 25);
+    bill.SetOperation_Kind(OperationKind::Delivery);
+    ASSERT_TRUE(bill.SaveData({.GenerateNewRid = true}));
+    company.AddLine(bill, {rice, 1, 8});
+    bill.banklpayinfo->AddingCashPayment({}, 8);
+    ASSERT_TRUE(bill.SaveData());
+
+    EXPECT_EQ(company.Count("pos_bill", "Total = 33 and bill_tid = 1 and R_ID = '1'"), 1);
+    EXPECT_EQ(company.Count("pos_bill_detail"), 2);
+    EXPECT_EQ(company.Count("pos_bill_paymentsdet"), 2);
+    EXPECT_EQ(company.Count("pos_bill_delivery"), 1);
+    EXPECT_EQ(ChangesSince(before), "");
+    TBC_bill loaded(session, SalesBill, {.AUsePos_bill = true});
+    ASSERT_TRUE(loaded.LoadBill(bill.bill_id));
+    EXPECT_THAT(loaded.BillTotal(), IsAmount(33));
+
+    ASSERT_TRUE(loaded.DelBill());
+    for (const Sql& table : QList<Sql>{"pos_bill", "pos_bill_detail", "pos_bill_paymentsdet", "pos_bill_delivery"})
+        EXPECT_EQ(company.Count(table), 0);
+    EXPECT_EQ(ChangesSince(before), "");
+}
+
+TEST_F(BillSave, FailureUndoesEverythingAndTheSaveCanBeRepeated)
+{
+    BuyStock();
+    const auto fail = [] { throw Exception("The disk is full"); };
+    const auto bill = company.NewBill(PurchaseBill, supplier, {{oil, 100, 12}});
+    bill->SetPayment_Val(200);
+    QStringList before = Snapshot();
+    EXPECT_THROW(bill->SaveData({.AlsoWrite = fail}), Exception);
+
+    EXPECT_EQ(ChangesSince(before), "");
+    EXPECT_EQ(bill->bill_id, 0);
+    EXPECT_EQ(bill->Bill_Bonds_ID, 0);
+    EXPECT_EQ(Line(*bill, 0).Bill_Detail_ID, 0);
+    ASSERT_TRUE(bill->SaveData());
+    EXPECT_THAT(Cost(*bill, oil), IsAmount(11));
+    EXPECT_THAT(company.Balance(supplier.Account), IsAmount(-1000));
+
+    before = Snapshot();
+    Line(*bill, 0).SetUnitAmount(50);
+    EXPECT_THROW(bill->SaveData({.AlsoWrite = fail}), Exception);
+    EXPECT_THROW(bill->DelBill({.AlsoWrite = fail}), Exception);
+    EXPECT_EQ(ChangesSince(before), "");
+}
+
+TEST_F(BillSave, SavingAgainAfterALostAnswerMakesNoSecondBill)
+{
+    BuyStock();
+    SetOption("PreventNegSell", 1);
+    const auto first = Save(SalesBill, client, {{oil, 60, 12}});
+    const auto again = company.NewBill(SalesBill, client, {{oil, 60, 12}});
+    again->bill_uuid = first->bill_uuid;
+    const QStringList before = Snapshot();
+    ASSERT_TRUE(again->SaveData({.AlsoWrite = [] { ADD_FAILURE() << "written twice"; }}));
+
+    EXPECT_EQ(again->bill_id, first->bill_id);
+    EXPECT_EQ(ChangesSince(before), "");
+}
+
+TEST_F(BillSave, EditOfABillDeletedElsewhereIsRefused)
+{
+    const auto bill = Save(SalesBill, client, {{oil, 1, 12}});
+    ASSERT_TRUE(Load(*bill)->DelBill());
+    EXPECT_REFUSED(bill->SaveData(), 1404);
+}
+
+TEST_F(BillSave, EditThatLeavesNothingToBookRemovesTheVoucher)
+{
+    const auto bill = Save(SalesBill, client, {{oil, 1, 12}});
+    Line(*bill, 0).SetPrice(0);
+    ASSERT_TRUE(bill->SaveData());
+
+    EXPECT_EQ(company.Count("acc_bonds"), 0);
+    EXPECT_EQ(company.Count("bill", "Bill_Bonds_ID = 0"), 1);
+}
+
+TEST_F(BillSave, EarlierPurchaseRecostsLaterSalesAfterTheCommit)
+{
+    SetOption("AutoRetransFer", 1);
+    SetOption("AskForCostReCalc", 1);
+    const auto saveOn = [&](int daysAgo, int type, const LineSpec& line) {
+        auto bill = company.NewBill(type, NoClient, {line});
+        bill->SetMovement_Date(Now().Date().AddDays(-daysAgo));
+        EXPECT_TRUE(bill->SaveData());
+        return bill;
+    };
+    saveOn(9, PurchaseBill, {oil, 20, 10});
+    const auto early = saveOn(8, SalesBill, {oil, 10, 15});
+    const auto late = saveOn(2, SalesBill, {oil, 5, 15});
+    Answers = {true};
+    const auto between = saveOn(5, PurchaseBill, {oil, 30, 14});
+
+    EXPECT_THAT(Cost(*early, oil), IsAmount(10));
+    EXPECT_THAT(Cost(*late, oil), IsAmount(13));
+
+    Answers = {true};
+    ASSERT_TRUE(between->DelBill());
+    EXPECT_THAT(Cost(*late, oil), IsAmount(10));
+}
+
+TEST_F(BillSave, TransferCarriesItsStoresCostIntoTheOther)
+{
+    SetOption("SeperateMatCostForStor", 1);
+    const int depot = company.AddStore();
+    const auto purchase = company.NewBill(PurchaseBill, NoClient);
+    purchase->SetStorId(depot);
+    company.AddLine(*purchase, {oil, 10, 20});
+    ASSERT_TRUE(purchase->SaveData());
+    Save(PurchaseBill, NoClient, {{oil, 10, 10}});
+    const auto transfer = company.NewBill(TransferBill, NoClient);
+    transfer->SetStorId(depot);
+    transfer->SetToStorId(MainStore);
+    company.AddLine(*transfer, {oil, 10, 1});
+    ASSERT_TRUE(transfer->SaveData());
+    const auto sale = Save(SalesBill, NoClient, {{oil, 1, 30}});
+
+    Db.Execute("update bill_detail set costBuyprice = 0");
+    TBC_bill::RecalcMatCost(session, {.MatId = oil});
+    EXPECT_THAT(Cost(*sale, oil), IsAmount(15));
+}
+
+TEST_F(BillSave, EqualLinesAreMerged)
+{
+    const auto bill = company.NewBill(SalesBill, NoClient, {{oil, 1, 12}, {rice, 1, 8}, {oil, 2, 12}, {oil, 1, 11}});
+    ASSERT_TRUE(bill->SaveData({.GroupSameData = true}));
+
+    EXPECT_EQ(company.Count("bill_detail"), 3);
+    EXPECT_THAT(company.Balance(Cash), IsAmount(55));
+}

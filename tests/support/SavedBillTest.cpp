@@ -1,0 +1,79 @@
+#include "support/SavedBillTest.h"
+
+void SavedBillTest::TearDown()
+{
+    ExpectSoundBooks(Db);
+    SessionTest::TearDown();
+}
+
+void SavedBillTest::BuyStock()
+{
+    Save(Template::OpeningStockBill, NoClient, {{oil, 100, 10}, {rice, 50, 6}});
+}
+
+SavedBillTest::Bill SavedBillTest::Save(int type, int party, const QList<LineSpec>& lines)
+{
+    Bill bill = company.NewBill(type, party, lines);
+    EXPECT_TRUE(bill->SaveData());
+    return bill;
+}
+
+SavedBillTest::Bill SavedBillTest::From(int type, const TBC_bill& origin)
+{
+    Bill bill = company.NewBill(type, NoClient);
+    IntArray kept;
+    bill->LoadRef({origin.bill_id}, kept);
+    return bill;
+}
+
+Extended SavedBillTest::Cost(const TBC_bill& bill, int material)
+{
+    return Db.RunSelect(Sql("select costBuyprice from bill_detail where Bill_ID = {} and Process_Material_ID = {}",
+                            bill.bill_id, material),
+                        -1.0L);
+}
+
+QStringList SavedBillTest::Snapshot()
+{
+    static const QStringList Renewed{"alteruid", "alterdatetime", "Bill_Detail_ID", "Process_Id", "Create_Date",
+                                     "MM_Id",    "bp_id",         "bamm_id",        "Bn_CTime"};
+    static const QList<Sql> Sources{
+        "* from bill",
+        "* from bill_detail",
+        "* from bill_paymentsdet",
+        "* from bill_addmmdetails",
+        "billref_orginbillid, billref_subbillid from bill_references",
+        "* from acc_bonds",
+        "* from acc_moneymoves",
+        "br_fbn_id, br_sbn_id, br_value from bond_relations",
+        "pc_Orginid, pc_value, pc_MaturityDate, pc_Bnid from payment_conditions",
+        "Acc_Id, acc_madeanBal, acc_daenBal from acc_account where acc_madeanBal != 0 or acc_daenBal != 0",
+        "* from mat_balancing where mat_inamount != 0 or mat_outamount != 0 or mat_totalprice != 0",
+    };
+    QStringList texts;
+    for (const Sql& source : Sources) {
+        const TQuery rows = Db.Query(Sql("select {}", source));
+        for (const Row& row : rows) {
+            QStringList values;
+            for (const TField& field : rows.Fields) {
+                const QString value = row[field.FieldName].AsString();
+                if (!value.isEmpty() && value != "0" && !Renewed.contains(field.FieldName, Qt::CaseInsensitive))
+                    values << field.FieldName + u'=' + value;
+            }
+            texts << values.join(u' ');
+        }
+    }
+    return texts;
+}
+
+std::string SavedBillTest::ChangesSince(const QStringList& before)
+{
+    QStringList after = Snapshot();
+    QString changes;
+    for (const QString& row : before)
+        if (!after.removeOne(row))
+            changes += "- " + row + u'\n';
+    for (const QString& row : after)
+        changes += "+ " + row + u'\n';
+    return changes.toStdString();
+}

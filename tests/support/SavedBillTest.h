@@ -1,0 +1,35 @@
+// The fixture of tests that save bills: two materials, a client and a supplier. It ends with the check of the books.
+#pragma once
+
+#include "support/Bills.h"
+#include "support/Books.h"
+
+class SavedBillTest : public SessionTest
+{
+protected:
+    using Bill = TestCompany::Bill;
+    static constexpr int NoClient = 0;
+
+    void TearDown() override;
+
+    // 100 of oil at 10 and 50 of rice at 6, as opening stock.
+    void BuyStock();
+    Bill Save(int type, int party, const QList<LineSpec>& lines);
+    Bill Load(const TBC_bill& bill) { return company.LoadBill(bill.bill_id); }
+    // A new bill with what is still open of the origin.
+    Bill From(int type, const TBC_bill& origin);
+
+    static TDc_bill_detail& Line(const TBC_bill& bill, int index) { return bill.bill_detailsList->GetItem(index); }
+    QList<TestPosting> Postings(const TBC_bill& bill) { return company.Postings(bill.Bill_Bonds_ID); }
+    // The stored cost of the bill's line of that material.
+    Extended Cost(const TBC_bill& bill, int material);
+    // All that bills leave in the books, a text for each row, without the keys and stamps that every save renews.
+    QStringList Snapshot();
+    // The rows that have gone ("-") and come ("+") since then.
+    std::string ChangesSince(const QStringList& before);
+
+    const TestMaterial oil = company.AddMaterial({.Name = "Oil"});
+    const TestMaterial rice = company.AddMaterial({.Name = "Rice"});
+    const TestClient client = company.AddClient();
+    const TestClient supplier = company.AddClient({.IsSupplier = true});
+};
