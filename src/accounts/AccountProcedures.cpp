@@ -35,8 +35,7 @@ constexpr int Colour(int red, int green, int blue)
 
 int InsertBillPaymentDet(Tconnection& connection, const BillPaymentDet& payment, const Sql& table)
 {
-    return connection.Insert(Sql("insert into {} set {}, bp_expdate = {}", table,
-                                 AssignFields(payment, PaymentFields),
+    return connection.Insert(Sql("insert into {} set {}, bp_expdate = {}", table, AssignFields(payment, PaymentFields),
                                  payment.bp_expdate.IsZero() ? Sql("NULL") : DateToSql(payment.bp_expdate)));
 }
 

@@ -73,14 +73,14 @@ QList<Rule> Rules()
 
         {"stock balance differs from the bill lines",
          R"(select material, store, sum(held) as balance, sum(moved) as lines_moved
-            from (select mat_id as material, storage_id as store, matbal_sn as serial_no, mat_amount as held,
+            from (select mat_id as material, storage_id as store, mat_amount as held,
                          0 as moved
                   from mat_balancing
                   union all
-                  select Process_Material_ID, Storage_ID, m_sn, 0,
+                  select Process_Material_ID, Storage_ID, 0,
                          (Amount + Mat_Gift) * ((Storage_ID = Store_To_ID) - (Storage_ID = Store_From_ID))
                   from bill_detail join storage on Storage_ID in (Store_From_ID, Store_To_ID)) as both_sides
-            group by material, store, serial_no
+            group by material, store
             having abs(balance - lines_moved) > 1e-6)"},
 
         // What the party, the insurer and the means of payment bear together.

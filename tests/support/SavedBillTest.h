@@ -10,6 +10,8 @@ protected:
     using Bill = TestCompany::Bill;
     static constexpr int NoClient = 0;
 
+    // A sale beyond the stock passes without a question.
+    SavedBillTest() { SetOption("AlertNegSell", 0); }
     void TearDown() override;
 
     // 100 of oil at 10 and 50 of rice at 6, as opening stock.

@@ -310,17 +310,19 @@ int TBillPayments::insup_PtArr(OPerationMode mode, int billId, const Sql& table)
         FSession.Connection->Execute(Sql("delete from {} where bp_bill_id = {}", table, billId));
     int lastId = 0;
     for (const TPaymentType& payment : FList)
-        lastId = InsertBillPaymentDet(*FSession.Connection, {.bp_bill_id = billId,
-                                                             .bp_val = payment.PayVal,
-                                                             .bp_curid = payment.Curid,
-                                                             .bp_cur_equal = payment.CurEqual,
-                                                             .bp_cardSn = payment.CardSn,
-                                                             .bp_expdate = payment.CardExp,
-                                                             .bp_cardowner = payment.CardHolder,
-                                                             .bp_type = payment.pay_typeid,
-                                                             .bp_per = payment.ChargePer,
-                                                             .bp_acc_id = payment.Acc_id,
-                                                             .bp_limit = payment.ChargeLimit}, table);
+        lastId = InsertBillPaymentDet(*FSession.Connection,
+                                      {.bp_bill_id = billId,
+                                       .bp_val = payment.PayVal,
+                                       .bp_curid = payment.Curid,
+                                       .bp_cur_equal = payment.CurEqual,
+                                       .bp_cardSn = payment.CardSn,
+                                       .bp_expdate = payment.CardExp,
+                                       .bp_cardowner = payment.CardHolder,
+                                       .bp_type = payment.pay_typeid,
+                                       .bp_per = payment.ChargePer,
+                                       .bp_acc_id = payment.Acc_id,
+                                       .bp_limit = payment.ChargeLimit},
+                                      table);
     return lastId;
 }
 

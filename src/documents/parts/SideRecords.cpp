@@ -158,9 +158,9 @@ int insert_bill_detail(Tu_session& session, BillDetailRow row, const Sql& table)
     return session.Connection->ExecuteInsert(Sql(R"(insert into {}
                set Bill_ID = {}, bd_Ref_uuid = {}, mat_col = nullif({}, ''), Bill_CreateTime = {}, Bill_DelivTime = {},
                    {})",
-                                                 table, row.Bill_ID, QuotedSqlStr(row.bd_Ref_uuid), QuotedSqlStr(line.mat_col),
-                                                 MomentOrNull(line.Bill_CreateTime), MomentOrNull(line.Bill_DelivTime),
-                                                 AssignFields(line, LineFields)),
+                                                 table, row.Bill_ID, QuotedSqlStr(row.bd_Ref_uuid),
+                                                 QuotedSqlStr(line.mat_col), MomentOrNull(line.Bill_CreateTime),
+                                                 MomentOrNull(line.Bill_DelivTime), AssignFields(line, LineFields)),
                                              line.Bill_Detail_ID);
 }
 

@@ -60,9 +60,9 @@ public:
         if (FHasNotes && !Agrees(FSession.Text(4728_tag)))
             return false;
         if (!FDeleting.JustRelease)
-            FInstallments = FBill.Connection().SelectIds(Sql(
-                "select Ins_id from installment where Ins_Orgin = {} and Ins_OrginId = {}", BillInstallments,
-                FBill.bill_id));
+            FInstallments = FBill.Connection().SelectIds(
+                Sql("select Ins_id from installment where Ins_Orgin = {} and Ins_OrginId = {}", BillInstallments,
+                    FBill.bill_id));
         FDeletesInstallments =
             !FInstallments.isEmpty() && !FForced && FBill.DialogMsg(FSession.Text(4729_tag, 4726_tag) + "؟", false);
         return true;

@@ -89,8 +89,8 @@ public:
             AddGifts({StoredAccount("DEF_Gif"), GoodsCentre()}, {StoredAccount("DEF_AGif"), ClientCentre()},
                      FRun.GiftCostValue, 3010_tag);
         if (FBill.Round(FVat) != 0 && FType.BType_vat_Acc != 0)
-            AddOfBill({FType.BType_vat_Acc, FBill.RoundExt(FVat) * FDirection, FCashSide, GoodsCentre(),
-                       PostingLink::Vat});
+            AddOfBill(
+                {FType.BType_vat_Acc, FBill.RoundExt(FVat) * FDirection, FCashSide, GoodsCentre(), PostingLink::Vat});
     }
 
 private:
@@ -102,10 +102,7 @@ private:
     // Without an account of its own, the commission comes out of the goods.
     bool GoodsBearCommission() const { return FBill.Del_id() != 0 && FType.BType_delperacc == 0; }
 
-    int AgainstOf(Extended value) const
-    {
-        return (value >= 0) == FType.IsOutBill() ? FBill.PackageAcc() : FCashSide;
-    }
+    int AgainstOf(Extended value) const { return (value >= 0) == FType.IsOutBill() ? FBill.PackageAcc() : FCashSide; }
 
     bool IsCombined() const
     {

@@ -64,8 +64,8 @@ private:
         CheckRequiredValues();
         CheckPlacesAndParties();
         CheckReturnAgainstCreditBill();
-        return FBill.ClientValidation(true) && PassPayments() && PassGoods() &&
-               FBill.MatGrouOfferList->CheckData() && FBill.OtherAccountsList->CheckData();
+        return FBill.ClientValidation(true) && PassPayments() && PassGoods() && FBill.MatGrouOfferList->CheckData() &&
+               FBill.OtherAccountsList->CheckData();
     }
 
     bool PassHeader()
@@ -76,7 +76,8 @@ private:
         RefuseIf(FIsEdit && FBill.UsePos_bill() && FBill.bill_id <= FSession.StorFunctions->GetLastPosPOstedBill(),
                  1375, 4811_tag, 7685_tag);
         RefuseIf(!FType.IsInBill() && FOptions.GiftPerfromBill > 0 &&
-                     FBill.RoundExt(FBill.BillDetialsTotalGift() - FBill.BillTotal() * FOptions.GiftPerfromBill / 100) > 0,
+                     FBill.RoundExt(FBill.BillDetialsTotalGift() - FBill.BillTotal() * FOptions.GiftPerfromBill / 100) >
+                         0,
                  1369, 8651_tag);
         return FSession.Functions->CheckTransactionDate(FBill.Movement_Date(),
                                                         {.IsEditMode = FIsEdit,
@@ -97,9 +98,8 @@ private:
         RefuseIf(client == 0 && FSession.AccFunctions->CheckIFAccForClient(FBill.CashAcc()), 1316, 7184_tag);
         RefuseIf(FBill.GetClientPoints && client != 0 && FBill.ClientPoints() < 0 && FBill.ClientPointsVal() == 0, 1316,
                  3736_tag);
-        RefuseIf(FType.BType_distinct_Rid &&
-                     CheckRIDForBillISRepeated(
-                         FSession, {FBill.R_ID(), FBill.bill_id, client, FType.BType_iO, FType.WorkasResturn}),
+        RefuseIf(FType.BType_distinct_Rid && CheckRIDForBillISRepeated(FSession, {FBill.R_ID(), FBill.bill_id, client,
+                                                                                  FType.BType_iO, FType.WorkasResturn}),
                  1317, 107_tag, 3124_tag);
         RefuseIf(FType.IsOutBill() && !FType.WorkasResturn &&
                      CheckDelExeccedBillLimts(FSession, {FBill.Del_id(), FBill.bill_id, IsCredit(), FBill.BillTotal(),
@@ -126,11 +126,11 @@ private:
     void CheckReturnAgainstCreditBill()
     {
         const int origin = FGenerateBond ? BillSettledByReturn(FBill) : 0;
-        if (origin == 0 ||
-            TDC_BondReleations::CheckAllowReturnBill(FSession,
-                                                     {origin, FBill.cur_id(), FBill.Cur_Equal(),
-                                                      FBill.TotalWithInsur() - FBill.Payment_Val(), FBill.ClientAccId()},
-                                                     FBill.Movement_Date(), FBill.Bill_Bonds_ID))
+        if (origin == 0 || TDC_BondReleations::CheckAllowReturnBill(FSession,
+                                                                    {origin, FBill.cur_id(), FBill.Cur_Equal(),
+                                                                     FBill.TotalWithInsur() - FBill.Payment_Val(),
+                                                                     FBill.ClientAccId()},
+                                                                    FBill.Movement_Date(), FBill.Bill_Bonds_ID))
             return;
         if (FOptions.AutoLinkePayments && Ask(4663_tag))
             FBill.FAgreedRemovals.SettlementsOfVoucher = FBill.GetBillBondId(origin);
@@ -291,10 +291,11 @@ bool TBC_bill::CheckDelExeccedBillLimts(Tu_session& session, const DelegateSale&
     if (limit <= 0)
         return false;
 
-    Extended open = sale.CurEqual * (sale.BillVal - sale.BillPaymentVal) +
-                    connection.RunSelect(Sql("select sum(Total * Cur_Equal) from bill where Bill_ID != {} and Del_id = {}",
-                                             sale.ExceptBillId, sale.DelId),
-                                         0.0L);
+    Extended open =
+        sale.CurEqual * (sale.BillVal - sale.BillPaymentVal) +
+        connection.RunSelect(Sql("select sum(Total * Cur_Equal) from bill where Bill_ID != {} and Del_id = {}",
+                                 sale.ExceptBillId, sale.DelId),
+                             0.0L);
     for (const Row& row : GetDelCollReport(
              session, {.DelId = sale.DelId, .GroupByAccountOnly = true, .ExcludedBillId = sale.ExceptBillId}))
         open -= row["DelCommVal"].AsFloat();

@@ -327,10 +327,8 @@ void TBC_bill::Saver::Plan()
 
     // What does not come by itself stays with a bill that has it already.
     FRun.GenerateBond = voucherWanted && (voucherAutomatic || (FRun.IsEdit && FBill.Bill_Bonds_ID > 0));
-    FRun.HasStore =
-        stockWanted &&
-        (stockAutomatic ||
-         (FRun.IsEdit && FSession.StorFunctions->CheckIFBillHasStorMoves(FBill.bill_id, FBill.UsePos_bill())));
+    FRun.HasStore = stockWanted && (stockAutomatic || (FRun.IsEdit && FSession.StorFunctions->CheckIFBillHasStorMoves(
+                                                                          FBill.bill_id, FBill.UsePos_bill())));
     FRun.BriefNet = FType.BType_tranmatnet && FType.BType_briefbill;
     FRun.ARetransFerBillPoints = FWriting.ARetransFerBillPoints || FRun.RetransFerBillDetails;
     if (FType.Bill_AddAcc_Acc == 0)

@@ -18,15 +18,16 @@ struct Movement
 {
     Movement(const Row& row, bool byStore)
         : LineId(row["Bill_Detail_ID"].AsInteger()), From(row["Store_From_ID"].AsInteger()),
-          To(row["Store_To_ID"].AsInteger()),
-          Key{.Material = row["Process_Material_ID"].AsInteger(),
-              .Store = byStore ? row["Storage_ID"].AsInteger() : (From != 0 ? From : To),
-              .Sections = UnpackSections(row["mat_col"].AsString()),
-              .Spec = {row["bd_colorid"].AsInteger(), row["bd_sizeid"].AsInteger(), row["bd_Sourceid"].AsInteger(),
-                       row["bd_percentid"].AsInteger()},
-              .Serial = row["m_sn"].AsString(),
-              .CostCentre = row["line_cc"].AsInteger(),
-              .Branch = row["bill_brid"].AsInteger()},
+          To(row["Store_To_ID"].AsInteger()), Key{.Material = row["Process_Material_ID"].AsInteger(),
+                                                  .Store =
+                                                      byStore ? row["Storage_ID"].AsInteger() : (From != 0 ? From : To),
+                                                  .Sections = UnpackSections(row["mat_col"].AsString()),
+                                                  .Spec = {row["bd_colorid"].AsInteger(), row["bd_sizeid"].AsInteger(),
+                                                           row["bd_Sourceid"].AsInteger(),
+                                                           row["bd_percentid"].AsInteger()},
+                                                  .Serial = row["m_sn"].AsString(),
+                                                  .CostCentre = row["line_cc"].AsInteger(),
+                                                  .Branch = row["bill_brid"].AsInteger()},
           Basis{row["Unit_ID"].AsInteger(), row["Cur_Id"].AsInteger(), SafeDivisor(row["Cur_Equal"].AsFloat()),
                 SafeDivisor(row["Ut_Equal"].AsFloat())},
           Bill{row["Bill_ID"].AsInteger(), row["Movement_Date"].AsDateTime()},
@@ -77,12 +78,11 @@ private:
     // The values that tell one average from another.
     Sql GroupTerms() const
     {
-        return Sql::Join({"Process_Material_ID", SqlIf(FByStore, "Storage_ID"),
-                          SqlIf(FStock.CheckMatSection(), "ifnull(mat_col, '')"),
-                          SqlIf(FOptions.SepeateCostBySn, "m_sn"), SqlIf(FOptions.SepeatecostByCC, LineCostCentreSql()),
-                          SqlIf(FOptions.SepeatecostByBr, "bill_brid"),
-                          SqlIf(FOptions.SepeatecostBySpecifications,
-                                "bd_colorid, bd_sizeid, bd_Sourceid, bd_percentid")});
+        return Sql::Join(
+            {"Process_Material_ID", SqlIf(FByStore, "Storage_ID"),
+             SqlIf(FStock.CheckMatSection(), "ifnull(mat_col, '')"), SqlIf(FOptions.SepeateCostBySn, "m_sn"),
+             SqlIf(FOptions.SepeatecostByCC, LineCostCentreSql()), SqlIf(FOptions.SepeatecostByBr, "bill_brid"),
+             SqlIf(FOptions.SepeatecostBySpecifications, "bd_colorid, bd_sizeid, bd_Sourceid, bd_percentid")});
     }
 
     // In the order of time, all groups side by side, so that a transfer has left one store before it enters the other.
@@ -119,9 +119,9 @@ private:
     bool Visit(const Row& row)
     {
         const Movement line(row, FByStore);
-        const BillCosting type{row["BType_iO"].AsInteger(),           row["WorkasResturn"].AsBoolean(),
-                               row["effect_avg"].AsBoolean(),         row["BType_continuousinv"].AsBoolean(),
-                               row["BType_Has_Bond"].AsBoolean(),     row["BType_CostPrType"].AsInteger()};
+        const BillCosting type{row["BType_iO"].AsInteger(),       row["WorkasResturn"].AsBoolean(),
+                               row["effect_avg"].AsBoolean(),     row["BType_continuousinv"].AsBoolean(),
+                               row["BType_Has_Bond"].AsBoolean(), row["BType_CostPrType"].AsInteger()};
         const bool movesAverage =
             line.ArrivesByTransfer ||
             (type.BilltypeEffectAvg && TBC_bill::CheckIFBillEffectCost(FSession, type.Inpout, type.WorkAsRetrunBill));
@@ -193,7 +193,8 @@ private:
         if (Round(row[column].AsFloat() - value) == 0 && lineId != FLastChangedLine)
             return;
         FLastChangedLine = FByStore ? lineId : 0;
-        FStatements << Sql("update bill_detail set {} = {} where Bill_Detail_ID = {}", Identifier(column), value, lineId);
+        FStatements << Sql("update bill_detail set {} = {} where Bill_Detail_ID = {}", Identifier(column), value,
+                           lineId);
         if (FStatements.size() >= StatementsPerScript)
             Flush();
     }
@@ -233,9 +234,9 @@ Sql LaterMaterialsSql(const TBC_bill& bill, int billId, const IdList& materials,
         sql += Sql("and (Movement_Date > {} or bill.Bill_ID > {})", day, billId);
     // An issue changes no average until goods come in after it.
     sql += SqlIf(issues, Clause("and", GetInBillTypesCondition()));
-    sql += SqlIf(!bills.isEmpty(),
-                 Sql("and Process_Material_ID in (select Process_Material_ID from bill_detail where Bill_ID in {})",
-                     bills));
+    sql += SqlIf(
+        !bills.isEmpty(),
+        Sql("and Process_Material_ID in (select Process_Material_ID from bill_detail where Bill_ID in {})", bills));
     return sql + SqlIf(!materials.isEmpty(), Sql("and Process_Material_ID in {}", materials));
 }
 

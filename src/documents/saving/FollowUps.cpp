@@ -30,7 +30,8 @@ void UpdateRelatedBills(TBC_bill& bill, const BillChange& change)
 {
     const bool deleted = change.Mode == MyDel;
     if (bill.bill_type->btype_usestockres)
-        bill.CheckBillReversation({.ABill_Id = bill.bill_id, .ABilltypeid = bill.Bill_Type_ID(), .AFordelete = deleted});
+        bill.CheckBillReversation(
+            {.ABill_Id = bill.bill_id, .ABilltypeid = bill.Bill_Type_ID(), .AFordelete = deleted});
     bill.CheckDiscount(deleted);
     UpdateReservationsOfOrigins(bill, change.Mode);
     bill.SyncExchangeInBill(deleted, change.AExchangeUUid);
@@ -182,11 +183,11 @@ void TBC_bill::UpdateSourceBillPricess(int sourceBillId, int subBillId, bool upd
     BooksTransaction transaction(Connection());
     IdList repriced;
     for (const Row& row : GetRefReportSql(FSession, {.OrgBillId = sourceBillId,
-                                                     .Sub = {.Bills = {subBillId}},
-                                                     .NoRemainFilter = true,
-                                                     .WithLineLists = true,
-                                                     .WithCosts = true,
-                                                     .WithCurrencies = true})) {
+                                                    .Sub = {.Bills = {subBillId}},
+                                                    .NoRemainFilter = true,
+                                                    .WithLineLists = true,
+                                                    .WithCosts = true,
+                                                    .WithCurrencies = true})) {
         const IdList lines = IdList::Parse(row[updateOrginFromSub ? "orginbdlist" : "bdlist"].AsString());
         if (lines.isEmpty() || row["submittedAmt"].AsFloat() == 0)
             continue;
@@ -200,8 +201,8 @@ void TBC_bill::UpdateSourceBillPricess(int sourceBillId, int subBillId, bool upd
         repriced.Add(lines);
     }
     if (!repriced.isEmpty()) {
-        Connection().Execute(update + Sql("Price = costprice where Bill_ID = {} and {}", updatedId,
-                                          NotIn("Bill_Detail_ID", repriced)));
+        Connection().Execute(
+            update + Sql("Price = costprice where Bill_ID = {} and {}", updatedId, NotIn("Bill_Detail_ID", repriced)));
         const auto updated = NewSystemBill(*this, FSession.StorFunctions->GetBillBillTypeId(updatedId));
         updated->LoadBill(updatedId);
         updated->OtherAccountsList->Clear();

@@ -1,10 +1,10 @@
 // Holds the lines of a bill against what its origins still have open: ordered but not delivered, sold but not returned.
+#include "core/sql/WorkTables.h"
 #include "documents/Bill.h"
 #include "documents/BillType.h"
 #include "documents/lines/BillDetail.h"
 #include "documents/parts/BillOrigins.h"
 #include "documents/parts/OtherAccounts.h"
-#include "core/sql/WorkTables.h"
 #include "reports/references/ReferenceQuery.h"
 #include "session/BC_Usersession.h"
 #include "session/Dc_Functions.h"
@@ -81,9 +81,9 @@ private:
                               SqlIf(FBill.UsePos_bill(),
                                     "union select billref_orginbillid, billref_subbillid from pos_bill_references"));
         }
-        const TQuery type = FBill.Connection().Query(
-            Sql("select btype_usestockres, BType_iO from bill_type join {} on Bill_Type_ID = BType_ID where Bill_ID = {}",
-                request.BillTable, first));
+        const TQuery type = FBill.Connection().Query(Sql(
+            "select btype_usestockres, BType_iO from bill_type join {} on Bill_Type_ID = BType_ID where Bill_ID = {}",
+            request.BillTable, first));
         FOriginReserves = type["btype_usestockres"].AsBoolean();
         FOriginAwaitsGoods = FOriginReserves && type["BType_iO"].AsInteger() == BillDirection::In;
 

@@ -74,7 +74,8 @@ void TBC_bill::Saver::WritePosLine(TDc_bill_detail& line)
 
     line.Bill_Detail_ID = insert_bill_detail(FSession, FBill.RowOf(line, FRun.HasStore), "pos_bill_detail");
     if (const Sql custom = FBill.BillDetCustomField->GetColsSaveSqlString(line.BdDetailsFieldsVal); !custom.IsEmpty())
-        FConnection.Execute(Sql("update pos_bill_detail set {} where Bill_Detail_ID = {}", custom, line.Bill_Detail_ID));
+        FConnection.Execute(
+            Sql("update pos_bill_detail set {} where Bill_Detail_ID = {}", custom, line.Bill_Detail_ID));
     line.OldAmount = line.Amount();
     for (const auto& component : line.ProcessDetails)
         WritePosLine(*component);

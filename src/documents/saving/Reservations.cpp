@@ -171,12 +171,11 @@ void TBC_bill::CheckOrderReversation(int orderId, int orderTypeId, bool forDelet
         return;
     BooksTransaction transaction(Connection());
     Reservation reservation(*this, BillOrigin::OrderReservation, orderId);
-    const TQuery type = Connection().Query(
-        Sql(R"(select or_resstorid, or_resbilltypeid
+    const TQuery type = Connection().Query(Sql(R"(select or_resstorid, or_resbilltypeid
                from or_type
                where Ortype_Id = coalesce({}, (select Order_Type from cust_or where Or_ID = {}))
                  and or_useres = 'Y' and or_resstorid != 0 and or_resbilltypeid != 0 and Ortype_IO != -1)",
-            NullIfZero(orderTypeId), orderId));
+                                               NullIfZero(orderTypeId), orderId));
     if (!forDelete && !type.IsEmpty())
         ReserveOrder(reservation, FSession, orderId, type);
     reservation.Store();
@@ -189,13 +188,13 @@ void TBC_bill::CheckBillReversation(const ReservationUpdate& update) const
         return;
     BooksTransaction transaction(Connection());
     Reservation reservation(*this, BillOrigin::Reservation, update.ABill_Id);
-    const TQuery type = Connection().Query(
-        Sql(R"(select btype_stockresbtypeid, btype_stockresfrmstor, btype_stockrestostor, BType_iO
+    const TQuery type =
+        Connection().Query(Sql(R"(select btype_stockresbtypeid, btype_stockresfrmstor, btype_stockrestostor, BType_iO
                from bill_type
                where BType_ID = coalesce({}, (select Bill_Type_ID from bill where Bill_ID = {}))
                  and btype_usestockres = 'Y' and btype_stockresbtypeid != 0 and btype_stockresfrmstor != 0
                  and (BType_iO != 0 or btype_stockrestostor != 0))",
-            NullIfZero(update.ABilltypeid), update.ABill_Id));
+                               NullIfZero(update.ABilltypeid), update.ABill_Id));
     if (!update.AFordelete && !type.IsEmpty())
         ReserveBill(reservation, FSession, update, type);
     reservation.Store();

@@ -98,9 +98,9 @@ private:
         if (!FWatchesNegatives && !watchesLimits)
             return;
         const bool issues = FBill.bill_type->IsOutBill();
-        const Extended left = RoundToDigits(
-            FStock.Material_Amount_In_Storage(line.Key(), FExceptions) + (issues ? -lot.Quantity : lot.Quantity),
-            StockDigits);
+        const Extended left = RoundToDigits(FStock.Material_Amount_In_Storage(line.Key(), FExceptions) +
+                                                (issues ? -lot.Quantity : lot.Quantity),
+                                            StockDigits);
 
         if (watchesLimits && (issues ? line.Material_Min != 0 && left < line.Material_Min
                                      : line.Material_Max != 0 && left > line.Material_Max)) {

@@ -79,9 +79,9 @@ TEST_F(BillSave, BothDiscountsAndAddedVat)
     bill->SetBillDiscount(30);
     ASSERT_TRUE(bill->SaveData());
 
-    EXPECT_THAT(Postings(*bill), UnorderedElementsAre(Debit(client, 165), Debit(DiscountAllowed, 20),
-                                                      Debit(DiscountAllowed, 30), Credit(Sales, 200),
-                                                      Credit(VatOnSales, 15)));
+    EXPECT_THAT(Postings(*bill),
+                UnorderedElementsAre(Debit(client, 165), Debit(DiscountAllowed, 20), Debit(DiscountAllowed, 30),
+                                     Credit(Sales, 200), Credit(VatOnSales, 15)));
     ExpectReversible(*bill, before);
 }
 
@@ -270,7 +270,8 @@ TEST_F(BillSave, LineIsSplitOverTheOriginsThatCoverIt)
 TEST_F(BillSave, SupplierPricesFlowBackIntoTheGoodsReceipt)
 {
     const int invoices = company.AddBillType(
-        {.Like = PurchaseBill, .Set = R"(BType_Has_Store = 0, btype_refupdatesourceprice = 'Y', btype_refbills = '"6"')"});
+        {.Like = PurchaseBill,
+         .Set = R"(BType_Has_Store = 0, btype_refupdatesourceprice = 'Y', btype_refbills = '"6"')"});
     LoginAsAdmin();
     const auto receipt = Save(StockInBill, NoClient, {{oil, 10, 9}, {rice, 5, 6}});
     const auto invoice = From(invoices, *receipt);
