@@ -169,6 +169,25 @@ TEST_F(MaterialFinder, AListKeepsItsUnitsAndValuesAndIsAddedOnce)
     EXPECT_EQ(bill->BillTotal(), 860);
 }
 
+TEST_F(MaterialFinder, AComponentFollowsTheQuantityOfItsLine)
+{
+    Db.Execute(Sql("update units set ut_barcode = '111 333' where Ut_Id = {}", Rice.Unit()));
+    Db.Execute(Sql("update material set is_pr = 'Y' where Material_ID = {}", RiceOil.Id));
+    SetOption("PosEnableMultiItemBarcode", 1);
+    Start();
+    Find({.Process_Only = true});
+    Row().SetWantedAmt(2);
+    finder->AddItemsToBillDetails();
+    ASSERT_EQ(Find({.Text = "333", .SearchBy = {.Barcode = true}, .ClearSelected = true}), IdList{Rice});
+    Row().SetWantedAmt(6);
+    finder->AddItemsToBillDetails(&Line(0));
+
+    Line(0).SetUnitAmount(3);
+    ASSERT_EQ(Line(0).ProcessDetails.Count(), 1);
+    EXPECT_EQ(Line(0).ProcessDetails[0].Amount(), 9);
+    EXPECT_EQ(Line(0).ProcessDetails[0].Material_BarCode(), "333");
+}
+
 TEST_F(MaterialFinder, EveryBatchOfALineHasTheClientsDiscount)
 {
     Db.Execute(Sql("update material set Material_expired_Date = 'Y' where Material_ID = {}", Rice.Id));
@@ -177,13 +196,13 @@ TEST_F(MaterialFinder, EveryBatchOfALineHasTheClientsDiscount)
     bill->SetClient(ledger.Client);
     bill->SetClientDiscountPercent(10);
     Find({.SpecialItemId = Rice});
-    Row().SetWantedAmt(5);
+    Row().SetWantedAmt(10);
     finder->AddItemsToBillDetails();
 
     ASSERT_EQ(bill->bill_detailsList->Count(), 2);
     EXPECT_EQ(Line(0).Amount(), 3);
     EXPECT_EQ(Line(1).Expire_Date(), DateTime::FromDate(2091, 1, 1));
-    EXPECT_EQ(bill->BillTotal(), 36);
+    EXPECT_EQ(bill->BillTotal(), 72);
 }
 
 TEST_F(MaterialFinder, LabelsAndSerialNumbersBringTheirValues)
@@ -195,6 +214,7 @@ TEST_F(MaterialFinder, LabelsAndSerialNumbersBringTheirValues)
                            Sql("Bc_groupid = {}, bc_type = {}, bc_length = {}", layout, kind, length));
     }
     ledger.Post({.Quantity = 1, .Serial = "SN-9"});
+    SetOption("UseSnForMatSearch", 1);
     Start();
     const auto scan = [&](const QString& text) {
         return Find({.Text = text, .SeperateTextForBarcode = true, .TryMatBySn = true, .ClearSelected = true});

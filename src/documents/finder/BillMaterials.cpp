@@ -44,12 +44,11 @@ PricedUnitSql::PricedUnitSql(const TBC_bill& bill, const QString& scanned)
         return Sql("if({}, {}, {})", stock.GetMatBarocdeCondition(scanned, false, column), scanned, first);
     };
     Join = stock.AddBranchPriceJoin(bill.bill_brid());
-    Columns =
-        Sql("units.Ut_Id, units.Ut_Name, units.Ut_Count, units.Ut_Equal, {} as Ut_Barcode, {} as Material_BarCode, {}",
-            barcode("units.ut_barcode"), barcode("material.Material_BarCode"),
-            stock.AddStandardPricessToSql({.Currency = {bill.cur_id(), bill.Cur_Equal()},
-                                           .ACheckPricePrivilage = bill.CheckPermissions,
-                                           .SetBranchPrice = !Join.IsEmpty()}));
+    Columns = Sql("units.Ut_Id, {} as Ut_Barcode, {} as Material_BarCode, {}", barcode("units.ut_barcode"),
+                  barcode("material.Material_BarCode"),
+                  stock.AddStandardPricessToSql({.Currency = {bill.cur_id(), bill.Cur_Equal()},
+                                                 .ACheckPricePrivilage = bill.CheckPermissions,
+                                                 .SetBranchPrice = !Join.IsEmpty()}));
 }
 
 TBillMatUnit PricedUnitSql::Read(const Row& row)
@@ -66,7 +65,7 @@ TBillMatUnitList::TBillMatUnitList(const TBC_bill& bill, const TDC_CustomBillDet
     if (!bill.Permission_AllowChangeUnit())
         return;
     const PricedUnitSql unit(bill);
-    for (const Row& row : bill.Connection().Query(Sql(R"(select {}
+    for (const Row& row : bill.Connection().Query(Sql(R"(select Ut_Name, Ut_Count, Ut_Equal, {}
                                                          from units
                                                          join material on material.Material_ID = units.Ut_Mat_ID
                                                          join currency on currency.Cur_id = material.Cur_Id

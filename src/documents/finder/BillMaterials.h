@@ -65,7 +65,7 @@ public:
 };
 
 // What the lists of this folder read of a unit: the columns, over units, material and the material's currency; the
-// join that must follow those tables; and the unit in such a row.
+// join that must follow those tables; and the unit in such a row. The query adds Ut_Name, Ut_Count and Ut_Equal.
 struct PricedUnitSql
 {
     // A unit or a material that has the scanned barcode among several shows that one.

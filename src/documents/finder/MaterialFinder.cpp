@@ -6,6 +6,7 @@
 #include "core/sql/Fields.h"
 #include "documents/Bill.h"
 #include "documents/BillType.h"
+#include "documents/lines/MaterialRow.h"
 #include "session/BC_Usersession.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
@@ -16,34 +17,19 @@ constexpr int SearchMatchOption = 2001;
 
 using Found = TFindBillMat;
 constexpr auto FoundFields = std::tuple{
-    Field{"Material_ID", &Found::Material_ID},
-    Field{"Material_Code", &Found::Material_Code},
-    Field{"Material_Class_ID", &Found::Material_Class_ID},
     Field{"Material_Class_Name", &Found::Material_Class_Name},
     Field{"Material_Class_DefStor", &Found::FStor_Id},
-    Field{"Material_Color", &Found::Fcolor},
-    Field{"Material_Size", &Found::Fsize},
-    Field{"Material_Source", &Found::Fsource},
-    Field{"Material_Percent", &Found::Fpercent},
     Field{"Material_chemical", &Found::Material_Chemical},
     Field{"Manufactured_BY", &Found::Manufactured_BY},
     Field{"Material_Note", &Found::material_note},
     Field{"mat_alternatecode", &Found::mat_alternatecode},
     Field{"measure_type", &Found::Mat_MesureType},
     Field{"mat_index", &Found::mat_index},
-    Field{"Material_expired_Date", &Found::Material_HasExpiredDate},
     Field{"Material_Unit2", &Found::Statistics_Unit},
     Field{"Material_Gift", &Found::Material_Gift},
     Field{"Material_Gift_Num", &Found::Material_Gift_Num},
     Field{"Material_Point", &Found::Material_Point},
     Field{"GMaterial_Point", &Found::Material_pointG},
-    Field{"material_hassn", &Found::material_hassn},
-    Field{"material_sn_forceonin", &Found::material_sn_forceonin},
-    Field{"material_sn_forceonout", &Found::material_sn_forceonout},
-    Field{"material_forcecolor", &Found::material_forcecolor},
-    Field{"material_forcesize", &Found::material_forcesize},
-    Field{"material_forcesource", &Found::material_forcesource},
-    Field{"material_forcepercent", &Found::material_forcepercent},
     Field{"mat_vatper", &Found::mat_vatper},
     Field{"VatVal", &Found::mat_vatval},
     Field{"mat_usevatper", &Found::Mat_VatUsePercent},
@@ -272,6 +258,7 @@ void TFindBillMatList::FindText(MaterialSearch& search)
 TFindBillMat& TFindBillMatList::AddFound(const Row& row)
 {
     TFindBillMat& found = Add();
+    ReadMaterialRow(found, row);
     LoadFields(found, row, FoundFields);
     const TBillMatUnit unit = PricedUnitSql::Read(row);
     found.AssginUnit(unit);
@@ -279,7 +266,6 @@ TFindBillMat& TFindBillMatList::AddFound(const Row& row)
     found.Quoi = row["is_pr"].AsBoolean() ? TBillMat::ProcessItem : TBillMat::PlainMaterial;
     // The first name is the one in the interface language.
     const QString arabic = row["Material_AName"].AsString();
-    found.Material_AName = row["Matname"].AsString();
     found.Material_EName = found.Material_AName == arabic ? row["Material_EName"].AsString() : arabic;
     if (FSetup.FillItemsDefaluts)
         found.FCalcUt_id = row["mat_calcUtid"].AsInteger();

@@ -5,6 +5,7 @@
 #include "documents/Bill.h"
 #include "documents/BillType.h"
 #include "documents/finder/BillMaterials.h"
+#include "documents/lines/MaterialRow.h"
 #include "session/BC_Usersession.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
@@ -82,15 +83,11 @@ Sql MaterialQuery::CardColumns() const
     const Sql store = FBill.bill_type->UseClassStr
                           ? Sql("if(Material_Class_DefStor > 0, Material_Class_DefStor, {})", FBill.StorId())
                           : Sql("{}", FBill.StorId());
-    return Sql::Join({Sql(R"(material.Material_ID, Material_AName, Material_EName, Material_Code, Manufactured_BY,
-                material.Material_Class_ID, Material_Color, Material_Size, Material_Source, Material_Percent,
-                Material_expired_Date, Material_chemical, Material_Gift, Material_Gift_Num, Material_Note, Material_Min,
-                Material_Max, Material_Unit2, material.Cur_Id, currency.Cur_Equal, Material_Point, GMaterial_Point,
-                measure_type, mat_index, is_pr, mat_calcUtid, material_hassn, material_sn_forceonin,
-                material_sn_forceonout, material_forcecolor, material_forcesize, material_forcesource,
-                material_forcepercent, mat_alternatecode, {} as Material_Class_Name, {} as Matname,
-                {} as Material_Class_DefStor)",
-                          session.NameColumn("Material_Class_Name", "Material_Class_EName"),
+    return Sql::Join({Sql(R"({}, Material_AName, Material_EName, Manufactured_BY, Material_chemical, Material_Gift,
+                Material_Gift_Num, Material_Note, Material_Min, Material_Max, Material_Unit2, material.Cur_Id,
+                currency.Cur_Equal, Material_Point, GMaterial_Point, measure_type, mat_index, is_pr, mat_calcUtid,
+                mat_alternatecode, {} as Material_Class_Name, {} as Mat_Name, {} as Material_Class_DefStor)",
+                          MaterialRowColumns(), session.NameColumn("Material_Class_Name", "Material_Class_EName"),
                           session.NameColumn("Material_AName", "Material_EName"), store),
                       FBill.MatCustomField->QueryFields});
 }
@@ -140,7 +137,7 @@ Sql MaterialQuery::WithStock(const Sql& found) const
 
 Sql MaterialQuery::Order() const
 {
-    static const QList<Sql> keys{"Material_Code",   "Matname",          "Material_Color",    "Material_Size",
+    static const QList<Sql> keys{"Material_Code",   "Mat_Name",         "Material_Color",    "Material_Size",
                                  "Material_Source", "Material_Percent", "Material_chemical", "Material_Note"};
     const QString& text = FSearch.Text;
     const Sql exact("(Material_Code = {} or concat(Material_AName, Material_EName) = {} or {} or {}) desc,", text, text,
