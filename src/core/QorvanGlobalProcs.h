@@ -93,5 +93,3 @@ void JsonReadStr(const QJsonObject& object, const QString& name, QString& value)
 void JsonReadInt(const QJsonObject& object, const QString& name, int& value);
 void JsonReadExtended(const QJsonObject& object, const QString& name, Extended& value);
 void JsonReadDouble(const QJsonObject& object, const QString& name, double& value);
-
-// TODO(server): CreateDataSnapConnection, the factory of connections to the application server.

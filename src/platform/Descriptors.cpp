@@ -25,3 +25,8 @@ bool IsSuperUser()
 {
     return geteuid() == 0;
 }
+
+void EndWithParentProcess()
+{
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+}

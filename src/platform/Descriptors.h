@@ -12,4 +12,7 @@ bool SocketIsReadable(qintptr socket);
 // reach it first.
 void EndWithThisProcess(QProcess& child);
 
+// This process is asked to end when the one that started it has ended.
+void EndWithParentProcess();
+
 bool IsSuperUser();

@@ -58,3 +58,13 @@ void ReplaceFile(const QString& fileName, QByteArrayView content)
     WriteAll(file, content);
     CommitFile(file);
 }
+
+bool AppendToLog(const QString& fileName, const QByteArray& line, qint64 limit)
+{
+    QFile file(fileName);
+    if (file.size() > limit) {
+        QFile::remove(fileName + ".old");
+        QFile::rename(fileName, fileName + ".old");
+    }
+    return file.open(QIODevice::Append) && file.write(line + '\n') > line.size() && file.flush();
+}

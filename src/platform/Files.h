@@ -19,3 +19,6 @@ QByteArray ReadWholeFile(const QString& fileName);
 
 // A reader sees the old content or the new, never a part. A file that is replaced keeps its permissions.
 void ReplaceFile(const QString& fileName, QByteArrayView content);
+
+// Adds a line, after moving a log that has passed `limit` bytes to "<fileName>.old". This one answers false on failure.
+bool AppendToLog(const QString& fileName, const QByteArray& line, qint64 limit);

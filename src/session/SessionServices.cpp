@@ -5,6 +5,7 @@
 #include "catalogue/stock/StorFunctions.h"
 #include "dashboard/Plugins.h"
 #include "reports/printing/QorvanRep.h"
+#include "server/EditingList.h"
 #include "server/sync/Ptp.h"
 #include "session/Branch.h"
 #include "session/Company.h"
@@ -29,7 +30,7 @@ void Tu_session::CreateServices()
     Plugins = std::make_shared<TBC_Plugin>(*this);
     Menu = std::make_shared<TBC_MenuItems>(*this);
 
-    // TODO(server): EditingList
+    EditingList = std::make_shared<TEditingList>(*this);
 
     Report = std::make_shared<TReport>(*this);
     FollowUp = std::make_shared<TQorvanFollowUpModule>();

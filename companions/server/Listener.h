@@ -1,0 +1,24 @@
+// One port of the server, with the accounts that may log in on it.
+#pragma once
+
+#include "core/ServiceSettings.h"
+
+#include <QSslConfiguration>
+#include <QTcpServer>
+#include <optional>
+
+class Listener : public QTcpServer
+{
+public:
+    // Without `tls` only this computer is served.
+    Listener(const std::optional<QSslConfiguration>& tls, QObject* parent) : QTcpServer(parent), Tls(tls) {}
+
+    // The roles that this login opens; none when it is wrong.
+    QList<ServiceRole> RolesOf(const QString& user, const QString& password) const;
+
+    const std::optional<QSslConfiguration> Tls;
+    QMap<ServiceRole, RemoteAddress> Accounts;
+
+protected:
+    void incomingConnection(qintptr descriptor) override;
+};

@@ -1,0 +1,122 @@
+// tarvo-server [--private]: the application, report and tracking server (docs/server.md). It prints one line when it is
+// ready. With --private it serves this computer on free ports, gives passwords to the accounts that have none, enters
+// both in the settings, and ends with the process that started it.
+#include "Listener.h"
+
+#include "core/IniOption.h"
+#include "platform/Descriptors.h"
+#include "platform/FileLock.h"
+#include "platform/Files.h"
+#include "platform/Secrets.h"
+
+#include <QCoreApplication>
+#include <QSslKey>
+#include <QThread>
+
+#include <iostream>
+
+namespace {
+
+std::optional<QSslConfiguration> LoadTls()
+{
+    const QString certificate = ServiceSetting("Certificate");
+    if (certificate.isEmpty())
+        return {};
+    const QByteArray pem = ReadWholeFile(ServiceSetting("PrivateKey"));
+    const QSslKey rsa(pem, QSsl::Rsa);
+
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificateChain(QSslCertificate::fromData(ReadWholeFile(certificate)));
+    tls.setPrivateKey(rsa.isNull() ? QSslKey(pem, QSsl::Ec) : rsa);
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone);  // clients prove themselves by their account
+    if (tls.localCertificate().isNull() || tls.privateKey().isNull())
+        throw Exception("Certificate and PrivateKey must name PEM files, the key without a pass phrase.");
+    return tls;
+}
+
+QHostAddress ListeningAddress(bool hasCertificate)
+{
+    const QString setting = ServiceSetting("Listen");
+    const QHostAddress address(setting.isEmpty() ? "127.0.0.1" : setting);
+    if (address.isNull())
+        throw Exception("Listen is no IP address: " + setting);
+    if (!address.isLoopback() && !hasCertificate)
+        throw Exception("To listen on " + setting + " the server needs the settings Certificate and PrivateKey.");
+    return address;
+}
+
+// The listeners become children of `owner`.
+void Listen(QObject& owner, bool isPrivate)
+{
+    const auto tls = LoadTls();
+    const QHostAddress address = isPrivate ? QHostAddress::LocalHost : ListeningAddress(tls.has_value());
+
+    QMap<int, Listener*> listeners;
+    for (const ServiceRole role : ServiceRoles) {
+        if (isPrivate && ServiceAddress(role).Password.isEmpty())
+            SetServicePassword(role, GeneratePassword());
+        const RemoteAddress account = ServiceAddress(role);
+        if (account.Password.isEmpty())
+            continue;
+        if (!listeners.contains(account.Port))
+            listeners[account.Port] = new Listener(tls, &owner);
+        listeners[account.Port]->Accounts[role] = account;
+    }
+    if (listeners.isEmpty())
+        throw Exception("No service account has a password in " + TIni_option().GetInitFilePath());
+
+    for (const auto& [port, listener] : listeners.asKeyValueRange()) {
+        if (!isPrivate && (port < 1 || port > 65535))
+            throw Exception(QString("%1 is no port.").arg(port));
+        if (!listener->listen(address, isPrivate ? 0 : quint16(port)))
+            throw Exception(QString("Cannot listen on port %1: %2").arg(port).arg(listener->errorString()));
+        if (isPrivate) {
+            for (const ServiceRole role : listener->Accounts.keys())
+                SetServicePort(role, listener->serverPort());
+        }
+    }
+}
+
+// Clients look for the application server on the database's computer.
+bool DatabaseIsElsewhere()
+{
+    const QString host = TIni_option().Server();
+    return host != "localhost" && !QHostAddress(host).isLoopback();
+}
+
+int Serve(bool isPrivate)
+{
+    FileLock running("application-server");
+    const bool first = running.TryLock();
+    if (isPrivate && (!first || DatabaseIsElsewhere())) {
+        std::cout << "The settings name another server." << std::endl;
+        return 0;
+    }
+    if (isPrivate)
+        EndWithParentProcess();
+
+    QObject listeners;
+    Listen(listeners, isPrivate);
+    QThread network;
+    listeners.moveToThread(&network);
+    network.start();
+    std::cout << "The server is ready." << std::endl;
+    // It holds nothing unsaved, so any signal may end it.
+    return QCoreApplication::exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const QCoreApplication application(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    try {
+        if (!arguments.isEmpty() && arguments != QStringList{"--private"})
+            throw Exception("Usage: tarvo-server [--private]");
+        return Serve(!arguments.isEmpty());
+    } catch (const std::exception& error) {
+        std::cerr << error.what() << std::endl;
+        return 1;
+    }
+}

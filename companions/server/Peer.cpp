@@ -1,0 +1,159 @@
+#include "Peer.h"
+
+#include "Listener.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <deque>
+
+namespace {
+
+constexpr std::chrono::seconds TimeToLogIn{5};
+constexpr std::chrono::seconds LongestSilence = 3 * Wire::Heartbeat;
+constexpr char TlsHandshake = 0x16;  // no message's length begins with it
+
+// A task that turns the event loop, as a report may, is not interrupted by the next.
+void RunOnMainThread(std::function<void()> task)
+{
+    QMetaObject::invokeMethod(qApp, [task = std::move(task)]() mutable {
+        static std::deque<std::function<void()>> tasks;
+        tasks.push_back(std::move(task));
+        if (tasks.size() > 1)
+            return;
+        for (; !tasks.empty(); tasks.pop_front())
+            tasks.front()();
+    });
+}
+
+void Answer(const ServiceMethod& method, const QJsonArray& arguments, ConnectionState& state,
+            const std::function<void(const QJsonObject&)>& send)
+{
+    const auto sender = [&send](const char* key) -> Sender {
+        return [send, key](const QJsonValue& value) { send({{key, value.isUndefined() ? QJsonValue() : value}}); };
+    };
+    try {
+        Call call(state, sender("event"), sender("result"));
+        const QJsonValue result = method.Run(call, arguments);
+        if (!call.AnswersLater())
+            sender("result")(result);
+    } catch (const std::exception& error) {
+        sender("error")(QString::fromUtf8(error.what()));
+    }
+}
+
+}  // namespace
+
+Peer::Peer(Listener& listener) : QSslSocket(&listener), FListener(listener)
+{
+    connect(this, &QSslSocket::readyRead, this, &Peer::Receive);
+    connect(this, &QSslSocket::disconnected, this, &QObject::deleteLater);
+    FSilence.callOnTimeout(this, &QObject::deleteLater);
+    FSilence.start(TimeToLogIn);
+}
+
+Peer::~Peer()
+{
+    disconnect(this, nullptr, this, nullptr);
+    RunOnMainThread([state = FMainState] { state->clear(); });
+}
+
+void Peer::Receive()
+{
+    if (!std::exchange(FEncryptionChosen, true))
+        ChooseEncryption();
+    if (state() != ConnectedState || (mode() == SslServerMode && !isEncrypted()))
+        return;
+    if (!FRoles.isEmpty())
+        FSilence.start();
+
+    FReader.Append(readAll());
+    try {
+        while (const auto message = FReader.Next(FRoles.isEmpty() ? Wire::LongestLogin : Wire::LongestMessage)) {
+            if (FRoles.isEmpty())
+                LogIn(*message);
+            else if (!message->isEmpty())
+                Dispatch(*message);
+        }
+    } catch (const ERemoteError& error) {
+        Dismiss(error.Message());
+    }
+}
+
+void Peer::ChooseEncryption()
+{
+    if (peek(1).startsWith(TlsHandshake) && FListener.Tls) {
+        setSslConfiguration(*FListener.Tls);
+        startServerEncryption();
+    } else if (!peerAddress().isLoopback()) {
+        Dismiss("The server requires an encrypted connection.");
+    }
+}
+
+void Peer::LogIn(const QJsonObject& message)
+{
+    FRoles = FListener.RolesOf(message["user"].toString(), message["password"].toString());
+    if (FRoles.isEmpty())
+        throw ERemoteError("The service account or its password is wrong.");
+    FSilence.start(LongestSilence);
+    Send({{"result", true}});
+}
+
+void Peer::Dispatch(const QJsonObject& message)
+{
+    if (!message["method"].isString() || !message["arguments"].isArray())
+        throw ERemoteError("The message is no call.");
+    if (std::exchange(FAnswerDue, true))
+        throw ERemoteError("The previous call has not been answered yet.");
+
+    const QString name = message["method"].toString();
+    const auto [service, method] = Service::Find(name);
+    if (!method)
+        return Send({{"error", "The method " + name.left(100) + " is not supported by this server."}});
+    if (!FRoles.contains(service->Role))
+        return Send({{"error", "The service account may not call " + name + '.'}});
+
+    const bool onMain = service->Thread == ServiceThread::Main;
+    const auto task = [method = method, arguments = message["arguments"].toArray(),
+                       state = onMain ? FMainState : FNetworkState,
+                       send = Outbox()] { Answer(*method, arguments, *state, send); };
+    onMain ? RunOnMainThread(task) : task();
+}
+
+// Usable from any thread, and after this connection has gone.
+std::function<void(const QJsonObject&)> Peer::Outbox()
+{
+    return [listener = parent(), peer = QPointer(this)](const QJsonObject& message) {
+        const auto send = [peer, message] {
+            if (peer)
+                peer->Send(message);
+        };
+        QMetaObject::invokeMethod(listener, send, Qt::QueuedConnection);
+    };
+}
+
+void Peer::Send(const QJsonObject& message)
+{
+    const bool isAnswer = !message.contains("event");
+    if (isAnswer)
+        FAnswerDue = false;
+    if (state() != ConnectedState)
+        return;
+    // A client that does not read is not buffered for without end.
+    if (bytesToWrite() + encryptedBytesToWrite() > Wire::LongestMessage)
+        return abort();
+    try {
+        write(Wire::Encode(message));
+    } catch (const ERemoteError& error) {
+        if (isAnswer)
+            write(Wire::Encode({{"error", error.Message()}}));
+    }
+}
+
+void Peer::Dismiss(const QString& reason)
+{
+    Send({{"error", reason}});
+    flush();
+    abort();
+    deleteLater();
+}

@@ -1,0 +1,28 @@
+#include "Service.h"
+
+namespace {
+
+std::vector<const Service*>& Services()
+{
+    static std::vector<const Service*> services;
+    return services;
+}
+
+}  // namespace
+
+Service::Service(ServiceRole role, std::vector<ServiceMethod> methods, ServiceThread thread)
+    : Role(role), Methods(std::move(methods)), Thread(thread)
+{
+    Services().push_back(this);
+}
+
+std::pair<const Service*, const ServiceMethod*> Service::Find(const QString& method)
+{
+    for (const Service* service : Services()) {
+        for (const ServiceMethod& candidate : service->Methods) {
+            if (method == QLatin1String(candidate.Name))
+                return {service, &candidate};
+        }
+    }
+    return {};
+}

@@ -1,0 +1,33 @@
+// The section "Services" of "config.ini": the ports and service accounts of the application server, which the program
+// and the server both read. Any thread may call these functions.
+#pragma once
+
+#include "platform/remote/RemoteConnection.h"
+
+enum class ServiceRole
+{
+    Channels,
+    Locks,
+    Utility,
+    FileExchange,
+    Reports,
+    Tracking,
+};
+
+constexpr ServiceRole ServiceRoles[] = {ServiceRole::Channels,     ServiceRole::Locks,   ServiceRole::Utility,
+                                        ServiceRole::FileExchange, ServiceRole::Reports, ServiceRole::Tracking};
+
+// Empty when the key is missing or the file cannot be read.
+QString ServiceSetting(const QString& key);
+void SetServiceSetting(const QString& key, const QString& value);
+
+// A password that was typed into the file is sealed as it is read.
+RemoteAddress ServiceAddress(ServiceRole role, const QString& host = {});
+void SetServicePassword(ServiceRole role, const QString& password);
+// Tracking has a port of its own; the other roles share one.
+void SetServicePort(ServiceRole role, int port);
+
+// Neither raises: the caller tests Connected().
+std::unique_ptr<RemoteConnection> ConnectToService(ServiceRole role, const QString& host);
+std::unique_ptr<RemoteConnection> CreateDataSnapConnection(const QString& hostName, int port, const QString& user,
+                                                           const QString& password);

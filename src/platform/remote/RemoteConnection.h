@@ -1,0 +1,57 @@
+// The transport of remote calls: all that the program knows of the wire (docs/server.md).
+#pragma once
+
+#include "platform/Exception.h"
+
+#include <QJsonArray>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+// The server refused a call, or its answer is not of the expected kind.
+class ERemoteError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// No answer came. The connection is closed, and the call may or may not have been carried out.
+class EServerUnreachable : public ERemoteError
+{
+public:
+    using ERemoteError::ERemoteError;
+};
+
+constexpr std::chrono::milliseconds RemoteOpenTimeout{2000};
+constexpr std::chrono::milliseconds RemoteCallTimeout{3000};
+
+struct RemoteAddress
+{
+    QString Host = {};
+    int Port = 0;
+    QString User = {};
+    QString Password = {};
+    QString TrustedCertificates = {};  // a PEM file, trusted besides the system's authorities
+    bool EncryptOnLoopback = false;    // everywhere else the connection is always encrypted
+};
+
+// Any thread may use a connection; calls are made one at a time. Once closed it stays closed: make a new one.
+class RemoteConnection
+{
+public:
+    virtual ~RemoteConnection() = default;
+
+    virtual bool Connected() const = 0;
+    // Why it did not open, or has closed.
+    virtual QString Failure() const = 0;
+
+    // `method` is "Class.Method". Waits for the answer without turning the event loop.
+    virtual QJsonValue Call(const QString& method, const QJsonArray& arguments,
+                            std::chrono::milliseconds timeout = RemoteCallTimeout) = 0;
+
+    // For what the server sends unasked. The handler runs on the connection's own thread and must not wait.
+    virtual void OnEvent(std::function<void(const QJsonValue&)> handler) = 0;
+};
+
+// Never raises: a connection that did not open, or whose account was refused, is not Connected().
+std::unique_ptr<RemoteConnection> OpenRemoteConnection(const RemoteAddress& address);

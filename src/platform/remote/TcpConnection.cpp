@@ -1,0 +1,189 @@
+// The transport over TCP. The socket lives on a thread of its own, so that a caller's time-out also covers the look-up
+// of the host, and events and a closing are noticed between calls.
+#include "platform/remote/Wire.h"
+
+#include <QNetworkProxy>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QThread>
+#include <QTimer>
+
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+class TcpConnection final : public RemoteConnection
+{
+public:
+    explicit TcpConnection(const RemoteAddress& address) : FAddress(address)
+    {
+        FSocket->moveToThread(&FThread);
+        QObject::connect(&FThread, &QThread::finished, FSocket, &QObject::deleteLater);
+        FThread.start();
+        try {
+            Exchange([this] { Open(); }, RemoteOpenTimeout);
+        } catch (const ERemoteError& error) {
+            Close(error.Message());
+        }
+    }
+
+    ~TcpConnection() override
+    {
+        FThread.quit();
+        FThread.wait();
+    }
+
+    bool Connected() const override { return Failure().isEmpty(); }
+
+    QString Failure() const override
+    {
+        const std::lock_guard lock(FState);
+        return FFailure;
+    }
+
+    QJsonValue Call(const QString& method, const QJsonArray& arguments, std::chrono::milliseconds timeout) override
+    {
+        const QByteArray request = Wire::Encode({{"method", method}, {"arguments", arguments}});
+        return Exchange([this, request] { FSocket->write(request); }, timeout);
+    }
+
+    void OnEvent(std::function<void(const QJsonValue&)> handler) override
+    {
+        QMetaObject::invokeMethod(FSocket, [this, handler] { FOnEvent = handler; });
+    }
+
+private:
+    QJsonValue Exchange(const std::function<void()>& send, std::chrono::milliseconds timeout)
+    {
+        const std::lock_guard oneCall(FCalling);
+        std::unique_lock lock(FState);
+        FAnswer.reset();
+        if (FFailure.isEmpty())
+            QMetaObject::invokeMethod(FSocket, send);
+        FChanged.wait_for(lock, timeout, [this] { return FAnswer || !FFailure.isEmpty(); });
+        const std::optional<QJsonObject> answer = std::exchange(FAnswer, {});
+        lock.unlock();
+
+        if (!answer) {
+            // A late answer would be taken for that of the next call.
+            Close("The server does not answer.");
+            throw EServerUnreachable(Failure());
+        }
+        if (answer->contains("error"))
+            throw ERemoteError(answer->value("error").toString());
+        return answer->value("result");
+    }
+
+    void Close(const QString& reason)
+    {
+        const std::lock_guard lock(FState);
+        if (!FFailure.isEmpty())
+            return;
+        FFailure = QString("%1:%2: %3").arg(FAddress.Host, QString::number(FAddress.Port), reason);
+        FChanged.notify_all();
+        QMetaObject::invokeMethod(
+            FSocket, [this] { FSocket->abort(); }, Qt::QueuedConnection);
+    }
+
+    // From here on: the socket's thread.
+    void Open()
+    {
+        QObject::connect(FSocket, &QSslSocket::connected, FSocket, [this] { EncryptOrLogIn(); });
+        QObject::connect(FSocket, &QSslSocket::encrypted, FSocket, [this] { LogIn(); });
+        QObject::connect(FSocket, &QSslSocket::readyRead, FSocket, [this] { Receive(); });
+        QObject::connect(FSocket, &QSslSocket::errorOccurred, FSocket, [this] { Close(FSocket->errorString()); });
+        FSocket->setProxy(QNetworkProxy::NoProxy);
+        FSocket->connectToHost(FAddress.Host, quint16(FAddress.Port));
+    }
+
+    void EncryptOrLogIn()
+    {
+        if (FSocket->peerAddress().isLoopback() && !FAddress.EncryptOnLoopback)
+            return LogIn();
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        if (!FAddress.TrustedCertificates.isEmpty())
+            tls.setCaCertificates(QSslConfiguration::systemCaCertificates() +
+                                  QSslCertificate::fromPath(FAddress.TrustedCertificates));
+        tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        FSocket->setSslConfiguration(tls);
+        FSocket->setPeerVerifyName(FAddress.Host);
+        FSocket->startClientEncryption();
+    }
+
+    void LogIn()
+    {
+        FSocket->write(Wire::Encode({{"user", FAddress.User}, {"password", FAddress.Password}}));
+        auto* heartbeat = new QTimer(FSocket);
+        heartbeat->callOnTimeout(FSocket, [this] {
+            if (Connected())
+                FSocket->write(Wire::Encode({}));
+        });
+        heartbeat->start(Wire::Heartbeat);
+    }
+
+    void Receive()
+    {
+        FReader.Append(FSocket->readAll());
+        try {
+            while (const auto message = FReader.Next())
+                Deliver(*message);
+        } catch (const ERemoteError& error) {
+            Close(error.Message());
+        }
+    }
+
+    void Deliver(const QJsonObject& message)
+    {
+        if (message.contains("result") || message.contains("error")) {
+            const std::lock_guard lock(FState);
+            FAnswer = message;
+            FChanged.notify_all();
+        } else if (!message.contains("event")) {
+            throw ERemoteError("The message is no answer.");
+        } else if (FOnEvent) {
+            FOnEvent(message["event"]);
+        }
+    }
+
+    const RemoteAddress FAddress;
+    QThread FThread;
+    QSslSocket* const FSocket = new QSslSocket;
+    Wire::Reader FReader;
+    std::function<void(const QJsonValue&)> FOnEvent;
+
+    std::mutex FCalling;
+    mutable std::mutex FState;  // guards the members below
+    std::condition_variable FChanged;
+    std::optional<QJsonObject> FAnswer;
+    QString FFailure;
+};
+
+// A connection that was not even tried.
+class ClosedConnection final : public RemoteConnection
+{
+public:
+    explicit ClosedConnection(const QString& reason) : FReason(reason) {}
+
+    bool Connected() const override { return false; }
+    QString Failure() const override { return FReason; }
+    QJsonValue Call(const QString&, const QJsonArray&, std::chrono::milliseconds) override
+    {
+        throw EServerUnreachable(FReason);
+    }
+    void OnEvent(std::function<void(const QJsonValue&)>) override {}
+
+private:
+    QString FReason;
+};
+
+}  // namespace
+
+std::unique_ptr<RemoteConnection> OpenRemoteConnection(const RemoteAddress& address)
+{
+    if (address.Password.isEmpty())
+        return std::make_unique<ClosedConnection>("The service account \"" + address.User + "\" has no password.");
+    if (address.Port < 1 || address.Port > 65535 || address.User.size() + address.Password.size() > Wire::LongestLogin)
+        return std::make_unique<ClosedConnection>("The server's port or account is not valid.");
+    return std::make_unique<TcpConnection>(address);
+}

@@ -1,0 +1,52 @@
+// What both ends of a connection share: messages on the wire, and the values that they carry.
+#pragma once
+
+#include "platform/remote/RemoteConnection.h"
+
+#include <QJsonObject>
+#include <optional>
+
+namespace Wire {
+
+constexpr qsizetype LongestMessage = 64 << 20;
+constexpr qsizetype LongestLogin = 4 << 10;
+// A client sends a sign of life this often; the server drops one that misses several.
+constexpr std::chrono::seconds Heartbeat{20};
+
+// Four bytes of length, the highest first, and then that many bytes of JSON. Raises when it is too long.
+QByteArray Encode(const QJsonObject& message);
+
+class Reader
+{
+public:
+    void Append(const QByteArray& bytes) { FBytes += bytes; }
+    // Nothing until a whole message has come. Raises for one that is longer than `limit` or is no JSON object.
+    std::optional<QJsonObject> Next(qsizetype limit = LongestMessage);
+
+private:
+    QByteArray FBytes;
+};
+
+// Raises when the value is of another kind.
+template <class T>
+T Read(const QJsonValue& value)
+{
+    const auto checked = [](bool rightKind, T result) {
+        if (!rightKind)
+            throw ERemoteError("A value of the remote call is not of the expected kind.");
+        return result;
+    };
+    if constexpr (std::is_same_v<T, QString>)
+        return checked(value.isString(), value.toString());
+    else if constexpr (std::is_same_v<T, bool>)
+        return checked(value.isBool(), value.toBool());
+    else if constexpr (std::is_integral_v<T>)
+        return checked(value.toInteger(0) == value.toInteger(1) && std::in_range<T>(value.toInteger()),
+                       T(value.toInteger()));
+    else if constexpr (std::is_same_v<T, double>)
+        return checked(value.isDouble(), value.toDouble());
+    else
+        return value;
+}
+
+}  // namespace Wire

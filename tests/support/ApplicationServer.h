@@ -1,0 +1,19 @@
+// A real tarvo-server on free ports, entered in this process's settings, for as long as the object lives. Make it after
+// the session's fixture, which starts the settings anew, and name tarvo-server in the test's Needs.cmake.
+#pragma once
+
+#include <QProcess>
+
+class ApplicationServer
+{
+public:
+    ApplicationServer() { Start(); }
+    ~ApplicationServer() { Stop(); }
+
+    // Every start takes new ports.
+    void Start();
+    void Stop();
+
+private:
+    QProcess FProcess;
+};
