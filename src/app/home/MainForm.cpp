@@ -60,8 +60,8 @@ void TFrmMain::InitAfterLogin()
     tshVisit->LoadDevice();
     FBody->show();
 
-    ShowVisitState();
     ReopenVisit();
+    ShowVisitState();
 }
 
 void TFrmMain::ReopenVisit()
@@ -71,8 +71,7 @@ void TFrmMain::ReopenVisit()
         return;
     ShowInfoDialog(FApp.TranslateTag(9918_tag) + "\r " + FApp.TranslateTag(9919_tag) + " : " + visit->ClientName +
                    u'\r' + FApp.TranslateTag(9920_tag));
-    if (FApp.Visit->Load(visit->Id))
-        ShowVisitState();
+    FApp.Visit->Load(visit->Id);
 }
 
 void TFrmMain::ShowVisitState()
@@ -81,7 +80,9 @@ void TFrmMain::ShowVisitState()
     pnlClients->setEnabled(!open);
     pcReportOrVist->setCurrentWidget(open ? static_cast<QWidget*>(tshVisit) : tshTodayReport);
     tshVisit->ShowVisit();
-    if (!open)
+    if (open)
+        btnNextClient->SetCaption(FApp.TranslateTag(463_tag));
+    else
         FillDayOverview();
 }
 

@@ -100,6 +100,7 @@ TQVButton* TFrmMain::QuickAction(const QString& name, Tag caption, const QString
     auto* button = Named(name, new TQVButton(FApp.TranslateTag(caption), icon));
     button->SetViewType(VT_ImageAboveText);
     button->SetIconSize(30);
+    button->SetWordWrap(true);
     button->SetColor(ThemeColorBG2());
     button->SetRound(16);
     button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -125,7 +126,7 @@ QLayout* TFrmMain::MakeQuickActions()
                               [this] { RunReport(HomeReport::AccountStatement); })),
              Grow(QuickAction("btnOffers", 972_tag, "local_offer", [this] { BrowseOffers(); }))},
             12);
-    return gpQuickActions = Row({Grow(pnlClients, 5), Grow(others, 6)}, 12);
+    return gpQuickActions = Row({Grow(pnlClients, 2), Grow(others, 3)}, 12);
 }
 
 QWidget* TFrmMain::MakeStatusBar()

@@ -1,0 +1,261 @@
+// A delegate's day at the main window.
+#include "Grids/QorvanStringGrid.h"
+#include "accounts/vouchers/Bond.h"
+#include "app/home/Today.h"
+#include "app/settings/AboutForm.h"
+#include "app/settings/SettingsForm.h"
+#include "app/start/LoginForm.h"
+#include "catalogue/Client.h"
+#include "support/app/HomeTest.h"
+
+#include <QFileDialog>
+#include <QTemporaryDir>
+
+using testing::HasSubstr;
+
+namespace {
+
+Ui::Answer ChooseFile(const QString& path)
+{
+    return [=](QDialog& dialog) {
+        Ui::Find<QLineEdit>(dialog, "fileNameEdit").setText(path);
+        dialog.accept();
+    };
+}
+
+class HomeJourney : public HomeTest
+{
+protected:
+    HomeJourney() { UseEnglish(); }
+
+    void WriteReceipt()
+    {
+        TBC_Bond bond(session);
+        bond.Set_acc_bonds_Variables({.Bn_Date = Today()}, Template::Receipt);
+        bond.Acc_moneymovesList.Add({.FMM_Acc_Id = app.Visit->FClient->Client_Acc_ID, .FMM_Val = -1250});
+        bond.Acc_moneymovesList.Add({.FMM_Acc_Id = Template::Cash, .FMM_Val = 1000});
+        bond.Acc_moneymovesList.Add({.FMM_Acc_Id = Template::Bank, .FMM_Val = 250});
+        bond.SaveData();
+        app.Visit->AddEvent(
+            {.eve_type = VisitEvent::Bond, .eve_orgin_id = bond.Bn_Id, .eve_orgin_type = Template::Receipt});
+    }
+
+    void RecordActivities()
+    {
+        app.Visit->AddEvent({.eve_type = VisitEvent::Activity, .eve_note = "Shelves^\"Call again\""});
+    }
+
+    void TickVisitTimer()
+    {
+        QTimerEvent tick(Home().findChild<QTimer*>("TimerVisit")->timerId());
+        QCoreApplication::sendEvent(Home().findChild<QTimer*>("TimerVisit"), &tick);
+    }
+
+    bool IsOutlined(const QString& button) { return !Ui::Find<TQVButton>(Home(), button).Borders().isNull(); }
+    int Visits() { return Db.RunSelect("select count(*) from tarvo_visits", 0); }
+
+    FixedClock clock{Today().AddMinutes(9 * 60)};
+};
+
+}  // namespace
+
+TEST_F(HomeJourney, AClosedVisitJoinsTheDayAndTheRouteMovesOn)
+{
+    const TQuery route = app.Pocket.GetDevSchedule(Today());
+    QStringList names;
+    for (const auto& stop : route)
+        names << stop["Client_Name"].AsString();
+
+    EXPECT_EQ(Caption("btnNextClient"), "Next : " + names[0]);
+    VisitNextClient();
+    EXPECT_EQ(Caption("btnClientName"), names[0]);
+    EXPECT_FALSE(Ui::Find(Home(), "btn_Clients").isEnabled());
+    WriteReceipt();
+    RecordActivities();
+    app.Visit->AddEvent({.eve_type = VisitEvent::Bill, .eve_orgin_id = 987654});
+    AnswerNextDialog(Ui::Ok());
+    Ui::Tap(Home(), "BtnCloseVisit");
+
+    EXPECT_EQ(Caption("btnNextClient"), "Next : " + names[1]);
+    EXPECT_EQ(Ui::Find<TQVPanel>(Ui::Find(Home(), "ChartVisited"), "lblFigure").Caption(),
+              QString("1/%1").arg(names.size()));
+    const auto& grid = Ui::Find<TQorvanStringGrid>(Home(), "SGrid");
+    ASSERT_EQ(grid.DataRowsCount(), 1);
+    EXPECT_TRUE(grid.GetCells(1, 0).endsWith(names[0]));
+    EXPECT_THAT(grid.GetCells(2, 0).toStdString(),
+                AllOf(HasSubstr("Amount = 1250"), HasSubstr("- Shelves\rNotes\rCall again")));
+}
+
+TEST_F(HomeJourney, TheNextClientMustBeWithinReachWhenTheSettingsAsk)
+{
+    app.Settings.CheckLocatinForVisit = true;
+    MoveTo(30, 40);
+    AnswerNextDialog(Ui::Message("before you reach the client"));
+    VisitNextClient();
+    EXPECT_EQ(Visits(), 0);
+}
+
+TEST_F(HomeJourney, AVisitThatAKilledProgramLeftOpenIsReopened)
+{
+    VisitNextClient();
+    WriteReceipt();
+    const int visit = app.Visit->FId;
+
+    Login();
+    ASSERT_FALSE(app.Visit->FOpened);
+    clock.Advance(3'605'000);
+    AnswerNextDialog(Ui::Message("still open"));
+    ShowHome();
+    EXPECT_EQ(app.Visit->FId, visit);
+    EXPECT_EQ(Caption("lblTime"), "01:00:05");
+    EXPECT_TRUE(IsOutlined("btnBond1"));
+    EXPECT_FALSE(IsOutlined("btnBond2"));
+}
+
+TEST_F(HomeJourney, AnOpenVisitStandsInTheWayOfLeaving)
+{
+    VisitNextClient();
+    for (const char* item : {"BtnLogout", "BtnAddClient", "btnBackup", "btnRestore"}) {
+        AnswerNextDialog(Ui::Message("must be closed first"));
+        TapMenu(item);
+    }
+    AnswerNextDialog(Ui::Cancel());
+    Home().close();
+    ASSERT_TRUE(Home().isVisible());
+
+    AnswerNextDialog(Ui::Ok());
+    AnswerNextDialog(Ui::Ok());
+    Ui::Tap(Home(), "BtnClose");
+    EXPECT_FALSE(Home().isVisible());
+    EXPECT_FALSE(FindUnfinishedVisit(session));
+}
+
+TEST_F(HomeJourney, OnlyAnEmptyVisitCanBeDeleted)
+{
+    VisitNextClient();
+    AnswerNextDialog(Ui::Ok());
+    Ui::Tap(Home(), "BtnDelVisit");
+    EXPECT_EQ(Visits(), 0);
+
+    VisitNextClient();
+    RecordActivities();
+    AnswerNextDialog(Ui::Message("cannot be deleted"));
+    Ui::Tap(Home(), "BtnDelVisit");
+    EXPECT_EQ(Visits(), 1);
+}
+
+TEST_F(HomeJourney, ForcedActivitiesComeBeforeTheClose)
+{
+    app.Settings.ForceSelectActivities = true;
+    VisitNextClient();
+    AnswerNextDialog(Ui::Cancel());
+    Ui::Tap(Home(), "BtnCloseVisit");
+    EXPECT_TRUE(app.Visit->FOpened);
+}
+
+TEST_F(HomeJourney, TheAlarmOfALongVisitSoundsOnce)
+{
+    app.Settings.VisitDuration = 30;
+    VisitNextClient();
+    clock.Advance(1'799'000);
+    TickVisitTimer();
+    EXPECT_EQ(Caption("lblTime"), "29:59");
+
+    clock.Advance(1000);
+    AnswerNextDialog(Ui::Message("longer than planned"));
+    TickVisitTimer();
+    TickVisitTimer();
+}
+
+TEST_F(HomeJourney, ItShowsOnlyWhatTheDeviceHas)
+{
+    Db.Execute("update tbl_pockets set papernote_types = '', foreDelway = 'N'; delete from tbl_pocket_options");
+    Login();
+    app.SetPosition({});
+    EXPECT_TRUE(Ui::Find(Home(), "lblNoPosition").isVisible());
+    for (const char* name : {"pnlPaperNotes", "BtnPaperNoteSearch", "btnNextClient", "ChartVisited", "btnActivities"})
+        EXPECT_TRUE(Ui::Find(Home(), name).isHidden()) << name;
+}
+
+TEST_F(HomeJourney, AConnectionLostWhileIdleIsOpenedAgain)
+{
+    Home();
+    Db.Execute(Sql("kill {}", session.Connection->ServerThreadId()));
+    VisitNextClient();
+    EXPECT_EQ(Visits(), 1);
+}
+
+TEST_F(HomeJourney, ABackupIsRestoredAndTheLoginStartsAgain)
+{
+    MasterDb.Execute("update company set Comp_Name = '../Odd/name'");
+    Login();
+    const QTemporaryDir folder;
+    AnswerNextDialog(Ui::Text(AdminPassword));
+    AnswerNextDialog(ChooseFile(folder.path()));
+    TapMenu("btnBackup");
+    EXPECT_EQ(Ui::ToastText(), "Done");
+    const QFileInfoList files = QDir(folder.path()).entryInfoList({"*.cfk"}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(files.size(), 1);
+
+    Db.Execute("delete from client where Client_ID = 1");
+    AnswerNextDialog(Ui::Text(DelegatePassword));
+    AnswerNextDialog(Ui::Message("password is wrong"));
+    TapMenu("btnRestore");
+
+    const QString damaged = folder.filePath("damaged.cfk");
+    ASSERT_TRUE(QFile::copy(files[0].filePath(), damaged) && QFile::resize(damaged, files[0].size() / 2));
+    AnswerNextDialog(Ui::Text(AdminPassword));
+    AnswerNextDialog(ChooseFile(damaged));
+    TapMenu("btnRestore");
+    EXPECT_EQ(Ui::ToastText(), "The restore failed");
+
+    AnswerNextDialog(Ui::Text(AdminPassword));
+    AnswerNextDialog(ChooseFile(files[0].filePath()));
+    AnswerNextDialog([](QDialog& login) {
+        Ui::Type(login, DelegatePassword);
+        Ui::Tap(login, "BtnEnter");
+    });
+    TapMenu("btnRestore");
+    EXPECT_TRUE(app.LoggedIn);
+    EXPECT_EQ(session.Connection->RunSelect("select count(*) from client where Client_ID = 1", 0), 1);
+}
+
+// With TARVO_SCREENSHOTS set, this is also how to look at them.
+TEST_F(HomeJourney, EveryScreenFitsBothOrientationsAndDirections)
+{
+    for (const int language : {0, 1})
+        for (const QSize size : {Landscape, Portrait}) {
+            const auto look = [&](QWidget& form, const QString& name) {
+                Ui::Screenshot(form, QString("%1-%2-%3").arg(name).arg(language).arg(size.width()));
+                EXPECT_EQ(form.size(), size) << name.toStdString();
+            };
+            app.SelectLanguage(language);
+            Login();
+            look(ShowHome(size), "day");
+            Ui::Tap(Home(), "BtnMenu");
+            look(Home(), "menu");
+            Ui::Tap(Home(), "btnAbout");
+            auto* about = qobject_cast<TfrmAbout*>(QApplication::activeWindow());
+            ASSERT_TRUE(about);
+            Ui::Screenshot(*about, "about");
+            Ui::Tap(*about);
+
+            VisitNextClient();
+            WriteReceipt();
+            RecordActivities();
+            Home().ShowVisitState();
+            look(Home(), "visit");
+            clock.Advance(1'200'000);
+            app.Visit->Close();
+
+            TfrmSettings settings(app);
+            Ui::Show(settings, size);
+            for (const char* tab : {"btnPublicSets", "btnBillsSetts", "btnReports"}) {
+                Ui::Tap(settings, tab);
+                look(settings, tab);
+            }
+            TfrmLogin login(app);
+            Ui::Show(login, size);
+            look(login, "login");
+        }
+}

@@ -1,0 +1,141 @@
+// From the start of the program to its main window.
+#include "app/home/MainForm.h"
+#include "app/start/CompanyForm.h"
+#include "app/start/Login.h"
+#include "app/start/LoginForm.h"
+#include "app/start/StartUp.h"
+#include "platform/ComputerInfo.h"
+#include "session/Branch.h"
+#include "support/app/AppTest.h"
+
+namespace {
+
+class StartJourney : public DemoTest
+{
+protected:
+    void Start()
+    {
+        AnswerNextDialog(Ui::Pick(1));
+        app = StartProgram(Setup);
+    }
+
+    static void Enter(QDialog& form, const QString& user, const QString& password)
+    {
+        Ui::Fill(Ui::Find<TQVEdit>(form, "edtUser"), user);
+        Ui::Fill(Ui::Find<TQVEdit>(form, "edtPassword"), password);
+        Ui::Press(form, Qt::Key_Return);
+    }
+
+    static void LogIn(QDialog& form) { Enter(form, Demo::DelegateLogin, DelegatePassword); }
+
+    std::unique_ptr<TDataModule1> app;
+};
+
+}  // namespace
+
+TEST_F(StartJourney, TheFirstStartAsksForTheLanguageAndTheNextRemembersAll)
+{
+    Start();
+    {
+        TFrmMain home(*app);
+        Ui::Show(home, Landscape);
+        AnswerNextDialog([](QDialog& splash) { splash.accept(); });
+        AnswerNextDialog([](QDialog& form) {
+            Enter(form, Demo::DelegateLogin, "wrong");
+            EXPECT_NE(Ui::Find<TQVPanel>(form, "lbl_LogMsg").Caption(), "");
+            LogIn(form);
+        });
+        home.Start();
+        EXPECT_TRUE(app->LoggedIn);
+        EXPECT_EQ(Ui::Find<TQVPanel>(home, "Lbl_Company").Caption(), "Test company : Sami Al Hassan");
+        EXPECT_TRUE(Ui::Find(home, "btn_Clients").isVisible());
+        Ui::Tap(home, "BtnClose");
+        EXPECT_FALSE(home.isVisible());
+    }
+
+    app.reset();
+    app = StartProgram(Setup);
+    EXPECT_FALSE(app->IsRightToLeft());
+    AnswerNextDialog([](QDialog& form) {
+        Ui::Type(form, DelegatePassword);
+        Ui::Tap(form, "BtnEnter");
+    });
+    EXPECT_TRUE(TfrmLogin(*app).ShowModal());
+}
+
+TEST_F(StartJourney, WithoutALoginTheProgramEnds)
+{
+    AnswerNextDialog(Ui::Cancel());
+    EXPECT_FALSE(StartProgram(Setup));
+
+    Start();
+    TFrmMain home(*app);
+    Ui::Show(home, Landscape);
+    AnswerNextDialog([](QDialog& form) { Ui::Tap(form, "BtnClose"); });
+    home.ShowLogin();
+    EXPECT_FALSE(home.isVisible());
+}
+
+TEST_F(StartJourney, AServerThatDoesNotAnswerIsReplacedByATypedOne)
+{
+    AppSettings stored;
+    stored.ServerName = "127.0.0.2";
+    stored.LanguageId = 1;
+    stored.CompId = stored.BranchId = 5;
+    stored.SaveSettings();
+
+    ExpectDatabaseError("127.0.0.2");
+    AnswerNextDialog(Ui::Message("127.0.0.2"));
+    if (const QStringList neighbours = ListNetworkComputers(); !neighbours.isEmpty())
+        AnswerNextDialog(Ui::Pick("Another server ..."));
+    AnswerNextDialog(Ui::Text("127.0.0.1"));
+    app = StartProgram(Setup);
+    ASSERT_TRUE(app);
+    EXPECT_EQ(app->Settings.ServerName, "127.0.0.1");
+    EXPECT_EQ(app->Settings.CompId, -1);
+}
+
+TEST_F(StartJourney, OnlyADelegateOnARegisteredDeviceGetsIn)
+{
+    Db.Execute("update tbl_pockets set pocket_id = 'another computer'");
+    Start();
+    AnswerNextDialog([&](QDialog& form) {
+        AnswerNextDialog(Ui::Message("not linked to a delegate"));
+        Enter(form, AdminName, AdminPassword);
+        ASSERT_TRUE(form.isVisible());
+        AnswerNextDialog(Ui::Message("not registered"));
+        LogIn(form);
+    });
+    EXPECT_FALSE(TfrmLogin(*app).ShowModal());
+    EXPECT_FALSE(app->LoggedIn);
+}
+
+TEST_F(StartJourney, ACompanyWithBranchesAsksForOne)
+{
+    const int north = company.AddBranch({.Name = "North"});
+    Start();
+    TfrmLogin form(*app);
+    AnswerNextDialog(Ui::Pick(1));
+    Ui::Show(form, Landscape);
+    EXPECT_EQ(Ui::Find<TQVButton>(form, "BtnCompany").Caption(), "Test company\rNorth");
+    LogIn(form);
+    EXPECT_EQ(app->Session.Branch->br_id, north);
+}
+
+TEST_F(StartJourney, ANewCompanyHasItsAdministratorAndNoDelegates)
+{
+    Start();
+    AnswerNextDialog([&](QDialog& form) {
+        Ui::Fill(Ui::Find<TQVEdit>(form, "edtName"), "New company");
+        Ui::Fill(Ui::Find<TQVEdit>(form, "edtUserName"), "boss");
+        AnswerNextDialog(Ui::Message("password"));
+        Ui::Tap(form, "btnOk");
+        Ui::Type(form, "1357");
+        Ui::Screenshot(form, "company");
+        Ui::Tap(form, "btnOk");
+    });
+    ASSERT_TRUE(OpenCompany(*app, CreateCompanyDialog(*app)));
+    EXPECT_EQ(ListCompanies(*app).size(), 2);
+    EXPECT_FALSE(HasDelegates(*app));
+    EXPECT_EQ(LoginUser(*app, "boss", "1357").Outcome, LoginOutcome::NotADelegate);
+}
