@@ -3,6 +3,7 @@
 #include "Grids/QorvanStringGrid.h"
 #include "app/shared/Keyboard.h"
 #include "app/start/Application.h"
+#include "app/visits/Tracking.h"
 #include "core/QorvanApp.h"
 #include "platform/ComputerInfo.h"
 #include "session/Languages.h"
@@ -35,7 +36,7 @@ HostCallbacks TouchDialogs()
 
 }  // namespace
 
-TDataModule1::TDataModule1(const SessionSetup& setup) : Session(setup)
+TDataModule1::TDataModule1(const SessionSetup& setup) : Session(setup), Tracking(std::make_unique<GpsTracking>(*this))
 {
     if (!Session.Languages)
         throw Exception("There is no language file in " + Session.ApplicationFilesDir());

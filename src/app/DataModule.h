@@ -9,6 +9,7 @@
 
 #include <QObject>
 
+class GpsTracking;
 class TBC_DelegateVisit;
 
 // Decimal degrees as texts, the way a client's card stores them; empty until the first fix.
@@ -53,6 +54,7 @@ public:
     QString Activities;         // a comma list
     QString NotSellingReasons;  // likewise
     std::shared_ptr<TBC_DelegateVisit> Visit;
+    std::unique_ptr<GpsTracking> Tracking;  // there from the start
 
 signals:
     void PositionChanged();

@@ -61,6 +61,10 @@ const std::vector<Key> PublicKeys = {
     {"_ForceSelectActivities", &AppSettings::ForceSelectActivities},
     {"_OpenVisitByBarcode", &AppSettings::OpenVisitByBarcode},
     {"_ClientsSearchDistance", &AppSettings::ClientsSearchDistance, Apart},
+    {"PositionSource", &AppSettings::PositionSource, Apart},
+    {"TrackingServer", &AppSettings::TrackingServer, Apart},
+    {"MapServer", &AppSettings::MapServer, Apart},
+    {"MapScript", &AppSettings::MapScript, Apart},
 };
 
 constexpr BillColumnSetting BillColumns[] = {

@@ -58,6 +58,12 @@ struct ComputerSettings
 
     QString RepServer = "127.0.0.1";
     QString ReportsOnline;  // the numbers of the reports that run on the report server, as a comma list
+
+    // Of the installation; the program only reads them.
+    QString PositionSource;  // as for PositionSensor
+    QString TrackingServer;  // "host" or "host:port"
+    QString MapServer;       // "https://host:port" of the agent map; empty is port 9002 of the tracking server
+    QString MapScript;       // the address of the map frame's script library; empty switches that view off
 };
 
 struct UserSettings

@@ -85,7 +85,7 @@ QColor GridPainter::Marked(QColor ground, const TQorvanGridRow& row, bool select
     if (!FLive)
         return ground;
     const GridColors& colors = FGrid.Colors();
-    if (row.Row() == FGrid.Row())
+    if (row.Row() == FGrid.Row() && colors.FoucsedRow.isValid())
         ground = colors.FoucsedRow;
     if (selected)
         ground = Look::Mix(ground, colors.Accent, 0.25);

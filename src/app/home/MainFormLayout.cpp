@@ -9,6 +9,7 @@
 #include "app/settings/SettingsForm.h"
 #include "app/shared/Figures.h"
 #include "app/shared/Keyboard.h"
+#include "app/visits/Tracking.h"
 #include "catalogue/stock/StorFunctions.h"
 #include "core/QorvanGlobalProcs.h"
 #include "platform/Desktop.h"
@@ -77,8 +78,9 @@ TQVToolBar* TFrmMain::MakeToolBar()
     connect(ToolBar->AddLeadingButton("BtnMenu", "menu"), &TQVButton::OnClick, this, [this] { sv_SideMenu->Toggle(); });
     btnTracking = add("btnTracking", "sync_problem", [this] {
         btnTracking->hide();
-        // TODO(app/visits): InitGpsTracking; and show this button whenever the tracking is not active.
+        FApp.Tracking->InitGpsTracking();
     });
+    connect(FApp.Tracking.get(), &GpsTracking::ActiveChanged, btnTracking, &QWidget::setHidden);
     btnTracking->hide();
     btnLocationStatus = add("btnLocationStatus", {}, [this] {
         const DevicePosition& position = FApp.Position();

@@ -3,6 +3,7 @@
 #include "Grids/QorvanStringGrid.h"
 #include "app/DataModule.h"
 #include "app/visits/DelegateVisit.h"
+#include "app/visits/Tracking.h"
 #include "catalogue/stock/StorFunctions.h"
 #include "platform/ComputerInfo.h"
 #include "server/sync/Ptp.h"
@@ -42,7 +43,7 @@ bool LoadDevice(TDataModule1& app)
     app.Activities = options.get_pocketoptions(ActivitiesOption, {});
     app.NotSellingReasons = options.get_pocketoptions(PocketOption::NoSaleReasons, {});
     app.Visit->FDev_Id = app.Pocket.Id;
-    // TODO(app/visits): start the tracking and the source of positions.
+    app.Tracking->Start();
     return true;
 }
 

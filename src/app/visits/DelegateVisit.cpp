@@ -33,7 +33,7 @@ std::optional<ClientAccount> ChooseAccount(Tu_session& session, int clientId)
 {
     const QList<ClientAccount> accounts = AccountsOf(session, clientId);
     if (accounts.isEmpty()) {
-        ShowErrorDialog("لا يوجد نظام تعامل للعميل");
+        ShowErrorDialog(session.Text(9950_tag));
         return std::nullopt;
     }
     QStringList names;

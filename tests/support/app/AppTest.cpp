@@ -5,6 +5,7 @@
 DemoTest::DemoTest() : Setup(FreshSessionSetup()), company(Db)
 {
     QFile::remove(AppSettings::GetSettingsFileName());
+    qputenv("TARVO_POSITION", "none");
     Demo::Fill(Db, DelegatePassword);
 }
 
