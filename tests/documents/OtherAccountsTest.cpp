@@ -67,6 +67,7 @@ TEST_F(OtherAccounts, AVouchersRowsArePairedAndMerged)
     Post(ExtraLink::KeepsCost, Creditors, -7, Freight);
     Post(ExtraLink::ChangesCost, DiscountAllowed, 6);
     Post(0, Template::Sales, -100);
+    Post(ExtraLink::Rounding, DiscountAllowed, 0.5);
     Load(5);
 
     ASSERT_EQ(postings.Count(), 2);
@@ -76,6 +77,7 @@ TEST_F(OtherAccounts, AVouchersRowsArePairedAndMerged)
     EXPECT_EQ(postings.GetItem(1).MM_Date(), DateTime::FromDate(2024, 3, 1));
     EXPECT_FALSE(postings.GetItem(1).ChangeCost());
     EXPECT_EQ(postings.Total(), 10);
+    EXPECT_EQ(bill.BillRoundVal(), -0.5);
 }
 
 TEST_F(OtherAccounts, SideRowsOfABillThatWentTheOtherWayChangeSides)
