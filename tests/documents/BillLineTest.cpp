@@ -113,7 +113,9 @@ TEST_F(BillLine, AnotherUnitKeepsTheCountAndTakesItsOwnPrice)
 
 TEST_F(BillLine, AFormulaOwnsTheQuantity)
 {
-    const auto element = [](const char* name) { return TQorvanEquationVariable{.VarType = svtElement, .VarName = name}; };
+    const auto element = [](const char* name) {
+        return TQorvanEquationVariable{.VarType = svtElement, .VarName = name};
+    };
     const QString area = TQorvanEquation::EquationToString({element("Amount"),
                                                             {.VarType = svtEqual},
                                                             element("m_length"),
@@ -217,9 +219,10 @@ TEST_F(Recipe, ComponentsFollowTheQuantityAndTheGift)
 
 TEST_F(Recipe, AnswersAndModifiersRaiseThePriceAndLiveInTheNote)
 {
-    const int answer = company.Insert(
-        "select_question_det",
-        Sql("sq_id = 1, sqd_mat_ID = {}, sqd_unit_id = {}, sqd_MatQuant = 1, sqd_pricechange = 2", bread.Id, bread.Unit()));
+    const int answer =
+        company.Insert("select_question_det",
+                       Sql("sq_id = 1, sqd_mat_ID = {}, sqd_unit_id = {}, sqd_MatQuant = 1, sqd_pricechange = 2",
+                           bread.Id, bread.Unit()));
     company.Insert("select_question_mats", Sql("sq_id = 1, sqm_mat_type = 1, sqm_mat_ID = {}", meal.Id));
     const int offered = company.Insert("modifiertemplate", "modifiertemplate_name = 'Extras'");
     const int group = company.Insert("modifiergroup", Sql("modifiergroup_template_id = {}", offered));
@@ -334,8 +337,8 @@ TEST_F(LineStock, PostingMovesTheBalancesAndTheAverage)
                     .BType_iO = 1,
                     .effect_avg = true}),
               25);
-    EXPECT_EQ(post({.Amount = 5, .Mat_Gift = 1, .Store_From_ID = ledger.Main, .Store_To_ID = ledger.Van, .BType_iO = -1}),
-              5);
+    EXPECT_EQ(
+        post({.Amount = 5, .Mat_Gift = 1, .Store_From_ID = ledger.Main, .Store_To_ID = ledger.Van, .BType_iO = -1}), 5);
     post({.Amount = 2, .Store_To_ID = ledger.Van, .costprice = 9, .BType_iO = 1, .WorkasResturn = true});
     EXPECT_EQ(company.Stock(ledger.Oil, ledger.Main), 14);
     EXPECT_EQ(company.Stock(ledger.Oil, ledger.Van), 8);
@@ -352,7 +355,8 @@ TEST_F(LineStock, StoredLinesLoadAsTheyAreOrForAnotherBill)
     const int parent = Db.RunSelect("select max(Bill_Detail_ID) from bill_detail", 0);
     ledger.Post({.Type = Template::SalesBill, .Quantity = 3, .Price = 11, .Bill = stored});
     ledger.Post({.Type = Template::SalesBill, .Quantity = 5, .Bill = stored, .Set = Sql("Process_Id = {}", parent)});
-    const TQuery header = Db.Query(Sql("select * from bill join bill_type on BType_ID = Bill_Type_ID where Bill_ID = {}", stored));
+    const TQuery header =
+        Db.Query(Sql("select * from bill join bill_type on BType_ID = Bill_Type_ID where Bill_ID = {}", stored));
     const auto load = [&](LineLoading loading) {
         Lines().Clear();
         Lines().LoadBillDetails(stored, header, loading);

@@ -21,7 +21,8 @@ protected:
     }
     void FreeUnits(int required, int free, const Sql& more = "discountper = 0")
     {
-        Offer(Sql("quan_discount = 'Y', pcd_setgift = 'Y', mat_count = {}, discountval = {}, {}", required, free, more));
+        Offer(
+            Sql("quan_discount = 'Y', pcd_setgift = 'Y', mat_count = {}, discountval = {}, {}", required, free, more));
     }
 
     // Quantity, gift and discount of each line; checking the offers again must change none of them.
@@ -143,7 +144,8 @@ TEST_F(GroupOffer, LimitsForTheBillAndForTheClient)
     EXPECT_EQ(Result(), (Figures{{4, 1, 0}}));
 
     Db.Execute("update pos_offers set poffer_notRepdaycount = 7");
-    const int earlier = company.Insert("bill", Sql("Client_ID = {}, Movement_Date = curdate() - interval 3 day", client.Id));
+    const int earlier =
+        company.Insert("bill", Sql("Client_ID = {}, Movement_Date = curdate() - interval 3 day", client.Id));
     company.Insert("bill_detail", Sql("Bill_ID = {}, bd_pofferid = {}", earlier, offer));
     bill->ReLoadOffers();
     EXPECT_EQ(Result(), (Figures{{5, 0, 0}}));
@@ -164,7 +166,9 @@ TEST_F(GroupOffer, AnEditAsksNothingAboutTheOtherLines)
     Line& line = Add(tea, 1, 10);
     bill->EnableWarnings = true;
     const auto statementsOfAnEdit = [&] {
-        const auto count = [&] { return session.Connection->Query("show session status like 'Questions'")[1].AsInteger(); };
+        const auto count = [&] {
+            return session.Connection->Query("show session status like 'Questions'")[1].AsInteger();
+        };
         const int before = count();
         line.SetUnitAmount(line.UnitTotalAmount() + 3);
         line.SetPrice(line.Price() + 1);
