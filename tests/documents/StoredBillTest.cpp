@@ -50,7 +50,8 @@ TEST_F(StoredBill, ABillMadeFromOthersKeepsItsOwnIdentity)
         {.Set = Sql("btype_refbills = {}, BType_refmultiref = 'Y'", IdList{orders}.ToQuotedText())});
     LoginAsAdmin();
     company.NewPurchase(0, {{oil, 100, 10}})->SaveData();
-    auto first = company.NewBill(orders, client, {{oil, 3, 20}}), second = company.NewBill(orders, client, {{oil, 2, 25}});
+    auto first = company.NewBill(orders, client, {{oil, 3, 20}}),
+         second = company.NewBill(orders, client, {{oil, 2, 25}});
     ASSERT_TRUE(first->SaveData() && second->SaveData());
 
     auto delivery = company.NewBill(deliveries, 0);
@@ -65,7 +66,8 @@ TEST_F(StoredBill, ABillMadeFromOthersKeepsItsOwnIdentity)
 
     auto typedIn = company.NewBill(deliveries, client, {{oil, 5, 20}});
     ASSERT_TRUE(typedIn->FindMaterialRefList());
-    EXPECT_THAT(typedIn->BillOriginList->BillOriginList, testing::UnorderedElementsAre(first->bill_id, second->bill_id));
+    EXPECT_THAT(typedIn->BillOriginList->BillOriginList,
+                testing::UnorderedElementsAre(first->bill_id, second->bill_id));
     ASSERT_TRUE(typedIn->SaveData());
     ASSERT_EQ(first->GetSubBillsList().Bills.size(), 1);
     EXPECT_EQ(first->GetSubBillsList().Bills[0].bill_id, typedIn->bill_id);
