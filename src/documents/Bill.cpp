@@ -1,4 +1,5 @@
 #include "documents/header/BillParts.h"
+#include "server/EditingList.h"
 
 #include <QScopeGuard>
 
@@ -31,7 +32,8 @@ TBC_bill::TBC_bill(Tu_session& session, int BType_ID, const BillSetup& setup)
 TBC_bill::~TBC_bill()
 {
     FEnabelEvent = false;
-    // TODO(server): release the edit lock
+    if (LockOnEdit)
+        FSession.EditingList->Delete(LockedRecord::Bill, this);
 }
 
 void TBC_bill::LoadBillType(int id)
@@ -229,7 +231,10 @@ void TBC_bill::SetEditMode(bool editing)
 {
     if (editing == FEditMode)
         return;
-    // TODO(server): take or release the edit lock
+    if (LockOnEdit && editing)
+        FSession.EditingList->Add(LockedRecord::Bill, bill_uuid, this);
+    else if (LockOnEdit)
+        FSession.EditingList->Delete(LockedRecord::Bill, this);
     FEditMode = editing;
 }
 
