@@ -6,6 +6,7 @@
 #include "app/settings/SettingsForm.h"
 #include "app/start/LoginForm.h"
 #include "catalogue/Client.h"
+#include "support/Bills.h"
 #include "support/app/HomeTest.h"
 
 #include <QFileDialog>
@@ -64,7 +65,7 @@ TEST_F(HomeJourney, AClosedVisitJoinsTheDayAndTheRouteMovesOn)
     const TQuery route = app.Pocket.GetDevSchedule(Today());
     QStringList names;
     for (const auto& stop : route)
-        names << stop["Client_Name"].AsString();
+        names << TBC_Client(session, stop["Client_ID"].AsInteger()).Client_Name;
 
     EXPECT_EQ(Caption("btnNextClient"), "Next : " + names[0]);
     VisitNextClient();
@@ -84,6 +85,21 @@ TEST_F(HomeJourney, AClosedVisitJoinsTheDayAndTheRouteMovesOn)
     EXPECT_TRUE(grid.GetCells(1, 0).endsWith(names[0]));
     EXPECT_THAT(grid.GetCells(2, 0).toStdString(),
                 AllOf(HasSubstr("Amount = 1250"), HasSubstr("- Shelves\rNotes\rCall again")));
+}
+
+TEST_F(HomeJourney, TheDayTellsTheTotalOfABillAndTheValueOfAPaperNote)
+{
+    VisitNextClient();
+    const auto bill = company.NewPurchase(0, {{company.AddMaterial(), 3, 12.50}});
+    bill->SaveData();
+    app.Visit->AddEvent({.eve_type = VisitEvent::Bill, .eve_orgin_id = bill->bill_id});
+    const int paper = Db.Insert(Sql("insert into paper_note set pn_type = {}, pn_value = 700", Template::Cheque));
+    app.Visit->AddEvent({.eve_type = VisitEvent::PaperNote, .eve_orgin_id = paper, .eve_orgin_type = Template::Cheque});
+
+    EXPECT_THAT(VisitEventsText(session, app.Visit->FId).toStdString(),
+                AllOf(HasSubstr("Total = 37.5"), HasSubstr("Cheque : Amount = 700")));
+    Home().ShowVisitState();
+    EXPECT_EQ(Caption("btnPaperNote1"), "Cheque (1)");
 }
 
 TEST_F(HomeJourney, TheNextClientMustBeWithinReachWhenTheSettingsAsk)

@@ -11,6 +11,7 @@ DemoTest::DemoTest() : Setup(FreshSessionSetup()), company(Db)
 
 AppTest::AppTest() : app(Setup)
 {
+    company.Session = &session;
     app.SelectLanguage(0);
     Login();
     MoveTo(Demo::Latitude, Demo::Longitude);
