@@ -1,0 +1,22 @@
+// The door to the bill editor, on which a sale, a return, an order or any other bill is written or looked at.
+#pragma once
+
+class TDataModule1;
+
+struct BillRequest
+{
+    int BillId = 0;  // 0 for a new bill
+    int TypeId = 0;  // of a new bill; a stored one has its own
+    bool ForVisit = false;
+    bool ViewOnly = false;
+    bool OrderForCar = false;  // goods to load, without prices or offers
+};
+
+struct BillOutcome
+{
+    bool Saved = false;  // saved, printed or deleted
+    int BillId = 0;      // 0 after a delete
+};
+
+// Raises 1403 for a bill that printing has locked against editing.
+BillOutcome ShowBillEditor(TDataModule1& app, const BillRequest& request);
