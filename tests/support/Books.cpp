@@ -71,6 +71,7 @@ QList<Rule> Rules()
             join currency as own on own.Cur_id = pn_curid
             having abs(pn_remainVal - expected) > 0.005)"},
 
+        // Under manufacturing, which the stored value 1 turns off, the components of a recipe are not posted.
         {"stock balance differs from the bill lines",
          R"(select material, store, sum(held) as balance, sum(moved) as lines_moved
             from (select mat_id as material, storage_id as store, mat_amount as held,
@@ -79,7 +80,9 @@ QList<Rule> Rules()
                   union all
                   select Process_Material_ID, Storage_ID, 0,
                          (Amount + Mat_Gift) * ((Storage_ID = Store_To_ID) - (Storage_ID = Store_From_ID))
-                  from bill_detail join storage on Storage_ID in (Store_From_ID, Store_To_ID)) as both_sides
+                  from bill_detail join storage on Storage_ID in (Store_From_ID, Store_To_ID)
+                  where Process_Id = 0
+                     or exists (select 1 from a_options where OP_Var = 'DEF_HASManf' and OP_Value = '1')) as both_sides
             group by material, store
             having abs(balance - lines_moved) > 1e-6)"},
 

@@ -161,15 +161,16 @@ TEST_F(BillRules, ReconciliationGoesOnlyWhenEverythingElseHasPassed)
     const auto back = From(SalesReturnBill, *sale);
     ASSERT_TRUE(back->SaveData());
 
-    Answers = {true};
+    // First about the settlement by the return, then about the reconciliation.
+    Answers = {true, true};
     EXPECT_REFUSED(sale->DelBill(), 1364);
     Line(*sale, 0).SetUnitAmount(0);
-    Answers = {true};
+    Answers = {true, true};
     EXPECT_REFUSED(sale->SaveData(), 1341);
     EXPECT_TRUE(reconciled());
 
     Line(*sale, 0).SetUnitAmount(3);
-    Answers = {true};
+    Answers = {true, true};
     EXPECT_TRUE(sale->SaveData());
     EXPECT_FALSE(reconciled());
 }

@@ -1,3 +1,4 @@
+#include "accounts/papers/PaperNote.h"
 #include "support/SavedBillTest.h"
 
 using namespace Template;
@@ -88,7 +89,7 @@ TEST_F(BillSave, BothDiscountsAndAddedVat)
 TEST_F(BillSave, IncludedVat)
 {
     SetOption("EnableVat", 1);
-    const int type = company.AddBillType({.Set = "btype_usevat = 1, btype_usettc = 1"});
+    const int type = company.AddBillType({.Set = "btype_usevat = 0, btype_usettc = 1"});
     const auto tea = company.AddMaterial({.VatPercent = 10});
     LoginAsAdmin();
     const QStringList before = Snapshot();
@@ -213,6 +214,8 @@ TEST_F(BillSave, ReturnSettlesItsOriginAndCannotExceedIt)
     EXPECT_THAT(Postings(*back), UnorderedElementsAre(Debit(SalesReturns, 48), Credit(client, 48)));
     EXPECT_THAT(Db.RunSelect("select sum(br_value) from bond_relations", 0.0L), IsAmount(48));
     EXPECT_THAT(Line(*From(SalesReturnBill, *sale), 0).Amount(), IsAmount(6));
+    // Each of the three would undo the settlement.
+    Answers = {true, true, true};
     EXPECT_REFUSED(sale->DelBill(), 1364);
     ExpectReversible(*back, before);
 }
@@ -417,4 +420,137 @@ TEST_F(BillSave, EqualLinesAreMerged)
 
     EXPECT_EQ(company.Count("bill_detail"), 3);
     EXPECT_THAT(company.Balance(Cash), IsAmount(55));
+}
+
+TEST_F(BillSave, FreightRoundingAndBoxes)
+{
+    const auto juice = company.AddMaterial({.Units = {{"Box", 12}}});
+    const int type = company.AddBillType(
+        {.Like = PurchaseBill, .Set = "BillRounding = 'Y', RoundTonearest = 'Y', BillRoundValue = 1"});
+    LoginAsAdmin();
+    const QStringList before = Snapshot();
+    const auto bill = company.NewBill(type, supplier, {{.Material = juice, .Quantity = 5, .Price = 24.04, .Unit = 1}});
+    bill->OtherAccountsList->Add({.AccId = Rent, .Madean = 30, .RAccid = Bank});
+    ASSERT_TRUE(bill->SaveData());
+
+    EXPECT_EQ(company.Stock(juice), 60);
+    EXPECT_THAT(Postings(*bill),
+                UnorderedElementsAre(Credit(supplier, 120), Debit(Purchases, 120.2), Credit(DiscountReceived, 0.2),
+                                     Debit(Rent, 30), Credit(Bank, 30)));
+    ExpectReversible(*bill, before);
+}
+
+TEST_F(BillSave, SaleDrawsOnTheEarliestBatches)
+{
+    const auto milk = company.AddMaterial({.Set = "Material_Expired_Date = 'Y'"});
+    const DateTime soon = Now().Date().AddDays(100), later = soon.AddDays(100);
+    Save(PurchaseBill, supplier,
+         {{.Material = milk, .Quantity = 10, .Price = 2, .Expiry = later},
+          {.Material = milk, .Quantity = 4, .Price = 2, .Expiry = soon}});
+    const QStringList before = Snapshot();
+    const auto bill = Save(SalesBill, client, {{milk, 12, 3}});
+
+    const auto sold = [&](DateTime batch) {
+        return Db.RunSelect(Sql("select sum(Amount) from bill_detail where Bill_ID = {} and Expire_Date = {}",
+                                bill->bill_id, DateToSql(batch)),
+                            0);
+    };
+    EXPECT_EQ(sold(soon), 4);
+    EXPECT_EQ(sold(later), 8);
+    EXPECT_THAT(From(SalesReturnBill, *bill)->BillTotal(), IsAmount(36));
+    ExpectReversible(*bill, before);
+}
+
+TEST_F(BillSave, DiscountBillFollowsItsBill)
+{
+    const int discounts = company.AddBillType({.Like = SalesReturnBill, .Set = "BType_Has_Store = 0"});
+    const int type =
+        company.AddBillType({.Set = Sql("BType_workasdiscountbill = 'Y', BType_discountbilltypeid = {}", discounts)});
+    LoginAsAdmin();
+    const QStringList before = Snapshot();
+    const auto bill = Save(type, client, {{oil, 2, 12}});
+    Line(*bill, 0).SetUnitAmount(3);
+    ASSERT_TRUE(bill->SaveData());
+
+    EXPECT_EQ(company.Count("bill"), 2);
+    EXPECT_EQ(company.Count("bill", Sql("Bill_Orgin = 12 and Bill_Type_ID = {} and Total = 36", discounts)), 1);
+    ASSERT_TRUE(bill->DelBill());
+    EXPECT_EQ(ChangesSince(before), "");
+}
+
+TEST_F(BillSave, DeliveryOfACustomerOrderLeavesTheRestReserved)
+{
+    BuyStock();
+    const int reserved = company.AddStore();
+    const int type =
+        company.Insert("or_type", Sql("Ortype_IO = 1, or_useres = 'Y', or_resstorid = {}, or_resbilltypeid = {}",
+                                      reserved, TransferBill));
+    const int order = company.Insert(
+        "cust_or", Sql("Order_Type = {}, Client_accid = {}, Movement_Date = curdate()", type, client.AccountLink));
+    company.Insert("or_detail", Sql("Or_ID = {}, Process_Material_ID = {}, Unit_ID = {}, Amount = 10, Price = 12",
+                                    order, oil.Id, oil.Unit()));
+    const auto bill = company.NewSale(client, {{oil, 4, 12}});
+    bill->Bill_Orgin = BillOrigin::CustomerOrder;
+    bill->Bill_OrginId = order;
+    ASSERT_TRUE(bill->SaveData());
+    EXPECT_EQ(company.Stock(oil, reserved), 6);
+
+    ASSERT_TRUE(bill->DelBill());
+    EXPECT_EQ(company.Stock(oil, reserved), 10);
+}
+
+TEST_F(BillSave, GroupOfferGivesTheCheapestAway)
+{
+    BuyStock();
+    const int offer = company.Insert("pos_offers", "poffer_name = 'Spring'");
+    for (const int material : {oil.Id, rice.Id})
+        company.Insert("mat_group_det", Sql("mg_ID = 7, mat_ID = {}", material));
+    company.Insert("pos_conditiondiscount", Sql("pcd_poffer_id = {}, rec_type = 1, mg_ID = 7, quan_discount = 'Y', "
+                                                "pcd_setgift = 'Y', mat_count = 2, discountval = 1",
+                                                offer));
+    const int type = company.AddBillType({.Set = "BType_AppliePOsDiscount = 'Y'"});
+    LoginAsAdmin();
+    session.Options->ThereGroupPosConditionDiscount = true;
+    const QStringList before = Snapshot();
+    const auto bill = Save(type, client, {{oil, 2, 12}, {rice, 1, 8}});
+
+    EXPECT_THAT(company.Balance(client.Account), IsAmount(24));
+    EXPECT_EQ(company.Stock(rice), 49);
+    ExpectReversible(*bill, before);
+}
+
+TEST_F(BillSave, RecipeTakesItsComponentsOutOfTheStock)
+{
+    BuyStock();
+    const auto meal = company.AddMaterial({.Set = "is_pr = 'Y'"});
+    company.Insert("process_details", Sql("Process_ID = {}, Material_Id = {}, Material_Unit_ID = {}, "
+                                          "Material_Ammount = 0.5",
+                                          meal.Id, rice.Id, rice.Unit()));
+    SetOption("DEF_HASManf", 1);  // turns manufacturing off
+    SetOption("PreventNegSell", 1);
+    EXPECT_REFUSED(company.NewSale(client, {{meal, 101, 20}})->SaveData(), 1345);
+    const QStringList before = Snapshot();
+    const auto bill = Save(SalesBill, client, {{meal, 4, 20}});
+
+    EXPECT_EQ(company.Stock(rice), 48);
+    EXPECT_THAT(Postings(*bill), UnorderedElementsAre(Debit(client, 80), Credit(Sales, 80)));
+    ExpectReversible(*bill, before);
+}
+
+TEST_F(BillSave, PaymentWithAGiftVoucherIsBookedOnThatNoteAndOnlyOnce)
+{
+    company.Insert("paper_note",
+                   Sql("pn_number = 'G-1', pn_type = {}, pn_InOut = {}, pn_value = 80, pn_remainVal = 80, "
+                       "pn_curid = 1, pn_curEqual = 1, pn_fto_accid = {}",
+                       Cheque, PaperNoteRecord::Paid, NotesPayable));
+    const auto bill = company.NewSale(client, {{oil, 10, 12}});
+    bill->banklpayinfo->AddRecord(
+        {.pay_typeid = -1, .pay_type = PaymentKind::PaperNote, .CardSn = "G-1", .PayVal = 50});
+    EXPECT_THROW(bill->SaveData({.AlsoWrite = [] { throw Exception("The disk is full"); }}), Exception);
+    EXPECT_EQ(bill->Payment_Val(), 50);
+    ASSERT_TRUE(bill->SaveData());
+
+    EXPECT_EQ(bill->Payment_Val(), 0);
+    EXPECT_THAT(company.Balance(client.Account), IsAmount(70));
+    EXPECT_THAT(Db.RunSelect("select pn_remainVal from paper_note", 0.0L), IsAmount(30));
 }
