@@ -5,9 +5,7 @@
 #include "session/writers/PaymentConditions.h"
 #include "session/writers/VoucherDeletes.h"
 #include "support/VoucherTest.h"
-
-#include <sys/wait.h>
-#include <unistd.h>
+#include "support/core/ChildProcess.h"
 
 using namespace Template;
 using testing::ElementsAre;
@@ -240,35 +238,25 @@ TEST_F(Bond, RenumberingFollowsTheDates)
     EXPECT_EQ(Column("Bn_Origin").last(), 1);
 }
 
+constexpr int Processes = 4, Receipts = 10;
+
+const ChildWork SaveReceipts("save-receipts", [](const QStringList& account) {
+    Tu_session own({.AppDir = ProgramFolder()});
+    own.ConnectToCompany(SessionTest::CompanyId);
+    own.authenticate(SessionTest::AdminName, SessionTest::AdminPassword);
+    for (int count = 0; count < Receipts; ++count) {
+        TBC_Bond receipt(own);
+        receipt.Clear();
+        receipt.SetBond_Type_ID(Receipt);
+        receipt.Acc_moneymovesList.Add({account[0].toInt(), -1});
+        receipt.Acc_moneymovesList.Add({Cash, 1});
+        receipt.SaveData();
+    }
+});
+
 TEST_F(Bond, ProcessesThatSaveAtOnceNeverShareANumber)
 {
-    constexpr int Processes = 4, Receipts = 10;
-    const auto saveReceipts = [&] {
-        Tu_session own({.AppDir = ProgramFolder()});
-        own.ConnectToCompany(CompanyId);
-        own.authenticate(AdminName, AdminPassword);
-        for (int count = 0; count < Receipts; ++count) {
-            TBC_Bond receipt(own);
-            receipt.Clear();
-            receipt.SetBond_Type_ID(Receipt);
-            receipt.Acc_moneymovesList.Add({client.Account, -1});
-            receipt.Acc_moneymovesList.Add({Cash, 1});
-            receipt.SaveData();
-        }
-    };
-    QList<pid_t> children;
-    while (children.size() < Processes) {
-        if (children.emplace_back(fork()) != 0)
-            continue;
-        try {
-            saveReceipts();
-        } catch (const std::exception& error) {
-            qWarning("%s", error.what());
-        }
-        _exit(0);
-    }
-    for (const pid_t child : children)
-        waitpid(child, nullptr, 0);
+    SaveReceipts.RunAtOnce(Processes, {QString::number(client.Account)});
 
     EXPECT_EQ(Db.RunSelect("select count(distinct Bn_Origin) from acc_bonds", 0), Processes * Receipts);
     EXPECT_THAT(company.Balance(Cash), IsAmount(Processes * Receipts));

@@ -1,6 +1,7 @@
 #include "support/core/TestProcess.h"
 
 #include "support/DatabaseTest.h"
+#include "support/core/ChildProcess.h"
 
 #include <QCoreApplication>
 #include <QStorageInfo>
@@ -38,6 +39,12 @@ QString SourceFolder()
 
 int RunTestProcess(int argc, char** argv, const std::function<std::shared_ptr<void>()>& makeApplication)
 {
+    if (ChildWork::IsChild()) {
+        Scratch = qEnvironmentVariable("TARVO_HOME");
+        const auto application = makeApplication();
+        return ChildWork::RunChild();
+    }
+
     const QTemporaryDir scratch(ScratchPattern());
     Scratch = scratch.path();
     qputenv("TARVO_HOME", Scratch.toUtf8());
