@@ -1,8 +1,10 @@
 // tarvo-server [--private]: the application, report and tracking server (docs/server.md). It prints one line when it is
 // ready. With --private it serves this computer on free ports, gives passwords to the accounts that have none, enters
 // both in the settings, and ends with the process that started it.
+#include "AgentMapServer.h"
 #include "Listener.h"
 
+#include "core/GpsAccounts.h"
 #include "core/IniOption.h"
 #include "platform/Descriptors.h"
 #include "platform/FileLock.h"
@@ -75,6 +77,11 @@ void Listen(QObject& owner, bool isPrivate)
                 SetServicePort(role, listener->serverPort());
         }
     }
+
+    if (isPrivate)
+        SetAgentMapPort(ServeAgentMap(owner, address, 0, {}));
+    else if (!ServiceAddress(ServiceRole::Tracking).Password.isEmpty())
+        ServeAgentMap(owner, address, AgentMapPort(), address.isLoopback() ? std::nullopt : tls);
 }
 
 // Clients look for the application server on the database's computer.

@@ -61,8 +61,8 @@ struct ComputerSettings
 
     // Of the installation; the program only reads them.
     QString PositionSource;  // as for PositionSensor
-    QString TrackingServer;  // "host" or "host:port"
-    QString MapServer;       // "https://host:port" of the agent map; empty is port 9002 of the tracking server
+    QString TrackingServer;  // a host
+    QString MapServer;       // "https://host:port" of the agent map; empty is HTTP on the tracking server
     QString MapScript;       // the address of the map frame's script library; empty switches that view off
 };
 

@@ -8,7 +8,6 @@
 #include "app/home/HomeReports.h"
 #include "app/home/Today.h"
 #include "app/home/VisitPage.h"
-#include "app/shared/Distances.h"
 #include "app/shared/Rights.h"
 #include "app/start/LoginForm.h"
 #include "app/start/Splash.h"
@@ -132,7 +131,7 @@ void TFrmMain::PickClient()
 void TFrmMain::VisitNextClient()
 {
     const int clientId = btnNextClient->Tag;
-    if (CheckLocationForVisit(FApp, clientId) && FApp.Visit->Start(clientId))
+    if (StartClientVisit(FApp, clientId))
         ShowVisitState();
 }
 

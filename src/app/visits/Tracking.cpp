@@ -1,7 +1,10 @@
 #include "app/visits/Tracking.h"
 
 #include "app/DataModule.h"
+#include "core/GpsAccounts.h"
+#include "core/ServiceSettings.h"
 #include "platform/PositionSensor.h"
+#include "server/proxies/GpsProxy.h"
 #include "session/DC_user_Unit.h"
 #include "session/options/Options.h"
 
@@ -12,15 +15,22 @@ namespace {
 constexpr int ReportIntervalMs = 300'000;
 constexpr int AuthenticationLifeMinutes = 24 * 60;
 constexpr int LogoutPatienceMs = 1500;
-constexpr int AgentMapPort = 9002;
 
-TGPSMethodsClient Connect(const QString& address)
+// Who is where, for the worker to take along.
+struct Agent
 {
-    // TODO(server): the connection to the tracking server.
-    throw Exception("No connection to " + address);
-}
+    explicit Agent(const TDataModule1& app)
+        : At(app.Position()), Guide(QString::number(app.Session.user->UserID)), Name(app.Session.user->Name),
+          DeviceGuide(app.Pocket.pocket_uuid), DeviceName(app.Pocket.Pocket_name)
+    {
+    }
 
-// The worker's side: a logged-in client, made anew after a failure.
+    DevicePosition At;
+    QString Guide, Name;
+    QString DeviceGuide, DeviceName;
+};
+
+// The worker's side: a logged-in connection, made anew after a failure.
 class ServerLogin : public QObject
 {
 public:
@@ -32,35 +42,38 @@ public:
     bool LogIn()
     {
         try {
-            FClient = Connect(FAddress);
-            if (TGPSMethodsClient::Succeeded(FClient->Authenticate(FUser, FPassword)))
+            FConnection = ConnectToService(ServiceRole::Tracking, FAddress);
+            const QString reply = TGPSMethodsClient(*FConnection).Authenticate(FUser, FPassword);
+            if (QJsonDocument::fromJson(reply.toUtf8())["type"].toString() == u"success")
                 return true;
         } catch (const Exception&) {
         }
-        FClient.reset();
+        FConnection.reset();
         return false;
     }
 
-    void Send(const std::function<void(TGPSMethodsClient&)>& report)
+    void Send(const std::function<void(const TGPSMethodsClient&)>& report)
     {
         try {
-            if (FClient || LogIn())
-                report(*FClient);
+            if (Connected() || LogIn())
+                report(TGPSMethodsClient(*FConnection));
         } catch (const Exception&) {
-            FClient.reset();
+            FConnection.reset();
         }
     }
 
     void LogOut()
     {
-        if (FClient)
-            Send(&TGPSMethodsClient::Logout);
-        FClient.reset();
+        if (Connected())
+            Send([](const TGPSMethodsClient& server) { server.Logout(); });
+        FConnection.reset();
     }
 
 private:
+    bool Connected() const { return FConnection && FConnection->Connected(); }
+
     const QString FAddress, FUser, FPassword;
-    std::optional<TGPSMethodsClient> FClient;
+    std::unique_ptr<RemoteConnection> FConnection;
 };
 
 }  // namespace
@@ -157,16 +170,21 @@ void GpsTracking::Tick()
 
 bool GpsTracking::SendLocation()
 {
-    return FApp.Position().IsKnown() &&
-           Send([agent = Agent()](TGPSMethodsClient& server) { server.record_location(agent); });
+    return FApp.Position().IsKnown() && Send([agent = Agent(FApp)](const TGPSMethodsClient& server) {
+               server.record_location(agent.At.Latitude, agent.At.Longitude, agent.Guide, agent.Name, agent.DeviceGuide,
+                                      agent.DeviceName);
+           });
 }
 
 bool GpsTracking::SendVisit(const VisitReport& visit)
 {
-    return Send([agent = Agent(), visit](TGPSMethodsClient& server) { server.record_visit(agent, visit); });
+    return Send([agent = Agent(FApp), visit](const TGPSMethodsClient& server) {
+        server.record_visit(agent.At.Latitude, agent.At.Longitude, agent.Guide, agent.Name, agent.DeviceGuide,
+                            agent.DeviceName, visit.ClientGuide, visit.ClientName, 0, visit.Minutes, visit.Notes);
+    });
 }
 
-bool GpsTracking::Send(std::function<void(TGPSMethodsClient&)> report)
+bool GpsTracking::Send(std::function<void(const TGPSMethodsClient&)> report)
 {
     if (!FLine || !FAuthenticated)
         return false;
@@ -174,19 +192,12 @@ bool GpsTracking::Send(std::function<void(TGPSMethodsClient&)> report)
     return true;
 }
 
-TrackedAgent GpsTracking::Agent() const
-{
-    const TBC_user& user = *FApp.Session.user;
-    return {FApp.Position().Latitude, FApp.Position().Longitude, QString::number(user.UserID), user.Name,
-            FApp.Pocket.pocket_uuid,  FApp.Pocket.Pocket_name};
-}
-
 QUrl GpsTracking::AgentMapAddress() const
 {
     QUrl address(FApp.Settings.MapServer);
     if (address.isEmpty()) {
         address = QUrl("http://" + FApp.Settings.TrackingServer);
-        address.setPort(AgentMapPort);
+        address.setPort(AgentMapPort());
     }
     address.setPath("/$/start");
     address.setQuery("op=agentmode&user=" + QUrl::toPercentEncoding(FUser) +

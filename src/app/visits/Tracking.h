@@ -2,7 +2,6 @@
 // order on a worker, so a slow server holds nothing up; a report that fails is dropped.
 #pragma once
 
-#include "app/visits/GpsMethods.h"
 #include "platform/DateTime.h"
 
 #include <QObject>
@@ -11,6 +10,15 @@
 
 class PositionSensor;
 class TDataModule1;
+class TGPSMethodsClient;
+
+struct VisitReport
+{
+    QString ClientGuide;
+    QString ClientName;
+    int Minutes = 0;
+    QString Notes;
+};
 
 class GpsTracking : public QObject
 {
@@ -44,8 +52,7 @@ private:
     class Line;
 
     void StartSensor();
-    TrackedAgent Agent() const;
-    bool Send(std::function<void(TGPSMethodsClient&)> report);
+    bool Send(std::function<void(const TGPSMethodsClient&)> report);
 
     TDataModule1& FApp;
     QString FUser;

@@ -1,0 +1,48 @@
+#include "core/GpsAccounts.h"
+
+#include "core/ServiceSettings.h"
+#include "platform/Numbers.h"
+#include "platform/Secrets.h"
+
+#include <QCryptographicHash>
+
+namespace {
+
+QString KeyOf(const QString& user)
+{
+    return "GpsAccount." + user;
+}
+
+// Comparing digests takes a time that says nothing of the password.
+QByteArray Digest(const QString& password)
+{
+    return QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256);
+}
+
+}  // namespace
+
+void SetGpsAccount(const QString& user, const QString& password)
+{
+    SetServiceSetting(KeyOf(user), ProtectSecret(password));
+}
+
+bool IsGpsAccount(const QString& user, const QString& password)
+{
+    const QString stored = ServiceSetting(KeyOf(user));
+    const QString wanted = UnprotectSecret(stored).value_or(QString());
+    if (wanted.isEmpty())
+        return false;
+    if (wanted == stored)
+        SetGpsAccount(user, wanted);
+    return Digest(wanted) == Digest(password);
+}
+
+int AgentMapPort()
+{
+    return StrToIntDef(ServiceSetting("MapPort"), 9002);
+}
+
+void SetAgentMapPort(int port)
+{
+    SetServiceSetting("MapPort", QString::number(port));
+}

@@ -1,0 +1,12 @@
+// The GPS accounts that the tracking server accepts: the keys "GpsAccount.<user>" of its service settings.
+#pragma once
+
+#include <QString>
+
+void SetGpsAccount(const QString& user, const QString& password);
+// A password that was typed into the file is sealed as it is read.
+bool IsGpsAccount(const QString& user, const QString& password);
+
+// Where the tracking server serves the agent map.
+int AgentMapPort();
+void SetAgentMapPort(int port);

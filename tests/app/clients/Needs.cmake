@@ -1,0 +1,1 @@
+add_dependencies(TrackingTest tarvo-server tarvo-browser)

@@ -1,0 +1,245 @@
+#include "app/clients/ClientCard.h"
+#include "app/clients/ClientGrid.h"
+#include "app/clients/ClientPlan.h"
+#include "app/clients/ClientsForm.h"
+#include "app/clients/CustomFieldsFrame.h"
+#include "app/lookup/FindFrame.h"
+#include "app/visits/DelegateVisit.h"
+#include "app/visits/VisitDialogs.h"
+#include "catalogue/Client.h"
+#include "support/app/AppTest.h"
+
+namespace {
+
+class ClientsJourney : public AppTest
+{
+protected:
+    TfrmClients& Open(QSize size = Landscape)
+    {
+        screen.emplace(app);
+        Ui::Show(*screen, size);
+        return *screen;
+    }
+    // Without a fixed route, on all the device's clients.
+    TfrmClients& OpenFreely()
+    {
+        app.Pocket.ForeDelway = app.Pocket.Active_schedule = false;
+        return Open();
+    }
+
+    ClientGrid& Grid() { return Ui::Find<ClientGrid>(*screen, "SGrid"); }
+    QString Listed(int row, const QString& column = "colName")
+    {
+        return Grid().GetCells(Grid().ColByName(column)->ColIndex(), row);
+    }
+    void TapRow(int row) { Ui::Tap(Grid(), Grid().CellRect(1, row).center()); }
+    QString Caption(const QString& name) { return Ui::Find<TQVPanel>(*screen, name).Caption(); }
+    void Fill(QWidget& form, const QString& name, const QString& text)
+    {
+        form.activateWindow();
+        Ui::Settle();
+        Ui::Fill(Ui::Find<TQVEdit>(form, name), text);
+    }
+
+    std::optional<TfrmClients> screen;
+};
+
+}  // namespace
+
+TEST_F(ClientsJourney, AFixedRouteIsVisitedInItsOrder)
+{
+    Open();
+    const QString second = Listed(2);
+    EXPECT_EQ(Caption("pnlClientName"), Listed(1));
+    TapRow(2);
+    EXPECT_FALSE(Ui::Find(*screen, "BtnStartVisit").isEnabled());
+    TapRow(1);
+    Ui::Tap(*screen, "BtnStartVisit");
+    EXPECT_EQ(screen->result(), QDialog::Accepted);
+    EXPECT_EQ(app.Visit->FClient->Client_Name, Listed(1));
+    app.Visit->Close();
+
+    Open();
+    EXPECT_EQ(Caption("pnlClientName"), second);
+    TapRow(1);
+    EXPECT_TRUE(Caption("btnVisitCount").endsWith(": 1"));
+
+    const QStringList today{Listed(1), Listed(6)};
+    Ui::Tap(*screen, "btnDate");
+    EXPECT_NE((QStringList{Listed(1), Listed(6)}), today);
+    AnswerNextDialog(Ui::Date(Today().Year() - 2, 1, 1));
+    Ui::Tap(*screen, "btnDate");
+    EXPECT_TRUE(Grid().IsEmpty());
+}
+
+TEST_F(ClientsJourney, TheNearestClientsComeFirstEvenAmongMoreThanAreListed)
+{
+    Db.Execute(R"(insert into client (Client_Name, ID_GROUP, Client_Latitude, Client_Longitude)
+                  select concat('Far ', seq), 1, '26', '46' from seq_1_to_120;
+                  insert into client (Client_Name, ID_GROUP, Client_Latitude, Client_Longitude)
+                  values ('Next door', 1, '24.701', '46.692'), ('Nowhere', 1, '', ''))");
+    OpenFreely();
+    EXPECT_EQ(Grid().DataRowsCount(), 100);
+    EXPECT_EQ(Listed(1), "Next door");
+    EXPECT_EQ(Listed(1, "colDistance"), "0.111");
+
+    MoveTo(24.7003, 46.692);
+    screen->RefreshDistances();
+    EXPECT_EQ(Listed(1, "colDistance"), "0.111");
+    MoveTo(24.6990, 46.692);
+    screen->RefreshDistances();
+    EXPECT_EQ(Listed(1, "colDistance"), "0.222");
+
+    Fill(*screen, "edtDistance", "75");
+    EXPECT_EQ(app.Settings.ClientsSearchDistance, 50);
+    EXPECT_EQ(Grid().DataRowsCount(), Demo::ClientCount + 1);
+    Fill(*screen, "edtSearch", "Nowhere");
+    EXPECT_EQ(Listed(1), "Nowhere");
+    Fill(*screen, "edtSearch", "' or 1=1 #");
+    EXPECT_TRUE(Grid().IsEmpty());
+    Ui::Tap(Ui::Find(*screen, "edtSearch"), "btnEdit");
+    Fill(*screen, "findRegion", "الملز");
+    EXPECT_EQ(Grid().DataRowsCount(), 5);
+}
+
+TEST_F(ClientsJourney, AScannedBarcodeStartsTheVisitOnlyAtTheClientsDoor)
+{
+    app.Settings.CheckLocatinForVisit = true;
+    OpenFreely();
+    const auto scan = [&](const QString& barcode) {
+        Fill(*screen, "edtBarcode", barcode);
+        Ui::Press(*screen, Qt::Key_Return);
+    };
+    scan("1234");
+    EXPECT_TRUE(Grid().IsEmpty());
+    AnswerNextDialog(Ui::Message(session.Text(9901_tag)));
+    scan("9012");
+    EXPECT_FALSE(app.Visit->FOpened);
+
+    const TBC_Client client(session, 12);
+    MoveTo(client.Client_Latitude.toDouble(), client.Client_Longitude.toDouble());
+    scan("9012");
+    EXPECT_EQ(app.Visit->FClient->Client_ID, 12);
+    EXPECT_FALSE(screen->isVisible());
+}
+
+TEST_F(ClientsJourney, ThePlanWorksInTheSouthWestAndTheListWithoutAPosition)
+{
+    Db.Execute("update client set Client_Latitude = concat('-', Client_Latitude), "
+               "Client_Longitude = concat('-', Client_Longitude)");
+    MoveTo(-Demo::Latitude, -Demo::Longitude);
+    OpenFreely();
+    Ui::Tap(*screen, "BtnNodeview");
+    auto& plan = Ui::Find<ClientPlan>(*screen, "PBClients");
+    for (const std::optional<QPoint>& spot : plan.Spots())
+        EXPECT_TRUE(plan.rect().contains(spot.value()));
+    Ui::Tap(plan, plan.Spots().value(4).value());
+    EXPECT_EQ(Caption("pnlClientName"), Listed(5));
+
+    app.SetPosition({});
+    OpenFreely();
+    EXPECT_TRUE(Ui::Find(*screen, "PBClients").isVisible());
+    EXPECT_EQ(Grid().DataRowsCount(), Demo::ClientCount);
+    EXPECT_EQ(Caption("lblDistanceOrTime"), session.Text(9952_tag));
+}
+
+TEST_F(ClientsJourney, ANewClientNeedsAGroupAndTakesTheDevicesPosition)
+{
+    AnswerNextDialog([&](QDialog& card) {
+        Fill(card, "edtName", " Corner shop ");
+        Fill(card, "edtMobile", "0500000101");
+        Ui::Tap(card, "BtnOk");
+        Fill(card, "findGroup", "أسواق");
+        Ui::Press(card, Qt::Key_Return);
+        Ui::Tap(card, "BtnOk");
+        Fill(card, "edtMobile", "0511");
+        Ui::Tap(card, "BtnOk");
+    });
+    AnswerNextDialog(Ui::Message("الرجاء إختيار مجموعة العميل"));
+    AnswerNextDialog(Ui::Message(session.Text(2899_tag)));
+    const TBC_Client added(session, ShowClientCard(app, 0).value());
+    EXPECT_EQ(added.Client_Name, "Corner shop");
+    EXPECT_EQ(added.ID_GROUP, 2);
+    EXPECT_EQ(added.Client_Latitude, "24.7000000");
+    EXPECT_EQ(added.PaymentCondition.pc_type, PaymentRule::CashOnly);
+    EXPECT_TRUE(app.Visit->Start(added.Client_ID));
+}
+
+TEST_F(ClientsJourney, AnEditedClientKeepsPlaceAndTerms)
+{
+    Open();
+    const QString distance = Listed(1, "colDistance");
+    AnswerNextDialog([&](QDialog& card) {
+        Fill(card, "edtName", "Renamed");
+        Ui::Tap(card, "BtnOk");
+    });
+    Ui::Tap(*screen, "btnEditClient");
+    EXPECT_EQ(Listed(1), "Renamed");
+    EXPECT_EQ(Caption("pnlClientName"), "Renamed");
+    EXPECT_EQ(Listed(1, "colDistance"), distance);
+    EXPECT_EQ(Db.RunSelect("select client_pc_type from client where Client_Name = 'Renamed'", -1), PaymentRule::Terms);
+}
+
+TEST_F(ClientsJourney, CustomFieldsGiveBackWhatTheyWereGiven)
+{
+    TCustomField fields(session);
+    for (const int type : {0, 1, 2, 3, 5, 6, 7}) {
+        CustomFielsRec& field = fields.FieldsArr.emplaceBack();
+        field.FieldType = CustomFieldType(type);
+        field.ENumValues = "red'green";
+        field.DefVal = "4";
+    }
+    TfraCustomFields frame(app);
+    const StrArray given{"12345678901", "text", "04/03/2025", "13:45:00", "kept", "1", "2.5"};
+    StrArray values{"", "", "", "", "kept"};
+    frame.SetFields(fields, given);
+    frame.GetValues(values);
+    EXPECT_EQ(values, given);
+
+    frame.SetFields(fields, {});
+    frame.GetValues(values);
+    EXPECT_EQ(values[0] + values[1] + values[5] + values[6], "4404");
+}
+
+TEST_F(ClientsJourney, EveryScreenFitsBothWaysInBothLanguages)
+{
+    app.Visit->Start(1);
+    app.Visit->Close();
+    for (const QString language : {"ar", "en"}) {
+        for (const QSize size : {Landscape, Portrait}) {
+            const QString suffix = QString("-%1-%2").arg(language).arg(size.width());
+            const auto look = [&](QWidget& form, const QString& name) {
+                Ui::Screenshot(form, name + suffix);
+                EXPECT_TRUE(QRect({}, size).contains(form.geometry())) << qPrintable(name + suffix);
+            };
+            app.Pocket.ForeDelway = true;
+            look(Open(size), "route");
+            app.Pocket.ForeDelway = false;
+            Ui::Tap(Open(size), "btnAllClients");
+            TapRow(3);
+            look(*screen, "clients");
+            Ui::Tap(*screen, "BtnNodeview");
+            look(*screen, "plan");
+            Ui::Tap(*screen, "BtnGridview");
+
+            const auto lookAndLeave = [&](const QString& name) {
+                AnswerNextDialog([&, name](QDialog& form) {
+                    if (name == "card")
+                        Ui::Show(form, size);
+                    look(form, name);
+                    Ui::Tap(form, "BtnCancel");
+                });
+            };
+            lookAndLeave("card");
+            AnswerNextDialog(Ui::Ok());
+            ShowClientCard(app, 0);
+            app.Visit->Start(2);
+            lookAndLeave("close");
+            ShowCloseVisit(app);
+            lookAndLeave("activities");
+            ShowActivities(app);
+            app.Visit->Delete();
+        }
+        UseEnglish();
+    }
+}
