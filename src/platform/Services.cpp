@@ -81,7 +81,9 @@ bool Install(const ServiceConfig& service, const QString& machine)
     return installed;
 }
 
-bool Perform(const std::function<bool()>& work, const ServiceCall& call)
+}  // namespace
+
+bool PerformServiceCall(const std::function<bool()>& work, const ServiceCall& call)
 {
     const auto workAndReport = [work, report = call.AfterExecuteSyncPro] {
         const bool done = work();
@@ -97,16 +99,15 @@ bool Perform(const std::function<bool()>& work, const ServiceCall& call)
     return false;
 }
 
-}  // namespace
-
 bool ServiceCreate(const ServiceConfig& service, const ServiceCall& call)
 {
-    return Perform([service, machine = call.Machine] { return Install(service, machine); }, call);
+    return PerformServiceCall([service, machine = call.Machine] { return Install(service, machine); }, call);
 }
 
 bool ServiceStart(const QString& name, const ServiceCall& call)
 {
-    return Perform([name, machine = call.Machine] { return Control({"start"}, name, machine).has_value(); }, call);
+    return PerformServiceCall([name, machine = call.Machine] { return Control({"start"}, name, machine).has_value(); },
+                              call);
 }
 
 QString GetServiceStatusText(const QString& name, const QString& machine)

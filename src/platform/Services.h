@@ -22,6 +22,9 @@ struct ServiceConfig
     bool StartsAutomatically = true;
 };
 
+// Does the work in the manner that `call` asks for.
+bool PerformServiceCall(const std::function<bool()>& work, const ServiceCall& call);
+
 // Installs a service on this computer; false when one of that name exists or the user may not.
 bool ServiceCreate(const ServiceConfig& service, const ServiceCall& call = {});
 

@@ -200,6 +200,17 @@ public:
     void AddException(const QString& text, ExceptionType type = ExceptionType::Ordinary, bool critical = false) const;
     void AddExceptionLog(const QString& text, ExceptionType type) const;
 
+    // A service on the application server's computer. In the background both answer false at once; `afterwards` runs on
+    // the main thread when the call has finished.
+    bool DataServiceServiceStart(const QString& name, int waitMilliseconds = 0, bool inBackground = false,
+                                 const std::function<void()>& afterwards = {}) const;
+    bool DataServiceServiceRestart(const QString& name, int waitMilliseconds = 0, bool inBackground = false,
+                                   const std::function<void()>& afterwards = {}) const;
+    // Whether it had to start the data service, which runs where the database is.
+    bool CheckDataService() const;
+    // The online map's login page; empty when no service is set. It holds a password: never show or log it.
+    QString GetGpsUrl(const QString& mode) const;
+
 private:
     std::optional<DateTime> TryStr2Date(const QString& text) const;
     QString PeriodCaption(const TPeriods& period, PeriodSplit split) const;

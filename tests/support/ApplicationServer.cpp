@@ -2,10 +2,10 @@
 
 #include "support/core/TestProcess.h"
 
-void ApplicationServer::Start()
+void ApplicationServer::Start(const QStringList& arguments)
 {
     FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    FProcess.start(ProgramFolder() + "tarvo-server", {"--private"});
+    FProcess.start(ProgramFolder() + "tarvo-server", arguments);
     while (!FProcess.canReadLine() && FProcess.waitForReadyRead()) {
     }
     EXPECT_EQ(FProcess.readLine(), "The server is ready.\n");

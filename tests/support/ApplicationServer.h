@@ -10,8 +10,8 @@ public:
     ApplicationServer() { Start(); }
     ~ApplicationServer() { Stop(); }
 
-    // Every start takes new ports.
-    void Start();
+    // Every private start takes new ports; without arguments the server follows the settings.
+    void Start(const QStringList& arguments = {"--private"});
     void Stop();
 
 private:

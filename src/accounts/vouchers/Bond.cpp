@@ -6,6 +6,7 @@
 #include "accounts/types/BondType.h"
 #include "accounts/types/PaperNoteType.h"
 #include "accounts/vouchers/BondFields.h"
+#include "server/EditingList.h"
 #include "session/DC_user_Unit.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
@@ -47,7 +48,8 @@ TDC_Bond::TDC_Bond(Tu_session& session, bool filterCustomFieldsByType)
 
 TDC_Bond::~TDC_Bond()
 {
-    // TODO(server): with LockOnEdit, release this object's edit lock of kind 34
+    if (LockOnEdit)
+        FSession.EditingList->Delete(LockedRecord::Voucher, this);
 }
 
 Tconnection& TDC_Bond::Connection() const
@@ -112,7 +114,11 @@ void TDC_Bond::SetEditMode(bool editing)
 {
     if (editing == FEditMode)
         return;
-    // TODO(server): with LockOnEdit, take (raises 1403) or release the edit lock of kind 34 on bn_uuid
+    // Released by object, since a load or a clearing may already have replaced the uuid.
+    if (LockOnEdit && editing)
+        FSession.EditingList->Add(LockedRecord::Voucher, bn_uuid, this);
+    else if (LockOnEdit)
+        FSession.EditingList->Delete(LockedRecord::Voucher, this);
     FEditMode = editing;
 }
 

@@ -1,5 +1,6 @@
 #include "app/start/Application.h"
 
+#include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/Pictures.h"
 #include "session/BC_Usersession.h"
@@ -50,13 +51,8 @@ void TarvoApplication::LogThrough(Tu_session* session)
 
 void TarvoApplication::Log(const QString& error)
 {
-    QFile file(LogFileName());
-    if (file.size() > LogLimitBytes) {
-        QFile::remove(LogFileName() + ".old");
-        QFile::rename(LogFileName(), LogFileName() + ".old");
-    }
-    if (file.open(QIODevice::Append))
-        file.write((FormatDateTime("yyyy-mm-dd hh:nn:ss ", Now()) + error.simplified() + u'\n').toUtf8());
+    AppendToLog(LogFileName(), (FormatDateTime("yyyy-mm-dd hh:nn:ss ", Now()) + error.simplified()).toUtf8(),
+                LogLimitBytes);
     if (LoggingSession)
         LoggingSession->Functions->AddExceptionLog(error, ExceptionType::AlwaysLogged);
 }

@@ -23,8 +23,8 @@ public:
         FThread.start();
         try {
             Exchange([this] { Open(); }, RemoteOpenTimeout);
-        } catch (const ERemoteError& error) {
-            Close(error.Message());
+        } catch (const ERemoteError&) {
+            // Failure() has the reason.
         }
     }
 
@@ -135,6 +135,8 @@ private:
 
     void Deliver(const QJsonObject& message)
     {
+        if (!std::exchange(FLoginAnswered, true) && message.contains("error"))
+            throw ERemoteError(message["error"].toString());
         if (message.contains("result") || message.contains("error")) {
             const std::lock_guard lock(FState);
             FAnswer = message;
@@ -150,6 +152,7 @@ private:
     QThread FThread;
     QSslSocket* const FSocket = new QSslSocket;
     Wire::Reader FReader;
+    bool FLoginAnswered = false;
     std::function<void(const QJsonValue&)> FOnEvent;
 
     std::mutex FCalling;

@@ -6,6 +6,7 @@
 #include "platform/ComputerInfo.h"
 #include "reports/printing/CompanyDataProviders.h"
 #include "reports/printing/NetPrintServers.h"
+#include "server/CallBack.h"
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"
 #include "session/Company.h"
@@ -147,7 +148,13 @@ void TReport::Introduce()
         RefreshServerPrinters();
         return FServerPrintersArr;
     };
-    // TODO(server): setup.Broadcast sends the integer message 10 on the channel "MereonCallack" and swallows errors
+    setup.Broadcast = [this] {
+        constexpr int ReportEngineNotice = 10;
+        TBC_CallBack channel(FSession, true);
+        channel.CreateDataSnapReciver(GeneralChannel);
+        if (channel.Connected())
+            channel.BroadCastMsg(ReportEngineNotice, {});
+    };
 
     CallIfBound(Exports.initDll, FSession.AccApp.get(), qApp);
     CallIfBound(Exports.InitReport, setup);

@@ -5,6 +5,7 @@
 #include "core/QorvanGlobalProcs.h"
 #include "platform/Folders.h"
 #include "platform/Processes.h"
+#include "server/CallBack.h"
 #include "session/BC_Usersession.h"
 #include "session/Company.h"
 
@@ -48,12 +49,15 @@ QString TBc_Ptp::GetPtpSyncMemoryName(int companyId)
     return "mereon_accounting_sync" + QString::number(companyId);
 }
 
-bool TBc_Ptp::CheckIfPtpSyncAlreadyRuning(int companyId, [[maybe_unused]] const QString& server,
-                                          bool registerIfNotRunning)
+bool TBc_Ptp::CheckIfPtpSyncAlreadyRuning(int companyId, const QString& server, bool registerIfNotRunning)
 {
-    // TODO(server): also true when ChannelClients("SyncCallack") at `server` lists a client of host program 3 for this
-    // company; a server that cannot be reached lists none.
-    return AppAlreadyRunning(GetPtpSyncMemoryName(companyId), registerIfNotRunning);
+    constexpr int SyncHostProgram = 3;
+    const auto syncsThisCompany = [companyId](const QString& client) {
+        return TBC_CallBack::GetCallBackDetInfo(client, TBC_CallBack::HostProgramField).toInt() == SyncHostProgram &&
+               TBC_CallBack::GetCallBackDetInfo(client, TBC_CallBack::CompanyField) == QString::number(companyId);
+    };
+    return AppAlreadyRunning(GetPtpSyncMemoryName(companyId), registerIfNotRunning) ||
+           std::ranges::any_of(TBC_CallBack::ChannelClients(server, SyncChannel), syncsThisCompany);
 }
 
 bool TBc_Ptp::RunPtpSyncApp(bool checkIfHavePtp, SyncLaunch launch) const

@@ -135,10 +135,4 @@ void TBc_Functions::AddException(const QString& text, ExceptionType type, bool c
         AddExceptionLog(text, type);
 }
 
-void TBc_Functions::AddExceptionLog([[maybe_unused]] const QString& text, [[maybe_unused]] ExceptionType type) const
-{
-    // TODO(server): send it to the central log with TMiscfunctions.AddLog, swallowing every failure.
-}
-
-// TODO(server): DataServiceServiceStart, DataServiceServiceRestart, CheckDataService, SendEmailToQorvan and GetGpsUrl,
-// with the settings that name the utility account, the support mailbox and the online service.
+// TODO(server): SendEmailToQorvan, with the setting that names the support mailbox.

@@ -1,0 +1,201 @@
+// A session against the real server: edit locks, channels and the central log.
+#include "accounts/vouchers/Bond.h"
+#include "core/ServiceSettings.h"
+#include "documents/Bill.h"
+#include "platform/Files.h"
+#include "platform/Folders.h"
+#include "server/CallBack.h"
+#include "server/EditingList.h"
+#include "server/proxies/ChannelProxies.h"
+#include "server/sync/Ptp.h"
+#include "session/DC_user_Unit.h"
+#include "session/Dc_Functions.h"
+#include "session/options/Options.h"
+#include "support/ApplicationServer.h"
+#include "support/SessionTest.h"
+#include "support/core/TestProcess.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+using testing::ElementsAre;
+
+namespace {
+
+bool Eventually(const std::function<bool()>& condition)
+{
+    for (const QDeadlineTimer deadline(60'000); !deadline.hasExpired(); QThread::msleep(2)) {
+        QCoreApplication::processEvents();
+        if (condition())
+            return true;
+    }
+    return false;
+}
+
+class ServerChannel : public SessionTest
+{
+protected:
+    bool MayEdit(TEditingList& list, const QString& bill, const void* object)
+    {
+        return RefusalCode([&] { list.Add(LockedRecord::Bill, bill, object); }) == 0;
+    }
+
+    QString Hear(const QString& text, int number, const QString& clientId, const QString& callBackId)
+    {
+        EXPECT_EQ(QThread::currentThread(), qApp->thread());
+        Heard << QString("%1 %2").arg(number).arg(text);
+        Sender = clientId;
+        SenderCallBack = callBackId;
+        return {};
+    }
+
+    ApplicationServer server;
+    TEditingList& mine = *session.EditingList;
+    TEditingList theirs{session};
+    const int first = 0, second = 0;  // stand for documents in memory
+
+    TBC_CallBack channel{session, false, std::bind_front(&ServerChannel::Hear, this)};
+    QStringList Heard;
+    QString Sender, SenderCallBack;
+};
+
+TEST_F(ServerChannel, ASecondProgramHoldsItsLockAndTalksUntilItDies)
+{
+    UseEnglish();
+    channel.CreateDataSnapReciver("Tests");
+    QProcess other;
+    other.setProcessChannelMode(QProcess::ForwardedChannels);
+    other.start(QCoreApplication::applicationDirPath() + "/second-client",
+                {ProgramFolder(), AdminName, AdminPassword, "b1"});
+    ASSERT_TRUE(Eventually([&] { return !Heard.isEmpty(); }));
+    EXPECT_THAT(Heard, ElementsAre("1 مرحباً"));
+    EXPECT_EQ(Sender.section(u'#', 2), "1#" + session.user->Name + "#1#0");
+
+    try {
+        mine.Add(LockedRecord::Bill, "b1", &first);
+        FAIL() << "the lock was granted twice";
+    } catch (const EAccountException& refusal) {
+        EXPECT_EQ(refusal.Message(), "This record is being edited by \"User : " + session.user->Name + '"');
+    }
+    EXPECT_REFUSED(mine.Add(LockedRecord::Bill, "b1", &first), 1403);
+
+    channel.SendMsg(channel.ClientId(), channel.CallBackId(), "to myself", 3);
+    channel.SendMsg(Sender, SenderCallBack, "you", 7);
+    ASSERT_TRUE(Eventually([&] { return Heard.size() > 1; }));
+    EXPECT_THAT(Heard.mid(1), ElementsAre("8 heard you"));
+
+    const auto connection = ConnectToService(ServiceRole::Channels, session.Server());
+    const TDSAdminClient admin(*connection);
+    const QJsonObject question{{"type", "QorvanGlobalTypes.TDataSnapMsg"}, {"fields", QJsonObject{{"Strval", "why"}}}};
+    EXPECT_TRUE(admin.NotifyObject(Sender, SenderCallBack, QJsonObject{{"type", "Other"}}).isNull());
+    EXPECT_EQ(admin.NotifyObject(Sender, SenderCallBack, question)["fields"]["Strval"].toString(), "answer to why");
+    EXPECT_TRUE(admin.NotifyObject("nobody", "none", question).isNull());
+
+    other.kill();
+    other.waitForFinished();
+    EXPECT_TRUE(Eventually([&] { return MayEdit(mine, "b1", &first); }));
+}
+
+TEST_F(ServerChannel, ALockIsReleasedOnlyByItsHolder)
+{
+    EXPECT_FALSE(mine.Add(LockedRecord::Bill, "getnewuuid", &first));
+    EXPECT_TRUE(mine.Add(LockedRecord::Bill, "b1", &first));
+    EXPECT_TRUE(MayEdit(mine, "b1", &first));
+    EXPECT_FALSE(MayEdit(mine, "b1", &second));
+    EXPECT_TRUE(theirs.Add(LockedRecord::Voucher, "b1", &first));
+
+    // The other program's object gets the same number as ours.
+    TEditingList third(session);
+    EXPECT_FALSE(MayEdit(third, "b1", &first));
+    third.Delete(LockedRecord::Bill, &first);
+    third.Delete(LockedRecord::Bill, QString("b1"));
+    EXPECT_FALSE(MayEdit(theirs, "b1", &first));
+
+    mine.Delete(LockedRecord::Bill, QString("b1"));
+    EXPECT_TRUE(theirs.Add(LockedRecord::Bill, "b1", &first, 99));
+    mine.DeleteUserList();
+    EXPECT_FALSE(MayEdit(mine, "b1", &first));
+    mine.DeleteUserList(99);
+    EXPECT_TRUE(MayEdit(mine, "b1", &first));
+
+    SetOption("DisableEditlist", 1);
+    EXPECT_TRUE(MayEdit(theirs, "b1", &first));
+}
+
+TEST_F(ServerChannel, DocumentsLockInEditModeAndReleaseWhenTheyLeaveItOrEnd)
+{
+    const auto check = [](auto make, auto uuid) {
+        auto one = make(), another = make();
+        one->LockOnEdit = another->LockOnEdit = true;
+        (*one).*uuid = (*another).*uuid = "u1";
+        one->SetEditMode(true);
+        EXPECT_REFUSED(another->SetEditMode(true), 1403);
+        one->SetEditMode(false);
+        another->SetEditMode(true);
+        EXPECT_REFUSED(one->SetEditMode(true), 1403);
+        another.reset();
+        EXPECT_REFUSED(one->SetEditMode(true), 0);
+    };
+    check([&] { return std::make_unique<TDC_Bond>(session); }, &TDC_Bond::bn_uuid);
+    check([&] { return std::make_unique<TBC_bill>(session, Template::SalesBill); }, &TBC_bill::bill_uuid);
+}
+
+TEST_F(ServerChannel, WorkGoesOnWhileTheServerIsAwayAndFindsItAgain)
+{
+    channel.CreateDataSnapReciver("Tests");
+    mine.Add(LockedRecord::Bill, "b1", &first);
+    server.Stop();
+
+    LoginAsAdmin();
+    mine.Delete(LockedRecord::Bill, &first);
+    EXPECT_TRUE(mine.Add(LockedRecord::Bill, "b1", &first));
+    EXPECT_TRUE(theirs.Add(LockedRecord::Bill, "b1", &first));
+    EXPECT_FALSE(TBc_Ptp::CheckIfPtpSyncAlreadyRuning(CompanyId));
+    session.Functions->AddExceptionLog("lost", ExceptionType::AlwaysLogged);
+    channel.BroadCastMsg(1, "lost");
+
+    server.Start();
+    EXPECT_TRUE(MayEdit(mine, "b1", &first));
+    EXPECT_FALSE(MayEdit(theirs, "b1", &first));
+    channel.BroadCastMsg(2, "elsewhere", GeneralChannel);
+    channel.BroadCastMsg(3, "back");
+    ASSERT_TRUE(Eventually([&] { return !Heard.isEmpty(); }));
+    EXPECT_THAT(Heard, ElementsAre("3 back"));
+    EXPECT_THAT(TBC_CallBack::ChannelClients(session.Server(), "Tests"), ElementsAre(Sender));
+}
+
+TEST_F(ServerChannel, TheSyncApplicationIsFoundOnItsChannel)
+{
+    channel.CreateDataSnapReciver(SyncChannel);
+    const auto sync = ConnectToService(ServiceRole::Channels, session.Server());
+    TDSAdminClient(*sync).RegisterChannel(SyncChannel, "id##7##1#3", "");
+
+    EXPECT_TRUE(TBc_Ptp::CheckIfPtpSyncAlreadyRuning(7));
+    EXPECT_FALSE(TBc_Ptp::CheckIfPtpSyncAlreadyRuning(CompanyId));
+}
+
+TEST_F(ServerChannel, UtilityCalls)
+{
+    session.Functions->AddException("unimportant");
+    session.Functions->AddException("two\nlines", ExceptionType::AlwaysLogged);
+    const QJsonDocument entry = QJsonDocument::fromJson(ReadWholeFile(GetProgramDataDir("server") + "errors.log"));
+    EXPECT_EQ(entry["text"].toString(), "two\nlines");
+    EXPECT_EQ(entry["company"].toString(), CompanyName);
+    EXPECT_EQ(entry["user"].toString(), session.user->Name);
+
+    bool finished = false;
+    EXPECT_FALSE(session.Functions->DataServiceServiceRestart("DataService"));
+    EXPECT_FALSE(session.Functions->DataServiceServiceStart("DataService", 0, true, [&] { finished = true; }));
+    EXPECT_TRUE(Eventually([&] { return finished; }));
+    EXPECT_FALSE(session.Functions->CheckDataService());
+
+    UseEnglish();
+    SetServiceSetting("OnlineService", "maps.example");
+    session.Options->Pocket_GpsUser = "a b";
+    session.Options->Pocket_GpsPwd = "p&=+";
+    EXPECT_EQ(session.Functions->GetGpsUrl("1"),
+              "https://maps.example/login.php?uname=a%20b&upw=p%26%3D%2B&lang=en&agentmode=1");
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+// Both ends of the wire against peers that misbehave, and the server's accounts and encryption.
+#include "core/IniOption.h"
+#include "core/ServiceSettings.h"
+#include "platform/Files.h"
+#include "server/proxies/LockProxy.h"
+#include "server/proxies/UtilityProxy.h"
+#include "support/ApplicationServer.h"
+#include "support/core/TestCertificate.h"
+#include "support/core/TestProcess.h"
+
+#include <QNetworkInterface>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <future>
+
+using namespace std::chrono_literals;
+using testing::HasSubstr;
+using testing::ThrowsMessage;
+
+namespace {
+
+const QByteArray BadInput[] = {
+    "GET / HTTP/1.1\r\n\r\n",
+    QByteArray("\0\0\0\5{{{{{", 9),
+    QByteArray("\0\0\0\2[]", 6),
+    QByteArray("\4\0\0\1", 4),
+    Wire::Encode({{"neither", "call nor answer"}}),
+};
+const QByteArray HalfMessage = Wire::Encode({{"result", "half"}}).left(9);
+
+class ServerWire : public testing::Test
+{
+protected:
+    ServerWire()
+    {
+        QFile::remove(TIni_option().GetInitFilePath());
+        TIni_option().SetServer("127.0.0.1");
+        server.emplace();
+    }
+
+    static RemoteAddress Address() { return ServiceAddress(ServiceRole::Locks, "127.0.0.1"); }
+    static QByteArray Login() { return Wire::Encode({{"user", Address().User}, {"password", Address().Password}}); }
+
+    static std::unique_ptr<QTcpSocket> Send(const QByteArray& bytes, const QString& host = "127.0.0.1")
+    {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(host, Address().Port);
+        EXPECT_TRUE(socket->waitForConnected());
+        socket->write(bytes);
+        socket->flush();
+        return socket;
+    }
+
+    // All that the server says before it hangs up.
+    static std::string LastWords(QTcpSocket& socket)
+    {
+        EXPECT_TRUE(socket.waitForDisconnected());
+        return socket.readAll().toStdString();
+    }
+
+    static bool Serves(RemoteConnection& connection, const QString& record = "r")
+    {
+        return connection.Connected() &&
+               TMereonEntityMethodsClient(connection).RemoveEntity(1, 39, record)["result"] == "success";
+    }
+
+    std::optional<ApplicationServer> server;
+};
+
+TEST_F(ServerWire, BadClientsAreDismissedAndOthersServed)
+{
+    const auto good = OpenRemoteConnection(Address());
+    const auto silent = Send({}), halfLogin = Send(HalfMessage), halfCall = Send(Login() + HalfMessage);
+    for (const QByteArray& input : BadInput) {
+        EXPECT_THAT(LastWords(*Send(input)), HasSubstr("error"));
+        EXPECT_THAT(LastWords(*Send(Login() + input)), HasSubstr("error"));
+        EXPECT_TRUE(Serves(*good));
+    }
+    EXPECT_THAT(LastWords(*Send(QByteArray("\0\1\0\0", 4))), HasSubstr("too long"));
+    EXPECT_TRUE(Serves(*good, QString(1 << 20, u'ض')));
+
+    LastWords(*silent);
+    LastWords(*halfLogin);
+    EXPECT_TRUE(std::async(std::launch::async, [&] { return Serves(*good); }).get());
+}
+
+TEST_F(ServerWire, AnAccountNeedsItsPasswordAndOpensOnlyItsOwnMethods)
+{
+    const auto locks = OpenRemoteConnection(Address());
+    const auto fails = [&](const QString& method, const QJsonArray& arguments, const char* reason) {
+        EXPECT_THAT([&] { locks->Call(method, arguments); }, ThrowsMessage<ERemoteError>(HasSubstr(reason)));
+    };
+    fails("TMiscfunctions.AddLog", {"", "", "", "", "", 0, 0}, "may not call");
+    fails("TMiscfunctions.test", {}, "not supported");
+    fails("TMereonEntityMethods.RemoveEntity", {1, 39}, "number of arguments");
+    for (const QJsonValue& company : QJsonArray{"1", 1.5, 1e12, QJsonValue()})
+        fails("TMereonEntityMethods.RemoveEntity", {company, 39, "r"}, "expected kind");
+    EXPECT_TRUE(Serves(*locks));
+
+    const auto wrong = CreateDataSnapConnection("127.0.0.1", Address().Port, "miscuser", Address().Password);
+    EXPECT_THAT([&] { TMiscfunctionsClient{*wrong}; }, ThrowsMessage<ERemoteError>(HasSubstr("password is wrong")));
+
+    server->Stop();
+    SetServicePassword(ServiceRole::Locks, "");
+    SetServiceSetting("UtilityPassword", "typed by hand");
+    server->Start({});
+    EXPECT_THAT(LastWords(*Send(Login())), HasSubstr("password is wrong"));
+    EXPECT_TRUE(ConnectToService(ServiceRole::Utility, "localhost")->Connected());
+    EXPECT_FALSE(ReadWholeFile(TIni_option().GetInitFilePath()).contains("typed by hand"));
+}
+
+TEST_F(ServerWire, EncryptionNeedsATrustedCertificateOfThatHost)
+{
+    const TestCertificate right, stranger;
+    RemoteAddress address = Address();
+    address.EncryptOnLoopback = true;
+    address.TrustedCertificates = right.CertificateFile;
+    EXPECT_FALSE(OpenRemoteConnection(address)->Connected());
+
+    server->Stop();
+    SetServiceSetting("Certificate", right.CertificateFile);
+    SetServiceSetting("PrivateKey", right.KeyFile);
+    server->Start({});
+    EXPECT_TRUE(Serves(*OpenRemoteConnection(address), QString(1 << 20, u'x')));
+
+    RemoteAddress otherName = address;
+    otherName.Host = "localhost";
+    EXPECT_FALSE(OpenRemoteConnection(otherName)->Connected());
+    address.TrustedCertificates = stranger.CertificateFile;
+    EXPECT_FALSE(OpenRemoteConnection(address)->Connected());
+}
+
+TEST_F(ServerWire, OffLoopbackOnlyEncryptedConnectionsAreServed)
+{
+    const QList<QHostAddress> all = QNetworkInterface::allAddresses();
+    const auto outside =
+        std::ranges::find_if(all, [](const QHostAddress& a) { return a.toIPv4Address() && a.isGlobal(); });
+    const QString host = outside == all.end() ? "0.0.0.0" : outside->toString();
+    server->Stop();
+    SetServiceSetting("Listen", host);
+    QProcess withoutCertificate;
+    withoutCertificate.start(ProgramFolder() + "tarvo-server", QStringList());
+    ASSERT_TRUE(withoutCertificate.waitForFinished());
+    EXPECT_THAT(withoutCertificate.readAllStandardError().toStdString(), HasSubstr("Certificate and PrivateKey"));
+    if (outside == all.end())
+        GTEST_SKIP() << "this computer has no network address";
+
+    const TestCertificate certificate(host);
+    SetServiceSetting("Certificate", certificate.CertificateFile);
+    SetServiceSetting("PrivateKey", certificate.KeyFile);
+    SetServiceSetting("TrustedCertificates", certificate.CertificateFile);
+    server->Start({});
+    EXPECT_TRUE(Serves(*ConnectToService(ServiceRole::Locks, host)));
+    EXPECT_THAT(LastWords(*Send(Login(), host)), testing::Not(HasSubstr("result")));
+}
+
+// Answers a client's messages with the replies in turn, then falls silent, and gives the error that the client met.
+QString ErrorAgainst(const QByteArrayList& replies)
+{
+    QTcpServer peer;
+    EXPECT_TRUE(peer.listen(QHostAddress::LocalHost));
+    auto client = std::async(std::launch::async, [port = peer.serverPort()] {
+        const auto connection = OpenRemoteConnection({"127.0.0.1", port, "user", "password"});
+        EXPECT_THROW(connection->Call("TMiscfunctions.test", {}, 300ms), EServerUnreachable);
+        return connection->Failure();
+    });
+    EXPECT_TRUE(peer.waitForNewConnection(30'000));
+    QTcpSocket* socket = peer.nextPendingConnection();
+    for (const QByteArray& reply : replies) {
+        socket->waitForReadyRead();
+        socket->write(reply);
+        socket->flush();
+    }
+    return client.get();
+}
+
+TEST(ClientWire, ABadServerGivesAnErrorAndClosesTheConnection)
+{
+    const QByteArray welcome = Wire::Encode({{"result", true}});
+    for (const QByteArray& input : BadInput) {
+        EXPECT_NE(ErrorAgainst({input}), "");
+        EXPECT_NE(ErrorAgainst({welcome, input}), "");
+    }
+    for (const QByteArrayList& replies : {QByteArrayList{}, {welcome}, {welcome, HalfMessage}})
+        EXPECT_THAT(ErrorAgainst(replies).toStdString(), HasSubstr("does not answer"));
+}
+
+}  // namespace
