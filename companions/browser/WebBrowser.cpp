@@ -4,12 +4,14 @@
 #include "platform/Folders.h"
 
 #include <QFileDialog>
+#include <QOpenGLContext>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <unistd.h>
 
@@ -105,6 +107,9 @@ extern "C" Q_DECL_EXPORT Browser* CreateBrowser()
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     // Drawing by the graphics card would have had to be arranged when the program started, at a cost to every run.
+    // The engine needs its shared context all the same.
     qputenv("QT_QUICK_BACKEND", "software");
+    if (!QOpenGLContext::globalShareContext())
+        QtWebEngineQuick::initialize();
     return new WebBrowser;
 }

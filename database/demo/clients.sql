@@ -29,7 +29,7 @@ INSERT INTO demo_name (latin, arabic) VALUES
 INSERT INTO client (Client_ID, Client_Name, Client_EName, ID_GROUP, Client_country, Client_city, Client_region,
                     Client_street, Client_Address, Client_Mobile, ClientBarcode, Client_Latitude, Client_Longitude)
 SELECT c.n, concat(k.arabic, ' ', c.arabic), concat(c.latin, ' ', k.latin), k.client_group, 'السعودية', 'الرياض',
-       d.arabic, d.street, concat(d.arabic, '، ', d.street), concat('05000001', lpad(c.n, 2, '0')), 9000 + c.n,
+       d.arabic, d.street, concat('مبنى ', 10 + c.n), concat('05000001', lpad(c.n, 2, '0')), 9000 + c.n,
        d.lat + (c.n * 7 % 11 - 5) * 0.0011, d.lng + (c.n * 5 % 13 - 6) * 0.0010
 FROM demo_name c
      JOIN demo_kind k ON k.k = (c.n - 1) % 5

@@ -209,34 +209,40 @@ void OpenOrMake(Tu_session& session, const History& history, const QString& admi
     TDC_Options::SaveOption_account(connection, StampOption, StampOf(session));
 }
 
-Tu_session* LogIn(CompanySize size)
+}  // namespace
+
+void UseBenchServer()
 {
     const ConnectionSettings server = BenchServer();
     TIni_option settings;
     settings.SetServer(server.Server);
     settings.SetMysqlCOM_Port(QString::number(server.Port));
     SaveDatabaseLogin({server.UserName, server.Password});
-
-    auto session = std::make_unique<Tu_session>();
-    if (!session->CheckAccountServer(server.Server))
-        throw Exception("The master database could not be made");
-    session->ConnectToAccountM();
-    // Half of it, because a whole one would be taken for a digest.
-    const QString adminPassword = server.Password.left(16);
-    OpenOrMake(*session, HistoryOf(size), adminPassword);
-    if (!session->authenticate(AdminName, adminPassword))
-        throw Exception("The login failed");
-    return session.release();
 }
 
-}  // namespace
+void BenchLogIn(Tu_session& session, CompanySize size)
+{
+    const ConnectionSettings server = BenchServer();
+    if (!session.CheckAccountServer(server.Server))
+        throw Exception("The master database could not be made");
+    session.ConnectToAccountM();
+    // Half of it, because a whole one would be taken for a digest.
+    const QString adminPassword = server.Password.left(16);
+    OpenOrMake(session, HistoryOf(size), adminPassword);
+    if (!session.authenticate(AdminName, adminPassword))
+        throw Exception("The login failed");
+}
 
 Tu_session& BenchSession(CompanySize size)
 {
     // Never freed: the server is gone by the time that statics are.
     static auto& sessions = *new std::map<CompanySize, Tu_session*>;
     Tu_session*& session = sessions[size];
-    if (!session)
-        session = LogIn(size);
+    if (!session) {
+        UseBenchServer();
+        auto made = std::make_unique<Tu_session>();
+        BenchLogIn(*made, size);
+        session = made.release();
+    }
     return *session;
 }

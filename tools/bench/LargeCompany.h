@@ -47,5 +47,10 @@ constexpr int Year = 2025;
 
 }  // namespace BenchCompany
 
+// Logs a new session in as the administrator.
+void BenchLogIn(Tu_session& session, CompanySize size);
+// Comes before a session is made.
+void UseBenchServer();
+
 // Logged in as the administrator. It lasts until the benchmarks end.
 Tu_session& BenchSession(CompanySize size);

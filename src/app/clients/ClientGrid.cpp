@@ -7,6 +7,7 @@ ClientGrid::ClientGrid(const Tu_session& session, Form form)
     setObjectName("SGrid");
     StyleStringGrid(*this, form == Full);
     Options.RowSelect = true;
+    ShowBlankValue = false;
     Col_Name = AddCol({.Name = "colName", .Title = session.Text(220_tag), .Width = form == Full ? 500 : 240});
     Col_Name->WrapText = form == Narrow;
     Col_Balance = AddCol({.Name = "colBalance",

@@ -89,14 +89,17 @@ TQVButton* ClientPanel::AddFact(const QString& name, const QString& icon)
     fact->SetColor(PrimaryShade(7));
     fact->SetFont(FontLook(0));
     fact->SetWordWrap(true);
+    QSizePolicy policy = fact->sizePolicy();
+    policy.setVerticalPolicy(QSizePolicy::Preferred);
+    fact->setSizePolicy(policy);
     return fact;
 }
 
 void ClientPanel::SetLandscape(bool landscape)
 {
     FLayout->setDirection(landscape ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-    setMinimumSize(landscape ? QSize(350, 0) : QSize(0, 360));
-    setMaximumSize(landscape ? QSize(350, QWIDGETSIZE_MAX) : QSize(QWIDGETSIZE_MAX, 360));
+    setMinimumSize(landscape ? QSize(350, 0) : QSize(0, 420));
+    setMaximumSize(landscape ? QSize(350, QWIDGETSIZE_MAX) : QSize(QWIDGETSIZE_MAX, 420));
     BtnStartVisit->setMinimumSize(landscape ? QSize(0, 80) : QSize(140, 0));
     BtnStartVisit->SetViewType(landscape ? VT_ImageSideText : VT_ImageAboveText);
 }

@@ -60,9 +60,9 @@ void ClientPlan::paintEvent(QPaintEvent*)
     if (spots.isEmpty())
         return;
 
-    for (int index = 0; index < FList.Clients().size(); ++index) {
+    const auto paintMarker = [&](int index) {
         if (!spots[index])
-            continue;
+            return;
         const QRect marker = MarkerRect(*spots[index]);
         if (index == FChosen)
             Look::FillRounded(painter, marker.adjusted(-6, -6, 6, 6), PrimaryShade(6), MarkerRadius + 6);
@@ -70,8 +70,12 @@ void ClientPlan::paintEvent(QPaintEvent*)
             Icons::Paint(painter, marker, "check_circle", AccentShade(5));
         else
             Icons::Paint(painter, marker, "place", index == FChosen ? Look::Text : PrimaryShade(3));
-    }
+    };
+    for (int index = 0; index < FList.Clients().size(); ++index)
+        paintMarker(index);
     PaintNames(painter, spots);
+    if (FChosen >= 0)
+        paintMarker(FChosen);
     Icons::Paint(painter, MarkerRect(*spots.last()), "local_shipping", Look::Text);
 }
 

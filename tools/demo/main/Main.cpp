@@ -1,9 +1,12 @@
 // tarvo-demo: makes the demo company on a server that has no company yet, and prints its logins.
+#include "core/GpsAccounts.h"
 #include "demo/DemoCompany.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
+#include "platform/IniFile.h"
 #include "platform/Secrets.h"
 #include "session/BC_Usersession.h"
+#include "session/options/Options.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
@@ -14,6 +17,18 @@ namespace {
 QString NewPassword()
 {
     return QString::number(QRandomGenerator::system()->bounded(10'000'000, 100'000'000));
+}
+
+// The device stands in the middle of its route, and reports to the server on this computer.
+void SetUpTracking(Tconnection& company)
+{
+    const QString password = GeneratePassword();
+    SetGpsAccount(Demo::DelegateLogin, password);
+    TDC_Options::SavePocketOption(company, PocketOption::GpsUser, Demo::DelegateLogin);
+    TDC_Options::SavePocketOption(company, PocketOption::GpsPassword, password);
+    IniFile(GetSettingsDir() + "Tarvo.ini")
+        .WriteStrings("Public", {{"TrackingServer", "127.0.0.1"},
+                                 {"PositionSource", QString("%1,%2").arg(Demo::Latitude).arg(Demo::Longitude)}});
 }
 
 void Run()
@@ -30,6 +45,7 @@ void Run()
         const QStringList passwords = {NewPassword(), NewPassword()};
         ReplaceFile(passwordFile, ProtectSecret(passwords.join(' ')).toUtf8());
         Demo::Create(session, passwords[0], passwords[1]);
+        SetUpTracking(*session.Connection);
     }
 
     if (!QFile::exists(passwordFile))
