@@ -151,6 +151,7 @@ public:
     // The join condition between paper_note and a posting; WITHOUT "and".
     static Sql GetPaperJoinwithMMCondition(const Sql& bondTable = "acc_bonds", const Sql& moves = "acc_moneymoves");
     // RemainPnVal by accid (and Client_id); received notes count negative.
+    Sql OpenNotesSelect(const OpenNotesFilter& filter) const;
     Sql GetAccRemainPaperNoteTbl(WorkTables& tables, const OpenNotesFilter& filter) const;
     Extended GetAccRemainPaperNote(const OpenNotesFilter& filter) const;
 
@@ -159,6 +160,7 @@ public:
     // Against the posted vouchers up to that day.
     bool CheckAccBalanceMatching(int accId, int curId, DateTime upDate, Extended balance, int clientId = 0) const;
     // mDate and mm_Val of each group's latest posting, with MM_Acc_Id, Client_accid (and Client_id).
+    Sql LastMovesSelect(const LastMoveFilter& filter) const;
     Sql GetLastAccMoveTbl(WorkTables& tables, const Sql& name, const LastMoveFilter& filter) const;
     LastMove GetLastAccMove(const LastMoveFilter& filter) const;
     static Sql AddPostedBnCondition() { return "and bn_isposted = 'Y'"; }
@@ -177,8 +179,6 @@ private:
     QString NameOf(const Sql& table, const Sql& idColumn, int id, const Sql& name, const Sql& latinName) const;
     Sql NameItem(const Sql& name, const Sql& latinName) const;
     QList<AccountChoice> VisibleAccounts(const IdList& accounts) const;
-    Sql OpenNotesSelect(const OpenNotesFilter& filter) const;
-    Sql LastMovesSelect(const LastMoveFilter& filter) const;
 };
 
 class TBc_AccFunctions : public TDc_AccFunctions

@@ -13,8 +13,9 @@ constexpr int ShowBalancesPrivilege = 371;
 Sql NameOf(const ReadTable& table)
 {
     // By RowsOf.
-    static const QList<Sql> names{"bill",    "bill_detail",    "acc_bonds", "acc_moneymoves", "acc_account", "client",
-                                  "storage", "acc_costcenter", "material",  "material_class", "delegate"};
+    static const QList<Sql> names{"bill",        "bill_detail",    "acc_bonds", "acc_moneymoves",
+                                  "acc_account", "client",         "storage",   "acc_costcenter",
+                                  "material",    "material_class", "delegate",  "paper_note"};
     return table.Alias.IsEmpty() ? names[int(table.Kind)] : table.Alias;
 }
 
@@ -52,6 +53,8 @@ Sql ConditionsOf(const Tu_session& session, const ReadTable& read, RightsOptOut 
         return functions.AddGeneralCCCondtions({.Tbname = table});
     case RowsOf::Delegates:
         return functions.AddGeneralDelegateCondtions();
+    case RowsOf::PaperNotes:
+        return Sql("and {} <= {}", column("pn_prelevel"), session.user->per_level) + branch("pn_brid");
     }
     return "and false";
 }

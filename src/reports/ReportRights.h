@@ -22,6 +22,7 @@ enum class RowsOf
     Materials,
     MaterialClasses,
     Delegates,
+    PaperNotes,  // level, branch
 };
 
 // A table of the query. It must be joined inner: the conditions drop a row that lacks it.

@@ -4,9 +4,7 @@
 #include "reports/ReportTiles.h"
 #include "reports/ReportUnit.h"
 #include "session/records/CustomFields.h"
-#include "support/ReportRun.h"
-#include "support/SessionTest.h"
-#include "support/StockLedger.h"
+#include "support/ReportLedger.h"
 
 using namespace testing;
 
@@ -14,40 +12,21 @@ namespace {
 
 const QString Hostile = R"(x'\") or sleep(9); drop table bill; -- %_{}`)";
 
-// The reports for which the company below has nothing to show, so that their columns go unchecked.
+// The reports for which the ledger has nothing to show, so that their columns go unchecked.
 const IdList WithoutRows = {};
 
-// The controls that a report needs set before it has any rows.
-ControlValues Subject([[maybe_unused]] int reportId, [[maybe_unused]] const StockLedger& ledger)
-{
-    return {};
-}
-
-class ReportSweep : public SessionTest, public WithParamInterface<int>
+class ReportSweep : public ReportLedger, public WithParamInterface<int>
 {
 protected:
-    ReportSweep()
+    // The controls that a report needs set before it has any rows.
+    ControlValues Subject() const
     {
-        // TODO(reports/sales): take the ledger that is written through the real documents.
-        Db.Execute(Sql("update bill set bill_tid = 5 where Bill_ID = {}", Ledger.BoxSale));
-        AddReferenceAndInstalment();
-        LoginAsAdmin();
-    }
-
-    void AddReferenceAndInstalment()
-    {
-        Db.Execute(Sql("update bill_type set btype_refbills = {} where BType_ID = {}",
-                       IdList{Template::SalesBill}.ToQuotedText(), Template::SalesReturnBill));
-        company.Insert("bill_references",
-                       Sql("billref_orginbillid = {}, billref_subbillid = {}", Ledger.FirstSale, Ledger.SalesReturn));
-        const int voucher = company.Insert("acc_bonds", "Bn_Type = 1, Bn_Date = '2024-03-03', Cur_Id = 1");
-        for (const auto& [account, value] : {std::pair<int, int>{Ledger.Client.Account, 50}, {Template::Sales, -50}})
-            company.Insert("acc_moneymoves",
-                           Sql("MM_Bn_Id = {}, MM_Acc_Id = {}, MM_Val = {}, mm_date = '2024-03-03', Cur_Id = 1",
-                               voucher, account, value));
-        company.Insert("payment_conditions",
-                       Sql("pc_Bnid = {}, pc_accid = {}, pc_Clientid = {}, pc_MaturityDate = '2024-03-10'", voucher,
-                           Ledger.Client.Account, Ledger.Client.Id));
+        switch (GetParam()) {
+        case 63:
+            return {{"Frame_Acc_Client", Samir.Id}};
+        default:
+            return {};
+        }
     }
 
     void AddCustomFields()
@@ -68,7 +47,7 @@ protected:
     {
         auto report = std::make_unique<TBC_Report>(session, GetParam());
         report->get_param_search();
-        SetControls(report->json, Subject(GetParam(), Ledger));
+        SetControls(report->json, Subject());
         return report;
     }
 
@@ -136,8 +115,6 @@ protected:
         }
     }
 
-    FixedClock Clock{DateTime::FromDate(2024, 3, 20)};
-    StockLedger Ledger{company};
     QSet<QString> Shown;
     QSet<QString> Served;
 };
@@ -193,13 +170,13 @@ TEST_P(ReportSweep, HostileTextChangesNoStatement)
 
 TEST_P(ReportSweep, RunsForAUserWithFewRightsAndNotWithoutItsPrivilege)
 {
-    const int branch = company.AddBranch({.Stores = {Ledger.Van}, .Classes = {Template::GeneralClass}});
+    const int branch = company.AddBranch({.Stores = {Van}, .Classes = {Template::GeneralClass}});
     LoginAs(company.AddUser({.Granted = IdList{GetParam()},
                              .Level = 0,
                              .Branch = branch,
-                             .Accounts = {Ledger.Client.Account},
+                             .Accounts = {Samir.Account},
                              .Classes = {Template::GeneralClass},
-                             .Stores = {Ledger.Van}}));
+                             .Stores = {Van}}));
     Run(*NewReport());
 
     LoginAs(company.AddUser({.Denied = {GetParam()}}));

@@ -3,3 +3,8 @@ INSERT INTO tbl_reports VALUES (765, 8736, 1);
 INSERT INTO tbl_reports VALUES (524, 2601, 1);
 INSERT INTO tbl_reports VALUES (539, 2606, 1);
 INSERT INTO tbl_reports VALUES (737, 1896, 1);
+INSERT INTO tbl_reports VALUES (25, 6, 0);
+INSERT INTO tbl_reports VALUES (26, 224, 1);
+INSERT INTO tbl_reports VALUES (63, 7, 1);
+INSERT INTO tbl_reports VALUES (187, 1619, 1);
+INSERT INTO tbl_reports VALUES (488, 1928, 0);

@@ -123,6 +123,7 @@ struct OpenNotesFilter
     int BrId = 0;
     Extended CurEqual = 1;
     bool groupByClientId = false;
+    Sql Conditions = {};  // further ones, on paper_note
 };
 
 enum MyFactor
@@ -201,6 +202,7 @@ struct LastMoveFilter
     bool GroupByAcc = false;
     bool GroupByClientAccId = false;
     bool GroupByClientId = false;
+    Sql Conditions = {};  // further ones, on acc_moneymoves and acc_bonds
 };
 
 // Both are zero when there is no such posting.

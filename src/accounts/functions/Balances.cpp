@@ -188,7 +188,7 @@ Sql TDc_AccFunctions::LastMovesSelect(const LastMoveFilter& filter) const
               PostingsWithRates(filter.Cur_id));
     moves +=
         SqlIf(filter.GroupByClientId, "join client_accs on client_accs.Client_accId = acc_moneymoves.Client_AccId");
-    moves += "where MM_Acc_Id <> 0" + MoveKindCondition(filter.AccMtype);
+    moves += "where MM_Acc_Id <> 0" + MoveKindCondition(filter.AccMtype) + filter.Conditions;
     moves += SqlIf(filter.CurAccId != 0, Sql("and MM_Acc_Id = {}", filter.CurAccId));
     moves += SqlIf(!filter.FrmDate.IsZero(), Sql("and mm_Date >= {}", DateToSql(filter.FrmDate)));
     moves += SqlIf(!filter.todate.IsZero(), Sql("and mm_Date <= {}", DateToSql(filter.todate)));

@@ -38,7 +38,7 @@ Sql TDc_AccFunctions::OpenNotesSelect(const OpenNotesFilter& filter) const
     select += SqlIf(filter.AcciD != 0, Sql("and pn_fto_accid = {}", filter.AcciD));
     select += SqlIf(filter.BrId != 0, Sql("and pn_brid = {}", filter.BrId));
     select += SqlIf(filter.ClientId != 0, Sql("and pn_ClientId = {}", filter.ClientId));
-    select += FSession.Branch->addbranshConditionToSql("pn_brid");
+    select += FSession.Branch->addbranshConditionToSql("pn_brid") + filter.Conditions;
     return select + "group by pn_fto_accid" + SqlIf(filter.groupByClientId, ", pn_ClientId");
 }
 

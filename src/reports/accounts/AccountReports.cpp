@@ -1,10 +1,12 @@
 // The reports of this folder, by number.
 #include "reports/ReportRegistry.h"
 #include "reports/ReportUnit.h"
+#include "reports/accounts/ClientBalancesReport.h"
+#include "reports/accounts/LedgerReport.h"
+#include "reports/accounts/PaperNoteReport.h"
+#include "reports/accounts/StatementReport.h"
 
 ReportUnits AccountReports()
 {
-    ReportUnits units;
-    // TODO(reports/accounts): enter each report, as sales/SalesReports.cpp does.
-    return units;
+    return {TeacherReport(), DailyReport(), CustomerStatmentReport(), ClientsBalReport(), Find_PNReport()};
 }

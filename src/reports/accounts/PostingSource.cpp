@@ -1,0 +1,177 @@
+#include "reports/accounts/PostingSource.h"
+
+#include "accounts/AccFunctions.h"
+#include "accounts/vouchers/VoucherOrigin.h"
+#include "core/QorvanConnection.h"
+#include "reports/ReportRights.h"
+#include "reports/ReportUnit.h"
+#include "session/BC_Usersession.h"
+#include "session/Dc_Functions.h"
+
+namespace {
+
+using Accounts = TDc_AccFunctions;
+
+constexpr int Audited = 1;
+
+enum RateType
+{
+    DatedRates,
+    StandingRates,
+};
+
+}  // namespace
+
+RateSource PostingSource::RateOfOther(int position)
+{
+    return {.CurBullTbl = Sql("bulletin{}", position)};
+}
+
+Sql PostingSource::RateJoins(const Sql& date) const
+{
+    const Sql switchedOff = SqlIf(!UseDatedRates, "and false");
+    Sql joins = Currency.Join(date) + switchedOff;
+    for (int i = 0; i < OtherCurrencies.size(); ++i) {
+        const Sql table("Currency_Bulletin {}", RateOfOther(i).CurBullTbl);
+        joins += Accounts::AddCurrBulletinjoin(date, OtherCurrencies[i].Cur_Id, table) + switchedOff;
+    }
+    return joins;
+}
+
+Sql PostingSource::From() const
+{
+    return "from acc_moneymoves join acc_bonds on acc_bonds.Bn_Id = acc_moneymoves.MM_Bn_Id" +
+           RateJoins("acc_moneymoves.mm_Date");
+}
+
+Sql PostingSource::IsOpening() const
+{
+    return AnyOf(
+        {Dates.IsBefore("acc_moneymoves.mm_Date"), SqlIf(AfterBondId != 0, Sql("acc_bonds.Bn_Id <= {}", AfterBondId))});
+}
+
+Sql PostingSource::Where(const Tu_session& session) const
+{
+    Sql where = WhereVisible(session, {RowsOf::Vouchers, RowsOf::Postings});
+    where += Dates.WhereUpTo("acc_moneymoves.mm_Date");
+    if (!WithOpening) {
+        where += Dates.WhereFrom("acc_moneymoves.mm_Date");
+        where += SqlIf(AfterBondId != 0, Sql("and acc_bonds.Bn_Id > {}", AfterBondId));
+    }
+    where += Branch.Where("bond_brid");
+    where += SqlIf(State == PostedState::Posted, Accounts::AddPostedBnCondition());
+    where += SqlIf(State == PostedState::Unposted, Accounts::AddUnPostedBnCondition());
+    where += SqlIf(AuditState != AnyAuditState, Sql("and acc_moneymoves.mm_audit = {}", AuditState));
+    where += SqlIf(DropsOtherCurrencies(), Sql("and acc_moneymoves.Cur_Id = {}", Currency.Id));
+    where += Note.Where({"acc_bonds.Bn_Note", "acc_moneymoves.MM_Note"});
+    return where + Accounts::CorrectCurrency(Currency.Id) + Conditions;
+}
+
+Sql PostingSource::Value(const Tu_session& session) const
+{
+    return Sql("round({}, {})",
+               Accounts::CorrectMMValForCurrency(Currency.Target(), {.CurBullTbl = "Currency_Bulletin"}),
+               session.Functions->GetRoundPRiceExtraDigits());
+}
+
+Sql WhereAccountTree(ReportPlan& plan, const IdList& accounts)
+{
+    if (accounts.isEmpty())
+        return {};
+    plan.Stage([accounts](WorkTables& tables) {
+        const Sql chosen = Accounts::GetAccDomainTblForAccList(tables, accounts);
+        tables.Create("AccTree_TEMP",
+                      Sql("select distinct acc_account.Acc_Id as tree_account from acc_account join {} chosen on {}",
+                          chosen, Accounts::GetAccDomainCondition("chosen.acc_domain")),
+                      "primary key (tree_account)");
+    });
+    return "and acc_moneymoves.MM_Acc_Id in (select tree_account from AccTree_TEMP)";
+}
+
+TCurArray LoadNonBasicCurrencies(const Tu_session& session)
+{
+    TCurArray currencies;
+    for (const Row& row :
+         session.Connection->Query("select Cur_id, Cur_Code, Cur_Equal from currency where IsBasic <> 'Y' order by 1"))
+        currencies.append({row[0].AsInteger(), row[1].AsString(), row[2].AsFloat()});
+    return currencies;
+}
+
+Sql PostingText::PaperJoin()
+{
+    // The ids in a bill's voucher are never those of notes, though the numbers may agree.
+    return Sql(R"(left join paper_note on acc_bonds.Bn_Orgin2 <> {} and {}
+                  left join paper_notetype on paper_notetype.pnt_id = paper_note.pn_type)",
+               VoucherOrigin::Bill, Accounts::GetPaperJoinwithMMCondition());
+}
+
+Sql PostingText::DocumentNumber(const Sql& noteNumber)
+{
+    return Sql(R"(case acc_bonds.Bn_Orgin2
+                  when {} then (select origin.bill_tid from bill origin where origin.Bill_ID = Bn_OrginId)
+                  when {} then {}
+                  else acc_bonds.Bn_Origin end)",
+               VoucherOrigin::Bill, VoucherOrigin::PaperNote, noteNumber);
+}
+
+Sql PostingText::Reference()
+{
+    return Sql("if(Bn_Type = 1 and Bn_Orgin2 = {}, ifnull(pnt_enternalnum, ''), acc_moneymoves.mm_r_id)",
+               VoucherOrigin::PaperNote);
+}
+
+Sql PostingText::CounterAccount(const Tu_session& session)
+{
+    return Sql("ifnull((select {} from acc_account counter where counter.Acc_Id = acc_moneymoves.MM_RAcc_Id), '')",
+               session.NameColumn("counter.Acc_Name", "counter.Acc_ename"));
+}
+
+Sql PostingText::CostCentre(const Tu_session& session, const Sql& id)
+{
+    return Sql("ifnull((select {} from acc_costcenter where acc_costcenter.CC_Id = {}), '')",
+               session.NameColumn("CC_Name", "CC_eName"), id);
+}
+
+Sql PostingText::AuditState(const Tu_session& session)
+{
+    return Sql("if(acc_moneymoves.mm_audit = {}, {}, {})", Audited, session.Text(3901_tag), session.Text(2424_tag));
+}
+
+void AddPostedStateList(ReportForm& form, const QString& name)
+{
+    form.List(name, 2594_tag,
+              form.Items({{147_tag, int(PostedState::Any)},
+                          {4841_tag, int(PostedState::Posted)},
+                          {4840_tag, int(PostedState::Unposted)}}));
+}
+
+void AddAuditStateList(ReportForm& form, const QString& name)
+{
+    constexpr int any = PostingSource::AnyAuditState;
+    form.List(name, 2835_tag, form.Items({{147_tag, any}, {149_tag, Audited}, {148_tag, 0}}, {any}));
+}
+
+void AddRateTypeList(ReportForm& form)
+{
+    form.OpenGroup("group_ratetype", GroupLayout::Box);
+    form.List("Cb_RateType", 8158_tag, form.Items({{8160_tag, DatedRates}, {8159_tag, StandingRates}}, {DatedRates}));
+    form.CloseGroup();
+}
+
+void AddOriginsPage(ReportForm& form, const QString& name)
+{
+    form.Page(name, 141_tag);
+    BillTypesControl.Add(form);
+    BondTypesControl.Add(form);
+}
+
+PostingSource ReadPostingSource(const ReportValues& values, const PeriodControls& dates)
+{
+    return {.Currency = CurrencyControl().Read(values),
+            .UseDatedRates = values.Integer("Cb_RateType") != StandingRates,
+            .Dates = dates.Read(values),
+            .AfterBondId = values.Integer("Ebondid"),
+            .Branch = BranchControl().Read(values),
+            .Note = NoteControls().Read(values),
+            .Conditions = WherePostingOrigins(values)};
+}

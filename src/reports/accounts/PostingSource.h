@@ -1,0 +1,75 @@
+// The postings that an account report reads, in the report's currency and within the user's rights:
+//
+//     Sql("select MM_Acc_Id, sum({}) as balance", source.Value(session)) + source.From() + own joins
+//         + source.Where(session) + own conditions + "group by MM_Acc_Id"
+#pragma once
+
+#include "reports/controls/Filters.h"
+#include "reports/controls/Lookups.h"
+
+class ReportPlan;
+
+// The values of the list that AddPostedStateList makes.
+enum class PostedState
+{
+    Any,
+    Posted,
+    Unposted,
+};
+
+struct PostingSource
+{
+    static constexpr int AnyAuditState = -1;
+
+    // acc_moneymoves with acc_bonds and the rates.
+    Sql From() const;
+    // With an opening balance it also passes the postings that belong to it; IsOpening tells them apart.
+    Sql Where(const Tu_session& session) const;
+    Sql IsOpening() const;
+    // Debit is positive.
+    Sql Value(const Tu_session& session) const;
+
+    // The joins that conversions need on a day: into the report's currency, and into each of OtherCurrencies.
+    Sql RateJoins(const Sql& date) const;
+    static RateSource RateOfOther(int position);
+    // Rows in other currencies are not read at all.
+    bool DropsOtherCurrencies() const { return OnlyOwnCurrency && OtherCurrencies.isEmpty(); }
+
+    ReportCurrency Currency = {};
+    bool UseDatedRates = true;
+    TCurArray OtherCurrencies = {};  // each gets columns of its own
+    bool OnlyOwnCurrency = false;    // a currency's columns count only what was written in it
+    DateRange Dates = {};
+    int AfterBondId = 0;       // the vouchers up to this one count as earlier than the period
+    bool WithOpening = false;  // else what is earlier is left out
+    IdFilter Branch = {};
+    PostedState State = PostedState::Any;
+    int AuditState = AnyAuditState;
+    NoteFilter Note = {};
+    Sql Conditions = {};  // further ones, on acc_moneymoves and acc_bonds
+};
+
+// Keeps the postings on these accounts, their members and all below them, each once. The plan gets a work table.
+Sql WhereAccountTree(ReportPlan& plan, const IdList& accounts);
+
+// By id. A currency's position is the suffix of its columns.
+TCurArray LoadNonBasicCurrencies(const Tu_session& session);
+
+// What lists of postings say about each one. These read the tables of PostingSource::From and of PaperJoin.
+namespace PostingText {
+Sql PaperJoin();
+// The number of the bill or note behind the voucher, else the voucher's own.
+Sql DocumentNumber(const Sql& noteNumber = "pn_tid");
+Sql Reference();
+Sql CounterAccount(const Tu_session& session);
+Sql CostCentre(const Tu_session& session, const Sql& id = "acc_moneymoves.MM_CC");
+Sql AuditState(const Tu_session& session);
+}  // namespace PostingText
+
+// The controls of a PostingSource that forms share.
+void AddPostedStateList(ReportForm& form, const QString& name);
+void AddAuditStateList(ReportForm& form, const QString& name);
+void AddRateTypeList(ReportForm& form);
+void AddOriginsPage(ReportForm& form, const QString& name);
+// Reads the currency, the rate type, the dates, the voucher floor, the branch, the note and the document types.
+PostingSource ReadPostingSource(const ReportValues& values, const PeriodControls& dates);

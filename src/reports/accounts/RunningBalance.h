@@ -1,0 +1,35 @@
+// A list of movements with a running balance. A report puts its rows into a work table that has the value columns, adds
+// the opening row, and selects the table with RunningBalance.
+//
+// The value columns are MM_Val, in the report's currency; OwnVal, the same or 0 where only that currency's own rows
+// count; and for each other currency MM_Val0 and Cur_equal0, MM_Val1 ...
+#pragma once
+
+#include "reports/ReportColumn.h"
+#include "reports/accounts/PostingSource.h"
+
+struct NamedValue
+{
+    Sql Name;
+    Sql Value;
+};
+using NamedValues = QList<NamedValue>;
+
+// "value as name, ..."
+Sql SelectList(const NamedValues& columns);
+// `source` begins with "from". The table's other columns keep their defaults.
+Sql InsertRows(const Sql& table, const NamedValues& columns, const Sql& source);
+
+// The value columns without the rates: of a posting, or of any amount in a query that has the source's RateJoins.
+NamedValues PostingAmounts(const Tu_session& session, const PostingSource& source);
+NamedValues Amounts(const PostingSource& source, const AmountColumns& amount, int decimals);
+NamedValues Summed(NamedValues amounts);
+NamedValues Rates(const PostingSource& source, const Sql& ownRate = "acc_moneymoves.cur_equal");
+
+// Select-list items: madean, daen (not negative) and bal, then the same for each other currency. The balance adds up
+// `balanceOf`, which is MM_Val or OwnVal. `order` must leave no ties, and must also order the select. A row
+// without values has NULL in all three.
+Sql RunningBalance(const PostingSource& source, const Sql& balanceOf, const Sql& order);
+Sql RunningSum(const Sql& value, const Sql& order);
+
+ReportColumns OtherCurrencyColumns(const Tu_session& session, const TCurArray& currencies);

@@ -1,0 +1,270 @@
+// The statement (63), the client balances (187), the ledger (25), the journal (26) and the paper notes (488).
+#include "accounts/vouchers/Bond.h"
+#include "support/Bills.h"
+#include "support/ReportLedger.h"
+
+using namespace testing;
+
+namespace {
+
+class AccountReports : public ReportLedger
+{
+protected:
+    ReportAnswer Statement(int client, const ControlValues& values = {})
+    {
+        return RunReport(session, 63, ControlValues{{"Frame_Acc_Client", client}} + values);
+    }
+    ReportAnswer Ledger(int account, const ControlValues& values = {})
+    {
+        return RunReport(session, 25, ControlValues{{"Frame_Acc1", account}} + values);
+    }
+    ReportAnswer Balances(const ControlValues& values = {}) { return RunReport(session, 187, values); }
+    ReportAnswer Journal(const ControlValues& values = {})
+    {
+        return RunReport(session, 26, ControlValues{{"DFrom", Day(2024, 3, 1)}} + values);
+    }
+    ReportAnswer Notes(const ControlValues& values = {}) { return RunReport(session, 488, values); }
+
+    int VoucherOf(int bill) { return Db.RunSelect(Sql("select Bill_Bonds_ID from bill where Bill_ID = {}", bill), 0); }
+};
+
+TEST_F(AccountReports, AllAgreeWithTheStoredBalances)
+{
+    const ReportAnswer balances = Balances({{"ch_ShowOptions", "1,7,8,10,11"}});
+    EXPECT_THAT(balances.Numbers("MadeanBal"), ElementsAre(50, 121, 0));
+    EXPECT_THAT(balances.Numbers("DaenBal"), ElementsAre(0, 0, 390));
+    EXPECT_THAT(balances.Numbers("RemainPnVal"), ElementsAre(-15, 0, 200));
+    EXPECT_THAT(balances.Numbers("WithPnBal"), ElementsAre(65, 121, -590));
+    EXPECT_EQ(balances.Total("finalbal"), -404);
+
+    for (const auto& [client, balance, open] : {std::tuple{Samir, 50, -15}, {Huda, 121, 0}, {Supplier, -390, 200}}) {
+        EXPECT_EQ(company.Balance(client.Account), balance);
+        EXPECT_EQ(Ledger(client.Account).Total("total"), balance);
+        const ReportAnswer statement = Statement(client);
+        EXPECT_EQ(statement.Total("total"), balance);
+        EXPECT_EQ(statement.Total("UNcollectedPn"), open);
+        EXPECT_EQ(statement.Total("finalbalance"), balance - open);
+        const ReportAnswer notes = Notes({{"frm_client", client.Id}});
+        EXPECT_EQ(*notes.Total("TotalUnColPay") - *notes.Total("TotalUnColRec"), open);
+    }
+
+    const ReportAnswer journal = Journal();
+    EXPECT_EQ(journal.Total("madean"),
+              Db.RunSelect("select sum(greatest(MM_Val * Cur_Equal, 0)) from acc_moneymoves", 0.0L));
+    EXPECT_EQ(journal.Total("daen"), journal.Total("madean"));
+    EXPECT_THAT(Journal({{"DFrom", Day(2024, 3, 11)}}).Numbers("madean"),
+                ElementsAre(0, 30, 0, 40, 100, 0, 200, 0, 25, 0));
+
+    EXPECT_THAT((FloatArray{company.Stock(Oil, Main), company.Stock(Oil, Van), company.Stock(Rice)}),
+                ElementsAre(76, 17, 30));
+}
+
+TEST_F(AccountReports, TheStatementListsEachBillWithItsLinesAndDiscount)
+{
+    const ReportAnswer statement = Statement(Samir);
+    EXPECT_EQ(statement.Texts("Recordtype").join(u' '), "3 5 5 6 4 5 3 5 3 5 2 2 8");
+    EXPECT_THAT(statement.Numbers("bal"), ElementsAre(100, 0, 0, 0, 100, 0, 140, 0, 120, 0, 90, 50, 50));
+    EXPECT_THAT(statement.Numbers("total"), ElementsAre(0, 100, 20, -20, 0, 30, 0, 40, 0, 20, 0, 0, 0));
+    EXPECT_EQ(statement.Total("maden"), 140);
+    EXPECT_EQ(statement.Total("daen"), 90);
+    const QJsonObject oil = statement.Rows()[1].toObject();
+    EXPECT_EQ(oil["description"], "Oil");
+    EXPECT_EQ(oil["gift"], 2);
+    EXPECT_FALSE(oil.contains("bal"));
+
+    SetOption("ShowMadeanDaenInCashBill", 1);
+    const ReportAnswer bothSides = Statement(Samir, {{"cb_show_options", "4,8"}});
+    EXPECT_EQ(bothSides.Texts("Recordtype").join(u' '), "3 4 7 3 3 2 2 8");
+    EXPECT_THAT(bothSides.Numbers("bal"), ElementsAre(100, 130, 100, 140, 120, 90, 50, 50));
+}
+
+TEST_F(AccountReports, WhatIsEarlierFoldsIntoTheOpeningBalance)
+{
+    const ControlValues earlier[] = {{{"DFrom", Day(2024, 3, 8)}}, {{"Ebondid", VoucherOf(SecondSale)}}};
+    for (const ControlValues& start : earlier) {
+        const auto statement = [&](const char* options) {
+            return Statement(Samir, start + ControlValues{{"cb_show_options", options}}).Numbers("bal");
+        };
+        EXPECT_THAT(statement("6,8"), ElementsAre(140, 120, 90, 50, 50));
+        EXPECT_THAT(statement("8"), ElementsAre(-20, -50, -90, -90));
+        EXPECT_THAT(Ledger(Samir.Account, start).Numbers("bal"), ElementsAre(140, 120, 90, 50));
+        EXPECT_EQ(Ledger(Samir.Account, start + ControlValues{{"Ch_showPastBal", false}}).Total("total"), -90);
+    }
+
+    const ReportAnswer byAccount = Ledger(Template::Clients, {{"DFrom", Day(2024, 3, 9)}, {"cb_order", 1}});
+    EXPECT_THAT(byAccount.Numbers("bal"), ElementsAre(120, 90, 50, 131, 171));
+    EXPECT_THAT(byAccount.Numbers("totaldaen"), ElementsAre(0, 30, 70, 70, 70));
+    EXPECT_EQ(byAccount.Texts("mm_Date").first(), "");
+
+    const ReportAnswer balances = Balances({{"Frm_Client", Samir.Id}, {"DFrom", Day(2024, 3, 7)}});
+    for (const auto& [field, value] : {std::pair{"LastBal", 100},
+                                       {"madeen", 40},
+                                       {"Daen", 90},
+                                       {"LastMadeanmm_Val", 40},
+                                       {"LastDaenmm_Val", 20},
+                                       {"LastRecmm_Val", 40},
+                                       {"LastPaymm_Val", 0}})
+        EXPECT_THAT(balances.Numbers(field), ElementsAre(value)) << field;
+}
+
+TEST_F(AccountReports, UncollectedNotesLeaveTheStatementOneByOne)
+{
+    SaveCheque(1, Samir, 7, 30);
+    EXPECT_THAT(Statement(Samir, {{"DFrom", Day(2024, 3, 12)}, {"cb_show_options", "5,6,8"}}).Numbers("bal"),
+                ElementsAre(90, 50, 50));
+}
+
+TEST_F(AccountReports, TheStatementMergesEqualLinesAndTheNotesOfASeries)
+{
+    SaveBill(16, company.NewSale(Huda, {{Rice, 1, 4, 25}, {Oil, 1, 10}, {Rice, 2, 4, 25}}));
+    const IdList notes{SaveCheque(17, Huda, 5, 25), SaveCheque(17, Huda, 6, 26)};
+    Db.Execute(Sql("update paper_note set pn_mseries = 9 where pn_id in {}", notes));
+
+    const ReportAnswer statement = Statement(Huda, {{"DFrom", Day(2024, 3, 16)}, {"cb_show_options", "7,8,9,10"}});
+    EXPECT_THAT(statement.Numbers("Amount"), ElementsAre(0, 3, 1, 0, 0));
+    EXPECT_THAT(statement.Numbers("discount2"), ElementsAre(0, 3, 0, 0, 0));
+    EXPECT_THAT(statement.Numbers("daen"), ElementsAre(0, 0, 0, 11, 11));
+    EXPECT_EQ(statement.Texts("note")[3], "3~4");
+}
+
+TEST_F(AccountReports, AmountsAreConvertedAtTheRateOfTheirDay)
+{
+    Db.Execute(Sql(R"(delete from currency_bulletin where cb_curid = {};
+                      insert into currency_bulletin values ({}, '2024-03-05', '2024-03-05', 3))",
+                   Dollar, Dollar));
+    const ControlValues inDollars{{"Frm_Currency", Dollar}};
+    EXPECT_EQ(Statement(Huda, inDollars).Total("total"), 27 + 20);
+    EXPECT_EQ(Balances(inDollars + ControlValues{{"Frm_Client", Huda.Id}}).Total("balance"), 27 + 20);
+    EXPECT_EQ(Ledger(Huda.Account, inDollars + ControlValues{{"Cb_RateType", 1}}).Total("total"), 40.5 + 20);
+    EXPECT_EQ(Notes(inDollars).Total("Total"), -80);
+
+    EXPECT_THAT(Statement(Huda, {{"cb_show_options", "1,8"}}).Numbers("bal0"), ElementsAre(27, 47, 0));
+    const ReportAnswer apart =
+        Ledger(Huda.Account, {{"Ch_ShowAllCur", true}, {"ch_ShowSpecificCur", true}, {"DFrom", Day(2024, 3, 15)}});
+    EXPECT_THAT(apart.Numbers("bal"), ElementsAre(81));
+    EXPECT_THAT(apart.Numbers("bal0"), ElementsAre(20));
+}
+
+TEST_F(AccountReports, EachFilterOfTheLedgerKeepsItsPostings)
+{
+    Db.Execute(Sql("update acc_moneymoves set mm_audit = 1, MM_Note = '50% paid' where MM_Bn_Id = {}", Receipt));
+    const std::pair<ControlValues, int> cases[] = {
+        {{}, 171},
+        {{{"F_MultiSelect1", QString::number(Samir.Account)}}, 171},
+        {{{"cb_audit_ledger", 1}}, -30},
+        {{{"cb_status_ledger", 2}}, 0},
+        {{{"ENote", "50%"}}, -30},
+        {{{"ENote", "50%"}, {"cb_notestate", 1}}, 201},
+        {{{"Rb_movementkind", 1}}, -90},
+        {{{"edt_frmVal", 81}, {"edt_toval", 99}}, 81},
+        {{{"frm_AginstAcc", int(Template::Cash)}}, -30},
+        {{{"frm_billdel", Omar}}, 121},
+        {{{"frm_billClient", Samir.Id}, {"Cb_BillPayType", 2}}, 120},
+        {{{"edt_billid", 6}}, 40},
+        {{{"Frm_Bills", ""}}, -70},
+        {{{"Frm_bn", ""}, {"Frm_Bills", QString::number(Template::SalesReturnBill)}}, -20},
+    };
+    for (const auto& [values, total] : cases)
+        EXPECT_EQ(Ledger(Template::Clients, values).Total("total"), total) << values.value(0).first.toStdString();
+    EXPECT_EQ(Statement(Samir).Total("total"), 50) << "an audited posting counts too";
+}
+
+TEST_F(AccountReports, EachFilterOfTheBalancesKeepsItsClients)
+{
+    Db.Execute(Sql("update client set Client_city = 'Homs' where Client_ID = {}", Huda.Id));
+    const std::pair<ControlValues, QString> cases[] = {
+        {{{"Frm_CustGrp", Wholesale}}, "Huda"},
+        {{{"frm_del", Ali}}, "Samir"},
+        {{{"frm_city", "Homs"}}, "Huda"},
+        {{{"Frm_acc", int(Template::Clients)}}, "Samir Huda"},
+        {{{"Rb_showacctype", 2}}, "Supplier"},
+        {{{"CB_MadCon", 4}, {"ED_MadVal", 100}}, "Samir"},
+        {{{"CB_DaeCon", 4}, {"ED_DaeVal", -100}}, "Supplier"},
+        {{{"ch_ShowOptions", "8,10"}}, "Supplier"},
+    };
+    for (const auto& [values, names] : cases)
+        EXPECT_EQ(Balances(values).Texts("cname").join(u' '), names) << values[0].first.toStdString();
+
+    Db.Execute("update client set salesman_id = 0");
+    EXPECT_EQ(Balances({{"frm_del", Omar}}).Total("balance"), 121) << "by the delegate of the bills";
+}
+
+TEST_F(AccountReports, ClientsThatShareAnAccountAreToldApart)
+{
+    SetOption("UseSameAccForClients", 1);
+    TestClient rami = company.AddClient({.Name = "Rami"});
+    rami.Account = Samir.Account;
+    Db.Execute(
+        Sql("update client join client_accs using (Client_ID) set Client_Acc_ID = {}, Acc_Id = {} where Client_ID = {}",
+            rami.Account, rami.Account, rami.Id));
+    SaveCheque(16, rami, 8, 17);
+
+    EXPECT_EQ(Statement(Samir).Total("finalbalance"), 65);
+    EXPECT_EQ(Statement(rami).Total("total"), -8);
+    EXPECT_THAT(Balances({{"ch_ShowOptions", "1,5,7,11"}}).Numbers("WithPnBal"), ElementsAre(65, 121, 0));
+    EXPECT_EQ(Notes({{"frm_client", rami.Id}}).Total("Total"), 8);
+    EXPECT_EQ(Ledger(rami.Account).Texts("Client_Name").last(), "Rami");
+}
+
+TEST_F(AccountReports, PaperNotesAreFilteredAndTheirGroupsAddUp)
+{
+    SaveCheque(16, Huda, 9, 18);
+    const ReportAnswer each = Notes();
+    EXPECT_THAT(each.Numbers("pn_remainVal"), ElementsAre(15, 200, 9));
+    EXPECT_THAT(each.Texts("pn_RestDayCount"), ElementsAre("-5", "-2", "-2"));
+    EXPECT_THAT(each.Texts("LastOperationDate"), ElementsAre("2024-03-15", "", ""));
+    EXPECT_EQ(each.Total("TotalColRec"), 25);
+    EXPECT_EQ(each.Total("Total"), -151);
+
+    EXPECT_THAT(Notes({{"ch_GroupBy", ""}}).Numbers("pn_value"), ElementsAre(-151));
+    EXPECT_THAT(Notes({{"ch_GroupBy", "2"}}).Numbers("pn_value"), ElementsAre(40, -191));
+    EXPECT_THAT(Notes({{"ch_GroupBy", "4"}}).Numbers("pn_value"), ElementsAre(49, 200));
+    EXPECT_THAT(Notes({{"ch_GroupBy", "3,5,6"}}).Numbers("pn_value"), UnorderedElementsAre(40, 9, -200));
+
+    const std::pair<ControlValues, QString> cases[] = {
+        {{{"E_R_Id", R"("701","703")"}}, "701 703"},
+        {{{"edt_fromid", 702}, {"edt_toid", 702}}, "702"},
+        {{{"cb_pntype", 1}}, "702"},
+        {{{"edt_toval", 10}}, "703"},
+        {{{"DT_Tm", Day(2024, 3, 15)}}, "701"},
+        {{{"dt_fp", Day(2024, 3, 15)}}, "703"},
+        {{{"frm_OPAcc", 19}}, "701"},
+        {{{"cb_pnstat", ""}}, ""},
+    };
+    for (const auto& [values, numbers] : cases)
+        EXPECT_EQ(Notes(values).Texts("pn_number").join(u' '), numbers) << values[0].first.toStdString();
+}
+
+TEST_F(AccountReports, AUserSeesNothingAboveHisLevelOrOutsideHisAccounts)
+{
+    Db.Execute(Sql(R"(update paper_note set pn_prelevel = 2 where pn_id = {};
+                      update acc_bonds set per_level = 2 where Bn_Orgin2 in (57, 75) and Bn_OrginId = {};
+                      update material set per_level = 2 where Material_ID = {})",
+                   Cheque, Cheque, Rice.Id));
+    LoginAs(company.AddUser({.Level = 1, .Accounts = {Samir.Account}}));
+
+    const ReportAnswer statement = Statement(Samir);
+    EXPECT_EQ(statement.Total("finalbalance"), 90);
+    EXPECT_THAT(statement.Texts("description"), Not(Contains("Rice")));
+    const ReportAnswer balances = Balances({{"ch_ShowOptions", "1,5,7,8,10,11"}});
+    EXPECT_THAT(balances.Numbers("WithPnBal"), ElementsAre(90));
+    EXPECT_THAT(balances.Numbers("LastRecmm_Val"), ElementsAre(30));
+    EXPECT_EQ(Journal().Total("total"), 90);
+    EXPECT_THAT(Notes().Rows(), IsEmpty());
+
+    for (const int client : {Supplier.Id, 0, 999}) {
+        EXPECT_THAT(Statement(client).Rows(), IsEmpty());
+        EXPECT_EQ(Statement(client).Total("finalbalance"), 0);
+    }
+}
+
+TEST_F(AccountReports, ABranchSeesOnlyItsOwnDocumentsEvenWithTheFrameCleared)
+{
+    LoginAsAdmin(company.AddBranch());
+    const ControlValues anyBranch{{"frm_bransh", 0}};
+    for (const ReportAnswer& answer :
+         {Statement(Samir, anyBranch), Balances(anyBranch), Journal(anyBranch), Notes(anyBranch)})
+        EXPECT_THAT(answer.Rows(), IsEmpty());
+}
+
+}  // namespace

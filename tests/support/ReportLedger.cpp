@@ -1,0 +1,135 @@
+#include "support/ReportLedger.h"
+
+#include "accounts/papers/GetPaper.h"
+#include "accounts/vouchers/Bond.h"
+#include "support/Bills.h"
+#include "support/Books.h"
+
+namespace {
+
+constexpr int ChequeType = 1;
+
+}  // namespace
+
+ReportLedger::ReportLedger()
+{
+    Db.Execute(Sql("update bill_type set btype_refbills = {} where BType_ID = {}",
+                   IdList{Template::SalesBill}.ToQuotedText(), Template::SalesReturnBill));
+    LoginAsAdmin();
+
+    WriteBills();
+    Receipt = SaveReceipt(11, Samir, 30);
+    Cheque = SaveCheque(12, Samir, 40, 15);
+    Payment = SaveReceipt(13, Supplier, -100);
+    PaidCheque = SaveCheque(14, Supplier, -200, 18);
+    Collect(15, Cheque, 25);
+}
+
+ReportLedger::~ReportLedger()
+{
+    ExpectSoundBooks(Db);
+}
+
+void ReportLedger::WriteBills()
+{
+    const auto sale = [&](const TestClient& client, int store, const QList<LineSpec>& lines, int currency = 1) {
+        auto bill = company.NewSale(client);
+        bill->SetDel_id(client == Samir ? Ali : Omar);
+        bill->SetStorId(store);
+        bill->Setcur_id(currency);
+        for (const LineSpec& line : lines)
+            company.AddLine(*bill, line);
+        return bill;
+    };
+
+    FirstPurchase = SaveBill(1, company.NewPurchase(Supplier, {{Oil, 100, 5}, {Rice, 50, 2}}));
+
+    auto bill = company.NewPurchase(Supplier);
+    bill->Setcur_id(Dollar);
+    company.AddLine(*bill, {.Material = Oil, .Quantity = 2, .Price = 25, .Unit = 1});
+    DollarPurchase = SaveBill(2, std::move(bill));
+
+    Transfer = SaveBill(3, company.NewTransfer(Main, Van, {{Oil, 30, 5}}));
+
+    bill = sale(Samir, Main, {{.Material = Oil, .Quantity = 10, .Price = 10, .Gift = 2}, {Rice, 5, 4}});
+    bill->SetBillDiscount(20);
+    FirstSale = SaveBill(4, std::move(bill));
+
+    bill = sale(Huda, Van, {{.Material = Oil, .Quantity = 1, .Price = 90, .DiscountPercent = 10, .Unit = 1}});
+    bill->SetMovement_Date(March(5));
+    bill->PaymentCondition->SetPaymentConditionVal({.pc_count = 5});
+    bill->PaymentCondition->MaturityDate = March(10);
+    BoxSale = SaveBill(5, std::move(bill));
+
+    bill = sale(Samir, Van, {{Oil, 3, 10}});
+    bill->Setpay_type(true);
+    CashSale = SaveBill(6, std::move(bill));
+
+    SecondSale = SaveBill(7, sale(Samir, Main, {{Oil, 4, 10}}));
+
+    bill = company.NewReturn(Template::SalesReturnBill, SecondSale);
+    for (const auto& line : bill->bill_detailsList->Items())
+        line->SetAmount(2);
+    SalesReturn = SaveBill(8, std::move(bill));
+
+    bill = sale(Huda, Main, {{Rice, 10, 2}}, Dollar);
+    DollarSale = SaveBill(9, std::move(bill));
+    Db.Execute(Sql("update bill set bill_tid = 6 where Bill_ID = {}", DollarSale));
+
+    PurchaseReturn = SaveBill(10, company.NewBill(Template::PurchaseReturnBill, Supplier, {{Rice, 5, 2}}));
+}
+
+int ReportLedger::SaveBill(int day, TestCompany::Bill bill)
+{
+    if (bill->Movement_Date().Date() != March(day))
+        bill->SetMovement_Date(March(day));
+    bill->SaveData();
+    EXPECT_GT(bill->bill_id, 0) << "The bill of day " << day << " was not saved";
+    return bill->bill_id;
+}
+
+int ReportLedger::SaveVoucher(int day, int type, const QList<PostingValues>& lines)
+{
+    TBC_Bond bond(session);
+    bond.Clear();
+    bond.SetBond_Type_ID(type);
+    bond.Bn_Date = March(day);
+    for (const PostingValues& line : lines)
+        bond.Acc_moneymovesList.Add(line);
+    bond.SaveData();
+    return bond.Bn_Id;
+}
+
+int ReportLedger::SaveReceipt(int day, const TestClient& client, Extended value)
+{
+    return SaveVoucher(day, value > 0 ? Template::Receipt : Template::Payment,
+                       {{.FMM_Acc_Id = client.Account,
+                         .FMM_Val = -value,
+                         .FClient_accid = client.AccountLink,
+                         .Fmm_RAcc_id = Template::Cash},
+                        {Template::Cash, value}});
+}
+
+int ReportLedger::SaveCheque(int day, const TestClient& client, Extended value, int dueDay)
+{
+    TBC_PaperNote note(session);
+    note.SetPaperTypeId(ChequeType);
+    note.pn_InOut = value > 0 ? PaperNoteRecord::Received : PaperNoteRecord::Paid;
+    note.pn_number = QString::number(++FLastChequeNumber);
+    note.pn_value = std::abs(value);
+    note.pn_releasedate = March(day);
+    note.pn_MaturityDate = March(dueDay);
+    note.pn_fto_accid = client.Account;
+    note.pn_ClientId = client;
+    note.pn_Client_accid = client.AccountLink;
+    EXPECT_TRUE(note.SaveData());
+    return note.pn_id;
+}
+
+void ReportLedger::Collect(int day, int noteId, Extended value)
+{
+    TDC_GetPaper collection(session, {.NoteId = noteId});
+    collection.MaturityDate = March(day);
+    collection.SetPaymentVal(value);
+    EXPECT_TRUE(collection.Save());
+}
