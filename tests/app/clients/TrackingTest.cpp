@@ -66,13 +66,16 @@ protected:
 bool PageComesTo(const QWidget& host, const QString& expression, const QString& wanted)
 {
     auto& browser = static_cast<Browser&>(Ui::Find(host, "Browser"));
-    const auto result = std::make_shared<QString>();
-    return QTest::qWaitFor(
-        [&] {
-            browser.RunScript(expression, [result](const QVariant& value) { *result = value.toString(); });
-            return *result == wanted;
-        },
-        PatienceMs);
+    for (const QDeadlineTimer deadline(PatienceMs); !deadline.hasExpired();) {
+        const auto result = std::make_shared<QString>();
+        browser.RunScript(expression, [result](const QVariant& value) { *result = value.toString(); });
+        QEventLoop pause;
+        QTimer::singleShot(200, &pause, &QEventLoop::quit);
+        pause.exec();
+        if (*result == wanted)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
