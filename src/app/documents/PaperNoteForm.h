@@ -20,6 +20,7 @@ struct PaperNoteRequest
     Extended Value = 0;
     int CurrencyId = 0;  // 0: the basic currency
     Extended Rate = 0;   // 0: the currency's present rate
+    int ClientId = 0;    // 0: the client of the open visit
 };
 
 // The id of the saved note, 0 when it was deleted, and nothing when the user left it as it was.

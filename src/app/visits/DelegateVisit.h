@@ -15,6 +15,7 @@ enum Type : int
 {
     Bill = 1,
     Bond = 2,
+    CustomPayment = 3,  // belongs to no visit
     PaperNote = 4,
     Activity = 5,
 };

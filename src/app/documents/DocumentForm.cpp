@@ -1,0 +1,154 @@
+#include "app/documents/DocumentForm.h"
+
+#include "app/DataModule.h"
+#include "app/lookup/FindFrame.h"
+#include "app/shared/Keyboard.h"
+#include "touch/Touch.h"
+
+#include <QScopedValueRollback>
+
+DocumentForm::DocumentForm(TDataModule1& app, const QString& name, int width)
+    : FApp(app), ToolBar(Named("ToolBar", new TQVToolBar({}, app.StyleToolBar))),
+      BtnPrint(ToolBar->AddButton("BtnPrint", "print")),
+      BtnDelelte(Named("BtnDelelte", new TQVButton(app.TranslateTag(87_tag), "delete", Styles::DangerButton())))
+{
+    setObjectName(name);
+    SetFloating({width, 0});
+    SetColor(ThemeColorBG2());
+    AddKeyboardButton(app, *ToolBar);
+    BtnPrint->hide();
+    BtnDelelte->hide();
+    connect(BtnPrint, &TQVButton::OnClick, this, &DocumentForm::Print);
+    connect(BtnDelelte, &TQVButton::OnClick, this, &DocumentForm::AskAndDelete);
+}
+
+void DocumentForm::SetBody(QLayout* body)
+{
+    auto* cancel = Named("BtnCancel", new TQVButton(FApp.TranslateTag(1799_tag), "close"));
+    auto* ok = Named("BtnOk", new TQVButton(FApp.TranslateTag(117_tag), "check", Styles::PrimaryButton()));
+    ok->setMinimumWidth(140);
+    connect(cancel, &TQVButton::OnClick, this, &DocumentForm::reject);
+    connect(ok, &TQVButton::OnClick, this, &DocumentForm::accept);
+
+    QLayout* buttons = Row({BtnDelelte, Spacer(), cancel, ok});
+    setLayout(Column({ToolBar, Grow(Padded(Column({Grow(body), buttons}, Look::Margin)))}, 0));
+}
+
+void DocumentForm::ShowStoredButtons()
+{
+    BtnPrint->show();
+    BtnDelelte->show();
+}
+
+TQVEdit* DocumentForm::AmountEdit(const QString& name, Tag caption, int fontSteps) const
+{
+    auto* edit = Named(name, new TQVEdit(FApp.TranslateTag(caption), IT_Float, FApp.StyleEdits));
+    edit->SetEditFont(FontLook(fontSteps, PrimaryShade(2), true));
+    edit->SetText("0");
+    return edit;
+}
+
+TQVDateTimePicker* DocumentForm::DatePicker(const QString& name, Tag caption) const
+{
+    auto* picker = Named(name, new TQVDateTimePicker(FApp.TranslateTag(caption), dtkDate, FApp.StyleEdits));
+    picker->SetMaskDateFormat("dddd dd-MM-yyyy");
+    return picker;
+}
+
+std::optional<int> DocumentForm::Run()
+{
+    ShowModal();
+    return FResult;
+}
+
+void DocumentForm::Finish(const std::function<std::optional<int>()>& action)
+{
+    // The second tap of a double tap finds the form at work, or done.
+    if (FBusy || FResult)
+        return;
+    const QScopedValueRollback busy(FBusy, true);
+    try {
+        FResult = action();
+    } catch (const EAccountException& refusal) {
+        ShowErrorDialog(refusal.Message());
+    }
+    if (!FResult)
+        return;
+    const auto close = qScopeGuard([this] { TQVForm::accept(); });
+    if (*FResult != 0)
+        AfterSave();
+}
+
+void DocumentForm::accept()
+{
+    Finish([this] {
+        const int id = Save();
+        return id != 0 ? std::optional(id) : std::nullopt;
+    });
+}
+
+void DocumentForm::AskAndDelete()
+{
+    Finish([this]() -> std::optional<int> {
+        if (!MayDelete() || !ShowDialogMsg(DialogKind::Warning, FApp.TranslateTag(4196_tag)))
+            return {};
+        Delete();
+        return 0;
+    });
+}
+
+void DocumentForm::reject()
+{
+    if (!HasUnsavedInput() || ShowDialogMsg(DialogKind::Warning, FApp.TranslateTag(7096_tag)))
+        TQVForm::reject();
+}
+
+CurrencyInput::CurrencyInput(TDataModule1& app)
+    : FindCurrency(Named("FindCurrency", new TFFind(app, SearchTag::Currencies, app.TranslateTag(135_tag)))),
+      edtCurrEqual(Named("edtCurrEqual", new TQVEdit(app.TranslateTag(276_tag), IT_Float, app.StyleEdits)))
+{
+    edtCurrEqual->SetReadOnly(true);
+    edtCurrEqual->setFixedWidth(130);
+    setLayout(Row({Grow(FindCurrency), edtCurrEqual}));
+    connect(FindCurrency, &TFFind::OnFind, this,
+            [this] { edtCurrEqual->SetFloatValue(FindCurrency->FindResults().floVal); });
+}
+
+void CurrencyInput::SetCurrency(int currencyId, Extended rate)
+{
+    if (currencyId > 0)
+        FindCurrency->SetId(currencyId);
+    else
+        FindCurrency->FillDefault();
+    if (rate != 0)
+        edtCurrEqual->SetFloatValue(rate);
+}
+
+int CurrencyInput::Id() const
+{
+    return FindCurrency->Id();
+}
+
+Extended CurrencyInput::Rate() const
+{
+    return edtCurrEqual->FloatValue(1);
+}
+
+DirectionInput::DirectionInput(const TDataModule1& app, Tag caption)
+    : BtnCatch(Named("BtnCatch", new TQVButton(app.TranslateTag(29_tag), "south_west", Styles::Segment()))),
+      BtnPay(Named("BtnPay", new TQVButton(app.TranslateTag(28_tag), "north_east", Styles::Segment())))
+{
+    setObjectName("pnlPayType");
+    setLayout(Row({new TQVPanel(app.TranslateTag(caption), Styles::Hint()), Grow(BtnCatch), Grow(BtnPay)}));
+    SetPaid(false);
+}
+
+bool DirectionInput::IsPaid() const
+{
+    return BtnPay->Checked();
+}
+
+void DirectionInput::SetPaid(bool paid)
+{
+    (paid ? BtnPay : BtnCatch)->SetChecked(true);
+}

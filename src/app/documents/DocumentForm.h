@@ -1,0 +1,85 @@
+// What the small document forms share: the card with its title and buttons, the course of saving and deleting, and
+// the inputs for a currency and for the direction of the money.
+#pragma once
+
+#include "core/Tag.h"
+#include "platform/Numbers.h"
+#include "touch/QVForm.h"
+#include "touch/QVPanel.h"
+
+class TDataModule1;
+class TFFind;
+class TQVButton;
+class TQVEdit;
+class TQVDateTimePicker;
+class TQVToolBar;
+
+class DocumentForm : public TQVForm
+{
+public:
+    // The id of the saved document, 0 when it was deleted, and nothing when the user left it as it was.
+    std::optional<int> Run();
+
+    void accept() override;
+    void reject() override;
+
+protected:
+    DocumentForm(TDataModule1& app, const QString& name, int width);
+
+    void SetBody(QLayout* body);
+    void ShowStoredButtons();
+    TQVEdit* AmountEdit(const QString& name, Tag caption, int fontSteps) const;
+    TQVDateTimePicker* DatePicker(const QString& name, Tag caption) const;
+
+    // Answers the document's id, or 0 when it was not saved. A refusal that it raises is shown.
+    virtual int Save() = 0;
+    virtual void AfterSave() {}
+    virtual bool MayDelete() const { return false; }
+    virtual void Delete() {}
+    virtual void Print() {}
+    virtual bool HasUnsavedInput() const { return true; }
+
+    TDataModule1& FApp;
+    TQVToolBar* ToolBar;
+    TQVButton* BtnPrint;
+
+private:
+    void AskAndDelete();
+    // Closes the form when the action gives a result.
+    void Finish(const std::function<std::optional<int>()>& action);
+
+    TQVButton* BtnDelelte;
+    std::optional<int> FResult;
+    bool FBusy = false;
+};
+
+// A currency with its rate, which follows it.
+class CurrencyInput : public TQVPanel
+{
+public:
+    explicit CurrencyInput(TDataModule1& app);
+
+    // Currency 0 is the basic one, and rate 0 the currency's present rate.
+    void SetCurrency(int currencyId, Extended rate = 0);
+    int Id() const;
+    Extended Rate() const;
+
+    TFFind* const FindCurrency;
+
+private:
+    TQVEdit* edtCurrEqual;
+};
+
+// Whether money is received or paid.
+class DirectionInput : public TQVPanel
+{
+public:
+    explicit DirectionInput(const TDataModule1& app, Tag caption);
+
+    bool IsPaid() const;
+    void SetPaid(bool paid);
+
+private:
+    TQVButton* BtnCatch;
+    TQVButton* BtnPay;
+};
