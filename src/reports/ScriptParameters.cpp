@@ -71,6 +71,11 @@ QJsonObject EntryOf(const TJsonControl& control, const TJsonControl* companion)
             {"extraval", texts.join(u',')}};
 }
 
+QString ParametersText(const QJsonArray& entries)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonObject{{"controls", entries}}).toJson(QJsonDocument::Compact));
+}
+
 void ReadFrame(TJsonControl& frame, TJsonControl* companion, const QString& ids, const QString& texts)
 {
     frame.SetValue(ids.section(u',', 0, 0));
@@ -115,7 +120,17 @@ QString WriteScriptParameters(const TJsonHelper& form, int reportId)
                 entries << EntryOf(*control, CompanionOf(*control, form, reportId));
         }
     }
-    return QString::fromUtf8(QJsonDocument(QJsonObject{{"controls", entries}}).toJson(QJsonDocument::Compact));
+    return ParametersText(entries);
+}
+
+QString WriteRequestParameters(const TJsonHelper& form)
+{
+    QJsonArray entries;
+    for (const TJsonControl* control : form.Leaves()) {
+        entries << QJsonObject{
+            {"name", control->Controlname}, {"type", control->ControlType}, {"val", ValueText(*control)}};
+    }
+    return ParametersText(entries);
 }
 
 void ReadScriptParameters(const Tu_session& session, const QString& parameters, TJsonHelper& form, int reportId)

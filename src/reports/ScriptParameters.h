@@ -9,5 +9,7 @@ class Tu_session;
 
 // Of the visible controls.
 QString WriteScriptParameters(const TJsonHelper& form, int reportId);
+// Of every control, for a run on the report server.
+QString WriteRequestParameters(const TJsonHelper& form);
 // An entry that names no control is passed over.
 void ReadScriptParameters(const Tu_session& session, const QString& parameters, TJsonHelper& form, int reportId);

@@ -1,3 +1,5 @@
+#include "app/reports/ReportScreen.h"
+#include "app/reports/VisitsSearch.h"
 #include "app/clients/ClientPanel.h"
 
 #include "app/shared/Distances.h"
@@ -166,7 +168,7 @@ void ClientPanel::OpenReport(int reportId)
 {
     if (FClient.ID == 0 || !CheckPrivilege(FApp.Session, reportId))
         return;
-    // TODO(app/documents): ShowServerReport for this report and FClient.ID.
+    ShowServerReport(FApp, reportId, FClient.ID);
 }
 
 void ClientPanel::OpenLastBill()
@@ -180,5 +182,5 @@ void ClientPanel::OpenVisits()
 {
     if (FHistory.VisitCount == 0)
         return;
-    // TODO(app/documents): ShowVisitsSearch for FClient.ID.
+    ShowVisitsSearch(FApp, FClient.ID);
 }

@@ -83,9 +83,10 @@ bool CashVoucher::Store(const CashAmount& amount, Extended firstValue, const std
 
 ClientBond::ClientBond(TDataModule1& app, int bondId, int typeId) : CashVoucher(app)
 {
-    if (bondId <= 0 || !Bond.LoadBond(bondId))
-        Bond.SetBond_Type_ID(typeId);
-    Bond.bond_type->LoadBondType(Bond.Bond_Type_ID());
+    if (bondId > 0 && Bond.LoadBond(bondId))
+        return;
+    Bond.SetBond_Type_ID(typeId);
+    Bond.bond_type->LoadBondType(typeId);
 }
 
 int ClientBond::CashAccount() const

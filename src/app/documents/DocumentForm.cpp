@@ -134,7 +134,7 @@ Extended CurrencyInput::Rate() const
     return edtCurrEqual->FloatValue(1);
 }
 
-DirectionInput::DirectionInput(const TDataModule1& app, Tag caption)
+DirectionInput::DirectionInput(const TDataModule1& app, ::Tag caption)
     : BtnCatch(Named("BtnCatch", new TQVButton(app.TranslateTag(29_tag), "south_west", Styles::Segment()))),
       BtnPay(Named("BtnPay", new TQVButton(app.TranslateTag(28_tag), "north_east", Styles::Segment())))
 {

@@ -74,7 +74,7 @@ private:
 class DirectionInput : public TQVPanel
 {
 public:
-    explicit DirectionInput(const TDataModule1& app, Tag caption);
+    explicit DirectionInput(const TDataModule1& app, ::Tag caption);
 
     bool IsPaid() const;
     void SetPaid(bool paid);

@@ -2,6 +2,9 @@
 
 #include "accounts/AccFunctions.h"
 #include "app/DataModule.h"
+#include "app/documents/BondForm.h"
+#include "app/documents/PaperNoteForm.h"
+#include "catalogue/Client.h"
 #include "app/home/Today.h"
 #include "catalogue/stock/StorFunctions.h"
 #include "core/QorvanGlobalProcs.h"
@@ -87,13 +90,13 @@ QList<TDelVisitEvent> DocumentButtons::EventsOf(int typeId) const
 // A visit holds one bill and one bond of a type, and any number of paper notes.
 void DocumentButtons::Open(int typeId)
 {
-    [[maybe_unused]] const int documentId = FApp.Visit->GetEventId(FKind, typeId);
+    const int documentId = FApp.Visit->GetEventId(FKind, typeId);
     if (FKind == VisitEvent::Bill) {
         // TODO(app/documents): ShowBillEditor for documentId and typeId, in visit mode.
     } else if (FKind == VisitEvent::Bond) {
-        // TODO(app/documents): ShowBondForm for documentId, typeId and the visit's client.
-    } else if ([[maybe_unused]] const std::optional<TDelVisitEvent> paper = PickPaperNote(typeId)) {
-        // TODO(app/documents): ShowPaperNoteForm for paper->eve_orgin_id, typeId and paper->eve_id.
+        ShowBond(FApp, {.Id = documentId, .TypeId = typeId, .ClientId = FApp.Visit->FClient->Client_ID});
+    } else if (const std::optional<TDelVisitEvent> paper = PickPaperNote(typeId)) {
+        ShowPaperNote(FApp, {.Id = paper->eve_orgin_id, .TypeId = typeId, .EventId = paper->eve_id});
     }
     ShowVisitDocuments();
 }

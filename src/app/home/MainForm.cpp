@@ -2,6 +2,10 @@
 #include "app/home/MainForm.h"
 
 #include "app/DataModule.h"
+#include "app/documents/OfferBrowser.h"
+#include "app/documents/PaymentForm.h"
+#include "app/reports/ReportScreen.h"
+#include "app/reports/VisitsSearch.h"
 #include "app/clients/ClientCard.h"
 #include "app/clients/ClientsForm.h"
 #include "app/home/DayPage.h"
@@ -146,21 +150,21 @@ void TFrmMain::RunReport(int reportId)
     if (!CheckPrivilege(FApp.Session, reportId))
         return;
     const bool aboutClient = reportId == HomeReport::AccountStatement || reportId == HomeReport::ClientBalances;
-    [[maybe_unused]] const int clientId = aboutClient && IsVisitOpen(FApp) ? FApp.Visit->FClient->Client_ID : 0;
-    // TODO(app/reports): ShowServerReport for reportId and clientId.
+    const int clientId = aboutClient && IsVisitOpen(FApp) ? FApp.Visit->FClient->Client_ID : 0;
+    ShowServerReport(FApp, reportId, clientId);
 }
 
 void TFrmMain::SearchVisits()
 {
-    // TODO(app/reports): ShowVisitsSearch for all clients.
+    ShowVisitsSearch(FApp, 0);
 }
 
 void TFrmMain::BrowseOffers()
 {
-    // TODO(app/documents): ShowPriceOffers.
+    ShowPosDiscount(FApp);
 }
 
-void TFrmMain::MakeCustomPayment([[maybe_unused]] int paymentId)
+void TFrmMain::MakeCustomPayment(int paymentId)
 {
-    // TODO(app/documents): ShowCustomPayments for a new bond of paymentId.
+    ShowCustomPayments(FApp, paymentId);
 }

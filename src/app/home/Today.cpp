@@ -107,12 +107,22 @@ QList<TodaysVisit> LoadTodaysVisits(Tu_session& session)
     return visits;
 }
 
+QList<VisitEventText> VisitEventTexts(Tu_session& session, int visitId)
+{
+    QList<VisitEventText> events;
+    for (const Row& event : session.Connection->Query(Sql(
+             "select eve_Type, eve_orgin_Id, eve_Note from tarvo_events where vst_id = {} order by eve_id", visitId))) {
+        if (const QString text = EventText(session, event); !text.isEmpty())
+            events.append({event["eve_Type"].AsInteger(), event["eve_orgin_Id"].AsInteger(), text});
+    }
+    return events;
+}
+
 QString VisitEventsText(Tu_session& session, int visitId)
 {
     QStringList entries;
-    for (const Row& event : session.Connection->Query(Sql(
-             "select eve_Type, eve_orgin_Id, eve_Note from tarvo_events where vst_id = {} order by eve_id", visitId)))
-        entries << EventText(session, event);
+    for (const VisitEventText& event : VisitEventTexts(session, visitId))
+        entries << event.Text;
     return Paragraphs(entries);
 }
 

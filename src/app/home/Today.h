@@ -19,6 +19,16 @@ struct TodaysVisit
 
 // Those of the user, the newest first.
 QList<TodaysVisit> LoadTodaysVisits(Tu_session& session);
+
+struct VisitEventText
+{
+    int Type = 0;  // a VisitEvent
+    int OriginId = 0;
+    QString Text;
+};
+
+// In their order, without the documents that no longer exist.
+QList<VisitEventText> VisitEventTexts(Tu_session& session, int visitId);
 // A paragraph for each document of the visit that still exists, and for its activities.
 QString VisitEventsText(Tu_session& session, int visitId);
 // Its type and value; empty when it does not exist.

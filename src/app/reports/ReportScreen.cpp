@@ -1,0 +1,221 @@
+#include "app/reports/ReportScreen.h"
+
+#include "Grids/GridHooks.h"
+#include "Grids/QorvanStringGrid.h"
+#include "app/DataModule.h"
+#include "app/documents/bills/BillEditor.h"
+#include "app/home/HomeReports.h"
+#include "app/reports/ParameterPanel.h"
+#include "app/reports/ReportRunner.h"
+#include "app/shared/Figures.h"
+#include "app/shared/Keyboard.h"
+#include "app/shared/Printing.h"
+#include "touch/Touch.h"
+
+namespace {
+
+constexpr int DrawerWidth = 400;
+constexpr int BillDetailsOption = 6;  // a position in the account statement's list of what to show
+
+class TfrmReport : public TQVForm
+{
+public:
+    TfrmReport(TDataModule1& app, int reportId, int clientId);
+
+    void done(int result) override;
+
+private:
+    void CreateToolBar();
+    void CreateResultGrid();
+    QWidget* CreateTotalsStrip();
+    QLayout* CreateSearchOptions();
+    void OrientationChanged(bool landscape) override;
+
+    void RunReport();
+    void ApplyShowOptions();
+    void ShowResult();
+    void OpenBill();
+    void PrintReport();
+
+    TDataModule1& FApp;
+    const ScreenReport FReport;
+    ReportRunner FRunner;
+    QJsonObject SOResults;
+    QJsonArray Totals;
+    QStringList FDateLines;  // those of the result on show
+    bool SGLoaded = false;
+    bool FSized = false;
+
+    ParameterPanel* Parameters;
+    TQVToolBar* ToolBar = Named("ToolBar", new TQVToolBar(FApp.TranslateTag(FReport.Title), FApp.StyleToolBar));
+    TQorvanStringGrid* SGrid = Named("SGrid", new TQorvanStringGrid);
+    TTochStringGrid* TSGTotals = Named("TSGTotals", new TTochStringGrid);
+    TQVButton* btnShowBillDetails =
+        Named("btnShowBillDetails", new TQVButton(FApp.TranslateTag(9876_tag), FApp.StyleCheckBtns));
+    TQVButton* btnDetails = nullptr;
+    TQVButton* btnCols = nullptr;
+    TQVButton* BtnPrint = nullptr;
+    TQVSplitView* SplitView = nullptr;
+};
+
+TfrmReport::TfrmReport(TDataModule1& app, int reportId, int clientId)
+    : FApp(app), FReport(ScreenReport::Of(reportId)), FRunner(app, reportId),
+      Parameters(new ParameterPanel(app, FReport, FRunner.Report.json, clientId))
+{
+    setObjectName("frmReport");
+    CreateToolBar();
+    CreateResultGrid();
+    auto* body = Named("pnlMain", new TQVPanel(Padded(Column({Grow(SGrid), CreateTotalsStrip()}), Look::Gap)));
+    SplitView = Named("SplitView", new TQVSplitView(body, CreateSearchOptions(), DrawerWidth));
+    setLayout(Column({ToolBar, Grow(body)}, 0));
+
+    if (FReport.RunsAtOnce == FirstRun::Always || (FReport.RunsAtOnce == FirstRun::WithClient && clientId != 0))
+        RunReport();
+}
+
+void TfrmReport::CreateToolBar()
+{
+    connect(ToolBar->AddLeadingButton("BtnCancel", "close"), &TQVButton::OnClick, this, &QDialog::reject);
+    btnDetails = Named("btnDetails", new TQVButton(FApp.TranslateTag(1693_tag), "open_in_new", FApp.StyleActionBtns));
+    ToolBar->Add(btnDetails);
+    btnDetails->setHidden(FReport.Id != HomeReport::BillSearch);
+    AddKeyboardButton(FApp, *ToolBar);
+    btnCols = ToolBar->AddButton("btnCols", "view_column");
+    BtnPrint = ToolBar->AddButton("BtnPrint", "print");
+    for (TQVButton* button : {btnDetails, btnCols, BtnPrint})
+        button->setEnabled(false);
+
+    connect(ToolBar->AddButton("BtnSearchOptions", "tune"), &TQVButton::OnClick, this, [this] { SplitView->Toggle(); });
+    connect(btnDetails, &TQVButton::OnClick, this, &TfrmReport::OpenBill);
+    connect(BtnPrint, &TQVButton::OnClick, this, &TfrmReport::PrintReport);
+    connect(btnCols, &TQVButton::OnClick, this, [this] {
+        if (const auto& showChooser = GridHooks::Registry().ShowColSnap)
+            showChooser(*SGrid, *btnCols);
+    });
+}
+
+void TfrmReport::CreateResultGrid()
+{
+    StyleStringGrid(*SGrid, false);
+    SGrid->Options.RowSelect = true;
+    SGrid->SaveOptions.AutoLoad = SGrid->SaveOptions.AutoSave = false;
+    SGrid->SaveOptions.SaveParameters.WindowName = objectName();
+    SGrid->SaveOptions.SaveParameters.SubWindowID = FReport.Id;
+    SGrid->setParent(this);
+    SGrid->LoadGrid();
+    SGrid->InitAndFillSuperO(FRunner.Report.ColHeader);
+}
+
+QWidget* TfrmReport::CreateTotalsStrip()
+{
+    auto* name = new TQVPanel({}, Styles::Hint());
+    auto* value = new TQVPanel;
+    value->SetFont(FontLook(2, PrimaryShade(2), true));
+    for (TQVPanel* label : {name, value})
+        label->SetAlignment(Qt::AlignHCenter);
+    TSGTotals->Init(new TQVPanel(Padded(Column({name, value}, 0), 4), FApp.StyleBG3),
+                    {.CellWidth = 180, .CellHeight = 16 + 4 * GetFontSize(), .BorderColor = {}});
+    TSGTotals->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    TSGTotals->hide();
+    connect(TSGTotals, &TTochStringGrid::InitCellPanel, this, [=, this](int index) {
+        name->SetCaption(Totals.at(index)["controlcaption"].toString());
+        value->SetCaption(Totals.at(index)["val"].toString());
+    });
+    return TSGTotals;
+}
+
+QLayout* TfrmReport::CreateSearchOptions()
+{
+    auto* search = Named("BtnSearch", new TQVButton(FApp.TranslateTag(482_tag), "search", Styles::PrimaryButton()));
+    btnShowBillDetails->SetChecked(true);
+    if (FReport.Id != HomeReport::AccountStatement)
+        btnShowBillDetails->hide();
+    for (TQVButton* button : {search, btnShowBillDetails})
+        connect(button, &TQVButton::OnClick, this, &TfrmReport::RunReport);
+    return Padded(Column({Grow(Parameters), btnShowBillDetails, search}), 12);
+}
+
+// At first the drawer must not cover a result, and without one there is nothing else to see.
+void TfrmReport::OrientationChanged(bool landscape)
+{
+    SplitView->SetOpened(std::exchange(FSized, true) ? landscape : !SGLoaded);
+}
+
+void TfrmReport::RunReport()
+{
+    btnCols->setEnabled(true);
+    Parameters->ReadParamControls();
+    ApplyShowOptions();
+    FDateLines = Parameters->DateLines();
+    try {
+        SOResults = FRunner.Run();
+    } catch (const Exception& failure) {
+        SOResults = FRunner.Report.ColHeader;
+        ShowResult();
+        ShowErrorDialog(failure.Message());
+        return;
+    }
+    ShowResult();
+    SGLoaded = true;
+    SplitView->SetOpened(false);
+    if (SGrid->IsEmpty())
+        ShowToast(FApp.TranslateTag(9879_tag));
+}
+
+void TfrmReport::ApplyShowOptions()
+{
+    TJsonControl* options = FRunner.Report.json.GetControl("CB_SHOW_OPTIONS");
+    if (FReport.Id != HomeReport::AccountStatement || !options)
+        return;
+    IdList values;
+    for (int index = 0; const TControlItem& item : std::as_const(options->Items)) {
+        if (index++ == BillDetailsOption ? btnShowBillDetails->Checked() : item.Itemselected)
+            values << item.ItemValue;
+    }
+    options->SetValue(values.ToText());
+}
+
+void TfrmReport::ShowResult()
+{
+    SGrid->InitAndFillSuperO(SOResults);
+    Totals = SOResults.value("totals").toArray();
+    TSGTotals->InitGrid(int(Totals.size()));
+    TSGTotals->setHidden(Totals.isEmpty());
+    btnDetails->setEnabled(!SGrid->IsEmpty());
+    BtnPrint->setEnabled(!SGrid->IsEmpty());
+}
+
+// The id is in the result's first column, wherever the user has moved that.
+void TfrmReport::OpenBill()
+{
+    const TQorvanGridCol* key = SGrid->ColByName(SOResults.value("columns")[0]["datafield"].toString());
+    if (const int billId = key ? SGrid->GetCells(key->ColIndex(), SGrid->Row()).toInt() : 0)
+        ShowBillEditor(FApp, {.BillId = billId, .ViewOnly = true});
+}
+
+void TfrmReport::PrintReport()
+{
+    PrintJob job;
+    job.RepName = "Tarvoe_Rep" + QString::number(FReport.Id);
+    job.RepCaption = ToolBar->Caption();
+    job.Variables << PrintHeading(job.RepCaption) << FDateLines;
+    if (FReport.Id == HomeReport::AccountStatement)
+        FillClientBalanceLines(FApp.Session, Parameters->ClientId(), job.Variables);
+    for (const QJsonValue total : std::as_const(Totals))
+        job.Totals << PrintLine(total["controlcaption"].toString(), total["val"].toString());
+    PrintList(FApp.Session, *SGrid, Parameters->ClientId(), job);
+}
+
+void TfrmReport::done(int result)
+{
+    if (SGLoaded)
+        SGrid->SaveGrid();
+    TQVForm::done(result);
+}
+
+}  // namespace
+
+void ShowServerReport(TDataModule1& app, int reportId, int clientId)
+{
+    TfrmReport(app, reportId, clientId).ShowModal();
+}
