@@ -1,7 +1,7 @@
-#include "app/reports/ReportScreen.h"
-#include "app/reports/VisitsSearch.h"
 #include "app/clients/ClientPanel.h"
 
+#include "app/reports/ReportScreen.h"
+#include "app/reports/VisitsSearch.h"
 #include "app/shared/Distances.h"
 #include "app/shared/Figures.h"
 #include "app/shared/Rights.h"

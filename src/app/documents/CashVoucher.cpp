@@ -160,7 +160,8 @@ void ClientBond::Print(int clientId) const
 TCustomPayment TCustomPayment::Load(Tu_session& session, int kindId)
 {
     TCustomPayment kind;
-    for (const Row& row : session.Connection->Query(Sql("select * from tbl_custom_payments where cp_id = {}", kindId))) {
+    for (const Row& row :
+         session.Connection->Query(Sql("select * from tbl_custom_payments where cp_id = {}", kindId))) {
         LoadFields(kind, row, CustomPaymentFields);
         kind.Name = session.Name(row["cp_arname"].AsString(), row["cp_enname"].AsString());
     }

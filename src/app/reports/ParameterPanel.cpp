@@ -165,7 +165,9 @@ QWidget* ParameterPanel::AddCheckListParam(TJsonControl& control)
 QWidget* ParameterPanel::AddEditParam(TJsonControl& control)
 {
     const int kind = control.ControlType;
-    const TInputType type = kind == ControlKind::Float ? IT_Float : kind == ControlKind::Integer ? IT_Integer : IT_String;
+    const TInputType type = kind == ControlKind::Float     ? IT_Float
+                            : kind == ControlKind::Integer ? IT_Integer
+                                                           : IT_String;
     auto* edit = new TQVEdit(control.ControlCaption, type, FApp.StyleEdits);
     edit->SetText(type == IT_Float ? FloatToStr(control.value().toDouble()) : control.value().toString());
     FReaders << [edit, type, &control] {

@@ -187,7 +187,8 @@ void TfrmSearch::CreateGrid()
     SGrid->AutoSizeColsToGridWidth();
     SGrid->OnClickCell.Add([this](int row, int) {
         if (row >= SGrid->FirstDataRow() && !FVisits.isEmpty())
-            pnlVisitDetails->ShowVisit(FVisits.at(SGrid->GetCells(SGrid->ColByName("position")->ColIndex(), row).toInt()));
+            pnlVisitDetails->ShowVisit(
+                FVisits.at(SGrid->GetCells(SGrid->ColByName("position")->ColIndex(), row).toInt()));
     });
 }
 
@@ -226,7 +227,9 @@ void TfrmSearch::Search()
 
 void TfrmSearch::PrintVisits()
 {
-    const auto line = [this](Tag caption, const QString& value) { return PrintLine(FApp.TranslateTag(caption), value); };
+    const auto line = [this](Tag caption, const QString& value) {
+        return PrintLine(FApp.TranslateTag(caption), value);
+    };
     PrintJob job;
     job.RepName = "TfrmSearch";
     job.RepCaption = FApp.TranslateTag(8644_tag);
