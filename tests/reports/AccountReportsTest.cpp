@@ -1,5 +1,6 @@
 // The statement (63), the client balances (187), the ledger (25), the journal (26) and the paper notes (488).
 #include "accounts/vouchers/Bond.h"
+#include "session/options/Options.h"
 #include "support/Bills.h"
 #include "support/ReportLedger.h"
 
@@ -76,6 +77,25 @@ TEST_F(AccountReports, TheStatementListsEachBillWithItsLinesAndDiscount)
     const ReportAnswer bothSides = Statement(Samir, {{"cb_show_options", "4,8"}});
     EXPECT_EQ(bothSides.Texts("Recordtype").join(u' '), "3 4 7 3 3 2 2 8");
     EXPECT_THAT(bothSides.Numbers("bal"), ElementsAre(100, 130, 100, 140, 120, 90, 50, 50));
+}
+
+TEST_F(AccountReports, TheStatementShowsTheAttributesThatTheCompanyKeepsOnLines)
+{
+    company.Insert("mat_sections", "Sec_Name = 'Shelf'");
+    const int red = company.Insert("mat_specdef", "msd_name = 'Red'");
+    Db.Execute(Sql("update bill_detail set mat_col = 'A~~~~~', bd_colorid = {}, m_length = 1.5, bd_vatval = 3 "
+                   "where Bill_ID = {}",
+                   red, DollarSale));
+    TBC_Options& options = *session.Options;
+    options.EnableVat = options.EnabelMultiItemSpecification = true;
+    options.ISThereMeasurementUnit = options.IsThereMatSeciotns = true;
+
+    const QJsonObject line = Statement(Huda).Rows()[3].toObject();
+    EXPECT_EQ(line["Mat_Col1"], "A");
+    EXPECT_EQ(line["Mcolor"], "Red");
+    EXPECT_EQ(line["m_length"], "1.5");
+    EXPECT_EQ(line["RowVat"], 6);
+    EXPECT_EQ(Statement(Huda, {{"cb_show_options", "3,7,8,9,11"}}).Numbers("ItemPrice").value(3), 4);
 }
 
 TEST_F(AccountReports, WhatIsEarlierFoldsIntoTheOpeningBalance)
