@@ -8,3 +8,8 @@ INSERT INTO tbl_reports VALUES (26, 224, 1);
 INSERT INTO tbl_reports VALUES (63, 7, 1);
 INSERT INTO tbl_reports VALUES (187, 1619, 1);
 INSERT INTO tbl_reports VALUES (488, 1928, 0);
+INSERT INTO tbl_reports VALUES (597, 1979, 1);
+INSERT INTO tbl_reports VALUES (740, 8356, 1);
+INSERT INTO tbl_reports VALUES (878, 9177, 1);
+INSERT INTO tbl_reports VALUES (13, 510, 1);
+INSERT INTO tbl_reports VALUES (710, 2086, 1);

@@ -12,8 +12,11 @@ enum class VoucherOrigin
     PaymentCondition = 62,
     EarlyPaymentDiscount = 63,  // the discounted voucher
     Bill = 65,                  // bn_extref1 is the bill type
+    DelegateCommission = 66,
     CustomPayment = 67,
+    ClientTargetDiscount = 74,
     PaperOperation = 75,  // the note; bn_extref1 is the operation type
+    DriverCommission = 77,
 };
 
 // pn_orgin. pn_orginid is the id of the record named here.

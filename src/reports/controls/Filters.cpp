@@ -49,8 +49,9 @@ void PeriodControls::Add(ReportForm& form, bool listVisible) const
 {
     if (Group)
         form.OpenGroup(Group, GroupLayout::Box, GroupText);
-    form.Date(From, 25_tag, FirstDay(form.Session, Start), {.Level = Level, .Enabled = Enabled});
-    form.Date(To, 26_tag, Today(), {.Level = Level, .Enabled = Enabled});
+    form.Date(From, 25_tag, FirstDay(form.Session, Start),
+              {.Level = Level, .Enabled = Enabled, .WithCheck = WithCheck});
+    form.Date(To, 26_tag, Today(), {.Level = Level, .Enabled = Enabled, .WithCheck = WithCheck});
     if (List)
         form.List(List, 130_tag, FillPeriodsList(form), {.Level = Level, .Visible = listVisible});
     if (Group)

@@ -41,6 +41,7 @@ struct PeriodControls
     int Level = 10;
     bool Enabled = true;
     Tag GroupText = 24_tag;
+    bool WithCheck = true;
 
     void Add(ReportForm& form, bool listVisible = true) const;
     DateRange Read(const ReportValues& values) const;

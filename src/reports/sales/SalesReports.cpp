@@ -2,10 +2,14 @@
 #include "reports/ReportRegistry.h"
 #include "reports/ReportUnit.h"
 #include "reports/sales/MissingRecordReport.h"
+#include "reports/sales/targets/TargetReports.h"
 
 ReportUnits SalesReports()
 {
     ReportUnits units;
+    units.push_back(DelTargetReport());
+    units.push_back(ClientTargetReport());
+    units.push_back(DriverTargetReport());
     units.push_back(MissingRecordReport());
     return units;
 }

@@ -1,10 +1,13 @@
 // The reports of this folder, by number.
 #include "reports/ReportRegistry.h"
 #include "reports/ReportUnit.h"
+#include "reports/stock/MatBalReport.h"
+#include "reports/stock/MatlistReport.h"
 
 ReportUnits StockReports()
 {
     ReportUnits units;
-    // TODO(reports/stock): enter each report, as sales/SalesReports.cpp does.
+    units.push_back(MatBalReport());
+    units.push_back(MatlistReport());
     return units;
 }

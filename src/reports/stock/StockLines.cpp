@@ -1,0 +1,109 @@
+#include "reports/stock/StockLines.h"
+
+#include "catalogue/stock/StockSqlText.h"
+#include "core/QorvanConnection.h"
+#include "reports/ReportRights.h"
+#include "reports/ReportUnit.h"
+#include "reports/controls/CustomFieldControls.h"
+#include "session/BC_Usersession.h"
+#include "session/options/Options.h"
+
+void AddStockCustomFieldPages(ReportForm& form, const StockFilterControls& controls)
+{
+    form.Page(controls.MaterialFieldsPage, 194_tag);
+    AddCustomFieldFilters(form, CustomCard::Material, "Mats");
+    form.Page(controls.LineFieldsPage, QString(form.Session.Text(449_tag) + " - " + form.Session.Text(194_tag)));
+    AddCustomFieldFilters(form, CustomCard::BillLine, "BillDetails");
+}
+
+Sql WhereMaterials(const ReportValues& values, const StockFilterControls& controls)
+{
+    Sql sql = SpecificationControls::WhereCard(values);
+    for (const LookupControl& materials : {controls.Materials, controls.Class, Lookups::MaterialGroup})
+        sql += materials.Read(values).Where("material.Material_id");
+    return sql + GetCustomFieldsConditionByCat(values, controls.MaterialFieldsPage);
+}
+
+Sql CandidateMaterials(const ReportValues& values, const StockFilterControls& controls)
+{
+    return "select material.Material_id as material_id from material" +
+           WhereVisible(values.Session, {RowsOf::Materials}) + WhereMaterials(values, controls);
+}
+
+Sql ChosenOrder(const IdFilter& materials, const Sql& column)
+{
+    return SqlIf(bool(materials), Sql("find_in_set({}, {})", column, materials.Chosen.ToText()));
+}
+
+Sql FromStockLines(const Tu_session& session, const Sql& materials)
+{
+    Sql sql = "from bill_detail";
+    if (!materials.IsEmpty())
+        sql += Sql("join {} on {}.material_id = bill_detail.Process_Material_ID", materials, materials);
+    sql += Sql(R"(join bill on bill.Bill_ID = bill_detail.Bill_ID
+                  join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
+                  join storage on {})",
+               StoreJoinCondition());
+    // The user's stores limit each side of a line by itself.
+    return sql + WhereVisible(session, {RowsOf::Stores, RowsOf::Bills, RowsOf::BillLines}, {.AnyLineStore = true});
+}
+
+Sql WhereStockLines(const ReportValues& values, const StockFilterControls& controls)
+{
+    Sql sql = controls.Branch.Read(values).Where("bill.bill_brid");
+    sql += controls.Store.Read(values).Where("storage.Storage_ID");
+    sql += Lookups::CostCentre.Read(values).Where(controls.CostCentreColumn());
+    sql += Lookups::Client.Read(values).Where("bill.Client_ID");
+    sql += Lookups::ClientGroup.Reaching(Reach::ClientsOfGroup).Read(values).Where("bill.Client_ID");
+    sql += Lookups::Delegate.Read(values).Where("bill.Del_id");
+    sql += SpecificationControls::WhereLine(values);
+    sql += SectionControls::Where(values);
+    sql += ReservationControls::Where(values);
+    sql += MeasurementControls::Where(values);
+    const QString serial = values.Text("frm_Sn");
+    sql += SqlIf(!serial.isEmpty(), Sql("and bill_detail.m_sn = {}", serial));
+    return sql + GetCustomFieldsConditionByCat(values, controls.LineFieldsPage);
+}
+
+Sql WhereNotProcessPart(const Tu_session& session)
+{
+    return SqlIf(session.Options->DEF_HASManf, "and bill_detail.Process_Id = 0");
+}
+
+StockQuantity::StockQuantity(const ReportValues& values, const Sql& quantity)
+    : FOut("round({}, 3)", quantity), FIn(ReservationControls::Received(values, FOut)),
+      FDecimals(values.Session.Options->COUNT_AFTER_COMMA_COUNT)
+{
+}
+
+Sql StockQuantity::Sum(const Sql& condition, const Sql& leaving, const Sql& entering) const
+{
+    return Sql("round(sum(if({}, if(storage.Storage_ID = bill_detail.Store_From_ID, {}, {}), 0)), {})", condition,
+               leaving, entering, FDecimals);
+}
+
+Sql JoinChosenUnit(const ReportValues& values, const UnitControl& unit)
+{
+    return Sql(R"(join units on units.Ut_Mat_ID = material.Material_id
+                   and units.Ut_Id = (select offered.Ut_Id from units offered
+                                      where offered.Ut_Mat_ID = material.Material_id {}
+                                      order by offered.UT_order limit 1))",
+               unit.Where(values, "offered"));
+}
+
+void SplitIntoUnits(ReportPlan& plan, const Sql& table, const Sql& rest, const Sql& share)
+{
+    plan.Stage([=](WorkTables& tables) {
+        const Sql orders("select distinct ut_order from {} where ut_order > 1 order by ut_order desc", table);
+        for (const int order : tables.Connection().SelectIds(orders)) {
+            tables.Execute(Sql(R"(update {} split
+                                  join units larger on larger.Ut_Mat_ID = split.process_material_id
+                                                   and larger.UT_order = {} and larger.Ut_Equal > 0
+                                  set split.{} = split.{} - floor(split.{} / larger.Ut_Equal) * larger.Ut_Equal
+                                  where split.ut_order < larger.UT_order)",
+                               table, order, rest, rest, rest));
+        }
+        tables.Execute(
+            Sql("update {} set {} = if(ut_order = 1, {} / Ut_Equal, floor({} / Ut_Equal))", table, share, rest, rest));
+    });
+}

@@ -1,0 +1,70 @@
+// What the stock reports read: bill lines by store, the materials that a form admits, and a material's units.
+// Conditions begin with "and", or are empty.
+//
+//     plan.Table("stock_materials", CandidateMaterials(values, controls), "primary key (material_id)");
+//     plan.Select = Sql("select {} as balance", StockQuantity(values, LineQuantity(values)).Net());
+//     plan.Select += FromStockLines(values.Session, "stock_materials") + WhereStockLines(values, controls);
+#pragma once
+
+#include "reports/controls/Lookups.h"
+#include "reports/controls/StockControls.h"
+
+class ReportPlan;
+class Tu_session;
+
+// The names that a form gives to the filters below. One that the form lacks sets no limit.
+struct StockFilterControls
+{
+    LookupControl Materials = Lookups::Materials;
+    LookupControl Class = Lookups::MaterialClass;
+    LookupControl Store = Lookups::Store;
+    BranchControl Branch = {.Level = 20};
+    const char* MaterialFieldsPage = "PageCustomFieldsSearch";
+    const char* LineFieldsPage = "TabCustomFieldsBillDet";
+    Sql (*CostCentreColumn)() = [] { return Sql("bill_detail.bd_ccid"); };
+};
+
+// The two pages of custom-field filters, of the material and of the line.
+void AddStockCustomFieldPages(ReportForm& form, const StockFilterControls& controls);
+
+// On `material`: the list, class, group, specifications and custom fields of the form.
+Sql WhereMaterials(const ReportValues& values, const StockFilterControls& controls);
+// Selects the `material_id` of those that pass and that the user may see.
+Sql CandidateMaterials(const ReportValues& values, const StockFilterControls& controls);
+// The start of an ORDER BY that keeps to the order in which the materials were chosen; empty without a choice.
+Sql ChosenOrder(const IdFilter& materials, const Sql& column);
+
+// FROM and WHERE of the lines that the user may see, as bill_detail, bill, bill_type and storage. A line comes once for
+// each store that it touches. `materials` is a table of `material_id` to which they are kept.
+Sql FromStockLines(const Tu_session& session, const Sql& materials = {});
+// The form's branch, store, cost centre, client, client group, delegate, specifications, sections, reservations, serial
+// number, measurements and custom fields. Dates and document types are the report's own matter.
+Sql WhereStockLines(const ReportValues& values, const StockFilterControls& controls);
+// Leaves out the parts of a manufactured material, where the company has them.
+Sql WhereNotProcessPart(const Tu_session& session);
+
+// Sums of a quantity over those lines, or over the ones that meet a condition.
+class StockQuantity
+{
+public:
+    StockQuantity(const ReportValues& values, const Sql& quantity);
+
+    Sql In(const Sql& condition = "true") const { return Sum(condition, "0", FIn); }
+    Sql Out(const Sql& condition = "true") const { return Sum(condition, FOut, "0"); }
+    Sql Net(const Sql& condition = "true") const { return Sum(condition, Sql("-{}", FOut), FIn); }
+
+private:
+    Sql Sum(const Sql& condition, const Sql& leaving, const Sql& entering) const;
+
+    Sql FOut;
+    Sql FIn;
+    int FDecimals;
+};
+
+// Joins to `material` the one row of `units` that the form chooses: the first, when several qualify.
+Sql JoinChosenUnit(const ReportValues& values, const UnitControl& unit);
+
+// Breaks quantities into whole units, the largest first: 27 pieces are 2 boxes of 10 and 7 pieces. The work table has a
+// row for each unit of a material, with `process_material_id`, `ut_order`, `Ut_Equal`, and in `rest` the whole quantity
+// in base units. Afterwards `rest` holds what the larger units left over, and `share` the count of this unit.
+void SplitIntoUnits(ReportPlan& plan, const Sql& table, const Sql& rest, const Sql& share);

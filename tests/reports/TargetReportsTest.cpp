@@ -1,0 +1,220 @@
+#include "support/Bills.h"
+#include "support/ReportLedger.h"
+
+using namespace testing;
+
+namespace {
+
+constexpr int OfDelegates = 597;
+constexpr int OfClients = 740;
+constexpr int OfDrivers = 878;
+
+enum Scope
+{
+    Material = 1,
+    Class,
+    Group,
+    All
+};
+
+enum Measure
+{
+    Quantity = 1,
+    Value
+};
+
+struct Bracket
+{
+    Scope Of;
+    int Item = 0;
+    Measure By = Quantity;
+    double Minimum = 1;
+    double Maximum = 1000;
+    double Percent = 0;
+    double PerUnit = 0;
+    double Fixed = 0;
+};
+
+class TargetReports : public ReportLedger
+{
+protected:
+    TargetReports() { UseEnglish(); }
+
+    // Monthly, unless `set` says otherwise.
+    int AddTarget(const QString& prefix, int holder, const QList<Bracket>& lines, const Sql& set = {})
+    {
+        const auto name = [&](const char* suffix) { return Identifier(prefix + suffix); };
+        const auto reward = [&](const char* suffix) {
+            return Identifier(QString(prefix == "client" ? "discount" : "commision") + suffix);
+        };
+        const int target =
+            company.Insert(Sql("{}", name("_target")),
+                           Sql("{} = {}, {} = 'Y', {} = 1, {} = 1", name("_id"), holder, Identifier("is_" + prefix),
+                               name("_target_count"), name("_target_datetype")));
+        if (!set.IsEmpty())
+            Db.Execute(Sql("update {} set {} where id = {}", name("_target"), set, target));
+        for (const Bracket& line : lines) {
+            company.Insert(Sql("{}", name("_target_detail")),
+                           Sql("{} = {}, mat_type = {}, mat_id = {}, target_type = {}, minimum_target = {}, "
+                               "maximum_target = {}, {} = {}, {} = {}, {} = {}",
+                               name("_target_id"), target, line.Of, line.Item, line.By, line.Minimum, line.Maximum,
+                               reward("_perc"), line.Percent, reward("_perunit"), line.PerUnit, reward("_val"),
+                               line.Fixed));
+        }
+        return target;
+    }
+
+    // Without the headings and totals.
+    ReportAnswer Lines(const ControlValues& values = {}, int report = OfDelegates)
+    {
+        QJsonArray lines;
+        for (const QJsonValue& row : RunReport(session, report, values).Rows()) {
+            if (row["target_typeId"] != "0")
+                lines << row;
+        }
+        return {QJsonObject{{"DATA", lines}}};
+    }
+
+    const ControlValues FromTheFifth{{"DFrom", Day(2024, 3, 5)}};
+};
+
+// From the 5th on Ali has sold 5 oil, net of the return, for 50.
+TEST_F(TargetReports, ABracketDecidesWhatCountsAndWhatItEarns)
+{
+    const struct
+    {
+        Bracket Line;
+        bool Accumulated;
+        double Quantity, Value, Reward;
+    } cases[] = {
+        {{Material, 0, Quantity, 2, 10, 10}, false, 5, 50, 5},
+        {{Material, 0, Quantity, 5, 5, 10, 3}, false, 5, 50, 15},
+        {{Material, 0, Quantity, 6, 10, 0, 0, 7}, false, 5, 50, 0},
+        {{Material, 0, Quantity, 1, 4, 10}, false, 0, 50, 0},
+        {{Material, 0, Quantity, 1, 4, 10, 3, 7}, false, 0, 50, 7},
+        {{Material, 0, Quantity, 2, 4, 10}, true, 3, 50, 3},
+        {{Material, 0, Value, 20, 100, 2}, false, 5, 50, 1},
+        {{Material, 0, Value, 20, 0, 2}, false, 5, 0, 0},
+        {{Material, 0, Value, 21, 40, 10}, true, 5, 20, 2},
+        {{Material, 0, Value, 21, 40, 10, 3}, true, 5, 20, 15},
+    };
+    for (auto [line, accumulated, quantity, value, reward] : cases) {
+        SCOPED_TRACE(Message() << line.Minimum << " to " << line.Maximum);
+        Db.Execute("delete from del_target");
+        line.Item = Oil.Unit();
+        AddTarget("del", Ali, {line}, Sql("del_accumulativePercent = {}", accumulated));
+
+        const ReportAnswer lines = Lines(FromTheFifth);
+        EXPECT_THAT(lines.Numbers("selled_amt"), ElementsAre(quantity));
+        EXPECT_THAT(lines.Numbers("realv"), ElementsAre(value));
+        EXPECT_THAT(lines.Numbers("ommision"), ElementsAre(reward));
+    }
+}
+
+TEST_F(TargetReports, TiersShareTheSalesInTheUnitOfTheirLine)
+{
+    auto bill = company.NewSale(Huda, {{Oil, 15, 12}});
+    bill->SetDel_id(Omar);
+    SaveBill(12, std::move(bill));
+    const int box = Oil.Units[1];
+    AddTarget("del", Omar, {{Material, box, Quantity, 3, 9, 20}, {Material, box, Quantity, 1, 2, 10}},
+              "del_accumulativePercent = 'Y'");
+
+    // 2.5 boxes for 81 + 180. The first two were sold for 81 + 120, and weigh 208.8 at the average price.
+    const ReportAnswer lines = Lines();
+    EXPECT_THAT(lines.Numbers("selled_amt"), ElementsAre(2, 2.5));
+    EXPECT_THAT(lines.Numbers("realv"), ElementsAre(261, 261));
+    EXPECT_THAT(lines.Numbers("ommision"), ElementsAre(20.88, 0));
+    EXPECT_EQ(lines.Texts("selled_value").value(0).toDouble(), 201);
+    EXPECT_THAT(lines.Texts("ut_name"), Each("Box"));
+}
+
+TEST_F(TargetReports, AMaterialCountsForItsOwnLineThenItsGroupThenItsClass)
+{
+    const int group = company.Insert("mat_group", "mg_name = 'Staples'");
+    for (const int material : {Oil.Id, Rice.Id, company.AddMaterial().Id})
+        company.Insert("mat_group_det", Sql("mg_ID = {}, mat_ID = {}", group, material));
+    AddTarget("del", Omar, {{Class, Grain}, {All}, {Group, group}, {Material, Oil.Unit()}});
+
+    const ReportAnswer lines = Lines();
+    EXPECT_THAT(lines.Texts("Mat_NAme"), ElementsAre("Oil", "Staples", session.Text(2188_tag), "Grain"));
+    EXPECT_THAT(lines.Numbers("selled_amt"), ElementsAre(10, 10, 10, 0));
+    EXPECT_THAT(lines.Numbers("realv"), ElementsAre(81, 40, 40, 0));
+
+    Db.Execute(Sql("update delegate set Del_Cur_id = {}", Dollar));
+    EXPECT_THAT(Lines().Numbers("realv"), ElementsAre(40.5, 20, 20, 0));
+}
+
+TEST_F(TargetReports, EachPeriodHasAHeadingItsLinesAndATotal)
+{
+    AddTarget("del", Ali, {{Material, Oil.Unit(), Quantity, 3, 50, 0, 2}, {Class, Grain, Quantity, 1, 50, 0, 1}},
+              "del_target_datetype = 0, del_target_count = 6");
+    const ReportAnswer answer = RunReport(session, OfDelegates, {{"DTo", Day(2024, 3, 10)}});
+    EXPECT_THAT(answer.Texts("del_id").join(u' '), QString("-1 -2 %1 %1 -3 -2 %1 -3").arg(Ali));
+    EXPECT_THAT(answer.Numbers("selled_amt"), ElementsAre(0, 0, 13, 5, 18, 0, 2, 2));
+    EXPECT_THAT(answer.Numbers("ommision"), ElementsAre(0, 0, 26, 5, 31, 0, 0, 0));
+    EXPECT_EQ(answer.Texts("target_type").value(0), "Ali");
+
+    Db.Execute("update del_target set del_target_count = 0");
+    EXPECT_THAT(Lines().Numbers("selled_amt"), ElementsAre(15, 5));
+}
+
+TEST_F(TargetReports, AVoucherTakesCompletePeriodsAndReachedLinesSinceTheLastOne)
+{
+    AddTarget("del", Ali, {{Material, Oil.Unit()}, {Class, Grain, Quantity, 6}},
+              "del_target_datetype = 0, del_target_count = 6");
+    const ControlValues forVoucher{{"chkMakeBond", true}, {"DTo", Day(2024, 3, 10)}, {"F_Storage", Van}};
+    EXPECT_THAT(RunReport(session, OfDelegates, forVoucher).Numbers("selled_amt"), ElementsAre(0, 0, 13, 13));
+
+    const int voucher = SaveReceipt(4, Huda, -5);
+    Db.Execute(Sql(R"(update acc_bonds set Bn_Orgin2 = 66 where Bn_Id = {};
+                      update acc_moneymoves set mm_delid = {} where MM_Bn_Id = {};
+                      update delegate set del_Acc_ID = {})",
+                   voucher, Ali, voucher, Huda.Account));
+    EXPECT_THAT(Lines(forVoucher).Numbers("selled_amt"), ElementsAre(3));
+}
+
+TEST_F(TargetReports, AGroupsTargetReachesItsSubgroupsButNotThoseWithTheirOwn)
+{
+    const int shops = company.Insert("cust_group", Sql("Group_Code = '21', ID_PARENT = {}", Wholesale));
+    Db.Execute(Sql("update client set ID_GROUP = {} where IsSuplier = 'N'", shops));
+    AddTarget("client", Wholesale, {{All, 0, Value, 100, 500, 10}}, "IS_client = 'N'");
+    EXPECT_THAT(Lines({}, OfClients).Numbers("discount"), ElementsAre(15, 12.1));
+    EXPECT_THAT(Lines({{"Frame_Acc1", Huda.Id}, {"F_Client", Samir.Id}}, OfClients).Numbers("realv"), ElementsAre(121));
+    EXPECT_THAT(Lines({{"Frame_Acc1", Huda.Id}, {"Frame_Groups", shops}}, OfClients).Rows(), SizeIs(2));
+    EXPECT_THAT(Lines({{"Frame_Groups", 1}}, OfClients).Rows(), IsEmpty());
+
+    AddTarget("client", Samir, {{All, 0, Value, 100, 500, 20}});
+    EXPECT_THAT(Lines({}, OfClients).Numbers("discount"), ElementsAre(30, 12.1));
+    Db.Execute("update client_target set client_target_edate = '2024-03-19' where IS_client = 'Y'");
+    EXPECT_THAT(Lines({}, OfClients).Numbers("discount"), ElementsAre(12.1));
+}
+
+TEST_F(TargetReports, ASupervisorHasHisTeamsBillsAndADriverThoseHeDelivered)
+{
+    company.Insert("supervisor_dels", Sql("Sup_Id = {}, del_id = {}", Ali, Omar));
+    AddTarget("del", Ali, {{All}});
+    EXPECT_THAT(Lines().Numbers("realv"), ElementsAre(271));
+
+    const int driver = company.Insert("driver", "driver_name = 'Nabil'");
+    for (const int bill : {BoxSale, BoxSale, CashSale})
+        company.Insert("bill_delivery", Sql("bdel_Billid = {}, Bdel_DriverId = {}", bill, driver));
+    AddTarget("driver", driver, {{Material, Oil.Unit()}});
+    EXPECT_THAT(Lines({}, OfDrivers).Numbers("realv"), ElementsAre(111));
+}
+
+TEST_F(TargetReports, FiltersAndRightsNarrowTheSales)
+{
+    AddTarget("del", Ali, {{All}});
+    const QList<std::pair<ControlValues, double>> cases{
+        {{}, 20}, {{{"F_Storage", Van}}, 3}, {{{"F_Class", Grain}}, 5}, {{{"F_Material", Oil.Id}}, 15}};
+    for (const auto& [values, quantity] : cases)
+        EXPECT_THAT(Lines(values).Numbers("selled_amt"), ElementsAre(quantity));
+    EXPECT_THAT(Lines({{"F_Client", Huda.Id}}).Rows(), IsEmpty());
+
+    Db.Execute(Sql("update bill set per_level = 9 where Bill_ID = {}", FirstSale));
+    LoginAs(company.AddUser({.Stores = {Main}}));
+    EXPECT_THAT(Lines().Numbers("realv"), ElementsAre(20));
+}
+
+}  // namespace
