@@ -22,9 +22,10 @@ Sql LockName()
 
 bool IsAlreadyDone(const EDatabaseError& error)
 {
-    constexpr int TableExists = 1050, ColumnExists = 1060, KeyExists = 1061, NothingToDrop = 1091;
+    constexpr int TableExists = 1050, ColumnExists = 1060, KeyExists = 1061, PrimaryKeyExists = 1068,
+                  NothingToDrop = 1091;
     return error.Code == TableExists || error.Code == ColumnExists || error.Code == KeyExists ||
-           error.Code == NothingToDrop;
+           error.Code == PrimaryKeyExists || error.Code == NothingToDrop;
 }
 
 void Append(std::vector<Migration::Job>& jobs, const std::vector<Migration::Job>& more)

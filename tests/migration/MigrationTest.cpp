@@ -47,7 +47,8 @@ TEST_F(MigrationTest, RunsEachStepOnceInAscendingOrderAndFillsGaps)
 TEST_F(MigrationTest, FailedStepStopsTheRunAndIsCompletedByTheNext)
 {
     const std::vector<MigrationStep> steps{
-        {1, "alter table trail add extra int; create table made (id int); insert into later values (1)"},
+        {1, R"(alter table trail add extra int; create table made (id int); alter table made add primary key (id);
+               insert into later values (1))"},
         {2, "insert into trail (mark, extra) values (2, 0)"},
     };
     ExpectDatabaseError(DatabaseErrorCode::UnknownTable);
@@ -57,6 +58,7 @@ TEST_F(MigrationTest, FailedStepStopsTheRunAndIsCompletedByTheNext)
     Db.Execute("create table later (id int)");
     ExpectDatabaseError("Duplicate column");
     ExpectDatabaseError("already exists");
+    ExpectDatabaseError("Multiple primary key");
     RunSteps(steps);
 
     EXPECT_THAT(Recorded(), ElementsAre(1, 2));
