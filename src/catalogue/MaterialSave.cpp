@@ -131,6 +131,8 @@ bool TBC_material::SaveData(OPerationMode mode, bool checkData)
     Funits.CorrectUtDef();
     if (checkData && !CheckData(mode))
         return false;
+    if (mode == Myedit)
+        Funits.CheckDeletedUnits(Material_id);
 
     MaterialRecord record = *this;
     if (mode != Myedit)

@@ -58,6 +58,12 @@ IntArray TDC_mat_units::GetDeletedUnits(int materialId) const
         Sql("select Ut_Id from units where Ut_Mat_ID = {} and {} order by Ut_Id", materialId, NotIn("Ut_Id", kept)));
 }
 
+void TDC_mat_units::CheckDeletedUnits(int materialId) const
+{
+    for (const int id : GetDeletedUnits(materialId))
+        CheckUnitMayGo(*FSession, id);
+}
+
 void TDC_mat_units::InitForRepeat()
 {
     for (TBC_mat_unit& unit : *this) {

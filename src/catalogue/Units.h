@@ -54,6 +54,8 @@ public:
     void Load(int materialId);
     // The stored units of the material that are no longer in the list.
     IntArray GetDeletedUnits(int materialId) const;
+    // Raises 1428 when one of those may not be deleted, so that an edit is refused before it writes anything.
+    void CheckDeletedUnits(int materialId) const;
     // Makes new rows of them all, to be saved for a copy of the material.
     void InitForRepeat();
     // Drops nameless units, and leaves at most one unit proposed for selling and one for buying.

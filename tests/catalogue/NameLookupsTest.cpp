@@ -108,6 +108,39 @@ TEST_F(NameLookups, DocumentsAndClientsHaveCaptions)
     EXPECT_EQ(stock.GetPayTypeInfo(1).ptaccid, Template::Cash);
 }
 
+TEST_F(NameLookups, CodesHaveTheirCaptions)
+{
+    UseEnglish();
+    const auto text = [&](Tag tag) { return session.Text(tag); };
+    const struct
+    {
+        QString Caption, Expected;
+    } cases[] = {
+        {stock.GetUnitDefCap(1), text(394_tag)},
+        {stock.GetUnitDefCap(3), text(3273_tag)},
+        {stock.GetUnitDefCap(0), ""},
+        {stock.getoperationkindname(2), text(2138_tag)},
+        {stock.getoperationkindname(0), text(3038_tag)},
+        {stock.getoperationkindname(9), text(3038_tag)},
+        {stock.GetBarcodeFieldName(1), text(275_tag)},
+        {stock.GetBarcodeFieldName(22), text(4801_tag)},
+        {stock.GetBarcodeFieldName(23), ""},
+        {stock.GetVatStatCap(0), text(3754_tag)},
+        {stock.GetVatStatCap(3), text(431_tag)},
+        {stock.GetVatStatCap(4), ""},
+    };
+    for (const auto& [caption, expected] : cases)
+        EXPECT_EQ(caption, expected);
+    Options().Res_AskFastFoodKind = false;
+    EXPECT_EQ(stock.getoperationkindname(2, true), "");
+
+    EXPECT_EQ(stock.GetMatClassID(ledger.Oil), Template::GeneralClass);
+    EXPECT_FALSE(stock.IsProducedMaterial(ledger.Oil));
+    Db.Execute(Sql("update material set is_pr = 'Y' where Material_id = {}", ledger.Oil.Id));
+    EXPECT_TRUE(stock.IsProducedMaterial(ledger.Oil));
+    EXPECT_FALSE(stock.IsProducedMaterial(9999));
+}
+
 TEST_F(NameLookups, InsuranceSectionsAndAddresses)
 {
     const int insurer = company.Insert("insurance_comp", "inscomp_name = 'Aman'");

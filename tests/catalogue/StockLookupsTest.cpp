@@ -116,6 +116,14 @@ TEST_F(StockLookups, ListsOfMaterialsHoldMinusOneForNothing)
         return company.Count("material", "true" + stock.AddMatGroupCondition(group, "Material_id"));
     };
     EXPECT_EQ(IdList({inGroup(0), inGroup(7), inGroup(8)}), IdList({2, 1, 0}));
+
+    const int rye = company.AddClass({.Father = grain});
+    const TreeAncestor ofRye = stock.GetSpecificLevelOFMatClassSon(rye, 1);
+    EXPECT_EQ(std::pair(ofRye.Id, ofRye.OrginaccLevel), std::pair(grain, 3));
+    EXPECT_EQ(stock.GetSpecificLevelOFMatClassSon(grain, 2).Id, grain);
+    const int shelf = company.AddStore({.Father = ledger.Van});
+    EXPECT_THAT(stock.GetSubStorForStorlist({ledger.Main, ledger.Van}),
+                testing::UnorderedElementsAre(ledger.Main, ledger.Van, shelf));
 }
 
 TEST_F(StockLookups, TheNearestRowDecidesAllAccounts)

@@ -57,6 +57,16 @@ TEST_F(StockQuantities, BeforeABillRunsByDateThenIdThenLine)
     EXPECT_EQ(stock.GetMatAmtBeforCurBill(Oil(), At(ledger.FirstSale, 3), {.BeforeBDId = secondLine}), 125);
     EXPECT_EQ(stock.GetMatAmtBeforCurBill(Oil(), At(999, 1)), 20);
     EXPECT_EQ(stock.GetMatAmtBeforCurBill(Oil(ledger.Van), At(ledger.BoxSale, 8), {.unit_id = ledger.Box}), 1);
+
+    // The components that production takes are left out where the company keeps production apart.
+    ledger.Post({.Type = SalesBill, .Day = 9, .Quantity = 2, .Set = "Process_Id = 1"});
+    const auto now = [&] {
+        return std::pair(stock.GetMatAmtBeforCurBill(Oil(), At(999, 10)),
+                         Shown(stock.Material_Amount_In_Part({.Mat_ID = ledger.Oil, .UpDate = ledger.Day(10)})));
+    };
+    EXPECT_EQ(now(), std::pair(130.0L, std::string("1:125 2:5")));
+    Options().DEF_HASManf = false;
+    EXPECT_EQ(now(), std::pair(128.0L, std::string("1:123 2:5")));
 }
 
 TEST_F(StockQuantities, AShortWindowGrowsOverLaterReceiptsOnly)

@@ -208,3 +208,74 @@ TEST_F(StockSql, PiecesOverOtherTables)
                            0),
               56 + 360);
 }
+
+TEST_F(StockSql, TablesAndColumnsByNameKindSectionAndBranch)
+{
+    using Table = Sql (TBc_StorFunctions::*)(bool) const;
+    Options().AutoPostPosBills = false;
+    for (const Table table :
+         {&TBc_StorFunctions::GetPOsBilltblName, &TBc_StorFunctions::GetPOsBillDettblName,
+          &TBc_StorFunctions::GetPOsAddTbName, &TBc_StorFunctions::GetPosBillDeliveryTbName,
+          &TBc_StorFunctions::GetPosBillMMdetailsTbName, &TBc_StorFunctions::GetPOsPaymentDettblName,
+          &TBc_StorFunctions::GetPOsReferenceDettblName})
+        EXPECT_EQ(Db.RunSelect(Sql("select count(*) from {}", (stock.*table)(true)), -1), 0);
+    EXPECT_EQ(Db.RunSelect(Sql("select count(*) from {}", stock.GetPOsBilltblName(false)), -1), 8);
+    Options().AutoPostPosBills = true;
+    EXPECT_EQ(Db.RunSelect(Sql("select count(*) from {}", stock.GetPOsBillDettblName(true)), -1), 8);
+
+    const auto ofUnit = [&](int unit, const Sql& column) {
+        return Db.Query(Sql("select {} from units where Ut_Id = {}", column, unit))[0];
+    };
+    EXPECT_FIGURE(ofUnit(ledger.Piece, Sql("units.{}", stock.GetPriceFieldByIndex(PriceKind::Sell))).AsFloat(), 11);
+    EXPECT_FIGURE(ofUnit(ledger.Piece, stock.GetPriceColNameByIndex(PriceKind::Buy)).AsFloat(), 4);
+    EXPECT_TRUE(stock.GetPriceFieldByIndex(PriceKind::LastBuy).IsEmpty());
+
+    Options().PosEnableMultiItemBarcode = true;
+    Db.Execute(Sql("update units set ut_barcode = ' 55 66' where Ut_Id = {}", ledger.Box));
+    EXPECT_EQ(ofUnit(ledger.Box, stock.GetBarcodeField("ut_barcode", {.AddAs = true})).AsString(), "55");
+
+    Db.Execute(R"(update bill_detail set bd_sizeid = 5 where Bill_ID = 2;
+                  update mat_balancing set mat_sizeid = 5 where storage_id = 1)");
+    EXPECT_EQ(Bills(Sql("and {} = 5", stock.GetBillDetailsSpecificationFieldByType(SpecSection::Size))), "2");
+    EXPECT_EQ(company.Count("mat_balancing",
+                            Sql("{} = 5", stock.GetMat_balancingSpecificationFieldByType(SpecSection::Size))),
+              1);
+    EXPECT_TRUE(stock.GetBillDetailsSpecificationFieldByType(SpecSection::Chemical).IsEmpty());
+
+    Db.Execute(Sql("update bill_detail set mat_col = {} where Bill_ID = 4", PackSections({"x", "", "y"})));
+    const auto sections = [&](int bill, const SectionColumns& columns, bool inUse = true) {
+        return Lines("1" + stock.Get_SQl_MAtAddCol(inUse, false, columns), Sql("and bill.Bill_ID = {}", bill));
+    };
+    EXPECT_EQ(sections(4, {})["Mat_Col1"].AsString() + sections(4, {})["Mat_Col3"].AsString(), "xy");
+    EXPECT_EQ(sections(1, {})["Mat_Col3"].AsString(), "") << "a line without sections";
+    EXPECT_EQ(sections(4, {.JustAddColumns = true})["Mat_Col3"].AsString(), "");
+    EXPECT_EQ(sections(4, {}, false)["Mat_Col1"].AsString(), "");
+    EXPECT_EQ(Lines(stock.Get_Sql_MatSecAmt(2, "'-'"), "and bill.Bill_ID = 1")[0].AsString(), "-");
+
+    const auto balanceRows = [&](const StockKey& key) {
+        return company.Count("mat_balancing", "true" + stock.GetMAtBalancingCondtion(key));
+    };
+    EXPECT_EQ(balanceRows(Oil()), 2);
+    Options().SepeateCostBySn = true;
+    EXPECT_EQ(balanceRows({.Material = ledger.Oil, .Serial = "x'\\"}), 0);
+    EXPECT_EQ(balanceRows(Oil()), 2);
+
+    const int father = company.AddBranch();
+    const int branch = company.AddBranch({.Father = father});
+    const int other = company.AddBranch();
+    company.Insert("branch_matprice", Sql("brp_brid = {}, brp_utid = {}, brp_sellprice = 6", father, ledger.Piece));
+    const auto branchPrice = [&](int id) {
+        return Db.RunSelect(Sql("select ifnull(brp_sellprice, -1) from units {} where Ut_Id = {}",
+                                stock.AddBranchPriceJoin(id), ledger.Piece),
+                            0.0L);
+    };
+    EXPECT_FIGURE(branchPrice(branch), 6);
+    company.Insert("branch_matprice", Sql("brp_brid = {}, brp_utid = {}, brp_sellprice = 13", branch, ledger.Piece));
+    EXPECT_FIGURE(branchPrice(branch), 13);
+    EXPECT_FIGURE(branchPrice(other), -1);
+    EXPECT_TRUE(stock.AddBranchPriceJoin(0).IsEmpty()) << "outside a branch";
+
+    LoginAs(company.AddUser({.Denied = {435}}));
+    EXPECT_EQ(ofUnit(ledger.Piece, stock.GetPriceColNameByIndex(PriceKind::Buy)).AsFloat(), 0);
+    EXPECT_FIGURE(ofUnit(ledger.Piece, stock.GetPriceColNameByIndex(PriceKind::Buy, false)).AsFloat(), 4);
+}

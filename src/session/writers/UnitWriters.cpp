@@ -108,13 +108,18 @@ int insup_mat_reprice_det(Tu_session& session, const RepriceRecord& reprice)
             RepricedColumns("mat_old", reprice.Old), RepricedColumns("mat_", reprice.New)));
 }
 
-bool Del_Unit(Tu_session& session, int unitId)
+void CheckUnitMayGo(Tu_session& session, int unitId)
 {
-    Tconnection& connection = *session.Connection;
     // The stock of a bill line whose unit is gone could never be reversed.
-    if (connection.CheckIfQueryHaveResult(Sql("select 1 from units where Ut_Id = {} and UT_Order = 1", unitId)) ||
+    if (session.Connection->CheckIfQueryHaveResult(
+            Sql("select 1 from units where Ut_Id = {} and UT_Order = 1", unitId)) ||
         IsUnitOnBills(session, unitId))
         session.Refuse(1428, 4750_tag);
-    connection.Execute(Sql("delete from units where Ut_Id = {}", unitId));
+}
+
+bool Del_Unit(Tu_session& session, int unitId)
+{
+    CheckUnitMayGo(session, unitId);
+    session.Connection->Execute(Sql("delete from units where Ut_Id = {}", unitId));
     return true;
 }

@@ -75,4 +75,5 @@ struct RepriceRecord
 int insup_mat_reprice_det(Tu_session& session, const RepriceRecord& reprice);
 
 // Raises 1428 for a base unit, and for one that bill lines use.
+void CheckUnitMayGo(Tu_session& session, int unitId);
 bool Del_Unit(Tu_session& session, int unitId);
