@@ -244,6 +244,12 @@ TEST_F(PaperNote, AGroupKeepsItsCollectedNotesThroughAnEdit)
         group.LoadMultiPn(PaperOrigin::Group, group.pn_orginid);
         EXPECT_REFUSED(group.Checkdelete(), 1403);
         EXPECT_REFUSED(group.GetItem(0).SaveData(), grouped ? 2008 : 0);
+        if (grouped) {
+            TDc_MutiPaper dropping(session);
+            dropping.LoadMultiPn(PaperOrigin::Group, group.pn_orginid);
+            dropping.DeleteItem(1);
+            EXPECT_REFUSED(dropping.SaveData({.Mode = Myedit}), 1403) << "its voucher would no longer book it";
+        }
 
         group.GetItem(0).pn_value = 110;
         group.DeleteItem(2);
@@ -282,6 +288,11 @@ TEST_F(PaperNote, TheNotesOfAVoucherLiveAndDieWithIt)
     EXPECT_THAT(company.Balance(client.Account), IsAmount(-330));
     const int collected = receipt->MutiPaper->GetItem(1).pn_id;
     Collect(collected, 20);
+
+    const auto dropping = Loaded(receipt->Bn_Id);
+    dropping->MutiPaper->DeleteItem(1);
+    EXPECT_REFUSED(dropping->SaveData({.Mode = Myedit}), 1403) << "the voucher would no longer book a held note";
+    EXPECT_THAT(company.Balance(NotesReceivable), IsAmount(280));
 
     const auto loaded = Loaded(receipt->Bn_Id);
     loaded->MutiPaper->GetItem(0).pn_value = 150;

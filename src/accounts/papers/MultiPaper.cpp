@@ -249,8 +249,11 @@ void TDc_MutiPaper::DoSave(const MultiPaperSave& save)
             group->LoadBondHeader(
                 FSession.Connection->RunSelect(Sql("select pb_bnid {} order by pn_id", OfThisOrigin()), 0));
     }
-    if (save.Mode == Myedit)
+    if (save.Mode == Myedit) {
+        if (group || save.AAddDetToBnId)
+            RefuseDroppingWorkedNotes();
         RequireOriginPaperNotesDeleted(FSession, {.Origin = pn_orgin, .OriginId = pn_orginid});
+    }
 
     const auto saved = SaveNotes(save, group ? &*group : save.AAddDetToBnId);
     if (!group)
@@ -261,6 +264,16 @@ void TDc_MutiPaper::DoSave(const MultiPaperSave& save)
         note->StoreVoucherId(note->HasVoucher() ? group->Bn_Id : 0);
         note->Log(mode);
     }
+}
+
+// A note that has operations keeps its row, and only the notes of the list write their lines into the shared voucher
+// again: without it the voucher would no longer book a note that is still held.
+void TDc_MutiPaper::RefuseDroppingWorkedNotes() const
+{
+    for (const int noteId : FSession.Connection->SelectIds(
+             Sql("select pn_id {} and {}", OfThisOrigin(), TDC_PaperNote::HasOperationsSql())))
+        if (!GetItemById(noteId))
+            FSession.Refuse(1403, 3561_tag, 4743_tag);
 }
 
 // A voucher that was loaded, or saved before, still holds the lines that its notes are about to add again.
