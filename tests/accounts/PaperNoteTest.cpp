@@ -252,6 +252,7 @@ TEST_F(PaperNote, AGroupKeepsItsCollectedNotesThroughAnEdit)
         }
 
         group.GetItem(0).pn_value = 110;
+        group.GetItem(1).pn_value = 0;  // kept as it is stored
         group.DeleteItem(2);
         group.SaveData({.Mode = Myedit});
         EXPECT_EQ(Db.SelectIds(Sql("select pn_value {} order by 1", ofGroup)), IdList({110, 200}));

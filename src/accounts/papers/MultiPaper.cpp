@@ -311,7 +311,12 @@ std::vector<std::pair<TBC_PaperNote*, OPerationMode>> TDc_MutiPaper::SaveNotes(c
             }
         }
         const bool keepsItsRow = note->HaveOPerations();
-        if (note->pn_value == 0 || (keepsItsRow && !group))
+        if (keepsItsRow && !group)
+            continue;
+        // Its row is not written again, so its lines follow the row.
+        if (keepsItsRow)
+            note->LoadPaper(note->pn_id);
+        if (note->pn_value == 0)
             continue;
 
         const bool isFirst = saved.empty();
