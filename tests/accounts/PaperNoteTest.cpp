@@ -310,6 +310,37 @@ TEST_F(PaperNote, TheNotesOfAVoucherLiveAndDieWithIt)
     EXPECT_EQ(company.Count("paper_note") + company.Count("acc_bonds"), 0);
 }
 
+TEST_F(PaperNote, TheNotesOfAVoucherKeepTheirOwnClientsThroughEdits)
+{
+    const TestClient other = company.AddClient({.Name = "Rami"});
+    auto receipt = NewReceipt(30);
+    BeginGroup(*receipt->MutiPaper, {100, 200});
+    TBC_PaperNote& collected = receipt->MutiPaper->GetItem(1);
+    collected.pn_fto_accid = other.Account;
+    collected.pn_ClientId = other;
+    collected.pn_Client_accid = other.AccountLink;
+    receipt->SaveData();
+    Collect(collected.pn_id, 20);
+
+    // The note written anew comes first in the voucher and last by its id.
+    for (const Extended value : {150, 160}) {
+        const auto loaded = Loaded(receipt->Bn_Id);
+        EXPECT_TRUE(loaded->MutiPaper->PaperAccs.isEmpty());
+        for (int index = 0; index < loaded->MutiPaper->Count(); ++index) {
+            if (loaded->MutiPaper->GetItem(index).pn_id != collected.pn_id)
+                loaded->MutiPaper->GetItem(index).pn_value = value;
+        }
+        loaded->SaveData({.Mode = Myedit});
+    }
+    for (const TestPosting& posting : company.Postings(receipt->Bn_Id)) {
+        const int link = posting.Account == other.Account    ? other.AccountLink
+                         : posting.Account == client.Account ? client.AccountLink
+                                                             : 0;
+        EXPECT_EQ(posting.ClientLink, link);
+    }
+    EXPECT_THAT(company.Balance(client.Account), IsAmount(-190));
+}
+
 TEST_F(PaperNote, RenumberingGoesOnFromTheNotesOutsideThePeriod)
 {
     for (const int month : {2, 5, 4}) {

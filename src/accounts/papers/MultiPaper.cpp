@@ -53,11 +53,19 @@ void TDc_MutiPaper::LoadMultiPn(PaperOrigin origin, int originId)
 void TDc_MutiPaper::LoadSharedAccounts()
 {
     PaperAccs.LoadPaperAccs(FSession, pn_orgin == PaperOrigin::Voucher ? pn_orginid : FNotes.back()->pb_bnid);
-    // Notes that each stand on an account of their own share none.
-    const auto isOwnLine = [](const TPaperAcc& account, const auto& note) {
-        return account.Acc_Id == note->pn_fto_accid && account.Acc_Val == note->pn_value;
+    // Notes that each stand on an account of their own share none, in whatever order their lines were written: the
+    // notes that an edit writes anew take new ids, but keep their places in the voucher.
+    QList<TPaperAcc> unmatched = PaperAccs;
+    const auto takeOwnLine = [&](const auto& note) {
+        const auto own = std::ranges::find_if(unmatched, [&](const TPaperAcc& account) {
+            return account.Acc_Id == note->pn_fto_accid && account.Acc_Val == note->pn_value;
+        });
+        if (own == unmatched.end())
+            return false;
+        unmatched.erase(own);
+        return true;
     };
-    if (std::ranges::equal(PaperAccs, FNotes, isOwnLine))
+    if (PaperAccs.size() == qsizetype(FNotes.size()) && std::ranges::all_of(FNotes, takeOwnLine))
         PaperAccs.clear();
 }
 
