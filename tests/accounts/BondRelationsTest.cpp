@@ -1,3 +1,4 @@
+#include "accounts/papers/PaperNote.h"
 #include "session/writers/PaymentConditions.h"
 #include "support/VoucherTest.h"
 
@@ -242,7 +243,15 @@ TEST_F(Relations, ClientsWhoShareAnAccountAreSettledApart)
 TEST_F(Relations, TheCheckOfTheBooksSeesWhatIsWrong)
 {
     Against(*Saved(NewBillVoucher(100)), NewReceipt(100));
-    for (const Sql& damage : {Sql("update acc_moneymoves set Cur_Equal = 2 where MM_Acc_Id = 16"),
+    TBC_PaperNote cheque(session);
+    cheque.SetPaperTypeId(Cheque);
+    cheque.pn_number = "1";
+    cheque.pn_value = 50;
+    cheque.pn_fto_accid = client.Account;
+    cheque.SaveData({.CheckDataVaildation = false});
+    EXPECT_TRUE(BookFaults(Db).isEmpty());
+    for (const Sql& damage : {Sql("update paper_note set pn_value = 60, pn_remainVal = 60"),
+                              Sql("update acc_moneymoves set Cur_Equal = 2 where MM_Acc_Id = 16"),
                               Sql("update acc_account set acc_madeanBal = 1 where Acc_Id = 12"),
                               Sql("update bond_relations set br_value = 100.02"), Sql("delete from bill"),
                               Sql("insert into paper_note set pn_value = 5")}) {

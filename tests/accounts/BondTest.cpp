@@ -1,3 +1,4 @@
+#include "accounts/papers/MultiPaper.h"
 #include "accounts/types/BondType.h"
 #include "session/MereonRtti.h"
 #include "session/records/CustomFields.h"
@@ -352,10 +353,17 @@ TEST_F(Bond, OfAnInstalmentPlanIsReleasedUnlessThePersonWantsItDeleted)
         auto receipt = NewReceipt(10);
         receipt->Bn_Orgin2 = VoucherOrigin::Installment;
         receipt->Bn_OrginId = company.Insert("installment_details", Sql("Ind_Ins_Id = {}", plan));
+        receipt->MutiPaper->SetPaperTypeId(Cheque);
+        TBC_PaperNote& cheque = receipt->MutiPaper->CreatePaperNote();
+        cheque.pn_number = "C1";
+        cheque.pn_value = 5;
+        cheque.pn_fto_accid = client.Account;
+        cheque.pn_Client_accid = client.AccountLink;
         receipt->SaveData();
         Del_Installments(session, plan, false, [&](const QString&, bool) { return answer; });
         EXPECT_EQ(Column("Bn_Orgin2"), IdList{0});
         EXPECT_EQ(company.Count("installment") + company.Count("installment_details"), 0);
+        EXPECT_EQ(company.Count("paper_note"), 1) << "a released voucher keeps the notes that it books";
     }
 }
 

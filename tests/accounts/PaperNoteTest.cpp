@@ -244,8 +244,15 @@ TEST_F(PaperNote, AGroupKeepsItsCollectedNotesThroughAnEdit)
         group.LoadMultiPn(PaperOrigin::Group, group.pn_orginid);
         EXPECT_REFUSED(group.Checkdelete(), 1403);
         EXPECT_REFUSED(group.GetItem(0).SaveData(), grouped ? 2008 : 0);
+        if (grouped) {
+            TDc_MutiPaper dropping(session);
+            dropping.LoadMultiPn(PaperOrigin::Group, group.pn_orginid);
+            dropping.DeleteItem(1);
+            EXPECT_REFUSED(dropping.SaveData({.Mode = Myedit}), 1403) << "its voucher would no longer book it";
+        }
 
         group.GetItem(0).pn_value = 110;
+        group.GetItem(1).pn_value = 0;  // kept as it is stored
         group.DeleteItem(2);
         group.SaveData({.Mode = Myedit});
         EXPECT_EQ(Db.SelectIds(Sql("select pn_value {} order by 1", ofGroup)), IdList({110, 200}));
@@ -283,6 +290,11 @@ TEST_F(PaperNote, TheNotesOfAVoucherLiveAndDieWithIt)
     const int collected = receipt->MutiPaper->GetItem(1).pn_id;
     Collect(collected, 20);
 
+    const auto dropping = Loaded(receipt->Bn_Id);
+    dropping->MutiPaper->DeleteItem(1);
+    EXPECT_REFUSED(dropping->SaveData({.Mode = Myedit}), 1403) << "the voucher would no longer book a held note";
+    EXPECT_THAT(company.Balance(NotesReceivable), IsAmount(280));
+
     const auto loaded = Loaded(receipt->Bn_Id);
     loaded->MutiPaper->GetItem(0).pn_value = 150;
     loaded->SaveData({.Mode = Myedit});
@@ -296,6 +308,37 @@ TEST_F(PaperNote, TheNotesOfAVoucherLiveAndDieWithIt)
     Del_BondById(session, second);
     EXPECT_TRUE(loaded->DelBond());
     EXPECT_EQ(company.Count("paper_note") + company.Count("acc_bonds"), 0);
+}
+
+TEST_F(PaperNote, TheNotesOfAVoucherKeepTheirOwnClientsThroughEdits)
+{
+    const TestClient other = company.AddClient({.Name = "Rami"});
+    auto receipt = NewReceipt(30);
+    BeginGroup(*receipt->MutiPaper, {100, 200});
+    TBC_PaperNote& collected = receipt->MutiPaper->GetItem(1);
+    collected.pn_fto_accid = other.Account;
+    collected.pn_ClientId = other;
+    collected.pn_Client_accid = other.AccountLink;
+    receipt->SaveData();
+    Collect(collected.pn_id, 20);
+
+    // The note written anew comes first in the voucher and last by its id.
+    for (const Extended value : {150, 160}) {
+        const auto loaded = Loaded(receipt->Bn_Id);
+        EXPECT_TRUE(loaded->MutiPaper->PaperAccs.isEmpty());
+        for (int index = 0; index < loaded->MutiPaper->Count(); ++index) {
+            if (loaded->MutiPaper->GetItem(index).pn_id != collected.pn_id)
+                loaded->MutiPaper->GetItem(index).pn_value = value;
+        }
+        loaded->SaveData({.Mode = Myedit});
+    }
+    for (const TestPosting& posting : company.Postings(receipt->Bn_Id)) {
+        const int link = posting.Account == other.Account    ? other.AccountLink
+                         : posting.Account == client.Account ? client.AccountLink
+                                                             : 0;
+        EXPECT_EQ(posting.ClientLink, link);
+    }
+    EXPECT_THAT(company.Balance(client.Account), IsAmount(-190));
 }
 
 TEST_F(PaperNote, RenumberingGoesOnFromTheNotesOutsideThePeriod)

@@ -71,6 +71,20 @@ QList<Rule> Rules()
             join currency as own on own.Cur_id = pn_curid
             having abs(pn_remainVal - expected) > 0.005)"},
 
+        // The papers lines of a note's own voucher, against the notes that name it.
+        {"voucher of notes books other than they are worth",
+         R"(select Bn_Id, worth, ifnull(booked, 0) as booked
+            from (select pb_bnid, sum(pn_value * pn_curequal * if(pn_InOut = 0, 1, -1)) as worth
+                  from paper_note
+                  where pb_bnid > 0
+                  group by pb_bnid) as notes
+            join acc_bonds on Bn_Id = pb_bnid and Bn_Orgin2 = 57
+            left join (select MM_Bn_Id, sum(MM_Val * Cur_Equal) as booked
+                       from acc_moneymoves
+                       where MM_BD_ID = -1
+                       group by MM_Bn_Id) as papers on MM_Bn_Id = Bn_Id
+            having abs(worth - booked) > 0.005)"},
+
         // Under manufacturing, which the stored value 1 turns off, the components of a recipe are not posted.
         {"stock balance differs from the bill lines",
          R"(select material, store, sum(held) as balance, sum(moved) as lines_moved

@@ -8,8 +8,8 @@
 
 // One line for each thing that is wrong: a voucher that does not sum to zero, a stored balance that is not the sum of
 // the postings below it, a voucher settled beyond its value, a note whose remaining value is not what its operations
-// leave, a stock balance that is not the sum of the bill lines, a bill whose total is not what its voucher books, a row
-// whose owner is gone.
+// leave, a note's own voucher that books another value than the note's, a stock balance that is not the sum of the bill
+// lines, a bill whose total is not what its voucher books, a row whose owner is gone.
 QStringList BookFaults(Tconnection& connection);
 void ExpectSoundBooks(Tconnection& connection);
 

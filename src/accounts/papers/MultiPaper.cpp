@@ -53,11 +53,19 @@ void TDc_MutiPaper::LoadMultiPn(PaperOrigin origin, int originId)
 void TDc_MutiPaper::LoadSharedAccounts()
 {
     PaperAccs.LoadPaperAccs(FSession, pn_orgin == PaperOrigin::Voucher ? pn_orginid : FNotes.back()->pb_bnid);
-    // Notes that each stand on an account of their own share none.
-    const auto isOwnLine = [](const TPaperAcc& account, const auto& note) {
-        return account.Acc_Id == note->pn_fto_accid && account.Acc_Val == note->pn_value;
+    // Notes that each stand on an account of their own share none, in whatever order their lines were written: the
+    // notes that an edit writes anew take new ids, but keep their places in the voucher.
+    QList<TPaperAcc> unmatched = PaperAccs;
+    const auto takeOwnLine = [&](const auto& note) {
+        const auto own = std::ranges::find_if(unmatched, [&](const TPaperAcc& account) {
+            return account.Acc_Id == note->pn_fto_accid && account.Acc_Val == note->pn_value;
+        });
+        if (own == unmatched.end())
+            return false;
+        unmatched.erase(own);
+        return true;
     };
-    if (std::ranges::equal(PaperAccs, FNotes, isOwnLine))
+    if (PaperAccs.size() == qsizetype(FNotes.size()) && std::ranges::all_of(FNotes, takeOwnLine))
         PaperAccs.clear();
 }
 
@@ -249,8 +257,11 @@ void TDc_MutiPaper::DoSave(const MultiPaperSave& save)
             group->LoadBondHeader(
                 FSession.Connection->RunSelect(Sql("select pb_bnid {} order by pn_id", OfThisOrigin()), 0));
     }
-    if (save.Mode == Myedit)
+    if (save.Mode == Myedit) {
+        if (group || save.AAddDetToBnId)
+            RefuseDroppingWorkedNotes();
         RequireOriginPaperNotesDeleted(FSession, {.Origin = pn_orgin, .OriginId = pn_orginid});
+    }
 
     const auto saved = SaveNotes(save, group ? &*group : save.AAddDetToBnId);
     if (!group)
@@ -261,6 +272,16 @@ void TDc_MutiPaper::DoSave(const MultiPaperSave& save)
         note->StoreVoucherId(note->HasVoucher() ? group->Bn_Id : 0);
         note->Log(mode);
     }
+}
+
+// A note that has operations keeps its row, and only the notes of the list write their lines into the shared voucher
+// again: without it the voucher would no longer book a note that is still held.
+void TDc_MutiPaper::RefuseDroppingWorkedNotes() const
+{
+    for (const int noteId : FSession.Connection->SelectIds(
+             Sql("select pn_id {} and {}", OfThisOrigin(), TDC_PaperNote::HasOperationsSql())))
+        if (!GetItemById(noteId))
+            FSession.Refuse(1403, 3561_tag, 4743_tag);
 }
 
 // A voucher that was loaded, or saved before, still holds the lines that its notes are about to add again.
@@ -298,7 +319,12 @@ std::vector<std::pair<TBC_PaperNote*, OPerationMode>> TDc_MutiPaper::SaveNotes(c
             }
         }
         const bool keepsItsRow = note->HaveOPerations();
-        if (note->pn_value == 0 || (keepsItsRow && !group))
+        if (keepsItsRow && !group)
+            continue;
+        // Its row is not written again, so its lines follow the row.
+        if (keepsItsRow)
+            note->LoadPaper(note->pn_id);
+        if (note->pn_value == 0)
             continue;
 
         const bool isFirst = saved.empty();

@@ -59,6 +59,7 @@ private:
     bool CheckChange(int right) const;
     bool CheckNote(const TBC_PaperNote& note) const;
     void DoSave(const MultiPaperSave& save);
+    void RefuseDroppingWorkedNotes() const;
     void RemoveNoteLines(TDC_Bond& bond) const;
     // Answers the notes that were saved, each with what the change log calls its save.
     std::vector<std::pair<TBC_PaperNote*, OPerationMode>> SaveNotes(const MultiPaperSave& save, TDC_Bond* group);

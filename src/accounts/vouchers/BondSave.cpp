@@ -224,10 +224,12 @@ bool TDC_Bond::DeleteOrReleaseBond(const VoucherDelete& how)
     if (Bn_Orgin2 == VoucherOrigin::Installment)
         Connection().Execute(Sql("update installment_details set Ind_Ispaied = 'N' where Ind_Id = {}", Bn_OrginId));
 
-    if (!how.JustRelease)
+    // A released voucher still books its notes, so they stay with it.
+    if (!how.JustRelease) {
         DeleteBondDetails();
+        RequireOriginPaperNotesDeleted(FSession, {.Origin = PaperOrigin::Voucher, .OriginId = Bn_Id, .AllNotes = true});
+    }
     TDC_Attachments::Del_Attachments(FSession, {.Origin = AttachmentOrigin::Bond, .OriginId = Bn_Id});
-    RequireOriginPaperNotesDeleted(FSession, {.Origin = PaperOrigin::Voucher, .OriginId = Bn_Id, .AllNotes = true});
     Connection().Execute(
         how.JustRelease
             ? Sql("update acc_bonds set Bn_Orgin2 = 0, Bn_OrginId = 0 where Bn_Id = {}", Bn_Id)
