@@ -20,12 +20,15 @@ TDC_Menu& TDC_MenuItems::Add(std::unique_ptr<TDC_Menu> item)
 
 void TDC_MenuItems::Delete(const TDC_Menu* item)
 {
+    std::erase(HistoryList, item);
     std::erase_if(FList, [&](const auto& own) { return own.get() == item; });
 }
 
 void TDC_MenuItems::Clear()
 {
-    FList.clear();
+    HistoryList.clear();
+    while (!FList.empty())
+        FList.pop_back();
 }
 
 void TDC_MenuItems::Assign(const TDC_MenuItems& origin)
@@ -34,6 +37,7 @@ void TDC_MenuItems::Assign(const TDC_MenuItems& origin)
     TDC_MenuItems copy(FSession);
     for (const auto& item : origin.FList)
         copy.Add(std::make_unique<TDC_Menu>(FSession, *item)).Items.Assign(item->Items);
+    HistoryList.clear();
     FList = std::move(copy.FList);
 }
 
@@ -57,9 +61,24 @@ void TDC_MenuItems::DeleteCustomMenu(MenuOrigin origin, int originId)
         Sql("delete from custom_menu where cm_Origin = {} and cm_Originid = {}", origin, originId));
 }
 
+namespace {
+
+// Only a to z are folded, so that a name in another script matches only itself.
+QString LatinUpper(QString text)
+{
+    for (QChar& c : text) {
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - u'a' + u'A');
+    }
+    return text;
+}
+
+}  // namespace
+
 TDC_Menu* TBC_MenuItems::ItemByName(const QString& name) const
 {
-    return Find([&](const TDC_Menu& item) { return item.Name.compare(name, Qt::CaseInsensitive) == 0; });
+    const QString wanted = LatinUpper(name);
+    return Find([&](const TDC_Menu& item) { return LatinUpper(item.Name) == wanted; });
 }
 
 QString TBC_MenuItems::ItemCaption(int menuId) const

@@ -31,6 +31,7 @@ public:
     TDC_Menu& Add(std::unique_ptr<TDC_Menu> item);
     // Only an entry of this very list.
     void Delete(const TDC_Menu* item);
+    // Empties the history too.
     void Clear();
     // Becomes a copy of the other tree.
     void Assign(const TDC_MenuItems& origin);
@@ -42,12 +43,21 @@ public:
 
     // TODO(dashboard): BuildMenus, the other template operations and the history
 
+    // Set by the builder when the user may open at least one bill or paper-note type; a rebuild keeps them.
+    bool HaveBills() const { return FHaveBills; }
+    bool HavePaperNotes() const { return FHavePaperNotes; }
+
+    // The entries opened last, oldest first, at most ten; they belong to the tree.
+    std::vector<TDC_Menu*> HistoryList;
+
 protected:
     TDC_Menu* Find(const std::function<bool(const TDC_Menu&)>& matches) const;
 
 private:
     Tu_session& FSession;
     std::vector<std::unique_ptr<TDC_Menu>> FList;
+    bool FHaveBills = false;
+    bool FHavePaperNotes = false;
 };
 
 class TBC_MenuItems : public TDC_MenuItems
@@ -55,7 +65,7 @@ class TBC_MenuItems : public TDC_MenuItems
 public:
     using TDC_MenuItems::TDC_MenuItems;
 
-    // Without regard to case.
+    // Without regard to the case of Latin letters.
     TDC_Menu* ItemByName(const QString& name) const;
     QString ItemCaption(int menuId) const;
 };
@@ -64,7 +74,7 @@ struct MenuEntry
 {
     QString OriginCaption;  // as built; a template changes only Caption
     QString Caption;        // "-" is a separator
-    int ImageIndex = 0;
+    int ImageIndex = 0;     // in the host's image list; -1 none
     int GroupIndex = 0;
     bool IsMainMenu = false;  // the heading of a submenu
     QString Name;

@@ -46,6 +46,13 @@ TEST_F(Plugins, ARegisteredPluginBringsItsMenuAndAnswers)
     EXPECT_FALSE(plugins.CheckDllsDataForRout());
     EXPECT_TRUE(plugins.CheckIfThereisopenforms());
 
+    // Only files that are there are offered for an update, after what the texts held already.
+    Db.Execute("update acc_plugin set pl_applicationid = 8 where pl_name = 'Missing.dll'");
+    QString files = "3", versions = "1.0.0.0";
+    plugins.GetDllsForUpdate(files, versions);
+    EXPECT_EQ(files, "3#17");
+    EXPECT_EQ(versions, "1.0.0.0#");
+
     plugins.DestroyAllDll();
     EXPECT_THAT(Calls(), ElementsAre("Inner on " + CompanyDatabase, "freed"));
 }
