@@ -171,3 +171,24 @@ TEST_F(GiftPicker, EachGroupOfferGrantOpensItsOwnPickerAtSaving)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GiftPicker, ItFitsBothWaysInBothLanguages)
+{
+    for (const QString language : {"ar", "en"}) {
+        app.SelectLanguage(language == "ar" ? 0 : 1);
+        for (const QSize size : {Landscape, Portrait}) {
+            TQVForm back;
+            Ui::Show(back, size);
+            AnswerNextDialog([&](QDialog& picker) {
+                Ui::Screenshot(picker, QString("gift-picker-%1-%2").arg(language).arg(size.width()));
+                EXPECT_TRUE(QRect({}, size).contains(picker.geometry()));
+                Ui::Tap(picker, "BtnCancel");
+            });
+            Pick({rice, salt, sugar}, 4);
+        }
+    }
+}
+
+}  // namespace

@@ -49,7 +49,7 @@ protected:
     // `inside`.
     void Browse(const Ui::Answer& answer, const QList<Ui::Answer>& inside = {}, QSize size = Landscape)
     {
-        QWidget back;
+        TQVForm back;
         Ui::Show(back, size);
         AnswerNextDialog(answer);
         for (const Ui::Answer& next : inside)

@@ -102,7 +102,7 @@ TfrmMatImageView::TfrmMatImageView(TDataModule1& app, TBC_bill& bill, TFindBillM
           Named("btnAddMat", new TQVButton(app.TranslateTag(9988_tag), "add_shopping_cart", Styles::PrimaryButton()))),
       btnDelMat(Named("btnDelMat",
                       new TQVButton(app.TranslateTag(9989_tag), "remove_shopping_cart", Styles::DangerButton()))),
-      QVButton1(Named("QVButton1", new TQVButton(app.TranslateTag(1799_tag), "close"))),
+      QVButton1(Named("QVButton1", new TQVButton(app.TranslateTag(9303_tag), "close"))),
       btnWantedUnit(Named("btnWantedUnit", new TQVButton({}, "straighten", app.StyleActionBtns))),
       btnWantedAmount(Named("btnWantedAmount", new TQVButton({}, "edit", app.StyleActionBtns)))
 {
@@ -164,7 +164,7 @@ void TfrmMatImageView::InitView()
     TSGMats->Init(MatCell_pnlMain, {.CellWidth = CellWidth,
                                     .CellHeight = std::max(140, CellPictureHeight + 2 * textHeight + 16),
                                     .LineWidth = 3,
-                                    .BorderColor = AccentShade(6)});
+                                    .BorderColor = {}});
     connect(TSGMats, &TTochStringGrid::InitCellPanel, this, &TfrmMatImageView::InitMatCell);
     connect(TSGMats, &TTochStringGrid::CellClick, this, &TfrmMatImageView::MatCellClick);
     TSGMats->InitGrid(int(IndexesArr.size()));
