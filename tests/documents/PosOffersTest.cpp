@@ -92,7 +92,8 @@ TEST_F(PosOffers, ConditionLinesNameTheirMaterialOrGroupAndTheirGifts)
     EXPECT_EQ(lines[0].ut_name, "Box");
     EXPECT_FALSE(lines[0].discount_unitname.isEmpty());
     EXPECT_EQ(lines[0].rec_TypeCap, session.Text(3427_tag));
-    EXPECT_EQ(QStringList(lines[0].pcd_gift_matlistCap.split(',')).size(), 3) << lines[0].pcd_gift_matlistCap.toStdString();
+    EXPECT_EQ(QStringList(lines[0].pcd_gift_matlistCap.split(',')).size(), 3)
+        << lines[0].pcd_gift_matlistCap.toStdString();
     for (const char* name : {"Rice", "Salt", "Sugar"})
         EXPECT_TRUE(lines[0].pcd_gift_matlistCap.contains(name)) << name;
     EXPECT_FALSE(lines[0].pcd_autosetgift) << "a line with gifts to choose";

@@ -136,6 +136,8 @@ bool TfrmSelectOfferMats::LoadGiftMats()
         SGrid->SetFloatCell(ColBalance->ColIndex(), row, found.StrBal);
         SGrid->SetFloatCell(ColGift->ColIndex(), row, count == 1 ? FOffer.OfferGiftAmount : 0);
     }
+    if (count > 0)
+        SGrid->SetCurrent(ColGift->ColIndex(), SGrid->FirstDataRow());
     return count > 0;
 }
 
