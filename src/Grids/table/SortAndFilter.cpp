@@ -64,7 +64,6 @@ void TQorvanStringGrid::CancelSort()
     for (TQorvanGridCol* col : std::exchange(FSortList, {}))
         col->SortMode = smNotSorted;
     SetEditorMode(false);
-    // TODO(Grids/extensions): a grid shown as a tree sorts its rows within their tree structure.
     TQorvanGridRowList order = DataRows();
     std::ranges::sort(order, {}, &TQorvanGridRow::FUnsortedOrder);
     ReorderRows(order);
