@@ -171,6 +171,11 @@ TEST_P(GridGallery, EveryPopupFitsAndCanBeHitByAFinger)
     Inspect(OpenedPopup(), "columns");
     Close(OpenedPopup());
 
+    Grid.Options.Editing = true;
+    Grid.SetCurrent(Balance->ColIndex(), 3);
+    Ui::Tap(Grid, Grid.CellRect(Balance->ColIndex(), 3).center());
+    Inspect(Window, "number");
+    Grid.SetEditorMode(false);
     Inspect(OpenEditor(Day), "date");
     Grid.SetEditorMode(false);
     Inspect(OpenEditor(Time), "time");
