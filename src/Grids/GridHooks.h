@@ -45,6 +45,9 @@ struct GridHooks
     GridEvent<TQorvanGridRow&, GridFillSource> RowFilled;
     GridEvent<TQorvanStringGrid&, GridFillSource> AfterFill;  ///< Not after a fill that was stopped.
 
+    /// The busy overlay over a grid comes (true) or goes (false).
+    GridEvent<TQorvanStringGrid&, bool> PleaseWait;
+
     GridEvent<TQorvanStringGrid&, const QJsonObject&> LoadingLayout;  ///< Before the columns take their settings.
     GridEvent<TQorvanStringGrid&, QJsonObject&> SavingLayout;
 };

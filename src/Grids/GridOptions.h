@@ -55,4 +55,5 @@ struct GridClassDefaults
     TssClassSaveOptions ClassSaveOptions;
     std::set<TGridAdvanceOption> AdvanceOptions{gaoZoom, gaoHotHoverSelection, gaoAdvanceReplace, gaoPasteAsBitmap,
                                                 gaoUserInputCOl};
+    std::set<TFrameSpecification> FrameSpecifications{AllFrameSpecifications.begin(), AllFrameSpecifications.end()};
 };

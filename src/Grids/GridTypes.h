@@ -3,6 +3,8 @@
 
 #include "core/ColDataType.h"
 
+#include <array>
+
 #include <QColor>
 #include <QString>
 
@@ -82,6 +84,34 @@ enum TGridAdvanceOption
     gaoPasteAsBitmap,
     gaoUserInputCOl,
     gaoSerilizerRect
+};
+
+/// The parts of a host frame that a grid may have. A part shows when both the grid and its class allow it.
+enum TFrameSpecification
+{
+    fsChart,
+    fsPivot,
+    fsFullScreen,
+    fsSnapButton,
+    fsStatusBar,
+    fsTitleBar,
+    fsSearchBar,
+    fsGroup,
+    fsAggregates,
+    fsCustomColumns,
+    fsCloneBtn
+};
+inline constexpr std::array AllFrameSpecifications{fsChart,      fsPivot,         fsFullScreen, fsSnapButton,
+                                                   fsStatusBar,  fsTitleBar,      fsSearchBar,  fsGroup,
+                                                   fsAggregates, fsCustomColumns, fsCloneBtn};
+
+/// How a host frame shows a grid's data.
+enum TGridViewType
+{
+    gvtDetails,
+    gvtPivot,
+    gvtGroup,
+    gvtChart
 };
 
 /// A named look for rows or columns. A colour that is not valid leaves the usual one.

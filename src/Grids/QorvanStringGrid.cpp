@@ -96,6 +96,16 @@ void TQorvanStringGrid::EndUpdate()
         AutoSizeAllCols();
     Refresh();
     OnEndUpdate.Fire();
+    if (std::exchange(FPleaseWait, 0) > 0)
+        GridHooks::Registry().PleaseWait.Fire(*this, false);
+}
+
+void TQorvanStringGrid::ShowPleaseWaitOverlay(bool show)
+{
+    const bool wasShown = FPleaseWait > 0;
+    FPleaseWait = std::max(FPleaseWait + (show ? 1 : -1), 0);
+    if (wasShown != (FPleaseWait > 0))
+        GridHooks::Registry().PleaseWait.Fire(*this, FPleaseWait > 0);
 }
 
 void TQorvanStringGrid::BeginUpdateByThreadName(const QString& threadName)
@@ -118,6 +128,11 @@ void TQorvanStringGrid::SetSimpleMode()
 bool TQorvanStringGrid::CheckAdvanceOptions(TGridAdvanceOption option, bool onlyClass) const
 {
     return Defaults().AdvanceOptions.contains(option) && (onlyClass || AdvanceOptions.contains(option));
+}
+
+bool TQorvanStringGrid::CheckFrameSpecification(TFrameSpecification part) const
+{
+    return Defaults().FrameSpecifications.contains(part) && FrameSpecifications.contains(part);
 }
 
 bool TQorvanStringGrid::EditorMode() const

@@ -263,6 +263,12 @@ public:
     /// No host frame, filter, sort, multi-selection or automatic sizing.
     void SetSimpleMode();
     bool CheckAdvanceOptions(TGridAdvanceOption option, bool onlyClass = false) const;
+    /// The part of the host frame is allowed by the grid and by its class.
+    bool CheckFrameSpecification(TFrameSpecification part) const;
+
+    /// Counted: each call that shows the overlay needs one that hides it. The last batch update to end hides it too.
+    void ShowPleaseWaitOverlay(bool show);
+    bool PleaseWaitShown() const { return FPleaseWait > 0; }
 
     bool EditorMode() const;
     /// Switching it off keeps what was typed.
@@ -284,6 +290,7 @@ public:
     GridKeyEvents KeyEvents;
     TQorvanGridSaveOptions SaveOptions;
     std::set<TGridAdvanceOption> AdvanceOptions;
+    std::set<TFrameSpecification> FrameSpecifications{AllFrameSpecifications.begin(), AllFrameSpecifications.end()};
     bool AllowFilter = true;
     bool AllowSort = true;
     bool AllowMultiSelect = true;
@@ -418,6 +425,7 @@ private:
     int FBookmarkIndex = -1;
     TQorvanGridSelectionList FSelection{*this};
     int FUpdateDepth = 0;
+    int FPleaseWait = 0;
     bool FUserUpdate = false;
     std::unique_ptr<GridLayout> FLayout;
 

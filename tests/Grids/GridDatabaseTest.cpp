@@ -68,6 +68,20 @@ TEST_F(GridDatabase, ADatasetFillsTheColumnsOfItsNames)
     EXPECT_EQ(Shown(other), "|");
 }
 
+TEST_F(GridDatabase, RowsThatShareATextKeepTheirOwnWhenOneChanges)
+{
+    const TQorvanGridCol* kind = grid.AddCol({.Name = "kind"});
+    const TQorvanGridCol* code = grid.AddCol({.Name = "code", .DataType = dtInteger});
+    TQuery query(connection, "select concat('k', seq % 3) kind, seq code from seq_1_to_3000");
+    query.Open();
+    grid.FillFromDataTable(query);
+    grid.SetCells(kind->ColIndex(), 1, "changed");
+    EXPECT_EQ(grid.GetCells(kind->ColIndex(), 1), "changed");
+    EXPECT_EQ(grid.GetCells(kind->ColIndex(), 4), "k1");
+    EXPECT_EQ(grid.GetCells(code->ColIndex(), 2049), "2049");
+    EXPECT_EQ(grid.GetCells(code->ColIndex(), 3000), "3000");
+}
+
 TEST_F(GridDatabase, AWorkerFillsItsGridInOneBatchOnTheMainThread)
 {
     const TQorvanGridCol* seq = grid.AddCol({.Name = "seq", .DataType = dtInteger});

@@ -213,3 +213,27 @@ TEST_F(GridTable, ExportGivesWhatIsVisibleAndNothingThatRuns)
               "Name,Balance\r\n'=1+1,1250.5\r\n\"<b>\"\"A\"\", B\",-40\r\nBasel,300\r\n");
     EXPECT_FALSE(data.AsHtml().contains("<b>"));
 }
+
+TEST_F(GridTable, TheBusyOverlayIsCountedAndGoesWithTheLastUpdate)
+{
+    std::vector<bool> shown;
+    GridHooks::Registry().PleaseWait.Add([&](TQorvanStringGrid&, bool on) { shown.push_back(on); }, &grid);
+    grid.ShowPleaseWaitOverlay(true);
+    grid.ShowPleaseWaitOverlay(true);
+    grid.ShowPleaseWaitOverlay(false);
+    EXPECT_TRUE(grid.PleaseWaitShown());
+    {
+        const GridUpdate outer(grid);
+        const GridUpdate inner(grid);
+    }
+    grid.ShowPleaseWaitOverlay(false);
+    EXPECT_FALSE(grid.PleaseWaitShown());
+    EXPECT_EQ(shown, (std::vector{true, false}));
+
+    grid.FrameSpecifications.erase(fsChart);
+    TQorvanStringGrid::Defaults().FrameSpecifications.erase(fsPivot);
+    EXPECT_FALSE(grid.CheckFrameSpecification(fsChart));
+    EXPECT_FALSE(grid.CheckFrameSpecification(fsPivot));
+    EXPECT_TRUE(grid.CheckFrameSpecification(fsCustomColumns));
+    TQorvanStringGrid::Defaults().FrameSpecifications.insert(fsPivot);
+}

@@ -173,6 +173,9 @@ TEST_P(TouchGallery, EverythingFitsAndCanBeHitByAFinger)
     EditFloatByKeypad(Say("زيت زيتون (الكمية)", "Olive oil (quantity)"), -1250.5L);
     InspectNextDialog("list");
     PickFromList(Say("الوحدة", "Unit"), {Say("قطعة", "Piece"), Say("صندوق", "Box"), Say("طرد", "Pallet")}, 1);
+    InspectNextDialog("colours");
+    PickFromListEx(Say("الحالة", "State"), {Say("مفتوحة", "Open"), Say("متأخرة", "Late"), Say("مغلقة", "Closed")},
+                   {PaletteShade7(Hue::Green), PaletteShade7(Hue::Red), PaletteShade5(Hue::Grey)});
     InspectNextDialog("date");
     PickDateDialog(Now().AddDays(12), Say("تاريخ الاستحقاق", "Due date"));
     InspectNextDialog("time");
@@ -182,6 +185,8 @@ TEST_P(TouchGallery, EverythingFitsAndCanBeHitByAFinger)
     InspectNextDialog("warning");
     ShowDialogMsg(DialogKind::Warning, Say("سيصبح رصيد الزبون -1,250.50 وهذا يتجاوز الحد المسموح به\rهل تريد المتابعة؟",
                                            "The client's balance will be -1,250.50, which is over the limit.\rGo on?"));
+    InspectNextDialog("confirm");
+    ShowConfirmDialog(Say("هل تريد حذف السند؟", "Delete the receipt?"));
     InspectNextDialog("error");
     ShowErrorDialog(Say("الرجاء إختيار مجموعة العميل", "Please choose the client's group"));
 

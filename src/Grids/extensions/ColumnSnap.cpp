@@ -145,7 +145,8 @@ GridButton* TQGColumnSnap::ColButton(const QString& name, const QString& icon,
 
 QWidget* TQGColumnSnap::MakeButtonsPanel()
 {
-    // TODO(Grids/extensions): buttons that add and edit user columns, once their editor exists.
+    // TODO(Grids/extensions): btnAddCol (shown while the class-level FrameSpecifications hold fsCustomColumns) and
+    // btnEditCol (for a user column that is not a dynamic-data column) open the editor of user columns.
     btnMoveUp = ColButton("btnMoveUp", "arrow_upward", [this](TQorvanGridCol& col) { MoveCol(col, -1); });
     btnMoveDown = ColButton("btnMoveDown", "arrow_downward", [this](TQorvanGridCol& col) { MoveCol(col, 1); });
     btnDeleteCol = ColButton("btnDeleteCol", "delete", [this](TQorvanGridCol& col) { DeleteCol(col); });

@@ -83,7 +83,8 @@ void GridCustomFilter::Bound::Set(Extended days, bool ticked)
 
 GridCustomFilter::GridCustomFilter()
 {
-    FJoin = new GridButton("btnNumricSecOperIsOr", {}, [this] { ChooseJoin(); });
+    FJoin = new GridButton(
+        "btnNumricSecOperIsOr", {}, [this] { ChooseJoin(); }, GridButton::Kind::Filled);
     FJoin->setFixedWidth(Look::TouchTarget);
     QWidget* first = MakeComparison(FFirst, "NumOper1", new TQorvanNumEdit);
     first->layout()->addWidget(FJoin);

@@ -6,6 +6,8 @@
 
 #include <QThread>
 
+#include <unordered_map>
+
 namespace {
 
 // Stores what the server sent as it is wherever that is the column's own form already, which is nearly always.
@@ -27,6 +29,39 @@ QString StoredText(const TQorvanGridCol& col, const DbValue& value)
     QString text = value.AsString();
     return normal || type == dtString ? text : col.Normalize(text).value_or(text);
 }
+
+// Most columns of a list repeat a few values (classes, stores, days, flags); their rows share one text, which saves an
+// allocation per cell and the memory of it. A column whose values seldom repeat soon stops looking.
+class SharedTexts
+{
+public:
+    template <typename Make>
+    QString Get(std::string_view raw, Make make)
+    {
+        constexpr std::size_t Longest = 40;
+        constexpr int Trial = 2048;
+        constexpr std::size_t Most = 8192;
+        if (!FOn || raw.size() > Longest)
+            return make();
+        const auto [text, added] = FTexts.try_emplace(raw);
+        if (added)
+            text->second = make();
+        else
+            ++FHits;
+        if ((++FLookups == Trial && FHits < Trial / 4) || FTexts.size() > Most) {
+            FOn = false;
+            return std::exchange(FTexts, {}).at(raw);
+        }
+        return text->second;
+    }
+
+private:
+    // The keys point into the dataset, which outlives the fill.
+    std::unordered_map<std::string_view, QString> FTexts;
+    int FLookups = 0;
+    int FHits = 0;
+    bool FOn = true;
+};
 
 QString StoredText(const TQorvanGridCol& col, const QJsonValue& value)
 {
@@ -135,17 +170,26 @@ void TQorvanStringGrid::FillFromDataTable(const DataSet& dataSet)
     if (HandedToMainThread(*this, [this, dataSet] { FillFromDataTable(dataSet); }))
         return;
 
-    std::vector<std::pair<const TQorvanGridCol*, int>> fields;
+    struct Field
+    {
+        const TQorvanGridCol* Col;
+        int Index;
+        SharedTexts Texts;
+    };
+    std::vector<Field> fields;
     for (const auto& col : FCols)
         if (const int field = dataSet.FieldIndex(col->Name()); field >= 0)
-            fields.emplace_back(col.get(), field);
+            fields.push_back({col.get(), field, {}});
 
     DataSet cursor = dataSet;
     Fill({.Rows = &cursor}, cursor.RecordCount(), [&](TQorvanGridRow& row, int position) {
         cursor.SetPosition(position);
         const ::Row record = cursor.Current();
-        for (const auto& [col, field] : fields)
-            row.Store(*col, StoredText(*col, record[field]));
+        for (Field& field : fields) {
+            const DbValue value = record[field.Index];
+            if (!value.IsNull())
+                row.Store(*field.Col, field.Texts.Get(value.Raw(), [&] { return StoredText(*field.Col, value); }));
+        }
         GridHooks::Registry().RowFilled.Fire(row, {.Rows = &cursor});
     });
 }

@@ -49,6 +49,7 @@ void TQorvanStringGrid::DoSort()
     if (FSortList.empty())
         return;
     SetEditorMode(false);
+    // TODO(Grids/extensions): a grid shown as a tree sorts its rows within their tree structure.
     TQorvanGridRowList order = DataRows();
     for (auto col = FSortList.rbegin(); col != FSortList.rend(); ++col)
         order = SortedBy(order, **col);

@@ -63,6 +63,8 @@ void TQorvanStringGrid::Tap(QPoint cell, Qt::KeyboardModifiers modifiers)
     const TQorvanGridCol* col = GetColObject(cell.x());
     if (!col || !GetRowObject(cell.y()) || TapErrors(FRows[cell.y()]->FindCell(*col)))
         return;
+    // TODO(Grids/extensions): a tap on the mark of a changed cell opens the popup of its earlier value, and one on an
+    // icon with a hint the popup of its hints; the grid keeps the last popup of each.
     if (Options.Editing && !modifiers && (wasCurrent || col->DataType() == dtBoolean))
         SetEditorMode(true);
     OnClickCell.Fire(cell.y(), cell.x());
@@ -109,6 +111,8 @@ void TQorvanStringGrid::FollowCurrentWithSelection(QPoint from, bool extend)
 
 void TQorvanStringGrid::keyPressEvent(QKeyEvent* event)
 {
+    // TODO(Grids/extensions): the clipboard takes Ctrl+C, Ctrl+X and Ctrl+V through GridHooks::KeyDown: copying in the
+    // grid's own format, and pasting through WriteCellValue with the paste events and the ClipboardOptions.
     const bool taken = !OnKeyDown.Fire(*event) || !GridHooks::Registry().KeyDown.Fire(*this, *event);
     event->setAccepted(taken || HandleMoveKey(*event) || HandleEditKey(*event));
 }

@@ -26,7 +26,7 @@ TQVPanel* Emblem(DialogKind kind)
 
 DialogStyle TFDialog::Shared{.Color = QColor(0x1E88E5), .ToolBarColor = QColor(0x212121), .FontSize = 14};
 
-TFDialog::TFDialog(DialogKind kind, const QString& text) : TQVDialog(Shared, 460), Kind(kind), Text(text)
+TFDialog::TFDialog(DialogKind kind, const QString& text) : TQVDialog(Shared, 520), Kind(kind), Text(text)
 {
     auto* message = new TQVPanel(text);
     message->SetFont({.Grow = 1});

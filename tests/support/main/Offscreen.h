@@ -4,6 +4,8 @@
 #include "support/core/TestProcess.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QSaveFile>
 
 #include <cstdio>
 
@@ -14,10 +16,27 @@ inline void LogUnlessPlatformNoise(QtMsgType type, const QMessageLogContext& con
         std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
 }
 
+// A screen on which a tablet's window fits in either orientation, also at the scale of a dense display. Windows have no
+// frame, as on a tablet. The file is replaced whole, since other tests may be reading it.
+inline QByteArray OffscreenPlatform()
+{
+    const double scale =
+        qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble() : 1;
+    const int side = qRound(1280 * std::max(scale, 1.0));
+    const QString screen = QString(R"({"name": "Tablet", "x": 0, "y": 0, "width": %1, "height": %1})").arg(side);
+    const QString path = QDir::temp().filePath(QString("tarvo-screen-%1.json").arg(side));
+    QSaveFile config(path);
+    if (config.open(QIODevice::WriteOnly)) {
+        config.write(QString(R"({"windowFrameMargins": false, "screens": [%1]})").arg(screen).toUtf8());
+        config.commit();
+    }
+    return "offscreen:configfile=" + path.toUtf8();
+}
+
 template <class Application>
 int RunOffscreen(int argc, char** argv)
 {
     qInstallMessageHandler(LogUnlessPlatformNoise);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QPA_PLATFORM", OffscreenPlatform());
     return RunTestProcess(argc, argv, [&] { return std::make_shared<Application>(argc, argv); });
 }
