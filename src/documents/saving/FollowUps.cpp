@@ -87,6 +87,10 @@ void CopyLinesToHalf(const TBC_bill& exchange, TBC_bill& half)
         auto copy = half.bill_detailsList->CreateBillDetail();
         copy->Assgin(*line, AssignLineToDeliveryStore);
         copy->ResetCreateData();
+        // The half's lines are written anew at every save, with the moments of the lines that they mirror.
+        copy->Create_Date = line->Create_Date;
+        copy->Bill_CreateTime = line->Bill_CreateTime;
+        copy->Bill_DelivTime = line->Bill_DelivTime;
         copy->DoSetbd_dicountper(0);
         copy->DoSetbd_dicountper2(0);
         copy->DoSetMatAddPer(0);
