@@ -12,6 +12,11 @@
 #include "documents/parts/BillOrigins.h"
 #include "session/Dc_Functions.h"
 
+QString MoneyText(Extended value)
+{
+    return QString::number(RoundFloatToStr(value).toDouble(), 'f', 2);
+}
+
 BillDocument::BillDocument(TDataModule1& app, int typeId, bool forVisit)
     : Bill(app.Session, typeId, {.LoadBillDefaults = true, .AUsePos_bill = false}), ForVisit(forVisit), FApp(app)
 {

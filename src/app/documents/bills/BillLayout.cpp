@@ -123,9 +123,10 @@ QWidget* TFBill::BuildTotals()
     }
     edtBillVat->SetReadOnly(true);
 
-    BtnPayCash = Named("BtnPayCash", new TQVButton(FApp.TranslateTag(351_tag), "payments", Styles::Segment()));
-    BtnPayLater = Named("BtnPayLater", new TQVButton(FApp.TranslateTag(2135_tag), "schedule", Styles::Segment()));
-    btnPayPaperNote = Named("btnPayPaperNote", new TQVButton(FApp.TranslateTag(8399_tag), "money", Styles::Segment()));
+    BtnPayCash = Named("BtnPayCash", new TQVButton(FApp.TranslateTag(351_tag), Styles::Segment()));
+    BtnPayLater = Named("BtnPayLater", new TQVButton(FApp.TranslateTag(2135_tag), Styles::Segment()));
+    btnPayPaperNote = Named("btnPayPaperNote", new TQVButton(FApp.TranslateTag(8399_tag), Styles::Segment()));
+    auto* payTitle = new TQVPanel(FApp.TranslateTag(177_tag), Styles::Hint());
     pnlPayMethod =
         Named("pnlPayMethod", new TQVPanel(Row({Grow(BtnPayCash), Grow(BtnPayLater), Grow(btnPayPaperNote)}, 4)));
     BtnPayCash->SetChecked(true);
@@ -137,7 +138,7 @@ QWidget* TFBill::BuildTotals()
     mem_Notes->setMinimumHeight(90);
 
     tshBillSums = new TQVScrollBox(
-        Column({edtTotal, edtMatsDisc, Row({Grow(edtBillVat), cbBill_vatstat}), pnlDisc, edtAdds, edtClear,
+        Column({edtTotal, edtMatsDisc, Row({Grow(edtBillVat), cbBill_vatstat}), pnlDisc, edtAdds, edtClear, payTitle,
                 pnlPayMethod, Row({Grow(edtPaymentVal), Grow(edtRemaining)}), mem_Notes, Spacer()}));
     tshBillSums->setObjectName("tshBillSums");
     fraCustomFields = new TfraCustomFields(FApp, false);
@@ -372,6 +373,8 @@ void TFBill::InitBillGrid()
                                               .DataType = column.Text ? dtString : dtFloat,
                                               .ReadOnly = true});
         col->WrapText = column.Kind == LineColumn::Name;
+        if (column.Kind == LineColumn::Price || column.Kind == LineColumn::Total || column.Kind == LineColumn::Discount)
+            col->DisplayFormat = "#,##0.00";
         col->SetVisible(visible);
         FColumns << &column;
         FGridCols << col;

@@ -45,16 +45,16 @@ void TFBill::ShowSums()
     if (isOrder4Car)
         return;
     const TBC_bill& bill = Bill();
-    edtTotal->SetText(RoundFloatToStr(bill.BillDetialsTotal()));
-    edtMatsDisc->SetText(RoundFloatToStr(bill.BillDetialsDiscount()));
-    edtBillVat->SetText(RoundFloatToStr(bill.BillVat()));
-    edtDisc->SetText(RoundFloatToStr(bill.BillDiscount()));
-    edtDiscPercent->SetText(RoundFloatToStr(bill.BillDiscountPercent()));
-    edtAdds->SetText(RoundFloatToStr(bill.BillAdd()));
-    edtClear->SetText(RoundFloatToStr(bill.BillTotal()));
-    lblNetTotal->SetCaption(FApp.TranslateTag(7676_tag) + "  " + RoundFloatToStr(bill.BillTotal()));
-    edtPaymentVal->SetText(RoundFloatToStr(bill.Payment_Val()));
-    edtRemaining->SetText(RoundFloatToStr(bill.Remain_Val()));
+    edtTotal->SetText(MoneyText(bill.BillDetialsTotal()));
+    edtMatsDisc->SetText(MoneyText(bill.BillDetialsDiscount()));
+    edtBillVat->SetText(MoneyText(bill.BillVat()));
+    edtDisc->SetText(MoneyText(bill.BillDiscount()));
+    edtDiscPercent->SetText(MoneyText(bill.BillDiscountPercent()));
+    edtAdds->SetText(MoneyText(bill.BillAdd()));
+    edtClear->SetText(MoneyText(bill.BillTotal()));
+    lblNetTotal->SetCaption(FApp.TranslateTag(7676_tag) + "  " + MoneyText(bill.BillTotal()));
+    edtPaymentVal->SetText(MoneyText(bill.Payment_Val()));
+    edtRemaining->SetText(MoneyText(bill.Remain_Val()));
     pnl_AmountSum->SetCaption(FApp.TranslateTag(2072_tag) + " : " + FloatToStr(bill.BillDetialsTotalAmt()));
     if (bill.bill_type->btype_showvatstat)
         cbBill_vatstat->SetItemIndex(bill.bill_vatstat());
@@ -73,36 +73,35 @@ void TFBill::BillEvent(void* sender, int eventId)
                                                         : PayKind());
             break;
         case ::BillEvent::LinesDiscount:
-            edtMatsDisc->SetText(FloatToStr(bill.BillDetialsDiscount()));
+            edtMatsDisc->SetText(MoneyText(bill.BillDetialsDiscount()));
             break;
         case ::BillEvent::Total:
-            edtClear->SetText(RoundFloatToStr(bill.BillTotal()));
-            lblNetTotal->SetCaption(FApp.TranslateTag(7676_tag) + "  " + RoundFloatToStr(bill.BillTotal()));
+            edtClear->SetText(MoneyText(bill.BillTotal()));
+            lblNetTotal->SetCaption(FApp.TranslateTag(7676_tag) + "  " + MoneyText(bill.BillTotal()));
             break;
         case ::BillEvent::Vat:
-            edtBillVat->SetText(RoundFloatToStr(bill.BillVat()));
+            edtBillVat->SetText(MoneyText(bill.BillVat()));
             break;
         case ::BillEvent::TotalQuantity:
-            pnl_AmountSum->SetCaption(FApp.TranslateTag(2072_tag) + " : " +
-                                      RoundFloatToStr(bill.BillDetialsTotalAmt()));
+            pnl_AmountSum->SetCaption(FApp.TranslateTag(2072_tag) + " : " + FloatToStr(bill.BillDetialsTotalAmt()));
             break;
         case ::BillEvent::LinesTotal:
-            edtTotal->SetText(RoundFloatToStr(bill.BillDetialsTotal()));
+            edtTotal->SetText(MoneyText(bill.BillDetialsTotal()));
             break;
         case ::BillEvent::Add:
-            edtAdds->SetText(RoundFloatToStr(bill.BillAdd()));
+            edtAdds->SetText(MoneyText(bill.BillAdd()));
             break;
         case ::BillEvent::Discount:
-            edtDisc->SetText(RoundFloatToStr(bill.BillDiscount()));
+            edtDisc->SetText(MoneyText(bill.BillDiscount()));
             break;
         case ::BillEvent::DiscountPercent:
-            edtDiscPercent->SetText(RoundFloatToStr(bill.BillDiscountPercent()));
+            edtDiscPercent->SetText(MoneyText(bill.BillDiscountPercent()));
             break;
         case ::BillEvent::Paid:
-            edtPaymentVal->SetText(RoundFloatToStr(bill.Payment_Val()));
+            edtPaymentVal->SetText(MoneyText(bill.Payment_Val()));
             break;
         case ::BillEvent::Remaining:
-            edtRemaining->SetText(RoundFloatToStr(bill.Remain_Val()));
+            edtRemaining->SetText(MoneyText(bill.Remain_Val()));
             break;
         default:
             break;
@@ -393,8 +392,8 @@ void TFBill::ConnectHeaderInputs()
     });
     onChange(BtnPayCash, &TQVButton::OnClick, [this](TBC_bill& bill) {
         bill.Setpay_type(true);
-        edtPaymentVal->SetText(RoundFloatToStr(bill.Payment_Val()));
-        edtRemaining->SetText(RoundFloatToStr(bill.Remain_Val()));
+        edtPaymentVal->SetText(MoneyText(bill.Payment_Val()));
+        edtRemaining->SetText(MoneyText(bill.Remain_Val()));
     });
     onChange(BtnPayLater, &TQVButton::OnClick, [](TBC_bill& bill) { bill.Setpay_type(false); });
     onChange(btnPayPaperNote, &TQVButton::OnClick, [](TBC_bill& bill) { bill.Setpay_type(false); });
