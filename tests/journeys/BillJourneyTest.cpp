@@ -200,3 +200,54 @@ TEST_F(BillJourney, AStoredBillOpensReadOnlyFromTheClientsLastBill)
     EXPECT_FALSE(outcome.Saved);
     EXPECT_EQ(outcome.BillId, sale->bill_id);
 }
+
+// With TARVO_SCREENSHOTS set, the editor in both directions and orientations, with pictures and without.
+TEST_F(BillJourney, LooksRightEverywhere)
+{
+    if (qEnvironmentVariableIsEmpty("TARVO_SCREENSHOTS"))
+        GTEST_SKIP();
+    session.Options->SAveMPicInDB = true;
+    for (int material = 1; material <= 18; ++material) {
+        QImage picture(240, 160, QImage::Format_RGB32);
+        picture.fill(QColor::fromHsv(material * 37 % 360, 90, 200));
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(QColor::fromHsv(material * 37 % 360, 160, 120));
+        painter.setPen(Qt::NoPen);
+        painter.drawRoundedRect(QRect(80, 20, 80, 120), 24, 24);
+        painter.end();
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        picture.save(&buffer, "JPEG");
+        Db.Execute(Sql("update material set Material_Pic = {} where Material_id = {}", bytes, material));
+    }
+    VisitNextClient();
+    for (const bool arabic : {false, true}) {
+        app.SelectLanguage(arabic ? 0 : 1);
+        for (const bool pictures : {false, true}) {
+            app.Settings.ShowMatPicts = pictures;
+            app.Settings.MatCellHieght = pictures ? 210 : 140;
+            app.Settings.MatCellWidth = pictures ? 170 : 150;
+            for (const QSize size : {Landscape, Portrait}) {
+                ShowHome(size);
+                const QString name = QString("bill-%1-%2-%3")
+                                         .arg(arabic ? "ar" : "en", size == Landscape ? "landscape" : "portrait",
+                                              pictures ? "pictures" : "plain");
+                WithSalesBill([&](TFBill& editor) {
+                    for (const QString& code : {SmallOil, LargeOil, SmallOil, QString("6280000000061")})
+                        Scan(editor, code);
+                    if (!pictures)
+                        Ui::Screenshot(editor, name);
+                    Ui::Tap(editor, "BtnAddMats");
+                    Ui::TapCell(Ui::Find<TTochStringGrid>(editor, "TSGClasses"), 1);
+                    AnswerNextDialog(Ui::Keypad("6"));
+                    Ui::TapCell(Ui::Find<TTochStringGrid>(editor, "TSGMats"), 1);
+                    Ui::Screenshot(editor, name + "-materials");
+                    Ui::Tap(editor, "BtnMatsCancel");
+                    AnswerNextDialog(Ui::Ok());
+                    Ui::Tap(editor, "BtnCancel");
+                });
+            }
+        }
+    }
+}

@@ -21,7 +21,7 @@
 namespace {
 
 constexpr int SumsWidth = 300;
-constexpr int CollapsedSumsWidth = 35;
+constexpr int CollapsedSumsWidth = Look::TouchTarget;
 
 }  // namespace
 
@@ -201,11 +201,9 @@ QWidget* TFBill::BuildMaterialsPage()
     btnBalance->SetIconSize(16);
     pnlMatAmount = Named("pnlMatAmount", new TQVPanel({}, Styles::Badge()));
     pnlMatAmount->SetColor(AccentShade(6));
-    pnlMatDetails = Named("pnlMatDetails", new TQVPanel(Row({btnPrice, Spacer(), btnBalance}, 4)));
-    pnlMatCell = Named(
-        "pnlMatCell",
-        new TQVPanel(Padded(
-            Column({Row({Spacer(), pnlMatAmount}, 0), Grow(imgMatPict), Grow(lblMatName), pnlMatDetails}, 2), 6)));
+    pnlMatDetails = Named("pnlMatDetails", new TQVPanel(Row({btnPrice, Spacer(), btnBalance, pnlMatAmount}, 4)));
+    pnlMatCell =
+        Named("pnlMatCell", new TQVPanel(Padded(Column({Grow(imgMatPict), Grow(lblMatName), pnlMatDetails}, 2), 6)));
     btnClassCell = Named("btnClassCell", new TQVPanel);
     btnClassCell->SetWordWrap(true);
     btnClassCell->SetAlignment(Qt::AlignHCenter);
@@ -424,7 +422,7 @@ void TFBill::ApplyLayout()
     const int cellWidth = settings.MatCellWidth;
     const int cellHeight = settings.MatCellHieght;
     imgMatPict->setVisible(settings.ShowMatPicts);
-    imgMatPict->setFixedHeight(std::max(0, cellHeight - 80));
+    imgMatPict->setMaximumHeight(std::max(0, cellHeight - 80));
     pnlMatCell->resize(cellWidth, cellHeight);
     btnPrice->setMaximumWidth((cellWidth - 6) / 2 + 20);
     TSGMats->Init(
@@ -433,7 +431,7 @@ void TFBill::ApplyLayout()
     TSGClasses->Init(pnlClassCell, {.CellWidth = settings.ClassCellWidth,
                                     .CellHeight = settings.ClassCellHieght,
                                     .LineWidth = 3,
-                                    .BorderColor = PrimaryShade(5)});
+                                    .BorderColor = ThemeColorBG2()});
     pnlClassesTool->setVisible(settings.ClassesTreeMode);
     BtnPrint->setVisible(HasBillRight(DocumentRight::Print, false));
     bntImageViewMode->setVisible(settings.ShowMatPicts);
@@ -456,7 +454,8 @@ void TFBill::SetSumsOpen(bool open)
 {
     findChild<QWidget*>("pnl_BillSums")->setVisible(open);
     pnlSpace->setVisible(!open);
-    pnlBillResults->setFixedWidth(open ? SumsWidth : CollapsedSumsWidth + 2 * Look::Gap + 8);
+    pnlBillResults->setFixedWidth(open ? SumsWidth : CollapsedSumsWidth + 2 * 4);
+    pnlBillResults->layout()->setContentsMargins(QMargins(4, 4, 4, 4) * (open ? 2 : 1));
 }
 
 void TFBill::OrientationChanged(bool landscape)

@@ -145,7 +145,7 @@ void TFBill::InitClassCell(int index)
     const int grey = (fill.red() + fill.green() + fill.blue()) / 3;
     pnlClassCell->SetColor(fill);
     btnClassCell->SetFont(FontLook(1, grey < 151 ? Qt::white : Qt::black, true));
-    btnClassCell->SetCaption(cls.Class_Name + u'-' + cls.Class_Code);
+    btnClassCell->SetCaption((cls.Display_Name.isEmpty() ? cls.Class_Name : cls.Display_Name) + u'-' + cls.Class_Code);
 }
 
 void TFBill::ClassCellClick(int index)
