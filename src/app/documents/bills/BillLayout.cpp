@@ -202,8 +202,7 @@ QWidget* TFBill::BuildMaterialsPage()
     pnlMatAmount = Named("pnlMatAmount", new TQVPanel({}, Styles::Badge()));
     pnlMatAmount->SetColor(AccentShade(6));
     pnlMatDetails = Named("pnlMatDetails", new TQVPanel(Row({btnPrice, Spacer(), btnBalance, pnlMatAmount}, 4)));
-    pnlMatCell =
-        Named("pnlMatCell", new TQVPanel(Padded(Column({Grow(imgMatPict), Grow(lblMatName), pnlMatDetails}, 2), 6)));
+    pnlMatCell = Named("pnlMatCell", new TQVPanel(Padded(Column({Grow(imgMatPict), lblMatName, pnlMatDetails}, 2), 6)));
     btnClassCell = Named("btnClassCell", new TQVPanel);
     btnClassCell->SetWordWrap(true);
     btnClassCell->SetAlignment(Qt::AlignHCenter);
