@@ -46,6 +46,8 @@ public:
     TMatGrouOfferList(Tu_session& session, TBC_bill& bill) : FSession(session), FBill(bill) {}
 
     void Clear() { FOffers.clear(); }
+    auto begin() const { return FOffers.begin(); }
+    auto end() const { return FOffers.end(); }
     // Made when it is missing; null for a key below 1.
     TMatGroupOffer* GetMatGrouOfferByGroup(int id, bool isGroup);
     TMatGroupOffer* GetMatGrouOfferByBillDetail(const TDc_bill_detail& line);

@@ -1,5 +1,6 @@
 #include "documents/offers/PosOffers.h"
 
+#include "core/QorvanGlobalTypes.h"
 #include "core/sql/Fields.h"
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"
@@ -60,6 +61,16 @@ QList<OfferRange> LoadRanges(Tconnection& connection, const Sql& table, const QS
     return ranges;
 }
 
+// Only to name them: an item that is no id names nothing, and the others are still shown.
+IdList GiftMaterials(const QString& list)
+{
+    IdList ids;
+    for (const int id : CommaTextToIntArray(list))
+        if (id != 0)
+            ids.Add(id);
+    return ids;
+}
+
 }  // namespace
 
 void TDC_pos_offers::LoadPffer(int id)
@@ -103,7 +114,7 @@ void TDC_pos_offers::LoadConditions()
         LoadFields(line, row, ConditionFields);
         line.rec_TypeCap = FSession.Text(line.rec_type == Condition::OfUnit ? 3427_tag : 4234_tag);
         line.pcd_autosetgift &= line.pcd_setgift && line.pcd_gift_matlist.isEmpty();
-        if (const IdList gifts = IdList::Parse(line.pcd_gift_matlist); !gifts.isEmpty())
+        if (const IdList gifts = GiftMaterials(line.pcd_gift_matlist); !gifts.isEmpty())
             line.pcd_gift_matlistCap = connection.RunSelect(
                 Sql("select group_concat({}) from material where Material_id in {}", materialName, gifts), "");
     }
@@ -111,7 +122,7 @@ void TDC_pos_offers::LoadConditions()
 
 int TDC_pos_offers::GetLastOfferId() const
 {
-    return FSession.Connection->RunSelect(Sql("select max(poffer_id) from pos_offers where true {}",
+    return FSession.Connection->RunSelect(Sql("select max(poffer_id) from pos_offers where poffer_id != 0 {}",
                                               FSession.Branch->adbranshConditionForCardToSql("poffer_brid")),
                                           0);
 }
