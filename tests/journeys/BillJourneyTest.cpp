@@ -251,3 +251,18 @@ TEST_F(BillJourney, LooksRightEverywhere)
         }
     }
 }
+
+TEST_F(BillJourney, ASavedBillIsPrintedAtOnceWhenTheSettingsSaySo)
+{
+    session.ini_option->SetAutoPrintBill("1");
+    VisitNextClient();
+    WithSalesBill([&](TFBill& editor) {
+        Scan(editor, LargeOil);
+        AnswerNextDialog([](QDialog& preview) {
+            EXPECT_EQ(preview.objectName(), "PrintPreview");
+            Ui::Tap(preview, "btnClose");
+        });
+        Ui::Tap(editor, "BtnSaveBill");
+    });
+    EXPECT_EQ(BillEvents(), 1);
+}

@@ -132,8 +132,6 @@ void TFBill::LoadStoredBill(const BillRequest& request)
                                        .AClearBillDetail = true,
                                        .FillFromPOsBill = false}))
         FillBillGrid();
-    // TODO(app/documents): a stored bill of an order-for-car type becomes an order for a car, once the program
-    // holds the list of those types.
     edtRid->SetText(bill.R_ID());
     mem_Notes->SetText(bill.Notes());
     if (!is4Visit && !isOrder4Car && bill.Client_ID() > 0)

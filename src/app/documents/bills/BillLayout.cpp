@@ -3,6 +3,7 @@
 #include "app/clients/CustomFieldsFrame.h"
 #include "app/documents/bills/BillColumns.h"
 #include "app/documents/bills/BillForm.h"
+#include "app/documents/bills/PictureBrowser.h"
 #include "app/lookup/FindFrame.h"
 #include "app/shared/Keyboard.h"
 #include "app/shared/Rights.h"
@@ -253,9 +254,11 @@ QWidget* TFBill::BuildMaterialsPage()
         LoadSubClasses();
     });
     connect(btnReArrange, &TQVButton::OnCheckChange, this, &TFBill::SetRearranging);
-    connect(bntImageViewMode, &TQVButton::OnClick, this, [] {
-        // TODO(app/documents): the picture browser over the bill, the finder and BillMatListTemp; then
-        // TSGMats->ReInit().
+    connect(bntImageViewMode, &TQVButton::OnClick, this, [this] {
+        if (!FindBillMatList_Temp || FindBillMatList_Temp->IsEmpty())
+            return;
+        ShowMatImageView(FApp, Bill(), *FindBillMatList_Temp, *BillMatListTemp);
+        TSGMats->ReInit();
     });
     connect(edtMatSearch, &TQVEdit::OnButtonClick, this, &TFBill::SearchMats);
     connect(edtMatSearch, &TQVEdit::OnEditKeyPress, this, [this](int key) {

@@ -2,6 +2,7 @@
 #include "app/DataModule.h"
 #include "app/documents/bills/BillColumns.h"
 #include "app/documents/bills/BillForm.h"
+#include "app/documents/bills/GiftPicker.h"
 #include "app/lookup/Lookup.h"
 #include "app/shared/Figures.h"
 #include "core/QorvanConnection.h"
@@ -34,9 +35,8 @@ void TFBill::AddBillRow(TDc_bill_detail& line, int index)
         else
             SGBill->SetFloatCell(col, row, shown.Value(line));
     }
-    if (CheckOffers) {
-        // TODO(app/documents): the offers of the new line, whose gifts the gift picker offers (BillMatListOffers).
-    }
+    if (CheckOffers && !isOrder4Car)
+        CheckMatOffers(FApp, Bill(), line, *BillMatListOffers);
     lblEmptyBill->hide();
 }
 

@@ -5,6 +5,7 @@
 #include "app/clients/CustomFieldsFrame.h"
 #include "app/documents/PaperNoteForm.h"
 #include "app/documents/bills/BillForm.h"
+#include "app/documents/bills/GiftPicker.h"
 #include "app/lookup/FindFrame.h"
 #include "app/shared/Printing.h"
 #include "app/shared/Rights.h"
@@ -39,8 +40,9 @@ bool TFBill::SaveBill(bool printAfterSaving)
     bool saved = false;
     try {
         CopyFormToBill();
-        // TODO(app/documents): the gifts of the group offers are offered here (CheckGroupOffers), and the chosen
-        // ones are added to the bill before it is saved.
+        CheckOffers = false;
+        if (!isOrder4Car && CheckGroupOffers(FApp, Bill(), *BillMatListOffers))
+            AddMatsToBill(nullptr, BillMatListOffers.get(), false);
         saved = FDocument->Save();
         if (!saved)
             return false;
