@@ -3,6 +3,7 @@
 #include "app/documents/bills/BillForm.h"
 #include "catalogue/Client.h"
 #include "core/IniOption.h"
+#include "documents/lines/BillDetail.h"
 #include "support/Bills.h"
 #include "support/Books.h"
 #include "support/app/HomeTest.h"
@@ -265,4 +266,36 @@ TEST_F(BillJourney, ASavedBillIsPrintedAtOnceWhenTheSettingsSaySo)
         Ui::Tap(editor, "BtnSaveBill");
     });
     EXPECT_EQ(BillEvents(), 1);
+}
+
+// Ten pieces of Basmati rice 1 kg earn one free piece, which the delegate chooses; the bill discount comes on top.
+TEST_F(BillJourney, AnOffersGiftIsChosenAndABillDiscountTyped)
+{
+    const TestMaterial rice{19, {37, 38}};
+    auto purchase = company.NewPurchase(Demo::Supplier, {{rice, 100, 6.00}});
+    purchase->SaveData();
+    VisitNextClient();
+    WithSalesBill([&](TFBill& editor) {
+        AnswerNextDialog(Ui::Keypad("10"));
+        AnswerNextDialog([this](QDialog& picker) {
+            auto& grid = Ui::Find<TQorvanStringGrid>(picker, "SGrid");
+            AnswerNextDialog(Ui::Keypad("1"));
+            Ui::Tap(grid, grid.CellRect(grid.ColByName("ColGift")->ColIndex(), grid.FirstDataRow()).center());
+            Ui::Tap(picker, "BtnOk");
+        });
+        auto& barcode = Ui::Find<TQVEdit>(editor, "edtBarcode");
+        Ui::Fill(barcode, "6280000000037");
+        Ui::Tap(*barcode.findChild<TQVButton*>());
+        AnswerNextDialog(Ui::Keypad("5"));
+        Ui::Tap(editor, "edtDisc");
+        EXPECT_EQ(Ui::Find<TQVEdit>(editor, "edtDiscPercent").Text(), "6.25");
+        // The save offers the gifts of the group offers once more.
+        AnswerNextDialog(Ui::Cancel());
+        Ui::Tap(editor, "BtnSaveBill");
+    });
+    // 10 x 8.00 less 5.00, with 15 % VAT; the free piece is a gift.
+    const int bill = LastBill();
+    EXPECT_AMOUNT(Stored("Total", bill), 86.25);
+    EXPECT_AMOUNT(company.Stock(rice), 100 - 11);
+    ExpectSoundBooks(Db);
 }

@@ -387,12 +387,12 @@ void TFBill::AddMatsToBill(TFindBillMatList* finder, TBillMatList* list, bool of
             } else {
                 TBillMatList& materials = list ? *list : *BillMatListTemp;
                 if (&materials == BillMatListOffers.get()) {
-                    // A gift of a material and unit that the bill has joins that line.
+                    // A gift of a material and unit that the bill has joins that line, as its gift: it is not sold.
                     for (int index = materials.Count() - 1; index >= 0; --index) {
                         const TBillMat& gift = materials.GetItem(index);
                         for (const auto& line : *bill.bill_detailsList)
                             if (line->Material_ID == gift.Material_ID && line->Unit_ID() == gift.FUnit_ID) {
-                                line->SetUnitAmount(line->UnitAmount() + gift.Mat_WantedAmt);
+                                line->SetUnitGift(line->UnitGift() + gift.Mat_WantedAmt);
                                 materials.Delete(gift);
                                 break;
                             }
