@@ -299,3 +299,28 @@ TEST_F(BillJourney, AnOffersGiftIsChosenAndABillDiscountTyped)
     EXPECT_AMOUNT(company.Stock(rice), 100 - 11);
     ExpectSoundBooks(Db);
 }
+
+// The bill and its visit event stand or fall together, and the screen keeps what was typed for the next try.
+TEST_F(BillJourney, ABillWhoseEventCannotBeWrittenIsNotSavedAndTheNextTryWorks)
+{
+    VisitNextClient();
+    const int billsBefore = Bills();
+    Db.Execute("alter table tarvo_events add column eve_must_fill int not null");
+    ExpectDatabaseError(1364);
+    WithSalesBill([&](TFBill& editor) {
+        Scan(editor, LargeOil);
+        AnswerNextDialog(Ui::Ok());
+        Ui::Tap(editor, "BtnSaveBill");
+        ASSERT_TRUE(editor.isVisible());
+        EXPECT_EQ(Bills(), billsBefore);
+        EXPECT_EQ(Lines(editor).DataRowsCount(), 1);
+        EXPECT_FALSE(editor.Bill().bill_id);
+
+        Db.Execute("alter table tarvo_events drop column eve_must_fill");
+        Ui::Tap(editor, "BtnSaveBill");
+    });
+    EXPECT_EQ(Bills(), billsBefore + 1);
+    EXPECT_EQ(BillEvents(), 1);
+    EXPECT_EQ(app.Visit->Events.size(), 1);
+    ExpectSoundBooks(Db);
+}
