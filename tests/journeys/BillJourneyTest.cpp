@@ -324,3 +324,24 @@ TEST_F(BillJourney, ABillWhoseEventCannotBeWrittenIsNotSavedAndTheNextTryWorks)
     EXPECT_EQ(app.Visit->Events.size(), 1);
     ExpectSoundBooks(Db);
 }
+
+// A bill of a type that is made from others takes the lines of the chosen one; the lookup keeps to recent bills.
+TEST_F(BillJourney, ABillIsMadeFromARecentReference)
+{
+    Db.Execute(
+        R"(update bill_type set BType_ref_show = 'Y', btype_refbills = '"1"', BType_refOrginvalidationDays = 30,
+                                BType_refmultiref = 'N'
+           where BType_ID = 1)");
+    VisitNextClient();
+    auto order = company.NewSale(app.Visit->FClient->Client_ID, {{Oil500, 4, 12.50}, {Oil1000, 2, 22.50}});
+    order->SaveData();
+    WithSalesBill([&](TFBill& editor) {
+        auto& reference = Ui::Find<TQVEdit>(editor, "FindRefrense");
+        ASSERT_TRUE(reference.isVisible());
+        Ui::Fill(reference, QString::number(order->bill_tid()));
+        Ui::Press(reference, Qt::Key_Return);
+        EXPECT_EQ(Lines(editor).DataRowsCount(), 2);
+        AnswerNextDialog(Ui::Ok());
+        Ui::Tap(editor, "BtnCancel");
+    });
+}

@@ -246,5 +246,4 @@ private:
     TQVPanel* pnlClassCell = nullptr;
     TQVPanel* btnClassCell = nullptr;
     QBoxLayout* FBillRow = nullptr;
-    QBoxLayout* FMaterialsColumn = nullptr;
 };

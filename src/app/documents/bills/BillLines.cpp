@@ -68,9 +68,11 @@ void TFBill::BillEvent(void* sender, int eventId)
     if (!sender) {
         switch (eventId) {
         case ::BillEvent::PayType:
-            SetPayKind(bill.pay_type()                  ? BillPayKind::Cash
-                       : PayKind() == BillPayKind::Cash ? BillPayKind::Later
-                                                        : PayKind());
+            // Later and cheque are both credit: the button that the user chose stays.
+            if (bill.pay_type())
+                SetPayKind(BillPayKind::Cash);
+            else if (PayKind() == BillPayKind::Cash)
+                SetPayKind(BillPayKind::Later);
             break;
         case ::BillEvent::LinesDiscount:
             edtMatsDisc->SetText(MoneyText(bill.BillDetialsDiscount()));
