@@ -235,6 +235,8 @@ TEST_F(BillJourney, LooksRightEverywhere)
                                          .arg(arabic ? "ar" : "en", size == Landscape ? "landscape" : "portrait",
                                               pictures ? "pictures" : "plain");
                 WithSalesBill([&](TFBill& editor) {
+                    if (!pictures)
+                        Ui::Screenshot(editor, name + "-empty");
                     for (const QString& code : {SmallOil, LargeOil, SmallOil, QString("6280000000061")})
                         Scan(editor, code);
                     if (!pictures)

@@ -144,7 +144,6 @@ void TFBill::FillBillGrid()
     SGBill->ClearData();
     for (const auto& line : *Bill().bill_detailsList)
         AddBillRow(*line);
-    lblEmptyBill->setVisible(Bill().bill_detailsList->Count() == 0);
 }
 
 void TFBill::ClientFound()

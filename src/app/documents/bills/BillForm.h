@@ -194,7 +194,6 @@ private:
     QWidget* tshCustomFields = nullptr;
     TfraCustomFields* fraCustomFields = nullptr;
     TQVPanel* pnlBillDetails = nullptr;
-    TQVPanel* lblEmptyBill = nullptr;
     TQorvanStringGrid* SGBill = nullptr;
     TQVPanel* lblNetTotal = nullptr;
 

@@ -64,13 +64,10 @@ QWidget* TFBill::BuildBillPage()
     pnlAddMat = Named("pnlAddMat", new TQVPanel(Row({Grow(edtBarcode, 2), Grow(edtRid), BtnAddMats})));
 
     SGBill = Named("SGBill", new TQorvanStringGrid);
-    lblEmptyBill = Named("lblEmptyBill", new TQVPanel(FApp.TranslateTag(9984_tag), Styles::Hint()));
-    lblEmptyBill->SetAlignment(Qt::AlignHCenter);
-    lblEmptyBill->SetWordWrap(true);
     pnl_AmountSum = Named("pnl_AmountSum", new TQVPanel({}, Styles::Hint()));
     lblNetTotal = Named("lblNetTotal", new TQVPanel({}, Styles::Title()));
     lblNetTotal->SetFont(FontLook(3, PrimaryShade(2), true));
-    pnlBillDetails = Named("pnlBillDetails", new TQVPanel(Column({Grow(SGBill), lblEmptyBill}, 0), Styles::Card()));
+    pnlBillDetails = Named("pnlBillDetails", new TQVPanel(Column({Grow(SGBill)}, 0), Styles::Card()));
     pnlBillDetails->SetColor(ThemeColorBG1());
     auto* footer = new TQVPanel(Padded(Row({pnl_AmountSum, Spacer(), lblNetTotal}), Look::Gap));
 

@@ -37,7 +37,6 @@ void TFBill::AddBillRow(TDc_bill_detail& line, int index)
     }
     if (CheckOffers && !isOrder4Car)
         CheckMatOffers(FApp, Bill(), line, *BillMatListOffers);
-    lblEmptyBill->hide();
 }
 
 void TFBill::ShowSums()
@@ -269,7 +268,6 @@ void TFBill::DeleteBillRow(int row)
     Bill().bill_detailsList->Delete(line, false);
     if (SGBill->DataRowsCount() == 0)
         SGBill->ClearData();
-    lblEmptyBill->setVisible(Bill().bill_detailsList->Count() == 0);
 }
 
 void TFBill::EditLineValue(TDc_bill_detail& line, bool allowed, Tag title, Extended (TDc_bill_detail::*get)() const,

@@ -412,7 +412,6 @@ void TFBill::AddMatsToBill(TFindBillMatList* finder, TBillMatList* list, bool of
         for (int index = before; index < bill.bill_detailsList->Count(); ++index)
             AddBillRow(bill.bill_detailsList->GetItem(index));
     }
-    lblEmptyBill->setVisible(bill.bill_detailsList->Count() == 0);
     if (CheckOffers) {
         CheckOffers = false;
         if (BillMatListOffers->Count() > 0)
