@@ -121,9 +121,13 @@ QWidget* TFBill::BuildTotals()
     }
     edtBillVat->SetReadOnly(true);
 
-    BtnPayCash = Named("BtnPayCash", new TQVButton(FApp.TranslateTag(351_tag), Styles::Segment()));
-    BtnPayLater = Named("BtnPayLater", new TQVButton(FApp.TranslateTag(2135_tag), Styles::Segment()));
-    btnPayPaperNote = Named("btnPayPaperNote", new TQVButton(FApp.TranslateTag(8399_tag), Styles::Segment()));
+    // Three choices share the narrow panel.
+    auto* payStyle = new TQVStyle(static_cast<const TQVCustomStyle&>(Styles::Segment()));
+    payStyle->setParent(this);
+    payStyle->Padding = 6;
+    BtnPayCash = Named("BtnPayCash", new TQVButton(FApp.TranslateTag(351_tag), *payStyle));
+    BtnPayLater = Named("BtnPayLater", new TQVButton(FApp.TranslateTag(2135_tag), *payStyle));
+    btnPayPaperNote = Named("btnPayPaperNote", new TQVButton(FApp.TranslateTag(8399_tag), *payStyle));
     auto* payTitle = new TQVPanel(FApp.TranslateTag(177_tag), Styles::Hint());
     pnlPayMethod =
         Named("pnlPayMethod", new TQVPanel(Row({Grow(BtnPayCash), Grow(BtnPayLater), Grow(btnPayPaperNote)}, 4)));
