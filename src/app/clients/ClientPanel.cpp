@@ -1,5 +1,6 @@
 #include "app/clients/ClientPanel.h"
 
+#include "app/documents/bills/BillEditor.h"
 #include "app/reports/ReportScreen.h"
 #include "app/reports/VisitsSearch.h"
 #include "app/shared/Distances.h"
@@ -175,7 +176,7 @@ void ClientPanel::OpenLastBill()
 {
     if (FHistory.LastBillId == 0)
         return;
-    // TODO(app/documents): ShowBillEditor on FHistory.LastBillId, view only.
+    ShowBillEditor(FApp, {.BillId = FHistory.LastBillId, .TypeId = 1, .ViewOnly = true});
 }
 
 void ClientPanel::OpenVisits()

@@ -4,6 +4,7 @@
 #include "app/DataModule.h"
 #include "app/documents/BondForm.h"
 #include "app/documents/PaperNoteForm.h"
+#include "app/documents/bills/BillEditor.h"
 #include "app/home/Today.h"
 #include "catalogue/Client.h"
 #include "catalogue/stock/StorFunctions.h"
@@ -92,7 +93,7 @@ void DocumentButtons::Open(int typeId)
 {
     const int documentId = FApp.Visit->GetEventId(FKind, typeId);
     if (FKind == VisitEvent::Bill) {
-        // TODO(app/documents): ShowBillEditor for documentId and typeId, in visit mode.
+        ShowBillEditor(FApp, {.BillId = documentId, .TypeId = typeId, .ForVisit = true});
     } else if (FKind == VisitEvent::Bond) {
         ShowBond(FApp, {.Id = documentId, .TypeId = typeId, .ClientId = FApp.Visit->FClient->Client_ID});
     } else if (const std::optional<TDelVisitEvent> paper = PickPaperNote(typeId)) {

@@ -190,7 +190,7 @@ void TfrmReport::OpenBill()
 {
     const TQorvanGridCol* key = SGrid->ColByName(SOResults.value("columns")[0]["datafield"].toString());
     if (const int billId = key ? SGrid->GetCells(key->ColIndex(), SGrid->Row()).toInt() : 0)
-        (void)billId;  // TODO(app/documents): ShowBillEditor(FApp, {.BillId = billId, .ViewOnly = true})
+        ShowBillEditor(FApp, {.BillId = billId, .ViewOnly = true});
 }
 
 void TfrmReport::PrintReport()

@@ -83,7 +83,7 @@ void VisitDetails::ShowVisit(const PastVisit& visit)
 void VisitDetails::OpenBill()
 {
     if (const std::optional<int> chosen = BillsIds.size() == 1 ? 0 : PickFromList({}, BillsTexts))
-        (void)chosen;  // TODO(app/documents): ShowBillEditor(FApp, {.BillId = BillsIds.at(*chosen), .ViewOnly = true})
+        ShowBillEditor(FApp, {.BillId = BillsIds.at(*chosen), .ViewOnly = true});
 }
 
 class TfrmSearch : public TQVForm

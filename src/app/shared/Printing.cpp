@@ -9,15 +9,17 @@
 #include "session/options/Options.h"
 #include "touch/dialogs/Messages.h"
 
-void PrintDocument(Tu_session& session, PrintJob job)
+bool PrintDocument(Tu_session& session, PrintJob job)
 {
     job.PrintReport = session.Options->AutoPrintRep;
     job.AskBe4Print = session.Options->Askbe4print;
     job.AllowExportPDF = job.AllowExportOthers = job.MaxCopiesAllowed == 0;
     try {
         session.Report->PrintFastReport(std::move(job));
+        return true;
     } catch (const Exception& failure) {
         ShowErrorDialog(failure.Message());
+        return false;
     }
 }
 

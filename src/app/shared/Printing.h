@@ -7,8 +7,9 @@
 class TQorvanStringGrid;
 class Tu_session;
 
-// Prints or previews as the company's options say. A limit on the copies also rules out exports. A failure is shown.
-void PrintDocument(Tu_session& session, PrintJob job);
+// Prints or previews as the company's options say. A limit on the copies also rules out exports. A failure is shown,
+// and answers false.
+bool PrintDocument(Tu_session& session, PrintJob job);
 // Prints the grid with the job's variables, and offers it to the client's e-mail address. Says so when it is empty.
 void PrintList(Tu_session& session, const TQorvanStringGrid& grid, int clientId, PrintJob job);
 

@@ -1,0 +1,136 @@
+#include "app/documents/bills/BillDocument.h"
+
+#include "accounts/AccFunctions.h"
+#include "accounts/vouchers/VoucherOrigin.h"
+#include "app/DataModule.h"
+#include "app/shared/Figures.h"
+#include "app/shared/Printing.h"
+#include "app/visits/DelegateVisit.h"
+#include "catalogue/stock/StorFunctions.h"
+#include "core/QorvanConnection.h"
+#include "documents/BillType.h"
+#include "documents/parts/BillOrigins.h"
+#include "session/Dc_Functions.h"
+
+QString MoneyText(Extended value)
+{
+    return QString::number(RoundFloatToStr(value).toDouble(), 'f', 2);
+}
+
+BillDocument::BillDocument(TDataModule1& app, int typeId, bool forVisit)
+    : Bill(app.Session, typeId, {.LoadBillDefaults = true, .AUsePos_bill = false}), ForVisit(forVisit), FApp(app)
+{
+}
+
+bool BillDocument::Save()
+{
+    TBC_DelegateVisit& visit = *FApp.Visit;
+    TProc addEvent;
+    if (!IsStored() && ForVisit && visit.FOpened)
+        addEvent = [this, &visit] {
+            visit.AddEvent({.eve_type = VisitEvent::Bill, .eve_orgin_id = Bill.bill_id, .eve_orgin_type = TypeId()});
+        };
+    return Bill.SaveData({.CheckDataVaildation = true,
+                          .GroupSameData = false,
+                          .SetAlterUser = true,
+                          .GenerateNewBillTid = true,
+                          .ARetransFerBillDetails = true,
+                          .ARetransFerBillPoints = false,
+                          .AGenerateBond = true,
+                          .ACheckHAveItems = true,
+                          .GenerateNewRid = false,
+                          .AlsoWrite = addEvent});
+}
+
+bool BillDocument::Delete()
+{
+    const int billId = Bill.bill_id;
+    const int paperId = PaperNoteId();
+    TBC_DelegateVisit& visit = *FApp.Visit;
+    TProc dropEvents;
+    if (ForVisit && visit.FOpened)
+        dropEvents = [&visit, billId, paperId] {
+            visit.DelEvent(VisitEvent::Bill, billId);
+            if (paperId != 0)
+                visit.DelEvent(VisitEvent::PaperNote, paperId);
+        };
+    return Bill.DelBill({.CheckDelVaildation = true,
+                         .JustRelease = false,
+                         .ForceDelBill = false,
+                         .AddToPtpLog = true,
+                         .DeletePaperNote = true,
+                         .DeleteBillHeader = true,
+                         .ReCalcCost = false,
+                         .AlsoWrite = dropEvents});
+}
+
+int BillDocument::PaperNoteId() const
+{
+    if (!IsStored())
+        return 0;
+    return Bill.Connection().RunSelect(Sql("select pn_id from paper_note where (pn_orgin = {}) and (pn_orginid = {})",
+                                           int(PaperOrigin::BillPayment), Bill.bill_id),
+                                       0);
+}
+
+QStringList BillDocument::PrintVariables(const BillPrintout& printout) const
+{
+    Tu_session& session = FApp.Session;
+    const TBc_Functions& functions = *session.Functions;
+    const auto line = [&](Tag caption, const QString& value) { return PrintLine(session.Text(caption), value); };
+    const auto amount = [&](Tag caption, Extended value) {
+        return line(caption, functions.Format_price_thousand(value));
+    };
+    const bool later = printout.PayKind == BillPayKind::Later;
+    const Extended linesTotal = Bill.BillDetialsTotal();
+    const QString currencyCode = session.AccFunctions->GetCurrencyCode(Bill.cur_id());
+    const Tag payKind = printout.PayKind == BillPayKind::Cash    ? 4761_tag
+                        : printout.PayKind == BillPayKind::Later ? 2135_tag
+                                                                 : 8399_tag;
+
+    QStringList lines{PrintHeading(session.Text(350_tag)),
+                      line(176_tag, QString::number(Bill.bill_tid())),
+                      line(43_tag, printout.CostCentreName),
+                      line(190_tag, FApp.DelegateName),
+                      line(185_tag, Bill.StorName),
+                      line(352_tag, functions.Date2Str(Bill.bill_cdatetime)),
+                      line(107_tag, Bill.R_ID()),
+                      amount(3037_tag, linesTotal),
+                      amount(8604_tag, linesTotal),
+                      amount(361_tag, Bill.BillDetialsDiscount()),
+                      amount(1779_tag, Bill.BillDiscount()),
+                      amount(5051_tag, Bill.BillDetialsDiscount() + Bill.BillDiscount()),
+                      amount(2201_tag, Bill.BillAdd()),
+                      amount(370_tag, Bill.BillTotalB4Vat()),
+                      amount(578_tag, Bill.BillVat()),
+                      amount(7676_tag, Bill.BillTotal()),
+                      line(3032_tag, session.Functions->GetCurTafkit(Bill.cur_id(), currencyCode, Bill.BillTotal())),
+                      line(177_tag, session.Text(payKind)),
+                      line(6354_tag, later ? functions.Format_price_thousand(Bill.Payment_Val()) : QString()),
+                      line(6355_tag, later ? functions.Format_price_thousand(Bill.Remain_Val()) : QString()),
+                      line(494_tag, Bill.Notes())};
+    FillClientBalanceLines(session, Bill.Client_ID(), lines);
+    return lines;
+}
+
+QString BillDocument::ClientMail() const
+{
+    return FApp.Session.StorFunctions->GetClientMail(Bill.Client_ID());
+}
+
+Sql BillDocument::ReferenceCondition(bool editing) const
+{
+    const TDC_bill_type& type = *Bill.bill_type;
+    QList<Sql> parts;
+    if (type.BType_refOrginvalidationDays != 0)
+        parts << Sql("Movement_Date >= adddate(curdate(), -{})", type.BType_refOrginvalidationDays);
+    if (editing && Bill.BillOriginList->OldOriginCount() > 0)
+        parts << Sql("bill_id > 0 or bill_id in {}", Bill.BillOriginList->BillOldOriginList);
+    if (type.BType_refloadbillstoritem) {
+        const int store = Bill.StorId();
+        parts << Sql(R"((Store_From_ID = {} or Store_To_ID = {})
+                        or ((Store_From_ID = 0 and Store_To_ID = 0) and (bd_delvstor = {})))",
+                     store, store, store);
+    }
+    return AllOf(parts);
+}

@@ -1,0 +1,415 @@
+#include "Grids/QorvanStringGrid.h"
+#include "app/DataModule.h"
+#include "app/documents/bills/BillColumns.h"
+#include "app/documents/bills/BillForm.h"
+#include "app/documents/bills/GiftPicker.h"
+#include "app/lookup/Lookup.h"
+#include "app/shared/Figures.h"
+#include "core/QorvanConnection.h"
+#include "documents/BillType.h"
+#include "documents/finder/BillMaterials.h"
+#include "documents/lines/BillDetail.h"
+#include "session/options/Options.h"
+#include "touch/Touch.h"
+
+namespace {
+
+// Only a change that the user made is written, and only when it is one.
+std::optional<Extended> AskValue(const QString& title, Extended current)
+{
+    const std::optional<Extended> value = EditFloatByKeypad(title, current);
+    return value && *value != current ? value : std::nullopt;
+}
+
+}  // namespace
+
+void TFBill::AddBillRow(TDc_bill_detail& line, int index)
+{
+    const int row = index < 0 ? SGBill->GetLastEmptyRow(true, true) : SGBill->InsertRow(index);
+    SGBill->RowAs<TBillRow>(row)->bilItem = &line;
+    for (int column = 0; column < FColumns.size(); ++column) {
+        const LineColumn& shown = *FColumns[column];
+        const int col = FGridCols[column]->ColIndex();
+        if (shown.Text)
+            SGBill->SetCells(col, row, shown.Text(line));
+        else
+            SGBill->SetFloatCell(col, row, shown.Value(line));
+    }
+    if (CheckOffers && !isOrder4Car)
+        CheckMatOffers(FApp, Bill(), line, *BillMatListOffers);
+}
+
+void TFBill::ShowSums()
+{
+    if (isOrder4Car)
+        return;
+    const TBC_bill& bill = Bill();
+    edtTotal->SetText(MoneyText(bill.BillDetialsTotal()));
+    edtMatsDisc->SetText(MoneyText(bill.BillDetialsDiscount()));
+    edtBillVat->SetText(MoneyText(bill.BillVat()));
+    edtDisc->SetText(MoneyText(bill.BillDiscount()));
+    edtDiscPercent->SetText(MoneyText(bill.BillDiscountPercent()));
+    edtAdds->SetText(MoneyText(bill.BillAdd()));
+    edtClear->SetText(MoneyText(bill.BillTotal()));
+    lblNetTotal->SetCaption(FApp.TranslateTag(7676_tag) + "  " + MoneyText(bill.BillTotal()));
+    edtPaymentVal->SetText(MoneyText(bill.Payment_Val()));
+    edtRemaining->SetText(MoneyText(bill.Remain_Val()));
+    pnl_AmountSum->SetCaption(FApp.TranslateTag(2072_tag) + " : " + FloatToStr(bill.BillDetialsTotalAmt()));
+    if (bill.bill_type->btype_showvatstat)
+        cbBill_vatstat->SetItemIndex(bill.bill_vatstat());
+}
+
+void TFBill::BillEvent(void* sender, int eventId)
+{
+    if (!FDocument || !SGBill)
+        return;
+    const TBC_bill& bill = Bill();
+    if (!sender) {
+        switch (eventId) {
+        case ::BillEvent::PayType:
+            // Later and cheque are both credit: the button that the user chose stays.
+            if (bill.pay_type())
+                SetPayKind(BillPayKind::Cash);
+            else if (PayKind() == BillPayKind::Cash)
+                SetPayKind(BillPayKind::Later);
+            break;
+        case ::BillEvent::LinesDiscount:
+            edtMatsDisc->SetText(MoneyText(bill.BillDetialsDiscount()));
+            break;
+        case ::BillEvent::Total:
+            edtClear->SetText(MoneyText(bill.BillTotal()));
+            lblNetTotal->SetCaption(FApp.TranslateTag(7676_tag) + "  " + MoneyText(bill.BillTotal()));
+            break;
+        case ::BillEvent::Vat:
+            edtBillVat->SetText(MoneyText(bill.BillVat()));
+            break;
+        case ::BillEvent::TotalQuantity:
+            pnl_AmountSum->SetCaption(FApp.TranslateTag(2072_tag) + " : " + FloatToStr(bill.BillDetialsTotalAmt()));
+            break;
+        case ::BillEvent::LinesTotal:
+            edtTotal->SetText(MoneyText(bill.BillDetialsTotal()));
+            break;
+        case ::BillEvent::Add:
+            edtAdds->SetText(MoneyText(bill.BillAdd()));
+            break;
+        case ::BillEvent::Discount:
+            edtDisc->SetText(MoneyText(bill.BillDiscount()));
+            break;
+        case ::BillEvent::DiscountPercent:
+            edtDiscPercent->SetText(MoneyText(bill.BillDiscountPercent()));
+            break;
+        case ::BillEvent::Paid:
+            edtPaymentVal->SetText(MoneyText(bill.Payment_Val()));
+            break;
+        case ::BillEvent::Remaining:
+            edtRemaining->SetText(MoneyText(bill.Remain_Val()));
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+
+    auto* line = static_cast<TDc_bill_detail*>(sender);
+    const int row = RowOfLine(line);
+    if (eventId == LineEvent::Added) {
+        const int count = bill.bill_detailsList->Count();
+        if (row >= 0 && count > 0) {
+            TDc_bill_detail& last = bill.bill_detailsList->GetItem(count - 1);
+            if (RowOfLine(&last) < 0)
+                AddBillRow(last, row + 1);
+        } else if (row < 0 && bill.bill_detailsList->IndexOf(line) >= 0) {
+            AddBillRow(*line);
+        }
+        return;
+    }
+    if (row < 0)
+        return;
+    if (eventId == LineEvent::Deleting) {
+        const int number = row - SGBill->FirstDataRow() + 1;
+        SGBill->DeleteRow(row);
+        ShowToast("Row " + QString::number(number) + " Deleted");
+        return;
+    }
+    ShowLineEvent(*line, eventId);
+}
+
+void TFBill::ShowLineEvent(TDc_bill_detail& line, int eventId)
+{
+    const int row = RowOfLine(&line);
+    for (int column = 0; column < FColumns.size(); ++column) {
+        const LineColumn& shown = *FColumns[column];
+        if (shown.Event != eventId)
+            continue;
+        const int col = FGridCols[column]->ColIndex();
+        if (shown.Text)
+            SGBill->SetCells(col, row, shown.Text(line));
+        else
+            SGBill->SetFloatCell(col, row, shown.Value(line));
+    }
+}
+
+int TFBill::RowOfLine(const TDc_bill_detail* line) const
+{
+    for (int row = SGBill->FirstDataRow(); row < SGBill->RowCount(); ++row)
+        if (const TBillRow* shown = SGBill->RowAs<TBillRow>(row); shown && shown->bilItem == line)
+            return row;
+    return -1;
+}
+
+void TFBill::BillGridClickCell(int row, int col)
+{
+    edtBarcode->setFocus();
+    if (Mode == mView || row < SGBill->FirstDataRow() || col == SGBill->RowNumCol())
+        return;
+    const TBillRow* shown = SGBill->RowAs<TBillRow>(row);
+    if (!shown || !shown->bilItem)
+        return;
+    TDc_bill_detail& line = *shown->bilItem;
+    const auto column =
+        std::ranges::find_if(FGridCols, [col](const TQorvanGridCol* each) { return each->ColIndex() == col; });
+    if (column == FGridCols.end())
+        return;
+    const TBC_bill& bill = Bill();
+    const bool prices = bill.Permission_AllowPriceEdit();
+    const bool discounts = bill.Permission_AllowChangeDiscount();
+    const auto amount = [&] {
+        EditLineValue(line, true, 128_tag, &TDc_bill_detail::UnitAmount, &TDc_bill_detail::SetUnitAmount);
+    };
+    const auto price = [&] {
+        EditLineValue(line, prices, 4763_tag, &TDc_bill_detail::Price, &TDc_bill_detail::SetPrice);
+    };
+    const auto gift = [&] {
+        EditLineValue(line, true, 582_tag, &TDc_bill_detail::UnitGift, &TDc_bill_detail::SetUnitGift);
+    };
+    const auto discount = [&] {
+        EditLineValue(line, discounts, 124_tag, &TDc_bill_detail::MatDiscount, &TDc_bill_detail::SetMatDiscount);
+    };
+
+    try {
+        switch (FColumns[int(column - FGridCols.begin())]->Kind) {
+        case LineColumn::Name: {
+            QList<std::pair<Tag, std::function<void()>>> actions{{2233_tag, [&] { DeleteBillRow(row); }},
+                                                                 {2248_tag, amount}};
+            if (!isOrder4Car)
+                actions += {{4824_tag, price}, {582_tag, gift}, {4705_tag, discount}};
+            actions += {{1721_tag, [&] { EditLineUnit(line); }}};
+            QStringList items;
+            for (const auto& [caption, action] : actions)
+                items << FApp.TranslateTag(caption);
+            if (const std::optional<int> chosen = PickFromList(line.Material_AName, items))
+                actions.at(*chosen).second();
+            break;
+        }
+        case LineColumn::Unit:
+            EditLineUnit(line);
+            break;
+        case LineColumn::Amount:
+            amount();
+            break;
+        case LineColumn::Price:
+            price();
+            break;
+        case LineColumn::Total:
+            EditLineValue(line, prices, 7741_tag, &TDc_bill_detail::TotalPrice, &TDc_bill_detail::SetTotalPrice);
+            break;
+        case LineColumn::Gift:
+            gift();
+            break;
+        case LineColumn::Discount:
+            discount();
+            break;
+        case LineColumn::DiscountPercent:
+            EditLineValue(line, discounts, 6094_tag, &TDc_bill_detail::bd_dicountper,
+                          &TDc_bill_detail::Setbd_dicountper);
+            break;
+        case LineColumn::Length:
+            EditLineValue(line, true, 506_tag, &TDc_bill_detail::m_length, &TDc_bill_detail::Setm_length);
+            break;
+        case LineColumn::Width:
+            EditLineValue(line, true, 508_tag, &TDc_bill_detail::m_width, &TDc_bill_detail::Setm_width);
+            ShowLineEvent(line, LineEvent::Width);
+            break;
+        case LineColumn::Height:
+            EditLineValue(line, true, 509_tag, &TDc_bill_detail::m_height, &TDc_bill_detail::Setm_height);
+            break;
+        case LineColumn::Count:
+            EditLineValue(line, true, 278_tag, &TDc_bill_detail::m_count, &TDc_bill_detail::Setm_count);
+            break;
+        case LineColumn::Color:
+            EditLineSpec(line, 0);
+            break;
+        case LineColumn::Size:
+            EditLineSpec(line, 1);
+            break;
+        case LineColumn::Source:
+            EditLineSpec(line, 2);
+            break;
+        case LineColumn::Caliber:
+            EditLineSpec(line, 3);
+            break;
+        case LineColumn::Sn:
+            EditLineSn(line, row);
+            break;
+        default:
+            break;
+        }
+    } catch (const Exception& failure) {
+        ShowErrorDialog(failure.Message());
+    }
+    edtBarcode->setFocus();
+}
+
+void TFBill::DeleteBillRow(int row)
+{
+    TDc_bill_detail* line = SGBill->RowAs<TBillRow>(row)->bilItem;
+    // The row goes first, so that no row outlives its line.
+    SGBill->DeleteRow(row);
+    Bill().bill_detailsList->Delete(line, false);
+    if (SGBill->DataRowsCount() == 0)
+        SGBill->ClearData();
+}
+
+void TFBill::EditLineValue(TDc_bill_detail& line, bool allowed, Tag title, Extended (TDc_bill_detail::*get)() const,
+                           void (TDc_bill_detail::*set)(Extended))
+{
+    if (!allowed) {
+        ShowInfoDialog(FApp.TranslateTag(2924_tag));
+        return;
+    }
+    if (const std::optional<Extended> value = AskValue(FApp.TranslateTag(title), (line.*get)()))
+        (line.*set)(*value);
+}
+
+void TFBill::EditLineUnit(TDc_bill_detail& line)
+{
+    if (!Bill().Permission_AllowChangeUnit()) {
+        ShowInfoDialog(FApp.TranslateTag(2924_tag));
+        return;
+    }
+    const bool calculated = FApp.Session.Options->ISThereMeasurementUnit;
+    const TBillMatUnitList units(Bill(), line);
+    QStringList names;
+    for (const TBillMatUnit& unit : units)
+        names << unit.Ut_Name;
+    QList<int> calcUnits;
+    if (calculated)
+        for (const auto& row : FApp.Session.Connection->Query(Sql("select CalcUt_id, CalcUt_Name from calcut"))) {
+            calcUnits << row["CalcUt_id"].AsInteger();
+            names << row["CalcUt_Name"].AsString();
+        }
+    if (names.size() < 2)
+        return;
+    const std::optional<int> chosen =
+        PickFromList(line.Material_AName + " (" + FApp.TranslateTag(501_tag) + ")", names);
+    if (!chosen)
+        return;
+    if (*chosen < units.size()) {
+        line.SetUnitItem(units.at(*chosen));
+        if (calculated)
+            line.SetCalcUt_id(0);
+    } else {
+        line.SetCalcUt_id(calcUnits.at(*chosen - int(units.size())));
+    }
+}
+
+void TFBill::EditLineSpec(TDc_bill_detail& line, int kind)
+{
+    TFindParams params;
+    params.STag_MatSpecification_Params = {.SpecificType = kind, .StorId = Bill().StorId(), .MatId = line.Material_ID};
+    const std::optional<TFindResults> found = ShowFindForm(FApp, SearchTag::Specifications, {}, params);
+    if (!found)
+        return;
+    switch (kind) {
+    case 0:
+        line.SetColorid(found->Id);
+        break;
+    case 1:
+        line.SetSizeid(found->Id);
+        break;
+    case 2:
+        line.SetSourceid(found->Id);
+        break;
+    default:
+        line.SetPercentid(found->Id);
+        break;
+    }
+}
+
+void TFBill::EditLineSn(TDc_bill_detail& line, int row)
+{
+    const auto serialCol =
+        std::ranges::find_if(FColumns, [](const LineColumn* each) { return each->Kind == LineColumn::Sn; });
+    const int col = FGridCols.at(int(serialCol - FColumns.begin()))->ColIndex();
+    if (!line.material_hassn) {
+        SGBill->SetCells(col, row, {});
+        return;
+    }
+    std::optional<QString> serial;
+    if (Bill().bill_type->BType_iO == BillDirection::In) {
+        serial = InputTextDialog(FApp.TranslateTag(248_tag), {.Default = line.m_sn()});
+    } else {
+        TFindParams params;
+        params.STag_MatSn_Params = {.Mat_ID = line.Material_ID,
+                                    .exceptbillid = Bill().bill_id,
+                                    .getremain = 0,
+                                    .ExEcptSnLint = line.GetSnList(),
+                                    .Ut_equal = line.ut_equal(),
+                                    .SpecialStor = Bill().StorId()};
+        if (const std::optional<TFindResults> found = ShowFindForm(FApp, SearchTag::SerialsOfMaterial, {}, params))
+            serial = found->StrVal;
+    }
+    if (!serial)
+        return;
+    line.Setm_sn(*serial);
+    SGBill->SetCells(col, row, line.m_sn());
+}
+
+void TFBill::ConnectHeaderInputs()
+{
+    // Each runs only while there is a bill, and gives the focus back to the barcode.
+    const auto onChange = [this](auto* input, auto signal, auto apply) {
+        connect(input, signal, this, [this, apply] {
+            if (!FDocument)
+                return;
+            try {
+                apply(Bill());
+            } catch (const Exception& failure) {
+                ShowErrorDialog(failure.Message());
+            }
+            edtBarcode->setFocus();
+        });
+    };
+    onChange(edtDisc, &TQVEdit::OnEditChange, [this](TBC_bill& bill) { bill.SetBillDiscount(edtDisc->FloatValue(0)); });
+    onChange(edtDiscPercent, &TQVEdit::OnEditChange,
+             [this](TBC_bill& bill) { bill.SetBillDiscountPercent(edtDiscPercent->FloatValue(0)); });
+    onChange(edtAdds, &TQVEdit::OnEditChange, [this](TBC_bill& bill) { bill.SetBillAdd(edtAdds->FloatValue(0)); });
+    onChange(edtPaymentVal, &TQVEdit::OnEditChange,
+             [this](TBC_bill& bill) { bill.SetPayment_Val(edtPaymentVal->FloatValue(0)); });
+    onChange(cbBill_vatstat, &TQVComboBox::OncbChange, [this](TBC_bill& bill) {
+        if (bill.bill_type->btype_showvatstat)
+            bill.Setbill_vatstat(cbBill_vatstat->ItemIndex());
+    });
+    onChange(BtnPayCash, &TQVButton::OnClick, [this](TBC_bill& bill) {
+        bill.Setpay_type(true);
+        edtPaymentVal->SetText(MoneyText(bill.Payment_Val()));
+        edtRemaining->SetText(MoneyText(bill.Remain_Val()));
+    });
+    onChange(BtnPayLater, &TQVButton::OnClick, [](TBC_bill& bill) { bill.Setpay_type(false); });
+    onChange(btnPayPaperNote, &TQVButton::OnClick, [](TBC_bill& bill) { bill.Setpay_type(false); });
+}
+
+void TFBill::SetPayKind(BillPayKind kind)
+{
+    (kind == BillPayKind::Cash    ? BtnPayCash
+     : kind == BillPayKind::Later ? BtnPayLater
+                                  : btnPayPaperNote)
+        ->SetChecked(true);
+}
+
+BillPayKind TFBill::PayKind() const
+{
+    if (btnPayPaperNote->Checked())
+        return BillPayKind::Cheque;
+    return BtnPayCash->Checked() ? BillPayKind::Cash : BillPayKind::Later;
+}

@@ -1,0 +1,349 @@
+// A delegate writes a bill during a visit: by scanner, by class and by keypad, then saves, reopens, edits, deletes.
+#include "Grids/QorvanStringGrid.h"
+#include "app/documents/bills/BillForm.h"
+#include "catalogue/Client.h"
+#include "core/IniOption.h"
+#include "documents/lines/BillDetail.h"
+#include "support/Bills.h"
+#include "support/Books.h"
+#include "support/app/HomeTest.h"
+
+#include <QBuffer>
+
+namespace {
+
+// The first carton-free units of the demo catalogue: a piece of olive oil 500 ml at 12.50 and of olive oil 1 l
+// at 22.50.
+const QString SmallOil = "6280000000001";
+const QString LargeOil = "6280000000003";
+const TestMaterial Oil500{1, {1, 2}};
+const TestMaterial Oil1000{2, {3, 4}};
+
+class BillJourney : public HomeTest
+{
+protected:
+    BillJourney()
+    {
+        UseEnglish();
+        session.ini_option->SetAutoPrintBill("0");
+        // Stock in the device's store, so that nothing asks about selling what is not there.
+        auto purchase = company.NewPurchase(Demo::Supplier, {{Oil500, 100, 9.50}, {Oil1000, 100, 17.00}});
+        purchase->SaveData();
+    }
+
+    // Opens the visit's sales bill and hands the editor to `steps`, which must close it.
+    void WithSalesBill(const std::function<void(TFBill&)>& steps)
+    {
+        AnswerNextDialog([steps](QDialog& dialog) { steps(dynamic_cast<TFBill&>(dialog)); });
+        Ui::Tap(Home(), "btnBill1");
+    }
+
+    static TQorvanStringGrid& Lines(TFBill& editor) { return Ui::Find<TQorvanStringGrid>(editor, "SGBill"); }
+
+    static void Scan(TFBill& editor, const QString& code)
+    {
+        auto& barcode = Ui::Find<TQVEdit>(editor, "edtBarcode");
+        Ui::Fill(barcode, code);
+        Ui::Press(barcode, Qt::Key_Return);
+    }
+
+    static void TapCell(TFBill& editor, const char* column, int line)
+    {
+        TQorvanStringGrid& grid = Lines(editor);
+        Ui::Tap(grid, grid.CellRect(grid.ColByName(column)->ColIndex(), grid.FirstDataRow() + line).center());
+    }
+
+    int Bills() { return company.Count("bill"); }
+    int BillEvents() { return company.Count("tarvo_events", Sql("eve_Type = {}", int(VisitEvent::Bill))); }
+    Extended Stored(const char* column, int billId)
+    {
+        return Db.RunSelect(Sql("select {} from bill where Bill_ID = {}", Sql::Trusted(column), billId), 0.0L);
+    }
+    QList<double> Quantities(int billId)
+    {
+        QList<double> amounts;
+        for (const auto& row :
+             Db.Query(Sql("select Amount from bill_detail where Bill_ID = {} order by Bill_Detail_ID", billId)))
+            amounts << double(row["Amount"].AsFloat());
+        return amounts;
+    }
+    int LastBill() { return Db.RunSelect("select max(Bill_ID) from bill", 0); }
+};
+
+}  // namespace
+
+TEST_F(BillJourney, AScannerAndTheMaterialCellsFillTheBillThatIsSavedWithItsVisitEvent)
+{
+    VisitNextClient();
+    const int billsBefore = Bills();
+    WithSalesBill([&](TFBill& editor) {
+        Scan(editor, SmallOil);
+        Scan(editor, LargeOil);
+        Scan(editor, SmallOil);
+        ASSERT_EQ(Lines(editor).DataRowsCount(), 3);
+
+        // A class, then a material of it, with 2 on the keypad.
+        Ui::Tap(editor, "BtnAddMats");
+        Ui::TapCell(Ui::Find<TTochStringGrid>(editor, "TSGClasses"), 1);
+        AnswerNextDialog(Ui::Keypad("2"));
+        Ui::TapCell(Ui::Find<TTochStringGrid>(editor, "TSGMats"), 0);
+        Ui::Tap(editor, "BtnAddMatsToBill");
+        ASSERT_EQ(Lines(editor).DataRowsCount(), 4);
+
+        // The class's line goes, the first is three, the large one gets a gift and a discount.
+        AnswerNextDialog(Ui::Pick("Delete the line"));
+        TapCell(editor, "ColMatName", 3);
+        AnswerNextDialog(Ui::Keypad("3"));
+        TapCell(editor, "ColMatAmount", 0);
+        AnswerNextDialog(Ui::Keypad("1"));
+        TapCell(editor, "ColMatGift", 1);
+        AnswerNextDialog(Ui::Keypad("2.5"));
+        TapCell(editor, "ColMatDiscount", 1);
+        EXPECT_EQ(Lines(editor).DataRowsCount(), 3);
+        EXPECT_EQ(Ui::Find<TQVEdit>(editor, "edtTotal").Text(), "72.50");
+        Ui::Screenshot(editor, "bill-journey");
+
+        Ui::Tap(editor, "BtnPayLater");
+        Ui::Tap(editor, "BtnSaveBill");
+    });
+
+    ASSERT_EQ(Bills(), billsBefore + 1);
+    const int bill = LastBill();
+    // 3 x 12.50 + 22.50 less 2.50 + 12.50, and 15 % VAT on the 70.
+    EXPECT_EQ(Quantities(bill), (QList<double>{3, 1, 1}));
+    EXPECT_AMOUNT(Stored("Total", bill), 80.50);
+    EXPECT_EQ(Db.RunSelect(Sql("select Client_ID from bill where Bill_ID = {}", bill), 0),
+              app.Visit->FClient->Client_ID);
+    EXPECT_EQ(BillEvents(), 1);
+    EXPECT_EQ(app.Visit->GetEventId(VisitEvent::Bill, 1), bill);
+    ExpectSoundBooks(Db);
+}
+
+TEST_F(BillJourney, ARefusedSaveKeepsWhatWasTypedAndADoubleTapSavesOnce)
+{
+    VisitNextClient();
+    const int billsBefore = Bills();
+    WithSalesBill([&](TFBill& editor) {
+        AnswerNextDialog(Ui::Message("no items"));
+        Ui::Tap(editor, "BtnSaveBill");
+        ASSERT_TRUE(editor.isVisible());
+        EXPECT_EQ(Bills(), billsBefore);
+
+        Scan(editor, LargeOil);
+        Ui::Fill(Ui::Find<TQVMemo>(editor, "mem_Notes"), "by the back door");
+        auto& save = Ui::Find<TQVButton>(editor, "BtnSaveBill");
+        save.Click();
+        save.Click();
+    });
+    EXPECT_EQ(Bills(), billsBefore + 1);
+    EXPECT_EQ(BillEvents(), 1);
+    EXPECT_EQ(Db.RunSelect(Sql("select Notes from bill where Bill_ID = {}", LastBill()), QString()),
+              "by the back door");
+    ExpectSoundBooks(Db);
+}
+
+TEST_F(BillJourney, TheVisitsBillIsReopenedEditedAndDeletedWithItsPaperNote)
+{
+    VisitNextClient();
+    WithSalesBill([&](TFBill& editor) {
+        Scan(editor, SmallOil);
+        Scan(editor, LargeOil);
+        Ui::Tap(editor, "btnPayPaperNote");
+        // The cheque starts with the bill's total, in its currency.
+        AnswerNextDialog([](QDialog& paper) {
+            EXPECT_EQ(Ui::Find<TQVEdit>(paper, "edt_pn_value").FloatValue(), 40.25);
+            Ui::Fill(Ui::Find<TQVEdit>(paper, "edt_pn_number"), "C-1001");
+            Ui::Tap(paper, "BtnOk");
+        });
+        Ui::Tap(editor, "BtnSaveBill");
+    });
+    const int bill = LastBill();
+    const int paper = Db.RunSelect(Sql("select pn_id from paper_note where pn_orginid = {}", bill), 0);
+    ASSERT_NE(paper, 0);
+    EXPECT_EQ(app.Visit->GetEventId(VisitEvent::PaperNote, 1), paper);
+
+    WithSalesBill([&](TFBill& editor) {
+        EXPECT_EQ(editor.Mode, TFBill::mEdit);
+        ASSERT_EQ(Lines(editor).DataRowsCount(), 2);
+        AnswerNextDialog(Ui::Keypad("C4"));
+        AnswerNextDialog(Ui::Message("linked payments"));
+        TapCell(editor, "ColMatAmount", 1);
+        Ui::Tap(editor, "BtnSaveBill");
+    });
+    EXPECT_EQ(Quantities(bill), (QList<double>{1, 4}));
+    EXPECT_EQ(BillEvents(), 1);
+
+    WithSalesBill([&](TFBill& editor) {
+        AnswerNextDialog(Ui::Message("delete"));
+        AnswerNextDialog(Ui::Message("paper notes"));
+        Ui::Tap(editor, "BtnDelBill");
+    });
+    EXPECT_EQ(company.Count("bill", Sql("Bill_ID = {}", bill)), 0);
+    EXPECT_EQ(company.Count("paper_note", Sql("pn_id = {}", paper)), 0);
+    EXPECT_EQ(BillEvents(), 0);
+    EXPECT_FALSE(app.Visit->HasBill());
+    ExpectSoundBooks(Db);
+}
+
+TEST_F(BillJourney, AStoredBillOpensReadOnlyFromTheClientsLastBill)
+{
+    auto sale = company.NewSale(5, {{Oil500, 2, 12.50}});
+    sale->SaveData();
+    AnswerNextDialog([](QDialog& dialog) {
+        auto& editor = dynamic_cast<TFBill&>(dialog);
+        EXPECT_EQ(editor.Mode, TFBill::mView);
+        EXPECT_TRUE(Ui::Find(editor, "BtnSaveBill").isHidden());
+        EXPECT_TRUE(Ui::Find(editor, "pnlAddMat").isHidden());
+        Ui::Tap(editor, "BtnCancel");
+    });
+    // The clients screen knows the bill, not its type.
+    const BillOutcome outcome = ShowBillEditor(app, {.BillId = sale->bill_id, .TypeId = 0, .ViewOnly = true});
+    EXPECT_FALSE(outcome.Saved);
+    EXPECT_EQ(outcome.BillId, sale->bill_id);
+}
+
+// With TARVO_SCREENSHOTS set, the editor in both directions and orientations, with pictures and without.
+TEST_F(BillJourney, LooksRightEverywhere)
+{
+    if (qEnvironmentVariableIsEmpty("TARVO_SCREENSHOTS"))
+        GTEST_SKIP();
+    session.Options->SAveMPicInDB = true;
+    for (int material = 1; material <= 18; ++material) {
+        QImage picture(240, 160, QImage::Format_RGB32);
+        picture.fill(QColor::fromHsv(material * 37 % 360, 90, 200));
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(QColor::fromHsv(material * 37 % 360, 160, 120));
+        painter.setPen(Qt::NoPen);
+        painter.drawRoundedRect(QRect(80, 20, 80, 120), 24, 24);
+        painter.end();
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        picture.save(&buffer, "JPEG");
+        Db.Execute(Sql("update material set Material_Pic = {} where Material_id = {}", bytes, material));
+    }
+    VisitNextClient();
+    for (const bool arabic : {false, true}) {
+        app.SelectLanguage(arabic ? 0 : 1);
+        for (const bool pictures : {false, true}) {
+            app.Settings.ShowMatPicts = pictures;
+            app.Settings.MatCellHieght = pictures ? 210 : 140;
+            app.Settings.MatCellWidth = pictures ? 170 : 150;
+            for (const QSize size : {Landscape, Portrait}) {
+                ShowHome(size);
+                const QString name = QString("bill-%1-%2-%3")
+                                         .arg(arabic ? "ar" : "en", size == Landscape ? "landscape" : "portrait",
+                                              pictures ? "pictures" : "plain");
+                WithSalesBill([&](TFBill& editor) {
+                    if (!pictures)
+                        Ui::Screenshot(editor, name + "-empty");
+                    for (const QString& code : {SmallOil, LargeOil, SmallOil, QString("6280000000061")})
+                        Scan(editor, code);
+                    if (!pictures)
+                        Ui::Screenshot(editor, name);
+                    Ui::Tap(editor, "BtnAddMats");
+                    Ui::TapCell(Ui::Find<TTochStringGrid>(editor, "TSGClasses"), 1);
+                    AnswerNextDialog(Ui::Keypad("6"));
+                    Ui::TapCell(Ui::Find<TTochStringGrid>(editor, "TSGMats"), 1);
+                    Ui::Screenshot(editor, name + "-materials");
+                    Ui::Tap(editor, "BtnMatsCancel");
+                    AnswerNextDialog(Ui::Ok());
+                    Ui::Tap(editor, "BtnCancel");
+                });
+            }
+        }
+    }
+}
+
+TEST_F(BillJourney, ASavedBillIsPrintedAtOnceWhenTheSettingsSaySo)
+{
+    session.ini_option->SetAutoPrintBill("1");
+    VisitNextClient();
+    WithSalesBill([&](TFBill& editor) {
+        Scan(editor, LargeOil);
+        AnswerNextDialog([](QDialog& preview) {
+            EXPECT_EQ(preview.objectName(), "PrintPreview");
+            Ui::Tap(preview, "btnClose");
+        });
+        Ui::Tap(editor, "BtnSaveBill");
+    });
+    EXPECT_EQ(BillEvents(), 1);
+}
+
+// Ten pieces of Basmati rice 1 kg earn one free piece, which the delegate chooses; the bill discount comes on top.
+TEST_F(BillJourney, AnOffersGiftIsChosenAndABillDiscountTyped)
+{
+    const TestMaterial rice{19, {37, 38}};
+    auto purchase = company.NewPurchase(Demo::Supplier, {{rice, 100, 6.00}});
+    purchase->SaveData();
+    VisitNextClient();
+    WithSalesBill([&](TFBill& editor) {
+        AnswerNextDialog(Ui::Keypad("10"));
+        AnswerNextDialog([this](QDialog& picker) {
+            auto& grid = Ui::Find<TQorvanStringGrid>(picker, "SGrid");
+            AnswerNextDialog(Ui::Keypad("1"));
+            Ui::Tap(grid, grid.CellRect(grid.ColByName("ColGift")->ColIndex(), grid.FirstDataRow()).center());
+            Ui::Tap(picker, "BtnOk");
+        });
+        auto& barcode = Ui::Find<TQVEdit>(editor, "edtBarcode");
+        Ui::Fill(barcode, "6280000000037");
+        Ui::Tap(*barcode.findChild<TQVButton*>());
+        AnswerNextDialog(Ui::Keypad("5"));
+        Ui::Tap(editor, "edtDisc");
+        EXPECT_EQ(Ui::Find<TQVEdit>(editor, "edtDiscPercent").Text(), "6.25");
+        // The save offers the gifts of the group offers once more.
+        AnswerNextDialog(Ui::Cancel());
+        Ui::Tap(editor, "BtnSaveBill");
+    });
+    // 10 x 8.00 less 5.00, with 15 % VAT; the free piece is a gift.
+    const int bill = LastBill();
+    EXPECT_AMOUNT(Stored("Total", bill), 86.25);
+    EXPECT_AMOUNT(company.Stock(rice), 100 - 11);
+    ExpectSoundBooks(Db);
+}
+
+// The bill and its visit event stand or fall together, and the screen keeps what was typed for the next try.
+TEST_F(BillJourney, ABillWhoseEventCannotBeWrittenIsNotSavedAndTheNextTryWorks)
+{
+    VisitNextClient();
+    const int billsBefore = Bills();
+    Db.Execute("alter table tarvo_events add column eve_must_fill int not null");
+    ExpectDatabaseError(1364);
+    WithSalesBill([&](TFBill& editor) {
+        Scan(editor, LargeOil);
+        AnswerNextDialog(Ui::Ok());
+        Ui::Tap(editor, "BtnSaveBill");
+        ASSERT_TRUE(editor.isVisible());
+        EXPECT_EQ(Bills(), billsBefore);
+        EXPECT_EQ(Lines(editor).DataRowsCount(), 1);
+        EXPECT_FALSE(editor.Bill().bill_id);
+
+        Db.Execute("alter table tarvo_events drop column eve_must_fill");
+        Ui::Tap(editor, "BtnSaveBill");
+    });
+    EXPECT_EQ(Bills(), billsBefore + 1);
+    EXPECT_EQ(BillEvents(), 1);
+    EXPECT_EQ(app.Visit->Events.size(), 1);
+    ExpectSoundBooks(Db);
+}
+
+// A bill of a type that is made from others takes the lines of the chosen one; the lookup keeps to recent bills.
+TEST_F(BillJourney, ABillIsMadeFromARecentReference)
+{
+    Db.Execute(
+        R"(update bill_type set BType_ref_show = 'Y', btype_refbills = '"1"', BType_refOrginvalidationDays = 30,
+                                BType_refmultiref = 'N'
+           where BType_ID = 1)");
+    VisitNextClient();
+    auto order = company.NewSale(app.Visit->FClient->Client_ID, {{Oil500, 4, 12.50}, {Oil1000, 2, 22.50}});
+    order->SaveData();
+    WithSalesBill([&](TFBill& editor) {
+        auto& reference = Ui::Find<TQVEdit>(editor, "FindRefrense");
+        ASSERT_TRUE(reference.isVisible());
+        Ui::Fill(reference, QString::number(order->bill_tid()));
+        Ui::Press(reference, Qt::Key_Return);
+        EXPECT_EQ(Lines(editor).DataRowsCount(), 2);
+        AnswerNextDialog(Ui::Ok());
+        Ui::Tap(editor, "BtnCancel");
+    });
+}
