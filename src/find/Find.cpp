@@ -130,6 +130,11 @@ void TBC_Find::find(const QString& text, const IdList& selectedIds)
     if (MultiSelect && !selectedIds.isEmpty() && !lookup.SelectionId.IsEmpty())
         AddSelection(lookup, selectedIds);
 
+    // Named before the statement runs: they belong to the tag, also when the database refuses it.
+    IDFieldname = lookup.Keys.Id;
+    Valuefieldname = lookup.Keys.Value;
+    Extrafieldname = lookup.Keys.Extra;
+    Totalfieldname = lookup.Keys.Total;
     ExecuteFind(lookup, search.Text, TryToMath && selectedIds.isEmpty());
     Present(lookup);
 }
@@ -145,11 +150,6 @@ void TBC_Find::ExecuteFind(const Lookup& lookup, const QString& text, bool tryTo
 
 void TBC_Find::Present(const Lookup& lookup)
 {
-    IDFieldname = lookup.Keys.Id;
-    Valuefieldname = lookup.Keys.Value;
-    Extrafieldname = lookup.Keys.Extra;
-    Totalfieldname = lookup.Keys.Total;
-
     FWithheldColumns.clear();
     for (int index = 0; index < lookup.Columns.size(); ++index) {
         const LookupColumn& column = lookup.Columns[index];

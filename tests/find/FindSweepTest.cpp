@@ -104,6 +104,7 @@ protected:
     {
         for (const bool variant : {false, true}) {
             Sweep([&](TBC_Find& finder) {
+                finder.SetMatchtype(variant ? MatchKind::StartsWith : MatchKind::EndsWith);
                 finder.GetAllFields = variant;
                 SetOptionsOfCards(finder, variant);
                 SetOtherOptions(finder, variant);

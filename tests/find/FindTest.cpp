@@ -1,5 +1,6 @@
 #include "find/Find.h"
 
+#include "catalogue/stock/StorFunctions.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
 #include "support/SessionTest.h"
@@ -292,6 +293,60 @@ TEST_F(Find, AddressesComeFromTheCardsOrTheTree)
     EXPECT_THAT(Found(finder, "Syr"), ElementsAre("Syria", "Syria Hama"));
     finder.Set_STag_ClientAddressRegion({.ShowAllAdress = true});
     EXPECT_THAT(Found(finder, "", {"ca_name", "CityName"}), ElementsAre("Syria Hama|Hama"));
+}
+
+TEST_F(Find, ATableIsInUseWhileItsSeatingIsOpen)
+{
+    const TBc_StorFunctions& stock = *session.StorFunctions;
+    const int hall = company.Insert("section", "Sec_Name = 'Hall'");
+    const auto seat = [&](const QString& code, bool closed) {
+        const int table = company.Insert("tb", Sql("TB_Code = {}, TB_SecID = {}", code, hall));
+        const int bill = company.Insert(stock.GetPOsBilltblName(true), Sql("TB_ID = {}", table));
+        company.Insert(stock.GetPOsAddTbName(true),
+                       Sql("Bill_id = {}, tb_Closedt = {}", bill, closed ? Sql("now()") : Sql("null")));
+        return bill;
+    };
+    const int third = seat("3", false);
+    seat("2", true);
+    seat("1", false);
+
+    TBC_Find finder(session, SearchTag::OpenTables);
+    EXPECT_THAT(Found(finder, ""), ElementsAre("1", "3"));
+    finder.Set_Stag_OpenTables_Params(third);
+    EXPECT_THAT(Found(finder, "Hall"), ElementsAre("1"));
+}
+
+// Values that name nothing find nothing, where the same lookup with a sound value finds rows.
+TEST_F(Find, OptionsOutsideTheirRangeFindNothing)
+{
+    const int oil = company.AddMaterial({.Name = "Oil", .Set = "Material_Color = 'Red'"});
+    company.Insert("bill_detail", "mat_col = 'red~XL'");
+    const std::vector<std::pair<int, std::function<void(TBC_Find&, bool)>>> cases{
+        {SearchTag::FinalAccountsOfCode,
+         [](TBC_Find& f, bool sound) { f.Set_STag_FinallAcc_Params(sound ? "00" : "99"); }},
+        {SearchTag::AccountsAndGroups,
+         [](TBC_Find& f, bool sound) { f.Set_STag_OrdSumAccs_Params(sound ? "00" : "99"); }},
+        {SearchTag::Specifications,
+         [](TBC_Find& f, bool sound) { f.Set_Stag_MatSpecification_Params({.SpecificType = sound ? 0 : 9}); }},
+        {SearchTag::SectionTexts,
+         [](TBC_Find& f, bool sound) { f.Set_STag_MatSections_Params({.SecINdex = sound ? 1 : 6}); }},
+        {SearchTag::CustomTable,
+         [](TBC_Find& f, bool sound) {
+             f.Set_STag_custom_Params(
+                 {"material", "Material_id", {"Material_aname"}, {}, QList<Sql>(sound, "Material_aname")});
+         }},
+        {SearchTag::MaterialUnits, [&](TBC_Find& f, bool sound) { f.Set_Stag_MatUnits_Params(sound ? oil : -1); }},
+    };
+    for (const auto& [tag, set] : cases) {
+        SCOPED_TRACE(tag);
+        TBC_Find finder(session, tag);
+        set(finder, true);
+        finder.find("");
+        EXPECT_FALSE(finder.QFind.IsEmpty());
+        set(finder, false);
+        finder.find("");
+        EXPECT_TRUE(finder.QFind.IsEmpty());
+    }
 }
 
 TEST_F(Find, AnExactTableCodeHidesTheOthers)

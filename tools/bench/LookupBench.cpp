@@ -1,5 +1,5 @@
 // A material search among 100,000 against one bare LIKE over the same columns, and a scanned barcode among 100,000
-// materials against among 1,000.
+// materials against among 1,000, by the barcodes alone and together with the texts.
 #include "bench/Bench.h"
 #include "bench/LargeCompany.h"
 #include "find/Find.h"
@@ -73,15 +73,20 @@ const Benchmark Barcode("barcode", [] {
     for (const int count : {Many, Few})
         Catalogue(session, count).Fill(count);
 
-    const auto scanAmong = [&](int count) {
+    const auto scanAmong = [&](int count, int scans) {
         const Catalogue catalogue(session, count);
-        for (int material = 1; material <= count; material += count / 200) {
+        for (int material = 1; material <= count; material += count / scans) {
             finder.find(QString("622%1").arg(material, 10, 10, QChar('0')));
             Expect(finder.QFind, 1);
         }
     };
     Compare(
-        "barcode", [&] { scanAmong(Many); }, [&] { scanAmong(Few); });
+        "barcode", [&] { scanAmong(Many, 200); }, [&] { scanAmong(Few, 200); });
+
+    // Without MatchBarcode the texts of every material are searched as well, which no index can serve.
+    finder.Set_STag_MatProcBarcode_Params({});
+    Compare(
+        "barcode-text", [&] { scanAmong(Many, 20); }, [&] { scanAmong(Few, 20); });
 });
 
 }  // namespace

@@ -100,7 +100,8 @@ Lookup FindBillsOfMaterial(const Search& search)
         .From = WithType(bills) + Sql("join {} bd1 on bd1.Bill_ID = {}.Bill_ID", lines, bills) +
                 "join material on material.Material_id = bd1.Process_Material_ID",
         .Match = day.isEmpty() ? "true" : Sql("Movement_Date = {}", DateToSql(search.Functions.Str2Date(day))),
-        .Filter = VisibleBills(search, {.Table = bills, .AnyBranch = options.ExceptBranshCondition}) +
+        .Filter = Sql("and {}.Bill_ID <> 0", bills) +
+                  VisibleBills(search, {.Table = bills, .AnyBranch = options.ExceptBranshCondition}) +
                   OnlyOpen(bills, options.HideClosedBills) + OnlyId(Sql("{}.Pos_id", bills), options.PosId) +
                   Sql("and exists (select 1 from {} where {}.Bill_ID = {}.Bill_ID {})", lines, lines, bills,
                       OnlyId("Process_Material_ID", options.Matid) + Also(options.SpecialCondition)),

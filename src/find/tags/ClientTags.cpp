@@ -113,7 +113,7 @@ Lookup FindClientsOfAccount(const Search& search)
         .Keys = {"client_accid", "Client_Name", {}, "acc_balance"},
         .Columns = {Hidden("client_accs.client_accid"), Shown(search.Name("Client_Name", "Client_EName"), 220_tag, 150),
                     Shown("client_accs.client_acc_type", 607_tag, 50),
-                    search.Balance(Sql("{} as acc_balance", AccountBalance()), 65), Hidden("salesman_id")},
+                    search.Balance(Sql("{} as acc_balance", AccountBalance()), 65), Hidden("client.salesman_id")},
         .From = ClientAccounts(),
         .Match = search.Like({"concat_ws(' ', Client_Name, client_acc_type, Client_EName)"}),
         .Filter = Sql("and client_accs.Acc_ID = {}", options.Acc_Id) +

@@ -167,8 +167,18 @@ Lookup FindMaterialsByBarcode(const Search& search)
                         Clause(", ' ',", price));
         const Sql likeBarcode =
             search.Session.StorFunctions->GetMatBarocdeCondition(search.Text, true, "Material_BarCode");
-        lookup.Match = AnyOf(
-            {AllOf({TDc_Functions::Get_SQl_FirstUnitCondition(), AnyOf({likeBarcode, search.Like({texts})})}), ofUnit});
+        const Sql byText = AnyOf({likeBarcode, search.Like({texts})});
+        // As above: the texts are read on their own, and only the materials that they or a barcode name are joined
+        // to their units. A price among the texts is one of the first unit.
+        const Sql textHits = price.IsEmpty() ? Sql("select Material_id from material where {}", byText)
+                                             : Sql(R"(select Material_id from material
+                                          join units on units.Ut_Mat_ID = material.Material_id and {}
+                                          where {})",
+                                                   TDc_Functions::Get_SQl_FirstUnitCondition(), byText);
+        lookup.From = Sql(R"(({} union select Ut_Mat_ID from units where {}) as hits
+                             join material on material.Material_id = hits.Material_id)",
+                          textHits, ofUnit);
+        lookup.Match = AnyOf({AllOf({TDc_Functions::Get_SQl_FirstUnitCondition(), byText}), ofUnit});
     }
     lookup.From += "join units on units.Ut_Mat_ID = material.Material_id";
     lookup.Filter += OfClassWhere(OnlyId("Material_Class_DefStor", options.SpecialStorId)) +

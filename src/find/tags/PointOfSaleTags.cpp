@@ -94,7 +94,8 @@ Lookup FindOpenTables(const Search& search)
     lookup.Columns << Hidden("seating.Bill_ID") << Hidden("tb.Tb_ismangment") << Hidden("tb.TB_ID");
     lookup.From += Sql("join {} bill on bill.TB_ID = tb.TB_ID join {} seating on seating.Bill_ID = bill.Bill_ID",
                        stock.GetPOsBilltblName(true), stock.GetPOsAddTbName(true));
-    lookup.Filter = "and tb_Closedt is null" + ExceptId("bill.Bill_ID", search.Options.OpenTableExceptBill);
+    // The closing time is that of the seating, not of the table.
+    lookup.Filter = "and seating.tb_Closedt is null" + ExceptId("bill.Bill_ID", search.Options.OpenTableExceptBill);
     return lookup;
 }
 
