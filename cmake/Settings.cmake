@@ -15,7 +15,10 @@ add_compile_options(-Wall -Wextra -Werror -Wno-missing-field-initializers -fPIC 
 
 set(TARVO_SANITIZE "" CACHE STRING "Sanitizers to build with, as for -fsanitize")
 if(TARVO_SANITIZE)
-    add_compile_options(-fsanitize=${TARVO_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer -g1)
+    # The sanitizers' instrumentation makes GCC's flow analysis report uninitialised values that are not; the normal
+    # build keeps that warning.
+    add_compile_options(-fsanitize=${TARVO_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer -g1
+        -Wno-maybe-uninitialized)
     add_link_options(-fsanitize=${TARVO_SANITIZE})
 endif()
 

@@ -71,8 +71,9 @@ TQorvanStringGrid::~TQorvanStringGrid()
             qWarning() << "The grid layout was not saved:" << error.Message();
         }
     }
-    delete FEditing;
+    // Letting go of the model scrolls the view, which places the editor.
     setModel(nullptr);
+    delete FEditing;
 }
 
 void TQorvanStringGrid::BeginUpdate(bool isUserUpdate)

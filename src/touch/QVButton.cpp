@@ -1,5 +1,6 @@
 #include "touch/QVButton.h"
 
+#include "core/ui/Look.h"
 #include "touch/QVForm.h"
 
 namespace {
@@ -145,7 +146,7 @@ void TQVButton::mouseReleaseEvent(QMouseEvent* event)
     FRepeat.stop();
     SetPressed(false);
     if (tapped)
-        Click();
+        ClickFromEvent();
 }
 
 void TQVButton::timerEvent(QTimerEvent*)
@@ -156,7 +157,16 @@ void TQVButton::timerEvent(QTimerEvent*)
     }
     FRepeated = true;
     FRepeat.start(RepeatIntervalMs, this);
-    Click();
+    ClickFromEvent();
+}
+
+void TQVButton::ClickFromEvent()
+{
+    try {
+        Click();
+    } catch (...) {
+        Look::ReportUncaught(std::current_exception());
+    }
 }
 
 void TQVButton::keyPressEvent(QKeyEvent* event)
@@ -164,7 +174,7 @@ void TQVButton::keyPressEvent(QKeyEvent* event)
     // A barcode reader ends with Enter: that must not press a button which the user never moved to.
     const bool chosen = window()->testAttribute(Qt::WA_KeyboardFocusChange);
     if (chosen && (event->key() == Qt::Key_Space || IsEnter(*event)))
-        Click();
+        ClickFromEvent();
     else
         TQVPanel::keyPressEvent(event);
 }

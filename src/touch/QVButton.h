@@ -54,6 +54,8 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    // Clicks for the person, whose errors go to Look::ReportUncaught.
+    void ClickFromEvent();
     QList<TQVButton*> CheckedRivals() const;
 
     std::optional<TButtonType> FButtonType;

@@ -1,5 +1,6 @@
 #include "app/start/Application.h"
 
+#include "core/ui/Look.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/Pictures.h"
@@ -20,6 +21,18 @@ TarvoApplication::TarvoApplication(int& argc, char** argv) : QApplication(argc, 
     setApplicationVersion(TARVO_VERSION);
     setApplicationDisplayName("Tarvo");
     setQuitOnLastWindowClosed(false);
+    Look::SetUncaughtErrorHandler([this](std::exception_ptr failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& error) {
+            ReportLater(error);
+        }
+    });
+}
+
+TarvoApplication::~TarvoApplication()
+{
+    Look::SetUncaughtErrorHandler({});
 }
 
 bool TarvoApplication::notify(QObject* receiver, QEvent* event)
@@ -27,10 +40,15 @@ bool TarvoApplication::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& error) {
-        QMetaObject::invokeMethod(
-            this, [this, text = QString::fromUtf8(error.what())] { Report(text); }, Qt::QueuedConnection);
+        ReportLater(error);
         return true;
     }
+}
+
+void TarvoApplication::ReportLater(const std::exception& error)
+{
+    QMetaObject::invokeMethod(
+        this, [this, text = QString::fromUtf8(error.what())] { Report(text); }, Qt::QueuedConnection);
 }
 
 // An error that comes again while it is on show, as one of a timer would, opens no second dialog.

@@ -9,6 +9,7 @@ class TarvoApplication : public QApplication
 {
 public:
     TarvoApplication(int& argc, char** argv);
+    ~TarvoApplication() override;
 
     // An error that an event's handler lets go is logged and shown in the message dialog.
     bool notify(QObject* receiver, QEvent* event) override;
@@ -19,6 +20,7 @@ public:
     static QString LogFileName();
 
 private:
+    void ReportLater(const std::exception& error);
     void Report(const QString& error);
 
     QStringList FUnseenErrors;

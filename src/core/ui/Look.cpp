@@ -7,6 +7,8 @@
 
 namespace {
 
+std::function<void(std::exception_ptr)> UncaughtErrorHandler;
+
 void DrawRounded(QPainter& painter, const QRectF& rect, qreal radius, const QPen& pen, const QBrush& brush)
 {
     radius = std::clamp(radius, 0.0, std::max(0.0, std::min(rect.width(), rect.height()) / 2));
@@ -108,4 +110,16 @@ QWidget* Look::FrontWindow()
         if (window->isVisible() && (window->windowType() == Qt::Window || window->windowType() == Qt::Dialog))
             return window;
     return nullptr;
+}
+
+void Look::ReportUncaught(std::exception_ptr error)
+{
+    if (!UncaughtErrorHandler)
+        std::rethrow_exception(error);
+    UncaughtErrorHandler(std::move(error));
+}
+
+void Look::SetUncaughtErrorHandler(std::function<void(std::exception_ptr)> handler)
+{
+    UncaughtErrorHandler = std::move(handler);
 }

@@ -6,6 +6,9 @@
 #include <QFont>
 #include <QString>
 
+#include <exception>
+#include <functional>
+
 class QAbstractScrollArea;
 class QLineEdit;
 class QPainter;
@@ -72,5 +75,11 @@ int LineHeight(const QFont& font);
 
 // The window that a new dialog belongs to: the topmost modal one, else the active one, else any that shows.
 QWidget* FrontWindow();
+
+// An error of a person's action that no screen caught. The application shows and logs it; without a handler it rises
+// again. Controls hand their handlers' errors here rather than let them unwind Qt's event delivery, which skips its own
+// clean-ups on the way.
+void ReportUncaught(std::exception_ptr error);
+void SetUncaughtErrorHandler(std::function<void(std::exception_ptr)> handler);
 
 }  // namespace Look

@@ -39,7 +39,9 @@ public:
     using QObject::QObject;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    // Every object's events come here, also those of libraries built without run-time type information, whose objects
+    // the undefined-behaviour checker cannot recognise as QObjects.
+    __attribute__((no_sanitize("vptr"))) bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (!watched->isWindowType() || FCancelling)
             return false;

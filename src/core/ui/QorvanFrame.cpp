@@ -1,5 +1,7 @@
 #include "core/ui/QorvanFrame.h"
 
+#include "core/QorvanGlobalProcs.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -73,9 +75,10 @@ QString TQorvanFrame::TXTValue()
     return {};
 }
 
+// "1,200" and "12.0" are whole numbers too.
 int TQorvanFrame::Value()
 {
-    return StrToIntDef(SQLValue(), 0);
+    return StrToIntDefEx(SQLValue(), 0);
 }
 
 void TQorvanFrame::SetOnGetFloatValue(const TOnGetFloatValue& handler)

@@ -108,6 +108,10 @@ TEST_F(BaseFrames, FrameTakesItsCaptionFromItsLabelAndReportsChanges)
     frame.SetValue(42);
     EXPECT_EQ(frame.Value(), 42);
     EXPECT_FALSE(frame.IsChanged);
+    for (const auto& [text, value] : {std::pair{"1,200", 1200}, {"12.0", 12}, {"12.5", 0}}) {
+        frame.SetSQLValue(text);
+        EXPECT_EQ(frame.Value(), value) << text;
+    }
 }
 
 TEST_F(BaseFrames, DropDownStaysOnScreenAndClosesOnceOnATapOutside)
