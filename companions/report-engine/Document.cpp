@@ -17,9 +17,13 @@ constexpr qreal Gap = 10;
 constexpr qreal Rule = 0.5;
 constexpr qreal TableFontSize = 9;
 constexpr qreal LineSpacing = 1.55;
-constexpr qreal WidestTextColumn = 130;  // before its texts wrap, when room is short
+constexpr qreal WidestTextColumn = 130;        // before its texts wrap, when room is short
+constexpr qreal SmallestUnwrappedScale = 0.9;  // of the type, before texts wrap
 // Text is shaped at this multiple of its size, so that whole-pixel fonts and metrics are fine enough.
 constexpr qreal Fineness = 10;
+
+// Figures stand under each other by their last digit, in both directions.
+constexpr Qt::Alignment FigureAlignment = Qt::AlignRight | Qt::AlignAbsolute;
 
 constexpr QColor Muted{0x5A, 0x65, 0x75};
 constexpr QColor RuleColour{0xC9, 0xCF, 0xD8};
@@ -50,6 +54,11 @@ QSizeF Shape(QTextLayout& layout, const QString& text, qreal size, bool bold, qr
     }
     layout.endLayout();
     return QSizeF(widest, std::max(1, layout.lineCount()) * pitch) / Fineness;
+}
+
+QString LeftToRight(const QString& text)
+{
+    return text.isEmpty() ? text : QChar(0x2066) + text + QChar(0x2069);
 }
 
 QString Joined(QStringList texts)
@@ -89,12 +98,13 @@ Document::Document(const PrintJob& job, const ReportEngineSetup& setup, Qt::Layo
 
     const auto heading = std::ranges::find_if(job.Variables, [](const QString& line) { return line.startsWith("||"); });
     FY = PageMargin;
-    AddHeader(heading == job.Variables.end() ? job.RepCaption : heading->mid(2));
+    const QString title = heading == job.Variables.end() ? job.RepCaption : heading->mid(2);
+    AddHeader(title);
     AddLines(LinesOf(job.Variables));
     for (qsizetype index = 0; index < tables.size(); ++index)
         AddTable(tables[index], Fit(tables[index], widths[index]));
     AddTotals(LinesOf(job.Totals));
-    AddFooters();
+    AddFooters(title);
 }
 
 QPageLayout Document::PageLayout() const
@@ -146,10 +156,12 @@ QList<qreal> Document::NaturalWidths(const TReportGrid& grid)
     return widths;
 }
 
-// When room is short, long texts wrap first and then the type shrinks. A figure is never cut or wrapped.
+// When room is short, the type shrinks a little first, then long texts wrap, and then the type shrinks further. A
+// figure is never cut or wrapped.
 Document::TableLayout Document::Fit(const TReportGrid& grid, QList<qreal> widths) const
 {
-    for (qreal limit = Width(); Sum(widths) > Width() && limit >= WidestTextColumn; limit -= 10) {
+    const qreal room = Width() / SmallestUnwrappedScale;
+    for (qreal limit = Width(); Sum(widths) > room && limit >= WidestTextColumn; limit -= 10) {
         for (qsizetype column = 0; column < widths.size(); ++column) {
             if (!grid.Columns[column].IsNumber)
                 widths[column] = std::min(widths[column], limit);
@@ -202,8 +214,11 @@ void Document::AddHeader(const QString& heading)
     const TextStyle small{.Size = 8.5, .Colour = Muted};
     PutParagraph(Variable("FirmaName"), {15, true});
     PutParagraph(Joined({Variable("FirmaWork"), Variable("FirmaAddress")}), small);
-    PutParagraph(
-        Joined({Variable("FirmaTel1"), Variable("FirmaMob"), Variable("FirmaEmail"), Variable("FirmaWebSite")}), small);
+    // Numbers and addresses read from the left, also inside right-to-left text.
+    QStringList contacts;
+    for (const char* path : {"FirmaTel1", "FirmaMob", "FirmaEmail", "FirmaWebSite"})
+        contacts << LeftToRight(Variable(path));
+    PutParagraph(Joined(contacts), small);
     FY += Gap / 2;
     Fill(0, Width(), 1.5, Look::Primary);
     FY += Gap;
@@ -238,23 +253,29 @@ void Document::AddLines(const QList<Line>& lines)
     FY += Gap;
 }
 
-// Under the far end of the table, where its amounts stand.
+// Under the far end of the table, where its amounts stand, and on one page. A long value widens the block.
 void Document::AddTotals(const QList<Line>& lines)
 {
     const TextStyle captionStyle{.Colour = Muted};
-    const TextStyle valueStyle{.Bold = true, .Alignment = Qt::AlignRight};
+    const TextStyle valueStyle{.Bold = true, .Alignment = FigureAlignment};
     const qreal captionWidth = 130;
-    const qreal valueWidth = 190;
+    qreal valueWidth = 190;
+    for (const Line& line : lines)
+        valueWidth = std::max(valueWidth, Measure(line.Value, valueStyle).width() + Padding);
+    valueWidth = std::min(valueWidth, Width() - captionWidth - Padding);
     const qreal x = Width() - captionWidth - valueWidth - Padding;
 
-    for (const Line& line : lines) {
-        const qreal height = std::max(Measure(line.Caption, captionStyle, captionWidth).height(),
-                                      Measure(line.Value, valueStyle, valueWidth).height()) +
-                             Padding;
-        MakeRoom(height);
-        Put(x, captionWidth, height, line.Caption, captionStyle);
-        Put(x + captionWidth, valueWidth, height, line.Value, valueStyle);
-        FY += height;
+    QList<qreal> heights;
+    for (const Line& line : lines)
+        heights << std::max(Measure(line.Caption, captionStyle, captionWidth).height(),
+                            Measure(line.Value, valueStyle, valueWidth).height()) +
+                       Padding;
+    MakeRoom(Sum(heights));
+    for (qsizetype index = 0; index < lines.size(); ++index) {
+        MakeRoom(heights[index]);
+        Put(x, captionWidth, heights[index], lines[index].Caption, captionStyle);
+        Put(x + captionWidth + Padding, valueWidth, heights[index], lines[index].Value, valueStyle);
+        FY += heights[index];
         Fill(x, Width() - x, Rule, RuleColour);
     }
 }
@@ -263,7 +284,7 @@ void Document::AddTable(const TReportGrid& grid, const TableLayout& layout)
 {
     const qreal padding = Padding * layout.FontSize / TableFontSize;
     const auto styleOf = [&](qsizetype column, bool isTitle) {
-        return TextStyle{layout.FontSize, isTitle, grid.Columns[column].IsNumber ? Qt::AlignRight : Qt::AlignLeft};
+        return TextStyle{layout.FontSize, isTitle, grid.Columns[column].IsNumber ? FigureAlignment : Qt::AlignLeft};
     };
     const auto heightOf = [&](const QStringList& row, bool isTitle) {
         qreal height = 0;
@@ -300,12 +321,13 @@ void Document::AddTable(const TReportGrid& grid, const TableLayout& layout)
     FY += Gap;
 }
 
-void Document::AddFooters()
+// A loose page still says what it belongs to.
+void Document::AddFooters(const QString& heading)
 {
     const qreal top = PageSize().height() - PageMargin - FooterHeight + Gap;
     const qreal height = FooterHeight - Gap + Padding;
-    const QString stamp = Joined(
-        {Variable("UserName"), FormatDateTime("dd/mm/yyyy hh:nn", Now()), FSetup.FooterName, FSetup.FooterWebAddress});
+    const QString stamp = Joined({heading, Variable("UserName"), FormatDateTime("dd/mm/yyyy hh:nn", Now()),
+                                  FSetup.FooterName, FSetup.FooterWebAddress});
     for (int page = 0; page < PageCount(); ++page) {
         FPages[page] << Piece{{0, top, Width(), Rule}, {}, {.Colour = RuleColour}}
                      << Piece{{0, top, Width() * 0.85, height}, stamp, {.Size = 7.5, .Colour = Muted}}

@@ -65,7 +65,7 @@ private:
     void AddLines(const QList<Line>& lines);
     void AddTotals(const QList<Line>& lines);
     void AddTable(const TReportGrid& grid, const TableLayout& layout);
-    void AddFooters();
+    void AddFooters(const QString& heading);
 
     qreal Width() const;
     QString Variable(const char* path) const;
