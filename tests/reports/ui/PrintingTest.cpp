@@ -147,6 +147,7 @@ TEST_F(Printing, ALongDocumentKeepsEveryLineAndRepeatsItsHeader)
     for (const char* text : {"Test company", "Sales bill", "1/3"})
         EXPECT_THAT(pages.first().toStdString(), HasSubstr(text));
     EXPECT_EQ(pages.filter("Line total").size(), 3);
+    EXPECT_EQ(pages.filter("Sales bill").size(), 3) << "a page that does not name its document";
     EXPECT_EQ(pages.join(' ').count("-1,250.50"), 90);
     EXPECT_THAT(pages.last().toStdString(), HasSubstr("43.13"));
 }
