@@ -187,6 +187,29 @@ TEST_F(Printing, OnlyRealPrintsCountTowardsTheCopyLimit)
     EXPECT_EQ(PrintedPages().size(), 1);
 }
 
+TEST_F(Printing, AnExportIsNoPrintAndIsNotOfferedPastACopyLimit)
+{
+    const int bill = company.Insert("bill", "bill_uuid = 'u2'");
+    PrintJob job = Bill(3);
+    job.PrintReport = false;
+    job.PrintGuild = "u2";
+    for (const int limit : {0, 1}) {
+        SCOPED_TRACE(limit);
+        job.MaxCopiesAllowed = limit;
+        dialogs.Expect([&](QWidget& preview) {
+            Ui::Show(preview, {1280, 800});
+            QWidget& exporting = Ui::Find(preview, "btnExport");
+            EXPECT_EQ(exporting.isEnabled(), limit == 0);
+            if (exporting.isEnabled())
+                Ui::Tap(preview, "btnExport");
+            Ui::Tap(preview, "btnClose");
+        });
+        EXPECT_EQ(report.PrintFastReport(job), 0);
+    }
+    EXPECT_EQ(PrintedPages().size(), 1);
+    EXPECT_EQ(Db.RunSelect(Sql("select bill_printcount from bill where Bill_ID = {}", bill), -1), 0);
+}
+
 TEST_F(Printing, APrintServerPrintsOrItsFailureIsReported)
 {
     PrintServerPeer peer;
