@@ -19,6 +19,7 @@ constexpr qreal TableFontSize = 9;
 constexpr qreal LineSpacing = 1.55;
 constexpr qreal WidestTextColumn = 130;        // before its texts wrap, when room is short
 constexpr qreal SmallestUnwrappedScale = 0.9;  // of the type, before texts wrap
+constexpr qreal NarrowestTextColumn = 40;      // however short its words
 // Text is shaped at this multiple of its size, so that whole-pixel fonts and metrics are fine enough.
 constexpr qreal Fineness = 10;
 
@@ -90,10 +91,11 @@ Document::Document(const PrintJob& job, const ReportEngineSetup& setup, Qt::Layo
     : FSetup(setup), FDirection(direction)
 {
     const QList<TReportGrid> tables = TablesOf(job);
-    QList<QList<qreal>> widths;
+    QList<ColumnWidths> widths;
     for (const TReportGrid& table : tables) {
-        widths << NaturalWidths(table);
-        FLandscape = FLandscape || Fit(table, widths.last()).FontSize < TableFontSize * 0.85;
+        widths << WidthsOf(table);
+        // Turned, the page keeps longer texts on one line and the type larger.
+        FLandscape = FLandscape || Fit(table, widths.last(), WidestTextColumn).FontSize < TableFontSize * 0.85;
     }
 
     const auto heading = std::ranges::find_if(job.Variables, [](const QString& line) { return line.startsWith("||"); });
@@ -102,7 +104,7 @@ Document::Document(const PrintJob& job, const ReportEngineSetup& setup, Qt::Layo
     AddHeader(title);
     AddLines(LinesOf(job.Variables));
     for (qsizetype index = 0; index < tables.size(); ++index)
-        AddTable(tables[index], Fit(tables[index], widths[index]));
+        AddTable(tables[index], Fit(tables[index], widths[index], 0));
     AddTotals(LinesOf(job.Totals));
     AddFooters(title);
 }
@@ -138,33 +140,48 @@ QSizeF Document::Measure(const QString& text, const TextStyle& style, qreal widt
     return Shape(layout, text, style.Size, style.Bold, std::min(width, 5000.0), {});
 }
 
-// What each column needs to keep its values on one line and the words of its title whole.
-QList<qreal> Document::NaturalWidths(const TReportGrid& grid)
+// What each column needs to keep its values on one line, and the least that keeps their words whole; the words of its
+// title are never broken.
+Document::ColumnWidths Document::WidthsOf(const TReportGrid& grid)
 {
-    QList<qreal> widths;
+    ColumnWidths widths;
     for (qsizetype column = 0; column < grid.Columns.size(); ++column) {
-        qreal width = 0;
+        qreal title = 0;
         for (const QString& word : grid.Columns[column].Title.split(' '))
-            width = std::max(width, Measure(word, {TableFontSize, true}).width());
+            title = std::max(title, Measure(word, {TableFontSize, true}).width());
         QSet<QString> texts;
+        QSet<QString> words;
         for (const QStringList& row : grid.Rows)
             texts << row.value(column);
-        for (const QString& text : texts)
-            width = std::max(width, Measure(text, {TableFontSize}).width());
-        widths << width * 1.03 + 2 * Padding;
+        qreal natural = title;
+        for (const QString& text : std::as_const(texts)) {
+            natural = std::max(natural, Measure(text, {TableFontSize}).width());
+            for (const QString& word : text.split(' ', Qt::SkipEmptyParts))
+                words << word;
+        }
+        qreal narrowest = std::max(title, NarrowestTextColumn);
+        if (grid.Columns[column].IsNumber)
+            narrowest = natural;
+        else
+            for (const QString& word : std::as_const(words))
+                narrowest = std::max(narrowest, Measure(word, {TableFontSize}).width());
+        const auto padded = [](qreal width) { return width * 1.03 + 2 * Padding; };
+        widths.Natural << padded(natural);
+        widths.Narrowest << padded(std::min(narrowest, natural));
     }
     return widths;
 }
 
-// When room is short, the type shrinks a little first, then long texts wrap, and then the type shrinks further. A
-// figure is never cut or wrapped.
-Document::TableLayout Document::Fit(const TReportGrid& grid, QList<qreal> widths) const
+// When room is short, the type shrinks a little first, then long texts wrap, down to `floor` or to their longest
+// word, and then the type shrinks further. A figure is never cut or wrapped.
+Document::TableLayout Document::Fit(const TReportGrid& grid, const ColumnWidths& natural, qreal floor) const
 {
+    QList<qreal> widths = natural.Natural;
     const qreal room = Width() / SmallestUnwrappedScale;
-    for (qreal limit = Width(); Sum(widths) > room && limit >= WidestTextColumn; limit -= 10) {
+    for (qreal limit = Width(); Sum(widths) > room && limit >= floor && limit > 0; limit -= 5) {
         for (qsizetype column = 0; column < widths.size(); ++column) {
             if (!grid.Columns[column].IsNumber)
-                widths[column] = std::min(widths[column], limit);
+                widths[column] = std::min(widths[column], std::max(limit, natural.Narrowest[column]));
         }
     }
     const qreal scale = Width() / Sum(widths);

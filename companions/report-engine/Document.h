@@ -58,8 +58,14 @@ private:
 
     static QList<Line> LinesOf(const QStringList& texts);
     static QSizeF Measure(const QString& text, const TextStyle& style, qreal width = 1e6);
-    static QList<qreal> NaturalWidths(const TReportGrid& grid);
-    TableLayout Fit(const TReportGrid& grid, QList<qreal> widths) const;
+    struct ColumnWidths
+    {
+        QList<qreal> Natural;
+        QList<qreal> Narrowest;
+    };
+
+    static ColumnWidths WidthsOf(const TReportGrid& grid);
+    TableLayout Fit(const TReportGrid& grid, const ColumnWidths& widths, qreal floor) const;
 
     void AddHeader(const QString& heading);
     void AddLines(const QList<Line>& lines);
