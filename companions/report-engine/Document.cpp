@@ -254,15 +254,18 @@ void Document::AddLines(const QList<Line>& lines)
 
     for (qsizetype first = 0; first < lines.size(); first += 2) {
         const QList<Line> row = lines.mid(first, 2);
+        QList<QSizeF> sizes;
         qreal height = 0;
-        for (const Line& line : row)
-            height = std::max({height, Measure(line.Caption, captionStyle, captionWidth).height(),
-                               Measure(line.Value, valueStyle, valueWidth).height()});
-        MakeRoom(height);
-        qreal x = 0;
         for (const Line& line : row) {
-            Put(x, captionWidth, height, line.Caption, captionStyle);
-            Put(x + captionWidth + Padding, valueWidth, height, line.Value, valueStyle);
+            sizes << Measure(line.Caption, captionStyle, captionWidth) << Measure(line.Value, valueStyle, valueWidth);
+            height = std::max({height, sizes[sizes.size() - 2].height(), sizes.last().height()});
+        }
+        MakeRoom(height);
+        // A caption stands beside the first line of a long value.
+        qreal x = 0;
+        for (qsizetype index = 0; index < row.size(); ++index) {
+            Put(x, captionWidth, sizes[2 * index].height(), row[index].Caption, captionStyle);
+            Put(x + captionWidth + Padding, valueWidth, sizes[2 * index + 1].height(), row[index].Value, valueStyle);
             x += half + Gap;
         }
         FY += height + 2;
