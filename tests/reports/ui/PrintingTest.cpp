@@ -162,6 +162,7 @@ TEST_F(Printing, OnlyRealPrintsCountTowardsTheCopyLimit)
     LoginAs(clerk);
     session.SetLang_Code("ar");
     QApplication::setLayoutDirection(Qt::RightToLeft);
+    session.company->Comp_Tel1 = "+966 11 234 5678";
     PrintJob job = Bill(4);
     job.PrintGuild = "u1";
     job.MaxCopiesAllowed = 2;
@@ -184,7 +185,8 @@ TEST_F(Printing, OnlyRealPrintsCountTowardsTheCopyLimit)
     });
     EXPECT_EQ(report.PrintFastReport(job), 1);
     EXPECT_EQ(count(), 2);
-    EXPECT_EQ(PrintedPages().size(), 1);
+    ASSERT_EQ(PrintedPages().size(), 1);
+    EXPECT_THAT(PrintedPages().first().toStdString(), HasSubstr("+966 11 234 5678"));
 }
 
 TEST_F(Printing, AnExportIsNoPrintAndIsNotOfferedPastACopyLimit)
