@@ -152,6 +152,24 @@ TEST_F(Printing, ALongDocumentKeepsEveryLineAndRepeatsItsHeader)
     EXPECT_THAT(pages.last().toStdString(), HasSubstr("43.13"));
 }
 
+// With TARVO_SCREENSHOTS set, the first pages land there as pictures.
+TEST_F(Printing, AFirstPageComesAsAPictureAndNothingIsPrinted)
+{
+    for (const char* language : {"ar", "en"}) {
+        session.SetLang_Code(language);
+        QByteArray png;
+        PrintJob job = Bill(30);
+        job.BitmapStream = &png;
+        EXPECT_EQ(report.PrintFastReport(job), 0);
+        const QImage page = QImage::fromData(png, "PNG");
+        ASSERT_FALSE(page.isNull());
+        EXPECT_NEAR(double(page.height()) / page.width(), 297.0 / 210, 0.01);
+        if (const QString folder = qEnvironmentVariable("TARVO_SCREENSHOTS"); !folder.isEmpty())
+            page.save(QString("%1/printed-bill-%2.png").arg(folder, language));
+    }
+    EXPECT_THAT(PrintedPages(), IsEmpty());
+}
+
 TEST_F(Printing, OnlyRealPrintsCountTowardsTheCopyLimit)
 {
     const int clerk = company.AddUser({.Denied = {873}});
