@@ -17,9 +17,14 @@ constexpr qreal Gap = 10;
 constexpr qreal Rule = 0.5;
 constexpr qreal TableFontSize = 9;
 constexpr qreal LineSpacing = 1.55;
-constexpr qreal WidestTextColumn = 130;  // before its texts wrap, when room is short
+constexpr qreal WidestTextColumn = 130;        // before its texts wrap, when room is short
+constexpr qreal SmallestUnwrappedScale = 0.9;  // of the type, before texts wrap
+constexpr qreal NarrowestTextColumn = 40;      // however short its words
 // Text is shaped at this multiple of its size, so that whole-pixel fonts and metrics are fine enough.
 constexpr qreal Fineness = 10;
+
+// Figures stand under each other by their last digit, in both directions.
+constexpr Qt::Alignment FigureAlignment = Qt::AlignRight | Qt::AlignAbsolute;
 
 constexpr QColor Muted{0x5A, 0x65, 0x75};
 constexpr QColor RuleColour{0xC9, 0xCF, 0xD8};
@@ -52,6 +57,11 @@ QSizeF Shape(QTextLayout& layout, const QString& text, qreal size, bool bold, qr
     return QSizeF(widest, std::max(1, layout.lineCount()) * pitch) / Fineness;
 }
 
+QString LeftToRight(const QString& text)
+{
+    return text.isEmpty() ? text : QChar(0x2066) + text + QChar(0x2069);
+}
+
 QString Joined(QStringList texts)
 {
     texts.removeAll(QString());
@@ -81,20 +91,22 @@ Document::Document(const PrintJob& job, const ReportEngineSetup& setup, Qt::Layo
     : FSetup(setup), FDirection(direction)
 {
     const QList<TReportGrid> tables = TablesOf(job);
-    QList<QList<qreal>> widths;
+    QList<ColumnWidths> widths;
     for (const TReportGrid& table : tables) {
-        widths << NaturalWidths(table);
-        FLandscape = FLandscape || Fit(table, widths.last()).FontSize < TableFontSize * 0.85;
+        widths << WidthsOf(table);
+        // Turned, the page keeps longer texts on one line and the type larger.
+        FLandscape = FLandscape || Fit(table, widths.last(), WidestTextColumn).FontSize < TableFontSize * 0.85;
     }
 
     const auto heading = std::ranges::find_if(job.Variables, [](const QString& line) { return line.startsWith("||"); });
     FY = PageMargin;
-    AddHeader(heading == job.Variables.end() ? job.RepCaption : heading->mid(2));
+    const QString title = heading == job.Variables.end() ? job.RepCaption : heading->mid(2);
+    AddHeader(title);
     AddLines(LinesOf(job.Variables));
     for (qsizetype index = 0; index < tables.size(); ++index)
-        AddTable(tables[index], Fit(tables[index], widths[index]));
+        AddTable(tables[index], Fit(tables[index], widths[index], 0));
     AddTotals(LinesOf(job.Totals));
-    AddFooters();
+    AddFooters(title);
 }
 
 QPageLayout Document::PageLayout() const
@@ -128,31 +140,48 @@ QSizeF Document::Measure(const QString& text, const TextStyle& style, qreal widt
     return Shape(layout, text, style.Size, style.Bold, std::min(width, 5000.0), {});
 }
 
-// What each column needs to keep its values on one line and the words of its title whole.
-QList<qreal> Document::NaturalWidths(const TReportGrid& grid)
+// What each column needs to keep its values on one line, and the least that keeps their words whole; the words of its
+// title are never broken.
+Document::ColumnWidths Document::WidthsOf(const TReportGrid& grid)
 {
-    QList<qreal> widths;
+    ColumnWidths widths;
     for (qsizetype column = 0; column < grid.Columns.size(); ++column) {
-        qreal width = 0;
+        qreal title = 0;
         for (const QString& word : grid.Columns[column].Title.split(' '))
-            width = std::max(width, Measure(word, {TableFontSize, true}).width());
+            title = std::max(title, Measure(word, {TableFontSize, true}).width());
         QSet<QString> texts;
+        QSet<QString> words;
         for (const QStringList& row : grid.Rows)
             texts << row.value(column);
-        for (const QString& text : texts)
-            width = std::max(width, Measure(text, {TableFontSize}).width());
-        widths << width * 1.03 + 2 * Padding;
+        qreal natural = title;
+        for (const QString& text : std::as_const(texts)) {
+            natural = std::max(natural, Measure(text, {TableFontSize}).width());
+            for (const QString& word : text.split(' ', Qt::SkipEmptyParts))
+                words << word;
+        }
+        qreal narrowest = std::max(title, NarrowestTextColumn);
+        if (grid.Columns[column].IsNumber)
+            narrowest = natural;
+        else
+            for (const QString& word : std::as_const(words))
+                narrowest = std::max(narrowest, Measure(word, {TableFontSize}).width());
+        const auto padded = [](qreal width) { return width * 1.03 + 2 * Padding; };
+        widths.Natural << padded(natural);
+        widths.Narrowest << padded(std::min(narrowest, natural));
     }
     return widths;
 }
 
-// When room is short, long texts wrap first and then the type shrinks. A figure is never cut or wrapped.
-Document::TableLayout Document::Fit(const TReportGrid& grid, QList<qreal> widths) const
+// When room is short, the type shrinks a little first, then long texts wrap, down to `floor` or to their longest
+// word, and then the type shrinks further. A figure is never cut or wrapped.
+Document::TableLayout Document::Fit(const TReportGrid& grid, const ColumnWidths& natural, qreal floor) const
 {
-    for (qreal limit = Width(); Sum(widths) > Width() && limit >= WidestTextColumn; limit -= 10) {
+    QList<qreal> widths = natural.Natural;
+    const qreal room = Width() / SmallestUnwrappedScale;
+    for (qreal limit = Width(); Sum(widths) > room && limit >= floor && limit > 0; limit -= 5) {
         for (qsizetype column = 0; column < widths.size(); ++column) {
             if (!grid.Columns[column].IsNumber)
-                widths[column] = std::min(widths[column], limit);
+                widths[column] = std::min(widths[column], std::max(limit, natural.Narrowest[column]));
         }
     }
     const qreal scale = Width() / Sum(widths);
@@ -202,8 +231,11 @@ void Document::AddHeader(const QString& heading)
     const TextStyle small{.Size = 8.5, .Colour = Muted};
     PutParagraph(Variable("FirmaName"), {15, true});
     PutParagraph(Joined({Variable("FirmaWork"), Variable("FirmaAddress")}), small);
-    PutParagraph(
-        Joined({Variable("FirmaTel1"), Variable("FirmaMob"), Variable("FirmaEmail"), Variable("FirmaWebSite")}), small);
+    // Numbers and addresses read from the left, also inside right-to-left text.
+    QStringList contacts;
+    for (const char* path : {"FirmaTel1", "FirmaMob", "FirmaEmail", "FirmaWebSite"})
+        contacts << LeftToRight(Variable(path));
+    PutParagraph(Joined(contacts), small);
     FY += Gap / 2;
     Fill(0, Width(), 1.5, Look::Primary);
     FY += Gap;
@@ -222,15 +254,18 @@ void Document::AddLines(const QList<Line>& lines)
 
     for (qsizetype first = 0; first < lines.size(); first += 2) {
         const QList<Line> row = lines.mid(first, 2);
+        QList<QSizeF> sizes;
         qreal height = 0;
-        for (const Line& line : row)
-            height = std::max({height, Measure(line.Caption, captionStyle, captionWidth).height(),
-                               Measure(line.Value, valueStyle, valueWidth).height()});
-        MakeRoom(height);
-        qreal x = 0;
         for (const Line& line : row) {
-            Put(x, captionWidth, height, line.Caption, captionStyle);
-            Put(x + captionWidth + Padding, valueWidth, height, line.Value, valueStyle);
+            sizes << Measure(line.Caption, captionStyle, captionWidth) << Measure(line.Value, valueStyle, valueWidth);
+            height = std::max({height, sizes[sizes.size() - 2].height(), sizes.last().height()});
+        }
+        MakeRoom(height);
+        // A caption stands beside the first line of a long value.
+        qreal x = 0;
+        for (qsizetype index = 0; index < row.size(); ++index) {
+            Put(x, captionWidth, sizes[2 * index].height(), row[index].Caption, captionStyle);
+            Put(x + captionWidth + Padding, valueWidth, sizes[2 * index + 1].height(), row[index].Value, valueStyle);
             x += half + Gap;
         }
         FY += height + 2;
@@ -238,23 +273,29 @@ void Document::AddLines(const QList<Line>& lines)
     FY += Gap;
 }
 
-// Under the far end of the table, where its amounts stand.
+// Under the far end of the table, where its amounts stand, and on one page. A long value widens the block.
 void Document::AddTotals(const QList<Line>& lines)
 {
     const TextStyle captionStyle{.Colour = Muted};
-    const TextStyle valueStyle{.Bold = true, .Alignment = Qt::AlignRight};
+    const TextStyle valueStyle{.Bold = true, .Alignment = FigureAlignment};
     const qreal captionWidth = 130;
-    const qreal valueWidth = 190;
+    qreal valueWidth = 190;
+    for (const Line& line : lines)
+        valueWidth = std::max(valueWidth, Measure(line.Value, valueStyle).width() + Padding);
+    valueWidth = std::min(valueWidth, Width() - captionWidth - Padding);
     const qreal x = Width() - captionWidth - valueWidth - Padding;
 
-    for (const Line& line : lines) {
-        const qreal height = std::max(Measure(line.Caption, captionStyle, captionWidth).height(),
-                                      Measure(line.Value, valueStyle, valueWidth).height()) +
-                             Padding;
-        MakeRoom(height);
-        Put(x, captionWidth, height, line.Caption, captionStyle);
-        Put(x + captionWidth, valueWidth, height, line.Value, valueStyle);
-        FY += height;
+    QList<qreal> heights;
+    for (const Line& line : lines)
+        heights << std::max(Measure(line.Caption, captionStyle, captionWidth).height(),
+                            Measure(line.Value, valueStyle, valueWidth).height()) +
+                       Padding;
+    MakeRoom(Sum(heights));
+    for (qsizetype index = 0; index < lines.size(); ++index) {
+        MakeRoom(heights[index]);
+        Put(x, captionWidth, heights[index], lines[index].Caption, captionStyle);
+        Put(x + captionWidth + Padding, valueWidth, heights[index], lines[index].Value, valueStyle);
+        FY += heights[index];
         Fill(x, Width() - x, Rule, RuleColour);
     }
 }
@@ -263,7 +304,7 @@ void Document::AddTable(const TReportGrid& grid, const TableLayout& layout)
 {
     const qreal padding = Padding * layout.FontSize / TableFontSize;
     const auto styleOf = [&](qsizetype column, bool isTitle) {
-        return TextStyle{layout.FontSize, isTitle, grid.Columns[column].IsNumber ? Qt::AlignRight : Qt::AlignLeft};
+        return TextStyle{layout.FontSize, isTitle, grid.Columns[column].IsNumber ? FigureAlignment : Qt::AlignLeft};
     };
     const auto heightOf = [&](const QStringList& row, bool isTitle) {
         qreal height = 0;
@@ -300,12 +341,13 @@ void Document::AddTable(const TReportGrid& grid, const TableLayout& layout)
     FY += Gap;
 }
 
-void Document::AddFooters()
+// A loose page still says what it belongs to.
+void Document::AddFooters(const QString& heading)
 {
     const qreal top = PageSize().height() - PageMargin - FooterHeight + Gap;
     const qreal height = FooterHeight - Gap + Padding;
-    const QString stamp = Joined(
-        {Variable("UserName"), FormatDateTime("dd/mm/yyyy hh:nn", Now()), FSetup.FooterName, FSetup.FooterWebAddress});
+    const QString stamp = Joined({heading, Variable("UserName"), FormatDateTime("dd/mm/yyyy hh:nn", Now()),
+                                  FSetup.FooterName, FSetup.FooterWebAddress});
     for (int page = 0; page < PageCount(); ++page) {
         FPages[page] << Piece{{0, top, Width(), Rule}, {}, {.Colour = RuleColour}}
                      << Piece{{0, top, Width() * 0.85, height}, stamp, {.Size = 7.5, .Colour = Muted}}

@@ -58,14 +58,20 @@ private:
 
     static QList<Line> LinesOf(const QStringList& texts);
     static QSizeF Measure(const QString& text, const TextStyle& style, qreal width = 1e6);
-    static QList<qreal> NaturalWidths(const TReportGrid& grid);
-    TableLayout Fit(const TReportGrid& grid, QList<qreal> widths) const;
+    struct ColumnWidths
+    {
+        QList<qreal> Natural;
+        QList<qreal> Narrowest;
+    };
+
+    static ColumnWidths WidthsOf(const TReportGrid& grid);
+    TableLayout Fit(const TReportGrid& grid, const ColumnWidths& widths, qreal floor) const;
 
     void AddHeader(const QString& heading);
     void AddLines(const QList<Line>& lines);
     void AddTotals(const QList<Line>& lines);
     void AddTable(const TReportGrid& grid, const TableLayout& layout);
-    void AddFooters();
+    void AddFooters(const QString& heading);
 
     qreal Width() const;
     QString Variable(const char* path) const;

@@ -96,7 +96,8 @@ void Run::ShowPreview()
     PreviewDialog::Actions actions{
         .Title = FJob.RepCaption, .Text = Text, .Printers = FPrinters, .Printer = ChosenPrinter()};
     actions.Print = [this](const QString& printer) { return Print(printer); };
-    if (FJob.AllowExportPDF)
+    // A file could be printed again and again, past a limit on the copies.
+    if (FJob.AllowExportPDF && FJob.MaxCopiesAllowed == 0)
         actions.Export = [this] { return SavePdf(); };
     PreviewDialog(FDocument, actions).exec();
 }

@@ -147,8 +147,27 @@ TEST_F(Printing, ALongDocumentKeepsEveryLineAndRepeatsItsHeader)
     for (const char* text : {"Test company", "Sales bill", "1/3"})
         EXPECT_THAT(pages.first().toStdString(), HasSubstr(text));
     EXPECT_EQ(pages.filter("Line total").size(), 3);
+    EXPECT_EQ(pages.filter("Sales bill").size(), 3) << "a page that does not name its document";
     EXPECT_EQ(pages.join(' ').count("-1,250.50"), 90);
     EXPECT_THAT(pages.last().toStdString(), HasSubstr("43.13"));
+}
+
+// With TARVO_SCREENSHOTS set, the first pages land there as pictures.
+TEST_F(Printing, AFirstPageComesAsAPictureAndNothingIsPrinted)
+{
+    for (const char* language : {"ar", "en"}) {
+        session.SetLang_Code(language);
+        QByteArray png;
+        PrintJob job = Bill(30);
+        job.BitmapStream = &png;
+        EXPECT_EQ(report.PrintFastReport(job), 0);
+        const QImage page = QImage::fromData(png, "PNG");
+        ASSERT_FALSE(page.isNull());
+        EXPECT_NEAR(double(page.height()) / page.width(), 297.0 / 210, 0.01);
+        if (const QString folder = qEnvironmentVariable("TARVO_SCREENSHOTS"); !folder.isEmpty())
+            page.save(QString("%1/printed-bill-%2.png").arg(folder, language));
+    }
+    EXPECT_THAT(PrintedPages(), IsEmpty());
 }
 
 TEST_F(Printing, OnlyRealPrintsCountTowardsTheCopyLimit)
@@ -161,6 +180,7 @@ TEST_F(Printing, OnlyRealPrintsCountTowardsTheCopyLimit)
     LoginAs(clerk);
     session.SetLang_Code("ar");
     QApplication::setLayoutDirection(Qt::RightToLeft);
+    session.company->Comp_Tel1 = "+966 11 234 5678";
     PrintJob job = Bill(4);
     job.PrintGuild = "u1";
     job.MaxCopiesAllowed = 2;
@@ -183,7 +203,31 @@ TEST_F(Printing, OnlyRealPrintsCountTowardsTheCopyLimit)
     });
     EXPECT_EQ(report.PrintFastReport(job), 1);
     EXPECT_EQ(count(), 2);
+    ASSERT_EQ(PrintedPages().size(), 1);
+    EXPECT_THAT(PrintedPages().first().toStdString(), HasSubstr("+966 11 234 5678"));
+}
+
+TEST_F(Printing, AnExportIsNoPrintAndIsNotOfferedPastACopyLimit)
+{
+    const int bill = company.Insert("bill", "bill_uuid = 'u2'");
+    PrintJob job = Bill(3);
+    job.PrintReport = false;
+    job.PrintGuild = "u2";
+    for (const int limit : {0, 1}) {
+        SCOPED_TRACE(limit);
+        job.MaxCopiesAllowed = limit;
+        dialogs.Expect([&](QWidget& preview) {
+            Ui::Show(preview, {1280, 800});
+            QWidget& exporting = Ui::Find(preview, "btnExport");
+            EXPECT_EQ(exporting.isEnabled(), limit == 0);
+            if (exporting.isEnabled())
+                Ui::Tap(preview, "btnExport");
+            Ui::Tap(preview, "btnClose");
+        });
+        EXPECT_EQ(report.PrintFastReport(job), 0);
+    }
     EXPECT_EQ(PrintedPages().size(), 1);
+    EXPECT_EQ(Db.RunSelect(Sql("select bill_printcount from bill where Bill_ID = {}", bill), -1), 0);
 }
 
 TEST_F(Printing, APrintServerPrintsOrItsFailureIsReported)
