@@ -7,8 +7,10 @@
 #include "core/sql/ScriptSplitter.h"
 #include "platform/CommaText.h"
 #include "platform/Files.h"
+#include "server/sync/FileExchange.h"
 #include "server/sync/Ptp.h"
 #include "session/BC_Usersession.h"
+#include "session/Branch.h"
 #include "session/Company.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
@@ -377,6 +379,76 @@ std::optional<QString> TDC_ExportServerInfo::ServerInfoToPass(const QString& gro
     return name;
 }
 
+namespace {
+
+QString UploadName()
+{
+    return QDateTime::currentDateTime().toString("yyyy-MM-dd_HH-mm") + ".servinfo";
+}
+
+TPtpFunctions& Operations(TPtpSubScribtionInfo& exchange)
+{
+    if (!exchange.PtpFunctions())
+        exchange.CheckPtpSubScribtion(true);
+    if (!exchange.PtpFunctions())
+        exchange.Session().Refuse(804, 4259_tag);
+    return *exchange.PtpFunctions();
+}
+
+}  // namespace
+
+bool TDC_ExportServerInfo::ServerInfoToInternet(const QString& groups, TPtpSubScribtionInfo& exchange,
+                                                const std::function<void(qint64, qint64)>& progress)
+{
+    QBuffer file;
+    file.open(QIODevice::ReadWrite);
+    if (!ExportServerInfo(groups, file, {.AbortIfNoTablesToExport = true}))
+        return false;
+    return Operations(exchange).Uploadfile({.Content = file.data(),
+                                            .FileName = UploadName(),
+                                            .FileSender = Fsession.Branch->br_uuid,
+                                            .SubFolerName = "serverinfo",
+                                            .Progress = progress});
+}
+
+bool TDC_ExportServerInfo::ServerInfoToPTP(TPtpSubScribtionInfo& exchange, bool justAlterdTables)
+{
+    const TBc_Ptp& ptp = *Fsession.Ptp;
+    ServerTableGroups groups;
+    if (ptp.ExpTbls.trimmed() != u"-") {
+        for (const QString& item : GroupItems(ptp.ExpTbls))
+            groups.append({{}, GroupNumber(item)});
+    } else {
+        groups = GetServerTablesList();
+    }
+    RemoveTransActioLogTbls(groups, true);
+
+    Tconnection& connection = *Fsession.Connection;
+    const bool accountsOfMaterials =
+        connection.RunSelect("select id from mat_account where recordtype in (0, 1) limit 1", 0) != 0;
+    const QString changedAfter = Fsession.Options->GetOption("maxtbalterddt", "0");
+    const ServerInfoExport choice{.JustAlterdTables = justAlterdTables,
+                                  .AlterAfterTime = SqlToDateTime(changedAfter, {}),
+                                  .AAddtionalTbglst = accountsOfMaterials ? QString() : QString("mat_account")};
+    QBuffer file;
+    file.open(QIODevice::ReadWrite);
+    if (!ExportServerInfo(TblisttoString(groups), file, choice))
+        return false;
+
+    QStringList destinations;
+    const TQuery subSyncs = ptp.GetSubSyncs();
+    for (int at = 0; at < subSyncs.RecordCount(); ++at)
+        destinations << subSyncs.RowAt(at)["sync_uuid"].AsString();
+    const bool uploaded = Operations(exchange).Uploadfile({.Content = file.data(),
+                                                           .FileName = UploadName(),
+                                                           .FileSender = Fsession.Branch->br_uuid,
+                                                           .SubFolerName = "serverinfo",
+                                                           .destinationList = destinations});
+    if (uploaded && justAlterdTables && !FMaxAlterdTbDT.IsZero())
+        Fsession.Options->SaveOption("maxtbalterddt", SqlDateTimeStr(FMaxAlterdTbDT));
+    return uploaded;
+}
+
 bool TDC_ImportServerInfo::CheckFileUpdateNumber(Tu_session& session, int lastUpdateId, Tconnection& connection)
 {
     if (lastUpdateId != 0 && session.Functions->GetLastUpdateNumber(&connection) != lastUpdateId)
@@ -477,4 +549,61 @@ bool TDC_ImportServerInfo::ImportFromPass(const QString& fileName)
     QFile file(fileName);
     OpenFile(file, QIODevice::ReadOnly);
     return importTbsFrmStream(DefaultImportList(), file, true);
+}
+
+namespace {
+
+// A refused or failed import leaves the file on the service, to be fetched again.
+bool ImportFetched(TDC_ImportServerInfo& importer, TPtpFunctions& operations, const PtpDownloaded& fetched,
+                   const QString& groups, bool checkAccs)
+{
+    QByteArray content = fetched.Content;
+    QBuffer file(&content);
+    file.open(QIODevice::ReadOnly);
+    if (!importer.importTbsFrmStream(groups, file, checkAccs))
+        return false;
+    operations.DeletePTPfile(fetched.File);
+    return true;
+}
+
+}  // namespace
+
+bool TDC_ImportServerInfo::ServerInfoFromInternet(TPtpSubScribtionInfo& exchange,
+                                                  const std::function<int(const QList<TPtpFile>&)>& choose,
+                                                  const std::function<void(qint64, qint64)>& progress)
+{
+    TPtpFunctions& operations = Operations(exchange);
+    PtpDownloaded fetched;
+    if (!operations.Downloadfile({.FileExtention = ".servinfo",
+                                  .FileType = "serverinfo",
+                                  .RaiseExceptionWhenNOFiles = true,
+                                  .ShowFileList = choose,
+                                  .Progress = progress},
+                                 fetched))
+        return false;
+    return ImportFetched(*this, operations, fetched, DefaultImportList(), true);
+}
+
+bool TDC_ImportServerInfo::ServerInfoFromPTP(TPtpSubScribtionInfo& exchange, int& fileCount, TPtpFile* result,
+                                             bool raiseWhenNoFiles)
+{
+    const TBc_Ptp& ptp = *Fsession.Ptp;
+    TPtpFunctions& operations = Operations(exchange);
+    PtpDownloaded fetched;
+    const bool downloaded =
+        operations.Downloadfile({.FileExtention = ".servinfo",
+                                 .FileType = "serverinfo",
+                                 .File_Destionation = ptp.ExportServerInfo ? QString("serverfd") : ptp.Sync_UUid,
+                                 .RaiseExceptionWhenNOFiles = raiseWhenNoFiles},
+                                fetched);
+    fileCount = fetched.FileCount;
+    if (result)
+        *result = fetched.File;
+    if (!downloaded)
+        return false;
+    try {
+        return ImportFetched(*this, operations, fetched, ptp.ImpTbls, false);
+    } catch (const Exception&) {
+        return false;
+    }
 }

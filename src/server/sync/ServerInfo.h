@@ -11,11 +11,13 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class QIODevice;
 class Tconnection;
 class Tu_session;
 class TPtpSubScribtionInfo;
-class TPtpFile;
+struct TPtpFile;
 
 constexpr int ServerInfoGroupCount = 43;
 
@@ -60,6 +62,11 @@ public:
     bool ServerInforWithOPtionsTOStream(QIODevice& stream);
     // Writes the file into a dated folder below `folder`; answers its name, or nothing.
     std::optional<QString> ServerInfoToPass(const QString& groups, const QString& folder);
+    // Uploads a file for any receiver of the logged-in file-exchange user.
+    bool ServerInfoToInternet(const QString& groups, TPtpSubScribtionInfo& exchange,
+                              const std::function<void(qint64, qint64)>& progress = {});
+    // Uploads this site's export groups, as far as they changed since the last time, to its sub-syncs.
+    bool ServerInfoToPTP(TPtpSubScribtionInfo& exchange, bool justAlterdTables);
 
     TOnScriptBackupProgress OnScriptBackupProgress;
     DateTime FMaxAlterdTbDT;  // the latest change among the tables of the last changed-tables export
@@ -86,6 +93,15 @@ public:
     // travel through the change log.
     QString DefaultImportList() const;
     bool ImportFromPass(const QString& fileName);
+    // Fetches a file of the logged-in user and imports it; the file leaves the service only once it is imported.
+    // Raises 1453 when none waits.
+    bool ServerInfoFromInternet(TPtpSubScribtionInfo& exchange,
+                                const std::function<int(const QList<TPtpFile>&)>& choose,
+                                const std::function<void(qint64, qint64)>& progress = {});
+    // The file waiting in this site's folder, imported into the site's import groups; false on any error of the
+    // import. `fileCount` gets the number of files waiting.
+    bool ServerInfoFromPTP(TPtpSubScribtionInfo& exchange, int& fileCount, TPtpFile* result = nullptr,
+                           bool raiseWhenNoFiles = false);
 
     TDumpProgress OnScriptRestoreProgress;
 
