@@ -223,11 +223,24 @@ private:
         return true;
     }
 
-    // Rows of numbers, texts, hexadecimal literals and NULL.
+    // Rows of numbers, texts, hexadecimal literals and NULL. Rows may be many, so this is no regular expression.
     static bool OnlyLiterals(const QString& rows)
     {
-        static const QRegularExpression allowed(R"(\A(?:[\s0-9.eE+\-,()]|''|X''|x''|NULL|null)*\z)");
-        return allowed.match(WithoutTexts(rows)).hasMatch();
+        const QString bare = WithoutTexts(rows);
+        for (qsizetype at = 0; at < bare.size();) {
+            const QChar c = bare[at];
+            if (c.isSpace() || c.isDigit() || QStringView(u".eE+-,()").contains(c))
+                ++at;
+            else if (QStringView(bare).mid(at, 2) == u"''")
+                at += 2;
+            else if ((c == u'X' || c == u'x') && QStringView(bare).mid(at + 1, 2) == u"''")
+                at += 3;
+            else if (QStringView(bare).mid(at, 4).compare(u"NULL", Qt::CaseInsensitive) == 0)
+                at += 4;
+            else
+                return false;
+        }
+        return true;
     }
 };
 
