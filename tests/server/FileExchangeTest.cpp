@@ -3,6 +3,7 @@
 #include "core/ServiceSettings.h"
 #include "server/sync/Ptp.h"
 #include "server/sync/ServerInfo.h"
+#include "session/Dc_Functions.h"
 #include "session/options/Options.h"
 #include "support/SessionTest.h"
 #include "support/server/FileExchangePeer.h"
@@ -197,6 +198,16 @@ TEST_F(Exchange, AServerThatCannotProveItsNameOrIsAwayIsRefused)
     Start(1);
     SetServicePort(ServiceRole::FileExchange, port);
     EXPECT_REFUSED(LogIn(), 805);
+}
+
+TEST_F(Exchange, ASupportMailGoesToTheMailboxOfTheSettings)
+{
+    Start(0);
+    SetServiceSetting("UtilityHost", peer->LoginHost());
+    EXPECT_REFUSED(session.Functions->SendEmailToQorvan("Help", "The printer is out of paper."), 1452);
+    SetServiceSetting("SupportMailbox", "help@example.com");
+    session.Functions->SendEmailToQorvan("Help", "The printer is out of paper.");
+    EXPECT_EQ(peer->Functions().count("sendmail"), 2);
 }
 
 TEST_F(Exchange, DialUpIsNotAvailable)

@@ -249,6 +249,8 @@ QString FileExchangePeer::Serve(const QString& function, const QMap<QString, QBy
     }
     if (function == u"echo")
         return field("reply");
+    if (function == u"sendmail")
+        return field("@path") == u"/mereon_utils/functions.php" && !field("email").isEmpty() ? "sent" : "error";
     if (field("token") != Token)
         return Xml(false, "The token is not valid.");
 
