@@ -3,6 +3,7 @@
 #include "core/ServiceSettings.h"
 #include "server/sync/Ptp.h"
 #include "server/sync/ServerInfo.h"
+#include "session/Branch.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
 #include "support/SessionTest.h"
@@ -130,6 +131,39 @@ TEST_P(BothKinds, ServerInformationTravelsThroughTheServiceAndLeavesItOnlyOnceIm
 
 INSTANTIATE_TEST_SUITE_P(Server, BothKinds, testing::Values(0, 1),
                          [](const auto& kind) { return kind.param == 0 ? "FormEndpoint" : "ApplicationServer"; });
+
+TEST_F(Exchange, TheMainServerSendsItsChangedCardsToItsSubSyncs)
+{
+    Start(0);
+    Db.Execute("delete from sync; insert into sync (sync_id, sync_uuid, sync_syncserverid, sync_ExpTbls, sync_ImpTbls) "
+               "values (1, 'one', 0, '-', ''), (2, 'two', 1, '', '7,8'), (3, 'three', 1, '', '')");
+    TBc_Ptp& ptp = *session.Ptp;
+    ptp.SetLocalSyncId(1);
+    ptp.SetPtpAccount(peer->User, peer->Password);
+    ASSERT_TRUE(exchange.CheckPtpSubScribtion(true));
+    const int sara = company.AddUser({.Login = "sara"});
+    company.AddDelegate({.Name = "Sara", .User = sara});
+
+    TDC_ExportServerInfo exporter(session);
+    ASSERT_TRUE(exporter.ServerInfoToPTP(exchange, true));
+    ASSERT_EQ(peer->Files().size(), 1);
+    EXPECT_EQ(peer->Files()[0].To, QStringList({"two", "three"}));
+    EXPECT_NE(session.Options->GetOption("maxtbalterddt", "0"), "0");
+    // Nothing changed since.
+    EXPECT_FALSE(exporter.ServerInfoToPTP(exchange, true));
+
+    // The sub-sync takes its import groups, and the file leaves its folder.
+    Db.Execute("delete from delegate");
+    ptp.SetLocalSyncId(2);
+    int waiting = 0;
+    TPtpFile file;
+    EXPECT_TRUE(TDC_ImportServerInfo(session).ServerInfoFromPTP(exchange, waiting, &file));
+    EXPECT_EQ(waiting, 1);
+    EXPECT_EQ(file.PtpFileSender, session.Branch->br_uuid);
+    EXPECT_EQ(company.Count("delegate"), 1);
+    EXPECT_FALSE(TDC_ImportServerInfo(session).ServerInfoFromPTP(exchange, waiting));
+    EXPECT_EQ(waiting, 0);
+}
 
 TEST_F(Exchange, RepliesAreCheckedInTheirMode)
 {
