@@ -2,9 +2,7 @@
 #include "core/IniOption.h"
 #include "core/PathComponent.h"
 #include "core/QorvanGlobalProcs.h"
-#include "core/ServiceSettings.h"
 #include "server/sync/Ptp.h"
-#include "server/sync/UtilityHttp.h"
 #include "session/BC_Usersession.h"
 #include "session/Company.h"
 #include "session/CompanyOptions.h"
@@ -135,16 +133,4 @@ void TBc_Functions::AddException(const QString& text, ExceptionType type, bool c
         FSession.ErrorMsg("Exception:\r" + text);
     if (critical || type == ExceptionType::AlwaysLogged || FSession.ini_option->AddExceptionToLog())
         AddExceptionLog(text, type);
-}
-
-void TBc_Functions::SendEmailToQorvan(const QString& subject, const QString& body) const
-{
-    tphpfucparams params;
-    params.AddParam("function", "sendmail");
-    params.AddParam("subject", subject);
-    params.AddParam("body", body);
-    params.AddParam("email", ServiceSetting("SupportMailbox"));
-    QStringList reply;
-    RunPhpFunction(
-        FSession, {.Address = ServiceSetting("UtilityHost") + "/mereon_utils/functions.php", .Params = &params}, reply);
 }
