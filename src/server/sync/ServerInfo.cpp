@@ -258,9 +258,9 @@ bool IsCardDump(const QByteArray& dump)
     return true;
 }
 
-Identifier ImportDatabase(const Tconnection& company)
+QString ImportDatabase(const Tconnection& company)
 {
-    return Identifier("temp_import_" + company.Database());
+    return "temp_import_" + company.Database();
 }
 
 }  // namespace
@@ -510,13 +510,14 @@ bool TDC_ImportServerInfo::importTbsFrmStream(const QString& groups, QIODevice& 
 void TDC_ImportServerInfo::CopyGroups(const QString& groups, QIODevice& dump)
 {
     Tconnection& company = *Fsession.Connection;
-    const Identifier scratch = ImportDatabase(company);
+    const QString scratchName = ImportDatabase(company);
+    const Identifier scratch(scratchName);
     company.RunCommand(Sql("drop database if exists {}", scratch));
-    company.Execute(Sql("create database {} character set utf8mb4 collate utf8mb4_general_ci", scratch));
+    company.Execute(Tconnection::GetCreateDataBase(scratchName));
     const auto dropScratch = qScopeGuard([&] { company.RunCommand(Sql("drop database if exists {}", scratch)); });
 
     ConnectionSettings settings = company.Settings();
-    settings.Database = "temp_import_" + company.Database();
+    settings.Database = scratchName;
     Tconnection copy(settings);
     Tdump restore(copy);
     restore.OnRestorProgress = OnScriptRestoreProgress;
