@@ -181,27 +181,28 @@ public:
 private:
     static bool Known(const QString& table) { return KnownTables().contains(table.toLower()); }
 
-    // Quoted texts, each left as '' so that what they hold counts for nothing.
+    // Quoted texts and names, each left as its two quotes, so that what they hold counts for nothing.
     static QString WithoutTexts(const QString& text)
     {
         QString out;
         out.reserve(text.size());
         for (qsizetype at = 0; at < text.size(); ++at) {
             const QChar c = text[at];
-            if (c != u'\'' && c != u'"') {
+            if (c != u'\'' && c != u'"' && c != u'`') {
                 out += c;
                 continue;
             }
             qsizetype end = at + 1;
             for (; end < text.size(); ++end) {
-                if (text[end] == u'\\')
+                if (text[end] == u'\\' && c != u'`')
                     ++end;
                 else if (text[end] == c && (end + 1 >= text.size() || text[end + 1] != c))
                     break;
                 else if (text[end] == c)
                     ++end;
             }
-            out += "''";
+            out += c;
+            out += c;
             at = end;
         }
         return out;
