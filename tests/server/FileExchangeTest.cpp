@@ -165,6 +165,27 @@ TEST_F(Exchange, TheMainServerSendsItsChangedCardsToItsSubSyncs)
     EXPECT_EQ(waiting, 0);
 }
 
+TEST_F(Exchange, ALoginOfTheSameAccountHoldsForADay)
+{
+    Start(0);
+    session.Ptp->SetPtpAccount(peer->User, peer->Password);
+    const auto logins = [&] { return peer->Functions().count("authenticate"); };
+    ASSERT_TRUE(exchange.CheckPtpSubScribtion(true));
+    ASSERT_TRUE(exchange.CheckPtpSubScribtion(true));
+    EXPECT_EQ(logins(), 1);
+    EXPECT_TRUE(exchange.CheckPtpSubScribtion(false));
+    EXPECT_EQ(logins(), 2);
+    {
+        const FixedClock tomorrow(Now().AddDays(1));
+        EXPECT_TRUE(exchange.CheckPtpSubScribtion(true));
+        EXPECT_EQ(logins(), 3);
+    }
+    session.Ptp->SetPtpAccount(peer->User, "changed");
+    EXPECT_REFUSED(exchange.CheckPtpSubScribtion(true), 804);
+    EXPECT_EQ(exchange.GetPtpSubScribtionInfo(peer->User, peer->Password),
+              session.Text(4760_tag) + " 30 " + session.Text(570_tag));
+}
+
 TEST_F(Exchange, RepliesAreCheckedInTheirMode)
 {
     Start(0);
