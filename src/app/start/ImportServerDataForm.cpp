@@ -101,7 +101,7 @@ bool TfrmImportServerData::Import()
             return false;
         }
         if (!PtpSubScribtionInfo->CheckPtpSubScribtion(true)) {
-            ShowErrorDialog(FApp.TranslateTag(9984_tag));
+            ShowErrorDialog(FApp.TranslateTag(9999_tag));
             return false;
         }
         Dc_ImportServerInfo->OnScriptRestoreProgress = [&](int percent) {

@@ -483,15 +483,15 @@ bool TDC_ImportServerInfo::importTbsFrmStream(const QString& groups, QIODevice& 
         whole = header && header->value(0) == FileMark && LoadDM8Stream(stream, dump);
     } catch (const Exception&) {
         if (!header)
-            Fsession.Refuse(1456, 9983_tag);
+            Fsession.Refuse(1456, 9998_tag);
     }
     if (!header)
-        Fsession.Refuse(1455, 9981_tag);  // the older format's key and layout are not known
+        Fsession.Refuse(1455, 9996_tag);  // the older format's key and layout are not known
     if (header->value(0) != FileMark)
         return false;
     CheckFileUpdateNumber(Fsession, header->value(2).trimmed().toInt(), *Fsession.Connection);
     if (!whole || !IsCardDump(dump.data()))
-        Fsession.Refuse(1456, 9983_tag);
+        Fsession.Refuse(1456, 9998_tag);
 
     try {
         CopyGroups(groups.trimmed() == u"-" ? QString() : groups, dump);

@@ -155,7 +155,7 @@ bool DialUpConnect(Tu_session& session)
 {
     if (session.ini_option->CON_NAME().trimmed().isEmpty())
         return false;
-    session.Refuse(1450, 9982_tag);
+    session.Refuse(1450, 9997_tag);
 }
 
 void DialUpDisconnect(Tu_session&) {}
