@@ -249,6 +249,21 @@ TEST_F(Exchange, AServerThatCannotProveItsNameOrIsAwayIsRefused)
     EXPECT_THROW(LogIn(), Exception);
     EXPECT_LT(timer.elapsed(), 5000);
 
+    // A form endpoint that takes the request and never answers.
+    Start(0);
+    peer->Silent = true;
+    tphpfucparams params;
+    params.AddParam("function", "echo");
+    QStringList lines;
+    timer.restart();
+    EXPECT_THROW(RunPhpFunction(session,
+                                {.Address = peer->LoginHost() + "/exchange.php",
+                                 .Params = &params,
+                                 .Timeout = std::chrono::milliseconds(300)},
+                                lines),
+                 Exception);
+    EXPECT_LT(timer.elapsed(), 5000);
+
     // Kind 1 with its server away.
     Start(1);
     SetServicePort(ServiceRole::FileExchange, port);

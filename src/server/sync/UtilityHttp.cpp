@@ -114,11 +114,11 @@ bool RunPhpFunction(Tu_session& session, const PhpCall& call, QStringList& reply
         QByteArray body;
         if (call.Params && call.Params->count() > 0) {
             QHttpMultiPart* form = Form(*call.Params);
-            QNetworkReply* posted = manager.post(Request(call.Address, PostTimeout, true), form);
+            QNetworkReply* posted = manager.post(Request(call.Address, call.Timeout.value_or(PostTimeout), true), form);
             form->setParent(posted);
             body = Finish(posted, call.Progress);
         } else {
-            body = Finish(manager.get(Request(call.Address, GetTimeout, false)), call.Progress);
+            body = Finish(manager.get(Request(call.Address, call.Timeout.value_or(GetTimeout), false)), call.Progress);
         }
 
         const QString text = QString::fromUtf8(body);

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 class Tu_session;
 
@@ -38,18 +39,19 @@ enum class ReplyCheck
 
 using TransferProgress = std::function<void(qint64 done, qint64 total)>;
 
+// A post waits this long for the next byte; a GET, which fetches files, longer.
+constexpr std::chrono::milliseconds PostTimeout{20000};
+constexpr std::chrono::milliseconds GetTimeout{120000};
+
 struct PhpCall
 {
     QString Address;
     const tphpfucparams* Params = nullptr;  // none: a GET
     ReplyCheck Check = ReplyCheck::Plain;
     TransferProgress Progress = {};
-    QString SaveTo = {};  // the reply lines go there too
+    QString SaveTo = {};                                    // the reply lines go there too
+    std::optional<std::chrono::milliseconds> Timeout = {};  // for the next byte; by default as below
 };
-
-// A post waits this long for the next byte; a GET, which fetches files, longer.
-constexpr std::chrono::milliseconds PostTimeout{20000};
-constexpr std::chrono::milliseconds GetTimeout{120000};
 
 // Raises EAccountException 1452 for a reply that is not accepted, and Exception for an error of the transfer
 // (name, connection, time-out, status, certificate).
