@@ -199,6 +199,8 @@ public:
 
     void AddException(const QString& text, ExceptionType type = ExceptionType::Ordinary, bool critical = false) const;
     void AddExceptionLog(const QString& text, ExceptionType type) const;
+    // Through the utility endpoint to the mailbox of the setting SupportMailbox; raises what the call raises.
+    void SendEmailToQorvan(const QString& subject, const QString& body) const;
 
     // A service on the application server's computer. In the background both answer false at once; `afterwards` runs on
     // the main thread when the call has finished.

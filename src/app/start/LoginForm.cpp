@@ -5,6 +5,7 @@
 #include "app/shared/Logo.h"
 #include "app/shared/Rights.h"
 #include "app/start/CompanyForm.h"
+#include "app/start/ImportServerDataForm.h"
 #include "app/start/Login.h"
 #include "session/options/Options.h"
 #include "touch/Touch.h"
@@ -170,5 +171,5 @@ void TfrmLogin::ImportServerData()
 
 void TfrmLogin::ImportServerInfo()
 {
-    // TODO(server): ShowImportServerData(FApp).
+    ShowImportServerDataDialog(FApp);
 }

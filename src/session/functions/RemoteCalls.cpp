@@ -1,10 +1,12 @@
-// The session's calls that leave the database. A failure on the other side never reaches the caller.
+// The session's calls that leave the database. A failure on the other side never reaches the caller, but for the
+// support mail.
 #include "core/IniOption.h"
 #include "core/ServiceSettings.h"
 #include "platform/ComputerInfo.h"
 #include "platform/Processes.h"
 #include "platform/Services.h"
 #include "server/proxies/UtilityProxy.h"
+#include "server/sync/UtilityHttp.h"
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"
 #include "session/Company.h"
@@ -108,4 +110,16 @@ QString TBc_Functions::GetGpsUrl(const QString& mode) const
            "/login.php?uname=" + encoded(Options().Pocket_GpsUser) + "&upw=" + encoded(Options().Pocket_GpsPwd) +
            "&lang=" + encoded(FSession.Languages ? FSession.Languages->lang_Code : QString()) +
            "&agentmode=" + encoded(mode);
+}
+
+void TBc_Functions::SendEmailToQorvan(const QString& subject, const QString& body) const
+{
+    tphpfucparams params;
+    params.AddParam("function", "sendmail");
+    params.AddParam("subject", subject);
+    params.AddParam("body", body);
+    params.AddParam("email", ServiceSetting("SupportMailbox"));
+    QStringList reply;
+    RunPhpFunction(
+        FSession, {.Address = ServiceSetting("UtilityHost") + "/mereon_utils/functions.php", .Params = &params}, reply);
 }

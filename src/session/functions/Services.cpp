@@ -134,5 +134,3 @@ void TBc_Functions::AddException(const QString& text, ExceptionType type, bool c
     if (critical || type == ExceptionType::AlwaysLogged || FSession.ini_option->AddExceptionToLog())
         AddExceptionLog(text, type);
 }
-
-// TODO(server): SendEmailToQorvan, with the setting that names the support mailbox.

@@ -1,0 +1,624 @@
+// Writing and reading the server-information file.
+#include "server/sync/ServerInfo.h"
+
+#include "accounts/AccountProcedures.h"
+#include "core/QorvanConnection.h"
+#include "core/QorvanStream.h"
+#include "core/sql/ScriptSplitter.h"
+#include "platform/CommaText.h"
+#include "platform/Files.h"
+#include "server/sync/FileExchange.h"
+#include "server/sync/Ptp.h"
+#include "session/BC_Usersession.h"
+#include "session/Branch.h"
+#include "session/Company.h"
+#include "session/Dc_Functions.h"
+#include "session/options/Options.h"
+#include "session/records/CustomFields.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QUuid>
+
+namespace {
+
+constexpr char FileMark[] = "MereonServerFile";
+constexpr char OptionTables[] = "a_options,controls_options";
+
+struct GroupDefinition
+{
+    Tag Label;
+    int Offered;  // place in the list that a user picks from
+    std::initializer_list<const char*> Tables;
+};
+
+// By group number, from 1.
+const GroupDefinition Groups[ServerInfoGroupCount] = {
+    {3691_tag,
+     1,
+     {"material", "material_additional", "mat_sections", "mat_sec_det", "mat_service", "material_fields", "units",
+      "mat_account", "process_details", "sec_typedet", "mat_limits", "material_class_relations"}},
+    {1874_tag, 3, {"material_group", "mat_group", "mat_group_det"}},
+    {481_tag, 4, {"mat_specdef"}},
+    {3693_tag, 5, {"acc_account", "acc_sons"}},
+    {3694_tag, 6, {"acc_costcenter", "cc_acc", "cc_sons"}},
+    {204_tag,
+     7,
+     {"client", "client_accs", "client_points", "clientspecialpr", "clientdiscount", "clientdsiclass", "client_target",
+      "client_target_detail", "client_address"}},
+    {3695_tag,
+     9,
+     {"delegate", "delcolper", "del_group", "del_target", "del_target_detail", "tbl_pockets", "tbl_pocket_options",
+      "tbl_delways", "tbl_delwaysdet", "delegateper", "supervisor_dels"}},
+    {3696_tag,
+     10,
+     {"user_permissions", "user_privileges", "permission_details", "user_snap", "user_pertemplate", "custom_menu"}},
+    {3697_tag, 11, {"assets_class", "assets_location", "assets"}},
+    {3698_tag, 12, {"comp_branchs", "branch_a_options", "sync", "barcode_groups", "barcode_combination"}},
+    {3699_tag, 13, {"branch_matprice"}},
+    {3700_tag, 16, {"banks", "bank_group"}},
+    {3701_tag, 17, {"bill_account", "bill_type"}},
+    {2582_tag, 18, {"bond_type"}},
+    {3702_tag, 19, {"or_type"}},
+    {3703_tag, 20, {"pos", "pos_taskmenu"}},
+    {3705_tag, 23, {"section"}},
+    {3706_tag, 24, {"taxes", "tb", "tbl_orc_days", "acc_sons"}},
+    {1798_tag, 28, {"industry_cards", "industry_account", "industry_details", "industry_assets"}},
+    {3707_tag, 29, {"mat_discount", "mat_discount_det"}},
+    {3692_tag, 2, {"material_class", "class_sons"}},
+    {1668_tag, 21, {"currency", "Currency_Bulletin"}},
+    {1974_tag, 8, {"cust_group"}},
+    {534_tag, 25, {"garcon", "garcontbs"}},
+    {1837_tag, 15, {"storage"}},
+    {3704_tag, 22, {"paper_notetype", "paper_operationType"}},
+    {504_tag, 31, {"calcut"}},
+    {1865_tag, 32, {"paytype"}},
+    {3708_tag, 33, {"tbl_notes"}},
+    {2644_tag, 34, {"insurance_comp", "insurance_class", "insurance_class_det"}},
+    {599_tag, 35, {"select_question", "select_question_det", "select_question_mats"}},
+    {1929_tag, 37, {"tbl_custom_payments"}},
+    {1950_tag, 26, {"driver", "driver_target", "driver_target_detail"}},
+    {3709_tag, 38, {"ShortCuts"}},
+    {916_tag, 39, {"branch_user_options"}},
+    {2013_tag, 40, {"terms"}},
+    {2004_tag, 41, {"cust_reports"}},
+    {2330_tag, 14, {"branch_matvat"}},
+    {1951_tag, 27, {"area_delivery_prices"}},
+    {194_tag, 42, {"custom_fields", "custom_fields_groups"}},
+    {602_tag, 30, {"pos_offers", "posdiscount", "pos_conditiondiscount", "pos_voucherdiscount"}},
+    {8555_tag, 43, {"fastrep", "fastrep_update"}},
+    {1781_tag, 36, {"modifiertemplate", "modifiergroup", "modifiertemplatequestion", "modifier", "modifierquestion"}},
+};
+
+constexpr int InsuranceGroup = 30;
+
+int GroupNumber(const QString& item)
+{
+    bool ok = false;
+    const int number = QString(item).remove(u'"').trimmed().toInt(&ok);
+    return ok ? number : 0;
+}
+
+QStringList GroupItems(const QString& groups)
+{
+    QStringList items;
+    for (const QString& item : SplitCommaText(groups))
+        if (!item.trimmed().isEmpty())
+            items << item;
+    return items;
+}
+
+// The tables that a server-information file may hold, in lower case.
+const QSet<QString>& KnownTables()
+{
+    static const QSet<QString> known = [] {
+        QSet<QString> names;
+        for (const GroupDefinition& group : Groups)
+            for (const char* table : group.Tables)
+                names << QString(table).toLower();
+        for (const QString& table : SplitCommaText(OptionTables))
+            names << table;
+        return names;
+    }();
+    return known;
+}
+
+DumpObjects CardObjects()
+{
+    return {.Tables = true, .Data = true, .Views = false, .Routines = false, .Triggers = true};
+}
+
+QStringList Unique(const QStringList& names)
+{
+    QStringList unique;
+    for (const QString& name : names)
+        if (!name.isEmpty() && !unique.contains(name, Qt::CaseInsensitive))
+            unique << name;
+    return unique;
+}
+
+// A file may only put the card tables back, with their rows and triggers: whatever else it holds would run with
+// the rights of the company's connection.
+class DumpCheck
+{
+public:
+    bool Accepts(std::string_view statement)
+    {
+        const QString text = QString::fromUtf8(statement.data(), qsizetype(statement.size())).trimmed();
+        static const QRegularExpression dropTable(R"(\ADROP\s+TABLE\s+IF\s+EXISTS\s+`([^`.]+)`\z)",
+                                                  QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression createTable(R"(\ACREATE\s+TABLE\s+`([^`]+)`\s*\()",
+                                                    QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression insert(R"(\AINSERT\s+INTO\s+`([^`]+)`\s*\(((?:\s*`[^`]+`\s*,?)+)\)\s*VALUES\s)",
+                                               QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression dropTrigger(R"(\ADROP\s+TRIGGER\s+IF\s+EXISTS\s+`([^`.]+)`\z)",
+                                                    QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression createTrigger(
+            R"(\ACREATE\s+TRIGGER\s+`[^`]+`\s+(BEFORE|AFTER)\s+(INSERT|UPDATE|DELETE)\s+ON\s+`([^`]+)`\s+FOR\s+EACH\s+ROW\s)",
+            QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression keepMode(
+            R"(\ASET\s+@mode_of_session\s*=\s*@@sql_mode\s*,\s*sql_mode\s*=\s*'[A-Z_,]*'\z)",
+            QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression restoreMode(R"(\ASET\s+sql_mode\s*=\s*@mode_of_session\z)",
+                                                    QRegularExpression::CaseInsensitiveOption);
+
+        if (const auto match = dropTable.match(text); match.hasMatch())
+            return Known(match.captured(1));
+        if (const auto match = createTable.match(text); match.hasMatch())
+            return Known(match.captured(1)) && PlainDefinition(text.mid(match.capturedEnd()));
+        if (const auto match = insert.match(text); match.hasMatch())
+            return Known(match.captured(1)) && OnlyLiterals(text.mid(match.capturedEnd()));
+        if (dropTrigger.match(text).hasMatch() || keepMode.match(text).hasMatch() || restoreMode.match(text).hasMatch())
+            return true;
+        if (const auto match = createTrigger.match(text); match.hasMatch())
+            return Known(match.captured(3));
+        return false;
+    }
+
+private:
+    static bool Known(const QString& table) { return KnownTables().contains(table.toLower()); }
+
+    // Quoted texts and names, each left as its two quotes, so that what they hold counts for nothing.
+    static QString WithoutTexts(const QString& text)
+    {
+        QString out;
+        out.reserve(text.size());
+        for (qsizetype at = 0; at < text.size(); ++at) {
+            const QChar c = text[at];
+            if (c != u'\'' && c != u'"' && c != u'`') {
+                out += c;
+                continue;
+            }
+            qsizetype end = at + 1;
+            for (; end < text.size(); ++end) {
+                if (text[end] == u'\\' && c != u'`')
+                    ++end;
+                else if (text[end] == c && (end + 1 >= text.size() || text[end + 1] != c))
+                    break;
+                else if (text[end] == c)
+                    ++end;
+            }
+            out += c;
+            out += c;
+            at = end;
+        }
+        return out;
+    }
+
+    // Columns and keys of an ordinary table: no table read from elsewhere, no files and no other engine.
+    static bool PlainDefinition(const QString& rest)
+    {
+        const QString bare = WithoutTexts(rest);
+        static const QRegularExpression foreign(R"(\b(SELECT|DIRECTORY|CONNECTION|UNION|LIKE)\b)",
+                                                QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression engine(R"(\bENGINE\s*=\s*(\w+))", QRegularExpression::CaseInsensitiveOption);
+        if (foreign.match(bare).hasMatch())
+            return false;
+        for (auto engines = engine.globalMatch(bare); engines.hasNext();)
+            if (!QStringList{"InnoDB", "MyISAM", "Aria", "MEMORY"}.contains(engines.next().captured(1),
+                                                                            Qt::CaseInsensitive))
+                return false;
+        return true;
+    }
+
+    // Rows of numbers, texts, hexadecimal literals and NULL. Rows may be many, so this is no regular expression.
+    static bool OnlyLiterals(const QString& rows)
+    {
+        const QString bare = WithoutTexts(rows);
+        for (qsizetype at = 0; at < bare.size();) {
+            const QChar c = bare[at];
+            if (c.isSpace() || c.isDigit() || QStringView(u".eE+-,()").contains(c))
+                ++at;
+            else if (QStringView(bare).mid(at, 2) == u"''")
+                at += 2;
+            else if ((c == u'X' || c == u'x') && QStringView(bare).mid(at + 1, 2) == u"''")
+                at += 3;
+            else if (QStringView(bare).mid(at, 4).compare(u"NULL", Qt::CaseInsensitive) == 0)
+                at += 4;
+            else
+                return false;
+        }
+        return true;
+    }
+};
+
+bool IsCardDump(const QByteArray& dump)
+{
+    ScriptSplitter splitter(std::string_view(dump.constData(), std::size_t(dump.size())));
+    DumpCheck check;
+    try {
+        while (const auto statement = splitter.Next())
+            if (!check.Accepts(*statement))
+                return false;
+    } catch (const EDatabaseError&) {
+        return false;
+    }
+    return true;
+}
+
+QString ImportDatabase(const Tconnection& company)
+{
+    return "temp_import_" + company.Database();
+}
+
+}  // namespace
+
+QString TDC_ExportServerInfo::GetTbListByIndex(int index, Tconnection* existingOn)
+{
+    if (index < 1 || index > ServerInfoGroupCount)
+        return {};
+    QStringList tables;
+    for (const char* table : Groups[index - 1].Tables)
+        if (!existingOn || existingOn->CheckTableIfExits(table))
+            tables << table;
+    return tables.join(u',');
+}
+
+ServerTableGroups TDC_ExportServerInfo::GetServerTablesList() const
+{
+    QList<std::pair<int, int>> offered;  // place, group
+    for (int group = 1; group <= ServerInfoGroupCount; ++group)
+        if (group != InsuranceGroup || Fsession.Options->EnableInsurance)
+            offered.append({Groups[group - 1].Offered, group});
+    std::ranges::sort(offered);
+    ServerTableGroups list;
+    for (const auto& [place, group] : offered)
+        list.append({Fsession.Text(Groups[group - 1].Label), group});
+    return list;
+}
+
+void TDC_ExportServerInfo::RemoveTbFrmTblist(int group, ServerTableGroups& list)
+{
+    if (const auto found = std::ranges::find(list, group, &ServerTableGroup::Group); found != list.end())
+        list.erase(found);
+}
+
+QString TDC_ExportServerInfo::TblisttoString(const ServerTableGroups& list)
+{
+    QStringList items;
+    for (const ServerTableGroup& item : list)
+        items << '"' + QString::number(item.Group) + '"';
+    return items.join(u',');
+}
+
+void TDC_ExportServerInfo::RemoveTransActioLogTbls(ServerTableGroups& list, bool removeBranchPrice)
+{
+    for (const int group : {1, 3, 4, 6, 40})
+        RemoveTbFrmTblist(group, list);
+    if (removeBranchPrice)
+        RemoveTbFrmTblist(11, list);
+    RemoveTbFrmTblist(42, list);
+}
+
+// Tables that this database lacks are left out, so that a file of an older company can still be written.
+QStringList TDC_ExportServerInfo::TableList(const QStringList& groups, const ServerInfoExport& choice)
+{
+    Tconnection& connection = *Fsession.Connection;
+    FMaxAlterdTbDT = {};
+    QStringList tables;
+    for (const QString& item : groups)
+        tables << SplitCommaText(GetTbListByIndex(GroupNumber(item), &connection));
+    for (const QString& extra : SplitCommaText(choice.AAddtionalTbglst))
+        if (!extra.trimmed().isEmpty() && connection.CheckTableIfExits(extra.trimmed()))
+            tables << extra.trimmed();
+    tables = Unique(tables);
+    if (tables.isEmpty() && choice.AbortIfNoTablesToExport)
+        Fsession.Refuse(1440, 5030_tag);
+
+    if (choice.JustAlterdTables && !tables.isEmpty()) {
+        connection.Execute("flush tables");
+        const TQuery changed = connection.Query(Sql(R"(select UPDATE_TIME, TABLE_NAME from information_schema.tables
+                                                       where TABLE_SCHEMA = database() and TABLE_NAME in {}
+                                                         and UPDATE_TIME > {})",
+                                                    tables, choice.AlterAfterTime));
+        tables.clear();
+        for (int at = 0; at < changed.RecordCount(); ++at) {
+            tables << changed.RowAt(at)["TABLE_NAME"].AsString();
+            FMaxAlterdTbDT = std::max(FMaxAlterdTbDT, changed.RowAt(at)["UPDATE_TIME"].AsDateTime());
+        }
+    }
+    return tables;
+}
+
+bool TDC_ExportServerInfo::ExportServerInfo(const QString& groups, QIODevice& stream, const ServerInfoExport& choice)
+{
+    QStringList tables = TableList(GroupItems(groups), choice);
+    if (tables.isEmpty() && !choice.AddOptions)
+        return false;
+    if (choice.AddOptions)
+        tables << SplitCommaText(OptionTables);
+
+    Tdump dump(*Fsession.Connection);
+    dump.Objects = CardObjects();
+    dump.TableNames = Unique(tables);
+    dump.OnBackUpProgress = OnScriptBackupProgress;
+    QBuffer data;
+    data.open(QIODevice::ReadWrite);
+    dump.BackupToStream(data);
+
+    const QStringList lines{FileMark, QUuid::createUuid().toString(QUuid::WithBraces),
+                            QString::number(Fsession.Functions->GetLastUpdateNumber())};
+    SaveDM8Stream(data, stream, lines);
+    return true;
+}
+
+bool TDC_ExportServerInfo::ServerInforWithOPtionsTOStream(QIODevice& stream)
+{
+    QStringList groups;
+    for (const ServerTableGroup& item : GetServerTablesList())
+        groups << QString::number(item.Group);
+    Tdump dump(*Fsession.Connection);
+    dump.Objects = CardObjects();
+    dump.TableNames = TableList(groups, {.AbortIfNoTablesToExport = true}) + SplitCommaText(OptionTables);
+    dump.OnBackUpProgress = OnScriptBackupProgress;
+    dump.BackupToStream(stream);
+    return true;
+}
+
+std::optional<QString> TDC_ExportServerInfo::ServerInfoToPass(const QString& groups, const QString& folder)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString dated = QDir(folder).filePath("ServerInfo_" + now.toString("yyyy-MM-dd"));
+    if (!QDir().mkpath(dated))
+        throw Exception(QString("Cannot make the folder \"%1\".").arg(dated));
+    QBuffer file;
+    file.open(QIODevice::ReadWrite);
+    if (!ExportServerInfo(groups, file, {.AbortIfNoTablesToExport = true}))
+        return std::nullopt;
+    const QString name = QDir(dated).filePath(now.toString("yyyy-MM-dd_HH-mm") + ".servinfo");
+    ReplaceFile(name, file.data());
+    return name;
+}
+
+namespace {
+
+QString UploadName()
+{
+    return QDateTime::currentDateTime().toString("yyyy-MM-dd_HH-mm") + ".servinfo";
+}
+
+TPtpFunctions& Operations(TPtpSubScribtionInfo& exchange)
+{
+    if (!exchange.PtpFunctions())
+        exchange.CheckPtpSubScribtion(true);
+    if (!exchange.PtpFunctions())
+        exchange.Session().Refuse(804, 4259_tag);
+    return *exchange.PtpFunctions();
+}
+
+}  // namespace
+
+bool TDC_ExportServerInfo::ServerInfoToInternet(const QString& groups, TPtpSubScribtionInfo& exchange,
+                                                const std::function<void(qint64, qint64)>& progress)
+{
+    QBuffer file;
+    file.open(QIODevice::ReadWrite);
+    if (!ExportServerInfo(groups, file, {.AbortIfNoTablesToExport = true}))
+        return false;
+    return Operations(exchange).Uploadfile({.Content = file.data(),
+                                            .FileName = UploadName(),
+                                            .FileSender = Fsession.Branch->br_uuid,
+                                            .SubFolerName = "serverinfo",
+                                            .Progress = progress});
+}
+
+bool TDC_ExportServerInfo::ServerInfoToPTP(TPtpSubScribtionInfo& exchange, bool justAlterdTables)
+{
+    const TBc_Ptp& ptp = *Fsession.Ptp;
+    ServerTableGroups groups;
+    if (ptp.ExpTbls.trimmed() != u"-") {
+        for (const QString& item : GroupItems(ptp.ExpTbls))
+            groups.append({{}, GroupNumber(item)});
+    } else {
+        groups = GetServerTablesList();
+    }
+    RemoveTransActioLogTbls(groups, true);
+
+    Tconnection& connection = *Fsession.Connection;
+    const bool accountsOfMaterials =
+        connection.RunSelect("select id from mat_account where recordtype in (0, 1) limit 1", 0) != 0;
+    const QString changedAfter = Fsession.Options->GetOption("maxtbalterddt", "0");
+    const ServerInfoExport choice{.JustAlterdTables = justAlterdTables,
+                                  .AlterAfterTime = SqlToDateTime(changedAfter, {}),
+                                  .AAddtionalTbglst = accountsOfMaterials ? QString() : QString("mat_account")};
+    QBuffer file;
+    file.open(QIODevice::ReadWrite);
+    if (!ExportServerInfo(TblisttoString(groups), file, choice))
+        return false;
+
+    QStringList destinations;
+    const TQuery subSyncs = ptp.GetSubSyncs();
+    for (int at = 0; at < subSyncs.RecordCount(); ++at)
+        destinations << subSyncs.RowAt(at)["sync_uuid"].AsString();
+    const bool uploaded = Operations(exchange).Uploadfile({.Content = file.data(),
+                                                           .FileName = UploadName(),
+                                                           .FileSender = Fsession.Branch->br_uuid,
+                                                           .SubFolerName = "serverinfo",
+                                                           .destinationList = destinations});
+    if (uploaded && justAlterdTables && !FMaxAlterdTbDT.IsZero())
+        Fsession.Options->SaveOption("maxtbalterddt", SqlDateTimeStr(FMaxAlterdTbDT));
+    return uploaded;
+}
+
+bool TDC_ImportServerInfo::CheckFileUpdateNumber(Tu_session& session, int lastUpdateId, Tconnection& connection)
+{
+    if (lastUpdateId != 0 && session.Functions->GetLastUpdateNumber(&connection) != lastUpdateId)
+        session.Refuse(1454, 4809_tag);
+    return true;
+}
+
+bool TDC_ImportServerInfo::importTbsFrmStream(const QString& groups, QIODevice& stream, bool checkAccs)
+{
+    // A container that does not read whole is damaged, whichever block fails.
+    std::optional<QStringList> header;
+    QBuffer dump;
+    dump.open(QIODevice::ReadWrite);
+    bool whole = false;
+    try {
+        stream.seek(0);
+        header = LoadDM8Strings(stream);
+        whole = header && header->value(0) == FileMark && LoadDM8Stream(stream, dump);
+    } catch (const Exception&) {
+        if (!header)
+            Fsession.Refuse(1456, 9998_tag);
+    }
+    if (!header)
+        Fsession.Refuse(1455, 9996_tag);  // the older format's key and layout are not known
+    if (header->value(0) != FileMark)
+        return false;
+    CheckFileUpdateNumber(Fsession, header->value(2).trimmed().toInt(), *Fsession.Connection);
+    if (!whole || !IsCardDump(dump.data()))
+        Fsession.Refuse(1456, 9998_tag);
+
+    try {
+        CopyGroups(groups.trimmed() == u"-" ? QString() : groups, dump);
+    } catch (...) {
+        SyncCustomFieldsColumns(Fsession);
+        throw;
+    }
+    SyncCustomFieldsColumns(Fsession);
+    if (checkAccs)
+        RebuildAccountDomains(*Fsession.Connection, true);
+    Fsession.ClearCash();
+    return true;
+}
+
+// The file is restored into a database of its own first: the company's tables are only replaced once the whole
+// file has gone in.
+void TDC_ImportServerInfo::CopyGroups(const QString& groups, QIODevice& dump)
+{
+    Tconnection& company = *Fsession.Connection;
+    const QString scratchName = ImportDatabase(company);
+    const Identifier scratch(scratchName);
+    company.RunCommand(Sql("drop database if exists {}", scratch));
+    company.Execute(Tconnection::GetCreateDataBase(scratchName));
+    const auto dropScratch = qScopeGuard([&] { company.RunCommand(Sql("drop database if exists {}", scratch)); });
+
+    ConnectionSettings settings = company.Settings();
+    settings.Database = scratchName;
+    Tconnection copy(settings);
+    Tdump restore(copy);
+    restore.OnRestorProgress = OnScriptRestoreProgress;
+    restore.RestoreFromStream(dump);
+
+    QStringList tables;
+    if (groups.isEmpty()) {
+        for (const QString& table : copy.GetTablesList())
+            if (KnownTables().contains(table.toLower()))
+                tables << table;
+    } else {
+        for (const QString& item : GroupItems(groups))
+            tables << SplitCommaText(TDC_ExportServerInfo::GetTbListByIndex(GroupNumber(item), &copy));
+    }
+    tables = Unique(tables);
+    if (tables.isEmpty())
+        return;
+
+    Tdump chosen(copy);
+    chosen.Objects = CardObjects();
+    chosen.TableNames = tables;
+    QBuffer cards;
+    cards.open(QIODevice::ReadWrite);
+    chosen.BackupToStream(cards);
+    Tdump(company).RestoreFromStream(cards);
+}
+
+QString TDC_ImportServerInfo::DefaultImportList() const
+{
+    Tconnection& connection = *Fsession.Connection;
+    const bool holdsDocuments = connection.CheckIfQueryHaveResult("select Bill_ID from bill limit 1") ||
+                                connection.CheckIfQueryHaveResult("select Bn_Id from acc_bonds limit 1");
+    if (!Fsession.Ptp->PtpEnabled || !holdsDocuments)
+        return "-";
+    TDC_ExportServerInfo groups(Fsession);
+    ServerTableGroups list = groups.GetServerTablesList();
+    TDC_ExportServerInfo::RemoveTransActioLogTbls(list, true);
+    return TDC_ExportServerInfo::TblisttoString(list);
+}
+
+bool TDC_ImportServerInfo::ImportFromPass(const QString& fileName)
+{
+    QFile file(fileName);
+    OpenFile(file, QIODevice::ReadOnly);
+    return importTbsFrmStream(DefaultImportList(), file, true);
+}
+
+namespace {
+
+// A refused or failed import leaves the file on the service, to be fetched again.
+bool ImportFetched(TDC_ImportServerInfo& importer, TPtpFunctions& operations, const PtpDownloaded& fetched,
+                   const QString& groups, bool checkAccs)
+{
+    QByteArray content = fetched.Content;
+    QBuffer file(&content);
+    file.open(QIODevice::ReadOnly);
+    if (!importer.importTbsFrmStream(groups, file, checkAccs))
+        return false;
+    operations.DeletePTPfile(fetched.File);
+    return true;
+}
+
+}  // namespace
+
+bool TDC_ImportServerInfo::ServerInfoFromInternet(TPtpSubScribtionInfo& exchange,
+                                                  const std::function<int(const QList<TPtpFile>&)>& choose,
+                                                  const std::function<void(qint64, qint64)>& progress)
+{
+    TPtpFunctions& operations = Operations(exchange);
+    PtpDownloaded fetched;
+    if (!operations.Downloadfile({.FileExtention = ".servinfo",
+                                  .FileType = "serverinfo",
+                                  .RaiseExceptionWhenNOFiles = true,
+                                  .ShowFileList = choose,
+                                  .Progress = progress},
+                                 fetched))
+        return false;
+    return ImportFetched(*this, operations, fetched, DefaultImportList(), true);
+}
+
+bool TDC_ImportServerInfo::ServerInfoFromPTP(TPtpSubScribtionInfo& exchange, int& fileCount, TPtpFile* result,
+                                             bool raiseWhenNoFiles)
+{
+    const TBc_Ptp& ptp = *Fsession.Ptp;
+    TPtpFunctions& operations = Operations(exchange);
+    PtpDownloaded fetched;
+    const bool downloaded =
+        operations.Downloadfile({.FileExtention = ".servinfo",
+                                 .FileType = "serverinfo",
+                                 .File_Destionation = ptp.ExportServerInfo ? QString("serverfd") : ptp.Sync_UUid,
+                                 .RaiseExceptionWhenNOFiles = raiseWhenNoFiles},
+                                fetched);
+    fileCount = fetched.FileCount;
+    if (result)
+        *result = fetched.File;
+    if (!downloaded)
+        return false;
+    try {
+        return ImportFetched(*this, operations, fetched, ptp.ImpTbls, false);
+    } catch (const Exception&) {
+        return false;
+    }
+}
