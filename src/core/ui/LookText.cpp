@@ -8,6 +8,7 @@
 #include <QTextLayout>
 #include <QValidator>
 #include <QtMath>
+#include <unordered_map>
 
 namespace {
 
@@ -133,7 +134,9 @@ int Look::LineHeight(const QFont& font)
     return qCeil(QFontMetricsF(font).height() * 1.1);
 }
 
-QSize Look::TextSize(const QFont& font, const QString& text, int wrapWidth)
+namespace {
+
+QSize MeasureText(const QFont& font, const QString& text, int wrapWidth)
 {
     const bool rightToLeft = RunsRightToLeft(text, Qt::RightToLeft);
     QTextLayout layout(ForDisplay(text, rightToLeft), font);
@@ -142,7 +145,32 @@ QSize Look::TextSize(const QFont& font, const QString& text, int wrapWidth)
     qreal width = 0;
     for (int index = 0; index < layout.lineCount(); ++index)
         width = std::max(width, layout.lineAt(index).naturalTextWidth());
-    return {qCeil(width) + 1, layout.lineCount() * LineHeight(font)};
+    return {qCeil(width) + 1, layout.lineCount() * Look::LineHeight(font)};
+}
+
+}  // namespace
+
+QSize Look::TextSize(const QFont& font, const QString& text, int wrapWidth)
+{
+    // Layouts ask for the same sizes again and again, and shaping a text is what costs. Widgets live on one thread.
+    struct Key
+    {
+        QString Font, Text;
+        int Width;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash
+    {
+        size_t operator()(const Key& key) const { return qHashMulti(0, key.Font, key.Text, key.Width); }
+    };
+    static std::unordered_map<Key, QSize, KeyHash> known;
+    constexpr size_t MostKnown = 4096;
+    Key key{font.key(), text, wrapWidth};
+    if (const auto found = known.find(key); found != known.end())
+        return found->second;
+    if (known.size() >= MostKnown)
+        known.clear();
+    return known[std::move(key)] = MeasureText(font, text, wrapWidth);
 }
 
 void Look::DrawText(QPainter& painter, const QRectF& rect, const QString& text, int flags,
