@@ -90,6 +90,35 @@ public:
     }
 };
 
+// Every repaint draws the same texts again, and shaping them is what costs. Widgets live on one thread.
+const QTextLayout& LaidOut(const QFont& font, const QString& text, bool rightToLeft, qreal width, bool wrap)
+{
+    struct Key
+    {
+        QString Font, Text;
+        qreal Width;
+        bool RightToLeft, Wrap;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash
+    {
+        size_t operator()(const Key& key) const
+        {
+            return qHashMulti(0, key.Font, key.Text, key.Width, key.RightToLeft, key.Wrap);
+        }
+    };
+    static std::unordered_map<Key, std::unique_ptr<QTextLayout>, KeyHash> known;
+    constexpr size_t MostKnown = 2048;
+    Key key{font.key(), text, width, rightToLeft, wrap};
+    if (const auto found = known.find(key); found != known.end())
+        return *found->second;
+    if (known.size() >= MostKnown)
+        known.clear();
+    auto layout = std::make_unique<QTextLayout>(ForDisplay(text, rightToLeft), font);
+    BreakIntoLines(*layout, rightToLeft, width, wrap);
+    return *(known[std::move(key)] = std::move(layout));
+}
+
 }  // namespace
 
 QString Look::KeepNumbersLeftToRight(const QString& text)
@@ -179,8 +208,7 @@ void Look::DrawText(QPainter& painter, const QRectF& rect, const QString& text, 
     if (text.isEmpty() || rect.width() <= 0)
         return;
     const bool rightToLeft = RunsRightToLeft(text, direction);
-    QTextLayout layout(ForDisplay(text, rightToLeft), painter.font());
-    BreakIntoLines(layout, rightToLeft, rect.width(), flags & Qt::TextWordWrap);
+    const QTextLayout& layout = LaidOut(painter.font(), text, rightToLeft, rect.width(), flags & Qt::TextWordWrap);
 
     const Qt::Alignment side = QStyle::visualAlignment(direction, Qt::Alignment(flags));
     const int lineHeight = LineHeight(painter.font());
