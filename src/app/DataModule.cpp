@@ -9,6 +9,9 @@
 #include "session/Languages.h"
 #include "touch/Touch.h"
 
+#include <QLibraryInfo>
+#include <QTranslator>
+
 namespace {
 
 // Grids stand bare, and keep no layouts.
@@ -32,6 +35,18 @@ HostCallbacks TouchDialogs()
                 return InputTextDialog(prompt, {.Default = text, .Password = !mask.isNull()}).value_or(QString());
             },
     };
+}
+
+// The file dialogs and the editing menus are Qt's own, and speak the user's language only with Qt's translations.
+void TranslateQtDialogs(const QLocale& language)
+{
+    static std::unique_ptr<QTranslator> translator;
+    if (translator)
+        QCoreApplication::removeTranslator(translator.get());
+    translator = std::make_unique<QTranslator>();
+    if (!translator->load(language, "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(translator.get()))
+        translator.reset();
 }
 
 }  // namespace
@@ -76,6 +91,7 @@ void TDataModule1::ApplyLook()
     Look::Apply();
     QApplication::setLayoutDirection(IsRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     QLocale::setDefault(QLocale(Session.Languages->lang_Code));
+    TranslateQtDialogs(QLocale());
     QApplication::setFont(Look::Font(std::clamp(Settings.FontSize, SmallestFontSize, LargestFontSize)));
 
     InitStyles();

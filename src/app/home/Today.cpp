@@ -11,6 +11,7 @@
 #include "platform/Pictures.h"
 #include "session/DC_user_Unit.h"
 #include "session/Dc_Functions.h"
+#include "session/Languages.h"
 
 namespace {
 
@@ -58,9 +59,11 @@ QString ActivitiesText(const Tu_session& session, const QString& stored)
     if (stored.trimmed().isEmpty())
         return {};
     const VisitActivities activities = VisitActivities::FromText(stored);
+    // A list mark before a caption in the other script would otherwise change sides with it.
+    const QChar screenDirection = session.Languages && !session.Languages->RTL_Layout() ? u'\u200E' : u'\u200F';
     QString text = session.Text(9077_tag) + " :";
     for (const QString& caption : activities.Captions)
-        text += "\r     - " + caption;
+        text += u'\r' + screenDirection + "     - " + caption;
     if (!activities.Note.isEmpty())
         text += u'\r' + session.Text(494_tag) + u'\r' + activities.Note;
     return text;

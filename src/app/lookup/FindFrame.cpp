@@ -12,12 +12,18 @@ TFFind::TFFind(TDataModule1& app, int searchTag, const QString& caption)
     CommitWhileTyping = true;
     SetButtonIcon("close");
 
-    connect(AddButton("btnFind", "search"), &TQVButton::OnClick, this, &TFFind::DoFind);
+    connect(AddButton("btnFind", "search"), &TQVButton::OnClick, this, [this] {
+        if (!ReadOnly())
+            DoFind();
+    });
     connect(this, &TQVEdit::OnEditKeyPress, this, [this](int key) {
         if (key == Qt::Key_Return && !ReadOnly())
             DoFind();
     });
-    connect(this, &TQVEdit::OnButtonClick, this, [this] { Take(TFindResults()); });
+    connect(this, &TQVEdit::OnButtonClick, this, [this] {
+        if (!ReadOnly())
+            Take(TFindResults());
+    });
     connect(this, &TQVEdit::OnEditChange, this, [this] {
         if (Text().trimmed() != FFindResults.StrVal.trimmed())
             FFindResults.ClearResults();

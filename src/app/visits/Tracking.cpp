@@ -95,8 +95,15 @@ public:
             login.LogOut();
             login.thread()->quit();
         });
-        if (FThread->wait(LogoutPatienceMs))
+        if (FThread->wait(FPatienceMs))
             delete FThread;
+    }
+
+    // For when the program goes on: the screen does not wait for the old account's logout.
+    void LetGo()
+    {
+        FPatienceMs = 0;
+        connect(FThread, &QThread::finished, FThread, &QObject::deleteLater);
     }
 
     void Post(std::function<void(ServerLogin&)> job)
@@ -108,6 +115,7 @@ public:
 private:
     QThread* FThread = new QThread;
     ServerLogin* FLogin;
+    int FPatienceMs = LogoutPatienceMs;
 };
 
 GpsTracking::GpsTracking(TDataModule1& app) : FApp(app)
@@ -121,6 +129,8 @@ void GpsTracking::Start()
 {
     StartSensor();
     TimerLocation.stop();
+    if (FLine)
+        FLine->LetGo();
     FLine.reset();
     FAuthenticated = false;
     FUser = FApp.Session.Options->GetPocketGpsUser();

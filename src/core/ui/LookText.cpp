@@ -8,6 +8,7 @@
 #include <QTextLayout>
 #include <QValidator>
 #include <QtMath>
+#include <unordered_map>
 
 namespace {
 
@@ -89,6 +90,35 @@ public:
     }
 };
 
+// Every repaint draws the same texts again, and shaping them is what costs. Widgets live on one thread.
+const QTextLayout& LaidOut(const QFont& font, const QString& text, bool rightToLeft, qreal width, bool wrap)
+{
+    struct Key
+    {
+        QString Font, Text;
+        qreal Width;
+        bool RightToLeft, Wrap;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash
+    {
+        size_t operator()(const Key& key) const
+        {
+            return qHashMulti(0, key.Font, key.Text, key.Width, key.RightToLeft, key.Wrap);
+        }
+    };
+    static std::unordered_map<Key, std::unique_ptr<QTextLayout>, KeyHash> known;
+    constexpr size_t MostKnown = 2048;
+    Key key{font.key(), text, width, rightToLeft, wrap};
+    if (const auto found = known.find(key); found != known.end())
+        return *found->second;
+    if (known.size() >= MostKnown)
+        known.clear();
+    auto layout = std::make_unique<QTextLayout>(ForDisplay(text, rightToLeft), font);
+    BreakIntoLines(*layout, rightToLeft, width, wrap);
+    return *(known[std::move(key)] = std::move(layout));
+}
+
 }  // namespace
 
 QString Look::KeepNumbersLeftToRight(const QString& text)
@@ -133,7 +163,9 @@ int Look::LineHeight(const QFont& font)
     return qCeil(QFontMetricsF(font).height() * 1.1);
 }
 
-QSize Look::TextSize(const QFont& font, const QString& text, int wrapWidth)
+namespace {
+
+QSize MeasureText(const QFont& font, const QString& text, int wrapWidth)
 {
     const bool rightToLeft = RunsRightToLeft(text, Qt::RightToLeft);
     QTextLayout layout(ForDisplay(text, rightToLeft), font);
@@ -142,7 +174,32 @@ QSize Look::TextSize(const QFont& font, const QString& text, int wrapWidth)
     qreal width = 0;
     for (int index = 0; index < layout.lineCount(); ++index)
         width = std::max(width, layout.lineAt(index).naturalTextWidth());
-    return {qCeil(width) + 1, layout.lineCount() * LineHeight(font)};
+    return {qCeil(width) + 1, layout.lineCount() * Look::LineHeight(font)};
+}
+
+}  // namespace
+
+QSize Look::TextSize(const QFont& font, const QString& text, int wrapWidth)
+{
+    // Layouts ask for the same sizes again and again, and shaping a text is what costs. Widgets live on one thread.
+    struct Key
+    {
+        QString Font, Text;
+        int Width;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash
+    {
+        size_t operator()(const Key& key) const { return qHashMulti(0, key.Font, key.Text, key.Width); }
+    };
+    static std::unordered_map<Key, QSize, KeyHash> known;
+    constexpr size_t MostKnown = 4096;
+    Key key{font.key(), text, wrapWidth};
+    if (const auto found = known.find(key); found != known.end())
+        return found->second;
+    if (known.size() >= MostKnown)
+        known.clear();
+    return known[std::move(key)] = MeasureText(font, text, wrapWidth);
 }
 
 void Look::DrawText(QPainter& painter, const QRectF& rect, const QString& text, int flags,
@@ -151,8 +208,7 @@ void Look::DrawText(QPainter& painter, const QRectF& rect, const QString& text, 
     if (text.isEmpty() || rect.width() <= 0)
         return;
     const bool rightToLeft = RunsRightToLeft(text, direction);
-    QTextLayout layout(ForDisplay(text, rightToLeft), painter.font());
-    BreakIntoLines(layout, rightToLeft, rect.width(), flags & Qt::TextWordWrap);
+    const QTextLayout& layout = LaidOut(painter.font(), text, rightToLeft, rect.width(), flags & Qt::TextWordWrap);
 
     const Qt::Alignment side = QStyle::visualAlignment(direction, Qt::Alignment(flags));
     const int lineHeight = LineHeight(painter.font());

@@ -15,7 +15,9 @@
 #include "support/ApplicationServer.h"
 #include "support/app/AppTest.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTcpServer>
 
 namespace {
 
@@ -110,6 +112,23 @@ TEST_F(Tracking, ALostServerUndoesNothingAndIsFoundAgain)
 
     server.Start();
     EXPECT_TRUE(QTest::qWaitFor([&] { return app.Tracking->SendLocation() && !Recorded().isEmpty(); }, PatienceMs));
+}
+
+// The server takes the call and never answers: the screen waits for it neither at a login nor at the next one.
+TEST_F(Tracking, ASilentServerHoldsNothingUp)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    SetServiceSetting("TrackingPort", QString::number(silent.serverPort()));
+    TDC_Options::SavePocketOption(Db, PocketOption::GpsUser, "van");
+    TDC_Options::SavePocketOption(Db, PocketOption::GpsPassword, GpsPassword);
+
+    QElapsedTimer timer;
+    timer.start();
+    Login();
+    Login();
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_FALSE(app.Tracking->Authenticated());
 }
 
 TEST_F(Tracking, ALoginLastsADay)
