@@ -95,7 +95,11 @@ protected:
                 Write(*back, MainStore, 0);
         } else {
             const bool cash = Chance(30);
-            const auto bill = company.NewBill(SalesBill, cash ? NoClient : FClients[Pick(FClients.size())].Id, lines);
+            const auto bill = company.NewBill(SalesBill, cash ? NoClient : FClients[Pick(FClients.size())].Id);
+            if (Chance(15))
+                bill->Setcur_id(FDollar);
+            for (const LineSpec& line : lines)
+                company.AddLine(*bill, line);
             if (!cash && Chance(20))
                 bill->SetPayment_Val(std::trunc(bill->BillTotal() / 2));
             if (Chance(20))
@@ -174,6 +178,7 @@ protected:
     QList<TestMaterial> FMaterials{oil, rice, company.AddMaterial({.Name = "Tea"})};
     QList<TestClient> FClients{client, company.AddClient()};
     const int FVan = company.AddStore({.Name = "Van"});
+    const int FDollar = company.AddCurrency({.Rate = 3.75L});
     int FRefused = 0;
 };
 
