@@ -1,6 +1,7 @@
 #include "demo/DemoCompany.h"
 #include "platform/ComputerInfo.h"
 #include "session/DC_user_Unit.h"
+#include "support/Books.h"
 #include "support/SessionTest.h"
 
 namespace {
@@ -21,6 +22,20 @@ TEST_F(DemoCompany, ItsDelegateLogsInAndHasClientsOnEveryDay)
     for (int day = 1; day <= 7; ++day)
         EXPECT_GE(db.RunSelect(Sql("select count(*) from tbl_delwaysdet where find_in_set({}, repdayesids)", day), 0),
                   10);
+
+    // Two months of history, opening with the stock of every material and ending yesterday.
+    EXPECT_EQ(db.RunSelect("select min(Movement_Date) from bill", DateTime()), Today().AddDays(-Demo::HistoryDays));
+    EXPECT_EQ(db.RunSelect("select max(Movement_Date) from bill", DateTime()), Today().AddDays(-1));
+    EXPECT_EQ(db.RunSelect(Sql("select count(distinct Process_Material_ID) from bill_detail where Bill_ID = "
+                               "(select min(Bill_ID) from bill where Bill_Type_ID = {})",
+                               Template::OpeningStockBill),
+                           0),
+              Demo::MaterialCount);
+    for (const int type : {Template::SalesBill, Template::PurchaseBill, Template::SalesReturnBill})
+        EXPECT_GT(db.RunSelect(Sql("select count(*) from bill where Bill_Type_ID = {}", type), 0), 0) << type;
+    EXPECT_GT(db.RunSelect("select count(*) from bill where Bill_Type_ID = 1 and Pay_Type = 'N'", 0), 50);
+    EXPECT_GT(db.RunSelect("select sum(acc_balance) from acc_account where Acc_FatherAcc = 13", 0.0L), 0);
+    ExpectSoundBooks(db);
 }
 
 }  // namespace

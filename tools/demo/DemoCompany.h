@@ -17,6 +17,7 @@ constexpr int Delegate = 1;
 constexpr int ClientCount = 40;  // their ids count from 1
 constexpr int Supplier = 41;
 constexpr int MaterialCount = 150;
+constexpr int HistoryDays = 61;
 
 // A spot in the middle of the route, for a device that has no position of its own.
 constexpr double Latitude = 24.7000;
@@ -24,6 +25,10 @@ constexpr double Longitude = 46.6920;
 
 // Puts the cards, the delegate and the device into a company that is as the template left it; whole or not at all.
 void Fill(Tconnection& company, const QString& delegatePassword);
+
+// Opening stock on the first day of the books' history, and two months of purchases, sales and returns up to
+// yesterday, written as a delegate writes them. The session is logged in to the company; the same history every time.
+void WriteHistory(Tu_session& session);
 
 // Makes the company on the session's server and fills it; one that fails half-way is removed. Answers its id.
 int Create(Tu_session& session, const QString& adminPassword, const QString& delegatePassword);

@@ -554,3 +554,59 @@ TEST_F(BillSave, PaymentWithAGiftVoucherIsBookedOnThatNoteAndOnlyOnce)
     EXPECT_THAT(company.Balance(client.Account), IsAmount(70));
     EXPECT_THAT(Db.RunSelect("select pn_remainVal from paper_note", 0.0L), IsAmount(30));
 }
+
+TEST_F(BillSave, CreditSaleInAForeignCurrencyChargesTheClientAtItsRate)
+{
+    BuyStock();
+    const int dollar = company.AddCurrency({.Rate = 4});
+    const QStringList before = Snapshot();
+    const auto bill = company.NewBill(SalesBill, client);
+    bill->Setcur_id(dollar);
+    company.AddLine(*bill, {oil, 10, 3});
+    company.AddLine(*bill, {rice, 5, 2.5});
+    ASSERT_TRUE(bill->SaveData());
+
+    EXPECT_THAT(Postings(*bill), UnorderedElementsAre(Debit(client, 42.5), Credit(Sales, 42.5)));
+    EXPECT_THAT(company.Balance(client.Account), IsAmount(170));
+    EXPECT_THAT(company.Balance(Sales), IsAmount(-170));
+    EXPECT_EQ(company.Stock(oil), 90);
+    ExpectReversible(*bill, before);
+}
+
+TEST_F(BillSave, SerialNumbersGoOutWithTheSaleAndComeBackWithItsReturn)
+{
+    SetOption("PreventNegSnSell", 1);
+    const auto phone = company.AddMaterial({.Name = "Phone", .Set = "material_hassn = 'Y'"});
+    const auto withSerial = [&](int type, int party, const char* serial) {
+        auto bill = company.NewBill(type, party, {{phone, 1, 100}});
+        Line(*bill, 0).DoSetm_sn(serial);
+        return bill;
+    };
+    for (const char* serial : {"S1", "S2"})
+        ASSERT_TRUE(withSerial(PurchaseBill, supplier, serial)->SaveData());
+    const QStringList before = Snapshot();
+    const auto sale = withSerial(SalesBill, client, "S1");
+    ASSERT_TRUE(sale->SaveData());
+    EXPECT_EQ(company.Stock(phone), 1);
+    EXPECT_REFUSED(withSerial(SalesBill, client, "S1")->SaveData(), 1346);
+
+    const auto back = From(SalesReturnBill, *sale);
+    ASSERT_EQ(back->bill_detailsList->Count(), 1);
+    EXPECT_EQ(Line(*back, 0).m_sn(), "S1");
+    ASSERT_TRUE(back->SaveData());
+    EXPECT_EQ(company.Stock(phone), 2);
+    EXPECT_THAT(company.Balance(client.Account), IsAmount(0));
+    // The return has settled the sale.
+    Answers = {true};
+    ASSERT_TRUE(Load(*back)->DelBill());
+
+    // The edit gives the other phone instead; the first is in stock again.
+    const auto edited = Load(*sale);
+    Line(*edited, 0).DoSetm_sn("S2");
+    ASSERT_TRUE(edited->SaveData());
+    EXPECT_REFUSED(withSerial(SalesBill, client, "S2")->SaveData(), 1346);
+    const auto other = withSerial(SalesBill, client, "S1");
+    ASSERT_TRUE(other->SaveData());
+    ASSERT_TRUE(other->DelBill());
+    ExpectReversible(*edited, before);
+}

@@ -1,0 +1,92 @@
+// Checking and saving a credit sale: against the bare writes that it needs, in a company with a hundred times the
+// history, and with ten times the lines.
+#include "bench/Bench.h"
+#include "bench/LargeCompany.h"
+#include "documents/Bill.h"
+#include "documents/finder/MaterialFinder.h"
+#include "documents/lines/BillDetailsList.h"
+
+namespace {
+
+constexpr int SalesBill = 1;
+constexpr int SalesAccount = 51;
+constexpr int MainStore = 1;
+
+// A credit sale to a client, with one piece of each of the first stocked materials, as the finder makes its lines.
+std::unique_ptr<TBC_bill> CreditSale(Tu_session& session, int lines)
+{
+    auto bill = std::make_unique<TBC_bill>(session, SalesBill);
+    bill->SetClient(2, 0, {.CheckCLientValidation = false});
+    bill->Setpay_type(false);
+    TBillMatList chosen(session);
+    for (int material = 1; material <= lines; ++material) {
+        TBillMat& item = chosen.Add();
+        item.Material_ID = material;
+        item.Mat_WantedAmt = 1;
+    }
+    TFindBillMatList finder(*bill);
+    finder.LoadFromBillMatList(chosen);
+    if (bill->bill_detailsList->Count() != lines)
+        throw Exception(QString("The sale has %1 lines, not %2").arg(bill->bill_detailsList->Count()).arg(lines));
+    return bill;
+}
+
+// Undone afterwards, so that the company stays as the other benchmarks expect it; the bill is as it was before.
+void CheckAndSave(TBC_bill& bill)
+{
+    const Transaction undone(bill.Connection());
+    if (!bill.CheckData() || !bill.SaveData({.CheckDataVaildation = false}))
+        throw Exception("The sale was not saved");
+}
+
+// What the save cannot do without: the lines, the stock they take, and a voucher of four postings.
+void BareWrites(Tconnection& connection, int lines)
+{
+    const Transaction undone(connection);
+    connection.Execute("insert into bill (Bill_Type_ID, Client_ID, Movement_Date) values (1, 2, curdate())");
+    const int bill = connection.RunSelect("select last_insert_id()", 0);
+    for (int material = 1; material <= lines; ++material) {
+        connection.Execute(Sql(R"(insert into bill_detail (Bill_ID, Process_Material_ID, Unit_ID, Amount, Price,
+                                                              Store_From_ID)
+                                     values ({}, {}, {}, 1, {}, {}))",
+                               bill, material, BenchCompany::PieceOf(material), 10, MainStore));
+        connection.Execute(Sql(R"(update mat_balancing
+                                     set mat_outamount = mat_outamount + 1, mat_amount = mat_amount - 1,
+                                         mat_outtotalprice = mat_outtotalprice + 10, mat_totalprice = mat_totalprice - 10
+                                     where mat_id = {} and storage_id = {})",
+                               material, MainStore));
+    }
+    connection.Execute("insert into acc_bonds (Bn_Type, Bn_Orgin2, Bn_Date) values (1, 65, curdate())");
+    const int voucher = connection.RunSelect("select last_insert_id()", 0);
+    for (const auto& [account, value] :
+         {std::pair{BenchCompany::AccountOf(2), 10 * lines}, std::pair{SalesAccount, -10 * lines},
+          std::pair{83, 8 * lines}, std::pair{18, -8 * lines}})
+        connection.Execute(
+            Sql("insert into acc_moneymoves (MM_Bn_Id, MM_Acc_Id, MM_Val, mm_date) values ({}, {}, {}, curdate())",
+                voucher, account, value));
+}
+
+const Benchmark BillSave("bill-save", [] {
+    Tu_session& session = BenchSession(CompanySize::Small);
+    const auto bill = CreditSale(session, 50);
+    Compare(
+        "bill-save", [&] { CheckAndSave(*bill); }, [&] { BareWrites(*session.Connection, 50); });
+});
+
+const Benchmark BillHistory("bill-history", [] {
+    Tu_session& large = BenchSession(CompanySize::Large);
+    Tu_session& small = BenchSession(CompanySize::Small);
+    const auto inLarge = CreditSale(large, 50);
+    const auto inSmall = CreditSale(small, 50);
+    Compare(
+        "bill-history", [&] { CheckAndSave(*inLarge); }, [&] { CheckAndSave(*inSmall); });
+});
+
+const Benchmark BillLines("bill-lines", [] {
+    Tu_session& session = BenchSession(CompanySize::Small);
+    Compare(
+        "bill-lines", [&] { CheckAndSave(*CreditSale(session, 500)); }, [&] { CheckAndSave(*CreditSale(session, 50)); },
+        3);
+});
+
+}  // namespace
