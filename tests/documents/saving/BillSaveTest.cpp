@@ -220,6 +220,32 @@ TEST_F(BillSave, ReturnSettlesItsOriginAndCannotExceedIt)
     ExpectReversible(*back, before);
 }
 
+TEST_F(BillSave, AFailedWriteBesideTheBillFailsItsSave)
+{
+    BuyStock();
+    const int orders = company.AddBillType({.Set = "BType_Has_Bond = 0, BType_Has_Store = 0"});
+    const int deliveries = company.AddBillType({.Set = Sql("btype_refbills = {}", IdList{orders}.ToQuotedText())});
+    LoginAsAdmin();
+    const auto order = Save(orders, client, {{oil, 10, 12}});
+    const QStringList before = Snapshot();
+    ExpectDatabaseError("refused");
+    ExpectDatabaseError("cannot be null");
+    for (const char* refusal :
+         {"before insert on bill_references for each row signal sqlstate '45000' set message_text = 'refused'",
+          "before update on bill for each row "
+          "set new.Bill_Type_ID = if(new.bill_status <=> old.bill_status, new.Bill_Type_ID, null)",
+          "before insert on add_tb for each row signal sqlstate '45000' set message_text = 'refused'"}) {
+        Db.Execute(Sql::Trusted(QString("create trigger refuse ") + refusal));
+        const auto delivery = From(deliveries, *order);
+        delivery->AddTbInfo = {.TaxPer = 10, .havetax = true};
+        EXPECT_THROW(delivery->SaveData(), EDatabaseError) << refusal;
+        EXPECT_EQ(ChangesSince(before), "") << refusal;
+        Db.Execute("drop trigger refuse");
+    }
+    ASSERT_TRUE(From(deliveries, *order)->SaveData());
+    EXPECT_EQ(Db.RunSelect(Sql("select bill_status from bill where Bill_ID = {}", order->bill_id), -1), 1);
+}
+
 TEST_F(BillSave, OrderDeliveredInTwoPartsReleasesItsReservation)
 {
     BuyStock();
