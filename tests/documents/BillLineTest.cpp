@@ -124,14 +124,21 @@ TEST_F(BillLine, AFormulaOwnsTheQuantity)
                                                             {.VarType = svtNewEquation},
                                                             element("discount"),
                                                             {.VarType = svtEqual},
+                                                            element("m_width"),
+                                                            {.VarType = svtNewEquation},
+                                                            element("discount2"),
+                                                            {.VarType = svtEqual},
                                                             element("m_width")});
     Line& line = Add(oil, 1, 10);
     line.SetCalcUt_id(company.Insert("calcut", Sql("CalcUt_Name = 'm2', CalcUt_Equation = {}", area)));
     line.Setm_length(2.5);
     line.Setm_width(4);
     line.SetUnitAmount(99);
-    EXPECT_EQ(Table(&Line::Amount, &Line::NetPrice), (Figures{{10, 96}}));
+    EXPECT_EQ(Table(&Line::Amount, &Line::NetPrice, &Line::MatDiscount2), (Figures{{10, 96, 0}}));
     EXPECT_EQ(line.Ut_Name(), "m2");
+    session.Options->EnableBillDbDiscount = true;
+    line.Setm_width(5);
+    EXPECT_EQ(Table(&Line::Amount, &Line::NetPrice, &Line::MatDiscount2), (Figures{{12.5, 115, 5}}));
 }
 
 TEST_F(BillLine, SerialsGetALineEachWithTheGiftLast)
