@@ -487,6 +487,37 @@ TEST_F(BillSave, SaleDrawsOnTheEarliestBatches)
     ExpectReversible(*bill, before);
 }
 
+TEST_F(BillSave, SerialsAndAGiftOverTwoBatchesKeepTheirLinesThroughAnEdit)
+{
+    SetOption("UniqSn", 1);
+    const auto phone = company.AddMaterial({.Set = "material_hassn = 'Y'"});
+    const auto milk = company.AddMaterial({.Set = "Material_Expired_Date = 'Y'"});
+    const DateTime soon = Now().Date().AddDays(100), later = soon.AddDays(100);
+    const auto purchase = company.NewBill(PurchaseBill, supplier,
+                                          {{phone, 2, 100},
+                                           {.Material = milk, .Quantity = 6, .Price = 2, .Expiry = soon},
+                                           {.Material = milk, .Quantity = 5, .Price = 2, .Expiry = later}});
+    Line(*purchase, 0).LoadSnList({"S1", "S2"});
+    ASSERT_TRUE(purchase->SaveData());
+    const QStringList before = Snapshot();
+
+    const auto bill =
+        company.NewBill(SalesBill, client, {{phone, 2, 150}, {.Material = milk, .Quantity = 8, .Gift = 2}});
+    Line(*bill, 0).LoadSnList({"S1", "S2"});
+    ASSERT_TRUE(bill->SaveData());
+    QStringList stored;
+    for (const Row& row :
+         Db.Query(Sql(R"(select concat(m_sn, ' ', cast(Amount as signed), '+', cast(Mat_Gift as signed),
+                                                     case Expire_Date when {} then ' soon' when {} then ' later' else '' end)
+                                              from bill_detail where Bill_ID = {}
+                                              order by Process_Material_ID, m_sn, Expire_Date)",
+                      DateToSql(soon), DateToSql(later), bill->bill_id)))
+        stored << row[0].AsString();
+    EXPECT_EQ(stored, (QStringList{"S1 1+0", "S2 1+0", " 6+0 soon", " 2+2 later"}));
+    EXPECT_EQ(company.Stock(milk), 1);
+    ExpectReversible(*bill, before);
+}
+
 TEST_F(BillSave, DiscountBillFollowsItsBill)
 {
     const int discounts = company.AddBillType({.Like = SalesReturnBill, .Set = "BType_Has_Store = 0"});
