@@ -2,6 +2,7 @@
 
 #include "documents/Bill.h"
 #include "documents/parts/SideRecords.h"
+#include "session/options/Options.h"
 #include "support/SessionTest.h"
 
 namespace {
@@ -52,6 +53,13 @@ TEST_F(OtherAccounts, ValueRateAndTotalsFollowEachOther)
     EXPECT_EQ(posting.MM_Date(), DateTime());
     posting.SetRAccid(Creditors);
     EXPECT_EQ(bill.BillTotal(), 0) << "the counter account carries it";
+    const DateTime inPeriod = session.Options->AccFileStartDate.AddDays(60);
+    posting.SetMM_Date(inPeriod);
+    EXPECT_TRUE(postings.CheckData());
+    session.Options->AccFileStartDate = inPeriod.AddDays(1);
+    EXPECT_REFUSED(postings.CheckData(), 1384);
+    posting.SetMM_Date({});
+    EXPECT_TRUE(postings.CheckData());
 
     posting.SetCurid(1);
     posting.SetCurRate(3);
