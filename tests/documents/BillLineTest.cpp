@@ -1,4 +1,5 @@
 #include "catalogue/Equation.h"
+#include "documents/header/BillClient.h"
 #include "documents/lines/LineCost.h"
 #include "support/LineTest.h"
 #include "support/StockLedger.h"
@@ -82,6 +83,36 @@ TEST_F(BillLine, VatIsAddedOrIncludedByPercentageOrByUnit)
     byPercent.ClearVat();
     byUnit.ClearVat();
     EXPECT_EQ(Table(&Line::Price, &Line::bd_vatval), (Figures{{100, 0}, {94, 0}, {100, 6}}));
+}
+
+TEST_F(BillLine, InsuranceCoversItsShareOfTheNetValue)
+{
+    const int insurer = company.Insert("insurance_comp", "inscomp_name = 'Care', inscomp_accid = 5");
+    const int cover = company.Insert("insurance_class", Sql("ic_inscomp_id = {}, ic_Name = 'Gold'", insurer));
+    company.Insert("insurance_class_det",
+                   Sql("ic_ID = {}, mat_type = 1, mat_id = {}, icd_discountval = 20", cover, oil.Id));
+    Open();
+    bill->bill_type->BType_ThereIsINsurance = true;
+    Line& line = Add(oil, 2, 50);
+    TInsurance& insurance = *bill->InsuranceInfo;
+
+    insurance.Fill_InsuranceInfoRec({.ic_ID = cover, .inscomp_id = insurer});
+    EXPECT_EQ(insurance.inscomp_name + '/' + insurance.ic_Name, "Care/Gold");
+    EXPECT_EQ(insurance.inscomp_accid, 5);
+    insurance.Setic_ID(0);
+    insurance.Setic_ID(cover);
+    EXPECT_EQ(Table(&Line::bd_insurper, &Line::bd_insurval), (Figures{{20, 20}}));
+    line.SetUnitAmount(4);
+    EXPECT_EQ(Table(&Line::bd_insurval), (Figures{{40}}));
+    EXPECT_EQ(bill->BillTotal(), 160) << "the insurer pays the rest";
+    EXPECT_EQ(bill->TotalWithInsur(), 200);
+
+    session.Options->SelectInsurancePerFromBill = true;
+    insurance.SetIns_Percent(10);
+    EXPECT_EQ(Table(&Line::bd_insurper, &Line::bd_insurval), (Figures{{10, 20}}));
+    insurance.Fill_InsuranceInfoRec({});
+    EXPECT_EQ(insurance.ic_ID, 0);
+    EXPECT_EQ(insurance.inscomp_name, "");
 }
 
 TEST_F(BillLine, TheCardsGiftIsEarnedInWholeUnits)
