@@ -518,6 +518,28 @@ TEST_F(BillSave, SerialsAndAGiftOverTwoBatchesKeepTheirLinesThroughAnEdit)
     ExpectReversible(*bill, before);
 }
 
+TEST_F(BillSave, ASerialKeepsTheSellPriceThatItsPurchaseGaveIt)
+{
+    SetOption("SetSnPriceFromBuyBills", 1);
+    const auto phone = company.AddMaterial({.Set = "material_hassn = 'Y'"});
+    const auto purchase = company.NewBill(PurchaseBill, supplier, {{phone, 1, 100}});
+    TDc_bill_detail& bought = Line(*purchase, 0);
+    bought.Ut_Sell_Price = 150;  // as the finder brings it
+    bought.Setm_sn("S1");
+    EXPECT_EQ(bought.bd_sellprice(), 150);
+    bought.Setbd_sellprice(160);
+    ASSERT_TRUE(purchase->SaveData());
+
+    const int toBranch = company.AddBillType({.Set = "BType_brxchange = 'Y'"});
+    LoginAsAdmin();
+    const auto moved = company.NewBill(toBranch, NoClient, {{phone, 1, 100}});
+    TDc_bill_detail& line = Line(*moved, 0);
+    line.Setm_sn("S1");
+    EXPECT_EQ(line.bd_sellprice(), 160);
+    line.Setbd_sellprice(99);
+    EXPECT_EQ(line.bd_sellprice(), 160) << "it is brought, not typed";
+}
+
 TEST_F(BillSave, DiscountBillFollowsItsBill)
 {
     const int discounts = company.AddBillType({.Like = SalesReturnBill, .Set = "BType_Has_Store = 0"});
