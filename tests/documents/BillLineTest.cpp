@@ -412,6 +412,13 @@ TEST_F(LineStock, StoredLinesLoadAsTheyAreOrForAnotherBill)
     bill->bill_type->BType_RefCond_Storid = ledger.Van;
     bill->bill_type->BType_specialclasslist = "\"1\"";
     EXPECT_EQ(load(reference), (Figures{{2, 110, 220, 1}}));
+    // Any one of the conditions lets a line through.
+    TDC_bill_type& type = *bill->bill_type;
+    type.BType_RefCond_Classid = type.BType_RefCond_CCid = type.BType_RefCond_Colorid = type.BType_RefCond_Sizeid =
+        type.BType_RefCond_Sourceid = type.BType_RefCond_Percentid = 999;
+    EXPECT_EQ(load(reference).size(), 1u);
+    type.BType_RefCond_Storid = 0;
+    EXPECT_EQ(load(reference), Figures());
     bill->bill_type->BType_refloadbillitems = false;
     EXPECT_EQ(load(reference), Figures());
 
