@@ -466,6 +466,33 @@ TEST_F(BillSave, FreightRoundingAndBoxes)
     ExpectReversible(*bill, before);
 }
 
+TEST_F(BillSave, ExtraPostingsInTheirOwnCurrencyAndDateComeBackUnchanged)
+{
+    BuyStock();
+    const int dollar = company.AddCurrency({.Rate = 2});
+    LoginAsAdmin();
+    const QStringList before = Snapshot();
+    const auto bill = company.NewBill(SalesBill, client, {{oil, 5, 20}});
+    bill->OtherAccountsList->Add({.AccId = Rent,
+                                  .Madean = 10,
+                                  .Curid = dollar,
+                                  .BasicCurRate = 2,
+                                  .CurRate = 2.5,
+                                  .RAccid = Bank,
+                                  .MM_Date = Now().Date().AddDays(-3),
+                                  .ChangeCost = false,
+                                  .Note = "van"});
+    bill->OtherAccountsList->Add({.AccId = Rent, .Daen = 4});
+    ASSERT_TRUE(bill->SaveData());
+    EXPECT_THAT(Postings(*bill), UnorderedElementsAre(Debit(client, 104), Credit(Sales, 100), Debit(Rent, 10),
+                                                      Credit(Bank, 10), Credit(Rent, 4)));
+    const TQuery own =
+        Db.Query(Sql("select Cur_Equal, MM_Date from acc_moneymoves where MM_Acc_Id = {} and MM_Val > 0", Rent));
+    EXPECT_THAT(own["Cur_Equal"].AsFloat(), IsAmount(2.5));
+    EXPECT_EQ(own["MM_Date"].AsDateTime().Date(), Now().Date().AddDays(-3));
+    ExpectReversible(*bill, before);
+}
+
 TEST_F(BillSave, SaleDrawsOnTheEarliestBatches)
 {
     const auto milk = company.AddMaterial({.Set = "Material_Expired_Date = 'Y'"});
