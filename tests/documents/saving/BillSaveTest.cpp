@@ -542,6 +542,16 @@ TEST_F(BillSave, SerialsAndAGiftOverTwoBatchesKeepTheirLinesThroughAnEdit)
         stored << row[0].AsString();
     EXPECT_EQ(stored, (QStringList{"S1 1+0", "S2 1+0", " 6+0 soon", " 2+2 later"}));
     EXPECT_EQ(company.Stock(milk), 1);
+    ExpectUnchangedByLoadAndSave(*bill);
+
+    // An edit that gives one serial back.
+    const auto edited = Load(*bill);
+    for (int index = 0; index < edited->bill_detailsList->Count(); ++index)
+        if (Line(*edited, index).m_sn() == "S2")
+            edited->Delete(Line(*edited, index));
+    ASSERT_TRUE(edited->SaveData());
+    EXPECT_EQ(company.Stock(phone), 1);
+    EXPECT_EQ(company.Count("bill_detail", Sql("Bill_ID = {}", bill->bill_id)), 3);
     ExpectReversible(*bill, before);
 }
 
