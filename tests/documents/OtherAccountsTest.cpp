@@ -86,6 +86,12 @@ TEST_F(OtherAccounts, AVouchersRowsArePairedAndMerged)
     EXPECT_FALSE(postings.GetItem(1).ChangeCost());
     EXPECT_EQ(postings.Total(), 10);
     EXPECT_EQ(bill.BillRoundVal(), -0.5);
+
+    const QJsonObject json = postings.ToJson();
+    EXPECT_EQ(json["FTotal"], 10);
+    ASSERT_EQ(json["FList"].toArray().size(), 2);
+    EXPECT_EQ(json["FList"][1]["FRAccid"], Creditors);
+    EXPECT_EQ(json["FList"][1]["FMadean"], 7);
 }
 
 TEST_F(OtherAccounts, SideRowsOfABillThatWentTheOtherWayChangeSides)
