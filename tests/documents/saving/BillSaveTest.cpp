@@ -99,6 +99,35 @@ TEST_F(BillSave, IncludedVat)
     ExpectReversible(*bill, before);
 }
 
+TEST_F(BillSave, WhatOthersGaveALineSurvivesAnEditByOneWhoMayNotChangeIt)
+{
+    BuyStock();
+    session.Options->EnableBillDbDiscount = true;
+    const auto bill = company.NewBill(SalesBill, client, {{oil, 10, 10}});
+    Line(*bill, 0).SetMatAdd(5);
+    Line(*bill, 0).Setbd_dicountper2(10);
+    ASSERT_TRUE(bill->SaveData());
+    EXPECT_THAT(company.Balance(client.Account), IsAmount(95));
+
+    const int clerk = company.AddUser();
+    company.DenyDocumentRights(clerk, 1, SalesBill, {24, 30});
+    LoginAs(clerk);
+    session.Options->EnableBillDbDiscount = true;
+    ASSERT_TRUE(Load(*bill)->SaveData());
+    EXPECT_THAT(company.Balance(client.Account), IsAmount(95));
+    const auto edited = Load(*bill);
+    Line(*edited, 0).SetUnitAmount(20);
+    ASSERT_TRUE(edited->SaveData());
+    // The addition keeps its value, the second discount follows its percentage.
+    EXPECT_EQ(
+        Db.RunSelect(Sql("select concat(cast(MatAdd as signed), '/', cast(MatDiscount2 as signed)) from bill_detail "
+                         "where Bill_ID = {}",
+                         bill->bill_id),
+                     ""),
+        "5/20");
+    EXPECT_THAT(company.Balance(client.Account), IsAmount(185));
+}
+
 TEST_F(BillSave, PurchaseInAForeignCurrencyMovesTheAverageAndItsDeleteMovesItBack)
 {
     BuyStock();
