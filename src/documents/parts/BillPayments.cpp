@@ -22,7 +22,7 @@ constexpr auto StoredFields = std::tuple{
     Field{"bp_cardowner", &TPaymentType::CardHolder}, Field{"bp_val", &TPaymentType::PayVal},
 };
 
-// Named as the members of the payment were first named.
+// Keyed by the names of the payment's members.
 constexpr auto JsonFields = std::tuple{
     Field{"Fpay_typeid", &TPaymentType::pay_typeid}, Field{"Fpay_typename", &TPaymentType::pay_typename},
     Field{"Fpay_type", &TPaymentType::pay_type},     Field{"FAcc_id", &TPaymentType::Acc_id},

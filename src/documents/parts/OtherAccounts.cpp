@@ -45,7 +45,7 @@ struct Sides
 };
 
 // A posting with a counter account stands on both sides.
-// Named as the members of a posting were first named.
+// Keyed by the names of a posting's members.
 using Values = OtherAccountValues;
 constexpr auto PostingJsonFields = std::tuple{
     Field{"FAccId", &Values::AccId},
