@@ -68,6 +68,24 @@ TEST_F(OtherAccounts, ValueRateAndTotalsFollowEachOther)
     EXPECT_EQ(postings.MadeanTotal(), 0);
 }
 
+TEST_F(OtherAccounts, APercentageIsOfTheLinesOrOfWhatTheBillCameToBeforeIt)
+{
+    company.AddLine(bill, {company.AddMaterial(), 4, 50});
+    TDC_OtherAccounts& freight = postings.Add(false);
+    freight.SetAccId(Freight);
+    freight.SetValByPercent(10, false);
+    EXPECT_EQ(freight.Daen(), 20);
+    EXPECT_EQ(bill.BillTotal(), 220);
+
+    session.Options->CalcBillDiscountFrmBillTotal = true;
+    TDC_OtherAccounts& charge = postings.Add(false);
+    charge.SetAccId(DiscountAllowed);
+    charge.SetValByPercent(5, false);
+    EXPECT_EQ(charge.Daen(), 11);
+    freight.SetValByPercent(10, false);
+    EXPECT_EQ(freight.Daen(), 20) << "the postings from it onwards do not count";
+}
+
 TEST_F(OtherAccounts, AVouchersRowsArePairedAndMerged)
 {
     Post(ExtraLink::ChangesCost, DiscountAllowed, 4);
