@@ -44,7 +44,6 @@ struct Sides
     Extended Credit = 0;
 };
 
-// A posting with a counter account stands on both sides.
 // Keyed by the names of a posting's members.
 using Values = OtherAccountValues;
 constexpr auto PostingJsonFields = std::tuple{
@@ -78,6 +77,7 @@ constexpr auto ProcessAccountJsonFields = std::tuple{
     Field{"Acc_ClientName", &TDC_ProcessAccount::Acc_ClientName},
 };
 
+// A posting with a counter account stands on both sides.
 Sides SumSides(const TDC_OtherAccountsList& postings, bool withCostChanges)
 {
     Sides sides;
