@@ -183,6 +183,13 @@ TEST_F(BillLine, SerialsGetALineEachWithTheGiftLast)
     EXPECT_EQ(Lines()[1].GetSnList(), (QStringList{"A", "C"}));
     EXPECT_FALSE(line.Compare(Lines()[1]));
     EXPECT_TRUE(line.Compare(*line.duplicate()));
+
+    // Without unique serials each comes with its own count; a count that is no number is none.
+    session.Options->UniqSn = false;
+    Lines().Clear();
+    Line& batch = Add(company.AddMaterial({.Set = "material_hassn = 'Y'"}), 5, 50);
+    batch.LoadSnList({"L1", "L2", "L3"}, {"2", "3", "x"});
+    EXPECT_EQ(Table(&Line::Amount, &Line::Mat_Gift), (Figures{{2, 0}, {3, 0}, {0, 0}}));
 }
 
 TEST_F(BillLine, ErrorsLeaveWithTheirLine)
