@@ -1,4 +1,5 @@
 #include "catalogue/Equation.h"
+#include "documents/header/BillClient.h"
 #include "documents/lines/LineCost.h"
 #include "support/LineTest.h"
 #include "support/StockLedger.h"
@@ -84,6 +85,36 @@ TEST_F(BillLine, VatIsAddedOrIncludedByPercentageOrByUnit)
     EXPECT_EQ(Table(&Line::Price, &Line::bd_vatval), (Figures{{100, 0}, {94, 0}, {100, 6}}));
 }
 
+TEST_F(BillLine, InsuranceCoversItsShareOfTheNetValue)
+{
+    const int insurer = company.Insert("insurance_comp", "inscomp_name = 'Care', inscomp_accid = 5");
+    const int cover = company.Insert("insurance_class", Sql("ic_inscomp_id = {}, ic_Name = 'Gold'", insurer));
+    company.Insert("insurance_class_det",
+                   Sql("ic_ID = {}, mat_type = 1, mat_id = {}, icd_discountval = 20", cover, oil.Id));
+    Open();
+    bill->bill_type->BType_ThereIsINsurance = true;
+    Line& line = Add(oil, 2, 50);
+    TInsurance& insurance = *bill->InsuranceInfo;
+
+    insurance.Fill_InsuranceInfoRec({.ic_ID = cover, .inscomp_id = insurer});
+    EXPECT_EQ(insurance.inscomp_name + '/' + insurance.ic_Name, "Care/Gold");
+    EXPECT_EQ(insurance.inscomp_accid, 5);
+    insurance.Setic_ID(0);
+    insurance.Setic_ID(cover);
+    EXPECT_EQ(Table(&Line::bd_insurper, &Line::bd_insurval), (Figures{{20, 20}}));
+    line.SetUnitAmount(4);
+    EXPECT_EQ(Table(&Line::bd_insurval), (Figures{{40}}));
+    EXPECT_EQ(bill->BillTotal(), 160) << "the insurer pays the rest";
+    EXPECT_EQ(bill->TotalWithInsur(), 200);
+
+    session.Options->SelectInsurancePerFromBill = true;
+    insurance.SetIns_Percent(10);
+    EXPECT_EQ(Table(&Line::bd_insurper, &Line::bd_insurval), (Figures{{10, 20}}));
+    insurance.Fill_InsuranceInfoRec({});
+    EXPECT_EQ(insurance.ic_ID, 0);
+    EXPECT_EQ(insurance.inscomp_name, "");
+}
+
 TEST_F(BillLine, TheCardsGiftIsEarnedInWholeUnits)
 {
     Line& line = Add(oil, 0, 10);
@@ -124,14 +155,21 @@ TEST_F(BillLine, AFormulaOwnsTheQuantity)
                                                             {.VarType = svtNewEquation},
                                                             element("discount"),
                                                             {.VarType = svtEqual},
+                                                            element("m_width"),
+                                                            {.VarType = svtNewEquation},
+                                                            element("discount2"),
+                                                            {.VarType = svtEqual},
                                                             element("m_width")});
     Line& line = Add(oil, 1, 10);
     line.SetCalcUt_id(company.Insert("calcut", Sql("CalcUt_Name = 'm2', CalcUt_Equation = {}", area)));
     line.Setm_length(2.5);
     line.Setm_width(4);
     line.SetUnitAmount(99);
-    EXPECT_EQ(Table(&Line::Amount, &Line::NetPrice), (Figures{{10, 96}}));
+    EXPECT_EQ(Table(&Line::Amount, &Line::NetPrice, &Line::MatDiscount2), (Figures{{10, 96, 0}}));
     EXPECT_EQ(line.Ut_Name(), "m2");
+    session.Options->EnableBillDbDiscount = true;
+    line.Setm_width(5);
+    EXPECT_EQ(Table(&Line::Amount, &Line::NetPrice, &Line::MatDiscount2), (Figures{{12.5, 115, 5}}));
 }
 
 TEST_F(BillLine, SerialsGetALineEachWithTheGiftLast)
@@ -145,6 +183,13 @@ TEST_F(BillLine, SerialsGetALineEachWithTheGiftLast)
     EXPECT_EQ(Lines()[1].GetSnList(), (QStringList{"A", "C"}));
     EXPECT_FALSE(line.Compare(Lines()[1]));
     EXPECT_TRUE(line.Compare(*line.duplicate()));
+
+    // Without unique serials each comes with its own count; a count that is no number is none.
+    session.Options->UniqSn = false;
+    Lines().Clear();
+    Line& batch = Add(company.AddMaterial({.Set = "material_hassn = 'Y'"}), 5, 50);
+    batch.LoadSnList({"L1", "L2", "L3"}, {"2", "3", "x"});
+    EXPECT_EQ(Table(&Line::Amount, &Line::Mat_Gift), (Figures{{2, 0}, {3, 0}, {0, 0}}));
 }
 
 TEST_F(BillLine, ErrorsLeaveWithTheirLine)
@@ -374,6 +419,13 @@ TEST_F(LineStock, StoredLinesLoadAsTheyAreOrForAnotherBill)
     bill->bill_type->BType_RefCond_Storid = ledger.Van;
     bill->bill_type->BType_specialclasslist = "\"1\"";
     EXPECT_EQ(load(reference), (Figures{{2, 110, 220, 1}}));
+    // Any one of the conditions lets a line through.
+    TDC_bill_type& type = *bill->bill_type;
+    type.BType_RefCond_Classid = type.BType_RefCond_CCid = type.BType_RefCond_Colorid = type.BType_RefCond_Sizeid =
+        type.BType_RefCond_Sourceid = type.BType_RefCond_Percentid = 999;
+    EXPECT_EQ(load(reference).size(), 1u);
+    type.BType_RefCond_Storid = 0;
+    EXPECT_EQ(load(reference), Figures());
     bill->bill_type->BType_refloadbillitems = false;
     EXPECT_EQ(load(reference), Figures());
 

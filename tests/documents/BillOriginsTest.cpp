@@ -69,6 +69,8 @@ TEST_F(BillOrigins, ASeriesWidensToTheBillsTakenOverTogether)
     EXPECT_TRUE(links.CheckIfOriginMatchList({first, second}));
     EXPECT_FALSE(links.CheckIfOriginMatchList({first, first}));
     EXPECT_EQ(links.GetBillOriginAsCap().count('\n'), 1);
+    EXPECT_EQ(links.ToJson()["BillOriginList"], (QJsonArray{second, first}));
+    EXPECT_EQ(links.ToJson()["BillOldOriginList"], (QJsonArray{second}));
 }
 
 TEST_F(BillOrigins, RedirectingMakesNoSecondLink)

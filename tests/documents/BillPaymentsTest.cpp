@@ -83,6 +83,7 @@ TEST_F(BillPayments, TheyAreStoredAndLoadedInOrder)
     loaded.LoadBillPayments(7, pound, 110, "bill_paymentsdet");
     ASSERT_EQ(loaded.Count(), 2);
     EXPECT_TRUE(loaded.GetItem(0) == payments.GetItem(0));
+    EXPECT_EQ(loaded.GetItem(0).ToJson()["FCardHolder"], "O'Hara");
     EXPECT_EQ(loaded.CalcTotalPaid(), 110);
     EXPECT_THAT(loaded.GetRemainCap(0).toStdString(), testing::MatchesRegex("5.* USD"));
     EXPECT_THAT(loaded.GetPaymentDetTypeCap({.GetReturn = false}).toStdString(),

@@ -156,6 +156,10 @@ TEST_F(GroupOffer, GiftChoicesAddUpOverTheRows)
     const Sql gifts("pcd_gift_matlist = {}", IdList{rice, salt}.ToText());
     FreeUnits(10, 3, gifts);
     FreeUnits(4, 1, gifts);
+    // Rows that ask for less than one unit give no whole set, and divide by nothing.
+    FreeUnits(0, 2, gifts);
+    Offer(Sql("quan_discount = 'Y', pcd_setgift = 'Y', pcd_autosetgift = 'Y', mat_count = 0.5, discountval = 1, {}",
+              gifts));
     EXPECT_EQ(Add(tea, 25, 10).GetOfferGiftItems(), (TAvilableOffersArr{{{rice, salt}, 7, Group, 1}}));
     EXPECT_EQ(Result(), (Figures{{25, 0, 0}}));
 }

@@ -2,6 +2,7 @@
 
 #include "documents/Bill.h"
 #include "documents/parts/SideRecords.h"
+#include "session/options/Options.h"
 #include "support/SessionTest.h"
 
 namespace {
@@ -52,12 +53,37 @@ TEST_F(OtherAccounts, ValueRateAndTotalsFollowEachOther)
     EXPECT_EQ(posting.MM_Date(), DateTime());
     posting.SetRAccid(Creditors);
     EXPECT_EQ(bill.BillTotal(), 0) << "the counter account carries it";
+    const DateTime inPeriod = session.Options->AccFileStartDate.AddDays(60);
+    posting.SetMM_Date(inPeriod);
+    EXPECT_TRUE(postings.CheckData());
+    session.Options->AccFileStartDate = inPeriod.AddDays(1);
+    EXPECT_REFUSED(postings.CheckData(), 1384);
+    posting.SetMM_Date({});
+    EXPECT_TRUE(postings.CheckData());
 
     posting.SetCurid(1);
     posting.SetCurRate(3);
     EXPECT_EQ(posting.GetValueInCur(), -10) << "the basic currency has no other rate than 1";
     postings.Delete(posting);
     EXPECT_EQ(postings.MadeanTotal(), 0);
+}
+
+TEST_F(OtherAccounts, APercentageIsOfTheLinesOrOfWhatTheBillCameToBeforeIt)
+{
+    company.AddLine(bill, {company.AddMaterial(), 4, 50});
+    TDC_OtherAccounts& freight = postings.Add(false);
+    freight.SetAccId(Freight);
+    freight.SetValByPercent(10, false);
+    EXPECT_EQ(freight.Daen(), 20);
+    EXPECT_EQ(bill.BillTotal(), 220);
+
+    session.Options->CalcBillDiscountFrmBillTotal = true;
+    TDC_OtherAccounts& charge = postings.Add(false);
+    charge.SetAccId(DiscountAllowed);
+    charge.SetValByPercent(5, false);
+    EXPECT_EQ(charge.Daen(), 11);
+    freight.SetValByPercent(10, false);
+    EXPECT_EQ(freight.Daen(), 20) << "the postings from it onwards do not count";
 }
 
 TEST_F(OtherAccounts, AVouchersRowsArePairedAndMerged)
@@ -78,6 +104,12 @@ TEST_F(OtherAccounts, AVouchersRowsArePairedAndMerged)
     EXPECT_FALSE(postings.GetItem(1).ChangeCost());
     EXPECT_EQ(postings.Total(), 10);
     EXPECT_EQ(bill.BillRoundVal(), -0.5);
+
+    const QJsonObject json = postings.ToJson();
+    EXPECT_EQ(json["FTotal"], 10);
+    ASSERT_EQ(json["FList"].toArray().size(), 2);
+    EXPECT_EQ(json["FList"][1]["FRAccid"], Creditors);
+    EXPECT_EQ(json["FList"][1]["FMadean"], 7);
 }
 
 TEST_F(OtherAccounts, SideRowsOfABillThatWentTheOtherWayChangeSides)

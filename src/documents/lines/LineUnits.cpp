@@ -165,7 +165,10 @@ void TDc_bill_detail::ApplyCalcEquation()
         DoSetUnitGift(results.Value("mat_gift"));
     DoSetPrice(results.Value("price"));
     results.WriteDiscount(*this, "discount", &TDc_bill_detail::SetMatDiscount, &TDc_bill_detail::Setbd_dicountper);
-    results.WriteDiscount(*this, "discount2", &TDc_bill_detail::SetMatDiscount2, &TDc_bill_detail::Setbd_dicountper2);
+    // Without the second discount in the company, a formula has none to give.
+    if (Options().EnableBillDbDiscount)
+        results.WriteDiscount(*this, "discount2", &TDc_bill_detail::SetMatDiscount2,
+                              &TDc_bill_detail::Setbd_dicountper2);
     results.WriteSections(*this);
     if (results.WriteCustomFields(*this))
         Fire(LineEvent::CustomFields);

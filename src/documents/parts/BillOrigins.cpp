@@ -7,6 +7,7 @@
 #include "session/Branch.h"
 #include "session/options/Options.h"
 
+#include <QJsonArray>
 #include <QScopeGuard>
 
 void TDC_BillOriginList::Add(int billId)
@@ -187,4 +188,19 @@ void TDC_BillOriginList::CheckRefrenceifClosedForBillTypes(const OriginRecheck& 
         if (scope.Withprogress)
             FSession->IncProgress(false);
     }
+}
+
+QJsonObject TDC_BillOriginList::ToJson() const
+{
+    const auto ids = [](const IdList& list) {
+        QJsonArray json;
+        for (const int id : list)
+            json << id;
+        return json;
+    };
+    return {{"FBringRefSeries", FBringRefSeries},
+            {"FUsePos_bill", FUsePos_bill},
+            {"BillOriginList", ids(BillOriginList)},
+            {"BillSubList", ids(BillSubList)},
+            {"BillOldOriginList", ids(BillOldOriginList)}};
 }

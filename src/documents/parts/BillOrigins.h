@@ -5,6 +5,8 @@
 #include "core/QorvanGlobalTypes.h"
 #include "core/sql/Sql.h"
 
+#include <QJsonObject>
+
 class Tu_session;
 
 // The origins whose status is worked out anew. What is left out sets no limit.
@@ -66,6 +68,7 @@ public:
     void CheckRefrenceifClosed(bool withUpdate, OPerationMode mode) const;
     // The same for all origins of the bills that take over the chosen ones. This list stays as it is.
     void CheckRefrenceifClosedForBillTypes(const OriginRecheck& scope) const;
+    QJsonObject ToJson() const;
 
     bool FBringRefSeries = false;  // the origins open and close together
     bool FUsePos_bill = false;

@@ -22,6 +22,17 @@ constexpr auto StoredFields = std::tuple{
     Field{"bp_cardowner", &TPaymentType::CardHolder}, Field{"bp_val", &TPaymentType::PayVal},
 };
 
+// Keyed by the names of the payment's members.
+constexpr auto JsonFields = std::tuple{
+    Field{"Fpay_typeid", &TPaymentType::pay_typeid}, Field{"Fpay_typename", &TPaymentType::pay_typename},
+    Field{"Fpay_type", &TPaymentType::pay_type},     Field{"FAcc_id", &TPaymentType::Acc_id},
+    Field{"FCardSn", &TPaymentType::CardSn},         Field{"FChargeAccid", &TPaymentType::ChargeAccid},
+    Field{"FChargePer", &TPaymentType::ChargePer},   Field{"FChargeLimit", &TPaymentType::ChargeLimit},
+    Field{"FCurid", &TPaymentType::Curid},           Field{"FCurEqual", &TPaymentType::CurEqual},
+    Field{"FCurCode", &TPaymentType::CurCode},       Field{"FCardExp", &TPaymentType::CardExp},
+    Field{"FCardHolder", &TPaymentType::CardHolder}, Field{"FPayVal", &TPaymentType::PayVal},
+};
+
 template <class Test>
 int FirstIndex(const QList<TPaymentType>& payments, Test test)
 {
@@ -436,4 +447,9 @@ void TBillPayments::AddPaperNotePrintInfo(QStringList& lines, bool forDesign) co
     if (index >= 0 && !FList[index].CardSn.isEmpty())
         note.LoadPaperByPnNummber(FList[index].CardSn);
     note.AddPrintPaperInfo(lines);
+}
+
+QJsonObject TPaymentType::ToJson() const
+{
+    return FieldsToJson(*this, JsonFields);
 }

@@ -5,6 +5,8 @@
 #include "core/QorvanGlobalTypes.h"
 #include "core/sql/Sql.h"
 
+#include <QJsonObject>
+
 class TDC_Bond;
 class TBC_bill;
 class Tu_session;
@@ -50,6 +52,7 @@ struct TPaymentType
     Extended PayVal = 0;  // in its own currency; negative for change
 
     bool IsPlainCash() const { return pay_typeid == CashPayType && pay_type == PaymentKind::Cash; }
+    QJsonObject ToJson() const;
     bool operator==(const TPaymentType&) const = default;
 };
 

@@ -1,12 +1,15 @@
 #include "documents/parts/OtherAccounts.h"
 
 #include "accounts/AccFunctions.h"
+#include "core/sql/Fields.h"
 #include "documents/Bill.h"
 #include "documents/BillType.h"
+#include "documents/parts/ProcessAccounts.h"
 #include "session/BC_Usersession.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
 
+#include <QJsonArray>
 #include <QScopedValueRollback>
 
 namespace {
@@ -39,6 +42,39 @@ struct Sides
 
     Extended Debit = 0;
     Extended Credit = 0;
+};
+
+// Keyed by the names of a posting's members.
+using Values = OtherAccountValues;
+constexpr auto PostingJsonFields = std::tuple{
+    Field{"FAccId", &Values::AccId},
+    Field{"FAccName", &Values::AccName},
+    Field{"FCurid", &Values::Curid},
+    Field{"FCurName", &Values::CurName},
+    Field{"FBasicCurRate", &Values::BasicCurRate},
+    Field{"FCurisBasic", &Values::CurisBasic},
+    Field{"FCurRate", &Values::CurRate},
+    Field{"FCCid", &Values::CCid},
+    Field{"FCCName", &Values::CCName},
+    Field{"FRAccid", &Values::RAccid},
+    Field{"FRAccName", &Values::RAccName},
+    Field{"FMM_Date", &Values::MM_Date},
+    Field{"FChangeCost", &Values::ChangeCost},
+    Field{"FNote", &Values::Note},
+    Field{"FDaen", &Values::Daen},
+    Field{"FMadean", &Values::Madean},
+    Field{"FClientManipulateId", &Values::ClientManipulateId},
+    Field{"FRClientManipulateId", &Values::RClientManipulateId},
+};
+
+constexpr auto ProcessAccountJsonFields = std::tuple{
+    Field{"AccId", &TDC_ProcessAccount::AccId},
+    Field{"Acc_ClientId", &TDC_ProcessAccount::Acc_ClientId},
+    Field{"AccName", &TDC_ProcessAccount::AccName},
+    Field{"AccValue", &TDC_ProcessAccount::AccValue},
+    Field{"AccNote", &TDC_ProcessAccount::AccNote},
+    Field{"CC_ID", &TDC_ProcessAccount::CC_ID},
+    Field{"Acc_ClientName", &TDC_ProcessAccount::Acc_ClientName},
 };
 
 // A posting with a counter account stands on both sides.
@@ -390,4 +426,33 @@ void TDC_OtherAccountsList::ResetCurrenciesToBill()
     for (int index = 0; index < Count(); ++index)
         if (GetItem(index).RAccid() == 0)
             GetItem(index).SetCurid(0);
+}
+
+QJsonObject TDC_OtherAccounts::ToJson() const
+{
+    QJsonObject json = FieldsToJson(F, PostingJsonFields);
+    json["FEnabelEvent"] = FEnabelEvent;
+    json["FCurEqual"] = ToJsonValue(CurEqual());
+    return json;
+}
+
+QJsonObject TDC_OtherAccountsList::ToJson() const
+{
+    QJsonArray postings;
+    for (const auto& posting : FList)
+        postings << posting->ToJson();
+    return {{"FList", postings},
+            {"FloadAccDefaultCurrency", loadAccDefaultCurrency},
+            {"FMadeanTotal", ToJsonValue(FMadeanTotal)},
+            {"FDaenTotal", ToJsonValue(FDaenTotal)},
+            {"FTotal", ToJsonValue(Total())},
+            {"FCalcOtherAcc", FCalcOtherAcc}};
+}
+
+QJsonObject TDC_ProcessAccountsList::ToJson() const
+{
+    QJsonArray accounts;
+    for (const TDC_ProcessAccount& account : *this)
+        accounts << FieldsToJson(account, ProcessAccountJsonFields);
+    return {{"FList", accounts}};
 }

@@ -5,6 +5,7 @@
 #include "platform/DateTime.h"
 #include "platform/Numbers.h"
 
+#include <QJsonObject>
 #include <QString>
 #include <memory>
 #include <utility>
@@ -135,6 +136,7 @@ public:
     int GetCCForMM() const;
     int ObjectIndex() const;
     bool MayHaveOwnCurrency(int curId) const;
+    QJsonObject ToJson() const;
 
     bool FEnabelEvent = true;
 
@@ -210,6 +212,7 @@ public:
     // From the bill's voucher, else from the side table; with them the rounding and the accounts of production lines.
     // `header` has Bill_Bonds_ID, BType_iO, cc_id, Cur_Id and Cur_Equal.
     void LoadOtherAccounts(int billId, const Row& header, OtherAccountsLoad how = {});
+    QJsonObject ToJson() const;
 
     bool loadAccDefaultCurrency = false;  // choosing an account also chooses its currency
     bool FCalcOtherAcc = false;           // CalcOtherAccounts is running

@@ -3,6 +3,7 @@
 
 #include "platform/Numbers.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 
@@ -22,6 +23,7 @@ class TDC_ProcessAccountsList : public QList<TDC_ProcessAccount>
 public:
     TDC_ProcessAccount& Add(const TDC_ProcessAccount& account) { return emplace_back(account); }
 
+    QJsonObject ToJson() const;
     Extended Total() const
     {
         Extended total = 0;

@@ -99,6 +99,35 @@ TEST_F(BillSave, IncludedVat)
     ExpectReversible(*bill, before);
 }
 
+TEST_F(BillSave, WhatOthersGaveALineSurvivesAnEditByOneWhoMayNotChangeIt)
+{
+    BuyStock();
+    session.Options->EnableBillDbDiscount = true;
+    const auto bill = company.NewBill(SalesBill, client, {{oil, 10, 10}});
+    Line(*bill, 0).SetMatAdd(5);
+    Line(*bill, 0).Setbd_dicountper2(10);
+    ASSERT_TRUE(bill->SaveData());
+    EXPECT_THAT(company.Balance(client.Account), IsAmount(95));
+
+    const int clerk = company.AddUser();
+    company.DenyDocumentRights(clerk, 1, SalesBill, {24, 30});
+    LoginAs(clerk);
+    session.Options->EnableBillDbDiscount = true;
+    ASSERT_TRUE(Load(*bill)->SaveData());
+    EXPECT_THAT(company.Balance(client.Account), IsAmount(95));
+    const auto edited = Load(*bill);
+    Line(*edited, 0).SetUnitAmount(20);
+    ASSERT_TRUE(edited->SaveData());
+    // The addition keeps its value, the second discount follows its percentage.
+    EXPECT_EQ(
+        Db.RunSelect(Sql("select concat(cast(MatAdd as signed), '/', cast(MatDiscount2 as signed)) from bill_detail "
+                         "where Bill_ID = {}",
+                         bill->bill_id),
+                     ""),
+        "5/20");
+    EXPECT_THAT(company.Balance(client.Account), IsAmount(185));
+}
+
 TEST_F(BillSave, PurchaseInAForeignCurrencyMovesTheAverageAndItsDeleteMovesItBack)
 {
     BuyStock();
@@ -218,6 +247,32 @@ TEST_F(BillSave, ReturnSettlesItsOriginAndCannotExceedIt)
     Answers = {true, true, true};
     EXPECT_REFUSED(sale->DelBill(), 1364);
     ExpectReversible(*back, before);
+}
+
+TEST_F(BillSave, AFailedWriteBesideTheBillFailsItsSave)
+{
+    BuyStock();
+    const int orders = company.AddBillType({.Set = "BType_Has_Bond = 0, BType_Has_Store = 0"});
+    const int deliveries = company.AddBillType({.Set = Sql("btype_refbills = {}", IdList{orders}.ToQuotedText())});
+    LoginAsAdmin();
+    const auto order = Save(orders, client, {{oil, 10, 12}});
+    const QStringList before = Snapshot();
+    ExpectDatabaseError("refused");
+    ExpectDatabaseError("cannot be null");
+    for (const char* refusal :
+         {"before insert on bill_references for each row signal sqlstate '45000' set message_text = 'refused'",
+          "before update on bill for each row "
+          "set new.Bill_Type_ID = if(new.bill_status <=> old.bill_status, new.Bill_Type_ID, null)",
+          "before insert on add_tb for each row signal sqlstate '45000' set message_text = 'refused'"}) {
+        Db.Execute(Sql::Trusted(QString("create trigger refuse ") + refusal));
+        const auto delivery = From(deliveries, *order);
+        delivery->AddTbInfo = {.TaxPer = 10, .havetax = true};
+        EXPECT_THROW(delivery->SaveData(), EDatabaseError) << refusal;
+        EXPECT_EQ(ChangesSince(before), "") << refusal;
+        Db.Execute("drop trigger refuse");
+    }
+    ASSERT_TRUE(From(deliveries, *order)->SaveData());
+    EXPECT_EQ(Db.RunSelect(Sql("select bill_status from bill where Bill_ID = {}", order->bill_id), -1), 1);
 }
 
 TEST_F(BillSave, OrderDeliveredInTwoPartsReleasesItsReservation)
@@ -440,6 +495,33 @@ TEST_F(BillSave, FreightRoundingAndBoxes)
     ExpectReversible(*bill, before);
 }
 
+TEST_F(BillSave, ExtraPostingsInTheirOwnCurrencyAndDateComeBackUnchanged)
+{
+    BuyStock();
+    const int dollar = company.AddCurrency({.Rate = 2});
+    LoginAsAdmin();
+    const QStringList before = Snapshot();
+    const auto bill = company.NewBill(SalesBill, client, {{oil, 5, 20}});
+    bill->OtherAccountsList->Add({.AccId = Rent,
+                                  .Madean = 10,
+                                  .Curid = dollar,
+                                  .BasicCurRate = 2,
+                                  .CurRate = 2.5,
+                                  .RAccid = Bank,
+                                  .MM_Date = Now().Date().AddDays(-3),
+                                  .ChangeCost = false,
+                                  .Note = "van"});
+    bill->OtherAccountsList->Add({.AccId = Rent, .Daen = 4});
+    ASSERT_TRUE(bill->SaveData());
+    EXPECT_THAT(Postings(*bill), UnorderedElementsAre(Debit(client, 104), Credit(Sales, 100), Debit(Rent, 10),
+                                                      Credit(Bank, 10), Credit(Rent, 4)));
+    const TQuery own =
+        Db.Query(Sql("select Cur_Equal, MM_Date from acc_moneymoves where MM_Acc_Id = {} and MM_Val > 0", Rent));
+    EXPECT_THAT(own["Cur_Equal"].AsFloat(), IsAmount(2.5));
+    EXPECT_EQ(own["MM_Date"].AsDateTime().Date(), Now().Date().AddDays(-3));
+    ExpectReversible(*bill, before);
+}
+
 TEST_F(BillSave, SaleDrawsOnTheEarliestBatches)
 {
     const auto milk = company.AddMaterial({.Set = "Material_Expired_Date = 'Y'"});
@@ -459,6 +541,69 @@ TEST_F(BillSave, SaleDrawsOnTheEarliestBatches)
     EXPECT_EQ(sold(later), 8);
     EXPECT_THAT(From(SalesReturnBill, *bill)->BillTotal(), IsAmount(36));
     ExpectReversible(*bill, before);
+}
+
+TEST_F(BillSave, SerialsAndAGiftOverTwoBatchesKeepTheirLinesThroughAnEdit)
+{
+    SetOption("UniqSn", 1);
+    const auto phone = company.AddMaterial({.Set = "material_hassn = 'Y'"});
+    const auto milk = company.AddMaterial({.Set = "Material_Expired_Date = 'Y'"});
+    const DateTime soon = Now().Date().AddDays(100), later = soon.AddDays(100);
+    const auto purchase = company.NewBill(PurchaseBill, supplier,
+                                          {{phone, 2, 100},
+                                           {.Material = milk, .Quantity = 6, .Price = 2, .Expiry = soon},
+                                           {.Material = milk, .Quantity = 5, .Price = 2, .Expiry = later}});
+    Line(*purchase, 0).LoadSnList({"S1", "S2"});
+    ASSERT_TRUE(purchase->SaveData());
+    const QStringList before = Snapshot();
+
+    const auto bill =
+        company.NewBill(SalesBill, client, {{phone, 2, 150}, {.Material = milk, .Quantity = 8, .Gift = 2}});
+    Line(*bill, 0).LoadSnList({"S1", "S2"});
+    ASSERT_TRUE(bill->SaveData());
+    QStringList stored;
+    for (const Row& row :
+         Db.Query(Sql(R"(select concat(m_sn, ' ', cast(Amount as signed), '+', cast(Mat_Gift as signed),
+                                                     case Expire_Date when {} then ' soon' when {} then ' later' else '' end)
+                                              from bill_detail where Bill_ID = {}
+                                              order by Process_Material_ID, m_sn, Expire_Date)",
+                      DateToSql(soon), DateToSql(later), bill->bill_id)))
+        stored << row[0].AsString();
+    EXPECT_EQ(stored, (QStringList{"S1 1+0", "S2 1+0", " 6+0 soon", " 2+2 later"}));
+    EXPECT_EQ(company.Stock(milk), 1);
+    ExpectUnchangedByLoadAndSave(*bill);
+
+    // An edit that gives one serial back.
+    const auto edited = Load(*bill);
+    for (int index = 0; index < edited->bill_detailsList->Count(); ++index)
+        if (Line(*edited, index).m_sn() == "S2")
+            edited->Delete(Line(*edited, index));
+    ASSERT_TRUE(edited->SaveData());
+    EXPECT_EQ(company.Stock(phone), 1);
+    EXPECT_EQ(company.Count("bill_detail", Sql("Bill_ID = {}", bill->bill_id)), 3);
+    ExpectReversible(*bill, before);
+}
+
+TEST_F(BillSave, ASerialKeepsTheSellPriceThatItsPurchaseGaveIt)
+{
+    SetOption("SetSnPriceFromBuyBills", 1);
+    const auto phone = company.AddMaterial({.Set = "material_hassn = 'Y'"});
+    const auto purchase = company.NewBill(PurchaseBill, supplier, {{phone, 1, 100}});
+    TDc_bill_detail& bought = Line(*purchase, 0);
+    bought.Ut_Sell_Price = 150;  // as the finder brings it
+    bought.Setm_sn("S1");
+    EXPECT_EQ(bought.bd_sellprice(), 150);
+    bought.Setbd_sellprice(160);
+    ASSERT_TRUE(purchase->SaveData());
+
+    const int toBranch = company.AddBillType({.Set = "BType_brxchange = 'Y'"});
+    LoginAsAdmin();
+    const auto moved = company.NewBill(toBranch, NoClient, {{phone, 1, 100}});
+    TDc_bill_detail& line = Line(*moved, 0);
+    line.Setm_sn("S1");
+    EXPECT_EQ(line.bd_sellprice(), 160);
+    line.Setbd_sellprice(99);
+    EXPECT_EQ(line.bd_sellprice(), 160) << "it is brought, not typed";
 }
 
 TEST_F(BillSave, DiscountBillFollowsItsBill)
