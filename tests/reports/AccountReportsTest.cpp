@@ -147,6 +147,26 @@ TEST_F(AccountReports, TheStatementMergesEqualLinesAndTheNotesOfASeries)
     EXPECT_EQ(statement.Texts("note")[3], "3~4");
 }
 
+// What the bill behind a posting names comes before what the posting names itself.
+TEST_F(AccountReports, AStatementPostingGoesWithTheDelegateAndCostCentreOfItsBill)
+{
+    const int shop = company.Insert("acc_costcenter", "CC_Name = 'Shop'");
+    const int store = company.Insert("acc_costcenter", "CC_Name = 'Store'");
+    Db.Execute(Sql(R"(update bill set cc_id = {} where Bill_ID = {};
+                      update acc_moneymoves set mm_delid = {}, MM_CC = {} where MM_Bn_Id = {} and MM_Acc_Id = {};
+                      update acc_moneymoves set MM_CC = {} where MM_Bn_Id = {})",
+                   store, FirstSale, Omar, shop, VoucherOf(FirstSale), Samir.Account, shop, Receipt));
+    const std::pair<ControlValues, QList<double>> cases[] = {
+        {{{"frm_del", Omar}}, {}},
+        {{{"frm_del", Ali}}, {100, 140, 120, 120}},
+        {{{"Frm_cc", shop}}, {-30, -30}},
+        {{{"Frm_cc", store}}, {100, 100}},
+    };
+    for (const auto& [values, balances] : cases)
+        EXPECT_EQ(Statement(Samir, values + ControlValues{{"cb_show_options", "8"}}).Numbers("bal"), balances)
+            << values[0].first.toStdString();
+}
+
 TEST_F(AccountReports, AmountsAreConvertedAtTheRateOfTheirDay)
 {
     Db.Execute(Sql(R"(delete from currency_bulletin where cb_curid = {};
