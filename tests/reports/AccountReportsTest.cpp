@@ -229,6 +229,35 @@ TEST_F(AccountReports, EachFilterOfTheBalancesKeepsItsClients)
     EXPECT_EQ(Balances({{"frm_del", Omar}}).Total("balance"), 121) << "by the delegate of the bills";
 }
 
+TEST_F(AccountReports, TheSubAccountsOfAClientAddUpToItsBalance)
+{
+    const int second = company.Insert(
+        "client_accs", Sql("Client_Id = {}, Acc_Id = {}, Client_acc_Type = 'B'", Samir.Id, Samir.Account));
+    Db.Execute(Sql("update acc_moneymoves set Client_accid = {} where MM_Bn_Id = {} and MM_Acc_Id = {}", second,
+                   Receipt, Samir.Account));
+
+    const ReportAnswer apart = Balances({{"ch_ShowOptions", "1,7,8"}});
+    EXPECT_THAT(apart.Numbers("MadeanBal"), ElementsAre(80, 0, 121, 0));
+    EXPECT_THAT(apart.Numbers("DaenBal"), ElementsAre(0, 30, 0, 390));
+    const ReportAnswer together = Balances({{"ch_ShowOptions", "1,7,8,10"}});
+    EXPECT_THAT(together.Numbers("MadeanBal"), ElementsAre(50, 121, 0));
+    EXPECT_EQ(apart.Total("balance"), together.Total("balance"));
+
+    // Without all sub-accounts the statement keeps to the one that the client frame carries.
+    const auto statement = [&](int subAccount) {
+        TBC_Report report(session, 63);
+        report.get_param_search();
+        SetControls(report.json, {{"Frame_Acc_Client", Samir.Id}, {"cb_show_options", ""}});
+        report.json.GetControl("Frame_Acc_Client")->ControlExtraInt1 = subAccount;
+        ReportAnswer answer;
+        report.DoSearch(&answer.Document);
+        return answer.Numbers("bal");
+    };
+    EXPECT_THAT(statement(Samir.AccountLink), ElementsAre(100, 140, 120, 80, 80));
+    EXPECT_THAT(statement(second), ElementsAre(-30, -30));
+    EXPECT_EQ(Statement(Samir).Total("total"), 50);
+}
+
 TEST_F(AccountReports, ClientsThatShareAnAccountAreToldApart)
 {
     SetOption("UseSameAccForClients", 1);
