@@ -147,6 +147,26 @@ TEST_F(AccountReports, TheStatementMergesEqualLinesAndTheNotesOfASeries)
     EXPECT_EQ(statement.Texts("note")[3], "3~4");
 }
 
+// What the bill behind a posting names comes before what the posting names itself.
+TEST_F(AccountReports, AStatementPostingGoesWithTheDelegateAndCostCentreOfItsBill)
+{
+    const int shop = company.Insert("acc_costcenter", "CC_Name = 'Shop'");
+    const int store = company.Insert("acc_costcenter", "CC_Name = 'Store'");
+    Db.Execute(Sql(R"(update bill set cc_id = {} where Bill_ID = {};
+                      update acc_moneymoves set mm_delid = {}, MM_CC = {} where MM_Bn_Id = {} and MM_Acc_Id = {};
+                      update acc_moneymoves set MM_CC = {} where MM_Bn_Id = {})",
+                   store, FirstSale, Omar, shop, VoucherOf(FirstSale), Samir.Account, shop, Receipt));
+    const std::pair<ControlValues, QList<double>> cases[] = {
+        {{{"frm_del", Omar}}, {}},
+        {{{"frm_del", Ali}}, {100, 140, 120, 120}},
+        {{{"Frm_cc", shop}}, {-30, -30}},
+        {{{"Frm_cc", store}}, {100, 100}},
+    };
+    for (const auto& [values, balances] : cases)
+        EXPECT_EQ(Statement(Samir, values + ControlValues{{"cb_show_options", "8"}}).Numbers("bal"), balances)
+            << values[0].first.toStdString();
+}
+
 TEST_F(AccountReports, AmountsAreConvertedAtTheRateOfTheirDay)
 {
     Db.Execute(Sql(R"(delete from currency_bulletin where cb_curid = {};
@@ -207,6 +227,35 @@ TEST_F(AccountReports, EachFilterOfTheBalancesKeepsItsClients)
 
     Db.Execute("update client set salesman_id = 0");
     EXPECT_EQ(Balances({{"frm_del", Omar}}).Total("balance"), 121) << "by the delegate of the bills";
+}
+
+TEST_F(AccountReports, TheSubAccountsOfAClientAddUpToItsBalance)
+{
+    const int second = company.Insert(
+        "client_accs", Sql("Client_Id = {}, Acc_Id = {}, Client_acc_Type = 'B'", Samir.Id, Samir.Account));
+    Db.Execute(Sql("update acc_moneymoves set Client_accid = {} where MM_Bn_Id = {} and MM_Acc_Id = {}", second,
+                   Receipt, Samir.Account));
+
+    const ReportAnswer apart = Balances({{"ch_ShowOptions", "1,7,8"}});
+    EXPECT_THAT(apart.Numbers("MadeanBal"), ElementsAre(80, 0, 121, 0));
+    EXPECT_THAT(apart.Numbers("DaenBal"), ElementsAre(0, 30, 0, 390));
+    const ReportAnswer together = Balances({{"ch_ShowOptions", "1,7,8,10"}});
+    EXPECT_THAT(together.Numbers("MadeanBal"), ElementsAre(50, 121, 0));
+    EXPECT_EQ(apart.Total("balance"), together.Total("balance"));
+
+    // Without all sub-accounts the statement keeps to the one that the client frame carries.
+    const auto statement = [&](int subAccount) {
+        TBC_Report report(session, 63);
+        report.get_param_search();
+        SetControls(report.json, {{"Frame_Acc_Client", Samir.Id}, {"cb_show_options", ""}});
+        report.json.GetControl("Frame_Acc_Client")->ControlExtraInt1 = subAccount;
+        ReportAnswer answer;
+        report.DoSearch(&answer.Document);
+        return answer.Numbers("bal");
+    };
+    EXPECT_THAT(statement(Samir.AccountLink), ElementsAre(100, 140, 120, 80, 80));
+    EXPECT_THAT(statement(second), ElementsAre(-30, -30));
+    EXPECT_EQ(Statement(Samir).Total("total"), 50);
 }
 
 TEST_F(AccountReports, ClientsThatShareAnAccountAreToldApart)
