@@ -222,6 +222,14 @@ TEST_F(Exchange, RepliesAreCheckedInTheirMode)
     }
     EXPECT_EQ(Call("the body D@NLOAD SUCCESSFUL", ReplyCheck::Download), QStringList{"the body "});
     EXPECT_EQ(Call("a & b = c", ReplyCheck::Plain), QStringList{"a & b = c"});
+
+    // Fields alone travel as an ordinary form, URL-encoded.
+    tphpfucparams fields;
+    fields.AddParam("function", "body");
+    fields.AddParam("a b", "x & y=z");
+    QStringList lines;
+    RunPhpFunction(session, {.Address = peer->LoginHost() + "/exchange.php", .Params = &fields}, lines);
+    EXPECT_EQ(lines, QStringList{"function=body&a%20b=x%20%26%20y%3Dz"});
 }
 
 TEST_F(Exchange, AServerThatCannotProveItsNameOrIsAwayIsRefused)
@@ -236,6 +244,17 @@ TEST_F(Exchange, AServerThatCannotProveItsNameOrIsAwayIsRefused)
         ADD_FAILURE();
     } catch (const Exception& failure) {
         EXPECT_TRUE(failure.Message().contains("certificate")) << failure.Message().toStdString();
+    }
+    EXPECT_TRUE(peer->Functions().isEmpty());
+
+    // The password goes over HTTPS only.
+    SetServiceSetting("TrustedCertificates", certificate.CertificateFile);
+    SetServiceSetting("UtilityHost", peer->LoginHost().replace("https:", "http:"));
+    try {
+        LogIn();
+        ADD_FAILURE();
+    } catch (const Exception& failure) {
+        EXPECT_TRUE(failure.Message().contains("HTTPS")) << failure.Message().toStdString();
     }
     EXPECT_TRUE(peer->Functions().isEmpty());
 

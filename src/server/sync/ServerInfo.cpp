@@ -380,7 +380,7 @@ bool TDC_ExportServerInfo::ServerInforWithOPtionsTOStream(QIODevice& stream)
 
 std::optional<QString> TDC_ExportServerInfo::ServerInfoToPass(const QString& groups, const QString& folder)
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = Now().ToQDateTime();
     const QString dated = QDir(folder).filePath("ServerInfo_" + now.toString("yyyy-MM-dd"));
     if (!QDir().mkpath(dated))
         throw Exception(QString("Cannot make the folder \"%1\".").arg(dated));
@@ -397,7 +397,7 @@ namespace {
 
 QString UploadName()
 {
-    return QDateTime::currentDateTime().toString("yyyy-MM-dd_HH-mm") + ".servinfo";
+    return Now().ToQDateTime().toString("yyyy-MM-dd_HH-mm") + ".servinfo";
 }
 
 TPtpFunctions& Operations(TPtpSubScribtionInfo& exchange)
@@ -549,8 +549,8 @@ void TDC_ImportServerInfo::CopyGroups(const QString& groups, QIODevice& dump)
 QString TDC_ImportServerInfo::DefaultImportList() const
 {
     Tconnection& connection = *Fsession.Connection;
-    const bool holdsDocuments = connection.CheckIfQueryHaveResult("select Bill_ID from bill limit 1") ||
-                                connection.CheckIfQueryHaveResult("select Bn_Id from acc_bonds limit 1");
+    const bool holdsDocuments = connection.RunSelect("select Bill_ID from bill limit 1", 0) != 0 ||
+                                connection.RunSelect("select Bn_Id from acc_bonds limit 1", 0) != 0;
     if (!Fsession.Ptp->PtpEnabled || !holdsDocuments)
         return "-";
     TDC_ExportServerInfo groups(Fsession);

@@ -33,6 +33,7 @@ struct HttpRequest
     QByteArray Method;
     QString Path;
     QMap<QString, QByteArray> Fields;
+    QByteArray Body;
 };
 
 // One request in `buffer`, once it is whole.
@@ -57,7 +58,18 @@ std::optional<HttpRequest> ReadRequest(const QByteArray& buffer)
     const QList<QByteArray> start = lines[0].trimmed().split(' ');
     request.Method = start.value(0);
     request.Path = QString::fromUtf8(start.value(1));
+    request.Body = body;
     const QByteArray type = headers.value("content-type");
+    if (type.startsWith("application/x-www-form-urlencoded")) {
+        for (const QByteArray& field : body.split('&')) {
+            const qsizetype equals = field.indexOf('=');
+            const auto decoded = [](QByteArray text) {
+                return QByteArray::fromPercentEncoding(text.replace('+', ' '));
+            };
+            request.Fields[QString::fromUtf8(decoded(field.left(equals)))] = decoded(field.mid(equals + 1));
+        }
+        return request;
+    }
     const qsizetype at = type.indexOf("boundary=");
     if (at < 0)
         return request;
@@ -130,6 +142,7 @@ FileExchangePeer::FileExchangePeer(int serverType, const TestCertificate& certif
                         } else {
                             QMap<QString, QByteArray> fields = request->Fields;
                             fields["@path"] = request->Path.toUtf8();
+                            fields["@body"] = request->Body;
                             socket->write(
                                 HttpAnswer(Serve(QString::fromUtf8(fields.value("function")), fields).toUtf8()));
                         }
@@ -249,6 +262,8 @@ QString FileExchangePeer::Serve(const QString& function, const QMap<QString, QBy
     }
     if (function == u"echo")
         return field("reply");
+    if (function == u"body")
+        return field("@body");
     if (function == u"sendmail")
         return field("@path") == u"/mereon_utils/functions.php" && !field("email").isEmpty() ? "sent" : "error";
     if (field("token") != Token)
