@@ -145,6 +145,9 @@ QStringList Unique(const QStringList& names)
 class DumpCheck
 {
 public:
+    // `otherDatabases`: the names, in lower case, that a trigger may not reach into.
+    explicit DumpCheck(QSet<QString> otherDatabases) : FOtherDatabases(std::move(otherDatabases)) {}
+
     bool Accepts(std::string_view statement)
     {
         const QString text = QString::fromUtf8(statement.data(), qsizetype(statement.size())).trimmed();
@@ -156,8 +159,11 @@ public:
                                                QRegularExpression::CaseInsensitiveOption);
         static const QRegularExpression dropTrigger(R"(\ADROP\s+TRIGGER\s+IF\s+EXISTS\s+`([^`.]+)`\z)",
                                                     QRegularExpression::CaseInsensitiveOption);
+        // A trigger's definition keeps the text in which it was made, so its names may stand bare.
         static const QRegularExpression createTrigger(
-            R"(\ACREATE\s+TRIGGER\s+`[^`]+`\s+(BEFORE|AFTER)\s+(INSERT|UPDATE|DELETE)\s+ON\s+`([^`]+)`\s+FOR\s+EACH\s+ROW\s)",
+            R"(\ACREATE\s+(?:OR\s+REPLACE\s+)?TRIGGER\s+(?:IF\s+NOT\s+EXISTS\s+)?(?:`[^`]+`|[\w$]+)\s+(BEFORE|AFTER)\s+)"
+            R"((INSERT|UPDATE|DELETE)\s+ON\s+(?:`([^`]+)`|([\w$]+))\s+FOR\s+EACH\s+ROW\s+)"
+            R"((?:(?:FOLLOWS|PRECEDES)\s+(?:`[^`]+`|[\w$]+)\s+)?)",
             QRegularExpression::CaseInsensitiveOption);
         static const QRegularExpression keepMode(
             R"(\ASET\s+@mode_of_session\s*=\s*@@sql_mode\s*,\s*sql_mode\s*=\s*'[A-Z_,]*'\z)",
@@ -174,21 +180,39 @@ public:
         if (dropTrigger.match(text).hasMatch() || keepMode.match(text).hasMatch() || restoreMode.match(text).hasMatch())
             return true;
         if (const auto match = createTrigger.match(text); match.hasMatch())
-            return Known(match.captured(3));
+            return Known(match.hasCaptured(3) ? match.captured(3) : match.captured(4)) &&
+                   StaysHome(text.mid(match.capturedEnd()));
         return false;
     }
 
 private:
+    // A trigger body that works on this database alone: it names no other database and touches no file.
+    bool StaysHome(const QString& body) const
+    {
+        static const QRegularExpression files(R"(\b(OUTFILE|DUMPFILE|LOAD_FILE|LOAD\s+DATA)\b)",
+                                              QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression qualifier(R"((?:`([^`]+)`|\b([A-Za-z_$][\w$]*))\s*\.)");
+        if (files.match(WithoutTexts(body)).hasMatch())
+            return false;
+        for (auto names = qualifier.globalMatch(WithoutTexts(body, false)); names.hasNext();) {
+            const auto name = names.next();
+            if (FOtherDatabases.contains((name.hasCaptured(1) ? name.captured(1) : name.captured(2)).toLower()))
+                return false;
+        }
+        return true;
+    }
+
     static bool Known(const QString& table) { return KnownTables().contains(table.toLower()); }
 
-    // Quoted texts and names, each left as its two quotes, so that what they hold counts for nothing.
-    static QString WithoutTexts(const QString& text)
+    // Quoted texts and names (or, without `names`, the texts alone), each left as its two quotes, so that what they
+    // hold counts for nothing.
+    static QString WithoutTexts(const QString& text, bool names = true)
     {
         QString out;
         out.reserve(text.size());
         for (qsizetype at = 0; at < text.size(); ++at) {
             const QChar c = text[at];
-            if (c != u'\'' && c != u'"' && c != u'`') {
+            if (c != u'\'' && c != u'"' && (c != u'`' || !names)) {
                 out += c;
                 continue;
             }
@@ -243,12 +267,14 @@ private:
         }
         return true;
     }
+
+    const QSet<QString> FOtherDatabases;
 };
 
-bool IsCardDump(const QByteArray& dump)
+bool IsCardDump(const QByteArray& dump, const QSet<QString>& otherDatabases)
 {
     ScriptSplitter splitter(std::string_view(dump.constData(), std::size_t(dump.size())));
-    DumpCheck check;
+    DumpCheck check(otherDatabases);
     try {
         while (const auto statement = splitter.Next())
             if (!check.Accepts(*statement))
@@ -490,7 +516,11 @@ bool TDC_ImportServerInfo::importTbsFrmStream(const QString& groups, QIODevice& 
     if (header->value(0) != FileMark)
         return false;
     CheckFileUpdateNumber(Fsession, header->value(2).trimmed().toInt(), *Fsession.Connection);
-    if (!whole || !IsCardDump(dump.data()))
+    QSet<QString> otherDatabases;
+    for (const QString& name : Fsession.Connection->SelectTexts("show databases"))
+        if (name.compare(Fsession.Connection->Database(), Qt::CaseInsensitive) != 0)
+            otherDatabases << name.toLower();
+    if (!whole || !IsCardDump(dump.data(), otherDatabases))
         Fsession.Refuse(1456, 9998_tag);
 
     try {
