@@ -1,17 +1,20 @@
 #include "server/sync/FileExchange.h"
 #include "core/IniOption.h"
 #include "core/ServiceSettings.h"
+#include "platform/Files.h"
 #include "server/sync/Ptp.h"
 #include "server/sync/ServerInfo.h"
 #include "session/Branch.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
 #include "support/SessionTest.h"
+#include "support/core/ScratchFiles.h"
 #include "support/server/FileExchangePeer.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QNetworkInterface>
 #include <QTcpServer>
 
 namespace {
@@ -287,6 +290,37 @@ TEST_F(Exchange, AServerThatCannotProveItsNameOrIsAwayIsRefused)
     Start(1);
     SetServicePort(ServiceRole::FileExchange, port);
     EXPECT_REFUSED(LogIn(), 805);
+}
+
+TEST_F(Exchange, AnApplicationServerOffLoopbackMustProveItsName)
+{
+    const QList<QHostAddress> all = QNetworkInterface::allAddresses();
+    const auto outside =
+        std::ranges::find_if(all, [](const QHostAddress& a) { return a.toIPv4Address() && !a.isLoopback(); });
+    if (outside == all.end())
+        GTEST_SKIP() << "this computer has no network address";
+    const QString host = outside->toString();
+    const TestCertificate login(host), wire(host), stranger(host);
+    peer = std::make_unique<FileExchangePeer>(1, login, host, &wire);
+    SetServiceSetting("UtilityHost", peer->LoginHost());
+    const auto trust = [&](const QList<const TestCertificate*>& certificates) {
+        QByteArray pem;
+        for (const TestCertificate* certificate : certificates)
+            pem += ReadWholeFile(certificate->CertificateFile);
+        const QString file = ScratchFolder() + "/trusted.pem";
+        ReplaceFile(file, pem);
+        SetServiceSetting("TrustedCertificates", file);
+    };
+
+    trust({&login, &stranger});
+    EXPECT_REFUSED(LogIn(), 805);
+    EXPECT_TRUE(peer->Functions().contains("authenticate"));
+    trust({&login, &wire});
+    ASSERT_TRUE(LogIn());
+    EXPECT_EQ(exchange.PtpUsedQuota(), "12");
+    ASSERT_TRUE(exchange.PtpFunctions()->Uploadfile(
+        {.Content = "cards", .FileName = "cards.servinfo", .FileSender = "north", .SubFolerName = "serverinfo"}));
+    EXPECT_EQ(peer->Files().size(), 1);
 }
 
 TEST_F(Exchange, ASupportMailGoesToTheMailboxOfTheSettings)

@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -107,18 +108,32 @@ QByteArray HttpAnswer(const QByteArray& body, int status = 200)
 
 }  // namespace
 
-struct FileExchangePeer::Servers
-{
-    QSslServer Https;
-    QTcpServer Remote;
-};
+namespace {
 
-FileExchangePeer::FileExchangePeer(int serverType, const TestCertificate& certificate) : FServerType(serverType)
+QSslConfiguration ServerTls(const TestCertificate& certificate)
 {
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setLocalCertificateChain(QSslCertificate::fromPath(certificate.CertificateFile));
     tls.setPrivateKey(QSslKey(ReadWholeFile(certificate.KeyFile), QSsl::Ec));
     tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    return tls;
+}
+
+}  // namespace
+
+struct FileExchangePeer::Servers
+{
+    QSslServer Https;
+    std::unique_ptr<QTcpServer> Remote;
+};
+
+FileExchangePeer::FileExchangePeer(int serverType, const TestCertificate& certificate, const QString& host,
+                                   const TestCertificate* wireCertificate)
+    : FServerType(serverType), FHost(host)
+{
+    const QSslConfiguration tls = ServerTls(certificate);
+    const bool encrypted = !QHostAddress(host).isLoopback();
+    const QSslConfiguration wireTls = ServerTls(wireCertificate ? *wireCertificate : certificate);
 
     FContext.moveToThread(&FThread);
     FThread.start();
@@ -128,6 +143,13 @@ FileExchangePeer::FileExchangePeer(int serverType, const TestCertificate& certif
         [&] {
             FServers = new Servers;
             FServers->Https.setSslConfiguration(tls);
+            if (encrypted) {
+                auto secure = std::make_unique<QSslServer>();
+                secure->setSslConfiguration(wireTls);
+                FServers->Remote = std::move(secure);
+            } else {
+                FServers->Remote = std::make_unique<QTcpServer>();
+            }
             QObject::connect(&FServers->Https, &QTcpServer::pendingConnectionAvailable, &FServers->Https, [this] {
                 while (auto* socket = FServers->Https.nextPendingConnection()) {
                     auto buffer = std::make_shared<QByteArray>();
@@ -150,8 +172,9 @@ FileExchangePeer::FileExchangePeer(int serverType, const TestCertificate& certif
                     });
                 }
             });
-            QObject::connect(&FServers->Remote, &QTcpServer::newConnection, &FServers->Remote, [this] {
-                while (QTcpSocket* socket = FServers->Remote.nextPendingConnection()) {
+            QTcpServer* remote = FServers->Remote.get();
+            QObject::connect(remote, &QTcpServer::pendingConnectionAvailable, remote, [this, remote] {
+                while (QTcpSocket* socket = remote->nextPendingConnection()) {
                     auto reader = std::make_shared<Wire::Reader>();
                     auto loggedIn = std::make_shared<bool>(false);
                     QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -178,9 +201,9 @@ FileExchangePeer::FileExchangePeer(int serverType, const TestCertificate& certif
                     });
                 }
             });
-            FServers->Https.listen(QHostAddress::LocalHost);
-            FServers->Remote.listen(QHostAddress::LocalHost);
-            ports.set_value({FServers->Https.serverPort(), FServers->Remote.serverPort()});
+            FServers->Https.listen(QHostAddress(FHost));
+            remote->listen(QHostAddress(FHost));
+            ports.set_value({FServers->Https.serverPort(), remote->serverPort()});
         },
         Qt::QueuedConnection);
     const auto [https, remote] = ports.get_future().get();
@@ -199,7 +222,7 @@ FileExchangePeer::~FileExchangePeer()
 
 QString FileExchangePeer::LoginHost() const
 {
-    return QString("https://127.0.0.1:%1").arg(FHttpsPort);
+    return QString("https://%1:%2").arg(FHost).arg(FHttpsPort);
 }
 
 QList<FileExchangePeer::File> FileExchangePeer::Files() const
@@ -249,7 +272,7 @@ QString FileExchangePeer::Serve(const QString& function, const QMap<QString, QBy
     if (function == u"authenticate") {
         if (field("user") != User || field("password") != Password || field("ver") != u"3")
             return R"({"status": "failed", "errormsg": "The account is not known."})";
-        const QString server = FServerType == 0 ? LoginHost() + FormPath : QString("127.0.0.1");
+        const QString server = FServerType == 0 ? LoginHost() + FormPath : FHost;
         return QJsonDocument(QJsonObject{{"status", "success"},
                                          {"userid", 7},
                                          {"servername", ' ' + server + ' '},

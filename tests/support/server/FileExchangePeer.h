@@ -16,7 +16,10 @@
 class FileExchangePeer
 {
 public:
-    explicit FileExchangePeer(int serverType, const TestCertificate& certificate = TestCertificate());
+    // Off loopback, both servers listen on `host`, and the remote class speaks TLS too, with `wireCertificate` when
+    // given.
+    explicit FileExchangePeer(int serverType, const TestCertificate& certificate = TestCertificate(),
+                              const QString& host = "127.0.0.1", const TestCertificate* wireCertificate = nullptr);
     ~FileExchangePeer();
     Q_DISABLE_COPY_MOVE(FileExchangePeer)
 
@@ -54,6 +57,7 @@ private:
     QString Xml(bool succeeded, const QString& text, const QList<File>& items = {}) const;
 
     const int FServerType;
+    const QString FHost;
     QThread FThread;
     QObject FContext;
     Servers* FServers = nullptr;
