@@ -105,6 +105,9 @@ TEST_F(ServerInfo, ChosenGroupsReplaceOnlyTheirOwnTables)
     Empty();
 
     // Delegates and devices, users and rights; the clients stay as the company has them.
+    // A site that takes no groups takes nothing.
+    EXPECT_TRUE(Import(file, ""));
+    EXPECT_FALSE(SaraLogsIn());
     EXPECT_TRUE(Import(file, R"("7","8")"));
     EXPECT_TRUE(SaraLogsIn());
     EXPECT_EQ(company.Count("client"), 0);

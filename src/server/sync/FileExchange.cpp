@@ -133,6 +133,8 @@ bool TPtpPHPFunctions::Uploadfile(const PtpUpload& upload)
 {
     return WhileOnline(FPTP.Session(), [&] {
         const QTemporaryDir folder(QDir(FPTP.Session().Ptp->GetPtpTempDir()).filePath("upload-XXXXXX"));
+        if (!folder.isValid())
+            throw Exception(folder.errorString());
         const QString path = QDir(folder.path()).filePath(QFileInfo(upload.FileName.trimmed()).fileName());
         ReplaceFile(path, upload.Content);
 

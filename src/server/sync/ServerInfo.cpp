@@ -524,7 +524,7 @@ bool TDC_ImportServerInfo::importTbsFrmStream(const QString& groups, QIODevice& 
         Fsession.Refuse(1456, 9998_tag);
 
     try {
-        CopyGroups(groups.trimmed() == u"-" ? QString() : groups, dump);
+        CopyGroups(groups.trimmed() == u"-", groups, dump);
     } catch (...) {
         SyncCustomFieldsColumns(Fsession);
         throw;
@@ -538,7 +538,7 @@ bool TDC_ImportServerInfo::importTbsFrmStream(const QString& groups, QIODevice& 
 
 // The file is restored into a database of its own first: the company's tables are only replaced once the whole
 // file has gone in.
-void TDC_ImportServerInfo::CopyGroups(const QString& groups, QIODevice& dump)
+void TDC_ImportServerInfo::CopyGroups(bool whole, const QString& groups, QIODevice& dump)
 {
     Tconnection& company = *Fsession.Connection;
     const QString scratchName = ImportDatabase(company);
@@ -555,7 +555,7 @@ void TDC_ImportServerInfo::CopyGroups(const QString& groups, QIODevice& dump)
     restore.RestoreFromStream(dump);
 
     QStringList tables;
-    if (groups.isEmpty()) {
+    if (whole) {
         for (const QString& table : copy.GetTablesList())
             if (KnownTables().contains(table.toLower()))
                 tables << table;
