@@ -126,6 +126,14 @@ TEST_P(BothKinds, ServerInformationTravelsThroughTheServiceAndLeavesItOnlyOnceIm
     EXPECT_EQ(company.Count("delegate"), 0);
 
     Db.Execute(Sql("delete from update_database where update_id = {}", update + 1));
+    // The cards are in, even when the file cannot leave the service.
+    peer->RefuseDeletes = true;
+    EXPECT_TRUE(importer.ServerInfoFromInternet(exchange, {}));
+    EXPECT_EQ(company.Count("delegate"), 1);
+    EXPECT_EQ(peer->Files().size(), 1);
+    peer->RefuseDeletes = false;
+
+    Db.Execute("delete from delegate");
     EXPECT_TRUE(importer.ServerInfoFromInternet(exchange, {}));
     EXPECT_EQ(company.Count("delegate"), 1);
     EXPECT_TRUE(peer->Files().isEmpty());

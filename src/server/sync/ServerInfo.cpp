@@ -599,15 +599,22 @@ bool TDC_ImportServerInfo::ImportFromPass(const QString& fileName)
 namespace {
 
 // A refused or failed import leaves the file on the service, to be fetched again.
-bool ImportFetched(TDC_ImportServerInfo& importer, TPtpFunctions& operations, const PtpDownloaded& fetched,
-                   const QString& groups, bool checkAccs)
+bool ImportFetched(Tu_session& session, TDC_ImportServerInfo& importer, TPtpFunctions& operations,
+                   const PtpDownloaded& fetched, const QString& groups, bool checkAccs)
 {
     QByteArray content = fetched.Content;
     QBuffer file(&content);
     file.open(QIODevice::ReadOnly);
     if (!importer.importTbsFrmStream(groups, file, checkAccs))
         return false;
-    operations.DeletePTPfile(fetched.File);
+    // The cards are in: a file that stays behind is no reason to call the import failed.
+    try {
+        if (operations.DeletePTPfile(fetched.File))
+            return true;
+    } catch (const Exception&) {
+    }
+    session.Functions->AddException("The imported file " + fetched.File.PtpFileName +
+                                    " could not be deleted from the file exchange");
     return true;
 }
 
@@ -626,7 +633,7 @@ bool TDC_ImportServerInfo::ServerInfoFromInternet(TPtpSubScribtionInfo& exchange
                                   .Progress = progress},
                                  fetched))
         return false;
-    return ImportFetched(*this, operations, fetched, DefaultImportList(), true);
+    return ImportFetched(Fsession, *this, operations, fetched, DefaultImportList(), true);
 }
 
 bool TDC_ImportServerInfo::ServerInfoFromPTP(TPtpSubScribtionInfo& exchange, int& fileCount, TPtpFile* result,
@@ -647,7 +654,7 @@ bool TDC_ImportServerInfo::ServerInfoFromPTP(TPtpSubScribtionInfo& exchange, int
     if (!downloaded)
         return false;
     try {
-        return ImportFetched(*this, operations, fetched, ptp.ImpTbls, false);
+        return ImportFetched(Fsession, *this, operations, fetched, ptp.ImpTbls, false);
     } catch (const Exception&) {
         return false;
     }

@@ -312,6 +312,8 @@ QString FileExchangePeer::Serve(const QString& function, const QMap<QString, QBy
         return Xml(true, {}, listed);
     }
     if (function == u"delete") {
+        if (RefuseDeletes)
+            return "error";
         FFiles.removeIf([&](const File& file) { return file.Guid == field("br"); });
         return Xml(true, "deleted");
     }
@@ -363,6 +365,8 @@ QString FileExchangePeer::Remote(const QString& method, const QJsonArray& argume
         return json({{"result", "success"}, {"filebase64", QString::fromLatin1(content.toBase64())}});
     }
     if (method == u"TMereonPTP.delete_file") {
+        if (RefuseDeletes)
+            return json({{"result", "failed"}});
         Serve("delete", {{"token", text(0).toUtf8()}, {"br", text(1).toUtf8()}});
         return json({{"result", "success"}});
     }

@@ -47,6 +47,7 @@ public:
     const QString Token = "t0k3n";
     std::atomic<bool> CorruptFetches = false;  // files come back with another body than their digest says
     std::atomic<bool> Silent = false;          // the form endpoint takes requests and never answers
+    std::atomic<bool> RefuseDeletes = false;   // files cannot be deleted
 
 private:
     struct Servers;
