@@ -215,6 +215,8 @@ TEST_F(Exchange, RepliesAreCheckedInTheirMode)
         {"", ReplyCheck::Download, 1452},
         {"the body D@NLOAD SUCCESSFUL", ReplyCheck::Download, 0},
         {"errormsg#The quota is used up.#more", ReplyCheck::Xml, 1452, "The quota is used up."},
+        {"errormsg#The quota is used up.", ReplyCheck::Xml, 1452, "The quota is used up."},
+        {"errormsg, and no mark", ReplyCheck::Xml, 1452, session.Text(4259_tag)},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.Reply);

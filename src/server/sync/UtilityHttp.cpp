@@ -159,10 +159,10 @@ bool RunPhpFunction(Tu_session& session, const PhpCall& call, QStringList& reply
         if (!reply.isEmpty() && reply.last().isEmpty())
             reply.removeLast();
         if (!Accepted(call.Check, reply, text)) {
-            if (!text.contains("errormsg"))
+            const QString message = text.contains("errormsg") ? text.section(u'#', 1, 1).trimmed() : QString();
+            if (message.isEmpty())
                 session.Refuse(1452, 4259_tag);
-            const QStringList pieces = text.split(u'#');
-            session.Refuse(1452, pieces.value(1).trimmed());
+            session.Refuse(1452, message);
         }
         if (!call.SaveTo.isEmpty())
             ReplaceFile(call.SaveTo, reply.join("\r\n").toUtf8());
