@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QNetworkInterface>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 namespace {
 
@@ -300,6 +301,30 @@ TEST_F(Exchange, AServerThatCannotProveItsNameOrIsAwayIsRefused)
     Start(1);
     SetServicePort(ServiceRole::FileExchange, port);
     EXPECT_REFUSED(LogIn(), 805);
+}
+
+TEST_F(Exchange, CallsGoThroughTheProxyOfTheSettings)
+{
+    Start(0);
+    QTcpServer proxy;
+    ASSERT_TRUE(proxy.listen(QHostAddress::LocalHost));
+    QByteArray asked;
+    QObject::connect(&proxy, &QTcpServer::newConnection, &proxy, [&] {
+        QTcpSocket* socket = proxy.nextPendingConnection();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [&asked, socket] {
+            asked += socket->readAll();
+            if (asked.contains("\r\n\r\n")) {
+                socket->write("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n");
+                socket->disconnectFromHost();
+            }
+        });
+    });
+    session.ini_option->SetCON_Port(proxy.serverPort());
+    ASSERT_TRUE(LogIn());  // a port without a proxy host counts for nothing
+    EXPECT_TRUE(asked.isEmpty());
+    session.ini_option->SetCON_Proxy("127.0.0.1");
+    EXPECT_THROW(LogIn(), Exception);
+    EXPECT_TRUE(asked.startsWith("CONNECT 127.0.0.1:")) << asked.constData();
 }
 
 TEST_F(Exchange, AnApplicationServerOffLoopbackMustProveItsName)
