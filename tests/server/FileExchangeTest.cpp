@@ -1,18 +1,22 @@
 #include "server/sync/FileExchange.h"
 #include "core/IniOption.h"
 #include "core/ServiceSettings.h"
+#include "platform/Files.h"
 #include "server/sync/Ptp.h"
 #include "server/sync/ServerInfo.h"
 #include "session/Branch.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
 #include "support/SessionTest.h"
+#include "support/core/ScratchFiles.h"
 #include "support/server/FileExchangePeer.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QNetworkInterface>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 namespace {
 
@@ -123,6 +127,14 @@ TEST_P(BothKinds, ServerInformationTravelsThroughTheServiceAndLeavesItOnlyOnceIm
     EXPECT_EQ(company.Count("delegate"), 0);
 
     Db.Execute(Sql("delete from update_database where update_id = {}", update + 1));
+    // The cards are in, even when the file cannot leave the service.
+    peer->RefuseDeletes = true;
+    EXPECT_TRUE(importer.ServerInfoFromInternet(exchange, {}));
+    EXPECT_EQ(company.Count("delegate"), 1);
+    EXPECT_EQ(peer->Files().size(), 1);
+    peer->RefuseDeletes = false;
+
+    Db.Execute("delete from delegate");
     EXPECT_TRUE(importer.ServerInfoFromInternet(exchange, {}));
     EXPECT_EQ(company.Count("delegate"), 1);
     EXPECT_TRUE(peer->Files().isEmpty());
@@ -204,6 +216,8 @@ TEST_F(Exchange, RepliesAreCheckedInTheirMode)
         {"", ReplyCheck::Download, 1452},
         {"the body D@NLOAD SUCCESSFUL", ReplyCheck::Download, 0},
         {"errormsg#The quota is used up.#more", ReplyCheck::Xml, 1452, "The quota is used up."},
+        {"errormsg#The quota is used up.", ReplyCheck::Xml, 1452, "The quota is used up."},
+        {"errormsg, and no mark", ReplyCheck::Xml, 1452, session.Text(4259_tag)},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.Reply);
@@ -222,6 +236,14 @@ TEST_F(Exchange, RepliesAreCheckedInTheirMode)
     }
     EXPECT_EQ(Call("the body D@NLOAD SUCCESSFUL", ReplyCheck::Download), QStringList{"the body "});
     EXPECT_EQ(Call("a & b = c", ReplyCheck::Plain), QStringList{"a & b = c"});
+
+    // Fields alone travel as an ordinary form, URL-encoded.
+    tphpfucparams fields;
+    fields.AddParam("function", "body");
+    fields.AddParam("a b", "x & y=z");
+    QStringList lines;
+    RunPhpFunction(session, {.Address = peer->LoginHost() + "/exchange.php", .Params = &fields}, lines);
+    EXPECT_EQ(lines, QStringList{"function=body&a%20b=x%20%26%20y%3Dz"});
 }
 
 TEST_F(Exchange, AServerThatCannotProveItsNameOrIsAwayIsRefused)
@@ -236,6 +258,17 @@ TEST_F(Exchange, AServerThatCannotProveItsNameOrIsAwayIsRefused)
         ADD_FAILURE();
     } catch (const Exception& failure) {
         EXPECT_TRUE(failure.Message().contains("certificate")) << failure.Message().toStdString();
+    }
+    EXPECT_TRUE(peer->Functions().isEmpty());
+
+    // The password goes over HTTPS only.
+    SetServiceSetting("TrustedCertificates", certificate.CertificateFile);
+    SetServiceSetting("UtilityHost", peer->LoginHost().replace("https:", "http:"));
+    try {
+        LogIn();
+        ADD_FAILURE();
+    } catch (const Exception& failure) {
+        EXPECT_TRUE(failure.Message().contains("HTTPS")) << failure.Message().toStdString();
     }
     EXPECT_TRUE(peer->Functions().isEmpty());
 
@@ -268,6 +301,61 @@ TEST_F(Exchange, AServerThatCannotProveItsNameOrIsAwayIsRefused)
     Start(1);
     SetServicePort(ServiceRole::FileExchange, port);
     EXPECT_REFUSED(LogIn(), 805);
+}
+
+TEST_F(Exchange, CallsGoThroughTheProxyOfTheSettings)
+{
+    Start(0);
+    QTcpServer proxy;
+    ASSERT_TRUE(proxy.listen(QHostAddress::LocalHost));
+    QByteArray asked;
+    QObject::connect(&proxy, &QTcpServer::newConnection, &proxy, [&] {
+        QTcpSocket* socket = proxy.nextPendingConnection();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [&asked, socket] {
+            asked += socket->readAll();
+            if (asked.contains("\r\n\r\n")) {
+                socket->write("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n");
+                socket->disconnectFromHost();
+            }
+        });
+    });
+    session.ini_option->SetCON_Port(proxy.serverPort());
+    ASSERT_TRUE(LogIn());  // a port without a proxy host counts for nothing
+    EXPECT_TRUE(asked.isEmpty());
+    session.ini_option->SetCON_Proxy("127.0.0.1");
+    EXPECT_THROW(LogIn(), Exception);
+    EXPECT_TRUE(asked.startsWith("CONNECT 127.0.0.1:")) << asked.constData();
+}
+
+TEST_F(Exchange, AnApplicationServerOffLoopbackMustProveItsName)
+{
+    const QList<QHostAddress> all = QNetworkInterface::allAddresses();
+    const auto outside =
+        std::ranges::find_if(all, [](const QHostAddress& a) { return a.toIPv4Address() && !a.isLoopback(); });
+    if (outside == all.end())
+        GTEST_SKIP() << "this computer has no network address";
+    const QString host = outside->toString();
+    const TestCertificate login(host), wire(host), stranger(host);
+    peer = std::make_unique<FileExchangePeer>(1, login, host, &wire);
+    SetServiceSetting("UtilityHost", peer->LoginHost());
+    const auto trust = [&](const QList<const TestCertificate*>& certificates) {
+        QByteArray pem;
+        for (const TestCertificate* certificate : certificates)
+            pem += ReadWholeFile(certificate->CertificateFile);
+        const QString file = ScratchFolder() + "/trusted.pem";
+        ReplaceFile(file, pem);
+        SetServiceSetting("TrustedCertificates", file);
+    };
+
+    trust({&login, &stranger});
+    EXPECT_REFUSED(LogIn(), 805);
+    EXPECT_TRUE(peer->Functions().contains("authenticate"));
+    trust({&login, &wire});
+    ASSERT_TRUE(LogIn());
+    EXPECT_EQ(exchange.PtpUsedQuota(), "12");
+    ASSERT_TRUE(exchange.PtpFunctions()->Uploadfile(
+        {.Content = "cards", .FileName = "cards.servinfo", .FileSender = "north", .SubFolerName = "serverinfo"}));
+    EXPECT_EQ(peer->Files().size(), 1);
 }
 
 TEST_F(Exchange, ASupportMailGoesToTheMailboxOfTheSettings)

@@ -84,14 +84,18 @@ protected:
 
 TEST_F(ServerInfo, AFileFromOneCompanyFillsAnEmptyOneSoThatADelegateCanLogIn)
 {
+    Db.Execute("create trigger tidy before insert on client for each row set NEW.Client_Name = trim(NEW.Client_Name)");
     const QByteArray file = Export();
     const QString full = Cards();
     Empty();
+    Db.Execute("drop trigger tidy");
     ASSERT_FALSE(SaraLogsIn());
 
     EXPECT_TRUE(Import(file));
     EXPECT_EQ(Cards(), full);
     EXPECT_TRUE(SaraLogsIn());
+    EXPECT_TRUE(Db.CheckIfQueryHaveResult(
+        "select 1 from information_schema.triggers where TRIGGER_SCHEMA = database() and TRIGGER_NAME = 'tidy'"));
     EXPECT_FALSE(Db.CheckDBIfExits("temp_import_" + CompanyDatabase));
 }
 
@@ -101,6 +105,9 @@ TEST_F(ServerInfo, ChosenGroupsReplaceOnlyTheirOwnTables)
     Empty();
 
     // Delegates and devices, users and rights; the clients stay as the company has them.
+    // A site that takes no groups takes nothing.
+    EXPECT_TRUE(Import(file, ""));
+    EXPECT_FALSE(SaraLogsIn());
     EXPECT_TRUE(Import(file, R"("7","8")"));
     EXPECT_TRUE(SaraLogsIn());
     EXPECT_EQ(company.Count("client"), 0);
@@ -139,6 +146,12 @@ TEST_F(ServerInfo, ADamagedOrForeignFileLeavesTheCompanyAsItWas)
         {"a statement on another database", File("insert into account_m.company (Comp_Name) values ('x');"), 1456},
         {"a table outside the cards", File("drop table if exists `bill`;"), 1456},
         {"a routine", File("create function f() returns int return 1;"), 1456},
+        {"a trigger that writes to another database",
+         File("create trigger `t` after insert on `client` for each row "
+              "insert into `account_m`.company (Comp_Name) values ('x');"),
+         1456},
+        {"a trigger that writes a file",
+         File("create trigger `t` after insert on `client` for each row select 1 into outfile '/tmp/t';"), 1456},
         {"rows computed on the server", File("insert into `client` (`Client_Name`) values (load_file('/etc/x'));"),
          1456},
         {"a table copied from elsewhere",

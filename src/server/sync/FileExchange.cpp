@@ -133,6 +133,8 @@ bool TPtpPHPFunctions::Uploadfile(const PtpUpload& upload)
 {
     return WhileOnline(FPTP.Session(), [&] {
         const QTemporaryDir folder(QDir(FPTP.Session().Ptp->GetPtpTempDir()).filePath("upload-XXXXXX"));
+        if (!folder.isValid())
+            throw Exception(folder.errorString());
         const QString path = QDir(folder.path()).filePath(QFileInfo(upload.FileName.trimmed()).fileName());
         ReplaceFile(path, upload.Content);
 
@@ -331,8 +333,12 @@ bool TPtpSubScribtionInfo::CheckPtpSubScribtion(const QString& user, const QStri
         QStringList lines;
         RunPhpFunction(FSession, {.Address = ServiceSetting("UtilityHost") + PtpLoginPath, .Params = &params}, lines);
         const QJsonObject reply = JsonReply(lines.join("").trimmed());
-        if (reply["status"].toString() != u"success")
-            FSession.Refuse(804, reply["errormsg"].toString());
+        if (reply["status"].toString() != u"success") {
+            const QString reason = reply["errormsg"].toVariant().toString().trimmed();
+            if (reason.isEmpty())
+                FSession.Refuse(804, 4259_tag);  // not a reply of the login
+            FSession.Refuse(804, reason);
+        }
 
         PtpUName = user;
         PtpPwd = password;

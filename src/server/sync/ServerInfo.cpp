@@ -145,6 +145,9 @@ QStringList Unique(const QStringList& names)
 class DumpCheck
 {
 public:
+    // `otherDatabases`: the names, in lower case, that a trigger may not reach into.
+    explicit DumpCheck(QSet<QString> otherDatabases) : FOtherDatabases(std::move(otherDatabases)) {}
+
     bool Accepts(std::string_view statement)
     {
         const QString text = QString::fromUtf8(statement.data(), qsizetype(statement.size())).trimmed();
@@ -156,8 +159,11 @@ public:
                                                QRegularExpression::CaseInsensitiveOption);
         static const QRegularExpression dropTrigger(R"(\ADROP\s+TRIGGER\s+IF\s+EXISTS\s+`([^`.]+)`\z)",
                                                     QRegularExpression::CaseInsensitiveOption);
+        // A trigger's definition keeps the text in which it was made, so its names may stand bare.
         static const QRegularExpression createTrigger(
-            R"(\ACREATE\s+TRIGGER\s+`[^`]+`\s+(BEFORE|AFTER)\s+(INSERT|UPDATE|DELETE)\s+ON\s+`([^`]+)`\s+FOR\s+EACH\s+ROW\s)",
+            R"(\ACREATE\s+(?:OR\s+REPLACE\s+)?TRIGGER\s+(?:IF\s+NOT\s+EXISTS\s+)?(?:`[^`]+`|[\w$]+)\s+(BEFORE|AFTER)\s+)"
+            R"((INSERT|UPDATE|DELETE)\s+ON\s+(?:`([^`]+)`|([\w$]+))\s+FOR\s+EACH\s+ROW\s+)"
+            R"((?:(?:FOLLOWS|PRECEDES)\s+(?:`[^`]+`|[\w$]+)\s+)?)",
             QRegularExpression::CaseInsensitiveOption);
         static const QRegularExpression keepMode(
             R"(\ASET\s+@mode_of_session\s*=\s*@@sql_mode\s*,\s*sql_mode\s*=\s*'[A-Z_,]*'\z)",
@@ -174,21 +180,39 @@ public:
         if (dropTrigger.match(text).hasMatch() || keepMode.match(text).hasMatch() || restoreMode.match(text).hasMatch())
             return true;
         if (const auto match = createTrigger.match(text); match.hasMatch())
-            return Known(match.captured(3));
+            return Known(match.hasCaptured(3) ? match.captured(3) : match.captured(4)) &&
+                   StaysHome(text.mid(match.capturedEnd()));
         return false;
     }
 
 private:
+    // A trigger body that works on this database alone: it names no other database and touches no file.
+    bool StaysHome(const QString& body) const
+    {
+        static const QRegularExpression files(R"(\b(OUTFILE|DUMPFILE|LOAD_FILE|LOAD\s+DATA)\b)",
+                                              QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression qualifier(R"((?:`([^`]+)`|\b([A-Za-z_$][\w$]*))\s*\.)");
+        if (files.match(WithoutTexts(body)).hasMatch())
+            return false;
+        for (auto names = qualifier.globalMatch(WithoutTexts(body, false)); names.hasNext();) {
+            const auto name = names.next();
+            if (FOtherDatabases.contains((name.hasCaptured(1) ? name.captured(1) : name.captured(2)).toLower()))
+                return false;
+        }
+        return true;
+    }
+
     static bool Known(const QString& table) { return KnownTables().contains(table.toLower()); }
 
-    // Quoted texts and names, each left as its two quotes, so that what they hold counts for nothing.
-    static QString WithoutTexts(const QString& text)
+    // Quoted texts and names (or, without `names`, the texts alone), each left as its two quotes, so that what they
+    // hold counts for nothing.
+    static QString WithoutTexts(const QString& text, bool names = true)
     {
         QString out;
         out.reserve(text.size());
         for (qsizetype at = 0; at < text.size(); ++at) {
             const QChar c = text[at];
-            if (c != u'\'' && c != u'"' && c != u'`') {
+            if (c != u'\'' && c != u'"' && (c != u'`' || !names)) {
                 out += c;
                 continue;
             }
@@ -243,12 +267,14 @@ private:
         }
         return true;
     }
+
+    const QSet<QString> FOtherDatabases;
 };
 
-bool IsCardDump(const QByteArray& dump)
+bool IsCardDump(const QByteArray& dump, const QSet<QString>& otherDatabases)
 {
     ScriptSplitter splitter(std::string_view(dump.constData(), std::size_t(dump.size())));
-    DumpCheck check;
+    DumpCheck check(otherDatabases);
     try {
         while (const auto statement = splitter.Next())
             if (!check.Accepts(*statement))
@@ -380,7 +406,7 @@ bool TDC_ExportServerInfo::ServerInforWithOPtionsTOStream(QIODevice& stream)
 
 std::optional<QString> TDC_ExportServerInfo::ServerInfoToPass(const QString& groups, const QString& folder)
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = Now().ToQDateTime();
     const QString dated = QDir(folder).filePath("ServerInfo_" + now.toString("yyyy-MM-dd"));
     if (!QDir().mkpath(dated))
         throw Exception(QString("Cannot make the folder \"%1\".").arg(dated));
@@ -397,7 +423,7 @@ namespace {
 
 QString UploadName()
 {
-    return QDateTime::currentDateTime().toString("yyyy-MM-dd_HH-mm") + ".servinfo";
+    return Now().ToQDateTime().toString("yyyy-MM-dd_HH-mm") + ".servinfo";
 }
 
 TPtpFunctions& Operations(TPtpSubScribtionInfo& exchange)
@@ -490,11 +516,15 @@ bool TDC_ImportServerInfo::importTbsFrmStream(const QString& groups, QIODevice& 
     if (header->value(0) != FileMark)
         return false;
     CheckFileUpdateNumber(Fsession, header->value(2).trimmed().toInt(), *Fsession.Connection);
-    if (!whole || !IsCardDump(dump.data()))
+    QSet<QString> otherDatabases;
+    for (const QString& name : Fsession.Connection->SelectTexts("show databases"))
+        if (name.compare(Fsession.Connection->Database(), Qt::CaseInsensitive) != 0)
+            otherDatabases << name.toLower();
+    if (!whole || !IsCardDump(dump.data(), otherDatabases))
         Fsession.Refuse(1456, 9998_tag);
 
     try {
-        CopyGroups(groups.trimmed() == u"-" ? QString() : groups, dump);
+        CopyGroups(groups.trimmed() == u"-", groups, dump);
     } catch (...) {
         SyncCustomFieldsColumns(Fsession);
         throw;
@@ -508,7 +538,7 @@ bool TDC_ImportServerInfo::importTbsFrmStream(const QString& groups, QIODevice& 
 
 // The file is restored into a database of its own first: the company's tables are only replaced once the whole
 // file has gone in.
-void TDC_ImportServerInfo::CopyGroups(const QString& groups, QIODevice& dump)
+void TDC_ImportServerInfo::CopyGroups(bool whole, const QString& groups, QIODevice& dump)
 {
     Tconnection& company = *Fsession.Connection;
     const QString scratchName = ImportDatabase(company);
@@ -525,7 +555,7 @@ void TDC_ImportServerInfo::CopyGroups(const QString& groups, QIODevice& dump)
     restore.RestoreFromStream(dump);
 
     QStringList tables;
-    if (groups.isEmpty()) {
+    if (whole) {
         for (const QString& table : copy.GetTablesList())
             if (KnownTables().contains(table.toLower()))
                 tables << table;
@@ -549,8 +579,8 @@ void TDC_ImportServerInfo::CopyGroups(const QString& groups, QIODevice& dump)
 QString TDC_ImportServerInfo::DefaultImportList() const
 {
     Tconnection& connection = *Fsession.Connection;
-    const bool holdsDocuments = connection.CheckIfQueryHaveResult("select Bill_ID from bill limit 1") ||
-                                connection.CheckIfQueryHaveResult("select Bn_Id from acc_bonds limit 1");
+    const bool holdsDocuments = connection.RunSelect("select Bill_ID from bill limit 1", 0) != 0 ||
+                                connection.RunSelect("select Bn_Id from acc_bonds limit 1", 0) != 0;
     if (!Fsession.Ptp->PtpEnabled || !holdsDocuments)
         return "-";
     TDC_ExportServerInfo groups(Fsession);
@@ -569,15 +599,22 @@ bool TDC_ImportServerInfo::ImportFromPass(const QString& fileName)
 namespace {
 
 // A refused or failed import leaves the file on the service, to be fetched again.
-bool ImportFetched(TDC_ImportServerInfo& importer, TPtpFunctions& operations, const PtpDownloaded& fetched,
-                   const QString& groups, bool checkAccs)
+bool ImportFetched(Tu_session& session, TDC_ImportServerInfo& importer, TPtpFunctions& operations,
+                   const PtpDownloaded& fetched, const QString& groups, bool checkAccs)
 {
     QByteArray content = fetched.Content;
     QBuffer file(&content);
     file.open(QIODevice::ReadOnly);
     if (!importer.importTbsFrmStream(groups, file, checkAccs))
         return false;
-    operations.DeletePTPfile(fetched.File);
+    // The cards are in: a file that stays behind is no reason to call the import failed.
+    try {
+        if (operations.DeletePTPfile(fetched.File))
+            return true;
+    } catch (const Exception&) {
+    }
+    session.Functions->AddException("The imported file " + fetched.File.PtpFileName +
+                                    " could not be deleted from the file exchange");
     return true;
 }
 
@@ -596,7 +633,7 @@ bool TDC_ImportServerInfo::ServerInfoFromInternet(TPtpSubScribtionInfo& exchange
                                   .Progress = progress},
                                  fetched))
         return false;
-    return ImportFetched(*this, operations, fetched, DefaultImportList(), true);
+    return ImportFetched(Fsession, *this, operations, fetched, DefaultImportList(), true);
 }
 
 bool TDC_ImportServerInfo::ServerInfoFromPTP(TPtpSubScribtionInfo& exchange, int& fileCount, TPtpFile* result,
@@ -617,7 +654,7 @@ bool TDC_ImportServerInfo::ServerInfoFromPTP(TPtpSubScribtionInfo& exchange, int
     if (!downloaded)
         return false;
     try {
-        return ImportFetched(*this, operations, fetched, ptp.ImpTbls, false);
+        return ImportFetched(Fsession, *this, operations, fetched, ptp.ImpTbls, false);
     } catch (const Exception&) {
         return false;
     }

@@ -106,7 +106,8 @@ public:
     TDumpProgress OnScriptRestoreProgress;
 
 private:
-    void CopyGroups(const QString& groups, QIODevice& dump);
+    // `whole`: every card table of the file; otherwise those of `groups`, which may be none.
+    void CopyGroups(bool whole, const QString& groups, QIODevice& dump);
 
     Tu_session& Fsession;
 };

@@ -40,9 +40,21 @@ QSslConfiguration Verified()
     return tls;
 }
 
+// Only HTTPS: the calls carry passwords and tokens, and the certificate proves whom they go to. An address without
+// a scheme is taken as HTTPS.
+QUrl SecureAddress(const QString& address)
+{
+    const QString trimmed = address.trimmed();
+    const QUrl url(trimmed.contains(u"://") ? trimmed : "https://" + trimmed);
+    if (url.scheme().compare(u"https", Qt::CaseInsensitive) != 0 || url.host().isEmpty())
+        throw Exception(QString("\"%1\" is not an HTTPS address.")
+                            .arg(url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)));
+    return url;
+}
+
 QNetworkRequest Request(const QString& address, std::chrono::milliseconds timeout, bool withAgent)
 {
-    QNetworkRequest request{QUrl(address)};
+    QNetworkRequest request{SecureAddress(address)};
     request.setSslConfiguration(Verified());
     request.setTransferTimeout(int(timeout.count()));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -69,6 +81,21 @@ QByteArray Finish(QNetworkReply* reply, const TransferProgress& progress)
     return reply->readAll();
 }
 
+bool HasFiles(const tphpfucparams& params)
+{
+    return std::ranges::any_of(params.HtppParams, &HtppParam::IsSubmiteFileParam);
+}
+
+// Fields alone go as an ordinary form, each name and value URL-encoded.
+QByteArray EncodedForm(const tphpfucparams& params)
+{
+    QByteArrayList fields;
+    for (const HtppParam& param : params.HtppParams)
+        fields << QUrl::toPercentEncoding(param.paramname) + '=' + QUrl::toPercentEncoding(param.paramvalue);
+    return fields.join('&');
+}
+
+// With a file, every parameter is a part of its own, the file under its parameter name.
 QHttpMultiPart* Form(const tphpfucparams& params)
 {
     auto form = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
@@ -113,10 +140,16 @@ bool RunPhpFunction(Tu_session& session, const PhpCall& call, QStringList& reply
         UseProxy(session, manager);
         QByteArray body;
         if (call.Params && call.Params->count() > 0) {
-            QHttpMultiPart* form = Form(*call.Params);
-            QNetworkReply* posted = manager.post(Request(call.Address, call.Timeout.value_or(PostTimeout), true), form);
-            form->setParent(posted);
-            body = Finish(posted, call.Progress);
+            QNetworkRequest request = Request(call.Address, call.Timeout.value_or(PostTimeout), true);
+            if (HasFiles(*call.Params)) {
+                QHttpMultiPart* form = Form(*call.Params);
+                QNetworkReply* posted = manager.post(request, form);
+                form->setParent(posted);
+                body = Finish(posted, call.Progress);
+            } else {
+                request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+                body = Finish(manager.post(request, EncodedForm(*call.Params)), call.Progress);
+            }
         } else {
             body = Finish(manager.get(Request(call.Address, call.Timeout.value_or(GetTimeout), false)), call.Progress);
         }
@@ -126,10 +159,10 @@ bool RunPhpFunction(Tu_session& session, const PhpCall& call, QStringList& reply
         if (!reply.isEmpty() && reply.last().isEmpty())
             reply.removeLast();
         if (!Accepted(call.Check, reply, text)) {
-            if (!text.contains("errormsg"))
+            const QString message = text.contains("errormsg") ? text.section(u'#', 1, 1).trimmed() : QString();
+            if (message.isEmpty())
                 session.Refuse(1452, 4259_tag);
-            const QStringList pieces = text.split(u'#');
-            session.Refuse(1452, pieces.value(1).trimmed());
+            session.Refuse(1452, message);
         }
         if (!call.SaveTo.isEmpty())
             ReplaceFile(call.SaveTo, reply.join("\r\n").toUtf8());

@@ -1,6 +1,7 @@
 // Calls of the HTTPS utility endpoints (the file-exchange login and form endpoint, the support mail): a form post of
-// named fields and files, or a plain GET, whose reply is then checked. Every call verifies the server's certificate
-// against the system's authorities and the file of the setting TrustedCertificates.
+// named fields and files, or a plain GET, whose reply is then checked. Every call goes over HTTPS and verifies the
+// server's certificate against the system's authorities and the file of the setting TrustedCertificates; any other
+// address raises.
 #pragma once
 
 #include <QStringList>

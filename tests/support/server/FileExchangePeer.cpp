@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -33,6 +34,7 @@ struct HttpRequest
     QByteArray Method;
     QString Path;
     QMap<QString, QByteArray> Fields;
+    QByteArray Body;
 };
 
 // One request in `buffer`, once it is whole.
@@ -57,7 +59,18 @@ std::optional<HttpRequest> ReadRequest(const QByteArray& buffer)
     const QList<QByteArray> start = lines[0].trimmed().split(' ');
     request.Method = start.value(0);
     request.Path = QString::fromUtf8(start.value(1));
+    request.Body = body;
     const QByteArray type = headers.value("content-type");
+    if (type.startsWith("application/x-www-form-urlencoded")) {
+        for (const QByteArray& field : body.split('&')) {
+            const qsizetype equals = field.indexOf('=');
+            const auto decoded = [](QByteArray text) {
+                return QByteArray::fromPercentEncoding(text.replace('+', ' '));
+            };
+            request.Fields[QString::fromUtf8(decoded(field.left(equals)))] = decoded(field.mid(equals + 1));
+        }
+        return request;
+    }
     const qsizetype at = type.indexOf("boundary=");
     if (at < 0)
         return request;
@@ -95,18 +108,32 @@ QByteArray HttpAnswer(const QByteArray& body, int status = 200)
 
 }  // namespace
 
-struct FileExchangePeer::Servers
-{
-    QSslServer Https;
-    QTcpServer Remote;
-};
+namespace {
 
-FileExchangePeer::FileExchangePeer(int serverType, const TestCertificate& certificate) : FServerType(serverType)
+QSslConfiguration ServerTls(const TestCertificate& certificate)
 {
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setLocalCertificateChain(QSslCertificate::fromPath(certificate.CertificateFile));
     tls.setPrivateKey(QSslKey(ReadWholeFile(certificate.KeyFile), QSsl::Ec));
     tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    return tls;
+}
+
+}  // namespace
+
+struct FileExchangePeer::Servers
+{
+    QSslServer Https;
+    std::unique_ptr<QTcpServer> Remote;
+};
+
+FileExchangePeer::FileExchangePeer(int serverType, const TestCertificate& certificate, const QString& host,
+                                   const TestCertificate* wireCertificate)
+    : FServerType(serverType), FHost(host)
+{
+    const QSslConfiguration tls = ServerTls(certificate);
+    const bool encrypted = !QHostAddress(host).isLoopback();
+    const QSslConfiguration wireTls = ServerTls(wireCertificate ? *wireCertificate : certificate);
 
     FContext.moveToThread(&FThread);
     FThread.start();
@@ -116,6 +143,13 @@ FileExchangePeer::FileExchangePeer(int serverType, const TestCertificate& certif
         [&] {
             FServers = new Servers;
             FServers->Https.setSslConfiguration(tls);
+            if (encrypted) {
+                auto secure = std::make_unique<QSslServer>();
+                secure->setSslConfiguration(wireTls);
+                FServers->Remote = std::move(secure);
+            } else {
+                FServers->Remote = std::make_unique<QTcpServer>();
+            }
             QObject::connect(&FServers->Https, &QTcpServer::pendingConnectionAvailable, &FServers->Https, [this] {
                 while (auto* socket = FServers->Https.nextPendingConnection()) {
                     auto buffer = std::make_shared<QByteArray>();
@@ -130,6 +164,7 @@ FileExchangePeer::FileExchangePeer(int serverType, const TestCertificate& certif
                         } else {
                             QMap<QString, QByteArray> fields = request->Fields;
                             fields["@path"] = request->Path.toUtf8();
+                            fields["@body"] = request->Body;
                             socket->write(
                                 HttpAnswer(Serve(QString::fromUtf8(fields.value("function")), fields).toUtf8()));
                         }
@@ -137,8 +172,9 @@ FileExchangePeer::FileExchangePeer(int serverType, const TestCertificate& certif
                     });
                 }
             });
-            QObject::connect(&FServers->Remote, &QTcpServer::newConnection, &FServers->Remote, [this] {
-                while (QTcpSocket* socket = FServers->Remote.nextPendingConnection()) {
+            QTcpServer* remote = FServers->Remote.get();
+            QObject::connect(remote, &QTcpServer::pendingConnectionAvailable, remote, [this, remote] {
+                while (QTcpSocket* socket = remote->nextPendingConnection()) {
                     auto reader = std::make_shared<Wire::Reader>();
                     auto loggedIn = std::make_shared<bool>(false);
                     QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -165,9 +201,9 @@ FileExchangePeer::FileExchangePeer(int serverType, const TestCertificate& certif
                     });
                 }
             });
-            FServers->Https.listen(QHostAddress::LocalHost);
-            FServers->Remote.listen(QHostAddress::LocalHost);
-            ports.set_value({FServers->Https.serverPort(), FServers->Remote.serverPort()});
+            FServers->Https.listen(QHostAddress(FHost));
+            remote->listen(QHostAddress(FHost));
+            ports.set_value({FServers->Https.serverPort(), remote->serverPort()});
         },
         Qt::QueuedConnection);
     const auto [https, remote] = ports.get_future().get();
@@ -186,7 +222,7 @@ FileExchangePeer::~FileExchangePeer()
 
 QString FileExchangePeer::LoginHost() const
 {
-    return QString("https://127.0.0.1:%1").arg(FHttpsPort);
+    return QString("https://%1:%2").arg(FHost).arg(FHttpsPort);
 }
 
 QList<FileExchangePeer::File> FileExchangePeer::Files() const
@@ -236,7 +272,7 @@ QString FileExchangePeer::Serve(const QString& function, const QMap<QString, QBy
     if (function == u"authenticate") {
         if (field("user") != User || field("password") != Password || field("ver") != u"3")
             return R"({"status": "failed", "errormsg": "The account is not known."})";
-        const QString server = FServerType == 0 ? LoginHost() + FormPath : QString("127.0.0.1");
+        const QString server = FServerType == 0 ? LoginHost() + FormPath : FHost;
         return QJsonDocument(QJsonObject{{"status", "success"},
                                          {"userid", 7},
                                          {"servername", ' ' + server + ' '},
@@ -249,6 +285,8 @@ QString FileExchangePeer::Serve(const QString& function, const QMap<QString, QBy
     }
     if (function == u"echo")
         return field("reply");
+    if (function == u"body")
+        return field("@body");
     if (function == u"sendmail")
         return field("@path") == u"/mereon_utils/functions.php" && !field("email").isEmpty() ? "sent" : "error";
     if (field("token") != Token)
@@ -274,6 +312,8 @@ QString FileExchangePeer::Serve(const QString& function, const QMap<QString, QBy
         return Xml(true, {}, listed);
     }
     if (function == u"delete") {
+        if (RefuseDeletes)
+            return "error";
         FFiles.removeIf([&](const File& file) { return file.Guid == field("br"); });
         return Xml(true, "deleted");
     }
@@ -325,6 +365,8 @@ QString FileExchangePeer::Remote(const QString& method, const QJsonArray& argume
         return json({{"result", "success"}, {"filebase64", QString::fromLatin1(content.toBase64())}});
     }
     if (method == u"TMereonPTP.delete_file") {
+        if (RefuseDeletes)
+            return json({{"result", "failed"}});
         Serve("delete", {{"token", text(0).toUtf8()}, {"br", text(1).toUtf8()}});
         return json({{"result", "success"}});
     }

@@ -16,7 +16,10 @@
 class FileExchangePeer
 {
 public:
-    explicit FileExchangePeer(int serverType, const TestCertificate& certificate = TestCertificate());
+    // Off loopback, both servers listen on `host`, and the remote class speaks TLS too, with `wireCertificate` when
+    // given.
+    explicit FileExchangePeer(int serverType, const TestCertificate& certificate = TestCertificate(),
+                              const QString& host = "127.0.0.1", const TestCertificate* wireCertificate = nullptr);
     ~FileExchangePeer();
     Q_DISABLE_COPY_MOVE(FileExchangePeer)
 
@@ -44,6 +47,7 @@ public:
     const QString Token = "t0k3n";
     std::atomic<bool> CorruptFetches = false;  // files come back with another body than their digest says
     std::atomic<bool> Silent = false;          // the form endpoint takes requests and never answers
+    std::atomic<bool> RefuseDeletes = false;   // files cannot be deleted
 
 private:
     struct Servers;
@@ -54,6 +58,7 @@ private:
     QString Xml(bool succeeded, const QString& text, const QList<File>& items = {}) const;
 
     const int FServerType;
+    const QString FHost;
     QThread FThread;
     QObject FContext;
     Servers* FServers = nullptr;
