@@ -291,8 +291,7 @@ TEST_F(BillJourney, AnOffersGiftIsChosenAndABillDiscountTyped)
         AnswerNextDialog(Ui::Keypad("5"));
         Ui::Tap(editor, "edtDisc");
         EXPECT_EQ(Ui::Find<TQVEdit>(editor, "edtDiscPercent").Text(), "6.25");
-        // The save offers the gifts of the group offers once more.
-        AnswerNextDialog(Ui::Cancel());
+        // The gift was chosen with the line: the save does not offer it again.
         Ui::Tap(editor, "BtnSaveBill");
     });
     // 10 x 8.00 less 5.00, with 15 % VAT; the free piece is a gift.

@@ -347,6 +347,14 @@ int GridPainter::TitleWidth(const TQorvanGridCol& col) const
     return Look::TextSize(Font(fsSmall, true), col.Title()).width() + TitleMarksWidth(col) + 2 * Padding + 2;
 }
 
+int GridPainter::TitleWordWidth(const TQorvanGridCol& col) const
+{
+    int widest = 0;
+    for (const QString& word : col.Title().split(u' ', Qt::SkipEmptyParts))
+        widest = std::max(widest, Look::TextSize(Font(fsSmall, true), word).width());
+    return widest + TitleMarksWidth(col) + 2 * Padding + 2;
+}
+
 int GridPainter::CellWidth(const TQorvanGridCol& col, const TQorvanGridRow& row) const
 {
     int width = Look::TextSize(StyleOf(col, row).Font, col.DisplayText(row)).width() + 2 * Padding + 2;
