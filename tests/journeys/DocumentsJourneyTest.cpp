@@ -202,3 +202,34 @@ TEST_F(DocumentsJourney, ACustomPaymentIsPaidFromTheCashBoxWithAnEventOfNoVisit)
     EXPECT_EQ(Bonds(), bonds + 1);
     ExpectSoundBooks(Db);
 }
+
+// With TARVO_SCREENSHOTS set, each form in both directions and orientations.
+TEST_F(DocumentsJourney, LooksRightEverywhere)
+{
+    if (qEnvironmentVariableIsEmpty("TARVO_SCREENSHOTS"))
+        GTEST_SKIP();
+    VisitNextClient();
+    for (const bool arabic : {false, true}) {
+        app.SelectLanguage(arabic ? 0 : 1);
+        for (const QSize size : {Landscape, Portrait}) {
+            ShowHome(size);
+            const QString name =
+                QString("%1-%2").arg(arabic ? "ar" : "en", size == Landscape ? "landscape" : "portrait");
+            const auto shoot = [&](const char* button, const QString& what) {
+                WithForm(button, [&](QDialog& form) {
+                    Ui::Screenshot(form, what + u'-' + name);
+                    AnswerNextDialog(Ui::Ok());
+                    Ui::Tap(form, "BtnCancel");
+                });
+            };
+            shoot("btnBond1", "receipt");
+            shoot("btnPaperNote1", "cheque");
+            AnswerNextDialog([&](QDialog& form) {
+                Ui::Screenshot(form, "custom-payment-" + name);
+                AnswerNextDialog(Ui::Ok());
+                Ui::Tap(form, "BtnCancel");
+            });
+            TapMenu("btnCustomPayment1");
+        }
+    }
+}

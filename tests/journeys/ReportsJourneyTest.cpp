@@ -177,3 +177,36 @@ TEST_F(ReportsJourney, TheRunningOffersAreBrowsedOneByOne)
     });
     Ui::Tap(Home(), "btnOffers");
 }
+
+// With TARVO_SCREENSHOTS set, each screen in both directions and orientations.
+TEST_F(ReportsJourney, LooksRightEverywhere)
+{
+    if (qEnvironmentVariableIsEmpty("TARVO_SCREENSHOTS"))
+        GTEST_SKIP();
+    VisitNextClient();
+    WriteReceipt();
+    for (const bool arabic : {false, true}) {
+        app.SelectLanguage(arabic ? 0 : 1);
+        for (const QSize size : {Landscape, Portrait}) {
+            ShowHome(size);
+            const QString name =
+                QString("%1-%2").arg(arabic ? "ar" : "en", size == Landscape ? "landscape" : "portrait");
+            WithStatement([&](QDialog& form) {
+                Ui::Screenshot(form, "statement-" + name);
+                Ui::Tap(form, "BtnSearchOptions");
+                Ui::Screenshot(form, "statement-options-" + name);
+                Ui::Tap(form, "BtnCancel");
+            });
+            AnswerNextDialog([&](QDialog& form) {
+                Ui::Screenshot(form, "visits-" + name);
+                Ui::Tap(form, "BtnCancel");
+            });
+            TapMenu("btnVisitsSearch");
+            AnswerNextDialog([&](QDialog& form) {
+                Ui::Screenshot(form, "offers-" + name);
+                Ui::Tap(form, "BtnCancel");
+            });
+            Ui::Tap(Home(), "btnOffers");
+        }
+    }
+}

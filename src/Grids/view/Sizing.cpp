@@ -23,7 +23,7 @@ void TQorvanStringGrid::CancelAutoFit()
     FFit = Fit::None;
 }
 
-// A column whose share is too narrow to read, or to show each word of its title, gets the least width instead; too
+// A column whose share is too narrow to read, or to show its title on two lines, gets the least width instead; too
 // many of those make the grid scroll.
 void TQorvanStringGrid::FitColsToWidth()
 {
@@ -47,7 +47,7 @@ void TQorvanStringGrid::FitColsToWidth()
     std::ranges::stable_sort(sharing, {}, &TQorvanGridCol::FWidth);
     const GridPainter painter(*this);
     for (TQorvanGridCol* col : sharing) {
-        const int least = std::max(qRound(Narrowest * FZoom), painter.TitleWordWidth(*col));
+        const int least = std::max(qRound(Narrowest * FZoom), painter.TitleFitWidth(*col));
         col->FFittedWidth = std::max(qRound(room * col->FWidth / shares), least);
         room -= col->FFittedWidth;
         shares -= col->FWidth;
