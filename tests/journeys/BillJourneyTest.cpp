@@ -346,3 +346,59 @@ TEST_F(BillJourney, ABillIsMadeFromARecentReference)
         Ui::Tap(editor, "BtnCancel");
     });
 }
+
+// A line's unit, colour and serial number are chosen from lists, and the bill keeps what was chosen.
+TEST_F(BillJourney, ALinesUnitColourAndSerialAreChosenFromTheirLists)
+{
+    session.Options->EnabelMultiItemSpecification = session.Options->ThereISColor = true;
+    const int red = company.Insert("mat_specdef", "msd_sectionid = 0, msd_code = 'R', msd_name = 'Red'");
+    company.Insert("mat_specdef", "msd_sectionid = 0, msd_code = 'B', msd_name = 'Blue'");
+    Db.Execute(Sql("update material set material_forcecolor = 'Y' where Material_id = {}", Oil500.Id));
+    Db.Execute(Sql("update material set material_hassn = 'Y' where Material_id = {}", Oil1000.Id));
+    company
+        .NewPurchase(Demo::Supplier, {{.Material = Oil1000, .Quantity = 1, .Price = 17, .Serial = "SN-7"},
+                                      {.Material = Oil1000, .Quantity = 1, .Price = 17, .Serial = "SN-8"}})
+        ->SaveData();
+    VisitNextClient();
+    const auto pickRow = [](const QString& text) {
+        return [=](QDialog& find) {
+            auto& grid = Ui::Find<TQorvanStringGrid>(find, "SGrid");
+            for (int row = grid.FirstDataRow(); row < grid.RowCount(); ++row)
+                for (int col = 0; col < grid.ColCount(); ++col)
+                    if (grid.GetCells(col, row) == text) {
+                        Ui::Tap(grid, grid.CellRect(col, row).center());
+                        Ui::Tap(find, "BtnOk");
+                        return;
+                    }
+            ADD_FAILURE() << "No row holds " << text.toStdString();
+            Ui::Tap(find, "BtnCancel");
+        };
+    };
+    WithSalesBill([&](TFBill& editor) {
+        Scan(editor, SmallOil);
+        Scan(editor, LargeOil);
+        // Cartons of the first line.
+        AnswerNextDialog(Ui::Pick(1));
+        TapCell(editor, "ColMatUnit", 0);
+        AnswerNextDialog(pickRow("Red"));
+        TapCell(editor, "ColMatColor", 0);
+        AnswerNextDialog(pickRow("SN-8"));
+        TapCell(editor, "ColMatSn", 1);
+        const TQorvanStringGrid& grid = Lines(editor);
+        EXPECT_EQ(grid.GetCells(grid.ColByName("ColMatUnit")->ColIndex(), grid.FirstDataRow()), "كرتونة");
+        EXPECT_EQ(grid.GetCells(grid.ColByName("ColMatColor")->ColIndex(), grid.FirstDataRow()), "Red");
+        EXPECT_EQ(grid.GetCells(grid.ColByName("ColMatSn")->ColIndex(), grid.FirstDataRow() + 1), "SN-8");
+        Ui::Tap(editor, "BtnSaveBill");
+    });
+    const int bill = LastBill();
+    // The lines in their order.
+    const auto stored = [&](const char* column, int line) {
+        return Db.RunSelect(Sql("select {} from bill_detail where Bill_ID = {} order by Bill_Detail_ID limit {}, 1",
+                                Sql::Trusted(column), bill, line),
+                            QVariant());
+    };
+    EXPECT_EQ(stored("Unit_ID", 0).toInt(), Oil500.Units[1]);
+    EXPECT_EQ(stored("bd_colorid", 0).toInt(), red);
+    EXPECT_EQ(stored("m_sn", 1).toString(), "SN-8");
+    ExpectSoundBooks(Db);
+}
