@@ -402,3 +402,41 @@ TEST_F(BillJourney, ALinesUnitColourAndSerialAreChosenFromTheirLists)
     EXPECT_EQ(stored("m_sn", 1).toString(), "SN-8");
     ExpectSoundBooks(Db);
 }
+
+// An order of goods to load into the car has no prices; a stored one opens for editing, even from a view-only caller.
+TEST_F(BillJourney, AnOrderForTheCarIsWrittenWithoutPricesAndReopenedForEditing)
+{
+    EXPECT_TRUE(Ui::Find(Home(), "btnOrderForCar").isHidden());
+    // Goods loaded into the car are nobody's debt.
+    Db.Execute(Sql("update bill_type set IsCashBill = 'Y' where BType_ID = {}", int(Template::StockInBill)));
+    app.Settings.OrderForCarTypes = QString::number(Template::StockInBill);
+    ShowHome();
+    const int billsBefore = Bills();
+    AnswerNextDialog([&](QDialog& dialog) {
+        auto& editor = dynamic_cast<TFBill&>(dialog);
+        EXPECT_TRUE(editor.isOrder4Car);
+        const TQorvanStringGrid& grid = Lines(editor);
+        for (const char* column : {"ColMatPrice", "ColTotalPrice", "ColMatGift", "ColMatDiscount"})
+            EXPECT_FALSE(grid.ColByName(column)->Visible()) << column;
+        Scan(editor, SmallOil);
+        AnswerNextDialog(Ui::Keypad("C12"));
+        TapCell(editor, "ColMatAmount", 0);
+        Ui::Tap(editor, "BtnSaveBill");
+    });
+    TapMenu("btnOrderForCar");
+    ASSERT_EQ(Bills(), billsBefore + 1);
+    const int order = LastBill();
+    EXPECT_EQ(Db.RunSelect(Sql("select Bill_Type_ID from bill where Bill_ID = {}", order), 0),
+              int(Template::StockInBill));
+    EXPECT_EQ(Quantities(order), QList<double>{12});
+
+    AnswerNextDialog([this](QDialog& dialog) {
+        auto& editor = dynamic_cast<TFBill&>(dialog);
+        EXPECT_TRUE(editor.isOrder4Car);
+        EXPECT_EQ(editor.Mode, TFBill::mEdit);
+        EXPECT_TRUE(Ui::Find(editor, "BtnSaveBill").isVisible());
+        AnswerNextDialog(Ui::Ok());
+        Ui::Tap(editor, "BtnCancel");
+    });
+    ShowBillEditor(app, {.BillId = order, .TypeId = 0, .ViewOnly = true});
+}
