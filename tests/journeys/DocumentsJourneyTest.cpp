@@ -233,3 +233,27 @@ TEST_F(DocumentsJourney, LooksRightEverywhere)
         }
     }
 }
+
+// A payment refused for want of a client takes the client chosen afterwards, and its account.
+TEST_F(DocumentsJourney, ACustomPaymentRefusedWithoutAClientIsPostedToTheOneChosenNext)
+{
+    Db.Execute("update tbl_custom_payments set cp_showclients = 'Y' where cp_id = 1");
+    const TBC_Client client(session, 5);
+    const int bonds = Bonds();
+    AnswerNextDialog([&](QDialog& form) {
+        Key(form, "edtBondValue", "45");
+        AnswerNextDialog(Ui::Ok());  // no account
+        Ui::Tap(form, "BtnOk");
+        ASSERT_TRUE(form.isVisible());
+        EXPECT_EQ(Bonds(), bonds);
+
+        auto& lookup = Ui::Find<TQVEdit>(form, "FindClient");
+        Ui::Fill(lookup, client.Client_Name);
+        Ui::Press(lookup, Qt::Key_Return);
+        Ui::Tap(form, "BtnOk");
+    });
+    TapMenu("btnCustomPayment1");
+    ASSERT_EQ(Bonds(), bonds + 1);
+    EXPECT_EQ(Postings(LastBond()), (QList<Posting>{{Template::Cash, -45}, {client.Client_Acc_ID, 45}}));
+    ExpectSoundBooks(Db);
+}
