@@ -4,6 +4,7 @@
 #include "catalogue/Client.h"
 #include "core/IniOption.h"
 #include "documents/lines/BillDetail.h"
+#include "reports/printing/QorvanRep.h"
 #include "support/Bills.h"
 #include "support/Books.h"
 #include "support/app/HomeTest.h"
@@ -439,4 +440,29 @@ TEST_F(BillJourney, AnOrderForTheCarIsWrittenWithoutPricesAndReopenedForEditing)
         Ui::Tap(editor, "BtnCancel");
     });
     ShowBillEditor(app, {.BillId = order, .TypeId = 0, .ViewOnly = true});
+}
+
+// A print that fails says why, and the editor stays open; so does a print without the engine.
+TEST_F(BillJourney, AFailedPrintIsReported)
+{
+    auto sale = company.NewSale(5, {{Oil500, 2, 12.50}});
+    sale->SaveData();
+    TReport& report = *session.Report;
+    const auto engine = report.Exports.DoReport;
+    report.Exports.DoReport = [](const PrintJob&, PrintServices&) -> int { throw Exception("Out of paper"); };
+    AnswerNextDialog([&](QDialog& dialog) {
+        auto& editor = dynamic_cast<TFBill&>(dialog);
+        AnswerNextDialog(Ui::Message("Out of paper"));
+        Ui::Tap(editor, "BtnPrint");
+        ASSERT_TRUE(editor.isVisible());
+        report.Exports.DoReport = nullptr;
+        AnswerNextDialog(Ui::Message("Printing failed"));
+        Ui::Tap(editor, "BtnPrint");
+        ASSERT_TRUE(editor.isVisible());
+        report.Exports.DoReport = engine;
+        Ui::Tap(editor, "BtnCancel");
+    });
+    const BillOutcome outcome = ShowBillEditor(app, {.BillId = sale->bill_id, .ViewOnly = true});
+    report.Exports.DoReport = engine;
+    EXPECT_FALSE(outcome.Saved);
 }
