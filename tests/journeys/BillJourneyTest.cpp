@@ -416,12 +416,15 @@ TEST_F(BillJourney, AnOrderForTheCarIsWrittenWithoutPricesAndReopenedForEditing)
     AnswerNextDialog([&](QDialog& dialog) {
         auto& editor = dynamic_cast<TFBill&>(dialog);
         EXPECT_TRUE(editor.isOrder4Car);
+        // Without prices and custom fields there is no side panel.
+        EXPECT_TRUE(Ui::Find(editor, "pnlBillResults").isHidden());
         const TQorvanStringGrid& grid = Lines(editor);
         for (const char* column : {"ColMatPrice", "ColTotalPrice", "ColMatGift", "ColMatDiscount"})
             EXPECT_FALSE(grid.ColByName(column)->Visible()) << column;
         Scan(editor, SmallOil);
         AnswerNextDialog(Ui::Keypad("C12"));
         TapCell(editor, "ColMatAmount", 0);
+        Ui::Screenshot(editor, "order-for-car");
         Ui::Tap(editor, "BtnSaveBill");
     });
     TapMenu("btnOrderForCar");
