@@ -469,3 +469,28 @@ TEST_F(BillJourney, AFailedPrintIsReported)
     report.Exports.DoReport = engine;
     EXPECT_FALSE(outcome.Saved);
 }
+
+// Ten pieces of rice earn a bottle of oil: the bottle is given, not sold.
+TEST_F(BillJourney, AGiftOfAnotherMaterialIsGivenNotSold)
+{
+    const TestMaterial rice{19, {37, 38}};
+    company.NewPurchase(Demo::Supplier, {{rice, 100, 6.00}})->SaveData();
+    Db.Execute(Sql("update pos_conditiondiscount set pcd_gift_matlist = {} where pcd_poffer_id = 1",
+                   QString::number(Oil500.Id)));
+    VisitNextClient();
+    WithSalesBill([&](TFBill& editor) {
+        AnswerNextDialog(Ui::Keypad("10"));
+        AnswerNextDialog(Ui::Ok());  // the only allowed gift, in full
+        auto& barcode = Ui::Find<TQVEdit>(editor, "edtBarcode");
+        Ui::Fill(barcode, "6280000000037");
+        Ui::Tap(*barcode.findChild<TQVButton*>());
+        ASSERT_EQ(Lines(editor).DataRowsCount(), 2);
+        EXPECT_EQ(Ui::Find<TQVEdit>(editor, "edtTotal").Text(), "80.00");
+        Ui::Tap(editor, "BtnSaveBill");
+    });
+    // 10 x 8.00 with 15 % VAT.
+    EXPECT_AMOUNT(Stored("Total", LastBill()), 92);
+    EXPECT_AMOUNT(company.Stock(rice), 90);
+    EXPECT_AMOUNT(company.Stock(Oil500), 99);
+    ExpectSoundBooks(Db);
+}
