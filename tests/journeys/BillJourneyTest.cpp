@@ -1,6 +1,7 @@
 // A delegate writes a bill during a visit: by scanner, by class and by keypad, then saves, reopens, edits, deletes.
 #include "Grids/QorvanStringGrid.h"
 #include "app/documents/bills/BillForm.h"
+#include "app/lookup/FindFrame.h"
 #include "catalogue/Client.h"
 #include "core/IniOption.h"
 #include "documents/lines/BillDetail.h"
@@ -492,5 +493,32 @@ TEST_F(BillJourney, AGiftOfAnotherMaterialIsGivenNotSold)
     EXPECT_AMOUNT(Stored("Total", LastBill()), 92);
     EXPECT_AMOUNT(company.Stock(rice), 90);
     EXPECT_AMOUNT(company.Stock(Oil500), 99);
+    ExpectSoundBooks(Db);
+}
+
+// A bill in dollars is paid by a cheque in dollars, at the bill's rate.
+TEST_F(BillJourney, TheChequeOfADollarBillIsInDollarsAtTheBillsRate)
+{
+    const int dollar = Db.RunSelect("select Cur_id from currency where Cur_Code = 'USD'", 0);
+    ASSERT_NE(dollar, 0);
+    VisitNextClient();
+    WithSalesBill([&](TFBill& editor) {
+        editor.Bill().Setcur_id(dollar);
+        const double rate = double(editor.Bill().Cur_Equal());
+        EXPECT_EQ(rate, 3.75);
+        Scan(editor, LargeOil);
+        const double total = double(editor.Bill().BillTotal());
+        Ui::Tap(editor, "btnPayPaperNote");
+        AnswerNextDialog([&](QDialog& paper) {
+            EXPECT_EQ(Ui::Find<TFFind>(paper, "FindCurrency").Id(), dollar);
+            EXPECT_EQ(Ui::Find<TQVEdit>(paper, "edtCurrEqual").FloatValue(), rate);
+            EXPECT_NEAR(double(Ui::Find<TQVEdit>(paper, "edt_pn_value").FloatValue()), total, 0.005);
+            Ui::Fill(Ui::Find<TQVEdit>(paper, "edt_pn_number"), "D-17");
+            Ui::Tap(paper, "BtnOk");
+        });
+        Ui::Tap(editor, "BtnSaveBill");
+    });
+    const int bill = LastBill();
+    EXPECT_EQ(Db.RunSelect(Sql("select pn_curid from paper_note where pn_orginid = {}", bill), 0), dollar);
     ExpectSoundBooks(Db);
 }
