@@ -257,3 +257,27 @@ TEST_F(DocumentsJourney, ACustomPaymentRefusedWithoutAClientIsPostedToTheOneChos
     EXPECT_EQ(Postings(LastBond()), (QList<Posting>{{Template::Cash, -45}, {client.Client_Acc_ID, 45}}));
     ExpectSoundBooks(Db);
 }
+
+// The receipt and its visit event stand or fall together, and the form keeps what was typed for the next try.
+TEST_F(DocumentsJourney, AReceiptWhoseEventCannotBeWrittenIsNotSavedAndTheNextTryWorks)
+{
+    VisitNextClient();
+    const int bonds = Bonds();
+    Db.Execute("alter table tarvo_events add column eve_must_fill int not null");
+    ExpectDatabaseError(1364);
+    WithForm("btnBond1", [&](QDialog& form) {
+        Key(form, "edtBondValue", "90");
+        AnswerNextDialog(Ui::Ok());
+        Ui::Tap(form, "BtnOk");
+        ASSERT_TRUE(form.isVisible());
+        EXPECT_EQ(Bonds(), bonds);
+        EXPECT_EQ(Ui::Find<TQVEdit>(form, "edtBondValue").FloatValue(), 90);
+
+        Db.Execute("alter table tarvo_events drop column eve_must_fill");
+        Ui::Tap(form, "BtnOk");
+    });
+    EXPECT_EQ(Bonds(), bonds + 1);
+    EXPECT_EQ(Postings(LastBond()), (QList<Posting>{{ClientAccount(), -90}, {Template::Cash, 90}}));
+    EXPECT_EQ(Events(VisitEvent::Bond), 1);
+    ExpectSoundBooks(Db);
+}
