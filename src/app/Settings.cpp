@@ -57,6 +57,7 @@ const std::vector<Key> PublicKeys = {
     {"_CheckLocatinForVisit", &AppSettings::CheckLocatinForVisit},
     {"_RepServer", &AppSettings::RepServer},
     {"_ReportsOnline", &AppSettings::ReportsOnline},
+    {"_OrderForCarTypes", &AppSettings::OrderForCarTypes},
     {"_VisitDuration", &AppSettings::VisitDuration},
     {"_ForceSelectActivities", &AppSettings::ForceSelectActivities},
     {"_OpenVisitByBarcode", &AppSettings::OpenVisitByBarcode},

@@ -57,7 +57,8 @@ struct ComputerSettings
     int VisitDuration = 0;  // minutes until the alarm; 0 is none
 
     QString RepServer = "127.0.0.1";
-    QString ReportsOnline;  // the numbers of the reports that run on the report server, as a comma list
+    QString ReportsOnline;     // the numbers of the reports that run on the report server, as a comma list
+    QString OrderForCarTypes;  // the bill types of orders of goods to load into a car, as a comma list
 
     // Of the installation; the program only reads them.
     QString PositionSource;  // as for PositionSensor

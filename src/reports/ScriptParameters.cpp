@@ -138,7 +138,8 @@ void ReadScriptParameters(const Tu_session& session, const QString& parameters, 
     for (const QJsonValue& item : QJsonDocument::fromJson(parameters.toUtf8()).object().value("controls").toArray()) {
         const QJsonObject entry = item.toObject();
         TJsonControl* control = form.GetControl(entry["name"].toString());
-        if (!control)
+        // The extra condition is SQL that only the program itself may write.
+        if (!control || control->Controlname.compare("SpecailCondition", Qt::CaseInsensitive) == 0)
             continue;
         const QString text = entry["val"].toVariant().toString();
         switch (entry["type"].toVariant().toInt()) {

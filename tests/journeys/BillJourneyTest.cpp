@@ -1,9 +1,11 @@
 // A delegate writes a bill during a visit: by scanner, by class and by keypad, then saves, reopens, edits, deletes.
 #include "Grids/QorvanStringGrid.h"
 #include "app/documents/bills/BillForm.h"
+#include "app/lookup/FindFrame.h"
 #include "catalogue/Client.h"
 #include "core/IniOption.h"
 #include "documents/lines/BillDetail.h"
+#include "reports/printing/QorvanRep.h"
 #include "support/Bills.h"
 #include "support/Books.h"
 #include "support/app/HomeTest.h"
@@ -291,8 +293,7 @@ TEST_F(BillJourney, AnOffersGiftIsChosenAndABillDiscountTyped)
         AnswerNextDialog(Ui::Keypad("5"));
         Ui::Tap(editor, "edtDisc");
         EXPECT_EQ(Ui::Find<TQVEdit>(editor, "edtDiscPercent").Text(), "6.25");
-        // The save offers the gifts of the group offers once more.
-        AnswerNextDialog(Ui::Cancel());
+        // The gift was chosen with the line: the save does not offer it again.
         Ui::Tap(editor, "BtnSaveBill");
     });
     // 10 x 8.00 less 5.00, with 15 % VAT; the free piece is a gift.
@@ -346,4 +347,178 @@ TEST_F(BillJourney, ABillIsMadeFromARecentReference)
         AnswerNextDialog(Ui::Ok());
         Ui::Tap(editor, "BtnCancel");
     });
+}
+
+// A line's unit, colour and serial number are chosen from lists, and the bill keeps what was chosen.
+TEST_F(BillJourney, ALinesUnitColourAndSerialAreChosenFromTheirLists)
+{
+    session.Options->EnabelMultiItemSpecification = session.Options->ThereISColor = true;
+    const int red = company.Insert("mat_specdef", "msd_sectionid = 0, msd_code = 'R', msd_name = 'Red'");
+    company.Insert("mat_specdef", "msd_sectionid = 0, msd_code = 'B', msd_name = 'Blue'");
+    Db.Execute(Sql("update material set material_forcecolor = 'Y' where Material_id = {}", Oil500.Id));
+    Db.Execute(Sql("update material set material_hassn = 'Y' where Material_id = {}", Oil1000.Id));
+    company
+        .NewPurchase(Demo::Supplier, {{.Material = Oil1000, .Quantity = 1, .Price = 17, .Serial = "SN-7"},
+                                      {.Material = Oil1000, .Quantity = 1, .Price = 17, .Serial = "SN-8"}})
+        ->SaveData();
+    VisitNextClient();
+    const auto pickRow = [](const QString& text) {
+        return [=](QDialog& find) {
+            auto& grid = Ui::Find<TQorvanStringGrid>(find, "SGrid");
+            for (int row = grid.FirstDataRow(); row < grid.RowCount(); ++row)
+                for (int col = 0; col < grid.ColCount(); ++col)
+                    if (grid.GetCells(col, row) == text) {
+                        Ui::Tap(grid, grid.CellRect(col, row).center());
+                        Ui::Tap(find, "BtnOk");
+                        return;
+                    }
+            ADD_FAILURE() << "No row holds " << text.toStdString();
+            Ui::Tap(find, "BtnCancel");
+        };
+    };
+    WithSalesBill([&](TFBill& editor) {
+        Scan(editor, SmallOil);
+        Scan(editor, LargeOil);
+        // Cartons of the first line.
+        AnswerNextDialog(Ui::Pick(1));
+        TapCell(editor, "ColMatUnit", 0);
+        AnswerNextDialog(pickRow("Red"));
+        TapCell(editor, "ColMatColor", 0);
+        AnswerNextDialog(pickRow("SN-8"));
+        TapCell(editor, "ColMatSn", 1);
+        const TQorvanStringGrid& grid = Lines(editor);
+        EXPECT_EQ(grid.GetCells(grid.ColByName("ColMatUnit")->ColIndex(), grid.FirstDataRow()), "كرتونة");
+        EXPECT_EQ(grid.GetCells(grid.ColByName("ColMatColor")->ColIndex(), grid.FirstDataRow()), "Red");
+        EXPECT_EQ(grid.GetCells(grid.ColByName("ColMatSn")->ColIndex(), grid.FirstDataRow() + 1), "SN-8");
+        Ui::Tap(editor, "BtnSaveBill");
+    });
+    const int bill = LastBill();
+    // The lines in their order.
+    const auto stored = [&](const char* column, int line) {
+        return Db.RunSelect(Sql("select {} from bill_detail where Bill_ID = {} order by Bill_Detail_ID limit {}, 1",
+                                Sql::Trusted(column), bill, line),
+                            QVariant());
+    };
+    EXPECT_EQ(stored("Unit_ID", 0).toInt(), Oil500.Units[1]);
+    EXPECT_EQ(stored("bd_colorid", 0).toInt(), red);
+    EXPECT_EQ(stored("m_sn", 1).toString(), "SN-8");
+    ExpectSoundBooks(Db);
+}
+
+// An order of goods to load into the car has no prices; a stored one opens for editing, even from a view-only caller.
+TEST_F(BillJourney, AnOrderForTheCarIsWrittenWithoutPricesAndReopenedForEditing)
+{
+    EXPECT_TRUE(Ui::Find(Home(), "btnOrderForCar").isHidden());
+    // Goods loaded into the car are nobody's debt.
+    Db.Execute(Sql("update bill_type set IsCashBill = 'Y' where BType_ID = {}", int(Template::StockInBill)));
+    app.Settings.OrderForCarTypes = QString::number(Template::StockInBill);
+    ShowHome();
+    const int billsBefore = Bills();
+    AnswerNextDialog([&](QDialog& dialog) {
+        auto& editor = dynamic_cast<TFBill&>(dialog);
+        EXPECT_TRUE(editor.isOrder4Car);
+        // Without prices and custom fields there is no side panel.
+        EXPECT_TRUE(Ui::Find(editor, "pnlBillResults").isHidden());
+        const TQorvanStringGrid& grid = Lines(editor);
+        for (const char* column : {"ColMatPrice", "ColTotalPrice", "ColMatGift", "ColMatDiscount"})
+            EXPECT_FALSE(grid.ColByName(column)->Visible()) << column;
+        Scan(editor, SmallOil);
+        AnswerNextDialog(Ui::Keypad("C12"));
+        TapCell(editor, "ColMatAmount", 0);
+        Ui::Screenshot(editor, "order-for-car");
+        Ui::Tap(editor, "BtnSaveBill");
+    });
+    TapMenu("btnOrderForCar");
+    ASSERT_EQ(Bills(), billsBefore + 1);
+    const int order = LastBill();
+    EXPECT_EQ(Db.RunSelect(Sql("select Bill_Type_ID from bill where Bill_ID = {}", order), 0),
+              int(Template::StockInBill));
+    EXPECT_EQ(Quantities(order), QList<double>{12});
+
+    AnswerNextDialog([this](QDialog& dialog) {
+        auto& editor = dynamic_cast<TFBill&>(dialog);
+        EXPECT_TRUE(editor.isOrder4Car);
+        EXPECT_EQ(editor.Mode, TFBill::mEdit);
+        EXPECT_TRUE(Ui::Find(editor, "BtnSaveBill").isVisible());
+        AnswerNextDialog(Ui::Ok());
+        Ui::Tap(editor, "BtnCancel");
+    });
+    ShowBillEditor(app, {.BillId = order, .TypeId = 0, .ViewOnly = true});
+}
+
+// A print that fails says why, and the editor stays open; so does a print without the engine.
+TEST_F(BillJourney, AFailedPrintIsReported)
+{
+    auto sale = company.NewSale(5, {{Oil500, 2, 12.50}});
+    sale->SaveData();
+    TReport& report = *session.Report;
+    const auto engine = report.Exports.DoReport;
+    report.Exports.DoReport = [](const PrintJob&, PrintServices&) -> int { throw Exception("Out of paper"); };
+    AnswerNextDialog([&](QDialog& dialog) {
+        auto& editor = dynamic_cast<TFBill&>(dialog);
+        AnswerNextDialog(Ui::Message("Out of paper"));
+        Ui::Tap(editor, "BtnPrint");
+        ASSERT_TRUE(editor.isVisible());
+        report.Exports.DoReport = nullptr;
+        AnswerNextDialog(Ui::Message("Printing failed"));
+        Ui::Tap(editor, "BtnPrint");
+        ASSERT_TRUE(editor.isVisible());
+        report.Exports.DoReport = engine;
+        Ui::Tap(editor, "BtnCancel");
+    });
+    const BillOutcome outcome = ShowBillEditor(app, {.BillId = sale->bill_id, .ViewOnly = true});
+    report.Exports.DoReport = engine;
+    EXPECT_FALSE(outcome.Saved);
+}
+
+// Ten pieces of rice earn a bottle of oil: the bottle is given, not sold.
+TEST_F(BillJourney, AGiftOfAnotherMaterialIsGivenNotSold)
+{
+    const TestMaterial rice{19, {37, 38}};
+    company.NewPurchase(Demo::Supplier, {{rice, 100, 6.00}})->SaveData();
+    Db.Execute(Sql("update pos_conditiondiscount set pcd_gift_matlist = {} where pcd_poffer_id = 1",
+                   QString::number(Oil500.Id)));
+    VisitNextClient();
+    WithSalesBill([&](TFBill& editor) {
+        AnswerNextDialog(Ui::Keypad("10"));
+        AnswerNextDialog(Ui::Ok());  // the only allowed gift, in full
+        auto& barcode = Ui::Find<TQVEdit>(editor, "edtBarcode");
+        Ui::Fill(barcode, "6280000000037");
+        Ui::Tap(*barcode.findChild<TQVButton*>());
+        ASSERT_EQ(Lines(editor).DataRowsCount(), 2);
+        EXPECT_EQ(Ui::Find<TQVEdit>(editor, "edtTotal").Text(), "80.00");
+        Ui::Tap(editor, "BtnSaveBill");
+    });
+    // 10 x 8.00 with 15 % VAT.
+    EXPECT_AMOUNT(Stored("Total", LastBill()), 92);
+    EXPECT_AMOUNT(company.Stock(rice), 90);
+    EXPECT_AMOUNT(company.Stock(Oil500), 99);
+    ExpectSoundBooks(Db);
+}
+
+// A bill in dollars is paid by a cheque in dollars, at the bill's rate.
+TEST_F(BillJourney, TheChequeOfADollarBillIsInDollarsAtTheBillsRate)
+{
+    const int dollar = Db.RunSelect("select Cur_id from currency where Cur_Code = 'USD'", 0);
+    ASSERT_NE(dollar, 0);
+    VisitNextClient();
+    WithSalesBill([&](TFBill& editor) {
+        editor.Bill().Setcur_id(dollar);
+        const double rate = double(editor.Bill().Cur_Equal());
+        EXPECT_EQ(rate, 3.75);
+        Scan(editor, LargeOil);
+        const double total = double(editor.Bill().BillTotal());
+        Ui::Tap(editor, "btnPayPaperNote");
+        AnswerNextDialog([&](QDialog& paper) {
+            EXPECT_EQ(Ui::Find<TFFind>(paper, "FindCurrency").Id(), dollar);
+            EXPECT_EQ(Ui::Find<TQVEdit>(paper, "edtCurrEqual").FloatValue(), rate);
+            EXPECT_NEAR(double(Ui::Find<TQVEdit>(paper, "edt_pn_value").FloatValue()), total, 0.005);
+            Ui::Fill(Ui::Find<TQVEdit>(paper, "edt_pn_number"), "D-17");
+            Ui::Tap(paper, "BtnOk");
+        });
+        Ui::Tap(editor, "BtnSaveBill");
+    });
+    const int bill = LastBill();
+    EXPECT_EQ(Db.RunSelect(Sql("select pn_curid from paper_note where pn_orginid = {}", bill), 0), dollar);
+    ExpectSoundBooks(Db);
 }

@@ -129,4 +129,15 @@ TEST_F(Form, ScriptClientsSeeAFrameAndItsCompanionAsOne)
     EXPECT_THAT(written, ElementsAre("9,5,7", "5", "4", "0", "06/03/2024", "14:30:00", "2.5", "True"));
 }
 
+TEST_F(Form, AScriptClientCannotWriteTheProgramsOwnCondition)
+{
+    Json.AddCategorie("Program", "Program");
+    Json.AddStringVariable("SpecailCondition", {});
+    Json.parse();
+    ASSERT_TRUE(Json.GetControl("SpecailCondition"));
+    ReadScriptParameters(
+        session, R"({"controls": [{"type": 13, "name": "specailcondition", "val": "1 = 1) or (1 = 1"}]})", Json, 0);
+    EXPECT_EQ(Json.GetControl("SpecailCondition")->value().toString(), "");
+}
+
 }  // namespace

@@ -347,6 +347,20 @@ int GridPainter::TitleWidth(const TQorvanGridCol& col) const
     return Look::TextSize(Font(fsSmall, true), col.Title()).width() + TitleMarksWidth(col) + 2 * Padding + 2;
 }
 
+int GridPainter::TitleFitWidth(const TQorvanGridCol& col) const
+{
+    // The title breaks at one of its spaces onto a second line: the best break leaves the longer line shortest.
+    const QFont font = Font(fsSmall, true);
+    const QStringList words = col.Title().split(u' ', Qt::SkipEmptyParts);
+    const auto width = [&](qsizetype from, qsizetype to) {
+        return Look::TextSize(font, words.mid(from, to - from).join(u' ')).width();
+    };
+    int least = width(0, words.size());
+    for (qsizetype at = 1; at < words.size(); ++at)
+        least = std::min(least, std::max(width(0, at), width(at, words.size())));
+    return least + TitleMarksWidth(col) + 2 * Padding + 2;
+}
+
 int GridPainter::CellWidth(const TQorvanGridCol& col, const TQorvanGridRow& row) const
 {
     int width = Look::TextSize(StyleOf(col, row).Font, col.DisplayText(row)).width() + 2 * Padding + 2;

@@ -17,6 +17,8 @@ public:
     int RowHeight(const TQorvanGridRow& row) const;
     int CellWidth(const TQorvanGridCol& col, const TQorvanGridRow& row) const;
     int TitleWidth(const TQorvanGridCol& col) const;
+    // The least width in which the title fits, on two lines when it has a space.
+    int TitleFitWidth(const TQorvanGridCol& col) const;
     /// Empty when the column has none.
     QRect FilterButton(const TQorvanGridCol& col, const QRect& title) const;
     /// Absolute: left is left in either direction.

@@ -23,7 +23,8 @@ void TQorvanStringGrid::CancelAutoFit()
     FFit = Fit::None;
 }
 
-// A column whose share is too narrow to read gets the least width instead; too many of those make the grid scroll.
+// A column whose share is too narrow to read, or to show its title on two lines, gets the least width instead; too
+// many of those make the grid scroll.
 void TQorvanStringGrid::FitColsToWidth()
 {
     constexpr int Narrowest = 72;
@@ -44,8 +45,10 @@ void TQorvanStringGrid::FitColsToWidth()
         }
     }
     std::ranges::stable_sort(sharing, {}, &TQorvanGridCol::FWidth);
+    const GridPainter painter(*this);
     for (TQorvanGridCol* col : sharing) {
-        col->FFittedWidth = std::max(qRound(room * col->FWidth / shares), qRound(Narrowest * FZoom));
+        const int least = std::max(qRound(Narrowest * FZoom), painter.TitleFitWidth(*col));
+        col->FFittedWidth = std::max(qRound(room * col->FWidth / shares), least);
         room -= col->FFittedWidth;
         shares -= col->FWidth;
     }

@@ -33,8 +33,7 @@ private:
 TfrmPayments::TfrmPayments(TDataModule1& app, int kindId, int bondId)
     : DocumentForm(app, "frmPayments", 560), FVoucher(app, bondId)
 {
-    SetBody(Column({new TQVScrollBox(
-        Column({FindCustomPayment, pnlPayType, FindClient, edtBondValue, Currency, dtpBondDate, Grow(mem_Notes)}))}));
+    SetBody(Column({FindCustomPayment, pnlPayType, FindClient, edtBondValue, Currency, dtpBondDate, Grow(mem_Notes)}));
     FindCustomPayment->setHidden(kindId != 0);
     if (FVoucher.IsStored()) {
         ShowStoredPayment();

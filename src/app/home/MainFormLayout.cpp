@@ -2,6 +2,7 @@
 #include "app/home/MainForm.h"
 
 #include "app/DataModule.h"
+#include "app/documents/bills/BillEditor.h"
 #include "app/home/DayPage.h"
 #include "app/home/HomeReports.h"
 #include "app/home/VisitPage.h"
@@ -186,12 +187,16 @@ QLayout* TFrmMain::MakeSideMenu()
         return MenuItem(name, FApp.TranslateTag(caption), icon, [this, action] { (this->*action)(); });
     };
     FCustomPayments = Column({}, 0);
-    auto* items = new TQVScrollBox(Padded(
-        Column({item("BtnAddClient", 4213_tag, "person_add", &TFrmMain::AddClient), FCustomPayments, MakeReportsMenu(),
-                MenuHeading(FApp.TranslateTag(499_tag)), item("btnBackup", 2297_tag, "backup", &TFrmMain::Backup),
-                item("btnRestore", 2299_tag, "settings_backup_restore", &TFrmMain::Restore)},
-               0),
-        Look::Gap));
+    TQVButton* orderForCar =
+        MenuItem("btnOrderForCar", FApp.TranslateTag(9986_tag), "local_shipping", [this] { ShowOrderForCar(FApp); });
+    orderForCar->setHidden(OrderForCarTypes(FApp).isEmpty());
+    auto* items =
+        new TQVScrollBox(Padded(Column({item("BtnAddClient", 4213_tag, "person_add", &TFrmMain::AddClient), orderForCar,
+                                        FCustomPayments, MakeReportsMenu(), MenuHeading(FApp.TranslateTag(499_tag)),
+                                        item("btnBackup", 2297_tag, "backup", &TFrmMain::Backup),
+                                        item("btnRestore", 2299_tag, "settings_backup_restore", &TFrmMain::Restore)},
+                                       0),
+                                Look::Gap));
 
     TQVButton* about = MenuItem("btnAbout", {}, "info", [this] { ShowAbout(FApp); });
     TQVButton* exit = item("BtnExit", 9917_tag, "power_settings_new", &TFrmMain::CloseApp);

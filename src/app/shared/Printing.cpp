@@ -14,6 +14,11 @@ bool PrintDocument(Tu_session& session, PrintJob job)
     job.PrintReport = session.Options->AutoPrintRep;
     job.AskBe4Print = session.Options->Askbe4print;
     job.AllowExportPDF = job.AllowExportOthers = job.MaxCopiesAllowed == 0;
+    // Without its engine nothing would print, and nothing would say so.
+    if (!session.Report->Loaded()) {
+        ShowErrorDialog(session.Text(9305_tag));
+        return false;
+    }
     try {
         session.Report->PrintFastReport(std::move(job));
         return true;

@@ -4,7 +4,9 @@
 #include "documents/Bill.h"
 #include "documents/BillType.h"
 #include "documents/finder/MaterialFinder.h"
+#include "documents/lines/BillDetail.h"
 #include "documents/lines/BillDetailsList.h"
+#include "documents/offers/GroupOffers.h"
 #include "session/options/Options.h"
 #include "support/app/AppTest.h"
 
@@ -168,6 +170,22 @@ TEST_F(GiftPicker, EachGroupOfferGrantOpensItsOwnPickerAtSaving)
     AnswerNextDialog(Ui::Cancel());
     EXPECT_FALSE(CheckGroupOffers(app, bill, gifts));
     EXPECT_EQ(gifts.Count(), 0);
+
+    // Gifts that the bill already gives, as after a refused save, are not granted a second time.
+    bill.DisableGroupOfferGiftAmtCalc = true;
+    TFindBillMatList given(bill);
+    given.GetMats({.Matlist = {salt, sugar}});
+    for (int index = 0; index < given.Count(); ++index)
+        given.GetItem(index).SetWantedAmt(1);
+    given.AddItemsToBillDetails();
+    for (const auto& line : *bill.bill_detailsList)
+        if (line->Material_ID != tea.Id)
+            line->SetUnitGift(line->Material_ID == salt.Id ? 2 : 1);
+    AnswerNextDialog([&](QDialog& picker) {
+        EXPECT_EQ(Caption(picker, "pnlGiftCount"), "0 of 4");
+        Ui::Tap(picker, "BtnCancel");
+    });
+    EXPECT_FALSE(CheckGroupOffers(app, bill, gifts));
 }
 
 }  // namespace

@@ -51,9 +51,38 @@ BillOutcome ShowBillEditor(TDataModule1& app, const BillRequest& request)
     }
     if (opened.ViewOnly && !CheckUserPrivilege(app.Session, DocumentKind::Bill, opened.TypeId, DocumentRight::Use))
         return {.Saved = false, .BillId = request.BillId};
+    // An order of goods to load stays open to editing, unless printing has locked it.
+    if (request.BillId > 0 && OrderForCarTypes(app).contains(opened.TypeId)) {
+        opened.OrderForCar = true;
+        opened.ViewOnly = false;
+    }
     TFBill form(app, opened);
     form.ShowModal();
     return form.Outcome();
+}
+
+QList<int> OrderForCarTypes(const TDataModule1& app)
+{
+    QList<int> types;
+    for (const int type : IdList::Parse(app.Settings.OrderForCarTypes))
+        if (type > 0 && !types.contains(type))
+            types << type;
+    return types;
+}
+
+BillOutcome ShowOrderForCar(TDataModule1& app)
+{
+    const QList<int> types = OrderForCarTypes(app);
+    std::optional<int> chosen = types.size() == 1 ? std::optional(0) : std::nullopt;
+    if (types.size() > 1) {
+        QStringList names;
+        for (const int type : types)
+            names << app.Session.StorFunctions->GetBtypeName(type);
+        chosen = PickFromList(app.TranslateTag(9986_tag), names);
+    }
+    if (!chosen)
+        return {};
+    return ShowBillEditor(app, {.BillId = 0, .TypeId = types.at(*chosen), .OrderForCar = true});
 }
 
 TFBill::TFBill(TDataModule1& app, const BillRequest& request)

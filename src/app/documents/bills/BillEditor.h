@@ -1,6 +1,8 @@
 // The door to the bill editor, on which a sale, a return, an order or any other bill is written or looked at.
 #pragma once
 
+#include <QList>
+
 class TDataModule1;
 
 struct BillRequest
@@ -18,5 +20,12 @@ struct BillOutcome
     int BillId = 0;      // 0 after a delete
 };
 
-// Raises 1403 for a bill that printing has locked against editing.
+// Raises 1403 for a bill that printing has locked against editing. A stored bill of a type that the settings name for
+// orders of goods to load is opened as such an order, and for editing.
 BillOutcome ShowBillEditor(TDataModule1& app, const BillRequest& request);
+
+// The bill types of orders of goods to load into a car, as the settings name them.
+QList<int> OrderForCarTypes(const TDataModule1& app);
+// A new order of goods to load, of the one type that the settings name or of the one that the user picks. Nothing
+// opens when they name none.
+BillOutcome ShowOrderForCar(TDataModule1& app);

@@ -186,6 +186,7 @@ private:
     TQVEdit* edtRid = nullptr;
     TQVPanel* pnlBillResults = nullptr;
     TQVPanel* pnlBillSumsTitle = nullptr;
+    TQVPanel* FSumsTitle = nullptr;
     TQVButton* btnCloseSumsPanel = nullptr;
     TQVPanel* pnlSpace = nullptr;
     TQVButton* lblBillSumsTitle = nullptr;

@@ -150,7 +150,7 @@ QWidget* TFBill::BuildTotals()
     PCSums->addTab(tshBillSums, FApp.TranslateTag(6518_tag));
     PCSums->addTab(tshCustomFields, FApp.TranslateTag(194_tag));
 
-    auto* title = new TQVPanel(FApp.TranslateTag(6518_tag), Styles::Title());
+    auto* title = FSumsTitle = new TQVPanel(FApp.TranslateTag(6518_tag), Styles::Title());
     btnCloseSumsPanel = Named("btnCloseSumsPanel", IconButton(FApp.IsRightToLeft() ? "chevron_left" : "chevron_right"));
     btnCloseSumsPanel->HoldsData = false;
     pnlBillSumsTitle = Named("pnlBillSumsTitle", new TQVPanel(Row({Grow(title), btnCloseSumsPanel})));
@@ -417,6 +417,10 @@ void TFBill::ApplyLayout()
         PCSums->setTabVisible(1, true);
         PCSums->setTabVisible(0, false);
         PCSums->setCurrentIndex(1);
+        // An order without prices has nothing else to show there.
+        PCSums->tabBar()->hide();
+        FSumsTitle->SetCaption(FApp.TranslateTag(194_tag));
+        pnlBillResults->setVisible(hasFields && bill.Permission_AllowPriceShow());
     }
 
     const ComputerSettings& settings = FApp.Settings;

@@ -84,7 +84,8 @@ void TFBill::BillEvent(void* sender, int eventId)
             edtBillVat->SetText(MoneyText(bill.BillVat()));
             break;
         case ::BillEvent::TotalQuantity:
-            pnl_AmountSum->SetCaption(FApp.TranslateTag(2072_tag) + " : " + FloatToStr(bill.BillDetialsTotalAmt()));
+            pnl_AmountSum->SetCaption(FApp.TranslateTag(2072_tag) + " : " +
+                                      RoundFloatToStr(bill.BillDetialsTotalAmt()));
             break;
         case ::BillEvent::LinesTotal:
             edtTotal->SetText(MoneyText(bill.BillDetialsTotal()));

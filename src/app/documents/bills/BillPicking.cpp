@@ -386,7 +386,9 @@ void TFBill::AddMatsToBill(TFindBillMatList* finder, TBillMatList* list, bool of
                 finder->AddItemsToBillDetails();
             } else {
                 TBillMatList& materials = list ? *list : *BillMatListTemp;
-                if (&materials == BillMatListOffers.get()) {
+                const bool gifts = &materials == BillMatListOffers.get();
+                QList<Extended> given;
+                if (gifts) {
                     // A gift of a material and unit that the bill has joins that line, as its gift: it is not sold.
                     for (int index = materials.Count() - 1; index >= 0; --index) {
                         const TBillMat& gift = materials.GetItem(index);
@@ -397,10 +399,21 @@ void TFBill::AddMatsToBill(TFindBillMatList* finder, TBillMatList* list, bool of
                                 break;
                             }
                     }
+                    // The others come as lines of their own, given and not sold: the delegate chose them, so the
+                    // offers do not change them.
+                    for (const auto& gift : materials)
+                        given << gift->Mat_WantedAmt;
+                    bill.DisableGroupOfferGiftAmtCalc = true;
                 }
+                const int first = bill.bill_detailsList->Count();
                 TFindBillMatList loader(bill,
                                         {.SelectOneItem = false, .FillItemsDefaluts = true, .LoadPicture = false});
                 loader.LoadFromBillMatList(materials);
+                for (int index = first; gifts && index < bill.bill_detailsList->Count(); ++index) {
+                    TDc_bill_detail& line = bill.bill_detailsList->GetItem(index);
+                    line.SetUnitGift(given.value(index - first, line.UnitAmount()));
+                    line.SetUnitAmount(0);
+                }
                 materials.Clear();
             }
         } catch (const Exception& failure) {

@@ -203,12 +203,34 @@ void CheckMatOffers(TDataModule1& app, TBC_bill& bill, const TDc_bill_detail& li
         ShowSelectOfferMats(app, bill, line.Material_AName, offer, gifts);
 }
 
+namespace {
+
+// The gifts that the bill's lines already give of what an offer grants, in the offer's unit: those chosen when a line
+// earned the offer, and those of an earlier try to save.
+Extended GivenGifts(const TBC_bill& bill, const TAvilableOffer& offer)
+{
+    Extended given = 0;
+    for (const auto& line : *bill.bill_detailsList) {
+        const bool allowed = offer.AllowGiftMatList.isEmpty() ? line->FISGroup && line->FMG_ID == offer.OfferGoupId
+                                                              : offer.AllowGiftMatList.contains(line->Material_ID);
+        if (allowed)
+            given += line->Mat_Gift();
+    }
+    return given / (offer.Ut_Equal > 0 ? offer.Ut_Equal : 1);
+}
+
+}  // namespace
+
 bool CheckGroupOffers(TDataModule1& app, TBC_bill& bill, TBillMatList& gifts)
 {
     gifts.Clear();
     bill.DisableGroupOfferGiftAmtCalc = false;
     for (const auto& offer : *bill.MatGrouOfferList)
-        for (const TAvilableOffer& entry : offer->GetOfferGiftItems())
-            ShowSelectOfferMats(app, bill, {}, entry, gifts);
+        for (TAvilableOffer entry : offer->GetOfferGiftItems()) {
+            // Only what is still owed is offered, so that no gift is granted twice.
+            entry.OfferGiftAmount -= GivenGifts(bill, entry);
+            if (entry.OfferGiftAmount > 0 && !SameAmount(entry.OfferGiftAmount, 0))
+                ShowSelectOfferMats(app, bill, {}, entry, gifts);
+        }
     return gifts.Count() > 0;
 }

@@ -1,0 +1,283 @@
+// A delegate takes money during a visit: a receipt, a cheque, and a custom payment from the main window.
+#include "catalogue/Client.h"
+#include "core/IniOption.h"
+#include "session/options/Options.h"
+#include "support/Books.h"
+#include "support/app/HomeTest.h"
+
+namespace {
+
+struct Posting
+{
+    int Account = 0;
+    double Value = 0;
+    bool operator==(const Posting&) const = default;
+};
+
+void PrintTo(const Posting& posting, std::ostream* out)
+{
+    *out << posting.Account << ": " << posting.Value;
+}
+
+class DocumentsJourney : public HomeTest
+{
+protected:
+    DocumentsJourney()
+    {
+        UseEnglish();
+        session.ini_option->SetAutoPrintBill("0");
+        session.Options->PosAskB4Print = false;
+    }
+
+    // Opens the form that `button` of the home screen opens, and hands it to `steps`, which must close it.
+    void WithForm(const char* button, const std::function<void(QDialog&)>& steps)
+    {
+        AnswerNextDialog(steps);
+        Ui::Tap(Home(), button);
+    }
+
+    void Key(QDialog& form, const char* edit, const QString& keys)
+    {
+        AnswerNextDialog(Ui::Keypad(keys));
+        Ui::Tap(form, edit);
+    }
+
+    int ClientAccount() const { return app.Visit->FClient->Client_Acc_ID; }
+    int LastBond() { return Db.RunSelect("select ifnull(max(Bn_Id), 0) from acc_bonds", 0); }
+    int Bonds() { return company.Count("acc_bonds"); }
+    int Events(VisitEvent::Type type) { return company.Count("tarvo_events", Sql("eve_Type = {}", int(type))); }
+    QList<Posting> Postings(int bondId)
+    {
+        QList<Posting> postings;
+        for (const auto& row :
+             Db.Query(Sql("select MM_Acc_Id, MM_Val from acc_moneymoves where MM_Bn_Id = {} order by MM_Id", bondId)))
+            postings.append({row["MM_Acc_Id"].AsInteger(), double(row["MM_Val"].AsFloat())});
+        return postings;
+    }
+};
+
+}  // namespace
+
+// The receipt is the visit's one of its type: the button opens it again, and its accounts stay when the amount changes.
+TEST_F(DocumentsJourney, AReceiptIsTakenReopenedAndDeletedWithItsVisitEvent)
+{
+    VisitNextClient();
+    WithForm("btnBond1", [&](QDialog& form) {
+        EXPECT_TRUE(Ui::Find(form, "BtnDelelte").isHidden());
+        Key(form, "edtBondValue", "150");
+        Ui::Fill(Ui::Find<TQVMemo>(form, "mem_Notes"), "on account");
+        Ui::Tap(form, "BtnOk");
+    });
+    const int bond = LastBond();
+    EXPECT_EQ(Postings(bond), (QList<Posting>{{ClientAccount(), -150}, {Template::Cash, 150}}));
+    EXPECT_EQ(Db.RunSelect(Sql("select bn_Note from acc_bonds where Bn_Id = {}", bond), QString()), "on account");
+    EXPECT_EQ(app.Visit->GetEventId(VisitEvent::Bond, Template::Receipt), bond);
+
+    const int bonds = Bonds();
+    WithForm("btnBond1", [&](QDialog& form) {
+        EXPECT_EQ(Ui::Find<TQVEdit>(form, "edtBondValue").FloatValue(), 150);
+        EXPECT_TRUE(Ui::Find(form, "BtnPrint").isVisible());
+        Key(form, "edtBondValue", "C200");
+        // A printout shows only what is stored.
+        EXPECT_TRUE(Ui::Find(form, "BtnPrint").isHidden());
+        Ui::Tap(form, "BtnOk");
+    });
+    EXPECT_EQ(Bonds(), bonds);
+    EXPECT_EQ(Postings(bond), (QList<Posting>{{ClientAccount(), -200}, {Template::Cash, 200}}));
+    EXPECT_EQ(Events(VisitEvent::Bond), 1);
+
+    WithForm("btnBond1", [&](QDialog& form) {
+        AnswerNextDialog(Ui::Message("delete"));
+        Ui::Tap(form, "BtnDelelte");
+    });
+    EXPECT_EQ(company.Count("acc_bonds", Sql("Bn_Id = {}", bond)), 0);
+    EXPECT_EQ(Events(VisitEvent::Bond), 0);
+    EXPECT_EQ(app.Visit->GetEventId(VisitEvent::Bond, Template::Receipt), 0);
+    ExpectSoundBooks(Db);
+}
+
+// Without a cash account the payment is refused and the form keeps what was typed; once there is one, a double tap
+// on OK saves it once.
+TEST_F(DocumentsJourney, ARefusedPaymentKeepsItsAmountAndADoubleTapSavesOnce)
+{
+    app.Pocket.cash_acc_id = 0;
+    Db.Execute(Sql("update bond_type set bn_defacc = 0 where bn_typeid = {}", int(Template::Payment)));
+    VisitNextClient();
+    const int bonds = Bonds();
+    WithForm("btnBond2", [&](QDialog& form) {
+        Key(form, "edtBondValue", "75.5");
+        AnswerNextDialog(Ui::Message("cash account"));
+        Ui::Tap(form, "BtnOk");
+        ASSERT_TRUE(form.isVisible());
+        EXPECT_EQ(Bonds(), bonds);
+        EXPECT_EQ(Ui::Find<TQVEdit>(form, "edtBondValue").FloatValue(), 75.5);
+
+        app.Pocket.cash_acc_id = Template::Cash;
+        auto& ok = Ui::Find<TQVButton>(form, "BtnOk");
+        ok.Click();
+        ok.Click();
+    });
+    EXPECT_EQ(Bonds(), bonds + 1);
+    EXPECT_EQ(Postings(LastBond()), (QList<Posting>{{ClientAccount(), 75.5}, {Template::Cash, -75.5}}));
+    EXPECT_EQ(Events(VisitEvent::Bond), 1);
+    ExpectSoundBooks(Db);
+}
+
+// A visit may hold several cheques: the button offers those written and a new one.
+TEST_F(DocumentsJourney, ChequesAreWrittenEditedAndDeletedWithTheirEvents)
+{
+    VisitNextClient();
+    const int client = app.Visit->FClient->Client_ID;
+    WithForm("btnPaperNote1", [&](QDialog& form) {
+        Ui::Fill(Ui::Find<TQVEdit>(form, "edt_pn_number"), "C-2001");
+        Key(form, "edt_pn_value", "300");
+        Ui::Tap(form, "BtnOk");
+    });
+    const int first = Db.RunSelect("select max(pn_id) from paper_note", 0);
+    EXPECT_EQ(Db.RunSelect(Sql("select pn_ClientId from paper_note where pn_id = {}", first), 0), client);
+    EXPECT_EQ(Db.RunSelect(Sql("select pn_value from paper_note where pn_id = {}", first), 0.0), 300);
+    ASSERT_EQ(Events(VisitEvent::PaperNote), 1);
+
+    // The stored one, again: its event is rewritten, not doubled.
+    AnswerNextDialog(Ui::Pick(0));
+    WithForm("btnPaperNote1", [&](QDialog& form) {
+        EXPECT_EQ(Ui::Find<TQVEdit>(form, "edt_pn_number").Text(), "C-2001");
+        Key(form, "edt_pn_value", "C350");
+        Ui::Tap(form, "BtnOk");
+    });
+    EXPECT_EQ(Db.RunSelect(Sql("select pn_value from paper_note where pn_id = {}", first), 0.0), 350);
+    EXPECT_EQ(Events(VisitEvent::PaperNote), 1);
+    EXPECT_EQ(app.Visit->Events.size(), 1);
+    EXPECT_THAT(app.Visit->Events.value(0).eve_info.toStdString(), testing::HasSubstr("350"));
+
+    AnswerNextDialog(Ui::Pick("New"));
+    WithForm("btnPaperNote1", [&](QDialog& form) {
+        Ui::Fill(Ui::Find<TQVEdit>(form, "edt_pn_number"), "C-2002");
+        Key(form, "edt_pn_value", "120");
+        Ui::Tap(form, "BtnOk");
+    });
+    EXPECT_EQ(Events(VisitEvent::PaperNote), 2);
+
+    AnswerNextDialog(Ui::Pick(0));
+    WithForm("btnPaperNote1", [&](QDialog& form) {
+        AnswerNextDialog(Ui::Message("delete"));
+        Ui::Tap(form, "BtnDelelte");
+    });
+    EXPECT_EQ(company.Count("paper_note", Sql("pn_id = {}", first)), 0);
+    EXPECT_EQ(Events(VisitEvent::PaperNote), 1);
+    EXPECT_EQ(Caption("btnPaperNote1"), "Cheque (1)");
+    ExpectSoundBooks(Db);
+}
+
+// Travel expenses are paid from the cash box, outside any visit.
+TEST_F(DocumentsJourney, ACustomPaymentIsPaidFromTheCashBoxWithAnEventOfNoVisit)
+{
+    const int bonds = Bonds();
+    AnswerNextDialog([&](QDialog& form) {
+        EXPECT_TRUE(Ui::Find(form, "pnlPayType").isHidden());
+        Key(form, "edtBondValue", "45");
+        Ui::Fill(Ui::Find<TQVMemo>(form, "mem_Notes"), "fuel");
+        auto& ok = Ui::Find<TQVButton>(form, "BtnOk");
+        ok.Click();
+        ok.Click();
+    });
+    TapMenu("btnCustomPayment1");
+    ASSERT_EQ(Bonds(), bonds + 1);
+    const int bond = LastBond();
+    EXPECT_EQ(Postings(bond), (QList<Posting>{{Template::Cash, -45}, {63, 45}}));
+    EXPECT_EQ(Db.RunSelect(Sql("select Bn_Orgin2 from acc_bonds where Bn_Id = {}", bond), 0), 67);
+    EXPECT_EQ(Db.RunSelect(Sql("select Bn_OrginId from acc_bonds where Bn_Id = {}", bond), 0), 1);
+    EXPECT_EQ(company.Count("tarvo_events", Sql("eve_Type = 3 and vst_id = 0 and eve_orgin_Id = {}", bond)), 1);
+
+    // Leaving without saving asks first.
+    AnswerNextDialog([&](QDialog& form) {
+        Key(form, "edtBondValue", "10");
+        AnswerNextDialog(Ui::Message("without saving", Ui::Cancel()));
+        Ui::Tap(form, "BtnCancel");
+        ASSERT_TRUE(form.isVisible());
+        AnswerNextDialog(Ui::Ok());
+        Ui::Tap(form, "BtnCancel");
+    });
+    TapMenu("btnCustomPayment1");
+    EXPECT_EQ(Bonds(), bonds + 1);
+    ExpectSoundBooks(Db);
+}
+
+// With TARVO_SCREENSHOTS set, each form in both directions and orientations.
+TEST_F(DocumentsJourney, LooksRightEverywhere)
+{
+    if (qEnvironmentVariableIsEmpty("TARVO_SCREENSHOTS"))
+        GTEST_SKIP();
+    VisitNextClient();
+    for (const bool arabic : {false, true}) {
+        app.SelectLanguage(arabic ? 0 : 1);
+        for (const QSize size : {Landscape, Portrait}) {
+            ShowHome(size);
+            const QString name =
+                QString("%1-%2").arg(arabic ? "ar" : "en", size == Landscape ? "landscape" : "portrait");
+            const auto shoot = [&](const char* button, const QString& what) {
+                WithForm(button, [&](QDialog& form) {
+                    Ui::Screenshot(form, what + u'-' + name);
+                    AnswerNextDialog(Ui::Ok());
+                    Ui::Tap(form, "BtnCancel");
+                });
+            };
+            shoot("btnBond1", "receipt");
+            shoot("btnPaperNote1", "cheque");
+            AnswerNextDialog([&](QDialog& form) {
+                Ui::Screenshot(form, "custom-payment-" + name);
+                AnswerNextDialog(Ui::Ok());
+                Ui::Tap(form, "BtnCancel");
+            });
+            TapMenu("btnCustomPayment1");
+        }
+    }
+}
+
+// A payment refused for want of a client takes the client chosen afterwards, and its account.
+TEST_F(DocumentsJourney, ACustomPaymentRefusedWithoutAClientIsPostedToTheOneChosenNext)
+{
+    Db.Execute("update tbl_custom_payments set cp_showclients = 'Y' where cp_id = 1");
+    const TBC_Client client(session, 5);
+    const int bonds = Bonds();
+    AnswerNextDialog([&](QDialog& form) {
+        Key(form, "edtBondValue", "45");
+        AnswerNextDialog(Ui::Ok());  // no account
+        Ui::Tap(form, "BtnOk");
+        ASSERT_TRUE(form.isVisible());
+        EXPECT_EQ(Bonds(), bonds);
+
+        auto& lookup = Ui::Find<TQVEdit>(form, "FindClient");
+        Ui::Fill(lookup, client.Client_Name);
+        Ui::Press(lookup, Qt::Key_Return);
+        Ui::Tap(form, "BtnOk");
+    });
+    TapMenu("btnCustomPayment1");
+    ASSERT_EQ(Bonds(), bonds + 1);
+    EXPECT_EQ(Postings(LastBond()), (QList<Posting>{{Template::Cash, -45}, {client.Client_Acc_ID, 45}}));
+    ExpectSoundBooks(Db);
+}
+
+// The receipt and its visit event stand or fall together, and the form keeps what was typed for the next try.
+TEST_F(DocumentsJourney, AReceiptWhoseEventCannotBeWrittenIsNotSavedAndTheNextTryWorks)
+{
+    VisitNextClient();
+    const int bonds = Bonds();
+    Db.Execute("alter table tarvo_events add column eve_must_fill int not null");
+    ExpectDatabaseError(1364);
+    WithForm("btnBond1", [&](QDialog& form) {
+        Key(form, "edtBondValue", "90");
+        AnswerNextDialog(Ui::Ok());
+        Ui::Tap(form, "BtnOk");
+        ASSERT_TRUE(form.isVisible());
+        EXPECT_EQ(Bonds(), bonds);
+        EXPECT_EQ(Ui::Find<TQVEdit>(form, "edtBondValue").FloatValue(), 90);
+
+        Db.Execute("alter table tarvo_events drop column eve_must_fill");
+        Ui::Tap(form, "BtnOk");
+    });
+    EXPECT_EQ(Bonds(), bonds + 1);
+    EXPECT_EQ(Postings(LastBond()), (QList<Posting>{{ClientAccount(), -90}, {Template::Cash, 90}}));
+    EXPECT_EQ(Events(VisitEvent::Bond), 1);
+    ExpectSoundBooks(Db);
+}

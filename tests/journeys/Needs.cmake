@@ -1,0 +1,1 @@
+add_dependencies(ReportsJourneyTest tarvo-server)

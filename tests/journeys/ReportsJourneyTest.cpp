@@ -1,0 +1,212 @@
+// A delegate looks things up: a client's statement, here or on the report server, past visits, running offers.
+#include "Grids/QorvanStringGrid.h"
+#include "accounts/vouchers/Bond.h"
+#include "app/documents/bills/BillForm.h"
+#include "app/home/Today.h"
+#include "catalogue/Client.h"
+#include "support/ApplicationServer.h"
+#include "support/Bills.h"
+#include "support/app/HomeTest.h"
+
+namespace {
+
+class ReportsJourney : public HomeTest
+{
+protected:
+    ReportsJourney() { UseEnglish(); }
+
+    // 1250 received from the visit's client, into the cash box and the bank.
+    void WriteReceipt()
+    {
+        TBC_Bond bond(session);
+        bond.Set_acc_bonds_Variables({.Bn_Date = Today()}, Template::Receipt);
+        bond.Acc_moneymovesList.Add({.FMM_Acc_Id = app.Visit->FClient->Client_Acc_ID, .FMM_Val = -1250});
+        bond.Acc_moneymovesList.Add({.FMM_Acc_Id = Template::Cash, .FMM_Val = 1000});
+        bond.Acc_moneymovesList.Add({.FMM_Acc_Id = Template::Bank, .FMM_Val = 250});
+        bond.SaveData();
+    }
+
+    // Opens the statement of the visit's client from the home screen; it runs at once.
+    void WithStatement(const std::function<void(QDialog&)>& steps)
+    {
+        AnswerNextDialog(steps);
+        Ui::Tap(Home(), "btn_AccStatment");
+    }
+
+    static TQorvanStringGrid& Result(QDialog& form) { return Ui::Find<TQorvanStringGrid>(form, "SGrid"); }
+    static QString ResultText(QDialog& form)
+    {
+        const TQorvanStringGrid& grid = Result(form);
+        QStringList cells;
+        for (int row = grid.FirstDataRow(); row < grid.RowCount(); ++row)
+            for (int col = 0; col < grid.ColCount(); ++col)
+                cells << grid.GetCells(col, row);
+        return cells.join(u' ');
+    }
+};
+
+const TestMaterial Oil500{1, {1, 2}};
+
+}  // namespace
+
+TEST_F(ReportsJourney, TheStatementOfTheVisitsClientShowsItsPostingsAndTotalsAndPrints)
+{
+    VisitNextClient();
+    WriteReceipt();
+    WithStatement([&](QDialog& form) {
+        EXPECT_GT(Result(form).DataRowsCount(), 0);
+        EXPECT_THAT(ResultText(form).toStdString(), testing::HasSubstr("1250"));
+        EXPECT_TRUE(Ui::Find(form, "TSGTotals").isVisible());
+        EXPECT_TRUE(Ui::Find(form, "BtnPrint").isEnabled());
+        const int rows = Result(form).DataRowsCount();
+
+        // The choice beside the panel runs the report again.
+        Ui::Tap(form, "BtnSearchOptions");
+        Ui::Tap(form, "btnShowBillDetails");
+        EXPECT_EQ(Result(form).DataRowsCount(), rows);
+
+        AnswerNextDialog([](QDialog& preview) {
+            EXPECT_EQ(preview.objectName(), "PrintPreview");
+            Ui::Tap(preview, "btnClose");
+        });
+        Ui::Tap(form, "BtnPrint");
+        Ui::Tap(form, "BtnCancel");
+    });
+}
+
+// Without a visit there is no client to show, so nothing runs until the user asks; an empty result prints nothing.
+TEST_F(ReportsJourney, AStatementWithoutAClientWaitsForTheSearch)
+{
+    WithStatement([&](QDialog& form) {
+        EXPECT_TRUE(Result(form).IsEmpty());
+        EXPECT_FALSE(Ui::Find(form, "BtnPrint").isEnabled());
+        EXPECT_TRUE(Ui::Find(form, "TSGTotals").isHidden());
+        Ui::Tap(form, "BtnCancel");
+    });
+}
+
+// A report listed for the server runs there under the delegate's own login; a server that cannot be reached is said
+// once, and the run is done here.
+TEST_F(ReportsJourney, AStatementRunsOnTheReportServerAndFallsBackToTheLocalRun)
+{
+    app.Settings.ReportsOnline = "13,63";
+    VisitNextClient();
+    WriteReceipt();
+    QString local;
+    AnswerNextDialog(Ui::Ok());  // the server that is not there yet
+    WithStatement([&](QDialog& form) {
+        local = ResultText(form);
+        Ui::Tap(form, "BtnCancel");
+    });
+    ASSERT_THAT(local.toStdString(), testing::HasSubstr("1250"));
+
+    ApplicationServer server;
+    WithStatement([&](QDialog& form) {
+        EXPECT_EQ(ResultText(form), local);
+        server.Stop();
+        AnswerNextDialog(Ui::Message("ReportExecute error"));
+        Ui::Tap(form, "BtnSearchOptions");
+        Ui::Tap(form, "BtnSearch");
+        EXPECT_EQ(ResultText(form), local);
+        Ui::Tap(form, "BtnCancel");
+    });
+}
+
+TEST_F(ReportsJourney, PastVisitsAreFoundAndTheirBillOpensReadOnly)
+{
+    VisitNextClient();
+    const QString client = app.Visit->FClient->Client_Name;
+    company.NewPurchase(Demo::Supplier, {{Oil500, 10, 9.50}})->SaveData();
+    auto sale = company.NewSale(app.Visit->FClient->Client_ID, {{Oil500, 2, 12.50}});
+    sale->SaveData();
+    app.Visit->AddEvent({.eve_type = VisitEvent::Bill, .eve_orgin_id = sale->bill_id, .eve_orgin_type = 1});
+    AnswerNextDialog(Ui::Ok());
+    Ui::Tap(Home(), "BtnCloseVisit");
+
+    AnswerNextDialog([&](QDialog& form) {
+        auto& grid = Ui::Find<TQorvanStringGrid>(form, "SGrid");
+        ASSERT_EQ(grid.DataRowsCount(), 1);
+        EXPECT_EQ(grid.GetCells(grid.ColByName("Client_Name")->ColIndex(), grid.FirstDataRow()), client);
+        Ui::Tap(grid, grid.CellRect(grid.ColByName("Client_Name")->ColIndex(), grid.FirstDataRow()).center());
+        auto& bills = Ui::Find<TQVButton>(form, "lblBills");
+        ASSERT_TRUE(bills.isVisible());
+        AnswerNextDialog([](QDialog& dialog) {
+            auto& editor = dynamic_cast<TFBill&>(dialog);
+            EXPECT_EQ(editor.Mode, TFBill::mView);
+            EXPECT_EQ(Ui::Find<TQorvanStringGrid>(editor, "SGBill").DataRowsCount(), 1);
+            Ui::Tap(editor, "BtnCancel");
+        });
+        Ui::Tap(bills);
+
+        // A quote or a backslash in the address is only text.
+        Ui::Fill(Ui::Find<TQVEdit>(form, "findCity"), R"(O'Hara\)");
+        Ui::Tap(form, "BtnSearch");
+        EXPECT_TRUE(grid.IsEmpty());
+        Ui::Fill(Ui::Find<TQVEdit>(form, "findCity"), "");
+        Ui::Tap(form, "btnCanceled");
+        EXPECT_TRUE(grid.IsEmpty());
+        Ui::Tap(form, "btnAll");
+        EXPECT_EQ(grid.DataRowsCount(), 1);
+        Ui::Tap(form, "BtnCancel");
+    });
+    TapMenu("btnVisitsSearch");
+}
+
+TEST_F(ReportsJourney, TheRunningOffersAreBrowsedOneByOne)
+{
+    Db.Execute("delete from pos_offers");
+    Ui::Tap(Home(), "btnOffers");
+    EXPECT_FALSE(Ui::ToastText().isEmpty());
+
+    Db.Execute("insert into pos_offers (poffer_name, poffer_typeid) values ('Spring', 0), ('Summer', 0)");
+    Db.Execute("insert into posdiscount (pdis_poffer_id, pdis_per, pdis_curid, pdis_FromVal, pdis_ToVal) "
+               "select poffer_id, 5, 1, 100, 500 from pos_offers where poffer_name = 'Spring'");
+    // One that has ended.
+    Db.Execute("insert into pos_offers (poffer_name, poffer_edate) values ('Winter', curdate() - interval 1 day)");
+    AnswerNextDialog([](QDialog& form) {
+        EXPECT_EQ(Ui::Find<TQVPanel>(form, "btnOfferName").Caption(), "Spring");
+        EXPECT_EQ(Ui::Find<TQVPanel>(form, "pnlOfferIndex").Caption(), "1 of 2");
+        EXPECT_EQ(Ui::Find<TQorvanStringGrid>(form, "SGrid").DataRowsCount(), 1);
+        EXPECT_FALSE(Ui::Find(form, "btnPrev").isEnabled());
+        Ui::Tap(form, "btnNext");
+        EXPECT_EQ(Ui::Find<TQVPanel>(form, "btnOfferName").Caption(), "Summer");
+        EXPECT_FALSE(Ui::Find(form, "btnLast").isEnabled());
+        Ui::Tap(form, "btnFirst");
+        EXPECT_EQ(Ui::Find<TQVPanel>(form, "pnlOfferIndex").Caption(), "1 of 2");
+        Ui::Tap(form, "BtnCancel");
+    });
+    Ui::Tap(Home(), "btnOffers");
+}
+
+// With TARVO_SCREENSHOTS set, each screen in both directions and orientations.
+TEST_F(ReportsJourney, LooksRightEverywhere)
+{
+    if (qEnvironmentVariableIsEmpty("TARVO_SCREENSHOTS"))
+        GTEST_SKIP();
+    VisitNextClient();
+    WriteReceipt();
+    for (const bool arabic : {false, true}) {
+        app.SelectLanguage(arabic ? 0 : 1);
+        for (const QSize size : {Landscape, Portrait}) {
+            ShowHome(size);
+            const QString name =
+                QString("%1-%2").arg(arabic ? "ar" : "en", size == Landscape ? "landscape" : "portrait");
+            WithStatement([&](QDialog& form) {
+                Ui::Screenshot(form, "statement-" + name);
+                Ui::Tap(form, "BtnSearchOptions");
+                Ui::Screenshot(form, "statement-options-" + name);
+                Ui::Tap(form, "BtnCancel");
+            });
+            AnswerNextDialog([&](QDialog& form) {
+                Ui::Screenshot(form, "visits-" + name);
+                Ui::Tap(form, "BtnCancel");
+            });
+            TapMenu("btnVisitsSearch");
+            AnswerNextDialog([&](QDialog& form) {
+                Ui::Screenshot(form, "offers-" + name);
+                Ui::Tap(form, "BtnCancel");
+            });
+            Ui::Tap(Home(), "btnOffers");
+        }
+    }
+}
