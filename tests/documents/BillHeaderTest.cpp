@@ -167,3 +167,34 @@ TEST_F(BillHeader, NumbersRunOnAndCanBeSortedByDate)
 }
 
 }  // namespace
+
+TEST_F(BillHeader, BranchExchangeGoesToTheBranchesThatReceiveIt)
+{
+    const int sending = company.AddBillType({.Set = "BType_brxchange = 'Y'"});
+    const int receiving =
+        company.AddBillType({.Like = Template::PurchaseBill, .Set = Sql("btype_refbills = '\"{}\"'", sending)});
+    const int nowhere = company.AddBillType({.Set = "BType_brxchange = 'Y'"});
+    const int north = company.AddBranch({.BillTypes = IdList{sending, nowhere, receiving}});
+    const int south = company.AddBranch({.BillTypes = IdList{receiving}});
+    const int west = company.AddBranch({.BillTypes = IdList{receiving}});
+    company.AddBranch({.BillTypes = IdList{Template::SalesBill}});
+    const TestClient southOffice = company.AddClient();
+    Db.Execute(Sql("update comp_branchs set br_currentid = {} where br_id = {}", southOffice.Id, south));
+    LoginAsAdmin(north);
+
+    const auto bill = std::make_unique<TBC_bill>(session, sending);
+    EXPECT_TRUE(bill->ShowToBranch());
+    EXPECT_THAT(bill->ToBranchSpecialBrList(), ElementsAre(south, west, north));
+    EXPECT_EQ(bill->bill_tobrid(), south);
+    // The receiving branch owes what it was sent.
+    EXPECT_EQ(bill->Client_ID(), southOffice.Id);
+    EXPECT_FALSE(bill->pay_type());
+    EXPECT_EQ(bill->CashAcc(), southOffice.Account);
+
+    bill->Setbill_tobrid(west);
+    EXPECT_EQ(bill->bill_tobrid(), west);
+
+    const auto lonely = std::make_unique<TBC_bill>(session, nowhere);
+    EXPECT_FALSE(lonely->ShowToBranch());
+    EXPECT_EQ(lonely->bill_tobrid(), 0);
+}

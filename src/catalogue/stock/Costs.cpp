@@ -233,12 +233,14 @@ void TBc_StorFunctions::UpdateMatLastCostForBill(const LastCostScope& scope) con
     Sql keyColumns = "Process_Material_ID as matid";
     Sql lineHasKey = "Process_Material_ID = touched.matid";
     Sql rowHasKey = "mat_balancing.mat_id = latest.matid";
+    Sql rowOfTouched = "mat_balancing.mat_id = touched.matid";
     Sql keyNames = "touched.matid";
     for (const KeyPart& part : SeparatingParts(*this, Options())) {
         const Identifier name("key_" + part.OfBalance.Text());
         keyColumns += Sql(", {} as {}", part.OfLine, name);
         lineHasKey += Sql("and {} <=> touched.{}", part.OfLine, name);
         rowHasKey += Sql("and mat_balancing.{} <=> latest.{}", part.OfBalance, name);
+        rowOfTouched += Sql("and mat_balancing.{} <=> touched.{}", part.OfBalance, name);
         keyNames += Sql(", touched.{}", name);
     }
 
@@ -248,6 +250,10 @@ void TBc_StorFunctions::UpdateMatLastCostForBill(const LastCostScope& scope) con
     const Sql latest("select {}, {} from ({}) touched, {} where {} and bill.Bill_ID != {} {} group by {}", keyNames,
                      GetLastCostSql(BaseCurrency, 1, "LastCost"), touched, LinesWithUnitAndRate(), lineHasKey,
                      scope.ExceptBill, receipts, keyNames);
+    // A key whose receipts all go with the excluded bill has no cost left, as if it had never been bought.
+    if (scope.ExceptBill != 0)
+        Connection().Execute(
+            Sql("update ({}) touched join mat_balancing on {} set mat_lastcost = 0", touched, rowOfTouched));
     Connection().Execute(
         Sql("update ({}) latest join mat_balancing on {} set mat_lastcost = latest.LastCost", latest, rowHasKey));
 }

@@ -52,9 +52,10 @@ private:
         return !FBill.ReftransFer && FBill.ShowException(message, code, &line);
     }
 
-    bool RefuseMissing(TDc_bill_detail& line, int code, Tag what) const
+    // The separators before the name differ from rule to rule.
+    bool RefuseMissing(TDc_bill_detail& line, int code, Tag what, const char* beforeName) const
     {
-        return Refuse(line, code, FSession.Text(2880_tag, what) + ": " + line.Material_AName);
+        return Refuse(line, code, FSession.Text(2880_tag, what) + beforeName + line.Material_AName);
     }
 
     bool HasFraction(Extended amount) const { return FBill.RoundExt(amount - std::round(amount)) != 0; }
@@ -103,7 +104,7 @@ private:
         if (!line.Material_HasExpiredDate || !FMovesStock)
             return true;
         if (line.Expire_Date().IsZero())
-            return RefuseMissing(line, 1352, 3179_tag);
+            return RefuseMissing(line, 1352, 3179_tag, ": ");
         const bool incoming = FType.IsInBill();
         if (FType.ISXchange() ||
             !(PreventsExpired() || (incoming ? FOptions.buyAlertBillExpMat : FOptions.AlertBillExpMat)))
@@ -127,7 +128,7 @@ private:
         const bool forced = FType.FIsExchange ? line.material_sn_forceonin && line.material_sn_forceonout
                             : isPurchase      ? line.material_sn_forceonin
                                               : line.material_sn_forceonout;
-        return !forced || !FMovesStock || RefuseMissing(line, 1353, 248_tag);
+        return !forced || !FMovesStock || RefuseMissing(line, 1353, 248_tag, " : ");
     }
 
     bool RecordsSellPrice() const
@@ -150,9 +151,9 @@ private:
     {
         if ((FType.BType_Has_Store || FType.btype_usestockres || FType.BType_enforce_Sotr) && line.Stor_Id() == 0 &&
             !line.SetMatDefaultStor())
-            return RefuseMissing(line, 1356, 185_tag);
+            return RefuseMissing(line, 1356, 185_tag, " :");
         if (FType.ISXchange() && FType.BType_Has_Store && (line.ToStor_Id() == 0 || line.ToStor_Id() == line.Stor_Id()))
-            return RefuseMissing(line, line.ToStor_Id() == 0 ? 1357 : 1358, 188_tag);
+            return RefuseMissing(line, line.ToStor_Id() == 0 ? 1357 : 1358, 188_tag, " :");
         return true;
     }
 

@@ -755,3 +755,27 @@ TEST_F(BillSave, SerialNumbersGoOutWithTheSaleAndComeBackWithItsReturn)
     ASSERT_TRUE(other->DelBill());
     ExpectReversible(*edited, before);
 }
+
+TEST_F(BillSave, DeletedOnlyPurchaseLeavesNoCostBehind)
+{
+    const auto purchase = Save(PurchaseBill, NoClient, {{oil, 5, 10}});
+    Save(SalesBill, NoClient, {{oil, 2, 15}});
+    ASSERT_TRUE(Load(*purchase)->DelBill());
+
+    // Nothing was ever bought: the next sale costs nothing, as a walk over all movements says.
+    const auto sale = Save(SalesBill, NoClient, {{oil, 1, 15}});
+    EXPECT_THAT(Cost(*sale, oil), IsAmount(0));
+    TBC_bill::RecalcMatCost(session, {.MatId = oil});
+    EXPECT_THAT(Cost(*sale, oil), IsAmount(0));
+}
+
+TEST_F(BillSave, SaleBeforeTheFirstReceiptOfItsDay)
+{
+    SetOption("AutoRetransFer", 1);
+    const auto sale = Save(SalesBill, NoClient, {{oil, 2, 15}});
+    Save(PurchaseBill, NoClient, {{oil, 5, 10}});
+    // The later receipt moves nothing before it; a walk over everything gives the sale the first cost there is.
+    EXPECT_THAT(Cost(*sale, oil), IsAmount(0));
+    TBC_bill::RecalcMatCost(session, {.MatId = oil});
+    EXPECT_THAT(Cost(*sale, oil), IsAmount(10));
+}
