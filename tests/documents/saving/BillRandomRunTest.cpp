@@ -8,7 +8,9 @@ using namespace Template;
 
 namespace {
 
-constexpr unsigned Seed = 20261228;
+// CTest runs this program under three seeds side by side (Needs.cmake), so that the run has thousands of steps.
+const unsigned Seed =
+    qEnvironmentVariableIsSet("TARVO_RANDOM_SEED") ? qEnvironmentVariableIntValue("TARVO_RANDOM_SEED") : 20261228;
 constexpr int Steps = 800;
 
 class BillRandomRun : public SavedBillTest
