@@ -41,6 +41,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION office)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The libraries of the package itself are found there, not among the system's.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_LIBRARY_OUTPUT_DIRECTORY} ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+# What the libraries do not name: the display plug-ins, the fonts of the texts and of the icons, Qt's translations.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "qt6-qpa-plugins, libqt6positioning6-plugins, fonts-noto-core, fonts-material-design-icons-iconfont")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
 # The program needs a database server, on this computer or another one (see docs/server.md).
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS mariadb-server)
 include(CPack)
