@@ -9,6 +9,8 @@ set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 # A changed library does not relink the hundreds of test programs that use it.
 set(CMAKE_LINK_DEPENDS_NO_SHARED ON)
+# Installed, the libraries, modules and programs share one folder (see cmake/Install.cmake).
+set(CMAKE_INSTALL_RPATH "$ORIGIN")
 
 # Arguments are passed by name and those left out take their defaults, so missing initialisers are intended.
 add_compile_options(-Wall -Wextra -Werror -Wno-missing-field-initializers -fPIC -fno-semantic-interposition -pipe)
