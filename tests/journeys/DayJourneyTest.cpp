@@ -26,6 +26,8 @@ protected:
     {
         // Prints open the preview, where the tour saves each as a PDF.
         session.ini_option->SetAutoPrintBill("1");
+        MasterDb.Execute(Sql("update company set Comp_Name = {} where Comp_Id = {}", Demo::CompanyName, CompanyId));
+        Login();
         auto purchase = company.NewPurchase(Demo::Supplier, {{Rice, 100, 6.00}});
         purchase->SaveData();
         QDir(Printed()).removeRecursively();
@@ -51,6 +53,8 @@ protected:
     {
         return [=, this](QDialog& preview) {
             EXPECT_EQ(preview.objectName(), "PrintPreview");
+            // It is maximised on a device, which the offscreen screen does not do.
+            preview.setGeometry({{}, Landscape});
             Ui::Tap(preview, "btnExport");
             Look(preview, name);
             Ui::Tap(preview, "btnClose");
@@ -205,6 +209,7 @@ void DayJourney::Play(int language)
     const QTemporaryDir folder;
     AnswerNextDialog(Looked("backup-password", Ui::Text(AdminPassword)));
     AnswerNextDialog([&](QDialog& dialog) {
+        Look(dialog, "backup-folder");
         Ui::Find<QLineEdit>(dialog, "fileNameEdit").setText(folder.path());
         dialog.accept();
     });
@@ -217,6 +222,7 @@ void DayJourney::Play(int language)
     AnswerNextDialog(Ui::Text(AdminPassword));
     AnswerNextDialog([&](QDialog& dialog) {
         Ui::Find<QLineEdit>(dialog, "fileNameEdit").setText(backups[0].filePath());
+        Look(dialog, "restore-file");
         dialog.accept();
     });
     AnswerNextDialog([this](QDialog& login) {
