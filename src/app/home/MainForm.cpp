@@ -54,7 +54,10 @@ void TFrmMain::InitAfterLogin()
 {
     const AppSettings& settings = FApp.Settings;
     const QString branch = settings.BranchName.isEmpty() ? QString() : " - " + settings.BranchName;
-    Lbl_Company->SetCaption(settings.CompName + branch + " : " + FApp.DelegateName);
+    // Each name keeps its own direction, and the line reads in the screen's: an Arabic company name first on an
+    // English screen would turn the line round.
+    const auto isolated = [](const QString& name) { return QChar(0x2068) + name + QChar(0x2069); };
+    Lbl_Company->SetCaption(isolated(settings.CompName + branch) + " : " + isolated(FApp.DelegateName));
     ToolBar->SetCaption(FApp.DelegateName);
     lbl_UserName->SetCaption(FApp.Session.user->Name);
     BtnPaperNoteSearch->setVisible(!FApp.Pocket.papernote_types.trimmed().isEmpty());

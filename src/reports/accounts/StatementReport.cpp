@@ -126,7 +126,7 @@ ReportColumns Columns(const ReportValues& values)
                 DateColumn("mm_Date", 24_tag).AtLevel(30),       TextColumn("Cur_Code", 135_tag).Hidden(),
                 AmountColumn("MM_CurVal", 529_tag).Hidden(),     AmountColumn("madean", 79_tag).AtLevel(5),
                 AmountColumn("daen", 81_tag).AtLevel(5),         AmountColumn("bal", 82_tag).AtLevel(5),
-                TextColumn("Mat_Code", 243_tag).Hidden(),        TextColumn("description", "------").AtLevel(5)};
+                TextColumn("Mat_Code", 243_tag).Hidden(),        TextColumn("description", 70_tag).AtLevel(5)};
     columns += CustomFieldColumns(session, CustomCard::Bill) + LineColumns(session);
     columns += {TextColumn("note", 105_tag).AtLevel(30), TextColumn("contra", 1304_tag).Hidden(),
                 TextColumn("cc", 43_tag).Hidden().CheckedList(), TextColumn("pn_MaturityDate", 7547_tag).Hidden(),

@@ -85,7 +85,9 @@ bool TfrmSelectOfferMats::InitForm()
     InitGrid();
     const bool found = LoadGiftMats();
     ShowGiftTotal();
-    ToolBar->SetCaption("  " + FApp.TranslateTag(3010_tag) + " (" + FMatName + ")");
+    // The gifts of a group's offer belong to no one material.
+    const QString title = FApp.TranslateTag(3010_tag);
+    ToolBar->SetCaption("  " + (FMatName.isEmpty() ? title : title + " (" + FMatName + ")"));
     btnGiftCount->SetCaption(FloatToStr(FOffer.OfferGiftAmount));
     return found;
 }
