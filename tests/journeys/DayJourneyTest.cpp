@@ -139,8 +139,7 @@ void DayJourney::Play(int language)
         Ui::Tap(*barcode.findChild<TQVButton*>());
         Ui::Tap(editor, "BtnPayLater");
         Look(editor, "bill");
-        // The save offers the gifts of the group offers once more, then prints.
-        AnswerNextDialog(Looked("offer-again", Ui::Cancel()));
+        // The gift is given already, so the save asks nothing more and prints.
         AnswerNextDialog(Preview("bill-print"));
         Ui::Tap(editor, "BtnSaveBill");
     });
