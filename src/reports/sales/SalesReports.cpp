@@ -2,11 +2,13 @@
 #include "reports/ReportRegistry.h"
 #include "reports/ReportUnit.h"
 #include "reports/sales/MissingRecordReport.h"
+#include "reports/sales/SalesReport.h"
 #include "reports/sales/targets/TargetReports.h"
 
 ReportUnits SalesReports()
 {
     ReportUnits units;
+    units.push_back(SalesReport());
     units.push_back(DelTargetReport());
     units.push_back(ClientTargetReport());
     units.push_back(DriverTargetReport());
