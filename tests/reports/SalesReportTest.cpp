@@ -1,0 +1,94 @@
+#include "support/ReportLedger.h"
+
+using namespace testing;
+
+namespace {
+
+class SalesAnalysis : public ReportLedger
+{
+protected:
+    // A sales line's cost price is its net price, after the bill's own discount.
+    ReportAnswer Sales(const ControlValues& values = {})
+    {
+        return RunReport(session, 509, ControlValues{{"ch_GroupBy", ""}} + values);
+    }
+    ReportAnswer By(const QString& grouping, const ControlValues& values = {})
+    {
+        return Sales(ControlValues{{"ch_GroupBy", grouping}} + values);
+    }
+};
+
+TEST_F(SalesAnalysis, NetSalesAreThoseOfTheBooks)
+{
+    const ReportAnswer all = Sales();
+    EXPECT_THAT(all.Numbers("netPrice"), ElementsAre(271));
+    EXPECT_THAT(all.Numbers("OutPrice"), ElementsAre(-291));
+    EXPECT_THAT(all.Numbers("inPrice"), ElementsAre(20));
+    EXPECT_EQ(all.Total("total"), 271);
+    EXPECT_EQ(all.Total("OutVal"), 291);
+    EXPECT_EQ(all.Total("EnterVal"), 20);
+
+    const ReportAnswer clients = By("5");
+    EXPECT_THAT(clients.Texts("Client_Name"), UnorderedElementsAre("Samir", "Huda"));
+    EXPECT_THAT(clients.Numbers("netPrice"), UnorderedElementsAre(150, 121));
+    EXPECT_THAT(By("11").Numbers("netPrice"), UnorderedElementsAre(150, 121));
+
+    // The lines' prices, before the bill's discount.
+    EXPECT_EQ(Sales({{"Ch_MatCostPR", false}}).Total("total"), 291);
+}
+
+TEST_F(SalesAnalysis, AnyGroupingAddsUpToTheWhole)
+{
+    for (const char* grouping : {"0", "1", "2", "3", "4", "5", "10", "11", "14", "19", "21", "24", "26", "27", "0,5,14",
+                                 "0,1,19,2,3,5,10,11,14,27"}) {
+        SCOPED_TRACE(grouping);
+        const ReportAnswer answer = By(grouping);
+        EXPECT_EQ(answer.Total("total"), 271);
+        EXPECT_EQ(answer.Total("EnterQaunt"), 2);
+        double net = 0;
+        for (const double value : answer.Numbers("netPrice"))
+            net += value;
+        EXPECT_DOUBLE_EQ(net, 271);
+    }
+    EXPECT_EQ(By("", {{"ch_GroupByPeriod", true}, {"edtEvery", 3}, {"cboEvery", 0}}).Total("total"), 271);
+}
+
+// Oil goes out as 10 and 2 as a gift, a box of 10, 3 and 4 pieces, and 2 come back; rice 5 and 10.
+TEST_F(SalesAnalysis, QuantitiesAreSignedAndInTheChosenUnit)
+{
+    const ReportAnswer materials = By("0", {{"CB_Ut", 1}});
+    EXPECT_THAT(materials.Texts("Mat_NAme"), ElementsAre("Oil", "Rice"));
+    EXPECT_THAT(materials.Numbers("netAmount"), ElementsAre(27, 15));
+    EXPECT_THAT(materials.Numbers("outAmount"), ElementsAre(-29, -15));
+    EXPECT_THAT(materials.Numbers("Gift"), ElementsAre(-2, 0));
+    EXPECT_THAT(By("0", {{"CB_Ut", 1}, {"Cb_GiftMat", 1}}).Numbers("netAmount"), ElementsAre(25, 15));
+
+    const ReportAnswer units = By("0,19", {{"F_Material", Oil.Id}});
+    EXPECT_THAT(units.Texts("Mat_Unit"), UnorderedElementsAre("Box", Ne("Box")));
+    EXPECT_THAT(units.Numbers("netAmount"), UnorderedElementsAre(1, 17));
+}
+
+TEST_F(SalesAnalysis, FiltersNarrowTheLines)
+{
+    const QList<std::pair<ControlValues, double>> cases{
+        {{{"F_Storage", Van}}, 111},    {{{"F_Class", Grain}}, 56.67},  // 20 less its share of the 20 off 120, and 40
+        {{{"F_Client", Huda.Id}}, 121}, {{{"Frame_Del", Ali}}, 150},
+        {{{"Cb_BillPayType", 1}}, 30},  {{{"DTP_From", Day(2024, 3, 6)}, {"DTP_To", Day(2024, 3, 8)}}, 50},
+        {{{"Frm_Bills", ""}}, 0},
+    };
+    for (const auto& [values, total] : cases) {
+        SCOPED_TRACE(values[0].first.toStdString());
+        EXPECT_EQ(Sales(values).Total("total"), total);
+    }
+}
+
+TEST_F(SalesAnalysis, AUserSeesNoFigureBeyondHisRights)
+{
+    Db.Execute(Sql("update bill set per_level = 9 where Bill_ID = {}", FirstSale));
+    LoginAs(company.AddUser({.Stores = {Main}}));
+    const ReportAnswer answer = By("5");
+    EXPECT_THAT(answer.Numbers("netPrice"), UnorderedElementsAre(20, 40));
+    EXPECT_EQ(answer.Total("total"), 60);
+}
+
+}  // namespace
