@@ -1,6 +1,7 @@
 -- One statement for each report: its number, the tag of its caption, and its kind of result (0 all, 1 grid, 2 total).
 INSERT INTO tbl_reports VALUES (765, 8736, 1);
 INSERT INTO tbl_reports VALUES (509, 1895, 1);
+INSERT INTO tbl_reports VALUES (42, 173, 1);
 INSERT INTO tbl_reports VALUES (524, 2601, 1);
 INSERT INTO tbl_reports VALUES (539, 2606, 1);
 INSERT INTO tbl_reports VALUES (737, 1896, 1);

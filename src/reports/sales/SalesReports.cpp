@@ -1,6 +1,7 @@
 // The reports of this folder, by number.
 #include "reports/ReportRegistry.h"
 #include "reports/ReportUnit.h"
+#include "reports/sales/FindBillReport.h"
 #include "reports/sales/MissingRecordReport.h"
 #include "reports/sales/SalesReport.h"
 #include "reports/sales/targets/TargetReports.h"
@@ -9,6 +10,7 @@ ReportUnits SalesReports()
 {
     ReportUnits units;
     units.push_back(SalesReport());
+    units.push_back(FindBillReport());
     units.push_back(DelTargetReport());
     units.push_back(ClientTargetReport());
     units.push_back(DriverTargetReport());
