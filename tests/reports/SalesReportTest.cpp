@@ -91,4 +91,70 @@ TEST_F(SalesAnalysis, AUserSeesNoFigureBeyondHisRights)
     EXPECT_EQ(answer.Total("total"), 60);
 }
 
+class BillSearch : public SalesAnalysis
+{
+protected:
+    ReportAnswer Bills(const ControlValues& values = {})
+    {
+        const QString sales = QString("%1,%2").arg(Template::SalesBill).arg(Template::SalesReturnBill);
+        return RunReport(session, 42, ControlValues{{"DatetimeFrom", Day(2024, 3, 1)}, {"Frm_bill", sales}} + values);
+    }
+};
+
+TEST_F(BillSearch, AgreesWithTheSalesAnalysis)
+{
+    const ReportAnswer bills = Bills();
+    EXPECT_THAT(bills.Numbers("Bill_ID"),
+                UnorderedElementsAre(FirstSale, BoxSale, CashSale, SecondSale, DollarSale, SalesReturn));
+    EXPECT_EQ(bills.Total("totalBill"), 271);
+    EXPECT_EQ(bills.Total("totalOutBill"), 291);
+    EXPECT_EQ(bills.Total("totalinBill"), -20);
+    EXPECT_EQ(bills.Total("CountBill"), 6);
+    EXPECT_EQ(bills.Total("CountoutBill"), 5);
+    EXPECT_EQ(Sales().Total("total"), bills.Total("totalBill"));
+
+    const ReportAnswer clients = Bills({{"ch_GroupBy", "3"}});
+    EXPECT_THAT(clients.Texts("Client_Name"), UnorderedElementsAre("Samir", "Huda"));
+    EXPECT_THAT(clients.Numbers("total"), UnorderedElementsAre(150, 121));
+    EXPECT_THAT(Bills({{"ch_GroupBy", "2"}}).Numbers("total"), UnorderedElementsAre(291, 20));
+}
+
+TEST_F(BillSearch, ABillShowsItsOwnCurrencyAndWhatIsLeftOnAccount)
+{
+    const auto field = [&](const ReportAnswer& answer, int bill, const QString& name) {
+        for (const QJsonValue row : answer.Rows()) {
+            if (row["Bill_ID"].toVariant().toInt() == bill)
+                return row[name];
+        }
+        return QJsonValue();
+    };
+    const ReportAnswer bills = Bills();
+    EXPECT_EQ(field(bills, DollarSale, "total").toDouble(), 20);
+    EXPECT_EQ(field(bills, DollarSale, "cur_code").toString(), "Dollar");
+    EXPECT_EQ(field(bills, BoxSale, "bill_laterval").toDouble(), 81);
+    EXPECT_EQ(field(bills, CashSale, "bill_laterval").toDouble(), 0);
+    EXPECT_EQ(field(bills, CashSale, "Cnst_Pt_1").toDouble(), 30);
+}
+
+TEST_F(BillSearch, FiltersNarrowTheBills)
+{
+    const QList<std::pair<ControlValues, double>> cases{
+        {{{"Frame_Acc1", Huda.Id}}, 121}, {{{"Frm_Stor", Van}}, 111},
+        {{{"Cb_BillPayType", 1}}, 30},    {{{"frm_del", Ali}}, 150},
+        {{{"edt_frmVal", 50}}, 181},      {{{"DatetimeFrom", Day(2024, 3, 6)}, {"DateTimeTo", Day(2024, 3, 8)}}, 50},
+        {{{"Frm_bill", ""}}, 0},          {{{"EAcc_Notes", "x' or '1'='1"}}, 0},
+    };
+    for (const auto& [values, total] : cases) {
+        SCOPED_TRACE(values[0].first.toStdString());
+        EXPECT_EQ(Bills(values).Total("totalBill"), total);
+    }
+}
+
+TEST_F(BillSearch, AUserSeesNoBillBeyondHisRights)
+{
+    Db.Execute(Sql("update bill set per_level = 9 where Bill_ID = {}", FirstSale));
+    LoginAs(company.AddUser({.Stores = {Main}}));
+    EXPECT_THAT(Bills().Numbers("Bill_ID"), Not(Contains(FirstSale)));
+}
+
 }  // namespace
