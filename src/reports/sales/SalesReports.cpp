@@ -1,6 +1,7 @@
 // The reports of this folder, by number.
 #include "reports/ReportRegistry.h"
 #include "reports/ReportUnit.h"
+#include "reports/sales/BillDetailsReport.h"
 #include "reports/sales/FindBillReport.h"
 #include "reports/sales/MissingRecordReport.h"
 #include "reports/sales/SalesReport.h"
@@ -11,6 +12,7 @@ ReportUnits SalesReports()
     ReportUnits units;
     units.push_back(SalesReport());
     units.push_back(FindBillReport());
+    units.push_back(BillDetailsReport());
     units.push_back(DelTargetReport());
     units.push_back(ClientTargetReport());
     units.push_back(DriverTargetReport());
