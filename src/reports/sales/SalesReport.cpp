@@ -410,7 +410,8 @@ Sql LineSums(const ReportValues& values, const SalesChoice& choice, const Report
     const int priceDigits = session.Options->COUNT_AFTER_COMMA_PRICE;
     const LineFilters filters = Filters(values, choice);
 
-    const Sql perUnit = SqlIf(choice.PerLineUnit(), " / units.Ut_Equal");
+    // Quantities in the unit of each line, or else in the unit chosen for its material.
+    const Sql perUnit = choice.PerLineUnit() ? Sql(" / units.Ut_Equal") : Sql(" / chosen.Ut_Equal");
     const Sql amount = choice.GiftKind == GiftsOnly ? Sql("0") : Sql("bill_detail.Amount");
     const Sql gift = choice.GiftKind == WithoutGifts ? Sql("0") : Sql("bill_detail.Mat_Gift");
     const Sql signedBy("* {}{}", Sql::Trusted(StoreSign), perUnit);
@@ -430,11 +431,9 @@ Sql LineSums(const ReportValues& values, const SalesChoice& choice, const Report
     }
     const Sql sign = Sql::Trusted(StoreSign);
 
+    // Sums of a bill type apart, so that what came in and what went out stay apart.
     QList<Sql> columns{
-        "bill_detail.Process_Material_ID as material_id",
         "bill_type.BType_ID as type_id",
-        "units.Ut_Id as ut_id",
-        "units.Ut_Name as line_unit",
         Sql("sum(({} + {}) {}) as St_Amount", amount, gift, signedBy),
         Sql("sum({} {}) as St_justAmount", amount, signedBy),
         Sql("sum({} {}) as St_justgift", gift, signedBy),
@@ -446,9 +445,27 @@ Sql LineSums(const ReportValues& values, const SalesChoice& choice, const Report
     }
     if (session.Options->ISThereMeasurementUnit)
         columns << Sql("sum(bill_detail.m_count * -1 * {}) as m_count", sign);
-    QList<Sql> group{"bill_detail.Process_Material_ID", "bill_type.BType_ID"};
-    if (choice.PerLineUnit())
+    QList<Sql> group{"bill_type.BType_ID"};
+    if (choice.By(Key::Material)) {
+        columns << "bill_detail.Process_Material_ID as material_id";
+        group << "bill_detail.Process_Material_ID";
+        if (!choice.PerLineUnit()) {
+            columns << "min(chosen.Ut_Name) as Mat_Unit" << Sql("min({}) as barcode", UnitBarcodeSql(values, "chosen"));
+        }
+        const bool sections = stock.CheckMatSection();
+        for (int section = 1; section <= 6; ++section)
+            columns << Sql("min({}) as {}", sections ? TBc_StorFunctions::Get_Sql_MatSecAmt(section, "''") : Sql("''"),
+                           Identifier(QStringLiteral("Mat_Col%1").arg(section)));
+    }
+    if (choice.By(Key::Material) || choice.By(Key::Class)) {
+        columns << "material.Material_Class_ID";
+        group << "material.Material_Class_ID";
+    }
+    if (choice.PerLineUnit()) {
+        columns << "units.Ut_Id as ut_id"
+                << "min(units.Ut_Name) as Mat_Unit" << Sql("min({}) as barcode", UnitBarcodeSql(values, "units"));
         group << "units.Ut_Id";
+    }
     if (choice.By(Key::Price)) {
         const Sql price = choice.CostPrices ? Sql("{} ", session.user->CorrectCostPricePrivilage())
                                             : session.user->CorrectPricePrivilage({.GetNetPrice = true});
@@ -479,6 +496,9 @@ Sql LineSums(const ReportValues& values, const SalesChoice& choice, const Report
     Sql sql("select {} {}", Sql::Join(columns), choice.Tables.LinesWithBills());
     sql += Sql(R"(join material on material.Material_id = bill_detail.Process_Material_ID
                                   join currency on currency.Cur_id = material.Cur_Id)");
+    sql +=
+        SqlIf(!choice.PerLineUnit(), Sql("join units chosen on chosen.Ut_Mat_ID = bill_detail.Process_Material_ID {}",
+                                         Unit.Where(values, "chosen")));
     sql += currency.Join("bill.Movement_Date");
     sql += StoreJoin(values, choice);
     sql += GroupingJoins(choice, withClient, withDelegate, withDelivery);
@@ -559,11 +579,9 @@ ReportPlan Plan(const ReportValues& values)
     ReportPlan plan;
     plan.Table("sales_lines", LineSums(values, choice, currency, keys));
 
-    // Quantities in the chosen unit, unless each line keeps its own.
-    const Sql divisor = choice.PerLineUnit() ? Sql("1") : Sql("chosen.Ut_Equal");
     const auto quantity = [&](const char* condition, const char* alias) {
-        return Sql("round(sum(if(St_Amount {}, St_Amount, 0) / {}), {}) as {}", Sql::Trusted(condition), divisor,
-                   quantityDigits, Identifier(alias));
+        return Sql("round(sum(if(St_Amount {}, St_Amount, 0)), {}) as {}", Sql::Trusted(condition), quantityDigits,
+                   Identifier(alias));
     };
     const auto money = [&](const char* condition, const char* alias) {
         return Sql("round(sum(if(St_Amount {}, St_Value, 0)), {}) as {}", Sql::Trusted(condition), priceDigits,
@@ -571,9 +589,9 @@ ReportPlan Plan(const ReportValues& values)
     };
     QList<Sql> columns{quantity("> 0", "inAmount"),
                        quantity("< 0", "outAmount"),
-                       Sql("round(sum(St_justAmount / {}), {}) as Amount", divisor, quantityDigits),
-                       Sql("round(sum(St_justgift / {}), {}) as Gift", divisor, quantityDigits),
-                       Sql("-round(sum(St_Amount / {}), {}) as netAmount", divisor, quantityDigits),
+                       Sql("round(sum(St_justAmount), {}) as Amount", quantityDigits),
+                       Sql("round(sum(St_justgift), {}) as Gift", quantityDigits),
+                       Sql("-round(sum(St_Amount), {}) as netAmount", quantityDigits),
                        Sql("round(sum(RowVat), {}) as Rowvat", priceDigits + 1),
                        money("> 0", "inPrice"),
                        money("< 0", "OutPrice"),
@@ -585,14 +603,15 @@ ReportPlan Plan(const ReportValues& values)
     if (session.Options->ISThereMeasurementUnit)
         columns << "round(sum(m_count), 3) as m_count";
     if (choice.By(Key::Material)) {
-        const TBc_StorFunctions& stock = *session.StorFunctions;
         columns << "material.Material_id as material_id"
                 << Sql("{} as Mat_NAme", session.NameColumn("material.Material_aname", "material.Material_ename"))
-                << "material.Material_Code as Mat_Code" << Sql("{} as barcode", UnitBarcodeSql(values, "chosen"));
-        for (int section = 1; section <= 6; ++section)
-            columns << Sql("{} as {}", SqlValue(QString()), Identifier(QStringLiteral("Mat_Col%1").arg(section)));
-        Q_UNUSED(stock);
-        group << "material.Material_id";
+                << "material.Material_Code as Mat_Code"
+                << "min(sales_lines.barcode) as barcode";
+        for (int section = 1; section <= 6; ++section) {
+            const QString field = QStringLiteral("Mat_Col%1").arg(section);
+            columns << Sql("min({}) as {}", Identifier("sales_lines", field), Identifier(field));
+        }
+        group << "sales_lines.material_id";
     }
     if (choice.By(Key::Price)) {
         for (const char* price : {"MAtProPrice", "Mprice", "MDiscount", "MAdd", "Mvat", "btype_usettc"}) {
@@ -600,33 +619,32 @@ ReportPlan Plan(const ReportValues& values)
             group << Sql("{}", Identifier("sales_lines", price));
         }
     }
-    if (choice.By(Key::Unit)) {
+    if (choice.By(Key::Unit))
         group << "sales_lines.ut_id";
-    }
     if (choice.By(Key::Material) || choice.By(Key::Unit) || choice.By(Key::Price))
-        columns << (choice.PerLineUnit() ? Sql("min(line_unit) as Mat_Unit") : Sql("chosen.Ut_Name as Mat_Unit"));
-    if (choice.By(Key::Class) || choice.By(Key::Material)) {
-        columns << "material.Material_Class_ID"
+        columns << "min(sales_lines.Mat_Unit) as Mat_Unit";
+    const bool withClass = choice.By(Key::Class) || choice.By(Key::Material);
+    if (withClass) {
+        columns << "sales_lines.Material_Class_ID"
                 << Sql("{} as Material_Class_Name",
                        session.NameColumn("material_class.Material_Class_Name", "material_class.Material_Class_EName"));
-        group << "material.Material_Class_ID";
+        group << "sales_lines.Material_Class_ID";
     }
     columns << keys.Outer;
     group << keys.Group;
 
-    plan.Select = Sql(R"(select {} from sales_lines
-                         join material on material.Material_id = sales_lines.material_id
-                         join material_class on material_class.Material_Class_ID = material.Material_Class_ID
-                         join units chosen on chosen.Ut_Mat_ID = material.Material_id {})",
-                      Sql::Join(columns), Unit.Where(values, "chosen"));
+    plan.Select = Sql("select {} from sales_lines", Sql::Join(columns));
+    plan.Select += SqlIf(choice.By(Key::Material), "join material on material.Material_id = sales_lines.material_id");
+    plan.Select +=
+        SqlIf(withClass, "join material_class on material_class.Material_Class_ID = sales_lines.Material_Class_ID");
     plan.Select += SqlIf(!group.isEmpty(), Sql("group by {}", Sql::Join(group)));
     QList<Sql> order;
     for (const char* first : {"bill_id", "datindex", "bill_brid", "pos_id", "BType_ID"}) {
         if (keys.Aliases.contains(first))
             order << Sql("{}", Identifier("sales_lines", first));
     }
-    if (choice.By(Key::Class) || choice.By(Key::Material))
-        order << "material.Material_Class_ID";
+    if (withClass)
+        order << "sales_lines.Material_Class_ID";
     if (choice.By(Key::Material))
         order << "material.Material_Code";
     order << group;
