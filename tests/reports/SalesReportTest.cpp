@@ -157,4 +157,44 @@ TEST_F(BillSearch, AUserSeesNoBillBeyondHisRights)
     EXPECT_THAT(Bills().Numbers("Bill_ID"), Not(Contains(FirstSale)));
 }
 
+class DeliverySearch : public BillSearch
+{
+protected:
+    DeliverySearch()
+    {
+        const int driver = company.Insert("driver", "driver_name = 'Karim'");
+        Db.Execute(Sql("update bill set Operation_Kind = 2 where Bill_ID in {}", IdList{BoxSale, CashSale}));
+        company.Insert("bill_delivery", Sql("bdel_Billid = {}, Bdel_DriverId = {}, Bdel_clientaddress = {}", BoxSale,
+                                            driver, QString("Aleppo - Station street - North - the third floor")));
+        company.Insert("bill_delivery", Sql("bdel_Billid = {}, Bdel_DriverId = {}, Bdel_clientaddress = {}, "
+                                            "Bdel_Delivereddatetime = '2024-03-06 12:00:00'",
+                                            CashSale, driver, QString("Homs - Market street - South - the shop")));
+    }
+
+    ReportAnswer Deliveries(const ControlValues& values = {})
+    {
+        return RunReport(session, 870, ControlValues{{"DatetimeFrom", Day(2024, 3, 1)}} + values);
+    }
+};
+
+TEST_F(DeliverySearch, ListsTheBillsOutForDeliveryWithTheirAddresses)
+{
+    const ReportAnswer bills = Deliveries();
+    EXPECT_THAT(bills.Numbers("Bill_ID"), UnorderedElementsAre(BoxSale, CashSale));
+    EXPECT_THAT(bills.Texts("Client_city"), UnorderedElementsAre("Aleppo", "Homs"));
+    EXPECT_THAT(bills.Texts("driver_name"), Each(Eq("Karim")));
+    EXPECT_EQ(bills.Total("totalBill"), 111);
+    EXPECT_THAT(Deliveries({{"ch_GroupBy", "8"}}).Numbers("total"), ElementsAre(111));
+    EXPECT_THAT(Deliveries({{"ch_GroupBy", "9"}}).Numbers("total"), UnorderedElementsAre(81, 30));
+
+    const QList<std::pair<ControlValues, double>> cases{
+        {{{"Cb_OrderStat", 1}}, 81},     {{{"Cb_OrderStat", 2}}, 30},   {{{"frm_city", "Homs"}}, 30},
+        {{{"frm_region", "North"}}, 81}, {{{"F_Client", Huda.Id}}, 81},
+    };
+    for (const auto& [values, total] : cases) {
+        SCOPED_TRACE(values[0].first.toStdString());
+        EXPECT_EQ(Deliveries(values).Total("totalBill"), total);
+    }
+}
+
 }  // namespace

@@ -40,6 +40,11 @@ enum Grouping
     PayKind,
     ByBranch,
     ByUser,
+    // Of deliveries only.
+    ByDriver,
+    ByCity,
+    ByStreet,
+    ByRegion,
 };
 
 // The values of ch_OrderBy.
@@ -53,6 +58,45 @@ enum Order
 };
 
 constexpr int AnyVatState = -1;
+constexpr int Undelivered = 1;
+constexpr int Delivered = 2;
+constexpr int DeliveryOrder = 2;  // the operation kind of bills that go out for delivery
+
+constexpr auto DeliveryClient = Lookups::Client.AtLevel(20);
+constexpr auto DeliveryClientGroup = Lookups::ClientGroup.Captioned(136_tag);
+
+// A part of the delivery address.
+struct AddressPart
+{
+    int Grouping;
+    const char* Frame;
+    const char* Alias;
+    int Index;
+};
+constexpr std::array<AddressPart, 3> AddressParts{{{ByCity, "frm_city", "Client_city", 0},
+                                                   {ByStreet, "frm_street", "Client_street", 1},
+                                                   {ByRegion, "frm_region", "Client_region", 2}}};
+
+void AddGroupingAndOrder(ReportForm& form, QList<ReportChoice> groupings)
+{
+    if (form.Session.Branch->IsThereBranches())
+        groupings.append({61_tag, ByBranch});
+    form.OpenGroup("GroupBox20", GroupLayout::Box);
+    form.CheckList("ch_GroupBy", 196_tag, form.Items(groupings, {EachBill}), {.Level = 10});
+    form.CloseGroup();
+    form.OpenGroup("GroupBox30", GroupLayout::Box);
+    form.List("ch_OrderBy", 1364_tag,
+              form.Items({{165_tag, TypeAndNumber},
+                          {178_tag, TypeOnly},
+                          {24_tag, DayAndBill},
+                          {134_tag, ClientName},
+                          {107_tag, TypeAndReference}},
+                         {TypeAndNumber}));
+    form.CloseGroup();
+}
+
+const QList<ReportChoice> BillGroupings{{165_tag, EachBill}, {178_tag, BillType}, {134_tag, ByClient},
+                                        {24_tag, ByDay},     {177_tag, PayKind},  {60_tag, ByUser}};
 constexpr int BillsOfVouchers = 65;  // the origin of a bill's voucher
 
 void Form(ReportForm& form)
@@ -71,22 +115,7 @@ void Form(ReportForm& form)
     AddPayKindList(form);
     AddPayMethodList(form);
     form.Text("EAcc_Notes", 105_tag);
-    form.OpenGroup("GroupBox20", GroupLayout::Box);
-    QList<ReportChoice> groupings{{165_tag, EachBill}, {178_tag, BillType}, {134_tag, ByClient},
-                                  {24_tag, ByDay},     {177_tag, PayKind},  {60_tag, ByUser}};
-    if (session.Branch->IsThereBranches())
-        groupings.append({61_tag, ByBranch});
-    form.CheckList("ch_GroupBy", 196_tag, form.Items(groupings, {EachBill}), {.Level = 10});
-    form.CloseGroup();
-    form.OpenGroup("GroupBox30", GroupLayout::Box);
-    form.List("ch_OrderBy", 1364_tag,
-              form.Items({{165_tag, TypeAndNumber},
-                          {178_tag, TypeOnly},
-                          {24_tag, DayAndBill},
-                          {134_tag, ClientName},
-                          {107_tag, TypeAndReference}},
-                         {TypeAndNumber}));
-    form.CloseGroup();
+    AddGroupingAndOrder(form, BillGroupings);
 
     form.Page("TabSheet5", 141_tag);
     BillTypes.Add(form);
@@ -134,11 +163,60 @@ void Form(ReportForm& form)
     AddCustomFieldFilters(form, CustomCard::Bill);
 }
 
+// The bills that went out for delivery, with their drivers and delivery addresses.
+void DeliveryForm(ReportForm& form)
+{
+    Tu_session& session = form.Session;
+    form.Page("TabSheet1", 133_tag);
+    form.CheckBox("JustPosBills", {}, false, {.Visible = false});
+    form.Integer("BTIO", {}, 0, {.Visible = false});
+    Dates.Add(form);
+    form.OpenGroup("GroupBox1", GroupLayout::TwoEdits);
+    form.Text("suiNumberEdit1", 107_tag);
+    form.Integer("suiNumberEdit2", 176_tag, 0, {.Level = 5});
+    form.CloseGroup();
+    Lookups::Driver.Add(form);
+    Lookups::User.Add(form);
+    form.List("Cb_OrderStat", 4772_tag, form.Items({{7937_tag, 0}, {8349_tag, Undelivered}, {6471_tag, Delivered}}));
+    AddPayKindList(form);
+    AddPayMethodList(form);
+    form.Text("EAcc_Notes", 105_tag);
+    AddGroupingAndOrder(
+        form, BillGroupings + QList<ReportChoice>{
+                                  {191_tag, ByDriver}, {628_tag, ByCity}, {627_tag, ByStreet}, {625_tag, ByRegion}});
+
+    form.Page("TabSheet_Client", 134_tag);
+    DeliveryClient.Add(form);
+    DeliveryClientGroup.Add(form);
+    AddAddressFrames(form);
+
+    form.Page("TabSheet5", 141_tag);
+    BillTypes.Add(form);
+    const bool posted = session.Options->AutoPostPosBills;
+    form.List("cb_BillSource", 2504_tag, Selecting(FillBillSourceList(form), {posted ? 0 : 1}), {.Visible = !posted});
+
+    form.Page("TabSheet3", 189_tag);
+    FromStore.Add(form);
+    ToStore.Add(form);
+    Lookups::Waiter.Add(form);
+    Account.Add(form);
+    Store.Add(form);
+    Lookups::CostCentre.Add(form);
+    Lookups::PointOfSale.Add(form);
+    Delegate.Add(form);
+    Currency.Add(form);
+    Branch.Add(form);
+    TargetBranch.Add(form);
+
+    form.Page("TabCustomFields", 194_tag);
+    AddCustomFieldFilters(form, CustomCard::Bill);
+}
+
 struct BillChoice
 {
-    explicit BillChoice(const ReportValues& values) : Tables(values)
+    BillChoice(const ReportValues& values, bool delivery) : Tables(values), Delivery(delivery)
     {
-        for (int grouping = EachBill; grouping <= ByUser; ++grouping)
+        for (int grouping = EachBill; grouping <= ByRegion; ++grouping)
             Groupings[grouping] = values.IsChecked("ch_GroupBy", grouping);
         OrderBy = values.Integer("ch_OrderBy", TypeAndNumber);
         StoreFilter = Store.Read(values) || FromStore.Read(values) || ToStore.Read(values) ||
@@ -148,7 +226,8 @@ struct BillChoice
     bool By(int grouping) const { return Groupings[grouping]; }
 
     BillTables Tables;
-    std::array<bool, ByUser + 1> Groupings{};
+    bool Delivery;
+    std::array<bool, ByRegion + 1> Groupings{};
     int OrderBy = TypeAndNumber;
     bool StoreFilter = false;
 };
@@ -171,7 +250,7 @@ QList<PaymentColumn> PaymentColumns(const Tu_session& session)
 }
 
 // The conditions on a bill that the store lines and the list share.
-Sql BillConditions(const ReportValues& values)
+Sql BillConditions(const ReportValues& values, const BillChoice& choice)
 {
     const Tu_session& session = values.Session;
     Sql sql = GetCustomFieldsConditionByCat(values);
@@ -203,7 +282,7 @@ Sql BillConditions(const ReportValues& values)
         sql += Sql("and bill.bill_tid <= {}", to);
     if (const int user = values.Integer(Lookups::User.Name))
         sql += Sql("and bill.User_ID = {}", user);
-    sql += WhereOperationKind(values);
+    sql += choice.Delivery ? Sql("and bill.Operation_Kind = {}", DeliveryOrder) : WhereOperationKind(values);
     if (const int account = values.Integer(Account.Name))
         sql += Sql(R"(and bill.Bill_ID in (select acc_bonds.Bn_OrginId
                                            from acc_moneymoves join acc_bonds on acc_bonds.Bn_Id = acc_moneymoves.MM_Bn_Id
@@ -211,7 +290,7 @@ Sql BillConditions(const ReportValues& values)
                    BillsOfVouchers, account);
     if (const int delegate = values.Integer(Delegate.Name))
         sql += Sql("and bill.Del_id = {}", delegate);
-    sql += ClientGroup.Read(values).Where("client.ID_GROUP");
+    sql += (choice.Delivery ? DeliveryClientGroup : ClientGroup).Read(values).Where("client.ID_GROUP");
     sql += Branch.Read(values).Where("bill.bill_brid");
     sql += TargetBranch.Read(values).Where("bill.bill_tobrid");
     return sql + RightsConditions(session, {RowsOf::Bills});
@@ -227,7 +306,7 @@ Sql StoreLines(const ReportValues& values, const BillChoice& choice)
                left join client on client.Client_ID = bill.Client_ID
                where bill.Bill_ID > 0)",
             choice.Tables.Bills, choice.Tables.Lines);
-    sql += BillConditions(values);
+    sql += BillConditions(values, choice);
     if (const IdFilter store = Store.Read(values))
         sql += store.WhereAny({"bill_detail.Store_From_ID", "bill_detail.Store_To_ID"});
     sql += FromStore.Read(values).Where("bill_detail.Store_From_ID");
@@ -270,7 +349,6 @@ Sql BillList(const ReportValues& values, const BillChoice& choice, const ReportC
         "currency.cur_code",
         Sql("if(bill.Pay_Type = 'Y', {}, {}) as pT", session.Text(351_tag), session.Text(2135_tag)),
         "user_permissions.Name as User",
-        "tb.TB_Code",
         "bill.r_id",
         "bill.Cur_Id",
         "bill.Cur_Equal",
@@ -286,6 +364,18 @@ Sql BillList(const ReportValues& values, const BillChoice& choice, const ReportC
         "(bill_type.BType_autogeneratebn <> 'Y' and bill_type.BType_Has_Bond = 1 and bill.Bill_Bonds_ID = 0) "
         "as BondNotranfers",
     };
+    if (choice.Delivery) {
+        columns << Sql("{} as driver_name", session.NameColumn("driver.driver_name", "driver.driver_ename"))
+                << "driver.driver_id as Driver_ID"
+                << "client.Client_Mobile" << Sql("{} as Client_Addressdetails", GetDeliveryAddressPartSql(3))
+                << "bill_delivery.Bdel_requestdatetime"
+                << "bill_delivery.Bdel_Deliverdatetime"
+                << "bill_delivery.Bdel_Delivereddatetime";
+        for (const AddressPart& part : AddressParts)
+            columns << Sql("{} as {}", GetDeliveryAddressPartSql(part.Index), Identifier(part.Alias));
+    } else {
+        columns << "tb.TB_Code";
+    }
     // A cash bill without payment lines was paid at once, in the first kind.
     for (const PaymentColumn& payment : payments) {
         Sql value("if(bill_paymentsdet.bp_type = {}, round({}, {}), 0)", payment.Id, paid, digits);
@@ -298,7 +388,7 @@ Sql BillList(const ReportValues& values, const BillChoice& choice, const ReportC
                          round({} - {} - sum(if(bill_paymentsdet.bp_type is null, bill.Payment_Val, {})), {}), 0)
                       as bill_laterval)",
                    total, insured, paid, digits);
-    if (insurance)
+    if (insurance && !choice.Delivery)
         columns << "bill.bill_insval";
     if (choice.StoreFilter)
         columns << "bill_stores.SotrNotranfers";
@@ -310,7 +400,11 @@ Sql BillList(const ReportValues& values, const BillChoice& choice, const ReportC
             Sql::Join(columns), choice.Tables.Bills, currency.Join("bill.Movement_Date"));
     if (values.Integer(Lookups::Waiter.Name))
         sql += Sql("join {} on add_tb.Bill_id = bill.Bill_ID", choice.Tables.Tables);
-    if (values.Integer(Lookups::Driver.Name))
+    if (choice.Delivery)
+        sql += Sql(R"(left join {} on bill_delivery.bdel_Billid = bill.Bill_ID
+                      left join driver on driver.driver_id = bill_delivery.Bdel_DriverId)",
+                   choice.Tables.Deliveries);
+    else if (values.Integer(Lookups::Driver.Name))
         sql += Sql("join {} on bill_delivery.bdel_Billid = bill.Bill_ID", choice.Tables.Deliveries);
     sql += SqlIf(choice.StoreFilter, "join bill_stores on bill_stores.Bill_ID = bill.Bill_ID");
     sql += Sql(R"(left join {} on bill_paymentsdet.bp_bill_id = bill.Bill_ID
@@ -323,13 +417,24 @@ Sql BillList(const ReportValues& values, const BillChoice& choice, const ReportC
                choice.Tables.Payments);
     if (const int waiter = values.Integer(Lookups::Waiter.Name))
         sql += Sql("and add_tb.garcon_id = {}", waiter);
-    if (const int client = values.Integer(Client.Name))
+    if (const int client = values.Integer((choice.Delivery ? DeliveryClient : Client).Name))
         sql += Sql("and client.Client_ID = {}", client);
+    if (choice.Delivery) {
+        if (const QString country = values.Text("frm_country"); !country.isEmpty())
+            sql += Sql("and client.Client_country = {}", country);
+        for (const AddressPart& part : AddressParts) {
+            if (const QString text = values.Text(part.Frame); !text.isEmpty())
+                sql += Sql("and {} = {}", GetDeliveryAddressPartSql(part.Index), text);
+        }
+        const int state = values.Integer("Cb_OrderStat");
+        sql += SqlIf(state == Undelivered, "and bill_delivery.Bdel_Delivereddatetime is null");
+        sql += SqlIf(state == Delivered, "and bill_delivery.Bdel_Delivereddatetime is not null");
+    }
     if (const int driver = values.Integer(Lookups::Driver.Name))
         sql += Sql("and bill_delivery.Bdel_DriverId = {}", driver);
     if (const int table = values.Integer("Edt_Tbid"))
         sql += Sql("and tb.TB_Code = {}", QString::number(table));
-    sql += BillConditions(values);
+    sql += BillConditions(values, choice);
     sql += "group by bill.Bill_ID";
 
     QList<Sql> having;
@@ -366,12 +471,20 @@ Sql Rows(const BillChoice& choice, const ReportCurrency& currency, const QList<P
                            "Client_F_Name",  "Client_Acc_ID",
                            "BType_iO",       "bill_tid",
                            "bill_cdatetime", Sql("sum(converted{}) as total", sign)};
-        if (insurance)
+        if (insurance && !choice.Delivery)
             columns << Sql("sum({}{}) as bill_insval", Converted(currency, "bill_insval"), sign);
+        if (choice.Delivery)
+            columns << "Client_Mobile"
+                    << "driver_name"
+                    << "Client_city"
+                    << "Client_street"
+                    << "Client_region"
+                    << "Client_Addressdetails";
+        else
+            columns << "TB_Code";
         columns << "cur_code"
                 << "pT"
                 << "User"
-                << "TB_Code"
                 << "r_id"
                 << "Cur_Id"
                 << "Cur_Equal"
@@ -384,12 +497,16 @@ Sql Rows(const BillChoice& choice, const ReportCurrency& currency, const QList<P
                            Identifier(payment.Field));
         columns << Sql("sum({}{}) as bill_laterval", Converted(currency, "bill_laterval"), sign) << "br_name";
         QList<Sql> group;
-        const std::array<std::pair<int, const char*>, 6> keys{{{BillType, "Bill_Type_ID"},
-                                                               {ByClient, "Client_ID"},
-                                                               {ByDay, "Movement_Date"},
-                                                               {PayKind, "Pay_Type"},
-                                                               {ByBranch, "bill_brid"},
-                                                               {ByUser, "User_ID"}}};
+        const std::array<std::pair<int, const char*>, 10> keys{{{BillType, "Bill_Type_ID"},
+                                                                {ByClient, "Client_ID"},
+                                                                {ByDriver, "Driver_ID"},
+                                                                {ByDay, "Movement_Date"},
+                                                                {PayKind, "Pay_Type"},
+                                                                {ByBranch, "bill_brid"},
+                                                                {ByUser, "User_ID"},
+                                                                {ByCity, "Client_city"},
+                                                                {ByStreet, "Client_street"},
+                                                                {ByRegion, "Client_region"}}};
         for (const auto& [grouping, field] : keys) {
             if (choice.By(grouping))
                 group << Sql("{}", Identifier(field));
@@ -411,39 +528,76 @@ Sql Rows(const BillChoice& choice, const ReportCurrency& currency, const QList<P
     return sql;
 }
 
-ReportColumns Columns(const ReportValues& values)
+ReportColumns Columns(const ReportValues& values, bool delivery)
 {
     const Tu_session& session = values.Session;
-    const BillChoice choice(values);
+    const BillChoice choice(values, delivery);
     const auto by = [&](int grouping) { return choice.By(EachBill) || choice.By(grouping); };
     const bool eachBill = choice.By(EachBill);
-    ReportColumns columns{
-        KeyColumn("Bill_ID"),
-        KeyColumn("SotrNotranfers"),
-        TextColumn("bill_tid", 176_tag).AtLevel(5).ShowIf(eachBill),
-        TextColumn("r_id", 107_tag).ShowIf(eachBill),
-        TextColumn("BType_Name", 178_tag).AtLevel(5).CheckedList().ShowIf(by(BillType)),
-        TextColumn("br_name", 61_tag)
-            .AtLevel(30)
-            .CheckedList()
-            .ShowIf(session.Branch->IsThereBranches() && by(ByBranch)),
-        TextColumn("bill_cdatetime", 531_tag).ShowIf(eachBill),
-        DateColumn("Movement_Date", 352_tag).AtLeast(5).ShowIf(by(ByDay)),
-        TextColumn("Client_Name", 220_tag).ShowIf(by(ByClient)),
-        TextColumn("Bill_Bonds_ID", 151_tag).ShowIf(eachBill),
-        AmountColumn("total", 3037_tag).AtLevel(5),
-        TextColumn("cur_code", 135_tag).AtLevel(20).CheckedList().ShowIf(eachBill),
-        TextColumn("pT", 177_tag).AtLevel(20).CheckedList().ShowIf(by(PayKind)),
-        TextColumn("User", 60_tag).CheckedList().ShowIf(by(ByUser)),
-        TextColumn("TB_Code", 1787_tag).ShowIf(eachBill),
-        TextColumn("optype", 193_tag).CheckedList().ShowIf(eachBill),
-        TextColumn("Bill_CheckTime", 186_tag)
-            .ShowIf(eachBill && session.Connection->Query("select 1 from bill_type where btype_showRdate = 'Y' limit 1")
-                                        .RecordCount() > 0),
-        TextColumn("CC_Name", 43_tag).CheckedList().ShowIf(eachBill),
-        TextColumn("Notes", 105_tag).ShowIf(eachBill),
-        AmountColumn("bill_insval", 380_tag).ShowIf(session.Options->EnableInsurance),
-    };
+    const bool anyRDate =
+        eachBill &&
+        session.Connection->Query("select 1 from bill_type where btype_showRdate = 'Y' limit 1").RecordCount() > 0;
+    ReportColumns columns;
+    if (delivery) {
+        columns = {
+            KeyColumn("Bill_ID"),
+            KeyColumn("SotrNotranfers"),
+            TextColumn("bill_tid", 176_tag).AtLevel(5).ShowIf(eachBill),
+            TextColumn("r_id", 107_tag).AtLevel(5).Hidden().ShowIf(eachBill),
+            TextColumn("BType_Name", 178_tag).AtLevel(5).Hidden().CheckedList().ShowIf(by(BillType)),
+            TextColumn("br_name", 61_tag)
+                .AtLevel(30)
+                .Hidden()
+                .CheckedList()
+                .ShowIf(session.Branch->IsThereBranches() && by(ByBranch)),
+            TextColumn("bill_cdatetime", 531_tag).AtLevel(5).Hidden().ShowIf(eachBill),
+            TextColumn("Bdel_requestdatetime", 217_tag).ShowIf(eachBill),
+            TextColumn("Bdel_Deliverdatetime", QString(session.Text(219_tag) + " (" + session.Text(191_tag) + ")"))
+                .ShowIf(eachBill),
+            TextColumn("Bdel_Delivereddatetime", 218_tag).ShowIf(eachBill),
+            DateColumn("Movement_Date", 352_tag).AtLevel(5).Hidden().ShowIf(by(ByDay)),
+            TextColumn("Client_Name", 220_tag).ShowIf(by(ByClient)),
+            TextColumn("Client_Mobile", 2655_tag).Hidden().ShowIf(by(ByClient)),
+            TextColumn("Client_city", 628_tag).ShowIf(by(ByCity)),
+            TextColumn("Client_street", 627_tag).ShowIf(by(ByStreet)),
+            TextColumn("Client_region", 625_tag).ShowIf(by(ByRegion)),
+            TextColumn("Client_Addressdetails", 624_tag).ShowIf(eachBill),
+            TextColumn("driver_name", 191_tag).ShowIf(by(ByDriver)),
+            AmountColumn("total", 3037_tag).AtLevel(5),
+            TextColumn("cur_code", 135_tag).AtLevel(20).Hidden().CheckedList().ShowIf(eachBill),
+            TextColumn("pT", 177_tag).AtLevel(20).CheckedList().ShowIf(by(PayKind)),
+            TextColumn("User", 60_tag).CheckedList().ShowIf(by(ByUser)),
+            TextColumn("optype", 193_tag).Hidden().CheckedList().ShowIf(eachBill),
+            TextColumn("Bill_CheckTime", 186_tag).ShowIf(anyRDate),
+            TextColumn("CC_Name", 43_tag).Hidden().CheckedList().ShowIf(eachBill),
+            TextColumn("Notes", 105_tag).AtLevel(5).ShowIf(eachBill),
+        };
+    } else
+        columns = {
+            KeyColumn("Bill_ID"),
+            KeyColumn("SotrNotranfers"),
+            TextColumn("bill_tid", 176_tag).AtLevel(5).ShowIf(eachBill),
+            TextColumn("r_id", 107_tag).ShowIf(eachBill),
+            TextColumn("BType_Name", 178_tag).AtLevel(5).CheckedList().ShowIf(by(BillType)),
+            TextColumn("br_name", 61_tag)
+                .AtLevel(30)
+                .CheckedList()
+                .ShowIf(session.Branch->IsThereBranches() && by(ByBranch)),
+            TextColumn("bill_cdatetime", 531_tag).ShowIf(eachBill),
+            DateColumn("Movement_Date", 352_tag).AtLeast(5).ShowIf(by(ByDay)),
+            TextColumn("Client_Name", 220_tag).ShowIf(by(ByClient)),
+            TextColumn("Bill_Bonds_ID", 151_tag).ShowIf(eachBill),
+            AmountColumn("total", 3037_tag).AtLevel(5),
+            TextColumn("cur_code", 135_tag).AtLevel(20).CheckedList().ShowIf(eachBill),
+            TextColumn("pT", 177_tag).AtLevel(20).CheckedList().ShowIf(by(PayKind)),
+            TextColumn("User", 60_tag).CheckedList().ShowIf(by(ByUser)),
+            TextColumn("TB_Code", 1787_tag).ShowIf(eachBill),
+            TextColumn("optype", 193_tag).CheckedList().ShowIf(eachBill),
+            TextColumn("Bill_CheckTime", 186_tag).ShowIf(anyRDate),
+            TextColumn("CC_Name", 43_tag).CheckedList().ShowIf(eachBill),
+            TextColumn("Notes", 105_tag).ShowIf(eachBill),
+            AmountColumn("bill_insval", 380_tag).ShowIf(session.Options->EnableInsurance),
+        };
     const QList<PaymentColumn> payments = PaymentColumns(session);
     for (const PaymentColumn& payment : payments)
         columns << AmountColumn(payment.Field, &payment == &payments.first() ? Caption(351_tag) : payment.Name);
@@ -451,10 +605,10 @@ ReportColumns Columns(const ReportValues& values)
     return columns;
 }
 
-ReportPlan Plan(const ReportValues& values)
+ReportPlan Plan(const ReportValues& values, bool delivery)
 {
     const Tu_session& session = values.Session;
-    const BillChoice choice(values);
+    const BillChoice choice(values, delivery);
     const ReportCurrency currency = Currency.Read(values);
     const QList<PaymentColumn> payments = PaymentColumns(session);
 
@@ -493,5 +647,18 @@ ReportPlan Plan(const ReportValues& values)
 
 ReportUnit FindBillReport()
 {
-    return {.Id = 42, .Name = 173_tag, .Form = Form, .Columns = Columns, .Plan = Plan};
+    return {.Id = 42,
+            .Name = 173_tag,
+            .Form = Form,
+            .Columns = [](const ReportValues& values) { return Columns(values, false); },
+            .Plan = [](const ReportValues& values) { return Plan(values, false); }};
+}
+
+ReportUnit FindBillDeliveryReport()
+{
+    return {.Id = 870,
+            .Name = 4771_tag,
+            .Form = DeliveryForm,
+            .Columns = [](const ReportValues& values) { return Columns(values, true); },
+            .Plan = [](const ReportValues& values) { return Plan(values, true); }};
 }

@@ -4,3 +4,5 @@
 #include "reports/ReportUnit.h"
 
 ReportUnit FindBillReport();
+// The same over the bills that went out for delivery, with their drivers and delivery addresses.
+ReportUnit FindBillDeliveryReport();

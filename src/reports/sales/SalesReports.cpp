@@ -12,6 +12,7 @@ ReportUnits SalesReports()
     ReportUnits units;
     units.push_back(SalesReport());
     units.push_back(FindBillReport());
+    units.push_back(FindBillDeliveryReport());
     units.push_back(BillDetailsReport());
     units.push_back(DelTargetReport());
     units.push_back(ClientTargetReport());
