@@ -197,4 +197,22 @@ TEST_F(DeliverySearch, ListsTheBillsOutForDeliveryWithTheirAddresses)
     }
 }
 
+TEST_F(SalesAnalysis, ProductionOrdersKeepTheirRowsWhereTheirBillIsHidden)
+{
+    for (const auto& [number, bill, done] : {std::tuple(1, FirstSale, 0), std::tuple(2, BoxSale, 1)}) {
+        company.Insert("industry_order", Sql("io_tid = {}, io_date = '2024-03-20', io_Orgin = 1, io_OrginId = {}, "
+                                             "io_Client_ID = {}, io_status = {}",
+                                             number, bill, Samir.Id, done));
+    }
+    const auto orders = [&](const ControlValues& values = {}) { return RunReport(session, 871, values); };
+    EXPECT_THAT(orders().Texts("Client_Name"), ElementsAre("Samir", "Huda"));
+    EXPECT_THAT(orders({{"Cb_ItemsType", 1}}).Texts("io_tid"), ElementsAre("2"));
+    EXPECT_THAT(orders({{"F_Client", Huda.Id}}).Rows(), IsEmpty());
+    EXPECT_THAT(orders({{"Edt_BillTid", 0}, {"DTP_To", Day(2024, 3, 19)}}).Rows(), IsEmpty());
+
+    Db.Execute(Sql("update bill set per_level = 9 where Bill_ID = {}", FirstSale));
+    LoginAs(company.AddUser({}));
+    EXPECT_THAT(orders().Texts("Client_Name"), ElementsAre("", "Huda"));
+}
+
 }  // namespace

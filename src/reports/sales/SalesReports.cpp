@@ -3,6 +3,7 @@
 #include "reports/ReportUnit.h"
 #include "reports/sales/BillDetailsReport.h"
 #include "reports/sales/FindBillReport.h"
+#include "reports/sales/IndustryOrderReport.h"
 #include "reports/sales/MissingRecordReport.h"
 #include "reports/sales/SalesReport.h"
 #include "reports/sales/targets/TargetReports.h"
@@ -14,6 +15,7 @@ ReportUnits SalesReports()
     units.push_back(FindBillReport());
     units.push_back(FindBillDeliveryReport());
     units.push_back(BillDetailsReport());
+    units.push_back(IndustryOrderReport());
     units.push_back(DelTargetReport());
     units.push_back(ClientTargetReport());
     units.push_back(DriverTargetReport());
