@@ -13,7 +13,7 @@ namespace {
 const QString Hostile = R"(x'\") or sleep(9); drop table bill; -- %_{}`)";
 
 // The reports for which the ledger has nothing to show, so that their columns go unchecked.
-const IdList WithoutRows = {};
+const IdList WithoutRows = {780};
 
 class ReportSweep : public ReportLedger, public WithParamInterface<int>
 {

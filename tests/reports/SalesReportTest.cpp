@@ -1,3 +1,4 @@
+#include "server/sync/Pocket.h"
 #include "support/ReportLedger.h"
 
 using namespace testing;
@@ -213,6 +214,27 @@ TEST_F(SalesAnalysis, ProductionOrdersKeepTheirRowsWhereTheirBillIsHidden)
     Db.Execute(Sql("update bill set per_level = 9 where Bill_ID = {}", FirstSale));
     LoginAs(company.AddUser({}));
     EXPECT_THAT(orders().Texts("Client_Name"), ElementsAre("", "Huda"));
+}
+
+TEST_F(SalesAnalysis, ARouteListsTheDaysClientsInOrderAndTheirVisits)
+{
+    TDC_Pocket device(session);
+    device.Pocket_id = "Van-1";
+    device.Pocket_name = "Van";
+    device.Bill_type_id = device.Return_type_id = device.Voucher_id = device.Transfer_id = device.stor_id = 1;
+    ASSERT_TRUE(device.Save());
+    const int route = company.Insert("tbl_delways", Sql("dev_id = {}, mdate = '2024-01-01'", device.Id));
+    for (const int client : {Huda.Id, Samir.Id})
+        company.Insert("tbl_delwaysdet", Sql("delways_id = {}, delwaysdet_orginid = {}", route, client));
+    company.Insert("tarvo_visits",
+                   Sql("dev_id = {}, cli_id = {}, vst_indate = '2024-03-20 10:00:00'", device.Id, Samir.Id));
+
+    const ReportAnswer day = RunReport(session, 780, {{"Frm_Dev", device.Id}});
+    EXPECT_THAT(day.Texts("Client_Name"), ElementsAre("Huda", "Samir"));
+    EXPECT_THAT(day.Texts("visit_done"), ElementsAre("N", "Y"));
+    EXPECT_THAT(RunReport(session, 780, {{"Frm_Dev", device.Id}, {"DT", Day(2024, 3, 19)}}).Texts("visit_done"),
+                ElementsAre("N", "N"));
+    EXPECT_THAT(RunReport(session, 780).Rows(), IsEmpty());
 }
 
 }  // namespace
