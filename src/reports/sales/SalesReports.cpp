@@ -7,6 +7,7 @@
 #include "reports/sales/IndustryOrderReport.h"
 #include "reports/sales/MissingRecordReport.h"
 #include "reports/sales/SalesReport.h"
+#include "reports/sales/VisitActivityReport.h"
 #include "reports/sales/targets/TargetReports.h"
 
 ReportUnits SalesReports()
@@ -18,6 +19,7 @@ ReportUnits SalesReports()
     units.push_back(BillDetailsReport());
     units.push_back(IndustryOrderReport());
     units.push_back(DeviceRouteReport());
+    units.push_back(VisitActivityReport());
     units.push_back(DelTargetReport());
     units.push_back(ClientTargetReport());
     units.push_back(DriverTargetReport());
