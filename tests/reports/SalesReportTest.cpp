@@ -1,4 +1,5 @@
 #include "server/sync/Pocket.h"
+#include "session/DC_user_Unit.h"
 #include "support/ReportLedger.h"
 
 using namespace testing;
@@ -235,6 +236,36 @@ TEST_F(SalesAnalysis, ARouteListsTheDaysClientsInOrderAndTheirVisits)
     EXPECT_THAT(RunReport(session, 780, {{"Frm_Dev", device.Id}, {"DT", Day(2024, 3, 19)}}).Texts("visit_done"),
                 ElementsAre("N", "N"));
     EXPECT_THAT(RunReport(session, 780).Rows(), IsEmpty());
+}
+
+TEST_F(SalesAnalysis, VisitActivityCountsTheDocumentsOfTheChosenKinds)
+{
+    TDC_Pocket device(session);
+    device.Pocket_id = "Van-1";
+    device.Pocket_name = "Van";
+    device.Bill_type_id = device.Return_type_id = device.Voucher_id = device.Transfer_id = device.stor_id = 1;
+    ASSERT_TRUE(device.Save());
+    const int visit = company.Insert("tarvo_visits", Sql("dev_id = {}, cli_id = {}, usr_id = {}, "
+                                                         "vst_indate = '2024-03-20 09:00:00', "
+                                                         "vst_outdate = '2024-03-20 09:30:00'",
+                                                         device.Id, Samir.Id, session.user->UserID));
+    for (const auto& [type, origin] : {std::pair(1, FirstSale), std::pair(1, SalesReturn), std::pair(4, Cheque)})
+        company.Insert("tarvo_events", Sql("vst_id = {}, eve_Type = {}, eve_orgin_Id = {}", visit, type, origin));
+    company.Insert("tarvo_events", Sql("vst_id = {}, eve_Type = 5, eve_Note = {}", visit, QString("Shelf \"A\"^B")));
+
+    const auto activity = [&](const ControlValues& values = {}) { return RunReport(session, 475, values); };
+    const ReportAnswer all = activity();
+    EXPECT_THAT(all.Numbers("BillTotal"), ElementsAre(100));
+    EXPECT_THAT(all.Numbers("ReturnBillTotal"), ElementsAre(20));
+    EXPECT_THAT(all.Numbers("pn_value"), ElementsAre(40));
+    EXPECT_THAT(all.Texts("note"), ElementsAre("Shelf A,B"));
+    EXPECT_THAT(all.Texts("period"), ElementsAre("00:30:00"));
+    EXPECT_THAT(activity({{"cb_OPType", "4"}}).Numbers("BillTotal"), ElementsAre(0));
+    EXPECT_THAT(activity({{"DateTimeTo", Day(2024, 3, 19)}}).Rows(), IsEmpty());
+
+    Db.Execute(Sql("update bill set per_level = 9 where Bill_ID = {}", FirstSale));
+    LoginAs(company.AddUser({}));
+    EXPECT_THAT(activity().Numbers("BillTotal"), ElementsAre(0));
 }
 
 }  // namespace
