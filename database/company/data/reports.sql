@@ -7,6 +7,7 @@ INSERT INTO tbl_reports VALUES (201, 138, 1);
 INSERT INTO tbl_reports VALUES (871, 8350, 1);
 INSERT INTO tbl_reports VALUES (780, 2866, 1);
 INSERT INTO tbl_reports VALUES (475, 8741, 1);
+INSERT INTO tbl_reports VALUES (175, 3653, 1);
 INSERT INTO tbl_reports VALUES (524, 2601, 1);
 INSERT INTO tbl_reports VALUES (539, 2606, 1);
 INSERT INTO tbl_reports VALUES (737, 1896, 1);

@@ -2,6 +2,7 @@
 #include "reports/ReportRegistry.h"
 #include "reports/ReportUnit.h"
 #include "reports/sales/BillDetailsReport.h"
+#include "reports/sales/DelegateMovesReport.h"
 #include "reports/sales/DeviceRouteReport.h"
 #include "reports/sales/FindBillReport.h"
 #include "reports/sales/IndustryOrderReport.h"
@@ -20,6 +21,7 @@ ReportUnits SalesReports()
     units.push_back(IndustryOrderReport());
     units.push_back(DeviceRouteReport());
     units.push_back(VisitActivityReport());
+    units.push_back(DelegateMovesReport());
     units.push_back(DelTargetReport());
     units.push_back(ClientTargetReport());
     units.push_back(DriverTargetReport());
