@@ -268,4 +268,26 @@ TEST_F(SalesAnalysis, VisitActivityCountsTheDocumentsOfTheChosenKinds)
     EXPECT_THAT(activity().Numbers("BillTotal"), ElementsAre(0));
 }
 
+TEST_F(SalesAnalysis, ADelegatesMovesListHisBillsWithinTheUsersRights)
+{
+    const auto moves = [&](const ControlValues& values = {}) {
+        return RunReport(session, 175, ControlValues{{"frm_del", Ali}, {"Frm_bn", ""}} + values);
+    };
+    const auto billValues = [&](const ReportAnswer& answer) {
+        QList<double> values;
+        for (const QJsonValue row : answer.Rows()) {
+            if (row["Rec_type"].toVariant().toInt() == 1)
+                values << row["MM_Val"].toDouble();
+        }
+        return values;
+    };
+    EXPECT_THAT(billValues(moves()), ElementsAre(100, 30, 40, -20));
+    EXPECT_THAT(billValues(moves({{"ch_showbilldet", true}, {"DTo", Day(2024, 3, 4)}})), ElementsAre(100, 100, 20));
+    EXPECT_THAT(moves({{"frm_del", Omar}}).Texts("Client_Name"), Each(Eq("Huda")));
+
+    Db.Execute(Sql("update bill set per_level = 9 where Bill_ID = {}", FirstSale));
+    LoginAs(company.AddUser({}));
+    EXPECT_THAT(billValues(moves()), ElementsAre(30, 40, -20));
+}
+
 }  // namespace
