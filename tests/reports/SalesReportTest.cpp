@@ -55,6 +55,16 @@ TEST_F(SalesAnalysis, AnyGroupingAddsUpToTheWhole)
     EXPECT_EQ(By("", {{"ch_GroupByPeriod", true}, {"edtEvery", 3}, {"cboEvery", 0}}).Total("total"), 271);
 }
 
+TEST_F(SalesAnalysis, ClassesCanBeThoseOfALevelOfTheTree)
+{
+    const int longGrain = company.AddClass({.Name = "Long grain", .Father = Grain});
+    Db.Execute(Sql("update material set Material_Class_ID = {} where Material_ID = {}", longGrain, Rice.Id));
+    EXPECT_THAT(By("2").Texts("Material_Class_Name"), Contains("Long grain"));
+    const ReportAnswer top = By("2", {{"ch_Classlevel", true}, {"Edit_Level", 1}});
+    EXPECT_THAT(top.Texts("Material_Class_Name"), AllOf(Contains("Grain"), Not(Contains("Long grain"))));
+    EXPECT_EQ(top.Total("total"), 271);
+}
+
 // Oil goes out as 10 and 2 as a gift, a box of 10, 3 and 4 pieces, and 2 come back; rice 5 and 10.
 TEST_F(SalesAnalysis, QuantitiesAreSignedAndInTheChosenUnit)
 {

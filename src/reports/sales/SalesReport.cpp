@@ -2,6 +2,7 @@
 
 #include "catalogue/stock/StockSqlText.h"
 #include "catalogue/stock/StorFunctions.h"
+#include "core/QorvanConnection.h"
 #include "reports/DateBuckets.h"
 #include "reports/ReportRights.h"
 #include "reports/controls/CustomFieldControls.h"
@@ -113,6 +114,12 @@ void Form(ReportForm& form)
                    {.Level = 10, .Visible = !hide});
     form.CheckBox("ch_GroupByPeriod", 2549_tag, false, {.Visible = !hide});
     PeriodLength.Add(form, !hide);
+    form.OpenGroup("GroupBox4", GroupLayout::Box);
+    form.OpenGroup("GroupBox5", GroupLayout::CheckAndEdit);
+    form.CheckBox("ch_Classlevel", 2493_tag, false, {.Visible = !hide});
+    form.Integer("Edit_Level", {}, 1, {.Visible = !hide});
+    form.CloseGroup();
+    form.CloseGroup();
     form.CloseGroup();
 }
 
@@ -134,6 +141,8 @@ struct SalesChoice
         CostPrices = values.Flag("Ch_MatCostPR", true);
         GiftKind = std::clamp(values.Integer("Cb_GiftMat"), 0, GiftsOnly);
         NonStoreMoves = values.Flag("ch_ShowNonStorMoves");
+        if (values.Flag("ch_Classlevel"))
+            ClassLevel = std::max(1, values.Integer("Edit_Level", 1));
     }
 
     bool By(int key) const { return Keys.contains(key); }
@@ -150,7 +159,24 @@ struct SalesChoice
     bool CostPrices = true;
     int GiftKind = 0;
     bool NonStoreMoves = false;
+    int ClassLevel = 0;  // the classes are those of this level of the tree; 0 for each material's own
 };
+
+// A material's class, or its ancestor at the chosen level of the tree.
+Sql ClassOfMaterial(const ReportValues& values, const SalesChoice& choice)
+{
+    const Sql own = "material.Material_Class_ID";
+    if (choice.ClassLevel == 0)
+        return own;
+    const TBc_StorFunctions& stock = *values.Session.StorFunctions;
+    Sql cases;
+    for (const Row& row : values.Session.Connection->Query("select Material_Class_ID from material_class")) {
+        const int id = row[0].AsInteger();
+        const int ancestor = stock.GetSpecificLevelOFMatClassSon(id, choice.ClassLevel - 1).Id;
+        cases += SqlIf(ancestor != 0 && ancestor != id, Sql("when {} then {}", id, ancestor));
+    }
+    return cases.IsEmpty() ? own : Sql("case {} {} else {} end", own, cases, own);
+}
 
 // A grouping's columns in the statement over the lines, and their names in the final one.
 struct KeyColumns
@@ -458,8 +484,9 @@ Sql LineSums(const ReportValues& values, const SalesChoice& choice, const Report
                            Identifier(QStringLiteral("Mat_Col%1").arg(section)));
     }
     if (choice.By(Key::Material) || choice.By(Key::Class)) {
-        columns << "material.Material_Class_ID";
-        group << "material.Material_Class_ID";
+        const Sql classId = ClassOfMaterial(values, choice);
+        columns << Sql("{} as Material_Class_ID", classId);
+        group << classId;
     }
     if (choice.PerLineUnit()) {
         columns << "units.Ut_Id as ut_id"
