@@ -1,3 +1,4 @@
+#include "reports/ReportPlan.h"
 #include "server/sync/Pocket.h"
 #include "session/DC_user_Unit.h"
 #include "support/ReportLedger.h"
@@ -53,6 +54,30 @@ TEST_F(SalesAnalysis, AnyGroupingAddsUpToTheWhole)
         EXPECT_DOUBLE_EQ(net, 271);
     }
     EXPECT_EQ(By("", {{"ch_GroupByPeriod", true}, {"edtEvery", 3}, {"cboEvery", 0}}).Total("total"), 271);
+}
+
+TEST_F(SalesAnalysis, PaymentsOfTheSameBillsComeBesideTheResult)
+{
+    const int card = company.Insert("paytype", "pt_name = 'Card'");
+    for (const int bill : {FirstSale, BoxSale}) {
+        company.Insert("bill_paymentsdet",
+                       Sql("bp_bill_id = {}, bp_type = {}, bp_val = 60, bp_curid = 1, bp_cur_equal = 1", bill, card));
+    }
+    TBC_Report report(session, 509);
+    report.get_param_search();
+    SetControls(report.json, {{"ch_GroupBy", ""}, {"ch_showpayments", true}, {"F_Client", Samir.Id}});
+    QList<std::pair<int, double>> payments;
+    QList<double> cash;
+    QJsonObject result;
+    ASSERT_TRUE(report.DoSearch(&result, {.AAfterExecutePro = [&](const ReportRows& rows) {
+        for (const Row& row : rows.Second)
+            payments.append({row["pt_id"].AsInteger(), row["t"].AsFloat()});
+        for (const Row& row : rows.Third)
+            cash << row["t2"].AsFloat();
+    }}));
+    // Those of Huda's bill are left out with her, and the cash bill has no payment lines.
+    EXPECT_THAT(payments, ElementsAre(std::pair(card, -60.0)));
+    EXPECT_THAT(cash, ElementsAre(30));
 }
 
 TEST_F(SalesAnalysis, ClassesCanBeThoseOfALevelOfTheTree)

@@ -428,13 +428,14 @@ Sql StoreJoin(const ReportValues& values, const SalesChoice& choice)
 }
 
 // The statement over the lines: one row for each material, bill type and grouping, with its signed sums.
+Sql LineSource(const ReportValues& values, const SalesChoice& choice, const ReportCurrency& currency);
+
 Sql LineSums(const ReportValues& values, const SalesChoice& choice, const ReportCurrency& currency,
              const KeyColumns& keys)
 {
     const Tu_session& session = values.Session;
     const TBc_StorFunctions& stock = *session.StorFunctions;
     const int priceDigits = session.Options->COUNT_AFTER_COMMA_PRICE;
-    const LineFilters filters = Filters(values, choice);
 
     // Quantities in the unit of each line, or else in the unit chosen for its material.
     const Sql perUnit = choice.PerLineUnit() ? Sql(" / units.Ut_Equal") : Sql(" / chosen.Ut_Equal");
@@ -511,7 +512,14 @@ Sql LineSums(const ReportValues& values, const SalesChoice& choice, const Report
     }
     columns << keys.Inner;
     group << keys.InnerGroup;
+    return Sql("select {}", Sql::Join(columns)) + LineSource(values, choice, currency) +
+           Sql("group by {}", Sql::Join(group));
+}
 
+// Where the lines come from: FROM to the end of WHERE, with every filter of the form.
+Sql LineSource(const ReportValues& values, const SalesChoice& choice, const ReportCurrency& currency)
+{
+    const LineFilters filters = Filters(values, choice);
     const bool withDelegate =
         choice.By(Key::Delegate) || choice.By(Key::DelegateGroup) || !filters.DelegateGroup.IsEmpty();
     const bool withClient = !filters.Client.IsEmpty() || choice.By(Key::Client) || choice.By(Key::AccountType) ||
@@ -520,7 +528,7 @@ Sql LineSums(const ReportValues& values, const SalesChoice& choice, const Report
     const bool withDelivery = !filters.Delivery.IsEmpty() || choice.ByDeliveryAddress(Key::Region) ||
                               choice.ByDeliveryAddress(Key::Street) || choice.ByDeliveryAddress(Key::City);
 
-    Sql sql("select {} {}", Sql::Join(columns), choice.Tables.LinesWithBills());
+    Sql sql = choice.Tables.LinesWithBills();
     sql += Sql(R"(join material on material.Material_id = bill_detail.Process_Material_ID
                                   join currency on currency.Cur_id = material.Cur_Id)");
     sql +=
@@ -529,8 +537,7 @@ Sql LineSums(const ReportValues& values, const SalesChoice& choice, const Report
     sql += currency.Join("bill.Movement_Date");
     sql += StoreJoin(values, choice);
     sql += GroupingJoins(choice, withClient, withDelegate, withDelivery);
-    sql += filters.Rest + filters.Client + filters.Delivery + filters.DelegateGroup;
-    return sql + Sql("group by {}", Sql::Join(group));
+    return sql + filters.Rest + filters.Client + filters.Delivery + filters.DelegateGroup;
 }
 
 ReportColumns Columns(const ReportValues& values)
@@ -590,6 +597,41 @@ ReportColumns Columns(const ReportValues& values)
     return columns;
 }
 
+// For the caller, beside the result: the payments of the same bills by payment type, and the cash bills without
+// payment lines by currency.
+void AddPayments(ReportPlan& plan, const ReportValues& values, const SalesChoice& choice,
+                 const ReportCurrency& currency)
+{
+    const Tu_session& session = values.Session;
+    plan.Table("sales_bills", Sql("select distinct bill.Bill_ID as bill_id") + LineSource(values, choice, currency),
+               "primary key (bill_id)");
+    const Sql withVoucher =
+        Sql("where bill_type.BType_Has_Bond = 1") + SqlIf(!choice.Tables.PointOfSale, "and bill.Bill_Bonds_ID <> 0");
+    plan.Second =
+        Sql(R"(select sum({} * bill_type.BType_iO) as t, currency.Cur_Name,
+                                sum(bill_paymentsdet.bp_val) as bp_val, paytype.pt_id, paytype.pt_name,
+                                paytype.pt_type, paytype.pt_accid, paytype.pt_chargeaccid, paytype.pt_chargeval,
+                                paytype.pt_chargeper, paytype.pt_chargelimit, bill_paymentsdet.bp_curid,
+                                bill_paymentsdet.bp_cur_equal
+                         from {} join sales_bills on sales_bills.bill_id = bill.Bill_ID
+                         join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
+                         join {} on bill_paymentsdet.bp_bill_id = bill.Bill_ID
+                         join paytype on paytype.pt_id = bill_paymentsdet.bp_type
+                         join currency on currency.Cur_id = bill_paymentsdet.bp_curid {}
+                         {}
+                         group by paytype.pt_id, bill_paymentsdet.bp_curid
+                         order by paytype.pt_id)",
+            currency.Of({"bill_paymentsdet.bp_val", "bill_paymentsdet.bp_curid", "bill_paymentsdet.bp_cur_equal"}),
+            choice.Tables.Bills, choice.Tables.Payments, currency.Join("bill.Movement_Date"), withVoucher);
+    plan.Third = Sql(R"(select sum({} * -bill_type.BType_iO) as t2, bill.Cur_Id, currency.Cur_Name, currency.Cur_Equal
+                        from {} join sales_bills on sales_bills.bill_id = bill.Bill_ID
+                        join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
+                        join currency on currency.Cur_id = bill.Cur_Id
+                        {} and bill.Payment_Val = 0 and bill.Pay_Type = 'Y'
+                        group by bill.Cur_Id)",
+                     session.StorFunctions->CorrectBilltotalPrivilage(), choice.Tables.Bills, withVoucher);
+}
+
 ReportPlan Plan(const ReportValues& values)
 {
     const Tu_session& session = values.Session;
@@ -605,6 +647,8 @@ ReportPlan Plan(const ReportValues& values)
 
     ReportPlan plan;
     plan.Table("sales_lines", LineSums(values, choice, currency, keys));
+    if (values.Flag("ch_showpayments"))
+        AddPayments(plan, values, choice, currency);
 
     const auto quantity = [&](const char* condition, const char* alias) {
         return Sql("round(sum(if(St_Amount {}, St_Amount, 0)), {}) as {}", Sql::Trusted(condition), quantityDigits,
