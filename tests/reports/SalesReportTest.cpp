@@ -1,6 +1,7 @@
 #include "reports/ReportPlan.h"
 #include "server/sync/Pocket.h"
 #include "session/DC_user_Unit.h"
+#include "support/Bills.h"
 #include "support/ReportLedger.h"
 
 using namespace testing;
@@ -192,6 +193,38 @@ TEST_F(BillSearch, AUserSeesNoBillBeyondHisRights)
     Db.Execute(Sql("update bill set per_level = 9 where Bill_ID = {}", FirstSale));
     LoginAs(company.AddUser({.Stores = {Main}}));
     EXPECT_THAT(Bills().Numbers("Bill_ID"), Not(Contains(FirstSale)));
+}
+
+TEST_F(BillSearch, BillDetailsAgreeAndSumTheVatOfGroupedSerials)
+{
+    const auto details = [&](const ControlValues& values = {}) {
+        return RunReport(session, 201, ControlValues{{"DatetimeFrom", Day(2024, 3, 1)}, {"Frm_bill", "1,3"}} + values);
+    };
+    const ReportAnswer all = details();
+    EXPECT_EQ(all.Total("total"), Bills().Total("totalBill"));
+    EXPECT_EQ(all.Total("total"), 271);
+    const ReportAnswer first =
+        details({{"suiNumberEdit2", Db.SelectIds(Sql("select bill_tid from bill where Bill_ID = {}", FirstSale))[0]},
+                 {"Frm_bill", "1"}});
+    // The lines carry their share of the bill's discount, so that they add up to it.
+    EXPECT_THAT(first.Numbers("Col_Tot"), ElementsAre(100, 83.33, 16.67));
+    EXPECT_THAT(first.Texts("Col_MatName"), ElementsAre("", "Oil", "Rice"));
+
+    auto bill = company.NewSale(Samir);
+    for (const char* serial : {"A", "B"})
+        company.AddLine(*bill, {.Material = Oil, .Quantity = 1, .Price = 10, .Serial = serial});
+    const int serials = SaveBill(20, std::move(bill));
+    Db.Execute(Sql("update bill_detail set bd_vatval = 1 where Bill_ID = {}", serials));
+    const auto lines = [&](bool grouped) {
+        return details(
+            {{"suiNumberEdit2", Db.SelectIds(Sql("select bill_tid from bill where Bill_ID = {}", serials))[0]},
+             {"Frm_bill", "1"},
+             {"ch_GroupByBills", false},
+             {"Ch_GroupSn", grouped}});
+    };
+    EXPECT_THAT(lines(false).Numbers("Col_Mtax"), ElementsAre(1, 1));
+    EXPECT_THAT(lines(true).Numbers("Col_Amount"), ElementsAre(2));
+    EXPECT_THAT(lines(true).Numbers("Col_Mtax"), ElementsAre(2));
 }
 
 class DeliverySearch : public BillSearch
