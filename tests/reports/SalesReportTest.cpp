@@ -1,6 +1,7 @@
 #include "reports/ReportPlan.h"
 #include "server/sync/Pocket.h"
 #include "session/DC_user_Unit.h"
+#include "session/options/Options.h"
 #include "support/Bills.h"
 #include "support/ReportLedger.h"
 
@@ -79,6 +80,20 @@ TEST_F(SalesAnalysis, PaymentsOfTheSameBillsComeBesideTheResult)
     // Those of Huda's bill are left out with her, and the cash bill has no payment lines.
     EXPECT_THAT(payments, ElementsAre(std::pair(card, -60.0)));
     EXPECT_THAT(cash, ElementsAre(30));
+}
+
+TEST_F(SalesAnalysis, ColoursAreThoseOfTheCardOrOfEachLine)
+{
+    Db.Execute(Sql("update material set Material_Color = 'Green' where Material_ID = {}", Rice.Id));
+    EXPECT_THAT(By("15").Texts("Mcolor"), UnorderedElementsAre("", "Green"));
+
+    const int red = company.Insert("mat_specdef", "msd_name = 'Red'");
+    Db.Execute(Sql("update bill_detail set bd_colorid = {} where Bill_ID = {}", red, DollarSale));
+    TBC_Options& options = *session.Options;
+    options.EnabelMultiItemSpecification = options.ThereISColor = true;
+    const ReportAnswer colours = By("15");
+    EXPECT_THAT(colours.Texts("Mcolor"), UnorderedElementsAre("", "Red"));
+    EXPECT_THAT(colours.Numbers("netPrice"), UnorderedElementsAre(231, 40));
 }
 
 TEST_F(SalesAnalysis, ClassesCanBeThoseOfALevelOfTheTree)

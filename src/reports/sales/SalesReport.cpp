@@ -123,6 +123,21 @@ void Form(ReportForm& form)
     form.CloseGroup();
 }
 
+// Colour, size, source and percent: texts of the card, or specifications of each line.
+struct SpecificationKey
+{
+    int Key;
+    const char* CardColumn;
+    const char* LineColumn;
+    const char* Alias;
+    const char* Join;
+};
+constexpr std::array<SpecificationKey, 4> Specifications{
+    {{Key::Colour, "Material_Color", "bd_colorid", "Mcolor", "spec_colour"},
+     {Key::Size, "Material_Size", "bd_sizeid", "Msize", "spec_size"},
+     {Key::Source, "Material_Source", "bd_Sourceid", "MSource", "spec_source"},
+     {Key::Percent, "Material_Percent", "bd_percentid", "MPercent", "spec_percent"}}};
+
 // What the form asks for, read once.
 struct SalesChoice
 {
@@ -141,6 +156,8 @@ struct SalesChoice
         CostPrices = values.Flag("Ch_MatCostPR", true);
         GiftKind = std::clamp(values.Integer("Cb_GiftMat"), 0, GiftsOnly);
         NonStoreMoves = values.Flag("ch_ShowNonStorMoves");
+        for (int section = 0; section < int(Specifications.size()); ++section)
+            SpecOnLines[section] = session.StorFunctions->checkMAtSpecificationUse(section);
         if (values.Flag("ch_Classlevel"))
             ClassLevel = std::max(1, values.Integer("Edit_Level", 1));
     }
@@ -159,6 +176,7 @@ struct SalesChoice
     bool CostPrices = true;
     int GiftKind = 0;
     bool NonStoreMoves = false;
+    std::array<bool, 4> SpecOnLines{};
     int ClassLevel = 0;  // the classes are those of this level of the tree; 0 for each material's own
 };
 
@@ -289,14 +307,18 @@ KeyColumns GroupingColumns(const ReportValues& values, const SalesChoice& choice
         keys.Add("bill.Operation_Kind", "Operation_Kind");
         keys.Add(session.StorFunctions->Get_Sql_OperationKindName(), "optype", false);
     }
-    const std::array<std::tuple<int, const char*, const char*>, 4> sections{
-        {{Key::Colour, "Material_Color", "Mcolor"},
-         {Key::Size, "Material_Size", "Msize"},
-         {Key::Source, "Material_Source", "MSource"},
-         {Key::Percent, "Material_Percent", "MPercent"}}};
-    for (const auto& [key, column, alias] : sections) {
-        if (choice.By(key))
-            keys.Add(Sql("{}", Identifier("material", column)), alias);
+    for (int section = 0; section < int(Specifications.size()); ++section) {
+        const SpecificationKey& spec = Specifications[section];
+        if (!choice.By(spec.Key))
+            continue;
+        if (choice.SpecOnLines[section]) {
+            keys.Add(Sql("{}", Identifier("bill_detail", spec.LineColumn)), QString(spec.Alias) + "id");
+            keys.Add(Sql("ifnull({}, '')", session.NameColumn(Sql("{}", Identifier(spec.Join, "msd_name")),
+                                                              Sql("{}", Identifier(spec.Join, "msd_ename")))),
+                     spec.Alias, false);
+        } else {
+            keys.Add(Sql("{}", Identifier("material", spec.CardColumn)), spec.Alias);
+        }
     }
     if (choice.By(Key::Supplier)) {
         keys.Add("material.Material_SupId", "Material_SupId");
@@ -329,6 +351,12 @@ Sql GroupingJoins(const SalesChoice& choice, bool withClient, bool withDelegate,
     sql += SqlIf(choice.By(Key::PointOfSale), "left join pos on pos.id = bill.Pos_id");
     sql += SqlIf(choice.By(Key::Branch), "left join comp_branchs on comp_branchs.br_id = bill.bill_brid");
     sql += SqlIf(choice.By(Key::Supplier), "left join client supplier on supplier.Client_ID = material.Material_SupId");
+    for (int section = 0; section < int(Specifications.size()); ++section) {
+        const SpecificationKey& spec = Specifications[section];
+        if (choice.By(spec.Key) && choice.SpecOnLines[section])
+            sql += Sql("left join mat_specdef {} on {} = {}", Identifier(spec.Join), Identifier(spec.Join, "msd_id"),
+                       Identifier("bill_detail", spec.LineColumn));
+    }
     return sql;
 }
 
