@@ -96,6 +96,22 @@ TEST_F(SalesAnalysis, ColoursAreThoseOfTheCardOrOfEachLine)
     EXPECT_THAT(colours.Numbers("netPrice"), UnorderedElementsAre(231, 40));
 }
 
+// Oil of the first sale was sold at 10; its cost is its share of the bill after the discount, 83.33, over the 12
+// pieces that left, the gifts too.
+TEST_F(SalesAnalysis, APriceLessItsDiscountPlusItsAdditionIsTheCost)
+{
+    const auto prices = [&](const ControlValues& values) {
+        const ReportAnswer answer =
+            By("1", ControlValues{{"F_Material", Oil.Id}, {"DTP_To", Day(2024, 3, 4)}} + values);
+        return QList<double>{answer.Numbers("Mprice").value(0), answer.Numbers("MDiscount").value(0),
+                             answer.Numbers("MAdd").value(0), answer.Numbers("MAtProPrice").value(0)};
+    };
+    const QList<double> cost = prices({});
+    EXPECT_NEAR(cost[0] - cost[1] + cost[2], cost[3], 0.01);
+    EXPECT_NEAR(cost[3], 83.33 / 12, 0.01);
+    EXPECT_THAT(prices({{"Ch_MatCostPR", false}}), ElementsAre(10, 0, 0, 10));
+}
+
 TEST_F(SalesAnalysis, ClassesCanBeThoseOfALevelOfTheTree)
 {
     const int longGrain = company.AddClass({.Name = "Long grain", .Father = Grain});

@@ -713,9 +713,26 @@ ReportPlan Plan(const ReportValues& values)
         group << "sales_lines.material_id";
     }
     if (choice.By(Key::Price)) {
-        for (const char* price : {"MAtProPrice", "Mprice", "MDiscount", "MAdd", "Mvat", "btype_usettc"}) {
-            columns << Sql("{}", Identifier("sales_lines", price));
+        for (const char* price : {"MAtProPrice", "Mprice", "MDiscount", "MAdd", "Mvat", "btype_usettc"})
             group << Sql("{}", Identifier("sales_lines", price));
+        columns << "sales_lines.MAtProPrice"
+                << "sales_lines.Mprice"
+                << "sales_lines.Mvat"
+                << "sales_lines.btype_usettc";
+        if (choice.CostPrices) {
+            // The gap between the net price and the cost shows as an addition or a discount, so that the price less
+            // the discount plus the addition is the cost.
+            const Sql net = "(if(sales_lines.btype_usettc = 'Y', sales_lines.Mprice - sales_lines.Mvat, "
+                            "sales_lines.Mprice) - sales_lines.MDiscount + sales_lines.MAdd)";
+            columns << Sql("if({} < sales_lines.MAtProPrice, sales_lines.MAdd + sales_lines.MAtProPrice - {}, "
+                           "sales_lines.MAdd) as MAdd",
+                           net, net)
+                    << Sql("if({} >= sales_lines.MAtProPrice, sales_lines.MDiscount + {} - sales_lines.MAtProPrice, "
+                           "sales_lines.MDiscount) as MDiscount",
+                           net, net);
+        } else {
+            columns << "sales_lines.MDiscount"
+                    << "sales_lines.MAdd";
         }
     }
     if (choice.By(Key::Unit))
