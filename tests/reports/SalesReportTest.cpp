@@ -258,6 +258,18 @@ TEST_F(BillSearch, BillDetailsAgreeAndSumTheVatOfGroupedSerials)
     EXPECT_THAT(lines(true).Numbers("Col_Mtax"), ElementsAre(2));
 }
 
+TEST_F(BillSearch, BillDetailsShowTheColourOfEachLine)
+{
+    const int red = company.Insert("mat_specdef", "msd_name = 'Red'");
+    Db.Execute(Sql("update bill_detail set bd_colorid = {} where Bill_ID = {}", red, DollarSale));
+    TBC_Options& options = *session.Options;
+    options.EnabelMultiItemSpecification = options.ThereISColor = true;
+    const ReportAnswer lines = RunReport(
+        session, 201, {{"DatetimeFrom", Day(2024, 3, 9)}, {"DateTimeTo", Day(2024, 3, 9)}, {"ch_GroupByBills", false}});
+    EXPECT_THAT(lines.Texts("col_matColor"), ElementsAre("Red"));
+    EXPECT_EQ(lines.Column("col_matColor")["canshow"], true);
+}
+
 class DeliverySearch : public BillSearch
 {
 protected:

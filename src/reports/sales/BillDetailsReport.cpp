@@ -1,6 +1,7 @@
 #include "reports/sales/BillDetailsReport.h"
 
 #include "accounts/AccFunctions.h"
+#include "catalogue/stock/StockSqlText.h"
 #include "catalogue/stock/StorFunctions.h"
 #include "core/QorvanConnection.h"
 #include "reports/ReportRights.h"
@@ -93,6 +94,28 @@ void Form(ReportForm& form)
     AddCustomFieldFilters(form, CustomCard::BillLine, "BillDetails");
 }
 
+// Colour, size, source and percent, where the company keeps them on its lines.
+struct SpecificationColumn
+{
+    bool TBC_Options::*Kept;
+    const char* Field;
+    const char* Column;
+    Tag Text;
+};
+constexpr std::array<SpecificationColumn, 4> SpecificationColumns{
+    {{&TBC_Options::ThereISColor, "Mcolor", "col_matColor", 556_tag},
+     {&TBC_Options::ThereISSize, "Msize", "col_matSize", 557_tag},
+     {&TBC_Options::ThereISSource, "MSource", "col_matSource", 253_tag},
+     {&TBC_Options::ThereISPercent, "MPercent", "col_matPercent", 558_tag}}};
+
+QStringList FieldsOf(const ReportColumns& columns)
+{
+    QStringList fields;
+    for (const ReportColumn& column : columns)
+        fields << column.Field;
+    return fields;
+}
+
 // The bills whose header passes the filters.
 Sql ChosenBills(const ReportValues& values, const BillTables& tables)
 {
@@ -133,7 +156,7 @@ Sql ChosenBills(const ReportValues& values, const BillTables& tables)
 
 Sql Lines(const ReportValues& values, const BillTables& tables, const ReportCurrency& currency)
 {
-    const Tu_session& session = values.Session;
+    Tu_session& session = values.Session;
     const TBc_StorFunctions& stock = *session.StorFunctions;
     const int extended = session.Functions->GetRoundPRiceExtraDigits();
     const int priceDigits = session.Options->COUNT_AFTER_COMMA_PRICE;
@@ -213,6 +236,18 @@ Sql Lines(const ReportValues& values, const BillTables& tables, const ReportCurr
         Sql("{} as br_name", BranchNameSql(values)),
     };
     Sql sql("select {} {}", Sql::Join(columns), stock.addmatcolres({.justgetcol = true}));
+    sql += TCustomField::AddCustomFieldsToQuery(session, CustomCard::Material);
+    if (tables.PointOfSale) {
+        sql += TCustomField::AddCustomFieldsToQuery(session, CustomCard::PosBill, "bill");
+        sql += TCustomField::AddCustomFieldsToQuery(session, CustomCard::PosBillLine, "bill_detail");
+    } else {
+        sql += TCustomField::AddCustomFieldsToQuery(session, CustomCard::Bill);
+        sql += TCustomField::AddCustomFieldsToQuery(session, CustomCard::BillLine);
+    }
+    for (int section = 0; section < int(SpecificationColumns.size()); ++section) {
+        if ((*session.Options).*SpecificationColumns[section].Kept)
+            sql += AddSpecDefColumnsSql(session, {.Section = section});
+    }
     sql += Sql(R"(from {}
                   left join user_permissions on user_permissions.User_Permissions_ID = bill.User_ID
                   join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
@@ -233,6 +268,10 @@ Sql Lines(const ReportValues& values, const BillTables& tables, const ReportCurr
               left join acc_costcenter line_cc on line_cc.CC_Id = bill_detail.bd_ccid
               left join storage on storage.Storage_ID = bill_detail.Store_From_ID
                                 or (storage.Storage_ID = bill_detail.Store_TO_ID and bill_type.BType_iO != 0))";
+    for (int section = 0; section < int(SpecificationColumns.size()); ++section) {
+        if ((*session.Options).*SpecificationColumns[section].Kept)
+            sql += AddSpecDefJoinsSql(session, LineSpecColumns("bill_detail"), section);
+    }
     sql += "where bill_type.BType_ID <> -5 and bill_detail.process_id = 0";
     sql += GetCustomFieldsConditionByCat(values, "TabCustomFieldsBillDet");
     sql += SqlIf(values.Flag("Ch_NoStorEffect"), "and bill_detail.Store_From_ID + bill_detail.Store_To_ID = 0");
@@ -261,7 +300,7 @@ Sql Lines(const ReportValues& values, const BillTables& tables, const ReportCurr
 
 ReportColumns Columns(const ReportValues& values)
 {
-    const Tu_session& session = values.Session;
+    Tu_session& session = values.Session;
     const bool measures = session.Options->ISThereMeasurementUnit;
     const bool vat = session.Options->EnableVat;
     ReportColumns columns{KeyColumn("Col_TBID"),
@@ -274,25 +313,30 @@ ReportColumns Columns(const ReportValues& values)
                           TextColumn("Col_Bdate", 24_tag).AtLevel(5),
                           TextColumn("Col_CName", 134_tag),
                           TextColumn("Col_DelName", 190_tag).Hidden(),
-                          TextColumn("br_name", 61_tag).Hidden().ShowIf(session.Branch->IsThereBranches()),
-                          TextColumn("Col_pay_type", 177_tag),
-                          TextColumn("Col_MatClass", 53_tag),
-                          TextColumn("Col_MatName", 52_tag).AtLevel(5),
-                          TextColumn("Col_MatCode", 243_tag).Hidden(),
-                          TextColumn("Col_MatbarCode", 275_tag).Hidden(),
-                          DateColumn("Col_MatExpDate", 3179_tag).Hidden(),
-                          TextColumn("Col_MatSn", 248_tag).Hidden(),
-                          TextColumn("Col_matLength", 506_tag).Hidden().ShowIf(measures),
-                          TextColumn("Col_matWidth", 508_tag).Hidden().ShowIf(measures),
-                          TextColumn("Col_matHeight", 509_tag).Hidden().ShowIf(measures),
-                          TextColumn("Col_matCount", 278_tag).Hidden().ShowIf(measures),
-                          TextColumn("Col_matCC", 43_tag).Hidden(),
-                          AmountColumn("Col_Amount", 128_tag).AtLevel(5),
-                          AmountColumn("Col_Gift", 3497_tag).Hidden(),
-                          TextColumn("Col_Ut", 501_tag)};
+                          TextColumn("br_name", 61_tag).Hidden().ShowIf(session.Branch->IsThereBranches())};
+    columns << CustomFieldColumns(session, CustomCard::Bill);
+    columns << ReportColumns{TextColumn("Col_pay_type", 177_tag),
+                             TextColumn("Col_MatClass", 53_tag),
+                             TextColumn("Col_MatName", 52_tag).AtLevel(5),
+                             TextColumn("Col_MatCode", 243_tag).Hidden(),
+                             TextColumn("Col_MatbarCode", 275_tag).Hidden(),
+                             DateColumn("Col_MatExpDate", 3179_tag).Hidden(),
+                             TextColumn("Col_MatSn", 248_tag).Hidden(),
+                             TextColumn("Col_matLength", 506_tag).Hidden().ShowIf(measures),
+                             TextColumn("Col_matWidth", 508_tag).Hidden().ShowIf(measures),
+                             TextColumn("Col_matHeight", 509_tag).Hidden().ShowIf(measures),
+                             TextColumn("Col_matCount", 278_tag).Hidden().ShowIf(measures),
+                             TextColumn("Col_matCC", 43_tag).Hidden(),
+                             AmountColumn("Col_Amount", 128_tag).AtLevel(5),
+                             AmountColumn("Col_Gift", 3497_tag).Hidden(),
+                             TextColumn("Col_Ut", 501_tag)};
+    columns << CustomFieldColumns(session, CustomCard::BillLine);
     int index = 1;
     for (const Row& section : session.StorFunctions->GetMatSection())
         columns << TextColumn(QStringLiteral("Mat_Col%1").arg(index++), section["Sec_Name"].AsString());
+    columns << CustomFieldColumns(session, CustomCard::Material);
+    for (const SpecificationColumn& spec : SpecificationColumns)
+        columns << TextColumn(spec.Column, spec.Text).Hidden().ShowIf((*session.Options).*spec.Kept);
     columns
         << AmountColumn("Col_SellPr", 127_tag) << AmountColumn("Col_DisA", 124_tag).Hidden()
         << AmountColumn("Col_Madd", 375_tag).Hidden() << TextColumn("Col_VatStat", 3748_tag).Hidden().ShowIf(vat)
@@ -311,9 +355,12 @@ struct Shown
     bool Details;
     bool BySerial;
     bool Measures;
+    std::array<bool, 4> Specifications;
+    QStringList BillFields;
+    QStringList LineFields;  // of the material, then of the line
 };
 
-void WriteBill(ReportResult& result, const Row& row, QJsonObject& written)
+void WriteBill(ReportResult& result, const Row& row, QJsonObject& written, const QStringList& fields)
 {
     const Tu_session& session = result.Session;
     written["Col_Id"] = row["bill_tid"].AsString();
@@ -330,6 +377,8 @@ void WriteBill(ReportResult& result, const Row& row, QJsonObject& written)
     written["Col_User"] = row["User"].AsString();
     if (written["Col_Note"].toString().isEmpty())
         written["Col_Note"] = row["Notes"].AsString();
+    for (const QString& field : fields)
+        written[field] = row[field].AsString();
 }
 
 void Fill(ReportResult& result, const TQuery& lines, const Shown& shown, int sections)
@@ -370,7 +419,7 @@ void Fill(ReportResult& result, const TQuery& lines, const Shown& shown, int sec
             if (shown.ByBills) {
                 QJsonObject& written = result.AddData();
                 billRow = result.Data.size() - 1;
-                WriteBill(result, row, written);
+                WriteBill(result, row, written, shown.BillFields);
                 written["Col_CT"] = "0";
             }
         }
@@ -440,8 +489,14 @@ void Fill(ReportResult& result, const TQuery& lines, const Shown& shown, int sec
                 written[field] = row[field].AsString();
             }
             written["Col_CT,CRo"] = "1";
+            for (int section = 0; section < int(SpecificationColumns.size()); ++section) {
+                if (shown.Specifications[section])
+                    written[SpecificationColumns[section].Column] = row[SpecificationColumns[section].Field].AsString();
+            }
+            for (const QString& field : shown.LineFields)
+                written[field] = row[field].AsString();
             if (!shown.ByBills)
-                WriteBill(result, row, written);
+                WriteBill(result, row, written, shown.BillFields);
         }
     }
     if (shown.ByBills)
@@ -452,18 +507,23 @@ void Fill(ReportResult& result, const TQuery& lines, const Shown& shown, int sec
 
 ReportPlan Plan(const ReportValues& values)
 {
-    const Tu_session& session = values.Session;
+    Tu_session& session = values.Session;
     const BillTables tables(values);
     const ReportCurrency currency = Currency.Read(values);
 
     ReportPlan plan;
     plan.Table("chosen_bills", ChosenBills(values, tables));
     plan.Select = Lines(values, tables, currency);
-    const Shown shown{.BuyAsNegative = values.Flag("ch_ShowBuyAsNeg"),
-                      .ByBills = values.Flag("ch_GroupByBills", true),
-                      .Details = values.Flag("ch_ShowDetails", true),
-                      .BySerial = values.Flag("Ch_GroupSn"),
-                      .Measures = session.Options->ISThereMeasurementUnit};
+    Shown shown{.BuyAsNegative = values.Flag("ch_ShowBuyAsNeg"),
+                .ByBills = values.Flag("ch_GroupByBills", true),
+                .Details = values.Flag("ch_ShowDetails", true),
+                .BySerial = values.Flag("Ch_GroupSn"),
+                .Measures = session.Options->ISThereMeasurementUnit,
+                .BillFields = FieldsOf(CustomFieldColumns(session, CustomCard::Bill)),
+                .LineFields = FieldsOf(CustomFieldColumns(session, CustomCard::Material) +
+                                       CustomFieldColumns(session, CustomCard::BillLine))};
+    for (int section = 0; section < int(SpecificationColumns.size()); ++section)
+        shown.Specifications[section] = (*session.Options).*SpecificationColumns[section].Kept;
     const int sections = session.StorFunctions->GetMatSection().RecordCount();
     plan.Fill = [shown, sections](ReportResult& result, const ReportRows& rows) {
         Fill(result, rows.Main, shown, sections);
