@@ -13,12 +13,18 @@ namespace {
 const QString Hostile = R"(x'\") or sleep(9); drop table bill; -- %_{}`)";
 
 // The reports for which the ledger has nothing to show, so that their columns go unchecked.
-const IdList WithoutRows = {};
+const IdList WithoutRows = {780};
 
 class ReportSweep : public ReportLedger, public WithParamInterface<int>
 {
 protected:
-    ReportSweep() { AddTargets(); }
+    ReportSweep()
+    {
+        AddTargets();
+        company.Insert("industry_order", Sql("io_tid = 1, io_date = '2024-03-20', io_Orgin = 1, io_OrginId = {}, "
+                                             "io_Client_ID = {}",
+                                             FirstSale, Samir.Id));
+    }
 
     // The controls that a report needs set before it has any rows.
     ControlValues Subject() const

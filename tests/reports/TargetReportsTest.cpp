@@ -111,6 +111,15 @@ TEST_F(TargetReports, ABracketDecidesWhatCountsAndWhatItEarns)
     }
 }
 
+// Ali sold no rice from the fifth on; a bracket that starts at nothing reaches the line all the same.
+TEST_F(TargetReports, ABracketFromNothingWithNothingSoldEarnsNothing)
+{
+    AddTarget("del", Ali, {{Material, Rice.Unit(), Quantity, 0, 10, 10}, {Material, Rice.Unit(), Value, 0, 0, 10}});
+    const ReportAnswer lines = Lines(FromTheFifth);
+    EXPECT_THAT(lines.Numbers("selled_amt"), ElementsAre(0, 0));
+    EXPECT_THAT(lines.Numbers("ommision"), ElementsAre(0, 0));
+}
+
 TEST_F(TargetReports, TiersShareTheSalesInTheUnitOfTheirLine)
 {
     auto bill = company.NewSale(Huda, {{Oil, 15, 12}});

@@ -1,5 +1,13 @@
 -- One statement for each report: its number, the tag of its caption, and its kind of result (0 all, 1 grid, 2 total).
 INSERT INTO tbl_reports VALUES (765, 8736, 1);
+INSERT INTO tbl_reports VALUES (509, 1895, 1);
+INSERT INTO tbl_reports VALUES (42, 173, 1);
+INSERT INTO tbl_reports VALUES (870, 4771, 1);
+INSERT INTO tbl_reports VALUES (201, 138, 1);
+INSERT INTO tbl_reports VALUES (871, 8350, 1);
+INSERT INTO tbl_reports VALUES (780, 2866, 1);
+INSERT INTO tbl_reports VALUES (475, 8741, 1);
+INSERT INTO tbl_reports VALUES (175, 3653, 1);
 INSERT INTO tbl_reports VALUES (524, 2601, 1);
 INSERT INTO tbl_reports VALUES (539, 2606, 1);
 INSERT INTO tbl_reports VALUES (737, 1896, 1);

@@ -1,0 +1,6 @@
+// The production orders, with the bills that they were made from.
+#pragma once
+
+#include "reports/ReportUnit.h"
+
+ReportUnit IndustryOrderReport();

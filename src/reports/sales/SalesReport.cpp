@@ -1,0 +1,813 @@
+#include "reports/sales/SalesReport.h"
+
+#include "catalogue/stock/StockSqlText.h"
+#include "catalogue/stock/StorFunctions.h"
+#include "core/QorvanConnection.h"
+#include "reports/DateBuckets.h"
+#include "reports/ReportRights.h"
+#include "reports/controls/CustomFieldControls.h"
+#include "reports/controls/Lists.h"
+#include "reports/controls/Lookups.h"
+#include "reports/controls/StockControls.h"
+#include "reports/sales/BillSource.h"
+#include "session/BC_Usersession.h"
+#include "session/DC_user_Unit.h"
+#include "session/Dc_Functions.h"
+#include "session/options/Options.h"
+
+namespace {
+
+using namespace SalesGrouping;
+
+constexpr PeriodControls Dates{.Start = PeriodStart::Month};
+constexpr CurrencyControl Currency;
+constexpr BranchControl Branch;
+constexpr UnitControl Unit{.Name = "CB_Ut", .Level = 30};
+constexpr PeriodLengthControls PeriodLength;
+constexpr NoteControls Note{.Group = "Panel3"};
+constexpr auto Material = Lookups::Material.AtLevel(20).Multi().WithCompanion("F_MultiSelMat");
+constexpr auto Class = Lookups::MaterialClass.AtLevel(20).Multi();
+constexpr auto Client = Lookups::Client.AtLevel(20);
+
+constexpr int BillPrices = -1;
+constexpr int WithoutGifts = 1;
+constexpr int GiftsOnly = 2;
+
+// In the order of the list.
+const QList<ReportChoice> GroupingChoices{
+    {52_tag, Key::Material},   {165_tag, Key::Bill},           {127_tag, Key::Price},        {501_tag, Key::Unit},
+    {53_tag, Key::Class},      {556_tag, Key::Colour},         {557_tag, Key::Size},         {253_tag, Key::Source},
+    {558_tag, Key::Percent},   {296_tag, Key::Supplier},       {203_tag, Key::BillType},     {61_tag, Key::Branch},
+    {134_tag, Key::Client},    {607_tag, Key::AccountType},    {625_tag, Key::Region},       {627_tag, Key::Street},
+    {628_tag, Key::City},      {626_tag, Key::Country},        {136_tag, Key::ClientGroup},  {190_tag, Key::Delegate},
+    {43_tag, Key::CostCentre}, {1706_tag, Key::DelegateGroup}, {191_tag, Key::Driver},       {192_tag, Key::Waiter},
+    {185_tag, Key::Store},     {193_tag, Key::OperationKind},  {2154_tag, Key::PointOfSale}, {60_tag, Key::User},
+};
+
+void Form(ReportForm& form)
+{
+    Tu_session& session = form.Session;
+    const bool hide = form.OneValue;
+
+    form.Page("TabSheet1", 133_tag);
+    Material.Add(form);
+    Class.Add(form);
+    Lookups::MaterialGroup.Add(form);
+    Lookups::Store.Add(form);
+    Lookups::CostCentre.Captioned(1327_tag).Add(form);
+    Currency.Add(form);
+    Branch.Add(form);
+    form.Page("Tab_MultiMat", 502_tag);
+    Material.AddCompanion(form);
+    form.Page("Tab_MatSction", 503_tag);
+    SectionControls::Add(form);
+
+    form.Page("PageSourcesOptions", 141_tag);
+    IdList sales;
+    for (const Row& type : session.StorFunctions->GetSalesBill())
+        sales << type["BType_ID"].AsInteger();
+    BillTypesControl.Add(form, sales);
+    BillSourceControl::Add(form);
+
+    form.Page("TabSheet4", 481_tag);
+    SpecificationControls::Add(form);
+
+    form.Page("TabSheet5", 143_tag);
+    Lookups::Delegate.Add(form);
+    Lookups::DelegateGroup.Add(form);
+    Lookups::PointOfSale.Add(form);
+    Lookups::User.Add(form);
+    form.OpenGroup("Pnl_BillOptions", GroupLayout::TwoEdits);
+    AddPayKindList(form);
+    form.List("Cb_GiftMat", 5550_tag, Selecting(FillGiftList(form), {0}));
+    form.CloseGroup();
+    form.List("Frm_BillPrType", 385_tag,
+              FillPriceTypeList(
+                  form, BillPrices,
+                  {.PrType = PriceKindSet::UnitCard, .AddNoPrice = true, .NoPriceCap = form.Session.Text(4276_tag)}));
+    Note.Add(form);
+    form.CheckBox("Ch_MatCostPR", 518_tag, true, {.Visible = !hide});
+    form.CheckBox("ch_showpayments", 1025_tag, false, {.Visible = !hide});
+    form.CheckBox("ch_ShowNonStorMoves", 517_tag, false, {.Visible = !hide});
+    AddOperationKindList(form);
+    TransferControls::Add(form);
+    Unit.Add(form);
+    form.Time("Dtp_FrmTme", 5253_tag, Now(), {.Level = 20, .Enabled = false});
+    form.Time("Dtp_Totime", 812_tag, Now(), {.Level = 20, .Enabled = false});
+    form.Page("PageCustomFieldsSearch", 194_tag);
+    AddCustomFieldFilters(form, CustomCard::Material);
+
+    form.Page("TabSheet2", 134_tag);
+    Client.Add(form);
+    Lookups::ClientGroup.Captioned(136_tag).Add(form);
+    AddAddressFrames(form);
+    form.CheckBox("Ch_withoutClientAccs", 139_tag);
+    form.Page("PageCustomFieldsBill", QString(session.Text(41_tag) + " - " + session.Text(194_tag)));
+    AddCustomFieldFilters(form, CustomCard::Bill, "Bill");
+    form.Page("PageCustomFieldsClient", QString(session.Text(1421_tag) + " - " + session.Text(194_tag)));
+    AddCustomFieldFilters(form, CustomCard::Client, "Client");
+
+    form.Page("PageOther", 3526_tag);
+    Dates.Add(form, !hide);
+    form.OpenGroup("GroupBox2", GroupLayout::Box, 552_tag);
+    form.CheckList("ch_GroupBy", 195_tag, form.Items(GroupingChoices, hide ? IdList() : IdList{Key::Class}),
+                   {.Level = 10, .Visible = !hide});
+    form.CheckBox("ch_GroupByPeriod", 2549_tag, false, {.Visible = !hide});
+    PeriodLength.Add(form, !hide);
+    form.OpenGroup("GroupBox4", GroupLayout::Box);
+    form.OpenGroup("GroupBox5", GroupLayout::CheckAndEdit);
+    form.CheckBox("ch_Classlevel", 2493_tag, false, {.Visible = !hide});
+    form.Integer("Edit_Level", {}, 1, {.Visible = !hide});
+    form.CloseGroup();
+    form.CloseGroup();
+    form.CloseGroup();
+}
+
+// Colour, size, source and percent: texts of the card, or specifications of each line.
+struct SpecificationKey
+{
+    int Key;
+    const char* CardColumn;
+    const char* LineColumn;
+    const char* Alias;
+    const char* Join;
+};
+constexpr std::array<SpecificationKey, 4> Specifications{
+    {{Key::Colour, "Material_Color", "bd_colorid", "Mcolor", "spec_colour"},
+     {Key::Size, "Material_Size", "bd_sizeid", "Msize", "spec_size"},
+     {Key::Source, "Material_Source", "bd_Sourceid", "MSource", "spec_source"},
+     {Key::Percent, "Material_Percent", "bd_percentid", "MPercent", "spec_percent"}}};
+
+// What the form asks for, read once.
+struct SalesChoice
+{
+    explicit SalesChoice(const ReportValues& values) : Tables(values)
+    {
+        for (const ReportChoice& choice : GroupingChoices) {
+            if (values.IsChecked("ch_GroupBy", choice.Value))
+                Keys.insert(choice.Value);
+        }
+        if (Keys.contains(Key::Price))
+            Keys.insert(Key::Material);
+        const Tu_session& session = values.Session;
+        Delivery = session.Options->IsThereDelivary;
+        ByPeriod = values.Flag("ch_GroupByPeriod");
+        PriceType = values.Integer("Frm_BillPrType", BillPrices);
+        CostPrices = values.Flag("Ch_MatCostPR", true);
+        GiftKind = std::clamp(values.Integer("Cb_GiftMat"), 0, GiftsOnly);
+        NonStoreMoves = values.Flag("ch_ShowNonStorMoves");
+        for (int section = 0; section < int(Specifications.size()); ++section)
+            SpecOnLines[section] = session.StorFunctions->checkMAtSpecificationUse(section);
+        if (values.Flag("ch_Classlevel"))
+            ClassLevel = std::max(1, values.Integer("Edit_Level", 1));
+    }
+
+    bool By(int key) const { return Keys.contains(key); }
+    // Quantities in the unit of each line, else in the chosen unit.
+    bool PerLineUnit() const { return By(Key::Unit) || By(Key::Price); }
+    bool ByAddress(int key) const { return By(key) && !Delivery; }
+    bool ByDeliveryAddress(int key) const { return By(key) && Delivery; }
+
+    BillTables Tables;
+    QSet<int> Keys;
+    bool Delivery = false;
+    bool ByPeriod = false;
+    int PriceType = BillPrices;
+    bool CostPrices = true;
+    int GiftKind = 0;
+    bool NonStoreMoves = false;
+    std::array<bool, 4> SpecOnLines{};
+    int ClassLevel = 0;  // the classes are those of this level of the tree; 0 for each material's own
+};
+
+// A material's class, or its ancestor at the chosen level of the tree.
+Sql ClassOfMaterial(const ReportValues& values, const SalesChoice& choice)
+{
+    const Sql own = "material.Material_Class_ID";
+    if (choice.ClassLevel == 0)
+        return own;
+    const TBc_StorFunctions& stock = *values.Session.StorFunctions;
+    Sql cases;
+    for (const Row& row : values.Session.Connection->Query("select Material_Class_ID from material_class")) {
+        const int id = row[0].AsInteger();
+        const int ancestor = stock.GetSpecificLevelOFMatClassSon(id, choice.ClassLevel - 1).Id;
+        cases += SqlIf(ancestor != 0 && ancestor != id, Sql("when {} then {}", id, ancestor));
+    }
+    return cases.IsEmpty() ? own : Sql("case {} {} else {} end", own, cases, own);
+}
+
+// A grouping's columns in the statement over the lines, and their names in the final one.
+struct KeyColumns
+{
+    void Add(const Sql& expression, const QString& alias, bool isGroupKey = true)
+    {
+        Inner << Sql("{} as {}", expression, Identifier(alias));
+        Outer << Sql("{}", Identifier("sales_lines", alias));
+        if (isGroupKey) {
+            InnerGroup << expression;
+            Group << Sql("{}", Identifier("sales_lines", alias));
+            Aliases << alias;
+        }
+    }
+
+    QList<Sql> Inner;
+    QList<Sql> InnerGroup;
+    QList<Sql> Outer;
+    QList<Sql> Group;  // of the final statement
+    QStringList Aliases;
+};
+
+Sql AddressPart(const SalesChoice& choice, int key, const char* clientColumn, int deliveryPart)
+{
+    if (choice.Delivery)
+        return Sql("ifnull({}, '')", GetDeliveryAddressPartSql(deliveryPart));
+    return Sql("ifnull({}, '')", Identifier("client", clientColumn));
+    Q_UNUSED(key);
+}
+
+KeyColumns GroupingColumns(const ReportValues& values, const SalesChoice& choice, const DateBuckets* buckets)
+{
+    const Tu_session& session = values.Session;
+    KeyColumns keys;
+    if (buckets) {
+        keys.Add(buckets->Index(), "datindex");
+        keys.Add(buckets->FirstDay(), "frmdate", false);
+        keys.Add(buckets->LastDay(), "Todate", false);
+    }
+    if (choice.By(Key::Bill)) {
+        keys.Add("bill.Bill_ID", "bill_id");
+        keys.Add("bill.bill_tid", "bill_tid", false);
+        keys.Add("bill.Movement_Date", "Movement_Date", false);
+    }
+    if (choice.By(Key::BillType) || choice.By(Key::Bill)) {
+        keys.Add("bill_type.BType_ID", "BType_ID");
+        keys.Add(session.NameColumn("bill_type.BType_Name", "bill_type.BType_EName"), "BType_Name", false);
+        keys.Add("bill_type.BType_iO", "BType_IO", false);
+    }
+    if (choice.By(Key::Branch)) {
+        keys.Add("bill.bill_brid", "bill_brid");
+        keys.Add(BranchNameSql(values), "br_name", false);
+    }
+    if (choice.By(Key::PointOfSale)) {
+        keys.Add("bill.Pos_id", "pos_id");
+        keys.Add(Sql("ifnull({}, '')", session.NameColumn("pos.POS_Name", "pos.POS_EName")), "pos_name", false);
+    }
+    if (choice.By(Key::Client)) {
+        keys.Add("ifnull(client.Client_ID, 0)", "client_id");
+        keys.Add(Sql("ifnull({}, '')", session.NameColumn("client.Client_Name", "client.Client_EName")), "Client_Name",
+                 false);
+    }
+    if (choice.By(Key::AccountType))
+        keys.Add("ifnull(client_accs.Client_acc_Type, '')", "Client_acc_Type");
+    if (choice.By(Key::Region))
+        keys.Add(AddressPart(choice, Key::Region, "Client_region", 2), "Client_region");
+    if (choice.By(Key::City))
+        keys.Add(AddressPart(choice, Key::City, "Client_city", 0), "Client_city");
+    if (choice.By(Key::Country))
+        keys.Add("ifnull(client.Client_country, '')", "Client_country");
+    if (choice.By(Key::Street))
+        keys.Add(AddressPart(choice, Key::Street, "Client_street", 1), "Client_street");
+    if (choice.By(Key::ClientGroup)) {
+        keys.Add("ifnull(client.ID_GROUP, 0)", "ID_GROUP");
+        keys.Add("ifnull(cust_group.Group_Name, '')", "Group_Name", false);
+    }
+    if (choice.By(Key::Delegate)) {
+        keys.Add("ifnull(delegate.del_ID, 0)", "del_ID");
+        keys.Add(Sql("ifnull({}, '')", session.NameColumn("delegate.del_Name", "delegate.del_EName")), "del_Name",
+                 false);
+    }
+    if (choice.By(Key::CostCentre)) {
+        keys.Add("if(bill_detail.bd_ccid = 0, bill.cc_id, bill_detail.bd_ccid)", "cc_id");
+        keys.Add("ifnull(acc_costcenter.CC_Name, '')", "cc_Name", false);
+    }
+    if (choice.By(Key::DelegateGroup)) {
+        keys.Add("ifnull(delegate.del_group_id, 0)", "del_group_id");
+        keys.Add("ifnull(del_group.Group_Name, '')", "del_Group_Name", false);
+    }
+    if (choice.By(Key::User)) {
+        keys.Add("ifnull(user_permissions.User_Permissions_ID, 0)", "User_Permissions_ID");
+        keys.Add("ifnull(user_permissions.Name, '')", "User", false);
+    }
+    if (choice.By(Key::Driver)) {
+        keys.Add("ifnull(driver.driver_id, 0)", "driver_id");
+        keys.Add(Sql("ifnull({}, '')", session.NameColumn("driver.driver_name", "driver.driver_ename")), "driver_name",
+                 false);
+    }
+    if (choice.By(Key::Waiter)) {
+        keys.Add("ifnull(garcon.garcon_ID, 0)", "garcon_ID");
+        keys.Add(Sql("ifnull({}, '')", session.NameColumn("garcon.garcon_Name", "garcon.garcon_EName")), "garcon_Name",
+                 false);
+    }
+    if (choice.By(Key::Store)) {
+        keys.Add("ifnull(storage.Storage_ID, 0)", "Storage_ID");
+        keys.Add(Sql("ifnull({}, '')", session.NameColumn("storage.Storage_Name", "storage.Storage_EName")),
+                 "Storage_Name", false);
+    }
+    if (choice.By(Key::OperationKind)) {
+        keys.Add("bill.Operation_Kind", "Operation_Kind");
+        keys.Add(session.StorFunctions->Get_Sql_OperationKindName(), "optype", false);
+    }
+    for (int section = 0; section < int(Specifications.size()); ++section) {
+        const SpecificationKey& spec = Specifications[section];
+        if (!choice.By(spec.Key))
+            continue;
+        if (choice.SpecOnLines[section]) {
+            keys.Add(Sql("{}", Identifier("bill_detail", spec.LineColumn)), QString(spec.Alias) + "id");
+            keys.Add(Sql("ifnull({}, '')", session.NameColumn(Sql("{}", Identifier(spec.Join, "msd_name")),
+                                                              Sql("{}", Identifier(spec.Join, "msd_ename")))),
+                     spec.Alias, false);
+        } else {
+            keys.Add(Sql("{}", Identifier("material", spec.CardColumn)), spec.Alias);
+        }
+    }
+    if (choice.By(Key::Supplier)) {
+        keys.Add("material.Material_SupId", "Material_SupId");
+        keys.Add(Sql("ifnull({}, '')", session.NameColumn("supplier.Client_Name", "supplier.Client_EName")), "MSupName",
+                 false);
+    }
+    return keys;
+}
+
+// The joins that the chosen groupings and filters need beyond the lines, their bills and stores.
+Sql GroupingJoins(const SalesChoice& choice, bool withClient, bool withDelegate, bool withDelivery)
+{
+    Sql sql;
+    sql += SqlIf(withClient, "left join client on client.Client_ID = bill.Client_ID");
+    sql += SqlIf(choice.By(Key::AccountType), "left join client_accs on client_accs.Client_accId = bill.Client_AccId");
+    sql += SqlIf(choice.By(Key::ClientGroup), "left join cust_group on cust_group.ID = client.ID_GROUP");
+    sql += SqlIf(withDelegate, "left join delegate on delegate.del_id = bill.del_id");
+    sql += SqlIf(choice.By(Key::DelegateGroup), "left join del_group on del_group.ID = delegate.del_group_id");
+    sql += SqlIf(choice.By(Key::CostCentre), "left join acc_costcenter on acc_costcenter.CC_Id = "
+                                             "if(bill_detail.bd_ccid = 0, bill.cc_id, bill_detail.bd_ccid)");
+    if (withDelivery || choice.By(Key::Driver))
+        sql += Sql("left join {} on bill_delivery.bdel_Billid = bill.Bill_ID", choice.Tables.Deliveries);
+    sql += SqlIf(choice.By(Key::Driver), "left join driver on driver.driver_id = bill_delivery.Bdel_DriverId");
+    if (choice.By(Key::Waiter))
+        sql +=
+            Sql("left join {} on add_tb.Bill_id = bill.Bill_ID left join garcon on garcon.garcon_ID = add_tb.garcon_id",
+                choice.Tables.Tables);
+    sql += SqlIf(choice.By(Key::User),
+                 "left join user_permissions on user_permissions.User_Permissions_ID = bill.User_ID");
+    sql += SqlIf(choice.By(Key::PointOfSale), "left join pos on pos.id = bill.Pos_id");
+    sql += SqlIf(choice.By(Key::Branch), "left join comp_branchs on comp_branchs.br_id = bill.bill_brid");
+    sql += SqlIf(choice.By(Key::Supplier), "left join client supplier on supplier.Client_ID = material.Material_SupId");
+    for (int section = 0; section < int(Specifications.size()); ++section) {
+        const SpecificationKey& spec = Specifications[section];
+        if (choice.By(spec.Key) && choice.SpecOnLines[section])
+            sql += Sql("left join mat_specdef {} on {} = {}", Identifier(spec.Join), Identifier(spec.Join, "msd_id"),
+                       Identifier("bill_detail", spec.LineColumn));
+    }
+    return sql;
+}
+
+// "and" conditions on the lines: every filter of the form, and the user's limits.
+struct LineFilters
+{
+    Sql Client;
+    Sql DelegateGroup;
+    Sql Delivery;
+    Sql Rest;
+};
+
+LineFilters Filters(const ReportValues& values, const SalesChoice& choice)
+{
+    const Tu_session& session = values.Session;
+    LineFilters filters;
+
+    // Client and address.
+    const auto text = [&](const char* name) { return values.Text(name); };
+    const std::array<std::tuple<const char*, const char*, int>, 3> parts{
+        {{"frm_street", "Client_street", 1}, {"frm_region", "Client_region", 2}, {"frm_city", "Client_city", 0}}};
+    for (const auto& [frame, column, part] : parts) {
+        const QString value = text(frame);
+        if (value.isEmpty())
+            continue;
+        if (choice.Delivery)
+            filters.Delivery += Sql("and {} = {}", GetDeliveryAddressPartSql(part), value);
+        else
+            filters.Client += Sql("and {} = {}", Identifier("client", column), value);
+    }
+    if (const QString country = text("frm_country"); !country.isEmpty())
+        filters.Client += Sql("and client.Client_country = {}", country);
+    filters.Client += Lookups::ClientGroup.Read(values).Where("client.ID_GROUP");
+    filters.Client += GetCustomFieldsConditionByCat(values, "PageCustomFieldsClient");
+    filters.DelegateGroup = Lookups::DelegateGroup.Read(values).Where("delegate.del_group_id");
+
+    Sql& sql = filters.Rest;
+    sql += WhereVisible(session, {RowsOf::Bills, RowsOf::BillLines});
+    sql += "and bill.Bill_ID != 0 and bill_detail.Process_Id = 0";
+    sql += SqlIf(choice.GiftKind == WithoutGifts, "and bill_detail.Amount != 0");
+    sql += SqlIf(choice.GiftKind == GiftsOnly, "and bill_detail.Mat_Gift != 0");
+    sql += session.Functions->AddGeneralMatCondtions({.sqlfieldname = "bill_detail.Process_Material_ID"});
+    sql += Branch.Read(values).Where("bill.bill_brid");
+    sql += TransferControls::WhereStore(values) + TransferControls::WhereAccounts(values);
+    if (const int pos = values.Integer(Lookups::PointOfSale.Name))
+        sql += Sql("and bill.Pos_id = {}", pos);
+    sql += Lookups::MaterialGroup.Read(values).Where("bill_detail.Process_Material_ID");
+    sql += Lookups::Store.Read(values).Where("storage.Storage_ID");
+    if (const int user = values.Integer(Lookups::User.Name))
+        sql += Sql("and bill.User_ID = {}", user);
+    sql += Class.Read(values).Where("bill_detail.Process_Material_ID");
+    sql += Lookups::CostCentre.Read(values).Where("bill_detail.bd_ccid");
+    sql += WhereOperationKind(values) + WherePayKind(values);
+    sql += Material.Read(values).Where("bill_detail.Process_Material_ID");
+    if (const int client = values.Integer(Client.Name)) {
+        sql += Sql("and bill.Client_ID = {}", client);
+        const int account = values.Extra(Client.Name);
+        sql += SqlIf(!values.Flag("Ch_withoutClientAccs", true) && account != 0,
+                     Sql("and bill.Client_AccId = {}", account));
+    }
+    sql += GetCustomFieldsConditionByCat(values, "PageCustomFieldsBill");
+    sql += GetCustomFieldsConditionByCat(values, "PageCustomFieldsSearch");
+    sql += Dates.Read(values).Where("bill.Movement_Date");
+    if (const DateTime from = values.Time("Dtp_FrmTme"); !from.IsZero())
+        sql += Sql("and time(bill.bill_cdatetime) >= {}", TimeToSql(from));
+    if (const DateTime to = values.Time("Dtp_Totime"); !to.IsZero())
+        sql += Sql("and time(bill.bill_cdatetime) <= {}", TimeToSql(to));
+    if (const int delegate = values.Integer(Lookups::Delegate.Name))
+        sql += Sql("and bill.del_id = {}", delegate);
+    sql += SectionControls::Where(values);
+    sql += SpecificationControls::WhereLine(values);
+    sql += BillTypesControl.Where(values, "bill.Bill_Type_ID");
+    sql += Note.Read(values).Where({"bill_detail.Acc_Notes"});
+    return filters;
+}
+
+// The line's direction in the joined store: out of its source, into its target, else that of its bill type.
+constexpr const char* StoreSign =
+    R"(if(bill_detail.Store_From_ID = 0 and bill_detail.Store_TO_ID = 0, bill_type.BType_iO,
+                                        if(storage.Storage_ID = bill_detail.Store_From_ID, -1, 1)))";
+
+Sql StoreJoin(const ReportValues& values, const SalesChoice& choice)
+{
+    const Sql rights = RightsConditions(values.Session, {{RowsOf::Stores, "storage"}});
+    if (!choice.NonStoreMoves)
+        return Sql("join storage on (storage.Storage_ID = bill_detail.Store_From_ID "
+                   "or storage.Storage_ID = bill_detail.Store_TO_ID) {}",
+                   rights);
+    // A line without stores takes those of its delivery.
+    return Sql(R"(left join storage on (storage.Storage_ID = if(bill_detail.Store_From_ID = 0, bill_detail.bd_delvstor,
+                                                                 bill_detail.Store_From_ID)
+                                        or storage.Storage_ID = if(bill_detail.Store_TO_ID = 0,
+                                                                   if(bill_type.BType_exchange = 'Y', 0,
+                                                                      bill_detail.bd_delvtostor),
+                                                                   bill_detail.Store_TO_ID)) {})",
+               rights);
+}
+
+// The statement over the lines: one row for each material, bill type and grouping, with its signed sums.
+Sql LineSource(const ReportValues& values, const SalesChoice& choice, const ReportCurrency& currency);
+
+Sql LineSums(const ReportValues& values, const SalesChoice& choice, const ReportCurrency& currency,
+             const KeyColumns& keys)
+{
+    const Tu_session& session = values.Session;
+    const TBc_StorFunctions& stock = *session.StorFunctions;
+    const int priceDigits = session.Options->COUNT_AFTER_COMMA_PRICE;
+
+    // Quantities in the unit of each line, or else in the unit chosen for its material.
+    const Sql perUnit = choice.PerLineUnit() ? Sql(" / units.Ut_Equal") : Sql(" / chosen.Ut_Equal");
+    const Sql amount = choice.GiftKind == GiftsOnly ? Sql("0") : Sql("bill_detail.Amount");
+    const Sql gift = choice.GiftKind == WithoutGifts ? Sql("0") : Sql("bill_detail.Mat_Gift");
+    const Sql signedBy("* {}{}", Sql::Trusted(StoreSign), perUnit);
+
+    // A row's value. Gifts are worth nothing at the bill's prices, and their cost at the cost price.
+    Sql value;
+    if (choice.PriceType != BillPrices) {
+        value =
+            Sql("bill_detail.Amount / units.Ut_Equal * {}",
+                stock.GetStandardPrField(choice.PriceType, {.Currency = {.Id = currency.Id, .Rate = currency.Rate}}));
+    } else if (choice.CostPrices) {
+        value = currency.OfBill(
+            Sql("{} * ({} + {}) / units.Ut_Equal", session.user->CorrectCostPricePrivilage(), amount, gift));
+    } else {
+        value = currency.OfBill(
+            session.user->CorrectPricePrivilage({.GetNetPrice = true, .excludeMatVat4ttc = true, .GetRowTotal = true}));
+    }
+    const Sql sign = Sql::Trusted(StoreSign);
+
+    // Sums of a bill type apart, so that what came in and what went out stay apart.
+    QList<Sql> columns{
+        "bill_type.BType_ID as type_id",
+        Sql("sum(({} + {}) {}) as St_Amount", amount, gift, signedBy),
+        Sql("sum({} {}) as St_justAmount", amount, signedBy),
+        Sql("sum({} {}) as St_justgift", gift, signedBy),
+        Sql("sum(round({}, {}) * {}) as St_Value", value, priceDigits + 2, sign),
+        Sql("sum(-bill_type.BType_iO * {}) as RowVat", currency.OfBill(stock.GetBillItemVat({.GetRowTotal = true})))};
+    if (choice.By(Key::BillType)) {
+        columns << Sql("sum(if(bill.Pay_Type = 'Y', round({}, {}) * {}, 0)) as CashVal", value, priceDigits + 2, sign)
+                << Sql("sum(if(bill.Pay_Type = 'N', round({}, {}) * {}, 0)) as LaterVal", value, priceDigits + 2, sign);
+    }
+    if (session.Options->ISThereMeasurementUnit)
+        columns << Sql("sum(bill_detail.m_count * -1 * {}) as m_count", sign);
+    QList<Sql> group{"bill_type.BType_ID"};
+    if (choice.By(Key::Material)) {
+        columns << "bill_detail.Process_Material_ID as material_id";
+        group << "bill_detail.Process_Material_ID";
+        if (!choice.PerLineUnit()) {
+            columns << "min(chosen.Ut_Name) as Mat_Unit" << Sql("min({}) as barcode", UnitBarcodeSql(values, "chosen"));
+        }
+        const bool sections = stock.CheckMatSection();
+        for (int section = 1; section <= 6; ++section)
+            columns << Sql("min({}) as {}", sections ? TBc_StorFunctions::Get_Sql_MatSecAmt(section, "''") : Sql("''"),
+                           Identifier(QStringLiteral("Mat_Col%1").arg(section)));
+    }
+    if (choice.By(Key::Material) || choice.By(Key::Class)) {
+        const Sql classId = ClassOfMaterial(values, choice);
+        columns << Sql("{} as Material_Class_ID", classId);
+        group << classId;
+    }
+    if (choice.PerLineUnit()) {
+        columns << "units.Ut_Id as ut_id"
+                << "min(units.Ut_Name) as Mat_Unit" << Sql("min({}) as barcode", UnitBarcodeSql(values, "units"));
+        group << "units.Ut_Id";
+    }
+    if (choice.By(Key::Price)) {
+        const Sql price = choice.CostPrices ? Sql("{} ", session.user->CorrectCostPricePrivilage())
+                                            : session.user->CorrectPricePrivilage({.GetNetPrice = true});
+        const auto add = [&](const Sql& expression, const char* alias) {
+            const Sql rounded("round({}, {})", currency.OfBill(expression), priceDigits);
+            columns << Sql("{} as {}", rounded, Identifier(alias));
+            group << rounded;
+        };
+        add(price, "MAtProPrice");
+        add(session.user->CorrectPricePrivilage({.excludeMatVat4ttc = true}), "Mprice");
+        add(stock.GetBillItemDiscount(), "MDiscount");
+        add(stock.GetBillItemAdd(), "MAdd");
+        add(stock.GetBillItemVat(), "Mvat");
+        columns << "bill_type.btype_usettc";
+        group << "bill_type.btype_usettc";
+    }
+    columns << keys.Inner;
+    group << keys.InnerGroup;
+    return Sql("select {}", Sql::Join(columns)) + LineSource(values, choice, currency) +
+           Sql("group by {}", Sql::Join(group));
+}
+
+// Where the lines come from: FROM to the end of WHERE, with every filter of the form.
+Sql LineSource(const ReportValues& values, const SalesChoice& choice, const ReportCurrency& currency)
+{
+    const LineFilters filters = Filters(values, choice);
+    const bool withDelegate =
+        choice.By(Key::Delegate) || choice.By(Key::DelegateGroup) || !filters.DelegateGroup.IsEmpty();
+    const bool withClient = !filters.Client.IsEmpty() || choice.By(Key::Client) || choice.By(Key::AccountType) ||
+                            choice.By(Key::ClientGroup) || choice.ByAddress(Key::Region) || choice.By(Key::Country) ||
+                            choice.ByAddress(Key::Street) || choice.ByAddress(Key::City);
+    const bool withDelivery = !filters.Delivery.IsEmpty() || choice.ByDeliveryAddress(Key::Region) ||
+                              choice.ByDeliveryAddress(Key::Street) || choice.ByDeliveryAddress(Key::City);
+
+    Sql sql = choice.Tables.LinesWithBills();
+    sql += Sql(R"(join material on material.Material_id = bill_detail.Process_Material_ID
+                                  join currency on currency.Cur_id = material.Cur_Id)");
+    sql +=
+        SqlIf(!choice.PerLineUnit(), Sql("join units chosen on chosen.Ut_Mat_ID = bill_detail.Process_Material_ID {}",
+                                         Unit.Where(values, "chosen")));
+    sql += currency.Join("bill.Movement_Date");
+    sql += StoreJoin(values, choice);
+    sql += GroupingJoins(choice, withClient, withDelegate, withDelivery);
+    return sql + filters.Rest + filters.Client + filters.Delivery + filters.DelegateGroup;
+}
+
+ReportColumns Columns(const ReportValues& values)
+{
+    const SalesChoice choice(values);
+    const Tu_session& session = values.Session;
+    const bool vat = session.Options->EnableVat;
+    const auto by = [&](int key) { return choice.By(key); };
+    ReportColumns columns{KeyColumn("material_id"),
+                          KeyColumn("BType_IO"),
+                          KeyColumn("bill_id"),
+                          KeyColumn("client_id"),
+                          TextColumn("br_name", 61_tag).AtLevel(5).ShowIf(by(Key::Branch)),
+                          TextColumn("pos_name", 2154_tag).AtLevel(5).ShowIf(by(Key::PointOfSale)),
+                          TextColumn("BType_Name", 203_tag).AtLevel(5).ShowIf(by(Key::BillType) || by(Key::Bill)),
+                          TextColumn("bill_tid", 176_tag).AtLevel(5).ShowIf(by(Key::Bill)),
+                          DateColumn("Movement_Date", 24_tag).AtLevel(5).ShowIf(by(Key::Bill)),
+                          DateColumn("frmdate", 25_tag).AtLevel(5).ShowIf(choice.ByPeriod),
+                          DateColumn("Todate", 26_tag).AtLevel(5).ShowIf(choice.ByPeriod),
+                          TextColumn("Material_Class_Name", 53_tag).ShowIf(by(Key::Class) || by(Key::Material)),
+                          TextColumn("Mat_Code", 243_tag).ShowIf(by(Key::Material)),
+                          TextColumn("barcode", 275_tag).Hidden().ShowIf(by(Key::Material)),
+                          TextColumn("Mat_NAme", 126_tag).AtLevel(5).ShowIf(by(Key::Material))};
+    int index = 1;
+    for (const Row& section : session.StorFunctions->GetMatSection())
+        columns << TextColumn(QStringLiteral("Mat_Col%1").arg(index++), section["Sec_Name"].AsString())
+                       .Hidden()
+                       .ShowIf(by(Key::Material));
+    const auto text = [&](const char* field, Tag caption, int key) {
+        return TextColumn(field, caption).AtLevel(5).ShowIf(by(key));
+    };
+    columns << text("Client_Name", 134_tag, Key::Client)
+            << TextColumn("Client_acc_Type", 607_tag).ShowIf(by(Key::AccountType))
+            << text("Client_region", 625_tag, Key::Region) << text("Client_street", 627_tag, Key::Street)
+            << text("Client_city", 628_tag, Key::City).CheckedList()
+            << text("Client_country", 626_tag, Key::Country).CheckedList()
+            << text("Group_Name", 136_tag, Key::ClientGroup) << text("del_Name", 190_tag, Key::Delegate)
+            << text("del_Group_Name", 1706_tag, Key::DelegateGroup).CheckedList()
+            << text("cc_Name", 43_tag, Key::CostCentre) << text("driver_name", 191_tag, Key::Driver).CheckedList()
+            << text("garcon_Name", 192_tag, Key::Waiter).CheckedList() << text("User", 60_tag, Key::User)
+            << text("Storage_Name", 238_tag, Key::Store) << text("optype", 193_tag, Key::OperationKind)
+            << text("Mcolor", 556_tag, Key::Colour) << text("Msize", 557_tag, Key::Size)
+            << text("MSource", 253_tag, Key::Source) << text("MPercent", 558_tag, Key::Percent)
+            << text("MSupName", 296_tag, Key::Supplier)
+            << AmountColumn("m_count", 278_tag).Hidden().ShowIf(session.Options->ISThereMeasurementUnit)
+            << AmountColumn("Amount", 128_tag).Hidden() << AmountColumn("Gift", 3010_tag).Hidden()
+            << AmountColumn("inAmount", 3220_tag) << AmountColumn("outAmount", 525_tag)
+            << AmountColumn("netAmount", 6242_tag).AtLevel(5) << AmountColumn("Mprice", 127_tag).ShowIf(by(Key::Price))
+            << AmountColumn("MDiscount", 124_tag).ShowIf(by(Key::Price))
+            << AmountColumn("MAdd", 375_tag).ShowIf(by(Key::Price))
+            << AmountColumn("MAtProPrice", 4390_tag).AtLevel(5).ShowIf(by(Key::Price));
+    if (vat)
+        columns << AmountColumn("Mvat", 578_tag).Hidden().ShowIf(by(Key::Price));
+    columns << AmountColumn("inPrice", 4391_tag) << AmountColumn("OutPrice", 2551_tag)
+            << AmountColumn("netPrice", 6241_tag).AtLevel(5) << AmountColumn("Rowvat", 294_tag).Hidden().ShowIf(vat)
+            << TextColumn("Mat_Unit", 501_tag).ShowIf(by(Key::Price) || by(Key::Unit) || by(Key::Material));
+    return columns;
+}
+
+// For the caller, beside the result: the payments of the same bills by payment type, and the cash bills without
+// payment lines by currency.
+void AddPayments(ReportPlan& plan, const ReportValues& values, const SalesChoice& choice,
+                 const ReportCurrency& currency)
+{
+    const Tu_session& session = values.Session;
+    plan.Table("sales_bills", Sql("select distinct bill.Bill_ID as bill_id") + LineSource(values, choice, currency),
+               "primary key (bill_id)");
+    const Sql withVoucher =
+        Sql("where bill_type.BType_Has_Bond = 1") + SqlIf(!choice.Tables.PointOfSale, "and bill.Bill_Bonds_ID <> 0");
+    plan.Second =
+        Sql(R"(select sum({} * bill_type.BType_iO) as t, currency.Cur_Name,
+                                sum(bill_paymentsdet.bp_val) as bp_val, paytype.pt_id, paytype.pt_name,
+                                paytype.pt_type, paytype.pt_accid, paytype.pt_chargeaccid, paytype.pt_chargeval,
+                                paytype.pt_chargeper, paytype.pt_chargelimit, bill_paymentsdet.bp_curid,
+                                bill_paymentsdet.bp_cur_equal
+                         from {} join sales_bills on sales_bills.bill_id = bill.Bill_ID
+                         join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
+                         join {} on bill_paymentsdet.bp_bill_id = bill.Bill_ID
+                         join paytype on paytype.pt_id = bill_paymentsdet.bp_type
+                         join currency on currency.Cur_id = bill_paymentsdet.bp_curid {}
+                         {}
+                         group by paytype.pt_id, bill_paymentsdet.bp_curid
+                         order by paytype.pt_id)",
+            currency.Of({"bill_paymentsdet.bp_val", "bill_paymentsdet.bp_curid", "bill_paymentsdet.bp_cur_equal"}),
+            choice.Tables.Bills, choice.Tables.Payments, currency.Join("bill.Movement_Date"), withVoucher);
+    plan.Third = Sql(R"(select sum({} * -bill_type.BType_iO) as t2, bill.Cur_Id, currency.Cur_Name, currency.Cur_Equal
+                        from {} join sales_bills on sales_bills.bill_id = bill.Bill_ID
+                        join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
+                        join currency on currency.Cur_id = bill.Cur_Id
+                        {} and bill.Payment_Val = 0 and bill.Pay_Type = 'Y'
+                        group by bill.Cur_Id)",
+                     session.StorFunctions->CorrectBilltotalPrivilage(), choice.Tables.Bills, withVoucher);
+}
+
+ReportPlan Plan(const ReportValues& values)
+{
+    const Tu_session& session = values.Session;
+    const SalesChoice choice(values);
+    const ReportCurrency currency = Currency.Read(values);
+    const int quantityDigits = session.Options->COUNT_AFTER_COMMA_COUNT;
+    const int priceDigits = session.Options->COUNT_AFTER_COMMA_PRICE;
+
+    std::optional<DateBuckets> buckets;
+    if (choice.ByPeriod)
+        buckets.emplace(session, Dates.Read(values), PeriodLength.Read(values), "bill", "bill.Movement_Date");
+    const KeyColumns keys = GroupingColumns(values, choice, buckets ? &*buckets : nullptr);
+
+    ReportPlan plan;
+    plan.Table("sales_lines", LineSums(values, choice, currency, keys));
+    if (values.Flag("ch_showpayments"))
+        AddPayments(plan, values, choice, currency);
+
+    const auto quantity = [&](const char* condition, const char* alias) {
+        return Sql("round(sum(if(St_Amount {}, St_Amount, 0)), {}) as {}", Sql::Trusted(condition), quantityDigits,
+                   Identifier(alias));
+    };
+    const auto money = [&](const char* condition, const char* alias) {
+        return Sql("round(sum(if(St_Amount {}, St_Value, 0)), {}) as {}", Sql::Trusted(condition), priceDigits,
+                   Identifier(alias));
+    };
+    QList<Sql> columns{quantity("> 0", "inAmount"),
+                       quantity("< 0", "outAmount"),
+                       Sql("round(sum(St_justAmount), {}) as Amount", quantityDigits),
+                       Sql("round(sum(St_justgift), {}) as Gift", quantityDigits),
+                       Sql("-round(sum(St_Amount), {}) as netAmount", quantityDigits),
+                       Sql("round(sum(RowVat), {}) as Rowvat", priceDigits + 1),
+                       money("> 0", "inPrice"),
+                       money("< 0", "OutPrice"),
+                       Sql("-round(sum(St_Value), {}) as netPrice", priceDigits)};
+    QList<Sql> group;
+    if (choice.By(Key::BillType))
+        columns << Sql("round(sum(-CashVal), {}) as CashVal", priceDigits)
+                << Sql("round(sum(-LaterVal), {}) as LaterVal", priceDigits);
+    if (session.Options->ISThereMeasurementUnit)
+        columns << "round(sum(m_count), 3) as m_count";
+    if (choice.By(Key::Material)) {
+        columns << "material.Material_id as material_id"
+                << Sql("{} as Mat_NAme", session.NameColumn("material.Material_aname", "material.Material_ename"))
+                << "material.Material_Code as Mat_Code"
+                << "min(sales_lines.barcode) as barcode";
+        for (int section = 1; section <= 6; ++section) {
+            const QString field = QStringLiteral("Mat_Col%1").arg(section);
+            columns << Sql("min({}) as {}", Identifier("sales_lines", field), Identifier(field));
+        }
+        group << "sales_lines.material_id";
+    }
+    if (choice.By(Key::Price)) {
+        for (const char* price : {"MAtProPrice", "Mprice", "MDiscount", "MAdd", "Mvat", "btype_usettc"})
+            group << Sql("{}", Identifier("sales_lines", price));
+        columns << "sales_lines.MAtProPrice"
+                << "sales_lines.Mprice"
+                << "sales_lines.Mvat"
+                << "sales_lines.btype_usettc";
+        if (choice.CostPrices) {
+            // The gap between the net price and the cost shows as an addition or a discount, so that the price less
+            // the discount plus the addition is the cost.
+            const Sql net = "(if(sales_lines.btype_usettc = 'Y', sales_lines.Mprice - sales_lines.Mvat, "
+                            "sales_lines.Mprice) - sales_lines.MDiscount + sales_lines.MAdd)";
+            columns << Sql("if({} < sales_lines.MAtProPrice, sales_lines.MAdd + sales_lines.MAtProPrice - {}, "
+                           "sales_lines.MAdd) as MAdd",
+                           net, net)
+                    << Sql("if({} >= sales_lines.MAtProPrice, sales_lines.MDiscount + {} - sales_lines.MAtProPrice, "
+                           "sales_lines.MDiscount) as MDiscount",
+                           net, net);
+        } else {
+            columns << "sales_lines.MDiscount"
+                    << "sales_lines.MAdd";
+        }
+    }
+    if (choice.By(Key::Unit))
+        group << "sales_lines.ut_id";
+    if (choice.By(Key::Material) || choice.By(Key::Unit) || choice.By(Key::Price))
+        columns << "min(sales_lines.Mat_Unit) as Mat_Unit";
+    const bool withClass = choice.By(Key::Class) || choice.By(Key::Material);
+    if (withClass) {
+        columns << "sales_lines.Material_Class_ID"
+                << Sql("{} as Material_Class_Name",
+                       session.NameColumn("material_class.Material_Class_Name", "material_class.Material_Class_EName"));
+        group << "sales_lines.Material_Class_ID";
+    }
+    columns << keys.Outer;
+    group << keys.Group;
+
+    plan.Select = Sql("select {} from sales_lines", Sql::Join(columns));
+    plan.Select += SqlIf(choice.By(Key::Material), "join material on material.Material_id = sales_lines.material_id");
+    plan.Select +=
+        SqlIf(withClass, "join material_class on material_class.Material_Class_ID = sales_lines.Material_Class_ID");
+    plan.Select += SqlIf(!group.isEmpty(), Sql("group by {}", Sql::Join(group)));
+    QList<Sql> order;
+    for (const char* first : {"bill_id", "datindex", "bill_brid", "pos_id", "BType_ID"}) {
+        if (keys.Aliases.contains(first))
+            order << Sql("{}", Identifier("sales_lines", first));
+    }
+    if (withClass)
+        order << "sales_lines.Material_Class_ID";
+    if (choice.By(Key::Material))
+        order << "material.Material_Code";
+    order << group;
+    plan.Select += SqlIf(!order.isEmpty(), Sql("order by {}", Sql::Join(order)));
+
+    const bool byBillType = choice.By(Key::BillType);
+    plan.Fill = [byBillType](ReportResult& result, const ReportRows& rows) {
+        result.QryRepToJsonByCol(rows.Main);
+        Extended out = 0, in = 0, outValue = 0, inValue = 0, vat = 0;
+        for (const Row& row : rows.Main) {
+            out += std::abs(row["outAmount"].AsFloat());
+            in += row["inAmount"].AsFloat();
+            outValue += std::abs(row["OutPrice"].AsFloat());
+            inValue += row["inPrice"].AsFloat();
+            vat += row["Rowvat"].AsFloat();
+            if (byBillType) {
+                QJsonObject& second = result.AddsecData();
+                second["BType_Name"] = row["BType_Name"].AsString();
+                second["CashVal"] = result.Cell(row["CashVal"].AsFloat());
+                second["LaterVal"] = result.Cell(row["LaterVal"].AsFloat());
+            }
+        }
+        result.AddTotal("OutQaunt", 525_tag, out);
+        result.AddTotal("EnterQaunt", 524_tag, in);
+        result.AddTotal("OutVal", 2551_tag, outValue);
+        result.AddTotal("EnterVal", 2550_tag, inValue);
+        result.AddTotal("total", 82_tag, outValue - inValue);
+        result.AddTotal("vat", 578_tag, vat);
+    };
+    return plan;
+}
+
+}  // namespace
+
+ReportUnit SalesReport()
+{
+    return {.Id = 509,
+            .Name = 1895_tag,
+            .Form = Form,
+            .Columns = Columns,
+            .Plan = Plan,
+            .OneValueTotal = "total",
+            .TileParameters = {{"F_Material", "Item"},
+                               {"F_Class", "Class"},
+                               {"F_Storage", "Store"},
+                               {"Frm_cc", "CostCenter"},
+                               {"DTP_From", "From", true},
+                               {"DTP_To", "To", true},
+                               {"frm_period", "period"}}};
+}

@@ -1,0 +1,404 @@
+#include "reports/ReportPlan.h"
+#include "server/sync/Pocket.h"
+#include "session/DC_user_Unit.h"
+#include "session/options/Options.h"
+#include "support/Bills.h"
+#include "support/ReportLedger.h"
+
+using namespace testing;
+
+namespace {
+
+class SalesAnalysis : public ReportLedger
+{
+protected:
+    // A sales line's cost price is its net price, after the bill's own discount.
+    ReportAnswer Sales(const ControlValues& values = {})
+    {
+        return RunReport(session, 509, ControlValues{{"ch_GroupBy", ""}} + values);
+    }
+    ReportAnswer By(const QString& grouping, const ControlValues& values = {})
+    {
+        return Sales(ControlValues{{"ch_GroupBy", grouping}} + values);
+    }
+};
+
+TEST_F(SalesAnalysis, NetSalesAreThoseOfTheBooks)
+{
+    const ReportAnswer all = Sales();
+    EXPECT_THAT(all.Numbers("netPrice"), ElementsAre(271));
+    EXPECT_THAT(all.Numbers("OutPrice"), ElementsAre(-291));
+    EXPECT_THAT(all.Numbers("inPrice"), ElementsAre(20));
+    EXPECT_EQ(all.Total("total"), 271);
+    EXPECT_EQ(all.Total("OutVal"), 291);
+    EXPECT_EQ(all.Total("EnterVal"), 20);
+
+    const ReportAnswer clients = By("5");
+    EXPECT_THAT(clients.Texts("Client_Name"), UnorderedElementsAre("Samir", "Huda"));
+    EXPECT_THAT(clients.Numbers("netPrice"), UnorderedElementsAre(150, 121));
+    EXPECT_THAT(By("11").Numbers("netPrice"), UnorderedElementsAre(150, 121));
+
+    // The lines' prices, before the bill's discount.
+    EXPECT_EQ(Sales({{"Ch_MatCostPR", false}}).Total("total"), 291);
+}
+
+TEST_F(SalesAnalysis, AnyGroupingAddsUpToTheWhole)
+{
+    for (const char* grouping : {"0", "1", "2", "3", "4", "5", "10", "11", "14", "19", "21", "24", "26", "27", "0,5,14",
+                                 "0,1,19,2,3,5,10,11,14,27"}) {
+        SCOPED_TRACE(grouping);
+        const ReportAnswer answer = By(grouping);
+        EXPECT_EQ(answer.Total("total"), 271);
+        EXPECT_EQ(answer.Total("EnterQaunt"), 2);
+        double net = 0;
+        for (const double value : answer.Numbers("netPrice"))
+            net += value;
+        EXPECT_DOUBLE_EQ(net, 271);
+    }
+    EXPECT_EQ(By("", {{"ch_GroupByPeriod", true}, {"edtEvery", 3}, {"cboEvery", 0}}).Total("total"), 271);
+}
+
+TEST_F(SalesAnalysis, PaymentsOfTheSameBillsComeBesideTheResult)
+{
+    const int card = company.Insert("paytype", "pt_name = 'Card'");
+    for (const int bill : {FirstSale, BoxSale}) {
+        company.Insert("bill_paymentsdet",
+                       Sql("bp_bill_id = {}, bp_type = {}, bp_val = 60, bp_curid = 1, bp_cur_equal = 1", bill, card));
+    }
+    TBC_Report report(session, 509);
+    report.get_param_search();
+    SetControls(report.json, {{"ch_GroupBy", ""}, {"ch_showpayments", true}, {"F_Client", Samir.Id}});
+    QList<std::pair<int, double>> payments;
+    QList<double> cash;
+    QJsonObject result;
+    ASSERT_TRUE(report.DoSearch(&result, {.AAfterExecutePro = [&](const ReportRows& rows) {
+        for (const Row& row : rows.Second)
+            payments.append({row["pt_id"].AsInteger(), row["t"].AsFloat()});
+        for (const Row& row : rows.Third)
+            cash << row["t2"].AsFloat();
+    }}));
+    // Those of Huda's bill are left out with her, and the cash bill has no payment lines.
+    EXPECT_THAT(payments, ElementsAre(std::pair(card, -60.0)));
+    EXPECT_THAT(cash, ElementsAre(30));
+}
+
+TEST_F(SalesAnalysis, ColoursAreThoseOfTheCardOrOfEachLine)
+{
+    Db.Execute(Sql("update material set Material_Color = 'Green' where Material_ID = {}", Rice.Id));
+    EXPECT_THAT(By("15").Texts("Mcolor"), UnorderedElementsAre("", "Green"));
+
+    const int red = company.Insert("mat_specdef", "msd_name = 'Red'");
+    Db.Execute(Sql("update bill_detail set bd_colorid = {} where Bill_ID = {}", red, DollarSale));
+    TBC_Options& options = *session.Options;
+    options.EnabelMultiItemSpecification = options.ThereISColor = true;
+    const ReportAnswer colours = By("15");
+    EXPECT_THAT(colours.Texts("Mcolor"), UnorderedElementsAre("", "Red"));
+    EXPECT_THAT(colours.Numbers("netPrice"), UnorderedElementsAre(231, 40));
+}
+
+// Oil of the first sale was sold at 10; its cost is its share of the bill after the discount, 83.33, over the 12
+// pieces that left, the gifts too.
+TEST_F(SalesAnalysis, APriceLessItsDiscountPlusItsAdditionIsTheCost)
+{
+    const auto prices = [&](const ControlValues& values) {
+        const ReportAnswer answer =
+            By("1", ControlValues{{"F_Material", Oil.Id}, {"DTP_To", Day(2024, 3, 4)}} + values);
+        return QList<double>{answer.Numbers("Mprice").value(0), answer.Numbers("MDiscount").value(0),
+                             answer.Numbers("MAdd").value(0), answer.Numbers("MAtProPrice").value(0)};
+    };
+    const QList<double> cost = prices({});
+    EXPECT_NEAR(cost[0] - cost[1] + cost[2], cost[3], 0.01);
+    EXPECT_NEAR(cost[3], 83.33 / 12, 0.01);
+    EXPECT_THAT(prices({{"Ch_MatCostPR", false}}), ElementsAre(10, 0, 0, 10));
+}
+
+TEST_F(SalesAnalysis, ClassesCanBeThoseOfALevelOfTheTree)
+{
+    const int longGrain = company.AddClass({.Name = "Long grain", .Father = Grain});
+    Db.Execute(Sql("update material set Material_Class_ID = {} where Material_ID = {}", longGrain, Rice.Id));
+    EXPECT_THAT(By("2").Texts("Material_Class_Name"), Contains("Long grain"));
+    const ReportAnswer top = By("2", {{"ch_Classlevel", true}, {"Edit_Level", 1}});
+    EXPECT_THAT(top.Texts("Material_Class_Name"), AllOf(Contains("Grain"), Not(Contains("Long grain"))));
+    EXPECT_EQ(top.Total("total"), 271);
+}
+
+// Oil goes out as 10 and 2 as a gift, a box of 10, 3 and 4 pieces, and 2 come back; rice 5 and 10.
+TEST_F(SalesAnalysis, QuantitiesAreSignedAndInTheChosenUnit)
+{
+    const ReportAnswer materials = By("0", {{"CB_Ut", 1}});
+    EXPECT_THAT(materials.Texts("Mat_NAme"), ElementsAre("Oil", "Rice"));
+    EXPECT_THAT(materials.Numbers("netAmount"), ElementsAre(27, 15));
+    EXPECT_THAT(materials.Numbers("outAmount"), ElementsAre(-29, -15));
+    EXPECT_THAT(materials.Numbers("Gift"), ElementsAre(-2, 0));
+    EXPECT_THAT(By("0", {{"CB_Ut", 1}, {"Cb_GiftMat", 1}}).Numbers("netAmount"), ElementsAre(25, 15));
+
+    const ReportAnswer units = By("0,19", {{"F_Material", Oil.Id}});
+    EXPECT_THAT(units.Texts("Mat_Unit"), UnorderedElementsAre("Box", Ne("Box")));
+    EXPECT_THAT(units.Numbers("netAmount"), UnorderedElementsAre(1, 17));
+}
+
+TEST_F(SalesAnalysis, FiltersNarrowTheLines)
+{
+    const QList<std::pair<ControlValues, double>> cases{
+        {{{"F_Storage", Van}}, 111},    {{{"F_Class", Grain}}, 56.67},  // 20 less its share of the 20 off 120, and 40
+        {{{"F_Client", Huda.Id}}, 121}, {{{"Frame_Del", Ali}}, 150},
+        {{{"Cb_BillPayType", 1}}, 30},  {{{"DTP_From", Day(2024, 3, 6)}, {"DTP_To", Day(2024, 3, 8)}}, 50},
+        {{{"Frm_Bills", ""}}, 0},
+    };
+    for (const auto& [values, total] : cases) {
+        SCOPED_TRACE(values[0].first.toStdString());
+        EXPECT_EQ(Sales(values).Total("total"), total);
+    }
+}
+
+TEST_F(SalesAnalysis, AUserSeesNoFigureBeyondHisRights)
+{
+    Db.Execute(Sql("update bill set per_level = 9 where Bill_ID = {}", FirstSale));
+    LoginAs(company.AddUser({.Stores = {Main}}));
+    const ReportAnswer answer = By("5");
+    EXPECT_THAT(answer.Numbers("netPrice"), UnorderedElementsAre(20, 40));
+    EXPECT_EQ(answer.Total("total"), 60);
+}
+
+class BillSearch : public SalesAnalysis
+{
+protected:
+    ReportAnswer Bills(const ControlValues& values = {})
+    {
+        const QString sales = QString("%1,%2").arg(Template::SalesBill).arg(Template::SalesReturnBill);
+        return RunReport(session, 42, ControlValues{{"DatetimeFrom", Day(2024, 3, 1)}, {"Frm_bill", sales}} + values);
+    }
+};
+
+TEST_F(BillSearch, AgreesWithTheSalesAnalysis)
+{
+    const ReportAnswer bills = Bills();
+    EXPECT_THAT(bills.Numbers("Bill_ID"),
+                UnorderedElementsAre(FirstSale, BoxSale, CashSale, SecondSale, DollarSale, SalesReturn));
+    EXPECT_EQ(bills.Total("totalBill"), 271);
+    EXPECT_EQ(bills.Total("totalOutBill"), 291);
+    EXPECT_EQ(bills.Total("totalinBill"), -20);
+    EXPECT_EQ(bills.Total("CountBill"), 6);
+    EXPECT_EQ(bills.Total("CountoutBill"), 5);
+    EXPECT_EQ(Sales().Total("total"), bills.Total("totalBill"));
+
+    const ReportAnswer clients = Bills({{"ch_GroupBy", "3"}});
+    EXPECT_THAT(clients.Texts("Client_Name"), UnorderedElementsAre("Samir", "Huda"));
+    EXPECT_THAT(clients.Numbers("total"), UnorderedElementsAre(150, 121));
+    EXPECT_THAT(Bills({{"ch_GroupBy", "2"}}).Numbers("total"), UnorderedElementsAre(291, 20));
+}
+
+TEST_F(BillSearch, ABillShowsItsOwnCurrencyAndWhatIsLeftOnAccount)
+{
+    const auto field = [&](const ReportAnswer& answer, int bill, const QString& name) {
+        for (const QJsonValue row : answer.Rows()) {
+            if (row["Bill_ID"].toVariant().toInt() == bill)
+                return row[name];
+        }
+        return QJsonValue();
+    };
+    const ReportAnswer bills = Bills();
+    EXPECT_EQ(field(bills, DollarSale, "total").toDouble(), 20);
+    EXPECT_EQ(field(bills, DollarSale, "cur_code").toString(), "Dollar");
+    EXPECT_EQ(field(bills, BoxSale, "bill_laterval").toDouble(), 81);
+    EXPECT_EQ(field(bills, CashSale, "bill_laterval").toDouble(), 0);
+    EXPECT_EQ(field(bills, CashSale, "Cnst_Pt_1").toDouble(), 30);
+}
+
+TEST_F(BillSearch, FiltersNarrowTheBills)
+{
+    const QList<std::pair<ControlValues, double>> cases{
+        {{{"Frame_Acc1", Huda.Id}}, 121}, {{{"Frm_Stor", Van}}, 111},
+        {{{"Cb_BillPayType", 1}}, 30},    {{{"frm_del", Ali}}, 150},
+        {{{"edt_frmVal", 50}}, 181},      {{{"DatetimeFrom", Day(2024, 3, 6)}, {"DateTimeTo", Day(2024, 3, 8)}}, 50},
+        {{{"Frm_bill", ""}}, 0},          {{{"EAcc_Notes", "x' or '1'='1"}}, 0},
+    };
+    for (const auto& [values, total] : cases) {
+        SCOPED_TRACE(values[0].first.toStdString());
+        EXPECT_EQ(Bills(values).Total("totalBill"), total);
+    }
+}
+
+TEST_F(BillSearch, AUserSeesNoBillBeyondHisRights)
+{
+    Db.Execute(Sql("update bill set per_level = 9 where Bill_ID = {}", FirstSale));
+    LoginAs(company.AddUser({.Stores = {Main}}));
+    EXPECT_THAT(Bills().Numbers("Bill_ID"), Not(Contains(FirstSale)));
+}
+
+TEST_F(BillSearch, BillDetailsAgreeAndSumTheVatOfGroupedSerials)
+{
+    const auto details = [&](const ControlValues& values = {}) {
+        return RunReport(session, 201, ControlValues{{"DatetimeFrom", Day(2024, 3, 1)}, {"Frm_bill", "1,3"}} + values);
+    };
+    const ReportAnswer all = details();
+    EXPECT_EQ(all.Total("total"), Bills().Total("totalBill"));
+    EXPECT_EQ(all.Total("total"), 271);
+    const ReportAnswer first =
+        details({{"suiNumberEdit2", Db.SelectIds(Sql("select bill_tid from bill where Bill_ID = {}", FirstSale))[0]},
+                 {"Frm_bill", "1"}});
+    // The lines carry their share of the bill's discount, so that they add up to it.
+    EXPECT_THAT(first.Numbers("Col_Tot"), ElementsAre(100, 83.33, 16.67));
+    EXPECT_THAT(first.Texts("Col_MatName"), ElementsAre("", "Oil", "Rice"));
+
+    auto bill = company.NewSale(Samir);
+    for (const char* serial : {"A", "B"})
+        company.AddLine(*bill, {.Material = Oil, .Quantity = 1, .Price = 10, .Serial = serial});
+    const int serials = SaveBill(20, std::move(bill));
+    Db.Execute(Sql("update bill_detail set bd_vatval = 1 where Bill_ID = {}", serials));
+    const auto lines = [&](bool grouped) {
+        return details(
+            {{"suiNumberEdit2", Db.SelectIds(Sql("select bill_tid from bill where Bill_ID = {}", serials))[0]},
+             {"Frm_bill", "1"},
+             {"ch_GroupByBills", false},
+             {"Ch_GroupSn", grouped}});
+    };
+    EXPECT_THAT(lines(false).Numbers("Col_Mtax"), ElementsAre(1, 1));
+    EXPECT_THAT(lines(true).Numbers("Col_Amount"), ElementsAre(2));
+    EXPECT_THAT(lines(true).Numbers("Col_Mtax"), ElementsAre(2));
+}
+
+TEST_F(BillSearch, BillDetailsShowTheColourOfEachLine)
+{
+    const int red = company.Insert("mat_specdef", "msd_name = 'Red'");
+    Db.Execute(Sql("update bill_detail set bd_colorid = {} where Bill_ID = {}", red, DollarSale));
+    TBC_Options& options = *session.Options;
+    options.EnabelMultiItemSpecification = options.ThereISColor = true;
+    const ReportAnswer lines = RunReport(
+        session, 201, {{"DatetimeFrom", Day(2024, 3, 9)}, {"DateTimeTo", Day(2024, 3, 9)}, {"ch_GroupByBills", false}});
+    EXPECT_THAT(lines.Texts("col_matColor"), ElementsAre("Red"));
+    EXPECT_EQ(lines.Column("col_matColor")["canshow"], true);
+}
+
+class DeliverySearch : public BillSearch
+{
+protected:
+    DeliverySearch()
+    {
+        const int driver = company.Insert("driver", "driver_name = 'Karim'");
+        Db.Execute(Sql("update bill set Operation_Kind = 2 where Bill_ID in {}", IdList{BoxSale, CashSale}));
+        company.Insert("bill_delivery", Sql("bdel_Billid = {}, Bdel_DriverId = {}, Bdel_clientaddress = {}", BoxSale,
+                                            driver, QString("Aleppo - Station street - North - the third floor")));
+        company.Insert("bill_delivery", Sql("bdel_Billid = {}, Bdel_DriverId = {}, Bdel_clientaddress = {}, "
+                                            "Bdel_Delivereddatetime = '2024-03-06 12:00:00'",
+                                            CashSale, driver, QString("Homs - Market street - South - the shop")));
+    }
+
+    ReportAnswer Deliveries(const ControlValues& values = {})
+    {
+        return RunReport(session, 870, ControlValues{{"DatetimeFrom", Day(2024, 3, 1)}} + values);
+    }
+};
+
+TEST_F(DeliverySearch, ListsTheBillsOutForDeliveryWithTheirAddresses)
+{
+    const ReportAnswer bills = Deliveries();
+    EXPECT_THAT(bills.Numbers("Bill_ID"), UnorderedElementsAre(BoxSale, CashSale));
+    EXPECT_THAT(bills.Texts("Client_city"), UnorderedElementsAre("Aleppo", "Homs"));
+    EXPECT_THAT(bills.Texts("driver_name"), Each(Eq("Karim")));
+    EXPECT_EQ(bills.Total("totalBill"), 111);
+    EXPECT_THAT(Deliveries({{"ch_GroupBy", "8"}}).Numbers("total"), ElementsAre(111));
+    EXPECT_THAT(Deliveries({{"ch_GroupBy", "9"}}).Numbers("total"), UnorderedElementsAre(81, 30));
+
+    const QList<std::pair<ControlValues, double>> cases{
+        {{{"Cb_OrderStat", 1}}, 81},     {{{"Cb_OrderStat", 2}}, 30},   {{{"frm_city", "Homs"}}, 30},
+        {{{"frm_region", "North"}}, 81}, {{{"F_Client", Huda.Id}}, 81},
+    };
+    for (const auto& [values, total] : cases) {
+        SCOPED_TRACE(values[0].first.toStdString());
+        EXPECT_EQ(Deliveries(values).Total("totalBill"), total);
+    }
+}
+
+TEST_F(SalesAnalysis, ProductionOrdersKeepTheirRowsWhereTheirBillIsHidden)
+{
+    for (const auto& [number, bill, done] : {std::tuple(1, FirstSale, 0), std::tuple(2, BoxSale, 1)}) {
+        company.Insert("industry_order", Sql("io_tid = {}, io_date = '2024-03-20', io_Orgin = 1, io_OrginId = {}, "
+                                             "io_Client_ID = {}, io_status = {}",
+                                             number, bill, Samir.Id, done));
+    }
+    const auto orders = [&](const ControlValues& values = {}) { return RunReport(session, 871, values); };
+    EXPECT_THAT(orders().Texts("Client_Name"), ElementsAre("Samir", "Huda"));
+    EXPECT_THAT(orders({{"Cb_ItemsType", 1}}).Texts("io_tid"), ElementsAre("2"));
+    EXPECT_THAT(orders({{"F_Client", Huda.Id}}).Rows(), IsEmpty());
+    EXPECT_THAT(orders({{"Edt_BillTid", 0}, {"DTP_To", Day(2024, 3, 19)}}).Rows(), IsEmpty());
+
+    Db.Execute(Sql("update bill set per_level = 9 where Bill_ID = {}", FirstSale));
+    LoginAs(company.AddUser({}));
+    EXPECT_THAT(orders().Texts("Client_Name"), ElementsAre("", "Huda"));
+}
+
+TEST_F(SalesAnalysis, ARouteListsTheDaysClientsInOrderAndTheirVisits)
+{
+    TDC_Pocket device(session);
+    device.Pocket_id = "Van-1";
+    device.Pocket_name = "Van";
+    device.Bill_type_id = device.Return_type_id = device.Voucher_id = device.Transfer_id = device.stor_id = 1;
+    ASSERT_TRUE(device.Save());
+    const int route = company.Insert("tbl_delways", Sql("dev_id = {}, mdate = '2024-01-01'", device.Id));
+    for (const int client : {Huda.Id, Samir.Id})
+        company.Insert("tbl_delwaysdet", Sql("delways_id = {}, delwaysdet_orginid = {}", route, client));
+    company.Insert("tarvo_visits",
+                   Sql("dev_id = {}, cli_id = {}, vst_indate = '2024-03-20 10:00:00'", device.Id, Samir.Id));
+
+    const ReportAnswer day = RunReport(session, 780, {{"Frm_Dev", device.Id}});
+    EXPECT_THAT(day.Texts("Client_Name"), ElementsAre("Huda", "Samir"));
+    EXPECT_THAT(day.Texts("visit_done"), ElementsAre("N", "Y"));
+    EXPECT_THAT(RunReport(session, 780, {{"Frm_Dev", device.Id}, {"DT", Day(2024, 3, 19)}}).Texts("visit_done"),
+                ElementsAre("N", "N"));
+    EXPECT_THAT(RunReport(session, 780).Rows(), IsEmpty());
+}
+
+TEST_F(SalesAnalysis, VisitActivityCountsTheDocumentsOfTheChosenKinds)
+{
+    TDC_Pocket device(session);
+    device.Pocket_id = "Van-1";
+    device.Pocket_name = "Van";
+    device.Bill_type_id = device.Return_type_id = device.Voucher_id = device.Transfer_id = device.stor_id = 1;
+    ASSERT_TRUE(device.Save());
+    const int visit = company.Insert("tarvo_visits", Sql("dev_id = {}, cli_id = {}, usr_id = {}, "
+                                                         "vst_indate = '2024-03-20 09:00:00', "
+                                                         "vst_outdate = '2024-03-20 09:30:00'",
+                                                         device.Id, Samir.Id, session.user->UserID));
+    for (const auto& [type, origin] : {std::pair(1, FirstSale), std::pair(1, SalesReturn), std::pair(4, Cheque)})
+        company.Insert("tarvo_events", Sql("vst_id = {}, eve_Type = {}, eve_orgin_Id = {}", visit, type, origin));
+    company.Insert("tarvo_events", Sql("vst_id = {}, eve_Type = 5, eve_Note = {}", visit, QString("Shelf \"A\"^B")));
+
+    const auto activity = [&](const ControlValues& values = {}) { return RunReport(session, 475, values); };
+    const ReportAnswer all = activity();
+    EXPECT_THAT(all.Numbers("BillTotal"), ElementsAre(100));
+    EXPECT_THAT(all.Numbers("ReturnBillTotal"), ElementsAre(20));
+    EXPECT_THAT(all.Numbers("pn_value"), ElementsAre(40));
+    EXPECT_THAT(all.Texts("note"), ElementsAre("Shelf A,B"));
+    EXPECT_THAT(all.Texts("period"), ElementsAre("00:30:00"));
+    EXPECT_THAT(activity({{"cb_OPType", "4"}}).Numbers("BillTotal"), ElementsAre(0));
+    EXPECT_THAT(activity({{"DateTimeTo", Day(2024, 3, 19)}}).Rows(), IsEmpty());
+
+    Db.Execute(Sql("update bill set per_level = 9 where Bill_ID = {}", FirstSale));
+    LoginAs(company.AddUser({}));
+    EXPECT_THAT(activity().Numbers("BillTotal"), ElementsAre(0));
+}
+
+TEST_F(SalesAnalysis, ADelegatesMovesListHisBillsWithinTheUsersRights)
+{
+    const auto moves = [&](const ControlValues& values = {}) {
+        return RunReport(session, 175, ControlValues{{"frm_del", Ali}, {"Frm_bn", ""}} + values);
+    };
+    const auto billValues = [&](const ReportAnswer& answer) {
+        QList<double> values;
+        for (const QJsonValue row : answer.Rows()) {
+            if (row["Rec_type"].toVariant().toInt() == 1)
+                values << row["MM_Val"].toDouble();
+        }
+        return values;
+    };
+    EXPECT_THAT(billValues(moves()), ElementsAre(100, 30, 40, -20));
+    EXPECT_THAT(billValues(moves({{"ch_showbilldet", true}, {"DTo", Day(2024, 3, 4)}})), ElementsAre(100, 100, 20));
+    EXPECT_THAT(moves({{"frm_del", Omar}}).Texts("Client_Name"), Each(Eq("Huda")));
+
+    Db.Execute(Sql("update bill set per_level = 9 where Bill_ID = {}", FirstSale));
+    LoginAs(company.AddUser({}));
+    EXPECT_THAT(billValues(moves()), ElementsAre(30, 40, -20));
+}
+
+}  // namespace
