@@ -134,6 +134,17 @@ public:
     // Told of every error of the server before it rises or is swallowed. Errors in the handler are dropped.
     std::function<void(const EDatabaseError&)> OnError;
 
+    // For tests of what a failure leaves behind: the nth statement sent from now on (a commit counts, a rollback does
+    // not) fails at the server, by an error or by the end of the session. 0 sends everything as it is.
+    enum class Fault
+    {
+        Error,
+        LostConnection,
+    };
+    void FailStatement(int nth, Fault fault = Fault::Error);
+    // Whether the statement that was to fail has been sent.
+    bool FaultStruck() const { return FFaultStruck; }
+
 private:
     friend class Transaction;
     friend class TQuery;
@@ -146,6 +157,8 @@ private:
     auto Reporting(Call call);
     void Report(const EDatabaseError& error);
     void DropTemporaryTable(const Sql& name) noexcept;
+    // The statement itself, or what stands in for it when a fault is due.
+    std::string_view Sent(std::string_view statement);
 
     ConnectionSettings FSettings;
     std::unique_ptr<ServerLink> FLink;
@@ -154,4 +167,7 @@ private:
     int FWorkTableSets = 0;
     bool FReporting = false;
     std::atomic<bool> FCancelled = false;
+    int FFaultCountdown = 0;
+    Fault FFault = Fault::Error;
+    bool FFaultStruck = false;
 };
