@@ -211,7 +211,7 @@ std::shared_ptr<const ResultSet> Tconnection::RunStatement(std::string_view stat
     if (effect == TransactionEffect::Ends)
         refuse("A statement that would end the open transaction was refused");
 
-    auto rows = Reporting([&] { return FLink->Run(Sent(statement)); });
+    auto rows = Reporting([&] { return Send(statement); });
     if (InTransaction() && !FLink->InTransaction()) {
         FTransactionLost = true;
         refuse("A statement ended the open transaction");
@@ -229,8 +229,12 @@ TQuery Tconnection::Query(const Sql& sql)
 void Tconnection::Stream(const Sql& select, const std::function<void(const std::vector<DbValue>&)>& visit)
 {
     ServerLink& link = ReadyLink();
-    const std::string text = select.Text().toStdString();
-    Reporting([&] { link.Stream(Sent(text), visit); });
+    Reporting([&] {
+        if (FFaultCountdown > 0)
+            Send(select.Text().toStdString());
+        else
+            link.Stream(select.Text().toStdString(), visit);
+    });
 }
 
 IdList Tconnection::SelectIds(const Sql& select)
@@ -319,11 +323,14 @@ void Tconnection::FailStatement(int nth, Fault fault)
     FFaultStruck = false;
 }
 
-std::string_view Tconnection::Sent(std::string_view statement)
+std::shared_ptr<const ResultSet> Tconnection::Send(std::string_view statement)
 {
     if (FFaultCountdown == 0 || --FFaultCountdown > 0)
-        return statement;
+        return FLink->Run(statement);
     FFaultStruck = true;
-    return FFault == Fault::Error ? "signal sqlstate '45000' set message_text = 'A fault made by a test'"
-                                  : "kill connection connection_id()";
+    if (FFault == Fault::Error)
+        return FLink->Run("signal sqlstate '45000' set message_text = 'A fault made by a test'");
+    if (FFault == Fault::LostAnswer)
+        FLink->Run(statement);
+    return FLink->Run("kill connection connection_id()");
 }

@@ -135,11 +135,12 @@ public:
     std::function<void(const EDatabaseError&)> OnError;
 
     // For tests of what a failure leaves behind: the nth statement sent from now on (a commit counts, a rollback does
-    // not) fails at the server, by an error or by the end of the session. 0 sends everything as it is.
+    // not) fails at the server. 0 sends everything as it is.
     enum class Fault
     {
-        Error,
-        LostConnection,
+        Error,           // the server refuses it
+        LostConnection,  // the session ends before it runs
+        LostAnswer,      // it runs, and the session ends before its answer arrives
     };
     void FailStatement(int nth, Fault fault = Fault::Error);
     // Whether the statement that was to fail has been sent.
@@ -157,8 +158,8 @@ private:
     auto Reporting(Call call);
     void Report(const EDatabaseError& error);
     void DropTemporaryTable(const Sql& name) noexcept;
-    // The statement itself, or what stands in for it when a fault is due.
-    std::string_view Sent(std::string_view statement);
+    // Runs it, or makes the fault that is due.
+    std::shared_ptr<const ResultSet> Send(std::string_view statement);
 
     ConnectionSettings FSettings;
     std::unique_ptr<ServerLink> FLink;

@@ -52,7 +52,7 @@ protected:
     {
         Start();
         ASSERT_TRUE(document()());
-        const Changes after = ChangesSinceStart();
+        const Changes after = ChangesSinceStart(), looselyAfter = ChangesSinceStart({}, Loosely);
         ASSERT_FALSE(after.isEmpty());
         // What a save touches, and so what is put back and compared after each try. Beyond these, only the tables that
         // the failed save itself may have touched are compared.
@@ -62,9 +62,12 @@ protected:
             if (states[table] != FStartStates[table])
                 touched << table;
 
-        for (const Tconnection::Fault fault : {Tconnection::Fault::Error, Tconnection::Fault::LostConnection}) {
-            const char* kind = fault == Tconnection::Fault::Error ? "error" : "lost connection";
-            for (int nth = 1;; ++nth) {
+        using enum Tconnection::Fault;
+        int statements = 0;
+        // A lost answer differs from a lost connection only where the statement ends the transaction: at the end.
+        for (const auto& [fault, kind] :
+             {std::pair{Error, "error"}, {LostConnection, "lost connection"}, {LostAnswer, "lost answer"}}) {
+            for (int nth = fault == LostAnswer ? std::max(statements - 2, 1) : 1;; ++nth) {
                 FStart->RestoreRows(touched);
                 const SaveAction save = document();
                 Connection().FailStatement(nth, fault);
@@ -77,6 +80,7 @@ protected:
                 Connection().FailStatement(0);
                 const Changes changes = ChangesSinceStart();
                 if (!struck) {
+                    statements = nth - 1;
                     EXPECT_TRUE(saved);
                     EXPECT_EQ(Difference(changes, after), "") << "with no fault";
                     break;
@@ -86,11 +90,15 @@ protected:
                     EXPECT_FALSE(saved) << "a failure was reported as success";
                     // The keys that the undone save used up are given back, so that the next one takes them again.
                     FStart->RestoreRows(touched);
-                } else {
-                    ASSERT_EQ(Difference(changes, after), "") << "a part of the save was kept";
+                    EXPECT_TRUE(save()) << "saving again";
+                    ASSERT_EQ(Difference(ChangesSinceStart(touched), after), "") << "saving again";
+                    continue;
                 }
+                ASSERT_EQ(Difference(changes, after), "") << "a part of the save was kept";
+                // The save was committed, but its answer lost: saving again rewrites the same document, whose rows
+                // may then take new keys, and logs that edit.
                 EXPECT_TRUE(save()) << "saving again";
-                ASSERT_EQ(Difference(ChangesSinceStart(touched), after), "") << "saving again";
+                ASSERT_EQ(Difference(ChangesSinceStart(touched, Loosely), looselyAfter), "") << "saving again";
             }
         }
     }
@@ -118,7 +126,10 @@ protected:
         return states;
     }
 
-    Changes ChangesSinceStart(const QStringList& tables = {})
+    // Without the keys that the server numbers, the marks of an edit and the log of changes.
+    static constexpr bool Loosely = true;
+
+    Changes ChangesSinceStart(const QStringList& tables = {}, bool loosely = false)
     {
         Changes changes;
         const QMap<QString, QString> states = States(tables);
@@ -130,17 +141,20 @@ protected:
                 FStartRows[table] =
                     Db.CheckTableIfExits(table, copies) ? Rows(table, Identifier(copies, table)) : QStringList();
             }
-            const QStringList rows = Rows(table, Identifier(table));
-            if (rows != FStartRows[table])
-                changes[table] = rows;
+            if (Rows(table, Identifier(table)) == FStartRows[table])
+                continue;
+            if (!loosely)
+                changes[table] = Rows(table, Identifier(table));
+            else if (table != "transactions_log")
+                changes[table] = Rows(table, Identifier(table), Loosely);
         }
         return changes;
     }
 
-    QStringList Rows(const QString& table, const Identifier& source)
+    QStringList Rows(const QString& table, const Identifier& source, bool loosely = false)
     {
         QStringList rows;
-        const TQuery query = Db.Query(Sql("select {} from {}", Kept(table), source));
+        const TQuery query = Db.Query(Sql("select {} from {}", Kept(table, loosely), source));
         for (const Row& row : query) {
             QStringList values;
             for (const TField& field : query.Fields)
@@ -152,17 +166,18 @@ protected:
     }
 
     // The columns that say what a save meant.
-    Sql Kept(const QString& table)
+    Sql Kept(const QString& table, bool loosely)
     {
-        Sql& columns = FKept[table];
+        Sql& columns = FKept[table + (loosely ? "/loosely" : "")];
         if (columns.IsEmpty()) {
             QList<Sql> names;
             for (const QString& column : Db.SelectTexts(Sql(R"(select column_name from information_schema.columns
                                        where table_schema = database() and table_name = {}
                                              and data_type not in ('datetime', 'timestamp', 'time')
                                              and column_name not like '%uuid%'
+                                       and not ({} and (extra like '%auto_increment%' or column_name like 'alter%'))
                                        order by ordinal_position)",
-                                                            table)))
+                                                            table, int(loosely))))
                 names << Sql("{}", Identifier(column));
             columns = Sql::Join(names);
         }
