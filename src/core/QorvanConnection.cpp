@@ -229,11 +229,12 @@ TQuery Tconnection::Query(const Sql& sql)
 void Tconnection::Stream(const Sql& select, const std::function<void(const std::vector<DbValue>&)>& visit)
 {
     ServerLink& link = ReadyLink();
+    const std::string text = select.Text().toStdString();
     Reporting([&] {
-        if (FFaultCountdown > 0)
-            Send(select.Text().toStdString());
+        if (FaultIsDue())
+            Strike(text);
         else
-            link.Stream(select.Text().toStdString(), visit);
+            link.Stream(text, visit);
     });
 }
 
@@ -325,8 +326,11 @@ void Tconnection::FailStatement(int nth, Fault fault)
 
 std::shared_ptr<const ResultSet> Tconnection::Send(std::string_view statement)
 {
-    if (FFaultCountdown == 0 || --FFaultCountdown > 0)
-        return FLink->Run(statement);
+    return FaultIsDue() ? Strike(statement) : FLink->Run(statement);
+}
+
+std::shared_ptr<const ResultSet> Tconnection::Strike(std::string_view statement)
+{
     FFaultStruck = true;
     if (FFault == Fault::Error)
         return FLink->Run("signal sqlstate '45000' set message_text = 'A fault made by a test'");

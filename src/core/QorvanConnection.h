@@ -160,6 +160,8 @@ private:
     void DropTemporaryTable(const Sql& name) noexcept;
     // Runs it, or makes the fault that is due.
     std::shared_ptr<const ResultSet> Send(std::string_view statement);
+    bool FaultIsDue() { return FFaultCountdown > 0 && --FFaultCountdown == 0; }
+    std::shared_ptr<const ResultSet> Strike(std::string_view statement);
 
     ConnectionSettings FSettings;
     std::unique_ptr<ServerLink> FLink;
