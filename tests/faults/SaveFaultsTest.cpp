@@ -41,9 +41,9 @@ class SaveFaults : public SavedBillTest
 protected:
     SaveFaults()
     {
-        for (const int code : {1644, 1927, 2006, 2013, 1317})
-            ExpectDatabaseError(code);
-        ExpectDatabaseError("undone");
+        // What the faults raise: a signalled error, and the session that ended under its statement.
+        ExpectDatabaseError(1644);
+        ExpectDatabaseError(1927);
     }
 
     Tconnection& Connection() { return *session.Connection; }
