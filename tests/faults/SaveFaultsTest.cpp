@@ -1,6 +1,7 @@
 // Each save is tried with its first statement failing, then its second, and so on past its last, once by an error of
-// the server and once by the loss of the connection. The database then holds what it held before or what the whole save
-// leaves, never a part of it, and saving the same object again leaves exactly one document.
+// the server and once by the loss of the connection; its last statements also once by the loss of their answer. The
+// database then holds what it held before or what the whole save leaves, never a part of it, and saving the same object
+// again leaves exactly one document.
 #include "accounts/papers/PaperNote.h"
 #include "accounts/vouchers/Bond.h"
 #include "accounts/vouchers/BondRelations.h"
