@@ -211,7 +211,7 @@ std::shared_ptr<const ResultSet> Tconnection::RunStatement(std::string_view stat
     if (effect == TransactionEffect::Ends)
         refuse("A statement that would end the open transaction was refused");
 
-    auto rows = Reporting([&] { return FLink->Run(statement); });
+    auto rows = Reporting([&] { return Send(statement); });
     if (InTransaction() && !FLink->InTransaction()) {
         FTransactionLost = true;
         refuse("A statement ended the open transaction");
@@ -229,7 +229,13 @@ TQuery Tconnection::Query(const Sql& sql)
 void Tconnection::Stream(const Sql& select, const std::function<void(const std::vector<DbValue>&)>& visit)
 {
     ServerLink& link = ReadyLink();
-    Reporting([&] { link.Stream(select.Text().toStdString(), visit); });
+    const std::string text = select.Text().toStdString();
+    Reporting([&] {
+        if (FaultIsDue())
+            Strike(text);
+        else
+            link.Stream(text, visit);
+    });
 }
 
 IdList Tconnection::SelectIds(const Sql& select)
@@ -309,4 +315,26 @@ void Tconnection::DropTemporaryTable(const Sql& name) noexcept
     } catch (const std::exception&) {
         // The table goes with its session.
     }
+}
+
+void Tconnection::FailStatement(int nth, Fault fault)
+{
+    FFaultCountdown = std::max(nth, 0);
+    FFault = fault;
+    FFaultStruck = false;
+}
+
+std::shared_ptr<const ResultSet> Tconnection::Send(std::string_view statement)
+{
+    return FaultIsDue() ? Strike(statement) : FLink->Run(statement);
+}
+
+std::shared_ptr<const ResultSet> Tconnection::Strike(std::string_view statement)
+{
+    FFaultStruck = true;
+    if (FFault == Fault::Error)
+        return FLink->Run("signal sqlstate '45000' set message_text = 'A fault made by a test'");
+    if (FFault == Fault::LostAnswer)
+        FLink->Run(statement);
+    return FLink->Run("kill connection connection_id()");
 }

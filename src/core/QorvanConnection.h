@@ -134,6 +134,18 @@ public:
     // Told of every error of the server before it rises or is swallowed. Errors in the handler are dropped.
     std::function<void(const EDatabaseError&)> OnError;
 
+    // For tests of what a failure leaves behind: the nth statement sent from now on (a commit counts, a rollback does
+    // not) fails at the server. 0 sends everything as it is.
+    enum class Fault
+    {
+        Error,           // the server refuses it
+        LostConnection,  // the session ends before it runs
+        LostAnswer,      // it runs, and the session ends before its answer arrives
+    };
+    void FailStatement(int nth, Fault fault = Fault::Error);
+    // Whether the statement that was to fail has been sent.
+    bool FaultStruck() const { return FFaultStruck; }
+
 private:
     friend class Transaction;
     friend class TQuery;
@@ -146,6 +158,10 @@ private:
     auto Reporting(Call call);
     void Report(const EDatabaseError& error);
     void DropTemporaryTable(const Sql& name) noexcept;
+    // Runs it, or makes the fault that is due.
+    std::shared_ptr<const ResultSet> Send(std::string_view statement);
+    bool FaultIsDue() { return FFaultCountdown > 0 && --FFaultCountdown == 0; }
+    std::shared_ptr<const ResultSet> Strike(std::string_view statement);
 
     ConnectionSettings FSettings;
     std::unique_ptr<ServerLink> FLink;
@@ -154,4 +170,7 @@ private:
     int FWorkTableSets = 0;
     bool FReporting = false;
     std::atomic<bool> FCancelled = false;
+    int FFaultCountdown = 0;
+    Fault FFault = Fault::Error;
+    bool FFaultStruck = false;
 };

@@ -6,11 +6,16 @@
 class DatabaseSnapshot
 {
 public:
-    // The rows are kept in a second database beside it.
-    explicit DatabaseSnapshot(const ConnectionSettings& database);
+    // The rows are kept in a second database beside it, named with the prefix.
+    explicit DatabaseSnapshot(const ConnectionSettings& database, const QString& prefix = "snapshot_");
+
+    const QString& CopiesDatabase() const { return FCopies; }
 
     // False when that is not enough, because the database is gone or its routines or triggers changed.
     bool Restore();
+    // Quicker, for a database whose tables and routines keep their definitions: only the tables whose rows or next key
+    // changed are made anew. Only those named, when a list is given.
+    void RestoreRows(const QStringList& tables = {});
 
 private:
     struct Table
@@ -22,12 +27,16 @@ private:
     };
 
     QMap<QString, Table> ReadTables();
+    // A checksum and the next key of each table.
+    QMap<QString, QString> ReadStates(const QStringList& tables);
     QString ReadRoutines();
     Identifier CopyOf(const QString& table) const;
 
     QString FName;
+    QString FCopies;
     Tconnection FConnection;
     QMap<QString, Table> FTables;
     QSet<QString> FTablesWithRows;
+    QMap<QString, QString> FStates;
     QString FRoutines;
 };

@@ -10,6 +10,12 @@
 // This process's private server, which starts at the first call.
 ConnectionSettings TestServer(const QString& database = {});
 void StopTestServer();
+struct ServerRestart
+{
+    bool Kill = false;  // as a power cut would, rather than stopping it
+};
+// Starts it again on the same data, port and password.
+void RestartTestServer(ServerRestart how = {});
 
 // Fails a test during which the server reported an error that the test did not expect: commands swallow them.
 class DatabaseTest : public testing::Test

@@ -62,6 +62,12 @@ PrivateServer::~PrivateServer()
     FProcess.waitForFinished(PatienceMilliseconds);
 }
 
+void PrivateServer::Kill()
+{
+    FProcess.kill();
+    FProcess.waitForFinished(PatienceMilliseconds);
+}
+
 ConnectionSettings PrivateServer::Settings(const QString& database) const
 {
     return {.Port = FPort, .Password = FOptions.Password, .Database = database};

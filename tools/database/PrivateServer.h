@@ -29,6 +29,8 @@ public:
     Q_DISABLE_COPY_MOVE(PrivateServer)
 
     ConnectionSettings Settings(const QString& database = {}) const;
+    // As a power cut would: what it had not handed to the disk yet is lost, and it recovers at its next start.
+    void Kill();
 
 private:
     void Install();

@@ -171,6 +171,8 @@ private:
     bool ClientRefusesNotes() const;
     bool IsBeyondClientLimit(DateTime maturity) const;
     void RestoreOnRollback(Transaction& transaction);
+    // A save whose answer was lost may have been committed all the same: saving again then edits what it wrote.
+    void AdoptStoredNote();
     void TakeNumber(bool checkDuplicate);
     void insup_paper_note();
     bool HasVoucher() const;

@@ -31,6 +31,7 @@ bool TDC_PaperNote::SaveData(const PaperNoteSave& save)
     if (save.CheckDataVaildation && !CheckData())
         return false;
 
+    AdoptStoredNote();
     const bool isEdit = pn_id != 0;
     BooksTransaction transaction(*FSession.Connection);
     RestoreOnRollback(transaction);
@@ -59,6 +60,19 @@ bool TDC_PaperNote::SaveData(const PaperNoteSave& save)
 void TDC_PaperNote::RestoreOnRollback(Transaction& transaction)
 {
     FUndo.Restore(transaction, static_cast<PaperNoteRecord&>(*this), FStoredReleaseDate, FUuid);
+}
+
+void TDC_PaperNote::AdoptStoredNote()
+{
+    if (pn_id != 0 || AsksForNewUuid(FUuid))
+        return;
+    const TQuery stored = FSession.Connection->Query(
+        Sql("select pn_id, pn_tid, pb_bnid from paper_note where pn_uuid = {} order by pn_id limit 1", FUuid));
+    if (stored.IsEmpty())
+        return;
+    pn_id = stored["pn_id"].AsInteger();
+    pn_tid = stored["pn_tid"].AsInt64();
+    pb_bnid = stored["pb_bnid"].AsInteger();
 }
 
 qint64 TDC_PaperNote::GetNewPn_Tid(Tu_session& session, int typeId)

@@ -17,6 +17,22 @@ bool IsStored(Tconnection& connection, int bondId)
     return bondId != 0 && connection.CheckIfQueryHaveResult(Sql("select 1 from acc_bonds where Bn_Id = {}", bondId));
 }
 
+// A save whose answer was lost may have been committed all the same. Saving the voucher again then edits what that save
+// wrote, under its numbers, instead of writing it twice.
+bool AdoptStoredVoucher(Tconnection& connection, TDC_Bond& bond)
+{
+    if (AsksForNewUuid(bond.bn_uuid))
+        return false;
+    const TQuery stored = connection.Query(Sql(
+        "select Bn_Id, Bn_Origin, bn_series from acc_bonds where bn_uuid = {} order by Bn_Id limit 1", bond.bn_uuid));
+    if (stored.IsEmpty())
+        return false;
+    bond.Bn_Id = stored["Bn_Id"].AsInteger();
+    bond.Bn_Origin = stored["Bn_Origin"].AsInt64();
+    bond.bn_series = stored["bn_series"].AsInt64();
+    return true;
+}
+
 }  // namespace
 
 bool TDC_Bond::SaveData(const VoucherSave& asked)
@@ -26,6 +42,8 @@ bool TDC_Bond::SaveData(const VoucherSave& asked)
 
     VoucherSave save = asked;
     save.Mode = asked.Mode == Myedit && IsStored(Connection(), Bn_Id) ? Myedit : MyInsert;
+    if (save.Mode == MyInsert && AdoptStoredVoucher(Connection(), *this))
+        save.Mode = Myedit;
     if (per_level == UnnumberedLevel)
         bn_series = Bn_Origin = 0;
     bn_isposted = save.BnPostType == BEA_Default ? GetTypeAutoPost() : save.BnPostType == BEA_Posted;

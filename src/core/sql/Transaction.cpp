@@ -31,7 +31,7 @@ void Transaction::Commit()
     }
 
     try {
-        FConnection.FLink->Run("commit");
+        FConnection.Send("commit");
     } catch (const EDatabaseError& error) {
         FConnection.Report(error);
         throw;

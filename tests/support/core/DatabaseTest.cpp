@@ -43,6 +43,19 @@ void StopTestServer()
     Server.reset();
 }
 
+void RestartTestServer(ServerRestart how)
+{
+    TSQLThread::StopAll();
+    const ConnectionSettings settings = TestServer();
+    if (how.Kill)
+        Server->Kill();
+    Server.reset();
+    Server = std::make_unique<PrivateServer>(PrivateServer::Options{.Folder = ScratchFolder() + "/test-server",
+                                                                    .Password = settings.Password,
+                                                                    .Port = settings.Port,
+                                                                    .Disposable = true});
+}
+
 DatabaseTest::DatabaseTest()
 {
     ExpectedCodes.clear();
