@@ -4,6 +4,7 @@
 #include "platform/Files.h"
 #include "platform/Secrets.h"
 
+#include <QFile>
 #include <QSaveFile>
 
 #include <sodium.h>

@@ -271,6 +271,8 @@ private:
     const QSet<QString> FOtherDatabases;
 };
 
+}  // namespace
+
 bool IsCardDump(const QByteArray& dump, const QSet<QString>& otherDatabases)
 {
     ScriptSplitter splitter(std::string_view(dump.constData(), std::size_t(dump.size())));
@@ -284,6 +286,8 @@ bool IsCardDump(const QByteArray& dump, const QSet<QString>& otherDatabases)
     }
     return true;
 }
+
+namespace {
 
 QString ImportDatabase(const Tconnection& company)
 {
