@@ -80,4 +80,7 @@ void UnsealFile(const QString& sealedFile, const QString& plainFile, const QStri
                                               : "The backup file is damaged.");
         WriteAll(target, plain);
     }
+    // A last piece of full size is read without what follows it, which must then be nothing.
+    if (!source.atEnd())
+        throw Exception("The backup file is damaged.");
 }

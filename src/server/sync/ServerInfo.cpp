@@ -166,7 +166,7 @@ public:
             R"((?:(?:FOLLOWS|PRECEDES)\s+(?:`[^`]+`|[\w$]+)\s+)?)",
             QRegularExpression::CaseInsensitiveOption);
         static const QRegularExpression keepMode(
-            R"(\ASET\s+@mode_of_session\s*=\s*@@sql_mode\s*,\s*sql_mode\s*=\s*'[A-Z_,]*'\z)",
+            R"(\ASET\s+@mode_of_session\s*=\s*@@sql_mode\s*,\s*sql_mode\s*=\s*'([A-Z_,0-9]*)'\z)",
             QRegularExpression::CaseInsensitiveOption);
         static const QRegularExpression restoreMode(R"(\ASET\s+sql_mode\s*=\s*@mode_of_session\z)",
                                                     QRegularExpression::CaseInsensitiveOption);
@@ -177,7 +177,9 @@ public:
             return Known(match.captured(1)) && PlainDefinition(text.mid(match.capturedEnd()));
         if (const auto match = insert.match(text); match.hasMatch())
             return Known(match.captured(1)) && OnlyLiterals(text.mid(match.capturedEnd()));
-        if (dropTrigger.match(text).hasMatch() || keepMode.match(text).hasMatch() || restoreMode.match(text).hasMatch())
+        if (const auto match = keepMode.match(text); match.hasMatch())
+            return ReadsQuotesAsChecked(match.captured(1));
+        if (dropTrigger.match(text).hasMatch() || restoreMode.match(text).hasMatch())
             return true;
         if (const auto match = createTrigger.match(text); match.hasMatch())
             return Known(match.hasCaptured(3) ? match.captured(3) : match.captured(4)) &&
@@ -199,6 +201,18 @@ private:
             if (FOtherDatabases.contains((name.hasCaptured(1) ? name.captured(1) : name.captured(2)).toLower()))
                 return false;
         }
+        return true;
+    }
+
+    // The check reads quotes as the server does by default. A mode that makes a backslash plain or a double quote
+    // name things would let a text, as the check sees it, hold SQL that the server runs.
+    static bool ReadsQuotesAsChecked(const QString& modes)
+    {
+        static const QStringList otherQuotes{
+            "NO_BACKSLASH_ESCAPES", "ANSI_QUOTES", "ANSI", "DB2", "MSSQL", "MAXDB", "ORACLE", "POSTGRESQL"};
+        for (const QString& mode : modes.split(u',', Qt::SkipEmptyParts))
+            if (otherQuotes.contains(mode, Qt::CaseInsensitive))
+                return false;
         return true;
     }
 
