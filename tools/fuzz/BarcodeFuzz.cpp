@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::Check(barcode.contains(part), "a part is not from the scanned text");
     fuzz::Check(item.Length <= 0 || part.size() <= item.Length, "a part is longer than its layout allows");
     const Extended number = StrToFloatDef(part, -1);
-    fuzz::Check(std::isfinite(double(number)), "a scanned number is not finite");
+    fuzz::Check(std::isfinite(number), "a scanned number is not finite");
     StrToIntDef(part, 0);
     return 0;
 }

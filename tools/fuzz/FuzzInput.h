@@ -17,11 +17,30 @@ inline QByteArray Bytes(const uint8_t* data, size_t size)
     return QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
 }
 
+// The name of a file of this process's own, which is removed when the process ends.
+inline QString OwnFile(const char* suffix)
+{
+    struct Made
+    {
+        QStringList Names;
+        ~Made()
+        {
+            for (const QString& name : Names)
+                QFile::remove(name);
+        }
+    };
+    static Made made;
+    const QString name =
+        QDir::tempPath() + QString("/tarvo-fuzz-%1%2").arg(QCoreApplication::applicationPid()).arg(suffix);
+    if (!made.Names.contains(name))
+        made.Names << name;
+    return name;
+}
+
 // The input written to a file of this process's own, for readers that take a file name.
 inline QString AsFile(const QByteArray& bytes, const char* suffix = ".bin")
 {
-    const QString name =
-        QDir::tempPath() + QString("/tarvo-fuzz-%1%2").arg(QCoreApplication::applicationPid()).arg(suffix);
+    const QString name = OwnFile(suffix);
     QFile file(name);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
         std::abort();

@@ -18,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         TJsonHelper again;
         again.parse(written, skipInvisible, level);
         fuzz::Check(again.CatCount() <= form.CatCount(), "a form grows when written and read again");
+        fuzz::Check(again.AsString(true) == written, "a form reads back otherwise than it was written");
     } catch (const Exception&) {
     }
     return 0;

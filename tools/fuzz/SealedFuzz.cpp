@@ -17,8 +17,7 @@ const QList<QByteArray>& Sealed()
         QList<QByteArray> files;
         for (const QByteArray& plain : {QByteArray(), QByteArray("QP1 company"), QByteArray(3000, 'x')}) {
             const QString in = fuzz::AsFile(plain, ".plain");
-            const QString out =
-                QDir::tempPath() + QString("/tarvo-fuzz-%1.cfk").arg(QCoreApplication::applicationPid());
+            const QString out = fuzz::OwnFile(".sealed");
             SealFile(in, out, Password);
             files << fuzz::ReadFile(out);
         }
@@ -40,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes = fuzz::Bytes(data, size);
     const QString sealed = fuzz::AsFile(bytes, ".cfk");
-    const QString plain = QDir::tempPath() + QString("/tarvo-fuzz-%1.out").arg(QCoreApplication::applicationPid());
+    const QString plain = fuzz::OwnFile(".out");
     try {
         UnsealFile(sealed, plain, Password);
     } catch (const Exception&) {

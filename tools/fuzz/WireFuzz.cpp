@@ -38,6 +38,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto pieces = ReadAll(bytes, piece, limit);
     fuzz::Check(whole == pieces, "pieces are read otherwise than the whole");
     for (const QJsonObject& message : whole.first) {
+        for (const QJsonValue& value : message) {
+            // The values as a call's arguments are read: each kind raises or gives a value of its own.
+            const auto read = [&]<class T>(T) {
+                try {
+                    Wire::Read<T>(value);
+                } catch (const ERemoteError&) {
+                }
+            };
+            read(int());
+            read(qint64());
+            read(quint16());
+            read(bool());
+            read(double());
+            read(QString());
+        }
         Wire::Reader again;
         again.Append(Wire::Encode(message));
         fuzz::Check(again.Next() == message, "a message does not come back from its encoding");
