@@ -166,6 +166,12 @@ TEST_F(ServerInfo, ADamagedOrForeignFileLeavesTheCompanyAsItWas)
               "create trigger `t` after insert on `client` for each row "
               "insert into \"account_m\".\"company\" (Comp_Name) values ('x');"),
          1456},
+        {"a trigger on another database, with a comment before the dot",
+         File("create trigger `t` after insert on `client` for each row "
+              "insert into account_m/**/.company (Comp_Name) values ('x');"),
+         1456},
+        {"a table of another engine, named without an equals sign",
+         File("drop table if exists `client`; create table `client` (`a` int not null) engine /**/ CSV;"), 1456},
         {"a table copied from elsewhere",
          File("drop table if exists `client`; create table `client` (`a` int) select * from account_m.company;"), 1456},
     };

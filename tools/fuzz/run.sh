@@ -14,6 +14,10 @@ mkdir -p "$corpus" "$findings"
 if [ -d "$here/seeds/$target" ]; then
     cp -n "$here/seeds/$target"/* "$corpus"/ 2>/dev/null || true
 fi
+# The words of SQL help the fuzzers that read it.
+case $target in
+sql | serverinfo) set -- -dict="$here/sql.dict" "$@" ;;
+esac
 export TARVO_FUZZ_SEEDS="$corpus"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-allocator_may_return_null=0:detect_leaks=0}

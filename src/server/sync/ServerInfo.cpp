@@ -194,9 +194,10 @@ private:
         static const QRegularExpression files(R"(\b(OUTFILE|DUMPFILE|LOAD_FILE|LOAD\s+DATA)\b)",
                                               QRegularExpression::CaseInsensitiveOption);
         static const QRegularExpression qualifier(R"((?:`([^`]+)`|\b([A-Za-z_$][\w$]*))\s*\.)");
-        if (files.match(WithoutTexts(body)).hasMatch())
+        const QString code = WithoutComments(body);
+        if (files.match(WithoutTexts(code)).hasMatch())
             return false;
-        for (auto names = qualifier.globalMatch(WithoutTexts(body, false)); names.hasNext();) {
+        for (auto names = qualifier.globalMatch(WithoutTexts(code, false)); names.hasNext();) {
             const auto name = names.next();
             if (FOtherDatabases.contains((name.hasCaptured(1) ? name.captured(1) : name.captured(2)).toLower()))
                 return false;
@@ -246,13 +247,58 @@ private:
         return out;
     }
 
+    // The comments outside quotes, each left as a blank, as the server reads them between words. What a versioned
+    // comment holds is run, so only its marks go.
+    static QString WithoutComments(const QString& text)
+    {
+        static const QRegularExpression versioned(R"(/\*M?!\d*)");
+        QString out;
+        out.reserve(text.size());
+        bool inVersioned = false;
+        for (qsizetype at = 0; at < text.size();) {
+            const QStringView rest = QStringView(text).mid(at);
+            const QChar c = text[at];
+            if (c == u'\'' || c == u'"' || c == u'`') {
+                qsizetype end = at + 1;
+                while (end < text.size() && text[end] != c)
+                    end += text[end] == u'\\' && c != u'`' ? 2 : 1;
+                end = std::min(end + 1, text.size());
+                out += QStringView(text).mid(at, end - at);
+                at = end;
+            } else if (rest.startsWith(u"/*")) {
+                const auto mark = versioned.match(text, at, QRegularExpression::NormalMatch,
+                                                  QRegularExpression::AnchorAtOffsetMatchOption);
+                const qsizetype close = text.indexOf(u"*/", at + 2);
+                if (mark.hasMatch()) {
+                    at += mark.capturedLength();
+                    inVersioned = true;
+                } else {
+                    at = close < 0 ? text.size() : close + 2;
+                }
+                out += u' ';
+            } else if (rest.startsWith(u"*/") && inVersioned) {
+                inVersioned = false;
+                at += 2;
+                out += u' ';
+            } else if (c == u'#' || (rest.startsWith(u"--") && (rest.size() == 2 || rest[2].unicode() <= u' '))) {
+                const qsizetype lineEnd = text.indexOf(u'\n', at);
+                at = lineEnd < 0 ? text.size() : lineEnd;
+                out += u' ';
+            } else {
+                out += c;
+                ++at;
+            }
+        }
+        return out;
+    }
+
     // Columns and keys of an ordinary table: no table read from elsewhere, no files and no other engine.
     static bool PlainDefinition(const QString& rest)
     {
-        const QString bare = WithoutTexts(rest);
+        const QString bare = WithoutTexts(WithoutComments(rest));
         static const QRegularExpression foreign(R"(\b(SELECT|DIRECTORY|CONNECTION|UNION|LIKE)\b)",
                                                 QRegularExpression::CaseInsensitiveOption);
-        static const QRegularExpression engine(R"(\bENGINE\s*=\s*(\w+))", QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression engine(R"(\bENGINE\s*=?\s*(\w+))", QRegularExpression::CaseInsensitiveOption);
         if (foreign.match(bare).hasMatch())
             return false;
         for (auto engines = engine.globalMatch(bare); engines.hasNext();)
