@@ -27,6 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             return 0;
         }
     }
-    IsCardDump(dump, {"mysql", "other_company"});
+    // The server reads a comment as a blank, so a comment cannot make a refused dump acceptable. (Only empty
+    // comments are taken out, and only where no other comment could hold them.)
+    const QByteArray blanks = QByteArray(dump).replace("/**/", " ");
+    if (IsCardDump(dump, {"mysql", "other_company"}) && blanks != dump && !blanks.contains("/*") &&
+        !blanks.contains("*/"))
+        fuzz::Check(IsCardDump(blanks, {"mysql", "other_company"}), "a comment in place of a blank lets a dump in");
     return 0;
 }
