@@ -24,6 +24,15 @@ if(TARVO_SANITIZE)
     add_link_options(-fsanitize=${TARVO_SANITIZE})
 endif()
 
+# The fuzzers in tools/fuzz need clang's libFuzzer: every library is then built with its coverage instrumentation
+# and with AddressSanitizer. Warnings stay warnings there, since clang and GCC do not warn alike.
+option(TARVO_FUZZ "Build the fuzzers in tools/fuzz (with clang)" OFF)
+if(TARVO_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+        -fno-omit-frame-pointer -g1 -Wno-error)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
 find_program(CCACHE ccache)
 if(CCACHE)
     # Relative paths let every checkout share one cache.

@@ -4,6 +4,7 @@
 #include "platform/Files.h"
 #include "platform/Secrets.h"
 
+#include <QFile>
 #include <QSaveFile>
 
 #include <sodium.h>
@@ -79,4 +80,7 @@ void UnsealFile(const QString& sealedFile, const QString& plainFile, const QStri
                                               : "The backup file is damaged.");
         WriteAll(target, plain);
     }
+    // A last piece of full size is read without what follows it, which must then be nothing.
+    if (!source.atEnd())
+        throw Exception("The backup file is damaged.");
 }

@@ -154,6 +154,24 @@ TEST_F(ServerInfo, ADamagedOrForeignFileLeavesTheCompanyAsItWas)
          File("create trigger `t` after insert on `client` for each row select 1 into outfile '/tmp/t';"), 1456},
         {"rows computed on the server", File("insert into `client` (`Client_Name`) values (load_file('/etc/x'));"),
          1456},
+        // Under these modes the server reads quotes otherwise than the check does.
+        {"rows that read another database once backslashes are plain",
+         File("SET @mode_of_session = @@sql_mode, sql_mode = 'NO_BACKSLASH_ESCAPES';\n"
+              "insert into `client` (`Client_EName`, `Client_Name`) values "
+              "('x\\', (select Comp_Name from account_m.company limit 1)) "
+              "-- ');"),
+         1456},
+        {"a trigger on another database once double quotes name things",
+         File("SET @mode_of_session = @@sql_mode, sql_mode = 'STRICT_ALL_TABLES,ANSI';\n"
+              "create trigger `t` after insert on `client` for each row "
+              "insert into \"account_m\".\"company\" (Comp_Name) values ('x');"),
+         1456},
+        {"a trigger on another database, with a comment before the dot",
+         File("create trigger `t` after insert on `client` for each row "
+              "insert into account_m/**/.company (Comp_Name) values ('x');"),
+         1456},
+        {"a table of another engine, named without an equals sign",
+         File("drop table if exists `client`; create table `client` (`a` int not null) engine /**/ CSV;"), 1456},
         {"a table copied from elsewhere",
          File("drop table if exists `client`; create table `client` (`a` int) select * from account_m.company;"), 1456},
     };

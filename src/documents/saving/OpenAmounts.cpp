@@ -136,8 +136,9 @@ private:
         for (OpenRow& row : FRows)
             if (FBill.RoundExt(row.Open) > 0 && Matches(row.Values, line))
                 rows << &row;
-        std::ranges::stable_partition(
-            rows, [&](const OpenRow* row) { return row->Values["bill_uuid"].AsString() == line.bd_Ref_uuid(); });
+        std::stable_partition(rows.begin(), rows.end(), [&](const OpenRow* row) {
+            return row->Values["bill_uuid"].AsString() == line.bd_Ref_uuid();
+        });
         return rows;
     }
 

@@ -166,7 +166,7 @@ public:
             R"((?:(?:FOLLOWS|PRECEDES)\s+(?:`[^`]+`|[\w$]+)\s+)?)",
             QRegularExpression::CaseInsensitiveOption);
         static const QRegularExpression keepMode(
-            R"(\ASET\s+@mode_of_session\s*=\s*@@sql_mode\s*,\s*sql_mode\s*=\s*'[A-Z_,]*'\z)",
+            R"(\ASET\s+@mode_of_session\s*=\s*@@sql_mode\s*,\s*sql_mode\s*=\s*'([A-Z_,0-9]*)'\z)",
             QRegularExpression::CaseInsensitiveOption);
         static const QRegularExpression restoreMode(R"(\ASET\s+sql_mode\s*=\s*@mode_of_session\z)",
                                                     QRegularExpression::CaseInsensitiveOption);
@@ -177,7 +177,9 @@ public:
             return Known(match.captured(1)) && PlainDefinition(text.mid(match.capturedEnd()));
         if (const auto match = insert.match(text); match.hasMatch())
             return Known(match.captured(1)) && OnlyLiterals(text.mid(match.capturedEnd()));
-        if (dropTrigger.match(text).hasMatch() || keepMode.match(text).hasMatch() || restoreMode.match(text).hasMatch())
+        if (const auto match = keepMode.match(text); match.hasMatch())
+            return ReadsQuotesAsChecked(match.captured(1));
+        if (dropTrigger.match(text).hasMatch() || restoreMode.match(text).hasMatch())
             return true;
         if (const auto match = createTrigger.match(text); match.hasMatch())
             return Known(match.hasCaptured(3) ? match.captured(3) : match.captured(4)) &&
@@ -192,13 +194,26 @@ private:
         static const QRegularExpression files(R"(\b(OUTFILE|DUMPFILE|LOAD_FILE|LOAD\s+DATA)\b)",
                                               QRegularExpression::CaseInsensitiveOption);
         static const QRegularExpression qualifier(R"((?:`([^`]+)`|\b([A-Za-z_$][\w$]*))\s*\.)");
-        if (files.match(WithoutTexts(body)).hasMatch())
+        const QString code = WithoutComments(body);
+        if (files.match(WithoutTexts(code)).hasMatch())
             return false;
-        for (auto names = qualifier.globalMatch(WithoutTexts(body, false)); names.hasNext();) {
+        for (auto names = qualifier.globalMatch(WithoutTexts(code, false)); names.hasNext();) {
             const auto name = names.next();
             if (FOtherDatabases.contains((name.hasCaptured(1) ? name.captured(1) : name.captured(2)).toLower()))
                 return false;
         }
+        return true;
+    }
+
+    // The check reads quotes as the server does by default. A mode that makes a backslash plain or a double quote
+    // name things would let a text, as the check sees it, hold SQL that the server runs.
+    static bool ReadsQuotesAsChecked(const QString& modes)
+    {
+        static const QStringList otherQuotes{
+            "NO_BACKSLASH_ESCAPES", "ANSI_QUOTES", "ANSI", "DB2", "MSSQL", "MAXDB", "ORACLE", "POSTGRESQL"};
+        for (const QString& mode : modes.split(u',', Qt::SkipEmptyParts))
+            if (otherQuotes.contains(mode, Qt::CaseInsensitive))
+                return false;
         return true;
     }
 
@@ -232,13 +247,58 @@ private:
         return out;
     }
 
+    // The comments outside quotes, each left as a blank, as the server reads them between words. What a versioned
+    // comment holds is run, so only its marks go.
+    static QString WithoutComments(const QString& text)
+    {
+        static const QRegularExpression versioned(R"(/\*M?!\d*)");
+        QString out;
+        out.reserve(text.size());
+        bool inVersioned = false;
+        for (qsizetype at = 0; at < text.size();) {
+            const QStringView rest = QStringView(text).mid(at);
+            const QChar c = text[at];
+            if (c == u'\'' || c == u'"' || c == u'`') {
+                qsizetype end = at + 1;
+                while (end < text.size() && text[end] != c)
+                    end += text[end] == u'\\' && c != u'`' ? 2 : 1;
+                end = std::min(end + 1, text.size());
+                out += QStringView(text).mid(at, end - at);
+                at = end;
+            } else if (rest.startsWith(u"/*")) {
+                const auto mark = versioned.match(text, at, QRegularExpression::NormalMatch,
+                                                  QRegularExpression::AnchorAtOffsetMatchOption);
+                const qsizetype close = text.indexOf(u"*/", at + 2);
+                if (mark.hasMatch()) {
+                    at += mark.capturedLength();
+                    inVersioned = true;
+                } else {
+                    at = close < 0 ? text.size() : close + 2;
+                }
+                out += u' ';
+            } else if (rest.startsWith(u"*/") && inVersioned) {
+                inVersioned = false;
+                at += 2;
+                out += u' ';
+            } else if (c == u'#' || (rest.startsWith(u"--") && (rest.size() == 2 || rest[2].unicode() <= u' '))) {
+                const qsizetype lineEnd = text.indexOf(u'\n', at);
+                at = lineEnd < 0 ? text.size() : lineEnd;
+                out += u' ';
+            } else {
+                out += c;
+                ++at;
+            }
+        }
+        return out;
+    }
+
     // Columns and keys of an ordinary table: no table read from elsewhere, no files and no other engine.
     static bool PlainDefinition(const QString& rest)
     {
-        const QString bare = WithoutTexts(rest);
+        const QString bare = WithoutTexts(WithoutComments(rest));
         static const QRegularExpression foreign(R"(\b(SELECT|DIRECTORY|CONNECTION|UNION|LIKE)\b)",
                                                 QRegularExpression::CaseInsensitiveOption);
-        static const QRegularExpression engine(R"(\bENGINE\s*=\s*(\w+))", QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression engine(R"(\bENGINE\s*=?\s*(\w+))", QRegularExpression::CaseInsensitiveOption);
         if (foreign.match(bare).hasMatch())
             return false;
         for (auto engines = engine.globalMatch(bare); engines.hasNext();)
@@ -271,6 +331,8 @@ private:
     const QSet<QString> FOtherDatabases;
 };
 
+}  // namespace
+
 bool IsCardDump(const QByteArray& dump, const QSet<QString>& otherDatabases)
 {
     ScriptSplitter splitter(std::string_view(dump.constData(), std::size_t(dump.size())));
@@ -284,6 +346,8 @@ bool IsCardDump(const QByteArray& dump, const QSet<QString>& otherDatabases)
     }
     return true;
 }
+
+namespace {
 
 QString ImportDatabase(const Tconnection& company)
 {

@@ -9,6 +9,7 @@
 #include "core/dump/Dump.h"
 #include "platform/DateTime.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -40,6 +41,10 @@ struct ServerInfoExport
     bool AddOptions = false;  // a_options and controls_options too
     QString AAddtionalTbglst;
 };
+
+// Whether a dump only puts card tables back, with their rows and triggers, and reaches into none of `otherDatabases`
+// (names in lower case): whatever else it held would run with the rights of the company's connection.
+bool IsCardDump(const QByteArray& dump, const QSet<QString>& otherDatabases);
 
 class TDC_ExportServerInfo
 {
