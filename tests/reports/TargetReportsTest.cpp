@@ -138,6 +138,25 @@ TEST_F(TargetReports, TiersShareTheSalesInTheUnitOfTheirLine)
     EXPECT_THAT(lines.Texts("ut_name"), Each("Box"));
 }
 
+// 10 rice at 8 and 1 free: the gift adds nothing to the quantity, and the line is worth what was paid for it, 80, not
+// the 72.73 of a price shared with the free unit. The goals display reads 50 % and 80 % of the two minimums.
+TEST_F(TargetReports, AGiftCountsNeitherInTheQuantityNorAgainstTheValue)
+{
+    auto bill = company.NewSale(Huda, {{.Material = Rice, .Quantity = 10, .Price = 8, .Gift = 1}});
+    bill->SetDel_id(Omar);
+    SaveBill(12, std::move(bill));
+    AddTarget("del", Omar,
+              {{Material, Rice.Unit(), Quantity, 20, 100, 0, 1}, {Material, Rice.Unit(), Value, 100, 1000, 10}});
+
+    const ReportAnswer lines = Lines({{"DFrom", Day(2024, 3, 10)}});
+    EXPECT_THAT(lines.Numbers("selled_amt"), ElementsAre(10, 10));
+    EXPECT_THAT(lines.Numbers("realv"), ElementsAre(80, 80));
+    EXPECT_THAT(lines.Numbers("ommision"), ElementsAre(0, 0));
+
+    Db.Execute("update del_target_detail set minimum_target = minimum_target / 2");
+    EXPECT_THAT(Lines({{"DFrom", Day(2024, 3, 10)}}).Numbers("ommision"), ElementsAre(10, 8));
+}
+
 TEST_F(TargetReports, AMaterialCountsForItsOwnLineThenItsGroupThenItsClass)
 {
     const int group = company.Insert("mat_group", "mg_name = 'Staples'");

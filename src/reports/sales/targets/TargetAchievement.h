@@ -11,7 +11,7 @@ struct SoldLine
     DateTime Day;
     int MaterialId = 0;
     Extended Quantity = 0;   // in base units
-    Extended UnitPrice = 0;  // net, of a base unit
+    Extended UnitPrice = 0;  // net, of a paid base unit
     Extended BillTotal = 0;
     int CurrencyId = 0;
     Extended Rate = 1;
