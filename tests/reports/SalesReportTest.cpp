@@ -219,6 +219,22 @@ TEST_F(BillSearch, FiltersNarrowTheBills)
     }
 }
 
+// A list of ids that is not one keeps only its integers, whoever sent it.
+TEST_F(BillSearch, AHostileIdListFindsNoMoreThanItsIntegers)
+{
+    const ReportAnswer none = Bills({{"Frm_bill", "0) or (1=1"}});
+    EXPECT_THAT(none.Rows(), IsEmpty());
+    EXPECT_EQ(none.Total("CountBill"), 0);
+    const ReportAnswer sales = Bills({{"Frm_bill", "1,3) or (1=1"}});
+    EXPECT_EQ(sales.Total("CountBill"), 5);
+    EXPECT_EQ(sales.Total("totalBill"), 291);
+
+    const auto moves = [&](const ControlValues& values) {
+        return RunReport(session, 175, ControlValues{{"frm_del", Ali}} + values);
+    };
+    EXPECT_THAT(moves({{"Frm_Bills", "0) or (1=1"}, {"Frm_bn", "0) or (1=1"}}).Rows(), IsEmpty());
+}
+
 TEST_F(BillSearch, AUserSeesNoBillBeyondHisRights)
 {
     Db.Execute(Sql("update bill set per_level = 9 where Bill_ID = {}", FirstSale));
