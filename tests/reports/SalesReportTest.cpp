@@ -168,6 +168,7 @@ protected:
         const QString sales = QString("%1,%2").arg(Template::SalesBill).arg(Template::SalesReturnBill);
         return RunReport(session, 42, ControlValues{{"DatetimeFrom", Day(2024, 3, 1)}, {"Frm_bill", sales}} + values);
     }
+    int SamirsGroup() { return Db.SelectIds(Sql("select ID_GROUP from client where Client_ID = {}", Samir.Id))[0]; }
 };
 
 TEST_F(BillSearch, AgreesWithTheSalesAnalysis)
@@ -203,15 +204,33 @@ TEST_F(BillSearch, ABillShowsItsOwnCurrencyAndWhatIsLeftOnAccount)
     EXPECT_EQ(field(bills, BoxSale, "bill_laterval").toDouble(), 81);
     EXPECT_EQ(field(bills, CashSale, "bill_laterval").toDouble(), 0);
     EXPECT_EQ(field(bills, CashSale, "Cnst_Pt_1").toDouble(), 30);
+
+    // 10 dollars paid by card on the credit bill are 20 in its own currency, and 61 stay on account.
+    const int card = company.Insert("paytype", "pt_name = 'Card'");
+    company.Insert(
+        "bill_paymentsdet",
+        Sql("bp_bill_id = {}, bp_type = {}, bp_val = 10, bp_curid = {}, bp_cur_equal = 2", BoxSale, card, Dollar));
+    const QString cardColumn =
+        QString("Cnst_Pt_%1")
+            .arg(Db.SelectIds(Sql("select count(*) from paytype where pt_id between 1 and {}", card))[0]);
+    const ReportAnswer paid = Bills();
+    EXPECT_EQ(field(paid, BoxSale, cardColumn).toDouble(), 20);
+    EXPECT_EQ(field(paid, BoxSale, "bill_laterval").toDouble(), 61);
+    EXPECT_THAT(Bills({{"ch_GroupBy", "3"}, {"Frame_Acc1", Huda.Id}}).Numbers(cardColumn), ElementsAre(20));
 }
 
 TEST_F(BillSearch, FiltersNarrowTheBills)
 {
     const QList<std::pair<ControlValues, double>> cases{
-        {{{"Frame_Acc1", Huda.Id}}, 121}, {{{"Frm_Stor", Van}}, 111},
-        {{{"Cb_BillPayType", 1}}, 30},    {{{"frm_del", Ali}}, 150},
-        {{{"edt_frmVal", 50}}, 181},      {{{"DatetimeFrom", Day(2024, 3, 6)}, {"DateTimeTo", Day(2024, 3, 8)}}, 50},
-        {{{"Frm_bill", ""}}, 0},          {{{"EAcc_Notes", "x' or '1'='1"}}, 0},
+        {{{"Frame_Acc1", Huda.Id}}, 121},
+        {{{"Frm_Stor", Van}}, 111},
+        {{{"Cb_BillPayType", 1}}, 30},
+        {{{"frm_del", Ali}}, 150},
+        {{{"edt_frmVal", 50}}, 181},
+        {{{"DatetimeFrom", Day(2024, 3, 6)}, {"DateTimeTo", Day(2024, 3, 8)}}, 50},
+        {{{"Frm_bill", ""}}, 0},
+        {{{"EAcc_Notes", "x' or '1'='1"}}, 0},
+        {{{"Frm_Stor", Van}, {"Frm_CustGrp", SamirsGroup()}}, 30},
     };
     for (const auto& [values, total] : cases) {
         SCOPED_TRACE(values[0].first.toStdString());
