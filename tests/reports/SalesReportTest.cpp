@@ -431,6 +431,14 @@ TEST_F(SalesAnalysis, ADelegatesMovesListHisBillsWithinTheUsersRights)
     EXPECT_THAT(billValues(moves({{"ch_showbilldet", true}, {"DTo", Day(2024, 3, 4)}})), ElementsAre(100, 100, 20));
     EXPECT_THAT(moves({{"frm_del", Omar}}).Texts("Client_Name"), Each(Eq("Huda")));
 
+    // A user who sees only his own bills sees neither another's bill nor its lines.
+    Db.Execute(Sql("update bill set User_ID = {} where Bill_ID = {}", session.user->UserID + 1000, FirstSale));
+    session.Options->User_HideOtherUsersBills = true;
+    EXPECT_THAT(billValues(moves()), ElementsAre(30, 40, -20));
+    EXPECT_THAT(billValues(moves({{"ch_showbilldet", true}, {"DTo", Day(2024, 3, 4)}})), IsEmpty());
+    session.Options->User_HideOtherUsersBills = false;
+    Db.Execute(Sql("update bill set User_ID = {} where Bill_ID = {}", session.user->UserID, FirstSale));
+
     Db.Execute(Sql("update bill set per_level = 9 where Bill_ID = {}", FirstSale));
     LoginAs(company.AddUser({}));
     EXPECT_THAT(billValues(moves()), ElementsAre(30, 40, -20));
