@@ -408,6 +408,11 @@ TEST_F(SalesAnalysis, VisitActivityCountsTheDocumentsOfTheChosenKinds)
     EXPECT_THAT(all.Texts("period"), ElementsAre("00:30:00"));
     EXPECT_THAT(activity({{"cb_OPType", "4"}}).Numbers("BillTotal"), ElementsAre(0));
     EXPECT_THAT(activity({{"DateTimeTo", Day(2024, 3, 19)}}).Rows(), IsEmpty());
+    // Untouched, the hours filter nothing; ticked, they bound the time in and the time out.
+    const auto at = [](int hour, int minute) { return QVariant::fromValue(DateTime::FromTime(hour, minute)); };
+    EXPECT_THAT(activity({{"Dtp_FrmTme", at(9, 15)}}).Rows(), IsEmpty());
+    EXPECT_THAT(activity({{"Dtp_Totime", at(9, 15)}}).Rows(), IsEmpty());
+    EXPECT_THAT(activity({{"Dtp_FrmTme", at(8, 0)}, {"Dtp_Totime", at(9, 45)}}).Numbers("BillTotal"), ElementsAre(100));
 
     Db.Execute(Sql("update bill set per_level = 9 where Bill_ID = {}", FirstSale));
     LoginAs(company.AddUser({}));
