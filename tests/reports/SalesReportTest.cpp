@@ -168,6 +168,7 @@ protected:
         const QString sales = QString("%1,%2").arg(Template::SalesBill).arg(Template::SalesReturnBill);
         return RunReport(session, 42, ControlValues{{"DatetimeFrom", Day(2024, 3, 1)}, {"Frm_bill", sales}} + values);
     }
+    int SamirsGroup() { return Db.SelectIds(Sql("select ID_GROUP from client where Client_ID = {}", Samir.Id))[0]; }
 };
 
 TEST_F(BillSearch, AgreesWithTheSalesAnalysis)
@@ -203,20 +204,54 @@ TEST_F(BillSearch, ABillShowsItsOwnCurrencyAndWhatIsLeftOnAccount)
     EXPECT_EQ(field(bills, BoxSale, "bill_laterval").toDouble(), 81);
     EXPECT_EQ(field(bills, CashSale, "bill_laterval").toDouble(), 0);
     EXPECT_EQ(field(bills, CashSale, "Cnst_Pt_1").toDouble(), 30);
+
+    // 10 dollars paid by card on the credit bill are 20 in its own currency, and 61 stay on account.
+    const int card = company.Insert("paytype", "pt_name = 'Card'");
+    company.Insert(
+        "bill_paymentsdet",
+        Sql("bp_bill_id = {}, bp_type = {}, bp_val = 10, bp_curid = {}, bp_cur_equal = 2", BoxSale, card, Dollar));
+    const QString cardColumn =
+        QString("Cnst_Pt_%1")
+            .arg(Db.SelectIds(Sql("select count(*) from paytype where pt_id between 1 and {}", card))[0]);
+    const ReportAnswer paid = Bills();
+    EXPECT_EQ(field(paid, BoxSale, cardColumn).toDouble(), 20);
+    EXPECT_EQ(field(paid, BoxSale, "bill_laterval").toDouble(), 61);
+    EXPECT_THAT(Bills({{"ch_GroupBy", "3"}, {"Frame_Acc1", Huda.Id}}).Numbers(cardColumn), ElementsAre(20));
 }
 
 TEST_F(BillSearch, FiltersNarrowTheBills)
 {
     const QList<std::pair<ControlValues, double>> cases{
-        {{{"Frame_Acc1", Huda.Id}}, 121}, {{{"Frm_Stor", Van}}, 111},
-        {{{"Cb_BillPayType", 1}}, 30},    {{{"frm_del", Ali}}, 150},
-        {{{"edt_frmVal", 50}}, 181},      {{{"DatetimeFrom", Day(2024, 3, 6)}, {"DateTimeTo", Day(2024, 3, 8)}}, 50},
-        {{{"Frm_bill", ""}}, 0},          {{{"EAcc_Notes", "x' or '1'='1"}}, 0},
+        {{{"Frame_Acc1", Huda.Id}}, 121},
+        {{{"Frm_Stor", Van}}, 111},
+        {{{"Cb_BillPayType", 1}}, 30},
+        {{{"frm_del", Ali}}, 150},
+        {{{"edt_frmVal", 50}}, 181},
+        {{{"DatetimeFrom", Day(2024, 3, 6)}, {"DateTimeTo", Day(2024, 3, 8)}}, 50},
+        {{{"Frm_bill", ""}}, 0},
+        {{{"EAcc_Notes", "x' or '1'='1"}}, 0},
+        {{{"Frm_Stor", Van}, {"Frm_CustGrp", SamirsGroup()}}, 30},
     };
     for (const auto& [values, total] : cases) {
         SCOPED_TRACE(values[0].first.toStdString());
         EXPECT_EQ(Bills(values).Total("totalBill"), total);
     }
+}
+
+// A list of ids that is not one keeps only its integers, whoever sent it.
+TEST_F(BillSearch, AHostileIdListFindsNoMoreThanItsIntegers)
+{
+    const ReportAnswer none = Bills({{"Frm_bill", "0) or (1=1"}});
+    EXPECT_THAT(none.Rows(), IsEmpty());
+    EXPECT_EQ(none.Total("CountBill"), 0);
+    const ReportAnswer sales = Bills({{"Frm_bill", "1,3) or (1=1"}});
+    EXPECT_EQ(sales.Total("CountBill"), 5);
+    EXPECT_EQ(sales.Total("totalBill"), 291);
+
+    const auto moves = [&](const ControlValues& values) {
+        return RunReport(session, 175, ControlValues{{"frm_del", Ali}} + values);
+    };
+    EXPECT_THAT(moves({{"Frm_Bills", "0) or (1=1"}, {"Frm_bn", "0) or (1=1"}}).Rows(), IsEmpty());
 }
 
 TEST_F(BillSearch, AUserSeesNoBillBeyondHisRights)
@@ -373,6 +408,11 @@ TEST_F(SalesAnalysis, VisitActivityCountsTheDocumentsOfTheChosenKinds)
     EXPECT_THAT(all.Texts("period"), ElementsAre("00:30:00"));
     EXPECT_THAT(activity({{"cb_OPType", "4"}}).Numbers("BillTotal"), ElementsAre(0));
     EXPECT_THAT(activity({{"DateTimeTo", Day(2024, 3, 19)}}).Rows(), IsEmpty());
+    // Untouched, the hours filter nothing; ticked, they bound the time in and the time out.
+    const auto at = [](int hour, int minute) { return QVariant::fromValue(DateTime::FromTime(hour, minute)); };
+    EXPECT_THAT(activity({{"Dtp_FrmTme", at(9, 15)}}).Rows(), IsEmpty());
+    EXPECT_THAT(activity({{"Dtp_Totime", at(9, 15)}}).Rows(), IsEmpty());
+    EXPECT_THAT(activity({{"Dtp_FrmTme", at(8, 0)}, {"Dtp_Totime", at(9, 45)}}).Numbers("BillTotal"), ElementsAre(100));
 
     Db.Execute(Sql("update bill set per_level = 9 where Bill_ID = {}", FirstSale));
     LoginAs(company.AddUser({}));
@@ -395,6 +435,14 @@ TEST_F(SalesAnalysis, ADelegatesMovesListHisBillsWithinTheUsersRights)
     EXPECT_THAT(billValues(moves()), ElementsAre(100, 30, 40, -20));
     EXPECT_THAT(billValues(moves({{"ch_showbilldet", true}, {"DTo", Day(2024, 3, 4)}})), ElementsAre(100, 100, 20));
     EXPECT_THAT(moves({{"frm_del", Omar}}).Texts("Client_Name"), Each(Eq("Huda")));
+
+    // A user who sees only his own bills sees neither another's bill nor its lines.
+    Db.Execute(Sql("update bill set User_ID = {} where Bill_ID = {}", session.user->UserID + 1000, FirstSale));
+    session.Options->User_HideOtherUsersBills = true;
+    EXPECT_THAT(billValues(moves()), ElementsAre(30, 40, -20));
+    EXPECT_THAT(billValues(moves({{"ch_showbilldet", true}, {"DTo", Day(2024, 3, 4)}})), IsEmpty());
+    session.Options->User_HideOtherUsersBills = false;
+    Db.Execute(Sql("update bill set User_ID = {} where Bill_ID = {}", session.user->UserID, FirstSale));
 
     Db.Execute(Sql("update bill set per_level = 9 where Bill_ID = {}", FirstSale));
     LoginAs(company.AddUser({}));

@@ -62,7 +62,7 @@ constexpr int Undelivered = 1;
 constexpr int Delivered = 2;
 constexpr int DeliveryOrder = 2;  // the operation kind of bills that go out for delivery
 
-constexpr auto DeliveryClient = Lookups::Client.AtLevel(20);
+constexpr auto DeliveryClient = Lookups::Client.Searching(SearchTag::ClientsAdvanced).AtLevel(20);
 constexpr auto DeliveryClientGroup = Lookups::ClientGroup.Captioned(136_tag);
 
 // A part of the delivery address.
