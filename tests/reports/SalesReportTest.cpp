@@ -38,8 +38,37 @@ TEST_F(SalesAnalysis, NetSalesAreThoseOfTheBooks)
     EXPECT_THAT(clients.Numbers("netPrice"), UnorderedElementsAre(150, 121));
     EXPECT_THAT(By("11").Numbers("netPrice"), UnorderedElementsAre(150, 121));
 
-    // The lines' prices, before the bill's discount.
-    EXPECT_EQ(Sales({{"Ch_MatCostPR", false}}).Total("total"), 291);
+    // The lines' net prices, before the bill's discount; the 2 oil given away are worth 10 each like those sold.
+    const ReportAnswer prices = Sales({{"Ch_MatCostPR", false}});
+    EXPECT_EQ(prices.Total("total"), 311);
+    EXPECT_THAT(By("0", {{"Ch_MatCostPR", false}, {"DTP_To", Day(2024, 3, 4)}}).Numbers("OutPrice"),
+                ElementsAre(-120, -20));
+    EXPECT_EQ(Sales({{"Ch_MatCostPR", false}, {"Cb_GiftMat", 1}}).Total("total"), 291);
+}
+
+// What one bill type brings in and takes out are apart for each material, whatever the grouping: the transfer
+// takes 30 oil out of Main at 5 and brings 5 rice into Van at 2.
+TEST_F(SalesAnalysis, InAndOutStayApartForEachMaterial)
+{
+    Db.Execute(Sql("update bill_detail set Store_TO_ID = 0 where Bill_ID = {}", Transfer));
+    Db.Execute(Sql("update bill_detail set Bill_ID = {}, Store_From_ID = 0, Store_TO_ID = {} where Bill_ID = {}",
+                   Transfer, Van, PurchaseReturn));
+    // The stock follows the lines.
+    Db.Execute(Sql("update mat_balancing set mat_amount = mat_amount - 30 where mat_id = {} and storage_id = {}",
+                   Oil.Id, Van));
+    Db.Execute(Sql("update mat_balancing set mat_amount = mat_amount + 5 where mat_id = {} and storage_id = {}",
+                   Rice.Id, Main));
+    company.Insert("mat_balancing", Sql("mat_id = {}, storage_id = {}, mat_amount = 5", Rice.Id, Van));
+    const int transfer = Db.RunSelect(Sql("select Bill_Type_ID from bill where Bill_ID = {}", Transfer), 0);
+    for (const char* grouping : {"", "3", "14", "0"}) {
+        SCOPED_TRACE(grouping);
+        const ReportAnswer answer = By(grouping, {{"Frm_Bills", QString::number(transfer)}, {"CB_Ut", 1}});
+        EXPECT_EQ(answer.Total("EnterQaunt"), 5);
+        EXPECT_EQ(answer.Total("OutQaunt"), 30);
+        EXPECT_EQ(answer.Total("EnterVal"), 10);
+        EXPECT_EQ(answer.Total("OutVal"), 150);
+        EXPECT_EQ(answer.Total("total"), 140);
+    }
 }
 
 TEST_F(SalesAnalysis, AnyGroupingAddsUpToTheWhole)

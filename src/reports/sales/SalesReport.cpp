@@ -471,7 +471,7 @@ Sql LineSums(const ReportValues& values, const SalesChoice& choice, const Report
     const Sql gift = choice.GiftKind == WithoutGifts ? Sql("0") : Sql("bill_detail.Mat_Gift");
     const Sql signedBy("* {}{}", Sql::Trusted(StoreSign), perUnit);
 
-    // A row's value. Gifts are worth nothing at the bill's prices, and their cost at the cost price.
+    // A row's value: the pieces that left, gifts too, at the line's cost or at its net unit price.
     Sql value;
     if (choice.PriceType != BillPrices) {
         value =
@@ -481,12 +481,12 @@ Sql LineSums(const ReportValues& values, const SalesChoice& choice, const Report
         value = currency.OfBill(
             Sql("{} * ({} + {}) / units.Ut_Equal", session.user->CorrectCostPricePrivilage(), amount, gift));
     } else {
-        value = currency.OfBill(
-            session.user->CorrectPricePrivilage({.GetNetPrice = true, .excludeMatVat4ttc = true, .GetRowTotal = true}));
+        value = currency.OfBill(Sql("{} * ({} + {}) / units.Ut_Equal",
+                                    session.user->CorrectPricePrivilage({.GetNetPrice = true}), amount, gift));
     }
     const Sql sign = Sql::Trusted(StoreSign);
 
-    // Sums of a bill type apart, so that what came in and what went out stay apart.
+    // Sums of each bill type, material and unit apart, so that what came in and what went out stay apart.
     QList<Sql> columns{
         "bill_type.BType_ID as type_id",
         Sql("sum(({} + {}) {}) as St_Amount", amount, gift, signedBy),
@@ -500,10 +500,9 @@ Sql LineSums(const ReportValues& values, const SalesChoice& choice, const Report
     }
     if (session.Options->ISThereMeasurementUnit)
         columns << Sql("sum(bill_detail.m_count * -1 * {}) as m_count", sign);
-    QList<Sql> group{"bill_type.BType_ID"};
+    QList<Sql> group{"bill_type.BType_ID", "bill_detail.Process_Material_ID", "bill_detail.Unit_ID"};
     if (choice.By(Key::Material)) {
         columns << "bill_detail.Process_Material_ID as material_id";
-        group << "bill_detail.Process_Material_ID";
         if (!choice.PerLineUnit()) {
             columns << "min(chosen.Ut_Name) as Mat_Unit" << Sql("min({}) as barcode", UnitBarcodeSql(values, "chosen"));
         }
