@@ -287,6 +287,25 @@ TEST_F(BillSearch, BillDetailsAgreeAndSumTheVatOfGroupedSerials)
     EXPECT_THAT(lines(true).Numbers("Col_Mtax"), ElementsAre(2));
 }
 
+// The cash sale, not yet posted by its point of sale, is read from the tables of the points of sale.
+TEST_F(BillSearch, SalesAndDetailsReadThePointOfSaleBills)
+{
+    session.Options->AutoPostPosBills = false;
+    Db.Execute(Sql("insert into pos_bill select * from bill where Bill_ID = {}", CashSale));
+    Db.Execute(Sql("insert into pos_bill_detail select * from bill_detail where Bill_ID = {}", CashSale));
+    for (const char* grouping : {"", "0,1,2,3,5,14,19,27"}) {
+        SCOPED_TRACE(grouping);
+        const ReportAnswer sales =
+            RunReport(session, 509, {{"ch_GroupBy", grouping}, {"cb_BillSource", 1}, {"ch_showpayments", true}});
+        EXPECT_EQ(sales.Total("total"), 30);
+        EXPECT_EQ(sales.Total("OutQaunt"), 3);
+    }
+    const ReportAnswer details =
+        RunReport(session, 201, {{"DatetimeFrom", Day(2024, 3, 1)}, {"Frm_bill", "1,3"}, {"cb_BillSource", 1}});
+    EXPECT_EQ(details.Total("total"), 30);
+    EXPECT_THAT(details.Texts("Col_MatName"), ElementsAre("", "Oil"));
+}
+
 TEST_F(BillSearch, BillDetailsShowTheColourOfEachLine)
 {
     const int red = company.Insert("mat_specdef", "msd_name = 'Red'");
