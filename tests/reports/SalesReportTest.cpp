@@ -1,3 +1,4 @@
+#include "catalogue/stock/prices/PriceTypes.h"
 #include "reports/ReportPlan.h"
 #include "server/sync/Pocket.h"
 #include "session/DC_user_Unit.h"
@@ -164,6 +165,22 @@ TEST_F(SalesAnalysis, QuantitiesAreSignedAndInTheChosenUnit)
     const ReportAnswer units = By("0,19", {{"F_Material", Oil.Id}});
     EXPECT_THAT(units.Texts("Mat_Unit"), UnorderedElementsAre("Box", Ne("Box")));
     EXPECT_THAT(units.Numbers("netAmount"), UnorderedElementsAre(1, 17));
+}
+
+// At the sell price of the units, 12 a piece: 29 oil left, 2 of them given away, and 2 came back.
+TEST_F(SalesAnalysis, AKindOfPriceValuesEveryPieceThatMoved)
+{
+    Db.Execute(Sql("update units set Ut_Sell_Price = 12 * Ut_Equal where Ut_Mat_ID = {}", Oil.Id));
+    const ControlValues sellPrices{{"Frm_BillPrType", PriceKind::Sell}, {"F_Material", Oil.Id}};
+    const ReportAnswer all = Sales(sellPrices);
+    EXPECT_EQ(all.Total("OutVal"), 348);
+    EXPECT_EQ(all.Total("EnterVal"), 24);
+    EXPECT_EQ(all.Total("total"), 324);
+    const ReportAnswer prices = By("1", sellPrices + ControlValues{{"DTP_To", Day(2024, 3, 4)}});
+    EXPECT_THAT(prices.Numbers("MAtProPrice"), ElementsAre(12));
+    EXPECT_THAT(prices.Numbers("Mprice"), ElementsAre(12));
+    EXPECT_THAT(prices.Numbers("MDiscount"), ElementsAre(0));
+    EXPECT_THAT(prices.Numbers("OutPrice"), ElementsAre(-144));
 }
 
 TEST_F(SalesAnalysis, FiltersNarrowTheLines)

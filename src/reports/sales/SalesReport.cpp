@@ -472,11 +472,13 @@ Sql LineSums(const ReportValues& values, const SalesChoice& choice, const Report
     const Sql signedBy("* {}{}", Sql::Trusted(StoreSign), perUnit);
 
     // A row's value: the pieces that left, gifts too, at the line's cost or at its net unit price.
+    const Sql standardPrice =
+        choice.PriceType == BillPrices
+            ? Sql()
+            : stock.GetStandardPrField(choice.PriceType, {.Currency = {.Id = currency.Id, .Rate = currency.Rate}});
     Sql value;
     if (choice.PriceType != BillPrices) {
-        value =
-            Sql("bill_detail.Amount / units.Ut_Equal * {}",
-                stock.GetStandardPrField(choice.PriceType, {.Currency = {.Id = currency.Id, .Rate = currency.Rate}}));
+        value = Sql("({} + {}) / units.Ut_Equal * {}", amount, gift, standardPrice);
     } else if (choice.CostPrices) {
         value = currency.OfBill(
             Sql("{} * ({} + {}) / units.Ut_Equal", session.user->CorrectCostPricePrivilage(), amount, gift));
@@ -529,10 +531,18 @@ Sql LineSums(const ReportValues& values, const SalesChoice& choice, const Report
             columns << Sql("{} as {}", rounded, Identifier(alias));
             group << rounded;
         };
-        add(price, "MAtProPrice");
-        add(session.user->CorrectPricePrivilage({.excludeMatVat4ttc = true}), "Mprice");
-        add(stock.GetBillItemDiscount(), "MDiscount");
-        add(stock.GetBillItemAdd(), "MAdd");
+        if (choice.PriceType != BillPrices) {
+            // The unit's price of that kind, with neither discount nor addition.
+            const Sql rounded("round({}, {})", standardPrice, priceDigits);
+            columns << Sql("{} as MAtProPrice", rounded) << Sql("{} as Mprice", rounded) << "0 as MDiscount"
+                    << "0 as MAdd";
+            group << rounded;
+        } else {
+            add(price, "MAtProPrice");
+            add(session.user->CorrectPricePrivilage({.excludeMatVat4ttc = true}), "Mprice");
+            add(stock.GetBillItemDiscount(), "MDiscount");
+            add(stock.GetBillItemAdd(), "MAdd");
+        }
         add(stock.GetBillItemVat(), "Mvat");
         columns << "bill_type.btype_usettc";
         group << "bill_type.btype_usettc";
