@@ -157,6 +157,13 @@ TEST_F(SalesAnalysis, QuantitiesAreSignedAndInTheChosenUnit)
 {
     const ReportAnswer materials = By("0", {{"CB_Ut", 1}});
     EXPECT_THAT(materials.Texts("Mat_NAme"), ElementsAre("Oil", "Rice"));
+    // Within a class, the chosen materials come in the order of their choice.
+    Db.Execute(Sql("update material set Material_Class_ID = (select * from (select Material_Class_ID from material "
+                   "where Material_ID = {}) as oil) where Material_ID = {}",
+                   Oil.Id, Rice.Id));
+    EXPECT_THAT(By("0", {{"F_MultiSelMat", QString("%1,%2").arg(Rice.Id).arg(Oil.Id)}}).Texts("Mat_NAme"),
+                ElementsAre("Rice", "Oil"));
+    EXPECT_THAT(By("0").Texts("Mat_NAme"), ElementsAre("Oil", "Rice"));
     EXPECT_THAT(materials.Numbers("netAmount"), ElementsAre(27, 15));
     EXPECT_THAT(materials.Numbers("outAmount"), ElementsAre(-29, -15));
     EXPECT_THAT(materials.Numbers("Gift"), ElementsAre(-2, 0));

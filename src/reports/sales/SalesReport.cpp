@@ -770,8 +770,16 @@ ReportPlan Plan(const ReportValues& values)
     }
     if (withClass)
         order << "sales_lines.Material_Class_ID";
-    if (choice.By(Key::Material))
+    if (choice.By(Key::Material)) {
+        // The chosen materials in the order of their choice.
+        if (const IdFilter materials = Material.Read(values)) {
+            QList<Sql> ids;
+            for (const int id : materials.Ids)
+                ids << Sql("{}", id);
+            order << Sql("field(sales_lines.material_id, {})", Sql::Join(ids));
+        }
         order << "material.Material_Code";
+    }
     order << group;
     plan.Select += SqlIf(!order.isEmpty(), Sql("order by {}", Sql::Join(order)));
 
