@@ -488,7 +488,7 @@ Sql LineSums(const ReportValues& values, const SalesChoice& choice, const Report
     }
     const Sql sign = Sql::Trusted(StoreSign);
 
-    // Sums of each bill type, material and unit apart, so that what came in and what went out stay apart.
+    // Sums of each bill type and material apart, so that what came in and what went out stay apart.
     QList<Sql> columns{
         "bill_type.BType_ID as type_id",
         Sql("sum(({} + {}) {}) as St_Amount", amount, gift, signedBy),
@@ -502,7 +502,7 @@ Sql LineSums(const ReportValues& values, const SalesChoice& choice, const Report
     }
     if (session.Options->ISThereMeasurementUnit)
         columns << Sql("sum(bill_detail.m_count * -1 * {}) as m_count", sign);
-    QList<Sql> group{"bill_type.BType_ID", "bill_detail.Process_Material_ID", "bill_detail.Unit_ID"};
+    QList<Sql> group{"bill_type.BType_ID", "bill_detail.Process_Material_ID"};
     if (choice.By(Key::Material)) {
         columns << "bill_detail.Process_Material_ID as material_id";
         if (!choice.PerLineUnit()) {
