@@ -1,3 +1,4 @@
+#include "catalogue/stock/prices/PriceTypes.h"
 #include "reports/ReportPlan.h"
 #include "server/sync/Pocket.h"
 #include "session/DC_user_Unit.h"
@@ -38,8 +39,37 @@ TEST_F(SalesAnalysis, NetSalesAreThoseOfTheBooks)
     EXPECT_THAT(clients.Numbers("netPrice"), UnorderedElementsAre(150, 121));
     EXPECT_THAT(By("11").Numbers("netPrice"), UnorderedElementsAre(150, 121));
 
-    // The lines' prices, before the bill's discount.
-    EXPECT_EQ(Sales({{"Ch_MatCostPR", false}}).Total("total"), 291);
+    // The lines' net prices, before the bill's discount; the 2 oil given away are worth 10 each like those sold.
+    const ReportAnswer prices = Sales({{"Ch_MatCostPR", false}});
+    EXPECT_EQ(prices.Total("total"), 311);
+    EXPECT_THAT(By("0", {{"Ch_MatCostPR", false}, {"DTP_To", Day(2024, 3, 4)}}).Numbers("OutPrice"),
+                ElementsAre(-120, -20));
+    EXPECT_EQ(Sales({{"Ch_MatCostPR", false}, {"Cb_GiftMat", 1}}).Total("total"), 291);
+}
+
+// What one bill type brings in and takes out are apart for each material, whatever the grouping: the transfer
+// takes 30 oil out of Main at 5 and brings 5 rice into Van at 2.
+TEST_F(SalesAnalysis, InAndOutStayApartForEachMaterial)
+{
+    Db.Execute(Sql("update bill_detail set Store_TO_ID = 0 where Bill_ID = {}", Transfer));
+    Db.Execute(Sql("update bill_detail set Bill_ID = {}, Store_From_ID = 0, Store_TO_ID = {} where Bill_ID = {}",
+                   Transfer, Van, PurchaseReturn));
+    // The stock follows the lines.
+    Db.Execute(Sql("update mat_balancing set mat_amount = mat_amount - 30 where mat_id = {} and storage_id = {}",
+                   Oil.Id, Van));
+    Db.Execute(Sql("update mat_balancing set mat_amount = mat_amount + 5 where mat_id = {} and storage_id = {}",
+                   Rice.Id, Main));
+    company.Insert("mat_balancing", Sql("mat_id = {}, storage_id = {}, mat_amount = 5", Rice.Id, Van));
+    const int transfer = Db.RunSelect(Sql("select Bill_Type_ID from bill where Bill_ID = {}", Transfer), 0);
+    for (const char* grouping : {"", "3", "14", "0"}) {
+        SCOPED_TRACE(grouping);
+        const ReportAnswer answer = By(grouping, {{"Frm_Bills", QString::number(transfer)}, {"CB_Ut", 1}});
+        EXPECT_EQ(answer.Total("EnterQaunt"), 5);
+        EXPECT_EQ(answer.Total("OutQaunt"), 30);
+        EXPECT_EQ(answer.Total("EnterVal"), 10);
+        EXPECT_EQ(answer.Total("OutVal"), 150);
+        EXPECT_EQ(answer.Total("total"), 140);
+    }
 }
 
 TEST_F(SalesAnalysis, AnyGroupingAddsUpToTheWhole)
@@ -127,6 +157,13 @@ TEST_F(SalesAnalysis, QuantitiesAreSignedAndInTheChosenUnit)
 {
     const ReportAnswer materials = By("0", {{"CB_Ut", 1}});
     EXPECT_THAT(materials.Texts("Mat_NAme"), ElementsAre("Oil", "Rice"));
+    // Within a class, the chosen materials come in the order of their choice.
+    Db.Execute(Sql("update material set Material_Class_ID = (select * from (select Material_Class_ID from material "
+                   "where Material_ID = {}) as oil) where Material_ID = {}",
+                   Oil.Id, Rice.Id));
+    EXPECT_THAT(By("0", {{"F_MultiSelMat", QString("%1,%2").arg(Rice.Id).arg(Oil.Id)}}).Texts("Mat_NAme"),
+                ElementsAre("Rice", "Oil"));
+    EXPECT_THAT(By("0").Texts("Mat_NAme"), ElementsAre("Oil", "Rice"));
     EXPECT_THAT(materials.Numbers("netAmount"), ElementsAre(27, 15));
     EXPECT_THAT(materials.Numbers("outAmount"), ElementsAre(-29, -15));
     EXPECT_THAT(materials.Numbers("Gift"), ElementsAre(-2, 0));
@@ -135,6 +172,22 @@ TEST_F(SalesAnalysis, QuantitiesAreSignedAndInTheChosenUnit)
     const ReportAnswer units = By("0,19", {{"F_Material", Oil.Id}});
     EXPECT_THAT(units.Texts("Mat_Unit"), UnorderedElementsAre("Box", Ne("Box")));
     EXPECT_THAT(units.Numbers("netAmount"), UnorderedElementsAre(1, 17));
+}
+
+// At the sell price of the units, 12 a piece: 29 oil left, 2 of them given away, and 2 came back.
+TEST_F(SalesAnalysis, AKindOfPriceValuesEveryPieceThatMoved)
+{
+    Db.Execute(Sql("update units set Ut_Sell_Price = 12 * Ut_Equal where Ut_Mat_ID = {}", Oil.Id));
+    const ControlValues sellPrices{{"Frm_BillPrType", PriceKind::Sell}, {"F_Material", Oil.Id}};
+    const ReportAnswer all = Sales(sellPrices);
+    EXPECT_EQ(all.Total("OutVal"), 348);
+    EXPECT_EQ(all.Total("EnterVal"), 24);
+    EXPECT_EQ(all.Total("total"), 324);
+    const ReportAnswer prices = By("1", sellPrices + ControlValues{{"DTP_To", Day(2024, 3, 4)}});
+    EXPECT_THAT(prices.Numbers("MAtProPrice"), ElementsAre(12));
+    EXPECT_THAT(prices.Numbers("Mprice"), ElementsAre(12));
+    EXPECT_THAT(prices.Numbers("MDiscount"), ElementsAre(0));
+    EXPECT_THAT(prices.Numbers("OutPrice"), ElementsAre(-144));
 }
 
 TEST_F(SalesAnalysis, FiltersNarrowTheLines)
@@ -291,6 +344,25 @@ TEST_F(BillSearch, BillDetailsAgreeAndSumTheVatOfGroupedSerials)
     EXPECT_THAT(lines(false).Numbers("Col_Mtax"), ElementsAre(1, 1));
     EXPECT_THAT(lines(true).Numbers("Col_Amount"), ElementsAre(2));
     EXPECT_THAT(lines(true).Numbers("Col_Mtax"), ElementsAre(2));
+}
+
+// The cash sale, not yet posted by its point of sale, is read from the tables of the points of sale.
+TEST_F(BillSearch, SalesAndDetailsReadThePointOfSaleBills)
+{
+    session.Options->AutoPostPosBills = false;
+    Db.Execute(Sql("insert into pos_bill select * from bill where Bill_ID = {}", CashSale));
+    Db.Execute(Sql("insert into pos_bill_detail select * from bill_detail where Bill_ID = {}", CashSale));
+    for (const char* grouping : {"", "0,1,2,3,5,14,19,27"}) {
+        SCOPED_TRACE(grouping);
+        const ReportAnswer sales =
+            RunReport(session, 509, {{"ch_GroupBy", grouping}, {"cb_BillSource", 1}, {"ch_showpayments", true}});
+        EXPECT_EQ(sales.Total("total"), 30);
+        EXPECT_EQ(sales.Total("OutQaunt"), 3);
+    }
+    const ReportAnswer details =
+        RunReport(session, 201, {{"DatetimeFrom", Day(2024, 3, 1)}, {"Frm_bill", "1,3"}, {"cb_BillSource", 1}});
+    EXPECT_EQ(details.Total("total"), 30);
+    EXPECT_THAT(details.Texts("Col_MatName"), ElementsAre("", "Oil"));
 }
 
 TEST_F(BillSearch, BillDetailsShowTheColourOfEachLine)

@@ -325,7 +325,7 @@ ReportColumns Columns(const ReportValues& values)
                              TextColumn("Col_matLength", 506_tag).Hidden().ShowIf(measures),
                              TextColumn("Col_matWidth", 508_tag).Hidden().ShowIf(measures),
                              TextColumn("Col_matHeight", 509_tag).Hidden().ShowIf(measures),
-                             TextColumn("Col_matCount", 278_tag).Hidden().ShowIf(measures),
+                             IntegerColumn("Col_matCount", 278_tag).Hidden().ShowIf(measures),
                              TextColumn("Col_matCC", 43_tag).Hidden(),
                              AmountColumn("Col_Amount", 128_tag).AtLevel(5),
                              AmountColumn("Col_Gift", 3497_tag).Hidden(),

@@ -471,22 +471,24 @@ Sql LineSums(const ReportValues& values, const SalesChoice& choice, const Report
     const Sql gift = choice.GiftKind == WithoutGifts ? Sql("0") : Sql("bill_detail.Mat_Gift");
     const Sql signedBy("* {}{}", Sql::Trusted(StoreSign), perUnit);
 
-    // A row's value. Gifts are worth nothing at the bill's prices, and their cost at the cost price.
+    // A row's value: the pieces that left, gifts too, at the line's cost or at its net unit price.
+    const Sql standardPrice =
+        choice.PriceType == BillPrices
+            ? Sql()
+            : stock.GetStandardPrField(choice.PriceType, {.Currency = {.Id = currency.Id, .Rate = currency.Rate}});
     Sql value;
     if (choice.PriceType != BillPrices) {
-        value =
-            Sql("bill_detail.Amount / units.Ut_Equal * {}",
-                stock.GetStandardPrField(choice.PriceType, {.Currency = {.Id = currency.Id, .Rate = currency.Rate}}));
+        value = Sql("({} + {}) / units.Ut_Equal * {}", amount, gift, standardPrice);
     } else if (choice.CostPrices) {
         value = currency.OfBill(
             Sql("{} * ({} + {}) / units.Ut_Equal", session.user->CorrectCostPricePrivilage(), amount, gift));
     } else {
-        value = currency.OfBill(
-            session.user->CorrectPricePrivilage({.GetNetPrice = true, .excludeMatVat4ttc = true, .GetRowTotal = true}));
+        value = currency.OfBill(Sql("{} * ({} + {}) / units.Ut_Equal",
+                                    session.user->CorrectPricePrivilage({.GetNetPrice = true}), amount, gift));
     }
     const Sql sign = Sql::Trusted(StoreSign);
 
-    // Sums of a bill type apart, so that what came in and what went out stay apart.
+    // Sums of each bill type and material apart, so that what came in and what went out stay apart.
     QList<Sql> columns{
         "bill_type.BType_ID as type_id",
         Sql("sum(({} + {}) {}) as St_Amount", amount, gift, signedBy),
@@ -500,10 +502,9 @@ Sql LineSums(const ReportValues& values, const SalesChoice& choice, const Report
     }
     if (session.Options->ISThereMeasurementUnit)
         columns << Sql("sum(bill_detail.m_count * -1 * {}) as m_count", sign);
-    QList<Sql> group{"bill_type.BType_ID"};
+    QList<Sql> group{"bill_type.BType_ID", "bill_detail.Process_Material_ID"};
     if (choice.By(Key::Material)) {
         columns << "bill_detail.Process_Material_ID as material_id";
-        group << "bill_detail.Process_Material_ID";
         if (!choice.PerLineUnit()) {
             columns << "min(chosen.Ut_Name) as Mat_Unit" << Sql("min({}) as barcode", UnitBarcodeSql(values, "chosen"));
         }
@@ -530,10 +531,18 @@ Sql LineSums(const ReportValues& values, const SalesChoice& choice, const Report
             columns << Sql("{} as {}", rounded, Identifier(alias));
             group << rounded;
         };
-        add(price, "MAtProPrice");
-        add(session.user->CorrectPricePrivilage({.excludeMatVat4ttc = true}), "Mprice");
-        add(stock.GetBillItemDiscount(), "MDiscount");
-        add(stock.GetBillItemAdd(), "MAdd");
+        if (choice.PriceType != BillPrices) {
+            // The unit's price of that kind, with neither discount nor addition.
+            const Sql rounded("round({}, {})", standardPrice, priceDigits);
+            columns << Sql("{} as MAtProPrice", rounded) << Sql("{} as Mprice", rounded) << "0 as MDiscount"
+                    << "0 as MAdd";
+            group << rounded;
+        } else {
+            add(price, "MAtProPrice");
+            add(session.user->CorrectPricePrivilage({.excludeMatVat4ttc = true}), "Mprice");
+            add(stock.GetBillItemDiscount(), "MDiscount");
+            add(stock.GetBillItemAdd(), "MAdd");
+        }
         add(stock.GetBillItemVat(), "Mvat");
         columns << "bill_type.btype_usettc";
         group << "bill_type.btype_usettc";
@@ -761,8 +770,16 @@ ReportPlan Plan(const ReportValues& values)
     }
     if (withClass)
         order << "sales_lines.Material_Class_ID";
-    if (choice.By(Key::Material))
+    if (choice.By(Key::Material)) {
+        // The chosen materials in the order of their choice.
+        if (const IdFilter materials = Material.Read(values)) {
+            QList<Sql> ids;
+            for (const int id : materials.Ids)
+                ids << Sql("{}", id);
+            order << Sql("field(sales_lines.material_id, {})", Sql::Join(ids));
+        }
         order << "material.Material_Code";
+    }
     order << group;
     plan.Select += SqlIf(!order.isEmpty(), Sql("order by {}", Sql::Join(order)));
 
