@@ -3,8 +3,6 @@
 #include "support/SavedBillTest.h"
 #include "support/core/ChildProcess.h"
 
-#include <QCoreApplication>
-
 using namespace Template;
 
 namespace {
@@ -26,7 +24,7 @@ const ChildWork SellAndCollect("sell-and-collect", [](const QStringList& argumen
     company.Session = &own;
     const TestMaterial oil{number(3), {number(4)}}, rice{number(5), {number(6)}};
     // Half of them take the materials in the other order, so that their locks cross if nothing orders them.
-    const bool oilFirst = QCoreApplication::applicationPid() % 2 == 0;
+    const bool oilFirst = ChildWork::Index() % 2 == 0;
     for (int round = 0; round < Rounds; ++round) {
         const auto bill = company.NewBill(SalesBill, number(0),
                                           oilFirst ? QList<LineSpec>{{oil, 1, OilPrice}, {rice, 1, RicePrice}}
@@ -38,7 +36,8 @@ const ChildWork SellAndCollect("sell-and-collect", [](const QStringList& argumen
         receipt.SetBond_Type_ID(Receipt);
         receipt.Acc_moneymovesList.Add({.FMM_Acc_Id = number(1), .FMM_Val = -Paid, .FClient_accid = number(2)});
         receipt.Acc_moneymovesList.Add({Cash, Paid});
-        receipt.SaveData();
+        if (!receipt.SaveData())
+            throw Exception("A receipt was refused");
     }
 });
 

@@ -19,12 +19,17 @@ public:
 
     // It exits with 0 unless the work raises.
     std::unique_ptr<QProcess> Start(const QStringList& arguments = {}) const;
-    // Fails the test unless all of them succeed.
+    // Fails the test unless all of them succeed, telling how each failed one ended and what it wrote.
     void RunAtOnce(int processes, const QStringList& arguments = {}) const;
 
     static bool IsChild();
+    // In a child of RunAtOnce, its place among them, from 0.
+    static int Index();
     static int RunChild();
 
 private:
+    std::unique_ptr<QProcess> Start(const QStringList& arguments, int index,
+                                    QProcess::ProcessChannelMode channels) const;
+
     QString FName;
 };

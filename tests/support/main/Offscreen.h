@@ -17,16 +17,18 @@ inline void LogUnlessPlatformNoise(QtMsgType type, const QMessageLogContext& con
 }
 
 // A screen on which a tablet's window fits in either orientation, also at the scale of a dense display. Windows have no
-// frame, as on a tablet. The file is replaced whole, since other tests may be reading it.
+// frame, as on a tablet. The file lives in the test's own folder: the platform of a starting process fails when the
+// file is missing for a moment, as it was while another test program replaced a file that all of them shared. Child
+// processes find it written by their parent and leave it alone.
 inline QByteArray OffscreenPlatform()
 {
     const double scale =
         qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble() : 1;
     const int side = qRound(1280 * std::max(scale, 1.0));
     const QString screen = QString(R"({"name": "Tablet", "x": 0, "y": 0, "width": %1, "height": %1})").arg(side);
-    const QString path = QDir::temp().filePath(QString("tarvo-screen-%1.json").arg(side));
+    const QString path = QDir(ScratchFolder()).filePath(QString("screen-%1.json").arg(side));
     QSaveFile config(path);
-    if (config.open(QIODevice::WriteOnly)) {
+    if (!QFile::exists(path) && config.open(QIODevice::WriteOnly)) {
         config.write(QString(R"({"windowFrameMargins": false, "screens": [%1]})").arg(screen).toUtf8());
         config.commit();
     }
@@ -37,6 +39,8 @@ template <class Application>
 int RunOffscreen(int argc, char** argv)
 {
     qInstallMessageHandler(LogUnlessPlatformNoise);
-    qputenv("QT_QPA_PLATFORM", OffscreenPlatform());
-    return RunTestProcess(argc, argv, [&] { return std::make_shared<Application>(argc, argv); });
+    return RunTestProcess(argc, argv, [&] {
+        qputenv("QT_QPA_PLATFORM", OffscreenPlatform());
+        return std::make_shared<Application>(argc, argv);
+    });
 }
