@@ -155,7 +155,8 @@ QSizeF Document::Measure(const QString& text, const TextStyle& style, qreal widt
     return Shape(layout, text, style.Size, style.Bold, std::min(width, 5000.0), {});
 }
 
-// What each column needs to keep its title and its values on one line, and the least that keeps their words whole.
+// What each column needs to keep its title and its values on one line, what it needs when only its title wraps, and
+// the least that keeps the words of both whole.
 Document::ColumnWidths Document::WidthsOf(const TReportGrid& grid)
 {
     ColumnWidths widths;
@@ -174,36 +175,41 @@ Document::ColumnWidths Document::WidthsOf(const TReportGrid& grid)
             for (const QString& word : text.split(' ', Qt::SkipEmptyParts))
                 words << word;
         }
+        const bool isNumber = grid.Columns[column].IsNumber;
         const qreal natural = std::max(Measure(title, {TableFontSize, true}).width(), widestValue);
-        qreal narrowest = std::max(titleWord, NarrowestTextColumn);
-        if (grid.Columns[column].IsNumber)
-            narrowest = std::max(titleWord, widestValue);
-        else
+        const qreal wrappedTitle = std::max({titleWord, widestValue, isNumber ? 0 : NarrowestTextColumn});
+        qreal narrowest = wrappedTitle;
+        if (!isNumber) {
+            narrowest = std::max(titleWord, NarrowestTextColumn);
             for (const QString& word : std::as_const(words))
                 narrowest = std::max(narrowest, Measure(word, {TableFontSize}).width());
-        const auto padded = [](qreal width) { return width * 1.03 + 2 * Padding; };
+        }
+        const auto padded = [&](qreal width) { return std::min(width, natural) * 1.03 + 2 * Padding; };
         widths.Natural << padded(natural);
-        widths.Narrowest << padded(std::min(narrowest, natural));
+        widths.WrappedTitle << padded(wrappedTitle);
+        widths.Narrowest << padded(narrowest);
     }
     return widths;
 }
 
-// When room is short, the type shrinks a little first, then long texts wrap, down to `floor` or to their longest
-// word, then the titles over figures wrap, and then the type shrinks further. A figure is never cut or wrapped.
+// When room is short, the type shrinks a little first; then the titles over texts wrap, then the texts themselves,
+// down to `floor` or to their longest word, then the titles over figures, and then the type shrinks further. A figure
+// is never cut or wrapped, and a title over figures wraps only when nothing else gives way.
 Document::TableLayout Document::Fit(const TReportGrid& grid, const ColumnWidths& natural, qreal floor) const
 {
     QList<qreal> widths = natural.Natural;
     const qreal room = Width() / SmallestUnwrappedScale;
-    const auto narrow = [&](bool figures, qreal lowest) {
+    const auto narrow = [&](bool figures, const QList<qreal>& least, qreal lowest) {
         for (qreal limit = Width(); Sum(widths) > room && limit >= lowest && limit > 0; limit -= 5) {
             for (qsizetype column = 0; column < widths.size(); ++column) {
                 if (grid.Columns[column].IsNumber == figures)
-                    widths[column] = std::min(widths[column], std::max(limit, natural.Narrowest[column]));
+                    widths[column] = std::min(widths[column], std::max(limit, least[column]));
             }
         }
     };
-    narrow(false, floor);
-    narrow(true, 0);
+    narrow(false, natural.WrappedTitle, 0);
+    narrow(false, natural.Narrowest, floor);
+    narrow(true, natural.WrappedTitle, 0);
     const qreal scale = Width() / Sum(widths);
     for (qreal& width : widths)
         width *= scale;

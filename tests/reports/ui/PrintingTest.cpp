@@ -164,32 +164,43 @@ TEST_F(Printing, AJobWithoutACaptionIsNamedByItsFirstGroup)
     EXPECT_EQ(PrintedPages().first().count("Bill details"), 2) << "the heading and the footer";
 }
 
-// However many columns share the page, the title over a column of figures wraps only when nothing else can give way.
-TEST_F(Printing, TitlesOverFiguresStayOnOneLine)
+// However many columns share the page, titles over texts wrap first, then the texts, and a title over figures only
+// when nothing else can give way.
+TEST_F(Printing, TitlesWrapBeforeTextsAndTitlesOverFiguresLast)
 {
+    const QList<std::pair<QString, bool>> columns{{"#", true},
+                                                  {"Item", false},
+                                                  {"Unit", false},
+                                                  {"Quantity", true},
+                                                  {"Price", true},
+                                                  {"VAT %", true},
+                                                  {"Total", true},
+                                                  {"Gifts", true},
+                                                  {"Discount", true},
+                                                  {"Reference number", false},
+                                                  {"Serial number", false},
+                                                  {"Notes", false}};
+    const QStringList values{"1", "Basmati rice 1 kg", "Piece", "10", "8.00", "15", "80.00", "1", "0.00", "",
+                             "",  "Cheque No.: C-2207"};
     for (int extra = 0; extra <= 6; ++extra) {
         SCOPED_TRACE(extra);
         QDir(GetProgramDataDir("printed")).removeRecursively();
-        TReportGrid grid{.Columns = {{"#", true},
-                                     {"Item"},
-                                     {"Unit"},
-                                     {"Quantity", true},
-                                     {"Price", true},
-                                     {"VAT %", true},
-                                     {"Total", true},
-                                     {"Gifts", true},
-                                     {"Discount", true}}};
-        for (int column = 1; column <= extra; ++column)
+        TReportGrid grid{.Rows = {values}};
+        for (const auto& [title, isNumber] : columns)
+            grid.Columns << TReportGrid::Column{title, isNumber};
+        for (int column = 1; column <= extra; ++column) {
             grid.Columns << TReportGrid::Column{QString("Extra %1").arg(column), true};
-        QStringList row{"1", "Basmati rice 1 kg", "Piece", "10", "8.00", "15", "80.00", "1", "0.00"};
-        for (int column = 1; column <= extra; ++column)
-            row << "1,234.00";
-        grid.Rows = {row};
+            grid.Rows.first() << "1,234.00";
+        }
         PrintJob job = Bill(1);
         job.Grids = {grid};
         EXPECT_EQ(report.PrintFastReport(job), 1);
         ASSERT_EQ(PrintedPages(true).size(), 1);
-        EXPECT_THAT(PrintedPages(true).first().toStdString(), HasSubstr("VAT %"));
+        const std::string page = PrintedPages(true).first().toStdString();
+        EXPECT_THAT(page, HasSubstr("VAT %"));
+        if (extra == 0) {
+            EXPECT_THAT(page, HasSubstr("Cheque No.: C-2207"));
+        }
     }
 }
 
