@@ -17,6 +17,10 @@ add_compile_options(-Wall -Wextra -Werror -Wno-missing-field-initializers -fPIC 
 
 set(TARVO_SANITIZE "" CACHE STRING "Sanitizers to build with, as for -fsanitize")
 if(TARVO_SANITIZE)
+    # ThreadSanitizer has its own runtime and shadow memory, which cannot live beside AddressSanitizer's.
+    if(TARVO_SANITIZE MATCHES "thread" AND TARVO_SANITIZE MATCHES "address")
+        message(FATAL_ERROR "TARVO_SANITIZE cannot hold thread together with address: build them apart")
+    endif()
     # The sanitizers' instrumentation makes GCC's flow analysis report uninitialised values that are not; the normal
     # build keeps that warning.
     add_compile_options(-fsanitize=${TARVO_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer -g1
