@@ -27,6 +27,12 @@ if(TARVO_SANITIZE)
         -Wno-maybe-uninitialized)
     add_link_options(-fsanitize=${TARVO_SANITIZE})
 endif()
+# Every program of a ThreadSanitizer build holds these: they tell it what it cannot see inside Qt (see the files).
+set(TARVO_TSAN_SOURCES "")
+if(TARVO_SANITIZE MATCHES "thread")
+    set(TARVO_TSAN_SOURCES ${CMAKE_CURRENT_LIST_DIR}/tsan/ForkUnderTsan.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/tsan/QueuedCallsUnderTsan.cpp)
+endif()
 
 # The fuzzers in tools/fuzz need clang's libFuzzer: every library is then built with its coverage instrumentation
 # and with AddressSanitizer. Warnings stay warnings there, since clang and GCC do not warn alike.

@@ -1,4 +1,4 @@
-// Under ThreadSanitizer, a test program starts its child processes with fork instead of a clone that shares the
+// Under ThreadSanitizer, a program starts its child processes with fork instead of a clone that shares the
 // parent's memory: QProcess starts children with clone(CLONE_VM | CLONE_VFORK), which ThreadSanitizer does not see,
 // and the child's calls then change the bookkeeping of the parent's thread, which afterwards seems to hold no lock
 // and reports races that are none.
