@@ -2,11 +2,13 @@
 // Qt is not instrumented, and its event queues are guarded by mutexes that wait on futexes, which ThreadSanitizer does
 // not see: without this, every member that a thread sets before it queues a call, and that the call reads on the
 // object's thread, would be reported. Queuing releases the receiving object, and each event that reaches an object
-// acquires it first.
+// acquires it first. In the same way, the end of a thread comes before the return of a wait for it: Qt wakes the
+// waiters through a lock that is not seen either.
 #if defined(__SANITIZE_THREAD__)
 
 #include <QCoreApplication>
 #include <QObject>
+#include <QThread>
 
 #include <dlfcn.h>
 #include <sanitizer/tsan_interface.h>
@@ -48,6 +50,26 @@ void QCoreApplication::postEvent(QObject* receiver, QEvent* event, int priority)
     if (receiver)
         __tsan_release(receiver);
     next(receiver, event, priority);
+}
+
+void QThread::start(Priority priority)
+{
+    using Function = void (*)(QThread*, Priority);
+    static const auto next = Next<Function>("_ZN7QThread5startENS_8PriorityE");
+    // The signal comes on the ending thread, before Qt wakes those that wait.
+    connect(
+        this, &QThread::finished, this, [this] { __tsan_release(this); }, Qt::DirectConnection);
+    next(this, priority);
+}
+
+bool QThread::wait(QDeadlineTimer deadline)
+{
+    using Function = bool (*)(QThread*, QDeadlineTimer);
+    static const auto next = Next<Function>("_ZN7QThread4waitE14QDeadlineTimer");
+    const bool ended = next(this, deadline);
+    if (ended)
+        __tsan_acquire(this);
+    return ended;
 }
 
 #endif
