@@ -42,7 +42,9 @@ void SaveBaseCurrency(Tconnection& connection, Tu_session& session, const BaseCu
 {
     TBC_currency currency(connection, session);
     currency.SetCurInfo(BaseCurrencyId);
-    currency.Cur_Name = currency.Cur_Tafkit_Index = base.Name;
+    // The preset is no name to show: lists and documents would call the currency by its country.
+    currency.Cur_Tafkit_Index = base.Preset;
+    currency.Cur_Name = base.Name.trimmed().isEmpty() ? base.Single.trimmed() : base.Name.trimmed();
     currency.Cur_Code = base.Code;
     currency.CurrInsingle = base.Single;
     currency.CurrInPlural = base.Plural;
@@ -116,7 +118,7 @@ void TBC_company::CheckCurrency(const BaseCurrency& currency) const
         if (word.trimmed().isEmpty())
             FParentSession.Refuse(code, text);
     };
-    require(currency.Name, 503, 2911_tag);
+    require(currency.Preset, 503, 2911_tag);
     require(currency.Single, 506, 2912_tag);
     require(currency.Fraction, 507, 2913_tag);
     require(currency.Plural, 508, 2914_tag);

@@ -19,7 +19,8 @@ void InsertPluginToDatabase(Tconnection& connection, const PluginRecord& plugin)
 
 struct BaseCurrency
 {
-    QString Name;  // also names the preset for amounts in words
+    QString Preset;     // of amounts in words, such as "Syria"
+    QString Name = {};  // the currency's own, such as "ليرة سورية"; the singular when empty
     QString Code = {};
     QString Single;
     QString Fraction;

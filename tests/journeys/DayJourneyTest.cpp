@@ -237,6 +237,10 @@ void DayJourney::Play(int language)
     if (Ui::Find(home, "ChartGoals").isVisible()) {
         AnswerNextDialog(Looked("goals", Ui::Cancel()));
         Ui::Tap(home, "ChartGoals");
+        Ui::Show(home, Portrait);
+        AnswerNextDialog(Looked("goals-portrait", Ui::Cancel()));
+        Ui::Tap(home, "ChartGoals");
+        Ui::Show(home, Landscape);
     } else {
         ADD_FAILURE() << "The demo delegate has no goals to show";
     }

@@ -16,7 +16,7 @@ NewCompany Founding()
             .AccEndDate = DateTime::FromDate(2024, 12, 31),
             .AdminUserName = "owner",
             .AdminPwd = "it's mine",
-            .Currency = {.Name = "Jordan",
+            .Currency = {.Preset = "Jordan",
                          .Code = "JOD",
                          .Single = "دينار",
                          .Fraction = "فلس",
@@ -48,6 +48,9 @@ TEST_F(EmptyServer, LeadsToALogin)
     EXPECT_EQ(session.Options->AccFileEndDate, DateTime::FromDate(2024, 12, 31));
     EXPECT_EQ(session.Connection->RunSelect("select concat(Cur_Code, CurrInsingle, FracsInUnit) from currency", ""),
               "JODدينار1000");
+    // The preset words the amounts; the currency is called by its own name, here its singular.
+    EXPECT_EQ(session.Connection->RunSelect("select concat(Cur_Name, '/', Cur_Tafkit_Index) from currency", ""),
+              "دينار/Jordan");
     EXPECT_THAT(session.Connection->SelectTexts("select pl_name from acc_plugin"), ElementsAre("Tool.dll"));
     EXPECT_EQ(session.Text(61_tag), "الفرع");
 

@@ -8,6 +8,7 @@ namespace {
 
 constexpr int Padding = 12;
 constexpr int NarrowPadding = 6;
+constexpr int NarrowWidth = 96;  // a cell narrower than this has the narrow padding
 constexpr int TextMargin = 8;
 constexpr int FilterButtonWidth = 36;
 constexpr int SortMarkWidth = 20;
@@ -34,7 +35,7 @@ QFont Scaled(QFont font, double factor)
 
 QRect Padded(const QRect& rect)
 {
-    const int padding = rect.width() < 96 ? NarrowPadding : Padding;
+    const int padding = rect.width() < NarrowWidth ? NarrowPadding : Padding;
     return rect.adjusted(padding, 0, -padding, 0);
 }
 
@@ -266,9 +267,9 @@ QRect GridPainter::FilterButton(const TQorvanGridCol& col, const QRect& title) c
     return HasFilterButton(col) ? TakeFromSide(room, FilterButtonWidth, left) : QRect();
 }
 
-int GridPainter::TitleMarksWidth(const TQorvanGridCol& col) const
+int GridPainter::TitleMarksWidth(const TQorvanGridCol& col, int padding) const
 {
-    return (HasFilterButton(col) ? FilterButtonWidth - Padding : 0) + (FGrid.SortedCol() == &col ? SortMarkWidth : 0);
+    return (HasFilterButton(col) ? FilterButtonWidth - padding : 0) + (FGrid.SortedCol() == &col ? SortMarkWidth : 0);
 }
 
 void GridPainter::PaintTitle(QPainter& painter, const TQorvanGridCol& col, const TQorvanGridRow& row,
@@ -344,7 +345,7 @@ int GridPainter::RowHeight(const TQorvanGridRow& row) const
 
 int GridPainter::TitleWidth(const TQorvanGridCol& col) const
 {
-    return Look::TextSize(Font(fsSmall, true), col.Title()).width() + TitleMarksWidth(col) + 2 * Padding + 2;
+    return Look::TextSize(Font(fsSmall, true), col.Title()).width() + TitleMarksWidth(col, Padding) + 2 * Padding + 2;
 }
 
 int GridPainter::TitleFitWidth(const TQorvanGridCol& col) const
@@ -358,7 +359,9 @@ int GridPainter::TitleFitWidth(const TQorvanGridCol& col) const
     int least = width(0, words.size());
     for (qsizetype at = 1; at < words.size(); ++at)
         least = std::min(least, std::max(width(0, at), width(at, words.size())));
-    return least + TitleMarksWidth(col) + 2 * Padding + 2;
+    // The room must be that which the title is painted with: a narrow column has the narrow padding.
+    const auto padded = [&](int padding) { return least + TitleMarksWidth(col, padding) + 2 * padding + 2; };
+    return padded(NarrowPadding) < NarrowWidth ? padded(NarrowPadding) : padded(Padding);
 }
 
 int GridPainter::CellWidth(const TQorvanGridCol& col, const TQorvanGridRow& row) const

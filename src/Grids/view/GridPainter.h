@@ -37,7 +37,7 @@ private:
     QColor Marked(QColor ground, const TQorvanGridRow& row, bool selected) const;
     Style StyleOf(const TQorvanGridCol& col, const TQorvanGridRow& row) const;
     bool HasFilterButton(const TQorvanGridCol& col) const;
-    int TitleMarksWidth(const TQorvanGridCol& col) const;
+    int TitleMarksWidth(const TQorvanGridCol& col, int padding) const;
     int FooterHeight(const TQorvanGridRow& row) const;
     QRect TakeFromSide(QRect& room, int width, bool left) const;
 

@@ -15,6 +15,9 @@
 namespace {
 
 constexpr int DrawerWidth = 400;
+// Below it the figures are too small to read, and the grid scrolls instead.
+constexpr double SmallestZoom = 0.75;
+constexpr double ZoomStep = 0.05;
 constexpr int BillDetailsOption = 6;  // a position in the account statement's list of what to show
 
 class TfrmReport : public TQVForm
@@ -27,6 +30,8 @@ public:
 private:
     void CreateToolBar();
     void CreateResultGrid();
+    void FitResultToWidth();
+    bool eventFilter(QObject* watched, QEvent* event) override;
     QWidget* CreateTotalsStrip();
     QLayout* CreateSearchOptions();
     void OrientationChanged(bool landscape) override;
@@ -103,7 +108,38 @@ void TfrmReport::CreateResultGrid()
     SGrid->SaveOptions.SaveParameters.SubWindowID = FReport.Id;
     SGrid->setParent(this);
     SGrid->LoadGrid();
+    // A finger cannot reach a column past the edge: the columns share the width of the screen in either orientation.
+    SGrid->AutoSizeColsToGridWidth();
     SGrid->InitAndFillSuperO(FRunner.Report.ColHeader);
+    SGrid->installEventFilter(this);
+}
+
+// The columns share the width. Where they need more than it, the grid is drawn smaller: first until each column
+// has room for its contents, else until each has room for its title.
+void TfrmReport::FitResultToWidth()
+{
+    const auto fits = [this](double zoom, bool contents) {
+        SGrid->SetZoom(zoom);
+        SGrid->AutoSizeColsToGridWidth();
+        int width = 0;
+        for (const TQorvanGridCol* col : SGrid->VisibleCols()) {
+            if (contents && col->Width() < qRound(col->OrginalWidth * zoom))
+                return false;
+            width += col->Width();
+        }
+        return width <= SGrid->viewport()->width();
+    };
+    for (const bool contents : {true, false})
+        for (double zoom = 1; zoom >= SmallestZoom - 0.001; zoom -= ZoomStep)
+            if (fits(zoom, contents))
+                return;
+}
+
+bool TfrmReport::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == SGrid && event->type() == QEvent::Resize)
+        QMetaObject::invokeMethod(this, &TfrmReport::FitResultToWidth, Qt::QueuedConnection);
+    return TQVForm::eventFilter(watched, event);
 }
 
 QWidget* TfrmReport::CreateTotalsStrip()
@@ -175,9 +211,29 @@ void TfrmReport::ApplyShowOptions()
     options->SetValue(values.ToText());
 }
 
+// A row that heads those below it (a delegate, a period) has text in its first column only. It spans the row, so that
+// the text is not cut off at that column's width.
+void SpanHeadingRows(TQorvanStringGrid& grid)
+{
+    const TQorvanGridColList cols = grid.VisibleCols();
+    if (cols.size() < 2)
+        return;
+    const int first = cols.front()->ColIndex();
+    const auto blank = [&](int row) {
+        return [&grid, row](const TQorvanGridCol* col) {
+            return grid.GetDisplayCell(col->ColIndex(), row).trimmed().isEmpty();
+        };
+    };
+    for (int row = grid.FixedRows(); row < grid.RowCount(); ++row)
+        if (!blank(row)(cols.front()) && std::all_of(cols.begin() + 1, cols.end(), blank(row)))
+            grid.MergeCells({first, row, cols.back()->ColIndex() - first + 1, 1});
+}
+
 void TfrmReport::ShowResult()
 {
     SGrid->InitAndFillSuperO(SOResults);
+    SpanHeadingRows(*SGrid);
+    FitResultToWidth();
     Totals = SOResults.value("totals").toArray();
     TSGTotals->InitGrid(int(Totals.size()));
     TSGTotals->setHidden(Totals.isEmpty());
