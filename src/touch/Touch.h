@@ -10,6 +10,7 @@
 #include "touch/QVForm.h"
 #include "touch/TochStringGrid.h"
 #include "touch/dialogs/DateDialog.h"
+#include "touch/dialogs/FileChooser.h"
 #include "touch/dialogs/Keypad.h"
 #include "touch/dialogs/Messages.h"
 #include "touch/dialogs/PickList.h"

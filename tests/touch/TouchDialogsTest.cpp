@@ -1,5 +1,11 @@
 #include "support/ui/TouchAnswers.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTreeView>
+
 namespace {
 
 using TouchDialogs = UiTest;
@@ -142,6 +148,36 @@ TEST_F(TouchDialogs, AToastGivesWayToTheNextAndClosesByItself)
     EXPECT_FALSE(first);
     EXPECT_EQ(Ui::ToastText(), "Second");
     EXPECT_TRUE(QTest::qWaitFor([] { return !CurrentToast(); }, 60'000));
+}
+
+// What was typed is checked by the file dialog, and the answer is the path; the form's close button cancels.
+TEST_F(TouchDialogs, TheFileChooserIsFingerSizedAndAnswersThePathChosen)
+{
+    const QTemporaryDir folder;
+    const QString backup = folder.filePath("shop.cfk");
+    QFile(backup).open(QIODevice::WriteOnly);
+    const auto choose = [](const QString& path) {
+        return [path](QDialog& dialog) {
+            for (const QWidget* control : dialog.findChildren<QWidget*>()) {
+                const bool touched = qobject_cast<const QAbstractButton*>(control) ||
+                                     qobject_cast<const QLineEdit*>(control) || qobject_cast<const QComboBox*>(control);
+                if (touched && control->isVisibleTo(&dialog)) {
+                    EXPECT_GE(control->height(), Look::TouchTarget) << control->objectName().toStdString();
+                }
+            }
+            const auto& files = Ui::Find<QTreeView>(dialog, "treeView");
+            EXPECT_GE(files.itemDelegate()->sizeHint({}, {}).height(), Look::TouchTarget);
+            Ui::Find<QLineEdit>(dialog, "fileNameEdit").setText(path);
+            dialog.accept();
+        };
+    };
+
+    AnswerNextDialog(choose(backup));
+    EXPECT_EQ(ChooseFile("Restore", folder.path(), "Backup files (*.cfk)"), backup);
+    AnswerNextDialog(choose(folder.path()));
+    EXPECT_EQ(ChooseFolder("Back up", QDir::homePath()), folder.path());
+    AnswerNextDialog(Ui::Cancel());
+    EXPECT_EQ(ChooseFolder("Back up", folder.path()), std::nullopt);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "session/Company.h"
 #include "touch/Touch.h"
 
-#include <QFileDialog>
+#include <QDir>
 #include <QProgressBar>
 
 namespace {
@@ -26,11 +26,11 @@ void TFrmMain::Backup()
 {
     if (!CheckNoVisit() || !AskAdminPassword(FApp.Session))
         return;
-    const QString folder = QFileDialog::getExistingDirectory(this, FApp.TranslateTag(2297_tag), QDir::homePath());
-    if (folder.isEmpty())
+    const std::optional<QString> folder = ChooseFolder(FApp.TranslateTag(2297_tag), QDir::homePath());
+    if (!folder)
         return;
     const bool done =
-        RunBackupProgram(QDir(folder).filePath(BackupFileName(*FApp.Session.company)), BackupMode::Backup);
+        RunBackupProgram(QDir(*folder).filePath(BackupFileName(*FApp.Session.company)), BackupMode::Backup);
     ShowToast(FApp.TranslateTag(done ? 9922_tag : 9923_tag), ToastSeconds);
 }
 
@@ -38,11 +38,11 @@ void TFrmMain::Restore()
 {
     if (!CheckNoVisit() || !AskAdminPassword(FApp.Session))
         return;
-    const QString file =
-        QFileDialog::getOpenFileName(this, FApp.TranslateTag(2299_tag), QDir::homePath(), "Backup files (*.cfk)");
-    if (file.isEmpty())
+    const std::optional<QString> file =
+        ChooseFile(FApp.TranslateTag(2299_tag), QDir::homePath(), FApp.TranslateTag(9976_tag) + " (*.cfk)");
+    if (!file)
         return;
-    if (RunBackupProgram(file, BackupMode::Restore))
+    if (RunBackupProgram(*file, BackupMode::Restore))
         LogoutUser();
     else
         ShowToast(FApp.TranslateTag(9924_tag), ToastSeconds);

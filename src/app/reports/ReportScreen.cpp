@@ -15,9 +15,10 @@
 namespace {
 
 constexpr int DrawerWidth = 400;
-// Below it the figures are too small to read, and the grid scrolls instead.
-constexpr double SmallestZoom = 0.75;
-constexpr double ZoomStep = 0.05;
+// The grid is drawn smaller in steps of 5 %: to 85 % so that no text is cut off, to 75 % so that every title has room.
+// Below that the figures are too small to read, and the grid scrolls instead.
+constexpr int SmallerForContents = 3;
+constexpr int SmallerForTitles = 5;
 constexpr int BillDetailsOption = 6;  // a position in the account statement's list of what to show
 
 class TfrmReport : public TQVForm
@@ -130,8 +131,8 @@ void TfrmReport::FitResultToWidth()
         return width <= SGrid->viewport()->width();
     };
     for (const bool contents : {true, false})
-        for (double zoom = 1; zoom >= SmallestZoom - 0.001; zoom -= ZoomStep)
-            if (fits(zoom, contents))
+        for (int step = 0; step <= (contents ? SmallerForContents : SmallerForTitles); ++step)
+            if (fits(1 - step * 0.05, contents))
                 return;
 }
 

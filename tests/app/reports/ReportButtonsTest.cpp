@@ -1,10 +1,11 @@
+#include "Grids/QorvanStringGrid.h"
 #include "app/home/HomeReports.h"
 #include "app/reports/ReportScreen.h"
 #include "app/reports/ScreenReports.h"
 #include "app/shared/Figures.h"
 #include "reports/BC_Report.h"
 #include "support/ReportRun.h"
-#include "support/app/AppTest.h"
+#include "support/app/HomeTest.h"
 
 namespace {
 
@@ -46,6 +47,37 @@ TEST_F(ReportButtons, TheBillSearchFindsTheDemoSales)
     EXPECT_EQ(bills.Rows().size(), count);
     EXPECT_EQ(bills.Total("CountBill"), count);
     EXPECT_EQ(bills.Total("CountoutBill"), count);
+}
+
+using ReportScreens = HomeTest;
+
+// The delegate's targets have eleven columns, and a row for the delegate and one for the period above the figures.
+TEST_F(ReportScreens, TheTargetsFitTheScreenInEitherOrientationAndLanguage)
+{
+    for (const int language : {0, 1}) {
+        app.SelectLanguage(language);
+        for (const QSize size : {Landscape, Portrait}) {
+            SCOPED_TRACE(testing::Message() << language << " " << size.width());
+            ShowHome(size);
+            AnswerNextDialog([](QDialog& screen) {
+                Ui::Settle();
+                const auto& grid = Ui::Find<TQorvanStringGrid>(screen, "SGrid");
+                const TQorvanGridColList cols = grid.VisibleCols();
+                int width = 0;
+                for (const TQorvanGridCol* col : cols)
+                    width += col->Width();
+                EXPECT_GE(cols.size(), 11u);
+                EXPECT_LE(width, grid.viewport()->width());
+                EXPECT_GT(grid.Zoom(), 0.7);
+                const int first = cols.front()->ColIndex();
+                const QString delegate = grid.GetDisplayCell(first, grid.FixedRows());
+                EXPECT_THAT(delegate.toStdString(), testing::AnyOf("سامي الحسن", "Sami Al Hassan"));
+                EXPECT_EQ(grid.MergedRect(first, grid.FixedRows()).right(), cols.back()->ColIndex());
+                Ui::Cancel()(screen);
+            });
+            ShowServerReport(app, DelegateTargetsReport, 0);
+        }
+    }
 }
 
 }  // namespace
