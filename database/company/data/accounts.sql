@@ -1,7 +1,7 @@
 -- The basic currency, which company creation renames, and a small chart of accounts for a trading company.
 
 INSERT INTO currency
-SET Cur_id = 1, Cur_Code = 'ل.س', Cur_Name = 'Syria', Cur_Tafkit_Index = 'Syria', Cur_Equal = 1, IsBasic = 'Y',
+SET Cur_id = 1, Cur_Code = 'ل.س', Cur_Name = 'ليرة سورية', Cur_Tafkit_Index = 'Syria', Cur_Equal = 1, IsBasic = 'Y',
     CurrInsingle = 'ليرة', CurrInPlural = 'ليرات', FracInsingle = 'قرش', FracInPlural = 'قروش', FracsInUnit = 100,
     eCurrInsingle = 'Pound', eFracInsingle = 'Piastre', cur_origin = 'سورية', cur_eorigin = 'Syrian', cur_uuid = uuid();
 
