@@ -8,7 +8,7 @@ namespace {
 
 constexpr int Padding = 12;
 constexpr int NarrowPadding = 6;
-constexpr int NarrowWidth = 96;  // a cell narrower than this has the narrow padding
+constexpr int NarrowWidth = 96;
 constexpr int TextMargin = 8;
 constexpr int FilterButtonWidth = 36;
 constexpr int SortMarkWidth = 20;
@@ -33,9 +33,16 @@ QFont Scaled(QFont font, double factor)
     return font;
 }
 
+// A narrow cell has the narrow padding, and the padding grows with the width above that, so that a wider cell never
+// has less room inside.
+int PaddingFor(int width)
+{
+    return std::clamp((width - NarrowWidth) / 2 + NarrowPadding, NarrowPadding, Padding);
+}
+
 QRect Padded(const QRect& rect)
 {
-    const int padding = rect.width() < NarrowWidth ? NarrowPadding : Padding;
+    const int padding = PaddingFor(rect.width());
     return rect.adjusted(padding, 0, -padding, 0);
 }
 
@@ -359,9 +366,15 @@ int GridPainter::TitleFitWidth(const TQorvanGridCol& col) const
     int least = width(0, words.size());
     for (qsizetype at = 1; at < words.size(); ++at)
         least = std::min(least, std::max(width(0, at), width(at, words.size())));
-    // The room must be that which the title is painted with: a narrow column has the narrow padding.
-    const auto padded = [&](int padding) { return least + TitleMarksWidth(col, padding) + 2 * padding + 2; };
-    return padded(NarrowPadding) < NarrowWidth ? padded(NarrowPadding) : padded(Padding);
+    // The room inside is that with which the title is painted.
+    const auto room = [&](int width) {
+        const int padding = PaddingFor(width);
+        return width - 2 * padding - TitleMarksWidth(col, padding) - 2;
+    };
+    int fit = least + 2 * NarrowPadding + TitleMarksWidth(col, NarrowPadding) + 2;
+    while (room(fit) < least)
+        ++fit;
+    return fit;
 }
 
 int GridPainter::CellWidth(const TQorvanGridCol& col, const TQorvanGridRow& row) const
