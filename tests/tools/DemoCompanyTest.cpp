@@ -17,6 +17,8 @@ TEST_F(DemoCompany, ItsDelegateLogsInAndHasClientsOnEveryDay)
     Tconnection& db = *session.Connection;
     EXPECT_EQ(db.RunSelect("select count(distinct Material_code) from material", 0), Demo::MaterialCount);
     EXPECT_EQ(db.RunSelect("select count(*) from currency", 0), 2);
+    EXPECT_EQ(db.RunSelect("select concat(Cur_Name, '/', Cur_Tafkit_Index) from currency where Cur_id = 1", ""),
+              "ريال سعودي/SaudiaArabia");
     EXPECT_EQ(db.RunSelect("select Acc_Sons from acc_account where Acc_Id = 13", 0), Demo::ClientCount);
     EXPECT_EQ(db.RunSelect("select pocket_id from tbl_pockets", ""), session.ComputerInfo->ComputerName);
     for (int day = 1; day <= 7; ++day)
