@@ -72,13 +72,17 @@ bool CashVoucher::Store(const CashAmount& amount, Extended firstValue, const std
     if (!Bond.CheckData())
         return false;
 
-    BooksTransaction transaction(*session.Connection);
-    if (!Bond.SaveData({.Mode = isNew ? MyInsert : Myedit}))
-        return false;
-    if (isNew)
-        recordEvent();
-    transaction.Commit();
-    return true;
+    bool saved = false;
+    WriteWhole(session, [&] {
+        BooksTransaction transaction(*session.Connection);
+        if (!Bond.SaveData({.Mode = isNew ? MyInsert : Myedit}))
+            return;
+        if (isNew)
+            recordEvent();
+        transaction.Commit();
+        saved = true;
+    });
+    return saved;
 }
 
 ClientBond::ClientBond(TDataModule1& app, int bondId, int typeId) : CashVoucher(app)
