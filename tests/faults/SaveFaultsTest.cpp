@@ -325,16 +325,48 @@ TEST_F(SaveFaults, ReceiptWithSettlements)
     });
 }
 
+std::shared_ptr<TBC_PaperNote> NewCheque(Tu_session& session, const TestClient& client)
+{
+    auto cheque = std::make_shared<TBC_PaperNote>(session);
+    cheque->SetPaperTypeId(Cheque);
+    cheque->pn_number = "701";
+    cheque->pn_value = 1000;
+    cheque->pn_fto_accid = client.Account;
+    cheque->pn_ClientId = client;
+    cheque->pn_Client_accid = client.AccountLink;
+    return cheque;
+}
+
 TEST_F(SaveFaults, Cheque)
 {
     Drill([&] {
-        auto cheque = std::make_shared<TBC_PaperNote>(session);
-        cheque->SetPaperTypeId(Cheque);
-        cheque->pn_number = "701";
-        cheque->pn_value = 1000;
-        cheque->pn_fto_accid = client.Account;
-        cheque->pn_ClientId = client;
-        cheque->pn_Client_accid = client.AccountLink;
+        auto cheque = NewCheque(session, client);
         return [cheque] { return cheque->SaveData(); };
+    });
+}
+
+TEST_F(SaveFaults, DeletedCheque)
+{
+    auto saved = NewCheque(session, client);
+    ASSERT_TRUE(saved->SaveData());
+    Drill([&, id = saved->pn_id] {
+        auto cheque = std::make_shared<TBC_PaperNote>(session);
+        cheque->LoadPaper(id);
+        return [cheque] { return cheque->DeletePaperNot(); };
+    });
+}
+
+TEST_F(SaveFaults, DeletedReceipt)
+{
+    TBC_Bond saved(session);
+    saved.Clear();
+    saved.SetBond_Type_ID(Receipt);
+    saved.Acc_moneymovesList.Add({.FMM_Acc_Id = client.Account, .FMM_Val = -40, .FClient_accid = client.AccountLink});
+    saved.Acc_moneymovesList.Add({Cash, 40});
+    ASSERT_TRUE(saved.SaveData());
+    Drill([&, id = saved.Bn_Id] {
+        auto receipt = std::make_shared<TBC_Bond>(session);
+        EXPECT_TRUE(receipt->LoadBond(id));
+        return [receipt] { return receipt->DelBond(); };
     });
 }

@@ -266,16 +266,18 @@ bool TBC_Bond::DelBond(const VoucherDelete& how)
 {
     if (Bn_Id == 0)
         return false;
-    BooksTransaction transaction(Connection());
-    if (Bn_Type == OrdinaryKind) {
-        const SignedDocument document{SignKind::Bond, Bond_Type_ID(), Bn_Id};
-        if (how.ForeceDelete)
-            TDC_DocSignIn::DeleteDocSignIn(FSession, document);
-        else if (TDC_DocSignIn::checkSignExist(FSession, document, false))
-            FSession.Refuse(901, 2906_tag);
-    }
-    DeleteOrReleaseBond(how);
-    transaction.Commit();
+    WriteWhole(FSession, [&] {
+        BooksTransaction transaction(Connection());
+        if (Bn_Type == OrdinaryKind) {
+            const SignedDocument document{SignKind::Bond, Bond_Type_ID(), Bn_Id};
+            if (how.ForeceDelete)
+                TDC_DocSignIn::DeleteDocSignIn(FSession, document);
+            else if (TDC_DocSignIn::checkSignExist(FSession, document, false))
+                FSession.Refuse(901, 2906_tag);
+        }
+        DeleteOrReleaseBond(how);
+        transaction.Commit();
+    });
     return true;
 }
 

@@ -125,11 +125,13 @@ bool ClientBond::Save(const CashAmount& amount, const BondParty& client)
 void ClientBond::Delete()
 {
     const int id = Bond.Bn_Id;
-    BooksTransaction transaction(*FApp.Session.Connection);
-    if (!Bond.DelBond())
-        FApp.Session.Refuse(InputMissing, 6388_tag);
-    FApp.Visit->DelEvent(VisitEvent::Bond, id);
-    transaction.Commit();
+    WriteWhole(FApp.Session, [&] {
+        BooksTransaction transaction(*FApp.Session.Connection);
+        if (!Bond.DelBond())
+            FApp.Session.Refuse(InputMissing, 6388_tag);
+        FApp.Visit->DelEvent(VisitEvent::Bond, id);
+        transaction.Commit();
+    });
 }
 
 void ClientBond::Print(int clientId) const

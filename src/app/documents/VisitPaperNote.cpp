@@ -70,11 +70,13 @@ bool VisitPaperNote::Save()
 void VisitPaperNote::Delete()
 {
     const int id = Note.pn_id;
-    BooksTransaction transaction(*FApp.Session.Connection);
-    if (!Note.DeletePaperNot())
-        FApp.Session.Refuse(HasOperations, 9872_tag);
-    FApp.Visit->DelEvent(VisitEvent::PaperNote, id);
-    transaction.Commit();
+    WriteWhole(FApp.Session, [&] {
+        BooksTransaction transaction(*FApp.Session.Connection);
+        if (!Note.DeletePaperNot())
+            FApp.Session.Refuse(HasOperations, 9872_tag);
+        FApp.Visit->DelEvent(VisitEvent::PaperNote, id);
+        transaction.Commit();
+    });
 }
 
 void VisitPaperNote::Print() const
