@@ -103,8 +103,10 @@ auto Tconnection::Reporting(Call call)
     try {
         return call();
     } catch (const EDatabaseError& error) {
-        if (error.Code == DatabaseErrorCode::Deadlock || (FLink && !FLink->IsAlive()))
+        if (error.Code == DatabaseErrorCode::Deadlock || (FLink && !FLink->IsAlive())) {
             FTransactionLost = InTransaction();
+            FTransactionLostBy = error.Code;
+        }
         Report(error);
         throw;
     }
@@ -136,7 +138,9 @@ ServerLink& Tconnection::ReadyLink()
     if (FCancelled)
         throw EDatabaseError("The query was cancelled", DatabaseErrorCode::Cancelled);
     if (FTransactionLost)
-        throw EDatabaseError("The transaction was undone by the database server; nothing of it was saved");
+        // With the deadlock's code, so that whoever runs the work again learns why it was undone.
+        throw EDatabaseError("The transaction was undone by the database server; nothing of it was saved",
+                             FTransactionLostBy == DatabaseErrorCode::Deadlock ? FTransactionLostBy : 0);
 
     // A new session would have neither the open transaction nor the work tables.
     const bool holdsState = FLink && (InTransaction() || FLink->InTransaction() || FWorkTableSets > 0);
@@ -159,6 +163,8 @@ ServerLink& Tconnection::ReadyLink()
 void Tconnection::Close_connecttion()
 {
     FLink.reset();
+    if (!FTransactionLost)
+        FTransactionLostBy = 0;
     FTransactionLost = InTransaction();
 }
 
@@ -214,6 +220,7 @@ std::shared_ptr<const ResultSet> Tconnection::RunStatement(std::string_view stat
     auto rows = Reporting([&] { return Send(statement); });
     if (InTransaction() && !FLink->InTransaction()) {
         FTransactionLost = true;
+        FTransactionLostBy = 0;
         refuse("A statement ended the open transaction");
     }
     return rows;
@@ -317,11 +324,21 @@ void Tconnection::DropTemporaryTable(const Sql& name) noexcept
     }
 }
 
-void Tconnection::FailStatement(int nth, Fault fault)
+void Tconnection::FailStatement(int nth, Fault fault, int times)
 {
-    FFaultCountdown = std::max(nth, 0);
+    FFaultCountdown = FFaultPeriod = std::max(nth, 0);
+    FFaultsLeft = std::max(times, 1);
     FFault = fault;
     FFaultStruck = false;
+}
+
+bool Tconnection::FaultIsDue()
+{
+    if (FFaultCountdown <= 0 || --FFaultCountdown > 0)
+        return false;
+    if (--FFaultsLeft > 0)
+        FFaultCountdown = FFaultPeriod;
+    return true;
 }
 
 std::shared_ptr<const ResultSet> Tconnection::Send(std::string_view statement)
@@ -332,8 +349,19 @@ std::shared_ptr<const ResultSet> Tconnection::Send(std::string_view statement)
 std::shared_ptr<const ResultSet> Tconnection::Strike(std::string_view statement)
 {
     FFaultStruck = true;
-    if (FFault == Fault::Error)
+    switch (FFault) {
+    case Fault::Error:
         return FLink->Run("signal sqlstate '45000' set message_text = 'A fault made by a test'");
+    case Fault::Deadlock:
+        FLink->Run("rollback");
+        return FLink->Run("signal sqlstate '40001' set mysql_errno = 1213, message_text = 'A deadlock made by a test'");
+    case Fault::LockWaitTimeout:
+        return FLink->Run(
+            "signal sqlstate 'HY000' set mysql_errno = 1205, message_text = 'A lock wait made by a test'");
+    case Fault::LostConnection:
+    case Fault::LostAnswer:
+        break;
+    }
     if (FFault == Fault::LostAnswer)
         FLink->Run(statement);
     return FLink->Run("kill connection connection_id()");

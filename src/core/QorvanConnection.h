@@ -135,14 +135,16 @@ public:
     std::function<void(const EDatabaseError&)> OnError;
 
     // For tests of what a failure leaves behind: the nth statement sent from now on (a commit counts, a rollback does
-    // not) fails at the server. 0 sends everything as it is.
+    // not) fails at the server, and then the nth after it, `times` times in all. 0 sends everything as it is.
     enum class Fault
     {
-        Error,           // the server refuses it
-        LostConnection,  // the session ends before it runs
-        LostAnswer,      // it runs, and the session ends before its answer arrives
+        Error,            // the server refuses it
+        LostConnection,   // the session ends before it runs
+        LostAnswer,       // it runs, and the session ends before its answer arrives
+        Deadlock,         // the server undoes the open transaction and reports a deadlock
+        LockWaitTimeout,  // it waited too long for a lock; the transaction stays open
     };
-    void FailStatement(int nth, Fault fault = Fault::Error);
+    void FailStatement(int nth, Fault fault = Fault::Error, int times = 1);
     // Whether the statement that was to fail has been sent.
     bool FaultStruck() const { return FFaultStruck; }
 
@@ -160,17 +162,20 @@ private:
     void DropTemporaryTable(const Sql& name) noexcept;
     // Runs it, or makes the fault that is due.
     std::shared_ptr<const ResultSet> Send(std::string_view statement);
-    bool FaultIsDue() { return FFaultCountdown > 0 && --FFaultCountdown == 0; }
+    bool FaultIsDue();
     std::shared_ptr<const ResultSet> Strike(std::string_view statement);
 
     ConnectionSettings FSettings;
     std::unique_ptr<ServerLink> FLink;
     Transaction* FTransaction = nullptr;  // the innermost
     bool FTransactionLost = false;        // the server undid it; nothing more may be sent until the scopes end
+    int FTransactionLostBy = 0;           // the error that undid it, when the server gave one
     int FWorkTableSets = 0;
     bool FReporting = false;
     std::atomic<bool> FCancelled = false;
     int FFaultCountdown = 0;
+    int FFaultPeriod = 0;
+    int FFaultsLeft = 0;
     Fault FFault = Fault::Error;
     bool FFaultStruck = false;
 };

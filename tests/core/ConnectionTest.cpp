@@ -3,6 +3,7 @@
 #include "database/PrivateServer.h"
 #include "support/DatabaseTest.h"
 
+#include <future>
 #include <thread>
 
 using testing::ElementsAre;
@@ -183,6 +184,55 @@ TEST_F(Connection, AStatementThatEndsTheTransactionIsCaught)
     Transaction transaction(db);
     EXPECT_THROW(db.Execute("call sly()"), EDatabaseError);
     EXPECT_THROW(transaction.Commit(), EDatabaseError);
+}
+
+TEST_F(Connection, ADeadlockUndoesTheTransactionAndEveryLaterStatementTellsOfIt)
+{
+    ExpectDatabaseError(DatabaseErrorCode::Deadlock);
+    Add("first");
+    Add("second");
+    const qint64 waiting = db.ServerThreadId();
+    std::promise<void> holdsSecond;
+    // The other one writes more, so that the server gives up this one.
+    auto crossing = std::async(std::launch::async, [&] {
+        Transaction transaction(other);
+        other.Execute("insert into item (name) values ('a'), ('b'), ('c'), ('d'), ('e'), ('f')");
+        other.Execute("update item set name = 'theirs' where id = 2");
+        holdsSecond.set_value();
+        while (!other.CheckIfQueryHaveResult(Sql(R"(select 1 from information_schema.innodb_trx
+                                                   where trx_mysql_thread_id = {} and trx_state = 'LOCK WAIT')",
+                                                 waiting)))
+            std::this_thread::yield();
+        other.Execute("update item set name = 'theirs' where id = 1");
+        transaction.Commit();
+    });
+    {
+        Transaction transaction(db);
+        db.Execute("update item set name = 'mine' where id = 1");
+        holdsSecond.get_future().wait();
+        int code = 0;
+        try {
+            db.Execute("update item set name = 'mine' where id = 2");
+        } catch (const EDatabaseError& error) {
+            code = error.Code;
+        }
+        EXPECT_EQ(code, DatabaseErrorCode::Deadlock);
+        // Whoever swallowed that error is still told why nothing more is written.
+        code = 0;
+        try {
+            db.Execute("update item set name = 'mine' where id = 3");
+        } catch (const EDatabaseError& error) {
+            code = error.Code;
+        }
+        EXPECT_EQ(code, DatabaseErrorCode::Deadlock);
+    }
+    crossing.get();
+    EXPECT_THAT(Stored(), ElementsAre("theirs", "theirs", "a", "b", "c", "d", "e", "f"));
+
+    Transaction again(db);
+    db.Execute("update item set name = 'mine' where id = 3");
+    again.Commit();
+    EXPECT_EQ(Stored().value(2), "mine");
 }
 
 TEST_F(Connection, AConnectionIsOpenedAgainOnlyWhenLostWhileIdle)

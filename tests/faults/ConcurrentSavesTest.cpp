@@ -3,6 +3,9 @@
 #include "support/SavedBillTest.h"
 #include "support/core/ChildProcess.h"
 
+#include <future>
+#include <thread>
+
 using namespace Template;
 
 namespace {
@@ -61,4 +64,58 @@ TEST_F(ConcurrentSaves, NoNumberTwiceAndNoStockLost)
     EXPECT_EQ(company.Stock(rice), 50 - Documents);
     EXPECT_THAT(company.Balance(client.Account), IsAmount(Documents * (OilPrice + RicePrice - Paid)));
     EXPECT_THAT(company.Balance(Cash), IsAmount(Documents * Paid));
+}
+
+// Another writer holds the client's account and then asks for the books, which the save holds while it waits for that
+// account: the server gives up the lighter of the two, the save, which then runs again and is written once.
+TEST_F(ConcurrentSaves, ADeadlockedSaveRunsAgain)
+{
+    ExpectDatabaseError(DatabaseErrorCode::Deadlock);
+    BuyStock();
+    Db.Execute("create table crossing_weight (weight_id int primary key)");
+    const auto dropWeight = qScopeGuard([&] { Db.Execute("drop table crossing_weight"); });
+    int deadlocks = 0;
+    const auto logged = session.Connection->OnError;
+    const auto restore = qScopeGuard([&] { session.Connection->OnError = logged; });
+    session.Connection->OnError = [&](const EDatabaseError& error) {
+        deadlocks += error.Code == DatabaseErrorCode::Deadlock;
+    };
+
+    const qint64 saver = session.Connection->ServerThreadId();
+    std::promise<void> holdsAccount;
+    auto otherWriter = std::async(std::launch::async, [&, settings = Db.Settings()] {
+        bool held = false;
+        const auto release = qScopeGuard([&] {
+            if (!held)
+                holdsAccount.set_value();
+        });
+        Tconnection other(settings);
+        Transaction transaction(other);
+        other.Execute(R"(insert into crossing_weight
+                         with recursive n(i) as (select 1 union all select i + 1 from n where i < 999)
+                         select i from n)");
+        other.Query(Sql("select Acc_Id from acc_account where Acc_Id = {} for update", client.Account));
+        held = true;
+        holdsAccount.set_value();
+        for (int wait = 0;
+             wait < 300 && !other.CheckIfQueryHaveResult(Sql(R"(select 1 from information_schema.innodb_trx
+                                 where trx_mysql_thread_id = {} and trx_state = 'LOCK WAIT')",
+                                                             saver));
+             ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        other.Execute("call acc_LockBooks()");
+        transaction.Commit();
+    });
+    holdsAccount.get_future().wait();
+
+    const auto bill = company.NewBill(SalesBill, client, {{oil, 3, OilPrice}});
+    EXPECT_TRUE(bill->SaveData());
+    otherWriter.get();
+
+    EXPECT_EQ(deadlocks, 1);
+    EXPECT_EQ(company.Count("bill", Sql("Bill_Type_ID = {}", SalesBill)), 1);
+    EXPECT_EQ(company.Count("bill", Sql("Bill_ID = {} and bill_tid = {}", bill->bill_id, bill->bill_tid())), 1);
+    EXPECT_EQ(company.Stock(oil), 97);
+    EXPECT_THAT(company.Balance(client.Account), IsAmount(3 * OilPrice));
+    EXPECT_EQ(Db.RunSelect("select count(*) from crossing_weight", 0), 999);
 }

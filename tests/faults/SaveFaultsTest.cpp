@@ -1,7 +1,8 @@
 // Each save is tried with its first statement failing, then its second, and so on past its last, once by an error of
 // the server and once by the loss of the connection; its last statements also once by the loss of their answer. The
 // database then holds what it held before or what the whole save leaves, never a part of it, and saving the same object
-// again leaves exactly one document.
+// again leaves exactly one document. A deadlock or a lock wait at any statement is met by the save itself: it runs
+// again and leaves exactly one document, or, when every try meets one, it is refused and leaves nothing.
 #include "accounts/papers/PaperNote.h"
 #include "accounts/vouchers/Bond.h"
 #include "accounts/vouchers/BondRelations.h"
@@ -45,6 +46,8 @@ protected:
         // What the faults raise: a signalled error, and the session that ended under its statement.
         ExpectDatabaseError(1644);
         ExpectDatabaseError(1927);
+        ExpectDatabaseError(DatabaseErrorCode::Deadlock);
+        ExpectDatabaseError(DatabaseErrorCode::LockWaitTimeout);
     }
 
     Tconnection& Connection() { return *session.Connection; }
@@ -101,6 +104,76 @@ protected:
                 EXPECT_TRUE(save()) << "saving again";
                 ASSERT_EQ(Difference(ChangesSinceStart(touched, Loosely), looselyAfter), "") << "saving again";
             }
+        }
+        DrillLockConflicts(document, touched, statements, after);
+    }
+
+    void DrillLockConflicts(const Document& document, const QStringList& touched, int statements, const Changes& after)
+    {
+        using enum Tconnection::Fault;
+        // The server undoes a deadlocked try at once. The keys that it used up are then given back, so that the try
+        // that follows must leave exactly what a save without a fault leaves.
+        bool struckInside = false;
+        const auto logged = Connection().OnError;
+        const auto restore = qScopeGuard([&] { Connection().OnError = logged; });
+        Connection().OnError = [&](const EDatabaseError& error) {
+            if (logged)
+                logged(error);
+            struckInside = Connection().InTransaction();
+            if (error.Code == DatabaseErrorCode::Deadlock && struckInside)
+                FStart->RestoreRows(touched);
+        };
+        // A statement that runs alone, before the save's transaction, meets the conflict by itself: its error rises as
+        // it is, and nothing was written.
+        const auto retried = [&](Tconnection::Fault fault, int nth) {
+            SCOPED_TRACE(testing::Message()
+                         << (fault == Deadlock ? "deadlock" : "lock wait") << " at statement " << nth);
+            FStart->RestoreRows(touched);
+            const SaveAction save = document();
+            Connection().FailStatement(nth, fault);
+            bool saved = false;
+            int error = 0;
+            try {
+                saved = save();
+            } catch (const EDatabaseError& failure) {
+                error = failure.Code;
+            }
+            EXPECT_TRUE(Connection().FaultStruck());
+            Connection().FailStatement(0);
+            if (error != 0 && !struckInside) {
+                EXPECT_EQ(error, fault == Deadlock ? DatabaseErrorCode::Deadlock : DatabaseErrorCode::LockWaitTimeout);
+                EXPECT_FALSE(saved);
+                return Difference(ChangesSinceStart(), {});
+            }
+            EXPECT_EQ(error, 0);
+            EXPECT_TRUE(saved);
+            return Difference(ChangesSinceStart(), after);
+        };
+        for (int nth = 1; nth <= statements; ++nth)
+            ASSERT_EQ(retried(Deadlock, nth), "");
+        // A lock wait leaves the transaction to the client, and what the try has written holds its keys until it is
+        // undone: only the first statements of the transaction, before a key is taken, are compared to the letter.
+        for (int nth = 1, inside = 0; nth <= statements && inside < 2; ++nth) {
+            ASSERT_EQ(retried(LockWaitTimeout, nth), "");
+            inside += struckInside;
+        }
+
+        for (const auto fault : {Deadlock, LockWaitTimeout}) {
+            SCOPED_TRACE(fault == Deadlock ? "deadlock every time" : "lock wait every time");
+            FStart->RestoreRows(touched);
+            const SaveAction save = document();
+            Connection().FailStatement(std::max(statements / 2, 1), fault, 100);
+            int refusedWith = 0;
+            try {
+                save();
+            } catch (const EAccountException& refusal) {
+                refusedWith = refusal.ErrorCode;
+                EXPECT_EQ(refusal.Message(), session.Text(9822_tag));
+            }
+            Connection().FailStatement(0);
+            EXPECT_EQ(refusedWith,
+                      fault == Deadlock ? DatabaseErrorCode::Deadlock : DatabaseErrorCode::LockWaitTimeout);
+            EXPECT_EQ(Difference(ChangesSinceStart(), {}), "") << "a refused save left rows";
         }
     }
 
@@ -252,16 +325,48 @@ TEST_F(SaveFaults, ReceiptWithSettlements)
     });
 }
 
+std::shared_ptr<TBC_PaperNote> NewCheque(Tu_session& session, const TestClient& client)
+{
+    auto cheque = std::make_shared<TBC_PaperNote>(session);
+    cheque->SetPaperTypeId(Cheque);
+    cheque->pn_number = "701";
+    cheque->pn_value = 1000;
+    cheque->pn_fto_accid = client.Account;
+    cheque->pn_ClientId = client;
+    cheque->pn_Client_accid = client.AccountLink;
+    return cheque;
+}
+
 TEST_F(SaveFaults, Cheque)
 {
     Drill([&] {
-        auto cheque = std::make_shared<TBC_PaperNote>(session);
-        cheque->SetPaperTypeId(Cheque);
-        cheque->pn_number = "701";
-        cheque->pn_value = 1000;
-        cheque->pn_fto_accid = client.Account;
-        cheque->pn_ClientId = client;
-        cheque->pn_Client_accid = client.AccountLink;
+        auto cheque = NewCheque(session, client);
         return [cheque] { return cheque->SaveData(); };
+    });
+}
+
+TEST_F(SaveFaults, DeletedCheque)
+{
+    auto saved = NewCheque(session, client);
+    ASSERT_TRUE(saved->SaveData());
+    Drill([&, id = saved->pn_id] {
+        auto cheque = std::make_shared<TBC_PaperNote>(session);
+        cheque->LoadPaper(id);
+        return [cheque] { return cheque->DeletePaperNot(); };
+    });
+}
+
+TEST_F(SaveFaults, DeletedReceipt)
+{
+    TBC_Bond saved(session);
+    saved.Clear();
+    saved.SetBond_Type_ID(Receipt);
+    saved.Acc_moneymovesList.Add({.FMM_Acc_Id = client.Account, .FMM_Val = -40, .FClient_accid = client.AccountLink});
+    saved.Acc_moneymovesList.Add({Cash, 40});
+    ASSERT_TRUE(saved.SaveData());
+    Drill([&, id = saved.Bn_Id] {
+        auto receipt = std::make_shared<TBC_Bond>(session);
+        EXPECT_TRUE(receipt->LoadBond(id));
+        return [receipt] { return receipt->DelBond(); };
     });
 }

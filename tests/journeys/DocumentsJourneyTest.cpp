@@ -281,3 +281,43 @@ TEST_F(DocumentsJourney, AReceiptWhoseEventCannotBeWrittenIsNotSavedAndTheNextTr
     EXPECT_EQ(Events(VisitEvent::Bond), 1);
     ExpectSoundBooks(Db);
 }
+
+// A receipt that meets another device's locks at every try is refused in words and nothing of it is kept; when it
+// meets them once, the save runs again by itself and the receipt is written once, with one visit event.
+TEST_F(DocumentsJourney, AReceiptThatMeetsADeadlockIsRefusedOrSavedOnce)
+{
+    // One inside the transaction of the receipt, new or edited.
+    constexpr int StatementInSave = 5;
+    ExpectDatabaseError(DatabaseErrorCode::Deadlock);
+    VisitNextClient();
+    const int bonds = Bonds();
+    for (const bool arabic : {false, true}) {
+        app.SelectLanguage(arabic ? 0 : 1);
+        const double value = arabic ? 120 : 90;
+        WithForm("btnBond1", [&](QDialog& form) {
+            Key(form, "edtBondValue", QString::number(value));
+            const QList<Posting> before = Postings(LastBond());
+            const int bondsBefore = Bonds(), eventsBefore = Events(VisitEvent::Bond);
+            session.Connection->FailStatement(StatementInSave, Tconnection::Fault::Deadlock, 100);
+            AnswerNextDialog(Ui::Message(session.Text(9822_tag), [&](QDialog& message) {
+                Ui::Screenshot(message, arabic ? "receipt-deadlock-ar" : "receipt-deadlock-en");
+                Ui::Ok()(message);
+            }));
+            Ui::Tap(form, "BtnOk");
+            session.Connection->FailStatement(0);
+            ASSERT_TRUE(form.isVisible());
+            EXPECT_EQ(Bonds(), bondsBefore);
+            EXPECT_EQ(Postings(LastBond()), before);
+            EXPECT_EQ(Events(VisitEvent::Bond), eventsBefore);
+
+            session.Connection->FailStatement(StatementInSave, Tconnection::Fault::Deadlock);
+            Ui::Tap(form, "BtnOk");
+            EXPECT_TRUE(session.Connection->FaultStruck());
+            session.Connection->FailStatement(0);
+        });
+        EXPECT_EQ(Bonds(), bonds + 1);
+        EXPECT_EQ(Postings(LastBond()), (QList<Posting>{{ClientAccount(), -value}, {Template::Cash, value}}));
+        EXPECT_EQ(Events(VisitEvent::Bond), 1);
+    }
+    ExpectSoundBooks(Db);
+}

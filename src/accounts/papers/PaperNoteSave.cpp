@@ -31,29 +31,31 @@ bool TDC_PaperNote::SaveData(const PaperNoteSave& save)
     if (save.CheckDataVaildation && !CheckData())
         return false;
 
-    AdoptStoredNote();
-    const bool isEdit = pn_id != 0;
-    BooksTransaction transaction(*FSession.Connection);
-    RestoreOnRollback(transaction);
-    if (isEdit) {
-        ReadKeptColumns(FSession, *this);
-        if (!save.AAddDetToBnId)
-            RefuseSharedVoucher();
-    }
-    if (!save.AOnlyGererateBond) {
-        TakeNumber(save.CheckDataVaildation && FSession.Options->ReleasePnIds);
-        insup_paper_note();
-    }
-    if (!save.AOnlyGererateBond || (isEdit && HasVoucher())) {
-        WriteVoucher(save, isEdit);
-        if (save.AddEndOfPnInsertUpdateDelete)
-            Log(isEdit ? Myedit : MyInsert);
-    }
-    if (isEdit) {
-        UpdatePaperStat(FSession, pn_id);
-        ReadKeptColumns(FSession, *this);
-    }
-    transaction.Commit();
+    WriteWhole(FSession, [&] {
+        AdoptStoredNote();
+        const bool isEdit = pn_id != 0;
+        BooksTransaction transaction(*FSession.Connection);
+        RestoreOnRollback(transaction);
+        if (isEdit) {
+            ReadKeptColumns(FSession, *this);
+            if (!save.AAddDetToBnId)
+                RefuseSharedVoucher();
+        }
+        if (!save.AOnlyGererateBond) {
+            TakeNumber(save.CheckDataVaildation && FSession.Options->ReleasePnIds);
+            insup_paper_note();
+        }
+        if (!save.AOnlyGererateBond || (isEdit && HasVoucher())) {
+            WriteVoucher(save, isEdit);
+            if (save.AddEndOfPnInsertUpdateDelete)
+                Log(isEdit ? Myedit : MyInsert);
+        }
+        if (isEdit) {
+            UpdatePaperStat(FSession, pn_id);
+            ReadKeptColumns(FSession, *this);
+        }
+        transaction.Commit();
+    });
     return true;
 }
 

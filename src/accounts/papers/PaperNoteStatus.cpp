@@ -94,20 +94,24 @@ bool TDC_PaperNote::DeletePaperNot(const PaperNoteDelete& how)
     if (how.SendToRecycle)
         how.SendToRecycle();
 
-    BooksTransaction transaction(connection);
-    // The person has not agreed to an operation that another device added meanwhile.
-    if (connection.SelectIds(findVouchers) != vouchers)
-        return false;
-    for (const int bondId : vouchers)
-        Del_BondById(FSession, bondId);
-    if (pn_orgin == PaperOrigin::ClientPoints)
-        DeletePaperClientPoints(FSession, pn_id);
-    TDC_Attachments::Del_Attachments(FSession, {.Origin = AttachmentOrigin::PaperNote, .OriginId = pn_id});
-    connection.Execute(Sql("delete from paper_note where pn_id = {}", pn_id));
-    if (how.AddToPtpLog)
-        Log(MyDel, how.TransActionLogUuid);
-    transaction.Commit();
-    return true;
+    bool deleted = false;
+    WriteWhole(FSession, [&] {
+        BooksTransaction transaction(connection);
+        // The person has not agreed to an operation that another device added meanwhile.
+        if (connection.SelectIds(findVouchers) != vouchers)
+            return;
+        for (const int bondId : vouchers)
+            Del_BondById(FSession, bondId);
+        if (pn_orgin == PaperOrigin::ClientPoints)
+            DeletePaperClientPoints(FSession, pn_id);
+        TDC_Attachments::Del_Attachments(FSession, {.Origin = AttachmentOrigin::PaperNote, .OriginId = pn_id});
+        connection.Execute(Sql("delete from paper_note where pn_id = {}", pn_id));
+        if (how.AddToPtpLog)
+            Log(MyDel, how.TransActionLogUuid);
+        transaction.Commit();
+        deleted = true;
+    });
+    return deleted;
 }
 
 void TDC_PaperNote::DeletePaperClientPoints(Tu_session& session, int noteId)

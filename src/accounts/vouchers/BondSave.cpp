@@ -37,41 +37,43 @@ bool AdoptStoredVoucher(Tconnection& connection, TDC_Bond& bond)
 
 bool TDC_Bond::SaveData(const VoucherSave& asked)
 {
-    BooksTransaction transaction(Connection());
-    FUndo.Restore(transaction, static_cast<VoucherHeader&>(*this), bn_isposted, Acc_moneymovesList);
+    WriteWhole(FSession, [&] {
+        BooksTransaction transaction(Connection());
+        FUndo.Restore(transaction, static_cast<VoucherHeader&>(*this), bn_isposted, Acc_moneymovesList);
 
-    VoucherSave save = asked;
-    save.Mode = asked.Mode == Myedit && IsStored(Connection(), Bn_Id) ? Myedit : MyInsert;
-    if (save.Mode == MyInsert && AdoptStoredVoucher(Connection(), *this))
-        save.Mode = Myedit;
-    if (per_level == UnnumberedLevel)
-        bn_series = Bn_Origin = 0;
-    bn_isposted = save.BnPostType == BEA_Default ? GetTypeAutoPost() : save.BnPostType == BEA_Posted;
+        VoucherSave save = asked;
+        save.Mode = asked.Mode == Myedit && IsStored(Connection(), Bn_Id) ? Myedit : MyInsert;
+        if (save.Mode == MyInsert && AdoptStoredVoucher(Connection(), *this))
+            save.Mode = Myedit;
+        if (per_level == UnnumberedLevel)
+            bn_series = Bn_Origin = 0;
+        bn_isposted = save.BnPostType == BEA_Default ? GetTypeAutoPost() : save.BnPostType == BEA_Posted;
 
-    IdList settledBefore, papersBefore;
-    if (save.Mode == Myedit) {
-        if (FSession.Options->AutoLinkePayments || Bn_Orgin2 == VoucherOrigin::Bill)
-            settledBefore = TDC_BondReleations::GetRelatedBnList(FSession, Bn_Id);
-        papersBefore = StoredPapers();
-        UpdateHeader();
-        DeleteBondDetails();
-    } else {
-        TakeNumbers(save);
-        InsertHeader();
-    }
-    BondCustomField->SaveRecord(Bn_Id, BondCustomFieldsVal);
-    MutiPaper->SaveData({.Mode = save.Mode, .CheckDataVaildation = false, .AAddDetToBnId = this});
+        IdList settledBefore, papersBefore;
+        if (save.Mode == Myedit) {
+            if (FSession.Options->AutoLinkePayments || Bn_Orgin2 == VoucherOrigin::Bill)
+                settledBefore = TDC_BondReleations::GetRelatedBnList(FSession, Bn_Id);
+            papersBefore = StoredPapers();
+            UpdateHeader();
+            DeleteBondDetails();
+        } else {
+            TakeNumbers(save);
+            InsertHeader();
+        }
+        BondCustomField->SaveRecord(Bn_Id, BondCustomFieldsVal);
+        MutiPaper->SaveData({.Mode = save.Mode, .CheckDataVaildation = false, .AAddDetToBnId = this});
 
-    RequireBalance();
-    if (save.FixAgainstAcc)
-        Acc_moneymovesList.CorrectAgainstAcc();
-    Acc_moneymovesList.InsertAll();
+        RequireBalance();
+        if (save.FixAgainstAcc)
+            Acc_moneymovesList.CorrectAgainstAcc();
+        Acc_moneymovesList.InsertAll();
 
-    if (save.SpecialBondRelationList)
-        Settle(*save.SpecialBondRelationList);
-    if (save.AddToEndOfBondInUp)
-        EndOfBondInsertUpdateDelete(save, settledBefore, papersBefore);
-    transaction.Commit();
+        if (save.SpecialBondRelationList)
+            Settle(*save.SpecialBondRelationList);
+        if (save.AddToEndOfBondInUp)
+            EndOfBondInsertUpdateDelete(save, settledBefore, papersBefore);
+        transaction.Commit();
+    });
     return true;
 }
 
@@ -264,16 +266,18 @@ bool TBC_Bond::DelBond(const VoucherDelete& how)
 {
     if (Bn_Id == 0)
         return false;
-    BooksTransaction transaction(Connection());
-    if (Bn_Type == OrdinaryKind) {
-        const SignedDocument document{SignKind::Bond, Bond_Type_ID(), Bn_Id};
-        if (how.ForeceDelete)
-            TDC_DocSignIn::DeleteDocSignIn(FSession, document);
-        else if (TDC_DocSignIn::checkSignExist(FSession, document, false))
-            FSession.Refuse(901, 2906_tag);
-    }
-    DeleteOrReleaseBond(how);
-    transaction.Commit();
+    WriteWhole(FSession, [&] {
+        BooksTransaction transaction(Connection());
+        if (Bn_Type == OrdinaryKind) {
+            const SignedDocument document{SignKind::Bond, Bond_Type_ID(), Bn_Id};
+            if (how.ForeceDelete)
+                TDC_DocSignIn::DeleteDocSignIn(FSession, document);
+            else if (TDC_DocSignIn::checkSignExist(FSession, document, false))
+                FSession.Refuse(901, 2906_tag);
+        }
+        DeleteOrReleaseBond(how);
+        transaction.Commit();
+    });
     return true;
 }
 

@@ -72,13 +72,17 @@ bool CashVoucher::Store(const CashAmount& amount, Extended firstValue, const std
     if (!Bond.CheckData())
         return false;
 
-    BooksTransaction transaction(*session.Connection);
-    if (!Bond.SaveData({.Mode = isNew ? MyInsert : Myedit}))
-        return false;
-    if (isNew)
-        recordEvent();
-    transaction.Commit();
-    return true;
+    bool saved = false;
+    WriteWhole(session, [&] {
+        BooksTransaction transaction(*session.Connection);
+        if (!Bond.SaveData({.Mode = isNew ? MyInsert : Myedit}))
+            return;
+        if (isNew)
+            recordEvent();
+        transaction.Commit();
+        saved = true;
+    });
+    return saved;
 }
 
 ClientBond::ClientBond(TDataModule1& app, int bondId, int typeId) : CashVoucher(app)
@@ -121,11 +125,13 @@ bool ClientBond::Save(const CashAmount& amount, const BondParty& client)
 void ClientBond::Delete()
 {
     const int id = Bond.Bn_Id;
-    BooksTransaction transaction(*FApp.Session.Connection);
-    if (!Bond.DelBond())
-        FApp.Session.Refuse(InputMissing, 6388_tag);
-    FApp.Visit->DelEvent(VisitEvent::Bond, id);
-    transaction.Commit();
+    WriteWhole(FApp.Session, [&] {
+        BooksTransaction transaction(*FApp.Session.Connection);
+        if (!Bond.DelBond())
+            FApp.Session.Refuse(InputMissing, 6388_tag);
+        FApp.Visit->DelEvent(VisitEvent::Bond, id);
+        transaction.Commit();
+    });
 }
 
 void ClientBond::Print(int clientId) const

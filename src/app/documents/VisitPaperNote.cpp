@@ -48,28 +48,35 @@ bool VisitPaperNote::Save()
     if (!Note.CheckData())
         return false;
 
-    BooksTransaction transaction(*session.Connection);
-    if (!Note.SaveData({.CheckDataVaildation = false}))
-        return false;
-    if (FApp.Visit->FOpened)
-        FApp.Visit->AddEvent({.eve_id = FEveId,
-                              .eve_type = VisitEvent::PaperNote,
-                              .eve_orgin_id = Note.pn_id,
-                              .eve_orgin_type = Note.PaperTypeId(),
-                              .eve_info = session.Text(9877_tag).trimmed() + u' ' + Note.pn_number + u'\r' +
-                                          session.Text(9878_tag).trimmed() + u' ' + RoundFloatToStr(Note.pn_value)});
-    transaction.Commit();
-    return true;
+    bool saved = false;
+    WriteWhole(session, [&] {
+        BooksTransaction transaction(*session.Connection);
+        if (!Note.SaveData({.CheckDataVaildation = false}))
+            return;
+        if (FApp.Visit->FOpened)
+            FApp.Visit->AddEvent({.eve_id = FEveId,
+                                  .eve_type = VisitEvent::PaperNote,
+                                  .eve_orgin_id = Note.pn_id,
+                                  .eve_orgin_type = Note.PaperTypeId(),
+                                  .eve_info = session.Text(9877_tag).trimmed() + u' ' + Note.pn_number + u'\r' +
+                                              session.Text(9878_tag).trimmed() + u' ' +
+                                              RoundFloatToStr(Note.pn_value)});
+        transaction.Commit();
+        saved = true;
+    });
+    return saved;
 }
 
 void VisitPaperNote::Delete()
 {
     const int id = Note.pn_id;
-    BooksTransaction transaction(*FApp.Session.Connection);
-    if (!Note.DeletePaperNot())
-        FApp.Session.Refuse(HasOperations, 9872_tag);
-    FApp.Visit->DelEvent(VisitEvent::PaperNote, id);
-    transaction.Commit();
+    WriteWhole(FApp.Session, [&] {
+        BooksTransaction transaction(*FApp.Session.Connection);
+        if (!Note.DeletePaperNot())
+            FApp.Session.Refuse(HasOperations, 9872_tag);
+        FApp.Visit->DelEvent(VisitEvent::PaperNote, id);
+        transaction.Commit();
+    });
 }
 
 void VisitPaperNote::Print() const

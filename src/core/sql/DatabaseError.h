@@ -28,6 +28,13 @@ public:
     QString Statement;  // its start; never part of the message, since it may hold secrets
 };
 
+// Whether the server gave the work up because of another session's locks, so that running it again may succeed. A
+// deadlock has undone the whole transaction; a lock wait timeout only the statement, and the caller must undo the rest.
+inline bool IsLockConflict(const EDatabaseError& error)
+{
+    return error.Code == DatabaseErrorCode::Deadlock || error.Code == DatabaseErrorCode::LockWaitTimeout;
+}
+
 // Told of every error that the server reports on any connection, on the thread that met it, also when a command then
 // swallows the error. Set it before connections are in use.
 void SetDatabaseErrorObserver(std::function<void(const EDatabaseError&)> observer);

@@ -50,8 +50,10 @@ void Transaction::Leave()
 {
     FOpen = false;
     FConnection.FTransaction = FOuter;
-    if (!FOuter)
+    if (!FOuter) {
         FConnection.FTransactionLost = false;
+        FConnection.FTransactionLostBy = 0;
+    }
 }
 
 void Transaction::Rollback() noexcept

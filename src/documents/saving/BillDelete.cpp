@@ -190,50 +190,52 @@ bool TBC_bill::DelBill(const BillDeleting& deleting)
     if ((deleting.CheckDelVaildation && !CheckDelete()) || !obstacles.Settle())
         return false;
 
-    BooksTransaction transaction(Connection());
-    FUndo.Restore(transaction, *BillOriginList);
-    obstacles.Remove();
-    IdList materials;
-    if (deleting.JustRelease) {
-        Connection().Execute(Sql("update {} set Bill_Orgin = {}, Bill_OrginId = {} where Bill_ID = {}", GetBillTb(),
-                                 deleting.RedirectReleasedOrgin, deleting.RedirectReleasedOrginId, bill_id));
-        BillOriginList->DeleteFrmDb(bill_id);
-    } else {
-        if (deleting.SendToRecycle)
-            deleting.SendToRecycle();
-        if (FUsePos_bill) {
-            Saver::DeletePosDependants(*this);
+    WriteWhole(FSession, [&] {
+        BooksTransaction transaction(Connection());
+        FUndo.Restore(transaction, *BillOriginList);
+        obstacles.Remove();
+        IdList materials;
+        if (deleting.JustRelease) {
+            Connection().Execute(Sql("update {} set Bill_Orgin = {}, Bill_OrginId = {} where Bill_ID = {}", GetBillTb(),
+                                     deleting.RedirectReleasedOrgin, deleting.RedirectReleasedOrginId, bill_id));
+            BillOriginList->DeleteFrmDb(bill_id);
         } else {
-            materials = Connection().SelectIds(
-                Sql("select distinct Process_Material_ID from bill_detail where Bill_ID = {}", bill_id));
-            DeleteDependants(*this, deleting);
-            Saver::DeletePoints(*this);
+            if (deleting.SendToRecycle)
+                deleting.SendToRecycle();
+            if (FUsePos_bill) {
+                Saver::DeletePosDependants(*this);
+            } else {
+                materials = Connection().SelectIds(
+                    Sql("select distinct Process_Material_ID from bill_detail where Bill_ID = {}", bill_id));
+                DeleteDependants(*this, deleting);
+                Saver::DeletePoints(*this);
+            }
+            if (deleting.DeleteBillHeader)
+                Connection().Execute(Sql("delete from {} where Bill_ID = {}", GetBillTb(), bill_id));
+        }
+
+        if (Bill_Orgin == BillOrigin::CustomerOrder) {
+            FSession.StorFunctions->CheckOrderStatus(Bill_OrginId);
+            CheckOrderReversation(Bill_OrginId);
+        }
+        if (deleting.JustRelease) {
+            // The bill lives on: its own follow-ups stay, and the other sites learn of an edit.
+            FUndo.Restore(transaction, Bill_Orgin, Bill_OrginId);
+            Bill_Orgin = deleting.RedirectReleasedOrgin;
+            Bill_OrginId = deleting.RedirectReleasedOrginId;
+            BillOriginList->clearOrgins();
         }
         if (deleting.DeleteBillHeader)
-            Connection().Execute(Sql("delete from {} where Bill_ID = {}", GetBillTb(), bill_id));
-    }
-
-    if (Bill_Orgin == BillOrigin::CustomerOrder) {
-        FSession.StorFunctions->CheckOrderStatus(Bill_OrginId);
-        CheckOrderReversation(Bill_OrginId);
-    }
-    if (deleting.JustRelease) {
-        // The bill lives on: its own follow-ups stay, and the other sites learn of an edit.
-        FUndo.Restore(transaction, Bill_Orgin, Bill_OrginId);
-        Bill_Orgin = deleting.RedirectReleasedOrgin;
-        Bill_OrginId = deleting.RedirectReleasedOrginId;
-        BillOriginList->clearOrgins();
-    }
-    if (deleting.DeleteBillHeader)
-        EndOfBillInsertUpdateDelete({.Mode = deleting.JustRelease ? Myedit : MyDel,
-                                     .ReCalcCost = deleting.ReCalcCost && !deleting.JustRelease,
-                                     .AddToPtpLog = deleting.AddToPtpLog,
-                                     .TransActionLogUuid = deleting.TransActionLogUuid,
-                                     .BillMatList = materials});
-    if (deleting.AlsoWrite)
-        deleting.AlsoWrite();
-    FSession.StorFunctions->ForgetRecentCosts();
-    transaction.Commit();
+            EndOfBillInsertUpdateDelete({.Mode = deleting.JustRelease ? Myedit : MyDel,
+                                         .ReCalcCost = deleting.ReCalcCost && !deleting.JustRelease,
+                                         .AddToPtpLog = deleting.AddToPtpLog,
+                                         .TransActionLogUuid = deleting.TransActionLogUuid,
+                                         .BillMatList = materials});
+        if (deleting.AlsoWrite)
+            deleting.AlsoWrite();
+        FSession.StorFunctions->ForgetRecentCosts();
+        transaction.Commit();
+    });
     return true;
 }
 

@@ -129,12 +129,14 @@ bool TBC_bill::SaveData(const BillSaving& saving)
 bool TBC_bill::InsUpBill(const BillWriting& asked)
 {
     FSession.Functions->CheckReadOnlymod();
-    BillWriting writing = asked;
-    if (Saver::AdoptStoredBill(*this)) {
-        writing.RetransFerBillDetails = true;
-        writing.AlsoWrite = {};
-    }
-    Saver(*this, writing).Save();
+    WriteWhole(FSession, [&] {
+        BillWriting writing = asked;
+        if (Saver::AdoptStoredBill(*this)) {
+            writing.RetransFerBillDetails = true;
+            writing.AlsoWrite = {};
+        }
+        Saver(*this, writing).Save();
+    });
     return true;
 }
 
