@@ -136,6 +136,10 @@ TEST_F(KeysJourney, TheSideMenuKeepsTheKeysAndClosesOnEscape)
     auto& drawer = Ui::Find<TQVSplitView>(home, "sv_SideMenu");
     Ui::Tap(home, "BtnMenu");
     ASSERT_TRUE(drawer.Opened());
+    // The keys start at the top, and follow the menu down, the custom payment too though it is made last.
+    EXPECT_EQ(home.focusWidget()->objectName(), "BtnAddClient");
+    Ui::Press(home, Qt::Key_Tab);
+    EXPECT_EQ(home.focusWidget()->objectName(), "btnCustomPayment1");
     QSet<QWidget*> visited;
     for (int press = 0; press < 40; ++press) {
         Ui::Press(home, Qt::Key_Tab);
