@@ -17,11 +17,21 @@ add_compile_options(-Wall -Wextra -Werror -Wno-missing-field-initializers -fPIC 
 
 set(TARVO_SANITIZE "" CACHE STRING "Sanitizers to build with, as for -fsanitize")
 if(TARVO_SANITIZE)
+    # ThreadSanitizer has its own runtime and shadow memory, which cannot live beside AddressSanitizer's.
+    if(TARVO_SANITIZE MATCHES "thread" AND TARVO_SANITIZE MATCHES "address")
+        message(FATAL_ERROR "TARVO_SANITIZE cannot hold thread together with address: build them apart")
+    endif()
     # The sanitizers' instrumentation makes GCC's flow analysis report uninitialised values that are not; the normal
     # build keeps that warning.
     add_compile_options(-fsanitize=${TARVO_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer -g1
         -Wno-maybe-uninitialized)
     add_link_options(-fsanitize=${TARVO_SANITIZE})
+endif()
+# Every program of a ThreadSanitizer build holds these: they tell it what it cannot see inside Qt (see the files).
+set(TARVO_TSAN_SOURCES "")
+if(TARVO_SANITIZE MATCHES "thread")
+    set(TARVO_TSAN_SOURCES ${CMAKE_CURRENT_LIST_DIR}/tsan/ForkUnderTsan.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/tsan/QueuedCallsUnderTsan.cpp)
 endif()
 
 # The fuzzers in tools/fuzz need clang's libFuzzer: every library is then built with its coverage instrumentation

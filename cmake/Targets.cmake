@@ -68,7 +68,7 @@ endfunction()
 function(tarvo_program name)
     cmake_parse_arguments(ARG "MOC" "PCH;EXCLUDE" "FOLDERS;LINK;PRIVATE" ${ARGN})
     tarvo_sources(sources "${ARG_FOLDERS}" "${ARG_EXCLUDE}")
-    add_executable(${name} ${sources})
+    add_executable(${name} ${sources} ${TARVO_TSAN_SOURCES})
     tarvo_finish_target(${name})
 endfunction()
 

@@ -62,6 +62,12 @@ QString LeftToRight(const QString& text)
     return text.isEmpty() ? text : QChar(0x2066) + text + QChar(0x2069);
 }
 
+// Each part of a line keeps its own reading order, so that a date after a name in another script stays whole.
+QString Isolated(const QString& text)
+{
+    return text.isEmpty() ? text : QChar(0x2068) + text + QChar(0x2069);
+}
+
 QString Joined(QStringList texts)
 {
     texts.removeAll(QString());
@@ -71,6 +77,16 @@ QString Joined(QStringList texts)
 qreal Sum(const QList<qreal>& widths)
 {
     return std::accumulate(widths.begin(), widths.end(), 0.0);
+}
+
+// The document is named by its caption, such as the type of a bill. A line "||..." only opens a group of variables
+// for a template; its name stands in for a job without a caption.
+QString TitleOf(const PrintJob& job)
+{
+    if (!job.RepCaption.trimmed().isEmpty())
+        return job.RepCaption.trimmed();
+    const auto group = std::ranges::find_if(job.Variables, [](const QString& line) { return line.startsWith("||"); });
+    return group == job.Variables.end() ? QString() : group->mid(2);
 }
 
 QList<TReportGrid> TablesOf(const PrintJob& job)
@@ -98,9 +114,8 @@ Document::Document(const PrintJob& job, const ReportEngineSetup& setup, Qt::Layo
         FLandscape = FLandscape || Fit(table, widths.last(), WidestTextColumn).FontSize < TableFontSize * 0.85;
     }
 
-    const auto heading = std::ranges::find_if(job.Variables, [](const QString& line) { return line.startsWith("||"); });
     FY = PageMargin;
-    const QString title = heading == job.Variables.end() ? job.RepCaption : heading->mid(2);
+    const QString title = TitleOf(job);
     AddHeader(title);
     AddLines(LinesOf(job.Variables));
     for (qsizetype index = 0; index < tables.size(); ++index)
@@ -140,50 +155,61 @@ QSizeF Document::Measure(const QString& text, const TextStyle& style, qreal widt
     return Shape(layout, text, style.Size, style.Bold, std::min(width, 5000.0), {});
 }
 
-// What each column needs to keep its values on one line, and the least that keeps their words whole; the words of its
-// title are never broken.
+// What each column needs to keep its title and its values on one line, what it needs when only its title wraps, and
+// the least that keeps the words of both whole.
 Document::ColumnWidths Document::WidthsOf(const TReportGrid& grid)
 {
     ColumnWidths widths;
     for (qsizetype column = 0; column < grid.Columns.size(); ++column) {
-        qreal title = 0;
-        for (const QString& word : grid.Columns[column].Title.split(' '))
-            title = std::max(title, Measure(word, {TableFontSize, true}).width());
+        const QString& title = grid.Columns[column].Title;
+        qreal titleWord = 0;
+        for (const QString& word : title.split(' '))
+            titleWord = std::max(titleWord, Measure(word, {TableFontSize, true}).width());
         QSet<QString> texts;
         QSet<QString> words;
         for (const QStringList& row : grid.Rows)
             texts << row.value(column);
-        qreal natural = title;
+        qreal widestValue = 0;
         for (const QString& text : std::as_const(texts)) {
-            natural = std::max(natural, Measure(text, {TableFontSize}).width());
+            widestValue = std::max(widestValue, Measure(text, {TableFontSize}).width());
             for (const QString& word : text.split(' ', Qt::SkipEmptyParts))
                 words << word;
         }
-        qreal narrowest = std::max(title, NarrowestTextColumn);
-        if (grid.Columns[column].IsNumber)
-            narrowest = natural;
-        else
+        const bool isNumber = grid.Columns[column].IsNumber;
+        const qreal natural = std::max(Measure(title, {TableFontSize, true}).width(), widestValue);
+        const qreal wrappedTitle = std::max({titleWord, widestValue, isNumber ? 0 : NarrowestTextColumn});
+        qreal narrowest = wrappedTitle;
+        if (!isNumber) {
+            narrowest = std::max(titleWord, NarrowestTextColumn);
             for (const QString& word : std::as_const(words))
                 narrowest = std::max(narrowest, Measure(word, {TableFontSize}).width());
-        const auto padded = [](qreal width) { return width * 1.03 + 2 * Padding; };
+        }
+        const auto padded = [&](qreal width) { return std::min(width, natural) * 1.03 + 2 * Padding; };
         widths.Natural << padded(natural);
-        widths.Narrowest << padded(std::min(narrowest, natural));
+        widths.WrappedTitle << padded(wrappedTitle);
+        widths.Narrowest << padded(narrowest);
     }
     return widths;
 }
 
-// When room is short, the type shrinks a little first, then long texts wrap, down to `floor` or to their longest
-// word, and then the type shrinks further. A figure is never cut or wrapped.
+// When room is short, the type shrinks a little first; then the titles over texts wrap, then the texts themselves,
+// down to `floor` or to their longest word, then the titles over figures, and then the type shrinks further. A figure
+// is never cut or wrapped, and a title over figures wraps only when nothing else gives way.
 Document::TableLayout Document::Fit(const TReportGrid& grid, const ColumnWidths& natural, qreal floor) const
 {
     QList<qreal> widths = natural.Natural;
     const qreal room = Width() / SmallestUnwrappedScale;
-    for (qreal limit = Width(); Sum(widths) > room && limit >= floor && limit > 0; limit -= 5) {
-        for (qsizetype column = 0; column < widths.size(); ++column) {
-            if (!grid.Columns[column].IsNumber)
-                widths[column] = std::min(widths[column], std::max(limit, natural.Narrowest[column]));
+    const auto narrow = [&](bool figures, const QList<qreal>& least, qreal lowest) {
+        for (qreal limit = Width(); Sum(widths) > room && limit >= lowest && limit > 0; limit -= 5) {
+            for (qsizetype column = 0; column < widths.size(); ++column) {
+                if (grid.Columns[column].IsNumber == figures)
+                    widths[column] = std::min(widths[column], std::max(limit, least[column]));
+            }
         }
-    }
+    };
+    narrow(false, natural.WrappedTitle, 0);
+    narrow(false, natural.Narrowest, floor);
+    narrow(true, natural.WrappedTitle, 0);
     const qreal scale = Width() / Sum(widths);
     for (qreal& width : widths)
         width *= scale;
@@ -346,8 +372,9 @@ void Document::AddFooters(const QString& heading)
 {
     const qreal top = PageSize().height() - PageMargin - FooterHeight + Gap;
     const qreal height = FooterHeight - Gap + Padding;
-    const QString stamp = Joined({heading, Variable("UserName"), FormatDateTime("dd/mm/yyyy hh:nn", Now()),
-                                  FSetup.FooterName, FSetup.FooterWebAddress});
+    const QString stamp =
+        Joined({Isolated(heading), Isolated(Variable("UserName")), Isolated(FormatDateTime("dd/mm/yyyy hh:nn", Now())),
+                Isolated(FSetup.FooterName), Isolated(FSetup.FooterWebAddress)});
     for (int page = 0; page < PageCount(); ++page) {
         FPages[page] << Piece{{0, top, Width(), Rule}, {}, {.Colour = RuleColour}}
                      << Piece{{0, top, Width() * 0.85, height}, stamp, {.Size = 7.5, .Colour = Muted}}

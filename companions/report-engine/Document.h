@@ -61,6 +61,7 @@ private:
     struct ColumnWidths
     {
         QList<qreal> Natural;
+        QList<qreal> WrappedTitle;  // the values still on one line
         QList<qreal> Narrowest;
     };
 

@@ -2,7 +2,6 @@
 
 #include "Grids/QorvanStringGrid.h"
 #include "Grids/table/GridValues.h"
-#include "platform/Files.h"
 
 namespace {
 
@@ -70,9 +69,4 @@ QString GridExport::AsHtml() const
         }
     }
     return html + "</tr>\n</table>\n</body></html>\n";
-}
-
-void GridExport::SaveToFile(const QString& path) const
-{
-    ReplaceFile(path, QFileInfo(path).suffix().startsWith("htm", Qt::CaseInsensitive) ? AsHtml().toUtf8() : AsCsv());
 }

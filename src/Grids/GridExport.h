@@ -28,8 +28,6 @@ struct GridExport
     /// UTF-8 with a byte-order mark, as spreadsheets expect it.
     QByteArray AsCsv() const;
     QString AsHtml() const;
-    /// Writes HTML for a name that ends in .html or .htm, else CSV.
-    void SaveToFile(const QString& path) const;
 
     QString Title;
     bool RightToLeft = false;

@@ -144,7 +144,6 @@ public:
 
     /// Joins a rectangle of data cells (columns as x, rows as y), which then shows its first cell.
     void MergeCells(const QRect& cells);
-    void UnMergeCells(int col, int row);
     /// The merged rectangle that holds the cell, or the cell alone.
     QRect MergedRect(int col, int row) const;
 

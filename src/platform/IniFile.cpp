@@ -128,8 +128,3 @@ void IniFile::WriteInteger(const QString& section, const QString& key, int value
 {
     WriteString(section, key, QString::number(value));
 }
-
-void IniFile::WriteBool(const QString& section, const QString& key, bool value)
-{
-    WriteInteger(section, key, value);
-}

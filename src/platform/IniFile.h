@@ -22,7 +22,6 @@ public:
     // These raise when the file cannot be written. A line break in a value becomes a blank.
     void WriteString(const QString& section, const QString& key, const QString& value);
     void WriteInteger(const QString& section, const QString& key, int value);
-    void WriteBool(const QString& section, const QString& key, bool value);
     void WriteStrings(const QString& section, const QList<std::pair<QString, QString>>& keysAndValues);
 
 private:

@@ -109,7 +109,6 @@ public:
     void Last();
     void Next() { MoveTo(FPosition + 1); }
     void Prior() { MoveTo(FPosition - 1); }
-    bool Bof() const { return FBof; }
     bool Eof() const { return FEof; }
     bool IsEmpty() const { return FEntries.empty(); }
     int Count() const { return int(FEntries.size()); }
@@ -140,6 +139,5 @@ private:
     bool FGetAlternatComp;
     std::vector<Entry> FEntries;
     int FPosition = 0;
-    bool FBof = true;
     bool FEof = true;
 };

@@ -22,7 +22,6 @@ void TBC_companyList::GetCompanyList(int selectedId)
 
 void TBC_companyList::MoveTo(int position)
 {
-    FBof = position < 0 || IsEmpty();
     FEof = position >= Count() || IsEmpty();
     FPosition = std::clamp(position, 0, std::max(Count() - 1, 0));
     if (IsEmpty() || !Fcompany.SetcompanyInfo(FEntries[FPosition].Id))
@@ -32,7 +31,6 @@ void TBC_companyList::MoveTo(int position)
 void TBC_companyList::First()
 {
     MoveTo(0);
-    FBof = true;
 }
 
 void TBC_companyList::Last()

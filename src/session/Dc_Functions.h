@@ -148,6 +148,9 @@ public:
 
     QString Format_price_thousand(Extended value, PriceFormat format = {}) const;
     QString Format_count_thousand(Extended value) const;
+    // An amount on a printed document. Every decimal place of the company's picture is written, also where the screens
+    // drop trailing zeros, so that the figures of a page stand under each other by their last digit.
+    QString Format_price_print(Extended value) const;
     static QString FixZeroAfterPoint(QString text);
     // Rounded to the extended decimals. Pass QLocale::system() only for what a person typed.
     Extended MyFloat(const QString& text, Extended fallback = 0, const QLocale& writtenIn = QLocale::c()) const;

@@ -71,7 +71,7 @@ TEST_F(SharedRoutines, PrintLinesNameTheClientOrHoldDashes)
     EXPECT_EQ(lines[0], "Client|-");
     EXPECT_EQ(lines[4], "Balance|");
     EXPECT_EQ(lines[5], "Client|Corner shop");
-    EXPECT_TRUE(lines[9].startsWith("Balance|0 "));
+    EXPECT_TRUE(lines[9].startsWith("Balance|0.00 "));
 }
 
 TEST_F(SharedRoutines, AMissingPrivilegeShowsAToast)

@@ -11,6 +11,7 @@
 #include "support/Books.h"
 #include "support/app/HomeTest.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -74,6 +75,42 @@ protected:
                 QString("%1/%2-print-%3-%4").arg(folder, FLanguage).arg(++number).arg(file.fileName());
             QFile::remove(target);
             EXPECT_TRUE(QFile::copy(file.filePath(), target));
+        }
+    }
+
+    // The prints of the day in their order, each as the text of its pages, line by line.
+    static QList<QStringList> PrintedLines()
+    {
+        QList<QStringList> prints;
+        for (const QFileInfo& file :
+             QDir(Printed()).entryInfoList({"*.pdf"}, QDir::Files, QDir::Time | QDir::Reversed)) {
+            QProcess reader;
+            reader.start("pdftotext", {"-layout", file.filePath(), "-"});
+            reader.waitForFinished();
+            QStringList& lines = prints.emplace_back();
+            for (const QString& line : QString(reader.readAllStandardOutput()).split('\n'))
+                lines << line.simplified();
+        }
+        return prints;
+    }
+
+    // Each print is headed by the name of its document, and writes its amounts with the company's two decimals.
+    static void ExpectPrintedDocuments()
+    {
+        const QList<QStringList> prints = PrintedLines();
+        ASSERT_EQ(prints.size(), 4);
+        const std::pair<const char*, QStringList> expected[] = {
+            {"Sales", {"Total 80.00", "VAT 12.00", "Net total 92.00", "Remaining 92.00", "Balance 92.00"}},
+            {"Receipt", {"Amount 50.00", "Balance 42.00"}},
+            {"Cheque", {"Amount 30.00", "Balance 12.00"}},
+            {"Account statement",
+             {"Receipt 28/12/2026 50.00 42.00", "Uncollected notes -30.00", "Final balance 42.00"}}};
+        for (int index = 0; const auto& [heading, figures] : expected) {
+            const QStringList& lines = prints[index++];
+            SCOPED_TRACE(heading);
+            EXPECT_TRUE(lines.contains(heading)) << lines.join('\n').toStdString();
+            for (const QString& figure : figures)
+                EXPECT_FALSE(lines.filter(figure).isEmpty()) << figure.toStdString();
         }
     }
 
@@ -243,6 +280,8 @@ void DayJourney::Play(int language)
 
     KeepPrints();
     EXPECT_EQ(FPrints, 4);
+    if (FLanguage == "en")
+        ExpectPrintedDocuments();
 }
 
 }  // namespace

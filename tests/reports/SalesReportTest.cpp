@@ -454,6 +454,10 @@ TEST_F(SalesAnalysis, ARouteListsTheDaysClientsInOrderAndTheirVisits)
     EXPECT_THAT(RunReport(session, 780, {{"Frm_Dev", device.Id}, {"DT", Day(2024, 3, 19)}}).Texts("visit_done"),
                 ElementsAre("N", "N"));
     EXPECT_THAT(RunReport(session, 780).Rows(), IsEmpty());
+
+    EXPECT_FALSE(day.Column("Client_Balance").isEmpty());
+    session.Options->UseSameAccForClients = true;
+    EXPECT_TRUE(RunReport(session, 780, {{"Frm_Dev", device.Id}}).Column("Client_Balance").isEmpty());
 }
 
 TEST_F(SalesAnalysis, VisitActivityCountsTheDocumentsOfTheChosenKinds)

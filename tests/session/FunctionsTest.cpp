@@ -69,6 +69,18 @@ TEST_F(Functions, NumbersAsText)
     options.Show_Zero_After_POint = true;
     EXPECT_EQ(functions.Format_price_thousand(-1234.5L), "-1,234.50");
 
+    // A print writes every decimal place, whether the screens show trailing zeros or not.
+    options.Show_Zero_After_POint = false;
+    const std::tuple<const char*, bool, Extended, const char*> printed[] = {
+        {"#,###,##0.##", true, 80, "80.00"},  {"#,###,##0.##", true, -1234.5L, "-1,234.50"},
+        {"0.##", true, 0.125L, "0.12"},       {"0", true, 80.4L, "80"},
+        {"#,###,##0.##", false, 80, "80.00"}, {"#,###,##0.##", false, 1.23456L, "1.235"}};
+    for (const auto& [picture, roundedToPicture, value, text] : printed) {
+        options.Format_price_thousand = picture;
+        options.roundafet_comma = roundedToPicture;
+        EXPECT_EQ(functions.Format_price_print(value), text) << picture << " " << double(value);
+    }
+
     const auto number = [](const char* format, int start) {
         return TBc_Functions::GetIdForamt(format, start, Day(2024, 5, 9)).Id;
     };

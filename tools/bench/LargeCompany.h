@@ -36,11 +36,6 @@ constexpr int PieceOf(int material)
 {
     return 2 * material - 1;
 }
-// Of 12 pieces.
-constexpr int BoxOf(int material)
-{
-    return 2 * material;
-}
 
 // The bills are spread over this year. The books stay open after it.
 constexpr int Year = 2025;

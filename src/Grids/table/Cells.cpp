@@ -108,12 +108,6 @@ void TQorvanStringGrid::MergeCells(const QRect& cells)
     Refresh();
 }
 
-void TQorvanStringGrid::UnMergeCells(int col, int row)
-{
-    std::erase_if(FMerges, [&](const Merge& merge) { return merge.Cells().contains(col, row); });
-    Refresh();
-}
-
 QRect TQorvanStringGrid::MergedRect(int col, int row) const
 {
     for (const Merge& merge : FMerges)

@@ -145,7 +145,7 @@ void ClientBond::Print(int clientId) const
                       line(276_tag, FloatToStr(Bond.Cur_Equal)),
                       line(1307_tag, {}),
                       line(24_tag, session.Functions->Date2Str(Bond.Bn_Date)),
-                      line(529_tag, FloatToStr(value)),
+                      line(529_tag, session.Functions->Format_price_print(value)),
                       line(105_tag, Bond.Bn_Note)};
     FillClientBalanceLines(session, clientId, lines);
     PrintDocument(session, {.Variables = lines,

@@ -92,7 +92,7 @@ void VisitPaperNote::Print() const
                       line(2564_tag, session.Functions->Date2Str(Note.pn_releasedate)),
                       line(7547_tag, session.Functions->Date2Str(Note.pn_MaturityDate)),
                       line(105_tag, Note.pn_note),
-                      line(529_tag, FloatToStr(Note.pn_value))};
+                      line(529_tag, session.Functions->Format_price_print(Note.pn_value))};
     FillClientBalanceLines(session, Note.pn_ClientId, lines);
     PrintDocument(session, {.Variables = lines,
                             .RepName = "TfrmPaperNote",

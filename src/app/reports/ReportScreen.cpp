@@ -202,7 +202,8 @@ void TfrmReport::PrintReport()
     if (FReport.Id == HomeReport::AccountStatement)
         FillClientBalanceLines(FApp.Session, Parameters->ClientId(), job.Variables);
     for (const QJsonValue total : std::as_const(Totals))
-        job.Totals << PrintLine(total["controlcaption"].toString(), total["val"].toString());
+        job.Totals << PrintLine(total["controlcaption"].toString(),
+                                PrintedAmount(FApp.Session, total["val"].toString()));
     PrintList(FApp.Session, *SGrid, Parameters->ClientId(), job);
 }
 

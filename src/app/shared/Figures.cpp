@@ -5,6 +5,7 @@
 #include "core/QorvanGlobalProcs.h"
 #include "reports/BC_Report.h"
 #include "session/BC_Usersession.h"
+#include "session/Dc_Functions.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ void FillClientBalanceLines(Tu_session& session, int clientId, QStringList& line
     if (clientId > 0) {
         const TBC_Client client(session, clientId);
         values = {client.Client_Name, client.Client_TEL, client.Client_Mobile, client.Client_Address,
-                  FloatToStr(BalanceOrZero(session, client.Client_Acc_ID)) + u' ' +
+                  session.Functions->Format_price_print(BalanceOrZero(session, client.Client_Acc_ID)) + u' ' +
                       session.AccFunctions->GetBasicCurrencyCode()};
     }
     for (const Tag label : {134_tag, 240_tag, 536_tag, 239_tag, 82_tag})

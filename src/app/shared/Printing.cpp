@@ -2,12 +2,44 @@
 
 #include "Grids/GridExport.h"
 #include "Grids/QorvanStringGrid.h"
+#include "Grids/table/GridValues.h"
 #include "catalogue/stock/StorFunctions.h"
 #include "core/IniOption.h"
 #include "reports/printing/QorvanRep.h"
 #include "session/BC_Usersession.h"
+#include "session/Dc_Functions.h"
 #include "session/options/Options.h"
 #include "touch/dialogs/Messages.h"
+
+namespace {
+
+// A column of amounts that the screen shows as they come prints them with the company's decimals. A column with a
+// picture of its own, such as a rate, and a cell that shows something else than its value keep their text.
+TReportGrid PrintedGrid(const Tu_session& session, const TQorvanStringGrid& grid)
+{
+    const GridExport exported = GridExport::Of(grid);
+    TReportGrid printed = TReportGrid::From(exported);
+    for (qsizetype column = 0; column < exported.Columns.size(); ++column) {
+        const TQorvanGridCol* col = grid.ColByName(exported.Columns[column].Name);
+        if (exported.Columns[column].DataType != dtFloat || !col || !col->DisplayFormat.isEmpty())
+            continue;
+        for (qsizetype row = 0; row < exported.Rows.size(); ++row) {
+            const GridExport::Cell& cell = exported.Rows[row][column];
+            const std::optional<Extended> value = GridValues::ParseNumber(cell.Value);
+            if (value && !cell.Text.isEmpty() && cell.Text == col->Format(cell.Value))
+                printed.Rows[row][column] = session.Functions->Format_price_print(*value) + col->SuffixText;
+        }
+    }
+    return printed;
+}
+
+}  // namespace
+
+QString PrintedAmount(const Tu_session& session, const QString& text)
+{
+    const std::optional<Extended> value = GridValues::ParseNumber(text);
+    return value ? session.Functions->Format_price_print(*value) : text;
+}
 
 bool PrintDocument(Tu_session& session, PrintJob job)
 {
@@ -34,7 +66,7 @@ void PrintList(Tu_session& session, const TQorvanStringGrid& grid, int clientId,
         ShowErrorDialog(session.Text(6559_tag));
         return;
     }
-    job.Grids = {TReportGrid::From(GridExport::Of(grid))};
+    job.Grids = {PrintedGrid(session, grid)};
     job.RepCurId = 1;
     job.EMailTo = session.StorFunctions->GetClientMail(clientId);
     job.MaxCopiesAllowed = session.Options->User_AllowedBillPrintCount;

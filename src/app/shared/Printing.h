@@ -13,6 +13,9 @@ bool PrintDocument(Tu_session& session, PrintJob job);
 // Prints the grid with the job's variables, and offers it to the client's e-mail address. Says so when it is empty.
 void PrintList(Tu_session& session, const TQorvanStringGrid& grid, int clientId, PrintJob job);
 
+// A figure that a report wrote as text, with every decimal place that a print writes; any other text as it is.
+QString PrintedAmount(const Tu_session& session, const QString& text);
+
 // Whether to print a document that has just been saved. Asks `question` when the options leave it to the user.
 bool WantsPrintAfterSave(const Tu_session& session, Tag question);
 

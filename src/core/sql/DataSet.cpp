@@ -61,28 +61,6 @@ DateTime DbValue::AsDateTime() const
     return size == std::size(letters) ? SqlToDateTime(text) : SqlToDate(text);
 }
 
-QVariant DbValue::AsVariant() const
-{
-    if (IsNull())
-        return {};
-    switch (FKind) {
-    case FieldKind::Integer:
-        return AsInt64();
-    case FieldKind::Float:
-        return double(AsFloat());
-    case FieldKind::Date:
-        return AsDateTime().ToQDate();
-    case FieldKind::Time:
-        return AsDateTime().ToQTime();
-    case FieldKind::DateTime:
-        return AsDateTime().ToQDateTime();
-    case FieldKind::Blob:
-        return AsBytes();
-    default:
-        return AsString();
-    }
-}
-
 DbValue Row::operator[](int column) const
 {
     return Opened(FResult).At(FIndex, column);

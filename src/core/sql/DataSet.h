@@ -9,7 +9,6 @@
 
 #include <QList>
 #include <QString>
-#include <QVariant>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -70,8 +69,6 @@ public:
     bool AsBoolean() const;
     DateTime AsDateTime() const;
     QByteArray AsBytes() const { return QByteArray(FData, qsizetype(FSize)); }
-    // Null, QString, qlonglong, double, QDate, QTime, QDateTime or QByteArray.
-    QVariant AsVariant() const;
 
     template <class T>
     T As() const

@@ -56,8 +56,8 @@ struct PrintJob
     bool AskBe4Print = false;
     bool AllowDefualt = true;
     QList<TReportGrid> Grids;
-    // Lines of "caption|value"; one that starts with "||" is the heading. Variables stand above the grids and Totals
-    // below them.
+    // Lines of "caption|value"; one that starts with "||" opens a group of them. Variables stand above the grids and
+    // Totals below them. The document is headed by RepCaption, or without one by the name of the first group.
     QStringList Variables;
     QStringList Totals;
     QList<PrintedTable> ReportTables;

@@ -4,6 +4,7 @@
 #include "find/SearchTag.h"
 #include "reports/ReportRights.h"
 #include "server/sync/Pocket.h"
+#include "session/options/Options.h"
 #include "session/BC_Usersession.h"
 
 namespace {
@@ -19,6 +20,8 @@ ReportColumns Columns(const ReportValues& values)
 {
     const auto shown = [](const char* field, Tag caption) { return TextColumn(field, caption); };
     const auto hidden = [](const char* field, Tag caption) { return TextColumn(field, caption).Hidden(); };
+    // With one account shared by all clients, its balance is no client's own.
+    const bool balances = MaySeeBalances(values.Session) && !values.Session.Options->UseSameAccForClients;
     return {KeyColumn("Client_ID"),
             KeyColumn("Client_Acc_ID"),
             shown("Client_Name", 535_tag).AtLevel(5),
@@ -40,7 +43,7 @@ ReportColumns Columns(const ReportValues& values)
             hidden("del_Name", 190_tag),
             hidden("CC_Name", 43_tag),
             AmountColumn("Client_MaxVal", 78_tag).Hidden(),
-            AmountColumn("Client_Balance", 11_tag).AtLevel(5).OnlyIf(MaySeeBalances(values.Session)),
+            AmountColumn("Client_Balance", 11_tag).AtLevel(5).OnlyIf(balances),
             shown("visit_done", 221_tag).AtLevel(5)};
 }
 

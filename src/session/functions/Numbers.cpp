@@ -102,6 +102,18 @@ QString TBc_Functions::Format_count_thousand(Extended value) const
     return Format_price_thousand(RoundCount(value));
 }
 
+QString TBc_Functions::Format_price_print(Extended value) const
+{
+    QString picture = Options().Format_price_thousand;
+    if (const qsizetype point = picture.indexOf(u'.'); point >= 0) {
+        picture = picture.left(point + 1) + QString(picture.size() - point - 1, u'0');
+        // Rounded to more places than the picture has, as Format_price_thousand shows them.
+        if (!Options().roundafet_comma)
+            picture += QString(GetRoundPriceDigits(), u'#');
+    }
+    return FormatFloat(picture, RoundVal(value));
+}
+
 QString TBc_Functions::FixZeroAfterPoint(QString text)
 {
     if (!text.contains(u'.'))

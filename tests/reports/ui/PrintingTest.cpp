@@ -4,6 +4,7 @@
 #include "reports/printing/QorvanRep.h"
 #include "reports/printing/RemoteDesktopPrinting.h"
 #include "session/Company.h"
+#include "session/DC_user_Unit.h"
 #include "session/options/Options.h"
 #include "support/SessionTest.h"
 #include "support/ui/UiTest.h"
@@ -113,18 +114,19 @@ protected:
             grid.Rows << QStringList{QString("زيت زيتون Oil%1").arg(line), "كرتونة", "3", "12.50", "-1,250.50"};
         return {.PrintReport = true,
                 .Grids = {grid},
-                .Variables = {"||Sales bill", "Client|بقالة النور <b>", "Number|17", "Date|26/12/2026"},
+                .Variables = {"||Bill details", "Client|بقالة النور <b>", "Number|17", "Date|26/12/2026"},
                 .Totals = {"VAT|5.63", "Net total|43.13", "In words|ثلاثة وأربعون ريالاً وثلاث عشرة هللة فقط لا غير"},
-                .RepCaption = "../Sales"};
+                .RepCaption = "../Sales bill"};
     }
 
-    // The text of each page of each PDF in the data folder.
-    static QStringList PrintedPages()
+    // The text of each page of each PDF in the data folder; laid out, a line of the page is a line of the text.
+    static QStringList PrintedPages(bool laidOut = false)
     {
         QStringList pages;
         for (const QFileInfo& file : QDir(GetProgramDataDir("printed")).entryInfoList({"*.pdf"})) {
             QProcess reader;
-            reader.start("pdftotext", {file.filePath(), "-"});
+            reader.start("pdftotext",
+                         laidOut ? QStringList{"-layout", file.filePath(), "-"} : QStringList{file.filePath(), "-"});
             reader.waitForFinished();
             pages << QString(reader.readAllStandardOutput()).split('\f', Qt::SkipEmptyParts);
         }
@@ -148,8 +150,70 @@ TEST_F(Printing, ALongDocumentKeepsEveryLineAndRepeatsItsHeader)
         EXPECT_THAT(pages.first().toStdString(), HasSubstr(text));
     EXPECT_EQ(pages.filter("Line total").size(), 3);
     EXPECT_EQ(pages.filter("Sales bill").size(), 3) << "a page that does not name its document";
+    EXPECT_THAT(pages.join(' ').toStdString(), Not(HasSubstr("Bill details"))) << "a group of variables is no heading";
     EXPECT_EQ(pages.join(' ').count("-1,250.50"), 90);
     EXPECT_THAT(pages.last().toStdString(), HasSubstr("43.13"));
+}
+
+TEST_F(Printing, AJobWithoutACaptionIsNamedByItsFirstGroup)
+{
+    PrintJob job = Bill(1);
+    job.RepCaption.clear();
+    EXPECT_EQ(report.PrintFastReport(job), 1);
+    ASSERT_EQ(PrintedPages().size(), 1);
+    EXPECT_EQ(PrintedPages().first().count("Bill details"), 2) << "the heading and the footer";
+}
+
+// However many columns share the page, titles over texts wrap first, then the texts, and a title over figures only
+// when nothing else can give way.
+TEST_F(Printing, TitlesWrapBeforeTextsAndTitlesOverFiguresLast)
+{
+    const QList<std::pair<QString, bool>> columns{{"#", true},
+                                                  {"Item", false},
+                                                  {"Unit", false},
+                                                  {"Quantity", true},
+                                                  {"Price", true},
+                                                  {"VAT %", true},
+                                                  {"Total", true},
+                                                  {"Gifts", true},
+                                                  {"Discount", true},
+                                                  {"Reference number", false},
+                                                  {"Serial number", false},
+                                                  {"Notes", false}};
+    const QStringList values{"1", "Basmati rice 1 kg", "Piece", "10", "8.00", "15", "80.00", "1", "0.00", "",
+                             "",  "Cheque No.: C-2207"};
+    for (int extra = 0; extra <= 6; ++extra) {
+        SCOPED_TRACE(extra);
+        QDir(GetProgramDataDir("printed")).removeRecursively();
+        TReportGrid grid{.Rows = {values}};
+        for (const auto& [title, isNumber] : columns)
+            grid.Columns << TReportGrid::Column{title, isNumber};
+        for (int column = 1; column <= extra; ++column) {
+            grid.Columns << TReportGrid::Column{QString("Extra %1").arg(column), true};
+            grid.Rows.first() << "1,234.00";
+        }
+        PrintJob job = Bill(1);
+        job.Grids = {grid};
+        EXPECT_EQ(report.PrintFastReport(job), 1);
+        ASSERT_EQ(PrintedPages(true).size(), 1);
+        const std::string page = PrintedPages(true).first().toStdString();
+        EXPECT_THAT(page, HasSubstr("VAT %"));
+        if (extra == 0) {
+            EXPECT_THAT(page, HasSubstr("Cheque No.: C-2207"));
+        }
+    }
+}
+
+// A date in the footer stays whole after a name in a script that reads the other way.
+TEST_F(Printing, TheFooterKeepsEachPartInItsOwnOrder)
+{
+    const FixedClock clock(DateTime::FromDate(2026, 12, 26).AddSeconds(8 * 3600 + 30 * 60));
+    session.user->Name = "سامي الحسن";
+    TReport front(session);
+    front.InitQorvanRep();
+    EXPECT_EQ(front.PrintFastReport(Bill(1)), 1);
+    ASSERT_EQ(PrintedPages().size(), 1);
+    EXPECT_THAT(PrintedPages().first().toStdString(), HasSubstr("26/12/2026 08:30"));
 }
 
 // With TARVO_SCREENSHOTS set, the first pages land there as pictures.

@@ -78,9 +78,7 @@ QStringList BillDocument::PrintVariables(const BillPrintout& printout) const
     Tu_session& session = FApp.Session;
     const TBc_Functions& functions = *session.Functions;
     const auto line = [&](Tag caption, const QString& value) { return PrintLine(session.Text(caption), value); };
-    const auto amount = [&](Tag caption, Extended value) {
-        return line(caption, functions.Format_price_thousand(value));
-    };
+    const auto amount = [&](Tag caption, Extended value) { return line(caption, functions.Format_price_print(value)); };
     const bool later = printout.PayKind == BillPayKind::Later;
     const Extended linesTotal = Bill.BillDetialsTotal();
     const QString currencyCode = session.AccFunctions->GetCurrencyCode(Bill.cur_id());
@@ -106,8 +104,8 @@ QStringList BillDocument::PrintVariables(const BillPrintout& printout) const
                       amount(7676_tag, Bill.BillTotal()),
                       line(3032_tag, session.Functions->GetCurTafkit(Bill.cur_id(), currencyCode, Bill.BillTotal())),
                       line(177_tag, session.Text(payKind)),
-                      line(6354_tag, later ? functions.Format_price_thousand(Bill.Payment_Val()) : QString()),
-                      line(6355_tag, later ? functions.Format_price_thousand(Bill.Remain_Val()) : QString()),
+                      line(6354_tag, later ? functions.Format_price_print(Bill.Payment_Val()) : QString()),
+                      line(6355_tag, later ? functions.Format_price_print(Bill.Remain_Val()) : QString()),
                       line(494_tag, Bill.Notes())};
     FillClientBalanceLines(session, Bill.Client_ID(), lines);
     return lines;
