@@ -4,6 +4,8 @@
 #include "core/ui/Look.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace {
 
@@ -56,6 +58,10 @@ PreviewDialog::PreviewDialog(const Document& document, const Actions& actions) :
 {
     setObjectName("PrintPreview");
     setWindowTitle(actions.Title);
+    // Without a window manager, as on a kiosk device, nothing honours the maximised state: the preview takes the
+    // screen itself, or it opens at the size of its button bar.
+    const QWidget* owner = parentWidget();
+    setGeometry((owner ? owner->screen() : QGuiApplication::primaryScreen())->availableGeometry());
     setWindowState(Qt::WindowMaximized);
 
     auto* title = new QLabel(actions.Title);

@@ -3,6 +3,7 @@
 #include "touch/Layout.h"
 #include "touch/QVForm.h"
 
+#include <QKeyEvent>
 #include <QStyle>
 #include <QWindow>
 
@@ -127,18 +128,56 @@ TQVSplitView::TQVSplitView(QWidget* host, QLayout* content, int width)
 
 void TQVSplitView::SetOpened(bool opened)
 {
+    const bool changed = opened != Opened();
     if (!opened)
         CommitPendingEdit(*this);
     setGeometry(parentWidget()->rect());
     raise();
+    if (changed && opened)
+        FFocusBefore = window()->focusWidget();
     setVisible(opened);
+    if (!changed)
+        return;
+    if (opened) {
+        if (QWidget* first = DrawerFocusChain().value(0))
+            first->setFocus(Qt::OtherFocusReason);
+    } else if (FFocusBefore && FFocusBefore->isVisible()) {
+        FFocusBefore->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+QList<QWidget*> TQVSplitView::DrawerFocusChain() const
+{
+    QList<QWidget*> chain;
+    for (QWidget* next = FDrawer->nextInFocusChain(); next != FDrawer && FDrawer->isAncestorOf(next);
+         next = next->nextInFocusChain())
+        if (next->isVisibleTo(FDrawer) && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus))
+            chain << next;
+    return chain;
 }
 
 bool TQVSplitView::eventFilter(QObject*, QEvent* event)
 {
     if (event->type() == QEvent::Resize)
         setGeometry(parentWidget()->rect());
+    if (event->type() == QEvent::KeyPress && Opened() && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        SetOpened(false);
+        return true;
+    }
     return false;
+}
+
+// Tab goes round the drawer's own inputs.
+bool TQVSplitView::focusNextPrevChild(bool next)
+{
+    const QList<QWidget*> chain = DrawerFocusChain();
+    if (chain.isEmpty())
+        return QWidget::focusNextPrevChild(next);
+    const qsizetype at = chain.indexOf(window()->focusWidget());
+    const qsizetype size = chain.size();
+    chain[at < 0 ? 0 : (at + (next ? 1 : size - 1)) % size]->setFocus(next ? Qt::TabFocusReason
+                                                                           : Qt::BacktabFocusReason);
+    return true;
 }
 
 void TQVSplitView::paintEvent(QPaintEvent*)

@@ -5,6 +5,7 @@
 #include "touch/QVButton.h"
 
 #include <QPixmap>
+#include <QPointer>
 #include <QScrollArea>
 
 class QBoxLayout;
@@ -60,7 +61,8 @@ private:
     QBoxLayout* FColumn;
 };
 
-// A drawer that lies over its host, on the side where reading starts. A press beside it closes it and goes no further.
+// A drawer that lies over its host, on the side where reading starts. A press beside it, or Escape, closes it and goes
+// no further. While it is open the keys work in it, not on what lies under it.
 class TQVSplitView : public QWidget
 {
     Q_OBJECT
@@ -75,11 +77,15 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    QList<QWidget*> DrawerFocusChain() const;
+
     TQVPanel* FDrawer;
+    QPointer<QWidget> FFocusBefore;
 };
 
 // Shows a picture as large as fits, and its icon while it has none.

@@ -4,6 +4,7 @@
 #include "touch/QVForm.h"
 #include "touch/dialogs/Keypad.h"
 
+#include <QMetaMethod>
 #include <QStyle>
 #include <QTextEdit>
 #include <QValidator>
@@ -153,8 +154,12 @@ bool TQVEdit::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress && !ReadOnly()) {
         const auto& key = static_cast<QKeyEvent&>(*event);
         if (IsEnter(key)) {
-            if (CommitPendingEdit(*this))
-                emit OnEditKeyPress(Qt::Key_Return);
+            if (!CommitPendingEdit(*this))
+                return true;
+            // Where nobody waits on the key, Enter goes on to the form, which may take it as its OK.
+            if (!isSignalConnected(QMetaMethod::fromSignal(&TQVEdit::OnEditKeyPress)))
+                return false;
+            emit OnEditKeyPress(Qt::Key_Return);
             return true;
         }
         emit OnEditKeyPress(key.key());

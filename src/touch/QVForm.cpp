@@ -217,10 +217,22 @@ void TQVForm::FadeTo(qreal opacity)
     wait.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
-// Unlike a plain dialog, a screen does not close on Escape: that could drop a document.
+// Unlike a plain dialog, a screen does not close on a key: that could drop a document. A form that floats over one is
+// a dialog: Enter and Escape press its OK and Cancel, which may check, ask or refuse as a tap on them would.
 void TQVForm::keyPressEvent(QKeyEvent* event)
 {
-    event->ignore();
+    const char* name = !IsFloating()                    ? nullptr
+                       : IsEnter(*event)                ? "BtnOk"
+                       : event->key() == Qt::Key_Escape ? "BtnCancel"
+                                                        : nullptr;
+    auto* button = name ? findChild<TQVButton*>(name) : nullptr;
+    if (!button || !button->isVisible() || !button->isEnabled())
+        return event->ignore();
+    try {
+        button->Click();
+    } catch (...) {
+        Look::ReportUncaught(std::current_exception());
+    }
 }
 
 void TQVForm::resizeEvent(QResizeEvent* event)

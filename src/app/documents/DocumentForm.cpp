@@ -5,7 +5,21 @@
 #include "app/shared/Keyboard.h"
 #include "touch/Touch.h"
 
+#include <QLineEdit>
 #include <QScopedValueRollback>
+#include <QTextEdit>
+
+namespace {
+
+bool IsTextInput(const QWidget& widget)
+{
+    if (const auto* line = qobject_cast<const QLineEdit*>(&widget))
+        return !line->isReadOnly();
+    const auto* text = qobject_cast<const QTextEdit*>(&widget);
+    return text && !text->isReadOnly();
+}
+
+}  // namespace
 
 DocumentForm::DocumentForm(TDataModule1& app, const QString& name, int width)
     : FApp(app), ToolBar(Named("ToolBar", new TQVToolBar({}, app.StyleToolBar))),
@@ -32,6 +46,19 @@ void DocumentForm::SetBody(QLayout* body)
 
     QLayout* buttons = Row({BtnDelelte, Spacer(), cancel, ok});
     setLayout(Column({ToolBar, Grow(Padded(Column({Grow(body), buttons}, Look::Margin)))}, 0));
+}
+
+// The keys start in the first field that takes them, not on whatever first takes the focus (a tab bar, a direction).
+void DocumentForm::showEvent(QShowEvent* event)
+{
+    TQVForm::showEvent(event);
+    if (const QWidget* focused = focusWidget(); focused && IsTextInput(*focused))
+        return;
+    for (QWidget* next = nextInFocusChain(); next != this; next = next->nextInFocusChain())
+        if (isAncestorOf(next) && next->isVisibleTo(this) && next->isEnabled() && IsTextInput(*next)) {
+            next->setFocus(Qt::OtherFocusReason);
+            return;
+        }
 }
 
 void DocumentForm::ShowStoredButtons()

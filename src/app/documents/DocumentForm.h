@@ -39,6 +39,8 @@ protected:
     virtual void Print() {}
     virtual bool HasUnsavedInput() const { return true; }
 
+    void showEvent(QShowEvent* event) override;
+
     TDataModule1& FApp;
     TQVToolBar* ToolBar;
     TQVButton* BtnPrint;

@@ -213,11 +213,18 @@ void TFrmMain::FillCustomPayments()
 {
     while (FCustomPayments->count() > 0)
         delete FCustomPayments->itemAt(0)->widget();
+    // They come after the rest of the menu was made, but Tab meets them where they stand.
+    QWidget* before = findChild<TQVButton*>("btnOrderForCar");
     for (const int id : SplitToIntArray(FApp.Pocket.custpayments_types, ",", true))
-        if (id != 0)
-            FCustomPayments->addWidget(MenuItem("btnCustomPayment" + QString::number(id),
-                                                FApp.Session.StorFunctions->GetCustomPaymentName(id), "payments",
-                                                [this, id] { MakeCustomPayment(id); }));
+        if (id != 0) {
+            TQVButton* item =
+                MenuItem("btnCustomPayment" + QString::number(id), FApp.Session.StorFunctions->GetCustomPaymentName(id),
+                         "payments", [this, id] { MakeCustomPayment(id); });
+            FCustomPayments->addWidget(item);
+            if (before)
+                setTabOrder(before, item);
+            before = item;
+        }
 }
 
 void TFrmMain::ShowPosition()

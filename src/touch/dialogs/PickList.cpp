@@ -53,9 +53,12 @@ void TFMenu::showEvent(QShowEvent* event)
 
 void TFMenu::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up)
+    if (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) {
         MoveTo(FCurrent + (event->key() == Qt::Key_Down ? 1 : -1));
-    else
+        // Enter now takes the marked item, not the button that held the focus.
+        if (QWidget* focused = focusWidget())
+            focused->clearFocus();
+    } else
         TQVDialog::keyPressEvent(event);
 }
 

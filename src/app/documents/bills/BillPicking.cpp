@@ -66,6 +66,7 @@ void TFBill::ShowMatsPage(const QString& text)
         ToolBar->hide();
         UnselectAllMats();
         PageControl->setCurrentWidget(tshMaterials);
+        edtMatSearch->setFocus();
         TSGMats->ReDraw();
         return;
     }
@@ -77,6 +78,7 @@ void TFBill::ShowMatsPage(const QString& text)
     }
     ToolBar->hide();
     PageControl->setCurrentWidget(tshMaterials);
+    edtMatSearch->setFocus();
     if (!existed)
         TSGMats->ReInit();
 }
