@@ -72,6 +72,37 @@ TEST_F(SalesAnalysis, InAndOutStayApartForEachMaterial)
     }
 }
 
+// Lines of one bill type and material that go both ways count as in or out by their sum in each row, apart from the
+// other materials: the transfer's 30 oil leave Main and reach Van, and another transfer, for Samir, takes 5 oil at 5
+// out of Main alone and brings 2 rice at 2 into Van alone.
+TEST_F(SalesAnalysis, LinesThatGoBothWaysCountByTheirSumInEachRow)
+{
+    const int more = SaveBill(12, company.NewTransfer(Main, Van, {{Oil, 5, 5}, {Rice, 2, 2}}));
+    Db.Execute(Sql("update bill set Client_ID = {} where Bill_ID = {}", Samir.Id, more));
+    Db.Execute(
+        Sql("update bill_detail set Store_TO_ID = 0 where Bill_ID = {} and Process_Material_ID = {}", more, Oil.Id));
+    Db.Execute(
+        Sql("update bill_detail set Store_From_ID = 0 where Bill_ID = {} and Process_Material_ID = {}", more, Rice.Id));
+    // The stock follows the lines.
+    Db.Execute(
+        Sql("update mat_balancing set mat_amount = mat_amount - 5 where mat_id = {} and storage_id = {}", Oil.Id, Van));
+    Db.Execute(Sql("update mat_balancing set mat_amount = mat_amount + 2 where mat_id = {} and storage_id = {}",
+                   Rice.Id, Main));
+    const int transfer = Db.RunSelect(Sql("select Bill_Type_ID from bill where Bill_ID = {}", Transfer), 0);
+    // By grouping: the oil and the rice that came in, and the oil that went out, in pieces.
+    const QList<std::tuple<const char*, double, double, double>> cases{
+        {"", 0, 2, 5}, {"5", 0, 2, 5}, {"0", 0, 2, 5}, {"0,5", 0, 2, 5}, {"14", 30, 2, 35}, {"5,14", 30, 2, 35}};
+    for (const auto& [grouping, oilIn, riceIn, out] : cases) {
+        SCOPED_TRACE(grouping);
+        const ReportAnswer answer = By(grouping, {{"Frm_Bills", QString::number(transfer)}, {"CB_Ut", 1}});
+        EXPECT_EQ(answer.Total("EnterQaunt"), oilIn + riceIn);
+        EXPECT_EQ(answer.Total("OutQaunt"), out);
+        EXPECT_EQ(answer.Total("EnterVal"), 5 * oilIn + 2 * riceIn);
+        EXPECT_EQ(answer.Total("OutVal"), 5 * out);
+        EXPECT_EQ(answer.Total("total"), 21);
+    }
+}
+
 TEST_F(SalesAnalysis, AnyGroupingAddsUpToTheWhole)
 {
     for (const char* grouping : {"0", "1", "2", "3", "4", "5", "10", "11", "14", "19", "21", "24", "26", "27", "0,5,14",

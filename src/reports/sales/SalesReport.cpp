@@ -455,9 +455,72 @@ Sql StoreJoin(const ReportValues& values, const SalesChoice& choice)
                rights);
 }
 
-// The statement over the lines: one row for each material, bill type and grouping, with its signed sums.
-Sql LineSource(const ReportValues& values, const SalesChoice& choice, const ReportCurrency& currency);
+// Joins of the lines beyond those of their bills, materials and stores.
+struct SourceJoins
+{
+    bool ChosenUnit = true;  // the unit chosen for each material, unless quantities are in the unit of each line
+    bool Currency = true;    // the rate of the report's currency on the bill's day
+    Sql More;
+};
 
+Sql LineSource(const ReportValues& values, const SalesChoice& choice, const ReportCurrency& currency,
+               const SourceJoins& joins = {});
+
+// A line's quantity, its gifts too, signed by its direction; in the unit of the line, or else in the unit chosen for
+// its material, whose factor the line's direction and material bring along. The quantity is divided before it is
+// signed: the same figure, at a fraction of the cost of dividing the wider product.
+struct LineQuantities
+{
+    explicit LineQuantities(const SalesChoice& choice)
+        : Amount(choice.GiftKind == GiftsOnly ? Sql("0") : Sql("bill_detail.Amount")),
+          Gift(choice.GiftKind == WithoutGifts ? Sql("0") : Sql("bill_detail.Mat_Gift")),
+          Divisor(choice.PerLineUnit() ? Sql("units.Ut_Equal") : Sql("sales_directions.Ut_Equal"))
+    {
+    }
+
+    Sql Signed(const Sql& quantity) const { return Sql("({} / {} * {})", quantity, Divisor, Sql::Trusted(StoreSign)); }
+    Sql Signed() const { return Signed(Sql("({} + {})", Amount, Gift)); }
+
+    Sql Amount;
+    Sql Gift;
+    Sql Divisor;
+};
+
+// Whether the lines of each bill type and material all come in (1), all go out (-1), or may do either (0), with the
+// unit chosen for the material. What came in and what went out are told apart by the sign of each bill type and
+// material's sum; where all the lines go one way, that sign is theirs in any sum of them, so that only the
+// materials and types of the third kind need sums of their own.
+Sql LineDirections(const ReportValues& values, const SalesChoice& choice, const ReportCurrency& currency)
+{
+    const LineQuantities quantities(choice);
+    // The sign of each line's quantity: -1, 0 or 1, or null where the unit's factor is 0. The chosen unit's factor is
+    // that of every line of the material, and is taken in below, after the sums.
+    const Sql lineSign = choice.PerLineUnit()
+                             ? Sql("sign({} + {}) * nullif(sign(units.Ut_Equal), 0) * {}", quantities.Amount,
+                                   quantities.Gift, Sql::Trusted(StoreSign))
+                             : Sql("sign({} + {}) * {}", quantities.Amount, quantities.Gift, Sql::Trusted(StoreSign));
+    // Bit 1 for a line that goes out, 2 for one of no quantity, 4 for one that comes in.
+    const Sql sums = Sql(R"(select bill_type.BType_ID as type_id, bill_detail.Process_Material_ID as material_id,
+                                   case when count({}) < count(*) or bit_or(1 << ({} + 1)) & 5 = 5 then 0
+                                        when bit_or(1 << ({} + 1)) & 1 then -1 else 1 end as direction)",
+                         lineSign, lineSign, lineSign) +
+                     LineSource(values, choice, currency, {.ChosenUnit = false, .Currency = false}) +
+                     "group by bill_type.BType_ID, bill_detail.Process_Material_ID order by null";
+    if (choice.PerLineUnit())
+        return Sql("select sums.*, 0 as unit_id from ({}) as sums", sums);
+    // A line counts once for each unit chosen for its material, and a factor below 0 turns its direction.
+    return Sql(R"(select sums.type_id, sums.material_id, chosen.Ut_Id as unit_id, chosen.Ut_Equal,
+                         chosen.Ut_Name, {} as barcode,
+                         case when count(*) over (partition by sums.type_id, sums.material_id) > 1 then 0
+                              else sums.direction * sign(chosen.Ut_Equal) end as direction
+                  from ({}) as sums
+                  join units chosen on chosen.Ut_Mat_ID = sums.material_id {}
+                  join material on material.Material_id = sums.material_id)",
+               UnitBarcodeSql(values, "chosen"), sums, Unit.Where(values, "chosen"));
+}
+
+// The statement over the lines: one row for each grouping, with its signed sums, and apart for each material and
+// bill type whose lines may come in or go out.
 Sql LineSums(const ReportValues& values, const SalesChoice& choice, const ReportCurrency& currency,
              const KeyColumns& keys)
 {
@@ -465,48 +528,52 @@ Sql LineSums(const ReportValues& values, const SalesChoice& choice, const Report
     const TBc_StorFunctions& stock = *session.StorFunctions;
     const int priceDigits = session.Options->COUNT_AFTER_COMMA_PRICE;
 
-    // Quantities in the unit of each line, or else in the unit chosen for its material.
-    const Sql perUnit = choice.PerLineUnit() ? Sql(" / units.Ut_Equal") : Sql(" / chosen.Ut_Equal");
-    const Sql amount = choice.GiftKind == GiftsOnly ? Sql("0") : Sql("bill_detail.Amount");
-    const Sql gift = choice.GiftKind == WithoutGifts ? Sql("0") : Sql("bill_detail.Mat_Gift");
-    const Sql signedBy("* {}{}", Sql::Trusted(StoreSign), perUnit);
+    const LineQuantities quantities(choice);
+    const Sql& amount = quantities.Amount;
+    const Sql& gift = quantities.Gift;
 
     // A row's value: the pieces that left, gifts too, at the line's cost or at its net unit price.
     const Sql standardPrice =
         choice.PriceType == BillPrices
             ? Sql()
             : stock.GetStandardPrField(choice.PriceType, {.Currency = {.Id = currency.Id, .Rate = currency.Rate}});
+    // A bill in the report's currency keeps its values as they are, without the two divisions of the conversion.
+    const auto ofBill = [&](const Sql& billValue) {
+        return Sql("if(bill.Cur_Id = {}, {}, {})", currency.Id, billValue, currency.OfBill(billValue));
+    };
     Sql value;
     if (choice.PriceType != BillPrices) {
         value = Sql("({} + {}) / units.Ut_Equal * {}", amount, gift, standardPrice);
     } else if (choice.CostPrices) {
-        value = currency.OfBill(
-            Sql("{} * ({} + {}) / units.Ut_Equal", session.user->CorrectCostPricePrivilage(), amount, gift));
+        value = ofBill(Sql("{} * ({} + {}) / units.Ut_Equal", session.user->CorrectCostPricePrivilage(), amount, gift));
     } else {
-        value = currency.OfBill(Sql("{} * ({} + {}) / units.Ut_Equal",
-                                    session.user->CorrectPricePrivilage({.GetNetPrice = true}), amount, gift));
+        value = ofBill(Sql("{} * ({} + {}) / units.Ut_Equal",
+                           session.user->CorrectPricePrivilage({.GetNetPrice = true}), amount, gift));
     }
     const Sql sign = Sql::Trusted(StoreSign);
 
-    // Sums of each bill type and material apart, so that what came in and what went out stay apart.
+    // Sums of each bill type and material apart where its lines go both ways, so that what came in and what went
+    // out stay apart.
     QList<Sql> columns{
-        "bill_type.BType_ID as type_id",
-        Sql("sum(({} + {}) {}) as St_Amount", amount, gift, signedBy),
-        Sql("sum({} {}) as St_justAmount", amount, signedBy),
-        Sql("sum({} {}) as St_justgift", gift, signedBy),
+        Sql("sum({}) as St_Amount", quantities.Signed()), Sql("sum({}) as St_justAmount", quantities.Signed(amount)),
+        Sql("sum({}) as St_justgift", quantities.Signed(gift)),
         Sql("sum(round({}, {}) * {}) as St_Value", value, priceDigits + 2, sign),
-        Sql("sum(-bill_type.BType_iO * {}) as RowVat", currency.OfBill(stock.GetBillItemVat({.GetRowTotal = true})))};
+        Sql("sum(-bill_type.BType_iO * {}) as RowVat", ofBill(stock.GetBillItemVat({.GetRowTotal = true})))};
     if (choice.By(Key::BillType)) {
         columns << Sql("sum(if(bill.Pay_Type = 'Y', round({}, {}) * {}, 0)) as CashVal", value, priceDigits + 2, sign)
                 << Sql("sum(if(bill.Pay_Type = 'N', round({}, {}) * {}, 0)) as LaterVal", value, priceDigits + 2, sign);
     }
     if (session.Options->ISThereMeasurementUnit)
         columns << Sql("sum(bill_detail.m_count * -1 * {}) as m_count", sign);
-    QList<Sql> group{"bill_type.BType_ID", "bill_detail.Process_Material_ID"};
+    QList<Sql> group{"sales_directions.direction", "if(sales_directions.direction = 0, sales_directions.type_id, 0)",
+                     choice.By(Key::Material)
+                         ? Sql("bill_detail.Process_Material_ID")
+                         : Sql("if(sales_directions.direction = 0, sales_directions.material_id, 0)")};
     if (choice.By(Key::Material)) {
         columns << "bill_detail.Process_Material_ID as material_id";
         if (!choice.PerLineUnit()) {
-            columns << "min(chosen.Ut_Name) as Mat_Unit" << Sql("min({}) as barcode", UnitBarcodeSql(values, "chosen"));
+            columns << "min(sales_directions.Ut_Name) as Mat_Unit"
+                    << "min(sales_directions.barcode) as barcode";
         }
         const bool sections = stock.CheckMatSection();
         for (int section = 1; section <= 6; ++section)
@@ -549,12 +616,16 @@ Sql LineSums(const ReportValues& values, const SalesChoice& choice, const Report
     }
     columns << keys.Inner;
     group << keys.InnerGroup;
-    return Sql("select {}", Sql::Join(columns)) + LineSource(values, choice, currency) +
+    const Sql directions = "join sales_directions on sales_directions.type_id = bill_type.BType_ID "
+                           "and sales_directions.material_id = bill_detail.Process_Material_ID";
+    return Sql("select {}", Sql::Join(columns)) +
+           LineSource(values, choice, currency, {.ChosenUnit = false, .More = directions}) +
            Sql("group by {}", Sql::Join(group));
 }
 
 // Where the lines come from: FROM to the end of WHERE, with every filter of the form.
-Sql LineSource(const ReportValues& values, const SalesChoice& choice, const ReportCurrency& currency)
+Sql LineSource(const ReportValues& values, const SalesChoice& choice, const ReportCurrency& currency,
+               const SourceJoins& joins)
 {
     const LineFilters filters = Filters(values, choice);
     const bool withDelegate =
@@ -568,12 +639,18 @@ Sql LineSource(const ReportValues& values, const SalesChoice& choice, const Repo
     Sql sql = choice.Tables.LinesWithBills();
     sql += Sql(R"(join material on material.Material_id = bill_detail.Process_Material_ID
                                   join currency on currency.Cur_id = material.Cur_Id)");
-    sql +=
-        SqlIf(!choice.PerLineUnit(), Sql("join units chosen on chosen.Ut_Mat_ID = bill_detail.Process_Material_ID {}",
-                                         Unit.Where(values, "chosen")));
-    sql += currency.Join("bill.Movement_Date");
+    sql += SqlIf(joins.ChosenUnit && !choice.PerLineUnit(),
+                 Sql("join units chosen on chosen.Ut_Mat_ID = bill_detail.Process_Material_ID {}",
+                     Unit.Where(values, "chosen")));
+    if (joins.Currency) {
+        // Without a dated rate of the report's currency, every line takes today's, and no line needs to look for one.
+        const bool dated = values.Session.Connection->CheckIfQueryHaveResult(
+            Sql("select 1 from Currency_Bulletin where cb_curid = {} limit 1", currency.Id));
+        sql += dated ? currency.Join("bill.Movement_Date") : Sql("left join Currency_Bulletin on false");
+    }
     sql += StoreJoin(values, choice);
     sql += GroupingJoins(choice, withClient, withDelegate, withDelivery);
+    sql += joins.More;
     return sql + filters.Rest + filters.Client + filters.Delivery + filters.DelegateGroup;
 }
 
@@ -683,6 +760,8 @@ ReportPlan Plan(const ReportValues& values)
     const KeyColumns keys = GroupingColumns(values, choice, buckets ? &*buckets : nullptr);
 
     ReportPlan plan;
+    plan.Table("sales_directions", LineDirections(values, choice, currency),
+               "primary key (type_id, material_id, unit_id)");
     plan.Table("sales_lines", LineSums(values, choice, currency, keys));
     if (values.Flag("ch_showpayments"))
         AddPayments(plan, values, choice, currency);
