@@ -3,7 +3,8 @@
 // not see: without this, every member that a thread sets before it queues a call, and that the call reads on the
 // object's thread, would be reported. Queuing releases the receiving object, and each event that reaches an object
 // acquires it first. In the same way, the end of a thread comes before the return of a wait for it: Qt wakes the
-// waiters through a lock that is not seen either.
+// waiters through a lock that is not seen either. Last, the thread that frees a queued function object comes after the
+// one that ran it: Qt counts the references to it in its own code, which ThreadSanitizer does not see.
 #if defined(__SANITIZE_THREAD__)
 
 #include <QCoreApplication>
@@ -30,6 +31,39 @@ bool AcquireReceiver(void** data)
 
 const bool Registered = QInternal::registerCallback(QInternal::EventNotifyCallback, AcquireReceiver);
 
+// Stands before the function object of a call queued with QMetaObject::invokeMethod: each call releases it once the
+// function has run, and freeing it acquires it first. A blocking call is freed by the thread that queued it, after its
+// semaphore, so the result and all that the call wrote are seen there too.
+class OrderedSlot final : public QtPrivate::QSlotObjectBase
+{
+public:
+    explicit OrderedSlot(QtPrivate::QSlotObjectBase* inner) : QSlotObjectBase(&Impl), FInner(inner) {}
+
+private:
+    static void Impl(int which, QSlotObjectBase* base, QObject* receiver, void** arguments, bool* result)
+    {
+        auto* const self = static_cast<OrderedSlot*>(base);
+        switch (which) {
+        case Destroy:
+            __tsan_acquire(self);
+            self->FInner->destroyIfLastRef();
+            delete self;
+            break;
+        case Call:
+            self->FInner->call(receiver, arguments);
+            __tsan_release(self);
+            break;
+        case Compare:
+            *result = self->FInner->compare(arguments);
+            break;
+        default:
+            break;
+        }
+    }
+
+    QtPrivate::QSlotObjectBase* const FInner;
+};
+
 }  // namespace
 
 bool QMetaObject::invokeMethodImpl(QObject* object, QtPrivate::QSlotObjectBase* slot, Qt::ConnectionType type,
@@ -38,9 +72,11 @@ bool QMetaObject::invokeMethodImpl(QObject* object, QtPrivate::QSlotObjectBase* 
     using Function = bool (*)(QObject*, QtPrivate::QSlotObjectBase*, Qt::ConnectionType, void*);
     static const auto next = Next<Function>(
         "_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv");
+    // The receiver comes after the making of the one that stands before the function object too.
+    QtPrivate::QSlotObjectBase* const ordered = slot ? new OrderedSlot(slot) : nullptr;
     if (object)
         __tsan_release(object);
-    return next(object, slot, type, result);
+    return next(object, ordered, type, result);
 }
 
 void QCoreApplication::postEvent(QObject* receiver, QEvent* event, int priority)

@@ -223,16 +223,17 @@ TEST_F(StockSql, TablesAndColumnsByNameKindSectionAndBranch)
     Options().AutoPostPosBills = true;
     EXPECT_EQ(Db.RunSelect(Sql("select count(*) from {}", stock.GetPOsBillDettblName(true)), -1), 8);
 
+    // A value is valid while its query stays open: each is read within the statement that holds the query.
     const auto ofUnit = [&](int unit, const Sql& column) {
-        return Db.Query(Sql("select {} from units where Ut_Id = {}", column, unit))[0];
+        return Db.Query(Sql("select {} from units where Ut_Id = {}", column, unit));
     };
-    EXPECT_FIGURE(ofUnit(ledger.Piece, Sql("units.{}", stock.GetPriceFieldByIndex(PriceKind::Sell))).AsFloat(), 11);
-    EXPECT_FIGURE(ofUnit(ledger.Piece, stock.GetPriceColNameByIndex(PriceKind::Buy)).AsFloat(), 4);
+    EXPECT_FIGURE(ofUnit(ledger.Piece, Sql("units.{}", stock.GetPriceFieldByIndex(PriceKind::Sell)))[0].AsFloat(), 11);
+    EXPECT_FIGURE(ofUnit(ledger.Piece, stock.GetPriceColNameByIndex(PriceKind::Buy))[0].AsFloat(), 4);
     EXPECT_TRUE(stock.GetPriceFieldByIndex(PriceKind::LastBuy).IsEmpty());
 
     Options().PosEnableMultiItemBarcode = true;
     Db.Execute(Sql("update units set ut_barcode = ' 55 66' where Ut_Id = {}", ledger.Box));
-    EXPECT_EQ(ofUnit(ledger.Box, stock.GetBarcodeField("ut_barcode", {.AddAs = true})).AsString(), "55");
+    EXPECT_EQ(ofUnit(ledger.Box, stock.GetBarcodeField("ut_barcode", {.AddAs = true}))[0].AsString(), "55");
 
     Db.Execute(R"(update bill_detail set bd_sizeid = 5 where Bill_ID = 2;
                   update mat_balancing set mat_sizeid = 5 where storage_id = 1)");
@@ -276,6 +277,6 @@ TEST_F(StockSql, TablesAndColumnsByNameKindSectionAndBranch)
     EXPECT_TRUE(stock.AddBranchPriceJoin(0).IsEmpty()) << "outside a branch";
 
     LoginAs(company.AddUser({.Denied = {435}}));
-    EXPECT_EQ(ofUnit(ledger.Piece, stock.GetPriceColNameByIndex(PriceKind::Buy)).AsFloat(), 0);
-    EXPECT_FIGURE(ofUnit(ledger.Piece, stock.GetPriceColNameByIndex(PriceKind::Buy, false)).AsFloat(), 4);
+    EXPECT_EQ(ofUnit(ledger.Piece, stock.GetPriceColNameByIndex(PriceKind::Buy))[0].AsFloat(), 0);
+    EXPECT_FIGURE(ofUnit(ledger.Piece, stock.GetPriceColNameByIndex(PriceKind::Buy, false))[0].AsFloat(), 4);
 }

@@ -1,0 +1,47 @@
+// Checks what ThreadSanitizer is told about calls queued through Qt: what a thread writes before it queues a call is
+// seen by the call, and what a blocking call writes is seen once it returns, the freeing of its function object
+// included. "race" writes on both threads at once, and must still be reported.
+#include <QCoreApplication>
+#include <QObject>
+#include <QThread>
+
+#include <cstring>
+
+namespace {
+
+int Shared = 0;
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    const bool race = argc > 1 && std::strcmp(argv[1], "race") == 0;
+    QThread thread;
+    QObject context;
+    context.moveToThread(&thread);
+    thread.start();
+
+    Shared = 1;
+    int seen = 0;
+    QMetaObject::invokeMethod(
+        &context,
+        [&] {
+            seen = Shared;
+            Shared = 2;
+        },
+        Qt::BlockingQueuedConnection);
+    const bool ordered = seen == 1 && Shared == 2;
+
+    QMetaObject::invokeMethod(
+        &context, [] { Shared = 3; }, Qt::QueuedConnection);
+    if (race)
+        Shared = 4;
+    else
+        QMetaObject::invokeMethod(
+            &context, [] {}, Qt::BlockingQueuedConnection);
+
+    thread.quit();
+    thread.wait();
+    return ordered ? 0 : 1;
+}
