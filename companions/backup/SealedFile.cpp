@@ -42,6 +42,10 @@ void SealFile(const QString& plainFile, const QString& sealedFile, const QString
     QSaveFile target(sealedFile);
     OpenFile(source, QIODevice::ReadOnly);
     OpenFile(target, QIODevice::WriteOnly);
+    // The backup holds the whole company, password digests included. An earlier file of that name keeps no wider
+    // permissions either.
+    if (!target.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw Exception(QString("Cannot make \"%1\" private: %2").arg(sealedFile, target.errorString()));
 
     const QByteArray salt = RandomBytes(crypto_pwhash_SALTBYTES);
     QByteArray header(HeaderSize, '\0');

@@ -65,8 +65,8 @@ public:
     // Backs the company up first, where a backup folder is set; a failed backup keeps the company.
     bool Delete(const QString& adminName, const QString& adminPassword, const BackupListener& listener = {});
 
-    // Runs the backup program and waits for it; true when it succeeded.
-    bool BackupDB(const QString& file, BackupMode mode, const BackupListener& listener = {});
+    // Runs the backup program and waits for it. A failure carries the program's reason.
+    ProgramResult BackupDB(const QString& file, BackupMode mode, const BackupListener& listener = {});
     // Does nothing without a backup folder; raises when the backup fails.
     void BackupToBackupDir(const BackupListener& listener = {});
 

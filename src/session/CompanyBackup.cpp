@@ -21,11 +21,11 @@ bool TBC_company::Delete(const QString& adminName, const QString& adminPassword,
     return DeleteCompany(true);
 }
 
-bool TBC_company::BackupDB(const QString& file, BackupMode mode, const BackupListener& listener)
+ProgramResult TBC_company::BackupDB(const QString& file, BackupMode mode, const BackupListener& listener)
 {
     if (mode != BackupMode::Backup && TBc_Ptp::CheckIfPtpSyncAlreadyRuning(FParentSession.company->Comp_Id))
         FParentSession.Refuse(208, 3446_tag);
-    return RunBackupProgram(file, mode, listener).Succeeded();
+    return RunBackupProgram(file, mode, listener);
 }
 
 ProgramResult TBC_company::RunBackupProgram(const QString& file, BackupMode mode, const BackupListener& listener) const

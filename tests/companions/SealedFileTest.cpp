@@ -28,4 +28,22 @@ TEST(SealedFile, OpensWhatWasSealedAndRefusesAnythingAddedToIt)
     }
 }
 
+// A backup holds the whole company, so only its owner may read it, even where an earlier file was readable by all.
+TEST(SealedFile, OnlyTheOwnerCanReadTheSealedFile)
+{
+    constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QString sealed = ScratchPath("private.cfk");
+    for (const bool existed : {false, true}) {
+        SCOPED_TRACE(existed);
+        QFile::remove(sealed);
+        if (existed)
+            QFile::setPermissions(ScratchFile("private.cfk", "old"),
+                                  OwnerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        SealFile(ScratchFile("plain", "company"), sealed, "secret");
+        constexpr QFileDevice::Permissions OwnerBits = OwnerOnly | QFileDevice::ExeOwner;
+        constexpr QFileDevice::Permissions Others(0x0077);
+        EXPECT_EQ(QFile::permissions(sealed) & (OwnerBits | Others), OwnerOnly);
+    }
+}
+
 }  // namespace

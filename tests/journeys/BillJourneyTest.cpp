@@ -121,6 +121,42 @@ TEST_F(BillJourney, AScannerAndTheMaterialCellsFillTheBillThatIsSavedWithItsVisi
     ExpectSoundBooks(Db);
 }
 
+// A chosen material's cell also shows its amount, and still has room for the whole price and balance.
+TEST_F(BillJourney, AChosenMaterialsCellShowsItsWholePriceAndBalance)
+{
+    VisitNextClient();
+    for (const int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        app.SelectLanguage(language);
+        ShowHome();
+        WithSalesBill([&](TFBill& editor) {
+            Ui::Tap(editor, "BtnAddMats");
+            Ui::TapCell(Ui::Find<TTochStringGrid>(editor, "TSGClasses"), 1);
+            auto& materials = Ui::Find<TTochStringGrid>(editor, "TSGMats");
+            AnswerNextDialog(Ui::Keypad("6"));
+            Ui::TapCell(materials, 1);
+
+            // The cell as the grid paints it: the template, filled for the cell and laid out at its size.
+            const QWidgetList all = QApplication::allWidgets();
+            const auto found = std::ranges::find(all, QString("pnlMatCell"), &QObject::objectName);
+            ASSERT_NE(found, all.end());
+            QWidget& cell = **found;
+            emit materials.InitCellPanel(1);
+            cell.setFixedSize(materials.CellRect(1).size());
+            for (QLayout* layout : cell.findChildren<QLayout*>())
+                layout->activate();
+            for (const char* name : {"btnPrice", "btnBalance", "pnlMatAmount"}) {
+                const auto& shown = Ui::Find<TQVPanel>(cell, name);
+                EXPECT_TRUE(shown.isVisibleTo(&cell)) << name;
+                EXPECT_GE(shown.width(), shown.sizeHint().width()) << name << " " << shown.Caption().toStdString();
+            }
+            Ui::Tap(editor, "BtnMatsCancel");
+            AnswerNextDialog(Ui::Ok());
+            Ui::Tap(editor, "BtnCancel");
+        });
+    }
+}
+
 TEST_F(BillJourney, ARefusedSaveKeepsWhatWasTypedAndADoubleTapSavesOnce)
 {
     VisitNextClient();
@@ -285,6 +321,8 @@ TEST_F(BillJourney, AnOffersGiftIsChosenAndABillDiscountTyped)
             auto& grid = Ui::Find<TQorvanStringGrid>(picker, "SGrid");
             AnswerNextDialog(Ui::Keypad("1"));
             Ui::Tap(grid, grid.CellRect(grid.ColByName("ColGift")->ColIndex(), grid.FirstDataRow()).center());
+            // OK closes the row of buttons, as on every form.
+            EXPECT_GT(Ui::Find(picker, "BtnOk").x(), Ui::Find(picker, "BtnCancel").x());
             Ui::Tap(picker, "BtnOk");
         });
         auto& barcode = Ui::Find<TQVEdit>(editor, "edtBarcode");

@@ -24,6 +24,18 @@ Ui::Answer ChooseFile(const QString& path)
     };
 }
 
+// An error message that begins with what failed and then gives the reason.
+Ui::Answer FailureMessage(const QString& start, const QString& reason)
+{
+    return [=](QDialog& dialog) {
+        const auto& message = dynamic_cast<TFDialog&>(dialog);
+        EXPECT_EQ(message.Kind, DialogKind::Error);
+        EXPECT_THAT(message.Text.toStdString(), testing::StartsWith(start.toStdString()));
+        EXPECT_THAT(message.Text.mid(start.size()).toStdString(), HasSubstr(reason.toStdString()));
+        Ui::Ok()(dialog);
+    };
+}
+
 class HomeJourney : public HomeTest
 {
 protected:
@@ -213,6 +225,18 @@ TEST_F(HomeJourney, ABackupIsRestoredAndTheLoginStartsAgain)
     const QFileInfoList files = QDir(folder.path()).entryInfoList({"*.cfk"}, QDir::Files | QDir::Hidden);
     ASSERT_EQ(files.size(), 1);
 
+    // A folder stands where the file would go: the failure says why, as an error.
+    {
+        const QTemporaryDir other;
+        // The clock stands still, so the name is the one just written.
+        const QString name = files[0].fileName();
+        ASSERT_TRUE(QDir(other.path()).mkdir(name));
+        AnswerNextDialog(Ui::Text(AdminPassword));
+        AnswerNextDialog(ChooseFile(other.path()));
+        AnswerNextDialog(FailureMessage("The backup failed\n", name));
+        TapMenu("btnBackup");
+    }
+
     Db.Execute("delete from client where Client_ID = 1");
     AnswerNextDialog(Ui::Text(DelegatePassword));
     AnswerNextDialog(Ui::Message("password is wrong"));
@@ -222,8 +246,8 @@ TEST_F(HomeJourney, ABackupIsRestoredAndTheLoginStartsAgain)
     ASSERT_TRUE(QFile::copy(files[0].filePath(), damaged) && QFile::resize(damaged, files[0].size() / 2));
     AnswerNextDialog(Ui::Text(AdminPassword));
     AnswerNextDialog(ChooseFile(damaged));
+    AnswerNextDialog(FailureMessage("The restore failed\n", "damaged"));
     TapMenu("btnRestore");
-    EXPECT_EQ(Ui::ToastText(), "The restore failed");
 
     AnswerNextDialog(Ui::Text(AdminPassword));
     AnswerNextDialog(ChooseFile(files[0].filePath()));

@@ -1,9 +1,11 @@
 #include "session/Company.h"
 #include "core/QorvanStream.h"
+#include "platform/Processes.h"
 #include "session/DC_user_Unit.h"
 #include "session/options/Options.h"
 #include "support/SessionTest.h"
 
+#include "platform/Processes.h"
 #include <QTemporaryDir>
 
 using testing::ElementsAre;
@@ -137,13 +139,15 @@ TEST_F(Companies, ARestoreBringsBackWhatWasBackedUp)
     const QString file = Folder.filePath("it's \"mine\".cfk");
     company.AddClient();
     QStringList heard;
-    ASSERT_TRUE(
-        current.BackupDB(file, BackupMode::Backup, [&](auto name, auto value) { heard << name + ':' + value; }));
+    ASSERT_TRUE(current.BackupDB(file, BackupMode::Backup, [&](auto name, auto value) { heard << name + ':' + value; })
+                    .Succeeded());
     EXPECT_EQ(heard.last(), "backupresult:TRUE");
     company.AddClient();
 
-    EXPECT_FALSE(current.BackupDB(Folder.filePath("missing.cfk"), BackupMode::Restore));
-    ASSERT_TRUE(current.BackupDB(file, BackupMode::Restore));
+    const ProgramResult missing = current.BackupDB(Folder.filePath("missing.cfk"), BackupMode::Restore);
+    EXPECT_FALSE(missing.Succeeded());
+    EXPECT_THAT(missing.ErrorText.toStdString(), testing::HasSubstr("missing.cfk"));
+    ASSERT_TRUE(current.BackupDB(file, BackupMode::Restore).Succeeded());
     LoginAsAdmin();
     EXPECT_EQ(company.Count("client"), 1);
 }

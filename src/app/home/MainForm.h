@@ -15,6 +15,7 @@ class TQVSplitView;
 class TQVToolBar;
 class VisitPage;
 enum class BackupMode;
+struct ProgramResult;
 
 class TFrmMain : public TQVForm
 {
@@ -67,7 +68,8 @@ private:
     // MainFormBackup.cpp
     void Backup();
     void Restore();
-    bool RunBackupProgram(const QString& file, BackupMode mode);
+    ProgramResult RunBackupProgram(const QString& file, BackupMode mode);
+    void ShowBackupFailure(Tag what, const ProgramResult& result);
 
     TDataModule1& FApp;
     QWidget* FBody;

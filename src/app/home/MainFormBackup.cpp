@@ -5,6 +5,7 @@
 #include "app/shared/Rights.h"
 #include "core/QorvanGlobalProcs.h"
 #include "platform/Pictures.h"
+#include "platform/Processes.h"
 #include "session/Company.h"
 #include "touch/Touch.h"
 
@@ -29,9 +30,12 @@ void TFrmMain::Backup()
     const std::optional<QString> folder = ChooseFolder(FApp.TranslateTag(2297_tag), QDir::homePath());
     if (!folder)
         return;
-    const bool done =
+    const ProgramResult result =
         RunBackupProgram(QDir(*folder).filePath(BackupFileName(*FApp.Session.company)), BackupMode::Backup);
-    ShowToast(FApp.TranslateTag(done ? 9922_tag : 9923_tag), ToastSeconds);
+    if (result.Succeeded())
+        ShowToast(FApp.TranslateTag(9922_tag), ToastSeconds);
+    else
+        ShowBackupFailure(9923_tag, result);
 }
 
 void TFrmMain::Restore()
@@ -42,14 +46,22 @@ void TFrmMain::Restore()
         ChooseFile(FApp.TranslateTag(2299_tag), QDir::homePath(), FApp.TranslateTag(9976_tag) + " (*.cfk)");
     if (!file)
         return;
-    if (RunBackupProgram(*file, BackupMode::Restore))
+    const ProgramResult result = RunBackupProgram(*file, BackupMode::Restore);
+    if (result.Succeeded())
         LogoutUser();
     else
-        ShowToast(FApp.TranslateTag(9924_tag), ToastSeconds);
+        ShowBackupFailure(9924_tag, result);
+}
+
+// A failure stays until it is read, with the reason that the backup program gave.
+void TFrmMain::ShowBackupFailure(Tag what, const ProgramResult& result)
+{
+    const QString reason = result.ErrorText.trimmed();
+    ShowErrorDialog(FApp.TranslateTag(what) + (reason.isEmpty() ? QString() : u'\n' + reason));
 }
 
 // The result is the program's exit status, so that neither an earlier run nor another process can speak for it.
-bool TFrmMain::RunBackupProgram(const QString& file, BackupMode mode)
+ProgramResult TFrmMain::RunBackupProgram(const QString& file, BackupMode mode)
 {
     const auto setBusy = [this](bool busy) {
         ToolBar->setEnabled(!busy);

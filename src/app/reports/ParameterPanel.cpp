@@ -128,6 +128,10 @@ void ParameterPanel::Preset(TFFind& frame) const
         preset(FApp.Pocket.stor_id, false);
     else if (tag == SearchTag::Delegates && IsAboutOneAccount(report))
         preset(0, true);
+    // A delegate's own lines alone are what he sold, never what the store holds, since the goods came in on bills of
+    // other people: the stock starts unfiltered, and only one who may see other delegates narrows it.
+    else if (tag == SearchTag::Delegates && report == HomeReport::Inventory)
+        preset(0, !FApp.Settings.usr_view_delgates_reports);
     else if (tag == SearchTag::Delegates)
         preset(FApp.DelegateId, !FApp.Settings.usr_view_delgates_reports);
 }

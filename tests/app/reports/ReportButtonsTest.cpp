@@ -1,5 +1,6 @@
 #include "Grids/QorvanStringGrid.h"
 #include "app/home/HomeReports.h"
+#include "app/reports/ParameterPanel.h"
 #include "app/reports/ReportScreen.h"
 #include "app/reports/ScreenReports.h"
 #include "app/shared/Figures.h"
@@ -47,6 +48,45 @@ TEST_F(ReportButtons, TheBillSearchFindsTheDemoSales)
     EXPECT_EQ(bills.Rows().size(), count);
     EXPECT_EQ(bills.Total("CountBill"), count);
     EXPECT_EQ(bills.Total("CountoutBill"), count);
+}
+
+// The screen fills in the delegate and the device's store. The stock is still what the store holds, as the material
+// list and the balances say, although the goods came in on bills without a delegate.
+TEST_F(ReportButtons, TheInventoryShowsWhatTheStoreHolds)
+{
+    Demo::WriteHistory(session);
+    const auto onScreen = [&](int id) {
+        TBC_Report report(session, id);
+        report.get_param_search();
+        ParameterPanel(app, ScreenReport::Of(id), report.json, 0).ReadParamControls();
+        ReportAnswer answer;
+        EXPECT_TRUE(report.DoSearch(&answer.Document));
+        return answer;
+    };
+    const ReportAnswer stock = onScreen(HomeReport::Inventory);
+    const ReportAnswer list = onScreen(HomeReport::MaterialList);
+    QHash<int, double> listed;
+    for (const QJsonValue row : list.Rows())
+        listed[row["Material_id"].toVariant().toInt()] = row["mat_ammount"].toDouble();
+    ASSERT_EQ(stock.Rows().size(), Demo::MaterialCount);
+    double total = 0;
+    for (const QJsonValue row : stock.Rows()) {
+        const int material = row["process_material_id"].toVariant().toInt();
+        SCOPED_TRACE(material);
+        const double held =
+            session.Connection->RunSelect(Sql(R"(select sum(mat_amount) / (select Ut_Equal from units where Ut_Id = {})
+                   from mat_balancing where mat_id = {} and storage_id = {})",
+                                              row["ut_id"].toVariant().toInt(), material, app.Pocket.stor_id),
+                                          0.0);
+        EXPECT_GT(held, 0);
+        EXPECT_DOUBLE_EQ(row["St_AAmount"].toDouble(), held);
+        if (listed.contains(material)) {
+            EXPECT_DOUBLE_EQ(listed[material], held);
+        }
+        total += row["St_AAmount"].toDouble();
+    }
+    EXPECT_GT(listed.size(), 0);
+    EXPECT_DOUBLE_EQ(*stock.Total("St_AAmount"), total);
 }
 
 using ReportScreens = HomeTest;

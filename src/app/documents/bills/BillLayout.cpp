@@ -201,8 +201,11 @@ QWidget* TFBill::BuildMaterialsPage()
     btnBalance->SetIconSize(16);
     pnlMatAmount = Named("pnlMatAmount", new TQVPanel({}, Styles::Badge()));
     pnlMatAmount->SetColor(AccentShade(6));
-    pnlMatDetails = Named("pnlMatDetails", new TQVPanel(Row({btnPrice, Spacer(), btnBalance, pnlMatAmount}, 4)));
-    pnlMatCell = Named("pnlMatCell", new TQVPanel(Padded(Column({Grow(imgMatPict), lblMatName, pnlMatDetails}, 2), 6)));
+    // The amount of a chosen material stands by its name, so that the price and the balance keep their whole width.
+    pnlMatDetails = Named("pnlMatDetails", new TQVPanel(Row({btnPrice, Spacer(), btnBalance}, 4)));
+    QBoxLayout* nameRow = Row({Grow(lblMatName), pnlMatAmount}, 4);
+    nameRow->setAlignment(pnlMatAmount, Qt::AlignTop);
+    pnlMatCell = Named("pnlMatCell", new TQVPanel(Padded(Column({Grow(imgMatPict), nameRow, pnlMatDetails}, 2), 6)));
     btnClassCell = Named("btnClassCell", new TQVPanel);
     btnClassCell->SetWordWrap(true);
     btnClassCell->SetAlignment(Qt::AlignHCenter);

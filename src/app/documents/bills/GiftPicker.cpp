@@ -75,7 +75,7 @@ TfrmSelectOfferMats::TfrmSelectOfferMats(TDataModule1& app, TBC_bill& bill, cons
     pnlGiftCount->SetAlignment(Qt::AlignCenter);
     connect(cancel, &TQVButton::OnClick, this, &QDialog::reject);
     connect(ok, &TQVButton::OnClick, this, &TfrmSelectOfferMats::ConfirmSelection);
-    auto* pnlBtns = Named("pnlBtns", new TQVPanel(Padded(Row({ok, Grow(pnlGiftCount), cancel}), Look::Gap)));
+    auto* pnlBtns = Named("pnlBtns", new TQVPanel(Padded(Row({cancel, Grow(pnlGiftCount), ok}), Look::Gap)));
     pnlBtns->SetColor(PrimaryShade(7));
     setLayout(Column({ToolBar, Grow(Padded(Column({SGrid}, 0), Look::Gap)), pnlBtns}, 0));
 }
