@@ -61,9 +61,12 @@ TEST_F(SalesAnalysis, InAndOutStayApartForEachMaterial)
                    Rice.Id, Main));
     company.Insert("mat_balancing", Sql("mat_id = {}, storage_id = {}, mat_amount = 5", Rice.Id, Van));
     const int transfer = Db.RunSelect(Sql("select Bill_Type_ID from bill where Bill_ID = {}", Transfer), 0);
-    for (const char* grouping : {"", "3", "14", "0"}) {
+    // Also where lines without stores would take those of their deliveries.
+    for (const auto& [grouping, withoutStores] :
+         QList<std::pair<const char*, bool>>{{"", false}, {"3", false}, {"14", false}, {"0", false}, {"0", true}}) {
         SCOPED_TRACE(grouping);
-        const ReportAnswer answer = By(grouping, {{"Frm_Bills", QString::number(transfer)}, {"CB_Ut", 1}});
+        const ReportAnswer answer = By(
+            grouping, {{"Frm_Bills", QString::number(transfer)}, {"CB_Ut", 1}, {"ch_ShowNonStorMoves", withoutStores}});
         EXPECT_EQ(answer.Total("EnterQaunt"), 5);
         EXPECT_EQ(answer.Total("OutQaunt"), 30);
         EXPECT_EQ(answer.Total("EnterVal"), 10);
@@ -93,13 +96,17 @@ TEST_F(SalesAnalysis, LinesThatGoBothWaysCountByTheirSumInEachRow)
     const QList<std::tuple<const char*, double, double, double>> cases{
         {"", 0, 2, 5}, {"5", 0, 2, 5}, {"0", 0, 2, 5}, {"0,5", 0, 2, 5}, {"14", 30, 2, 35}, {"5,14", 30, 2, 35}};
     for (const auto& [grouping, oilIn, riceIn, out] : cases) {
-        SCOPED_TRACE(grouping);
-        const ReportAnswer answer = By(grouping, {{"Frm_Bills", QString::number(transfer)}, {"CB_Ut", 1}});
-        EXPECT_EQ(answer.Total("EnterQaunt"), oilIn + riceIn);
-        EXPECT_EQ(answer.Total("OutQaunt"), out);
-        EXPECT_EQ(answer.Total("EnterVal"), 5 * oilIn + 2 * riceIn);
-        EXPECT_EQ(answer.Total("OutVal"), 5 * out);
-        EXPECT_EQ(answer.Total("total"), 21);
+        for (const bool withoutStores : {false, true}) {
+            SCOPED_TRACE(QString("%1 %2").arg(grouping).arg(withoutStores).toStdString());
+            const ReportAnswer answer =
+                By(grouping,
+                   {{"Frm_Bills", QString::number(transfer)}, {"CB_Ut", 1}, {"ch_ShowNonStorMoves", withoutStores}});
+            EXPECT_EQ(answer.Total("EnterQaunt"), oilIn + riceIn);
+            EXPECT_EQ(answer.Total("OutQaunt"), out);
+            EXPECT_EQ(answer.Total("EnterVal"), 5 * oilIn + 2 * riceIn);
+            EXPECT_EQ(answer.Total("OutVal"), 5 * out);
+            EXPECT_EQ(answer.Total("total"), 21);
+        }
     }
 }
 

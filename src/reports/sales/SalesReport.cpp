@@ -460,6 +460,9 @@ struct SourceJoins
 {
     bool ChosenUnit = true;  // the unit chosen for each material, unless quantities are in the unit of each line
     bool Currency = true;    // the rate of the report's currency on the bill's day
+    // Only what the filters need: the lines are then those of the report, with the joins that only name or value
+    // them left out.
+    bool FiltersOnly = false;
     Sql More;
 };
 
@@ -474,7 +477,7 @@ struct LineQuantities
     explicit LineQuantities(const SalesChoice& choice)
         : Amount(choice.GiftKind == GiftsOnly ? Sql("0") : Sql("bill_detail.Amount")),
           Gift(choice.GiftKind == WithoutGifts ? Sql("0") : Sql("bill_detail.Mat_Gift")),
-          Divisor(choice.PerLineUnit() ? Sql("units.Ut_Equal") : Sql("sales_directions.Ut_Equal"))
+          Divisor(choice.PerLineUnit() ? Sql("units.Ut_Equal") : Sql("sales_units.Ut_Equal"))
     {
     }
 
@@ -486,37 +489,76 @@ struct LineQuantities
     Sql Divisor;
 };
 
-// Whether the lines of each bill type and material all come in (1), all go out (-1), or may do either (0), with the
-// unit chosen for the material. What came in and what went out are told apart by the sign of each bill type and
-// material's sum; where all the lines go one way, that sign is theirs in any sum of them, so that only the
-// materials and types of the third kind need sums of their own.
-Sql LineDirections(const ReportValues& values, const SalesChoice& choice, const ReportCurrency& currency)
+// Whether lines all come in (1), all go out (-1), or may do either (0): for each bill type in sales_types, and for
+// each material of the types of the third kind in sales_pairs. What came in and what went out are told apart by
+// the sign of each bill type and material's sum; where all the lines go one way, that sign is theirs in any sum of
+// them, so that only the materials and types of the third kind need sums of their own. Most types go one way, and
+// finding that needs one sum for each type instead of one for each type and material.
+//
+// The lines looked at may be more than those of the report, so long as each has the sign it has there: a type or
+// material found to go both ways is then only summed apart when it need not be. Unless lines without stores take
+// those of their deliveries, the sign is read off the line's stores, and a line between two stores goes both ways;
+// only the bill types and the dates of the form then limit the lines, so that nothing else needs joining.
+Sql LineDirections(const ReportValues& values, const SalesChoice& choice, const ReportCurrency& currency,
+                   bool perMaterial)
 {
+    const Sql only = perMaterial ? Sql("join sales_types on sales_types.type_id = bill_type.BType_ID "
+                                       "and sales_types.direction = 0")
+                                 : Sql();
     const LineQuantities quantities(choice);
-    // The sign of each line's quantity: -1, 0 or 1, or null where the unit's factor is 0. The chosen unit's factor is
-    // that of every line of the material, and is taken in below, after the sums.
-    const Sql lineSign = choice.PerLineUnit()
-                             ? Sql("sign({} + {}) * nullif(sign(units.Ut_Equal), 0) * {}", quantities.Amount,
-                                   quantities.Gift, Sql::Trusted(StoreSign))
-                             : Sql("sign({} + {}) * {}", quantities.Amount, quantities.Gift, Sql::Trusted(StoreSign));
-    // Bit 1 for a line that goes out, 2 for one of no quantity, 4 for one that comes in.
-    const Sql sums = Sql(R"(select bill_type.BType_ID as type_id, bill_detail.Process_Material_ID as material_id,
-                                   case when count({}) < count(*) or bit_or(1 << ({} + 1)) & 5 = 5 then 0
-                                        when bit_or(1 << ({} + 1)) & 1 then -1 else 1 end as direction)",
-                         lineSign, lineSign, lineSign) +
-                     LineSource(values, choice, currency, {.ChosenUnit = false, .Currency = false}) +
-                     "group by bill_type.BType_ID, bill_detail.Process_Material_ID order by null";
+    const Sql quantity("({} + {})", quantities.Amount, quantities.Gift);
+    // The sign of the unit's factor, or null where it is 0; the chosen unit's factor is that of every line of the
+    // material, and is taken in with it.
+    const Sql unitSign = choice.PerLineUnit() ? Sql("nullif(sign(units.Ut_Equal), 0) *") : Sql();
+    Sql source;
+    Sql bit;  // 1 for a line that goes out, 2 for one of no quantity, 4 for one that comes in, 8 for one of no sign
+    if (choice.NonStoreMoves) {
+        source = LineSource(values, choice, currency,
+                            {.ChosenUnit = false, .Currency = false, .FiltersOnly = true, .More = only});
+        bit = Sql("ifnull(1 << (sign({}) * {} {} + 1), 8)", quantity, unitSign, Sql::Trusted(StoreSign));
+    } else {
+        source =
+            Sql(R"(from {} join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
+                        join {} on bill_detail.Bill_ID = bill.Bill_ID {} {}
+                        where bill.Bill_ID != 0 and bill_detail.Process_Id = 0 {} {})",
+                choice.Tables.Bills, choice.Tables.Lines,
+                SqlIf(choice.PerLineUnit(), "join units on units.Ut_Id = bill_detail.Unit_ID"), only,
+                Dates.Read(values).Where("bill.Movement_Date"), BillTypesControl.Where(values, "bill.Bill_Type_ID"));
+        bit = Sql(R"(if(bill_detail.Store_From_ID <> 0 and bill_detail.Store_TO_ID <> 0, 5,
+                       ifnull(1 << (sign({}) * {} if(bill_detail.Store_From_ID = 0 and bill_detail.Store_TO_ID = 0,
+                                                      bill_type.BType_iO, if(bill_detail.Store_TO_ID = 0, -1, 1)) + 1),
+                              8)))",
+                  quantity, unitSign);
+    }
+    const Sql key = perMaterial ? Sql("bill_type.BType_ID as type_id, bill_detail.Process_Material_ID as material_id")
+                                : Sql("bill_type.BType_ID as type_id");
+    const Sql sums =
+        Sql("select {}, bit_or({}) as bits", key, bit) + source +
+        Sql("group by {} order by null",
+            perMaterial ? Sql("bill_type.BType_ID, bill_detail.Process_Material_ID") : Sql("bill_type.BType_ID"));
+    return Sql(R"(select sums.*, case when bits & 8 or bits & 5 = 5 then 0 when bits & 1 then -1 else 1 end as direction
+                  from ({}) as sums)",
+               sums);
+}
+
+// The units chosen for each material, with their names and barcodes. A line counts once for each unit chosen for
+// its material; where there are several, its quantity in each is summed apart.
+Sql ChosenUnits(const ReportValues& values)
+{
+    return Sql(R"(select chosen.Ut_Mat_ID as material_id, chosen.Ut_Id as unit_id, chosen.Ut_Equal, chosen.Ut_Name,
+                         {} as barcode, count(*) over (partition by chosen.Ut_Mat_ID) > 1 as several
+                  from units chosen join material on material.Material_id = chosen.Ut_Mat_ID
+                  where true {})",
+               UnitBarcodeSql(values, "chosen"), Unit.Where(values, "chosen"));
+}
+
+// The direction of a line's bill type and material, and in its chosen unit, whose factor below 0 turns it.
+Sql LineDirection(const SalesChoice& choice)
+{
+    const Sql direction = "ifnull(sales_pairs.direction, sales_types.direction)";
     if (choice.PerLineUnit())
-        return Sql("select sums.*, 0 as unit_id from ({}) as sums", sums);
-    // A line counts once for each unit chosen for its material, and a factor below 0 turns its direction.
-    return Sql(R"(select sums.type_id, sums.material_id, chosen.Ut_Id as unit_id, chosen.Ut_Equal,
-                         chosen.Ut_Name, {} as barcode,
-                         case when count(*) over (partition by sums.type_id, sums.material_id) > 1 then 0
-                              else sums.direction * sign(chosen.Ut_Equal) end as direction
-                  from ({}) as sums
-                  join units chosen on chosen.Ut_Mat_ID = sums.material_id {}
-                  join material on material.Material_id = sums.material_id)",
-               UnitBarcodeSql(values, "chosen"), sums, Unit.Where(values, "chosen"));
+        return direction;
+    return Sql("if(sales_units.several, 0, {} * sign(sales_units.Ut_Equal))", direction);
 }
 
 // The statement over the lines: one row for each grouping, with its signed sums, and apart for each material and
@@ -565,15 +607,15 @@ Sql LineSums(const ReportValues& values, const SalesChoice& choice, const Report
     }
     if (session.Options->ISThereMeasurementUnit)
         columns << Sql("sum(bill_detail.m_count * -1 * {}) as m_count", sign);
-    QList<Sql> group{"sales_directions.direction", "if(sales_directions.direction = 0, sales_directions.type_id, 0)",
-                     choice.By(Key::Material)
-                         ? Sql("bill_detail.Process_Material_ID")
-                         : Sql("if(sales_directions.direction = 0, sales_directions.material_id, 0)")};
+    const Sql direction = LineDirection(choice);
+    QList<Sql> group{direction, Sql("if({} = 0, bill_type.BType_ID, 0)", direction),
+                     choice.By(Key::Material) ? Sql("bill_detail.Process_Material_ID")
+                                              : Sql("if({} = 0, bill_detail.Process_Material_ID, 0)", direction)};
     if (choice.By(Key::Material)) {
         columns << "bill_detail.Process_Material_ID as material_id";
         if (!choice.PerLineUnit()) {
-            columns << "min(sales_directions.Ut_Name) as Mat_Unit"
-                    << "min(sales_directions.barcode) as barcode";
+            columns << "min(sales_units.Ut_Name) as Mat_Unit"
+                    << "min(sales_units.barcode) as barcode";
         }
         const bool sections = stock.CheckMatSection();
         for (int section = 1; section <= 6; ++section)
@@ -616,11 +658,14 @@ Sql LineSums(const ReportValues& values, const SalesChoice& choice, const Report
     }
     columns << keys.Inner;
     group << keys.InnerGroup;
-    const Sql directions = "join sales_directions on sales_directions.type_id = bill_type.BType_ID "
-                           "and sales_directions.material_id = bill_detail.Process_Material_ID";
+    Sql directions = R"(join sales_types on sales_types.type_id = bill_type.BType_ID
+                        left join sales_pairs on sales_pairs.type_id = bill_type.BType_ID
+                                             and sales_pairs.material_id = bill_detail.Process_Material_ID)";
+    directions +=
+        SqlIf(!choice.PerLineUnit(), "join sales_units on sales_units.material_id = bill_detail.Process_Material_ID");
     return Sql("select {}", Sql::Join(columns)) +
            LineSource(values, choice, currency, {.ChosenUnit = false, .More = directions}) +
-           Sql("group by {}", Sql::Join(group));
+           Sql("group by {} order by null", Sql::Join(group));
 }
 
 // Where the lines come from: FROM to the end of WHERE, with every filter of the form.
@@ -637,8 +682,10 @@ Sql LineSource(const ReportValues& values, const SalesChoice& choice, const Repo
                               choice.ByDeliveryAddress(Key::Street) || choice.ByDeliveryAddress(Key::City);
 
     Sql sql = choice.Tables.LinesWithBills();
-    sql += Sql(R"(join material on material.Material_id = bill_detail.Process_Material_ID
-                                  join currency on currency.Cur_id = material.Cur_Id)");
+    sql += "join material on material.Material_id = bill_detail.Process_Material_ID";
+    // The material's currency, in which its card prices are.
+    sql += SqlIf(!joins.FiltersOnly && choice.PriceType != BillPrices,
+                 "join currency on currency.Cur_id = material.Cur_Id");
     sql += SqlIf(joins.ChosenUnit && !choice.PerLineUnit(),
                  Sql("join units chosen on chosen.Ut_Mat_ID = bill_detail.Process_Material_ID {}",
                      Unit.Where(values, "chosen")));
@@ -649,7 +696,14 @@ Sql LineSource(const ReportValues& values, const SalesChoice& choice, const Repo
         sql += dated ? currency.Join("bill.Movement_Date") : Sql("left join Currency_Bulletin on false");
     }
     sql += StoreJoin(values, choice);
-    sql += GroupingJoins(choice, withClient, withDelegate, withDelivery);
+    if (joins.FiltersOnly) {
+        sql += SqlIf(!filters.Client.IsEmpty(), "left join client on client.Client_ID = bill.Client_ID");
+        sql += SqlIf(!filters.DelegateGroup.IsEmpty(), "left join delegate on delegate.del_id = bill.del_id");
+        sql += SqlIf(!filters.Delivery.IsEmpty(),
+                     Sql("left join {} on bill_delivery.bdel_Billid = bill.Bill_ID", choice.Tables.Deliveries));
+    } else {
+        sql += GroupingJoins(choice, withClient, withDelegate, withDelivery);
+    }
     sql += joins.More;
     return sql + filters.Rest + filters.Client + filters.Delivery + filters.DelegateGroup;
 }
@@ -760,8 +814,10 @@ ReportPlan Plan(const ReportValues& values)
     const KeyColumns keys = GroupingColumns(values, choice, buckets ? &*buckets : nullptr);
 
     ReportPlan plan;
-    plan.Table("sales_directions", LineDirections(values, choice, currency),
-               "primary key (type_id, material_id, unit_id)");
+    plan.Table("sales_types", LineDirections(values, choice, currency, false), "primary key (type_id)");
+    plan.Table("sales_pairs", LineDirections(values, choice, currency, true), "primary key (type_id, material_id)");
+    if (!choice.PerLineUnit())
+        plan.Table("sales_units", ChosenUnits(values), "primary key (material_id, unit_id)");
     plan.Table("sales_lines", LineSums(values, choice, currency, keys));
     if (values.Flag("ch_showpayments"))
         AddPayments(plan, values, choice, currency);
