@@ -477,7 +477,7 @@ struct LineQuantities
     explicit LineQuantities(const SalesChoice& choice)
         : Amount(choice.GiftKind == GiftsOnly ? Sql("0") : Sql("bill_detail.Amount")),
           Gift(choice.GiftKind == WithoutGifts ? Sql("0") : Sql("bill_detail.Mat_Gift")),
-          Divisor(choice.PerLineUnit() ? Sql("units.Ut_Equal") : Sql("sales_units.Ut_Equal"))
+          Divisor(choice.PerLineUnit() ? Sql("units.Ut_Equal") : Sql("sales_units.factor"))
     {
     }
 
@@ -545,8 +545,9 @@ Sql LineDirections(const ReportValues& values, const SalesChoice& choice, const 
 // its material; where there are several, its quantity in each is summed apart.
 Sql ChosenUnits(const ReportValues& values)
 {
-    return Sql(R"(select chosen.Ut_Mat_ID as material_id, chosen.Ut_Id as unit_id, chosen.Ut_Equal, chosen.Ut_Name,
-                         {} as barcode, count(*) over (partition by chosen.Ut_Mat_ID) > 1 as several
+    return Sql(R"(select chosen.Ut_Mat_ID as material_id, chosen.Ut_Id as unit_id, chosen.Ut_Equal as factor,
+                         chosen.Ut_Name as unit_name, {} as unit_barcode,
+                         count(*) over (partition by chosen.Ut_Mat_ID) > 1 as several
                   from units chosen join material on material.Material_id = chosen.Ut_Mat_ID
                   where true {})",
                UnitBarcodeSql(values, "chosen"), Unit.Where(values, "chosen"));
@@ -558,7 +559,7 @@ Sql LineDirection(const SalesChoice& choice)
     const Sql direction = "ifnull(sales_pairs.direction, sales_types.direction)";
     if (choice.PerLineUnit())
         return direction;
-    return Sql("if(sales_units.several, 0, {} * sign(sales_units.Ut_Equal))", direction);
+    return Sql("if(sales_units.several, 0, {} * sign(sales_units.factor))", direction);
 }
 
 // The statement over the lines: one row for each grouping, with its signed sums, and apart for each material and
@@ -614,8 +615,8 @@ Sql LineSums(const ReportValues& values, const SalesChoice& choice, const Report
     if (choice.By(Key::Material)) {
         columns << "bill_detail.Process_Material_ID as material_id";
         if (!choice.PerLineUnit()) {
-            columns << "min(sales_units.Ut_Name) as Mat_Unit"
-                    << "min(sales_units.barcode) as barcode";
+            columns << "min(sales_units.unit_name) as Mat_Unit"
+                    << "min(sales_units.unit_barcode) as barcode";
         }
         const bool sections = stock.CheckMatSection();
         for (int section = 1; section <= 6; ++section)
@@ -632,29 +633,39 @@ Sql LineSums(const ReportValues& values, const SalesChoice& choice, const Report
                 << "min(units.Ut_Name) as Mat_Unit" << Sql("min({}) as barcode", UnitBarcodeSql(values, "units"));
         group << "units.Ut_Id";
     }
+    // The line's prices, as the price grouping shows them: with a kind of price, the unit's price of that kind, with
+    // neither discount nor addition.
+    QList<Sql> prices;
+    QList<Sql> priceColumns;
+    const auto add = [&](const Sql& rounded, const char* alias) {
+        priceColumns << Sql("{} as {}", rounded, Identifier(alias));
+        prices << rounded;
+    };
+    const auto addOfBill = [&](const Sql& expression, const char* alias) {
+        add(Sql("round({}, {})", currency.OfBill(expression), priceDigits), alias);
+    };
+    if (choice.PriceType != BillPrices) {
+        const Sql rounded("round({}, {})", standardPrice, priceDigits);
+        add(rounded, "MAtProPrice");
+        priceColumns << Sql("{} as Mprice", rounded) << "0 as MDiscount"
+                     << "0 as MAdd";
+    } else {
+        addOfBill(choice.CostPrices ? Sql("{} ", session.user->CorrectCostPricePrivilage())
+                                    : session.user->CorrectPricePrivilage({.GetNetPrice = true}),
+                  "MAtProPrice");
+        addOfBill(session.user->CorrectPricePrivilage({.excludeMatVat4ttc = true}), "Mprice");
+        addOfBill(stock.GetBillItemDiscount(), "MDiscount");
+        addOfBill(stock.GetBillItemAdd(), "MAdd");
+    }
+    addOfBill(stock.GetBillItemVat(), "Mvat");
+    add("bill_type.btype_usettc", "btype_usettc");
     if (choice.By(Key::Price)) {
-        const Sql price = choice.CostPrices ? Sql("{} ", session.user->CorrectCostPricePrivilage())
-                                            : session.user->CorrectPricePrivilage({.GetNetPrice = true});
-        const auto add = [&](const Sql& expression, const char* alias) {
-            const Sql rounded("round({}, {})", currency.OfBill(expression), priceDigits);
-            columns << Sql("{} as {}", rounded, Identifier(alias));
-            group << rounded;
-        };
-        if (choice.PriceType != BillPrices) {
-            // The unit's price of that kind, with neither discount nor addition.
-            const Sql rounded("round({}, {})", standardPrice, priceDigits);
-            columns << Sql("{} as MAtProPrice", rounded) << Sql("{} as Mprice", rounded) << "0 as MDiscount"
-                    << "0 as MAdd";
-            group << rounded;
-        } else {
-            add(price, "MAtProPrice");
-            add(session.user->CorrectPricePrivilage({.excludeMatVat4ttc = true}), "Mprice");
-            add(stock.GetBillItemDiscount(), "MDiscount");
-            add(stock.GetBillItemAdd(), "MAdd");
-        }
-        add(stock.GetBillItemVat(), "Mvat");
-        columns << "bill_type.btype_usettc";
-        group << "bill_type.btype_usettc";
+        columns << priceColumns;
+        group << prices;
+    } else {
+        // Lines of a bill type and material that go both ways are summed apart for each unit and set of prices, so
+        // that each such sum comes in or goes out.
+        group << Sql("if({} = 0, concat_ws('/', units.Ut_Id, {}), '')", direction, Sql::Join(prices));
     }
     columns << keys.Inner;
     group << keys.InnerGroup;
