@@ -135,6 +135,33 @@ TEST_F(SalesAnalysis, LinesThatGoBothWaysCountApartForEachPrice)
     }
 }
 
+// And for each branch: 5 oil at 5 out of Main alone, and 3 oil at 5 into Van alone in another branch, are as many out
+// and in, whether or not the report groups by branch.
+TEST_F(SalesAnalysis, LinesThatGoBothWaysCountApartForEachBranch)
+{
+    const int transfer = Db.RunSelect(Sql("select Bill_Type_ID from bill where Bill_ID = {}", Transfer), 0);
+    const ControlValues values{{"Frm_Bills", QString::number(transfer)}, {"CB_Ut", 1}};
+    const ReportAnswer before = By("5", values);
+    const int out = SaveBill(12, company.NewTransfer(Main, Van, {{Oil, 5, 5}}));
+    const int in = SaveBill(12, company.NewTransfer(Main, Van, {{Oil, 3, 5}}));
+    Db.Execute(Sql("update bill_detail set Store_TO_ID = 0 where Bill_ID = {}", out));
+    Db.Execute(Sql("update bill_detail set Store_From_ID = 0 where Bill_ID = {}", in));
+    Db.Execute(Sql("update bill set bill_brid = {} where Bill_ID = {}", company.AddBranch(), in));
+    // The stock follows the lines.
+    Db.Execute(
+        Sql("update mat_balancing set mat_amount = mat_amount - 5 where mat_id = {} and storage_id = {}", Oil.Id, Van));
+    Db.Execute(Sql("update mat_balancing set mat_amount = mat_amount + 3 where mat_id = {} and storage_id = {}", Oil.Id,
+                   Main));
+    for (const char* grouping : {"", "5", "0", "4", "0,4"}) {
+        SCOPED_TRACE(grouping);
+        const ReportAnswer after = By(grouping, values);
+        EXPECT_EQ(*after.Total("EnterQaunt") - *before.Total("EnterQaunt"), 3);
+        EXPECT_EQ(*after.Total("OutQaunt") - *before.Total("OutQaunt"), 5);
+        EXPECT_EQ(*after.Total("EnterVal") - *before.Total("EnterVal"), 15);
+        EXPECT_EQ(*after.Total("OutVal") - *before.Total("OutVal"), 25);
+    }
+}
+
 TEST_F(SalesAnalysis, AnyGroupingAddsUpToTheWhole)
 {
     for (const char* grouping : {"0", "1", "2", "3", "4", "5", "10", "11", "14", "19", "21", "24", "26", "27", "0,5,14",

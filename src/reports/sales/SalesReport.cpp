@@ -667,6 +667,8 @@ Sql LineSums(const ReportValues& values, const SalesChoice& choice, const Report
         // that each such sum comes in or goes out.
         group << Sql("if({} = 0, concat_ws('/', units.Ut_Id, {}), '')", direction, Sql::Join(prices));
     }
+    // And for each branch, whether or not the report shows branches.
+    group << Sql("if({} = 0, bill.bill_brid, 0)", direction);
     columns << keys.Inner;
     group << keys.InnerGroup;
     Sql directions = R"(join sales_types on sales_types.type_id = bill_type.BType_ID
