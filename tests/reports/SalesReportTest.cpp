@@ -162,6 +162,16 @@ TEST_F(SalesAnalysis, LinesThatGoBothWaysCountApartForEachBranch)
     }
 }
 
+// By bill type, the cash and the later values of each type beside its row carry its sign, as its in and out values do:
+// of the sales, the cash sale's 30 and the other 261 went out; the return's 20 came in, on account.
+TEST_F(SalesAnalysis, CashAndLaterValuesOfEachBillTypeAreSigned)
+{
+    QList<std::pair<double, double>> values;
+    for (const QJsonValue row : By("3").Document["SECDATA"].toArray())
+        values.append({row["CashVal"].toDouble(), row["LaterVal"].toDouble()});
+    EXPECT_THAT(values, UnorderedElementsAre(std::pair(-30.0, -261.0), std::pair(0.0, 20.0)));
+}
+
 TEST_F(SalesAnalysis, AnyGroupingAddsUpToTheWhole)
 {
     for (const char* grouping : {"0", "1", "2", "3", "4", "5", "10", "11", "14", "19", "21", "24", "26", "27", "0,5,14",

@@ -854,8 +854,8 @@ ReportPlan Plan(const ReportValues& values)
                        Sql("-round(sum(St_Value), {}) as netPrice", priceDigits)};
     QList<Sql> group;
     if (choice.By(Key::BillType))
-        columns << Sql("round(sum(-CashVal), {}) as CashVal", priceDigits)
-                << Sql("round(sum(-LaterVal), {}) as LaterVal", priceDigits);
+        columns << Sql("round(sum(CashVal), {}) as CashVal", priceDigits)
+                << Sql("round(sum(LaterVal), {}) as LaterVal", priceDigits);
     if (session.Options->ISThereMeasurementUnit)
         columns << "round(sum(m_count), 3) as m_count";
     if (choice.By(Key::Material)) {
