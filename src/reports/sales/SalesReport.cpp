@@ -541,13 +541,14 @@ Sql LineDirections(const ReportValues& values, const SalesChoice& choice, const 
                sums);
 }
 
-// The units chosen for each material, with their names and barcodes. A line counts once for each unit chosen for
-// its material; where there are several, its quantity in each is summed apart.
+// The units chosen for each material, with their names and barcodes, and the direction that their factor gives a
+// line: its sign, or 0 where a material has several chosen units. A line counts once for each unit chosen for its
+// material, and where there are several its quantity in each is summed apart.
 Sql ChosenUnits(const ReportValues& values)
 {
     return Sql(R"(select chosen.Ut_Mat_ID as material_id, chosen.Ut_Id as unit_id, chosen.Ut_Equal as factor,
                          chosen.Ut_Name as unit_name, {} as unit_barcode,
-                         count(*) over (partition by chosen.Ut_Mat_ID) > 1 as several
+                         if(count(*) over (partition by chosen.Ut_Mat_ID) > 1, 0, sign(chosen.Ut_Equal)) as direction
                   from units chosen join material on material.Material_id = chosen.Ut_Mat_ID
                   where true {})",
                UnitBarcodeSql(values, "chosen"), Unit.Where(values, "chosen"));
@@ -559,7 +560,7 @@ Sql LineDirection(const SalesChoice& choice)
     const Sql direction = "ifnull(sales_pairs.direction, sales_types.direction)";
     if (choice.PerLineUnit())
         return direction;
-    return Sql("if(sales_units.several, 0, {} * sign(sales_units.factor))", direction);
+    return Sql("{} * sales_units.direction", direction);
 }
 
 // The statement over the lines: one row for each grouping, with its signed sums, and apart for each material and
@@ -609,9 +610,9 @@ Sql LineSums(const ReportValues& values, const SalesChoice& choice, const Report
     if (session.Options->ISThereMeasurementUnit)
         columns << Sql("sum(bill_detail.m_count * -1 * {}) as m_count", sign);
     const Sql direction = LineDirection(choice);
-    QList<Sql> group{direction, Sql("if({} = 0, bill_type.BType_ID, 0)", direction),
-                     choice.By(Key::Material) ? Sql("bill_detail.Process_Material_ID")
-                                              : Sql("if({} = 0, bill_detail.Process_Material_ID, 0)", direction)};
+    QList<Sql> group;
+    if (choice.By(Key::Material))
+        group << "bill_detail.Process_Material_ID";
     if (choice.By(Key::Material)) {
         columns << "bill_detail.Process_Material_ID as material_id";
         if (!choice.PerLineUnit()) {
@@ -659,16 +660,19 @@ Sql LineSums(const ReportValues& values, const SalesChoice& choice, const Report
     }
     addOfBill(stock.GetBillItemVat(), "Mvat");
     add("bill_type.btype_usettc", "btype_usettc");
+    // Lines of a bill type and material that go both ways are summed apart for each branch, unit and set of prices
+    // too, whatever the grouping, so that each such sum comes in or goes out; the others by their direction alone.
+    // One item of the grouping, so that the direction is worked out once for each line.
+    QList<Sql> apart{"bill_type.BType_ID", "bill_detail.Process_Material_ID", "bill.bill_brid"};
     if (choice.By(Key::Price)) {
         columns << priceColumns;
         group << prices;
     } else {
-        // Lines of a bill type and material that go both ways are summed apart for each unit and set of prices, so
-        // that each such sum comes in or goes out.
-        group << Sql("if({} = 0, concat_ws('/', units.Ut_Id, {}), '')", direction, Sql::Join(prices));
+        apart << "units.Ut_Id" << prices;
     }
-    // And for each branch, whether or not the report shows branches.
-    group << Sql("if({} = 0, bill.bill_brid, 0)", direction);
+    if (!choice.PerLineUnit())
+        apart << "sales_units.unit_id";
+    group << Sql("if({} = 0, concat_ws('/', {}), {})", direction, Sql::Join(apart), direction);
     columns << keys.Inner;
     group << keys.InnerGroup;
     Sql directions = R"(join sales_types on sales_types.type_id = bill_type.BType_ID
