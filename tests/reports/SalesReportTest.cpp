@@ -22,6 +22,30 @@ protected:
     {
         return Sales(ControlValues{{"ch_GroupBy", grouping}} + values);
     }
+
+    // Oil that left Main alone and came into Van alone: the stock follows the lines.
+    void OilMovedAlone(double outOfMain, double intoVan)
+    {
+        Db.Execute(Sql("update mat_balancing set mat_amount = mat_amount - {} where mat_id = {} and storage_id = {}",
+                       outOfMain, Oil.Id, Van));
+        Db.Execute(Sql("update mat_balancing set mat_amount = mat_amount + {} where mat_id = {} and storage_id = {}",
+                       intoVan, Oil.Id, Main));
+    }
+
+    // What the lines of the transfer type added since `before` bring in and take out, by each grouping.
+    void ExpectAdded(const ReportAnswer& before, const ControlValues& values, const QList<const char*>& groupings,
+                     std::array<double, 4> inOutAndValues)
+    {
+        const auto [in, out, inValue, outValue] = inOutAndValues;
+        for (const char* grouping : groupings) {
+            SCOPED_TRACE(grouping);
+            const ReportAnswer after = By(grouping, values);
+            EXPECT_EQ(*after.Total("EnterQaunt") - *before.Total("EnterQaunt"), in);
+            EXPECT_EQ(*after.Total("OutQaunt") - *before.Total("OutQaunt"), out);
+            EXPECT_EQ(*after.Total("EnterVal") - *before.Total("EnterVal"), inValue);
+            EXPECT_EQ(*after.Total("OutVal") - *before.Total("OutVal"), outValue);
+        }
+    }
 };
 
 TEST_F(SalesAnalysis, NetSalesAreThoseOfTheBooks)
@@ -120,19 +144,8 @@ TEST_F(SalesAnalysis, LinesThatGoBothWaysCountApartForEachPrice)
     const int more = SaveBill(12, company.NewTransfer(Main, Van, {{Oil, 5, 5}, {Oil, 3, 7}}));
     Db.Execute(Sql("update bill_detail set Store_TO_ID = 0 where Bill_ID = {} and Amount = 5", more));
     Db.Execute(Sql("update bill_detail set Store_From_ID = 0 where Bill_ID = {} and Amount = 3", more));
-    // The stock follows the lines.
-    Db.Execute(
-        Sql("update mat_balancing set mat_amount = mat_amount - 5 where mat_id = {} and storage_id = {}", Oil.Id, Van));
-    Db.Execute(Sql("update mat_balancing set mat_amount = mat_amount + 3 where mat_id = {} and storage_id = {}", Oil.Id,
-                   Main));
-    for (const char* grouping : {"", "5", "0", "19"}) {
-        SCOPED_TRACE(grouping);
-        const ReportAnswer after = By(grouping, values);
-        EXPECT_EQ(*after.Total("EnterQaunt") - *before.Total("EnterQaunt"), 3);
-        EXPECT_EQ(*after.Total("OutQaunt") - *before.Total("OutQaunt"), 5);
-        EXPECT_EQ(*after.Total("EnterVal") - *before.Total("EnterVal"), 21);
-        EXPECT_EQ(*after.Total("OutVal") - *before.Total("OutVal"), 25);
-    }
+    OilMovedAlone(5, 3);
+    ExpectAdded(before, values, {"", "5", "0", "19"}, {3, 5, 21, 25});
 }
 
 // And for each branch: 5 oil at 5 out of Main alone, and 3 oil at 5 into Van alone in another branch, are as many out
@@ -147,19 +160,8 @@ TEST_F(SalesAnalysis, LinesThatGoBothWaysCountApartForEachBranch)
     Db.Execute(Sql("update bill_detail set Store_TO_ID = 0 where Bill_ID = {}", out));
     Db.Execute(Sql("update bill_detail set Store_From_ID = 0 where Bill_ID = {}", in));
     Db.Execute(Sql("update bill set bill_brid = {} where Bill_ID = {}", company.AddBranch(), in));
-    // The stock follows the lines.
-    Db.Execute(
-        Sql("update mat_balancing set mat_amount = mat_amount - 5 where mat_id = {} and storage_id = {}", Oil.Id, Van));
-    Db.Execute(Sql("update mat_balancing set mat_amount = mat_amount + 3 where mat_id = {} and storage_id = {}", Oil.Id,
-                   Main));
-    for (const char* grouping : {"", "5", "0", "4", "0,4"}) {
-        SCOPED_TRACE(grouping);
-        const ReportAnswer after = By(grouping, values);
-        EXPECT_EQ(*after.Total("EnterQaunt") - *before.Total("EnterQaunt"), 3);
-        EXPECT_EQ(*after.Total("OutQaunt") - *before.Total("OutQaunt"), 5);
-        EXPECT_EQ(*after.Total("EnterVal") - *before.Total("EnterVal"), 15);
-        EXPECT_EQ(*after.Total("OutVal") - *before.Total("OutVal"), 25);
-    }
+    OilMovedAlone(5, 3);
+    ExpectAdded(before, values, {"", "5", "0", "4", "0,4"}, {3, 5, 15, 25});
 }
 
 // By bill type, the cash and the later values of each type beside its row carry its sign, as its in and out values do:
