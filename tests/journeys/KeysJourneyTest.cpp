@@ -1,6 +1,7 @@
 // A delegate with a keyboard: the day's forms take typing, Enter and Escape, and the menus take arrows and Tab, with no
 // tap where a key will do.
 #include "Grids/QorvanStringGrid.h"
+#include "app/clients/ClientGrid.h"
 #include "app/documents/bills/BillForm.h"
 #include "catalogue/Client.h"
 #include "core/IniOption.h"
@@ -168,6 +169,76 @@ TEST_F(KeysJourney, ThePreviewOfAPrintFillsTheScreen)
         Ui::Press(form, Qt::Key_Return);
     });
     Ui::Tap(Home(), "btnBond1");
+}
+
+// The route takes the arrows as it opens: they move the chosen client, and Enter starts the visit as the start button
+// does, only at the client whose turn it is.
+TEST_F(KeysJourney, ArrowsMoveAlongTheRouteAndEnterStartsTheVisit)
+{
+    QString first;
+    AnswerNextDialog([&](QDialog& screen) {
+        const auto& grid = Ui::Find<ClientGrid>(screen, "SGrid");
+        const auto listed = [&](int row) { return grid.GetCells(grid.ColByName("colName")->ColIndex(), row); };
+        const auto chosen = [&] { return Ui::Find<TQVPanel>(screen, "pnlClientName").Caption(); };
+        first = listed(grid.FirstDataRow());
+        ASSERT_EQ(chosen(), first);
+        Ui::Press(screen, Qt::Key_Down);
+        EXPECT_EQ(chosen(), listed(grid.FirstDataRow() + 1));
+        Ui::Press(screen, Qt::Key_Return);
+        EXPECT_TRUE(screen.isVisible()) << "a client out of turn was visited";
+        Ui::Press(screen, Qt::Key_Up);
+        EXPECT_EQ(chosen(), first);
+        Ui::Press(screen, Qt::Key_Return);
+    });
+    Ui::Tap(Home(), "btn_Clients");
+    ASSERT_TRUE(app.Visit->FOpened);
+    EXPECT_EQ(app.Visit->FClient->Client_Name, first);
+    EXPECT_EQ(Caption("btnClientName"), first);
+}
+
+// The offers turn with the keys whether or not their grid has the focus, towards the next button's side in either
+// direction of writing; Escape closes them.
+TEST_F(KeysJourney, TheKeysTurnTheOffersTowardsTheNextButton)
+{
+    Db.Execute("delete from pos_offers");
+    Db.Execute(
+        "insert into pos_offers (poffer_name, poffer_typeid) values ('Spring', 0), ('Summer', 0), ('Autumn', 0)");
+    Db.Execute("insert into posdiscount (pdis_poffer_id, pdis_per, pdis_curid, pdis_FromVal, pdis_ToVal) "
+               "select poffer_id, 5, 1, 100, 500 from pos_offers");
+    struct Step
+    {
+        Qt::Key Key;
+        int English;
+        int Arabic;
+    };
+    // The page after each key, from the first of three.
+    const Step steps[]{{Qt::Key_Right, 2, 1},    {Qt::Key_Left, 1, 2},  {Qt::Key_Left, 1, 3},  {Qt::Key_PageDown, 2, 3},
+                       {Qt::Key_PageDown, 3, 3}, {Qt::Key_Right, 3, 2}, {Qt::Key_PageUp, 2, 1}};
+    for (const bool arabic : {false, true}) {
+        app.SelectLanguage(arabic ? 0 : 1);
+        ShowHome();
+        AnswerNextDialog([&](QDialog& browser) {
+            const auto page = [&] { return Ui::Find<TQVPanel>(browser, "pnlOfferNo1").Caption().toInt(); };
+            ASSERT_EQ(page(), 1);
+            for (const bool onGrid : {false, true}) {
+                if (onGrid) {
+                    auto& grid = Ui::Find<TQorvanStringGrid>(browser, "SGrid");
+                    Ui::Tap(grid, grid.CellRect(1, grid.FirstDataRow()).center());
+                    ASSERT_EQ(browser.focusWidget(), &grid);
+                    Ui::Tap(browser, "btnFirst");
+                    grid.setFocus();
+                }
+                for (const Step& step : steps) {
+                    Ui::Press(browser, step.Key);
+                    EXPECT_EQ(page(), arabic ? step.Arabic : step.English)
+                        << (arabic ? "Arabic, " : "English, ") << (onGrid ? "on the grid, " : "")
+                        << QKeySequence(step.Key).toString().toStdString();
+                }
+            }
+            Ui::Press(browser, Qt::Key_Escape);
+        });
+        Ui::Tap(Home(), "btnOffers");
+    }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "app/clients/ClientGrid.h"
 
 #include "app/clients/ClientList.h"
+#include "touch/QVForm.h"
+
+#include <QKeyEvent>
 
 ClientGrid::ClientGrid(const Tu_session& session, Form form)
 {
@@ -27,6 +30,18 @@ ClientGrid::ClientGrid(const Tu_session& session, Form form)
         if (row >= FirstDataRow() && !IsEmpty())
             emit ClientTapped(int(GetRowObject(row)->ID));
     });
+}
+
+void ClientGrid::keyPressEvent(QKeyEvent* event)
+{
+    const int row = Row();
+    if (IsEnter(*event) && !IsEmpty() && row >= FirstDataRow()) {
+        emit ClientEntered(int(GetRowObject(row)->ID));
+        return event->accept();
+    }
+    TQorvanStringGrid::keyPressEvent(event);
+    if (Row() != row && !IsEmpty())
+        emit ClientTapped(int(GetRowObject(Row())->ID));
 }
 
 void ClientGrid::Fill(const QList<TClient>& clients)

@@ -26,7 +26,13 @@ public:
     void MarkChosen(int index);
 
 signals:
+    // Also when a key moves the current row.
     void ClientTapped(int index);
+    // Enter on a row.
+    void ClientEntered(int index);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     TQorvanGridCol* Col_Name = nullptr;

@@ -116,6 +116,11 @@ void ClientPanel::ShowClient(const TClient& client, const ClientHistory& history
     ShowFacts();
 }
 
+void ClientPanel::Start()
+{
+    BtnStartVisit->Click();
+}
+
 void ClientPanel::ShowNobody(const QString& hint)
 {
     FClient = {};

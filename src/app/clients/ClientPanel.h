@@ -20,6 +20,8 @@ public:
     // The length of the open visit, else the distance to the client.
     void ShowDistanceOrTime();
     void SetLandscape(bool landscape);
+    // As a tap on the start button: nothing while it is disabled.
+    void Start();
 
 signals:
     void StartTapped();

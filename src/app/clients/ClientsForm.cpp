@@ -55,6 +55,10 @@ TfrmClients::TfrmClients(TDataModule1& app)
     dates->setHidden(!app.Pocket.Active_schedule);
 
     connect(SGrid, &ClientGrid::ClientTapped, this, &TfrmClients::SelectClient);
+    connect(SGrid, &ClientGrid::ClientEntered, this, [this](int index) {
+        SelectClient(index);
+        pnlClient->Start();
+    });
     connect(PBClients, &ClientPlan::ClientTapped, this, &TfrmClients::SelectClient);
     connect(pnlClient, &ClientPanel::StartTapped, this, &TfrmClients::StartVisit);
     connect(pnlClient, &ClientPanel::EditTapped, this, &TfrmClients::EditClient);
@@ -63,8 +67,11 @@ TfrmClients::TfrmClients(TDataModule1& app)
     timer->start(RefreshIntervalMs);
 
     SearchClients();
+    // A scanner types into the barcode; otherwise the keys move along the list.
     if (edtBarcode->isVisibleTo(this))
         edtBarcode->setFocus();
+    else if (PC_Clients->currentWidget() == SGrid)
+        SGrid->setFocus();
 }
 
 QWidget* TfrmClients::ToolBar()
@@ -167,6 +174,8 @@ void TfrmClients::ShowPage(int page)
         AddMapPage();
     PC_Clients->setCurrentIndex(page);
     FApp.Settings.ClientsPageIndex = page;
+    if (page == GridPage && isVisible())
+        SGrid->setFocus();
 }
 
 void TfrmClients::AddMapPage()

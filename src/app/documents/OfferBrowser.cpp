@@ -7,6 +7,8 @@
 #include "platform/Pictures.h"
 #include "touch/Touch.h"
 
+#include <QKeyEvent>
+
 namespace {
 
 template <class Line>
@@ -87,8 +89,13 @@ class TfrmPosDiscount : public TQVForm
 public:
     TfrmPosDiscount(TDataModule1& app, const IdList& offers);
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     TQVButton* StepButton(const QString& name, const QString& icon, int step);
+    // False for a key that does not turn a page.
+    bool TurnPage(const QKeyEvent& event);
     void GoToOffer(int position);
     void ShowOffer(int id);
 
@@ -130,7 +137,43 @@ TfrmPosDiscount::TfrmPosDiscount(TDataModule1& app, const IdList& offers) : FApp
     setLayout(Column({bar, Grow(Padded(Column({heading, Grow(SGrid)}, Look::Margin))),
                       new TQVPanel(Padded(steps, Look::Gap), app.StyleActionBar)},
                      0));
+    // The grid keeps Up and Down for its lines; the keys that turn pages are the form's.
+    SGrid->OnKeyDown.Add([this](QKeyEvent& event) { return !TurnPage(event); }, this);
     GoToOffer(0);
+}
+
+// Only reading, the browser may close on Escape.
+void TfrmPosDiscount::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape)
+        reject();
+    else if (!TurnPage(*event))
+        TQVForm::keyPressEvent(event);
+}
+
+// The next page lies where the next button is: to the left in a right-to-left language.
+bool TfrmPosDiscount::TurnPage(const QKeyEvent& event)
+{
+    const int forwards = isRightToLeft() ? -1 : 1;
+    int step = 0;
+    switch (event.key()) {
+    case Qt::Key_PageDown:
+        step = 1;
+        break;
+    case Qt::Key_PageUp:
+        step = -1;
+        break;
+    case Qt::Key_Right:
+        step = forwards;
+        break;
+    case Qt::Key_Left:
+        step = -forwards;
+        break;
+    default:
+        return false;
+    }
+    GoToOffer(OfferIndex + step);
+    return true;
 }
 
 TQVButton* TfrmPosDiscount::StepButton(const QString& name, const QString& icon, int step)
