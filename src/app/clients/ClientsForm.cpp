@@ -67,9 +67,11 @@ TfrmClients::TfrmClients(TDataModule1& app)
     timer->start(RefreshIntervalMs);
 
     SearchClients();
-    // A scanner types into the barcode; otherwise the keys move along the list.
+    // A scanner types into the barcode, and a search takes typing; on a route, the keys move along the list.
     if (edtBarcode->isVisibleTo(this))
         edtBarcode->setFocus();
+    else if (edtSearch->isVisibleTo(this))
+        edtSearch->setFocus();
     else if (PC_Clients->currentWidget() == SGrid)
         SGrid->setFocus();
 }
