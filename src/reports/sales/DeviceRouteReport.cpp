@@ -4,8 +4,8 @@
 #include "find/SearchTag.h"
 #include "reports/ReportRights.h"
 #include "server/sync/Pocket.h"
-#include "session/options/Options.h"
 #include "session/BC_Usersession.h"
+#include "session/options/Options.h"
 
 namespace {
 
