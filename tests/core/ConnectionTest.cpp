@@ -3,6 +3,7 @@
 #include "database/PrivateServer.h"
 #include "support/DatabaseTest.h"
 
+#include <chrono>
 #include <future>
 #include <thread>
 
@@ -199,10 +200,18 @@ TEST_F(Connection, ADeadlockUndoesTheTransactionAndEveryLaterStatementTellsOfIt)
         other.Execute("insert into item (name) values ('a'), ('b'), ('c'), ('d'), ('e'), ('f')");
         other.Execute("update item set name = 'theirs' where id = 2");
         holdsSecond.set_value();
-        while (!other.CheckIfQueryHaveResult(Sql(R"(select 1 from information_schema.innodb_trx
-                                                   where trx_mysql_thread_id = {} and trx_state = 'LOCK WAIT')",
-                                                 waiting)))
+        // Once this one's update of the second row runs, waiting or about to, crossing into the first row
+        // deadlocks, whichever of the two waits first.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!other.CheckIfQueryHaveResult(Sql(R"(select 1 from information_schema.processlist
+                                                   where id = {} and info like '%where id = 2%')",
+                                                 waiting))) {
+            if (std::chrono::steady_clock::now() > giveUp) {
+                ADD_FAILURE() << "The update of the second row never ran";
+                return;
+            }
             std::this_thread::yield();
+        }
         other.Execute("update item set name = 'theirs' where id = 1");
         transaction.Commit();
     });
