@@ -30,6 +30,11 @@ endif()
 # Every program of a ThreadSanitizer build holds these: they tell it what it cannot see inside Qt (see the files).
 set(TARVO_TSAN_SOURCES "")
 if(TARVO_SANITIZE MATCHES "thread")
+    # In C++20 every member of std::string is constexpr and so inline: each library and program here holds an
+    # instrumented copy and exports it. The web engine calls the same members in the C++ library, and the dynamic
+    # linker would hand it this program's copies instead, so that ThreadSanitizer would check the engine's own strings
+    # without seeing its locks. Kept inside each library, the copies serve this program's code alone.
+    add_compile_options(-fvisibility-inlines-hidden)
     set(TARVO_TSAN_SOURCES ${CMAKE_CURRENT_LIST_DIR}/tsan/ForkUnderTsan.cpp
         ${CMAKE_CURRENT_LIST_DIR}/tsan/QueuedCallsUnderTsan.cpp)
 endif()
