@@ -242,6 +242,14 @@ TEST_F(SalesAnalysis, APriceLessItsDiscountPlusItsAdditionIsTheCost)
     EXPECT_NEAR(cost[0] - cost[1] + cost[2], cost[3], 0.01);
     EXPECT_NEAR(cost[3], 83.33 / 12, 0.01);
     EXPECT_THAT(prices({{"Ch_MatCostPR", false}}), ElementsAre(10, 0, 0, 10));
+
+    // Prices are told apart beyond the price decimals: the first transfer's oil at 5, and one at 5.001 and one at
+    // 5.004, are three rows, each shown to the price decimals.
+    const int transfer = SaveBill(12, company.NewTransfer(Main, Van, {{Oil, 1, 5.001}, {Oil, 1, 5.004}}));
+    const int type = Db.RunSelect(Sql("select Bill_Type_ID from bill where Bill_ID = {}", transfer), 0);
+    const ReportAnswer apart =
+        By("1", {{"Frm_Bills", QString::number(type)}, {"F_Material", Oil.Id}, {"DTP_From", Day(2000, 1, 1)}});
+    EXPECT_THAT(apart.Numbers("MAtProPrice"), ElementsAre(5, 5, 5));
 }
 
 TEST_F(SalesAnalysis, ClassesCanBeThoseOfALevelOfTheTree)

@@ -634,16 +634,17 @@ Sql LineSums(const ReportValues& values, const SalesChoice& choice, const Report
                 << "min(units.Ut_Name) as Mat_Unit" << Sql("min({}) as barcode", UnitBarcodeSql(values, "units"));
         group << "units.Ut_Id";
     }
-    // The line's prices, as the price grouping shows them: with a kind of price, the unit's price of that kind, with
-    // neither discount nor addition.
+    // The line's prices, as the price grouping shows them: the bill's to the extended digits, and its VAT to the
+    // price decimals; with a kind of price, the unit's price of that kind, with neither discount nor addition.
     QList<Sql> prices;
     QList<Sql> priceColumns;
     const auto add = [&](const Sql& rounded, const char* alias) {
         priceColumns << Sql("{} as {}", rounded, Identifier(alias));
         prices << rounded;
     };
-    const auto addOfBill = [&](const Sql& expression, const char* alias) {
-        add(Sql("round({}, {})", currency.OfBill(expression), priceDigits), alias);
+    const int extendedDigits = session.Functions->GetRoundPRiceExtraDigits();
+    const auto addOfBill = [&](const Sql& expression, const char* alias, int digits) {
+        add(Sql("round({}, {})", currency.OfBill(expression), digits), alias);
     };
     if (choice.PriceType != BillPrices) {
         const Sql rounded("round({}, {})", standardPrice, priceDigits);
@@ -653,12 +654,12 @@ Sql LineSums(const ReportValues& values, const SalesChoice& choice, const Report
     } else {
         addOfBill(choice.CostPrices ? Sql("{} ", session.user->CorrectCostPricePrivilage())
                                     : session.user->CorrectPricePrivilage({.GetNetPrice = true}),
-                  "MAtProPrice");
-        addOfBill(session.user->CorrectPricePrivilage({.excludeMatVat4ttc = true}), "Mprice");
-        addOfBill(stock.GetBillItemDiscount(), "MDiscount");
-        addOfBill(stock.GetBillItemAdd(), "MAdd");
+                  "MAtProPrice", extendedDigits);
+        addOfBill(session.user->CorrectPricePrivilage({.excludeMatVat4ttc = true}), "Mprice", extendedDigits);
+        addOfBill(stock.GetBillItemDiscount(), "MDiscount", extendedDigits);
+        addOfBill(stock.GetBillItemAdd(), "MAdd", extendedDigits);
     }
-    addOfBill(stock.GetBillItemVat(), "Mvat");
+    addOfBill(stock.GetBillItemVat(), "Mvat", priceDigits);
     add("bill_type.btype_usettc", "btype_usettc");
     // Lines of a bill type and material that go both ways are summed apart for each branch, unit and set of prices
     // too, whatever the grouping, so that each such sum comes in or goes out; the others by their direction alone.
