@@ -769,6 +769,22 @@ TEST_F(BillSave, DeletedOnlyPurchaseLeavesNoCostBehind)
     EXPECT_THAT(Cost(*sale, oil), IsAmount(0));
 }
 
+TEST_F(BillSave, APurchaseLineMovedToAnotherMaterialTakesItsLastCostAlong)
+{
+    const auto lastCost = [&](int material) {
+        return Db.RunSelect(Sql("select max(mat_lastcost) from mat_balancing where mat_id = {}", material), -1.0L);
+    };
+    Save(PurchaseBill, NoClient, {{oil, 5, 8}});
+    const auto purchase = Save(PurchaseBill, NoClient, {{oil, 5, 10}});
+
+    const auto edited = Load(*purchase);
+    edited->Delete(Line(*edited, 0));
+    company.AddLine(*edited, {rice, 5, 4});
+    ASSERT_TRUE(edited->SaveData());
+    EXPECT_THAT(lastCost(oil), IsAmount(8));
+    EXPECT_THAT(lastCost(rice), IsAmount(4));
+}
+
 TEST_F(BillSave, SaleBeforeTheFirstReceiptOfItsDay)
 {
     SetOption("AutoRetransFer", 1);
