@@ -42,11 +42,14 @@ protected:
 
     static TQorvanStringGrid& Lines(TFBill& editor) { return Ui::Find<TQorvanStringGrid>(editor, "SGBill"); }
 
-    static void Scan(TFBill& editor, const QString& code)
+    // As a scanner does it: the code and Enter, then Enter again on the keypad, which offers one.
+    void Scan(TFBill& editor, const QString& code)
     {
         auto& barcode = Ui::Find<TQVEdit>(editor, "edtBarcode");
         Ui::Fill(barcode, code);
+        AnswerNextDialog([](QDialog& keypad) { Ui::Press(keypad, Qt::Key_Return); });
         Ui::Press(barcode, Qt::Key_Return);
+        EXPECT_TRUE(barcode.hasFocus()) << "the next code goes where this one went";
     }
 
     static void TapCell(TFBill& editor, const char* column, int line)

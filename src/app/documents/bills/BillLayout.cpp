@@ -83,10 +83,11 @@ QWidget* TFBill::BuildBillPage()
     connect(BtnAddMats, &TQVButton::OnClick, this, [this] { ShowMatsPage({}); });
     connect(edtBarcode, &TQVEdit::OnButtonClick, this, [this] { AddByBarcode(edtBarcode->Text(), true); });
     connect(edtRid, &TQVEdit::OnButtonClick, this, [this] { AddByBarcode(edtBarcode->Text(), true); });
-    // A scanner types the code and Enter: the line is added at once, with one unit, and the next scan follows.
+    // Enter after a code asks the amount on the keypad, which starts at 1: a second Enter takes it, and the focus
+    // comes back here for the next scan.
     connect(edtBarcode, &TQVEdit::OnEditKeyPress, this, [this](int key) {
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            AddByBarcode(edtBarcode->Text());
+            AddByBarcode(edtBarcode->Text(), true);
     });
     return page;
 }
