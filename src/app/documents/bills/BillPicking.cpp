@@ -180,7 +180,9 @@ bool TFBill::LoadMats(int classId)
     search.ClassId = classId;
     search.GetSubClassItems = false;
     finder.GetMats(search);
+    // Every load empties the search; the grey text still tells what the cells were found by.
     edtMatSearch->SetText({});
+    edtMatSearch->SetPlaceholder(text);
     SyncSelectedMats();
 
     const int count = finder.Count();
