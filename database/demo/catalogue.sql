@@ -108,6 +108,9 @@ DROP TEMPORARY TABLE demo_class, demo_product, demo_size, demo_material;
 
 CALL acc_SaveOption('EnableVat', '1', 'a_options');
 CALL acc_SaveOption('VatTaxPer', '15', 'a_options');
+-- Amounts as a distributor writes them: 1,620.00.
+CALL acc_SaveOption('thousand_comma', '1', 'branch_a_options');
+CALL acc_SaveOption('showroundzero', '1', 'branch_a_options');
 UPDATE bill_type SET btype_usevat = 'Y' WHERE BType_Has_Bond = 1;
 
 CALL acc_insup_currency(1, 0, 'USD', 'دولار أمريكي', 3.75, 'N', 'USA', 'سنتات', 'سنت', 'دولارات', 'دولار', 'Cent',

@@ -97,7 +97,7 @@ TEST_F(HomeJourney, AClosedVisitJoinsTheDayAndTheRouteMovesOn)
     EXPECT_TRUE(grid.GetCells(1, 0).endsWith(names[0]));
     const QString rule = '\r' + QString(35, '-') + '\r';
     EXPECT_EQ(grid.GetCells(2, 0),
-              "  Receipt :  - Amount = 1250" + rule + "  Activities : \r\u200E     - Shelves\r  Notes\rCall again");
+              "  Receipt :  - Amount = 1,250.00" + rule + "  Activities : \r\u200E     - Shelves\r  Notes\rCall again");
 }
 
 TEST_F(HomeJourney, TheDayTellsTheTotalOfABillAndTheValueOfAPaperNote)
@@ -110,7 +110,7 @@ TEST_F(HomeJourney, TheDayTellsTheTotalOfABillAndTheValueOfAPaperNote)
     app.Visit->AddEvent({.eve_type = VisitEvent::PaperNote, .eve_orgin_id = paper, .eve_orgin_type = Template::Cheque});
 
     EXPECT_EQ(VisitEventsText(session, app.Visit->FId),
-              "  Purchases :  - Total = 37.5\r" + QString(35, '-') + "\r  Cheque :  - Amount = 700");
+              "  Purchases :  - Total = 37.50\r" + QString(35, '-') + "\r  Cheque :  - Amount = 700.00");
     Home().ShowVisitState();
     EXPECT_EQ(Caption("btnPaperNote1"), "Cheque (1)");
 }

@@ -111,6 +111,7 @@ void TfrmReport::CreateResultGrid()
     SGrid->LoadGrid();
     // A finger cannot reach a column past the edge: the columns share the width of the screen in either orientation.
     SGrid->AutoSizeColsToGridWidth();
+    SGrid->AmountFormat = AmountPicture(FApp.Session);
     SGrid->InitAndFillSuperO(FRunner.Report.ColHeader);
     SGrid->installEventFilter(this);
 }

@@ -5,6 +5,7 @@
 #include "app/documents/bills/BillForm.h"
 #include "app/documents/bills/PictureBrowser.h"
 #include "app/lookup/FindFrame.h"
+#include "app/shared/Figures.h"
 #include "app/shared/Keyboard.h"
 #include "app/shared/Rights.h"
 #include "catalogue/stock/StorFunctions.h"
@@ -377,7 +378,7 @@ void TFBill::InitBillGrid()
                                               .ReadOnly = true});
         col->WrapText = column.Kind == LineColumn::Name;
         if (column.Kind == LineColumn::Price || column.Kind == LineColumn::Total || column.Kind == LineColumn::Discount)
-            col->DisplayFormat = "#,##0.00";
+            col->DisplayFormat = AmountPicture(FApp.Session);
         col->SetVisible(visible);
         FColumns << &column;
         FGridCols << col;

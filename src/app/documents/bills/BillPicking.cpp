@@ -254,7 +254,7 @@ void TFBill::InitMatCell(int index)
         imgMatPict->show();
         imgMatPict->SetPicture(found.Material_Pic.isNull() ? QPixmap() : QPixmap::fromImage(found.Material_Pic));
     }
-    btnPrice->SetCaption(MoneyText(found.Ut_Sell_Price));
+    btnPrice->SetCaption(AmountText(FApp.Session, found.Ut_Sell_Price));
     btnBalance->SetCaption(RoundFloatToStr(found.StrBal));
     const bool selected = found.Selected();
     pnlMatAmount->setVisible(selected);
