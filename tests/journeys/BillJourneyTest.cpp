@@ -243,6 +243,39 @@ TEST_F(BillJourney, AStoredBillOpensReadOnlyFromTheClientsLastBill)
     EXPECT_EQ(outcome.BillId, sale->bill_id);
 }
 
+// On the small landscape screens of field devices, every figure that the user fills or reads stays whole.
+TEST_F(BillJourney, TheSummaryFitsSmallScreensInBothLanguages)
+{
+    VisitNextClient();
+    for (const bool arabic : {false, true}) {
+        app.SelectLanguage(arabic ? 0 : 1);
+        for (const QSize size : {QSize(1280, 720), QSize(1366, 768)}) {
+            ShowHome(size);
+            WithSalesBill([&](TFBill& editor) {
+                Scan(editor, SmallOil);
+                Scan(editor, LargeOil);
+                Ui::Settle();
+                for (const char* name : {"edtTotal", "edtBillVat", "edtDisc", "edtAdds", "edtClear", "edtPaymentVal",
+                                         "edtRemaining", "mem_Notes", "BtnSaveBill"}) {
+                    const auto& field = Ui::Find<QWidget>(editor, name);
+                    SCOPED_TRACE(QString("%1 at %2x%3 in %4")
+                                     .arg(name)
+                                     .arg(size.width())
+                                     .arg(size.height())
+                                     .arg(arabic ? "Arabic" : "English")
+                                     .toStdString());
+                    EXPECT_TRUE(field.isVisible());
+                    EXPECT_EQ(field.visibleRegion().boundingRect(), field.rect()) << "cut off";
+                }
+                Ui::Screenshot(editor,
+                               QString("bill-%1-%2x%3").arg(arabic ? "ar" : "en").arg(size.width()).arg(size.height()));
+                AnswerNextDialog(Ui::Ok());
+                Ui::Tap(editor, "BtnCancel");
+            });
+        }
+    }
+}
+
 // With TARVO_SCREENSHOTS set, the editor in both directions and orientations, with pictures and without.
 TEST_F(BillJourney, LooksRightEverywhere)
 {

@@ -139,11 +139,13 @@ QWidget* TFBill::BuildTotals()
     edtRemaining->SetReadOnly(true);
     edtRemaining->setEnabled(false);
     mem_Notes = Named("mem_Notes", new TQVMemo(FApp.TranslateTag(242_tag), FApp.StyleEdits));
-    mem_Notes->setMinimumHeight(90);
+    mem_Notes->setMinimumHeight(56);
 
-    tshBillSums = new TQVScrollBox(
-        Column({edtTotal, edtMatsDisc, Row({Grow(edtBillVat), cbBill_vatstat}), pnlDisc, edtAdds, edtClear, payTitle,
-                pnlPayMethod, Row({Grow(edtPaymentVal), Grow(edtRemaining)}), mem_Notes, Spacer()}));
+    // Two figures to a row, so that the payment and the notes stay on a landscape screen of 720 points.
+    tshBillSums =
+        new TQVScrollBox(Column({Row({Grow(edtTotal), Grow(edtMatsDisc)}), Row({Grow(edtBillVat), cbBill_vatstat}),
+                                 pnlDisc, Row({Grow(edtAdds), Grow(edtClear)}), payTitle, pnlPayMethod,
+                                 Row({Grow(edtPaymentVal), Grow(edtRemaining)}), mem_Notes, Spacer()}));
     tshBillSums->setObjectName("tshBillSums");
     fraCustomFields = new TfraCustomFields(FApp, false);
     tshCustomFields = new TQVScrollBox(Column({fraCustomFields, Spacer()}));
