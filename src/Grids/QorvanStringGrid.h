@@ -442,6 +442,7 @@ private:
     bool FShownBefore = false;
     QPoint FPressedCell{-1, -1};
     QPoint FPressedAt;
+    int FPresses = 0;  // a held press shows its cell's whole text, unless another press or a drag came meanwhile
     QPoint FAnchorCell{-1, -1};
     QMetaObject::Connection FColSnapClick;
 };
