@@ -113,6 +113,10 @@ void TfrmReport::CreateResultGrid()
     SGrid->AutoSizeColsToGridWidth();
     SGrid->AmountFormat = AmountPicture(FApp.Session);
     SGrid->InitAndFillSuperO(FRunner.Report.ColHeader);
+    // Later runs keep whatever the user chose in the column chooser.
+    for (const QString& name : FReport.HiddenColumns)
+        if (TQorvanGridCol* col = SGrid->ColByName(name))
+            col->SetVisible(false);
     SGrid->installEventFilter(this);
 }
 
