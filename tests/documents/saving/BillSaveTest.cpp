@@ -406,6 +406,21 @@ TEST_F(BillSave, SavingAgainAfterALostAnswerMakesNoSecondBill)
     EXPECT_EQ(ChangesSince(before), "");
 }
 
+TEST_F(BillSave, SellingMoreThanTheStoreHoldsSaysHowMuchItHolds)
+{
+    BuyStock();
+    SetOption("PreventNegSell", 1);
+    UseEnglish();
+    try {
+        company.NewSale(client, {{oil, 101, 12}})->SaveData();
+        ADD_FAILURE() << "sold more than there is";
+    } catch (const EAccountException& refusal) {
+        EXPECT_EQ(refusal.ErrorCode, 1345);
+        EXPECT_THAT(refusal.ExceptionMsg.toStdString(),
+                    testing::HasSubstr("is not available in this quantity (Available quantity : 100 Piece)"));
+    }
+}
+
 TEST_F(BillSave, EditOfABillDeletedElsewhereIsRefused)
 {
     const auto bill = Save(SalesBill, client, {{oil, 1, 12}});
