@@ -5,6 +5,8 @@
 #include "Grids/GridEvent.h"
 #include "Grids/GridTypes.h"
 
+#include <QPoint>
+
 #include <map>
 #include <memory>
 
@@ -40,6 +42,8 @@ struct GridHooks
     GridEvent<TQorvanStringGrid&> Destroying;
     GridEvent<TQorvanStringGrid&, int, int> CellSelected;  ///< Column and row, in any grid.
     GridVeto<TQorvanStringGrid&, QKeyEvent&> KeyDown;      ///< Refusing takes the key from the grid.
+    /// A finger rests on a data cell (column as x, row as y). Refusing takes the hold from the grid.
+    GridVeto<TQorvanStringGrid&, QPoint> CellHeld;
 
     GridEvent<TQorvanStringGrid&, GridFillSource> BeforeFill;
     GridEvent<TQorvanGridRow&, GridFillSource> RowFilled;

@@ -288,6 +288,8 @@ public:
     GridOptions Options;
     GridKeyEvents KeyEvents;
     TQorvanGridSaveOptions SaveOptions;
+    TQorvanGridClipboardOptions ClipboardOptions;
+    bool PastingMode = false;  ///< While a paste writes its cells.
     std::set<TGridAdvanceOption> AdvanceOptions;
     std::set<TFrameSpecification> FrameSpecifications{AllFrameSpecifications.begin(), AllFrameSpecifications.end()};
     bool AllowFilter = true;
@@ -332,6 +334,10 @@ public:
     GridEvent<TQorvanGridEditor&, TQorvanGridCell&> OnUpdateCustomEditor;
     GridVeto<QKeyEvent&> OnKeyDown;
     GridEvent<double> OnZoom;
+    GridEvent<GridPasteRequest&> OnBeforePasteTrigger;
+    GridEvent<GridPasteCell&> OnPasteCell;
+    GridEvent<int, int, const QString&, const QString&> OnAfterPaste;  ///< Column, row, old value, value.
+    GridEvent<const QString&, TGridPasteSource> OnAfterPasteTrigger;
 
 protected:
     bool event(QEvent* event) override;

@@ -1,8 +1,14 @@
 // Enters the extensions in the grid's registry when the library loads.
 #include "Grids/QorvanStringGrid.h"
+#include "Grids/extensions/AdvanceReplace.h"
 #include "Grids/extensions/ColumnPopup.h"
 #include "Grids/extensions/ColumnSnap.h"
+#include "Grids/extensions/GridClipboard.h"
 #include "Grids/extensions/PickerEditors.h"
+#include "core/AccProcs.h"
+
+#include <QKeyEvent>
+#include <QMenu>
 
 namespace {
 
@@ -25,6 +31,69 @@ Popup& PopupOf(TQorvanStringGrid& grid)
     return *form;
 }
 
+// Copy, cut, paste and the advanced replace under the keys. Answers false when it took the key.
+bool ClipboardKeys(TQorvanStringGrid& grid, QKeyEvent& key)
+{
+    TQorvanGridClipboard& clipboard = GridClipboard();
+    if (key.matches(QKeySequence::Copy))
+        clipboard.Copy(grid, false, false);
+    else if (key.modifiers() == (Qt::ControlModifier | Qt::ShiftModifier) && key.key() == Qt::Key_C)
+        clipboard.Copy(grid, true, false);
+    else if (key.matches(QKeySequence::Cut) && !grid.ReadOnly)
+        clipboard.Copy(grid, false, true);
+    else if (key.matches(QKeySequence::Paste))
+        TQGClipBrdUtils::PasteFromClipboard(grid);
+    else if (key.matches(QKeySequence::Replace) && grid.CheckAdvanceOptions(gaoAdvanceReplace))
+        Tfrm_QGAdvanceReplace::ShowAdvanceReplace(grid, grid.Col(), grid.Row());
+    else
+        return true;
+    return false;
+}
+
+// A finger held on a selected cell offers what the keys do.
+bool HoldMenu(TQorvanStringGrid& grid, QPoint cell)
+{
+    if (!grid.SelectionList().IsContainCell(cell.x(), cell.y()) && cell != QPoint(grid.Col(), grid.Row()))
+        return true;
+    if (cell == QPoint(grid.Col(), grid.Row()) && grid.SelectionList().IsEmpty() &&
+        !grid.GetDisplayCell(cell.x(), cell.y()).isEmpty())
+        return true;
+    auto* menu = new QMenu(&grid);
+    menu->setObjectName("GridClipboardMenu");
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setLayoutDirection(grid.layoutDirection());
+    menu->setStyleSheet(QString("QMenu::item { min-height: %1px; padding: 0 16px; }").arg(Look::TouchTarget - 8));
+    TQorvanGridClipboard& clipboard = GridClipboard();
+    QPointer<TQorvanStringGrid> alive(&grid);
+    menu->addAction(TAccProcs::TranslateLang(1518_tag), [alive, &clipboard] {
+        if (alive)
+            clipboard.Copy(*alive, false, false);
+    });
+    menu->addAction(TAccProcs::TranslateLang(1521_tag), [alive, &clipboard] {
+        if (alive)
+            clipboard.Copy(*alive, true, false);
+    });
+    if (!grid.ReadOnly) {
+        menu->addAction(TAccProcs::TranslateLang(1519_tag), [alive, &clipboard] {
+            if (alive)
+                clipboard.Copy(*alive, false, true);
+        });
+        if (grid.ClipboardOptions.ShowPasteCmdOnPopup)
+            menu->addAction(TAccProcs::TranslateLang(1520_tag), [alive] {
+                if (alive)
+                    TQGClipBrdUtils::PasteFromClipboard(*alive);
+            });
+        if (grid.CheckAdvanceOptions(gaoAdvanceReplace))
+            menu->addAction(TAccProcs::TranslateLang(1491_tag), [alive] {
+                if (alive)
+                    Tfrm_QGAdvanceReplace::ShowAdvanceReplace(*alive, alive->Col(), alive->Row());
+            });
+    }
+    const QRect rect = grid.CellRect(cell.x(), cell.y());
+    menu->popup(grid.mapToGlobal(grid.isRightToLeft() ? rect.bottomRight() : rect.bottomLeft()));
+    return false;
+}
+
 const bool Registered = [] {
     GridHooks& hooks = GridHooks::Registry();
     hooks.ShowColPopup = [](TQorvanGridCol& col) { PopupOf<TQGColumnPopup>(col.Grid()).ShowColPopup(col); };
@@ -35,6 +104,9 @@ const bool Registered = [] {
                      {dtTime, EditorClass<TQG_TimePickerEditor>()},
                      {dtPickList, EditorClass<GridPickListEditor>()},
                      {dtMultiSelection, EditorClass<GridPickListEditor>()}};
+    hooks.KeyDown.Add(ClipboardKeys);
+    hooks.CellHeld.Add(HoldMenu);
+    hooks.Destroying.Add([](TQorvanStringGrid& grid) { GridClipboard().OnGridDestroy(grid); });
     return true;
 }();
 

@@ -37,6 +37,8 @@ void TQorvanStringGrid::mousePressEvent(QMouseEvent* event)
             return;
         const QPoint held = std::exchange(FPressedCell, NoCell);
         viewport()->update();
+        if (!GridHooks::Registry().CellHeld.Fire(*this, held))
+            return;
         if (const QString text = GetDisplayCell(held.x(), held.y()); !text.trimmed().isEmpty())
             ShowHintBisideCell(held.x(), held.y(), text);
     });
@@ -126,8 +128,6 @@ void TQorvanStringGrid::FollowCurrentWithSelection(QPoint from, bool extend)
 
 void TQorvanStringGrid::keyPressEvent(QKeyEvent* event)
 {
-    // TODO(Grids/extensions): the clipboard takes Ctrl+C, Ctrl+X and Ctrl+V through GridHooks::KeyDown: copying in the
-    // grid's own format, and pasting through WriteCellValue with the paste events and the ClipboardOptions.
     const bool taken = !OnKeyDown.Fire(*event) || !GridHooks::Registry().KeyDown.Fire(*this, *event);
     event->setAccepted(taken || HandleMoveKey(*event) || HandleEditKey(*event));
 }
