@@ -111,8 +111,8 @@ std::optional<Extended> Tfrm_QGAdvanceReplace::RoundToStep(Extended value, Exten
         steps = whole;
     const Extended up = std::ceil(steps) * step;
     const Extended down = std::floor(steps) * step;
-    Extended result = code == 7 ? up : code == 8 ? down : (up - value <= value - down ? up : down);
-    return TAccProcs::RoundFloat(result, true);
+    const Extended result = code == 7 ? up : code == 8 ? down : (up - value <= value - down ? up : down);
+    return result == 0 ? 0 : TAccProcs::RoundFloat(result, true);  // no negative zero
 }
 
 int Tfrm_QGAdvanceReplace::CountAndApply(TQorvanStringGrid& grid, TQorvanGridCol& col, const Request& request,
