@@ -36,15 +36,35 @@ bool IsNumber(TColDataType type)
     return type == dtInteger || type == dtFloat;
 }
 
+constexpr const char* TagsProperty = "tags";
+
 QComboBox* Combo(const QString& name, const QList<Tag>& items, bool editable = false)
 {
     auto* combo = new QComboBox;
     combo->setObjectName(name);
     combo->setEditable(editable);
     combo->setMinimumHeight(Look::TouchTarget);
-    for (const Tag tag : items)
+    QVariantList tags;
+    for (const Tag tag : items) {
         combo->addItem(TAccProcs::TranslateLang(tag));
+        tags << tag.Number;
+    }
+    combo->setProperty(TagsProperty, tags);
     return combo;
+}
+
+// The texts of the window in the language of the moment.
+void Translate(QWidget& window)
+{
+    for (QComboBox* combo : window.findChildren<QComboBox*>()) {
+        const QVariantList tags = combo->property(TagsProperty).toList();
+        for (qsizetype at = 0; at < tags.size(); ++at)
+            combo->setItemText(int(at), TAccProcs::TranslateLang(Tag{tags[at].toInt()}));
+    }
+    window.setWindowTitle(TAccProcs::TranslateLang(1491_tag));
+    window.findChild<QLabel*>("lblHeader")->setText(window.windowTitle());
+    window.findChild<QPushButton*>("btnOK")->setText(TAccProcs::TranslateLang(496_tag));
+    window.findChild<QPushButton*>("btnCancel")->setText(TAccProcs::TranslateLang(9303_tag));
 }
 
 bool TextMatches(int code, const QString& cell, const QString& condition)
@@ -207,6 +227,7 @@ Tfrm_QGAdvanceReplace& Tfrm_QGAdvanceReplace::ShowAdvanceReplace(TQorvanStringGr
             TheWindow);
     }
     TheWindow->setLayoutDirection(grid.layoutDirection());
+    Translate(*TheWindow);
     TheWindow->FCol = nullptr;
     TheWindow->TakeColumn(grid, col);
     grid.SetCurrent(col, row);
@@ -224,6 +245,7 @@ Tfrm_QGAdvanceReplace::Tfrm_QGAdvanceReplace() : QWidget(nullptr, Qt::Tool | Qt:
     setMinimumSize(358, 202);
     auto* layout = new QVBoxLayout(this);
     auto* header = new QLabel(windowTitle());
+    header->setObjectName("lblHeader");
     header->setFont(Look::Font(Look::FontSize + 2, true));
     layout->addWidget(header);
     cboColumns = Combo("cboColumns", {});

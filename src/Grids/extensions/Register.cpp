@@ -62,7 +62,7 @@ bool HoldMenu(TQorvanStringGrid& grid, QPoint cell)
     menu->setObjectName("GridClipboardMenu");
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setLayoutDirection(grid.layoutDirection());
-    menu->setStyleSheet(QString("QMenu::item { min-height: %1px; padding: 0 16px; }").arg(Look::TouchTarget - 8));
+    menu->setStyleSheet(QString("QMenu::item { min-height: %1px; padding: 0 16px; }").arg(Look::TouchTarget));
     TQorvanGridClipboard& clipboard = GridClipboard();
     QPointer<TQorvanStringGrid> alive(&grid);
     menu->addAction(TAccProcs::TranslateLang(1518_tag), [alive, &clipboard] {

@@ -388,7 +388,7 @@ void Tfrm_GridTextImport::ChooseTarget(int chainCol)
     for (const TQorvanGridCol* col : FOrginGrid.VisibleCols())
         if (col->IsDataCol())
             add(col->Title(), col->ColIndex());
-    menu.setStyleSheet(QString("QMenu::item { min-height: %1px; }").arg(Look::TouchTarget - 8));
+    menu.setStyleSheet(QString("QMenu::item { min-height: %1px; }").arg(Look::TouchTarget));
     const QRect cell = grdChain.CellRect(chainCol, 0);
     const QPoint at = isRightToLeft() ? cell.bottomRight() : cell.bottomLeft();
     menu.exec(grdChain.mapToGlobal(at));
