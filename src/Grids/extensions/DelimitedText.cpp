@@ -30,8 +30,10 @@ QStringList ReadRecord(QStringView text, qsizetype& at, QChar delimiter, QChar q
             while (at < size && text[at] != delimiter && text[at] != u'\n' && text[at] != u'\r')
                 field += text[at++];
         } else {
+            const qsizetype start = at;
             while (at < size && text[at] != delimiter && (!acrossLines || (text[at] != u'\n' && text[at] != u'\r')))
-                field += text[at++];
+                ++at;
+            field = text.mid(start, at - start).toString();
         }
         fields << field;
         if (at < size && !delimiter.isNull() && text[at] == delimiter) {

@@ -41,6 +41,10 @@ int HtmlSize(int points)
 
 void AppendEscaped(QString& html, const QString& text)
 {
+    if (std::ranges::none_of(text, [](QChar letter) {
+            return letter == u'&' || letter == u'<' || letter == u'>' || letter == u'"' || letter == u'\'';
+        }))
+        return void(html += text);
     for (const QChar letter : text)
         switch (letter.unicode()) {
         case u'&':
@@ -242,6 +246,50 @@ TQorvanStringGrid* LiveGrid(qint64 handle)
     return nullptr;
 }
 
+// The visible rows that a paste writes into, from the current one down. The rows that it needs beyond the last are
+// added at once, and those that it did not use in the end are taken away again.
+class PasteRows
+{
+public:
+    PasteRows(TQorvanStringGrid& grid, int wanted, bool mayAdd) : FGrid(grid)
+    {
+        const int current = grid.Row();
+        for (TQorvanGridRow* row : grid.VisibleRows())
+            if (row->Row() >= current)
+                FRows.push_back(row);
+        FOwnRows = int(FRows.size());
+        FCountBefore = grid.RowCount();
+        if (mayAdd && wanted > FOwnRows) {
+            grid.SetRowCount(grid.RowCount() + wanted - FOwnRows);
+            for (int row = FCountBefore; row < grid.RowCount(); ++row)
+                FRows.push_back(grid.GetRowObject(row));
+        }
+    }
+
+    /// Null past the last row, and past the rows that were there when no more may be added.
+    TQorvanGridRow* At(int position, bool mayAdd)
+    {
+        if (position >= int(FRows.size()) || (position >= FOwnRows && !mayAdd))
+            return nullptr;
+        FUsed = std::max(FUsed, position + 1);
+        return FRows[position];
+    }
+
+    ~PasteRows()
+    {
+        const int unused = int(FRows.size()) - std::max(FUsed, FOwnRows);
+        if (unused > 0)
+            FGrid.SetRowCount(FGrid.RowCount() - unused);
+    }
+
+private:
+    TQorvanStringGrid& FGrid;
+    TQorvanGridRowList FRows;
+    int FOwnRows = 0;
+    int FCountBefore = 0;
+    int FUsed = 0;
+};
+
 enum class Pasted
 {
     NotTaken,  // the payload does not suit the grid: another paste may try
@@ -288,34 +336,26 @@ Pasted DoPasteToGrid(TQorvanStringGrid& grid, Payload& payload, const std::funct
     } pasting(grid);
     {
         GridUpdate update(grid, true);
-        int row = grid.Row();
-        for (const QStringList& values : payload.Rows) {
-            bool stop = false;
+        bool mayAdd = grid.ClipboardOptions.AllowAddRowOnPaste;
+        PasteRows rows(grid, int(payload.Rows.size()), mayAdd);
+        for (qsizetype r = 0; r < payload.Rows.size(); ++r) {
+            TQorvanGridRow* rowObj = rows.At(int(r), mayAdd);
+            if (!rowObj)
+                break;
             for (const Payload::Field& field : payload.Fields) {
                 if (!field.Target)
                     continue;
                 const int col = field.Target->ColIndex();
-                TQorvanGridRow* rowObj = grid.GetRowObject(row);
-                GridPasteCell cell{col,
-                                   row,
-                                   grid.GetCells(col, row),
-                                   values.value(field.Idx).trimmed(),
-                                   true,
-                                   grid.ClipboardOptions.AllowAddRowOnPaste};
+                const int row = rowObj->Row();
+                GridPasteCell cell{col,  row,   grid.GetCells(col, row), payload.Rows[r].value(field.Idx).trimmed(),
+                                   true, mayAdd};
                 grid.OnPasteCell.Fire(cell);
+                mayAdd = cell.AllowAddRow;
                 if (cell.AllowPaste) {
                     grid.WriteCellValue(col, row, true, cell.Value);
                     grid.OnAfterPaste.Fire(col, row, cell.OldValue, cell.Value);
                 }
-                row = rowObj->Row();
-                stop = row == grid.LastVisableRow() && !cell.AllowAddRow;
             }
-            if (&values == &payload.Rows.back() || stop)
-                break;
-            if (row == grid.LastVisableRow())
-                row = grid.AddRow();
-            else
-                row = grid.GetNextVisibleRow(row, row);
         }
     }
     grid.OnAfterPasteTrigger.Fire({}, psQorvanGrid);
@@ -510,6 +550,15 @@ QString TQGClipBrdUtils::AsHtmlDocument(const GridSelectionSnapshot& snapshot)
         html += "\r\n       </TR>\r\n";
     }
     const qsizetype width2 = snapshot.Cols.size();
+    // The opening of a plain data cell of each column, on the rows of either colour, up to its text.
+    QStringList openings;
+    for (const int col : snapshot.Cols)
+        for (const QColor& back : {colors.SecoundRow, colors.FirstRow}) {
+            QString opening;
+            AppendCell(opening, font, QStringLiteral("\x01"), back, colors.Text, grid.GetColObject(col)->Width(),
+                       false);
+            openings << opening.left(opening.indexOf(QChar(1)));
+        }
     for (qsizetype r = 0; width2 > 0 && r < snapshot.Rows.size(); ++r) {
         const TQorvanGridRow& rowObj = *grid.GetRowObject(snapshot.Rows[r]);
         html += "       <TR>";
@@ -520,18 +569,17 @@ QString TQGClipBrdUtils::AsHtmlDocument(const GridSelectionSnapshot& snapshot)
         const QColor rowBack = r % 2 == 0 ? colors.SecoundRow : colors.FirstRow;
         for (qsizetype c = 0; c < width2; ++c) {
             const int col = snapshot.Cols[c];
-            QColor back = rowBack;
-            QColor color = colors.Text;
-            bool bold = false;
-            int points = 0;
+            const QString& text = snapshot.Holds(int(r), int(c)) ? snapshot.Shown(int(r), int(c)) : QString();
             if (const TQorvanGridLegend* legend = grid.GetCellLegendStyle(col, rowObj)) {
-                back = legend->BackColor.isValid() ? legend->BackColor : back;
-                color = legend->FontColor.isValid() ? legend->FontColor : color;
-                bold = legend->IsBold;
-                points = font.Points + (int(legend->FontSize) - int(fsNormal)) * 2;
+                const int points = font.Points + (int(legend->FontSize) - int(fsNormal)) * 2;
+                AppendCell(html, font, text, legend->BackColor.isValid() ? legend->BackColor : rowBack,
+                           legend->FontColor.isValid() ? legend->FontColor : colors.Text,
+                           grid.GetColObject(col)->Width(), legend->IsBold, points);
+                continue;
             }
-            AppendCell(html, font, snapshot.Holds(int(r), int(c)) ? snapshot.Shown(int(r), int(c)) : QString(), back,
-                       color, grid.GetColObject(col)->Width(), bold, points);
+            html += openings[c * 2 + r % 2];
+            AppendEscaped(html, text.isEmpty() ? QStringLiteral(" ") : text);
+            html += "</font> </p></td>";
         }
         html += "\r\n       </TR>\r\n";
     }
@@ -726,33 +774,27 @@ bool TQGClipBrdUtils::SimplePasteFromClipboard(TQorvanStringGrid& grid, const QS
     grid.PastingMode = true;
     {
         GridUpdate update(grid, true);
-        const int firstCol = grid.Col();
-        int row = grid.Row();
+        QList<int> cols;
+        for (int col = grid.Col(); col >= 0; col = grid.GetFirstVisibleCol(col, -1))
+            cols << col;
+        bool mayAdd = grid.ClipboardOptions.AllowAddRowOnPaste;
+        PasteRows rows(grid, int(records.size()), mayAdd);
         for (qsizetype r = 0; r < records.size(); ++r) {
-            TQorvanGridRow* rowObj = grid.GetRowObject(row);
-            bool allowAdd = grid.ClipboardOptions.AllowAddRowOnPaste;
-            int col = firstCol;
-            for (const QString& value : records[r]) {
-                if (col < 0)
-                    break;
-                GridPasteCell cell{col, row, grid.GetCells(col, row), value, true, allowAdd};
+            TQorvanGridRow* rowObj = rows.At(int(r), mayAdd);
+            if (!rowObj)
+                break;
+            const QStringList& values = records[r];
+            for (qsizetype at = 0; at < values.size() && at < cols.size(); ++at) {
+                const int col = cols[at];
+                const int row = rowObj->Row();
+                GridPasteCell cell{col, row, grid.GetCells(col, row), values[at], true, mayAdd};
                 grid.OnPasteCell.Fire(cell);
-                allowAdd = cell.AllowAddRow;
+                mayAdd = cell.AllowAddRow;
                 if (cell.AllowPaste) {
                     grid.WriteCellValue(col, row, true, cell.Value);
                     grid.OnAfterPaste.Fire(col, row, cell.OldValue, cell.Value);
                 }
-                row = rowObj->Row();
-                col = grid.GetFirstVisibleCol(col, -1);
             }
-            if (r + 1 == records.size())
-                break;
-            if (row == grid.LastVisableRow()) {
-                if (!allowAdd)
-                    break;
-                row = grid.AddRow();
-            } else
-                row = grid.GetNextVisibleRow(row, row);
         }
     }
     grid.PastingMode = false;

@@ -5,6 +5,7 @@
 #include "Grids/extensions/ColumnSnap.h"
 #include "Grids/extensions/GridClipboard.h"
 #include "Grids/extensions/PickerEditors.h"
+#include "Grids/extensions/RowData.h"
 #include "core/AccProcs.h"
 
 #include <QKeyEvent>
@@ -107,6 +108,9 @@ const bool Registered = [] {
     hooks.KeyDown.Add(ClipboardKeys);
     hooks.CellHeld.Add(HoldMenu);
     hooks.Destroying.Add([](TQorvanStringGrid& grid) { GridClipboard().OnGridDestroy(grid); });
+    hooks.AfterFill.Add([](TQorvanStringGrid& grid, GridFillSource) { GridRowData::AfterFill(grid); });
+    hooks.SavingLayout.Add(GridRowData::SaveInputCols);
+    hooks.LoadingLayout.Add(GridRowData::LoadInputCols);
     return true;
 }();
 
