@@ -12,6 +12,8 @@
 
 class QJsonObject;
 class QKeyEvent;
+class QMouseEvent;
+class QPainter;
 class QWidget;
 class TQorvanGridColSideProcs;
 class TQorvanGridEditor;
@@ -42,6 +44,12 @@ struct GridHooks
     GridEvent<TQorvanStringGrid&> Destroying;
     GridEvent<TQorvanStringGrid&, int, int> CellSelected;  ///< Column and row, in any grid.
     GridVeto<TQorvanStringGrid&, QKeyEvent&> KeyDown;      ///< Refusing takes the key from the grid.
+    /// Presses, moves and releases on the grid's cells, in the viewport's coordinates. Refusing takes the event.
+    GridVeto<TQorvanStringGrid&, QMouseEvent&> MousePress;
+    GridVeto<TQorvanStringGrid&, QMouseEvent&> MouseMove;
+    GridVeto<TQorvanStringGrid&, QMouseEvent&> MouseRelease;
+    /// Drawing over the cells, with a painter on the viewport.
+    GridEvent<TQorvanStringGrid&, QPainter&> PaintOver;
     /// A finger rests on a data cell (column as x, row as y). Refusing takes the hold from the grid.
     GridVeto<TQorvanStringGrid&, QPoint> CellHeld;
 

@@ -3,6 +3,7 @@
 #include "Grids/extensions/AdvanceReplace.h"
 #include "Grids/extensions/ColumnPopup.h"
 #include "Grids/extensions/ColumnSnap.h"
+#include "Grids/extensions/FillSeries.h"
 #include "Grids/extensions/GridClipboard.h"
 #include "Grids/extensions/PickerEditors.h"
 #include "Grids/extensions/RowData.h"
@@ -10,6 +11,8 @@
 
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QScroller>
 
 namespace {
 
@@ -95,6 +98,49 @@ bool HoldMenu(TQorvanStringGrid& grid, QPoint cell)
     return false;
 }
 
+// The fill handle takes a press on it, and the moves and the release that follow.
+int RowUnder(TQorvanStringGrid& grid, const QMouseEvent& event)
+{
+    const int row = grid.CellAt(event.pos() + grid.viewport()->pos()).y();
+    return row >= grid.FirstDataRow() ? row : -1;
+}
+
+bool HandlePress(TQorvanStringGrid& grid, QMouseEvent& event)
+{
+    if (!grid.CheckAdvanceOptions(gaoSerilizerRect))
+        return true;
+    auto& handle = grid.Attached<TQGSerializerRect>();
+    if (event.button() != Qt::LeftButton || !handle.IsContainCursor(event.pos()))
+        return true;
+    QScroller::scroller(grid.viewport())->stop();
+    handle.SetStart(grid.Col(), grid.Row());
+    return false;
+}
+
+bool HandleMove(TQorvanStringGrid& grid, QMouseEvent& event)
+{
+    if (!grid.CheckAdvanceOptions(gaoSerilizerRect))
+        return true;
+    auto& handle = grid.Attached<TQGSerializerRect>();
+    if (!handle.Dragging())
+        return true;
+    if (const int row = RowUnder(grid, event); row >= 0)
+        handle.SetCurrCell(grid.Col(), row);
+    return false;
+}
+
+bool HandleRelease(TQorvanStringGrid& grid, QMouseEvent& event)
+{
+    if (!grid.CheckAdvanceOptions(gaoSerilizerRect))
+        return true;
+    auto& handle = grid.Attached<TQGSerializerRect>();
+    if (!handle.Dragging())
+        return true;
+    const int row = RowUnder(grid, event);
+    handle.SetStopCell(grid.Col(), row >= 0 ? row : grid.Row());
+    return false;
+}
+
 const bool Registered = [] {
     GridHooks& hooks = GridHooks::Registry();
     hooks.ShowColPopup = [](TQorvanGridCol& col) { PopupOf<TQGColumnPopup>(col.Grid()).ShowColPopup(col); };
@@ -110,6 +156,13 @@ const bool Registered = [] {
     hooks.Destroying.Add([](TQorvanStringGrid& grid) { GridClipboard().OnGridDestroy(grid); });
     hooks.AfterFill.Add([](TQorvanStringGrid& grid, GridFillSource) { GridRowData::AfterFill(grid); });
     hooks.SavingLayout.Add(GridRowData::SaveInputCols);
+    hooks.MousePress.Add(HandlePress);
+    hooks.MouseMove.Add(HandleMove);
+    hooks.MouseRelease.Add(HandleRelease);
+    hooks.PaintOver.Add([](TQorvanStringGrid& grid, QPainter& painter) {
+        if (grid.CheckAdvanceOptions(gaoSerilizerRect))
+            grid.Attached<TQGSerializerRect>().DoDraw(painter);
+    });
     hooks.LoadingLayout.Add(GridRowData::LoadInputCols);
     return true;
 }();

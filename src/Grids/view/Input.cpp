@@ -28,6 +28,8 @@ bool TapErrors(TQorvanGridCell* cell)
 
 void TQorvanStringGrid::mousePressEvent(QMouseEvent* event)
 {
+    if (!GridHooks::Registry().MousePress.Fire(*this, *event))
+        return;
     FPressedAt = event->pos();
     FPressedCell = event->button() == Qt::LeftButton ? CellAt(FPressedAt + viewport()->pos()) : NoCell;
     viewport()->update();
@@ -46,6 +48,8 @@ void TQorvanStringGrid::mousePressEvent(QMouseEvent* event)
 
 void TQorvanStringGrid::mouseMoveEvent(QMouseEvent* event)
 {
+    if (!GridHooks::Registry().MouseMove.Fire(*this, *event))
+        return;
     if (FPressedCell != NoCell && (event->pos() - FPressedAt).manhattanLength() > Look::TouchTarget / 2) {
         FPressedCell = NoCell;
         ++FPresses;
@@ -55,6 +59,8 @@ void TQorvanStringGrid::mouseMoveEvent(QMouseEvent* event)
 
 void TQorvanStringGrid::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (!GridHooks::Registry().MouseRelease.Fire(*this, *event))
+        return;
     ++FPresses;
     const QPoint pressed = std::exchange(FPressedCell, NoCell);
     viewport()->update();
