@@ -50,6 +50,8 @@ struct GridHooks
     GridVeto<TQorvanStringGrid&, QMouseEvent&> MouseRelease;
     /// Drawing over the cells, with a painter on the viewport.
     GridEvent<TQorvanStringGrid&, QPainter&> PaintOver;
+    /// A tap on a data cell (column as x, row as y) at a point in the grid's coordinates. Refusing takes the tap.
+    GridVeto<TQorvanStringGrid&, QPoint, QPoint> CellTapped;
     /// A finger rests on a data cell (column as x, row as y). Refusing takes the hold from the grid.
     GridVeto<TQorvanStringGrid&, QPoint> CellHeld;
 

@@ -405,7 +405,7 @@ private:
     bool IsPinned(const TQorvanGridCol& col) const;
     QRect ColStrip(int col) const;
     int ColAt(int viewportX) const;
-    void Tap(QPoint cell, Qt::KeyboardModifiers modifiers);
+    void Tap(QPoint cell, Qt::KeyboardModifiers modifiers, QPoint at);
     void TapTitle(QPoint cell, bool onFilterButton);
     bool SelectByUser(QPoint cell, Qt::KeyboardModifiers modifiers);
     void FollowCurrentWithSelection(QPoint from, bool extend);

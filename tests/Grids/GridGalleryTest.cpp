@@ -4,6 +4,7 @@
 #include "Grids/QorvanStringGrid.h"
 #include "Grids/extensions/AdvanceReplace.h"
 #include "Grids/extensions/ColSearchEditor.h"
+#include "Grids/extensions/FlowForms.h"
 #include "Grids/extensions/TextImport.h"
 #include "Grids/view/GridEditing.h"
 #include "Grids/view/GridPainter.h"
@@ -224,6 +225,19 @@ TEST_P(GridGallery, TheClipboardMenuTheImportWizardAndTheReplaceWindowFitAndCanB
     Ui::Press(Grid, Qt::Key_V, Qt::ControlModifier);
 
     Grid.SetCurrent(Balance->ColIndex(), 3);
+    // The popups beside a cell.
+    Grid.WriteCellValue(Name->ColIndex(), 4, true, Say("بقالية الأمل الجديدة", "New Hope Grocery"));
+    Inspect(*TQGOrginalTextForm::ShowForOrginalText(*Grid.GetCellObj(Name->ColIndex(), 4)), "earlier-value");
+    TQorvanGridCell* flagged = Grid.GetCellObj(Name->ColIndex(), 4);
+    flagged->SetCellIcon({.Name = "late",
+                          .Status = isLeft,
+                          .IconType = pngHighPriority,
+                          .Hint = Say("ثلاث فواتير متأخرة", "Three bills are late")});
+    Inspect(*TQGOrginalTextForm::ShowForHintText(*flagged), "icon-hints");
+    QWidget& input = TQGAdvanceInput::ShowAdvanceInput(*Grid.GetCellObj(Name->ColIndex(), 5));
+    Inspect(input, "many-cells");
+    input.close();
+
     Tfrm_QGAdvanceReplace& replace = Tfrm_QGAdvanceReplace::ShowAdvanceReplace(Grid, Balance->ColIndex(), 3);
     Inspect(replace, "replace-numbers");
     Ui::Tap(Grid, Grid.CellRect(Name->ColIndex(), 5).center());

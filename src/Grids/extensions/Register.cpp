@@ -4,6 +4,7 @@
 #include "Grids/extensions/ColumnPopup.h"
 #include "Grids/extensions/ColumnSnap.h"
 #include "Grids/extensions/FillSeries.h"
+#include "Grids/extensions/FlowForms.h"
 #include "Grids/extensions/GridClipboard.h"
 #include "Grids/extensions/PickerEditors.h"
 #include "Grids/extensions/RowData.h"
@@ -87,6 +88,12 @@ bool HoldMenu(TQorvanStringGrid& grid, QPoint cell)
                 if (alive)
                     TQGClipBrdUtils::PasteFromClipboard(*alive);
             });
+        if (grid.CanEditCell(cell.x(), cell.y()))
+            menu->addAction(TAccProcs::TranslateLang(1530_tag), [alive, cell] {
+                if (alive)
+                    if (TQorvanGridCell* target = alive->GetCellObj(cell.x(), cell.y()))
+                        TQGAdvanceInput::ShowAdvanceInput(*target);
+            });
         if (grid.CheckAdvanceOptions(gaoAdvanceReplace))
             menu->addAction(TAccProcs::TranslateLang(1491_tag), [alive] {
                 if (alive)
@@ -156,6 +163,7 @@ const bool Registered = [] {
     hooks.Destroying.Add([](TQorvanStringGrid& grid) { GridClipboard().OnGridDestroy(grid); });
     hooks.AfterFill.Add([](TQorvanStringGrid& grid, GridFillSource) { GridRowData::AfterFill(grid); });
     hooks.SavingLayout.Add(GridRowData::SaveInputCols);
+    hooks.CellTapped.Add(OpenCellPopups);
     hooks.MousePress.Add(HandlePress);
     hooks.MouseMove.Add(HandleMove);
     hooks.MouseRelease.Add(HandleRelease);

@@ -65,7 +65,7 @@ void TQorvanStringGrid::mouseReleaseEvent(QMouseEvent* event)
     const QPoint pressed = std::exchange(FPressedCell, NoCell);
     viewport()->update();
     if (pressed != NoCell && pressed == CellAt(event->pos() + viewport()->pos()))
-        Tap(pressed, event->modifiers());
+        Tap(pressed, event->modifiers(), event->pos() + viewport()->pos());
 }
 
 // Where nothing waits for a double tap it is simply a second tap.
@@ -78,7 +78,7 @@ void TQorvanStringGrid::mouseDoubleClickEvent(QMouseEvent* event)
     OnDblClickCell.Fire(cell.y(), cell.x());
 }
 
-void TQorvanStringGrid::Tap(QPoint cell, Qt::KeyboardModifiers modifiers)
+void TQorvanStringGrid::Tap(QPoint cell, Qt::KeyboardModifiers modifiers, QPoint at)
 {
     const bool wasCurrent = cell == QPoint(Col(), Row());
     if (!SelectByUser(cell, modifiers))
@@ -86,8 +86,8 @@ void TQorvanStringGrid::Tap(QPoint cell, Qt::KeyboardModifiers modifiers)
     const TQorvanGridCol* col = GetColObject(cell.x());
     if (!col || !GetRowObject(cell.y()) || TapErrors(FRows[cell.y()]->FindCell(*col)))
         return;
-    // TODO(Grids/extensions): a tap on the mark of a changed cell opens the popup of its earlier value, and one on an
-    // icon with a hint the popup of its hints; the grid keeps the last popup of each.
+    if (!GridHooks::Registry().CellTapped.Fire(*this, cell, at))
+        return;
     if (Options.Editing && !modifiers && (wasCurrent || col->DataType() == dtBoolean))
         SetEditorMode(true);
     OnClickCell.Fire(cell.y(), cell.x());
