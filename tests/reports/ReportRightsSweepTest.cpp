@@ -210,14 +210,6 @@ TEST_P(ReportRightsSweep, TheClerkSeesNothingBeyondHisRights)
     }
 }
 
-std::vector<int> ReportIds()
-{
-    std::vector<int> ids;
-    for (const ReportUnit& unit : AllReports())
-        ids.push_back(unit.Id);
-    return ids;
-}
-
-INSTANTIATE_TEST_SUITE_P(Every, ReportRightsSweep, ValuesIn(ReportIds()), PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(Every, ReportRightsSweep, ValuesIn(RegistryReportIds()), PrintToStringParamName());
 
 }  // namespace

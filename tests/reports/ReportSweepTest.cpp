@@ -204,14 +204,6 @@ TEST_P(ReportSweep, TheFormSurvivesTheWayToAServerAndIntoATile)
     }
 }
 
-std::vector<int> ReportIds()
-{
-    std::vector<int> ids;
-    for (const ReportUnit& unit : AllReports())
-        ids.push_back(unit.Id);
-    return ids;
-}
-
-INSTANTIATE_TEST_SUITE_P(Every, ReportSweep, ValuesIn(ReportIds()), PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(Every, ReportSweep, ValuesIn(RegistryReportIds()), PrintToStringParamName());
 
 }  // namespace
