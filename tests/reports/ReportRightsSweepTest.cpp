@@ -9,8 +9,6 @@
 //   - lines: sales of North whose lines come from a store, or are of a class, that he may not see. No report names
 //     that store, class or material to him.
 #include "accounts/vouchers/Postings.h"
-#include "reports/ReportRegistry.h"
-#include "reports/ReportUnit.h"
 #include "support/Bills.h"
 #include "support/ReportLedger.h"
 
@@ -166,8 +164,8 @@ protected:
             .toJson(QJsonDocument::Compact);
     }
 
-    // The rows and totals of `after` that `before` lacks, or those that name a secret.
-    static std::string Beyond(const QJsonObject& after, const QJsonObject& before = {})
+    // The rows and totals of `after` that `before` lacks.
+    static std::string Beyond(const QJsonObject& after, const QJsonObject& before)
     {
         QStringList seen;
         for (const QJsonValue& row : before["DATA"].toArray())
@@ -175,12 +173,27 @@ protected:
         QStringList beyond;
         for (const QJsonValue& row : after["DATA"].toArray()) {
             const QString text = QJsonDocument(row.toObject()).toJson(QJsonDocument::Compact);
-            if (before.isEmpty() ? text.contains("Secret") : !seen.contains(text))
+            if (!seen.contains(text))
                 beyond << text;
         }
-        if (after["totals"] != before["totals"] && !before.isEmpty())
+        if (after["totals"] != before["totals"])
             beyond << "totals " + QJsonDocument(after["totals"].toArray()).toJson(QJsonDocument::Compact);
         return beyond.join(u'\n').toStdString();
+    }
+
+    // The rows and totals that hold `text`.
+    static std::string Holding(const QJsonObject& result, const QString& text)
+    {
+        QStringList holding;
+        for (const QJsonValue& row : result["DATA"].toArray()) {
+            const QString written = QJsonDocument(row.toObject()).toJson(QJsonDocument::Compact);
+            if (written.contains(text))
+                holding << written;
+        }
+        if (const QString totals = QJsonDocument(result["totals"].toArray()).toJson(QJsonDocument::Compact);
+            totals.contains(text))
+            holding << "totals " + totals;
+        return holding.join(u'\n').toStdString();
     }
 
     int North = 0, South = 0, Clerk = 0;
@@ -206,7 +219,7 @@ TEST_P(ReportRightsSweep, TheClerkSeesNothingBeyondHisRights)
         SCOPED_TRACE(Trace(settings[at]));
         EXPECT_TRUE(Rows(whole[at]) == Rows(before[at])) << "documents that he may not see changed what he sees:\n"
                                                          << Beyond(whole[at], before[at]);
-        EXPECT_FALSE(Rows(lines[at]).contains("Secret")) << Beyond(lines[at]);
+        EXPECT_FALSE(Rows(lines[at]).contains("Secret")) << Holding(lines[at], "Secret");
     }
 }
 
