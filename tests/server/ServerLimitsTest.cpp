@@ -1,0 +1,196 @@
+// The server against clients that would starve or rob the others: too many connections, guessed passwords, locks and
+// client ids of others, and messages too long to hold.
+#include "core/IniOption.h"
+#include "core/ServiceSettings.h"
+#include "server/proxies/ChannelProxies.h"
+#include "server/proxies/LockProxy.h"
+#include "support/ApplicationServer.h"
+
+#include <QTcpSocket>
+#include <QThread>
+#include <QtEndian>
+
+using testing::HasSubstr;
+using testing::ThrowsMessage;
+
+namespace {
+
+class ServerLimits : public testing::Test
+{
+protected:
+    ServerLimits()
+    {
+        QFile::remove(TIni_option().GetInitFilePath());
+        TIni_option().SetServer("127.0.0.1");
+    }
+
+    // Settings of [Services] that the server reads as it starts.
+    void Start(const std::map<QString, QString>& settings = {})
+    {
+        for (const auto& [key, value] : settings)
+            SetServiceSetting(key, value);
+        server.emplace();
+    }
+
+    static RemoteAddress Address(ServiceRole role = ServiceRole::Locks) { return ServiceAddress(role, "127.0.0.1"); }
+
+    static QByteArray Login(ServiceRole role = ServiceRole::Locks, const QString& password = {})
+    {
+        const RemoteAddress account = Address(role);
+        return Wire::Encode({{"user", account.User}, {"password", password.isEmpty() ? account.Password : password}});
+    }
+
+    // Another address of this computer stands for another computer.
+    static std::unique_ptr<QTcpSocket> Open(const QString& from, const QByteArray& bytes = {})
+    {
+        auto socket = std::make_unique<QTcpSocket>();
+        EXPECT_TRUE(socket->bind(QHostAddress(from)));
+        socket->connectToHost("127.0.0.1", Address().Port);
+        EXPECT_TRUE(socket->waitForConnected());
+        socket->write(bytes);
+        socket->flush();
+        return socket;
+    }
+
+    // The server's first answer; empty when it hangs up without one.
+    static QString Answer(QTcpSocket& socket)
+    {
+        Wire::Reader reader;
+        while (socket.waitForReadyRead(10'000) || socket.bytesAvailable()) {
+            reader.Append(socket.readAll());
+            if (const auto message = reader.Next())
+                return message->contains("result") ? "result" : message->value("error").toString();
+        }
+        return {};
+    }
+
+    static QString LogIn(const QString& from, ServiceRole role = ServiceRole::Locks, const QString& password = {})
+    {
+        return Answer(*Open(from, Login(role, password)));
+    }
+
+    static bool Closed(QTcpSocket& socket, int withinMs)
+    {
+        return socket.state() == QAbstractSocket::UnconnectedState || socket.waitForDisconnected(withinMs);
+    }
+
+    std::optional<ApplicationServer> server;
+};
+
+TEST_F(ServerLimits, OneAddressCannotTakeEveryConnection)
+{
+    Start({{"MaxConnections", "8"}, {"MaxConnectionsPerAddress", "3"}, {"LoginSeconds", "1"}});
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int count = 0; count < 6; ++count)
+        idle.push_back(Open("127.0.0.2"));
+    const auto refused = std::ranges::count_if(idle, [](auto& socket) { return Closed(*socket, 300); });
+    EXPECT_EQ(refused, 3);
+
+    const auto other = OpenRemoteConnection(Address());
+    EXPECT_TRUE(other->Connected());
+    EXPECT_EQ(LogIn("127.0.0.3"), "result");
+
+    // Those that never log in are dropped soon.
+    for (auto& socket : idle)
+        EXPECT_TRUE(Closed(*socket, 3000));
+    EXPECT_EQ(LogIn("127.0.0.2"), "result");
+    EXPECT_EQ(TMereonEntityMethodsClient(*other).RemoveEntity(1, 39, "r")["result"], "success");
+}
+
+TEST_F(ServerLimits, WrongPasswordsAreSlowedForThatAccountAtThatAddress)
+{
+    Start({{"FreeLoginFailures", "3"}, {"MaxLoginPauseSeconds", "1"}});
+    QStringList answers;
+    for (int count = 0; count < 20; ++count)
+        answers << LogIn("127.0.0.1", ServiceRole::Locks, "guess");
+    EXPECT_EQ(answers.count("The service account or its password is wrong."), 3);
+    EXPECT_THAT(answers.last().toStdString(), HasSubstr("Too many wrong passwords"));
+
+    // Made-up names count as one account.
+    for (const QString user : {"a", "b", "c", "d"})
+        Answer(*Open("127.0.0.4", Wire::Encode({{"user", user}, {"password", "x"}})));
+    EXPECT_THAT(Answer(*Open("127.0.0.4", Wire::Encode({{"user", "e"}, {"password", "x"}}))).toStdString(),
+                HasSubstr("Too many"));
+
+    EXPECT_THAT(LogIn("127.0.0.1").toStdString(), HasSubstr("Too many"));
+    EXPECT_EQ(LogIn("127.0.0.2"), "result");
+    EXPECT_EQ(LogIn("127.0.0.1", ServiceRole::Utility), "result");
+    QThread::msleep(1100);
+    EXPECT_EQ(LogIn("127.0.0.1"), "result");
+    EXPECT_EQ(LogIn("127.0.0.1", ServiceRole::Locks, "guess"), "The service account or its password is wrong.");
+}
+
+TEST_F(ServerLimits, ALockIsReleasedOnlyByItsConnectionAndEachHoldsFew)
+{
+    Start({{"MaxLocksPerConnection", "3"}});
+    auto ann = OpenRemoteConnection(Address());
+    const auto bob = OpenRemoteConnection(Address());
+    const TMereonEntityMethodsClient mine(*ann), theirs(*bob);
+    const auto result = [](const QJsonValue& reply) { return reply["result"].toString(); };
+
+    EXPECT_EQ(result(mine.AddEntity(1, 39, "r1", "Ann", 7)), "success");
+    theirs.RemoveEntityByMereonExtraData(1, "Ann");
+    theirs.RemoveEntity(1, 39, "r1");
+    theirs.RemoveEntityByObjectId(1, 39, 7);
+    EXPECT_EQ(theirs.AddEntity(1, 39, "r1", "Bob", 7), QJsonObject({{"result", "locked"}, {"value", "Ann"}}));
+
+    EXPECT_EQ(result(mine.AddEntity(1, 39, "r2", "Ann", 7)), "success");
+    EXPECT_EQ(result(mine.AddEntity(1, 34, "r1", "Ann", 8)), "success");
+    EXPECT_EQ(result(mine.AddEntity(1, 39, "r2", "Ann", 7)), "success");
+    EXPECT_THAT([&] { mine.AddEntity(1, 39, "r4", "Ann", 7); }, ThrowsMessage<ERemoteError>(HasSubstr("at most 3")));
+    EXPECT_EQ(result(theirs.AddEntity(2, 39, "r1", "Bob", 7)), "success");
+
+    mine.RemoveEntityByMereonExtraData(2, "Ann");
+    EXPECT_EQ(result(theirs.AddEntity(1, 39, "r1", "Bob", 7)), "locked");
+    mine.RemoveEntityByMereonExtraData(1, "Ann");
+    EXPECT_EQ(result(theirs.AddEntity(1, 39, "r1", "Bob", 7)), "success");
+    EXPECT_EQ(result(mine.AddEntity(1, 39, "r4", "Ann", 7)), "success");
+
+    ann.reset();
+    for (int tries = 0; result(theirs.AddEntity(1, 39, "r4", "Bob", 7)) != "success"; ++tries) {
+        ASSERT_LT(tries, 1000);
+        QThread::msleep(10);
+    }
+}
+
+TEST_F(ServerLimits, AClientIdStaysWithTheConnectionThatRegisteredIt)
+{
+    Start();
+    auto first = ConnectToService(ServiceRole::Channels, "127.0.0.1");
+    const auto second = ConnectToService(ServiceRole::Channels, "127.0.0.1");
+    const auto refused = [&] {
+        EXPECT_THAT([&] { TDSAdminClient(*second).RegisterChannel("Tests", "id-1", "c"); },
+                    ThrowsMessage<ERemoteError>(HasSubstr("belongs to another connection")));
+    };
+    TDSAdminClient(*first).RegisterChannel("Tests", "id-1", "c");
+    TDSAdminClient(*first).RegisterChannel("Other", "id-1", "c");
+    refused();
+    first.reset();
+    refused();
+    TDSAdminClient(*second).RegisterChannel("Tests", "id-2", "c");
+    TDSAdminClient(*second).RegisterChannel("Tests", "id-3", "c");
+    EXPECT_THAT(
+        [&] {
+            TDSAdminClient(*ConnectToService(ServiceRole::Channels, "127.0.0.1")).RegisterChannel("Tests", "id-2", "c");
+        },
+        ThrowsMessage<ERemoteError>(HasSubstr("belongs to another connection")));
+    EXPECT_TRUE(TDSAdminClient(*ConnectToService(ServiceRole::Channels, "127.0.0.1"))
+                    .NotifyObject("id-1", "c", QJsonObject{{"to", "the gone"}})
+                    .isNull());
+}
+
+TEST_F(ServerLimits, AMessageMayTakeOnlyItsRoom)
+{
+    Start({{"MaxMessageMB", "1"}});
+    const auto connection = OpenRemoteConnection(Address());
+    EXPECT_EQ(TMereonEntityMethodsClient(*connection).RemoveEntity(1, 39, QString(900'000, u'x'))["result"], "success");
+
+    QByteArray header(4, 0);
+    qToBigEndian(quint32(2 << 20), header.data());
+    const auto tooLong = Open("127.0.0.1", Login() + header + QByteArray(1000, '{'));
+    EXPECT_TRUE(Closed(*tooLong, 10'000));
+    EXPECT_THAT(tooLong->readAll().toStdString(), HasSubstr("The message is too long."));
+    EXPECT_EQ(Answer(*Open("127.0.0.1", QByteArray("\0\0\20\1", 4))), "The message is too long.");
+}
+
+}  // namespace
