@@ -26,14 +26,16 @@ ServerLimits Read()
     constexpr int MB = 1 << 20;
     return {.Connections = Setting("MaxConnections", defaults.Connections),
             .ConnectionsPerAddress = Setting("MaxConnectionsPerAddress", defaults.ConnectionsPerAddress),
-            .TimeToLogIn = std::chrono::seconds(Setting("LoginSeconds", 5)),
+            .TimeToLogIn = std::chrono::seconds(Setting(
+                "LoginSeconds", int(std::chrono::duration_cast<std::chrono::seconds>(defaults.TimeToLogIn).count()))),
             .LongestMessage = qsizetype(std::min(Setting("MaxMessageMB", int(defaults.LongestMessage / MB)),
                                                  int(Wire::LongestMessage / MB))) *
                               MB,
             .LocksPerConnection = Setting("MaxLocksPerConnection", defaults.LocksPerConnection),
             .FreeLoginFailures = Setting("FreeLoginFailures", defaults.FreeLoginFailures),
             .LongestLoginPause =
-                std::chrono::seconds(Setting("MaxLoginPauseSeconds", int(defaults.LongestLoginPause.count())))};
+                std::chrono::seconds(Setting("MaxLoginPauseSeconds", int(defaults.LongestLoginPause.count()))),
+            .TrackingLog = qint64(Setting("TrackingLogMB", int(defaults.TrackingLog / MB))) * MB};
 }
 
 // Failures older than this are forgotten; far more than the longest pause.

@@ -19,6 +19,8 @@ struct ServerLimits
     // long as the one before, up to the longest pause.
     int FreeLoginFailures = 5;
     std::chrono::seconds LongestLoginPause{60};
+    // Bytes of the tracking server's records.
+    qint64 TrackingLog = qint64(1) << 30;
 };
 
 // Raises, naming the key, when a setting is no positive number.

@@ -1,11 +1,16 @@
 // The server against clients that would starve or rob the others: too many connections, guessed passwords, locks and
 // client ids of others, and messages too long to hold.
+#include "core/GpsAccounts.h"
 #include "core/IniOption.h"
 #include "core/ServiceSettings.h"
+#include "platform/Files.h"
+#include "platform/Folders.h"
 #include "server/proxies/ChannelProxies.h"
+#include "server/proxies/GpsProxy.h"
 #include "server/proxies/LockProxy.h"
 #include "support/ApplicationServer.h"
 
+#include <QJsonDocument>
 #include <QTcpSocket>
 #include <QThread>
 #include <QtEndian>
@@ -191,6 +196,79 @@ TEST_F(ServerLimits, AMessageMayTakeOnlyItsRoom)
     EXPECT_TRUE(Closed(*tooLong, 10'000));
     EXPECT_THAT(tooLong->readAll().toStdString(), HasSubstr("The message is too long."));
     EXPECT_EQ(Answer(*Open("127.0.0.1", QByteArray("\0\0\20\1", 4))), "The message is too long.");
+}
+
+// Days that the server did not write itself, long before any day that the test may run on.
+void WriteDay(const QString& day, const QList<QJsonObject>& records)
+{
+    QByteArray lines;
+    for (QJsonObject record : records) {
+        record["time"] = day + "T10:00:00";
+        record["recordetype"] = 1;
+        lines += QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n';
+    }
+    ReplaceFile(QDir(GetProgramDataDir("server/tracking")).filePath(day + ".jsonl"), lines);
+}
+
+QJsonObject Sighting(const QString& account, const QString& agent, const QString& device, qsizetype notes = 0)
+{
+    return {{"account", account}, {"agentguide", agent}, {"deviceguide", device}, {"notes", QString(notes, u'n')}};
+}
+
+TEST_F(ServerLimits, TheTrackingLogDropsItsOldestDaysAndListsTheLatestOfEach)
+{
+    QDir(GetProgramDataDir("server/tracking")).removeRecursively();
+    WriteDay("2000-01-01", {Sighting("van", "a", "d1", 400'000)});
+    WriteDay("2000-01-02", {Sighting("van", "b", "d1", 400'000), Sighting("lorry", "x", "d9")});
+    WriteDay("2000-01-03", {Sighting("van", "c", "d2"), Sighting("van", "b", "d2")});
+    SetGpsAccount("van", "pw");
+    Start({{"TrackingLogMB", "1"}});
+
+    const auto listed = [](const QString& reply, const char* key) {
+        QStringList items;
+        for (const QJsonValue record : QJsonDocument::fromJson(reply.toUtf8())["data"].toArray()) {
+            // The server writes its records on the day it runs.
+            const QString day = record["time"].toString().left(10);
+            items << record[key].toString() + ':' + (day.startsWith("2000-") ? day : "new");
+        }
+        return items;
+    };
+    auto connection = ConnectToService(ServiceRole::Tracking, "127.0.0.1");
+    auto client = std::make_unique<TGPSMethodsClient>(*connection);
+    client->Authenticate("van", "pw");
+    EXPECT_EQ(listed(client->getsalesmanlist(), "agentguide"),
+              QStringList({"a:2000-01-01", "b:2000-01-03", "c:2000-01-03"}));
+    EXPECT_EQ(listed(client->getdeviceslist(), "deviceguide"), QStringList({"d1:2000-01-02", "d2:2000-01-03"}));
+
+    const QString success = R"({"type":"success"})", refused = R"({"type":"error"})";
+    EXPECT_EQ(client->record_location("1", "2", "d", "", "d1", ""), success);
+    EXPECT_EQ(listed(client->getsalesmanlist(), "agentguide").size(), 4);
+    EXPECT_EQ(client->record_visit("1", "2", "d", "", "d1", "", "c1", "", 1, 5, QString(300'000, u'v')), success);
+    EXPECT_EQ(client->record_visit("1", "2", "d", "", "d1", "", "c1", "", 1, 5, QString(1 << 20, u'v')), refused);
+
+    const QStringList agents = listed(client->getsalesmanlist(), "agentguide");
+    const QStringList devices = listed(client->getdeviceslist(), "deviceguide");
+    EXPECT_EQ(agents, QStringList({"b:2000-01-03", "c:2000-01-03", "d:new"}));
+    EXPECT_EQ(devices, QStringList({"d1:new", "d2:2000-01-03"}));
+    EXPECT_EQ(listed(client->getsalelocations(2000, 1, 1, 2999, 1, 1, "d", 0), "agentguide").size(), 2);
+    EXPECT_TRUE(listed(client->getsalelocations(2000, 1, 1, 2999, 1, 1, "a", 0), "agentguide").isEmpty());
+    EXPECT_EQ(listed(client->getsalelocations(2000, 1, 1, 2000, 1, 2, "b", 0), "agentguide").size(), 1);
+
+    qint64 size = 0;
+    for (const QFileInfo& file : QDir(GetProgramDataDir("server/tracking")).entryInfoList(QDir::Files))
+        size += file.size();
+    EXPECT_LE(size, 1 << 20);
+
+    // What the lists remember is what the files hold.
+    client.reset();
+    connection.reset();
+    server.reset();
+    server.emplace();
+    connection = ConnectToService(ServiceRole::Tracking, "127.0.0.1");
+    client = std::make_unique<TGPSMethodsClient>(*connection);
+    client->Authenticate("van", "pw");
+    EXPECT_EQ(listed(client->getsalesmanlist(), "agentguide"), agents);
+    EXPECT_EQ(listed(client->getdeviceslist(), "deviceguide"), devices);
 }
 
 }  // namespace
