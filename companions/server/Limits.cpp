@@ -1,8 +1,11 @@
 #include "Limits.h"
 
+#include "core/GpsAccounts.h"
 #include "core/ServiceSettings.h"
 #include "platform/Exception.h"
 #include "platform/remote/Wire.h"
+
+#include <mutex>
 
 namespace {
 
@@ -90,4 +93,18 @@ void LoginThrottle::Forget(steady_clock::time_point now)
     // So many at once can only be a flood: it loses its own record, but takes no memory.
     if (FFailures.size() >= MostRemembered)
         FFailures.clear();
+}
+
+bool CheckGpsLogin(const QString& user, const QString& password, const QHostAddress& from)
+{
+    static std::mutex lock;
+    static LoginThrottle throttle;
+    const std::lock_guard guard(lock);
+    // Names that are no account count as one, so that inventing names neither resets the count nor fills memory.
+    const QString account = HasGpsAccount(user) ? user.toLower() : QString();
+    if (throttle.Wait(account, from).count() > 0)
+        return false;
+    const bool known = IsGpsAccount(user, password);
+    known ? throttle.Succeeded(account, from) : throttle.Failed(account, from);
+    return known;
 }

@@ -47,3 +47,6 @@ private:
 
     QHash<QString, Failures> FFailures;
 };
+
+// The login of a GPS account, slowed as the service accounts' are. Any thread may call it.
+bool CheckGpsLogin(const QString& user, const QString& password, const QHostAddress& from);

@@ -27,14 +27,14 @@ void RunOnMainThread(std::function<void()> task)
     });
 }
 
-void Answer(const ServiceMethod& method, const QJsonArray& arguments, ConnectionState& state,
+void Answer(const ServiceMethod& method, const QJsonArray& arguments, ConnectionState& state, const QHostAddress& from,
             const std::function<void(const QJsonObject&)>& send)
 {
     const auto sender = [&send](const char* key) -> Sender {
         return [send, key](const QJsonValue& value) { send({{key, value.isUndefined() ? QJsonValue() : value}}); };
     };
     try {
-        Call call(state, sender("event"), sender("result"));
+        Call call(state, from, sender("event"), sender("result"));
         const QJsonValue result = method.Run(call, arguments);
         if (!call.AnswersLater())
             sender("result")(result);
@@ -126,8 +126,8 @@ void Peer::Dispatch(const QJsonObject& message)
 
     const bool onMain = service->Thread == ServiceThread::Main;
     const auto task = [method = method, arguments = message["arguments"].toArray(),
-                       state = onMain ? FMainState : FNetworkState,
-                       send = Outbox()] { Answer(*method, arguments, *state, send); };
+                       state = onMain ? FMainState : FNetworkState, from = peerAddress(),
+                       send = Outbox()] { Answer(*method, arguments, *state, from, send); };
     onMain ? RunOnMainThread(task) : task();
 }
 

@@ -3,7 +3,6 @@
 #include "Limits.h"
 #include "Service.h"
 
-#include "core/GpsAccounts.h"
 #include "platform/DateTime.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
@@ -186,14 +185,14 @@ QString Listing(Call& call, const QJsonArray& records)
 
 QString Authenticate(Call& call, Text user, Text password)
 {
-    const bool known = IsGpsAccount(user, password);
+    const bool known = CheckGpsLogin(user, password, call.From);
     call.State<GpsLogin>().Account = known ? user.toLower() : QString();
     return Reply(known);
 }
 
-QString GetSubscriptionDetails(Call&, Text user, Text password)
+QString GetSubscriptionDetails(Call& call, Text user, Text password)
 {
-    return IsGpsAccount(user, password) ? Reply(true, QJsonObject{{"user", user}}) : Reply(false);
+    return CheckGpsLogin(user, password, call.From) ? Reply(true, QJsonObject{{"user", user}}) : Reply(false);
 }
 
 QString Logout(Call& call)

@@ -104,6 +104,7 @@ TEST_F(ServerLimits, OneAddressCannotTakeEveryConnection)
 
 TEST_F(ServerLimits, WrongPasswordsAreSlowedForThatAccountAtThatAddress)
 {
+    SetGpsAccount("van", "pw");
     Start({{"FreeLoginFailures", "3"}, {"MaxLoginPauseSeconds", "1"}});
     QStringList answers;
     for (int count = 0; count < 20; ++count)
@@ -120,8 +121,19 @@ TEST_F(ServerLimits, WrongPasswordsAreSlowedForThatAccountAtThatAddress)
     EXPECT_THAT(LogIn("127.0.0.1").toStdString(), HasSubstr("Too many"));
     EXPECT_EQ(LogIn("127.0.0.2"), "result");
     EXPECT_EQ(LogIn("127.0.0.1", ServiceRole::Utility), "result");
+    // The accounts of the tracking devices, too.
+    const auto tracking = ConnectToService(ServiceRole::Tracking, "127.0.0.1");
+    const TGPSMethodsClient gps(*tracking);
+    const QString success = R"({"type":"success"})";
+    for (int count = 0; count < 3; ++count)
+        EXPECT_NE(gps.Authenticate("van", "guess"), success);
+    EXPECT_NE(gps.Authenticate("van", "pw"), success);
+    EXPECT_NE(gps.GetSubscriptionDetails("van", "pw"), R"({"data":{"user":"van"},"type":"success"})");
+
     QThread::msleep(1100);
     EXPECT_EQ(LogIn("127.0.0.1"), "result");
+    EXPECT_EQ(gps.GetSubscriptionDetails("van", "pw"), R"({"data":{"user":"van"},"type":"success"})");
+    EXPECT_EQ(gps.Authenticate("van", "pw"), success);
     EXPECT_EQ(LogIn("127.0.0.1", ServiceRole::Locks, "guess"), "The service account or its password is wrong.");
 }
 
