@@ -10,7 +10,7 @@
 struct ServerLimits
 {
     int Connections = 400;  // below the usual limit of open files
-    int ConnectionsPerAddress = 50;
+    int ConnectionsPerAddress = 100;
     std::chrono::milliseconds TimeToLogIn{5000};
     // Of a message from a client that has logged in, and of what waits to be sent to one.
     qsizetype LongestMessage = 16 << 20;
