@@ -4,7 +4,6 @@
 #include "Service.h"
 
 #include "platform/DateTime.h"
-#include "platform/Files.h"
 #include "platform/Folders.h"
 
 namespace {
@@ -88,16 +87,12 @@ public:
         for (const QFileInfo& file : Days()) {
             if (file.fileName() < FileOf(from) || (to.isValid() && file.fileName() > FileOf(to)))
                 continue;
-            QFile lines(file.filePath());
-            if (!lines.open(QIODevice::ReadOnly))
-                continue;
-            while (!lines.atEnd()) {
-                const QByteArray line = lines.readLine();
+            EachLine(file, [&](const QByteArray& line) {
                 if (!line.contains(own) || !line.contains(alsoHolds))
-                    continue;
+                    return;
                 if (const QJsonObject record = QJsonDocument::fromJson(line).object(); record["account"] == account)
                     visit(record);
-            }
+            });
         }
     }
 
@@ -106,16 +101,23 @@ public:
     {
         if (!FLatest) {
             FLatest.emplace();
-            for (const QFileInfo& file : Days()) {
-                for (const QByteArray& line : ReadWholeFile(file.filePath()).split('\n'))
-                    Remember(QJsonDocument::fromJson(line).object());
-            }
+            for (const QFileInfo& file : Days())
+                EachLine(file, [&](const QByteArray& line) { Remember(QJsonDocument::fromJson(line).object()); });
         }
         return FLatest->value({account, key});
     }
 
 private:
     static QFileInfoList Days() { return Folder().entryInfoList({"*.jsonl"}, QDir::Files, QDir::Name); }
+
+    static void EachLine(const QFileInfo& file, const std::function<void(const QByteArray&)>& visit)
+    {
+        QFile lines(file.filePath());
+        if (lines.open(QIODevice::ReadOnly)) {
+            while (!lines.atEnd())
+                visit(lines.readLine());
+        }
+    }
 
     qint64 Size()
     {
