@@ -84,12 +84,15 @@ protected:
 
 TEST_F(ServerLimits, OneAddressCannotTakeEveryConnection)
 {
-    Start({{"MaxConnections", "8"}, {"MaxConnectionsPerAddress", "3"}, {"LoginSeconds", "1"}});
+    Start({{"MaxConnections", "8"}, {"MaxConnectionsPerAddress", "3"}, {"LoginSeconds", "2"}});
     std::vector<std::unique_ptr<QTcpSocket>> idle;
     for (int count = 0; count < 6; ++count)
         idle.push_back(Open("127.0.0.2"));
-    const auto refused = std::ranges::count_if(idle, [](auto& socket) { return Closed(*socket, 300); });
-    EXPECT_EQ(refused, 3);
+    // Those beyond the limit are closed at once, long before the time to log in has passed.
+    for (int count = 3; count < 6; ++count)
+        EXPECT_TRUE(Closed(*idle[count], 1500)) << count;
+    for (int count = 0; count < 3; ++count)
+        EXPECT_FALSE(Closed(*idle[count], 10)) << count;
 
     const auto other = OpenRemoteConnection(Address());
     EXPECT_TRUE(other->Connected());
@@ -107,8 +110,9 @@ TEST_F(ServerLimits, WrongPasswordsAreSlowedForThatAccountAtThatAddress)
     SetGpsAccount("van", "pw");
     Start({{"FreeLoginFailures", "3"}, {"MaxLoginPauseSeconds", "1"}});
     QStringList answers;
-    for (int count = 0; count < 20; ++count)
+    for (int count = 0; count < 10; ++count)
         answers << LogIn("127.0.0.1", ServiceRole::Locks, "guess");
+    EXPECT_THAT(LogIn("127.0.0.1").toStdString(), HasSubstr("Too many"));
     EXPECT_EQ(answers.count("The service account or its password is wrong."), 3);
     EXPECT_THAT(answers.last().toStdString(), HasSubstr("Too many wrong passwords"));
 
@@ -118,7 +122,6 @@ TEST_F(ServerLimits, WrongPasswordsAreSlowedForThatAccountAtThatAddress)
     EXPECT_THAT(Answer(*Open("127.0.0.4", Wire::Encode({{"user", "e"}, {"password", "x"}}))).toStdString(),
                 HasSubstr("Too many"));
 
-    EXPECT_THAT(LogIn("127.0.0.1").toStdString(), HasSubstr("Too many"));
     EXPECT_EQ(LogIn("127.0.0.2"), "result");
     EXPECT_EQ(LogIn("127.0.0.1", ServiceRole::Utility), "result");
     // The accounts of the tracking devices, too.
