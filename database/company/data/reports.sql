@@ -21,3 +21,4 @@ INSERT INTO tbl_reports VALUES (740, 8356, 1);
 INSERT INTO tbl_reports VALUES (878, 9177, 1);
 INSERT INTO tbl_reports VALUES (13, 510, 1);
 INSERT INTO tbl_reports VALUES (710, 2086, 1);
+INSERT INTO tbl_reports VALUES (10, 1832, 1);

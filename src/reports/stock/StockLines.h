@@ -34,9 +34,30 @@ Sql CandidateMaterials(const ReportValues& values, const StockFilterControls& co
 // The start of an ORDER BY that keeps to the order in which the materials were chosen; empty without a choice.
 Sql ChosenOrder(const IdFilter& materials, const Sql& column);
 
+// Which limits of the user the lines keep to.
+enum class StockLineRights
+{
+    OfUser,           // levels, branch, bill types and stores
+    LevelsAndBranch,  // for the books, which value every store and bill type
+    None,
+};
+
+struct StockLineSource
+{
+    Sql Materials = {};  // a table of `material_id` to which the lines are kept
+    Sql Joins = {};      // further tables, joined after storage
+    StockLineRights Rights = StockLineRights::OfUser;
+    // A line without a store is taken from its delivery store, and one with neither comes once, without storage.
+    bool WithDeliveryStores = false;
+};
+
 // FROM and WHERE of the lines that the user may see, as bill_detail, bill, bill_type and storage. A line comes once for
-// each store that it touches. `materials` is a table of `material_id` to which they are kept.
+// each store that it touches.
+Sql FromStockLines(const Tu_session& session, const StockLineSource& source);
 Sql FromStockLines(const Tu_session& session, const Sql& materials = {});
+// The side of the row's store on the line: -1 where the goods leave, 1 where they arrive, the bill type's direction
+// for a line without a store.
+Sql StockLineDirection(bool withDeliveryStores = false);
 // The form's branch, store, cost centre, client, client group, delegate, specifications, sections, reservations, serial
 // number, measurements and custom fields. Dates and document types are the report's own matter.
 Sql WhereStockLines(const ReportValues& values, const StockFilterControls& controls);

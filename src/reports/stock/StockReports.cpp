@@ -1,6 +1,7 @@
 // The reports of this folder, by number.
 #include "reports/ReportRegistry.h"
 #include "reports/ReportUnit.h"
+#include "reports/stock/LastPerMatReport.h"
 #include "reports/stock/MatBalReport.h"
 #include "reports/stock/MatlistReport.h"
 
@@ -9,5 +10,6 @@ ReportUnits StockReports()
     ReportUnits units;
     units.push_back(MatBalReport());
     units.push_back(MatlistReport());
+    units.push_back(LastPerMatReport());
     return units;
 }
