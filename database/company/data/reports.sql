@@ -22,3 +22,4 @@ INSERT INTO tbl_reports VALUES (878, 9177, 1);
 INSERT INTO tbl_reports VALUES (13, 510, 1);
 INSERT INTO tbl_reports VALUES (710, 2086, 1);
 INSERT INTO tbl_reports VALUES (10, 1832, 1);
+INSERT INTO tbl_reports VALUES (14, 1333, 1);

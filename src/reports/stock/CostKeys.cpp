@@ -19,7 +19,7 @@ QList<CostKey> CostKeys(const Tu_session& session, CostKeyChoice choice)
         keys.append(CostKey{"bill_detail.m_sn", "m_sn"});
     const bool specifications = options.SepeatecostBySpecifications && options.EnabelMultiItemSpecification;
     const SpecColumns onLine = LineSpecColumns("bill_detail");
-    const SpecColumns names{"Mcolorid", "Msizeid", "MSourceid", "MPercentid"};
+    const SpecColumns names = LineSpecColumns();
     const bool kept[] = {options.ThereISColor, options.ThereISSize, options.ThereISSource, options.ThereISPercent};
     for (int section = SpecSection::Color; section <= SpecSection::Percent; ++section) {
         if (specifications && kept[section])

@@ -98,7 +98,7 @@ Sql WhereStockLines(const ReportValues& values, const StockFilterControls& contr
     Sql sql = controls.Branch.Read(values).Where("bill.bill_brid");
     sql += controls.Store.Read(values).Where("storage.Storage_ID");
     sql += Lookups::CostCentre.Read(values).Where(controls.CostCentreColumn());
-    sql += Lookups::Client.Read(values).Where("bill.Client_ID");
+    sql += controls.Client.Read(values).Where("bill.Client_ID");
     sql += Lookups::ClientGroup.Reaching(Reach::ClientsOfGroup).Read(values).Where("bill.Client_ID");
     sql += Lookups::Delegate.Read(values).Where("bill.Del_id");
     sql += SpecificationControls::WhereLine(values);

@@ -18,6 +18,7 @@ struct StockFilterControls
     LookupControl Materials = Lookups::Materials;
     LookupControl Class = Lookups::MaterialClass;
     LookupControl Store = Lookups::Store;
+    LookupControl Client = Lookups::Client;
     BranchControl Branch = {.Level = 20};
     const char* MaterialFieldsPage = "PageCustomFieldsSearch";
     const char* LineFieldsPage = "TabCustomFieldsBillDet";

@@ -3,6 +3,7 @@
 #include "reports/ReportUnit.h"
 #include "reports/stock/LastPerMatReport.h"
 #include "reports/stock/MatBalReport.h"
+#include "reports/stock/MatMovementReport.h"
 #include "reports/stock/MatlistReport.h"
 
 ReportUnits StockReports()
@@ -11,5 +12,6 @@ ReportUnits StockReports()
     units.push_back(MatBalReport());
     units.push_back(MatlistReport());
     units.push_back(LastPerMatReport());
+    units.push_back(MatMovementReport());
     return units;
 }
