@@ -23,3 +23,5 @@ INSERT INTO tbl_reports VALUES (13, 510, 1);
 INSERT INTO tbl_reports VALUES (710, 2086, 1);
 INSERT INTO tbl_reports VALUES (10, 1832, 1);
 INSERT INTO tbl_reports VALUES (14, 1333, 1);
+INSERT INTO tbl_reports VALUES (695, 8921, 1);
+INSERT INTO tbl_reports VALUES (540, 8922, 1);

@@ -3,8 +3,10 @@
 #include "reports/ReportUnit.h"
 #include "reports/stock/LastPerMatReport.h"
 #include "reports/stock/MatBalReport.h"
+#include "reports/stock/MatGroupBalanceReport.h"
 #include "reports/stock/MatMovementReport.h"
 #include "reports/stock/MatlistReport.h"
+#include "reports/stock/NegativeOutputReport.h"
 
 ReportUnits StockReports()
 {
@@ -13,5 +15,7 @@ ReportUnits StockReports()
     units.push_back(MatlistReport());
     units.push_back(LastPerMatReport());
     units.push_back(MatMovementReport());
+    units.push_back(NegativeOutputReport());
+    units.push_back(MatGroupBalanceReport());
     return units;
 }
