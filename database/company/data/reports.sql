@@ -25,3 +25,4 @@ INSERT INTO tbl_reports VALUES (10, 1832, 1);
 INSERT INTO tbl_reports VALUES (14, 1333, 1);
 INSERT INTO tbl_reports VALUES (695, 8921, 1);
 INSERT INTO tbl_reports VALUES (540, 8922, 1);
+INSERT INTO tbl_reports VALUES (11, 8923, 1);

@@ -324,10 +324,10 @@ private:
     {
         // Each material is kept apart here, whatever the grouping, so that it is converted by its own unit.
         QList<Sql> keys{"bill_detail.Process_Material_ID"};
-        if (By(Material) || By(Class)) {
-            const Sql columns = AddMatColColumnsSql(FSession);
-            if (!columns.IsEmpty())
-                keys << Sql::Trusted(columns.Text().mid(1));
+        if ((By(Material) || By(Class)) && FSession.StorFunctions->CheckMatSection() &&
+            !FSession.Options->MatSecAsVariableut) {
+            for (int section = 1; section <= 6; ++section)
+                keys << SectionValueSql(section, "bill_detail.mat_col");
         }
         keys << SqlIf(By(BillType), "bill.Bill_Type_ID") << SqlIf(By(Bill), "bill.Bill_ID")
              << SqlIf(By(Client), "bill.Client_ID") << SqlIf(By(Branch), "bill.bill_brid")

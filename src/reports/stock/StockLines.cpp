@@ -61,7 +61,7 @@ Sql FromStockLines(const Tu_session& session, const StockLineSource& source)
         sql += Sql("left join storage on (storage.Storage_ID = {} or storage.Storage_ID = {})", DeliveryFromStore(),
                    DeliveryToStore());
     } else {
-        sql += Sql("join storage on {}", StoreJoinCondition());
+        sql += Sql("join storage on {}", source.StoreJoin.IsEmpty() ? StoreJoinCondition() : source.StoreJoin);
     }
     sql += source.Joins;
     switch (source.Rights) {

@@ -50,6 +50,7 @@ struct StockLineSource
     StockLineRights Rights = StockLineRights::OfUser;
     // A line without a store is taken from its delivery store, and one with neither comes once, without storage.
     bool WithDeliveryStores = false;
+    Sql StoreJoin = {};  // in place of the line's own two stores
 };
 
 // FROM and WHERE of the lines that the user may see, as bill_detail, bill, bill_type and storage. A line comes once for

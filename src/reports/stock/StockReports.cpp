@@ -5,6 +5,7 @@
 #include "reports/stock/MatBalReport.h"
 #include "reports/stock/MatGroupBalanceReport.h"
 #include "reports/stock/MatMovementReport.h"
+#include "reports/stock/MatStatReport.h"
 #include "reports/stock/MatlistReport.h"
 #include "reports/stock/NegativeOutputReport.h"
 
@@ -17,5 +18,6 @@ ReportUnits StockReports()
     units.push_back(MatMovementReport());
     units.push_back(NegativeOutputReport());
     units.push_back(MatGroupBalanceReport());
+    units.push_back(MatStatReport());
     return units;
 }
