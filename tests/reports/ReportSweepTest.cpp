@@ -21,6 +21,10 @@ protected:
     ReportSweep()
     {
         AddTargets();
+        if (GetParam() == 16) {  // the ledger's oil keeps its expiry dates
+            Db.Execute(Sql("update material set Material_expired_Date = 'Y' where Material_id = {}", Oil.Id));
+            Db.Execute("update bill_detail set Expire_Date = '2024-03-15'");
+        }
         company.Insert("industry_order", Sql("io_tid = 1, io_date = '2024-03-20', io_Orgin = 1, io_OrginId = {}, "
                                              "io_Client_ID = {}",
                                              FirstSale, Samir.Id));

@@ -26,3 +26,4 @@ INSERT INTO tbl_reports VALUES (14, 1333, 1);
 INSERT INTO tbl_reports VALUES (695, 8921, 1);
 INSERT INTO tbl_reports VALUES (540, 8922, 1);
 INSERT INTO tbl_reports VALUES (11, 8923, 1);
+INSERT INTO tbl_reports VALUES (16, 8924, 1);

@@ -177,8 +177,7 @@ private:
         const TBc_StorFunctions& stock = *FSession.StorFunctions;
         const StockStatusGroups& groups = FRequest.Groups;
         // An incoming reservation counts in the store that it is to be delivered to.
-        const Sql counted =
-            AddBillOriginCondition({.ExcludeInOfOrigin = true, .AddAnd = false});
+        const Sql counted = AddBillOriginCondition({.ExcludeInOfOrigin = true, .AddAnd = false});
         const Sql both = "(bill_detail.Amount + bill_detail.Mat_Gift)";
         const DateRange& dates = FRequest.Dates;
         QList<Sql> sold{"((bill_type.BType_iO = -1 and bill_type.WorkasResturn = 'N') or "
@@ -186,7 +185,8 @@ private:
         sold << Sql("true {}", dates.Where("bill.Movement_Date"));
         if (FRequest.BillTypes)
             sold << Sql("bill.Bill_Type_ID in {}", *FRequest.BillTypes);
-        Sql sql = Sql(R"(select min(bill_detail.Bill_Detail_ID) as bdid, bill_detail.Process_Material_ID as process_material_id,
+        Sql sql = Sql(
+            R"(select min(bill_detail.Bill_Detail_ID) as bdid, bill_detail.Process_Material_ID as process_material_id,
                                 storage.Storage_ID, {} as Storage_Name,
                                 round(sum(case when storage.Storage_ID = bill_detail.Store_From_ID and ({}) then -{}
                                                when storage.Storage_ID = bill_detail.Store_To_ID and ({}) then {}
@@ -195,9 +195,8 @@ private:
                                 bill_detail.Is_Process, {} as Movement_Date,
                                 ifnull(sum(round(if({}, {} * if(bill_type.WorkasResturn = 'Y', -1, 1), 0), 5)), 0)
                                     as sellamt)",
-                      FSession.NameColumn("Storage_Name", "Storage_EName"), counted, both, counted, both, counted, both,
-                      dates.From.IsZero() ? Sql("min(bill.Movement_Date)") : Sql("{}", DateToSql(dates.From)),
-                      AllOf(sold), both);
+            FSession.NameColumn("Storage_Name", "Storage_EName"), counted, both, counted, both, counted, both,
+            dates.From.IsZero() ? Sql("min(bill.Movement_Date)") : Sql("{}", DateToSql(dates.From)), AllOf(sold), both);
         const SpecColumns onLine = LineSpecColumns("bill_detail");
         QList<Sql> keys{"bill_detail.Process_Material_ID", "bill_detail.Is_Process"};
         keys << SqlIf(groups.Store, "storage.Storage_ID");
@@ -229,8 +228,8 @@ private:
         if (FRequest.CostCentre != 0)
             sql += Sql("and bill_detail.bd_ccid in {}", FSession.AccFunctions->Get_CCsons(FRequest.CostCentre));
         sql += WhereNotProcessPart(FSession) + "and bill_detail.Is_Process = 'N'";
-        sql += SqlIf(!FRequest.Materials.isEmpty(),
-                     Sql("and bill_detail.Process_Material_ID in {}", FRequest.Materials));
+        sql +=
+            SqlIf(!FRequest.Materials.isEmpty(), Sql("and bill_detail.Process_Material_ID in {}", FRequest.Materials));
         sql += FSession.Functions->AddGeneralMatCondtions(
             {.sqlfieldname = "bill_detail.Process_Material_ID", .AddPerLevelCondition = false});
         if (FRequest.Store != 0)
@@ -249,9 +248,9 @@ private:
         const Sql minimum = stock.GetMatMin({.FIeld = "unit_temp.Material_min"});
         const Sql maximum = stock.GetMatMax({.FIeld = "unit_temp.Material_max"});
         const Sql balance = "ifnull(limit_temp.St_Amount, 0)";
+        // An end after today counts as today, by the clock of the program.
         const DateTime to = FRequest.Dates.To;
-        const Sql until = to.IsZero() ? Sql("curdate()")
-                                      : Sql("if({} > curdate(), curdate(), {})", DateToSql(to), DateToSql(to));
+        const Sql until = DateToSql(to.IsZero() || to > Today() ? Today() : to);
         const Sql days = Sql("(datediff({}, limit_temp.Movement_Date) + 1)", until);
         const Sql required = Required(balance, maximum, days);
         const Sql roundedRequired =
@@ -259,7 +258,8 @@ private:
                 ? Sql("Acc_RoundToNereast(1, {}, 0, round({} / Ut_Equal, {}))", FRequest.RoundTo, required, FDecimals)
                 : Sql("round({} / Ut_Equal, {})", required, FDecimals);
         const Sql sold = "(ifnull(limit_temp.sellamt, 0) / Ut_Equal)";
-        Sql sql = Sql(R"(select unit_temp.Material_id, limit_temp.Storage_ID, limit_temp.Storage_Name, unit_temp.Mat_NAme,
+        Sql sql = Sql(
+            R"(select unit_temp.Material_id, limit_temp.Storage_ID, limit_temp.Storage_Name, unit_temp.Mat_NAme,
                                 unit_temp.Mat_Code, unit_temp.barcode, limit_temp.Is_Process, unit_temp.ut_id,
                                 unit_temp.ut_name, unit_temp.Ut_Equal, unit_temp.Material_SupId,
                                 round({} / Ut_Equal, {}) as Mat_min, round({} / Ut_Equal, {}) as Mat_Max,
@@ -272,10 +272,9 @@ private:
                                      when {} > if(ifnull({}, 0) = 0, {} + 1, ifnull({}, 0)) then {}
                                      else '----' end as matstat,
                                 {} as dayscount, round({} / 30, 9) as monthcount)",
-                      minimum, FDecimals, maximum, FDecimals, balance, FDecimals, roundedRequired, sold, FDecimals, sold,
-                      days, days, FDecimals, sold, days, days, FDecimals, balance, FSession.Text(3904_tag), balance,
-                      minimum, balance, minimum, FSession.Text(2945_tag), balance, maximum, balance, maximum,
-                      FSession.Text(2946_tag), days, days);
+            minimum, FDecimals, maximum, FDecimals, balance, FDecimals, roundedRequired, sold, FDecimals, sold, days,
+            days, FDecimals, sold, days, days, FDecimals, balance, FSession.Text(3904_tag), balance, minimum, balance,
+            minimum, FSession.Text(2945_tag), balance, maximum, balance, maximum, FSession.Text(2946_tag), days, days);
         sql += AddMatSpecTextColumns(FSession, true);
         for (const int section : FSections)
             sql += AddSpecDefColumnsSql(FSession, {.NamesOnly = true, .Section = section});
@@ -353,32 +352,31 @@ ReportPlan Plan(const ReportValues& values)
     Tu_session& session = values.Session;
     const auto by = [&](int grouping) { return values.IsChecked("ch_GroupBy", grouping); };
     const int status = values.Integer("cb_status", int(StockStatus::Negative));
-    const StockStatusRequest request{
-        .Store = values.Integer(StoreFrame.Name),
-        .Dates = SalesDates.Read(values),
-        .MaterialGroup = values.Integer(Lookups::MaterialGroup.Name),
-        .Materials = Materials.Read(values).Chosen,
-        .CostCentre = values.Integer(Lookups::CostCentre.Name),
-        .Branch = std::max(0, BranchFrame.Read(values).Id()),
-        .ExcludedStores = session.StorFunctions->GetReserveStor(),
-        .Classes = Classes.Read(values).Chosen,
-        .Groups = {.Store = by(ByStore),
-                   .Color = by(ByColor),
-                   .Size = by(BySize),
-                   .Source = by(BySource),
-                   .Percent = by(ByPercent),
-                   .Expiry = by(ByExpiry),
-                   .Serial = by(BySerial)},
-        .Specifications = SpecificationControls::Read(values),
-        .Unit = values.Integer(ShownUnit.Name, 1),
-        .Status = StockStatus(std::clamp(status, 0, int(StockStatus::ByConsumption))),
-        .BillTypes = BillTypesControl.Read(values),
-        .From = values.Number("edt_frmVal"),
-        .To = values.Number("edt_toval"),
-        .ShowEmptyItems = values.Flag("Ch_ShowEmptyItems"),
-        .ShowZeroItems = values.Flag("Ch_ShowZeroItems"),
-        .Days = values.Integer("EDT_dAYES"),
-        .RoundTo = values.Number("EDT_roundto")};
+    const StockStatusRequest request{.Store = values.Integer(StoreFrame.Name),
+                                     .Dates = SalesDates.Read(values),
+                                     .MaterialGroup = values.Integer(Lookups::MaterialGroup.Name),
+                                     .Materials = Materials.Read(values).Chosen,
+                                     .CostCentre = values.Integer(Lookups::CostCentre.Name),
+                                     .Branch = std::max(0, BranchFrame.Read(values).Id()),
+                                     .ExcludedStores = session.StorFunctions->GetReserveStor(),
+                                     .Classes = Classes.Read(values).Chosen,
+                                     .Groups = {.Store = by(ByStore),
+                                                .Color = by(ByColor),
+                                                .Size = by(BySize),
+                                                .Source = by(BySource),
+                                                .Percent = by(ByPercent),
+                                                .Expiry = by(ByExpiry),
+                                                .Serial = by(BySerial)},
+                                     .Specifications = SpecificationControls::Read(values),
+                                     .Unit = values.Integer(ShownUnit.Name, 1),
+                                     .Status = StockStatus(std::clamp(status, 0, int(StockStatus::ByConsumption))),
+                                     .BillTypes = BillTypesControl.Read(values),
+                                     .From = values.Number("edt_frmVal"),
+                                     .To = values.Number("edt_toval"),
+                                     .ShowEmptyItems = values.Flag("Ch_ShowEmptyItems"),
+                                     .ShowZeroItems = values.Flag("Ch_ShowZeroItems"),
+                                     .Days = values.Integer("EDT_dAYES"),
+                                     .RoundTo = values.Number("EDT_roundto")};
     ReportPlan plan = GetMatStatReport(session, request);
     plan.Filling.addtotalssumtojson = false;
     return plan;

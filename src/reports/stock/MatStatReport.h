@@ -38,8 +38,8 @@ struct StockStatusGroups
 
 struct StockStatusRequest
 {
-    int Store = 0;          // with its sub-stores
-    DateRange Dates = {};   // of the sales; an end after today is today
+    int Store = 0;         // with its sub-stores
+    DateRange Dates = {};  // of the sales; an end after today is today
     int MaterialGroup = 0;
     IdList Materials = {};  // also the order of the rows
     int CostCentre = 0;
@@ -55,8 +55,8 @@ struct StockStatusRequest
     Extended To = 0;
     bool ShowEmptyItems = false;  // items without any line
     bool ShowZeroItems = false;
-    int Days = 0;           // that ByConsumption covers
-    Extended RoundTo = 0;   // the required quantity goes up to a multiple of it
+    int Days = 0;          // that ByConsumption covers
+    Extended RoundTo = 0;  // the required quantity goes up to a multiple of it
 };
 
 ReportPlan GetMatStatReport(Tu_session& session, const StockStatusRequest& request);

@@ -1,6 +1,7 @@
 // The reports of this folder, by number.
 #include "reports/ReportRegistry.h"
 #include "reports/ReportUnit.h"
+#include "reports/stock/ExpireMaterialReport.h"
 #include "reports/stock/LastPerMatReport.h"
 #include "reports/stock/MatBalReport.h"
 #include "reports/stock/MatGroupBalanceReport.h"
@@ -19,5 +20,6 @@ ReportUnits StockReports()
     units.push_back(NegativeOutputReport());
     units.push_back(MatGroupBalanceReport());
     units.push_back(MatStatReport());
+    units.push_back(ExpireMaterialReport());
     return units;
 }
