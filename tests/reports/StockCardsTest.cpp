@@ -38,8 +38,9 @@ protected:
         company.AddLine(*purchase, {.Material = Milk, .Quantity = 10, .Price = 3, .Expiry = March(1).AddDays(31)});
         company.AddLine(*purchase, {.Material = Milk, .Quantity = 6, .Price = 3, .Expiry = March(1).AddDays(61)});
         MilkPurchase = SaveBill(11, std::move(purchase));
-        MilkSale = SaveBill(12, company.NewSale(Samir, {{.Material = Milk, .Quantity = 4, .Price = 5,
-                                                         .Expiry = March(1).AddDays(31)}}));
+        MilkSale = SaveBill(
+            12,
+            company.NewSale(Samir, {{.Material = Milk, .Quantity = 4, .Price = 5, .Expiry = March(1).AddDays(31)}}));
         auto sale = company.NewSale(Huda, {{Rice, 20, 4}});
         sale->SetStorId(Van);
         Answers << true;  // to sell what the van lacks
@@ -59,19 +60,17 @@ protected:
         const ControlValues chosen{{"F_Material", material.Id}, {"F_Storage", store}};
         const auto one = [](const QList<double>& figures) { return figures.size() == 1 ? figures[0] : -9999.0; };
         const auto last = [](const QList<double>& figures) { return figures.isEmpty() ? -9999.0 : figures.last(); };
-        return {one(Run(Quantities, chosen + ControlValues{{"ch_GroupBy", "0"}}).Numbers("St_AAmount")),
-                one(Run(Valuation, chosen + ControlValues{{"chk_IgnorZeroBalance", false},
-                                                          {"ch_jumpNegMat", false},
-                                                          {"Cb_Ut", 1}})
-                        .Numbers("St_TotAmount")),
-                last(Run(ItemCard, chosen + ControlValues{{"CB_Ut", 1}}).Numbers("balance")),
-                one(Run(GroupBalance, chosen + ControlValues{{"Cb_ShowOptions", "0,2"}, {"Cb_Ut", 1}})
-                        .Numbers("All_Amount")),
-                one(Run(Status, chosen + ControlValues{{"cb_status", 4},
-                                                       {"edt_frmVal", -1000},
-                                                       {"edt_toval", 1000},
-                                                       {"Cb_Ut", 1}})
-                        .Numbers("St_Amount"))};
+        return {
+            one(Run(Quantities, chosen + ControlValues{{"ch_GroupBy", "0"}}).Numbers("St_AAmount")),
+            one(Run(Valuation,
+                    chosen + ControlValues{{"chk_IgnorZeroBalance", false}, {"ch_jumpNegMat", false}, {"Cb_Ut", 1}})
+                    .Numbers("St_TotAmount")),
+            last(Run(ItemCard, chosen + ControlValues{{"CB_Ut", 1}}).Numbers("balance")),
+            one(Run(GroupBalance, chosen + ControlValues{{"Cb_ShowOptions", "0,2"}, {"Cb_Ut", 1}})
+                    .Numbers("All_Amount")),
+            one(Run(Status,
+                    chosen + ControlValues{{"cb_status", 4}, {"edt_frmVal", -1000}, {"edt_toval", 1000}, {"Cb_Ut", 1}})
+                    .Numbers("St_Amount"))};
     }
 
     const TestMaterial Milk =
@@ -150,7 +149,9 @@ TEST_F(StockCards, TheValuationAddsUpUnderEveryGroupingAndInItsTile)
 TEST_F(StockCards, ThePriceKindsValueTheSameStock)
 {
     const ControlValues rice{{"F_Material", Rice.Id}, {"F_Storage", Main}, {"Cb_Ut", 1}};
-    const auto value = [&](int kind) { return Run(Valuation, rice + ControlValues{{"Frm_PrType1", kind}}).Total("Mat_Amount"); };
+    const auto value = [&](int kind) {
+        return Run(Valuation, rice + ControlValues{{"Frm_PrType1", kind}}).Total("Mat_Amount");
+    };
     EXPECT_THAT(value(PriceKind::Cost), Optional(60));
     EXPECT_THAT(value(PriceKind::Sell), Optional(30 * 4));
     EXPECT_THAT(value(PriceKind::Buy), Optional(30 * 2));
@@ -206,6 +207,102 @@ TEST_F(StockCards, StatusListsWhatTheChoiceAsksFor)
     ASSERT_EQ(below.Main.RecordCount(), 1);
     EXPECT_EQ(below.Main.RowAt(0)["St_Amount"].AsFloat(), 10);
     EXPECT_EQ(below.Main.RowAt(0)["Mat_required"].AsFloat(), 40);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StockCards, ARestrictedUserSeesNoStoreOrCostBeyondHisRights)
+{
+    LoginAs(company.AddUser({.Denied = {Privilege::ShowCostPrices}, .Stores = {Van}}));
+    const ControlValues all{{"chk_IgnorZeroBalance", false}, {"ch_jumpNegMat", false}};
+    const ReportAnswer valuation = Run(Valuation, all + ControlValues{{"Frm_PrType1", PriceKind::Cost}});
+    EXPECT_THAT(valuation.Texts("storage_name"), Each(Eq("Van")));
+    EXPECT_THAT(valuation.Numbers("St_TotAmount"), ElementsAre(17, -20));
+    EXPECT_EQ(valuation.Total("Mat_Amount"), std::nullopt) << "the cost is refused, not only left out of the list";
+    EXPECT_TRUE(valuation.Column("Mat_Amount").isEmpty());
+    EXPECT_THAT(Run(Valuation, all + ControlValues{{"Frm_PrType1", PriceKind::Sell}}).Total("Mat_Amount"),
+                Optional(17 * 10 - 20 * 4));
+
+    // A line of a forbidden store drops its side, also where delivery stores stand in for missing ones.
+    const ReportAnswer card = Run(ItemCard, {{"F_Material", Oil.Id}, {"ch_ShowNonStorMoves", true}});
+    EXPECT_THAT(card.Texts("Storage_Name"), ElementsAre("Van", "Van", "Van"));
+    EXPECT_THAT(card.Numbers("balance"), ElementsAre(30, 20, 17));
+    EXPECT_TRUE(card.Column("AllPrice").isEmpty());
+    EXPECT_THAT(
+        Run(GroupBalance, {{"F_Material", Oil.Id}, {"Cb_ShowOptions", "1,2"}, {"Cb_Ut", 1}}).Numbers("All_Amount"),
+        ElementsAre(17));
+    EXPECT_TRUE(Run(GroupBalance).Column("All_Pricess").isEmpty());
+    EXPECT_TRUE(Run(Expiry, {{"DFrom", 0}, {"DTo", 0}}).Column("MP2").isEmpty());
+    EXPECT_THAT(Run(Status, {{"cb_status", 2}, {"Cb_Ut", 1}}).Texts("Storage_Name"), ElementsAre("Van"));
+    EXPECT_THAT(Run(NegativeOutputs).Texts("Storage_Name"), ElementsAre("Van"));
+
+    LoginAs(company.AddUser({.Classes = {Grain}}));
+    EXPECT_THAT(Run(Valuation).Texts("Mat_NAme"), ElementsAre("Rice"));
+    EXPECT_THAT(Run(ItemCard).Texts("Material_aname"), Each(Eq("Rice")));
+    EXPECT_THAT(Run(GroupBalance).Texts("Mat_NAme"), ElementsAre("Rice"));
+}
+
+TEST_F(StockCards, AGroupingWithoutMaterialsConvertsEachMaterialByItsOwnUnit)
+{
+    // Oil in boxes of 10; rice and milk have pieces only, which stand for their last unit.
+    EXPECT_THAT(Run(GroupBalance, {{"ch_GroupBy", "1"}, {"Cb_Ut", 2}}).Numbers("All_Amount"),
+                ElementsAre(9.3 + 12, 10));
+    EXPECT_THAT(Run(GroupBalance, {{"ch_GroupBy", ""}, {"Cb_Ut", 2}}).Numbers("All_Amount"), ElementsAre(31.3));
+
+    // Statistics quantities take no unit factor. They hold no gifts.
+    Db.Execute("update bill_detail set Statistics_Amount = Amount * 2");
+    const ControlValues inBoxes{{"F_Material", Oil.Id}, {"CH_StatisticsUT", true}};
+    EXPECT_THAT(Run(GroupBalance, inBoxes + ControlValues{{"Cb_Ut", 2}}).Numbers("All_Amount"), ElementsAre(190));
+    EXPECT_EQ(Run(ItemCard, inBoxes + ControlValues{{"CB_Ut", 2}}).Numbers("balance").last(), 190);
+    Db.Execute("update bill_detail set Statistics_Amount = 0");
+}
+
+TEST_F(StockCards, PeriodsOfNoLengthAreDaysAndReturnsCanStandApart)
+{
+    const ControlValues oil{{"F_Material", Oil.Id},
+                            {"F_Storage", Main},
+                            {"Cb_Ut", 1},
+                            {"DTP_From", Day(2024, 3, 1)},
+                            {"DTP_To", Day(2024, 3, 8)}};
+    const ReportAnswer days = Run(
+        GroupBalance,
+        oil + ControlValues{{"ch_GroupByPeriod", true}, {"edtEvery", 0}, {"cboEvery", 0}, {"Cb_ShowOptions", "0,5"}});
+    EXPECT_THAT(days.Numbers("All_Amount"), ElementsAre(100, 20, -30, -12, -4, 2));
+    EXPECT_THAT(days.Total("All_Amount"), Optional(76));
+
+    const ReportAnswer apart = Run(GroupBalance, oil + ControlValues{{"Cb_ShowOptions", "0,3"}});
+    EXPECT_THAT(apart.Numbers("In_Amount"), ElementsAre(120));
+    EXPECT_THAT(apart.Numbers("Inr_Amount"), ElementsAre(2));
+    EXPECT_THAT(apart.Numbers("net_outAmount"), ElementsAre(46 - 2));
+    EXPECT_THAT(apart.Total("All_outAmount"), Optional(44));
+}
+
+TEST_F(StockCards, TheItemCardRunsWithEverySwitchAndWithoutItsRows)
+{
+    const ControlValues oil{{"F_Material", Oil.Id}, {"F_Storage", Main}};
+    const QList<double> balances = Run(ItemCard, oil).Numbers("balance");
+    EXPECT_EQ(Run(ItemCard, oil + ControlValues{{"Ch_IgnorSellResBills", true}}).Numbers("balance"), balances);
+
+    TBC_Report report(session, ItemCard);
+    report.get_param_search();
+    SetControls(report.json, oil + ControlValues{{"Ch_showPastBal", true}, {"DTP_From", Day(2024, 3, 4)}});
+    QJsonObject result;
+    ASSERT_TRUE(report.DoSearch(&result, {.AFillData = false}));
+    EXPECT_FALSE(result.contains("DATA"));
+    EXPECT_THAT(ReportAnswer{result}.Total("balance"), Optional(76));
+}
+
+TEST_F(StockCards, TextsReachTheStatementsQuotedAsTheyAre)
+{
+    const QString serial = R"(a\'b)";
+    Db.Execute(Sql("update bill_detail set m_sn = {} where Bill_ID = {}", serial, MilkPurchase));
+    EXPECT_THAT(Run(Expiry, {{"DFrom", 0}, {"DTo", 0}, {"frm_Sn", serial}}).Numbers("St_Amount"),
+                ElementsAre(10, 6, 16));
+    Db.Execute("update bill_detail set m_sn = ''");
+
+    EXPECT_THAT(Run(Status, {{"cb_status", 2}, {"Cb_Ut", 1}}).Texts("matstat"), ElementsAre(session.Text(3904_tag)));
 }
 
 }  // namespace
