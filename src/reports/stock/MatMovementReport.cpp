@@ -327,8 +327,9 @@ private:
 
     Sql Order() const
     {
+        // The two sides of a transfer: what leaves first.
         return Sql::Join({SqlIf(FOptions.FixCostDurSameDay, GetBillDirectionOrderSql({})), "MatMM_TEMP.Bill_ID",
-                          "MatMM_TEMP.Bdetid"});
+                          "MatMM_TEMP.Bdetid", "MatMM_TEMP.St_Amt > 0", "MatMM_TEMP.Storage_ID"});
     }
 
     Sql Rows() const
