@@ -164,9 +164,8 @@ public:
 
     ReportPlan Plan() const
     {
+        // One statement: a card is mostly short, and work tables would cost more than it.
         ReportPlan plan;
-        plan.Table("Mat_temp", Materials(), "primary key (material_id)");
-        plan.Table("MatMM_TEMP", Movements());
         plan.Select = Rows();
         return plan;
     }
@@ -261,7 +260,8 @@ private:
                     left join comp_branchs tobranch on tobranch.br_id = bill.bill_tobrid)";
         joins += AddSpecDefJoinsSql(FSession, LineSpecColumns("bill_detail"));
         joins += "left join client on client.Client_ID = bill.Client_ID";
-        sql += FromStockLines(FSession, {.Materials = "Mat_temp", .Joins = joins, .WithDeliveryStores = FWithoutStore});
+        sql += FromStockLines(FSession, {.Joins = joins, .WithDeliveryStores = FWithoutStore});
+        sql += Sql("and bill_detail.Process_Material_ID in (select material_id from ({}) as candidates)", Materials());
         sql += Where();
         return sql + "group by" + Sql::Join(GroupKeys()) + Having();
     }
@@ -367,8 +367,10 @@ private:
         }
         sql += Sql(", MatMM_TEMP.*, {} as CC_Name",
                    FSession.NameColumn("acc_costcenter.CC_Name", "acc_costcenter.CC_eName"));
-        sql += R"(from MatMM_TEMP join Mat_temp on Mat_temp.material_id = MatMM_TEMP.process_material_id
-                  left join acc_costcenter on acc_costcenter.cc_id = MatMM_TEMP.cc_id)";
+        sql += Sql(R"(from ({}) as MatMM_TEMP
+                      join ({}) as Mat_temp on Mat_temp.material_id = MatMM_TEMP.process_material_id
+                      left join acc_costcenter on acc_costcenter.cc_id = MatMM_TEMP.cc_id)",
+                   Movements(), Materials());
         return sql + "order by" + Sql::Join({chosen, Sql::Join(Chain()), within});
     }
 
