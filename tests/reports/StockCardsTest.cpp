@@ -10,6 +10,7 @@
 #include "reports/stock/ExpireMaterialReport.h"
 #include "reports/stock/MatStatReport.h"
 #include "reports/stock/StockValuation.h"
+#include "session/Permissions.h"
 #include "session/options/Options.h"
 #include "support/Bills.h"
 #include "support/ReportLedger.h"
@@ -237,6 +238,15 @@ TEST_F(StockCards, ARestrictedUserSeesNoStoreOrCostBeyondHisRights)
     EXPECT_TRUE(Run(Expiry, {{"DFrom", 0}, {"DTo", 0}}).Column("MP2").isEmpty());
     EXPECT_THAT(Run(Status, {{"cb_status", 2}, {"Cb_Ut", 1}}).Texts("Storage_Name"), ElementsAre("Van"));
     EXPECT_THAT(Run(NegativeOutputs).Texts("Storage_Name"), ElementsAre("Van"));
+
+    // Nor a bill type: without purchases the stock is what the rest of the bills moved.
+    const int clerk = company.AddUser();
+    company.DenyDocumentRights(clerk, 1, Template::PurchaseBill, {DocumentRight::Use});
+    LoginAs(clerk);
+    const ControlValues whole = all + ControlValues{{"ch_GroupBy", ""}};
+    EXPECT_THAT(Run(Valuation, whole).Numbers("St_TotAmount"), ElementsAre(93 + 10 + 12 - (120 + 50 + 16)));
+    EXPECT_EQ(Run(Valuation, whole).Numbers("St_TotAmount"),
+              Run(Quantities, {{"ch_GroupBy", ""}}).Numbers("St_AAmount"));
 
     LoginAs(company.AddUser({.Classes = {Grain}}));
     EXPECT_THAT(Run(Valuation).Texts("Mat_NAme"), ElementsAre("Rice"));
