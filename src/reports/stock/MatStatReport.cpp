@@ -214,10 +214,14 @@ private:
             sql += Sql(", {} as m_sn", serial);
             keys << serial;
         }
-        Sql joins = "join material on material.Material_id = bill_detail.Process_Material_ID";
+        Sql joins = SqlIf(groups.Expiry || groups.Serial,
+                          "join material on material.Material_id = bill_detail.Process_Material_ID");
         for (const int section : FSections)
             joins += AddSpecDefJoinsSql(FSession, onLine, section);
-        const Sql stores = Sql("((bill_detail.Store_From_ID = storage.Storage_ID and ({})) or "
+        // The list lets each line look its stores up by key.
+        const Sql stores = Sql("storage.Storage_ID in (bill_detail.Store_From_ID, bill_detail.Store_To_ID, "
+                               "bill_detail.bd_delvstor) and "
+                               "((bill_detail.Store_From_ID = storage.Storage_ID and ({})) or "
                                "(bill_detail.Store_To_ID = storage.Storage_ID and ({})) or "
                                "(storage.Storage_ID = bill_detail.bd_delvstor and not ({})))",
                                counted, counted, counted);
