@@ -5,7 +5,8 @@
 //     const Extended closing = StockValue(session, {.Dates = {.To = lastDay}, .PriceKind = PriceKind::Cost});
 //
 // The rows carry Mat_Amount (the value), St_TotAmount (the quantity in the row's unit) and, with any grouping, the
-// keys and names of MatLast_TEMP and unitlast_temp and ItemsPr, the value of one unit.
+// keys and names of MatLast_TEMP and unitlast_temp and ItemsPr, the value of one unit. A report that goes on from the
+// balances makes a work table of them: plan.Table("LastPeriod_TEMP", GetLastPerMatReport(session, valuation)).
 #pragma once
 
 #include "catalogue/stock/StockTypes.h"
