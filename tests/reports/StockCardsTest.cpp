@@ -316,3 +316,29 @@ TEST_F(StockCards, TextsReachTheStatementsQuotedAsTheyAre)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StockCards, WhereStoresKeepTheirCostsApartEachHasItsOwnBalance)
+{
+    session.Options->SeperateMatCostForStor = true;
+    const ReportAnswer card = Run(ItemCard, {{"F_Material", Oil.Id}, {"CB_Ut", 1}});
+    QMap<QString, double> closing;
+    for (const QJsonValue& row : card.Rows())
+        closing[row["Storage_Name"].toString()] = row["balance"].toDouble();
+    EXPECT_EQ(closing["Van"], 17);
+    EXPECT_EQ(closing.size(), 2);
+    EXPECT_THAT(card.Total("balance"), Optional(93));
+    const QStringList chains = card.Texts("changedid");
+    EXPECT_EQ(QSet<QString>(chains.begin(), chains.end()).size(), 2);
+
+    const ControlValues all{
+        {"chk_IgnorZeroBalance", false}, {"ch_jumpNegMat", false}, {"Frm_PrType1", PriceKind::AverageBuy}};
+    const std::optional<double> whole = Run(Valuation, all + ControlValues{{"ch_GroupBy", ""}}).Total("Mat_Amount");
+    ASSERT_TRUE(whole);
+    EXPECT_GT(*whole, 0);
+    EXPECT_EQ(Run(Valuation, all + ControlValues{{"ch_GroupBy", "0,2"}}).Total("Mat_Amount"), whole);
+    session.Options->SeperateMatCostForStor = false;
+}
+
+}  // namespace
