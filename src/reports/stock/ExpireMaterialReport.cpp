@@ -60,20 +60,13 @@ ReportColumns Columns(const ReportValues& values)
 Sql Items(Tu_session& session, const ExpiryRequest& request)
 {
     const TBc_StorFunctions& stock = *session.StorFunctions;
-    const Sql ofUnit = stock.GetBarcodeField("units.ut_barcode");
-    const Sql ofCard = stock.GetBarcodeField("material.Material_BarCode");
     Sql sql = Sql(R"(select material.Material_id as material_id, {} as Mat_NAme, material.Material_Code as Mat_Code,
                             material.Material_unit2 as Mat_Unit2, material.Material_expired_Date as Mat_Exp,
                             units.ut_id as Mat_UtId, units.ut_name as Mat_Unit, units.ut_Equal as Mat_UnitEqual,
-                            if({} = '', {}, {}) as Mat_BCode
-                     from material
-                     join units on units.Ut_Mat_ID = material.Material_id
-                      and units.Ut_Id = (select offered.Ut_Id from units offered
-                                         where offered.Ut_Mat_ID = material.Material_id and {}
-                                         order by offered.UT_order limit 1)
-                     where material.mat_isfrez = 'N' and material.Material_expired_Date = 'Y')",
-                  session.NameColumn("Material_aname", "Material_ename"), ofUnit, ofCard, ofUnit,
-                  TDc_Functions::Get_SQl_SpecialUnitOrder(std::max(1, request.Unit), "offered"));
+                            {} as Mat_BCode
+                     from material)",
+                  session.NameColumn("Material_aname", "Material_ename"), UnitOrCardBarcode(session));
+    sql += JoinChosenUnit(request.Unit) + "where material.mat_isfrez = 'N' and material.Material_expired_Date = 'Y'";
     sql += SqlIf(request.Material > 0, Sql("and material.Material_id = {}", request.Material));
     if (request.Class > 0)
         sql += Sql("and material.Material_Class_ID in {}", stock.GetSubClassForClasslist(request.Class));

@@ -66,7 +66,6 @@ TControlItems GroupingItems(const ReportForm& form)
 
 void Form(ReportForm& form)
 {
-    const Tu_session& session = form.Session;
     form.Page("PageSearchOts", 133_tag);
     Dates.Add(form);
     Materials.Add(form);
@@ -106,7 +105,6 @@ void Form(ReportForm& form)
     BillTypesControl.Add(form);
     form.Page(CustomFieldsPage, 194_tag);
     AddCustomFieldFilters(form, CustomCard::Material, "Mats");
-    (void)session;
 }
 
 bool ShowsMaterials(const ReportValues& values)

@@ -215,15 +215,12 @@ private:
 
     Sql Materials() const
     {
-        const TBc_StorFunctions& stock = *FSession.StorFunctions;
-        const Sql ofUnit = stock.GetBarcodeField("units.ut_barcode");
-        const Sql ofCard = stock.GetBarcodeField("material.Material_BarCode");
         Sql sql = Sql(R"(select material.Material_id as material_id, {} as Mat_NAme, material.Material_Code as Mat_Code,
-                                {} as Mat_Unit, {} as Ut_Equal, if({} = '', {}, {}) as barcode,
+                                {} as Mat_Unit, {} as Ut_Equal, {} as barcode,
                                 {} as Material_Class_Name, material.Material_Class_ID)",
                       FSession.NameColumn("Material_aname", "Material_ename"),
                       FStatistics ? Sql("material.Material_unit2") : Sql("units.ut_name"),
-                      FStatistics ? Sql("1") : Sql("units.Ut_Equal"), ofUnit, ofCard, ofUnit,
+                      FStatistics ? Sql("1") : Sql("units.Ut_Equal"), UnitOrCardBarcode(FSession),
                       FSession.NameColumn("Material_Class_Name", "Material_Class_EName"));
         sql += AddMatSpecTextColumns(FSession, false);
         sql += "from material" + JoinChosenUnit(FValues, ShownUnit);

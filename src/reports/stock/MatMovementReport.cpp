@@ -175,16 +175,14 @@ private:
 
     Sql Materials() const
     {
-        const TBc_StorFunctions& stock = *FSession.StorFunctions;
-        const Sql ofUnit = stock.GetBarcodeField("units.ut_barcode");
-        const Sql ofCard = stock.GetBarcodeField("material.Material_BarCode");
+        const Sql ofCard = FSession.StorFunctions->GetBarcodeField("material.Material_BarCode");
         Sql sql = Sql("select material.Material_id as material_id, {} as Mat_NAme, material.Material_Code as Mat_Code",
                       FSession.NameColumn("Material_aname", "Material_ename"));
         if (FStatistics) {
             sql += Sql(", material.Material_unit2 as Mat_Unit, {} as barcode, 1 as Ut_Equal", ofCard);
         } else {
             const Sql name = FSectionUnit != 0 ? Sql("{}", UnitName()) : Sql("units.ut_name");
-            sql += Sql(", {} as Mat_Unit, if({} = '', {}, {}) as barcode, {} as Ut_Equal", name, ofUnit, ofCard, ofUnit,
+            sql += Sql(", {} as Mat_Unit, {} as barcode, {} as Ut_Equal", name, UnitOrCardBarcode(FSession),
                        FSectionUnit != 0 ? Sql("1") : Sql("units.Ut_Equal"));
         }
         sql += Sql(", {} as Material_Class_Name, material.Material_expired_Date",
@@ -199,7 +197,10 @@ private:
 
     QString UnitName() const
     {
-        for (const TControlItem& item : FValues.Json.GetControl(ShownUnit.Name)->Items) {
+        const TJsonControl* list = FValues.Json.GetControl(ShownUnit.Name);
+        if (!list)
+            return {};
+        for (const TControlItem& item : list->Items) {
             if (item.ItemValue == ShownUnit.Read(FValues))
                 return item.ItemName;
         }

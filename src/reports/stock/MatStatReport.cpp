@@ -148,19 +148,12 @@ private:
     Sql Items() const
     {
         const TBc_StorFunctions& stock = *FSession.StorFunctions;
-        const Sql ofUnit = stock.GetBarcodeField("units.ut_barcode");
-        const Sql ofCard = stock.GetBarcodeField("material.Material_BarCode");
         Sql sql = Sql(R"(select material.Material_id as material_id, {} as Mat_NAme, material.Material_Code as Mat_Code,
                                 material.Material_min, material.Material_max, units.ut_id, units.ut_name, units.Ut_Equal,
-                                cast(if({} = '', {}, {}) as char(499)) as barcode, material.Material_SupId)",
-                      FSession.NameColumn("Material_aname", "Material_ename"), ofUnit, ofCard, ofUnit);
+                                cast({} as char(499)) as barcode, material.Material_SupId)",
+                      FSession.NameColumn("Material_aname", "Material_ename"), UnitOrCardBarcode(FSession));
         sql += AddMatSpecTextColumns(FSession, false);
-        sql += Sql(R"(from material
-                      join units on units.Ut_Mat_ID = material.Material_id
-                       and units.Ut_Id = (select offered.Ut_Id from units offered
-                                          where offered.Ut_Mat_ID = material.Material_id and {}
-                                          order by offered.UT_order limit 1))",
-                   TDc_Functions::Get_SQl_SpecialUnitOrder(std::max(1, FRequest.Unit), "offered"));
+        sql += "from material" + JoinChosenUnit(FRequest.Unit);
         sql += "where material.Material_id > 0 and material.mat_isfrez = 'N'";
         sql += SqlIf(!FRequest.Materials.isEmpty(), Sql("and material.Material_id in {}", FRequest.Materials));
         if (!FRequest.Classes.isEmpty())

@@ -1,11 +1,13 @@
 #include "reports/stock/StockLines.h"
 
 #include "catalogue/stock/StockSqlText.h"
+#include "catalogue/stock/StorFunctions.h"
 #include "core/QorvanConnection.h"
 #include "reports/ReportRights.h"
 #include "reports/ReportUnit.h"
 #include "reports/controls/CustomFieldControls.h"
 #include "session/BC_Usersession.h"
+#include "session/Dc_Functions.h"
 #include "session/options/Options.h"
 
 void AddStockCustomFieldPages(ReportForm& form, const StockFilterControls& controls)
@@ -129,11 +131,23 @@ Sql StockQuantity::Sum(const Sql& condition, const Sql& leaving, const Sql& ente
 
 Sql JoinChosenUnit(const ReportValues& values, const UnitControl& unit)
 {
+    return JoinChosenUnit(unit.Read(values));
+}
+
+Sql JoinChosenUnit(int unitChoice)
+{
     return Sql(R"(join units on units.Ut_Mat_ID = material.Material_id
                    and units.Ut_Id = (select offered.Ut_Id from units offered
-                                      where offered.Ut_Mat_ID = material.Material_id {}
+                                      where offered.Ut_Mat_ID = material.Material_id and {}
                                       order by offered.UT_order limit 1))",
-               unit.Where(values, "offered"));
+               TDc_Functions::Get_SQl_SpecialUnitOrder(std::max(1, unitChoice), "offered"));
+}
+
+Sql UnitOrCardBarcode(const Tu_session& session)
+{
+    const Sql ofUnit = session.StorFunctions->GetBarcodeField("units.ut_barcode");
+    const Sql ofCard = session.StorFunctions->GetBarcodeField("material.Material_BarCode");
+    return Sql("if({} = '', {}, {})", ofUnit, ofCard, ofUnit);
 }
 
 void SplitIntoUnits(ReportPlan& plan, const Sql& table, const Sql& rest, const Sql& share)

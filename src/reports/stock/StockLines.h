@@ -86,6 +86,9 @@ private:
 
 // Joins to `material` the one row of `units` that the form chooses: the first, when several qualify.
 Sql JoinChosenUnit(const ReportValues& values, const UnitControl& unit);
+Sql JoinChosenUnit(int unitChoice);  // as UnitControl reads it
+// The barcode of the joined unit, else that of the material's card.
+Sql UnitOrCardBarcode(const Tu_session& session);
 
 // Breaks quantities into whole units, the largest first: 27 pieces are 2 boxes of 10 and 7 pieces. The work table has a
 // row for each unit of a material, with `process_material_id`, `ut_order`, `Ut_Equal`, and in `rest` the whole quantity

@@ -282,14 +282,12 @@ private:
     {
         const TBc_StorFunctions& stock = *FSession.StorFunctions;
         const ValuationGroups& groups = FRequest.Groups;
-        const Sql ofUnit = stock.GetBarcodeField("units.ut_barcode");
-        const Sql ofCard = stock.GetBarcodeField("material.Material_BarCode");
         const bool branchPrices = IsStandard() && FSession.Branch->IsThereBranches();
         Sql sql = Sql(R"(select material.material_id, material.Material_Code, material.Material_unit2 as Mat_Unit2,
                                 {} as Mat_NAme, units.Ut_Id, units.Ut_Name, units.Ut_Equal, units.ut_order,
-                                cast(if({} = '', {}, {}) as char(512)) as barcode, {} as Material_Class_Name,
+                                cast({} as char(512)) as barcode, {} as Material_Class_Name,
                                 material.Material_Class_ID, material.mat_vatper, material.Material_expired_Date)",
-                      FSession.NameColumn("Material_aname", "Material_ename"), ofUnit, ofCard, ofUnit,
+                      FSession.NameColumn("Material_aname", "Material_ename"), UnitOrCardBarcode(FSession),
                       FSession.NameColumn("Material_Class_Name", "Material_Class_EName"));
         if (IsStandard())
             sql += Sql(", {} as MP",
@@ -307,9 +305,11 @@ private:
         if (groups.Material)
             sql += TCustomField::AddCustomFieldsToQuery(FSession, CustomCard::Material);
         sql += R"(from material
-                  join matlist_temp on matlist_temp.material_id = material.material_id
-                  join units on units.Ut_Mat_ID = material.material_id
-                  join material_class on material_class.Material_Class_ID = material.Material_Class_ID)";
+                  join matlist_temp on matlist_temp.material_id = material.material_id)";
+        // With the unit grouping every unit of a material has its row.
+        sql +=
+            groups.Unit ? Sql("join units on units.Ut_Mat_ID = material.material_id") : JoinChosenUnit(FRequest.Unit);
+        sql += "join material_class on material_class.Material_Class_ID = material.Material_Class_ID";
         if (branchPrices) {
             const int branch = FRequest.Branch != 0 ? FRequest.Branch : FSession.Branch->br_id;
             sql += Sql(R"(left join branch_matprice on branch_matprice.brp_utid = units.Ut_Id and brp_brid = {}
@@ -319,12 +319,7 @@ private:
             sql += "join currency on currency.Cur_id = material.Cur_Id";
         }
         sql += SqlIf(groups.Supplier, "left join client on client.Client_ID = material.Material_SupId");
-        if (groups.Unit)
-            return sql;
-        return sql + Sql(R"(where units.Ut_Id = (select offered.Ut_Id from units offered
-                                                 where offered.Ut_Mat_ID = material.material_id and {}
-                                                 order by offered.UT_order limit 1))",
-                         TDc_Functions::Get_SQl_SpecialUnitOrder(std::max(1, FRequest.Unit), "offered"));
+        return sql;
     }
 
     PriceListSql PriceList() const
