@@ -200,14 +200,21 @@ TEST_F(StockCards, StatusListsWhatTheChoiceAsksFor)
                 ElementsAre(20, 70));
     EXPECT_THAT(listed(int(StockStatus::InRange), {{"edt_frmVal", 10}, {"edt_toval", 20}}), ElementsAre(17, 12));
 
+    // An incoming reservation counts in the store that it is to be delivered to.
+    const int reserved = SaveBill(14, company.NewPurchase(Supplier, {{Rice, 5, 2}}));
+    Db.Execute(Sql("update bill set Bill_Orgin = {} where Bill_ID = {}", int(StockOrigin::Reservation), reserved));
+    Db.Execute(Sql("update bill_detail set bd_delvstor = {} where Bill_ID = {}", Van, reserved));
+    EXPECT_THAT(listed(int(StockStatus::Negative)), ElementsAre(-15));
+    Db.Execute(Sql("update bill set Bill_Orgin = 0 where Bill_ID = {}", reserved));
+
     // The dashboard's own call, for all stores together.
     const ReportRows rows = GetMatStatReport(session, {.Groups = {.Store = false}}).Open(Db);
     ASSERT_EQ(rows.Main.RecordCount(), 0);
     const ReportRows below =
         GetMatStatReport(session, {.Groups = {.Store = false}, .Status = StockStatus::BelowMinimum}).Open(Db);
     ASSERT_EQ(below.Main.RecordCount(), 1);
-    EXPECT_EQ(below.Main.RowAt(0)["St_Amount"].AsFloat(), 10);
-    EXPECT_EQ(below.Main.RowAt(0)["Mat_required"].AsFloat(), 40);
+    EXPECT_EQ(below.Main.RowAt(0)["St_Amount"].AsFloat(), 15);
+    EXPECT_EQ(below.Main.RowAt(0)["Mat_required"].AsFloat(), 35);
 }
 
 }  // namespace

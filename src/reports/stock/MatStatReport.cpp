@@ -211,12 +211,9 @@ private:
                           "join material on material.Material_id = bill_detail.Process_Material_ID");
         for (const int section : FSections)
             joins += AddSpecDefJoinsSql(FSession, onLine, section);
-        // The list lets each line look its stores up by key.
-        const Sql stores = Sql("storage.Storage_ID in (bill_detail.Store_From_ID, bill_detail.Store_To_ID, "
-                               "bill_detail.bd_delvstor) and "
-                               "((bill_detail.Store_From_ID = storage.Storage_ID and ({})) or "
-                               "(bill_detail.Store_To_ID = storage.Storage_ID and ({})) or "
-                               "(storage.Storage_ID = bill_detail.bd_delvstor and not ({})))",
+        // The list lets each line look its stores up by key; store 0 is none.
+        const Sql stores = Sql("storage.Storage_ID in (if({}, bill_detail.Store_From_ID, 0), "
+                               "if({}, bill_detail.Store_To_ID, 0), if({}, 0, bill_detail.bd_delvstor))",
                                counted, counted, counted);
         sql += FromStockLines(FSession, {.Joins = joins, .StoreJoin = stores});
         sql += "and bill.Bill_ID > 0";
