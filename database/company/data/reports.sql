@@ -16,6 +16,8 @@ INSERT INTO tbl_reports VALUES (26, 224, 1);
 INSERT INTO tbl_reports VALUES (63, 7, 1);
 INSERT INTO tbl_reports VALUES (187, 1619, 1);
 INSERT INTO tbl_reports VALUES (488, 1928, 0);
+INSERT INTO tbl_reports VALUES (30, 8940, 1);
+INSERT INTO tbl_reports VALUES (704, 8942, 1);
 INSERT INTO tbl_reports VALUES (597, 1979, 1);
 INSERT INTO tbl_reports VALUES (740, 8356, 1);
 INSERT INTO tbl_reports VALUES (878, 9177, 1);

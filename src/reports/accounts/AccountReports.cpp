@@ -1,12 +1,15 @@
 // The reports of this folder, by number.
 #include "reports/ReportRegistry.h"
 #include "reports/ReportUnit.h"
+#include "reports/accounts/BranchBalancesReport.h"
 #include "reports/accounts/ClientBalancesReport.h"
 #include "reports/accounts/LedgerReport.h"
 #include "reports/accounts/PaperNoteReport.h"
 #include "reports/accounts/StatementReport.h"
+#include "reports/accounts/TrialBalanceReport.h"
 
 ReportUnits AccountReports()
 {
-    return {TeacherReport(), DailyReport(), CustomerStatmentReport(), ClientsBalReport(), Find_PNReport()};
+    return {TeacherReport(), DailyReport(),     CustomerStatmentReport(), ClientsBalReport(),
+            Find_PNReport(), ReBalanceReport(), AccsCrossBranchesReport()};
 }

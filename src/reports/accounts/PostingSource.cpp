@@ -137,12 +137,13 @@ Sql PostingText::AuditState(const Tu_session& session)
     return Sql("if(acc_moneymoves.mm_audit = {}, {}, {})", Audited, session.Text(3901_tag), session.Text(2424_tag));
 }
 
-void AddPostedStateList(ReportForm& form, const QString& name)
+void AddPostedStateList(ReportForm& form, const QString& name, PostedState selected)
 {
     form.List(name, 2594_tag,
               form.Items({{147_tag, int(PostedState::Any)},
                           {4841_tag, int(PostedState::Posted)},
-                          {4840_tag, int(PostedState::Unposted)}}));
+                          {4840_tag, int(PostedState::Unposted)}},
+                         {int(selected)}));
 }
 
 void AddAuditStateList(ReportForm& form, const QString& name)

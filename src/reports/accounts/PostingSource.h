@@ -67,7 +67,7 @@ Sql AuditState(const Tu_session& session);
 }  // namespace PostingText
 
 // The controls of a PostingSource that forms share.
-void AddPostedStateList(ReportForm& form, const QString& name);
+void AddPostedStateList(ReportForm& form, const QString& name, PostedState selected = PostedState::Any);
 void AddAuditStateList(ReportForm& form, const QString& name);
 void AddRateTypeList(ReportForm& form);
 void AddOriginsPage(ReportForm& form, const QString& name);
