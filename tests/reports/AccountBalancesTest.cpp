@@ -23,3 +23,15 @@ TEST_F(AccountBalances, Smoke)
 }
 
 }  // namespace
+
+namespace {
+TEST_F(AccountBalances, Smoke2)
+{
+    for (const auto& [id, values] : std::vector<std::pair<int, ControlValues>>{
+             {712, {}}, {712, {{"Cb_PeriodType", 1}, {"Edt_PeriodLength", 5}, {"Edt_PeriodCount", 2}}}}) {
+        const ReportAnswer answer = RunReport(session, id, values);
+        for (const auto& row : answer.Rows())
+            qDebug().noquote() << id << QJsonDocument(row.toObject()).toJson(QJsonDocument::Compact);
+    }
+}
+}  // namespace

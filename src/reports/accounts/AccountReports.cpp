@@ -1,8 +1,11 @@
 // The reports of this folder, by number.
 #include "reports/ReportRegistry.h"
 #include "reports/ReportUnit.h"
+#include "reports/accounts/AccountStatisticsReport.h"
 #include "reports/accounts/BranchBalancesReport.h"
 #include "reports/accounts/ClientBalancesReport.h"
+#include "reports/accounts/ClientSearchReport.h"
+#include "reports/accounts/DebtAgeingReport.h"
 #include "reports/accounts/LedgerReport.h"
 #include "reports/accounts/PaperNoteReport.h"
 #include "reports/accounts/StatementReport.h"
@@ -11,5 +14,5 @@
 ReportUnits AccountReports()
 {
     return {TeacherReport(), DailyReport(),     CustomerStatmentReport(), ClientsBalReport(),
-            Find_PNReport(), ReBalanceReport(), AccsCrossBranchesReport()};
+            Find_PNReport(), ReBalanceReport(), AccsCrossBranchesReport(), ClientsearchReport(), AccStaticsReport(), AccsAgesReport()};
 }

@@ -74,7 +74,7 @@ Sql PostingSource::Value(const Tu_session& session) const
                session.Functions->GetRoundPRiceExtraDigits());
 }
 
-Sql WhereAccountTree(ReportPlan& plan, const IdList& accounts)
+Sql WhereAccountTree(ReportPlan& plan, const IdList& accounts, const Sql& account)
 {
     if (accounts.isEmpty())
         return {};
@@ -85,7 +85,7 @@ Sql WhereAccountTree(ReportPlan& plan, const IdList& accounts)
                           chosen, Accounts::GetAccDomainCondition("chosen.acc_domain")),
                       "primary key (tree_account)");
     });
-    return "and acc_moneymoves.MM_Acc_Id in (select tree_account from AccTree_TEMP)";
+    return Sql("and {} in (select tree_account from AccTree_TEMP)", account);
 }
 
 TCurArray LoadNonBasicCurrencies(const Tu_session& session)

@@ -50,7 +50,7 @@ struct PostingSource
 };
 
 // Keeps the postings on these accounts, their members and all below them, each once. The plan gets a work table.
-Sql WhereAccountTree(ReportPlan& plan, const IdList& accounts);
+Sql WhereAccountTree(ReportPlan& plan, const IdList& accounts, const Sql& account = "acc_moneymoves.MM_Acc_Id");
 
 // By id. A currency's position is the suffix of its columns.
 TCurArray LoadNonBasicCurrencies(const Tu_session& session);
