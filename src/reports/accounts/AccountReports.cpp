@@ -13,6 +13,7 @@
 
 ReportUnits AccountReports()
 {
-    return {TeacherReport(), DailyReport(),     CustomerStatmentReport(), ClientsBalReport(),
-            Find_PNReport(), ReBalanceReport(), AccsCrossBranchesReport(), ClientsearchReport(), AccStaticsReport(), AccsAgesReport()};
+    return {TeacherReport(),    DailyReport(),     CustomerStatmentReport(),  ClientsBalReport(),
+            Find_PNReport(),    ReBalanceReport(), AccsCrossBranchesReport(), ClientsearchReport(),
+            AccStaticsReport(), AccsAgesReport()};
 }

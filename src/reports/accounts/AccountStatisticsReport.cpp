@@ -118,8 +118,8 @@ Sql WhereBillLines(const ReportValues& values)
         return {};
     Sql lines = "select bill_detail.Bill_ID from bill_detail where true";
     lines += SqlIf(!materials.isEmpty(), Sql("and Process_Material_ID in {}", materials));
-    lines += SqlIf(bool(store), Sql("and (bill_detail.Store_To_ID = {} or bill_detail.Store_From_ID = {})",
-                                    store.Id(), store.Id()));
+    lines += SqlIf(bool(store),
+                   Sql("and (bill_detail.Store_To_ID = {} or bill_detail.Store_From_ID = {})", store.Id(), store.Id()));
     return Sql("and acc_bonds.Bn_Orgin2 = {} and acc_bonds.Bn_OrginId in ({})", VoucherOrigin::Bill, lines);
 }
 

@@ -1,8 +1,8 @@
 #include "reports/accounts/ClientSearchReport.h"
 
 #include "reports/ReportRights.h"
-#include "reports/controls/Lookups.h"
 #include "reports/ReportUnit.h"
+#include "reports/controls/Lookups.h"
 #include "session/BC_Usersession.h"
 #include "session/options/Options.h"
 

@@ -144,9 +144,10 @@ Sql AgeingQuery::Balances() const
     const Sql value = Converted({Amount, "acc_moneymoves.cur_id", "acc_moneymoves.cur_equal"});
     QList<Sql> sums{"MM_Acc_Id"};
     for (const AgeColumn& column : Ages.Columns) {
-        const Sql counted = column.Counts == AgeColumn::Both      ? value
-                            : column.Counts == AgeColumn::Debts ? Sql("if({}, {}, 0)", IsDebt(Amount), value)
-                                                                : Sql("if({}, {}, 0)", IsDebt(Sql("-{}", Amount)), value);
+        const Sql counted = column.Counts == AgeColumn::Both ? value
+                            : column.Counts == AgeColumn::Debts
+                                ? Sql("if({}, {}, 0)", IsDebt(Amount), value)
+                                : Sql("if({}, {}, 0)", IsDebt(Sql("-{}", Amount)), value);
         sums << Sql("sum(if(true {}, {}, 0)) as {}", column.Days.Where(AmountDay), counted, Identifier(column.Field));
     }
     sums << "Acc_direct";
@@ -177,7 +178,8 @@ Sql AgeingQuery::Relations() const
                   join acc_bonds on acc_bonds.Bn_Id = acc_moneymoves.MM_Bn_Id
                   join acc_account on acc_account.Acc_Id = acc_moneymoves.MM_Acc_Id)");
     paying += Postings.Where(Session) + AccountConditions;
-    paying += Sql("and acc_bonds.Bn_Date <= {} group by acc_bonds.Bn_Id, acc_account.Acc_Id", DateToSql(Postings.Dates.To));
+    paying +=
+        Sql("and acc_bonds.Bn_Date <= {} group by acc_bonds.Bn_Id, acc_account.Acc_Id", DateToSql(Postings.Dates.To));
     Sql select("select {} from bond_relations join ({}) paying", Sql::Join(sums), paying);
     select += R"(on paying.Bn_Id = bond_relations.br_sbn_id and paying.Acc_Id = bond_relations.br_accid
                  join acc_bonds on acc_bonds.Bn_Id = bond_relations.br_fbn_id)";
