@@ -20,6 +20,9 @@ protected:
     ReportAnswer Statistics(const ControlValues& values = {}) { return RunReport(session, 289, values); }
     ReportAnswer AcrossBranches(const ControlValues& values = {}) { return RunReport(session, 704, values); }
     ReportAnswer Ageing(const ControlValues& values = {}) { return RunReport(session, 712, values); }
+    ReportAnswer Balances(const ControlValues& values = {}) { return RunReport(session, 28, values); }
+    ReportAnswer Inactive(const ControlValues& values = {}) { return RunReport(session, 711, values); }
+    ReportAnswer CollectionRate(const ControlValues& values = {}) { return RunReport(session, 713, values); }
 
     // A field of the row whose key field has that value; NaN when there is none.
     static double Field(const ReportAnswer& answer, const QString& key, int id, const QString& field)
@@ -57,8 +60,14 @@ TEST_F(AccountBalances, TheReportsAgreeOnEveryLeafAndParent)
     const ReportAnswer statistics = Statistics();
     const ReportAnswer ageing = Ageing();
     const ReportAnswer branches = AcrossBranches();
+    const ReportAnswer balances = Balances();
+    const ReportAnswer rates = CollectionRate();
     for (const int account : Leaves()) {
         const double stored = company.Balance(account);
+        EXPECT_EQ(Field(balances, "MM_Acc_ID", account, "madeenb") - Field(balances, "MM_Acc_ID", account, "Daenb"),
+                  stored)
+            << account;
+        EXPECT_EQ(Field(rates, "Acc_ID", account, "acc_balace"), stored) << account;
         EXPECT_EQ(Balance(trial, account), stored) << account;
         EXPECT_EQ(Field(statistics, "Acc_ID", account, "acc_balace"), stored) << account;
         EXPECT_EQ(Field(ageing, "Acc_ID", account, "Bal"), stored) << account;
@@ -103,6 +112,8 @@ TEST_F(AccountBalances, WhatIsEarlierIsTheOpeningBalanceEverywhere)
     const ReportAnswer trial = TrialBalance(fromTheEighth);
     const ReportAnswer statistics = Statistics(fromTheEighth);
     const ReportAnswer balances = RunReport(session, 187, {{"Frm_Client", Samir.Id}, {"DFrom", Day(2024, 3, 8)}});
+    const ReportAnswer periodSums = Balances(fromTheEighth);
+    const ReportAnswer rates = CollectionRate(fromTheEighth);
     EXPECT_EQ(Field(trial, "Acc_ID", Samir.Account, "MOldBal"), 140);
     EXPECT_EQ(Field(statistics, "Acc_ID", Samir.Account, "acc_oldbalace"), 140);
     EXPECT_THAT(balances.Numbers("LastBal"), ElementsAre(140));
@@ -111,6 +122,8 @@ TEST_F(AccountBalances, WhatIsEarlierIsTheOpeningBalanceEverywhere)
         EXPECT_EQ(Field(trial, "Acc_ID", Samir.Account, trialField), value);
         EXPECT_EQ(Field(statistics, "Acc_ID", Samir.Account, statisticsField), value);
         EXPECT_THAT(balances.Numbers(balancesField), ElementsAre(value));
+        EXPECT_EQ(Field(periodSums, "MM_Acc_ID", Samir.Account, balancesField), value);
+        EXPECT_EQ(Field(rates, "Acc_ID", Samir.Account, statisticsField), value);
     }
 
     // The opening voucher of the books is a balance of its own, apart from what is merely earlier.
@@ -308,11 +321,59 @@ TEST_F(AccountBalances, ARelatedCreditOfTheReportDayIsWithheldOnce)
     EXPECT_EQ(Field(days, "Acc_ID", Samir.Account, "f3"), 50);
 }
 
+TEST_F(AccountBalances, AnAccountIsEitherActiveOrInactive)
+{
+    const ControlValues lateMarch{{"DFrom", Day(2024, 3, 16)}};
+    const QList<int> active = Ids(Statistics(lateMarch + ControlValues{{"Ch_showPastBal", false}}), "Acc_ID");
+    const QList<int> inactive = Ids(Inactive(lateMarch), "Acc_ID");
+    EXPECT_THAT(active, UnorderedElementsAre(Template::Cash, Template::Rent));
+    for (const int account : Leaves())
+        EXPECT_NE(active.contains(account), inactive.contains(account)) << account;
+    EXPECT_TRUE(inactive.contains(Template::Bank));
+    EXPECT_EQ(Field(Inactive(lateMarch), "Acc_ID", Samir.Account, "acc_balace"), 50);
+    EXPECT_FALSE(
+        Ids(Inactive({{"DFrom", Day(2024, 3, 16)}, {"Ch_HideEmptyAccs", true}}), "Acc_ID").contains(Template::Bank));
+    // An unposted voucher is a movement too.
+    EXPECT_FALSE(Ids(Inactive({{"DFrom", Day(2024, 3, 17)}}), "Acc_ID").contains(Template::Rent));
+}
+
+TEST_F(AccountBalances, TheCollectionRateKeepsTheBalancesTickedAndPostedVouchers)
+{
+    const ReportAnswer rates = CollectionRate();
+    EXPECT_EQ(Field(rates, "Acc_ID", Samir.Account, "acc_CollectPercent"), 64.29);
+    EXPECT_EQ(Field(rates, "Acc_ID", Template::Capital, "acc_CollectPercent"), 100);
+    EXPECT_EQ(Field(rates, "Acc_ID", Template::Rent, "acc_balace"), 70);
+    EXPECT_THAT(CollectionRate({{"ch_ViewAccs", "1"}}).Numbers("acc_balace"), Each(Gt(0)));
+    EXPECT_THAT(CollectionRate({{"ch_ViewAccs", "0"}}).Numbers("acc_balace"), Each(Lt(0)));
+}
+
+TEST_F(AccountBalances, TheBalancesGroupByCentreBranchAndPeriod)
+{
+    const ReportAnswer whole = Balances({{"ch_GroupBy", ""}, {"CH_ShowZeroBal", true}});
+    ASSERT_EQ(whole.Rows().size(), 1);
+    EXPECT_EQ(whole.Numbers("madeen")[0], whole.Numbers("Daen")[0]);
+
+    const ReportAnswer centres = Balances({{"ch_GroupBy", "1,2"}, {"Frame_Acc1", Template::Expenses}});
+    EXPECT_THAT(centres.Texts("cc_Name"), ElementsAre("Shop"));
+    EXPECT_THAT(centres.Numbers("madeenb"), ElementsAre(70));
+
+    const ReportAnswer months =
+        Balances({{"ch_GroupBy", "1"}, {"ch_GroupByPeriod", true}, {"Frame_Acc1", Template::Cash}});
+    EXPECT_THAT(months.Texts("Sdate"), ElementsAre("2024-01-01", "2024-03-01"));
+    EXPECT_THAT(months.Numbers("madeenb"), ElementsAre(1000, 0));
+    EXPECT_THAT(months.Numbers("Daenb"), ElementsAre(0, 85));
+    EXPECT_EQ(months.Total("total"), 915);
+
+    EXPECT_THAT(Balances({{"ED_MadVal", 100}, {"CB_MadCon", 2}}).Numbers("madeenb"), Each(AnyOf(Eq(0), Gt(100))));
+    EXPECT_THAT(Balances({{"Rb_showacctype", 2}}).Numbers("madeenb"), Each(Eq(0)));
+}
+
 TEST_F(AccountBalances, ARestrictedUserGetsNoOtherAccountOrBranch)
 {
     LoginAs(company.AddUser({.Level = 1, .Accounts = {Samir.Account}}));
-    for (const ReportAnswer& answer : {TrialBalance({{"ch_Options", "1,3"}}), Statistics(), Ageing()})
+    for (const ReportAnswer& answer : {TrialBalance({{"ch_Options", "1,3"}}), Statistics(), Ageing(), CollectionRate()})
         EXPECT_THAT(Ids(answer, "Acc_ID"), ElementsAre(Samir.Account));
+    EXPECT_THAT(Ids(Balances(), "MM_Acc_ID"), ElementsAre(Samir.Account));
     const ReportAnswer branches = AcrossBranches();
     EXPECT_THAT(branches.Texts("acc_name"), ElementsAre("Samir", session.Text(3037_tag)));
 

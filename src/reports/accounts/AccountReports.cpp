@@ -1,11 +1,13 @@
 // The reports of this folder, by number.
 #include "reports/ReportRegistry.h"
 #include "reports/ReportUnit.h"
+#include "reports/accounts/AccountBalancesReport.h"
 #include "reports/accounts/AccountStatisticsReport.h"
 #include "reports/accounts/BranchBalancesReport.h"
 #include "reports/accounts/ClientBalancesReport.h"
 #include "reports/accounts/ClientSearchReport.h"
 #include "reports/accounts/DebtAgeingReport.h"
+#include "reports/accounts/InactiveAccountsReport.h"
 #include "reports/accounts/LedgerReport.h"
 #include "reports/accounts/PaperNoteReport.h"
 #include "reports/accounts/StatementReport.h"
@@ -13,7 +15,8 @@
 
 ReportUnits AccountReports()
 {
-    return {TeacherReport(),    DailyReport(),     CustomerStatmentReport(),  ClientsBalReport(),
-            Find_PNReport(),    ReBalanceReport(), AccsCrossBranchesReport(), ClientsearchReport(),
-            AccStaticsReport(), AccsAgesReport()};
+    return {TeacherReport(),          DailyReport(),     CustomerStatmentReport(),  ClientsBalReport(),
+            Find_PNReport(),          ReBalanceReport(), AccsCrossBranchesReport(), ClientsearchReport(),
+            AccStaticsReport(),       AccsAgesReport(),  AccBalanceReport(),        StaticAccsReport(),
+            AccCollectionRateReport()};
 }

@@ -39,6 +39,28 @@ enum BalanceSign
     ZeroBalances,
 };
 
+void AddBalanceSigns(ReportForm& form)
+{
+    form.CheckList("ch_ViewAccs", 5550_tag,
+                   form.Items({{1325_tag, CreditBalances}, {1326_tag, DebitBalances}, {1698_tag, ZeroBalances}},
+                              {CreditBalances, DebitBalances, ZeroBalances}));
+}
+
+// The balances whose kinds are ticked.
+Sql WhereBalanceSign(const ReportValues& values, const Sql& balance)
+{
+    Sql where = SqlIf(!values.IsChecked("ch_ViewAccs", CreditBalances), Sql("and {} >= 0", balance));
+    where += SqlIf(!values.IsChecked("ch_ViewAccs", DebitBalances), Sql("and {} <= 0", balance));
+    return where + SqlIf(!values.IsChecked("ch_ViewAccs", ZeroBalances), Sql("and {} <> 0", balance));
+}
+
+// Debits and credits not negative. The side is that of the posting; the value is converted.
+Sql DebitAndCredit(const Sql& value, const Sql& counted)
+{
+    return Sql("sum(if(MM_Val >= 0 and {}, {}, 0)) as acc_madean, sum(if(MM_Val <= 0 and {}, -{}, 0)) as acc_daen",
+               counted, value, counted, value);
+}
+
 void Form(ReportForm& form)
 {
     form.Page("TabSheet1", 133_tag);
@@ -52,9 +74,7 @@ void Form(ReportForm& form)
     form.Page("TabSheet2", 189_tag);
     ClientGroup.Add(form);
     Store.Add(form);
-    form.CheckList("ch_ViewAccs", 5550_tag,
-                   form.Items({{1325_tag, CreditBalances}, {1326_tag, DebitBalances}, {1698_tag, ZeroBalances}},
-                              {CreditBalances, DebitBalances, ZeroBalances}));
+    AddBalanceSigns(form);
     form.Page("TabSheet3", 280_tag);
     Accounts.Searching(SearchTag::PostingAccounts).AtLevel(FullDetail).AddCompanion(form);
     form.Page("TSH_Mats", 51_tag);
@@ -94,18 +114,16 @@ ReportColumns Columns(const ReportValues& values)
                          TextColumn("Bn_Note", 2997_tag).ShowIf(vouchers)};
 }
 
-// The accounts: leaves that the user may see, of the chosen subtrees and client group, by their stored balance.
-Sql WhereAccounts(ReportPlan& plan, const ReportValues& values)
+// The accounts: leaves that the user may see, of the chosen subtrees and client group, by their stored balance when
+// that is asked for.
+Sql WhereAccounts(ReportPlan& plan, const ReportValues& values, bool byStoredBalance = true)
 {
     Sql where = "and acc_account.Acc_Sons = 0 and acc_account.Acc_Type <> 1";
     where += WhereAccountTree(plan, Accounts.Read(values).Chosen);
     if (const IdFilter group = ClientGroup.Read(values))
         where += Sql("and acc_account.Acc_Id in (select Client_Acc_ID from client where ID_GROUP in {})",
                      group.Ids.isEmpty() ? IdList{-1} : group.Ids);
-    const Sql stored = "(acc_account.acc_madeanBal + acc_account.acc_daenBal)";
-    where += SqlIf(!values.IsChecked("ch_ViewAccs", CreditBalances), Sql("and {} >= 0", stored));
-    where += SqlIf(!values.IsChecked("ch_ViewAccs", DebitBalances), Sql("and {} <= 0", stored));
-    where += SqlIf(!values.IsChecked("ch_ViewAccs", ZeroBalances), Sql("and {} <> 0", stored));
+    where += SqlIf(byStoredBalance, WhereBalanceSign(values, "(acc_account.acc_madeanBal + acc_account.acc_daenBal)"));
     return where + RightsConditions(values.Session, {RowsOf::Accounts});
 }
 
@@ -139,10 +157,7 @@ ReportPlan Plan(const ReportValues& values)
                       PostingText::PaperJoin();
     const Sql custom = TCustomField::AddCustomFieldsToQuery(session, CustomCard::Bond);
     const Sql notes = Sql(", {} as MM_Note, acc_bonds.Bn_Note", TDc_Functions::GetBondNoteSQl(false));
-    const auto sides = [&](const Sql& counted) {
-        return Sql("sum(if(MM_Val >= 0 and {}, {}, 0)) as acc_madean, sum(if(MM_Val <= 0 and {}, -{}, 0)) as acc_daen",
-                   counted, value, counted, value);
-    };
+    const auto sides = [&](const Sql& counted) { return DebitAndCredit(value, counted); };
 
     // One work table for each half, since a temporary table can be read only once in a statement.
     Sql accounts("select sum({}) as acc_balace, acc_account.Acc_ID, {} as Acc_Name, acc_account.acc_code, {}, "
@@ -179,9 +194,66 @@ ReportPlan Plan(const ReportValues& values)
     return plan;
 }
 
+// The collection rate: what the credits of the period are of its debits.
+void RateForm(ReportForm& form)
+{
+    form.Page("TabSheet1", 133_tag);
+    Accounts.Add(form);
+    CostCentre.Add(form);
+    CurrencyControl{.Level = 1}.Add(form);
+    ClientGroup.Add(form);
+    BranchControl{.Level = 1}.Add(form);
+    form.Page("TabSheet3", 280_tag);
+    Accounts.Searching(SearchTag::PostingAccounts).AddCompanion(form);
+    form.Page("TabSheet2", 189_tag);
+    AddBalanceSigns(form);
+    AddOriginsPage(form, "TabSheet5");
+    form.Page("PageOther", 3526_tag);
+    Dates.Add(form);
+}
+
+ReportColumns RateColumns(const ReportValues&)
+{
+    return {KeyColumn("Acc_ID"),
+            TextColumn("Acc_Name", 1338_tag).AtLevel(5),
+            TextColumn("acc_code", 243_tag),
+            AmountColumn("acc_madean", 79_tag).AtLevel(30),
+            AmountColumn("acc_daen", 81_tag).AtLevel(30),
+            AmountColumn("acc_balace", 82_tag).AtLevel(5),
+            AmountColumn("acc_CollectPercent", 549_tag).AtLevel(5)};
+}
+
+ReportPlan RatePlan(const ReportValues& values)
+{
+    Tu_session& session = values.Session;
+    ReportPlan plan;
+    PostingSource postings = ReadPostingSource(values, Dates);
+    postings.State = PostedState::Posted;
+    postings.Conditions += CostCentre.Read(values).Where("MM_CC");
+    const Sql value = postings.Value(session);
+    Sql sums("select acc_account.Acc_ID, {} as Acc_Name, acc_account.acc_code, {}, sum({}) as acc_balace",
+             session.NameColumn("acc_account.Acc_Name", "acc_account.Acc_ename"), DebitAndCredit(value, "true"), value);
+    sums += postings.From() + "join acc_account on acc_account.Acc_Id = acc_moneymoves.MM_Acc_Id";
+    sums += postings.Where(session) + WhereAccounts(plan, values, false);
+    plan.Table("collectionaccrate_TEMP", sums + "group by acc_moneymoves.MM_Acc_Id");
+    Sql select(R"(select collectionaccrate_TEMP.*,
+                         case when acc_madean = 0 and acc_daen = 0 then 0
+                              when acc_madean = 0 then 100
+                              else round(acc_daen * 100 / acc_madean, 3) end as acc_CollectPercent
+                  from collectionaccrate_TEMP where true)");
+    select += WhereBalanceSign(values, "acc_balace");
+    plan.Select = select + "order by acc_code, Acc_ID";
+    return plan;
+}
+
 }  // namespace
 
 ReportUnit AccStaticsReport()
 {
     return {.Id = 289, .Name = 8944_tag, .Form = Form, .Columns = Columns, .Plan = Plan};
+}
+
+ReportUnit AccCollectionRateReport()
+{
+    return {.Id = 713, .Name = 8948_tag, .Form = RateForm, .Columns = RateColumns, .Plan = RatePlan};
 }
