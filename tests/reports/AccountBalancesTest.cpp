@@ -23,6 +23,17 @@ protected:
     ReportAnswer Balances(const ControlValues& values = {}) { return RunReport(session, 28, values); }
     ReportAnswer Inactive(const ControlValues& values = {}) { return RunReport(session, 711, values); }
     ReportAnswer CollectionRate(const ControlValues& values = {}) { return RunReport(session, 713, values); }
+    ReportAnswer Comparison(const ControlValues& values = {}) { return RunReport(session, 714, values); }
+
+    // Of the comparison: the debit row is 0, the credit row 1, the balance row 2.
+    static double Compared(const ReportAnswer& answer, int account, int kind, const QString& field)
+    {
+        for (const QJsonValue& row : answer.Rows()) {
+            if (row["Acc_ID"].toVariant().toInt() == account && row["Acc_ValTypeID"].toVariant().toInt() == kind)
+                return row[field].toVariant().toDouble();
+        }
+        return std::nan("");
+    }
 
     // A field of the row whose key field has that value; NaN when there is none.
     static double Field(const ReportAnswer& answer, const QString& key, int id, const QString& field)
@@ -62,8 +73,10 @@ TEST_F(AccountBalances, TheReportsAgreeOnEveryLeafAndParent)
     const ReportAnswer branches = AcrossBranches();
     const ReportAnswer balances = Balances();
     const ReportAnswer rates = CollectionRate();
+    const ReportAnswer comparison = Comparison();
     for (const int account : Leaves()) {
         const double stored = company.Balance(account);
+        EXPECT_EQ(Compared(comparison, account, 2, "totalbal"), stored) << account;
         EXPECT_EQ(Field(balances, "MM_Acc_ID", account, "madeenb") - Field(balances, "MM_Acc_ID", account, "Daenb"),
                   stored)
             << account;
@@ -114,7 +127,12 @@ TEST_F(AccountBalances, WhatIsEarlierIsTheOpeningBalanceEverywhere)
     const ReportAnswer balances = RunReport(session, 187, {{"Frm_Client", Samir.Id}, {"DFrom", Day(2024, 3, 8)}});
     const ReportAnswer periodSums = Balances(fromTheEighth);
     const ReportAnswer rates = CollectionRate(fromTheEighth);
+    const ReportAnswer comparison = Comparison(fromTheEighth);
     EXPECT_EQ(Field(trial, "Acc_ID", Samir.Account, "MOldBal"), 140);
+    EXPECT_EQ(Compared(comparison, Samir.Account, 2, "Prevbal"), 140);
+    EXPECT_EQ(Compared(comparison, Samir.Account, 0, "AccPeriod0"), 0);
+    EXPECT_EQ(Compared(comparison, Samir.Account, 1, "AccPeriod0"), 90);
+    EXPECT_EQ(Compared(comparison, Samir.Account, 2, "totalbal"), 50);
     EXPECT_EQ(Field(statistics, "Acc_ID", Samir.Account, "acc_oldbalace"), 140);
     EXPECT_THAT(balances.Numbers("LastBal"), ElementsAre(140));
     for (const auto& [trialField, statisticsField, balancesField, value] :
@@ -319,6 +337,26 @@ TEST_F(AccountBalances, ARelatedCreditOfTheReportDayIsWithheldOnce)
     EXPECT_EQ(Field(days, "Acc_ID", Samir.Account, "Bal"), 50);
     EXPECT_EQ(Field(days, "Acc_ID", Samir.Account, "f1"), 0);
     EXPECT_EQ(Field(days, "Acc_ID", Samir.Account, "f3"), 50);
+}
+
+TEST_F(AccountBalances, TheComparisonRollsUpToALevelOnOneConnection)
+{
+    const ReportAnswer level = Comparison({{"ch_enableAcclevel", true}, {"edt_Acclevel", 2}, {"ch_JustBalance", true}});
+    EXPECT_EQ(Field(level, "Acc_ID", Template::CurrentAssets, "totalbal"), 186);
+    EXPECT_TRUE(std::isnan(Field(level, "Acc_ID", Samir.Account, "totalbal")));
+    const ReportAnswer chosen = Comparison({{"Frame_Acc1", Template::Clients},
+                                            {"F_MSAccs", QString::number(Samir.Account)},
+                                            {"ch_enableAcclevel", true},
+                                            {"edt_Acclevel", 3}});
+    // The father and its son chosen together: the son's postings count once in the father's row.
+    EXPECT_THAT(chosen.Numbers("totalbal"), ElementsAre(261, 90, 171));
+    // No account at all gives no row, not an error.
+    EXPECT_THAT(Comparison({{"ch_enableAcclevel", true},
+                            {"DFrom", Day(2023, 1, 1)},
+                            {"DTo", Day(2023, 2, 1)},
+                            {"Ch_showPastBal", false}})
+                    .Rows(),
+                IsEmpty());
 }
 
 TEST_F(AccountBalances, AnAccountIsEitherActiveOrInactive)

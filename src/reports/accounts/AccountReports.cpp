@@ -2,6 +2,7 @@
 #include "reports/ReportRegistry.h"
 #include "reports/ReportUnit.h"
 #include "reports/accounts/AccountBalancesReport.h"
+#include "reports/accounts/AccountComparisonReport.h"
 #include "reports/accounts/AccountStatisticsReport.h"
 #include "reports/accounts/BranchBalancesReport.h"
 #include "reports/accounts/ClientBalancesReport.h"
@@ -15,8 +16,8 @@
 
 ReportUnits AccountReports()
 {
-    return {TeacherReport(),          DailyReport(),     CustomerStatmentReport(),  ClientsBalReport(),
-            Find_PNReport(),          ReBalanceReport(), AccsCrossBranchesReport(), ClientsearchReport(),
-            AccStaticsReport(),       AccsAgesReport(),  AccBalanceReport(),        StaticAccsReport(),
-            AccCollectionRateReport()};
+    return {TeacherReport(),           DailyReport(),        CustomerStatmentReport(),  ClientsBalReport(),
+            Find_PNReport(),           ReBalanceReport(),    AccsCrossBranchesReport(), ClientsearchReport(),
+            AccStaticsReport(),        AccsAgesReport(),     AccBalanceReport(),        StaticAccsReport(),
+            AccCollectionRateReport(), AccComparisonReport()};
 }

@@ -100,7 +100,18 @@ Sql RollUpSelect(const Tu_session& session, ReportPlan& plan, const AccountRollU
 ReportPlan TrialBalancePlan(const Tu_session& session, const TrialBalanceFilter& filter)
 {
     ReportPlan plan;
-    const PostingSource& postings = filter.Postings;
+    // A column of the report's own currency is the balance itself, which needs no further conversion.
+    PostingSource postings = filter.Postings;
+    const TCurArray& currencies = filter.Postings.OtherCurrencies;
+    QList<Sql> currencyBalances;
+    postings.OtherCurrencies.clear();
+    for (int i = 0; i < currencies.size(); ++i) {
+        const bool own = currencies[i].Cur_Id == postings.Currency.Id && !postings.OnlyOwnCurrency;
+        currencyBalances << (own ? Sql("AllBal")
+                                 : Sql("{}", Identifier(QString("val%1").arg(postings.OtherCurrencies.size()))));
+        if (!own)
+            postings.OtherCurrencies << currencies[i];
+    }
     const int digits = session.Functions->GetRoundPRiceExtraDigits();
     const Sql value = postings.Value(session);
     const Sql first = FirstBalance(session, filter.WithFirstBalance);
@@ -183,8 +194,8 @@ ReportPlan TrialBalancePlan(const Tu_session& session, const TrialBalanceFilter&
     plan.Table("tbl_TEMP2", rolled);
 
     QList<Sql> split;
-    for (int i = 0; i < postings.OtherCurrencies.size(); ++i) {
-        const Identifier val(QString("val%1").arg(i));
+    for (int i = 0; i < currencyBalances.size(); ++i) {
+        const Sql& val = currencyBalances[i];
         split << Sql("if({} >= 0, {}, null) as {}, if({} < 0, abs({}), null) as {}", val, val,
                      Identifier(QString("Mval%1").arg(i)), val, val, Identifier(QString("Dval%1").arg(i)));
     }
