@@ -74,8 +74,10 @@ TEST_F(AccountBalances, TheReportsAgreeOnEveryLeafAndParent)
     const ReportAnswer balances = Balances();
     const ReportAnswer rates = CollectionRate();
     const ReportAnswer comparison = Comparison();
+    const ReportAnswer chart = RunReport(session, 21);
     for (const int account : Leaves()) {
         const double stored = company.Balance(account);
+        EXPECT_EQ(Field(chart, "Acc_Id", account, "acc_balance"), stored) << account;
         EXPECT_EQ(Compared(comparison, account, 2, "totalbal"), stored) << account;
         EXPECT_EQ(Field(balances, "MM_Acc_ID", account, "madeenb") - Field(balances, "MM_Acc_ID", account, "Daenb"),
                   stored)
@@ -262,13 +264,21 @@ TEST_F(AccountBalances, TheCrossTableRoutineTakesAnyNames)
 
 TEST_F(AccountBalances, TheClientSearchFindsAndLeavesOutTheBalanceWithoutTheRight)
 {
-    company.Insert("client_points", Sql("Client_Id = {}, Point_Num = 3", Samir.Id));
-    company.Insert("client_points", Sql("Client_Id = {}, Point_Num = 4", Samir.Id));
+    for (const int points : {3, 4})
+        company.Insert("client_points",
+                       Sql("Client_Id = {}, Point_Num = {}, cp_date = '2024-03-10'", Samir.Id, points));
     Db.Execute(Sql("update client set Client_MaxVal = 40, Client_F_Name = 'Samir al-Haddad' where Client_ID = {};"
                    "update client set Client_MaxVal = 300 where Client_ID = {}",
                    Samir.Id, Supplier.Id));
+    company.Insert("client_points",
+                   Sql("Client_Id = {}, Point_Num = -2, cp_origin = 1, cp_date = '2024-03-20'", Huda.Id));
     const ReportAnswer all = ClientSearch();
-    EXPECT_THAT(all.Numbers("ClientPoints"), ElementsAre(7, 0, 0));
+    EXPECT_THAT(all.Numbers("ClientPoints"), ElementsAre(7, -2, 0));
+    const ReportAnswer points = RunReport(session, 844);
+    EXPECT_THAT(points.Texts("Client_Name"), ElementsAre("Samir", "Huda"));
+    EXPECT_THAT(points.Numbers("ClientPoints"), ElementsAre(7, -2));
+    EXPECT_EQ(points.Total("ClientPoints"), 5);
+    EXPECT_THAT(RunReport(session, 844, {{"ch_GroupBy", "0"}}).Numbers("ClientPoints"), ElementsAre(3, 4, -2));
     EXPECT_THAT(ClientSearch({{"Ch_ShowOverLimitClients", true}}).Texts("Client_Name"),
                 ElementsAre("Samir", "Supplier"));
     EXPECT_THAT(ClientSearch({{"cb_type", 2}}).Texts("Client_Name"), ElementsAre("Supplier"));

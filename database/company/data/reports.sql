@@ -25,6 +25,8 @@ INSERT INTO tbl_reports VALUES (28, 8946, 1);
 INSERT INTO tbl_reports VALUES (711, 8947, 1);
 INSERT INTO tbl_reports VALUES (713, 8948, 1);
 INSERT INTO tbl_reports VALUES (714, 8949, 1);
+INSERT INTO tbl_reports VALUES (21, 8950, 1);
+INSERT INTO tbl_reports VALUES (844, 8951, 1);
 INSERT INTO tbl_reports VALUES (597, 1979, 1);
 INSERT INTO tbl_reports VALUES (740, 8356, 1);
 INSERT INTO tbl_reports VALUES (878, 9177, 1);

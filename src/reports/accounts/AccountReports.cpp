@@ -5,7 +5,9 @@
 #include "reports/accounts/AccountComparisonReport.h"
 #include "reports/accounts/AccountStatisticsReport.h"
 #include "reports/accounts/BranchBalancesReport.h"
+#include "reports/accounts/ChartReport.h"
 #include "reports/accounts/ClientBalancesReport.h"
+#include "reports/accounts/ClientPointsReport.h"
 #include "reports/accounts/ClientSearchReport.h"
 #include "reports/accounts/DebtAgeingReport.h"
 #include "reports/accounts/InactiveAccountsReport.h"
@@ -16,8 +18,8 @@
 
 ReportUnits AccountReports()
 {
-    return {TeacherReport(),           DailyReport(),        CustomerStatmentReport(),  ClientsBalReport(),
-            Find_PNReport(),           ReBalanceReport(),    AccsCrossBranchesReport(), ClientsearchReport(),
-            AccStaticsReport(),        AccsAgesReport(),     AccBalanceReport(),        StaticAccsReport(),
-            AccCollectionRateReport(), AccComparisonReport()};
+    return {TeacherReport(),           DailyReport(),         CustomerStatmentReport(),  ClientsBalReport(),
+            Find_PNReport(),           ReBalanceReport(),     AccsCrossBranchesReport(), ClientsearchReport(),
+            AccStaticsReport(),        AccsAgesReport(),      AccBalanceReport(),        StaticAccsReport(),
+            AccCollectionRateReport(), AccComparisonReport(), AccListReport(),           ClientsPointsReport()};
 }
