@@ -1,6 +1,7 @@
 #include "reports/accounts/AccountComparisonReport.h"
 
 #include "accounts/vouchers/VoucherOrigin.h"
+#include "reports/DateBuckets.h"
 #include "reports/ReportRights.h"
 #include "reports/ReportUnit.h"
 #include "reports/accounts/TrialBalanceQuery.h"
@@ -80,10 +81,11 @@ QList<Column> ColumnsOf(const ReportValues& values)
     const PeriodSplit split{.RepeatDateType = TRepeatDateType(std::clamp(values.Integer("cboEvery", 1), 0, 2)),
                             .PeriodLength = std::max(1, values.Integer("edtEvery", 1)),
                             .SortByYear = values.Integer("cb_ColSortType") == 1};
+    // An open end of the range is the first or the last day that has postings.
+    const TPeriodsArr periods = DateBuckets(session, range, split, "acc_moneymoves", "mm_Date").Periods;
     QList<Column> columns;
     if (WithEarlier(values))
-        columns << Column{session.Text(1305_tag), {{}, range.From.AddDays(-1)}, "Prevbal"};
-    const TPeriodsArr periods = session.Functions->GetPeriod(range.From, range.To, split);
+        columns << Column{session.Text(1305_tag), {{}, periods.first().FrmDate.AddDays(-1)}, "Prevbal"};
     if (periods.size() > MostColumns)
         session.Refuse(TooManyColumns, 8941_tag);
     for (int i = 0; i < periods.size(); ++i)

@@ -119,21 +119,23 @@ ReportPlan TrialBalancePlan(const Tu_session& session, const TrialBalanceFilter&
     const Sql earlierOrFirst = first.IsEmpty() ? earlier : Sql("({} or {})", earlier, first);
     const Sql earlierNotFirst = first.IsEmpty() ? earlier : Sql("({} and not {})", earlier, first);
 
-    QList<Sql> sums{"MBal", "DBal", "OldBal", "AllBal", "FirstBal", "OldMBal", "OldDBal"};
+    // The period's credits are what is left of all the postings, so that each is converted three times, not four.
+    QList<Sql> sums{"MBal", "OldBal", "AllBal", "FirstBal", "OldMBal", "OldDBal"};
     QList<Sql> items{Sql("sum(if({} or MM_Val < 0, 0, {})) as MBal", earlierOrFirst, value),
-                     Sql("sum(if({} or MM_Val > 0, 0, {})) as DBal", earlierOrFirst, value),
-                     Sql("sum(if({}, {}, 0)) as OldBal", earlierNotFirst, value), Sql("sum({}) as AllBal", value),
+                     postings.WithOpening ? Sql("sum(if({}, {}, 0)) as OldBal", earlierNotFirst, value)
+                                          : Sql("0 as OldBal"),
+                     Sql("sum({}) as AllBal", value),
                      first.IsEmpty() ? Sql("0 as FirstBal") : Sql("sum(if({}, {}, 0)) as FirstBal", first, value)};
-    if (filter.WithEarlierSides) {
+    if (filter.WithEarlierSides && postings.WithOpening) {
         items << Sql("sum(if({} and MM_Val > 0, {}, 0)) as OldMBal", earlierNotFirst, value)
               << Sql("sum(if({} and MM_Val < 0, {}, 0)) as OldDBal", earlierNotFirst, value);
     } else {
         items << "0 as OldMBal, 0 as OldDBal";
     }
-    Sql joins = postings.From();
-    joins += R"(join acc_account on acc_account.Acc_Id = acc_moneymoves.MM_Acc_Id
-                join currency on currency.Cur_id = acc_account.Cur_id)";
+    Sql joins = postings.From() + "join acc_account on acc_account.Acc_Id = acc_moneymoves.MM_Acc_Id";
     if (filter.WithOwnCurrency) {
+        joins += "join currency on currency.Cur_id = acc_account.Cur_id";
+        items << "currency.Cur_id, currency.Cur_Equal";
         const Sql own = Accounts::CorrectMMValForCurrency({"currency.Cur_id", "currency.Cur_Equal"},
                                                           {.CurBullTbl = "currency_bulletinAccCur"});
         items << Sql("sum(round({}, {})) as CurBalance", own, digits);
@@ -153,7 +155,7 @@ ReportPlan TrialBalancePlan(const Tu_session& session, const TrialBalanceFilter&
                      SqlIf(period.Side == PeriodColumn::Credit, "* -1"), Identifier(period.Field));
         sums << Sql("{}", Identifier(period.Field));
     }
-    items << "acc_account.Acc_ID, acc_account.acc_domain, currency.Cur_id, currency.Cur_Equal";
+    items << "acc_account.Acc_ID, acc_account.acc_domain";
     QList<Sql> groups{"acc_account.Acc_ID"};
     if (filter.ByCostCentre) {
         items << Sql("MM_CC {}, CC_code", session.Functions->GetSpecificLevelOfFatherSQL(
@@ -177,7 +179,8 @@ ReportPlan TrialBalancePlan(const Tu_session& session, const TrialBalanceFilter&
     AccountRollUp rollUp = filter.Tree;
     rollUp.Source = "tbl_TEMP1";
     rollUp.Sums = sums;
-    rollUp.Items = "currency.Cur_id, currency.Cur_Code, currency.Cur_Equal";
+    rollUp.Items = R"(sum(tbl_TEMP1.AllBal - tbl_TEMP1.MBal - tbl_TEMP1.OldBal - tbl_TEMP1.FirstBal) as DBal,
+                      currency.Cur_id, currency.Cur_Code, currency.Cur_Equal)";
     rollUp.Joins = "join currency on currency.Cur_id = acc1.Cur_id";
     if (filter.WithOwnCurrency) {
         const Sql own = Accounts::CorrectFieldCurrency({"CurBalance", "tbl_TEMP1.cur_id", "tbl_TEMP1.cur_equal"},
