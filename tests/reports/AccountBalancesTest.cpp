@@ -416,6 +416,24 @@ TEST_F(AccountBalances, TheBalancesGroupByCentreBranchAndPeriod)
     EXPECT_THAT(Balances({{"Rb_showacctype", 2}}).Numbers("madeenb"), Each(Eq(0)));
 }
 
+// Notes and references are compared as they were typed, whatever quotes and backslashes they hold.
+TEST_F(AccountBalances, TheVoucherSearchFindsTypedTextsAsTheyStand)
+{
+    Db.Execute(Sql("update acc_bonds set Bn_Note = {} where Bn_Id = {}", QString("rent \\' or ''='"), NorthRent));
+    const ControlValues allDays{{"DFrom", Day(2024, 1, 1)}};
+    const ReportAnswer all = RunReport(session, 302, allDays);
+    EXPECT_EQ(Field(all, "Bn_ID", NorthRent, "bntotal"), 70);
+    EXPECT_EQ(Field(all, "Bn_ID", Unposted, "bntotal"), 15);
+    // The vouchers of the cheques themselves belong to no type of the lists.
+    EXPECT_EQ(all.Rows().size(), Db.RunSelect("select count(*) from acc_bonds where Bn_Orgin2 <> 57", 0));
+    const ReportAnswer noted = RunReport(session, 302, allDays + ControlValues{{"ENote", "\\' or ''='"}});
+    EXPECT_THAT(Ids(noted, "Bn_ID"), ElementsAre(NorthRent));
+    EXPECT_THAT(RunReport(session, 302, allDays + ControlValues{{"edt_bnRid", "\\' or 1=1 -- "}}).Rows(), IsEmpty());
+    EXPECT_EQ(
+        RunReport(session, 302, allDays + ControlValues{{"ENote", "\\' or ''='"}, {"cb_notestate", 1}}).Rows().size(),
+        all.Rows().size() - 1);
+}
+
 TEST_F(AccountBalances, ARestrictedUserGetsNoOtherAccountOrBranch)
 {
     LoginAs(company.AddUser({.Level = 1, .Accounts = {Samir.Account}}));

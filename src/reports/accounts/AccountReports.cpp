@@ -4,6 +4,7 @@
 #include "reports/accounts/AccountBalancesReport.h"
 #include "reports/accounts/AccountComparisonReport.h"
 #include "reports/accounts/AccountStatisticsReport.h"
+#include "reports/accounts/BondSearchReport.h"
 #include "reports/accounts/BranchBalancesReport.h"
 #include "reports/accounts/ChartReport.h"
 #include "reports/accounts/ClientBalancesReport.h"
@@ -21,5 +22,6 @@ ReportUnits AccountReports()
     return {TeacherReport(),           DailyReport(),         CustomerStatmentReport(),  ClientsBalReport(),
             Find_PNReport(),           ReBalanceReport(),     AccsCrossBranchesReport(), ClientsearchReport(),
             AccStaticsReport(),        AccsAgesReport(),      AccBalanceReport(),        StaticAccsReport(),
-            AccCollectionRateReport(), AccComparisonReport(), AccListReport(),           ClientsPointsReport()};
+            AccCollectionRateReport(), AccComparisonReport(), AccListReport(),           ClientsPointsReport(),
+            Find_BondReport()};
 }
