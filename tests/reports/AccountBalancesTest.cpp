@@ -416,6 +416,34 @@ TEST_F(AccountBalances, TheBalancesGroupByCentreBranchAndPeriod)
     EXPECT_THAT(Balances({{"Rb_showacctype", 2}}).Numbers("madeenb"), Each(Eq(0)));
 }
 
+TEST_F(AccountBalances, EachBillIsWhatIsPaidOfItAndWhatRemains)
+{
+    company.Insert(
+        "bond_relations",
+        Sql("br_fbn_id = (select Bill_Bonds_ID from bill where Bill_ID = {}), br_sbn_id = {}, br_value = 30, "
+            "br_accid = {}, br_Client_accid = {}, br_Cur_id = 1, br_Cur_equal = 1",
+            FirstSale, Receipt, Samir.Account, Samir.AccountLink));
+    const ReportAnswer bills = RunReport(session, 859, {{"cb_PaidType", 0}});
+    // The sales return settles the second sale by itself; the purchase return is owed by the supplier.
+    EXPECT_THAT(bills.Texts("bill_id"),
+                ElementsAre(QString::number(FirstSale), QString::number(BoxSale), QString::number(CashSale),
+                            QString::number(SecondSale), QString::number(DollarSale), QString::number(PurchaseReturn)));
+    EXPECT_THAT(bills.Numbers("orginalVal"), ElementsAre(100, 81, 30, 40, 40, 10));
+    EXPECT_THAT(bills.Numbers("PaymentVal"), ElementsAre(30, 0, 30, 20, 0, 0));
+    EXPECT_THAT(bills.Numbers("remainval"), ElementsAre(70, 81, 0, 20, 40, 10));
+    EXPECT_EQ(bills.Total("orginalVal"), *bills.Total("PaymentVal") + *bills.Total("remainval"));
+    EXPECT_THAT(RunReport(session, 859).Numbers("remainval"), Each(Gt(0)));
+
+    const ReportAnswer payments = RunReport(session, 859, {{"ch_showpaymentdetails", true}, {"F_Client", Samir.Id}});
+    EXPECT_THAT(payments.Texts("RecrodType"), ElementsAre("0", "1", "0", "1"));
+    EXPECT_THAT(payments.Numbers("orginalVal"), ElementsAre(100, 30, 40, 20));
+    EXPECT_EQ(payments.Total("orginalVal"), 140);
+
+    const ReportAnswer byClient = RunReport(session, 859, {{"ch_GroupBy", "3"}, {"cb_PaidType", 0}});
+    EXPECT_THAT(byClient.Texts("Client_Name"), UnorderedElementsAre("Samir", "Huda", "Supplier"));
+    EXPECT_THAT(byClient.Numbers("remainval"), UnorderedElementsAre(90, 121, 10));
+}
+
 // Notes and references are compared as they were typed, whatever quotes and backslashes they hold.
 TEST_F(AccountBalances, TheVoucherSearchFindsTypedTextsAsTheyStand)
 {

@@ -4,6 +4,7 @@
 #include "reports/accounts/AccountBalancesReport.h"
 #include "reports/accounts/AccountComparisonReport.h"
 #include "reports/accounts/AccountStatisticsReport.h"
+#include "reports/accounts/BillCollectionReport.h"
 #include "reports/accounts/BondSearchReport.h"
 #include "reports/accounts/BranchBalancesReport.h"
 #include "reports/accounts/ChartReport.h"
@@ -23,5 +24,5 @@ ReportUnits AccountReports()
             Find_PNReport(),           ReBalanceReport(),     AccsCrossBranchesReport(), ClientsearchReport(),
             AccStaticsReport(),        AccsAgesReport(),      AccBalanceReport(),        StaticAccsReport(),
             AccCollectionRateReport(), AccComparisonReport(), AccListReport(),           ClientsPointsReport(),
-            Find_BondReport()};
+            Find_BondReport(),         BillCollectionReport()};
 }
