@@ -444,6 +444,33 @@ TEST_F(AccountBalances, EachBillIsWhatIsPaidOfItAndWhatRemains)
     EXPECT_THAT(byClient.Numbers("remainval"), UnorderedElementsAre(90, 121, 10));
 }
 
+TEST_F(AccountBalances, ACollationSetsEachLineAgainstItsPostings)
+{
+    using namespace Template;
+    const int budget = company.Insert("acc_collation", "acol_name = 'Budget'");
+    const int march = company.Insert("acc_periods", "acper_name = 'March', acper_sdate = '2024-03-01', "
+                                                    "acper_esdate = '2024-03-31'");
+    for (const auto& [account, period, debit, credit] :
+         {std::tuple{Rent, 0, 100, 0}, {Cash, march, 0, 200}, {Sales, 0, 0, 0}, {Expenses, 0, 50, 0}}) {
+        company.Insert("acc_collation_det",
+                       Sql("acold_acolid = {}, acold_accid = {}, acold_acperid = {}, acold_Mval = {}, acold_Dval = {}, "
+                           "acold_curid = 1",
+                           budget, account, NullIfZero(period), debit, credit));
+    }
+    const ReportAnswer lines = RunReport(session, 534);
+    EXPECT_THAT(lines.Numbers("acper_Val"), ElementsAre(70, 170, 320, 70));
+    EXPECT_THAT(lines.Numbers("acper_Sub"), ElementsAre(30, 30, -320, -20));
+    // A line of no value has no share, and the lines after it are whole.
+    EXPECT_THAT(lines.Texts("acper_Percent"), ElementsAre("70", "85", "0", "140"));
+    // The actual debits are the trial balance's.
+    EXPECT_EQ(lines.Numbers("acper_Val")[0], Field(TrialBalance(), "Acc_ID", Rent, "Madean"));
+
+    const ReportAnswer rolled = RunReport(session, 534, {{"ch_enableacctreelevel", true}, {"Edit_Level", 1}});
+    EXPECT_EQ(Field(rolled, "Acc_ID", Expenses, "val"), 150);
+    EXPECT_EQ(Field(rolled, "Acc_ID", Expenses, "acper_Val"), 140);
+    EXPECT_NEAR(Field(rolled, "Acc_ID", Expenses, "acper_Percent"), 93.33, 0.01);
+}
+
 // Notes and references are compared as they were typed, whatever quotes and backslashes they hold.
 TEST_F(AccountBalances, TheVoucherSearchFindsTypedTextsAsTheyStand)
 {

@@ -29,6 +29,7 @@ INSERT INTO tbl_reports VALUES (21, 8950, 1);
 INSERT INTO tbl_reports VALUES (844, 8951, 1);
 INSERT INTO tbl_reports VALUES (302, 8952, 1);
 INSERT INTO tbl_reports VALUES (859, 8953, 1);
+INSERT INTO tbl_reports VALUES (534, 8954, 1);
 INSERT INTO tbl_reports VALUES (597, 1979, 1);
 INSERT INTO tbl_reports VALUES (740, 8356, 1);
 INSERT INTO tbl_reports VALUES (878, 9177, 1);

@@ -11,6 +11,7 @@
 #include "reports/accounts/ClientBalancesReport.h"
 #include "reports/accounts/ClientPointsReport.h"
 #include "reports/accounts/ClientSearchReport.h"
+#include "reports/accounts/CollationReport.h"
 #include "reports/accounts/DebtAgeingReport.h"
 #include "reports/accounts/InactiveAccountsReport.h"
 #include "reports/accounts/LedgerReport.h"
@@ -20,9 +21,9 @@
 
 ReportUnits AccountReports()
 {
-    return {TeacherReport(),           DailyReport(),         CustomerStatmentReport(),  ClientsBalReport(),
-            Find_PNReport(),           ReBalanceReport(),     AccsCrossBranchesReport(), ClientsearchReport(),
-            AccStaticsReport(),        AccsAgesReport(),      AccBalanceReport(),        StaticAccsReport(),
-            AccCollectionRateReport(), AccComparisonReport(), AccListReport(),           ClientsPointsReport(),
-            Find_BondReport(),         BillCollectionReport()};
+    return {TeacherReport(),           DailyReport(),          CustomerStatmentReport(),  ClientsBalReport(),
+            Find_PNReport(),           ReBalanceReport(),      AccsCrossBranchesReport(), ClientsearchReport(),
+            AccStaticsReport(),        AccsAgesReport(),       AccBalanceReport(),        StaticAccsReport(),
+            AccCollectionRateReport(), AccComparisonReport(),  AccListReport(),           ClientsPointsReport(),
+            Find_BondReport(),         BillCollectionReport(), Collation_searchReport()};
 }

@@ -81,7 +81,8 @@ Sql RollUpSelect(const Tu_session& session, ReportPlan& plan, const AccountRollU
     } else if (!rollUp.ShowParents) {
         where += Sql("and {} = 0", sons);
     }
-    where += RightsConditions(session, {{RowsOf::Accounts, "acc1"}}) + AddNonZeroBalanceCondition({}, "acc1");
+    where += RightsConditions(session, {{RowsOf::Accounts, "acc1"}});
+    where += SqlIf(rollUp.OnlyWithBalances, AddNonZeroBalanceCondition({}, "acc1"));
 
     // An account meets each of its ancestors by a prefix of its path, which the index on acc_domain finds.
     const int deepest = session.Connection->RunSelect(

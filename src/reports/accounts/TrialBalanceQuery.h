@@ -18,7 +18,8 @@ struct AccountRollUp
     IdList Accounts;     // the accounts shown are these and those below them; none: all
     int Level = 0;       // 0: leaves only, unless parents show too
     bool ShowParents = false;
-    bool FoldClients = false;  // a father of client accounts shows as one leaf that carries them all
+    bool FoldClients = false;      // a father of client accounts shows as one leaf that carries them all
+    bool OnlyWithBalances = true;  // accounts whose stored totals are 0 are left out
 };
 
 // The plan gets the work tables that the roll-up needs.
