@@ -21,6 +21,10 @@ protected:
     ReportSweep()
     {
         AddTargets();
+        const int collation = company.Insert("acc_collation", "acol_name = 'Budget'");
+        company.Insert(
+            "acc_collation_det",
+            Sql("acold_acolid = {}, acold_accid = {}, acold_Mval = 100, acold_curid = 1", collation, Samir.Account));
         company.Insert("industry_order", Sql("io_tid = 1, io_date = '2024-03-20', io_Orgin = 1, io_OrginId = {}, "
                                              "io_Client_ID = {}",
                                              FirstSale, Samir.Id));
