@@ -498,6 +498,12 @@ TEST_F(AccountBalances, ARestrictedUserGetsNoOtherAccountOrBranch)
     const ReportAnswer branches = AcrossBranches();
     EXPECT_THAT(branches.Texts("acc_name"), ElementsAre("Samir", session.Text(3037_tag)));
 
+    // The rent was booked on the shop, which this user may not see.
+    LoginAs(company.AddUser({.CostCentres = {Hall}}));
+    for (const ReportAnswer& answer : {TrialBalance(), Statistics(), Ageing(), CollectionRate()})
+        EXPECT_FALSE(Ids(answer, "Acc_ID").contains(Template::Rent));
+    EXPECT_EQ(Field(Statistics(), "Acc_ID", Template::Cash, "acc_balace"), 915);
+
     LoginAsAdmin(North);
     const ReportAnswer north = TrialBalance({{"frm_bransh", 0}, {"ch_Options", "1"}});
     EXPECT_THAT(Ids(north, "Acc_ID"), UnorderedElementsAre(Template::Cash, Template::Rent));

@@ -150,8 +150,8 @@ ReportPlan Plan(const ReportValues& values)
                     {} {} {} {})",
                value, session.Functions->GetRoundPRiceExtraDigits(),
                Accounts::AddCurrBulletinjoin("acc_moneymoves.mm_Date", "line.cur_id"),
-               RightsConditions(session, {RowsOf::Vouchers, RowsOf::Postings}), Accounts::AddPostedBnCondition(),
-               Accounts::CorrectCurrency("line.cur_id", "acc_bonds"), sameFields);
+               RightsConditions(session, {RowsOf::Vouchers, RowsOf::Postings}) + WherePermittedCostCentre(session),
+               Accounts::AddPostedBnCondition(), Accounts::CorrectCurrency("line.cur_id", "acc_bonds"), sameFields);
     plan.Table("Actual_TEMP", actual + "group by line.id", "primary key (id)");
     // A line of no value has no share.
     plan.Execute(R"(update TempTbl_TEMP join Actual_TEMP on Actual_TEMP.id = TempTbl_TEMP.id

@@ -6,6 +6,7 @@
 #include "reports/ReportRights.h"
 #include "reports/ReportUnit.h"
 #include "session/BC_Usersession.h"
+#include "session/DC_user_Unit.h"
 #include "session/Dc_Functions.h"
 
 namespace {
@@ -50,9 +51,16 @@ Sql PostingSource::IsOpening() const
         {Dates.IsBefore("acc_moneymoves.mm_Date"), SqlIf(AfterBondId != 0, Sql("acc_bonds.Bn_Id <= {}", AfterBondId))});
 }
 
+Sql WherePermittedCostCentre(const Tu_session& session)
+{
+    // A posting without a cost centre belongs to none that the user may be kept from.
+    const IdList& permitted = session.user->Perm_CcCard;
+    return SqlIf(!permitted.isEmpty(), Sql("and (acc_moneymoves.MM_CC = 0 or acc_moneymoves.MM_CC in {})", permitted));
+}
+
 Sql PostingSource::Where(const Tu_session& session) const
 {
-    Sql where = WhereVisible(session, {RowsOf::Vouchers, RowsOf::Postings});
+    Sql where = WhereVisible(session, {RowsOf::Vouchers, RowsOf::Postings}) + WherePermittedCostCentre(session);
     where += Dates.WhereUpTo("acc_moneymoves.mm_Date");
     if (!WithOpening) {
         where += Dates.WhereFrom("acc_moneymoves.mm_Date");

@@ -49,6 +49,9 @@ struct PostingSource
     Sql Conditions = {};  // further ones, on acc_moneymoves and acc_bonds
 };
 
+// The postings of the cost centres that the user may see, when his cards are limited to some.
+Sql WherePermittedCostCentre(const Tu_session& session);
+
 // Keeps the postings on these accounts, their members and all below them, each once. The plan gets a work table.
 Sql WhereAccountTree(ReportPlan& plan, const IdList& accounts, const Sql& account = "acc_moneymoves.MM_Acc_Id");
 
