@@ -191,6 +191,11 @@ TEST_F(AccountBalances, TheTrialBalanceRollsUpToALevelAndFoldsClients)
     EXPECT_TRUE(std::isnan(Field(folded, "Acc_ID", Samir.Account, "MAllBal")));
     EXPECT_EQ(folded.Total("balance"), 0);
 
+    // A range of codes: the clients' accounts begin with 121, the notes receivable are 124.
+    const ReportAnswer range = TrialBalance({{"frm_from", Template::Clients}, {"frm_to", Template::NotesReceivable}});
+    EXPECT_THAT(Ids(range, "Acc_ID"), ElementsAre(Template::Clients, Samir.Account, Huda.Account,
+                                                 Template::NotesReceivable));
+
     // An account chosen together with its father counts once.
     const ReportAnswer chosen = TrialBalance(
         {{"Frm_Acc", Template::Clients}, {"F_MultiSelect1", QString::number(Samir.Account)}, {"ch_Options", "1,3"}});

@@ -81,7 +81,7 @@ Sql RollUpSelect(const Tu_session& session, ReportPlan& plan, const AccountRollU
     } else if (!rollUp.ShowParents) {
         where += Sql("and {} = 0", sons);
     }
-    where += RightsConditions(session, {{RowsOf::Accounts, "acc1"}});
+    where += RightsConditions(session, {{RowsOf::Accounts, "acc1"}}) + rollUp.Conditions;
     where += SqlIf(rollUp.OnlyWithBalances, AddNonZeroBalanceCondition({}, "acc1"));
 
     // An account meets each of its ancestors by a prefix of its path, which the index on acc_domain finds.
@@ -168,11 +168,15 @@ ReportPlan TrialBalancePlan(const Tu_session& session, const TrialBalanceFilter&
 
     Sql where = postings.Where(session) + filter.CostCentre.Where("acc_moneymoves.MM_CC");
     where += "and acc_account.Acc_Type not in (1, 10, 11)";
-    const auto codeOf = [](int account) {
-        return Sql("(select acc_code from acc_account where acc_id = {})", account);
+    // A range of codes keeps the accounts within it, as rows and as what rows add up.
+    const auto codeRange = [&](const Sql& table) {
+        const auto codeOf = [](int account) {
+            return Sql("(select code.acc_code from acc_account code where code.acc_id = {})", account);
+        };
+        return SqlIf(filter.FromAccount != 0, Sql("and {}.Acc_code >= {}", table, codeOf(filter.FromAccount))) +
+               SqlIf(filter.ToAccount != 0, Sql("and {}.Acc_code <= {}", table, codeOf(filter.ToAccount)));
     };
-    where += SqlIf(filter.FromAccount != 0, Sql("and acc_account.Acc_code >= {}", codeOf(filter.FromAccount)));
-    where += SqlIf(filter.ToAccount != 0, Sql("and acc_account.Acc_code <= {}", codeOf(filter.ToAccount)));
+    where += codeRange("acc_account");
     where += RightsConditions(session, {RowsOf::Accounts}) + AddNonZeroBalanceCondition();
     plan.Table("tbl_TEMP1", Sql("select {} {} {} group by {}", Sql::Join(items), joins, where, Sql::Join(groups)),
                "key (acc_domain)");
@@ -183,6 +187,7 @@ ReportPlan TrialBalancePlan(const Tu_session& session, const TrialBalanceFilter&
     rollUp.Items = R"(sum(tbl_TEMP1.AllBal - tbl_TEMP1.MBal - tbl_TEMP1.OldBal - tbl_TEMP1.FirstBal) as DBal,
                       currency.Cur_id, currency.Cur_Code, currency.Cur_Equal)";
     rollUp.Joins = "join currency on currency.Cur_id = acc1.Cur_id";
+    rollUp.Conditions = codeRange("acc1");
     if (filter.WithOwnCurrency) {
         const Sql own = Accounts::CorrectFieldCurrency({"CurBalance", "tbl_TEMP1.cur_id", "tbl_TEMP1.cur_equal"},
                                                        {"currency.Cur_id", "currency.Cur_Equal"}, WithoutBulletin);

@@ -14,6 +14,7 @@ struct AccountRollUp
     QList<Sql> Sums;     // columns of the source, each summed under its own name
     Sql Items;           // further items, after a comma, over acc1 and the source
     Sql Joins;           // further joins, on acc1
+    Sql Conditions;      // further ones, on acc1
     QList<Sql> GroupBy;  // further groups
     IdList Accounts;     // the accounts shown are these and those below them; none: all
     int Level = 0;       // 0: leaves only, unless parents show too
