@@ -259,8 +259,8 @@ TEST_F(AccountBalances, TheCrossTableRoutineTakesAnyNames)
                                                           row_id int, row_order int, amount decimal(28, 10));
                       insert into pivot_source values ('Same', 1, 1, 'a', 1, 1, 5), ('same', 2, 2, 'a', 1, 1, 7),
                                                       ('', 3, 3, 'b', 2, 2, 1), ({}, 4, 4, 'b', 2, 2, 2),
-                                                      ({}, 5, 5, 'b', 2, 2, 3), ('a`b''c\\', 6, 6, 'b', 2, 2, 4))",
-                   longName, longName));
+                                                      ({}, 5, 5, 'b', 2, 2, 3), ('a`b''c\\', 6, 6, 'b', 2, 2, 4), ({}, 7, 7, 'b', 2, 2, 0))",
+                   longName, longName, QString::fromUtf8("Shop \xF0\x9F\x8F\xAA")));
     const auto pivot = [&](bool totals) {
         return Db.Query(Sql("call acc_pivot_tables('col_name', 'col_id', 'col_order', 'row_name', 'row_id', "
                             "'row_order', 'amount', 'pivot_source', {}, 'Total')",
@@ -271,11 +271,14 @@ TEST_F(AccountBalances, TheCrossTableRoutineTakesAnyNames)
     for (int i = 0; i < crossed.FieldCount(); ++i)
         names << crossed.Fields[i].FieldName;
     EXPECT_THAT(names, ElementsAre("row_name", "Same", "same (2)", "3", QString(64, u'x'), QString(60, u'x') + " (2)",
-                                   "a`b'c\\", "Total"));
+                                   "a`b'c\\", "Shop", "Total"));
     EXPECT_EQ(crossed.RecordCount(), 3);
-    EXPECT_EQ(crossed.RowAt(2)[7].AsFloat(), 22);
+    EXPECT_EQ(crossed.RowAt(2)[8].AsFloat(), 22);
     EXPECT_EQ(crossed.RowAt(0)[3].IsNull(), true);
-    EXPECT_EQ(pivot(false).FieldCount(), 7);
+    // Without totals there is neither a column nor a row of them.
+    const TQuery plain = pivot(false);
+    EXPECT_EQ(plain.FieldCount(), 8);
+    EXPECT_EQ(plain.RecordCount(), 2);
 
     Db.Execute("delete from pivot_source");
     EXPECT_EQ(pivot(true).RecordCount(), 0);

@@ -2,19 +2,42 @@
 
 DELIMITER $$
 
+-- The characters of a text that a name may hold: those of the Basic Multilingual Plane but U+0000, as one line.
+DROP FUNCTION IF EXISTS acc_NameCharacters$$
+CREATE FUNCTION acc_NameCharacters(p_text TEXT CHARACTER SET utf8mb4) RETURNS VARCHAR(512) CHARACTER SET utf8mb4
+    DETERMINISTIC NO SQL
+BEGIN
+    DECLARE v_text VARCHAR(512) CHARACTER SET utf8mb4 DEFAULT LEFT(IFNULL(p_text, ''), 512);
+    DECLARE v_kept VARCHAR(512) CHARACTER SET utf8mb4 DEFAULT '';
+    DECLARE v_character VARCHAR(1) CHARACTER SET utf8mb4;
+    DECLARE v_position INT DEFAULT 1;
+
+    WHILE v_position <= CHAR_LENGTH(v_text) DO
+        SET v_character = SUBSTRING(v_text, v_position, 1);
+        IF v_character IN ('\n', '\r', '\t') THEN
+            SET v_kept = CONCAT(v_kept, ' ');
+        ELSEIF LENGTH(v_character) < 4 AND v_character <> CHAR(0 USING utf8mb4) THEN
+            SET v_kept = CONCAT(v_kept, v_character);
+        END IF;
+        SET v_position = v_position + 1;
+    END WHILE;
+    RETURN v_kept;
+END$$
+
 -- The label of a column whose caption is user text: trimmed, within the 64 characters of a name, never empty, and
 -- unlike every label already in acc_pivot_labels (in the case-blind way in which a client finds fields).
 DROP FUNCTION IF EXISTS acc_PivotLabel$$
-CREATE FUNCTION acc_PivotLabel(p_text TEXT, p_fallback TEXT) RETURNS VARCHAR(64)
+CREATE FUNCTION acc_PivotLabel(p_text TEXT CHARACTER SET utf8mb4, p_fallback TEXT CHARACTER SET utf8mb4)
+    RETURNS VARCHAR(64) CHARACTER SET utf8mb4
     NOT DETERMINISTIC MODIFIES SQL DATA
 BEGIN
-    DECLARE v_base VARCHAR(512) DEFAULT TRIM(REPLACE(REPLACE(IFNULL(p_text, ''), '\n', ' '), '\r', ' '));
-    DECLARE v_label VARCHAR(64);
+    DECLARE v_base VARCHAR(512) CHARACTER SET utf8mb4 DEFAULT TRIM(acc_NameCharacters(p_text));
+    DECLARE v_label VARCHAR(64) CHARACTER SET utf8mb4;
     DECLARE v_suffix VARCHAR(20);
     DECLARE v_count INT DEFAULT 1;
 
     IF v_base = '' THEN
-        SET v_base = TRIM(IFNULL(p_fallback, ''));
+        SET v_base = TRIM(acc_NameCharacters(p_fallback));
     END IF;
     IF v_base = '' THEN
         SET v_base = '-';
@@ -45,13 +68,13 @@ BEGIN
     DECLARE v_column_id VARCHAR(210) DEFAULT acc_QuoteName(p_column_id);
     DECLARE v_value VARCHAR(210) DEFAULT acc_QuoteName(p_value);
     DECLARE v_position INT;
-    DECLARE v_member TEXT;
-    DECLARE v_name TEXT;
+    DECLARE v_member TEXT CHARACTER SET utf8mb4;
+    DECLARE v_name TEXT CHARACTER SET utf8mb4;
     DECLARE v_cell VARCHAR(40);
-    DECLARE v_cells LONGTEXT DEFAULT '';
+    DECLARE v_cells LONGTEXT CHARACTER SET utf8mb4 DEFAULT '';
     DECLARE v_sums LONGTEXT DEFAULT '';
-    DECLARE v_labelled LONGTEXT DEFAULT '';
-    DECLARE v_total_label VARCHAR(64);
+    DECLARE v_labelled LONGTEXT CHARACTER SET utf8mb4 DEFAULT '';
+    DECLARE v_total_label VARCHAR(64) CHARACTER SET utf8mb4;
     DECLARE v_done BOOLEAN DEFAULT FALSE;
     DECLARE v_members CURSOR FOR
         SELECT member_position, QUOTE(member_id), member_name FROM acc_pivot_members ORDER BY member_position;
