@@ -193,8 +193,8 @@ TEST_F(AccountBalances, TheTrialBalanceRollsUpToALevelAndFoldsClients)
 
     // A range of codes: the clients' accounts begin with 121, the notes receivable are 124.
     const ReportAnswer range = TrialBalance({{"frm_from", Template::Clients}, {"frm_to", Template::NotesReceivable}});
-    EXPECT_THAT(Ids(range, "Acc_ID"), ElementsAre(Template::Clients, Samir.Account, Huda.Account,
-                                                 Template::NotesReceivable));
+    EXPECT_THAT(Ids(range, "Acc_ID"),
+                ElementsAre(Template::Clients, Samir.Account, Huda.Account, Template::NotesReceivable));
 
     // An account chosen together with its father counts once.
     const ReportAnswer chosen = TrialBalance(
