@@ -103,17 +103,23 @@ TEST_F(AccountBalances, TheReportsAgreeOnEveryLeafAndParent)
         const ReportAnswer ledger = RunReport(session, 25, {{"Frame_Acc1", account}, {"cb_status_ledger", PostedOnly}});
         EXPECT_EQ(ledger.Total("total"), stored) << account;
     }
+    const ReportAnswer clientBalances = RunReport(session, 187);
     for (const TestClient& client : {Samir, Huda, Supplier}) {
         const ReportAnswer statement = RunReport(session, 63, {{"Frame_Acc_Client", client.Id}});
         EXPECT_EQ(statement.Total("total"), company.Balance(client.Account));
+        EXPECT_EQ(Field(clientBalances, "client_id", client.Id, "MadeanBal") -
+                      Field(clientBalances, "client_id", client.Id, "DaenBal"),
+                  company.Balance(client.Account));
         EXPECT_EQ(Field(ClientSearch(), "Client_ID", client.Id, "Client_Balance"), company.Balance(client.Account));
     }
     // The row totals of the cross table, whose first column is the account's name.
     QHash<QString, double> crossTotals;
     for (const QJsonValue& row : branches.Rows())
         crossTotals[row["acc_name"].toString()] = row[session.Text(3037_tag)].toDouble();
-    EXPECT_EQ(crossTotals["Samir"], 50);
-    EXPECT_EQ(crossTotals["Supplier"], -390);
+    for (const int account : Leaves()) {
+        const QString name = Db.RunSelect(Sql("select acc_name from acc_account where Acc_Id = {}", account), QString());
+        EXPECT_EQ(crossTotals[name], company.Balance(account)) << account;
+    }
     EXPECT_EQ(crossTotals[session.Text(3037_tag)], 0);
 
     // Each parent carries its sons, at every level, and the movements balance.
@@ -146,6 +152,13 @@ TEST_F(AccountBalances, WhatIsEarlierIsTheOpeningBalanceEverywhere)
     const ReportAnswer comparison = Comparison(fromTheEighth);
     EXPECT_EQ(Field(trial, "Acc_ID", Samir.Account, "MOldBal"), 140);
     EXPECT_EQ(Compared(comparison, Samir.Account, 2, "Prevbal"), 140);
+    EXPECT_EQ(RunReport(session, 25, {{"Frame_Acc1", Samir.Account}, {"DFrom", Day(2024, 3, 8)}}).Numbers("bal").value(0),
+              140);
+    EXPECT_EQ(RunReport(session, 63, {{"Frame_Acc_Client", Samir.Id}, {"DFrom", Day(2024, 3, 8)},
+                                      {"cb_show_options", "6,8"}})
+                  .Numbers("bal")
+                  .value(0),
+              140);
     EXPECT_EQ(Compared(comparison, Samir.Account, 0, "AccPeriod0"), 0);
     EXPECT_EQ(Compared(comparison, Samir.Account, 1, "AccPeriod0"), 90);
     EXPECT_EQ(Compared(comparison, Samir.Account, 2, "totalbal"), 50);
