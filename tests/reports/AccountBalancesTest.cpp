@@ -117,7 +117,8 @@ TEST_F(AccountBalances, TheReportsAgreeOnEveryLeafAndParent)
     for (const QJsonValue& row : branches.Rows())
         crossTotals[row["acc_name"].toString()] = row[session.Text(3037_tag)].toDouble();
     for (const int account : Leaves()) {
-        const QString name = Db.RunSelect(Sql("select acc_name from acc_account where Acc_Id = {}", account), QString());
+        const QString name =
+            Db.RunSelect(Sql("select acc_name from acc_account where Acc_Id = {}", account), QString());
         EXPECT_EQ(crossTotals[name], company.Balance(account)) << account;
     }
     EXPECT_EQ(crossTotals[session.Text(3037_tag)], 0);
@@ -152,13 +153,14 @@ TEST_F(AccountBalances, WhatIsEarlierIsTheOpeningBalanceEverywhere)
     const ReportAnswer comparison = Comparison(fromTheEighth);
     EXPECT_EQ(Field(trial, "Acc_ID", Samir.Account, "MOldBal"), 140);
     EXPECT_EQ(Compared(comparison, Samir.Account, 2, "Prevbal"), 140);
-    EXPECT_EQ(RunReport(session, 25, {{"Frame_Acc1", Samir.Account}, {"DFrom", Day(2024, 3, 8)}}).Numbers("bal").value(0),
-              140);
-    EXPECT_EQ(RunReport(session, 63, {{"Frame_Acc_Client", Samir.Id}, {"DFrom", Day(2024, 3, 8)},
-                                      {"cb_show_options", "6,8"}})
-                  .Numbers("bal")
-                  .value(0),
-              140);
+    EXPECT_EQ(
+        RunReport(session, 25, {{"Frame_Acc1", Samir.Account}, {"DFrom", Day(2024, 3, 8)}}).Numbers("bal").value(0),
+        140);
+    EXPECT_EQ(
+        RunReport(session, 63, {{"Frame_Acc_Client", Samir.Id}, {"DFrom", Day(2024, 3, 8)}, {"cb_show_options", "6,8"}})
+            .Numbers("bal")
+            .value(0),
+        140);
     EXPECT_EQ(Compared(comparison, Samir.Account, 0, "AccPeriod0"), 0);
     EXPECT_EQ(Compared(comparison, Samir.Account, 1, "AccPeriod0"), 90);
     EXPECT_EQ(Compared(comparison, Samir.Account, 2, "totalbal"), 50);

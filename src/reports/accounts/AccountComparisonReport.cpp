@@ -12,14 +12,6 @@
 namespace {
 
 constexpr PeriodControls Dates{.From = "DFrom", .To = "DTo", .Group = "GroupBox2", .Level = 2, .WithCheck = false};
-constexpr auto Accounts = Lookups::Account.Named("Frame_Acc1")
-                              .Searching(SearchTag::AccountsAndGroups)
-                              .Reaching(Reach::Itself)
-                              .AtLevel(1)
-                              .Multi()
-                              .WithCompanion("F_MSAccs");
-constexpr auto CostCentre = Lookups::CostCentre.Named("Frm_Cc").Captioned(1327_tag);
-constexpr auto ClientGroup = Lookups::ClientGroup.Captioned(136_tag);
 constexpr auto Materials = Lookups::Material.Named("F_MSMats").Multi();
 constexpr int MostColumns = 400;
 constexpr int TooManyColumns = 1731;
@@ -33,14 +25,7 @@ enum Kind
 
 void Form(ReportForm& form)
 {
-    form.Page("TabSheet1", 133_tag);
-    Accounts.Add(form);
-    CostCentre.Add(form);
-    CurrencyControl{.Level = 1}.Add(form);
-    ClientGroup.Add(form);
-    BranchControl{.Level = 1}.Add(form);
-    form.Page("TabSheet3", 280_tag);
-    Accounts.Searching(SearchTag::PostingAccounts).AddCompanion(form);
+    AddAccountChoicePages(form, 1);
     form.Page("TabSheet2", 189_tag);
     form.CheckBox("ch_JustBalance", 1367_tag);
     form.OpenGroup("GroupBox1", GroupLayout::CheckAndEdit);
@@ -111,11 +96,8 @@ ReportPlan Plan(const ReportValues& values)
     postings.WithOpening = WithEarlier(values);
     postings.State = PostedState::Posted;
     Sql& where = postings.Conditions;
-    where += CostCentre.Read(values).Where("MM_CC") + RightsConditions(session, {RowsOf::Accounts});
-    where += WhereAccountTree(plan, Accounts.Read(values).Chosen);
-    if (const IdFilter group = ClientGroup.Read(values))
-        where += Sql("and acc_account.Acc_Id in (select Client_Acc_ID from client where ID_GROUP in {})",
-                     group.Ids.isEmpty() ? IdList{-1} : group.Ids);
+    where += ChosenCostCentre.Read(values).Where("MM_CC") + RightsConditions(session, {RowsOf::Accounts});
+    where += WhereAccountTree(plan, ChosenAccounts.Read(values).Chosen) + WhereClientGroupAccounts(values);
     if (const IdList materials = Materials.Read(values).Chosen; !materials.isEmpty())
         where += Sql("and acc_bonds.Bn_Orgin2 = {} and acc_bonds.Bn_OrginId in "
                      "(select bill_detail.Bill_ID from bill_detail where Process_Material_ID in {})",

@@ -12,16 +12,8 @@
 namespace {
 
 constexpr PeriodControls Dates{.From = "DFrom", .To = "DTo", .Level = 2};
-constexpr auto Accounts = Lookups::Account.Named("Frame_Acc1")
-                              .Searching(SearchTag::AccountsAndGroups)
-                              .Reaching(Reach::Itself)
-                              .AtLevel(1)
-                              .Multi()
-                              .WithCompanion("F_MSAccs");
 constexpr auto CounterAccount =
     Lookups::Account.Named("frm_AginstAcc").Captioned(1304_tag).Searching(SearchTag::AccountsAndGroups);
-constexpr auto CostCentre = Lookups::CostCentre.Named("Frm_Cc").Captioned(1327_tag);
-constexpr auto ClientGroup = Lookups::ClientGroup.Captioned(136_tag);
 constexpr auto Store = Lookups::Store.Named("Fram_Store").Reaching(Reach::Itself);
 constexpr auto Materials = Lookups::Material.Named("F_MSMats").Multi();
 
@@ -64,19 +56,19 @@ Sql DebitAndCredit(const Sql& value, const Sql& counted)
 void Form(ReportForm& form)
 {
     form.Page("TabSheet1", 133_tag);
-    Accounts.Add(form);
+    ChosenAccounts.Add(form);
     CounterAccount.Add(form);
-    CostCentre.Add(form);
+    ChosenCostCentre.Add(form);
     CurrencyControl{.Level = 1}.Add(form);
     BranchControl{.Level = 1}.Add(form);
     form.List("Cb_SearchDepth", 2074_tag, form.Items({{280_tag, AccountRows}, {142_tag, VoucherRows}}, {AccountRows}),
               {.Level = 1});
     form.Page("TabSheet2", 189_tag);
-    ClientGroup.Add(form);
+    ChosenClientGroup.Add(form);
     Store.Add(form);
     AddBalanceSigns(form);
     form.Page("TabSheet3", 280_tag);
-    Accounts.Searching(SearchTag::PostingAccounts).AtLevel(FullDetail).AddCompanion(form);
+    ChosenAccounts.Searching(SearchTag::PostingAccounts).AtLevel(FullDetail).AddCompanion(form);
     form.Page("TSH_Mats", 51_tag);
     form.MultiFrame("F_MSMats", 52_tag, SearchTag::MaterialsAdvanced);
     AddOriginsPage(form, "TabSheet5");
@@ -119,10 +111,8 @@ ReportColumns Columns(const ReportValues& values)
 Sql WhereAccounts(ReportPlan& plan, const ReportValues& values, bool byStoredBalance = true)
 {
     Sql where = "and acc_account.Acc_Sons = 0 and acc_account.Acc_Type <> 1";
-    where += WhereAccountTree(plan, Accounts.Read(values).Chosen);
-    if (const IdFilter group = ClientGroup.Read(values))
-        where += Sql("and acc_account.Acc_Id in (select Client_Acc_ID from client where ID_GROUP in {})",
-                     group.Ids.isEmpty() ? IdList{-1} : group.Ids);
+    where += WhereAccountTree(plan, ChosenAccounts.Read(values).Chosen);
+    where += WhereClientGroupAccounts(values);
     where += SqlIf(byStoredBalance, WhereBalanceSign(values, "(acc_account.acc_madeanBal + acc_account.acc_daenBal)"));
     return where + RightsConditions(values.Session, {RowsOf::Accounts});
 }
@@ -149,7 +139,8 @@ ReportPlan Plan(const ReportValues& values)
     const bool withEarlier = values.Flag("Ch_showPastBal", true) && !postings.Dates.From.IsZero();
     postings.WithOpening = withEarlier;
     postings.State = PostedState::Posted;
-    postings.Conditions += CostCentre.Read(values).Where("MM_CC") + CounterAccount.Read(values).Where("MM_RAcc_Id");
+    postings.Conditions +=
+        ChosenCostCentre.Read(values).Where("MM_CC") + CounterAccount.Read(values).Where("MM_RAcc_Id");
     postings.Conditions += GetCustomFieldsConditionByCat(values, "PageCustomFieldsSearch") + WhereBillLines(values);
     const Sql value = postings.Value(session);
     const Sql inPeriod = withEarlier ? Sql("not {}", postings.IsOpening()) : Sql("true");
@@ -197,14 +188,7 @@ ReportPlan Plan(const ReportValues& values)
 // The collection rate: what the credits of the period are of its debits.
 void RateForm(ReportForm& form)
 {
-    form.Page("TabSheet1", 133_tag);
-    Accounts.Add(form);
-    CostCentre.Add(form);
-    CurrencyControl{.Level = 1}.Add(form);
-    ClientGroup.Add(form);
-    BranchControl{.Level = 1}.Add(form);
-    form.Page("TabSheet3", 280_tag);
-    Accounts.Searching(SearchTag::PostingAccounts).AddCompanion(form);
+    AddAccountChoicePages(form, 1);
     form.Page("TabSheet2", 189_tag);
     AddBalanceSigns(form);
     AddOriginsPage(form, "TabSheet5");
@@ -229,7 +213,7 @@ ReportPlan RatePlan(const ReportValues& values)
     ReportPlan plan;
     PostingSource postings = ReadPostingSource(values, Dates);
     postings.State = PostedState::Posted;
-    postings.Conditions += CostCentre.Read(values).Where("MM_CC");
+    postings.Conditions += ChosenCostCentre.Read(values).Where("MM_CC");
     const Sql value = postings.Value(session);
     Sql sums("select acc_account.Acc_ID, {} as Acc_Name, acc_account.acc_code, {}, sum({}) as acc_balace",
              session.NameColumn("acc_account.Acc_Name", "acc_account.Acc_ename"), DebitAndCredit(value, "true"), value);

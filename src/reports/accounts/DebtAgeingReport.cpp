@@ -16,15 +16,7 @@ namespace {
 
 using Accounts = TDc_AccFunctions;
 
-constexpr auto ChosenAccounts = Lookups::Account.Named("Frame_Acc1")
-                                    .Searching(SearchTag::AccountsAndGroups)
-                                    .Reaching(Reach::Itself)
-                                    .AtLevel(1)
-                                    .Multi()
-                                    .WithCompanion("F_MSAccs");
-constexpr auto CostCentre = Lookups::CostCentre.Named("Frm_Cc").Captioned(1327_tag);
 constexpr auto Client = Lookups::Client.Named("Frame_Acc_Client").AtLevel(5);
-constexpr auto ClientGroup = Lookups::ClientGroup.Captioned(136_tag);
 constexpr auto Delegate = Lookups::Delegate.Named("frm_Del").Captioned(1353_tag);
 constexpr auto Materials = Lookups::Material.Named("F_MSMats").Multi();
 constexpr int MostPeriods = 360;
@@ -36,10 +28,10 @@ void Form(ReportForm& form)
 {
     form.Page("TabSheet1", 133_tag);
     ChosenAccounts.Add(form);
-    CostCentre.Add(form);
+    ChosenCostCentre.Add(form);
     CurrencyControl{.Level = 1}.Add(form);
     Client.Add(form);
-    ClientGroup.Add(form);
+    ChosenClientGroup.Add(form);
     BranchControl{.Level = 1}.Add(form);
     form.Page("TabSheet3", 280_tag);
     ChosenAccounts.Searching(SearchTag::PostingAccounts).AddCompanion(form);
@@ -259,9 +251,7 @@ Sql WhereDelegate(const ReportValues& values)
 Sql WhereAccounts(ReportPlan& plan, const ReportValues& values)
 {
     Sql where = WhereAccountTree(plan, ChosenAccounts.Read(values).Chosen, "acc_account.Acc_Id");
-    if (const IdFilter group = ClientGroup.Read(values))
-        where += Sql("and acc_account.Acc_Id in (select Client_Acc_ID from client where ID_GROUP in {})",
-                     group.Ids.isEmpty() ? IdList{-1} : group.Ids);
+    where += WhereClientGroupAccounts(values);
     if (const Sql custom = GetCustomFieldsConditionByCat(values, "TabCustomFields"); !custom.IsEmpty())
         where += Sql("and acc_account.Acc_Id in (select Client_Acc_ID from client where true {})", custom);
     if (const IdFilter client = Client.Read(values); client && values.Extra(Client.Name) == 0)
@@ -286,7 +276,7 @@ ReportPlan Plan(const ReportValues& values)
                                    .State = PostedState::Posted},
                       .AccountConditions = WhereAccounts(plan, values)};
     Sql& conditions = query.Postings.Conditions;
-    conditions += CostCentre.Read(values).Where("acc_moneymoves.MM_CC");
+    conditions += ChosenCostCentre.Read(values).Where("acc_moneymoves.MM_CC");
     if (const int subAccount = values.Extra(Client.Name))
         conditions += Sql("and acc_moneymoves.Client_accid = {}", subAccount);
     if (const IdList materials = Materials.Read(values).Chosen; !materials.isEmpty())

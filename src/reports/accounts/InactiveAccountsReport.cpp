@@ -8,25 +8,10 @@
 namespace {
 
 constexpr PeriodControls Dates{.From = "DFrom", .To = "DTo"};
-constexpr auto Accounts = Lookups::Account.Named("Frame_Acc1")
-                              .Searching(SearchTag::AccountsAndGroups)
-                              .Reaching(Reach::Itself)
-                              .AtLevel(20)
-                              .Multi()
-                              .WithCompanion("F_MSAccs");
-constexpr auto CostCentre = Lookups::CostCentre.Named("Frm_Cc").Captioned(1327_tag);
-constexpr auto ClientGroup = Lookups::ClientGroup.Captioned(136_tag);
 
 void Form(ReportForm& form)
 {
-    form.Page("TabSheet1", 133_tag);
-    Accounts.Add(form);
-    CostCentre.Add(form);
-    CurrencyControl().Add(form);
-    ClientGroup.Add(form);
-    BranchControl{.Level = 20}.Add(form);
-    form.Page("TabSheet3", 280_tag);
-    Accounts.Searching(SearchTag::PostingAccounts).AtLevel(FullDetail).AddCompanion(form);
+    AddAccountChoicePages(form, 20);
     form.Page("TabSheet4", 189_tag);
     form.CheckBox("Ch_HideBalancedAccs", 4911_tag);
     form.CheckBox("Ch_HideEmptyAccs", 4912_tag);
@@ -49,16 +34,14 @@ ReportPlan Plan(const ReportValues& values)
 {
     const Tu_session& session = values.Session;
     ReportPlan plan;
-    Sql accounts = WhereAccountTree(plan, Accounts.Read(values).Chosen, "acc_account.Acc_Id");
-    if (const IdFilter group = ClientGroup.Read(values))
-        accounts += Sql("and acc_account.Acc_Id in (select Client_Acc_ID from client where ID_GROUP in {})",
-                        group.Ids.isEmpty() ? IdList{-1} : group.Ids);
+    Sql accounts = WhereAccountTree(plan, ChosenAccounts.Read(values).Chosen, "acc_account.Acc_Id");
+    accounts += WhereClientGroupAccounts(values);
     accounts += "and acc_account.Acc_Sons = 0 and acc_account.Acc_Type <> 1";
     accounts += RightsConditions(session, {RowsOf::Accounts});
 
     // Unposted vouchers count as movement too.
     PostingSource postings = ReadPostingSource(values, Dates);
-    postings.Conditions += CostCentre.Read(values).Where("MM_CC");
+    postings.Conditions += ChosenCostCentre.Read(values).Where("MM_CC");
     plan.Table("activeaccs_TEMP",
                Sql("select distinct MM_Acc_Id from acc_moneymoves join acc_bonds on acc_bonds.Bn_Id = MM_Bn_Id "
                    "join acc_account on acc_account.Acc_Id = MM_Acc_Id {} {}",

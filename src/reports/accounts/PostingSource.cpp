@@ -184,3 +184,22 @@ PostingSource ReadPostingSource(const ReportValues& values, const PeriodControls
             .Note = NoteControls().Read(values),
             .Conditions = WherePostingOrigins(values)};
 }
+
+Sql WhereClientGroupAccounts(const ReportValues& values)
+{
+    const IdFilter group = ChosenClientGroup.Read(values);
+    return SqlIf(bool(group), Sql("and acc_account.Acc_Id in (select Client_Acc_ID from client where ID_GROUP in {})",
+                                  group.Ids.isEmpty() ? IdList{-1} : group.Ids));
+}
+
+void AddAccountChoicePages(ReportForm& form, int level)
+{
+    form.Page("TabSheet1", 133_tag);
+    ChosenAccounts.AtLevel(level).Add(form);
+    ChosenCostCentre.Add(form);
+    CurrencyControl{.Level = level}.Add(form);
+    ChosenClientGroup.Add(form);
+    BranchControl{.Level = level}.Add(form);
+    form.Page("TabSheet3", 280_tag);
+    ChosenAccounts.Searching(SearchTag::PostingAccounts).AtLevel(FullDetail).AddCompanion(form);
+}
