@@ -8,7 +8,8 @@
 
 namespace {
 
-constexpr PeriodControls Dates{.From = "DFrom", .To = "DTo", .Level = 2};
+// The dates share their group with the layout and the level.
+constexpr PeriodControls Dates{.From = "DFrom", .To = "DTo", .Group = nullptr, .Level = 2};
 constexpr auto Accounts = Lookups::Account.Named("Frame_Acc1")
                               .Searching(SearchTag::AccountsAndGroups)
                               .Reaching(Reach::Itself)
@@ -42,6 +43,7 @@ void Form(ReportForm& form)
     AddOriginsPage(form, "TabSheet5");
 
     form.Page("PageOther", 3526_tag);
+    form.OpenGroup("GroupBox1", GroupLayout::Box, 24_tag);
     Dates.Add(form);
     const auto joined = [&](Tag first, Tag second) {
         return form.Session.Text(first) + " / " + form.Session.Text(second);
@@ -52,6 +54,7 @@ void Form(ReportForm& form)
     form.OpenGroup("RzGroupBox1", GroupLayout::CheckAndEdit);
     form.CheckBox("ch_enableAccslevel", 1365_tag);
     form.Integer("Edit_AccsLevel", {}, 1);
+    form.CloseGroup();
     form.CloseGroup();
 }
 
