@@ -25,6 +25,10 @@ protected:
             Db.Execute(Sql("update material set Material_expired_Date = 'Y' where Material_id = {}", Oil.Id));
             Db.Execute("update bill_detail set Expire_Date = '2024-03-15'");
         }
+        const int collation = company.Insert("acc_collation", "acol_name = 'Budget'");
+        company.Insert(
+            "acc_collation_det",
+            Sql("acold_acolid = {}, acold_accid = {}, acold_Mval = 100, acold_curid = 1", collation, Samir.Account));
     }
 
     // The controls that a report needs set before it has any rows.
