@@ -267,7 +267,7 @@ Tfrm_QGAdvanceReplace::Tfrm_QGAdvanceReplace() : QWidget(nullptr, Qt::Tool | Qt:
     numberPage->setObjectName("TabNumber");
     auto* numberForm = new QFormLayout(numberPage);
     cboNumReplaceType =
-        Combo("cboNumReplaceType", {1501_tag, 1502_tag, 1503_tag, 1504_tag, 1505_tag, 1506_tag, 1507_tag, 1508_tag});
+        Combo("cboNumReplaceType", {1501_tag, 1502_tag, 1503_tag, 1504_tag, 1531_tag, 1506_tag, 1507_tag, 1508_tag});
     cboNumCondtionType = Combo("cboNumCondtionType", {1495_tag, 1496_tag});
     for (const char* sign : {"=", "<>", ">=", "<=", ">", "<"})
         cboNumCondtionType->addItem(sign);
