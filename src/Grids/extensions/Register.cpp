@@ -7,6 +7,7 @@
 #include "Grids/extensions/FlowForms.h"
 #include "Grids/extensions/GridClipboard.h"
 #include "Grids/extensions/PickerEditors.h"
+#include "Grids/extensions/PictureCol.h"
 #include "Grids/extensions/RowData.h"
 #include "core/AccProcs.h"
 
@@ -158,6 +159,9 @@ const bool Registered = [] {
                      {dtTime, EditorClass<TQG_TimePickerEditor>()},
                      {dtPickList, EditorClass<GridPickListEditor>()},
                      {dtMultiSelection, EditorClass<GridPickListEditor>()}};
+    hooks.SideProcs[dtPic] = [](TQorvanGridCol& col) -> std::unique_ptr<TQorvanGridColSideProcs> {
+        return std::make_unique<TQorvanGridColSideProcs_PIC>(col);
+    };
     hooks.KeyDown.Add(ClipboardKeys);
     hooks.CellHeld.Add(HoldMenu);
     hooks.Destroying.Add([](TQorvanStringGrid& grid) { GridClipboard().OnGridDestroy(grid); });
