@@ -97,14 +97,14 @@ protected:
     // Each print is headed by the name of its document, and writes its amounts with the company's two decimals.
     static void ExpectPrintedDocuments()
     {
+        const QString receipt = "Receipt " + Today().ToQDate().toString("dd/MM/yyyy") + " 50.00 42.00";
         const QList<QStringList> prints = PrintedLines();
         ASSERT_EQ(prints.size(), 4);
         const std::pair<const char*, QStringList> expected[] = {
             {"Sales", {"Total 80.00", "VAT 12.00", "Net total 92.00", "Remaining 92.00", "Balance 92.00"}},
             {"Receipt", {"Amount 50.00", "Balance 42.00"}},
             {"Cheque", {"Amount 30.00", "Balance 12.00"}},
-            {"Account statement",
-             {"Receipt 28/12/2026 50.00 42.00", "Uncollected notes -30.00", "Final balance 42.00"}}};
+            {"Account statement", {receipt, "Uncollected notes -30.00", "Final balance 42.00"}}};
         for (int index = 0; const auto& [heading, figures] : expected) {
             const QStringList& lines = prints[index++];
             SCOPED_TRACE(heading);
