@@ -122,7 +122,6 @@ protected:
     QString FLanguage;
     int FShot = 0;
     int FPrints = 0;
-    FixedClock clock{Today().AddMinutes(8 * 60 + 30)};
 };
 
 void DayJourney::Play(int language)
@@ -214,20 +213,20 @@ void DayJourney::Play(int language)
     });
     Ui::Tap(home, "btn_AccStatment");
 
-    clock.Advance(20 * 60'000);
+    Clock.Advance(20 * 60'000);
     AnswerNextDialog(Looked("close-visit", Ui::Ok()));
     Ui::Tap(home, "BtnCloseVisit");
     EXPECT_FALSE(app.Visit->FOpened);
     Look(home, "day-after-visit");
 
     // The second visit: nothing sold.
-    clock.Advance(30 * 60'000);
+    Clock.Advance(30 * 60'000);
     VisitNextClient();
     const int secondClient = app.Visit->FClient->Client_ID;
     EXPECT_NE(secondClient, firstClient);
     const Extended secondOwed = ClientBalance(secondClient);
     Look(home, "visit-no-sale");
-    clock.Advance(10 * 60'000);
+    Clock.Advance(10 * 60'000);
     AnswerNextDialog(Ui::Ok());
     Ui::Tap(home, "BtnCloseVisit");
     EXPECT_EQ(ClientBalance(secondClient), secondOwed);
