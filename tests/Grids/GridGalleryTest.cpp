@@ -5,6 +5,7 @@
 #include "Grids/extensions/AdvanceReplace.h"
 #include "Grids/extensions/ColSearchEditor.h"
 #include "Grids/extensions/FlowForms.h"
+#include "Grids/extensions/QuickCharts.h"
 #include "Grids/extensions/TextImport.h"
 #include "Grids/view/GridEditing.h"
 #include "Grids/view/GridPainter.h"
@@ -234,6 +235,14 @@ TEST_P(GridGallery, TheClipboardMenuTheImportWizardAndTheReplaceWindowFitAndCanB
                           .IconType = pngHighPriority,
                           .Hint = Say("ثلاث فواتير متأخرة", "Three bills are late")});
     Inspect(*TQGOrginalTextForm::ShowForHintText(*flagged), "icon-hints");
+    Grid.SetCurrent(Balance->ColIndex(), 6);
+    QWidget& bar = TQG_FastFloatColChart::ShowFastChartForCol(*Grid.GetCellObj(Balance->ColIndex(), 6));
+    Inspect(bar, "quick-bar");
+    bar.close();
+    Grid.SetCurrent(Kind->ColIndex(), 6);
+    QWidget& pie = TQG_FastStringColChart::ShowFastChartForCol(*Grid.GetCellObj(Kind->ColIndex(), 6));
+    Inspect(pie, "quick-pie");
+    pie.close();
     QWidget& input = TQGAdvanceInput::ShowAdvanceInput(*Grid.GetCellObj(Name->ColIndex(), 5));
     Inspect(input, "many-cells");
     input.close();

@@ -8,6 +8,7 @@
 #include "Grids/extensions/GridClipboard.h"
 #include "Grids/extensions/PickerEditors.h"
 #include "Grids/extensions/PictureCol.h"
+#include "Grids/extensions/QuickCharts.h"
 #include "Grids/extensions/RowData.h"
 #include "core/AccProcs.h"
 
@@ -101,6 +102,15 @@ bool HoldMenu(TQorvanStringGrid& grid, QPoint cell)
                     Tfrm_QGAdvanceReplace::ShowAdvanceReplace(*alive, alive->Col(), alive->Row());
             });
     }
+    menu->addAction(TAccProcs::TranslateLang(1532_tag), [alive, cell] {
+        if (!alive)
+            return;
+        TQorvanGridCell* target = alive->GetCellObj(cell.x(), cell.y());
+        if (target && target->ColObj().IsNumeric())
+            TQG_FastFloatColChart::ShowFastChartForCol(*target);
+        else if (target)
+            TQG_FastStringColChart::ShowFastChartForCol(*target);
+    });
     const QRect rect = grid.CellRect(cell.x(), cell.y());
     menu->popup(grid.mapToGlobal(grid.isRightToLeft() ? rect.bottomRight() : rect.bottomLeft()));
     return false;
