@@ -17,6 +17,8 @@ struct SalesLineValue
 class PosReports : public RestaurantLedger
 {
 protected:
+    PosReports() : RestaurantLedger(false) {}
+
     // Of that one day, unless the values say otherwise.
     ReportAnswer Run(int report, const ControlValues& values = {})
     {

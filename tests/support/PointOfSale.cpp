@@ -1,7 +1,9 @@
 #include "support/PointOfSale.h"
 
 #include "documents/parts/BillPayments.h"
+#include "catalogue/stock/StorFunctions.h"
 #include "session/BC_Usersession.h"
+#include "session/options/Options.h"
 #include "session/Company.h"
 #include "support/Bills.h"
 
@@ -30,7 +32,9 @@ int PointOfSale::AddPoint(const QString& name)
 
 ServedBill PointOfSale::Serve(const Serving& serving)
 {
-    TBC_bill bill(FSession, serving.Type, {.AUsePos_bill = true});
+    // A company that posts the bills of its points of sale at once gets them as ordinary bills.
+    const bool posted = FSession.Options->AutoPostPosBills;
+    TBC_bill bill(FSession, serving.Type, {.AUsePos_bill = !posted});
     const HostCallbacks& person = FSession.Host();
     bill.SetClassExternalEvents(
         {.ErrorMsg = person.ErrorMsg, .DialogMsg = person.DialogMsg, .InputDialoge = person.InputDialoge});
@@ -55,16 +59,21 @@ ServedBill PointOfSale::Serve(const Serving& serving)
 
     // The program stamps the bill, its lines and its table as the orders come in and the table closes.
     Tconnection& db = FCompany.Db;
-    db.Execute(Sql("update pos_bill set Create_Time = {} where Bill_ID = {}", TimeToSql(serving.Opened), bill.bill_id));
-    db.Execute(Sql("update pos_bill_detail set Bill_CreateTime = {} where Bill_ID = {}", serving.Opened, bill.bill_id));
-    db.Execute(Sql("update pos_add_tb set tb_opendt = {}, tb_Closedt = {} where Bill_id = {}", serving.Opened,
-                   serving.Closed.IsZero() ? std::optional<DateTime>() : serving.Closed, bill.bill_id));
+    const TBc_StorFunctions& stock = *FSession.StorFunctions;
+    db.Execute(Sql("update {} set Create_Time = {} where Bill_ID = {}", stock.GetPOsBilltblName(true),
+                   TimeToSql(serving.Opened), bill.bill_id));
+    db.Execute(Sql("update {} set Bill_CreateTime = {} where Bill_ID = {}", stock.GetPOsBillDettblName(true),
+                   serving.Opened, bill.bill_id));
+    db.Execute(Sql("update {} set tb_opendt = {}, tb_Closedt = {} where Bill_id = {}", stock.GetPOsAddTbName(true),
+                   serving.Opened, serving.Closed.IsZero() ? std::optional<DateTime>() : serving.Closed,
+                   bill.bill_id));
     return {bill.bill_id, bill.bill_uuid, serving.Table, serving.Waiter, serving.Delegate, bill.BillTotal()};
 }
 
 void PointOfSale::Close(const ServedBill& bill, DateTime at)
 {
-    FCompany.Db.Execute(Sql("update pos_add_tb set tb_Closedt = {} where Bill_id = {}", at, bill.Id));
+    FCompany.Db.Execute(Sql("update {} set tb_Closedt = {} where Bill_id = {}",
+                            FSession.StorFunctions->GetPOsAddTbName(true), at, bill.Id));
 }
 
 void PointOfSale::WriteRestaurantRow(const Sql& assignments, const RestaurantEntry& entry)
@@ -104,7 +113,9 @@ void PointOfSale::Queue(const ServedBill& bill, const PrintJob& job, int company
 {
     Tconnection& db = FCompany.Db;
     const QString table = db.RunSelect(Sql("select TB_Code from tb where TB_ID = {}", bill.Table), QString());
-    const qint64 number = db.RunSelect(Sql("select bill_tid from pos_bill where Bill_ID = {}", bill.Id), qint64(0));
+    const qint64 number = db.RunSelect(
+        Sql("select bill_tid from {} where Bill_ID = {}", FSession.StorFunctions->GetPOsBilltblName(true), bill.Id),
+        qint64(0));
     const QString user =
         db.RunSelect(Sql("select Name from user_permissions where User_Permissions_ID = {}", job.User), QString());
     // Compact, so that its pairs stand without blanks; the waiter's key follows the user's.

@@ -10,10 +10,9 @@ constexpr int Printed = 2;
 
 }  // namespace
 
-RestaurantLedger::RestaurantLedger()
+RestaurantLedger::RestaurantLedger(bool postedAtOnce)
 {
-    // The restaurant posts its bills at the end of the day, so that these stay in the point-of-sale tables.
-    SetOption("AutoPostPosBills", 0);
+    SetOption("AutoPostPosBills", int(postedAtOnce));
     Lunch = Pos.Serve({.Table = Table1,
                        .Waiter = Karim,
                        .Persons = 3,

@@ -25,7 +25,8 @@
 class RestaurantLedger : public ReportLedger
 {
 protected:
-    RestaurantLedger();
+    // Unless the restaurant posts its bills at once, they stay in the point-of-sale tables.
+    explicit RestaurantLedger(bool postedAtOnce = true);
 
     static DateTime At(int hour, int minute = 0) { return March(20).At(DateTime::FromTime(hour, minute, 0)); }
 
