@@ -1,10 +1,10 @@
 #include "support/PointOfSale.h"
 
-#include "documents/parts/BillPayments.h"
 #include "catalogue/stock/StorFunctions.h"
+#include "documents/parts/BillPayments.h"
 #include "session/BC_Usersession.h"
-#include "session/options/Options.h"
 #include "session/Company.h"
+#include "session/options/Options.h"
 #include "support/Bills.h"
 
 #include <QJsonDocument>
@@ -65,8 +65,7 @@ ServedBill PointOfSale::Serve(const Serving& serving)
     db.Execute(Sql("update {} set Bill_CreateTime = {} where Bill_ID = {}", stock.GetPOsBillDettblName(true),
                    serving.Opened, bill.bill_id));
     db.Execute(Sql("update {} set tb_opendt = {}, tb_Closedt = {} where Bill_id = {}", stock.GetPOsAddTbName(true),
-                   serving.Opened, serving.Closed.IsZero() ? std::optional<DateTime>() : serving.Closed,
-                   bill.bill_id));
+                   serving.Opened, serving.Closed.IsZero() ? std::optional<DateTime>() : serving.Closed, bill.bill_id));
     return {bill.bill_id, bill.bill_uuid, serving.Table, serving.Waiter, serving.Delegate, bill.BillTotal()};
 }
 

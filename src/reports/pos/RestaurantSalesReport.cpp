@@ -104,36 +104,42 @@ Sql Bills(const ReportValues& values, const BillTables& tables, const ReportCurr
 constexpr const char* Finished = "(sales_bills.TB_ID = 0 or sales_bills.tb_Closedt is not null)";
 constexpr const char* ClosedTable = "(sales_bills.HasTable and sales_bills.tb_Closedt is not null)";
 
-// The lines of the listed bills in stores that the user may see.
-Sql Lines(const BillTables& tables)
-{
-    Sql sql(R"(from {} join sales_bills on sales_bills.bill_id = bill_detail.Bill_ID
-               join {} on bill.Bill_ID = bill_detail.Bill_ID
-               join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
-               join units units1 on units1.Ut_Id = bill_detail.Unit_ID)",
-            tables.Lines, tables.Bills);
-    return sql;
-}
-
-Sql WhereLineVisible(const ReportValues& values)
-{
-    const Tu_session& session = values.Session;
-    Sql sql = SqlIf(!session.Options->DEF_HASManf, "and bill_detail.Process_Id = 0");
-    return sql + Sql(R"(and exists (select 1 from storage
-                                    where storage.Storage_ID in (bill_detail.Store_From_ID, bill_detail.Store_To_ID) {}))",
-                     RightsConditions(session, {RowsOf::Stores}));
-}
-
 // A line's value as a sale, in the report's currency at today's rate.
 Sql LineValue(const ReportValues& values, const ReportCurrency& currency, const Sql& quantity)
 {
     const Sql price = values.Session.user->CorrectPricePrivilage({.UtEQualField = "units1.Ut_Equal"});
-    return Sql("{} * bill.Cur_Equal / if(bill.Cur_Id = {}, bill.Cur_Equal, {}) / units1.Ut_Equal * {} "
-               "* bill_type.BType_iO * -1",
-               price, currency.Id, currency.Rate, quantity);
+    return Sql(
+        "-bill_type.BType_iO * {} * {} * bill.Cur_Equal / (if(bill.Cur_Id = {}, bill.Cur_Equal, {}) * units1.Ut_Equal)",
+        price, quantity, currency.Id, currency.Rate);
 }
 
-Sql Figures(const ReportValues& values, const BillTables& tables, const ReportCurrency& currency, int digits)
+// One pass over the lines of the listed bills in stores that the user may see (a line's store is the one it takes
+// from, else the one it puts into), by material class: the sales of the
+// finished bills, the gifts of all, and the first and last order.
+Sql ClassLines(const ReportValues& values, const BillTables& tables, const ReportCurrency& currency)
+{
+    const Tu_session& session = values.Session;
+    const Sql sold("{} and bill_detail.Amount != 0 and material.per_level <= {}", Sql::Trusted(Finished),
+                   session.user->per_level);
+    Sql sql(R"(select material.Material_Class_ID, sum(if({}, {}, 0)) as SoldValue, max({}) as Sold,
+                      sum(if(bill_detail.Mat_Gift != 0, {}, 0)) as GiftValue,
+                      min(bill_detail.Bill_CreateTime) as FirstSale, max(bill_detail.Bill_CreateTime) as LastSale
+               from {} join sales_bills on sales_bills.bill_id = bill_detail.Bill_ID
+               join {} on bill.Bill_ID = bill_detail.Bill_ID
+               join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
+               join units units1 on units1.Ut_Id = bill_detail.Unit_ID
+               join material on material.Material_id = bill_detail.Process_Material_ID
+               join storage on storage.Storage_ID = if(bill_detail.Store_From_ID != 0, bill_detail.Store_From_ID,
+                                                       bill_detail.Store_To_ID)
+               where true {})",
+            sold, LineValue(values, currency, "bill_detail.Amount"), sold,
+            LineValue(values, currency, "bill_detail.Mat_Gift"), tables.Lines, tables.Bills,
+            RightsConditions(session, {RowsOf::Stores}));
+    sql += SqlIf(!session.Options->DEF_HASManf, "and bill_detail.Process_Id = 0");
+    return sql + "group by material.Material_Class_ID";
+}
+
+Sql Figures(const ReportValues& values, const ReportCurrency& currency, int digits)
 {
     const Tu_session& session = values.Session;
     const Sql finished = Sql::Trusted(Finished);
@@ -155,12 +161,10 @@ Sql Figures(const ReportValues& values, const BillTables& tables, const ReportCu
                                       .Delegate = Delegate.Read(values).Id()};
     const Sql cash("{} and sales_bills.Pay_Type = 'Y'", finished);
     const Sql credit("{} and sales_bills.Pay_Type != 'Y'", finished);
-    const Sql lines = Lines(tables);
-    const Sql visible = WhereLineVisible(values);
 
     QList<Sql> columns{
-        Sql("(select min(bill_detail.Bill_CreateTime) {}) as FirstSale", lines),
-        Sql("(select max(bill_detail.Bill_CreateTime) {}) as LastSale", lines),
+        "(select min(FirstSale) from sales_classes) as FirstSale",
+        "(select max(LastSale) from sales_classes) as LastSale",
         Sql("{} as CashBillsCount", count(cash)),
         Sql("{} as CashBillsVal", sum(cash, "sales_bills.BTotal")),
         Sql("{} as LaterBillsCount", count(credit)),
@@ -168,8 +172,7 @@ Sql Figures(const ReportValues& values, const BillTables& tables, const ReportCu
         Sql("{} as BillsCount", count(finished)),
         Sql("{} as BillsVal", sum(finished, "sales_bills.BTotal")),
         Sql("round({}, {}) as DeletedItems", DeletedItemsValue(session, deleted), digits),
-        Sql("(select round(ifnull(sum({}), 0), {}) {} where bill_detail.Mat_Gift != 0 {}) as Gifts",
-            LineValue(values, currency, "bill_detail.Mat_Gift"), digits, lines, visible),
+        Sql("(select round(ifnull(sum(GiftValue), 0), {}) from sales_classes) as Gifts", digits),
         Sql("{} as TBBillsVal", sum(Sql("{} and sales_bills.TB_ID != 0", finished), "sales_bills.BTotal")),
         Sql("{} as op_ExtrernalBillsVal", orderKind(0)),
         Sql("{} as op_intrernalBillsVal", orderKind(1)),
@@ -199,7 +202,7 @@ Sql Figures(const ReportValues& values, const BillTables& tables, const ReportCu
 }
 
 // The lines of the lists, each with its kind, its label, its value and where it goes in its list.
-Sql Lists(const ReportValues& values, const BillTables& tables, const ReportCurrency& currency, int digits)
+Sql Lists(const ReportValues& values, const BillTables& tables, int digits)
 {
     using namespace SalesLine;
     const Tu_session& session = values.Session;
@@ -227,17 +230,13 @@ Sql Lists(const ReportValues& values, const BillTables& tables, const ReportCurr
         from sales_bills join garcon on garcon.garcon_ID = sales_bills.garcon_id
         where {} group by sales_bills.garcon_id
         union all
-        select {}, {}, round(sum({}), {}), '', 0, min(material_class.Material_Class_Code) {}
-        join material on material.Material_id = bill_detail.Process_Material_ID
-        join material_class on material_class.Material_Class_ID = material.Material_Class_ID
-        where {} and bill_detail.Amount != 0 {} and material.per_level <= {}
-        group by material_class.Material_Class_ID
+        select {}, {}, round(sales_classes.SoldValue, {}), '', 0, material_class.Material_Class_Code
+        from sales_classes join material_class on material_class.Material_Class_ID = sales_classes.Material_Class_ID
+        where sales_classes.Sold
         order by Kind, Place, Code, Label)",
             Collection, digits, tables.Payments, finished, UserSales, digits, finished, WaiterSales,
             session.NameColumn("garcon.garcon_Name", "garcon.garcon_EName"), digits, finished, ClassSales,
-            session.NameColumn("material_class.Material_Class_Name", "material_class.Material_Class_EName"),
-            LineValue(values, currency, "bill_detail.Amount"), digits, Lines(tables), finished,
-            WhereLineVisible(values), session.user->per_level);
+            session.NameColumn("material_class.Material_Class_Name", "material_class.Material_Class_EName"), digits);
     return sql;
 }
 
@@ -350,8 +349,9 @@ ReportPlan Plan(const ReportValues& values)
     const int digits = values.Session.Functions->GetRoundPriceDigits();
     ReportPlan plan;
     plan.Table("sales_bills", Bills(values, tables, currency), "primary key (bill_id)");
-    plan.Select = Figures(values, tables, currency, digits);
-    plan.Second = Lists(values, tables, currency, digits);
+    plan.Table("sales_classes", ClassLines(values, tables, currency), "primary key (Material_Class_ID)");
+    plan.Select = Figures(values, currency, digits);
+    plan.Second = Lists(values, tables, digits);
     plan.Fill = [digits](ReportResult& result, const ReportRows& rows) { Fill(result, rows, digits); };
     return plan;
 }
