@@ -1,6 +1,7 @@
 // The point-of-sale and restaurant reports on one day of a restaurant, with figures worked out by hand.
 #include "reports/pos/PosLog.h"
 #include "reports/pos/RestaurantSalesReport.h"
+#include "session/options/Options.h"
 #include "support/RestaurantLedger.h"
 
 using namespace testing;
@@ -206,6 +207,16 @@ TEST_F(PosReports, PointOfSaleLogs)
     EXPECT_THAT(Run(786, {{"Cb_RetType", 2}}).Rows(), IsEmpty());
     EXPECT_THAT(Run(785, {{"F_Client", Samir.Id}}).Rows(), IsEmpty());
     EXPECT_THAT(Run(783, {{"frm_pos", Front}}).Rows(), SizeIs(1));
+}
+
+TEST_F(PosReports, ItemDiscountsShowTheSpecificationsThatLinesKeep)
+{
+    EXPECT_TRUE(Run(853).Column("Mcolor").isEmpty());
+    session.Options->ThereISColor = true;
+    const ReportAnswer discounts = Run(853);
+    EXPECT_FALSE(discounts.Column("Mcolor").isEmpty());
+    EXPECT_TRUE(discounts.Rows()[0].toObject().contains("Mcolor"));
+    EXPECT_TRUE(discounts.Column("Msize").isEmpty());
 }
 
 TEST_F(PosReports, PrintMonitor)

@@ -1,15 +1,18 @@
 #include "reports/pos/ItemDiscountsReport.h"
 
+#include "catalogue/stock/StockSqlText.h"
 #include "catalogue/stock/StorFunctions.h"
 #include "reports/ReportRights.h"
 #include "reports/controls/Filters.h"
 #include "reports/controls/Lookups.h"
+#include "reports/controls/StockControls.h"
 #include "reports/pos/PosLog.h"
 #include "reports/sales/BillSource.h"
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"
 #include "session/DC_user_Unit.h"
 #include "session/Dc_Functions.h"
+#include "session/options/Options.h"
 
 namespace {
 
@@ -38,27 +41,38 @@ void Form(ReportForm& form)
     form.CloseGroup();
 }
 
+// The specifications that the company keeps on its lines, by their sections.
+QList<int> KeptSpecifications(const Tu_session& session)
+{
+    QList<int> kept;
+    for (int section = 0; section < int(SpecificationColumns.size()); ++section)
+        if ((*session.Options).*SpecificationColumns[section].Kept)
+            kept << section;
+    return kept;
+}
+
 ReportColumns Columns(const ReportValues& values)
 {
-    return {KeyColumn("bill_id"),
-            TextColumn("btype_name", 178_tag).Hidden(),
-            TextColumn("bill_tid", 176_tag).Hidden(),
-            TextColumn("pos_name", 2154_tag).Hidden(),
-            TextColumn("Movement_Date", 24_tag).Hidden(),
-            TextColumn("Mat_NAme", 52_tag).AtLevel(5),
-            TextColumn("Material_Code", 243_tag).Hidden(),
-            AmountColumn("Amount", 128_tag).AtLevel(5),
-            AmountColumn("Mat_Gift", 3497_tag).Hidden(),
-            AmountColumn("Mprice", 2229_tag),
-            AmountColumn("MDiscount", 124_tag),
-            AmountColumn("MDiscountper", 2372_tag),
-            AmountColumn("RowDiscount", 3113_tag),
-            TextColumn("ut_name", 501_tag).Hidden(),
-            TextColumn("Client_Name", 134_tag).Hidden(),
-            TextColumn("br_name", 61_tag).Hidden().ShowIf(values.Session.Branch->IsThereBranches()),
-            TextColumn("poffer_name", 2714_tag),
-            TextColumn("User", 60_tag).CheckedList(),
-            TextColumn("admin", 1295_tag).CheckedList()};
+    ReportColumns columns{KeyColumn("bill_id"),
+                          TextColumn("btype_name", 178_tag).Hidden(),
+                          TextColumn("bill_tid", 176_tag).Hidden(),
+                          TextColumn("pos_name", 2154_tag).Hidden(),
+                          TextColumn("Movement_Date", 24_tag).Hidden(),
+                          TextColumn("Mat_NAme", 52_tag).AtLevel(5),
+                          TextColumn("Material_Code", 243_tag).Hidden(),
+                          AmountColumn("Amount", 128_tag).AtLevel(5),
+                          AmountColumn("Mat_Gift", 3497_tag).Hidden(),
+                          AmountColumn("Mprice", 2229_tag),
+                          AmountColumn("MDiscount", 124_tag),
+                          AmountColumn("MDiscountper", 2372_tag),
+                          AmountColumn("RowDiscount", 3113_tag),
+                          TextColumn("ut_name", 501_tag).Hidden()};
+    for (const int section : KeptSpecifications(values.Session))
+        columns << TextColumn(SpecificationColumns[section].Field, SpecificationColumns[section].Text).Hidden();
+    return columns << TextColumn("Client_Name", 134_tag).Hidden()
+                   << TextColumn("br_name", 61_tag).Hidden().ShowIf(values.Session.Branch->IsThereBranches())
+                   << TextColumn("poffer_name", 2714_tag) << TextColumn("User", 60_tag).CheckedList()
+                   << TextColumn("admin", 1295_tag).CheckedList();
 }
 
 // The bills whose item discounts an administrator approved, each once, with one of those administrators.
@@ -83,6 +97,11 @@ ReportPlan Plan(const ReportValues& values)
                     extended);
     const Sql signedDiscount("round(if(bill_type.BType_iO = -1, 1, -1) * {}, {})", currency.OfBill(discount), extended);
     const Sql quantity("bill_detail.Amount / units.Ut_Equal");
+    Sql specifications, specificationJoins;
+    for (const int section : KeptSpecifications(session)) {
+        specifications += AddSpecDefColumnsSql(session, {.Section = section});
+        specificationJoins += AddSpecDefJoinsSql(session, LineSpecColumns("bill_detail"), section);
+    }
 
     ReportPlan plan;
     plan.Select = Sql(R"(
@@ -90,7 +109,7 @@ ReportPlan Plan(const ReportValues& values)
                {} as Amount, bill_detail.Mat_Gift / units.Ut_Equal as Mat_Gift, {} * {} as RowDiscount,
                round({} * 100 / nullif({}, 0), {}) as MDiscountper, bill.bill_tid, {} as Mat_NAme,
                material.Material_Code, units.ut_name, user_permissions.Name as User, user_permissions2.Name as admin,
-               pos_offers.poffer_name, {} as br_name, {} as POS_Name
+               pos_offers.poffer_name, {} as br_name, {} as POS_Name {}
         from {}
         left join user_permissions on user_permissions.User_Permissions_ID = bill.User_ID
         join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
@@ -102,14 +121,14 @@ ReportPlan Plan(const ReportValues& values)
         left join pos on pos.id = bill.Pos_id
         left join pos_offers on pos_offers.poffer_id = bill_detail.bd_pofferid
         left join ({}) posact on posact.pml_bill_uuid = bill.bill_uuid
-        left join user_permissions user_permissions2 on user_permissions2.User_Permissions_ID = posact.pml_adminid
+        left join user_permissions user_permissions2 on user_permissions2.User_Permissions_ID = posact.pml_adminid {}
         where round({}, {}) > 0)",
                       session.NameColumn("bill_type.BType_Name", "bill_type.BType_EName"),
                       session.NameColumn("client.Client_Name", "client.Client_EName"), price, signedDiscount, quantity,
                       signedDiscount, quantity, signedDiscount, price, session.Functions->GetRoundPriceDigits(),
                       session.NameColumn("material.Material_aname", "material.Material_ename"), BranchNameSql(values),
-                      session.NameColumn("pos.POS_Name", "pos.POS_EName"), tables.Bills, tables.Lines,
-                      currency.Join("bill.Movement_Date"), Approvals(dates), discount, extended);
+                      session.NameColumn("pos.POS_Name", "pos.POS_EName"), specifications, tables.Bills, tables.Lines,
+                      currency.Join("bill.Movement_Date"), Approvals(dates), specificationJoins, discount, extended);
     plan.Select += BillTypes.Where(values, "bill.Bill_Type_ID");
     plan.Select += RightsConditions(session, {RowsOf::Bills, RowsOf::Materials});
     plan.Select += Branch.Read(values).Where("bill.bill_brid");
