@@ -207,12 +207,13 @@ Sql Lists(const ReportValues& values, const BillTables& tables, int digits)
     using namespace SalesLine;
     const Tu_session& session = values.Session;
     const Sql finished = Sql::Trusted(Finished);
-    // Without payment lines a cash bill was paid at once in its own currency, and a credit bill paid nothing.
+    // Without payment lines a cash bill was paid at once in its own currency, and a credit bill paid nothing. Such bills
+    // fall in with the payment lines of the first kind, whose name they then take.
     Sql sql(R"(select * from (
-        select {} as Kind, if(bill_paymentsdet.bp_id is null, 'Cash', paytype.Pt_name) as Label,
+        select {} as Kind, ifnull(max(paytype.Pt_name), 'Cash') as Label,
                round(sum(if(bill_paymentsdet.bp_id is null, if(sales_bills.Pay_Type = 'Y', sales_bills.BCurTotal, 0),
                             bill_paymentsdet.bp_val)), {}) as Value,
-               if(bill_paymentsdet.bp_id is null, sales_bills.BillCurName, paycurrency.Cur_Name) as Currency,
+               max(if(bill_paymentsdet.bp_id is null, sales_bills.BillCurName, paycurrency.Cur_Name)) as Currency,
                ifnull(bill_paymentsdet.bp_type, 1) * 1000000 + if(bill_paymentsdet.bp_id is null, sales_bills.BillCurId,
                                                                   bill_paymentsdet.bp_curid) as Place, '' as Code
         from sales_bills
