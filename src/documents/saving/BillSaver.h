@@ -39,6 +39,7 @@ private:
     void ChargeHotelStay();
 
     void WriteOrdinaryBill();
+    void TakeBackStoredLastCosts();
     void RenumberEditedBill();
     BillRow HeaderRow() const;
     void InsertHeader();
