@@ -6,6 +6,7 @@
 #include "reports/controls/Filters.h"
 #include "reports/controls/Lookups.h"
 #include "reports/controls/StockControls.h"
+#include "reports/pos/PosControls.h"
 #include "reports/pos/PosLog.h"
 #include "reports/sales/BillSource.h"
 #include "session/BC_Usersession.h"
@@ -20,8 +21,8 @@ constexpr PeriodControls Dates{.Start = PeriodStart::Today};
 constexpr CurrencyControl Currency;
 constexpr BranchControl Branch{.Level = 20};
 constexpr DocumentTypesControl BillTypes{.Kind = DocumentTypes::SalesAndReturns};
-constexpr auto PointOfSale = Lookups::PointOfSale.Named("frm_pos").AtLevel(5);
-constexpr auto Admin = Lookups::User.Named("frm_admin").Captioned(1295_tag);
+using PosControls::Admin;
+using PosControls::PointOfSale;
 
 void Form(ReportForm& form)
 {
@@ -35,10 +36,7 @@ void Form(ReportForm& form)
     form.Page("PageSourcesOptions", 141_tag);
     BillTypes.Add(form);
     form.Page("TabOtherOptions", 143_tag);
-    form.OpenGroup("RzPanel3", GroupLayout::TwoEdits);
-    form.Integer("edt_FrmBillTid", 2843_tag);
-    form.Integer("edt_ToBillTid", 2842_tag);
-    form.CloseGroup();
+    PosControls::AddBillNumbers(form);
 }
 
 // The specifications that the company keeps on its lines, by their sections.
@@ -132,10 +130,7 @@ ReportPlan Plan(const ReportValues& values)
     plan.Select += BillTypes.Where(values, "bill.Bill_Type_ID");
     plan.Select += RightsConditions(session, {RowsOf::Bills, RowsOf::Materials});
     plan.Select += Branch.Read(values).Where("bill.bill_brid");
-    if (const int from = int(values.Number("edt_FrmBillTid")); from > 0)
-        plan.Select += Sql("and bill.bill_tid >= {}", from);
-    if (const int to = int(values.Number("edt_ToBillTid")); to > 0)
-        plan.Select += Sql("and bill.bill_tid <= {}", to);
+    plan.Select += PosControls::WhereBillNumbers(values);
     plan.Select += PointOfSale.Read(values).Where("bill.Pos_id");
     plan.Select += dates.Where("bill.Movement_Date");
     plan.Select += Lookups::User.Read(values).Where("bill.User_ID");

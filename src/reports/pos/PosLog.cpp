@@ -4,6 +4,7 @@
 #include "reports/ReportRights.h"
 #include "reports/controls/Filters.h"
 #include "reports/controls/Lookups.h"
+#include "reports/pos/PosControls.h"
 #include "reports/sales/BillSource.h"
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"
@@ -15,8 +16,8 @@ constexpr PeriodControls Dates;
 constexpr CurrencyControl Currency;
 constexpr BranchControl Branch{.Level = 20};
 constexpr auto Client = Lookups::Client;
-constexpr auto PointOfSale = Lookups::PointOfSale.Named("frm_pos").AtLevel(5);
-constexpr auto Admin = Lookups::User.Named("frm_admin").Captioned(1295_tag);
+using PosControls::Admin;
+using PosControls::PointOfSale;
 constexpr const char* ReturnKind = "Cb_RetType";
 
 // The values of Cb_RetType.
@@ -84,10 +85,7 @@ void AddForm(ReportForm& form, const PosLog& log)
                              {AllReturns}),
                   {.Level = 10});
     form.Page("TabOtherOptions", 143_tag);
-    form.OpenGroup("RzPanel3", GroupLayout::TwoEdits);
-    form.Integer("edt_FrmBillTid", 2843_tag);
-    form.Integer("edt_ToBillTid", 2842_tag);
-    form.CloseGroup();
+    PosControls::AddBillNumbers(form);
 }
 
 // The log's own filters, the bill's number and client, and what the user may see: no row beyond the login branch,
@@ -96,10 +94,7 @@ Sql Conditions(const ReportValues& values, const PosLog& log)
 {
     const Tu_session& session = values.Session;
     Sql sql = SqlIf(log.HasClient, Client.Read(values).Where("bill.Client_ID"));
-    if (const int from = int(values.Number("edt_FrmBillTid")); from > 0)
-        sql += Sql("and bill.bill_tid >= {}", from);
-    if (const int to = int(values.Number("edt_ToBillTid")); to > 0)
-        sql += Sql("and bill.bill_tid <= {}", to);
+    sql += PosControls::WhereBillNumbers(values);
     sql += PointOfSale.Read(values).Where("pos_activitylog.pml_posid");
     sql += Dates.Read(values).Where("pos_activitylog.pml_datetime");
     sql += Lookups::User.Read(values).Where("pos_activitylog.pml_userid");

@@ -3,6 +3,7 @@
 #include "catalogue/stock/StorFunctions.h"
 #include "reports/ReportRights.h"
 #include "reports/controls/Lists.h"
+#include "reports/pos/PosControls.h"
 #include "reports/sales/BillSource.h"
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"
@@ -76,7 +77,7 @@ struct RestaurantLog
 
 constexpr CurrencyControl Currency;
 constexpr BranchControl Branch{.Level = 20};
-constexpr auto Admin = Lookups::User.Named("frm_admin").Captioned(1295_tag);
+using PosControls::Admin;
 constexpr int Period9 = 9;
 
 bool ReadsBills(const RestaurantLog& log)
@@ -110,10 +111,7 @@ void AddForm(ReportForm& form, const RestaurantLog& log)
     form.Page("TabOtherOptions", 143_tag);
     if (log.Choice)
         form.List(log.Choice->Name, 251_tag, form.Items(log.Choice->Items, {0}));
-    form.OpenGroup("RzPanel3", GroupLayout::TwoEdits);
-    form.Integer("edt_FrmBillTid", 2843_tag, 0, {.Level = log.BillNumberLevel});
-    form.Integer("edt_ToBillTid", 2842_tag, 0, {.Level = log.BillNumberLevel});
-    form.CloseGroup();
+    PosControls::AddBillNumbers(form, log.BillNumberLevel);
     form.Integer("Edt_Tbid", 184_tag, 0, {.Level = log.TableLevel});
 }
 
@@ -125,8 +123,8 @@ RestaurantLogFilter ReadFilter(const ReportValues& values, const RestaurantLog& 
             .Client = values.Integer(Lookups::Client.Name),
             .Branch = Branch.Read(values),
             .User = values.Integer(Lookups::User.Name),
-            .FromBill = int(values.Number("edt_FrmBillTid")),
-            .ToBill = int(values.Number("edt_ToBillTid")),
+            .FromBill = PosControls::FromBill(values),
+            .ToBill = PosControls::ToBill(values),
             .TableCode = values.Integer("Edt_Tbid"),
             .Admin = values.Integer(Admin.Name),
             .Choice = log.Choice ? values.Integer(log.Choice->Name) : 0};
@@ -344,6 +342,18 @@ LogField ItemNameAtLevel(int level)
     return field;
 }
 
+// The quantity, gift, price and value of an item's row.
+QList<LogField> ItemLine(ColumnType quantities)
+{
+    const auto quantity = [&](const char* field, Tag text) {
+        return ReportColumn{.Field = field, .Text = text, .Type = quantities};
+    };
+    return {ItemName, Shown(quantity("Qnt", 128_tag).AtLevel(5), "rml_Qnt"),
+            Shown(quantity("Gift", 3004_tag), "rml_giftqnt"),
+            Converted(AmountColumn("sprice", 2782_tag), Plain("rml_oldval")),
+            Converted(AmountColumn("total", 3037_tag), ItemValue)};
+}
+
 // The bill's total, 0 for a user below the level of its type.
 LogField BillTotal(ReportColumn column)
 {
@@ -410,13 +420,8 @@ const QList<RestaurantLog>& Logs()
          .Name = 9645_tag,
          .Actions = {ItemMoved},
          .Shape = LogShape::Items,
-         .Fields = {ItemName,
-                    Shown(TextColumn("Qnt", 128_tag).AtLevel(5), "rml_Qnt"),
-                    Shown(TextColumn("Gift", 3004_tag), "rml_giftqnt"),
-                    Converted(AmountColumn("sprice", 2782_tag), Plain("rml_oldval")),
-                    Converted(AmountColumn("total", 3037_tag), ItemValue),
-                    {TextColumn("newtb_code", 4127_tag).AtLevel(5),
-                     [](const LogQuery&) { return Sql("tb2.TB_Code"); }}},
+         .Fields = ItemLine(ColumnType::Text) + QList<LogField>{{TextColumn("newtb_code", 4127_tag).AtLevel(5),
+                                                                 [](const LogQuery&) { return Sql("tb2.TB_Code"); }}},
          .MovesToTable = true},
         {.Id = 730, .Name = 9646_tag, .Actions = {TableOpened}, .Shape = LogShape::LogOnly, .TableLevel = FullDetail},
         {.Id = 731, .Name = 9647_tag, .Actions = {TableOpened, TableClosed}, .Shape = LogShape::TemporaryTables},
@@ -432,19 +437,12 @@ const QList<RestaurantLog>& Logs()
          .Name = 9660_tag,
          .Actions = {ItemDeleted},
          .Shape = LogShape::Items,
-         .Fields = {ItemName, Shown(TextColumn("Qnt", 128_tag).AtLevel(5), "rml_Qnt"),
-                    Shown(TextColumn("Gift", 3004_tag), "rml_giftqnt"),
-                    Converted(AmountColumn("sprice", 2782_tag), Plain("rml_oldval")),
-                    Converted(AmountColumn("total", 3037_tag), ItemValue)}},
+         .Fields = ItemLine(ColumnType::Text)},
         {.Id = 734,
          .Name = 9649_tag,
          .Actions = {ItemAdded},
          .Shape = LogShape::Items,
-         .Fields = {ItemName, Shown(AmountColumn("Qnt", 128_tag).AtLevel(5), "rml_Qnt"),
-                    Shown(AmountColumn("Gift", 3004_tag), "rml_giftqnt"),
-                    Converted(AmountColumn("sprice", 2782_tag), Plain("rml_oldval")),
-                    Converted(AmountColumn("total", 3037_tag), ItemValue),
-                    Shown(TextColumn("note", 105_tag), "rml_note")},
+         .Fields = ItemLine(ColumnType::Amount) + QList<LogField>{Shown(TextColumn("note", 105_tag), "rml_note")},
          .Choice = LogChoice{"Cb_ItemsType",
                              {{181_tag, 0}, {502_tag, 1}, {4339_tag, 2}},
                              [](int kind) {

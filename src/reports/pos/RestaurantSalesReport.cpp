@@ -207,8 +207,8 @@ Sql Lists(const ReportValues& values, const BillTables& tables, int digits)
     using namespace SalesLine;
     const Tu_session& session = values.Session;
     const Sql finished = Sql::Trusted(Finished);
-    // Without payment lines a cash bill was paid at once in its own currency, and a credit bill paid nothing. Such bills
-    // fall in with the payment lines of the first kind, whose name they then take.
+    // Without payment lines a cash bill was paid at once in its own currency, and a credit bill paid nothing. Such
+    // bills fall in with the payment lines of the first kind, whose name they then take.
     Sql sql(R"(select * from (
         select {} as Kind, ifnull(max(paytype.Pt_name), 'Cash') as Label,
                round(sum(if(bill_paymentsdet.bp_id is null, if(sales_bills.Pay_Type = 'Y', sales_bills.BCurTotal, 0),

@@ -4,6 +4,7 @@
 #include "reports/ReportRights.h"
 #include "reports/controls/Filters.h"
 #include "reports/controls/Lookups.h"
+#include "reports/pos/PosControls.h"
 #include "reports/sales/BillSource.h"
 #include "session/BC_Usersession.h"
 #include "session/DC_user_Unit.h"
@@ -50,10 +51,7 @@ void Form(ReportForm& form)
     const QList<ReportChoice> withOrWithout{{181_tag, Either}, {3901_tag, With}, {8176_tag, Without}};
     form.List("Cb_Gift", 3004_tag, form.Items(withOrWithout, {Either}));
     form.List("Cb_Discount", 613_tag, form.Items(withOrWithout, {Either}));
-    form.OpenGroup("RzPanel3", GroupLayout::TwoEdits);
-    form.Integer("edt_FrmBillTid", 2843_tag);
-    form.Integer("edt_ToBillTid", 2842_tag);
-    form.CloseGroup();
+    PosControls::AddBillNumbers(form);
     form.Integer("Edt_Tbid", 184_tag);
 }
 
@@ -92,10 +90,7 @@ Sql Conditions(const ReportValues& values)
                                   "and add_tb.discount_val = 0");
     sql += WithOrWithoutCondition(values.Integer("Cb_Gift"), "and bill_detail.Mat_Gift != 0",
                                   "and bill_detail.Mat_Gift = 0");
-    if (const int from = int(values.Number("edt_FrmBillTid")); from > 0)
-        sql += Sql("and bill.bill_tid >= {}", from);
-    if (const int to = int(values.Number("edt_ToBillTid")); to > 0)
-        sql += Sql("and bill.bill_tid <= {}", to);
+    sql += PosControls::WhereBillNumbers(values);
     if (const int table = values.Integer("Edt_Tbid"))
         sql += Sql("and tb.TB_Code = {}", QString::number(table));
     sql += Dates.Read(values).Where("bill.Movement_Date");
