@@ -108,7 +108,7 @@ void PointOfSale::Log(const ServedBill& bill, const PosEntry& entry)
                         entry.New, entry.Quantity, entry.Gift, entry.User, entry.Admin, entry.At, Computer));
 }
 
-void PointOfSale::Queue(const ServedBill& bill, const PrintJob& job, int company)
+void PointOfSale::Queue(const ServedBill& bill, const KitchenPrintJob& job, int company)
 {
     Tconnection& db = FCompany.Db;
     const QString table = db.RunSelect(Sql("select TB_Code from tb where TB_ID = {}", bill.Table), QString());

@@ -78,7 +78,7 @@ struct PosEntry
 };
 
 // A job of account_m.info_print.
-struct PrintJob
+struct KitchenPrintJob
 {
     QString Printer;
     int State = 0;
@@ -106,7 +106,7 @@ public:
     // A table's own action, such as adding or closing a temporary table.
     void LogTable(int table, int waiter, const RestaurantEntry& entry);
     void Log(const ServedBill& bill, const PosEntry& entry);
-    void Queue(const ServedBill& bill, const PrintJob& job, int company = 0);
+    void Queue(const ServedBill& bill, const KitchenPrintJob& job, int company = 0);
 
     QString Computer = QStringLiteral("CASHIER-1");
 
