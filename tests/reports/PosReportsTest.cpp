@@ -149,6 +149,13 @@ TEST_F(PosReports, BranchesFilterTheLogRows)
     EXPECT_THAT(Run(733, {{"frm_bransh", North}}).Numbers("total"), ElementsAre(20));
     EXPECT_THAT(Run(783, {{"frm_bransh", North}}).Rows(), IsEmpty());
 
+    // A bill above the user's level takes its log rows with it.
+    Db.Execute(Sql("update pos_bill set per_level = 3 where Bill_ID = {}", Family.Id));
+    LoginAs(company.AddUser({.Level = 1}));
+    EXPECT_THAT(Run(726).Rows(), IsEmpty());
+    EXPECT_THAT(Run(787).Rows(), IsEmpty());
+    EXPECT_THAT(Run(734).Rows(), SizeIs(2));
+
     LoginAs(company.AddUser({.Branch = North}), North);
     EXPECT_THAT(Run(733).Numbers("total"), ElementsAre(20));
     EXPECT_THAT(Run(783).Rows(), IsEmpty());
