@@ -18,13 +18,7 @@ const IdList WithoutRows = {780};
 class ReportSweep : public RestaurantLedger, public WithParamInterface<int>
 {
 protected:
-    ReportSweep()
-    {
-        AddTargets();
-        company.Insert("industry_order", Sql("io_tid = 1, io_date = '2024-03-20', io_Orgin = 1, io_OrginId = {}, "
-                                             "io_Client_ID = {}",
-                                             FirstSale, Samir.Id));
-    }
+    ReportSweep() { AddTargetsAndOrders(); }
 
     // The controls that a report needs set before it has any rows.
     ControlValues Subject() const
@@ -34,18 +28,6 @@ protected:
             return {{"Frame_Acc_Client", Samir.Id}};
         default:
             return {};
-        }
-    }
-
-    void AddTargets()
-    {
-        Db.Execute(Sql(R"(insert into del_target set id = 1, del_id = {}, IS_Del = 'Y';
-                          insert into client_target set id = 1, client_id = {}, IS_client = 'Y';
-                          insert into driver_target set id = 1, driver_id = {}, is_Driver = 'Y')",
-                       Ali, Samir.Id, company.Insert("driver", "driver_name = 'Nabil'")));
-        for (const QString prefix : {"del", "client", "driver"}) {
-            company.Insert(Sql("{}", Identifier(prefix + "_target_detail")),
-                           Sql("{} = 1, mat_type = 2, mat_id = {}", Identifier(prefix + "_target_id"), Grain));
         }
     }
 
@@ -222,14 +204,6 @@ TEST_P(ReportSweep, TheFormSurvivesTheWayToAServerAndIntoATile)
     }
 }
 
-std::vector<int> ReportIds()
-{
-    std::vector<int> ids;
-    for (const ReportUnit& unit : AllReports())
-        ids.push_back(unit.Id);
-    return ids;
-}
-
-INSTANTIATE_TEST_SUITE_P(Every, ReportSweep, ValuesIn(ReportIds()), PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(Every, ReportSweep, ValuesIn(RegistryReportIds()), PrintToStringParamName());
 
 }  // namespace

@@ -133,3 +133,18 @@ void ReportLedger::Collect(int day, int noteId, Extended value)
     collection.SetPaymentVal(value);
     EXPECT_TRUE(collection.Save());
 }
+
+void ReportLedger::AddTargetsAndOrders()
+{
+    Db.Execute(Sql(R"(insert into del_target set id = 1, del_id = {}, IS_Del = 'Y';
+                      insert into client_target set id = 1, client_id = {}, IS_client = 'Y';
+                      insert into driver_target set id = 1, driver_id = {}, is_Driver = 'Y')",
+                   Ali, Samir.Id, company.Insert("driver", "driver_name = 'Nabil'")));
+    for (const QString prefix : {"del", "client", "driver"}) {
+        company.Insert(Sql("{}", Identifier(prefix + "_target_detail")),
+                       Sql("{} = 1, mat_type = 2, mat_id = {}", Identifier(prefix + "_target_id"), Grain));
+    }
+    company.Insert("industry_order",
+                   Sql("io_tid = 1, io_date = '2024-03-20', io_Orgin = 1, io_OrginId = {}, io_Client_ID = {}",
+                       FirstSale, Samir.Id));
+}

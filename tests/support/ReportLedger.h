@@ -45,6 +45,8 @@ protected:
     // Likewise.
     int SaveCheque(int day, const TestClient& client, Extended value, int dueDay);
     void Collect(int day, int noteId, Extended value);
+    // Targets of Ali, Samir and a driver, for grain, and an industry order from FirstSale.
+    void AddTargetsAndOrders();
 
     FixedClock Clock{March(20)};
 

@@ -109,9 +109,15 @@ void DocumentTypesControl::Add(ReportForm& form, const IdList& selection) const
     form.CheckList(Name, Text, FillDocTypesList(form, Kind, selection), {.Level = Level, .WithFilter = true});
 }
 
+// The list offers the types that the branch and the user may see; a type written in beyond them counts for nothing.
 IdList DocumentTypesControl::Read(const ReportValues& values) const
 {
-    return values.Ids(Name);
+    const TJsonControl* list = values.Json.GetControl(Name);
+    IdList chosen;
+    for (const int id : values.Ids(Name))
+        if (list && list->itembyval(id))
+            chosen.Add(id);
+    return chosen;
 }
 
 Sql DocumentTypesControl::Where(const ReportValues& values, const Sql& typeColumn) const
