@@ -113,14 +113,13 @@ Sql LineValue(const ReportValues& values, const ReportCurrency& currency, const 
         price, quantity, currency.Id, currency.Rate);
 }
 
-// One pass over the lines of the listed bills in stores that the user may see (a line's store is the one it takes
-// from, else the one it puts into), by material class: the sales of the
+// One pass over the lines of the listed bills in stores, and of materials and classes, that the user may see (a line's
+// store is the one it takes from, else the one it puts into), by material class: the sales of the
 // finished bills, the gifts of all, and the first and last order.
 Sql ClassLines(const ReportValues& values, const BillTables& tables, const ReportCurrency& currency)
 {
     const Tu_session& session = values.Session;
-    const Sql sold("{} and bill_detail.Amount != 0 and material.per_level <= {}", Sql::Trusted(Finished),
-                   session.user->per_level);
+    const Sql sold("{} and bill_detail.Amount != 0", Sql::Trusted(Finished));
     Sql sql(R"(select material.Material_Class_ID, sum(if({}, {}, 0)) as SoldValue, max({}) as Sold,
                       sum(if(bill_detail.Mat_Gift != 0, {}, 0)) as GiftValue,
                       min(bill_detail.Bill_CreateTime) as FirstSale, max(bill_detail.Bill_CreateTime) as LastSale
@@ -134,7 +133,7 @@ Sql ClassLines(const ReportValues& values, const BillTables& tables, const Repor
                where true {})",
             sold, LineValue(values, currency, "bill_detail.Amount"), sold,
             LineValue(values, currency, "bill_detail.Mat_Gift"), tables.Lines, tables.Bills,
-            RightsConditions(session, {RowsOf::Stores}));
+            RightsConditions(session, {RowsOf::Stores, RowsOf::Materials}));
     sql += SqlIf(!session.Options->DEF_HASManf, "and bill_detail.Process_Id = 0");
     return sql + "group by material.Material_Class_ID";
 }
