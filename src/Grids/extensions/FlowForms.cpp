@@ -167,7 +167,7 @@ TQGAdvanceInput::TQGAdvanceInput(TQorvanStringGrid& grid) : TQGFlowForm(grid)
                                                            {"btnApplySameText", "find_replace"},
                                                            {"btnApplyEmpty", "check_box_outline_blank"},
                                                            {"btnApplyAll", "done_all"}};
-    const Tag hints[] = {1526_tag, 1527_tag, 1528_tag, 1529_tag};
+    const Tag hints[] = {1526_tag, 1527_tag, 1528_tag, 9600_tag};
     for (int kind = akSelected; kind <= akAll; ++kind) {
         auto* button =
             new GridButton(buttons[kind].first, buttons[kind].second, [this, kind] { Apply(ApplyKind(kind)); });
