@@ -235,6 +235,31 @@ TEST_F(GridClipboardTest, AFileOpenedInTheWizardIsSplitAndBoundAgain)
     EXPECT_EQ(grid.GetCells(balance->ColIndex(), 2), "6");
 }
 
+TEST_F(GridClipboardTest, TextCopiedWhileTheWizardIsOpenTakesThePlaceOfItsLinesOnTheFirstPage)
+{
+    QApplication::clipboard()->setText("old,1\n");
+    Tfrm_GridTextImport form(grid, {.TextData = "old,1\n"});
+    const auto comeBack = [] { emit qApp->applicationStateChanged(Qt::ApplicationActive); };
+    comeBack();
+    EXPECT_EQ(form.grdOrginData.DataRowsCount(), 1) << "the clipboard did not change";
+
+    QApplication::clipboard()->setText("Name\tBalance\nLina\t5\nOmar2\t6\n");
+    comeBack();
+    EXPECT_EQ(form.grdOrginData.DataRowsCount(), 3);
+    EXPECT_EQ(form.ChainedColsCount(), 2) << "split and bound again";
+    grid.SetCurrent(name->ColIndex(), 1);
+    form.ImportToGrid();
+    EXPECT_EQ(Shown(name), "Lina|Omar2|Zaid|Basel");
+
+    QApplication::clipboard()->clear();
+    comeBack();
+    EXPECT_EQ(form.grdOrginData.DataRowsCount(), 3) << "an emptied clipboard takes nothing";
+    form.GoToPage(1);
+    QApplication::clipboard()->setText("x,y\n");
+    comeBack();
+    EXPECT_EQ(form.grdOrginData.DataRowsCount(), 3) << "only on the first page";
+}
+
 TEST_F(GridClipboardTest, TheWizardAddsBelowTheLastRowOnlyWhenAllowed)
 {
     grid.KeyEvents.AddOnKeyDown = true;
