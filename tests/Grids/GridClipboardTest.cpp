@@ -97,6 +97,20 @@ TEST_F(GridClipboardTest, TextKeepsTheLeadingEmptyCellAndHtmlIsEscaped)
     EXPECT_TRUE(envelope.left(offset("EndFragment:")).endsWith("</html>"));
 }
 
+TEST_F(GridClipboardTest, WithTheHeadersEveryTitleStandsOverItsColumn)
+{
+    Select(name, 1, balance, 2);
+    const auto copied = [&] {
+        Ui::Press(grid, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        return ClipboardText().replace("\r\n", "|").toStdString();
+    };
+    EXPECT_EQ(copied(), "#\tName\tBalance|1\tOmar\t1250.5|2\tadel\t-40");
+    const QString html = QString::fromUtf8(QApplication::clipboard()->mimeData()->data("text/html"));
+    EXPECT_TRUE(html.contains(">2</b></font>")) << "the fixed cells show their texts";
+    number->SetHidden(true);
+    EXPECT_EQ(copied(), "Name\tBalance|Omar\t1250.5|adel\t-40");
+}
+
 TEST_F(GridClipboardTest, ThePictureIsOfferedUpToFiveHundredCells)
 {
     grid.SelectionList().SelectAllGrid();
