@@ -361,6 +361,16 @@ TEST_F(AccountBalances, TheAgeingSettlesTheOldestDebtsFirst)
     EXPECT_EQ(Field(days, "Acc_ID", Supplier.Account, "f3"), -390);
     EXPECT_EQ(days.Column("f3")["text"].toString(), session.Text(3434_tag) + " 10 " + session.Text(570_tag));
 
+    // A delegate with clients of his own narrows the accounts chosen; one without stands for the clients of his bills,
+    // whose accounts join the chosen ones.
+    EXPECT_THAT(Ids(Ageing({{"frm_Del", Ali}, {"Frame_Acc1", Huda.Account}}), "Acc_ID"), IsEmpty());
+    const int driver = company.AddDelegate({.Name = "Driver"});
+    Db.Execute(Sql("update bill set Del_id = {} where Bill_ID = {}", driver, BoxSale));
+    EXPECT_THAT(Ids(Ageing({{"frm_Del", driver}}), "Acc_ID"), ElementsAre(Huda.Account));
+    EXPECT_THAT(Ids(Ageing({{"frm_Del", driver}, {"Frame_Acc1", Samir.Account}}), "Acc_ID"),
+                ElementsAre(Samir.Account, Huda.Account));
+    EXPECT_THAT(Ids(Ageing({{"frm_Del", company.AddDelegate({.Name = "Idle"})}}), "Acc_ID"), IsEmpty());
+
     // A debt of the report's day is young in months too.
     SaveBill(20, company.NewSale(Samir, {{Oil, 3, 10}}));
     const ReportAnswer months = Ageing();
