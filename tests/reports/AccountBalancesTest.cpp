@@ -39,6 +39,21 @@ protected:
         return result;
     }
 
+    // The same run on a form that lacks a control, as a caller of the report may send it.
+    ReportAnswer Without(int id, const QString& control, const ControlValues& values = {})
+    {
+        TBC_Report report(session, id);
+        report.get_param_search();
+        SetControls(report.json, values);
+        TJsonControl* lacking = report.json.GetControl(control);
+        EXPECT_NE(lacking, nullptr) << control.toStdString();
+        if (lacking != nullptr)
+            lacking->Controlname = "LACKING";
+        ReportAnswer answer;
+        report.DoSearch(&answer.Document);
+        return answer;
+    }
+
     // Of the comparison: the debit row is 0, the credit row 1, the balance row 2.
     static double Compared(const ReportAnswer& answer, int account, int kind, const QString& field)
     {
@@ -226,6 +241,8 @@ TEST_F(AccountBalances, TheTrialBalanceSplitsByStateCentreCurrencyAndPeriod)
     EXPECT_EQ(Balance(TrialBalance(), Rent), 70);
     EXPECT_EQ(Balance(TrialBalance({{"cb_status_ledger", AnyState}}), Rent), 85);
     EXPECT_EQ(Balance(TrialBalance({{"cb_status_ledger", UnpostedOnly}}), Rent), 15);
+    // A form without the list reads every voucher.
+    EXPECT_EQ(Balance(Without(30, "cb_status_ledger"), Rent), 85);
 
     const ReportAnswer centres =
         TrialBalance({{"ch_Options", "1,7"}, {"Ch_CCTreeLeve", true}, {"edt_CCLevel", 1}, {"frm_cc", Stores}});
@@ -264,6 +281,9 @@ TEST_F(AccountBalances, TheCrossTableHasABranchForEachColumnAndTotals)
 
     const ReportAnswer level = AcrossBranches({{"ch_enableAccslevel", true}, {"Edit_AccsLevel", 1}, {"cb_viewMod", 1}});
     EXPECT_EQ(level.Rows().last()[session.Text(3037_tag)].toDouble(), 0);
+    // Without the edit the level is the first.
+    const ControlValues byLevel{{"ch_enableAccslevel", true}, {"cb_viewMod", 1}};
+    EXPECT_EQ(Without(704, "Edit_AccsLevel", byLevel).Document, AcrossBranches(byLevel).Document);
 }
 
 // The cross table of a work table: user texts become distinct labels within the limits of a name.

@@ -153,7 +153,8 @@ TrialBalanceFilter Filter(const ReportValues& values)
                               .Periods = Periods(values)};
     PostingSource& postings = filter.Postings;
     postings.WithOpening = Chosen(values, EarlierBalance);
-    postings.State = PostedState(values.Integer("cb_status_ledger", int(PostedState::Posted)));
+    // The form offers posted vouchers first; a caller that sends no list reads them all.
+    postings.State = PostedState(values.Integer("cb_status_ledger", int(PostedState::Any)));
     postings.OtherCurrencies = ChosenCurrencies(values);
     postings.OnlyOwnCurrency = Chosen(values, OnlyOwnCurrencyRows);
     if (filter.Periods.size() + 2 * postings.OtherCurrencies.size() > MostColumns)
