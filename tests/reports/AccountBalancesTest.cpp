@@ -260,6 +260,8 @@ TEST_F(AccountBalances, TheTrialBalanceSplitsByStateCentreCurrencyAndPeriod)
     EXPECT_EQ(Field(months, "Acc_ID", Cash, "period4"), 85);
     EXPECT_EQ(Field(months, "Acc_ID", Cash, "period5"), -85);
     EXPECT_EQ(months.Column("period5")["text"].toString().startsWith(session.Text(82_tag)), true);
+    // A form without the list of lengths splits by months too.
+    EXPECT_EQ(Without(30, "cboEvery", {{"ch_GroupByPeriod", true}, {"cbshow", "1,0"}}).Document, months.Document);
 
     // A column for each of some hundreds of days is refused before the server is asked.
     EXPECT_THROW(TrialBalance({{"DFrom", Day(2022, 1, 1)}, {"ch_GroupByPeriod", true}, {"cboEvery", 0}}),
@@ -478,11 +480,16 @@ TEST_F(AccountBalances, TheBalancesGroupByCentreBranchAndPeriod)
     EXPECT_THAT(centres.Numbers("madeenb"), ElementsAre(70));
 
     const ReportAnswer months =
-        Balances({{"ch_GroupBy", "1"}, {"ch_GroupByPeriod", true}, {"Frame_Acc1", Template::Cash}});
+        Balances({{"ch_GroupBy", "1"}, {"ch_GroupByPeriod", true}, {"edtEvery", 1}, {"Frame_Acc1", Template::Cash}});
     EXPECT_THAT(months.Texts("Sdate"), ElementsAre("2024-01-01", "2024-03-01"));
     EXPECT_THAT(months.Numbers("madeenb"), ElementsAre(1000, 0));
     EXPECT_THAT(months.Numbers("Daenb"), ElementsAre(0, 85));
     EXPECT_EQ(months.Total("total"), 915);
+    // The form's periods are of thirty months.
+    const ReportAnswer thirty =
+        Balances({{"ch_GroupBy", "1"}, {"ch_GroupByPeriod", true}, {"Frame_Acc1", Template::Cash}});
+    EXPECT_THAT(thirty.Texts("Sdate"), ElementsAre("2024-01-01"));
+    EXPECT_THAT(thirty.Numbers("madeenb"), ElementsAre(915));
 
     EXPECT_THAT(Balances({{"ED_MadVal", 100}, {"CB_MadCon", 2}}).Numbers("madeenb"), Each(AnyOf(Eq(0), Gt(100))));
     EXPECT_THAT(Balances({{"Rb_showacctype", 2}}).Numbers("madeenb"), Each(Eq(0)));
