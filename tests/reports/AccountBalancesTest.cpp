@@ -512,6 +512,10 @@ TEST_F(AccountBalances, EachBillIsWhatIsPaidOfItAndWhatRemains)
     EXPECT_THAT(bills.Numbers("remainval"), ElementsAre(70, 81, 0, 20, 40, 10));
     EXPECT_EQ(bills.Total("orginalVal"), *bills.Total("PaymentVal") + *bills.Total("remainval"));
     EXPECT_THAT(RunReport(session, 859).Numbers("remainval"), Each(Gt(0)));
+    // The form ends on today; a caller that sends no end date sets no bound.
+    const int later = SaveBill(25, company.NewSale(Huda, {{Oil, 1, 10}}));
+    EXPECT_FALSE(RunReport(session, 859).Texts("bill_id").contains(QString::number(later)));
+    EXPECT_TRUE(Without(859, "DTP_To").Texts("bill_id").contains(QString::number(later)));
 
     const ReportAnswer payments = RunReport(session, 859, {{"ch_showpaymentdetails", true}, {"F_Client", Samir.Id}});
     EXPECT_THAT(payments.Texts("RecrodType"), ElementsAre("0", "1", "0", "1"));
