@@ -157,6 +157,18 @@ TEST_F(AccountBalances, TheReportsAgreeOnEveryLeafAndParent)
     EXPECT_EQ(trial.Total("balance"), 0);
 }
 
+// The chart and the trial balance give their rows also to a caller that asks for the totals alone.
+TEST_F(AccountBalances, TheChartAndTheTrialBalanceAlwaysGiveTheirRows)
+{
+    for (const auto& [id, rows] : {std::pair{21, true}, {30, true}, {289, false}}) {
+        TBC_Report report(session, id);
+        report.get_param_search();
+        QJsonObject result;
+        ASSERT_TRUE(report.DoSearch(&result, {.AFillData = false}));
+        EXPECT_EQ(result["DATA"].toArray().isEmpty(), !rows) << id;
+    }
+}
+
 TEST_F(AccountBalances, WhatIsEarlierIsTheOpeningBalanceEverywhere)
 {
     const ControlValues fromTheEighth{{"DFrom", Day(2024, 3, 8)}};

@@ -253,5 +253,5 @@ ReportPlan Plan(const ReportValues& values)
 
 ReportUnit ReBalanceReport()
 {
-    return {.Id = 30, .Name = 8940_tag, .Form = Form, .Columns = Columns, .Plan = Plan};
+    return {.Id = 30, .Name = 8940_tag, .Form = Form, .Columns = Columns, .Plan = Plan, .WritesEveryRow = true};
 }
