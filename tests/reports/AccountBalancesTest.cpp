@@ -524,10 +524,6 @@ TEST_F(AccountBalances, EachBillIsWhatIsPaidOfItAndWhatRemains)
     EXPECT_THAT(bills.Numbers("remainval"), ElementsAre(70, 81, 0, 20, 40, 10));
     EXPECT_EQ(bills.Total("orginalVal"), *bills.Total("PaymentVal") + *bills.Total("remainval"));
     EXPECT_THAT(RunReport(session, 859).Numbers("remainval"), Each(Gt(0)));
-    // The form ends on today; a caller that sends no end date sets no bound.
-    const int later = SaveBill(25, company.NewSale(Huda, {{Oil, 1, 10}}));
-    EXPECT_FALSE(RunReport(session, 859).Texts("bill_id").contains(QString::number(later)));
-    EXPECT_TRUE(Without(859, "DTP_To").Texts("bill_id").contains(QString::number(later)));
 
     const ReportAnswer payments = RunReport(session, 859, {{"ch_showpaymentdetails", true}, {"F_Client", Samir.Id}});
     EXPECT_THAT(payments.Texts("RecrodType"), ElementsAre("0", "1", "0", "1"));
@@ -537,6 +533,11 @@ TEST_F(AccountBalances, EachBillIsWhatIsPaidOfItAndWhatRemains)
     const ReportAnswer byClient = RunReport(session, 859, {{"ch_GroupBy", "3"}, {"cb_PaidType", 0}});
     EXPECT_THAT(byClient.Texts("Client_Name"), UnorderedElementsAre("Samir", "Huda", "Supplier"));
     EXPECT_THAT(byClient.Numbers("remainval"), UnorderedElementsAre(90, 121, 10));
+
+    // The form ends on today; a caller that sends no end date sets no bound.
+    Db.Execute(Sql("update bill set Movement_Date = {} where Bill_ID = {}", DateToSql(March(25)), BoxSale));
+    EXPECT_FALSE(RunReport(session, 859).Texts("bill_id").contains(QString::number(BoxSale)));
+    EXPECT_TRUE(Without(859, "DTP_To").Texts("bill_id").contains(QString::number(BoxSale)));
 }
 
 TEST_F(AccountBalances, ACollationSetsEachLineAgainstItsPostings)

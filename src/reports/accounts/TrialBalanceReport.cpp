@@ -27,7 +27,7 @@ constexpr auto CostCentre = Lookups::CostCentre.Named("frm_cc");
 constexpr CurrencyControl Currency{.MultiSelect = true};
 constexpr auto Currencies =
     LookupControl{"Frm_Currency", 1668_tag, SearchTag::Currencies}.WithCompanion("F_MultiSelectCur");
-constexpr PeriodLengthControls PeriodLength{.Group = "RzPanel_grouprep_accbal5"};
+constexpr PeriodLengthControls PeriodLength{.Group = "RzPanel_grouprep_accbal5", .KindWhenMissing = RDTMonthly};
 
 // The server takes a few thousand columns; far fewer are of use on a screen.
 constexpr int MostColumns = 400;
