@@ -265,6 +265,8 @@ TEST_F(AccountBalances, TheTrialBalanceSplitsByStateCentreCurrencyAndPeriod)
     EXPECT_EQ(Field(dollars, "Acc_ID", Huda.Account, "Mval0"), 121);
     EXPECT_EQ(Field(dollars, "Acc_ID", Huda.Account, "Mval1"), 60.5);
     EXPECT_EQ(Field(dollars, "Acc_ID", Supplier.Account, "Dval1"), 195);
+    // Without currency columns, the postings in their own currency only leave the balances whole.
+    EXPECT_EQ(Balance(TrialBalance({{"Frm_Currency", 0}, {"ch_Options", "1,9"}}), Huda.Account), 121);
 
     const ReportAnswer months = TrialBalance({{"ch_GroupByPeriod", true}, {"cbshow", "1,0"}});
     EXPECT_EQ(Field(months, "Acc_ID", Cash, "period0"), 1000);
