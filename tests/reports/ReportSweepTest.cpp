@@ -18,7 +18,18 @@ const IdList WithoutRows = {780};
 class ReportSweep : public ReportLedger, public WithParamInterface<int>
 {
 protected:
-    ReportSweep() { AddTargetsAndOrders(); }
+    ReportSweep()
+    {
+        AddTargetsAndOrders();
+        if (GetParam() == 16) {  // the ledger's oil keeps its expiry dates
+            Db.Execute(Sql("update material set Material_expired_Date = 'Y' where Material_id = {}", Oil.Id));
+            Db.Execute("update bill_detail set Expire_Date = '2024-03-15'");
+        }
+        const int collation = company.Insert("acc_collation", "acol_name = 'Budget'");
+        company.Insert(
+            "acc_collation_det",
+            Sql("acold_acolid = {}, acold_accid = {}, acold_Mval = 100, acold_curid = 1", collation, Samir.Account));
+    }
 
     // The controls that a report needs set before it has any rows.
     ControlValues Subject() const
@@ -26,6 +37,8 @@ protected:
         switch (GetParam()) {
         case 63:
             return {{"Frame_Acc_Client", Samir.Id}};
+        case 11:  // the ledger has no negative stock
+            return {{"cb_status", 4}, {"edt_toval", 1000}};
         default:
             return {};
         }

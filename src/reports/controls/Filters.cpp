@@ -96,7 +96,10 @@ void CurrencyControl::Add(ReportForm& form) const
 {
     const TBc_AccFunctions& accounts = *form.Session.AccFunctions;
     form.Frame(Name, 135_tag, SearchTag::Currencies,
-               {.Level = Level, .Id = accounts.GetBasicCurrencyId(), .Text = accounts.GetBasicCurrencyCode()});
+               {.Level = Level,
+                .Id = accounts.GetBasicCurrencyId(),
+                .Text = accounts.GetBasicCurrencyCode(),
+                .MultiSelect = MultiSelect});
 }
 
 ReportCurrency CurrencyControl::Read(const ReportValues& values) const
