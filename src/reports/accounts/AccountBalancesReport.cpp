@@ -118,7 +118,7 @@ ReportPlan Plan(const ReportValues& values)
     if (Groups(values, ByAccount))
         groups << "MM_Acc_ID", order << "acc_code";
     if (ByPeriod(values)) {
-        const DateBuckets periods(session, postings.Dates, PeriodLength.Read(values), "acc_moneymoves",
+        const DateBuckets periods(session, postings.Dates, PeriodLength.Read(values), VisiblePostings(session),
                                   "acc_moneymoves.mm_Date");
         if (periods.Periods.size() > MostPeriods)
             session.Refuse(TooManyColumns, 8941_tag);
