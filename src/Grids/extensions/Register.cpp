@@ -3,6 +3,8 @@
 #include "Grids/extensions/ColumnPopup.h"
 #include "Grids/extensions/ColumnSnap.h"
 #include "Grids/extensions/PickerEditors.h"
+#include "Grids/extensions/frame/OverlayFrame.h"
+#include "Grids/extensions/frame/ParentFrame.h"
 
 namespace {
 
@@ -35,6 +37,15 @@ const bool Registered = [] {
                      {dtTime, EditorClass<TQG_TimePickerEditor>()},
                      {dtPickList, EditorClass<GridPickListEditor>()},
                      {dtMultiSelection, EditorClass<GridPickListEditor>()}};
+    TQorvanStringGrid::Defaults().ParentFrameClass = &TQGParentFrame::CreateFrameClass;
+    hooks.PleaseWait.Add([](TQorvanStringGrid& grid, bool shown) {
+        QPointer<TQGOverlayFrame>& overlay = grid.Attached<PopupOfGrid<TQGOverlayFrame>>().Form;
+        delete overlay;
+        if (shown && grid.window() != &grid) {
+            overlay = new TQGOverlayFrame(*grid.window(), grid);
+            overlay->UpdateShadow();
+        }
+    });
     return true;
 }();
 
