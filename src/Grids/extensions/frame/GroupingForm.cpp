@@ -584,11 +584,11 @@ void TQG_GroupingForm::FillRows()
                 const DateTime date = source->Cell(*col).AsDate();
                 DateTime from = date, to = date;
                 if (field->GroupType == gtMonthly) {
-                    from = TAccProcs::DateOperation(date, doStartMonth);
-                    to = TAccProcs::DateOperation(date, doEndMonth);
+                    from = DateTime::FromDate(date.Year(), date.Month(), 1);
+                    to = from.AddMonths(1).AddDays(-1);
                 } else if (field->GroupType == gtYearly) {
-                    from = TAccProcs::DateOperation(date, doStartYear);
-                    to = TAccProcs::DateOperation(date, doEndYear);
+                    from = DateTime::FromDate(date.Year(), 1, 1);
+                    to = DateTime::FromDate(date.Year(), 12, 31);
                 } else {
                     // A week runs from its Monday to its Sunday.
                     from = date.AddDays(1 - date.ToQDate().dayOfWeek());

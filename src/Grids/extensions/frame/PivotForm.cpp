@@ -594,16 +594,18 @@ void TQG_PivotForm::FillDateMode(const Choice& choice)
     }
     if (!any)
         return;
-    first = TAccProcs::DateOperation(first, doStartMonth);
-    last = TAccProcs::DateOperation(last, doEndMonth);
+    const auto monthStart = [](DateTime date) { return DateTime::FromDate(date.Year(), date.Month(), 1); };
+    const auto monthEnd = [&](DateTime date) { return monthStart(date).AddMonths(1).AddDays(-1); };
+    first = monthStart(first);
+    last = monthEnd(last);
     const bool subtotals = chkShowDateSubTotal->isChecked();
 
     std::vector<DateGroup> groups;
-    for (DateTime from = FGroupingDateType == dgtYearly ? TAccProcs::DateOperation(first, doStartYear) : first;
+    for (DateTime from = FGroupingDateType == dgtYearly ? DateTime::FromDate(first.Year(), 1, 1) : first;
          from <= last;) {
-        DateTime to = FGroupingDateType == dgtYearly    ? TAccProcs::DateOperation(from, doEndYear)
-                      : FGroupingDateType == dgtMonthly ? TAccProcs::DateOperation(from, doEndMonth)
-                                                        : from;
+        const DateTime to = FGroupingDateType == dgtYearly    ? DateTime::FromDate(from.Year(), 12, 31)
+                            : FGroupingDateType == dgtMonthly ? monthEnd(from)
+                                                              : from;
         groups.push_back({prtDateRow, from, to, from.Year(), from.Month()});
         const DateTime next = to.AddDays(1);
         if (subtotals && FGroupingDateType == dgtDaily && (next.Month() != from.Month() || next > last)) {
