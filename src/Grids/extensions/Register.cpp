@@ -4,7 +4,6 @@
 #include "Grids/extensions/ColumnSnap.h"
 #include "Grids/extensions/PickerEditors.h"
 #include "Grids/extensions/frame/OverlayFrame.h"
-#include "Grids/extensions/frame/ParentFrame.h"
 
 namespace {
 
@@ -37,7 +36,6 @@ const bool Registered = [] {
                      {dtTime, EditorClass<TQG_TimePickerEditor>()},
                      {dtPickList, EditorClass<GridPickListEditor>()},
                      {dtMultiSelection, EditorClass<GridPickListEditor>()}};
-    TQorvanStringGrid::Defaults().ParentFrameClass = &TQGParentFrame::CreateFrameClass;
     hooks.PleaseWait.Add([](TQorvanStringGrid& grid, bool shown) {
         QPointer<TQGOverlayFrame>& overlay = grid.Attached<PopupOfGrid<TQGOverlayFrame>>().Form;
         delete overlay;
