@@ -6,9 +6,13 @@
 #include "Grids/extensions/frame/OverlayFrame.h"
 #include "Grids/extensions/frame/ParentFrame.h"
 #include "Grids/extensions/frame/PivotForm.h"
+#include "core/QorvanApp.h"
 #include "core/QorvanConnection.h"
 #include "core/sql/Query.h"
 #include "support/DatabaseTest.h"
+#include "support/core/TestProcess.h"
+
+#include <QFile>
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -294,6 +298,64 @@ TEST_F(GridFrame, LeavingTheFrameGivesTheGridItsEventsBack)
     Ui::Settle();
     EXPECT_EQ(screenUpdates, 1);
     EXPECT_EQ(grid.parentWidget(), holder.data());
+}
+
+}  // namespace
+
+namespace {
+
+// The user texts as the language files have them.
+QString TextOfTag(int tag, bool arabic)
+{
+    static const auto texts = [] {
+        std::map<int, QStringList> byTag;
+        QFile file(SourceFolder() + "languages/texts.tsv");
+        if (file.open(QIODevice::ReadOnly))
+            for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n'))
+                if (const QStringList cells = line.split(u'\t'); cells.size() > 2)
+                    byTag[cells[0].toInt()] = cells;
+        return byTag;
+    }();
+    const auto found = texts.find(tag);
+    return found == texts.end() ? QString() : found->second[arabic ? 1 : 2];
+}
+
+TEST_F(GridFrame, EachViewInEachLanguage)
+{
+    for (const bool arabic : {true, false}) {
+        TQorvanAccApplication host;
+        host.RTL_Layout = arabic;
+        host.TranslateByTag = [arabic](int tag) { return TextOfTag(tag, arabic); };
+        AccApplication = &host;
+        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        TQorvanStringGrid& grid = OpenSales();
+        grid.setLayoutDirection(QApplication::layoutDirection());
+        grid.AddAggregate(*grid.ColByName("amount"), atSum);
+        grid.GridTitle = arabic ? "المبيعات" : "Sales";
+        TQGParentFrame& frame = Frame(grid);
+        frame.SetShowTitleBar(true);
+        const QString language = arabic ? "arabic" : "english";
+        frame.ShowDataView();
+        Ui::Screenshot(window, "workbench-data-" + language);
+        frame.ShowPivotView();
+        Choose(*frame.PivotForm(), "kind", {"day"}, {"amount"});
+        EXPECT_TRUE(frame.PivotForm()->ResultGrid().isVisible());
+        Ui::Screenshot(window, "workbench-pivot-" + language);
+        frame.ShowGroupingView();
+        TQG_GroupingForm& grouping = *frame.GroupingForm();
+        grouping.FieldOf("region")->GroupFieldType = gftGroupField;
+        grouping.FieldOf("region")->GroupType = gtText;
+        grouping.FieldOf("amount")->GroupFieldType = gftDataField;
+        grouping.FieldOf("amount")->GroupShowTypes = ShowBit(gstSum) | ShowBit(gstAvg) | ShowBit(gstCount);
+        grouping.FieldOf("region")->RefreshField();
+        grouping.FieldOf("amount")->RefreshField();
+        grouping.Rebuild();
+        EXPECT_TRUE(grouping.ResultGrid().isVisible());
+        Ui::Screenshot(window, "workbench-grouping-" + language);
+        delete holder;
+        Ui::Settle();
+        AccApplication = nullptr;
+    }
 }
 
 }  // namespace
