@@ -810,3 +810,22 @@ TEST_F(BillSave, SaleBeforeTheFirstReceiptOfItsDay)
     TBC_bill::RecalcMatCost(session, {.MatId = oil});
     EXPECT_THAT(Cost(*sale, oil), IsAmount(10));
 }
+
+// A user kept to some stores does not see the lines of the others, so the edit that would take them away is refused.
+TEST_F(BillSave, AnEditByAUserOfOneStoreKeepsTheLinesOfTheOthers)
+{
+    BuyStock();
+    const int van = company.AddStore();
+    Save(Template::OpeningStockBill, NoClient, {{.Material = oil, .Quantity = 20, .Price = 10, .Store = van}});
+    const auto sale =
+        Save(SalesBill, client, {{oil, 3, 12}, {.Material = oil, .Quantity = 2, .Price = 12, .Store = van}});
+
+    LoginAs(company.AddUser({.Stores = {MainStore}}));
+    const auto edited = Load(*sale);
+    ASSERT_EQ(edited->bill_detailsList->Count(), 1);
+    Line(*edited, 0).SetUnitAmount(4);
+    EXPECT_REFUSED(edited->SaveData(), 2010);
+    LoginAsAdmin();
+    EXPECT_EQ(Db.RunSelect(Sql("select count(*) from bill_detail where Bill_ID = {}", sale->bill_id), 0), 2);
+    EXPECT_THAT(company.Stock(oil, van), IsAmount(18));
+}
