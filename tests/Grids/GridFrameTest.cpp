@@ -6,6 +6,7 @@
 #include "Grids/extensions/frame/OverlayFrame.h"
 #include "Grids/extensions/frame/ParentFrame.h"
 #include "Grids/extensions/frame/PivotForm.h"
+#include "core/AccProcs.h"
 #include "core/QorvanApp.h"
 #include "core/QorvanConnection.h"
 #include "core/sql/Query.h"
@@ -330,7 +331,10 @@ TEST_F(GridFrame, EachViewInEachLanguage)
         QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
         TQorvanStringGrid& grid = OpenSales();
         grid.setLayoutDirection(QApplication::layoutDirection());
-        grid.AddAggregate(*grid.ColByName("amount"), atSum);
+        {
+            GridUpdate update(grid);
+            grid.AddAggregate(*grid.ColByName("amount"), atSum);
+        }
         grid.GridTitle = arabic ? "المبيعات" : "Sales";
         TQGParentFrame& frame = Frame(grid);
         frame.SetShowTitleBar(true);
@@ -356,6 +360,28 @@ TEST_F(GridFrame, EachViewInEachLanguage)
         Ui::Settle();
         AccApplication = nullptr;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GridFrame, TheStripUnderTheGridShowsASingleSumAloneAndOtherAggregatesWithTheirTitles)
+{
+    TQorvanStringGrid& grid = OpenSales();
+    {
+        GridUpdate update(grid);
+        grid.AddAggregate(*grid.ColByName("amount"), atSum);
+        grid.AddAggregate(*grid.ColByName("client"), atCount, "Count");
+        grid.AddAggregate(*grid.ColByName("client"), atSum, "Sum");
+    }
+    TQGParentFrame& frame = Frame(grid);
+    auto& strip = Ui::Find<TQorvanStringGrid>(frame, "grdAggregates");
+    ASSERT_TRUE(strip.isVisible());
+    const double total = double(connection.RunSelect("select sum(amount) from sales", 0.0L));
+    EXPECT_EQ(strip.GetCells(grid.ColByName("amount")->ColIndex(), 0), TAccProcs::FloatToStr(total));
+    EXPECT_EQ(strip.GetCells(grid.ColByName("client")->ColIndex(), 0), "Count : 300");
+    EXPECT_EQ(strip.GetCells(grid.ColByName("client")->ColIndex(), 1), "Sum : 0");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTimer>
@@ -486,6 +487,9 @@ void TQGParentFrame::AdoptChildControl()
     FShowTitleBar = grid->CheckFrameSpecification(fsTitleBar);
     setLayoutDirection(grid->layoutDirection());
     ListenToGrid();
+    // The strip's columns stay under the grid's.
+    connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, grdAggregates->horizontalScrollBar(),
+            &QScrollBar::setValue);
 
     QPalette colours = palette();
     colours.setColor(QPalette::Window, grid->Colors().Fixed);
