@@ -498,7 +498,7 @@ void TQGParentFrame::AdoptChildControl()
     edtSearchText->clear();
 
     GridColors strip = grid->Colors();
-    strip.FirstRow = strip.SecoundRow = strip.Background = grid->Colors().Fixed;
+    strip.FirstRow = strip.SecoundRow = strip.Background = strip.FoucsedRow = grid->Colors().Fixed;
     grdAggregates->SetColors(strip);
     RefreshAggregates();
     UpdateRowStatus(grid->Row());
