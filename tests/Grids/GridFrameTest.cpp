@@ -2,6 +2,7 @@
 // query's GROUP BY.
 #include "GridFixture.h"
 
+#include "Grids/extensions/frame/ChartForm.h"
 #include "Grids/extensions/frame/GroupingForm.h"
 #include "Grids/extensions/frame/OverlayFrame.h"
 #include "Grids/extensions/frame/ParentFrame.h"
@@ -15,6 +16,7 @@
 
 #include <QFile>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -356,6 +358,17 @@ TEST_F(GridFrame, EachViewInEachLanguage)
         grouping.Rebuild();
         EXPECT_TRUE(grouping.ResultGrid().isVisible());
         Ui::Screenshot(window, "workbench-grouping-" + language);
+        frame.ShowChartView();
+        TQG_ChartParentForm& charts = *frame.ChartForm();
+        charts.SetChartFormType(TQG_ChartParentForm::cft2LeftRight);
+        TQG_ChartFrame& pie = *charts.ChartFrame(1);
+        pie.cboXAxies->setCurrentIndex(pie.cboXAxies->findData("kind"));
+        pie.cboSingleValues->setCurrentIndex(pie.cboSingleValues->findData("amount"));
+        TQG_ChartFrame& bars = *charts.ChartFrame(2);
+        bars.SetChartType(TChartSaveElement::ctColumns);
+        bars.cboXAxies->setCurrentIndex(bars.cboXAxies->findData("region"));
+        bars.cboMultiValues->item(0)->setCheckState(Qt::Checked);
+        Ui::Screenshot(window, "workbench-charts-" + language);
         delete holder;
         Ui::Settle();
         AccApplication = nullptr;
@@ -382,6 +395,124 @@ TEST_F(GridFrame, TheStripUnderTheGridShowsASingleSumAloneAndOtherAggregatesWith
     EXPECT_EQ(strip.GetCells(grid.ColByName("amount")->ColIndex(), 0), TAccProcs::FloatToStr(total));
     EXPECT_EQ(strip.GetCells(grid.ColByName("client")->ColIndex(), 0), "Count : 300");
     EXPECT_EQ(strip.GetCells(grid.ColByName("client")->ColIndex(), 1), "Sum : 0");
+}
+
+}  // namespace
+
+namespace {
+
+void CheckOnly(QListWidget& list, const QStringList& names)
+{
+    for (int index = 0; index < list.count(); ++index)
+        list.item(index)->setCheckState(
+            names.contains(list.item(index)->data(Qt::UserRole + 1).toString()) ? Qt::Checked : Qt::Unchecked);
+}
+
+TEST_F(GridFrame, ChartsSumTheirColumnsAsSqlDoesPerTextAndPerDay)
+{
+    // A second amount, so that the bars have two columns to keep in step.
+    connection.Execute(Sql("alter table sales add column cost decimal(12, 2)"));
+    connection.Execute(Sql("update sales set cost = amount * (1 + length(client) % 3)"));
+    TQorvanStringGrid& grid = OpenSales();
+    grid.AddCol({.Name = "cost", .Title = "Cost", .DataType = dtFloat});
+    TQuery query(connection, Sql("select * from sales"));
+    query.Open();
+    grid.FillFromDataTable(query);
+    TQGParentFrame& frame = Frame(grid);
+    frame.ShowChartView();
+    ASSERT_EQ(frame.ViewType(), gvtChart);
+    TQG_ChartFrame& chart = *frame.ChartForm()->ChartFrame(1);
+
+    chart.cboXAxies->setCurrentIndex(chart.cboXAxies->findData("kind"));
+    chart.cboSingleValues->setCurrentIndex(chart.cboSingleValues->findData("amount"));
+    const auto byKind = Sums("kind");
+    ASSERT_EQ(chart.Data().Labels.size(), qsizetype(byKind.size()));
+    for (qsizetype index = 0; index < chart.Data().Labels.size(); ++index)
+        EXPECT_NEAR(chart.Data().Values[0][index], byKind.at(chart.Data().Labels[index]), 0.001);
+    EXPECT_EQ(chart.grdPie->DataRowsCount(), 4);
+
+    chart.SetChartType(TChartSaveElement::ctLines);
+    chart.cboYAxies->setCurrentIndex(chart.cboYAxies->findData("day"));
+    CheckOnly(*chart.cboMultiValues, {"amount"});
+    const auto byDay = Sums("to_days(day) - to_days('1899-12-30')");
+    ASSERT_EQ(chart.Data().Positions.size(), byDay.size());
+    for (size_t index = 0; index < chart.Data().Positions.size(); ++index)
+        EXPECT_NEAR(chart.Data().Values[0][index], byDay.at(QString::number(chart.Data().Positions[index])), 0.001);
+
+    chart.SetChartType(TChartSaveElement::ctColumns);
+    chart.cboXAxies->setCurrentIndex(chart.cboXAxies->findData("client"));
+    CheckOnly(*chart.cboMultiValues, {"amount", "cost"});
+    chart.SortBars("amount", true);
+    const auto amounts = Sums("client");
+    const auto costs = Sums("client", "sum(cost)");
+    const TQG_ChartFrame::Shown& bars = chart.Data();
+    for (qsizetype index = 0; index < bars.Labels.size(); ++index) {
+        EXPECT_NEAR(bars.Values[0][index], amounts.at(bars.Labels[index]), 0.001);
+        EXPECT_NEAR(bars.Values[1][index], costs.at(bars.Labels[index]), 0.001) << "the cost bars follow the sort";
+        if (index > 0) {
+            EXPECT_LE(bars.Values[0][index - 1], bars.Values[0][index]);
+        }
+    }
+
+    QImage page(600, 400, QImage::Format_ARGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    frame.DrawChart(1, painter, QRectF(0, 0, 600, 400), 12);
+    painter.end();
+    int drawn = 0;
+    for (int y = 0; y < page.height(); y += 4)
+        for (int x = 0; x < page.width(); x += 4)
+            drawn += page.pixel(x, y) != qRgb(255, 255, 255);
+    EXPECT_GT(drawn, 500) << "the bars were drawn onto the given canvas";
+}
+
+TEST_F(GridFrame, SmallSlicesGatherIntoOneAndTheLegendGivesEachShare)
+{
+    connection.Execute(Sql("update sales set amount = 0.5 where kind = 'tea'"));
+    TQorvanStringGrid& grid = OpenSales();
+    TQGParentFrame& frame = Frame(grid);
+    frame.ShowChartView();
+    TQG_ChartFrame& chart = *frame.ChartForm()->ChartFrame(1);
+    chart.cboXAxies->setCurrentIndex(chart.cboXAxies->findData("kind"));
+    chart.cboSingleValues->setCurrentIndex(chart.cboSingleValues->findData("amount"));
+    EXPECT_EQ(chart.grdPie->DataRowsCount(), 4);
+    chart.chkGroupSlice->setChecked(true);
+    ASSERT_EQ(chart.grdPie->DataRowsCount(), 4) << "tea and the other slice";
+    const double total = double(connection.RunSelect("select sum(amount) from sales", 0.0L));
+    const double tea = double(connection.RunSelect("select sum(amount) from sales where kind = 'tea'", 0.0L));
+    EXPECT_EQ(chart.grdPie->GetCells(2, 3), QString::number(tea / total * 100, 'f', 2));
+}
+
+TEST_F(GridFrame, TheChartsArrangementAndChoicesOutliveARestart)
+{
+    {
+        TQorvanStringGrid& grid = OpenSales();
+        TQGParentFrame& frame = Frame(grid);
+        frame.ShowChartView();
+        TQG_ChartParentForm& charts = *frame.ChartForm();
+        charts.SetChartFormType(TQG_ChartParentForm::cft4Corrners);
+        for (int number = 1; number <= 4; ++number)
+            EXPECT_TRUE(charts.ChartFrame(number)->isVisible());
+        TQG_ChartFrame& second = *charts.ChartFrame(2);
+        second.SetChartType(TChartSaveElement::ctArea);
+        second.cboYAxies->setCurrentIndex(second.cboYAxies->findData("day"));
+        CheckOnly(*second.cboMultiValues, {"amount"});
+        grid.SaveGrid();
+    }
+    delete holder;
+    Ui::Settle();
+
+    TQorvanStringGrid& grid = OpenSales();
+    TQGParentFrame& frame = Frame(grid);
+    ASSERT_EQ(frame.ViewType(), gvtChart);
+    TQG_ChartParentForm& charts = *frame.ChartForm();
+    EXPECT_EQ(charts.ChartFormType(), TQG_ChartParentForm::cft4Corrners);
+    const TQG_ChartFrame& second = *charts.ChartFrame(2);
+    EXPECT_EQ(second.ChartType(), TChartSaveElement::ctArea);
+    EXPECT_FALSE(second.Data().Positions.empty());
+    charts.SetChartFormType(TQG_ChartParentForm::cft1Client);
+    EXPECT_TRUE(charts.ChartFrame(1)->isVisible());
+    EXPECT_FALSE(charts.ChartFrame(2)->isVisible());
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // the status bar, the aggregates and the pivot and grouping views.
 //
 //   tarvo-workbench [--company ID] [--user NAME --password PASSWORD] [--lang ar|en] [--table NAME | --report N]
-//                   [--view data|pivot|grouping] [--screenshot FILE]
+//                   [--view data|pivot|grouping|charts] [--screenshot FILE]
 //
 // Without a login it logs in to the demo company as its administrator. With --screenshot it writes a picture of the
 // window and ends.
@@ -149,7 +149,7 @@ int main(int argc, char** argv)
                         {"lang", "ar or en.", "code", "ar"},
                         {"table", "A table to open.", "name"},
                         {"report", "A report to run.", "number"},
-                        {"view", "data, pivot or grouping.", "view", "data"},
+                        {"view", "data, pivot, grouping or charts.", "view", "data"},
                         {"screenshot", "Writes a picture of the window and ends.", "file"}});
     options.process(application);
     try {
@@ -188,6 +188,8 @@ int main(int argc, char** argv)
                     frame->ShowPivotView();
                 else if (view == "grouping")
                     frame->ShowGroupingView();
+                else if (view == "charts")
+                    frame->ShowChartView();
             }
         });
         if (options.isSet("screenshot"))

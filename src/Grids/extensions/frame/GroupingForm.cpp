@@ -56,7 +56,7 @@ struct SummaryName
 // In the order in which their columns stand.
 const SummaryName TextSummaries[] = {{gstFirst, "_First", 6757_tag},
                                      {gstLast, "_Last", 9097_tag},
-                                     {gstConcat, "_Concat", 4383_tag},
+                                     {gstConcat, "_Concat", 8725_tag},
                                      {gstCount, "_Count", 278_tag}};
 const SummaryName NumberSummaries[] = {{gstFirst, "_First", 6757_tag}, {gstLast, "_Last", 9097_tag},
                                        {gstCount, "_Count", 278_tag},  {gstSum, "_Sum", 1130_tag},

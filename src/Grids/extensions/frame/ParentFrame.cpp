@@ -1,6 +1,7 @@
 #include "Grids/extensions/frame/ParentFrame.h"
 
 #include "Grids/QorvanStringGrid.h"
+#include "Grids/extensions/frame/ChartForm.h"
 #include "Grids/extensions/frame/GroupingForm.h"
 #include "Grids/extensions/frame/PivotForm.h"
 #include "core/AccProcs.h"
@@ -123,8 +124,10 @@ void TParentFrameSaveElement::SetParentFrameType(TParentFrameType type)
     case pftGroup:
         FFrameParent->ShowGroupingView();
         break;
+    case pftChart:
+        FFrameParent->ShowChartView();
+        break;
     default:
-        // The charts are not built here: the data stays in view.
         FFrameParent->ShowDataView();
         break;
     }
@@ -149,6 +152,9 @@ TQGParentFrame::TQGParentFrame(QWidget* owner)
     actPivot = new QAction(TAccProcs::TranslateLang(8552_tag), this);
     actGrouping = new QAction(TAccProcs::TranslateLang(8554_tag), this);
     actFullScreen = new QAction(TAccProcs::TranslateLang(7388_tag), this);
+    actShowChart = new QAction(TAccProcs::TranslateLang(8553_tag), this);
+    actShowChart->setObjectName("actShowChart");
+    connect(actShowChart, &QAction::triggered, this, &TQGParentFrame::ShowChartView);
     actDataGrid->setObjectName("actDataGrid");
     actPivot->setObjectName("actPivot");
     actGrouping->setObjectName("actGrouping");
@@ -283,7 +289,7 @@ void TQGParentFrame::BuildSearchBar()
     pnlTitleButtons->setObjectName("pnlTitleButtons");
     auto* views = new QHBoxLayout(pnlTitleButtons);
     views->setContentsMargins(0, 0, 0, 0);
-    for (QAction* action : {actDataGrid, actPivot, actGrouping, actFullScreen}) {
+    for (QAction* action : {actDataGrid, actShowChart, actPivot, actGrouping, actFullScreen}) {
         auto* button = new QToolButton;
         button->setObjectName("btn" + action->objectName().mid(3));
         button->setDefaultAction(action);
@@ -482,6 +488,7 @@ void TQGParentFrame::AdoptChildControl()
     actPivot->setVisible(grid->CheckFrameSpecification(fsPivot));
     actGrouping->setVisible(grid->CheckFrameSpecification(fsGroup));
     actFullScreen->setVisible(grid->CheckFrameSpecification(fsFullScreen));
+    actShowChart->setVisible(grid->CheckFrameSpecification(fsChart));
     pnlSearch->setVisible(grid->CheckFrameSpecification(fsSearchBar));
     pnlStatus->setVisible(grid->CheckFrameSpecification(fsStatusBar));
     FShowTitleBar = grid->CheckFrameSpecification(fsTitleBar);
@@ -632,7 +639,7 @@ void TQGParentFrame::ShowPivotView()
         return;
     if (!FPivotForm) {
         FPivotForm = new TQG_PivotForm;
-        FPivotForm->SetViewActions({actDataGrid, actGrouping, actFullScreen});
+        FPivotForm->SetViewActions({actDataGrid, actShowChart, actGrouping, actFullScreen});
         (new QVBoxLayout(PagesMain->widget(PagePivot)))->addWidget(FPivotForm);
         PagesMain->widget(PagePivot)->layout()->setContentsMargins(0, 0, 0, 0);
         FPivotForm->SetDataGrid(FDataGrid);
@@ -647,13 +654,34 @@ void TQGParentFrame::ShowGroupingView()
         return;
     if (!FGroupingForm) {
         FGroupingForm = new TQG_GroupingForm;
-        FGroupingForm->SetViewActions({actDataGrid, actPivot, actFullScreen});
+        FGroupingForm->SetViewActions({actDataGrid, actShowChart, actPivot, actFullScreen});
         (new QVBoxLayout(PagesMain->widget(PageGrouping)))->addWidget(FGroupingForm);
         PagesMain->widget(PageGrouping)->layout()->setContentsMargins(0, 0, 0, 0);
         FGroupingForm->SetDataGrid(FDataGrid);
     }
     ShowView(PageGrouping);
     FGroupingForm->Prepare();
+}
+
+void TQGParentFrame::ShowChartView()
+{
+    if (!FDataGrid || !FDataGrid->CheckFrameSpecification(fsChart))
+        return;
+    if (!FChartForm) {
+        FChartForm = new TQG_ChartParentForm;
+        FChartForm->SetViewActions({actDataGrid, actPivot, actGrouping, actFullScreen});
+        (new QVBoxLayout(PagesMain->widget(PageCharts)))->addWidget(FChartForm);
+        PagesMain->widget(PageCharts)->layout()->setContentsMargins(0, 0, 0, 0);
+        FChartForm->SetDataGrid(FDataGrid);
+    }
+    ShowView(PageCharts);
+    FChartForm->Prepare();
+}
+
+void TQGParentFrame::DrawChart(int chartNo, QPainter& painter, const QRectF& rect, int fontHeight)
+{
+    if (FChartForm && ViewType() == gvtChart)
+        FChartForm->DrawChart(chartNo, painter, rect, fontHeight);
 }
 
 // The search bar

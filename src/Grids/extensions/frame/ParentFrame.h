@@ -18,6 +18,8 @@ class QPushButton;
 class QSlider;
 class QStackedWidget;
 class QToolButton;
+class QPainter;
+class TQG_ChartParentForm;
 class TQG_GroupingForm;
 class TQG_PivotForm;
 class TQorvanGridCell;
@@ -86,6 +88,9 @@ public:
     void ShowDataView();
     void ShowPivotView();
     void ShowGroupingView();
+    void ShowChartView();
+    /// Draws chart number chartNo of the chart view, when it is the active view, for printing.
+    void DrawChart(int chartNo, QPainter& painter, const QRectF& rect, int fontHeight);
 
     void SetQuickSearchType(TQuickSearchType type);
     TQuickSearchType QuickSearchType() const { return FQuickSearchType; }
@@ -110,6 +115,7 @@ public:
 
     TQG_PivotForm* PivotForm() const { return FPivotForm; }
     TQG_GroupingForm* GroupingForm() const { return FGroupingForm; }
+    TQG_ChartParentForm* ChartForm() const { return FChartForm; }
 
 protected:
     void AdoptChildControl() override;
@@ -136,6 +142,7 @@ private:
     QPointer<TQorvanStringGrid> FDataGrid;
     TQG_PivotForm* FPivotForm = nullptr;
     TQG_GroupingForm* FGroupingForm = nullptr;
+    TQG_ChartParentForm* FChartForm = nullptr;
     QPointer<TParentFrameSaveElement> FSaveElement;
     std::vector<std::function<void()>> FListeners;  // each one takes one of the frame's listeners off the grid
     int FCurrRow = 0;
@@ -186,6 +193,7 @@ private:
     QAction* actDataGrid;
     QAction* actPivot;
     QAction* actGrouping;
+    QAction* actShowChart;
     QAction* actFullScreen;
     QAction* mnuClone;
     QAction* mnuCopyClipboard;

@@ -462,7 +462,7 @@ void TQG_PivotForm::BuildCols(const Choice& choice, const QStringList& texts)
                 .ShowGroupFooter = true;
     }
     if (several)
-        add({.Name = "Col_ValueName", .Title = TAccProcs::TranslateLang(8721_tag), .DataType = dtString}, pctValCol, 0);
+        add({.Name = "Col_ValueName", .Title = TAccProcs::TranslateLang(4383_tag), .DataType = dtString}, pctValCol, 0);
     for (int index = 0; index < texts.size(); ++index) {
         TPivotCol* col = add({.Name = "Col_" + TQorvanGridStringBuilder::GenerateColNameFromString(texts[index]),
                               .Title = texts[index],
