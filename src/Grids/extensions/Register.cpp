@@ -1,4 +1,5 @@
 // Enters the extensions in the grid's registry when the library loads.
+#include "DataBuilder/DynamicData.h"
 #include "Grids/QorvanStringGrid.h"
 #include "Grids/extensions/ColumnPopup.h"
 #include "Grids/extensions/ColumnSnap.h"
@@ -36,6 +37,7 @@ const bool Registered = [] {
                      {dtTime, EditorClass<TQG_TimePickerEditor>()},
                      {dtPickList, EditorClass<GridPickListEditor>()},
                      {dtMultiSelection, EditorClass<GridPickListEditor>()}};
+    TQG_DynamicDataProcs::RegisterHooks();
     hooks.PleaseWait.Add([](TQorvanStringGrid& grid, bool shown) {
         QPointer<TQGOverlayFrame>& overlay = grid.Attached<PopupOfGrid<TQGOverlayFrame>>().Form;
         delete overlay;

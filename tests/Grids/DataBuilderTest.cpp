@@ -1,0 +1,180 @@
+// The data builder's views in a real database, and the references that grid rows pick up as they are filled.
+#include "DataBuilder/Tables.h"
+#include "Grids/QorvanStringGrid.h"
+#include "core/QorvanConnection.h"
+#include "core/sql/Query.h"
+#include "support/DatabaseTest.h"
+
+#include <QJsonArray>
+
+#include <gmock/gmock.h>
+
+using testing::ElementsAre;
+using testing::UnorderedElementsAre;
+
+namespace {
+
+// Accounts three levels deep: 1 > 2 > 4, 1 > 3, and 5 on its own.
+const char* const AccountRows[] = {
+    "create table acc (acc_id int primary key, acc_name varchar(40), acc_father int, balance decimal(12, 2))",
+    "insert into acc values (1, 'Assets', 0, 0), (2, 'Cash', 1, 0), (3, 'Banks', 1, 0), (4, 'Safe', 2, 120.5), "
+    "(5, 'Other', 0, 7)"};
+
+class Accounts : public TQorvanDataBuliderTables
+{
+public:
+    Accounts(Tconnection& connection, QString& guid) : TQorvanDataBuliderTables(connection, "Acc", "Accounts", guid)
+    {
+        Build();
+    }
+
+protected:
+    void DefineTables() override
+    {
+        TQorvanDataBuliderTable& acc = NewTable("acc", "Account");
+        acc.SQL().Add("select");
+        acc.SQL().Add("acc_id as AccID", TQorvanDataBuliderSQL::ftPrimaryKey, "Number", true, "acc_id");
+        acc.SQL().Add(", acc_name as AccName", TQorvanDataBuliderSQL::ftStringMainField, "Name");
+        acc.SQL().Add(", acc_father as Father", TQorvanDataBuliderSQL::ftKeyForeignTree, "Father");
+        acc.SQL().Add(", balance as Balance", TQorvanDataBuliderSQL::ftFloatField, "Balance");
+        acc.SQL().Add("from acc");
+    }
+};
+
+class DataBuilder : public DatabaseTest
+{
+protected:
+    DataBuilder()
+    {
+        for (const char* statement : AccountRows)
+            connection.Execute(Sql::Trusted(statement));
+    }
+
+    QStringList Views()
+    {
+        return connection.SelectTexts(
+            Sql("select table_name from information_schema.views where table_schema = database() order by 1"));
+    }
+
+    Tconnection connection{EmptyDatabase()};
+};
+
+TEST_F(DataBuilder, MakesItsViewsInTheDatabaseAndDropsThemWhenItGoes)
+{
+    QString guid;
+    {
+        Accounts accounts(connection, guid);
+        EXPECT_EQ(guid.size(), 10);
+        const QString lower = guid.toLower();  // the server keeps names in lower case
+        EXPECT_THAT(Views(), UnorderedElementsAre("db_acc_acc_" + lower, "db_acc_acc_orgin_" + lower,
+                                                  "db_acc_acc_tree_" + lower));
+        TQorvanDataBuliderTable& acc = *accounts.GetTableByName("ACC");
+        EXPECT_TRUE(acc.HaveTreeTable());
+        EXPECT_EQ(accounts.GetTableByPrimaryKeyName("accid"), &acc);
+
+        // Each row's groups from its father upwards, and how many there are.
+        QStringList paths;
+        for (const Row& row :
+             connection.Query(Sql("select AccID, _GroupsIDs, _OrderGroupsIDs, _AllGroups, _ParentGroupsCount from {} "
+                                  "order by AccID",
+                                  Identifier(acc.DBViewName()))))
+            paths << QString("%1:%2:%3:%4:%5")
+                         .arg(row[0].AsString(), row[1].AsString(), row[2].AsString(), row[3].AsString(),
+                              row[4].AsString());
+        EXPECT_THAT(paths, ElementsAre("2:1:1:Assets:1", "3:1:1:Assets:1", "4:2,1:1,2:Cash,Assets:2"));
+
+        ASSERT_TRUE(acc.GridRef());
+        EXPECT_EQ(acc.GridRef()->RefName, "Acc_acc");
+        EXPECT_THAT(acc.GridRef()->AutoLookupFields, ElementsAre("AccID", "acc_id"));
+        EXPECT_EQ(GlobalDynamicData().GetRefByName("ACC_ACC"), acc.GridRef());
+        EXPECT_THROW(GlobalDynamicData().NewReferance("acc_ACC", "", {}), EQG_DynamicData);
+    }
+    EXPECT_TRUE(Views().isEmpty());
+    EXPECT_FALSE(GlobalDynamicData().GetRefByName("Acc_acc"));
+
+    QString same = guid;
+    const Accounts again(connection, same);
+    EXPECT_EQ(same, guid);
+    EXPECT_THAT(Views(), testing::Contains("db_acc_acc_" + guid.toLower()))
+        << "the identifier given back names the views";
+}
+
+TEST_F(DataBuilder, LinesGiveTheirAliasesOriginsAndNamesAndAFailedViewRises)
+{
+    TQorvanDataBuliderSQL sql;
+    sql.Add("  concat(a, b) as \"Full, Name\" ,", TQorvanDataBuliderSQL::ftStringField, "Full", false, "extra");
+    EXPECT_EQ(sql.GetDataField(0)->Name, "Full Name,extra");
+    EXPECT_EQ(sql.GetDataField(0)->OriginName, "concat(a b)");
+    EXPECT_THROW(sql.Add("count(*)", TQorvanDataBuliderSQL::ftIntegerField, "Count"), EQorvanDataBuilder);
+    sql.Add("", TQorvanDataBuliderSQL::wtDate, "Day", "day");
+    EXPECT_EQ(sql.Lines().size(), 1u);
+
+    QString guid;
+    ExpectDatabaseError("no_such_column");
+    TQorvanDataBuliderTables broken(connection, "Bad", "Bad", guid);
+    TQorvanDataBuliderTable& table = broken.NewTable("nothing", "Nothing");
+    table.SQL().Add("select no_such_column as x", TQorvanDataBuliderSQL::ftPrimaryKey, "X");
+    table.SQL().Add("from acc");
+    EXPECT_ANY_THROW(broken.Build());
+}
+
+TEST_F(DataBuilder, RowsPickUpTheirReferencesFromADatasetAndFromJson)
+{
+    QString guid;
+    Accounts accounts(connection, guid);
+    TQG_DynamicData::TReferance& ref = *accounts.GetTableByName("acc")->GridRef();
+    ref.AddUniqueVal(9);
+
+    TQorvanStringGrid grid;
+    grid.setObjectName("Lines");
+    grid.AddCol({.Name = "AccName"});
+    TQuery query(connection, Sql("select acc_name AccName, acc_id AccID, acc_father ACC_ID from acc order by 2"));
+    query.Open();
+    grid.FillFromDataTable(query);
+    std::vector<int> values;
+    for (const TQorvanGridRow* row : grid.DataRows()) {
+        values.push_back(const_cast<TQorvanGridRow*>(row)->Attached<TQG_RowReferances>().GetRefValue("acc_acc"));
+    }
+    // Both fields match a lookup name; the later one wins.
+    EXPECT_THAT(values, ElementsAre(0, 1, 1, 2, 0));
+    EXPECT_EQ(ref.UniqueValuesStrList(), "0,1,2,3,4,5,9");
+    ASSERT_EQ(TQG_DynamicDataProcs::GetDataProcs(grid).UsedReferances().size(), 1u);
+
+    grid.FillFromSuperO(
+        QJsonDocument::fromJson(R"({"DATA": [{"AccName": "a", "AccID": 4}, {"AccName": "b", "AccID": 0}]})").object());
+    EXPECT_EQ(grid.GetRowObject(1)->Attached<TQG_RowReferances>().GetRefValue("Acc_acc"), 4);
+    EXPECT_TRUE(grid.GetRowObject(2)->Attached<TQG_RowReferances>().IsEmpty());
+}
+
+TEST_F(DataBuilder, TheValuesOfAllRowsGoToAMemoryTableAThousandRowsACommand)
+{
+    QString guid;
+    Accounts accounts(connection, guid);
+    TQorvanStringGrid grid;
+    grid.setObjectName("Many");
+    grid.AddCol({.Name = "AccID", .DataType = dtInteger});
+    TQuery query(connection, Sql(R"(with d(i) as (select 0 union select 1 union select 2 union select 3 union select 4
+                                                  union select 5 union select 6 union select 7 union select 8
+                                                  union select 9)
+                                    select 1 + a.i + 10 * b.i + 100 * c.i + 1000 * e.i AccID from d a, d b, d c, d e
+                                    where a.i + 10 * b.i + 100 * c.i + 1000 * e.i < 2500 order by 1)"));
+    query.Open();
+    grid.FillFromDataTable(query);
+    grid.GetRowObject(7)->Attached<TQG_RowReferances>().AddOrSetVal(*accounts.GetTableByName("acc")->GridRef(), 0);
+
+    TQG_DynamicDataProcs& procs = TQG_DynamicDataProcs::GetDataProcs(grid);
+    const QString table = procs.UploadReferancesToDatabase(&connection);
+    EXPECT_EQ(table, "Grid_Many_Refers");
+    const TQuery uploaded = connection.Query(
+        Sql("select count(*), sum(Acc_acc), max(__RowNum), sum(Acc_acc = 0) from {}", Identifier(table)));
+    const Row sums = uploaded.Current();
+    EXPECT_EQ(sums[0].AsInteger(), 2500);
+    EXPECT_EQ(sums[1].AsInteger(), 2500 * 2501 / 2 - 7);
+    EXPECT_EQ(sums[2].AsInteger(), 2500);
+    EXPECT_EQ(sums[3].AsInteger(), 1);
+    procs.DestroyReferanceTempTable(&connection);
+    ExpectDatabaseError("doesn't exist");
+    EXPECT_ANY_THROW(connection.Query(Sql("select 1 from {}", Identifier(table))));
+}
+
+}  // namespace
