@@ -13,6 +13,7 @@
 #include <vector>
 
 class Tconnection;
+class TQorvanDataBuliderTable;
 class TQorvanGridRow;
 
 class EQG_DynamicData : public Exception
@@ -46,8 +47,8 @@ public:
         QString RefCaption;
         QStringList AutoLookupFields;
         std::vector<std::unique_ptr<TReferanceAction>> Actions;
-        std::vector<const void*> UsedByObjects;
-        std::vector<int> UniqueValues;  ///< Ascending, without duplicates.
+        std::vector<TQorvanDataBuliderTable*> UsedByObjects;  ///< The data-builder table that registered it.
+        std::vector<int> UniqueValues;                        ///< Ascending, without duplicates.
 
         TReferanceAction& NewAction(const QString& name, const QString& caption, TOnReferanceAction onAction);
         void AddUniqueVal(int value);

@@ -1,6 +1,8 @@
 // The data builder's views in a real database, and the references that grid rows pick up as they are filled.
 #include "DataBuilder/Tables.h"
+#include "DataBuilder/TreeStruct.h"
 #include "Grids/QorvanStringGrid.h"
+#include "core/AccProcs.h"
 #include "core/QorvanConnection.h"
 #include "core/sql/Query.h"
 #include "support/DatabaseTest.h"
@@ -33,7 +35,7 @@ protected:
     {
         TQorvanDataBuliderTable& acc = NewTable("acc", "Account");
         acc.SQL().Add("select");
-        acc.SQL().Add("acc_id as AccID", TQorvanDataBuliderSQL::ftPrimaryKey, "Number", true, "acc_id");
+        acc.SQL().Add("acc_id as AccID", TQorvanDataBuliderSQL::ftKeyTree, "Number", true, "acc_id");
         acc.SQL().Add(", acc_name as AccName", TQorvanDataBuliderSQL::ftStringMainField, "Name");
         acc.SQL().Add(", acc_father as Father", TQorvanDataBuliderSQL::ftKeyForeignTree, "Father");
         acc.SQL().Add(", balance as Balance", TQorvanDataBuliderSQL::ftFloatField, "Balance");
@@ -72,7 +74,7 @@ TEST_F(DataBuilder, MakesItsViewsInTheDatabaseAndDropsThemWhenItGoes)
         EXPECT_TRUE(acc.HaveTreeTable());
         EXPECT_EQ(accounts.GetTableByPrimaryKeyName("accid"), &acc);
 
-        // Each row's groups from its father upwards, and how many there are.
+        // Each row's groups from itself upwards, and how many there are.
         QStringList paths;
         for (const Row& row :
              connection.Query(Sql("select AccID, _GroupsIDs, _OrderGroupsIDs, _AllGroups, _ParentGroupsCount from {} "
@@ -81,7 +83,8 @@ TEST_F(DataBuilder, MakesItsViewsInTheDatabaseAndDropsThemWhenItGoes)
             paths << QString("%1:%2:%3:%4:%5")
                          .arg(row[0].AsString(), row[1].AsString(), row[2].AsString(), row[3].AsString(),
                               row[4].AsString());
-        EXPECT_THAT(paths, ElementsAre("2:1:1:Assets:1", "3:1:1:Assets:1", "4:2,1:1,2:Cash,Assets:2"));
+        EXPECT_THAT(paths, ElementsAre("1:1:1:Assets:1", "2:2,1:1,2:Cash,Assets:2", "3:3,1:1,3:Banks,Assets:2",
+                                       "4:4,2,1:1,2,4:Safe,Cash,Assets:3", "5:5:5:Other:1"));
 
         ASSERT_TRUE(acc.GridRef());
         EXPECT_EQ(acc.GridRef()->RefName, "Acc_acc");
@@ -175,6 +178,123 @@ TEST_F(DataBuilder, TheValuesOfAllRowsGoToAMemoryTableAThousandRowsACommand)
     procs.DestroyReferanceTempTable(&connection);
     ExpectDatabaseError("doesn't exist");
     EXPECT_ANY_THROW(connection.Query(Sql("select 1 from {}", Identifier(table))));
+}
+
+}  // namespace
+
+namespace {
+
+// Journal lines on the accounts, one on an account that the tables do not know, and eleven accounts under Other.
+class AccountTree : public DataBuilder
+{
+protected:
+    AccountTree()
+    {
+        connection.Execute(Sql(R"(insert into acc
+            select 100 + i, concat('Sub ', i), 5, 0 from (select 1 i union select 2 union select 3 union select 4
+            union select 5 union select 6 union select 7 union select 8 union select 9 union select 10 union select 11) n)"));
+        connection.Execute(Sql("create table line (id int primary key, AccID int, amount decimal(12, 2))"));
+        connection.Execute(Sql(R"(insert into line values (1, 4, 10), (2, 2, 5), (3, 3, 7.5), (4, 4, 2.25), (5, 99, 1),
+                                  (6, 1, 100), (7, 110, 3), (8, 102, 4))"));
+        connection.Execute(Sql(
+            "insert into line select 100 + acc_id, acc_id, 0 from acc where acc_id > 100 and acc_id not in (102, 110)"));
+        grid.setObjectName("Lines");
+        grid.Connection = &connection;
+        grid.AddCol({.Name = "id", .Title = "Line", .DataType = dtInteger});
+        grid.AddCol({.Name = "amount", .Title = "Amount", .DataType = dtFloat});
+        Fill();
+    }
+
+    void Fill()
+    {
+        TQuery query(connection, Sql("select * from line order by id"));
+        query.Open();
+        grid.FillFromDataTable(query);
+        nodes.FillFromGridDataProc(grid);
+    }
+
+    // The rows as shown: a group's name and total, or a line's number.
+    QStringList Shown()
+    {
+        QStringList shown;
+        for (const TQorvanGridRow* row : grid.VisibleRows()) {
+            const auto& place = const_cast<TQorvanGridRow*>(row)->Attached<TQorvanGridTreeStructRowSubObject>();
+            shown << (place.IsGroupRow ? (place.IsUnknownGroup ? "?" : place.CurrGroupName) + '=' +
+                                             grid.GetDisplayCell(1, row->Row())
+                                       : grid.GetCells(0, row->Row()));
+        }
+        return shown;
+    }
+
+    TQorvanGridRow& GroupRow(const QString& name)
+    {
+        for (TQorvanGridRow* row : tree.TreeRows())
+            if (row->Attached<TQorvanGridTreeStructRowSubObject>().CurrGroupName == name)
+                return *row;
+        throw std::runtime_error("no group " + name.toStdString());
+    }
+
+    QString guid;
+    Accounts accounts{connection, guid};
+    TQorvanStringGrid grid;
+    TQorvanGridDataBuliderTreeNodeList nodes;
+    TQG_DynamicTreeStruc& tree = grid.Attached<TQG_DynamicTreeStruc>();
+};
+
+TEST_F(AccountTree, RowsStandUnderTheirAccountsWithTotalsAndTheUnknownLast)
+{
+    ASSERT_EQ(nodes.TreeNodes().size(), 1u);
+    EXPECT_EQ(nodes.TreeNodes().front()->Caption, "Account / شجرة Account");
+    tree.AddTreeRows(nodes.TreeNodes().front());
+    const QStringList shown = Shown();
+    // Eleven subgroups of Other: the tenth follows the ninth.
+    QStringList expected{"Assets=124.75", "6", "Cash=17.25", "2", "Safe=12.25", "1", "4", "Banks=7.5", "3", "Other=7"};
+    for (int sub = 1; sub <= 11; ++sub)
+        expected << QString("Sub %1=%2")
+                        .arg(sub)
+                        .arg(sub == 2    ? "4"
+                             : sub == 10 ? "3"
+                                         : "0")
+                 << (sub == 2    ? "8"
+                     : sub == 10 ? "7"
+                                 : QString::number(200 + sub));
+    expected << "?=1"
+             << "5";
+    // The totals as the database sums the lines of each account and of the accounts below it.
+    EXPECT_EQ(shown.join(u'|').toStdString(), expected.join(u'|').toStdString());
+    const double assets = double(connection.RunSelect(
+        Sql("select sum(amount) from line l join {} v on v.AccID = l.AccID where find_in_set(1, v._GroupsIDs)",
+            Identifier(accounts.GetTableByName("acc")->DBViewName())),
+        0.0L));
+    EXPECT_EQ(TAccProcs::FloatToStr(assets), "124.75");
+}
+
+TEST_F(AccountTree, TotalsFollowAnEditAndGroupsOpenCloseAndMove)
+{
+    tree.AddTreeRows(nodes.TreeNodes().front());
+    int lineOfFive = -1;
+    for (const TQorvanGridRow* row : grid.DataRows())
+        if (grid.GetCells(0, row->Row()) == "2")
+            lineOfFive = row->Row();
+    grid.SetCells(1, lineOfFive, "8");
+    EXPECT_EQ(grid.GetDisplayCell(1, GroupRow("Cash").Row()), "20.25");
+    EXPECT_EQ(grid.GetDisplayCell(1, GroupRow("Assets").Row()), "127.75");
+
+    tree.CloseTreeStrctRow(GroupRow("Cash"));
+    tree.CloseTreeStrctRow(GroupRow("Assets"));
+    tree.OpenTreeStrctRow(GroupRow("Assets"));
+    EXPECT_EQ(Shown().mid(0, 4).join(u'|').toStdString(), "Assets=127.75|6|Cash=20.25|Banks=7.5")
+        << "Cash shows, closed as it was";
+
+    tree.MoveOrderTreeStrctRow(GroupRow("Cash"), false);
+    EXPECT_EQ(Shown().mid(0, 5).join(u'|').toStdString(), "Assets=127.75|6|Banks=7.5|3|Cash=20.25");
+    tree.MoveOrderTreeStrctRow(GroupRow("Assets"), true);
+    EXPECT_EQ(Shown().front().toStdString(), "Assets=127.75") << "the first group cannot move up";
+
+    // A refill keeps which groups were open.
+    Fill();
+    tree.AddTreeRows(nodes.TreeNodes().front());
+    EXPECT_EQ(Shown().mid(0, 4).join(u'|').toStdString(), "Assets=124.75|6|Cash=17.25|Banks=7.5");
 }
 
 }  // namespace
