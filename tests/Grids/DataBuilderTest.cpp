@@ -2,10 +2,17 @@
 #include "DataBuilder/Tables.h"
 #include "DataBuilder/TreeStruct.h"
 #include "Grids/QorvanStringGrid.h"
+#include "Grids/extensions/frame/ParentFrame.h"
 #include "core/AccProcs.h"
+#include "core/QorvanApp.h"
+#include "support/core/TestProcess.h"
+#include "support/ui/UiTest.h"
+
 #include "core/QorvanConnection.h"
 #include "core/sql/Query.h"
 #include "support/DatabaseTest.h"
+#include <QFile>
+#include <QToolButton>
 
 #include <QJsonArray>
 
@@ -295,6 +302,66 @@ TEST_F(AccountTree, TotalsFollowAnEditAndGroupsOpenCloseAndMove)
     Fill();
     tree.AddTreeRows(nodes.TreeNodes().front());
     EXPECT_EQ(Shown().mid(0, 4).join(u'|').toStdString(), "Assets=124.75|6|Cash=17.25|Banks=7.5");
+}
+
+}  // namespace
+
+namespace {
+
+QString TextOfTag(int tag, bool arabic)
+{
+    static const auto texts = [] {
+        std::map<int, QStringList> byTag;
+        QFile file(SourceFolder() + "languages/texts.tsv");
+        if (file.open(QIODevice::ReadOnly))
+            for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n'))
+                if (const QStringList cells = line.split(u'\t'); cells.size() > 2)
+                    byTag[cells[0].toInt()] = cells;
+        return byTag;
+    }();
+    const auto found = texts.find(tag);
+    return found == texts.end() ? QString() : found->second[arabic ? 1 : 2];
+}
+
+TEST_F(AccountTree, TheHostFrameOffersTheTreeAndKeepsItAcrossARefill)
+{
+    TQorvanStringGrid::Defaults().ParentFrameClass = &TQGParentFrame::CreateFrameClass;
+    for (const bool arabic : {true, false}) {
+        TQorvanAccApplication host;
+        host.TranslateByTag = [arabic](int tag) { return TextOfTag(tag, arabic); };
+        AccApplication = &host;
+        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        QWidget window;
+        auto* shown = new TQorvanStringGrid;
+        (new QVBoxLayout(&window))->addWidget(shown);
+        shown->setObjectName("Lines");
+        shown->Connection = &connection;
+        shown->AddRowNumCell();
+        shown->AddCol({.Name = "id", .Title = "Line", .DataType = dtInteger});
+        shown->AddCol({.Name = "amount", .Title = "Amount", .DataType = dtFloat});
+        TQuery query(connection, Sql("select * from line order by id"));
+        query.Open();
+        shown->FillFromDataTable(query);
+        Ui::Show(window, {1000, 700});
+        Ui::Settle();
+        TQGParentFrame& frame = *TQGParentFrame::FrameOf(*shown);
+        Ui::Settle();
+        ASSERT_TRUE(Ui::Find<QToolButton>(frame, "btnShowTree").isVisible());
+        ASSERT_EQ(frame.DynamicDataTreeList().TreeNodes().size(), 1u);
+        frame.ShowTree(frame.DynamicDataTreeList().TreeNodes().front()->Caption);
+        TQG_DynamicTreeStruc& shownTree = shown->Attached<TQG_DynamicTreeStruc>();
+        EXPECT_TRUE(shownTree.IsShown());
+        EXPECT_TRUE(Ui::Find<QWidget>(frame, "pnlTreeProp").isVisible());
+        Ui::Screenshot(window, arabic ? "workbench-tree-arabic" : "workbench-tree-english");
+
+        shown->FillFromDataTable(query);
+        Ui::Settle();
+        EXPECT_TRUE(shownTree.IsShown()) << "the frame builds the tree again over the new rows";
+        frame.ShowTree({});
+        EXPECT_FALSE(shownTree.IsShown());
+        AccApplication = nullptr;
+    }
+    TQorvanStringGrid::Defaults().ParentFrameClass = nullptr;
 }
 
 }  // namespace

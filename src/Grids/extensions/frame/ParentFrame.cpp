@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -172,6 +173,7 @@ TQGParentFrame::TQGParentFrame(QWidget* owner)
     layout->addWidget(PagesMain);
 
     BuildSearchBar();
+    BuildTreeBar();
     pnlTitle->setObjectName("pnlTitle");
     lblTitle->setObjectName("lblTitle");
     auto* titleLayout = new QHBoxLayout(pnlTitle);
@@ -216,6 +218,7 @@ TQGParentFrame::TQGParentFrame(QWidget* owner)
     data->setSpacing(0);
     data->addWidget(pnlSearch);
     data->addWidget(pnlTitle);
+    data->addWidget(pnlTreeProp);
     data->addWidget(pnlGrid, 1);
     data->addWidget(pnlStatus);
 
@@ -296,8 +299,12 @@ void TQGParentFrame::BuildSearchBar()
         button->setMinimumHeight(36);
         views->addWidget(button);
     }
+    btnShowTree = ToolButton("btnShowTree", QString(u'\u2A4B'), 8747_tag);
+    btnShowTree->setCheckable(true);
+    btnShowTree->hide();
     bar->addWidget(btnSnapColumns);
     bar->addWidget(btnCloneGrid);
+    bar->addWidget(btnShowTree);
     bar->addStretch();
     bar->addWidget(btnQuickFilter);
     bar->addWidget(edtSearchText, 2);
@@ -508,6 +515,7 @@ void TQGParentFrame::AdoptChildControl()
     strip.FirstRow = strip.SecoundRow = strip.Background = strip.FoucsedRow = grid->Colors().Fixed;
     grdAggregates->SetColors(strip);
     RefreshAggregates();
+    RefreshTreeFields();
     UpdateRowStatus(grid->Row());
 
     FSaveElement = new TParentFrameSaveElement(*grid, *this);
@@ -527,6 +535,7 @@ void TQGParentFrame::ListenToGrid()
         QTimer::singleShot(0, this, [this] {
             HideCancelProgressBtn();
             RefreshAggregates();
+            RefreshTreeFields();
             if (FDataGrid)
                 UpdateRowStatus(FDataGrid->Row());
         });
@@ -589,6 +598,100 @@ bool TQGParentFrame::eventFilter(QObject* watched, QEvent* event)
             UpdateRowStatus(FDataGrid->Row());
     }
     return Tfram_Parent::eventFilter(watched, event);
+}
+
+// The tree of rows
+
+void TQGParentFrame::BuildTreeBar()
+{
+    pnlTreeProp = new QWidget;
+    pnlTreeProp->setObjectName("pnlTreeProp");
+    pnlTreeProp->hide();
+    auto* bar = new QHBoxLayout(pnlTreeProp);
+    bar->setContentsMargins(2, 0, 2, 0);
+    cboDynamicTreeFields = new QComboBox;
+    cboDynamicTreeFields->setObjectName("cboDynamicTreeFields");
+    const auto onTree = [this](auto step) {
+        return [this, step] {
+            if (!FDataGrid || !FDataGrid->CurrRowObj())
+                return;
+            step(FDataGrid->Attached<TQG_DynamicTreeStruc>(), *FDataGrid->CurrRowObj());
+            FDataGrid->setFocus();
+        };
+    };
+    auto* close = ToolButton("btnCloseTree", QString(u'\u2715'), 8742_tag);
+    auto* collapse = ToolButton("btnCollapse", QString(u'\u25B8'), 8743_tag);
+    auto* expand = ToolButton("btnExpand", QString(u'\u25BE'), 8744_tag);
+    auto* down = ToolButton("btnTreeMoveDown", QString(u'\u2193'), 8590_tag);
+    auto* up = ToolButton("btnTreeMoveUp", QString(u'\u2191'), 8591_tag);
+    auto* apply = ToolButton("btnApplyTree", QString(u'\u2713'), 8745_tag);
+    connect(close, &QToolButton::clicked, this, [this] { ShowTree({}); });
+    connect(collapse, &QToolButton::clicked, this,
+            onTree([](TQG_DynamicTreeStruc& tree, TQorvanGridRow& row) { tree.CloseTreeStrctRow(row); }));
+    connect(expand, &QToolButton::clicked, this,
+            onTree([](TQG_DynamicTreeStruc& tree, TQorvanGridRow& row) { tree.OpenTreeStrctRow(row); }));
+    connect(down, &QToolButton::clicked, this,
+            onTree([](TQG_DynamicTreeStruc& tree, TQorvanGridRow& row) { tree.MoveOrderTreeStrctRow(row, false); }));
+    connect(up, &QToolButton::clicked, this,
+            onTree([](TQG_DynamicTreeStruc& tree, TQorvanGridRow& row) { tree.MoveOrderTreeStrctRow(row, true); }));
+    connect(apply, &QToolButton::clicked, this, [this] { ShowTree(cboDynamicTreeFields->currentText()); });
+    for (QWidget* widget : std::initializer_list<QWidget*>{close, collapse, expand, down, up})
+        bar->addWidget(widget);
+    bar->addStretch();
+    bar->addWidget(cboDynamicTreeFields, 1);
+    bar->addWidget(apply);
+
+    auto* menu = new QMenu(this);
+    menu->setObjectName("mnuTrees");
+    connect(btnShowTree, &QToolButton::clicked, this, [this, menu] {
+        if (!FCurrDataTreeTable.isEmpty()) {
+            ShowTree({});
+            return;
+        }
+        btnShowTree->setChecked(false);
+        menu->clear();
+        for (const TQorvanDataBuliderTreeNode* node : FDynamicDataTreeList.TreeNodes())
+            menu->addAction(node->Caption, this, [this, caption = node->Caption] { ShowTree(caption); });
+        menu->popup(btnShowTree->mapToGlobal(QPoint(0, btnShowTree->height())));
+    });
+}
+
+void TQGParentFrame::RefreshTreeFields()
+{
+    if (!FDataGrid)
+        return;
+    FDynamicDataTreeList.FillFromGridDataProc(*FDataGrid);
+    const QSignalBlocker quiet(cboDynamicTreeFields);
+    cboDynamicTreeFields->clear();
+    for (const TQorvanDataBuliderTreeNode* node : FDynamicDataTreeList.TreeNodes())
+        cboDynamicTreeFields->addItem(node->Caption);
+    btnShowTree->setVisible(cboDynamicTreeFields->count() > 0);
+    cboDynamicTreeFields->setCurrentIndex(cboDynamicTreeFields->findText(FCurrDataTreeTable));
+    // A refill takes the tree's rows away: it is built again over the new rows.
+    if (!FCurrDataTreeTable.isEmpty() && !FDataGrid->Attached<TQG_DynamicTreeStruc>().IsShown()) {
+        const QString caption = std::exchange(FCurrDataTreeTable, {});
+        ShowTree(caption);
+    }
+}
+
+void TQGParentFrame::ShowTree(const QString& caption)
+{
+    if (!FDataGrid)
+        return;
+    const TQorvanDataBuliderTreeNode* node = nullptr;
+    for (const TQorvanDataBuliderTreeNode* candidate : FDynamicDataTreeList.TreeNodes())
+        if (candidate->Caption == caption)
+            node = candidate;
+    btnShowTree->setChecked(node);
+    pnlTreeProp->setVisible(node);
+    TQG_DynamicTreeStruc& tree = FDataGrid->Attached<TQG_DynamicTreeStruc>();
+    const QString wanted = node ? caption : QString();
+    if (wanted != FCurrDataTreeTable || (node && !tree.IsShown())) {
+        FCurrDataTreeTable = wanted;
+        tree.AddTreeRows(node);
+    }
+    cboDynamicTreeFields->setCurrentIndex(cboDynamicTreeFields->findText(FCurrDataTreeTable));
+    FDataGrid->setFocus();
 }
 
 // Views

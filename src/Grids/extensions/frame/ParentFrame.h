@@ -2,6 +2,7 @@
 // under the grid, the status bar, and the pivot and grouping views of the same data.
 #pragma once
 
+#include "DataBuilder/TreeStruct.h"
 #include "Grids/GridObjects.h"
 #include "core/ui/QorvanParentFrame.h"
 
@@ -10,6 +11,7 @@
 
 class GridButton;
 class QAction;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -114,6 +116,9 @@ public:
     QWidget* CloneGrid();
 
     TQG_PivotForm* PivotForm() const { return FPivotForm; }
+    /// The tree of the data-builder node of that caption; an empty caption shows none.
+    void ShowTree(const QString& caption);
+    const TQorvanGridDataBuliderTreeNodeList& DynamicDataTreeList() const { return FDynamicDataTreeList; }
     TQG_GroupingForm* GroupingForm() const { return FGroupingForm; }
     TQG_ChartParentForm* ChartForm() const { return FChartForm; }
 
@@ -138,6 +143,8 @@ private:
     void GoToLineNumber();
     void ShowView(int page);
     void PerformCloneBtn();
+    void RefreshTreeFields();
+    void BuildTreeBar();
 
     QPointer<TQorvanStringGrid> FDataGrid;
     TQG_PivotForm* FPivotForm = nullptr;
@@ -205,4 +212,9 @@ private:
         QToolButton* Button;
     };
     std::vector<ErrorBtn> FErrorBtnList;
+    TQorvanGridDataBuliderTreeNodeList FDynamicDataTreeList;
+    QString FCurrDataTreeTable;  // the caption of the node whose tree is shown
+    QToolButton* btnShowTree;
+    QWidget* pnlTreeProp;
+    QComboBox* cboDynamicTreeFields;
 };
