@@ -330,8 +330,11 @@ void TQG_DynamicTreeStruc::AddGroupRows()
     TQorvanGridRow* previous = nullptr;
     int level = 0;
     TQorvanGridRow* father = nullptr;
+    // The grid grows once by all the groups.
+    int next = Grid.GetLastEmptyRow();
+    Grid.SetRowCount(std::max(Grid.RowCount(), next + int(FGroupsList.size())));
     for (const TRefGroup& group : FGroupsList) {
-        TQorvanGridRow& row = *Grid.GetRowObject(Grid.AddRow());
+        TQorvanGridRow& row = *Grid.GetRowObject(next++);
         TQorvanGridTreeStructRowSubObject& tree = TreeOf(row);
         tree.IsGroupRow = true;
         tree.CurrGroupID = group.KeyID;
@@ -435,14 +438,28 @@ void TQG_DynamicTreeStruc::AttachDataRows()
 
 void TQG_DynamicTreeStruc::SortByTree()
 {
-    TQorvanGridRowList order = Grid.DataRows();
-    std::ranges::stable_sort(order, [](const TQorvanGridRow* left, const TQorvanGridRow* right) {
-        const bool leftEmpty = !TreeOf(*left).IsGroupRow && left->IsEmpty();
-        const bool rightEmpty = !TreeOf(*right).IsGroupRow && right->IsEmpty();
-        if (leftEmpty != rightEmpty)
-            return rightEmpty;
-        return TreeOrderLess(*left, *right);
+    // Each row's key is read once; empty rows stay at the end.
+    struct Keyed
+    {
+        bool Empty;
+        std::vector<qint64> Order;
+        int OrderID;
+        TQorvanGridRow* Row;
+    };
+    std::vector<Keyed> keyed;
+    const TQorvanGridRowList rows = Grid.DataRows();
+    keyed.reserve(rows.size());
+    for (TQorvanGridRow* row : rows) {
+        const TQorvanGridTreeStructRowSubObject& tree = TreeOf(*row);
+        keyed.push_back({!tree.IsGroupRow && row->IsEmpty(), OrderNumbers(tree.OrderStr), tree.OrderID, row});
+    }
+    std::ranges::stable_sort(keyed, [](const Keyed& left, const Keyed& right) {
+        return std::tie(left.Empty, left.Order, left.OrderID) < std::tie(right.Empty, right.Order, right.OrderID);
     });
+    TQorvanGridRowList order;
+    order.reserve(keyed.size());
+    for (const Keyed& entry : keyed)
+        order.push_back(entry.Row);
     Grid.ReorderRows(order);
 }
 
