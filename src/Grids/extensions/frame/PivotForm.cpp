@@ -264,7 +264,7 @@ TQG_PivotForm::TQG_PivotForm(QWidget* parent)
     form->addRow(chkColTotal);
     form->addRow(chkRowTotals);
     form->addRow(chkShowSubtotals);
-    form->addRow(TAccProcs::TranslateLang({514_tag, 24_tag}), cboDateGrouping);
+    form->addRow(TAccProcs::TranslateLang(8748_tag), cboDateGrouping);
     form->addRow(chkShowDateSubTotal);
 
     new QHBoxLayout(pnlButtons);
