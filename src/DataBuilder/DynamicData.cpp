@@ -1,5 +1,7 @@
 #include "DataBuilder/DynamicData.h"
 
+#include "DataBuilder/DynamicColumn.h"
+
 #include "Grids/GridHooks.h"
 #include "Grids/QorvanStringGrid.h"
 #include "core/QorvanConnection.h"
@@ -141,7 +143,7 @@ void TQG_DynamicDataProcs::ReferanceSetValue(TQorvanGridRow& row, const QString&
     for (TQG_DynamicData::TReferance* ref : AllRefs())
         if (SameName(ref->RefName, refName)) {
             row.Attached<TQG_RowReferances>().AddOrSetVal(*ref, value);
-            // TODO(DataBuilder): refill the row's dynamic-data columns once they are built.
+            DynamicColumns::RefreshRowDynamicCols(row);
             return;
         }
 }
@@ -191,7 +193,10 @@ void TQG_DynamicDataProcs::RegisterHooks()
     GridHooks& hooks = GridHooks::Registry();
     hooks.BeforeFill.Add(&FillListeners::BeforeFill);
     hooks.RowFilled.Add(&FillListeners::RowFilled);
-    // TODO(DataBuilder): after a fill that used references, refresh the grid's dynamic-data columns.
+    hooks.AfterFill.Add([](TQorvanStringGrid& grid, GridFillSource) {
+        if (!GetDataProcs(grid).UsedReferances().empty())
+            DynamicColumns::RefreshAllDynamicCols(grid);
+    });
 }
 
 Tconnection& TQG_DynamicDataProcs::ConnectionOf(Tconnection* given) const

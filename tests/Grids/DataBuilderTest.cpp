@@ -1,4 +1,5 @@
 // The data builder's views in a real database, and the references that grid rows pick up as they are filled.
+#include "DataBuilder/DynamicColumn.h"
 #include "DataBuilder/Tables.h"
 #include "DataBuilder/TreeStruct.h"
 #include "Grids/QorvanStringGrid.h"
@@ -362,6 +363,132 @@ TEST_F(AccountTree, TheHostFrameOffersTheTreeAndKeepsItAcrossARefill)
         AccApplication = nullptr;
     }
     TQorvanStringGrid::Defaults().ParentFrameClass = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// Lines whose account is a foreign key to the accounts.
+class Books : public TQorvanDataBuliderTables
+{
+public:
+    Books(Tconnection& connection, QString& guid) : TQorvanDataBuliderTables(connection, "Books", "Books", guid)
+    {
+        Build();
+    }
+
+protected:
+    void DefineTables() override
+    {
+        TQorvanDataBuliderTable& acc = NewTable("acc", "Account");
+        acc.SQL().Add("select");
+        acc.SQL().Add("acc_id as AccID", TQorvanDataBuliderSQL::ftPrimaryKey, "Number");
+        acc.SQL().Add(", acc_name as AccName", TQorvanDataBuliderSQL::ftStringMainField, "Name");
+        acc.SQL().Add(", balance as Balance", TQorvanDataBuliderSQL::ftFloatField, "Balance");
+        acc.SQL().Add("from acc");
+        TQorvanDataBuliderTable& line = NewTable("line", "Line");
+        line.SQL().Add("select");
+        line.SQL().Add("id as LineID", TQorvanDataBuliderSQL::ftPrimaryKey, "Line");
+        line.SQL().AddForeignKey(", AccID as LineAcc", "Account", "AccID");
+        line.SQL().Add(", amount as Amount", TQorvanDataBuliderSQL::ftFloatField, "Amount");
+        line.SQL().Add("from line");
+    }
+};
+
+class BooksTest : public DataBuilder
+{
+protected:
+    BooksTest()
+    {
+        connection.Execute(Sql("create table line (id int primary key, AccID int, amount decimal(12, 2))"));
+        connection.Execute(Sql("insert into line values (1, 4, 10), (2, 2, 5), (3, 99, 1), (4, 4, 2)"));
+        made = std::make_unique<Books>(connection, guid);
+    }
+
+    qint64 Selects()
+    {
+        const TQuery status = connection.Query(Sql("show session status like 'Com_select'"));
+        return status[1].AsInteger();
+    }
+
+    QString guid;
+    std::unique_ptr<Books> made;
+};
+
+TEST_F(BooksTest, TheQueryJoinsResolvesForeignKeysAndFollowsAnOutsideTable)
+{
+    TQorvanDataBuliderTable& acc = *made->GetTableByName("acc");
+    TQorvanDataBuliderTable& line = *made->GetTableByName("line");
+    {
+        TQorvanDataBuliderQuery query(connection, *made);
+        query.AddSelectFields("acc", {"AccName", "Balance"});
+        EXPECT_EQ(query.BuildSQLStrings().join(u'|').toStdString(),
+                  ("SELECT|\tM1.AccID as \"M1_AccID\"|\t,M1.AccName as \"M1_AccName\"|\t,M1.Balance as \"M1_Balance\"|"
+                   "FROM|\t" +
+                   acc.DBViewName() + " M1|Where 1|order by null")
+                      .toStdString());
+    }
+    {
+        TQorvanDataBuliderQuery query(connection, *made);
+        query.AddAggregateField(line, "Amount", TQorvanDataBuliderQuery::atCount);
+        EXPECT_EQ(query.BuildSQLStrings().mid(0, 3).join(u'|').toStdString(),
+                  "SELECT|\tcount(M1.Amount) as \"M1_Amount\"|FROM")
+            << "a count alone selects no keys";
+    }
+    {
+        TQorvanDataBuliderQuery query(connection, *made);
+        query.AddSelectFields("line", {"LineAcc", "Amount"});
+        query.AddWhereByKeysList("1,4");
+        query.AddMasterTableJoin("refs", "Books_line", "__RowNum");
+        const QStringList lines = query.BuildSQLStrings();
+        EXPECT_EQ(lines[1].toStdString(), "\trefs.*");
+        EXPECT_TRUE(lines.contains("\tLeft outer join " + acc.DBViewName() + " M1J1 on "));
+        EXPECT_TRUE(lines.contains("\t\tM1J1.AccID = M1.LineAcc"));
+        EXPECT_TRUE(lines.contains("\tand (M1.LineID in (1,4))"));
+        EXPECT_EQ(lines.back().toStdString(), "\t, __RowNum");
+        EXPECT_EQ(query.GetFieldSQLName(line, "lineacc"), "M1J1_AccName") << "the account's name, under the key's name";
+    }
+    TQorvanDataBuliderQuery wrong(connection, *made);
+    EXPECT_THROW(wrong.AddSelectFields("acc", {"NoSuchField"}), EQorvanDataBuilder);
+    EXPECT_THROW(wrong.AddSelectFields("nothing", {}), EQorvanDataBuilder);
+    EXPECT_THROW(wrong.BuildSQLStrings(), EQorvanDataBuilder);
+}
+
+TEST_F(BooksTest, DynamicColumnsFillWithOneQueryPerListNotPerRow)
+{
+    TQorvanStringGrid grid;
+    grid.setObjectName("Lines");
+    grid.Connection = &connection;
+    grid.AddCol({.Name = "id", .DataType = dtInteger});
+    grid.AddCol({.Name = "AccID", .DataType = dtInteger});
+    TQuery query(connection, Sql("select id, AccID from line order by id"));
+    query.Open();
+    grid.FillFromDataTable(query);
+
+    const qint64 before = Selects();
+    ASSERT_TRUE(DynamicColumns::AddDynamicColsToGrid(grid, "acc", "", "Books_acc", {"AccName", "Balance"},
+                                                     {"Account", "Balance"}, false));
+    EXPECT_EQ(Selects() - before, 1) << "two columns of one list, four rows, one query";
+    const TQorvanGridCol* name = grid.ColByTitle("Account");
+    const TQorvanGridCol* balance = grid.ColByTitle("Balance");
+    ASSERT_TRUE(name && balance);
+    EXPECT_EQ(name->DataType(), dtString);
+    EXPECT_EQ(balance->DataType(), dtFloat);
+    QStringList names;
+    for (const TQorvanGridRow* row : grid.DataRows())
+        names << name->DisplayText(*row);
+    EXPECT_EQ(names.join(u'|').toStdString(), "Safe|Cash||Safe");
+    EXPECT_EQ(name->IsUserCol(), true);
+    EXPECT_EQ(grid.AddCol({.Name = "later"})->IsUserCol(), false) << "the grid's own class of columns is back";
+
+    const qint64 refill = Selects();
+    grid.FillFromDataTable(query);
+    EXPECT_EQ(Selects() - refill, 1) << "a refill reads the dynamic columns again, once";
+    EXPECT_EQ(name->DisplayText(*grid.GetRowObject(2)), "Cash");
+
+    TQG_DynamicDataProcs::GetDataProcs(grid).ReferanceSetValue(*grid.GetRowObject(3), "books_acc", 1);
+    EXPECT_EQ(name->DisplayText(*grid.GetRowObject(3)), "Assets");
 }
 
 }  // namespace
