@@ -1,4 +1,5 @@
 // The data builder's views in a real database, and the references that grid rows pick up as they are filled.
+#include "DataBuilder/ColsList.h"
 #include "DataBuilder/DynamicColumn.h"
 #include "DataBuilder/Tables.h"
 #include "DataBuilder/TreeStruct.h"
@@ -14,6 +15,7 @@
 #include "support/DatabaseTest.h"
 #include <QFile>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <QJsonArray>
 
@@ -489,6 +491,50 @@ TEST_F(BooksTest, DynamicColumnsFillWithOneQueryPerListNotPerRow)
 
     TQG_DynamicDataProcs::GetDataProcs(grid).ReferanceSetValue(*grid.GetRowObject(3), "books_acc", 1);
     EXPECT_EQ(name->DisplayText(*grid.GetRowObject(3)), "Assets");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BooksTest, ThePickerOpensForeignKeysWhenAskedAndAddsTheTickedFieldsUnderTheirCaptions)
+{
+    TQorvanStringGrid grid;
+    grid.setObjectName("Lines");
+    grid.Connection = &connection;
+    grid.AddCol({.Name = "LineID", .DataType = dtInteger});
+    TQuery query(connection, Sql("select id LineID from line order by id"));
+    query.Open();
+    grid.FillFromDataTable(query);
+    grid.SetRow(1);
+
+    Tframe_DataBuilderColsList picker;
+    picker.SetDataGrid(&grid);
+    ASSERT_TRUE(picker.InitFrame(false));
+    QTreeWidget& tables = picker.TreeTables();
+    ASSERT_EQ(tables.topLevelItemCount(), 1);
+    QTreeWidgetItem& lines = *tables.topLevelItem(0);
+    ASSERT_EQ(lines.childCount(), 1);
+    EXPECT_EQ(picker.NodeOf(lines.child(0)), nullptr) << "only a placeholder until the node opens";
+    lines.setExpanded(true);
+    ASSERT_EQ(lines.childCount(), 1);
+    QTreeWidgetItem& account = *lines.child(0);
+    EXPECT_EQ(account.text(0), "Account (Account)");
+
+    tables.setCurrentItem(&account);
+    TQorvanStringGrid& fields = picker.FieldsGrid();
+    ASSERT_EQ(fields.DataRowsCount(), 2);  // the name and the balance
+    EXPECT_EQ(fields.GetCells(2, 1), "Safe") << "the current line's account";
+    fields.WriteCellValue(1, 1, true, "Account name");
+    EXPECT_EQ(picker.SelectedCount(), 1);
+    picker.AddColsToGrid(true);
+    const TQorvanGridCol* added = grid.ColByTitle("Account name");
+    ASSERT_TRUE(added);
+    const auto* dynamic = dynamic_cast<const TQorvanGridDynamicDataCol*>(added);
+    ASSERT_TRUE(dynamic);
+    EXPECT_EQ(dynamic->TablesList, "line,acc");
+    EXPECT_EQ(dynamic->FieldsKeysList, ",LineAcc");
+    EXPECT_EQ(added->DisplayText(*grid.GetRowObject(2)), "Cash");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "Grids/extensions/frame/ParentFrame.h"
 
+#include "DataBuilder/ColsList.h"
 #include "Grids/QorvanStringGrid.h"
 #include "Grids/extensions/frame/ChartForm.h"
 #include "Grids/extensions/frame/GroupingForm.h"
@@ -305,6 +306,10 @@ void TQGParentFrame::BuildSearchBar()
     bar->addWidget(btnSnapColumns);
     bar->addWidget(btnCloneGrid);
     bar->addWidget(btnShowTree);
+    btnAddionalData = ToolButton("btnAddionalData", QString(u'\u24D8'), 1400_tag);
+    btnAddionalData->hide();
+    connect(btnAddionalData, &QToolButton::clicked, this, &TQGParentFrame::ShowAddionalData);
+    bar->addWidget(btnAddionalData);
     bar->addStretch();
     bar->addWidget(btnQuickFilter);
     bar->addWidget(edtSearchText, 2);
@@ -529,7 +534,10 @@ void TQGParentFrame::ListenToGrid()
         const int id = event.Add(std::move(listener), this);
         FListeners.push_back([&event, id] { event.Remove(id); });
     };
-    keep(grid.OnAfterSelectRow, [this](TQorvanGridRow& row) { UpdateRowStatus(row.Row()); });
+    keep(grid.OnAfterSelectRow, [this](TQorvanGridRow& row) {
+        UpdateRowStatus(row.Row());
+        RefreshAddionalData(row);
+    });
     keep(grid.OnEndUpdate, [this] {
         // After the update has ended, not inside it.
         QTimer::singleShot(0, this, [this] {
@@ -598,6 +606,35 @@ bool TQGParentFrame::eventFilter(QObject* watched, QEvent* event)
             UpdateRowStatus(FDataGrid->Row());
     }
     return Tfram_Parent::eventFilter(watched, event);
+}
+
+// Additional data of the current row
+
+void TQGParentFrame::RefreshAddionalData(TQorvanGridRow& row)
+{
+    btnAddionalData->setVisible(!row.Attached<TQG_RowReferances>().IsEmpty());
+    std::erase_if(FAddionalDataFramesList, [](const auto& frame) { return !frame; });
+    for (const auto& frame : FAddionalDataFramesList)
+        frame->RefreshData(row.Row());
+}
+
+void TQGParentFrame::ShowAddionalData()
+{
+    if (!FDataGrid)
+        return;
+    auto* window = new QWidget(FDataGrid->window(), Qt::Tool);
+    window->setObjectName("AddionalData");
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(FDataGrid->window()->windowTitle() + " " + TAccProcs::TranslateLang(1400_tag) + " ");
+    window->setLayoutDirection(layoutDirection());
+    window->resize(540, 300);
+    window->move(mapToGlobal(QPoint(20, 20)));
+    auto* picker = new Tframe_DataBuilderColsList(window);
+    (new QVBoxLayout(window))->addWidget(picker);
+    picker->SetDataGrid(FDataGrid);
+    picker->InitFrame(true);
+    FAddionalDataFramesList.push_back(picker);
+    window->show();
 }
 
 // The tree of rows

@@ -21,6 +21,7 @@ class QSlider;
 class QStackedWidget;
 class QToolButton;
 class QPainter;
+class Tframe_DataBuilderColsList;
 class TQG_ChartParentForm;
 class TQG_GroupingForm;
 class TQG_PivotForm;
@@ -144,6 +145,8 @@ private:
     void ShowView(int page);
     void PerformCloneBtn();
     void RefreshTreeFields();
+    void ShowAddionalData();
+    void RefreshAddionalData(TQorvanGridRow& row);
     void BuildTreeBar();
 
     QPointer<TQorvanStringGrid> FDataGrid;
@@ -215,6 +218,8 @@ private:
     TQorvanGridDataBuliderTreeNodeList FDynamicDataTreeList;
     QString FCurrDataTreeTable;  // the caption of the node whose tree is shown
     QToolButton* btnShowTree;
+    QToolButton* btnAddionalData;
+    std::vector<QPointer<Tframe_DataBuilderColsList>> FAddionalDataFramesList;
     QWidget* pnlTreeProp;
     QComboBox* cboDynamicTreeFields;
 };
