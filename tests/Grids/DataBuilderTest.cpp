@@ -3,6 +3,7 @@
 #include "DataBuilder/DynamicColumn.h"
 #include "DataBuilder/Tables.h"
 #include "DataBuilder/TreeStruct.h"
+#include "GridTexts.h"
 #include "Grids/QorvanStringGrid.h"
 #include "Grids/extensions/frame/ParentFrame.h"
 #include "core/AccProcs.h"
@@ -310,21 +311,6 @@ TEST_F(AccountTree, TotalsFollowAnEditAndGroupsOpenCloseAndMove)
 }  // namespace
 
 namespace {
-
-QString TextOfTag(int tag, bool arabic)
-{
-    static const auto texts = [] {
-        std::map<int, QStringList> byTag;
-        QFile file(SourceFolder() + "languages/texts.tsv");
-        if (file.open(QIODevice::ReadOnly))
-            for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n'))
-                if (const QStringList cells = line.split(u'\t'); cells.size() > 2)
-                    byTag[cells[0].toInt()] = cells;
-        return byTag;
-    }();
-    const auto found = texts.find(tag);
-    return found == texts.end() ? QString() : found->second[arabic ? 1 : 2];
-}
 
 TEST_F(AccountTree, TheHostFrameOffersTheTreeAndKeepsItAcrossARefill)
 {

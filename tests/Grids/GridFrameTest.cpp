@@ -1,6 +1,7 @@
 // The host frame of a grid and its pivot and grouping views, on rows that a query gave, checked against the same
 // query's GROUP BY.
 #include "GridFixture.h"
+#include "GridTexts.h"
 
 #include "Grids/extensions/frame/ChartForm.h"
 #include "Grids/extensions/frame/GroupingForm.h"
@@ -306,22 +307,6 @@ TEST_F(GridFrame, LeavingTheFrameGivesTheGridItsEventsBack)
 }  // namespace
 
 namespace {
-
-// The user texts as the language files have them.
-QString TextOfTag(int tag, bool arabic)
-{
-    static const auto texts = [] {
-        std::map<int, QStringList> byTag;
-        QFile file(SourceFolder() + "languages/texts.tsv");
-        if (file.open(QIODevice::ReadOnly))
-            for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n'))
-                if (const QStringList cells = line.split(u'\t'); cells.size() > 2)
-                    byTag[cells[0].toInt()] = cells;
-        return byTag;
-    }();
-    const auto found = texts.find(tag);
-    return found == texts.end() ? QString() : found->second[arabic ? 1 : 2];
-}
 
 TEST_F(GridFrame, EachViewInEachLanguage)
 {

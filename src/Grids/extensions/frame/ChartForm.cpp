@@ -2,6 +2,7 @@
 
 #include "Grids/QorvanStringGrid.h"
 #include "Grids/extensions/frame/PivotForm.h"
+#include "Grids/extensions/frame/ViewForm.h"
 #include "core/AccProcs.h"
 
 #include <QAreaSeries>
@@ -649,12 +650,7 @@ TQG_ChartParentForm::~TQG_ChartParentForm()
 
 void TQG_ChartParentForm::SetViewActions(const QList<QAction*>& actions)
 {
-    for (QAction* action : actions) {
-        auto* button = new QToolButton;
-        button->setDefaultAction(action);
-        pnlButtons->layout()->addWidget(button);
-    }
-    static_cast<QHBoxLayout*>(pnlButtons->layout())->addStretch();
+    AddViewButtons(*pnlButtons, actions);
 }
 
 TQG_ChartFrame* TQG_ChartParentForm::ChartFrame(int number) const

@@ -302,8 +302,7 @@ void TGroupSaveElement::EndLoad()
 // The form
 
 TQG_GroupingForm::TQG_GroupingForm(QWidget* parent)
-    : QWidget(parent), grdGrouping(new TQorvanStringGrid), lblCaption(new QLabel), pnlFields(new QVBoxLayout),
-      pnlButtons(new QWidget)
+    : TQG_ViewForm(parent), grdGrouping(new TQorvanStringGrid), lblCaption(new QLabel), pnlFields(new QVBoxLayout)
 {
     setObjectName("QG_GroupingForm");
     grdGrouping->setObjectName("grdGrouping");
@@ -328,8 +327,6 @@ TQG_GroupingForm::TQG_GroupingForm(QWidget* parent)
     scroll->setWidgetResizable(true);
     scroll->setFixedWidth(220);
 
-    new QHBoxLayout(pnlButtons);
-    pnlButtons->layout()->setContentsMargins(0, 0, 0, 0);
     auto* result = new QVBoxLayout;
     result->addWidget(pnlButtons);
     result->addWidget(lblCaption, 1);
@@ -342,38 +339,7 @@ TQG_GroupingForm::TQG_GroupingForm(QWidget* parent)
 
 TQG_GroupingForm::~TQG_GroupingForm()
 {
-    if (FDataGrid)
-        FDataGrid->OnEndUpdate.Remove(FUpdateListener);
     delete FSaveElement;
-}
-
-void TQG_GroupingForm::SetViewActions(const QList<QAction*>& actions)
-{
-    for (QAction* action : actions) {
-        auto* button = new QToolButton;
-        button->setDefaultAction(action);
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        pnlButtons->layout()->addWidget(button);
-    }
-    static_cast<QHBoxLayout*>(pnlButtons->layout())->addStretch();
-}
-
-void TQG_GroupingForm::SetDataGrid(TQorvanStringGrid* grid)
-{
-    if (grid == FDataGrid)
-        return;
-    if (FDataGrid)
-        FDataGrid->OnEndUpdate.Remove(FUpdateListener);
-    FDataGrid = grid;
-    if (!grid)
-        return;
-    FUpdateListener = grid->OnEndUpdate.Add(
-        [this] {
-            if (isVisible())
-                Rebuild();
-        },
-        this);
-    setLayoutDirection(grid->layoutDirection());
 }
 
 Tfram_GroupingField* TQG_GroupingForm::FieldOf(const QString& colName) const

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Grids/GridObjects.h"
+#include "Grids/extensions/frame/ViewForm.h"
 #include "Grids/table/GridRow.h"
 
 #include <QPointer>
@@ -122,18 +123,16 @@ private:
     bool FLoading = false;
 };
 
-class TQG_GroupingForm : public QWidget
+class TQG_GroupingForm : public TQG_ViewForm
 {
     Q_OBJECT
 public:
     explicit TQG_GroupingForm(QWidget* parent = nullptr);
     ~TQG_GroupingForm() override;
 
-    TQorvanStringGrid* DataGrid() const { return FDataGrid; }
-    void SetDataGrid(TQorvanStringGrid* grid);
     /// Makes the field frames when the grid asks for it, and rebuilds.
     void Prepare();
-    void Rebuild();
+    void Rebuild() override;
     /// Shows exactly the summary columns that the fields chose.
     void ApplySummaryVisibility();
 
@@ -144,7 +143,6 @@ public:
     bool GroupingEnable() const { return FGroupingEnable; }
 
     /// Buttons that switch the host's views, shown above the result.
-    void SetViewActions(const QList<QAction*>& actions);
 
 private:
     friend class Tfram_GroupingField;
@@ -153,14 +151,11 @@ private:
     void FillRows();
     void AddSummaryCols(Tfram_GroupingField& field, const TQorvanGridCol& source);
 
-    QPointer<TQorvanStringGrid> FDataGrid;
     TQorvanStringGrid* grdGrouping;
     QLabel* lblCaption;
     QVBoxLayout* pnlFields;
-    QWidget* pnlButtons;
     std::vector<Tfram_GroupingField*> FGroupingFields;
     QPointer<TGroupSaveElement> FSaveElement;
     bool FGroupingEnable = false;
     bool FFirstFill = true;
-    int FUpdateListener = 0;
 };

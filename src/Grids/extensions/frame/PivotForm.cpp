@@ -201,12 +201,12 @@ void TPivotSaveElement::EndLoad()
 // The form
 
 TQG_PivotForm::TQG_PivotForm(QWidget* parent)
-    : QWidget(parent), cboCols(new QComboBox), cboValues(new QListWidget), cboRows(new QListWidget),
+    : TQG_ViewForm(parent), cboCols(new QComboBox), cboValues(new QListWidget), cboRows(new QListWidget),
       chkColTotal(new QCheckBox(TAccProcs::TranslateLang(8715_tag))),
       chkRowTotals(new QCheckBox(TAccProcs::TranslateLang(8716_tag))),
       chkShowSubtotals(new QCheckBox(TAccProcs::TranslateLang(8719_tag))), cboDateGrouping(new QComboBox),
       chkShowDateSubTotal(new QCheckBox(TAccProcs::TranslateLang(8722_tag))), grdPivot(new TQorvanStringGrid),
-      lblCaption(new QLabel(TAccProcs::TranslateLang(8720_tag))), pnlButtons(new QWidget)
+      lblCaption(new QLabel(TAccProcs::TranslateLang(8720_tag)))
 {
     setObjectName("QG_PivotForm");
     cboCols->setObjectName("cboCols");
@@ -267,8 +267,6 @@ TQG_PivotForm::TQG_PivotForm(QWidget* parent)
     form->addRow(TAccProcs::TranslateLang(8748_tag), cboDateGrouping);
     form->addRow(chkShowDateSubTotal);
 
-    new QHBoxLayout(pnlButtons);
-    pnlButtons->layout()->setContentsMargins(0, 0, 0, 0);
     auto* result = new QVBoxLayout;
     result->addWidget(pnlButtons);
     result->addWidget(lblCaption, 1);
@@ -292,38 +290,7 @@ TQG_PivotForm::TQG_PivotForm(QWidget* parent)
 
 TQG_PivotForm::~TQG_PivotForm()
 {
-    if (FDataGrid)
-        FDataGrid->OnEndUpdate.Remove(FUpdateListener);
     delete FSaveElement;
-}
-
-void TQG_PivotForm::SetViewActions(const QList<QAction*>& actions)
-{
-    for (QAction* action : actions) {
-        auto* button = new QToolButton;
-        button->setDefaultAction(action);
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        pnlButtons->layout()->addWidget(button);
-    }
-    static_cast<QHBoxLayout*>(pnlButtons->layout())->addStretch();
-}
-
-void TQG_PivotForm::SetDataGrid(TQorvanStringGrid* grid)
-{
-    if (grid == FDataGrid)
-        return;
-    if (FDataGrid)
-        FDataGrid->OnEndUpdate.Remove(FUpdateListener);
-    FDataGrid = grid;
-    if (!grid)
-        return;
-    FUpdateListener = grid->OnEndUpdate.Add(
-        [this] {
-            if (isVisible())
-                Rebuild();
-        },
-        this);
-    setLayoutDirection(grid->layoutDirection());
 }
 
 void TQG_PivotForm::Check(QListWidget& list, const QStringList& names)

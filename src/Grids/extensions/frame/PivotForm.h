@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Grids/GridObjects.h"
+#include "Grids/extensions/frame/ViewForm.h"
 #include "Grids/table/GridCol.h"
 #include "Grids/table/GridRow.h"
 #include "platform/DateTime.h"
@@ -108,19 +109,16 @@ private:
     bool FLoading = false;
 };
 
-class TQG_PivotForm : public QWidget
+class TQG_PivotForm : public TQG_ViewForm
 {
     Q_OBJECT
 public:
     explicit TQG_PivotForm(QWidget* parent = nullptr);
     ~TQG_PivotForm() override;
 
-    TQorvanStringGrid* DataGrid() const { return FDataGrid; }
-    void SetDataGrid(TQorvanStringGrid* grid);
     /// Offers the grid's columns and takes the saved choices.
     void Prepare();
-    void Rebuild();
-    void SetViewActions(const QList<QAction*>& actions);
+    void Rebuild() override;
 
     TQorvanStringGrid& ResultGrid() const { return *grdPivot; }
 
@@ -149,10 +147,8 @@ private:
     static void Check(QListWidget& list, const QStringList& names);
     static QStringList Checked(const QListWidget& list);
 
-    QPointer<TQorvanStringGrid> FDataGrid;
     TQorvanStringGrid* grdPivot;
     QLabel* lblCaption;
-    QWidget* pnlButtons;
     const TQorvanGridLegend* FGrandTotalLegend = nullptr;
     const TQorvanGridLegend* FFixedColLegend = nullptr;
     const TQorvanGridLegend* FYearTotalLegend = nullptr;
@@ -162,7 +158,6 @@ private:
     QString FYAxisData;
     QString FDataCols;
     QPointer<TPivotSaveElement> FSaveElement;
-    int FUpdateListener = 0;
     bool FFilling = false;
 };
 
