@@ -16,7 +16,7 @@ constexpr auto CounterAccount =
 constexpr auto CostCentre = Lookups::CostCentre.Named("Frame_Acc3").Captioned(1327_tag);
 constexpr ComparisonControls DebitLimit{"RzPanel_grouprep_accbal1", "CB_MadCon", "ED_MadVal", 1328_tag};
 constexpr ComparisonControls CreditLimit{"RzPanel_grouprep_accbal2", "CB_DaeCon", "ED_DaeVal", 1329_tag};
-constexpr PeriodLengthControls PeriodLength{.Group = "RzPanel_grouprep_accbal5"};
+constexpr PeriodLengthControls PeriodLength{.Group = "RzPanel_grouprep_accbal5", .Length = 30};
 constexpr int TooManyColumns = 1731;
 constexpr int MostPeriods = 5000;
 

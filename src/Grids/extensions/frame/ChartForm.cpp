@@ -189,7 +189,7 @@ TQG_ChartFrame::TQG_ChartFrame(QWidget* parent)
     auto* sortDsc = new QToolButton;
     sortDsc->setObjectName("btnSortDsc");
     sortDsc->setText(QString(u'\u2193'));
-    sortDsc->setToolTip(TAccProcs::TranslateLang(1_tag));
+    sortDsc->setToolTip(TAccProcs::TranslateLang(8756_tag));
     const auto sortCurrent = [this](bool ascending) {
         if (QListWidgetItem* item = cboMultiValues->currentItem(); item && item->checkState() == Qt::Checked)
             SortBars(item->data(ColumnRole).toString(), ascending);

@@ -1069,7 +1069,7 @@ void TQGParentFrame::InitCancelProgressBtn()
 {
     if (!FDataGrid || FDataGrid->ConnectedThread.isEmpty())
         return;
-    btnCancelProgress->setText(TAccProcs::TranslateLang(7507_tag) + '\n' + TAccProcs::TranslateLang(8578_tag));
+    btnCancelProgress->setText(TAccProcs::TranslateLang(8757_tag) + '\n' + TAccProcs::TranslateLang(8578_tag));
     btnCancelProgress->setEnabled(true);
     btnCancelProgress->adjustSize();
     btnCancelProgress->move((pnlGrid->width() - btnCancelProgress->width()) / 2,
