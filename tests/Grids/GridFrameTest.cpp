@@ -3,6 +3,7 @@
 #include "GridFixture.h"
 #include "GridTexts.h"
 
+#include "Grids/extensions/QuickCharts.h"
 #include "Grids/extensions/frame/ChartForm.h"
 #include "Grids/extensions/frame/GroupingForm.h"
 #include "Grids/extensions/frame/OverlayFrame.h"
@@ -498,6 +499,30 @@ TEST_F(GridFrame, TheChartsArrangementAndChoicesOutliveARestart)
     charts.SetChartFormType(TQG_ChartParentForm::cft1Client);
     EXPECT_TRUE(charts.ChartFrame(1)->isVisible());
     EXPECT_FALSE(charts.ChartFrame(2)->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GridFrame, HoldingAltOnAnAmountOpensItsQuickChartAndLettingGoClosesIt)
+{
+    TQorvanStringGrid& grid = OpenSales();
+    Frame(grid);
+    grid.SetCurrent(grid.ColByName("amount")->ColIndex(), 3);
+    grid.setFocus();
+    QTest::keyPress(&grid, Qt::Key_Alt, Qt::AltModifier);
+    QTest::qWait(500);
+    const auto open = [] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (dynamic_cast<TQG_FastFloatColChart*>(widget) && widget->isVisible())
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(open());
+    QTest::keyRelease(&grid, Qt::Key_Alt, Qt::NoModifier);
+    Ui::Settle();
+    EXPECT_FALSE(open());
 }
 
 }  // namespace

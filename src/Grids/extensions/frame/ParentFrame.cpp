@@ -2,6 +2,8 @@
 
 #include "DataBuilder/ColsList.h"
 #include "Grids/QorvanStringGrid.h"
+#include "Grids/extensions/AdvanceReplace.h"
+#include "Grids/extensions/QuickCharts.h"
 #include "Grids/extensions/frame/ChartForm.h"
 #include "Grids/extensions/frame/GroupingForm.h"
 #include "Grids/extensions/frame/PivotForm.h"
@@ -241,7 +243,12 @@ void TQGParentFrame::BuildSearchBar()
     mnuClone->setObjectName("mnuClone");
     mnuCopyClipboard = cloneMenu->addAction(TAccProcs::TranslateLang(5319_tag));
     mnuCopyClipboard->setObjectName("mnuCopyClipboard");
-    // TODO(Grids/extensions): the advanced replace of the grid joins this menu once it is built.
+    mnuReplace = cloneMenu->addAction(TAccProcs::TranslateLang(96_tag));
+    mnuReplace->setObjectName("mnuReplace");
+    connect(mnuReplace, &QAction::triggered, this, [this] {
+        if (FDataGrid)
+            Tfrm_QGAdvanceReplace::ShowAdvanceReplace(*FDataGrid, FDataGrid->Col(), FDataGrid->Row());
+    });
     btnCloneGrid->setMenu(cloneMenu);
     connect(mnuClone, &QAction::triggered, this, [this] {
         SetCloneBtnType(cbtClone);
@@ -561,7 +568,17 @@ void TQGParentFrame::ListenToGrid()
     keep(grid.OnSelectedRowsChanged, [this] { ShowSelectionStatistics(); });
     keep(grid.OnSetErrorCell, [this](TQorvanGridCell& cell, int code) { AddErrorBtn(cell, code); });
     keep(grid.OnUnSetErrorCell, [this](TQorvanGridCell& cell, int code) { DelErrorBtn(cell, code); });
-    keep(grid.OnAfterSelectCell, [this](int, int) { ShowSelectionStatistics(); });
+    keep(grid.OnAfterSelectCell, [this](int, int) {
+        ShowSelectionStatistics();
+        // An open quick chart follows the current cell while it stays in a column of its kind.
+        const TQorvanGridCol* col = FDataGrid ? FDataGrid->CurrColObj() : nullptr;
+        if (FlowChart_String && col && col->DataType() == dtString && FDataGrid->CurrColObj()->CurrCell())
+            FlowChart_String = &TQG_FastStringColChart::ShowFastChartForCol(*FDataGrid->CurrColObj()->CurrCell());
+        else if (FlowChart_Float && col && col->DataType() == dtFloat && FDataGrid->CurrColObj()->CurrCell())
+            FlowChart_Float = &TQG_FastFloatColChart::ShowFastChartForCol(*FDataGrid->CurrColObj()->CurrCell());
+        else
+            CloseFlowCharts();
+    });
     keep(grid.OnZoom, [this](double factor) { ShowZoom(factor); });
     keep(grid.OnAfterAggregateCalc, [this](const TQorvanGridAggregate&, Extended&) {});
     grid.installEventFilter(this);
@@ -591,8 +608,53 @@ void TQGParentFrame::RestoreParent()
     FDataGrid = nullptr;
 }
 
+void TQGParentFrame::CloseFlowCharts()
+{
+    for (QPointer<QWidget>* chart : {&FlowChart_Float, &FlowChart_String})
+        if (*chart)
+            (*chart)->close();
+}
+
+void TQGParentFrame::CheckAltForChart()
+{
+    FWaitForAlt = false;
+    if (!FDataGrid || !FDataGrid->CheckFrameSpecification(fsChart) || FDataGrid->EditorMode() ||
+        QGuiApplication::queryKeyboardModifiers() != Qt::AltModifier || !FDataGrid->window()->isActiveWindow())
+        return;
+    TQorvanGridCol* col = FDataGrid->CurrColObj();
+    TQorvanGridCell* cell = col ? col->CurrCell() : nullptr;
+    if (!cell)
+        return;
+    switch (col->DataType()) {
+    case dtDefualt:
+    case dtString:
+    case dtPickList:
+    case dtMultiState:
+    case dtMultiSelection:
+        if (!FlowChart_String)
+            FlowChart_String = &TQG_FastStringColChart::ShowFastChartForCol(*cell);
+        break;
+    case dtFloat:
+        if (!FlowChart_Float)
+            FlowChart_Float = &TQG_FastFloatColChart::ShowFastChartForCol(*cell);
+        break;
+    default:
+        break;
+    }
+}
+
 bool TQGParentFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == FDataGrid && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Alt && key->modifiers() == Qt::AltModifier && !FWaitForAlt) {
+            FWaitForAlt = true;
+            QTimer::singleShot(400, this, &TQGParentFrame::CheckAltForChart);
+        }
+    } else if (watched == FDataGrid && event->type() == QEvent::KeyRelease) {
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Alt)
+            CloseFlowCharts();
+    }
     if (watched == edtSearchText && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

@@ -145,6 +145,8 @@ private:
     void ShowView(int page);
     void PerformCloneBtn();
     void RefreshTreeFields();
+    void CheckAltForChart();
+    void CloseFlowCharts();
     void ShowAddionalData();
     void RefreshAddionalData(TQorvanGridRow& row);
     void BuildTreeBar();
@@ -207,6 +209,10 @@ private:
     QAction* actFullScreen;
     QAction* mnuClone;
     QAction* mnuCopyClipboard;
+    QAction* mnuReplace;
+    QPointer<QWidget> FlowChart_Float;
+    QPointer<QWidget> FlowChart_String;
+    bool FWaitForAlt = false;
     QList<QAction*> FQuickFilterItems;
     struct ErrorBtn
     {
