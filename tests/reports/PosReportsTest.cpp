@@ -260,6 +260,14 @@ TEST_F(PosReports, PrintMonitor)
     EXPECT_THAT(Run(872, {{"Dtp_FrmTme", QVariant::fromValue(DateTime::FromTime(13, 0, 0))}, {"Cb_Printstat", 0}})
                     .Texts("tb_code"),
                 ElementsAre("2", "12"));
+
+    // The monitor lists its jobs even when only the columns are asked for.
+    TBC_Report report(session, 872);
+    report.get_param_search();
+    SetControls(report.json, {{"DTP_From", Day(2024, 3, 20)}, {"DTP_To", Day(2024, 3, 20)}, {"Dtp_FrmTme", 0}});
+    ReportAnswer header;
+    ASSERT_TRUE(report.DoSearch(&header.Document, {.AFillData = false}));
+    EXPECT_THAT(header.Texts("printername"), ElementsAre("Bar", "Kitchen"));
 }
 
 }  // namespace
