@@ -2,7 +2,7 @@
 #pragma once
 
 #include "catalogue/Card.h"
-#include "documents/PaymentCondition.h"
+#include "catalogue/PaymentCondition.h"
 #include "session/writers/ClientWriters.h"
 
 class TQuery;

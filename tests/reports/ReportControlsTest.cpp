@@ -1,5 +1,5 @@
 // The shared control groups and rights, by the bills that they keep of the stock ledger.
-#include "reports/ReportRights.h"
+#include "documents/queries/ReadRights.h"
 #include "reports/ReportUnit.h"
 #include "reports/controls/CustomFieldControls.h"
 #include "reports/controls/Filters.h"

@@ -1,11 +1,12 @@
 #include "reports/references/FindRefReport.h"
 
+#include "documents/queries/FindReferenceQuery.h"
+#include "documents/queries/ReferenceSql.h"
 #include "reports/ReportUnit.h"
 #include "reports/controls/CustomFieldControls.h"
+#include "reports/controls/Filters.h"
 #include "reports/controls/Lists.h"
 #include "reports/controls/Lookups.h"
-#include "reports/references/FindReferenceQuery.h"
-#include "reports/references/ReferenceSql.h"
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"
 

@@ -1,9 +1,10 @@
 #include "reports/references/PaymentConditionReport.h"
 
+#include "documents/queries/PaymentConditionQuery.h"
 #include "reports/ReportUnit.h"
 #include "reports/controls/CustomFieldControls.h"
+#include "reports/controls/Filters.h"
 #include "reports/controls/Lookups.h"
-#include "reports/references/PaymentConditionQuery.h"
 #include "session/BC_Usersession.h"
 
 namespace {

@@ -1,12 +1,13 @@
 #include "reports/references/RefReport.h"
 
 #include "catalogue/stock/StorFunctions.h"
+#include "documents/queries/ReferenceQuery.h"
+#include "documents/queries/ReferenceSql.h"
 #include "reports/ReportUnit.h"
 #include "reports/controls/CustomFieldControls.h"
+#include "reports/controls/Filters.h"
 #include "reports/controls/Lists.h"
 #include "reports/controls/Lookups.h"
-#include "reports/references/ReferenceQuery.h"
-#include "reports/references/ReferenceSql.h"
 #include "session/BC_Usersession.h"
 #include "session/Dc_Functions.h"
 

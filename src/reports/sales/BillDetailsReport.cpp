@@ -4,7 +4,7 @@
 #include "catalogue/stock/StockSqlText.h"
 #include "catalogue/stock/StorFunctions.h"
 #include "core/QorvanConnection.h"
-#include "reports/ReportRights.h"
+#include "documents/queries/ReadRights.h"
 #include "reports/controls/CustomFieldControls.h"
 #include "reports/controls/Filters.h"
 #include "reports/controls/Lists.h"
@@ -16,6 +16,7 @@
 #include "session/DC_user_Unit.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
+#include "session/records/VoucherOrigin.h"
 
 namespace {
 
@@ -35,7 +36,6 @@ constexpr auto ToStore = Lookups::Store.Named("frm_toStor").Captioned(188_tag).R
 constexpr auto User = Lookups::User.Named("frm_user");
 constexpr auto ClientGroup = Lookups::ClientGroup.Named("Frm_CustGrp").Captioned(136_tag);
 
-constexpr int BillsOfVouchers = 65;  // the origin of a bill's voucher
 constexpr int WithVoucher = 1;
 constexpr int WithoutVoucher = 2;
 
@@ -130,7 +130,7 @@ Sql ChosenBills(const ReportValues& values, const BillTables& tables)
         sql += Sql(R"(and bill.Bill_ID in (select acc_bonds.Bn_OrginId
                                            from acc_moneymoves join acc_bonds on acc_bonds.Bn_Id = acc_moneymoves.MM_Bn_Id
                                            where acc_bonds.Bn_Orgin2 = {} and acc_moneymoves.MM_Acc_Id = {}))",
-                   BillsOfVouchers, account);
+                   VoucherOrigin::Bill, account);
     sql += Dates.Read(values).Where("bill.Movement_Date");
     if (const QString notes = values.Text("EAcc_Notes"); !notes.isEmpty())
         sql += Sql("and bill.Notes = {}", notes);

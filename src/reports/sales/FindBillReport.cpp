@@ -3,7 +3,7 @@
 #include "catalogue/stock/StockSqlText.h"
 #include "catalogue/stock/StorFunctions.h"
 #include "core/QorvanConnection.h"
-#include "reports/ReportRights.h"
+#include "documents/queries/ReadRights.h"
 #include "reports/controls/CustomFieldControls.h"
 #include "reports/controls/Filters.h"
 #include "reports/controls/Lists.h"
@@ -13,6 +13,7 @@
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"
 #include "session/options/Options.h"
+#include "session/records/VoucherOrigin.h"
 
 namespace {
 
@@ -97,7 +98,6 @@ void AddGroupingAndOrder(ReportForm& form, QList<ReportChoice> groupings)
 
 const QList<ReportChoice> BillGroupings{{165_tag, EachBill}, {178_tag, BillType}, {134_tag, ByClient},
                                         {24_tag, ByDay},     {177_tag, PayKind},  {60_tag, ByUser}};
-constexpr int BillsOfVouchers = 65;  // the origin of a bill's voucher
 
 void Form(ReportForm& form)
 {
@@ -287,7 +287,7 @@ Sql BillConditions(const ReportValues& values, const BillChoice& choice)
         sql += Sql(R"(and bill.Bill_ID in (select acc_bonds.Bn_OrginId
                                            from acc_moneymoves join acc_bonds on acc_bonds.Bn_Id = acc_moneymoves.MM_Bn_Id
                                            where acc_bonds.Bn_Orgin2 = {} and acc_moneymoves.MM_Acc_Id = {}))",
-                   BillsOfVouchers, account);
+                   VoucherOrigin::Bill, account);
     if (const int delegate = values.Integer(Delegate.Name))
         sql += Sql("and bill.Del_id = {}", delegate);
     sql += (choice.Delivery ? DeliveryClientGroup : ClientGroup).Read(values).Where("client.ID_GROUP");

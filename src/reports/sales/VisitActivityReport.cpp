@@ -2,8 +2,8 @@
 
 #include "accounts/AccFunctions.h"
 #include "catalogue/stock/StorFunctions.h"
+#include "documents/queries/ReadRights.h"
 #include "find/SearchTag.h"
-#include "reports/ReportRights.h"
 #include "reports/controls/Filters.h"
 #include "reports/controls/Lookups.h"
 #include "session/BC_Usersession.h"

@@ -2,7 +2,7 @@
 
 #include "catalogue/stock/StorFunctions.h"
 #include "catalogue/stock/prices/PriceTypes.h"
-#include "reports/ReportRights.h"
+#include "documents/queries/ReadRights.h"
 #include "reports/ReportUnit.h"
 #include "reports/controls/CustomFieldControls.h"
 #include "reports/controls/Filters.h"

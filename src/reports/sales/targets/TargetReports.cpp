@@ -2,8 +2,9 @@
 
 #include "accounts/AccFunctions.h"
 #include "catalogue/stock/StorFunctions.h"
-#include "reports/ReportRights.h"
+#include "documents/queries/ReadRights.h"
 #include "reports/ReportUnit.h"
+#include "reports/controls/Filters.h"
 #include "reports/controls/Lists.h"
 #include "reports/sales/targets/TargetHolders.h"
 #include "reports/sales/targets/TargetRows.h"

@@ -1,4 +1,4 @@
-#include "reports/ReportRights.h"
+#include "documents/queries/ReadRights.h"
 
 #include "catalogue/stock/StorFunctions.h"
 #include "session/BC_Usersession.h"
