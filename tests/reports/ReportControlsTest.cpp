@@ -42,6 +42,7 @@ protected:
         MeasurementControls::Add(form);
         TransferControls::Add(form);
         form.List("cb_PayMethod", {}, FillPayMethodList(form));
+        form.Lacks({"CH_StatisticsUT", "Cb_GiftMat"});
         form.Page("Own", {});
         AddCustomFieldFilters(form, CustomCard::Bill, "Bill");
         Json.parse();

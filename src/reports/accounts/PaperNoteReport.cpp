@@ -336,9 +336,5 @@ ReportUnit Find_PNReport()
             .Columns = Columns,
             .Plan = Plan,
             .OneValueTotal = "Total",
-            .TileParameters = {{"frm_acc", "Acc"},
-                               {"frm_cc", "CostCenter"},
-                               {"DT_Fm", "From", true},
-                               {"DT_Tm", "To", true},
-                               {"frm_period", "period"}}};
+            .TileParameters = QList{Account.Tile("Acc"), CostCentre.Tile("CostCenter")} + Maturity.Tiles()};
 }

@@ -166,12 +166,12 @@ void AddOriginsPage(ReportForm& form, const QString& name)
     BondTypesControl.Add(form);
 }
 
-PostingSource ReadPostingSource(const ReportValues& values, const PeriodControls& dates)
+PostingSource ReadPostingSource(const ReportValues& values, const PeriodControls& dates, bool withAfterBond)
 {
     return {.Currency = CurrencyControl().Read(values),
             .UseDatedRates = values.Integer("Cb_RateType") != StandingRates,
             .Dates = dates.Read(values),
-            .AfterBondId = values.Integer("Ebondid"),
+            .AfterBondId = withAfterBond ? AfterBond.Read(values) : 0,
             .Branch = BranchControl().Read(values),
             .Note = NoteControls().Read(values),
             .Conditions = WherePostingOrigins(values)};

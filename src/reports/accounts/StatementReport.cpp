@@ -70,7 +70,7 @@ void Form(ReportForm& form)
     Lookups::CostCentre.Add(form);
     Delegate.Add(form);
     BranchControl{.Level = 1}.Add(form);
-    form.Integer("Ebondid", 180_tag, 0, {.Visible = false});
+    AfterBond.Add(form);
 
     AddOriginsPage(form, "TabSheet2");
 

@@ -3,6 +3,7 @@
 #include "accounts/AccFunctions.h"
 #include "catalogue/stock/StorFunctions.h"
 #include "find/SearchTag.h"
+#include "reports/controls/Controls.h"
 #include "reports/controls/Lists.h"
 #include "reports/form/ReportValues.h"
 #include "session/BC_Usersession.h"
@@ -29,6 +30,14 @@ DateTime FirstDay(const Tu_session& session, PeriodStart start)
 }
 
 }  // namespace
+
+QList<TileParameter> PeriodControls::Tiles() const
+{
+    QList<TileParameter> tiles{{From, "From", true}, {To, "To", true}};
+    if (List)
+        tiles.append(TileParameter{List, "period"});
+    return tiles;
+}
 
 void PeriodControls::Add(ReportForm& form, bool listVisible) const
 {

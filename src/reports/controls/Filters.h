@@ -10,6 +10,7 @@
 
 class ReportForm;
 class ReportValues;
+struct TileParameter;
 
 enum class PeriodStart
 {
@@ -34,6 +35,8 @@ struct PeriodControls
 
     void Add(ReportForm& form, bool listVisible = true) const;
     DateRange Read(const ReportValues& values) const;
+    // "From", "To" and "period", the names under which a tile changes them.
+    QList<TileParameter> Tiles() const;
 };
 
 struct CurrencyControl

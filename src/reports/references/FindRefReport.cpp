@@ -105,6 +105,8 @@ void Form(ReportForm& form)
     AddAdvancedPage(form);
     form.Page("TabCustomFields", 194_tag);
     AddCustomFieldFilters(form, CustomCard::Bill);
+    // The table, the driver and the waiter of a bill, which this search does not offer.
+    form.Lacks({"Edt_Tbid", "frm_Driver", "frm_garson"});
 }
 
 QList<FindRefGroup> ReadGroups(const ReportValues& values)
@@ -162,7 +164,6 @@ FindRefFilter ReadFilter(const ReportValues& values)
             .BillNo = values.Integer("suiNumberEdit2"),
             .FromBillNo = values.Integer("edt_FrmBillTid"),
             .ToBillNo = values.Integer("edt_ToBillTid"),
-            .OperationKind = values.Integer("cb_ordertype", -1),
             .Ref = values.Text("suiNumberEdit1"),
             .Notes = values.Text("EAcc_Notes"),
             .PayType = values.Integer("Cb_BillPayType"),

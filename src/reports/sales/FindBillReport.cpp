@@ -210,6 +210,9 @@ void DeliveryForm(ReportForm& form)
 
     form.Page("TabCustomFields", 194_tag);
     AddCustomFieldFilters(form, CustomCard::Bill);
+    // Of the bill search, whose plan this one shares.
+    form.Lacks({"CHNo_Bond", "DRFrom", "to_RDate", "Edt_Tbid", "cb_AccTransferStat", "cb_StorTransferStat",
+                "edt_FrmBillTid", "edt_ToBillTid", "edt_frmVal", "edt_toval"});
 }
 
 struct BillChoice
@@ -219,8 +222,11 @@ struct BillChoice
         for (int grouping = EachBill; grouping <= ByRegion; ++grouping)
             Groupings[grouping] = values.IsChecked("ch_GroupBy", grouping);
         OrderBy = values.Integer("ch_OrderBy", TypeAndNumber);
-        StoreFilter = Store.Read(values) || FromStore.Read(values) || ToStore.Read(values) ||
-                      values.Flag("Ch_NoStorEffect") || values.Integer("cb_StorTransferStat") != 0;
+        // The delivery form has neither the tick box nor the VAT state.
+        NoStoreEffect = !delivery && values.Flag("Ch_NoStorEffect");
+        VatState = delivery ? AnyVatState : values.Integer("cb_billvatstat", AnyVatState);
+        StoreFilter = Store.Read(values) || FromStore.Read(values) || ToStore.Read(values) || NoStoreEffect ||
+                      values.Integer("cb_StorTransferStat") != 0;
     }
 
     bool By(int grouping) const { return Groupings[grouping]; }
@@ -230,6 +236,8 @@ struct BillChoice
     std::array<bool, ByRegion + 1> Groupings{};
     int OrderBy = TypeAndNumber;
     bool StoreFilter = false;
+    bool NoStoreEffect = false;
+    int VatState = AnyVatState;
 };
 
 // The payment types, each with its column.
@@ -254,8 +262,8 @@ Sql BillConditions(const ReportValues& values, const BillChoice& choice)
 {
     const Tu_session& session = values.Session;
     Sql sql = GetCustomFieldsConditionByCat(values);
-    if (const int vat = values.Integer("cb_billvatstat", AnyVatState); vat != AnyVatState)
-        sql += Sql("and bill.bill_vatstat = {}", vat);
+    if (choice.VatState != AnyVatState)
+        sql += Sql("and bill.bill_vatstat = {}", choice.VatState);
     if (const int direction = values.Integer("BTIO"))
         sql += Sql("and bill_type.BType_iO = {}", direction);
     if (const DateTime from = values.Date("DRFrom"); !from.IsZero())
@@ -311,7 +319,7 @@ Sql StoreLines(const ReportValues& values, const BillChoice& choice)
         sql += store.WhereAny({"bill_detail.Store_From_ID", "bill_detail.Store_To_ID"});
     sql += FromStore.Read(values).Where("bill_detail.Store_From_ID");
     sql += ToStore.Read(values).WhereAny({"bill_detail.Store_To_ID", "bill_detail.bd_delvtostor"});
-    sql += SqlIf(values.Flag("Ch_NoStorEffect"), "and bill_detail.Store_From_ID + bill_detail.Store_To_ID = 0");
+    sql += SqlIf(choice.NoStoreEffect, "and bill_detail.Store_From_ID + bill_detail.Store_To_ID = 0");
     return sql + "group by bill.Bill_ID";
 }
 

@@ -964,6 +964,13 @@ ReportPlan Plan(const ReportValues& values)
     return plan;
 }
 
+QList<TileParameter> TileParameters()
+{
+    return QList{Material.Tile("Item"), Class.Tile("Class"), Lookups::Store.Tile("Store"),
+                 Lookups::CostCentre.Tile("CostCenter")} +
+           Dates.Tiles();
+}
+
 }  // namespace
 
 ReportUnit SalesReport()
@@ -974,11 +981,5 @@ ReportUnit SalesReport()
             .Columns = Columns,
             .Plan = Plan,
             .OneValueTotal = "total",
-            .TileParameters = {{"F_Material", "Item"},
-                               {"F_Class", "Class"},
-                               {"F_Storage", "Store"},
-                               {"Frm_cc", "CostCenter"},
-                               {"DTP_From", "From", true},
-                               {"DTP_To", "To", true},
-                               {"frm_period", "period"}}};
+            .TileParameters = TileParameters()};
 }

@@ -151,11 +151,7 @@ ReportUnit MatBalReport()
             .Columns = Columns,
             .Plan = Plan,
             .OneValueTotal = "St_AAmount",
-            .TileParameters = {{"F_Material", "item"},
-                               {"F_Class", "class"},
-                               {"F_Storage", "store"},
-                               {"F_Client", "client"},
-                               {"DTP_From", "From", true},
-                               {"DTP_To", "To", true},
-                               {"frm_period", "period"}}};
+            .TileParameters = QList{Filters.Materials.Tile("item"), Filters.Class.Tile("class"),
+                                    Filters.Store.Tile("store"), Lookups::Client.Tile("client")} +
+                              PeriodControls().Tiles()};
 }
