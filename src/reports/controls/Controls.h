@@ -105,9 +105,25 @@ struct RangeControls
     int Level = FullDetail;
     bool Integers = false;  // else numbers with decimals
 
+    constexpr RangeControls AtLevel(int level) const
+    {
+        RangeControls changed = *this;
+        changed.Level = level;
+        return changed;
+    }
+    constexpr RangeControls Named(const char* group, const char* from, const char* to) const
+    {
+        return {group, from, to, FromText, ToText, Level, Integers};
+    }
+
     void Add(ReportForm& form) const;
     Extended ReadFrom(const ReportValues& values) const;
     Extended ReadTo(const ReportValues& values) const;
     // "and expression >= from and expression <= to", without the open ends.
     Sql Where(const ReportValues& values, const Sql& expression) const;
 };
+
+// The ranges of a bill's total and of its number, which the bill searches share.
+inline constexpr RangeControls BillTotalRange{"GroupBox3", "edt_frmVal", "edt_toval"};
+inline constexpr RangeControls BillNumberRange{
+    "GroupBox4", "edt_FrmBillTid", "edt_ToBillTid", 2843_tag, 2842_tag, FullDetail, true};

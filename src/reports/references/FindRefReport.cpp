@@ -62,14 +62,8 @@ void AddOptionsPage(ReportForm& form)
     form.OpenGroup("GroupBox10", GroupLayout::Stacked, 186_tag);
     ReceiptDates.Add(form);
     form.CloseGroup();
-    form.OpenGroup("GroupBox3", GroupLayout::TwoEdits);
-    form.Number("edt_frmVal", 179_tag);
-    form.Number("edt_toval", 180_tag);
-    form.CloseGroup();
-    form.OpenGroup("GroupBox4", GroupLayout::TwoEdits);
-    form.Integer("edt_FrmBillTid", 2843_tag);
-    form.Integer("edt_ToBillTid", 2842_tag);
-    form.CloseGroup();
+    BillTotalRange.Add(form);
+    BillNumberRange.Add(form);
     form.CheckBox("CHNo_Bond", 183_tag);
     form.CheckBox("Ch_NoStorEffect", 182_tag);
 }
@@ -162,8 +156,8 @@ FindRefFilter ReadFilter(const ReportValues& values)
             .ReceiptDates = ReceiptDates.Read(values),
             .AccountId = values.Integer(Lookups::Account.Name),
             .BillNo = values.Integer("suiNumberEdit2"),
-            .FromBillNo = values.Integer("edt_FrmBillTid"),
-            .ToBillNo = values.Integer("edt_ToBillTid"),
+            .FromBillNo = qint64(BillNumberRange.ReadFrom(values)),
+            .ToBillNo = qint64(BillNumberRange.ReadTo(values)),
             .Ref = values.Text("suiNumberEdit1"),
             .Notes = values.Text("EAcc_Notes"),
             .PayType = values.Integer("Cb_BillPayType"),
@@ -185,8 +179,8 @@ FindRefFilter ReadFilter(const ReportValues& values)
             .UserId = values.Integer(Lookups::User.Name),
             .ToBranchId = values.Integer(ToBranch.Name),
             .TableCode = values.Integer("Edt_Tbid"),
-            .TotalFrom = values.Number("edt_frmVal"),
-            .TotalTo = values.Number("edt_toval"),
+            .TotalFrom = BillTotalRange.ReadFrom(values),
+            .TotalTo = BillTotalRange.ReadTo(values),
             .CustomCondition = GetCustomFieldsConditionByCat(values),
             .CurId = values.Integer(Currency.Name),
             .GroupBy = ReadGroups(values),

@@ -59,6 +59,7 @@ enum Order
 };
 
 constexpr int AnyVatState = -1;
+constexpr RangeControls Total = BillTotalRange.AtLevel(30);
 constexpr int Undelivered = 1;
 constexpr int Delivered = 2;
 constexpr int DeliveryOrder = 2;  // the operation kind of bills that go out for delivery
@@ -126,14 +127,8 @@ void Form(ReportForm& form)
     form.Date("DRFrom", 25_tag, Today(), {.Enabled = false});
     form.Date("to_RDate", 26_tag, Today(), {.Enabled = false});
     form.CloseGroup();
-    form.OpenGroup("GroupBox3", GroupLayout::TwoEdits);
-    form.Number("edt_frmVal", 179_tag, 0, {.Level = 30});
-    form.Number("edt_toval", 180_tag, 0, {.Level = 30});
-    form.CloseGroup();
-    form.OpenGroup("GroupBox4", GroupLayout::TwoEdits);
-    form.Integer("edt_FrmBillTid", 2843_tag);
-    form.Integer("edt_ToBillTid", 2842_tag);
-    form.CloseGroup();
+    Total.Add(form);
+    BillNumberRange.Add(form);
     form.CheckBox("CHNo_Bond", 183_tag);
     form.CheckBox("Ch_NoStorEffect", 182_tag);
     TransferControls::Add(form);
@@ -284,10 +279,7 @@ Sql BillConditions(const ReportValues& values, const BillChoice& choice)
     sql += SqlIf(values.Flag("JustPosBills"), "and bill.Pos_id != 0");
     if (const int number = values.Integer("suiNumberEdit2"))
         sql += Sql("and bill.bill_tid = {}", number);
-    if (const int from = values.Integer("edt_FrmBillTid"); from > 0)
-        sql += Sql("and bill.bill_tid >= {}", from);
-    if (const int to = values.Integer("edt_ToBillTid"); to > 0)
-        sql += Sql("and bill.bill_tid <= {}", to);
+    sql += BillNumberRange.Where(values, "bill.bill_tid");
     if (const int user = values.Integer(Lookups::User.Name))
         sql += Sql("and bill.User_ID = {}", user);
     sql += choice.Delivery ? Sql("and bill.Operation_Kind = {}", DeliveryOrder) : WhereOperationKind(values);
@@ -446,9 +438,9 @@ Sql BillList(const ReportValues& values, const BillChoice& choice, const ReportC
     sql += "group by bill.Bill_ID";
 
     QList<Sql> having;
-    if (const Extended from = values.Number("edt_frmVal"); from > 0)
+    if (const Extended from = Total.ReadFrom(values); from > 0)
         having << Sql("total >= {}", from);
-    if (const Extended to = values.Number("edt_toval"); to > 0)
+    if (const Extended to = Total.ReadTo(values); to > 0)
         having << Sql("total <= {}", to);
     if (const int state = values.Integer("cb_StorTransferStat"))
         having << (state == 1 ? Sql("SotrNotranfers != 1") : Sql("SotrNotranfers = 1"));
