@@ -6,6 +6,7 @@
 #include "documents/queries/ReadRights.h"
 #include "platform/CommaText.h"
 #include "reports/ReportUnit.h"
+#include "reports/controls/Controls.h"
 #include "reports/controls/CustomFieldControls.h"
 #include "reports/controls/Filters.h"
 #include "reports/controls/Lists.h"
@@ -37,6 +38,7 @@ constexpr PeriodControls Release{.From = "dt_fp",
                                  .GroupText = 2564_tag};
 
 constexpr int BothDirections = -1;
+constexpr GroupingControl NoteGrouping{.Level = FullDetail};
 constexpr RangeControls Value{"GroupBox3", "edt_frmVal", "edt_toval", 179_tag, 5629_tag, 1};
 constexpr RangeControls Number = BillNumberRange.Named("GroupBox4", "edt_fromid", "edt_toid");
 
@@ -53,7 +55,7 @@ enum Grouping
 
 bool IsGrouped(const ReportValues& values, Grouping grouping)
 {
-    return values.IsChecked("ch_GroupBy", grouping);
+    return NoteGrouping.By(values, grouping);
 }
 
 void AddOptionsPage(ReportForm& form)
@@ -77,10 +79,7 @@ void AddGroupings(ReportForm& form)
                                 {251_tag, ByDirection}, {1289_tag, ByType},     {134_tag, ByClient}};
     if (form.Session.Branch->IsThereBranches())
         choices.append({61_tag, ByBranch});
-    form.OpenGroup("GroupBox20", GroupLayout::Box);
-    form.CheckList("ch_GroupBy", 196_tag, form.Items(choices, form.OneValue ? IdList() : IdList{EachNote}),
-                   {.Visible = !form.OneValue});
-    form.CloseGroup();
+    NoteGrouping.Add(form, form.Items(choices, form.OneValue ? IdList() : IdList{EachNote}), !form.OneValue);
 }
 
 void Form(ReportForm& form)

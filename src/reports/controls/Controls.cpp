@@ -65,6 +65,40 @@ IdList ChoiceControl::Ticked(const ReportValues& values) const
     return values.Ids(Name);
 }
 
+void GroupingControl::Add(ReportForm& form, const TControlItems& items, bool visible) const
+{
+    if (Group)
+        form.OpenGroup(Group, GroupLayout::Box);
+    form.CheckList(Name, Text, items, {.Level = Level, .Visible = visible, .Style = Style});
+    if (Group)
+        form.CloseGroup();
+}
+
+bool GroupingControl::By(const ReportValues& values, int choice) const
+{
+    return values.IsChecked(Name, choice);
+}
+
+IdList GroupingControl::Chosen(const ReportValues& values) const
+{
+    return values.Ids(Name);
+}
+
+QList<Sql> GroupingControl::Keys(const ReportValues& values, std::span<const GroupKey> keys) const
+{
+    return Keys(keys, [&](int choice) { return By(values, choice); });
+}
+
+QList<Sql> GroupingControl::Keys(std::span<const GroupKey> keys, const std::function<bool(int choice)>& ticked)
+{
+    QList<Sql> columns;
+    for (const GroupKey& key : keys) {
+        if (ticked(key.Choice))
+            columns << key.Column;
+    }
+    return columns;
+}
+
 void RangeControls::Add(ReportForm& form) const
 {
     const ControlOptions options{.Level = Level};

@@ -16,6 +16,9 @@
 #include "reports/Caption.h"
 #include "reports/form/JsonControl.h"
 
+#include <functional>
+#include <span>
+
 class ReportForm;
 class ReportValues;
 
@@ -93,6 +96,40 @@ struct ChoiceControl
     IdList Ticked(const ReportValues& values) const;
     TileParameter Tile(const QString& parameter) const { return {Name, parameter}; }
 };
+
+// A column that a summary groups by while its choice is ticked.
+struct GroupKey
+{
+    int Choice;
+    SqlConstant Column;
+};
+
+// The multi-choice list of what a summary has a row for, in a box of its own unless Group is null.
+struct GroupingControl
+{
+    const char* Name = "ch_GroupBy";
+    Tag Text = 196_tag;
+    int Level = 10;
+    const char* Group = "GroupBox20";
+    int Style = 1;
+
+    constexpr GroupingControl WithoutBox() const
+    {
+        GroupingControl changed = *this;
+        changed.Group = nullptr;
+        return changed;
+    }
+
+    void Add(ReportForm& form, const TControlItems& items, bool visible = true) const;
+    bool By(const ReportValues& values, int choice) const;
+    IdList Chosen(const ReportValues& values) const;
+    // The columns of the ticked choices, in the order of the keys, for a "group by".
+    QList<Sql> Keys(const ReportValues& values, std::span<const GroupKey> keys) const;
+    // The same, for a caller that has read the choices already.
+    static QList<Sql> Keys(std::span<const GroupKey> keys, const std::function<bool(int choice)>& ticked);
+};
+
+inline constexpr GroupingControl GroupByList;
 
 // Two edits in a group of their own, from and to. An end that is 0 is open.
 struct RangeControls

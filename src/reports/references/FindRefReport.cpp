@@ -3,6 +3,7 @@
 #include "documents/queries/FindReferenceQuery.h"
 #include "documents/queries/ReferenceSql.h"
 #include "reports/ReportUnit.h"
+#include "reports/controls/Controls.h"
 #include "reports/controls/CustomFieldControls.h"
 #include "reports/controls/Filters.h"
 #include "reports/controls/Lists.h"
@@ -25,9 +26,7 @@ void AddLayoutControls(ReportForm& form)
     if (form.Session.Branch->IsThereBranches())
         groups.append({61_tag, 6});
     groups.append({60_tag, 7});
-    form.OpenGroup("GroupBox20", GroupLayout::Box);
-    form.CheckList("ch_GroupBy", 196_tag, form.Items(groups, {1}), {.Level = 10});
-    form.CloseGroup();
+    GroupByList.Add(form, form.Items(groups, {1}));
     form.OpenGroup("GroupBox30", GroupLayout::Box);
     form.List("ch_OrderBy", 1364_tag,
               form.Items({{165_tag, 1}, {178_tag, 2}, {24_tag, 3}, {134_tag, 4}, {107_tag, 5}}, {1}));
@@ -106,7 +105,7 @@ void Form(ReportForm& form)
 QList<FindRefGroup> ReadGroups(const ReportValues& values)
 {
     QList<FindRefGroup> groups;
-    for (const int item : values.Ids("ch_GroupBy"))
+    for (const int item : GroupByList.Chosen(values))
         groups << FindRefGroup(item);
     return groups;
 }

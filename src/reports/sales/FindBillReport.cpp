@@ -4,6 +4,7 @@
 #include "catalogue/stock/StorFunctions.h"
 #include "core/QorvanConnection.h"
 #include "documents/queries/ReadRights.h"
+#include "reports/controls/Controls.h"
 #include "reports/controls/CustomFieldControls.h"
 #include "reports/controls/Filters.h"
 #include "reports/controls/Lists.h"
@@ -83,9 +84,7 @@ void AddGroupingAndOrder(ReportForm& form, QList<ReportChoice> groupings)
 {
     if (form.Session.Branch->IsThereBranches())
         groupings.append({61_tag, ByBranch});
-    form.OpenGroup("GroupBox20", GroupLayout::Box);
-    form.CheckList("ch_GroupBy", 196_tag, form.Items(groupings, {EachBill}), {.Level = 10});
-    form.CloseGroup();
+    GroupByList.Add(form, form.Items(groupings, {EachBill}));
     form.OpenGroup("GroupBox30", GroupLayout::Box);
     form.List("ch_OrderBy", 1364_tag,
               form.Items({{165_tag, TypeAndNumber},
@@ -215,7 +214,7 @@ struct BillChoice
     BillChoice(const ReportValues& values, bool delivery) : Tables(values), Delivery(delivery)
     {
         for (int grouping = EachBill; grouping <= ByRegion; ++grouping)
-            Groupings[grouping] = values.IsChecked("ch_GroupBy", grouping);
+            Groupings[grouping] = GroupByList.By(values, grouping);
         OrderBy = values.Integer("ch_OrderBy", TypeAndNumber);
         // The delivery form has neither the tick box nor the VAT state.
         NoStoreEffect = !delivery && values.Flag("Ch_NoStorEffect");
@@ -316,7 +315,7 @@ Sql StoreLines(const ReportValues& values, const BillChoice& choice)
 }
 
 // A payment's value in the currency of its bill.
-constexpr const char* PaymentInBillCurrency =
+constexpr SqlConstant PaymentInBillCurrency =
     "if(bill_paymentsdet.bp_curid = bill.Cur_Id, bill_paymentsdet.bp_val, "
     "bill_paymentsdet.bp_val * bill_paymentsdet.bp_cur_equal / bill.Cur_Equal)";
 
@@ -328,7 +327,7 @@ Sql BillList(const ReportValues& values, const BillChoice& choice, const ReportC
     const bool insurance = session.Options->EnableInsurance;
     const Sql total = session.StorFunctions->CorrectBilltotalPrivilage();
     const Sql insured = insurance ? Sql("bill.bill_insval") : Sql("0");
-    const Sql paid = Sql::Trusted(PaymentInBillCurrency);
+    const Sql paid = PaymentInBillCurrency;
 
     QList<Sql> columns{
         "bill.Bill_ID",
@@ -496,22 +495,13 @@ Sql Rows(const BillChoice& choice, const ReportCurrency& currency, const QList<P
             columns << Sql("sum({}{}) as {}", Converted(currency, qPrintable(payment.Field)), sign,
                            Identifier(payment.Field));
         columns << Sql("sum({}{}) as bill_laterval", Converted(currency, "bill_laterval"), sign) << "br_name";
-        QList<Sql> group;
-        const std::array<std::pair<int, const char*>, 10> keys{{{BillType, "Bill_Type_ID"},
-                                                                {ByClient, "Client_ID"},
-                                                                {ByDriver, "Driver_ID"},
-                                                                {ByDay, "Movement_Date"},
-                                                                {PayKind, "Pay_Type"},
-                                                                {ByBranch, "bill_brid"},
-                                                                {ByUser, "User_ID"},
-                                                                {ByCity, "Client_city"},
-                                                                {ByStreet, "Client_street"},
-                                                                {ByRegion, "Client_region"}}};
-        for (const auto& [grouping, field] : keys) {
-            if (choice.By(grouping))
-                group << Sql("{}", Identifier(field));
-        }
-        sql = Sql("select {} from bill_list", Sql::Join(columns)) + Clause("group by", Sql::Join(group));
+        const GroupKey keys[] = {{BillType, "Bill_Type_ID"}, {ByClient, "Client_ID"}, {ByDriver, "Driver_ID"},
+                                 {ByDay, "Movement_Date"},   {PayKind, "Pay_Type"},   {ByBranch, "bill_brid"},
+                                 {ByUser, "User_ID"},        {ByCity, "Client_city"}, {ByStreet, "Client_street"},
+                                 {ByRegion, "Client_region"}};
+        sql = Sql("select {} from bill_list", Sql::Join(columns)) +
+              Clause("group by",
+                     Sql::Join(GroupingControl::Keys(keys, [&](int grouping) { return choice.By(grouping); })));
     }
     switch (choice.OrderBy) {
     case TypeAndNumber:
@@ -617,8 +607,8 @@ ReportPlan Plan(const ReportValues& values, bool delivery)
         plan.Table("bill_stores", StoreLines(values, choice));
     plan.Table("bill_list", BillList(values, choice, currency, payments));
     plan.Select = Rows(choice, currency, payments, session.Options->EnableInsurance);
-    const auto signedBy = [&](const char* direction) {
-        return Sql("sum(converted * -BType_iO * (BType_iO = {}))", Sql::Trusted(direction));
+    const auto signedBy = [&](SqlConstant direction) {
+        return Sql("sum(converted * -BType_iO * (BType_iO = {}))", Sql(direction));
     };
     plan.Second = Sql(R"(select sum(converted * -BType_iO) as totalBill, {} as totalinBill, {} as totalOutBill,
                                 sum(converted * (BType_iO = 0)) as totalExBill, count(*) as CountBill,
