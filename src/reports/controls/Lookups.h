@@ -115,5 +115,8 @@ struct BranchControl
     TileParameter Tile(const QString& parameter) const;
 };
 
+// The branch that a bill was sent to, beside the branch of the bill; it starts empty.
+inline constexpr BranchControl TargetBranchControl{.Name = "frm_tobr", .Text = 355_tag, .StartsAtLoginBranch = false};
+
 // The four frames of a client's address: frm_region, frm_street, frm_city, frm_country. They are read as texts.
 void AddAddressFrames(ReportForm& form);

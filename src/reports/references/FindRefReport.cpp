@@ -17,7 +17,6 @@ constexpr PeriodControls Dates{"DatetimeFrom", "DateTimeTo", PeriodStart::Today,
 constexpr PeriodControls ReceiptDates{"DRFrom", "to_RDate", PeriodStart::Today, nullptr, nullptr, FullDetail, false};
 constexpr CurrencyControl Currency{.Level = FullDetail};
 constexpr BranchControl Branch;
-constexpr BranchControl ToBranch{"frm_tobr", 355_tag, FullDetail, false};
 constexpr DocumentTypesControl NextTypes{"Frm_RefbillTypes", DocumentTypes::Bills, 41_tag, 30};
 
 void AddLayoutControls(ReportForm& form)
@@ -79,7 +78,7 @@ void AddAdvancedPage(ReportForm& form)
     Lookups::Delegate.Named("frm_del").Add(form);
     Currency.Add(form);
     Branch.Add(form);
-    ToBranch.Add(form);
+    TargetBranchControl.Add(form);
     form.List("Cb_BillPayType", 178_tag, FillBillPayTypeList(form));
     form.List("cb_PayMethod", 3122_tag, FillPayMethodList(form));
 }
@@ -176,7 +175,7 @@ FindRefFilter ReadFilter(const ReportValues& values)
             .WaiterId = values.Integer(Lookups::Waiter.Name),
             .DriverId = values.Integer(Lookups::Driver.Name),
             .UserId = values.Integer(Lookups::User.Name),
-            .ToBranchId = values.Integer(ToBranch.Name),
+            .ToBranchId = values.Integer(TargetBranchControl.Name),
             .TableCode = values.Integer("Edt_Tbid"),
             .TotalFrom = BillTotalRange.ReadFrom(values),
             .TotalTo = BillTotalRange.ReadTo(values),

@@ -24,7 +24,6 @@ constexpr PeriodControls Dates{
     .From = "DatetimeFrom", .To = "DateTimeTo", .Start = PeriodStart::Today, .Group = "GroupBox1"};
 constexpr CurrencyControl Currency;
 constexpr BranchControl Branch{.Level = 20};
-constexpr BranchControl TargetBranch{.Name = "frm_tobr", .Text = 355_tag, .StartsAtLoginBranch = false};
 constexpr DocumentTypesControl BillTypes{.Name = "Frm_bill"};
 constexpr auto Account = Lookups::Account.Reaching(Reach::Itself).AtLevel(30);
 constexpr auto Client = Lookups::Client.Named("Frame_Acc1").AtLevel(10);
@@ -50,7 +49,7 @@ void Form(ReportForm& form)
     Lookups::CostCentre.Add(form);
     Delegate.Add(form);
     Branch.Add(form);
-    TargetBranch.Add(form);
+    TargetBranchControl.Add(form);
 
     form.Page("TabSheet3", 502_tag);
     form.MultiFrame(Materials.Name, Materials.Text, Materials.Search, {.Level = Materials.Level});
@@ -142,7 +141,7 @@ Sql ChosenBills(const ReportValues& values, const BillTables& tables)
     sql += SqlIf(voucher == WithoutVoucher, "and bill.Bill_Bonds_ID = 0");
     sql += BillTypes.Where(values, "bill_type.BType_ID");
     sql += Branch.Read(values).Where("bill.bill_brid");
-    sql += TargetBranch.Read(values).Where("bill.bill_tobrid");
+    sql += TargetBranchControl.Read(values).Where("bill.bill_tobrid");
     sql += WherePayKind(values);
     sql += Lookups::CostCentre.Read(values).Where("bill.cc_id");
     if (const int number = values.Integer("suiNumberEdit2"))

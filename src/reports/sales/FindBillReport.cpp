@@ -22,7 +22,6 @@ constexpr PeriodControls Dates{
     .From = "DatetimeFrom", .To = "DateTimeTo", .Start = PeriodStart::Today, .Group = "GroupBox2"};
 constexpr CurrencyControl Currency;
 constexpr BranchControl Branch{.Level = 20};
-constexpr BranchControl TargetBranch{.Name = "frm_tobr", .Text = 355_tag, .StartsAtLoginBranch = false};
 constexpr DocumentTypesControl BillTypes{.Name = "Frm_bill"};
 constexpr auto Client = Lookups::Client.Named("Frame_Acc1").AtLevel(10);
 constexpr auto Store = Lookups::Store.Named("Frm_Stor").Reaching(Reach::Itself);
@@ -151,7 +150,7 @@ void Form(ReportForm& form)
     Delegate.Add(form);
     Currency.Add(form);
     Branch.Add(form);
-    TargetBranch.Add(form);
+    TargetBranchControl.Add(form);
 
     form.Page("TabCustomFields", 194_tag);
     AddCustomFieldFilters(form, CustomCard::Bill);
@@ -200,7 +199,7 @@ void DeliveryForm(ReportForm& form)
     Delegate.Add(form);
     Currency.Add(form);
     Branch.Add(form);
-    TargetBranch.Add(form);
+    TargetBranchControl.Add(form);
 
     form.Page("TabCustomFields", 194_tag);
     AddCustomFieldFilters(form, CustomCard::Bill);
@@ -291,7 +290,7 @@ Sql BillConditions(const ReportValues& values, const BillChoice& choice)
         sql += Sql("and bill.Del_id = {}", delegate);
     sql += (choice.Delivery ? DeliveryClientGroup : ClientGroup).Read(values).Where("client.ID_GROUP");
     sql += Branch.Read(values).Where("bill.bill_brid");
-    sql += TargetBranch.Read(values).Where("bill.bill_tobrid");
+    sql += TargetBranchControl.Read(values).Where("bill.bill_tobrid");
     return sql + RightsConditions(session, {RowsOf::Bills});
 }
 
