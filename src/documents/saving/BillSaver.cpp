@@ -117,27 +117,35 @@ bool TBC_bill::SaveData(const BillSaving& saving)
     if (saving.CheckDataVaildation &&
         !CheckData({.AGenerateBond = saving.AGenerateBond, .ACheckHAveItems = saving.ACheckHAveItems}))
         return false;
-    return InsUpBill({.GenerateNewBillTid = saving.GenerateNewBillTid,
-                      .SetAlterUser = saving.SetAlterUser,
-                      .RetransFerBillDetails = saving.ARetransFerBillDetails || repeated,
-                      .ARetransFerBillPoints = saving.ARetransFerBillPoints,
-                      .AGenerateBond = saving.AGenerateBond,
-                      .GenerateNewRid = saving.GenerateNewRid,
-                      .AlsoWrite = repeated ? TProc() : saving.AlsoWrite});
+    WriteBill({.GenerateNewBillTid = saving.GenerateNewBillTid,
+               .SetAlterUser = saving.SetAlterUser,
+               .RetransFerBillDetails = saving.ARetransFerBillDetails || repeated,
+               .ARetransFerBillPoints = saving.ARetransFerBillPoints,
+               .AGenerateBond = saving.AGenerateBond,
+               .GenerateNewRid = saving.GenerateNewRid,
+               .AlsoWrite = repeated ? TProc() : saving.AlsoWrite},
+              true);
+    return true;
 }
 
-bool TBC_bill::InsUpBill(const BillWriting& asked)
+bool TBC_bill::InsUpBill(const BillWriting& writing)
+{
+    WriteBill(writing, false);
+    return true;
+}
+
+void TBC_bill::WriteBill(const BillWriting& asked, bool storedLookedFor)
 {
     FSession.Functions->CheckReadOnlymod();
     WriteWhole(FSession, [&] {
         BillWriting writing = asked;
-        if (Saver::AdoptStoredBill(*this)) {
+        // A try that is run again looks anew, since the one before it was rolled back.
+        if (!std::exchange(storedLookedFor, false) && Saver::AdoptStoredBill(*this)) {
             writing.RetransFerBillDetails = true;
             writing.AlsoWrite = {};
         }
         Saver(*this, writing).Save();
     });
-    return true;
 }
 
 void TBC_bill::GroupSameBillDetails()
