@@ -1,6 +1,7 @@
 #include "AgentMapServer.h"
 
-#include "core/GpsAccounts.h"
+#include "Limits.h"
+
 #include "core/ServiceSettings.h"
 #include "platform/Files.h"
 
@@ -59,17 +60,17 @@ QByteArray Response(const QByteArray& status, const QByteArray& type = "text/pla
            "\r\nCache-Control: no-store\r\nReferrer-Policy: origin\r\nConnection: close\r\n\r\n" + body;
 }
 
-QByteArray AgentPage(const QUrlQuery& query)
+QByteArray AgentPage(const QUrlQuery& query, const QHostAddress& from)
 {
     const auto item = [&](const char* key) { return query.queryItemValue(key, QUrl::FullyDecoded); };
-    if (item("op") != u"agentmode" || !IsGpsAccount(item("user"), item("pwd")))
+    if (item("op") != u"agentmode" || !CheckGpsLogin(item("user"), item("pwd"), from))
         return Response("403 Forbidden");
     const QString tiles = ServiceSetting("MapTiles");
     return Response("200 OK", "text/html; charset=utf-8",
                     QString(Page).arg(tiles.isEmpty() ? DefaultTiles : tiles.toHtmlEscaped()).toUtf8());
 }
 
-QByteArray Answer(const QByteArray& request)
+QByteArray Answer(const QByteArray& request, const QHostAddress& from)
 {
     const QByteArray library = "/usr/share/javascript/leaflet/";
     const QUrl target = QUrl::fromEncoded(request.split(' ').value(1));
@@ -77,7 +78,7 @@ QByteArray Answer(const QByteArray& request)
         if (!request.startsWith("GET "))
             return Response("405 Method Not Allowed");
         if (target.path() == u"/$/start")
-            return AgentPage(QUrlQuery(target));
+            return AgentPage(QUrlQuery(target), from);
         if (target.path() == u"/leaflet.js")
             return Response("200 OK", "text/javascript", ReadWholeFile(library + "leaflet.js"));
         if (target.path() == u"/leaflet.css")
@@ -95,7 +96,7 @@ void Attend(QTcpSocket* socket)
     QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
         if (socket->state() == QAbstractSocket::ConnectedState && socket->peek(LongestRequest).contains("\r\n\r\n")) {
-            socket->write(Answer(socket->readAll()));
+            socket->write(Answer(socket->readAll(), socket->peerAddress()));
             socket->disconnectFromHost();
         }
     });

@@ -4,18 +4,47 @@
 #include <QJsonDocument>
 #include <QTimer>
 
+#include <deque>
+
 namespace {
 
 // Shorter than the sender's own patience, so that a busy receiver does not cost the sender its connection.
 constexpr auto TimeToAnswer = RemoteCallTimeout * 2 / 3;
 
+// A client id belongs to the connection that registered it first, and is never given to another, even after that
+// connection has gone: each client makes a new one for each registration.
+constexpr qsizetype MostRetiredIds = 50'000;
+
 struct Receiver;
 QList<const Receiver*> Receivers;
+QHash<QString, const Receiver*> Holders;
+QSet<QString> Retired;
+std::deque<QString> RetiredInOrder;
+qint64 LastReceiver = 0;
+
+void Retire(const QString& clientId)
+{
+    if (clientId.isEmpty() || Retired.contains(clientId))
+        return;
+    Holders.remove(clientId);
+    Retired.insert(clientId);
+    RetiredInOrder.push_back(clientId);
+    if (RetiredInOrder.size() > MostRetiredIds) {
+        Retired.remove(RetiredInOrder.front());
+        RetiredInOrder.pop_front();
+    }
+}
 
 struct Receiver
 {
-    ~Receiver() { Receivers.removeOne(this); }
+    ~Receiver()
+    {
+        Receivers.removeOne(this);
+        Retire(ClientId);
+    }
 
+    // Stands for the connection where an address might be taken again by the next one.
+    const qint64 Number = ++LastReceiver;
     QString Channel;
     QString ClientId;
     QString CallbackId;
@@ -24,7 +53,7 @@ struct Receiver
 
 struct Notification
 {
-    const Receiver* To = nullptr;
+    qint64 To = 0;
     Sender Answer;
 };
 
@@ -34,6 +63,13 @@ qint64 LastTicket = 0;
 void RegisterChannel(Call& call, const QString& channel, const QString& clientId, const QString& callbackId)
 {
     Receiver& receiver = call.State<Receiver>();
+    if (clientId != receiver.ClientId) {
+        if (Holders.contains(clientId) || Retired.contains(clientId))
+            throw ERemoteError("The client id belongs to another connection.");
+        Retire(receiver.ClientId);
+        if (!clientId.isEmpty())
+            Holders.insert(clientId, &receiver);
+    }
     receiver.Channel = channel;
     receiver.ClientId = clientId;
     receiver.CallbackId = callbackId;
@@ -59,19 +95,18 @@ void Settle(qint64 ticket, const QJsonValue& answer)
 
 void Notify(Call& call, const QString& clientId, const QString& callbackId, const QJsonValue& message)
 {
-    for (const Receiver* receiver : Receivers) {
-        if (receiver->ClientId != clientId || receiver->CallbackId != callbackId || callbackId.isEmpty())
-            continue;
-        const qint64 ticket = ++LastTicket;
-        Unanswered[ticket] = {receiver, call.AnswerLater()};
-        QTimer::singleShot(TimeToAnswer, [ticket] { Settle(ticket, {}); });
-        return receiver->Send(QJsonObject{{"message", message}, {"ticket", ticket}});
-    }
+    const Receiver* receiver = Holders.value(clientId);
+    if (!receiver || receiver->CallbackId != callbackId || callbackId.isEmpty())
+        return;
+    const qint64 ticket = ++LastTicket;
+    Unanswered[ticket] = {receiver->Number, call.AnswerLater()};
+    QTimer::singleShot(TimeToAnswer, [ticket] { Settle(ticket, {}); });
+    receiver->Send(QJsonObject{{"message", message}, {"ticket", ticket}});
 }
 
 void AnswerNotification(Call& call, qint64 ticket, const QJsonValue& answer)
 {
-    if (Unanswered.value(ticket).To == &call.State<Receiver>())
+    if (Unanswered.value(ticket).To == call.State<Receiver>().Number)
         Settle(ticket, answer);
 }
 

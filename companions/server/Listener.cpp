@@ -6,9 +6,6 @@
 
 namespace {
 
-// Below the usual limit of open files.
-constexpr int MostConnections = 400;
-
 // Comparing digests tells nothing, by its duration, of how much of a password was right.
 QByteArray Digest(const QString& password)
 {
@@ -27,9 +24,21 @@ QList<ServiceRole> Listener::RolesOf(const QString& user, const QString& passwor
     return roles;
 }
 
+bool Listener::IsAccount(const QString& user) const
+{
+    return std::ranges::any_of(Accounts, [&](const RemoteAddress& account) { return account.User == user; });
+}
+
 void Listener::incomingConnection(qintptr descriptor)
 {
     auto* peer = new Peer(*this);
-    if (!peer->setSocketDescriptor(descriptor) || children().size() > MostConnections)
+    if (!peer->setSocketDescriptor(descriptor)) {
+        delete peer;
+        return;
+    }
+    const QList<Peer*> peers = findChildren<Peer*>(Qt::FindDirectChildrenOnly);
+    const auto fromThere = std::ranges::count_if(
+        peers, [&](const Peer* other) { return other->peerAddress().isEqual(peer->peerAddress()); });
+    if (peers.size() > Limits().Connections || fromThere > Limits().ConnectionsPerAddress)
         delete peer;
 }

@@ -1,6 +1,8 @@
 // One port of the server, with the accounts that may log in on it.
 #pragma once
 
+#include "Limits.h"
+
 #include "core/ServiceSettings.h"
 
 #include <QSslConfiguration>
@@ -15,6 +17,9 @@ public:
 
     // The roles that this login opens; none when it is wrong.
     QList<ServiceRole> RolesOf(const QString& user, const QString& password) const;
+    bool IsAccount(const QString& user) const;
+
+    LoginThrottle Throttle;
 
     const std::optional<QSslConfiguration> Tls;
     QMap<ServiceRole, RemoteAddress> Accounts;

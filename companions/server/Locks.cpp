@@ -1,28 +1,46 @@
-// Record edit locks. A lock belongs to one object of one connection, and ends with that connection.
+// Record edit locks. A lock belongs to one object of one connection: only that connection releases it, and it ends
+// with that connection.
+#include "Limits.h"
 #include "Service.h"
 
+#include <QSet>
+
 namespace {
+
+struct Record
+{
+    int Company;
+    int Type;
+    QString Id;
+
+    bool operator==(const Record&) const = default;
+};
+
+size_t qHash(const Record& record, size_t seed)
+{
+    return qHashMulti(seed, record.Company, record.Type, record.Id);
+}
 
 struct Client;
 
 struct Lock
 {
-    int Company;
-    int Type;
-    QString Record;
     QString Holder;
     const Client* Owner;
     int Object;
 };
 
-std::vector<Lock> Locks;
+QHash<Record, Lock> Locks;
 
 struct Client
 {
     ~Client()
     {
-        std::erase_if(Locks, [this](const Lock& lock) { return lock.Owner == this; });
+        for (const Record& record : std::as_const(Held))
+            Locks.remove(record);
     }
+
+    QSet<Record> Held;
 };
 
 QJsonObject Success()
@@ -30,40 +48,54 @@ QJsonObject Success()
     return {{"result", "success"}, {"value", ""}};
 }
 
-QJsonObject AddEntity(Call& call, int company, int type, const QString& record, const QString& holder, int object)
+QJsonObject AddEntity(Call& call, int company, int type, const QString& id, const QString& holder, int object)
 {
-    const Client* client = &call.State<Client>();
-    const auto held = std::ranges::find_if(
-        Locks, [&](const Lock& lock) { return lock.Company == company && lock.Type == type && lock.Record == record; });
-    if (held == Locks.end())
-        Locks.push_back({company, type, record, holder, client, object});
-    else if (held->Owner != client || held->Object != object)
-        return {{"result", "locked"}, {"value", held->Holder}};
+    Client& client = call.State<Client>();
+    const Record record{company, type, id};
+    if (const auto held = Locks.constFind(record); held != Locks.cend()) {
+        if (held->Owner != &client || held->Object != object)
+            return {{"result", "locked"}, {"value", held->Holder}};
+        return Success();
+    }
+    if (client.Held.size() >= Limits().LocksPerConnection)
+        throw ERemoteError(QString("A connection may hold at most %1 locks.").arg(Limits().LocksPerConnection));
+    Locks.insert(record, {holder, &client, object});
+    client.Held.insert(record);
     return Success();
 }
 
-QJsonObject RemoveOwn(Call& call, int company, int type, const std::function<bool(const Lock&)>& matches)
+QJsonObject RemoveOwn(Call& call, const std::function<bool(const Record&, const Lock&)>& matches)
 {
-    std::erase_if(Locks, [&](const Lock& lock) {
-        return lock.Owner == &call.State<Client>() && lock.Company == company && lock.Type == type && matches(lock);
+    Client& client = call.State<Client>();
+    client.Held.removeIf([&](const Record& record) {
+        if (!matches(record, *Locks.constFind(record)))
+            return false;
+        Locks.remove(record);
+        return true;
     });
     return Success();
 }
 
-QJsonObject RemoveEntity(Call& call, int company, int type, const QString& record)
+QJsonObject RemoveEntity(Call& call, int company, int type, const QString& id)
 {
-    return RemoveOwn(call, company, type, [&](const Lock& lock) { return lock.Record == record; });
+    const Record record{company, type, id};
+    if (call.State<Client>().Held.remove(record))
+        Locks.remove(record);
+    return Success();
 }
 
 QJsonObject RemoveByObject(Call& call, int company, int type, int object)
 {
-    return RemoveOwn(call, company, type, [&](const Lock& lock) { return lock.Object == object; });
+    return RemoveOwn(call, [&](const Record& record, const Lock& lock) {
+        return record.Company == company && record.Type == type && lock.Object == object;
+    });
 }
 
-QJsonObject RemoveByHolder(Call&, int company, const QString& holder)
+QJsonObject RemoveByHolder(Call& call, int company, const QString& holder)
 {
-    std::erase_if(Locks, [&](const Lock& lock) { return lock.Company == company && lock.Holder == holder; });
-    return Success();
+    return RemoveOwn(call, [&](const Record& record, const Lock& lock) {
+        return record.Company == company && lock.Holder == holder;
+    });
 }
 
 const Service LockService(ServiceRole::Locks, {{"TMereonEntityMethods.AddEntity", AddEntity},

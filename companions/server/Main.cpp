@@ -50,6 +50,7 @@ QHostAddress ListeningAddress(bool hasCertificate)
 // The listeners become children of `owner`.
 void Listen(QObject& owner, bool isPrivate)
 {
+    Limits();  // a wrong setting stops the start
     const auto tls = LoadTls();
     const QHostAddress address = isPrivate ? QHostAddress::LocalHost : ListeningAddress(tls.has_value());
 

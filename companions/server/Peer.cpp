@@ -9,8 +9,9 @@
 
 namespace {
 
-constexpr std::chrono::seconds TimeToLogIn{5};
 constexpr std::chrono::seconds LongestSilence = 3 * Wire::Heartbeat;
+// What is read from the network at a time, so that a message's room is all that a client can take.
+constexpr qint64 ReadChunk = 256 << 10;
 constexpr char TlsHandshake = 0x16;  // no message's length begins with it
 
 // A task that turns the event loop, as a report may, is not interrupted by the next.
@@ -26,14 +27,14 @@ void RunOnMainThread(std::function<void()> task)
     });
 }
 
-void Answer(const ServiceMethod& method, const QJsonArray& arguments, ConnectionState& state,
+void Answer(const ServiceMethod& method, const QJsonArray& arguments, ConnectionState& state, const QHostAddress& from,
             const std::function<void(const QJsonObject&)>& send)
 {
     const auto sender = [&send](const char* key) -> Sender {
         return [send, key](const QJsonValue& value) { send({{key, value.isUndefined() ? QJsonValue() : value}}); };
     };
     try {
-        Call call(state, sender("event"), sender("result"));
+        Call call(state, from, sender("event"), sender("result"));
         const QJsonValue result = method.Run(call, arguments);
         if (!call.AnswersLater())
             sender("result")(result);
@@ -49,7 +50,8 @@ Peer::Peer(Listener& listener) : QSslSocket(&listener), FListener(listener)
     connect(this, &QSslSocket::readyRead, this, &Peer::Receive);
     connect(this, &QSslSocket::disconnected, this, &QObject::deleteLater);
     FSilence.callOnTimeout(this, &QObject::deleteLater);
-    FSilence.start(TimeToLogIn);
+    FSilence.start(Limits().TimeToLogIn);
+    setReadBufferSize(ReadChunk);
 }
 
 Peer::~Peer()
@@ -69,7 +71,7 @@ void Peer::Receive()
 
     FReader.Append(readAll());
     try {
-        while (const auto message = FReader.Next(FRoles.isEmpty() ? Wire::LongestLogin : Wire::LongestMessage)) {
+        while (const auto message = FReader.Next(FRoles.isEmpty() ? Wire::LongestLogin : Limits().LongestMessage)) {
             if (FRoles.isEmpty())
                 LogIn(*message);
             else if (!message->isEmpty())
@@ -92,9 +94,18 @@ void Peer::ChooseEncryption()
 
 void Peer::LogIn(const QJsonObject& message)
 {
-    FRoles = FListener.RolesOf(message["user"].toString(), message["password"].toString());
-    if (FRoles.isEmpty())
+    const QString user = message["user"].toString();
+    // Names that are no account count as one, so that inventing names neither resets the count nor fills memory.
+    const QString account = FListener.IsAccount(user) ? user : QString();
+    const auto wait = std::chrono::ceil<std::chrono::seconds>(FListener.Throttle.Wait(account, peerAddress()));
+    if (wait.count() > 0)
+        throw ERemoteError(QString("Too many wrong passwords: try again in %1 seconds.").arg(wait.count()));
+    FRoles = FListener.RolesOf(user, message["password"].toString());
+    if (FRoles.isEmpty()) {
+        FListener.Throttle.Failed(account, peerAddress());
         throw ERemoteError("The service account or its password is wrong.");
+    }
+    FListener.Throttle.Succeeded(account, peerAddress());
     FSilence.start(LongestSilence);
     Send({{"result", true}});
 }
@@ -115,8 +126,8 @@ void Peer::Dispatch(const QJsonObject& message)
 
     const bool onMain = service->Thread == ServiceThread::Main;
     const auto task = [method = method, arguments = message["arguments"].toArray(),
-                       state = onMain ? FMainState : FNetworkState,
-                       send = Outbox()] { Answer(*method, arguments, *state, send); };
+                       state = onMain ? FMainState : FNetworkState, from = peerAddress(),
+                       send = Outbox()] { Answer(*method, arguments, *state, from, send); };
     onMain ? RunOnMainThread(task) : task();
 }
 
@@ -140,7 +151,7 @@ void Peer::Send(const QJsonObject& message)
     if (state() != ConnectedState)
         return;
     // A client that does not read is not buffered for without end.
-    if (bytesToWrite() + encryptedBytesToWrite() > Wire::LongestMessage)
+    if (bytesToWrite() + encryptedBytesToWrite() > Limits().LongestMessage)
         return abort();
     try {
         write(Wire::Encode(message));

@@ -24,7 +24,7 @@ private:
     void Send(const QJsonObject& message);
     void Dismiss(const QString& reason);
 
-    const Listener& FListener;
+    Listener& FListener;
     Wire::Reader FReader;
     QTimer FSilence;
     bool FEncryptionChosen = false;

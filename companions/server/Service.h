@@ -10,6 +10,7 @@
 #include "core/ServiceSettings.h"
 #include "platform/remote/Wire.h"
 
+#include <QHostAddress>
 #include <map>
 #include <typeindex>
 
@@ -19,8 +20,8 @@ using Sender = std::function<void(const QJsonValue&)>;
 class Call
 {
 public:
-    Call(ConnectionState& state, Sender sendEvent, Sender sendResult)
-        : SendEvent(std::move(sendEvent)), FState(state), FSendResult(std::move(sendResult))
+    Call(ConnectionState& state, const QHostAddress& from, Sender sendEvent, Sender sendResult)
+        : From(from), SendEvent(std::move(sendEvent)), FState(state), FSendResult(std::move(sendResult))
     {
     }
 
@@ -42,6 +43,8 @@ public:
     }
     bool AnswersLater() const { return FAnswersLater; }
 
+    // The caller's address.
+    const QHostAddress From;
     // May be kept; it does nothing once the connection has gone.
     const Sender SendEvent;
 

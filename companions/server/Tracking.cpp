@@ -1,10 +1,9 @@
 // The positions and visits that devices report: a line of JSON for each, in one file a day under "server/tracking" of
 // the data folder. An account is told only of its own.
+#include "Limits.h"
 #include "Service.h"
 
-#include "core/GpsAccounts.h"
 #include "platform/DateTime.h"
-#include "platform/Files.h"
 #include "platform/Folders.h"
 
 namespace {
@@ -30,6 +29,9 @@ QString Reply(bool success, const QJsonValue& data = QJsonValue::Undefined)
                                  .toJson(QJsonDocument::Compact));
 }
 
+constexpr char ByAgent[] = "agentguide";
+constexpr char ByDevice[] = "deviceguide";
+
 QDir Folder()
 {
     return GetProgramDataDir("server/tracking");
@@ -40,27 +42,142 @@ QString FileOf(QDate day)
     return day.toString(Qt::ISODate) + ".jsonl";
 }
 
+QString DayOf(const QJsonObject& record)
+{
+    return record["time"].toString().left(10);
+}
+
+// What the records of a line hold, written as the line writes it: a line without it need not be read.
+QByteArray Member(const char* key, const QString& value)
+{
+    const QByteArray object = QJsonDocument(QJsonObject{{key, value}}).toJson(QJsonDocument::Compact);
+    return object.sliced(1, object.size() - 2);
+}
+
+// The files hold no more than TrackingLogMB: the oldest days go first. The latest record of each agent and device is
+// kept in memory once a list has asked for it, so that a list reads no file.
+class TrackingLog
+{
+public:
+    bool Append(const QJsonObject& record)
+    {
+        const QByteArray line = QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n';
+        const QString today = FileOf(QDate::fromString(DayOf(record), Qt::ISODate));
+        // A day that would fill the whole log on its own keeps the days before.
+        if (QFileInfo(Folder().filePath(today)).size() + line.size() > Limits().TrackingLog)
+            return false;
+        if (Size() + line.size() > Limits().TrackingLog)
+            MakeRoom(line.size(), today);
+        if (Size() + line.size() > Limits().TrackingLog)
+            return false;
+        QFile file(Folder().filePath(today));
+        if (!file.open(QIODevice::Append) || file.write(line) != line.size() || !file.flush())
+            return false;
+        FSize += line.size();
+        if (FLatest)
+            Remember(record);
+        return true;
+    }
+
+    // Oldest first, with the lines of each file in their order; a date that is not valid sets no limit.
+    void ForEach(const QString& account, QDate from, QDate to, const QByteArray& alsoHolds,
+                 const std::function<void(const QJsonObject&)>& visit) const
+    {
+        const QByteArray own = Member("account", account);
+        for (const QFileInfo& file : Days()) {
+            if (file.fileName() < FileOf(from) || (to.isValid() && file.fileName() > FileOf(to)))
+                continue;
+            EachLine(file, [&](const QByteArray& line) {
+                if (!line.contains(own) || !line.contains(alsoHolds))
+                    return;
+                if (const QJsonObject record = QJsonDocument::fromJson(line).object(); record["account"] == account)
+                    visit(record);
+            });
+        }
+    }
+
+    // By agent or device.
+    QMap<QString, QJsonObject> Latest(const QString& account, const char* key)
+    {
+        if (!FLatest) {
+            FLatest.emplace();
+            for (const QFileInfo& file : Days())
+                EachLine(file, [&](const QByteArray& line) { Remember(QJsonDocument::fromJson(line).object()); });
+        }
+        return FLatest->value({account, key});
+    }
+
+private:
+    static QFileInfoList Days() { return Folder().entryInfoList({"*.jsonl"}, QDir::Files, QDir::Name); }
+
+    static void EachLine(const QFileInfo& file, const std::function<void(const QByteArray&)>& visit)
+    {
+        QFile lines(file.filePath());
+        if (lines.open(QIODevice::ReadOnly)) {
+            while (!lines.atEnd())
+                visit(lines.readLine());
+        }
+    }
+
+    qint64 Size()
+    {
+        if (FSize < 0) {
+            const QFileInfoList days = Days();
+            FSize = std::accumulate(days.begin(), days.end(), qint64(0),
+                                    [](qint64 sum, const QFileInfo& file) { return sum + file.size(); });
+        }
+        return FSize;
+    }
+
+    void MakeRoom(qint64 needed, const QString& today)
+    {
+        for (const QFileInfo& file : Days()) {
+            if (Size() + needed <= Limits().TrackingLog || file.fileName() >= today)
+                return;
+            const qint64 size = file.size();
+            if (!QFile::remove(file.filePath()))
+                return;
+            FSize -= size;
+            // Whose latest record was there has none left: the days before went first.
+            if (FLatest) {
+                const QString day = file.completeBaseName();
+                FLatest->removeIf([&](auto& item) {
+                    item.value().removeIf([&](const auto& latest) { return DayOf(latest.value()) == day; });
+                    return item.value().isEmpty();
+                });
+            }
+        }
+    }
+
+    // As reading the files in their order would: a record of an earlier day does not replace one of a later.
+    void Remember(const QJsonObject& record)
+    {
+        if (record.isEmpty())
+            return;
+        for (const char* key : {ByAgent, ByDevice}) {
+            QJsonObject& latest = (*FLatest)[{record["account"].toString(), key}][record[key].toString()];
+            if (latest.isEmpty() || DayOf(record) >= DayOf(latest))
+                latest = record;
+        }
+    }
+
+    qint64 FSize = -1;
+    std::optional<QHash<std::pair<QString, const char*>, QMap<QString, QJsonObject>>> FLatest;
+};
+
+// Only the main thread uses it.
+TrackingLog& Log()
+{
+    static TrackingLog log;
+    return log;
+}
+
 QString Store(Call& call, QJsonObject record)
 {
     const QString account = call.State<GpsLogin>().Account;
     record["account"] = account;
     record["time"] = Now().ToQDateTime().toString(Qt::ISODate);
-    return Reply(!account.isEmpty() &&
-                 AppendToLog(Folder().filePath(FileOf(Today().ToQDate())),
-                             QJsonDocument(record).toJson(QJsonDocument::Compact), std::numeric_limits<qint64>::max()));
-}
-
-// Oldest first; a date that is not valid sets no limit.
-void ForEachRecord(Call& call, QDate from, QDate to, const std::function<void(const QJsonObject&)>& visit)
-{
-    for (const QFileInfo& file : Folder().entryInfoList({"*.jsonl"}, QDir::Files, QDir::Name)) {
-        if (file.fileName() < FileOf(from) || (to.isValid() && file.fileName() > FileOf(to)))
-            continue;
-        for (const QByteArray& line : ReadWholeFile(file.filePath()).split('\n'))
-            if (const QJsonObject record = QJsonDocument::fromJson(line).object();
-                record["account"] == call.State<GpsLogin>().Account)
-                visit(record);
-    }
+    return Reply(!account.isEmpty() && Log().Append(record));
 }
 
 QString Listing(Call& call, const QJsonArray& records)
@@ -70,14 +187,14 @@ QString Listing(Call& call, const QJsonArray& records)
 
 QString Authenticate(Call& call, Text user, Text password)
 {
-    const bool known = IsGpsAccount(user, password);
+    const bool known = CheckGpsLogin(user, password, call.From);
     call.State<GpsLogin>().Account = known ? user.toLower() : QString();
     return Reply(known);
 }
 
-QString GetSubscriptionDetails(Call&, Text user, Text password)
+QString GetSubscriptionDetails(Call& call, Text user, Text password)
 {
-    return IsGpsAccount(user, password) ? Reply(true, QJsonObject{{"user", user}}) : Reply(false);
+    return CheckGpsLogin(user, password, call.From) ? Reply(true, QJsonObject{{"user", user}}) : Reply(false);
 }
 
 QString Logout(Call& call)
@@ -114,17 +231,14 @@ QString RecordVisit(Call& call, Text lat, Text lon, Text agent, Text agentName, 
     return Store(call, record);
 }
 
-constexpr char ByAgent[] = "agentguide";
-constexpr char ByDevice[] = "deviceguide";
-
 // Every agent or device, with its latest record.
 template <const char* Key>
 QString Latest(Call& call)
 {
-    QMap<QString, QJsonValue> latest;
-    ForEachRecord(call, {}, {}, [&](const QJsonObject& record) { latest[record[Key].toString()] = record; });
+    const QString account = call.State<GpsLogin>().Account;
     QJsonArray records;
-    std::ranges::copy(latest, std::back_inserter(records));
+    if (!account.isEmpty())
+        std::ranges::copy(Log().Latest(account, Key), std::back_inserter(records));
     return Listing(call, records);
 }
 
@@ -133,10 +247,13 @@ QString History(Call& call, int fromYear, int fromMonth, int fromDay, int toYear
                 int type)
 {
     QJsonArray records;
-    ForEachRecord(call, {fromYear, fromMonth, fromDay}, {toYear, toMonth, toDay}, [&](const QJsonObject& record) {
-        if (record[Key] == guide && (type == AnyRecord || record["recordetype"] == type))
-            records << record;
-    });
+    const QString account = call.State<GpsLogin>().Account;
+    if (!account.isEmpty())
+        Log().ForEach(account, {fromYear, fromMonth, fromDay}, {toYear, toMonth, toDay}, Member(Key, guide),
+                      [&](const QJsonObject& record) {
+                          if (record[Key] == guide && (type == AnyRecord || record["recordetype"] == type))
+                              records << record;
+                      });
     return Listing(call, records);
 }
 

@@ -93,10 +93,11 @@ SELECT m.id, m.class, concat(c.code, lpad(row_number() OVER (PARTITION BY m.clas
 FROM demo_material m JOIN demo_class c ON c.id = m.class;
 INSERT INTO material_class_relations (Material_id, class_id) SELECT id, class FROM demo_material;
 
--- Material m has the units 2m - 1 (piece) and 2m (carton). A unit's barcode is 628 and its id in ten digits.
+-- Material m has the units 2m - 1 (piece) and 2m (carton). A unit's barcode is 628 and its id in ten digits. The
+-- distributor sells by the piece and buys by the carton, so that sales list pieces, and purchases and returns cartons.
 INSERT INTO units (Ut_Id, Ut_Mat_ID, Ut_Name, Ut_Equal, Ut_Def, UT_Order, ut_Barcode, Ut_Sell_Price, Ut_BuyPrice,
                    Ut_HG_Price, Ut_G_Price, Ut_Dis_Price, Ut_Exp_Price, ut_uuid)
-SELECT id, material, name, factor, position = 1, position, concat('628', lpad(id, 10, '0')), price,
+SELECT id, material, name, factor, position, position, concat('628', lpad(id, 10, '0')), price,
        round(price * 0.76, 2), round(price * 0.96, 2), round(price * 0.92, 2), round(price * 0.88, 2),
        round(price * 0.9, 2), uuid()
 FROM (SELECT (m.id - 1) * 2 + u.position AS id, m.id AS material, u.name, u.position,
@@ -107,6 +108,9 @@ DROP TEMPORARY TABLE demo_class, demo_product, demo_size, demo_material;
 
 CALL acc_SaveOption('EnableVat', '1', 'a_options');
 CALL acc_SaveOption('VatTaxPer', '15', 'a_options');
+-- Amounts as a distributor writes them: 1,620.00.
+CALL acc_SaveOption('thousand_comma', '1', 'branch_a_options');
+CALL acc_SaveOption('showroundzero', '1', 'branch_a_options');
 UPDATE bill_type SET btype_usevat = 'Y' WHERE BType_Has_Bond = 1;
 
 CALL acc_insup_currency(1, 0, 'USD', 'دولار أمريكي', 3.75, 'N', 'USA', 'سنتات', 'سنت', 'دولارات', 'دولار', 'Cent',

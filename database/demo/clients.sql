@@ -51,3 +51,7 @@ SELECT c.Client_Acc_ID, concat(f.acc_code, lpad(c.Client_ID, 3, '0')), c.Client_
 FROM client c JOIN acc_account f ON f.Acc_Id = if(c.IsSuplier = 'Y', 35, 13);
 INSERT INTO client_accs (Client_accId, Client_Id, Acc_Id, Client_acc_Type, IsSuplier, client_accs_uuid)
 SELECT Client_ID, Client_ID, Client_Acc_ID, if(IsSuplier = 'Y', 'مورد', 'زبون'), IsSuplier, uuid() FROM client;
+
+-- The banks that clients' cheques are drawn on, deposited to the company's bank account.
+INSERT INTO banks (bank_id, bank_name, bank_ename, bank_accid) VALUES
+    (1, 'البنك الأهلي', 'National Bank', 17), (2, 'بنك الرياض', 'Riyad Bank', 17), (3, 'البنك العربي', 'Arab Bank', 17);

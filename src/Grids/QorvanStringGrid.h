@@ -295,6 +295,8 @@ public:
     bool AllowMultiSelect = true;
     bool ReadOnly = false;
     bool ShowBlankValue = true;  ///< A zero shows as a blank.
+    /// The picture of the amounts of a report result whose column brings none, as the company shows amounts.
+    QString AmountFormat;
     bool FixDuplicateColNames = false;
     int AutoSizeOffset = 0;  ///< Added to the width that the columns share.
     QString GridTitle;
@@ -440,6 +442,7 @@ private:
     bool FShownBefore = false;
     QPoint FPressedCell{-1, -1};
     QPoint FPressedAt;
+    int FPresses = 0;  // a held press shows its cell's whole text, unless another press or a drag came meanwhile
     QPoint FAnchorCell{-1, -1};
     QMetaObject::Connection FColSnapClick;
 };

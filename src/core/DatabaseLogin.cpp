@@ -1,5 +1,6 @@
 #include "core/DatabaseLogin.h"
 
+#include "platform/Exception.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "platform/Secrets.h"
@@ -11,6 +12,8 @@ namespace {
 constexpr auto Section = "Account";
 constexpr auto UserKey = "MUser";
 constexpr auto PasswordKey = "MPassword";
+constexpr auto TlsKey = "DatabaseTls";
+constexpr auto AuthoritiesKey = "DatabaseCA";
 
 IniFile OpenSettings()
 {
@@ -33,4 +36,16 @@ DatabaseLogin LoadDatabaseLogin()
 void SaveDatabaseLogin(const DatabaseLogin& login)
 {
     OpenSettings().WriteStrings(Section, {{UserKey, login.UserName}, {PasswordKey, ProtectSecret(login.Password)}});
+}
+
+DatabaseTls LoadDatabaseTls()
+{
+    const IniFile settings = OpenSettings();
+    const QString authorities = settings.ReadString(Section, AuthoritiesKey);
+    QString mode = settings.ReadString(Section, TlsKey).toLower();
+    if (mode.isEmpty())
+        mode = authorities.isEmpty() ? "off" : "required";
+    if (mode != "required" && mode != "off")
+        throw Exception(QString("The setting %1 of config.ini must be \"required\" or \"off\": %2").arg(TlsKey, mode));
+    return {.Required = mode == "required", .Authorities = authorities};
 }

@@ -13,3 +13,15 @@ struct DatabaseLogin
 DatabaseLogin LoadDatabaseLogin();
 
 void SaveDatabaseLogin(const DatabaseLogin& login);
+
+// How a database server off this computer is reached: the keys "DatabaseTls" and "DatabaseCA" of "config.ini".
+struct DatabaseTls
+{
+    // Encrypted, with the server's certificate and name checked; otherwise as the server offers.
+    bool Required = false;
+    // A PEM file of the authorities that may sign the server's certificate; without it, the system's.
+    QString Authorities;
+};
+
+// Raises for a value of "DatabaseTls" other than "required" or "off".
+DatabaseTls LoadDatabaseTls();

@@ -37,6 +37,11 @@ bool IsGpsAccount(const QString& user, const QString& password)
     return Digest(wanted) == Digest(password);
 }
 
+bool HasGpsAccount(const QString& user)
+{
+    return !ServiceSetting(KeyOf(user)).isEmpty();
+}
+
 int AgentMapPort()
 {
     return StrToIntDef(ServiceSetting("MapPort"), 9002);

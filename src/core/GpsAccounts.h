@@ -6,6 +6,7 @@
 void SetGpsAccount(const QString& user, const QString& password);
 // A password that was typed into the file is sealed as it is read.
 bool IsGpsAccount(const QString& user, const QString& password);
+bool HasGpsAccount(const QString& user);
 
 // Where the tracking server serves the agent map.
 int AgentMapPort();

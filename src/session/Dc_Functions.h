@@ -28,7 +28,10 @@ public:
     Sql AddGeneralClassCondtions(const ClassScope& scope = {}) const;
     Sql AddGeneralMatCondtions(const MaterialScope& scope = {}) const;
     Sql AddGeneralBranchCondtions(const BranchScope& scope = {}) const;
-    Sql AddGeneralBillDetailsCondtions(const Sql& lines = "bill_detail") const;
+    // A line is of the stores that it takes goods out of or brings them into, else of the store that it is meant for;
+    // a delivery store that it names must be permitted as well.
+    Sql AddGeneralBillDetailsCondtions(const Sql& lines = "bill_detail",
+                                       StorelessLines storeless = StorelessLines::Hidden) const;
     Sql AddGeneralDelegateCondtions() const;
     Sql AddGeneralDriverCondtions() const;
     Sql AddGeneralPayTypeCondtions() const;

@@ -59,6 +59,11 @@ TQVEdit::TQVEdit(const QString& caption, TInputType type, TQVStyle& style)
     });
 }
 
+void TQVEdit::SetPlaceholder(const QString& text)
+{
+    FEdit->setPlaceholderText(text);
+}
+
 QString TQVEdit::Text() const
 {
     return FEdit->text();

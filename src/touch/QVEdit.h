@@ -39,6 +39,8 @@ public:
     void SetEditFont(const TQVFont& font) { Change(FEditFont, font); }
     void SetUseNumPad(bool use) { FUseNumPad = use; }
     void SelectAll();
+    // A grey text that the empty edit shows.
+    void SetPlaceholder(const QString& text);
 
     // The button that raises OnButtonClick. There is none until it is given an icon.
     void SetButtonIcon(const QString& icon);

@@ -2,6 +2,8 @@
 #include "GridFixture.h"
 
 #include "Grids/GridExport.h"
+#include "Grids/view/GridPainter.h"
+#include "core/ui/Look.h"
 
 using GridTable = GridFixture;
 
@@ -236,4 +238,18 @@ TEST_F(GridTable, TheBusyOverlayIsCountedAndGoesWithTheLastUpdate)
     EXPECT_FALSE(grid.CheckFrameSpecification(fsPivot));
     EXPECT_TRUE(grid.CheckFrameSpecification(fsCustomColumns));
     TQorvanStringGrid::Defaults().FrameSpecifications.insert(fsPivot);
+}
+
+// The colours that reports give their rows stay readable on the grid's dark and light grounds, as body text must.
+TEST_F(GridTable, RowColoursOfReportsKeepTheContrastOfBodyText)
+{
+    const GridColors& colors = grid.Colors();
+    for (const QColor& ground : {colors.FirstRow, colors.SecoundRow, colors.FoucsedRow, QColor(Qt::white)}) {
+        for (const char* wanted : {"black", "red", "blue", "green", "antiquewhite", "gray"}) {
+            const QColor ink = GridPainter::LegibleInk(QColor::fromString(wanted), ground);
+            EXPECT_GE(Look::Contrast(ground, ink), GridPainter::RowTextContrast)
+                << wanted << " on " << ground.name().toStdString();
+        }
+    }
+    EXPECT_EQ(GridPainter::LegibleInk(Qt::darkBlue, Qt::white), QColor(Qt::darkBlue)) << "a readable colour stays";
 }

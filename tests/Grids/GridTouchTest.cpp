@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QSlider>
+#include <QToolTip>
 
 namespace {
 
@@ -99,6 +100,23 @@ TEST_F(GridTouch, ADragScrollsWithoutTappingAndPinnedColumnsStay)
 
     grid.LastRow();
     EXPECT_EQ(grid.CellAt(grid.CellRect(2, 64).center()), QPoint(2, 64));
+}
+
+// A text that its column cuts off is read whole by holding its cell; the hold is no tap.
+TEST_F(GridTouch, HoldingACellShowsItsWholeText)
+{
+    const QString whole = "Cheque No.: C-2207, drawn on the National Bank, due on 15/01/2027";
+    name->GetCellObject(1)->SetAsString(whole);
+    name->SetWidth(90);
+    grid.OnClickCell.Add([](int, int) { ADD_FAILURE() << "A hold is no tap"; });
+    Ui::Settle();
+    QWindow* window = grid.window()->windowHandle();
+    const QPoint spot = grid.mapTo(grid.window(), grid.CellRect(name->ColIndex(), 1).center());
+    QTest::mousePress(window, Qt::LeftButton, {}, spot);
+    QTest::qWait(800);
+    EXPECT_THAT(QToolTip::text().toStdString(), testing::HasSubstr(whole.toStdString()));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, spot);
+    Ui::Settle();
 }
 
 TEST_F(GridTouch, FittedColumnsShareTheWidthAndWrappedRowsGrow)

@@ -189,6 +189,33 @@ TEST_F(Relations, TheDiscountComesAndGoesWithItsPayment)
     EXPECT_EQ(company.Count("acc_bonds"), 1);
 }
 
+// The discount is the bill's, granted for all of it paid in time: a settlement taken away reopens the bill, and the
+// discount goes until the bill is settled in time again.
+TEST_F(Relations, ADiscountStandsOnlyWhileTheBillIsSettledInTime)
+{
+    const auto bill = BillOnTerms();
+    const auto first = Against(*bill, NewReceipt(400, Day(3, 3)));
+    Against(*bill, NewReceipt(550, Day(3, 5)));
+    EXPECT_THAT(Discount(*bill), IsAmount(50));
+
+    TDC_Bond::DeleteBOndRealtionsByBnid(session, {.Fbnid = first->Bn_Id, .Sbnid = bill->Bn_Id});
+    EXPECT_THAT(Discount(*bill), IsAmount(0));
+    EXPECT_THAT(OpenValue(*bill), IsAmount(450));
+
+    const Settlement again{.Fbn_id = first->Bn_Id,
+                           .Sbn_id = bill->Bn_Id,
+                           .Account = ClientAccount(),
+                           .Value = 400,
+                           .SbnVal = 1000,
+                           .FbnDate = Day(3, 3),
+                           .SbnDate = Day(3, 1),
+                           .CheckPaymentdiscount = true};
+    EXPECT_TRUE(TDC_BondReleations::AddPAymentToBond(session, again));
+    EXPECT_THAT(Discount(*bill), IsAmount(50));
+    EXPECT_THAT(OpenValue(*bill), IsAmount(0));
+    EXPECT_THAT(company.Balance(DiscountAllowed), IsAmount(50));
+}
+
 TEST_F(Relations, ReturnsLowerTheDiscountAndMayNotFollowItsPayment)
 {
     const auto bill = BillOnTerms();

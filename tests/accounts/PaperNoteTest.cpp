@@ -92,6 +92,23 @@ TEST_F(PaperNote, AChequeGoesFromIssueToCollectionAndBack)
     EXPECT_EQ(company.Count("acc_bonds") + company.Count("paper_note"), 0);
 }
 
+TEST_F(PaperNote, AnEditKeepsTheValueAtLeastAtWhatWasCollected)
+{
+    Fill(cheque, 1000).SaveData();
+    Collect(cheque.pn_id, 400);
+    cheque.pn_value = 399.99;
+    EXPECT_REFUSED(cheque.SaveData(), 2009);
+    EXPECT_EQ(State(cheque.pn_id), IdList({600, 0}));
+    EXPECT_EQ(company.Balance(NotesReceivable), 600);
+
+    for (const auto& [value, remains] : {std::pair{400, 0}, {1200, 800}}) {
+        cheque.pn_value = value;
+        ASSERT_TRUE(cheque.SaveData());
+        EXPECT_EQ(State(cheque.pn_id)[0], remains);
+        EXPECT_EQ(company.Balance(NotesReceivable), remains);
+    }
+}
+
 TEST_F(PaperNote, OneVoucherMayCollectSeveralNotes)
 {
     SetOption("ReleasePnIds", 1);

@@ -42,11 +42,14 @@ protected:
 
     static TQorvanStringGrid& Lines(TFBill& editor) { return Ui::Find<TQorvanStringGrid>(editor, "SGBill"); }
 
-    static void Scan(TFBill& editor, const QString& code)
+    // As a scanner does it: the code and Enter, then Enter again on the keypad, which offers one.
+    void Scan(TFBill& editor, const QString& code)
     {
         auto& barcode = Ui::Find<TQVEdit>(editor, "edtBarcode");
         Ui::Fill(barcode, code);
+        AnswerNextDialog([](QDialog& keypad) { Ui::Press(keypad, Qt::Key_Return); });
         Ui::Press(barcode, Qt::Key_Return);
+        EXPECT_TRUE(barcode.hasFocus()) << "the next code goes where this one went";
     }
 
     static void TapCell(TFBill& editor, const char* column, int line)
@@ -238,6 +241,39 @@ TEST_F(BillJourney, AStoredBillOpensReadOnlyFromTheClientsLastBill)
     const BillOutcome outcome = ShowBillEditor(app, {.BillId = sale->bill_id, .TypeId = 0, .ViewOnly = true});
     EXPECT_FALSE(outcome.Saved);
     EXPECT_EQ(outcome.BillId, sale->bill_id);
+}
+
+// On the small landscape screens of field devices, every figure that the user fills or reads stays whole.
+TEST_F(BillJourney, TheSummaryFitsSmallScreensInBothLanguages)
+{
+    VisitNextClient();
+    for (const bool arabic : {false, true}) {
+        app.SelectLanguage(arabic ? 0 : 1);
+        for (const QSize size : {QSize(1280, 720), QSize(1366, 768)}) {
+            ShowHome(size);
+            WithSalesBill([&](TFBill& editor) {
+                Scan(editor, SmallOil);
+                Scan(editor, LargeOil);
+                Ui::Settle();
+                for (const char* name : {"edtTotal", "edtBillVat", "edtDisc", "edtAdds", "edtClear", "edtPaymentVal",
+                                         "edtRemaining", "mem_Notes", "BtnSaveBill"}) {
+                    const auto& field = Ui::Find<QWidget>(editor, name);
+                    SCOPED_TRACE(QString("%1 at %2x%3 in %4")
+                                     .arg(name)
+                                     .arg(size.width())
+                                     .arg(size.height())
+                                     .arg(arabic ? "Arabic" : "English")
+                                     .toStdString());
+                    EXPECT_TRUE(field.isVisible());
+                    EXPECT_EQ(field.visibleRegion().boundingRect(), field.rect()) << "cut off";
+                }
+                Ui::Screenshot(editor,
+                               QString("bill-%1-%2x%3").arg(arabic ? "ar" : "en").arg(size.width()).arg(size.height()));
+                AnswerNextDialog(Ui::Ok());
+                Ui::Tap(editor, "BtnCancel");
+            });
+        }
+    }
 }
 
 // With TARVO_SCREENSHOTS set, the editor in both directions and orientations, with pictures and without.

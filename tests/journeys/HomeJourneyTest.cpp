@@ -95,8 +95,9 @@ TEST_F(HomeJourney, AClosedVisitJoinsTheDayAndTheRouteMovesOn)
     const auto& grid = Ui::Find<TQorvanStringGrid>(Home(), "SGrid");
     ASSERT_EQ(grid.DataRowsCount(), 1);
     EXPECT_TRUE(grid.GetCells(1, 0).endsWith(names[0]));
-    EXPECT_THAT(grid.GetCells(2, 0).toStdString(),
-                AllOf(HasSubstr("Amount = 1250"), HasSubstr("- Shelves\rNotes\rCall again")));
+    const QString rule = '\r' + QString(35, '-') + '\r';
+    EXPECT_EQ(grid.GetCells(2, 0),
+              "  Receipt :  - Amount = 1,250.00" + rule + "  Activities : \r\u200E     - Shelves\r  Notes\rCall again");
 }
 
 TEST_F(HomeJourney, TheDayTellsTheTotalOfABillAndTheValueOfAPaperNote)
@@ -108,8 +109,8 @@ TEST_F(HomeJourney, TheDayTellsTheTotalOfABillAndTheValueOfAPaperNote)
     const int paper = Db.Insert(Sql("insert into paper_note set pn_type = {}, pn_value = 700", Template::Cheque));
     app.Visit->AddEvent({.eve_type = VisitEvent::PaperNote, .eve_orgin_id = paper, .eve_orgin_type = Template::Cheque});
 
-    EXPECT_THAT(VisitEventsText(session, app.Visit->FId).toStdString(),
-                AllOf(HasSubstr("Total = 37.5"), HasSubstr("Cheque : Amount = 700")));
+    EXPECT_EQ(VisitEventsText(session, app.Visit->FId),
+              "  Purchases :  - Total = 37.50\r" + QString(35, '-') + "\r  Cheque :  - Amount = 700.00");
     Home().ShowVisitState();
     EXPECT_EQ(Caption("btnPaperNote1"), "Cheque (1)");
 }

@@ -106,6 +106,7 @@ TEST_F(KeysJourney, TheMaterialSearchTakesTypingAsItsPageOpens)
         EXPECT_EQ(search.Text(), "Basmati");
         Ui::Press(editor, Qt::Key_Return);
         EXPECT_TRUE(search.Text().isEmpty()) << "the search ran and cleared its text";
+        EXPECT_EQ(search.findChild<QLineEdit*>()->placeholderText(), "Basmati") << "and still shows what it found";
         Ui::Tap(editor, "BtnMatsCancel");
         AnswerNextDialog(Ui::Ok());
         Ui::Tap(editor, "BtnCancel");

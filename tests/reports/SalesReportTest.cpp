@@ -424,6 +424,25 @@ TEST_F(BillSearch, AUserSeesNoBillBeyondHisRights)
     EXPECT_THAT(Bills().Numbers("Bill_ID"), Not(Contains(FirstSale)));
 }
 
+TEST_F(BillSearch, ALineThatNamesNoStoreIsOfNoneOfAUsersStores)
+{
+    const int service = company.AddBillType({.Set = "BType_Has_Store = 0"});
+    const auto lines = [&](int store) {
+        auto bill = company.NewBill(service, Samir, {{Oil, 1, 7}});
+        bill->SetStorId(store);
+        SaveBill(15, std::move(bill));
+        return RunReport(session, 201, {{"DatetimeFrom", Day(2024, 3, 1)}, {"Frm_bill", QString::number(service)}})
+            .Total("total");
+    };
+    LoginAs(company.AddUser());
+    EXPECT_EQ(lines(0), 7);
+    // What a bill that moves no stock is meant for counts as its store.
+    EXPECT_EQ(lines(Van), 14);
+
+    LoginAs(company.AddUser({.Stores = {Main}}));
+    EXPECT_EQ(lines(Main), 7);
+}
+
 TEST_F(BillSearch, BillDetailsAgreeAndSumTheVatOfGroupedSerials)
 {
     const auto details = [&](const ControlValues& values = {}) {

@@ -117,6 +117,10 @@ TEST_F(ServerChannel, ALockIsReleasedOnlyByItsHolder)
     mine.DeleteUserList();
     EXPECT_FALSE(MayEdit(mine, "b1", &first));
     mine.DeleteUserList(99);
+    EXPECT_FALSE(MayEdit(mine, "b1", &first));
+    theirs.DeleteUserList();
+    EXPECT_FALSE(MayEdit(mine, "b1", &first));
+    theirs.DeleteUserList(99);
     EXPECT_TRUE(MayEdit(mine, "b1", &first));
 
     SetOption("DisableEditlist", 1);

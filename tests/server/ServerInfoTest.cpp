@@ -2,10 +2,12 @@
 #include "core/QorvanStream.h"
 #include "server/sync/Ptp.h"
 #include "session/Dc_Functions.h"
+#include "support/DatabaseTest.h"
 #include "support/SessionTest.h"
 #include "support/core/ScratchFiles.h"
 
 #include <QBuffer>
+#include <QThread>
 
 namespace {
 
@@ -226,6 +228,37 @@ TEST_F(ServerInfo, OnlyChangedTablesAreWrittenForASubSync)
     Empty();
     EXPECT_TRUE(TDC_ImportServerInfo(session).ImportFromPass(*written));
     EXPECT_EQ(company.Count("client"), 1);
+}
+
+TEST_F(ServerInfo, ATableChangedBeforeTheServerRestartsIsStillExportedAsChanged)
+{
+    TDC_ExportServerInfo exporter(session);
+    const auto changedAfter = [&](DateTime after) {
+        QBuffer file;
+        file.open(QIODevice::ReadWrite);
+        return exporter.ExportServerInfo(R"("6")", file, {.JustAlterdTables = true, .AlterAfterTime = after});
+    };
+    const auto restart = [&] {
+        RestartTestServer();
+        session.Connection->Close_connecttion();
+        session.Connection->open_connecttion();
+        Db.Close_connecttion();
+        Db.open_connecttion();
+    };
+    ASSERT_TRUE(changedAfter({}));
+    const DateTime exported = exporter.FMaxAlterdTbDT;
+    EXPECT_FALSE(changedAfter(exported));
+    restart();
+    EXPECT_FALSE(changedAfter(exported)) << "a restart alone changes nothing";
+
+    // The server counts whole seconds.
+    while (Db.NowServer() <= exported)
+        QThread::msleep(100);
+    Db.Execute("update client set Client_Name = 'Corner shop and bakery'");
+    restart();
+    EXPECT_TRUE(changedAfter(exported));
+    EXPECT_GT(exporter.FMaxAlterdTbDT, exported);
+    EXPECT_FALSE(changedAfter(exporter.FMaxAlterdTbDT));
 }
 
 }  // namespace

@@ -85,10 +85,14 @@ TEST_F(RightsConditions, StoresCostCentresClassesAndMaterials)
 TEST_F(RightsConditions, BillLinesOfPermittedStores)
 {
     Db.Execute(R"(insert into bill_detail (Bill_Detail_ID, Store_From_ID, Store_To_ID, bd_delvstor)
-                  values (100, 7, 0, 7), (101, 0, 7, 0), (102, 0, 0, 0), (103, 8, 0, 8), (104, 7, 0, 8), (105, 0, 8, 0))");
+                  values (100, 7, 0, 7), (101, 0, 7, 0), (102, 0, 0, 0), (103, 8, 0, 8), (104, 7, 0, 8), (105, 0, 8, 0),
+                         (106, 0, 0, 7), (107, 0, 0, 8))");
     LogIn(0, "Perm_StorCard = '7'");
     EXPECT_THAT(Ids("bill_detail", "Bill_Detail_ID", functions.AddGeneralBillDetailsCondtions()),
-                ElementsAre(100, 101, 102));
+                ElementsAre(100, 101, 106));
+    EXPECT_THAT(Ids("bill_detail", "Bill_Detail_ID",
+                    functions.AddGeneralBillDetailsCondtions("bill_detail", StorelessLines::Shown)),
+                ElementsAre(100, 101, 102, 106));
 }
 
 TEST_F(RightsConditions, PeopleBranchesAndPaymentTypes)

@@ -28,10 +28,11 @@ NewCompany Founding(const QString& adminPassword)
                          .Fraction = "هللة",
                          .Plural = "ريالات",
                          .FractionPlural = "هللات",
-                         .Latin = "Saudi Riyal",
+                         .Latin = "Riyal",
                          .LatinFraction = "Halala",
-                         .Country = "السعودية",
-                         .LatinCountry = "Saudi Arabia"}};
+                         // The origin is an adjective: the words read "Saudi Riyal", "ريالاً سعودياً".
+                         .Country = "سعودي",
+                         .LatinCountry = "Saudi"}};
 }
 
 // The bill types of the company template.

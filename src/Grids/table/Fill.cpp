@@ -118,13 +118,15 @@ TColDataType DataTypeOf(int fieldType)
     }
 }
 
-QString DisplayFormatOf(const QJsonObject& field, const TQorvanGridCol& col)
+QString DisplayFormatOf(const QJsonObject& field, const TQorvanGridCol& col, const QString& amounts)
 {
     const QString format = field["format"].toString();
     if (col.IsTemporal() || format.contains(u'0') || format.contains(u'#'))
         return format;
     // A rate has more decimals than the amounts to which the host rounds.
-    return field["itype"].toInt() == ReportRate ? "#,##0.##########" : col.DisplayFormat;
+    if (field["itype"].toInt() == ReportRate)
+        return "#,##0.##########";
+    return field["itype"].toInt() == ReportAmount && col.DisplayFormat.isEmpty() ? amounts : col.DisplayFormat;
 }
 
 // True when the caller is a worker, whose job now waits for the main thread.
@@ -260,7 +262,7 @@ void TQorvanStringGrid::BuildColsFromSuperO(const QJsonObject& result)
         col->FVisible = col->OrginalVisible = !column["HIDDEN"].toBool();
         col->FSticky = column["pinned"].toBool();
         col->AllowFilter = column["filterable"].toBool(true);
-        col->DisplayFormat = DisplayFormatOf(field, *col);
+        col->DisplayFormat = DisplayFormatOf(field, *col, AmountFormat);
         // "right" and "left" only say where reading starts, which the grid knows by itself.
         if (column["cellsalign"].toString() == "center" && !col->IsNumeric())
             col->TextAlign = Qt::AlignHCenter;

@@ -14,7 +14,7 @@ constexpr int FilterButtonWidth = 36;
 constexpr int SortMarkWidth = 20;
 constexpr int SmallIcon = 18;
 
-// Keeps the hue of a colour that was chosen for another ground, such as a report's dark blue.
+// For marks and icons, which want less contrast than text: keeps the hue of a colour chosen for another ground.
 QColor Legible(const QColor& wanted, const QColor& ground)
 {
     const bool deepOnDark = ground.lightnessF() < 0.5 && wanted.lightnessF() < 0.55;
@@ -59,6 +59,17 @@ QRect Square(const QRect& room, int side)
 }
 
 }  // namespace
+
+QColor GridPainter::LegibleInk(const QColor& wanted, const QColor& ground)
+{
+    const QColor extreme =
+        Look::Contrast(ground, Qt::white) >= Look::Contrast(ground, Qt::black) ? Qt::white : Qt::black;
+    const bool deepOnDark = ground.lightnessF() < 0.5 && wanted.lightnessF() < 0.55;
+    QColor ink = deepOnDark ? Look::Mix(wanted, Qt::white, 0.45) : wanted;
+    for (int step = 0; step < 12 && Look::Contrast(ground, ink) < RowTextContrast; ++step)
+        ink = Look::Mix(ink, extreme, 0.2);
+    return Look::Contrast(ground, ink) >= RowTextContrast ? ink : extreme;
+}
 
 QFont GridPainter::Font(TGridFontSize size, bool bold) const
 {
@@ -115,7 +126,7 @@ GridPainter::Style GridPainter::StyleOf(const TQorvanGridCol& col, const TQorvan
     QColor ink = legend.FontColor.isValid() ? legend.FontColor : FGrid.Colors().Text;
     if (cell && cell->FontColor().isValid())
         ink = cell->FontColor();
-    ink = ink == FGrid.Colors().Text ? Look::TextOn(ground, ink) : Legible(ink, ground);
+    ink = ink == FGrid.Colors().Text ? Look::TextOn(ground, ink, RowTextContrast) : LegibleInk(ink, ground);
     if (!col.IsDataCol())
         return {ground, Look::Mix(ink, ground, 0.35), Font(fsSmall)};
     return {ground, ink,

@@ -25,6 +25,12 @@ public:
     Qt::Alignment Alignment(const TQorvanGridCol& col) const;
     QFont Font(TGridFontSize size = fsNormal, bool bold = false) const;
 
+    /// What the text of a row needs against its ground, as for body text (WCAG AA).
+    static constexpr qreal RowTextContrast = 4.5;
+    /// A colour chosen for another ground, such as a report's black or dark blue, made readable on this one while
+    /// it keeps its hue.
+    static QColor LegibleInk(const QColor& wanted, const QColor& ground);
+
 private:
     struct Style
     {

@@ -2,9 +2,13 @@
 #include "Grids/QorvanStringGrid.h"
 #include "Grids/view/GridEditing.h"
 
+#include <QTimer>
+
 namespace {
 
 constexpr QPoint NoCell(-1, -1);
+// As long as a finger rests before a press becomes a hold.
+constexpr int HoldMilliseconds = 600;
 
 // True when the cell had an error to show or to act on.
 bool TapErrors(TQorvanGridCell* cell)
@@ -27,18 +31,29 @@ void TQorvanStringGrid::mousePressEvent(QMouseEvent* event)
     FPressedAt = event->pos();
     FPressedCell = event->button() == Qt::LeftButton ? CellAt(FPressedAt + viewport()->pos()) : NoCell;
     viewport()->update();
+    // A text cut off by its column is read whole by holding its cell; the hold is then no tap.
+    QTimer::singleShot(HoldMilliseconds, this, [this, press = ++FPresses] {
+        if (press != FPresses || FPressedCell == NoCell || FPressedCell.y() < FFixedRows)
+            return;
+        const QPoint held = std::exchange(FPressedCell, NoCell);
+        viewport()->update();
+        if (const QString text = GetDisplayCell(held.x(), held.y()); !text.trimmed().isEmpty())
+            ShowHintBisideCell(held.x(), held.y(), text);
+    });
 }
 
 void TQorvanStringGrid::mouseMoveEvent(QMouseEvent* event)
 {
     if (FPressedCell != NoCell && (event->pos() - FPressedAt).manhattanLength() > Look::TouchTarget / 2) {
         FPressedCell = NoCell;
+        ++FPresses;
         viewport()->update();
     }
 }
 
 void TQorvanStringGrid::mouseReleaseEvent(QMouseEvent* event)
 {
+    ++FPresses;
     const QPoint pressed = std::exchange(FPressedCell, NoCell);
     viewport()->update();
     if (pressed != NoCell && pressed == CellAt(event->pos() + viewport()->pos()))

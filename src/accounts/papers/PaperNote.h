@@ -139,6 +139,7 @@ public:
     bool CheckData();
     // One transaction with its voucher, also inside the caller's; a rollback puts the object back.
     // A note that shares its voucher with others is changed or deleted only with them: alone it raises 2008.
+    // An edit may not lower the value below what the note's operations have taken from it: 2009.
     bool SaveData(const PaperNoteSave& save = {});
     bool DeletePaperNot(const PaperNoteDelete& how = {});
 
@@ -177,6 +178,7 @@ private:
     void insup_paper_note();
     bool HasVoucher() const;
     void RefuseSharedVoucher() const;
+    void RefuseValueBelowOperations() const;
     void WriteVoucher(const PaperNoteSave& save, bool isEdit);
     void SetVoucherHeader(TDC_Bond& bond, qint64 serial, bool isEdit) const;
     void AddPostings(TDC_Bond& bond, const PaperNoteSave& save) const;

@@ -40,6 +40,8 @@ bool TDC_PaperNote::SaveData(const PaperNoteSave& save)
             ReadKeptColumns(FSession, *this);
             if (!save.AAddDetToBnId)
                 RefuseSharedVoucher();
+            if (!save.AOnlyGererateBond)
+                RefuseValueBelowOperations();
         }
         if (!save.AOnlyGererateBond) {
             TakeNumber(save.CheckDataVaildation && FSession.Options->ReleasePnIds);

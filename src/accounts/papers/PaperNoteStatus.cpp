@@ -12,6 +12,40 @@ namespace {
 
 constexpr int Reduces = -1;  // Pnop_direction
 
+struct NoteOperations
+{
+    Extended Change = 0;  // what they add to the note's value, in its currency
+    int LastOperation = PaperNoteRecord::Open;
+    int LastDirection = Reduces;
+};
+
+NoteOperations ReadOperations(Tu_session& session, int noteId)
+{
+    const Sql operations(R"(select Pnop_id, Pnop_direction,
+                                   abs(MM_Val) * if(line.Cur_Id = pn_curid, 1, line.Cur_Equal / currency.Cur_Equal)
+                            from paper_note
+                            join currency on currency.Cur_id = pn_curid
+                            join acc_moneymoves as line on MM_BD_ID = pn_id
+                            join acc_bonds on Bn_Id = MM_Bn_Id and Bn_Orgin2 = {}
+                            join paper_operationtype on Pnop_id = bn_extref1
+                            where pn_id = {}
+                            order by Bn_Id, MM_Id)",
+                         VoucherOrigin::PaperOperation, noteId);
+    NoteOperations found;
+    for (const Row& row : session.Connection->Query(operations)) {
+        found.LastOperation = row[0].AsInteger();
+        found.LastDirection = row[1].AsInteger();
+        found.Change += found.LastDirection * row[2].AsFloat();
+    }
+    return found;
+}
+
+Extended RemainingValue(const Tu_session& session, Extended value, const NoteOperations& operations)
+{
+    return RoundToDigits(value + operations.Change,
+                         -std::max(session.Options->COUNT_AFTER_COMMA_PRICE, session.Functions->GetRoundPriceDigits()));
+}
+
 }  // namespace
 
 bool TDC_PaperNote::CheckISPaperBond(VoucherOrigin origin)
@@ -38,30 +72,23 @@ bool TDC_PaperNote::HaveOPerations() const
 void TDC_PaperNote::UpdatePaperStat(Tu_session& session, int noteId)
 {
     Tconnection& connection = *session.Connection;
-    const Sql operations(R"(select Pnop_id, Pnop_direction,
-                                   abs(MM_Val) * if(line.Cur_Id = pn_curid, 1, line.Cur_Equal / currency.Cur_Equal)
-                            from paper_note
-                            join currency on currency.Cur_id = pn_curid
-                            join acc_moneymoves as line on MM_BD_ID = pn_id
-                            join acc_bonds on Bn_Id = MM_Bn_Id and Bn_Orgin2 = {}
-                            join paper_operationtype on Pnop_id = bn_extref1
-                            where pn_id = {}
-                            order by Bn_Id, MM_Id)",
-                         VoucherOrigin::PaperOperation, noteId);
-    Extended remain = connection.RunSelect(Sql("select pn_value from paper_note where pn_id = {}", noteId), 0.0L);
-    int lastOperation = Open, lastDirection = Reduces;
-    for (const Row& row : connection.Query(operations)) {
-        lastOperation = row[0].AsInteger();
-        lastDirection = row[1].AsInteger();
-        remain += lastDirection * row[2].AsFloat();
-    }
-    remain = RoundToDigits(
-        remain, -std::max(session.Options->COUNT_AFTER_COMMA_PRICE, session.Functions->GetRoundPriceDigits()));
-
+    const NoteOperations operations = ReadOperations(session, noteId);
+    const Extended remain = RemainingValue(
+        session, connection.RunSelect(Sql("select pn_value from paper_note where pn_id = {}", noteId), 0.0L),
+        operations);
     connection.Execute(Sql(R"(update paper_note
                               set pn_remainVal = if(pn_iscache = 'Y', 0, {}), pn_stat = if(pn_iscache = 'Y', {}, {})
                               where pn_id = {})",
-                           remain, CashStatus, lastDirection == Reduces && remain > 0 ? Open : lastOperation, noteId));
+                           remain, CashStatus,
+                           operations.LastDirection == Reduces && remain > 0 ? Open : operations.LastOperation,
+                           noteId));
+}
+
+// The operations stay as they were booked, so a lower value would leave the papers account owing on the note.
+void TDC_PaperNote::RefuseValueBelowOperations() const
+{
+    if (RemainingValue(FSession, pn_value, ReadOperations(FSession, pn_id)) < 0)
+        FSession.Refuse(2009, 9451_tag);
 }
 
 bool TDC_PaperNote::DeletePaperNot(const PaperNoteDelete& how)

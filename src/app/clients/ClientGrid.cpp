@@ -1,6 +1,7 @@
 #include "app/clients/ClientGrid.h"
 
 #include "app/clients/ClientList.h"
+#include "app/shared/Figures.h"
 #include "touch/QVForm.h"
 
 #include <QKeyEvent>
@@ -18,7 +19,7 @@ ClientGrid::ClientGrid(const Tu_session& session, Form form)
                           .Width = 170,
                           .DataType = dtFloat,
                           .Hidden = form == Narrow});
-    Col_Balance->DisplayFormat = "#,##0.00";
+    Col_Balance->DisplayFormat = AmountPicture(session);
     Col_Distance = AddCol({.Name = "colDistance",
                            .Title = session.Text(8727_tag) + u'/' + session.Text(8726_tag),
                            .Width = 170,

@@ -140,7 +140,7 @@ void ClientPanel::ShowFacts()
     BtnPhone->SetCaption(FClient.Phones().join("  /  "));
     pnlLastVisit->SetCaption(fact(7957_tag, MomentText(FHistory.LastVisit)));
     btnLastBill->SetCaption(fact(2335_tag, MomentText(FHistory.LastBillDate)));
-    btnClientAcc->SetCaption(fact(82_tag, RoundFloatToStr(FClient.Balance)));
+    btnClientAcc->SetCaption(fact(82_tag, AmountText(FApp.Session, FClient.Balance)));
     btnVisitCount->SetCaption(fact(6422_tag, QString::number(FHistory.VisitCount)));
     ShowDistanceOrTime();
 

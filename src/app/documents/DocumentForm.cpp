@@ -117,7 +117,9 @@ void DocumentForm::accept()
 void DocumentForm::AskAndDelete()
 {
     Finish([this]() -> std::optional<int> {
-        if (!MayDelete() || !ShowDialogMsg(DialogKind::Warning, FApp.TranslateTag(4196_tag)))
+        // The question names the document, so that the user knows what goes.
+        if (!MayDelete() ||
+            !ShowDialogMsg(DialogKind::Warning, FApp.TranslateTag(4196_tag) + "\r" + ToolBar->Caption()))
             return {};
         Delete();
         return 0;

@@ -20,19 +20,14 @@ Sql StartedToday()
     return Sql("vst_indate >= {} and vst_indate < {}", DateToSql(Today()), DateToSql(Today().AddDays(1)));
 }
 
-// Those that say something, with a rule between them.
-QString Paragraphs(QStringList texts)
+// Those that say something, with a rule of the given length between them.
+QString Paragraphs(QStringList texts, int rule)
 {
     texts.removeIf([](const QString& text) { return text.trimmed().isEmpty(); });
-    return texts.join("\r---------------------------\r");
+    return texts.join(u'\r' + QString(rule, u'-') + u'\r');
 }
 
-QString DocumentText(const Tu_session& session, const QString& type, Tag label, Extended amount)
-{
-    return type + " : " + session.Text(label) + " = " + session.Functions->Format_price_thousand(amount);
-}
-
-QString BillText(Tu_session& session, int billId)
+std::optional<VisitEventText> BillEvent(Tu_session& session, int billId)
 {
     const int type = session.Connection->RunSelect(Sql("select Bill_Type_ID from bill where Bill_ID = {}", billId), 0);
     if (type == 0)
@@ -40,53 +35,88 @@ QString BillText(Tu_session& session, int billId)
     TBC_bill bill(session, type);
     if (!bill.LoadBill(billId))
         return {};
-    return DocumentText(session, session.StorFunctions->GetBtypeName(type), 364_tag, bill.BillTotal());
+    return VisitEventText{.Type = VisitEvent::Bill,
+                          .OriginId = billId,
+                          .TypeName = session.StorFunctions->GetBtypeName(type),
+                          .Amount = bill.BillTotal(),
+                          .RunningAmount = bill.BillTotal()};
 }
 
-QString BondText(Tu_session& session, int bondId)
+std::optional<VisitEventText> BondEvent(Tu_session& session, int bondId)
 {
     TBC_Bond bond(session);
     if (!bond.LoadBond(bondId))
         return {};
-    Extended debits = 0;
-    for (const TDc_Acc_moneymoves& posting : bond.Acc_moneymovesList)
-        debits += std::max(posting.FMM_Val, 0.0L);
-    return DocumentText(session, session.StorFunctions->GetBNtypeName(bond.Bond_Type_ID()), 529_tag, debits);
+    VisitEventText event{.Type = VisitEvent::Bond,
+                         .OriginId = bondId,
+                         .TypeName = session.StorFunctions->GetBNtypeName(bond.Bond_Type_ID())};
+    for (const TDc_Acc_moneymoves& posting : bond.Acc_moneymovesList) {
+        event.Amount += std::max(posting.FMM_Val, 0.0L);
+        // The search's value: a posting counts while the running value stays above nothing.
+        if (event.RunningAmount + posting.FMM_Val > 0)
+            event.RunningAmount += posting.FMM_Val;
+    }
+    return event;
 }
 
-QString ActivitiesText(const Tu_session& session, const QString& stored)
+std::optional<VisitEventText> PaperNoteEvent(Tu_session& session, int paperId)
 {
-    if (stored.trimmed().isEmpty())
+    const TQuery paper =
+        session.Connection->Query(Sql("select pn_type, pn_value from paper_note where pn_id = {}", paperId));
+    if (paper.IsEmpty())
         return {};
-    const VisitActivities activities = VisitActivities::FromText(stored);
-    // A list mark before a caption in the other script would otherwise change sides with it.
-    const QChar screenDirection = session.Languages && !session.Languages->RTL_Layout() ? u'\u200E' : u'\u200F';
-    QString text = session.Text(9077_tag) + " :";
-    for (const QString& caption : activities.Captions)
-        text += u'\r' + screenDirection + "     - " + caption;
-    if (!activities.Note.isEmpty())
-        text += u'\r' + session.Text(494_tag) + u'\r' + activities.Note;
-    return text;
+    const Extended value = paper["pn_value"].AsFloat();
+    return VisitEventText{.Type = VisitEvent::PaperNote,
+                          .OriginId = paperId,
+                          .TypeName = session.AccFunctions->GetPnname(paper["pn_type"].AsInteger()),
+                          .Amount = value,
+                          .RunningAmount = value};
 }
 
-QString EventText(Tu_session& session, const Row& event)
+std::optional<VisitEventText> Event(Tu_session& session, const Row& row)
 {
-    const int origin = event["eve_orgin_Id"].AsInteger();
+    const int origin = row["eve_orgin_Id"].AsInteger();
     try {
-        switch (event["eve_Type"].AsInteger()) {
+        switch (row["eve_Type"].AsInteger()) {
         case VisitEvent::Bill:
-            return BillText(session, origin);
+            return BillEvent(session, origin);
         case VisitEvent::Bond:
-            return BondText(session, origin);
+            return BondEvent(session, origin);
         case VisitEvent::PaperNote:
-            return PaperNoteText(session, origin);
+            return PaperNoteEvent(session, origin);
         case VisitEvent::Activity:
-            return ActivitiesText(session, event["eve_Note"].AsString());
+            if (row["eve_Note"].AsString().trimmed().isEmpty())
+                return {};
+            return VisitEventText{.Type = VisitEvent::Activity,
+                                  .OriginId = origin,
+                                  .Activities = VisitActivities::FromText(row["eve_Note"].AsString())};
         }
     } catch (const EAccountException&) {
         // A document that is gone, or that the user may not see, is left out.
     }
     return {};
+}
+
+// A list mark before a caption in the other script would otherwise change sides with it.
+QChar ScreenDirection(const Tu_session& session)
+{
+    return session.Languages && !session.Languages->RTL_Layout() ? u'\u200E' : u'\u200F';
+}
+
+// The home screen's form of one event.
+QString HomeText(const Tu_session& session, const VisitEventText& event)
+{
+    if (event.Type != VisitEvent::Activity) {
+        const Tag label = event.Type == VisitEvent::Bill ? 364_tag : 529_tag;
+        return "  " + event.TypeName + " : " + " - " + session.Text(label) + " = " +
+               session.Functions->Format_price_thousand(event.Amount);
+    }
+    QString text = "  " + session.Text(9077_tag) + " : ";
+    for (const QString& caption : event.Activities.Captions)
+        text += u'\r' + ScreenDirection(session) + "     - " + caption;
+    if (!event.Activities.Note.isEmpty())
+        text += QString(u'\r') + "  " + session.Text(494_tag) + u'\r' + event.Activities.Note;
+    return text;
 }
 
 }  // namespace
@@ -101,11 +131,11 @@ QList<TodaysVisit> LoadTodaysVisits(Tu_session& session)
     QList<TodaysVisit> visits;
     for (const Row& row : session.Connection->Query(sql)) {
         const int id = row["vst_id"].AsInteger();
-        const QString heading = FormatDateTime("t", row["vst_indate"].AsDateTime()) + "  " + session.Text(1195_tag) +
-                                "  " + FormatDateTime("t", row["vst_outdate"].AsDateTime()) + u'\r' +
-                                row["Client_Name"].AsString();
-        visits.append({id, row["cli_id"].AsInteger(), Paragraphs({heading, row["vst_note"].AsString().trimmed()}),
-                       Paragraphs({VisitEventsText(session, id), row["vst_notsalereasons"].AsString().trimmed()})});
+        const QString heading = ' ' + FormatDateTime("t", row["vst_indate"].AsDateTime()) + "  " +
+                                session.Text(1195_tag) + "  " + FormatDateTime("t", row["vst_outdate"].AsDateTime()) +
+                                u'\r' + ' ' + row["Client_Name"].AsString();
+        visits.append({id, row["cli_id"].AsInteger(), Paragraphs({heading, row["vst_note"].AsString().trimmed()}, 27),
+                       Paragraphs({VisitEventsText(session, id), row["vst_notsalereasons"].AsString().trimmed()}, 31)});
     }
     return visits;
 }
@@ -115,8 +145,8 @@ QList<VisitEventText> VisitEventTexts(Tu_session& session, int visitId)
     QList<VisitEventText> events;
     for (const Row& event : session.Connection->Query(Sql(
              "select eve_Type, eve_orgin_Id, eve_Note from tarvo_events where vst_id = {} order by eve_id", visitId))) {
-        if (const QString text = EventText(session, event); !text.isEmpty())
-            events.append({event["eve_Type"].AsInteger(), event["eve_orgin_Id"].AsInteger(), text});
+        if (std::optional<VisitEventText> found = Event(session, event))
+            events.append(std::move(*found));
     }
     return events;
 }
@@ -125,18 +155,16 @@ QString VisitEventsText(Tu_session& session, int visitId)
 {
     QStringList entries;
     for (const VisitEventText& event : VisitEventTexts(session, visitId))
-        entries << event.Text;
-    return Paragraphs(entries);
+        entries << HomeText(session, event);
+    return Paragraphs(entries, 35);
 }
 
 QString PaperNoteText(Tu_session& session, int paperId)
 {
-    const TQuery paper =
-        session.Connection->Query(Sql("select pn_type, pn_value from paper_note where pn_id = {}", paperId));
-    if (paper.IsEmpty())
-        return {};
-    return DocumentText(session, session.AccFunctions->GetPnname(paper["pn_type"].AsInteger()), 529_tag,
-                        paper["pn_value"].AsFloat());
+    const std::optional<VisitEventText> event = PaperNoteEvent(session, paperId);
+    return event ? event->TypeName + " : " + session.Text(529_tag) + " = " +
+                       session.Functions->Format_price_thousand(event->Amount)
+                 : QString();
 }
 
 TodaysRoute LoadTodaysRoute(TDataModule1& app)

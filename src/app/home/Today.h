@@ -1,7 +1,9 @@
 // What the home screen tells of the delegate's day.
 #pragma once
 
+#include "app/visits/Activities.h"
 #include "platform/DateTime.h"
+#include "platform/Numbers.h"
 
 #include <QList>
 #include <optional>
@@ -20,11 +22,15 @@ struct TodaysVisit
 // Those of the user, the newest first.
 QList<TodaysVisit> LoadTodaysVisits(Tu_session& session);
 
+// A document or the activities recorded in a visit, for the screens to word as each of them does.
 struct VisitEventText
 {
     int Type = 0;  // a VisitEvent
     int OriginId = 0;
-    QString Text;
+    QString TypeName;            // of the document
+    Extended Amount = 0;         // a bill's total, a note's value, the debits of a voucher
+    Extended RunningAmount = 0;  // the same, but for a voucher: its postings while their running sum stays positive
+    VisitActivities Activities;
 };
 
 // In their order, without the documents that no longer exist.

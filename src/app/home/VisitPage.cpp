@@ -108,6 +108,8 @@ void VisitPage::DeleteVisit()
 {
     if (!FApp.Visit->Events.isEmpty())
         ShowErrorDialog(FApp.TranslateTag(8637_tag));
-    else if (ShowDialogMsg(DialogKind::Warning, FApp.TranslateTag(4196_tag)) && FApp.Visit->Delete())
+    else if (ShowDialogMsg(DialogKind::Warning, FApp.TranslateTag(4196_tag) + "\r" + FApp.TranslateTag(134_tag) +
+                                                    " : " + FApp.Visit->FClient->Client_Name) &&
+             FApp.Visit->Delete())
         emit VisitEnded();
 }

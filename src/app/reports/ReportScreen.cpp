@@ -111,7 +111,12 @@ void TfrmReport::CreateResultGrid()
     SGrid->LoadGrid();
     // A finger cannot reach a column past the edge: the columns share the width of the screen in either orientation.
     SGrid->AutoSizeColsToGridWidth();
+    SGrid->AmountFormat = AmountPicture(FApp.Session);
     SGrid->InitAndFillSuperO(FRunner.Report.ColHeader);
+    // Later runs keep whatever the user chose in the column chooser.
+    for (const QString& name : FReport.HiddenColumns)
+        if (TQorvanGridCol* col = SGrid->ColByName(name))
+            col->SetVisible(false);
     SGrid->installEventFilter(this);
 }
 

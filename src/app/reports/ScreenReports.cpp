@@ -27,7 +27,9 @@ ScreenReport ScreenReport::Of(int reportId)
         {BillSearch, 173_tag, Always,
          Names("GROUPBOX2,GROUPBOX1,GROUPBOX3,FRM_BILL,DATETIMEFROM,DATETIMETO,FRM_PERIOD,SUINUMBEREDIT1,"
                "SUINUMBEREDIT2,FRAME_ACC1,EDT_FRMVAL,EDT_TOVAL,EDT_FRMBILLTID,EDT_TOBILLTID,FRM_DEL,FRM_CURRENCY,"
-               "FRM_BRANSH,FRM_CC")},
+               "FRM_BRANSH,FRM_CC"),
+         // A restaurant's tables, kinds of operation and deliveries.
+         Names("TB_Code,optype,Bill_CheckTime,Bdel_requestdatetime,Bdel_Deliverdatetime,Bdel_Delivereddatetime")},
         {AccountStatement, 84_tag, WithClient,
          Names("GROUPBOX1,DFROM,DTO,FRM_PERIOD,FRAME_ACC_CLIENT,FRM_CURRENCY,FRM_CC,FRM_BRANSH,EBONDID,GROUP_RATETYPE,"
                "RZPANEL_GROUPREP_LEDGER2")},

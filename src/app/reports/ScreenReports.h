@@ -23,4 +23,6 @@ struct ScreenReport
     Tag Title;
     FirstRun RunsAtOnce;
     QStringList Controls;
+    // Result columns that this program never fills: hidden at first, and still offered by the column chooser.
+    QStringList HiddenColumns = {};
 };

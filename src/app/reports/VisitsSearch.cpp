@@ -10,6 +10,7 @@
 #include "app/shared/Printing.h"
 #include "app/visits/DelegateVisit.h"
 #include "platform/Pictures.h"
+#include "session/Dc_Functions.h"
 #include "touch/Touch.h"
 
 namespace {
@@ -31,6 +32,7 @@ private:
     TDataModule1& FApp;
     IdList BillsIds;
     QStringList BillsTexts;
+    QStringList BillsTypes;  // what the list to open one from shows
     TQVPanel* lblHint = new TQVPanel(FApp.TranslateTag(9880_tag), Styles::Hint());
     TQVPanel* lblNotSallingReasons = Named("lblNotSallingReasons", new TQVPanel);
     TQVButton* lblBills = Named("lblBills", new TQVButton({}, "receipt_long", FApp.StyleActionBtns));
@@ -54,17 +56,25 @@ void VisitDetails::ShowVisit(const PastVisit& visit)
 {
     BillsIds.clear();
     BillsTexts.clear();
+    BillsTypes.clear();
     QStringList bonds;
     QString activities;
     const bool cancelled = visit.Status == VisitStatus::ClosedWithoutEvents;
     for (const VisitEventText& event : cancelled ? QList<VisitEventText>() : VisitEventTexts(FApp.Session, visit.Id)) {
+        const QString amount = FApp.Session.Functions->Format_price_thousand(event.RunningAmount);
         if (event.Type == VisitEvent::Bill) {
             BillsIds << event.OriginId;
-            BillsTexts << event.Text;
+            BillsTypes << event.TypeName;
+            BillsTexts << "\r   " + event.TypeName + " : \r       - " + FApp.TranslateTag(364_tag) + " = " + amount +
+                              '\r';
         } else if (event.Type == VisitEvent::Bond) {
-            bonds << event.Text;
+            bonds << "\r   " + event.TypeName + " : " + FApp.TranslateTag(529_tag) + " = " + amount + '\r';
         } else if (event.Type == VisitEvent::Activity) {
-            activities = event.Text;
+            activities = FApp.TranslateTag(9077_tag);
+            for (const QString& caption : event.Activities.Captions)
+                activities += "\r       " + caption;
+            if (!event.Activities.Note.trimmed().isEmpty())
+                activities += "\r - " + FApp.TranslateTag(242_tag) + " : \r    " + event.Activities.Note;
         }
     }
 
@@ -75,14 +85,14 @@ void VisitDetails::ShowVisit(const PastVisit& visit)
     const QString& reasons = visit.NotSellingReasons;
     lblHint->hide();
     show(lblNotSallingReasons, reasons.isEmpty() ? reasons : FApp.TranslateTag(4544_tag) + " :\r" + reasons);
-    show(lblBills, BillsTexts.join(u'\r'));
-    show(lblBonds, bonds.join(u'\r'));
+    show(lblBills, BillsTexts.join(QString()));
+    show(lblBonds, bonds.join(QString()));
     show(lblActivities, activities);
 }
 
 void VisitDetails::OpenBill()
 {
-    if (const std::optional<int> chosen = BillsIds.size() == 1 ? 0 : PickFromList({}, BillsTexts))
+    if (const std::optional<int> chosen = BillsIds.size() == 1 ? 0 : PickFromList({}, BillsTypes))
         ShowBillEditor(FApp, {.BillId = BillsIds.at(*chosen), .ViewOnly = true});
 }
 

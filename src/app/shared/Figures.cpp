@@ -6,6 +6,7 @@
 #include "reports/BC_Report.h"
 #include "session/BC_Usersession.h"
 #include "session/Dc_Functions.h"
+#include "session/options/Options.h"
 
 namespace {
 
@@ -41,6 +42,21 @@ Extended Number(const QJsonValue& value)
 QString RoundFloatToStr(Extended value)
 {
     return FloatToStr(RoundToDigits(value, -2));
+}
+
+QString AmountText(const Tu_session& session, Extended value)
+{
+    return session.Functions->Format_price_thousand(value);
+}
+
+QString AmountInputText(const Tu_session& session, Extended value)
+{
+    return AmountText(session, value).remove(u',');
+}
+
+QString AmountPicture(const Tu_session& session)
+{
+    return session.Options->Format_price_thousand;
 }
 
 void FillClientBalanceLines(Tu_session& session, int clientId, QStringList& lines)

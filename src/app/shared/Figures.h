@@ -11,6 +11,13 @@ class Tu_session;
 // To two decimals, a tie to the even one.
 QString RoundFloatToStr(Extended value);
 
+// An amount as the company's options show it (thousands, decimals, trailing zeros), the same on every screen.
+QString AmountText(const Tu_session& session, Extended value);
+// The same without thousands, for an edit that the user may type into.
+QString AmountInputText(const Tu_session& session, Extended value);
+// The picture of such amounts, for a column of a grid.
+QString AmountPicture(const Tu_session& session);
+
 // Appends the client's name, telephone, mobile, address and balance as "label|value".
 void FillClientBalanceLines(Tu_session& session, int clientId, QStringList& lines);
 

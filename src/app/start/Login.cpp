@@ -75,10 +75,10 @@ int CreateCompany(TDataModule1& app, const QString& name, const QString& adminNa
                                                    .Fraction = "قرش",
                                                    .Plural = "ليرات",
                                                    .FractionPlural = "قروش",
-                                                   .Latin = "Syrian Pound",
+                                                   .Latin = "Pound",
                                                    .LatinFraction = "Piasters",
-                                                   .Country = "سوريا",
-                                                   .LatinCountry = "Syria",
+                                                   .Country = "سورية",
+                                                   .LatinCountry = "Syrian",
                                                    .FracsInUnit = 0},
                                       .OnCreateProgress = progress});
     if (!made)

@@ -129,7 +129,7 @@ private:
         auto* remove = Named("BtnDelelte", new TQVButton({}, "delete", Styles::DangerButton()));
         FActions->insertWidget(0, remove);
         connect(remove, &TQVButton::OnClick, this, [this] {
-            if (ShowDialogMsg(DialogKind::Warning, FApp.TranslateTag(4196_tag)) &&
+            if (ShowDialogMsg(DialogKind::Warning, FApp.TranslateTag(4196_tag) + "\r" + FApp.TranslateTag(9077_tag)) &&
                 Visit.DelEvent(VisitEvent::Activity, 0))
                 reject();
         });

@@ -1,8 +1,11 @@
 #include "core/sql/ServerLink.h"
 
+#include "core/DatabaseLogin.h"
 #include "core/sql/ResultSet.h"
 #include "platform/Descriptors.h"
 
+#include <QFileInfo>
+#include <QHostAddress>
 #include <QScopeGuard>
 #include <errmsg.h>
 #include <mysql.h>
@@ -89,6 +92,31 @@ QList<TField> FieldsOf(MYSQL_RES* result)
     return fields;
 }
 
+bool IsThisComputer(const QString& host)
+{
+    return host.isEmpty() || host.compare("localhost", Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback();
+}
+
+// The private database on loopback never crosses the network, and is left as it is.
+void RequireTls(MYSQL* handle, const QString& host)
+{
+    DatabaseTls tls;
+    try {
+        tls = LoadDatabaseTls();
+    } catch (const Exception& error) {
+        throw EDatabaseError(error.Message());
+    }
+    if (!tls.Required || IsThisComputer(host))
+        return;
+    if (!tls.Authorities.isEmpty() && !QFileInfo(tls.Authorities).isReadable())
+        throw EDatabaseError("The certificate file " + tls.Authorities + " cannot be read.");
+    const my_bool on = 1;
+    mysql_optionsv(handle, MYSQL_OPT_SSL_ENFORCE, &on);
+    mysql_optionsv(handle, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
+    if (!tls.Authorities.isEmpty())
+        mysql_optionsv(handle, MYSQL_OPT_SSL_CA, tls.Authorities.toUtf8().constData());
+}
+
 }  // namespace
 
 ServerLink::ServerLink(const ConnectionSettings& settings) : FHandle(NewHandle(), mysql_close)
@@ -102,6 +130,8 @@ ServerLink::ServerLink(const ConnectionSettings& settings) : FHandle(NewHandle()
     mysql_options(handle, MYSQL_OPT_READ_TIMEOUT, &ReadSeconds);
     mysql_options(handle, MYSQL_OPT_WRITE_TIMEOUT, &WriteSeconds);
     mysql_options(handle, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+
+    RequireTls(handle, settings.Server);
 
     const QByteArray host = settings.Server.isEmpty() ? "127.0.0.1" : settings.Server.toUtf8();
     if (!mysql_real_connect(handle, host, settings.UserName.toUtf8(), settings.Password.toUtf8(),

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <cmath>
 
 namespace {
 
@@ -22,14 +23,10 @@ void DrawRounded(QPainter& painter, const QRectF& rect, qreal radius, const QPen
 
 qreal Luminance(const QColor& color)
 {
-    const auto linear = [](qreal channel) { return channel * channel * (0.8 + 0.2 * channel); };
+    const auto linear = [](qreal channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
     return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
-}
-
-qreal Contrast(const QColor& one, const QColor& other)
-{
-    const qreal ratio = (Luminance(one) + 0.05) / (Luminance(other) + 0.05);
-    return std::max(ratio, 1 / ratio);
 }
 
 QPalette BasePalette()
@@ -81,12 +78,17 @@ QColor Look::Faded(const QColor& color, qreal opacity)
     return {color.red(), color.green(), color.blue(), qRound(color.alpha() * opacity)};
 }
 
-QColor Look::TextOn(const QColor& background, const QColor& wanted)
+qreal Look::Contrast(const QColor& one, const QColor& other)
 {
-    constexpr qreal Legible = 3;
-    if (wanted.isValid() && Contrast(background, wanted) >= Legible)
+    const qreal ratio = (Luminance(one) + 0.05) / (Luminance(other) + 0.05);
+    return std::max(ratio, 1 / ratio);
+}
+
+QColor Look::TextOn(const QColor& background, const QColor& wanted, qreal minimumContrast)
+{
+    if (wanted.isValid() && Contrast(background, wanted) >= minimumContrast)
         return wanted;
-    return Contrast(background, Text) >= Legible ? Text : DarkText;
+    return Contrast(background, Text) >= std::min(minimumContrast, qreal(3)) ? Text : DarkText;
 }
 
 void Look::FillRounded(QPainter& painter, const QRectF& rect, const QColor& color, qreal radius)

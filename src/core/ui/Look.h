@@ -46,7 +46,9 @@ QFont Font(int pointSize = FontSize, bool bold = false);
 QColor Mix(const QColor& from, const QColor& to, qreal amount);
 QColor Faded(const QColor& color, qreal opacity);
 // The wanted colour where it can be read on the background, else white or near black.
-QColor TextOn(const QColor& background, const QColor& wanted = Text);
+QColor TextOn(const QColor& background, const QColor& wanted = Text, qreal minimumContrast = 3);
+// As WCAG reckons it: from 1 (the same) to 21 (black on white). Body text wants 4.5.
+qreal Contrast(const QColor& one, const QColor& other);
 
 void FillRounded(QPainter& painter, const QRectF& rect, const QColor& color, qreal radius = Radius);
 // The line lies inside the rectangle.

@@ -119,7 +119,7 @@ public:
                       where bill_detail.Bill_ID = {})",
                    FBill.GetBillDetTb(FLoading.FillFromPOsBill), FBill.GetBillTb(FLoading.FillFromPOsBill),
                    AddSpecDefJoinsSql(FSession, LineSpecColumns()), billId);
-        sql += FSession.Functions->AddGeneralBillDetailsCondtions();
+        sql += FSession.Functions->AddGeneralBillDetailsCondtions("bill_detail", StorelessLines::Shown);
         if (FLoading.FillForRefrence)
             sql += ReferenceConditions();
         if (FLoading.JustReload)

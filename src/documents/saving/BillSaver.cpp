@@ -373,6 +373,8 @@ void TBC_bill::Saver::ChargeHotelStay()
 void TBC_bill::Saver::WriteOrdinaryBill()
 {
     if (FRun.IsEdit) {
+        RefuseLinesHiddenFromTheUser();
+        TakeBackStoredLastCosts();
         FBill.BillOriginList->DeleteFrmDb(FBill.bill_id);
         // Before the header changes: the stock is taken back as it was posted.
         if (FRun.RetransFerBillDetails)
@@ -398,6 +400,28 @@ void TBC_bill::Saver::WriteOrdinaryBill()
     if (FBill.Bill_Orgin == BillOrigin::CustomerOrder)
         FBill.CheckOrderReversation(FBill.Bill_OrginId);
     FBill.FOld_Bill_Type_ID = FBill.Bill_Type_ID();
+}
+
+// A user kept to some stores loads only their lines, and the edit rewrites the bill's lines from what it holds: the
+// lines of the other stores would go.
+void TBC_bill::Saver::RefuseLinesHiddenFromTheUser()
+{
+    const Sql stored("select count(*) from bill_detail where Bill_ID = {}", FBill.bill_id);
+    const Sql visible =
+        stored + FSession.Functions->AddGeneralBillDetailsCondtions("bill_detail", StorelessLines::Shown);
+    if (FBill.Connection().RunSelect(visible, 0) != FBill.Connection().RunSelect(stored, 0))
+        FSession.Refuse(2010, 9452_tag);
+}
+
+// The stored lines' keys go back to the cost of the other receipts, as if the bill were deleted: a key that the edit
+// leaves, a line moved to another material or store, keeps no cost from it. The keys that stay get it again after the
+// lines are written.
+void TBC_bill::Saver::TakeBackStoredLastCosts()
+{
+    const bool sameType = FBill.FOld_Bill_Type_ID == FBill.Bill_Type_ID();
+    if (sameType && !CheckIFBillEffectCost(FSession, FType.BType_iO, FType.WorkasResturn))
+        return;
+    FSession.StorFunctions->UpdateMatLastCostForBill({.bill_id = FBill.bill_id, .ExceptBill = FBill.bill_id});
 }
 
 void TBC_bill::Saver::RenumberEditedBill()

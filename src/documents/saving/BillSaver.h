@@ -39,6 +39,8 @@ private:
     void ChargeHotelStay();
 
     void WriteOrdinaryBill();
+    void RefuseLinesHiddenFromTheUser();
+    void TakeBackStoredLastCosts();
     void RenumberEditedBill();
     BillRow HeaderRow() const;
     void InsertHeader();

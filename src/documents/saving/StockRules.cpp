@@ -98,9 +98,8 @@ private:
         if (!FWatchesNegatives && !watchesLimits)
             return;
         const bool issues = FBill.bill_type->IsOutBill();
-        const Extended left = RoundToDigits(FStock.Material_Amount_In_Storage(line.Key(), FExceptions) +
-                                                (issues ? -lot.Quantity : lot.Quantity),
-                                            StockDigits);
+        const Extended held = FStock.Material_Amount_In_Storage(line.Key(), FExceptions);
+        const Extended left = RoundToDigits(held + (issues ? -lot.Quantity : lot.Quantity), StockDigits);
 
         if (watchesLimits && (issues ? line.Material_Min != 0 && left < line.Material_Min
                                      : line.Material_Max != 0 && left > line.Material_Max)) {
@@ -108,7 +107,17 @@ private:
             FLimits.Add(line, {LineErrorGroup::Amount, 1372, text}, line.Material_AName + u' ' + text);
         }
         if (FWatchesNegatives && left < 0)
-            FNegatives.AddOfMaterial(line, LineErrorGroup::Amount, 1345, FSession.Text(4715_tag));
+            FNegatives.AddOfMaterial(line, LineErrorGroup::Amount, 1345,
+                                     FSession.Text(4715_tag) + " (" + AvailableText(line, held) + ')');
+    }
+
+    // What the store holds, in the line's unit when it has one.
+    QString AvailableText(const TDc_bill_detail& line, Extended held) const
+    {
+        const bool inUnit = line.ut_equal() > 0 && !line.Ut_Name().trimmed().isEmpty();
+        const Extended amount = RoundToDigits(inUnit ? held / line.ut_equal() : held, StockDigits);
+        return FSession.Text(3772_tag) + " : " + FloatToStr(std::max(amount, 0.0L)) +
+               (inUnit ? u' ' + line.Ut_Name().trimmed() : QString());
     }
 
     void CheckDishLimit(const Lot& lot)

@@ -28,6 +28,26 @@ namespace {
 constexpr char FileMark[] = "MereonServerFile";
 constexpr char OptionTables[] = "a_options,controls_options";
 
+struct ChangeStamp
+{
+    DateTime Changed;
+    std::optional<qint64> Checksum;  // none for a table that the server could not read
+};
+
+// CHECKSUM TABLE reads every row, so only the tables whose stamp is in question are asked. By name in lower case.
+QHash<QString, std::optional<qint64>> Checksums(Tconnection& connection, const QStringList& tables)
+{
+    QHash<QString, std::optional<qint64>> sums;
+    if (tables.isEmpty())
+        return sums;
+    QList<Sql> names;
+    for (const QString& table : tables)
+        names << Sql("{}", Identifier(table));
+    for (const Row& row : connection.Query(Sql("checksum table {}", Sql::Join(names))))
+        sums.insert(row["Table"].AsString().section(u'.', -1).toLower(), row["Checksum"].As<std::optional<qint64>>());
+    return sums;
+}
+
 struct GroupDefinition
 {
     Tag Label;
@@ -418,19 +438,65 @@ QStringList TDC_ExportServerInfo::TableList(const QStringList& groups, const Ser
     if (tables.isEmpty() && choice.AbortIfNoTablesToExport)
         Fsession.Refuse(1440, 5030_tag);
 
-    if (choice.JustAlterdTables && !tables.isEmpty()) {
-        connection.Execute("flush tables");
-        const TQuery changed = connection.Query(Sql(R"(select UPDATE_TIME, TABLE_NAME from information_schema.tables
-                                                       where TABLE_SCHEMA = database() and TABLE_NAME in {}
-                                                         and UPDATE_TIME > {})",
-                                                    tables, choice.AlterAfterTime));
-        tables.clear();
-        for (int at = 0; at < changed.RecordCount(); ++at) {
-            tables << changed.RowAt(at)["TABLE_NAME"].AsString();
-            FMaxAlterdTbDT = std::max(FMaxAlterdTbDT, changed.RowAt(at)["UPDATE_TIME"].AsDateTime());
-        }
-    }
+    if (choice.JustAlterdTables && !tables.isEmpty())
+        tables = ChangedTables(tables, choice.AlterAfterTime);
     return tables;
+}
+
+// The server keeps a table's last change (UPDATE_TIME) only until it restarts, and the stamps keep it beyond. A table
+// whose time the server has forgotten counts as changed now, unless its checksum is still the one of its stamp.
+QStringList TDC_ExportServerInfo::ChangedTables(const QStringList& tables, DateTime after)
+{
+    Tconnection& connection = *Fsession.Connection;
+    QStringList names;
+    for (const QString& table : tables)
+        names << table.toLower();
+    QHash<QString, ChangeStamp> stamps;
+    for (const Row& row : connection.Query(
+             Sql("select tcs_table, tcs_changed, tcs_checksum from table_change_stamps where tcs_table in {}", names)))
+        stamps.insert(row[0].AsString(), {row[1].AsDateTime(), row[2].As<std::optional<qint64>>()});
+
+    connection.Execute("flush tables");
+    const DateTime now = connection.NowServer();
+    QHash<QString, DateTime> known;
+    QStringList forgotten;
+    for (const Row& row : connection.Query(Sql(R"(select lower(TABLE_NAME), UPDATE_TIME from information_schema.tables
+                                                  where TABLE_SCHEMA = database() and TABLE_NAME in {})",
+                                               tables))) {
+        const QString name = row[0].AsString();
+        if (row[1].IsNull())
+            forgotten << name;
+        else if (!stamps.contains(name) || row[1].AsDateTime() > stamps[name].Changed)
+            known.insert(name, row[1].AsDateTime());
+    }
+
+    const QHash<QString, std::optional<qint64>> sums = Checksums(connection, forgotten + known.keys());
+    QList<std::pair<QString, ChangeStamp>> renewed;
+    for (const auto& [name, changed] : known.asKeyValueRange())
+        renewed.append({name, {changed, sums.value(name)}});
+    for (const QString& name : forgotten) {
+        const auto stored = stamps.constFind(name);
+        if (stored == stamps.cend() || !stored->Checksum || stored->Checksum != sums.value(name))
+            renewed.append({name, {now, sums.value(name)}});
+    }
+    for (const auto& [name, stamp] : renewed) {
+        connection.Execute(Sql(R"(insert into table_change_stamps (tcs_table, tcs_changed, tcs_checksum)
+                                  values ({}, {}, {})
+                                  on duplicate key update tcs_changed = values(tcs_changed),
+                                                          tcs_checksum = values(tcs_checksum))",
+                               name, stamp.Changed, stamp.Checksum ? Sql("{}", *stamp.Checksum) : Sql("null")));
+        stamps.insert(name, stamp);
+    }
+
+    QStringList changed;
+    for (const QString& name : names) {
+        const auto stamp = stamps.constFind(name);
+        if (stamp == stamps.cend() || stamp->Changed <= after)
+            continue;
+        changed << name;
+        FMaxAlterdTbDT = std::max(FMaxAlterdTbDT, stamp->Changed);
+    }
+    return changed;
 }
 
 bool TDC_ExportServerInfo::ExportServerInfo(const QString& groups, QIODevice& stream, const ServerInfoExport& choice)

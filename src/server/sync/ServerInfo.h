@@ -78,6 +78,8 @@ public:
 
 private:
     QStringList TableList(const QStringList& groups, const ServerInfoExport& choice);
+    // Those of `tables` that changed after the time, by the stamps of table_change_stamps, which it brings up to date.
+    QStringList ChangedTables(const QStringList& tables, DateTime after);
     QByteArray NewFile(const QString& groups);
 
     Tu_session& Fsession;

@@ -121,17 +121,20 @@ Sql TDc_Functions::AddGeneralBranchCondtions(const BranchScope& scope) const
            UserLimits(table, Column(table, "br_id"), FSession.user->Perm_BranchCard);
 }
 
-Sql TDc_Functions::AddGeneralBillDetailsCondtions(const Sql& lines) const
+Sql TDc_Functions::AddGeneralBillDetailsCondtions(const Sql& lines, StorelessLines storeless) const
 {
     const IdList& stores = FSession.user->Perm_StorCard;
     if (stores.isEmpty())
         return {};
     const Sql from = Column(lines, "Store_From_ID");
     const Sql to = Column(lines, "Store_To_ID");
-    const auto permitted = [&](const Sql& store) { return Sql("{} in {} and {} != 0", store, stores, store); };
-    // Incoming lines have no store that delivers them.
     const Sql delivery = Column(lines, "bd_delvstor");
-    return Clause("and", AnyOf({permitted(from), permitted(to), Sql("{} = 0 and {} = 0", from, to)})) +
+    const auto permitted = [&](const Sql& store) { return Sql("{} in {} and {} != 0", store, stores, store); };
+    const Sql movesNothing("{} = 0 and {} = 0", from, to);
+    const Sql meantFor =
+        storeless == StorelessLines::Shown ? movesNothing : Sql("{} and {}", movesNothing, permitted(delivery));
+    // Incoming lines have no store that delivers them.
+    return Clause("and", AnyOf({permitted(from), permitted(to), meantFor})) +
            Clause("and", AnyOf({permitted(delivery), Sql("{} = 0", delivery)}));
 }
 

@@ -51,6 +51,14 @@ struct MaterialScope
     bool AddPerLevelCondition = true;
 };
 
+// A bill line that names no store at all belongs to none of a user's stores. A bill opened for editing still shows
+// such lines: its save writes only the lines that it holds.
+enum class StorelessLines
+{
+    Hidden,
+    Shown,
+};
+
 struct BranchScope
 {
     bool FilterBranches = true;  // only the login branch and its sub-branches

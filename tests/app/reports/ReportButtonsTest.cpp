@@ -71,6 +71,30 @@ TEST_F(ReportButtons, TheBillSearchFindsTheDemoSales)
     EXPECT_EQ(bills.Total("CountoutBill"), count);
 }
 
+// What this program never fills is hidden at first, and the column chooser still offers it.
+TEST_F(ReportButtons, TheBillSearchHidesTheRestaurantsColumns)
+{
+    const ScreenReport screen = ScreenReport::Of(HomeReport::BillSearch);
+    ASSERT_FALSE(screen.HiddenColumns.isEmpty());
+    AnswerNextDialog([&](QDialog& form) {
+        const auto& grid = Ui::Find<TQorvanStringGrid>(form, "SGrid");
+        for (const char* name : {"TB_Code", "optype"}) {
+            const TQorvanGridCol* col = grid.ColByName(name);
+            ASSERT_NE(col, nullptr) << name;
+            EXPECT_FALSE(col->Hidden()) << name << ": the chooser offers it";
+        }
+        // Some come only with some choices of the form.
+        for (const QString& name : screen.HiddenColumns) {
+            if (const TQorvanGridCol* col = grid.ColByName(name)) {
+                EXPECT_FALSE(col->Visible()) << name.toStdString();
+            }
+        }
+        EXPECT_TRUE(grid.ColByName("Client_Name")->Visible());
+        Ui::Tap(form, "BtnCancel");
+    });
+    ShowServerReport(app, HomeReport::BillSearch, 0);
+}
+
 // The screen fills in the delegate and the device's store. The stock is still what the store holds, as the material
 // list and the balances say, although the goods came in on bills without a delegate.
 TEST_F(ReportButtons, TheInventoryShowsWhatTheStoreHolds)

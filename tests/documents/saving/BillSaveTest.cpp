@@ -406,6 +406,21 @@ TEST_F(BillSave, SavingAgainAfterALostAnswerMakesNoSecondBill)
     EXPECT_EQ(ChangesSince(before), "");
 }
 
+TEST_F(BillSave, SellingMoreThanTheStoreHoldsSaysHowMuchItHolds)
+{
+    BuyStock();
+    SetOption("PreventNegSell", 1);
+    UseEnglish();
+    try {
+        company.NewSale(client, {{oil, 101, 12}})->SaveData();
+        ADD_FAILURE() << "sold more than there is";
+    } catch (const EAccountException& refusal) {
+        EXPECT_EQ(refusal.ErrorCode, 1345);
+        EXPECT_THAT(refusal.ExceptionMsg.toStdString(),
+                    testing::HasSubstr("is not available in this quantity (Available quantity : 100 Piece)"));
+    }
+}
+
 TEST_F(BillSave, EditOfABillDeletedElsewhereIsRefused)
 {
     const auto bill = Save(SalesBill, client, {{oil, 1, 12}});
@@ -769,6 +784,22 @@ TEST_F(BillSave, DeletedOnlyPurchaseLeavesNoCostBehind)
     EXPECT_THAT(Cost(*sale, oil), IsAmount(0));
 }
 
+TEST_F(BillSave, APurchaseLineMovedToAnotherMaterialTakesItsLastCostAlong)
+{
+    const auto lastCost = [&](int material) {
+        return Db.RunSelect(Sql("select max(mat_lastcost) from mat_balancing where mat_id = {}", material), -1.0L);
+    };
+    Save(PurchaseBill, NoClient, {{oil, 5, 8}});
+    const auto purchase = Save(PurchaseBill, NoClient, {{oil, 5, 10}});
+
+    const auto edited = Load(*purchase);
+    edited->Delete(Line(*edited, 0));
+    company.AddLine(*edited, {rice, 5, 4});
+    ASSERT_TRUE(edited->SaveData());
+    EXPECT_THAT(lastCost(oil), IsAmount(8));
+    EXPECT_THAT(lastCost(rice), IsAmount(4));
+}
+
 TEST_F(BillSave, SaleBeforeTheFirstReceiptOfItsDay)
 {
     SetOption("AutoRetransFer", 1);
@@ -778,4 +809,23 @@ TEST_F(BillSave, SaleBeforeTheFirstReceiptOfItsDay)
     EXPECT_THAT(Cost(*sale, oil), IsAmount(0));
     TBC_bill::RecalcMatCost(session, {.MatId = oil});
     EXPECT_THAT(Cost(*sale, oil), IsAmount(10));
+}
+
+// A user kept to some stores does not see the lines of the others, so the edit that would take them away is refused.
+TEST_F(BillSave, AnEditByAUserOfOneStoreKeepsTheLinesOfTheOthers)
+{
+    BuyStock();
+    const int van = company.AddStore();
+    Save(Template::OpeningStockBill, NoClient, {{.Material = oil, .Quantity = 20, .Price = 10, .Store = van}});
+    const auto sale =
+        Save(SalesBill, client, {{oil, 3, 12}, {.Material = oil, .Quantity = 2, .Price = 12, .Store = van}});
+
+    LoginAs(company.AddUser({.Stores = {MainStore}}));
+    const auto edited = Load(*sale);
+    ASSERT_EQ(edited->bill_detailsList->Count(), 1);
+    Line(*edited, 0).SetUnitAmount(4);
+    EXPECT_REFUSED(edited->SaveData(), 2010);
+    LoginAsAdmin();
+    EXPECT_EQ(Db.RunSelect(Sql("select count(*) from bill_detail where Bill_ID = {}", sale->bill_id), 0), 2);
+    EXPECT_THAT(company.Stock(oil, van), IsAmount(18));
 }

@@ -5,6 +5,7 @@
 #include "app/documents/bills/BillForm.h"
 #include "app/documents/bills/PictureBrowser.h"
 #include "app/lookup/FindFrame.h"
+#include "app/shared/Figures.h"
 #include "app/shared/Keyboard.h"
 #include "app/shared/Rights.h"
 #include "catalogue/stock/StorFunctions.h"
@@ -83,10 +84,11 @@ QWidget* TFBill::BuildBillPage()
     connect(BtnAddMats, &TQVButton::OnClick, this, [this] { ShowMatsPage({}); });
     connect(edtBarcode, &TQVEdit::OnButtonClick, this, [this] { AddByBarcode(edtBarcode->Text(), true); });
     connect(edtRid, &TQVEdit::OnButtonClick, this, [this] { AddByBarcode(edtBarcode->Text(), true); });
-    // A scanner types the code and Enter: the line is added at once, with one unit, and the next scan follows.
+    // Enter after a code asks the amount on the keypad, which starts at 1: a second Enter takes it, and the focus
+    // comes back here for the next scan.
     connect(edtBarcode, &TQVEdit::OnEditKeyPress, this, [this](int key) {
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            AddByBarcode(edtBarcode->Text());
+            AddByBarcode(edtBarcode->Text(), true);
     });
     return page;
 }
@@ -137,11 +139,13 @@ QWidget* TFBill::BuildTotals()
     edtRemaining->SetReadOnly(true);
     edtRemaining->setEnabled(false);
     mem_Notes = Named("mem_Notes", new TQVMemo(FApp.TranslateTag(242_tag), FApp.StyleEdits));
-    mem_Notes->setMinimumHeight(90);
+    mem_Notes->setMinimumHeight(56);
 
-    tshBillSums = new TQVScrollBox(
-        Column({edtTotal, edtMatsDisc, Row({Grow(edtBillVat), cbBill_vatstat}), pnlDisc, edtAdds, edtClear, payTitle,
-                pnlPayMethod, Row({Grow(edtPaymentVal), Grow(edtRemaining)}), mem_Notes, Spacer()}));
+    // Two figures to a row, so that the payment and the notes stay on a landscape screen of 720 points.
+    tshBillSums =
+        new TQVScrollBox(Column({Row({Grow(edtTotal), Grow(edtMatsDisc)}), Row({Grow(edtBillVat), cbBill_vatstat}),
+                                 pnlDisc, Row({Grow(edtAdds), Grow(edtClear)}), payTitle, pnlPayMethod,
+                                 Row({Grow(edtPaymentVal), Grow(edtRemaining)}), mem_Notes, Spacer()}));
     tshBillSums->setObjectName("tshBillSums");
     fraCustomFields = new TfraCustomFields(FApp, false);
     tshCustomFields = new TQVScrollBox(Column({fraCustomFields, Spacer()}));
@@ -376,7 +380,7 @@ void TFBill::InitBillGrid()
                                               .ReadOnly = true});
         col->WrapText = column.Kind == LineColumn::Name;
         if (column.Kind == LineColumn::Price || column.Kind == LineColumn::Total || column.Kind == LineColumn::Discount)
-            col->DisplayFormat = "#,##0.00";
+            col->DisplayFormat = AmountPicture(FApp.Session);
         col->SetVisible(visible);
         FColumns << &column;
         FGridCols << col;

@@ -44,16 +44,16 @@ void TFBill::ShowSums()
     if (isOrder4Car)
         return;
     const TBC_bill& bill = Bill();
-    edtTotal->SetText(MoneyText(bill.BillDetialsTotal()));
-    edtMatsDisc->SetText(MoneyText(bill.BillDetialsDiscount()));
-    edtBillVat->SetText(MoneyText(bill.BillVat()));
-    edtDisc->SetText(MoneyText(bill.BillDiscount()));
-    edtDiscPercent->SetText(MoneyText(bill.BillDiscountPercent()));
-    edtAdds->SetText(MoneyText(bill.BillAdd()));
-    edtClear->SetText(MoneyText(bill.BillTotal()));
-    lblNetTotal->SetCaption(FApp.TranslateTag(7676_tag) + "  " + MoneyText(bill.BillTotal()));
-    edtPaymentVal->SetText(MoneyText(bill.Payment_Val()));
-    edtRemaining->SetText(MoneyText(bill.Remain_Val()));
+    edtTotal->SetText(AmountText(FApp.Session, bill.BillDetialsTotal()));
+    edtMatsDisc->SetText(AmountText(FApp.Session, bill.BillDetialsDiscount()));
+    edtBillVat->SetText(AmountText(FApp.Session, bill.BillVat()));
+    edtDisc->SetText(AmountInputText(FApp.Session, bill.BillDiscount()));
+    edtDiscPercent->SetText(AmountInputText(FApp.Session, bill.BillDiscountPercent()));
+    edtAdds->SetText(AmountInputText(FApp.Session, bill.BillAdd()));
+    edtClear->SetText(AmountText(FApp.Session, bill.BillTotal()));
+    lblNetTotal->SetCaption(FApp.TranslateTag(7676_tag) + "  " + AmountText(FApp.Session, bill.BillTotal()));
+    edtPaymentVal->SetText(AmountInputText(FApp.Session, bill.Payment_Val()));
+    edtRemaining->SetText(AmountText(FApp.Session, bill.Remain_Val()));
     pnl_AmountSum->SetCaption(FApp.TranslateTag(2072_tag) + " : " + FloatToStr(bill.BillDetialsTotalAmt()));
     if (bill.bill_type->btype_showvatstat)
         cbBill_vatstat->SetItemIndex(bill.bill_vatstat());
@@ -74,36 +74,36 @@ void TFBill::BillEvent(void* sender, int eventId)
                 SetPayKind(BillPayKind::Later);
             break;
         case ::BillEvent::LinesDiscount:
-            edtMatsDisc->SetText(MoneyText(bill.BillDetialsDiscount()));
+            edtMatsDisc->SetText(AmountText(FApp.Session, bill.BillDetialsDiscount()));
             break;
         case ::BillEvent::Total:
-            edtClear->SetText(MoneyText(bill.BillTotal()));
-            lblNetTotal->SetCaption(FApp.TranslateTag(7676_tag) + "  " + MoneyText(bill.BillTotal()));
+            edtClear->SetText(AmountText(FApp.Session, bill.BillTotal()));
+            lblNetTotal->SetCaption(FApp.TranslateTag(7676_tag) + "  " + AmountText(FApp.Session, bill.BillTotal()));
             break;
         case ::BillEvent::Vat:
-            edtBillVat->SetText(MoneyText(bill.BillVat()));
+            edtBillVat->SetText(AmountText(FApp.Session, bill.BillVat()));
             break;
         case ::BillEvent::TotalQuantity:
             pnl_AmountSum->SetCaption(FApp.TranslateTag(2072_tag) + " : " +
                                       RoundFloatToStr(bill.BillDetialsTotalAmt()));
             break;
         case ::BillEvent::LinesTotal:
-            edtTotal->SetText(MoneyText(bill.BillDetialsTotal()));
+            edtTotal->SetText(AmountText(FApp.Session, bill.BillDetialsTotal()));
             break;
         case ::BillEvent::Add:
-            edtAdds->SetText(MoneyText(bill.BillAdd()));
+            edtAdds->SetText(AmountInputText(FApp.Session, bill.BillAdd()));
             break;
         case ::BillEvent::Discount:
-            edtDisc->SetText(MoneyText(bill.BillDiscount()));
+            edtDisc->SetText(AmountInputText(FApp.Session, bill.BillDiscount()));
             break;
         case ::BillEvent::DiscountPercent:
-            edtDiscPercent->SetText(MoneyText(bill.BillDiscountPercent()));
+            edtDiscPercent->SetText(AmountInputText(FApp.Session, bill.BillDiscountPercent()));
             break;
         case ::BillEvent::Paid:
-            edtPaymentVal->SetText(MoneyText(bill.Payment_Val()));
+            edtPaymentVal->SetText(AmountInputText(FApp.Session, bill.Payment_Val()));
             break;
         case ::BillEvent::Remaining:
-            edtRemaining->SetText(MoneyText(bill.Remain_Val()));
+            edtRemaining->SetText(AmountText(FApp.Session, bill.Remain_Val()));
             break;
         default:
             break;
@@ -393,8 +393,8 @@ void TFBill::ConnectHeaderInputs()
     });
     onChange(BtnPayCash, &TQVButton::OnClick, [this](TBC_bill& bill) {
         bill.Setpay_type(true);
-        edtPaymentVal->SetText(MoneyText(bill.Payment_Val()));
-        edtRemaining->SetText(MoneyText(bill.Remain_Val()));
+        edtPaymentVal->SetText(AmountInputText(FApp.Session, bill.Payment_Val()));
+        edtRemaining->SetText(AmountText(FApp.Session, bill.Remain_Val()));
     });
     onChange(BtnPayLater, &TQVButton::OnClick, [](TBC_bill& bill) { bill.Setpay_type(false); });
     onChange(btnPayPaperNote, &TQVButton::OnClick, [](TBC_bill& bill) { bill.Setpay_type(false); });

@@ -180,7 +180,9 @@ bool TFBill::LoadMats(int classId)
     search.ClassId = classId;
     search.GetSubClassItems = false;
     finder.GetMats(search);
+    // Every load empties the search; the grey text still tells what the cells were found by.
     edtMatSearch->SetText({});
+    edtMatSearch->SetPlaceholder(text);
     SyncSelectedMats();
 
     const int count = finder.Count();
@@ -252,7 +254,7 @@ void TFBill::InitMatCell(int index)
         imgMatPict->show();
         imgMatPict->SetPicture(found.Material_Pic.isNull() ? QPixmap() : QPixmap::fromImage(found.Material_Pic));
     }
-    btnPrice->SetCaption(MoneyText(found.Ut_Sell_Price));
+    btnPrice->SetCaption(AmountText(FApp.Session, found.Ut_Sell_Price));
     btnBalance->SetCaption(RoundFloatToStr(found.StrBal));
     const bool selected = found.Selected();
     pnlMatAmount->setVisible(selected);

@@ -93,7 +93,8 @@ bool TFBill::DeleteBill()
         return false;
     try {
         TBC_bill::CheckEditAfterPrintPer(FApp.Session, Bill().bill_id, 0);
-        if (!ShowDialogMsg(DialogKind::Warning, FApp.TranslateTag(4196_tag)))
+        if (!ShowDialogMsg(DialogKind::Warning, FApp.TranslateTag(4196_tag) + "\r" + ToolBar->Caption() + ' ' +
+                                                    QString::number(Bill().bill_tid())))
             return false;
         if (!FDocument->Delete())
             return false;

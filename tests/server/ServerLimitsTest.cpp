@@ -1,0 +1,289 @@
+// The server against clients that would starve or rob the others: too many connections, guessed passwords, locks and
+// client ids of others, and messages too long to hold.
+#include "core/GpsAccounts.h"
+#include "core/IniOption.h"
+#include "core/ServiceSettings.h"
+#include "platform/Files.h"
+#include "platform/Folders.h"
+#include "server/proxies/ChannelProxies.h"
+#include "server/proxies/GpsProxy.h"
+#include "server/proxies/LockProxy.h"
+#include "support/ApplicationServer.h"
+
+#include <QJsonDocument>
+#include <QTcpSocket>
+#include <QThread>
+#include <QtEndian>
+
+using testing::HasSubstr;
+using testing::ThrowsMessage;
+
+namespace {
+
+class ServerLimits : public testing::Test
+{
+protected:
+    ServerLimits()
+    {
+        QFile::remove(TIni_option().GetInitFilePath());
+        TIni_option().SetServer("127.0.0.1");
+    }
+
+    // Settings of [Services] that the server reads as it starts.
+    void Start(const std::map<QString, QString>& settings = {})
+    {
+        for (const auto& [key, value] : settings)
+            SetServiceSetting(key, value);
+        server.emplace();
+    }
+
+    static RemoteAddress Address(ServiceRole role = ServiceRole::Locks) { return ServiceAddress(role, "127.0.0.1"); }
+
+    static QByteArray Login(ServiceRole role = ServiceRole::Locks, const QString& password = {})
+    {
+        const RemoteAddress account = Address(role);
+        return Wire::Encode({{"user", account.User}, {"password", password.isEmpty() ? account.Password : password}});
+    }
+
+    // Another address of this computer stands for another computer.
+    static std::unique_ptr<QTcpSocket> Open(const QString& from, const QByteArray& bytes = {})
+    {
+        auto socket = std::make_unique<QTcpSocket>();
+        EXPECT_TRUE(socket->bind(QHostAddress(from)));
+        socket->connectToHost("127.0.0.1", Address().Port);
+        EXPECT_TRUE(socket->waitForConnected());
+        socket->write(bytes);
+        socket->flush();
+        return socket;
+    }
+
+    // The server's first answer; empty when it hangs up without one.
+    static QString Answer(QTcpSocket& socket)
+    {
+        Wire::Reader reader;
+        while (socket.waitForReadyRead(10'000) || socket.bytesAvailable()) {
+            reader.Append(socket.readAll());
+            if (const auto message = reader.Next())
+                return message->contains("result") ? "result" : message->value("error").toString();
+        }
+        return {};
+    }
+
+    static QString LogIn(const QString& from, ServiceRole role = ServiceRole::Locks, const QString& password = {})
+    {
+        return Answer(*Open(from, Login(role, password)));
+    }
+
+    static bool Closed(QTcpSocket& socket, int withinMs)
+    {
+        return socket.state() == QAbstractSocket::UnconnectedState || socket.waitForDisconnected(withinMs);
+    }
+
+    std::optional<ApplicationServer> server;
+};
+
+TEST_F(ServerLimits, OneAddressCannotTakeEveryConnection)
+{
+    Start({{"MaxConnections", "8"}, {"MaxConnectionsPerAddress", "3"}, {"LoginSeconds", "2"}});
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int count = 0; count < 6; ++count)
+        idle.push_back(Open("127.0.0.2"));
+    // Those beyond the limit are closed at once, long before the time to log in has passed.
+    for (int count = 3; count < 6; ++count)
+        EXPECT_TRUE(Closed(*idle[count], 1500)) << count;
+    for (int count = 0; count < 3; ++count)
+        EXPECT_FALSE(Closed(*idle[count], 10)) << count;
+
+    const auto other = OpenRemoteConnection(Address());
+    EXPECT_TRUE(other->Connected());
+    EXPECT_EQ(LogIn("127.0.0.3"), "result");
+
+    // Those that never log in are dropped soon.
+    for (auto& socket : idle)
+        EXPECT_TRUE(Closed(*socket, 3000));
+    EXPECT_EQ(LogIn("127.0.0.2"), "result");
+    EXPECT_EQ(TMereonEntityMethodsClient(*other).RemoveEntity(1, 39, "r")["result"], "success");
+}
+
+TEST_F(ServerLimits, WrongPasswordsAreSlowedForThatAccountAtThatAddress)
+{
+    SetGpsAccount("van", "pw");
+    Start({{"FreeLoginFailures", "3"}, {"MaxLoginPauseSeconds", "1"}});
+    QStringList answers;
+    for (int count = 0; count < 10; ++count)
+        answers << LogIn("127.0.0.1", ServiceRole::Locks, "guess");
+    EXPECT_THAT(LogIn("127.0.0.1").toStdString(), HasSubstr("Too many"));
+    EXPECT_EQ(answers.count("The service account or its password is wrong."), 3);
+    EXPECT_THAT(answers.last().toStdString(), HasSubstr("Too many wrong passwords"));
+
+    // Made-up names count as one account.
+    for (const QString user : {"a", "b", "c", "d"})
+        Answer(*Open("127.0.0.4", Wire::Encode({{"user", user}, {"password", "x"}})));
+    EXPECT_THAT(Answer(*Open("127.0.0.4", Wire::Encode({{"user", "e"}, {"password", "x"}}))).toStdString(),
+                HasSubstr("Too many"));
+
+    EXPECT_EQ(LogIn("127.0.0.2"), "result");
+    EXPECT_EQ(LogIn("127.0.0.1", ServiceRole::Utility), "result");
+    // The accounts of the tracking devices, too.
+    const auto tracking = ConnectToService(ServiceRole::Tracking, "127.0.0.1");
+    const TGPSMethodsClient gps(*tracking);
+    const QString success = R"({"type":"success"})";
+    for (int count = 0; count < 3; ++count)
+        EXPECT_NE(gps.Authenticate("van", "guess"), success);
+    EXPECT_NE(gps.Authenticate("van", "pw"), success);
+    EXPECT_NE(gps.GetSubscriptionDetails("van", "pw"), R"({"data":{"user":"van"},"type":"success"})");
+
+    QThread::msleep(1100);
+    EXPECT_EQ(LogIn("127.0.0.1"), "result");
+    EXPECT_EQ(gps.GetSubscriptionDetails("van", "pw"), R"({"data":{"user":"van"},"type":"success"})");
+    EXPECT_EQ(gps.Authenticate("van", "pw"), success);
+    EXPECT_EQ(LogIn("127.0.0.1", ServiceRole::Locks, "guess"), "The service account or its password is wrong.");
+}
+
+TEST_F(ServerLimits, ALockIsReleasedOnlyByItsConnectionAndEachHoldsFew)
+{
+    Start({{"MaxLocksPerConnection", "3"}});
+    auto ann = OpenRemoteConnection(Address());
+    const auto bob = OpenRemoteConnection(Address());
+    const TMereonEntityMethodsClient mine(*ann), theirs(*bob);
+    const auto result = [](const QJsonValue& reply) { return reply["result"].toString(); };
+
+    EXPECT_EQ(result(mine.AddEntity(1, 39, "r1", "Ann", 7)), "success");
+    theirs.RemoveEntityByMereonExtraData(1, "Ann");
+    theirs.RemoveEntity(1, 39, "r1");
+    theirs.RemoveEntityByObjectId(1, 39, 7);
+    EXPECT_EQ(theirs.AddEntity(1, 39, "r1", "Bob", 7), QJsonObject({{"result", "locked"}, {"value", "Ann"}}));
+
+    EXPECT_EQ(result(mine.AddEntity(1, 39, "r2", "Ann", 7)), "success");
+    EXPECT_EQ(result(mine.AddEntity(1, 34, "r1", "Ann", 8)), "success");
+    EXPECT_EQ(result(mine.AddEntity(1, 39, "r2", "Ann", 7)), "success");
+    EXPECT_THAT([&] { mine.AddEntity(1, 39, "r4", "Ann", 7); }, ThrowsMessage<ERemoteError>(HasSubstr("at most 3")));
+    EXPECT_EQ(result(theirs.AddEntity(2, 39, "r1", "Bob", 7)), "success");
+
+    mine.RemoveEntityByMereonExtraData(2, "Ann");
+    EXPECT_EQ(result(theirs.AddEntity(1, 39, "r1", "Bob", 7)), "locked");
+    mine.RemoveEntityByMereonExtraData(1, "Ann");
+    EXPECT_EQ(result(theirs.AddEntity(1, 39, "r1", "Bob", 7)), "success");
+    EXPECT_EQ(result(mine.AddEntity(1, 39, "r4", "Ann", 7)), "success");
+
+    ann.reset();
+    for (int tries = 0; result(theirs.AddEntity(1, 39, "r4", "Bob", 7)) != "success"; ++tries) {
+        ASSERT_LT(tries, 1000);
+        QThread::msleep(10);
+    }
+}
+
+TEST_F(ServerLimits, AClientIdStaysWithTheConnectionThatRegisteredIt)
+{
+    Start();
+    auto first = ConnectToService(ServiceRole::Channels, "127.0.0.1");
+    const auto second = ConnectToService(ServiceRole::Channels, "127.0.0.1");
+    const auto refused = [&] {
+        EXPECT_THAT([&] { TDSAdminClient(*second).RegisterChannel("Tests", "id-1", "c"); },
+                    ThrowsMessage<ERemoteError>(HasSubstr("belongs to another connection")));
+    };
+    TDSAdminClient(*first).RegisterChannel("Tests", "id-1", "c");
+    TDSAdminClient(*first).RegisterChannel("Other", "id-1", "c");
+    refused();
+    first.reset();
+    refused();
+    TDSAdminClient(*second).RegisterChannel("Tests", "id-2", "c");
+    TDSAdminClient(*second).RegisterChannel("Tests", "id-3", "c");
+    EXPECT_THAT(
+        [&] {
+            TDSAdminClient(*ConnectToService(ServiceRole::Channels, "127.0.0.1")).RegisterChannel("Tests", "id-2", "c");
+        },
+        ThrowsMessage<ERemoteError>(HasSubstr("belongs to another connection")));
+    EXPECT_TRUE(TDSAdminClient(*ConnectToService(ServiceRole::Channels, "127.0.0.1"))
+                    .NotifyObject("id-1", "c", QJsonObject{{"to", "the gone"}})
+                    .isNull());
+}
+
+TEST_F(ServerLimits, AMessageMayTakeOnlyItsRoom)
+{
+    Start({{"MaxMessageMB", "1"}});
+    const auto connection = OpenRemoteConnection(Address());
+    EXPECT_EQ(TMereonEntityMethodsClient(*connection).RemoveEntity(1, 39, QString(900'000, u'x'))["result"], "success");
+
+    QByteArray header(4, 0);
+    qToBigEndian(quint32(2 << 20), header.data());
+    const auto tooLong = Open("127.0.0.1", Login() + header + QByteArray(1000, '{'));
+    EXPECT_TRUE(Closed(*tooLong, 10'000));
+    EXPECT_THAT(tooLong->readAll().toStdString(), HasSubstr("The message is too long."));
+    EXPECT_EQ(Answer(*Open("127.0.0.1", QByteArray("\0\0\20\1", 4))), "The message is too long.");
+}
+
+// Days that the server did not write itself, long before any day that the test may run on.
+void WriteDay(const QString& day, const QList<QJsonObject>& records)
+{
+    QByteArray lines;
+    for (QJsonObject record : records) {
+        record["time"] = day + "T10:00:00";
+        record["recordetype"] = 1;
+        lines += QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n';
+    }
+    ReplaceFile(QDir(GetProgramDataDir("server/tracking")).filePath(day + ".jsonl"), lines);
+}
+
+QJsonObject Sighting(const QString& account, const QString& agent, const QString& device, qsizetype notes = 0)
+{
+    return {{"account", account}, {"agentguide", agent}, {"deviceguide", device}, {"notes", QString(notes, u'n')}};
+}
+
+TEST_F(ServerLimits, TheTrackingLogDropsItsOldestDaysAndListsTheLatestOfEach)
+{
+    QDir(GetProgramDataDir("server/tracking")).removeRecursively();
+    WriteDay("2000-01-01", {Sighting("van", "a", "d1", 400'000)});
+    WriteDay("2000-01-02", {Sighting("van", "b", "d1", 400'000), Sighting("lorry", "x", "d9")});
+    WriteDay("2000-01-03", {Sighting("van", "c", "d2"), Sighting("van", "b", "d2")});
+    SetGpsAccount("van", "pw");
+    Start({{"TrackingLogMB", "1"}});
+
+    const auto listed = [](const QString& reply, const char* key) {
+        QStringList items;
+        for (const QJsonValue record : QJsonDocument::fromJson(reply.toUtf8())["data"].toArray()) {
+            // The server writes its records on the day it runs.
+            const QString day = record["time"].toString().left(10);
+            items << record[key].toString() + ':' + (day.startsWith("2000-") ? day : "new");
+        }
+        return items;
+    };
+    auto connection = ConnectToService(ServiceRole::Tracking, "127.0.0.1");
+    auto client = std::make_unique<TGPSMethodsClient>(*connection);
+    client->Authenticate("van", "pw");
+    EXPECT_EQ(listed(client->getsalesmanlist(), "agentguide"),
+              QStringList({"a:2000-01-01", "b:2000-01-03", "c:2000-01-03"}));
+    EXPECT_EQ(listed(client->getdeviceslist(), "deviceguide"), QStringList({"d1:2000-01-02", "d2:2000-01-03"}));
+
+    const QString success = R"({"type":"success"})", refused = R"({"type":"error"})";
+    EXPECT_EQ(client->record_location("1", "2", "d", "", "d1", ""), success);
+    EXPECT_EQ(listed(client->getsalesmanlist(), "agentguide").size(), 4);
+    EXPECT_EQ(client->record_visit("1", "2", "d", "", "d1", "", "c1", "", 1, 5, QString(300'000, u'v')), success);
+    EXPECT_EQ(client->record_visit("1", "2", "d", "", "d1", "", "c1", "", 1, 5, QString(1 << 20, u'v')), refused);
+
+    const QStringList agents = listed(client->getsalesmanlist(), "agentguide");
+    const QStringList devices = listed(client->getdeviceslist(), "deviceguide");
+    EXPECT_EQ(agents, QStringList({"b:2000-01-03", "c:2000-01-03", "d:new"}));
+    EXPECT_EQ(devices, QStringList({"d1:new", "d2:2000-01-03"}));
+    EXPECT_EQ(listed(client->getsalelocations(2000, 1, 1, 2999, 1, 1, "d", 0), "agentguide").size(), 2);
+    EXPECT_TRUE(listed(client->getsalelocations(2000, 1, 1, 2999, 1, 1, "a", 0), "agentguide").isEmpty());
+    EXPECT_EQ(listed(client->getsalelocations(2000, 1, 1, 2000, 1, 2, "b", 0), "agentguide").size(), 1);
+
+    qint64 size = 0;
+    for (const QFileInfo& file : QDir(GetProgramDataDir("server/tracking")).entryInfoList(QDir::Files))
+        size += file.size();
+    EXPECT_LE(size, 1 << 20);
+
+    // What the lists remember is what the files hold.
+    client.reset();
+    connection.reset();
+    server.reset();
+    server.emplace();
+    connection = ConnectToService(ServiceRole::Tracking, "127.0.0.1");
+    client = std::make_unique<TGPSMethodsClient>(*connection);
+    client->Authenticate("van", "pw");
+    EXPECT_EQ(listed(client->getsalesmanlist(), "agentguide"), agents);
+    EXPECT_EQ(listed(client->getdeviceslist(), "deviceguide"), devices);
+}
+
+}  // namespace
