@@ -39,6 +39,15 @@ struct PeriodControls
     QList<TileParameter> Tiles() const;
 };
 
+// The second pair of dates of the bill searches: the day on which a bill was received. They start unticked, and the
+// caller opens their group.
+inline constexpr PeriodControls ReceiptDateControls{.From = "DRFrom",
+                                                    .To = "to_RDate",
+                                                    .Start = PeriodStart::Today,
+                                                    .Group = nullptr,
+                                                    .List = nullptr,
+                                                    .Enabled = false};
+
 struct CurrencyControl
 {
     const char* Name = "Frm_Currency";

@@ -14,7 +14,6 @@
 namespace {
 
 constexpr PeriodControls Dates{"DatetimeFrom", "DateTimeTo", PeriodStart::Today, "GroupBox2"};
-constexpr PeriodControls ReceiptDates{"DRFrom", "to_RDate", PeriodStart::Today, nullptr, nullptr, FullDetail, false};
 constexpr CurrencyControl Currency{.Level = FullDetail};
 constexpr BranchControl Branch;
 constexpr DocumentTypesControl NextTypes{"Frm_RefbillTypes", DocumentTypes::Bills, 41_tag, 30};
@@ -58,7 +57,7 @@ void AddOptionsPage(ReportForm& form)
 {
     form.Page("TabSheet2", 143_tag);
     form.OpenGroup("GroupBox10", GroupLayout::Stacked, 186_tag);
-    ReceiptDates.Add(form);
+    ReceiptDateControls.Add(form);
     form.CloseGroup();
     BillTotalRange.Add(form);
     BillNumberRange.Add(form);
@@ -151,7 +150,7 @@ FindRefFilter ReadFilter(const ReportValues& values)
             .RefState = ReferenceState(values.Integer("Cb_RefType")),
             .ExceptBills = values.Ids("ExceptBilllist"),
             .Dates = Dates.Read(values),
-            .ReceiptDates = ReceiptDates.Read(values),
+            .ReceiptDates = ReceiptDateControls.Read(values),
             .AccountId = values.Integer(Lookups::Account.Name),
             .BillNo = values.Integer("suiNumberEdit2"),
             .FromBillNo = qint64(BillNumberRange.ReadFrom(values)),

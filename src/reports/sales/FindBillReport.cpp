@@ -122,8 +122,7 @@ void Form(ReportForm& form)
 
     form.Page("TabSheet2", 143_tag);
     form.OpenGroup("GroupBox10", GroupLayout::Stacked, 186_tag);
-    form.Date("DRFrom", 25_tag, Today(), {.Enabled = false});
-    form.Date("to_RDate", 26_tag, Today(), {.Enabled = false});
+    ReceiptDateControls.Add(form);
     form.CloseGroup();
     Total.Add(form);
     BillNumberRange.Add(form);
@@ -259,10 +258,11 @@ Sql BillConditions(const ReportValues& values, const BillChoice& choice)
         sql += Sql("and bill.bill_vatstat = {}", choice.VatState);
     if (const int direction = values.Integer("BTIO"))
         sql += Sql("and bill_type.BType_iO = {}", direction);
-    if (const DateTime from = values.Date("DRFrom"); !from.IsZero())
-        sql += Sql("and date(bill.Bill_CheckTime) >= {} and bill_type.btype_showRdate = 'Y'", DateToSql(from));
-    if (const DateTime to = values.Date("to_RDate"); !to.IsZero())
-        sql += Sql("and date(bill.Bill_CheckTime) <= {} and bill_type.btype_showRdate = 'Y'", DateToSql(to));
+    const DateRange received = ReceiptDateControls.Read(values);
+    if (!received.From.IsZero())
+        sql += Sql("and date(bill.Bill_CheckTime) >= {} and bill_type.btype_showRdate = 'Y'", DateToSql(received.From));
+    if (!received.To.IsZero())
+        sql += Sql("and date(bill.Bill_CheckTime) <= {} and bill_type.btype_showRdate = 'Y'", DateToSql(received.To));
     sql += Dates.Read(values).Where("bill.Movement_Date");
     if (const QString notes = values.Text("EAcc_Notes"); !notes.isEmpty())
         sql += Sql("and bill.Notes like {}", SqlLikeStr(notes));
