@@ -20,42 +20,6 @@
 
 namespace {
 
-constexpr auto CommonHeaderFields = std::tuple{
-    Field{"Client_ID", &BillRow::Client_ID},
-    Field{"Client_AccId", &BillRow::Client_AccId},
-    Field{"Bill_Type_ID", &BillRow::Bill_Type_ID},
-    Field{"bill_tid", &BillRow::bill_tid},
-    Field{"R_ID", &BillRow::R_ID, Stored::Trimmed},
-    Field{"Total", &BillRow::Total},
-    Field{"Bill_Madeen_Acc", &BillRow::Bill_Madeen_Acc},
-    Field{"Bill_Dean_Acc", &BillRow::Bill_Dean_Acc},
-    Field{"Movement_Date", &BillRow::Movement_Date, Stored::DateOnly},
-    Field{"Pay_Type", &BillRow::Pay_Type},
-    Field{"Notes", &BillRow::Notes, Stored::Trimmed},
-    Field{"CC_ID", &BillRow::CC_ID},
-    Field{"Payment_Val", &BillRow::Payment_Val},
-    Field{"Cur_Id", &BillRow::Cur_Id},
-    Field{"Cur_Equal", &BillRow::Cur_Equal},
-    Field{"bill_disc", &BillRow::bill_disc},
-    Field{"BillAdd", &BillRow::BillAdd},
-    Field{"Del_id", &BillRow::Del_id},
-    Field{"Del_Pers", &BillRow::Del_Per},
-    Field{"TB_ID", &BillRow::TB_ID},
-    Field{"per_level", &BillRow::pr_level},
-    Field{"bill_brid", &BillRow::bill_brid},
-    Field{"bill_tobrid", &BillRow::bill_tobrid},
-    Field{"bill_resdetid", &BillRow::bill_resdetid},
-    Field{"bill_vatval", &BillRow::bill_vatval},
-    Field{"bill_vatstat", &BillRow::bill_vatstat},
-    Field{"bill_inscomp_id", &BillRow::bill_inscomp_id},
-    Field{"bill_insCardno", &BillRow::bill_insCardno, Stored::Trimmed},
-    Field{"bill_insclass_id", &BillRow::bill_insclass_id},
-    Field{"bill_insval", &BillRow::bill_insval},
-    Field{"Operation_Kind", &BillRow::Operation_Kind},
-    Field{"bill_extref1", &BillRow::bill_extref1},
-    Field{"bill_extref2", &BillRow::bill_extref2},
-};
-
 // The members of a line that a save writes to.
 auto SavedMembers(TDc_bill_detail& line)
 {
@@ -98,7 +62,7 @@ private:
 
 Sql CommonHeaderAssignments(const BillRow& row)
 {
-    return AssignFields(row, CommonHeaderFields);
+    return AssignUpdatedFields(row, BillRowColumns);
 }
 
 std::unique_ptr<TDC_GetPaper> PaperCollection(const TBC_bill& bill, const TPaymentType& payment)
