@@ -49,7 +49,7 @@ QJsonValue Authenticate(Call& call, const QString& userName, const QString& pass
     loggedIn = false;
     QString refusal = session.Text(3384_tag);
     try {
-        loggedIn = session.ConnectToCompany(company) && session.authenticate(userName, password, branch);
+        loggedIn = session.ConnectToCompany(company) && session.AuthenticateServedUser(userName, password, branch);
     } catch (const Exception& failure) {
         refusal = failure.Message();
     }

@@ -171,13 +171,24 @@ void Tu_session::SetDefaultConnectionSettings(int times)
 
 bool Tu_session::authenticate(const QString& userName, const QString& password, int branchId)
 {
+    return LogIn(userName, password, branchId, false);
+}
+
+bool Tu_session::AuthenticateServedUser(const QString& userName, const QString& digest, int branchId)
+{
+    return IsMD5Hex(digest) && LogIn(userName, digest, branchId, true);
+}
+
+bool Tu_session::LogIn(const QString& userName, const QString& password, int branchId, bool passwordIsDigest)
+{
     const LoginResult login = user->Authenticate({.UserName = userName,
                                                   .Password = password,
                                                   .ComputerName = ComputerInfo->ComputerName,
                                                   .BranchId = branchId,
                                                   .LangId = lang_id(),
                                                   .UsePasswordToLogin = Options->UsePasswordTologin,
-                                                  .IsLocalConnection = IsLocalServer()});
+                                                  .IsLocalConnection = IsLocalServer(),
+                                                  .PasswordIsDigest = passwordIsDigest});
     if (login.UserId < 1)
         return false;
 

@@ -83,6 +83,8 @@ public:
     bool ConnectToCompany(int companyId, const UpdateCallbacks& callbacks = {});
     // Branch -1 lets the database choose the user's own. A refusal raises one of the codes 600 to 606.
     bool authenticate(const QString& userName, const QString& password, int branchId = -1);
+    // For the report server alone, behind its service account: the client names its user by the stored digest.
+    bool AuthenticateServedUser(const QString& userName, const QString& digest, int branchId = -1);
     // The session keeps its user until another one logs in.
     void logout() {}
 
@@ -170,6 +172,7 @@ public:
     bool UseAlternateServer = false;
 
 private:
+    bool LogIn(const QString& userName, const QString& password, int branchId, bool passwordIsDigest);
     void CreateConnections();
     void CreateServices();
     void BindApplication();

@@ -88,6 +88,7 @@ void TBC_user::Clear()
 {
     TDc_Permissions::Clear();
     static_cast<UserRecord&>(*this) = {};
+    FLoadedPassword.clear();
 }
 
 void TBC_user::SetUserInfo(int id)
@@ -103,7 +104,7 @@ void TBC_user::SetUserInfo(int id)
         this->*list.Member = IdList::Parse(row[list.Name].AsString());
     LoadFields(*this, row, UserColumns);
     UserID = id;
-    ConfirmPassword = Password;
+    ConfirmPassword = FLoadedPassword = Password;
     user_sign = row["user_sign"].AsBytes();
     IsAdmin = id == AdministratorId;
     if (IsAdmin)
@@ -138,9 +139,14 @@ bool TBC_user::CheckData()
         FParentSession.Refuse(4006, 4163_tag);
     if (Host.isEmpty())
         Host = "%";
-    if (FParentSession.Options->UsePasswordTologin && anotherUserHas("Password", CorrectPWd(Password)))
+    if (FParentSession.Options->UsePasswordTologin && anotherUserHas("Password", PasswordToStore()))
         FParentSession.Refuse(4005, 4163_tag);
     return true;
+}
+
+QString TBC_user::PasswordToStore() const
+{
+    return !FLoadedPassword.isEmpty() && Password == FLoadedPassword ? Password : CorrectPWd(Password);
 }
 
 bool TBC_user::SaveData(OPerationMode mode)
@@ -153,7 +159,7 @@ bool TBC_user::SaveData(OPerationMode mode)
         GrantAll();
     }
     CheckData();
-    Password = ConfirmPassword = CorrectPWd(Password);
+    Password = ConfirmPassword = PasswordToStore();
 
     Transaction transaction(*FParentSession.Connection);
     transaction.RestoreOnRollback(UserID);
@@ -163,6 +169,7 @@ bool TBC_user::SaveData(OPerationMode mode)
     if (user_tempid != 0)
         FParentSession.Functions->applytemplatetouser(UserID, user_tempid);
     transaction.Commit();
+    FLoadedPassword = Password;
 
     if (user_tempid != 0)
         SetUserInfo(UserID);

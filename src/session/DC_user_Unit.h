@@ -24,6 +24,9 @@ struct LoginRequest
     bool UsePasswordToLogin = false;  // the password alone names the user
     bool HaveBransh = true;
     bool IsLocalConnection = false;
+    // The password is the stored digest already: only for the report server, whose client has logged in with the
+    // service's own account and then names its user as the session holds it.
+    bool PasswordIsDigest = false;
 };
 
 struct LoginResult
@@ -109,7 +112,7 @@ public:
 
     // Raises the codes 600 to 606 for the refusals that it knows.
     LoginResult Authenticate(const LoginRequest& request) const;
-    // The stored form of a password; a text that is a digest already stays.
+    // The stored form of a typed password: always its digest, so that a digest read somewhere is no password.
     static QString CorrectPWd(const QString& password);
     bool CheckUserPassword(const QString& password) const;
     bool CheckIsAdminPwd(const QString& password) const;
@@ -135,6 +138,10 @@ public:
 private:
     void WriteRow(bool isUpdate);
     bool HasRecords() const;
+    // What SaveData stores: the loaded digest while the password is left as loaded, else the digest of the new one.
+    QString PasswordToStore() const;
+
+    QString FLoadedPassword;
 };
 
 using TDC_user = TBC_user;

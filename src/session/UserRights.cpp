@@ -42,12 +42,13 @@ LoginResult TBC_user::Authenticate(const LoginRequest& request) const
         FParentSession.Refuse(605, 2908_tag);
 
     const auto branch = request.BranchId == -1 ? std::nullopt : std::optional(request.BranchId);
+    const QString digest = request.PasswordIsDigest ? request.Password.toUpper() : CorrectPWd(request.Password);
     const TQuery answer = FParentSession.Connection->Query(
         Sql(R"(set @res = 0, @GV_Branch_br_id = null;
                call acc_authenticate({}, {}, {}, {}, {}, {}, {}, '', {}, @res, @permited_branches);
                select @res as result, @GV_Branch_br_id as br_id)",
-            QuotedSqlStr(request.UserName), CorrectPWd(request.Password), request.LangId, int(request.HaveBransh),
-            branch, int(request.UsePasswordToLogin), request.ComputerName, int(request.IsLocalConnection)));
+            QuotedSqlStr(request.UserName), digest, request.LangId, int(request.HaveBransh), branch,
+            int(request.UsePasswordToLogin), request.ComputerName, int(request.IsLocalConnection)));
 
     const int result = answer["result"].AsInteger();
     for (const LoginRefusal& refusal : LoginRefusals)
@@ -58,7 +59,7 @@ LoginResult TBC_user::Authenticate(const LoginRequest& request) const
 
 QString TBC_user::CorrectPWd(const QString& password)
 {
-    return IsMD5Hex(password) ? password : StrMD5(password);
+    return StrMD5(password);
 }
 
 bool TBC_user::CheckUserPassword(const QString& password) const

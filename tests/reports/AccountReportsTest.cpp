@@ -4,6 +4,8 @@
 #include "support/Bills.h"
 #include "support/ReportLedger.h"
 
+#include <QJsonDocument>
+
 using namespace testing;
 
 namespace {
@@ -334,6 +336,21 @@ TEST_F(AccountReports, ABranchSeesOnlyItsOwnDocumentsEvenWithTheFrameCleared)
     for (const ReportAnswer& answer :
          {Statement(Samir, anyBranch), Balances(anyBranch), Journal(anyBranch), Notes(anyBranch)})
         EXPECT_THAT(answer.Rows(), IsEmpty());
+}
+
+// An option written around its check, as an imported file would: a user who may see only the ledger reads no digest
+// through it, and a digest is no password.
+TEST_F(AccountReports, AStoredAccountNameThatReadsTheUsersShowsNoDigestInTheLedger)
+{
+    Db.Execute(Sql("call acc_SaveOption('showingAccName', {}, 'a_options')",
+                   QuotedSqlStr("(select group_concat(User_Name,0x3a,Password) from user_permissions) as acnc")));
+    const QString digest = session.user->GetAdminPwd();
+    LoginAs(company.AddUser({.Granted = IdList{25}}));
+
+    ReportAnswer answer;
+    EXPECT_REFUSED(answer = Ledger(Samir.Account), 4011);
+    EXPECT_FALSE(QJsonDocument(answer.Document).toJson().toUpper().contains(digest.toUtf8()));
+    EXPECT_REFUSED(session.authenticate(AdminName, digest), 600);
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ TEST_F(Collections, CountTheDelegatesPostedVouchersApartFromHisCommission)
     Db.Execute(Sql("update delegate set Del_Acc_ID = {} where Del_ID = {}", ownAccount, Delegate));
     Collect(1, 100);
     Post(2, 7, ownAccount, 0, "Bn_Orgin2 = 61");
-    Collect(3, 40, "Bn_Orgin2 = 65, Bn_OrginId = 12");
+    Collect(3, 40, "Bn_Orgin2 = 65, Bn_OrginId = 12, bn_extref1 = 1");  // a sale
     Collect(3, 1000, "bn_isposted = 'N'");
     Collect(3, 1000, "Bn_Orgin2 = 66");
     Post(3, 1000, Client.Account, company.AddDelegate());

@@ -14,7 +14,7 @@ using namespace testing;
 
 namespace {
 
-constexpr int Sample = 11;  // a privilege that users can be denied
+constexpr int Sample = 12;  // a privilege that users can be denied, and no report of the registry
 
 enum Trouble
 {

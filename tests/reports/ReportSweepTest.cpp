@@ -20,10 +20,15 @@ class ReportSweep : public ReportLedger, public WithParamInterface<int>
 protected:
     ReportSweep()
     {
-        AddTargets();
-        company.Insert("industry_order", Sql("io_tid = 1, io_date = '2024-03-20', io_Orgin = 1, io_OrginId = {}, "
-                                             "io_Client_ID = {}",
-                                             FirstSale, Samir.Id));
+        AddTargetsAndOrders();
+        if (GetParam() == 16) {  // the ledger's oil keeps its expiry dates
+            Db.Execute(Sql("update material set Material_expired_Date = 'Y' where Material_id = {}", Oil.Id));
+            Db.Execute("update bill_detail set Expire_Date = '2024-03-15'");
+        }
+        const int collation = company.Insert("acc_collation", "acol_name = 'Budget'");
+        company.Insert(
+            "acc_collation_det",
+            Sql("acold_acolid = {}, acold_accid = {}, acold_Mval = 100, acold_curid = 1", collation, Samir.Account));
     }
 
     // The controls that a report needs set before it has any rows.
@@ -32,20 +37,10 @@ protected:
         switch (GetParam()) {
         case 63:
             return {{"Frame_Acc_Client", Samir.Id}};
+        case 11:  // the ledger has no negative stock
+            return {{"cb_status", 4}, {"edt_toval", 1000}};
         default:
             return {};
-        }
-    }
-
-    void AddTargets()
-    {
-        Db.Execute(Sql(R"(insert into del_target set id = 1, del_id = {}, IS_Del = 'Y';
-                          insert into client_target set id = 1, client_id = {}, IS_client = 'Y';
-                          insert into driver_target set id = 1, driver_id = {}, is_Driver = 'Y')",
-                       Ali, Samir.Id, company.Insert("driver", "driver_name = 'Nabil'")));
-        for (const QString prefix : {"del", "client", "driver"}) {
-            company.Insert(Sql("{}", Identifier(prefix + "_target_detail")),
-                           Sql("{} = 1, mat_type = 2, mat_id = {}", Identifier(prefix + "_target_id"), Grain));
         }
     }
 
@@ -222,14 +217,6 @@ TEST_P(ReportSweep, TheFormSurvivesTheWayToAServerAndIntoATile)
     }
 }
 
-std::vector<int> ReportIds()
-{
-    std::vector<int> ids;
-    for (const ReportUnit& unit : AllReports())
-        ids.push_back(unit.Id);
-    return ids;
-}
-
-INSTANTIATE_TEST_SUITE_P(Every, ReportSweep, ValuesIn(ReportIds()), PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(Every, ReportSweep, ValuesIn(RegistryReportIds()), PrintToStringParamName());
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "core/QorvanStream.h"
 #include "server/sync/Ptp.h"
 #include "session/Dc_Functions.h"
+#include "session/options/Options.h"
 #include "support/DatabaseTest.h"
 #include "support/SessionTest.h"
 #include "support/core/ScratchFiles.h"
@@ -174,6 +175,16 @@ TEST_F(ServerInfo, ADamagedOrForeignFileLeavesTheCompanyAsItWas)
          1456},
         {"a table of another engine, named without an equals sign",
          File("drop table if exists `client`; create table `client` (`a` int not null) engine /**/ CSV;"), 1456},
+        {"a trigger that changes a password",
+         File("create trigger `t` after insert on `client` for each row "
+              "update user_permissions set Password = upper(md5('mine')) where User_Permissions_ID = 1;"),
+         1456},
+        {"a trigger that rewrites an option",
+         File("create trigger `t` after insert on `client` for each row "
+              "call acc_SaveOption('showingAccName', 'Acc_Code', 'a_options');"),
+         1456},
+        {"a trigger that watches the users",
+         File("create trigger `t` before update on `user_permissions` for each row set NEW.Is_Active = 'Y';"), 1456},
         {"a table copied from elsewhere",
          File("drop table if exists `client`; create table `client` (`a` int) select * from account_m.company;"), 1456},
     };
@@ -228,6 +239,51 @@ TEST_F(ServerInfo, OnlyChangedTablesAreWrittenForASubSync)
     Empty();
     EXPECT_TRUE(TDC_ImportServerInfo(session).ImportFromPass(*written));
     EXPECT_EQ(company.Count("client"), 1);
+}
+
+TEST_F(ServerInfo, AFileNeitherMakesTheAdministratorNorRunsItsOwnAccountName)
+{
+    const auto file = [&](bool withOptions) {
+        TDC_ExportServerInfo exporter(session);
+        QBuffer written;
+        written.open(QIODevice::ReadWrite);
+        EXPECT_TRUE(exporter.ExportServerInfo(R"("8")", written, {.AddOptions = withOptions}));
+        return written.data();
+    };
+    const auto adminLogsIn = [&](const QString& password) {
+        try {
+            return session.authenticate(AdminName, password);
+        } catch (const EAccountException&) {
+            return false;
+        }
+    };
+
+    // The users travel, but this site's administrator keeps the login that the site gave him.
+    const QByteArray users = file(false);
+    Empty();
+    Db.Execute("update user_permissions set Password = upper(md5('our own')) where User_Permissions_ID = 1");
+    EXPECT_TRUE(Import(users, R"("8")"));
+    EXPECT_TRUE(SaraLogsIn() || company.Count("user_permissions", "User_Name = 'sara'") == 1);
+    EXPECT_FALSE(adminLogsIn(AdminPassword));
+    EXPECT_TRUE(adminLogsIn("our own"));
+
+    // A file without an administrator would leave the site without one.
+    Db.Execute("update user_permissions set User_Permissions_ID = 99 where User_Permissions_ID = 1");
+    const QByteArray headless = file(false);
+    Db.Execute("update user_permissions set User_Permissions_ID = 1 where User_Permissions_ID = 99");
+    EXPECT_REFUSED(Import(headless, R"("8")"), 1457);
+    EXPECT_TRUE(adminLogsIn("our own"));
+
+    // A display name of accounts that reads the users refuses the file, which changes nothing.
+    const QString standard = session.Options->GetOption("showingAccName", "");
+    Db.Execute(Sql("call acc_SaveOption('showingAccName', {}, 'a_options')",
+                   QuotedSqlStr("(select group_concat(Password) from user_permissions) as acnc")));
+    const QByteArray planted = file(true);
+    Db.Execute(Sql("call acc_SaveOption('showingAccName', {}, 'a_options')", QuotedSqlStr(standard)));
+    Db.Execute("delete from user_permissions where User_Name = 'sara'");
+    EXPECT_REFUSED(Import(planted), 1457);
+    EXPECT_EQ(session.Options->GetOption("showingAccName", ""), standard);
+    EXPECT_EQ(company.Count("user_permissions", "User_Name = 'sara'"), 0);
 }
 
 TEST_F(ServerInfo, ATableChangedBeforeTheServerRestartsIsStillExportedAsChanged)

@@ -45,6 +45,32 @@ TEST_F(Login, EveryRefusalHasItsCodeAndKeepsThePresentUser)
     EXPECT_TRUE(session.user->IsAdmin);
 }
 
+TEST_F(Login, AStoredDigestIsNoPassword)
+{
+    company.AddUser({.Login = "clerk", .Password = "pw"});
+    const QString digest = Db.RunSelect("select Password from user_permissions where User_Name = 'clerk'", "");
+    const QString adminDigest = session.user->GetAdminPwd();
+
+    EXPECT_REFUSED(session.authenticate("clerk", digest), 600);
+    EXPECT_REFUSED(session.authenticate("clerk", digest.toLower()), 600);
+    EXPECT_REFUSED(session.authenticate(AdminName, adminDigest), 600);
+    EXPECT_FALSE(session.user->CheckIsAdminPwd(adminDigest));
+    EXPECT_FALSE(session.user->CheckSuperVisor(adminDigest, 7, 0));
+    EXPECT_EQ(session.user->GetUserIdByPwd(digest), 0);
+    EXPECT_TRUE(session.user->IsAdmin);
+
+    // A password that looks like a digest is digested like any other.
+    const QString hex(32, u'a');
+    const int hexUser = company.AddUser({.Login = "hex", .Password = hex});
+    ASSERT_TRUE(session.authenticate("hex", hex));
+    EXPECT_EQ(session.user->UserID, hexUser);
+    EXPECT_TRUE(session.user->CheckUserPassword(hex));
+
+    // The report server's client names its user by the stored digest, once it has logged in with the service account.
+    EXPECT_FALSE(session.AuthenticateServedUser("clerk", "pw"));
+    EXPECT_TRUE(session.AuthenticateServedUser("clerk", digest));
+}
+
 TEST_F(Login, ThePasswordAloneNamesTheUserWhenThatIsSwitchedOn)
 {
     const int clerk = company.AddUser({.Password = "4711"});

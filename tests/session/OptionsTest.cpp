@@ -171,3 +171,59 @@ TEST_F(Options, AnIdListThatHoldsSqlIsRefused)
     SaveUserOptions({{103, "1"}, {4052, "1) or (1=1"}});
     EXPECT_THROW(options.loadUserOPtion(), EConvertError);
 }
+
+// The display name of accounts is stored SQL: it is taken in its own forms and no other, when saved and when read.
+TEST_F(Options, TheDisplayNameOfAccountsTakesOnlyColumnsOfTheAccountInItsOwnForms)
+{
+    struct Case
+    {
+        QString Text;
+        const char* Shown;  // null: refused
+    };
+    QString deep = "Acc_Code";
+    for (int level = 0; level < 12; ++level)
+        deep = "concat(" + deep + ")";
+    const QList<Case> cases{
+        {"concat(acc_account.Acc_Code,'-',acc_account.Acc_Name) as acnc", "1-الموجودات"},
+        {"Acc_Code as ACNC", "1"},
+        {" acc_account . `Acc_Code` ", "1"},
+        {"CONCAT(Acc_Code, ' (it''s) ', 7, IFNULL(acc_note, '?')) AS `acnc`", "1 (it's) 7"},
+        {"ifnull(Acc_Code, Acc_Name)", "1"},
+        {"(select group_concat(User_Name,0x3a,Password) from user_permissions) as acnc", nullptr},
+        {"concat(Acc_Code, (select Password from user_permissions limit 1)) as acnc", nullptr},
+        {"user_permissions.Password as acnc", nullptr},
+        {"Password as acnc", nullptr},
+        {"acc_balance as acnc", nullptr},
+        {"sleep(3) as acnc", nullptr},
+        {"lower(Acc_Name) as acnc", nullptr},
+        {"Acc_Code as acnc, (select 1) as x", nullptr},
+        {"Acc_Code as acnc -- ", nullptr},
+        {"Acc_Code as acnc; drop table bill", nullptr},
+        {R"(concat(Acc_Code, '\', Acc_Name) as acnc)", nullptr},
+        {"concat(Acc_Code, 'open) as acnc", nullptr},
+        {"Acc_Code as other", nullptr},
+        {"ifnull(Acc_Code) as acnc", nullptr},
+        {"concat() as acnc", nullptr},
+        {"", nullptr},
+        {deep, nullptr},
+    };
+    const QString standard = options.showingAccName;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Text.toStdString());
+        // A writer that skips the check, such as an imported file, leaves the option to be refused when it is read.
+        Db.Execute(Sql("call acc_SaveOption('showingAccName', {}, 'a_options')", QuotedSqlStr(test.Text, false)));
+        options.loadoption(true);
+        if (test.Shown) {
+            EXPECT_TRUE(options.SaveOption("showingAccName", test.Text));
+            const TQuery account =
+                Db.Query(Sql("select {} from acc_account where Acc_Id = 10", options.AccountNameColumn()));
+            EXPECT_EQ(account["acnc"].AsString(), test.Shown);
+        } else {
+            EXPECT_REFUSED(options.AccountNameColumn(), 4011);
+            options.SaveOption("showingAccName", standard);
+            EXPECT_REFUSED(options.SaveOption("showingAccName", test.Text), 4011);
+            EXPECT_REFUSED(TDC_Options::SaveOption_account(Db, "SHOWINGACCNAME", test.Text), 4011);
+            EXPECT_EQ(options.GetOption("showingAccName", ""), standard);
+        }
+    }
+}

@@ -116,7 +116,7 @@ TEST_F(UserRights, AUserFollowsATemplateAndItsNewCards)
     user.SaveData(MyInsert);
     EXPECT_EQ(user.Permision, "01");
 
-    LoginAs(user.UserID);
+    ASSERT_TRUE(session.authenticate("clerk", "pw"));
     session.user->AddIdToAdvancedPrivilage(CardKind::Store, 9, 0);
     EXPECT_THAT(session.user->Perm_StorCard, ElementsAre(1, 9));
 }

@@ -90,13 +90,20 @@ int ReportLedger::SaveBill(int day, TestCompany::Bill bill)
 
 int ReportLedger::SaveVoucher(int day, int type, const QList<PostingValues>& lines)
 {
+    return SaveVoucher(March(day), type, lines, [](TBC_Bond&) {});
+}
+
+int ReportLedger::SaveVoucher(DateTime date, int type, const QList<PostingValues>& lines,
+                              const std::function<void(TBC_Bond&)>& prepare, bool posted)
+{
     TBC_Bond bond(session);
     bond.Clear();
     bond.SetBond_Type_ID(type);
-    bond.Bn_Date = March(day);
+    bond.Bn_Date = date;
+    prepare(bond);
     for (const PostingValues& line : lines)
         bond.Acc_moneymovesList.Add(line);
-    bond.SaveData();
+    bond.SaveData({.BnPostType = posted ? BEA_Default : BEA_NotPosted});
     return bond.Bn_Id;
 }
 
@@ -132,4 +139,31 @@ void ReportLedger::Collect(int day, int noteId, Extended value)
     collection.MaturityDate = March(day);
     collection.SetPaymentVal(value);
     EXPECT_TRUE(collection.Save());
+}
+
+void ReportLedger::AddTargetsAndOrders()
+{
+    Db.Execute(Sql(R"(insert into del_target set id = 1, del_id = {}, IS_Del = 'Y';
+                      insert into client_target set id = 1, client_id = {}, IS_client = 'Y';
+                      insert into driver_target set id = 1, driver_id = {}, is_Driver = 'Y')",
+                   Ali, Samir.Id, company.Insert("driver", "driver_name = 'Nabil'")));
+    for (const QString prefix : {"del", "client", "driver"}) {
+        company.Insert(Sql("{}", Identifier(prefix + "_target_detail")),
+                       Sql("{} = 1, mat_type = 2, mat_id = {}", Identifier(prefix + "_target_id"), Grain));
+    }
+    company.Insert("industry_order",
+                   Sql("io_tid = 1, io_date = '2024-03-20', io_Orgin = 1, io_OrginId = {}, io_Client_ID = {}",
+                       FirstSale, Samir.Id));
+}
+
+AccountLedger::AccountLedger()
+{
+    using namespace Template;
+    Opening =
+        SaveVoucher(DateTime::FromDate(2024, 1, 1), OpeningEntry, {{Cash, 1000}, {Capital, -1000}}, [](TBC_Bond&) {});
+    NorthRent = SaveVoucher(March(16), JournalEntry, {{.FMM_Acc_Id = Rent, .FMM_Val = 70, .FMM_CC = Shop}, {Cash, -70}},
+                            [&](TBC_Bond& bond) { bond.bond_brid = North; });
+    Unposted = SaveVoucher(
+        March(17), JournalEntry, {{.FMM_Acc_Id = Rent, .FMM_Val = 15, .FMM_CC = Hall}, {Cash, -15}}, [](TBC_Bond&) {},
+        false);
 }

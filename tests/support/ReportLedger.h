@@ -28,6 +28,7 @@
 #include "support/SessionTest.h"
 
 struct PostingValues;
+class TBC_Bond;
 
 class ReportLedger : public SessionTest
 {
@@ -40,11 +41,16 @@ protected:
     // For what a test adds. Each answers the document's id.
     int SaveBill(int day, TestCompany::Bill bill);
     int SaveVoucher(int day, int type, const QList<PostingValues>& lines);
+    // With what the voucher needs beyond its lines.
+    int SaveVoucher(DateTime date, int type, const QList<PostingValues>& lines,
+                    const std::function<void(TBC_Bond&)>& prepare, bool posted = true);
     // Cash from a client; below 0, to him.
     int SaveReceipt(int day, const TestClient& client, Extended value);
     // Likewise.
     int SaveCheque(int day, const TestClient& client, Extended value, int dueDay);
     void Collect(int day, int noteId, Extended value);
+    // Targets of Ali, Samir and a driver, for grain, and an industry order from FirstSale.
+    void AddTargetsAndOrders();
 
     FixedClock Clock{March(20)};
 
@@ -71,4 +77,24 @@ private:
     void WriteBills();
 
     int FLastChequeNumber = 700;
+};
+
+// The same books with what the balance reports tell apart. Each voucher is of 1 March or later but the first:
+//
+//   day         voucher                      debit                       credit
+//   1 January   Opening (an opening entry)   Cash 1000                   Capital 1000
+//   16          NorthRent (branch North)     Rent 70, cost centre Shop   Cash 70
+//   17          Unposted (not posted)        Rent 15, cost centre Hall   Cash 15
+//
+// Shop and Hall are under the cost centre Stores. The first day of the books is 1 January.
+class AccountLedger : public ReportLedger
+{
+protected:
+    AccountLedger();
+
+    const int North = company.AddBranch({.Name = "North"});
+    const int Stores = company.AddCostCentre({.Name = "Stores"});
+    const int Shop = company.AddCostCentre({.Name = "Shop", .Father = Stores});
+    const int Hall = company.AddCostCentre({.Name = "Hall", .Father = Stores});
+    int Opening = 0, NorthRent = 0, Unposted = 0;  // vouchers
 };

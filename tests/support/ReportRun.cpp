@@ -1,5 +1,8 @@
 #include "support/ReportRun.h"
 
+#include "reports/ReportRegistry.h"
+#include "reports/ReportUnit.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -68,4 +71,12 @@ ReportAnswer RunReport(Tu_session& session, int reportId, const ControlValues& v
     ReportAnswer answer;
     report.DoSearch(&answer.Document);
     return answer;
+}
+
+std::vector<int> RegistryReportIds()
+{
+    std::vector<int> ids;
+    for (const ReportUnit& unit : AllReports())
+        ids.push_back(unit.Id);
+    return ids;
 }

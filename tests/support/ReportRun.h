@@ -7,6 +7,7 @@
 #include "reports/BC_Report.h"
 
 #include <QJsonArray>
+#include <vector>
 
 using ControlValues = QList<std::pair<QString, QVariant>>;
 
@@ -28,3 +29,6 @@ struct ReportAnswer
 // A control that the form lacks fails the test. A text for a frame is the text of its record.
 void SetControls(TJsonHelper& form, const ControlValues& values);
 ReportAnswer RunReport(Tu_session& session, int reportId, const ControlValues& values = {});
+
+// The number of every report of the registry, for a sweep over them: ValuesIn(RegistryReportIds()).
+std::vector<int> RegistryReportIds();

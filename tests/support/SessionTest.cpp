@@ -2,6 +2,7 @@
 
 #include "core/DatabaseLogin.h"
 #include "core/IniOption.h"
+#include "session/DC_user_Unit.h"
 #include "session/options/Options.h"
 
 namespace {
@@ -54,9 +55,10 @@ SessionTest::SessionTest() : company(Db), session(FreshSessionSetup())
 
 void SessionTest::LoginAs(int userId, int branchId)
 {
-    const TQuery user =
-        Db.Query(Sql("select User_Name, Password from user_permissions where User_Permissions_ID = {}", userId));
-    if (!session.authenticate(user[0].AsString(), user[1].AsString(), branchId))
+    // A login takes the typed password, never the stored digest.
+    const QString login =
+        Db.RunSelect(Sql("select User_Name from user_permissions where User_Permissions_ID = {}", userId), "");
+    if (!session.authenticate(login, userId == AdministratorId ? AdminPassword : company.PasswordOf(userId), branchId))
         throw Exception("The login failed");
 }
 

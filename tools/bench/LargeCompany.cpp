@@ -14,7 +14,7 @@ using namespace BenchCompany;
 namespace {
 
 // Raise it when the rows below change, so that kept companies are made anew.
-constexpr int RecipeVersion = 1;
+constexpr int RecipeVersion = 2;
 const QString StampOption = "BenchCompanyStamp";
 const QString AdminName = "admin";
 
@@ -55,9 +55,9 @@ void AddClients(Tconnection& company)
         select Client_ID, Client_ID, Client_Acc_ID, IsSuplier, uuid() from client;
 
         insert into acc_account (Acc_Id, acc_code, acc_name, Acc_ename, Acc_FatherAcc, Acc_FinalAcc, Acc_Type, acc_r_id,
-                                 Acc_UId, acc_uuid)
+                                 Acc_direct, acc_alertdirc, Acc_UId, acc_uuid)
         select Client_Acc_ID, concat(acc_code, lpad(Client_ID, 5, '0')), Client_Name, Client_EName, Acc_Id, Acc_FinalAcc,
-               2, Client_ID, 1, uuid()
+               2, Client_ID, IsSuplier = 'Y', IsSuplier = 'Y', 1, uuid()
         from client join acc_account on Acc_Id = if(IsSuplier = 'Y', {}, {}))",
                         AccountOf(0), ClientCount, ClientCount + SupplierCount, SuppliersAccount, ClientsAccount));
 }

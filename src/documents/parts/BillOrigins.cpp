@@ -131,7 +131,6 @@ bool TDC_BillOriginList::IsOriginClosed(const IdList& origins, OPerationMode mod
     WorkTables tables(*FSession->Connection);
     const TQuery open = GetRefReportSql(tables, *FSession,
                                         {.OrgBillList = origins,
-                                         .CurBranchId = FSession->Branch->br_id,
                                          .ShowUnused = true,
                                          .MatchPrice = FSession->Options->GroupRefPrice,
                                          .MatchSpec = true,

@@ -131,14 +131,15 @@ Sql FoundBills(const Tu_session& session, const FindRefFilter& filter)
     return sql + SqlIf(filter.OneRowPerBill, "group by bill.Bill_ID");
 }
 
-// Empty when the lines use several.
+// Empty when the lines use several, or one that the user may not see.
 Sql StoreName(const Tu_session& session, bool fromStore)
 {
     const Sql store = TBc_StorFunctions::GetBillDetailStorIdSql(fromStore);
     return Sql(R"((select if(count(distinct {}) = 1, min({}), null)
-                   from bill_detail left join storage on storage.Storage_ID = {}
+                   from bill_detail left join storage on storage.Storage_ID = {} {}
                    where bill_detail.Bill_ID = bill.Bill_ID))",
-               store, session.NameColumn("Storage_Name", "Storage_EName"), store);
+               store, session.NameColumn("Storage_Name", "Storage_EName"), store,
+               RightsConditions(session, {RowsOf::Stores}));
 }
 
 Sql BranchName(const Tu_session& session, const Sql& idColumn)

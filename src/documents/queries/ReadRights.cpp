@@ -1,5 +1,6 @@
 #include "documents/queries/ReadRights.h"
 
+#include "accounts/vouchers/VoucherOrigin.h"
 #include "catalogue/stock/StorFunctions.h"
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"
@@ -36,7 +37,10 @@ Sql ConditionsOf(const Tu_session& session, const ReadTable& read, RightsOptOut 
     case RowsOf::BillLines:
         return level + SqlIf(!optOut.AnyLineStore, functions.AddGeneralBillDetailsCondtions(table));
     case RowsOf::Vouchers:
-        return level + branch("bond_brid");
+        // A bill's voucher is seen with the bill: not where its type is not.
+        return level + branch("bond_brid") +
+               SqlIf(!optOut.AnyBillType, Sql("and ({} != {} or true {})", column("Bn_Orgin2"), VoucherOrigin::Bill,
+                                              functions.AddBranshBill({.Sqlfieldname = column("bn_extref1")})));
     case RowsOf::Postings:
         return level;
     case RowsOf::Accounts:

@@ -12,7 +12,7 @@ enum class RowsOf
 {
     Bills,      // level, own bills only, bill types, branch
     BillLines,  // level, permitted stores
-    Vouchers,   // level, branch
+    Vouchers,   // level, branch, and the type of the bill that made one
     Postings,   // level
     Accounts,
     Clients,

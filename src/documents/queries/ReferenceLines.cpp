@@ -5,6 +5,7 @@
 #include "core/sql/QueryPlan.h"
 #include "documents/parts/BillOrigins.h"
 #include "documents/queries/ReferenceSql.h"
+#include "documents/queries/ReadRights.h"
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"
 #include "session/DC_user_Unit.h"
@@ -88,12 +89,9 @@ Sql WhereOriginState(const Sql& origins, int state)
 
 Sql WhereRights(const Tu_session& session, const RefSqlRequest& request)
 {
-    const TBC_branch& branch = *session.Branch;
-    const Sql level("and bill.per_level <= {}", session.user->per_level);
     if (!request.ApplyRights)
-        return level;
-    return level + TDc_Functions::Get_SQl_BranshBill("bill_type.BType_ID", request.CurBranchId, branch.br_bills, {}) +
-           TBC_branch::Get_SQl_addbranshConditionToSql(request.CurBranchId, branch.br_subbr, "bill.bill_brid");
+        return Sql("and bill.per_level <= {}", session.user->per_level);
+    return RightsConditions(session, {RowsOf::Bills, RowsOf::BillLines, RowsOf::Materials});
 }
 
 Sql WhereSide(const Tu_session& session, const RefSqlRequest& request, const RefBillFilter& side)

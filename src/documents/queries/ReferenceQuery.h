@@ -64,8 +64,7 @@ struct RefSqlRequest
     std::optional<bool> SubWorkasResturn = {};
     int RefState = AnyState;
     VoucherOrigin BondOriginKind = VoucherOrigin::Bill;
-    bool ApplyRights = false;  // the bill types and the bills of CurBranchId
-    int CurBranchId = 0;
+    bool ApplyRights = false;  // the user's rights and the login branch, as every report applies them
 
     bool NoRemainFilter = false;  // also the rows of which nothing is left, and origins closed by hand
     bool ShowUnused = false;      // also the lines that nothing has taken yet

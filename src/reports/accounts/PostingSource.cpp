@@ -6,6 +6,7 @@
 #include "reports/ReportUnit.h"
 #include "reports/controls/Filters.h"
 #include "session/BC_Usersession.h"
+#include "session/DC_user_Unit.h"
 #include "session/Dc_Functions.h"
 #include "session/records/VoucherOrigin.h"
 
@@ -51,9 +52,16 @@ Sql PostingSource::IsOpening() const
         {Dates.IsBefore("acc_moneymoves.mm_Date"), SqlIf(AfterBondId != 0, Sql("acc_bonds.Bn_Id <= {}", AfterBondId))});
 }
 
+Sql WherePermittedCostCentre(const Tu_session& session)
+{
+    // A posting without a cost centre belongs to none that the user may be kept from.
+    const IdList& permitted = session.user->Perm_CcCard;
+    return SqlIf(!permitted.isEmpty(), Sql("and (acc_moneymoves.MM_CC = 0 or acc_moneymoves.MM_CC in {})", permitted));
+}
+
 Sql PostingSource::Where(const Tu_session& session) const
 {
-    Sql where = WhereVisible(session, {RowsOf::Vouchers, RowsOf::Postings});
+    Sql where = WhereVisible(session, {RowsOf::Vouchers, RowsOf::Postings}) + WherePermittedCostCentre(session);
     where += Dates.WhereUpTo("acc_moneymoves.mm_Date");
     if (!WithOpening) {
         where += Dates.WhereFrom("acc_moneymoves.mm_Date");
@@ -75,7 +83,7 @@ Sql PostingSource::Value(const Tu_session& session) const
                session.Functions->GetRoundPRiceExtraDigits());
 }
 
-Sql WhereAccountTree(ReportPlan& plan, const IdList& accounts)
+Sql WhereAccountTree(ReportPlan& plan, const IdList& accounts, const Sql& account)
 {
     if (accounts.isEmpty())
         return {};
@@ -86,7 +94,7 @@ Sql WhereAccountTree(ReportPlan& plan, const IdList& accounts)
                           chosen, Accounts::GetAccDomainCondition("chosen.acc_domain")),
                       "primary key (tree_account)");
     });
-    return "and acc_moneymoves.MM_Acc_Id in (select tree_account from AccTree_TEMP)";
+    return Sql("and {} in (select tree_account from AccTree_TEMP)", account);
 }
 
 TCurArray LoadNonBasicCurrencies(const Tu_session& session)
@@ -138,12 +146,13 @@ Sql PostingText::AuditState(const Tu_session& session)
     return Sql("if(acc_moneymoves.mm_audit = {}, {}, {})", Audited, session.Text(3901_tag), session.Text(2424_tag));
 }
 
-void AddPostedStateList(ReportForm& form, const QString& name)
+void AddPostedStateList(ReportForm& form, const QString& name, PostedState selected)
 {
     form.List(name, 2594_tag,
               form.Items({{147_tag, int(PostedState::Any)},
                           {4841_tag, int(PostedState::Posted)},
-                          {4840_tag, int(PostedState::Unposted)}}));
+                          {4840_tag, int(PostedState::Unposted)}},
+                         {int(selected)}));
 }
 
 void AddAuditStateList(ReportForm& form, const QString& name)
@@ -175,4 +184,23 @@ PostingSource ReadPostingSource(const ReportValues& values, const PeriodControls
             .Branch = BranchControl().Read(values),
             .Note = NoteControls().Read(values),
             .Conditions = WherePostingOrigins(values)};
+}
+
+Sql WhereClientGroupAccounts(const ReportValues& values)
+{
+    const IdFilter group = ChosenClientGroup.Read(values);
+    return SqlIf(bool(group), Sql("and acc_account.Acc_Id in (select Client_Acc_ID from client where ID_GROUP in {})",
+                                  group.Ids.isEmpty() ? IdList{-1} : group.Ids));
+}
+
+void AddAccountChoicePages(ReportForm& form, int level)
+{
+    form.Page("TabSheet1", 133_tag);
+    ChosenAccounts.AtLevel(level).Add(form);
+    ChosenCostCentre.Add(form);
+    CurrencyControl{.Level = level}.Add(form);
+    ChosenClientGroup.Add(form);
+    BranchControl{.Level = level}.Add(form);
+    form.Page("TabSheet3", 280_tag);
+    ChosenAccounts.Searching(SearchTag::PostingAccounts).AtLevel(FullDetail).AddCompanion(form);
 }

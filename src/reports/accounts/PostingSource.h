@@ -50,8 +50,26 @@ struct PostingSource
     Sql Conditions = {};  // further ones, on acc_moneymoves and acc_bonds
 };
 
+// The postings of the cost centres that the user may see, when his cards are limited to some.
+Sql WherePermittedCostCentre(const Tu_session& session);
+
 // Keeps the postings on these accounts, their members and all below them, each once. The plan gets a work table.
-Sql WhereAccountTree(ReportPlan& plan, const IdList& accounts);
+Sql WhereAccountTree(ReportPlan& plan, const IdList& accounts, const Sql& account = "acc_moneymoves.MM_Acc_Id");
+
+// The controls of the reports that choose accounts: Frame_Acc1 with the further ones of F_MSAccs (each account with all
+// below it, through WhereAccountTree), the cost centre, and the client group, which stands for its clients' accounts.
+inline constexpr auto ChosenAccounts = Lookups::Account.Named("Frame_Acc1")
+                                           .Searching(SearchTag::AccountsAndGroups)
+                                           .Reaching(Reach::Itself)
+                                           .AtLevel(1)
+                                           .Multi()
+                                           .WithCompanion("F_MSAccs");
+inline constexpr auto ChosenCostCentre = Lookups::CostCentre.Named("Frm_Cc").Captioned(1327_tag);
+inline constexpr auto ChosenClientGroup = Lookups::ClientGroup.Captioned(136_tag);
+// On acc_account, or empty.
+Sql WhereClientGroupAccounts(const ReportValues& values);
+// TabSheet1 with those, the currency and the branch, at `level`; and TabSheet3 with the further accounts.
+void AddAccountChoicePages(ReportForm& form, int level);
 
 // By id. A currency's position is the suffix of its columns.
 TCurArray LoadNonBasicCurrencies(const Tu_session& session);
@@ -68,7 +86,7 @@ Sql AuditState(const Tu_session& session);
 }  // namespace PostingText
 
 // The controls of a PostingSource that forms share.
-void AddPostedStateList(ReportForm& form, const QString& name);
+void AddPostedStateList(ReportForm& form, const QString& name, PostedState selected = PostedState::Any);
 void AddAuditStateList(ReportForm& form, const QString& name);
 void AddRateTypeList(ReportForm& form);
 void AddOriginsPage(ReportForm& form, const QString& name);

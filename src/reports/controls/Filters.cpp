@@ -65,7 +65,10 @@ void CurrencyControl::Add(ReportForm& form) const
 {
     const TBc_AccFunctions& accounts = *form.Session.AccFunctions;
     form.Frame(Name, 135_tag, SearchTag::Currencies,
-               {.Level = Level, .Id = accounts.GetBasicCurrencyId(), .Text = accounts.GetBasicCurrencyCode()});
+               {.Level = Level,
+                .Id = accounts.GetBasicCurrencyId(),
+                .Text = accounts.GetBasicCurrencyCode(),
+                .MultiSelect = MultiSelect});
 }
 
 ReportCurrency CurrencyControl::Read(const ReportValues& values) const
@@ -78,9 +81,15 @@ void DocumentTypesControl::Add(ReportForm& form, const IdList& selection) const
     form.CheckList(Name, Text, FillDocTypesList(form, Kind, selection), {.Level = Level, .WithFilter = true});
 }
 
+// The list offers the types that the branch and the user may see; a type written in beyond them counts for nothing.
 IdList DocumentTypesControl::Read(const ReportValues& values) const
 {
-    return values.Ids(Name);
+    const TJsonControl* list = values.Json.GetControl(Name);
+    IdList chosen;
+    for (const int id : values.Ids(Name))
+        if (list && list->itembyval(id))
+            chosen.Add(id);
+    return chosen;
 }
 
 Sql DocumentTypesControl::Where(const ReportValues& values, const Sql& typeColumn) const

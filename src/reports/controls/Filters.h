@@ -52,6 +52,7 @@ struct CurrencyControl
 {
     const char* Name = "Frm_Currency";
     int Level = 20;
+    bool MultiSelect = false;  // a client may pick several, for columns of their own
 
     void Add(ReportForm& form) const;
     ReportCurrency Read(const ReportValues& values) const;

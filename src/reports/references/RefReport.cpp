@@ -183,6 +183,7 @@ RefSqlRequest ReadRequest(const ReportValues& values)
                           .OrgStoreId = values.Integer("Frm_Stor"),
                           .SerialNo = values.Text("frm_Sn"),
                           .RefState = values.Integer("Cb_RefType", RefSqlRequest::OpenOrigins),
+                          .ApplyRights = true,
                           .NoRemainFilter = true,
                           .ShowUnused = values.Flag("Ch_ShowUnUsedBills"),
                           .RefBillTypes = ReferableBillTypes(values.Session),

@@ -395,7 +395,7 @@ LineFilters Filters(const ReportValues& values, const SalesChoice& choice)
     filters.DelegateGroup = Lookups::DelegateGroup.Read(values).Where("delegate.del_group_id");
 
     Sql& sql = filters.Rest;
-    sql += WhereVisible(session, {RowsOf::Bills, RowsOf::BillLines});
+    sql += WhereVisible(session, {RowsOf::Bills, RowsOf::BillLines, RowsOf::Materials});
     sql += "and bill.Bill_ID != 0 and bill_detail.Process_Id = 0";
     sql += SqlIf(choice.GiftKind == WithoutGifts, "and bill_detail.Amount != 0");
     sql += SqlIf(choice.GiftKind == GiftsOnly, "and bill_detail.Mat_Gift != 0");

@@ -92,9 +92,7 @@ private:
         Show("material.Material_id", "process_material_id");
         Show(FSession.NameColumn("Material_aname", "Material_ename"), "Material_aname");
         Show(FInStatisticsUnit ? Sql("material.Material_unit2") : Sql("units.Ut_Name"), "Ut_Name");
-        const Sql ofUnit = FSession.StorFunctions->GetBarcodeField("units.ut_barcode");
-        const Sql ofCard = FSession.StorFunctions->GetBarcodeField("material.Material_BarCode");
-        Show(Sql("if({} = '', {}, {})", ofUnit, ofCard, ofUnit), "barcode");
+        Show(UnitOrCardBarcode(FSession), "barcode");
         FColumns << "material.Material_Code, material.Material_unit2, material.is_pr as Is_Process, units.ut_id, "
                     "units.Ut_Equal, units.ut_order" +
                         TCustomField::AddCustomFieldsToQuery(FSession, CustomCard::Material);

@@ -1,11 +1,13 @@
 #include "reports/stock/StockLines.h"
 
 #include "catalogue/stock/StockSqlText.h"
+#include "catalogue/stock/StorFunctions.h"
 #include "core/QorvanConnection.h"
 #include "documents/queries/ReadRights.h"
 #include "reports/ReportUnit.h"
 #include "reports/controls/CustomFieldControls.h"
 #include "session/BC_Usersession.h"
+#include "session/Dc_Functions.h"
 #include "session/options/Options.h"
 
 void AddStockCustomFieldPages(ReportForm& form, const StockFilterControls& controls)
@@ -35,17 +37,62 @@ Sql ChosenOrder(const IdFilter& materials, const Sql& column)
     return SqlIf(bool(materials), Sql("find_in_set({}, {})", column, materials.Chosen.ToText()));
 }
 
-Sql FromStockLines(const Tu_session& session, const Sql& materials)
+namespace {
+
+Sql DeliveryFromStore()
+{
+    return "if(bill_detail.Store_From_ID = 0, bill_detail.bd_delvstor, bill_detail.Store_From_ID)";
+}
+
+Sql DeliveryToStore()
+{
+    return "if(bill_detail.Store_To_ID = 0, if(bill_type.BType_exchange = 'Y', 0, bill_detail.bd_delvtostor), "
+           "bill_detail.Store_To_ID)";
+}
+
+}  // namespace
+
+Sql FromStockLines(const Tu_session& session, const StockLineSource& source)
 {
     Sql sql = "from bill_detail";
-    if (!materials.IsEmpty())
-        sql += Sql("join {} on {}.material_id = bill_detail.Process_Material_ID", materials, materials);
-    sql += Sql(R"(join bill on bill.Bill_ID = bill_detail.Bill_ID
-                  join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
-                  join storage on {})",
-               StoreJoinCondition());
-    // The user's stores limit each side of a line by itself.
-    return sql + WhereVisible(session, {RowsOf::Stores, RowsOf::Bills, RowsOf::BillLines}, {.AnyLineStore = true});
+    if (!source.Materials.IsEmpty())
+        sql += Sql("join {} on {}.material_id = bill_detail.Process_Material_ID", source.Materials, source.Materials);
+    sql += R"(join bill on bill.Bill_ID = bill_detail.Bill_ID
+              join bill_type on bill_type.BType_ID = bill.Bill_Type_ID)";
+    if (source.WithDeliveryStores) {
+        sql += Sql("left join storage on (storage.Storage_ID = {} or storage.Storage_ID = {})", DeliveryFromStore(),
+                   DeliveryToStore());
+    } else {
+        sql += Sql("join storage on {}", source.StoreJoin.IsEmpty() ? StoreJoinCondition() : source.StoreJoin);
+    }
+    sql += source.Joins;
+    switch (source.Rights) {
+    case StockLineRights::None:
+        return sql + "where true";
+    case StockLineRights::LevelsAndBranch:
+        return sql +
+               WhereVisible(session, {RowsOf::Bills, RowsOf::BillLines}, {.AnyBillType = true, .AnyLineStore = true});
+    case StockLineRights::OfUser:
+        break;
+    }
+    // The user's stores limit each side of a line by itself, and in WHERE, so that a forbidden store drops its side
+    // instead of leaving it without a store.
+    const Sql stores = RightsConditions(session, {RowsOf::Stores});
+    sql += WhereVisible(session, {RowsOf::Bills, RowsOf::BillLines}, {.AnyLineStore = true});
+    return sql + (source.WithDeliveryStores ? Sql("and (storage.Storage_ID is null or (true {}))", stores) : stores);
+}
+
+Sql FromStockLines(const Tu_session& session, const Sql& materials)
+{
+    return FromStockLines(session, StockLineSource{.Materials = materials});
+}
+
+Sql StockLineDirection(bool withDeliveryStores)
+{
+    if (!withDeliveryStores)
+        return GetLineDirectionSql();
+    return Sql("if(storage.Storage_ID is null, bill_type.BType_iO, if(storage.Storage_ID = {}, -1, 1))",
+               DeliveryFromStore());
 }
 
 Sql WhereStockLines(const ReportValues& values, const StockFilterControls& controls)
@@ -53,7 +100,7 @@ Sql WhereStockLines(const ReportValues& values, const StockFilterControls& contr
     Sql sql = controls.Branch.Read(values).Where("bill.bill_brid");
     sql += controls.Store.Read(values).Where("storage.Storage_ID");
     sql += Lookups::CostCentre.Read(values).Where(controls.CostCentreColumn());
-    sql += Lookups::Client.Read(values).Where("bill.Client_ID");
+    sql += controls.Client.Read(values).Where("bill.Client_ID");
     sql += Lookups::ClientGroup.Reaching(Reach::ClientsOfGroup).Read(values).Where("bill.Client_ID");
     sql += Lookups::Delegate.Read(values).Where("bill.Del_id");
     sql += SpecificationControls::WhereLine(values);
@@ -84,11 +131,23 @@ Sql StockQuantity::Sum(const Sql& condition, const Sql& leaving, const Sql& ente
 
 Sql JoinChosenUnit(const ReportValues& values, const UnitControl& unit)
 {
+    return JoinChosenUnit(unit.Read(values));
+}
+
+Sql JoinChosenUnit(int unitChoice)
+{
     return Sql(R"(join units on units.Ut_Mat_ID = material.Material_id
                    and units.Ut_Id = (select offered.Ut_Id from units offered
-                                      where offered.Ut_Mat_ID = material.Material_id {}
+                                      where offered.Ut_Mat_ID = material.Material_id and {}
                                       order by offered.UT_order limit 1))",
-               unit.Where(values, "offered"));
+               TDc_Functions::Get_SQl_SpecialUnitOrder(std::max(1, unitChoice), "offered"));
+}
+
+Sql UnitOrCardBarcode(const Tu_session& session)
+{
+    const Sql ofUnit = session.StorFunctions->GetBarcodeField("units.ut_barcode");
+    const Sql ofCard = session.StorFunctions->GetBarcodeField("material.Material_BarCode");
+    return Sql("if({} = '', {}, {})", ofUnit, ofCard, ofUnit);
 }
 
 void SplitIntoUnits(ReportPlan& plan, const Sql& table, const Sql& rest, const Sql& share)

@@ -19,6 +19,7 @@ struct StockFilterControls
     LookupControl Materials = Lookups::Materials;
     LookupControl Class = Lookups::MaterialClass;
     LookupControl Store = Lookups::Store;
+    LookupControl Client = Lookups::Client;
     BranchControl Branch = {.Level = 20};
     const char* MaterialFieldsPage = "PageCustomFieldsSearch";
     const char* LineFieldsPage = "TabCustomFieldsBillDet";
@@ -35,9 +36,31 @@ Sql CandidateMaterials(const ReportValues& values, const StockFilterControls& co
 // The start of an ORDER BY that keeps to the order in which the materials were chosen; empty without a choice.
 Sql ChosenOrder(const IdFilter& materials, const Sql& column);
 
+// Which limits of the user the lines keep to.
+enum class StockLineRights
+{
+    OfUser,           // levels, branch, bill types and stores
+    LevelsAndBranch,  // for the books, which value every store and bill type
+    None,
+};
+
+struct StockLineSource
+{
+    Sql Materials = {};  // a table of `material_id` to which the lines are kept
+    Sql Joins = {};      // further tables, joined after storage
+    StockLineRights Rights = StockLineRights::OfUser;
+    // A line without a store is taken from its delivery store, and one with neither comes once, without storage.
+    bool WithDeliveryStores = false;
+    Sql StoreJoin = {};  // in place of the line's own two stores
+};
+
 // FROM and WHERE of the lines that the user may see, as bill_detail, bill, bill_type and storage. A line comes once for
-// each store that it touches. `materials` is a table of `material_id` to which they are kept.
+// each store that it touches.
+Sql FromStockLines(const Tu_session& session, const StockLineSource& source);
 Sql FromStockLines(const Tu_session& session, const Sql& materials = {});
+// The side of the row's store on the line: -1 where the goods leave, 1 where they arrive, the bill type's direction
+// for a line without a store.
+Sql StockLineDirection(bool withDeliveryStores = false);
 // The form's branch, store, cost centre, client, client group, delegate, specifications, sections, reservations, serial
 // number, measurements and custom fields. Dates and document types are the report's own matter.
 Sql WhereStockLines(const ReportValues& values, const StockFilterControls& controls);
@@ -64,6 +87,9 @@ private:
 
 // Joins to `material` the one row of `units` that the form chooses: the first, when several qualify.
 Sql JoinChosenUnit(const ReportValues& values, const UnitControl& unit);
+Sql JoinChosenUnit(int unitChoice);  // as UnitControl reads it
+// The barcode of the joined unit, else that of the material's card.
+Sql UnitOrCardBarcode(const Tu_session& session);
 
 // Breaks quantities into whole units, the largest first: 27 pieces are 2 boxes of 10 and 7 pieces. The work table has a
 // row for each unit of a material, with `process_material_id`, `ut_order`, `Ut_Equal`, and in `rest` the whole quantity

@@ -1,13 +1,25 @@
 // The reports of this folder, by number.
 #include "reports/ReportRegistry.h"
 #include "reports/ReportUnit.h"
+#include "reports/stock/ExpireMaterialReport.h"
+#include "reports/stock/LastPerMatReport.h"
 #include "reports/stock/MatBalReport.h"
+#include "reports/stock/MatGroupBalanceReport.h"
+#include "reports/stock/MatMovementReport.h"
+#include "reports/stock/MatStatReport.h"
 #include "reports/stock/MatlistReport.h"
+#include "reports/stock/NegativeOutputReport.h"
 
 ReportUnits StockReports()
 {
     ReportUnits units;
     units.push_back(MatBalReport());
     units.push_back(MatlistReport());
+    units.push_back(LastPerMatReport());
+    units.push_back(MatMovementReport());
+    units.push_back(NegativeOutputReport());
+    units.push_back(MatGroupBalanceReport());
+    units.push_back(MatStatReport());
+    units.push_back(ExpireMaterialReport());
     return units;
 }

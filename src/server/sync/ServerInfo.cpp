@@ -12,7 +12,9 @@
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"
 #include "session/Company.h"
+#include "session/DC_user_Unit.h"
 #include "session/Dc_Functions.h"
+#include "session/options/AccountNameOption.h"
 #include "session/options/Options.h"
 #include "session/records/CustomFields.h"
 
@@ -146,6 +148,13 @@ const QSet<QString>& KnownTables()
     return known;
 }
 
+// What a login reads, besides the branches.
+const QSet<QString>& LoginTables()
+{
+    static const QSet<QString> tables{"user_permissions", "a_options", "branch_a_options"};
+    return tables;
+}
+
 DumpObjects CardObjects()
 {
     return {.Tables = true, .Data = true, .Views = false, .Routines = false, .Triggers = true};
@@ -201,21 +210,28 @@ public:
             return ReadsQuotesAsChecked(match.captured(1));
         if (dropTrigger.match(text).hasMatch() || restoreMode.match(text).hasMatch())
             return true;
-        if (const auto match = createTrigger.match(text); match.hasMatch())
-            return Known(match.hasCaptured(3) ? match.captured(3) : match.captured(4)) &&
-                   StaysHome(text.mid(match.capturedEnd()));
+        if (const auto match = createTrigger.match(text); match.hasMatch()) {
+            const QString table = match.hasCaptured(3) ? match.captured(3) : match.captured(4);
+            return Known(table) && !GuardsLogins(table) && StaysHome(text.mid(match.capturedEnd()));
+        }
         return false;
     }
 
 private:
-    // A trigger body that works on this database alone: it names no other database and touches no file.
+    // The users and the options decide who logs in and what runs as SQL; no trigger of a file may watch or change them.
+    static bool GuardsLogins(const QString& table) { return LoginTables().contains(table.toLower()); }
+
+    // A trigger body that works on this database alone: it names no other database, touches no file and leaves the
+    // users and the options alone.
     bool StaysHome(const QString& body) const
     {
         static const QRegularExpression files(R"(\b(OUTFILE|DUMPFILE|LOAD_FILE|LOAD\s+DATA)\b)",
                                               QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression logins(R"(\b(user_permissions|a_options|branch_a_options|acc_SaveOption)\b)",
+                                               QRegularExpression::CaseInsensitiveOption);
         static const QRegularExpression qualifier(R"((?:`([^`]+)`|\b([A-Za-z_$][\w$]*))\s*\.)");
         const QString code = WithoutComments(body);
-        if (files.match(WithoutTexts(code)).hasMatch())
+        if (files.match(WithoutTexts(code)).hasMatch() || logins.match(WithoutTexts(code, false)).hasMatch())
             return false;
         for (auto names = qualifier.globalMatch(WithoutTexts(code, false)); names.hasNext();) {
             const auto name = names.next();
@@ -666,6 +682,34 @@ bool TDC_ImportServerInfo::importTbsFrmStream(const QString& groups, QIODevice& 
     return true;
 }
 
+// Whoever wrote the file, it does not decide who logs in here: this site's administrator keeps the login that the site
+// gave him, and a display name of accounts in a form that it may not take refuses the file.
+void TDC_ImportServerInfo::KeepWhoLogsIn(Tconnection& copy, const QStringList& tables)
+{
+    Tconnection& company = *Fsession.Connection;
+    const Identifier here(company.Database());
+    if (tables.contains("user_permissions", Qt::CaseInsensitive)) {
+        if (!copy.CheckIfQueryHaveResult(
+                Sql("select 1 from user_permissions where User_Permissions_ID = {}", AdministratorId)))
+            Fsession.Refuse(1457, 9941_tag);
+        copy.Execute(Sql(R"(update user_permissions file
+                            join {}.user_permissions site on site.User_Permissions_ID = file.User_Permissions_ID
+                            set file.User_Name = site.User_Name, file.Password = site.Password,
+                                file.Is_Active = site.Is_Active, file.Host = site.Host
+                            where file.User_Permissions_ID = {})",
+                         here, AdministratorId));
+    }
+    if (tables.contains("a_options", Qt::CaseInsensitive)) {
+        const QStringList names = copy.SelectTexts(
+            Sql("select OP_Value from a_options where OP_Var = {}", QuotedSqlStr(AccountNameOptionKey)));
+        const QSet<QString> columns =
+            AccountNameColumns(tables.contains("acc_account", Qt::CaseInsensitive) ? copy : company);
+        for (const QString& name : names)
+            if (!ParseAccountNameOption(name, columns))
+                Fsession.Refuse(1457, 9941_tag);
+    }
+}
+
 // The file is restored into a database of its own first: the company's tables are only replaced once the whole
 // file has gone in.
 void TDC_ImportServerInfo::CopyGroups(bool whole, const QString& groups, QIODevice& dump)
@@ -696,6 +740,8 @@ void TDC_ImportServerInfo::CopyGroups(bool whole, const QString& groups, QIODevi
     tables = Unique(tables);
     if (tables.isEmpty())
         return;
+
+    KeepWhoLogsIn(copy, tables);
 
     Tdump chosen(copy);
     chosen.Objects = CardObjects();

@@ -115,6 +115,8 @@ public:
 private:
     // `whole`: every card table of the file; otherwise those of `groups`, which may be none.
     void CopyGroups(bool whole, const QString& groups, QIODevice& dump);
+    // Works on the restored copy of the file, before its tables replace the company's.
+    void KeepWhoLogsIn(Tconnection& copy, const QStringList& tables);
 
     Tu_session& Fsession;
 };

@@ -7,6 +7,7 @@
 #include "session/BC_Usersession.h"
 #include "session/Company.h"
 #include "session/DC_user_Unit.h"
+#include "session/options/AccountNameOption.h"
 #include "session/options/Options.h"
 
 namespace {
@@ -48,6 +49,7 @@ void TBC_Options::loadoption(bool reload)
 void TDC_Options::LoadOptions(bool reload)
 {
     ReadOptionRow(reload);
+    FAccountName = ParseAccountNameOption(showingAccName, AccountNameColumns(Connection()));
     Qorvan_ImportServerCards = SyncRetransferdBills = Qorvan_DeleteClassItems = false;
     Qorvan_ReleaseOrgin = Qorvan_ReleaseOrginBonds = false;
     UseMatCosePrForVal = true;

@@ -2,6 +2,7 @@
 #include "platform/ComputerInfo.h"
 #include "session/BC_Usersession.h"
 #include "session/DC_user_Unit.h"
+#include "session/options/AccountNameOption.h"
 #include "session/options/Options.h"
 
 namespace {
@@ -26,6 +27,13 @@ QString TableName(UserOptionTable table)
     return table == UserOptionTable::Branch ? "branch_user_options" : "user_options";
 }
 
+// The display name of accounts runs as SQL wherever accounts are listed, so only its own forms are stored.
+bool StorableOption(Tconnection& connection, const QString& key, const QString& value)
+{
+    return key.compare(AccountNameOptionKey, Qt::CaseInsensitive) != 0 ||
+           ParseAccountNameOption(value, AccountNameColumns(connection)).has_value();
+}
+
 QString ThisComputer()
 {
     return GetComputerNameStr().toUpper();
@@ -37,6 +45,13 @@ Sql ComputerOption(int controlId)
 }
 
 }  // namespace
+
+Sql TDC_Options::AccountNameColumn() const
+{
+    if (!FAccountName)
+        FSession.Refuse(AccountNameRefusal, 9940_tag);
+    return *FAccountName;
+}
 
 Tconnection& TDC_Options::Connection() const
 {
@@ -54,6 +69,10 @@ QString TDC_Options::GetOption_Account(Tconnection& connection, const QString& k
 bool TDC_Options::SaveOption_account(Tconnection& connection, const QString& key, const QString& value,
                                      OptionTable table)
 {
+    if (!StorableOption(connection, key, value))
+        throw EAccountException("The display name of accounts may only be a column of the account table, CONCAT of "
+                                "such columns and quoted texts, or IFNULL of two of them",
+                                AccountNameRefusal);
     return connection.RunCommand(
         Sql("call acc_SaveOption({}, {}, {})", QuotedSqlStr(key), QuotedSqlStr(value), TableName(table)));
 }
@@ -65,6 +84,8 @@ QString TDC_Options::GetOption(const QString& key, const QString& fallback, Opti
 
 bool TDC_Options::SaveOption(const QString& key, const QString& value, OptionTable table) const
 {
+    if (!StorableOption(Connection(), key, value))
+        FSession.Refuse(AccountNameRefusal, 9940_tag);
     return SaveOption_account(Connection(), key, value, table);
 }
 

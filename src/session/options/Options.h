@@ -8,6 +8,7 @@
 #include "session/options/UserOptions.h"
 
 #include <memory>
+#include <optional>
 
 class TDc_BarcodeCompinationList;
 class Tconnection;
@@ -64,8 +65,9 @@ public:
     QString get_pocketoptions(int code, const QString& fallback) const;
     static bool SavePocketOption(Tconnection& connection, int code, const QString& value);
 
-    // showingAccName as a select-list item over acc_account; its alias is acnc.
-    Sql AccountNameColumn() const { return Sql::Trusted(showingAccName); }
+    // showingAccName as a select-list item over acc_account; its alias is acnc. Raises 4011 when the loaded option
+    // has a form that it may not take (session/options/AccountNameOption.h).
+    Sql AccountNameColumn() const;
     DateTime GetLastBackupDate() const;
     // The position of DefPrinterName among the printers, looked up once for each load.
     int DefPrinterIndex();
@@ -173,6 +175,7 @@ private:
     int UserOf(int controlId, int userId) const;
 
     int FDefPrinterIndex = NotLookedUp;
+    std::optional<Sql> FAccountName;
 };
 
 class TBC_Options : public TDC_Options

@@ -34,7 +34,10 @@ TestClient TestCompany::AddClient(const ClientSpec& client)
                    name, account, client.IsSupplier, client.Currency, client.Branch, client.Level, client.Group,
                    client.Delegate),
                client.Set);
-    Change("acc_account", "Acc_Id", account, Sql("Acc_Type = 2, Acc_R_ID = {}", id));
+    // A supplier's account is a creditor by nature, as the client's writer makes it.
+    Change("acc_account", "Acc_Id", account,
+           Sql("Acc_Type = 2, Acc_R_ID = {}, Acc_direct = {}, acc_alertdirc = {}", id, int(client.IsSupplier),
+               int(client.IsSupplier)));
     const int link = Insert("client_accs", Sql("Client_Id = {}, Acc_Id = {}, IsSuplier = {}, client_accs_uuid = uuid()",
                                                id, account, client.IsSupplier));
     return {id, account, link};

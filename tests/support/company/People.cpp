@@ -20,14 +20,16 @@ int TestCompany::AddUser(const UserSpec& user)
     const QString login = NameOr(user.Login, "User");
     const QString granted =
         WithSwitches(QString(PrivilegeCount, user.Granted ? u'0' : u'1'), user.Granted.value_or(IdList()), u'1');
-    return AddRow("user_permissions", "User_Permissions_ID",
-                  Sql(R"(Name = {}, User_Name = {}, Password = upper(md5({})), Permision = {}, per_level = {},
+    const int id = AddRow("user_permissions", "User_Permissions_ID",
+                          Sql(R"(Name = {}, User_Name = {}, Password = upper(md5({})), Permision = {}, per_level = {},
                          user_brid = {}, Perm_BranchCard = {}, Perm_AccCard = {}, Perm_CcCard = {},
                          Perm_ClassCard = {}, Perm_StorCard = {})",
-                      login, login, user.Password, WithSwitches(granted, user.Denied, u'0'), user.Level, user.Branch,
-                      user.Branches.ToText(), user.Accounts.ToText(), user.CostCentres.ToText(), user.Classes.ToText(),
-                      user.Stores.ToText()),
-                  user.Set);
+                              login, login, user.Password, WithSwitches(granted, user.Denied, u'0'), user.Level,
+                              user.Branch, user.Branches.ToText(), user.Accounts.ToText(), user.CostCentres.ToText(),
+                              user.Classes.ToText(), user.Stores.ToText()),
+                          user.Set);
+    FPasswords[id] = user.Password;
+    return id;
 }
 
 void TestCompany::DenyDocumentRights(int userId, int kind, int typeId, const IdList& positions)

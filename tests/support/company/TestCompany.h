@@ -9,6 +9,8 @@
 
 #include "support/CompanyDatabaseTest.h"
 
+#include <QHash>
+
 class TBC_bill;
 class TDc_bill_detail;
 class Tu_session;
@@ -165,6 +167,8 @@ public:
     explicit TestCompany(Tconnection& connection) : Db(connection) {}
 
     int AddUser(const UserSpec& user = {});
+    // The password that AddUser gave; a login takes it, never the stored digest.
+    QString PasswordOf(int userId) const { return FPasswords.value(userId, UserSpec().Password); }
     // Turns off some of a user's switches for one document type; `kind` is its per_type (1 bills, 2 bonds ...).
     void DenyDocumentRights(int userId, int kind, int typeId, const IdList& positions);
     int AddBranch(const BranchSpec& branch = {});
@@ -213,4 +217,5 @@ private:
     int AddRow(const Sql& table, const Sql& key, const Sql& assignments, const Sql& more);
 
     int FLastNumber = 0;
+    QHash<int, QString> FPasswords;
 };

@@ -1,0 +1,71 @@
+#include "reports/accounts/InactiveAccountsReport.h"
+
+#include "reports/ReportRights.h"
+#include "reports/ReportUnit.h"
+#include "reports/accounts/PostingSource.h"
+#include "session/BC_Usersession.h"
+
+namespace {
+
+constexpr PeriodControls Dates{.From = "DFrom", .To = "DTo"};
+
+void Form(ReportForm& form)
+{
+    AddAccountChoicePages(form, 20);
+    form.Page("TabSheet4", 189_tag);
+    form.CheckBox("Ch_HideBalancedAccs", 4911_tag);
+    form.CheckBox("Ch_HideEmptyAccs", 4912_tag);
+    AddOriginsPage(form, "PageSourcesOptions");
+    form.Page("PageOther", 3526_tag);
+    Dates.Add(form);
+    // Of the postings that every account report reads, this form leaves these out.
+    form.Lacks({"Cb_RateType", "Ebondid", "ENote", "cb_notestate"});
+}
+
+ReportColumns Columns(const ReportValues&)
+{
+    return {KeyColumn("Acc_ID"),
+            TextColumn("Acc_Name", 1338_tag).AtLevel(5),
+            TextColumn("acc_code", 243_tag),
+            AmountColumn("acc_madean", 79_tag).AtLevel(5),
+            AmountColumn("acc_daen", 81_tag).AtLevel(5),
+            AmountColumn("acc_balace", 82_tag).AtLevel(5)};
+}
+
+ReportPlan Plan(const ReportValues& values)
+{
+    const Tu_session& session = values.Session;
+    ReportPlan plan;
+    Sql accounts = WhereAccountTree(plan, ChosenAccounts.Read(values).Chosen, "acc_account.Acc_Id");
+    accounts += WhereClientGroupAccounts(values);
+    accounts += "and acc_account.Acc_Sons = 0 and acc_account.Acc_Type <> 1";
+    accounts += RightsConditions(session, {RowsOf::Accounts});
+
+    // Unposted vouchers count as movement too.
+    PostingSource postings = ReadPostingSource(values, Dates);
+    postings.Conditions += ChosenCostCentre.Read(values).Where("MM_CC");
+    plan.Table("activeaccs_TEMP",
+               Sql("select distinct MM_Acc_Id from acc_moneymoves join acc_bonds on acc_bonds.Bn_Id = MM_Bn_Id "
+                   "join acc_account on acc_account.Acc_Id = MM_Acc_Id {} {}",
+                   postings.Where(session), accounts),
+               "primary key (MM_Acc_Id)");
+
+    Sql select(R"(select acc_account.Acc_Id as Acc_ID, {} as Acc_Name, acc_account.Acc_code as acc_code,
+                         acc_account.acc_madeanBal as acc_madean, -acc_account.acc_daenBal as acc_daen,
+                         acc_account.acc_madeanBal + acc_account.acc_daenBal as acc_balace
+                  from acc_account
+                  where acc_account.Acc_Id not in (select MM_Acc_Id from activeaccs_TEMP) {})",
+               session.NameColumn("acc_account.Acc_Name", "acc_account.Acc_ename"), accounts);
+    select += SqlIf(values.Flag("Ch_HideBalancedAccs"), "and acc_account.acc_madeanBal + acc_account.acc_daenBal <> 0");
+    select +=
+        SqlIf(values.Flag("Ch_HideEmptyAccs"), "and (acc_account.acc_madeanBal <> 0 or acc_account.acc_daenBal <> 0)");
+    plan.Select = select + "order by acc_account.Acc_code, acc_account.Acc_Id";
+    return plan;
+}
+
+}  // namespace
+
+ReportUnit StaticAccsReport()
+{
+    return {.Id = 711, .Name = 8947_tag, .Form = Form, .Columns = Columns, .Plan = Plan};
+}

@@ -1,0 +1,136 @@
+// The trial balance of the whole chart and the debt ageing of every client, in the large company, each against a bare
+// statement that gives the same figures.
+#include "bench/Bench.h"
+#include "bench/LargeCompany.h"
+#include "reports/BC_Report.h"
+
+#include <QJsonArray>
+
+namespace {
+
+constexpr int TrialBalanceReport = 30;
+constexpr int DebtAgeingReport = 712;
+
+const DateTime FirstDay = DateTime::FromDate(BenchCompany::Year, 1, 1);
+const DateTime LastDay = DateTime::FromDate(BenchCompany::Year, 12, 31);
+
+Extended Sum(const QJsonArray& rows, const QString& field)
+{
+    Extended sum = 0;
+    for (const QJsonValue& row : rows)
+        sum += row[field].toDouble();
+    return sum;
+}
+
+void Check(const QString& what, Extended ours, Extended reference)
+{
+    if (std::abs(ours - reference) > 0.01L)
+        throw Exception(QString("%1 differ: %2 against %3").arg(what).arg(double(ours)).arg(double(reference)));
+}
+
+QJsonArray RunReport(int id, const std::function<void(TJsonHelper&)>& set)
+{
+    TBC_Report report(BenchSession(CompanySize::Large), id);
+    report.get_param_search();
+    set(report.json);
+    QJsonObject result;
+    if (!report.DoSearch(&result) || result["DATA"].toArray().size() < 100)
+        throw Exception(QString("Report %1 lacks rows").arg(id));
+    return result["DATA"].toArray();
+}
+
+// Every account of every level, parents too, with the sums of its subtree.
+std::pair<Extended, Extended> TrialBalance()
+{
+    const QJsonArray rows = RunReport(TrialBalanceReport, [](TJsonHelper& form) {
+        form.GetControl("DFrom")->SetValue(FirstDay);
+        form.GetControl("DTo")->SetValue(LastDay);
+    });
+    return {Sum(rows, "MAllBal") - Sum(rows, "DAllBal"), Sum(rows, "Madean")};
+}
+
+std::pair<Extended, Extended> TrialBalanceReference()
+{
+    Tconnection& connection = *BenchSession(CompanySize::Large).Connection;
+    const TQuery rows = connection.Query(Sql(R"(
+        with leaves as (select MM_Acc_Id, acc_domain, sum(greatest(MM_Val, 0)) as debit, sum(MM_Val) as balance
+                        from acc_moneymoves
+                        join acc_bonds on acc_bonds.Bn_Id = acc_moneymoves.MM_Bn_Id
+                        join acc_account on acc_account.Acc_Id = acc_moneymoves.MM_Acc_Id
+                        where bn_isposted = 'Y' and mm_Date between {} and {}
+                        group by MM_Acc_Id)
+        select ancestor.Acc_Id, sum(debit) as debit, sum(balance) as balance
+        from leaves
+        join (select 1 as level_no union all select 2 union all select 3 union all select 4) levels
+          on levels.level_no <= char_length(leaves.acc_domain) - char_length(replace(leaves.acc_domain, '.', '')) + 1
+        straight_join acc_account ancestor on ancestor.acc_domain = substring_index(leaves.acc_domain, '.', level_no)
+        group by ancestor.Acc_Id
+        having round(sum(balance), 2) <> 0)",
+                                             DateToSql(FirstDay), DateToSql(LastDay)));
+    Extended balance = 0, debit = 0;
+    for (const Row& row : rows) {
+        balance += row["balance"].AsFloat();
+        debit += row["debit"].AsFloat();
+    }
+    return {balance, debit};
+}
+
+// The youngest and the oldest of the default columns, months back from the last day.
+std::pair<Extended, Extended> Ageing()
+{
+    const QJsonArray rows =
+        RunReport(DebtAgeingReport, [](TJsonHelper& form) { form.GetControl("DTo")->SetValue(LastDay); });
+    return {Sum(rows, "Bal"), Sum(rows, "f1") + Sum(rows, "f7")};
+}
+
+// The same first in, first out in one pass: a column keeps what is left of its debts once the credits have paid all
+// that is older.
+std::pair<Extended, Extended> AgeingReference()
+{
+    Tconnection& connection = *BenchSession(CompanySize::Large).Connection;
+    QList<Sql> columns;
+    const auto start = [](int months) { return DateToSql(LastDay.AddMonths(-months)); };
+    for (int j = 1; j <= 6; ++j)
+        columns << Sql("sum(if(mm_Date between {} and {} and sign * MM_Val > 0, MM_Val, 0)) as f{}", start(j),
+                       j == 1 ? DateToSql(LastDay) : DateToSql(LastDay.AddMonths(1 - j).AddDays(-1)), j);
+    columns << Sql("sum(if(mm_Date < {} and sign * MM_Val > 0, MM_Val, 0)) as f7", start(6));
+    const TQuery rows = connection.Query(Sql(R"(
+        with sums as (select MM_Acc_Id, sign, sum(MM_Val) as Bal, sum(if(sign * MM_Val < 0, MM_Val, 0)) as credits, {}
+                      from (select acc_moneymoves.*, if(Acc_direct = 0, 1, -1) as sign
+                            from acc_moneymoves
+                            join acc_bonds on acc_bonds.Bn_Id = acc_moneymoves.MM_Bn_Id
+                            join acc_account on acc_account.Acc_Id = acc_moneymoves.MM_Acc_Id
+                            where bn_isposted = 'Y' and mm_Date <= {} and Acc_Sons = 0 and Acc_Type <> 1) postings
+                      group by MM_Acc_Id, sign
+                      having Bal <> 0)
+        select Bal, sign * greatest(0, least(sign * f1, sign * (f1 + f2 + f3 + f4 + f5 + f6 + f7 + credits))) as young,
+               sign * greatest(0, sign * (f7 + credits)) as old
+        from sums)",
+                                             Sql::Join(columns), DateToSql(LastDay)));
+    Extended balance = 0, ends = 0;
+    for (const Row& row : rows) {
+        balance += row["Bal"].AsFloat();
+        ends += row["young"].AsFloat() + row["old"].AsFloat();
+    }
+    return {balance, ends};
+}
+
+const Benchmark TrialBalanceBench("report-trial-balance", [] {
+    const auto [balance, debit] = TrialBalance();
+    const auto [referenceBalance, referenceDebit] = TrialBalanceReference();
+    Check("The balances", balance, referenceBalance);
+    Check("The debits", debit, referenceDebit);
+    Compare(
+        "report-trial-balance", [] { TrialBalance(); }, [] { TrialBalanceReference(); });
+});
+
+const Benchmark AgeingBench("report-debt-ageing", [] {
+    const auto [balance, ends] = Ageing();
+    const auto [referenceBalance, referenceEnds] = AgeingReference();
+    Check("The balances", balance, referenceBalance);
+    Check("The youngest and oldest debts", ends, referenceEnds);
+    Compare(
+        "report-debt-ageing", [] { Ageing(); }, [] { AgeingReference(); });
+});
+
+}  // namespace
