@@ -15,6 +15,7 @@
 #include "support/ReportLedger.h"
 #include "support/ReportRun.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 
 using namespace testing;
@@ -26,6 +27,10 @@ constexpr int ShowBalances = 371;
 
 // The reports for which the ledger holds nothing: device routes, delivery bills and visits.
 const IdList WithoutRows = {780, 870, 475};
+
+// Figures that hold the whole of a client's, by design: the client search shows his loyalty points of every branch,
+// as a bill does when he spends them.
+const QHash<int, QStringList> WholeFigures = {{186, {"ClientPoints"}}};
 
 class ReportRightsSweep : public ReportLedger, public WithParamInterface<int>
 {
@@ -216,6 +221,21 @@ protected:
                                          : (setting.Control + " = " + setting.Value.toString()).toStdString();
     }
 
+    // The result without the figures that are whole by design.
+    QJsonObject Comparable(const QJsonObject& result) const
+    {
+        QJsonArray rows;
+        for (const QJsonValue& row : result["DATA"].toArray()) {
+            QJsonObject kept = row.toObject();
+            for (const QString& field : WholeFigures.value(GetParam()))
+                kept.remove(field);
+            rows.append(kept);
+        }
+        QJsonObject comparable = result;
+        comparable["DATA"] = rows;
+        return comparable;
+    }
+
     static QByteArray Rows(const QJsonObject& result)
     {
         return QJsonDocument(QJsonObject{{"DATA", result["DATA"]}, {"totals", result["totals"]}})
@@ -275,8 +295,9 @@ TEST_P(ReportRightsSweep, TheClerkSeesNothingBeyondHisRights)
 
     for (qsizetype at = 0; at < settings.size(); ++at) {
         SCOPED_TRACE(Trace(settings[at]));
-        EXPECT_TRUE(Rows(whole[at]) == Rows(before[at])) << "documents that he may not see changed what he sees:\n"
-                                                         << Beyond(whole[at], before[at]);
+        const QJsonObject was = Comparable(before[at]), is = Comparable(whole[at]);
+        EXPECT_TRUE(Rows(is) == Rows(was)) << "documents that he may not see changed what he sees:\n"
+                                           << Beyond(is, was);
         EXPECT_FALSE(Rows(lines[at]).contains("Secret")) << Holding(lines[at], "Secret");
     }
 }
