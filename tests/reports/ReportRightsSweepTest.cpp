@@ -12,6 +12,7 @@
 //     an account and of a cost centre that he may not see. No report names that store, class, material, account or
 //     cost centre to him.
 #include "accounts/vouchers/Postings.h"
+#include "catalogue/stock/prices/PriceTypes.h"
 #include "support/Bills.h"
 #include "support/ReportRun.h"
 #include "support/RestaurantLedger.h"
@@ -29,9 +30,19 @@ constexpr int ShowBalances = 371;
 // The reports for which the ledger holds nothing: device routes, delivery bills and visits.
 const IdList WithoutRows = {780, 870, 475};
 
-// Figures that hold the whole of a client's, by design: the client search shows his loyalty points of every branch,
-// as a bill does when he spends them.
-const QHash<int, QStringList> WholeFigures = {{186, {"ClientPoints"}}};
+// Figures that hold the whole company's by design, on a setting of a report (any, without a control):
+//   - the client search shows a client's loyalty points of every branch, as a bill does when he spends them;
+//   - the valuation at the actual average cost takes the material's one cost of the company, which every movement
+//   moves.
+struct WholeFigure
+{
+    int Report;
+    QString Control;
+    QVariant Value;
+    QStringList Fields;
+};
+const QList<WholeFigure> WholeFigures = {{186, {}, {}, {"ClientPoints"}},
+                                         {10, "Frm_PrType1", PriceKind::ActualAverage, {"ItemsPr", "Mat_Amount"}}};
 
 class ReportRightsSweep : public RestaurantLedger, public WithParamInterface<int>
 {
@@ -233,17 +244,26 @@ protected:
     }
 
     // The result without the figures that are whole by design.
-    QJsonObject Comparable(const QJsonObject& result) const
+    QJsonObject Comparable(const QJsonObject& result, const Setting& setting) const
     {
+        QStringList whole;
+        for (const WholeFigure& figure : WholeFigures) {
+            if (figure.Report == GetParam() &&
+                (figure.Control.isEmpty() || (figure.Control.compare(setting.Control, Qt::CaseInsensitive) == 0 &&
+                                              figure.Value.toString() == setting.Value.toString())))
+                whole << figure.Fields;
+        }
         QJsonArray rows;
         for (const QJsonValue& row : result["DATA"].toArray()) {
             QJsonObject kept = row.toObject();
-            for (const QString& field : WholeFigures.value(GetParam()))
+            for (const QString& field : whole)
                 kept.remove(field);
             rows.append(kept);
         }
         QJsonObject comparable = result;
         comparable["DATA"] = rows;
+        if (!whole.isEmpty())
+            comparable.remove("totals");
         return comparable;
     }
 
@@ -306,7 +326,7 @@ TEST_P(ReportRightsSweep, TheClerkSeesNothingBeyondHisRights)
 
     for (qsizetype at = 0; at < settings.size(); ++at) {
         SCOPED_TRACE(Trace(settings[at]));
-        const QJsonObject was = Comparable(before[at]), is = Comparable(whole[at]);
+        const QJsonObject was = Comparable(before[at], settings[at]), is = Comparable(whole[at], settings[at]);
         EXPECT_TRUE(Rows(is) == Rows(was)) << "documents that he may not see changed what he sees:\n"
                                            << Beyond(is, was);
         EXPECT_FALSE(Rows(lines[at]).contains("Secret")) << Holding(lines[at], "Secret");
