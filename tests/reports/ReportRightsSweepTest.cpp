@@ -32,8 +32,7 @@ const IdList WithoutRows = {780, 870, 475};
 
 // Figures that hold the whole company's by design, on a setting of a report (any, without a control):
 //   - the client search shows a client's loyalty points of every branch, as a bill does when he spends them;
-//   - the valuation at the actual average cost takes the material's one cost of the company, which every movement
-//   moves.
+//   - the valuation at the actual average cost takes the one cost of the material, which every movement changes.
 struct WholeFigure
 {
     int Report;
