@@ -41,3 +41,5 @@ INSERT INTO tbl_reports VALUES (695, 8921, 1);
 INSERT INTO tbl_reports VALUES (540, 8922, 1);
 INSERT INTO tbl_reports VALUES (11, 8923, 1);
 INSERT INTO tbl_reports VALUES (16, 8924, 1);
+INSERT INTO tbl_reports VALUES (857, 9050, 1);
+INSERT INTO tbl_reports VALUES (483, 9051, 1);
