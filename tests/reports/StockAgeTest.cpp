@@ -1,6 +1,8 @@
 // The ageing of stock on the report ledger: the periods in which the balance came in, and the purchases that still
 // hold it. Oil came in on the 1st (100) and 2nd (2 boxes) to Main, 30 went to Van on the 3rd; Main sold 12, 4 and took
 // 2 back from the sale of the 7th; Van sold a box and 3. So Oil: Main 76, Van 17.
+#include "catalogue/stock/prices/PriceTypes.h"
+#include "session/DC_user_Unit.h"
 #include "session/Permissions.h"
 #include "support/ReportLedger.h"
 
@@ -93,6 +95,49 @@ TEST_F(StockAge_, AgeingKeepsToTheStoresOfTheUser)
 {
     LoginAs(company.AddUser({.Stores = {Van}}));
     EXPECT_THAT(ByTwoDays({{"ch_GroupBy", "0,2"}}).Texts("storage_name"), ElementsAre("Van"));
+}
+
+TEST_F(StockAge_, ThePurchasesHoldTheBalanceNewestFirst)
+{
+    const ControlValues oil{{"F_Material", Oil.Id}, {"DTo", Day(2024, 3, 20)}};
+    // The return of the 8th, the boxes of the 2nd, then 71 of the 100 of the 1st; all at 5 a piece.
+    const ReportAnswer whole = Run(StockAge, oil);
+    EXPECT_THAT(whole.Numbers("MatAgeAmount"), ElementsAre(2, 20, 71));
+    EXPECT_THAT(whole.Numbers("Mat_Age_Movement_Date"), ElementsAre(12, 18, 19));
+    EXPECT_EQ(whole.Total("MatAgeAmount"), 93);
+    EXPECT_EQ(whole.Total("MatAgePrice"), 93 * 5);
+
+    // By store the transfer is Van's purchase; the side that leaves Main holds nothing and is left out.
+    const ReportAnswer byStore = Run(StockAge, oil + ControlValues{{"ch_GroupBy", "0,2"}});
+    EXPECT_THAT(byStore.Numbers("MatAgeAmount"), ElementsAre(2, 20, 54, 17));
+    EXPECT_THAT(byStore.Numbers("bill_id"), ElementsAre(SalesReturn, DollarPurchase, FirstPurchase, Transfer));
+
+    // On the 1st only its purchase holds stock; nothing dated later takes part.
+    EXPECT_THAT(Run(StockAge, {{"F_Material", Oil.Id}, {"DTo", Day(2024, 3, 1)}}).Numbers("MatAgeAmount"),
+                ElementsAre(100));
+    // The client is chosen after the balance is spread.
+    EXPECT_THAT(Run(StockAge, oil + ControlValues{{"Frm_Client", Supplier.Id}}).Numbers("MatAgeAmount"),
+                ElementsAre(20, 71));
+}
+
+TEST_F(StockAge_, WhatThePurchasesHoldIsThePositiveBalanceOfTheValuation)
+{
+    const ReportAnswer valuation = Run(Valuation, {{"ch_GroupBy", "0,2"}});
+    const ReportAnswer held = Run(StockAge, {{"ch_GroupBy", "0,2"}});
+    double positive = 0;
+    for (const double balance : valuation.Numbers("St_TotAmount"))
+        positive += std::max(0.0, balance);
+    EXPECT_EQ(held.Total("MatAgeAmount"), positive);
+}
+
+TEST_F(StockAge_, ARestrictedUserSeesNeitherForbiddenStoresNorCosts)
+{
+    LoginAs(company.AddUser({.Denied = {Privilege::ShowCostPrices}, .Stores = {Van}}));
+    const ReportAnswer held =
+        Run(StockAge, {{"ch_GroupBy", "0,2"}, {"F_Material", Oil.Id}, {"Frm_PrType1", PriceKind::Cost}});
+    EXPECT_THAT(held.Numbers("MatAgeAmount"), ElementsAre(17));
+    EXPECT_TRUE(held.Column("MatAgePrice").isEmpty());
+    EXPECT_EQ(held.Total("MatAgePrice"), std::nullopt) << "the cost is refused when the report runs";
 }
 
 }  // namespace

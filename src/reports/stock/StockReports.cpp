@@ -2,6 +2,7 @@
 #include "reports/ReportRegistry.h"
 #include "reports/ReportUnit.h"
 #include "reports/stock/ExpireMaterialReport.h"
+#include "reports/stock/InBillAgesReport.h"
 #include "reports/stock/ItemsAgeingReport.h"
 #include "reports/stock/LastPerMatReport.h"
 #include "reports/stock/MatBalReport.h"
@@ -23,5 +24,6 @@ ReportUnits StockReports()
     units.push_back(MatStatReport());
     units.push_back(ExpireMaterialReport());
     units.push_back(ItemsAgeingReport());
+    units.push_back(InBillAgesReport());
     return units;
 }
