@@ -72,6 +72,9 @@ TEST_F(StockAge_, AgeingCountsTheToDateInTheFirstMonthAndNothingAfterIt)
     EXPECT_THAT(rice.Numbers("Bal"), ElementsAre(30));
     EXPECT_THAT(rice.Numbers("f1"), ElementsAre(30));
 
+    // The form as it comes: every item, in months.
+    EXPECT_THAT(Run(Ageing).Numbers("Bal"), ElementsAre(93, 30));
+
     // No document type: no line counts.
     EXPECT_THAT(Run(Ageing, {{"Frm_Bills", ""}}).Rows(), IsEmpty());
 }

@@ -261,7 +261,7 @@ ReportPlan GetInBillAgesReport(Tu_session& session, InBillAgesRequest request)
     if (balance.BillTypes)
         lines += Sql("and bill.Bill_Type_ID in {}", *balance.BillTypes);
     lines += session.Branch->addbranshSonsoSql(balance.Branch, "bill.bill_brid");
-    lines += Sql("and bill.Movement_Date < {}", to.AddDays(1));
+    lines += SqlIf(!balance.Dates.To.IsZero(), Sql("and bill.Movement_Date < {}", to.AddDays(1)));
     plan.Table("BuyBills_TEMP", lines);
 
     QList<Sql> partition = KeyNames(keys);

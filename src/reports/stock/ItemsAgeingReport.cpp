@@ -108,11 +108,17 @@ struct Bucket
     QString Caption;
 };
 
+// The date of the balance; without one, nothing is left out and the periods count back from today.
+DateTime BalanceDate(const ReportValues& values)
+{
+    return values.Date(ToDate, Now()).Date();
+}
+
 // The newest first, then the open bucket of everything older.
 QList<Bucket> Buckets(const ReportValues& values)
 {
     const Tu_session& session = values.Session;
-    const DateTime to = values.Date(ToDate, Now()).Date();
+    const DateTime to = BalanceDate(values).IsZero() ? Today() : BalanceDate(values);
     const int length = values.Integer(PeriodLength, 1);
     const int count = std::max(0, values.Integer(PeriodCount, 6));
     const bool months = values.Integer(PeriodKind, Months) == Months;
@@ -189,7 +195,7 @@ QList<CostKey> Keys(const ReportValues& values)
 Sql Lines(const ReportValues& values, const QList<Bucket>& buckets, const QList<CostKey>& keys)
 {
     const Tu_session& session = values.Session;
-    const DateTime to = values.Date(ToDate, Now()).Date();
+    const DateTime to = BalanceDate(values);
     const Sql quantity("round(bill_detail.Amount + bill_detail.Mat_Gift, 3)");
     const Sql signed_(Sql("if(storage.Storage_ID = bill_detail.Store_From_ID, -{}, {})", quantity,
                           ReservationControls::Received(values, quantity)));
@@ -207,12 +213,12 @@ Sql Lines(const ReportValues& values, const QList<Bucket>& buckets, const QList<
     const Sql joins = Sql(R"(left join (select billref_subbillid, min(billref_orginbillid) as origin
                                         from bill_references group by billref_subbillid) refs
                                on refs.billref_subbillid = bill.Bill_ID and bill_type.WorkasResturn = 'Y'
-                             left join bill returned on returned.Bill_ID = refs.origin and returned.Movement_Date <= {})",
-                          to);
+                             left join (select Bill_ID, Movement_Date from bill) returned on returned.Bill_ID = refs.origin {})",
+                          SqlIf(!to.IsZero(), Sql("and returned.Movement_Date < {}", to.AddDays(1))));
     sql += FromStockLines(session, {.Materials = "ageing_materials", .Joins = joins});
     sql += WhereStockLines(values, Filters) + WhereNotProcessPart(session);
     sql += BillTypesControl.Where(values, "bill.Bill_Type_ID");
-    return sql + Sql("and bill.Movement_Date < {}", to.AddDays(1));
+    return sql + SqlIf(!to.IsZero(), Sql("and bill.Movement_Date < {}", to.AddDays(1)));
 }
 
 ReportPlan Plan(const ReportValues& values)
