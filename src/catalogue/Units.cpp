@@ -95,21 +95,31 @@ void TDC_mat_units::CorrectUtDef()
     }
 }
 
-// The first unit with a code keeps it. A code that none has goes to the last unit that is free by then.
+// The first unit with a code keeps it, and later ones lose it. Buying goes first: a free unit met before the buying
+// unit is held for it, and is never taken for selling, which goes to the last other free unit. A code that no unit had
+// goes to its candidate.
 void TDC_mat_units::KeepOneSellAndOneBuyUnit()
 {
-    for (const int code : {UnitDefault::Buy, UnitDefault::Sell}) {
-        bool found = false;
-        TBC_mat_unit* lastFree = nullptr;
-        for (TBC_mat_unit& unit : *this) {
-            if (unit.Ut_Def == UnitDefault::None)
-                lastFree = &unit;
-            else if (unit.Ut_Def == code && std::exchange(found, true))
-                unit.Ut_Def = UnitDefault::None;
-        }
-        if (!found && lastFree)
-            lastFree->Ut_Def = code;
+    bool hasBuy = false;
+    TBC_mat_unit* buyCandidate = nullptr;
+    for (TBC_mat_unit& unit : *this) {
+        if (unit.Ut_Def == UnitDefault::Buy && std::exchange(hasBuy, true))
+            unit.Ut_Def = UnitDefault::None;
+        else if (unit.Ut_Def == UnitDefault::None && !hasBuy)
+            buyCandidate = &unit;
     }
+    bool hasSell = false;
+    TBC_mat_unit* sellCandidate = nullptr;
+    for (TBC_mat_unit& unit : *this) {
+        if (unit.Ut_Def == UnitDefault::Sell && std::exchange(hasSell, true))
+            unit.Ut_Def = UnitDefault::None;
+        else if (unit.Ut_Def == UnitDefault::None && &unit != buyCandidate)
+            sellCandidate = &unit;
+    }
+    if (!hasBuy && buyCandidate)
+        buyCandidate->Ut_Def = UnitDefault::Buy;
+    if (!hasSell && sellCandidate)
+        sellCandidate->Ut_Def = UnitDefault::Sell;
 }
 
 bool TDC_mat_units::Save(OPerationMode mode, int materialId)

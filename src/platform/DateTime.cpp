@@ -84,6 +84,12 @@ DateTime Today()
     return Now().Date();
 }
 
+std::optional<DateTime> FixedNow()
+{
+    const qint64 fixed = FixedMoment;
+    return fixed == ClockRuns ? std::nullopt : std::optional(DateTime().AddMilliseconds(fixed));
+}
+
 FixedClock::FixedClock(DateTime moment) : FPrevious(FixedMoment)
 {
     Set(moment);

@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 #include <compare>
+#include <optional>
 
 // The zero value means "no date"; a time of day alone lies on day 0. It is held in milliseconds, so that comparisons
 // are exact.
@@ -67,6 +68,8 @@ Q_DECLARE_METATYPE(DateTime)
 
 DateTime Now();
 DateTime Today();
+// Where a FixedClock holds Now(); empty while the clock runs.
+std::optional<DateTime> FixedNow();
 
 // While it lives, Now() stands still at the given moment, on every thread.
 class FixedClock

@@ -159,11 +159,13 @@ TEST_F(MaterialCard, AnUndoneSaveCanBeRepeated)
     EXPECT_FALSE(tea->SaveData(Myedit)) << "someone else has deleted it";
 }
 
+// A free unit met before the buying unit is held for buying, so that selling goes to another free unit, if any.
 TEST_F(MaterialCard, OneUnitIsProposedForEachSide)
 {
     const QList<std::pair<IntArray, IntArray>> cases{
-        {{1}, {3}},       {{0, 0, 0}, {3, 0, 0}}, {{1, 3, 3}, {0, 3, 0}}, {{1, 1, 1}, {1, 0, 0}}, {{2, 2}, {2, 1}},
-        {{1, 0}, {1, 2}}, {{0, 0, 1}, {0, 2, 1}}, {{2, 0, 0}, {2, 0, 1}}, {{0, 2}, {1, 2}},
+        {{1}, {3}},       {{0, 0, 0}, {3, 0, 0}}, {{1, 3, 3}, {0, 3, 0}}, {{1, 1, 1}, {1, 0, 0}},
+        {{2, 2}, {2, 1}}, {{1, 0}, {1, 2}},       {{0, 0, 1}, {0, 2, 1}}, {{2, 0, 0}, {2, 0, 1}},
+        {{0, 2}, {0, 2}}, {{0, 0, 2}, {1, 0, 2}}, {{0, 2, 0}, {0, 2, 1}}, {{2, 0}, {2, 1}},
     };
     for (const auto& [given, expected] : cases) {
         TDC_mat_units units(session);

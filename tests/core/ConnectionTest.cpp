@@ -45,6 +45,21 @@ TEST_F(Connection, AnyTextComesBackAsItWentIn)
     EXPECT_TRUE(db.RunSelect(Sql("select {} like {}", QString("red old\\car"), SqlLikeStr("red d\\c")), false));
 }
 
+// While a fixed clock holds the program's time, it holds the server's now() and curdate() on every connection too.
+TEST_F(Connection, TheServerKeepsTheTimeOfAFixedClock)
+{
+    const DateTime moment = DateTime::FromDate(2028, 2, 29).At(DateTime::FromTime(23, 59, 30));
+    {
+        FixedClock clock(moment);
+        EXPECT_EQ(db.NowServer(), moment);
+        EXPECT_EQ(other.RunSelect("select curdate()", DateTime()), moment.Date());
+        clock.Advance(60'000);
+        EXPECT_EQ(db.NowServer(), moment.AddMinutes(1));
+        EXPECT_EQ(other.RunSelect("select curdate()", DateTime()), DateTime::FromDate(2028, 3, 1));
+    }
+    EXPECT_LT(qAbs(db.NowServer().MillisecondsTo(Now())), 60'000);
+}
+
 TEST_F(Connection, ARecordSurvivesItsColumnsAndItsJson)
 {
     struct Record

@@ -97,14 +97,14 @@ protected:
     // Each print is headed by the name of its document, and writes its amounts with the company's two decimals.
     static void ExpectPrintedDocuments()
     {
+        const QString receipt = "Receipt " + Today().ToQDate().toString("dd/MM/yyyy") + " 50.00 42.00";
         const QList<QStringList> prints = PrintedLines();
         ASSERT_EQ(prints.size(), 4);
         const std::pair<const char*, QStringList> expected[] = {
             {"Sales", {"Total 80.00", "VAT 12.00", "Net total 92.00", "Remaining 92.00", "Balance 92.00"}},
             {"Receipt", {"Amount 50.00", "Balance 42.00"}},
             {"Cheque", {"Amount 30.00", "Balance 12.00"}},
-            {"Account statement",
-             {"Receipt 28/12/2026 50.00 42.00", "Uncollected notes -30.00", "Final balance 42.00"}}};
+            {"Account statement", {receipt, "Uncollected notes -30.00", "Final balance 42.00"}}};
         for (int index = 0; const auto& [heading, figures] : expected) {
             const QStringList& lines = prints[index++];
             SCOPED_TRACE(heading);
@@ -122,7 +122,6 @@ protected:
     QString FLanguage;
     int FShot = 0;
     int FPrints = 0;
-    FixedClock clock{Today().AddMinutes(8 * 60 + 30)};
 };
 
 void DayJourney::Play(int language)
@@ -214,20 +213,20 @@ void DayJourney::Play(int language)
     });
     Ui::Tap(home, "btn_AccStatment");
 
-    clock.Advance(20 * 60'000);
+    Clock.Advance(20 * 60'000);
     AnswerNextDialog(Looked("close-visit", Ui::Ok()));
     Ui::Tap(home, "BtnCloseVisit");
     EXPECT_FALSE(app.Visit->FOpened);
     Look(home, "day-after-visit");
 
     // The second visit: nothing sold.
-    clock.Advance(30 * 60'000);
+    Clock.Advance(30 * 60'000);
     VisitNextClient();
     const int secondClient = app.Visit->FClient->Client_ID;
     EXPECT_NE(secondClient, firstClient);
     const Extended secondOwed = ClientBalance(secondClient);
     Look(home, "visit-no-sale");
-    clock.Advance(10 * 60'000);
+    Clock.Advance(10 * 60'000);
     AnswerNextDialog(Ui::Ok());
     Ui::Tap(home, "BtnCloseVisit");
     EXPECT_EQ(ClientBalance(secondClient), secondOwed);

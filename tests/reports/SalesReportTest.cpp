@@ -424,6 +424,25 @@ TEST_F(BillSearch, AUserSeesNoBillBeyondHisRights)
     EXPECT_THAT(Bills().Numbers("Bill_ID"), Not(Contains(FirstSale)));
 }
 
+// The direction and the point-of-sale filter are variables of the form, of the kinds that a report server reads so.
+TEST_F(BillSearch, TheDirectionAndThePointOfSaleAreHiddenVariables)
+{
+    for (const int id : {42, 870}) {
+        SCOPED_TRACE(id);
+        TBC_Report report(session, id);
+        report.get_param_search();
+        const TJsonControl* direction = report.json.GetControl("BTIO");
+        const TJsonControl* pointOfSale = report.json.GetControl("JustPosBills");
+        ASSERT_TRUE(direction && pointOfSale);
+        EXPECT_EQ(direction->ControlType, ControlKind::HiddenInteger);
+        EXPECT_EQ(pointOfSale->ControlType, ControlKind::HiddenBoolean);
+        EXPECT_FALSE(direction->visible() || pointOfSale->visible());
+    }
+    EXPECT_EQ(Bills({{"BTIO", -1}}).Total("CountBill"), 5);
+    EXPECT_EQ(Bills({{"BTIO", 1}}).Total("totalBill"), -20);
+    EXPECT_EQ(Bills({{"JustPosBills", true}}).Total("CountBill"), 0);
+}
+
 TEST_F(BillSearch, ALineThatNamesNoStoreIsOfNoneOfAUsersStores)
 {
     const int service = company.AddBillType({.Set = "BType_Has_Store = 0"});

@@ -9,9 +9,11 @@
 class VoucherTest : public SessionTest
 {
 protected:
+    // Its financial year is that of the day on which the tests run, 15 December 2026.
+    VoucherTest() { LoginAsAdmin(); }
     ~VoucherTest() override { ExpectSoundBooks(Db); }
 
-    static DateTime Day(int month, int day) { return DateTime::FromDate(Today().Year(), month, day); }
+    static DateTime Day(int month, int day) { return DateTime::FromDate(2026, month, day); }
 
     // Not saved yet.
     std::unique_ptr<TBC_Bond> NewVoucher(const QList<PostingValues>& lines, int type = Template::JournalEntry)
@@ -78,5 +80,6 @@ protected:
         return dollar;
     }
 
+    FixedClock Clock{Day(12, 15).At(DateTime::FromTime(10, 0))};
     const TestClient client = company.AddClient({.Name = "Samir"});
 };

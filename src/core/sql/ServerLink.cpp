@@ -178,12 +178,32 @@ void ServerLink::Stream(std::string_view select, const std::function<void(const 
 
 void ServerLink::Send(std::string_view statement, const ResultReader& read)
 {
+    FollowFixedClock();
+    Transmit(statement, read);
+}
+
+// While a FixedClock holds the program's Now(), the session's now() and curdate() stand at the same moment, so that
+// what the server dates agrees with what the program dates.
+void ServerLink::FollowFixedClock()
+{
+    const std::optional<DateTime> fixed = FixedNow();
+    if (fixed == FToldMoment)
+        return;
+    const QByteArray statement =
+        fixed ? "set timestamp = " + QByteArray::number(double(fixed->ToQDateTime().toMSecsSinceEpoch()) / 1000, 'f', 3)
+              : QByteArray("set timestamp = default");
+    Transmit(statement.toStdString(), {});
+    FToldMoment = fixed;
+}
+
+void ServerLink::Transmit(std::string_view statement, const ResultReader& read)
+{
     MYSQL* handle = FHandle.get();
     const auto markUse = qScopeGuard([this] { FSinceLastUse.start(); });
     int status = mysql_real_query(handle, statement.data(), statement.size());
     while (status == 0) {
         const std::unique_ptr<MYSQL_RES, void (*)(MYSQL_RES*)> result(mysql_use_result(handle), mysql_free_result);
-        if (result)
+        if (result && read)
             read(result.get());
         if (mysql_errno(handle))
             Raise(statement);

@@ -31,6 +31,8 @@ private:
     using ResultReader = std::function<void(st_mysql_res*)>;
 
     void Send(std::string_view statement, const ResultReader& read);
+    void Transmit(std::string_view statement, const ResultReader& read);
+    void FollowFixedClock();
     void SetUpSession();
     [[noreturn]] void Raise(std::string_view statement);
 
@@ -38,4 +40,5 @@ private:
     QElapsedTimer FSinceLastUse;
     qint64 FAffectedRows = 0;
     bool FLost = false;
+    std::optional<DateTime> FToldMoment;  // the fixed clock that the session's now() follows
 };

@@ -103,8 +103,8 @@ void Form(ReportForm& form)
 {
     Tu_session& session = form.Session;
     form.Page("TabSheet1", 133_tag);
-    form.CheckBox("JustPosBills", {}, false, {.Visible = false});
-    form.Integer("BTIO", {}, 0, {.Visible = false});
+    form.Json.AddBooleanVariable("JustPosBills", false);
+    form.Json.AddIntegerVariable("BTIO", 0);
     Dates.Add(form);
     form.OpenGroup("GroupBox1", GroupLayout::TwoEdits);
     form.Text("suiNumberEdit1", 107_tag);
@@ -168,8 +168,8 @@ void DeliveryForm(ReportForm& form)
 {
     Tu_session& session = form.Session;
     form.Page("TabSheet1", 133_tag);
-    form.CheckBox("JustPosBills", {}, false, {.Visible = false});
-    form.Integer("BTIO", {}, 0, {.Visible = false});
+    form.Json.AddBooleanVariable("JustPosBills", false);
+    form.Json.AddIntegerVariable("BTIO", 0);
     Dates.Add(form);
     form.OpenGroup("GroupBox1", GroupLayout::TwoEdits);
     form.Text("suiNumberEdit1", 107_tag);

@@ -6,9 +6,12 @@ using testing::UnorderedElementsAre;
 
 namespace {
 
+// It is 15 June 2026: bills dated days back stay within the financial year, whatever the real day.
 class BillSave : public SavedBillTest
 {
 protected:
+    BillSave() { LoginAsAdmin(); }
+
     int AddCardPayType(Extended chargePercent)
     {
         return company.Insert("paytype", Sql("pt_name = 'Card', pt_type = 1, pt_accid = {}, pt_chargeaccid = {}, "
@@ -32,6 +35,8 @@ protected:
         ASSERT_TRUE(Load(bill)->DelBill());
         EXPECT_EQ(ChangesSince(before), "");
     }
+
+    const FixedClock Clock{DateTime::FromDate(2026, 6, 15).At(DateTime::FromTime(9, 0))};
 };
 
 }  // namespace

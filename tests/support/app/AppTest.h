@@ -10,13 +10,18 @@
 inline constexpr QSize Landscape{1280, 800};
 inline constexpr QSize Portrait{800, 1280};
 
-// The company is there, and the program has never run.
+// The company is there, and the program has never run. It is a Monday, 28 December 2026, at half past eight, whatever
+// the day on which the tests run: the demo's rows, the login's financial year and the route of the day all follow it.
 class DemoTest : public CompanyDatabaseTest
 {
 protected:
     static inline const QString DelegatePassword = "2468";
+    static DateTime TheDay() { return DateTime::FromDate(2026, 12, 28).At(DateTime::FromTime(8, 30)); }
 
     DemoTest();
+
+    // First, so that the rows of the demo are written on that day. Set or advance it to let time pass.
+    FixedClock Clock{TheDay()};
 
     // Call it before the action that opens the dialog, once for each dialog, in the order in which they open. A modal
     // screen is a dialog too.
