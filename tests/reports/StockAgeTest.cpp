@@ -2,6 +2,7 @@
 // hold it. Oil came in on the 1st (100) and 2nd (2 boxes) to Main, 30 went to Van on the 3rd; Main sold 12, 4 and took
 // 2 back from the sale of the 7th; Van sold a box and 3. So Oil: Main 76, Van 17.
 #include "catalogue/stock/prices/PriceTypes.h"
+#include "session/AccountException.h"
 #include "session/DC_user_Unit.h"
 #include "session/Permissions.h"
 #include "support/ReportLedger.h"
@@ -141,6 +142,38 @@ TEST_F(StockAge_, ARestrictedUserSeesNeitherForbiddenStoresNorCosts)
     EXPECT_THAT(held.Numbers("MatAgeAmount"), ElementsAre(17));
     EXPECT_TRUE(held.Column("MatAgePrice").isEmpty());
     EXPECT_EQ(held.Total("MatAgePrice"), std::nullopt) << "the cost is refused when the report runs";
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int SalesBySupplier = 760;
+
+TEST_F(StockAge_, TheSupplierSoldWhatHisPurchasesNoLongerHold)
+{
+    // Oil: the boxes of the 2nd are held whole, 71 of the 100 of the 1st; rice: 30 of the 50 of the 1st.
+    const ControlValues supplier{{"Frm_Client", Supplier.Id}, {"ch_GroupBy", "1"}};
+    const ReportAnswer sold = Run(SalesBySupplier, supplier);
+    EXPECT_THAT(sold.Texts("Mat_NAme"), UnorderedElementsAre("Oil", "Rice"));
+    EXPECT_THAT(sold.Numbers("MatAmount"), UnorderedElementsAre(91, 30));
+    EXPECT_THAT(sold.Numbers("MatInAmount"), UnorderedElementsAre(120, 50));
+    EXPECT_THAT(sold.Numbers("MatOutAmount"), UnorderedElementsAre(29, 20));
+
+    // What remains is what the stock age gives the supplier's bills.
+    const ReportAnswer held = Run(StockAge, {{"Frm_Client", Supplier.Id}});
+    EXPECT_EQ(sold.Total("MatAmount"), held.Total("MatAgeAmount"));
+    EXPECT_EQ(sold.Total("MatAgePrice"), held.Total("MatAgePrice"));
+
+    // By bill: the purchase of the 1st holds 71 oil and 30 rice.
+    const ReportAnswer bills = Run(SalesBySupplier, {{"Frm_Client", Supplier.Id}, {"ch_GroupBy", "0"}});
+    EXPECT_THAT(bills.Numbers("bill_id"), UnorderedElementsAre(FirstPurchase, DollarPurchase));
+    EXPECT_THAT(bills.Numbers("MatAmount"), UnorderedElementsAre(101, 20));
+}
+
+TEST_F(StockAge_, SalesBySupplierNeedsASupplier)
+{
+    EXPECT_THROW(Run(SalesBySupplier, {{"Frm_Client", 0}}), EAccountException);
 }
 
 }  // namespace

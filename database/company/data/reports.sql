@@ -43,3 +43,4 @@ INSERT INTO tbl_reports VALUES (11, 8923, 1);
 INSERT INTO tbl_reports VALUES (16, 8924, 1);
 INSERT INTO tbl_reports VALUES (857, 9050, 1);
 INSERT INTO tbl_reports VALUES (483, 9051, 1);
+INSERT INTO tbl_reports VALUES (760, 9052, 1);
