@@ -234,6 +234,47 @@ TEST_F(DocumentsJourney, LooksRightEverywhere)
     }
 }
 
+// On the small landscape screens of field devices, every field of the receipt, the cheque and the payment stays whole.
+TEST_F(DocumentsJourney, TheFormsFitSmallScreensInBothLanguages)
+{
+    VisitNextClient();
+    const auto whole = [](QDialog& form, const QString& where) {
+        for (const TQVPanelLabeled* field : form.findChildren<TQVPanelLabeled*>()) {
+            if (!field->isVisible())
+                continue;
+            EXPECT_EQ(field->visibleRegion().boundingRect(), field->rect())
+                << field->objectName().toStdString() << " is cut off in " << where.toStdString();
+        }
+        EXPECT_TRUE(Ui::Find<QWidget>(form, "BtnOk").visibleRegion().boundingRect() ==
+                    Ui::Find<QWidget>(form, "BtnOk").rect())
+            << where.toStdString();
+    };
+    for (const bool arabic : {false, true}) {
+        app.SelectLanguage(arabic ? 0 : 1);
+        for (const QSize size : {QSize(1280, 720), QSize(1366, 768)}) {
+            ShowHome(size);
+            const QString where =
+                QString("%1 at %2x%3").arg(arabic ? "Arabic" : "English").arg(size.width()).arg(size.height());
+            for (const char* button : {"btnBond1", "btnPaperNote1"}) {
+                WithForm(button, [&](QDialog& form) {
+                    whole(form, QString(button) + ", " + where);
+                    Ui::Screenshot(
+                        form,
+                        QString("%1-%2-%3x%4").arg(button, arabic ? "ar" : "en").arg(size.width()).arg(size.height()));
+                    AnswerNextDialog(Ui::Ok());
+                    Ui::Tap(form, "BtnCancel");
+                });
+            }
+            AnswerNextDialog([&](QDialog& form) {
+                whole(form, "custom payment, " + where);
+                AnswerNextDialog(Ui::Ok());
+                Ui::Tap(form, "BtnCancel");
+            });
+            TapMenu("btnCustomPayment1");
+        }
+    }
+}
+
 // A payment refused for want of a client takes the client chosen afterwards, and its account.
 TEST_F(DocumentsJourney, ACustomPaymentRefusedWithoutAClientIsPostedToTheOneChosenNext)
 {
