@@ -93,12 +93,7 @@ void Form(ReportForm& form)
     form.Integer(Days, 907_tag);
     form.CloseGroup();
 
-    form.Page("PageSotckOpts", 510_tag);
-    ReservationControls::Add(form);
-    form.Page("TabSheet4", 481_tag);
-    SpecificationControls::Add(form);
-    form.Page("PageSourcesOptions", 141_tag);
-    BillTypesControl.Add(form);
+    AddStockOptionPages(form);
 }
 
 bool By(const ReportValues& values, int grouping)
@@ -139,10 +134,7 @@ ReportColumns Columns(const ReportValues& values)
         TextColumn("m_sn", 248_tag).AtLevel(5).ShowIf(by(Serial)),
         TextColumn("ut_name", 501_tag).Hidden().ShowIf(by(Material))};
     if (by(Material)) {
-        for (const Row& section : session.StorFunctions->GetMatSection()) {
-            const QString field = QStringLiteral("Mat_Col%1").arg(section["Sec_Index"].AsInteger() + 1);
-            columns << TextColumn(field, section["Sec_Name"].AsString());
-        }
+        columns << MaterialSectionColumns(session);
     }
     const QString age = session.Text(3849_tag) + "-" + session.Text(570_tag);
     return columns + ReportColumns{TextColumn("Mat_Unit2", 566_tag).Hidden().ShowIf(statistics),

@@ -88,12 +88,7 @@ void Form(ReportForm& form)
     Lookups::MaterialGroup.Add(form);
     FinalAccount.Add(form);
 
-    form.Page("PageSotckOpts", 510_tag);
-    ReservationControls::Add(form);
-    form.Page("TabSheet4", 481_tag);
-    SpecificationControls::Add(form);
-    form.Page("PageSourcesOptions", 141_tag);
-    BillTypesControl.Add(form);
+    AddStockOptionPages(form);
 }
 
 bool By(const ReportValues& values, int grouping)
@@ -128,10 +123,7 @@ ReportColumns Columns(const ReportValues& values)
                           AmountColumn("BillAmount", 3220_tag).Hidden(),
                           AmountColumn("MatAgeAmount", 128_tag).AtLevel(5)};
     if (by(Material)) {
-        for (const Row& section : session.StorFunctions->GetMatSection()) {
-            const QString field = QStringLiteral("Mat_Col%1").arg(section["Sec_Index"].AsInteger() + 1);
-            columns << TextColumn(field, section["Sec_Name"].AsString());
-        }
+        columns << MaterialSectionColumns(session);
     }
     const bool mayValue = MayValueStockAt(session, values.Integer(PriceKindList, PriceKind::Cost));
     const QString age = session.Text(3849_tag) + "-" + session.Text(570_tag);

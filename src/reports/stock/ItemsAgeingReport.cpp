@@ -93,12 +93,7 @@ void Form(ReportForm& form)
     Filters.Branch.Add(form);
     Lookups::MaterialGroup.Add(form);
 
-    form.Page("PageSotckOpts", 510_tag);
-    ReservationControls::Add(form);
-    form.Page("TabSheet4", 481_tag);
-    SpecificationControls::Add(form);
-    form.Page("PageSourcesOptions", 141_tag);
-    BillTypesControl.Add(form);
+    AddStockOptionPages(form);
 }
 
 struct Bucket
