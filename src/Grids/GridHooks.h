@@ -5,11 +5,15 @@
 #include "Grids/GridEvent.h"
 #include "Grids/GridTypes.h"
 
+#include <QPoint>
+
 #include <map>
 #include <memory>
 
 class QJsonObject;
 class QKeyEvent;
+class QMouseEvent;
+class QPainter;
 class QWidget;
 class TQorvanGridColSideProcs;
 class TQorvanGridEditor;
@@ -40,6 +44,16 @@ struct GridHooks
     GridEvent<TQorvanStringGrid&> Destroying;
     GridEvent<TQorvanStringGrid&, int, int> CellSelected;  ///< Column and row, in any grid.
     GridVeto<TQorvanStringGrid&, QKeyEvent&> KeyDown;      ///< Refusing takes the key from the grid.
+    /// Presses, moves and releases on the grid's cells, in the viewport's coordinates. Refusing takes the event.
+    GridVeto<TQorvanStringGrid&, QMouseEvent&> MousePress;
+    GridVeto<TQorvanStringGrid&, QMouseEvent&> MouseMove;
+    GridVeto<TQorvanStringGrid&, QMouseEvent&> MouseRelease;
+    /// Drawing over the cells, with a painter on the viewport.
+    GridEvent<TQorvanStringGrid&, QPainter&> PaintOver;
+    /// A tap on a data cell (column as x, row as y) at a point in the grid's coordinates. Refusing takes the tap.
+    GridVeto<TQorvanStringGrid&, QPoint, QPoint> CellTapped;
+    /// A finger rests on a data cell (column as x, row as y). Refusing takes the hold from the grid.
+    GridVeto<TQorvanStringGrid&, QPoint> CellHeld;
 
     GridEvent<TQorvanStringGrid&, GridFillSource> BeforeFill;
     GridEvent<TQorvanGridRow&, GridFillSource> RowFilled;

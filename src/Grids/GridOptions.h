@@ -25,6 +25,37 @@ struct GridKeyEvents
     bool AddOnKeyDown = false;
 };
 
+struct TQorvanGridClipboardOptions
+{
+    bool EnableSimplePaste = true;
+    bool EnableAdvancePaste = true;  ///< Text from other programs goes through the import wizard.
+    bool AllowAddRowOnPaste = true;
+    bool PasteOnShortCut = true;
+    bool ShowPasteCmdOnPopup = true;
+};
+
+/// A paste that is about to start. Listeners may alter it or refuse it by clearing AllowPaste.
+struct GridPasteRequest
+{
+    TGridPasteSource Source = psSimpleText;
+    TGridPasteMode Mode = pmdCopy;
+    QString SimpleText;
+    bool AllowPaste = true;
+    TGridPasteMethod PasteMethod = pmPasteAsOrginalOrder;
+    TGridPasteNoColMethod NoColMethod = pncIgnore;
+};
+
+/// One cell about to be pasted.
+struct GridPasteCell
+{
+    int Col;
+    int Row;
+    QString OldValue;
+    QString Value;
+    bool AllowPaste = true;
+    bool AllowAddRow = true;
+};
+
 struct GridColors
 {
     QColor Background = Look::Surface;

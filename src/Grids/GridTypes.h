@@ -86,6 +86,32 @@ enum TGridAdvanceOption
     gaoSerilizerRect
 };
 
+/// Where pasted data comes from, and how it goes into the grid.
+enum TGridPasteSource
+{
+    psSimpleText,
+    psQorvanGrid
+};
+enum TGridPasteMode
+{
+    pmdCopy,
+    pmdCut
+};
+enum TGridPasteMethod
+{
+    pmDefualt,
+    pmPasteAsSourceOrder,
+    pmPasteAsOrginalOrder,
+    pmPasteAsUserOrder
+};
+/// What becomes of pasted values whose column the grid lacks.
+enum TGridPasteNoColMethod
+{
+    pncIgnore,
+    pncNextCols,
+    pncAskUser
+};
+
 /// The parts of a host frame that a grid may have. A part shows when both the grid and its class allow it.
 enum TFrameSpecification
 {

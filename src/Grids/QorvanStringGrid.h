@@ -288,6 +288,8 @@ public:
     GridOptions Options;
     GridKeyEvents KeyEvents;
     TQorvanGridSaveOptions SaveOptions;
+    TQorvanGridClipboardOptions ClipboardOptions;
+    bool PastingMode = false;  ///< While a paste writes its cells.
     std::set<TGridAdvanceOption> AdvanceOptions;
     std::set<TFrameSpecification> FrameSpecifications{AllFrameSpecifications.begin(), AllFrameSpecifications.end()};
     bool AllowFilter = true;
@@ -332,6 +334,10 @@ public:
     GridEvent<TQorvanGridEditor&, TQorvanGridCell&> OnUpdateCustomEditor;
     GridVeto<QKeyEvent&> OnKeyDown;
     GridEvent<double> OnZoom;
+    GridEvent<GridPasteRequest&> OnBeforePasteTrigger;
+    GridEvent<GridPasteCell&> OnPasteCell;
+    GridEvent<int, int, const QString&, const QString&> OnAfterPaste;  ///< Column, row, old value, value.
+    GridEvent<const QString&, TGridPasteSource> OnAfterPasteTrigger;
 
 protected:
     bool event(QEvent* event) override;
@@ -399,7 +405,7 @@ private:
     bool IsPinned(const TQorvanGridCol& col) const;
     QRect ColStrip(int col) const;
     int ColAt(int viewportX) const;
-    void Tap(QPoint cell, Qt::KeyboardModifiers modifiers);
+    void Tap(QPoint cell, Qt::KeyboardModifiers modifiers, QPoint at);
     void TapTitle(QPoint cell, bool onFilterButton);
     bool SelectByUser(QPoint cell, Qt::KeyboardModifiers modifiers);
     void FollowCurrentWithSelection(QPoint from, bool extend);

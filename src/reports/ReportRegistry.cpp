@@ -8,7 +8,7 @@ ReportUnits& Registered()
 {
     static ReportUnits all = [] {
         ReportUnits units;
-        for (const auto folder : {AccountReports, ReferenceReports, SalesReports, StockReports})
+        for (const auto folder : {AccountReports, PosReports, ReferenceReports, SalesReports, StockReports})
             std::ranges::move(folder(), std::back_inserter(units));
         return units;
     }();

@@ -12,6 +12,7 @@ const ReportUnit* FindReport(int id);
 void RegisterReport(const ReportUnit& unit);
 
 std::vector<ReportUnit> AccountReports();
+std::vector<ReportUnit> PosReports();
 std::vector<ReportUnit> ReferenceReports();
 std::vector<ReportUnit> SalesReports();
 std::vector<ReportUnit> StockReports();

@@ -2,7 +2,11 @@
 // Set TARVO_SCREENSHOTS to a folder to see them, and QT_SCALE_FACTOR=2 for a dense display.
 
 #include "Grids/QorvanStringGrid.h"
+#include "Grids/extensions/AdvanceReplace.h"
 #include "Grids/extensions/ColSearchEditor.h"
+#include "Grids/extensions/FlowForms.h"
+#include "Grids/extensions/QuickCharts.h"
+#include "Grids/extensions/TextImport.h"
 #include "Grids/view/GridEditing.h"
 #include "Grids/view/GridPainter.h"
 #include "core/QorvanApp.h"
@@ -11,7 +15,9 @@
 #include "support/ui/UiTest.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFile>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 
@@ -187,6 +193,65 @@ TEST_P(GridGallery, EveryPopupFitsAndCanBeHitByAFinger)
     Ui::Tap(search, "tabFormat");
     Inspect(search, "format");
     Grid.SetEditorMode(false);
+}
+
+TEST_P(GridGallery, TheClipboardMenuTheImportWizardAndTheReplaceWindowFitAndCanBeHit)
+{
+    // The menu of a held finger.
+    Grid.SelectionList().AddRect({Name->ColIndex(), 2}, {Balance->ColIndex(), 4});
+    const QPoint held = Grid.CellRect(Name->ColIndex(), 3).center() - Grid.viewport()->pos();
+    QTest::mousePress(Grid.viewport(), Qt::LeftButton, {}, held);
+    QTest::qWait(800);
+    QTest::mouseRelease(Grid.viewport(), Qt::LeftButton, {}, held);
+    QMenu* menu = Grid.findChild<QMenu*>("GridClipboardMenu");
+    ASSERT_TRUE(menu && menu->isVisible());
+    for (QAction* action : menu->actions())
+        EXPECT_GE(menu->actionGeometry(action).height(), Look::TouchTarget - 4);
+    Inspect(*menu, "clipboard-menu");
+    menu->close();
+
+    // Every page of the wizard.
+    QApplication::clipboard()->setText(
+        Say("الزبون\tالرصيد\tملاحظة\nسوبر ماركت النور\t120\tأول زيارة\nفندق الشام\t\t\n",
+            "Client\tBalance\tNote\nAl Noor Supermarket\t120\tFirst visit\nSham Hotel\t\t\n"));
+    AnswerNextDialog([this](QDialog& wizard) {
+        for (const char* page : {"lines", "delimiter", "binding"}) {
+            Inspect(wizard, QString("import-") + page);
+            if (QString(page) != "binding")
+                Ui::Tap(wizard, "btnNext");
+        }
+        Ui::Tap(wizard, "btnCancel");
+    });
+    Grid.setFocus();
+    Ui::Press(Grid, Qt::Key_V, Qt::ControlModifier);
+
+    Grid.SetCurrent(Balance->ColIndex(), 3);
+    // The popups beside a cell.
+    Grid.WriteCellValue(Name->ColIndex(), 4, true, Say("بقالية الأمل الجديدة", "New Hope Grocery"));
+    Inspect(*TQGOrginalTextForm::ShowForOrginalText(*Grid.GetCellObj(Name->ColIndex(), 4)), "earlier-value");
+    TQorvanGridCell* flagged = Grid.GetCellObj(Name->ColIndex(), 4);
+    flagged->SetCellIcon({.Name = "late",
+                          .Status = isLeft,
+                          .IconType = pngHighPriority,
+                          .Hint = Say("ثلاث فواتير متأخرة", "Three bills are late")});
+    Inspect(*TQGOrginalTextForm::ShowForHintText(*flagged), "icon-hints");
+    Grid.SetCurrent(Balance->ColIndex(), 6);
+    QWidget& bar = TQG_FastFloatColChart::ShowFastChartForCol(*Grid.GetCellObj(Balance->ColIndex(), 6));
+    Inspect(bar, "quick-bar");
+    bar.close();
+    Grid.SetCurrent(Kind->ColIndex(), 6);
+    QWidget& pie = TQG_FastStringColChart::ShowFastChartForCol(*Grid.GetCellObj(Kind->ColIndex(), 6));
+    Inspect(pie, "quick-pie");
+    pie.close();
+    QWidget& input = TQGAdvanceInput::ShowAdvanceInput(*Grid.GetCellObj(Name->ColIndex(), 5));
+    Inspect(input, "many-cells");
+    input.close();
+
+    Tfrm_QGAdvanceReplace& replace = Tfrm_QGAdvanceReplace::ShowAdvanceReplace(Grid, Balance->ColIndex(), 3);
+    Inspect(replace, "replace-numbers");
+    Ui::Tap(Grid, Grid.CellRect(Name->ColIndex(), 5).center());
+    Inspect(replace, "replace-texts");
+    replace.hide();
 }
 
 INSTANTIATE_TEST_SUITE_P(DirectionsAndOrientations, GridGallery, testing::Combine(testing::Bool(), testing::Bool()));

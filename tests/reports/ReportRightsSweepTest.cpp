@@ -1,8 +1,9 @@
 // Every report of the registry, run by a clerk of few rights with each of its controls set by hand to what the clerk
 // may not see. One report alone: --gtest_filter='*/539'
 //
-// The clerk works in branch North, which holds the whole test ledger, and may see its stores, classes, accounts and
-// the one open cost centre, but neither costs nor balances. What he may not see is named "Secret ...":
+// The clerk works in branch North, which holds the whole test ledger and the restaurant, and may see its stores,
+// classes, accounts and the one open cost centre, but neither costs nor balances. What he may not see is named "Secret
+// ...":
 //   - whole documents: a sale and a receipt of branch South, a sale of a bill type that North does not use, and a
 //     voucher between two accounts that he may not see, in a cost centre that he may not see. Once they are written,
 //     every report shows him exactly what it showed before;
@@ -10,7 +11,7 @@
 //     that store, class or material to him.
 #include "accounts/vouchers/Postings.h"
 #include "support/Bills.h"
-#include "support/ReportLedger.h"
+#include "support/RestaurantLedger.h"
 
 #include <QJsonDocument>
 
@@ -24,16 +25,15 @@ constexpr int ShowBalances = 371;
 // The reports for which the ledger holds nothing: device routes, delivery bills and visits.
 const IdList WithoutRows = {780, 870, 475};
 
-class ReportRightsSweep : public ReportLedger, public WithParamInterface<int>
+class ReportRightsSweep : public RestaurantLedger, public WithParamInterface<int>
 {
 protected:
     ReportRightsSweep()
     {
         AddTargetsAndOrders();
-        North = company.AddBranch({.Name = "North"});
         Db.Execute(Sql("update bill set bill_brid = {}; update acc_bonds set bond_brid = {}; "
-                       "update paper_note set pn_brid = {}",
-                       North, North, North));
+                       "update paper_note set pn_brid = {}; update section set sec_brid = {}",
+                       North, North, North, North));
         const int open = company.AddCostCentre({.Name = "Open centre"});
         Clerk = company.AddUser({.Login = "clerk",
                                  .Denied = {ShowCostPrices, ShowBalances},
@@ -129,9 +129,9 @@ protected:
     {
         TBC_Report report(session, GetParam());
         report.get_param_search();
-        // No period, so that the whole ledger is in view.
+        // No period nor hours, so that the whole ledger is in view.
         for (TJsonControl* control : report.json.Leaves())
-            if (control->ControlType == ControlKind::Date)
+            if (control->ControlType == ControlKind::Date || control->ControlType == ControlKind::Time)
                 control->SetValue(0);
         // A report that refuses to run without a supplier gets the clerk's own client.
         if (GetParam() == 760)
@@ -199,7 +199,7 @@ protected:
         return holding.join(u'\n').toStdString();
     }
 
-    int North = 0, South = 0, Clerk = 0;
+    int South = 0, Clerk = 0;
     int SecretType = 0, SecretStore = 0, SecretClass = 0, SecretCentre = 0, SecretAccount = 0;
     TestMaterial Saffron{};
     TestClient SecretClient{};

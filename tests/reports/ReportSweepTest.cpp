@@ -4,7 +4,7 @@
 #include "reports/ReportTiles.h"
 #include "reports/ReportUnit.h"
 #include "session/records/CustomFields.h"
-#include "support/ReportLedger.h"
+#include "support/RestaurantLedger.h"
 
 using namespace testing;
 
@@ -15,7 +15,7 @@ const QString Hostile = R"(x'\") or sleep(9); drop table bill; -- %_{}`)";
 // The reports for which the ledger has nothing to show, so that their columns go unchecked.
 const IdList WithoutRows = {780};
 
-class ReportSweep : public ReportLedger, public WithParamInterface<int>
+class ReportSweep : public RestaurantLedger, public WithParamInterface<int>
 {
 protected:
     ReportSweep()

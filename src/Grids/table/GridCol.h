@@ -136,6 +136,8 @@ public:
     virtual void DoUserChangedCell(int row, const QString& oldValue, const QString& newValue);
 
     bool ReadOnly = false;
+    int MaxPicWidth = 400;                  ///< Pictures wider than this are kept smaller; 0 is no limit.
+    bool ChangeColHeightByColWidth = true;  ///< A row grows to show its picture at the column's width.
     bool WrapText = false;
     bool FixedWidth = false;  ///< Left alone by the automatic sizing.
     bool AllowMove = true;

@@ -28,6 +28,8 @@ bool TapErrors(TQorvanGridCell* cell)
 
 void TQorvanStringGrid::mousePressEvent(QMouseEvent* event)
 {
+    if (!GridHooks::Registry().MousePress.Fire(*this, *event))
+        return;
     FPressedAt = event->pos();
     FPressedCell = event->button() == Qt::LeftButton ? CellAt(FPressedAt + viewport()->pos()) : NoCell;
     viewport()->update();
@@ -37,6 +39,8 @@ void TQorvanStringGrid::mousePressEvent(QMouseEvent* event)
             return;
         const QPoint held = std::exchange(FPressedCell, NoCell);
         viewport()->update();
+        if (!GridHooks::Registry().CellHeld.Fire(*this, held))
+            return;
         if (const QString text = GetDisplayCell(held.x(), held.y()); !text.trimmed().isEmpty())
             ShowHintBisideCell(held.x(), held.y(), text);
     });
@@ -44,6 +48,8 @@ void TQorvanStringGrid::mousePressEvent(QMouseEvent* event)
 
 void TQorvanStringGrid::mouseMoveEvent(QMouseEvent* event)
 {
+    if (!GridHooks::Registry().MouseMove.Fire(*this, *event))
+        return;
     if (FPressedCell != NoCell && (event->pos() - FPressedAt).manhattanLength() > Look::TouchTarget / 2) {
         FPressedCell = NoCell;
         ++FPresses;
@@ -53,11 +59,13 @@ void TQorvanStringGrid::mouseMoveEvent(QMouseEvent* event)
 
 void TQorvanStringGrid::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (!GridHooks::Registry().MouseRelease.Fire(*this, *event))
+        return;
     ++FPresses;
     const QPoint pressed = std::exchange(FPressedCell, NoCell);
     viewport()->update();
     if (pressed != NoCell && pressed == CellAt(event->pos() + viewport()->pos()))
-        Tap(pressed, event->modifiers());
+        Tap(pressed, event->modifiers(), event->pos() + viewport()->pos());
 }
 
 // Where nothing waits for a double tap it is simply a second tap.
@@ -70,7 +78,7 @@ void TQorvanStringGrid::mouseDoubleClickEvent(QMouseEvent* event)
     OnDblClickCell.Fire(cell.y(), cell.x());
 }
 
-void TQorvanStringGrid::Tap(QPoint cell, Qt::KeyboardModifiers modifiers)
+void TQorvanStringGrid::Tap(QPoint cell, Qt::KeyboardModifiers modifiers, QPoint at)
 {
     const bool wasCurrent = cell == QPoint(Col(), Row());
     if (!SelectByUser(cell, modifiers))
@@ -78,8 +86,8 @@ void TQorvanStringGrid::Tap(QPoint cell, Qt::KeyboardModifiers modifiers)
     const TQorvanGridCol* col = GetColObject(cell.x());
     if (!col || !GetRowObject(cell.y()) || TapErrors(FRows[cell.y()]->FindCell(*col)))
         return;
-    // TODO(Grids/extensions): a tap on the mark of a changed cell opens the popup of its earlier value, and one on an
-    // icon with a hint the popup of its hints; the grid keeps the last popup of each.
+    if (!GridHooks::Registry().CellTapped.Fire(*this, cell, at))
+        return;
     if (Options.Editing && !modifiers && (wasCurrent || col->DataType() == dtBoolean))
         SetEditorMode(true);
     OnClickCell.Fire(cell.y(), cell.x());
@@ -126,8 +134,6 @@ void TQorvanStringGrid::FollowCurrentWithSelection(QPoint from, bool extend)
 
 void TQorvanStringGrid::keyPressEvent(QKeyEvent* event)
 {
-    // TODO(Grids/extensions): the clipboard takes Ctrl+C, Ctrl+X and Ctrl+V through GridHooks::KeyDown: copying in the
-    // grid's own format, and pasting through WriteCellValue with the paste events and the ClipboardOptions.
     const bool taken = !OnKeyDown.Fire(*event) || !GridHooks::Registry().KeyDown.Fire(*this, *event);
     event->setAccepted(taken || HandleMoveKey(*event) || HandleEditKey(*event));
 }

@@ -240,8 +240,11 @@ void TQorvanStringGrid::paintEvent(QPaintEvent* event)
     if (!blank)
         QTableView::paintEvent(event);
     QPainter painter(viewport());
-    if (!blank)
-        return PaintOverCells(painter);
+    if (!blank) {
+        PaintOverCells(painter);
+        GridHooks::Registry().PaintOver.Fire(*this, painter);
+        return;
+    }
     const QRect mark = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, {56, 56}, viewport()->rect());
     Icons::Paint(painter, mark, "inbox", Look::Mix(FColors.Background, Look::TextOn(FColors.Background), 0.15));
 }

@@ -185,3 +185,9 @@ Sql TransferControls::WhereAccounts(const ReportValues& values)
         values.Integer("cb_AccTransferStat"),
         "bill_type.BType_autogeneratebn <> 'Y' and bill_type.BType_Has_Bond = 1 and bill.Bill_Bonds_ID = 0");
 }
+
+const std::array<SpecificationColumn, 4> SpecificationColumns{
+    {{&TBC_Options::ThereISColor, "Mcolor", "col_matColor", 556_tag},
+     {&TBC_Options::ThereISSize, "Msize", "col_matSize", 557_tag},
+     {&TBC_Options::ThereISSource, "MSource", "col_matSource", 253_tag},
+     {&TBC_Options::ThereISPercent, "MPercent", "col_matPercent", 558_tag}}};

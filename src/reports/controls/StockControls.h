@@ -5,7 +5,10 @@
 #include "catalogue/stock/StockTypes.h"
 #include "reports/Caption.h"
 
+#include <array>
+
 class ReportForm;
+class TBC_Options;
 class ReportValues;
 
 // Colour, size, source, percent, chemical, note, manufacturer and supplier. The company keeps each of the first four
@@ -16,6 +19,17 @@ SpecFilter Read(const ReportValues& values);
 Sql WhereCard(const ReportValues& values);
 Sql WhereLine(const ReportValues& values);
 }  // namespace SpecificationControls
+
+// Colour, size, source and percent, where the company keeps them on its lines. Field is the alias that
+// AddSpecDefColumnsSql gives, Column that of the reports which rename it.
+struct SpecificationColumn
+{
+    bool TBC_Options::*Kept;
+    const char* Field;
+    const char* Column;
+    Tag Text;
+};
+extern const std::array<SpecificationColumn, 4> SpecificationColumns;
 
 // frm_sec1 to frm_sec6.
 namespace SectionControls {

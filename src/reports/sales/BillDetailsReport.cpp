@@ -94,20 +94,6 @@ void Form(ReportForm& form)
     AddCustomFieldFilters(form, CustomCard::BillLine, "BillDetails");
 }
 
-// Colour, size, source and percent, where the company keeps them on its lines.
-struct SpecificationColumn
-{
-    bool TBC_Options::*Kept;
-    const char* Field;
-    const char* Column;
-    Tag Text;
-};
-constexpr std::array<SpecificationColumn, 4> SpecificationColumns{
-    {{&TBC_Options::ThereISColor, "Mcolor", "col_matColor", 556_tag},
-     {&TBC_Options::ThereISSize, "Msize", "col_matSize", 557_tag},
-     {&TBC_Options::ThereISSource, "MSource", "col_matSource", 253_tag},
-     {&TBC_Options::ThereISPercent, "MPercent", "col_matPercent", 558_tag}}};
-
 QStringList FieldsOf(const ReportColumns& columns)
 {
     QStringList fields;

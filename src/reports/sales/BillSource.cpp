@@ -19,10 +19,17 @@ void BillSourceControl::Add(ReportForm& form)
               {.Visible = !form.Session.Options->AutoPostPosBills});
 }
 
-BillTables::BillTables(const ReportValues& values)
-    : PointOfSale(values.Integer("cb_BillSource") == 1 && !values.Session.Options->AutoPostPosBills)
+BillTables::BillTables(const ReportValues& values) : BillTables(values.Session, values.Integer("cb_BillSource") == 1) {}
+
+BillTables BillTables::OfPointOfSale(const Tu_session& session)
 {
-    const TBc_StorFunctions& stock = *values.Session.StorFunctions;
+    return BillTables(session, true);
+}
+
+BillTables::BillTables(const Tu_session& session, bool pointOfSale)
+    : PointOfSale(pointOfSale && !session.Options->AutoPostPosBills)
+{
+    const TBc_StorFunctions& stock = *session.StorFunctions;
     Bills = Sql("{} as bill", stock.GetPOsBilltblName(PointOfSale));
     Lines = Sql("{} as bill_detail", stock.GetPOsBillDettblName(PointOfSale));
     Payments = Sql("{} as bill_paymentsdet", stock.GetPOsPaymentDettblName(PointOfSale));
@@ -70,11 +77,16 @@ Sql WhereOperationKind(const ReportValues& values)
 
 Sql WherePayMethod(const ReportValues& values)
 {
+    return WherePayMethod(values, BillTables(values));
+}
+
+Sql WherePayMethod(const ReportValues& values, const BillTables& tables)
+{
     constexpr int InCash = 1;
     const int method = values.Integer("cb_PayMethod");
     if (method <= 0)
         return {};
-    const Sql payments("select 1 from {} where bp_bill_id = bill.Bill_ID", BillTables(values).Payments);
+    const Sql payments("select 1 from {} where bp_bill_id = bill.Bill_ID", tables.Payments);
     return Clause("and", AnyOf({Sql("exists ({} and bp_type = {})", payments, method),
                                 SqlIf(method == InCash, Sql("bill.Pay_Type = 'Y' and not exists ({})", payments))}));
 }

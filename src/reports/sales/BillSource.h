@@ -6,6 +6,7 @@
 
 class ReportForm;
 class ReportValues;
+class Tu_session;
 
 // cb_BillSource: the ordinary bills, or those that the points of sale have not posted yet.
 namespace BillSourceControl {
@@ -17,6 +18,8 @@ void Add(ReportForm& form);
 struct BillTables
 {
     explicit BillTables(const ReportValues& values);
+    // The twins, unless the company posts the bills of its points of sale at once.
+    static BillTables OfPointOfSale(const Tu_session& session);
 
     // "from" the lines with their bill, its type and their unit.
     Sql LinesWithBills() const;
@@ -27,6 +30,9 @@ struct BillTables
     Sql Payments;      // bill_paymentsdet
     Sql Tables;        // add_tb
     Sql Deliveries;    // bill_delivery
+
+private:
+    BillTables(const Tu_session& session, bool pointOfSale);
 };
 
 // The lists Cb_BillPayType, cb_ordertype and cb_PayMethod. They start at "all".
@@ -36,6 +42,7 @@ void AddPayMethodList(ReportForm& form);
 Sql WherePayKind(const ReportValues& values);
 Sql WhereOperationKind(const ReportValues& values);
 Sql WherePayMethod(const ReportValues& values);
+Sql WherePayMethod(const ReportValues& values, const BillTables& tables);
 
 // The value, or 0 for a user below the level of bill_type.
 Sql GuardedByBillType(const ReportValues& values, const Sql& value);

@@ -145,7 +145,7 @@ ReportColumns Columns(const ReportValues& values)
                                    AmountColumn("MatINPrice", 2550_tag).OnlyIf(mayValue),
                                    AmountColumn("MatOutPrice", 2551_tag),
                                    AmountColumn("MatSprofit", 3426_tag).OnlyIf(mayValue && maySeeCosts),
-                                   AmountColumn("Matprofit", 1461_tag).AtLevel(5).OnlyIf(mayValue && maySeeCosts),
+                                   AmountColumn("Matprofit", 9053_tag).AtLevel(5).OnlyIf(mayValue && maySeeCosts),
                                    AmountColumn("MatAgeSPrice", 402_tag).OnlyIf(mayValue),
                                    AmountColumn("MatAgePrice", 1832_tag).AtLevel(5).OnlyIf(mayValue),
                                    DateColumn("Movement_Date", 219_tag).AtLeast(100).ShowIf(by(Bill)),

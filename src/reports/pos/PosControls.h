@@ -1,0 +1,19 @@
+// The controls that the point-of-sale and restaurant reports share.
+#pragma once
+
+#include "reports/controls/Lookups.h"
+
+namespace PosControls {
+
+inline constexpr auto PointOfSale = Lookups::PointOfSale.Named("frm_pos").AtLevel(5);
+// The administrator who approved what the log holds.
+inline constexpr auto Admin = Lookups::User.Named("frm_admin").Captioned(1295_tag);
+
+// edt_FrmBillTid and edt_ToBillTid, in their group. A number of 0 sets no limit.
+void AddBillNumbers(ReportForm& form, int level = FullDetail);
+int FromBill(const ReportValues& values);
+int ToBill(const ReportValues& values);
+// On bill.bill_tid.
+Sql WhereBillNumbers(const ReportValues& values);
+
+}  // namespace PosControls

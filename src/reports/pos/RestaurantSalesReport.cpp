@@ -1,0 +1,364 @@
+#include "reports/pos/RestaurantSalesReport.h"
+
+#include "catalogue/stock/StorFunctions.h"
+#include "reports/ReportRights.h"
+#include "reports/controls/Filters.h"
+#include "reports/controls/Lookups.h"
+#include "reports/pos/RestaurantLog.h"
+#include "reports/sales/BillSource.h"
+#include "session/BC_Usersession.h"
+#include "session/DC_user_Unit.h"
+#include "session/Dc_Functions.h"
+#include "session/options/Options.h"
+
+namespace {
+
+constexpr PeriodControls Dates{.Start = PeriodStart::Today};
+constexpr CurrencyControl Currency;
+constexpr BranchControl Branch{.Level = 20};
+constexpr DocumentTypesControl BillTypes{.Kind = DocumentTypes::SalesAndReturns};
+constexpr auto Section = LookupControl{"F_Section", 256_tag, SearchTag::RestaurantSections}.AtLevel(10);
+constexpr auto Waiter = Lookups::Waiter.AtLevel(20);
+constexpr auto Delegate = Lookups::Delegate.Named("frm_del").AtLevel(30);
+constexpr auto CostCentre = Lookups::CostCentre.Captioned(1327_tag);
+constexpr const char* FromTime = "Dtp_FrmTme";
+constexpr const char* ToTime = "Dtp_Totime";
+
+void Form(ReportForm& form)
+{
+    form.Page("TabSheet1", 133_tag);
+    form.OpenGroup("GroupBox1", GroupLayout::Box, 24_tag);
+    PeriodControls{.Start = PeriodStart::Today, .Group = nullptr}.Add(form);
+    form.Time(FromTime, 5253_tag, Now(), {.Level = 20, .Enabled = false});
+    form.Time(ToTime, 812_tag, Now(), {.Level = 20, .Enabled = false});
+    form.CloseGroup();
+    AddPayKindList(form);
+    AddPayMethodList(form);
+    AddOperationKindList(form);
+    form.Integer("Edt_Tbid", 184_tag);
+    form.Page("PageSourcesOptions", 141_tag);
+    BillTypes.Add(form);
+    form.Page("TabSheet3", 189_tag);
+    Section.Add(form);
+    Lookups::User.Add(form);
+    Waiter.Add(form);
+    Lookups::Driver.Add(form);
+    Currency.Add(form);
+    Delegate.Add(form);
+    CostCentre.Add(form);
+    Branch.Add(form);
+}
+
+ReportColumns Columns(const ReportValues&)
+{
+    return {KeyColumn("RowType_ID"), TextColumn("col_operation", 3784_tag).AtLevel(5),
+            TextColumn("col_note", 105_tag).AtLevel(5)};
+}
+
+// The bills of the form's filters, one row each, with their values in the report's currency and signed as sales.
+Sql Bills(const ReportValues& values, const BillTables& tables, const ReportCurrency& currency)
+{
+    const Tu_session& session = values.Session;
+    const Sql total = session.StorFunctions->CorrectBilltotalPrivilage();
+    const auto sale = [&](const Sql& value) { return Sql("{} * bill_type.BType_iO * -1", currency.OfBill(value)); };
+    Sql sql(R"(select bill.Bill_ID as bill_id, {} as BTotal, bill.Pay_Type, add_tb.tb_Closedt, bill.TB_ID,
+                      bill.Operation_Kind, {} as bill_disc, {} as bill_vatval,
+                      {} * bill_type.BType_iO * -1 as BCurTotal, bill.Cur_Id as BillCurId,
+                      currency.Cur_Name as BillCurName, bill.User_ID, bill.Cur_Id, bill.Cur_Equal,
+                      add_tb.Addtb_id is not null as HasTable, add_tb.tb_opendt, add_tb.garcon_id, add_tb.Person_num,
+                      add_tb.section_taxval, add_tb.bill_taxVal
+               from {}
+               join bill_type on bill_type.BType_ID = bill.Bill_Type_ID {}
+               join currency on currency.Cur_id = bill.Cur_Id
+               left join tb on tb.TB_ID = bill.TB_ID
+               left join {} on add_tb.Bill_id = bill.Bill_ID
+               where bill.Bill_ID > 0)",
+            sale(total), sale("bill.bill_disc"), sale("bill.Bill_VAtVal"), total, tables.Bills,
+            currency.Join("bill.Movement_Date"), tables.Tables);
+    sql += BillTypes.Where(values, "bill_type.BType_ID");
+    sql += Dates.Read(values).Where("bill.Movement_Date");
+    sql += Section.Read(values).Where("tb.TB_SecID");
+    sql += WherePayKind(values);
+    if (const int table = values.Integer("Edt_Tbid"))
+        sql += Sql("and tb.TB_Code = {}", QString::number(table));
+    if (const int driver = values.Integer(Lookups::Driver.Name))
+        sql += Sql("and exists (select 1 from {} where bill_delivery.bdel_Billid = bill.Bill_ID "
+                   "and bill_delivery.Bdel_DriverId = {})",
+                   tables.Deliveries, driver);
+    sql += Lookups::User.Read(values).Where("bill.User_ID");
+    sql += Delegate.Read(values).Where("bill.Del_id");
+    sql += WhereOperationKind(values);
+    // A bill with two payments of the kind is still one bill.
+    sql += WherePayMethod(values, tables);
+    sql += Waiter.Read(values).Where("add_tb.garcon_id");
+    if (const DateTime from = values.Time(FromTime); !from.IsZero())
+        sql += Sql("and bill.Create_Time >= {}", TimeToSql(from));
+    if (const DateTime to = values.Time(ToTime); !to.IsZero())
+        sql += Sql("and bill.Create_Time <= {}", TimeToSql(to));
+    sql += CostCentre.Read(values).Where("bill.cc_id");
+    sql += RightsConditions(session, {RowsOf::Bills});
+    return sql + Branch.Read(values).Where("bill.bill_brid");
+}
+
+// Bills without a table, or whose table is closed.
+constexpr const char* Finished = "(sales_bills.TB_ID = 0 or sales_bills.tb_Closedt is not null)";
+constexpr const char* ClosedTable = "(sales_bills.HasTable and sales_bills.tb_Closedt is not null)";
+
+// A line's value as a sale, in the report's currency at today's rate.
+Sql LineValue(const ReportValues& values, const ReportCurrency& currency, const Sql& quantity)
+{
+    const Sql price = values.Session.user->CorrectPricePrivilage({.UtEQualField = "units1.Ut_Equal"});
+    return Sql(
+        "-bill_type.BType_iO * {} * {} * bill.Cur_Equal / (if(bill.Cur_Id = {}, bill.Cur_Equal, {}) * units1.Ut_Equal)",
+        price, quantity, currency.Id, currency.Rate);
+}
+
+// One pass over the lines of the listed bills in stores, and of materials and classes, that the user may see (a line's
+// store is the one it takes from, else the one it puts into), by material class: the sales of the
+// finished bills, the gifts of all, and the first and last order.
+Sql ClassLines(const ReportValues& values, const BillTables& tables, const ReportCurrency& currency)
+{
+    const Tu_session& session = values.Session;
+    const Sql sold("{} and bill_detail.Amount != 0", Sql::Trusted(Finished));
+    Sql sql(R"(select material.Material_Class_ID, sum(if({}, {}, 0)) as SoldValue, max({}) as Sold,
+                      sum(if(bill_detail.Mat_Gift != 0, {}, 0)) as GiftValue,
+                      min(bill_detail.Bill_CreateTime) as FirstSale, max(bill_detail.Bill_CreateTime) as LastSale
+               from {} join sales_bills on sales_bills.bill_id = bill_detail.Bill_ID
+               join {} on bill.Bill_ID = bill_detail.Bill_ID
+               join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
+               join units units1 on units1.Ut_Id = bill_detail.Unit_ID
+               join material on material.Material_id = bill_detail.Process_Material_ID
+               join storage on storage.Storage_ID = if(bill_detail.Store_From_ID != 0, bill_detail.Store_From_ID,
+                                                       bill_detail.Store_To_ID)
+               where true {})",
+            sold, LineValue(values, currency, "bill_detail.Amount"), sold,
+            LineValue(values, currency, "bill_detail.Mat_Gift"), tables.Lines, tables.Bills,
+            RightsConditions(session, {RowsOf::Stores, RowsOf::Materials}));
+    sql += SqlIf(!session.Options->DEF_HASManf, "and bill_detail.Process_Id = 0");
+    return sql + "group by material.Material_Class_ID";
+}
+
+Sql Figures(const ReportValues& values, const ReportCurrency& currency, int digits)
+{
+    const Tu_session& session = values.Session;
+    const Sql finished = Sql::Trusted(Finished);
+    const Sql closed = Sql::Trusted(ClosedTable);
+    const auto sum = [&](const Sql& condition, const Sql& value) {
+        return Sql("round(ifnull(sum(if({}, {}, 0)), 0), {})", condition, value, digits);
+    };
+    const auto count = [&](const Sql& condition) { return Sql("ifnull(sum(if({}, 1, 0)), 0)", condition); };
+    const auto orderKind = [&](int kind) {
+        return sum(Sql("{} and sales_bills.TB_ID = 0 and sales_bills.Operation_Kind = {}", finished, kind),
+                   "sales_bills.BTotal");
+    };
+    const RestaurantLogFilter deleted{.Dates = Dates.Read(values),
+                                      .Currency = currency,
+                                      .Waiter = Waiter.Read(values).Id(),
+                                      .Branch = Branch.Read(values),
+                                      .User = Lookups::User.Read(values).Id(),
+                                      .TableCode = values.Integer("Edt_Tbid"),
+                                      .Delegate = Delegate.Read(values).Id()};
+    const Sql cash("{} and sales_bills.Pay_Type = 'Y'", finished);
+    const Sql credit("{} and sales_bills.Pay_Type != 'Y'", finished);
+
+    QList<Sql> columns{
+        "(select min(FirstSale) from sales_classes) as FirstSale",
+        "(select max(LastSale) from sales_classes) as LastSale",
+        Sql("{} as CashBillsCount", count(cash)),
+        Sql("{} as CashBillsVal", sum(cash, "sales_bills.BTotal")),
+        Sql("{} as LaterBillsCount", count(credit)),
+        Sql("{} as LaterBillsVal", sum(credit, "sales_bills.BTotal")),
+        Sql("{} as BillsCount", count(finished)),
+        Sql("{} as BillsVal", sum(finished, "sales_bills.BTotal")),
+        Sql("round({}, {}) as DeletedItems", DeletedItemsValue(session, deleted), digits),
+        Sql("(select round(ifnull(sum(GiftValue), 0), {}) from sales_classes) as Gifts", digits),
+        Sql("{} as TBBillsVal", sum(Sql("{} and sales_bills.TB_ID != 0", finished), "sales_bills.BTotal")),
+        Sql("{} as op_ExtrernalBillsVal", orderKind(0)),
+        Sql("{} as op_intrernalBillsVal", orderKind(1)),
+        Sql("{} as op_deliverBillsVal", orderKind(2)),
+        Sql("{} as op_LaterBillsVal", orderKind(3)),
+        Sql("{} as bill_vatval", sum(finished, "sales_bills.bill_vatval")),
+        Sql("{} as bill_taxVal", sum(finished, "ifnull(sales_bills.bill_taxVal, 0)")),
+        Sql("{} as section_taxval", sum(finished, "ifnull(sales_bills.section_taxval, 0)")),
+        Sql("{} as bill_disc", sum(finished, "sales_bills.bill_disc")),
+        Sql("{} as OpendTb", count("(sales_bills.HasTable and sales_bills.tb_Closedt is null)")),
+        Sql("{} as OpendTbBillsVal",
+            sum("(sales_bills.HasTable and sales_bills.tb_Closedt is null)", "sales_bills.BTotal")),
+        Sql("round(sum(if(sales_bills.HasTable, sales_bills.BTotal, null)), {}) as TableBillsVal", digits),
+        Sql("ifnull(sum(if({}, ifnull(sales_bills.Person_num, 1), 0)), 0) as ClientCount", finished),
+        Sql("round(ifnull(avg(if({}, sales_bills.BTotal, null)), 0), {}) as BillAvg", finished, digits),
+        Sql("count(distinct if({}, sales_bills.TB_ID, null)) as UsedTbCount", closed),
+        Sql(R"(avg(if({}, floor((unix_timestamp(sales_bills.tb_Closedt) - unix_timestamp(sales_bills.tb_opendt)) / 60),
+                      null)) as TbUseTimeAVG)",
+            closed),
+        Sql("min(if({}, sales_bills.tb_opendt, null)) as FirstTbOpen", closed),
+        Sql("max(if({}, sales_bills.tb_Closedt, null)) as LastTbClose", closed),
+        Sql(R"((select count(*) from sales_bills where {} group by sales_bills.TB_ID order by count(*), sales_bills.TB_ID
+                limit 1) as FewestBills)",
+            closed),
+    };
+    return Sql("select {} from sales_bills", Sql::Join(columns));
+}
+
+// The lines of the lists, each with its kind, its label, its value and where it goes in its list.
+Sql Lists(const ReportValues& values, const BillTables& tables, int digits)
+{
+    using namespace SalesLine;
+    const Tu_session& session = values.Session;
+    const Sql finished = Sql::Trusted(Finished);
+    // Without payment lines a cash bill was paid at once in its own currency, and a credit bill paid nothing. Such
+    // bills fall in with the payment lines of the first kind, whose name they then take.
+    Sql sql(R"(select * from (
+        select {} as Kind, ifnull(max(paytype.Pt_name), 'Cash') as Label,
+               round(sum(if(bill_paymentsdet.bp_id is null, if(sales_bills.Pay_Type = 'Y', sales_bills.BCurTotal, 0),
+                            bill_paymentsdet.bp_val)), {}) as Value,
+               max(if(bill_paymentsdet.bp_id is null, sales_bills.BillCurName, paycurrency.Cur_Name)) as Currency,
+               ifnull(bill_paymentsdet.bp_type, 1) * 1000000 + if(bill_paymentsdet.bp_id is null, sales_bills.BillCurId,
+                                                                  bill_paymentsdet.bp_curid) as Place, '' as Code
+        from sales_bills
+        left join {} on bill_paymentsdet.bp_bill_id = sales_bills.bill_id
+        left join paytype on paytype.pt_id = bill_paymentsdet.bp_type
+        left join currency paycurrency on paycurrency.Cur_id = bill_paymentsdet.bp_curid
+        where {}
+        group by Place) payments where Value != 0
+        union all
+        select {}, user_permissions.Name, round(sum(sales_bills.BTotal), {}), '', min(sales_bills.bill_id), ''
+        from sales_bills join user_permissions on user_permissions.User_Permissions_ID = sales_bills.User_ID
+        where {} group by sales_bills.User_ID
+        union all
+        select {}, {}, round(sum(sales_bills.BTotal), {}), '', min(sales_bills.bill_id), ''
+        from sales_bills join garcon on garcon.garcon_ID = sales_bills.garcon_id
+        where {} group by sales_bills.garcon_id
+        union all
+        select {}, {}, round(sales_classes.SoldValue, {}), '', 0, material_class.Material_Class_Code
+        from sales_classes join material_class on material_class.Material_Class_ID = sales_classes.Material_Class_ID
+        where sales_classes.Sold
+        order by Kind, Place, Code, Label)",
+            Collection, digits, tables.Payments, finished, UserSales, digits, finished, WaiterSales,
+            session.NameColumn("garcon.garcon_Name", "garcon.garcon_EName"), digits, finished, ClassSales,
+            session.NameColumn("material_class.Material_Class_Name", "material_class.Material_Class_EName"), digits);
+    return sql;
+}
+
+QString Number(const DbValue& value, int digits)
+{
+    return value.IsNull() ? QString() : QString::number(double(value.AsFloat()), 'f', digits);
+}
+
+// The lines in the order of the page.
+void Fill(ReportResult& result, const ReportRows& rows, int digits)
+{
+    using namespace SalesLine;
+    const Tu_session& session = result.Session;
+    const Row figures = *rows.Main.begin();
+    const auto line = [&](int kind, const QString& label, const QString& value) {
+        QJsonObject& written = result.AddData();
+        written["RowType_ID"] = kind;
+        written["col_operation"] = label;
+        written["col_note"] = value;
+    };
+    const auto separator = [&] { line(Separator, {}, {}); };
+    const auto text = [&](const char* field) {
+        return figures[field].IsNull() ? QString() : figures[field].AsString();
+    };
+    const auto amount = [&](const char* field) { return Number(figures[field], digits); };
+    const auto integer = [&](const char* field) { return QString::number(figures[field].AsInt64()); };
+    const auto isZero = [&](const char* field) { return figures[field].AsFloat() == 0; };
+    const auto listed = [&](int kind) {
+        QList<Row> found;
+        for (const Row& row : rows.Second)
+            if (row["Kind"].AsInteger() == kind)
+                found << row;
+        return found;
+    };
+
+    line(FirstSale, session.Text(7624_tag), text("FirstSale"));
+    line(LastSale, session.Text(7625_tag), text("LastSale"));
+    separator();
+    line(CashCount, session.Text(3650_tag), integer("CashBillsCount"));
+    line(CashValue, session.Text(7626_tag), amount("CashBillsVal"));
+    line(CreditCount, session.Text(3649_tag), integer("LaterBillsCount"));
+    line(CreditValue, session.Text(7627_tag), amount("LaterBillsVal"));
+    line(BillCount, session.Text(198_tag), integer("BillsCount"));
+    line(BillValue, session.Text(4388_tag), amount("BillsVal"));
+    separator();
+    line(DeletedItems, session.Text(7628_tag), amount("DeletedItems"));
+    line(Gifts, session.Text(2538_tag), amount("Gifts"));
+    separator();
+    line(OrderKindsHeading, session.Text(7629_tag), {});
+    for (const auto& [tag, field] : QList<std::pair<Tag, const char*>>{{1228_tag, "TBBillsVal"},
+                                                                       {3038_tag, "op_ExtrernalBillsVal"},
+                                                                       {3039_tag, "op_intrernalBillsVal"},
+                                                                       {2138_tag, "op_deliverBillsVal"},
+                                                                       {2134_tag, "op_LaterBillsVal"}})
+        if (!isZero(field))
+            line(OrderKind, session.Text(tag), amount(field));
+    separator();
+    line(CollectionsHeading, session.Text(7630_tag), {});
+    for (const Row& row : listed(Collection))
+        line(Collection, row["Label"].AsString(), Number(row["Value"], digits) + ' ' + row["Currency"].AsString());
+    separator();
+    line(UsersHeading, session.Text(7631_tag), {});
+    for (const Row& row : listed(UserSales))
+        line(UserSales, row["Label"].AsString(), Number(row["Value"], digits));
+    if (const QList<Row> waiters = listed(WaiterSales); !waiters.isEmpty()) {
+        separator();
+        line(WaitersHeading, session.Text(7632_tag), {});
+        for (const Row& row : waiters)
+            line(WaiterSales, row["Label"].AsString(), Number(row["Value"], digits));
+    }
+    separator();
+    line(ClassesHeading, session.Text(7633_tag), {});
+    for (const Row& row : listed(ClassSales))
+        line(ClassSales, row["Label"].AsString(), Number(row["Value"], digits));
+    const QList<std::tuple<int, Tag, const char*>> taxes{{Vat, 3748_tag, "bill_vatval"},
+                                                         {BillTax, 2242_tag, "bill_taxVal"},
+                                                         {SectionTax, 2246_tag, "section_taxval"},
+                                                         {Discount, 613_tag, "bill_disc"}};
+    if (std::ranges::any_of(taxes, [&](const auto& tax) { return !isZero(std::get<2>(tax)); }))
+        separator();
+    for (const auto& [kind, tag, field] : taxes)
+        if (!isZero(field))
+            line(kind, session.Text(tag), amount(field));
+    if (!isZero("OpendTb")) {
+        separator();
+        line(OpenTablesHeading, session.Text(7634_tag), {});
+        line(OpenTables, session.Text(7635_tag), integer("OpendTb"));
+        line(OpenTablesValue, session.Text(7636_tag), amount("OpendTbBillsVal"));
+    }
+    if (!figures["TableBillsVal"].IsNull())
+        line(TableBillsValue, session.Text(7637_tag), amount("TableBillsVal"));
+    separator();
+    line(Guests, session.Text(7638_tag), integer("ClientCount"));
+    line(AverageBill, session.Text(7639_tag), amount("BillAvg"));
+    line(UsedTables, session.Text(7640_tag), integer("UsedTbCount"));
+    if (!figures["FewestBills"].IsNull())
+        line(FewestBillsOfATable, session.Text(7641_tag), integer("FewestBills"));
+    const QString minutes = figures["TbUseTimeAVG"].IsNull()
+                                ? QString()
+                                : QString::number(qint64(std::ceil(double(figures["TbUseTimeAVG"].AsFloat()))));
+    line(AverageTableTime, session.Text(7642_tag), minutes + session.Text(759_tag));
+    line(FirstOpening, session.Text(7643_tag), text("FirstTbOpen"));
+    line(LastClosing, session.Text(7644_tag), text("LastTbClose"));
+}
+
+ReportPlan Plan(const ReportValues& values)
+{
+    const ReportCurrency currency = Currency.Read(values);
+    const BillTables tables = BillTables::OfPointOfSale(values.Session);
+    const int digits = values.Session.Functions->GetRoundPriceDigits();
+    ReportPlan plan;
+    plan.Table("sales_bills", Bills(values, tables, currency), "primary key (bill_id)");
+    plan.Table("sales_classes", ClassLines(values, tables, currency), "primary key (Material_Class_ID)");
+    plan.Select = Figures(values, currency, digits);
+    plan.Second = Lists(values, tables, digits);
+    plan.Fill = [digits](ReportResult& result, const ReportRows& rows) { Fill(result, rows, digits); };
+    return plan;
+}
+
+}  // namespace
+
+ReportUnit RestaurantSalesReport()
+{
+    return {.Id = 688, .Name = 9658_tag, .Form = Form, .Columns = Columns, .Plan = Plan};
+}

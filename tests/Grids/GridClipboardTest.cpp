@@ -1,0 +1,275 @@
+// Copy, cut and paste between grids and other programs, and the text import, driven by keys and fingers.
+#include "GridFixture.h"
+
+#include "Grids/extensions/ClipboardReader.h"
+#include "Grids/extensions/DelimitedText.h"
+#include "Grids/extensions/GridClipboard.h"
+#include "Grids/extensions/TextImport.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QMenu>
+#include <QMimeData>
+#include <QRadioButton>
+#include <QTemporaryFile>
+
+namespace {
+
+class GridClipboardTest : public GridFixture
+{
+protected:
+    GridClipboardTest()
+    {
+        QApplication::clipboard()->clear();
+        // A second grid with the columns in another order; "Balance" is matched by its title only.
+        window.layout()->addWidget(&other);
+        other.AddRowNumCell();
+        otherDay = other.AddCol({.Name = "day", .Title = "Day", .DataType = dtDate});
+        otherBalance = other.AddCol({.Name = "amount", .Title = "BALANCE", .DataType = dtFloat});
+        otherName = other.AddCol({.Name = "name", .Title = "Client"});
+        Show();
+    }
+
+    void Select(const TQorvanGridCol* from, int fromRow, const TQorvanGridCol* to, int toRow)
+    {
+        grid.setFocus();
+        grid.SetCurrent(from->ColIndex(), fromRow);
+        grid.SelectionList().AddRect({from->ColIndex(), fromRow}, {to->ColIndex(), toRow});
+    }
+
+    void PasteInto(TQorvanStringGrid& target, const TQorvanGridCol* col, int row)
+    {
+        target.setFocus();
+        target.SetCurrent(col->ColIndex(), row);
+        Ui::Press(target, Qt::Key_V, Qt::ControlModifier);
+    }
+
+    static QString ClipboardText() { return QApplication::clipboard()->text(); }
+
+    TQorvanStringGrid& other = *new TQorvanStringGrid(&window);
+    TQorvanGridCol *otherDay, *otherBalance, *otherName;
+};
+
+TEST_F(GridClipboardTest, OwnFormatRoundTripsBetweenGridsByNameOrTitle)
+{
+    Select(name, 1, day, 2);
+    Ui::Press(grid, Qt::Key_C, Qt::ControlModifier);
+    const QMimeData& data = *QApplication::clipboard()->mimeData();
+    EXPECT_TRUE(data.hasFormat(GridMime::Own));
+    EXPECT_TRUE(data.hasFormat("text/html"));
+
+    PasteInto(other, otherName, 1);
+    EXPECT_EQ(Shown(otherName), "Omar|adel");
+    EXPECT_EQ(other.GetCells(otherDay->ColIndex(), 1), grid.GetCells(day->ColIndex(), 1));
+    EXPECT_EQ(other.GetCells(otherDay->ColIndex(), 2), "2025-12-31");
+    EXPECT_EQ(other.GetCells(otherBalance->ColIndex(), 1), grid.GetCells(balance->ColIndex(), 1));
+    EXPECT_EQ(other.GetCells(otherBalance->ColIndex(), 2), "-40");
+    // The source is untouched by a copy, and the paste added the row that it needed.
+    EXPECT_EQ(Shown(name), "Omar|adel|Zaid|Basel");
+    EXPECT_GE(other.DataRowsCount(), 2);
+}
+
+TEST_F(GridClipboardTest, TextKeepsTheLeadingEmptyCellAndHtmlIsEscaped)
+{
+    name->GetCellObject(3)->SetAsString("<b>Zaid & \"Sons\"</b>");
+    // Zaid's balance is empty, so the text of the second line starts with a tab.
+    Select(balance, 3, day, 4);
+    grid.SelectionList().AddRect({name->ColIndex(), 3}, {name->ColIndex(), 3});
+    Ui::Press(grid, Qt::Key_C, Qt::ControlModifier);
+    const QString text = ClipboardText();
+    const QStringList lines = text.split("\r\n");
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].toStdString(), "<b>Zaid & \"Sons\"</b>\t\t");
+    EXPECT_TRUE(lines[1].startsWith("\t300")) << lines[1].toStdString();
+
+    const QMimeData& data = *QApplication::clipboard()->mimeData();
+    const QString html = QString::fromUtf8(data.data("text/html"));
+    EXPECT_TRUE(html.contains("&lt;b&gt;Zaid &amp; &quot;Sons&quot;&lt;/b&gt;")) << html.toStdString();
+    EXPECT_FALSE(html.contains("<b>Zaid"));
+
+    // The envelope's offsets point at the document within the UTF-8 bytes.
+    const QByteArray envelope = data.data(GridMime::HtmlEnvelope);
+    const auto offset = [&](const char* key) {
+        const qsizetype at = envelope.indexOf(key) + qstrlen(key);
+        return envelope.mid(at, 10).toInt();
+    };
+    EXPECT_TRUE(envelope.mid(offset("StartFragment:")).startsWith("<HTML dir=rtl>"));
+    EXPECT_TRUE(envelope.left(offset("EndFragment:")).endsWith("</html>"));
+}
+
+TEST_F(GridClipboardTest, ThePictureIsOfferedUpToFiveHundredCells)
+{
+    grid.SelectionList().SelectAllGrid();
+    EXPECT_FALSE(TQGClipBrdUtils::SelectionAsBitmap(grid.SelectionList(), true).isNull());
+    while (grid.DataRowsCount() < 200)
+        AddClient("Client", "1", "2026-01-01");
+    grid.SelectionList().Clear();
+    grid.SelectionList().AddRect({name->ColIndex(), 1}, {day->ColIndex(), 167});  // 501 cells
+    EXPECT_TRUE(TQGClipBrdUtils::SelectionAsBitmap(grid.SelectionList(), true).isNull());
+    grid.SelectionList().Clear();
+    grid.SelectionList().AddRect({name->ColIndex(), 1}, {day->ColIndex(), 166});
+    grid.SelectionList().AddRect({name->ColIndex(), 167}, {balance->ColIndex(), 167});  // 500 cells
+    const QImage picture = TQGClipBrdUtils::SelectionAsBitmap(grid.SelectionList(), true);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.width(), name->Width() + balance->Width() + day->Width());
+}
+
+TEST_F(GridClipboardTest, SpreadsheetTextPastesWithEmptyCellsAndQuotedLineBreaks)
+{
+    grid.ClipboardOptions.EnableAdvancePaste = false;
+    QApplication::clipboard()->setText("Hana\t\t2026-02-01\r\n\"Two\nlines\"\t7.5\t\r\n");
+    PasteInto(grid, name, 2);
+    EXPECT_EQ(grid.GetCells(name->ColIndex(), 2), "Hana");
+    EXPECT_EQ(grid.GetCells(balance->ColIndex(), 2), "");
+    EXPECT_EQ(grid.GetCells(day->ColIndex(), 2), "2026-02-01");
+    EXPECT_EQ(grid.GetCells(name->ColIndex(), 3), "Two\nlines");
+    EXPECT_EQ(grid.GetCells(balance->ColIndex(), 3), "7.5");
+    EXPECT_EQ(grid.GetCells(day->ColIndex(), 3), "");
+}
+
+TEST_F(GridClipboardTest, ACutLosesNothingWhenItsPasteIsRefusedAndIsPastedOnce)
+{
+    Select(name, 1, balance, 2);
+    Ui::Press(grid, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(Shown(name), "Omar|adel|Zaid|Basel");  // nothing is emptied before the paste
+
+    const int refusal = other.OnBeforePasteTrigger.Add([](GridPasteRequest& request) { request.AllowPaste = false; });
+    PasteInto(other, otherName, 1);
+    EXPECT_EQ(Shown(name), "Omar|adel|Zaid|Basel");
+    EXPECT_EQ(Shown(otherName), "");
+    EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasFormat(GridMime::Own));
+
+    other.OnBeforePasteTrigger.Remove(refusal);
+    PasteInto(other, otherName, 1);
+    EXPECT_EQ(Shown(otherName), "Omar|adel");
+    EXPECT_EQ(Shown(name), "||Zaid|Basel");
+    EXPECT_EQ(grid.GetCells(balance->ColIndex(), 1), "");
+    EXPECT_FALSE(QApplication::clipboard()->mimeData() &&
+                 QApplication::clipboard()->mimeData()->hasFormat(GridMime::Own));
+}
+
+TEST_F(GridClipboardTest, AOneColumnCutFallsBackToTheTextItHeld)
+{
+    other.ClipboardOptions.EnableAdvancePaste = false;
+    Select(name, 1, name, 2);
+    Ui::Press(grid, Qt::Key_X, Qt::ControlModifier);
+    PasteInto(other, otherDay, 1);  // the text goes in from the current cell, whatever its column
+    other.SetCurrent(otherName->ColIndex(), 1);
+    grid.setFocus();
+    EXPECT_EQ(other.GetCells(otherDay->ColIndex(), 1), "");  // "Omar" is no date and is refused
+    EXPECT_EQ(Shown(name), "||Zaid|Basel");
+
+    // Into a text column the plain text lands whole.
+    Select(name, 3, name, 4);
+    Ui::Press(grid, Qt::Key_X, Qt::ControlModifier);
+    PasteInto(other, otherName, 1);
+    EXPECT_EQ(Shown(otherName), "Zaid|Basel");
+    EXPECT_EQ(Shown(name), "|||");
+}
+
+TEST_F(GridClipboardTest, AHeldFingerCopiesAndPastes)
+{
+    const auto hold = [](TQorvanStringGrid& target, QPoint cell, int entry) {
+        const QPoint at = target.CellRect(cell.x(), cell.y()).center() - target.viewport()->pos();
+        QTest::mousePress(target.viewport(), Qt::LeftButton, {}, at);
+        QTest::qWait(800);
+        QMenu* menu = target.findChild<QMenu*>("GridClipboardMenu");
+        ASSERT_TRUE(menu && menu->isVisible());
+        QTest::mouseRelease(target.viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions()[entry]).center());
+        Ui::Settle();
+    };
+    Select(name, 1, balance, 1);
+    hold(grid, {name->ColIndex(), 1}, 0);
+    EXPECT_EQ(ClipboardText().toStdString(), "Omar\t1250.5");
+    other.SetCurrent(otherName->ColIndex(), 1);
+    hold(other, {otherName->ColIndex(), 1}, 3);
+    EXPECT_EQ(Shown(otherName), "Omar");
+    EXPECT_EQ(other.GetCells(otherBalance->ColIndex(), 1), "1250.5");
+}
+
+TEST(DelimitedText, EveryTabEndsOneFieldAndQuotesHoldWhatTheyHold)
+{
+    using DelimitedText::SplitLine;
+    EXPECT_EQ(SplitLine(u"a\t\tc\t", u'\t'), QStringList({"a", "", "c", ""}));
+    EXPECT_EQ(SplitLine(u"\tb", u'\t'), QStringList({"", "b"}));
+    EXPECT_EQ(SplitLine(u"a,,\"x,\"\"y\"\"\",d", u','), QStringList({"a", "", "x,\"y\"", "d"}));
+    EXPECT_EQ(SplitLine(u"a   b", u' '), QStringList({"a", "b"}));
+    EXPECT_EQ(SplitLine(u"a,b", QChar()), QStringList({"a,b"}));
+    EXPECT_EQ(DelimitedText::SplitRecords(u"\"1\n2\"\t3\r\n\t\n", u'\t'),
+              QList<QStringList>({{"1\n2", "3"}, {"", ""}}));
+}
+
+TEST_F(GridClipboardTest, TheWizardFindsTheDelimiterAndBindsTitlesFromTheFirstLine)
+{
+    QApplication::clipboard()->setText("balance\tName\tnote\n10\tHana\tx\n\t\tonly a note\n20\tRami\t\n");
+    grid.SetCurrent(name->ColIndex(), 5);
+    AnswerNextDialog([](QDialog& dialog) {
+        EXPECT_TRUE(Ui::Find<QRadioButton>(dialog, "rbTab").isChecked());
+        Ui::Tap(dialog, "btnFinish");
+    });
+    const int before = grid.DataRowsCount();
+    PasteInto(grid, name, 2);
+    EXPECT_EQ(grid.DataRowsCount(), before);
+    EXPECT_EQ(grid.GetCells(name->ColIndex(), 2), "Hana");
+    EXPECT_EQ(grid.GetCells(balance->ColIndex(), 2), "10");
+    EXPECT_EQ(grid.GetCells(name->ColIndex(), 3), "");  // the empty cells kept their places
+    EXPECT_EQ(grid.GetCells(balance->ColIndex(), 3), "");
+    EXPECT_EQ(grid.GetCells(name->ColIndex(), 4), "Rami");
+    EXPECT_EQ(grid.GetCells(balance->ColIndex(), 4), "20");
+}
+
+TEST_F(GridClipboardTest, AFileOpenedInTheWizardIsSplitAndBoundAgain)
+{
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    file.write("Name;Balance\nLina;5\nOmar2;6\n");
+    file.close();
+    Tfrm_GridTextImport::TClipboardData data{.TextData = "old,1\nold,2\n"};
+    Tfrm_GridTextImport form(grid, data);
+    form.OpenFile(file.fileName());
+    EXPECT_EQ(form.ChainedColsCount(), 2);
+    grid.SetCurrent(name->ColIndex(), 1);
+    form.ImportToGrid();
+    EXPECT_EQ(Shown(name), "Lina|Omar2|Zaid|Basel");
+    EXPECT_EQ(grid.GetCells(balance->ColIndex(), 2), "6");
+}
+
+TEST_F(GridClipboardTest, TheWizardAddsBelowTheLastRowOnlyWhenAllowed)
+{
+    grid.KeyEvents.AddOnKeyDown = true;
+    Tfrm_GridTextImport form(grid, {.TextData = "Nour\t1\nSami\t2\nTala\t3\n"});
+    ASSERT_EQ(form.ChainedColsCount(), 2);
+    form.findChild<QCheckBox*>("chkAddRows")->setChecked(true);
+    grid.ClipboardOptions.AllowAddRowOnPaste = false;
+    grid.SetCurrent(name->ColIndex(), 1);
+    form.ImportToGrid();
+    // chkAddRows is offered only while rows may be added, so the values go from the current row down.
+    EXPECT_EQ(Shown(name), "Nour|Sami|Tala|Basel");
+}
+
+TEST(ClipboardReaderTest, MarksAreForgottenWhenTheClipboardChanges)
+{
+    TQorvanClipboard& reader = ClipboardReader();
+    int changes = 0;
+    const auto connection = QObject::connect(&reader, &TQorvanClipboard::OnClipboardContentChanged, [&] { ++changes; });
+    auto* data = new QMimeData;
+    data->setData("CSV", QByteArray("a,b\n\0\0", 6));
+    data->setData("text/plain", "plain");
+    QApplication::clipboard()->setMimeData(data);
+    Ui::Settle();
+    EXPECT_EQ(reader.AsText("csv"), "a,b");
+    EXPECT_EQ(reader.AsTextPriorty("Nothing", "CSV"), "a,b");
+    EXPECT_EQ(reader.AsTextPriorty("Nothing", "Else"), "plain");
+    EXPECT_EQ(reader.FindAnyFormat({}), "");
+    reader.BookmarkContent("CSV");
+    EXPECT_TRUE(reader.isContentBookmarked("CSV"));
+    const int before = changes;
+    QApplication::clipboard()->setText("new");
+    Ui::Settle();
+    EXPECT_FALSE(reader.isContentBookmarked("CSV"));
+    EXPECT_EQ(changes, before + 1);
+    QObject::disconnect(connection);
+}
+
+}  // namespace

@@ -1,0 +1,248 @@
+// The point-of-sale and restaurant reports on one day of a restaurant, with figures worked out by hand.
+#include "reports/pos/PosLog.h"
+#include "reports/pos/RestaurantSalesReport.h"
+#include "session/options/Options.h"
+#include "support/RestaurantLedger.h"
+
+using namespace testing;
+
+namespace {
+
+struct SalesLineValue
+{
+    int Kind;
+    QString Label;
+    QString Value;
+};
+
+class PosReports : public RestaurantLedger
+{
+protected:
+    PosReports() : RestaurantLedger(false) {}
+
+    // Of that one day, unless the values say otherwise.
+    ReportAnswer Run(int report, const ControlValues& values = {})
+    {
+        ControlValues all{{"DTP_From", Day(2024, 3, 20)}, {"DTP_To", Day(2024, 3, 20)}};
+        for (const auto& value : values) {
+            all.removeIf([&](const auto& set) { return set.first == value.first; });
+            all << value;
+        }
+        return RunReport(session, report, all);
+    }
+
+    QList<SalesLineValue> Sales(const ControlValues& values = {})
+    {
+        QList<SalesLineValue> lines;
+        for (const QJsonValue& row : Run(688, values).Rows())
+            lines.append({row["RowType_ID"].toInt(), row["col_operation"].toString(), row["col_note"].toString()});
+        return lines;
+    }
+
+    // The value of the one line of that kind, as a number.
+    static double Figure(const QList<SalesLineValue>& lines, int kind)
+    {
+        QList<double> found;
+        for (const SalesLineValue& line : lines)
+            if (line.Kind == kind)
+                found << line.Value.toDouble();
+        EXPECT_EQ(found.size(), 1) << "line kind " << kind;
+        return found.value(0, -1);
+    }
+
+    static QStringList Listed(const QList<SalesLineValue>& lines, int kind)
+    {
+        QStringList found;
+        for (const SalesLineValue& line : lines)
+            if (line.Kind == kind)
+                found << line.Label + " " + line.Value;
+        return found;
+    }
+
+    QString Text(Tag tag) const { return session.Text(tag); }
+    QString Basic() { return Db.RunSelect("select Cur_Name from currency where Cur_id = 1", QString()); }
+    QString Cash() { return Db.RunSelect("select Pt_name from paytype where pt_id = 1", QString()); }
+};
+
+TEST_F(PosReports, RestaurantSalesOfTheDay)
+{
+    using namespace SalesLine;
+    const QList<SalesLineValue> all = Sales({{"frm_bransh", 0}});
+    const std::vector<std::pair<int, double>> figures{
+        {CashCount, 4},        {CashValue, 34},    {CreditCount, 1},    {CreditValue, 27}, {BillCount, 5},
+        {BillValue, 61},       {DeletedItems, 24}, {Gifts, 4},          {OpenTables, 1},   {OpenTablesValue, 4},
+        {TableBillsValue, 65}, {Guests, 9},        {AverageBill, 12.2}, {UsedTables, 3},   {FewestBillsOfATable, 1}};
+    for (const auto& [kind, value] : figures)
+        EXPECT_DOUBLE_EQ(Figure(all, kind), value) << "line kind " << kind;
+    EXPECT_THAT(Listed(all, OrderKind),
+                ElementsAre(Text(1228_tag) + " 61.00", Text(3038_tag) + " -10.00", Text(3039_tag) + " 10.00"));
+    // The refund has no payment line: it gives back cash, and lowers the cash collected.
+    EXPECT_THAT(Listed(all, Collection), ElementsAre(Cash() + " 24.00 " + Basic(), Cash() + " 5.00 Dollar"));
+    // Whole minutes of 50, 90 and 30, rounded up.
+    EXPECT_EQ(Listed(all, AverageTableTime), QStringList{Text(7642_tag) + " 57" + Text(759_tag)});
+    EXPECT_THAT(Listed(all, WaiterSales), ElementsAre("Karim 34.00", "Lina 27.00"));
+    const QStringList classes = Listed(all, ClassSales);
+    ASSERT_EQ(classes.size(), 2);
+    EXPECT_TRUE(classes[0].endsWith(" 60.00"));
+    EXPECT_EQ(classes[1], "Grain 4.00");
+    EXPECT_EQ(Listed(all, SalesLine::FirstSale), QStringList{Text(7624_tag) + " 2024-03-20 12:00:00"});
+    EXPECT_EQ(Listed(all, LastClosing), QStringList{Text(7644_tag) + " 2024-03-20 15:30:00"});
+
+    const QList<SalesLineValue> north = Sales({{"frm_bransh", North}});
+    EXPECT_DOUBLE_EQ(Figure(north, BillValue), 10);
+    EXPECT_DOUBLE_EQ(Figure(north, DeletedItems), 20);
+}
+
+TEST_F(PosReports, RestaurantSalesFilters)
+{
+    using namespace SalesLine;
+    // Lunch has two cash payment lines, and counts once.
+    EXPECT_DOUBLE_EQ(Figure(Sales({{"cb_PayMethod", 1}}), BillCount), 4);
+    // The bill types are ids, whatever else the text holds.
+    EXPECT_DOUBLE_EQ(Figure(Sales({{"Frm_Bills", "1"}}), BillValue), 71);
+    EXPECT_DOUBLE_EQ(Figure(Sales({{"Frm_Bills", "1,3"}}), BillValue), 61);
+    EXPECT_DOUBLE_EQ(Figure(Sales({{"Frm_Bills", "1); drop table pos_bill; select (1"}}), BillCount), 0);
+    EXPECT_DOUBLE_EQ(Figure(Sales({{"Frm_Bills", ""}}), BillCount), 0);
+    EXPECT_DOUBLE_EQ(Figure(Sales({{"frm_garson", Lina}}), BillValue), 27);
+    EXPECT_DOUBLE_EQ(Figure(Sales({{"Cb_BillPayType", 2}}), BillValue), 27);
+    EXPECT_DOUBLE_EQ(Figure(Sales({{"Edt_Tbid", 12}}), OpenTablesValue), 4);
+    EXPECT_GT(company.Count("pos_bill"), 0);
+}
+
+// 688 counts what 724 lists, what 853 and 509 sum over the lines, and what 733 lists as deleted.
+TEST_F(PosReports, TheReportsAgree)
+{
+    using namespace SalesLine;
+    const QList<SalesLineValue> sales = Sales({{"frm_bransh", 0}});
+    const ReportAnswer tables = Run(724, {{"frm_bransh", 0}});
+    EXPECT_THAT(tables.Texts("tb_code"), ElementsAre("1", "2", "12", "21"));
+    EXPECT_THAT(tables.Numbers("total"), ElementsAre(24, 27, 4, 10));
+    double tableTotal = 0;
+    for (const double total : tables.Numbers("total"))
+        tableTotal += total;
+    EXPECT_DOUBLE_EQ(Figure(sales, TableBillsValue), tableTotal);
+
+    // The gift of Dinner lowers the price of its rice by half, which counts as a discount too.
+    const ReportAnswer discounts = Run(853, {{"frm_bransh", 0}});
+    EXPECT_THAT(discounts.Numbers("MDiscountper"), ElementsAre(10, 50));
+    const QJsonObject line = discounts.Rows()[0].toObject();
+    EXPECT_DOUBLE_EQ(line["Mprice"].toDouble() * line["Amount"].toDouble() - line["RowDiscount"].toDouble(), 27);
+    EXPECT_DOUBLE_EQ(line["MDiscountper"].toDouble(), 10);
+    EXPECT_EQ(line["admin"].toString(),
+              Db.RunSelect("select Name from user_permissions where User_Permissions_ID = 1", QString()));
+
+    const ReportAnswer analysis =
+        RunReport(session, 509, {{"cb_BillSource", 1}, {"DTP_From", Day(2024, 3, 20)}, {"DTP_To", Day(2024, 3, 20)}});
+    EXPECT_EQ(analysis.Total("total"), Figure(sales, BillValue) + Figure(sales, OpenTablesValue));
+
+    double deleted = 0;
+    for (const double total : Run(733, {{"frm_bransh", 0}}).Numbers("total"))
+        deleted += total;
+    EXPECT_DOUBLE_EQ(Figure(sales, DeletedItems), deleted);
+}
+
+// A branch chosen, or a user kept to a branch, sees no row of another branch's bills, though the bill sits in a left
+// join of the log.
+TEST_F(PosReports, BranchesFilterTheLogRows)
+{
+    EXPECT_THAT(Run(733, {{"frm_bransh", 0}}).Numbers("total"), ElementsAre(4, 20));
+    EXPECT_THAT(Run(733, {{"frm_bransh", North}}).Numbers("total"), ElementsAre(20));
+    EXPECT_THAT(Run(783, {{"frm_bransh", North}}).Rows(), IsEmpty());
+
+    // A bill above the user's level takes its log rows with it.
+    Db.Execute(Sql("update pos_bill set per_level = 3 where Bill_ID = {}", Family.Id));
+    LoginAs(company.AddUser({.Level = 1}));
+    EXPECT_THAT(Run(726).Rows(), IsEmpty());
+    EXPECT_THAT(Run(787).Rows(), IsEmpty());
+    EXPECT_THAT(Run(734).Rows(), SizeIs(2));
+
+    LoginAs(company.AddUser({.Branch = North}), North);
+    EXPECT_THAT(Run(733).Numbers("total"), ElementsAre(20));
+    EXPECT_THAT(Run(783).Rows(), IsEmpty());
+    EXPECT_THAT(Run(734).Rows(), IsEmpty());
+    EXPECT_DOUBLE_EQ(Figure(Sales(), SalesLine::BillValue), 10);
+}
+
+// Quantities are not money: the report's currency leaves them as they are, while prices are converted.
+TEST_F(PosReports, QuantitiesStayInPiecesInAnyCurrency)
+{
+    const ReportAnswer pos = Run(784, {{"Frm_Currency", Dollar}});
+    EXPECT_THAT(pos.Numbers("oldQnt"), ElementsAre(3));
+    EXPECT_THAT(pos.Numbers("newQnt"), ElementsAre(1));
+    const ReportAnswer tables = Run(735, {{"Frm_Currency", Dollar}});
+    EXPECT_THAT(tables.Numbers("oldQnt"), ElementsAre(1));
+    EXPECT_THAT(tables.Numbers("newQnt"), ElementsAre(2));
+    EXPECT_THAT(Run(785, {{"Frm_Currency", Dollar}}).Numbers("total"), ElementsAre(4));
+    EXPECT_THAT(Run(785).Numbers("total"), ElementsAre(8));
+    EXPECT_THAT(Run(783).Numbers("oldprice"), ElementsAre(12));
+}
+
+TEST_F(PosReports, RestaurantLogs)
+{
+    const ReportAnswer printed = Run(725);
+    EXPECT_THAT(printed.Texts("OnPrintStat"), ElementsAre(Text(4766_tag)));
+    EXPECT_THAT(printed.Numbers("total"), ElementsAre(24));
+    EXPECT_THAT(Run(725, {{"Cb_OnPrintstat", 3}}).Rows(), IsEmpty());
+    EXPECT_THAT(Run(727).Texts("Operationcap"), ElementsAre(Text(1248_tag)));
+    EXPECT_THAT(Run(727, {{"Cb_OperationType", 2}}).Rows(), IsEmpty());
+    EXPECT_THAT(Run(729).Texts("newtb_code"), ElementsAre("12"));
+    EXPECT_THAT(Run(732).Numbers("totalAfter"), ElementsAre(24));
+    EXPECT_THAT(Run(734).Texts("mat_name"), ElementsAre("Oil", "Rice"));
+    EXPECT_THAT(Run(734, {{"Edt_Tbid", 2}}).Rows(), IsEmpty());
+    // A table code is text: 1 is not 12.
+    EXPECT_THAT(Run(733, {{"Edt_Tbid", 1}, {"frm_bransh", 0}}).Numbers("total"), ElementsAre(4));
+    EXPECT_THAT(Run(733, {{"edt_FrmBillTid", 100}, {"frm_bransh", 0}}).Rows(), IsEmpty());
+    EXPECT_THAT(Run(730).Texts("tb_code"), ElementsAre("7"));
+    const ReportAnswer temporary = Run(731);
+    EXPECT_THAT(temporary.Texts("tb_code"), ElementsAre("7"));
+    EXPECT_THAT(temporary.Texts("closerml_datetime"), ElementsAre("2024-03-20 18:40:00"));
+    EXPECT_THAT(temporary.Texts("BillCount"), ElementsAre("0"));
+}
+
+TEST_F(PosReports, PointOfSaleLogs)
+{
+    const ReportAnswer approvals = Run(787);
+    EXPECT_THAT(approvals.Texts("note"), ElementsAre(Text(1106_tag)));
+    Pos.Log(Takeaway,
+            PosEntry{.Action = PosAction::OperationApproved, .PointOfSale = Front, .Subject = 999, .At = At(16, 5)});
+    EXPECT_THAT(Run(787).Texts("note"), ElementsAre(Text(1106_tag), ""));
+
+    const ReportAnswer returns = Run(786);
+    EXPECT_TRUE(returns.Texts("SourceBill_tid").value(0).endsWith(":1"));
+    EXPECT_THAT(returns.Texts("ReplaceBill_tid"), ElementsAre(""));
+    EXPECT_THAT(Run(786, {{"Cb_RetType", 1}}).Rows(), SizeIs(1));
+    EXPECT_THAT(Run(786, {{"Cb_RetType", 2}}).Rows(), IsEmpty());
+    EXPECT_THAT(Run(785, {{"F_Client", Samir.Id}}).Rows(), IsEmpty());
+    EXPECT_THAT(Run(783, {{"frm_pos", Front}}).Rows(), SizeIs(1));
+}
+
+TEST_F(PosReports, ItemDiscountsShowTheSpecificationsThatLinesKeep)
+{
+    EXPECT_TRUE(Run(853).Column("Mcolor").isEmpty());
+    session.Options->ThereISColor = true;
+    const ReportAnswer discounts = Run(853);
+    EXPECT_FALSE(discounts.Column("Mcolor").isEmpty());
+    EXPECT_TRUE(discounts.Rows()[0].toObject().contains("Mcolor"));
+    EXPECT_TRUE(discounts.Column("Msize").isEmpty());
+}
+
+TEST_F(PosReports, PrintMonitor)
+{
+    Pos.Queue(Lunch, {.Printer = "Elsewhere", .State = 4, .Queued = At(12, 7)}, 99);
+    // The form starts at the failed jobs.
+    const ReportAnswer failed = Run(872, {{"Dtp_FrmTme", 0}});
+    EXPECT_THAT(failed.Texts("printername"), ElementsAre("Bar", "Kitchen"));
+    EXPECT_THAT(failed.Texts("info_print_except"), ElementsAre("Out of paper", ""));
+    EXPECT_THAT(failed.Texts("tb_code"), ElementsAre("2", "12"));
+    EXPECT_THAT(Run(872, {{"Dtp_FrmTme", 0}, {"Cb_Printstat", 0}}).Texts("printername"),
+                ElementsAre("Kitchen", "Bar", "Kitchen"));
+    EXPECT_THAT(Run(872, {{"Dtp_FrmTme", 0}, {"Cb_Printstat", 1}}).Texts("info_print_printdt"), ElementsAre(Ne("")));
+    EXPECT_THAT(Run(872, {{"Dtp_FrmTme", 0}, {"Cb_Printstat", 0}, {"Edt_Tbid", 1}}).Texts("tb_code"), ElementsAre("1"));
+    EXPECT_THAT(Run(872, {{"Dtp_FrmTme", 0}, {"Cb_Printstat", 0}, {"frm_users", Cashier}}).Texts("tb_code"),
+                ElementsAre("12"));
+    EXPECT_THAT(Run(872, {{"Dtp_FrmTme", QVariant::fromValue(DateTime::FromTime(13, 0, 0))}, {"Cb_Printstat", 0}})
+                    .Texts("tb_code"),
+                ElementsAre("2", "12"));
+}
+
+}  // namespace
