@@ -32,7 +32,8 @@ constexpr const char* PeriodKind = "Cb_PeriodType";
 constexpr const char* PeriodLength = "Edt_PeriodLength";
 constexpr const char* PeriodCount = "Edt_PeriodCount";
 constexpr int Months = 0;
-constexpr UnitControl ShownUnit{.Level = 20};
+// The sell units are chosen first rather than the buy units, which a company need not name.
+constexpr UnitControl ShownUnit{.Level = 20, .WithFirstUnit = false};
 constexpr StockFilterControls Filters{.Materials = Lookups::Materials.WithCompanion("F_MultiSelMat").AtLevel(5),
                                       .Class =
                                           Lookups::MaterialClass.Multi().WithCompanion("F_MultiSelCalsses").AtLevel(30),
