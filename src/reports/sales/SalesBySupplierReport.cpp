@@ -145,7 +145,7 @@ ReportColumns Columns(const ReportValues& values)
                                    AmountColumn("MatINPrice", 2550_tag).OnlyIf(mayValue),
                                    AmountColumn("MatOutPrice", 2551_tag),
                                    AmountColumn("MatSprofit", 3426_tag).OnlyIf(mayValue && maySeeCosts),
-                                   AmountColumn("Matprofit", 9053_tag).AtLevel(5).OnlyIf(mayValue && maySeeCosts),
+                                   AmountColumn("Matprofit", 9203_tag).AtLevel(5).OnlyIf(mayValue && maySeeCosts),
                                    AmountColumn("MatAgeSPrice", 402_tag).OnlyIf(mayValue),
                                    AmountColumn("MatAgePrice", 1832_tag).AtLevel(5).OnlyIf(mayValue),
                                    DateColumn("Movement_Date", 219_tag).AtLeast(100).ShowIf(by(Bill)),
@@ -307,5 +307,5 @@ ReportPlan Plan(const ReportValues& values)
 
 ReportUnit SalesBySupplierReport()
 {
-    return {.Id = 760, .Name = 9052_tag, .Form = Form, .Columns = Columns, .Plan = Plan};
+    return {.Id = 760, .Name = 9202_tag, .Form = Form, .Columns = Columns, .Plan = Plan};
 }

@@ -287,5 +287,5 @@ ReportPlan GetInBillAgesReport(Tu_session& session, InBillAgesRequest request)
 
 ReportUnit InBillAgesReport()
 {
-    return {.Id = 483, .Name = 9051_tag, .Form = Form, .Columns = Columns, .Plan = Plan};
+    return {.Id = 483, .Name = 9201_tag, .Form = Form, .Columns = Columns, .Plan = Plan};
 }

@@ -317,5 +317,5 @@ ReportPlan Plan(const ReportValues& values)
 
 ReportUnit ItemsAgeingReport()
 {
-    return {.Id = 857, .Name = 9050_tag, .Form = Form, .Columns = Columns, .Plan = Plan};
+    return {.Id = 857, .Name = 9200_tag, .Form = Form, .Columns = Columns, .Plan = Plan};
 }
