@@ -60,6 +60,8 @@ public:
     void AddColumn(const ReportColumn& column) { Columns << column; }
     void AddRefColumn(const QString& field) { Columns << KeyColumn(field); }
     QJsonObject& AddData() { return Data.emplace_back(); }
+    // The rows are written even when the caller asked for the columns alone.
+    void KeepRows() { FFillData = true; }
     QJsonObject& AddsecData() { return SecData.emplace_back(); }
     void AddTotal(const QString& name, const Caption& caption, const QString& text);
     // Written as a price.

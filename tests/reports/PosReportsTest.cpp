@@ -109,6 +109,23 @@ TEST_F(PosReports, RestaurantSalesFilters)
     EXPECT_GT(company.Count("pos_bill"), 0);
 }
 
+// A material above the user's level leaves its class out of the sales by class, but not its gift, nor the time of its
+// order: the bills' own values count them too.
+TEST_F(PosReports, RestaurantSalesOfAMaterialAboveTheUser)
+{
+    using namespace SalesLine;
+    Db.Execute(Sql("update material set per_level = 5 where Material_id = {}", Rice.Id));
+    LoginAs(company.AddUser({.Level = 1}));
+    const QList<SalesLineValue> sales = Sales({{"frm_bransh", 0}});
+    EXPECT_DOUBLE_EQ(Figure(sales, Gifts), 4);
+    EXPECT_DOUBLE_EQ(Figure(sales, BillValue), 61);
+    EXPECT_EQ(Listed(sales, SalesLine::FirstSale), QStringList{Text(7624_tag) + " 2024-03-20 12:00:00"});
+    EXPECT_EQ(Listed(sales, SalesLine::LastSale), QStringList{Text(7625_tag) + " 2024-03-20 19:00:00"});
+    const QStringList classes = Listed(sales, ClassSales);
+    ASSERT_EQ(classes.size(), 1);
+    EXPECT_TRUE(classes[0].endsWith(" 60.00"));
+}
+
 // 688 counts what 724 lists, what 853 and 509 sum over the lines, and what 733 lists as deleted.
 TEST_F(PosReports, TheReportsAgree)
 {
@@ -243,6 +260,14 @@ TEST_F(PosReports, PrintMonitor)
     EXPECT_THAT(Run(872, {{"Dtp_FrmTme", QVariant::fromValue(DateTime::FromTime(13, 0, 0))}, {"Cb_Printstat", 0}})
                     .Texts("tb_code"),
                 ElementsAre("2", "12"));
+
+    // The monitor lists its jobs even when only the columns are asked for.
+    TBC_Report report(session, 872);
+    report.get_param_search();
+    SetControls(report.json, {{"DTP_From", Day(2024, 3, 20)}, {"DTP_To", Day(2024, 3, 20)}, {"Dtp_FrmTme", 0}});
+    ReportAnswer header;
+    ASSERT_TRUE(report.DoSearch(&header.Document, {.AFillData = false}));
+    EXPECT_THAT(header.Texts("printername"), ElementsAre("Bar", "Kitchen"));
 }
 
 }  // namespace

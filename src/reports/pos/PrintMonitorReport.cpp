@@ -116,8 +116,10 @@ ReportPlan Plan(const ReportValues& values)
         plan.Select += Sql("and info_print.info_print_garsonid = {}", waiter);
     plan.Select += "order by info_print.info_print_id";
 
-    // A job whose text is not an object shows its columns with empty values of the job.
+    // A job whose text is not an object shows its columns with empty values of the job. The jobs are listed even when
+    // only the columns were asked for: the monitor is always shown whole.
     plan.Fill = [](ReportResult& result, const ReportRows& rows) {
+        result.KeepRows();
         const TBc_Functions& functions = *result.Session.Functions;
         for (const Row& row : rows.Main) {
             const QJsonObject job = QJsonDocument::fromJson(row["info_print_val"].AsString().toUtf8()).object();

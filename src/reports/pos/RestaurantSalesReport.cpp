@@ -113,16 +113,16 @@ Sql LineValue(const ReportValues& values, const ReportCurrency& currency, const 
         price, quantity, currency.Id, currency.Rate);
 }
 
-// One pass over the lines of the listed bills in stores, and of materials and classes, that the user may see (a line's
-// store is the one it takes from, else the one it puts into), by material class: the sales of the
-// finished bills, the gifts of all, and the first and last order.
+// One pass over the lines of the listed bills in stores that the user may see (a line's store is the one it takes
+// from, else the one it puts into), by material class: the sales of the finished bills in materials the user may see,
+// and the gifts of all bills, whatever their materials, as the bills' own values count them too.
 Sql ClassLines(const ReportValues& values, const BillTables& tables, const ReportCurrency& currency)
 {
     const Tu_session& session = values.Session;
-    const Sql sold("{} and bill_detail.Amount != 0", Sql::Trusted(Finished));
+    const Sql sold("{} and bill_detail.Amount != 0 {}", Sql::Trusted(Finished),
+                   RightsConditions(session, {RowsOf::Materials}));
     Sql sql(R"(select material.Material_Class_ID, sum(if({}, {}, 0)) as SoldValue, max({}) as Sold,
-                      sum(if(bill_detail.Mat_Gift != 0, {}, 0)) as GiftValue,
-                      min(bill_detail.Bill_CreateTime) as FirstSale, max(bill_detail.Bill_CreateTime) as LastSale
+                      sum(if(bill_detail.Mat_Gift != 0, {}, 0)) as GiftValue
                from {} join sales_bills on sales_bills.bill_id = bill_detail.Bill_ID
                join {} on bill.Bill_ID = bill_detail.Bill_ID
                join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
@@ -133,12 +133,20 @@ Sql ClassLines(const ReportValues& values, const BillTables& tables, const Repor
                where true {})",
             sold, LineValue(values, currency, "bill_detail.Amount"), sold,
             LineValue(values, currency, "bill_detail.Mat_Gift"), tables.Lines, tables.Bills,
-            RightsConditions(session, {RowsOf::Stores, RowsOf::Materials}));
+            RightsConditions(session, {RowsOf::Stores}));
     sql += SqlIf(!session.Options->DEF_HASManf, "and bill_detail.Process_Id = 0");
     return sql + "group by material.Material_Class_ID";
 }
 
-Sql Figures(const ReportValues& values, const ReportCurrency& currency, int digits)
+// The first and the last order of any line of the listed bills, open tables included.
+Sql SaleTime(const BillTables& tables, const char* aggregate)
+{
+    return Sql("(select {}(bill_detail.Bill_CreateTime) from {} join sales_bills on sales_bills.bill_id = "
+               "bill_detail.Bill_ID)",
+               Sql::Trusted(aggregate), tables.Lines);
+}
+
+Sql Figures(const ReportValues& values, const BillTables& tables, const ReportCurrency& currency, int digits)
 {
     const Tu_session& session = values.Session;
     const Sql finished = Sql::Trusted(Finished);
@@ -162,8 +170,8 @@ Sql Figures(const ReportValues& values, const ReportCurrency& currency, int digi
     const Sql credit("{} and sales_bills.Pay_Type != 'Y'", finished);
 
     QList<Sql> columns{
-        "(select min(FirstSale) from sales_classes) as FirstSale",
-        "(select max(LastSale) from sales_classes) as LastSale",
+        Sql("{} as FirstSale", SaleTime(tables, "min")),
+        Sql("{} as LastSale", SaleTime(tables, "max")),
         Sql("{} as CashBillsCount", count(cash)),
         Sql("{} as CashBillsVal", sum(cash, "sales_bills.BTotal")),
         Sql("{} as LaterBillsCount", count(credit)),
@@ -350,7 +358,7 @@ ReportPlan Plan(const ReportValues& values)
     ReportPlan plan;
     plan.Table("sales_bills", Bills(values, tables, currency), "primary key (bill_id)");
     plan.Table("sales_classes", ClassLines(values, tables, currency), "primary key (Material_Class_ID)");
-    plan.Select = Figures(values, currency, digits);
+    plan.Select = Figures(values, tables, currency, digits);
     plan.Second = Lists(values, tables, digits);
     plan.Fill = [digits](ReportResult& result, const ReportRows& rows) { Fill(result, rows, digits); };
     return plan;

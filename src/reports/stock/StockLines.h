@@ -7,6 +7,7 @@
 #pragma once
 
 #include "reports/ReportColumn.h"
+#include "reports/controls/Controls.h"
 #include "reports/controls/Lookups.h"
 #include "reports/controls/StockControls.h"
 
