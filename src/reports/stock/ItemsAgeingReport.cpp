@@ -95,6 +95,9 @@ void Form(ReportForm& form)
     Lookups::MaterialGroup.Add(form);
 
     AddStockOptionPages(form);
+    form.Lacks({"F_Client", "Fram_ClientGroup", "frm_Sn", "frm_calcUt", "cb_lenoperation", "edt_Length",
+                "cb_widthoperation", "edt_Width", "cb_Heighoperation", "edt_Height", "frm_sec1", "frm_sec2", "frm_sec3",
+                "frm_sec4", "frm_sec5", "frm_sec6"});
 }
 
 struct Bucket
