@@ -217,6 +217,9 @@ protected:
         for (TJsonControl* control : report.json.Leaves())
             if (control->ControlType == ControlKind::Date || control->ControlType == ControlKind::Time)
                 control->SetValue(0);
+        // A report that refuses to run without a supplier gets the clerk's own client.
+        if (GetParam() == 760)
+            report.json.GetControl("Frm_Client")->SetValue(Samir.Id);
         if (!setting.Control.isEmpty()) {
             TJsonControl& control = *report.json.GetControl(setting.Control);
             if (control.ControlType == ControlKind::MultiFrame)
