@@ -1,11 +1,13 @@
 // The main menu as a tree of plain objects, which a host turns into its own menu or tiles.
 #pragma once
 
+#include <QMultiHash>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <vector>
 
+class Row;
 class TDC_Menu;
 class Tu_session;
 
@@ -16,6 +18,19 @@ enum class MenuOrigin
     CompanyWeb = 1,
     User = 4,
     UserWeb = 5,
+};
+
+// What BuildMenus adds, removes and applies after the fixed entries.
+struct MenuBuild
+{
+    bool AddSeparators = true;
+    bool AddShortCuts = true;  // else every "&" goes from the captions
+    bool ClearSingelFather = false;
+    bool ClearNonWeb = false;  // keeps what web hosts offer
+    bool ShowUnVisibleItem = false;
+    bool LoadCompanmyTempate = false;
+    bool LoadUserTemplate = false;
+    int TemplateOfUserId = 0;  // 0: the user logged in
 };
 
 // The children of one entry, or the whole menu. It owns its entries, whose addresses are stable.
@@ -38,10 +53,24 @@ public:
     // The first in the whole tree, each entry before its children; null when there is none.
     TDC_Menu* ItemById(int menuId) const;
 
+    // The whole menu of the logged-in user, built anew: the history is emptied. Database errors rise.
+    void BuildMenus(const MenuBuild& how);
+
     // The id is the user's, or 0 for the company.
     void DeleteCustomMenu(MenuOrigin origin, int originId);
+    // Replaces the stored template with this tree, or raises and keeps the old one.
+    void SaveAsCustomMenu(MenuOrigin origin, int originId);
+    // Nothing changes when there is no such template.
+    void AssginMenuTemplates(MenuOrigin origin, int originId, bool getUnVisible);
+    // The first row's id, 0 when there is none.
+    int GetMenuTemplateId(MenuOrigin origin, int originId) const;
 
-    // TODO(dashboard): BuildMenus, the other template operations and the history
+    void AddHistory(TDC_Menu* item);
+    void AddHistory(int menuId);
+    bool IsHistoryItemExists(const TDC_Menu* item) const;
+    // Stored as the user's option 4055, the ids joined by commas.
+    void LoadHistory();
+    void SAveHistory() const;
 
     // Set by the builder when the user may open at least one bill or paper-note type; a rebuild keeps them.
     bool HaveBills() const { return FHaveBills; }
@@ -54,6 +83,19 @@ protected:
     TDC_Menu* Find(const std::function<bool(const TDC_Menu&)>& matches) const;
 
 private:
+    class Builder;
+
+    void KeepWebItems();
+    void KeepWebOnly();
+    void LiftSingleFather();
+    bool LiftOnce();
+    void CleanSeparatorsAndEmptyGroups();
+    void CleanSeparators();
+    void CleanEmptyGroups();
+    void SaveCustomMenuItems(MenuOrigin origin, int originId, int fatherId) const;
+    void LoadTemplateLevel(TDC_MenuItems& target, const QMultiHash<int, Row>& byFather, int fatherId) const;
+    void AddMissingItems(const TDC_MenuItems& built, const TDC_Menu* builtParent);
+
     Tu_session& FSession;
     std::vector<std::unique_ptr<TDC_Menu>> FList;
     bool FHaveBills = false;

@@ -162,9 +162,10 @@ void TBC_Report::Run(QJsonObject* res, const ReportSearch& search, bool oneValue
         prepared->Rows = prepared->Plan.Open(query.TConnection());
     };
     // The caller's callback may destroy the report object, so this does not capture it.
-    run.OnResult = [&session = FSession, level = ColsLevel, prepared, res, search](TQuery&) {
+    run.OnResult = [&session = FSession, level = ColsLevel, prepared, res, search,
+                    fillData = search.AFillData || FUnit->WritesEveryRow](TQuery&) {
         if (res) {
-            ReportResult result(session, prepared->Columns, search.AFillData);
+            ReportResult result(session, prepared->Columns, fillData);
             prepared->Plan.FillResult(result, *prepared->Rows);
             *res = result.ToJson();
         }

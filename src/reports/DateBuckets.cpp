@@ -9,14 +9,15 @@
 void PeriodLengthControls::Add(ReportForm& form, bool visible) const
 {
     form.OpenGroup(Group, GroupLayout::EditAndList);
-    form.Integer("edtEvery", 2186_tag, 1, {.Visible = visible});
+    form.Integer("edtEvery", 2186_tag, Length, {.Visible = visible});
     form.List("cboEvery", {}, FillPeriodEveryList(form), {.Visible = visible});
     form.CloseGroup();
 }
 
 PeriodSplit PeriodLengthControls::Read(const ReportValues& values) const
 {
-    return {.RepeatDateType = TRepeatDateType(std::clamp<int>(values.Integer("cboEvery"), RDTDaily, RDTYearly)),
+    return {.RepeatDateType =
+                TRepeatDateType(std::clamp<int>(values.Integer("cboEvery", KindWhenMissing), RDTDaily, RDTYearly)),
             .PeriodLength = std::max(1, values.Integer("edtEvery"))};
 }
 

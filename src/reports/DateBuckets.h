@@ -8,6 +8,8 @@
 struct PeriodLengthControls
 {
     const char* Group = "GroupBox3";
+    int Length = 1;                  // the edit's
+    int KindWhenMissing = RDTDaily;  // for a form without the list
 
     void Add(ReportForm& form, bool visible = true) const;
     PeriodSplit Read(const ReportValues& values) const;

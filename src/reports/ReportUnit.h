@@ -23,6 +23,7 @@ struct ReportUnit
 
     bool CallingThreadOnly = false;  // then its stages may use the session
     bool HaveQryAllData = true;      // the main query holds all that the result shows
+    bool WritesEveryRow = false;     // also for a caller that asks for the totals alone
     // For a report that can be a tile: the name of the total that is its one value.
     QString OneValueTotal = {};
     QList<TileParameter> TileParameters = {};

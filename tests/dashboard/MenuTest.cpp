@@ -1,5 +1,9 @@
 #include "dashboard/Menu.h"
+#include "dashboard/MenuCatalogue.h"
 #include "session/DC_user_Unit.h"
+#include "session/Languages.h"
+#include "session/Permissions.h"
+#include "session/options/Options.h"
 #include "support/SessionTest.h"
 
 namespace {
@@ -80,6 +84,169 @@ TEST_F(Menu, ADeletedUserLeavesNoTemplateBehind)
     EXPECT_EQ(Db.SelectIds("select cm_Origin from custom_menu"), IdList{int(MenuOrigin::Company)});
     menu.DeleteCustomMenu(MenuOrigin::Company, 0);
     EXPECT_EQ(company.Count("custom_menu"), 0);
+}
+
+class BuiltMenu : public SessionTest
+{
+protected:
+    TBC_MenuItems& Build(const MenuBuild& how = {})
+    {
+        session.Menu->BuildMenus(how);
+        return *session.Menu;
+    }
+
+    static QStringList Names(const TDC_MenuItems& list)
+    {
+        QStringList names;
+        for (int index = 0; index < list.Count(); ++index)
+            names << list.Get(index).Name;
+        return names;
+    }
+
+    // Every entry of the tree, each as "parent/name", in order.
+    static QStringList Paths(const TDC_MenuItems& list, const QString& parent = {})
+    {
+        QStringList paths;
+        for (int index = 0; index < list.Count(); ++index) {
+            const TDC_Menu& item = list.Get(index);
+            const QString path = parent + u'/' + item.Name + u'=' + item.Caption + (item.Visible ? "" : " hidden");
+            paths << path << Paths(item.Items, path);
+        }
+        return paths;
+    }
+
+    static void ExpectClean(const TDC_MenuItems& list)
+    {
+        for (int index = 0; index < list.Count(); ++index) {
+            const TDC_Menu& item = list.Get(index);
+            SCOPED_TRACE(item.Name.toStdString());
+            // A list that began with two separators keeps the second.
+            if (item.Caption == "-") {
+                EXPECT_NE(index, list.Count() - 1);
+                EXPECT_NE(list.Get(index + 1).Caption, "-");
+            }
+            EXPECT_FALSE(item.IsMainMenu && item.Items.Count() == 0) << "an empty group";
+            ExpectClean(item.Items);
+        }
+    }
+};
+
+TEST_F(BuiltMenu, EveryCaptionOfTheCatalogueHasItsTextInBothLanguages)
+{
+    for (const int language : {0, 1}) {
+        session.LanguagesList->SelectedLangIndex = language;
+        for (const FixedMenuEntry& entry : FixedMenuEntries())
+            if (entry.Tag > 0) {
+                EXPECT_FALSE(session.LanguagesList->TranslateLang(entry.Tag).trimmed().isEmpty())
+                    << entry.Name << " " << entry.Tag;
+            }
+    }
+}
+
+TEST_F(BuiltMenu, TheAdministratorGetsTheEntriesWhoseConditionsHold)
+{
+    const int named = company.AddBillType({.Name = "Van sale", .Set = "MenuName = 'Vans'"});
+    const int second = company.AddBillType({.Name = "Van return", .Set = "MenuName = 'Vans'"});
+    const int plain = company.AddBillType({.Name = "Plain", .Set = "MenuName = ''"});
+    LoginAsAdmin();  // a login reads the types that the user may open
+    TBC_MenuItems& menu = Build();
+
+    EXPECT_EQ(Names(menu).first(), "N_31");
+    EXPECT_NE(menu.ItemByName("N_Sync"), nullptr);
+    EXPECT_NE(menu.ItemByName("N_ChangeUpdatePwd"), nullptr);
+    EXPECT_EQ(menu.ItemByName("N_Insur"), nullptr) << "insurance is off";
+    EXPECT_EQ(menu.ItemById(165009)->Name, "N_27");
+    EXPECT_EQ(menu.ItemByName("N_AccCard")->ShortCut, "Ctrl+T");
+    EXPECT_EQ(menu.Get(0).Items.Get(1).Name, "NSeparator_1");
+    // A bill type without a menu name goes into N_Bills; two that share one make one group after it.
+    TDC_Menu& bills = *menu.ItemByName("N_Bill");
+    EXPECT_EQ(bills.Items.Get(0).Name, "N_Bills");
+    EXPECT_EQ(Names(bills.Items.Get(0).Items), QStringList{"DynamicBill_" + QString::number(plain)});
+    EXPECT_NE(menu.ItemById(39000 + Template::SalesBill), nullptr);
+    EXPECT_TRUE(bills.Items.Get(1).Name.startsWith("DynamicBill_Group_")) << "the groups follow N_Bills";
+    const TDC_Menu* vans = nullptr;
+    for (int index = 0; index < bills.Items.Count(); ++index)
+        if (bills.Items.Get(index).Caption == "Vans")
+            vans = &bills.Items.Get(index);
+    ASSERT_NE(vans, nullptr);
+    EXPECT_EQ(vans->MenuId, 1000000 + 39000 + named);
+    EXPECT_EQ(Names(vans->Items),
+              (QStringList{"DynamicBill_" + QString::number(named), "DynamicBill_" + QString::number(second)}));
+    EXPECT_TRUE(menu.HaveBills());
+    ExpectClean(menu);
+
+    session.Options->EnableInsurance = true;
+    EXPECT_EQ(Names(Build().ItemByName("N_Insur")->Items), (QStringList{"N_Insurance", "N_InsurStatment"}));
+}
+
+TEST_F(BuiltMenu, ARestrictedUserGetsNothingBeyondHisRightsAndNoEmptyGroup)
+{
+    const int hidden = company.AddBillType({.Name = "Secret"});
+    const int open = company.AddBillType({.Name = "Open"});
+    const int clerk = company.AddUser({.Denied = {516}});
+    company.DenyDocumentRights(clerk, int(DocumentKind::Bill), hidden, {1});
+    LoginAs(clerk);
+    TBC_MenuItems& menu = Build();
+    for (const char* name : {"N_Sync", "N_ChangeUpdatePwd", "N_ResPrinter", "N_OnlineUsers"})
+        EXPECT_EQ(menu.ItemByName(name), nullptr) << name;
+    EXPECT_EQ(menu.ItemById(39000 + hidden), nullptr);
+    EXPECT_NE(menu.ItemById(39000 + open), nullptr);
+    EXPECT_NE(menu.ItemById(39000 + Template::SalesBill), nullptr);
+    ExpectClean(menu);
+
+    EXPECT_FALSE(Paths(Build({.AddSeparators = false})).join(u'|').contains("=-"));
+}
+
+TEST_F(BuiltMenu, LiftingASingleGroupKeepsItsWholeSubtrees)
+{
+    // Only the web's entries are left: the file menu's single group under the custom reports, and the rest.
+    TBC_MenuItems& menu = Build({.ClearSingelFather = true, .ClearNonWeb = true});
+    ASSERT_GT(menu.Count(), 1);
+    const TDC_Menu* reports = menu.ItemByName("N_StorMovRep");
+    ASSERT_NE(reports, nullptr);
+    EXPECT_GT(reports->Items.Count(), 5) << "a lifted group keeps its children";
+    ExpectClean(menu);
+}
+
+TEST_F(BuiltMenu, ASavedTemplateComesBackAsItWasAndAFailedSaveKeepsTheOldOne)
+{
+    TBC_MenuItems& menu = Build({.AddSeparators = false});
+    menu.ItemByName("N_Storage")->Caption = "My stock";
+    menu.ItemByName("N_Bank")->Visible = false;
+    const QStringList before = Paths(menu);
+    menu.SaveAsCustomMenu(MenuOrigin::User, session.user->UserID);
+    EXPECT_GT(menu.GetMenuTemplateId(MenuOrigin::User, session.user->UserID), 0);
+
+    Build({.AddSeparators = false, .ShowUnVisibleItem = true, .LoadUserTemplate = true});
+    EXPECT_EQ(Paths(menu), before);
+    Build({.AddSeparators = false, .LoadUserTemplate = true});
+    EXPECT_EQ(menu.ItemByName("N_Bank"), nullptr) << "a hidden entry is left out";
+    EXPECT_EQ(menu.ItemByName("N_Storage")->OriginCaption, Build().ItemByName("N_Storage")->Caption);
+
+    const int rows = company.Count("custom_menu");
+    Build({.AddSeparators = false});
+    menu.ItemByName("N_Storage")->Caption = QString(600, u'x');  // too long to store
+    ExpectDatabaseError(1406);
+    EXPECT_THROW(menu.SaveAsCustomMenu(MenuOrigin::User, session.user->UserID), Exception);
+    EXPECT_EQ(company.Count("custom_menu"), rows);
+}
+
+TEST_F(BuiltMenu, TheHistoryKeepsTheLastTenOnceEach)
+{
+    TBC_MenuItems& menu = Build();
+    const int ids[] = {1, 2, 3, 4, 5, 9, 10, 12, 13, 14, 16};
+    for (const int id : ids)
+        menu.AddHistory(id);
+    menu.AddHistory(16);
+    ASSERT_EQ(menu.HistoryList.size(), 10u);
+    EXPECT_EQ(menu.HistoryList.front()->MenuId, 2);
+    menu.SAveHistory();
+
+    Build();
+    EXPECT_TRUE(menu.HistoryList.empty());
+    menu.LoadHistory();
+    ASSERT_EQ(menu.HistoryList.size(), 10u);
+    EXPECT_EQ(menu.HistoryList.back()->MenuId, 16);
 }
 
 }  // namespace

@@ -39,6 +39,21 @@ protected:
         return result;
     }
 
+    // The same run on a form that lacks a control, as a caller of the report may send it.
+    ReportAnswer Without(int id, const QString& control, const ControlValues& values = {})
+    {
+        TBC_Report report(session, id);
+        report.get_param_search();
+        SetControls(report.json, values);
+        TJsonControl* lacking = report.json.GetControl(control);
+        EXPECT_NE(lacking, nullptr) << control.toStdString();
+        if (lacking != nullptr)
+            lacking->Controlname = "LACKING";
+        ReportAnswer answer;
+        report.DoSearch(&answer.Document);
+        return answer;
+    }
+
     // Of the comparison: the debit row is 0, the credit row 1, the balance row 2.
     static double Compared(const ReportAnswer& answer, int account, int kind, const QString& field)
     {
@@ -142,6 +157,18 @@ TEST_F(AccountBalances, TheReportsAgreeOnEveryLeafAndParent)
     EXPECT_EQ(trial.Total("balance"), 0);
 }
 
+// The chart and the trial balance give their rows also to a caller that asks for the totals alone.
+TEST_F(AccountBalances, TheChartAndTheTrialBalanceAlwaysGiveTheirRows)
+{
+    for (const auto& [id, rows] : {std::pair{21, true}, {30, true}, {289, false}}) {
+        TBC_Report report(session, id);
+        report.get_param_search();
+        QJsonObject result;
+        ASSERT_TRUE(report.DoSearch(&result, {.AFillData = false}));
+        EXPECT_EQ(result["DATA"].toArray().isEmpty(), !rows) << id;
+    }
+}
+
 TEST_F(AccountBalances, WhatIsEarlierIsTheOpeningBalanceEverywhere)
 {
     const ControlValues fromTheEighth{{"DFrom", Day(2024, 3, 8)}};
@@ -226,6 +253,8 @@ TEST_F(AccountBalances, TheTrialBalanceSplitsByStateCentreCurrencyAndPeriod)
     EXPECT_EQ(Balance(TrialBalance(), Rent), 70);
     EXPECT_EQ(Balance(TrialBalance({{"cb_status_ledger", AnyState}}), Rent), 85);
     EXPECT_EQ(Balance(TrialBalance({{"cb_status_ledger", UnpostedOnly}}), Rent), 15);
+    // A form without the list reads every voucher.
+    EXPECT_EQ(Balance(Without(30, "cb_status_ledger"), Rent), 85);
 
     const ReportAnswer centres =
         TrialBalance({{"ch_Options", "1,7"}, {"Ch_CCTreeLeve", true}, {"edt_CCLevel", 1}, {"frm_cc", Stores}});
@@ -236,6 +265,8 @@ TEST_F(AccountBalances, TheTrialBalanceSplitsByStateCentreCurrencyAndPeriod)
     EXPECT_EQ(Field(dollars, "Acc_ID", Huda.Account, "Mval0"), 121);
     EXPECT_EQ(Field(dollars, "Acc_ID", Huda.Account, "Mval1"), 60.5);
     EXPECT_EQ(Field(dollars, "Acc_ID", Supplier.Account, "Dval1"), 195);
+    // Without currency columns, the postings in their own currency only leave the balances whole.
+    EXPECT_EQ(Balance(TrialBalance({{"Frm_Currency", 0}, {"ch_Options", "1,9"}}), Huda.Account), 121);
 
     const ReportAnswer months = TrialBalance({{"ch_GroupByPeriod", true}, {"cbshow", "1,0"}});
     EXPECT_EQ(Field(months, "Acc_ID", Cash, "period0"), 1000);
@@ -243,6 +274,8 @@ TEST_F(AccountBalances, TheTrialBalanceSplitsByStateCentreCurrencyAndPeriod)
     EXPECT_EQ(Field(months, "Acc_ID", Cash, "period4"), 85);
     EXPECT_EQ(Field(months, "Acc_ID", Cash, "period5"), -85);
     EXPECT_EQ(months.Column("period5")["text"].toString().startsWith(session.Text(82_tag)), true);
+    // A form without the list of lengths splits by months too.
+    EXPECT_EQ(Without(30, "cboEvery", {{"ch_GroupByPeriod", true}, {"cbshow", "1,0"}}).Document, months.Document);
 
     // A column for each of some hundreds of days is refused before the server is asked.
     EXPECT_THROW(TrialBalance({{"DFrom", Day(2022, 1, 1)}, {"ch_GroupByPeriod", true}, {"cboEvery", 0}}),
@@ -264,6 +297,9 @@ TEST_F(AccountBalances, TheCrossTableHasABranchForEachColumnAndTotals)
 
     const ReportAnswer level = AcrossBranches({{"ch_enableAccslevel", true}, {"Edit_AccsLevel", 1}, {"cb_viewMod", 1}});
     EXPECT_EQ(level.Rows().last()[session.Text(3037_tag)].toDouble(), 0);
+    // Without the edit the level is the first.
+    const ControlValues byLevel{{"ch_enableAccslevel", true}, {"cb_viewMod", 1}};
+    EXPECT_EQ(Without(704, "Edit_AccsLevel", byLevel).Document, AcrossBranches(byLevel).Document);
 }
 
 // The cross table of a work table: user texts become distinct labels within the limits of a name.
@@ -361,6 +397,16 @@ TEST_F(AccountBalances, TheAgeingSettlesTheOldestDebtsFirst)
     EXPECT_EQ(Field(days, "Acc_ID", Supplier.Account, "f3"), -390);
     EXPECT_EQ(days.Column("f3")["text"].toString(), session.Text(3434_tag) + " 10 " + session.Text(570_tag));
 
+    // A delegate with clients of his own narrows the accounts chosen; one without stands for the clients of his bills,
+    // whose accounts join the chosen ones.
+    EXPECT_THAT(Ids(Ageing({{"frm_Del", Ali}, {"Frame_Acc1", Huda.Account}}), "Acc_ID"), IsEmpty());
+    const int driver = company.AddDelegate({.Name = "Driver"});
+    Db.Execute(Sql("update bill set Del_id = {} where Bill_ID = {}", driver, BoxSale));
+    EXPECT_THAT(Ids(Ageing({{"frm_Del", driver}}), "Acc_ID"), ElementsAre(Huda.Account));
+    EXPECT_THAT(Ids(Ageing({{"frm_Del", driver}, {"Frame_Acc1", Samir.Account}}), "Acc_ID"),
+                ElementsAre(Samir.Account, Huda.Account));
+    EXPECT_THAT(Ids(Ageing({{"frm_Del", company.AddDelegate({.Name = "Idle"})}}), "Acc_ID"), IsEmpty());
+
     // A debt of the report's day is young in months too.
     SaveBill(20, company.NewSale(Samir, {{Oil, 3, 10}}));
     const ReportAnswer months = Ageing();
@@ -448,11 +494,16 @@ TEST_F(AccountBalances, TheBalancesGroupByCentreBranchAndPeriod)
     EXPECT_THAT(centres.Numbers("madeenb"), ElementsAre(70));
 
     const ReportAnswer months =
-        Balances({{"ch_GroupBy", "1"}, {"ch_GroupByPeriod", true}, {"Frame_Acc1", Template::Cash}});
+        Balances({{"ch_GroupBy", "1"}, {"ch_GroupByPeriod", true}, {"edtEvery", 1}, {"Frame_Acc1", Template::Cash}});
     EXPECT_THAT(months.Texts("Sdate"), ElementsAre("2024-01-01", "2024-03-01"));
     EXPECT_THAT(months.Numbers("madeenb"), ElementsAre(1000, 0));
     EXPECT_THAT(months.Numbers("Daenb"), ElementsAre(0, 85));
     EXPECT_EQ(months.Total("total"), 915);
+    // The form's periods are of thirty months.
+    const ReportAnswer thirty =
+        Balances({{"ch_GroupBy", "1"}, {"ch_GroupByPeriod", true}, {"Frame_Acc1", Template::Cash}});
+    EXPECT_THAT(thirty.Texts("Sdate"), ElementsAre("2024-01-01"));
+    EXPECT_THAT(thirty.Numbers("madeenb"), ElementsAre(915));
 
     EXPECT_THAT(Balances({{"ED_MadVal", 100}, {"CB_MadCon", 2}}).Numbers("madeenb"), Each(AnyOf(Eq(0), Gt(100))));
     EXPECT_THAT(Balances({{"Rb_showacctype", 2}}).Numbers("madeenb"), Each(Eq(0)));
@@ -484,6 +535,11 @@ TEST_F(AccountBalances, EachBillIsWhatIsPaidOfItAndWhatRemains)
     const ReportAnswer byClient = RunReport(session, 859, {{"ch_GroupBy", "3"}, {"cb_PaidType", 0}});
     EXPECT_THAT(byClient.Texts("Client_Name"), UnorderedElementsAre("Samir", "Huda", "Supplier"));
     EXPECT_THAT(byClient.Numbers("remainval"), UnorderedElementsAre(90, 121, 10));
+
+    // The form ends on today; a caller that sends no end date sets no bound.
+    Db.Execute(Sql("update bill set Movement_Date = {} where Bill_ID = {}", DateToSql(March(25)), BoxSale));
+    EXPECT_FALSE(RunReport(session, 859).Texts("bill_id").contains(QString::number(BoxSale)));
+    EXPECT_TRUE(Without(859, "DTP_To").Texts("bill_id").contains(QString::number(BoxSale)));
 }
 
 TEST_F(AccountBalances, ACollationSetsEachLineAgainstItsPostings)

@@ -88,7 +88,8 @@ protected:
         return bill;
     }
 
-    // The settings of the form to run: the default one, and each control set to each card that the clerk may not see.
+    // The settings of the form to run: the default one, each control set to each card that the clerk may not see, and
+    // each choice of the form's lists and boxes.
     struct Setting
     {
         QString Control;  // empty: the form as it opens, without a period
@@ -118,6 +119,15 @@ protected:
                 settings.append({control->Controlname, all.ToText()});
                 break;
             }
+            // The other ways of a report: each choice of a list and each box turned the other way.
+            case ControlKind::Combo:
+                for (const TControlItem& item : control->Items)
+                    settings.append({control->Controlname, item.ItemValue});
+                break;
+            case ControlKind::CheckBox:
+            case ControlKind::HiddenBoolean:
+                settings.append({control->Controlname, !control->GetBoolVal()});
+                break;
             default:
                 break;
             }

@@ -223,6 +223,9 @@ TEST_F(Options, TheDisplayNameOfAccountsTakesOnlyColumnsOfTheAccountInItsOwnForm
             options.SaveOption("showingAccName", standard);
             EXPECT_REFUSED(options.SaveOption("showingAccName", test.Text), 4011);
             EXPECT_REFUSED(TDC_Options::SaveOption_account(Db, "SHOWINGACCNAME", test.Text), 4011);
+            // The option tables take these for the same key.
+            EXPECT_REFUSED(options.SaveOption("showingAccName ", test.Text), 4011);
+            EXPECT_REFUSED(TDC_Options::SaveOption_account(Db, "showíngAccName", test.Text), 4011);
             EXPECT_EQ(options.GetOption("showingAccName", ""), standard);
         }
     }

@@ -61,7 +61,7 @@ void Translate(QWidget& window)
         for (qsizetype at = 0; at < tags.size(); ++at)
             combo->setItemText(int(at), TAccProcs::TranslateLang(Tag{tags[at].toInt()}));
     }
-    window.setWindowTitle(TAccProcs::TranslateLang(1491_tag));
+    window.setWindowTitle(TAccProcs::TranslateLang(9624_tag));
     window.findChild<QLabel*>("lblHeader")->setText(window.windowTitle());
     window.findChild<QPushButton*>("btnOK")->setText(TAccProcs::TranslateLang(496_tag));
     window.findChild<QPushButton*>("btnCancel")->setText(TAccProcs::TranslateLang(9303_tag));
@@ -241,7 +241,7 @@ Tfrm_QGAdvanceReplace::Tfrm_QGAdvanceReplace() : QWidget(nullptr, Qt::Tool | Qt:
 {
     setObjectName("frm_QGAdvanceReplace");
     setAttribute(Qt::WA_DeleteOnClose, false);
-    setWindowTitle(TAccProcs::TranslateLang(1491_tag));
+    setWindowTitle(TAccProcs::TranslateLang(9624_tag));
     setMinimumSize(358, 202);
     auto* layout = new QVBoxLayout(this);
     auto* header = new QLabel(windowTitle());
@@ -255,9 +255,9 @@ Tfrm_QGAdvanceReplace::Tfrm_QGAdvanceReplace() : QWidget(nullptr, Qt::Tool | Qt:
     auto* textPage = new QWidget;
     textPage->setObjectName("TabString");
     auto* textForm = new QFormLayout(textPage);
-    cboStrReplaceType = Combo("cboStrReplaceType", {1492_tag, 1493_tag, 1494_tag});
+    cboStrReplaceType = Combo("cboStrReplaceType", {9625_tag, 9626_tag, 9627_tag});
     edtStrNewValue = Combo("edtStrNewValue", {}, true);
-    cboStrCondtionType = Combo("cboStrCondtionType", {1495_tag, 1496_tag, 1497_tag, 1498_tag, 1499_tag, 1500_tag});
+    cboStrCondtionType = Combo("cboStrCondtionType", {9628_tag, 9629_tag, 9630_tag, 9631_tag, 9632_tag, 9633_tag});
     edtStrNewCondtion = Combo("edtStrNewCondtion", {}, true);
     textForm->addRow(cboStrReplaceType, edtStrNewValue);
     textForm->addRow(cboStrCondtionType, edtStrNewCondtion);
@@ -267,8 +267,8 @@ Tfrm_QGAdvanceReplace::Tfrm_QGAdvanceReplace() : QWidget(nullptr, Qt::Tool | Qt:
     numberPage->setObjectName("TabNumber");
     auto* numberForm = new QFormLayout(numberPage);
     cboNumReplaceType =
-        Combo("cboNumReplaceType", {1501_tag, 1502_tag, 1503_tag, 1504_tag, 1531_tag, 1506_tag, 1507_tag, 1508_tag});
-    cboNumCondtionType = Combo("cboNumCondtionType", {1495_tag, 1496_tag});
+        Combo("cboNumReplaceType", {9634_tag, 9635_tag, 9636_tag, 9637_tag, 9680_tag, 9638_tag, 9639_tag, 9640_tag});
+    cboNumCondtionType = Combo("cboNumCondtionType", {9628_tag, 9629_tag});
     for (const char* sign : {"=", "<>", ">=", "<=", ">", "<"})
         cboNumCondtionType->addItem(sign);
     edtNumNewValue = new TQorvanNumEdit(nullptr, "edtNumNewValue");
@@ -283,7 +283,7 @@ Tfrm_QGAdvanceReplace::Tfrm_QGAdvanceReplace() : QWidget(nullptr, Qt::Tool | Qt:
     Pages->addWidget(nonePage);
     layout->addWidget(Pages);
 
-    cboApplyType = Combo("cboApplyType", {1509_tag, 1510_tag, 1511_tag});
+    cboApplyType = Combo("cboApplyType", {9661_tag, 9662_tag, 9663_tag});
     layout->addWidget(cboApplyType);
     auto* buttons = new QHBoxLayout;
     btnOK = new QPushButton(TAccProcs::TranslateLang(496_tag));
@@ -441,16 +441,16 @@ void Tfrm_QGAdvanceReplace::Apply()
     const auto done = qScopeGuard([this] { UpdateApplyButton(); });
     if (IsNumber(FCol->DataType()) && request.Replace >= 7 &&
         TryStrToFloat(request.NewValue.trimmed()).value_or(0) == 0) {
-        TAccProcs::message_disp(MessageKind::Warning, 1, TAccProcs::TranslateLang(1517_tag));
+        TAccProcs::message_disp(MessageKind::Warning, 1, TAccProcs::TranslateLang(9667_tag));
         return;
     }
     const int count = CountAndApply(*FGrid, *FCol, request, true);
     if (count == 0) {
-        TAccProcs::message_disp(MessageKind::Warning, 1, TAccProcs::TranslateLang(1514_tag));
+        TAccProcs::message_disp(MessageKind::Warning, 1, TAccProcs::TranslateLang(9664_tag));
         return;
     }
     const QString question =
-        TAccProcs::TranslateLang(1515_tag) + QString(" \"%1\" ").arg(count) + TAccProcs::TranslateLang(1516_tag);
+        TAccProcs::TranslateLang(9665_tag) + QString(" \"%1\" ").arg(count) + TAccProcs::TranslateLang(9666_tag);
     if (TAccProcs::message_disp(MessageKind::Confirmation, 2, question) != ModalResult::Yes)
         return;
     CountAndApply(*FGrid, *FCol, request, false);

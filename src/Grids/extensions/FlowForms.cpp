@@ -103,7 +103,7 @@ TQGOrginalTextForm* TQGOrginalTextForm::ShowForOrginalText(TQorvanGridCell& cell
     auto* form = new TQGOrginalTextForm(grid);
     last.Original = form;
     auto* layout = static_cast<QGridLayout*>(form->layout());
-    layout->addWidget(Label("lblTitle", TAccProcs::TranslateLang(1522_tag), true), 0, 0);
+    layout->addWidget(Label("lblTitle", TAccProcs::TranslateLang(9672_tag), true), 0, 0);
     layout->addWidget(Label("lblText", cell.OrginalValueAsDisplay()), 1, 0);
     const int col = cell.Col();
     const int row = cell.Row();
@@ -113,7 +113,7 @@ TQGOrginalTextForm* TQGOrginalTextForm::ShowForOrginalText(TQorvanGridCell& cell
                 target->ResetCell();
         form->CloseUp();
     });
-    reset->setToolTip(TAccProcs::TranslateLang(1525_tag));
+    reset->setToolTip(TAccProcs::TranslateLang(9675_tag));
     layout->addWidget(reset, 0, 1, 2, 1);
     form->ShowPopup(col, row);
     return form;
@@ -159,15 +159,15 @@ TQGAdvanceInput::TQGAdvanceInput(TQorvanStringGrid& grid) : TQGFlowForm(grid)
     for (QLineEdit* edit : {FOld, FNew})
         edit->setMinimumHeight(Look::TouchTarget);
     layout->addWidget(FHeader, 0, 0, 1, 4);
-    layout->addWidget(Label("lblVal", TAccProcs::TranslateLang(1523_tag)), 1, 0, 1, 4);
+    layout->addWidget(Label("lblVal", TAccProcs::TranslateLang(9673_tag)), 1, 0, 1, 4);
     layout->addWidget(FOld, 2, 0, 1, 4);
-    layout->addWidget(Label("lblChangeTo", TAccProcs::TranslateLang(1524_tag)), 3, 0, 1, 4);
+    layout->addWidget(Label("lblChangeTo", TAccProcs::TranslateLang(9674_tag)), 3, 0, 1, 4);
     layout->addWidget(FNew, 4, 0, 1, 4);
     const std::pair<const char*, const char*> buttons[] = {{"btnApplySelected", "check"},
                                                            {"btnApplySameText", "find_replace"},
                                                            {"btnApplyEmpty", "check_box_outline_blank"},
                                                            {"btnApplyAll", "done_all"}};
-    const Tag hints[] = {1526_tag, 1527_tag, 1528_tag, 9600_tag};
+    const Tag hints[] = {9676_tag, 9677_tag, 9678_tag, 9600_tag};
     for (int kind = akSelected; kind <= akAll; ++kind) {
         auto* button =
             new GridButton(buttons[kind].first, buttons[kind].second, [this, kind] { Apply(ApplyKind(kind)); });

@@ -93,12 +93,12 @@ TQG_FastFloatColChart& TQG_FastFloatColChart::ShowFastChartForCol(TQorvanGridCel
         if (value != 0)
             form.FLegend.push_back({TAccProcs::TranslateLang(name), value, color});
     };
-    add(1533_tag, figures.All.Total, Qt::gray);
-    add(1534_tag, current, CurrentColor);
+    add(9682_tag, figures.All.Total, Qt::gray);
+    add(9683_tag, current, CurrentColor);
     if (figures.Group.Count > 1)
-        add(1536_tag, figures.Group.Total, Qt::red);
-    add(1537_tag, scope.TotalTopValues, TopColor);
-    add(1538_tag, scope.TotalBottomValues, RestColor);
+        add(9684_tag, figures.Group.Total, Qt::red);
+    add(9685_tag, scope.TotalTopValues, TopColor);
+    add(9686_tag, scope.TotalBottomValues, RestColor);
     form.FLegendGrid->ClearData(std::max<int>(1, int(form.FLegend.size())));
     for (int at = 0; at < int(form.FLegend.size()); ++at) {
         form.FLegendGrid->GetCellObj(0, at)->SetColor(form.FLegend[at].Color);

@@ -72,37 +72,37 @@ bool HoldMenu(TQorvanStringGrid& grid, QPoint cell)
     menu->setStyleSheet(QString("QMenu::item { min-height: %1px; padding: 0 16px; }").arg(Look::TouchTarget));
     TQorvanGridClipboard& clipboard = GridClipboard();
     QPointer<TQorvanStringGrid> alive(&grid);
-    menu->addAction(TAccProcs::TranslateLang(1518_tag), [alive, &clipboard] {
+    menu->addAction(TAccProcs::TranslateLang(9668_tag), [alive, &clipboard] {
         if (alive)
             clipboard.Copy(*alive, false, false);
     });
-    menu->addAction(TAccProcs::TranslateLang(1521_tag), [alive, &clipboard] {
+    menu->addAction(TAccProcs::TranslateLang(9671_tag), [alive, &clipboard] {
         if (alive)
             clipboard.Copy(*alive, true, false);
     });
     if (!grid.ReadOnly) {
-        menu->addAction(TAccProcs::TranslateLang(1519_tag), [alive, &clipboard] {
+        menu->addAction(TAccProcs::TranslateLang(9669_tag), [alive, &clipboard] {
             if (alive)
                 clipboard.Copy(*alive, false, true);
         });
         if (grid.ClipboardOptions.ShowPasteCmdOnPopup)
-            menu->addAction(TAccProcs::TranslateLang(1520_tag), [alive] {
+            menu->addAction(TAccProcs::TranslateLang(9670_tag), [alive] {
                 if (alive)
                     TQGClipBrdUtils::PasteFromClipboard(*alive);
             });
         if (grid.CanEditCell(cell.x(), cell.y()))
-            menu->addAction(TAccProcs::TranslateLang(1530_tag), [alive, cell] {
+            menu->addAction(TAccProcs::TranslateLang(9679_tag), [alive, cell] {
                 if (alive)
                     if (TQorvanGridCell* target = alive->GetCellObj(cell.x(), cell.y()))
                         TQGAdvanceInput::ShowAdvanceInput(*target);
             });
         if (grid.CheckAdvanceOptions(gaoAdvanceReplace))
-            menu->addAction(TAccProcs::TranslateLang(1491_tag), [alive] {
+            menu->addAction(TAccProcs::TranslateLang(9624_tag), [alive] {
                 if (alive)
                     Tfrm_QGAdvanceReplace::ShowAdvanceReplace(*alive, alive->Col(), alive->Row());
             });
     }
-    menu->addAction(TAccProcs::TranslateLang(1532_tag), [alive, cell] {
+    menu->addAction(TAccProcs::TranslateLang(9681_tag), [alive, cell] {
         if (!alive)
             return;
         TQorvanGridCell* target = alive->GetCellObj(cell.x(), cell.y());

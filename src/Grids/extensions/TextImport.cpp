@@ -40,7 +40,7 @@ QString Text(Tag tag)
 
 QString IgnoreText()
 {
-    return Text(1485_tag);
+    return Text(9619_tag);
 }
 
 TQorvanStringGrid& MakeGrid(QWidget* parent, const QString& name)
@@ -118,7 +118,7 @@ Tfrm_GridTextImport::Tfrm_GridTextImport(TQorvanStringGrid& target, const TClipb
     setMinimumSize(592, 425);
     resize(720, 560);
     auto* layout = new QVBoxLayout(this);
-    FHeader = Label("pnlHeader", Text(1460_tag));
+    FHeader = Label("pnlHeader", Text(9601_tag));
     FHeader->setFont(Look::Font(Look::FontSize + 2, true));
     layout->addWidget(FHeader);
     FPages = new QStackedWidget;
@@ -133,13 +133,13 @@ Tfrm_GridTextImport::Tfrm_GridTextImport(TQorvanStringGrid& target, const TClipb
     FStartFrom->setRange(1, 999999);
     FStartFrom->setMinimumHeight(Look::TouchTarget);
     FRowsCount = Label("lblRowsCount");
-    firstLayout->addWidget(Label("lblView", Text(1462_tag)), 0, 0, 1, 2);
-    firstLayout->addWidget(Label("lblStartFrom", Text(1463_tag)), 1, 0);
+    firstLayout->addWidget(Label("lblView", Text(9603_tag)), 0, 0, 1, 2);
+    firstLayout->addWidget(Label("lblStartFrom", Text(9604_tag)), 1, 0);
     firstLayout->addWidget(FStartFrom, 1, 1);
     firstLayout->addWidget(FRowsCount, 1, 2);
-    firstLayout->addWidget(Button("btnOpenfile", Text(1468_tag),
+    firstLayout->addWidget(Button("btnOpenfile", Text(9606_tag),
                                   [this] {
-                                      const QString path = QFileDialog::getOpenFileName(this, Text(1468_tag));
+                                      const QString path = QFileDialog::getOpenFileName(this, Text(9606_tag));
                                       if (!path.isEmpty())
                                           OpenFile(path);
                                   }),
@@ -154,11 +154,11 @@ Tfrm_GridTextImport::Tfrm_GridTextImport(TQorvanStringGrid& target, const TClipb
     second->setObjectName("tabSelectDelemter");
     auto* secondLayout = new QGridLayout(second);
     FDelimiters = new QButtonGroup(this);
-    const QList<QPair<QString, Tag>> choices{{"rbTab", 1471_tag},
-                                             {"rbSpace", 1472_tag},
-                                             {"rbComma", 1473_tag},
-                                             {"rbSemiComma", 1474_tag},
-                                             {"rbOther", 1475_tag}};
+    const QList<QPair<QString, Tag>> choices{{"rbTab", 9608_tag},
+                                             {"rbSpace", 9609_tag},
+                                             {"rbComma", 9610_tag},
+                                             {"rbSemiComma", 9611_tag},
+                                             {"rbOther", 9612_tag}};
     auto* choiceRow = new QHBoxLayout;
     for (int at = 0; at < choices.size(); ++at) {
         QRadioButton* radio = Radio(second, choices[at].first, Text(choices[at].second));
@@ -172,10 +172,10 @@ Tfrm_GridTextImport::Tfrm_GridTextImport(TQorvanStringGrid& target, const TClipb
     FOther->setMinimumHeight(Look::TouchTarget);
     choiceRow->addWidget(FOther);
     choiceRow->addStretch();
-    secondLayout->addWidget(Label("lblDelimiter", Text(1470_tag)), 0, 0);
+    secondLayout->addWidget(Label("lblDelimiter", Text(9607_tag)), 0, 0);
     secondLayout->addLayout(choiceRow, 1, 0, 1, 2);
     secondLayout->addWidget(&grdDelemterGrid, 2, 0, 1, 2);
-    secondLayout->addWidget(Button("btnDeleteEmptyRows", Text(1476_tag), [this] { DeleteEmptySplitRows(); }), 3, 0);
+    secondLayout->addWidget(Button("btnDeleteEmptyRows", Text(9613_tag), [this] { DeleteEmptySplitRows(); }), 3, 0);
     secondLayout->setRowStretch(2, 1);
     FPages->addWidget(second);
     connect(FDelimiters, &QButtonGroup::idClicked, this, [this](int id) {
@@ -198,14 +198,14 @@ Tfrm_GridTextImport::Tfrm_GridTextImport(TQorvanStringGrid& target, const TClipb
     auto* thirdLayout = new QGridLayout(third);
     FChainFile = Label("lblChainFile");
     FChainRows = Label("lblChainGridRowCount");
-    FHeaderFirstRow = Check("chkHeaderFirstRow", Text(1479_tag));
-    FAddRows = Check("chkAddRows", Text(1480_tag));
-    thirdLayout->addWidget(Label("lblChain", Text(1477_tag)), 0, 0, 1, 2);
+    FHeaderFirstRow = Check("chkHeaderFirstRow", Text(9616_tag));
+    FAddRows = Check("chkAddRows", Text(9617_tag));
+    thirdLayout->addWidget(Label("lblChain", Text(9614_tag)), 0, 0, 1, 2);
     thirdLayout->addWidget(FChainFile, 1, 0);
     thirdLayout->addWidget(FChainRows, 1, 1);
     thirdLayout->addWidget(FHeaderFirstRow, 2, 0, 1, 2);
     thirdLayout->addWidget(&grdChain, 3, 0, 1, 2);
-    thirdLayout->addWidget(Button("btnChainClearEmptyRows", Text(1476_tag), [this] { DeleteEmptyChainRows(); }), 4, 0);
+    thirdLayout->addWidget(Button("btnChainClearEmptyRows", Text(9613_tag), [this] { DeleteEmptyChainRows(); }), 4, 0);
     thirdLayout->addWidget(FAddRows, 4, 1);
     thirdLayout->setRowStretch(3, 1);
     FPages->addWidget(third);
@@ -224,15 +224,15 @@ Tfrm_GridTextImport::Tfrm_GridTextImport(TQorvanStringGrid& target, const TClipb
     buttons->addWidget(FNext);
     buttons->addStretch();
     buttons->addWidget(Button(
-        "btnFinish", Text(1481_tag), [this] { Finish(); }, GridButton::Kind::Primary));
+        "btnFinish", Text(9618_tag), [this] { Finish(); }, GridButton::Kind::Primary));
     buttons->addWidget(Button("btnCancel", Text(1799_tag), [this] { reject(); }));
     layout->addLayout(buttons);
 
     for (TQorvanStringGrid* grid : {&grdOrginData, &grdDelemterGrid, &grdChain}) {
         grid->setMinimumHeight(160);
         auto* menu = new QMenu(grid);
-        menu->addAction(Text(1489_tag), this, [grid] { grid->SetRow(grid->InsertRow(grid->Row())); });
-        menu->addAction(Text(1490_tag), this, [grid] { grid->DeleteRow(grid->Row()); });
+        menu->addAction(Text(9622_tag), this, [grid] { grid->SetRow(grid->InsertRow(grid->Row())); });
+        menu->addAction(Text(9623_tag), this, [grid] { grid->DeleteRow(grid->Row()); });
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(grid, &QWidget::customContextMenuRequested, menu,
                 [grid, menu](QPoint at) { menu->popup(grid->viewport()->mapToGlobal(at)); });
@@ -241,8 +241,8 @@ Tfrm_GridTextImport::Tfrm_GridTextImport(TQorvanStringGrid& target, const TClipb
     // The text is split and bound at once, so that Finish on any page imports it.
     LoadLines(DelimitedText::Lines(FClipbrdData.TextData));
     if (FClipbrdData.Source == csExcel) {
-        FHeader->setText(Text(1461_tag));
-        FChainFile->setText(Text(1478_tag) + u' ' + FClipbrdData.FilePath);
+        FHeader->setText(Text(9602_tag));
+        FChainFile->setText(Text(9615_tag) + u' ' + FClipbrdData.FilePath);
         GoToPage(2);
     } else
         GoToPage(0);
@@ -261,7 +261,7 @@ void Tfrm_GridTextImport::LoadLines(const QStringList& lines)
     }
     grdOrginData.GetColObject(2)->SetHidden(true);
     grdOrginData.AutoSizeColsToGridWidth();
-    FRowsCount->setText(Text(1464_tag) + u' ' + QString::number(lines.size()));
+    FRowsCount->setText(Text(9605_tag) + u' ' + QString::number(lines.size()));
     FDelmiterDiscoverd = FChainDiscoverd = false;
     DiscoverDelimiter();
     DiscoverChain();
@@ -277,7 +277,7 @@ void Tfrm_GridTextImport::OpenFile(const QString& path)
     const QString text =
         decoder.isValid() && bytes.startsWith("\xEF\xBB\xBF") ? decoder.decode(bytes) : QString::fromUtf8(bytes);
     FClipbrdData.FilePath = path;
-    FChainFile->setText(Text(1478_tag) + u' ' + path);
+    FChainFile->setText(Text(9615_tag) + u' ' + path);
     LoadLines(DelimitedText::Lines(text));
 }
 
@@ -359,7 +359,7 @@ void Tfrm_GridTextImport::BuildChainGrid()
             target = FOrginGrid.GetFirstVisibleCol(target, -1);
         }
     SizeCols(grdChain);
-    FChainRows->setText(Text(1464_tag) + u' ' + QString::number(grdChain.DataRowsCount()));
+    FChainRows->setText(Text(9605_tag) + u' ' + QString::number(grdChain.DataRowsCount()));
 }
 
 void Tfrm_GridTextImport::BindColumn(int chainCol, int targetCol)
@@ -448,7 +448,7 @@ void Tfrm_GridTextImport::DeleteEmptyChainRows()
         if (grdChain.IsRowEmpty(row))
             empty.push_back(row);
     grdChain.DeleteRows(empty);
-    FChainRows->setText(Text(1464_tag) + u' ' + QString::number(grdChain.DataRowsCount()));
+    FChainRows->setText(Text(9605_tag) + u' ' + QString::number(grdChain.DataRowsCount()));
 }
 
 void Tfrm_GridTextImport::GoToPage(int page)
@@ -469,7 +469,7 @@ void Tfrm_GridTextImport::Finish()
 {
     if (ChainedColsCount() > 0)
         return accept();
-    TAccProcs::message_disp(MessageKind::Error, 1, TAccProcs::TranslateLang(1486_tag));
+    TAccProcs::message_disp(MessageKind::Error, 1, TAccProcs::TranslateLang(9620_tag));
 }
 
 bool Tfrm_GridTextImport::Run()
@@ -533,7 +533,7 @@ void ImportClipboardTextToGrid(TQorvanStringGrid& grid)
     } else
         data.TextData = QApplication::clipboard()->text();
     if (data.TextData.isEmpty()) {
-        TAccProcs::message_disp(MessageKind::Error, 1, TAccProcs::TranslateLang(1488_tag));
+        TAccProcs::message_disp(MessageKind::Error, 1, TAccProcs::TranslateLang(9621_tag));
         return;
     }
     Tfrm_GridTextImport form(grid, data);

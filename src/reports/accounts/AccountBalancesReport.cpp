@@ -16,7 +16,7 @@ constexpr auto CounterAccount =
 constexpr auto CostCentre = Lookups::CostCentre.Named("Frame_Acc3").Captioned(1327_tag);
 constexpr ComparisonControls DebitLimit{"RzPanel_grouprep_accbal1", "CB_MadCon", "ED_MadVal", 1328_tag};
 constexpr ComparisonControls CreditLimit{"RzPanel_grouprep_accbal2", "CB_DaeCon", "ED_DaeVal", 1329_tag};
-constexpr PeriodLengthControls PeriodLength{.Group = "RzPanel_grouprep_accbal5"};
+constexpr PeriodLengthControls PeriodLength{.Group = "RzPanel_grouprep_accbal5", .Length = 30};
 constexpr int TooManyColumns = 1731;
 constexpr int MostPeriods = 5000;
 
@@ -118,7 +118,7 @@ ReportPlan Plan(const ReportValues& values)
     if (Groups(values, ByAccount))
         groups << "MM_Acc_ID", order << "acc_code";
     if (ByPeriod(values)) {
-        const DateBuckets periods(session, postings.Dates, PeriodLength.Read(values), "acc_moneymoves",
+        const DateBuckets periods(session, postings.Dates, PeriodLength.Read(values), VisiblePostings(session),
                                   "acc_moneymoves.mm_Date");
         if (periods.Periods.size() > MostPeriods)
             session.Refuse(TooManyColumns, 8941_tag);

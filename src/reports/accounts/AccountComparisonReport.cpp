@@ -4,6 +4,7 @@
 #include "reports/DateBuckets.h"
 #include "reports/ReportRights.h"
 #include "reports/ReportUnit.h"
+#include "reports/accounts/PostingSource.h"
 #include "reports/accounts/TrialBalanceQuery.h"
 #include "reports/controls/Lists.h"
 #include "session/BC_Usersession.h"
@@ -66,8 +67,9 @@ QList<Column> ColumnsOf(const ReportValues& values)
     const PeriodSplit split{.RepeatDateType = TRepeatDateType(std::clamp(values.Integer("cboEvery", 1), 0, 2)),
                             .PeriodLength = std::max(1, values.Integer("edtEvery", 1)),
                             .SortByYear = values.Integer("cb_ColSortType") == 1};
-    // An open end of the range is the first or the last day that has postings.
-    const TPeriodsArr periods = DateBuckets(session, range, split, "acc_moneymoves", "mm_Date").Periods;
+    // An open end of the range is the first or the last day that has postings that the user may see.
+    const TPeriodsArr periods =
+        DateBuckets(session, range, split, VisiblePostings(session), "acc_moneymoves.mm_Date").Periods;
     QList<Column> columns;
     if (WithEarlier(values))
         columns << Column{session.Text(1305_tag), {{}, periods.first().FrmDate.AddDays(-1)}, "Prevbal"};

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr PeriodControls Dates;
+constexpr PeriodControls Dates{.OpenWhenMissing = true};
 constexpr auto Client = Lookups::Client.AtLevel(10);
 constexpr auto ClientGroup = Lookups::ClientGroup.Captioned(136_tag);
 constexpr auto CostCentre = Lookups::CostCentre.Named("frm_cc").Captioned(1327_tag);

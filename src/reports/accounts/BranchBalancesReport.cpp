@@ -88,7 +88,7 @@ ReportPlan Plan(const ReportValues& values)
     balances += SqlIf(!values.Flag("CH_ShowZeroBal", true), "having balance <> 0");
     plan.Table("accbal_TEMP", balances, "key (MM_Acc_ID), key (acc_domain)");
 
-    if (const int level = values.Flag("ch_enableAccslevel") ? values.Integer("Edit_AccsLevel") : 0; level > 0) {
+    if (const int level = values.Flag("ch_enableAccslevel") ? values.Integer("Edit_AccsLevel", 1) : 0; level > 0) {
         plan.Stage([&session, level](WorkTables& tables) {
             session.AccFunctions->ChangeAccountQueryToSpecialLevel(
                 tables, {.TempTblName = "accbal_TEMP",

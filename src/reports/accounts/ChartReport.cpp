@@ -55,5 +55,5 @@ ReportPlan Plan(const ReportValues& values)
 
 ReportUnit AccListReport()
 {
-    return {.Id = 21, .Name = 8950_tag, .Form = Form, .Columns = Columns, .Plan = Plan};
+    return {.Id = 21, .Name = 8950_tag, .Form = Form, .Columns = Columns, .Plan = Plan, .WritesEveryRow = true};
 }

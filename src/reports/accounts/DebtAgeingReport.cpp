@@ -233,30 +233,43 @@ Sql AgeingQuery::Result() const
     return select + Sql("order by acc_account.Acc_code{}, acc_account.Acc_Id", SqlIf(ByClient, ", client.Client_Id"));
 }
 
-// The accounts of the clients of a delegate, or, for one without clients of his own, of the clients of his bills.
-Sql WhereDelegate(const ReportValues& values)
+// The accounts of the clients of a delegate. One without clients of his own stands for the clients of his bills, whose
+// accounts join the chosen ones instead of narrowing them.
+struct DelegateAccounts
+{
+    Sql Where;
+    IdList MoreChosen;
+};
+
+DelegateAccounts ReadDelegateAccounts(const ReportValues& values)
 {
     const IdFilter delegate = Delegate.Read(values);
     if (!delegate)
         return {};
-    const Sql clients = values.Session.Connection->CheckIfQueryHaveResult(
-                            Sql("select 1 from client where salesman_id = {} limit 1", delegate.Id()))
-                            ? Sql("select Client_Acc_ID from client where salesman_id = {}", delegate.Id())
-                            : Sql(R"(select Client_Acc_ID from client
-                                     where Client_ID in (select bill.Client_ID from bill where bill.Del_id = {}))",
-                                  delegate.Id());
-    return Sql("and acc_account.Acc_Id in ({})", clients);
+    auto& connection = *values.Session.Connection;
+    if (connection.CheckIfQueryHaveResult(Sql("select 1 from client where salesman_id = {} limit 1", delegate.Id())))
+        return {.Where = Sql("and acc_account.Acc_Id in (select Client_Acc_ID from client where salesman_id = {})",
+                             delegate.Id())};
+    const IdList billClients = connection.SelectIds(Sql(R"(select distinct Client_Acc_ID from client
+                                                           where Client_ID in (select bill.Client_ID from bill
+                                                                               where bill.Del_id = {}))",
+                                                        delegate.Id()));
+    // A delegate without bills either leaves no account.
+    return {.MoreChosen = billClients.isEmpty() ? IdList{-1} : billClients};
 }
 
 Sql WhereAccounts(ReportPlan& plan, const ReportValues& values)
 {
-    Sql where = WhereAccountTree(plan, ChosenAccounts.Read(values).Chosen, "acc_account.Acc_Id");
+    const DelegateAccounts delegate = ReadDelegateAccounts(values);
+    IdList chosen = ChosenAccounts.Read(values).Chosen;
+    chosen.Add(delegate.MoreChosen);
+    Sql where = WhereAccountTree(plan, chosen, "acc_account.Acc_Id");
     where += WhereClientGroupAccounts(values);
     if (const Sql custom = GetCustomFieldsConditionByCat(values, "TabCustomFields"); !custom.IsEmpty())
         where += Sql("and acc_account.Acc_Id in (select Client_Acc_ID from client where true {})", custom);
     if (const IdFilter client = Client.Read(values); client && values.Extra(Client.Name) == 0)
         where += Sql("and acc_account.Acc_Id in (select Client_Acc_ID from client where Client_ID = {})", client.Id());
-    where += WhereDelegate(values);
+    where += delegate.Where;
     where += "and acc_account.Acc_Sons = 0 and acc_account.Acc_Type <> 1";
     return where + RightsConditions(values.Session, {RowsOf::Accounts});
 }

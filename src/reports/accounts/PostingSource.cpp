@@ -58,6 +58,14 @@ Sql WherePermittedCostCentre(const Tu_session& session)
     return SqlIf(!permitted.isEmpty(), Sql("and (acc_moneymoves.MM_CC = 0 or acc_moneymoves.MM_CC in {})", permitted));
 }
 
+Sql VisiblePostings(const Tu_session& session)
+{
+    return R"(acc_moneymoves join acc_bonds on acc_bonds.Bn_Id = acc_moneymoves.MM_Bn_Id
+              join acc_account on acc_account.Acc_Id = acc_moneymoves.MM_Acc_Id)" +
+           WhereVisible(session, {RowsOf::Vouchers, RowsOf::Postings, RowsOf::Accounts}) +
+           WherePermittedCostCentre(session);
+}
+
 Sql PostingSource::Where(const Tu_session& session) const
 {
     Sql where = WhereVisible(session, {RowsOf::Vouchers, RowsOf::Postings}) + WherePermittedCostCentre(session);

@@ -51,6 +51,9 @@ struct PostingSource
 
 // The postings of the cost centres that the user may see, when his cards are limited to some.
 Sql WherePermittedCostCentre(const Tu_session& session);
+// The postings that the user may see, with their vouchers and accounts: for the first and last day of a range that
+// the form leaves open, which the others may not tell.
+Sql VisiblePostings(const Tu_session& session);
 
 // Keeps the postings on these accounts, their members and all below them, each once. The plan gets a work table.
 Sql WhereAccountTree(ReportPlan& plan, const IdList& accounts, const Sql& account = "acc_moneymoves.MM_Acc_Id");

@@ -113,6 +113,8 @@ ReportPlan TrialBalancePlan(const Tu_session& session, const TrialBalanceFilter&
         if (!own)
             postings.OtherCurrencies << currencies[i];
     }
+    // Postings in their own currency only is a matter of the currency columns; without them every posting counts.
+    postings.OnlyOwnCurrency = postings.OnlyOwnCurrency && !postings.OtherCurrencies.isEmpty();
     const int digits = session.Functions->GetRoundPRiceExtraDigits();
     const Sql value = postings.Value(session);
     const Sql first = FirstBalance(session, filter.WithFirstBalance);

@@ -27,7 +27,7 @@ constexpr auto CostCentre = Lookups::CostCentre.Named("frm_cc");
 constexpr CurrencyControl Currency{.MultiSelect = true};
 constexpr auto Currencies =
     LookupControl{"Frm_Currency", 1668_tag, SearchTag::Currencies}.WithCompanion("F_MultiSelectCur");
-constexpr PeriodLengthControls PeriodLength{.Group = "RzPanel_grouprep_accbal5"};
+constexpr PeriodLengthControls PeriodLength{.Group = "RzPanel_grouprep_accbal5", .KindWhenMissing = RDTMonthly};
 
 // The server takes a few thousand columns; far fewer are of use on a screen.
 constexpr int MostColumns = 400;
@@ -153,7 +153,8 @@ TrialBalanceFilter Filter(const ReportValues& values)
                               .Periods = Periods(values)};
     PostingSource& postings = filter.Postings;
     postings.WithOpening = Chosen(values, EarlierBalance);
-    postings.State = PostedState(values.Integer("cb_status_ledger", int(PostedState::Posted)));
+    // The form offers posted vouchers first; a caller that sends no list reads them all.
+    postings.State = PostedState(values.Integer("cb_status_ledger", int(PostedState::Any)));
     postings.OtherCurrencies = ChosenCurrencies(values);
     postings.OnlyOwnCurrency = Chosen(values, OnlyOwnCurrencyRows);
     if (filter.Periods.size() + 2 * postings.OtherCurrencies.size() > MostColumns)
@@ -252,5 +253,5 @@ ReportPlan Plan(const ReportValues& values)
 
 ReportUnit ReBalanceReport()
 {
-    return {.Id = 30, .Name = 8940_tag, .Form = Form, .Columns = Columns, .Plan = Plan};
+    return {.Id = 30, .Name = 8940_tag, .Form = Form, .Columns = Columns, .Plan = Plan, .WritesEveryRow = true};
 }

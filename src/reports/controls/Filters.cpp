@@ -60,8 +60,9 @@ void PeriodControls::Add(ReportForm& form, bool listVisible) const
 
 DateRange PeriodControls::Read(const ReportValues& values) const
 {
-    DateTime from = values.Date(From, Enabled ? values.Session.Options->AccFileStartDate : DateTime());
-    DateTime to = values.Date(To, Enabled ? Today() : DateTime());
+    const bool bounded = Enabled && !OpenWhenMissing;
+    DateTime from = values.Date(From, bounded ? values.Session.Options->AccFileStartDate : DateTime());
+    DateTime to = values.Date(To, bounded ? Today() : DateTime());
     if (List)
         TBC_date::PeriodtoDate(values.Session, values.Integer(List, Period::None), from, to);
     return {from.Date(), to.Date()};

@@ -42,6 +42,7 @@ struct PeriodControls
     bool Enabled = true;
     Tag GroupText = 24_tag;
     bool WithCheck = true;
+    bool OpenWhenMissing = false;  // a form that lacks a date sets no bound on that side
 
     void Add(ReportForm& form, bool listVisible = true) const;
     DateRange Read(const ReportValues& values) const;

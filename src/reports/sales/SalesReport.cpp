@@ -827,8 +827,11 @@ ReportPlan Plan(const ReportValues& values)
     const int priceDigits = session.Options->COUNT_AFTER_COMMA_PRICE;
 
     std::optional<DateBuckets> buckets;
+    // An open end of the range is the first or last bill that the user may see: the others tell nothing, not even
+    // their days.
     if (choice.ByPeriod)
-        buckets.emplace(session, Dates.Read(values), PeriodLength.Read(values), "bill", "bill.Movement_Date");
+        buckets.emplace(session, Dates.Read(values), PeriodLength.Read(values),
+                        "bill" + WhereVisible(session, {RowsOf::Bills}), "bill.Movement_Date");
     const KeyColumns keys = GroupingColumns(values, choice, buckets ? &*buckets : nullptr);
 
     ReportPlan plan;

@@ -281,7 +281,9 @@ private:
         }
         sql += ", bill.bill_tid" + FSession.StorFunctions->addmatcolres({.justgetcol = true});
         if (FPeriods) {
-            const DateBuckets buckets(FSession, FDates, PeriodLength.Read(FValues), "bill", "bill.Movement_Date");
+            // An open end of the range is the first or last bill that the user may see.
+            const DateBuckets buckets(FSession, FDates, PeriodLength.Read(FValues),
+                                      "bill" + WhereVisible(FSession, {RowsOf::Bills}), "bill.Movement_Date");
             const Sql index = buckets.Index();
             sql += Sql(", if({} < 0, null, {}) as datindex, {} as frmdate, {} as Todate", index, index,
                        buckets.FirstDay(), buckets.LastDay());

@@ -27,11 +27,13 @@ QString TableName(UserOptionTable table)
     return table == UserOptionTable::Branch ? "branch_user_options" : "user_options";
 }
 
-// The display name of accounts runs as SQL wherever accounts are listed, so only its own forms are stored.
+// The display name of accounts runs as SQL wherever accounts are listed, so only its own forms are stored. The key is
+// compared as the option tables compare it, which takes "showingAccName " and the like for the same row.
 bool StorableOption(Tconnection& connection, const QString& key, const QString& value)
 {
-    return key.compare(AccountNameOptionKey, Qt::CaseInsensitive) != 0 ||
-           ParseAccountNameOption(value, AccountNameColumns(connection)).has_value();
+    const bool accountName = key.compare(AccountNameOptionKey, Qt::CaseInsensitive) == 0 ||
+                             connection.RunSelect(Sql("select {} = {}", key, QString(AccountNameOptionKey)), 0) != 0;
+    return !accountName || ParseAccountNameOption(value, AccountNameColumns(connection)).has_value();
 }
 
 QString ThisComputer()
