@@ -97,6 +97,20 @@ TEST_F(GridClipboardTest, TextKeepsTheLeadingEmptyCellAndHtmlIsEscaped)
     EXPECT_TRUE(envelope.left(offset("EndFragment:")).endsWith("</html>"));
 }
 
+TEST_F(GridClipboardTest, WithTheHeadersEveryTitleStandsOverItsColumn)
+{
+    Select(name, 1, balance, 2);
+    const auto copied = [&] {
+        Ui::Press(grid, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        return ClipboardText().replace("\r\n", "|").toStdString();
+    };
+    EXPECT_EQ(copied(), "#\tName\tBalance|1\tOmar\t1250.5|2\tadel\t-40");
+    const QString html = QString::fromUtf8(QApplication::clipboard()->mimeData()->data("text/html"));
+    EXPECT_TRUE(html.contains(">2</b></font>")) << "the fixed cells show their texts";
+    number->SetHidden(true);
+    EXPECT_EQ(copied(), "Name\tBalance|Omar\t1250.5|adel\t-40");
+}
+
 TEST_F(GridClipboardTest, ThePictureIsOfferedUpToFiveHundredCells)
 {
     grid.SelectionList().SelectAllGrid();
@@ -233,6 +247,31 @@ TEST_F(GridClipboardTest, AFileOpenedInTheWizardIsSplitAndBoundAgain)
     form.ImportToGrid();
     EXPECT_EQ(Shown(name), "Lina|Omar2|Zaid|Basel");
     EXPECT_EQ(grid.GetCells(balance->ColIndex(), 2), "6");
+}
+
+TEST_F(GridClipboardTest, TextCopiedWhileTheWizardIsOpenTakesThePlaceOfItsLinesOnTheFirstPage)
+{
+    QApplication::clipboard()->setText("old,1\n");
+    Tfrm_GridTextImport form(grid, {.TextData = "old,1\n"});
+    const auto comeBack = [] { emit qApp->applicationStateChanged(Qt::ApplicationActive); };
+    comeBack();
+    EXPECT_EQ(form.grdOrginData.DataRowsCount(), 1) << "the clipboard did not change";
+
+    QApplication::clipboard()->setText("Name\tBalance\nLina\t5\nOmar2\t6\n");
+    comeBack();
+    EXPECT_EQ(form.grdOrginData.DataRowsCount(), 3);
+    EXPECT_EQ(form.ChainedColsCount(), 2) << "split and bound again";
+    grid.SetCurrent(name->ColIndex(), 1);
+    form.ImportToGrid();
+    EXPECT_EQ(Shown(name), "Lina|Omar2|Zaid|Basel");
+
+    QApplication::clipboard()->clear();
+    comeBack();
+    EXPECT_EQ(form.grdOrginData.DataRowsCount(), 3) << "an emptied clipboard takes nothing";
+    form.GoToPage(1);
+    QApplication::clipboard()->setText("x,y\n");
+    comeBack();
+    EXPECT_EQ(form.grdOrginData.DataRowsCount(), 3) << "only on the first page";
 }
 
 TEST_F(GridClipboardTest, TheWizardAddsBelowTheLastRowOnlyWhenAllowed)

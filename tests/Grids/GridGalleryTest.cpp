@@ -1,6 +1,7 @@
 // The grid and each of its popups, in both directions and both orientations.
 // Set TARVO_SCREENSHOTS to a folder to see them, and QT_SCALE_FACTOR=2 for a dense display.
 
+#include "GridTexts.h"
 #include "Grids/QorvanStringGrid.h"
 #include "Grids/extensions/AdvanceReplace.h"
 #include "Grids/extensions/ColSearchEditor.h"
@@ -22,22 +23,6 @@
 #include <QScreen>
 
 namespace {
-
-// The user texts as the language files have them.
-QString TextOfTag(int tag, bool arabic)
-{
-    static const auto texts = [] {
-        std::map<int, QStringList> byTag;
-        QFile file(SourceFolder() + "languages/texts.tsv");
-        if (file.open(QIODevice::ReadOnly))
-            for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n'))
-                if (const QStringList cells = line.split(u'\t'); cells.size() > 2)
-                    byTag[cells[0].toInt()] = cells;
-        return byTag;
-    }();
-    const auto found = texts.find(tag);
-    return found == texts.end() ? QString() : found->second[arabic ? 1 : 2];
-}
 
 struct GridGallery : UiTest, testing::WithParamInterface<std::tuple<bool, bool>>
 {

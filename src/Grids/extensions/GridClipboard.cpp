@@ -473,8 +473,7 @@ GridSelectionSnapshot GridSelectionSnapshot::Of(const TQorvanGridSelectionList& 
     if (withHeaders)
         for (const int row : snapshot.Rows)
             for (const int col : snapshot.FixedCols)
-                snapshot.FixedTexts.push_back(selection.IsContainCell(col, row) ? grid.GetDisplayCell(col, row)
-                                                                                : QString());
+                snapshot.FixedTexts.push_back(grid.GetDisplayCell(col, row));
     return snapshot;
 }
 
@@ -489,10 +488,12 @@ QString TQGClipBrdUtils::AsText(const GridSelectionSnapshot& snapshot, int limit
     if (snapshot.WithHeaders) {
         QString header;
         for (const int col : snapshot.FixedCols) {
-            separate(col, header);
+            if (col != snapshot.FixedCols.front())
+                header += u'\t';
             header += grid.GetColObject(col)->Title();
         }
-        header += u'\t';
+        if (!snapshot.FixedCols.isEmpty())
+            header += u'\t';
         for (const int col : snapshot.Cols) {
             separate(col, header);
             header += grid.GetColObject(col)->Title();
@@ -511,7 +512,8 @@ QString TQGClipBrdUtils::AsText(const GridSelectionSnapshot& snapshot, int limit
                     fixed += u'\t';
                 fixed += snapshot.FixedTexts[r * snapshot.FixedCols.size() + f];
             }
-            if (!fixed.isEmpty())
+            // The fixed columns keep their places under their titles, also where they show nothing.
+            if (!snapshot.FixedCols.isEmpty())
                 text += fixed + u'\t';
         }
         for (qsizetype c = 0; c < width; ++c) {

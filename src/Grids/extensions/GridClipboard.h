@@ -39,7 +39,7 @@ struct GridSelectionSnapshot
     std::vector<QString> Texts;       ///< As shown; empty outside the selection.
     std::vector<QString> Values;      ///< As stored, for the own format's columns.
     std::vector<char> In;             ///< The cell lies in the selection.
-    std::vector<QString> FixedTexts;  ///< Rows by fixed columns.
+    std::vector<QString> FixedTexts;  ///< As shown, rows by fixed columns.
 };
 
 class TQGClipBrdUtils

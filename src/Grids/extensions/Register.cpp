@@ -1,4 +1,5 @@
 // Enters the extensions in the grid's registry when the library loads.
+#include "DataBuilder/DynamicData.h"
 #include "Grids/QorvanStringGrid.h"
 #include "Grids/extensions/AdvanceReplace.h"
 #include "Grids/extensions/ColumnPopup.h"
@@ -10,6 +11,7 @@
 #include "Grids/extensions/PictureCol.h"
 #include "Grids/extensions/QuickCharts.h"
 #include "Grids/extensions/RowData.h"
+#include "Grids/extensions/frame/OverlayFrame.h"
 #include "core/AccProcs.h"
 
 #include <QKeyEvent>
@@ -186,6 +188,15 @@ const bool Registered = [] {
             grid.Attached<TQGSerializerRect>().DoDraw(painter);
     });
     hooks.LoadingLayout.Add(GridRowData::LoadInputCols);
+    TQG_DynamicDataProcs::RegisterHooks();
+    hooks.PleaseWait.Add([](TQorvanStringGrid& grid, bool shown) {
+        QPointer<TQGOverlayFrame>& overlay = grid.Attached<PopupOfGrid<TQGOverlayFrame>>().Form;
+        delete overlay;
+        if (shown && grid.window() != &grid) {
+            overlay = new TQGOverlayFrame(*grid.window(), grid);
+            overlay->UpdateShadow();
+        }
+    });
     return true;
 }();
 

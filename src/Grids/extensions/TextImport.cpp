@@ -38,6 +38,12 @@ QString Text(Tag tag)
     return TAccProcs::TranslateLang(tag);
 }
 
+// A spreadsheet's copy as comma-separated text, else the plain text.
+QString ClipboardText()
+{
+    return ClipboardReader().AsTextPriorty("CSV", "text/csv");
+}
+
 QString IgnoreText()
 {
     return Text(9619_tag);
@@ -238,6 +244,12 @@ Tfrm_GridTextImport::Tfrm_GridTextImport(TQorvanStringGrid& target, const TClipb
                 [grid, menu](QPoint at) { menu->popup(grid->viewport()->mapToGlobal(at)); });
     }
 
+    FClipboardSeen = ClipboardText();
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            ReadClipboardAgain();
+    });
+
     // The text is split and bound at once, so that Finish on any page imports it.
     LoadLines(DelimitedText::Lines(FClipbrdData.TextData));
     if (FClipbrdData.Source == csExcel) {
@@ -279,6 +291,19 @@ void Tfrm_GridTextImport::OpenFile(const QString& path)
     FClipbrdData.FilePath = path;
     FChainFile->setText(Text(9615_tag) + u' ' + path);
     LoadLines(DelimitedText::Lines(text));
+}
+
+void Tfrm_GridTextImport::ReadClipboardAgain()
+{
+    if (FPages->currentIndex() != 0)
+        return;
+    // Lines that came from a file, or from the clipboard as it still is, stay; an emptied clipboard takes nothing.
+    const QString text = ClipboardText();
+    if (text.isEmpty() || text == FClipboardSeen)
+        return;
+    FClipboardSeen = text;
+    if (const QStringList lines = DelimitedText::Lines(text); lines != FOrginData)
+        LoadLines(lines);
 }
 
 QChar Tfrm_GridTextImport::Delimiter() const
@@ -529,7 +554,7 @@ void ImportClipboardTextToGrid(TQorvanStringGrid& grid)
     if (link.startsWith("Excel")) {
         data.Source = Tfrm_GridTextImport::csExcel;
         data.FilePath = link.split(QChar(0)).value(1);
-        data.TextData = reader.AsTextPriorty("CSV", "text/csv");
+        data.TextData = ClipboardText();
     } else
         data.TextData = QApplication::clipboard()->text();
     if (data.TextData.isEmpty()) {

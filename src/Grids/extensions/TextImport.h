@@ -46,6 +46,8 @@ public:
     void BindColumn(int chainCol, int targetCol);
     void GoToPage(int page);
     void OpenFile(const QString& path);
+    /// The program is active again: on the first page, text copied in the meantime takes the place of the lines.
+    void ReadClipboardAgain();
 
     TQorvanStringGrid& grdOrginData;
     TQorvanStringGrid& grdDelemterGrid;
@@ -60,6 +62,7 @@ private:
     TQorvanStringGrid& FOrginGrid;
     QStringList FOrginData;
     TClipboardData FClipbrdData;
+    QString FClipboardSeen;  ///< The clipboard's text when it was last read.
     bool FDelmiterDiscoverd = false;
     bool FChainDiscoverd = false;
     bool FNoData = true;

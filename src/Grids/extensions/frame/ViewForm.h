@@ -1,0 +1,31 @@
+// What the pivot and grouping views of a host frame share: the data grid that they follow, rebuilding after each of
+// its batch updates while they are shown, and the buttons that switch the frame's views.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class TQorvanStringGrid;
+
+/// Buttons for the actions, at the start of the panel's row.
+void AddViewButtons(QWidget& panel, const QList<QAction*>& actions);
+
+class TQG_ViewForm : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TQG_ViewForm(QWidget* parent = nullptr);
+    ~TQG_ViewForm() override;
+
+    TQorvanStringGrid* DataGrid() const { return FDataGrid; }
+    void SetDataGrid(TQorvanStringGrid* grid);
+    void SetViewActions(const QList<QAction*>& actions) { AddViewButtons(*pnlButtons, actions); }
+    virtual void Rebuild() = 0;
+
+protected:
+    QPointer<TQorvanStringGrid> FDataGrid;
+    QWidget* pnlButtons;
+
+private:
+    int FUpdateListener = 0;
+};

@@ -1,0 +1,528 @@
+// The host frame of a grid and its pivot and grouping views, on rows that a query gave, checked against the same
+// query's GROUP BY.
+#include "GridFixture.h"
+#include "GridTexts.h"
+
+#include "Grids/extensions/QuickCharts.h"
+#include "Grids/extensions/frame/ChartForm.h"
+#include "Grids/extensions/frame/GroupingForm.h"
+#include "Grids/extensions/frame/OverlayFrame.h"
+#include "Grids/extensions/frame/ParentFrame.h"
+#include "Grids/extensions/frame/PivotForm.h"
+#include "core/AccProcs.h"
+#include "core/QorvanApp.h"
+#include "core/QorvanConnection.h"
+#include "core/sql/Query.h"
+#include "support/DatabaseTest.h"
+#include "support/core/TestProcess.h"
+
+#include <QFile>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace {
+
+// Three hundred sales over the four months from the middle of November to the start of March.
+constexpr const char SalesRows[] = R"(
+    create table sales as
+    with recursive n(i) as (select 1 union all select i + 1 from n where i < 300)
+    select elt(1 + i % 3, 'North', 'South', 'West') region,
+           elt(1 + (i * 7) % 5, 'Adel', 'Basel', 'Omar', 'Zaid', 'Sami') client,
+           elt(1 + (i * 11) % 4, 'oil', 'rice', 'tea', 'sugar') kind,
+           date '2025-11-15' + interval (i * 13) % 110 day day,
+           cast((i * 37) % 101 + 0.25 as decimal(12, 2)) amount
+    from n)";
+
+class GridFrame : public DatabaseTest
+{
+protected:
+    GridFrame()
+    {
+        TQorvanStringGrid::Defaults().ClassSaveOptions = {.DBConnection = &connection, .AppID = 41, .UserID = 3};
+        TQorvanStringGrid::Defaults().ParentFrameClass = &TQGParentFrame::CreateFrameClass;
+        connection.Execute(Sql(SalesRows));
+        window.resize(1200, 800);
+        new QVBoxLayout(&window);
+    }
+    ~GridFrame() override { TQorvanStringGrid::Defaults().ClassSaveOptions = {}; }
+
+    TQorvanStringGrid& OpenSales(bool withDay = true)
+    {
+        delete holder;
+        holder = new QWidget(&window);
+        window.layout()->addWidget(holder);
+        auto* grid = new TQorvanStringGrid(holder);
+        grid->setObjectName("SalesGrid");
+        (new QVBoxLayout(holder))->addWidget(grid);
+        grid->AddRowNumCell();
+        grid->AddCol({.Name = "region", .Title = "Region"});
+        grid->AddCol({.Name = "client", .Title = "Client"});
+        grid->AddCol({.Name = "kind", .Title = "Kind"});
+        if (withDay)
+            grid->AddCol({.Name = "day", .Title = "Day", .DataType = dtDate});
+        grid->AddCol({.Name = "amount", .Title = "Amount", .DataType = dtFloat});
+        TQuery query(connection, Sql("select * from sales"));
+        query.Open();
+        grid->FillFromDataTable(query);
+        Ui::Show(window);
+        return *grid;
+    }
+
+    TQGParentFrame& Frame(TQorvanStringGrid& grid)
+    {
+        Ui::Settle();
+        TQGParentFrame* frame = TQGParentFrame::FrameOf(grid);
+        if (!frame)
+            throw std::runtime_error("the grid has no host frame");
+        return *frame;
+    }
+
+    // The sums of a GROUP BY, keyed by its key columns joined with "|".
+    std::map<QString, double> Sums(const char* keys, const char* value = "sum(amount)")
+    {
+        std::map<QString, double> sums;
+        for (const Row& row : connection.Query(
+                 Sql::Trusted(QString("select concat_ws('|', %1), %2 from sales group by %1").arg(keys, value))))
+            sums[row[0].AsString()] = double(row[1].AsFloat());
+        return sums;
+    }
+
+    static void Choose(TQG_PivotForm& pivot, const QString& x, const QStringList& rows, const QStringList& values)
+    {
+        pivot.cboCols->setCurrentIndex(pivot.cboCols->findData(x));
+        for (QListWidget* list : {pivot.cboRows, pivot.cboValues})
+            for (int index = 0; index < list->count(); ++index) {
+                const QString name = list->item(index)->data(Qt::UserRole + 1).toString();
+                list->item(index)->setCheckState((rows.contains(name) || values.contains(name)) ? Qt::Checked
+                                                                                                : Qt::Unchecked);
+            }
+    }
+
+    Tconnection connection{EmptyDatabase()};
+    QWidget window;
+    QPointer<QWidget> holder;
+};
+
+TEST_F(GridFrame, PivotCellsAndTotalsAreTheGroupByOfTheSameRows)
+{
+    TQorvanStringGrid& grid = OpenSales();
+    TQGParentFrame& frame = Frame(grid);
+    frame.ShowPivotView();
+    TQG_PivotForm& pivot = *frame.PivotForm();
+    Choose(pivot, "kind", {"region", "client"}, {"amount"});
+    const TQorvanStringGrid& result = pivot.ResultGrid();
+    ASSERT_TRUE(result.isVisible());
+
+    const auto cells = Sums("region, client, kind");
+    const auto byKey = Sums("region, client");
+    const auto byKind = Sums("kind");
+    int checked = 0;
+    for (int row = result.FirstDataRow(); row < result.RowCount(); ++row) {
+        const QString key = result.GetCells(0, row) + u'|' + result.GetCells(1, row);
+        const bool total = result.GetCells(0, row) == result.GetColObject(result.ColCount() - 1)->Title();
+        for (int col = 2; col < result.ColCount() - 1; ++col) {
+            const QString kind = result.GetColObject(col)->Title();
+            const double expected =
+                total ? byKind.at(kind) : (cells.contains(key + u'|' + kind) ? cells.at(key + u'|' + kind) : 0);
+            EXPECT_NEAR(double(result.GetFloatCell(col, row)), expected, 0.001)
+                << key.toStdString() << " " << kind.toStdString();
+            ++checked;
+        }
+        if (!total) {
+            EXPECT_NEAR(double(result.GetFloatCell(result.ColCount() - 1, row)), byKey.at(key), 0.001);
+        }
+    }
+    EXPECT_EQ(checked, int(byKey.size() + 1) * 4);
+}
+
+TEST_F(GridFrame, PivotByMonthGivesTheMonthsAndTheYearTotalsOfSql)
+{
+    TQorvanStringGrid& grid = OpenSales();
+    TQGParentFrame& frame = Frame(grid);
+    frame.ShowPivotView();
+    TQG_PivotForm& pivot = *frame.PivotForm();
+    Choose(pivot, "kind", {"day"}, {"amount"});
+    const TQorvanStringGrid& result = pivot.ResultGrid();
+
+    const auto months = Sums("year(day), month(day), kind");
+    const auto years = Sums("year(day), kind");
+    const auto kinds = Sums("kind");
+    QStringList types;
+    int month = 10, year = 2025;  // the rows run from November 2025 to February 2026
+    for (int row = result.FirstDataRow(); row < result.RowCount(); ++row) {
+        const auto* pivotRow = result.RowAs<TPivotRow>(row);
+        types << QString::number(pivotRow->FPivotRowType);
+        if (pivotRow->FPivotRowType == prtDateRow && ++month > 12) {
+            month = 1;
+            ++year;
+        }
+        for (int col = 1; col < result.ColCount() - 1; ++col) {
+            const QString kind = result.GetColObject(col)->Title();
+            const QString key = QString::number(year) + u'|' +
+                                (pivotRow->FPivotRowType == prtDateRow ? QString::number(month) + u'|' : QString()) +
+                                kind;
+            const auto& sums = pivotRow->FPivotRowType == prtDateRow     ? months
+                               : pivotRow->FPivotRowType == prtYearTotal ? years
+                                                                         : kinds;
+            const QString lookup = pivotRow->FPivotRowType == prtGrandTotal ? kind : key;
+            EXPECT_NEAR(double(result.GetFloatCell(col, row)), sums.contains(lookup) ? sums.at(lookup) : 0, 0.001)
+                << row << " " << lookup.toStdString();
+        }
+    }
+    // November, December, the year 2025, January to March, the year 2026, and the grand total
+    EXPECT_EQ(types.join(','), "1,1,3,1,1,1,3,4");
+}
+
+TEST_F(GridFrame, GroupSummariesAreTheSumsAndDistinctCountsOfTheVisibleRows)
+{
+    TQorvanStringGrid& grid = OpenSales();
+    grid.SetQuickFilterText("o");  // leaves out the rows in which no text holds an "o"
+    TQGParentFrame& frame = Frame(grid);
+    frame.ShowGroupingView();
+    TQG_GroupingForm& grouping = *frame.GroupingForm();
+    Tfram_GroupingField& region = *grouping.FieldOf("region");
+    Tfram_GroupingField& day = *grouping.FieldOf("day");
+    Tfram_GroupingField& amount = *grouping.FieldOf("amount");
+    Tfram_GroupingField& client = *grouping.FieldOf("client");
+    region.GroupFieldType = day.GroupFieldType = gftGroupField;
+    region.GroupType = gtText;
+    day.GroupType = gtMonthly;
+    amount.GroupFieldType = client.GroupFieldType = gftDataField;
+    amount.GroupShowTypes = ShowBit(gstSum) | ShowBit(gstAvg);
+    client.GroupShowTypes = ShowBit(gstCount);
+    grouping.Rebuild();
+
+    const char* visible = " where concat(region, client, kind) like '%o%'";
+    std::map<QString, std::pair<double, int>> expected;
+    for (
+        const Row& row : connection.Query(Sql::Trusted(
+            QString(
+                "select concat_ws('|', region, year(day), month(day)), sum(amount), count(distinct client) from sales%1 "
+                "group by region, year(day), month(day)")
+                .arg(visible))))
+        expected[row[0].AsString()] = {double(row[1].AsFloat()), int(row[2].AsInteger())};
+
+    TQorvanStringGrid& result = grouping.ResultGrid();
+    std::map<QString, std::pair<double, int>> shown;
+    for (int row = result.FirstDataRow(); row < result.RowCount(); ++row) {
+        if (result.IsRowEmpty(row))
+            continue;
+        const DateTime from = result.ColByName("day_From")->GetCellObject(row)->AsDate();
+        shown[result.ColByName("region")->DisplayText(*result.GetRowObject(row)) + u'|' + QString::number(from.Year()) +
+              u'|' + QString::number(from.Month())] = {
+            double(result.ColByName("amount_Sum")->GetCellObject(row)->AsFloat()),
+            int(result.ColByName("client_Count")->GetCellObject(row)->AsInteger())};
+    }
+    ASSERT_EQ(shown.size(), expected.size());
+    for (const auto& [key, figures] : expected) {
+        ASSERT_TRUE(shown.contains(key)) << key.toStdString();
+        EXPECT_NEAR(shown[key].first, figures.first, 0.001) << key.toStdString();
+        EXPECT_EQ(shown[key].second, figures.second) << key.toStdString();
+    }
+    EXPECT_TRUE(result.ColByName("amount_Avg")->Visible());
+    EXPECT_FALSE(result.ColByName("amount_Max")->Visible());
+}
+
+TEST_F(GridFrame, TheViewAndItsSettingsOutliveARestartEvenWithAColumnLess)
+{
+    {
+        TQorvanStringGrid& grid = OpenSales();
+        TQGParentFrame& frame = Frame(grid);
+        frame.ShowGroupingView();
+        Tfram_GroupingField& kind = *frame.GroupingForm()->FieldOf("kind");
+        kind.GroupFieldType = gftGroupField;
+        kind.GroupType = gtText;
+        Tfram_GroupingField& amount = *frame.GroupingForm()->FieldOf("amount");
+        amount.GroupFieldType = gftDataField;
+        amount.GroupShowTypes = ShowBit(gstSum) | ShowBit(gstAvg);
+        frame.ShowPivotView();
+        Choose(*frame.PivotForm(), "region", {"client"}, {"amount"});
+        frame.PivotForm()->cboDateGrouping->setCurrentIndex(dgtYearly);
+        grid.SaveGrid();
+    }
+    delete holder;
+    Ui::Settle();
+
+    TQorvanStringGrid& grid = OpenSales(false);
+    TQGParentFrame& frame = Frame(grid);
+    EXPECT_EQ(frame.ViewType(), gvtPivot);
+    TQG_PivotForm& pivot = *frame.PivotForm();
+    EXPECT_EQ(pivot.cboCols->currentData().toString(), "region");
+    EXPECT_EQ(pivot.cboDateGrouping->currentIndex(), dgtYearly);
+    EXPECT_TRUE(pivot.ResultGrid().isVisible());
+    EXPECT_EQ(pivot.ResultGrid().ColByName("Col_North")->Title(), "North");
+
+    frame.ShowGroupingView();
+    const Tfram_GroupingField& amount = *frame.GroupingForm()->FieldOf("amount");
+    EXPECT_EQ(amount.GroupShowTypes, 48);
+    EXPECT_EQ(frame.GroupingForm()->FieldOf("kind")->GroupType, gtText);
+    EXPECT_TRUE(frame.GroupingForm()->ResultGrid().isVisible());
+}
+
+TEST_F(GridFrame, TheHoleInTheOverlayTakesTheMouseAndNothingElseDoes)
+{
+    auto* bare = new QPushButton("elsewhere", &window);
+    bare->setObjectName("elsewhere");
+    window.layout();
+    TQorvanStringGrid& grid = OpenSales();
+    grid.ConnectedThread = "sales-fill";
+    TQGParentFrame& frame = Frame(grid);
+    bare->setGeometry(10, 10, 120, 40);
+    bare->show();
+    bare->raise();
+    grid.ShowPleaseWaitOverlay(true);
+    Ui::Settle();
+    QPushButton& cancel = *frame.CancelButton();
+    ASSERT_TRUE(cancel.isVisible());
+    EXPECT_THROW(Ui::Tap(*bare), std::runtime_error);
+    EXPECT_THROW(Ui::Tap(grid), std::runtime_error);
+    Ui::Tap(cancel);
+    EXPECT_FALSE(grid.PleaseWaitShown());
+    EXPECT_FALSE(cancel.isVisible());
+    Ui::Tap(*bare);
+}
+
+TEST_F(GridFrame, LeavingTheFrameGivesTheGridItsEventsBack)
+{
+    TQorvanStringGrid& grid = OpenSales();
+    int screenUpdates = 0;
+    grid.OnEndUpdate.Add([&] { ++screenUpdates; });
+    TQGParentFrame& frame = Frame(grid);
+    auto& search = Ui::Find<QLineEdit>(frame, "edtSearchText");
+    search.setText("Zaid");
+    EXPECT_EQ(grid.CurrColObj()->DisplayText(*grid.CurrRowObj()), "Zaid");
+    frame.RestoreParent();
+    delete &frame;
+    {
+        GridUpdate update(grid);
+    }
+    Ui::Settle();
+    EXPECT_EQ(screenUpdates, 1);
+    EXPECT_EQ(grid.parentWidget(), holder.data());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GridFrame, EachViewInEachLanguage)
+{
+    for (const bool arabic : {true, false}) {
+        TQorvanAccApplication host;
+        host.RTL_Layout = arabic;
+        host.TranslateByTag = [arabic](int tag) { return TextOfTag(tag, arabic); };
+        AccApplication = &host;
+        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        TQorvanStringGrid& grid = OpenSales();
+        grid.setLayoutDirection(QApplication::layoutDirection());
+        {
+            GridUpdate update(grid);
+            grid.AddAggregate(*grid.ColByName("amount"), atSum);
+        }
+        grid.GridTitle = arabic ? "المبيعات" : "Sales";
+        TQGParentFrame& frame = Frame(grid);
+        frame.SetShowTitleBar(true);
+        const QString language = arabic ? "arabic" : "english";
+        frame.ShowDataView();
+        Ui::Screenshot(window, "workbench-data-" + language);
+        frame.ShowPivotView();
+        Choose(*frame.PivotForm(), "kind", {"day"}, {"amount"});
+        EXPECT_TRUE(frame.PivotForm()->ResultGrid().isVisible());
+        Ui::Screenshot(window, "workbench-pivot-" + language);
+        frame.ShowGroupingView();
+        TQG_GroupingForm& grouping = *frame.GroupingForm();
+        grouping.FieldOf("region")->GroupFieldType = gftGroupField;
+        grouping.FieldOf("region")->GroupType = gtText;
+        grouping.FieldOf("amount")->GroupFieldType = gftDataField;
+        grouping.FieldOf("amount")->GroupShowTypes = ShowBit(gstSum) | ShowBit(gstAvg) | ShowBit(gstCount);
+        grouping.FieldOf("region")->RefreshField();
+        grouping.FieldOf("amount")->RefreshField();
+        grouping.Rebuild();
+        EXPECT_TRUE(grouping.ResultGrid().isVisible());
+        Ui::Screenshot(window, "workbench-grouping-" + language);
+        frame.ShowChartView();
+        TQG_ChartParentForm& charts = *frame.ChartForm();
+        charts.SetChartFormType(TQG_ChartParentForm::cft2LeftRight);
+        TQG_ChartFrame& pie = *charts.ChartFrame(1);
+        pie.cboXAxies->setCurrentIndex(pie.cboXAxies->findData("kind"));
+        pie.cboSingleValues->setCurrentIndex(pie.cboSingleValues->findData("amount"));
+        TQG_ChartFrame& bars = *charts.ChartFrame(2);
+        bars.SetChartType(TChartSaveElement::ctColumns);
+        bars.cboXAxies->setCurrentIndex(bars.cboXAxies->findData("region"));
+        bars.cboMultiValues->item(0)->setCheckState(Qt::Checked);
+        Ui::Screenshot(window, "workbench-charts-" + language);
+        delete holder;
+        Ui::Settle();
+        AccApplication = nullptr;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GridFrame, TheStripUnderTheGridShowsASingleSumAloneAndOtherAggregatesWithTheirTitles)
+{
+    TQorvanStringGrid& grid = OpenSales();
+    {
+        GridUpdate update(grid);
+        grid.AddAggregate(*grid.ColByName("amount"), atSum);
+        grid.AddAggregate(*grid.ColByName("client"), atCount, "Count");
+        grid.AddAggregate(*grid.ColByName("client"), atSum, "Sum");
+    }
+    TQGParentFrame& frame = Frame(grid);
+    auto& strip = Ui::Find<TQorvanStringGrid>(frame, "grdAggregates");
+    ASSERT_TRUE(strip.isVisible());
+    const double total = double(connection.RunSelect("select sum(amount) from sales", 0.0L));
+    EXPECT_EQ(strip.GetCells(grid.ColByName("amount")->ColIndex(), 0), TAccProcs::FloatToStr(total));
+    EXPECT_EQ(strip.GetCells(grid.ColByName("client")->ColIndex(), 0), "Count : 300");
+    EXPECT_EQ(strip.GetCells(grid.ColByName("client")->ColIndex(), 1), "Sum : 0");
+}
+
+}  // namespace
+
+namespace {
+
+void CheckOnly(QListWidget& list, const QStringList& names)
+{
+    for (int index = 0; index < list.count(); ++index)
+        list.item(index)->setCheckState(
+            names.contains(list.item(index)->data(Qt::UserRole + 1).toString()) ? Qt::Checked : Qt::Unchecked);
+}
+
+TEST_F(GridFrame, ChartsSumTheirColumnsAsSqlDoesPerTextAndPerDay)
+{
+    // A second amount, so that the bars have two columns to keep in step.
+    connection.Execute(Sql("alter table sales add column cost decimal(12, 2)"));
+    connection.Execute(Sql("update sales set cost = amount * (1 + length(client) % 3)"));
+    TQorvanStringGrid& grid = OpenSales();
+    grid.AddCol({.Name = "cost", .Title = "Cost", .DataType = dtFloat});
+    TQuery query(connection, Sql("select * from sales"));
+    query.Open();
+    grid.FillFromDataTable(query);
+    TQGParentFrame& frame = Frame(grid);
+    frame.ShowChartView();
+    ASSERT_EQ(frame.ViewType(), gvtChart);
+    TQG_ChartFrame& chart = *frame.ChartForm()->ChartFrame(1);
+
+    chart.cboXAxies->setCurrentIndex(chart.cboXAxies->findData("kind"));
+    chart.cboSingleValues->setCurrentIndex(chart.cboSingleValues->findData("amount"));
+    const auto byKind = Sums("kind");
+    ASSERT_EQ(chart.Data().Labels.size(), qsizetype(byKind.size()));
+    for (qsizetype index = 0; index < chart.Data().Labels.size(); ++index)
+        EXPECT_NEAR(chart.Data().Values[0][index], byKind.at(chart.Data().Labels[index]), 0.001);
+    EXPECT_EQ(chart.grdPie->DataRowsCount(), 4);
+
+    chart.SetChartType(TChartSaveElement::ctLines);
+    chart.cboYAxies->setCurrentIndex(chart.cboYAxies->findData("day"));
+    CheckOnly(*chart.cboMultiValues, {"amount"});
+    const auto byDay = Sums("to_days(day) - to_days('1899-12-30')");
+    ASSERT_EQ(chart.Data().Positions.size(), byDay.size());
+    for (size_t index = 0; index < chart.Data().Positions.size(); ++index)
+        EXPECT_NEAR(chart.Data().Values[0][index], byDay.at(QString::number(chart.Data().Positions[index])), 0.001);
+
+    chart.SetChartType(TChartSaveElement::ctColumns);
+    chart.cboXAxies->setCurrentIndex(chart.cboXAxies->findData("client"));
+    CheckOnly(*chart.cboMultiValues, {"amount", "cost"});
+    chart.SortBars("amount", true);
+    const auto amounts = Sums("client");
+    const auto costs = Sums("client", "sum(cost)");
+    const TQG_ChartFrame::Shown& bars = chart.Data();
+    for (qsizetype index = 0; index < bars.Labels.size(); ++index) {
+        EXPECT_NEAR(bars.Values[0][index], amounts.at(bars.Labels[index]), 0.001);
+        EXPECT_NEAR(bars.Values[1][index], costs.at(bars.Labels[index]), 0.001) << "the cost bars follow the sort";
+        if (index > 0) {
+            EXPECT_LE(bars.Values[0][index - 1], bars.Values[0][index]);
+        }
+    }
+
+    QImage page(600, 400, QImage::Format_ARGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    frame.DrawChart(1, painter, QRectF(0, 0, 600, 400), 12);
+    painter.end();
+    int drawn = 0;
+    for (int y = 0; y < page.height(); y += 4)
+        for (int x = 0; x < page.width(); x += 4)
+            drawn += page.pixel(x, y) != qRgb(255, 255, 255);
+    EXPECT_GT(drawn, 500) << "the bars were drawn onto the given canvas";
+}
+
+TEST_F(GridFrame, SmallSlicesGatherIntoOneAndTheLegendGivesEachShare)
+{
+    connection.Execute(Sql("update sales set amount = 0.5 where kind = 'tea'"));
+    TQorvanStringGrid& grid = OpenSales();
+    TQGParentFrame& frame = Frame(grid);
+    frame.ShowChartView();
+    TQG_ChartFrame& chart = *frame.ChartForm()->ChartFrame(1);
+    chart.cboXAxies->setCurrentIndex(chart.cboXAxies->findData("kind"));
+    chart.cboSingleValues->setCurrentIndex(chart.cboSingleValues->findData("amount"));
+    EXPECT_EQ(chart.grdPie->DataRowsCount(), 4);
+    chart.chkGroupSlice->setChecked(true);
+    ASSERT_EQ(chart.grdPie->DataRowsCount(), 4) << "tea and the other slice";
+    const double total = double(connection.RunSelect("select sum(amount) from sales", 0.0L));
+    const double tea = double(connection.RunSelect("select sum(amount) from sales where kind = 'tea'", 0.0L));
+    EXPECT_EQ(chart.grdPie->GetCells(2, 3), QString::number(tea / total * 100, 'f', 2));
+}
+
+TEST_F(GridFrame, TheChartsArrangementAndChoicesOutliveARestart)
+{
+    {
+        TQorvanStringGrid& grid = OpenSales();
+        TQGParentFrame& frame = Frame(grid);
+        frame.ShowChartView();
+        TQG_ChartParentForm& charts = *frame.ChartForm();
+        charts.SetChartFormType(TQG_ChartParentForm::cft4Corrners);
+        for (int number = 1; number <= 4; ++number)
+            EXPECT_TRUE(charts.ChartFrame(number)->isVisible());
+        TQG_ChartFrame& second = *charts.ChartFrame(2);
+        second.SetChartType(TChartSaveElement::ctArea);
+        second.cboYAxies->setCurrentIndex(second.cboYAxies->findData("day"));
+        CheckOnly(*second.cboMultiValues, {"amount"});
+        grid.SaveGrid();
+    }
+    delete holder;
+    Ui::Settle();
+
+    TQorvanStringGrid& grid = OpenSales();
+    TQGParentFrame& frame = Frame(grid);
+    ASSERT_EQ(frame.ViewType(), gvtChart);
+    TQG_ChartParentForm& charts = *frame.ChartForm();
+    EXPECT_EQ(charts.ChartFormType(), TQG_ChartParentForm::cft4Corrners);
+    const TQG_ChartFrame& second = *charts.ChartFrame(2);
+    EXPECT_EQ(second.ChartType(), TChartSaveElement::ctArea);
+    EXPECT_FALSE(second.Data().Positions.empty());
+    charts.SetChartFormType(TQG_ChartParentForm::cft1Client);
+    EXPECT_TRUE(charts.ChartFrame(1)->isVisible());
+    EXPECT_FALSE(charts.ChartFrame(2)->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GridFrame, HoldingAltOnAnAmountOpensItsQuickChartAndLettingGoClosesIt)
+{
+    TQorvanStringGrid& grid = OpenSales();
+    Frame(grid);
+    grid.SetCurrent(grid.ColByName("amount")->ColIndex(), 3);
+    grid.setFocus();
+    QTest::keyPress(&grid, Qt::Key_Alt, Qt::AltModifier);
+    QTest::qWait(500);
+    const auto open = [] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (dynamic_cast<TQG_FastFloatColChart*>(widget) && widget->isVisible())
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(open());
+    QTest::keyRelease(&grid, Qt::Key_Alt, Qt::NoModifier);
+    Ui::Settle();
+    EXPECT_FALSE(open());
+}
+
+}  // namespace
