@@ -536,6 +536,27 @@ TEST_F(GridFrame, SmallSlicesGatherIntoOneAndTheLegendGivesEachShare)
     EXPECT_EQ(chart.grdPie->GetCells(2, 3), QString::number(tea / total * 100, 'f', 2));
 }
 
+TEST_F(GridFrame, TwoSmallSlicesBecomeOneOtherSliceHoldingBothShares)
+{
+    connection.Execute(Sql("update sales set amount = 0.25 where kind in ('tea', 'sugar')"));
+    TQorvanStringGrid& grid = OpenSales();
+    TQGParentFrame& frame = Frame(grid);
+    frame.ShowChartView();
+    TQG_ChartFrame& chart = *frame.ChartForm()->ChartFrame(1);
+    chart.cboXAxies->setCurrentIndex(chart.cboXAxies->findData("kind"));
+    chart.cboSingleValues->setCurrentIndex(chart.cboSingleValues->findData("amount"));
+    ASSERT_EQ(chart.grdPie->DataRowsCount(), 4);
+    chart.chkGroupSlice->setChecked(true);
+    ASSERT_EQ(chart.grdPie->DataRowsCount(), 3) << "oil, rice and the other slice";
+    const double total = double(connection.RunSelect("select sum(amount) from sales", 0.0L));
+    const double small =
+        double(connection.RunSelect("select sum(amount) from sales where kind in ('tea', 'sugar')", 0.0L));
+    EXPECT_EQ(chart.grdPie->GetCells(1, 2), TAccProcs::TranslateLang(8723_tag));
+    EXPECT_EQ(chart.grdPie->GetCells(2, 2), QString::number(small / total * 100, 'f', 2));
+    chart.chkGroupSlice->setChecked(false);
+    EXPECT_EQ(chart.grdPie->DataRowsCount(), 4) << "unchecked, every text has its slice again";
+}
+
 TEST_F(GridFrame, TheChartsArrangementAndChoicesOutliveARestart)
 {
     {
