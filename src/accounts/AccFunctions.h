@@ -194,6 +194,6 @@ public:
     // Raises 1403 when the user's time for editing or deleting a document has run out, then checks the lock date.
     // Where that limit applies, a zero `createdAt` becomes the server's time.
     bool CheckEditPermissionByPeriod(DateTime& createdAt, DateTime transactionDate, OPerationMode mode) const;
-    // Raises 1404 for a locked day.
+    // True, or it raises 1404 for a locked day (unlike TDc_Functions::CheckLockDate, which answers false).
     bool CheckLockDate(DateTime transactionDate) const;
 };

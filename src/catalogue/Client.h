@@ -2,7 +2,7 @@
 #pragma once
 
 #include "catalogue/Card.h"
-#include "documents/PaymentCondition.h"
+#include "catalogue/PaymentCondition.h"
 #include "session/writers/ClientWriters.h"
 
 class TQuery;
@@ -122,9 +122,19 @@ private:
     bool FOld_IsSuplier = false;
 };
 
+// The visits of a client and his last bill, as the clients screen shows them.
+struct ClientHistory
+{
+    int VisitCount = 0;
+    DateTime LastVisit = {};
+    int LastBillId = 0;
+    DateTime LastBillDate = {};
+};
+
 class TBC_Client : public TDC_Client
 {
 public:
+    static ClientHistory History(const Tu_session& session, int clientId);
     // Both raise 1200 for an id that no client has.
     explicit TBC_Client(Tu_session& session, int clientId = 0, ClientLists lists = {});
     void LoadClient(int id);

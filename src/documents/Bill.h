@@ -358,7 +358,7 @@ public:
     // ---- Saving and deleting: each is one transaction, after whose rollback the object is as it was ----
     // A new bill whose uuid is stored already, because the answer to its save was lost, is saved over that one.
     bool SaveData(const BillSaving& saving = {});
-    // Without the checks.
+    // Without the checks. True, or it raises.
     bool InsUpBill(const BillWriting& writing = {});
     bool DelBill(const BillDeleting& deleting = {});
     void GroupSameBillDetails();
@@ -433,6 +433,9 @@ private:
     class Saver;
     struct Adjustment;
     static constexpr int PriceShowRight = 13;
+
+    // InsUpBill, told whether the caller has looked for a stored bill of the same uuid already.
+    void WriteBill(const BillWriting& writing, bool storedLookedFor);
 
     bool Permitted(int right) const { return !CheckPermissions || FRights[right]; }
     // Stores a value that differs and fires its event; answers whether it did.

@@ -2,9 +2,9 @@
 // and how it is numbered, taxed, rounded and made from other bills.
 #pragma once
 
+#include "catalogue/PaymentCondition.h"
 #include "core/QorvanGlobalTypes.h"
 #include "core/sql/IdList.h"
-#include "documents/PaymentCondition.h"
 
 // Values of BType_iO.
 namespace BillDirection {

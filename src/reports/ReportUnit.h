@@ -2,16 +2,9 @@
 #pragma once
 
 #include "reports/ReportPlan.h"
+#include "reports/controls/Controls.h"
 #include "reports/form/ReportForm.h"
 #include "reports/form/ReportValues.h"
-
-// A control that a saved tile lets its user change.
-struct TileParameter
-{
-    QString Control;
-    QString Name;
-    bool IsDate = false;  // else an integer
-};
 
 struct ReportUnit
 {
@@ -26,7 +19,7 @@ struct ReportUnit
     bool WritesEveryRow = false;     // also for a caller that asks for the totals alone
     // For a report that can be a tile: the name of the total that is its one value.
     QString OneValueTotal = {};
-    QList<TileParameter> TileParameters = {};
+    QList<TileParameter> TileParameters = {};  // named by the controls: Dates.Tiles() + Store.Tile("Store")
     // Stands in for Name where the company chooses it.
     std::function<QString(const Tu_session&)> OwnName = {};
 };

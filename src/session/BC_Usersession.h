@@ -90,6 +90,9 @@ public:
 
     void SetDefaultConnectionSettings(int times = 1);
     void InitQorvanRep();
+    // What the session's own code needs of the report engine and the menus, which lie above it.
+    int PrinterIndex(const QString& printerName) const;
+    void DeleteUserMenus(int userId) const;
     // Caches remember the SessionCashId under which they were filled; a new one empties them all.
     void ClearCash();
 

@@ -3,7 +3,6 @@
 
 #include "core/Images.h"
 #include "core/sql/Fields.h"
-#include "dashboard/Menu.h"
 #include "session/BC_Usersession.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
@@ -218,8 +217,7 @@ bool TBC_user::DeleteRecord()
     Permission_details.DeleteRecords(UserID);
     connection.Execute(Sql("delete from user_permissions where User_Permissions_ID = {}", UserID));
     connection.Execute(Sql("delete from user_options where USER_ID = {}", UserID));
-    FParentSession.Menu->DeleteCustomMenu(MenuOrigin::User, UserID);
-    FParentSession.Menu->DeleteCustomMenu(MenuOrigin::UserWeb, UserID);
+    FParentSession.DeleteUserMenus(UserID);
     transaction.Commit();
     return true;
 }

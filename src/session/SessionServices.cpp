@@ -1,8 +1,10 @@
-// The one place that makes the session's service objects. They end in the reverse order of the session's members.
+// The one place that makes the session's service objects, and so the one file of the session that may see the
+// layers above it. They end in the reverse order of the session's members.
 #include "session/BC_Usersession.h"
 
 #include "accounts/AccFunctions.h"
 #include "catalogue/stock/StorFunctions.h"
+#include "dashboard/Menu.h"
 #include "dashboard/Plugins.h"
 #include "reports/printing/QorvanRep.h"
 #include "server/EditingList.h"
@@ -42,4 +44,15 @@ void Tu_session::InitQorvanRep()
         return;
     Report->DestroyProviders();
     Report->InitQorvanRep();
+}
+
+int Tu_session::PrinterIndex(const QString& printerName) const
+{
+    return Report->GetPrinterIndex(printerName);
+}
+
+void Tu_session::DeleteUserMenus(int userId) const
+{
+    Menu->DeleteCustomMenu(MenuOrigin::User, userId);
+    Menu->DeleteCustomMenu(MenuOrigin::UserWeb, userId);
 }

@@ -1,8 +1,8 @@
 #include "accounts/AccFunctions.h"
-#include "accounts/vouchers/VoucherOrigin.h"
 #include "core/sql/WorkTables.h"
 #include "session/Trees.h"
 #include "session/options/Options.h"
+#include "session/records/VoucherOrigin.h"
 #include "support/SessionTest.h"
 
 #include <gmock/gmock.h>

@@ -1,5 +1,5 @@
 #include "core/Images.h"
-#include "reports/ReportTable.h"
+#include "core/ReportTable.h"
 #include "session/Dc_Functions.h"
 #include "support/StockTest.h"
 

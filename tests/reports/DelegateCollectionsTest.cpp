@@ -1,4 +1,4 @@
-#include "reports/DelegateCollections.h"
+#include "documents/queries/DelegateCollections.h"
 #include "support/SessionTest.h"
 
 using namespace testing;

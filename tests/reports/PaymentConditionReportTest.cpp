@@ -1,4 +1,4 @@
-#include "reports/references/PaymentConditionQuery.h"
+#include "documents/queries/PaymentConditionQuery.h"
 #include "support/ReportRun.h"
 #include "support/SessionTest.h"
 

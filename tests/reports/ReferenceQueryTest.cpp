@@ -1,8 +1,8 @@
-#include "reports/references/ReferenceQuery.h"
+#include "documents/queries/ReferenceQuery.h"
 
 #include "core/sql/Transaction.h"
 #include "core/sql/WorkTables.h"
-#include "reports/references/FindReferenceQuery.h"
+#include "documents/queries/FindReferenceQuery.h"
 #include "support/ReportRun.h"
 #include "support/SessionTest.h"
 #include "support/StockLedger.h"

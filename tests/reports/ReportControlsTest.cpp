@@ -1,5 +1,5 @@
 // The shared control groups and rights, by the bills that they keep of the stock ledger.
-#include "reports/ReportRights.h"
+#include "documents/queries/ReadRights.h"
 #include "reports/ReportUnit.h"
 #include "reports/controls/CustomFieldControls.h"
 #include "reports/controls/Filters.h"
@@ -42,6 +42,7 @@ protected:
         MeasurementControls::Add(form);
         TransferControls::Add(form);
         form.List("cb_PayMethod", {}, FillPayMethodList(form));
+        form.Lacks({"CH_StatisticsUT", "Cb_GiftMat"});
         form.Page("Own", {});
         AddCustomFieldFilters(form, CustomCard::Bill, "Bill");
         Json.parse();

@@ -1,3 +1,4 @@
+#include "platform/Exception.h"
 #include "reports/ScriptParameters.h"
 #include "reports/form/ReportValues.h"
 #include "support/SessionTest.h"
@@ -57,6 +58,10 @@ TEST_F(Form, StartsWithItsDefaults)
     EXPECT_EQ(Values.Integer("fixed"), 8);
     EXPECT_EQ(Json.GetControl("outer")->SubControlCount(), 2);
     EXPECT_EQ(Json.GetControlValue("outer", 3), 3);
+    // A name that the form never declares is an error; a declared control that the filled form lacks reads its
+    // fallback.
+    EXPECT_THROW(Values.Integer("missing", -1), Exception);
+    Json.Declare("missing");
     EXPECT_EQ(Values.Integer("missing", -1), -1);
 }
 

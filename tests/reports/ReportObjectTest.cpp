@@ -1,7 +1,7 @@
 // The report object, its result and its tiles, over a report whose rows are fixed.
 #include "core/sql/SqlThread.h"
+#include "documents/queries/ReadRights.h"
 #include "reports/ReportRegistry.h"
-#include "reports/ReportRights.h"
 #include "reports/ReportTiles.h"
 #include "reports/ReportUnit.h"
 #include "session/DC_user_Unit.h"

@@ -1,12 +1,12 @@
 // Balances and latest movements, worked out from the postings.
 #include "accounts/AccFunctions.h"
-#include "accounts/vouchers/VoucherOrigin.h"
 #include "core/sql/WorkTables.h"
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"
 #include "session/DC_user_Unit.h"
 #include "session/Dc_Functions.h"
 #include "session/Trees.h"
+#include "session/records/VoucherOrigin.h"
 
 namespace {
 

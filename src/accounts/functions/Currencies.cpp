@@ -1,11 +1,11 @@
 // Dated rates, and the SQL that converts amounts between currencies.
 #include "accounts/AccFunctions.h"
 #include "accounts/AccountChart.h"
-#include "accounts/vouchers/VoucherOrigin.h"
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
+#include "session/records/VoucherOrigin.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // What is left to collect or to pay of paper notes.
 #include "accounts/AccFunctions.h"
-#include "accounts/vouchers/VoucherOrigin.h"
 #include "core/sql/WorkTables.h"
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"
 #include "session/Dc_Functions.h"
+#include "session/records/VoucherOrigin.h"
 
 bool TDc_AccFunctions::ISTherePaperNotes() const
 {

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "accounts/vouchers/Undo.h"
-#include "accounts/vouchers/VoucherOrigin.h"
 #include "session/BC_Usersession.h"
+#include "session/records/VoucherOrigin.h"
 
 class TBC_PaperNoteType;
 class TCustomField;

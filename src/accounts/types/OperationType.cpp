@@ -1,10 +1,10 @@
 #include "accounts/types/OperationType.h"
 
 #include "accounts/vouchers/Undo.h"
-#include "accounts/vouchers/VoucherOrigin.h"
 #include "core/sql/Fields.h"
 #include "session/BC_Usersession.h"
 #include "session/Dc_Functions.h"
+#include "session/records/VoucherOrigin.h"
 #include "session/writers/RowWriter.h"
 
 namespace {

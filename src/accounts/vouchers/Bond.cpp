@@ -303,5 +303,6 @@ bool TBC_Bond::CheckOrginEnabled() const
 {
     using enum VoucherOrigin;
     return Bond_Type_ID() != 0 ||
-           !QList{None, VoucherOrigin(1), CurrencyDifference, VoucherOrigin(61), VoucherOrigin(66)}.contains(Bn_Orgin2);
+           !QList{None, VoucherOrigin(1), CurrencyDifference, CommissionSettlement, DelegateCommission}.contains(
+               Bn_Orgin2);
 }

@@ -5,8 +5,8 @@
 
 #include "accounts/vouchers/Postings.h"
 #include "accounts/vouchers/Undo.h"
-#include "accounts/vouchers/VoucherOrigin.h"
 #include "core/sql/IdList.h"
+#include "session/records/VoucherOrigin.h"
 
 class TCustomField;
 class TDC_bond_type;

@@ -3,10 +3,10 @@
 #pragma once
 
 #include "accounts/vouchers/Undo.h"
-#include "accounts/vouchers/VoucherOrigin.h"
 #include "core/QorvanGlobalTypes.h"
 #include "core/sql/IdList.h"
 #include "platform/DateTime.h"
+#include "session/records/VoucherOrigin.h"
 
 class Tu_session;
 

@@ -152,13 +152,7 @@ bool ClientList::RefreshDistances()
 
 ClientHistory ClientList::HistoryOf(int clientId) const
 {
-    Tconnection& connection = *FApp.Session.Connection;
-    const TQuery visits =
-        connection.Query(Sql("select count(*), max(vst_indate) from tarvo_visits where cli_id = {}", clientId));
-    const TQuery bill = connection.Query(Sql(
-        "select Bill_ID, Create_Date from bill where Client_ID = {} order by Create_Date desc, Bill_ID desc limit 1",
-        clientId));
-    return {visits[0].AsInteger(), visits[1].AsDateTime(), bill[0].AsInteger(), bill[1].AsDateTime()};
+    return TBC_Client::History(FApp.Session, clientId);
 }
 
 int ClientList::NextIndex() const

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/DataModule.h"
+#include "catalogue/Client.h"
 
 struct TClient
 {
@@ -32,14 +33,6 @@ struct ClientSearch
     QString Region = {};
     QString Street = {};
     int WithinKm = 0;  // 0 is no limit
-};
-
-struct ClientHistory
-{
-    int VisitCount = 0;
-    DateTime LastVisit = {};
-    int LastBillId = 0;
-    DateTime LastBillDate = {};
 };
 
 class ClientList

@@ -1,8 +1,8 @@
 // The form of a cheque or a promissory note that changes hands during a visit.
 #pragma once
 
-#include "accounts/vouchers/VoucherOrigin.h"
 #include "platform/Numbers.h"
+#include "session/records/VoucherOrigin.h"
 
 #include <optional>
 

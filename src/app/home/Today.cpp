@@ -29,7 +29,7 @@ QString Paragraphs(QStringList texts, int rule)
 
 std::optional<VisitEventText> BillEvent(Tu_session& session, int billId)
 {
-    const int type = session.Connection->RunSelect(Sql("select Bill_Type_ID from bill where Bill_ID = {}", billId), 0);
+    const int type = session.StorFunctions->GetBillBillTypeId(billId);
     if (type == 0)
         return {};
     TBC_bill bill(session, type);

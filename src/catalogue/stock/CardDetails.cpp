@@ -2,7 +2,7 @@
 #include "catalogue/stock/StorFunctions.h"
 
 #include "core/Images.h"
-#include "reports/ReportTable.h"
+#include "core/ReportTable.h"
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"
 #include "session/Dc_Functions.h"

@@ -21,11 +21,20 @@
 enum class Stored
 {
     Plain,
-    Trimmed,     // a text without the blanks around it
-    DateOnly,    // a DateTime in a DATE column
-    TimeOnly,    // a DateTime in a TIME column
-    Digit,       // a bool as 1 or 0
-    NullIfZero,  // an integer whose 0 is NULL
+    Trimmed,         // a text without the blanks around it
+    DateOnly,        // a DateTime in a DATE column
+    TimeOnly,        // a DateTime in a TIME column
+    Digit,           // a bool as 1 or 0
+    NullIfZero,      // an integer whose 0 is NULL
+    NullIfMinusOne,  // an integer whose -1 is NULL
+    MomentOrNull,    // a DateTime whose zero is NULL
+};
+
+// The writes that a column takes part in.
+enum class Written
+{
+    Always,
+    OnInsert,  // an update leaves it as it is
 };
 
 template <class Record, class T>
@@ -34,12 +43,15 @@ struct Field
     const char* Name;
     T Record::*Member;
     Stored As = Stored::Plain;
+    Written When = Written::Always;
 };
 
 template <class Record, class T>
 Field(const char*, T Record::*) -> Field<Record, T>;
 template <class Record, class T>
 Field(const char*, T Record::*, Stored) -> Field<Record, T>;
+template <class Record, class T>
+Field(const char*, T Record::*, Stored, Written) -> Field<Record, T>;
 
 template <class Fields, class Visit>
 void ForEachField(const Fields& fields, Visit visit)
@@ -57,13 +69,16 @@ SqlValue ToSql(const T& value, [[maybe_unused]] Stored as)
     if constexpr (std::is_same_v<T, QString>)
         return QuotedSqlStr(value, as == Stored::Trimmed);
     else if constexpr (std::is_same_v<T, DateTime>)
-        return as == Stored::DateOnly   ? DateToSql(value)
-               : as == Stored::TimeOnly ? TimeToSql(value)
-                                        : DateTimeToSql(value);
+        return as == Stored::DateOnly                         ? DateToSql(value)
+               : as == Stored::TimeOnly                       ? TimeToSql(value)
+               : as == Stored::MomentOrNull && value.IsZero() ? Sql("NULL")
+                                                              : DateTimeToSql(value);
     else if constexpr (std::is_same_v<T, bool>)
         return as == Stored::Digit ? SqlValue(int(value)) : SqlValue(value);
     else if constexpr (std::is_integral_v<T>)
-        return as == Stored::NullIfZero ? SqlValue(NullIfZero(value)) : SqlValue(value);
+        return as == Stored::NullIfZero                      ? SqlValue(NullIfZero(value))
+               : as == Stored::NullIfMinusOne && value == -1 ? SqlValue(std::nullopt)
+                                                             : SqlValue(value);
     else
         return value;
 }
@@ -136,6 +151,19 @@ Sql AssignFields(const Record& record, const Fields& fields)
     ForEachField(fields, [&](const auto& field) {
         assignments << Sql("{} = {}", FieldDetail::Column(field.Name),
                            FieldDetail::ToSql(record.*field.Member, field.As));
+    });
+    return Sql::Join(assignments);
+}
+
+// The same, of the columns that an update writes.
+template <class Record, class Fields>
+Sql AssignUpdatedFields(const Record& record, const Fields& fields)
+{
+    QList<Sql> assignments;
+    ForEachField(fields, [&](const auto& field) {
+        if (field.When == Written::Always)
+            assignments << Sql("{} = {}", FieldDetail::Column(field.Name),
+                               FieldDetail::ToSql(record.*field.Member, field.As));
     });
     return Sql::Join(assignments);
 }

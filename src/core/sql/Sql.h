@@ -83,10 +83,20 @@ struct SqlPattern
     const char* Text;
 };
 
+// A piece of SQL that the source holds in a constant: constexpr SqlConstant Sign = "...". The constructor runs while
+// compiling, so a text that is known only at run time cannot become one.
+struct SqlConstant
+{
+    consteval SqlConstant(const char* text) : Text(text) {}
+
+    const char* Text;
+};
+
 class Sql
 {
 public:
     Sql() = default;
+    Sql(SqlConstant constant) : FText(QString::fromUtf8(constant.Text)) {}
 
     template <std::size_t Size>
     Sql(const char (&literal)[Size]) : FText(QString::fromUtf8(literal))
@@ -101,7 +111,8 @@ public:
     {
     }
 
-    // For SQL that is stored or shipped as text by design: scripts, dumps, an option that holds an expression.
+    // For SQL that is stored or shipped as text by design: scripts, dumps, an option that holds an expression. A
+    // constant of the source is an SqlConstant instead.
     static Sql Trusted(const QString& text);
 
     // The parts that are not empty, with the separator between them.

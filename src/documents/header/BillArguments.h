@@ -3,6 +3,7 @@
 
 #include "catalogue/stock/prices/PriceTypes.h"
 #include "core/QorvanGlobalTypes.h"
+#include "core/sql/Fields.h"
 
 class TBC_bill;
 class TDc_bill_detail;
@@ -146,6 +147,67 @@ struct BillRow
     int bill_tobrid = 0;
     int bill_extref1 = 0;
     int bill_extref2 = 0;
+};
+
+// The columns of a bill's header, once: in the order of the arguments of acc_insup_bill, which insert_bill passes, and
+// those that an edit updates, which are all but the ones marked OnInsert.
+constexpr Written OnInsert = Written::OnInsert;
+inline constexpr auto BillRowColumns = std::tuple{
+    Field{"Bill_ID", &BillRow::Bill_ID, Stored::Plain, OnInsert},
+    Field{"Client_ID", &BillRow::Client_ID},
+    Field{"Bill_Type_ID", &BillRow::Bill_Type_ID},
+    Field{"Bill_No", &BillRow::Bill_No, Stored::Plain, OnInsert},
+    Field{"Bill_Bonds_ID", &BillRow::Bill_Bonds_ID, Stored::Plain, OnInsert},
+    Field{"Total", &BillRow::Total},
+    Field{"User_ID", &BillRow::User_ID, Stored::Plain, OnInsert},
+    Field{"Is_Active", &BillRow::Is_Active, Stored::Plain, OnInsert},
+    Field{"Create_Date", &BillRow::Create_Date, Stored::DateOnly, OnInsert},
+    Field{"Notes", &BillRow::Notes, Stored::Trimmed},
+    Field{"Bill_Madeen_Acc", &BillRow::Bill_Madeen_Acc},
+    Field{"Bill_Dean_Acc", &BillRow::Bill_Dean_Acc},
+    Field{"Movement_Date", &BillRow::Movement_Date, Stored::DateOnly},
+    Field{"Operation_Kind", &BillRow::Operation_Kind},
+    Field{"Is_Audit", &BillRow::Is_Audit, Stored::Plain, OnInsert},
+    Field{"Pay_Type", &BillRow::Pay_Type},
+    Field{"R_ID", &BillRow::R_ID, Stored::Trimmed},
+    Field{"Bill_Man_ID", &BillRow::Bill_Man_ID, Stored::Plain, OnInsert},
+    Field{"CC_ID", &BillRow::CC_ID},
+    Field{"Payment_Val", &BillRow::Payment_Val},
+    Field{"Cur_Id", &BillRow::Cur_Id},
+    Field{"Cur_Equal", &BillRow::Cur_Equal},
+    Field{"Client_AccId", &BillRow::Client_AccId},
+    Field{"Bill_Orgin", &BillRow::Bill_Orgin, Stored::Plain, OnInsert},
+    Field{"Bill_OrginId", &BillRow::Bill_OrginId, Stored::Plain, OnInsert},
+    Field{"TB_ID", &BillRow::TB_ID},
+    Field{"Create_Time", &BillRow::Create_Time, Stored::TimeOnly, OnInsert},
+    Field{"Bill_CheckTime", &BillRow::Bill_CheckTime, Stored::Plain, OnInsert},
+    Field{"bill_tid", &BillRow::bill_tid},
+    Field{"bill_disc", &BillRow::bill_disc},
+    Field{"Del_id", &BillRow::Del_id},
+    Field{"Del_Pers", &BillRow::Del_Per},
+    Field{"Pos_id", &BillRow::Pos_id, Stored::Plain, OnInsert},
+    Field{"per_level", &BillRow::pr_level},
+    Field{"bill_prepaidsn", &BillRow::bill_prepaidsn, Stored::Trimmed, OnInsert},
+    Field{"cashtype", &BillRow::cashtype, Stored::Plain, OnInsert},
+    Field{"cashper", &BillRow::cashper, Stored::Plain, OnInsert},
+    Field{"BillAdd", &BillRow::BillAdd},
+    Field{"bill_cdatetime", &BillRow::bill_cdatetime, Stored::MomentOrNull, OnInsert},
+    Field{"bill_brid", &BillRow::bill_brid},
+    Field{"alteruid", &BillRow::alteruid, Stored::Plain, OnInsert},
+    Field{"alterdatetime", &BillRow::alterdatetime, Stored::MomentOrNull, OnInsert},
+    Field{"bill_resdetid", &BillRow::bill_resdetid},
+    Field{"bill_status", &BillRow::bill_status, Stored::NullIfMinusOne, OnInsert},
+    Field{"bill_vatval", &BillRow::bill_vatval},
+    Field{"bill_vatstat", &BillRow::bill_vatstat},
+    Field{"bill_inscomp_id", &BillRow::bill_inscomp_id},
+    Field{"bill_insCardno", &BillRow::bill_insCardno, Stored::Trimmed},
+    Field{"bill_insclass_id", &BillRow::bill_insclass_id},
+    Field{"bill_insval", &BillRow::bill_insval},
+    Field{"bill_printcount", &BillRow::bill_printcount, Stored::Plain, OnInsert},
+    Field{"bill_uuid", &BillRow::bill_uuid, Stored::Trimmed, OnInsert},
+    Field{"bill_tobrid", &BillRow::bill_tobrid},
+    Field{"bill_extref1", &BillRow::bill_extref1},
+    Field{"bill_extref2", &BillRow::bill_extref2},
 };
 
 struct BillRowWriting

@@ -1,7 +1,7 @@
 // What choosing a client does to a bill: the checks, the defaults, the payment condition and the cash account.
 #include "core/QorvanGlobalProcs.h"
 #include "documents/header/BillParts.h"
-#include "reports/references/PaymentConditionQuery.h"
+#include "documents/queries/PaymentConditionQuery.h"
 
 int TBC_bill::Client_ID() const
 {

@@ -8,67 +8,6 @@ namespace {
 
 constexpr int UnnumberedLevel = 1000;
 
-// The arguments of acc_insup_bill, before and after its stamps.
-constexpr auto LeadingArguments = std::tuple{
-    Field{"Bill_ID", &BillRow::Bill_ID},
-    Field{"Client_ID", &BillRow::Client_ID},
-    Field{"Bill_Type_ID", &BillRow::Bill_Type_ID},
-    Field{"Bill_No", &BillRow::Bill_No},
-    Field{"Bill_Bonds_ID", &BillRow::Bill_Bonds_ID},
-    Field{"Total", &BillRow::Total},
-    Field{"User_ID", &BillRow::User_ID},
-    Field{"Is_Active", &BillRow::Is_Active},
-    Field{"Create_Date", &BillRow::Create_Date, Stored::DateOnly},
-    Field{"Notes", &BillRow::Notes, Stored::Trimmed},
-    Field{"Bill_Madeen_Acc", &BillRow::Bill_Madeen_Acc},
-    Field{"Bill_Dean_Acc", &BillRow::Bill_Dean_Acc},
-    Field{"Movement_Date", &BillRow::Movement_Date, Stored::DateOnly},
-    Field{"Operation_Kind", &BillRow::Operation_Kind},
-    Field{"Is_Audit", &BillRow::Is_Audit},
-    Field{"Pay_Type", &BillRow::Pay_Type},
-    Field{"R_ID", &BillRow::R_ID, Stored::Trimmed},
-    Field{"Bill_Man_ID", &BillRow::Bill_Man_ID},
-    Field{"CC_ID", &BillRow::CC_ID},
-    Field{"Payment_Val", &BillRow::Payment_Val},
-    Field{"Cur_Id", &BillRow::Cur_Id},
-    Field{"Cur_Equal", &BillRow::Cur_Equal},
-    Field{"Client_AccId", &BillRow::Client_AccId},
-    Field{"Bill_Orgin", &BillRow::Bill_Orgin},
-    Field{"Bill_OrginId", &BillRow::Bill_OrginId},
-    Field{"TB_ID", &BillRow::TB_ID},
-    Field{"Create_Time", &BillRow::Create_Time, Stored::TimeOnly},
-    Field{"Bill_CheckTime", &BillRow::Bill_CheckTime},
-    Field{"bill_tid", &BillRow::bill_tid},
-    Field{"bill_disc", &BillRow::bill_disc},
-    Field{"Del_id", &BillRow::Del_id},
-    Field{"Del_Pers", &BillRow::Del_Per},
-    Field{"Pos_id", &BillRow::Pos_id},
-    Field{"per_level", &BillRow::pr_level},
-    Field{"bill_prepaidsn", &BillRow::bill_prepaidsn, Stored::Trimmed},
-    Field{"cashtype", &BillRow::cashtype},
-    Field{"cashper", &BillRow::cashper},
-    Field{"BillAdd", &BillRow::BillAdd},
-};
-
-constexpr auto TrailingArguments = std::tuple{
-    Field{"bill_vatval", &BillRow::bill_vatval},
-    Field{"bill_vatstat", &BillRow::bill_vatstat},
-    Field{"bill_inscomp_id", &BillRow::bill_inscomp_id},
-    Field{"bill_insCardno", &BillRow::bill_insCardno, Stored::Trimmed},
-    Field{"bill_insclass_id", &BillRow::bill_insclass_id},
-    Field{"bill_insval", &BillRow::bill_insval},
-    Field{"bill_printcount", &BillRow::bill_printcount},
-    Field{"bill_uuid", &BillRow::bill_uuid, Stored::Trimmed},
-    Field{"bill_tobrid", &BillRow::bill_tobrid},
-    Field{"bill_extref1", &BillRow::bill_extref1},
-    Field{"bill_extref2", &BillRow::bill_extref2},
-};
-
-Sql MomentOrNull(DateTime moment)
-{
-    return moment.IsZero() ? "NULL" : DateTimeToSql(moment);
-}
-
 Sql WithinPeriod(const Sql& column, const BillRenumbering& scope)
 {
     return SqlIf(!scope.Frmdate.IsZero(), Sql("and {} >= {}", column, DateToSql(scope.Frmdate))) +
@@ -167,9 +106,6 @@ WrittenBillRow TBC_bill::insert_bill(Tu_session& session, const BillRow& row, co
 {
     const TBC_Options& options = *session.Options;
     const FormattedNumber start = BillIDFormat(session, row.Bill_Type_ID, row.Movement_Date);
-    const Sql stamps("{}, {}, {}, {}, {}, {}", MomentOrNull(row.bill_cdatetime), row.bill_brid, row.alteruid,
-                     MomentOrNull(row.alterdatetime), row.bill_resdetid,
-                     row.bill_status == -1 ? std::nullopt : std::optional(row.bill_status));
     const Sql numbering("{}, {}, {}, {}, {}, {}, {}, {}, {}, {}", int(writing.GenerateNewBillTid),
                         int(options.ReleaseBillIds), session.Branch->br_id, session.Branch->br_subbr.ToText(),
                         int(options.UseBillId), int(options.BillSeriPerBranch), int(writing.UseSameBillTid), start.Id,
@@ -178,10 +114,9 @@ WrittenBillRow TBC_bill::insert_bill(Tu_session& session, const BillRow& row, co
     BooksTransaction transaction(*session.Connection);
     const TQuery answer =
         session.Connection->Query(Sql(R"(set @resbillid = 0, @resbilltid = 0, @resrid = '';
-               call acc_insup_bill({}, {}, {}, {}, {}, @resbillid, @resbilltid, @resrid);
+               call acc_insup_bill({}, {}, {}, @resbillid, @resbilltid, @resrid);
                select @resbillid, @resbilltid, @resrid)",
-                                      int(writing.Pmode == MyInsert), FieldValues(row, LeadingArguments), stamps,
-                                      FieldValues(row, TrailingArguments), numbering));
+                                      int(writing.Pmode == MyInsert), FieldValues(row, BillRowColumns), numbering));
     const WrittenBillRow written{answer[0].As<int>(), answer[1].As<qint64>(), answer[2].As<QString>()};
     if (writing.Pmode == MyInsert || writing.AddSignIn)
         TDC_DocSignIn::CheckDocSignIn(session, row.bill_brid,

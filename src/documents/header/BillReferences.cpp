@@ -1,6 +1,6 @@
 // The bills that a bill is made from and those made from it, and the state of a stored bill.
 #include "documents/header/BillParts.h"
-#include "reports/references/FindReferenceQuery.h"
+#include "documents/queries/FindReferenceQuery.h"
 #include "server/sync/Ptp.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "catalogue/stock/StorFunctions.h"
 #include "core/sql/WorkTables.h"
-#include "reports/references/ReferenceQuery.h"
+#include "documents/queries/ReferenceQuery.h"
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"
 #include "session/options/Options.h"

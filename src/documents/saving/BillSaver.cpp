@@ -20,42 +20,6 @@
 
 namespace {
 
-constexpr auto CommonHeaderFields = std::tuple{
-    Field{"Client_ID", &BillRow::Client_ID},
-    Field{"Client_AccId", &BillRow::Client_AccId},
-    Field{"Bill_Type_ID", &BillRow::Bill_Type_ID},
-    Field{"bill_tid", &BillRow::bill_tid},
-    Field{"R_ID", &BillRow::R_ID, Stored::Trimmed},
-    Field{"Total", &BillRow::Total},
-    Field{"Bill_Madeen_Acc", &BillRow::Bill_Madeen_Acc},
-    Field{"Bill_Dean_Acc", &BillRow::Bill_Dean_Acc},
-    Field{"Movement_Date", &BillRow::Movement_Date, Stored::DateOnly},
-    Field{"Pay_Type", &BillRow::Pay_Type},
-    Field{"Notes", &BillRow::Notes, Stored::Trimmed},
-    Field{"CC_ID", &BillRow::CC_ID},
-    Field{"Payment_Val", &BillRow::Payment_Val},
-    Field{"Cur_Id", &BillRow::Cur_Id},
-    Field{"Cur_Equal", &BillRow::Cur_Equal},
-    Field{"bill_disc", &BillRow::bill_disc},
-    Field{"BillAdd", &BillRow::BillAdd},
-    Field{"Del_id", &BillRow::Del_id},
-    Field{"Del_Pers", &BillRow::Del_Per},
-    Field{"TB_ID", &BillRow::TB_ID},
-    Field{"per_level", &BillRow::pr_level},
-    Field{"bill_brid", &BillRow::bill_brid},
-    Field{"bill_tobrid", &BillRow::bill_tobrid},
-    Field{"bill_resdetid", &BillRow::bill_resdetid},
-    Field{"bill_vatval", &BillRow::bill_vatval},
-    Field{"bill_vatstat", &BillRow::bill_vatstat},
-    Field{"bill_inscomp_id", &BillRow::bill_inscomp_id},
-    Field{"bill_insCardno", &BillRow::bill_insCardno, Stored::Trimmed},
-    Field{"bill_insclass_id", &BillRow::bill_insclass_id},
-    Field{"bill_insval", &BillRow::bill_insval},
-    Field{"Operation_Kind", &BillRow::Operation_Kind},
-    Field{"bill_extref1", &BillRow::bill_extref1},
-    Field{"bill_extref2", &BillRow::bill_extref2},
-};
-
 // The members of a line that a save writes to.
 auto SavedMembers(TDc_bill_detail& line)
 {
@@ -98,7 +62,7 @@ private:
 
 Sql CommonHeaderAssignments(const BillRow& row)
 {
-    return AssignFields(row, CommonHeaderFields);
+    return AssignUpdatedFields(row, BillRowColumns);
 }
 
 std::unique_ptr<TDC_GetPaper> PaperCollection(const TBC_bill& bill, const TPaymentType& payment)
@@ -117,27 +81,35 @@ bool TBC_bill::SaveData(const BillSaving& saving)
     if (saving.CheckDataVaildation &&
         !CheckData({.AGenerateBond = saving.AGenerateBond, .ACheckHAveItems = saving.ACheckHAveItems}))
         return false;
-    return InsUpBill({.GenerateNewBillTid = saving.GenerateNewBillTid,
-                      .SetAlterUser = saving.SetAlterUser,
-                      .RetransFerBillDetails = saving.ARetransFerBillDetails || repeated,
-                      .ARetransFerBillPoints = saving.ARetransFerBillPoints,
-                      .AGenerateBond = saving.AGenerateBond,
-                      .GenerateNewRid = saving.GenerateNewRid,
-                      .AlsoWrite = repeated ? TProc() : saving.AlsoWrite});
+    WriteBill({.GenerateNewBillTid = saving.GenerateNewBillTid,
+               .SetAlterUser = saving.SetAlterUser,
+               .RetransFerBillDetails = saving.ARetransFerBillDetails || repeated,
+               .ARetransFerBillPoints = saving.ARetransFerBillPoints,
+               .AGenerateBond = saving.AGenerateBond,
+               .GenerateNewRid = saving.GenerateNewRid,
+               .AlsoWrite = repeated ? TProc() : saving.AlsoWrite},
+              true);
+    return true;
 }
 
-bool TBC_bill::InsUpBill(const BillWriting& asked)
+bool TBC_bill::InsUpBill(const BillWriting& writing)
+{
+    WriteBill(writing, false);
+    return true;
+}
+
+void TBC_bill::WriteBill(const BillWriting& asked, bool storedLookedFor)
 {
     FSession.Functions->CheckReadOnlymod();
     WriteWhole(FSession, [&] {
         BillWriting writing = asked;
-        if (Saver::AdoptStoredBill(*this)) {
+        // A try that is run again looks anew, since the one before it was rolled back.
+        if (!std::exchange(storedLookedFor, false) && Saver::AdoptStoredBill(*this)) {
             writing.RetransFerBillDetails = true;
             writing.AlsoWrite = {};
         }
         Saver(*this, writing).Save();
     });
-    return true;
 }
 
 void TBC_bill::GroupSameBillDetails()

@@ -5,7 +5,7 @@
 #include "documents/lines/BillDetail.h"
 #include "documents/parts/BillOrigins.h"
 #include "documents/parts/OtherAccounts.h"
-#include "reports/references/ReferenceQuery.h"
+#include "documents/queries/ReferenceQuery.h"
 #include "session/BC_Usersession.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"

@@ -3,8 +3,8 @@
 #include "core/QorvanGlobalProcs.h"
 #include "documents/finder/MaterialFinder.h"
 #include "documents/header/BillParts.h"
+#include "documents/queries/ReferenceQuery.h"
 #include "documents/saving/SystemBills.h"
-#include "reports/references/ReferenceQuery.h"
 
 namespace {
 

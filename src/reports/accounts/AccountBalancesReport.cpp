@@ -70,6 +70,8 @@ void Form(ReportForm& form)
     form.CheckBox("ch_ShowSpecificCur", 145_tag);
     form.CheckBox("Ch_ShowOverLimitAccs", 8303_tag);
     AddOriginsPage(form, "PageSourcesOptions");
+    // Of the postings that every account report reads, this form leaves these out.
+    form.Lacks({"Cb_RateType", "Ebondid", "ENote", "cb_notestate"});
 }
 
 ReportColumns Columns(const ReportValues& values)

@@ -46,6 +46,8 @@ void Form(ReportForm& form)
     form.OpenGroup("Pnl_ColSortType", GroupLayout::Box);
     form.List("cb_ColSortType", 202_tag, FillColSortTypeList(form));
     form.CloseGroup();
+    // Of the postings that every account report reads, this form leaves these out.
+    form.Lacks({"Cb_RateType", "Ebondid", "ENote", "cb_notestate"});
 }
 
 struct Column

@@ -79,6 +79,8 @@ void Form(ReportForm& form)
     form.CloseGroup();
     form.Page("PageCustomFieldsSearch", 194_tag);
     AddCustomFieldFilters(form, CustomCard::Bond);
+    // Of the postings that every account report reads, this form leaves these out.
+    form.Lacks({"Cb_RateType", "Ebondid", "ENote", "cb_notestate"});
 }
 
 bool WithVouchers(const ReportValues& values)
@@ -194,6 +196,8 @@ void RateForm(ReportForm& form)
     AddOriginsPage(form, "TabSheet5");
     form.Page("PageOther", 3526_tag);
     Dates.Add(form);
+    // Of the postings that every account report reads, this form leaves these out.
+    form.Lacks({"Cb_RateType", "Ebondid", "ENote", "cb_notestate"});
 }
 
 ReportColumns RateColumns(const ReportValues&)

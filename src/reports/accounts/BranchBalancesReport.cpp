@@ -56,6 +56,8 @@ void Form(ReportForm& form)
     form.Integer("Edit_AccsLevel", {}, 1);
     form.CloseGroup();
     form.CloseGroup();
+    // Of the postings that every account report reads, this form leaves these out.
+    form.Lacks({"Cb_RateType", "Ebondid", "ENote", "cb_notestate"});
 }
 
 // The accounts, at their level when one is asked for, that the user may see.

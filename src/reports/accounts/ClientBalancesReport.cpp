@@ -1,15 +1,16 @@
 #include "reports/accounts/ClientBalancesReport.h"
 
 #include "accounts/AccFunctions.h"
-#include "accounts/vouchers/VoucherOrigin.h"
 #include "core/QorvanConnection.h"
-#include "reports/ReportRights.h"
+#include "documents/queries/ReadRights.h"
 #include "reports/ReportUnit.h"
 #include "reports/accounts/PostingSource.h"
 #include "reports/controls/CustomFieldControls.h"
+#include "reports/controls/Filters.h"
 #include "session/BC_Usersession.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
+#include "session/records/VoucherOrigin.h"
 
 namespace {
 

@@ -18,6 +18,8 @@ void Form(ReportForm& form)
     AddOriginsPage(form, "PageSourcesOptions");
     form.Page("PageOther", 3526_tag);
     Dates.Add(form);
+    // Of the postings that every account report reads, this form leaves these out.
+    form.Lacks({"Cb_RateType", "Ebondid", "ENote", "cb_notestate"});
 }
 
 ReportColumns Columns(const ReportValues&)

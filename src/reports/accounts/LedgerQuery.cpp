@@ -1,6 +1,6 @@
 #include "reports/accounts/LedgerQuery.h"
 
-#include "reports/ReportRights.h"
+#include "documents/queries/ReadRights.h"
 #include "reports/accounts/RunningBalance.h"
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"

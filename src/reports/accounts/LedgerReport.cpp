@@ -1,16 +1,17 @@
 #include "reports/accounts/LedgerReport.h"
 
 #include "accounts/AccFunctions.h"
-#include "accounts/vouchers/VoucherOrigin.h"
-#include "reports/ReportRights.h"
+#include "documents/queries/ReadRights.h"
 #include "reports/ReportUnit.h"
 #include "reports/accounts/LedgerQuery.h"
 #include "reports/accounts/RunningBalance.h"
 #include "reports/controls/CustomFieldControls.h"
+#include "reports/controls/Filters.h"
 #include "reports/controls/Lists.h"
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"
 #include "session/options/Options.h"
+#include "session/records/VoucherOrigin.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ void LedgerForm(ReportForm& form)
     Delegate.Add(form);
     Lookups::User.Add(form);
     BranchControl{.Level = 20}.Add(form);
-    form.Integer("Ebondid", 180_tag, 0, {.Visible = false});
+    AfterBond.Add(form);
 
     form.Page("PageAdvanced", 189_tag);
     LedgerAccounts.Searching(SearchTag::PostingAccounts).AtLevel(30).AddCompanion(form);
@@ -137,6 +138,8 @@ void JournalForm(ReportForm& form)
     form.Page("PageOther", 3526_tag);
     JournalDates.Add(form);
     AddLastControls(form, false);
+    // The ledger's own tick box, which the postings that both read look at.
+    form.Lacks({"Ch_ShowAllCur"});
 }
 
 TCurArray OtherCurrencies(const ReportValues& values)
@@ -207,10 +210,10 @@ ReportColumns JournalColumns(const ReportValues& values)
            OwnFieldColumns(values.Session);
 }
 
-// The controls that both forms have.
-PostingSource ReadPostings(const ReportValues& values, const PeriodControls& dates)
+// The controls that both forms have; only the ledger's has the voucher floor.
+PostingSource ReadPostings(const ReportValues& values, const PeriodControls& dates, bool ledger)
 {
-    PostingSource postings = ReadPostingSource(values, dates);
+    PostingSource postings = ReadPostingSource(values, dates, ledger);
     postings.WithOpening = values.Flag("Ch_showPastBal", true);
 
     Sql& where = postings.Conditions;
@@ -255,7 +258,7 @@ ReportPlan WithTotals(ReportPlan plan, const ReportValues& values)
 
 ReportPlan LedgerPlan(const ReportValues& values)
 {
-    PostingSource postings = ReadPostings(values, LedgerDates);
+    PostingSource postings = ReadPostings(values, LedgerDates, true);
     postings.OtherCurrencies = OtherCurrencies(values);
     postings.OnlyOwnCurrency = values.Flag("ch_ShowSpecificCur");
     postings.State = PostedState(values.Integer("cb_status_ledger"));
@@ -280,7 +283,7 @@ ReportPlan LedgerPlan(const ReportValues& values)
 
 ReportPlan JournalPlan(const ReportValues& values)
 {
-    PostingSource postings = ReadPostings(values, JournalDates);
+    PostingSource postings = ReadPostings(values, JournalDates, false);
     postings.Conditions += WhereBetween("Bn_Origin", values.Integer("edt_FrmBnTid"), values.Integer("edt_TobnTid"));
     return WithTotals(GetTeacherBookReport(values.Session, {postings, JournalAccount.Read(values).Chosen}), values);
 }
@@ -295,11 +298,7 @@ ReportUnit TeacherReport()
             .Columns = LedgerColumns,
             .Plan = LedgerPlan,
             .OneValueTotal = "total",
-            .TileParameters = {{"Frame_Acc1", "Acc"},
-                               {"frm_cc", "CostCenter"},
-                               {"DFrom", "From", true},
-                               {"DTo", "To", true},
-                               {"frm_period", "period"}}};
+            .TileParameters = QList{LedgerAccounts.Tile("Acc"), CostCentre.Tile("CostCenter")} + LedgerDates.Tiles()};
 }
 
 ReportUnit DailyReport()

@@ -3,9 +3,10 @@
 #include "accounts/AccFunctions.h"
 #include "accounts/papers/PaperNote.h"
 #include "core/QorvanConnection.h"
+#include "documents/queries/ReadRights.h"
 #include "platform/CommaText.h"
-#include "reports/ReportRights.h"
 #include "reports/ReportUnit.h"
+#include "reports/controls/Controls.h"
 #include "reports/controls/CustomFieldControls.h"
 #include "reports/controls/Filters.h"
 #include "reports/controls/Lists.h"
@@ -37,6 +38,9 @@ constexpr PeriodControls Release{.From = "dt_fp",
                                  .GroupText = 2564_tag};
 
 constexpr int BothDirections = -1;
+constexpr GroupingControl NoteGrouping{.Level = FullDetail};
+constexpr RangeControls Value{"GroupBox3", "edt_frmVal", "edt_toval", 179_tag, 5629_tag, 1};
+constexpr RangeControls Number = BillNumberRange.Named("GroupBox4", "edt_fromid", "edt_toid");
 
 enum Grouping
 {
@@ -51,7 +55,7 @@ enum Grouping
 
 bool IsGrouped(const ReportValues& values, Grouping grouping)
 {
-    return values.IsChecked("ch_GroupBy", grouping);
+    return NoteGrouping.By(values, grouping);
 }
 
 void AddOptionsPage(ReportForm& form)
@@ -65,14 +69,8 @@ void AddOptionsPage(ReportForm& form)
     form.Frame("edt_Drawer", 2596_tag, SearchTag::Drawers);
     form.Frame("edt_Drawee", 2597_tag, SearchTag::Drawees);
     form.Text("edt_payee", 2565_tag);
-    form.OpenGroup("GroupBox3", GroupLayout::TwoEdits);
-    form.Number("edt_frmVal", 179_tag, 0, {.Level = 1});
-    form.Number("edt_toval", 5629_tag, 0, {.Level = 1});
-    form.CloseGroup();
-    form.OpenGroup("GroupBox4", GroupLayout::TwoEdits);
-    form.Integer("edt_fromid", 2843_tag);
-    form.Integer("edt_toid", 2842_tag);
-    form.CloseGroup();
+    Value.Add(form);
+    Number.Add(form);
 }
 
 void AddGroupings(ReportForm& form)
@@ -81,10 +79,7 @@ void AddGroupings(ReportForm& form)
                                 {251_tag, ByDirection}, {1289_tag, ByType},     {134_tag, ByClient}};
     if (form.Session.Branch->IsThereBranches())
         choices.append({61_tag, ByBranch});
-    form.OpenGroup("GroupBox20", GroupLayout::Box);
-    form.CheckList("ch_GroupBy", 196_tag, form.Items(choices, form.OneValue ? IdList() : IdList{EachNote}),
-                   {.Visible = !form.OneValue});
-    form.CloseGroup();
+    NoteGrouping.Add(form, form.Items(choices, form.OneValue ? IdList() : IdList{EachNote}), !form.OneValue);
 }
 
 void Form(ReportForm& form)
@@ -232,18 +227,13 @@ Sql WhereParties(const ReportValues& values)
 
 Sql WhereNotes(const ReportValues& values)
 {
-    const auto range = [&](const Sql& expression, const char* from, const char* to, auto read) {
-        return WhereBetween(expression, std::max<Extended>((values.*read)(from, 0), 0),
-                            std::max<Extended>((values.*read)(to, 0), 0));
-    };
     Sql where = WhereVisible(values.Session, {RowsOf::PaperNotes, RowsOf::Accounts});
     where += values.Session.Functions->AddBranshPn("pn_type") + Types.Where(values, "pn_type");
     where += Sql("and pn_stat in {}", values.Ids("cb_pnstat"));
     if (const int direction = values.Integer("cb_pntype", BothDirections); direction != BothDirections)
         where += Sql("and pn_InOut = {}", direction);
     where += Maturity.Read(values).Where("pn_MaturityDate") + Release.Read(values).Where("pn_releasedate");
-    where += range("abs(pn_value)", "edt_frmVal", "edt_toval", &ReportValues::Number);
-    where += range("cast(pn_number as unsigned)", "edt_fromid", "edt_toid", &ReportValues::Integer);
+    where += Value.Where(values, "abs(pn_value)") + Number.Where(values, "cast(pn_number as unsigned)");
 
     const int operation = values.Integer("cb_OpType");
     if (const IdFilter account = OperationAccount.Read(values); account && operation != 0)
@@ -336,9 +326,5 @@ ReportUnit Find_PNReport()
             .Columns = Columns,
             .Plan = Plan,
             .OneValueTotal = "Total",
-            .TileParameters = {{"frm_acc", "Acc"},
-                               {"frm_cc", "CostCenter"},
-                               {"DT_Fm", "From", true},
-                               {"DT_Tm", "To", true},
-                               {"frm_period", "period"}}};
+            .TileParameters = QList{Account.Tile("Acc"), CostCentre.Tile("CostCenter")} + Maturity.Tiles()};
 }

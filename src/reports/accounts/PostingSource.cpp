@@ -1,13 +1,14 @@
 #include "reports/accounts/PostingSource.h"
 
 #include "accounts/AccFunctions.h"
-#include "accounts/vouchers/VoucherOrigin.h"
 #include "core/QorvanConnection.h"
-#include "reports/ReportRights.h"
+#include "documents/queries/ReadRights.h"
 #include "reports/ReportUnit.h"
+#include "reports/controls/Filters.h"
 #include "session/BC_Usersession.h"
 #include "session/DC_user_Unit.h"
 #include "session/Dc_Functions.h"
+#include "session/records/VoucherOrigin.h"
 
 namespace {
 
@@ -182,12 +183,12 @@ void AddOriginsPage(ReportForm& form, const QString& name)
     BondTypesControl.Add(form);
 }
 
-PostingSource ReadPostingSource(const ReportValues& values, const PeriodControls& dates)
+PostingSource ReadPostingSource(const ReportValues& values, const PeriodControls& dates, bool withAfterBond)
 {
     return {.Currency = CurrencyControl().Read(values),
             .UseDatedRates = values.Integer("Cb_RateType") != StandingRates,
             .Dates = dates.Read(values),
-            .AfterBondId = values.Integer("Ebondid"),
+            .AfterBondId = withAfterBond ? AfterBond.Read(values) : 0,
             .Branch = BranchControl().Read(values),
             .Note = NoteControls().Read(values),
             .Conditions = WherePostingOrigins(values)};

@@ -4,6 +4,7 @@
 //         + source.Where(session) + own conditions + "group by MM_Acc_Id"
 #pragma once
 
+#include "reports/controls/Controls.h"
 #include "reports/controls/Filters.h"
 #include "reports/controls/Lookups.h"
 
@@ -92,5 +93,9 @@ void AddPostedStateList(ReportForm& form, const QString& name, PostedState selec
 void AddAuditStateList(ReportForm& form, const QString& name);
 void AddRateTypeList(ReportForm& form);
 void AddOriginsPage(ReportForm& form, const QString& name);
-// Reads the currency, the rate type, the dates, the voucher floor, the branch, the note and the document types.
-PostingSource ReadPostingSource(const ReportValues& values, const PeriodControls& dates);
+// The hidden floor of voucher ids that a caller may set.
+inline constexpr IntegerControl AfterBond{.Name = "Ebondid", .Text = 180_tag, .Visible = false};
+
+// Reads the currency, the rate type, the dates, the voucher floor (when the form has it), the branch, the note and the
+// document types.
+PostingSource ReadPostingSource(const ReportValues& values, const PeriodControls& dates, bool withAfterBond = true);

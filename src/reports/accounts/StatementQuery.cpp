@@ -1,16 +1,16 @@
 #include "reports/accounts/StatementQuery.h"
 
 #include "accounts/AccFunctions.h"
-#include "accounts/vouchers/VoucherOrigin.h"
 #include "catalogue/stock/StockSqlText.h"
 #include "catalogue/stock/StorFunctions.h"
-#include "reports/ReportRights.h"
+#include "documents/queries/ReadRights.h"
 #include "reports/accounts/RunningBalance.h"
 #include "session/BC_Usersession.h"
 #include "session/DC_user_Unit.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
 #include "session/records/CustomFields.h"
+#include "session/records/VoucherOrigin.h"
 
 namespace {
 

@@ -2,11 +2,12 @@
 
 #include "accounts/AccFunctions.h"
 #include "core/QorvanConnection.h"
-#include "reports/ReportRights.h"
+#include "documents/queries/ReadRights.h"
 #include "reports/ReportUnit.h"
 #include "reports/accounts/RunningBalance.h"
 #include "reports/accounts/StatementQuery.h"
 #include "reports/controls/CustomFieldControls.h"
+#include "reports/controls/Filters.h"
 #include "session/BC_Usersession.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
@@ -69,7 +70,7 @@ void Form(ReportForm& form)
     Lookups::CostCentre.Add(form);
     Delegate.Add(form);
     BranchControl{.Level = 1}.Add(form);
-    form.Integer("Ebondid", 180_tag, 0, {.Visible = false});
+    AfterBond.Add(form);
 
     AddOriginsPage(form, "TabSheet2");
 

@@ -105,6 +105,8 @@ void Form(ReportForm& form)
 
     form.Page("PageOtherOpts", 143_tag);
     AddPostedStateList(form, "cb_status_ledger", PostedState::Posted);
+    // Of the postings that every account report reads, this form leaves these out.
+    form.Lacks({"Ebondid", "ENote", "cb_notestate"});
 }
 
 // For each period, a column of each kind that is ticked: debit, credit, balance.

@@ -123,7 +123,10 @@ Sql GetCustomFieldsConditionByCat(const ReportValues& values, const QString& pag
         if (value.IsEmpty() || !IsCustomField(values.Session, control->TableName))
             continue;
         const Identifier column(control->TableName.section(u'.', 0, 0), control->TableName.section(u'.', 1));
-        conditions += Sql("and {} {} {}", column, ChosenOperator(values, control->Controlname + OperatorSuffix), value);
+        // Only some kinds of field have a list of operators beside them.
+        const QString operators = control->Controlname + OperatorSuffix;
+        const Sql chosen = values.Json.GetControl(operators) ? ChosenOperator(values, operators) : Sql("=");
+        conditions += Sql("and {} {} {}", column, chosen, value);
     }
     return conditions;
 }

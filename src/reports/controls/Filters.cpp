@@ -3,6 +3,7 @@
 #include "accounts/AccFunctions.h"
 #include "catalogue/stock/StorFunctions.h"
 #include "find/SearchTag.h"
+#include "reports/controls/Controls.h"
 #include "reports/controls/Lists.h"
 #include "reports/form/ReportValues.h"
 #include "session/BC_Usersession.h"
@@ -30,19 +31,12 @@ DateTime FirstDay(const Tu_session& session, PeriodStart start)
 
 }  // namespace
 
-Sql DateRange::WhereFrom(const Sql& column) const
+QList<TileParameter> PeriodControls::Tiles() const
 {
-    return SqlIf(!From.IsZero(), Sql("and {} >= {}", column, DateToSql(From)));
-}
-
-Sql DateRange::WhereUpTo(const Sql& column) const
-{
-    return SqlIf(!To.IsZero(), Sql("and {} <= {}", column, To.At(DateTime::FromTime(23, 59, 59))));
-}
-
-Sql DateRange::IsBefore(const Sql& column) const
-{
-    return From.IsZero() ? Sql("false") : Sql("({} < {})", column, DateToSql(From));
+    QList<TileParameter> tiles{{From, "From", true}, {To, "To", true}};
+    if (List)
+        tiles.append(TileParameter{List, "period"});
+    return tiles;
 }
 
 void PeriodControls::Add(ReportForm& form, bool listVisible) const
@@ -66,31 +60,6 @@ DateRange PeriodControls::Read(const ReportValues& values) const
     if (List)
         TBC_date::PeriodtoDate(values.Session, values.Integer(List, Period::None), from, to);
     return {from.Date(), to.Date()};
-}
-
-ReportCurrency::ReportCurrency(const Tu_session& session, int id)
-    : Id(id > 0 ? id : session.AccFunctions->GetBasicCurrencyId()), Rate(session.AccFunctions->GetCurEqual(Id, Today()))
-{
-}
-
-Sql ReportCurrency::Join(const Sql& dateColumn) const
-{
-    return TDc_AccFunctions::AddCurrBulletinjoin(dateColumn, Id);
-}
-
-Sql ReportCurrency::OfPosting() const
-{
-    return TDc_AccFunctions::CorrectMMValForCurrency(Target());
-}
-
-Sql ReportCurrency::OfBill(const Sql& value) const
-{
-    return TBc_StorFunctions::CorrectBillValForCurrency(Id, Rate, value);
-}
-
-Sql ReportCurrency::Of(const AmountColumns& amount) const
-{
-    return TDc_AccFunctions::CorrectFieldCurrency(amount, Target());
 }
 
 void CurrencyControl::Add(ReportForm& form) const
@@ -134,17 +103,6 @@ Sql WherePostingOrigins(const ReportValues& values)
     return TDc_Functions::AddAccResourceFilter({BondTypesControl.Read(values), BillTypesControl.Read(values)});
 }
 
-Sql NoteFilter::Where(const QList<Sql>& columns) const
-{
-    if (Text.isEmpty())
-        return {};
-    QList<Sql> matches;
-    for (const Sql& column : columns)
-        matches << (State == Equals ? Sql("{} = {}", column, Text)
-                                    : Sql("locate({}, ifnull({}, '')) > 0", Text, column));
-    return Clause(State == Lacks ? Sql("and not") : Sql("and"), AnyOf(matches));
-}
-
 void NoteControls::Add(ReportForm& form) const
 {
     QList<ReportChoice> choices{{153_tag, NoteFilter::Contains}, {4882_tag, NoteFilter::Lacks}};
@@ -179,10 +137,4 @@ Sql ComparisonControls::Where(const ReportValues& values, const Sql& expression)
 {
     const Extended number = values.Number(Edit);
     return SqlIf(number != 0, Sql("and {} {} {}", expression, ChosenOperator(values, List), number));
-}
-
-Sql WhereBetween(const Sql& expression, Extended from, Extended to)
-{
-    return SqlIf(from != 0, Sql("and {} >= {}", expression, from)) +
-           SqlIf(to != 0, Sql("and {} <= {}", expression, to));
 }

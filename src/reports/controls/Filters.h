@@ -4,23 +4,13 @@
 
 #include "accounts/functions/AccFunctionTypes.h"
 #include "core/Tag.h"
+#include "core/sql/Conditions.h"
+#include "documents/queries/ReportCurrency.h"
 #include "reports/Caption.h"
 
 class ReportForm;
 class ReportValues;
-
-// Whole days, both ends included. A zero end is open.
-struct DateRange
-{
-    Sql Where(const Sql& column) const { return WhereFrom(column) + WhereUpTo(column); }
-    Sql WhereFrom(const Sql& column) const;
-    Sql WhereUpTo(const Sql& column) const;
-    // Without "and": the row belongs to the opening balance. False when the start is open.
-    Sql IsBefore(const Sql& column) const;
-
-    DateTime From;
-    DateTime To;
-};
+struct TileParameter;
 
 enum class PeriodStart
 {
@@ -46,25 +36,18 @@ struct PeriodControls
 
     void Add(ReportForm& form, bool listVisible = true) const;
     DateRange Read(const ReportValues& values) const;
+    // "From", "To" and "period", the names under which a tile changes them.
+    QList<TileParameter> Tiles() const;
 };
 
-// The currency that a report's amounts are converted into, each at the rate of its day.
-struct ReportCurrency
-{
-    ReportCurrency() = default;
-    // Currency 0 is the basic one.
-    ReportCurrency(const Tu_session& session, int id);
-
-    // The join that the conversions below need.
-    Sql Join(const Sql& dateColumn) const;
-    Sql OfPosting() const;  // over acc_moneymoves and acc_bonds
-    Sql OfBill(const Sql& value) const;
-    Sql Of(const AmountColumns& amount) const;
-    TargetCurrency Target() const { return {Id, Rate}; }
-
-    int Id = BasicCurrencyId;
-    Extended Rate = 1;  // today's, for days without a dated one
-};
+// The second pair of dates of the bill searches: the day on which a bill was received. They start unticked, and the
+// caller opens their group.
+inline constexpr PeriodControls ReceiptDateControls{.From = "DRFrom",
+                                                    .To = "to_RDate",
+                                                    .Start = PeriodStart::Today,
+                                                    .Group = nullptr,
+                                                    .List = nullptr,
+                                                    .Enabled = false};
 
 struct CurrencyControl
 {
@@ -104,23 +87,6 @@ inline constexpr DocumentTypesControl BondTypesControl{"Frm_bn", DocumentTypes::
 // On acc_bonds: the vouchers of the types ticked in those two lists.
 Sql WherePostingOrigins(const ReportValues& values);
 
-// A text that a note holds, lacks or equals.
-struct NoteFilter
-{
-    enum Match
-    {
-        Contains,
-        Lacks,
-        Equals,
-    };
-
-    // Of several columns one must match, or all must lack the text.
-    Sql Where(const QList<Sql>& columns) const;
-
-    QString Text;
-    int State = Contains;
-};
-
 struct NoteControls
 {
     const char* Group = "RzPanel_grouprep_ledger2";
@@ -147,6 +113,3 @@ struct ComparisonControls
     void Add(ReportForm& form, bool visible = true) const;
     Sql Where(const ReportValues& values, const Sql& expression) const;
 };
-
-// "and expression >= from and expression <= to"; an end that is 0 is open.
-Sql WhereBetween(const Sql& expression, Extended from, Extended to);

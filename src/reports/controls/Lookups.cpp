@@ -2,6 +2,7 @@
 
 #include "accounts/AccFunctions.h"
 #include "catalogue/stock/StorFunctions.h"
+#include "reports/controls/Controls.h"
 #include "reports/form/ReportForm.h"
 #include "reports/form/ReportValues.h"
 #include "session/BC_Usersession.h"
@@ -67,13 +68,24 @@ void LookupControl::AddCompanion(ReportForm& form) const
 
 IdFilter LookupControl::Read(const ReportValues& values) const
 {
-    const TJsonHelper& form = values.Json;
-    IdFilter filter{GetFrameSelectionIds(form.GetControl(Name), Companion ? form.GetControl(Companion) : nullptr)};
+    // The companion is optional: a report may leave it out of its form.
+    IdFilter filter{
+        GetFrameSelectionIds(values.Declared(Name), Companion ? values.Json.GetControl(Companion) : nullptr)};
     for (const int id : filter.Chosen) {
         const IdList reached = Reached(values.Session, Reaches, id);
         filter.Ids.isEmpty() ? filter.Ids.append(reached) : filter.Ids.Add(reached);
     }
     return filter;
+}
+
+TileParameter LookupControl::Tile(const QString& parameter) const
+{
+    return {Name, parameter};
+}
+
+TileParameter BranchControl::Tile(const QString& parameter) const
+{
+    return {Name, parameter};
 }
 
 void BranchControl::Add(ReportForm& form) const

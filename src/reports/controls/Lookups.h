@@ -12,6 +12,7 @@
 
 class ReportForm;
 class ReportValues;
+struct TileParameter;
 
 // The records that a query is kept to. Conditions begin with "and", and are empty when nothing was chosen.
 struct IdFilter
@@ -74,6 +75,7 @@ struct LookupControl
     // The companion mostly stands on a page of its own.
     void AddCompanion(ReportForm& form) const;
     IdFilter Read(const ReportValues& values) const;
+    TileParameter Tile(const QString& parameter) const;
 };
 
 namespace Lookups {
@@ -110,7 +112,11 @@ struct BranchControl
 
     void Add(ReportForm& form) const;
     IdFilter Read(const ReportValues& values) const;
+    TileParameter Tile(const QString& parameter) const;
 };
+
+// The branch that a bill was sent to, beside the branch of the bill; it starts empty.
+inline constexpr BranchControl TargetBranchControl{.Name = "frm_tobr", .Text = 355_tag, .StartsAtLoginBranch = false};
 
 // The four frames of a client's address: frm_region, frm_street, frm_city, frm_country. They are read as texts.
 void AddAddressFrames(ReportForm& form);

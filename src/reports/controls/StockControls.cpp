@@ -90,9 +90,13 @@ void SectionControls::Add(ReportForm& form)
 
 SectionValues SectionControls::Read(const ReportValues& values)
 {
+    // The frames of the sections that the company has, as Add made them.
     SectionValues sections;
-    for (int index = 0; index < std::ssize(sections); ++index)
-        sections[index] = values.Text(SectionFrame(index));
+    for (const Row& section : values.Session.StorFunctions->GetMatSection()) {
+        const int index = section["Sec_Index"].AsInteger();
+        if (index >= 0 && index < std::ssize(sections))
+            sections[index] = values.Text(SectionFrame(index));
+    }
     return sections;
 }
 

@@ -34,6 +34,7 @@ void TJsonHelper::clear()
     FOpenGroups.clear();
     FDocument.clear();
     FCats.clear();
+    FDeclared.clear();
 }
 
 void TJsonHelper::parse(const QString& text, bool skipInvisible, int wantedControlLevel)

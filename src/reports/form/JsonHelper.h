@@ -5,6 +5,8 @@
 #include "reports/Caption.h"
 #include "reports/form/JsonControl.h"
 
+#include <QSet>
+
 // The values of GroupStyle.
 namespace GroupLayout {
 enum Code
@@ -79,6 +81,11 @@ public:
 
     // Names are found without regard to case. A missing control is no error.
     TJsonControl* GetControl(const QString& name) const;
+    // Whether the form that was built here has a control of this name, also where the document at hand lacks it
+    // (above the wanted level, or left out of a stored form). Without a form built here it answers true.
+    bool Declares(const QString& name) const { return FDeclared.isEmpty() || FDeclared.contains(name.toUpper()); }
+    // Declares a control that this form leaves out, so that it reads as missing.
+    void Declare(const QString& name) { FDeclared.insert(name.toUpper()); }
     QVariant GetControlValue(const QString& name, const QVariant& fallback = {}) const;
     void SetControlValue(const QString& name, const QVariant& value);
     void SetControlValue(const QString& name, DateTime value) { SetControlValue(name, QVariant::fromValue(value)); }
@@ -114,4 +121,5 @@ private:
     std::vector<Node> FDocument;
     std::vector<Node*> FOpenGroups;
     std::vector<std::unique_ptr<TControlsCat>> FCats;
+    QSet<QString> FDeclared;  // in upper case
 };

@@ -61,6 +61,7 @@ TJsonHelper::Node& TJsonHelper::NewControl(int kind, const QString& name, const 
     QJsonObject keys = ownKeys;
     keys["ControlType"] = kind;
     keys["controlname"] = name.toUpper();
+    FDeclared.insert(name.toUpper());
     keys["controlcaption"] = caption;
     keys["GroupStyle"] = kind == ControlKind::MultiFrame ? -1 : options.Style;
     keys["ControlReportVisibility"] = options.Visible;

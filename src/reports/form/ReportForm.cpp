@@ -20,6 +20,12 @@ void ReportForm::MultiFrame(const QString& name, const Caption& caption, int sea
     Json.AddFrameMultiSelect(name, caption.In(Session), searchTag, {}, options);
 }
 
+void ReportForm::Lacks(const QStringList& names)
+{
+    for (const QString& name : names)
+        Json.Declare(name);
+}
+
 void ReportForm::List(const QString& name, const Caption& caption, const TControlItems& items, const Options& options)
 {
     Json.AddCombo(name, caption.In(Session), items, options);

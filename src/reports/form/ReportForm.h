@@ -36,6 +36,10 @@ public:
     void Date(const QString& name, const Caption& caption, DateTime value, const Options& options = {});
     void Time(const QString& name, const Caption& caption, DateTime value, const Options& options = {});
 
+    // Controls that the plan shared with another form reads, and that this form leaves out: they read the values that
+    // stand for a missing control.
+    void Lacks(const QStringList& names);
+
     // The items of a list: Items({{181_tag, 0}, {351_tag, 1}}, {0}). A list with nothing selected reads 0.
     TControlItems Items(const QList<ReportChoice>& choices, const IdList& selected = {}) const;
 

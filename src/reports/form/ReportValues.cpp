@@ -1,51 +1,70 @@
 #include "reports/form/ReportValues.h"
 
+#include "platform/Exception.h"
+
+const TJsonControl* ReportValues::Declared(const QString& name) const
+{
+    if (!Json.Declares(name))
+        throw Exception(QStringLiteral("The report reads the control %1, which its form does not declare").arg(name));
+    return Json.GetControl(name);
+}
+
+namespace {
+
+QVariant ValueOr(const TJsonControl* control, const QVariant& fallback)
+{
+    const QVariant value = control ? control->value() : QVariant();
+    return value.isValid() ? value : fallback;
+}
+
+}  // namespace
+
 int ReportValues::Integer(const QString& name, int fallback) const
 {
-    return Json.GetControlValue(name, fallback).toInt();
+    return ValueOr(Declared(name), fallback).toInt();
 }
 
 Extended ReportValues::Number(const QString& name, Extended fallback) const
 {
-    const QVariant value = Json.GetControlValue(name);
+    const QVariant value = ValueOr(Declared(name), {});
     return value.isValid() ? StrToFloatDef(value.toString(), 0) : fallback;
 }
 
 bool ReportValues::Flag(const QString& name, bool fallback) const
 {
-    return Json.GetControlValue(name, fallback).toBool();
+    return ValueOr(Declared(name), fallback).toBool();
 }
 
 QString ReportValues::Text(const QString& name) const
 {
-    const TJsonControl* control = Json.GetControl(name);
+    const TJsonControl* control = Declared(name);
     return control ? control->GetStrVal().trimmed() : QString();
 }
 
 DateTime ReportValues::Date(const QString& name, DateTime fallback) const
 {
-    return Json.GetControlValue(name, QVariant::fromValue(fallback)).value<DateTime>().Date();
+    return ValueOr(Declared(name), QVariant::fromValue(fallback)).value<DateTime>().Date();
 }
 
 DateTime ReportValues::Time(const QString& name) const
 {
-    return Json.GetControlValue(name).value<DateTime>().Time();
+    return ValueOr(Declared(name), {}).value<DateTime>().Time();
 }
 
 IdList ReportValues::Ids(const QString& name) const
 {
-    return ListedIntegers(Json.GetControlValue(name).toString());
+    return ListedIntegers(ValueOr(Declared(name), {}).toString());
 }
 
 bool ReportValues::IsChecked(const QString& list, int itemValue) const
 {
-    const TJsonControl* control = Json.GetControl(list);
+    const TJsonControl* control = Declared(list);
     return control && control->IsItemChecked(itemValue);
 }
 
 int ReportValues::Extra(const QString& name) const
 {
-    const TJsonControl* control = Json.GetControl(name);
+    const TJsonControl* control = Declared(name);
     return control ? control->ControlExtraInt1 : 0;
 }
 

@@ -1,5 +1,6 @@
 // What a report reads its filled form with. Every value comes out typed, so none can reach a statement unquoted. The
-// fallbacks stand for a control that the form lacks.
+// fallbacks stand for a control that the filled form lacks although the report's form declares it. Reading a name
+// that the form never declares is an error (a misspelt name would otherwise read the fallback unnoticed).
 #pragma once
 
 #include "core/sql/IdList.h"
@@ -28,6 +29,9 @@ public:
     bool IsChecked(const QString& list, int itemValue) const;
     // What a frame carries beside its id, such as a client's sub-account.
     int Extra(const QString& name) const;
+
+    // Raises unless the report's form declares the control.
+    const TJsonControl* Declared(const QString& name) const;
 
     Tu_session& Session;
     const TJsonHelper& Json;

@@ -70,6 +70,8 @@ struct PosLog
 
 void AddForm(ReportForm& form, const PosLog& log)
 {
+    // Only some of the logs offer a client, a currency and a range of numbers; the others read them as missing.
+    form.Lacks({"F_Client", "Frm_Currency", "edt_FrmBillTid", "edt_ToBillTid"});
     form.Page("TabSheet1", 133_tag);
     Dates.Add(form);
     if (log.HasClient)

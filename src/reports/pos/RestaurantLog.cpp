@@ -92,6 +92,8 @@ PeriodControls Dates(const RestaurantLog& log)
 
 void AddForm(ReportForm& form, const RestaurantLog& log)
 {
+    // Only some of the logs offer a client, a currency and a range of numbers; the others read them as missing.
+    form.Lacks({"F_Client", "Frm_Currency", "edt_FrmBillTid", "edt_ToBillTid"});
     form.Page("TabSheet1", 133_tag);
     Dates(log).Add(form);
     if (ReadsBills(log)) {

@@ -1,21 +1,21 @@
 #include "reports/references/FindRefReport.h"
 
+#include "documents/queries/FindReferenceQuery.h"
+#include "documents/queries/ReferenceSql.h"
 #include "reports/ReportUnit.h"
+#include "reports/controls/Controls.h"
 #include "reports/controls/CustomFieldControls.h"
+#include "reports/controls/Filters.h"
 #include "reports/controls/Lists.h"
 #include "reports/controls/Lookups.h"
-#include "reports/references/FindReferenceQuery.h"
-#include "reports/references/ReferenceSql.h"
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"
 
 namespace {
 
 constexpr PeriodControls Dates{"DatetimeFrom", "DateTimeTo", PeriodStart::Today, "GroupBox2"};
-constexpr PeriodControls ReceiptDates{"DRFrom", "to_RDate", PeriodStart::Today, nullptr, nullptr, FullDetail, false};
 constexpr CurrencyControl Currency{.Level = FullDetail};
 constexpr BranchControl Branch;
-constexpr BranchControl ToBranch{"frm_tobr", 355_tag, FullDetail, false};
 constexpr DocumentTypesControl NextTypes{"Frm_RefbillTypes", DocumentTypes::Bills, 41_tag, 30};
 
 void AddLayoutControls(ReportForm& form)
@@ -24,9 +24,7 @@ void AddLayoutControls(ReportForm& form)
     if (form.Session.Branch->IsThereBranches())
         groups.append({61_tag, 6});
     groups.append({60_tag, 7});
-    form.OpenGroup("GroupBox20", GroupLayout::Box);
-    form.CheckList("ch_GroupBy", 196_tag, form.Items(groups, {1}), {.Level = 10});
-    form.CloseGroup();
+    GroupByList.Add(form, form.Items(groups, {1}));
     form.OpenGroup("GroupBox30", GroupLayout::Box);
     form.List("ch_OrderBy", 1364_tag,
               form.Items({{165_tag, 1}, {178_tag, 2}, {24_tag, 3}, {134_tag, 4}, {107_tag, 5}}, {1}));
@@ -59,16 +57,10 @@ void AddOptionsPage(ReportForm& form)
 {
     form.Page("TabSheet2", 143_tag);
     form.OpenGroup("GroupBox10", GroupLayout::Stacked, 186_tag);
-    ReceiptDates.Add(form);
+    ReceiptDateControls.Add(form);
     form.CloseGroup();
-    form.OpenGroup("GroupBox3", GroupLayout::TwoEdits);
-    form.Number("edt_frmVal", 179_tag);
-    form.Number("edt_toval", 180_tag);
-    form.CloseGroup();
-    form.OpenGroup("GroupBox4", GroupLayout::TwoEdits);
-    form.Integer("edt_FrmBillTid", 2843_tag);
-    form.Integer("edt_ToBillTid", 2842_tag);
-    form.CloseGroup();
+    BillTotalRange.Add(form);
+    BillNumberRange.Add(form);
     form.CheckBox("CHNo_Bond", 183_tag);
     form.CheckBox("Ch_NoStorEffect", 182_tag);
 }
@@ -85,7 +77,7 @@ void AddAdvancedPage(ReportForm& form)
     Lookups::Delegate.Named("frm_del").Add(form);
     Currency.Add(form);
     Branch.Add(form);
-    ToBranch.Add(form);
+    TargetBranchControl.Add(form);
     form.List("Cb_BillPayType", 178_tag, FillBillPayTypeList(form));
     form.List("cb_PayMethod", 3122_tag, FillPayMethodList(form));
 }
@@ -104,12 +96,14 @@ void Form(ReportForm& form)
     AddAdvancedPage(form);
     form.Page("TabCustomFields", 194_tag);
     AddCustomFieldFilters(form, CustomCard::Bill);
+    // The table, the driver and the waiter of a bill, which this search does not offer.
+    form.Lacks({"Edt_Tbid", "frm_Driver", "frm_garson"});
 }
 
 QList<FindRefGroup> ReadGroups(const ReportValues& values)
 {
     QList<FindRefGroup> groups;
-    for (const int item : values.Ids("ch_GroupBy"))
+    for (const int item : GroupByList.Chosen(values))
         groups << FindRefGroup(item);
     return groups;
 }
@@ -156,12 +150,11 @@ FindRefFilter ReadFilter(const ReportValues& values)
             .RefState = ReferenceState(values.Integer("Cb_RefType")),
             .ExceptBills = values.Ids("ExceptBilllist"),
             .Dates = Dates.Read(values),
-            .ReceiptDates = ReceiptDates.Read(values),
+            .ReceiptDates = ReceiptDateControls.Read(values),
             .AccountId = values.Integer(Lookups::Account.Name),
             .BillNo = values.Integer("suiNumberEdit2"),
-            .FromBillNo = values.Integer("edt_FrmBillTid"),
-            .ToBillNo = values.Integer("edt_ToBillTid"),
-            .OperationKind = values.Integer("cb_ordertype", -1),
+            .FromBillNo = qint64(BillNumberRange.ReadFrom(values)),
+            .ToBillNo = qint64(BillNumberRange.ReadTo(values)),
             .Ref = values.Text("suiNumberEdit1"),
             .Notes = values.Text("EAcc_Notes"),
             .PayType = values.Integer("Cb_BillPayType"),
@@ -181,10 +174,10 @@ FindRefFilter ReadFilter(const ReportValues& values)
             .WaiterId = values.Integer(Lookups::Waiter.Name),
             .DriverId = values.Integer(Lookups::Driver.Name),
             .UserId = values.Integer(Lookups::User.Name),
-            .ToBranchId = values.Integer(ToBranch.Name),
+            .ToBranchId = values.Integer(TargetBranchControl.Name),
             .TableCode = values.Integer("Edt_Tbid"),
-            .TotalFrom = values.Number("edt_frmVal"),
-            .TotalTo = values.Number("edt_toval"),
+            .TotalFrom = BillTotalRange.ReadFrom(values),
+            .TotalTo = BillTotalRange.ReadTo(values),
             .CustomCondition = GetCustomFieldsConditionByCat(values),
             .CurId = values.Integer(Currency.Name),
             .GroupBy = ReadGroups(values),

@@ -1,9 +1,11 @@
 #include "reports/references/PaymentConditionReport.h"
 
+#include "documents/queries/PaymentConditionQuery.h"
 #include "reports/ReportUnit.h"
+#include "reports/controls/Controls.h"
 #include "reports/controls/CustomFieldControls.h"
+#include "reports/controls/Filters.h"
 #include "reports/controls/Lookups.h"
-#include "reports/references/PaymentConditionQuery.h"
 #include "session/BC_Usersession.h"
 
 namespace {
@@ -36,9 +38,8 @@ void Form(ReportForm& form)
     Branch.Add(form);
     form.List("Cb_PayType", 251_tag, form.Items({{181_tag, 0}, {29_tag, 1}, {28_tag, 2}}, {0}));
     form.List("cb_PaidType", 1290_tag, form.Items({{23_tag, 0}, {2668_tag, 1}, {2667_tag, 2}}, {1}));
-    form.CheckList("ch_GroupBy", 196_tag,
-                   form.Items({{273_tag, 1}, {134_tag, 2}, {136_tag, 3}, {24_tag, 4}, {190_tag, 5}}, {1}),
-                   {.Level = 10});
+    GroupByList.WithoutBox().Add(
+        form, form.Items({{273_tag, 1}, {134_tag, 2}, {136_tag, 3}, {24_tag, 4}, {190_tag, 5}}, {1}));
 
     form.Page("PageAdvanced", 189_tag);
     form.Frame("frm_acc", 1338_tag, SearchTag::AccountsAndGroups, {.Level = 5});
@@ -64,7 +65,7 @@ void Form(ReportForm& form)
 QList<PaymentConditionGroup> ReadGroups(const ReportValues& values)
 {
     QList<PaymentConditionGroup> groups;
-    for (const int item : values.Ids("ch_GroupBy"))
+    for (const int item : GroupByList.Chosen(values))
         groups << PaymentConditionGroup(item);
     return groups;
 }

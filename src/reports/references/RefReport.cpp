@@ -1,12 +1,13 @@
 #include "reports/references/RefReport.h"
 
 #include "catalogue/stock/StorFunctions.h"
+#include "documents/queries/ReferenceQuery.h"
+#include "documents/queries/ReferenceSql.h"
 #include "reports/ReportUnit.h"
 #include "reports/controls/CustomFieldControls.h"
+#include "reports/controls/Filters.h"
 #include "reports/controls/Lists.h"
 #include "reports/controls/Lookups.h"
-#include "reports/references/ReferenceQuery.h"
-#include "reports/references/ReferenceSql.h"
 #include "session/BC_Usersession.h"
 #include "session/Dc_Functions.h"
 
@@ -44,7 +45,6 @@ constexpr Side FollowUps{"sub",
                          {"subFrm_bill", DocumentTypes::Bills, 41_tag, 1},
                          {"subfrm_bransh"},
                          "RzTabSheet5"};
-constexpr BranchControl ToBranch{"frm_tobr", 355_tag, FullDetail, false};
 
 void AddBillControls(ReportForm& form, const Side& side)
 {
@@ -91,7 +91,7 @@ void AddOriginPages(ReportForm& form)
     form.Frame("frm_cc", 1327_tag, SearchTag::CostCentresWithGroups);
     form.Frame("frm_del", 190_tag, SearchTag::Delegates);
     Origins.Branch.Add(form);
-    ToBranch.Add(form);
+    TargetBranchControl.Add(form);
     form.Frame("frm_Sn", 248_tag, SearchTag::Serials);
     Origins.Page(form, "TabSheet4", 51_tag);
     form.MultiFrame("frm_multimat", 51_tag, SearchTag::Materials);
@@ -179,7 +179,7 @@ RefSqlRequest ReadRequest(const ReportValues& values)
 {
     RefSqlRequest request{.Org = ReadSide(values, Origins),
                           .Sub = ReadSide(values, FollowUps),
-                          .OrgToBranchId = values.Integer(ToBranch.Name),
+                          .OrgToBranchId = values.Integer(TargetBranchControl.Name),
                           .OrgStoreId = values.Integer("Frm_Stor"),
                           .SerialNo = values.Text("frm_Sn"),
                           .RefState = values.Integer("Cb_RefType", RefSqlRequest::OpenOrigins),

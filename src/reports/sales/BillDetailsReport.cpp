@@ -4,7 +4,7 @@
 #include "catalogue/stock/StockSqlText.h"
 #include "catalogue/stock/StorFunctions.h"
 #include "core/QorvanConnection.h"
-#include "reports/ReportRights.h"
+#include "documents/queries/ReadRights.h"
 #include "reports/controls/CustomFieldControls.h"
 #include "reports/controls/Filters.h"
 #include "reports/controls/Lists.h"
@@ -16,6 +16,7 @@
 #include "session/DC_user_Unit.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
+#include "session/records/VoucherOrigin.h"
 
 namespace {
 
@@ -23,7 +24,6 @@ constexpr PeriodControls Dates{
     .From = "DatetimeFrom", .To = "DateTimeTo", .Start = PeriodStart::Today, .Group = "GroupBox1"};
 constexpr CurrencyControl Currency;
 constexpr BranchControl Branch{.Level = 20};
-constexpr BranchControl TargetBranch{.Name = "frm_tobr", .Text = 355_tag, .StartsAtLoginBranch = false};
 constexpr DocumentTypesControl BillTypes{.Name = "Frm_bill"};
 constexpr auto Account = Lookups::Account.Reaching(Reach::Itself).AtLevel(30);
 constexpr auto Client = Lookups::Client.Named("Frame_Acc1").AtLevel(10);
@@ -35,7 +35,6 @@ constexpr auto ToStore = Lookups::Store.Named("frm_toStor").Captioned(188_tag).R
 constexpr auto User = Lookups::User.Named("frm_user");
 constexpr auto ClientGroup = Lookups::ClientGroup.Named("Frm_CustGrp").Captioned(136_tag);
 
-constexpr int BillsOfVouchers = 65;  // the origin of a bill's voucher
 constexpr int WithVoucher = 1;
 constexpr int WithoutVoucher = 2;
 
@@ -50,7 +49,7 @@ void Form(ReportForm& form)
     Lookups::CostCentre.Add(form);
     Delegate.Add(form);
     Branch.Add(form);
-    TargetBranch.Add(form);
+    TargetBranchControl.Add(form);
 
     form.Page("TabSheet3", 502_tag);
     form.MultiFrame(Materials.Name, Materials.Text, Materials.Search, {.Level = Materials.Level});
@@ -116,7 +115,7 @@ Sql ChosenBills(const ReportValues& values, const BillTables& tables)
         sql += Sql(R"(and bill.Bill_ID in (select acc_bonds.Bn_OrginId
                                            from acc_moneymoves join acc_bonds on acc_bonds.Bn_Id = acc_moneymoves.MM_Bn_Id
                                            where acc_bonds.Bn_Orgin2 = {} and acc_moneymoves.MM_Acc_Id = {}))",
-                   BillsOfVouchers, account);
+                   VoucherOrigin::Bill, account);
     sql += Dates.Read(values).Where("bill.Movement_Date");
     if (const QString notes = values.Text("EAcc_Notes"); !notes.isEmpty())
         sql += Sql("and bill.Notes = {}", notes);
@@ -128,7 +127,7 @@ Sql ChosenBills(const ReportValues& values, const BillTables& tables)
     sql += SqlIf(voucher == WithoutVoucher, "and bill.Bill_Bonds_ID = 0");
     sql += BillTypes.Where(values, "bill_type.BType_ID");
     sql += Branch.Read(values).Where("bill.bill_brid");
-    sql += TargetBranch.Read(values).Where("bill.bill_tobrid");
+    sql += TargetBranchControl.Read(values).Where("bill.bill_tobrid");
     sql += WherePayKind(values);
     sql += Lookups::CostCentre.Read(values).Where("bill.cc_id");
     if (const int number = values.Integer("suiNumberEdit2"))

@@ -2,7 +2,7 @@
 
 #include "accounts/AccFunctions.h"
 #include "catalogue/stock/StorFunctions.h"
-#include "reports/ReportRights.h"
+#include "documents/queries/ReadRights.h"
 #include "reports/accounts/PostingSource.h"
 #include "reports/controls/Filters.h"
 #include "reports/controls/Lookups.h"

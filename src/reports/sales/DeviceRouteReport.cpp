@@ -1,8 +1,8 @@
 #include "reports/sales/DeviceRouteReport.h"
 
 #include "core/QorvanConnection.h"
+#include "documents/queries/ReadRights.h"
 #include "find/SearchTag.h"
-#include "reports/ReportRights.h"
 #include "server/sync/Pocket.h"
 #include "session/BC_Usersession.h"
 #include "session/options/Options.h"

@@ -3,7 +3,8 @@
 #include "catalogue/stock/StockSqlText.h"
 #include "catalogue/stock/StorFunctions.h"
 #include "core/QorvanConnection.h"
-#include "reports/ReportRights.h"
+#include "documents/queries/ReadRights.h"
+#include "reports/controls/Controls.h"
 #include "reports/controls/CustomFieldControls.h"
 #include "reports/controls/Filters.h"
 #include "reports/controls/Lists.h"
@@ -13,6 +14,7 @@
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"
 #include "session/options/Options.h"
+#include "session/records/VoucherOrigin.h"
 
 namespace {
 
@@ -20,7 +22,6 @@ constexpr PeriodControls Dates{
     .From = "DatetimeFrom", .To = "DateTimeTo", .Start = PeriodStart::Today, .Group = "GroupBox2"};
 constexpr CurrencyControl Currency;
 constexpr BranchControl Branch{.Level = 20};
-constexpr BranchControl TargetBranch{.Name = "frm_tobr", .Text = 355_tag, .StartsAtLoginBranch = false};
 constexpr DocumentTypesControl BillTypes{.Name = "Frm_bill"};
 constexpr auto Client = Lookups::Client.Named("Frame_Acc1").AtLevel(10);
 constexpr auto Store = Lookups::Store.Named("Frm_Stor").Reaching(Reach::Itself);
@@ -58,6 +59,7 @@ enum Order
 };
 
 constexpr int AnyVatState = -1;
+constexpr RangeControls Total = BillTotalRange.AtLevel(30);
 constexpr int Undelivered = 1;
 constexpr int Delivered = 2;
 constexpr int DeliveryOrder = 2;  // the operation kind of bills that go out for delivery
@@ -81,9 +83,7 @@ void AddGroupingAndOrder(ReportForm& form, QList<ReportChoice> groupings)
 {
     if (form.Session.Branch->IsThereBranches())
         groupings.append({61_tag, ByBranch});
-    form.OpenGroup("GroupBox20", GroupLayout::Box);
-    form.CheckList("ch_GroupBy", 196_tag, form.Items(groupings, {EachBill}), {.Level = 10});
-    form.CloseGroup();
+    GroupByList.Add(form, form.Items(groupings, {EachBill}));
     form.OpenGroup("GroupBox30", GroupLayout::Box);
     form.List("ch_OrderBy", 1364_tag,
               form.Items({{165_tag, TypeAndNumber},
@@ -97,7 +97,6 @@ void AddGroupingAndOrder(ReportForm& form, QList<ReportChoice> groupings)
 
 const QList<ReportChoice> BillGroupings{{165_tag, EachBill}, {178_tag, BillType}, {134_tag, ByClient},
                                         {24_tag, ByDay},     {177_tag, PayKind},  {60_tag, ByUser}};
-constexpr int BillsOfVouchers = 65;  // the origin of a bill's voucher
 
 void Form(ReportForm& form)
 {
@@ -123,17 +122,10 @@ void Form(ReportForm& form)
 
     form.Page("TabSheet2", 143_tag);
     form.OpenGroup("GroupBox10", GroupLayout::Stacked, 186_tag);
-    form.Date("DRFrom", 25_tag, Today(), {.Enabled = false});
-    form.Date("to_RDate", 26_tag, Today(), {.Enabled = false});
+    ReceiptDateControls.Add(form);
     form.CloseGroup();
-    form.OpenGroup("GroupBox3", GroupLayout::TwoEdits);
-    form.Number("edt_frmVal", 179_tag, 0, {.Level = 30});
-    form.Number("edt_toval", 180_tag, 0, {.Level = 30});
-    form.CloseGroup();
-    form.OpenGroup("GroupBox4", GroupLayout::TwoEdits);
-    form.Integer("edt_FrmBillTid", 2843_tag);
-    form.Integer("edt_ToBillTid", 2842_tag);
-    form.CloseGroup();
+    Total.Add(form);
+    BillNumberRange.Add(form);
     form.CheckBox("CHNo_Bond", 183_tag);
     form.CheckBox("Ch_NoStorEffect", 182_tag);
     TransferControls::Add(form);
@@ -157,7 +149,7 @@ void Form(ReportForm& form)
     Delegate.Add(form);
     Currency.Add(form);
     Branch.Add(form);
-    TargetBranch.Add(form);
+    TargetBranchControl.Add(form);
 
     form.Page("TabCustomFields", 194_tag);
     AddCustomFieldFilters(form, CustomCard::Bill);
@@ -206,10 +198,13 @@ void DeliveryForm(ReportForm& form)
     Delegate.Add(form);
     Currency.Add(form);
     Branch.Add(form);
-    TargetBranch.Add(form);
+    TargetBranchControl.Add(form);
 
     form.Page("TabCustomFields", 194_tag);
     AddCustomFieldFilters(form, CustomCard::Bill);
+    // Of the bill search, whose plan this one shares.
+    form.Lacks({"CHNo_Bond", "DRFrom", "to_RDate", "Edt_Tbid", "cb_AccTransferStat", "cb_StorTransferStat",
+                "edt_FrmBillTid", "edt_ToBillTid", "edt_frmVal", "edt_toval"});
 }
 
 struct BillChoice
@@ -217,10 +212,13 @@ struct BillChoice
     BillChoice(const ReportValues& values, bool delivery) : Tables(values), Delivery(delivery)
     {
         for (int grouping = EachBill; grouping <= ByRegion; ++grouping)
-            Groupings[grouping] = values.IsChecked("ch_GroupBy", grouping);
+            Groupings[grouping] = GroupByList.By(values, grouping);
         OrderBy = values.Integer("ch_OrderBy", TypeAndNumber);
-        StoreFilter = Store.Read(values) || FromStore.Read(values) || ToStore.Read(values) ||
-                      values.Flag("Ch_NoStorEffect") || values.Integer("cb_StorTransferStat") != 0;
+        // The delivery form has neither the tick box nor the VAT state.
+        NoStoreEffect = !delivery && values.Flag("Ch_NoStorEffect");
+        VatState = delivery ? AnyVatState : values.Integer("cb_billvatstat", AnyVatState);
+        StoreFilter = Store.Read(values) || FromStore.Read(values) || ToStore.Read(values) || NoStoreEffect ||
+                      values.Integer("cb_StorTransferStat") != 0;
     }
 
     bool By(int grouping) const { return Groupings[grouping]; }
@@ -230,6 +228,8 @@ struct BillChoice
     std::array<bool, ByRegion + 1> Groupings{};
     int OrderBy = TypeAndNumber;
     bool StoreFilter = false;
+    bool NoStoreEffect = false;
+    int VatState = AnyVatState;
 };
 
 // The payment types, each with its column.
@@ -254,14 +254,15 @@ Sql BillConditions(const ReportValues& values, const BillChoice& choice)
 {
     const Tu_session& session = values.Session;
     Sql sql = GetCustomFieldsConditionByCat(values);
-    if (const int vat = values.Integer("cb_billvatstat", AnyVatState); vat != AnyVatState)
-        sql += Sql("and bill.bill_vatstat = {}", vat);
+    if (choice.VatState != AnyVatState)
+        sql += Sql("and bill.bill_vatstat = {}", choice.VatState);
     if (const int direction = values.Integer("BTIO"))
         sql += Sql("and bill_type.BType_iO = {}", direction);
-    if (const DateTime from = values.Date("DRFrom"); !from.IsZero())
-        sql += Sql("and date(bill.Bill_CheckTime) >= {} and bill_type.btype_showRdate = 'Y'", DateToSql(from));
-    if (const DateTime to = values.Date("to_RDate"); !to.IsZero())
-        sql += Sql("and date(bill.Bill_CheckTime) <= {} and bill_type.btype_showRdate = 'Y'", DateToSql(to));
+    const DateRange received = ReceiptDateControls.Read(values);
+    if (!received.From.IsZero())
+        sql += Sql("and date(bill.Bill_CheckTime) >= {} and bill_type.btype_showRdate = 'Y'", DateToSql(received.From));
+    if (!received.To.IsZero())
+        sql += Sql("and date(bill.Bill_CheckTime) <= {} and bill_type.btype_showRdate = 'Y'", DateToSql(received.To));
     sql += Dates.Read(values).Where("bill.Movement_Date");
     if (const QString notes = values.Text("EAcc_Notes"); !notes.isEmpty())
         sql += Sql("and bill.Notes like {}", SqlLikeStr(notes));
@@ -276,10 +277,7 @@ Sql BillConditions(const ReportValues& values, const BillChoice& choice)
     sql += SqlIf(values.Flag("JustPosBills"), "and bill.Pos_id != 0");
     if (const int number = values.Integer("suiNumberEdit2"))
         sql += Sql("and bill.bill_tid = {}", number);
-    if (const int from = values.Integer("edt_FrmBillTid"); from > 0)
-        sql += Sql("and bill.bill_tid >= {}", from);
-    if (const int to = values.Integer("edt_ToBillTid"); to > 0)
-        sql += Sql("and bill.bill_tid <= {}", to);
+    sql += BillNumberRange.Where(values, "bill.bill_tid");
     if (const int user = values.Integer(Lookups::User.Name))
         sql += Sql("and bill.User_ID = {}", user);
     sql += choice.Delivery ? Sql("and bill.Operation_Kind = {}", DeliveryOrder) : WhereOperationKind(values);
@@ -287,12 +285,12 @@ Sql BillConditions(const ReportValues& values, const BillChoice& choice)
         sql += Sql(R"(and bill.Bill_ID in (select acc_bonds.Bn_OrginId
                                            from acc_moneymoves join acc_bonds on acc_bonds.Bn_Id = acc_moneymoves.MM_Bn_Id
                                            where acc_bonds.Bn_Orgin2 = {} and acc_moneymoves.MM_Acc_Id = {}))",
-                   BillsOfVouchers, account);
+                   VoucherOrigin::Bill, account);
     if (const int delegate = values.Integer(Delegate.Name))
         sql += Sql("and bill.Del_id = {}", delegate);
     sql += (choice.Delivery ? DeliveryClientGroup : ClientGroup).Read(values).Where("client.ID_GROUP");
     sql += Branch.Read(values).Where("bill.bill_brid");
-    sql += TargetBranch.Read(values).Where("bill.bill_tobrid");
+    sql += TargetBranchControl.Read(values).Where("bill.bill_tobrid");
     return sql + RightsConditions(session, {RowsOf::Bills});
 }
 
@@ -311,12 +309,12 @@ Sql StoreLines(const ReportValues& values, const BillChoice& choice)
         sql += store.WhereAny({"bill_detail.Store_From_ID", "bill_detail.Store_To_ID"});
     sql += FromStore.Read(values).Where("bill_detail.Store_From_ID");
     sql += ToStore.Read(values).WhereAny({"bill_detail.Store_To_ID", "bill_detail.bd_delvtostor"});
-    sql += SqlIf(values.Flag("Ch_NoStorEffect"), "and bill_detail.Store_From_ID + bill_detail.Store_To_ID = 0");
+    sql += SqlIf(choice.NoStoreEffect, "and bill_detail.Store_From_ID + bill_detail.Store_To_ID = 0");
     return sql + "group by bill.Bill_ID";
 }
 
 // A payment's value in the currency of its bill.
-constexpr const char* PaymentInBillCurrency =
+constexpr SqlConstant PaymentInBillCurrency =
     "if(bill_paymentsdet.bp_curid = bill.Cur_Id, bill_paymentsdet.bp_val, "
     "bill_paymentsdet.bp_val * bill_paymentsdet.bp_cur_equal / bill.Cur_Equal)";
 
@@ -328,7 +326,7 @@ Sql BillList(const ReportValues& values, const BillChoice& choice, const ReportC
     const bool insurance = session.Options->EnableInsurance;
     const Sql total = session.StorFunctions->CorrectBilltotalPrivilage();
     const Sql insured = insurance ? Sql("bill.bill_insval") : Sql("0");
-    const Sql paid = Sql::Trusted(PaymentInBillCurrency);
+    const Sql paid = PaymentInBillCurrency;
 
     QList<Sql> columns{
         "bill.Bill_ID",
@@ -438,9 +436,9 @@ Sql BillList(const ReportValues& values, const BillChoice& choice, const ReportC
     sql += "group by bill.Bill_ID";
 
     QList<Sql> having;
-    if (const Extended from = values.Number("edt_frmVal"); from > 0)
+    if (const Extended from = Total.ReadFrom(values); from > 0)
         having << Sql("total >= {}", from);
-    if (const Extended to = values.Number("edt_toval"); to > 0)
+    if (const Extended to = Total.ReadTo(values); to > 0)
         having << Sql("total <= {}", to);
     if (const int state = values.Integer("cb_StorTransferStat"))
         having << (state == 1 ? Sql("SotrNotranfers != 1") : Sql("SotrNotranfers = 1"));
@@ -496,22 +494,13 @@ Sql Rows(const BillChoice& choice, const ReportCurrency& currency, const QList<P
             columns << Sql("sum({}{}) as {}", Converted(currency, qPrintable(payment.Field)), sign,
                            Identifier(payment.Field));
         columns << Sql("sum({}{}) as bill_laterval", Converted(currency, "bill_laterval"), sign) << "br_name";
-        QList<Sql> group;
-        const std::array<std::pair<int, const char*>, 10> keys{{{BillType, "Bill_Type_ID"},
-                                                                {ByClient, "Client_ID"},
-                                                                {ByDriver, "Driver_ID"},
-                                                                {ByDay, "Movement_Date"},
-                                                                {PayKind, "Pay_Type"},
-                                                                {ByBranch, "bill_brid"},
-                                                                {ByUser, "User_ID"},
-                                                                {ByCity, "Client_city"},
-                                                                {ByStreet, "Client_street"},
-                                                                {ByRegion, "Client_region"}}};
-        for (const auto& [grouping, field] : keys) {
-            if (choice.By(grouping))
-                group << Sql("{}", Identifier(field));
-        }
-        sql = Sql("select {} from bill_list", Sql::Join(columns)) + Clause("group by", Sql::Join(group));
+        const GroupKey keys[] = {{BillType, "Bill_Type_ID"}, {ByClient, "Client_ID"}, {ByDriver, "Driver_ID"},
+                                 {ByDay, "Movement_Date"},   {PayKind, "Pay_Type"},   {ByBranch, "bill_brid"},
+                                 {ByUser, "User_ID"},        {ByCity, "Client_city"}, {ByStreet, "Client_street"},
+                                 {ByRegion, "Client_region"}};
+        sql = Sql("select {} from bill_list", Sql::Join(columns)) +
+              Clause("group by",
+                     Sql::Join(GroupingControl::Keys(keys, [&](int grouping) { return choice.By(grouping); })));
     }
     switch (choice.OrderBy) {
     case TypeAndNumber:
@@ -617,8 +606,8 @@ ReportPlan Plan(const ReportValues& values, bool delivery)
         plan.Table("bill_stores", StoreLines(values, choice));
     plan.Table("bill_list", BillList(values, choice, currency, payments));
     plan.Select = Rows(choice, currency, payments, session.Options->EnableInsurance);
-    const auto signedBy = [&](const char* direction) {
-        return Sql("sum(converted * -BType_iO * (BType_iO = {}))", Sql::Trusted(direction));
+    const auto signedBy = [&](SqlConstant direction) {
+        return Sql("sum(converted * -BType_iO * (BType_iO = {}))", Sql(direction));
     };
     plan.Second = Sql(R"(select sum(converted * -BType_iO) as totalBill, {} as totalinBill, {} as totalOutBill,
                                 sum(converted * (BType_iO = 0)) as totalExBill, count(*) as CountBill,

@@ -1,6 +1,6 @@
 #include "reports/sales/IndustryOrderReport.h"
 
-#include "reports/ReportRights.h"
+#include "documents/queries/ReadRights.h"
 #include "reports/controls/Filters.h"
 #include "reports/controls/Lookups.h"
 #include "session/BC_Usersession.h"

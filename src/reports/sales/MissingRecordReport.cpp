@@ -1,6 +1,6 @@
 #include "reports/sales/MissingRecordReport.h"
 
-#include "reports/ReportRights.h"
+#include "documents/queries/ReadRights.h"
 #include "reports/ReportUnit.h"
 #include "reports/controls/Filters.h"
 #include "session/BC_Usersession.h"

@@ -3,9 +3,10 @@
 #include "catalogue/stock/StockSqlText.h"
 #include "catalogue/stock/StorFunctions.h"
 #include "core/QorvanConnection.h"
+#include "documents/queries/ReadRights.h"
 #include "reports/DateBuckets.h"
-#include "reports/ReportRights.h"
 #include "reports/controls/CustomFieldControls.h"
+#include "reports/controls/Filters.h"
 #include "reports/controls/Lists.h"
 #include "reports/controls/Lookups.h"
 #include "reports/controls/StockControls.h"
@@ -21,6 +22,7 @@ using namespace SalesGrouping;
 
 constexpr PeriodControls Dates{.Start = PeriodStart::Month};
 constexpr CurrencyControl Currency;
+constexpr GroupingControl SalesGrouping{.Text = 195_tag, .Group = nullptr};
 constexpr BranchControl Branch;
 constexpr UnitControl Unit{.Name = "CB_Ut", .Level = 30};
 constexpr PeriodLengthControls PeriodLength;
@@ -110,8 +112,7 @@ void Form(ReportForm& form)
     form.Page("PageOther", 3526_tag);
     Dates.Add(form, !hide);
     form.OpenGroup("GroupBox2", GroupLayout::Box, 552_tag);
-    form.CheckList("ch_GroupBy", 195_tag, form.Items(GroupingChoices, hide ? IdList() : IdList{Key::Class}),
-                   {.Level = 10, .Visible = !hide});
+    SalesGrouping.Add(form, form.Items(GroupingChoices, hide ? IdList() : IdList{Key::Class}), !hide);
     form.CheckBox("ch_GroupByPeriod", 2549_tag, false, {.Visible = !hide});
     PeriodLength.Add(form, !hide);
     form.OpenGroup("GroupBox4", GroupLayout::Box);
@@ -144,7 +145,7 @@ struct SalesChoice
     explicit SalesChoice(const ReportValues& values) : Tables(values)
     {
         for (const ReportChoice& choice : GroupingChoices) {
-            if (values.IsChecked("ch_GroupBy", choice.Value))
+            if (SalesGrouping.By(values, choice.Value))
                 Keys.insert(choice.Value);
         }
         if (Keys.contains(Key::Price))
@@ -434,7 +435,7 @@ LineFilters Filters(const ReportValues& values, const SalesChoice& choice)
 }
 
 // The line's direction in the joined store: out of its source, into its target, else that of its bill type.
-constexpr const char* StoreSign =
+constexpr SqlConstant StoreSign =
     R"(if(bill_detail.Store_From_ID = 0 and bill_detail.Store_TO_ID = 0, bill_type.BType_iO,
                                         if(storage.Storage_ID = bill_detail.Store_From_ID, -1, 1)))";
 
@@ -481,7 +482,7 @@ struct LineQuantities
     {
     }
 
-    Sql Signed(const Sql& quantity) const { return Sql("({} / {} * {})", quantity, Divisor, Sql::Trusted(StoreSign)); }
+    Sql Signed(const Sql& quantity) const { return Sql("({} / {} * {})", quantity, Divisor, Sql(StoreSign)); }
     Sql Signed() const { return Signed(Sql("({} + {})", Amount, Gift)); }
 
     Sql Amount;
@@ -515,7 +516,7 @@ Sql LineDirections(const ReportValues& values, const SalesChoice& choice, const 
     if (choice.NonStoreMoves) {
         source = LineSource(values, choice, currency,
                             {.ChosenUnit = false, .Currency = false, .FiltersOnly = true, .More = only});
-        bit = Sql("ifnull(1 << (sign({}) * {} {} + 1), 8)", quantity, unitSign, Sql::Trusted(StoreSign));
+        bit = Sql("ifnull(1 << (sign({}) * {} {} + 1), 8)", quantity, unitSign, Sql(StoreSign));
     } else {
         source =
             Sql(R"(from {} join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
@@ -594,7 +595,7 @@ Sql LineSums(const ReportValues& values, const SalesChoice& choice, const Report
         value = ofBill(Sql("{} * ({} + {}) / units.Ut_Equal",
                            session.user->CorrectPricePrivilage({.GetNetPrice = true}), amount, gift));
     }
-    const Sql sign = Sql::Trusted(StoreSign);
+    const Sql sign = Sql(StoreSign);
 
     // Sums of each bill type and material apart where its lines go both ways, so that what came in and what went
     // out stay apart.
@@ -843,12 +844,12 @@ ReportPlan Plan(const ReportValues& values)
     if (values.Flag("ch_showpayments"))
         AddPayments(plan, values, choice, currency);
 
-    const auto quantity = [&](const char* condition, const char* alias) {
-        return Sql("round(sum(if(St_Amount {}, St_Amount, 0)), {}) as {}", Sql::Trusted(condition), quantityDigits,
+    const auto quantity = [&](SqlConstant condition, const char* alias) {
+        return Sql("round(sum(if(St_Amount {}, St_Amount, 0)), {}) as {}", Sql(condition), quantityDigits,
                    Identifier(alias));
     };
-    const auto money = [&](const char* condition, const char* alias) {
-        return Sql("round(sum(if(St_Amount {}, St_Value, 0)), {}) as {}", Sql::Trusted(condition), priceDigits,
+    const auto money = [&](SqlConstant condition, const char* alias) {
+        return Sql("round(sum(if(St_Amount {}, St_Value, 0)), {}) as {}", Sql(condition), priceDigits,
                    Identifier(alias));
     };
     QList<Sql> columns{quantity("> 0", "inAmount"),
@@ -966,6 +967,13 @@ ReportPlan Plan(const ReportValues& values)
     return plan;
 }
 
+QList<TileParameter> TileParameters()
+{
+    return QList{Material.Tile("Item"), Class.Tile("Class"), Lookups::Store.Tile("Store"),
+                 Lookups::CostCentre.Tile("CostCenter")} +
+           Dates.Tiles();
+}
+
 }  // namespace
 
 ReportUnit SalesReport()
@@ -976,11 +984,5 @@ ReportUnit SalesReport()
             .Columns = Columns,
             .Plan = Plan,
             .OneValueTotal = "total",
-            .TileParameters = {{"F_Material", "Item"},
-                               {"F_Class", "Class"},
-                               {"F_Storage", "Store"},
-                               {"Frm_cc", "CostCenter"},
-                               {"DTP_From", "From", true},
-                               {"DTP_To", "To", true},
-                               {"frm_period", "period"}}};
+            .TileParameters = TileParameters()};
 }

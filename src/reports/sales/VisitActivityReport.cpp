@@ -2,8 +2,9 @@
 
 #include "accounts/AccFunctions.h"
 #include "catalogue/stock/StorFunctions.h"
+#include "documents/queries/ReadRights.h"
 #include "find/SearchTag.h"
-#include "reports/ReportRights.h"
+#include "reports/controls/Controls.h"
 #include "reports/controls/Filters.h"
 #include "reports/controls/Lookups.h"
 #include "session/BC_Usersession.h"
@@ -60,12 +61,8 @@ void Form(ReportForm& form)
                                {4544_tag, NotSold}},
                               {BillEvent, BondEvent, PaymentEvent, PaperNoteEvent, ActivityEvent}));
     form.Text("EAcc_Notes", 105_tag);
-    form.OpenGroup("GroupBox20", GroupLayout::Box);
-    form.CheckList(
-        "ch_GroupBy", 196_tag,
-        form.Items({{8741_tag, ByVisit}, {2418_tag, ByDevice}, {60_tag, ByUser}, {134_tag, ByClient}}, {ByVisit}),
-        {.Level = 10});
-    form.CloseGroup();
+    GroupByList.Add(form, form.Items({{8741_tag, ByVisit}, {2418_tag, ByDevice}, {60_tag, ByUser}, {134_tag, ByClient}},
+                                     {ByVisit}));
     form.OpenGroup("GroupBox30", GroupLayout::Box);
     form.List(
         "ch_OrderBy", 1364_tag,
@@ -75,10 +72,8 @@ void Form(ReportForm& form)
 
 ReportColumns Columns(const ReportValues& values)
 {
-    const auto by = [&](int grouping) {
-        return values.IsChecked("ch_GroupBy", ByVisit) || values.IsChecked("ch_GroupBy", grouping);
-    };
-    const bool visit = values.IsChecked("ch_GroupBy", ByVisit);
+    const auto by = [&](int grouping) { return GroupByList.By(values, ByVisit) || GroupByList.By(values, grouping); };
+    const bool visit = GroupByList.By(values, ByVisit);
     return {KeyColumn("bill_id"),
             KeyColumn("pn_id"),
             KeyColumn("MM_Bn_Id"),
@@ -163,16 +158,11 @@ ReportPlan Plan(const ReportValues& values)
         kinds << "vst_notsalereasons != ''";
     plan.Select += Clause("and", AnyOf(kinds));
 
-    QList<Sql> group;
-    const std::array<std::pair<int, const char*>, 4> keys{{{ByVisit, "tarvo_visits.vst_id"},
-                                                           {ByDevice, "tarvo_visits.dev_id"},
-                                                           {ByUser, "tarvo_visits.usr_id"},
-                                                           {ByClient, "tarvo_visits.cli_id"}}};
-    for (const auto& [grouping, column] : keys) {
-        if (values.IsChecked("ch_GroupBy", grouping))
-            group << Sql::Trusted(column);
-    }
-    plan.Select += Clause("group by", Sql::Join(group));
+    const GroupKey keys[] = {{ByVisit, "tarvo_visits.vst_id"},
+                             {ByDevice, "tarvo_visits.dev_id"},
+                             {ByUser, "tarvo_visits.usr_id"},
+                             {ByClient, "tarvo_visits.cli_id"}};
+    plan.Select += Clause("group by", Sql::Join(GroupByList.Keys(values, keys)));
     switch (values.Integer("ch_OrderBy", DeviceAndVisit)) {
     case VisitOnly:
         plan.Select += "order by tarvo_visits.vst_id";

@@ -2,7 +2,7 @@
 // unit before materials are added up.
 #include "catalogue/stock/StockSqlText.h"
 #include "catalogue/stock/StorFunctions.h"
-#include "reports/ReportRights.h"
+#include "documents/queries/ReadRights.h"
 #include "reports/ReportUnit.h"
 #include "reports/controls/Filters.h"
 #include "reports/stock/MatBalReport.h"

@@ -58,7 +58,7 @@ void AddSearchPages(ReportForm& form)
 void AddDisplayOptions(ReportForm& form)
 {
     const bool shown = !form.OneValue;
-    form.CheckList("ch_GroupBy", 195_tag, GroupingItems(form), {.Level = 10, .Visible = shown, .Style = 4});
+    MatBal::GroupingList.Add(form, GroupingItems(form), shown);
     form.CheckBox("Ch_withoutPrev", 2068_tag, false, {.Level = 20, .Visible = shown});
     form.CheckBox("Ch_zeromat", 1834_tag, false, {.Visible = shown});
     form.CheckBox("chk_IgnorEmptyItems", 2092_tag, false, {.Visible = shown});
@@ -140,7 +140,7 @@ ReportColumns Columns(const ReportValues& values)
 
 bool MatBal::IsGroupedBy(const ReportValues& values, int grouping)
 {
-    return values.IsChecked("ch_GroupBy", grouping) || (grouping == Material && IsGroupedBy(values, Unit));
+    return GroupingList.By(values, grouping) || (grouping == Material && IsGroupedBy(values, Unit));
 }
 
 ReportUnit MatBalReport()
@@ -151,11 +151,7 @@ ReportUnit MatBalReport()
             .Columns = Columns,
             .Plan = Plan,
             .OneValueTotal = "St_AAmount",
-            .TileParameters = {{"F_Material", "item"},
-                               {"F_Class", "class"},
-                               {"F_Storage", "store"},
-                               {"F_Client", "client"},
-                               {"DTP_From", "From", true},
-                               {"DTP_To", "To", true},
-                               {"frm_period", "period"}}};
+            .TileParameters = QList{Filters.Materials.Tile("item"), Filters.Class.Tile("class"),
+                                    Filters.Store.Tile("store"), Lookups::Client.Tile("client")} +
+                              PeriodControls().Tiles()};
 }

@@ -31,6 +31,7 @@ enum Grouping
 inline constexpr StockFilterControls Filters{.Materials = Lookups::Materials.AtLevel(5),
                                              .Class = Lookups::MaterialClass.AtLevel(20)};
 inline constexpr UnitControl ShownUnit{.Level = 20};
+inline constexpr GroupingControl GroupingList{.Text = 195_tag, .Group = nullptr, .Style = 4};
 
 // Grouping by unit includes grouping by material.
 bool IsGroupedBy(const ReportValues& values, int grouping);

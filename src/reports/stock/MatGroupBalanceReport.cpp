@@ -108,6 +108,9 @@ void Form(ReportForm& form)
     form.CheckBox("ch_GroupByPeriod", 2549_tag);
     PeriodLength.Add(form);
     form.CloseGroup();
+    // Of the stock lines that the stock reports share, this form leaves these out.
+    form.Lacks({"Cb_GiftMat", "frm_calcUt", "cb_lenoperation", "edt_Length", "cb_widthoperation", "edt_Width",
+                "cb_Heighoperation", "edt_Height", "frm_Sn"});
 }
 
 bool Shows(const ReportValues& values, int option)

@@ -83,6 +83,8 @@ void Form(ReportForm& form)
     Dates.Add(form);
     form.Page(Filters.LineFieldsPage, QString(form.Session.Text(449_tag) + " - " + form.Session.Text(194_tag)));
     AddCustomFieldFilters(form, CustomCard::BillLine, "BillDetails");
+    // Of the stock lines that the stock reports share, this form leaves out the material group.
+    form.Lacks({"frm_itemgroup"});
 }
 
 bool MayShowBalanceValue(Tu_session& session)

@@ -2,7 +2,7 @@
 
 #include "catalogue/stock/StorFunctions.h"
 #include "catalogue/stock/prices/PriceTypes.h"
-#include "reports/ReportRights.h"
+#include "documents/queries/ReadRights.h"
 #include "reports/ReportUnit.h"
 #include "reports/controls/CustomFieldControls.h"
 #include "reports/controls/Filters.h"
@@ -64,6 +64,9 @@ void Form(ReportForm& form)
     ReservationControls::Add(form);
     form.Page(Filters.MaterialFieldsPage, 194_tag);
     AddCustomFieldFilters(form, CustomCard::Material, "Mats");
+    // The measurements and the serial of the stock lines, which this list does not offer.
+    form.Lacks({"frm_calcUt", "cb_lenoperation", "edt_Length", "cb_widthoperation", "edt_Width", "cb_Heighoperation",
+                "edt_Height", "frm_Sn"});
 }
 
 ReportColumns Columns(const ReportValues&)

@@ -3,7 +3,7 @@
 #include "catalogue/stock/StockSqlText.h"
 #include "catalogue/stock/StorFunctions.h"
 #include "core/QorvanConnection.h"
-#include "reports/ReportRights.h"
+#include "documents/queries/ReadRights.h"
 #include "reports/ReportUnit.h"
 #include "reports/controls/CustomFieldControls.h"
 #include "session/BC_Usersession.h"

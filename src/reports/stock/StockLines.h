@@ -6,6 +6,7 @@
 //     plan.Select += FromStockLines(values.Session, "stock_materials") + WhereStockLines(values, controls);
 #pragma once
 
+#include "reports/controls/Controls.h"
 #include "reports/controls/Lookups.h"
 #include "reports/controls/StockControls.h"
 

@@ -82,6 +82,7 @@ public:
                           bool olderFirst, TPtpFileList& list) = 0;
     virtual bool DeletePTPfile(const TPtpFile& file) = 0;
     virtual bool ClearAccount(const QString& branch, const QString& fileType) = 0;
+    // True, or it raises 804 with the server's answer.
     virtual bool CheckQuota() = 0;
 
 protected:

@@ -1,10 +1,10 @@
 // Writing the change log, and the lock on documents that it shows as transferred.
 #include "server/sync/Ptp.h"
 
-#include "accounts/vouchers/VoucherOrigin.h"
 #include "session/BC_Usersession.h"
 #include "session/DC_user_Unit.h"
 #include "session/options/Options.h"
+#include "session/records/VoucherOrigin.h"
 #include "session/writers/RowWriter.h"
 
 namespace {

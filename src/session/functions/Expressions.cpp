@@ -2,12 +2,13 @@
 #include "session/BC_Usersession.h"
 #include "session/DC_user_Unit.h"
 #include "session/Dc_Functions.h"
+#include "session/records/VoucherOrigin.h"
 
 namespace {
 
 // Values of Bn_Orgin2, Bn_Type and Bond_Type_ID.
-constexpr int BillOrigin = 65;
-constexpr int PaperNoteOrigin = 57;
+constexpr VoucherOrigin BillOrigin = VoucherOrigin::Bill;
+constexpr VoucherOrigin PaperNoteOrigin = VoucherOrigin::PaperNote;
 constexpr int GeneralVoucher = 1;
 constexpr int JournalEntryType = 0;
 constexpr int SimpleVoucherType = -10;

@@ -3,7 +3,6 @@
 #include "core/IniOption.h"
 #include "core/QorvanApp.h"
 #include "platform/CommaText.h"
-#include "reports/printing/QorvanRep.h"
 #include "server/sync/Ptp.h"
 #include "session/BC_Usersession.h"
 #include "session/Company.h"
@@ -159,7 +158,7 @@ void TDC_Options::LoadRestaurantOptions()
 int TDC_Options::DefPrinterIndex()
 {
     if (FDefPrinterIndex == NotLookedUp)
-        FDefPrinterIndex = FSession.Report->GetPrinterIndex(DefPrinterName);
+        FDefPrinterIndex = FSession.PrinterIndex(DefPrinterName);
     return FDefPrinterIndex;
 }
 

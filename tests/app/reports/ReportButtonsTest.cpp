@@ -12,6 +12,27 @@ namespace {
 
 using ReportButtons = AppTest;
 
+// The field screen names controls of the reports' forms; a misspelt one would never show. The custom-field lists come
+// from the fields that a company has.
+TEST_F(ReportButtons, TheFieldScreenNamesOnlyControlsOfTheForms)
+{
+    QList<int> ids{DelegateTargetsReport, ClientTargetsReport};
+    for (const HomeReportEntry& report : HomeReports)
+        ids << report.Id;
+    for (const int id : ids) {
+        SCOPED_TRACE(id);
+        TBC_Report report(session, id);
+        report.get_param_search();
+        const QStringList names = ScreenReport::Of(id).Controls;
+        EXPECT_FALSE(names.isEmpty());
+        for (const QString& name : names) {
+            if (!name.contains("CUSTOMFIELD")) {
+                EXPECT_TRUE(report.json.Declares(name)) << name.toStdString();
+            }
+        }
+    }
+}
+
 // What the main window and the clients screen offer: each opens its screen and runs on the demo company.
 TEST_F(ReportButtons, EveryReportOfTheMenusRunsOnTheDemoCompany)
 {

@@ -1,7 +1,6 @@
 #include "app/documents/bills/BillDocument.h"
 
 #include "accounts/AccFunctions.h"
-#include "accounts/vouchers/VoucherOrigin.h"
 #include "app/DataModule.h"
 #include "app/shared/Figures.h"
 #include "app/shared/Printing.h"
@@ -11,6 +10,7 @@
 #include "documents/BillType.h"
 #include "documents/parts/BillOrigins.h"
 #include "session/Dc_Functions.h"
+#include "session/records/VoucherOrigin.h"
 
 QString MoneyText(Extended value)
 {

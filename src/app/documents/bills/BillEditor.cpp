@@ -25,12 +25,6 @@
 
 namespace {
 
-// The type of a stored bill, 0 when there is no such bill.
-int StoredBillType(Tu_session& session, int billId)
-{
-    return session.Connection->RunSelect(Sql("select Bill_Type_ID from bill where Bill_ID = {}", billId), 0);
-}
-
 IdList DeviceList(const QString& list)
 {
     return list.trimmed().compare("all", Qt::CaseInsensitive) == 0 ? IdList() : IdList::Parse(list);
@@ -43,7 +37,7 @@ BillOutcome ShowBillEditor(TDataModule1& app, const BillRequest& request)
     // Rights, columns and layout follow the stored bill's own type, whatever type the caller knew of.
     BillRequest opened = request;
     if (request.BillId > 0) {
-        opened.TypeId = StoredBillType(app.Session, request.BillId);
+        opened.TypeId = app.Session.StorFunctions->GetBillBillTypeId(request.BillId);
         if (opened.TypeId == 0) {
             ShowToast(app.TranslateTag(9879_tag));
             return {.Saved = false, .BillId = request.BillId};

@@ -1,8 +1,8 @@
 // Who can hold a sales target. Delegates, clients and drivers share one computation, and differ in what is stated here.
 #pragma once
 
-#include "accounts/vouchers/VoucherOrigin.h"
 #include "reports/controls/Lookups.h"
+#include "session/records/VoucherOrigin.h"
 
 #include <optional>
 

@@ -2,8 +2,9 @@
 
 #include "accounts/AccFunctions.h"
 #include "catalogue/stock/StorFunctions.h"
-#include "reports/ReportRights.h"
+#include "documents/queries/ReadRights.h"
 #include "reports/ReportUnit.h"
+#include "reports/controls/Filters.h"
 #include "reports/controls/Lists.h"
 #include "reports/sales/targets/TargetHolders.h"
 #include "reports/sales/targets/TargetRows.h"
@@ -64,7 +65,7 @@ TargetChoice ReadChoice(const TargetHolderKind& kind, const ReportValues& values
     return {.Dates = {dates.From.IsZero() ? values.Session.Options->AccFileStartDate.Date() : dates.From,
                       dates.To.IsZero() ? Today() : dates.To},
             .Holders = kind.Holders.Read(values),
-            .Groups = Groups.Read(values),
+            .Groups = kind.GroupSearch ? Groups.Read(values) : IdFilter(),
             .BranchId = values.Integer(Branch.Name),
             .ForVoucher = values.Flag("chkMakeBond")};
 }
@@ -72,7 +73,7 @@ TargetChoice ReadChoice(const TargetHolderKind& kind, const ReportValues& values
 Sql WhereChosen(const TargetHolderKind& kind, const ReportValues& values)
 {
     Sql sql = Branch.Read(values).Where("bill.bill_brid");
-    for (const LookupControl& materials : {Materials, Lookups::MaterialClass, Lookups::MaterialGroup})
+    for (const LookupControl& materials : {Materials, Lookups::MaterialClass})
         sql += materials.Read(values).Where("bill_detail.Process_Material_ID");
     sql += Lookups::Store.Read(values).WhereAny({"bill_detail.Store_From_ID", "bill_detail.Store_To_ID"});
     return sql + SqlIf(kind.FiltersByClient, Lookups::Client.Read(values).Where("bill.Client_ID"));

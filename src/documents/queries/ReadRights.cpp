@@ -1,4 +1,4 @@
-#include "reports/ReportRights.h"
+#include "documents/queries/ReadRights.h"
 
 #include "accounts/vouchers/VoucherOrigin.h"
 #include "catalogue/stock/StorFunctions.h"

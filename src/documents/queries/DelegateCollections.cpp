@@ -1,22 +1,21 @@
-#include "reports/DelegateCollections.h"
+#include "documents/queries/DelegateCollections.h"
 
 #include "accounts/AccFunctions.h"
-#include "accounts/vouchers/VoucherOrigin.h"
-#include "reports/ReportPlan.h"
-#include "reports/ReportRights.h"
-#include "reports/controls/Filters.h"
+#include "core/sql/Conditions.h"
+#include "core/sql/QueryPlan.h"
+#include "documents/queries/ReadRights.h"
+#include "documents/queries/ReportCurrency.h"
 #include "session/BC_Usersession.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
+#include "session/records/VoucherOrigin.h"
 
 namespace {
 
-constexpr int CommissionSettlement = 61;
-constexpr int CommissionVoucher = 66;
-
 Sql IsSettlementOf(int delegateAccount)
 {
-    return Sql("(MM_Acc_Id = {} and Bn_Orgin2 = {} and Bn_OrginId = 0)", delegateAccount, CommissionSettlement);
+    return Sql("(MM_Acc_Id = {} and Bn_Orgin2 = {} and Bn_OrginId = 0)", delegateAccount,
+               VoucherOrigin::CommissionSettlement);
 }
 
 DateTime LastSettlementDate(const Tu_session& session, int delegateAccount)
@@ -33,7 +32,7 @@ Sql Conditions(const Tu_session& session, const DelegateCollectionFilter& filter
     const int account = accounts.GetDelIdAccId(filter.DelId);
     Sql sql = WhereVisible(session, {RowsOf::Vouchers, RowsOf::Postings, RowsOf::Accounts},
                            {.AnyBranch = !filter.WithBranchCondition});
-    sql += Sql("and Bn_Orgin2 != {} and (acc_moneymoves.mm_delid in {} or {})", CommissionVoucher,
+    sql += Sql("and Bn_Orgin2 != {} and (acc_moneymoves.mm_delid in {} or {})", VoucherOrigin::DelegateCommission,
                accounts.GetSupDelsList(filter.DelId), IsSettlementOf(account));
     sql += TDc_AccFunctions::AddPostedBnCondition() + TDc_AccFunctions::CorrectCurrency(filter.CurId);
     sql += DateRange{filter.FromDate, filter.ToDate}.Where("mm_Date");
@@ -48,9 +47,9 @@ Sql Collections(const Tu_session& session, const DelegateCollectionFilter& filte
                 bool byVoucher)
 {
     const Sql credit("-round({}, {})", currency.OfPosting(), session.Functions->GetRoundPRiceExtraDigits());
-    Sql sql("select sum({}) as MM_Val, sum(if(Bn_Orgin2 = {}, {}, 0)) as DelCommPer,", credit, CommissionSettlement,
-            credit);
-    sql += Sql("sum(if(Bn_Orgin2 = {}, 0, {})) as DelCommVal,", CommissionSettlement, credit);
+    Sql sql("select sum({}) as MM_Val, sum(if(Bn_Orgin2 = {}, {}, 0)) as DelCommPer,", credit,
+            VoucherOrigin::CommissionSettlement, credit);
+    sql += Sql("sum(if(Bn_Orgin2 = {}, 0, {})) as DelCommVal,", VoucherOrigin::CommissionSettlement, credit);
     sql += Sql(R"(acc_moneymoves.MM_Val as MM_ValOrgin, acc_moneymoves.Cur_Id, acc_moneymoves.Cur_Equal, Bn_Id, Bn_Type,
                   if(Bn_Orgin2 = {}, (select bill_tid from bill where bill_id = Bn_OrginId), Bn_Origin) as Bn_Origin,
                   ifnull(if(Bn_Orgin2 = {}, (select Client_ID from bill where bill_id = Bn_OrginId),
@@ -92,7 +91,8 @@ Sql ByDayRanges(const Tu_session& session, const DelegateCollectionFilter& filte
                       sum(if(c.Bn_Orgin2 = {}, ifnull({}, c.DelCommPer), 0)) as DelCommPer,
                       c.*, {} as Daycount, {} as dcp_daycount
                from delegate_collections c)",
-            settled, CommissionSettlement, settled, CommissionSettlement, settled, days, range);
+            settled, VoucherOrigin::CommissionSettlement, settled, VoucherOrigin::CommissionSettlement, settled, days,
+            range);
     sql += currency.Join("c.mm_Date");
     sql += Sql(R"(left join bond_relations
                     on c.Bn_Id in (br_fbn_id, br_sbn_id) and br_accid = c.mm_acc_id and c.Bn_Orgin2 != {}
@@ -112,7 +112,7 @@ bool CollectDayRangesUsed(const QList<TCollectDayRang>& ranges)
 TQuery GetDelCollReport(Tu_session& session, const DelegateCollectionFilter& filter)
 {
     const ReportCurrency currency(session, filter.CurId);
-    ReportPlan plan;
+    QueryPlan plan;
     if (CollectDayRangesUsed(filter.Ranges)) {
         plan.Table("delegate_collections", Collections(session, filter, currency, true));
         plan.Select = ByDayRanges(session, filter, currency);

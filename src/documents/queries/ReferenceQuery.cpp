@@ -1,10 +1,10 @@
-#include "reports/references/ReferenceQuery.h"
+#include "documents/queries/ReferenceQuery.h"
 
 #include "catalogue/stock/StockSqlText.h"
+#include "core/sql/QueryPlan.h"
 #include "documents/parts/BillOrigins.h"
-#include "reports/ReportPlan.h"
-#include "reports/references/ReferenceLines.h"
-#include "reports/references/ReferenceSql.h"
+#include "documents/queries/ReferenceLines.h"
+#include "documents/queries/ReferenceSql.h"
 #include "session/BC_Usersession.h"
 #include "session/options/Options.h"
 #include "session/records/CustomFields.h"
@@ -94,7 +94,7 @@ Sql Pairs(const Tu_session& session, const RefSqlRequest& request)
 }
 
 // The follow-up lines that take from no origin row get a row for each material.
-void AddUnmatchedLines(ReportPlan& plan)
+void AddUnmatchedLines(QueryPlan& plan)
 {
     plan.Table("ref_unmatched", R"(
         select -dense_rank() over (order by mid1, Subbd_Ref_uuid) as result_row, sub_row, bill_detail_id
@@ -103,7 +103,7 @@ void AddUnmatchedLines(ReportPlan& plan)
 }
 
 // A line counts once in its row, however many pairs it is in.
-void AddSums(ReportPlan& plan, const RefSqlRequest& request)
+void AddSums(QueryPlan& plan, const RefSqlRequest& request)
 {
     Sql requested, submitted;
     for (const Measure& measure : Measures(request)) {
@@ -202,9 +202,9 @@ Sql MatchedRows(Tu_session& session, const RefSqlRequest& request)
 
 }  // namespace
 
-ReportPlan RefReportPlan(Tu_session& session, const RefSqlRequest& request)
+QueryPlan RefReportPlan(Tu_session& session, const RefSqlRequest& request)
 {
-    ReportPlan plan;
+    QueryPlan plan;
     AddFollowUpLines(plan, session, request);
     if (request.SubLinesOnly) {
         plan.Select = request.SubLineIds.isEmpty()

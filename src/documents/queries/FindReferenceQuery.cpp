@@ -1,13 +1,14 @@
-#include "reports/references/FindReferenceQuery.h"
+#include "documents/queries/FindReferenceQuery.h"
+#include "documents/queries/ReportCurrency.h"
 
 #include "accounts/AccFunctions.h"
-#include "accounts/vouchers/VoucherOrigin.h"
 #include "catalogue/stock/StorFunctions.h"
 #include "documents/parts/BillOrigins.h"
-#include "reports/ReportRights.h"
-#include "reports/references/ReferenceSql.h"
+#include "documents/queries/ReadRights.h"
+#include "documents/queries/ReferenceSql.h"
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"
+#include "session/records/VoucherOrigin.h"
 
 namespace {
 
@@ -225,10 +226,10 @@ Sql SortColumns(FindRefOrder order)
 
 }  // namespace
 
-ReportPlan FindRefReportPlan(Tu_session& session, const FindRefFilter& filter)
+QueryPlan FindRefReportPlan(Tu_session& session, const FindRefFilter& filter)
 {
     const bool listsBills = filter.GroupBy.contains(FindRefGroup::Bill);
-    ReportPlan plan;
+    QueryPlan plan;
     AddBillsOfAccount(plan, VoucherOrigin::Bill, filter.AccountId);
     plan.Table("billReflist_TEMP", FoundBills(session, filter));
     plan.Table("billlist_TEMP", DescribedBills(session, filter.CurId, listsBills));

@@ -1,4 +1,4 @@
-#include "documents/PaymentCondition.h"
+#include "catalogue/PaymentCondition.h"
 
 #include "core/QorvanGlobalProcs.h"
 #include "core/sql/Fields.h"

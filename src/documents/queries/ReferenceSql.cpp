@@ -1,9 +1,9 @@
-#include "reports/references/ReferenceSql.h"
+#include "documents/queries/ReferenceSql.h"
 
 #include "catalogue/stock/StockSqlText.h"
 #include "core/QorvanConnection.h"
-#include "reports/ReportPlan.h"
-#include "reports/controls/Filters.h"
+#include "core/sql/Conditions.h"
+#include "core/sql/QueryPlan.h"
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"
 
@@ -57,7 +57,7 @@ Sql WhereOfOrToBranch(const Tu_session& session, int branchId)
     return Sql("and (bill.bill_brid in {} or bill.bill_tobrid in {})", branches, branches);
 }
 
-void AddBillsOfAccount(ReportPlan& plan, VoucherOrigin kind, int accountId)
+void AddBillsOfAccount(QueryPlan& plan, VoucherOrigin kind, int accountId)
 {
     if (accountId != 0)
         plan.Stage(

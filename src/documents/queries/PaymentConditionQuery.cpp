@@ -1,13 +1,14 @@
-#include "reports/references/PaymentConditionQuery.h"
+#include "documents/queries/PaymentConditionQuery.h"
+#include "documents/queries/ReportCurrency.h"
 
 #include "accounts/AccFunctions.h"
-#include "accounts/vouchers/VoucherOrigin.h"
-#include "reports/ReportPlan.h"
-#include "reports/references/ReferenceSql.h"
+#include "core/sql/QueryPlan.h"
+#include "documents/queries/ReferenceSql.h"
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
+#include "session/records/VoucherOrigin.h"
 
 namespace {
 
@@ -135,10 +136,10 @@ Sql Summary(const Sql& rows, const QList<PaymentConditionGroup>& groups)
 
 }  // namespace
 
-ReportPlan PaymentConditionPlan(Tu_session& session, const PaymentConditionFilter& filter)
+QueryPlan PaymentConditionPlan(Tu_session& session, const PaymentConditionFilter& filter)
 {
     const ReportCurrency currency(session, filter.CurId);
-    ReportPlan plan;
+    QueryPlan plan;
     plan.Table("due_postings", Postings(session, filter));
     plan.Table("due_vouchers", Vouchers(session, currency));
     plan.Table("due_amounts", Settlements(session, filter, currency));

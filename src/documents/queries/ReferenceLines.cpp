@@ -1,11 +1,11 @@
-#include "reports/references/ReferenceLines.h"
+#include "documents/queries/ReferenceLines.h"
 
 #include "catalogue/stock/StockSqlText.h"
 #include "catalogue/stock/StorFunctions.h"
+#include "core/sql/QueryPlan.h"
 #include "documents/parts/BillOrigins.h"
-#include "reports/ReportPlan.h"
-#include "reports/ReportRights.h"
-#include "reports/references/ReferenceSql.h"
+#include "documents/queries/ReferenceSql.h"
+#include "documents/queries/ReadRights.h"
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"
 #include "session/DC_user_Unit.h"
@@ -191,7 +191,7 @@ QList<Sql> RefDimensionColumns(const Tu_session& session)
     return session.Options->grouprefbyDimen ? QList<Sql>{"m_length", "m_width", "m_height"} : QList<Sql>();
 }
 
-void AddFollowUpLines(ReportPlan& plan, Tu_session& session, const RefSqlRequest& request)
+void AddFollowUpLines(QueryPlan& plan, Tu_session& session, const RefSqlRequest& request)
 {
     Sql sql = "select" + CommonColumns(session, request, "Sub");
     sql += R"(, bill_detail_id, billref_orginbillid, bd_Ref_uuid as Subbd_Ref_uuid, BType_ref_useorginstor, m_count,
@@ -219,7 +219,7 @@ void AddFollowUpLines(ReportPlan& plan, Tu_session& session, const RefSqlRequest
                "sub_row int auto_increment primary key, key (billref_orginbillid, mid1)");
 }
 
-void AddOriginLines(ReportPlan& plan, Tu_session& session, const RefSqlRequest& request)
+void AddOriginLines(QueryPlan& plan, Tu_session& session, const RefSqlRequest& request)
 {
     // Origins with the same first follow-up bill were taken over together, and share a BillRefIndex.
     plan.Table("Ref_Temp",

@@ -1,0 +1,39 @@
+// A query that runs in stages: those that make work tables, then the selects that read them.
+#pragma once
+
+#include "core/sql/WorkTables.h"
+
+#include <functional>
+#include <vector>
+
+// The rows of a plan's selects; a query is closed when its select is empty.
+struct ReportRows
+{
+    TQuery Main;
+    TQuery Second;
+    TQuery Third;
+};
+
+class QueryPlan
+{
+public:
+    // The stages run in order, on the connection that then reads the rows, and their tables are dropped afterwards.
+    void Table(const Sql& name, const Sql& select, const Sql& definitions = {});
+    void EmptyTable(const Sql& name, const Sql& definitions);
+    void Execute(const Sql& sql);
+    // For what SQL cannot do. It may run on a worker: it captures values, never the session or the form.
+    void Stage(std::function<void(WorkTables&)> stage) { FStages.push_back(std::move(stage)); }
+    // Takes over another plan's stages, and makes a work table of its rows.
+    void Table(const Sql& name, const QueryPlan& source, const Sql& definitions = {});
+
+    ReportRows Open(Tconnection& connection) const;
+    // For a caller that goes on to read the work tables.
+    ReportRows Open(WorkTables& tables) const;
+
+    Sql Select;
+    Sql Second;  // totals, or a further list
+    Sql Third;
+
+private:
+    std::vector<std::function<void(WorkTables&)>> FStages;
+};

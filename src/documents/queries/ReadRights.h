@@ -1,0 +1,51 @@
+// Begins the WHERE of a report's query with all that limits the user and the login branch, given what it reads:
+//
+//     sql += WhereVisible(session, {RowsOf::Bills, RowsOf::BillLines, {RowsOf::Stores, "source"}});
+//     sql += period.Where("bill.Movement_Date");
+#pragma once
+
+#include "core/sql/Sql.h"
+
+class Tu_session;
+
+enum class RowsOf
+{
+    Bills,      // level, own bills only, bill types, branch
+    BillLines,  // level, permitted stores
+    Vouchers,   // level, branch, and the type of the bill that made one
+    Postings,   // level
+    Accounts,
+    Clients,
+    Stores,
+    CostCentres,
+    // These take no alias.
+    Materials,
+    MaterialClasses,
+    Delegates,
+    PaperNotes,  // level, branch
+};
+
+// A table of the query. It must be joined inner: the conditions drop a row that lacks it.
+struct ReadTable
+{
+    ReadTable(RowsOf kind, Sql alias = {}) : Kind(kind), Alias(std::move(alias)) {}
+
+    RowsOf Kind;
+    Sql Alias;  // empty: its own name
+};
+
+// For the report that must look past a limit.
+struct RightsOptOut
+{
+    bool AnyBranch = false;  // of bills and vouchers
+    bool AnyBillType = false;
+    bool AnyLineStore = false;
+};
+
+// The conditions alone, each beginning with "and".
+Sql RightsConditions(const Tu_session& session, const QList<ReadTable>& tables, RightsOptOut optOut = {});
+Sql WhereVisible(const Tu_session& session, const QList<ReadTable>& tables, RightsOptOut optOut = {});
+
+// For ReportColumn::OnlyIf.
+bool MaySeeCosts(const Tu_session& session);
+bool MaySeeBalances(const Tu_session& session);

@@ -1,0 +1,31 @@
+#include "documents/queries/ReportCurrency.h"
+
+#include "accounts/AccFunctions.h"
+#include "catalogue/stock/StorFunctions.h"
+#include "platform/DateTime.h"
+#include "session/BC_Usersession.h"
+
+ReportCurrency::ReportCurrency(const Tu_session& session, int id)
+    : Id(id > 0 ? id : session.AccFunctions->GetBasicCurrencyId()), Rate(session.AccFunctions->GetCurEqual(Id, Today()))
+{
+}
+
+Sql ReportCurrency::Join(const Sql& dateColumn) const
+{
+    return TDc_AccFunctions::AddCurrBulletinjoin(dateColumn, Id);
+}
+
+Sql ReportCurrency::OfPosting() const
+{
+    return TDc_AccFunctions::CorrectMMValForCurrency(Target());
+}
+
+Sql ReportCurrency::OfBill(const Sql& value) const
+{
+    return TBc_StorFunctions::CorrectBillValForCurrency(Id, Rate, value);
+}
+
+Sql ReportCurrency::Of(const AmountColumns& amount) const
+{
+    return TDc_AccFunctions::CorrectFieldCurrency(amount, Target());
+}

@@ -1,0 +1,24 @@
+// The currency that the amounts of a query are converted into.
+#pragma once
+
+#include "accounts/functions/AccFunctionTypes.h"
+
+class Tu_session;
+
+// The currency that a report's amounts are converted into, each at the rate of its day.
+struct ReportCurrency
+{
+    ReportCurrency() = default;
+    // Currency 0 is the basic one.
+    ReportCurrency(const Tu_session& session, int id);
+
+    // The join that the conversions below need.
+    Sql Join(const Sql& dateColumn) const;
+    Sql OfPosting() const;  // over acc_moneymoves and acc_bonds
+    Sql OfBill(const Sql& value) const;
+    Sql Of(const AmountColumns& amount) const;
+    TargetCurrency Target() const { return {Id, Rate}; }
+
+    int Id = BasicCurrencyId;
+    Extended Rate = 1;  // today's, for days without a dated one
+};
