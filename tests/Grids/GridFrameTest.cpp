@@ -83,6 +83,17 @@ protected:
         return *frame;
     }
 
+    // The first chart of the sales, set to the amounts by kind.
+    TQG_ChartFrame& PieOfAmountsByKind()
+    {
+        TQGParentFrame& frame = Frame(OpenSales());
+        frame.ShowChartView();
+        TQG_ChartFrame& chart = *frame.ChartForm()->ChartFrame(1);
+        chart.cboXAxies->setCurrentIndex(chart.cboXAxies->findData("kind"));
+        chart.cboSingleValues->setCurrentIndex(chart.cboSingleValues->findData("amount"));
+        return chart;
+    }
+
     // The sums of a GROUP BY, keyed by its key columns joined with "|".
     std::map<QString, double> Sums(const char* keys, const char* value = "sum(amount)")
     {
@@ -522,12 +533,7 @@ TEST_F(GridFrame, ChartsSumTheirColumnsAsSqlDoesPerTextAndPerDay)
 TEST_F(GridFrame, SmallSlicesGatherIntoOneAndTheLegendGivesEachShare)
 {
     connection.Execute(Sql("update sales set amount = 0.5 where kind = 'tea'"));
-    TQorvanStringGrid& grid = OpenSales();
-    TQGParentFrame& frame = Frame(grid);
-    frame.ShowChartView();
-    TQG_ChartFrame& chart = *frame.ChartForm()->ChartFrame(1);
-    chart.cboXAxies->setCurrentIndex(chart.cboXAxies->findData("kind"));
-    chart.cboSingleValues->setCurrentIndex(chart.cboSingleValues->findData("amount"));
+    TQG_ChartFrame& chart = PieOfAmountsByKind();
     EXPECT_EQ(chart.grdPie->DataRowsCount(), 4);
     chart.chkGroupSlice->setChecked(true);
     ASSERT_EQ(chart.grdPie->DataRowsCount(), 4) << "tea and the other slice";
@@ -539,12 +545,7 @@ TEST_F(GridFrame, SmallSlicesGatherIntoOneAndTheLegendGivesEachShare)
 TEST_F(GridFrame, TwoSmallSlicesBecomeOneOtherSliceHoldingBothShares)
 {
     connection.Execute(Sql("update sales set amount = 0.25 where kind in ('tea', 'sugar')"));
-    TQorvanStringGrid& grid = OpenSales();
-    TQGParentFrame& frame = Frame(grid);
-    frame.ShowChartView();
-    TQG_ChartFrame& chart = *frame.ChartForm()->ChartFrame(1);
-    chart.cboXAxies->setCurrentIndex(chart.cboXAxies->findData("kind"));
-    chart.cboSingleValues->setCurrentIndex(chart.cboSingleValues->findData("amount"));
+    TQG_ChartFrame& chart = PieOfAmountsByKind();
     ASSERT_EQ(chart.grdPie->DataRowsCount(), 4);
     chart.chkGroupSlice->setChecked(true);
     ASSERT_EQ(chart.grdPie->DataRowsCount(), 3) << "oil, rice and the other slice";
