@@ -4,6 +4,7 @@
 #include "core/QorvanConnection.h"
 #include "core/sql/Query.h"
 
+#include <QScopeGuard>
 #include <QUuid>
 
 namespace {
@@ -187,6 +188,7 @@ bool DynamicColumns::AddDynamicColsToGrid(TQorvanStringGrid& grid, const QString
         // The grid's own class of columns comes back afterwards, so that later columns are plain ones.
         const TQorvanStringGrid::ColClass plain =
             std::exchange(grid.DefualtColClass, [] { return std::make_unique<TQorvanGridDynamicDataCol>(); });
+        const auto restore = qScopeGuard([&] { grid.DefualtColClass = plain; });
         for (qsizetype index = 0; index < fieldsName.size(); ++index) {
             const QString digits = QUuid::createUuid().toString(QUuid::Id128).left(8).toUpper();
             auto* col = static_cast<TQorvanGridDynamicDataCol*>(
@@ -199,7 +201,6 @@ bool DynamicColumns::AddDynamicColsToGrid(TQorvanStringGrid& grid, const QString
             col->CreatedBy = isPublicCols ? TQorvanGridCol::cbPublicUser : TQorvanGridCol::cbPrivateUser;
             col->CreatedUser = TQorvanStringGrid::Defaults().ClassSaveOptions.UserID;
         }
-        grid.DefualtColClass = plain;
     }
     RefreshAllDynamicCols(grid);
     return true;

@@ -50,7 +50,7 @@ protected:
     }
     ~GridFrame() override { TQorvanStringGrid::Defaults().ClassSaveOptions = {}; }
 
-    TQorvanStringGrid& OpenSales(bool withDay = true)
+    TQorvanStringGrid& OpenSales(bool withDay = true, bool withQuantity = false)
     {
         delete holder;
         holder = new QWidget(&window);
@@ -65,6 +65,8 @@ protected:
         if (withDay)
             grid->AddCol({.Name = "day", .Title = "Day", .DataType = dtDate});
         grid->AddCol({.Name = "amount", .Title = "Amount", .DataType = dtFloat});
+        if (withQuantity)
+            grid->AddCol({.Name = "qty", .Title = "Quantity", .DataType = dtFloat});
         TQuery query(connection, Sql("select * from sales"));
         query.Open();
         grid->FillFromDataTable(query);
@@ -79,6 +81,17 @@ protected:
         if (!frame)
             throw std::runtime_error("the grid has no host frame");
         return *frame;
+    }
+
+    // The first chart of the sales, set to the amounts by kind.
+    TQG_ChartFrame& PieOfAmountsByKind()
+    {
+        TQGParentFrame& frame = Frame(OpenSales());
+        frame.ShowChartView();
+        TQG_ChartFrame& chart = *frame.ChartForm()->ChartFrame(1);
+        chart.cboXAxies->setCurrentIndex(chart.cboXAxies->findData("kind"));
+        chart.cboSingleValues->setCurrentIndex(chart.cboSingleValues->findData("amount"));
+        return chart;
     }
 
     // The sums of a GROUP BY, keyed by its key columns joined with "|".
@@ -175,6 +188,71 @@ TEST_F(GridFrame, PivotByMonthGivesTheMonthsAndTheYearTotalsOfSql)
     }
     // November, December, the year 2025, January to March, the year 2026, and the grand total
     EXPECT_EQ(types.join(','), "1,1,3,1,1,1,3,4");
+}
+
+TEST_F(GridFrame, PivotByMonthOfTwoValuesGivesEachItsOwnMonthYearAndGrandTotals)
+{
+    connection.Execute(Sql("alter table sales add qty int"));
+    connection.Execute(Sql("update sales set qty = 1 + (datediff(day, '2025-01-01') * 3) % 7"));
+    TQorvanStringGrid& grid = OpenSales(true, true);
+    TQGParentFrame& frame = Frame(grid);
+    frame.ShowPivotView();
+    TQG_PivotForm& pivot = *frame.PivotForm();
+    Choose(pivot, "kind", {"day"}, {"amount", "qty"});
+    const TQorvanStringGrid& result = pivot.ResultGrid();
+    ASSERT_TRUE(result.isVisible());
+
+    const std::map<QString, QString> valueOf{{"Amount", "sum(amount)"}, {"Quantity", "sum(qty)"}};
+    std::map<QString, std::map<QString, double>> months, years, kinds, monthTotals, yearTotals, grand;
+    for (const auto& [title, value] : valueOf) {
+        months[title] = Sums("year(day), month(day), kind", value.toUtf8().constData());
+        years[title] = Sums("year(day), kind", value.toUtf8().constData());
+        kinds[title] = Sums("kind", value.toUtf8().constData());
+        monthTotals[title] = Sums("year(day), month(day)", value.toUtf8().constData());
+        yearTotals[title] = Sums("year(day)", value.toUtf8().constData());
+        grand[title] = Sums("'all'", value.toUtf8().constData());
+    }
+    const auto at = [](const std::map<QString, double>& sums, const QString& key) {
+        return sums.contains(key) ? sums.at(key) : 0.0;
+    };
+    std::map<int, int> rowsOfType;
+    int year = 0;
+    for (int row = result.FirstDataRow(); row < result.RowCount(); ++row) {
+        const auto* pivotRow = result.RowAs<TPivotRow>(row);
+        const QString title = result.GetCells(1, row);
+        ASSERT_TRUE(valueOf.contains(title)) << row << " " << title.toStdString();
+        ++rowsOfType[pivotRow->FPivotRowType];
+        if (pivotRow->FPivotRowType == prtDateRow)
+            year = pivotRow->FFromDate.Year();
+        const QString month = QString::number(year) + u'|' +
+                              QString::number(pivotRow->FPivotRowType == prtDateRow ? pivotRow->FFromDate.Month() : 0);
+        for (int col = 2; col < result.ColCount(); ++col) {
+            const bool total = col == result.ColCount() - 1;
+            const QString kind = result.GetColObject(col)->Title();
+            double expected = 0;
+            switch (pivotRow->FPivotRowType) {
+            case prtDateRow:
+                expected =
+                    total ? at(monthTotals[title], month.section(u'|', 0, 1)) : at(months[title], month + u'|' + kind);
+                break;
+            case prtYearTotal:
+                expected = total ? at(yearTotals[title], QString::number(year))
+                                 : at(years[title], QString::number(year) + u'|' + kind);
+                break;
+            case prtGrandTotal:
+                expected = total ? at(grand[title], "all") : at(kinds[title], kind);
+                break;
+            default:
+                ADD_FAILURE() << "row " << row << " of type " << pivotRow->FPivotRowType;
+            }
+            EXPECT_NEAR(double(result.GetFloatCell(col, row)), expected, 0.001)
+                << row << " " << title.toStdString() << " " << kind.toStdString();
+        }
+    }
+    // Five months and two years, each once per value, and a grand total per value.
+    EXPECT_EQ(rowsOfType[prtDateRow], 10);
+    EXPECT_EQ(rowsOfType[prtYearTotal], 4);
+    EXPECT_EQ(rowsOfType[prtGrandTotal], 2);
 }
 
 TEST_F(GridFrame, GroupSummariesAreTheSumsAndDistinctCountsOfTheVisibleRows)
@@ -455,18 +533,29 @@ TEST_F(GridFrame, ChartsSumTheirColumnsAsSqlDoesPerTextAndPerDay)
 TEST_F(GridFrame, SmallSlicesGatherIntoOneAndTheLegendGivesEachShare)
 {
     connection.Execute(Sql("update sales set amount = 0.5 where kind = 'tea'"));
-    TQorvanStringGrid& grid = OpenSales();
-    TQGParentFrame& frame = Frame(grid);
-    frame.ShowChartView();
-    TQG_ChartFrame& chart = *frame.ChartForm()->ChartFrame(1);
-    chart.cboXAxies->setCurrentIndex(chart.cboXAxies->findData("kind"));
-    chart.cboSingleValues->setCurrentIndex(chart.cboSingleValues->findData("amount"));
+    TQG_ChartFrame& chart = PieOfAmountsByKind();
     EXPECT_EQ(chart.grdPie->DataRowsCount(), 4);
     chart.chkGroupSlice->setChecked(true);
     ASSERT_EQ(chart.grdPie->DataRowsCount(), 4) << "tea and the other slice";
     const double total = double(connection.RunSelect("select sum(amount) from sales", 0.0L));
     const double tea = double(connection.RunSelect("select sum(amount) from sales where kind = 'tea'", 0.0L));
     EXPECT_EQ(chart.grdPie->GetCells(2, 3), QString::number(tea / total * 100, 'f', 2));
+}
+
+TEST_F(GridFrame, TwoSmallSlicesBecomeOneOtherSliceHoldingBothShares)
+{
+    connection.Execute(Sql("update sales set amount = 0.25 where kind in ('tea', 'sugar')"));
+    TQG_ChartFrame& chart = PieOfAmountsByKind();
+    ASSERT_EQ(chart.grdPie->DataRowsCount(), 4);
+    chart.chkGroupSlice->setChecked(true);
+    ASSERT_EQ(chart.grdPie->DataRowsCount(), 3) << "oil, rice and the other slice";
+    const double total = double(connection.RunSelect("select sum(amount) from sales", 0.0L));
+    const double small =
+        double(connection.RunSelect("select sum(amount) from sales where kind in ('tea', 'sugar')", 0.0L));
+    EXPECT_EQ(chart.grdPie->GetCells(1, 2), TAccProcs::TranslateLang(8723_tag));
+    EXPECT_EQ(chart.grdPie->GetCells(2, 2), QString::number(small / total * 100, 'f', 2));
+    chart.chkGroupSlice->setChecked(false);
+    EXPECT_EQ(chart.grdPie->DataRowsCount(), 4) << "unchecked, every text has its slice again";
 }
 
 TEST_F(GridFrame, TheChartsArrangementAndChoicesOutliveARestart)

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
+#include <QSet>
 #include <QToolButton>
 
 #include <span>
@@ -113,7 +114,8 @@ struct Summary
     Extended First = 0, Last = 0, Max = 0, Min = 0, Sum = 0;
     qint64 Count = 0;
     QString FirstText, LastText;
-    QStringList Distinct;
+    QStringList Distinct;  // in the order first met
+    QSet<QString> Seen;    // the same texts, for a quick look-up over many rows
     DateTime Start, End;
 };
 
@@ -510,8 +512,10 @@ void TQG_GroupingForm::FillRows()
                 if (!sum.Started)
                     sum.FirstText = text;
                 sum.Started = true;
-                if (!sum.Distinct.contains(text))
+                if (!sum.Seen.contains(text)) {
+                    sum.Seen.insert(text);
                     sum.Distinct << text;
+                }
                 sum.Count = sum.Distinct.size();
                 sum.LastText = text;
                 break;
