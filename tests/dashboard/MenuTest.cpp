@@ -1,5 +1,6 @@
 #include "dashboard/Menu.h"
 #include "dashboard/MenuCatalogue.h"
+#include "dashboard/Plugins.h"
 #include "session/DC_user_Unit.h"
 #include "session/Languages.h"
 #include "session/Permissions.h"
@@ -205,6 +206,28 @@ TEST_F(BuiltMenu, LiftingASingleGroupKeepsItsWholeSubtrees)
     const TDC_Menu* reports = menu.ItemByName("N_StorMovRep");
     ASSERT_NE(reports, nullptr);
     EXPECT_GT(reports->Items.Count(), 5) << "a lifted group keeps its children";
+    ExpectClean(menu);
+}
+
+TEST_F(BuiltMenu, ASingleGroupGivesWayToItsChildrenWithTheirWholeSubtrees)
+{
+    // Tools { Pack { Export { Now, Later }, Log } }: Tools then holds Export, with both of its entries, and Log.
+    TDC_MenuItems& plugins = session.Plugins->DLLMenu;
+    const auto add = [&](TDC_MenuItems& list, const QString& name, int id) -> TDC_Menu& {
+        return list.Add(std::make_unique<TDC_Menu>(session, MenuEntry{.Caption = name, .Name = name, .MenuId = id}));
+    };
+    TDC_Menu& pack = add(add(plugins, "Tools", 2'017'000).Items, "Pack", 2'017'001);
+    TDC_Menu& exports = add(pack.Items, "Export", 2'017'002);
+    add(exports.Items, "Now", 2'017'003);
+    add(exports.Items, "Later", 2'017'004);
+    add(pack.Items, "Log", 2'017'005);
+
+    TBC_MenuItems& menu = Build({.ClearSingelFather = true});
+    const TDC_Menu* tools = menu.ItemByName("Tools");
+    ASSERT_NE(tools, nullptr);
+    EXPECT_EQ(Paths(tools->Items),
+              (QStringList{"/Export=Export", "/Export=Export/Now=Now", "/Export=Export/Later=Later", "/Log=Log"}));
+    EXPECT_EQ(menu.ItemByName("Pack"), nullptr);
     ExpectClean(menu);
 }
 
