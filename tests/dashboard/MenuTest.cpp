@@ -254,6 +254,35 @@ TEST_F(BuiltMenu, ASavedTemplateComesBackAsItWasAndAFailedSaveKeepsTheOldOne)
     EXPECT_EQ(company.Count("custom_menu"), rows);
 }
 
+TEST_F(BuiltMenu, EntriesThatATemplateLeavesOutComeBackHiddenUnderTheirFormerParent)
+{
+    TBC_MenuItems& menu = Build({.AddSeparators = false});
+    const int bank = menu.ItemByName("N_Bank")->MenuId;
+    const int bankEntries = menu.ItemById(bank)->Items.Count();
+    const int card = menu.ItemByName("N_BankCard")->MenuId;
+    const int reconciled = menu.ItemByName("N_bank_reconciled")->MenuId;
+    menu.SaveAsCustomMenu(MenuOrigin::Company, 0);
+    // The template drops two entries of the bank section.
+    Db.Execute(Sql("delete from custom_menu where cm_menuid in ({}, {})", card, reconciled));
+    const QStringList shown = Paths(Build({.AddSeparators = false, .LoadCompanmyTempate = true}));
+    EXPECT_FALSE(shown.join(u'|').contains("N_BankCard"));
+
+    Build({.AddSeparators = false, .ShowUnVisibleItem = true, .LoadCompanmyTempate = true});
+    const TDC_Menu& banks = *menu.ItemById(bank);
+    EXPECT_TRUE(banks.Visible);
+    ASSERT_GE(banks.Items.Count(), 2);
+    EXPECT_EQ(banks.Items.Get(banks.Items.Count() - 2).MenuId, card) << "appended after the template's entries";
+    EXPECT_FALSE(banks.Items.Get(banks.Items.Count() - 2).Visible);
+    EXPECT_EQ(banks.Items.Get(banks.Items.Count() - 1).MenuId, reconciled);
+
+    // A section missing as a whole comes back hidden at the top, its entries hidden under it.
+    Db.Execute(Sql("delete from custom_menu where cm_menuid = {}", bank));
+    Build({.AddSeparators = false, .ShowUnVisibleItem = true, .LoadCompanmyTempate = true});
+    ASSERT_EQ(menu.Get(menu.Count() - 1).MenuId, bank);
+    EXPECT_FALSE(menu.Get(menu.Count() - 1).Visible);
+    EXPECT_EQ(menu.Get(menu.Count() - 1).Items.Count(), bankEntries);
+}
+
 TEST_F(BuiltMenu, TheHistoryKeepsTheLastTenOnceEach)
 {
     TBC_MenuItems& menu = Build();
