@@ -7,6 +7,8 @@
 #include "session/options/Options.h"
 #include "support/SessionTest.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 class Menu : public SessionTest
@@ -196,6 +198,41 @@ TEST_F(BuiltMenu, ARestrictedUserGetsNothingBeyondHisRightsAndNoEmptyGroup)
     ExpectClean(menu);
 
     EXPECT_FALSE(Paths(Build({.AddSeparators = false})).join(u'|').contains("=-"));
+}
+
+TEST_F(BuiltMenu, ToolsLanguagesShortCutsAndTheStockReservationOption)
+{
+    // The first tool's file is missing: it makes no entry but keeps its place in the numbering.
+    Db.Execute(
+        Sql("insert into tools_external (id_sort, app_path, app_name) values (1, 'missing.exe', 'Gone'), (2, {}, "
+            "'Here')",
+            QCoreApplication::applicationFilePath()));
+    company.AddBillType({.Set = "btype_usestockres = 'Y'"});
+    LoginAsAdmin();  // a login reads the types that the user may open
+    session.Options->MenusShortCuts = {{.MenuName = "N_Bank"}, {.ShortCutText = "Ctrl+B", .MenuName = "N_Bank"}};
+    TBC_MenuItems& menu = Build();
+
+    const TDC_Menu& tools = *menu.ItemByName("N_External_Tools");
+    ASSERT_EQ(tools.Items.Count(), 2);
+    EXPECT_EQ(tools.Items.Get(0).Caption, "Here");
+    EXPECT_EQ(tools.Items.Get(0).MenuId, 67002);
+    EXPECT_EQ(tools.Items.Get(0).FormId, 67);
+    EXPECT_EQ(tools.Items.Get(1).Name, "N_CustomExternal_Tools");
+    EXPECT_EQ(tools.Items.Get(1).MenuId, 67004);
+    EXPECT_EQ(menu.ItemByName("N_Bank")->ShortCut, "Ctrl+B") << "an empty record is passed over";
+
+    const TDC_Menu& languages = *menu.ItemByName("N_Languages");
+    ASSERT_EQ(languages.Items.Count(), session.LanguagesList->Count());
+    for (int position = 0; position < languages.Items.Count(); ++position) {
+        const TDC_Menu& language = languages.Items.Get(position);
+        EXPECT_EQ(language.MenuId, 66001 + position);
+        EXPECT_EQ(language.GroupIndex, 2);
+        EXPECT_EQ(language.IntParam, session.LanguagesList->GetItem(position).lang_id);
+    }
+    EXPECT_TRUE(session.Options->UseResSotck);
+    Db.Execute("update bill_type set btype_usestockres = 'N'");
+    Build();
+    EXPECT_FALSE(session.Options->UseResSotck);
 }
 
 TEST_F(BuiltMenu, LiftingASingleGroupKeepsItsWholeSubtrees)
