@@ -235,6 +235,32 @@ TEST_F(BuiltMenu, ToolsLanguagesShortCutsAndTheStockReservationOption)
     EXPECT_FALSE(session.Options->UseResSotck);
 }
 
+TEST_F(BuiltMenu, CustomReportsWithAMenuNameMakeAGroupAfterTheirSectionAndStayOnTheWeb)
+{
+    Db.Execute(
+        "insert into cust_reports (rep_id, rep_name, MenuName) values (4, 'Monthly', ''), (7, 'North', 'Areas'), "
+        "(9, 'South', 'Areas')");
+    TBC_MenuItems& menu = Build();
+    const TDC_Menu& report = *menu.ItemByName("N_Report");
+    const QStringList names = Names(report.Items);
+    const qsizetype at = names.indexOf("N_CustRep");
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(names.value(at + 1), "DynamicCustRep_Group_7");
+    const TDC_Menu& areas = report.Items.Get(int(at) + 1);
+    EXPECT_EQ(areas.MenuId, 1000000 + 497000 + 7);
+    EXPECT_EQ(areas.FormId, 497);
+    EXPECT_EQ(areas.Caption, "Areas");
+    EXPECT_EQ(Names(areas.Items), (QStringList{"DynamicCustRep_7", "DynamicCustRep_9"}));
+    EXPECT_TRUE(areas.Items.Get(1).ShowOnWeb);
+    EXPECT_EQ(Names(report.Items.Get(int(at)).Items).first(), "DynamicCustRep_4");
+    EXPECT_EQ(menu.ItemById(497004)->IntParam, 4);
+
+    Build({.ClearNonWeb = true});
+    for (const int id : {497004, 497007, 497009})
+        EXPECT_NE(menu.ItemById(id), nullptr) << id;
+    EXPECT_EQ(menu.ItemByName("N_CustRepDef"), nullptr);
+}
+
 TEST_F(BuiltMenu, LiftingASingleGroupKeepsItsWholeSubtrees)
 {
     // Only the web's entries are left: the file menu's single group under the custom reports, and the rest.
