@@ -362,6 +362,13 @@ TEST_F(BuiltMenu, TheHistoryKeepsTheLastTenOnceEach)
     menu.LoadHistory();
     ASSERT_EQ(menu.HistoryList.size(), 10u);
     EXPECT_EQ(menu.HistoryList.back()->MenuId, 16);
+
+    // A repeated id comes once; a part that is no number is id 0, the first separator.
+    session.Options->WriteUserOption(4055, "165009,x,165009", session.user->UserID);
+    menu.LoadHistory();
+    ASSERT_EQ(menu.HistoryList.size(), 2u);
+    EXPECT_EQ(menu.HistoryList[0]->Name, "N_27");
+    EXPECT_EQ(menu.HistoryList[1]->Name, "NSeparator_1");
 }
 
 }  // namespace
