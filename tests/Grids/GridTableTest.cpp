@@ -253,3 +253,16 @@ TEST_F(GridTable, RowColoursOfReportsKeepTheContrastOfBodyText)
     }
     EXPECT_EQ(GridPainter::LegibleInk(Qt::darkBlue, Qt::white), QColor(Qt::darkBlue)) << "a readable colour stays";
 }
+
+// A report's row ground of middling grey, under the grid's own text colour: white and the dark text are both short of
+// body text's contrast on some of them, and black is not.
+TEST_F(GridTable, TheGridsOwnTextKeepsTheContrastOfBodyTextOnAnyRowGround)
+{
+    for (const char* ground :
+         {"gray", "#7a7a7a", "#858585", "#8c8c8c", "darkgray", "lightgray", "slategray", "#1e293b"}) {
+        const QColor ink = Look::TextOn(QColor::fromString(ground), grid.Colors().Text, GridPainter::RowTextContrast);
+        EXPECT_GE(Look::Contrast(QColor::fromString(ground), ink), GridPainter::RowTextContrast) << ground;
+    }
+    EXPECT_EQ(Look::TextOn(QColor(0x85, 0x85, 0x85)), Look::Text)
+        << "where a mark needs less, the ground's white stays";
+}

@@ -115,6 +115,24 @@ TEST_F(HomeJourney, TheDayTellsTheTotalOfABillAndTheValueOfAPaperNote)
     EXPECT_EQ(Caption("btnPaperNote1"), "Cheque (1)");
 }
 
+// The reasons for not selling stand under a rule of their own, also in a visit that has no events to show.
+TEST_F(HomeJourney, TheReasonsForNotSellingFollowARuleEvenWithoutEvents)
+{
+    VisitNextClient();
+    Db.Execute(Sql("update tarvo_visits set vst_notsalereasons = 'Shop closed\rToo dear\r', vst_note = ' Late '"
+                   " where vst_id = {}",
+                   app.Visit->FId));
+    const QList<TodaysVisit> visits = LoadTodaysVisits(session);
+    ASSERT_EQ(visits.size(), 1);
+    const QString rule = '\r' + QString(31, '-') + '\r';
+    EXPECT_EQ(visits[0].Events, rule + "Shop closed\rToo dear");
+    EXPECT_TRUE(visits[0].Summary.endsWith('\r' + QString(27, '-') + "\rLate")) << visits[0].Summary.toStdString();
+
+    RecordActivities();
+    EXPECT_EQ(LoadTodaysVisits(session)[0].Events,
+              "  Activities : \r\u200E     - Shelves\r  Notes\rCall again" + rule + "Shop closed\rToo dear");
+}
+
 TEST_F(HomeJourney, TheNextClientMustBeWithinReachWhenTheSettingsAsk)
 {
     app.Settings.CheckLocatinForVisit = true;

@@ -4,15 +4,20 @@
 // The clerk works in branch North, which holds the whole test ledger and the restaurant, and may see its stores,
 // classes, accounts and the one open cost centre, but neither costs nor balances. What he may not see is named "Secret
 // ...":
-//   - whole documents: a sale and a receipt of branch South, a sale of a bill type that North does not use, and a
-//     voucher between two accounts that he may not see, in a cost centre that he may not see. Once they are written,
-//     every report shows him exactly what it showed before;
-//   - lines: sales of North whose lines come from a store, or are of a class, that he may not see. No report names
-//     that store, class or material to him.
+//   - whole documents: a sale and a receipt of branch South, a sale of a bill type that North does not use, a
+//     voucher between two accounts that he may not see, in a cost centre that he may not see, a budget line of South,
+//     and loyalty points of South and of a client that he may not see. Once they are written, every report shows him
+//     exactly what it showed before;
+//   - lines: sales of North whose lines come from a store, or are of a class, that he may not see, and budget lines of
+//     an account and of a cost centre that he may not see. No report names that store, class, material, account or
+//     cost centre to him.
 #include "accounts/vouchers/Postings.h"
+#include "catalogue/stock/prices/PriceTypes.h"
 #include "support/Bills.h"
+#include "support/ReportRun.h"
 #include "support/RestaurantLedger.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 
 using namespace testing;
@@ -25,6 +30,19 @@ constexpr int ShowBalances = 371;
 // The reports for which the ledger holds nothing: device routes, delivery bills and visits.
 const IdList WithoutRows = {780, 870, 475};
 
+// Figures that hold the whole company's by design, on a setting of a report (any, without a control):
+//   - the client search shows a client's loyalty points of every branch, as a bill does when he spends them;
+//   - the valuation at the actual average cost takes the one cost of the material, which every movement changes.
+struct WholeFigure
+{
+    int Report;
+    QString Control;
+    QVariant Value;
+    QStringList Fields;
+};
+const QList<WholeFigure> WholeFigures = {{186, {}, {}, {"ClientPoints"}},
+                                         {10, "Frm_PrType1", PriceKind::ActualAverage, {"ItemsPr", "Mat_Amount"}}};
+
 class ReportRightsSweep : public RestaurantLedger, public WithParamInterface<int>
 {
 protected:
@@ -32,8 +50,13 @@ protected:
     {
         AddTargetsAndOrders();
         Db.Execute(Sql("update bill set bill_brid = {}; update acc_bonds set bond_brid = {}; "
-                       "update paper_note set pn_brid = {}; update section set sec_brid = {}",
-                       North, North, North, North));
+                       "update paper_note set pn_brid = {}; update section set sec_brid = {}; "
+                       "update client_points set cp_brid = {}",
+                       North, North, North, North, North));
+        // A budget line and loyalty points in the clerk's branch.
+        Budget = company.Insert("acc_collation", "acol_name = 'Budget'");
+        AddBudgetLine(Samir.Account, 0, North);
+        AddPoints(Samir.Id, 3, North);
         const int open = company.AddCostCentre({.Name = "Open centre"});
         Clerk = company.AddUser({.Login = "clerk",
                                  .Denied = {ShowCostPrices, ShowBalances},
@@ -54,21 +77,68 @@ protected:
         LoginAs(Clerk, North);
         // Nothing is in the secret store, and the sales from it go below zero.
         Answers = QList<bool>(8, true);
+        if (GetParam() == 16) {  // every material keeps the expiry dates of its lines
+            Db.Execute("update material set Material_expired_Date = 'Y'");
+            Db.Execute("update bill_detail set Expire_Date = '2024-03-15'");
+        }
+        if (GetParam() == 695) {  // the ledger has no negative stock: Main has 76 oil
+            LoginAsAdmin(North);
+            SaveBill(15, Sale(Samir, Main, {Line(Oil, 80, 10)}));
+            LoginAs(Clerk, North);
+        }
+    }
+
+    void AddBudgetLine(int account, int centre, int branch)
+    {
+        company.Insert("acc_collation_det",
+                       Sql("acold_acolid = {}, acold_accid = {}, acold_ccid = {}, acold_brid = {}, "
+                           "acold_Mval = 100, acold_curid = 1",
+                           Budget, account, NullIfZero(centre), branch));
+    }
+
+    void AddPoints(int client, int points, int branch)
+    {
+        company.Insert("client_points", Sql("Client_Id = {}, Point_Num = {}, cp_brid = {}, cp_date = '2024-03-10'",
+                                            client, points, branch));
+    }
+
+    // With an expiry date where the report of expiry dates runs, which asks one of every line then.
+    LineSpec Line(const TestMaterial& material, double quantity, double price, int store = 0) const
+    {
+        return {.Material = material,
+                .Quantity = quantity,
+                .Price = price,
+                .Store = store,
+                .Expiry = GetParam() == 16 ? DateTime::FromDate(2024, 3, 15) : DateTime()};
+    }
+
+    // The controls that a report needs set before it has any rows.
+    ControlValues Subject() const
+    {
+        switch (GetParam()) {
+        case 11:  // the ledger has no negative stock
+            return {{"cb_status", 4}, {"edt_toval", 1000}};
+        default:
+            return {};
+        }
     }
 
     // Documents that the clerk may not see at all.
     void WriteWholeSecrets()
     {
         LoginAsAdmin(South);
-        SaveBill(16, Sale(Samir, SecretStore, {{Oil, 1, 1000}}));
+        SaveBill(16, Sale(Samir, SecretStore, {Line(Oil, 1, 1000)}));
         SaveReceipt(16, Samir, 1000);
         LoginAsAdmin(North);
-        auto bill = company.NewBill(SecretType, Samir, {{Oil, 1, 2000}});
+        auto bill = company.NewBill(SecretType, Samir, {Line(Oil, 1, 2000)});
         bill->SetStorId(SecretStore);
         SaveBill(17, std::move(bill));
         SaveVoucher(17, Template::JournalEntry,
                     {{.FMM_Acc_Id = SecretClient.Account, .FMM_Val = 3000, .FMM_CC = SecretCentre},
                      {.FMM_Acc_Id = SecretAccount, .FMM_Val = -3000, .FMM_CC = SecretCentre}});
+        AddPoints(Samir.Id, 5, South);
+        AddPoints(SecretClient.Id, 7, North);
+        AddBudgetLine(Samir.Account, 0, South);
         LoginAs(Clerk, North);
     }
 
@@ -76,8 +146,11 @@ protected:
     void WriteSecretLines()
     {
         LoginAsAdmin(North);
-        SaveBill(18, Sale(Samir, Main, {{.Material = Oil, .Quantity = 1, .Price = 4000, .Store = SecretStore}}));
-        SaveBill(19, Sale(Samir, Main, {{Saffron, 1, 5000}, {Oil, 1, 10}}));
+        SaveBill(18, Sale(Samir, Main, {Line(Oil, 1, 4000, SecretStore)}));
+        SaveBill(19, Sale(Samir, Main, {Line(Saffron, 1, 5000), Line(Oil, 1, 10)}));
+        // Budget lines of an account and of a cost centre that he may not see.
+        AddBudgetLine(SecretAccount, 0, North);
+        AddBudgetLine(Samir.Account, SecretCentre, North);
         LoginAs(Clerk, North);
     }
 
@@ -139,10 +212,14 @@ protected:
     {
         TBC_Report report(session, GetParam());
         report.get_param_search();
+        SetControls(report.json, Subject());
         // No period nor hours, so that the whole ledger is in view.
         for (TJsonControl* control : report.json.Leaves())
             if (control->ControlType == ControlKind::Date || control->ControlType == ControlKind::Time)
                 control->SetValue(0);
+        // A report that refuses to run without a supplier gets the clerk's own client.
+        if (GetParam() == 760)
+            report.json.GetControl("Frm_Client")->SetValue(Samir.Id);
         if (!setting.Control.isEmpty()) {
             TJsonControl& control = *report.json.GetControl(setting.Control);
             if (control.ControlType == ControlKind::MultiFrame)
@@ -166,6 +243,30 @@ protected:
     {
         return setting.Control.isEmpty() ? "the default form"
                                          : (setting.Control + " = " + setting.Value.toString()).toStdString();
+    }
+
+    // The result without the figures that are whole by design.
+    QJsonObject Comparable(const QJsonObject& result, const Setting& setting) const
+    {
+        QStringList whole;
+        for (const WholeFigure& figure : WholeFigures) {
+            if (figure.Report == GetParam() &&
+                (figure.Control.isEmpty() || (figure.Control.compare(setting.Control, Qt::CaseInsensitive) == 0 &&
+                                              figure.Value.toString() == setting.Value.toString())))
+                whole << figure.Fields;
+        }
+        QJsonArray rows;
+        for (const QJsonValue& row : result["DATA"].toArray()) {
+            QJsonObject kept = row.toObject();
+            for (const QString& field : whole)
+                kept.remove(field);
+            rows.append(kept);
+        }
+        QJsonObject comparable = result;
+        comparable["DATA"] = rows;
+        if (!whole.isEmpty())
+            comparable.remove("totals");
+        return comparable;
     }
 
     static QByteArray Rows(const QJsonObject& result)
@@ -207,7 +308,7 @@ protected:
     }
 
     int South = 0, Clerk = 0;
-    int SecretType = 0, SecretStore = 0, SecretClass = 0, SecretCentre = 0, SecretAccount = 0;
+    int SecretType = 0, SecretStore = 0, SecretClass = 0, SecretCentre = 0, SecretAccount = 0, Budget = 0;
     TestMaterial Saffron{};
     TestClient SecretClient{};
 };
@@ -227,8 +328,9 @@ TEST_P(ReportRightsSweep, TheClerkSeesNothingBeyondHisRights)
 
     for (qsizetype at = 0; at < settings.size(); ++at) {
         SCOPED_TRACE(Trace(settings[at]));
-        EXPECT_TRUE(Rows(whole[at]) == Rows(before[at])) << "documents that he may not see changed what he sees:\n"
-                                                         << Beyond(whole[at], before[at]);
+        const QJsonObject was = Comparable(before[at], settings[at]), is = Comparable(whole[at], settings[at]);
+        EXPECT_TRUE(Rows(is) == Rows(was)) << "documents that he may not see changed what he sees:\n"
+                                           << Beyond(is, was);
         EXPECT_FALSE(Rows(lines[at]).contains("Secret")) << Holding(lines[at], "Secret");
     }
 }

@@ -37,6 +37,8 @@ protected:
         switch (GetParam()) {
         case 63:
             return {{"Frame_Acc_Client", Samir.Id}};
+        case 760:
+            return {{"Frm_Client", Supplier.Id}};
         case 11:  // the ledger has no negative stock
             return {{"cb_status", 4}, {"edt_toval", 1000}};
         default:

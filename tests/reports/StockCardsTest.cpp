@@ -349,3 +349,28 @@ TEST_F(StockCards, WhereStoresKeepTheirCostsApartEachHasItsOwnBalance)
 }
 
 }  // namespace
+
+namespace {
+
+// Salt: 5 in on the 15th, 8 out on the 16th, 2 in on the 17th, then 4 moved to the van on the 18th.
+TEST_F(StockCards, NegativeOutputsListEachBillAfterWhichTheBalanceStoodBelowZero)
+{
+    const TestMaterial salt = company.AddMaterial({.Name = "Salt", .SellPrice = 2, .BuyPrice = 1});
+    SaveBill(15, company.NewPurchase(Supplier, {{salt, 5, 1}}));
+    Answers << true;
+    SaveBill(16, company.NewSale(Samir, {{salt, 8, 2}}));
+    SaveBill(17, company.NewPurchase(Supplier, {{salt, 2, 1}}));
+    const ControlValues chosen{{"F_Material", salt.Id}};
+    EXPECT_THAT(Run(NegativeOutputs, chosen).Numbers("MatBal"), ElementsAre(-3, -1));
+    // A bill before the period still counts in the balance of those in it.
+    EXPECT_THAT(Run(NegativeOutputs, chosen + ControlValues{{"DFrom", Day(2024, 3, 17)}}).Numbers("MatBal"),
+                ElementsAre(-1));
+    Answers << true;
+    SaveBill(18, company.NewTransfer(Main, Van, {{salt, 4, 1}}));
+    const ReportAnswer moved = Run(NegativeOutputs, chosen);
+    EXPECT_THAT(moved.Numbers("MatBal"), ElementsAre(-3, -1, -5));
+    // It lowers the store that it leaves; the van that it enters stays above zero.
+    EXPECT_THAT(moved.Texts("Storage_Name"), Each(Eq(moved.Texts("Storage_Name").first())));
+}
+
+}  // namespace

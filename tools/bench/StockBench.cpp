@@ -11,6 +11,7 @@ namespace {
 constexpr int ValuationReport = 10;
 constexpr int StatusReport = 11;
 constexpr int ItemCardReport = 14;
+constexpr int AgeingReport = 857;
 
 Extended Sum(const QJsonArray& rows, const QString& field)
 {
@@ -149,3 +150,37 @@ const Benchmark ValuationBench("report-valuation", [] { Measure("report-valuatio
 const Benchmark StatusBench("report-stock-status", [] { Measure("report-stock-status", Status, StatusReference); });
 
 }  // namespace
+
+// The ageing of every material: what its periods hold adds up to its balance where that is not below zero.
+Extended Ageing()
+{
+    static Search ageing(AgeingReport,
+                         {{"ch_GroupBy", "0"},
+                          {"Cb_Ut", 1},
+                          {"DTo", QVariant::fromValue(DateTime::FromDate(BenchCompany::Year, 12, 31))},
+                          {"Cb_PeriodType", 1},
+                          {"Edt_PeriodLength", 30},
+                          {"Edt_PeriodCount", 6}},
+                         100);
+    Extended held = 0;
+    for (const QJsonValue& row : ageing.Rows()) {
+        for (int index = 1; index <= 7; ++index)
+            held += row[QStringLiteral("f%1").arg(index)].toDouble();
+    }
+    return held;
+}
+
+Extended AgeingReference()
+{
+    return Total(Reference(Sql(R"(
+        select greatest(0, sum(if(storage.Storage_ID = Store_From_ID, -(Amount + Mat_Gift), Amount + Mat_Gift)))
+                   as held
+        from bill_detail join bill on bill.Bill_ID = bill_detail.Bill_ID
+             join storage on storage.Storage_ID in (Store_From_ID, Store_To_ID)
+        where bill.Movement_Date < {}
+        group by Process_Material_ID)",
+                               DateTime::FromDate(BenchCompany::Year + 1, 1, 1))),
+                 "held");
+}
+
+const Benchmark AgeingBench("report-ageing", [] { Measure("report-ageing", Ageing, AgeingReference); });

@@ -61,3 +61,6 @@ INSERT INTO tbl_reports VALUES (695, 8921, 1);
 INSERT INTO tbl_reports VALUES (540, 8922, 1);
 INSERT INTO tbl_reports VALUES (11, 8923, 1);
 INSERT INTO tbl_reports VALUES (16, 8924, 1);
+INSERT INTO tbl_reports VALUES (857, 9200, 1);
+INSERT INTO tbl_reports VALUES (483, 9201, 1);
+INSERT INTO tbl_reports VALUES (760, 9202, 1);

@@ -134,8 +134,12 @@ QList<TodaysVisit> LoadTodaysVisits(Tu_session& session)
         const QString heading = ' ' + FormatDateTime("t", row["vst_indate"].AsDateTime()) + "  " +
                                 session.Text(1195_tag) + "  " + FormatDateTime("t", row["vst_outdate"].AsDateTime()) +
                                 u'\r' + ' ' + row["Client_Name"].AsString();
-        visits.append({id, row["cli_id"].AsInteger(), Paragraphs({heading, row["vst_note"].AsString().trimmed()}, 27),
-                       Paragraphs({VisitEventsText(session, id), row["vst_notsalereasons"].AsString().trimmed()}, 31)});
+        // The reasons keep their rule when no event stands above them, so that they do not read as one.
+        QString events = VisitEventsText(session, id);
+        if (const QString reasons = row["vst_notsalereasons"].AsString().trimmed(); !reasons.isEmpty())
+            events += u'\r' + QString(31, u'-') + u'\r' + reasons;
+        visits.append(
+            {id, row["cli_id"].AsInteger(), Paragraphs({heading, row["vst_note"].AsString().trimmed()}, 27), events});
     }
     return visits;
 }

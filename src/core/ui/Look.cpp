@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -88,7 +89,13 @@ QColor Look::TextOn(const QColor& background, const QColor& wanted, qreal minimu
 {
     if (wanted.isValid() && Contrast(background, wanted) >= minimumContrast)
         return wanted;
-    return Contrast(background, Text) >= std::min(minimumContrast, qreal(3)) ? Text : DarkText;
+    // On a middling ground neither white nor the dark text may reach what body text needs, and black then does.
+    const QColor candidates[] = {Text, DarkText, QColor(Qt::black)};
+    for (const QColor& candidate : candidates)
+        if (Contrast(background, candidate) >= minimumContrast)
+            return candidate;
+    return *std::ranges::max_element(
+        candidates, {}, [&background](const QColor& candidate) { return Contrast(background, candidate); });
 }
 
 void Look::FillRounded(QPainter& painter, const QRectF& rect, const QColor& color, qreal radius)

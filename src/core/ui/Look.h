@@ -45,7 +45,7 @@ QFont Font(int pointSize = FontSize, bool bold = false);
 // `amount` 0 gives `from`, 1 gives `to`.
 QColor Mix(const QColor& from, const QColor& to, qreal amount);
 QColor Faded(const QColor& color, qreal opacity);
-// The wanted colour where it can be read on the background, else white or near black.
+// The wanted colour where it can be read on the background, else white, near black or black, the first that can.
 QColor TextOn(const QColor& background, const QColor& wanted = Text, qreal minimumContrast = 3);
 // As WCAG reckons it: from 1 (the same) to 21 (black on white). Body text wants 4.5.
 qreal Contrast(const QColor& one, const QColor& other);

@@ -87,3 +87,10 @@ bool MaySeeBalances(const Tu_session& session)
 {
     return session.user->Check_privileges(ShowBalancesPrivilege);
 }
+
+bool MaySeeStoredBalances(const Tu_session& session)
+{
+    const TBC_user& user = *session.user;
+    return user.user_brid == 0 && user.Perm_BranchCard.isEmpty() && user.Perm_CcCard.isEmpty() &&
+           user.Perm_AccCard.isEmpty();
+}

@@ -49,3 +49,6 @@ Sql WhereVisible(const Tu_session& session, const QList<ReadTable>& tables, Righ
 // For ReportColumn::OnlyIf.
 bool MaySeeCosts(const Tu_session& session);
 bool MaySeeBalances(const Tu_session& session);
+// An account's stored totals hold every posting on it and on the accounts below it, of every branch and cost centre.
+// A user kept to some branches, cost centres or accounts is not shown them, as they would tell him what he may not see.
+bool MaySeeStoredBalances(const Tu_session& session);

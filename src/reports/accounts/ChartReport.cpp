@@ -25,14 +25,15 @@ void Form(ReportForm& form)
     Accounts.Searching(SearchTag::PostingAccounts).AtLevel(5).AddCompanion(form);
 }
 
-ReportColumns Columns(const ReportValues&)
+ReportColumns Columns(const ReportValues& values)
 {
+    // The stored balance holds every posting of the account and of those below it, seen by the user or not.
     return {KeyColumn("Acc_Id"),
             KeyColumn("Cur_Id"),
             TextColumn("Acc_Name", 1338_tag).AtLevel(5),
             TextColumn("acc_code", 243_tag).AtLevel(5),
             TextColumn("Cur_Code", 135_tag).AtLevel(5),
-            AmountColumn("acc_balance", 82_tag).AtLevel(5)};
+            AmountColumn("acc_balance", 82_tag).AtLevel(5).OnlyIf(MaySeeStoredBalances(values.Session))};
 }
 
 ReportPlan Plan(const ReportValues& values)

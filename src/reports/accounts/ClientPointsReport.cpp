@@ -1,5 +1,6 @@
 #include "reports/accounts/ClientPointsReport.h"
 
+#include "reports/ReportRights.h"
 #include "reports/ReportUnit.h"
 #include "reports/controls/Filters.h"
 #include "reports/controls/Lookups.h"
@@ -76,6 +77,9 @@ ReportPlan Plan(const ReportValues& values)
     }
     Sql select("select {} from client_points {} where true", Sql::Join(items), joins);
     select += session.Branch->addbranshConditionToSql("cp_brid") + BranchControl().Read(values).Where("cp_brid");
+    // Only the points of the clients that the user may see.
+    select += Sql("and exists (select 1 from client where client.Client_ID = client_points.Client_Id {})",
+                  RightsConditions(session, {RowsOf::Clients}));
     if (const IdFilter group = ClientGroup.Read(values))
         select += Sql("and client_points.Client_ID in (select Client_ID from client where ID_GROUP in {})",
                       group.Ids.isEmpty() ? IdList{-1} : group.Ids);

@@ -113,6 +113,9 @@ ReportPlan Plan(const ReportValues& values)
     lines += session.Branch->addbranshConditionToSql("acc_collation_det.acold_brid");
     lines += BranchControl().Read(values).Where("acc_collation_det.acold_brid");
     lines += Sql("and acc_collation.per_level <= {}", session.user->per_level);
+    // A line of an account or a cost centre that the user may not see is left out; one without either is not.
+    lines += Sql("and (acc_account.Acc_Id is null or (true {})) and (acc_costcenter.CC_Id is null or (true {}))",
+                 RightsConditions(session, {RowsOf::Accounts}), RightsConditions(session, {RowsOf::CostCentres}));
     lines += GetCustomFieldsConditionByCat(values, "PageCustomFieldsSearch");
     plan.Table("TempTbl_TEMP", lines, "primary key (id)");
 
@@ -150,7 +153,8 @@ ReportPlan Plan(const ReportValues& values)
                     {} {} {} {})",
                value, session.Functions->GetRoundPRiceExtraDigits(),
                Accounts::AddCurrBulletinjoin("acc_moneymoves.mm_Date", "line.cur_id"),
-               RightsConditions(session, {RowsOf::Vouchers, RowsOf::Postings}) + WherePermittedCostCentre(session),
+               RightsConditions(session, {RowsOf::Vouchers, RowsOf::Postings, {RowsOf::Accounts, "posted"}}) +
+                   WherePermittedCostCentre(session),
                Accounts::AddPostedBnCondition(), Accounts::CorrectCurrency("line.cur_id", "acc_bonds"), sameFields);
     plan.Table("Actual_TEMP", actual + "group by line.id", "primary key (id)");
     // A line of no value has no share.

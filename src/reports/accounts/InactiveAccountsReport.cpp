@@ -12,9 +12,12 @@ constexpr PeriodControls Dates{.From = "DFrom", .To = "DTo"};
 void Form(ReportForm& form)
 {
     AddAccountChoicePages(form, 20);
-    form.Page("TabSheet4", 189_tag);
-    form.CheckBox("Ch_HideBalancedAccs", 4911_tag);
-    form.CheckBox("Ch_HideEmptyAccs", 4912_tag);
+    // The stored totals that these choices read are not shown to every user.
+    if (MaySeeStoredBalances(form.Session)) {
+        form.Page("TabSheet4", 189_tag);
+        form.CheckBox("Ch_HideBalancedAccs", 4911_tag);
+        form.CheckBox("Ch_HideEmptyAccs", 4912_tag);
+    }
     AddOriginsPage(form, "PageSourcesOptions");
     form.Page("PageOther", 3526_tag);
     Dates.Add(form);
@@ -22,14 +25,16 @@ void Form(ReportForm& form)
     form.Lacks({"Cb_RateType", "Ebondid", "ENote", "cb_notestate"});
 }
 
-ReportColumns Columns(const ReportValues&)
+ReportColumns Columns(const ReportValues& values)
 {
+    // The account's stored totals, of all its postings: not of those in the period, nor of those the user may see.
+    const bool stored = MaySeeStoredBalances(values.Session);
     return {KeyColumn("Acc_ID"),
             TextColumn("Acc_Name", 1338_tag).AtLevel(5),
             TextColumn("acc_code", 243_tag),
-            AmountColumn("acc_madean", 79_tag).AtLevel(5),
-            AmountColumn("acc_daen", 81_tag).AtLevel(5),
-            AmountColumn("acc_balace", 82_tag).AtLevel(5)};
+            AmountColumn("acc_madean", 79_tag).AtLevel(5).OnlyIf(stored),
+            AmountColumn("acc_daen", 81_tag).AtLevel(5).OnlyIf(stored),
+            AmountColumn("acc_balace", 82_tag).AtLevel(5).OnlyIf(stored)};
 }
 
 ReportPlan Plan(const ReportValues& values)
@@ -56,9 +61,11 @@ ReportPlan Plan(const ReportValues& values)
                   from acc_account
                   where acc_account.Acc_Id not in (select MM_Acc_Id from activeaccs_TEMP) {})",
                session.NameColumn("acc_account.Acc_Name", "acc_account.Acc_ename"), accounts);
-    select += SqlIf(values.Flag("Ch_HideBalancedAccs"), "and acc_account.acc_madeanBal + acc_account.acc_daenBal <> 0");
-    select +=
-        SqlIf(values.Flag("Ch_HideEmptyAccs"), "and (acc_account.acc_madeanBal <> 0 or acc_account.acc_daenBal <> 0)");
+    const bool stored = MaySeeStoredBalances(session);
+    select += SqlIf(stored && values.Flag("Ch_HideBalancedAccs"),
+                    "and acc_account.acc_madeanBal + acc_account.acc_daenBal <> 0");
+    select += SqlIf(stored && values.Flag("Ch_HideEmptyAccs"),
+                    "and (acc_account.acc_madeanBal <> 0 or acc_account.acc_daenBal <> 0)");
     plan.Select = select + "order by acc_account.Acc_code, acc_account.Acc_Id";
     return plan;
 }

@@ -141,7 +141,8 @@ Sql MeasurementControls::Where(const ReportValues& values)
 
 void UnitControl::Add(ReportForm& form, bool visible) const
 {
-    form.List(Name, 501_tag, FillUnitsList(form, UnitOrder::DefaultForSales), {.Level = Level, .Visible = visible});
+    form.List(Name, 501_tag, FillUnitsList(form, Selected, {.AddFirstUnit = WithFirstUnit}),
+              {.Level = Level, .Visible = visible});
 }
 
 int UnitControl::Read(const ReportValues& values) const

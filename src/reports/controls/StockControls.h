@@ -4,6 +4,7 @@
 
 #include "catalogue/stock/StockTypes.h"
 #include "reports/Caption.h"
+#include "session/functions/FunctionTypes.h"
 
 #include <array>
 
@@ -56,6 +57,8 @@ struct UnitControl
 {
     const char* Name = "Cb_Ut";
     int Level = FullDetail;
+    int Selected = UnitOrder::DefaultForSales;
+    bool WithFirstUnit = true;
 
     void Add(ReportForm& form, bool visible = true) const;
     int Read(const ReportValues& values) const;

@@ -7,6 +7,7 @@
 #include "reports/sales/FindBillReport.h"
 #include "reports/sales/IndustryOrderReport.h"
 #include "reports/sales/MissingRecordReport.h"
+#include "reports/sales/SalesBySupplierReport.h"
 #include "reports/sales/SalesReport.h"
 #include "reports/sales/VisitActivityReport.h"
 #include "reports/sales/targets/TargetReports.h"
@@ -26,5 +27,6 @@ ReportUnits SalesReports()
     units.push_back(ClientTargetReport());
     units.push_back(DriverTargetReport());
     units.push_back(MissingRecordReport());
+    units.push_back(SalesBySupplierReport());
     return units;
 }

@@ -50,3 +50,21 @@ Sql ChainNumber(const QList<Sql>& partition, const Sql& orderBeforeKeys)
 {
     return Sql("dense_rank() over (order by {})", Sql::Join({orderBeforeKeys, Sql::Join(partition)}));
 }
+
+NewestFirst::NewestFirst(const Sql& quantity, const Sql& balance, const QList<Sql>& partition, const Sql& newestFirst)
+    : FQuantity(quantity), FBalance(balance),
+      FNewer(Sql("sum(greatest({}, 0)) over (partition by {} order by {} rows between unbounded preceding and 1 "
+                 "preceding)",
+                 quantity, Sql::Join(partition), newestFirst))
+{
+}
+
+Sql NewestFirst::Left() const
+{
+    return Sql("if({} is null, {}, greatest(0, {} - {}))", FNewer, FBalance, FBalance, FNewer);
+}
+
+Sql NewestFirst::Reached() const
+{
+    return Sql("least({}, greatest(0, {}))", FQuantity, Left());
+}

@@ -31,3 +31,27 @@ QList<Sql> KeyNames(const QList<CostKey>& keys);
 Sql RunningBalance(const Sql& quantity, const QList<Sql>& partition, const Sql& order);
 // The number of the run of rows that share one material and keys, from 1 in the given order.
 Sql ChainNumber(const QList<Sql>& partition, const Sql& orderBeforeKeys = {});
+
+// Stock held is taken to be what came in last: a balance spread over the receipts of its material and keys, the
+// newest first. Each receipt keeps what the newer ones left of the balance, up to its own quantity; a receipt below 0
+// (the store that a transfer leaves) keeps nothing and takes nothing from the older ones.
+//
+//     const NewestFirst held{"BillAmount", "St_TotAmount", {"material_id"}, "Movement_Date desc, bill_id desc"};
+//     sql += Sql("{} as MatAgeAmount", held.Kept());
+class NewestFirst
+{
+public:
+    NewestFirst(const Sql& quantity, const Sql& balance, const QList<Sql>& partition, const Sql& newestFirst);
+
+    // The balance still to spread when the row is reached; the whole balance on the newest row.
+    Sql Left() const;
+    // The quantity or what is left, the smaller; below 0 for a negative receipt or balance.
+    Sql Reached() const;
+    // What the row keeps, from 0 to its quantity.
+    Sql Kept() const { return Sql("greatest(0, {})", Reached()); }
+
+private:
+    Sql FQuantity;
+    Sql FBalance;
+    Sql FNewer;  // the receipts before this one
+};

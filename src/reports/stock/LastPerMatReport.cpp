@@ -97,12 +97,7 @@ void Form(ReportForm& form)
     FinalAccount.Add(form);
     form.List("Cb_GiftMat", 5550_tag, Selecting(FillGiftList(form), {0}));
 
-    form.Page("PageSotckOpts", 510_tag);
-    ReservationControls::Add(form);
-    form.Page("TabSheet4", 481_tag);
-    SpecificationControls::Add(form);
-    form.Page("PageSourcesOptions", 141_tag);
-    BillTypesControl.Add(form);
+    AddStockOptionPages(form);
     form.Page(CustomFieldsPage, 194_tag);
     AddCustomFieldFilters(form, CustomCard::Material, "Mats");
 }
@@ -149,10 +144,7 @@ ReportColumns Columns(const ReportValues& values)
         AmountColumn("Ut_Equal", 276_tag).Hidden().ShowIf(materials),
         AmountColumn("St_TotAmount", 128_tag).AtLevel(5)};
     if (materials) {
-        for (const Row& section : session.StorFunctions->GetMatSection()) {
-            const QString field = QStringLiteral("Mat_Col%1").arg(section["Sec_Index"].AsInteger() + 1);
-            columns << TextColumn(field, section["Sec_Name"].AsString());
-        }
+        columns << MaterialSectionColumns(session);
         columns << CustomFieldColumns(session, CustomCard::Material);
     }
     const bool mayValue = MayValue(values);

@@ -2,6 +2,7 @@
 
 #include "catalogue/stock/StockSqlText.h"
 #include "catalogue/stock/StorFunctions.h"
+#include "reports/ReportRights.h"
 #include "reports/ReportUnit.h"
 #include "reports/controls/Filters.h"
 #include "reports/stock/CostKeys.h"
@@ -116,7 +117,9 @@ ReportPlan Plan(const ReportValues& values)
     rows += "from tbl_TEMP2 join material on material.Material_id = tbl_TEMP2.process_material_id";
     rows += SqlIf(options.SepeatecostByCC, "left join acc_costcenter on acc_costcenter.cc_id = tbl_TEMP2.cc_id");
     rows += SqlIf(options.SepeatecostByBr, "left join comp_branchs on comp_branchs.br_id = tbl_TEMP2.bill_brid");
-    rows += "where material.is_pr = 'N' and tbl_TEMP2.MatBal < 0" + SpecificationControls::WhereCard(values);
+    // The balances run over every material; the user is shown those of the materials and classes he may see.
+    rows += "where material.is_pr = 'N' and tbl_TEMP2.MatBal < 0" + RightsConditions(session, {RowsOf::Materials}) +
+            SpecificationControls::WhereCard(values);
     rows += dates.Where("tbl_TEMP2.Movement_Date") + "order by tbl_TEMP2.row_order";
 
     ReportPlan plan;

@@ -6,6 +6,7 @@
 #include "documents/queries/ReadRights.h"
 #include "reports/ReportUnit.h"
 #include "reports/controls/CustomFieldControls.h"
+#include "reports/controls/Filters.h"
 #include "session/BC_Usersession.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
@@ -165,4 +166,24 @@ void SplitIntoUnits(ReportPlan& plan, const Sql& table, const Sql& rest, const S
         tables.Execute(
             Sql("update {} set {} = if(ut_order = 1, {} / Ut_Equal, floor({} / Ut_Equal))", table, share, rest, rest));
     });
+}
+
+void AddStockOptionPages(ReportForm& form)
+{
+    form.Page("PageSotckOpts", 510_tag);
+    ReservationControls::Add(form);
+    form.Page("TabSheet4", 481_tag);
+    SpecificationControls::Add(form);
+    form.Page("PageSourcesOptions", 141_tag);
+    BillTypesControl.Add(form);
+}
+
+ReportColumns MaterialSectionColumns(const Tu_session& session)
+{
+    ReportColumns columns;
+    for (const Row& section : session.StorFunctions->GetMatSection()) {
+        const QString field = QStringLiteral("Mat_Col%1").arg(section["Sec_Index"].AsInteger() + 1);
+        columns << TextColumn(field, section["Sec_Name"].AsString());
+    }
+    return columns;
 }

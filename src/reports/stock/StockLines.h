@@ -6,6 +6,7 @@
 //     plan.Select += FromStockLines(values.Session, "stock_materials") + WhereStockLines(values, controls);
 #pragma once
 
+#include "reports/ReportColumn.h"
 #include "reports/controls/Controls.h"
 #include "reports/controls/Lookups.h"
 #include "reports/controls/StockControls.h"
@@ -28,6 +29,10 @@ struct StockFilterControls
 
 // The two pages of custom-field filters, of the material and of the line.
 void AddStockCustomFieldPages(ReportForm& form, const StockFilterControls& controls);
+// The pages of reservations, specifications and document types, in that order.
+void AddStockOptionPages(ReportForm& form);
+// Mat_Col1 ... of the material sections, captioned by their names.
+ReportColumns MaterialSectionColumns(const Tu_session& session);
 
 // On `material`: the list, class, group, specifications and custom fields of the form.
 Sql WhereMaterials(const ReportValues& values, const StockFilterControls& controls);

@@ -2,6 +2,8 @@
 #include "reports/ReportRegistry.h"
 #include "reports/ReportUnit.h"
 #include "reports/stock/ExpireMaterialReport.h"
+#include "reports/stock/InBillAgesReport.h"
+#include "reports/stock/ItemsAgeingReport.h"
 #include "reports/stock/LastPerMatReport.h"
 #include "reports/stock/MatBalReport.h"
 #include "reports/stock/MatGroupBalanceReport.h"
@@ -21,5 +23,7 @@ ReportUnits StockReports()
     units.push_back(MatGroupBalanceReport());
     units.push_back(MatStatReport());
     units.push_back(ExpireMaterialReport());
+    units.push_back(ItemsAgeingReport());
+    units.push_back(InBillAgesReport());
     return units;
 }

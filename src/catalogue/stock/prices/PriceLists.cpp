@@ -107,7 +107,10 @@ PriceListSql BalanceList(const Tu_session& session, const PriceListFilter& filte
 {
     const ListKeys keys = KeysOf(filter, {"mat_id", SqlIf(byStore, "mat_balancing.storage_id"), "matbal_sn",
                                           BalanceSpecColumns(), "mat_cc", "mat_brid"});
-    const Sql visibleStores = session.Functions->AddGeneralStorCondtions(BalanceStores(filter.brid));
+    // Also the stores of the user, so that an average holds no cost of a store that he may not see.
+    const Sql visibleStores =
+        Sql("and mat_balancing.storage_id in (select storage.Storage_ID from storage where true {})",
+            session.Functions->AddGeneralStorCondtions({.Brid = filter.brid}));
     return {Sql("select {}, {} from mat_balancing {} {} group by {}", columns, Sql::Join(keys.Items),
                 WantedMaterials(filter, "mat_id"), SqlIf(filter.CheckPermissions, visibleStores),
                 Sql::Join(keys.Values)),

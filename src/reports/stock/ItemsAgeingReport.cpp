@@ -1,0 +1,324 @@
+#include "reports/stock/ItemsAgeingReport.h"
+
+#include "catalogue/stock/StockSqlText.h"
+#include "catalogue/stock/StorFunctions.h"
+#include "reports/ReportUnit.h"
+#include "reports/controls/Filters.h"
+#include "reports/stock/CostKeys.h"
+#include "reports/stock/StockLines.h"
+#include "session/BC_Usersession.h"
+#include "session/Branch.h"
+#include "session/options/Options.h"
+
+namespace {
+
+// The items of ch_GroupBy.
+enum Grouping
+{
+    Material = 0,
+    Class = 1,
+    Store = 2,
+    Color = 5,
+    Size = 6,
+    Source = 7,
+    Percent = 8,
+    Branch = 9,
+    CostCentre = 11,
+    Supplier = 12,
+};
+
+constexpr const char* ToDate = "DTo";
+constexpr const char* PeriodKind = "Cb_PeriodType";
+constexpr const char* PeriodLength = "Edt_PeriodLength";
+constexpr const char* PeriodCount = "Edt_PeriodCount";
+constexpr int Months = 0;
+// The sell units are chosen first rather than the buy units, which a company need not name.
+constexpr UnitControl ShownUnit{.Level = 20, .WithFirstUnit = false};
+constexpr StockFilterControls Filters{.Materials = Lookups::Materials.WithCompanion("F_MultiSelMat").AtLevel(5),
+                                      .Class =
+                                          Lookups::MaterialClass.Multi().WithCompanion("F_MultiSelCalsses").AtLevel(30),
+                                      .Store = Lookups::Store,
+                                      .Branch = {.Level = FullDetail}};
+
+bool By(const ReportValues& values, int grouping)
+{
+    return values.IsChecked("ch_GroupBy", grouping);
+}
+
+TControlItems GroupingItems(const ReportForm& form)
+{
+    const Tu_session& session = form.Session;
+    QList<ReportChoice> choices{{52_tag, Material}, {53_tag, Class},     {185_tag, Store},
+                                {556_tag, Color},   {557_tag, Size},     {253_tag, Source},
+                                {558_tag, Percent}, {296_tag, Supplier}, {43_tag, CostCentre}};
+    IdList ticked{Material};
+    if (session.Options->SepeatecostByCC)
+        ticked << CostCentre;
+    if (session.Branch->IsThereBranches()) {
+        choices.append({61_tag, Branch});
+        if (session.Options->SepeatecostByBr)
+            ticked << Branch;
+    }
+    return form.Items(choices, ticked);
+}
+
+void Form(ReportForm& form)
+{
+    form.Page("TabSheet1", 133_tag);
+    Filters.Materials.Add(form);
+    Filters.Class.Add(form);
+    Filters.Store.Add(form);
+    ShownUnit.Add(form);
+    form.OpenGroup("GroupBox2", GroupLayout::Box, 24_tag);
+    form.Date(ToDate, 26_tag, Now().Date(), {.Level = 1});
+    form.CloseGroup();
+    form.OpenGroup("GroupBox3", GroupLayout::Box, 130_tag);
+    form.OpenGroup("GroupBox4", GroupLayout::ListAndEdit);
+    form.List(PeriodKind, 1361_tag, form.Items({{1366_tag, Months}, {570_tag, 1}}, {Months}), {.Level = 1});
+    form.Integer(PeriodLength, {}, 1, {.Level = 1});
+    form.CloseGroup();
+    form.Integer(PeriodCount, 1360_tag, 6, {.Level = 1});
+    form.CloseGroup();
+    form.OpenGroup("pnl_LastPeriodOPtions", GroupLayout::Box);
+    form.CheckList("ch_GroupBy", 195_tag, GroupingItems(form), {.Level = 10});
+    form.CloseGroup();
+
+    form.Page("TabSheet2", 502_tag);
+    Filters.Materials.AtLevel(20).AddCompanion(form);
+    form.Page("TabSheet3", 1704_tag);
+    Filters.Class.AddCompanion(form);
+
+    form.Page("tab_addopt", 189_tag);
+    Lookups::CostCentre.Add(form);
+    Lookups::Delegate.Add(form);
+    Filters.Branch.Add(form);
+    Lookups::MaterialGroup.Add(form);
+
+    AddStockOptionPages(form);
+    form.Lacks({"F_Client", "Fram_ClientGroup", "frm_Sn", "frm_calcUt", "cb_lenoperation", "edt_Length",
+                "cb_widthoperation", "edt_Width", "cb_Heighoperation", "edt_Height", "frm_sec1", "frm_sec2", "frm_sec3",
+                "frm_sec4", "frm_sec5", "frm_sec6"});
+}
+
+struct Bucket
+{
+    DateTime From;  // zero for the open one
+    DateTime To;
+    QString Caption;
+};
+
+// The date of the balance; without one, nothing is left out and the periods count back from today.
+DateTime BalanceDate(const ReportValues& values)
+{
+    return values.Date(ToDate, Now()).Date();
+}
+
+// The newest first, then the open bucket of everything older.
+QList<Bucket> Buckets(const ReportValues& values)
+{
+    const Tu_session& session = values.Session;
+    const DateTime to = BalanceDate(values).IsZero() ? Today() : BalanceDate(values);
+    const int length = values.Integer(PeriodLength, 1);
+    const int count = std::max(0, values.Integer(PeriodCount, 6));
+    const bool months = values.Integer(PeriodKind, Months) == Months;
+    const QString unit = session.Text(months ? 1366_tag : 570_tag);
+    const auto back = [&](int periods) {
+        return months ? to.AddMonths(-length * periods) : to.AddDays(-qint64(length) * periods);
+    };
+    QList<Bucket> buckets;
+    for (int j = 1; j <= count; ++j) {
+        // Days end on the later bound, months the day before it; the first always holds the to-date.
+        const DateTime last = j == 1 ? to : months ? back(j - 1).AddDays(-1) : back(j - 1);
+        buckets.append(
+            {months ? back(j) : back(j).AddDays(1), last, QStringLiteral("%1 %2").arg(length * j).arg(unit)});
+    }
+    const DateTime older = months ? back(count).AddDays(-1) : back(count);
+    buckets.append({{}, older, QStringLiteral("%1 %2 %3").arg(session.Text(3434_tag)).arg(length * count).arg(unit)});
+    return buckets;
+}
+
+QString BucketField(int index)
+{
+    return QStringLiteral("f%1").arg(index + 1);
+}
+
+ReportColumns Columns(const ReportValues& values)
+{
+    const auto by = [&](int grouping) { return By(values, grouping); };
+    ReportColumns columns{KeyColumn("material_id"),
+                          TextColumn("Mat_NAme", 52_tag).AtLevel(5).Pinned().ShowIf(by(Material)),
+                          TextColumn("Material_Code", 243_tag).ShowIf(by(Material)),
+                          TextColumn("Mcolor", 556_tag).AtLevel(5).ShowIf(by(Color)),
+                          TextColumn("Msize", 557_tag).AtLevel(5).ShowIf(by(Size)),
+                          TextColumn("MSource", 253_tag).AtLevel(5).ShowIf(by(Source)),
+                          TextColumn("MPercent", 558_tag).AtLevel(5).ShowIf(by(Percent)),
+                          TextColumn("MSupName", 296_tag).AtLevel(5).ShowIf(by(Supplier)),
+                          TextColumn("Material_Class_Name", 53_tag)
+                              .AtLevel(5)
+                              .CheckedList()
+                              .AtLeast(by(Class) ? 0 : -1)
+                              .ShowIf(by(Material) || by(Class)),
+                          TextColumn("storage_name", 185_tag).AtLevel(5).CheckedList().ShowIf(by(Store)),
+                          TextColumn("cc_name", 43_tag).AtLevel(5).CheckedList().ShowIf(by(CostCentre)),
+                          TextColumn("br_name", 61_tag).AtLevel(5).CheckedList().ShowIf(by(Branch)),
+                          TextColumn("ut_name", 501_tag).AtLevel(30).Hidden().ShowIf(by(Material)),
+                          AmountColumn("Ut_Equal", 276_tag).AtLevel(30).Hidden().ShowIf(by(Material)),
+                          AmountColumn("Bal", 82_tag).AtLevel(5).Dynamic()};
+    const QList<Bucket> buckets = Buckets(values);
+    for (int index = 0; index < buckets.size(); ++index)
+        columns << AmountColumn(BucketField(index), buckets[index].Caption).AtLevel(5).Dynamic();
+    return columns;
+}
+
+// The keys that keep a material's receipts apart, as the lines give them and as the work table names them.
+QList<CostKey> Keys(const ReportValues& values)
+{
+    QList<CostKey> keys;
+    const auto add = [&](int grouping, const Sql& column, const Sql& name) {
+        if (By(values, grouping))
+            keys.append(CostKey{column, name});
+    };
+    add(CostCentre, "if(bill_detail.bd_ccid = 0, bill.cc_id, bill_detail.bd_ccid)", "cc_id");
+    add(Store, "storage.Storage_ID", "Storage_ID");
+    add(Color, "bill_detail.bd_colorid", "bd_colorid");
+    add(Size, "bill_detail.bd_sizeid", "bd_sizeid");
+    add(Source, "bill_detail.bd_Sourceid", "bd_Sourceid");
+    add(Percent, "bill_detail.bd_percentid", "bd_percentid");
+    add(Branch, "bill.bill_brid", "bill_brid");
+    return keys;
+}
+
+// Each line for each store it touches, by bucket. A return of a bill that it names counts at that bill's date and on
+// that bill's side: a sales return lowers the issues, a purchase return the purchase; it is no receipt or issue of
+// its own.
+Sql Lines(const ReportValues& values, const QList<Bucket>& buckets, const QList<CostKey>& keys)
+{
+    const Tu_session& session = values.Session;
+    const DateTime to = BalanceDate(values);
+    const Sql quantity("round(bill_detail.Amount + bill_detail.Mat_Gift, 3)");
+    const Sql signed_(Sql("if(storage.Storage_ID = bill_detail.Store_From_ID, -{}, {})", quantity,
+                          ReservationControls::Received(values, quantity)));
+    const Sql date("ifnull(returned.Movement_Date, bill.Movement_Date)");
+    Sql bucket = "case";
+    for (int index = 0; index + 1 < buckets.size(); ++index)
+        bucket += Sql("when {} >= {} then {}", date, buckets[index].From, index);
+    bucket += Sql("else {} end", buckets.size() - 1);
+
+    Sql sql = Sql(R"(select bill_detail.process_material_id as Process_Material_ID, {} as q,
+                            (returned.Bill_ID is null) = ({} > 0) as receipt, {} as bucket)",
+                  signed_, signed_, bucket);
+    for (const CostKey& key : keys)
+        sql += Sql(", {} as {}", key.Column, key.Name);
+    const Sql joins = Sql(R"(left join (select billref_subbillid, min(billref_orginbillid) as origin
+                                        from bill_references group by billref_subbillid) refs
+                               on refs.billref_subbillid = bill.Bill_ID and bill_type.WorkasResturn = 'Y'
+                             left join (select Bill_ID, Movement_Date from bill) returned on returned.Bill_ID = refs.origin {})",
+                          SqlIf(!to.IsZero(), Sql("and returned.Movement_Date < {}", to.AddDays(1))));
+    sql += FromStockLines(session, {.Materials = "ageing_materials", .Joins = joins});
+    sql += WhereStockLines(values, Filters) + WhereNotProcessPart(session);
+    sql += BillTypesControl.Where(values, "bill.Bill_Type_ID");
+    return sql + SqlIf(!to.IsZero(), Sql("and bill.Movement_Date < {}", to.AddDays(1)));
+}
+
+ReportPlan Plan(const ReportValues& values)
+{
+    Tu_session& session = values.Session;
+    const QList<Bucket> buckets = Buckets(values);
+    const QList<CostKey> keys = Keys(values);
+    QList<Sql> partition{"Process_Material_ID"};
+    partition << KeyNames(keys);
+
+    ReportPlan plan;
+    plan.Table("ageing_materials", CandidateMaterials(values, Filters), "primary key (material_id)");
+    plan.Table("ageing_lines", Lines(values, buckets, keys));
+    // What each bucket received, and the net movement; the balance is the sum of the nets.
+    plan.Table("accbal_temp", Sql(R"(select {}, bucket, sum(if(receipt, q, 0)) as received, sum(q) as net
+                                     from ageing_lines group by {}, bucket)",
+                                  Sql::Join(partition), Sql::Join(partition)));
+    const NewestFirst held("received", Sql("sum(net) over (partition by {})", Sql::Join(partition)), partition,
+                           "bucket");
+    Sql aged = Sql("select {}, bucket, net, {} as held from accbal_temp", Sql::Join(partition), held.Kept());
+    plan.Table("accbal_held", aged);
+
+    const TBC_Options& options = *session.Options;
+    const int digits = options.COUNT_AFTER_COMMA_COUNT;
+    const auto by = [&](int grouping) { return By(values, grouping); };
+    Sql sql = by(Material) ? Sql(R"(select material.material_id, {} as Mat_NAme, material.Material_Code, units.ut_name,
+                                           units.Ut_Equal)",
+                                 session.NameColumn("Material_aname", "Material_ename"))
+                           : Sql("select 0 as material_id");
+    sql += SqlIf(by(Material) || by(Class),
+                 Sql(", {} as Material_Class_Name", session.NameColumn("Material_Class_Name", "Material_Class_EName")));
+    sql += SqlIf(by(Store), Sql(", {} as storage_name", session.NameColumn("Storage_Name", "Storage_EName")));
+    const SpecColumns names{"Mcolor", "Msize", "MSource", "MPercent"};
+    const SpecColumns card{"Material_Color", "Material_Size", "Material_Source", "Material_Percent"};
+    const SpecColumns defs{"matcolor", "matSize", "matSource", "matPercent"};
+    const bool onLine[] = {options.ThereISColor, options.ThereISSize, options.ThereISSource, options.ThereISPercent};
+    const bool byGroup[] = {by(Color), by(Size), by(Source), by(Percent)};
+    for (int section = SpecSection::Color; section <= SpecSection::Percent; ++section) {
+        if (!byGroup[section])
+            continue;
+        sql += onLine[section]
+                   ? Sql(", ifnull({}, material.{}) as {}",
+                         session.NameColumn(Sql("{}.msd_name", defs[section]), Sql("{}.msd_ename", defs[section])),
+                         card[section], names[section])
+                   : Sql(", material.{} as {}", card[section], names[section]);
+    }
+    sql +=
+        SqlIf(by(Supplier), Sql(", {} as MSupName", session.NameColumn("client.Client_Name", "client.Client_EName")));
+    sql += SqlIf(by(CostCentre),
+                 Sql(", {} as cc_name", session.NameColumn("acc_costcenter.CC_Name", "acc_costcenter.CC_eName")));
+    sql += SqlIf(by(Branch), Sql(", ifnull({}, {}) as br_name", session.NameColumn("br_name", "br_latinname"),
+                                 session.Text(2929_tag)));
+    sql += Sql(", round(sum(accbal_held.net / units.Ut_Equal), {}) as Bal", digits);
+    for (int index = 0; index < buckets.size(); ++index)
+        sql += Sql(", round(sum(if(accbal_held.bucket = {}, accbal_held.held, 0) / units.Ut_Equal), {}) as {}", index,
+                   digits, Identifier(BucketField(index)));
+
+    sql += "from material" + JoinChosenUnit(values, ShownUnit);
+    sql += "join accbal_held on accbal_held.Process_Material_ID = material.material_id";
+    sql += SqlIf(by(Material) || by(Class),
+                 "left join material_class on material_class.Material_Class_ID = material.Material_Class_ID");
+    sql += SqlIf(by(Store), "join storage on storage.Storage_ID = accbal_held.Storage_ID");
+    sql += SqlIf(by(Branch), "left join comp_branchs on comp_branchs.br_id = accbal_held.bill_brid");
+    const SpecColumns ids{"accbal_held.bd_colorid", "accbal_held.bd_sizeid", "accbal_held.bd_Sourceid",
+                          "accbal_held.bd_percentid"};
+    for (int section = SpecSection::Color; section <= SpecSection::Percent; ++section) {
+        if (byGroup[section] && onLine[section])
+            sql += AddSpecDefJoinsSql(session, ids, section);
+    }
+    sql += SqlIf(by(Supplier), "left join client on client.Client_ID = material.Material_SupId");
+    sql += SqlIf(by(CostCentre), "left join acc_costcenter on acc_costcenter.cc_id = accbal_held.cc_id");
+    sql += "where material.material_id > 0";
+
+    QList<Sql> groups, order;
+    const auto group = [&](bool on, const Sql& key, const Sql& sortKey = {}) {
+        if (!on)
+            return;
+        groups << key;
+        order << (sortKey.IsEmpty() ? key : sortKey);
+    };
+    group(by(Material), "material.material_id", "material.Material_Code, material.material_id");
+    group(by(Class), "material.Material_Class_ID");
+    group(by(Store), "accbal_held.Storage_ID");
+    group(by(Color), "Mcolor");
+    group(by(Size), "Msize");
+    group(by(Source), "MSource");
+    group(by(Percent), "MPercent");
+    group(by(Branch), "accbal_held.bill_brid");
+    group(by(CostCentre), "accbal_held.cc_id");
+    group(by(Supplier), "material.Material_SupId");
+    if (!groups.isEmpty()) {
+        const Sql chosen = ChosenOrder(Filters.Materials.Read(values), "material.material_id");
+        sql += "group by" + Sql::Join(groups) + "order by" + Sql::Join({chosen, Sql::Join(order)});
+    }
+    plan.Select = sql;
+    return plan;
+}
+
+}  // namespace
+
+ReportUnit ItemsAgeingReport()
+{
+    return {.Id = 857, .Name = 9200_tag, .Form = Form, .Columns = Columns, .Plan = Plan};
+}

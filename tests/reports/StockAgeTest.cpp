@@ -1,0 +1,179 @@
+// The ageing of stock on the report ledger: the periods in which the balance came in, and the purchases that still
+// hold it. Oil came in on the 1st (100) and 2nd (2 boxes) to Main, 30 went to Van on the 3rd; Main sold 12, 4 and took
+// 2 back from the sale of the 7th; Van sold a box and 3. So Oil: Main 76, Van 17.
+#include "catalogue/stock/prices/PriceTypes.h"
+#include "session/AccountException.h"
+#include "session/DC_user_Unit.h"
+#include "session/Permissions.h"
+#include "support/ReportLedger.h"
+
+using namespace testing;
+
+namespace {
+
+enum Report
+{
+    Valuation = 10,
+    GroupBalance = 540,
+    StockAge = 483,
+    Ageing = 857,
+};
+
+class StockAge_ : public ReportLedger
+{
+protected:
+    ReportAnswer Run(int report, const ControlValues& values = {}) { return RunReport(session, report, values); }
+
+    // Periods of two days back from the 20th: f1 the 19th and 20th ... f10 the 1st and 2nd, f11 what is older.
+    ReportAnswer ByTwoDays(const ControlValues& more = {})
+    {
+        return Run(Ageing, ControlValues{{"F_Material", Oil.Id},
+                                         {"Cb_Ut", 1},
+                                         {"Cb_PeriodType", 1},
+                                         {"Edt_PeriodLength", 2},
+                                         {"Edt_PeriodCount", 10},
+                                         {"DTo", Day(2024, 3, 20)}} +
+                               more);
+    }
+};
+
+QList<double> Buckets(const ReportAnswer& answer, int row = 0)
+{
+    QList<double> buckets;
+    for (int index = 1; index <= 11; ++index)
+        buckets << answer.Rows()[row].toObject()[QStringLiteral("f%1").arg(index)].toDouble();
+    return buckets;
+}
+
+TEST_F(StockAge_, AgeingSpreadsTheBalanceOverThePeriodsItCameIn)
+{
+    // The transfer is a fresh receipt of Van on the 3rd; the return lowers what the sale of the 7th took, once.
+    const ReportAnswer whole = ByTwoDays();
+    EXPECT_THAT(whole.Numbers("Bal"), ElementsAre(93));
+    EXPECT_THAT(Buckets(whole), ElementsAre(0, 0, 0, 0, 0, 0, 0, 0, 30, 63, 0));
+
+    const ReportAnswer byStore = ByTwoDays({{"ch_GroupBy", "0,2"}});
+    EXPECT_THAT(byStore.Texts("storage_name"), ElementsAre(_, "Van"));
+    EXPECT_THAT(byStore.Numbers("Bal"), ElementsAre(76, 17));
+    EXPECT_THAT(Buckets(byStore, 0), ElementsAre(0, 0, 0, 0, 0, 0, 0, 0, 0, 76, 0));
+    EXPECT_THAT(Buckets(byStore, 1), ElementsAre(0, 0, 0, 0, 0, 0, 0, 0, 17, 0, 0));
+
+    // In boxes of 10.
+    EXPECT_THAT(ByTwoDays({{"Cb_Ut", 2}}).Numbers("Bal"), ElementsAre(9.3));
+}
+
+TEST_F(StockAge_, AgeingCountsTheToDateInTheFirstMonthAndNothingAfterIt)
+{
+    const ReportAnswer first = Run(Ageing, {{"F_Material", Oil.Id}, {"Cb_Ut", 1}, {"DTo", Day(2024, 3, 1)}});
+    EXPECT_THAT(first.Numbers("Bal"), ElementsAre(100));
+    EXPECT_THAT(first.Numbers("f1"), ElementsAre(100));
+
+    // Rice: 50 in, 5 sold, 10 sold, 5 back to the supplier: balance 30, all of the 1st.
+    const ReportAnswer rice = Run(Ageing, {{"F_Material", Rice.Id}, {"Cb_Ut", 1}});
+    EXPECT_THAT(rice.Numbers("Bal"), ElementsAre(30));
+    EXPECT_THAT(rice.Numbers("f1"), ElementsAre(30));
+
+    // The form as it comes: every item, in months.
+    EXPECT_THAT(Run(Ageing).Numbers("Bal"), ElementsAre(93, 30));
+
+    // No document type: no line counts.
+    EXPECT_THAT(Run(Ageing, {{"Frm_Bills", ""}}).Rows(), IsEmpty());
+}
+
+TEST_F(StockAge_, AgeingBucketsAddUpToTheBalanceOfTheOtherReports)
+{
+    const ReportAnswer ageing = Run(Ageing, {{"Cb_Ut", 1}, {"Cb_PeriodType", 1}, {"Edt_PeriodLength", 3}});
+    const ReportAnswer valuation = Run(Valuation, {{"ch_GroupBy", "0"}});
+    EXPECT_EQ(ageing.Numbers("Bal"), valuation.Numbers("St_TotAmount"));
+    for (const QJsonValue& row : ageing.Rows()) {
+        double buckets = 0;
+        for (int index = 1; index <= 7; ++index)
+            buckets += row.toObject()[QStringLiteral("f%1").arg(index)].toDouble();
+        if (row.toObject()["Bal"].toDouble() >= 0) {
+            EXPECT_DOUBLE_EQ(buckets, row.toObject()["Bal"].toDouble());
+        }
+    }
+}
+
+TEST_F(StockAge_, AgeingKeepsToTheStoresOfTheUser)
+{
+    LoginAs(company.AddUser({.Stores = {Van}}));
+    EXPECT_THAT(ByTwoDays({{"ch_GroupBy", "0,2"}}).Texts("storage_name"), ElementsAre("Van"));
+}
+
+TEST_F(StockAge_, ThePurchasesHoldTheBalanceNewestFirst)
+{
+    const ControlValues oil{{"F_Material", Oil.Id}, {"DTo", Day(2024, 3, 20)}};
+    // The return of the 8th, the boxes of the 2nd, then 71 of the 100 of the 1st; all at 5 a piece.
+    const ReportAnswer whole = Run(StockAge, oil);
+    EXPECT_THAT(whole.Numbers("MatAgeAmount"), ElementsAre(2, 20, 71));
+    EXPECT_THAT(whole.Numbers("Mat_Age_Movement_Date"), ElementsAre(12, 18, 19));
+    EXPECT_EQ(whole.Total("MatAgeAmount"), 93);
+    EXPECT_EQ(whole.Total("MatAgePrice"), 93 * 5);
+
+    // By store the transfer is Van's purchase; the side that leaves Main holds nothing and is left out.
+    const ReportAnswer byStore = Run(StockAge, oil + ControlValues{{"ch_GroupBy", "0,2"}});
+    EXPECT_THAT(byStore.Numbers("MatAgeAmount"), ElementsAre(2, 20, 54, 17));
+    EXPECT_THAT(byStore.Numbers("bill_id"), ElementsAre(SalesReturn, DollarPurchase, FirstPurchase, Transfer));
+
+    // On the 1st only its purchase holds stock; nothing dated later takes part.
+    EXPECT_THAT(Run(StockAge, {{"F_Material", Oil.Id}, {"DTo", Day(2024, 3, 1)}}).Numbers("MatAgeAmount"),
+                ElementsAre(100));
+    // The client is chosen after the balance is spread.
+    EXPECT_THAT(Run(StockAge, oil + ControlValues{{"Frm_Client", Supplier.Id}}).Numbers("MatAgeAmount"),
+                ElementsAre(20, 71));
+}
+
+TEST_F(StockAge_, WhatThePurchasesHoldIsThePositiveBalanceOfTheValuation)
+{
+    const ReportAnswer valuation = Run(Valuation, {{"ch_GroupBy", "0,2"}});
+    const ReportAnswer held = Run(StockAge, {{"ch_GroupBy", "0,2"}});
+    double positive = 0;
+    for (const double balance : valuation.Numbers("St_TotAmount"))
+        positive += std::max(0.0, balance);
+    EXPECT_EQ(held.Total("MatAgeAmount"), positive);
+}
+
+TEST_F(StockAge_, ARestrictedUserSeesNeitherForbiddenStoresNorCosts)
+{
+    LoginAs(company.AddUser({.Denied = {Privilege::ShowCostPrices}, .Stores = {Van}}));
+    const ReportAnswer held =
+        Run(StockAge, {{"ch_GroupBy", "0,2"}, {"F_Material", Oil.Id}, {"Frm_PrType1", PriceKind::Cost}});
+    EXPECT_THAT(held.Numbers("MatAgeAmount"), ElementsAre(17));
+    EXPECT_TRUE(held.Column("MatAgePrice").isEmpty());
+    EXPECT_EQ(held.Total("MatAgePrice"), std::nullopt) << "the cost is refused when the report runs";
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int SalesBySupplier = 760;
+
+TEST_F(StockAge_, TheSupplierSoldWhatHisPurchasesNoLongerHold)
+{
+    // Oil: the boxes of the 2nd are held whole, 71 of the 100 of the 1st; rice: 30 of the 50 of the 1st.
+    const ControlValues supplier{{"Frm_Client", Supplier.Id}, {"ch_GroupBy", "1"}};
+    const ReportAnswer sold = Run(SalesBySupplier, supplier);
+    EXPECT_THAT(sold.Texts("Mat_NAme"), UnorderedElementsAre("Oil", "Rice"));
+    EXPECT_THAT(sold.Numbers("MatAmount"), UnorderedElementsAre(91, 30));
+    EXPECT_THAT(sold.Numbers("MatInAmount"), UnorderedElementsAre(120, 50));
+    EXPECT_THAT(sold.Numbers("MatOutAmount"), UnorderedElementsAre(29, 20));
+
+    // What remains is what the stock age gives the supplier's bills.
+    const ReportAnswer held = Run(StockAge, {{"Frm_Client", Supplier.Id}});
+    EXPECT_EQ(sold.Total("MatAmount"), held.Total("MatAgeAmount"));
+    EXPECT_EQ(sold.Total("MatAgePrice"), held.Total("MatAgePrice"));
+
+    // By bill: the purchase of the 1st holds 71 oil and 30 rice.
+    const ReportAnswer bills = Run(SalesBySupplier, {{"Frm_Client", Supplier.Id}, {"ch_GroupBy", "0"}});
+    EXPECT_THAT(bills.Numbers("bill_id"), UnorderedElementsAre(FirstPurchase, DollarPurchase));
+    EXPECT_THAT(bills.Numbers("MatAmount"), UnorderedElementsAre(101, 20));
+}
+
+TEST_F(StockAge_, SalesBySupplierNeedsASupplier)
+{
+    EXPECT_THROW(Run(SalesBySupplier, {{"Frm_Client", 0}}), EAccountException);
+}
+
+}  // namespace
