@@ -1,10 +1,13 @@
 #include "dashboard/Menu.h"
 #include "dashboard/MenuCatalogue.h"
+#include "dashboard/Plugins.h"
 #include "session/DC_user_Unit.h"
 #include "session/Languages.h"
 #include "session/Permissions.h"
 #include "session/options/Options.h"
 #include "support/SessionTest.h"
+
+#include <QCoreApplication>
 
 namespace {
 
@@ -197,6 +200,67 @@ TEST_F(BuiltMenu, ARestrictedUserGetsNothingBeyondHisRightsAndNoEmptyGroup)
     EXPECT_FALSE(Paths(Build({.AddSeparators = false})).join(u'|').contains("=-"));
 }
 
+TEST_F(BuiltMenu, ToolsLanguagesShortCutsAndTheStockReservationOption)
+{
+    // The first tool's file is missing: it makes no entry but keeps its place in the numbering.
+    Db.Execute(
+        Sql("insert into tools_external (id_sort, app_path, app_name) values (1, 'missing.exe', 'Gone'), (2, {}, "
+            "'Here')",
+            QCoreApplication::applicationFilePath()));
+    company.AddBillType({.Set = "btype_usestockres = 'Y'"});
+    LoginAsAdmin();  // a login reads the types that the user may open
+    session.Options->MenusShortCuts = {{.MenuName = "N_Bank"}, {.ShortCutText = "Ctrl+B", .MenuName = "N_Bank"}};
+    TBC_MenuItems& menu = Build();
+
+    const TDC_Menu& tools = *menu.ItemByName("N_External_Tools");
+    ASSERT_EQ(tools.Items.Count(), 2);
+    EXPECT_EQ(tools.Items.Get(0).Caption, "Here");
+    EXPECT_EQ(tools.Items.Get(0).MenuId, 67002);
+    EXPECT_EQ(tools.Items.Get(0).FormId, 67);
+    EXPECT_EQ(tools.Items.Get(1).Name, "N_CustomExternal_Tools");
+    EXPECT_EQ(tools.Items.Get(1).MenuId, 67004);
+    EXPECT_EQ(menu.ItemByName("N_Bank")->ShortCut, "Ctrl+B") << "an empty record is passed over";
+
+    const TDC_Menu& languages = *menu.ItemByName("N_Languages");
+    ASSERT_EQ(languages.Items.Count(), session.LanguagesList->Count());
+    for (int position = 0; position < languages.Items.Count(); ++position) {
+        const TDC_Menu& language = languages.Items.Get(position);
+        EXPECT_EQ(language.MenuId, 66001 + position);
+        EXPECT_EQ(language.GroupIndex, 2);
+        EXPECT_EQ(language.IntParam, session.LanguagesList->GetItem(position).lang_id);
+    }
+    EXPECT_TRUE(session.Options->UseResSotck);
+    Db.Execute("update bill_type set btype_usestockres = 'N'");
+    Build();
+    EXPECT_FALSE(session.Options->UseResSotck);
+}
+
+TEST_F(BuiltMenu, CustomReportsWithAMenuNameMakeAGroupAfterTheirSectionAndStayOnTheWeb)
+{
+    Db.Execute(
+        "insert into cust_reports (rep_id, rep_name, MenuName) values (4, 'Monthly', ''), (7, 'North', 'Areas'), "
+        "(9, 'South', 'Areas')");
+    TBC_MenuItems& menu = Build();
+    const TDC_Menu& report = *menu.ItemByName("N_Report");
+    const QStringList names = Names(report.Items);
+    const qsizetype at = names.indexOf("N_CustRep");
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(names.value(at + 1), "DynamicCustRep_Group_7");
+    const TDC_Menu& areas = report.Items.Get(int(at) + 1);
+    EXPECT_EQ(areas.MenuId, 1000000 + 497000 + 7);
+    EXPECT_EQ(areas.FormId, 497);
+    EXPECT_EQ(areas.Caption, "Areas");
+    EXPECT_EQ(Names(areas.Items), (QStringList{"DynamicCustRep_7", "DynamicCustRep_9"}));
+    EXPECT_TRUE(areas.Items.Get(1).ShowOnWeb);
+    EXPECT_EQ(Names(report.Items.Get(int(at)).Items).first(), "DynamicCustRep_4");
+    EXPECT_EQ(menu.ItemById(497004)->IntParam, 4);
+
+    Build({.ClearNonWeb = true});
+    for (const int id : {497004, 497007, 497009})
+        EXPECT_NE(menu.ItemById(id), nullptr) << id;
+    EXPECT_EQ(menu.ItemByName("N_CustRepDef"), nullptr);
+}
+
 TEST_F(BuiltMenu, LiftingASingleGroupKeepsItsWholeSubtrees)
 {
     // Only the web's entries are left: the file menu's single group under the custom reports, and the rest.
@@ -205,6 +269,28 @@ TEST_F(BuiltMenu, LiftingASingleGroupKeepsItsWholeSubtrees)
     const TDC_Menu* reports = menu.ItemByName("N_StorMovRep");
     ASSERT_NE(reports, nullptr);
     EXPECT_GT(reports->Items.Count(), 5) << "a lifted group keeps its children";
+    ExpectClean(menu);
+}
+
+TEST_F(BuiltMenu, ASingleGroupGivesWayToItsChildrenWithTheirWholeSubtrees)
+{
+    // Tools { Pack { Export { Now, Later }, Log } }: Tools then holds Export, with both of its entries, and Log.
+    TDC_MenuItems& plugins = session.Plugins->DLLMenu;
+    const auto add = [&](TDC_MenuItems& list, const QString& name, int id) -> TDC_Menu& {
+        return list.Add(std::make_unique<TDC_Menu>(session, MenuEntry{.Caption = name, .Name = name, .MenuId = id}));
+    };
+    TDC_Menu& pack = add(add(plugins, "Tools", 2'017'000).Items, "Pack", 2'017'001);
+    TDC_Menu& exports = add(pack.Items, "Export", 2'017'002);
+    add(exports.Items, "Now", 2'017'003);
+    add(exports.Items, "Later", 2'017'004);
+    add(pack.Items, "Log", 2'017'005);
+
+    TBC_MenuItems& menu = Build({.ClearSingelFather = true});
+    const TDC_Menu* tools = menu.ItemByName("Tools");
+    ASSERT_NE(tools, nullptr);
+    EXPECT_EQ(Paths(tools->Items),
+              (QStringList{"/Export=Export", "/Export=Export/Now=Now", "/Export=Export/Later=Later", "/Log=Log"}));
+    EXPECT_EQ(menu.ItemByName("Pack"), nullptr);
     ExpectClean(menu);
 }
 
@@ -231,6 +317,35 @@ TEST_F(BuiltMenu, ASavedTemplateComesBackAsItWasAndAFailedSaveKeepsTheOldOne)
     EXPECT_EQ(company.Count("custom_menu"), rows);
 }
 
+TEST_F(BuiltMenu, EntriesThatATemplateLeavesOutComeBackHiddenUnderTheirFormerParent)
+{
+    TBC_MenuItems& menu = Build({.AddSeparators = false});
+    const int bank = menu.ItemByName("N_Bank")->MenuId;
+    const int bankEntries = menu.ItemById(bank)->Items.Count();
+    const int card = menu.ItemByName("N_BankCard")->MenuId;
+    const int reconciled = menu.ItemByName("N_bank_reconciled")->MenuId;
+    menu.SaveAsCustomMenu(MenuOrigin::Company, 0);
+    // The template drops two entries of the bank section.
+    Db.Execute(Sql("delete from custom_menu where cm_menuid in ({}, {})", card, reconciled));
+    const QStringList shown = Paths(Build({.AddSeparators = false, .LoadCompanmyTempate = true}));
+    EXPECT_FALSE(shown.join(u'|').contains("N_BankCard"));
+
+    Build({.AddSeparators = false, .ShowUnVisibleItem = true, .LoadCompanmyTempate = true});
+    const TDC_Menu& banks = *menu.ItemById(bank);
+    EXPECT_TRUE(banks.Visible);
+    ASSERT_GE(banks.Items.Count(), 2);
+    EXPECT_EQ(banks.Items.Get(banks.Items.Count() - 2).MenuId, card) << "appended after the template's entries";
+    EXPECT_FALSE(banks.Items.Get(banks.Items.Count() - 2).Visible);
+    EXPECT_EQ(banks.Items.Get(banks.Items.Count() - 1).MenuId, reconciled);
+
+    // A section missing as a whole comes back hidden at the top, its entries hidden under it.
+    Db.Execute(Sql("delete from custom_menu where cm_menuid = {}", bank));
+    Build({.AddSeparators = false, .ShowUnVisibleItem = true, .LoadCompanmyTempate = true});
+    ASSERT_EQ(menu.Get(menu.Count() - 1).MenuId, bank);
+    EXPECT_FALSE(menu.Get(menu.Count() - 1).Visible);
+    EXPECT_EQ(menu.Get(menu.Count() - 1).Items.Count(), bankEntries);
+}
+
 TEST_F(BuiltMenu, TheHistoryKeepsTheLastTenOnceEach)
 {
     TBC_MenuItems& menu = Build();
@@ -247,6 +362,13 @@ TEST_F(BuiltMenu, TheHistoryKeepsTheLastTenOnceEach)
     menu.LoadHistory();
     ASSERT_EQ(menu.HistoryList.size(), 10u);
     EXPECT_EQ(menu.HistoryList.back()->MenuId, 16);
+
+    // A repeated id comes once; a part that is no number is id 0, the first separator.
+    session.Options->WriteUserOption(4055, "165009,x,165009", session.user->UserID);
+    menu.LoadHistory();
+    ASSERT_EQ(menu.HistoryList.size(), 2u);
+    EXPECT_EQ(menu.HistoryList[0]->Name, "N_27");
+    EXPECT_EQ(menu.HistoryList[1]->Name, "NSeparator_1");
 }
 
 }  // namespace
