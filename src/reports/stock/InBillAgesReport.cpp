@@ -5,6 +5,7 @@
 #include "reports/ReportUnit.h"
 #include "reports/controls/Lists.h"
 #include "reports/stock/CostKeys.h"
+#include "reports/stock/LastPerMatReport.h"
 #include "reports/stock/StockPriceKinds.h"
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"
@@ -14,20 +15,7 @@
 
 namespace {
 
-// The items of ch_GroupBy.
-enum Grouping
-{
-    Material = 0,
-    Class = 1,
-    Store = 2,
-    Expiry = 3,
-    Serial = 4,
-    Color = 5,
-    Size = 6,
-    Source = 7,
-    Percent = 8,
-    Branch = 9,
-};
+using namespace ValuationGrouping;
 
 constexpr const char* ToDate = "DTo";
 constexpr auto Materials = Lookups::Materials.WithCompanion("F_MultiSelMat").AtLevel(5);

@@ -5,6 +5,7 @@
 #include "reports/ReportUnit.h"
 #include "reports/controls/Filters.h"
 #include "reports/stock/CostKeys.h"
+#include "reports/stock/LastPerMatReport.h"
 #include "reports/stock/StockLines.h"
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"
@@ -12,20 +13,7 @@
 
 namespace {
 
-// The items of ch_GroupBy.
-enum Grouping
-{
-    Material = 0,
-    Class = 1,
-    Store = 2,
-    Color = 5,
-    Size = 6,
-    Source = 7,
-    Percent = 8,
-    Branch = 9,
-    CostCentre = 11,
-    Supplier = 12,
-};
+using namespace ValuationGrouping;
 
 constexpr const char* ToDate = "DTo";
 constexpr const char* PeriodKind = "Cb_PeriodType";

@@ -12,23 +12,7 @@
 
 namespace {
 
-// The items of ch_GroupBy.
-enum Grouping
-{
-    Material = 0,
-    Class = 1,
-    Store = 2,
-    Expiry = 3,
-    Serial = 4,
-    Color = 5,
-    Size = 6,
-    Source = 7,
-    Percent = 8,
-    Branch = 9,
-    Unit = 10,
-    CostCentre = 11,
-    Supplier = 12,
-};
+using namespace ValuationGrouping;
 
 constexpr PeriodControls Dates{.From = "DFrom", .To = "DTo"};
 constexpr auto Materials = Lookups::Materials.WithCompanion("F_MultiSelMat").AtLevel(5);
