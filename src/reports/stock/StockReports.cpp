@@ -3,6 +3,7 @@
 #include "reports/ReportUnit.h"
 #include "reports/stock/ExpireMaterialReport.h"
 #include "reports/stock/InBillAgesReport.h"
+#include "reports/stock/ItemProfitReport.h"
 #include "reports/stock/ItemsAgeingReport.h"
 #include "reports/stock/LastPerMatReport.h"
 #include "reports/stock/MatBalReport.h"
@@ -25,5 +26,6 @@ ReportUnits StockReports()
     units.push_back(ExpireMaterialReport());
     units.push_back(ItemsAgeingReport());
     units.push_back(InBillAgesReport());
+    units.push_back(ItemProfitReport());
     return units;
 }
