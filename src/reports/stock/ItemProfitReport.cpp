@@ -257,11 +257,7 @@ private:
                       FSaleKind == PriceKind::None ? Sql("0") : CardPrice(FSaleKind),
                       Standard(FKind) ? CardPrice(FKind) : Sql("0"));
         // The balance of each item once, in the stores that the user and the form admit.
-        Sql balance = "select sum(mat_amount) from mat_balancing where mat_balancing.mat_id = material.Material_id";
-        balance += FSession.Functions->AddGeneralStorCondtions(
-            {.Tbname = "mat_balancing", .fieldname = "storage_id", .AddPerLevelCondition = false});
-        balance += Filters.Store.Read(FValues).Where("mat_balancing.storage_id");
-        sql += Sql(", ifnull(({}), 0) as mat_ammount", balance);
+        sql += Sql(", ({}) as mat_ammount", HeldBalance(FValues, Filters));
         sql += AddMatSpecTextColumns(FSession, false);
         sql += "from material" + JoinChosenUnit(1);
         sql += "join currency on currency.Cur_id = material.Cur_Id";

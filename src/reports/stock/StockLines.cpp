@@ -130,6 +130,15 @@ Sql StockQuantity::Sum(const Sql& condition, const Sql& leaving, const Sql& ente
                leaving, entering, FDecimals);
 }
 
+Sql HeldBalance(const ReportValues& values, const StockFilterControls& controls)
+{
+    Sql sql = R"(select ifnull(sum(mat_balancing.mat_amount), 0)
+                 from mat_balancing join storage on storage.Storage_ID = mat_balancing.storage_id
+                 where mat_balancing.mat_id = material.Material_id)";
+    sql += values.Session.Functions->AddGeneralStorCondtions({.Brid = values.Integer(controls.Branch.Name)});
+    return sql + controls.Store.Read(values).Where("storage.Storage_ID");
+}
+
 Sql JoinChosenUnit(const ReportValues& values, const UnitControl& unit)
 {
     return JoinChosenUnit(unit.Read(values));

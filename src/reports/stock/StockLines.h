@@ -90,6 +90,9 @@ private:
     int FDecimals;
 };
 
+// Selects what `material` holds now, in base units, in the stores that the user, the form's branch and store admit.
+Sql HeldBalance(const ReportValues& values, const StockFilterControls& controls);
+
 // Joins to `material` the one row of `units` that the form chooses: the first, when several qualify.
 Sql JoinChosenUnit(const ReportValues& values, const UnitControl& unit);
 Sql JoinChosenUnit(int unitChoice);  // as UnitControl reads it
