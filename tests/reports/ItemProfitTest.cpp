@@ -65,6 +65,7 @@ TEST_F(ItemProfit, AgreesWithTheOtherReportsOnQuantitiesAndSales)
 
     // The net sales are those of the sales analysis and of the bills' lines.
     EXPECT_EQ(Run(Sales, {{"ch_GroupBy", ""}}).Total("total"), 271);
+    EXPECT_EQ(Run(BillDetails, {{"DatetimeFrom", Day(2024, 3, 1)}, {"Frm_bill", "1,3"}}).Total("total"), 271);
     EXPECT_THAT(Whole().Numbers("NetSellpr"), ElementsAre(271));
 }
 
@@ -145,6 +146,44 @@ TEST_F(ItemProfitLayers, FifoTakesTheOldestLayersAcrossAReturnAndATransfer)
     SetOption("SeperateMatCostForStor", 1);
     EXPECT_THAT(Fifo(later).Numbers("TotalCost"), ElementsAre(90 - 15 + 18));
     EXPECT_THAT(Fifo(later + ControlValues{{"F_Storage", Van}}).Numbers("TotalCost"), ElementsAre(18));
+}
+
+// A meal is made of half a rice each: Samir buys 4 meals on the 12th, Huda 2 in dollars on the 13th.
+class ItemProfitRecipe : public ItemProfit
+{
+protected:
+    ItemProfitRecipe()
+    {
+        SetOption("DEF_HASManf", 1);  // a recipe takes its parts out of the stock as it is sold
+        company.Insert("process_details", Sql("Process_ID = {}, Material_Id = {}, Material_Unit_ID = {}, "
+                                              "Material_Ammount = 0.5",
+                                              Meal.Id, Rice.Id, Rice.Unit()));
+        SaveBill(12, company.NewSale(Samir.Id, {{Meal, 4, 20}}));
+        auto bill = company.NewSale(Huda.Id, {{Meal, 2, 10}});
+        bill->Setcur_id(Dollar);
+        SaveBill(13, std::move(bill));
+    }
+
+    const TestMaterial Meal = company.AddMaterial({.Name = "Meal", .SellPrice = 20, .Set = "is_pr = 'Y'"});
+};
+
+TEST_F(ItemProfitRecipe, AMealCostsItsOwnPartsInEachRowOnce)
+{
+    SetOption("Res_AutoConsumption", 1);
+    for (const int kind : {int(PriceKind::Cost), int(PriceKind::Fifo), int(PriceKind::Buy)}) {
+        SCOPED_TRACE(kind);
+        const ControlValues meal{{"F_Material", Meal.Id}, {"CB_PriceType", kind}};
+        const ReportAnswer clients = Profits(meal + ControlValues{{"ch_GroupBy", "1,9"}});
+        EXPECT_THAT(clients.Texts("Client_Name"), ElementsAre("Samir", "Huda"));
+        EXPECT_THAT(clients.Numbers("OutAmount"), ElementsAre(4, 2));
+        // Two rice at 2, and one; the dollars of Huda's bill change nothing of the parts' cost.
+        EXPECT_THAT(clients.Numbers("TotalCost"), ElementsAre(4, 2));
+        EXPECT_THAT(clients.Numbers("NetSellpr"), ElementsAre(80, 40));
+        const ReportAnswer days = Profits(
+            meal + ControlValues{{"ch_GroupBy", "1"}, {"ch_GroupByPeriod", true}, {"edtEvery", 1}, {"cboEvery", 0}});
+        EXPECT_THAT(days.Numbers("TotalCost"), ElementsAre(4, 2));
+        EXPECT_EQ(Profits(meal + ControlValues{{"ch_GroupBy", ""}}).Total("TotalCost"), 6);
+    }
 }
 
 TEST_F(ItemProfit, ARestrictedUserGetsNoRowOrFigureBeyondHisRights)
