@@ -100,6 +100,16 @@ TEST_F(ItemProfit, APeriodOfNoLengthIsOneDay)
     EXPECT_THAT(days.Numbers("OutAmount"), ElementsAre(17, 10, 3, 4, -2, 10));
 }
 
+TEST_F(ItemProfit, ClassesCanBeThoseOfALevelOfTheTree)
+{
+    const int longGrain = company.AddClass({.Name = "Long grain", .Father = Grain});
+    Db.Execute(Sql("update material set Material_Class_ID = {} where Material_ID = {}", longGrain, Rice.Id));
+    EXPECT_THAT(Profits({{"ch_GroupBy", "2"}}).Texts("material_class"), Contains("Long grain"));
+    const ReportAnswer top = Profits({{"ch_GroupBy", "2"}, {"ch_Classlevel", true}, {"Edit_Level", 1}});
+    EXPECT_THAT(top.Texts("material_class"), AllOf(Contains("Grain"), Not(Contains("Long grain"))));
+    EXPECT_THAT(top.Numbers("OutAmount"), UnorderedElementsAre(27, 15));
+}
+
 // Rice bought again at 3, sold across both purchases, partly returned, and moved to the van before its last sale.
 class ItemProfitLayers : public ItemProfit
 {

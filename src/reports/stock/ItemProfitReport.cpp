@@ -104,6 +104,12 @@ void Form(ReportForm& form)
                    {.Level = 10, .Visible = many});
     form.CheckBox("ch_GroupByPeriod", 2549_tag, false, {.Level = 100, .Visible = many});
     PeriodLength.Add(form, many);
+    form.OpenGroup("GroupBox4", GroupLayout::Box);
+    form.OpenGroup("GroupBox5", GroupLayout::CheckAndEdit);
+    form.CheckBox("ch_Classlevel", 2493_tag, false, {.Level = 100, .Visible = many});
+    form.Integer("Edit_Level", {}, 1, {.Level = 100, .Visible = many});
+    form.CloseGroup();
+    form.CloseGroup();
     form.CloseGroup();
     // Of the stock lines that the stock reports share, this form leaves these out.
     form.Lacks({"frm_calcUt", "cb_lenoperation", "edt_Length", "cb_widthoperation", "edt_Width", "cb_Heighoperation",
@@ -242,17 +248,25 @@ private:
         return Sql("{} / units.Ut_Equal", FSession.StorFunctions->GetStandardPrField(kind, {.Currency = Target()}));
     }
 
+    // With a level of the tree each item stands under its class's ancestor there.
+    Sql ClassId() const
+    {
+        const bool byLevel = !FValues.OneValue && FValues.Flag("ch_Classlevel");
+        return ClassAtLevel(FSession, byLevel ? std::max(1, FValues.Integer("Edit_Level", 1)) : 0,
+                            "material.Material_Class_ID");
+    }
+
     PriceCurrency Target() const { return {.Id = FCurrency.Id, .Rate = FCurrency.Rate}; }
 
     Sql Items() const
     {
         Sql sql = Sql(R"(select material.Material_id as material_id, material.is_pr, {} as Mat_NAme,
                                 material.Material_Code as Material_code, {} as material_class,
-                                material.Material_Class_ID, units.Ut_Id as ut_id, units.ut_name as Ut_Name,
+                                {} as Material_Class_ID, units.Ut_Id as ut_id, units.ut_name as Ut_Name,
                                 units.Ut_Equal, material.Material_SupId, {} as MSupName,
                                 {} as SP, {} as MP)",
                       FSession.NameColumn("Material_aname", "Material_ename"),
-                      FSession.NameColumn("Material_Class_Name", "Material_Class_EName"),
+                      FSession.NameColumn("Material_Class_Name", "Material_Class_EName"), ClassId(),
                       FSession.NameColumn("supplier.Client_Name", "supplier.Client_EName"),
                       FSaleKind == PriceKind::None ? Sql("0") : CardPrice(FSaleKind),
                       Standard(FKind) ? CardPrice(FKind) : Sql("0"));
@@ -261,7 +275,7 @@ private:
         sql += AddMatSpecTextColumns(FSession, false);
         sql += "from material" + JoinChosenUnit(1);
         sql += "join currency on currency.Cur_id = material.Cur_Id";
-        sql += "left join material_class on material_class.Material_Class_ID = material.Material_Class_ID";
+        sql += Sql("left join material_class on material_class.Material_Class_ID = {}", ClassId());
         sql += "left join client supplier on supplier.Client_ID = material.Material_SupId";
         return sql + WhereVisible(FSession, {RowsOf::Materials}) + WhereMaterials(FValues, Filters);
     }

@@ -139,6 +139,20 @@ Sql HeldBalance(const ReportValues& values, const StockFilterControls& controls)
     return sql + controls.Store.Read(values).Where("storage.Storage_ID");
 }
 
+Sql ClassAtLevel(const Tu_session& session, int level, const Sql& ownClass)
+{
+    if (level == 0)
+        return ownClass;
+    const TBc_StorFunctions& stock = *session.StorFunctions;
+    Sql cases;
+    for (const Row& row : session.Connection->Query("select Material_Class_ID from material_class")) {
+        const int id = row[0].AsInteger();
+        const int ancestor = stock.GetSpecificLevelOFMatClassSon(id, level - 1).Id;
+        cases += SqlIf(ancestor != 0 && ancestor != id, Sql("when {} then {}", id, ancestor));
+    }
+    return cases.IsEmpty() ? ownClass : Sql("case {} {} else {} end", ownClass, cases, ownClass);
+}
+
 Sql JoinChosenUnit(const ReportValues& values, const UnitControl& unit)
 {
     return JoinChosenUnit(unit.Read(values));
