@@ -69,12 +69,14 @@ TEST_F(ItemProfit, AgreesWithTheOtherReportsOnQuantitiesAndSales)
     EXPECT_THAT(Whole().Numbers("NetSellpr"), ElementsAre(271));
 }
 
-TEST_F(ItemProfit, ATransferCountsOnceOnTheSideOfEachStore)
+// The transfer of oil from Main to the van is no sale: each store counts what it sold, and a form that names the
+// transfer's type finds nothing.
+TEST_F(ItemProfit, EachStoreCountsOnlyItsOwnSide)
 {
-    const ControlValues transfers{{"Frm_Bills", QString::number(Template::TransferBill)}, {"ch_GroupBy", ""}};
-    EXPECT_THAT(Run(Profit, transfers).Numbers("OutAmount"), ElementsAre(0));
-    EXPECT_THAT(Run(Profit, transfers + ControlValues{{"F_Storage", Main}}).Numbers("OutAmount"), ElementsAre(30));
-    EXPECT_THAT(Run(Profit, transfers + ControlValues{{"F_Storage", Van}}).Numbers("OutAmount"), ElementsAre(-30));
+    EXPECT_THAT(Run(Profit, {{"F_Storage", Main}}).Numbers("OutAmount"), ElementsAre(12 + 4 - 2, 15));
+    EXPECT_THAT(Run(Profit, {{"F_Storage", Van}}).Numbers("OutAmount"), ElementsAre(10 + 3));
+    EXPECT_EQ(Run(Profit).Numbers("OutAmount"), Profits().Numbers("OutAmount"));
+    EXPECT_TRUE(Run(Profit, {{"Frm_Bills", QString::number(Template::TransferBill)}}).Rows().isEmpty());
 }
 
 TEST_F(ItemProfit, EachRowTakesTheCostOfItsOwnLinesAndTheBalanceOnce)

@@ -41,6 +41,7 @@ constexpr StockFilterControls Filters{.Materials = Lookups::Material.WithCompani
                                       .Store = Lookups::Store.AtLevel(100),
                                       .Client = Lookups::Client.AtLevel(20),
                                       .Branch = {.Level = 100}};
+constexpr DocumentTypesControl SoldTypes{.Kind = DocumentTypes::SalesAndReturns};
 constexpr const char* PriceKindList = "CB_PriceType";
 constexpr const char* SalePriceList = "CB_BillPrType";
 constexpr const char* PriceOffer = "Fram_PosOffers";
@@ -78,12 +79,7 @@ void Form(ReportForm& form)
     form.List("Cb_PercentType", 22_tag, form.Items({{9702_tag, 0}, {9703_tag, 1}}, {0}), {.Level = 100});
     form.List("Cb_BillPayType", 178_tag, FillBillPayTypeList(form), {.Level = 100});
 
-    form.Page("TabSheet4", 481_tag);
-    SpecificationControls::Add(form);
-    form.Page("PageSotckOpts", 510_tag);
-    ReservationControls::Add(form);
-    form.Page("PageSourcesOptions", 141_tag);
-    BillTypesControl.Add(form);
+    AddStockOptionPages(form, SoldTypes);
 
     form.Page("PageOther", 3526_tag);
     Dates.Add(form, many);
@@ -346,7 +342,7 @@ private:
         if (parts)
             return "and bill_detail.Is_Process = 'N'";
         Sql sql = "and bill_detail.process_id = 0" + WhereStockLines(FValues, Filters);
-        sql += FDates.Where("bill.Movement_Date") + BillTypesControl.Where(FValues, "bill.Bill_Type_ID");
+        sql += FDates.Where("bill.Movement_Date") + SoldTypes.Where(FValues, "bill.Bill_Type_ID");
         const int payment = FValues.Integer("Cb_BillPayType");
         sql += SqlIf(payment == 1, "and bill.Pay_Type = 'Y'") + SqlIf(payment == 2, "and bill.Pay_Type = 'N'");
         const int offer = FValues.Integer(PriceOffer);

@@ -191,14 +191,14 @@ void SplitIntoUnits(ReportPlan& plan, const Sql& table, const Sql& rest, const S
     });
 }
 
-void AddStockOptionPages(ReportForm& form)
+void AddStockOptionPages(ReportForm& form, const DocumentTypesControl& types)
 {
     form.Page("PageSotckOpts", 510_tag);
     ReservationControls::Add(form);
     form.Page("TabSheet4", 481_tag);
     SpecificationControls::Add(form);
     form.Page("PageSourcesOptions", 141_tag);
-    BillTypesControl.Add(form);
+    types.Add(form);
 }
 
 ReportColumns MaterialSectionColumns(const Tu_session& session)

@@ -8,6 +8,7 @@
 
 #include "reports/ReportColumn.h"
 #include "reports/controls/Controls.h"
+#include "reports/controls/Filters.h"
 #include "reports/controls/Lookups.h"
 #include "reports/controls/StockControls.h"
 
@@ -30,7 +31,7 @@ struct StockFilterControls
 // The two pages of custom-field filters, of the material and of the line.
 void AddStockCustomFieldPages(ReportForm& form, const StockFilterControls& controls);
 // The pages of reservations, specifications and document types, in that order.
-void AddStockOptionPages(ReportForm& form);
+void AddStockOptionPages(ReportForm& form, const DocumentTypesControl& types = BillTypesControl);
 // Mat_Col1 ... of the material sections, captioned by their names.
 ReportColumns MaterialSectionColumns(const Tu_session& session);
 
