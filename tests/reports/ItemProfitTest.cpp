@@ -94,6 +94,16 @@ TEST_F(ItemProfit, EachRowTakesTheCostOfItsOwnLinesAndTheBalanceOnce)
     EXPECT_THAT(Profits({{"ch_GroupBy", "1,3"}}).Numbers("mat_ammount"), Each(AnyOf(93, 30)));
 }
 
+TEST_F(ItemProfit, EachLineIsPricedAtItsOwnBranch)
+{
+    // The last purchase prices, 5 for oil and 2 for rice, are those of the branch of the lines; no branch is chosen.
+    SetOption("SepeatecostByBr", 1);
+    const ControlValues lastBuy{{"CB_PriceType", PriceKind::LastBuy}, {"frm_bransh", 0}};
+    EXPECT_THAT(Profits(lastBuy).Numbers("TotalCost"), ElementsAre(135, 30));
+    EXPECT_THAT(Profits(lastBuy + ControlValues{{"CB_PriceType", PriceKind::Buy}}).Numbers("TotalCost"),
+                ElementsAre(135, 30));
+}
+
 TEST_F(ItemProfit, APeriodOfNoLengthIsOneDay)
 {
     const ReportAnswer days =
