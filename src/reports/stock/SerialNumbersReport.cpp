@@ -86,16 +86,7 @@ ReportColumns Columns(const ReportValues& values)
                                       {"Bill_Note", 4278_tag}})
         columns << TextColumn(field, text).Hidden();
     columns << DateColumn("Movement_Date", 352_tag).AtLevel(5);
-    for (const auto& [field, text] : {std::pair{"Mcolor", 556_tag},
-                                      {"Msize", 557_tag},
-                                      {"MSource", 253_tag},
-                                      {"MPercent", 558_tag},
-                                      {"m_length", 506_tag},
-                                      {"m_width", 508_tag},
-                                      {"m_height", 509_tag},
-                                      {"m_count", 278_tag},
-                                      {"Acc_Notes", 105_tag}})
-        columns << TextColumn(field, text).Hidden();
+    columns << LineSpecificationColumns() << TextColumn("Acc_Notes", 105_tag).Hidden();
     return columns << AmountColumn("Bill_amount", 128_tag).AtLevel(5).ShowIf(!session.Options->UniqSn)
                    << AmountColumn("total", 364_tag).AtLevel(5);
 }
