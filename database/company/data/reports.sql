@@ -64,3 +64,7 @@ INSERT INTO tbl_reports VALUES (16, 8924, 1);
 INSERT INTO tbl_reports VALUES (857, 9200, 1);
 INSERT INTO tbl_reports VALUES (483, 9201, 1);
 INSERT INTO tbl_reports VALUES (760, 9202, 1);
+INSERT INTO tbl_reports VALUES (31, 9760, 1);
+INSERT INTO tbl_reports VALUES (32, 9761, 1);
+INSERT INTO tbl_reports VALUES (33, 9762, 1);
+INSERT INTO tbl_reports VALUES (293, 9763, 1);
