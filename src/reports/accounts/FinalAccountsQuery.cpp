@@ -77,7 +77,8 @@ QString AccountName(const Tu_session& session, int account)
         QString());
 }
 
-// The stock held on that day in the stores of the final account, valued at the price kind.
+// The stock held on that day in the stores of the final account, valued at the price kind. It keeps to what the user
+// may see, as his postings do, so that a store or bill type hidden from him changes nothing that he is shown.
 Extended StockOf(Tu_session& session, const FinalAccountsFilter& filter, int finalAccount, DateTime day, int priceKind)
 {
     if (finalAccount == 0 || day.IsZero())
@@ -93,7 +94,8 @@ Extended StockOf(Tu_session& session, const FinalAccountsFilter& filter, int fin
                                 .IgnoreSellReservations = filter.IgnoreSellReservations,
                                 .IgnoreBuyReservations = filter.IgnoreBuyReservations,
                                 .IgnoreReservationBills = filter.IgnoreReservationBills,
-                                .LeaveOutNegative = filter.IgnoreNegative});
+                                .LeaveOutNegative = filter.IgnoreNegative,
+                                .Rights = StockLineRights::OfUser});
 }
 
 bool IsBalanceSheet(const FinalAccountsFilter& filter)
