@@ -22,11 +22,12 @@
 
 ReportUnits AccountReports()
 {
-    ReportUnits units{TeacherReport(),           DailyReport(),          CustomerStatmentReport(),  ClientsBalReport(),
-            Find_PNReport(),           ReBalanceReport(),      AccsCrossBranchesReport(), ClientsearchReport(),
-            AccStaticsReport(),        AccsAgesReport(),       AccBalanceReport(),        StaticAccsReport(),
-            AccCollectionRateReport(), AccComparisonReport(),  AccListReport(),           ClientsPointsReport(),
-            Find_BondReport(),         BillCollectionReport(), Collation_searchReport()};
+    ReportUnits units{
+        TeacherReport(),           DailyReport(),          CustomerStatmentReport(),  ClientsBalReport(),
+        Find_PNReport(),           ReBalanceReport(),      AccsCrossBranchesReport(), ClientsearchReport(),
+        AccStaticsReport(),        AccsAgesReport(),       AccBalanceReport(),        StaticAccsReport(),
+        AccCollectionRateReport(), AccComparisonReport(),  AccListReport(),           ClientsPointsReport(),
+        Find_BondReport(),         BillCollectionReport(), Collation_searchReport()};
     for (ReportUnit& unit : FinalAccountReports())
         units.push_back(std::move(unit));
     return units;
