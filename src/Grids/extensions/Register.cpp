@@ -4,6 +4,7 @@
 #include "Grids/extensions/AdvanceReplace.h"
 #include "Grids/extensions/ColumnPopup.h"
 #include "Grids/extensions/ColumnSnap.h"
+#include "Grids/extensions/ExpressionCols.h"
 #include "Grids/extensions/FillSeries.h"
 #include "Grids/extensions/FlowForms.h"
 #include "Grids/extensions/GridClipboard.h"
@@ -188,6 +189,9 @@ const bool Registered = [] {
             grid.Attached<TQGSerializerRect>().DoDraw(painter);
     });
     hooks.LoadingLayout.Add(GridRowData::LoadInputCols);
+    hooks.SavingLayout.Add(ExpressionCols::SaveLayout);
+    hooks.LoadingLayout.Add(ExpressionCols::LoadLayout);
+    hooks.AfterFill.Add([](TQorvanStringGrid& grid, GridFillSource) { ExpressionCols::RefreshAll(grid); });
     TQG_DynamicDataProcs::RegisterHooks();
     hooks.PleaseWait.Add([](TQorvanStringGrid& grid, bool shown) {
         QPointer<TQGOverlayFrame>& overlay = grid.Attached<PopupOfGrid<TQGOverlayFrame>>().Form;
