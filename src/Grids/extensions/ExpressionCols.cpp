@@ -575,6 +575,21 @@ TQorvanGridMultiCaseCol* ExpressionCols::AddMultiCaseCol(TQorvanStringGrid& grid
     return col;
 }
 
+QString ExpressionCols::QuotedReference(const QString& prefix, const QString& refName)
+{
+    return u'"' + prefix + refName + u'"';
+}
+
+std::vector<std::optional<double>>
+ExpressionCols::ReferenceValues(TQorvanStringGrid& grid, const QStringList& references, const TQorvanGridRow& row)
+{
+    TQorvanGridExpressionCol::Context context(grid);
+    std::vector<std::optional<double>> values;
+    for (const QString& reference : references)
+        values.push_back(context.Resolve(reference, row));
+    return values;
+}
+
 void ExpressionCols::RefreshAll(TQorvanStringGrid& grid)
 {
     const std::vector<TQorvanGridExpressionCol*> cols = ExpressionColsOf(grid);

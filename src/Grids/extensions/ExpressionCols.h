@@ -128,6 +128,14 @@ TQorvanGridBooleanExperCol* AddBoolExperCol(TQorvanStringGrid& grid, const QStri
 TQorvanGridMultiCaseCol* AddMultiCaseCol(TQorvanStringGrid& grid, const QString& name, const QString& title,
                                          const QJsonObject& json = {});
 
+/// The quoted reference of a value: the prefix ("", "_PRE_", "_MIN_", "_MAX_", "_SUM_", "_AVG_" or "_BOX_") and the
+/// column's name, with "#DAY", "#MONTH", "#YEAR" or "#COUNT" for a part of a date.
+QString QuotedReference(const QString& prefix, const QString& refName);
+/// The values of quoted references in a row, as an expression column reads them; nothing for a reference that names no
+/// column or input.
+std::vector<std::optional<double>> ReferenceValues(TQorvanStringGrid& grid, const QStringList& references,
+                                                   const TQorvanGridRow& row);
+
 /// Every expression column of the grid, those that others read before them.
 void RefreshAll(TQorvanStringGrid& grid);
 /// A name for a new user column that no other column of the grid has.

@@ -173,6 +173,11 @@ void TQorvanGridUserInputCol::DoUserChangedCell(int row, const QString& oldValue
         rowObj->Attached<TQGUserRowData>().SetUserColData(*this, newValue);
 }
 
+bool GridRowData::IsCanSaveUserData(const TQorvanStringGrid& grid)
+{
+    return !grid.objectName().isEmpty() && grid.GetMyConnection();
+}
+
 // Loading after a fill
 
 void GridRowData::LoadStoredRowData(TQorvanStringGrid& grid)
