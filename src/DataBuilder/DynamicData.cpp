@@ -197,6 +197,8 @@ void TQG_DynamicDataProcs::RegisterHooks()
         if (!GetDataProcs(grid).UsedReferances().empty())
             DynamicColumns::RefreshAllDynamicCols(grid);
     });
+    hooks.SavingLayout.Add(DynamicColumns::SaveLayout);
+    hooks.LoadingLayout.Add(DynamicColumns::LoadLayout);
 }
 
 Tconnection& TQG_DynamicDataProcs::ConnectionOf(Tconnection* given) const

@@ -4,6 +4,7 @@
 #include "DataBuilder/Tables.h"
 #include "DataBuilder/TreeStruct.h"
 #include "GridTexts.h"
+#include "Grids/GridLayout.h"
 #include "Grids/QorvanStringGrid.h"
 #include "Grids/extensions/frame/ParentFrame.h"
 #include "core/AccProcs.h"
@@ -477,6 +478,25 @@ TEST_F(BooksTest, DynamicColumnsFillWithOneQueryPerListNotPerRow)
 
     TQG_DynamicDataProcs::GetDataProcs(grid).ReferanceSetValue(*grid.GetRowObject(3), "books_acc", 1);
     EXPECT_EQ(name->DisplayText(*grid.GetRowObject(3)), "Assets");
+
+    // After a restart the columns come back from the layout, and fill with the first fill, once.
+    const QJsonObject layout = grid.Layout().AsJSON();
+    TQorvanStringGrid again;
+    again.setObjectName("Lines");
+    again.Connection = &connection;
+    again.AddCol({.Name = "id", .DataType = dtInteger});
+    again.AddCol({.Name = "AccID", .DataType = dtInteger});
+    again.Layout().SetAsJSON(layout);
+    auto* loaded = dynamic_cast<TQorvanGridDynamicDataCol*>(again.ColByName(name->Name()));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->AsJSON(), dynamic_cast<const TQorvanGridDynamicDataCol*>(name)->AsJSON());
+    EXPECT_EQ(loaded->Title(), "Account");
+    EXPECT_TRUE(loaded->ReadOnly);
+    const qint64 load = Selects();
+    again.FillFromDataTable(query);
+    EXPECT_EQ(Selects() - load, 1);
+    EXPECT_EQ(loaded->DisplayText(*again.GetRowObject(2)), "Cash");
+    EXPECT_EQ(again.Layout().AsJSON()["DynamicCols"], layout["DynamicCols"]);
 }
 
 }  // namespace
