@@ -303,6 +303,20 @@ TEST_F(AccountTree, TotalsFollowAnEditAndGroupsOpenCloseAndMove)
     tree.MoveOrderTreeStrctRow(GroupRow("Assets"), true);
     EXPECT_EQ(Shown().front().toStdString(), "Assets=127.75") << "the first group cannot move up";
 
+    // A sort by a column orders the lines within their groups, which keep their places.
+    tree.MoveOrderTreeStrctRow(GroupRow("Banks"), false);
+    tree.OpenTreeStrctRow(GroupRow("Cash"));
+    TQorvanGridCol& amount = *grid.ColByName("amount");
+    amount.SortMode = smAscending;
+    grid.SetSortedCol(&amount);
+    EXPECT_EQ(Shown().mid(0, 8).join(u'|').toStdString(), "Assets=127.75|6|Cash=20.25|2|Safe=12.25|4|1|Banks=7.5");
+    amount.SortMode = smDescending;
+    grid.SetSortedCol(&amount);
+    EXPECT_EQ(Shown().mid(0, 8).join(u'|').toStdString(), "Assets=127.75|6|Cash=20.25|2|Safe=12.25|1|4|Banks=7.5");
+    grid.CancelSort();
+    EXPECT_EQ(Shown().mid(0, 8).join(u'|').toStdString(), "Assets=127.75|6|Cash=20.25|2|Safe=12.25|1|4|Banks=7.5");
+    tree.CloseTreeStrctRow(GroupRow("Cash"));
+
     // A refill keeps which groups were open.
     Fill();
     tree.AddTreeRows(nodes.TreeNodes().front());

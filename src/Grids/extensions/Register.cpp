@@ -110,9 +110,9 @@ bool HoldMenu(TQorvanStringGrid& grid, QPoint cell)
 {
     const bool current = cell == QPoint(grid.Col(), grid.Row());
     // Held alone, the current cell shows its whole text instead.
-    const bool clipboardActions = (grid.SelectionList().IsContainCell(cell.x(), cell.y()) || current) &&
-                                  !(current && grid.SelectionList().IsEmpty() &&
-                                    !grid.GetDisplayCell(cell.x(), cell.y()).isEmpty());
+    const bool clipboardActions =
+        (grid.SelectionList().IsContainCell(cell.x(), cell.y()) || current) &&
+        !(current && grid.SelectionList().IsEmpty() && !grid.GetDisplayCell(cell.x(), cell.y()).isEmpty());
     auto* menu = new QMenu(&grid);
     menu->setObjectName("GridClipboardMenu");
     menu->setAttribute(Qt::WA_DeleteOnClose);
