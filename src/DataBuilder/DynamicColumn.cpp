@@ -227,13 +227,9 @@ void DynamicColumns::SaveLayout(TQorvanStringGrid& grid, QJsonObject& layout)
     QJsonArray cols;
     for (const TQorvanGridCol* col : grid.Cols())
         if (const auto* dynamic = dynamic_cast<const TQorvanGridDynamicDataCol*>(col); dynamic && !col->IsDeleted())
-            cols << QJsonObject{
-                {"Name", col->Name()},
-                {"Title", col->OrginalTitle},
-                {"Class", "TQorvanGridDynamicDataCol"},
-                {"CreatedUser", col->CreatedUser},
-                {"CreatedBy", int(col->CreatedBy)},
-                {"ColJSON", QString::fromUtf8(QJsonDocument(dynamic->AsJSON()).toJson(QJsonDocument::Compact))}};
+            cols << ExpressionCols::LayoutEntry(
+                *col, "TQorvanGridDynamicDataCol",
+                QString::fromUtf8(QJsonDocument(dynamic->AsJSON()).toJson(QJsonDocument::Compact)));
     if (cols.isEmpty())
         layout.remove("DynamicCols");
     else
@@ -250,9 +246,7 @@ void DynamicColumns::LoadLayout(TQorvanStringGrid& grid, const QJsonObject& layo
             continue;
         TQorvanGridDynamicDataCol& col = AddDynamicCol(grid, name, entry["Title"].toString());
         col.SetAsJSON(QJsonDocument::fromJson(entry["ColJSON"].toString().toUtf8()).object());
-        col.CreatedUser = entry["CreatedUser"].toInt();
-        col.CreatedBy =
-            TQorvanGridCol::TCreatedBy(std::clamp(entry["CreatedBy"].toInt(TQorvanGridCol::cbPrivateUser), 1, 2));
+        ExpressionCols::TakeCreator(col, entry);
         made = true;
     }
     // Rows that already carry their references fill at once; others fill with their next fill.

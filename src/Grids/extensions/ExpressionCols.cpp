@@ -607,16 +607,28 @@ QString ExpressionCols::NewColName()
     return "ExperCol_" + QUuid::createUuid().toString(QUuid::Id128).left(8).toUpper();
 }
 
+QJsonObject ExpressionCols::LayoutEntry(const TQorvanGridCol& col, const QString& className, const QJsonValue& colJson)
+{
+    return {{"Name", col.Name()},
+            {"Title", col.OrginalTitle},
+            {"Class", className},
+            {"CreatedUser", col.CreatedUser},
+            {"CreatedBy", int(col.CreatedBy)},
+            {"ColJSON", colJson}};
+}
+
+void ExpressionCols::TakeCreator(TQorvanGridCol& col, const QJsonObject& entry)
+{
+    col.CreatedUser = entry["CreatedUser"].toInt();
+    col.CreatedBy =
+        TQorvanGridCol::TCreatedBy(std::clamp(entry["CreatedBy"].toInt(TQorvanGridCol::cbPrivateUser), 1, 2));
+}
+
 void ExpressionCols::SaveLayout(TQorvanStringGrid& grid, QJsonObject& layout)
 {
     QJsonArray cols;
     for (const TQorvanGridExpressionCol* col : ExpressionColsOf(grid))
-        cols << QJsonObject{{"Name", col->Name()},
-                            {"Title", col->OrginalTitle},
-                            {"Class", col->ClassName()},
-                            {"CreatedUser", col->CreatedUser},
-                            {"CreatedBy", int(col->CreatedBy)},
-                            {"ColJSON", col->AsJSON()}};
+        cols << LayoutEntry(*col, col->ClassName(), col->AsJSON());
     if (cols.isEmpty())
         layout.remove("ExperCols");
     else
@@ -643,9 +655,7 @@ void ExpressionCols::LoadLayout(TQorvanStringGrid& grid, const QJsonObject& layo
         else
             continue;
         col->SetAsJSON(entry["ColJSON"].toObject());
-        col->CreatedUser = entry["CreatedUser"].toInt();
-        col->CreatedBy =
-            TQorvanGridCol::TCreatedBy(std::clamp(entry["CreatedBy"].toInt(TQorvanGridCol::cbPrivateUser), 1, 2));
+        TakeCreator(*col, entry);
         made.push_back(col);
     }
     if (!made.empty())

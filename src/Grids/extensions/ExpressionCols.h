@@ -141,6 +141,10 @@ void RefreshAll(TQorvanStringGrid& grid);
 /// A name for a new user column that no other column of the grid has.
 QString NewColName();
 
+/// The entry of a user column in the grid's layout, and what a loaded entry says of the column's creator.
+QJsonObject LayoutEntry(const TQorvanGridCol& col, const QString& className, const QJsonValue& colJson);
+void TakeCreator(TQorvanGridCol& col, const QJsonObject& entry);
+
 void SaveLayout(TQorvanStringGrid& grid, QJsonObject& layout);
 /// Makes the expression columns of a loaded layout that the grid lacks.
 void LoadLayout(TQorvanStringGrid& grid, const QJsonObject& layout);

@@ -47,6 +47,17 @@ bool Offered(const TQorvanGridCol& col)
            (col.DataType() == dtInteger || col.DataType() == dtFloat || col.DataType() == dtDate);
 }
 
+// A read-only list, picked by rows, that starts without columns.
+void PrepareList(TQorvanStringGrid& grid)
+{
+    grid.SetSimpleMode();
+    grid.ReadOnly = true;
+    grid.Options.RowSelect = true;
+    grid.ClearData();
+    grid.SetColCount(0);
+    grid.SetFixedCols(0);
+}
+
 }  // namespace
 
 QString TGridRow_ColVar::GetReleatedColName() const
@@ -88,8 +99,12 @@ void Tframe_NumColsList::InitFrame()
 {
     InitVarsGrid();
     InitBoxesGrid();
-    FillVars();
-    FillBoxes();
+    if (DataGrid) {
+        GridUpdate vars(*grdNumuricVars);
+        GridUpdate boxes(*grdTextBoxesVars);
+        FillVars();
+        FillBoxes();
+    }
     ShowDataColsType(dctCurrValue);
 }
 
@@ -98,12 +113,7 @@ void Tframe_NumColsList::InitVarsGrid()
     TQorvanStringGrid& grid = *grdNumuricVars;
     grid.SetRowClass<TGridRow_ColVar>();
     grid.AddLegend({.Name = "CircleRef", .Caption = "-", .BackColor = QColor(0xFF, 0xA6, 0xA6)});
-    grid.SetSimpleMode();
-    grid.ReadOnly = true;
-    grid.Options.RowSelect = true;
-    grid.ClearData();
-    grid.SetColCount(0);
-    grid.SetFixedCols(0);
+    PrepareList(grid);
     const auto text = [](Tag tag) { return TAccProcs::TranslateLang(tag); };
     Col_OrginalIndex = grid.AddCol({.Name = "OrginalIndex", .DataType = dtInteger, .Hidden = true});
     Col_Grouping = grid.AddGroupCol("Grouping");
@@ -128,12 +138,7 @@ void Tframe_NumColsList::InitBoxesGrid()
 {
     TQorvanStringGrid& grid = *grdTextBoxesVars;
     grid.SetRowClass<TGridRow_TextBoxVar>();
-    grid.SetSimpleMode();
-    grid.ReadOnly = true;
-    grid.Options.RowSelect = true;
-    grid.ClearData();
-    grid.SetColCount(0);
-    grid.SetFixedCols(0);
+    PrepareList(grid);
     Col_TextBoxName = grid.AddCol(
         {.Name = "TextBoxName", .Title = TAccProcs::TranslateLang(585_tag), .Width = 50, .DataType = dtString});
     Col_TextBoxNum = grid.AddCol(
@@ -146,10 +151,7 @@ void Tframe_NumColsList::InitBoxesGrid()
 void Tframe_NumColsList::FillVars()
 {
     TQorvanStringGrid& grid = *grdNumuricVars;
-    GridUpdate update(grid);
     grid.ClearData(2);
-    if (!DataGrid)
-        return;
     bool hasDate = false;
     int letter = 0;
     const auto addRow = [&](TQorvanGridCol& col, const QString& name, const QString& title,
@@ -202,10 +204,7 @@ void Tframe_NumColsList::FillVars()
 void Tframe_NumColsList::FillBoxes()
 {
     TQorvanStringGrid& grid = *grdTextBoxesVars;
-    GridUpdate update(grid);
     grid.ClearData(2);
-    if (!DataGrid)
-        return;
     int letter = 0;
     for (TQorvanFrame* frame : DataGrid->window()->findChildren<TQorvanFrame*>()) {
         const QString kind = frame->metaObject()->className();

@@ -2,6 +2,7 @@
 
 #include "Grids/GridLayout.h"
 #include "Grids/QorvanStringGrid.h"
+#include "Grids/extensions/ExpressionCols.h"
 #include "core/QorvanConnection.h"
 #include "core/QorvanStorage.h"
 #include "core/sql/Query.h"
@@ -255,12 +256,7 @@ void GridRowData::SaveInputCols(TQorvanStringGrid& grid, QJsonObject& layout)
     QJsonArray cols;
     for (const TQorvanGridCol* col : grid.Cols())
         if (const auto* input = dynamic_cast<const TQorvanGridUserInputCol*>(col))
-            cols << QJsonObject{{"Name", input->Name()},
-                                {"Title", input->Title()},
-                                {"Class", "TQorvanGridUserInputCol"},
-                                {"CreatedUser", input->CreatedUser},
-                                {"CreatedBy", int(input->CreatedBy)},
-                                {"ColJSON", input->AsJSON()}};
+            cols << ExpressionCols::LayoutEntry(*input, "TQorvanGridUserInputCol", input->AsJSON());
     if (cols.isEmpty())
         layout.remove("UserInputCols");
     else
@@ -275,7 +271,6 @@ void GridRowData::LoadInputCols(TQorvanStringGrid& grid, const QJsonObject& layo
             continue;
         TQorvanGridUserInputCol* col = TQorvanGridUserInputCol::AddToGrid(
             grid, entry["Name"].toString(), entry["Title"].toString(), {}, dtString, entry["ColJSON"].toObject());
-        col->CreatedUser = entry["CreatedUser"].toInt();
-        col->CreatedBy = TQorvanGridCol::TCreatedBy(entry["CreatedBy"].toInt(TQorvanGridCol::cbPrivateUser));
+        ExpressionCols::TakeCreator(*col, entry);
     }
 }
