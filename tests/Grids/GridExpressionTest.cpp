@@ -3,6 +3,7 @@
 #include "GridFixture.h"
 #include "Grids/GridLayout.h"
 #include "Grids/extensions/ExpressionCols.h"
+#include "Grids/extensions/NumColsFrame.h"
 
 namespace {
 
@@ -158,6 +159,28 @@ TEST_F(GridExpressionCols, ComeBackExactlyFromTheLayoutAndSurviveAMissingColumn)
     EXPECT_EQ(again.GetCells(again.ColByName("yes")->ColIndex(), 1), "1");
     EXPECT_EQ(again.GetCells(loadedTotal->ColIndex(), 1), "");
     EXPECT_EQ(again.Layout().AsJSON()["ExperCols"], layout["ExperCols"]);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GridExpressionVariables, LettersRunPastZAndHiddenOrTextColumnsGetNone)
+{
+    QWidget window;
+    TQorvanStringGrid& grid = *new TQorvanStringGrid(&window);
+    grid.AddCol({.Name = "text", .DataType = dtString});
+    grid.AddCol({.Name = "secret", .DataType = dtFloat, .Hidden = true});
+    for (int col = 0; col < 27; ++col)
+        grid.AddCol({.Name = QString("n%1").arg(col), .DataType = dtInteger});
+    Tframe_NumColsList frame(&window);
+    frame.DataGrid = &grid;
+    frame.InitFrame();
+    ASSERT_EQ(frame.VarsCount(), 27);
+    EXPECT_EQ(frame.GetNumVar(25, Tframe_NumColsList::dctCurrValue).Name, "Z");
+    EXPECT_EQ(frame.GetNumVar(26, Tframe_NumColsList::dctCurrValue).Name, "AA");
+    EXPECT_EQ(frame.GetNumVar(26, Tframe_NumColsList::dctAvgValue).Name, "AVG_AA");
+    EXPECT_EQ(frame.EncodeExper("AA + A * AVG_AA"), "\"n26\" + \"n0\" * \"_AVG_n26\"");
 }
 
 }  // namespace
