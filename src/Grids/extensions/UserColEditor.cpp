@@ -466,8 +466,8 @@ void TQGUserColEditor::InsertVariable()
 
 void TQGUserColEditor::LoadMultiCase(const TQorvanGridMultiCaseCol& col)
 {
-    if (const TQorvanGridCol* lookup = col.LookupCol())
-        cboMultiCaseLookupCols->setCurrentIndex(cboMultiCaseLookupCols->findText(lookup->Title()));
+    if (TQorvanGridCol* lookup = col.LookupCol())
+        cboMultiCaseLookupCols->setCurrentIndex(cboMultiCaseLookupCols->findData(QVariant::fromValue<void*>(lookup)));
     cboMultiCaseResultType->setCurrentIndex(col.ResultType() == dtFloat ? 1 : 0);
     FillCompareTypes();
     TQorvanStringGrid& grid = *grdMultiCaseGrid;
