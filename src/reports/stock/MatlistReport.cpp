@@ -107,8 +107,7 @@ Sql Balance(const ReportValues& values)
     Sql sql = R"(select ifnull(sum(mat_balancing.mat_amount), 0)
                  from mat_balancing join storage on storage.Storage_ID = mat_balancing.storage_id
                  where mat_balancing.mat_id = material.Material_id)";
-    sql += values.Session.Functions->AddGeneralStorCondtions({.Brid = values.Integer(Filters.Branch.Name)});
-    return sql + Filters.Store.Read(values).Where("storage.Storage_ID");
+    return sql + WhereStoredBalanceStores(values, Filters);
 }
 
 ReportPlan Plan(const ReportValues& values)

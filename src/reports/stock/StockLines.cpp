@@ -113,9 +113,24 @@ Sql WhereStockLines(const ReportValues& values, const StockFilterControls& contr
     return sql + GetCustomFieldsConditionByCat(values, controls.LineFieldsPage);
 }
 
+Sql WhereMovements(const ReportValues& values, const StockFilterControls& controls, const DateRange& dates)
+{
+    const int payment = values.Integer("Cb_BillPayType");
+    Sql sql = WhereStockLines(values, controls) + dates.Where("bill.Movement_Date");
+    sql += SqlIf(payment == 1, "and bill.pay_type = 'Y'") + SqlIf(payment == 2, "and bill.pay_type = 'N'");
+    return sql + BillTypesControl.Where(values, "bill.Bill_Type_ID");
+}
+
 Sql WhereNotProcessPart(const Tu_session& session)
 {
     return SqlIf(session.Options->DEF_HASManf, "and bill_detail.Process_Id = 0");
+}
+
+Sql WhereStoredBalanceStores(const ReportValues& values, const StockFilterControls& controls, bool withStore)
+{
+    const Sql stores =
+        values.Session.Functions->AddGeneralStorCondtions({.Brid = values.Integer(controls.Branch.Name)});
+    return stores + SqlIf(withStore, controls.Store.Read(values).Where("storage.Storage_ID"));
 }
 
 StockQuantity::StockQuantity(const ReportValues& values, const Sql& quantity)

@@ -6,6 +6,7 @@
 //     plan.Select += FromStockLines(values.Session, "stock_materials") + WhereStockLines(values, controls);
 #pragma once
 
+#include "core/sql/Conditions.h"
 #include "reports/ReportColumn.h"
 #include "reports/controls/Controls.h"
 #include "reports/controls/Lookups.h"
@@ -69,8 +70,14 @@ Sql StockLineDirection(bool withDeliveryStores = false);
 // The form's branch, store, cost centre, client, client group, delegate, specifications, sections, reservations, serial
 // number, measurements and custom fields. Dates and document types are the report's own matter.
 Sql WhereStockLines(const ReportValues& values, const StockFilterControls& controls);
+// WhereStockLines, and the lines' dates, the payment kind of their bills (Cb_BillPayType) and their document types.
+Sql WhereMovements(const ReportValues& values, const StockFilterControls& controls, const DateRange& dates);
 // Leaves out the parts of a manufactured material, where the company has them.
 Sql WhereNotProcessPart(const Tu_session& session);
+
+// On `storage` beside the rows of mat_balancing: the stores of the form's branch that the user may see and, with
+// `withStore`, those of the form's store.
+Sql WhereStoredBalanceStores(const ReportValues& values, const StockFilterControls& controls, bool withStore = true);
 
 // Sums of a quantity over those lines, or over the ones that meet a condition.
 class StockQuantity
