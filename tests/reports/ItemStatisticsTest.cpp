@@ -102,6 +102,9 @@ TEST_F(ItemStatistics, TheHeaderOfAnItemAddsUpItsLines)
             ++boxes;
             EXPECT_EQ(row.toObject()["Amount"].toDouble(), 1);
             EXPECT_EQ(row.toObject()["Total"].toDouble(), 90);
+            EXPECT_EQ(row.toObject()["Ut_Name"].toString(), "Box");
+            EXPECT_EQ(row.toObject()["Storage_Name"].toString(), "Van");
+            EXPECT_EQ(row.toObject()["Client_Name"].toString(), "Huda");
         }
     }
     EXPECT_EQ(boxes, 1);
