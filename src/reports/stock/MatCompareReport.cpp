@@ -81,19 +81,15 @@ void Form(ReportForm& form)
     for (const LookupControl& lookup :
          {Lookups::CostCentre, Lookups::MaterialGroup, Lookups::ClientGroup, Lookups::Delegate})
         lookup.Add(form);
-    form.List("Cb_BillPayType", 178_tag, Selecting(FillBillPayTypeList(form), {0}));
-    form.Page("TabSheet4", 481_tag);
-    SpecificationControls::Add(form);
-    form.Page("Tab_Package", 510_tag);
-    ReservationControls::Add(form);
+    AddBillPayTypeList(form);
+    AddSpecificationAndReservationPages(form);
     form.CheckBox("Ch_SeparateRes", 2076_tag, false, {.Visible = form.Session.Options->UseResSotck});
     form.Page(Filters.MaterialFieldsPage, 194_tag);
     AddCustomFieldFilters(form, CustomCard::Material);
     form.OpenGroup("Pnl_ColSortType", GroupLayout::Box);
     form.List("cb_ColSortType", 202_tag, FillColSortTypeList(form));
     form.CloseGroup();
-    form.Lacks({"frm_calcUt", "cb_lenoperation", "edt_Length", "cb_widthoperation", "edt_Width", "cb_Heighoperation",
-                "edt_Height", "frm_Sn"});
+    form.Lacks(WithoutMeasurements());
 }
 
 // One column of figures.
@@ -124,6 +120,8 @@ QList<Sample> Samples(const ReportValues& values)
         session.Refuse(TooManyColumns, 8941_tag);
 
     QList<Sample> samples;
+    if (measure < WithGifts || measure > OutLines)
+        return samples;
     if (measure > GiftsOnly) {
         for (int i = 0; i < periods.size(); ++i)
             samples << Sample{

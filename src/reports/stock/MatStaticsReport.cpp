@@ -5,7 +5,6 @@
 #include "reports/ReportUnit.h"
 #include "reports/controls/CustomFieldControls.h"
 #include "reports/controls/Filters.h"
-#include "reports/controls/Lists.h"
 #include "reports/stock/StockLines.h"
 #include "session/BC_Usersession.h"
 #include "session/DC_user_Unit.h"
@@ -41,7 +40,7 @@ void Form(ReportForm& form)
     for (const LookupControl& lookup :
          {Lookups::CostCentre, Lookups::ClientGroup, Lookups::MaterialGroup, Lookups::Delegate})
         lookup.Add(form);
-    form.List("Cb_BillPayType", 178_tag, Selecting(FillBillPayTypeList(form), {0}));
+    AddBillPayTypeList(form);
     LineAmount.Add(form);
     form.Page("PageItemsSpecSearch", 481_tag);
     SpecificationControls::Add(form);
@@ -53,8 +52,7 @@ void Form(ReportForm& form)
     AddCustomFieldFilters(form, CustomCard::Material);
     form.Page("PageOther", 3526_tag);
     Dates.Add(form);
-    form.Lacks({"frm_calcUt", "cb_lenoperation", "edt_Length", "cb_widthoperation", "edt_Width", "cb_Heighoperation",
-                "edt_Height", "frm_Sn"});
+    form.Lacks(WithoutMeasurements());
 }
 
 bool InDetail(const ReportValues& values)

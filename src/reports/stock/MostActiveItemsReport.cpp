@@ -4,7 +4,6 @@
 #include "reports/ReportUnit.h"
 #include "reports/controls/CustomFieldControls.h"
 #include "reports/controls/Filters.h"
-#include "reports/controls/Lists.h"
 #include "reports/stock/StockLines.h"
 #include "session/BC_Usersession.h"
 
@@ -46,7 +45,7 @@ void Form(ReportForm& form)
     for (const LookupControl& lookup :
          {Lookups::CostCentre, Lookups::ClientGroup, Lookups::MaterialGroup, Lookups::Delegate})
         lookup.Add(form);
-    form.List("Cb_BillPayType", 178_tag, Selecting(FillBillPayTypeList(form), {0}));
+    AddBillPayTypeList(form);
     form.List("Cb_MostActiveItemsBy", 2081_tag,
               form.Items({{1458_tag, Lines},
                           {3555_tag, OutLines},
@@ -54,16 +53,12 @@ void Form(ReportForm& form)
                           {525_tag, OutQuantity},
                           {524_tag, InQuantity}},
                          {Lines}));
-    form.Page("TabSheet4", 481_tag);
-    SpecificationControls::Add(form);
-    form.Page("Tab_Package", 510_tag);
-    ReservationControls::Add(form);
+    AddSpecificationAndReservationPages(form);
     form.Page(Filters.MaterialFieldsPage, 194_tag);
     AddCustomFieldFilters(form, CustomCard::Material);
     form.Page("PageOther", 3526_tag);
     Dates.Add(form);
-    form.Lacks({"Fram_Mat", "frm_calcUt", "cb_lenoperation", "edt_Length", "cb_widthoperation", "edt_Width",
-                "cb_Heighoperation", "edt_Height", "frm_Sn"});
+    form.Lacks(WithoutMeasurements({"Fram_Mat"}));
 }
 
 ReportColumns Columns(const ReportValues&)

@@ -6,7 +6,6 @@
 #include "reports/ReportUnit.h"
 #include "reports/controls/CustomFieldControls.h"
 #include "reports/controls/Filters.h"
-#include "reports/controls/Lists.h"
 #include "reports/stock/StockLines.h"
 #include "session/BC_Usersession.h"
 #include "session/options/Options.h"
@@ -71,17 +70,13 @@ void Form(ReportForm& form)
     for (const LookupControl& lookup :
          {Lookups::CostCentre, Lookups::MaterialGroup, Lookups::ClientGroup.Captioned(136_tag), Lookups::Delegate})
         lookup.Add(form);
-    form.List("Cb_BillPayType", 178_tag, Selecting(FillBillPayTypeList(form), {0}));
-    form.Page("TabSheet4", 481_tag);
-    SpecificationControls::Add(form);
-    form.Page("Tab_Package", 510_tag);
-    ReservationControls::Add(form);
+    AddBillPayTypeList(form);
+    AddSpecificationAndReservationPages(form);
     form.Page(Filters.MaterialFieldsPage, 194_tag);
     AddCustomFieldFilters(form, CustomCard::Material);
     form.Page("PageOther", 3526_tag);
     Dates.Add(form);
-    form.Lacks({"frm_calcUt", "cb_lenoperation", "edt_Length", "cb_widthoperation", "edt_Width", "cb_Heighoperation",
-                "edt_Height", "frm_Sn"});
+    form.Lacks(WithoutMeasurements());
 }
 
 ReportColumns Columns(const ReportValues& values)

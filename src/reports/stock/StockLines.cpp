@@ -7,6 +7,7 @@
 #include "reports/ReportUnit.h"
 #include "reports/controls/CustomFieldControls.h"
 #include "reports/controls/Filters.h"
+#include "reports/controls/Lists.h"
 #include "session/BC_Usersession.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
@@ -115,9 +116,7 @@ Sql WhereStockLines(const ReportValues& values, const StockFilterControls& contr
 
 Sql WhereMovements(const ReportValues& values, const StockFilterControls& controls, const DateRange& dates)
 {
-    const int payment = values.Integer("Cb_BillPayType");
-    Sql sql = WhereStockLines(values, controls) + dates.Where("bill.Movement_Date");
-    sql += SqlIf(payment == 1, "and bill.pay_type = 'Y'") + SqlIf(payment == 2, "and bill.pay_type = 'N'");
+    const Sql sql = WhereStockLines(values, controls) + dates.Where("bill.Movement_Date") + WhereBillPayType(values);
     return sql + BillTypesControl.Where(values, "bill.Bill_Type_ID");
 }
 
@@ -191,6 +190,32 @@ void AddStockOptionPages(ReportForm& form)
     SpecificationControls::Add(form);
     form.Page("PageSourcesOptions", 141_tag);
     BillTypesControl.Add(form);
+}
+
+void AddBillPayTypeList(ReportForm& form)
+{
+    form.List("Cb_BillPayType", 178_tag, Selecting(FillBillPayTypeList(form), {0}));
+}
+
+Sql WhereBillPayType(const ReportValues& values)
+{
+    const int payment = values.Integer("Cb_BillPayType");
+    return SqlIf(payment == 1, "and bill.Pay_Type = 'Y'") + SqlIf(payment == 2, "and bill.Pay_Type = 'N'");
+}
+
+void AddSpecificationAndReservationPages(ReportForm& form)
+{
+    form.Page("TabSheet4", 481_tag);
+    SpecificationControls::Add(form);
+    form.Page("Tab_Package", 510_tag);
+    ReservationControls::Add(form);
+}
+
+QStringList WithoutMeasurements(const QStringList& more)
+{
+    return QStringList{"frm_calcUt", "cb_lenoperation",   "edt_Length", "cb_widthoperation",
+                       "edt_Width",  "cb_Heighoperation", "edt_Height", "frm_Sn"} +
+           more;
 }
 
 ReportColumns MaterialSectionColumns(const Tu_session& session)

@@ -32,6 +32,13 @@ struct StockFilterControls
 void AddStockCustomFieldPages(ReportForm& form, const StockFilterControls& controls);
 // The pages of reservations, specifications and document types, in that order.
 void AddStockOptionPages(ReportForm& form);
+// Cb_BillPayType: every bill, or those paid in cash, or those on credit.
+void AddBillPayTypeList(ReportForm& form);
+Sql WhereBillPayType(const ReportValues& values);
+// The specifications on "TabSheet4" and the reservations on "Tab_Package", which the page at hand stays.
+void AddSpecificationAndReservationPages(ReportForm& form);
+// What WhereStockLines reads of measurements and serial numbers, for the forms that have neither.
+QStringList WithoutMeasurements(const QStringList& more = {});
 // Mat_Col1 ... of the material sections, captioned by their names.
 ReportColumns MaterialSectionColumns(const Tu_session& session);
 
