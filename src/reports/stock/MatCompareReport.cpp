@@ -77,11 +77,7 @@ void Form(ReportForm& form)
     BillTypesControl.Add(form);
     form.Page("Tab_MatSction", 603_tag);
     SectionControls::Add(form);
-    form.Page("TabOtherOptions", 143_tag);
-    for (const LookupControl& lookup :
-         {Lookups::CostCentre, Lookups::MaterialGroup, Lookups::ClientGroup, Lookups::Delegate})
-        lookup.Add(form);
-    AddBillPayTypeList(form);
+    AddBillPartyPage(form);
     AddSpecificationAndReservationPages(form);
     form.CheckBox("Ch_SeparateRes", 2076_tag, false, {.Visible = form.Session.Options->UseResSotck});
     form.Page(Filters.MaterialFieldsPage, 194_tag);

@@ -52,11 +52,7 @@ void Form(ReportForm& form)
     form.Page("Tab_MatSction", 603_tag);
     SectionControls::Add(form);
 
-    form.Page("TabOtherOptions", 143_tag);
-    for (const LookupControl& lookup :
-         {Lookups::CostCentre, Lookups::MaterialGroup, Lookups::ClientGroup, Lookups::Delegate})
-        lookup.Add(form);
-    AddBillPayTypeList(form);
+    AddBillPartyPage(form);
 
     AddSpecificationAndReservationPages(form);
     form.Page(Filters.MaterialFieldsPage, 194_tag);

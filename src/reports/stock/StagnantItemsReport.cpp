@@ -62,15 +62,8 @@ void Form(ReportForm& form)
     form.Page("Tab_MatSction", 503_tag);
     SectionControls::Add(form);
     form.Page("PageSourcesOptions", 141_tag);
-    IdList sales;
-    for (const Row& type : session.StorFunctions->GetSalesBill())
-        sales << type["BType_ID"].AsInteger();
-    BillTypesControl.Add(form, sales);
-    form.Page("TabOtherOptions", 143_tag);
-    for (const LookupControl& lookup :
-         {Lookups::CostCentre, Lookups::MaterialGroup, Lookups::ClientGroup.Captioned(136_tag), Lookups::Delegate})
-        lookup.Add(form);
-    AddBillPayTypeList(form);
+    BillTypesControl.AddTickingSales(form);
+    AddBillPartyPage(form, Lookups::ClientGroup.Captioned(136_tag));
     AddSpecificationAndReservationPages(form);
     form.Page(Filters.MaterialFieldsPage, 194_tag);
     AddCustomFieldFilters(form, CustomCard::Material);

@@ -192,6 +192,14 @@ void AddStockOptionPages(ReportForm& form)
     BillTypesControl.Add(form);
 }
 
+void AddBillPartyPage(ReportForm& form, const LookupControl& clientGroup)
+{
+    form.Page("TabOtherOptions", 143_tag);
+    for (const LookupControl& lookup : {Lookups::CostCentre, Lookups::MaterialGroup, clientGroup, Lookups::Delegate})
+        lookup.Add(form);
+    AddBillPayTypeList(form);
+}
+
 void AddBillPayTypeList(ReportForm& form)
 {
     form.List("Cb_BillPayType", 178_tag, Selecting(FillBillPayTypeList(form), {0}));

@@ -32,6 +32,8 @@ struct StockFilterControls
 void AddStockCustomFieldPages(ReportForm& form, const StockFilterControls& controls);
 // The pages of reservations, specifications and document types, in that order.
 void AddStockOptionPages(ReportForm& form);
+// "TabOtherOptions": the cost centre, material group, client group and delegate, and the payment kind of the bill.
+void AddBillPartyPage(ReportForm& form, const LookupControl& clientGroup = Lookups::ClientGroup);
 // Cb_BillPayType: every bill, or those paid in cash, or those on credit.
 void AddBillPayTypeList(ReportForm& form);
 Sql WhereBillPayType(const ReportValues& values);
