@@ -227,6 +227,33 @@ TEST_F(ItemStatistics, ThePeriodsFollowTheDatesOfTheChosenPeriod)
                                                 {"Fram_Mat", Oil.Id}});
     EXPECT_THAT(lines.Numbers("AccPeriod2"), ElementsAre(2)) << "the transfer at each store";
     EXPECT_THAT(lines.Numbers("AllSum"), ElementsAre(5));
+    // The gifts alone: the 2 of the 4th.
+    const ReportAnswer gifts = Run(Comparison, {{"DTP_From", Day(2024, 3, 1)},
+                                                {"DTP_To", Day(2024, 3, 4)},
+                                                {"cboEvery", 0},
+                                                {"Cb_CompareBy", 2},
+                                                {"Cb_Ut", 1},
+                                                {"Fram_Mat", Oil.Id}});
+    EXPECT_THAT(gifts.Numbers("AccPeriod3out"), ElementsAre(2));
+    EXPECT_THAT(gifts.Numbers("AccPeriod3All"), ElementsAre(-2));
+}
+
+TEST_F(ItemStatistics, TheCostCentreIsTheBills)
+{
+    // The salt's bill has the centre; a line of the box sale has it as well, but not its bill.
+    const int centre = company.AddCostCentre();
+    Db.Execute(Sql("update bill set cc_id = {} where Bill_ID = {}", centre, SaltPurchase));
+    Db.Execute(Sql("update bill_detail set bd_ccid = {} where Bill_ID = {}", centre, BoxSale));
+    const ControlValues chosen{{"Frm_cc", centre}};
+    for (const int report : {Statistics, MostActive, Comparison}) {
+        SCOPED_TRACE(report);
+        EXPECT_THAT(Run(report, chosen).Texts("Mat_NAme"), ElementsAre("Salt"));
+    }
+    // Of the purchases, only the salt's has the centre.
+    const int purchases =
+        Db.Query(Sql("select Bill_Type_ID from bill where Bill_ID = {}", SaltPurchase)).RowAt(0)[0].AsInteger();
+    EXPECT_THAT(Run(Stagnant, chosen + ControlValues{{"Frm_Bills", QString::number(purchases)}}).Texts("Mat_NAme"),
+                ElementsAre("Oil", "Rice"));
 }
 
 }  // namespace

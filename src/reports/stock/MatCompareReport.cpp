@@ -155,18 +155,6 @@ ReportColumns Columns(const ReportValues& values)
     return columns;
 }
 
-Sql MovedQuantity(int measure)
-{
-    switch (measure) {
-    case WithoutGifts:
-        return "bill_detail.Amount";
-    case GiftsOnly:
-        return "bill_detail.Mat_Gift";
-    default:
-        return "(bill_detail.Amount + bill_detail.Mat_Gift)";
-    }
-}
-
 // A sample's figure of a material, on the stock lines joined to each of their stores.
 Sql Figure(const ReportValues& values, const Sample& sample, int measure)
 {
@@ -185,7 +173,7 @@ Sql Figure(const ReportValues& values, const Sample& sample, int measure)
     }
     // The side comes from the store of the row: a transfer leaves the one and enters the other. A return counts
     // against the movement that it takes back.
-    const Sql leaving = MovedQuantity(measure);
+    const Sql leaving = LineQuantity(measure);  // the first three measures are those of the gift choice
     const Sql entering = ReservationControls::Received(values, leaving);
     const Sql arrives("{} = 1", StockLineDirection());
     const Sql returns = "bill_type.WorkasResturn = 'Y'";
