@@ -236,6 +236,12 @@ TEST_F(ItemStatistics, ThePeriodsFollowTheDatesOfTheChosenPeriod)
                                                 {"Fram_Mat", Oil.Id}});
     EXPECT_THAT(gifts.Numbers("AccPeriod3out"), ElementsAre(2));
     EXPECT_THAT(gifts.Numbers("AccPeriod3All"), ElementsAre(-2));
+
+    // A clerk of the van sees its oil alone.
+    LoginAs(company.AddUser({.Stores = {Van}}));
+    const ReportAnswer van = Run(Comparison, {{"DTP_From", Day(2024, 3, 1)}, {"Cb_Ut", 1}});
+    EXPECT_THAT(van.Texts("Mat_NAme"), ElementsAre("Oil"));
+    EXPECT_THAT(van.Numbers("AccPeriod0All"), ElementsAre(17));
 }
 
 TEST_F(ItemStatistics, TheCostCentreIsTheBills)
