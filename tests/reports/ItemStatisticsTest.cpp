@@ -5,6 +5,7 @@
 // Main) + 12 + 10 + 3 + 4 = 59. Rice: in 50, out 5 + 10 + 5 (back to the supplier) = 20.
 #include "session/DC_user_Unit.h"
 #include "session/Permissions.h"
+#include "session/options/Options.h"
 #include "session/records/Periods.h"
 #include "support/Bills.h"
 #include "support/ReportLedger.h"
@@ -180,6 +181,20 @@ TEST_F(ItemStatistics, StagnantItemsAreThoseNotSold)
     EXPECT_TRUE(restricted.Column("Total").isEmpty());
     for (const QJsonValue& row : restricted.Rows())
         EXPECT_EQ(row.toObject()["Total"].toDouble(), 0);
+}
+
+TEST_F(ItemStatistics, StagnantItemsByColourAreTheColoursNotSold)
+{
+    // The oil that Main holds is red; the red was never sold, only the oil without a colour.
+    const int red = company.Insert("mat_specdef", "msd_name = 'Red'");
+    Db.Execute(
+        Sql("update mat_balancing set mat_colorid = {} where mat_id = {} and storage_id = {}", red, Oil.Id, Main));
+    TBC_Options& options = *session.Options;
+    options.EnabelMultiItemSpecification = options.ThereISColor = true;
+    const ReportAnswer colours = Run(Stagnant, {{"ch_GroupBy", "0"}});
+    EXPECT_THAT(colours.Texts("Mat_NAme"), ElementsAre("Oil", "Salt"));
+    EXPECT_THAT(colours.Texts("Mcolor"), ElementsAre("Red", ""));
+    EXPECT_THAT(colours.Numbers("Amount"), ElementsAre(76, 8));
 }
 
 TEST_F(ItemStatistics, ThePeriodsAgreeWithTheGroupBalance)
