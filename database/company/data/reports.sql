@@ -68,3 +68,6 @@ INSERT INTO tbl_reports VALUES (292, 9720, 1);
 INSERT INTO tbl_reports VALUES (708, 9721, 1);
 INSERT INTO tbl_reports VALUES (707, 9722, 1);
 INSERT INTO tbl_reports VALUES (709, 9723, 1);
+INSERT INTO tbl_reports VALUES (482, 9740, 1);
+INSERT INTO tbl_reports VALUES (538, 9742, 1);
+INSERT INTO tbl_reports VALUES (789, 9741, 1);
