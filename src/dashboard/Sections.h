@@ -200,3 +200,53 @@ public:
     int rtdtypeid = 0;
     QList<int> id_list;
 };
+
+// 4 to 8: income and expenses from the posted movements, by account or by month.
+class TDC_CompSnapShot_IncomeChart : public TDC_section
+{
+public:
+    using TDC_section::TDC_section;
+    void Setuser_func_params(const QString& value) override;
+    // From the company's lists of income and expense accounts.
+    void DoReport() override;
+    void Do_new_Report() override;
+    QString AsJson() const override;
+    QString get_params_as_JSstring() const override;
+
+    QList<int> acc_list;     // 4, 5, 7, 8
+    QList<int> inacc_list;   // 6
+    QList<int> outacc_list;  // 6
+    int cur_id = 0, PeriodId = 0;
+
+private:
+    void Run(bool fromOptions);
+};
+
+using TDC_CompSnapShot_ExpensecChart = TDC_CompSnapShot_IncomeChart;
+using TDC_CompSnapShot_ExpensecIncomeCompChart = TDC_CompSnapShot_IncomeChart;
+using TDC_CompSnapShot_IncomeCompLastYearChart = TDC_CompSnapShot_IncomeChart;
+using TDC_CompSnapShot_ExpensesCompLastYearChart = TDC_CompSnapShot_IncomeChart;
+
+// 9, 10, 14, 15, 16 and 31: the best clients, suppliers and items, cost centres, account groups and chosen clients.
+class TDC_CompSnapShot_BestClientsChart : public TDC_section
+{
+public:
+    using TDC_section::TDC_section;
+    void Setuser_func_params(const QString& value) override;
+    void DoReport() override;
+    void Do_new_Report() override;
+    QString AsJson() const override;
+    QString get_params_as_JSstring() const override;
+
+    int PeriodId = 0, Count = 0, cur_id = 0;
+    QList<int> list;  // cost centres, group accounts or clients
+
+private:
+    void Run(int limit);
+};
+
+using TDC_CompSnapShot_BestVendorsChart = TDC_CompSnapShot_BestClientsChart;
+using TDC_CompSnapShot_BestItemChart = TDC_CompSnapShot_BestClientsChart;
+using TDC_CompSnapShot_CostCenterChart = TDC_CompSnapShot_BestClientsChart;
+using TDC_CompSnapShot_GroupAccsChart = TDC_CompSnapShot_BestClientsChart;
+using TDC_CompSnapShot_CompareClients = TDC_CompSnapShot_BestClientsChart;

@@ -356,4 +356,38 @@ TEST_F(Dashboard, TilesListTheUsersTilesChosenFirst)
     EXPECT_THAT(section->get_sec_name().toStdString(), EndsWith(" - RTD"));
 }
 
+TEST_F(Dashboard, RankingsAreNetOfReturns)
+{
+    const QString period = R"("periodid":2)";
+    const auto chart = [&](int funcId, const QString& more) {
+        return Chart(*Run(funcId, "{" + period + more + "}"));
+    };
+    const QMap<QString, double> byClient =
+        Grid(RunReport(session, 509, {{"ch_GroupBy", "5"}}), "Client_Name", "netPrice");
+    EXPECT_EQ(chart(9, R"(,"count":5)"), byClient);
+    EXPECT_EQ(chart(9, R"(,"count":1)"), (QMap<QString, double>{{"Samir", 150}}));
+    EXPECT_EQ(chart(10, R"(,"count":5)"), (QMap<QString, double>{{"Supplier", 690}}));
+    EXPECT_THAT(chart(14, R"(,"count":1)").keys(), ElementsAre("Oil"));
+    const QMap<QString, double> shares = chart(31, QString(R"(,"ids":[%1,%2])").arg(Samir.Id).arg(Huda.Id));
+    EXPECT_EQ(shares, byClient);
+}
+
+// Each chart runs on the books with its lists empty or chosen, and gives JSON.
+TEST_F(Dashboard, EveryChartRuns)
+{
+    const int father = Db.RunSelect(Sql("select Acc_FatherAcc from acc_account where Acc_Id = {}", Samir.Account), 0);
+    const QString ids = QString(R"("ids":[%1],"inids":[%1],"outids":[%1],"ccs":[1])").arg(father);
+    for (const int id : {4, 5, 6, 7, 8, 9, 10, 14, 15, 16, 28, 31}) {
+        for (const QString& lists : {QString(R"("ids":[],"inids":[],"outids":[],"ccs":[])"), ids}) {
+            SCOPED_TRACE(id);
+            auto section = Run(id, R"({"cur":1,"periodid":2,"count":3,"curid":1,)" + lists + "}");
+            const QJsonParseError none{};
+            QJsonParseError error;
+            QJsonDocument::fromJson(section->AsJson().toUtf8(), &error);
+            EXPECT_EQ(error.error, none.error);
+            EXPECT_FALSE(section->get_params_as_JSstring().isEmpty());
+        }
+    }
+}
+
 }  // namespace
