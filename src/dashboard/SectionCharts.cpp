@@ -146,8 +146,8 @@ void TDC_CompSnapShot_IncomeChart::Run(bool fromOptions)
         const QList<int> chosen = fromOptions ? (id == IncomePie ? income : expenses) : acc_list;
         const QList<int> accounts = Descendants(FSession, chosen);
         const int finalAccount = id == ExpensePie ? FinalExpenseAccount(FSession) : 0;
-        if (id == IncomePie ? accounts.isEmpty() : (!fromOptions && acc_list.isEmpty()) ||
-                                                       (accounts.isEmpty() && finalAccount == 0)) {
+        if (id == IncomePie ? accounts.isEmpty()
+                            : (!fromOptions && acc_list.isEmpty()) || (accounts.isEmpty() && finalAccount == 0)) {
             if (fromOptions)
                 Tq.Close();
             return;
@@ -155,7 +155,8 @@ void TDC_CompSnapShot_IncomeChart::Run(bool fromOptions)
         const Movements moves(FSession, Sections::PeriodDates(FSession, PeriodId));
         const Sql sign = id == IncomePie ? Sql("-") : Sql();
         Tq.SQL = Sql("select {}sum({}) as acc_balance2, {} as Acc_Name", sign, moves.Value(), name) + moves.From();
-        Tq.SQL += id == IncomePie ? Sql("and acc_account.Acc_Id in {}", accounts) : ExpenseAccounts(accounts, finalAccount);
+        Tq.SQL +=
+            id == IncomePie ? Sql("and acc_account.Acc_Id in {}", accounts) : ExpenseAccounts(accounts, finalAccount);
         Tq.SQL += "group by acc_account.Acc_Id";
         Tq.SQL += id == IncomePie && fromOptions ? Sql("having acc_balance2 <> 0") : Sql("having acc_balance2 > 0");
         Tq.SQL += "order by acc_balance2 desc, Acc_Name";
@@ -189,13 +190,13 @@ void TDC_CompSnapShot_IncomeChart::Run(bool fromOptions)
     const QDate first = start.ToQDate();
     const Movements lastYear(
         FSession, {.From = DateTime::FromDate(first.year() - 1, first.month(), first.day()), .To = start.AddDays(-1)});
-    Tq.SQL = Sql("select mdate, sum(this_year) as {}, sum(last_year) as {} from (",
-                 Identifier(FSession.Text(3072_tag)), Identifier(FSession.Text(4521_tag)));
+    Tq.SQL = Sql("select mdate, sum(this_year) as {}, sum(last_year) as {} from (", Identifier(FSession.Text(3072_tag)),
+                 Identifier(FSession.Text(4521_tag)));
     Tq.SQL += Sql("select {} as mdate, {}sum({}) as this_year, 0 as last_year", Month, sign, moves.Value()) +
               moves.From() + which + Sql("group by {}", Month);
-    Tq.SQL += Sql("union all select date_add({}, interval 1 year) as mdate, 0, {}sum({})", Month, sign,
-                  lastYear.Value()) +
-              lastYear.From() + which + Sql("group by {}", Month);
+    Tq.SQL +=
+        Sql("union all select date_add({}, interval 1 year) as mdate, 0, {}sum({})", Month, sign, lastYear.Value()) +
+        lastYear.From() + which + Sql("group by {}", Month);
     Tq.SQL += ") as y group by mdate order by mdate";
     Tq.Open();
 }
@@ -204,9 +205,12 @@ QString TDC_CompSnapShot_IncomeChart::AsJson() const
 {
     switch (user_snap_funcid) {
     case IncomePie:
-    case ExpensePie: return ToPie_BarChartJson("Acc_Name", "acc_balance2", "pie");
-    case IncomeAgainstExpenses: return Sections::ColumnChartJson(*this, "mdate", 2);
-    default: return Sections::ColumnChartJson(*this, "mdate", 1);
+    case ExpensePie:
+        return ToPie_BarChartJson("Acc_Name", "acc_balance2", "pie");
+    case IncomeAgainstExpenses:
+        return Sections::ColumnChartJson(*this, "mdate", 2);
+    default:
+        return Sections::ColumnChartJson(*this, "mdate", 1);
     }
 }
 
@@ -215,9 +219,9 @@ QString TDC_CompSnapShot_IncomeChart::get_params_as_JSstring() const
     const auto account = [&](int id) {
         return Sections::NameOf(FSession, "acc_account", "Acc_Id", "Acc_Name", "Acc_ename", id);
     };
-    QString text = TDC_section::get_params_as_JSstring() + JsAssign("sec_cur_id", qint64(cur_id)) +
-                   JsAssign("sec_cur_name",
-                            Sections::NameOf(FSession, "currency", "Cur_id", "Cur_Name", "Cur_Name", cur_id));
+    QString text =
+        TDC_section::get_params_as_JSstring() + JsAssign("sec_cur_id", qint64(cur_id)) +
+        JsAssign("sec_cur_name", Sections::NameOf(FSession, "currency", "Cur_id", "Cur_Name", "Cur_Name", cur_id));
     if (user_snap_funcid == IncomeAgainstExpenses)
         return text + Sections::JsList("list1", inacc_list, account) + Sections::JsList("list2", outacc_list, account);
     if (user_snap_funcid == IncomePie || user_snap_funcid == ExpensePie)
@@ -265,8 +269,8 @@ void TDC_CompSnapShot_BestClientsChart::Run(int limit)
                               : Sql("and ((BType_iO = 1 and WorkasResturn = 'N') or (BType_iO = -1 and WorkasResturn = "
                                     "'Y'))");
         const Sql sign = id == BestClients ? Sql("-") : Sql();
-        Tq.SQL = Sql("select {} as Client_Name, sum({} * {}bill_type.BType_iO) as t", clientName, BillValue(FSession),
-                     sign);
+        Tq.SQL =
+            Sql("select {} as Client_Name, sum({} * {}bill_type.BType_iO) as t", clientName, BillValue(FSession), sign);
         Tq.SQL += BillSource(FSession) + "and bill_type.BType_ID <> -5" + sides + billDates;
         Tq.SQL += Sql("group by bill.Client_ID having t > 0 order by t desc, Client_Name limit {}", limit);
         break;
@@ -339,7 +343,8 @@ void TDC_CompSnapShot_BestClientsChart::Run(int limit)
                      other, share, other);
         break;
     }
-    default: Missing();
+    default:
+        Missing();
     }
     Tq.Open();
 }
@@ -347,11 +352,16 @@ void TDC_CompSnapShot_BestClientsChart::Run(int limit)
 QString TDC_CompSnapShot_BestClientsChart::AsJson() const
 {
     switch (user_snap_funcid) {
-    case BestItems: return ToPie_BarChartJson("Mat_NAme", "t", "bar");
-    case CostCentres: return ToPie_BarChartJson("CC_Name", "acc_balance2", "bar");
-    case AccountGroups: return ToPie_BarChartJson("accname", "acc_balance2", "bar");
-    case CompareClients: return ToPie_BarChartJson("Client_Name", "t", "pie");
-    default: return ToPie_BarChartJson("Client_Name", "t", "bar");
+    case BestItems:
+        return ToPie_BarChartJson("Mat_NAme", "t", "bar");
+    case CostCentres:
+        return ToPie_BarChartJson("CC_Name", "acc_balance2", "bar");
+    case AccountGroups:
+        return ToPie_BarChartJson("accname", "acc_balance2", "bar");
+    case CompareClients:
+        return ToPie_BarChartJson("Client_Name", "t", "pie");
+    default:
+        return ToPie_BarChartJson("Client_Name", "t", "bar");
     }
 }
 
@@ -364,8 +374,10 @@ QString TDC_CompSnapShot_BestClientsChart::get_params_as_JSstring() const
         return Sections::NameOf(FSession, "acc_account", "Acc_Id", "Acc_Name", "Acc_ename", id);
     };
     switch (user_snap_funcid) {
-    case BestItems: return base + period + count;
-    case CostCentres: return base + period + Sections::JsList("list1", list, nullptr);
+    case BestItems:
+        return base + period + count;
+    case CostCentres:
+        return base + period + Sections::JsList("list1", list, nullptr);
     case AccountGroups:
         return base + JsAssign("sec_cur_id", qint64(cur_id)) +
                JsAssign("sec_cur_name",
@@ -375,6 +387,7 @@ QString TDC_CompSnapShot_BestClientsChart::get_params_as_JSstring() const
         return base + period + Sections::JsList("list1", list, [&](int id) {
                    return Sections::NameOf(FSession, "client", "Client_ID", "Client_Name", "Client_EName", id);
                });
-    default: return base + count + period;
+    default:
+        return base + count + period;
     }
 }

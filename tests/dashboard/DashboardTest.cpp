@@ -1,5 +1,5 @@
-#include "core/QorvanConnection.h"
 #include "dashboard/Dashboard.h"
+#include "core/QorvanConnection.h"
 #include "session/BC_Usersession.h"
 #include "session/DC_user_Unit.h"
 #include "session/options/Options.h"
@@ -144,10 +144,10 @@ TEST_F(Dashboard, AUserChangesOnlyHisOwnSections)
     auto mine = TDC_section::Create_andload_Report_byid(session, Add(12));
     mine->user_snap_caption = "Renamed";
     mine->update();
-    EXPECT_EQ(Db.RunSelect(Sql("select user_snap_caption from user_dashboard where user_snap_id = {}",
-                               mine->user_snap_id),
-                           QString()),
-              "Renamed");
+    EXPECT_EQ(
+        Db.RunSelect(Sql("select user_snap_caption from user_dashboard where user_snap_id = {}", mine->user_snap_id),
+                     QString()),
+        "Renamed");
     mine->user_snap_id = theirs;
     EXPECT_THROW(mine->update(), EAccountException);
     EXPECT_EQ(Db.RunSelect(Sql("select user_id from user_dashboard where user_snap_id = {}", theirs), 0), Other());
@@ -200,9 +200,9 @@ TEST_F(Dashboard, ScriptAndJsonAreSafeForAnyText)
 // Ids come from the stored parameters: only integers reach the SQL and the script.
 TEST_F(Dashboard, ListsAreReadAsIntegers)
 {
-    const auto section =
-        Run(25, QString(R"({"statustype":4,"fromval":"-1000","toval":"1000","mats":["%1","1) or (1=1"],"classes":["0"]})")
-                    .arg(Oil.Id));
+    const auto section = Run(
+        25, QString(R"({"statustype":4,"fromval":"-1000","toval":"1000","mats":["%1","1) or (1=1"],"classes":["0"]})")
+                .arg(Oil.Id));
     EXPECT_THAT(Grid(section->AsJson(), "Mat_NAme", "St_Amount").keys(), ElementsAre("Oil"));
     EXPECT_THAT(section->get_params_as_JSstring().toStdString(),
                 HasSubstr(QString("sec_data.mat_list[0].id=%1;").arg(Oil.Id).toStdString()));
@@ -223,12 +223,12 @@ TEST_F(Dashboard, BalancesAreThoseOfTheReports)
     EXPECT_EQ(Grid(Run(13, R"({"cur":1,"vendors":[]})")->AsJson(), "clientname", "balance"),
               (QMap<QString, double>{{"Supplier", reported.value("Supplier")}}));
     // The clients of the group Wholesale, and a chosen client.
-    EXPECT_THAT(Grid(Run(12, QString(R"({"cur":1,"clients":[],"groups":[%1]})").arg(Wholesale))->AsJson(),
-                     "clientname", "balance")
+    EXPECT_THAT(Grid(Run(12, QString(R"({"cur":1,"clients":[],"groups":[%1]})").arg(Wholesale))->AsJson(), "clientname",
+                     "balance")
                     .keys(),
                 ElementsAre("Huda"));
-    EXPECT_THAT(Grid(Run(12, QString(R"({"cur":1,"clients":[%1],"groups":[]})").arg(Samir.Id))->AsJson(),
-                     "clientname", "balance")
+    EXPECT_THAT(Grid(Run(12, QString(R"({"cur":1,"clients":[%1],"groups":[]})").arg(Samir.Id))->AsJson(), "clientname",
+                     "balance")
                     .keys(),
                 ElementsAre("Samir"));
 
@@ -286,33 +286,34 @@ TEST_F(Dashboard, StockSectionsAreThoseOfTheirReports)
     const auto status = Run(25, R"({"statustype":2,"fromval":"","toval":"x","dayscount":"","mats":[],"classes":[]})");
     const ReportAnswer negative = RunReport(session, 11, {{"cb_status", 2}});
     EXPECT_EQ(Grid(status->AsJson(), "Mat_NAme", "St_Amount"), Grid(negative, "Mat_NAme", "St_Amount"));
-    const QJsonObject grid = Object(
-        Run(25, R"({"statustype":0,"fromval":0,"toval":0,"dayscount":0,"mats":[],"classes":[]})")->AsJson());
+    const QJsonObject grid =
+        Object(Run(25, R"({"statustype":0,"fromval":0,"toval":0,"dayscount":0,"mats":[],"classes":[]})")->AsJson());
     QStringList fields;
     for (const QJsonValue& column : grid["columns"].toArray())
         fields << column["datafield"].toString();
     EXPECT_THAT(fields, IsSupersetOf({"Mat_min", "Mat_max", "matstat"}));
 
     const auto expiry = Run(26, R"({"classes":0,"store":0,"dayscount":30})");
-    const ReportAnswer expiring = RunReport(session, 16, {{"DFrom", QVariant::fromValue(session.Options->AccFileStartDate)}, {"DTo", Day(2024, 4, 19)}});
+    const ReportAnswer expiring = RunReport(
+        session, 16, {{"DFrom", QVariant::fromValue(session.Options->AccFileStartDate)}, {"DTo", Day(2024, 4, 19)}});
     EXPECT_EQ(Grid(expiry->AsJson(), "Mat_NAme", "St_Amount"), Grid(expiring, "Mat_NAme", "St_Amount"));
 
     // Over the limit: Huda owes 121.
     Db.Execute(Sql("update client set Client_MaxVal = 100 where Client_ID = {}", Huda.Id));
-    EXPECT_THAT(Grid(Run(27, R"({"groups":0,"salesman":0,"periodid":0})")->AsJson(), "Client_Name", "Client_Balance")
-                    .keys(),
-                ElementsAre("Huda"));
+    EXPECT_THAT(
+        Grid(Run(27, R"({"groups":0,"salesman":0,"periodid":0})")->AsJson(), "Client_Name", "Client_Balance").keys(),
+        ElementsAre("Huda"));
     EXPECT_THAT(Object(Run(27, QString(R"({"groups":0,"salesman":%1})").arg(Ali))->AsJson())["DATA"].toArray(),
                 IsEmpty());
 }
 
 TEST_F(Dashboard, NotesFallingDueKeepTheBranchAndTheAccount)
 {
-    const auto notes = [&](const QString& params) {
-        return Grid(Run(29, params)->AsJson(), "pn_payee", "val").size();
-    };
-    EXPECT_EQ(notes(R"({"duration":0,"accid":0,"ids":[]})"), Db.RunSelect(
-        "select count(distinct pn_payee) from paper_note where round(pn_remainVal, 3) <> 0 and pn_stat = 0", 0));
+    const auto notes = [&](const QString& params) { return Grid(Run(29, params)->AsJson(), "pn_payee", "val").size(); };
+    EXPECT_EQ(
+        notes(R"({"duration":0,"accid":0,"ids":[]})"),
+        Db.RunSelect(
+            "select count(distinct pn_payee) from paper_note where round(pn_remainVal, 3) <> 0 and pn_stat = 0", 0));
     const auto accountRows = [&](int account) {
         return Object(Run(29, QString(R"({"duration":0,"accid":%1,"operationid":-1,"ids":[]})").arg(account))
                           ->AsJson())["DATA"]
@@ -359,9 +360,7 @@ TEST_F(Dashboard, TilesListTheUsersTilesChosenFirst)
 TEST_F(Dashboard, RankingsAreNetOfReturns)
 {
     const QString period = R"("periodid":2)";
-    const auto chart = [&](int funcId, const QString& more) {
-        return Chart(*Run(funcId, "{" + period + more + "}"));
-    };
+    const auto chart = [&](int funcId, const QString& more) { return Chart(*Run(funcId, "{" + period + more + "}")); };
     const QMap<QString, double> byClient =
         Grid(RunReport(session, 509, {{"ch_GroupBy", "5"}}), "Client_Name", "netPrice");
     EXPECT_EQ(chart(9, R"(,"count":5)"), byClient);
