@@ -188,15 +188,53 @@ void TDC_CompSnapShot_IncomeChart::Run(bool fromOptions)
     const Sql sign = isIncome ? Sql("-") : Sql();
     const DateTime start = YearStart(FSession);
     const QDate first = start.ToQDate();
-    const Movements lastYear(
-        FSession, {.From = DateTime::FromDate(first.year() - 1, first.month(), first.day()), .To = start.AddDays(-1)});
+    const DateTime yearBefore = DateTime::FromDate(first.year() - 1, first.month(), first.day());
     Tq.SQL = Sql("select mdate, sum(this_year) as {}, sum(last_year) as {} from (", Identifier(FSession.Text(3072_tag)),
                  Identifier(FSession.Text(4521_tag)));
     Tq.SQL += Sql("select {} as mdate, {}sum({}) as this_year, 0 as last_year", Month, sign, moves.Value()) +
               moves.From() + which + Sql("group by {}", Month);
-    Tq.SQL +=
-        Sql("union all select date_add({}, interval 1 year) as mdate, 0, {}sum({})", Month, sign, lastYear.Value()) +
-        lastYear.From() + which + Sql("group by {}", Month);
+    if (start != FSession.Options->AccFileStartDate) {
+        // The books are older than a year: last year is in them.
+        const Movements lastYear(FSession, {.From = yearBefore, .To = start.AddDays(-1)});
+        Tq.SQL += Sql("union all select date_add({}, interval 1 year), 0, {}sum({})", Month, sign, lastYear.Value()) +
+                  lastYear.From() + which + Sql("group by {}", Month);
+    } else if (const QString database = FSession.Options->GetOption("LastYearFile", {}).trimmed();
+               !database.isEmpty()) {
+        // Last year's file is a database of its own, with its own lists; its name is a name, never SQL.
+        const auto table = [&](const char* name) { return Identifier(database, QString::fromLatin1(name)); };
+        const QString option =
+            FSession.Connection->RunSelect(Sql("select OP_Value from {} where op_Var = {}", table("a_options"),
+                                               QString(isIncome ? "MutilSellAccs" : "MutilbuyAccs")),
+                                           QString());
+        QList<int> listed;
+        for (const int account : IdList::Parse(option)) {
+            if (account != 0)
+                listed << account;
+        }
+        if (!listed.isEmpty()) {
+            const int finalAccount =
+                isIncome ? 0
+                         : FSession.Connection->RunSelect(
+                               Sql("select acc_id from {} where acc_code = '01'", table("acc_account")), 0);
+            const ReportCurrency basic(FSession, 0);
+            const Sql value(
+                "round({}, {})",
+                TDc_AccFunctions::CorrectMMValForCurrency(basic.Target(), {.CurBullTbl = "Currency_Bulletin"}),
+                FSession.Functions->GetRoundPRiceExtraDigits());
+            Tq.SQL += Sql(R"(union all select date_add({}, interval 1 year), 0, {}sum({})
+                             from {} as acc_moneymoves join {} as acc_bonds on acc_bonds.Bn_Id = acc_moneymoves.MM_Bn_Id
+                             join {} as acc_account on acc_account.Acc_Id = acc_moneymoves.MM_Acc_Id)",
+                          Month, sign, value, table("acc_moneymoves"), table("acc_bonds"), table("acc_account"));
+            Tq.SQL += TDc_AccFunctions::AddCurrBulletinjoin("acc_moneymoves.mm_Date", basic.Id,
+                                                            Sql("{} as Currency_Bulletin", table("currency_bulletin")));
+            Tq.SQL += Sql("where acc_moneymoves.per_level <= {}", FSession.user->per_level);
+            Tq.SQL += TDc_AccFunctions::AddPostedBnCondition();
+            Tq.SQL += Sql("and acc_moneymoves.mm_Date >= {} and acc_moneymoves.mm_Date < {}", DateToSql(yearBefore),
+                          DateToSql(start));
+            Tq.SQL += isIncome ? Sql("and acc_account.Acc_Id in {}", listed) : ExpenseAccounts(listed, finalAccount);
+            Tq.SQL += Sql("group by {}", Month);
+        }
+    }
     Tq.SQL += ") as y group by mdate order by mdate";
     Tq.Open();
 }

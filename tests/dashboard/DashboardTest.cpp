@@ -1,4 +1,5 @@
 #include "dashboard/Dashboard.h"
+#include "accounts/AccFunctions.h"
 #include "core/QorvanConnection.h"
 #include "session/BC_Usersession.h"
 #include "session/DC_user_Unit.h"
@@ -387,6 +388,41 @@ TEST_F(Dashboard, EveryChartRuns)
             EXPECT_FALSE(section->get_params_as_JSstring().isEmpty());
         }
     }
+}
+
+// Books that began less than 400 days ago find last year in the database that LastYearFile names, whatever its name.
+TEST_F(Dashboard, LastYearComesFromItsOwnFile)
+{
+    const Sql sales = R"(select MM_Acc_Id from acc_moneymoves where MM_Acc_Id not in (select Client_acc_id from client)
+                         group by MM_Acc_Id order by sum(MM_Val) limit 1)";
+    const int account = Db.RunSelect(sales, 0);
+    const int father = Db.RunSelect(Sql("select Acc_FatherAcc from acc_account where Acc_Id = {}", account), 0);
+    ASSERT_TRUE(session.Options->SaveOption("MutilSellAccs", QString::number(father)));
+    const QString name = "last`year";
+    Db.Execute(Sql("create database {}", Identifier(name)));
+    for (const char* table : {"acc_moneymoves", "acc_bonds", "acc_account", "currency_bulletin", "a_options"}) {
+        const Identifier copy(name, QString::fromLatin1(table));
+        Db.Execute(Sql("create table {} like {}", copy, Identifier(QString::fromLatin1(table))));
+        Db.Execute(Sql("insert into {} select * from {}", copy, Identifier(QString::fromLatin1(table))));
+    }
+    Db.Execute(Sql("update {} set mm_Date = date_sub(mm_Date, interval 1 year)", Identifier(name, "acc_moneymoves")));
+    QStringList below;
+    for (const int id : session.AccFunctions->Get_Accsons(father))
+        below << QString::number(id);
+    Db.Execute(Sql("update {} set OP_Value = {} where op_Var = 'MutilSellAccs'", Identifier(name, "a_options"),
+                   below.join(u',')));
+    ASSERT_TRUE(session.Options->SaveOption("LastYearFile", name));
+
+    const QJsonObject chart = Object(Run(7, R"({"cur":1,"ids":[]})")->AsJson());
+    const QStringList series = chart["seriesfields"].toVariant().toStringList();
+    ASSERT_EQ(series, QStringList({session.Text(3072_tag), session.Text(4521_tag)}));
+    const QJsonArray months = chart["data"].toArray();
+    ASSERT_FALSE(months.isEmpty());
+    const QJsonObject march = months.last().toObject();
+    // The same postings a year earlier, through the other file: the same figure.
+    EXPECT_GT(march[series[0]].toDouble(), 0);
+    EXPECT_DOUBLE_EQ(march[series[1]].toDouble(), march[series[0]].toDouble());
+    Db.Execute(Sql("drop database {}", Identifier(name)));
 }
 
 }  // namespace
