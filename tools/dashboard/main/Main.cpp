@@ -9,9 +9,6 @@
 #include "dashboard/Dashboard.h"
 #include "dashboard/page/DashboardPage.h"
 #include "demo/DemoCompany.h"
-#include "platform/Files.h"
-#include "platform/Folders.h"
-#include "platform/Secrets.h"
 #include "session/BC_Usersession.h"
 #include "session/DC_user_Unit.h"
 
@@ -19,18 +16,6 @@
 #include <QCommandLineParser>
 #include <QTimer>
 #include <QWebEngineView>
-
-namespace {
-
-QString DemoAdminPassword()
-{
-    const QString file = GetSettingsDir() + "demo-passwords";
-    if (!QFile::exists(file))
-        return {};
-    return UnprotectSecret(ReadWholeFile(file)).value_or(QString()).split(' ').value(0);
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -56,7 +41,7 @@ int main(int argc, char** argv)
         if (!session.ConnectToCompany(company))
             throw Exception("The company cannot be opened");
         const QString user = options.isSet("user") ? options.value("user") : Demo::AdminLogin;
-        const QString password = options.isSet("password") ? options.value("password") : DemoAdminPassword();
+        const QString password = options.isSet("password") ? options.value("password") : Demo::AdminPassword();
         if (!session.authenticate(user, password))
             throw Exception("The login was refused");
         session.SetLang_Code(options.value("lang"));
