@@ -1,6 +1,7 @@
 #include "dashboard/Dashboard.h"
 #include "accounts/AccFunctions.h"
 #include "core/QorvanConnection.h"
+#include "dashboard/Sections.h"
 #include "session/BC_Usersession.h"
 #include "session/DC_user_Unit.h"
 #include "session/options/Options.h"
@@ -423,6 +424,46 @@ TEST_F(Dashboard, LastYearComesFromItsOwnFile)
     EXPECT_GT(march[series[0]].toDouble(), 0);
     EXPECT_DOUBLE_EQ(march[series[1]].toDouble(), march[series[0]].toDouble());
     Db.Execute(Sql("drop database {}", Identifier(name)));
+}
+
+TEST_F(Dashboard, OrdersAndMaturitiesFallDue)
+{
+    const int type = company.Insert("or_type", "Ortype_Name = 'Order', Ortype_IO = -1");
+    for (const char* end : {"2024-03-10", "2024-03-22", "2024-03-30"})
+        company.Insert("cust_or", Sql("Order_Type = {}, Client_accid = {}, Order_EndDate = {}", type, Samir.AccountLink,
+                                      QString::fromLatin1(end)));
+    ASSERT_TRUE(session.Options->SaveOption("OrderAlertDays", "3"));
+    LoginAsAdmin();  // the branch's order types, anew
+    auto alert = TDC_section::create_sec_by_func_id(session, 2);
+    alert->DoReport();
+    EXPECT_EQ(alert->Tq.RecordCount(), 2);
+    // The kind of orders is the user's option, written only when it changes.
+    auto& orders = dynamic_cast<TDC_CompSnapShot_OrderAlert&>(*alert);
+    orders.SetordertypeId(-2);
+    EXPECT_EQ(session.Options->ReadUserOption(110, "0", session.user->UserID), "-2");
+    alert->DoReport();
+    EXPECT_EQ(alert->Tq.RecordCount(), 0);
+
+    // Maturities up to ten days from now, as the payment-conditions report lists them.
+    const auto maturities = Run(32, R"({"duration":10,"mattype":0})");
+    const ReportAnswer report =
+        RunReport(session, 524, {{"DTP_MatTo", QVariant::fromValue(Today().AddDays(10))}, {"Cb_PayType", 0}});
+    EXPECT_EQ(Grid(maturities->AsJson(), "Client_Name", "remainval"), Grid(report, "Client_Name", "remainval"));
+    EXPECT_FALSE(Object(maturities->AsJson())["DATA"].toArray().isEmpty());
+}
+
+// The older form takes its accounts from the user's option, and keeps his rights all the same.
+TEST_F(Dashboard, TheOlderBalanceFormKeepsTheAccountRights)
+{
+    const int clerk = company.AddUser({.Accounts = {Huda.Account}});
+    LoginAs(clerk);
+    session.Options->WriteUserOption(114, QString("%1,%2").arg(Samir.Account).arg(Huda.Account), clerk);
+    auto section = TDC_section::create_sec_by_func_id(session, 11);
+    section->DoReport();
+    QList<int> shown;
+    for (const QJsonValue& row : Object(section->AsJson())["DATA"].toArray())
+        shown << row["id"].toInt();
+    EXPECT_THAT(shown, ElementsAre(Huda.Account));
 }
 
 }  // namespace
