@@ -64,3 +64,6 @@ INSERT INTO tbl_reports VALUES (16, 8924, 1);
 INSERT INTO tbl_reports VALUES (857, 9200, 1);
 INSERT INTO tbl_reports VALUES (483, 9201, 1);
 INSERT INTO tbl_reports VALUES (760, 9202, 1);
+INSERT INTO tbl_reports VALUES (482, 9740, 1);
+INSERT INTO tbl_reports VALUES (538, 9742, 1);
+INSERT INTO tbl_reports VALUES (789, 9741, 1);
