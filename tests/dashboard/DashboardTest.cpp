@@ -268,6 +268,11 @@ TEST_F(Dashboard, SalesStatisticsAreThoseOfTheSalesAnalysis)
     EXPECT_EQ(by(21, QString(R"(,"mats":[%1])").arg(Rice.Id)),
               analysis("11", "del_Name", {{"F_MultiSelMat", QString::number(Rice.Id)}}));
 
+    // Chosen salesmen and client groups.
+    EXPECT_EQ(by(21, QString(R"(,"salesmen":[%1])").arg(Omar)), (QMap<QString, double>{{"Omar", 121}}));
+    EXPECT_EQ(by(18, QString(R"(,"custgroups":[%1])").arg(Wholesale)),
+              (QMap<QString, double>{{session.Text(5036_tag), 121}}));
+
     // By month: one row for March with a column for each salesman.
     auto monthly = Run(21, R"({"periodid":2,"groupbydate":1})");
     const QJsonObject columns = Object(monthly->AsJson());
