@@ -49,6 +49,8 @@ protected:
     ReportRightsSweep()
     {
         AddTargetsAndOrders();
+        if (GetParam() == 542)  // the VAT statement reads the bills of types that charge VAT
+            Db.Execute("update bill_type set btype_usevat = 'Y'");
         Db.Execute(Sql("update bill set bill_brid = {}; update acc_bonds set bond_brid = {}; "
                        "update paper_note set pn_brid = {}; update section set sec_brid = {}; "
                        "update client_points set cp_brid = {}",
@@ -118,6 +120,15 @@ protected:
         switch (GetParam()) {
         case 11:  // the ledger has no negative stock
             return {{"cb_status", 4}, {"edt_toval", 1000}};
+        case 359:  // the income statement refuses to run without its accounts
+            return {{"frm_SellAcc", int(Template::Sales)},
+                    {"Frm_BuyAcc", int(Template::Purchases)},
+                    {"frm_FirstPeriodAcc", int(Template::Stock)},
+                    {"frm_otherexpence", int(Template::Expenses)},
+                    {"frm_costexps", 0},
+                    {"frm_otherIncome", 0}};
+        case 361:  // and the cash flow without its cash accounts
+            return {{"MutilIncomeAccs", int(Template::Cash)}};
         default:
             return {};
         }

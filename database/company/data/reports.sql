@@ -64,3 +64,6 @@ INSERT INTO tbl_reports VALUES (16, 8924, 1);
 INSERT INTO tbl_reports VALUES (857, 9200, 1);
 INSERT INTO tbl_reports VALUES (483, 9201, 1);
 INSERT INTO tbl_reports VALUES (760, 9202, 1);
+INSERT INTO tbl_reports VALUES (359, 1911, 1);
+INSERT INTO tbl_reports VALUES (361, 1569, 1);
+INSERT INTO tbl_reports VALUES (542, 2014, 1);
