@@ -10,6 +10,9 @@ namespace {
 
 constexpr int TrialBalanceReport = 30;
 constexpr int DebtAgeingReport = 712;
+constexpr int BalanceSheetReport = 33;
+constexpr int AssetsAccount = 10, StockAccount = 18;  // of the template's chart
+constexpr int DebitTotalRow = 5, CreditTotalRow = 10;
 
 const DateTime FirstDay = DateTime::FromDate(BenchCompany::Year, 1, 1);
 const DateTime LastDay = DateTime::FromDate(BenchCompany::Year, 12, 31);
@@ -114,6 +117,35 @@ std::pair<Extended, Extended> AgeingReference()
     }
     return {balance, ends};
 }
+
+// The balance sheet in one list, its stock valued at the last day: the two sides' totals.
+std::pair<Extended, Extended> BalanceSheet()
+{
+    const QJsonArray rows = RunReport(BalanceSheetReport, [](TJsonHelper& form) {
+        form.GetControl("DT_Frm")->SetValue(FirstDay);
+        form.GetControl("Dt_To")->SetValue(LastDay);
+        form.GetControl("Cb_BalanceStyle")->SetValue(0);
+        form.GetControl("ch_enabletreelevel")->SetValue(true);
+        form.GetControl("Edit_Level")->SetValue(3);
+        form.GetControl("Frm_asset")->SetValue(AssetsAccount);
+        form.GetControl("frm_lastpermotAcc")->SetValue(StockAccount);
+    });
+    Extended debit = 0, credit = 0;
+    for (const QJsonValue& row : rows) {
+        if (row["RecType"].toInt() == DebitTotalRow)
+            debit = row["AccBal"].toDouble();
+        if (row["RecType"].toInt() == CreditTotalRow)
+            credit = row["AccBal"].toDouble();
+    }
+    return {debit, credit};
+}
+
+const Benchmark BalanceSheetBench("report-balance-sheet", [] {
+    const auto [debit, credit] = BalanceSheet();
+    Check("The two sides", debit, -credit);
+    Compare(
+        "report-balance-sheet", [] { BalanceSheet(); }, [] { TrialBalance(); });
+});
 
 const Benchmark TrialBalanceBench("report-trial-balance", [] {
     const auto [balance, debit] = TrialBalance();
