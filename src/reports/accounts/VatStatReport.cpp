@@ -164,6 +164,12 @@ QString KindField(int index)
     return QString("vatField%1").arg(index);
 }
 
+// A flag of one character is set as the program reads it: a yes, a true or a digit other than 0.
+Sql IsSet(const Sql& flag)
+{
+    return Sql("(upper({}) in ('Y', 'T') or {} between '1' and '9')", flag, flag);
+}
+
 bool By(const ReportValues& values, Grouping grouping)
 {
     return values.IsChecked("ch_GroupBy", grouping);
@@ -318,7 +324,7 @@ private:
             where += Sql("and bill.Client_ID in (select Client_ID from client where ID_GROUP in {})", group.Ids);
         where += BillTypes.Where(FValues, "bill.Bill_Type_ID");
         where += Note.Read(FValues).Where({"bill.Notes"});
-        return where + "and (bill_type.btype_usevat = 'Y' or bill_type.btype_usettc = 'Y')";
+        return where + Sql("and ({} or {})", IsSet("bill_type.btype_usevat"), IsSet("bill_type.btype_usettc"));
     }
 
     Sql LineConditions() const
@@ -421,7 +427,7 @@ private:
         select += Sql(R"(from bill join add_tb on add_tb.bill_id = bill.bill_id
                          join bill_type on bill_type.BType_ID = bill.Bill_Type_ID {} {})",
                       collection, FCurrency.Join("bill.Movement_Date"));
-        select += "where bill_type.btype_usevat = 'Y'" + BillConditions();
+        select += Sql("where {}", IsSet("bill_type.btype_usevat")) + BillConditions();
         return select + GroupBy(true, "add_tb.bill_taxvatper");
     }
 
