@@ -1,6 +1,7 @@
 // The income statement (359), the cash flow (361) and the VAT statement (542) on one year of books written through the
 // real bills and vouchers (support/YearBooks.h has the figures), and their agreement with the final accounts, the stock
 // valuation and the ledger.
+#include "accounts/vouchers/Postings.h"
 #include "reports/accounts/FinalAccountsQuery.h"
 #include "reports/stock/StockValuation.h"
 #include "session/AccountException.h"
@@ -10,6 +11,7 @@
 #include "support/YearBooks.h"
 
 #include <QJsonObject>
+#include <map>
 
 using namespace testing;
 
@@ -181,9 +183,34 @@ TEST_F(IncomeStatement, ChoicesAreRememberedAlsoWhenTheChecksFail)
     EXPECT_EQ(report.json.GetControl("frm_SellAcc")->value().toInt(), 50);
 }
 
+// The books' vouchers name no counter account; this payment does, on both sides.
 class CashFlow : public YearBooks
 {
 protected:
+    CashFlow()
+    {
+        SaveVoucher(
+            OnDay(11, 20), Template::Payment,
+            {{.FMM_Acc_Id = GeneralExpenses, .FMM_Val = 50, .Fmm_RAcc_id = Template::Cash, .Fmm_racc_autoset = false},
+             {.FMM_Acc_Id = Template::Cash,
+              .FMM_Val = -50,
+              .Fmm_RAcc_id = GeneralExpenses,
+              .Fmm_racc_autoset = false}});
+    }
+
+    static constexpr int GeneralExpenses = 63;
+
+    // The money-out rows' totals by name.
+    static std::map<QString, double> Out(const ReportAnswer& flow)
+    {
+        std::map<QString, double> rows;
+        for (const QJsonValue& row : flow.Rows()) {
+            if (row["RecType"].toVariant().toInt() == MoneyOut)
+                rows[row["acc_name"].toString()] += row["Total"].toDouble();
+        }
+        return rows;
+    }
+
     ReportAnswer Flow(ControlValues values = {})
     {
         values = ControlValues{{"MutilIncomeAccs", QString("%1,%2").arg(Template::Cash).arg(Template::Bank)},
@@ -215,18 +242,23 @@ protected:
 TEST_F(CashFlow, QuartersChainAndCloseAtTheLedgerBalance)
 {
     const double cash = LedgerBalance(session, {Template::Cash, Template::Bank});
-    EXPECT_THAT(cash, DoubleNear(CashBalance + BankBalance, 1e-6));
+    EXPECT_THAT(cash, DoubleNear(CashBalance + BankBalance - 50, 1e-6));
+    session.SetLang_Code("en");
     const ReportAnswer flow = Flow();
+    const double other = 1700 + 2042;  // what went out without a counter account
+    EXPECT_THAT(Out(flow), UnorderedElementsAre(Pair("General expenses", DoubleNear(50, 1e-6)),
+                                                Pair("Other", DoubleNear(other, 1e-6))));
     ExpectPeriodsChain(flow);
     EXPECT_THAT(Field(flow, Opening, "Sub0"), Near(0));
     EXPECT_THAT(Field(flow, Closing, "Sub3"), Near(cash));
 
-    session.SetLang_Code("en");
     const ReportAnswer levelled = Flow({{"Ch_TreeLeve", true}, {"Edit_Level", 1}});
     ExpectPeriodsChain(levelled);
     EXPECT_THAT(Field(levelled, Closing, "Sub3"), Near(cash));
     EXPECT_THAT(Field(levelled, InTotal, "Total"), Field(flow, InTotal, "Total"));
     EXPECT_THAT(Field(levelled, OutTotal, "Total"), Field(flow, OutTotal, "Total"));
+    EXPECT_THAT(Out(levelled),
+                UnorderedElementsAre(Pair("Expenses", DoubleNear(50, 1e-6)), Pair("Other", DoubleNear(other, 1e-6))));
     EXPECT_EQ(session.Options->GetOption("MutilIncomeAccs", "none"),
               QString("%1,%2").arg(Template::Cash).arg(Template::Bank));
 }
@@ -284,6 +316,18 @@ TEST_F(VatStatement, RowsShowTheirRateAndStatesFilterTheBills)
     for (const double vat : byDirection.Numbers("VatVal"))
         total += vat;
     EXPECT_THAT(total, DoubleNear(0, 1e-6));
+    // The payment of the tax, a voucher at no rate, keeps its VAT and has no goods value.
+    double paid = 0;
+    int payments = 0;
+    for (const QJsonValue& row : Vat({{"ch_GroupBy", "3"}}).Rows()) {
+        if (row["recordtype"].toVariant().toInt() == 2) {
+            EXPECT_EQ(row["Mat_Val"].toDouble(), 0);
+            paid += row["VatVal"].toDouble();
+            ++payments;
+        }
+    }
+    EXPECT_GT(payments, 0);
+    EXPECT_THAT(paid, DoubleNear(-VatPayment, 1e-6));
     EXPECT_THAT(Vat({{"Cb_BillTaxType", "0"}}).Total("VatVal"), Near(0));
     // No bill has state 1: only the voucher's VAT is left.
     EXPECT_THAT(Vat({{"Cb_BillTaxType", "1"}}).Total("VatVal"), Near(-(SalesVat - PurchaseVat)));
