@@ -50,17 +50,8 @@ protected:
                     {"frm_shortLiabilities", 34}};
         case 11:  // the ledger has no negative stock
             return {{"cb_status", 4}, {"edt_toval", 1000}};
-        case 359:  // the income statement refuses to run without its accounts
-            return {{"frm_SellAcc", int(Template::Sales)},
-                    {"Frm_BuyAcc", int(Template::Purchases)},
-                    {"frm_FirstPeriodAcc", int(Template::Stock)},
-                    {"frm_otherexpence", int(Template::Expenses)},
-                    {"frm_costexps", 0},
-                    {"frm_otherIncome", 0}};
-        case 361:  // and the cash flow without its cash accounts
-            return {{"MutilIncomeAccs", int(Template::Cash)}};
         default:
-            return {};
+            return RequiredAccounts(GetParam());
         }
     }
 

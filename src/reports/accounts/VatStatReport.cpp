@@ -207,9 +207,11 @@ ReportColumns Columns(const ReportValues& values)
 // does not show is a constant.
 struct RowFields
 {
-    Sql Direction, TypeName, GoodsValue, Percent, Vat, OwnPercent, Type, VatState;
-    Sql BillId, BillNumber, Day, Reference, ClientName, CollectionDay, CollectionBond;
-    Sql MaterialName, MaterialId, MaterialCode, Quantity, UnitName, Price, UsesVat, ClassId, ClassName;
+    Sql Direction, TypeName, GoodsValue, Percent, Vat, OwnPercent = "'Y'", Type, VatState;
+    Sql BillId = "0", BillNumber = "''", Day = "null", Reference = "''", ClientName = "''", CollectionDay = "null",
+        CollectionBond = "0";
+    Sql MaterialName = "''", MaterialId = "0", MaterialCode = "''", Quantity = "0", UnitName = "''", Price = "0",
+        UsesVat = "'Y'", ClassId = "0", ClassName = "''";
     int RecordType = 1;
 
     Sql Select() const
@@ -281,24 +283,16 @@ private:
                          .TypeName = TypeName(direction),
                          .Type = "bill.Bill_Type_ID",
                          .VatState = "bill.bill_vatstat"};
-        const bool byBill = ByBillRow();
-        fields.BillId = byBill ? Sql("bill.Bill_id") : Sql("0");
-        fields.BillNumber = byBill ? Sql("bill.Bill_tid") : Sql("''");
-        fields.Day = byBill ? Sql("bill.Movement_Date") : Sql("null");
-        fields.Reference = byBill ? Sql("bill.R_ID") : Sql("''");
-        fields.CollectionDay = byBill && FCollected ? Sql("CollectTEMP1.mm_Date") : Sql("null");
-        fields.CollectionBond = byBill && FCollected ? Sql("CollectTEMP1.bn_id") : Sql("0");
-        fields.ClientName = "''";
-        fields.MaterialName = "''";
-        fields.MaterialId = "0";
-        fields.MaterialCode = "''";
-        fields.Quantity = "0";
-        fields.UnitName = "''";
-        fields.Price = "0";
-        fields.UsesVat = "'Y'";
-        fields.OwnPercent = "'Y'";
-        fields.ClassId = "0";
-        fields.ClassName = "''";
+        if (ByBillRow()) {
+            fields.BillId = "bill.Bill_id";
+            fields.BillNumber = "bill.Bill_tid";
+            fields.Day = "bill.Movement_Date";
+            fields.Reference = "bill.R_ID";
+            if (FCollected) {
+                fields.CollectionDay = "CollectTEMP1.mm_Date";
+                fields.CollectionBond = "CollectTEMP1.bn_id";
+            }
+        }
         return fields;
     }
 
@@ -345,7 +339,8 @@ private:
         return where;
     }
 
-    Sql GroupBy(bool vatFields, const Sql& percent) const
+    // The groups of the rows: those of the grouping chosen, and the VAT of the row where it is kept apart.
+    QList<Sql> Groups(bool vatFields, const Sql& percent) const
     {
         QList<Sql> groups;
         groups << SqlIf(By(ByDirection), "BType_iO") << SqlIf(By(ByBillType), "Bill_Type_ID");
@@ -354,6 +349,12 @@ private:
         groups << SqlIf(ByBillRow(), "Bill_id") << SqlIf(By(ByMaterial), "Material_id")
                << SqlIf(By(ByClass), "Material_Class_ID");
         groups.removeIf([](const Sql& group) { return group.IsEmpty(); });
+        return groups;
+    }
+
+    Sql GroupBy(bool vatFields, const Sql& percent) const
+    {
+        const QList<Sql> groups = Groups(vatFields, percent);
         return groups.isEmpty() ? Sql() : Sql("group by {}", Sql::Join(groups));
     }
 
@@ -420,9 +421,8 @@ private:
             fields.UnitName = "'---'";
             fields.Price = Sql("sum(round({}, {}))", Value("add_tb.bill_taxVal"), FPriceDigits);
         }
-        fields.ClassId = SqlIf(By(ByClass), "-1");
-        if (fields.ClassId.IsEmpty())
-            fields.ClassId = "0";
+        if (By(ByClass))
+            fields.ClassId = "-1";
         Sql select("select {}", fields.Select());
         select += Sql(R"(from bill join add_tb on add_tb.bill_id = bill.bill_id
                          join bill_type on bill_type.BType_ID = bill.Bill_Type_ID {} {})",
@@ -473,7 +473,8 @@ private:
         }
         if (By(ByMaterial))
             fields.MaterialId = "-2";
-        fields.ClassId = By(ByClass) ? Sql("-1") : Sql("0");
+        if (By(ByClass))
+            fields.ClassId = "-1";
         plan.Execute(Sql("insert into VatRows_TEMP select {} from BondsTEMP", fields.Select()));
     }
 
@@ -502,12 +503,7 @@ private:
             }
         }
         // Without the kind columns each row is of one rate, so that its rate is one to show.
-        QList<Sql> groups{"recordtype"};
-        groups << SqlIf(By(ByDirection), "BType_iO") << SqlIf(By(ByBillType), "Bill_Type_ID");
-        groups << SqlIf(!kinds, "bill_vatstat, mat_usevatper, bd_vatper, mat_usevat");
-        groups << SqlIf(ByBillRow(), "Bill_id") << SqlIf(By(ByMaterial), "Material_id")
-               << SqlIf(By(ByClass), "Material_Class_ID");
-        groups.removeIf([](const Sql& group) { return group.IsEmpty(); });
+        const QList<Sql> groups = QList<Sql>{"recordtype"} + Groups(!kinds, "bd_vatper");
         QList<Sql> order;
         order << SqlIf(ByBillRow() && FCollected, "mm_Date, bn_id") << SqlIf(ByBillRow(), "Bill_tid, Movement_Date");
         order << "mat_usevatper, bd_vatper" << SqlIf(By(ByMaterial), "Material_id")
