@@ -6,6 +6,7 @@
 #include "reports/stock/StockValuation.h"
 #include "session/AccountException.h"
 #include "session/options/Options.h"
+#include "support/Bills.h"
 #include "support/Books.h"
 #include "support/ReportRun.h"
 #include "support/YearBooks.h"
@@ -305,6 +306,21 @@ TEST_F(VatStatement, TotalAgreesWithTheVatAccounts)
     }
     EXPECT_THAT(Vat({{"DTo", QVariant::fromValue(OnDay(11, 30))}}).Total("VatVal"), Near(SalesVat - PurchaseVat));
     EXPECT_THAT(Vat().Total("VatVal"), Near(0));
+}
+
+// A rate new to the books has its columns, with its sums, in the very next run.
+TEST_F(VatStatement, NewRateGetsItsColumnsInTheNextRun)
+{
+    session.SetLang_Code("en");
+    EXPECT_THAT(Vat().Column("vatField0").value("text"), Eq(QJsonValue("5 %")));
+    const TestMaterial salt = company.AddMaterial({.Name = "Salt", .SellPrice = 10, .BuyPrice = 5, .VatPercent = 20});
+    SaveBill(OnDay(12, 19), company.NewPurchase(Supplier, {{salt, 5, 5}}));
+    SaveBill(OnDay(12, 20), company.NewSale(Client, {{salt, 3, 10}}));
+    const ReportAnswer vat = Vat();
+    EXPECT_THAT(Column(vat, "20 %"), DoubleNear(6 - 5, 1e-6));
+    EXPECT_THAT(Column(vat, "Goods value 20 %"), DoubleNear(30 - 25, 1e-6));
+    EXPECT_THAT(Column(vat, "10 %"), DoubleNear(40, 1e-6));
+    EXPECT_THAT(vat.Total("VatVal"), Near(1));
 }
 
 // Without the kind columns each row is of one rate and shows it; the bill VAT states chosen are read as numbers.

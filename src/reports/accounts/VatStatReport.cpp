@@ -170,6 +170,14 @@ Sql IsSet(const Sql& flag)
     return Sql("(upper({}) in ('Y', 'T') or {} between '1' and '9')", flag, flag);
 }
 
+ReportColumns KindColumnsOf(const QList<VatKind>& kinds, bool shown)
+{
+    ReportColumns columns;
+    for (int i = 0; i < kinds.size(); ++i)
+        columns << AmountColumn(KindField(i), kinds[i].Caption).ShowIf(shown).Dynamic().AtLevel(100);
+    return columns;
+}
+
 bool By(const ReportValues& values, Grouping grouping)
 {
     return values.IsChecked("ch_GroupBy", grouping);
@@ -195,12 +203,9 @@ ReportColumns Columns(const ReportValues& values)
                           AmountColumn("Mat_Val", 4405_tag),
                           TextColumn("VatPer", 2465_tag).ShowIf(!kinds),
                           AmountColumn("VatVal", 294_tag).ShowIf(!kinds)};
-    const QList<VatKind> list = VatKinds(values.Session);
-    for (int i = 0; i < list.size(); ++i)
-        columns << AmountColumn(KindField(i), list[i].Caption).ShowIf(kinds).Dynamic();
     for (ReportColumn& column : columns)
         column = column.AtLevel(100);
-    return columns;
+    return columns + KindColumnsOf(VatKinds(values.Session), kinds);
 }
 
 // What the rows of the three sources hold, in one order, so that they go into one table. A field that the grouping
@@ -257,8 +262,14 @@ public:
         if (FSession.Options->UseVatForTax && FSession.Options->VatTaxPer != 0)
             plan.Execute(Sql("insert into VatRows_TEMP {}", TaxRows(collection)));
         AddBondRows(plan);
-        plan.Select = FinalSelect();
-        plan.Filling.columnsumtotal = {{"VatVal", 2636_tag}};
+        // The kinds of the query are those of the result's columns, whatever the books say by the time it is filled.
+        const QList<VatKind> kinds = VatKinds(FSession);
+        plan.Select = FinalSelect(kinds);
+        plan.Fill = [columns = KindColumnsOf(kinds, By(KindColumns))](ReportResult& result, const ReportRows& rows) {
+            result.Columns.removeIf([](const ReportColumn& column) { return column.Field.startsWith("vatField"); });
+            result.Columns << columns;
+            result.QryRepToJsonByCol(rows.Main, {.columnsumtotal = {{"VatVal", 2636_tag}}});
+        };
         return plan;
     }
 
@@ -321,9 +332,11 @@ private:
         return where + Sql("and ({} or {})", IsSet("bill_type.btype_usevat"), IsSet("bill_type.btype_usettc"));
     }
 
+    Sql ClassRights() const { return RightsConditions(FSession, {RowsOf::MaterialClasses}); }
+
     Sql LineConditions() const
     {
-        Sql where = RightsConditions(FSession, {RowsOf::BillLines, RowsOf::Materials, RowsOf::MaterialClasses});
+        Sql where = RightsConditions(FSession, {RowsOf::BillLines, RowsOf::Materials}) + ClassRights();
         where += "and bill_detail.Process_Id = 0";
         where += SpecificationControls::WhereCard(FValues) + SpecificationControls::WhereLine(FValues);
         where += Classes.Read(FValues).Where("bill_detail.Process_Material_ID");
@@ -398,9 +411,11 @@ private:
                          join units on units.Ut_Id = bill_detail.Unit_ID
                          join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
                          join material on material.Material_id = bill_detail.Process_Material_ID
-                         join material_class on material_class.Material_Class_ID = material.Material_Class_ID
-                         {} left join client on client.Client_ID = bill.Client_ID {} {})",
-                      collection, classJoin, FCurrency.Join("bill.Movement_Date"));
+                         {} {} {} {} {})",
+                      SqlIf(!ClassRights().IsEmpty(),
+                            "join material_class on material_class.Material_Class_ID = material.Material_Class_ID"),
+                      collection, SqlIf(ByBillRow(), "left join client on client.Client_ID = bill.Client_ID"),
+                      classJoin, FCurrency.Join("bill.Movement_Date"));
         select += "where bill_type.BType_ID <> -5" + BillConditions() + LineConditions();
         return select + GroupBy(true, "bill_detail.bd_vatper");
     }
@@ -478,7 +493,7 @@ private:
         plan.Execute(Sql("insert into VatRows_TEMP select {} from BondsTEMP", fields.Select()));
     }
 
-    Sql FinalSelect() const
+    Sql FinalSelect(const QList<VatKind>& list) const
     {
         const bool kinds = By(KindColumns);
         const Sql label = Sql("if(bill_vatstat = 0, if(bd_vatper = 0 and mat_usevat = 'N', {}, "
@@ -493,7 +508,6 @@ private:
                          "Mat_NAme, Mat_Code, Material_id, sum(Mat_Amount) as Mat_Amount, ut_name as Ut_Name",
                          "Mat_SPrice, Material_Class_Name, Material_Class_ID, mat_usevat"};
         if (kinds) {
-            const QList<VatKind> list = VatKinds(FSession);
             for (int i = 0; i < list.size(); ++i) {
                 const Sql field = list[i].GoodsValue ? Sql("Mat_Val") : Sql("VatVal");
                 const Identifier name(KindField(i));
