@@ -125,11 +125,11 @@ QString RateText(Extended rate)
 
 // The kinds that the books give at this moment: each rate in use with its VAT and goods value, the VAT of materials
 // that carry a rate of another kind, the goods without VAT, the bill VAT states in use, the goods subject to VAT, and
-// all the VAT. Built once for each run, on the session's connection, for the columns and for the query alike.
+// all the VAT. A run reads them once, on the session's thread, and its query and the kind columns of its result follow
+// that one list.
 QList<VatKind> VatKinds(const Tu_session& session)
 {
     Tconnection& connection = *session.Connection;
-    const auto exists = [&](const Sql& select) { return connection.RunSelect(select, 0) != 0; };
     Sql rates = "select distinct mat_vatper from material where mat_usevatper = 'Y'";
     if (session.Options->ResVatPer != 0)
         rates += Sql("union select {}", Extended(session.Options->ResVatPer));
@@ -145,13 +145,19 @@ QList<VatKind> VatKinds(const Tu_session& session)
             kinds.append({session.Text(4405_tag) + u' ' + text, own, true});
         }
     }
-    if (exists("select Material_id from material where mat_usevatper = 'N' and mat_vatper <> 0 limit 1"))
+    // What the materials and the bills hold, each read once.
+    const TQuery materialKinds = connection.Query("select ifnull(max(mat_usevatper = 'N' and mat_vatper <> 0), 0), "
+                                                  "ifnull(max(mat_usevat = 'N' and mat_vatper = 0), 0) from material");
+    const Row materials = materialKinds.RowAt(0);
+    const IdList states =
+        connection.SelectIds("select distinct bill_vatstat from bill where bill_vatstat in (1, 2, 3)");
+    if (materials[0].AsInteger() != 0)
         kinds.append({session.Text(4406_tag),
                       "bill_vatstat = 0 and bd_vatper <> 0 and mat_usevat = 'Y' and mat_usevatper = 'N'", false});
-    if (exists("select Material_id from material where mat_usevat = 'N' and mat_vatper = 0 limit 1"))
+    if (materials[1].AsInteger() != 0)
         kinds.append({session.Text(4407_tag), "bill_vatstat = 0 and bd_vatper = 0 and mat_usevat = 'N'", true});
     for (const auto& [state, caption] : {std::pair{1, 3755_tag}, {2, 3756_tag}, {3, 431_tag}}) {
-        if (exists(Sql("select Bill_ID from bill where bill_vatstat = {} limit 1", state)))
+        if (states.contains(state))
             kinds.append({session.Text(caption), Sql("bill_vatstat = {}", state), true});
     }
     kinds.append({session.Text(4408_tag), "bill_vatstat = 0 and mat_usevat = 'Y'", true});
