@@ -25,12 +25,13 @@
 
 ReportUnits AccountReports()
 {
-    ReportUnits units{TeacherReport(),           DailyReport(),          CustomerStatmentReport(),  ClientsBalReport(),
-            Find_PNReport(),           ReBalanceReport(),      AccsCrossBranchesReport(), ClientsearchReport(),
-            AccStaticsReport(),        AccsAgesReport(),       AccBalanceReport(),        StaticAccsReport(),
-            AccCollectionRateReport(), AccComparisonReport(),  AccListReport(),           ClientsPointsReport(),
-            Find_BondReport(),         BillCollectionReport(), Collation_searchReport(),  IncomeListReport(),
-            CashFlowReport(),          VatStatReport()};
+    ReportUnits units{
+        TeacherReport(),           DailyReport(),          CustomerStatmentReport(),  ClientsBalReport(),
+        Find_PNReport(),           ReBalanceReport(),      AccsCrossBranchesReport(), ClientsearchReport(),
+        AccStaticsReport(),        AccsAgesReport(),       AccBalanceReport(),        StaticAccsReport(),
+        AccCollectionRateReport(), AccComparisonReport(),  AccListReport(),           ClientsPointsReport(),
+        Find_BondReport(),         BillCollectionReport(), Collation_searchReport(),  IncomeListReport(),
+        CashFlowReport(),          VatStatReport()};
     for (ReportUnit& unit : FinalAccountReports())
         units.push_back(std::move(unit));
     return units;
