@@ -118,8 +118,10 @@ protected:
     ControlValues Subject() const
     {
         switch (GetParam()) {
-        case 33:  // the accounts that the stock and the analysis go to
-            return {{"frm_lastpermotAcc", Template::Stock},
+        case 33:  // the accounts that the stock and the analysis go to; each run remembers them, and the layout
+            return {{"Cb_BalanceStyle", 1},
+                    {"frm_lastperEmpAcc", 0},
+                    {"frm_lastpermotAcc", Template::Stock},
                     {"Frm_asset", Template::Assets},
                     {"frm_shortasset", Template::CurrentAssets},
                     {"frm_Liabilities", 30},

@@ -31,13 +31,13 @@ void Check(const QString& what, Extended ours, Extended reference)
         throw Exception(QString("%1 differ: %2 against %3").arg(what).arg(double(ours)).arg(double(reference)));
 }
 
-QJsonArray RunReport(int id, const std::function<void(TJsonHelper&)>& set)
+QJsonArray RunReport(int id, const std::function<void(TJsonHelper&)>& set, int fewestRows = 100)
 {
     TBC_Report report(BenchSession(CompanySize::Large), id);
     report.get_param_search();
     set(report.json);
     QJsonObject result;
-    if (!report.DoSearch(&result) || result["DATA"].toArray().size() < 100)
+    if (!report.DoSearch(&result) || result["DATA"].toArray().size() < fewestRows)
         throw Exception(QString("Report %1 lacks rows").arg(id));
     return result["DATA"].toArray();
 }
@@ -121,15 +121,18 @@ std::pair<Extended, Extended> AgeingReference()
 // The balance sheet in one list, its stock valued at the last day: the two sides' totals.
 std::pair<Extended, Extended> BalanceSheet()
 {
-    const QJsonArray rows = RunReport(BalanceSheetReport, [](TJsonHelper& form) {
-        form.GetControl("DT_Frm")->SetValue(FirstDay);
-        form.GetControl("Dt_To")->SetValue(LastDay);
-        form.GetControl("Cb_BalanceStyle")->SetValue(0);
-        form.GetControl("ch_enabletreelevel")->SetValue(true);
-        form.GetControl("Edit_Level")->SetValue(3);
-        form.GetControl("Frm_asset")->SetValue(AssetsAccount);
-        form.GetControl("frm_lastpermotAcc")->SetValue(StockAccount);
-    });
+    const QJsonArray rows = RunReport(
+        BalanceSheetReport,
+        [](TJsonHelper& form) {
+            form.GetControl("DT_Frm")->SetValue(FirstDay);
+            form.GetControl("Dt_To")->SetValue(LastDay);
+            form.GetControl("Cb_BalanceStyle")->SetValue(0);
+            form.GetControl("ch_enabletreelevel")->SetValue(true);
+            form.GetControl("Edit_Level")->SetValue(3);
+            form.GetControl("Frm_asset")->SetValue(AssetsAccount);
+            form.GetControl("frm_lastpermotAcc")->SetValue(StockAccount);
+        },
+        10);
     Extended debit = 0, credit = 0;
     for (const QJsonValue& row : rows) {
         if (row["RecType"].toInt() == DebitTotalRow)

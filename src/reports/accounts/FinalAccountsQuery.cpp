@@ -83,6 +83,11 @@ Extended StockOf(Tu_session& session, const FinalAccountsFilter& filter, int fin
 {
     if (finalAccount == 0 || day.IsZero())
         return 0;
+    // Most charts give the operating account no store at all.
+    if (!session.Connection->CheckIfQueryHaveResult(Sql("select 1 from storage where Final_Acc in {} limit 1",
+                                                        session.AccFunctions->Get_FinallAccSonsList(finalAccount))))
+        return 0;
+
     const ReportCurrency& currency = filter.Postings.Currency;
     return StockValue(session, {.Dates = {.To = day},
                                 .PriceKind = priceKind,
