@@ -83,6 +83,12 @@ protected:
             Db.Execute("update material set Material_expired_Date = 'Y'");
             Db.Execute("update bill_detail set Expire_Date = '2024-03-15'");
         }
+        if (GetParam() == 482 || GetParam() == 789) {
+            LoginAsAdmin(North);
+            TrackOilBySerial();
+            Reprice(Oil, 11);
+            LoginAs(Clerk, North);
+        }
         if (GetParam() == 695) {  // the ledger has no negative stock: Main has 76 oil
             LoginAsAdmin(North);
             SaveBill(15, Sale(Samir, Main, {Line(Oil, 80, 10)}));
@@ -158,6 +164,8 @@ protected:
         LoginAsAdmin(North);
         SaveBill(18, Sale(Samir, Main, {Line(Oil, 1, 4000, SecretStore)}));
         SaveBill(19, Sale(Samir, Main, {Line(Saffron, 1, 5000), Line(Oil, 1, 10)}));
+        if (GetParam() == 789)
+            Reprice(Saffron, 6000);
         // Budget lines of an account and of a cost centre that he may not see.
         AddBudgetLine(SecretAccount, 0, North);
         AddBudgetLine(Samir.Account, SecretCentre, North);

@@ -28,6 +28,10 @@ protected:
             Db.Execute(Sql("update material set Material_expired_Date = 'Y' where Material_id = {}", Oil.Id));
             Db.Execute("update bill_detail set Expire_Date = '2024-03-15'");
         }
+        if (GetParam() == 482)
+            TrackOilBySerial();
+        if (GetParam() == 789)
+            Reprice(Oil, 11);
         const int collation = company.Insert("acc_collation", "acol_name = 'Budget'");
         company.Insert(
             "acc_collation_det",
