@@ -170,6 +170,35 @@ TEST_F(ItemProfitLayers, FifoTakesTheOldestLayersAcrossAReturnAndATransfer)
     EXPECT_THAT(Fifo(later + ControlValues{{"F_Storage", Van}}).Numbers("TotalCost"), ElementsAre(18));
 }
 
+// Whatever statement of a FIFO run fails, the run fails with it: none may leave the costs at 0 and answer.
+TEST_F(ItemProfitLayers, AFailingStatementOfTheCostsFailsTheRun)
+{
+    const ControlValues byClient{{"ch_GroupBy", "1,9"}};
+    const QList<double> costs = Fifo(byClient).Numbers("TotalCost");
+    ASSERT_THAT(costs, Not(Each(0)));
+    ExpectDatabaseError("A fault made by a test");
+    int failed = 0;
+    for (int nth = 1; nth < 1000; ++nth) {
+        SCOPED_TRACE(nth);
+        session.Connection->FailStatement(nth);
+        std::optional<QList<double>> answered;
+        try {
+            answered = Fifo(byClient).Numbers("TotalCost");
+        } catch (const EDatabaseError&) {
+            ++failed;
+        }
+        const bool struck = session.Connection->FaultStruck();
+        session.Connection->FailStatement(0);
+        if (!struck)
+            break;
+        // Only the dropping of a work table may fail unseen, and that changes no figure.
+        if (answered) {
+            EXPECT_EQ(*answered, costs);
+        }
+    }
+    EXPECT_GT(failed, 5);
+}
+
 // A meal is made of half a rice each: Samir buys 4 meals on the 12th, Huda 2 in dollars on the 13th.
 class ItemProfitRecipe : public ItemProfit
 {
