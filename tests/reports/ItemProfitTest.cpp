@@ -2,6 +2,7 @@
 // 3 and 4, less 2 back) and Rice 15; at their costs of 5 and 2 that is 165 against the net sales of 271.
 #include "catalogue/stock/prices/PriceTypes.h"
 #include "core/QorvanConnection.h"
+#include "core/sql/SqlThread.h"
 #include "reports/stock/MatStatReport.h"
 #include "session/DC_user_Unit.h"
 #include "session/Permissions.h"
@@ -32,6 +33,19 @@ protected:
     }
     ReportAnswer Profits(const ControlValues& values = {}) { return Run(Profit, Sold() + values); }
     ReportAnswer Whole(const ControlValues& values = {}) { return Profits(ControlValues{{"ch_GroupBy", ""}} + values); }
+
+    // On a worker of its own, as a screen runs it.
+    ReportAnswer Threaded(const ControlValues& values)
+    {
+        TBC_Report report(session, Profit);
+        report.get_param_search();
+        SetControls(report.json, Sold() + values);
+        ReportAnswer answer;
+        const auto fail = [](std::exception_ptr error) { EXPECT_NO_THROW(std::rethrow_exception(error)); };
+        EXPECT_TRUE(report.DoSearch(&answer.Document, {.AUseThreadSearch = true, .OnError = fail}));
+        TSQLThread::WaitForThread(report.ReportGuid());
+        return answer;
+    }
 };
 
 TEST_F(ItemProfit, AgreesWithTheOtherReportsOnQuantitiesAndSales)
@@ -120,6 +134,24 @@ TEST_F(ItemProfit, ClassesCanBeThoseOfALevelOfTheTree)
     const ReportAnswer top = Profits({{"ch_GroupBy", "2"}, {"ch_Classlevel", true}, {"Edit_Level", 1}});
     EXPECT_THAT(top.Texts("material_class"), AllOf(Contains("Grain"), Not(Contains("Long grain"))));
     EXPECT_THAT(top.Numbers("OutAmount"), UnorderedElementsAre(27, 15));
+}
+
+// The FIFO costs and the classes of a level are worked out in stages; a run on a worker gives what one on the
+// session does.
+TEST_F(ItemProfit, AThreadedRunGivesTheSameFigures)
+{
+    for (const ControlValues& values :
+         {ControlValues{{"CB_PriceType", PriceKind::Fifo}, {"ch_GroupBy", "1,9"}},
+          ControlValues{{"ch_GroupBy", "2"}, {"ch_Classlevel", true}, {"Edit_Level", 1}},
+          ControlValues{{"CB_PriceType", PriceKind::LastBuy}, {"ch_GroupByPeriod", true}, {"cboEvery", 0}}}) {
+        SCOPED_TRACE(values.first().second.toString().toStdString());
+        const ReportAnswer here = Profits(values);
+        const ReportAnswer there = Threaded(values);
+        ASSERT_FALSE(here.Rows().isEmpty());
+        EXPECT_EQ(there.Rows(), here.Rows());
+        for (const char* total : {"NetSellpr", "TotalCost", "totalwin"})
+            EXPECT_EQ(there.Total(total), here.Total(total)) << total;
+    }
 }
 
 // Rice bought again at 3, sold across both purchases, partly returned, and moved to the van before its last sale.
