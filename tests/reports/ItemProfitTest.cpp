@@ -108,6 +108,22 @@ TEST_F(ItemProfit, EachRowTakesTheCostOfItsOwnLinesAndTheBalanceOnce)
     EXPECT_THAT(Profits({{"ch_GroupBy", "1,3"}}).Numbers("mat_ammount"), Each(AnyOf(93, 30)));
 }
 
+// The card's sale price stands for the lines' net prices, 10 for oil and 4 for rice; the lines' own gross values,
+// discounts, additions and VAT stay. The profit can be a percent of the sales instead of the cost.
+TEST_F(ItemProfit, AStandardSalePriceAndAPercentOfTheSales)
+{
+    const ReportAnswer lines = Profits();
+    const ReportAnswer card = Profits({{"CB_BillPrType", PriceKind::Sell}});
+    EXPECT_THAT(card.Numbers("NetSellpr"), ElementsAre(270, 60));
+    EXPECT_THAT(card.Numbers("totalwin"), ElementsAre(270 - 135, 60 - 30));
+    EXPECT_THAT(card.Numbers("sprice"), ElementsAre(10, 4));
+    for (const char* field : {"TotalSellpr", "RowDiscount", "RowAdd", "RowVat", "TotalCost"})
+        EXPECT_EQ(card.Numbers(field), lines.Numbers(field)) << field;
+    EXPECT_THAT(card.Numbers("winpercent"), ElementsAre(100, 100));
+    EXPECT_THAT(Profits({{"CB_BillPrType", PriceKind::Sell}, {"Cb_PercentType", 1}}).Numbers("winpercent"),
+                ElementsAre(50, 50));
+}
+
 TEST_F(ItemProfit, EachLineIsPricedAtItsOwnBranch)
 {
     // The last purchase prices, 5 for oil and 2 for rice, are those of the branch of the lines; no branch is chosen.
@@ -195,6 +211,10 @@ TEST_F(ItemProfitLayers, FifoTakesTheOldestLayersAcrossAReturnAndATransfer)
     EXPECT_THAT(Fifo(later).Numbers("OutAmount"), ElementsAre(40 - 5 + 6));
     EXPECT_THAT(Fifo().Numbers("TotalCost"), ElementsAre(10 + 20 + 90 - 15 + 18));
     EXPECT_THAT(Fifo(later + ControlValues{{"DTP_To", Day(2024, 3, 13)}}).Numbers("TotalCost"), ElementsAre(90));
+    // What came in after the sales, and the stock of now, change nothing of what they cost.
+    SaveBill(20, company.NewPurchase(Supplier, {{Rice, 100, 9}}));
+    EXPECT_THAT(Fifo(later + ControlValues{{"DTP_To", Day(2024, 3, 13)}}).Numbers("TotalCost"), ElementsAre(90));
+    EXPECT_THAT(Fifo(later).Numbers("TotalCost"), ElementsAre(90 - 15 + 18));
 
     // Where the stores keep their costs apart the transfer takes its layer out of Main and into the van.
     SetOption("SeperateMatCostForStor", 1);
