@@ -122,6 +122,13 @@ TEST_F(ItemProfit, AStandardSalePriceAndAPercentOfTheSales)
     EXPECT_THAT(card.Numbers("winpercent"), ElementsAre(100, 100));
     EXPECT_THAT(Profits({{"CB_BillPrType", PriceKind::Sell}, {"Cb_PercentType", 1}}).Numbers("winpercent"),
                 ElementsAre(50, 50));
+
+    // In dollars, at 2 on every day, each figure is half, the card's prices too.
+    const ReportAnswer dollars = Profits({{"Frm_Currency", Dollar}});
+    EXPECT_EQ(dollars.Total("NetSellpr"), 271.0 / 2);
+    EXPECT_THAT(dollars.Numbers("TotalCost"), ElementsAre(135.0 / 2, 30.0 / 2));
+    EXPECT_THAT(Profits({{"Frm_Currency", Dollar}, {"CB_BillPrType", PriceKind::Sell}}).Numbers("NetSellpr"),
+                ElementsAre(270.0 / 2, 60.0 / 2));
 }
 
 TEST_F(ItemProfit, EachLineIsPricedAtItsOwnBranch)
