@@ -131,6 +131,19 @@ TEST_F(ItemProfit, AStandardSalePriceAndAPercentOfTheSales)
                 ElementsAre(270.0 / 2, 60.0 / 2));
 }
 
+// Oil was only ever bought at 5 a piece and rice at 2, so every kind of the buying side costs them so; the card's
+// sale prices are 10 and 4.
+TEST_F(ItemProfit, EveryKindOfCost)
+{
+    using namespace PriceKind;
+    for (const int kind : {Buy, LastBuy, LastBuyGross, AverageBuy, ActualAverage, HighestBuy, LowestBuy, Cost, Fifo}) {
+        SCOPED_TRACE(kind);
+        EXPECT_THAT(Profits({{"CB_PriceType", kind}}).Numbers("TotalCost"), ElementsAre(135, 30));
+    }
+    EXPECT_THAT(Profits({{"CB_PriceType", Sell}}).Numbers("TotalCost"), ElementsAre(270, 60));
+    EXPECT_THAT(Profits({{"CB_PriceType", Sell}}).Numbers("costprice"), ElementsAre(10, 4));
+}
+
 TEST_F(ItemProfit, EachLineIsPricedAtItsOwnBranch)
 {
     // The last purchase prices, 5 for oil and 2 for rice, are those of the branch of the lines; no branch is chosen.
