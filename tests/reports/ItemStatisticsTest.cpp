@@ -3,6 +3,7 @@
 //
 // Oil, in pieces with gifts: in 100 + 20 + 30 (the transfer, at Van) + 2 (the return) = 152; out 30 (the transfer, at
 // Main) + 12 + 10 + 3 + 4 = 59. Rice: in 50, out 5 + 10 + 5 (back to the supplier) = 20.
+#include "reports/BC_Report.h"
 #include "session/DC_user_Unit.h"
 #include "session/Permissions.h"
 #include "session/options/Options.h"
@@ -218,6 +219,11 @@ TEST_F(ItemStatistics, ThePeriodsAgreeWithTheGroupBalance)
     EXPECT_EQ(Of(periods, "Oil", "AccPeriod2out"), 2);   // the 7th to the 9th: 4 sold, 2 of them back
     EXPECT_EQ(Of(periods, "Oil", "OldBal"), 0);
     EXPECT_TRUE(periods.Column("AccPeriod7in").isEmpty());
+
+    // The length reads "period every".
+    TBC_Report form(session, Comparison);
+    form.get_param_search();
+    EXPECT_EQ(form.json.GetControl("edtEvery")->ControlCaption, session.Text(514_tag) + " " + session.Text(2186_tag));
 }
 
 TEST_F(ItemStatistics, ThePeriodsFollowTheDatesOfTheChosenPeriod)
