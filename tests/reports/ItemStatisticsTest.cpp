@@ -133,6 +133,48 @@ TEST_F(ItemStatistics, StatisticsKeepToTheUsersStoresAndPrices)
     EXPECT_EQ(transfers, 1) << "only the side of Van";
 }
 
+TEST_F(ItemStatistics, EachFilterKeepsToItsLines)
+{
+    // What moved (statistics and most active alike, with oil's in and out) and what stood still (not sold).
+    struct Case
+    {
+        ControlValues Values;
+        QStringList Moved;
+        double OilIn, OilOut;
+        QStringList Stagnant;
+    };
+    const QList<Case> cases{
+        {{}, {"Oil", "Rice", "Salt"}, 152, 59, {"Salt"}},
+        {{{"Frm_Bills", ""}}, {}, 0, 0, {"Oil", "Rice", "Salt"}},
+        {{{"Cb_BillPayType", 1}}, {"Oil"}, 30, 33, {"Rice", "Salt"}},  // the transfer and the cash sale
+        {{{"Cb_BillPayType", 2}}, {"Oil", "Rice", "Salt"}, 122, 26, {"Salt"}},
+        {{{"F_Client", Huda.Id}}, {"Oil", "Rice"}, 0, 10, {"Salt"}},
+        {{{"Fram_ClientGroup", Wholesale}}, {"Oil", "Rice"}, 0, 10, {"Salt"}},
+        {{{"Frame_Del", Omar}}, {"Oil", "Rice"}, 0, 10, {"Salt"}},
+        {{{"F_Class", Grain}}, {"Rice"}, -9999, -9999, {}},
+        {{{"F_MSMats", QString::number(Rice.Id)}}, {"Rice"}, -9999, -9999, {}},
+        {{{"DTP_From", Day(2024, 3, 6)}}, {"Oil", "Rice"}, 2, 7, {"Salt"}},
+        {{{"DTP_To", Day(2024, 3, 2)}}, {"Oil", "Rice", "Salt"}, 120, 0, {"Oil", "Rice", "Salt"}},
+        {{{"frm_period", Period::Yesterday}}, {}, 0, 0, {"Oil", "Rice", "Salt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Values.isEmpty() ? QString("defaults").toStdString() : c.Values.first().first.toStdString());
+        for (const int report : {Statistics, MostActive}) {
+            SCOPED_TRACE(report);
+            const ReportAnswer moved = Run(report, c.Values);
+            EXPECT_EQ(moved.Texts("Mat_NAme"), c.Moved);
+            EXPECT_EQ(Of(moved, "Oil", "TotalInAmount"), c.Moved.contains("Oil") ? c.OilIn : -9999);
+            EXPECT_EQ(Of(moved, "Oil", "TotalOutAmount"), c.Moved.contains("Oil") ? c.OilOut : -9999);
+        }
+        EXPECT_EQ(Run(Stagnant, c.Values).Texts("Mat_NAme"), c.Stagnant);
+    }
+    // Only statistics compare a line's quantity: lines of 5 and below drop out, such as the return of 2 oil and the 5
+    // rice of the first sale and of the return to the supplier.
+    const ReportAnswer large = Run(Statistics, {{"edt_amount", 5}, {"cb_amtCondition", 2}});
+    EXPECT_THAT(large.Numbers("TotalInAmount"), ElementsAre(150, 50, 8));
+    EXPECT_THAT(large.Numbers("TotalOutAmount"), ElementsAre(52, 10, 0));
+}
+
 TEST_F(ItemStatistics, TheMostActiveItemsComeFirst)
 {
     // Oil has 9 rows of lines by store, rice 4, salt 1.
