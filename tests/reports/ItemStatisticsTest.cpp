@@ -281,6 +281,8 @@ TEST_F(ItemStatistics, ThePeriodsFollowTheDatesOfTheChosenPeriod)
     EXPECT_TRUE(yesterday.Column("AccPeriod1in").isEmpty());
     EXPECT_THAT(yesterday.Numbers("OldBal"), ElementsAre(93));
     EXPECT_THAT(yesterday.Numbers("AccPeriod0All"), ElementsAre(93));
+    // Days since New Year 2023 would be 445 periods, more than a result can show.
+    EXPECT_REFUSED(Run(Comparison, {{"DTP_From", Day(2023, 1, 1)}, {"cboEvery", 0}}), 1731);
 
     // Counting lines: one column for each day and one for them all.
     const ReportAnswer lines = Run(Comparison, {{"DTP_From", Day(2024, 3, 1)},
