@@ -25,6 +25,7 @@ public:
     // Only one that has a material, a unit and a positive amount is added.
     void AddItem(const TDc_process_detail& component);
     void Load(int processId);
+    // Always answers true: a failure raises instead.
     bool Save(int processId) const;
 
 private:

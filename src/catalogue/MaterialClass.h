@@ -19,6 +19,7 @@ public:
 
     void AddItem(int classId, Extended percent) { append({classId, percent}); }
     void Load(int classId);
+    // Always answers true: a failure raises instead.
     bool Save(int classId) const;
 
 private:

@@ -60,6 +60,7 @@ public:
     void InitForRepeat();
     // Drops nameless units, and leaves at most one unit proposed for selling and one for buying.
     void CorrectUtDef();
+    // Always answers true: a failure raises instead.
     bool Save(OPerationMode mode, int materialId);
 
 private:

@@ -21,6 +21,7 @@ public:
 
     // Installs the stored routines and the privilege list, then runs the steps not yet recorded. Raises code 301 when a
     // newer program has updated the database, and 302 when the server is too old.
+    // Always answers true: a failure raises instead.
     bool UpdateProject_Account(bool forceUpdateQorvanFiles);
 
 private:

@@ -60,6 +60,7 @@ public:
     using DC_company::DC_company;
 
     // Name, contacts, dates and type are set on the object first.
+    // Always answers true: a failure raises instead.
     bool Insert(const NewCompany& setup);
     bool update();
     // Backs the company up first, where a backup folder is set; a failed backup keeps the company.
@@ -74,6 +75,7 @@ public:
     static void Update_AcocuntM(Tconnection& masterConnection, Tu_session& session);
 
     // Empties the company's activity log first.
+    // Always answers true: a failure raises instead.
     bool ExportAccountTemplateFile(int chartIndex, int typeIndex, const QString& exportDir);
     QString GetAccountTemplateFileName(int chartIndex, int typeIndex, bool generalFileIfMissing) const;
 

@@ -59,6 +59,7 @@ public:
     void AssignValues(const CompanyDetails& from) { static_cast<CompanyDetails&>(*this) = from; }
 
     bool CheckAlreadyExistCompany() const;
+    // Always answers true: a failure raises instead.
     bool SaveData();
     bool DeleteCompany(bool dropDatabase);
 

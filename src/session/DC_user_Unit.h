@@ -105,6 +105,7 @@ public:
     // A user that does not exist holds no right.
     void SetUserInfo(int id);
     bool CheckData();
+    // Always answers true: a failure raises instead.
     bool SaveData(OPerationMode mode);
     bool DeleteRecord();
     // Without the passwords.

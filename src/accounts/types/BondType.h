@@ -82,6 +82,7 @@ public:
     bool CheckData();
     bool CheckIdFormat();
     bool SaveData(bool checkDataValidation = true);
+    // Always answers true: a failure raises instead.
     bool CheckDelete() const;
     // False for a type that is not stored.
     bool Delete();

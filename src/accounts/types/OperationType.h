@@ -50,6 +50,7 @@ public:
     bool loadRecord(int id);
     // Raises 1460 or 1461. SaveData does not call it.
     bool CheckData() const;
+    // Always answers true: a failure raises instead.
     bool SaveData();
     // Raises 1462 for a type in use.
     bool deleteReocrd();

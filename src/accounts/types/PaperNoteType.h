@@ -57,6 +57,7 @@ public:
     void LoadPaperType(int id);
     // A broken rule raises EAccountException (3001 to 3006).
     bool CheckData() const;
+    // Always answers true: a failure raises instead.
     bool SaveData(bool checkDataValidation = true);
 
 private:

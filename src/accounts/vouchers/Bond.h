@@ -126,6 +126,7 @@ public:
     bool SetBnPosted();
     bool GetTypeAutoPost() const;
     // Without the sign-off check of TBC_Bond::DelBond.
+    // Always answers true: a failure raises instead.
     bool DeleteOrReleaseBond(const VoucherDelete& how = {});
 
     // The early-payment discounts that rest on these settlements go too.

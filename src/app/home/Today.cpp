@@ -73,11 +73,11 @@ std::optional<VisitEventText> PaperNoteEvent(Tu_session& session, int paperId)
                           .RunningAmount = value};
 }
 
-std::optional<VisitEventText> Event(Tu_session& session, const Row& row)
+std::optional<VisitEventText> Event(Tu_session& session, const VisitEventRow& row)
 {
-    const int origin = row["eve_orgin_Id"].AsInteger();
+    const int origin = row.eve_orgin_Id;
     try {
-        switch (row["eve_Type"].AsInteger()) {
+        switch (row.eve_Type) {
         case VisitEvent::Bill:
             return BillEvent(session, origin);
         case VisitEvent::Bond:
@@ -85,11 +85,11 @@ std::optional<VisitEventText> Event(Tu_session& session, const Row& row)
         case VisitEvent::PaperNote:
             return PaperNoteEvent(session, origin);
         case VisitEvent::Activity:
-            if (row["eve_Note"].AsString().trimmed().isEmpty())
+            if (row.eve_Note.trimmed().isEmpty())
                 return {};
             return VisitEventText{.Type = VisitEvent::Activity,
                                   .OriginId = origin,
-                                  .Activities = VisitActivities::FromText(row["eve_Note"].AsString())};
+                                  .Activities = VisitActivities::FromText(row.eve_Note)};
         }
     } catch (const EAccountException&) {
         // A document that is gone, or that the user may not see, is left out.
@@ -123,23 +123,16 @@ QString HomeText(const Tu_session& session, const VisitEventText& event)
 
 QList<TodaysVisit> LoadTodaysVisits(Tu_session& session)
 {
-    const Sql sql(R"(select vst_id, cli_id, vst_indate, vst_outdate, vst_note, vst_notsalereasons, Client_Name
-                     from tarvo_visits join client on Client_ID = cli_id
-                     where usr_id = {} and {}
-                     order by vst_indate desc, vst_id desc)",
-                  session.user->UserID, StartedToday());
     QList<TodaysVisit> visits;
-    for (const Row& row : session.Connection->Query(sql)) {
-        const int id = row["vst_id"].AsInteger();
-        const QString heading = ' ' + FormatDateTime("t", row["vst_indate"].AsDateTime()) + "  " +
-                                session.Text(1195_tag) + "  " + FormatDateTime("t", row["vst_outdate"].AsDateTime()) +
-                                u'\r' + ' ' + row["Client_Name"].AsString();
+    for (const ListedVisit& listed : ReadVisitsOfDay(session, session.user->UserID, Today())) {
+        const VisitRow& visit = listed.Visit;
+        const QString heading = ' ' + FormatDateTime("t", visit.vst_indate) + "  " + session.Text(1195_tag) + "  " +
+                                FormatDateTime("t", visit.vst_outdate) + u'\r' + ' ' + listed.ClientName;
         // The reasons keep their rule when no event stands above them, so that they do not read as one.
-        QString events = VisitEventsText(session, id);
-        if (const QString reasons = row["vst_notsalereasons"].AsString().trimmed(); !reasons.isEmpty())
+        QString events = VisitEventsText(session, visit.vst_id);
+        if (const QString reasons = visit.vst_notsalereasons.trimmed(); !reasons.isEmpty())
             events += u'\r' + QString(31, u'-') + u'\r' + reasons;
-        visits.append(
-            {id, row["cli_id"].AsInteger(), Paragraphs({heading, row["vst_note"].AsString().trimmed()}, 27), events});
+        visits.append({visit.vst_id, visit.cli_id, Paragraphs({heading, visit.vst_note.trimmed()}, 27), events});
     }
     return visits;
 }
@@ -147,9 +140,8 @@ QList<TodaysVisit> LoadTodaysVisits(Tu_session& session)
 QList<VisitEventText> VisitEventTexts(Tu_session& session, int visitId)
 {
     QList<VisitEventText> events;
-    for (const Row& event : session.Connection->Query(Sql(
-             "select eve_Type, eve_orgin_Id, eve_Note from tarvo_events where vst_id = {} order by eve_id", visitId))) {
-        if (std::optional<VisitEventText> found = Event(session, event))
+    for (const StoredVisitEvent& stored : ReadVisitEvents(session, visitId)) {
+        if (std::optional<VisitEventText> found = Event(session, stored.Row))
             events.append(std::move(*found));
     }
     return events;
@@ -194,14 +186,10 @@ TodaysRoute LoadTodaysRoute(TDataModule1& app)
 
 std::optional<UnfinishedVisit> FindUnfinishedVisit(Tu_session& session)
 {
-    const TQuery visit = session.Connection->Query(Sql(R"(select vst_id, Client_Name
-                                                          from tarvo_visits join client on Client_ID = cli_id
-                                                          where usr_id = {} and vst_status = {}
-                                                          order by vst_indate desc, vst_id desc limit 1)",
-                                                       session.user->UserID, int(VisitStatus::Open)));
-    if (visit.IsEmpty())
+    const std::optional<ListedVisit> open = FindOpenVisit(session, session.user->UserID);
+    if (!open)
         return {};
-    return UnfinishedVisit{visit["vst_id"].AsInteger(), visit["Client_Name"].AsString()};
+    return UnfinishedVisit{open->Visit.vst_id, open->ClientName};
 }
 
 QString ElapsedText(DateTime start, DateTime now)

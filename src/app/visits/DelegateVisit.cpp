@@ -10,20 +10,12 @@
 
 namespace {
 
-struct ClientAccount
-{
-    int Id = 0;
-    QString Name;
-};
+using ClientAccount = VisitAccount;
 
 // A sole account has no name: there is nothing to tell it from.
 QList<ClientAccount> AccountsOf(Tu_session& session, int clientId)
 {
-    QList<ClientAccount> accounts;
-    for (const Row& row : session.Connection->Query(
-             Sql("select client_accid, client_acc_type from client_accs where client_id = {} order by client_accid",
-                 clientId)))
-        accounts.append({row[0].AsInteger(), row[1].AsString()});
+    QList<ClientAccount> accounts = ReadVisitAccounts(session, clientId);
     if (accounts.size() == 1)
         accounts.first().Name.clear();
     return accounts;
@@ -94,11 +86,8 @@ bool TBC_DelegateVisit::Start(int clientId)
 bool TBC_DelegateVisit::Close()
 {
     try {
-        FSession.Connection->Execute(
-            Sql("update tarvo_visits set vst_outdate = {}, vst_status = {}, vst_notsalereasons = {}, vst_note = {} "
-                "where vst_id = {}",
-                Now(), Events.isEmpty() ? VisitStatus::ClosedWithoutEvents : VisitStatus::Closed, FNotSellingReasons,
-                QuotedSqlStr(FNote), FId));
+        CloseVisitRow(FSession, FId, Now(), Events.isEmpty() ? VisitStatus::ClosedWithoutEvents : VisitStatus::Closed,
+                      FNotSellingReasons, FNote);
     } catch (const Exception& error) {
         ShowErrorDialog(error.Message());
         return false;
@@ -111,7 +100,7 @@ bool TBC_DelegateVisit::Delete()
 {
     if (!Events.isEmpty())
         return false;
-    FSession.Connection->Execute(Sql("delete from tarvo_visits where vst_id = {}", FId));
+    DeleteVisitRow(FSession, FId);
     Reset();
     return true;
 }
@@ -122,22 +111,22 @@ bool TBC_DelegateVisit::Load(int id)
         FSession.Refuse(34346, 8647_tag);
     if (id <= 0)
         return false;
-    const TQuery visit = FSession.Connection->Query(Sql("select * from tarvo_visits where vst_id = {}", id));
-    if (visit.IsEmpty())
+    const std::optional<VisitRow> visit = ReadVisit(FSession, id);
+    if (!visit)
         return false;
 
     Reset();
-    FClient->LoadClient(visit["cli_id"].AsInteger());
-    const ClientAccount account = StoredAccount(FSession, FClient->Client_ID, visit["vst_client_accid"].AsInteger());
+    FClient->LoadClient(visit->cli_id);
+    const ClientAccount account = StoredAccount(FSession, FClient->Client_ID, visit->vst_client_accid);
     FId = id;
-    FDev_Id = visit["dev_id"].AsInteger();
+    FDev_Id = visit->dev_id;
     FClient_acc_id = account.Id;
     FClient_acc_type = account.Name;
-    FStartTime = visit["vst_indate"].AsDateTime();
-    FEndTime = visit["vst_outdate"].AsDateTime();
-    FStatus = visit["vst_status"].AsInteger();
-    FNote = visit["vst_note"].AsString();
-    FNotSellingReasons = visit["vst_notsalereasons"].AsString();
+    FStartTime = visit->vst_indate;
+    FEndTime = visit->vst_outdate;
+    FStatus = visit->vst_status;
+    FNote = visit->vst_note;
+    FNotSellingReasons = visit->vst_notsalereasons;
     LoadEvents();
     FOpened = FStatus == VisitStatus::Open;
     return true;
@@ -145,20 +134,13 @@ bool TBC_DelegateVisit::Load(int id)
 
 void TBC_DelegateVisit::LoadEvents()
 {
-    const Sql select(R"(select eve_id, eve_Type, eve_orgin_Id, eve_Date, eve_Note,
-                               case eve_Type when {} then (select Bill_Type_ID from bill where Bill_ID = eve_orgin_Id)
-                                             when {} then (select Bond_Type_ID from acc_bonds where Bn_Id = eve_orgin_Id)
-                                             when {} then (select pn_type from paper_note where pn_id = eve_orgin_Id)
-                               end as origin_type
-                        from tarvo_events where vst_id = {} order by eve_id)",
-                     VisitEvent::Bill, VisitEvent::Bond, VisitEvent::PaperNote, FId);
-    for (const Row& row : FSession.Connection->Query(select))
-        Events.append({.eve_id = row["eve_id"].AsInteger(),
-                       .eve_type = row["eve_Type"].AsInteger(),
-                       .eve_orgin_id = row["eve_orgin_Id"].AsInteger(),
-                       .eve_orgin_type = row["origin_type"].AsInteger(),
-                       .eve_date = row["eve_Date"].AsDateTime(),
-                       .eve_note = row["eve_Note"].AsString(),
+    for (const StoredVisitEvent& stored : ReadVisitEvents(FSession, FId))
+        Events.append({.eve_id = stored.Row.eve_id,
+                       .eve_type = stored.Row.eve_Type,
+                       .eve_orgin_id = stored.Row.eve_orgin_Id,
+                       .eve_orgin_type = stored.OriginType,
+                       .eve_date = stored.Row.eve_Date,
+                       .eve_note = stored.Row.eve_Note,
                        .vst_id = FId});
 }
 
@@ -209,7 +191,7 @@ bool TBC_DelegateVisit::DelEvent(int type, int originId, bool delFromDb)
     Transaction transaction(*FSession.Connection);
     transaction.RestoreOnRollback(Events);
     if (delFromDb)
-        FSession.Connection->Execute(Sql("delete from tarvo_events where eve_id = {}", Events.at(position).eve_id));
+        DeleteVisitEventRow(FSession, Events.at(position).eve_id);
     Events.removeAt(position);
     transaction.Commit();
     return true;

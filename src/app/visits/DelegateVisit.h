@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/DateTime.h"
+#include "session/writers/VisitWriters.h"
 
 #include <QList>
 #include <memory>
@@ -9,26 +10,6 @@
 
 class TBC_Client;
 class Tu_session;
-
-namespace VisitEvent {
-enum Type : int
-{
-    Bill = 1,
-    Bond = 2,
-    CustomPayment = 3,  // belongs to no visit
-    PaperNote = 4,
-    Activity = 5,
-};
-}
-
-namespace VisitStatus {
-enum Code : int
-{
-    ClosedWithoutEvents = -1,
-    Closed = 0,
-    Open = 1,
-};
-}
 
 struct TDelVisitEvent
 {

@@ -25,8 +25,11 @@ public:
     // A broken rule raises one of the codes 1700 to 1703.
     virtual bool CheckData();
     // Only flags it. The next save deletes its row and leaves it, cleared, in its list.
+    // Always answers true: a failure raises instead.
     virtual bool Delete();
+    // Always answers true: a failure raises instead.
     bool DeleteFromDatabase();
+    // Always answers true: a failure raises instead.
     bool SaveData(bool checkDataVaildation);
 
 protected:
@@ -88,7 +91,9 @@ public:
     int Count() const { return int(FItems.size()); }
     void clear() { FItems.clear(); }
     // Checks the items that are not flagged.
+    // Always answers true: a failure raises instead.
     virtual bool CheckData();
+    // Always answers true: a failure raises instead.
     bool SaveData(bool checkDataVaildation);
     void DeleteAll(bool save = true);
     // As a step of its owner's save.

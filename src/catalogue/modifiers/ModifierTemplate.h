@@ -26,6 +26,7 @@ public:
     }
 
     int modifiertemplatequestion_id() const { return FId; }
+    // Always answers true: a failure raises instead.
     bool CheckData() override;
     bool Delete() override;  // with its answers
     QJsonValue AsMereonJson() const;
@@ -108,6 +109,7 @@ public:
     int modifier_id() const { return FId; }
     QString GetModifierCaption(const TDC_ModifierTemplateQuestion* question = nullptr) const;
     void Clear() override;
+    // Always answers true: a failure raises instead.
     bool CheckData() override;
     bool Delete() override;
     QJsonValue AsMereonJson() const;
@@ -221,6 +223,7 @@ public:
     std::optional<TDC_BillDetailModifier> FindStringModifier(const QString& caption) const;
 
     void Clear() override;
+    // Always answers true: a failure raises instead.
     bool CheckData() override;
     // At once, with all that it holds.
     bool Delete() override { return DeleteFromDatabase(); }

@@ -16,65 +16,93 @@ namespace {
 // The origin bills and the follow-up bills have like pages, whose controls differ by a prefix.
 struct Side
 {
-    QString Control(const char* name) const { return QString::fromLatin1(Prefix) + QLatin1String(name); }
     void Page(ReportForm& form, const char* name, Tag caption) const
     {
         form.Json.AddCategorie(name, form.Session.Text(caption), GroupId, form.Session.Text(GroupName));
     }
 
-    const char* Prefix;
     int GroupId;
     Tag GroupName;
     PeriodControls Dates;
     DocumentTypesControl Types;
     BranchControl Branch;
     const char* CustomPage;
+    TextControl Ref;
+    IntegerControl BillNo;
+    LookupControl Client;
+    TextControl Notes;
+    RangeControls Totals;
+    ChoiceControl PayType;
+    CheckControl NoVoucher;
+    CheckControl NoStoreEffect;
+    LookupControl User;
+    LookupControl Account;
 };
 
-constexpr Side Origins{"",
-                       1,
+constexpr LookupControl ClientFrame{"frm_client", 134_tag, SearchTag::ClientsAdvanced, Reach::Itself, 1};
+constexpr LookupControl UserFrame{"frm_users", 60_tag, SearchTag::BranchUsers};
+constexpr LookupControl AccountFrame{"frm_acc", 1338_tag, SearchTag::PostingAccounts};
+constexpr RangeControls TotalRange{"group2", "edt_frmVal", "edt_toval", 179_tag, 180_tag, 1};
+
+constexpr Side Origins{1,
                        2607_tag,
                        {"DatetimeFrom", "DateTimeTo", PeriodStart::Month, nullptr, "frm_period", 2},
                        {"Frm_Bill", DocumentTypes::Bills, 41_tag, 1},
                        {"frm_bransh"},
-                       "TabCustomFields"};
-constexpr Side FollowUps{"sub",
-                         2,
+                       "TabCustomFields",
+                       {"edt_rid", 107_tag},
+                       {"edt_billtid", 176_tag, 0, 0, 1},
+                       ClientFrame,
+                       {"edt_note", 2539_tag},
+                       TotalRange,
+                       {"Cb_BillPayType", 178_tag},
+                       {"CHNo_Bond", 183_tag},
+                       {"Ch_unpostedBills", 182_tag},
+                       UserFrame,
+                       AccountFrame};
+constexpr Side FollowUps{2,
                          2609_tag,
                          {"subDatetimeFrom", "subDateTimeTo", PeriodStart::Books, nullptr, "subfrm_period", 2},
                          {"subFrm_bill", DocumentTypes::Bills, 41_tag, 1},
                          {"subfrm_bransh"},
-                         "RzTabSheet5"};
+                         "RzTabSheet5",
+                         {"subedt_rid", 107_tag},
+                         {"subedt_billtid", 176_tag, 0, 0, 1},
+                         ClientFrame.Named("subfrm_client"),
+                         {"subedt_note", 2539_tag},
+                         TotalRange.Named("group2", "subedt_frmVal", "subedt_toval"),
+                         {"subCb_BillPayType", 178_tag},
+                         {"subCHNo_Bond", 183_tag},
+                         {"subCh_unpostedBills", 182_tag},
+                         UserFrame.Named("subfrm_users"),
+                         AccountFrame.Named("subfrm_acc")};
 
 void AddBillControls(ReportForm& form, const Side& side)
 {
     form.OpenGroup("group1", GroupLayout::TwoEdits);
-    form.Text(side.Control("edt_rid"), 107_tag);
-    form.Integer(side.Control("edt_billtid"), 176_tag, 0, {.Level = 1});
+    side.Ref.Add(form);
+    side.BillNo.Add(form);
     form.CloseGroup();
-    form.Frame(side.Control("frm_client"), 134_tag, SearchTag::ClientsAdvanced, {.Level = 1});
+    side.Client.Add(form);
     PeriodControls dates = side.Dates;
     dates.List = nullptr;
     dates.Add(form);
     form.List(side.Dates.List, 130_tag, FillPeriodsList(form), {.Level = 1});
-    form.Text(side.Control("edt_note"), 2539_tag);
+    side.Notes.Add(form);
 }
 
 void AddValueControls(ReportForm& form, const Side& side)
 {
-    form.OpenGroup("group2", GroupLayout::TwoEdits);
-    form.Number(side.Control("edt_frmVal"), 179_tag, 0, {.Level = 1});
-    form.Number(side.Control("edt_toval"), 180_tag, 0, {.Level = 1});
-    form.CloseGroup();
-    form.List(side.Control("Cb_BillPayType"), 178_tag, FillBillPayTypeList(form));
-    form.CheckBox(side.Control("CHNo_Bond"), 183_tag);
-    form.CheckBox(side.Control("Ch_unpostedBills"), 182_tag);
+    side.Totals.Add(form);
+    side.PayType.Add(form, FillBillPayTypeList(form));
+    side.NoVoucher.Add(form);
+    side.NoStoreEffect.Add(form);
 }
 
 void AddUserAndAccount(ReportForm& form, const Side& side)
 {
-    form.Frame(side.Control("frm_users"), 60_tag, SearchTag::BranchUsers);
-    form.Frame(side.Control("frm_acc"), 1338_tag, SearchTag::PostingAccounts);
+    side.User.Add(form);
+    side.Account.Add(form);
 }
 
 void AddOriginPages(ReportForm& form)
@@ -160,18 +188,18 @@ RefBillFilter ReadSide(const ReportValues& values, const Side& side)
 {
     return {.BillTypes = side.Types.Read(values),
             .BranchId = values.Integer(side.Branch.Name),
-            .ClientId = values.Integer(side.Control("frm_client")),
+            .ClientId = side.Client.Read(values).Id(),
             .Dates = side.Dates.Read(values),
-            .Notes = values.Text(side.Control("edt_note")),
-            .Ref = values.Text(side.Control("edt_rid")),
-            .NoVoucher = values.Flag(side.Control("CHNo_Bond")),
-            .NoStoreEffect = values.Flag(side.Control("Ch_unpostedBills")),
-            .UserId = values.Integer(side.Control("frm_users")),
-            .TotalFrom = values.Number(side.Control("edt_frmVal")),
-            .TotalTo = values.Number(side.Control("edt_toval")),
-            .PayType = values.Integer(side.Control("Cb_BillPayType")),
-            .BillNo = values.Integer(side.Control("edt_billtid")),
-            .AccountId = values.Integer(side.Control("frm_acc")),
+            .Notes = side.Notes.Read(values),
+            .Ref = side.Ref.Read(values),
+            .NoVoucher = side.NoVoucher.Read(values),
+            .NoStoreEffect = side.NoStoreEffect.Read(values),
+            .UserId = side.User.Read(values).Id(),
+            .TotalFrom = side.Totals.ReadFrom(values),
+            .TotalTo = side.Totals.ReadTo(values),
+            .PayType = side.PayType.Read(values),
+            .BillNo = side.BillNo.Read(values),
+            .AccountId = side.Account.Read(values).Id(),
             .CustomCondition = GetCustomFieldsConditionByCat(values, side.CustomPage)};
 }
 

@@ -139,7 +139,8 @@ Sql ChosenBills(const ReportValues& values, const BillTables& tables)
     return sql + RightsConditions(session, {RowsOf::Bills});
 }
 
-Sql Lines(const ReportValues& values, const BillTables& tables, const ReportCurrency& currency)
+// The columns of a line, with its bill's, in the report currency.
+QList<Sql> LineColumns(const ReportValues& values, const ReportCurrency& currency)
 {
     Tu_session& session = values.Session;
     const TBc_StorFunctions& stock = *session.StorFunctions;
@@ -220,7 +221,13 @@ Sql Lines(const ReportValues& values, const BillTables& tables, const ReportCurr
         "user_permissions.Name as User",
         Sql("{} as br_name", BranchNameSql(values)),
     };
-    Sql sql("select {} {}", Sql::Join(columns), stock.addmatcolres({.justgetcol = true}));
+    return columns;
+}
+
+// The custom fields and the specification columns that follow the fixed ones.
+Sql ExtraLineColumns(Tu_session& session, const BillTables& tables)
+{
+    Sql sql;
     sql += TCustomField::AddCustomFieldsToQuery(session, CustomCard::Material);
     if (tables.PointOfSale) {
         sql += TCustomField::AddCustomFieldsToQuery(session, CustomCard::PosBill, "bill");
@@ -233,6 +240,13 @@ Sql Lines(const ReportValues& values, const BillTables& tables, const ReportCurr
         if ((*session.Options).*SpecificationColumns[section].Kept)
             sql += AddSpecDefColumnsSql(session, {.Section = section});
     }
+    return sql;
+}
+
+Sql LineJoins(const ReportValues& values, const BillTables& tables, const ReportCurrency& currency)
+{
+    const Tu_session& session = values.Session;
+    Sql sql;
     sql += Sql(R"(from {}
                   left join user_permissions on user_permissions.User_Permissions_ID = bill.User_ID
                   join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
@@ -257,7 +271,13 @@ Sql Lines(const ReportValues& values, const BillTables& tables, const ReportCurr
         if ((*session.Options).*SpecificationColumns[section].Kept)
             sql += AddSpecDefJoinsSql(session, LineSpecColumns("bill_detail"), section);
     }
-    sql += "where bill_type.BType_ID <> -5 and bill_detail.process_id = 0";
+    return sql;
+}
+
+Sql LineConditions(const ReportValues& values)
+{
+    const Tu_session& session = values.Session;
+    Sql sql;
     sql += GetCustomFieldsConditionByCat(values, "TabCustomFieldsBillDet");
     sql += SqlIf(values.Flag("Ch_NoStorEffect"), "and bill_detail.Store_From_ID + bill_detail.Store_To_ID = 0");
     sql += TransferControls::WhereStore(values) + TransferControls::WhereAccounts(values);
@@ -276,6 +296,18 @@ Sql Lines(const ReportValues& values, const BillTables& tables, const ReportCurr
         sql += Sql("and bill_delivery.Bdel_DriverId = {}", driver);
     sql += RightsConditions(session, {RowsOf::BillLines, RowsOf::Materials, RowsOf::MaterialClasses});
     sql += ClientGroup.Read(values).Where("client.ID_GROUP");
+    return sql;
+}
+
+Sql Lines(const ReportValues& values, const BillTables& tables, const ReportCurrency& currency)
+{
+    const TBc_StorFunctions& stock = *values.Session.StorFunctions;
+    const bool bySerial = values.Flag("Ch_GroupSn");
+    Sql sql("select {} {}", Sql::Join(LineColumns(values, currency)), stock.addmatcolres({.justgetcol = true}));
+    sql += ExtraLineColumns(values.Session, tables);
+    sql += LineJoins(values, tables, currency);
+    sql += "where bill_type.BType_ID <> -5 and bill_detail.process_id = 0";
+    sql += LineConditions(values);
     if (bySerial) {
         sql += R"(group by bill.Bill_ID, bill_detail.process_material_id, units.Ut_Id, bill_detail.mat_col,
                            bill_detail.Price, MDiscount, MAdd, Mvat, Mprice)";
@@ -366,6 +398,100 @@ void WriteBill(ReportResult& result, const Row& row, QJsonObject& written, const
         written[field] = row[field].AsString();
 }
 
+// A line's figures: its net unit price, and the gap to its cost shown as an addition or a discount.
+struct LineFigures
+{
+    Extended Amount = 0;
+    Extended Gift = 0;
+    Extended VatPerUnit = 0;
+    Extended Add = 0;
+    Extended Discount = 0;
+    Extended Price = 0;
+    Extended RowVat = 0;
+};
+
+LineFigures FiguresOf(const Row& row, const TDc_Functions& functions)
+{
+    const auto extended = [&](Extended value) { return functions.RoundValExt(value); };
+    const Extended amount = row["Amount"].AsFloat();
+    const Extended gift = row["Mat_Gift"].AsFloat();
+    const Extended vatPerUnit = row["Mvat"].AsFloat();
+    Extended add = row["MAdd"].AsFloat();
+    Extended discount = row["MDiscount"].AsFloat();
+    Extended price = row["Mprice"].AsFloat() - (row["btype_usettc"].AsString() == "Y" ? vatPerUnit : 0);
+    price = extended(price - discount + add);
+    const Extended cost = gift == 0
+                              ? row["MAtProPrice"].AsFloat()
+                              : extended(row["MAtProPrice"].AsFloat() * (amount + gift) / (amount == 0 ? 1 : amount));
+    const Extended gap = extended(cost - price);
+    if (cost > price)
+        add += gap;
+    else
+        discount -= gap;
+    price += gap;
+
+    return {.Amount = amount,
+            .Gift = gift,
+            .VatPerUnit = vatPerUnit,
+            .Add = add,
+            .Discount = discount,
+            .Price = price,
+            .RowVat = row["RowVat"].AsFloat()};
+}
+
+// A row of the line itself, below its bill's or with the bill's fields.
+void WriteLine(ReportResult& result, const Row& row, const Shown& shown, int sections, Extended sign,
+               const LineFigures& line)
+{
+    QJsonObject& written = result.AddData();
+    written["Col_MatName"] = row["Mat_NAme"].AsString();
+    written["Col_MatClass"] = row["Material_Class_Name"].AsString();
+    written["Col_MatCode"] = row["Material_Code"].AsString();
+    written["Col_MatbarCode"] = row["barcode"].AsString();
+    written["Col_Hasconfirm"] = row["Mc_id"].AsString();
+    written["Col_Ut"] = row["Mat_Unit"].AsString();
+    written["Col_Amount"] = result.Cell(sign * line.Amount);
+    written["Col_Gift"] = result.Cell(sign * line.Gift);
+    written["Col_Note"] = row["Acc_Notes"].AsString();
+    written["Col_Stor"] = row["Storage_Name"].AsString();
+    written["sellprice"] = result.Cell(row["sellprice"].AsFloat());
+    written["Col_SellPr"] = result.Cell(row["Mprice"].AsFloat());
+    written["Col_DisA"] = result.Cell(line.Amount * line.Discount);
+    written["Col_Madd"] = result.Cell(line.Amount * line.Add);
+    written["Col_Mtax"] = result.Cell(sign * line.RowVat);
+    written["Col_VatPer"] = result.Cell(row["bd_vatper"].AsFloat());
+    written["Col_Tot"] = result.Cell(std::round(sign * line.Amount * (line.VatPerUnit + line.Price) * 100) / 100);
+    written["Col_Paymentval"] = result.Cell(row["Payment_Val"].AsFloat());
+    written["Col_MatExpDate"] = row["Material_expired_Date"].AsString() == "Y"
+                                    ? result.Cell(row["Expire_Date"], ColumnType::Date)
+                                    : QJsonValue(QString());
+    if (!shown.BySerial)
+        written["Col_MatSn"] = row["m_sn"].AsString();
+    if (shown.Measures) {
+        const std::array<std::pair<const char*, const char*>, 4> measures{{{"m_length", "Col_matLength"},
+                                                                           {"m_width", "Col_matWidth"},
+                                                                           {"m_height", "Col_matHeight"},
+                                                                           {"m_count", "Col_matCount"}}};
+        for (const auto& [field, column] : measures)
+            written[column] = row[field].AsString();
+    }
+    if (row["bd_ccid"].AsInteger() != 0)
+        written["Col_matCC"] = row["line_cc_name"].AsString();
+    for (int section = 1; section <= sections; ++section) {
+        const QString field = QStringLiteral("Mat_Col%1").arg(section);
+        written[field] = row[field].AsString();
+    }
+    written["Col_CT,CRo"] = "1";
+    for (int section = 0; section < int(SpecificationColumns.size()); ++section) {
+        if (shown.Specifications[section])
+            written[SpecificationColumns[section].Column] = row[SpecificationColumns[section].Field].AsString();
+    }
+    for (const QString& field : shown.LineFields)
+        written[field] = row[field].AsString();
+    if (!shown.ByBills)
+        WriteBill(result, row, written, shown.BillFields);
+}
+
 void Fill(ReportResult& result, const TQuery& lines, const Shown& shown, int sections)
 {
     const TDc_Functions& functions = *result.Session.Functions;
@@ -409,80 +535,14 @@ void Fill(ReportResult& result, const TQuery& lines, const Shown& shown, int sec
             }
         }
 
-        // The line's net unit price, and the gap to its cost shown as an addition or a discount.
-        const Extended amount = row["Amount"].AsFloat();
-        const Extended gift = row["Mat_Gift"].AsFloat();
-        const Extended vatPerUnit = row["Mvat"].AsFloat();
-        Extended add = row["MAdd"].AsFloat();
-        Extended discount = row["MDiscount"].AsFloat();
-        Extended price = row["Mprice"].AsFloat() - (row["btype_usettc"].AsString() == "Y" ? vatPerUnit : 0);
-        price = extended(price - discount + add);
-        const Extended cost =
-            gift == 0 ? row["MAtProPrice"].AsFloat()
-                      : extended(row["MAtProPrice"].AsFloat() * (amount + gift) / (amount == 0 ? 1 : amount));
-        const Extended gap = extended(cost - price);
-        if (cost > price)
-            add += gap;
-        else
-            discount -= gap;
-        price += gap;
-
-        const Extended rowVat = row["RowVat"].AsFloat();
-        discounts += amount * discount;
-        additions += amount * add;
-        vats += sign * rowVat;
-        vat += -direction * rowVat;
-        sold += amount * row["Mprice"].AsFloat();
-
-        if (shown.Details) {
-            QJsonObject& written = result.AddData();
-            written["Col_MatName"] = row["Mat_NAme"].AsString();
-            written["Col_MatClass"] = row["Material_Class_Name"].AsString();
-            written["Col_MatCode"] = row["Material_Code"].AsString();
-            written["Col_MatbarCode"] = row["barcode"].AsString();
-            written["Col_Hasconfirm"] = row["Mc_id"].AsString();
-            written["Col_Ut"] = row["Mat_Unit"].AsString();
-            written["Col_Amount"] = result.Cell(sign * amount);
-            written["Col_Gift"] = result.Cell(sign * gift);
-            written["Col_Note"] = row["Acc_Notes"].AsString();
-            written["Col_Stor"] = row["Storage_Name"].AsString();
-            written["sellprice"] = result.Cell(row["sellprice"].AsFloat());
-            written["Col_SellPr"] = result.Cell(row["Mprice"].AsFloat());
-            written["Col_DisA"] = result.Cell(amount * discount);
-            written["Col_Madd"] = result.Cell(amount * add);
-            written["Col_Mtax"] = result.Cell(sign * rowVat);
-            written["Col_VatPer"] = result.Cell(row["bd_vatper"].AsFloat());
-            written["Col_Tot"] = result.Cell(std::round(sign * amount * (vatPerUnit + price) * 100) / 100);
-            written["Col_Paymentval"] = result.Cell(row["Payment_Val"].AsFloat());
-            written["Col_MatExpDate"] = row["Material_expired_Date"].AsString() == "Y"
-                                            ? result.Cell(row["Expire_Date"], ColumnType::Date)
-                                            : QJsonValue(QString());
-            if (!shown.BySerial)
-                written["Col_MatSn"] = row["m_sn"].AsString();
-            if (shown.Measures) {
-                const std::array<std::pair<const char*, const char*>, 4> measures{{{"m_length", "Col_matLength"},
-                                                                                   {"m_width", "Col_matWidth"},
-                                                                                   {"m_height", "Col_matHeight"},
-                                                                                   {"m_count", "Col_matCount"}}};
-                for (const auto& [field, column] : measures)
-                    written[column] = row[field].AsString();
-            }
-            if (row["bd_ccid"].AsInteger() != 0)
-                written["Col_matCC"] = row["line_cc_name"].AsString();
-            for (int section = 1; section <= sections; ++section) {
-                const QString field = QStringLiteral("Mat_Col%1").arg(section);
-                written[field] = row[field].AsString();
-            }
-            written["Col_CT,CRo"] = "1";
-            for (int section = 0; section < int(SpecificationColumns.size()); ++section) {
-                if (shown.Specifications[section])
-                    written[SpecificationColumns[section].Column] = row[SpecificationColumns[section].Field].AsString();
-            }
-            for (const QString& field : shown.LineFields)
-                written[field] = row[field].AsString();
-            if (!shown.ByBills)
-                WriteBill(result, row, written, shown.BillFields);
-        }
+        const LineFigures line = FiguresOf(row, functions);
+        discounts += line.Amount * line.Discount;
+        additions += line.Amount * line.Add;
+        vats += sign * line.RowVat;
+        vat += -direction * line.RowVat;
+        sold += line.Amount * row["Mprice"].AsFloat();
+        if (shown.Details)
+            WriteLine(result, row, shown, sections, sign, line);
     }
     if (shown.ByBills)
         closeBill();

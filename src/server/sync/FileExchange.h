@@ -97,10 +97,13 @@ public:
     using TPtpFunctions::TPtpFunctions;
 
     bool Uploadfile(const PtpUpload& upload) override;
+    // Always answers true: a failure raises instead.
     bool Listfile(const QString& destination, const QString& fileType, const QString& extension, bool olderFirst,
                   TPtpFileList& list) override;
+    // Always answers true: a failure raises instead.
     bool DeletePTPfile(const TPtpFile& file) override;
     bool ClearAccount(const QString& branch, const QString& fileType) override;
+    // Always answers true: a failure raises instead.
     bool CheckQuota() override;
 
 protected:
@@ -123,6 +126,7 @@ public:
                   TPtpFileList& list) override;
     bool DeletePTPfile(const TPtpFile& file) override;
     bool ClearAccount(const QString& branch, const QString& fileType) override;
+    // Always answers true: a failure raises instead.
     bool CheckQuota() override;
 
 protected:

@@ -64,7 +64,9 @@ public:
     // By its id, or without one by its code in any letter case. A miss changes nothing.
     bool Load(int id, const QString& pocketId = {});
     // Refusals have the codes 1481 to 1490.
+    // Always answers true: a failure raises instead.
     bool CheckData() const;
+    // Always answers true: a failure raises instead.
     bool Save();
     bool CheckDelete() const;
     bool Delete();

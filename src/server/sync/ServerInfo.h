@@ -64,6 +64,7 @@ public:
     // Writes a server-information file into `stream`; false when there is nothing to write.
     bool ExportServerInfo(const QString& groups, QIODevice& stream, const ServerInfoExport& choice = {});
     // The bare dump of every group and the option tables.
+    // Always answers true: a failure raises instead.
     bool ServerInforWithOPtionsTOStream(QIODevice& stream);
     // Writes the file into a dated folder below `folder`; answers its name, or nothing.
     std::optional<QString> ServerInfoToPass(const QString& groups, const QString& folder);

@@ -168,6 +168,7 @@ public:
 
     // Raises 1410 for a required field without a value and 1411 for a repeated unique one. The exception's Sender is
     // the column name, a QString.
+    // Always answers true: a failure raises instead.
     bool CheckCustomFieldsData(int id, const StrArray& values, const CustomFieldCheck& check = {}) const;
     // Raises when the values cannot be stored.
     void SaveRecord(int id, const StrArray& values) const;

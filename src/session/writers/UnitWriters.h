@@ -76,4 +76,5 @@ int insup_mat_reprice_det(Tu_session& session, const RepriceRecord& reprice);
 
 // Raises 1428 for a base unit, and for one that bill lines use.
 void CheckUnitMayGo(Tu_session& session, int unitId);
+// Always answers true: a failure raises instead.
 bool Del_Unit(Tu_session& session, int unitId);

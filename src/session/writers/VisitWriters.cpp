@@ -35,6 +35,101 @@ int insup_tarvo_visits(Tu_session& session, const VisitRow& visit)
                     Sql("vst_uuid = {}", QuotedSqlStr(visit.vst_uuid)));
 }
 
+namespace {
+
+QList<ListedVisit> ReadListedVisits(Tu_session& session, const Sql& where, const Sql& limit = {})
+{
+    QList<ListedVisit> visits;
+    for (const Row& row : session.Connection->Query(Sql(R"(select tarvo_visits.*, Client_Name
+                                                           from tarvo_visits join client on Client_ID = cli_id
+                                                           where {}
+                                                           order by vst_indate desc, vst_id desc {})",
+                                                        where, limit))) {
+        ListedVisit& listed = visits.emplace_back();
+        LoadFields(listed.Visit, row, VisitFields);
+        listed.Visit.vst_id = row["vst_id"].AsInteger();
+        listed.Visit.vst_uuid = row["vst_uuid"].AsString();
+        listed.ClientName = row["Client_Name"].AsString();
+    }
+    return visits;
+}
+
+}  // namespace
+
+QList<ListedVisit> ReadVisitsOfDay(Tu_session& session, int userId, DateTime day)
+{
+    const DateTime start = day.Date();
+    return ReadListedVisits(session, Sql("usr_id = {} and vst_indate >= {} and vst_indate < {}", userId,
+                                         DateToSql(start), DateToSql(start.AddDays(1))));
+}
+
+std::optional<ListedVisit> FindOpenVisit(Tu_session& session, int userId)
+{
+    const QList<ListedVisit> open = ReadListedVisits(
+        session, Sql("usr_id = {} and vst_status = {}", userId, int(VisitStatus::Open)), Sql("limit 1"));
+    return open.isEmpty() ? std::nullopt : std::optional(open.first());
+}
+
+std::optional<VisitRow> ReadVisit(Tu_session& session, int visitId)
+{
+    const TQuery query = session.Connection->Query(Sql("select * from tarvo_visits where vst_id = {}", visitId));
+    if (query.IsEmpty())
+        return std::nullopt;
+    VisitRow visit;
+    LoadFields(visit, query.RowAt(0), VisitFields);
+    visit.vst_id = visitId;
+    visit.vst_uuid = query["vst_uuid"].AsString();
+    return visit;
+}
+
+QList<StoredVisitEvent> ReadVisitEvents(Tu_session& session, int visitId)
+{
+    const Sql select(R"(select eve_id, vst_id, eve_Type, eve_orgin_Id, eve_Date, eve_Note,
+                               case eve_Type when {} then (select Bill_Type_ID from bill where Bill_ID = eve_orgin_Id)
+                                             when {} then (select Bond_Type_ID from acc_bonds where Bn_Id = eve_orgin_Id)
+                                             when {} then (select pn_type from paper_note where pn_id = eve_orgin_Id)
+                               end as origin_type
+                        from tarvo_events where vst_id = {} order by eve_id)",
+                     VisitEvent::Bill, VisitEvent::Bond, VisitEvent::PaperNote, visitId);
+    QList<StoredVisitEvent> events;
+    for (const Row& row : session.Connection->Query(select)) {
+        StoredVisitEvent& event = events.emplace_back();
+        LoadFields(event.Row, row, EventFields);
+        event.Row.eve_id = row["eve_id"].AsInteger();
+        event.OriginType = row["origin_type"].AsInteger();
+    }
+    return events;
+}
+
+QList<VisitAccount> ReadVisitAccounts(Tu_session& session, int clientId)
+{
+    QList<VisitAccount> accounts;
+    for (const Row& row : session.Connection->Query(
+             Sql("select client_accid, client_acc_type from client_accs where client_id = {} order by client_accid",
+                 clientId)))
+        accounts.append({row[0].AsInteger(), row[1].AsString()});
+    return accounts;
+}
+
+void CloseVisitRow(Tu_session& session, int visitId, DateTime end, int status, const QString& notSellingReasons,
+                   const QString& note)
+{
+    session.Connection->Execute(
+        Sql("update tarvo_visits set vst_outdate = {}, vst_status = {}, vst_notsalereasons = {}, vst_note = {} "
+            "where vst_id = {}",
+            end, status, notSellingReasons, QuotedSqlStr(note), visitId));
+}
+
+void DeleteVisitRow(Tu_session& session, int visitId)
+{
+    session.Connection->Execute(Sql("delete from tarvo_visits where vst_id = {}", visitId));
+}
+
+void DeleteVisitEventRow(Tu_session& session, int eventId)
+{
+    session.Connection->Execute(Sql("delete from tarvo_events where eve_id = {}", eventId));
+}
+
 int insup_tarvo_events(Tu_session& session, const VisitEventRow& event)
 {
     return WriteRow(*session.Connection, {"tarvo_events", "eve_id", event.eve_id}, AssignFields(event, EventFields));

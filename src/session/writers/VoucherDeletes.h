@@ -25,4 +25,5 @@ bool Del_OriginPaperNotes(Tu_session& session, const OriginPaperNotes& notes, co
 void RequireOriginPaperNotesDeleted(Tu_session& session, const OriginPaperNotes& notes);
 
 // The vouchers of the instalments are deleted if the person says so, and else released.
+// Always answers true: a failure raises instead.
 bool Del_Installments(Tu_session& session, int installmentId, bool releaseOnly, const TDialogMsg& ask = {});

@@ -18,7 +18,7 @@ struct TBillItem
     Extended GetClearPrice() const { return GetTotalPrice() - MatDiscount; }
     // Works the item's two prices out again, then the bill's totals.
     void CalcTotalPrice();
-    // A negative count is ignored.
+    // A negative count is ignored. These four always answer true.
     bool SetMatCount(Extended count);
     bool SetMatGiftCount(Extended count);
     bool SetMatDiscount(Extended discount);
