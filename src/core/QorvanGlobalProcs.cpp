@@ -12,6 +12,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTimer>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -103,9 +104,14 @@ Extended RoundToDigits(Extended value, int digit)
 {
     if (digit < -20 || digit > 20)
         throw Exception(QString("Cannot round to digit %1").arg(digit));
-    Extended scale = 1;
-    for (int i = 0; i < std::abs(digit); ++i)
-        scale *= 10;
+    // Each power as the products of tens give it.
+    static constexpr auto Powers = [] {
+        std::array<Extended, 21> powers{1};
+        for (size_t i = 1; i < powers.size(); ++i)
+            powers[i] = powers[i - 1] * 10;
+        return powers;
+    }();
+    const Extended scale = Powers[std::abs(digit)];
     return digit < 0 ? RoundHalfToEven(value * scale) / scale : RoundHalfToEven(value / scale) * scale;
 }
 

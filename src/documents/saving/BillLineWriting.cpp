@@ -155,18 +155,18 @@ private:
         StockKey key = line.Key();
         key.CostCentre = row.CostCentre();
         return {.BalanceMode = !FRun.IsEdit,
-                       .Bill = {FBill.bill_id, FBill.Movement_Date().Date()},
-                       .Key = key,
-                       .Process_Id = row.Line.Process_Id,
-                       .Amount = line.Amount(),
-                       .Mat_Gift = line.Mat_Gift(),
-                       .Statistics_Amount = line.Statistics_Amount(),
-                       .Store_From_ID = line.Store_From_ID,
-                       .Store_To_ID = line.Store_To_ID,
-                       .costprice = row.CostPrice(),
-                       .Basis = {line.Unit_ID(), FBill.cur_id(), FBill.Cur_Equal(), line.ut_equal()},
-                       .BType_iO = type.BType_iO,
-                       .WorkasResturn = type.WorkasResturn,
+                .Bill = {FBill.bill_id, FBill.Movement_Date().Date()},
+                .Key = key,
+                .Process_Id = row.Line.Process_Id,
+                .Amount = line.Amount(),
+                .Mat_Gift = line.Mat_Gift(),
+                .Statistics_Amount = line.Statistics_Amount(),
+                .Store_From_ID = line.Store_From_ID,
+                .Store_To_ID = line.Store_To_ID,
+                .costprice = row.CostPrice(),
+                .Basis = {line.Unit_ID(), FBill.cur_id(), FBill.Cur_Equal(), line.ut_equal()},
+                .BType_iO = type.BType_iO,
+                .WorkasResturn = type.WorkasResturn,
                 .effect_avg = type.effect_avg};
     }
 

@@ -111,8 +111,7 @@ bool insup_mat_balancings(Tu_session& session, const QList<BalanceMovement>& mov
                              return movement.WriteTotals ? movement.InTotalPrice - movement.OutTotalPrice : 0;
                          })
                   << add("mat_statstic", only(&BalanceMovement::Statistic));
-    session.Connection->Execute(Sql("update mat_balancing set {} where id in {}", Sql::Join(additions),
-                                    IdList(ids)));
+    session.Connection->Execute(Sql("update mat_balancing set {} where id in {}", Sql::Join(additions), IdList(ids)));
     return true;
 }
 
