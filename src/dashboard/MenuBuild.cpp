@@ -324,11 +324,6 @@ private:
     }
 
     // The name of the interface's language.
-    Sql Name(const Sql& arabic, const Sql& latin, const QString& alias) const
-    {
-        return Sql(", {} as {}", FSession.NameColumn(arabic, latin), Identifier(alias));
-    }
-
     // A type with a menu name goes into the group of that name, which `groupParent` holds.
     TDC_Menu* PlaceOf(TDC_Menu* parent, TDC_Menu* groupParent, const Row& row, const char* menuColumn, int base,
                       int formId, const QString& groupPrefix)
@@ -354,120 +349,155 @@ private:
                      .ShowOnWeb = web});
     }
 
+    // The entries that the company's types, points of sale, reports and tools give, all in one statement, each kind
+    // in its own order.
+    enum GeneratedKind : int
+    {
+        BondTypes = 1,
+        PaperNoteTypes,
+        CustomPayments,
+        BillTypes,
+        PointsOfSale,
+        OrderTypes,
+        CustomReports,
+        ExternalTools,
+    };
+
+    Sql GeneratedSql() const
+    {
+        const auto name = [&](const Sql& arabic, const Sql& latin) { return FSession.NameColumn(arabic, latin); };
+        QList<Sql> kinds;
+        if (FSession.FeatureId() != ReportsOnlyFeature) {
+            kinds << Sql(R"(select {} as kind, bn_typeid as id, {} as name, {} as menu,
+                                   (select min(bn_typeid) from bond_type b where b.menuName = bond_type.menuName) as groupid,
+                                   '' as flag, bondType_order as sort1, bn_typeid as sort2
+                            from bond_type where bn_typeid != -1 {})",
+                         BondTypes, name(Sql("bn_name"), Sql("bn_Ename")), name(Sql("MenuName"), Sql("MenueName")),
+                         FSession.Functions->AddBranshBn());
+            kinds << Sql(R"(select {}, pnt_id, {}, {},
+                                   (select min(pnt_id) from paper_notetype b where b.pnt_menu = paper_notetype.pnt_menu),
+                                   '', pnt_id, 0
+                            from paper_notetype where pnt_id != -1 {})",
+                         PaperNoteTypes, name(Sql("pnt_name"), Sql("pnt_ename")),
+                         name(Sql("pnt_menu"), Sql("pnt_emenu")),
+                         FSession.Functions->AddBranshPn("paper_notetype.pnt_id", true));
+            kinds << Sql(R"(select {}, cp_id, {}, '', 0, '', cp_id, 0
+                            from tbl_custom_payments where cp_id != -1 and pre_level <= {} {})",
+                         CustomPayments, name(Sql("cp_arname"), Sql("cp_enname")), FSession.user->per_level,
+                         FSession.Branch->addbranshConditionToSql("tbl_custom_payments.branch_id",
+                                                                  "or tbl_custom_payments.branch_id = 0"));
+            kinds << Sql(R"(select {}, BType_id, {}, {},
+                                   (select min(btype_id) from bill_type b where b.menuName = bill_type.menuName),
+                                   btype_usestockres, BType_order, BType_id
+                            from bill_type where BType_Part_ID = 0 {})",
+                         BillTypes, name(Sql("BType_Name"), Sql("BType_EName")),
+                         name(Sql("MenuName"), Sql("MenueName")), FSession.Functions->AddBranshBill());
+            Sql pointsOfSale(R"(select {}, id, {}, '', 0, '', id, 0 from pos where id != -1)", PointsOfSale,
+                             name(Sql("POS_Name"), Sql("POS_EName")));
+            if (FSession.Options->Cur_Pospos != 0)
+                pointsOfSale += Sql(" and id = {}", FSession.Options->Cur_Pospos);
+            kinds << pointsOfSale + FSession.Functions->AddBranshPos(true);
+            kinds << Sql(R"(select {}, Ortype_Id, {}, '', 0, '', Ortype_Id, 0 from or_type where Ortype_Id != -1 {})",
+                         OrderTypes, name(Sql("Ortype_Name"), Sql("Ortype_EName")),
+                         FSession.Functions->AddBranshOrder(true));
+        }
+        kinds << Sql(R"(select {}, rep_id, {}, MenuName,
+                               (select min(rep_id) from cust_reports b where b.menuName = cust_reports.menuName),
+                               '', rep_id, 0
+                        from cust_reports where rep_id != -1)",
+                     CustomReports, name(Sql("rep_name"), Sql("rep_ename")));
+        kinds << Sql("select {}, id, app_name, app_path, 0, '', id_sort, id from tools_external", ExternalTools);
+        return Sql("({})", Sql::Join(kinds, Sql(") union all ("))) + Sql("order by kind, sort1, sort2");
+    }
+
+    // The rows of one kind, read on the first call.
+    QList<Row> Generated(GeneratedKind kind)
+    {
+        if (!FGenerated) {
+            FGenerated = FSession.Connection->Query(GeneratedSql());
+            for (int position = 0; position < FGenerated->RecordCount(); ++position)
+                FGeneratedRows[FGenerated->RowAt(position)["kind"].AsInteger()].append(position);
+        }
+        QList<Row> rows;
+        for (const int position : FGeneratedRows.value(kind))
+            rows.append(FGenerated->RowAt(position));
+        return rows;
+    }
+
     void AddBondTypes(TDC_Menu* parent)
     {
-        Sql sql("select bn_typeid");
-        sql += Name(Sql("MenuName"), Sql("MenueName"), "MenuName") + Name(Sql("bn_name"), Sql("bn_Ename"), "bn_name");
-        sql += Sql(R"(, (select min(bn_typeid) from bond_type b where b.menuName = bond_type.menuName) as groupid
-                      from bond_type where bn_typeid != -1)");
-        sql += FSession.Functions->AddBranshBn();
-        sql += Sql(" order by bondType_order, bn_typeid");
-        for (const Row& row : FSession.Connection->Query(sql)) {
-            const int id = row["bn_typeid"].AsInteger();
+        for (const Row& row : Generated(BondTypes)) {
+            const int id = row["id"].AsInteger();
             if (!MayOpen(DocumentKind::Bond, id))
                 continue;
-            TDC_Menu* place = PlaceOf(parent, parent, row, "MenuName", 35000, 35, "DynamicBn_Group_");
-            AddTypeEntry(place, place != parent, id, 35000, 35, "DynamicBn_", row["bn_name"].AsString());
+            TDC_Menu* place = PlaceOf(parent, parent, row, "menu", 35000, 35, "DynamicBn_Group_");
+            AddTypeEntry(place, place != parent, id, 35000, 35, "DynamicBn_", row["name"].AsString());
         }
     }
 
     void AddPaperNoteTypes(TDC_Menu* parent)
     {
-        Sql sql("select pnt_id");
-        sql +=
-            Name(Sql("pnt_menu"), Sql("pnt_emenu"), "pnt_menu") + Name(Sql("pnt_name"), Sql("pnt_ename"), "pnt_name");
-        sql += Sql(R"(, (select min(pnt_id) from paper_notetype b where b.pnt_menu = paper_notetype.pnt_menu) as groupid
-                      from paper_notetype where pnt_id != -1)");
-        sql += FSession.Functions->AddBranshPn("paper_notetype.pnt_id", true);
-        sql += Sql(" order by pnt_id");
-        for (const Row& row : FSession.Connection->Query(sql)) {
-            const int id = row["pnt_id"].AsInteger();
+        for (const Row& row : Generated(PaperNoteTypes)) {
+            const int id = row["id"].AsInteger();
             if (!MayOpen(DocumentKind::PaperNote, id))
                 continue;
             FMenu.FHavePaperNotes = true;
-            TDC_Menu* place = PlaceOf(parent, parent, row, "pnt_menu", 642000, 642, "Dynamicpayper_Group_");
-            AddTypeEntry(place, place != parent, id, 642000, 642, "Dynamicpayper_", row["pnt_name"].AsString());
+            TDC_Menu* place = PlaceOf(parent, parent, row, "menu", 642000, 642, "Dynamicpayper_Group_");
+            AddTypeEntry(place, place != parent, id, 642000, 642, "Dynamicpayper_", row["name"].AsString());
         }
     }
 
     void AddCustomPayments(TDC_Menu* parent)
     {
-        Sql sql("select cp_id");
-        sql += Name(Sql("cp_arname"), Sql("cp_enname"), "cp_name");
-        sql += Sql(" from tbl_custom_payments where cp_id != -1 and pre_level <= {}", FSession.user->per_level);
-        sql += FSession.Branch->addbranshConditionToSql("tbl_custom_payments.branch_id",
-                                                        "or tbl_custom_payments.branch_id = 0");
-        sql += Sql(" order by cp_id");
-        for (const Row& row : FSession.Connection->Query(sql))
-            AddTypeEntry(parent, false, row["cp_id"].AsInteger(), 637000, 637, "DynamicCustpayment_",
-                         row["cp_name"].AsString());
+        for (const Row& row : Generated(CustomPayments))
+            AddTypeEntry(parent, false, row["id"].AsInteger(), 637000, 637, "DynamicCustpayment_",
+                         row["name"].AsString());
     }
 
     void AddBillTypes(TDC_Menu* parent)
     {
-        Sql sql("select BType_id");
-        sql += Name(Sql("BType_Name"), Sql("BType_EName"), "BType_Name") +
-               Name(Sql("MenuName"), Sql("MenueName"), "MenuName");
-        sql += Sql(R"(, btype_usestockres,
-                      (select min(btype_id) from bill_type b where b.menuName = bill_type.menuName) as groupid
-                      from bill_type where BType_Part_ID = 0)");
-        sql += FSession.Functions->AddBranshBill();
-        sql += Sql(" order by BType_order, BType_id");
         TBC_Options& options = *FSession.Options;
         options.CheckUseContinousInvCost();
         options.UseResSotck = false;
         // The named groups follow N_Bills in N_Bill, the section at the top.
         TDC_Menu* bills = FTopGroup;
-        for (const Row& row : FSession.Connection->Query(sql)) {
-            if (row["btype_usestockres"].AsString() == "Y")
+        for (const Row& row : Generated(BillTypes)) {
+            if (row["flag"].AsString() == "Y")
                 options.UseResSotck = true;
-            const int id = row["BType_id"].AsInteger();
+            const int id = row["id"].AsInteger();
             if (!MayOpen(DocumentKind::Bill, id))
                 continue;
             FMenu.FHaveBills = true;
-            TDC_Menu* place = PlaceOf(parent, bills ? bills : parent, row, "MenuName", 39000, 39, "DynamicBill_Group_");
-            AddTypeEntry(place, place != parent, id, 39000, 39, "DynamicBill_", row["BType_Name"].AsString());
+            TDC_Menu* place = PlaceOf(parent, bills ? bills : parent, row, "menu", 39000, 39, "DynamicBill_Group_");
+            AddTypeEntry(place, place != parent, id, 39000, 39, "DynamicBill_", row["name"].AsString());
         }
     }
 
     void AddPointsOfSale(TDC_Menu* parent)
     {
-        Sql sql("select id");
-        sql += Name(Sql("POS_Name"), Sql("POS_EName"), "POS_Name") + Sql(" from pos where id != -1");
-        if (FSession.Options->Cur_Pospos != 0)
-            sql += Sql(" and id = {}", FSession.Options->Cur_Pospos);
-        sql += FSession.Functions->AddBranshPos(true);
-        for (const Row& row : FSession.Connection->Query(sql)) {
+        for (const Row& row : Generated(PointsOfSale)) {
             const int id = row["id"].AsInteger();
             if (MayOpen(DocumentKind::PointOfSale, id))
-                AddTypeEntry(parent, false, id, 197000, 197, "DynamicPos_", row["POS_Name"].AsString());
+                AddTypeEntry(parent, false, id, 197000, 197, "DynamicPos_", row["name"].AsString());
         }
     }
 
     void AddOrderTypes(TDC_Menu* parent)
     {
-        Sql sql("select Ortype_Id");
-        sql +=
-            Name(Sql("Ortype_Name"), Sql("Ortype_EName"), "Ortype_Name") + Sql(" from or_type where Ortype_Id != -1");
-        sql += FSession.Functions->AddBranshOrder(true);
-        for (const Row& row : FSession.Connection->Query(sql)) {
-            const int id = row["Ortype_Id"].AsInteger();
+        for (const Row& row : Generated(OrderTypes)) {
+            const int id = row["id"].AsInteger();
             if (MayOpen(DocumentKind::Order, id))
-                AddTypeEntry(parent, false, id, 53000, 53, "DynamicOrder_", row["Ortype_Name"].AsString());
+                AddTypeEntry(parent, false, id, 53000, 53, "DynamicOrder_", row["name"].AsString());
         }
     }
 
     void AddCustomReports(TDC_Menu* parent)
     {
-        Sql sql("select rep_id, MenuName");
-        sql += Name(Sql("rep_name"), Sql("rep_ename"), "rep_name");
-        sql += Sql(R"(, (select min(rep_id) from cust_reports b where b.menuName = cust_reports.menuName) as groupid
-                      from cust_reports where rep_id != -1 order by rep_id)");
         // The named groups follow N_CustRep in N_Report.
-        for (const Row& row : FSession.Connection->Query(sql)) {
-            TDC_Menu* place = PlaceOf(parent, FTopGroup, row, "MenuName", 497000, 497, "DynamicCustRep_Group_");
-            AddTypeEntry(place, place != parent, row["rep_id"].AsInteger(), 497000, 497, "DynamicCustRep_",
-                         row["rep_name"].AsString(), true);
+        for (const Row& row : Generated(CustomReports)) {
+            TDC_Menu* place = PlaceOf(parent, FTopGroup, row, "menu", 497000, 497, "DynamicCustRep_Group_");
+            AddTypeEntry(place, place != parent, row["id"].AsInteger(), 497000, 497, "DynamicCustRep_",
+                         row["name"].AsString(), true);
         }
     }
 
@@ -496,18 +526,18 @@ private:
 
     void AddExternalTools(TDC_Menu* parent)
     {
-        const TQuery tools = FSession.Connection->Query("select * from tools_external order by id_sort, id");
-        FExternalToolRows = tools.RecordCount();
-        for (int position = 0; position < tools.RecordCount(); ++position) {
-            const Row row = tools.RowAt(position);
-            if (!ExternalToolExists(row["app_path"].AsString()))
+        const QList<Row> tools = Generated(ExternalTools);
+        FExternalToolRows = int(tools.size());
+        for (int position = 0; position < tools.size(); ++position) {
+            const Row& row = tools[position];
+            if (!ExternalToolExists(row["menu"].AsString()))
                 continue;
             const int id = row["id"].AsInteger();
             AddMenuItem({.Parent = parent,
                          .MenuId = 67001 + position,
                          .FormId = 67,
                          .Name = "ExtrnalTools_" + QString::number(id),
-                         .Caption = row["app_name"].AsString(),
+                         .Caption = row["name"].AsString(),
                          .IntParam = id});
         }
     }
@@ -542,6 +572,8 @@ private:
     TDC_Menu* FTopGroup = nullptr;
     int FSeparators = 0;
     int FExternalToolRows = 0;
+    std::optional<TQuery> FGenerated;
+    QHash<int, QList<int>> FGeneratedRows;  // positions in FGenerated by kind
 };
 
 void TDC_MenuItems::BuildMenus(const MenuBuild& how)

@@ -182,6 +182,25 @@ TEST_F(BuiltMenu, TheAdministratorGetsTheEntriesWhoseConditionsHold)
     EXPECT_EQ(Names(Build().ItemByName("N_Insur")->Items), (QStringList{"N_Insurance", "N_InsurStatment"}));
 }
 
+// The generated entries come in one statement, yet each kind keeps its own order: bill types by their order field.
+TEST_F(BuiltMenu, GeneratedEntriesKeepTheOrderOfTheirKind)
+{
+    const int last = company.AddBillType({.Name = "Last", .Set = "MenuName = 'Ordered', BType_order = 90"});
+    const int first = company.AddBillType({.Name = "First", .Set = "MenuName = 'Ordered', BType_order = 10"});
+    LoginAsAdmin();
+    TBC_MenuItems& menu = Build();
+    const TDC_Menu* ordered = nullptr;
+    const TDC_Menu& bills = *menu.ItemByName("N_Bill");
+    for (int index = 0; index < bills.Items.Count(); ++index)
+        if (bills.Items.Get(index).Caption == "Ordered")
+            ordered = &bills.Items.Get(index);
+    ASSERT_NE(ordered, nullptr);
+    EXPECT_EQ(Names(ordered->Items),
+              (QStringList{"DynamicBill_" + QString::number(first), "DynamicBill_" + QString::number(last)}));
+    // The group takes the smallest id of its types, whatever their order.
+    EXPECT_EQ(ordered->MenuId, 1000000 + 39000 + last);
+}
+
 TEST_F(BuiltMenu, ARestrictedUserGetsNothingBeyondHisRightsAndNoEmptyGroup)
 {
     const int hidden = company.AddBillType({.Name = "Secret"});

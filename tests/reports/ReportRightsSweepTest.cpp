@@ -81,6 +81,12 @@ protected:
             Db.Execute("update material set Material_expired_Date = 'Y'");
             Db.Execute("update bill_detail set Expire_Date = '2024-03-15'");
         }
+        if (GetParam() == 482 || GetParam() == 789) {
+            LoginAsAdmin(North);
+            TrackOilBySerial();
+            Reprice(Oil, 11);
+            LoginAs(Clerk, North);
+        }
         if (GetParam() == 695) {  // the ledger has no negative stock: Main has 76 oil
             LoginAsAdmin(North);
             SaveBill(15, Sale(Samir, Main, {Line(Oil, 80, 10)}));
@@ -116,6 +122,14 @@ protected:
     ControlValues Subject() const
     {
         switch (GetParam()) {
+        case 33:  // the accounts that the stock and the analysis go to; each run remembers them, and the layout
+            return {{"Cb_BalanceStyle", 1},
+                    {"frm_lastperEmpAcc", 0},
+                    {"frm_lastpermotAcc", Template::Stock},
+                    {"Frm_asset", Template::Assets},
+                    {"frm_shortasset", Template::CurrentAssets},
+                    {"frm_Liabilities", 30},
+                    {"frm_shortLiabilities", 34}};
         case 11:  // the ledger has no negative stock
             return {{"cb_status", 4}, {"edt_toval", 1000}};
         default:
@@ -148,6 +162,8 @@ protected:
         LoginAsAdmin(North);
         SaveBill(18, Sale(Samir, Main, {Line(Oil, 1, 4000, SecretStore)}));
         SaveBill(19, Sale(Samir, Main, {Line(Saffron, 1, 5000), Line(Oil, 1, 10)}));
+        if (GetParam() == 789)
+            Reprice(Saffron, 6000);
         // Budget lines of an account and of a cost centre that he may not see.
         AddBudgetLine(SecretAccount, 0, North);
         AddBudgetLine(Samir.Account, SecretCentre, North);

@@ -25,6 +25,10 @@ protected:
             Db.Execute(Sql("update material set Material_expired_Date = 'Y' where Material_id = {}", Oil.Id));
             Db.Execute("update bill_detail set Expire_Date = '2024-03-15'");
         }
+        if (GetParam() == 482)
+            TrackOilBySerial();
+        if (GetParam() == 789)
+            Reprice(Oil, 11);
         const int collation = company.Insert("acc_collation", "acol_name = 'Budget'");
         company.Insert(
             "acc_collation_det",
@@ -39,6 +43,12 @@ protected:
             return {{"Frame_Acc_Client", Samir.Id}};
         case 760:
             return {{"Frm_Client", Supplier.Id}};
+        case 33:  // the accounts that the stock and the analysis go to
+            return {{"frm_lastpermotAcc", Template::Stock},
+                    {"Frm_asset", Template::Assets},
+                    {"frm_shortasset", Template::CurrentAssets},
+                    {"frm_Liabilities", 30},
+                    {"frm_shortLiabilities", 34}};
         case 11:  // the ledger has no negative stock
             return {{"cb_status", 4}, {"edt_toval", 1000}};
         default:

@@ -2,6 +2,7 @@
 
 #include "accounts/papers/GetPaper.h"
 #include "accounts/vouchers/Bond.h"
+#include "session/writers/UnitWriters.h"
 #include "support/Bills.h"
 #include "support/Books.h"
 
@@ -23,6 +24,23 @@ ReportLedger::ReportLedger()
     Payment = SaveReceipt(13, Supplier, -100);
     PaidCheque = SaveCheque(14, Supplier, -200, 18);
     Collect(15, Cheque, 25);
+}
+
+void ReportLedger::TrackOilBySerial()
+{
+    Db.Execute(Sql("update material set material_hassn = 'Y' where Material_id = {}", Oil.Id));
+    Db.Execute(Sql("update bill_detail set m_sn = '1001' where Process_Material_ID = {} and Bill_ID in {}", Oil.Id,
+                   IdList{FirstPurchase, FirstSale}));
+}
+
+void ReportLedger::Reprice(const TestMaterial& material, Extended sellPrice)
+{
+    UnitRecord unit;
+    unit.ReadColumns(Db.Query(Sql("select * from units where Ut_Id = {}", material.Unit())));
+    unit.Ut_Sell_Price = sellPrice;
+    insup_units(session, Myedit, unit, {.PricesOnly = true, .LogReprice = true, .RepriceOrigin = 2});
+    Db.Execute(Sql("update mat_reprice_det set Create_Date = {} where unit_id = {}",
+                   March(20).At(DateTime::FromTime(10, 0, 0)), material.Unit()));
 }
 
 ReportLedger::~ReportLedger()

@@ -51,6 +51,10 @@ protected:
     void Collect(int day, int noteId, Extended value);
     // Targets of Ali, Samir and a driver, for grain, and an industry order from FirstSale.
     void AddTargetsAndOrders();
+    // Oil becomes tracked by serial numbers, and the oil of FirstPurchase and FirstSale carries one.
+    void TrackOilBySerial();
+    // A change of the sell price of a material's base unit, logged on the 20th at 10:00.
+    void Reprice(const TestMaterial& material, Extended sellPrice);
 
     FixedClock Clock{March(20)};
 

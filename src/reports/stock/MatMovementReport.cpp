@@ -107,18 +107,10 @@ ReportColumns Columns(const ReportValues& values)
             << hidden(TextColumn("br_name", 61_tag))
             << hidden(TextColumn("tobr_name", 355_tag)).ShowIf(session.Branch->IsThereBranches())
             << TextColumn("Material_aname", 52_tag).AtLevel(5);
-    for (const auto& [field, tag] : std::initializer_list<std::pair<const char*, Tag>>{{"Material_Code", 243_tag},
-                                                                                       {"barcode", 275_tag},
-                                                                                       {"Material_Class_Name", 53_tag},
-                                                                                       {"Mcolor", 556_tag},
-                                                                                       {"Msize", 557_tag},
-                                                                                       {"MSource", 253_tag},
-                                                                                       {"MPercent", 558_tag},
-                                                                                       {"m_length", 506_tag},
-                                                                                       {"m_width", 508_tag},
-                                                                                       {"m_height", 509_tag},
-                                                                                       {"m_count", 278_tag}})
+    for (const auto& [field, tag] : std::initializer_list<std::pair<const char*, Tag>>{
+             {"Material_Code", 243_tag}, {"barcode", 275_tag}, {"Material_Class_Name", 53_tag}})
         columns << hidden(TextColumn(field, tag));
+    columns << LineSpecificationColumns();
     for (ReportColumn column : CustomFieldColumns(session, CustomCard::BillLine))
         columns << hidden(column.NoFilter());
     for (const Row& section : session.StorFunctions->GetMatSection()) {

@@ -187,3 +187,18 @@ ReportColumns MaterialSectionColumns(const Tu_session& session)
     }
     return columns;
 }
+
+ReportColumns LineSpecificationColumns()
+{
+    ReportColumns columns;
+    for (const auto& [field, text] : std::initializer_list<std::pair<const char*, Tag>>{{"Mcolor", 556_tag},
+                                                                                        {"Msize", 557_tag},
+                                                                                        {"MSource", 253_tag},
+                                                                                        {"MPercent", 558_tag},
+                                                                                        {"m_length", 506_tag},
+                                                                                        {"m_width", 508_tag},
+                                                                                        {"m_height", 509_tag},
+                                                                                        {"m_count", 278_tag}})
+        columns << TextColumn(field, text).Hidden();
+    return columns;
+}

@@ -33,6 +33,8 @@ void AddStockCustomFieldPages(ReportForm& form, const StockFilterControls& contr
 void AddStockOptionPages(ReportForm& form);
 // Mat_Col1 ... of the material sections, captioned by their names.
 ReportColumns MaterialSectionColumns(const Tu_session& session);
+// Mcolor, Msize, MSource and MPercent, then the line's m_length, m_width, m_height and m_count; all hidden.
+ReportColumns LineSpecificationColumns();
 
 // On `material`: the list, class, group, specifications and custom fields of the form.
 Sql WhereMaterials(const ReportValues& values, const StockFilterControls& controls);

@@ -2,6 +2,7 @@
 #include "reports/ReportRegistry.h"
 #include "reports/ReportUnit.h"
 #include "reports/stock/ExpireMaterialReport.h"
+#include "reports/stock/FreeItemsReport.h"
 #include "reports/stock/InBillAgesReport.h"
 #include "reports/stock/ItemsAgeingReport.h"
 #include "reports/stock/LastPerMatReport.h"
@@ -11,6 +12,8 @@
 #include "reports/stock/MatStatReport.h"
 #include "reports/stock/MatlistReport.h"
 #include "reports/stock/NegativeOutputReport.h"
+#include "reports/stock/RepriceLogReport.h"
+#include "reports/stock/SerialNumbersReport.h"
 
 ReportUnits StockReports()
 {
@@ -25,5 +28,8 @@ ReportUnits StockReports()
     units.push_back(ExpireMaterialReport());
     units.push_back(ItemsAgeingReport());
     units.push_back(InBillAgesReport());
+    units.push_back(SerialNumbersReport());
+    units.push_back(FreeItemsReport());
+    units.push_back(RepriceLogReport());
     return units;
 }
