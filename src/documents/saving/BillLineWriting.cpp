@@ -46,12 +46,17 @@ public:
 
     // New lines of different materials, none of which looks at what another writes, go together in a few statements.
     // False, with nothing written, where they must go one by one.
-    bool WriteTogether(const QList<TDc_bill_detail*>& lines)
+    bool WriteTogether(const QList<TDc_bill_detail*>& all)
     {
+        // A line without a material writes nothing.
+        QList<TDc_bill_detail*> lines;
+        for (TDc_bill_detail* line : all)
+            if (line->Material_ID > 0)
+                lines << line;
         if (lines.size() < 2 || !FRun.RetransFerBillDetails || FContinuous || FRun.IsEdit)
             return false;
         if (std::ranges::any_of(lines, [](const TDc_bill_detail* line) {
-                return line->Material_ID <= 0 || line->Is_Process || line->ProcessParent || line->Bill_Detail_ID != 0;
+                return line->Is_Process || line->ProcessParent || line->Bill_Detail_ID != 0;
             }))
             return false;
         // The gifts are priced before the stock moves, as one by one.
