@@ -144,6 +144,28 @@ TEST_F(ItemProfit, EveryKindOfCost)
     EXPECT_THAT(Profits({{"CB_PriceType", Sell}}).Numbers("costprice"), ElementsAre(10, 4));
 }
 
+// However the rows are cut, by one key or with days too, they add up to the same books.
+TEST_F(ItemProfit, EveryGroupingAddsUpToTheSameFigures)
+{
+    for (const char* keys : {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "", "1,2,3,4,5,6,7,8,9,10,11"}) {
+        for (const bool days : {false, true}) {
+            SCOPED_TRACE(std::string(keys) + (days ? " by day" : ""));
+            const ReportAnswer rows = Profits({{"ch_GroupBy", keys}, {"ch_GroupByPeriod", days}, {"cboEvery", 0}});
+            double out = 0;
+            for (const double amount : rows.Numbers("OutAmount"))
+                out += amount;
+            EXPECT_EQ(out, 42);
+            EXPECT_EQ(rows.Total("NetSellpr"), 271);
+            EXPECT_EQ(rows.Total("TotalCost"), 165);
+            EXPECT_EQ(rows.Total("totalwin"), 106);
+        }
+    }
+    // Samir's bills go with Ali: 17 oil and 5 rice; Huda's with Omar: a box of oil and 10 rice.
+    const ReportAnswer delegates = Profits({{"ch_GroupBy", "8"}});
+    EXPECT_THAT(delegates.Texts("Del_Name"), UnorderedElementsAre("Ali", "Omar"));
+    EXPECT_THAT(delegates.Numbers("OutAmount"), UnorderedElementsAre(22, 20));
+}
+
 TEST_F(ItemProfit, EachLineIsPricedAtItsOwnBranch)
 {
     // The last purchase prices, 5 for oil and 2 for rice, are those of the branch of the lines; no branch is chosen.
