@@ -182,8 +182,23 @@ TEST_F(SerialsGiftsRepricing, FreeItemsShowNoPriceAboveTheUsersLevel)
     Db.Execute(Sql("update bill_type set per_level = 5 where BType_ID = {}", Template::SalesBill));
     LoginAs(company.AddUser({.Level = 1}));
     const ReportAnswer gifts = Run(FreeItems, {{"DTP_From", 0}});
+    EXPECT_THAT(gifts.Numbers("bill_id"), ElementsAre(FirstSale, FirstSale, GiftSale, GiftSale, GiftSale));
     EXPECT_THAT(gifts.Numbers("TotGift"), Each(0));
     EXPECT_THAT(gifts.Numbers("total"), Each(0));
+}
+
+TEST_F(SerialsGiftsRepricing, FreeItemsKeepToTheStoresAndLineLevelsOfTheUser)
+{
+    // Both bills give from Main.
+    LoginAs(company.AddUser({.Stores = {Van}}));
+    EXPECT_THAT(Run(FreeItems, {{"DTP_From", 0}}).Rows(), IsEmpty());
+    // Oil's gift line of the second bill is above the user's level: its bill keeps the rice.
+    Db.Execute(
+        Sql("update bill_detail set per_level = 5 where Bill_ID = {} and Process_Material_ID = {}", GiftSale, Oil.Id));
+    LoginAs(company.AddUser({.Level = 1}));
+    const ReportAnswer gifts = Run(FreeItems, {{"DTP_From", 0}});
+    EXPECT_THAT(gifts.Texts("Mat_NAme"), ElementsAre("", "Oil", "", "Rice"));
+    EXPECT_EQ(gifts.Total("BillTotGift"), 24);
 }
 
 TEST_F(SerialsGiftsRepricing, RepricingListsTheChangesOfTheDayOldestFirst)
