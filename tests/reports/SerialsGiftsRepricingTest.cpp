@@ -187,7 +187,7 @@ TEST_F(SerialsGiftsRepricing, FreeItemsShowNoPriceAboveTheUsersLevel)
     EXPECT_THAT(gifts.Numbers("total"), Each(0));
 }
 
-TEST_F(SerialsGiftsRepricing, FreeItemsKeepToTheStoresAndLineLevelsOfTheUser)
+TEST_F(SerialsGiftsRepricing, FreeItemsKeepToTheStoresLevelsAndClassesOfTheUser)
 {
     // Both bills give from Main.
     LoginAs(company.AddUser({.Stores = {Van}}));
@@ -199,6 +199,10 @@ TEST_F(SerialsGiftsRepricing, FreeItemsKeepToTheStoresAndLineLevelsOfTheUser)
     const ReportAnswer gifts = Run(FreeItems, {{"DTP_From", 0}});
     EXPECT_THAT(gifts.Texts("Mat_NAme"), ElementsAre("", "Oil", "", "Rice"));
     EXPECT_EQ(gifts.Total("BillTotGift"), 24);
+    // A point of sale that serves the grains alone.
+    session.Options->Cur_Use_PosProperty = "1";
+    session.Options->Cur_PosClasses = {Grain};
+    EXPECT_THAT(Run(FreeItems, {{"DTP_From", 0}}).Texts("Mat_NAme"), ElementsAre("", "Rice"));
 }
 
 TEST_F(SerialsGiftsRepricing, RepricingListsTheChangesOfTheDayOldestFirst)
