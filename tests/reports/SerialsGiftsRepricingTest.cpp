@@ -13,6 +13,7 @@
 #include "session/writers/UnitWriters.h"
 #include "support/Bills.h"
 #include "support/ReportLedger.h"
+#include "support/RestaurantLedger.h"
 
 using namespace testing;
 
@@ -154,6 +155,10 @@ TEST_F(SerialsGiftsRepricing, FreeItemsListEachBillAboveItsGifts)
     EXPECT_THAT(gifts.Numbers("total"), ElementsAre(100, 0, 138, 0, 0));
     EXPECT_EQ(gifts.Total("total"), 238);
     EXPECT_EQ(gifts.Total("BillTotGift"), 44);
+    // In dollars, at 2.
+    const ReportAnswer dollars = Run(FreeItems, {{"DTP_From", 0}, {"Frm_Currency", Dollar}});
+    EXPECT_THAT(dollars.Numbers("TotGift"), ElementsAre(10, 10, 12, 2, 10));
+    EXPECT_THAT(dollars.Numbers("total"), ElementsAre(50, 0, 69, 0, 0));
 
     // Every line of those bills and of the others.
     const ReportAnswer all = Run(FreeItems, {{"DTP_From", 0}, {"Cb_GiftMat", 0}, {"F_MultiSelect1", Rice.Id}});
@@ -203,6 +208,35 @@ TEST_F(SerialsGiftsRepricing, FreeItemsKeepToTheStoresLevelsAndClassesOfTheUser)
     session.Options->Cur_Use_PosProperty = "1";
     session.Options->Cur_PosClasses = {Grain};
     EXPECT_THAT(Run(FreeItems, {{"DTP_From", 0}}).Texts("Mat_NAme"), ElementsAre("", "Rice"));
+}
+
+// The bills of the restaurant, kept in the tables of the point of sale.
+class FreeItemsAtTables : public RestaurantLedger
+{
+protected:
+    FreeItemsAtTables() : RestaurantLedger(false) {}
+
+    // The bills of the header rows.
+    QList<int> Bills(const ControlValues& values)
+    {
+        QList<int> bills;
+        for (const QJsonValue& row :
+             RunReport(session, FreeItems, ControlValues{{"DTP_From", 0}, {"DTP_To", 0}} + values).Rows())
+            if (Number(row, "Record_Type") == 0)
+                bills << int(Number(row, "bill_id"));
+        return bills;
+    }
+};
+
+TEST_F(FreeItemsAtTables, TheWaiterTheSectionAndTheTableKeepTheirBills)
+{
+    const ControlValues every{{"Cb_GiftMat", 0}};
+    EXPECT_THAT(Bills({}), ElementsAre(Dinner.Id));
+    EXPECT_THAT(Bills(every), IsSupersetOf({Lunch.Id, Family.Id, Dinner.Id, Takeaway.Id}));
+    EXPECT_THAT(Bills(every + ControlValues{{"frm_garson", Lina}}), ElementsAre(Family.Id));
+    EXPECT_THAT(Bills(every + ControlValues{{"F_Section", Hall}}),
+                UnorderedElementsAre(Lunch.Id, Family.Id, Dinner.Id));
+    EXPECT_THAT(Bills(every + ControlValues{{"Edt_Tbid", 12}}), ElementsAre(Dinner.Id));
 }
 
 TEST_F(SerialsGiftsRepricing, RepricingListsTheChangesOfTheDayOldestFirst)
