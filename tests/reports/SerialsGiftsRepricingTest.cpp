@@ -165,6 +165,12 @@ TEST_F(SerialsGiftsRepricing, FreeItemsListEachBillAboveItsGifts)
     EXPECT_THAT(all.Numbers("Mat_Gift"), ElementsAre(0, 0, 0, 0, 0, 0, 0, 0, 1, 1));
     // No document type: no bill.
     EXPECT_THAT(Run(FreeItems, {{"DTP_From", 0}, {"Frm_bill", ""}}).Rows(), IsEmpty());
+    // Texts are compared as they stand.
+    for (const char* text : {"x' or '1'='1", "x\\' or 1=1 -- ", "%"}) {
+        SCOPED_TRACE(text);
+        for (const char* control : {"EAcc_Notes", "suiNumberEdit1"})
+            EXPECT_THAT(Run(FreeItems, {{"DTP_From", 0}, {control, text}}).Rows(), IsEmpty()) << control;
+    }
 }
 
 TEST_F(SerialsGiftsRepricing, FreeItemsAgreeWithTheItemCard)
