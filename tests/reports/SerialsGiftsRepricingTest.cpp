@@ -104,6 +104,17 @@ TEST_F(SerialsGiftsRepricing, EachSerialKeepsARunningBalanceOfItsOwn)
     EXPECT_THAT(SerialDays(phone + ControlValues{{"cb_report", 2}, {"DTo", Day(2024, 3, 14)}}), IsEmpty());
 }
 
+TEST_F(SerialsGiftsRepricing, ATransferMovesASerialWithoutBreakingItsBalance)
+{
+    SaveBill(13, company.NewTransfer(Main, Van, {{.Material = Phone, .Quantity = 1, .Price = 60, .Serial = "5003"}}));
+    const ControlValues phone{{"F_Material", Phone.Id}};
+    // Once from Main and once into Van.
+    const ReportAnswer moved = Run(Serials, phone + ControlValues{{"DFrom", 0}, {"DTo", 0}, {"frm_Sn", "5003"}});
+    EXPECT_THAT(moved.Texts("Storage_Name"), ElementsAre(Ne("Van"), Ne("Van"), "Van", Ne("Van")));
+    EXPECT_THAT(SerialDays(phone + ControlValues{{"cb_report", 1}}), ElementsAre("5001@14", "5002@14"));
+    EXPECT_THAT(SerialDays(phone + ControlValues{{"cb_report", 2}}), ElementsAre("5003@15", "5004@15"));
+}
+
 TEST_F(SerialsGiftsRepricing, SerialFiltersAreWholeNumbersAndQuotedTexts)
 {
     const ControlValues kind0{{"F_Material", Phone.Id}};
