@@ -10,6 +10,8 @@
 //
 // FirstSale of the ledger gives 2 oil free beside its 10. Oil's sell price then goes from 10 to 12 and its buy price
 // from 5 to 6; rice's half-wholesale price from 0 to 3.
+#include "core/sql/SqlThread.h"
+#include "reports/BC_Report.h"
 #include "session/writers/UnitWriters.h"
 #include "support/Bills.h"
 #include "support/ReportLedger.h"
@@ -55,6 +57,19 @@ protected:
     }
 
     ReportAnswer Run(int report, const ControlValues& values = {}) { return RunReport(session, report, values); }
+
+    // The same run on a worker, with a connection of its own.
+    QJsonObject Threaded(int report, const ControlValues& values)
+    {
+        TBC_Report object(session, report);
+        object.get_param_search();
+        SetControls(object.json, values);
+        QJsonObject result;
+        const auto fail = [](std::exception_ptr error) { EXPECT_NO_THROW(std::rethrow_exception(error)); };
+        EXPECT_TRUE(object.DoSearch(&result, {.AUseThreadSearch = true, .OnError = fail}));
+        TSQLThread::WaitForThread(object.ReportGuid());
+        return result;
+    }
 
     // The serials of report 482's rows, with the day of each.
     QStringList SerialDays(const ControlValues& values)
@@ -102,6 +117,20 @@ TEST_F(SerialsGiftsRepricing, EachSerialKeepsARunningBalanceOfItsOwn)
     EXPECT_THAT(SerialDays(phone + ControlValues{{"cb_report", 1}, {"DFrom", Day(2024, 3, 13)}}),
                 ElementsAre("5001@14", "5002@14"));
     EXPECT_THAT(SerialDays(phone + ControlValues{{"cb_report", 2}, {"DTo", Day(2024, 3, 14)}}), IsEmpty());
+}
+
+TEST_F(SerialsGiftsRepricing, AThreadedRunAnswersAsTheDirectOne)
+{
+    for (const int kind : {0, 1, 2, 3}) {  // every serial, oversold, entered twice, without one
+        SCOPED_TRACE(kind);
+        const ControlValues values{{"DFrom", 0}, {"DTo", 0}, {"cb_report", kind}};
+        const QJsonObject direct = Run(Serials, values).Document;
+        EXPECT_FALSE(direct["DATA"].toArray().isEmpty());
+        // Twice, as the work tables of the first run stay on the worker's connection.
+        for (int run = 0; run < 2; ++run)
+            EXPECT_TRUE(Threaded(Serials, values) == direct);
+    }
+    EXPECT_TRUE(Threaded(FreeItems, {{"DTP_From", 0}}) == Run(FreeItems, {{"DTP_From", 0}}).Document);
 }
 
 TEST_F(SerialsGiftsRepricing, ATransferMovesASerialWithoutBreakingItsBalance)
