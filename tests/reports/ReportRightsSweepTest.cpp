@@ -122,6 +122,14 @@ protected:
     ControlValues Subject() const
     {
         switch (GetParam()) {
+        case 33:  // the accounts that the stock and the analysis go to; each run remembers them, and the layout
+            return {{"Cb_BalanceStyle", 1},
+                    {"frm_lastperEmpAcc", 0},
+                    {"frm_lastpermotAcc", Template::Stock},
+                    {"Frm_asset", Template::Assets},
+                    {"frm_shortasset", Template::CurrentAssets},
+                    {"frm_Liabilities", 30},
+                    {"frm_shortLiabilities", 34}};
         case 11:  // the ledger has no negative stock
             return {{"cb_status", 4}, {"edt_toval", 1000}};
         default:

@@ -43,6 +43,12 @@ protected:
             return {{"Frame_Acc_Client", Samir.Id}};
         case 760:
             return {{"Frm_Client", Supplier.Id}};
+        case 33:  // the accounts that the stock and the analysis go to
+            return {{"frm_lastpermotAcc", Template::Stock},
+                    {"Frm_asset", Template::Assets},
+                    {"frm_shortasset", Template::CurrentAssets},
+                    {"frm_Liabilities", 30},
+                    {"frm_shortLiabilities", 34}};
         case 11:  // the ledger has no negative stock
             return {{"cb_status", 4}, {"edt_toval", 1000}};
         default:

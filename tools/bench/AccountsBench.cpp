@@ -10,6 +10,9 @@ namespace {
 
 constexpr int TrialBalanceReport = 30;
 constexpr int DebtAgeingReport = 712;
+constexpr int BalanceSheetReport = 33;
+constexpr int AssetsAccount = 10, StockAccount = 18;  // of the template's chart
+constexpr int DebitTotalRow = 5, CreditTotalRow = 10;
 
 const DateTime FirstDay = DateTime::FromDate(BenchCompany::Year, 1, 1);
 const DateTime LastDay = DateTime::FromDate(BenchCompany::Year, 12, 31);
@@ -28,13 +31,13 @@ void Check(const QString& what, Extended ours, Extended reference)
         throw Exception(QString("%1 differ: %2 against %3").arg(what).arg(double(ours)).arg(double(reference)));
 }
 
-QJsonArray RunReport(int id, const std::function<void(TJsonHelper&)>& set)
+QJsonArray RunReport(int id, const std::function<void(TJsonHelper&)>& set, int fewestRows = 100)
 {
     TBC_Report report(BenchSession(CompanySize::Large), id);
     report.get_param_search();
     set(report.json);
     QJsonObject result;
-    if (!report.DoSearch(&result) || result["DATA"].toArray().size() < 100)
+    if (!report.DoSearch(&result) || result["DATA"].toArray().size() < fewestRows)
         throw Exception(QString("Report %1 lacks rows").arg(id));
     return result["DATA"].toArray();
 }
@@ -114,6 +117,38 @@ std::pair<Extended, Extended> AgeingReference()
     }
     return {balance, ends};
 }
+
+// The balance sheet in one list, its stock valued at the last day: the two sides' totals.
+std::pair<Extended, Extended> BalanceSheet()
+{
+    const QJsonArray rows = RunReport(
+        BalanceSheetReport,
+        [](TJsonHelper& form) {
+            form.GetControl("DT_Frm")->SetValue(FirstDay);
+            form.GetControl("Dt_To")->SetValue(LastDay);
+            form.GetControl("Cb_BalanceStyle")->SetValue(0);
+            form.GetControl("ch_enabletreelevel")->SetValue(true);
+            form.GetControl("Edit_Level")->SetValue(3);
+            form.GetControl("Frm_asset")->SetValue(AssetsAccount);
+            form.GetControl("frm_lastpermotAcc")->SetValue(StockAccount);
+        },
+        10);
+    Extended debit = 0, credit = 0;
+    for (const QJsonValue& row : rows) {
+        if (row["RecType"].toInt() == DebitTotalRow)
+            debit = row["AccBal"].toDouble();
+        if (row["RecType"].toInt() == CreditTotalRow)
+            credit = row["AccBal"].toDouble();
+    }
+    return {debit, credit};
+}
+
+const Benchmark BalanceSheetBench("report-balance-sheet", [] {
+    const auto [debit, credit] = BalanceSheet();
+    Check("The two sides", debit, -credit);
+    Compare(
+        "report-balance-sheet", [] { BalanceSheet(); }, [] { TrialBalance(); });
+});
 
 const Benchmark TrialBalanceBench("report-trial-balance", [] {
     const auto [balance, debit] = TrialBalance();

@@ -67,3 +67,7 @@ INSERT INTO tbl_reports VALUES (760, 9202, 1);
 INSERT INTO tbl_reports VALUES (482, 9740, 1);
 INSERT INTO tbl_reports VALUES (538, 9742, 1);
 INSERT INTO tbl_reports VALUES (789, 9741, 1);
+INSERT INTO tbl_reports VALUES (31, 9760, 1);
+INSERT INTO tbl_reports VALUES (32, 9761, 1);
+INSERT INTO tbl_reports VALUES (33, 9762, 1);
+INSERT INTO tbl_reports VALUES (293, 9763, 1);

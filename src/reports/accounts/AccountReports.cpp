@@ -13,6 +13,7 @@
 #include "reports/accounts/ClientSearchReport.h"
 #include "reports/accounts/CollationReport.h"
 #include "reports/accounts/DebtAgeingReport.h"
+#include "reports/accounts/FinalAccountsReport.h"
 #include "reports/accounts/InactiveAccountsReport.h"
 #include "reports/accounts/LedgerReport.h"
 #include "reports/accounts/PaperNoteReport.h"
@@ -21,9 +22,13 @@
 
 ReportUnits AccountReports()
 {
-    return {TeacherReport(),           DailyReport(),          CustomerStatmentReport(),  ClientsBalReport(),
-            Find_PNReport(),           ReBalanceReport(),      AccsCrossBranchesReport(), ClientsearchReport(),
-            AccStaticsReport(),        AccsAgesReport(),       AccBalanceReport(),        StaticAccsReport(),
-            AccCollectionRateReport(), AccComparisonReport(),  AccListReport(),           ClientsPointsReport(),
-            Find_BondReport(),         BillCollectionReport(), Collation_searchReport()};
+    ReportUnits units{
+        TeacherReport(),           DailyReport(),          CustomerStatmentReport(),  ClientsBalReport(),
+        Find_PNReport(),           ReBalanceReport(),      AccsCrossBranchesReport(), ClientsearchReport(),
+        AccStaticsReport(),        AccsAgesReport(),       AccBalanceReport(),        StaticAccsReport(),
+        AccCollectionRateReport(), AccComparisonReport(),  AccListReport(),           ClientsPointsReport(),
+        Find_BondReport(),         BillCollectionReport(), Collation_searchReport()};
+    for (ReportUnit& unit : FinalAccountReports())
+        units.push_back(std::move(unit));
+    return units;
 }

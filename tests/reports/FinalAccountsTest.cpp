@@ -1,0 +1,224 @@
+// The trading account, profit and loss and the balance sheet on one year of books written through the real bills and
+// vouchers (support/YearBooks.h has the figures).
+#include "reports/accounts/FinalAccountsQuery.h"
+#include "reports/stock/StockValuation.h"
+#include "session/options/Options.h"
+#include "support/Books.h"
+#include "support/ReportRun.h"
+#include "support/YearBooks.h"
+
+#include <QJsonObject>
+
+using namespace testing;
+
+namespace {
+
+enum Report
+{
+    Trading = 31,
+    ProfitAndLoss = 32,
+    BalanceSheet = 33,
+    Operating = 293,
+};
+
+// The amount of the first row of that kind, or of the row of that account, wherever it stands.
+std::optional<double> AmountOf(const ReportAnswer& answer, int kind, int account = -1, const QString& field = "AccBal")
+{
+    for (const QJsonValue& row : answer.Rows()) {
+        if (row["RecType"].toInt() == kind && (account < 0 || row["Acc_Id"].toInt() == account)) {
+            double amount = row[field].toDouble();
+            for (int level = 1; field == "AccBal" && level <= 3; ++level)
+                amount += row["Sub" + QString::number(level)].toDouble();
+            return amount;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<double> HeadingOf(const ReportAnswer& answer, const QString& name, const QString& field)
+{
+    for (const QJsonValue& row : answer.Rows()) {
+        if (row["RecType"].toInt() == FinalRow::Heading && row["Acnc"].toString() == name)
+            return row[field].toDouble();
+    }
+    return std::nullopt;
+}
+
+template <class Books>
+class YearFigures : public Books
+{
+protected:
+    ReportAnswer Run(int report, ControlValues values = {})
+    {
+        values = ControlValues{{"Cb_BalanceStyle", 0}, {"ch_enabletreelevel", true}, {"Edit_Level", 3}} + values;
+        if (report == BalanceSheet)
+            values << std::pair<QString, QVariant>{"Frm_asset", Template::Assets}
+                   << std::pair<QString, QVariant>{"frm_lastpermotAcc", Template::Stock};
+        return RunReport(this->session, report, values);
+    }
+};
+
+using BothModes = Types<YearBooks, ContinuousYearBooks>;
+TYPED_TEST_SUITE(YearFigures, BothModes);
+
+TYPED_TEST(YearFigures, BooksHoldTheFiguresWorkedOutByHand)
+{
+    using namespace Template;
+    auto& company = this->company;
+    EXPECT_THAT(company.Balance(Cash), IsAmount(this->CashBalance));
+    EXPECT_THAT(company.Balance(Bank), IsAmount(this->BankBalance));
+    EXPECT_THAT(company.Balance(this->Client.Account), IsAmount(870));
+    EXPECT_THAT(company.Balance(this->Supplier.Account), IsAmount(-518));
+    EXPECT_THAT(company.Balance(VatOnSales), IsAmount(0));
+    EXPECT_THAT(company.Balance(VatOnPurchases), IsAmount(0));
+    EXPECT_THAT(company.Balance(Capital), IsAmount(-5500));
+    EXPECT_THAT(company.Balance(Sales), IsAmount(-1820));
+    EXPECT_THAT(company.Balance(SalesReturns), IsAmount(100));
+    EXPECT_THAT(company.Balance(Rent), IsAmount(600));
+    EXPECT_THAT(company.Balance(Commissions), IsAmount(300));
+    EXPECT_THAT(company.Balance(OtherRevenues), IsAmount(-80));
+    EXPECT_EQ(company.Stock(this->Oil), 160);
+    EXPECT_EQ(company.Stock(this->Rice), 30);
+    EXPECT_EQ(company.Stock(this->Bread), 10);
+    if (this->Mode == YearBooks::Inventory::Continuous) {
+        EXPECT_THAT(company.Balance(Stock), IsAmount(this->ClosingStockValue));
+        EXPECT_THAT(company.Balance(CostOfSales), IsAmount(840));
+    } else {
+        EXPECT_THAT(company.Balance(Purchases), IsAmount(1250));
+        EXPECT_THAT(company.Balance(PurchaseReturns), IsAmount(-40));
+        EXPECT_THAT(company.Balance(81), IsAmount(this->OpeningStockValue));
+    }
+    auto& session = this->session;
+    EXPECT_THAT(StockValue(session, {.Dates = {.To = this->LastDay}}), IsAmount(this->ClosingStockValue));
+    EXPECT_THAT(StockValue(session, {.Dates = {.To = this->FirstDay.AddDays(-1)}}), IsAmount(this->OpeningStockValue));
+}
+
+// Each final account passes its result to the next, and the stock is the valuation's.
+TYPED_TEST(YearFigures, FinalAccountsAgreeWithEachOtherAndWithTheStock)
+{
+    auto& session = this->session;
+    const ReportAnswer trading = this->Run(Trading);
+    const ReportAnswer profitAndLoss = this->Run(ProfitAndLoss);
+    const ReportAnswer balanceSheet = this->Run(BalanceSheet);
+
+    // A profit is on the credit side, shown with its sign turned.
+    EXPECT_THAT(AmountOf(trading, FinalRow::NetResult), Optional(DoubleNear(this->GrossProfit, 1e-6)));
+    EXPECT_THAT(AmountOf(profitAndLoss, FinalRow::NextProfit), AmountOf(trading, FinalRow::NetResult));
+    EXPECT_THAT(AmountOf(profitAndLoss, FinalRow::NetResult), Optional(DoubleNear(this->NetProfit, 1e-6)));
+    EXPECT_THAT(AmountOf(balanceSheet, FinalRow::NextProfit), AmountOf(profitAndLoss, FinalRow::NetResult));
+    EXPECT_THAT(AmountOf(balanceSheet, FinalRow::DebitTotal), Optional(DoubleNear(this->TotalAssets, 1e-6)));
+    EXPECT_THAT(AmountOf(balanceSheet, FinalRow::CreditTotal), Optional(DoubleNear(-this->TotalAssets, 1e-6)));
+
+    const Extended closing = StockValue(session, {.Dates = {.To = this->LastDay}});
+    EXPECT_THAT(AmountOf(balanceSheet, FinalRow::DebitAccount, Template::Stock), Optional(DoubleNear(closing, 1e-6)));
+    if (this->Mode == YearBooks::Inventory::Periodic) {
+        EXPECT_THAT(AmountOf(trading, FinalRow::ClosingStock), Optional(DoubleNear(closing, 1e-6)));
+        const ReportAnswer opening = this->Run(Trading, {{"ch_firstperiodmat", true}});
+        EXPECT_THAT(AmountOf(opening, FinalRow::TradingOpeningStock),
+                    Optional(DoubleNear(StockValue(session, {.Dates = {.To = this->FirstDay.AddDays(-1)}}), 1e-6)));
+        EXPECT_THAT(AmountOf(opening, FinalRow::TradingOpeningStock),
+                    Optional(DoubleNear(this->OpeningStockValue, 1e-6)));
+    } else {
+        // The stock is in the books; the form asks for no valuation.
+        EXPECT_EQ(AmountOf(trading, FinalRow::ClosingStock), std::nullopt);
+        EXPECT_THAT(AmountOf(trading, FinalRow::DebitAccount, Template::CostOfSales), Optional(DoubleNear(840, 1e-6)));
+    }
+
+    // A second run counts nothing twice.
+    EXPECT_EQ(this->Run(BalanceSheet).Rows(), balanceSheet.Rows());
+}
+
+class FinalAccounts : public YearBooks
+{
+protected:
+    ReportAnswer Run(int report, ControlValues values = {})
+    {
+        if (report == BalanceSheet)
+            values << std::pair<QString, QVariant>{"Frm_asset", Template::Assets}
+                   << std::pair<QString, QVariant>{"frm_lastpermotAcc", Template::Stock};
+        return RunReport(session, report, values);
+    }
+
+    QString Option(const QString& key, OptionTable table = OptionTable::Company)
+    {
+        return session.Options->GetOption(key, "none", table);
+    }
+};
+
+TEST_F(FinalAccounts, TwoSidesShowTheLargerTotalOnBoth)
+{
+    const ReportAnswer trading = Run(Trading, {{"Cb_BalanceStyle", 1}});
+    EXPECT_THAT(AmountOf(trading, FinalRow::Totals), Optional(DoubleNear(2590, 1e-6)));  // 1820 + 870 - 100 ...
+    EXPECT_THAT(AmountOf(trading, FinalRow::Totals, -1, "AccBal2"), AmountOf(trading, FinalRow::Totals));
+    EXPECT_THAT(AmountOf(trading, FinalRow::NetResult), Optional(DoubleNear(GrossProfit, 1e-6)));
+}
+
+// The analysis with the chart's groups: each heading sums its accounts wherever their amounts stand.
+TEST_F(FinalAccounts, BalanceSheetAnalysisHeadingsAddUp)
+{
+    const auto analysis = [&](DateTime to) {
+        return Run(BalanceSheet, {{"Cb_BalanceStyle", 2},
+                                  {"Dt_To", QVariant::fromValue(to)},
+                                  {"frm_shortasset", Template::CurrentAssets},
+                                  {"frm_Liabilities", 30},
+                                  {"frm_shortLiabilities", 34}});
+    };
+    session.SetLang_Code("en");
+    const ReportAnswer year = analysis(LastDay);
+    EXPECT_THAT(HeadingOf(year, "Fixed assets", "AccBal"), Optional(DoubleNear(4338, 1e-6)));
+    EXPECT_THAT(HeadingOf(year, "Current assets", "Sub1"), Optional(DoubleNear(1740, 1e-6)));
+    EXPECT_THAT(HeadingOf(year, "Current liabilities", "Sub1"), Optional(DoubleNear(-518, 1e-6)));
+    EXPECT_THAT(HeadingOf(year, "Working capital", "AccBal"), Optional(DoubleNear(1222, 1e-6)));
+    EXPECT_THAT(HeadingOf(year, "Gross assets", "SubTotal"), Optional(DoubleNear(5560, 1e-6)));
+    EXPECT_THAT(HeadingOf(year, "Long-term liabilities", "AccBal"), Optional(DoubleNear(-5500, 1e-6)));
+    EXPECT_THAT(HeadingOf(year, "Gross Long-term liabilities", "SubTotal"), Optional(DoubleNear(-5560, 1e-6)));
+
+    // On the first day profit and loss has nothing to pass on; the liabilities are still the capital.
+    const ReportAnswer firstDay = analysis(FirstDay);
+    EXPECT_EQ(AmountOf(firstDay, FinalRow::NextProfit), std::nullopt);
+    EXPECT_THAT(HeadingOf(firstDay, "Gross Long-term liabilities", "SubTotal"), Optional(DoubleNear(-5500, 1e-6)));
+}
+
+// Without the final account that should close into it, an account takes no result and no stock of another.
+TEST_F(FinalAccounts, ChainThatEndsEarlyCountsNothingTwice)
+{
+    Db.Execute("update acc_account set Acc_FatherAcc = null where Acc_Id = 4");  // operating
+    EXPECT_THAT(AmountOf(Run(Trading, {{"Cb_BalanceStyle", 0}}), FinalRow::NetResult),
+                Optional(DoubleNear(GrossProfit, 1e-6)));
+
+    Db.Execute("update acc_account set Acc_FatherAcc = null, Acc_FinalAcc = 0 where Acc_Id = 3");  // trading
+    const ReportAnswer profitAndLoss = Run(ProfitAndLoss, {{"Cb_BalanceStyle", 0}});
+    EXPECT_EQ(AmountOf(profitAndLoss, FinalRow::NextProfit), std::nullopt);
+    EXPECT_EQ(AmountOf(profitAndLoss, FinalRow::NextLoss), std::nullopt);
+    // 600 + 300 - 80, a loss on the debit side.
+    EXPECT_THAT(AmountOf(profitAndLoss, FinalRow::NetResult), Optional(DoubleNear(820, 1e-6)));
+}
+
+TEST_F(FinalAccounts, NextAccountNamesKeepTheirQuotes)
+{
+    Db.Execute("update acc_account set Acc_ename = 'Trader''s account' where Acc_Id = 3");
+    session.SetLang_Code("en");
+    for (const QJsonValue& row : Run(ProfitAndLoss, {{"Cb_BalanceStyle", 0}}).Rows()) {
+        if (row["RecType"].toInt() == FinalRow::NextProfit) {
+            EXPECT_EQ(row["Acnc"].toString(), "Trader's account");
+        }
+    }
+}
+
+TEST_F(FinalAccounts, OnlyARunThatPassesItsChecksRemembersItsAccounts)
+{
+    Run(BalanceSheet, {{"Cb_BalanceStyle", 0}});
+    EXPECT_EQ(Option("lastpermotAccID", OptionTable::Branch), QString::number(Template::Stock));
+    EXPECT_EQ(Option("BalanceAsset"), QString::number(Template::Assets));
+    EXPECT_EQ(Option("balancesheetShowindex"), "0");
+
+    // The closing stock has no account to go to; then the analysis lacks its groups.
+    EXPECT_REFUSED(RunReport(session, BalanceSheet,
+                             {{"Frm_asset", Template::Cash}, {"frm_lastpermotAcc", 0}, {"Cb_BalanceStyle", 1}}),
+                   1160);
+    EXPECT_REFUSED(Run(BalanceSheet, {{"Frm_asset", Template::Cash}, {"Cb_BalanceStyle", 2}}), 1160);
+    EXPECT_EQ(Option("BalanceAsset"), QString::number(Template::Assets));
+    EXPECT_EQ(Option("balancesheetShowindex"), "0");
+}
+
+}  // namespace
