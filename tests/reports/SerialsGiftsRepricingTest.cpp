@@ -316,6 +316,9 @@ TEST_F(SerialsGiftsRepricing, RepricingListsTheChangesOfTheDayOldestFirst)
     // Other days have none; the class of rice has its change.
     EXPECT_THAT(Run(Repricing, {{"DTP_From", Day(2024, 3, 21)}, {"DTP_To", Day(2024, 3, 21)}}).Rows(), IsEmpty());
     EXPECT_THAT(Run(Repricing, {{"F_Class", Grain}}).Texts("Mat_NAme"), ElementsAre("Rice"));
+    // A change whose user is gone stays, without a name.
+    Db.Execute(Sql("update mat_reprice_det set User_ID = 99999 where mat_id = {}", Rice.Id));
+    EXPECT_THAT(Run(Repricing).Texts("User"), ElementsAre(Ne(QString()), QString(), Ne(QString())));
 }
 
 TEST_F(SerialsGiftsRepricing, RepricingZeroesThePricesThatTheUserMayNotSee)
