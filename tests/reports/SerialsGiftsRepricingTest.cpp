@@ -10,8 +10,6 @@
 //
 // FirstSale of the ledger gives 2 oil free beside its 10. Oil's sell price then goes from 10 to 12 and its buy price
 // from 5 to 6; rice's half-wholesale price from 0 to 3.
-#include "core/sql/SqlThread.h"
-#include "reports/BC_Report.h"
 #include "session/writers/UnitWriters.h"
 #include "support/Bills.h"
 #include "support/ReportLedger.h"
@@ -57,19 +55,6 @@ protected:
     }
 
     ReportAnswer Run(int report, const ControlValues& values = {}) { return RunReport(session, report, values); }
-
-    // The same run on a worker, with a connection of its own.
-    QJsonObject Threaded(int report, const ControlValues& values)
-    {
-        TBC_Report object(session, report);
-        object.get_param_search();
-        SetControls(object.json, values);
-        QJsonObject result;
-        const auto fail = [](std::exception_ptr error) { EXPECT_NO_THROW(std::rethrow_exception(error)); };
-        EXPECT_TRUE(object.DoSearch(&result, {.AUseThreadSearch = true, .OnError = fail}));
-        TSQLThread::WaitForThread(object.ReportGuid());
-        return result;
-    }
 
     // The serials of report 482's rows, with the day of each.
     QStringList SerialDays(const ControlValues& values)
@@ -128,9 +113,9 @@ TEST_F(SerialsGiftsRepricing, AThreadedRunAnswersAsTheDirectOne)
         EXPECT_FALSE(direct["DATA"].toArray().isEmpty());
         // Twice, as the work tables of the first run stay on the worker's connection.
         for (int run = 0; run < 2; ++run)
-            EXPECT_TRUE(Threaded(Serials, values) == direct);
+            EXPECT_TRUE(RunReportThreaded(session, Serials, values) == direct);
     }
-    EXPECT_TRUE(Threaded(FreeItems, {{"DTP_From", 0}}) == Run(FreeItems, {{"DTP_From", 0}}).Document);
+    EXPECT_TRUE(RunReportThreaded(session, FreeItems, {{"DTP_From", 0}}) == Run(FreeItems, {{"DTP_From", 0}}).Document);
 }
 
 TEST_F(SerialsGiftsRepricing, ATransferMovesASerialWithoutBreakingItsBalance)
