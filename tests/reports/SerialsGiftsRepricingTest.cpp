@@ -155,6 +155,7 @@ TEST_F(SerialsGiftsRepricing, SerialFiltersAreWholeNumbersAndQuotedTexts)
     for (const char* text : {"5001' or '1'='1", "5001\\", "%"}) {
         EXPECT_THAT(Run(Serials, {{"DFrom", 0}, {"DTo", 0}, {"suiNumberEdit1", text}}).Rows(), IsEmpty());
         EXPECT_THAT(Run(Serials, {{"DFrom", 0}, {"DTo", 0}, {"ENote", text}, {"cb_notestate", 0}}).Rows(), IsEmpty());
+        EXPECT_THAT(Run(Serials, {{"DFrom", 0}, {"DTo", 0}, {"frm_Sn", text}}).Rows(), IsEmpty());
     }
     // The serials that came on a bill of Samir: those he bought.
     const ReportAnswer bySamir =
