@@ -3,6 +3,7 @@
 #include "core/sql/SqlThread.h"
 #include "reports/ReportRegistry.h"
 #include "reports/ReportUnit.h"
+#include "support/CompanyDatabaseTest.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,23 @@ QJsonObject RunReportThreaded(Tu_session& session, int reportId, const ControlVa
     EXPECT_TRUE(report.DoSearch(&result, {.AUseThreadSearch = true, .OnError = fail}));
     TSQLThread::WaitForThread(report.ReportGuid());
     return result;
+}
+
+ControlValues RequiredAccounts(int reportId)
+{
+    switch (reportId) {
+    case 359:  // the income statement's sections
+        return {{"frm_SellAcc", int(Template::Sales)},
+                {"Frm_BuyAcc", int(Template::Purchases)},
+                {"frm_FirstPeriodAcc", int(Template::Stock)},
+                {"frm_otherexpence", int(Template::Expenses)},
+                {"frm_costexps", 0},
+                {"frm_otherIncome", 0}};
+    case 361:  // the cash accounts of the cash flow
+        return {{"MutilIncomeAccs", int(Template::Cash)}};
+    default:
+        return {};
+    }
 }
 
 std::vector<int> RegistryReportIds()
