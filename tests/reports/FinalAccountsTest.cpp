@@ -266,6 +266,50 @@ TEST_F(FinalAccounts, OnlyARunThatPassesItsChecksRemembersItsAccounts)
     EXPECT_EQ(Option("balancesheetShowindex"), "0");
 }
 
+QStringList Fields(const ReportAnswer& answer)
+{
+    QStringList fields;
+    for (const QJsonValue& column : answer.Document["columns"].toArray())
+        fields << column["datafield"].toString();
+    return fields;
+}
+
+// The level columns follow the tree and column levels: a column level of 1 under a deeper tree is raised to 2.
+TEST_F(FinalAccounts, ColumnsFollowTheStyleAndTheLevels)
+{
+    const QStringList keys{"Acc_Id", "RecType", "RecDir"};
+    const struct
+    {
+        int Style, Tree, Columns;  // 0: the box unticked
+        QStringList Fields;
+    } cases[] = {
+        {0, 0, 0, keys + QStringList{"AccBal", "Acc_Code", "Acnc"}},
+        {0, 3, 0, keys + QStringList{"AccBal", "Sub1", "Sub2", "Acc_Code", "Acnc"}},
+        {0, 3, 1, keys + QStringList{"AccBal", "Sub1", "Acc_Code", "Acnc"}},
+        {0, 3, 2, keys + QStringList{"AccBal", "Sub1", "Acc_Code", "Acnc"}},
+        {1, 2, 0,
+         keys + QStringList{"Acc_Id2", "RecType2", "RecDir2", "AccBal", "Sub1", "Acc_Code", "Acnc", "AccBal2", "SubB1",
+                            "Acc_Code2", "Acnc2"}},
+        {2, 2, 0, keys + QStringList{"Acc_Code", "Acnc", "Sub1", "Sub2", "AccBal", "SubTotal"}},
+    };
+    for (const auto& expected : cases) {
+        SCOPED_TRACE(QString("style %1, levels %2 and %3")
+                         .arg(expected.Style)
+                         .arg(expected.Tree)
+                         .arg(expected.Columns)
+                         .toStdString());
+        ControlValues values{{"Cb_BalanceStyle", expected.Style},
+                             {"ch_enabletreelevel", expected.Tree > 0},
+                             {"Edit_Level", std::max(expected.Tree, 1)},
+                             {"ch_enableBrlevel", expected.Columns > 0},
+                             {"Edit_BrLevel", std::max(expected.Columns, 1)}};
+        if (expected.Style == 2)
+            values << ControlValues{
+                {"frm_shortasset", Template::CurrentAssets}, {"frm_Liabilities", 30}, {"frm_shortLiabilities", 34}};
+        EXPECT_EQ(Fields(Run(BalanceSheet, values)), expected.Fields);
+    }
+}
+
 // A branch offers its own final accounts, the balance sheet's too.
 TEST_F(FinalAccounts, FormOffersTheBranchFinalAccounts)
 {
