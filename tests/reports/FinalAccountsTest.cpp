@@ -310,6 +310,23 @@ TEST_F(FinalAccounts, ColumnsFollowTheStyleAndTheLevels)
     }
 }
 
+// A closing stock entered for an operating account that the chart lacks enters nothing: the sheet still balances.
+TEST_F(FinalAccounts, EnteredOperatingStockCountsOnlyWithItsAccount)
+{
+    const ControlValues entered{{"Cb_BalanceStyle", 0},
+                                {"Ch_lastperEmp", true},
+                                {"ed_lastpervalEmp", 30},
+                                {"frm_lastperEmpAcc", Template::Stock}};
+    const ReportAnswer withAccount = Run(BalanceSheet, entered);
+    EXPECT_THAT(AmountOf(withAccount, FinalRow::DebitTotal), Optional(DoubleNear(TotalAssets + 30, 1e-6)));
+    EXPECT_THAT(AmountOf(withAccount, FinalRow::CreditTotal), Optional(DoubleNear(-TotalAssets - 30, 1e-6)));
+
+    Db.Execute("update acc_account set Acc_FatherAcc = null where Acc_Id = 4");  // operating
+    const ReportAnswer without = Run(BalanceSheet, entered);
+    EXPECT_THAT(AmountOf(without, FinalRow::DebitTotal), Optional(DoubleNear(TotalAssets, 1e-6)));
+    EXPECT_THAT(AmountOf(without, FinalRow::CreditTotal), Optional(DoubleNear(-TotalAssets, 1e-6)));
+}
+
 // A branch offers its own final accounts, the balance sheet's too.
 TEST_F(FinalAccounts, FormOffersTheBranchFinalAccounts)
 {
