@@ -327,6 +327,39 @@ TEST_F(FinalAccounts, EnteredOperatingStockCountsOnlyWithItsAccount)
     EXPECT_THAT(AmountOf(without, FinalRow::CreditTotal), Optional(DoubleNear(-TotalAssets, 1e-6)));
 }
 
+bool HasAccount(const ReportAnswer& answer, int account)
+{
+    for (const QJsonValue& row : answer.Rows()) {
+        if (row["Acc_Id"].toInt() == account)
+            return true;
+    }
+    return false;
+}
+
+// The filters of the form: cost centre, the price kind of the stock, and accounts whose balance comes to 0.
+TEST_F(FinalAccounts, FiltersOfTheFormReachThePostingsAndTheStock)
+{
+    const ControlValues deep{{"Cb_BalanceStyle", 0}, {"ch_enabletreelevel", true}, {"Edit_Level", 3}};
+
+    // The shop paid the rent and sold nothing of its own: profit and loss is the rent alone, a loss.
+    const ReportAnswer shop = Run(ProfitAndLoss, deep + ControlValues{{"Frm_cc", Shop}});
+    EXPECT_TRUE(HasAccount(shop, Template::Rent));
+    EXPECT_FALSE(HasAccount(shop, Template::Commissions));
+    EXPECT_THAT(AmountOf(shop, FinalRow::NetResult),
+                Optional(DoubleNear(600 - StockValue(session, {.Dates = {.To = LastDay}, .CostCentre = Shop}), 1e-6)));
+
+    // At sell prices: oil 160 x 10, rice 30 x 4, bread 10 x 3.
+    const ReportAnswer atSellPrices = Run(Trading, deep + ControlValues{{"Frm_PrType1", PriceKind::Sell}});
+    EXPECT_THAT(AmountOf(atSellPrices, FinalRow::ClosingStock), Optional(DoubleNear(1750, 1e-6)));
+    EXPECT_THAT(AmountOf(atSellPrices, FinalRow::NetResult), Optional(DoubleNear(GrossProfit + 1750 - 870, 1e-6)));
+
+    // The VAT accounts come to 0 at the end of the year.
+    EXPECT_FALSE(HasAccount(Run(BalanceSheet, deep), Template::VatOnSales));
+    const ReportAnswer withZero = Run(BalanceSheet, deep + ControlValues{{"ch_Options", "3,4"}});
+    EXPECT_THAT(AmountOf(withZero, FinalRow::CreditAccount, Template::VatOnSales), Optional(DoubleNear(0, 1e-6)));
+    EXPECT_THAT(AmountOf(withZero, FinalRow::DebitTotal), Optional(DoubleNear(TotalAssets, 1e-6)));
+}
+
 // A branch offers its own final accounts, the balance sheet's too.
 TEST_F(FinalAccounts, FormOffersTheBranchFinalAccounts)
 {
