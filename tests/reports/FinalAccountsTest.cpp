@@ -353,6 +353,12 @@ TEST_F(FinalAccounts, FiltersOfTheFormReachThePostingsAndTheStock)
     EXPECT_THAT(AmountOf(atSellPrices, FinalRow::ClosingStock), Optional(DoubleNear(1750, 1e-6)));
     EXPECT_THAT(AmountOf(atSellPrices, FinalRow::NetResult), Optional(DoubleNear(GrossProfit + 1750 - 870, 1e-6)));
 
+    // In a currency at 2 to the basic one, postings and stock alike.
+    const int dollar = company.AddCurrency({.Name = "Dollar", .Rate = 2});
+    const ReportAnswer inDollars = Run(Trading, deep + ControlValues{{"Frm_Currency", dollar}, {"Cb_RateType", 1}});
+    EXPECT_THAT(AmountOf(inDollars, FinalRow::ClosingStock), Optional(DoubleNear(870 / 2.0, 1e-6)));
+    EXPECT_THAT(AmountOf(inDollars, FinalRow::NetResult), Optional(DoubleNear(GrossProfit / 2, 1e-6)));
+
     // The VAT accounts come to 0 at the end of the year.
     EXPECT_FALSE(HasAccount(Run(BalanceSheet, deep), Template::VatOnSales));
     const ReportAnswer withZero = Run(BalanceSheet, deep + ControlValues{{"ch_Options", "3,4"}});
