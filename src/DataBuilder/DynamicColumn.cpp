@@ -1,9 +1,13 @@
 #include "DataBuilder/DynamicColumn.h"
 
+#include "DataBuilder/DynamicData.h"
 #include "Grids/QorvanStringGrid.h"
+#include "Grids/extensions/ExpressionCols.h"
 #include "core/QorvanConnection.h"
 #include "core/sql/Query.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QScopeGuard>
 #include <QUuid>
 
@@ -178,6 +182,24 @@ void TQorvanGridDynamicDataCol::FillCellFromDBField(int row, const DataSet& reco
     }
 }
 
+namespace {
+
+// The grid's own class of columns comes back afterwards, so that later columns are plain ones.
+TQorvanGridDynamicDataCol& AddDynamicCol(TQorvanStringGrid& grid, const QString& name, const QString& title)
+{
+    const TQorvanStringGrid::ColClass plain =
+        std::exchange(grid.DefualtColClass, [] { return std::make_unique<TQorvanGridDynamicDataCol>(); });
+    const auto restore = qScopeGuard([&] { grid.DefualtColClass = plain; });
+    auto& col =
+        *static_cast<TQorvanGridDynamicDataCol*>(grid.AddCol({.Name = name, .Title = title, .DataType = dtDefualt}));
+    col.ReadOnly = true;
+    col.OrginalTitle = title;
+    col.CreatedBy = TQorvanGridCol::cbPrivateUser;
+    return col;
+}
+
+}  // namespace
+
 bool DynamicColumns::AddDynamicColsToGrid(TQorvanStringGrid& grid, const QString& tablesList,
                                           const QString& fieldsKeyList, const QString& refName,
                                           const QStringList& fieldsName, const QStringList& colsCaptions,
@@ -185,25 +207,51 @@ bool DynamicColumns::AddDynamicColsToGrid(TQorvanStringGrid& grid, const QString
 {
     {
         GridUpdate update(grid);
-        // The grid's own class of columns comes back afterwards, so that later columns are plain ones.
-        const TQorvanStringGrid::ColClass plain =
-            std::exchange(grid.DefualtColClass, [] { return std::make_unique<TQorvanGridDynamicDataCol>(); });
-        const auto restore = qScopeGuard([&] { grid.DefualtColClass = plain; });
         for (qsizetype index = 0; index < fieldsName.size(); ++index) {
-            const QString digits = QUuid::createUuid().toString(QUuid::Id128).left(8).toUpper();
-            auto* col = static_cast<TQorvanGridDynamicDataCol*>(
-                grid.AddCol({.Name = "ExperCol_" + digits, .Title = colsCaptions.value(index), .DataType = dtDefualt}));
-            col->ReadOnly = true;
-            col->RefName = refName;
-            col->TablesList = tablesList;
-            col->FieldsKeysList = fieldsKeyList;
-            col->FieldName = fieldsName[index];
-            col->CreatedBy = isPublicCols ? TQorvanGridCol::cbPublicUser : TQorvanGridCol::cbPrivateUser;
-            col->CreatedUser = TQorvanStringGrid::Defaults().ClassSaveOptions.UserID;
+            TQorvanGridDynamicDataCol& col =
+                AddDynamicCol(grid, ExpressionCols::NewColName(), colsCaptions.value(index));
+            col.RefName = refName;
+            col.TablesList = tablesList;
+            col.FieldsKeysList = fieldsKeyList;
+            col.FieldName = fieldsName[index];
+            col.CreatedBy = isPublicCols ? TQorvanGridCol::cbPublicUser : TQorvanGridCol::cbPrivateUser;
+            col.CreatedUser = TQorvanStringGrid::Defaults().ClassSaveOptions.UserID;
         }
     }
     RefreshAllDynamicCols(grid);
     return true;
+}
+
+void DynamicColumns::SaveLayout(TQorvanStringGrid& grid, QJsonObject& layout)
+{
+    QJsonArray cols;
+    for (const TQorvanGridCol* col : grid.Cols())
+        if (const auto* dynamic = dynamic_cast<const TQorvanGridDynamicDataCol*>(col); dynamic && !col->IsDeleted())
+            cols << ExpressionCols::LayoutEntry(
+                *col, "TQorvanGridDynamicDataCol",
+                QString::fromUtf8(QJsonDocument(dynamic->AsJSON()).toJson(QJsonDocument::Compact)));
+    if (cols.isEmpty())
+        layout.remove("DynamicCols");
+    else
+        layout["DynamicCols"] = cols;
+}
+
+void DynamicColumns::LoadLayout(TQorvanStringGrid& grid, const QJsonObject& layout)
+{
+    bool made = false;
+    for (const QJsonValue value : layout["DynamicCols"].toArray()) {
+        const QJsonObject entry = value.toObject();
+        const QString name = entry["Name"].toString();
+        if (entry["Class"] != "TQorvanGridDynamicDataCol" || name.isEmpty() || grid.ColByName(name))
+            continue;
+        TQorvanGridDynamicDataCol& col = AddDynamicCol(grid, name, entry["Title"].toString());
+        col.SetAsJSON(QJsonDocument::fromJson(entry["ColJSON"].toString().toUtf8()).object());
+        ExpressionCols::TakeCreator(col, entry);
+        made = true;
+    }
+    // Rows that already carry their references fill at once; others fill with their next fill.
+    if (made && !TQG_DynamicDataProcs::GetDataProcs(grid).UsedReferances().empty())
+        RefreshAllDynamicCols(grid);
 }
 
 void DynamicColumns::RefreshAllDynamicCols(TQorvanStringGrid& grid)

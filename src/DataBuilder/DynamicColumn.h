@@ -30,6 +30,9 @@ bool AddDynamicColsToGrid(TQorvanStringGrid& grid, const QString& tablesList, co
                           bool isPublicCols);
 /// One upload of the reference values and one query per list of columns that share a reference and a way.
 void RefreshAllDynamicCols(TQorvanStringGrid& grid);
+/// Keeps the grid's dynamic columns in its layout, and makes those of a loaded layout that it lacks.
+void SaveLayout(TQorvanStringGrid& grid, QJsonObject& layout);
+void LoadLayout(TQorvanStringGrid& grid, const QJsonObject& layout);
 /// The dynamic columns of one row, after its reference value changed.
 void RefreshRowDynamicCols(TQorvanGridRow& row);
 

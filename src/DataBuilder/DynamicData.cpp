@@ -8,6 +8,9 @@
 #include "core/sql/DataSet.h"
 
 #include <QJsonArray>
+#include <QMenu>
+
+#include <ranges>
 
 namespace {
 
@@ -197,6 +200,38 @@ void TQG_DynamicDataProcs::RegisterHooks()
         if (!GetDataProcs(grid).UsedReferances().empty())
             DynamicColumns::RefreshAllDynamicCols(grid);
     });
+    hooks.SavingLayout.Add(DynamicColumns::SaveLayout);
+    hooks.LoadingLayout.Add(DynamicColumns::LoadLayout);
+}
+
+void TQG_DynamicDataProcs::DoAddRowActions(TQorvanGridRow& row, QMenu& menu)
+{
+    const std::vector<TQG_DynamicData::TRefVal>& values = row.Attached<TQG_RowReferances>().Values();
+    const auto withActions = [](const TQG_DynamicData::TRefVal& value) {
+        return value.Ref && !value.Ref->Actions.empty();
+    };
+    for (const TQG_DynamicData::TRefVal& value : values | std::views::filter(withActions)) {
+        if (!menu.actions().isEmpty())
+            menu.addSeparator();
+        if (value.Value <= 0)
+            continue;
+        for (const auto& action : value.Ref->Actions) {
+            if (!action->ShowOnPopup)
+                continue;
+            QAction* item = menu.addAction(action->Caption);
+            item->setObjectName("Ref_" + action->Name);
+            item->setToolTip(action->Hint);
+            QObject::connect(item, &QAction::triggered, this,
+                             [this, chosen = action.get(), value] { ExecuteRefAction(*chosen, value); });
+        }
+    }
+}
+
+void TQG_DynamicDataProcs::ExecuteRefAction(const TQG_DynamicData::TReferanceAction& action,
+                                            const TQG_DynamicData::TRefVal& value)
+{
+    if (action.OnAction)
+        action.OnAction(action, value, Grid);
 }
 
 Tconnection& TQG_DynamicDataProcs::ConnectionOf(Tconnection* given) const

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class QMenu;
 class Tconnection;
 class TQorvanDataBuliderTable;
 class TQorvanGridRow;
@@ -31,7 +32,8 @@ public:
         TReferance* Ref = nullptr;
         int Value = 0;
     };
-    using TOnReferanceAction = std::function<void(const struct TReferanceAction&, const TRefVal&, TQorvanStringGrid&)>;
+    struct TReferanceAction;
+    using TOnReferanceAction = std::function<void(const TReferanceAction&, const TRefVal&, TQorvanStringGrid&)>;
     struct TReferanceAction
     {
         QString Name;
@@ -105,6 +107,11 @@ public:
 
     /// Sets the row's value of the reference of that name; a name of no reference changes nothing.
     void ReferanceSetValue(TQorvanGridRow& row, const QString& refName, int value);
+
+    /// Appends to the row's popup the actions of the references whose values the row carries, each reference after a
+    /// separator; a value of 0 or below gets the separator alone. Nothing when no reference of the row has actions.
+    void DoAddRowActions(TQorvanGridRow& row, QMenu& menu);
+    void ExecuteRefAction(const TQG_DynamicData::TReferanceAction& action, const TQG_DynamicData::TRefVal& value);
 
     /// A MEMORY temporary table of the row numbers and the values of the used references, filled 1000 rows a command.
     QString UploadReferancesToDatabase(Tconnection* connection, QString tableName = {});

@@ -151,6 +151,13 @@ TQG_DynamicTreeStruc::TQG_DynamicTreeStruc(TQorvanStringGrid& grid) : TQorvanGri
             FShown = false;
         },
         this);
+    // A sort by columns orders the rows within their groups; the groups keep their places.
+    GridHooks::Registry().Sorting.Add(
+        [this](TQorvanStringGrid& sorted, TQorvanGridRowList& order) {
+            if (&sorted == &Grid && FShown)
+                KeepTreeOrder(order);
+        },
+        this);
     grid.OnCellChanged.Add(
         [this](const GridCellChange& change) { SyncCellValue(change.Col, change.Row, change.OldValue, change.Value); },
         this);
@@ -434,6 +441,22 @@ void TQG_DynamicTreeStruc::AttachDataRows()
     }
     for (TQorvanGridRow* row : FTreeRows)
         ShowGroupRow(*row);
+}
+
+void TQG_DynamicTreeStruc::KeepTreeOrder(TQorvanGridRowList& order) const
+{
+    // The data rows of one group share its order string, so that they keep the order they came in.
+    std::vector<std::pair<std::vector<qint64>, TQorvanGridRow*>> keyed;
+    keyed.reserve(order.size());
+    for (TQorvanGridRow* row : order) {
+        const TQorvanGridTreeStructRowSubObject& tree = TreeOf(*row);
+        std::vector<qint64> key = OrderNumbers(tree.OrderStr);
+        key.insert(key.begin(), !tree.IsGroupRow && row->IsEmpty());
+        keyed.emplace_back(std::move(key), row);
+    }
+    std::ranges::stable_sort(keyed, {}, &std::pair<std::vector<qint64>, TQorvanGridRow*>::first);
+    for (size_t at = 0; at < keyed.size(); ++at)
+        order[at] = keyed[at].second;
 }
 
 void TQG_DynamicTreeStruc::SortByTree()

@@ -80,6 +80,8 @@ public:
     void MoveOrderTreeStrctRow(TQorvanGridRow& row, bool moveUp);
     /// Puts the rows into tree order.
     void SortByTree();
+    /// Rearranges an order of the rows so that each stays in its group, and the groups in their order.
+    void KeepTreeOrder(TQorvanGridRowList& order) const;
 
     struct TRefKeyValue
     {

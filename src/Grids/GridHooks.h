@@ -62,6 +62,10 @@ struct GridHooks
     /// The busy overlay over a grid comes (true) or goes (false).
     GridEvent<TQorvanStringGrid&, bool> PleaseWait;
 
+    /// The rows in the order of a sort by columns, or back in their first order, which a listener may rearrange before
+    /// the grid takes it.
+    GridEvent<TQorvanStringGrid&, std::vector<TQorvanGridRow*>&> Sorting;
+
     GridEvent<TQorvanStringGrid&, const QJsonObject&> LoadingLayout;  ///< Before the columns take their settings.
     GridEvent<TQorvanStringGrid&, QJsonObject&> SavingLayout;
 };

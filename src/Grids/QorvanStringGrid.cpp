@@ -119,6 +119,11 @@ void TQorvanStringGrid::EndUpdateByThreadName(const QString& threadName)
     WithGridOfThread(threadName, [](TQorvanStringGrid& grid) { grid.EndUpdate(); });
 }
 
+bool TQorvanStringGrid::DoKillConnectedThread()
+{
+    return !ConnectedThread.isEmpty() && TSQLThread::KillThread(ConnectedThread, true);
+}
+
 void TQorvanStringGrid::SetSimpleMode()
 {
     ParentFrameClass = nullptr;

@@ -224,6 +224,9 @@ public:
     /// The batch update of the first grid whose ConnectedThread is that name.
     static void BeginUpdateByThreadName(const QString& threadName);
     static void EndUpdateByThreadName(const QString& threadName);
+    /// Stops the worker of ConnectedThread: it delivers nothing more, and its statement is cancelled on the server.
+    /// False when no such worker runs.
+    bool DoKillConnectedThread();
 
     // The user's layout, kept under the names of the grid and its window
 

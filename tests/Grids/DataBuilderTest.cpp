@@ -4,6 +4,7 @@
 #include "DataBuilder/Tables.h"
 #include "DataBuilder/TreeStruct.h"
 #include "GridTexts.h"
+#include "Grids/GridLayout.h"
 #include "Grids/QorvanStringGrid.h"
 #include "Grids/extensions/frame/ParentFrame.h"
 #include "core/AccProcs.h"
@@ -302,6 +303,20 @@ TEST_F(AccountTree, TotalsFollowAnEditAndGroupsOpenCloseAndMove)
     tree.MoveOrderTreeStrctRow(GroupRow("Assets"), true);
     EXPECT_EQ(Shown().front().toStdString(), "Assets=127.75") << "the first group cannot move up";
 
+    // A sort by a column orders the lines within their groups, which keep their places.
+    tree.MoveOrderTreeStrctRow(GroupRow("Banks"), false);
+    tree.OpenTreeStrctRow(GroupRow("Cash"));
+    TQorvanGridCol& amount = *grid.ColByName("amount");
+    amount.SortMode = smAscending;
+    grid.SetSortedCol(&amount);
+    EXPECT_EQ(Shown().mid(0, 8).join(u'|').toStdString(), "Assets=127.75|6|Cash=20.25|2|Safe=12.25|4|1|Banks=7.5");
+    amount.SortMode = smDescending;
+    grid.SetSortedCol(&amount);
+    EXPECT_EQ(Shown().mid(0, 8).join(u'|').toStdString(), "Assets=127.75|6|Cash=20.25|2|Safe=12.25|1|4|Banks=7.5");
+    grid.CancelSort();
+    EXPECT_EQ(Shown().mid(0, 8).join(u'|').toStdString(), "Assets=127.75|6|Cash=20.25|2|Safe=12.25|1|4|Banks=7.5");
+    tree.CloseTreeStrctRow(GroupRow("Cash"));
+
     // A refill keeps which groups were open.
     Fill();
     tree.AddTreeRows(nodes.TreeNodes().front());
@@ -477,6 +492,25 @@ TEST_F(BooksTest, DynamicColumnsFillWithOneQueryPerListNotPerRow)
 
     TQG_DynamicDataProcs::GetDataProcs(grid).ReferanceSetValue(*grid.GetRowObject(3), "books_acc", 1);
     EXPECT_EQ(name->DisplayText(*grid.GetRowObject(3)), "Assets");
+
+    // After a restart the columns come back from the layout, and fill with the first fill, once.
+    const QJsonObject layout = grid.Layout().AsJSON();
+    TQorvanStringGrid again;
+    again.setObjectName("Lines");
+    again.Connection = &connection;
+    again.AddCol({.Name = "id", .DataType = dtInteger});
+    again.AddCol({.Name = "AccID", .DataType = dtInteger});
+    again.Layout().SetAsJSON(layout);
+    auto* loaded = dynamic_cast<TQorvanGridDynamicDataCol*>(again.ColByName(name->Name()));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->AsJSON(), dynamic_cast<const TQorvanGridDynamicDataCol*>(name)->AsJSON());
+    EXPECT_EQ(loaded->Title(), "Account");
+    EXPECT_TRUE(loaded->ReadOnly);
+    const qint64 load = Selects();
+    again.FillFromDataTable(query);
+    EXPECT_EQ(Selects() - load, 1);
+    EXPECT_EQ(loaded->DisplayText(*again.GetRowObject(2)), "Cash");
+    EXPECT_EQ(again.Layout().AsJSON()["DynamicCols"], layout["DynamicCols"]);
 }
 
 }  // namespace

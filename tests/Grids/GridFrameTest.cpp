@@ -13,6 +13,7 @@
 #include "core/QorvanApp.h"
 #include "core/QorvanConnection.h"
 #include "core/sql/Query.h"
+#include "core/sql/SqlThread.h"
 #include "support/DatabaseTest.h"
 #include "support/core/TestProcess.h"
 
@@ -362,6 +363,27 @@ TEST_F(GridFrame, TheHoleInTheOverlayTakesTheMouseAndNothingElseDoes)
     EXPECT_FALSE(grid.PleaseWaitShown());
     EXPECT_FALSE(cancel.isVisible());
     Ui::Tap(*bare);
+}
+
+TEST_F(GridFrame, TheCancelButtonStopsTheGridsWorker)
+{
+    TQorvanStringGrid& grid = OpenSales();
+    grid.ConnectedThread = "slow-fill";
+    TQGParentFrame& frame = Frame(grid);
+    bool delivered = false;
+    TQuery(connection, "select sleep(30) x")
+        .Open({.RunThreaded = true, .ThreadName = "slow-fill", .OnResult = [&](TQuery&) { delivered = true; }});
+    grid.ShowPleaseWaitOverlay(true);
+    Ui::Settle();
+    ASSERT_EQ(TSQLThread::ThreadStatus("slow-fill"), qtsRunning);
+    QElapsedTimer clock;
+    clock.start();
+    Ui::Tap(*frame.CancelButton());
+    EXPECT_LT(clock.elapsed(), 10'000);
+    EXPECT_NE(TSQLThread::ThreadStatus("slow-fill"), qtsRunning);
+    Ui::Settle();
+    EXPECT_FALSE(delivered);
+    EXPECT_FALSE(grid.PleaseWaitShown());
 }
 
 TEST_F(GridFrame, LeavingTheFrameGivesTheGridItsEventsBack)

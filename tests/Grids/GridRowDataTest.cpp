@@ -1,6 +1,7 @@
 // Texts typed into user input columns are kept with their rows in the database, across fills and restarts.
 #include "GridFixture.h"
 
+#include "Grids/extensions/ExpressionCols.h"
 #include "Grids/extensions/RowData.h"
 #include "core/sql/Query.h"
 #include "support/DatabaseTest.h"
@@ -116,6 +117,33 @@ TEST(GridRowDataJson, KeepsOnlyWhatTheRowCarries)
     ASSERT_EQ(copy->PickList().size(), 2u);
     EXPECT_EQ(copy->PickList()[1].Text, "c,d");
     EXPECT_EQ(copy->DataType(), note->DataType());
+}
+
+}  // namespace
+
+namespace {
+
+// The user's own columns come back after a restart, an expression over a typed-in column with its values.
+TEST_F(GridRowDataTest, UserColumnsAndTheirExpressionsComeBackAfterARestart)
+{
+    {
+        Screen screen(connection);
+        TQorvanGridUserInputCol* qty = TQorvanGridUserInputCol::AddToGrid(screen.grid, "qty", "Qty", {}, dtFloat);
+        auto* twice = ExpressionCols::AddExperCol(screen.grid, "ExperCol_1", "Twice", "\"qty\" * 2 + \"_SUM_qty\"");
+        twice->CreatedUser = 5;
+        screen.Fill();
+        screen.TypeInto(qty, 1, "4");
+        screen.TypeInto(qty, 3, "1.5");
+        EXPECT_EQ(Shown(twice), "13.5|5.5|8.5");
+    }
+    Screen screen(connection);
+    const auto* twice = dynamic_cast<TQorvanGridExpressionCol*>(screen.grid.ColByName("ExperCol_1"));
+    ASSERT_TRUE(twice);
+    EXPECT_EQ(twice->Title(), "Twice");
+    EXPECT_EQ(twice->CreatedUser, 5);
+    screen.Fill();
+    EXPECT_EQ(Shown(screen.grid.ColByName("qty")), "4||1.5");
+    EXPECT_EQ(Shown(twice), "13.5|5.5|8.5");
 }
 
 }  // namespace

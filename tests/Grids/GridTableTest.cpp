@@ -232,6 +232,13 @@ TEST_F(GridTable, TheBusyOverlayIsCountedAndGoesWithTheLastUpdate)
     EXPECT_FALSE(grid.PleaseWaitShown());
     EXPECT_EQ(shown, (std::vector{true, false}));
 
+    // A shown grid shows through the overlay with the busy cursor, and takes its own back afterwards.
+    Show();
+    grid.ShowPleaseWaitOverlay(true);
+    EXPECT_EQ(grid.cursor().shape(), Qt::BusyCursor);
+    grid.ShowPleaseWaitOverlay(false);
+    EXPECT_FALSE(grid.testAttribute(Qt::WA_SetCursor));
+
     grid.FrameSpecifications.erase(fsChart);
     TQorvanStringGrid::Defaults().FrameSpecifications.erase(fsPivot);
     EXPECT_FALSE(grid.CheckFrameSpecification(fsChart));

@@ -1,6 +1,7 @@
 // The grid and its popups under taps and keys.
 #include "GridFixture.h"
 
+#include "DataBuilder/DynamicData.h"
 #include "Grids/extensions/ColSearchEditor.h"
 #include "Grids/extensions/ColumnPopup.h"
 #include "Grids/extensions/ColumnSnap.h"
@@ -117,6 +118,46 @@ TEST_F(GridTouch, HoldingACellShowsItsWholeText)
     EXPECT_THAT(QToolTip::text().toStdString(), testing::HasSubstr(whole.toStdString()));
     QTest::mouseRelease(window, Qt::LeftButton, {}, spot);
     Ui::Settle();
+}
+
+// A row that carries the key of a record offers that record's actions, under a finger that holds any of its cells.
+TEST_F(GridTouch, AHeldRowOffersTheActionsOfItsReferences)
+{
+    TQG_DynamicDataProcs& procs = TQG_DynamicDataProcs::GetDataProcs(grid);
+    TQG_DynamicData::TReferance& account = procs.DynamicData().NewReferance("acc", "Account", {"AccID"});
+    std::vector<int> opened;
+    account.NewAction("open", "Open the account",
+                      [&](const TQG_DynamicData::TReferanceAction& action, const TQG_DynamicData::TRefVal& value,
+                          TQorvanStringGrid& of) {
+                          EXPECT_EQ(action.Name, "open");
+                          EXPECT_EQ(&of, &grid);
+                          opened.push_back(value.Value);
+                      });
+    account.NewAction("statement", "Statement", {});
+    procs.DynamicData().NewReferance("cls", "Class", {"ClsID"});
+    procs.ReferanceSetValue(*grid.GetRowObject(2), "acc", 41);
+    procs.ReferanceSetValue(*grid.GetRowObject(2), "cls", 3);
+    procs.ReferanceSetValue(*grid.GetRowObject(3), "acc", 0);
+    Ui::Settle();
+    const auto hold = [&](int row) -> QMenu* {
+        const QPoint at = grid.CellRect(balance->ColIndex(), row).center() - grid.viewport()->pos();
+        QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, at);
+        QTest::qWait(800);
+        QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, at);
+        Ui::Settle();
+        QMenu* menu = grid.findChild<QMenu*>("GridClipboardMenu");
+        return menu && menu->isVisible() ? menu : nullptr;
+    };
+    QMenu* menu = hold(2);
+    ASSERT_NE(menu, nullptr);
+    QStringList captions;
+    for (const QAction* action : menu->actions())
+        captions << (action->isSeparator() ? "-" : action->text());
+    EXPECT_EQ(captions, QStringList({"Open the account", "Statement"}));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions()[0]).center());
+    Ui::Settle();
+    EXPECT_EQ(opened, std::vector{41});
+    EXPECT_EQ(hold(3), nullptr) << "a key of 0 names no record";
 }
 
 TEST_F(GridTouch, FittedColumnsShareTheWidthAndWrappedRowsGrow)

@@ -1,6 +1,8 @@
 #include "Grids/extensions/ColumnSnap.h"
 
+#include "DataBuilder/DynamicColumn.h"
 #include "Grids/QorvanStringGrid.h"
+#include "Grids/extensions/UserColEditor.h"
 #include "Grids/view/GridControls.h"
 #include "core/AccProcs.h"
 #include "core/ui/Icons.h"
@@ -145,8 +147,19 @@ GridButton* TQGColumnSnap::ColButton(const QString& name, const QString& icon,
 
 QWidget* TQGColumnSnap::MakeButtonsPanel()
 {
-    // TODO(Grids/extensions): btnAddCol (shown while the class-level FrameSpecifications hold fsCustomColumns) and
-    // btnEditCol (for a user column that is not a dynamic-data column) open the editor of user columns.
+    btnAddCol = new GridButton(
+        "btnAddCol", "add",
+        [this] {
+            QPointer<TQorvanStringGrid> grid = FGrid;
+            CloseUp();
+            if (grid)
+                TQGUserColEditor::AddUserCol(*grid);
+        },
+        GridButton::Kind::Filled);
+    btnEditCol = ColButton("btnEditCol", "edit_note", [this](TQorvanGridCol& col) {
+        CloseUp();
+        TQGUserColEditor::EditCol(col);
+    });
     btnMoveUp = ColButton("btnMoveUp", "arrow_upward", [this](TQorvanGridCol& col) { MoveCol(col, -1); });
     btnMoveDown = ColButton("btnMoveDown", "arrow_downward", [this](TQorvanGridCol& col) { MoveCol(col, 1); });
     btnDeleteCol = ColButton("btnDeleteCol", "delete", [this](TQorvanGridCol& col) { DeleteCol(col); });
@@ -167,9 +180,9 @@ QWidget* TQGColumnSnap::MakeButtonsPanel()
         FGrid->RestoreDefaultCols();
         CloseUp();
     });
-    return GridStrip(
-        {GridStrip({btnMoveUp, btnMoveDown, rename, group, btnStickColumn, btnSkipple, btnDeleteCol}), btnSetDefualts},
-        Qt::Vertical);
+    return GridStrip({GridStrip({btnMoveUp, btnMoveDown, rename, group, btnStickColumn, btnSkipple, btnDeleteCol}),
+                      GridStrip({btnAddCol, btnEditCol, btnSetDefualts})},
+                     Qt::Vertical);
 }
 
 QWidget* TQGColumnSnap::MakeRenamePanel()
@@ -277,6 +290,8 @@ void TQGColumnSnap::UpdateSnapButtons()
 {
     const TQorvanGridCol* col = SelectedCol();
     btnDeleteCol->setVisible(col && col->IsUserCol() && col->CreatedUser == FGrid->StorageOptions().UserID);
+    btnAddCol->setVisible(TQorvanStringGrid::Defaults().FrameSpecifications.contains(fsCustomColumns));
+    btnEditCol->setVisible(col && col->IsUserCol() && !dynamic_cast<const TQorvanGridDynamicDataCol*>(col));
     if (!col)
         return;
     btnMoveUp->setEnabled(col->AllowMove);

@@ -55,5 +55,6 @@ private:
     QSlider* WidthTrack;
     QComboBox* edtGroupName;
     QWidget *FButtonsPanel, *FRenamePanel, *FGroupPanel;
-    GridButton *btnSetDefualts, *btnMoveUp, *btnMoveDown, *btnDeleteCol, *btnStickColumn, *btnSkipple;
+    GridButton *btnAddCol, *btnEditCol, *btnSetDefualts, *btnMoveUp, *btnMoveDown, *btnDeleteCol, *btnStickColumn,
+        *btnSkipple;
 };

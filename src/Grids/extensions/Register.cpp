@@ -4,6 +4,7 @@
 #include "Grids/extensions/AdvanceReplace.h"
 #include "Grids/extensions/ColumnPopup.h"
 #include "Grids/extensions/ColumnSnap.h"
+#include "Grids/extensions/ExpressionCols.h"
 #include "Grids/extensions/FillSeries.h"
 #include "Grids/extensions/FlowForms.h"
 #include "Grids/extensions/GridClipboard.h"
@@ -59,19 +60,8 @@ bool ClipboardKeys(TQorvanStringGrid& grid, QKeyEvent& key)
     return false;
 }
 
-// A finger held on a selected cell offers what the keys do.
-bool HoldMenu(TQorvanStringGrid& grid, QPoint cell)
+void AddClipboardActions(TQorvanStringGrid& grid, QMenu* menu, QPoint cell)
 {
-    if (!grid.SelectionList().IsContainCell(cell.x(), cell.y()) && cell != QPoint(grid.Col(), grid.Row()))
-        return true;
-    if (cell == QPoint(grid.Col(), grid.Row()) && grid.SelectionList().IsEmpty() &&
-        !grid.GetDisplayCell(cell.x(), cell.y()).isEmpty())
-        return true;
-    auto* menu = new QMenu(&grid);
-    menu->setObjectName("GridClipboardMenu");
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setLayoutDirection(grid.layoutDirection());
-    menu->setStyleSheet(QString("QMenu::item { min-height: %1px; padding: 0 16px; }").arg(Look::TouchTarget));
     TQorvanGridClipboard& clipboard = GridClipboard();
     QPointer<TQorvanStringGrid> alive(&grid);
     menu->addAction(TAccProcs::TranslateLang(9668_tag), [alive, &clipboard] {
@@ -113,6 +103,29 @@ bool HoldMenu(TQorvanStringGrid& grid, QPoint cell)
         else if (target)
             TQG_FastStringColChart::ShowFastChartForCol(*target);
     });
+}
+
+// A finger held on a selected cell offers what the keys do, and on any row what its references offer.
+bool HoldMenu(TQorvanStringGrid& grid, QPoint cell)
+{
+    const bool current = cell == QPoint(grid.Col(), grid.Row());
+    // Held alone, the current cell shows its whole text instead.
+    const bool clipboardActions =
+        (grid.SelectionList().IsContainCell(cell.x(), cell.y()) || current) &&
+        !(current && grid.SelectionList().IsEmpty() && !grid.GetDisplayCell(cell.x(), cell.y()).isEmpty());
+    auto* menu = new QMenu(&grid);
+    menu->setObjectName("GridClipboardMenu");
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setLayoutDirection(grid.layoutDirection());
+    menu->setStyleSheet(QString("QMenu::item { min-height: %1px; padding: 0 16px; }").arg(Look::TouchTarget));
+    if (clipboardActions)
+        AddClipboardActions(grid, menu, cell);
+    if (TQorvanGridRow* row = grid.GetRowObject(cell.y()))
+        TQG_DynamicDataProcs::GetDataProcs(grid).DoAddRowActions(*row, *menu);
+    if (menu->actions().isEmpty()) {
+        delete menu;
+        return true;
+    }
     const QRect rect = grid.CellRect(cell.x(), cell.y());
     menu->popup(grid.mapToGlobal(grid.isRightToLeft() ? rect.bottomRight() : rect.bottomLeft()));
     return false;
@@ -188,6 +201,9 @@ const bool Registered = [] {
             grid.Attached<TQGSerializerRect>().DoDraw(painter);
     });
     hooks.LoadingLayout.Add(GridRowData::LoadInputCols);
+    hooks.SavingLayout.Add(ExpressionCols::SaveLayout);
+    hooks.LoadingLayout.Add(ExpressionCols::LoadLayout);
+    hooks.AfterFill.Add([](TQorvanStringGrid& grid, GridFillSource) { ExpressionCols::RefreshAll(grid); });
     TQG_DynamicDataProcs::RegisterHooks();
     hooks.PleaseWait.Add([](TQorvanStringGrid& grid, bool shown) {
         QPointer<TQGOverlayFrame>& overlay = grid.Attached<PopupOfGrid<TQGOverlayFrame>>().Form;

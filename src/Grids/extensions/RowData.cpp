@@ -2,6 +2,7 @@
 
 #include "Grids/GridLayout.h"
 #include "Grids/QorvanStringGrid.h"
+#include "Grids/extensions/ExpressionCols.h"
 #include "core/QorvanConnection.h"
 #include "core/QorvanStorage.h"
 #include "core/sql/Query.h"
@@ -173,6 +174,11 @@ void TQorvanGridUserInputCol::DoUserChangedCell(int row, const QString& oldValue
         rowObj->Attached<TQGUserRowData>().SetUserColData(*this, newValue);
 }
 
+bool GridRowData::IsCanSaveUserData(const TQorvanStringGrid& grid)
+{
+    return !grid.objectName().isEmpty() && grid.GetMyConnection();
+}
+
 // Loading after a fill
 
 void GridRowData::LoadStoredRowData(TQorvanStringGrid& grid)
@@ -250,12 +256,7 @@ void GridRowData::SaveInputCols(TQorvanStringGrid& grid, QJsonObject& layout)
     QJsonArray cols;
     for (const TQorvanGridCol* col : grid.Cols())
         if (const auto* input = dynamic_cast<const TQorvanGridUserInputCol*>(col))
-            cols << QJsonObject{{"Name", input->Name()},
-                                {"Title", input->Title()},
-                                {"Class", "TQorvanGridUserInputCol"},
-                                {"CreatedUser", input->CreatedUser},
-                                {"CreatedBy", int(input->CreatedBy)},
-                                {"ColJSON", input->AsJSON()}};
+            cols << ExpressionCols::LayoutEntry(*input, "TQorvanGridUserInputCol", input->AsJSON());
     if (cols.isEmpty())
         layout.remove("UserInputCols");
     else
@@ -270,7 +271,6 @@ void GridRowData::LoadInputCols(TQorvanStringGrid& grid, const QJsonObject& layo
             continue;
         TQorvanGridUserInputCol* col = TQorvanGridUserInputCol::AddToGrid(
             grid, entry["Name"].toString(), entry["Title"].toString(), {}, dtString, entry["ColJSON"].toObject());
-        col->CreatedUser = entry["CreatedUser"].toInt();
-        col->CreatedBy = TQorvanGridCol::TCreatedBy(entry["CreatedBy"].toInt(TQorvanGridCol::cbPrivateUser));
+        ExpressionCols::TakeCreator(*col, entry);
     }
 }

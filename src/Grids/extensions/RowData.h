@@ -51,6 +51,8 @@ public:
 };
 
 namespace GridRowData {
+/// A named grid with a connection can keep what users type into its rows.
+bool IsCanSaveUserData(const TQorvanStringGrid& grid);
 /// Brings the stored row data back into the rows of a grid that was just filled.
 void LoadStoredRowData(TQorvanStringGrid& grid);
 /// Loads at once when the rows have their IDs, else as soon as their screen has given them theirs.

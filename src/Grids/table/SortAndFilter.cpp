@@ -49,11 +49,11 @@ void TQorvanStringGrid::DoSort()
     if (FSortList.empty())
         return;
     SetEditorMode(false);
-    // TODO(Grids/extensions): a grid shown as a tree sorts its rows within their tree structure.
     TQorvanGridRowList order = DataRows();
     for (auto col = FSortList.rbegin(); col != FSortList.rend(); ++col)
         order = SortedBy(order, **col);
     std::ranges::stable_sort(order, {}, &TQorvanGridRow::SortWeight);
+    GridHooks::Registry().Sorting.Fire(*this, order);
     ReorderRows(order);
 }
 
@@ -66,6 +66,7 @@ void TQorvanStringGrid::CancelSort()
     SetEditorMode(false);
     TQorvanGridRowList order = DataRows();
     std::ranges::sort(order, {}, &TQorvanGridRow::FUnsortedOrder);
+    GridHooks::Registry().Sorting.Fire(*this, order);
     ReorderRows(order);
 }
 

@@ -82,6 +82,14 @@ void DocumentTypesControl::Add(ReportForm& form, const IdList& selection) const
     form.CheckList(Name, Text, FillDocTypesList(form, Kind, selection), {.Level = Level, .WithFilter = true});
 }
 
+void DocumentTypesControl::AddTickingSales(ReportForm& form) const
+{
+    IdList sales;
+    for (const Row& type : form.Session.StorFunctions->GetSalesBill())
+        sales << type["BType_ID"].AsInteger();
+    Add(form, sales);
+}
+
 // The list offers the types that the branch and the user may see; a type written in beyond them counts for nothing.
 IdList DocumentTypesControl::Read(const ReportValues& values) const
 {

@@ -77,6 +77,8 @@ struct DocumentTypesControl
 
     // Without a selection all are ticked.
     void Add(ReportForm& form, const IdList& selection = {}) const;
+    // With the sales bill types ticked.
+    void AddTickingSales(ReportForm& form) const;
     IdList Read(const ReportValues& values) const;
     Sql Where(const ReportValues& values, const Sql& typeColumn) const;
 };

@@ -157,11 +157,16 @@ Sql UnitControl::Where(const ReportValues& values, const Sql& units) const
 
 Sql LineQuantity(const ReportValues& values)
 {
-    constexpr int WithoutGifts = 1;
-    constexpr int GiftsOnly = 2;
     if (values.Flag("CH_StatisticsUT"))
         return "bill_detail.Statistics_Amount";
-    switch (values.Integer("Cb_GiftMat")) {
+    return LineQuantity(values.Integer("Cb_GiftMat"));
+}
+
+Sql LineQuantity(int giftChoice)
+{
+    constexpr int WithoutGifts = 1;
+    constexpr int GiftsOnly = 2;
+    switch (giftChoice) {
     case WithoutGifts:
         return "bill_detail.Amount";
     case GiftsOnly:

@@ -68,6 +68,8 @@ struct UnitControl
 
 // A line's quantity in base units, by the list Cb_GiftMat and the switch CH_StatisticsUT.
 Sql LineQuantity(const ReportValues& values);
+// Of the items of Cb_GiftMat: 0 with the gifts, 1 without them, 2 the gifts alone.
+Sql LineQuantity(int giftChoice);
 
 // cb_StorTransferStat and cb_AccTransferStat: whether a bill has reached the stock and the books.
 namespace TransferControls {

@@ -65,10 +65,7 @@ void Form(ReportForm& form)
     SectionControls::Add(form);
 
     form.Page("PageSourcesOptions", 141_tag);
-    IdList sales;
-    for (const Row& type : session.StorFunctions->GetSalesBill())
-        sales << type["BType_ID"].AsInteger();
-    BillTypesControl.Add(form, sales);
+    BillTypesControl.AddTickingSales(form);
     BillSourceControl::Add(form);
 
     form.Page("TabSheet4", 481_tag);

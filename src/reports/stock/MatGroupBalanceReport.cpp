@@ -78,7 +78,7 @@ void Form(ReportForm& form)
     Lookups::Delegate.Add(form);
     form.Text("edt_ref", 354_tag);
     form.List(ShownUnit.Name, 501_tag, FillUnitsList(form, UnitOrder::DefaultForSales));
-    form.List("Cb_BillPayType", 178_tag, Selecting(FillBillPayTypeList(form), {0}));
+    AddBillPayTypeList(form);
     form.CheckList("Cb_ShowOptions", 5550_tag,
                    form.Items({{2547_tag, AtCost},
                                {517_tag, DeliveryStores},
@@ -109,8 +109,7 @@ void Form(ReportForm& form)
     PeriodLength.Add(form);
     form.CloseGroup();
     // Of the stock lines that the stock reports share, this form leaves these out.
-    form.Lacks({"Cb_GiftMat", "frm_calcUt", "cb_lenoperation", "edt_Length", "cb_widthoperation", "edt_Width",
-                "cb_Heighoperation", "edt_Height", "frm_Sn"});
+    form.Lacks(WithoutMeasurements({"Cb_GiftMat"}));
 }
 
 bool Shows(const ReportValues& values, int option)
@@ -313,8 +312,7 @@ private:
     {
         Sql sql = WhereStockLines(FValues, Filters) + WhereNotProcessPart(FSession);
         sql += Lookups::User.Read(FValues).Where("bill.User_ID");
-        const int payment = FValues.Integer("Cb_BillPayType");
-        sql += SqlIf(payment == 1, "and bill.Pay_Type = 'Y'") + SqlIf(payment == 2, "and bill.Pay_Type = 'N'");
+        sql += WhereBillPayType(FValues);
         sql += SqlIf(!FOpening, FDates.WhereFrom("bill.Movement_Date")) + FDates.WhereUpTo("bill.Movement_Date");
         const QString reference = FValues.Text("edt_ref");
         sql += SqlIf(!reference.isEmpty(), Sql("and bill_detail.RefId = {}", reference));

@@ -52,21 +52,13 @@ void Form(ReportForm& form)
     form.Page("Tab_MatSction", 603_tag);
     SectionControls::Add(form);
 
-    form.Page("TabOtherOptions", 143_tag);
-    for (const LookupControl& lookup :
-         {Lookups::CostCentre, Lookups::MaterialGroup, Lookups::ClientGroup, Lookups::Delegate})
-        lookup.Add(form);
-    form.List("Cb_BillPayType", 178_tag, Selecting(FillBillPayTypeList(form), {0}));
+    AddBillPartyPage(form);
 
-    form.Page("TabSheet4", 481_tag);
-    SpecificationControls::Add(form);
-    form.Page("Tab_Package", 510_tag);
-    ReservationControls::Add(form);
+    AddSpecificationAndReservationPages(form);
     form.Page(Filters.MaterialFieldsPage, 194_tag);
     AddCustomFieldFilters(form, CustomCard::Material, "Mats");
     // The measurements and the serial of the stock lines, which this list does not offer.
-    form.Lacks({"frm_calcUt", "cb_lenoperation", "edt_Length", "cb_widthoperation", "edt_Width", "cb_Heighoperation",
-                "edt_Height", "frm_Sn"});
+    form.Lacks(WithoutMeasurements());
 }
 
 ReportColumns Columns(const ReportValues&)
@@ -107,8 +99,7 @@ Sql Balance(const ReportValues& values)
     Sql sql = R"(select ifnull(sum(mat_balancing.mat_amount), 0)
                  from mat_balancing join storage on storage.Storage_ID = mat_balancing.storage_id
                  where mat_balancing.mat_id = material.Material_id)";
-    sql += values.Session.Functions->AddGeneralStorCondtions({.Brid = values.Integer(Filters.Branch.Name)});
-    return sql + Filters.Store.Read(values).Where("storage.Storage_ID");
+    return sql + WhereStoredBalanceStores(values, Filters);
 }
 
 ReportPlan Plan(const ReportValues& values)

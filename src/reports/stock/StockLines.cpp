@@ -7,6 +7,7 @@
 #include "reports/ReportUnit.h"
 #include "reports/controls/CustomFieldControls.h"
 #include "reports/controls/Filters.h"
+#include "reports/controls/Lists.h"
 #include "session/BC_Usersession.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
@@ -113,9 +114,22 @@ Sql WhereStockLines(const ReportValues& values, const StockFilterControls& contr
     return sql + GetCustomFieldsConditionByCat(values, controls.LineFieldsPage);
 }
 
+Sql WhereMovements(const ReportValues& values, const StockFilterControls& controls, const DateRange& dates)
+{
+    const Sql sql = WhereStockLines(values, controls) + dates.Where("bill.Movement_Date") + WhereBillPayType(values);
+    return sql + BillTypesControl.Where(values, "bill.Bill_Type_ID");
+}
+
 Sql WhereNotProcessPart(const Tu_session& session)
 {
     return SqlIf(session.Options->DEF_HASManf, "and bill_detail.Process_Id = 0");
+}
+
+Sql WhereStoredBalanceStores(const ReportValues& values, const StockFilterControls& controls, bool withStore)
+{
+    const Sql stores =
+        values.Session.Functions->AddGeneralStorCondtions({.Brid = values.Integer(controls.Branch.Name)});
+    return stores + SqlIf(withStore, controls.Store.Read(values).Where("storage.Storage_ID"));
 }
 
 StockQuantity::StockQuantity(const ReportValues& values, const Sql& quantity)
@@ -176,6 +190,40 @@ void AddStockOptionPages(ReportForm& form)
     SpecificationControls::Add(form);
     form.Page("PageSourcesOptions", 141_tag);
     BillTypesControl.Add(form);
+}
+
+void AddBillPartyPage(ReportForm& form, const LookupControl& clientGroup)
+{
+    form.Page("TabOtherOptions", 143_tag);
+    for (const LookupControl& lookup : {Lookups::CostCentre, Lookups::MaterialGroup, clientGroup, Lookups::Delegate})
+        lookup.Add(form);
+    AddBillPayTypeList(form);
+}
+
+void AddBillPayTypeList(ReportForm& form)
+{
+    form.List("Cb_BillPayType", 178_tag, Selecting(FillBillPayTypeList(form), {0}));
+}
+
+Sql WhereBillPayType(const ReportValues& values)
+{
+    const int payment = values.Integer("Cb_BillPayType");
+    return SqlIf(payment == 1, "and bill.Pay_Type = 'Y'") + SqlIf(payment == 2, "and bill.Pay_Type = 'N'");
+}
+
+void AddSpecificationAndReservationPages(ReportForm& form)
+{
+    form.Page("TabSheet4", 481_tag);
+    SpecificationControls::Add(form);
+    form.Page("Tab_Package", 510_tag);
+    ReservationControls::Add(form);
+}
+
+QStringList WithoutMeasurements(const QStringList& more)
+{
+    return QStringList{"frm_calcUt", "cb_lenoperation",   "edt_Length", "cb_widthoperation",
+                       "edt_Width",  "cb_Heighoperation", "edt_Height", "frm_Sn"} +
+           more;
 }
 
 ReportColumns MaterialSectionColumns(const Tu_session& session)

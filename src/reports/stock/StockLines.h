@@ -6,6 +6,7 @@
 //     plan.Select += FromStockLines(values.Session, "stock_materials") + WhereStockLines(values, controls);
 #pragma once
 
+#include "core/sql/Conditions.h"
 #include "reports/ReportColumn.h"
 #include "reports/controls/Controls.h"
 #include "reports/controls/Lookups.h"
@@ -31,6 +32,15 @@ struct StockFilterControls
 void AddStockCustomFieldPages(ReportForm& form, const StockFilterControls& controls);
 // The pages of reservations, specifications and document types, in that order.
 void AddStockOptionPages(ReportForm& form);
+// "TabOtherOptions": the cost centre, material group, client group and delegate, and the payment kind of the bill.
+void AddBillPartyPage(ReportForm& form, const LookupControl& clientGroup = Lookups::ClientGroup);
+// Cb_BillPayType: every bill, or those paid in cash, or those on credit.
+void AddBillPayTypeList(ReportForm& form);
+Sql WhereBillPayType(const ReportValues& values);
+// The specifications on "TabSheet4" and the reservations on "Tab_Package", which the page at hand stays.
+void AddSpecificationAndReservationPages(ReportForm& form);
+// What WhereStockLines reads of measurements and serial numbers, for the forms that have neither.
+QStringList WithoutMeasurements(const QStringList& more = {});
 // Mat_Col1 ... of the material sections, captioned by their names.
 ReportColumns MaterialSectionColumns(const Tu_session& session);
 // Mcolor, Msize, MSource and MPercent, then the line's m_length, m_width, m_height and m_count; all hidden.
@@ -71,8 +81,14 @@ Sql StockLineDirection(bool withDeliveryStores = false);
 // The form's branch, store, cost centre, client, client group, delegate, specifications, sections, reservations, serial
 // number, measurements and custom fields. Dates and document types are the report's own matter.
 Sql WhereStockLines(const ReportValues& values, const StockFilterControls& controls);
+// WhereStockLines, and the lines' dates, the payment kind of their bills (Cb_BillPayType) and their document types.
+Sql WhereMovements(const ReportValues& values, const StockFilterControls& controls, const DateRange& dates);
 // Leaves out the parts of a manufactured material, where the company has them.
 Sql WhereNotProcessPart(const Tu_session& session);
+
+// On `storage` beside the rows of mat_balancing: the stores of the form's branch that the user may see and, with
+// `withStore`, those of the form's store.
+Sql WhereStoredBalanceStores(const ReportValues& values, const StockFilterControls& controls, bool withStore = true);
 
 // Sums of a quantity over those lines, or over the ones that meet a condition.
 class StockQuantity

@@ -7,13 +7,17 @@
 #include "reports/stock/ItemsAgeingReport.h"
 #include "reports/stock/LastPerMatReport.h"
 #include "reports/stock/MatBalReport.h"
+#include "reports/stock/MatCompareReport.h"
 #include "reports/stock/MatGroupBalanceReport.h"
 #include "reports/stock/MatMovementReport.h"
 #include "reports/stock/MatStatReport.h"
+#include "reports/stock/MatStaticsReport.h"
 #include "reports/stock/MatlistReport.h"
+#include "reports/stock/MostActiveItemsReport.h"
 #include "reports/stock/NegativeOutputReport.h"
 #include "reports/stock/RepriceLogReport.h"
 #include "reports/stock/SerialNumbersReport.h"
+#include "reports/stock/StagnantItemsReport.h"
 
 ReportUnits StockReports()
 {
@@ -31,5 +35,9 @@ ReportUnits StockReports()
     units.push_back(SerialNumbersReport());
     units.push_back(FreeItemsReport());
     units.push_back(RepriceLogReport());
+    units.push_back(MatStaticsReport());
+    units.push_back(MostActiveItemsReport());
+    units.push_back(StagnantItemsReport());
+    units.push_back(MatCompareReport());
     return units;
 }

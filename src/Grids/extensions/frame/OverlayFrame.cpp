@@ -18,6 +18,12 @@ TQGOverlayFrame::TQGOverlayFrame(QWidget& form, QWidget& control) : QWidget(&for
 
 TQGOverlayFrame::~TQGOverlayFrame()
 {
+    if (FCtrl && FCursorTaken) {
+        if (FOwnCursor)
+            FCtrl->setCursor(*FOwnCursor);
+        else
+            FCtrl->unsetCursor();
+    }
     if (QGParentFrame)
         QGParentFrame->HideCancelProgressBtn();
 }
@@ -35,7 +41,14 @@ QRegion TQGOverlayFrame::Holes()
         frame->InitCancelProgressBtn();
         cut(frame->CancelButton());
         cut(frame->ProgressPanel());
-    } else {
+    } else if (FCtrl && FCtrl->isVisible()) {
+        // The control shows through, and takes the mouse, but says that work goes on.
+        if (!FCursorTaken) {
+            FCursorTaken = true;
+            if (FCtrl->testAttribute(Qt::WA_SetCursor))
+                FOwnCursor = FCtrl->cursor();
+        }
+        FCtrl->setCursor(cursor());
         cut(FCtrl);
     }
     return holes;

@@ -2,8 +2,11 @@
 // the mouse; the rest of the window is out of reach until the work ends.
 #pragma once
 
+#include <QCursor>
 #include <QPointer>
+
 #include <QWidget>
+#include <optional>
 
 class TQGParentFrame;
 
@@ -28,6 +31,8 @@ private:
 
     QPointer<QWidget> FForm;
     QPointer<QWidget> FCtrl;
+    bool FCursorTaken = false;
+    std::optional<QCursor> FOwnCursor;  // the cursor that the control had of its own
     QPointer<TQGParentFrame> QGParentFrame;
     bool FIsVisible = false;
 };

@@ -208,7 +208,7 @@ TQGParentFrame::TQGParentFrame(QWidget* owner)
         if (!FDataGrid || FDataGrid->ConnectedThread.isEmpty())
             return;
         btnCancelProgress->setEnabled(false);
-        // TODO(Grids): ask the grid's worker thread to stop, once the grid can stop its connected thread.
+        FDataGrid->DoKillConnectedThread();
         if (!FDataGrid->IsUpdateing())
             while (FDataGrid->PleaseWaitShown())
                 FDataGrid->ShowPleaseWaitOverlay(false);

@@ -1,0 +1,280 @@
+// How items moved, on the report ledger: statistics, the most active and the stagnant items, and the comparison of
+// periods. Beyond its head the books hold a purchase of 8 salt at 3 on the 1st, which no bill moved since.
+//
+// Oil, in pieces with gifts: in 100 + 20 + 30 (the transfer, at Van) + 2 (the return) = 152; out 30 (the transfer, at
+// Main) + 12 + 10 + 3 + 4 = 59. Rice: in 50, out 5 + 10 + 5 (back to the supplier) = 20.
+#include "session/DC_user_Unit.h"
+#include "session/Permissions.h"
+#include "session/options/Options.h"
+#include "session/records/Periods.h"
+#include "support/Bills.h"
+#include "support/ReportLedger.h"
+
+using namespace testing;
+
+namespace {
+
+enum Report
+{
+    Quantities = 13,
+    GroupBalance = 540,
+    Statistics = 292,
+    MostActive = 708,
+    Stagnant = 707,
+    Comparison = 709,
+};
+
+class ItemStatistics : public ReportLedger
+{
+protected:
+    ItemStatistics() { SaltPurchase = SaveBill(1, company.NewPurchase(Supplier, {{Salt, 8, 3}})); }
+
+    ReportAnswer Run(int report, const ControlValues& values = {}) { return RunReport(session, report, values); }
+
+    static double Of(const ReportAnswer& answer, const QString& name, const QString& field)
+    {
+        for (const QJsonValue& row : answer.Rows()) {
+            if (row.toObject()["Mat_NAme"].toString() == name)
+                return row.toObject()[field].toDouble();
+        }
+        return -9999;
+    }
+
+    const TestMaterial Salt = company.AddMaterial({.Name = "Salt", .SellPrice = 4, .BuyPrice = 3});
+    int SaltPurchase = 0;
+};
+
+TEST_F(ItemStatistics, StatisticsCountATransferOnceOnEachSide)
+{
+    const ReportAnswer all = Run(Statistics);
+    EXPECT_THAT(all.Texts("Mat_NAme"), ElementsAre("Oil", "Rice", "Salt"));
+    EXPECT_THAT(all.Numbers("TotalInAmount"), ElementsAre(152, 50, 8));
+    EXPECT_THAT(all.Numbers("TotalOutAmount"), ElementsAre(59, 20, 0));
+    EXPECT_THAT(all.Numbers("mat_ammount"), ElementsAre(93, 30, 8));
+    EXPECT_EQ(all.Numbers("TotalAmount"), all.Numbers("mat_ammount"));
+    // Oil: two purchases and the return in, four sales out; the transfer is neither. Rice went back to the supplier.
+    EXPECT_THAT(all.Numbers("TotalInBillCount"), ElementsAre(3, 1, 1));
+    EXPECT_THAT(all.Numbers("TotalOutBillCount"), ElementsAre(4, 3, 0));
+
+    // One store keeps only its own side of the transfer.
+    const QList<std::tuple<int, double, double>> stores{{Main, 122, 46}, {Van, 30, 13}};
+    for (const auto& [store, in, out] : stores) {
+        const ReportAnswer one = Run(Statistics, {{"Fram_Store", store}, {"Fram_Mat", Oil.Id}});
+        EXPECT_THAT(one.Numbers("TotalInAmount"), ElementsAre(in));
+        EXPECT_THAT(one.Numbers("TotalOutAmount"), ElementsAre(out));
+    }
+}
+
+TEST_F(ItemStatistics, StatisticsAgreeWithTheQuantitiesReport)
+{
+    for (const int store : {0, Main, Van}) {
+        SCOPED_TRACE(store);
+        const ReportAnswer statistics = Run(Statistics, {{"Fram_Store", store}});
+        const ReportAnswer quantities = Run(Quantities, {{"ch_GroupBy", "0"}, {"F_Storage", store}});
+        for (const QString name : {"Oil", "Rice", "Salt"}) {
+            if (Of(quantities, name, "St_Amount") != -9999) {
+                EXPECT_EQ(Of(statistics, name, "mat_ammount"), Of(quantities, name, "St_Amount")) << name.toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(ItemStatistics, TheHeaderOfAnItemAddsUpItsLines)
+{
+    const ReportAnswer detail = Run(Statistics, {{"Cb_SearchDepth", 1}, {"Fram_Mat", Oil.Id}});
+    const QJsonArray rows = detail.Rows();
+    ASSERT_GT(rows.size(), 1);
+    const QJsonObject header = rows[0].toObject();
+    EXPECT_EQ(header["Bill_ID"].toString(), "0");
+    EXPECT_EQ(header["rowstyle"].toString(), "color:red;");
+    EXPECT_EQ(header["mat_ammount"].toDouble(), 93);
+    EXPECT_EQ(header["BType_Name"].toString(), session.Text(3900_tag) + "=3 " + session.Text(3555_tag) + "=4");
+    double total = 0, discount = 0;
+    for (int i = 1; i < rows.size(); ++i) {
+        total += rows[i].toObject()["Total"].toDouble();
+        discount += rows[i].toObject()["Discount"].toDouble();
+    }
+    EXPECT_DOUBLE_EQ(header["Total"].toDouble(), total);
+    EXPECT_DOUBLE_EQ(header["Discount"].toDouble(), discount);
+    // The box of the 5th is one box at 90, not ten.
+    int boxes = 0;
+    for (const QJsonValue& row : rows) {
+        if (row.toObject()["Bill_ID"].toString().toInt() == BoxSale) {
+            ++boxes;
+            EXPECT_EQ(row.toObject()["Amount"].toDouble(), 1);
+            EXPECT_EQ(row.toObject()["Total"].toDouble(), 90);
+            EXPECT_EQ(row.toObject()["Ut_Name"].toString(), "Box");
+            EXPECT_EQ(row.toObject()["Storage_Name"].toString(), "Van");
+            EXPECT_EQ(row.toObject()["Client_Name"].toString(), "Huda");
+        }
+    }
+    EXPECT_EQ(boxes, 1);
+    // The transfer is a line at each of its stores; lines follow by date.
+    EXPECT_EQ(detail.Texts("Bill_ID").count(QString::number(Transfer)), 2);
+}
+
+TEST_F(ItemStatistics, StatisticsKeepToTheUsersStoresAndPrices)
+{
+    LoginAs(company.AddUser({.Denied = {Privilege::ShowCostPrices}, .Stores = {Van}}));
+    const ReportAnswer summary = Run(Statistics);
+    EXPECT_THAT(summary.Texts("Mat_NAme"), ElementsAre("Oil"));
+    EXPECT_THAT(summary.Numbers("mat_ammount"), ElementsAre(17));
+    // The transfer into Van is a purchase-like line whose price he may not see; the sales he may.
+    const ReportAnswer detail = Run(Statistics, {{"Cb_SearchDepth", 1}});
+    int transfers = 0;
+    for (const QJsonValue& row : detail.Rows()) {
+        if (row.toObject()["Bill_ID"].toString().toInt() == Transfer) {
+            ++transfers;
+            EXPECT_EQ(row.toObject()["Price"].toDouble(), 0);
+            EXPECT_EQ(row.toObject()["Total"].toDouble(), 0);
+        }
+    }
+    EXPECT_EQ(transfers, 1) << "only the side of Van";
+}
+
+TEST_F(ItemStatistics, TheMostActiveItemsComeFirst)
+{
+    // Oil has 9 rows of lines by store, rice 4, salt 1.
+    const ReportAnswer all = Run(MostActive);
+    EXPECT_THAT(all.Texts("Mat_NAme"), ElementsAre("Oil", "Rice", "Salt"));
+    EXPECT_THAT(all.Numbers("TotalInAmount"), ElementsAre(152, 50, 8));
+    EXPECT_THAT(all.Numbers("TotalOutAmount"), ElementsAre(59, 20, 0));
+    EXPECT_THAT(all.Numbers("mat_ammount"), ElementsAre(93, 30, 8));
+
+    const QList<std::tuple<int, int, QStringList>> rankings{
+        {4, 3, {"Oil", "Rice", "Salt"}}, {3, 5, {"Oil", "Rice", "Salt"}}, {2, 1, {"Oil"}}, {0, 0, {}}};
+    for (const auto& [measure, count, names] : rankings) {
+        EXPECT_EQ(Run(MostActive, {{"Cb_MostActiveItemsBy", measure}, {"SP_RecCount", count}}).Texts("Mat_NAme"),
+                  names);
+    }
+    // Only oil moved at Van.
+    const ReportAnswer van = Run(MostActive, {{"Fram_Store", Van}});
+    EXPECT_THAT(van.Texts("Mat_NAme"), ElementsAre("Oil"));
+    EXPECT_THAT(van.Numbers("TotalInAmount"), ElementsAre(30));
+    EXPECT_THAT(van.Numbers("TotalOutAmount"), ElementsAre(13));
+    EXPECT_THAT(van.Numbers("mat_ammount"), ElementsAre(93)) << "the balance is of every store of the branch";
+
+    LoginAs(company.AddUser({.Stores = {Van}}));
+    EXPECT_THAT(Run(MostActive).Numbers("mat_ammount"), ElementsAre(17));
+}
+
+TEST_F(ItemStatistics, StagnantItemsAreThoseNotSold)
+{
+    const ReportAnswer all = Run(Stagnant);
+    EXPECT_THAT(all.Texts("Mat_NAme"), ElementsAre("Salt"));
+    EXPECT_THAT(all.Numbers("Amount"), ElementsAre(8));
+    EXPECT_THAT(all.Numbers("Total"), ElementsAre(24));
+
+    // Van sold oil but never rice or salt, and holds none of them.
+    const ReportAnswer van = Run(Stagnant, {{"Fram_Store", Van}});
+    EXPECT_THAT(van.Texts("Mat_NAme"), ElementsAre("Rice", "Salt"));
+    EXPECT_THAT(van.Numbers("Amount"), ElementsAre(0, 0));
+    EXPECT_THAT(Run(Stagnant, {{"Fram_Store", Van}, {"ch_ShowZeroItem", false}}).Rows(), IsEmpty());
+
+    // Every kind of line: all moved; none: nothing did.
+    EXPECT_THAT(Run(Stagnant, {{"Frm_Bills", ""}}).Texts("Mat_NAme"), ElementsAre("Oil", "Rice", "Salt"));
+    EXPECT_THAT(Run(Stagnant, {{"DTP_From", Day(2024, 3, 11)}}).Numbers("Amount"), ElementsAre(93, 30, 8));
+
+    LoginAs(company.AddUser({.Denied = {Privilege::ShowCostPrices}, .Stores = {Van}}));
+    const ReportAnswer restricted = Run(Stagnant, {{"DTP_From", Day(2024, 3, 11)}});
+    EXPECT_THAT(restricted.Numbers("Amount"), ElementsAre(17, 0, 0));
+    EXPECT_TRUE(restricted.Column("Total").isEmpty());
+    for (const QJsonValue& row : restricted.Rows())
+        EXPECT_EQ(row.toObject()["Total"].toDouble(), 0);
+}
+
+TEST_F(ItemStatistics, StagnantItemsByColourAreTheColoursNotSold)
+{
+    // The oil that Main holds is red; the red was never sold, only the oil without a colour.
+    const int red = company.Insert("mat_specdef", "msd_name = 'Red'");
+    Db.Execute(
+        Sql("update mat_balancing set mat_colorid = {} where mat_id = {} and storage_id = {}", red, Oil.Id, Main));
+    TBC_Options& options = *session.Options;
+    options.EnabelMultiItemSpecification = options.ThereISColor = true;
+    const ReportAnswer colours = Run(Stagnant, {{"ch_GroupBy", "0"}});
+    EXPECT_THAT(colours.Texts("Mat_NAme"), ElementsAre("Oil", "Salt"));
+    EXPECT_THAT(colours.Texts("Mcolor"), ElementsAre("Red", ""));
+    EXPECT_THAT(colours.Numbers("Amount"), ElementsAre(76, 8));
+}
+
+TEST_F(ItemStatistics, ThePeriodsAgreeWithTheGroupBalance)
+{
+    const ControlValues march{{"DTP_From", Day(2024, 3, 1)}, {"DTP_To", Day(2024, 3, 20)}, {"Cb_Ut", 1}};
+    const ReportAnswer balance = Run(GroupBalance, march + ControlValues{{"Cb_ShowOptions", "3"}});
+    // Days of three: seven periods, of which the in and out add up to the group balance's.
+    const ReportAnswer periods = Run(Comparison, march + ControlValues{{"cboEvery", 0}, {"edtEvery", 3}});
+    for (const QString name : {"Oil", "Rice", "Salt"}) {
+        SCOPED_TRACE(name.toStdString());
+        double in = 0, out = 0;
+        for (int i = 0; i < 7; ++i) {
+            in += Of(periods, name, QString("AccPeriod%1in").arg(i));
+            out += Of(periods, name, QString("AccPeriod%1out").arg(i));
+        }
+        EXPECT_EQ(in, Of(balance, name, "net_inAmount"));
+        EXPECT_EQ(out, Of(balance, name, "net_outAmount"));
+        EXPECT_EQ(Of(periods, name, "AccPeriod6All"), Of(balance, name, "All_Amount"));
+    }
+    EXPECT_EQ(Of(periods, "Oil", "AccPeriod0in"), 150);  // the 1st to the 3rd, the transfer's arrival too
+    EXPECT_EQ(Of(periods, "Oil", "AccPeriod2out"), 2);   // the 7th to the 9th: 4 sold, 2 of them back
+    EXPECT_EQ(Of(periods, "Oil", "OldBal"), 0);
+    EXPECT_TRUE(periods.Column("AccPeriod7in").isEmpty());
+}
+
+TEST_F(ItemStatistics, ThePeriodsFollowTheDatesOfTheChosenPeriod)
+{
+    // A length of 0 is one day; yesterday is one period, in the header as in the figures.
+    const ReportAnswer yesterday = Run(Comparison, {{"DTP_From", Day(2024, 3, 1)},
+                                                    {"cboEvery", 0},
+                                                    {"edtEvery", 0},
+                                                    {"frm_period", Period::Yesterday},
+                                                    {"Cb_Ut", 1},
+                                                    {"Fram_Mat", Oil.Id}});
+    EXPECT_FALSE(yesterday.Column("AccPeriod0All").isEmpty());
+    EXPECT_TRUE(yesterday.Column("AccPeriod1in").isEmpty());
+    EXPECT_THAT(yesterday.Numbers("OldBal"), ElementsAre(93));
+    EXPECT_THAT(yesterday.Numbers("AccPeriod0All"), ElementsAre(93));
+
+    // Counting lines: one column for each day and one for them all.
+    const ReportAnswer lines = Run(Comparison, {{"DTP_From", Day(2024, 3, 1)},
+                                                {"DTP_To", Day(2024, 3, 4)},
+                                                {"cboEvery", 0},
+                                                {"Cb_CompareBy", 3},
+                                                {"Fram_Mat", Oil.Id}});
+    EXPECT_THAT(lines.Numbers("AccPeriod2"), ElementsAre(2)) << "the transfer at each store";
+    EXPECT_THAT(lines.Numbers("AllSum"), ElementsAre(5));
+    // The gifts alone: the 2 of the 4th.
+    const ReportAnswer gifts = Run(Comparison, {{"DTP_From", Day(2024, 3, 1)},
+                                                {"DTP_To", Day(2024, 3, 4)},
+                                                {"cboEvery", 0},
+                                                {"Cb_CompareBy", 2},
+                                                {"Cb_Ut", 1},
+                                                {"Fram_Mat", Oil.Id}});
+    EXPECT_THAT(gifts.Numbers("AccPeriod3out"), ElementsAre(2));
+    EXPECT_THAT(gifts.Numbers("AccPeriod3All"), ElementsAre(-2));
+
+    // A clerk of the van sees its oil alone.
+    LoginAs(company.AddUser({.Stores = {Van}}));
+    const ReportAnswer van = Run(Comparison, {{"DTP_From", Day(2024, 3, 1)}, {"Cb_Ut", 1}});
+    EXPECT_THAT(van.Texts("Mat_NAme"), ElementsAre("Oil"));
+    EXPECT_THAT(van.Numbers("AccPeriod0All"), ElementsAre(17));
+}
+
+TEST_F(ItemStatistics, TheCostCentreIsTheBills)
+{
+    // The salt's bill has the centre; a line of the box sale has it as well, but not its bill.
+    const int centre = company.AddCostCentre();
+    Db.Execute(Sql("update bill set cc_id = {} where Bill_ID = {}", centre, SaltPurchase));
+    Db.Execute(Sql("update bill_detail set bd_ccid = {} where Bill_ID = {}", centre, BoxSale));
+    const ControlValues chosen{{"Frm_cc", centre}};
+    for (const int report : {Statistics, MostActive, Comparison}) {
+        SCOPED_TRACE(report);
+        EXPECT_THAT(Run(report, chosen).Texts("Mat_NAme"), ElementsAre("Salt"));
+    }
+    // Of the purchases, only the salt's has the centre.
+    const int purchases =
+        Db.Query(Sql("select Bill_Type_ID from bill where Bill_ID = {}", SaltPurchase)).RowAt(0)[0].AsInteger();
+    EXPECT_THAT(Run(Stagnant, chosen + ControlValues{{"Frm_Bills", QString::number(purchases)}}).Texts("Mat_NAme"),
+                ElementsAre("Oil", "Rice"));
+}
+
+}  // namespace
