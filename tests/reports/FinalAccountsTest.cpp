@@ -308,6 +308,15 @@ TEST_F(FinalAccounts, ColumnsFollowTheStyleAndTheLevels)
                 {"frm_shortasset", Template::CurrentAssets}, {"frm_Liabilities", 30}, {"frm_shortLiabilities", 34}};
         EXPECT_EQ(Fields(Run(BalanceSheet, values)), expected.Fields);
     }
+
+    // A column level of 0 is the first: the deeper amounts stand in Sub1, not nowhere.
+    const ReportAnswer noColumn = Run(Trading, {{"Cb_BalanceStyle", 0},
+                                                {"ch_enabletreelevel", true},
+                                                {"Edit_Level", 3},
+                                                {"ch_enableBrlevel", true},
+                                                {"Edit_BrLevel", 0}});
+    EXPECT_TRUE(Fields(noColumn).contains("Sub1"));
+    EXPECT_THAT(AmountOf(noColumn, FinalRow::DebitAccount, Template::Purchases), Optional(DoubleNear(1250, 1e-6)));
 }
 
 // A closing stock entered for an operating account that the chart lacks enters nothing: the sheet still balances.

@@ -152,9 +152,10 @@ int TreeLevel(const ReportValues& values)
     return values.Flag("ch_enabletreelevel") ? values.Integer("Edit_Level", 1) : 1;
 }
 
+// There is no column before the first: a level of 0 or below is the first.
 int ColumnLevel(const ReportValues& values)
 {
-    return values.Flag("ch_enableBrlevel") ? values.Integer("Edit_BrLevel", 1) : TreeLevel(values);
+    return std::max(1, values.Flag("ch_enableBrlevel") ? values.Integer("Edit_BrLevel", 1) : TreeLevel(values));
 }
 
 ReportColumns Columns(const ReportValues& values)
