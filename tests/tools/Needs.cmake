@@ -1,2 +1,3 @@
 add_dependencies(PrivateDatabaseTest tarvo-db)
 target_link_libraries(DemoCompanyTest PRIVATE demo)
+target_link_libraries(DashboardPageTest PRIVATE dashboard-page)

@@ -6,10 +6,13 @@
 #include "documents/lines/BillDetailsList.h"
 #include "platform/ComputerInfo.h"
 #include "platform/Files.h"
+#include "platform/Folders.h"
+#include "platform/Secrets.h"
 #include "session/BC_Usersession.h"
 #include "session/Company.h"
 #include "session/DC_user_Unit.h"
 
+#include <QFile>
 #include <random>
 
 namespace {
@@ -195,4 +198,12 @@ int Demo::Create(Tu_session& session, const QString& adminPassword, const QStrin
         throw;
     }
     return company.Comp_Id;
+}
+
+QString Demo::AdminPassword()
+{
+    const QString file = GetSettingsDir() + "demo-passwords";
+    if (!QFile::exists(file))
+        return {};
+    return UnprotectSecret(ReadWholeFile(file)).value_or(QString()).split(' ').value(0);
 }

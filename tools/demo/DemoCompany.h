@@ -33,4 +33,7 @@ void WriteHistory(Tu_session& session);
 // Makes the company on the session's server and fills it; one that fails half-way is removed. Answers its id.
 int Create(Tu_session& session, const QString& adminPassword, const QString& delegatePassword);
 
+// The administrator's password, as tarvo-demo keeps it in the settings folder; empty when it made no company here.
+QString AdminPassword();
+
 }  // namespace Demo

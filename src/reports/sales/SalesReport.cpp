@@ -422,8 +422,8 @@ LineFilters Filters(const ReportValues& values, const SalesChoice& choice)
         sql += Sql("and time(bill.bill_cdatetime) >= {}", TimeToSql(from));
     if (const DateTime to = values.Time("Dtp_Totime"); !to.IsZero())
         sql += Sql("and time(bill.bill_cdatetime) <= {}", TimeToSql(to));
-    if (const int delegate = values.Integer(Lookups::Delegate.Name))
-        sql += Sql("and bill.del_id = {}", delegate);
+    // One delegate, or the several that a caller such as the dashboard chose.
+    sql += Lookups::Delegate.Read(values).Where("bill.del_id");
     sql += SectionControls::Where(values);
     sql += SpecificationControls::WhereLine(values);
     sql += BillTypesControl.Where(values, "bill.Bill_Type_ID");

@@ -127,15 +127,6 @@ private:
     QPointer<TQorvanStringGrid> FGrid;
 };
 
-/// The demo company's administrator password, as the demo tool keeps it.
-QString DemoAdminPassword()
-{
-    const QString file = GetSettingsDir() + "demo-passwords";
-    if (!QFile::exists(file))
-        return {};
-    return UnprotectSecret(ReadWholeFile(file)).value_or(QString()).split(' ').value(0);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -164,7 +155,7 @@ int main(int argc, char** argv)
         if (!session.ConnectToCompany(company))
             throw Exception("The company cannot be opened");
         const QString user = options.isSet("user") ? options.value("user") : Demo::AdminLogin;
-        const QString password = options.isSet("password") ? options.value("password") : DemoAdminPassword();
+        const QString password = options.isSet("password") ? options.value("password") : Demo::AdminPassword();
         if (!session.authenticate(user, password))
             throw Exception("The login was refused");
         session.SetLang_Code(options.value("lang"));

@@ -1,0 +1,72 @@
+// tarvo-dashboard: the main menu of the logged-in user as a tree, and his dashboard as a web page of grids, charts
+// and tiles, each drawn from the JSON and JavaScript that its section writes.
+//
+//   tarvo-dashboard [--company ID] [--user NAME --password PASSWORD] [--lang ar|en] [--sample] [--screenshot FILE]
+//
+// Without a login it logs in to the demo company as its administrator. --sample gives a user without sections one
+// of each kind. With --screenshot it writes a picture of the window once the page is drawn, and ends.
+#include "core/QorvanApp.h"
+#include "dashboard/Dashboard.h"
+#include "dashboard/page/DashboardPage.h"
+#include "demo/DemoCompany.h"
+#include "session/BC_Usersession.h"
+#include "session/DC_user_Unit.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QTimer>
+#include <QWebEngineView>
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QCommandLineParser options;
+    options.addHelpOption();
+    options.addOptions({{"company", "The company's number.", "id"},
+                        {"user", "The login.", "name"},
+                        {"password", "The password.", "text"},
+                        {"lang", "ar or en.", "code", "ar"},
+                        {"sample", "Gives a user without sections one of each kind."},
+                        {"screenshot", "Writes a picture of the window and ends.", "file"}});
+    options.process(application);
+    try {
+        Tu_session session(SessionSetup{.LoadDlls = false});
+        AccApplication = session.AccApp.get();
+        if (!session.CheckAccountServer(session.Server()))
+            throw Exception("The database server cannot be used: " + session.Server());
+        session.ConnectToAccountM();
+        int company = options.value("company").toInt();
+        if (company == 0)
+            company = session.MConnection->RunSelect("select min(Comp_Id) from company", 0);
+        if (!session.ConnectToCompany(company))
+            throw Exception("The company cannot be opened");
+        const QString user = options.isSet("user") ? options.value("user") : Demo::AdminLogin;
+        const QString password = options.isSet("password") ? options.value("password") : Demo::AdminPassword();
+        if (!session.authenticate(user, password))
+            throw Exception("The login was refused");
+        session.SetLang_Code(options.value("lang"));
+        QApplication::setLayoutDirection(AccApplication->RTL_Layout ? Qt::RightToLeft : Qt::LeftToRight);
+        if (options.isSet("sample")) {
+            TBC_db dashboard(session);
+            dashboard.Load_Reports(true, 0);
+            if (dashboard.count() == 0)
+                AddSampleSections(session);
+        }
+
+        DashboardPage window(session);
+        window.setWindowTitle("Tarvo");
+        window.resize(1400, 900);
+        window.show();
+        window.Reload([&](bool) {
+            if (options.isSet("screenshot"))
+                QTimer::singleShot(1500, &window, [&] {
+                    window.grab().save(options.value("screenshot"));
+                    window.close();
+                });
+        });
+        return application.exec();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "The dashboard could not start: %s\n", error.what());
+        return 1;
+    }
+}

@@ -1,0 +1,222 @@
+#include "dashboard/page/DashboardPage.h"
+
+#include "core/QorvanConnection.h"
+#include "dashboard/Dashboard.h"
+#include "dashboard/Menu.h"
+#include "session/BC_Usersession.h"
+
+#include <QGuiApplication>
+#include <QTreeWidget>
+#include <QWebEngineView>
+
+namespace {
+
+void AddItems(QTreeWidgetItem* parent, QTreeWidget* tree, const TDC_MenuItems& items)
+{
+    for (int at = 0; at < items.Count(); ++at) {
+        const TDC_Menu& entry = items.Get(at);
+        if (!entry.Visible || entry.Caption == "-")
+            continue;
+        auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
+        item->setText(0, entry.GetCaption());
+        AddItems(item, tree, entry.Items);
+    }
+}
+
+// Draws each section from what it wrote: the rows of a grid, the bars, slices or columns of a chart, the tiles.
+constexpr auto Renderer = R"js(
+function text(value) { return value === undefined || value === null ? "" : String(value); }
+function el(tag, css, content) {
+  const node = document.createElement(tag);
+  if (css) node.className = css;
+  if (content !== undefined) node.textContent = content;
+  return node;
+}
+function grid(box, result) {
+  const columns = (result.columns || []).filter(c => !c.HIDDEN && c.canshow !== false);
+  const table = el("table"), head = el("tr");
+  columns.forEach(c => head.appendChild(el("th", "", c.text)));
+  table.appendChild(head);
+  (result.DATA || []).forEach(row => {
+    const line = el("tr");
+    columns.forEach(c => line.appendChild(el("td", typeof row[c.datafield] === "number" ? "num" : "",
+                                             text(row[c.datafield]))));
+    table.appendChild(line);
+  });
+  box.appendChild(table);
+}
+function bars(box, labels, values) {
+  const top = Math.max(1, ...values.map(v => Math.abs(v)));
+  labels.forEach((label, i) => {
+    const line = el("div", "bar");
+    line.appendChild(el("span", "label", label));
+    const fill = el("span", "fill");
+    fill.style.width = (100 * Math.abs(values[i]) / top) + "%";
+    line.appendChild(fill);
+    line.appendChild(el("span", "value", values[i].toLocaleString()));
+    box.appendChild(line);
+  });
+}
+function pie(box, labels, values) {
+  const total = values.reduce((a, b) => a + Math.abs(b), 0) || 1;
+  let angle = 0, stops = [];
+  const colours = ["#1b6ca8", "#f39c12", "#27ae60", "#c0392b", "#8e44ad", "#16a085", "#7f8c8d"];
+  values.forEach((v, i) => {
+    const next = angle + 360 * Math.abs(v) / total;
+    stops.push(colours[i % colours.length] + " " + angle + "deg " + next + "deg");
+    angle = next;
+  });
+  const disc = el("div", "pie");
+  disc.style.background = "conic-gradient(" + stops.join(",") + ")";
+  box.appendChild(disc);
+  const legend = el("div", "legend");
+  labels.forEach((label, i) => {
+    const key = el("div");
+    const swatch = el("span", "swatch");
+    swatch.style.background = colours[i % colours.length];
+    key.appendChild(swatch);
+    key.appendChild(el("span", "", label + "  " + values[i].toLocaleString()));
+    legend.appendChild(key);
+  });
+  box.appendChild(legend);
+}
+function chart(box, result, kind) {
+  if (Array.isArray(result)) {  // a currency's rates
+    bars(box, result.map(p => p.year + "-" + p.month + "-" + p.day), result.map(p => p.val));
+  } else if (result.Type === "columns") {
+    (result.seriesfields || []).forEach(series => {
+      box.appendChild(el("div", "series", series));
+      bars(box, (result.data || []).map(r => text(r[result.catfiels])), (result.data || []).map(r => Number(r[series]) || 0));
+    });
+  } else {
+    const rows = result.data || [];
+    const labels = rows.map(r => text(r[result.Name])), values = rows.map(r => Number(r[result.Value]) || 0);
+    (result.Type === "pie" ? pie : bars)(box, labels, values);
+  }
+}
+function tiles(box, result) {
+  (sec_data.id_list || []).forEach(tile => box.appendChild(el("div", tile.isselected ? "tile chosen" : "tile", tile.name)));
+  if (!(sec_data.id_list || []).length)
+    (result.rtdids || []).forEach(tile => box.appendChild(el("div", "tile", tile.value)));
+}
+function section(display, kind, result) {
+  const box = el("section", "section");
+  box.appendChild(el("h2", "", sec_data.sec_caption));
+  if (display === 1) grid(box, result); else if (display === 3) tiles(box, result); else chart(box, result, kind);
+  document.getElementById("sections").appendChild(box);
+  document.body.dataset.drawn = String(Number(document.body.dataset.drawn || 0) + 1);
+}
+)js";
+
+constexpr auto Style = R"css(
+body { font-family: "Noto Sans", "Noto Sans Arabic", sans-serif; margin: 12px; background: #f4f6f8; color: #1d2733; }
+#sections { display: grid; grid-template-columns: repeat(auto-fill, minmax(360px, 1fr)); gap: 12px; }
+.section { background: white; border-radius: 8px; padding: 10px 14px; box-shadow: 0 1px 3px #0002; }
+h2 { font-size: 15px; margin: 2px 0 8px; color: #1b6ca8; }
+table { border-collapse: collapse; width: 100%; font-size: 13px; }
+th { background: #e8eef4; font-weight: 600; }
+th, td { border-bottom: 1px solid #e3e7eb; padding: 3px 6px; text-align: start; }
+td.num { text-align: end; font-variant-numeric: tabular-nums; }
+.bar { display: flex; align-items: center; gap: 6px; font-size: 13px; margin: 3px 0; }
+.bar .label { width: 34%; overflow: hidden; white-space: nowrap; text-overflow: ellipsis; }
+.bar .fill { height: 12px; background: #1b6ca8; border-radius: 3px; }
+.bar .value { font-variant-numeric: tabular-nums; }
+.series { font-weight: 600; font-size: 13px; margin-top: 6px; }
+.pie { width: 120px; height: 120px; border-radius: 50%; display: inline-block; vertical-align: middle; }
+.legend { display: inline-block; vertical-align: middle; margin-inline-start: 14px; font-size: 13px; }
+.swatch { display: inline-block; width: 10px; height: 10px; margin-inline-end: 6px; border-radius: 2px; }
+.tile { display: inline-block; padding: 14px; margin: 4px; border-radius: 6px; background: #e8eef4; }
+.tile.chosen { background: #1b6ca8; color: white; }
+)css";
+
+}  // namespace
+
+void AddSampleSections(Tu_session& session)
+{
+    Tconnection& db = *session.Connection;
+    const auto ids = [&](const Sql& select) {
+        QStringList texts;
+        for (const int id : db.SelectIds(select))
+            texts << QString::number(id);
+        return texts.join(u',');
+    };
+    const QString clients = ids("select Client_ID from client where IsSuplier = 'N' order by Client_ID limit 6");
+    const QString accounts = ids("select Client_acc_id from client where IsSuplier = 'N' order by Client_ID limit 6");
+    const QString books = R"("periodid":8)";
+    const QList<std::pair<int, QString>> sections{
+        {9, books + R"(,"count":6)"},
+        {21, books + R"(,"groupbydate":0)"},
+        {12, R"("cur":1,"clients":[],"groups":[])"},
+        {31, books + QString(R"(,"ids":[%1])").arg(clients)},
+        {14, books + R"(,"count":6)"},
+        {11, QString(R"("ids":[%1])").arg(accounts)},
+        {25, R"("statustype":4,"fromval":-1000000,"toval":1000000,"mats":[],"classes":[])"},
+        {13, R"("cur":1,"vendors":[])"},
+        {21, R"("periodid":8,"groupbydate":1)"},
+        {28, R"("curid":2)"},
+        {29, R"("duration":60,"accid":0,"operationid":-1,"ids":[])"},
+        {30, R"("rtdtypeid":63,"ids":[])"},
+    };
+    TBC_db dashboard(session);
+    for (const auto& [funcId, params] : sections) {
+        // Without a caption of its own a section shows its name in the language of the moment.
+        dashboard.add_section(funcId, {}, "{" + params + "}", "Y", 0, "");
+    }
+}
+
+DashboardPage::DashboardPage(Tu_session& session, QWidget* parent)
+    : QSplitter(parent), FSession(session), FMenu(new QTreeWidget), FView(new QWebEngineView)
+{
+    setObjectName("DashboardPage");
+    FMenu->setObjectName("DashboardMenu");
+    FMenu->setHeaderHidden(true);
+    FView->setObjectName("DashboardView");
+    addWidget(FMenu);
+    addWidget(FView);
+    setStretchFactor(1, 3);
+    setSizes({300, 1000});
+}
+
+QString DashboardPage::PageHtml(Tu_session& session)
+{
+    const bool rightToLeft = QGuiApplication::layoutDirection() == Qt::RightToLeft;
+    QString scripts;
+    TBC_db dashboard(session);
+    dashboard.Load_Reports(false, 0);
+    for (int at = 0; at < dashboard.count(); ++at) {
+        TBC_section& section = dashboard.Get(at);
+        if (section.user_snap_caption.isEmpty())
+            section.user_snap_caption = section.get_sec_name();
+        QString json = "null";
+        try {
+            if (section.user_snap_type == SectionDisplay::Tile) {
+                json = section.AsJson();
+            } else {
+                section.Do_new_Report();
+                json = section.AsJson();
+            }
+        } catch (const std::exception& error) {
+            session.ErrorMsg(QString::fromUtf8(error.what()));
+            continue;
+        }
+        // Both texts are safe inside a script element.
+        // One pass of arg(), so that no stored text is read as a place marker.
+        scripts += QStringLiteral("<script>%1\nsection(%2,%3,%4);</script>\n")
+                       .arg(section.get_params_as_JSstring(), QString::number(int(section.user_snap_type)),
+                            JsString(section.user_snap_chart_type), json);
+    }
+    return QStringLiteral("<!DOCTYPE html><html dir=\"%1\"><head><meta charset=\"utf-8\"><style>%2</style>"
+                          "<script>%3</script></head><body><div id=\"sections\"></div>%4</body></html>")
+        .arg(rightToLeft ? "rtl" : "ltr", Style, Renderer, scripts);
+}
+
+void DashboardPage::Reload(const std::function<void(bool ok)>& loaded)
+{
+    FSession.Menu->BuildMenus({.ClearSingelFather = true});
+    FMenu->clear();
+    AddItems(nullptr, FMenu, *FSession.Menu);
+    if (loaded)
+        connect(
+            FView, &QWebEngineView::loadFinished, this, [loaded](bool ok) { loaded(ok); }, Qt::SingleShotConnection);
+    FView->setHtml(PageHtml(FSession), QUrl("about:blank"));
+}
