@@ -361,7 +361,7 @@ void TDC_CompSnapShot_BestClientsChart::Run(int limit)
         }
         if (selects.isEmpty())
             return;
-        Tq.SQL = Sql::Join(selects, "union all");
+        Tq.SQL = Sql::Join(selects, " union all ");
         break;
     }
     case CompareClients: {

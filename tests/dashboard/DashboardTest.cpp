@@ -1,5 +1,6 @@
 #include "dashboard/Dashboard.h"
 #include "accounts/AccFunctions.h"
+#include "accounts/vouchers/Postings.h"
 #include "core/QorvanConnection.h"
 #include "dashboard/Sections.h"
 #include "session/BC_Usersession.h"
@@ -15,7 +16,9 @@ using namespace testing;
 
 namespace {
 
-class Dashboard : public ReportLedger
+// On the books of ReportLedger, or on those of AccountLedger with its cost centres.
+template <class Books>
+class DashboardOn : public Books
 {
 protected:
     int Add(int funcId, const QString& params = "{}", int userId = 0, int order = 0, const QString& visible = "Y")
@@ -25,7 +28,7 @@ protected:
 
     std::unique_ptr<TDC_section> Run(int funcId, const QString& params)
     {
-        auto section = TDC_section::Create_andload_Report_byid(session, Add(funcId, params));
+        auto section = TDC_section::Create_andload_Report_byid(this->session, Add(funcId, params));
         section->Do_new_Report();
         return section;
     }
@@ -58,15 +61,18 @@ protected:
     int Other()
     {
         if (FOther == 0)
-            FOther = company.AddUser();
+            FOther = this->company.AddUser();
         return FOther;
     }
 
-    TBC_db dashboard{session};
+    TBC_db dashboard{this->session};
 
 private:
     int FOther = 0;
 };
+
+using Dashboard = DashboardOn<ReportLedger>;
+using DashboardAccounts = DashboardOn<AccountLedger>;
 
 TEST_F(Dashboard, SectionsAreStoredInTheOrderOfTheirUser)
 {
@@ -469,6 +475,78 @@ TEST_F(Dashboard, TheOlderBalanceFormKeepsTheAccountRights)
     for (const QJsonValue& row : Object(section->AsJson())["DATA"].toArray())
         shown << row["id"].toInt();
     EXPECT_THAT(shown, ElementsAre(Huda.Account));
+}
+
+// The charts of accounts and cost centres, against the trial balance of the same period: each account's movement,
+// each centre's, each group's.
+TEST_F(DashboardAccounts, AccountChartsAreThoseOfTheTrialBalance)
+{
+    using namespace Template;
+    constexpr int NetSales = 50, Revenues = 70;  // the fathers of the sales and of the other revenues
+    // An income that no bill makes, in a cost centre.
+    SaveVoucher(18, JournalEntry, {{Cash, 25}, {.FMM_Acc_Id = OtherRevenues, .FMM_Val = -25, .FMM_CC = Hall}});
+    const QString period = R"("cur":1,"periodid":2)";
+    const DateRange dates = Sections::PeriodDates(session, 2);
+    const ControlValues same{{"DFrom", QVariant::fromValue(dates.From)}, {"DTo", QVariant::fromValue(dates.To)}};
+    const ReportAnswer trial = RunReport(session, 30, same);
+    const auto balance = [&](int account) {
+        for (const QJsonValue& row : trial.Rows()) {
+            if (row["Acc_ID"].toVariant().toInt() == account)
+                return row["MAllBal"].toVariant().toDouble() - row["DAllBal"].toVariant().toDouble();
+        }
+        return 0.0;
+    };
+    const auto name = [&](int account) {
+        return Sections::NameOf(session, "acc_account", "Acc_Id", "Acc_Name", "Acc_ename", account);
+    };
+    // The accounts of a pie, with the sign of the pie, where it is above 0.
+    const auto pie = [&](const QList<int>& accounts, int sign) {
+        QMap<QString, double> values;
+        for (const int account : accounts) {
+            if (sign * balance(account) > 0)
+                values[name(account)] = sign * balance(account);
+        }
+        return values;
+    };
+
+    const QMap<QString, double> income =
+        Chart(*Run(4, QString(R"({%1,"ids":[%2,%3]})").arg(period).arg(NetSales).arg(Revenues)));
+    EXPECT_EQ(income,
+              pie(session.AccFunctions->Get_Accsons(NetSales) + session.AccFunctions->Get_Accsons(Revenues), -1));
+    EXPECT_EQ(income.value(name(OtherRevenues)), 25);
+    EXPECT_GT(income.value(name(Sales)), 0);
+
+    // The expenses: those chosen, and every leaf that closes into the profit and loss.
+    const QMap<QString, double> expenses = Chart(*Run(5, QString(R"({%1,"ids":[%2]})").arg(period).arg(Expenses)));
+    EXPECT_EQ(expenses, pie(session.AccFunctions->Get_Accsons(Expenses) + QList<int>{OtherRevenues}, 1));
+    EXPECT_EQ(expenses, (QMap<QString, double>{{name(Rent), 70}}));
+
+    // Each centre below Stores, as the trial balance splits the accounts by centre.
+    const ReportAnswer centres = RunReport(session, 30, same + ControlValues{{"ch_Options", "1,7"}});
+    QMap<QString, double> byCentre;
+    for (const QJsonValue& row : centres.Rows()) {
+        if (!row["CC_Name"].toString().isEmpty())
+            byCentre[row["CC_Name"].toString()] +=
+                row["DAllBal"].toVariant().toDouble() - row["MAllBal"].toVariant().toDouble();
+    }
+    const QMap<QString, double> charted = Chart(*Run(15, QString(R"({%1,"ccs":[%2]})").arg(period).arg(Stores)));
+    EXPECT_EQ(charted, (QMap<QString, double>{{"Shop", -70}, {"Hall", 25}}));
+    EXPECT_EQ(charted, byCentre);
+
+    // A bar for each group, of all that is below it.
+    const QMap<QString, double> groups =
+        Chart(*Run(16, QString(R"({%1,"ids":[%2,%3,%4]})").arg(period).arg(Expenses).arg(Revenues).arg(NetSales)));
+    const auto below = [&](int group) {
+        double sum = 0;
+        for (const int account : session.AccFunctions->Get_Sons(group))
+            sum -= balance(account);
+        return sum;
+    };
+    EXPECT_EQ(groups, (QMap<QString, double>{{name(Expenses), below(Expenses)},
+                                             {name(Revenues), below(Revenues)},
+                                             {name(NetSales), below(NetSales)}}));
+    EXPECT_EQ(groups.value(name(Expenses)), -70);
+    EXPECT_EQ(groups.value(name(Revenues)), 25);
 }
 
 }  // namespace
