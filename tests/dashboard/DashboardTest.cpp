@@ -549,4 +549,66 @@ TEST_F(DashboardAccounts, AccountChartsAreThoseOfTheTrialBalance)
     EXPECT_EQ(groups.value(name(Revenues)), 25);
 }
 
+// The notes falling due are the open notes of the paper-note report that mature by then, with the same account, state
+// and types.
+TEST_F(Dashboard, NotesFallingDueAreThoseOfTheNoteReport)
+{
+    const int later = SaveCheque(19, Huda, 30, 25);
+    const auto shown = [&](int days, int account, int state, const QList<int>& types) {
+        QStringList ids;
+        for (const int type : types)
+            ids << QString::number(type);
+        const QString params = QString(R"({"duration":%1,"accid":%2,"operationid":%3,"ids":[%4]})")
+                                   .arg(days)
+                                   .arg(account)
+                                   .arg(state)
+                                   .arg(ids.join(u','));
+        return Grid(Run(29, params)->AsJson(), "pn_id", "val");
+    };
+    const auto reported = [&](int days, int account, int state, const QList<int>& types) {
+        ControlValues values{{"DT_Tm", QVariant::fromValue(Today().AddDays(days))}, {"frm_acc", account}};
+        if (state >= 0)
+            values.append({"cb_pnstat", QString::number(state)});
+        if (!types.isEmpty()) {
+            QStringList ids;
+            for (const int type : types)
+                ids << QString::number(type);
+            values.append({"Frm_bn", ids.join(u',')});
+        }
+        QMap<QString, double> open;
+        for (const QJsonValue& row : RunReport(session, 488, values).Rows()) {
+            const double remaining = row["pn_remainVal"].toVariant().toDouble();
+            if (std::round(remaining * 1000) != 0)
+                open[row["pn_id"].toVariant().toString()] += remaining;
+        }
+        return open;
+    };
+    const int type = Db.RunSelect(Sql("select pn_type from paper_note where pn_id = {}", Cheque), 0);
+    struct Case
+    {
+        int days, account, state;
+        QList<int> types;
+        int count;  // of the notes shown
+    };
+    for (const Case& c : QList<Case>{{0, 0, -1, {}, 2},
+                                     {10, 0, -1, {}, 3},
+                                     {10, 0, 0, {}, -1},
+                                     {10, Samir.Account, -1, {}, 1},
+                                     {10, Template::Clients, -1, {}, 2},
+                                     {10, 0, -1, {type}, -1},
+                                     {10, 0, -1, {type + 100}, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.days << " days, account " << c.account << ", state " << c.state);
+        const QMap<QString, double> dashboard = shown(c.days, c.account, c.state, c.types);
+        EXPECT_EQ(dashboard, reported(c.days, c.account, c.state, c.types));
+        if (c.count >= 0) {
+            EXPECT_EQ(dashboard.size(), c.count);
+        }
+    }
+    EXPECT_EQ(shown(10, 0, -1, {}).value(QString::number(later)), 30);
+    // A user who may see Huda's account only.
+    LoginAs(company.AddUser({.Accounts = {Huda.Account}}));
+    EXPECT_EQ(shown(10, 0, -1, {}), reported(10, 0, -1, {}));
+    EXPECT_THAT(shown(10, 0, -1, {}).keys(), ElementsAre(QString::number(later)));
+}
+
 }  // namespace
