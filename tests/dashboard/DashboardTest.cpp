@@ -12,6 +12,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <numeric>
+
 using namespace testing;
 
 namespace {
@@ -274,8 +276,17 @@ TEST_F(Dashboard, SalesStatisticsAreThoseOfTheSalesAnalysis)
     EXPECT_EQ(by(21, QString(R"(,"mats":[%1])").arg(Rice.Id)),
               analysis("11", "del_Name", {{"F_MultiSelMat", QString::number(Rice.Id)}}));
 
+    // Bills summed and lines summed give one net figure, the return taken off.
+    const auto total = [](const QMap<QString, double>& values) {
+        return std::accumulate(values.begin(), values.end(), 0.0);
+    };
+    EXPECT_DOUBLE_EQ(total(by(23)), 271);
+    EXPECT_DOUBLE_EQ(total(by(21, QString(R"(,"classes":[%1,%2])").arg(Template::GeneralClass).arg(Grain))), 271);
+
     // Chosen salesmen and client groups.
     EXPECT_EQ(by(21, QString(R"(,"salesmen":[%1])").arg(Omar)), (QMap<QString, double>{{"Omar", 121}}));
+    EXPECT_EQ(by(21, QString(R"(,"salesmen":[%1,%2])").arg(Omar).arg(Ali)), by(21));
+    EXPECT_EQ(by(21, QString(R"(,"salesmen":[%1])").arg(Ali)), analysis("11", "del_Name", {{"Frame_Del", Ali}}));
     EXPECT_EQ(by(18, QString(R"(,"custgroups":[%1])").arg(Wholesale)),
               (QMap<QString, double>{{session.Text(5036_tag), 121}}));
 
