@@ -472,6 +472,8 @@ TEST_F(Dashboard, OrdersAndMaturitiesFallDue)
         RunReport(session, 524, {{"DTP_MatTo", QVariant::fromValue(Today().AddDays(10))}, {"Cb_PayType", 0}});
     EXPECT_EQ(Grid(maturities->AsJson(), "Client_Name", "remainval"), Grid(report, "Client_Name", "remainval"));
     EXPECT_FALSE(Object(maturities->AsJson())["DATA"].toArray().isEmpty());
+    // BoxSale fell due on the 10th: not by the 9th.
+    EXPECT_THAT(Object(Run(32, R"({"duration":-11,"mattype":0})")->AsJson())["DATA"].toArray(), IsEmpty());
 }
 
 // The older form takes its accounts from the user's option, and keeps his rights all the same.
