@@ -276,6 +276,11 @@ TEST_F(Dashboard, SalesStatisticsAreThoseOfTheSalesAnalysis)
     EXPECT_EQ(by(21, QString(R"(,"mats":[%1])").arg(Rice.Id)),
               analysis("11", "del_Name", {{"F_MultiSelMat", QString::number(Rice.Id)}}));
 
+    // Nothing was sold today.
+    EXPECT_THAT(Chart(*Run(21, R"({"periodid":0,"groupbydate":2})")), IsEmpty());
+    EXPECT_THAT(Chart(*Run(21, R"({"periodid":0,"groupbydate":2,"classes":[1]})")), IsEmpty());
+    EXPECT_THAT(Chart(*Run(9, R"({"periodid":0,"count":5})")), IsEmpty());
+
     // Bills summed and lines summed give one net figure, the return taken off.
     const auto total = [](const QMap<QString, double>& values) {
         return std::accumulate(values.begin(), values.end(), 0.0);
