@@ -49,6 +49,8 @@ protected:
     ReportRightsSweep()
     {
         AddTargetsAndOrders();
+        if (GetParam() == 542)  // the VAT statement reads the bills of types that charge VAT
+            Db.Execute("update bill_type set btype_usevat = 'Y'");
         Db.Execute(Sql("update bill set bill_brid = {}; update acc_bonds set bond_brid = {}; "
                        "update paper_note set pn_brid = {}; update section set sec_brid = {}; "
                        "update client_points set cp_brid = {}",
@@ -133,7 +135,7 @@ protected:
         case 11:  // the ledger has no negative stock
             return {{"cb_status", 4}, {"edt_toval", 1000}};
         default:
-            return {};
+            return RequiredAccounts(GetParam());
         }
     }
 

@@ -3,6 +3,7 @@
 #include "reports/ReportRegistry.h"
 #include "reports/ReportTiles.h"
 #include "reports/ReportUnit.h"
+#include "session/AccountException.h"
 #include "session/records/CustomFields.h"
 #include "support/RestaurantLedger.h"
 
@@ -21,6 +22,8 @@ protected:
     ReportSweep()
     {
         AddTargetsAndOrders();
+        if (GetParam() == 542)  // the VAT statement reads the bills of types that charge VAT
+            Db.Execute("update bill_type set btype_usevat = 'Y'");
         if (GetParam() == 16) {  // the ledger's oil keeps its expiry dates
             Db.Execute(Sql("update material set Material_expired_Date = 'Y' where Material_id = {}", Oil.Id));
             Db.Execute("update bill_detail set Expire_Date = '2024-03-15'");
@@ -52,7 +55,7 @@ protected:
         case 11:  // the ledger has no negative stock
             return {{"cb_status", 4}, {"edt_toval", 1000}};
         default:
-            return {};
+            return RequiredAccounts(GetParam());
         }
     }
 
@@ -82,7 +85,17 @@ protected:
     {
         QJsonObject result;
         int ends = 0;
-        const auto fail = [](std::exception_ptr error) { EXPECT_NO_THROW(std::rethrow_exception(error)); };
+        const auto fail = [this](std::exception_ptr error) {
+            if (FMayRefuse) {
+                try {
+                    std::rethrow_exception(error);
+                } catch (const EAccountException&) {
+                    return;  // the report's own check refused the text
+                } catch (...) {
+                }
+            }
+            EXPECT_NO_THROW(std::rethrow_exception(error));
+        };
         EXPECT_TRUE(
             report.DoSearch(&result, {.AUseThreadSearch = threaded, .OnError = fail, .AOnEndPro = [&] { ++ends; }}));
         TSQLThread::WaitForThread(report.ReportGuid());
@@ -90,6 +103,9 @@ protected:
         NoteColumns(result);
         return result;
     }
+
+    // Hostile text in a control that the report needs set may be refused.
+    bool FMayRefuse = false;
 
     // Runs with one control changed, and then puts it back.
     void RunWith(TBC_Report& report, TJsonControl& control, const QVariant& value)
@@ -184,8 +200,12 @@ TEST_P(ReportSweep, HostileTextChangesNoStatement)
     const auto report = NewReport();
     for (TJsonControl* control : report->json.Leaves()) {
         if (control->value().typeId() == QMetaType::QString) {
+            FMayRefuse = std::ranges::any_of(Subject(), [&](const auto& subject) {
+                return subject.first.compare(control->Controlname, Qt::CaseInsensitive) == 0;
+            });
             RunWith(*report, *control, Hostile);
             RunWith(*report, *control, "1," + Hostile);
+            FMayRefuse = false;
         } else if (control->ControlType == ControlKind::Frame) {
             control->SetStrVal(Hostile);
             control->SetMultiSelectVal(Hostile);

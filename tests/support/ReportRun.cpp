@@ -2,6 +2,7 @@
 
 #include "reports/ReportRegistry.h"
 #include "reports/ReportUnit.h"
+#include "support/CompanyDatabaseTest.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,23 @@ ReportAnswer RunReport(Tu_session& session, int reportId, const ControlValues& v
     ReportAnswer answer;
     report.DoSearch(&answer.Document);
     return answer;
+}
+
+ControlValues RequiredAccounts(int reportId)
+{
+    switch (reportId) {
+    case 359:  // the income statement's sections
+        return {{"frm_SellAcc", int(Template::Sales)},
+                {"Frm_BuyAcc", int(Template::Purchases)},
+                {"frm_FirstPeriodAcc", int(Template::Stock)},
+                {"frm_otherexpence", int(Template::Expenses)},
+                {"frm_costexps", 0},
+                {"frm_otherIncome", 0}};
+    case 361:  // the cash accounts of the cash flow
+        return {{"MutilIncomeAccs", int(Template::Cash)}};
+    default:
+        return {};
+    }
 }
 
 std::vector<int> RegistryReportIds()

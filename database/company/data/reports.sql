@@ -75,3 +75,6 @@ INSERT INTO tbl_reports VALUES (31, 9760, 1);
 INSERT INTO tbl_reports VALUES (32, 9761, 1);
 INSERT INTO tbl_reports VALUES (33, 9762, 1);
 INSERT INTO tbl_reports VALUES (293, 9763, 1);
+INSERT INTO tbl_reports VALUES (359, 1911, 1);
+INSERT INTO tbl_reports VALUES (361, 1569, 1);
+INSERT INTO tbl_reports VALUES (542, 2014, 1);

@@ -7,6 +7,7 @@
 #include "reports/accounts/BillCollectionReport.h"
 #include "reports/accounts/BondSearchReport.h"
 #include "reports/accounts/BranchBalancesReport.h"
+#include "reports/accounts/CashFlowReport.h"
 #include "reports/accounts/ChartReport.h"
 #include "reports/accounts/ClientBalancesReport.h"
 #include "reports/accounts/ClientPointsReport.h"
@@ -15,10 +16,12 @@
 #include "reports/accounts/DebtAgeingReport.h"
 #include "reports/accounts/FinalAccountsReport.h"
 #include "reports/accounts/InactiveAccountsReport.h"
+#include "reports/accounts/IncomeListReport.h"
 #include "reports/accounts/LedgerReport.h"
 #include "reports/accounts/PaperNoteReport.h"
 #include "reports/accounts/StatementReport.h"
 #include "reports/accounts/TrialBalanceReport.h"
+#include "reports/accounts/VatStatReport.h"
 
 ReportUnits AccountReports()
 {
@@ -27,7 +30,8 @@ ReportUnits AccountReports()
         Find_PNReport(),           ReBalanceReport(),      AccsCrossBranchesReport(), ClientsearchReport(),
         AccStaticsReport(),        AccsAgesReport(),       AccBalanceReport(),        StaticAccsReport(),
         AccCollectionRateReport(), AccComparisonReport(),  AccListReport(),           ClientsPointsReport(),
-        Find_BondReport(),         BillCollectionReport(), Collation_searchReport()};
+        Find_BondReport(),         BillCollectionReport(), Collation_searchReport(),  IncomeListReport(),
+        CashFlowReport(),          VatStatReport()};
     for (ReportUnit& unit : FinalAccountReports())
         units.push_back(std::move(unit));
     return units;

@@ -1,0 +1,352 @@
+// The income statement (359), the cash flow (361) and the VAT statement (542) on one year of books written through the
+// real bills and vouchers (support/YearBooks.h has the figures), and their agreement with the final accounts, the stock
+// valuation and the ledger.
+#include "accounts/vouchers/Postings.h"
+#include "reports/accounts/FinalAccountsQuery.h"
+#include "reports/stock/StockValuation.h"
+#include "session/AccountException.h"
+#include "session/options/Options.h"
+#include "support/Bills.h"
+#include "support/Books.h"
+#include "support/ReportRun.h"
+#include "support/YearBooks.h"
+
+#include <QJsonObject>
+#include <map>
+
+using namespace testing;
+
+namespace {
+
+enum IncomeRow
+{
+    SalesHeading = 1,
+    CostOfSales,
+    OpeningStock,
+    PurchasesHeading,
+    OperatingStock = 6,
+    ClosingStock,
+    GrossResult,
+    NetResult = 11,
+};
+
+enum CashFlowRow
+{
+    Opening = 1,
+    MoneyIn = 3,
+    MoneyOut,
+    InTotal,
+    OutTotal = 8,
+    NetFlow,
+    Closing,
+};
+
+std::optional<double> Field(const ReportAnswer& answer, int kind, const QString& field)
+{
+    for (const QJsonValue& row : answer.Rows()) {
+        if (row["RecType"].toVariant().toInt() == kind)
+            return row[field].toDouble();
+    }
+    return std::nullopt;
+}
+
+auto Near(double expected)
+{
+    return Optional(DoubleNear(expected, 1e-6));
+}
+
+// The ledger's balance (debit less credit) of accounts, each with all below it, over the year or up to a day.
+double LedgerBalance(Tu_session& session, const IdList& accounts, QVariant to = {})
+{
+    double balance = 0;
+    for (const int account : accounts) {
+        ControlValues values{{"Frame_Acc1", account}};
+        if (to.isValid())
+            values.append({"DTo", to});
+        balance += RunReport(session, 25, values).Total("total").value_or(0);
+    }
+    return balance;
+}
+
+template <class Books>
+class IncomeFigures : public Books
+{
+protected:
+    // The sections of the final accounts: net sales, net purchases (or, in the continuous books, the cost of sales),
+    // the opening goods, revenues and expenses.
+    ReportAnswer Income(ControlValues values = {})
+    {
+        const bool periodic = this->Mode == YearBooks::Inventory::Periodic;
+        values = ControlValues{{"frm_SellAcc", 50},
+                               {"Frm_BuyAcc", periodic ? 40 : int(Template::CostOfSales)},
+                               {"frm_FirstPeriodAcc", periodic ? 81 : 0},
+                               {"frm_otherIncome", 70},
+                               {"frm_otherexpence", int(Template::Expenses)}} +
+                 values;
+        return RunReport(this->session, 359, values);
+    }
+};
+
+using BothModes = Types<YearBooks, ContinuousYearBooks>;
+TYPED_TEST_SUITE(IncomeFigures, BothModes);
+
+// Gross and net result are those of the trading account and of profit and loss, and the closing stock is report 10's.
+TYPED_TEST(IncomeFigures, ResultsAgreeWithTheFinalAccountsAndTheStock)
+{
+    auto& session = this->session;
+    const ReportAnswer income = this->Income();
+    EXPECT_THAT(Field(income, SalesHeading, "Total"), Near(1720));
+    EXPECT_THAT(Field(income, CostOfSales, "Total"), Near(840));
+    EXPECT_THAT(Field(income, GrossResult, "Total"), Near(this->GrossProfit));
+    EXPECT_THAT(Field(income, NetResult, "Total"), Near(this->NetProfit));
+
+    const ControlValues finals{{"Cb_BalanceStyle", 0}};
+    const ReportAnswer trading = RunReport(session, 31, finals);
+    const ReportAnswer profitAndLoss = RunReport(session, 32, finals);
+    EXPECT_THAT(Field(income, GrossResult, "Total"), Field(trading, FinalRow::NetResult, "AccBal"));
+    EXPECT_THAT(Field(income, NetResult, "Total"), Field(profitAndLoss, FinalRow::NetResult, "AccBal"));
+
+    const auto stock =
+        RunReport(session, 10, {{"DFrom", 0}, {"DTo", QVariant::fromValue(this->LastDay)}}).Total("Mat_Amount");
+    if (this->Mode == YearBooks::Inventory::Periodic) {
+        EXPECT_THAT(Field(income, ClosingStock, "Sub0"), Near(this->ClosingStockValue));
+        EXPECT_THAT(Field(income, ClosingStock, "Sub0"), stock);
+        EXPECT_THAT(Field(income, OpeningStock, "Sub0"), Near(this->OpeningStockValue));
+        // The opening stock valued on the day before the first gives the same.
+        const ReportAnswer valued = this->Income({{"ch_firstperiodmat", true}, {"frm_FirstPeriodAcc", 0}});
+        EXPECT_THAT(Field(valued, OpeningStock, "Sub0"), Near(this->OpeningStockValue));
+        EXPECT_THAT(Field(valued, GrossResult, "Total"), Near(this->GrossProfit));
+    } else {
+        // The stock controls keep their defaults: no stock is valued, the cost of sales is in the books.
+        EXPECT_EQ(Field(income, ClosingStock, "Sub0"), std::nullopt);
+        EXPECT_EQ(Field(income, OperatingStock, "Sub0"), std::nullopt);
+    }
+    // A second run counts nothing twice.
+    EXPECT_EQ(this->Income().Rows(), income.Rows());
+}
+
+class IncomeStatement : public YearBooks
+{
+protected:
+    ReportAnswer Income(ControlValues values = {})
+    {
+        values = ControlValues{{"frm_SellAcc", 50},
+                               {"Frm_BuyAcc", 40},
+                               {"frm_FirstPeriodAcc", 81},
+                               {"frm_otherIncome", 70},
+                               {"frm_otherexpence", int(Template::Expenses)}} +
+                 values;
+        return RunReport(session, 359, values);
+    }
+};
+
+// Without an account below the trading account there is no operating stock: the trading account's own stock does not
+// stand in for it, to be taken off the cost of sales twice.
+TEST_F(IncomeStatement, TradingAccountWithoutOperatingAccountCountsItsStockOnce)
+{
+    Db.Execute("update acc_account set Acc_FatherAcc = null where Acc_Id = 4");
+    Db.Execute("update acc_account set Acc_Sons = 0 where Acc_Id = 3");
+    const ReportAnswer income = Income({{"Ch_lastperEmp", false}});
+    EXPECT_EQ(Field(income, OperatingStock, "Sub0"), std::nullopt);
+    EXPECT_THAT(Field(income, ClosingStock, "Sub0"), Near(ClosingStockValue));
+    EXPECT_THAT(Field(income, GrossResult, "Total"), Near(GrossProfit));
+}
+
+// The breakdown shows the accounts of each section over the levels, and a typed stock stands as it is.
+TEST_F(IncomeStatement, LevelsBreakDownTheSectionsAndTypedStockIsKept)
+{
+    session.SetLang_Code("en");
+    const ReportAnswer income = Income({{"Edit_Level", 3}, {"Ch_lastper", true}, {"ed_lastperval", 900}});
+    // Net sales stand at the first level and Sales below them, with the credit shown positive.
+    int salesRows = 0;
+    for (const QJsonValue& row : income.Rows()) {
+        if (row["RecType"].toVariant().toInt() == 0 && row["Acc_Id"].toVariant().toInt() == Template::Sales) {
+            EXPECT_THAT(row["Sub1"].toDouble(), DoubleNear(1820, 1e-6));
+            ++salesRows;
+        }
+    }
+    EXPECT_EQ(salesRows, 1);
+    EXPECT_THAT(Field(income, ClosingStock, "Sub0"), Near(900));
+    EXPECT_THAT(Field(income, GrossResult, "Total"), Near(GrossProfit + 30));
+    EXPECT_THAT(income.Column("Sub2").value("datafield"), Eq(QJsonValue("Sub2")));
+    EXPECT_THAT(Income({{"ch_enabletreelevel", false}}).Column("Sub1"), IsEmpty());
+}
+
+// The accounts are remembered before the checks, so that a run that fails them keeps them too.
+TEST_F(IncomeStatement, ChoicesAreRememberedAlsoWhenTheChecksFail)
+{
+    EXPECT_THROW(Income({{"frm_otherexpence", 0}, {"frm_otherIncome", 71}}), EAccountException);
+    EXPECT_EQ(session.Options->GetOption("IncomlstSell", "none"), "50");
+    EXPECT_EQ(session.Options->GetOption("Incomlstotherinc", "none"), "71");
+    EXPECT_EQ(session.Options->GetOption("Incomlstoexps", "none"), "0");
+    TBC_Report report(session, 359);
+    report.get_param_search();
+    EXPECT_EQ(report.json.GetControl("frm_SellAcc")->value().toInt(), 50);
+}
+
+// The books' vouchers name no counter account; this payment does, on both sides.
+class CashFlow : public YearBooks
+{
+protected:
+    CashFlow()
+    {
+        SaveVoucher(
+            OnDay(11, 20), Template::Payment,
+            {{.FMM_Acc_Id = GeneralExpenses, .FMM_Val = 50, .Fmm_RAcc_id = Template::Cash, .Fmm_racc_autoset = false},
+             {.FMM_Acc_Id = Template::Cash,
+              .FMM_Val = -50,
+              .Fmm_RAcc_id = GeneralExpenses,
+              .Fmm_racc_autoset = false}});
+    }
+
+    static constexpr int GeneralExpenses = 63;
+
+    // The money-out rows' totals by name.
+    static std::map<QString, double> Out(const ReportAnswer& flow)
+    {
+        std::map<QString, double> rows;
+        for (const QJsonValue& row : flow.Rows()) {
+            if (row["RecType"].toVariant().toInt() == MoneyOut)
+                rows[row["acc_name"].toString()] += row["Total"].toDouble();
+        }
+        return rows;
+    }
+
+    ReportAnswer Flow(ControlValues values = {})
+    {
+        values = ControlValues{{"MutilIncomeAccs", QString("%1,%2").arg(Template::Cash).arg(Template::Bank)},
+                               {"DT_Frm", QVariant::fromValue(FirstDay)},
+                               {"Dt_To", QVariant::fromValue(LastDay)},
+                               {"cboEvery", 1},
+                               {"edtEvery", 3}} +
+                 values;
+        return RunReport(session, 361, values);
+    }
+
+    void ExpectPeriodsChain(const ReportAnswer& flow)
+    {
+        for (int i = 0; i + 1 < 4; ++i)
+            EXPECT_THAT(Field(flow, Opening, QString("Sub%1").arg(i + 1)),
+                        Field(flow, Closing, QString("Sub%1").arg(i)))
+                << i;
+        // Money out shows positive, and the net flow is in less out.
+        for (int i = 0; i < 4; ++i) {
+            const QString sub = QString("Sub%1").arg(i);
+            EXPECT_THAT(Field(flow, NetFlow, sub),
+                        Near(Field(flow, InTotal, sub).value_or(0) - Field(flow, OutTotal, sub).value_or(0)));
+        }
+    }
+};
+
+// Each quarter closes at the next one's opening, and the last closes at the cash accounts' balance in the ledger; with
+// a level chosen the postings without a counter account stay in, as "Other".
+TEST_F(CashFlow, QuartersChainAndCloseAtTheLedgerBalance)
+{
+    const double cash = LedgerBalance(session, {Template::Cash, Template::Bank});
+    EXPECT_THAT(cash, DoubleNear(CashBalance + BankBalance - 50, 1e-6));
+    session.SetLang_Code("en");
+    const ReportAnswer flow = Flow();
+    const double other = 1700 + 2042;  // what went out without a counter account
+    EXPECT_THAT(Out(flow), UnorderedElementsAre(Pair("General expenses", DoubleNear(50, 1e-6)),
+                                                Pair("Other", DoubleNear(other, 1e-6))));
+    ExpectPeriodsChain(flow);
+    EXPECT_THAT(Field(flow, Opening, "Sub0"), Near(0));
+    EXPECT_THAT(Field(flow, Closing, "Sub3"), Near(cash));
+
+    const ReportAnswer levelled = Flow({{"Ch_TreeLeve", true}, {"Edit_Level", 1}});
+    ExpectPeriodsChain(levelled);
+    EXPECT_THAT(Field(levelled, Closing, "Sub3"), Near(cash));
+    EXPECT_THAT(Field(levelled, InTotal, "Total"), Field(flow, InTotal, "Total"));
+    EXPECT_THAT(Field(levelled, OutTotal, "Total"), Field(flow, OutTotal, "Total"));
+    EXPECT_THAT(Out(levelled),
+                UnorderedElementsAre(Pair("Expenses", DoubleNear(50, 1e-6)), Pair("Other", DoubleNear(other, 1e-6))));
+    EXPECT_EQ(session.Options->GetOption("MutilIncomeAccs", "none"),
+              QString("%1,%2").arg(Template::Cash).arg(Template::Bank));
+}
+
+class VatStatement : public YearBooks
+{
+protected:
+    ReportAnswer Vat(ControlValues values = {})
+    {
+        return RunReport(session, 542, ControlValues{{"DFrom", QVariant::fromValue(FirstDay)}} + values);
+    }
+
+    static double Column(const ReportAnswer& answer, const QString& caption)
+    {
+        const QJsonArray columns = answer.Document["columns"].toArray();
+        for (const QJsonValue& column : columns) {
+            if (column["text"].toString() == caption) {
+                double sum = 0;
+                for (const double value : answer.Numbers(column["datafield"].toString()))
+                    sum += value;
+                return sum;
+            }
+        }
+        ADD_FAILURE() << "no column " << caption.toStdString();
+        return 0;
+    }
+};
+
+// The VAT statement's total is its last kind column, and the VAT accounts' credit less debit in the ledger, before the
+// tax is paid and after; the payment has no rate, so no goods value, and its VAT counts.
+TEST_F(VatStatement, TotalAgreesWithTheVatAccounts)
+{
+    session.SetLang_Code("en");
+    for (const DateTime to : {OnDay(11, 30), LastDay}) {
+        SCOPED_TRACE(to == LastDay ? "the year" : "before the payment");
+        const ReportAnswer vat = Vat({{"DTo", QVariant::fromValue(to)}});
+        const double accounts =
+            -LedgerBalance(session, {Template::VatOnSales, Template::VatOnPurchases}, QVariant::fromValue(to));
+        EXPECT_THAT(vat.Total("VatVal"), Near(accounts));
+        EXPECT_THAT(Column(vat, "VAT value"), DoubleNear(accounts, 1e-6));
+        EXPECT_THAT(Column(vat, "10 %"), DoubleNear(150 - 10 - 100, 1e-6));
+        EXPECT_THAT(Column(vat, "Goods value 10 %"), DoubleNear(1500 - 100 - 1000, 1e-6));
+        EXPECT_THAT(Column(vat, "5 %"), DoubleNear(10 - 10 + 2, 1e-6));
+    }
+    EXPECT_THAT(Vat({{"DTo", QVariant::fromValue(OnDay(11, 30))}}).Total("VatVal"), Near(SalesVat - PurchaseVat));
+    EXPECT_THAT(Vat().Total("VatVal"), Near(0));
+}
+
+// A rate new to the books has its columns, with its sums, in the very next run.
+TEST_F(VatStatement, NewRateGetsItsColumnsInTheNextRun)
+{
+    session.SetLang_Code("en");
+    EXPECT_THAT(Vat().Column("vatField0").value("text"), Eq(QJsonValue("5 %")));
+    const TestMaterial salt = company.AddMaterial({.Name = "Salt", .SellPrice = 10, .BuyPrice = 5, .VatPercent = 20});
+    SaveBill(OnDay(12, 19), company.NewPurchase(Supplier, {{salt, 5, 5}}));
+    SaveBill(OnDay(12, 20), company.NewSale(Client, {{salt, 3, 10}}));
+    const ReportAnswer vat = Vat();
+    EXPECT_THAT(Column(vat, "20 %"), DoubleNear(6 - 5, 1e-6));
+    EXPECT_THAT(Column(vat, "Goods value 20 %"), DoubleNear(30 - 25, 1e-6));
+    EXPECT_THAT(Column(vat, "10 %"), DoubleNear(40, 1e-6));
+    EXPECT_THAT(vat.Total("VatVal"), Near(1));
+}
+
+// Without the kind columns each row is of one rate and shows it; the bill VAT states chosen are read as numbers.
+TEST_F(VatStatement, RowsShowTheirRateAndStatesFilterTheBills)
+{
+    const ReportAnswer byDirection = Vat({{"ch_GroupBy", "2"}});
+    EXPECT_THAT(byDirection.Texts("VatPer"), IsSupersetOf({"10%", "5%"}));
+    double total = 0;
+    for (const double vat : byDirection.Numbers("VatVal"))
+        total += vat;
+    EXPECT_THAT(total, DoubleNear(0, 1e-6));
+    // The payment of the tax, a voucher at no rate, keeps its VAT and has no goods value.
+    double paid = 0;
+    int payments = 0;
+    for (const QJsonValue& row : Vat({{"ch_GroupBy", "3"}}).Rows()) {
+        if (row["recordtype"].toVariant().toInt() == 2) {
+            EXPECT_EQ(row["Mat_Val"].toDouble(), 0);
+            paid += row["VatVal"].toDouble();
+            ++payments;
+        }
+    }
+    EXPECT_GT(payments, 0);
+    EXPECT_THAT(paid, DoubleNear(-VatPayment, 1e-6));
+    EXPECT_THAT(Vat({{"Cb_BillTaxType", "0"}}).Total("VatVal"), Near(0));
+    // No bill has state 1: only the voucher's VAT is left.
+    EXPECT_THAT(Vat({{"Cb_BillTaxType", "1"}}).Total("VatVal"), Near(-(SalesVat - PurchaseVat)));
+}
+
+}  // namespace
