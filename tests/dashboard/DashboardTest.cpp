@@ -217,6 +217,14 @@ TEST_F(Dashboard, ListsAreReadAsIntegers)
     EXPECT_THAT(section->get_params_as_JSstring().toStdString(),
                 HasSubstr(QString("sec_data.mat_list[0].id=%1;").arg(Oil.Id).toStdString()));
     EXPECT_THAT(section->get_params_as_JSstring().toStdString(), Not(HasSubstr("1=1")));
+    // A currency stored as text is the same currency.
+    for (const int funcId : {4, 12, 13, 16}) {
+        EXPECT_THAT(Run(funcId, R"({"cur":"1","ids":[],"clients":[],"groups":[],"vendors":[]})")
+                        ->get_params_as_JSstring()
+                        .toStdString(),
+                    HasSubstr("sec_data.sec_cur_id=1;"))
+            << funcId;
+    }
 }
 
 TEST_F(Dashboard, BalancesAreThoseOfTheReports)
