@@ -546,6 +546,13 @@ TEST_F(DashboardAccounts, AccountChartsAreThoseOfTheTrialBalance)
     const QMap<QString, double> expenses = Chart(*Run(5, QString(R"({%1,"ids":[%2]})").arg(period).arg(Expenses)));
     EXPECT_EQ(expenses, pie(session.AccFunctions->Get_Accsons(Expenses) + QList<int>{OtherRevenues}, 1));
     EXPECT_EQ(expenses, (QMap<QString, double>{{name(Rent), 70}}));
+    // Without chosen accounts the expense pie is empty; the income pie keeps what it showed.
+    for (const int funcId : {4, 5}) {
+        auto pie = Run(funcId, QString(R"({%1,"ids":[%2]})").arg(period).arg(funcId == 4 ? Revenues : Expenses));
+        pie->set_user_func_params(QString(R"({%1,"ids":[]})").arg(period));
+        pie->Do_new_Report();
+        EXPECT_EQ(Chart(*pie).isEmpty(), funcId == 5) << funcId;
+    }
 
     // Each centre below Stores, as the trial balance splits the accounts by centre.
     const ReportAnswer centres = RunReport(session, 30, same + ControlValues{{"ch_Options", "1,7"}});
