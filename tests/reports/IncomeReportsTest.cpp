@@ -349,4 +349,42 @@ TEST_F(VatStatement, RowsShowTheirRateAndStatesFilterTheBills)
     EXPECT_THAT(Vat({{"Cb_BillTaxType", "1"}}).Total("VatVal"), Near(-(SalesVat - PurchaseVat)));
 }
 
+// The tax of a whole bill bears VAT of its own where the company charges it: its rows count with the lines' at their
+// rate, and the statement still agrees with the VAT accounts.
+TEST_F(VatStatement, BillTaxRowsCountAtTheirRate)
+{
+    session.SetLang_Code("en");
+    TBC_Options& options = *session.Options;
+    options.TaxAccId = company.AddAccount();
+    options.UseVatForTax = true;
+    options.VatTaxPer = 10;
+    auto bill = company.NewSale(Client, {{Oil, 10, 10}});
+    bill->AddTbInfo = {.TaxPer = 20, .havetax = true};
+    SaveBill(OnDay(12, 20), std::move(bill));
+
+    const ReportAnswer vat = Vat();
+    const double accounts = -LedgerBalance(session, {Template::VatOnSales, Template::VatOnPurchases});
+    EXPECT_THAT(accounts, DoubleNear(10 + 2, 1e-6));  // the lines' VAT and the tax's
+    EXPECT_THAT(vat.Total("VatVal"), Near(accounts));
+    EXPECT_THAT(Column(vat, "VAT value"), DoubleNear(accounts, 1e-6));
+    EXPECT_THAT(Column(vat, "10 %"), DoubleNear(150 - 10 - 100 + 10 + 2, 1e-6));
+    EXPECT_THAT(Column(vat, "Goods value 10 %"), DoubleNear(1500 - 100 - 1000 + 100 + 20, 1e-6));
+
+    // By material the tax is a row of its own, once per bill.
+    int taxRows = 0;
+    for (const QJsonValue& row : Vat({{"ch_GroupBy", "4"}}).Rows()) {
+        if (row["Mat_NAme"].toString().endsWith(" VAT")) {
+            ++taxRows;
+            EXPECT_THAT(row["Mat_Val"].toDouble(), DoubleNear(20, 1e-6));
+            EXPECT_THAT(row["VatVal"].toDouble(), DoubleNear(2, 1e-6));
+            EXPECT_THAT(row["VatPer"].toString(), Eq("10%"));
+        }
+    }
+    EXPECT_EQ(taxRows, 1);
+    // Without the option the tax bears no VAT: no such row.
+    options.UseVatForTax = false;
+    for (const QJsonValue& row : Vat({{"ch_GroupBy", "4"}}).Rows())
+        EXPECT_FALSE(row["Mat_NAme"].toString().endsWith(" VAT"));
+}
+
 }  // namespace
