@@ -387,4 +387,27 @@ TEST_F(VatStatement, BillTaxRowsCountAtTheirRate)
         EXPECT_FALSE(row["Mat_NAme"].toString().endsWith(" VAT"));
 }
 
+// With a collection account the statement keeps the bills paid on it within its dates. The sales post on the client's
+// account through their own vouchers.
+TEST_F(VatStatement, CollectionAccountKeepsTheBillsPaidOnIt)
+{
+    const auto vat = [&](ControlValues values) {
+        return Vat(ControlValues{{"DTo", QVariant::fromValue(OnDay(11, 30))}, {"Frame_CollectAcc", Client.Account}} +
+                   values);
+    };
+    EXPECT_THAT(vat({}).Total("VatVal"), Near(160 - 10));
+    EXPECT_THAT(vat({{"D_CollectTo", QVariant::fromValue(OnDay(3, 31))}}).Total("VatVal"), Near(160));
+    EXPECT_THAT(vat({{"D_CollectFrom", QVariant::fromValue(OnDay(4, 1))}}).Total("VatVal"), Near(-10));
+    // The bill's own conditions hold in the collection too: only the sales' type passes.
+    EXPECT_THAT(vat({{"Frm_Bills", QString::number(Template::SalesBill)}}).Total("VatVal"), Near(160));
+
+    // By bill, only the client's bills are left, in the order they were paid.
+    QList<int> bills;
+    for (const QJsonValue& row : vat({{"ch_GroupBy", "3"}}).Rows()) {
+        if (row["recordtype"].toVariant().toInt() == 1 && !bills.contains(row["bill_id"].toVariant().toInt()))
+            bills << row["bill_id"].toVariant().toInt();
+    }
+    EXPECT_THAT(bills, ElementsAre(Sale, ExemptSale, SalesReturn));
+}
+
 }  // namespace
