@@ -27,7 +27,8 @@ enum IncomeRow
     OperatingStock = 6,
     ClosingStock,
     GrossResult,
-    NetResult = 11,
+    OtherExpensesHeading = 10,
+    NetResult,
 };
 
 enum CashFlowRow
@@ -170,6 +171,18 @@ TEST_F(IncomeStatement, LevelsBreakDownTheSectionsAndTypedStockIsKept)
     EXPECT_THAT(Field(income, GrossResult, "Total"), Near(GrossProfit + 30));
     EXPECT_THAT(income.Column("Sub2").value("datafield"), Eq(QJsonValue("Sub2")));
     EXPECT_THAT(Income({{"ch_enabletreelevel", false}}).Column("Sub1"), IsEmpty());
+}
+
+// A cost centre holds for every figure of the statement: the opening goods, written without one, are left out with the
+// sales and purchases, and of the expenses only the rent is left.
+TEST_F(IncomeStatement, CostCentreHoldsForTheOpeningStockToo)
+{
+    const ReportAnswer income = Income({{"frm_cc", Shop}, {"Ch_lastper", true}});
+    EXPECT_EQ(Field(income, IncomeRow::OpeningStock, "Sub0"), std::nullopt);
+    EXPECT_THAT(Field(income, SalesHeading, "Total"), Near(0));
+    EXPECT_THAT(Field(income, CostOfSales, "Total"), Near(0));
+    EXPECT_THAT(Field(income, OtherExpensesHeading, "Sub0"), Near(600));
+    EXPECT_THAT(Field(income, NetResult, "Total"), Near(-600));
 }
 
 // The accounts are remembered before the checks, so that a run that fails them keeps them too.
