@@ -116,6 +116,9 @@ TYPED_TEST(IncomeFigures, ResultsAgreeWithTheFinalAccountsAndTheStock)
         // The opening stock valued on the day before the first gives the same.
         const ReportAnswer valued = this->Income({{"ch_firstperiodmat", true}, {"frm_FirstPeriodAcc", 0}});
         EXPECT_THAT(Field(valued, OpeningStock, "Sub0"), Near(this->OpeningStockValue));
+        const DateTime before = this->FirstDay.AddDays(-1);
+        EXPECT_THAT(Field(valued, OpeningStock, "Sub0"),
+                    RunReport(session, 10, {{"DFrom", 0}, {"DTo", QVariant::fromValue(before)}}).Total("Mat_Amount"));
         EXPECT_THAT(Field(valued, GrossResult, "Total"), Near(this->GrossProfit));
     } else {
         // The stock controls keep their defaults: no stock is valued, the cost of sales is in the books.
