@@ -64,6 +64,7 @@ INSERT INTO tbl_reports VALUES (16, 8924, 1);
 INSERT INTO tbl_reports VALUES (857, 9200, 1);
 INSERT INTO tbl_reports VALUES (483, 9201, 1);
 INSERT INTO tbl_reports VALUES (760, 9202, 1);
+INSERT INTO tbl_reports VALUES (685, 1885, 1);
 INSERT INTO tbl_reports VALUES (292, 9720, 1);
 INSERT INTO tbl_reports VALUES (708, 9721, 1);
 INSERT INTO tbl_reports VALUES (707, 9722, 1);

@@ -11,6 +11,7 @@
 #include "reports/controls/Lookups.h"
 #include "reports/controls/StockControls.h"
 #include "reports/sales/BillSource.h"
+#include "reports/stock/StockLines.h"
 #include "session/BC_Usersession.h"
 #include "session/DC_user_Unit.h"
 #include "session/Dc_Functions.h"
@@ -181,17 +182,7 @@ struct SalesChoice
 // A material's class, or its ancestor at the chosen level of the tree.
 Sql ClassOfMaterial(const ReportValues& values, const SalesChoice& choice)
 {
-    const Sql own = "material.Material_Class_ID";
-    if (choice.ClassLevel == 0)
-        return own;
-    const TBc_StorFunctions& stock = *values.Session.StorFunctions;
-    Sql cases;
-    for (const Row& row : values.Session.Connection->Query("select Material_Class_ID from material_class")) {
-        const int id = row[0].AsInteger();
-        const int ancestor = stock.GetSpecificLevelOFMatClassSon(id, choice.ClassLevel - 1).Id;
-        cases += SqlIf(ancestor != 0 && ancestor != id, Sql("when {} then {}", id, ancestor));
-    }
-    return cases.IsEmpty() ? own : Sql("case {} {} else {} end", own, cases, own);
+    return ClassAtLevel(values.Session, choice.ClassLevel, "material.Material_Class_ID");
 }
 
 // A grouping's columns in the statement over the lines, and their names in the final one.

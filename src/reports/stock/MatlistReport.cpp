@@ -93,15 +93,6 @@ Sql WhereMoved(const ReportValues& values)
                                          FromStockLines(values.Session), filters));
 }
 
-// In base units, and of today whatever the period.
-Sql Balance(const ReportValues& values)
-{
-    Sql sql = R"(select ifnull(sum(mat_balancing.mat_amount), 0)
-                 from mat_balancing join storage on storage.Storage_ID = mat_balancing.storage_id
-                 where mat_balancing.mat_id = material.Material_id)";
-    return sql + WhereStoredBalanceStores(values, Filters);
-}
-
 ReportPlan Plan(const ReportValues& values)
 {
     const Tu_session& session = values.Session;
@@ -113,7 +104,7 @@ ReportPlan Plan(const ReportValues& values)
             session.NameColumn("Material_aname", "Material_ename"),
             session.NameColumn("Material_Class_Name", "Material_Class_EName"),
             session.StorFunctions->GetBarcodeField("material.Material_BarCode"), session.Text(3901_tag),
-            session.Text(2424_tag), Balance(values));
+            session.Text(2424_tag), HeldBalance(values, Filters));
     for (const UnitPrice& price : Prices)
         sql += "," + session.Functions->AddPricetoSql(price.Kind, Sql("{}", Identifier(price.Column)), {.addas = true});
 

@@ -144,6 +144,28 @@ Sql StockQuantity::Sum(const Sql& condition, const Sql& leaving, const Sql& ente
                leaving, entering, FDecimals);
 }
 
+Sql HeldBalance(const ReportValues& values, const StockFilterControls& controls)
+{
+    Sql sql = R"(select ifnull(sum(mat_balancing.mat_amount), 0)
+                 from mat_balancing join storage on storage.Storage_ID = mat_balancing.storage_id
+                 where mat_balancing.mat_id = material.Material_id)";
+    return sql + WhereStoredBalanceStores(values, controls);
+}
+
+Sql ClassAtLevel(const Tu_session& session, int level, const Sql& ownClass)
+{
+    if (level == 0)
+        return ownClass;
+    const TBc_StorFunctions& stock = *session.StorFunctions;
+    Sql cases;
+    for (const Row& row : session.Connection->Query("select Material_Class_ID from material_class")) {
+        const int id = row[0].AsInteger();
+        const int ancestor = stock.GetSpecificLevelOFMatClassSon(id, level - 1).Id;
+        cases += SqlIf(ancestor != 0 && ancestor != id, Sql("when {} then {}", id, ancestor));
+    }
+    return cases.IsEmpty() ? ownClass : Sql("case {} {} else {} end", ownClass, cases, ownClass);
+}
+
 Sql JoinChosenUnit(const ReportValues& values, const UnitControl& unit)
 {
     return JoinChosenUnit(unit.Read(values));
@@ -182,14 +204,14 @@ void SplitIntoUnits(ReportPlan& plan, const Sql& table, const Sql& rest, const S
     });
 }
 
-void AddStockOptionPages(ReportForm& form)
+void AddStockOptionPages(ReportForm& form, const DocumentTypesControl& types)
 {
     form.Page("PageSotckOpts", 510_tag);
     ReservationControls::Add(form);
     form.Page("TabSheet4", 481_tag);
     SpecificationControls::Add(form);
     form.Page("PageSourcesOptions", 141_tag);
-    BillTypesControl.Add(form);
+    types.Add(form);
 }
 
 void AddBillPartyPage(ReportForm& form, const LookupControl& clientGroup)

@@ -9,6 +9,7 @@
 #include "core/sql/Conditions.h"
 #include "reports/ReportColumn.h"
 #include "reports/controls/Controls.h"
+#include "reports/controls/Filters.h"
 #include "reports/controls/Lookups.h"
 #include "reports/controls/StockControls.h"
 
@@ -31,7 +32,7 @@ struct StockFilterControls
 // The two pages of custom-field filters, of the material and of the line.
 void AddStockCustomFieldPages(ReportForm& form, const StockFilterControls& controls);
 // The pages of reservations, specifications and document types, in that order.
-void AddStockOptionPages(ReportForm& form);
+void AddStockOptionPages(ReportForm& form, const DocumentTypesControl& types = BillTypesControl);
 // "TabOtherOptions": the cost centre, material group, client group and delegate, and the payment kind of the bill.
 void AddBillPartyPage(ReportForm& form, const LookupControl& clientGroup = Lookups::ClientGroup);
 // Cb_BillPayType: every bill, or those paid in cash, or those on credit.
@@ -107,6 +108,12 @@ private:
     Sql FIn;
     int FDecimals;
 };
+
+// Selects what `material` holds now, in base units, in the stores that the user, the form's branch and store admit.
+Sql HeldBalance(const ReportValues& values, const StockFilterControls& controls);
+
+// The class in `ownClass`, or its ancestor at a level of the tree (from 1, the top); level 0 keeps the class.
+Sql ClassAtLevel(const Tu_session& session, int level, const Sql& ownClass);
 
 // Joins to `material` the one row of `units` that the form chooses: the first, when several qualify.
 Sql JoinChosenUnit(const ReportValues& values, const UnitControl& unit);

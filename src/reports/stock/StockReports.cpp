@@ -4,6 +4,7 @@
 #include "reports/stock/ExpireMaterialReport.h"
 #include "reports/stock/FreeItemsReport.h"
 #include "reports/stock/InBillAgesReport.h"
+#include "reports/stock/ItemProfitReport.h"
 #include "reports/stock/ItemsAgeingReport.h"
 #include "reports/stock/LastPerMatReport.h"
 #include "reports/stock/MatBalReport.h"
@@ -32,6 +33,7 @@ ReportUnits StockReports()
     units.push_back(ExpireMaterialReport());
     units.push_back(ItemsAgeingReport());
     units.push_back(InBillAgesReport());
+    units.push_back(ItemProfitReport());
     units.push_back(SerialNumbersReport());
     units.push_back(FreeItemsReport());
     units.push_back(RepriceLogReport());

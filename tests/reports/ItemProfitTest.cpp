@@ -1,0 +1,233 @@
+// Profit per item on the report ledger. Over the sale and return types Oil went out 27 times (12 with the gift, a box,
+// 3 and 4, less 2 back) and Rice 15; at their costs of 5 and 2 that is 165 against the net sales of 271.
+#include "catalogue/stock/prices/PriceTypes.h"
+#include "core/QorvanConnection.h"
+#include "reports/stock/MatStatReport.h"
+#include "session/DC_user_Unit.h"
+#include "session/Permissions.h"
+#include "support/Bills.h"
+#include "support/ReportLedger.h"
+
+using namespace testing;
+
+namespace {
+
+enum Report
+{
+    BillDetails = 201,
+    Sales = 509,
+    GroupBalance = 540,
+    Profit = 685,
+};
+
+class ItemProfit : public ReportLedger
+{
+protected:
+    ReportAnswer Run(int report, const ControlValues& values = {}) { return RunReport(session, report, values); }
+
+    // The sale and return types only, as the agreements with the other reports take them.
+    ControlValues Sold() const
+    {
+        return {{"Frm_Bills", IdList{Template::SalesBill, Template::SalesReturnBill}.ToText()}};
+    }
+    ReportAnswer Profits(const ControlValues& values = {}) { return Run(Profit, Sold() + values); }
+    ReportAnswer Whole(const ControlValues& values = {}) { return Profits(ControlValues{{"ch_GroupBy", ""}} + values); }
+};
+
+TEST_F(ItemProfit, AgreesWithTheOtherReportsOnQuantitiesAndSales)
+{
+    const ReportAnswer items = Profits();
+    EXPECT_THAT(items.Texts("Mat_NAme"), ElementsAre("Oil", "Rice"));
+    EXPECT_THAT(items.Numbers("OutAmount"), ElementsAre(27, 15));
+    EXPECT_THAT(items.Numbers("TotalCost"), ElementsAre(135, 30));
+    EXPECT_EQ(items.Total("NetSellpr"), 271);
+    EXPECT_EQ(items.Total("TotalCost"), 165);
+    EXPECT_EQ(items.Total("totalwin"), 106);
+    for (const QJsonValue& row : items.Rows()) {
+        const QJsonObject line = row.toObject();
+        EXPECT_NEAR(line["totalwin"].toDouble(), line["NetSellpr"].toDouble() - line["TotalCost"].toDouble(), 0.01);
+    }
+
+    // 11 sells what 540 takes out net of returns.
+    const ReportPlan status =
+        GetMatStatReport(session, {.Status = StockStatus::InRange,
+                                   .BillTypes = IdList{Template::SalesBill, Template::SalesReturnBill},
+                                   .From = -1000,
+                                   .To = 1000});
+    Extended sold = 0;
+    for (const Row& row : status.Open(*session.Connection).Main)
+        sold += row["mat_sellamt"].AsFloat();
+    EXPECT_EQ(sold, 42);
+    EXPECT_THAT(Run(GroupBalance, Sold() + ControlValues{{"Cb_ShowOptions", "0,3"}, {"Cb_Ut", 1}, {"ch_GroupBy", ""}})
+                    .Numbers("net_outAmount"),
+                ElementsAre(42));
+    EXPECT_THAT(Whole().Numbers("OutAmount"), ElementsAre(42));
+
+    // The net sales are those of the sales analysis and of the bills' lines.
+    EXPECT_EQ(Run(Sales, {{"ch_GroupBy", ""}}).Total("total"), 271);
+    EXPECT_EQ(Run(BillDetails, {{"DatetimeFrom", Day(2024, 3, 1)}, {"Frm_bill", "1,3"}}).Total("total"), 271);
+    EXPECT_THAT(Whole().Numbers("NetSellpr"), ElementsAre(271));
+}
+
+// The transfer of oil from Main to the van is no sale: each store counts what it sold, and a form that names the
+// transfer's type finds nothing.
+TEST_F(ItemProfit, EachStoreCountsOnlyItsOwnSide)
+{
+    EXPECT_THAT(Run(Profit, {{"F_Storage", Main}}).Numbers("OutAmount"), ElementsAre(12 + 4 - 2, 15));
+    EXPECT_THAT(Run(Profit, {{"F_Storage", Van}}).Numbers("OutAmount"), ElementsAre(10 + 3));
+    EXPECT_EQ(Run(Profit).Numbers("OutAmount"), Profits().Numbers("OutAmount"));
+    EXPECT_TRUE(Run(Profit, {{"Frm_Bills", QString::number(Template::TransferBill)}}).Rows().isEmpty());
+}
+
+TEST_F(ItemProfit, EachRowTakesTheCostOfItsOwnLinesAndTheBalanceOnce)
+{
+    // By client: Samir took 12 + 3 + 4 - 2 oil and 5 rice, Huda a box of oil and 10 rice.
+    for (const int kind : {int(PriceKind::Cost), int(PriceKind::Fifo)}) {
+        SCOPED_TRACE(kind);
+        const ReportAnswer clients = Profits({{"ch_GroupBy", "1,9"}, {"CB_PriceType", kind}});
+        EXPECT_THAT(clients.Numbers("OutAmount"), UnorderedElementsAre(17, 10, 5, 10));
+        EXPECT_THAT(clients.Numbers("TotalCost"), UnorderedElementsAre(85, 50, 10, 20));
+        EXPECT_EQ(clients.Total("TotalCost"), 165);
+    }
+    // The balance of an item stands once in each row, whatever lines the row sums: Oil 93 and Rice 30.
+    EXPECT_THAT(Whole().Numbers("mat_ammount"), ElementsAre(123));
+    EXPECT_THAT(Profits({{"ch_GroupBy", "1,3"}}).Numbers("mat_ammount"), Each(AnyOf(93, 30)));
+}
+
+TEST_F(ItemProfit, EachLineIsPricedAtItsOwnBranch)
+{
+    // The last purchase prices, 5 for oil and 2 for rice, are those of the branch of the lines; no branch is chosen.
+    SetOption("SepeatecostByBr", 1);
+    const ControlValues lastBuy{{"CB_PriceType", PriceKind::LastBuy}, {"frm_bransh", 0}};
+    EXPECT_THAT(Profits(lastBuy).Numbers("TotalCost"), ElementsAre(135, 30));
+    EXPECT_THAT(Profits(lastBuy + ControlValues{{"CB_PriceType", PriceKind::Buy}}).Numbers("TotalCost"),
+                ElementsAre(135, 30));
+}
+
+TEST_F(ItemProfit, APeriodOfNoLengthIsOneDay)
+{
+    const ReportAnswer days =
+        Whole({{"ch_GroupByPeriod", true}, {"edtEvery", 0}, {"cboEvery", 0}, {"DTP_To", Day(2024, 3, 10)}});
+    // Days 4 to 9: the first sale with its gift and rice, the box, 3, 4, the 2 back and the dollar sale's rice.
+    EXPECT_THAT(days.Numbers("OutAmount"), ElementsAre(17, 10, 3, 4, -2, 10));
+}
+
+TEST_F(ItemProfit, ClassesCanBeThoseOfALevelOfTheTree)
+{
+    const int longGrain = company.AddClass({.Name = "Long grain", .Father = Grain});
+    Db.Execute(Sql("update material set Material_Class_ID = {} where Material_ID = {}", longGrain, Rice.Id));
+    EXPECT_THAT(Profits({{"ch_GroupBy", "2"}}).Texts("material_class"), Contains("Long grain"));
+    const ReportAnswer top = Profits({{"ch_GroupBy", "2"}, {"ch_Classlevel", true}, {"Edit_Level", 1}});
+    EXPECT_THAT(top.Texts("material_class"), AllOf(Contains("Grain"), Not(Contains("Long grain"))));
+    EXPECT_THAT(top.Numbers("OutAmount"), UnorderedElementsAre(27, 15));
+}
+
+// Rice bought again at 3, sold across both purchases, partly returned, and moved to the van before its last sale.
+class ItemProfitLayers : public ItemProfit
+{
+protected:
+    ItemProfitLayers()
+    {
+        SaveBill(12, company.NewPurchase(Supplier, {{Rice, 20, 3}}));
+        Sale = SaveBill(13, Bill(Samir, Main, {{Rice, 40, 4}}));
+        auto back = company.NewReturn(Template::SalesReturnBill, Sale);
+        for (const auto& line : back->bill_detailsList->Items())
+            line->SetAmount(5);
+        SaveBill(14, std::move(back));
+        SaveBill(15, company.NewTransfer(Main, Van, {{Rice, 8, 3}}));
+        SaveBill(16, Bill(Huda, Van, {{Rice, 6, 4}}));
+    }
+
+    TestCompany::Bill Bill(const TestClient& client, int store, const QList<LineSpec>& lines)
+    {
+        auto bill = company.NewSale(client.Id, lines);
+        bill->SetStorId(store);
+        return bill;
+    }
+
+    ReportAnswer Fifo(const ControlValues& values = {})
+    {
+        return Whole(ControlValues{{"CB_PriceType", PriceKind::Fifo}, {"F_Material", Rice.Id}} + values);
+    }
+
+    int Sale = 0;
+};
+
+TEST_F(ItemProfitLayers, FifoTakesTheOldestLayersAcrossAReturnAndATransfer)
+{
+    // Before the 12th: 50 at 2, less 5 and 10 sold and 5 sent back to the supplier, leave 30 at 2. The 40 sold take
+    // those and 10 at 3 (90); the 5 brought back are the newest taken, at 3 (15); the van's 6 come of the 8 moved
+    // there at 3 (18).
+    const ControlValues later{{"DTP_From", Day(2024, 3, 12)}};
+    EXPECT_THAT(Fifo(later).Numbers("TotalCost"), ElementsAre(90 - 15 + 18));
+    EXPECT_THAT(Fifo(later).Numbers("OutAmount"), ElementsAre(40 - 5 + 6));
+    EXPECT_THAT(Fifo().Numbers("TotalCost"), ElementsAre(10 + 20 + 90 - 15 + 18));
+    EXPECT_THAT(Fifo(later + ControlValues{{"DTP_To", Day(2024, 3, 13)}}).Numbers("TotalCost"), ElementsAre(90));
+
+    // Where the stores keep their costs apart the transfer takes its layer out of Main and into the van.
+    SetOption("SeperateMatCostForStor", 1);
+    EXPECT_THAT(Fifo(later).Numbers("TotalCost"), ElementsAre(90 - 15 + 18));
+    EXPECT_THAT(Fifo(later + ControlValues{{"F_Storage", Van}}).Numbers("TotalCost"), ElementsAre(18));
+}
+
+// A meal is made of half a rice each: Samir buys 4 meals on the 12th, Huda 2 in dollars on the 13th.
+class ItemProfitRecipe : public ItemProfit
+{
+protected:
+    ItemProfitRecipe()
+    {
+        SetOption("DEF_HASManf", 1);  // a recipe takes its parts out of the stock as it is sold
+        company.Insert("process_details", Sql("Process_ID = {}, Material_Id = {}, Material_Unit_ID = {}, "
+                                              "Material_Ammount = 0.5",
+                                              Meal.Id, Rice.Id, Rice.Unit()));
+        SaveBill(12, company.NewSale(Samir.Id, {{Meal, 4, 20}}));
+        auto bill = company.NewSale(Huda.Id, {{Meal, 2, 10}});
+        bill->Setcur_id(Dollar);
+        SaveBill(13, std::move(bill));
+    }
+
+    const TestMaterial Meal = company.AddMaterial({.Name = "Meal", .SellPrice = 20, .Set = "is_pr = 'Y'"});
+};
+
+TEST_F(ItemProfitRecipe, AMealCostsItsOwnPartsInEachRowOnce)
+{
+    SetOption("Res_AutoConsumption", 1);
+    for (const int kind : {int(PriceKind::Cost), int(PriceKind::Fifo), int(PriceKind::Buy)}) {
+        SCOPED_TRACE(kind);
+        const ControlValues meal{{"F_Material", Meal.Id}, {"CB_PriceType", kind}};
+        const ReportAnswer clients = Profits(meal + ControlValues{{"ch_GroupBy", "1,9"}});
+        EXPECT_THAT(clients.Texts("Client_Name"), ElementsAre("Samir", "Huda"));
+        EXPECT_THAT(clients.Numbers("OutAmount"), ElementsAre(4, 2));
+        // Two rice at 2, and one; the dollars of Huda's bill change nothing of the parts' cost.
+        EXPECT_THAT(clients.Numbers("TotalCost"), ElementsAre(4, 2));
+        EXPECT_THAT(clients.Numbers("NetSellpr"), ElementsAre(80, 40));
+        const ReportAnswer days = Profits(
+            meal + ControlValues{{"ch_GroupBy", "1"}, {"ch_GroupByPeriod", true}, {"edtEvery", 1}, {"cboEvery", 0}});
+        EXPECT_THAT(days.Numbers("TotalCost"), ElementsAre(4, 2));
+        EXPECT_EQ(Profits(meal + ControlValues{{"ch_GroupBy", ""}}).Total("TotalCost"), 6);
+    }
+}
+
+TEST_F(ItemProfit, ARestrictedUserGetsNoRowOrFigureBeyondHisRights)
+{
+    // A form that carries a kind he may not see values nothing at it.
+    LoginAs(company.AddUser({.Denied = {Privilege::ShowCostPrices, 449}}));
+    for (const int kind : {int(PriceKind::Cost), int(PriceKind::Fifo)}) {
+        const ReportAnswer refused = Profits({{"CB_PriceType", kind}});
+        EXPECT_TRUE(refused.Column("TotalCost").isEmpty());
+        EXPECT_TRUE(refused.Column("totalwin").isEmpty());
+        EXPECT_EQ(refused.Total("totalwin"), std::nullopt);
+        EXPECT_EQ(refused.Total("NetSellpr"), 271);
+    }
+
+    LoginAs(company.AddUser({.Stores = {Van}}));
+    const ReportAnswer van = Profits();
+    EXPECT_THAT(van.Texts("Mat_NAme"), ElementsAre("Oil"));
+    EXPECT_THAT(van.Numbers("OutAmount"), ElementsAre(13));
+    EXPECT_THAT(van.Numbers("mat_ammount"), ElementsAre(17));
+
+    LoginAs(company.AddUser({.Classes = {Grain}}));
+    EXPECT_THAT(Profits().Texts("Mat_NAme"), ElementsAre("Rice"));
+}
+
+}  // namespace
