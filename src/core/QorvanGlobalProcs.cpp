@@ -12,6 +12,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTimer>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -30,12 +31,26 @@ Integer WholeNumber(const QString& text, Integer fallback, const QLocale& writte
     return value && *value == std::trunc(*value) && Fits<Integer>(*value) ? Integer(*value) : fallback;
 }
 
+Extended Noise(Extended value)
+{
+    return std::min(std::abs(value) * 4 * std::numeric_limits<Extended>::epsilon(), 1e-3L);
+}
+
 // A decimal half is seldom exact in binary: what misses it only in the last bits is a half too.
 Extended RoundHalfToEven(Extended value)
 {
+    // Through a whole number, which is many times faster than the library's rounding and gives the same; the floor and
+    // the fraction of such a value are exact.
+    if (std::abs(value) < 0x1p62L) {
+        auto whole = static_cast<qint64>(value);
+        if (Extended(whole) > value)
+            --whole;
+        const Extended fraction = value - Extended(whole);
+        whole += std::abs(fraction - 0.5L) <= Noise(value) ? whole & 1 : qint64(fraction > 0.5L);
+        return Extended(whole);
+    }
     const Extended half = std::floor(value) + 0.5L;
-    const Extended noise = std::min(std::abs(value) * 4 * std::numeric_limits<Extended>::epsilon(), 1e-3L);
-    const Extended rounded = std::nearbyint(std::abs(value - half) <= noise ? half : value);
+    const Extended rounded = std::nearbyint(std::abs(value - half) <= Noise(value) ? half : value);
     return rounded == 0 ? 0 : rounded;  // never -0
 }
 
@@ -89,9 +104,14 @@ Extended RoundToDigits(Extended value, int digit)
 {
     if (digit < -20 || digit > 20)
         throw Exception(QString("Cannot round to digit %1").arg(digit));
-    Extended scale = 1;
-    for (int i = 0; i < std::abs(digit); ++i)
-        scale *= 10;
+    // Each power as the products of tens give it.
+    static constexpr auto Powers = [] {
+        std::array<Extended, 21> powers{1};
+        for (size_t i = 1; i < powers.size(); ++i)
+            powers[i] = powers[i - 1] * 10;
+        return powers;
+    }();
+    const Extended scale = Powers[std::abs(digit)];
     return digit < 0 ? RoundHalfToEven(value * scale) / scale : RoundHalfToEven(value / scale) * scale;
 }
 

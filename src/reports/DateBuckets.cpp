@@ -9,7 +9,8 @@
 void PeriodLengthControls::Add(ReportForm& form, bool visible) const
 {
     form.OpenGroup(Group, GroupLayout::EditAndList);
-    form.Integer("edtEvery", 2186_tag, Length, {.Visible = visible});
+    const Caption every = Lead == Tag{} ? Caption(2186_tag) : Caption(form.Session.Text(Lead, 2186_tag));
+    form.Integer("edtEvery", every, Length, {.Visible = visible});
     form.List("cboEvery", {}, FillPeriodEveryList(form), {.Visible = visible});
     form.CloseGroup();
 }

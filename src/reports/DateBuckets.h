@@ -10,6 +10,7 @@ struct PeriodLengthControls
     const char* Group = "GroupBox3";
     int Length = 1;                  // the edit's
     int KindWhenMissing = RDTDaily;  // for a form without the list
+    Tag Lead = {};                   // a word before the edit's "every", as in "period every"
 
     void Add(ReportForm& form, bool visible = true) const;
     PeriodSplit Read(const ReportValues& values) const;

@@ -31,6 +31,18 @@ TEST(Numbers, EveryDecimalHalfGoesToTheEvenNeighbour)
     EXPECT_EQ(RoundToDigits(1.0050000001L, -2), 1.01L);
     EXPECT_EQ(RoundToDigits(1250, 2), 1200);
     EXPECT_EQ(RoundToDigits(123456789012.5L, -11), 123456789012.5L);
+    // Below a whole number, beyond the 64-bit ones, and never -0.
+    for (const auto& [value, rounded] : {std::pair{-0.3L, 0.0L},
+                                         {-0.5L, 0.0L},
+                                         {-1.5L, -2.0L},
+                                         {-2.5L, -2.0L},
+                                         {-2.51L, -3.0L},
+                                         {0x1p63L + 2048, 0x1p63L + 2048},
+                                         {-1e30L, -1e30L},
+                                         {0x1p62L - 0.5L, 0x1p62L},
+                                         {0x1p62L - 1.5L, 0x1p62L - 2}})
+        EXPECT_EQ(RoundToDigits(value, 0), rounded) << double(value);
+    EXPECT_FALSE(std::signbit(RoundToDigits(-0.004L, -2)));
 }
 
 TEST(Texts, SplitAndCompare)

@@ -3,6 +3,7 @@
 //
 // Oil, in pieces with gifts: in 100 + 20 + 30 (the transfer, at Van) + 2 (the return) = 152; out 30 (the transfer, at
 // Main) + 12 + 10 + 3 + 4 = 59. Rice: in 50, out 5 + 10 + 5 (back to the supplier) = 20.
+#include "reports/BC_Report.h"
 #include "session/DC_user_Unit.h"
 #include "session/Permissions.h"
 #include "session/options/Options.h"
@@ -132,6 +133,48 @@ TEST_F(ItemStatistics, StatisticsKeepToTheUsersStoresAndPrices)
     EXPECT_EQ(transfers, 1) << "only the side of Van";
 }
 
+TEST_F(ItemStatistics, EachFilterKeepsToItsLines)
+{
+    // What moved (statistics and most active alike, with oil's in and out) and what stood still (not sold).
+    struct Case
+    {
+        ControlValues Values;
+        QStringList Moved;
+        double OilIn, OilOut;
+        QStringList Stagnant;
+    };
+    const QList<Case> cases{
+        {{}, {"Oil", "Rice", "Salt"}, 152, 59, {"Salt"}},
+        {{{"Frm_Bills", ""}}, {}, 0, 0, {"Oil", "Rice", "Salt"}},
+        {{{"Cb_BillPayType", 1}}, {"Oil"}, 30, 33, {"Rice", "Salt"}},  // the transfer and the cash sale
+        {{{"Cb_BillPayType", 2}}, {"Oil", "Rice", "Salt"}, 122, 26, {"Salt"}},
+        {{{"F_Client", Huda.Id}}, {"Oil", "Rice"}, 0, 10, {"Salt"}},
+        {{{"Fram_ClientGroup", Wholesale}}, {"Oil", "Rice"}, 0, 10, {"Salt"}},
+        {{{"Frame_Del", Omar}}, {"Oil", "Rice"}, 0, 10, {"Salt"}},
+        {{{"F_Class", Grain}}, {"Rice"}, -9999, -9999, {}},
+        {{{"F_MSMats", QString::number(Rice.Id)}}, {"Rice"}, -9999, -9999, {}},
+        {{{"DTP_From", Day(2024, 3, 6)}}, {"Oil", "Rice"}, 2, 7, {"Salt"}},
+        {{{"DTP_To", Day(2024, 3, 2)}}, {"Oil", "Rice", "Salt"}, 120, 0, {"Oil", "Rice", "Salt"}},
+        {{{"frm_period", Period::Yesterday}}, {}, 0, 0, {"Oil", "Rice", "Salt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Values.isEmpty() ? QString("defaults").toStdString() : c.Values.first().first.toStdString());
+        for (const int report : {Statistics, MostActive}) {
+            SCOPED_TRACE(report);
+            const ReportAnswer moved = Run(report, c.Values);
+            EXPECT_EQ(moved.Texts("Mat_NAme"), c.Moved);
+            EXPECT_EQ(Of(moved, "Oil", "TotalInAmount"), c.Moved.contains("Oil") ? c.OilIn : -9999);
+            EXPECT_EQ(Of(moved, "Oil", "TotalOutAmount"), c.Moved.contains("Oil") ? c.OilOut : -9999);
+        }
+        EXPECT_EQ(Run(Stagnant, c.Values).Texts("Mat_NAme"), c.Stagnant);
+    }
+    // Only statistics compare a line's quantity: lines of 5 and below drop out, such as the return of 2 oil and the 5
+    // rice of the first sale and of the return to the supplier.
+    const ReportAnswer large = Run(Statistics, {{"edt_amount", 5}, {"cb_amtCondition", 2}});
+    EXPECT_THAT(large.Numbers("TotalInAmount"), ElementsAre(150, 50, 8));
+    EXPECT_THAT(large.Numbers("TotalOutAmount"), ElementsAre(52, 10, 0));
+}
+
 TEST_F(ItemStatistics, TheMostActiveItemsComeFirst)
 {
     // Oil has 9 rows of lines by store, rice 4, salt 1.
@@ -218,6 +261,11 @@ TEST_F(ItemStatistics, ThePeriodsAgreeWithTheGroupBalance)
     EXPECT_EQ(Of(periods, "Oil", "AccPeriod2out"), 2);   // the 7th to the 9th: 4 sold, 2 of them back
     EXPECT_EQ(Of(periods, "Oil", "OldBal"), 0);
     EXPECT_TRUE(periods.Column("AccPeriod7in").isEmpty());
+
+    // The length reads "period every".
+    TBC_Report form(session, Comparison);
+    form.get_param_search();
+    EXPECT_EQ(form.json.GetControl("edtEvery")->ControlCaption, session.Text(514_tag) + " " + session.Text(2186_tag));
 }
 
 TEST_F(ItemStatistics, ThePeriodsFollowTheDatesOfTheChosenPeriod)
@@ -233,6 +281,8 @@ TEST_F(ItemStatistics, ThePeriodsFollowTheDatesOfTheChosenPeriod)
     EXPECT_TRUE(yesterday.Column("AccPeriod1in").isEmpty());
     EXPECT_THAT(yesterday.Numbers("OldBal"), ElementsAre(93));
     EXPECT_THAT(yesterday.Numbers("AccPeriod0All"), ElementsAre(93));
+    // Days since New Year 2023 would be 445 periods, more than a result can show.
+    EXPECT_REFUSED(Run(Comparison, {{"DTP_From", Day(2023, 1, 1)}, {"cboEvery", 0}}), 1731);
 
     // Counting lines: one column for each day and one for them all.
     const ReportAnswer lines = Run(Comparison, {{"DTP_From", Day(2024, 3, 1)},

@@ -30,6 +30,37 @@ TEST_F(StockWriters, MovementsAccumulateOnTheRowOfTheirKey)
     EXPECT_EQ(company.Count("mat_balancing", "mat_amount = 2 and mat_col = 'ab~c~~~~' and matbal_sn = 'S2'"), 1);
 }
 
+// Movements of several rows at once write what they would write one by one, and only where every row exists once.
+TEST_F(StockWriters, MovementsOfSeveralRowsGoTogetherOnlyWhereEachRowExistsOnce)
+{
+    const int oil = company.AddMaterial();
+    const int rice = company.AddMaterial();
+    const int tea = company.AddMaterial();
+    for (const int material : {oil, rice})
+        insup_mat_balancing(
+            session,
+            {.Key = {.Material = material, .Store = 1}, .InAmount = 10, .InTotalPrice = 50, .WriteTotals = true});
+    const auto rows = [&] {
+        return Db.SelectTexts(Sql(R"(select concat_ws('/', 1e0 * mat_amount, 1e0 * mat_inamount, 1e0 * mat_outamount,
+                                                1e0 * mat_intotalprice, 1e0 * mat_outtotalprice, 1e0 * mat_totalprice,
+                                                1e0 * mat_statstic)
+                                     from mat_balancing where mat_id in ({}, {}, {}) order by mat_id)",
+                                  oil, rice, tea));
+    };
+
+    EXPECT_TRUE(insup_mat_balancings(
+        session, {{.Key = {.Material = oil, .Store = 1}, .OutAmount = 4, .OutTotalPrice = 20.5, .WriteTotals = true},
+                  {.Key = {.Material = rice, .Store = 1}, .OutAmount = 1.25, .Statistic = -2}}));
+    EXPECT_EQ(rows(), QStringList({"6/10/4/50/20.5/29.5/0", "8.75/10/0/50/0/50/0"}));
+
+    const QStringList before = rows();
+    EXPECT_FALSE(insup_mat_balancings(session, {{.Key = {.Material = oil, .Store = 1}, .OutAmount = 1},
+                                                {.Key = {.Material = tea, .Store = 1}, .InAmount = 1}}));
+    EXPECT_FALSE(insup_mat_balancings(session, {{.Key = {.Material = oil, .Store = 1}, .OutAmount = 1},
+                                                {.Key = {.Material = oil, .Store = 1}, .OutAmount = 1}}));
+    EXPECT_EQ(rows(), before);
+}
+
 TEST_F(StockWriters, RequiredAmountsAddUpAndNeverFallBelowZero)
 {
     const auto require = [&](Extended amount) {

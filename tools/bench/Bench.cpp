@@ -61,7 +61,8 @@ Benchmark::Benchmark(const char* name, std::function<void()> run)
     Benchmarks()[name] = std::move(run);
 }
 
-void Compare(const QString& name, const std::function<void()>& ours, const std::function<void()>& reference, int rounds)
+std::pair<double, double> Compare(const QString& name, const std::function<void()>& ours,
+                                  const std::function<void()>& reference, int rounds)
 {
     ours();
     reference();
@@ -71,7 +72,9 @@ void Compare(const QString& name, const std::function<void()>& ours, const std::
         ourTimes.push_back(Milliseconds(ours));
         referenceTimes.push_back(Milliseconds(reference));
     }
-    PrintMeasure(name, Median(ourTimes), Median(referenceTimes), "ms");
+    const std::pair medians(Median(ourTimes), Median(referenceTimes));
+    PrintMeasure(name, medians.first, medians.second, "ms");
+    return medians;
 }
 
 void PrintMeasure(const QString& name, double ours, double reference, const QString& unit)
@@ -103,15 +106,23 @@ QString BenchFolder()
 
 ConnectionSettings BenchServer(const QString& database)
 {
-    if (!Server) {
-        Server = std::make_unique<PrivateServer>(
-            PrivateServer::Options{.Folder = BenchFolder() + "/server",
-                                   .Password = KeptPassword(),
-                                   .Arguments = {"--innodb-buffer-pool-size=2G", "--innodb-log-file-size=512M",
-                                                 "--innodb-flush-log-at-trx-commit=2"}});
+    ConnectionSettings server;
+    // A process that a benchmark started uses its server.
+    if (const int port = qEnvironmentVariableIntValue(BenchPortVariable)) {
+        server = {.Port = port, .Password = KeptPassword()};
+    } else {
+        if (!Server) {
+            Server = std::make_unique<PrivateServer>(
+                PrivateServer::Options{.Folder = BenchFolder() + "/server",
+                                       .Password = KeptPassword(),
+                                       .Arguments = {"--innodb-buffer-pool-size=2G", "--innodb-log-file-size=512M",
+                                                     "--innodb-flush-log-at-trx-commit=2", "--max-connections=1000"}});
+        }
+        server = Server->Settings();
     }
-    Tconnection(Server->Settings()).Execute(Tconnection::GetCreateDataBase(database));
-    return Server->Settings(database);
+    Tconnection(server).Execute(Tconnection::GetCreateDataBase(database));
+    server.Database = database;
+    return server;
 }
 
 Sql WideTable(Tconnection& connection, int rows)

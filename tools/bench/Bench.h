@@ -13,9 +13,9 @@ struct Benchmark
     Benchmark(const char* name, std::function<void()> run);
 };
 
-// Runs the two sides in turn, after one run each to warm up, and prints their median times.
-void Compare(const QString& name, const std::function<void()>& ours, const std::function<void()>& reference,
-             int rounds = 7);
+// Runs the two sides in turn, after one run each to warm up, and prints their median times; answers them, ours first.
+std::pair<double, double> Compare(const QString& name, const std::function<void()>& ours,
+                                  const std::function<void()>& reference, int rounds = 7);
 // Prints two figures that were measured in another way, such as megabytes against their limit.
 void PrintMeasure(const QString& name, double ours, double reference, const QString& unit);
 
@@ -25,6 +25,8 @@ double PeakMemory();
 
 // Where benchmarks keep what is slow to make, between runs. It is also their TARVO_HOME.
 QString BenchFolder();
+// Holds the port of the benchmarks' server, for the processes that a benchmark starts.
+inline constexpr const char* BenchPortVariable = "TARVO_BENCH_PORT";
 // The benchmarks' private server, whose data is kept between runs. The database is made when it is missing.
 ConnectionSettings BenchServer(const QString& database = "bench");
 // A table "wide" in that database, with that many rows of 12 mixed columns; answers the select that reads them.

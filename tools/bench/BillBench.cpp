@@ -6,11 +6,18 @@
 #include "documents/finder/MaterialFinder.h"
 #include "documents/lines/BillDetailsList.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+
 namespace {
 
 constexpr int SalesBill = 1;
 constexpr int SalesAccount = 51;
 constexpr int MainStore = 1;
+// A process that saves: how many sales of ten lines.
+constexpr const char* SaverVariable = "TARVO_BENCH_SAVES";
+constexpr int SavesEach = 10;
 
 // A credit sale to a client, with one piece of each of the first stocked materials, as the finder makes its lines.
 std::unique_ptr<TBC_bill> CreditSale(Tu_session& session, int lines)
@@ -87,6 +94,61 @@ const Benchmark BillLines("bill-lines", [] {
     Compare(
         "bill-lines", [&] { CheckAndSave(*CreditSale(session, 500)); }, [&] { CheckAndSave(*CreditSale(session, 50)); },
         3);
+});
+
+// In a process of its own: logs in, says "ready", and on a line from the benchmark saves its sales.
+void SaveWhenTold(int saves)
+{
+    Tu_session& session = BenchSession(CompanySize::Small);
+    const auto bill = CreditSale(session, 10);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    std::getchar();
+    for (int save = 0; save < saves; ++save)
+        CheckAndSave(*bill);
+}
+
+// Milliseconds for each save, while that many processes save at once.
+double SaveInProcesses(int processes)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(BenchPortVariable, QString::number(BenchServer().Port));
+    environment.insert(SaverVariable, QString::number(SavesEach));
+    std::vector<std::unique_ptr<QProcess>> savers;
+    for (int process = 0; process < processes; ++process) {
+        auto& saver = *savers.emplace_back(std::make_unique<QProcess>());
+        saver.setProcessEnvironment(environment);
+        saver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        saver.start(QCoreApplication::applicationFilePath(), {"saves-64"});
+    }
+    for (const auto& saver : savers) {
+        while (!saver->canReadLine())
+            if (!saver->waitForReadyRead(120'000))
+                throw Exception("A saving process did not start");
+        if (saver->readLine() != "ready\n")
+            throw Exception("A saving process did not log in");
+    }
+    QElapsedTimer timer;
+    timer.start();
+    for (const auto& saver : savers)
+        saver->write("go\n");
+    for (const auto& saver : savers)
+        if (!saver->waitForFinished(600'000) || saver->exitStatus() != QProcess::NormalExit || saver->exitCode() != 0)
+            throw Exception("A saving process failed");
+    return double(timer.nsecsElapsed()) / 1e6 / (processes * SavesEach);
+}
+
+// Sales of ten lines saved by 64 processes at once, each save against one process saving alone.
+const Benchmark Saves64("saves-64", [] {
+    if (const int saves = qEnvironmentVariableIntValue(SaverVariable)) {
+        SaveWhenTold(saves);
+        return;
+    }
+    BenchSession(CompanySize::Small);  // made before the processes look for it
+    const double alone = SaveInProcesses(1);
+    const double together = SaveInProcesses(64);
+    PrintMeasure("saves-64", together, alone, "ms");
+    PrintMeasure("saves-64 per second", 1000 / together, 1000 / alone, "");
 });
 
 }  // namespace

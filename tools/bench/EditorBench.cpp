@@ -1,5 +1,5 @@
-// Changing the quantity of a line in the bill editor until the screen is painted again, on a bill of 500 lines against
-// one of 50.
+// Changing the quantity of a line in the bill editor until the screen is painted again, on a bill of 500 lines and on
+// one of 5,000 against one of 50; and the time of that change at 5,000 lines against one frame.
 #include "app/DataModule.h"
 #include "app/documents/bills/BillForm.h"
 #include "app/visits/DelegateVisit.h"
@@ -48,18 +48,26 @@ struct OpenEditor
     TFBill Form;
 };
 
-const Benchmark EditorEdit("editor-edit", [] {
+// Answers the median time of the edit of the large bill.
+double CompareEdits(const QString& name, int lines)
+{
     UseBenchServer();
     TDataModule1 app;
     BenchLogIn(app.Session, CompanySize::Small);
     app.Visit = std::make_shared<TBC_DelegateVisit>(app.Session);
-    const int large = StoredSale(app.Session, 500);
+    const int large = StoredSale(app.Session, lines);
     const int small = StoredSale(app.Session, 50);
 
     OpenEditor many(app, large);
     OpenEditor few(app, small);
-    Compare(
-        "editor-edit", [&] { many.ChangeQuantity(); }, [&] { few.ChangeQuantity(); }, 21);
-});
+    return Compare(
+               name, [&] { many.ChangeQuantity(); }, [&] { few.ChangeQuantity(); }, 21)
+        .first;
+}
+
+const Benchmark EditorEdit("editor-edit", [] { CompareEdits("editor-edit", 500); });
+
+const Benchmark Editor5000("editor-5000",
+                           [] { PrintMeasure("editor-5000 frame", CompareEdits("editor-5000", 5'000), 16, "ms"); });
 
 }  // namespace

@@ -132,11 +132,10 @@ Sql ScopeCondition(const Tu_session& session, const LastCostScope& scope)
 
 }  // namespace
 
-CostAndAmount TBc_StorFunctions::GetMatCostPrice(const StockKey& key, const PriceBasis& basis,
-                                                 AverageCostOptions options) const
+Sql TBc_StorFunctions::MatCostPriceSql(const StockKey& key, const PriceBasis& basis) const
 {
     const int store = CostStore(Options(), key);
-    Sql sql("select {} from mat_balancing where mat_id = {}",
+    Sql sql("{} from mat_balancing where mat_id = {}",
             AddAvgCostColumnsSql({.Alias = "MatAvg",
                                   .Decimals = Functions().GetRoundPRiceExtraDigits(),
                                   .Rate = basis.Rate,
@@ -147,14 +146,37 @@ CostAndAmount TBc_StorFunctions::GetMatCostPrice(const StockKey& key, const Pric
     sql += SeparatedBalanceConditions(FSession, key);
     sql += SqlIf(store != 0, Sql("and storage_id = {}", store));
     sql += SqlIf(Options().SepeatecostByBr && key.Branch != 0, Sql("and mat_brid = {}", key.Branch));
+    return sql;
+}
 
-    const TQuery average = Connection().Query(sql);
+CostAndAmount TBc_StorFunctions::CostOfRow(const Row& average, const PriceBasis& basis, bool withAmount) const
+{
     const Extended factor = UnitFactor(basis);
-    CostAndAmount answer{Functions().RoundValExt(average["MatAvg"].AsFloat() * factor),
-                         options.GetMatAmount ? average["mbal"].AsFloat() / factor : 0};
+    return {Functions().RoundValExt(average["MatAvg"].AsFloat() * factor),
+            withAmount ? average["mbal"].AsFloat() / factor : 0};
+}
+
+CostAndAmount TBc_StorFunctions::GetMatCostPrice(const StockKey& key, const PriceBasis& basis,
+                                                 AverageCostOptions options) const
+{
+    const TQuery average = Connection().Query(Sql("select {}", MatCostPriceSql(key, basis)));
+    CostAndAmount answer = CostOfRow(average.Current(), basis, options.GetMatAmount);
     if (answer.Amount <= 0 && options.GetLastCostIfNotExists && options.Bill.Bill > 0)
         answer.Cost = GetLAstCostBuyPRiceBeforeBill(key, basis, options.Bill, false);
     return answer;
+}
+
+QList<CostAndAmount> TBc_StorFunctions::GetMatCostPrices(const QList<std::pair<StockKey, PriceBasis>>& lots) const
+{
+    QList<Sql> parts;
+    for (qsizetype i = 0; i < lots.size(); ++i)
+        parts << Sql("select {} as lot, {}", int(i), MatCostPriceSql(lots[i].first, lots[i].second));
+    QList<CostAndAmount> answers(lots.size());
+    if (lots.isEmpty())
+        return answers;
+    for (const Row& row : Connection().Query(Sql::Join(parts, " union all ")))
+        answers[row["lot"].AsInteger()] = CostOfRow(row, lots[row["lot"].AsInteger()].second, true);
+    return answers;
 }
 
 CostAndAmount TBc_StorFunctions::GetMatCostPriceBeforeBill(const StockKey& key, const PriceBasis& basis,

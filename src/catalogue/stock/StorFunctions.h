@@ -57,6 +57,8 @@ public:
 
     // Costs.
     CostAndAmount GetMatCostPrice(const StockKey& key, const PriceBasis& basis, AverageCostOptions options = {}) const;
+    // The same with the amount, for several lots in one statement, in their order.
+    QList<CostAndAmount> GetMatCostPrices(const QList<std::pair<StockKey, PriceBasis>>& lots) const;
     // The running average, and the base quantity before the bill. Asked the same again within two seconds, it goes on
     // from its last answer: so the lines of one save build on each other before they are written.
     CostAndAmount GetMatCostPriceBeforeBill(const StockKey& key, const PriceBasis& basis, BillPosition bill,
@@ -363,6 +365,9 @@ public:
     Sql GetPOsReferenceDettblName(bool usePosBill) const;
 
 private:
+    // The average cost's columns and the rest of its select, and their answer.
+    Sql MatCostPriceSql(const StockKey& key, const PriceBasis& basis) const;
+    CostAndAmount CostOfRow(const Row& average, const PriceBasis& basis, bool withAmount) const;
     // The last answer to a statement, which serves again while calls follow each other within two seconds.
     template <class T>
     struct RecentAnswer

@@ -17,10 +17,12 @@ public:
 
     void Run()
     {
+        // Without a discount to spread, every share is 0.
         Extended shared = 0;
-        for (const auto& line : *FBill.bill_detailsList)
-            if (SharesDiscount(*line))
-                shared += FBill.RoundExt(UnitShare(*line, FCostDiscount, 0) * line->UnitAmount());
+        if (FCostDiscount != 0)
+            for (const auto& line : *FBill.bill_detailsList)
+                if (SharesDiscount(*line))
+                    shared += FBill.RoundExt(UnitShare(*line, FCostDiscount, 0) * line->UnitAmount());
         const Extended remainder = FBill.Round(FCostDiscount - shared);
         const TDc_bill_detail* taker = remainder != 0 ? TakerOf(remainder) : nullptr;
         for (const auto& line : *FBill.bill_detailsList)
@@ -41,6 +43,8 @@ private:
 
     Extended UnitShare(const TDc_bill_detail& line, Extended amount, Extended extra) const
     {
+        if (amount == 0 && extra == 0)
+            return 0;
         const Extended weight =
             FByQuantity ? line.UnitAmount() / FBill.FBillDetialsTotalAmt : Measure(line) / SafeDivisor(FBase);
         return FBill.RoundExt((weight * amount + extra) / SafeDivisor(line.UnitAmount()));

@@ -62,10 +62,10 @@ Extended CostFromHistory(Tu_session& session, const LineMovement& line, bool aff
 }
 
 // `direction` is 1 into the store and -1 out of it.
-void Post(Tu_session& session, const LineMovement& line, int store, int direction)
+std::optional<BalanceMovement> MovementOf(const LineMovement& line, int store, int direction)
 {
     if (store <= 0)
-        return;
+        return std::nullopt;
     const Extended quantity = line.Amount + line.Mat_Gift;
     const Extended value = line.costprice * line.Basis.Rate * quantity / line.Basis.UnitFactor;
     BalanceMovement movement;
@@ -77,7 +77,13 @@ void Post(Tu_session& session, const LineMovement& line, int store, int directio
     (incoming ? movement.InTotalPrice : movement.OutTotalPrice) = sign * value;
     movement.Statistic = direction * line.Statistics_Amount;
     movement.WriteTotals = line.effect_avg;
-    insup_mat_balancing(session, movement);
+    return movement;
+}
+
+void Post(Tu_session& session, const LineMovement& line, int store, int direction)
+{
+    if (const auto movement = MovementOf(line, store, direction))
+        insup_mat_balancing(session, *movement);
 }
 
 }  // namespace
@@ -98,4 +104,32 @@ Extended CalcBillDetailCostPrice(Tu_session& session, LineMovement line)
         session.StorFunctions->UpdateMatLastCost(KeyIn(line, line.Store_To_ID),
                                                  cost * line.Basis.Rate / line.Basis.UnitFactor);
     return cost;
+}
+
+std::optional<QList<Extended>> CalcBillDetailCostPrices(Tu_session& session, QList<LineMovement> lines)
+{
+    QSet<int> materials;
+    QList<std::pair<StockKey, PriceBasis>> lots;
+    QList<BalanceMovement> movements;
+    for (LineMovement& line : lines) {
+        if (!line.BalanceMode || (session.Options->DEF_HASManf && line.Process_Id != 0) ||
+            (line.Store_From_ID > 0 && line.Store_To_ID > 0) || materials.contains(line.Key.Material))
+            return std::nullopt;
+        materials.insert(line.Key.Material);
+        CompleteBasis(session, line);
+        // A line that moves the average writes the last cost that the next line of its material reads.
+        if (line.effect_avg && TBC_bill::CheckIFBillEffectCost(session, line.BType_iO, line.WorkasResturn))
+            return std::nullopt;
+        lots.append({CostKey(line), line.Basis});
+        for (const auto& movement : {MovementOf(line, line.Store_From_ID, -1), MovementOf(line, line.Store_To_ID, 1)})
+            if (movement)
+                movements << *movement;
+    }
+    const QList<CostAndAmount> stock = session.StorFunctions->GetMatCostPrices(lots);
+    if (!insup_mat_balancings(session, movements))
+        return std::nullopt;
+    QList<Extended> costs;
+    for (const CostAndAmount& lot : stock)
+        costs << lot.Cost;
+    return costs;
 }

@@ -27,3 +27,7 @@ struct LineMovement
 // Posts the movement, and answers the cost of one unit of the line in the bill's currency. Under manufacturing a
 // component is not posted, and costs 0.
 Extended CalcBillDetailCostPrice(Tu_session& session, LineMovement line);
+// The same for lines of different materials, which do not depend on one another, in a few statements in all: answers
+// their costs in turn. Nothing, and nothing written, where one of them must go alone: then each goes through
+// CalcBillDetailCostPrice.
+std::optional<QList<Extended>> CalcBillDetailCostPrices(Tu_session& session, QList<LineMovement> lines);

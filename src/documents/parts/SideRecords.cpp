@@ -164,6 +164,36 @@ int insert_bill_detail(Tu_session& session, BillDetailRow row, const Sql& table)
                                              line.Bill_Detail_ID);
 }
 
+QList<int> insert_bill_details(Tu_session& session, QList<BillDetailRow> rows)
+{
+    if (rows.size() == 1)
+        return {insert_bill_detail(session, rows.front())};
+    QList<Sql> columns{"Bill_ID", "bd_Ref_uuid", "mat_col", "Bill_CreateTime", "Bill_DelivTime"};
+    ForEachField(LineFields, [&](const auto& field) { columns << FieldDetail::Column(field.Name); });
+    QList<Sql> values;
+    for (BillDetailRow& row : rows) {
+        StoredBillLine& line = row.Line;
+        line.costprice = row.CostPrice();
+        line.bd_ccid = row.CostCentre();
+        QList<Sql> value{Sql("{}", row.Bill_ID), QuotedSqlStr(row.bd_Ref_uuid),
+                         Sql("nullif({}, '')", QuotedSqlStr(line.mat_col)), MomentOrNull(line.Bill_CreateTime),
+                         MomentOrNull(line.Bill_DelivTime)};
+        ForEachField(LineFields,
+                     [&](const auto& field) { value << Sql("{}", FieldDetail::ToSql(line.*field.Member, field.As)); });
+        values << Sql("({})", Sql::Join(value));
+    }
+    Tconnection& connection = *session.Connection;
+    connection.Execute(Sql("insert into bill_detail ({}) values {}", Sql::Join(columns), Sql::Join(values)));
+    // The rows of one statement take rising keys in their order, after every key that the bill had.
+    const IdList ids = connection.SelectIds(
+        Sql("select Bill_Detail_ID from bill_detail where Bill_ID = {} and Bill_Detail_ID >= last_insert_id() "
+            "order by Bill_Detail_ID",
+            rows.front().Bill_ID));
+    if (ids.size() != rows.size())
+        throw Exception(QString("The bill's %1 lines took %2 keys").arg(rows.size()).arg(ids.size()));
+    return ids;
+}
+
 int insup_bill_addmmdetails(Tu_session& session, OPerationMode mode, int billId, const ExtraPostingRow& row)
 {
     return WriteRow(*session.Connection, {"bill_addmmdetails", "bamm_id", KeyFor(mode, row.bamm_id)},

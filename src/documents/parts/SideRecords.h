@@ -21,6 +21,8 @@ struct BillDetailRow
 };
 // Answers the line's id.
 int insert_bill_detail(Tu_session& session, BillDetailRow row, const Sql& table = "bill_detail");
+// New lines of one bill, without keys of their own, in one statement: answers their ids in their order.
+QList<int> insert_bill_details(Tu_session& session, QList<BillDetailRow> rows);
 
 // An extra posting of a bill that has no voucher to hold it.
 struct ExtraPostingRow

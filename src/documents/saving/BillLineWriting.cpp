@@ -41,7 +41,59 @@ public:
             line.continuousinv_price = ContinuousPrice(line);
         if (FRun.RetransFerBillDetails)
             Insert(line);
+        Written(line);
+    }
 
+    // New lines of different materials, none of which looks at what another writes, go together in a few statements.
+    // False, with nothing written, where they must go one by one.
+    bool WriteTogether(const QList<TDc_bill_detail*>& all)
+    {
+        // A line without a material writes nothing.
+        QList<TDc_bill_detail*> lines;
+        for (TDc_bill_detail* line : all)
+            if (line->Material_ID > 0)
+                lines << line;
+        if (lines.size() < 2 || !FRun.RetransFerBillDetails || FContinuous || FRun.IsEdit)
+            return false;
+        if (std::ranges::any_of(lines, [](const TDc_bill_detail* line) {
+                return line->Is_Process || line->ProcessParent || line->Bill_Detail_ID != 0;
+            }))
+            return false;
+        // The gifts are priced before the stock moves, as one by one.
+        const BillSaveRun before = FRun;
+        QList<LineMovement> movements;
+        QList<BillDetailRow> rows;
+        for (TDc_bill_detail* line : lines) {
+            FBill.PlaceLineInStores(*line, FRun.HasStore);
+            ChooseCostCentre(*line);
+            SumGifts(*line);
+            rows << FBill.RowOf(*line, FRun.HasStore);
+            movements << MovementOf(*line, rows.back());
+        }
+        const std::optional<QList<Extended>> costs = CalcBillDetailCostPrices(FSession, movements);
+        if (!costs) {
+            FRun.GiftSaleValue = before.GiftSaleValue;
+            FRun.GiftCostValue = before.GiftCostValue;
+            return false;
+        }
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            TDc_bill_detail& line = *lines[i];
+            line.costBuyprice = (*costs)[i];
+            rows[i].Line.costBuyprice = line.costBuyprice;
+            rows[i].Line.continuousinv_price = line.continuousinv_price;
+        }
+        const QList<int> ids = insert_bill_details(FSession, rows);
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            TDc_bill_detail& line = *lines[i];
+            line.Bill_Detail_ID = ids[i];
+            FBill.BillDetCustomField->SaveRecord(line.Bill_Detail_ID, line.BdDetailsFieldsVal);
+            Written(line);
+        }
+        return true;
+    }
+
+    void Written(TDc_bill_detail& line)
+    {
         if (FContinuous)
             FRun.ContinuousTotal += line.UnitTotalAmount() * line.continuousinv_price;
         FRun.LastLineId = line.Bill_Detail_ID;
@@ -102,28 +154,32 @@ private:
         return FBill.RoundExt(price / SafeDivisor(FBill.Cur_Equal()));
     }
 
+    LineMovement MovementOf(const TDc_bill_detail& line, const BillDetailRow& row) const
+    {
+        const TDC_bill_type& type = *FBill.bill_type;
+        StockKey key = line.Key();
+        key.CostCentre = row.CostCentre();
+        return {.BalanceMode = !FRun.IsEdit,
+                .Bill = {FBill.bill_id, FBill.Movement_Date().Date()},
+                .Key = key,
+                .Process_Id = row.Line.Process_Id,
+                .Amount = line.Amount(),
+                .Mat_Gift = line.Mat_Gift(),
+                .Statistics_Amount = line.Statistics_Amount(),
+                .Store_From_ID = line.Store_From_ID,
+                .Store_To_ID = line.Store_To_ID,
+                .costprice = row.CostPrice(),
+                .Basis = {line.Unit_ID(), FBill.cur_id(), FBill.Cur_Equal(), line.ut_equal()},
+                .BType_iO = type.BType_iO,
+                .WorkasResturn = type.WorkasResturn,
+                .effect_avg = type.effect_avg};
+    }
+
     // Moves the stock, which also tells what the goods cost, and stores the row.
     void Insert(TDc_bill_detail& line) const
     {
-        const TDC_bill_type& type = *FBill.bill_type;
         BillDetailRow row = FBill.RowOf(line, FRun.HasStore);
-        StockKey key = line.Key();
-        key.CostCentre = row.CostCentre();
-        const Extended cost = CalcBillDetailCostPrice(
-            FSession, {.BalanceMode = !FRun.IsEdit,
-                       .Bill = {FBill.bill_id, FBill.Movement_Date().Date()},
-                       .Key = key,
-                       .Process_Id = row.Line.Process_Id,
-                       .Amount = line.Amount(),
-                       .Mat_Gift = line.Mat_Gift(),
-                       .Statistics_Amount = line.Statistics_Amount(),
-                       .Store_From_ID = line.Store_From_ID,
-                       .Store_To_ID = line.Store_To_ID,
-                       .costprice = row.CostPrice(),
-                       .Basis = {line.Unit_ID(), FBill.cur_id(), FBill.Cur_Equal(), line.ut_equal()},
-                       .BType_iO = type.BType_iO,
-                       .WorkasResturn = type.WorkasResturn,
-                       .effect_avg = type.effect_avg});
+        const Extended cost = CalcBillDetailCostPrice(FSession, MovementOf(line, row));
         if (!line.Is_Process)
             line.costBuyprice = cost;
         if (FContinuous && FCostKind == PriceKind::ActualAverage)
@@ -172,10 +228,14 @@ void TBC_bill::WriteLines(BillSaveRun& run)
     {
         ShowProgress({}, bill_detailsList->Count());
         const auto close = qScopeGuard([this] { CloseProgress(); });
-        for (const auto& line : *bill_detailsList) {
-            writer.Write(*line);
-            IncProgress();
-        }
+        QList<TDc_bill_detail*> lines;
+        for (const auto& line : *bill_detailsList)
+            lines << line.get();
+        if (!writer.WriteTogether(lines))
+            for (TDc_bill_detail* line : lines) {
+                writer.Write(*line);
+                IncProgress();
+            }
     }
     if (run.ARetransFerBillPoints && run.HasStore && !bill_type->CheckIFBuyORReturnBuy(false) &&
         Options().AutoPostPosBills)

@@ -35,7 +35,8 @@ constexpr int MostColumns = 400;
 constexpr int TooManyColumns = 1731;
 
 constexpr PeriodControls Dates{.Group = nullptr, .WithCheck = false};
-constexpr PeriodLengthControls PeriodLength{.Group = "RzPanel_grouprep_accbal5", .KindWhenMissing = RDTMonthly};
+constexpr PeriodLengthControls PeriodLength{
+    .Group = "RzPanel_grouprep_accbal5", .KindWhenMissing = RDTMonthly, .Lead = 514_tag};
 constexpr UnitControl ShownUnit{.Level = 20};
 constexpr StockFilterControls Filters{.Materials =
                                           Lookups::Materials.Named("Fram_Mat").WithCompanion("F_muti").AtLevel(10),

@@ -66,6 +66,55 @@ int insup_mat_balancing(Tu_session& session, const BalanceMovement& movement, QL
     return id;
 }
 
+bool insup_mat_balancings(Tu_session& session, const QList<BalanceMovement>& movements)
+{
+    if (movements.isEmpty())
+        return true;
+    if (movements.size() == 1)
+        return insup_mat_balancing(session, movements.front()), true;
+    const TBc_StorFunctions& stock = *session.StorFunctions;
+    QList<Sql> lookups;
+    for (qsizetype i = 0; i < movements.size(); ++i) {
+        const StockKey key = SeparatedKey(*session.Options, movements[i].Key);
+        lookups << Sql("(select {} as movement, id from mat_balancing where storage_id = {} {} limit 1)", int(i),
+                       key.Store, stock.GetMAtBalancingCondtion(key));
+    }
+    QList<int> ids(movements.size(), 0);
+    for (const Row& row : session.Connection->Query(Sql::Join(lookups, " union all ")))
+        ids[row["movement"].AsInteger()] = row["id"].AsInteger();
+    // A new row is inserted alone, and a row moved twice takes its movements in turn.
+    if (ids.contains(0) || QSet<int>(ids.begin(), ids.end()).size() != ids.size())
+        return false;
+
+    const bool totals = std::ranges::any_of(movements, &BalanceMovement::WriteTotals);
+    const auto add = [&](const Sql& column, const std::function<Extended(const BalanceMovement&)>& value) {
+        QList<Sql> cases;
+        for (qsizetype i = 0; i < movements.size(); ++i)
+            cases << Sql("when {} then {}", ids[i], value(movements[i]));
+        return Sql("{} = {} + case id {} else 0 end", column, column, Sql::Join(cases, " "));
+    };
+    const auto only = [](Extended BalanceMovement::*figure) {
+        return [figure](const BalanceMovement& movement) -> Extended {
+            return movement.WriteTotals ? movement.*figure : 0;
+        };
+    };
+    QList<Sql> additions{add("mat_amount", [](const BalanceMovement& movement) {
+        return movement.Amount.value_or(movement.InAmount - movement.OutAmount);
+    })};
+    if (totals)
+        additions << add("mat_inamount", only(&BalanceMovement::InAmount))
+                  << add("mat_outamount", only(&BalanceMovement::OutAmount))
+                  << add("mat_intotalprice", only(&BalanceMovement::InTotalPrice))
+                  << add("mat_outtotalprice", only(&BalanceMovement::OutTotalPrice))
+                  << add("mat_totalprice",
+                         [](const BalanceMovement& movement) -> Extended {
+                             return movement.WriteTotals ? movement.InTotalPrice - movement.OutTotalPrice : 0;
+                         })
+                  << add("mat_statstic", only(&BalanceMovement::Statistic));
+    session.Connection->Execute(Sql("update mat_balancing set {} where id in {}", Sql::Join(additions), IdList(ids)));
+    return true;
+}
+
 int insup_required_mat(Tu_session& session, RequiredMaterial required, int rm_id)
 {
     Tconnection& connection = *session.Connection;

@@ -23,6 +23,9 @@ struct BalanceMovement
 
 // Answers the row's id. With `statements` nothing runs: the statement is appended, and a new row answers 0.
 int insup_mat_balancing(Tu_session& session, const BalanceMovement& movement, QList<Sql>* statements = nullptr);
+// Movements of rows that already exist, each moved once, in two statements in all. False, and nothing written, where a
+// row is new or moved twice: then each goes through insup_mat_balancing in turn.
+bool insup_mat_balancings(Tu_session& session, const QList<BalanceMovement>& movements);
 
 struct RequiredMaterial
 {
