@@ -45,31 +45,29 @@ inline constexpr auto BillRowCopiedFields = std::tuple{
     BillRowField{&BillRow::bill_extref2, &BillHeaderFields::bill_extref2},
 };
 
-// The bill passes itself twice: the values are a private base, which only the bill and its parts can reach.
-inline void CopyBillToRow(const BillHeaderFields& fields, const BillHeaderValues& values, BillRow& row)
+// Hands `visit` the row's member and the bill's of each field. The bill passes itself twice: the values are a private
+// base, which only the bill and its parts can reach.
+template <class Row, class Fields, class Values, class Visit>
+void ForEachCopiedField(Row& row, Fields& fields, Values& values, Visit visit)
 {
     std::apply(
         [&](const auto&... field) {
             (..., [&]<class Holder, class T>(const BillRowField<Holder, T>& f) {
                 if constexpr (std::is_same_v<Holder, BillHeaderFields>)
-                    row.*f.InRow = fields.*f.InBill;
+                    visit(row.*f.InRow, fields.*f.InBill);
                 else
-                    row.*f.InRow = values.*f.InBill;
+                    visit(row.*f.InRow, values.*f.InBill);
             }(field));
         },
         BillRowCopiedFields);
 }
 
+inline void CopyBillToRow(const BillHeaderFields& fields, const BillHeaderValues& values, BillRow& row)
+{
+    ForEachCopiedField(row, fields, values, [](auto& inRow, const auto& inBill) { inRow = inBill; });
+}
+
 inline void CopyRowToBill(const BillRow& row, BillHeaderFields& fields, BillHeaderValues& values)
 {
-    std::apply(
-        [&](const auto&... field) {
-            (..., [&]<class Holder, class T>(const BillRowField<Holder, T>& f) {
-                if constexpr (std::is_same_v<Holder, BillHeaderFields>)
-                    fields.*f.InBill = row.*f.InRow;
-                else
-                    values.*f.InBill = row.*f.InRow;
-            }(field));
-        },
-        BillRowCopiedFields);
+    ForEachCopiedField(row, fields, values, [](const auto& inRow, auto& inBill) { inBill = inRow; });
 }
