@@ -21,7 +21,7 @@ public:
     };
 
     // Credit and cash sales, a return, gifts, a second unit and a second store, a serial, an expiry lot, discounts,
-    // VAT and a bill in another currency; then a transfer.
+    // VAT and a bill in another currency; a lot without a balance, and a transfer.
     Written Save()
     {
         SetOption("EnableVat", 1);
@@ -30,6 +30,7 @@ public:
         const auto tea = company.AddMaterial({.Name = "Tea", .Units = {{"Box", 12}}, .VatPercent = 10});
         const auto phone = company.AddMaterial({.Name = "Phone", .Set = "material_hassn = 'Y'"});
         const auto milk = company.AddMaterial({.Name = "Milk", .Set = "Material_Expired_Date = 'Y'"});
+        const auto salt = company.AddMaterial({.Name = "Salt"});
         const int van = company.AddStore();
         const int dollar = company.AddCurrency({.Rate = 4});
         LoginAsAdmin();
@@ -62,6 +63,8 @@ public:
 
         Save(SalesReturnBill, client, {{oil, 1, 12.5}, {.Material = tea, .Quantity = 3, .Price = 1.8}});
         Save(SalesBill, client, {{.Material = oil, .Quantity = 0.5, .Price = 11}, {.Material = rice, .Gift = 2}});
+        // Salt has no balance yet: the gift is priced on the way, and then every line goes alone.
+        Save(SalesBill, client, {{.Material = tea, .Quantity = 2, .Price = 2, .Gift = 1}, {salt, 1, 5}});
         const auto transfer = company.NewBill(TransferBill, NoClient, {{oil, 5, 10}, {rice, 4, 6}});
         transfer->SetToStorId(van);
         EXPECT_TRUE(transfer->SaveData());
