@@ -89,7 +89,9 @@ QJsonObject GridLayout::Captured(const TQorvanGridCol& col, QJsonObject entry)
     keep("Titles", !titles.ToJson().isEmpty(), titles.ToJson());
     keep("Width", col.FWidth != col.OrginalWidth, col.FWidth);
     keep("Visible", col.FVisible != col.OrginalVisible, col.FVisible);
-    keep("Index", col.ColIndex() != col.OrginalIndex, col.ColIndex());
+    // A user column is made again when the layout loads, after the program's columns of that day, so its first place
+    // says nothing: its place is always kept.
+    keep("Index", col.ColIndex() != col.OrginalIndex || col.IsUserCol(), col.ColIndex());
     keep("Values", !col.FAdditional.isEmpty(), col.FAdditional);
     return entry;
 }

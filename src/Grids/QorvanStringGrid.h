@@ -335,6 +335,9 @@ public:
     GridEvent<const TQorvanGridAggregate&> OnBeforeAggregateCalc;
     GridEvent<const TQorvanGridAggregate&, Extended&> OnAfterAggregateCalc;
     GridEvent<TQorvanGridEditor&, TQorvanGridCell&> OnUpdateCustomEditor;
+    /// The user asks to give many cells of the cell's column one new value; a listener that opens the input answers
+    /// false, and those after it are not asked.
+    GridVeto<TQorvanGridCell&> OnAdvanceInputClick;
     GridVeto<QKeyEvent&> OnKeyDown;
     GridEvent<double> OnZoom;
     GridEvent<GridPasteRequest&> OnBeforePasteTrigger;
@@ -352,6 +355,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     friend class TQorvanGridCol;

@@ -184,3 +184,38 @@ TEST(GridExpressionVariables, LettersRunPastZAndHiddenOrTextColumnsGetNone)
 }
 
 }  // namespace
+
+namespace {
+
+// Where the user put his columns comes back, even when the program has gained a column since the layout was saved.
+TEST_F(GridExpressionCols, KeepTheirPlacesWhenTheProgramGainsAColumn)
+{
+    auto* total = ExpressionCols::AddExperCol(grid, "total", "Total", "\"balance\" * \"qty\"");
+    auto* level = ExpressionCols::AddMultiCaseCol(grid, "level", "Level");
+    level->SetLookupCol(total);
+    level->AddCase(TQorvanGridMultiCaseCol::TColCase::ctLarger, "0", "plus");
+    // The cases first, then the total, before the quantity.
+    const int before = qty->ColIndex();
+    level->MoveTo(before);
+    total->MoveTo(before + 1);
+    QStringList names;
+    for (const TQorvanGridCol* col : grid.Cols())
+        names << col->Name();
+    const QJsonObject layout = grid.Layout().AsJSON();
+
+    QWidget other;
+    TQorvanStringGrid& again = *new TQorvanStringGrid(&other);
+    for (const TQorvanGridCol* col : grid.Cols())
+        if (col->Name() != "total" && col->Name() != "level")
+            again.AddCol({.Name = col->Name(), .Title = col->Title(), .DataType = col->DataType()});
+    again.AddCol({.Name = "price", .Title = "Price", .DataType = dtFloat});
+    again.Layout().SetAsJSON(layout);
+    QStringList loaded;
+    for (const TQorvanGridCol* col : again.Cols())
+        loaded << col->Name();
+    // The new column goes where the program puts it; the others keep their order.
+    loaded.removeOne("price");
+    EXPECT_EQ(loaded, names);
+}
+
+}  // namespace

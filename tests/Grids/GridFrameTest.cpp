@@ -3,6 +3,7 @@
 #include "GridFixture.h"
 #include "GridTexts.h"
 
+#include "Grids/extensions/FlowForms.h"
 #include "Grids/extensions/QuickCharts.h"
 #include "Grids/extensions/frame/ChartForm.h"
 #include "Grids/extensions/frame/GroupingForm.h"
@@ -18,11 +19,13 @@
 #include "support/core/TestProcess.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 
 namespace {
@@ -634,6 +637,66 @@ TEST_F(GridFrame, HoldingAltOnAnAmountOpensItsQuickChartAndLettingGoClosesIt)
     QTest::keyRelease(&grid, Qt::Key_Alt, Qt::NoModifier);
     Ui::Settle();
     EXPECT_FALSE(open());
+}
+
+}  // namespace
+
+namespace {
+
+// The held cell's "many cells" entry reaches the frame, which opens the input; turning to another control closes it.
+TEST_F(GridFrame, AHeldCellOpensTheInputOfManyCellsWhichClosesWhenTheUserTurnsAway)
+{
+    TQorvanAccApplication host;
+    host.TranslateByTag = [](int tag) { return TextOfTag(tag, false); };
+    AccApplication = &host;
+    const auto forget = qScopeGuard([] { AccApplication = nullptr; });
+    TQorvanStringGrid& grid = OpenSales();
+    TQGParentFrame& frame = Frame(grid);
+    const int kind = grid.ColByName("kind")->ColIndex();
+    const auto heldMenu = [&](int row) {
+        grid.setFocus();
+        grid.SetCurrent(kind, row);
+        grid.SelectionList().AddRect({kind, row}, {kind, row + 1});
+        const QPoint at = grid.CellRect(kind, row).center() - grid.viewport()->pos();
+        QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, at);
+        QTest::qWait(800);
+        QMenu* menu = grid.findChild<QMenu*>("GridClipboardMenu");
+        EXPECT_TRUE(menu && menu->isVisible());
+        QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, at);
+        return menu;
+    };
+    const auto input = [] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* form = dynamic_cast<TQGAdvanceInput*>(widget); form && form->isVisible())
+                return form;
+        return static_cast<TQGAdvanceInput*>(nullptr);
+    };
+    const auto choose = [&](QMenu* menu) {
+        for (QAction* action : menu->actions())
+            if (action->text() == TAccProcs::TranslateLang(9679_tag)) {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                Ui::Settle();
+                return;
+            }
+        ADD_FAILURE() << "no entry for many cells";
+    };
+
+    choose(heldMenu(2));
+    ASSERT_NE(input(), nullptr);
+    EXPECT_EQ(Ui::Find<QLineEdit>(*input(), "edtTextOldVal").text(), grid.GetCells(kind, 2));
+    grid.window()->activateWindow();
+    Ui::Settle();
+    Ui::Find<QLineEdit>(frame, "edtSearchText").setFocus(Qt::TabFocusReason);
+    Ui::Settle();
+    EXPECT_EQ(input(), nullptr);
+
+    // The frame's listener goes with the frame: the grid then opens the input by itself.
+    frame.RestoreParent();
+    delete &frame;
+    choose(heldMenu(4));
+    ASSERT_NE(input(), nullptr);
+    EXPECT_EQ(Ui::Find<QLineEdit>(*input(), "edtTextOldVal").text(), grid.GetCells(kind, 4));
+    input()->close();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "Grids/view/GridPainter.h"
 
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QListWidget>
 #include <QMenu>
 #include <QScrollBar>
@@ -158,6 +159,26 @@ TEST_F(GridTouch, AHeldRowOffersTheActionsOfItsReferences)
     Ui::Settle();
     EXPECT_EQ(opened, std::vector{41});
     EXPECT_EQ(hold(3), nullptr) << "a key of 0 names no record";
+
+    // The same menu by a right click on the row and by the menu key on the current row.
+    const auto asked = [&](QContextMenuEvent::Reason reason, int row) -> QMenu* {
+        grid.setFocus();
+        grid.SetCurrent(name->ColIndex(), reason == QContextMenuEvent::Keyboard ? row : 1);
+        const QPoint at = grid.CellRect(balance->ColIndex(), row).center() - grid.viewport()->pos();
+        QContextMenuEvent event(reason, at, grid.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(reason == QContextMenuEvent::Mouse ? grid.viewport() : static_cast<QWidget*>(&grid),
+                                &event);
+        Ui::Settle();
+        QMenu* shown = grid.findChild<QMenu*>("GridClipboardMenu");
+        return shown && shown->isVisible() ? shown : nullptr;
+    };
+    for (const auto reason : {QContextMenuEvent::Mouse, QContextMenuEvent::Keyboard}) {
+        QMenu* offered = asked(reason, 2);
+        ASSERT_NE(offered, nullptr) << int(reason);
+        EXPECT_EQ(offered->actions().value(0)->text(), "Open the account");
+        offered->close();
+        Ui::Settle();
+    }
 }
 
 TEST_F(GridTouch, FittedColumnsShareTheWidthAndWrappedRowsGrow)

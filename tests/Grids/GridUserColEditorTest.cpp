@@ -87,6 +87,20 @@ TEST_F(GridUserColEditor, AddsAnExpressionAYesOrNoAndCasesThroughTheChooser)
         TypeExpression(editor, "a * c +");
         EXPECT_EQ(editor.edtResult->text(), "The expression has an error");
         EXPECT_FALSE(editor.btnApplyFilter->isEnabled());
+        // The variable comes in by a double tap on its row, or by Enter on it.
+        Tframe_NumColsList& frame = *editor.frame_NumColsList;
+        TQorvanStringGrid& vars = *frame.grdNumuricVars;
+        Ui::Tap(frame, "btnAvg");
+        vars.SetCurrent(vars.ColByName("Avg_ColNum")->ColIndex(), vars.FirstDataRow() + 6);
+        const QPoint cell = vars.CellRect(vars.Col(), vars.Row()).center() - vars.viewport()->pos();
+        QTest::mouseDClick(vars.viewport(), Qt::LeftButton, {}, cell);
+        EXPECT_EQ(editor.edtExper->toPlainText(), "A * C + AVG_C ");
+        EXPECT_TRUE(editor.edtExper->hasFocus());
+        vars.setFocus();
+        Ui::Press(vars, Qt::Key_Return);
+        EXPECT_EQ(editor.edtExper->toPlainText(), "A * C + AVG_C  AVG_C ");
+        editor.edtExper->setPlainText("A * C +");
+        editor.edtExper->moveCursor(QTextCursor::End);
         TypeExpression(editor, " avg_c");
         EXPECT_EQ(editor.edtExper->toPlainText(), "A * C + AVG_C");
         EXPECT_EQ(editor.edtResult->text(), "2504.33333333333");

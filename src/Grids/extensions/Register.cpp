@@ -85,7 +85,8 @@ void AddClipboardActions(TQorvanStringGrid& grid, QMenu* menu, QPoint cell)
         if (grid.CanEditCell(cell.x(), cell.y()))
             menu->addAction(TAccProcs::TranslateLang(9679_tag), [alive, cell] {
                 if (alive)
-                    if (TQorvanGridCell* target = alive->GetCellObj(cell.x(), cell.y()))
+                    if (TQorvanGridCell* target = alive->GetCellObj(cell.x(), cell.y());
+                        target && alive->OnAdvanceInputClick.Fire(*target))
                         TQGAdvanceInput::ShowAdvanceInput(*target);
             });
         if (grid.CheckAdvanceOptions(gaoAdvanceReplace))

@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSizeGrip>
@@ -172,8 +173,18 @@ QWidget* TQGUserColEditor::MakeExpressionControls()
         }
         btnApplyFilter->setEnabled(UpdatePreview());
     });
-    for (TQorvanStringGrid* list : {frame_NumColsList->grdNumuricVars, frame_NumColsList->grdTextBoxesVars})
+    // A double tap or Enter on a variable writes it into the expression.
+    for (TQorvanStringGrid* list : {frame_NumColsList->grdNumuricVars, frame_NumColsList->grdTextBoxesVars}) {
         list->OnDblClickCell.Add([this](int, int) { InsertVariable(); }, this);
+        list->OnKeyDown.Add(
+            [this](QKeyEvent& key) {
+                if ((key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter) || key.modifiers() != Qt::NoModifier)
+                    return true;
+                InsertVariable();
+                return false;
+            },
+            this);
+    }
     return controls;
 }
 

@@ -2,6 +2,7 @@
 #include "Grids/QorvanStringGrid.h"
 #include "Grids/view/GridEditing.h"
 
+#include <QContextMenuEvent>
 #include <QTimer>
 
 namespace {
@@ -44,6 +45,21 @@ void TQorvanStringGrid::mousePressEvent(QMouseEvent* event)
         if (const QString text = GetDisplayCell(held.x(), held.y()); !text.trimmed().isEmpty())
             ShowHintBisideCell(held.x(), held.y(), text);
     });
+}
+
+// A right click on a cell, or the menu key on the current one, offers what a finger held on it does.
+void TQorvanStringGrid::contextMenuEvent(QContextMenuEvent* event)
+{
+    const QPoint cell =
+        event->reason() == QContextMenuEvent::Mouse ? CellAt(event->pos() + viewport()->pos()) : QPoint(Col(), Row());
+    if (cell.x() < 0 || cell.y() < FFixedRows || cell.y() >= RowCount()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (GridHooks::Registry().CellHeld.Fire(*this, cell))
+        if (const QString text = GetDisplayCell(cell.x(), cell.y()); !text.trimmed().isEmpty())
+            ShowHintBisideCell(cell.x(), cell.y(), text);
 }
 
 void TQorvanStringGrid::mouseMoveEvent(QMouseEvent* event)

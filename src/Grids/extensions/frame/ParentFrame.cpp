@@ -3,6 +3,7 @@
 #include "DataBuilder/ColsList.h"
 #include "Grids/QorvanStringGrid.h"
 #include "Grids/extensions/AdvanceReplace.h"
+#include "Grids/extensions/FlowForms.h"
 #include "Grids/extensions/QuickCharts.h"
 #include "Grids/extensions/frame/ChartForm.h"
 #include "Grids/extensions/frame/GroupingForm.h"
@@ -580,6 +581,10 @@ void TQGParentFrame::ListenToGrid()
             CloseFlowCharts();
     });
     keep(grid.OnZoom, [this](double factor) { ShowZoom(factor); });
+    keep(grid.OnAdvanceInputClick, [this](TQorvanGridCell& cell) {
+        AdvanceInput_Dialog = &TQGAdvanceInput::ShowAdvanceInput(cell);
+        return false;
+    });
     keep(grid.OnAfterAggregateCalc, [this](const TQorvanGridAggregate&, Extended&) {});
     grid.installEventFilter(this);
     FListeners.push_back([this] {
@@ -654,6 +659,14 @@ bool TQGParentFrame::eventFilter(QObject* watched, QEvent* event)
     } else if (watched == FDataGrid && event->type() == QEvent::KeyRelease) {
         if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Alt)
             CloseFlowCharts();
+    } else if (watched == FDataGrid && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        // Turning to another control of the window closes the popups; focus that moves into a popup does not.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            CloseFlowCharts();
+            if (AdvanceInput_Dialog)
+                AdvanceInput_Dialog->close();
+        }
     }
     if (watched == edtSearchText && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);

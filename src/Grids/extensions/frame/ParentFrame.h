@@ -212,6 +212,7 @@ private:
     QAction* mnuReplace;
     QPointer<QWidget> FlowChart_Float;
     QPointer<QWidget> FlowChart_String;
+    QPointer<QWidget> AdvanceInput_Dialog;
     bool FWaitForAlt = false;
     QList<QAction*> FQuickFilterItems;
     struct ErrorBtn
