@@ -53,6 +53,15 @@ public:
                                              {.Material = milk, .Quantity = 2, .Price = 3.25, .Expiry = soon}});
         credit->SetBillDiscount(7.5);
         EXPECT_TRUE(credit->SaveData());
+        // Each line knows its own row, which the next save of the open bill edits.
+        for (int index = 0; index < credit->bill_detailsList->Count(); ++index)
+            EXPECT_EQ(Db.RunSelect(Sql("select Process_Material_ID from bill_detail where Bill_Detail_ID = {}",
+                                       Line(*credit, index).Bill_Detail_ID),
+                                   0),
+                      Line(*credit, index).Material_ID)
+                << index;
+        Line(*credit, 1).SetUnitAmount(3);
+        EXPECT_TRUE(credit->SaveData());
 
         const auto cash = company.NewBill(SalesBill, NoClient);
         cash->Setcur_id(dollar);
