@@ -46,6 +46,7 @@ constexpr FinalAccount FinalAccounts[] = {
     {&BranchRecord::br_mot, "br_fmot", "02"},
     {&BranchRecord::br_wingsid, "br_fwings", "01"},
     {&BranchRecord::br_emp, "br_femp", "03"},
+    {&BranchRecord::br_balancid, "br_fbalance", "00"},
 };
 
 Sql ListsType(BranchRecordType type, int typeId)

@@ -24,7 +24,8 @@ enum class FinalAccountType
 {
     Trading,
     ProfitAndLoss,
-    Operating
+    Operating,
+    BalanceSheet,
 };
 
 struct BranchRecord

@@ -1,8 +1,12 @@
 // The trading account, profit and loss and the balance sheet on one year of books written through the real bills and
 // vouchers (support/YearBooks.h has the figures).
+#include "accounts/vouchers/Bond.h"
+#include "reports/BC_Report.h"
 #include "reports/accounts/FinalAccountsQuery.h"
 #include "reports/stock/StockValuation.h"
+#include "session/Branch.h"
 #include "session/options/Options.h"
+#include "support/Bills.h"
 #include "support/Books.h"
 #include "support/ReportRun.h"
 #include "support/YearBooks.h"
@@ -128,6 +132,47 @@ TYPED_TEST(YearFigures, FinalAccountsAgreeWithEachOtherAndWithTheStock)
     EXPECT_EQ(this->Run(BalanceSheet).Rows(), balanceSheet.Rows());
 }
 
+// The form of each report, in both kinds of books.
+TYPED_TEST(YearFigures, FormsShowTheStockControlsThatTheBooksNeed)
+{
+    const bool continuous = this->Mode == YearBooks::Inventory::Continuous;
+    const struct
+    {
+        int Report;
+        bool TradingClosing, BalanceAccounts;
+        QList<int> Styles;
+    } forms[] = {
+        {Trading, !continuous, false, {0, 1}},
+        {ProfitAndLoss, !continuous, false, {0, 1}},
+        {BalanceSheet, !continuous, true, {0, 1, 2}},
+        {Operating, false, false, {0, 1}},
+    };
+    for (const auto& expected : forms) {
+        SCOPED_TRACE(expected.Report);
+        TBC_Report report(this->session, expected.Report);
+        report.get_param_search();
+        const TJsonHelper& form = report.json;
+        EXPECT_EQ(form.GetControl("Ch_lastper")->visible(), expected.TradingClosing);
+        EXPECT_EQ(form.GetControl("ed_lastperval")->visible(), expected.TradingClosing);
+        for (const char* name : {"ch_firstperiodmat", "Frm_PrFirstPeriod", "Ch_lastperEmp", "Frm_PrType2"})
+            EXPECT_EQ(form.GetControl(name)->visible(), !continuous) << name;
+        // Without a valuation the entered closing stock (0) is taken.
+        EXPECT_EQ(form.GetControl("Ch_lastper")->GetBoolVal(), continuous);
+        EXPECT_EQ(form.GetControl("Ch_lastperEmp")->GetBoolVal(), continuous);
+        for (const char* name : {"Frm_asset", "frm_lastpermotAcc", "frm_shortLiabilities"})
+            EXPECT_EQ(form.GetControl(name)->visible(), expected.BalanceAccounts) << name;
+        const TJsonControl& styles = *form.GetControl("Cb_BalanceStyle");
+        EXPECT_EQ(styles.ItemCount(), expected.Styles.size());
+        for (const int style : expected.Styles)
+            EXPECT_NE(styles.itembyval(style), nullptr) << style;
+        EXPECT_EQ(form.GetControl("frm_finalacc")->value().toInt(),
+                  expected.Report == BalanceSheet    ? Template::BalanceSheet
+                  : expected.Report == ProfitAndLoss ? Template::ProfitAndLoss
+                  : expected.Report == Trading       ? Template::Trading
+                                                     : Template::Operating);
+    }
+}
+
 class FinalAccounts : public YearBooks
 {
 protected:
@@ -219,6 +264,192 @@ TEST_F(FinalAccounts, OnlyARunThatPassesItsChecksRemembersItsAccounts)
     EXPECT_REFUSED(Run(BalanceSheet, {{"Frm_asset", Template::Cash}, {"Cb_BalanceStyle", 2}}), 1160);
     EXPECT_EQ(Option("BalanceAsset"), QString::number(Template::Assets));
     EXPECT_EQ(Option("balancesheetShowindex"), "0");
+}
+
+QStringList Fields(const ReportAnswer& answer)
+{
+    QStringList fields;
+    for (const QJsonValue& column : answer.Document["columns"].toArray())
+        fields << column["datafield"].toString();
+    return fields;
+}
+
+// The level columns follow the tree and column levels: a column level of 1 under a deeper tree is raised to 2.
+TEST_F(FinalAccounts, ColumnsFollowTheStyleAndTheLevels)
+{
+    const QStringList keys{"Acc_Id", "RecType", "RecDir"};
+    const struct
+    {
+        int Style, Tree, Columns;  // 0: the box unticked
+        QStringList Fields;
+    } cases[] = {
+        {0, 0, 0, keys + QStringList{"AccBal", "Acc_Code", "Acnc"}},
+        {0, 3, 0, keys + QStringList{"AccBal", "Sub1", "Sub2", "Acc_Code", "Acnc"}},
+        {0, 3, 1, keys + QStringList{"AccBal", "Sub1", "Acc_Code", "Acnc"}},
+        {0, 3, 2, keys + QStringList{"AccBal", "Sub1", "Acc_Code", "Acnc"}},
+        {1, 2, 0,
+         keys + QStringList{"Acc_Id2", "RecType2", "RecDir2", "AccBal", "Sub1", "Acc_Code", "Acnc", "AccBal2", "SubB1",
+                            "Acc_Code2", "Acnc2"}},
+        {2, 2, 0, keys + QStringList{"Acc_Code", "Acnc", "Sub1", "Sub2", "AccBal", "SubTotal"}},
+    };
+    for (const auto& expected : cases) {
+        SCOPED_TRACE(QString("style %1, levels %2 and %3")
+                         .arg(expected.Style)
+                         .arg(expected.Tree)
+                         .arg(expected.Columns)
+                         .toStdString());
+        ControlValues values{{"Cb_BalanceStyle", expected.Style},
+                             {"ch_enabletreelevel", expected.Tree > 0},
+                             {"Edit_Level", std::max(expected.Tree, 1)},
+                             {"ch_enableBrlevel", expected.Columns > 0},
+                             {"Edit_BrLevel", std::max(expected.Columns, 1)}};
+        if (expected.Style == 2)
+            values << ControlValues{
+                {"frm_shortasset", Template::CurrentAssets}, {"frm_Liabilities", 30}, {"frm_shortLiabilities", 34}};
+        EXPECT_EQ(Fields(Run(BalanceSheet, values)), expected.Fields);
+    }
+
+    // A column level of 0 is the first: the deeper amounts stand in Sub1, not nowhere.
+    const ReportAnswer noColumn = Run(Trading, {{"Cb_BalanceStyle", 0},
+                                                {"ch_enabletreelevel", true},
+                                                {"Edit_Level", 3},
+                                                {"ch_enableBrlevel", true},
+                                                {"Edit_BrLevel", 0}});
+    EXPECT_TRUE(Fields(noColumn).contains("Sub1"));
+    EXPECT_THAT(AmountOf(noColumn, FinalRow::DebitAccount, Template::Purchases), Optional(DoubleNear(1250, 1e-6)));
+}
+
+// A closing stock entered for an operating account that the chart lacks enters nothing: the sheet still balances.
+TEST_F(FinalAccounts, EnteredOperatingStockCountsOnlyWithItsAccount)
+{
+    const ControlValues entered{{"Cb_BalanceStyle", 0},
+                                {"Ch_lastperEmp", true},
+                                {"ed_lastpervalEmp", 30},
+                                {"frm_lastperEmpAcc", Template::Stock}};
+    const ReportAnswer withAccount = Run(BalanceSheet, entered);
+    EXPECT_THAT(AmountOf(withAccount, FinalRow::DebitTotal), Optional(DoubleNear(TotalAssets + 30, 1e-6)));
+    EXPECT_THAT(AmountOf(withAccount, FinalRow::CreditTotal), Optional(DoubleNear(-TotalAssets - 30, 1e-6)));
+
+    Db.Execute("update acc_account set Acc_FatherAcc = null where Acc_Id = 4");  // operating
+    const ReportAnswer without = Run(BalanceSheet, entered);
+    EXPECT_THAT(AmountOf(without, FinalRow::DebitTotal), Optional(DoubleNear(TotalAssets, 1e-6)));
+    EXPECT_THAT(AmountOf(without, FinalRow::CreditTotal), Optional(DoubleNear(-TotalAssets, 1e-6)));
+}
+
+bool HasAccount(const ReportAnswer& answer, int account)
+{
+    for (const QJsonValue& row : answer.Rows()) {
+        if (row["Acc_Id"].toInt() == account)
+            return true;
+    }
+    return false;
+}
+
+// The filters of the form: cost centre, the price kind of the stock, and accounts whose balance comes to 0.
+TEST_F(FinalAccounts, FiltersOfTheFormReachThePostingsAndTheStock)
+{
+    const ControlValues deep{{"Cb_BalanceStyle", 0}, {"ch_enabletreelevel", true}, {"Edit_Level", 3}};
+
+    // The shop paid the rent and sold nothing of its own: profit and loss is the rent alone, a loss.
+    const ReportAnswer shop = Run(ProfitAndLoss, deep + ControlValues{{"Frm_cc", Shop}});
+    EXPECT_TRUE(HasAccount(shop, Template::Rent));
+    EXPECT_FALSE(HasAccount(shop, Template::Commissions));
+    EXPECT_THAT(AmountOf(shop, FinalRow::NetResult),
+                Optional(DoubleNear(600 - StockValue(session, {.Dates = {.To = LastDay}, .CostCentre = Shop}), 1e-6)));
+
+    // At sell prices: oil 160 x 10, rice 30 x 4, bread 10 x 3.
+    const ReportAnswer atSellPrices = Run(Trading, deep + ControlValues{{"Frm_PrType1", PriceKind::Sell}});
+    EXPECT_THAT(AmountOf(atSellPrices, FinalRow::ClosingStock), Optional(DoubleNear(1750, 1e-6)));
+    EXPECT_THAT(AmountOf(atSellPrices, FinalRow::NetResult), Optional(DoubleNear(GrossProfit + 1750 - 870, 1e-6)));
+
+    // In a currency at 2 to the basic one, postings and stock alike.
+    const int dollar = company.AddCurrency({.Name = "Dollar", .Rate = 2});
+    const ReportAnswer inDollars = Run(Trading, deep + ControlValues{{"Frm_Currency", dollar}, {"Cb_RateType", 1}});
+    EXPECT_THAT(AmountOf(inDollars, FinalRow::ClosingStock), Optional(DoubleNear(870 / 2.0, 1e-6)));
+    EXPECT_THAT(AmountOf(inDollars, FinalRow::NetResult), Optional(DoubleNear(GrossProfit / 2, 1e-6)));
+
+    // The VAT accounts come to 0 at the end of the year.
+    EXPECT_FALSE(HasAccount(Run(BalanceSheet, deep), Template::VatOnSales));
+    const ReportAnswer withZero = Run(BalanceSheet, deep + ControlValues{{"ch_Options", "3,4"}});
+    EXPECT_THAT(AmountOf(withZero, FinalRow::CreditAccount, Template::VatOnSales), Optional(DoubleNear(0, 1e-6)));
+    EXPECT_THAT(AmountOf(withZero, FinalRow::DebitTotal), Optional(DoubleNear(TotalAssets, 1e-6)));
+}
+
+// A branch offers its own final accounts, the balance sheet's too.
+TEST_F(FinalAccounts, FormOffersTheBranchFinalAccounts)
+{
+    const int north = company.AddBranch({.Name = "North", .Set = "br_fbalance = 3, br_fmot = 4"});
+    LoginAsAdmin(north);
+    for (const auto& [report, account] : {std::pair{BalanceSheet, 3}, std::pair{Trading, 4}}) {
+        TBC_Report form(session, report);
+        form.get_param_search();
+        EXPECT_EQ(form.json.GetControl("frm_finalacc")->value().toInt(), account) << report;
+    }
+}
+
+// The operating account of a workshop: its own store and its wages. Its result passes to the trading account, and its
+// stock is the valuation's of the workshop.
+class OperatingBooks : public FinalAccounts
+{
+protected:
+    OperatingBooks()
+    {
+        SaveBill(OnDay(3, 1), company.NewTransfer(Main, Workshop, {{Oil, 20, 5}}));
+        SaveVoucher(OnDay(7, 10), Template::Payment, {{Wages, 50}, {Template::Cash, -50}});
+    }
+
+    // Report 10 for the stores of that final account.
+    double StockReport(int finalAccount, QVariant to)
+    {
+        double value = 0;
+        for (const double amount :
+             RunReport(session, 10, {{"frm_finalacc", finalAccount}, {"DFrom", Day(2024, 1, 1)}, {"DTo", to}})
+                 .Numbers("Mat_Amount"))
+            value += amount;
+        return value;
+    }
+
+    const int Workshop = company.AddStore({.Name = "Workshop", .Set = "Final_Acc = 4"});
+    const int Wages = company.AddAccount({.Name = "Wages", .Father = Template::Expenses, .Set = "Acc_FinalAcc = 4"});
+};
+
+TEST_F(OperatingBooks, OperatingResultAndStockAgreeWithTradingAndTheValuation)
+{
+    const ControlValues oneList{{"Cb_BalanceStyle", 0}, {"ch_enabletreelevel", true}, {"Edit_Level", 3}};
+    const ControlValues valued = oneList + ControlValues{{"ch_firstperiodmat", true}};
+    const ReportAnswer operating = Run(Operating, valued);
+    // Wages 50 against the workshop's closing stock of 20 oil at 5: a profit of 50, always on the credit side.
+    EXPECT_THAT(AmountOf(operating, FinalRow::DebitAccount, Wages), Optional(DoubleNear(50, 1e-6)));
+    EXPECT_THAT(AmountOf(operating, FinalRow::ClosingStock), Optional(DoubleNear(100, 1e-6)));
+    EXPECT_THAT(StockReport(Template::Operating, Day(2025, 12, 31)), DoubleNear(100, 1e-6));
+    EXPECT_EQ(AmountOf(operating, FinalRow::OperatingOpeningStock), std::nullopt);
+    EXPECT_THAT(AmountOf(operating, FinalRow::NetResult), Optional(DoubleNear(50, 1e-6)));
+
+    // From June the workshop opens with the stock it held on 31 May; the year's result is then a loss of the wages.
+    const ReportAnswer fromJune = Run(Operating, valued + ControlValues{{"DT_Frm", Day(2025, 6, 1)}});
+    EXPECT_THAT(AmountOf(fromJune, FinalRow::OperatingOpeningStock), Optional(DoubleNear(100, 1e-6)));
+    EXPECT_THAT(StockReport(Template::Operating, Day(2025, 5, 31)), DoubleNear(100, 1e-6));
+    EXPECT_THAT(AmountOf(fromJune, FinalRow::NetResult), Optional(DoubleNear(-50, 1e-6)));
+
+    // The trading account takes the operating result and values only its own store (the books hold its opening stock).
+    const ReportAnswer trading = Run(Trading, oneList);
+    EXPECT_THAT(AmountOf(trading, FinalRow::NextProfit), AmountOf(operating, FinalRow::NetResult));
+    EXPECT_THAT(AmountOf(trading, FinalRow::ClosingStock), Optional(DoubleNear(770, 1e-6)));
+    EXPECT_THAT(StockReport(Template::Trading, Day(2025, 12, 31)), DoubleNear(770, 1e-6));
+    EXPECT_THAT(AmountOf(trading, FinalRow::NetResult), Optional(DoubleNear(GrossProfit - 100 + 50, 1e-6)));
+    const ReportAnswer profitAndLoss = Run(ProfitAndLoss, oneList);
+    EXPECT_THAT(AmountOf(profitAndLoss, FinalRow::NextProfit), AmountOf(trading, FinalRow::NetResult));
+    EXPECT_THAT(AmountOf(profitAndLoss, FinalRow::NetResult), Optional(DoubleNear(NetProfit - 50, 1e-6)));
+
+    // Both closing stocks go to the stock account; the sheet balances on 6078 less the wages paid in cash.
+    const ReportAnswer balanceSheet =
+        Run(BalanceSheet, oneList + ControlValues{{"frm_lastperEmpAcc", Template::Stock}});
+    EXPECT_THAT(AmountOf(balanceSheet, FinalRow::DebitAccount, Template::Stock), Optional(DoubleNear(870, 1e-6)));
+    EXPECT_THAT(AmountOf(balanceSheet, FinalRow::NextProfit), AmountOf(profitAndLoss, FinalRow::NetResult));
+    EXPECT_THAT(AmountOf(balanceSheet, FinalRow::DebitTotal), Optional(DoubleNear(TotalAssets - 50, 1e-6)));
+    EXPECT_THAT(AmountOf(balanceSheet, FinalRow::CreditTotal), Optional(DoubleNear(50 - TotalAssets, 1e-6)));
+    // Without the account that receives it, the operating stock stops the balance sheet.
+    EXPECT_REFUSED(Run(BalanceSheet, {{"Cb_BalanceStyle", 0}, {"frm_lastperEmpAcc", 0}}), 1160);
 }
 
 }  // namespace

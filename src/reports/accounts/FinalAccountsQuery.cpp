@@ -193,6 +193,11 @@ Figures Prepare(Tu_session& session, const FinalAccountsFilter& filter)
     figures.ClosingOperating = closing(filter.OperatingClosing, chain.Operating);
     figures.ClosingTrading =
         trades || !filter.TradingClosing.Valued ? closing(filter.TradingClosing, chain.Trading) : 0;
+    // A final account that the chart lacks has no stock, entered or valued, to pass on.
+    if (chain.Operating == 0)
+        figures.OpeningOperating = figures.ClosingOperating = 0;
+    if (chain.Trading == 0)
+        figures.OpeningTrading = figures.ClosingTrading = 0;
     if (balanceSheet && ((filter.OperatingClosing.Account == 0 && figures.ClosingOperating != 0) ||
                          (filter.TradingClosing.Account == 0 && figures.ClosingTrading != 0)))
         session.Refuse(Refusal, 2880_tag, 2476_tag);

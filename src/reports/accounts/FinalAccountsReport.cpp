@@ -49,15 +49,16 @@ int FinalAccountSearch(const QString& code)
     return 141 + code.toInt();
 }
 
+// The session branch's final account of that kind; without a branch, the company's by its code.
 int DefaultFinalAccount(const Tu_session& session, const QString& code)
 {
     const TBC_branch& branch = *session.Branch;
-    if (branch.br_id != 0 && code != FinalAccountCode::BalanceSheet) {
-        const FinalAccountType type = code == FinalAccountCode::Trading         ? FinalAccountType::Trading
-                                      : code == FinalAccountCode::ProfitAndLoss ? FinalAccountType::ProfitAndLoss
-                                                                                : FinalAccountType::Operating;
+    const FinalAccountType type = code == FinalAccountCode::BalanceSheet    ? FinalAccountType::BalanceSheet
+                                  : code == FinalAccountCode::Trading       ? FinalAccountType::Trading
+                                  : code == FinalAccountCode::ProfitAndLoss ? FinalAccountType::ProfitAndLoss
+                                                                            : FinalAccountType::Operating;
+    if (branch.br_id != 0)
         return branch.GetFinallAccForBransh(branch.br_id, type);
-    }
     return session.Connection->RunSelect(Sql("select acc_id from acc_account where acc_code = {}", code), 0);
 }
 
@@ -151,9 +152,10 @@ int TreeLevel(const ReportValues& values)
     return values.Flag("ch_enabletreelevel") ? values.Integer("Edit_Level", 1) : 1;
 }
 
+// There is no column before the first: a level of 0 or below is the first.
 int ColumnLevel(const ReportValues& values)
 {
-    return values.Flag("ch_enableBrlevel") ? values.Integer("Edit_BrLevel", 1) : TreeLevel(values);
+    return std::max(1, values.Flag("ch_enableBrlevel") ? values.Integer("Edit_BrLevel", 1) : TreeLevel(values));
 }
 
 ReportColumns Columns(const ReportValues& values)
