@@ -109,7 +109,7 @@ void TDC_CompSnapShot_ClientsBalance::Setuser_func_params(const QString& value)
 {
     TDC_section::Setuser_func_params(value);
     const QJsonObject params = Params();
-    cur_id = params["cur"].toInt();
+    cur_id = params["cur"].toVariant().toInt();
     client_list = IdsOf(params[FSuppliers ? "vendors" : "clients"]);
     group_list = FSuppliers ? QList<int>() : IdsOf(params["groups"]);
 }

@@ -148,7 +148,8 @@ void TDC_CompSnapShot_IncomeChart::Run(bool fromOptions)
         const int finalAccount = id == ExpensePie ? FinalExpenseAccount(FSession) : 0;
         if (id == IncomePie ? accounts.isEmpty()
                             : (!fromOptions && acc_list.isEmpty()) || (accounts.isEmpty() && finalAccount == 0)) {
-            if (fromOptions)
+            // The income pie's newer form keeps what it showed; the others show nothing.
+            if (fromOptions || id == ExpensePie)
                 Tq.Close();
             return;
         }
@@ -361,7 +362,7 @@ void TDC_CompSnapShot_BestClientsChart::Run(int limit)
         }
         if (selects.isEmpty())
             return;
-        Tq.SQL = Sql::Join(selects, "union all");
+        Tq.SQL = Sql::Join(selects, " union all ");
         break;
     }
     case CompareClients: {

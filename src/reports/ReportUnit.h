@@ -20,6 +20,9 @@ struct ReportUnit
     // For a report that can be a tile: the name of the total that is its one value.
     QString OneValueTotal = {};
     QList<TileParameter> TileParameters = {};  // named by the controls: Dates.Tiles() + Store.Tile("Store")
+    // For a report of the field screen: the controls and groups that it shows, named by the controls, as
+    // Dates.Names() + QStringList{Store.Name}. The others stay hidden.
+    QStringList ScreenControls = {};
     // Stands in for Name where the company chooses it.
     std::function<QString(const Tu_session&)> OwnName = {};
 };

@@ -1,5 +1,6 @@
 #include "dashboard/Dashboard.h"
 #include "accounts/AccFunctions.h"
+#include "accounts/vouchers/Postings.h"
 #include "core/QorvanConnection.h"
 #include "dashboard/Sections.h"
 #include "session/BC_Usersession.h"
@@ -11,11 +12,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <numeric>
+
 using namespace testing;
 
 namespace {
 
-class Dashboard : public ReportLedger
+// On the books of ReportLedger, or on those of AccountLedger with its cost centres.
+template <class Books>
+class DashboardOn : public Books
 {
 protected:
     int Add(int funcId, const QString& params = "{}", int userId = 0, int order = 0, const QString& visible = "Y")
@@ -25,7 +30,7 @@ protected:
 
     std::unique_ptr<TDC_section> Run(int funcId, const QString& params)
     {
-        auto section = TDC_section::Create_andload_Report_byid(session, Add(funcId, params));
+        auto section = TDC_section::Create_andload_Report_byid(this->session, Add(funcId, params));
         section->Do_new_Report();
         return section;
     }
@@ -58,15 +63,18 @@ protected:
     int Other()
     {
         if (FOther == 0)
-            FOther = company.AddUser();
+            FOther = this->company.AddUser();
         return FOther;
     }
 
-    TBC_db dashboard{session};
+    TBC_db dashboard{this->session};
 
 private:
     int FOther = 0;
 };
+
+using Dashboard = DashboardOn<ReportLedger>;
+using DashboardAccounts = DashboardOn<AccountLedger>;
 
 TEST_F(Dashboard, SectionsAreStoredInTheOrderOfTheirUser)
 {
@@ -209,6 +217,14 @@ TEST_F(Dashboard, ListsAreReadAsIntegers)
     EXPECT_THAT(section->get_params_as_JSstring().toStdString(),
                 HasSubstr(QString("sec_data.mat_list[0].id=%1;").arg(Oil.Id).toStdString()));
     EXPECT_THAT(section->get_params_as_JSstring().toStdString(), Not(HasSubstr("1=1")));
+    // A currency stored as text is the same currency.
+    for (const int funcId : {4, 12, 13, 16}) {
+        EXPECT_THAT(Run(funcId, R"({"cur":"1","ids":[],"clients":[],"groups":[],"vendors":[]})")
+                        ->get_params_as_JSstring()
+                        .toStdString(),
+                    HasSubstr("sec_data.sec_cur_id=1;"))
+            << funcId;
+    }
 }
 
 TEST_F(Dashboard, BalancesAreThoseOfTheReports)
@@ -268,8 +284,22 @@ TEST_F(Dashboard, SalesStatisticsAreThoseOfTheSalesAnalysis)
     EXPECT_EQ(by(21, QString(R"(,"mats":[%1])").arg(Rice.Id)),
               analysis("11", "del_Name", {{"F_MultiSelMat", QString::number(Rice.Id)}}));
 
+    // Nothing was sold today.
+    EXPECT_THAT(Chart(*Run(21, R"({"periodid":0,"groupbydate":2})")), IsEmpty());
+    EXPECT_THAT(Chart(*Run(21, R"({"periodid":0,"groupbydate":2,"classes":[1]})")), IsEmpty());
+    EXPECT_THAT(Chart(*Run(9, R"({"periodid":0,"count":5})")), IsEmpty());
+
+    // Bills summed and lines summed give one net figure, the return taken off.
+    const auto total = [](const QMap<QString, double>& values) {
+        return std::accumulate(values.begin(), values.end(), 0.0);
+    };
+    EXPECT_DOUBLE_EQ(total(by(23)), 271);
+    EXPECT_DOUBLE_EQ(total(by(21, QString(R"(,"classes":[%1,%2])").arg(Template::GeneralClass).arg(Grain))), 271);
+
     // Chosen salesmen and client groups.
     EXPECT_EQ(by(21, QString(R"(,"salesmen":[%1])").arg(Omar)), (QMap<QString, double>{{"Omar", 121}}));
+    EXPECT_EQ(by(21, QString(R"(,"salesmen":[%1,%2])").arg(Omar).arg(Ali)), by(21));
+    EXPECT_EQ(by(21, QString(R"(,"salesmen":[%1])").arg(Ali)), analysis("11", "del_Name", {{"Frame_Del", Ali}}));
     EXPECT_EQ(by(18, QString(R"(,"custgroups":[%1])").arg(Wholesale)),
               (QMap<QString, double>{{session.Text(5036_tag), 121}}));
 
@@ -455,6 +485,8 @@ TEST_F(Dashboard, OrdersAndMaturitiesFallDue)
         RunReport(session, 524, {{"DTP_MatTo", QVariant::fromValue(Today().AddDays(10))}, {"Cb_PayType", 0}});
     EXPECT_EQ(Grid(maturities->AsJson(), "Client_Name", "remainval"), Grid(report, "Client_Name", "remainval"));
     EXPECT_FALSE(Object(maturities->AsJson())["DATA"].toArray().isEmpty());
+    // BoxSale fell due on the 10th: not by the 9th.
+    EXPECT_THAT(Object(Run(32, R"({"duration":-11,"mattype":0})")->AsJson())["DATA"].toArray(), IsEmpty());
 }
 
 // The older form takes its accounts from the user's option, and keeps his rights all the same.
@@ -469,6 +501,147 @@ TEST_F(Dashboard, TheOlderBalanceFormKeepsTheAccountRights)
     for (const QJsonValue& row : Object(section->AsJson())["DATA"].toArray())
         shown << row["id"].toInt();
     EXPECT_THAT(shown, ElementsAre(Huda.Account));
+}
+
+// The charts of accounts and cost centres, against the trial balance of the same period: each account's movement,
+// each centre's, each group's.
+TEST_F(DashboardAccounts, AccountChartsAreThoseOfTheTrialBalance)
+{
+    using namespace Template;
+    constexpr int NetSales = 50, Revenues = 70;  // the fathers of the sales and of the other revenues
+    // An income that no bill makes, in a cost centre.
+    SaveVoucher(18, JournalEntry, {{Cash, 25}, {.FMM_Acc_Id = OtherRevenues, .FMM_Val = -25, .FMM_CC = Hall}});
+    const QString period = R"("cur":1,"periodid":2)";
+    const DateRange dates = Sections::PeriodDates(session, 2);
+    const ControlValues same{{"DFrom", QVariant::fromValue(dates.From)}, {"DTo", QVariant::fromValue(dates.To)}};
+    const ReportAnswer trial = RunReport(session, 30, same);
+    const auto balance = [&](int account) {
+        for (const QJsonValue& row : trial.Rows()) {
+            if (row["Acc_ID"].toVariant().toInt() == account)
+                return row["MAllBal"].toVariant().toDouble() - row["DAllBal"].toVariant().toDouble();
+        }
+        return 0.0;
+    };
+    const auto name = [&](int account) {
+        return Sections::NameOf(session, "acc_account", "Acc_Id", "Acc_Name", "Acc_ename", account);
+    };
+    // The accounts of a pie, with the sign of the pie, where it is above 0.
+    const auto pie = [&](const QList<int>& accounts, int sign) {
+        QMap<QString, double> values;
+        for (const int account : accounts) {
+            if (sign * balance(account) > 0)
+                values[name(account)] = sign * balance(account);
+        }
+        return values;
+    };
+
+    const QMap<QString, double> income =
+        Chart(*Run(4, QString(R"({%1,"ids":[%2,%3]})").arg(period).arg(NetSales).arg(Revenues)));
+    EXPECT_EQ(income,
+              pie(session.AccFunctions->Get_Accsons(NetSales) + session.AccFunctions->Get_Accsons(Revenues), -1));
+    EXPECT_EQ(income.value(name(OtherRevenues)), 25);
+    EXPECT_GT(income.value(name(Sales)), 0);
+
+    // The expenses: those chosen, and every leaf that closes into the profit and loss.
+    const QMap<QString, double> expenses = Chart(*Run(5, QString(R"({%1,"ids":[%2]})").arg(period).arg(Expenses)));
+    EXPECT_EQ(expenses, pie(session.AccFunctions->Get_Accsons(Expenses) + QList<int>{OtherRevenues}, 1));
+    EXPECT_EQ(expenses, (QMap<QString, double>{{name(Rent), 70}}));
+    // Without chosen accounts the expense pie is empty; the income pie keeps what it showed.
+    for (const int funcId : {4, 5}) {
+        auto pie = Run(funcId, QString(R"({%1,"ids":[%2]})").arg(period).arg(funcId == 4 ? Revenues : Expenses));
+        pie->set_user_func_params(QString(R"({%1,"ids":[]})").arg(period));
+        pie->Do_new_Report();
+        EXPECT_EQ(Chart(*pie).isEmpty(), funcId == 5) << funcId;
+    }
+
+    // Each centre below Stores, as the trial balance splits the accounts by centre.
+    const ReportAnswer centres = RunReport(session, 30, same + ControlValues{{"ch_Options", "1,7"}});
+    QMap<QString, double> byCentre;
+    for (const QJsonValue& row : centres.Rows()) {
+        if (!row["CC_Name"].toString().isEmpty())
+            byCentre[row["CC_Name"].toString()] +=
+                row["DAllBal"].toVariant().toDouble() - row["MAllBal"].toVariant().toDouble();
+    }
+    const QMap<QString, double> charted = Chart(*Run(15, QString(R"({%1,"ccs":[%2]})").arg(period).arg(Stores)));
+    EXPECT_EQ(charted, (QMap<QString, double>{{"Shop", -70}, {"Hall", 25}}));
+    EXPECT_EQ(charted, byCentre);
+
+    // A bar for each group, of all that is below it.
+    const QMap<QString, double> groups =
+        Chart(*Run(16, QString(R"({%1,"ids":[%2,%3,%4]})").arg(period).arg(Expenses).arg(Revenues).arg(NetSales)));
+    const auto below = [&](int group) {
+        double sum = 0;
+        for (const int account : session.AccFunctions->Get_Sons(group))
+            sum -= balance(account);
+        return sum;
+    };
+    EXPECT_EQ(groups, (QMap<QString, double>{{name(Expenses), below(Expenses)},
+                                             {name(Revenues), below(Revenues)},
+                                             {name(NetSales), below(NetSales)}}));
+    EXPECT_EQ(groups.value(name(Expenses)), -70);
+    EXPECT_EQ(groups.value(name(Revenues)), 25);
+}
+
+// The notes falling due are the open notes of the paper-note report that mature by then, with the same account, state
+// and types.
+TEST_F(Dashboard, NotesFallingDueAreThoseOfTheNoteReport)
+{
+    const int later = SaveCheque(19, Huda, 30, 25);
+    const auto shown = [&](int days, int account, int state, const QList<int>& types) {
+        QStringList ids;
+        for (const int type : types)
+            ids << QString::number(type);
+        const QString params = QString(R"({"duration":%1,"accid":%2,"operationid":%3,"ids":[%4]})")
+                                   .arg(days)
+                                   .arg(account)
+                                   .arg(state)
+                                   .arg(ids.join(u','));
+        return Grid(Run(29, params)->AsJson(), "pn_id", "val");
+    };
+    const auto reported = [&](int days, int account, int state, const QList<int>& types) {
+        ControlValues values{{"DT_Tm", QVariant::fromValue(Today().AddDays(days))}, {"frm_acc", account}};
+        if (state >= 0)
+            values.append({"cb_pnstat", QString::number(state)});
+        if (!types.isEmpty()) {
+            QStringList ids;
+            for (const int type : types)
+                ids << QString::number(type);
+            values.append({"Frm_bn", ids.join(u',')});
+        }
+        QMap<QString, double> open;
+        for (const QJsonValue& row : RunReport(session, 488, values).Rows()) {
+            const double remaining = row["pn_remainVal"].toVariant().toDouble();
+            if (std::round(remaining * 1000) != 0)
+                open[row["pn_id"].toVariant().toString()] += remaining;
+        }
+        return open;
+    };
+    const int type = Db.RunSelect(Sql("select pn_type from paper_note where pn_id = {}", Cheque), 0);
+    struct Case
+    {
+        int days, account, state;
+        QList<int> types;
+        int count;  // of the notes shown
+    };
+    for (const Case& c : QList<Case>{{0, 0, -1, {}, 2},
+                                     {10, 0, -1, {}, 3},
+                                     {10, 0, 0, {}, -1},
+                                     {10, Samir.Account, -1, {}, 1},
+                                     {10, Template::Clients, -1, {}, 2},
+                                     {10, 0, -1, {type}, -1},
+                                     {10, 0, -1, {type + 100}, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.days << " days, account " << c.account << ", state " << c.state);
+        const QMap<QString, double> dashboard = shown(c.days, c.account, c.state, c.types);
+        EXPECT_EQ(dashboard, reported(c.days, c.account, c.state, c.types));
+        if (c.count >= 0) {
+            EXPECT_EQ(dashboard.size(), c.count);
+        }
+    }
+    EXPECT_EQ(shown(10, 0, -1, {}).value(QString::number(later)), 30);
+    // A user who may see Huda's account only.
+    LoginAs(company.AddUser({.Accounts = {Huda.Account}}));
+    EXPECT_EQ(shown(10, 0, -1, {}), reported(10, 0, -1, {}));
+    EXPECT_THAT(shown(10, 0, -1, {}).keys(), ElementsAre(QString::number(later)));
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 // The trial balance (30), the client search (186), the account statistics (289), the balances across branches (704)
 // and the debt ageing (712), on the books of AccountLedger.
-#include "core/sql/SqlThread.h"
 #include "session/AccountException.h"
 #include "support/Bills.h"
 #include "support/ReportLedger.h"
@@ -25,19 +24,6 @@ protected:
     ReportAnswer Inactive(const ControlValues& values = {}) { return RunReport(session, 711, values); }
     ReportAnswer CollectionRate(const ControlValues& values = {}) { return RunReport(session, 713, values); }
     ReportAnswer Comparison(const ControlValues& values = {}) { return RunReport(session, 714, values); }
-
-    // The same run on a worker, with a connection of its own.
-    QJsonObject Threaded(int id, const ControlValues& values)
-    {
-        TBC_Report report(session, id);
-        report.get_param_search();
-        SetControls(report.json, values);
-        QJsonObject result;
-        const auto fail = [](std::exception_ptr error) { EXPECT_NO_THROW(std::rethrow_exception(error)); };
-        EXPECT_TRUE(report.DoSearch(&result, {.AUseThreadSearch = true, .OnError = fail}));
-        TSQLThread::WaitForThread(report.ReportGuid());
-        return result;
-    }
 
     // The same run on a form that lacks a control, as a caller of the report may send it.
     ReportAnswer Without(int id, const QString& control, const ControlValues& values = {})
@@ -446,7 +432,7 @@ TEST_F(AccountBalances, TheComparisonRollsUpToALevelOnOneConnection)
     for (const auto& [id, values] :
          std::vector<std::pair<int, ControlValues>>{{714, {{"ch_enableAcclevel", true}, {"edt_Acclevel", 2}}},
                                                     {534, {{"ch_enableacctreelevel", true}, {"Edit_Level", 1}}}}) {
-        EXPECT_EQ(Threaded(id, values), RunReport(session, id, values).Document) << id;
+        EXPECT_EQ(RunReportThreaded(session, id, values), RunReport(session, id, values).Document) << id;
     }
     // No account at all gives no row, not an error.
     EXPECT_THAT(Comparison({{"ch_enableAcclevel", true},

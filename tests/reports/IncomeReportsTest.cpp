@@ -28,7 +28,8 @@ enum IncomeRow
     OperatingStock = 6,
     ClosingStock,
     GrossResult,
-    NetResult = 11,
+    OtherExpensesHeading = 10,
+    NetResult,
 };
 
 enum CashFlowRow
@@ -116,6 +117,9 @@ TYPED_TEST(IncomeFigures, ResultsAgreeWithTheFinalAccountsAndTheStock)
         // The opening stock valued on the day before the first gives the same.
         const ReportAnswer valued = this->Income({{"ch_firstperiodmat", true}, {"frm_FirstPeriodAcc", 0}});
         EXPECT_THAT(Field(valued, OpeningStock, "Sub0"), Near(this->OpeningStockValue));
+        const DateTime before = this->FirstDay.AddDays(-1);
+        EXPECT_THAT(Field(valued, OpeningStock, "Sub0"),
+                    RunReport(session, 10, {{"DFrom", 0}, {"DTo", QVariant::fromValue(before)}}).Total("Mat_Amount"));
         EXPECT_THAT(Field(valued, GrossResult, "Total"), Near(this->GrossProfit));
     } else {
         // The stock controls keep their defaults: no stock is valued, the cost of sales is in the books.
@@ -171,6 +175,18 @@ TEST_F(IncomeStatement, LevelsBreakDownTheSectionsAndTypedStockIsKept)
     EXPECT_THAT(Field(income, GrossResult, "Total"), Near(GrossProfit + 30));
     EXPECT_THAT(income.Column("Sub2").value("datafield"), Eq(QJsonValue("Sub2")));
     EXPECT_THAT(Income({{"ch_enabletreelevel", false}}).Column("Sub1"), IsEmpty());
+}
+
+// A cost centre holds for every figure of the statement: the opening goods, written without one, are left out with the
+// sales and purchases, and of the expenses only the rent is left.
+TEST_F(IncomeStatement, CostCentreHoldsForTheOpeningStockToo)
+{
+    const ReportAnswer income = Income({{"frm_cc", Shop}, {"Ch_lastper", true}});
+    EXPECT_EQ(Field(income, IncomeRow::OpeningStock, "Sub0"), std::nullopt);
+    EXPECT_THAT(Field(income, SalesHeading, "Total"), Near(0));
+    EXPECT_THAT(Field(income, CostOfSales, "Total"), Near(0));
+    EXPECT_THAT(Field(income, OtherExpensesHeading, "Sub0"), Near(600));
+    EXPECT_THAT(Field(income, NetResult, "Total"), Near(-600));
 }
 
 // The accounts are remembered before the checks, so that a run that fails them keeps them too.
@@ -373,6 +389,67 @@ TEST_F(VatStatement, GroupingsKeepTheSums)
         EXPECT_NE(row["Mat_Amount"].toDouble(), 0) << row["Mat_NAme"].toString().toStdString();
     }
     EXPECT_GT(materials, 1);
+}
+
+// The tax of a whole bill bears VAT of its own where the company charges it: its rows count with the lines' at their
+// rate, and the statement still agrees with the VAT accounts.
+TEST_F(VatStatement, BillTaxRowsCountAtTheirRate)
+{
+    session.SetLang_Code("en");
+    TBC_Options& options = *session.Options;
+    options.TaxAccId = company.AddAccount();
+    options.UseVatForTax = true;
+    options.VatTaxPer = 10;
+    auto bill = company.NewSale(Client, {{Oil, 10, 10}});
+    bill->AddTbInfo = {.TaxPer = 20, .havetax = true};
+    SaveBill(OnDay(12, 20), std::move(bill));
+
+    const ReportAnswer vat = Vat();
+    const double accounts = -LedgerBalance(session, {Template::VatOnSales, Template::VatOnPurchases});
+    EXPECT_THAT(accounts, DoubleNear(10 + 2, 1e-6));  // the lines' VAT and the tax's
+    EXPECT_THAT(vat.Total("VatVal"), Near(accounts));
+    EXPECT_THAT(Column(vat, "VAT value"), DoubleNear(accounts, 1e-6));
+    EXPECT_THAT(Column(vat, "10 %"), DoubleNear(150 - 10 - 100 + 10 + 2, 1e-6));
+    EXPECT_THAT(Column(vat, "Goods value 10 %"), DoubleNear(1500 - 100 - 1000 + 100 + 20, 1e-6));
+
+    // By material the tax is a row of its own, once per bill.
+    int taxRows = 0;
+    for (const QJsonValue& row : Vat({{"ch_GroupBy", "4"}}).Rows()) {
+        if (row["Mat_NAme"].toString().endsWith(" VAT")) {
+            ++taxRows;
+            EXPECT_THAT(row["Mat_Val"].toDouble(), DoubleNear(20, 1e-6));
+            EXPECT_THAT(row["VatVal"].toDouble(), DoubleNear(2, 1e-6));
+            EXPECT_THAT(row["VatPer"].toString(), Eq("10%"));
+        }
+    }
+    EXPECT_EQ(taxRows, 1);
+    // Without the option the tax bears no VAT: no such row.
+    options.UseVatForTax = false;
+    for (const QJsonValue& row : Vat({{"ch_GroupBy", "4"}}).Rows())
+        EXPECT_FALSE(row["Mat_NAme"].toString().endsWith(" VAT"));
+}
+
+// With a collection account the statement keeps the bills paid on it within its dates. The sales post on the client's
+// account through their own vouchers.
+TEST_F(VatStatement, CollectionAccountKeepsTheBillsPaidOnIt)
+{
+    const auto vat = [&](ControlValues values) {
+        return Vat(ControlValues{{"DTo", QVariant::fromValue(OnDay(11, 30))}, {"Frame_CollectAcc", Client.Account}} +
+                   values);
+    };
+    EXPECT_THAT(vat({}).Total("VatVal"), Near(160 - 10));
+    EXPECT_THAT(vat({{"D_CollectTo", QVariant::fromValue(OnDay(3, 31))}}).Total("VatVal"), Near(160));
+    EXPECT_THAT(vat({{"D_CollectFrom", QVariant::fromValue(OnDay(4, 1))}}).Total("VatVal"), Near(-10));
+    // The bill's own conditions hold in the collection too: only the sales' type passes.
+    EXPECT_THAT(vat({{"Frm_Bills", QString::number(Template::SalesBill)}}).Total("VatVal"), Near(160));
+
+    // By bill, only the client's bills are left, in the order they were paid.
+    QList<int> bills;
+    for (const QJsonValue& row : vat({{"ch_GroupBy", "3"}}).Rows()) {
+        if (row["recordtype"].toVariant().toInt() == 1 && !bills.contains(row["bill_id"].toVariant().toInt()))
+            bills << row["bill_id"].toVariant().toInt();
+    }
+    EXPECT_THAT(bills, ElementsAre(Sale, ExemptSale, SalesReturn));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "session/writers/UnitWriters.h"
 #include "support/Bills.h"
 #include "support/ReportLedger.h"
+#include "support/RestaurantLedger.h"
 
 using namespace testing;
 
@@ -103,6 +104,31 @@ TEST_F(SerialsGiftsRepricing, EachSerialKeepsARunningBalanceOfItsOwn)
     EXPECT_THAT(SerialDays(phone + ControlValues{{"cb_report", 2}, {"DTo", Day(2024, 3, 14)}}), IsEmpty());
 }
 
+TEST_F(SerialsGiftsRepricing, AThreadedRunAnswersAsTheDirectOne)
+{
+    for (const int kind : {0, 1, 2, 3}) {  // every serial, oversold, entered twice, without one
+        SCOPED_TRACE(kind);
+        const ControlValues values{{"DFrom", 0}, {"DTo", 0}, {"cb_report", kind}};
+        const QJsonObject direct = Run(Serials, values).Document;
+        EXPECT_FALSE(direct["DATA"].toArray().isEmpty());
+        // Twice, as the work tables of the first run stay on the worker's connection.
+        for (int run = 0; run < 2; ++run)
+            EXPECT_TRUE(RunReportThreaded(session, Serials, values) == direct);
+    }
+    EXPECT_TRUE(RunReportThreaded(session, FreeItems, {{"DTP_From", 0}}) == Run(FreeItems, {{"DTP_From", 0}}).Document);
+}
+
+TEST_F(SerialsGiftsRepricing, ATransferMovesASerialWithoutBreakingItsBalance)
+{
+    SaveBill(13, company.NewTransfer(Main, Van, {{.Material = Phone, .Quantity = 1, .Price = 60, .Serial = "5003"}}));
+    const ControlValues phone{{"F_Material", Phone.Id}};
+    // Once from Main and once into Van.
+    const ReportAnswer moved = Run(Serials, phone + ControlValues{{"DFrom", 0}, {"DTo", 0}, {"frm_Sn", "5003"}});
+    EXPECT_THAT(moved.Texts("Storage_Name"), ElementsAre(Ne("Van"), Ne("Van"), "Van", Ne("Van")));
+    EXPECT_THAT(SerialDays(phone + ControlValues{{"cb_report", 1}}), ElementsAre("5001@14", "5002@14"));
+    EXPECT_THAT(SerialDays(phone + ControlValues{{"cb_report", 2}}), ElementsAre("5003@15", "5004@15"));
+}
+
 TEST_F(SerialsGiftsRepricing, SerialFiltersAreWholeNumbersAndQuotedTexts)
 {
     const ControlValues kind0{{"F_Material", Phone.Id}};
@@ -129,6 +155,7 @@ TEST_F(SerialsGiftsRepricing, SerialFiltersAreWholeNumbersAndQuotedTexts)
     for (const char* text : {"5001' or '1'='1", "5001\\", "%"}) {
         EXPECT_THAT(Run(Serials, {{"DFrom", 0}, {"DTo", 0}, {"suiNumberEdit1", text}}).Rows(), IsEmpty());
         EXPECT_THAT(Run(Serials, {{"DFrom", 0}, {"DTo", 0}, {"ENote", text}, {"cb_notestate", 0}}).Rows(), IsEmpty());
+        EXPECT_THAT(Run(Serials, {{"DFrom", 0}, {"DTo", 0}, {"frm_Sn", text}}).Rows(), IsEmpty());
     }
     // The serials that came on a bill of Samir: those he bought.
     const ReportAnswer bySamir =
@@ -154,12 +181,22 @@ TEST_F(SerialsGiftsRepricing, FreeItemsListEachBillAboveItsGifts)
     EXPECT_THAT(gifts.Numbers("total"), ElementsAre(100, 0, 138, 0, 0));
     EXPECT_EQ(gifts.Total("total"), 238);
     EXPECT_EQ(gifts.Total("BillTotGift"), 44);
+    // In dollars, at 2.
+    const ReportAnswer dollars = Run(FreeItems, {{"DTP_From", 0}, {"Frm_Currency", Dollar}});
+    EXPECT_THAT(dollars.Numbers("TotGift"), ElementsAre(10, 10, 12, 2, 10));
+    EXPECT_THAT(dollars.Numbers("total"), ElementsAre(50, 0, 69, 0, 0));
 
     // Every line of those bills and of the others.
     const ReportAnswer all = Run(FreeItems, {{"DTP_From", 0}, {"Cb_GiftMat", 0}, {"F_MultiSelect1", Rice.Id}});
     EXPECT_THAT(all.Numbers("Mat_Gift"), ElementsAre(0, 0, 0, 0, 0, 0, 0, 0, 1, 1));
     // No document type: no bill.
     EXPECT_THAT(Run(FreeItems, {{"DTP_From", 0}, {"Frm_bill", ""}}).Rows(), IsEmpty());
+    // Texts are compared as they stand.
+    for (const char* text : {"x' or '1'='1", "x\\' or 1=1 -- ", "%"}) {
+        SCOPED_TRACE(text);
+        for (const char* control : {"EAcc_Notes", "suiNumberEdit1"})
+            EXPECT_THAT(Run(FreeItems, {{"DTP_From", 0}, {control, text}}).Rows(), IsEmpty()) << control;
+    }
 }
 
 TEST_F(SerialsGiftsRepricing, FreeItemsAgreeWithTheItemCard)
@@ -182,8 +219,56 @@ TEST_F(SerialsGiftsRepricing, FreeItemsShowNoPriceAboveTheUsersLevel)
     Db.Execute(Sql("update bill_type set per_level = 5 where BType_ID = {}", Template::SalesBill));
     LoginAs(company.AddUser({.Level = 1}));
     const ReportAnswer gifts = Run(FreeItems, {{"DTP_From", 0}});
+    EXPECT_THAT(gifts.Numbers("bill_id"), ElementsAre(FirstSale, FirstSale, GiftSale, GiftSale, GiftSale));
     EXPECT_THAT(gifts.Numbers("TotGift"), Each(0));
     EXPECT_THAT(gifts.Numbers("total"), Each(0));
+}
+
+TEST_F(SerialsGiftsRepricing, FreeItemsKeepToTheStoresLevelsAndClassesOfTheUser)
+{
+    // Both bills give from Main.
+    LoginAs(company.AddUser({.Stores = {Van}}));
+    EXPECT_THAT(Run(FreeItems, {{"DTP_From", 0}}).Rows(), IsEmpty());
+    // Oil's gift line of the second bill is above the user's level: its bill keeps the rice.
+    Db.Execute(
+        Sql("update bill_detail set per_level = 5 where Bill_ID = {} and Process_Material_ID = {}", GiftSale, Oil.Id));
+    LoginAs(company.AddUser({.Level = 1}));
+    const ReportAnswer gifts = Run(FreeItems, {{"DTP_From", 0}});
+    EXPECT_THAT(gifts.Texts("Mat_NAme"), ElementsAre("", "Oil", "", "Rice"));
+    EXPECT_EQ(gifts.Total("BillTotGift"), 24);
+    // A point of sale that serves the grains alone.
+    session.Options->Cur_Use_PosProperty = "1";
+    session.Options->Cur_PosClasses = {Grain};
+    EXPECT_THAT(Run(FreeItems, {{"DTP_From", 0}}).Texts("Mat_NAme"), ElementsAre("", "Rice"));
+}
+
+// The bills of the restaurant, kept in the tables of the point of sale.
+class FreeItemsAtTables : public RestaurantLedger
+{
+protected:
+    FreeItemsAtTables() : RestaurantLedger(false) {}
+
+    // The bills of the header rows.
+    QList<int> Bills(const ControlValues& values)
+    {
+        QList<int> bills;
+        for (const QJsonValue& row :
+             RunReport(session, FreeItems, ControlValues{{"DTP_From", 0}, {"DTP_To", 0}} + values).Rows())
+            if (Number(row, "Record_Type") == 0)
+                bills << int(Number(row, "bill_id"));
+        return bills;
+    }
+};
+
+TEST_F(FreeItemsAtTables, TheWaiterTheSectionAndTheTableKeepTheirBills)
+{
+    const ControlValues every{{"Cb_GiftMat", 0}};
+    EXPECT_THAT(Bills({}), ElementsAre(Dinner.Id));
+    EXPECT_THAT(Bills(every), IsSupersetOf({Lunch.Id, Family.Id, Dinner.Id, Takeaway.Id}));
+    EXPECT_THAT(Bills(every + ControlValues{{"frm_garson", Lina}}), ElementsAre(Family.Id));
+    EXPECT_THAT(Bills(every + ControlValues{{"F_Section", Hall}}),
+                UnorderedElementsAre(Lunch.Id, Family.Id, Dinner.Id));
+    EXPECT_THAT(Bills(every + ControlValues{{"Edt_Tbid", 12}}), ElementsAre(Dinner.Id));
 }
 
 TEST_F(SerialsGiftsRepricing, RepricingListsTheChangesOfTheDayOldestFirst)
@@ -217,6 +302,9 @@ TEST_F(SerialsGiftsRepricing, RepricingListsTheChangesOfTheDayOldestFirst)
     // Other days have none; the class of rice has its change.
     EXPECT_THAT(Run(Repricing, {{"DTP_From", Day(2024, 3, 21)}, {"DTP_To", Day(2024, 3, 21)}}).Rows(), IsEmpty());
     EXPECT_THAT(Run(Repricing, {{"F_Class", Grain}}).Texts("Mat_NAme"), ElementsAre("Rice"));
+    // A change whose user is gone stays, without a name.
+    Db.Execute(Sql("update mat_reprice_det set User_ID = 99999 where mat_id = {}", Rice.Id));
+    EXPECT_THAT(Run(Repricing).Texts("User"), ElementsAre(Ne(QString()), QString(), Ne(QString())));
 }
 
 TEST_F(SerialsGiftsRepricing, RepricingZeroesThePricesThatTheUserMayNotSee)

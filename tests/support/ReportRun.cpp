@@ -1,5 +1,6 @@
 #include "support/ReportRun.h"
 
+#include "core/sql/SqlThread.h"
 #include "reports/ReportRegistry.h"
 #include "reports/ReportUnit.h"
 #include "support/CompanyDatabaseTest.h"
@@ -72,6 +73,18 @@ ReportAnswer RunReport(Tu_session& session, int reportId, const ControlValues& v
     ReportAnswer answer;
     report.DoSearch(&answer.Document);
     return answer;
+}
+
+QJsonObject RunReportThreaded(Tu_session& session, int reportId, const ControlValues& values)
+{
+    TBC_Report report(session, reportId);
+    report.get_param_search();
+    SetControls(report.json, values);
+    QJsonObject result;
+    const auto fail = [](std::exception_ptr error) { EXPECT_NO_THROW(std::rethrow_exception(error)); };
+    EXPECT_TRUE(report.DoSearch(&result, {.AUseThreadSearch = true, .OnError = fail}));
+    TSQLThread::WaitForThread(report.ReportGuid());
+    return result;
 }
 
 ControlValues RequiredAccounts(int reportId)

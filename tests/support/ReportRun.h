@@ -29,6 +29,8 @@ struct ReportAnswer
 // A control that the form lacks fails the test. A text for a frame is the text of its record.
 void SetControls(TJsonHelper& form, const ControlValues& values);
 ReportAnswer RunReport(Tu_session& session, int reportId, const ControlValues& values = {});
+// The same run on a worker, with a connection of its own; an error fails the test.
+QJsonObject RunReportThreaded(Tu_session& session, int reportId, const ControlValues& values = {});
 // The accounts that a report refuses to run without, from the template's chart; nothing for most reports.
 ControlValues RequiredAccounts(int reportId);
 

@@ -22,7 +22,7 @@ struct ScreenReport
     int Id;
     Tag Title;
     FirstRun RunsAtOnce;
-    QStringList Controls;
+    QStringList Controls = {};  // those of the report's own list, ReportUnit::ScreenControls
     // Result columns that this program never fills: hidden at first, and still offered by the column chooser.
     QStringList HiddenColumns = {};
 };

@@ -2,6 +2,7 @@
 #include "accounts/vouchers/Undo.h"
 #include "core/sql/Fields.h"
 #include "documents/header/BillParts.h"
+#include "documents/header/BillRowFields.h"
 #include "session/records/DocSignIn.h"
 
 namespace {
@@ -146,54 +147,28 @@ void TBC_bill::ResortBills(Tu_session& session, BillRenumbering renumbering)
 
 void TBC_bill::Set_Bill_Variables(const BillRow& row)
 {
+    CopyRowToBill(row, *this, *this);
+    // What the bill loads but never writes back as it stands.
     bill_id = row.Bill_ID;
     Bill_No = row.Bill_No;
     Bill_Bonds_ID = row.Bill_Bonds_ID;
     Total = row.Total;
     User_ID = row.User_ID;
     Is_Active = row.Is_Active;
-    Create_Date = row.Create_Date;
-    FNotes = row.Notes;
-    Bill_Madeen_Acc = row.Bill_Madeen_Acc;
-    Bill_Dean_Acc = row.Bill_Dean_Acc;
-    FMovement_Date = row.Movement_Date;
-    FOperation_Kind = row.Operation_Kind;
-    Is_Audit = row.Is_Audit;
-    Fpay_type = row.Pay_Type;
-    FR_ID = row.R_ID;
     Bill_Man_ID = row.Bill_Man_ID;
-    Fcc_id = row.CC_ID;
-    FPayment_Val = row.Payment_Val;
-    FCur_Id = row.Cur_Id;
-    FCur_Equal = row.Cur_Equal;
-    Bill_Orgin = row.Bill_Orgin;
-    Bill_OrginId = row.Bill_OrginId;
-    TB_ID = row.TB_ID;
-    Create_Time = row.Create_Time;
-    FBill_CheckTime = row.Bill_CheckTime;
-    FDel_id = row.Del_id;
     FDel_Pers = row.Del_Per;
-    Pos_id = row.Pos_id;
-    Fper_level = row.pr_level;
     bill_prepaidsn = row.bill_prepaidsn;
     cashtype = row.cashtype;
     cashper = row.cashper;
     bill_cdatetime = row.bill_cdatetime;
-    Fbill_brid = row.bill_brid;
     alteruid = row.alteruid;
     alterdatetime = row.alterdatetime;
-    Fbill_resdetid = row.bill_resdetid;
     bill_status = row.bill_status;
-    Fbill_vatstat = row.bill_vatstat;
     bill_inscomp_id = row.bill_inscomp_id;
     bill_insCardno = row.bill_insCardno;
     bill_insclass_id = row.bill_insclass_id;
     bill_insval = row.bill_insval;
     bill_printcount = row.bill_printcount;
-    bill_uuid = row.bill_uuid;
-    Fbill_tobrid = row.bill_tobrid;
-    bill_extref1 = row.bill_extref1;
-    bill_extref2 = row.bill_extref2;
 
     FClient->SetClient(row.Client_ID, row.Client_AccId);
     Setbill_tid(row.bill_tid);

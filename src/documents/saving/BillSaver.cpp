@@ -7,6 +7,7 @@
 #include "core/sql/Fields.h"
 #include "documents/BillType.h"
 #include "documents/header/BillClient.h"
+#include "documents/header/BillRowFields.h"
 #include "documents/lines/BillDetail.h"
 #include "documents/parts/BillOrigins.h"
 #include "documents/parts/BillPayments.h"
@@ -404,48 +405,22 @@ void TBC_bill::Saver::RenumberEditedBill()
 BillRow TBC_bill::Saver::HeaderRow() const
 {
     const TBC_bill& bill = FBill;
-    return {.Client_ID = bill.Client_ID(),
-            .Bill_Type_ID = bill.Bill_Type_ID(),
-            .Total = bill.TotalWithInsur(),
-            .User_ID = FSession.user->UserID,
-            .Create_Date = bill.Create_Date,
-            .Notes = bill.Notes(),
-            .Bill_Madeen_Acc = bill.Bill_Madeen_Acc,
-            .Bill_Dean_Acc = bill.Bill_Dean_Acc,
-            .Movement_Date = bill.Movement_Date(),
-            .Operation_Kind = bill.Operation_Kind(),
-            .Is_Audit = bill.Is_Audit,
-            .Pay_Type = bill.pay_type(),
-            .R_ID = bill.R_ID(),
-            .CC_ID = bill.CC_ID(),
-            .Payment_Val = bill.Payment_Val(),
-            .Cur_Id = bill.cur_id(),
-            .Cur_Equal = bill.Cur_Equal(),
-            .Client_AccId = bill.Client_ID() != 0 ? bill.ClientManipulateId() : 0,
-            .Bill_Orgin = bill.Bill_Orgin,
-            .Bill_OrginId = bill.Bill_OrginId,
-            .TB_ID = bill.TB_ID,
-            .Create_Time = bill.Create_Time,
-            .Bill_CheckTime = bill.Bill_CheckTime(),
-            .bill_tid = bill.bill_tid(),
-            .bill_disc = bill.bill_disc(),
-            .Del_id = bill.Del_id(),
-            .Del_Per = bill.Del_id() != 0 ? bill.Del_Pers() : 0,
-            .Pos_id = bill.Pos_id,
-            .pr_level = bill.per_level(),
-            .BillAdd = bill.BillDetialsAdd(),
-            .bill_brid = bill.bill_brid(),
-            .bill_resdetid = bill.bill_resdetid(),
-            .bill_vatval = bill.BillVat(),
-            .bill_vatstat = bill.bill_vatstat(),
-            .bill_inscomp_id = bill.InsuranceInfo->inscomp_id,
-            .bill_insCardno = bill.InsuranceInfo->insCardno,
-            .bill_insclass_id = bill.InsuranceInfo->ic_ID,
-            .bill_insval = bill.BillDetialsInsurance(),
-            .bill_uuid = bill.bill_uuid,
-            .bill_tobrid = bill.bill_tobrid(),
-            .bill_extref1 = bill.bill_extref1,
-            .bill_extref2 = bill.bill_extref2};
+    BillRow row{.Client_ID = bill.Client_ID(),
+                .Bill_Type_ID = bill.Bill_Type_ID(),
+                .Total = bill.TotalWithInsur(),
+                .User_ID = FSession.user->UserID,
+                .Client_AccId = bill.Client_ID() != 0 ? bill.ClientManipulateId() : 0,
+                .bill_tid = bill.bill_tid(),
+                .bill_disc = bill.bill_disc(),
+                .Del_Per = bill.Del_id() != 0 ? bill.Del_Pers() : 0,
+                .BillAdd = bill.BillDetialsAdd(),
+                .bill_vatval = bill.BillVat(),
+                .bill_inscomp_id = bill.InsuranceInfo->inscomp_id,
+                .bill_insCardno = bill.InsuranceInfo->insCardno,
+                .bill_insclass_id = bill.InsuranceInfo->ic_ID,
+                .bill_insval = bill.BillDetialsInsurance()};
+    CopyBillToRow(bill, bill, row);
+    return row;
 }
 
 void TBC_bill::Saver::InsertHeader()

@@ -22,6 +22,7 @@ constexpr auto Client = Lookups::Client.Named("Frm_Client").AtLevel(10);
 constexpr auto ClientGroup = Lookups::ClientGroup.Named("Frm_CustGrp").AtLevel(10);
 constexpr auto Delegate = Lookups::Delegate.Named("frm_del");
 constexpr BranchControl Branch{.Level = 20};
+constexpr CurrencyControl Currency;
 constexpr ComparisonControls DebitLimit{"RzPanel_cond1", "CB_MadCon", "ED_MadVal", 1328_tag};
 constexpr ComparisonControls CreditLimit{"RzPanel_cond2", "CB_DaeCon", "ED_DaeVal", 1329_tag};
 
@@ -78,7 +79,7 @@ void Form(ReportForm& form)
     Account.Add(form);
     Client.Add(form);
     ClientGroup.Add(form);
-    CurrencyControl().Add(form);
+    Currency.Add(form);
     Branch.Add(form);
 
     form.Page("TabSheet3", 239_tag);
@@ -317,7 +318,7 @@ void Fill(ReportResult& result, const ReportRows& rows)
 ReportPlan Plan(const ReportValues& values)
 {
     ReportPlan plan;
-    const PostingSource postings{.Currency = CurrencyControl().Read(values),
+    const PostingSource postings{.Currency = Currency.Read(values),
                                  .Dates = Dates.Read(values),
                                  .WithOpening = Shows(values, OpeningBalance),
                                  .Branch = Branch.Read(values),
@@ -345,5 +346,12 @@ ReportPlan Plan(const ReportValues& values)
 
 ReportUnit ClientsBalReport()
 {
-    return {.Id = 187, .Name = 1619_tag, .Form = Form, .Columns = Columns, .Plan = Plan};
+    return {.Id = 187,
+            .Name = 1619_tag,
+            .Form = Form,
+            .Columns = Columns,
+            .Plan = Plan,
+            .ScreenControls =
+                Dates.Names() + QStringList{Client.Name, ClientGroup.Name, Currency.Name, Branch.Name, DebitLimit.Group,
+                                            DebitLimit.List, CreditLimit.Group, CreditLimit.List}};
 }

@@ -194,7 +194,10 @@ Stock Stocks(const ReportValues& values, const PostingSource& postings, bool per
                                                   values.Integer("Frm_PrFirstPeriod", PriceKind::Cost), {}, before);
     } else if (const int account = values.Integer(FirstPeriodAccount.Frame); account > 0) {
         stock.OpeningAccount = account;
-        LedgerFilter ledger{.Postings = postings, .Accounts = {account}, .OneResult = true};
+        // The balance of the account in the report's cost centre, as its sections read the books.
+        PostingSource opening = postings;
+        opening.Conditions += CostCentre.Read(values).Where("acc_moneymoves.MM_CC");
+        LedgerFilter ledger{.Postings = opening, .Accounts = {account}, .OneResult = true};
         const ReportRows rows = GetTeacherBookReport(session, ledger).Open(*session.Connection);
         stock.Opening = session.Functions->RoundVal(rows.Main.IsEmpty() ? 0 : rows.Main.RowAt(0)["bal"].AsFloat());
     }

@@ -25,6 +25,12 @@ constexpr auto CostCentre = Lookups::CostCentre.Captioned(1327_tag);
 constexpr auto Delegate = Lookups::Delegate.Named("frm_del");
 constexpr auto BillClient = Lookups::Client.Named("frm_billClient").Searching(SearchTag::ClientsAdvanced);
 constexpr auto BillDelegate = Lookups::Delegate.Named("frm_billdel");
+constexpr RangeControls VoucherNumbers = BillNumberRange.Named("RzPanel8", "edt_FrmBnTid", "edt_TobnTid");
+constexpr CurrencyControl JournalCurrency;
+constexpr BranchControl JournalBranch{.Level = 1};
+constexpr NoteControls Notes;
+// The custom fields of the vouchers and of their lines that the field screen offers, where the company has them.
+constexpr const char* ShownVoucherFields[] = {"BONDCUSTOMFIELD_1COMBO", "BONDDETAILSCUSTOMFIELD_2COMBO"};
 
 enum Side
 {
@@ -125,14 +131,11 @@ void JournalForm(ReportForm& form)
     form.Page("PageSearchOts", 133_tag);
     JournalAccount.Add(form);
     CostCentre.Add(form);
-    CurrencyControl().Add(form);
-    BranchControl{.Level = 1}.Add(form);
+    JournalCurrency.Add(form);
+    JournalBranch.Add(form);
     AddVoucherNumber(form);
-    form.OpenGroup("RzPanel8", GroupLayout::TwoEdits);
-    form.Integer("edt_FrmBnTid", 2843_tag);
-    form.Integer("edt_TobnTid", 2842_tag);
-    form.CloseGroup();
-    NoteControls().Add(form);
+    VoucherNumbers.Add(form);
+    Notes.Add(form);
 
     AddOriginsPage(form, "PageSourcesOptions");
     form.Page("PageOther", 3526_tag);
@@ -284,7 +287,7 @@ ReportPlan LedgerPlan(const ReportValues& values)
 ReportPlan JournalPlan(const ReportValues& values)
 {
     PostingSource postings = ReadPostings(values, JournalDates, false);
-    postings.Conditions += WhereBetween("Bn_Origin", values.Integer("edt_FrmBnTid"), values.Integer("edt_TobnTid"));
+    postings.Conditions += WhereBetween("Bn_Origin", VoucherNumbers.ReadFrom(values), VoucherNumbers.ReadTo(values));
     return WithTotals(GetTeacherBookReport(values.Session, {postings, JournalAccount.Read(values).Chosen}), values);
 }
 
@@ -303,5 +306,13 @@ ReportUnit TeacherReport()
 
 ReportUnit DailyReport()
 {
-    return {.Id = 26, .Name = 224_tag, .Form = JournalForm, .Columns = JournalColumns, .Plan = JournalPlan};
+    return {.Id = 26,
+            .Name = 224_tag,
+            .Form = JournalForm,
+            .Columns = JournalColumns,
+            .Plan = JournalPlan,
+            .ScreenControls = JournalDates.Names() +
+                              QStringList{JournalAccount.Name, JournalCurrency.Name, JournalBranch.Name,
+                                          VoucherNumbers.From, VoucherNumbers.To, Notes.List} +
+                              QStringList(std::begin(ShownVoucherFields), std::end(ShownVoucherFields))};
 }

@@ -38,6 +38,7 @@ constexpr PeriodControls Release{.From = "dt_fp",
                                  .GroupText = 2564_tag};
 
 constexpr int BothDirections = -1;
+constexpr const char* NoteNumbers = "E_R_Id";
 constexpr GroupingControl NoteGrouping{.Level = FullDetail};
 constexpr RangeControls Value{"GroupBox3", "edt_frmVal", "edt_toval", 179_tag, 5629_tag, 1};
 constexpr RangeControls Number = BillNumberRange.Named("GroupBox4", "edt_fromid", "edt_toid");
@@ -97,7 +98,7 @@ void Form(ReportForm& form)
     CostCentre.Add(form);
     Lookups::User.Add(form);
     Branch.Add(form);
-    form.Text("E_R_Id", 2593_tag, {}, {.Level = 1, .MultiSelect = true});
+    form.Text(NoteNumbers, 2593_tag, {}, {.Level = 1, .MultiSelect = true});
     form.Text("edt_InNo", 2595_tag, {}, {.MultiSelect = true});
     form.CheckList("cb_pnstat", 2666_tag, states);
     form.Text("ENote", 70_tag);
@@ -201,7 +202,7 @@ Sql WhereNumbers(const Sql& column, const QString& text)
 
 Sql WhereTexts(const ReportValues& values)
 {
-    Sql where = WhereNumbers("pn_number", values.Text("E_R_Id"));
+    Sql where = WhereNumbers("pn_number", values.Text(NoteNumbers));
     where += WhereNumbers("pnt_enternalnum", values.Text("edt_InNo"));
     where += NoteFilter{values.Text("ENote")}.Where({"pn_note"});
     for (const QString party : {"drawer", "drawee", "payee"}) {
@@ -326,5 +327,8 @@ ReportUnit Find_PNReport()
             .Columns = Columns,
             .Plan = Plan,
             .OneValueTotal = "Total",
-            .TileParameters = QList{Account.Tile("Acc"), CostCentre.Tile("CostCenter")} + Maturity.Tiles()};
+            .TileParameters = QList{Account.Tile("Acc"), CostCentre.Tile("CostCenter")} + Maturity.Tiles(),
+            .ScreenControls =
+                Maturity.Names() + QStringList{Account.Name, Branch.Name, NoteNumbers, Bank.Name, Client.Name,
+                                               Currency.Name, Value.From, Value.To, Number.From, Number.To}};
 }

@@ -171,7 +171,7 @@ void AddAuditStateList(ReportForm& form, const QString& name)
 
 void AddRateTypeList(ReportForm& form)
 {
-    form.OpenGroup("group_ratetype", GroupLayout::Box);
+    form.OpenGroup(RateTypeGroup, GroupLayout::Box);
     form.List("Cb_RateType", 8158_tag, form.Items({{8160_tag, DatedRates}, {8159_tag, StandingRates}}, {DatedRates}));
     form.CloseGroup();
 }

@@ -95,6 +95,8 @@ void AddRateTypeList(ReportForm& form);
 void AddOriginsPage(ReportForm& form, const QString& name);
 // The hidden floor of voucher ids that a caller may set.
 inline constexpr IntegerControl AfterBond{.Name = "Ebondid", .Text = 180_tag, .Visible = false};
+// The box of the list of rates that the postings are converted at.
+inline constexpr const char* RateTypeGroup = "group_ratetype";
 
 // Reads the currency, the rate type, the dates, the voucher floor (when the form has it), the branch, the note and the
 // document types.

@@ -17,6 +17,10 @@ namespace {
 constexpr PeriodControls Dates{.From = "DFrom", .To = "DTo", .Group = nullptr};
 constexpr auto Client = Lookups::Client.Named("Frame_Acc_Client").AtLevel(5);
 constexpr auto Delegate = Lookups::Delegate.Named("frm_del");
+constexpr const char* DatesGroup = "GroupBox1";
+constexpr CurrencyControl Currency;
+constexpr BranchControl Branch{.Level = 1};
+constexpr NoteControls Notes;
 
 enum ShowOption
 {
@@ -60,16 +64,16 @@ TControlItems ShowOptions(const ReportForm& form)
 void Form(ReportForm& form)
 {
     form.Page("TabSheet1", 133_tag);
-    form.OpenGroup("GroupBox1", GroupLayout::Box, 24_tag);
+    form.OpenGroup(DatesGroup, GroupLayout::Box, 24_tag);
     Dates.Add(form);
     form.List("cb_dealingtype", 3008_tag, form.Items({{23_tag, 0}, {1421_tag, 1}, {3291_tag, 2}}, {0}));
     form.CloseGroup();
     Client.Add(form);
     Lookups::ClientGroup.Named("Frm_CustGrp").Captioned(136_tag).Add(form);
-    CurrencyControl().Add(form);
+    Currency.Add(form);
     Lookups::CostCentre.Add(form);
     Delegate.Add(form);
-    BranchControl{.Level = 1}.Add(form);
+    Branch.Add(form);
     AfterBond.Add(form);
 
     AddOriginsPage(form, "TabSheet2");
@@ -79,7 +83,7 @@ void Form(ReportForm& form)
     AddPostedStateList(form, "cb_status_statment");
     AddAuditStateList(form, "cb_audit_statment");
     form.Integer("edt_BnSerial", 151_tag);
-    NoteControls().Add(form);
+    Notes.Add(form);
     AddRateTypeList(form);
 }
 
@@ -269,5 +273,8 @@ ReportUnit CustomerStatmentReport()
             .Columns = Columns,
             .Plan = Plan,
             .CallingThreadOnly = true,
-            .HaveQryAllData = false};
+            .HaveQryAllData = false,
+            .ScreenControls =
+                Dates.Names() + QStringList{DatesGroup, Client.Name, Currency.Name, Lookups::CostCentre.Name,
+                                            Branch.Name, AfterBond.Name, RateTypeGroup, Notes.Group}};
 }

@@ -254,12 +254,15 @@ public:
         ReportPlan plan;
         Sql collection;
         if (const IdFilter account = CollectionAccount.Read(FValues)) {
-            // The bills that were paid on the collection account within its dates, with the first such payment.
+            // The bills of the statement that were paid on the collection account within its dates, with the first
+            // such payment.
             Sql select(R"(select Bn_OrginId as bill_id, min(mm_Date) as mm_Date, min(bn_id) as bn_id from acc_bonds
                           join acc_moneymoves on MM_Bn_Id = bn_id
-                          where Bn_Orgin2 in ({}, {}) {})",
+                          join bill on bill.Bill_ID = Bn_OrginId and Bn_Orgin2 in ({}, {})
+                          join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
+                          where true {})",
                        VoucherOrigin::Bill, VoucherOrigin::BillPayment, account.Where("MM_Acc_Id"));
-            select += CollectionDates.Read(FValues).Where("mm_Date");
+            select += CollectionDates.Read(FValues).Where("mm_Date") + BillConditions();
             plan.Table("CollectTEMP1", select + "group by Bn_OrginId", "primary key (bill_id)");
             FCollected = true;
             collection = "join CollectTEMP1 on CollectTEMP1.bill_id = bill.Bill_ID";

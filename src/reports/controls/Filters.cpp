@@ -39,6 +39,15 @@ QList<TileParameter> PeriodControls::Tiles() const
     return tiles;
 }
 
+QStringList PeriodControls::Names() const
+{
+    QStringList names{From, To};
+    for (const char* name : {Group, List})
+        if (name)
+            names.append(name);
+    return names;
+}
+
 void PeriodControls::Add(ReportForm& form, bool listVisible) const
 {
     if (Group)

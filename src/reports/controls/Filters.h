@@ -38,6 +38,8 @@ struct PeriodControls
     DateRange Read(const ReportValues& values) const;
     // "From", "To" and "period", the names under which a tile changes them.
     QList<TileParameter> Tiles() const;
+    // The group, the two dates and the list, without those that the form lacks.
+    QStringList Names() const;
 };
 
 // The second pair of dates of the bill searches: the day on which a bill was received. They start unticked, and the

@@ -133,6 +133,11 @@ void MeasurementControls::Add(ReportForm& form)
         dimension.Add(form, inUse);
 }
 
+QStringList MeasurementControls::ComparisonLists()
+{
+    return {Length.List, Width.List, Height.List};
+}
+
 Sql MeasurementControls::Where(const ReportValues& values)
 {
     return CalculationUnit.Read(values).Where("bill_detail.CalcUt_id") + Length.Where(values, "bill_detail.m_length") +

@@ -50,6 +50,8 @@ Sql Received(const ReportValues& values, const Sql& quantity);
 namespace MeasurementControls {
 void Add(ReportForm& form);
 Sql Where(const ReportValues& values);
+// The comparison lists of the length, the width and the height.
+QStringList ComparisonLists();
 }  // namespace MeasurementControls
 
 // The unit in which quantities are shown.

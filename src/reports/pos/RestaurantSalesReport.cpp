@@ -101,8 +101,8 @@ Sql Bills(const ReportValues& values, const BillTables& tables, const ReportCurr
 }
 
 // Bills without a table, or whose table is closed.
-constexpr const char* Finished = "(sales_bills.TB_ID = 0 or sales_bills.tb_Closedt is not null)";
-constexpr const char* ClosedTable = "(sales_bills.HasTable and sales_bills.tb_Closedt is not null)";
+constexpr SqlConstant Finished = "(sales_bills.TB_ID = 0 or sales_bills.tb_Closedt is not null)";
+constexpr SqlConstant ClosedTable = "(sales_bills.HasTable and sales_bills.tb_Closedt is not null)";
 
 // A line's value as a sale, in the report's currency at today's rate.
 Sql LineValue(const ReportValues& values, const ReportCurrency& currency, const Sql& quantity)
@@ -119,8 +119,7 @@ Sql LineValue(const ReportValues& values, const ReportCurrency& currency, const 
 Sql ClassLines(const ReportValues& values, const BillTables& tables, const ReportCurrency& currency)
 {
     const Tu_session& session = values.Session;
-    const Sql sold("{} and bill_detail.Amount != 0 {}", Sql::Trusted(Finished),
-                   RightsConditions(session, {RowsOf::Materials}));
+    const Sql sold("{} and bill_detail.Amount != 0 {}", Sql(Finished), RightsConditions(session, {RowsOf::Materials}));
     Sql sql(R"(select material.Material_Class_ID, sum(if({}, {}, 0)) as SoldValue, max({}) as Sold,
                       sum(if(bill_detail.Mat_Gift != 0, {}, 0)) as GiftValue
                from {} join sales_bills on sales_bills.bill_id = bill_detail.Bill_ID
@@ -139,18 +138,18 @@ Sql ClassLines(const ReportValues& values, const BillTables& tables, const Repor
 }
 
 // The first and the last order of any line of the listed bills, open tables included.
-Sql SaleTime(const BillTables& tables, const char* aggregate)
+Sql SaleTime(const BillTables& tables, SqlConstant aggregate)
 {
     return Sql("(select {}(bill_detail.Bill_CreateTime) from {} join sales_bills on sales_bills.bill_id = "
                "bill_detail.Bill_ID)",
-               Sql::Trusted(aggregate), tables.Lines);
+               Sql(aggregate), tables.Lines);
 }
 
 Sql Figures(const ReportValues& values, const BillTables& tables, const ReportCurrency& currency, int digits)
 {
     const Tu_session& session = values.Session;
-    const Sql finished = Sql::Trusted(Finished);
-    const Sql closed = Sql::Trusted(ClosedTable);
+    const Sql finished = Sql(Finished);
+    const Sql closed = Sql(ClosedTable);
     const auto sum = [&](const Sql& condition, const Sql& value) {
         return Sql("round(ifnull(sum(if({}, {}, 0)), 0), {})", condition, value, digits);
     };
@@ -213,7 +212,7 @@ Sql Lists(const ReportValues& values, const BillTables& tables, int digits)
 {
     using namespace SalesLine;
     const Tu_session& session = values.Session;
-    const Sql finished = Sql::Trusted(Finished);
+    const Sql finished = Sql(Finished);
     // Without payment lines a cash bill was paid at once in its own currency, and a credit bill paid nothing. Such
     // bills fall in with the payment lines of the first kind, whose name they then take.
     Sql sql(R"(select * from (

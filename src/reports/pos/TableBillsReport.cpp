@@ -74,9 +74,9 @@ ReportColumns Columns(const ReportValues& values)
             AmountColumn("BillTax", 3745_tag).ShowIf(options.restax != 0)};
 }
 
-Sql WithOrWithoutCondition(int choice, const char* with, const char* without)
+Sql WithOrWithoutCondition(int choice, SqlConstant with, SqlConstant without)
 {
-    return choice == Either ? Sql() : choice == With ? Sql::Trusted(with) : Sql::Trusted(without);
+    return choice == Either ? Sql() : choice == With ? Sql(with) : Sql(without);
 }
 
 Sql Conditions(const ReportValues& values)

@@ -30,6 +30,10 @@ constexpr auto ToStore = Lookups::Store.Named("frm_toStor").Captioned(188_tag).R
 constexpr auto Account = Lookups::Account.Reaching(Reach::Itself);
 constexpr auto ClientGroup = Lookups::ClientGroup.Named("Frm_CustGrp");
 constexpr auto Delegate = Lookups::Delegate.Named("frm_del").AtLevel(30);
+// The box of the bill's reference and number, which both searches open with.
+constexpr const char* ReferenceGroup = "GroupBox1";
+constexpr const char* ReferenceEdit = "suiNumberEdit1";
+constexpr const char* NumberEdit = "suiNumberEdit2";
 
 // The values of ch_GroupBy.
 enum Grouping
@@ -98,6 +102,14 @@ void AddGroupingAndOrder(ReportForm& form, QList<ReportChoice> groupings)
 const QList<ReportChoice> BillGroupings{{165_tag, EachBill}, {178_tag, BillType}, {134_tag, ByClient},
                                         {24_tag, ByDay},     {177_tag, PayKind},  {60_tag, ByUser}};
 
+void AddReferenceAndNumber(ReportForm& form)
+{
+    form.OpenGroup(ReferenceGroup, GroupLayout::TwoEdits);
+    form.Text(ReferenceEdit, 107_tag);
+    form.Integer(NumberEdit, 176_tag, 0, {.Level = 5});
+    form.CloseGroup();
+}
+
 void Form(ReportForm& form)
 {
     Tu_session& session = form.Session;
@@ -105,10 +117,7 @@ void Form(ReportForm& form)
     form.Json.AddBooleanVariable("JustPosBills", false);
     form.Json.AddIntegerVariable("BTIO", 0);
     Dates.Add(form);
-    form.OpenGroup("GroupBox1", GroupLayout::TwoEdits);
-    form.Text("suiNumberEdit1", 107_tag);
-    form.Integer("suiNumberEdit2", 176_tag, 0, {.Level = 5});
-    form.CloseGroup();
+    AddReferenceAndNumber(form);
     Client.Add(form);
     Store.Add(form);
     AddPayKindList(form);
@@ -163,10 +172,7 @@ void DeliveryForm(ReportForm& form)
     form.Json.AddBooleanVariable("JustPosBills", false);
     form.Json.AddIntegerVariable("BTIO", 0);
     Dates.Add(form);
-    form.OpenGroup("GroupBox1", GroupLayout::TwoEdits);
-    form.Text("suiNumberEdit1", 107_tag);
-    form.Integer("suiNumberEdit2", 176_tag, 0, {.Level = 5});
-    form.CloseGroup();
+    AddReferenceAndNumber(form);
     Lookups::Driver.Add(form);
     Lookups::User.Add(form);
     form.List("Cb_OrderStat", 4772_tag, form.Items({{7937_tag, 0}, {8349_tag, Undelivered}, {6471_tag, Delivered}}));
@@ -268,14 +274,14 @@ Sql BillConditions(const ReportValues& values, const BillChoice& choice)
         sql += Sql("and bill.Notes like {}", SqlLikeStr(notes));
     sql += SqlIf(values.Flag("CHNo_Bond"), "and bill.Bill_Bonds_ID = 0");
     sql += Lookups::CostCentre.Read(values).Where("bill.cc_id");
-    if (const QString reference = values.Text("suiNumberEdit1"); !reference.isEmpty())
+    if (const QString reference = values.Text(ReferenceEdit); !reference.isEmpty())
         sql += Sql("and bill.R_ID = {}", reference);
     sql += WherePayKind(values) + WherePayMethod(values);
     sql += BillTypes.Where(values, "bill_type.BType_ID");
     if (const int pos = values.Integer(Lookups::PointOfSale.Name))
         sql += Sql("and bill.Pos_id = {}", pos);
     sql += SqlIf(values.Flag("JustPosBills"), "and bill.Pos_id != 0");
-    if (const int number = values.Integer("suiNumberEdit2"))
+    if (const int number = values.Integer(NumberEdit))
         sql += Sql("and bill.bill_tid = {}", number);
     sql += BillNumberRange.Where(values, "bill.bill_tid");
     if (const int user = values.Integer(Lookups::User.Name))
@@ -640,7 +646,11 @@ ReportUnit FindBillReport()
             .Name = 173_tag,
             .Form = Form,
             .Columns = [](const ReportValues& values) { return Columns(values, false); },
-            .Plan = [](const ReportValues& values) { return Plan(values, false); }};
+            .Plan = [](const ReportValues& values) { return Plan(values, false); },
+            .ScreenControls = Dates.Names() +
+                              QStringList{ReferenceGroup, ReferenceEdit, NumberEdit, Total.Group, Total.From, Total.To,
+                                          BillNumberRange.From, BillNumberRange.To, BillTypes.Name, Client.Name,
+                                          Delegate.Name, Currency.Name, Branch.Name, Lookups::CostCentre.Name}};
 }
 
 ReportUnit FindBillDeliveryReport()

@@ -13,7 +13,7 @@
 
 namespace {
 
-// The items of ch_GroupBy.
+// The items of GroupingList.
 enum Grouping
 {
     Bill = 0,
@@ -38,6 +38,7 @@ constexpr LookupControl FinalAccount{"frm_finalacc", 75_tag, SearchTag::TradingF
 constexpr const char* PriceKindList = "Frm_PrType1";
 constexpr const char* Days = "EDT_dAYES";
 constexpr int NoSupplier = 1800;
+constexpr GroupingControl GroupingList{.Text = 195_tag, .Group = nullptr};
 
 TControlItems GroupingItems(const ReportForm& form)
 {
@@ -75,7 +76,7 @@ void Form(ReportForm& form)
                         {PriceKind::Cost}),
               {.Level = 5});
     form.OpenGroup("pnl_LastPeriodOPtions", GroupLayout::Box);
-    form.CheckList("ch_GroupBy", 195_tag, GroupingItems(form), {.Level = 10});
+    GroupingList.Add(form, GroupingItems(form));
     form.CheckBox("chk_IgnorZeroBalance", 1834_tag, true);
     form.CloseGroup();
 
@@ -98,7 +99,7 @@ void Form(ReportForm& form)
 
 bool By(const ReportValues& values, int grouping)
 {
-    return values.IsChecked("ch_GroupBy", grouping);
+    return GroupingList.By(values, grouping);
 }
 
 ReportColumns Columns(const ReportValues& values)

@@ -109,7 +109,9 @@ Sql Lines(const ReportValues& values)
         session.NameColumn("material_class.Material_Class_Name", "material_class.Material_Class_EName"), tables.Bills,
         tables.Lines, tables.Tables, currency.Join("bill.Movement_Date"));
     sql += "where bill_type.BType_ID <> -5 and bill_detail.process_id = 0";
-    sql += RightsConditions(session, {RowsOf::Bills, RowsOf::Materials}) + Branch.Read(values).Where("bill.bill_brid");
+    // The lines keep to the user's stores and level, and to the classes of the point of sale, as the stock lines do.
+    sql += RightsConditions(session, {RowsOf::Bills, RowsOf::BillLines, RowsOf::Materials, RowsOf::MaterialClasses}) +
+           Branch.Read(values).Where("bill.bill_brid");
     sql += Materials.Read(values).Where("bill_detail.Process_Material_ID");
     sql += Client.Read(values).Where("bill.Client_ID");
     sql += Dates.Read(values).Where("bill.Movement_Date");

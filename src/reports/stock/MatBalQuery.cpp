@@ -49,7 +49,7 @@ public:
         ReportPlan plan;
         plan.Table("stock_materials", CandidateMaterials(FValues, Filters), "primary key (material_id)");
         plan.Table("stock_sums", Sums(), "key (material_id)");
-        const bool nonZero = FValues.Flag("Ch_zeromat");
+        const bool nonZero = FValues.Flag(NonZeroOnly);
         if (FSplit) {
             plan.Table("stock_by_unit", Rows(), "St_AAmount decimal(38,10), temp_curbal decimal(38,14)");
             SplitIntoUnits(plan, "stock_by_unit", "temp_curbal", "St_AAmount");
@@ -220,7 +220,7 @@ private:
     void AddQuantities()
     {
         const StockQuantity quantity(FValues, LineQuantity(FValues));
-        const bool withPrevious = !FValues.Flag("Ch_withoutPrev");
+        const bool withPrevious = !FValues.Flag(WithoutPrevious);
         const bool openingApart = FValues.Flag("Ch_GetBeginAmount");
         const Sql isEarlier = FDates.IsBefore("bill.Movement_Date");
         const Sql isOpening = openingApart ? Sql("(bill_type.BType_WorkAsBeginBalance = 'Y')") : Sql("false");

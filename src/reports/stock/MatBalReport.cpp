@@ -13,6 +13,9 @@ using namespace MatBal;
 
 namespace {
 
+// The custom field of the bill lines that the field screen offers, where the company has it.
+constexpr const char* ShownLineField = "BILLDETAILSCUSTOMFIELD_1COMBO";
+
 TControlItems GroupingItems(const ReportForm& form)
 {
     const Tu_session& session = form.Session;
@@ -59,8 +62,8 @@ void AddDisplayOptions(ReportForm& form)
 {
     const bool shown = !form.OneValue;
     MatBal::GroupingList.Add(form, GroupingItems(form), shown);
-    form.CheckBox("Ch_withoutPrev", 2068_tag, false, {.Level = 20, .Visible = shown});
-    form.CheckBox("Ch_zeromat", 1834_tag, false, {.Visible = shown});
+    form.CheckBox(WithoutPrevious, 2068_tag, false, {.Level = 20, .Visible = shown});
+    form.CheckBox(NonZeroOnly, 1834_tag, false, {.Visible = shown});
     form.CheckBox("chk_IgnorEmptyItems", 2092_tag, false, {.Visible = shown});
     form.CheckBox("CH_StatisticsUT", 516_tag, false, {.Visible = shown && form.Session.Options->ISThereStatisticsUnit});
     form.CheckBox("Ch_GetBeginAmount", 7551_tag, false, {.Visible = shown});
@@ -153,5 +156,9 @@ ReportUnit MatBalReport()
             .OneValueTotal = "St_AAmount",
             .TileParameters = QList{Filters.Materials.Tile("item"), Filters.Class.Tile("class"),
                                     Filters.Store.Tile("store"), Lookups::Client.Tile("client")} +
-                              PeriodControls().Tiles()};
+                              PeriodControls().Tiles(),
+            .ScreenControls =
+                PeriodControls().Names() + MeasurementControls::ComparisonLists() +
+                QStringList{Filters.Materials.Name, Filters.Class.Name, Filters.Store.Name, Filters.Branch.Name,
+                            ShownUnit.Name, WithoutPrevious, NonZeroOnly, ShownLineField}};
 }

@@ -31,6 +31,8 @@ enum Grouping
 inline constexpr StockFilterControls Filters{.Materials = Lookups::Materials.AtLevel(5),
                                              .Class = Lookups::MaterialClass.AtLevel(20)};
 inline constexpr UnitControl ShownUnit{.Level = 20};
+inline constexpr const char* WithoutPrevious = "Ch_withoutPrev";
+inline constexpr const char* NonZeroOnly = "Ch_zeromat";
 inline constexpr GroupingControl GroupingList{.Text = 195_tag, .Group = nullptr, .Style = 4};
 
 // Grouping by unit includes grouping by material.

@@ -122,5 +122,11 @@ ReportPlan Plan(const ReportValues& values)
 
 ReportUnit MatlistReport()
 {
-    return {.Id = 710, .Name = 2086_tag, .Form = Form, .Columns = Columns, .Plan = Plan};
+    return {.Id = 710,
+            .Name = 2086_tag,
+            .Form = Form,
+            .Columns = Columns,
+            .Plan = Plan,
+            .ScreenControls =
+                Dates.Names() + QStringList{Filters.Materials.Name, Filters.Class.Name, Filters.Store.Name}};
 }

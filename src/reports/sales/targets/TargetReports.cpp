@@ -159,16 +159,24 @@ ReportUnit TargetReport(int id, Tag name, const TargetHolderKind& kind)
             .HaveQryAllData = false};
 }
 
+// The field screen offers the delegates' and the clients' targets.
+ReportUnit OnTheFieldScreen(ReportUnit unit)
+{
+    unit.ScreenControls = Dates.Names() + QStringList{Branch.Name, Materials.Name, Lookups::MaterialClass.Name,
+                                                      Lookups::Store.Name, Lookups::Client.Name};
+    return unit;
+}
+
 }  // namespace
 
 ReportUnit DelTargetReport()
 {
-    return TargetReport(597, 1979_tag, DelegateTargets);
+    return OnTheFieldScreen(TargetReport(597, 1979_tag, DelegateTargets));
 }
 
 ReportUnit ClientTargetReport()
 {
-    return TargetReport(740, 8356_tag, ClientTargets);
+    return OnTheFieldScreen(TargetReport(740, 8356_tag, ClientTargets));
 }
 
 ReportUnit DriverTargetReport()
