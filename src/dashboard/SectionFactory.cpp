@@ -136,11 +136,10 @@ QString JsList(const QString& name, const QList<int>& ids, const std::function<Q
     return text;
 }
 
-QString NameOf(Tu_session& session, const char* table, const char* idColumn, const char* arabic, const char* latin,
+QString NameOf(Tu_session& session, const char* table, const char* idColumn, SqlConstant arabic, SqlConstant latin,
                int id)
 {
-    const Sql name =
-        session.NameColumn(Sql::Trusted(QString::fromLatin1(arabic)), Sql::Trusted(QString::fromLatin1(latin)));
+    const Sql name = session.NameColumn(Sql(arabic), Sql(latin));
     return session.Connection->RunSelect(Sql("select {} from {} where {} = {}", name,
                                              Identifier(QString::fromLatin1(table)),
                                              Identifier(QString::fromLatin1(idColumn)), id),

@@ -130,7 +130,7 @@ QString TDC_CompSnapShot_SalesStatistics::AsJson() const
 
 QString TDC_CompSnapShot_SalesStatistics::get_params_as_JSstring() const
 {
-    const auto name = [&](const char* table, const char* id, const char* arabic, const char* latin) {
+    const auto name = [&](const char* table, const char* id, SqlConstant arabic, SqlConstant latin) {
         return [=, this](int value) { return Sections::NameOf(FSession, table, id, arabic, latin, value); };
     };
     return TDC_section::get_params_as_JSstring() + JsAssign("sec_period_id", qint64(PeriodId)) +

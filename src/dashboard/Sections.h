@@ -19,7 +19,7 @@ DateRange PeriodDates(Tu_session& session, int periodId);
 // "sec_data.name=[];" and then, for each id, its entry with id and name.
 QString JsList(const QString& name, const QList<int>& ids, const std::function<QString(int)>& nameOf);
 // The name of a row in the session's language; empty when there is none.
-QString NameOf(Tu_session& session, const char* table, const char* idColumn, const char* arabic, const char* latin,
+QString NameOf(Tu_session& session, const char* table, const char* idColumn, SqlConstant arabic, SqlConstant latin,
                int id);
 // A grid of the report model: a key, then the hidden row style, then the columns; rows written by `fill`.
 QString GridJson(Tu_session& session, const QString& key, const ReportColumns& columns,

@@ -6,6 +6,8 @@
 
 #include <QEventLoop>
 #include <QJsonObject>
+#include <QRandomGenerator>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -43,6 +45,45 @@ TEST(Numbers, EveryDecimalHalfGoesToTheEvenNeighbour)
                                          {0x1p62L - 1.5L, 0x1p62L - 2}})
         EXPECT_EQ(RoundToDigits(value, 0), rounded) << double(value);
     EXPECT_FALSE(std::signbit(RoundToDigits(-0.004L, -2)));
+}
+
+// The rounding through a whole number against the library's, on every kind of value: below zero, halves and what
+// misses them in the last bits, tiny, beyond the 64-bit whole numbers, and at every number of digits.
+TEST(Numbers, RoundingThroughAWholeNumberGivesWhatTheLibraryGives)
+{
+    const auto library = [](Extended value, int digit) {
+        Extended scale = 1;
+        for (int i = 0; i < std::abs(digit); ++i)
+            scale *= 10;
+        const auto round = [](Extended v) {
+            const Extended half = std::floor(v) + 0.5L;
+            const Extended noise = std::min(std::abs(v) * 4 * std::numeric_limits<Extended>::epsilon(), 1e-3L);
+            const Extended rounded = std::nearbyint(std::abs(v - half) <= noise ? half : v);
+            return rounded == 0 ? 0 : rounded;
+        };
+        return digit < 0 ? round(value * scale) / scale : round(value / scale) * scale;
+    };
+    QRandomGenerator random(20260615);
+    QList<Extended> values{
+        0.0L,      -0.0L,         0.5L,     -0.5L,   1.5L,     -1.5L,     2.5L,
+        -2.5L,     0x1p62L,       -0x1p62L, 0x1p63L, 1e-4930L, -1e-4930L, std::numeric_limits<Extended>::denorm_min(),
+        -0x1p-70L, 0x1p62L - 0.5L};
+    for (int exponent = -80; exponent <= 80; ++exponent)
+        for (int i = 0; i < 40; ++i) {
+            const Extended value = std::ldexp(Extended(random.generateDouble()) + 0.5L, exponent);
+            const Extended half = std::floor(value) + 0.5L;
+            values << value << -value << half << -half << std::nextafter(half, 0.0L) << -std::nextafter(half, 1e30L)
+                   << half + half * 3 * std::numeric_limits<Extended>::epsilon();
+        }
+    for (int cents = -3000; cents <= 3000; ++cents)
+        values << (cents * 10 + 5) / 1000.0L << cents / 7.0L;
+    for (const Extended value : values)
+        for (const int digit : {-6, -3, -2, -1, 0, 1, 2}) {
+            const Extended ours = RoundToDigits(value, digit), theirs = library(value, digit);
+            ASSERT_TRUE(ours == theirs && std::signbit(ours) == std::signbit(theirs))
+                << double(value) << " at " << digit << ": " << double(ours) << " against " << double(theirs);
+            ASSERT_FALSE(ours == 0 && std::signbit(ours)) << double(value);
+        }
 }
 
 TEST(Texts, SplitAndCompare)

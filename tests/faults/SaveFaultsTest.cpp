@@ -283,6 +283,19 @@ TEST_F(SaveFaults, NewBill)
     });
 }
 
+// Its lines are first tried together, and then go one by one since tea has no balance yet.
+TEST_F(SaveFaults, NewBillWithALotThatHasNoBalance)
+{
+    BuyStock();
+    const auto tea = company.AddMaterial({.Name = "Tea"});
+    Drill([&] {
+        const auto bill = Shared(
+            company.NewBill(SalesBill, client,
+                            {{oil, 3, 12.5}, {.Material = rice, .Quantity = 2, .Price = 8, .Gift = 1}, {tea, 1, 4}}));
+        return [bill] { return bill->SaveData(); };
+    });
+}
+
 TEST_F(SaveFaults, EditedBill)
 {
     BuyStock();

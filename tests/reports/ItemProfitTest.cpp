@@ -2,6 +2,7 @@
 // 3 and 4, less 2 back) and Rice 15; at their costs of 5 and 2 that is 165 against the net sales of 271.
 #include "catalogue/stock/prices/PriceTypes.h"
 #include "core/QorvanConnection.h"
+#include "core/sql/SqlThread.h"
 #include "reports/stock/MatStatReport.h"
 #include "session/DC_user_Unit.h"
 #include "session/Permissions.h"
@@ -32,6 +33,19 @@ protected:
     }
     ReportAnswer Profits(const ControlValues& values = {}) { return Run(Profit, Sold() + values); }
     ReportAnswer Whole(const ControlValues& values = {}) { return Profits(ControlValues{{"ch_GroupBy", ""}} + values); }
+
+    // On a worker of its own, as a screen runs it.
+    ReportAnswer Threaded(const ControlValues& values)
+    {
+        TBC_Report report(session, Profit);
+        report.get_param_search();
+        SetControls(report.json, Sold() + values);
+        ReportAnswer answer;
+        const auto fail = [](std::exception_ptr error) { EXPECT_NO_THROW(std::rethrow_exception(error)); };
+        EXPECT_TRUE(report.DoSearch(&answer.Document, {.AUseThreadSearch = true, .OnError = fail}));
+        TSQLThread::WaitForThread(report.ReportGuid());
+        return answer;
+    }
 };
 
 TEST_F(ItemProfit, AgreesWithTheOtherReportsOnQuantitiesAndSales)
@@ -94,6 +108,64 @@ TEST_F(ItemProfit, EachRowTakesTheCostOfItsOwnLinesAndTheBalanceOnce)
     EXPECT_THAT(Profits({{"ch_GroupBy", "1,3"}}).Numbers("mat_ammount"), Each(AnyOf(93, 30)));
 }
 
+// The card's sale price stands for the lines' net prices, 10 for oil and 4 for rice; the lines' own gross values,
+// discounts, additions and VAT stay. The profit can be a percent of the sales instead of the cost.
+TEST_F(ItemProfit, AStandardSalePriceAndAPercentOfTheSales)
+{
+    const ReportAnswer lines = Profits();
+    const ReportAnswer card = Profits({{"CB_BillPrType", PriceKind::Sell}});
+    EXPECT_THAT(card.Numbers("NetSellpr"), ElementsAre(270, 60));
+    EXPECT_THAT(card.Numbers("totalwin"), ElementsAre(270 - 135, 60 - 30));
+    EXPECT_THAT(card.Numbers("sprice"), ElementsAre(10, 4));
+    for (const char* field : {"TotalSellpr", "RowDiscount", "RowAdd", "RowVat", "TotalCost"})
+        EXPECT_EQ(card.Numbers(field), lines.Numbers(field)) << field;
+    EXPECT_THAT(card.Numbers("winpercent"), ElementsAre(100, 100));
+    EXPECT_THAT(Profits({{"CB_BillPrType", PriceKind::Sell}, {"Cb_PercentType", 1}}).Numbers("winpercent"),
+                ElementsAre(50, 50));
+
+    // In dollars, at 2 on every day, each figure is half, the card's prices too.
+    const ReportAnswer dollars = Profits({{"Frm_Currency", Dollar}});
+    EXPECT_EQ(dollars.Total("NetSellpr"), 271.0 / 2);
+    EXPECT_THAT(dollars.Numbers("TotalCost"), ElementsAre(135.0 / 2, 30.0 / 2));
+    EXPECT_THAT(Profits({{"Frm_Currency", Dollar}, {"CB_BillPrType", PriceKind::Sell}}).Numbers("NetSellpr"),
+                ElementsAre(270.0 / 2, 60.0 / 2));
+}
+
+// Oil was only ever bought at 5 a piece and rice at 2, so every kind of the buying side costs them so; the card's
+// sale prices are 10 and 4.
+TEST_F(ItemProfit, EveryKindOfCost)
+{
+    using namespace PriceKind;
+    for (const int kind : {Buy, LastBuy, LastBuyGross, AverageBuy, ActualAverage, HighestBuy, LowestBuy, Cost, Fifo}) {
+        SCOPED_TRACE(kind);
+        EXPECT_THAT(Profits({{"CB_PriceType", kind}}).Numbers("TotalCost"), ElementsAre(135, 30));
+    }
+    EXPECT_THAT(Profits({{"CB_PriceType", Sell}}).Numbers("TotalCost"), ElementsAre(270, 60));
+    EXPECT_THAT(Profits({{"CB_PriceType", Sell}}).Numbers("costprice"), ElementsAre(10, 4));
+}
+
+// However the rows are cut, by one key or with days too, they add up to the same books.
+TEST_F(ItemProfit, EveryGroupingAddsUpToTheSameFigures)
+{
+    for (const char* keys : {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "", "1,2,3,4,5,6,7,8,9,10,11"}) {
+        for (const bool days : {false, true}) {
+            SCOPED_TRACE(std::string(keys) + (days ? " by day" : ""));
+            const ReportAnswer rows = Profits({{"ch_GroupBy", keys}, {"ch_GroupByPeriod", days}, {"cboEvery", 0}});
+            double out = 0;
+            for (const double amount : rows.Numbers("OutAmount"))
+                out += amount;
+            EXPECT_EQ(out, 42);
+            EXPECT_EQ(rows.Total("NetSellpr"), 271);
+            EXPECT_EQ(rows.Total("TotalCost"), 165);
+            EXPECT_EQ(rows.Total("totalwin"), 106);
+        }
+    }
+    // Samir's bills go with Ali: 17 oil and 5 rice; Huda's with Omar: a box of oil and 10 rice.
+    const ReportAnswer delegates = Profits({{"ch_GroupBy", "8"}});
+    EXPECT_THAT(delegates.Texts("Del_Name"), UnorderedElementsAre("Ali", "Omar"));
+    EXPECT_THAT(delegates.Numbers("OutAmount"), UnorderedElementsAre(22, 20));
+}
+
 TEST_F(ItemProfit, EachLineIsPricedAtItsOwnBranch)
 {
     // The last purchase prices, 5 for oil and 2 for rice, are those of the branch of the lines; no branch is chosen.
@@ -120,6 +192,24 @@ TEST_F(ItemProfit, ClassesCanBeThoseOfALevelOfTheTree)
     const ReportAnswer top = Profits({{"ch_GroupBy", "2"}, {"ch_Classlevel", true}, {"Edit_Level", 1}});
     EXPECT_THAT(top.Texts("material_class"), AllOf(Contains("Grain"), Not(Contains("Long grain"))));
     EXPECT_THAT(top.Numbers("OutAmount"), UnorderedElementsAre(27, 15));
+}
+
+// The FIFO costs and the classes of a level are worked out in stages; a run on a worker gives what one on the
+// session does.
+TEST_F(ItemProfit, AThreadedRunGivesTheSameFigures)
+{
+    for (const ControlValues& values :
+         {ControlValues{{"CB_PriceType", PriceKind::Fifo}, {"ch_GroupBy", "1,9"}},
+          ControlValues{{"ch_GroupBy", "2"}, {"ch_Classlevel", true}, {"Edit_Level", 1}},
+          ControlValues{{"CB_PriceType", PriceKind::LastBuy}, {"ch_GroupByPeriod", true}, {"cboEvery", 0}}}) {
+        SCOPED_TRACE(values.first().second.toString().toStdString());
+        const ReportAnswer here = Profits(values);
+        const ReportAnswer there = Threaded(values);
+        ASSERT_FALSE(here.Rows().isEmpty());
+        EXPECT_EQ(there.Rows(), here.Rows());
+        for (const char* total : {"NetSellpr", "TotalCost", "totalwin"})
+            EXPECT_EQ(there.Total(total), here.Total(total)) << total;
+    }
 }
 
 // Rice bought again at 3, sold across both purchases, partly returned, and moved to the van before its last sale.
@@ -163,11 +253,44 @@ TEST_F(ItemProfitLayers, FifoTakesTheOldestLayersAcrossAReturnAndATransfer)
     EXPECT_THAT(Fifo(later).Numbers("OutAmount"), ElementsAre(40 - 5 + 6));
     EXPECT_THAT(Fifo().Numbers("TotalCost"), ElementsAre(10 + 20 + 90 - 15 + 18));
     EXPECT_THAT(Fifo(later + ControlValues{{"DTP_To", Day(2024, 3, 13)}}).Numbers("TotalCost"), ElementsAre(90));
+    // What came in after the sales, and the stock of now, change nothing of what they cost.
+    SaveBill(20, company.NewPurchase(Supplier, {{Rice, 100, 9}}));
+    EXPECT_THAT(Fifo(later + ControlValues{{"DTP_To", Day(2024, 3, 13)}}).Numbers("TotalCost"), ElementsAre(90));
+    EXPECT_THAT(Fifo(later).Numbers("TotalCost"), ElementsAre(90 - 15 + 18));
 
     // Where the stores keep their costs apart the transfer takes its layer out of Main and into the van.
     SetOption("SeperateMatCostForStor", 1);
     EXPECT_THAT(Fifo(later).Numbers("TotalCost"), ElementsAre(90 - 15 + 18));
     EXPECT_THAT(Fifo(later + ControlValues{{"F_Storage", Van}}).Numbers("TotalCost"), ElementsAre(18));
+}
+
+// Whatever statement of a FIFO run fails, the run fails with it: none may leave the costs at 0 and answer.
+TEST_F(ItemProfitLayers, AFailingStatementOfTheCostsFailsTheRun)
+{
+    const ControlValues byClient{{"ch_GroupBy", "1,9"}};
+    const QList<double> costs = Fifo(byClient).Numbers("TotalCost");
+    ASSERT_THAT(costs, Not(Each(0)));
+    ExpectDatabaseError("A fault made by a test");
+    int failed = 0;
+    for (int nth = 1; nth < 1000; ++nth) {
+        SCOPED_TRACE(nth);
+        session.Connection->FailStatement(nth);
+        std::optional<QList<double>> answered;
+        try {
+            answered = Fifo(byClient).Numbers("TotalCost");
+        } catch (const EDatabaseError&) {
+            ++failed;
+        }
+        const bool struck = session.Connection->FaultStruck();
+        session.Connection->FailStatement(0);
+        if (!struck)
+            break;
+        // Only the dropping of a work table may fail unseen, and that changes no figure.
+        if (answered) {
+            EXPECT_EQ(*answered, costs);
+        }
+    }
+    EXPECT_GT(failed, 5);
 }
 
 // A meal is made of half a rice each: Samir buys 4 meals on the 12th, Huda 2 in dollars on the 13th.

@@ -207,3 +207,18 @@ QString Demo::AdminPassword()
         return {};
     return UnprotectSecret(ReadWholeFile(file)).value_or(QString()).split(' ').value(0);
 }
+
+void Demo::LogIn(Tu_session& session, int company, const QString& user, const QString& password,
+                 const QString& language)
+{
+    if (!session.CheckAccountServer(session.Server()))
+        throw Exception("The database server cannot be used: " + session.Server());
+    session.ConnectToAccountM();
+    if (company == 0)
+        company = session.MConnection->RunSelect("select min(Comp_Id) from company", 0);
+    if (!session.ConnectToCompany(company))
+        throw Exception("The company cannot be opened");
+    if (!session.authenticate(user.isEmpty() ? AdminLogin : user, user.isEmpty() ? AdminPassword() : password))
+        throw Exception("The login was refused");
+    session.SetLang_Code(language);
+}

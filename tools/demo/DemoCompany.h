@@ -36,4 +36,8 @@ int Create(Tu_session& session, const QString& adminPassword, const QString& del
 // The administrator's password, as tarvo-demo keeps it in the settings folder; empty when it made no company here.
 QString AdminPassword();
 
+// For the desktop tools: logs the session in to the company (the first one when 0) as the user, by default the
+// administrator with the password above, and takes the language. Raises what refuses it.
+void LogIn(Tu_session& session, int company, const QString& user, const QString& password, const QString& language);
+
 }  // namespace Demo

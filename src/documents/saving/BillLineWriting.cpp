@@ -53,7 +53,8 @@ public:
         for (TDc_bill_detail* line : all)
             if (line->Material_ID > 0)
                 lines << line;
-        if (lines.size() < 2 || !FRun.RetransFerBillDetails || FContinuous || FRun.IsEdit)
+        if (lines.size() < 2 || !BillSaveRun::LinesMayGoTogether || !FRun.RetransFerBillDetails || FContinuous ||
+            FRun.IsEdit)
             return false;
         if (std::ranges::any_of(lines, [](const TDc_bill_detail* line) {
                 return line->Is_Process || line->ProcessParent || line->Bill_Detail_ID != 0;

@@ -16,6 +16,8 @@ struct BillSaveRun
     bool BriefNet = false;
     bool RetransFerBillDetails = true;
     bool ARetransFerBillPoints = true;
+    // Off, new lines go one by one even where they could go together; both ways write the same rows.
+    static inline bool LinesMayGoTogether = true;
 
     // Summed over the lines.
     Extended Points = 0;

@@ -253,27 +253,18 @@ Sql Converted(const Sql& column, const ReportCurrency& currency)
 // Paid notes count negative, unless they are a group of their own.
 Sql Summary(const ReportValues& values, const ReportCurrency& currency)
 {
-    struct Group
-    {
-        Grouping Choice;
-        Sql Key;
-        Sql Shown;
-    };
-    const Group groups[] = {{ByDirection, "not IsReceived", "pn_InOut"},
-                            {ByMaturity, "pn_MaturityDate",
-                             "pn_MaturityDate, ifnull(max(nullif(pn_RestDayCount, 0)), 0) as pn_RestDayCount"},
-                            {ByState, "pn_statindex", "pn_stat"},
-                            {ByType, "pn_type", "pnt_name"},
-                            {ByClient, "pn_ClientId", "Client_Name"},
-                            {ByBranch, "pn_brid", "br_name"}};
-
-    QList<Sql> items{"0 as pn_id, max(LastOperationDate) as LastOperationDate"}, keys;
-    for (const Group& group : groups) {
-        if (IsGrouped(values, group.Choice)) {
-            items << group.Shown;
-            keys << group.Key;
-        }
-    }
+    static constexpr GroupKey groups[] = {
+        {ByDirection, "not IsReceived", "pn_InOut"},
+        {ByMaturity, "pn_MaturityDate",
+         "pn_MaturityDate, ifnull(max(nullif(pn_RestDayCount, 0)), 0) as pn_RestDayCount"},
+        {ByState, "pn_statindex", "pn_stat"},
+        {ByType, "pn_type", "pnt_name"},
+        {ByClient, "pn_ClientId", "Client_Name"},
+        {ByBranch, "pn_brid", "br_name"}};
+    const auto ticked = [&](int choice) { return IsGrouped(values, Grouping(choice)); };
+    QList<Sql> items{"0 as pn_id, max(LastOperationDate) as LastOperationDate"};
+    items << GroupingControl::Shown(groups, ticked);
+    const QList<Sql> keys = GroupingControl::Keys(groups, ticked);
     const Sql sign = SqlIf(!IsGrouped(values, ByDirection), "* if(IsReceived, 1, -1)");
     for (const Sql& amount : QList<Sql>{"pn_value", "pn_remainVal", "pn_ComValue"})
         items << Sql("sum({} {}) as {}", Converted(amount, currency), sign, amount);

@@ -99,6 +99,16 @@ QList<Sql> GroupingControl::Keys(std::span<const GroupKey> keys, const std::func
     return columns;
 }
 
+QList<Sql> GroupingControl::Shown(std::span<const GroupKey> keys, const std::function<bool(int choice)>& ticked)
+{
+    QList<Sql> columns;
+    for (const GroupKey& key : keys) {
+        if (ticked(key.Choice))
+            columns << Sql(*key.Shown.Text != 0 ? key.Shown : key.Column);
+    }
+    return columns;
+}
+
 void RangeControls::Add(ReportForm& form) const
 {
     const ControlOptions options{.Level = Level};

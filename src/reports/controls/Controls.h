@@ -97,11 +97,13 @@ struct ChoiceControl
     TileParameter Tile(const QString& parameter) const { return {Name, parameter}; }
 };
 
-// A column that a summary groups by while its choice is ticked.
+// A column that a summary groups by while its choice is ticked, and what the summary shows for it when that is not
+// the column itself.
 struct GroupKey
 {
     int Choice;
     SqlConstant Column;
+    SqlConstant Shown = "";
 };
 
 // The multi-choice list of what a summary has a row for, in a box of its own unless Group is null.
@@ -127,6 +129,8 @@ struct GroupingControl
     QList<Sql> Keys(const ReportValues& values, std::span<const GroupKey> keys) const;
     // The same, for a caller that has read the choices already.
     static QList<Sql> Keys(std::span<const GroupKey> keys, const std::function<bool(int choice)>& ticked);
+    // What the summary shows for the ticked choices, in the same order.
+    static QList<Sql> Shown(std::span<const GroupKey> keys, const std::function<bool(int choice)>& ticked);
 };
 
 inline constexpr GroupingControl GroupByList;

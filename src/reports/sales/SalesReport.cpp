@@ -807,31 +807,33 @@ void AddPayments(ReportPlan& plan, const ReportValues& values, const SalesChoice
                      session.StorFunctions->CorrectBilltotalPrivilage(), choice.Tables.Bills, withVoucher);
 }
 
-ReportPlan Plan(const ReportValues& values)
+// The periods of the grouping by period. An open end of the range is the first or last bill that the user may see:
+// the others tell nothing, not even their days.
+std::optional<DateBuckets> Periods(const ReportValues& values, const SalesChoice& choice)
 {
+    if (!choice.ByPeriod)
+        return std::nullopt;
     const Tu_session& session = values.Session;
-    const SalesChoice choice(values);
-    const ReportCurrency currency = Currency.Read(values);
-    const int quantityDigits = session.Options->COUNT_AFTER_COMMA_COUNT;
-    const int priceDigits = session.Options->COUNT_AFTER_COMMA_PRICE;
+    return DateBuckets(session, Dates.Read(values), PeriodLength.Read(values),
+                       "bill" + WhereVisible(session, {RowsOf::Bills}), "bill.Movement_Date");
+}
 
-    std::optional<DateBuckets> buckets;
-    // An open end of the range is the first or last bill that the user may see: the others tell nothing, not even
-    // their days.
-    if (choice.ByPeriod)
-        buckets.emplace(session, Dates.Read(values), PeriodLength.Read(values),
-                        "bill" + WhereVisible(session, {RowsOf::Bills}), "bill.Movement_Date");
-    const KeyColumns keys = GroupingColumns(values, choice, buckets ? &*buckets : nullptr);
-
-    ReportPlan plan;
+// The work tables: the directions of the bill types and materials, the chosen units, and the sums over the lines.
+void AddLineTables(ReportPlan& plan, const ReportValues& values, const SalesChoice& choice,
+                   const ReportCurrency& currency, const KeyColumns& keys)
+{
     plan.Table("sales_types", LineDirections(values, choice, currency, false), "primary key (type_id)");
     plan.Table("sales_pairs", LineDirections(values, choice, currency, true), "primary key (type_id, material_id)");
     if (!choice.PerLineUnit())
         plan.Table("sales_units", ChosenUnits(values), "primary key (material_id, unit_id)");
     plan.Table("sales_lines", LineSums(values, choice, currency, keys));
-    if (values.Flag("ch_showpayments"))
-        AddPayments(plan, values, choice, currency);
+}
 
+// The sums of the final statement, to the company's digits: what came in, what went out, and their net.
+QList<Sql> TotalColumns(const Tu_session& session, const SalesChoice& choice)
+{
+    const int quantityDigits = session.Options->COUNT_AFTER_COMMA_COUNT;
+    const int priceDigits = session.Options->COUNT_AFTER_COMMA_PRICE;
     const auto quantity = [&](SqlConstant condition, const char* alias) {
         return Sql("round(sum(if(St_Amount {}, St_Amount, 0)), {}) as {}", Sql(condition), quantityDigits,
                    Identifier(alias));
@@ -849,74 +851,106 @@ ReportPlan Plan(const ReportValues& values)
                        money("> 0", "inPrice"),
                        money("< 0", "OutPrice"),
                        Sql("-round(sum(St_Value), {}) as netPrice", priceDigits)};
-    QList<Sql> group;
     if (choice.By(Key::BillType))
         columns << Sql("round(sum(CashVal), {}) as CashVal", priceDigits)
                 << Sql("round(sum(LaterVal), {}) as LaterVal", priceDigits);
     if (session.Options->ISThereMeasurementUnit)
         columns << "round(sum(m_count), 3) as m_count";
-    if (choice.By(Key::Material)) {
-        columns << "material.Material_id as material_id"
-                << Sql("{} as Mat_NAme", session.NameColumn("material.Material_aname", "material.Material_ename"))
-                << "material.Material_Code as Mat_Code"
-                << "min(sales_lines.barcode) as barcode";
-        for (int section = 1; section <= 6; ++section) {
-            const QString field = QStringLiteral("Mat_Col%1").arg(section);
-            columns << Sql("min({}) as {}", Identifier("sales_lines", field), Identifier(field));
-        }
-        group << "sales_lines.material_id";
-    }
-    if (choice.By(Key::Price)) {
-        for (const char* price : {"MAtProPrice", "Mprice", "MDiscount", "MAdd", "Mvat", "btype_usettc"})
-            group << Sql("{}", Identifier("sales_lines", price));
-        columns << "sales_lines.MAtProPrice"
-                << "sales_lines.Mprice"
-                << "sales_lines.Mvat"
-                << "sales_lines.btype_usettc";
-        if (choice.CostPrices) {
-            // The gap between the net price and the cost shows as an addition or a discount, so that the price less
-            // the discount plus the addition is the cost.
-            const Sql net = "(if(sales_lines.btype_usettc = 'Y', sales_lines.Mprice - sales_lines.Mvat, "
-                            "sales_lines.Mprice) - sales_lines.MDiscount + sales_lines.MAdd)";
-            columns << Sql("if({} < sales_lines.MAtProPrice, sales_lines.MAdd + sales_lines.MAtProPrice - {}, "
-                           "sales_lines.MAdd) as MAdd",
-                           net, net)
-                    << Sql("if({} >= sales_lines.MAtProPrice, sales_lines.MDiscount + {} - sales_lines.MAtProPrice, "
-                           "sales_lines.MDiscount) as MDiscount",
-                           net, net);
-        } else {
-            columns << "sales_lines.MDiscount"
-                    << "sales_lines.MAdd";
-        }
-    }
-    if (choice.By(Key::Unit))
-        group << "sales_lines.ut_id";
-    if (choice.By(Key::Material) || choice.By(Key::Unit) || choice.By(Key::Price))
-        columns << "min(sales_lines.Mat_Unit) as Mat_Unit";
-    const bool withClass = choice.By(Key::Class) || choice.By(Key::Material);
-    if (withClass) {
-        columns << "sales_lines.Material_Class_ID"
-                << Sql("{} as Material_Class_Name",
-                       session.NameColumn("material_class.Material_Class_Name", "material_class.Material_Class_EName"));
-        group << "sales_lines.Material_Class_ID";
-    }
-    columns << keys.Outer;
-    group << keys.Group;
+    return columns;
+}
 
-    plan.Select = Sql("select {} from sales_lines", Sql::Join(columns));
-    plan.Select += SqlIf(choice.By(Key::Material), "join material on material.Material_id = sales_lines.material_id");
-    plan.Select +=
-        SqlIf(withClass, "join material_class on material_class.Material_Class_ID = sales_lines.Material_Class_ID");
-    plan.Select += SqlIf(!group.isEmpty(), Sql("group by {}", Sql::Join(group)));
+// What the final statement shows beside its sums, and what it groups by.
+struct FinalKeys
+{
+    QList<Sql> Columns;
+    QList<Sql> Group;
+};
+
+void AddMaterialKeys(FinalKeys& final, const Tu_session& session)
+{
+    final.Columns << "material.Material_id as material_id"
+                  << Sql("{} as Mat_NAme", session.NameColumn("material.Material_aname", "material.Material_ename"))
+                  << "material.Material_Code as Mat_Code"
+                  << "min(sales_lines.barcode) as barcode";
+    for (int section = 1; section <= 6; ++section) {
+        const QString field = QStringLiteral("Mat_Col%1").arg(section);
+        final.Columns << Sql("min({}) as {}", Identifier("sales_lines", field), Identifier(field));
+    }
+    final.Group << "sales_lines.material_id";
+}
+
+void AddPriceKeys(FinalKeys& final, const SalesChoice& choice)
+{
+    for (const char* price : {"MAtProPrice", "Mprice", "MDiscount", "MAdd", "Mvat", "btype_usettc"})
+        final.Group << Sql("{}", Identifier("sales_lines", price));
+    final.Columns << "sales_lines.MAtProPrice"
+                  << "sales_lines.Mprice"
+                  << "sales_lines.Mvat"
+                  << "sales_lines.btype_usettc";
+    if (!choice.CostPrices) {
+        final.Columns << "sales_lines.MDiscount"
+                      << "sales_lines.MAdd";
+        return;
+    }
+    // The gap between the net price and the cost shows as an addition or a discount, so that the price less the
+    // discount plus the addition is the cost.
+    const Sql net = "(if(sales_lines.btype_usettc = 'Y', sales_lines.Mprice - sales_lines.Mvat, "
+                    "sales_lines.Mprice) - sales_lines.MDiscount + sales_lines.MAdd)";
+    final.Columns << Sql("if({} < sales_lines.MAtProPrice, sales_lines.MAdd + sales_lines.MAtProPrice - {}, "
+                         "sales_lines.MAdd) as MAdd",
+                         net, net)
+                  << Sql("if({} >= sales_lines.MAtProPrice, sales_lines.MDiscount + {} - sales_lines.MAtProPrice, "
+                         "sales_lines.MDiscount) as MDiscount",
+                         net, net);
+}
+
+bool WithClass(const SalesChoice& choice)
+{
+    return choice.By(Key::Class) || choice.By(Key::Material);
+}
+
+FinalKeys FinalGrouping(const Tu_session& session, const SalesChoice& choice, const KeyColumns& keys)
+{
+    FinalKeys final;
+    if (choice.By(Key::Material))
+        AddMaterialKeys(final, session);
+    if (choice.By(Key::Price))
+        AddPriceKeys(final, choice);
+    if (choice.By(Key::Unit))
+        final.Group << "sales_lines.ut_id";
+    if (choice.By(Key::Material) || choice.By(Key::Unit) || choice.By(Key::Price))
+        final.Columns << "min(sales_lines.Mat_Unit) as Mat_Unit";
+    if (WithClass(choice)) {
+        final.Columns << "sales_lines.Material_Class_ID"
+                      << Sql("{} as Material_Class_Name", session.NameColumn("material_class.Material_Class_Name",
+                                                                             "material_class.Material_Class_EName"));
+        final.Group << "sales_lines.Material_Class_ID";
+    }
+    final.Columns << keys.Outer;
+    final.Group << keys.Group;
+    return final;
+}
+
+// The names that the final statement joins to its groupings.
+Sql FinalJoins(const SalesChoice& choice)
+{
+    return SqlIf(choice.By(Key::Material), "join material on material.Material_id = sales_lines.material_id") +
+           SqlIf(WithClass(choice),
+                 "join material_class on material_class.Material_Class_ID = sales_lines.Material_Class_ID");
+}
+
+// Bills, periods, branches, points of sale and bill types first; then the classes, and the chosen materials in the
+// order of their choice.
+Sql FinalOrder(const ReportValues& values, const SalesChoice& choice, const KeyColumns& keys, const QList<Sql>& group)
+{
     QList<Sql> order;
     for (const char* first : {"bill_id", "datindex", "bill_brid", "pos_id", "BType_ID"}) {
         if (keys.Aliases.contains(first))
             order << Sql("{}", Identifier("sales_lines", first));
     }
-    if (withClass)
+    if (WithClass(choice))
         order << "sales_lines.Material_Class_ID";
     if (choice.By(Key::Material)) {
-        // The chosen materials in the order of their choice.
         if (const IdFilter materials = Material.Read(values)) {
             QList<Sql> ids;
             for (const int id : materials.Ids)
@@ -926,31 +960,55 @@ ReportPlan Plan(const ReportValues& values)
         order << "material.Material_Code";
     }
     order << group;
-    plan.Select += SqlIf(!order.isEmpty(), Sql("order by {}", Sql::Join(order)));
+    return SqlIf(!order.isEmpty(), Sql("order by {}", Sql::Join(order)));
+}
 
-    const bool byBillType = choice.By(Key::BillType);
-    plan.Fill = [byBillType](ReportResult& result, const ReportRows& rows) {
-        result.QryRepToJsonByCol(rows.Main);
-        Extended out = 0, in = 0, outValue = 0, inValue = 0, vat = 0;
-        for (const Row& row : rows.Main) {
-            out += std::abs(row["outAmount"].AsFloat());
-            in += row["inAmount"].AsFloat();
-            outValue += std::abs(row["OutPrice"].AsFloat());
-            inValue += row["inPrice"].AsFloat();
-            vat += row["Rowvat"].AsFloat();
-            if (byBillType) {
-                QJsonObject& second = result.AddsecData();
-                second["BType_Name"] = row["BType_Name"].AsString();
-                second["CashVal"] = result.Cell(row["CashVal"].AsFloat());
-                second["LaterVal"] = result.Cell(row["LaterVal"].AsFloat());
-            }
+// The rows as they are, the totals of what went out and came in, and with the grouping by bill type the cash and
+// later values of each type.
+void FillSales(ReportResult& result, const ReportRows& rows, bool byBillType)
+{
+    result.QryRepToJsonByCol(rows.Main);
+    Extended out = 0, in = 0, outValue = 0, inValue = 0, vat = 0;
+    for (const Row& row : rows.Main) {
+        out += std::abs(row["outAmount"].AsFloat());
+        in += row["inAmount"].AsFloat();
+        outValue += std::abs(row["OutPrice"].AsFloat());
+        inValue += row["inPrice"].AsFloat();
+        vat += row["Rowvat"].AsFloat();
+        if (byBillType) {
+            QJsonObject& second = result.AddsecData();
+            second["BType_Name"] = row["BType_Name"].AsString();
+            second["CashVal"] = result.Cell(row["CashVal"].AsFloat());
+            second["LaterVal"] = result.Cell(row["LaterVal"].AsFloat());
         }
-        result.AddTotal("OutQaunt", 525_tag, out);
-        result.AddTotal("EnterQaunt", 524_tag, in);
-        result.AddTotal("OutVal", 2551_tag, outValue);
-        result.AddTotal("EnterVal", 2550_tag, inValue);
-        result.AddTotal("total", 82_tag, outValue - inValue);
-        result.AddTotal("vat", 578_tag, vat);
+    }
+    result.AddTotal("OutQaunt", 525_tag, out);
+    result.AddTotal("EnterQaunt", 524_tag, in);
+    result.AddTotal("OutVal", 2551_tag, outValue);
+    result.AddTotal("EnterVal", 2550_tag, inValue);
+    result.AddTotal("total", 82_tag, outValue - inValue);
+    result.AddTotal("vat", 578_tag, vat);
+}
+
+ReportPlan Plan(const ReportValues& values)
+{
+    const Tu_session& session = values.Session;
+    const SalesChoice choice(values);
+    const ReportCurrency currency = Currency.Read(values);
+    const std::optional<DateBuckets> periods = Periods(values, choice);
+    const KeyColumns keys = GroupingColumns(values, choice, periods ? &*periods : nullptr);
+
+    ReportPlan plan;
+    AddLineTables(plan, values, choice, currency, keys);
+    if (values.Flag("ch_showpayments"))
+        AddPayments(plan, values, choice, currency);
+
+    const FinalKeys final = FinalGrouping(session, choice, keys);
+    plan.Select = Sql("select {} from sales_lines", Sql::Join(TotalColumns(session, choice) + final.Columns)) +
+                  FinalJoins(choice) + SqlIf(!final.Group.isEmpty(), Sql("group by {}", Sql::Join(final.Group))) +
+                  FinalOrder(values, choice, keys, final.Group);
+    plan.Fill = [byBillType = choice.By(Key::BillType)](ReportResult& result, const ReportRows& rows) {
+        FillSales(result, rows, byBillType);
     };
     return plan;
 }

@@ -35,12 +35,14 @@ inline QByteArray OffscreenPlatform()
     return "offscreen:configfile=" + path.toUtf8();
 }
 
+// TARVO_TEST_PLATFORM names another platform to run on, such as xcb under Xvfb.
 template <class Application>
 int RunOffscreen(int argc, char** argv)
 {
     qInstallMessageHandler(LogUnlessPlatformNoise);
     return RunTestProcess(argc, argv, [&] {
-        qputenv("QT_QPA_PLATFORM", OffscreenPlatform());
+        const QByteArray chosen = qgetenv("TARVO_TEST_PLATFORM");
+        qputenv("QT_QPA_PLATFORM", chosen.isEmpty() ? OffscreenPlatform() : chosen);
         return std::make_shared<Application>(argc, argv);
     });
 }

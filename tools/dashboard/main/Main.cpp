@@ -32,19 +32,8 @@ int main(int argc, char** argv)
     try {
         Tu_session session(SessionSetup{.LoadDlls = false});
         AccApplication = session.AccApp.get();
-        if (!session.CheckAccountServer(session.Server()))
-            throw Exception("The database server cannot be used: " + session.Server());
-        session.ConnectToAccountM();
-        int company = options.value("company").toInt();
-        if (company == 0)
-            company = session.MConnection->RunSelect("select min(Comp_Id) from company", 0);
-        if (!session.ConnectToCompany(company))
-            throw Exception("The company cannot be opened");
-        const QString user = options.isSet("user") ? options.value("user") : Demo::AdminLogin;
-        const QString password = options.isSet("password") ? options.value("password") : Demo::AdminPassword();
-        if (!session.authenticate(user, password))
-            throw Exception("The login was refused");
-        session.SetLang_Code(options.value("lang"));
+        Demo::LogIn(session, options.value("company").toInt(), options.value("user"), options.value("password"),
+                    options.value("lang"));
         QApplication::setLayoutDirection(AccApplication->RTL_Layout ? Qt::RightToLeft : Qt::LeftToRight);
         if (options.isSet("sample")) {
             TBC_db dashboard(session);
