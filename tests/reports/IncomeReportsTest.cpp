@@ -13,6 +13,7 @@
 
 #include <QJsonObject>
 #include <map>
+#include <numeric>
 
 using namespace testing;
 
@@ -363,6 +364,31 @@ TEST_F(VatStatement, RowsShowTheirRateAndStatesFilterTheBills)
     EXPECT_THAT(Vat({{"Cb_BillTaxType", "0"}}).Total("VatVal"), Near(0));
     // No bill has state 1: only the voucher's VAT is left.
     EXPECT_THAT(Vat({{"Cb_BillTaxType", "1"}}).Total("VatVal"), Near(-(SalesVat - PurchaseVat)));
+}
+
+// Grouped by material, by class or by bill, the rows add up to the same goods value and VAT as by direction, and each
+// material's row carries its name, quantity and unit.
+TEST_F(VatStatement, GroupingsKeepTheSums)
+{
+    session.SetLang_Code("en");
+    const auto sum = [](const QList<double>& values) { return std::accumulate(values.begin(), values.end(), 0.0); };
+    const ReportAnswer byDirection = Vat({{"ch_GroupBy", "2"}});
+    for (const QString grouping : {"4", "5", "3", "2,4", "4,5,6"}) {
+        SCOPED_TRACE(grouping.toStdString());
+        const ReportAnswer vat = Vat({{"ch_GroupBy", grouping}});
+        EXPECT_THAT(sum(vat.Numbers("Mat_Val")), DoubleNear(sum(byDirection.Numbers("Mat_Val")), 1e-6));
+        EXPECT_THAT(sum(vat.Numbers("VatVal")), DoubleNear(sum(byDirection.Numbers("VatVal")), 1e-6));
+    }
+    int materials = 0;
+    for (const QJsonValue& row : Vat({{"ch_GroupBy", "4"}}).Rows()) {
+        if (row["recordtype"].toVariant().toInt() != 1)
+            continue;
+        ++materials;
+        EXPECT_FALSE(row["Mat_NAme"].toString().isEmpty());
+        EXPECT_FALSE(row["Ut_Name"].toString().isEmpty());
+        EXPECT_NE(row["Mat_Amount"].toDouble(), 0) << row["Mat_NAme"].toString().toStdString();
+    }
+    EXPECT_GT(materials, 1);
 }
 
 // The tax of a whole bill bears VAT of its own where the company charges it: its rows count with the lines' at their

@@ -343,21 +343,30 @@ private:
 
     Sql ClassRights() const { return RightsConditions(FSession, {RowsOf::MaterialClasses}); }
 
+    // The conditions on the lines themselves.
     Sql LineConditions() const
     {
-        Sql where = RightsConditions(FSession, {RowsOf::BillLines, RowsOf::Materials}) + ClassRights();
+        Sql where = RightsConditions(FSession, {RowsOf::BillLines});
         where += "and bill_detail.Process_Id = 0";
-        where += SpecificationControls::WhereCard(FValues) + SpecificationControls::WhereLine(FValues);
+        where += SpecificationControls::WhereLine(FValues);
         where += Classes.Read(FValues).Where("bill_detail.Process_Material_ID");
         where += Materials.Read(FValues).Where("bill_detail.Process_Material_ID");
         if (const QString serial = FValues.Text("frm_Sn").trimmed(); !serial.isEmpty())
             where += Sql("and bill_detail.m_sn = {}", serial);
+        where += Store.Read(FValues).WhereAny({"bill_detail.Store_From_ID", "bill_detail.Store_To_ID"});
+        return where;
+    }
+
+    // The conditions on the materials of the lines and their classes.
+    Sql MaterialConditions() const
+    {
+        Sql where = RightsConditions(FSession, {RowsOf::Materials}) + ClassRights();
+        where += SpecificationControls::WhereCard(FValues);
         const int taxType = FValues.Integer("Cb_TaxType");
         where += SqlIf(taxType == 1, "and material.mat_usevatper = 'Y'");
         where += SqlIf(taxType == 2, "and material.mat_usevatper = 'N'");
         const Extended percent = FValues.Number("edt_VatVal");
         where += SqlIf(percent != 0, Sql("and material.mat_vatper = {}", percent));
-        where += Store.Read(FValues).WhereAny({"bill_detail.Store_From_ID", "bill_detail.Store_To_ID"});
         return where;
     }
 
@@ -380,28 +389,69 @@ private:
         return groups.isEmpty() ? Sql() : Sql("group by {}", Sql::Join(groups));
     }
 
-    // The goods value of a line is its net price times its quantity, gifts included; sales count positive.
+    // The goods value of a line is its net price times its quantity, gifts included; sales count positive. The lines
+    // are summed for each material first, so that each material and its class are read once rather than once a line.
     Sql LineRows(const Sql& collection) const
     {
         const Sql cost = FSession.user->CorrectCostPricePrivilage();
         const Sql quantity = "(bill_detail.Amount + bill_detail.Mat_Gift) / units.Ut_Equal";
-        RowFields fields = BillFields("bill_type.BType_iO");
-        fields.GoodsValue = Sql("sum(round({} * bill_type.BType_iO * -1 * round({}, {}), {}))", Value(cost), quantity,
-                                FQuantityDigits, FDigits);
-        fields.Percent = "bill_detail.bd_vatper";
-        fields.Vat = Sql("sum(round({} * bill_type.BType_iO * -1, {}))",
-                         Value(FSession.StorFunctions->GetBillItemVat({.GetRowTotal = true})), FDigits);
-        fields.OwnPercent = "material.mat_usevatper";
-        fields.UsesVat = "material.mat_usevat";
+        RowFields line = BillFields("bill_type.BType_iO");
+        line.GoodsValue = Sql("sum(round({} * bill_type.BType_iO * -1 * round({}, {}), {}))", Value(cost), quantity,
+                              FQuantityDigits, FDigits);
+        line.Percent = "bill_detail.bd_vatper";
+        line.Vat = Sql("sum(round({} * bill_type.BType_iO * -1, {}))",
+                       Value(FSession.StorFunctions->GetBillItemVat({.GetRowTotal = true})), FDigits);
         if (ByBillRow())
-            fields.ClientName = Sql("ifnull({}, '')", Name("client.Client_Name", "client.Client_EName"));
+            line.ClientName = Sql("ifnull({}, '')", Name("client.Client_Name", "client.Client_EName"));
+        if (By(ByMaterial)) {
+            line.Quantity = Sql("sum({} * bill_type.BType_iO * -1)", quantity);
+            line.UnitName = "max(units.ut_name)";
+            line.Price = Sql("max(round({}, {}))", Value(cost), FPriceDigits);
+        }
+        QList<Sql> lineGroups;
+        lineGroups << SqlIf(By(ByDirection), "bill_type.BType_iO") << SqlIf(By(ByBillType), "bill.Bill_Type_ID")
+                   << "bill.bill_vatstat, bill_detail.bd_vatper" << SqlIf(ByBillRow(), "bill.Bill_id")
+                   << "bill_detail.Process_Material_ID";
+        lineGroups.removeIf([](const Sql& group) { return group.IsEmpty(); });
+        Sql lines(R"(select {} as BType_iO, {} as BType_Name, {} as Mat_Val, {} as bd_vatper, {} as VatVal,
+                            {} as Bill_Type_ID, {} as bill_vatstat, {} as Bill_id, {} as Bill_tid, {} as Movement_Date,
+                            {} as R_ID, {} as Client_Name, {} as mm_Date, {} as bn_id, {} as Mat_Amount,
+                            {} as ut_name, {} as Mat_SPrice, bill_detail.Process_Material_ID as line_material)",
+                  line.Direction, line.TypeName, line.GoodsValue, line.Percent, line.Vat, line.Type, line.VatState,
+                  line.BillId, line.BillNumber, line.Day, line.Reference, line.ClientName, line.CollectionDay,
+                  line.CollectionBond, line.Quantity, line.UnitName, line.Price);
+        lines += Sql(R"(from bill join bill_detail on bill_detail.Bill_ID = bill.Bill_ID
+                        join units on units.Ut_Id = bill_detail.Unit_ID
+                        join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
+                        {} {} {})",
+                     collection, SqlIf(ByBillRow(), "left join client on client.Client_ID = bill.Client_ID"),
+                     FCurrency.Join("bill.Movement_Date"));
+        lines += "where bill_type.BType_ID <> -5" + BillConditions() + LineConditions();
+        lines += Sql("group by {}", Sql::Join(lineGroups));
+
+        RowFields fields{.Direction = "line_sums.BType_iO",
+                         .TypeName = "line_sums.BType_Name",
+                         .GoodsValue = "sum(line_sums.Mat_Val)",
+                         .Percent = "line_sums.bd_vatper",
+                         .Vat = "sum(line_sums.VatVal)",
+                         .OwnPercent = "material.mat_usevatper",
+                         .Type = "line_sums.Bill_Type_ID",
+                         .VatState = "line_sums.bill_vatstat",
+                         .BillId = "line_sums.Bill_id",
+                         .BillNumber = "line_sums.Bill_tid",
+                         .Day = "line_sums.Movement_Date",
+                         .Reference = "line_sums.R_ID",
+                         .ClientName = "line_sums.Client_Name",
+                         .CollectionDay = "line_sums.mm_Date",
+                         .CollectionBond = "line_sums.bn_id"};
+        fields.UsesVat = "material.mat_usevat";
         if (By(ByMaterial)) {
             fields.MaterialName = Name("material.Material_aname", "material.Material_ename");
             fields.MaterialId = "material.Material_id";
             fields.MaterialCode = "material.Material_code";
-            fields.Quantity = Sql("round(sum({} * bill_type.BType_iO * -1), 3)", quantity);
-            fields.UnitName = "max(units.ut_name)";
-            fields.Price = Sql("max(round({}, {}))", Value(cost), FPriceDigits);
+            fields.Quantity = "round(sum(line_sums.Mat_Amount), 3)";
+            fields.UnitName = "max(line_sums.ut_name)";
+            fields.Price = "max(line_sums.Mat_SPrice)";
         }
         Sql classJoin;
         if (By(ByClass)) {
@@ -416,17 +466,13 @@ private:
                             classes);
         }
         Sql select("select {}", fields.Select());
-        select += Sql(R"(from bill join bill_detail on bill_detail.Bill_ID = bill.Bill_ID
-                         join units on units.Ut_Id = bill_detail.Unit_ID
-                         join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
-                         join material on material.Material_id = bill_detail.Process_Material_ID
-                         {} {} {} {} {})",
-                      SqlIf(!ClassRights().IsEmpty(),
-                            "join material_class on material_class.Material_Class_ID = material.Material_Class_ID"),
-                      collection, SqlIf(ByBillRow(), "left join client on client.Client_ID = bill.Client_ID"),
-                      classJoin, FCurrency.Join("bill.Movement_Date"));
-        select += "where bill_type.BType_ID <> -5" + BillConditions() + LineConditions();
-        return select + GroupBy(true, "bill_detail.bd_vatper");
+        select +=
+            Sql(R"(from ({}) line_sums join material on material.Material_id = line_sums.line_material {} {})", lines,
+                SqlIf(!ClassRights().IsEmpty(),
+                      "join material_class on material_class.Material_Class_ID = material.Material_Class_ID"),
+                classJoin);
+        select += Sql("where true") + MaterialConditions();
+        return select + GroupBy(true, "line_sums.bd_vatper");
     }
 
     // The tax of a bill as a whole, where the company charges VAT on it.
