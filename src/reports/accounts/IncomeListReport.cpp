@@ -25,6 +25,48 @@ constexpr auto CostCentre = Lookups::CostCentre.Named("frm_cc").Captioned(1327_t
 constexpr BranchControl Branch;
 // More breakdown columns than this no grid shows.
 constexpr int DeepestLevel = 20;
+constexpr ChoiceControl RateType{.Name = "Cb_RateType", .Text = 8158_tag, .Level = 1};
+constexpr CheckControl ByLevel{.Name = "ch_enabletreelevel", .Text = 1446_tag, .Value = true, .Level = 1};
+constexpr IntegerControl TreeLevel{.Name = "Edit_Level", .Text = {}, .Value = 2, .Missing = 1, .Level = 1};
+
+// The stock options; they show only where the stock is valued at the period's ends.
+constexpr CheckControl LeaveOutNegative{.Name = "ch_ignorNegMat", .Text = 1835_tag, .Missing = true};
+constexpr CheckControl IgnoreBuyReservations{.Name = "ch_IgnorBuyRes", .Text = 511_tag};
+constexpr CheckControl IgnoreSellReservations{.Name = "ch_IgnorSellRes", .Text = 513_tag};
+constexpr CheckControl IgnoreReservationBills{.Name = "Ch_IgnorSellResBills", .Text = 512_tag};
+constexpr CheckControl OpeningFromStock{.Name = "ch_firstperiodmat", .Text = 1445_tag};
+constexpr ChoiceControl OpeningPriceKind{.Name = "Frm_PrFirstPeriod", .Text = 1444_tag, .Missing = PriceKind::Cost};
+
+// A stock value that the user types in, or that the valuation works out at the given price.
+struct StockValueControls
+{
+    const char* Page;
+    Tag Text;
+    ChoiceControl Price;
+    CheckControl Typed;  // the typed value stands; it starts ticked where the stock is kept continuously
+    NumberControl Value;
+};
+
+constexpr StockValueControls ClosingValue{
+    .Page = "TabSheet3",
+    .Text = 1442_tag,
+    .Price = {.Name = "Frm_PrType1", .Text = 393_tag, .Missing = PriceKind::Cost, .Level = 1},
+    .Typed = {.Name = "Ch_lastper", .Text = 1378_tag, .Level = 1},
+    .Value = {.Name = "ed_lastperval", .Text = {}, .Level = 1}};
+constexpr StockValueControls OperatingValue{
+    .Page = "TabSheet4",
+    .Text = 1447_tag,
+    .Price = {.Name = "Frm_PrType2", .Text = 393_tag, .Missing = PriceKind::Cost, .Level = 1},
+    .Typed = {.Name = "Ch_lastperEmp", .Text = 1378_tag, .Level = 1},
+    .Value = {.Name = "ed_lastpervalEmp", .Text = {}, .Level = 1}};
+
+// The control as the form of this company shows it.
+template <class Control>
+Control ShownIf(Control control, bool visible)
+{
+    control.Visible = visible;
+    return control;
+}
 
 enum RowKind
 {
@@ -47,6 +89,9 @@ struct AccountChoice
 {
     const char* Frame;
     const char* Option;
+
+    void Add(ReportForm& form, const Caption& caption, bool visible) const;
+    int Read(const ReportValues& values) const { return values.Integer(Frame); }
 };
 
 constexpr AccountChoice SalesAccount{"frm_SellAcc", "IncomlstSell"};
@@ -64,10 +109,10 @@ bool Periodic(const Tu_session& session)
     return !session.StorFunctions->CheckIfTThereIsBillTypeUseConInv();
 }
 
-void AddAccountFrame(ReportForm& form, const AccountChoice& choice, const Caption& caption, bool visible)
+void AccountChoice::Add(ReportForm& form, const Caption& caption, bool visible) const
 {
-    const int id = form.Session.Options->GetOption(choice.Option, "0").toInt();
-    form.Frame(choice.Frame, caption, SearchTag::AccountsAndGroups,
+    const int id = form.Session.Options->GetOption(Option, "0").toInt();
+    form.Frame(Frame, caption, SearchTag::AccountsAndGroups,
                {.Level = 1,
                 .Visible = visible,
                 .Id = id,
@@ -80,15 +125,15 @@ TControlItems PriceKinds(const ReportForm& form)
                              {.PrType = PriceKindSet::WithExtremes, .WithActualMedBuyPrice = true});
 }
 
-// A stock value that the user types in, or that the valuation works out.
-void AddStockPage(ReportForm& form, const char* page, Tag caption, const char* list, const char* check,
-                  const char* edit, bool periodic)
+void AddStockPage(ReportForm& form, const StockValueControls& controls, bool periodic)
 {
-    form.Page(page, caption);
-    form.List(list, 393_tag, PriceKinds(form), {.Level = 1, .Visible = periodic});
+    form.Page(controls.Page, controls.Text);
+    ShownIf(controls.Price, periodic).Add(form, PriceKinds(form));
     form.OpenGroup("GroupBox4", GroupLayout::CheckAndEdit);
-    form.CheckBox(check, 1378_tag, !periodic, {.Level = 1, .Visible = periodic});
-    form.Number(edit, {}, 0, {.Level = 1, .Visible = periodic});
+    CheckControl typed = ShownIf(controls.Typed, periodic);
+    typed.Value = !periodic;
+    typed.Add(form);
+    ShownIf(controls.Value, periodic).Add(form);
     form.CloseGroup();
 }
 
@@ -101,37 +146,36 @@ void Form(ReportForm& form)
     CostCentre.Add(form);
     Branch.Add(form);
     form.OpenGroup("GroupBox2", GroupLayout::Box);
-    form.List("Cb_RateType", 8158_tag, form.Items({{8160_tag, 0}, {8159_tag, 1}}, {0}), {.Level = 1});
+    RateType.Add(form, form.Items({{8160_tag, 0}, {8159_tag, 1}}, {0}));
     form.OpenGroup("GroupBox3", GroupLayout::CheckAndEdit);
-    form.CheckBox("ch_enabletreelevel", 1446_tag, true, {.Level = 1});
-    form.Integer("Edit_Level", {}, 2, {.Level = 1});
+    ByLevel.Add(form);
+    TreeLevel.Add(form);
     form.CloseGroup();
     form.CloseGroup();
 
     form.Page("PageSotckOpts", 510_tag);
-    form.CheckBox("ch_ignorNegMat", 1835_tag, false, {.Visible = periodic});
-    form.CheckBox("ch_IgnorBuyRes", 511_tag, false, {.Visible = periodic});
-    form.CheckBox("ch_IgnorSellRes", 513_tag, false, {.Visible = periodic});
-    form.CheckBox("Ch_IgnorSellResBills", 512_tag, false, {.Visible = periodic});
+    for (const CheckControl& option :
+         {LeaveOutNegative, IgnoreBuyReservations, IgnoreSellReservations, IgnoreReservationBills})
+        ShownIf(option, periodic).Add(form);
 
     form.Page("TabSheet2", 1443_tag);
-    form.CheckBox("ch_firstperiodmat", 1445_tag, false, {.Visible = periodic});
-    form.List("Frm_PrFirstPeriod", 1444_tag, PriceKinds(form), {.Visible = periodic});
-    AddStockPage(form, "TabSheet3", 1442_tag, "Frm_PrType1", "Ch_lastper", "ed_lastperval", periodic);
-    AddStockPage(form, "TabSheet4", 1447_tag, "Frm_PrType2", "Ch_lastperEmp", "ed_lastpervalEmp", periodic);
+    ShownIf(OpeningFromStock, periodic).Add(form);
+    ShownIf(OpeningPriceKind, periodic).Add(form, PriceKinds(form));
+    AddStockPage(form, ClosingValue, periodic);
+    AddStockPage(form, OperatingValue, periodic);
 
     form.Page("TabSheet5", 280_tag);
-    AddAccountFrame(form, FirstPeriodAccount, 1443_tag, periodic);
-    AddAccountFrame(form, PurchasesAccount, periodic ? 2688_tag : 8374_tag, true);
-    AddAccountFrame(form, CostExpensesAccount, 2687_tag, true);
-    AddAccountFrame(form, SalesAccount, 2686_tag, true);
-    AddAccountFrame(form, OtherIncomeAccount, 2685_tag, true);
-    AddAccountFrame(form, OtherExpensesAccount, 2684_tag, true);
+    FirstPeriodAccount.Add(form, 1443_tag, periodic);
+    PurchasesAccount.Add(form, periodic ? 2688_tag : 8374_tag, true);
+    CostExpensesAccount.Add(form, 2687_tag, true);
+    SalesAccount.Add(form, 2686_tag, true);
+    OtherIncomeAccount.Add(form, 2685_tag, true);
+    OtherExpensesAccount.Add(form, 2684_tag, true);
 }
 
 int Level(const ReportValues& values)
 {
-    return values.Flag("ch_enabletreelevel") ? std::clamp(values.Integer("Edit_Level", 1), 1, DeepestLevel) : 1;
+    return ByLevel.Read(values) ? std::clamp(TreeLevel.Read(values), 1, DeepestLevel) : 1;
 }
 
 ReportColumns Columns(const ReportValues& values)
@@ -160,10 +204,10 @@ Extended StockAt(const ReportValues& values, const PostingSource& postings, int 
                                        .CostCentre = CostCentre.Read(values).Id(),
                                        .Branch = std::max(0, postings.Branch.Id()),
                                        .FinalAccountCode = finalAccount,
-                                       .IgnoreSellReservations = values.Flag("ch_IgnorSellRes"),
-                                       .IgnoreBuyReservations = values.Flag("ch_IgnorBuyRes"),
-                                       .IgnoreReservationBills = values.Flag("Ch_IgnorSellResBills"),
-                                       .LeaveOutNegative = values.Flag("ch_ignorNegMat", true),
+                                       .IgnoreSellReservations = IgnoreSellReservations.Read(values),
+                                       .IgnoreBuyReservations = IgnoreBuyReservations.Read(values),
+                                       .IgnoreReservationBills = IgnoreReservationBills.Read(values),
+                                       .LeaveOutNegative = LeaveOutNegative.Read(values),
                                        .Rights = StockLineRights::OfUser});
 }
 
@@ -183,16 +227,14 @@ Stock Stocks(const ReportValues& values, const PostingSource& postings, bool per
                 stock.TradingAccount),
             0);
     if (stock.OperatingAccount > 0)
-        stock.Operating = !values.Flag("Ch_lastperEmp")
-                              ? StockAt(values, postings, values.Integer("Frm_PrType2", PriceKind::Cost),
+        stock.Operating = !OperatingValue.Typed.Read(values)
+                              ? StockAt(values, postings, OperatingValue.Price.Read(values),
                                         accounts.getacccode(stock.OperatingAccount), postings.Dates.To)
-                              : values.Number("ed_lastpervalEmp");
-    if (periodic && values.Flag("ch_firstperiodmat")) {
+                              : OperatingValue.Value.Read(values);
+    if (periodic && OpeningFromStock.Read(values)) {
         const DateTime before = postings.Dates.From.IsZero() ? DateTime() : postings.Dates.From.AddDays(-1);
-        stock.Opening = before.IsZero() ? 0
-                                        : StockAt(values, postings,
-                                                  values.Integer("Frm_PrFirstPeriod", PriceKind::Cost), {}, before);
-    } else if (const int account = values.Integer(FirstPeriodAccount.Frame); account > 0) {
+        stock.Opening = before.IsZero() ? 0 : StockAt(values, postings, OpeningPriceKind.Read(values), {}, before);
+    } else if (const int account = FirstPeriodAccount.Read(values); account > 0) {
         stock.OpeningAccount = account;
         // The balance of the account in the report's cost centre, as its sections read the books.
         PostingSource opening = postings;
@@ -201,11 +243,11 @@ Stock Stocks(const ReportValues& values, const PostingSource& postings, bool per
         const ReportRows rows = GetTeacherBookReport(session, ledger).Open(*session.Connection);
         stock.Opening = session.Functions->RoundVal(rows.Main.IsEmpty() ? 0 : rows.Main.RowAt(0)["bal"].AsFloat());
     }
-    stock.Closing = !values.Flag("Ch_lastper")
-                        ? StockAt(values, postings, values.Integer("Frm_PrType1", PriceKind::Cost),
+    stock.Closing = !ClosingValue.Typed.Read(values)
+                        ? StockAt(values, postings, ClosingValue.Price.Read(values),
                                   stock.TradingAccount > 0 ? accounts.getacccode(stock.TradingAccount) : QString(),
                                   postings.Dates.To)
-                        : values.Number("ed_lastperval");
+                        : ClosingValue.Value.Read(values);
     return stock;
 }
 
@@ -331,19 +373,19 @@ ReportPlan Plan(const ReportValues& values)
     Tu_session& session = values.Session;
     // The choices are remembered first, so that the form shows them again also after a run that fails its checks.
     for (const AccountChoice& choice : Remembered)
-        session.Options->SaveOption(choice.Option, QString::number(values.Integer(choice.Frame)));
+        session.Options->SaveOption(choice.Option, QString::number(choice.Read(values)));
 
-    const int sales = values.Integer(SalesAccount.Frame);
-    const int purchases = values.Integer(PurchasesAccount.Frame);
-    const int costExpenses = values.Integer(CostExpensesAccount.Frame);
-    const int otherIncome = values.Integer(OtherIncomeAccount.Frame);
-    const int otherExpenses = values.Integer(OtherExpensesAccount.Frame);
+    const int sales = SalesAccount.Read(values);
+    const int purchases = PurchasesAccount.Read(values);
+    const int costExpenses = CostExpensesAccount.Read(values);
+    const int otherIncome = OtherIncomeAccount.Read(values);
+    const int otherExpenses = OtherExpensesAccount.Read(values);
     const bool periodic = Periodic(session);
     if (sales <= 0)
         session.Refuse(1250, 2880_tag, 2881_tag, 2686_tag);
     if (purchases <= 0)
         session.Refuse(1251, 2880_tag, 2881_tag, 2688_tag);
-    if (periodic && values.Integer(FirstPeriodAccount.Frame) <= 0 && !values.Flag("ch_firstperiodmat"))
+    if (periodic && FirstPeriodAccount.Read(values) <= 0 && !OpeningFromStock.Read(values))
         session.Refuse(1252, 2880_tag, 2881_tag, 1443_tag);
     if (otherExpenses <= 0)
         session.Refuse(1253, 2880_tag, 2881_tag, 2684_tag);
@@ -351,7 +393,7 @@ ReportPlan Plan(const ReportValues& values)
         session.Refuse(1254, 2880_tag, 135_tag);
 
     const PostingSource postings{.Currency = Currency.Read(values),
-                                 .UseDatedRates = values.Integer("Cb_RateType") != 1,
+                                 .UseDatedRates = RateType.Read(values) != 1,
                                  .Dates = Dates.Read(values),
                                  .Branch = Branch.Read(values),
                                  .State = PostedState::Posted};
