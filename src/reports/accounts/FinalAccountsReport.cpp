@@ -17,12 +17,50 @@ constexpr CurrencyControl Currency{.Level = 1};
 constexpr auto CostCentre = Lookups::CostCentre.Named("Frm_cc").Captioned(1327_tag).AtLevel(100);
 constexpr BranchControl Branch{.Level = 100};
 constexpr int AccountSearch = 23;
+// The final account starts at the branch's or the company's, so it is added with that record.
+constexpr const char* FinalAccountFrame = "frm_finalacc";
 
 enum Option
 {
     ParentAccounts = 3,
     ZeroBalances = 4,
 };
+
+constexpr ChoiceControl AccountOptions{.Name = "ch_Options", .Text = 630_tag, .Multi = true};
+constexpr CheckControl TreeLevelOn{.Name = "ch_enabletreelevel", .Text = 1365_tag, .Level = 1};
+constexpr IntegerControl TreeLevelEdit{.Name = "Edit_Level", .Text = {}, .Value = 1, .Missing = 1, .Level = 1};
+constexpr CheckControl ColumnLevelOn{.Name = "ch_enableBrlevel", .Text = 1446_tag, .Level = 1};
+constexpr IntegerControl ColumnLevelEdit{.Name = "Edit_BrLevel", .Text = {}, .Value = 1, .Missing = 1, .Level = 1};
+constexpr ChoiceControl BalanceStyle{.Name = "Cb_BalanceStyle", .Text = 1448_tag, .Missing = 1, .Level = 1};
+constexpr CheckControl IgnoreNegative{.Name = "ch_ignorNegMat", .Text = 1835_tag};
+// Shown only where the company uses reservations.
+constexpr CheckControl IgnoreBuyReservations{.Name = "ch_IgnorBuyRes", .Text = 511_tag};
+constexpr CheckControl IgnoreSellReservations{.Name = "ch_IgnorSellRes", .Text = 513_tag};
+constexpr CheckControl IgnoreReservationBills{.Name = "Ch_IgnorSellResBills", .Text = 512_tag};
+// The stock at the start and at the close; the closing boxes start ticked under continuous inventory.
+constexpr CheckControl OpeningStock{.Name = "ch_firstperiodmat", .Text = 1445_tag, .Level = 1};
+constexpr ChoiceControl OpeningPrice{
+    .Name = "Frm_PrFirstPeriod", .Text = 1444_tag, .Missing = PriceKind::Cost, .Level = 1};
+constexpr ChoiceControl TradingPrice{.Name = "Frm_PrType1", .Text = 393_tag, .Missing = PriceKind::Cost, .Level = 1};
+constexpr CheckControl TradingClosingOn{.Name = "Ch_lastper", .Text = 1378_tag, .Missing = true, .Level = 1};
+constexpr NumberControl TradingClosingValue{.Name = "ed_lastperval", .Text = {}, .Level = 1};
+constexpr ChoiceControl OperatingPrice{.Name = "Frm_PrType2", .Text = 393_tag, .Missing = PriceKind::Cost, .Level = 1};
+constexpr CheckControl OperatingClosingOn{.Name = "Ch_lastperEmp", .Text = 1378_tag, .Missing = true, .Level = 1};
+constexpr NumberControl OperatingClosingValue{.Name = "ed_lastpervalEmp", .Text = {}, .Level = 1};
+
+// A control whose showing, or whose start, depends on the company.
+template <class Control>
+Control Shown(Control control, bool visible)
+{
+    control.Visible = visible;
+    return control;
+}
+
+CheckControl Starting(CheckControl control, bool ticked)
+{
+    control.Value = ticked;
+    return control;
+}
 
 // The balance sheet's remembered accounts.
 struct RememberedAccount
@@ -31,16 +69,21 @@ struct RememberedAccount
     Tag Text;
     const char* Key;
     OptionTable Table;
+
+    int Read(const ReportValues& values) const { return values.Integer(Control); }
 };
 
-constexpr RememberedAccount Remembered[] = {
-    {"Frm_asset", 2477_tag, "BalanceAsset", OptionTable::Company},
-    {"frm_lastperEmpAcc", 2481_tag, "lastperEmpAccId", OptionTable::Branch},
-    {"frm_lastpermotAcc", 1391_tag, "lastpermotAccID", OptionTable::Branch},
-    {"frm_Liabilities", 2479_tag, "Balancerequir", OptionTable::Company},
-    {"frm_shortasset", 2480_tag, "shortBalanceAsset", OptionTable::Company},
-    {"frm_shortLiabilities", 2478_tag, "shortBalancerequir", OptionTable::Company},
-};
+constexpr RememberedAccount Assets{"Frm_asset", 2477_tag, "BalanceAsset", OptionTable::Company};
+constexpr RememberedAccount OperatingClosingAccount{"frm_lastperEmpAcc", 2481_tag, "lastperEmpAccId",
+                                                    OptionTable::Branch};
+constexpr RememberedAccount TradingClosingAccount{"frm_lastpermotAcc", 1391_tag, "lastpermotAccID",
+                                                  OptionTable::Branch};
+constexpr RememberedAccount Liabilities{"frm_Liabilities", 2479_tag, "Balancerequir", OptionTable::Company};
+constexpr RememberedAccount ShortAssets{"frm_shortasset", 2480_tag, "shortBalanceAsset", OptionTable::Company};
+constexpr RememberedAccount ShortLiabilities{"frm_shortLiabilities", 2478_tag, "shortBalancerequir",
+                                             OptionTable::Company};
+constexpr RememberedAccount Remembered[] = {Assets,      OperatingClosingAccount, TradingClosingAccount, Liabilities,
+                                            ShortAssets, ShortLiabilities};
 
 constexpr const char* StyleOption = "balancesheetShowindex";
 
@@ -81,7 +124,7 @@ void Form(ReportForm& form, const QString& code)
     const bool balanceSheet = code == FinalAccountCode::BalanceSheet;
     form.Page("TabSheet1", 133_tag);
     const int finalAccount = DefaultFinalAccount(session, code);
-    form.Frame("frm_finalacc", 1338_tag, FinalAccountSearch(code),
+    form.Frame(FinalAccountFrame, 1338_tag, FinalAccountSearch(code),
                {.Level = 100, .Id = finalAccount, .Text = AccountText(session, finalAccount)});
     Dates.Add(form);
     Currency.Add(form);
@@ -90,53 +133,50 @@ void Form(ReportForm& form, const QString& code)
     form.OpenGroup("GroupBox2", GroupLayout::Box);
     AddRateTypeList(form);
     form.OpenGroup("ch_OptionsPnl", GroupLayout::Box);
-    form.CheckList("ch_Options", 630_tag, form.Items({{2223_tag, ParentAccounts}, {1331_tag, ZeroBalances}}, {3}),
-                   {.Level = 100});
+    AccountOptions.Add(form, form.Items({{2223_tag, ParentAccounts}, {1331_tag, ZeroBalances}}, {3}));
     form.CloseGroup();
     form.OpenGroup("GroupBox3", GroupLayout::CheckAndEdit);
-    form.CheckBox("ch_enabletreelevel", 1365_tag, false, {.Level = 1});
-    form.Integer("Edit_Level", {}, 1, {.Level = 1});
+    TreeLevelOn.Add(form);
+    TreeLevelEdit.Add(form);
     form.CloseGroup();
     form.OpenGroup("GroupBrLevel", GroupLayout::CheckAndEdit);
-    form.CheckBox("ch_enableBrlevel", 1446_tag, false, {.Level = 1});
-    form.Integer("Edit_BrLevel", {}, 1, {.Level = 1});
+    ColumnLevelOn.Add(form);
+    ColumnLevelEdit.Add(form);
     form.CloseGroup();
-    if (balanceSheet) {
-        form.List("Cb_BalanceStyle", 1448_tag,
-                  form.Items({{3481_tag, 0}, {3482_tag, 1}, {3483_tag, 2}}, {RememberedStyle(session)}), {.Level = 1});
-    } else {
-        form.List("Cb_BalanceStyle", 1448_tag, form.Items({{3481_tag, 0}, {3484_tag, 1}}, {1}), {.Level = 1});
-    }
+    if (balanceSheet)
+        BalanceStyle.Add(form, form.Items({{3481_tag, 0}, {3482_tag, 1}, {3483_tag, 2}}, {RememberedStyle(session)}));
+    else
+        BalanceStyle.Add(form, form.Items({{3481_tag, 0}, {3484_tag, 1}}, {1}));
     form.CloseGroup();
 
     const bool reservations = session.Options->UseResSotck;
     form.Page("PageSotckOpts", 510_tag);
-    form.CheckBox("ch_ignorNegMat", 1835_tag, false, {.Level = 100});
-    form.CheckBox("ch_IgnorBuyRes", 511_tag, false, {.Level = 100, .Visible = reservations});
-    form.CheckBox("ch_IgnorSellRes", 513_tag, false, {.Level = 100, .Visible = reservations});
-    form.CheckBox("Ch_IgnorSellResBills", 512_tag, false, {.Level = 100, .Visible = reservations});
+    IgnoreNegative.Add(form);
+    Shown(IgnoreBuyReservations, reservations).Add(form);
+    Shown(IgnoreSellReservations, reservations).Add(form);
+    Shown(IgnoreReservationBills, reservations).Add(form);
 
     const auto prices = [&] {
         return FillPriceTypeList(form, PriceKind::Cost,
                                  {.PrType = PriceKindSet::WithStockCosts, .WithActualMedBuyPrice = true});
     };
     form.Page("TabSheet2", 1443_tag);
-    form.CheckBox("ch_firstperiodmat", 1445_tag, false, {.Level = 1, .Visible = !continuous});
-    form.List("Frm_PrFirstPeriod", 1444_tag, prices(), {.Level = 1, .Visible = !continuous});
+    Shown(OpeningStock, !continuous).Add(form);
+    Shown(OpeningPrice, !continuous).Add(form, prices());
 
     const bool tradingClosing = !continuous && code != FinalAccountCode::Operating;
     form.Page("TabSheet3", 1442_tag);
-    form.List("Frm_PrType1", 393_tag, prices(), {.Level = 1, .Visible = tradingClosing});
+    Shown(TradingPrice, tradingClosing).Add(form, prices());
     form.OpenGroup("GroupBox4", GroupLayout::CheckAndEdit);
-    form.CheckBox("Ch_lastper", 1378_tag, continuous, {.Level = 1, .Visible = tradingClosing});
-    form.Number("ed_lastperval", {}, 0, {.Level = 1, .Visible = tradingClosing});
+    Shown(Starting(TradingClosingOn, continuous), tradingClosing).Add(form);
+    Shown(TradingClosingValue, tradingClosing).Add(form);
     form.CloseGroup();
 
     form.Page("TabSheet4", 1447_tag);
-    form.List("Frm_PrType2", 393_tag, prices(), {.Level = 1, .Visible = !continuous});
+    Shown(OperatingPrice, !continuous).Add(form, prices());
     form.OpenGroup("GroupBox5", GroupLayout::CheckAndEdit);
-    form.CheckBox("Ch_lastperEmp", 1378_tag, continuous, {.Level = 1, .Visible = !continuous});
-    form.Number("ed_lastpervalEmp", {}, 0, {.Level = 1, .Visible = !continuous});
+    Shown(Starting(OperatingClosingOn, continuous), !continuous).Add(form);
+    Shown(OperatingClosingValue, !continuous).Add(form);
     form.CloseGroup();
 
     form.Page("TabSheet5", 2476_tag);
@@ -149,18 +189,18 @@ void Form(ReportForm& form, const QString& code)
 
 int TreeLevel(const ReportValues& values)
 {
-    return values.Flag("ch_enabletreelevel") ? values.Integer("Edit_Level", 1) : 1;
+    return TreeLevelOn.Read(values) ? TreeLevelEdit.Read(values) : 1;
 }
 
 // There is no column before the first: a level of 0 or below is the first.
 int ColumnLevel(const ReportValues& values)
 {
-    return std::max(1, values.Flag("ch_enableBrlevel") ? values.Integer("Edit_BrLevel", 1) : TreeLevel(values));
+    return std::max(1, ColumnLevelOn.Read(values) ? ColumnLevelEdit.Read(values) : TreeLevel(values));
 }
 
 ReportColumns Columns(const ReportValues& values)
 {
-    const int style = values.Integer("Cb_BalanceStyle", 1);
+    const int style = BalanceStyle.Read(values);
     const int tree = TreeLevel(values);
     int last = ColumnLevel(values);
     if (tree > last && last == 1)
@@ -202,38 +242,38 @@ FinalAccountsFilter Filter(const ReportValues& values, const QString& code)
     const Tu_session& session = values.Session;
     const DateRange dates = Dates.Read(values);
     FinalAccountsFilter filter{
-        .FinalAccount = values.Integer("frm_finalacc"),
+        .FinalAccount = values.Integer(FinalAccountFrame),
         .Code = code,
         .Postings = {.Currency = Currency.Read(values),
-                     .UseDatedRates = values.Integer("Cb_RateType") == 0,
+                     .UseDatedRates = RateTypeList.Read(values) == 0,
                      .Dates = {.From = dates.From.IsZero() ? session.Options->AccFileStartDate : dates.From,
                                .To = dates.To.IsZero() ? Today() : dates.To},
                      .Branch = Branch.Read(values),
                      .State = PostedState::Posted},
         .CostCentre = CostCentre.Read(values).Id(),
-        .Assets = values.Integer("Frm_asset"),
-        .Liabilities = values.Integer("frm_Liabilities"),
-        .ShortAssets = values.Integer("frm_shortasset"),
-        .ShortLiabilities = values.Integer("frm_shortLiabilities"),
-        .Style = values.Integer("Cb_BalanceStyle", 1),
-        .WithOpeningStock = values.Flag("ch_firstperiodmat"),
-        .OpeningPriceKind = values.Integer("Frm_PrFirstPeriod", PriceKind::Cost),
-        .TradingClosing = {.Valued = !values.Flag("Ch_lastper", true),
-                           .PriceKind = values.Integer("Frm_PrType1", PriceKind::Cost),
-                           .Value = values.Number("ed_lastperval"),
-                           .Account = values.Integer("frm_lastpermotAcc")},
-        .OperatingClosing = {.Valued = !values.Flag("Ch_lastperEmp", true),
-                             .PriceKind = values.Integer("Frm_PrType2", PriceKind::Cost),
-                             .Value = values.Number("ed_lastpervalEmp"),
-                             .Account = values.Integer("frm_lastperEmpAcc")},
-        .IgnoreSellReservations = values.Flag("ch_IgnorSellRes"),
-        .IgnoreBuyReservations = values.Flag("ch_IgnorBuyRes"),
-        .IgnoreReservationBills = values.Flag("Ch_IgnorSellResBills"),
-        .IgnoreNegative = values.Flag("ch_ignorNegMat"),
-        .WithParentAccounts = values.IsChecked("ch_Options", ParentAccounts),
+        .Assets = Assets.Read(values),
+        .Liabilities = Liabilities.Read(values),
+        .ShortAssets = ShortAssets.Read(values),
+        .ShortLiabilities = ShortLiabilities.Read(values),
+        .Style = BalanceStyle.Read(values),
+        .WithOpeningStock = OpeningStock.Read(values),
+        .OpeningPriceKind = OpeningPrice.Read(values),
+        .TradingClosing = {.Valued = !TradingClosingOn.Read(values),
+                           .PriceKind = TradingPrice.Read(values),
+                           .Value = TradingClosingValue.Read(values),
+                           .Account = TradingClosingAccount.Read(values)},
+        .OperatingClosing = {.Valued = !OperatingClosingOn.Read(values),
+                             .PriceKind = OperatingPrice.Read(values),
+                             .Value = OperatingClosingValue.Read(values),
+                             .Account = OperatingClosingAccount.Read(values)},
+        .IgnoreSellReservations = IgnoreSellReservations.Read(values),
+        .IgnoreBuyReservations = IgnoreBuyReservations.Read(values),
+        .IgnoreReservationBills = IgnoreReservationBills.Read(values),
+        .IgnoreNegative = IgnoreNegative.Read(values),
+        .WithParentAccounts = AccountOptions.IsChecked(values, ParentAccounts),
         .TreeLevel = TreeLevel(values),
         .ColumnLevel = ColumnLevel(values),
-        .WithZeroBalances = values.IsChecked("ch_Options", ZeroBalances)};
+        .WithZeroBalances = AccountOptions.IsChecked(values, ZeroBalances)};
     return filter;
 }
 
@@ -242,9 +282,9 @@ void Remember(const ReportValues& values, const QString& code)
 {
     const TBC_Options& options = *values.Session.Options;
     if (code == FinalAccountCode::BalanceSheet)
-        options.SaveOption(StyleOption, QString::number(values.Integer("Cb_BalanceStyle", 1)));
+        options.SaveOption(StyleOption, QString::number(BalanceStyle.Read(values)));
     for (const RememberedAccount& account : Remembered)
-        options.SaveOption(account.Key, QString::number(values.Integer(account.Control)), account.Table);
+        options.SaveOption(account.Key, QString::number(account.Read(values)), account.Table);
 }
 
 ReportUnit FinalAccountUnit(int id, Tag name, const QString& code)

@@ -172,7 +172,7 @@ void AddAuditStateList(ReportForm& form, const QString& name)
 void AddRateTypeList(ReportForm& form)
 {
     form.OpenGroup(RateTypeGroup, GroupLayout::Box);
-    form.List("Cb_RateType", 8158_tag, form.Items({{8160_tag, DatedRates}, {8159_tag, StandingRates}}, {DatedRates}));
+    RateTypeList.Add(form, form.Items({{8160_tag, DatedRates}, {8159_tag, StandingRates}}, {DatedRates}));
     form.CloseGroup();
 }
 
@@ -186,7 +186,7 @@ void AddOriginsPage(ReportForm& form, const QString& name)
 PostingSource ReadPostingSource(const ReportValues& values, const PeriodControls& dates, bool withAfterBond)
 {
     return {.Currency = CurrencyControl().Read(values),
-            .UseDatedRates = values.Integer("Cb_RateType") != StandingRates,
+            .UseDatedRates = RateTypeList.Read(values) != StandingRates,
             .Dates = dates.Read(values),
             .AfterBondId = withAfterBond ? AfterBond.Read(values) : 0,
             .Branch = BranchControl().Read(values),

@@ -92,6 +92,8 @@ Sql AuditState(const Tu_session& session);
 void AddPostedStateList(ReportForm& form, const QString& name, PostedState selected = PostedState::Any);
 void AddAuditStateList(ReportForm& form, const QString& name);
 void AddRateTypeList(ReportForm& form);
+// The list that AddRateTypeList adds, in its box: at 0 the postings take the rate of their date.
+inline constexpr ChoiceControl RateTypeList{.Name = "Cb_RateType", .Text = 8158_tag};
 void AddOriginsPage(ReportForm& form, const QString& name);
 // The hidden floor of voucher ids that a caller may set.
 inline constexpr IntegerControl AfterBond{.Name = "Ebondid", .Text = 180_tag, .Visible = false};
