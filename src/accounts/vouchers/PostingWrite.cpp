@@ -1,6 +1,7 @@
 // One line of a voucher becomes one or more stored postings, which add up to it.
 #include "accounts/types/BondType.h"
 #include "accounts/vouchers/Bond.h"
+#include "accounts/vouchers/PostingsTogether.h"
 #include "session/BC_Usersession.h"
 #include "session/Dc_Functions.h"
 #include "session/records/CustomFields.h"
@@ -173,9 +174,12 @@ void TDc_Acc_moneymovesList::InsertAll()
         if (line.FMM_Val != 0)
             for (const PostingValues& part : line.PartsToWrite(split))
                 parts.append({&line, part});
-    if (parts.size() == 1)
-        parts.front().first->InsertPart(parts.front().second);
-    if (parts.size() <= 1)
+    if (parts.size() == 1 || !PostingsTogether::Allowed) {
+        for (const auto& [line, part] : parts)
+            line->InsertPart(part);
+        return;
+    }
+    if (parts.isEmpty())
         return;
 
     QList<Sql> rows;
