@@ -111,9 +111,9 @@ ReportColumns Columns(const ReportValues& values)
              {"Material_Code", 243_tag}, {"barcode", 275_tag}, {"Material_Class_Name", 53_tag}})
         columns << hidden(TextColumn(field, tag));
     columns << LineSpecificationColumns();
-    for (ReportColumn column : CustomFieldColumns(session, CustomCard::BillLine))
+    for (ReportColumn column : CustomFieldColumns(values.CustomFields(CustomCard::BillLine).FieldsArr))
         columns << hidden(column.NoFilter());
-    for (const Row& section : session.StorFunctions->GetMatSection()) {
+    for (const Row& section : values.MaterialSections()) {
         const QString field = QStringLiteral("Mat_Col%1").arg(section["Sec_Index"].AsInteger() + 1);
         columns << hidden(TextColumn(field, section["Sec_Name"].AsString()));
     }
@@ -201,7 +201,7 @@ private:
         return {};
     }
 
-    Sql Movements() const
+    Sql Movements(const Sql& materials) const
     {
         const Sql direction = StockLineDirection(FWithoutStore);
         const Sql unit = FSectionUnit != 0 ? Sql("1") : Sql("units.Ut_Equal");
@@ -246,7 +246,7 @@ private:
             if (key.Name.Text().startsWith(u"bd_"))
                 sql += Sql(", {} as {}", key.Column, key.Name);
         }
-        sql += ", bill_type.effect_avg" + TCustomField::AddCustomFieldsToQuery(FSession, CustomCard::BillLine);
+        sql += ", bill_type.effect_avg" + Clause(",", FValues.CustomFields(CustomCard::BillLine).QueryFields);
         sql += Sql(", {} as IsPreBalance", IsEarlier());
 
         Sql joins = FCurrency.Join("bill.Movement_Date");
@@ -256,7 +256,7 @@ private:
         joins += AddSpecDefJoinsSql(FSession, LineSpecColumns("bill_detail"));
         joins += "left join client on client.Client_ID = bill.Client_ID";
         sql += FromStockLines(FSession, {.Joins = joins, .WithDeliveryStores = FWithoutStore});
-        sql += Sql("and bill_detail.Process_Material_ID in (select material_id from ({}) as candidates)", Materials());
+        sql += Sql("and bill_detail.Process_Material_ID in (select material_id from ({}) as candidates)", materials);
         sql += Where();
         return sql + "group by" + Sql::Join(GroupKeys()) + Having();
     }
@@ -362,10 +362,11 @@ private:
         }
         sql += Sql(", MatMM_TEMP.*, {} as CC_Name",
                    FSession.NameColumn("acc_costcenter.CC_Name", "acc_costcenter.CC_eName"));
+        const Sql cardMaterials = Materials();
         sql += Sql(R"(from ({}) as MatMM_TEMP
                       join ({}) as Mat_temp on Mat_temp.material_id = MatMM_TEMP.process_material_id
                       left join acc_costcenter on acc_costcenter.cc_id = MatMM_TEMP.cc_id)",
-                   Movements(), Materials());
+                   Movements(cardMaterials), cardMaterials);
         return sql + "order by" + Sql::Join({chosen, Sql::Join(Chain()), within});
     }
 
