@@ -159,16 +159,12 @@ Extended TBc_StorFunctions::GetMatLastPrice(int kind, const StockKey& key, const
         SqlIf(!key.Serial.isEmpty(), Sql("and bill_detail.m_sn = {}", QuotedSqlStr(key.Serial))) +
         SqlIf(!options.Uptodate.IsZero(), Sql("and bill.Movement_Date <= {}", DateToSql(options.Uptodate))) +
         SqlIf(options.ClientId != 0, Sql("and bill.Client_ID = {}", options.ClientId));
-    // The last line is found first, and only its day's rate is looked up.
     const auto lastPriceIn = [&](const QString& database) {
-        return Connection().Query(Sql(R"(select straight_join round({}, {}) from {}
-                   where bill_detail.Bill_Detail_ID =
-                       (select straight_join bill_detail.Bill_Detail_ID from {} {}
-                        order by bill.Movement_Date desc, bill.Bill_ID desc, bill_detail.Bill_Detail_ID desc
-                        limit 1)
+        return Connection().Query(Sql(R"(select straight_join round({}, {}) from {} {}
+                   order by bill.Movement_Date desc, bill.Bill_ID desc, bill_detail.Bill_Detail_ID desc
                    limit 1)",
                                       LinePriceInUnit(basis, value, database), Functions().GetRoundPRiceExtraDigits(),
-                                      PricedLinesSql(basis.Currency, database), LineTablesSql(database), lines));
+                                      PricedLinesSql(basis.Currency, database), lines));
     };
 
     const QString lastYear = Options().LastYearFile.trimmed();

@@ -63,22 +63,17 @@ Sql CardPriceIn(PriceCurrency currency, const Sql& price, int digits, const Sql&
                TBc_AccFunctions::CorrectFieldCurrency(stored, {currency.Id, currency.Rate}, WithoutBulletin), digits);
 }
 
-Sql LineTablesSql(const QString& database)
+Sql PricedLinesSql(int currencyId, const QString& database)
 {
     const Sql prefix = database.isEmpty() ? Sql() : Sql("{}.", Identifier(database));
     return Sql(R"({}bill_detail
                   join {}bill on bill.Bill_ID = bill_detail.Bill_ID
                   join {}bill_type on bill_type.BType_ID = bill.Bill_Type_ID
-                  join {}units on units.Ut_Id = bill_detail.Unit_ID)",
-               prefix, prefix, prefix, prefix);
-}
-
-Sql PricedLinesSql(int currencyId, const QString& database)
-{
-    const Sql prefix = database.isEmpty() ? Sql() : Sql("{}.", Identifier(database));
-    return LineTablesSql(database) +
-           TBc_AccFunctions::AddCurrBulletinjoin("bill.Movement_Date", currencyId,
-                                                 Sql("{}Currency_Bulletin Currency_Bulletin", prefix));
+                  join {}units on units.Ut_Id = bill_detail.Unit_ID
+                  {})",
+               prefix, prefix, prefix, prefix,
+               TBc_AccFunctions::AddCurrBulletinjoin("bill.Movement_Date", currencyId,
+                                                     Sql("{}Currency_Bulletin Currency_Bulletin", prefix)));
 }
 
 Sql LinePricePerBaseUnit(PriceCurrency currency, const Sql& value)

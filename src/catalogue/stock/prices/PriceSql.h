@@ -26,8 +26,6 @@ Sql CardPriceIn(PriceCurrency currency, const Sql& price, int digits, const Sql&
 // Bill lines joined to their bill, type and unit, and to the currency's rate of their day. Without a name, of the
 // company's own database.
 Sql PricedLinesSql(int currencyId, const QString& database = {});
-// The same without the rates: which lines there are.
-Sql LineTablesSql(const QString& database = {});
 // A value of such a line, for one base unit in the currency.
 Sql LinePricePerBaseUnit(PriceCurrency currency, const Sql& value);
 // The line's net price, or 0 where its type is above the user's level.
