@@ -153,9 +153,19 @@ void TQG_DynamicDataProcs::ReferanceSetValue(TQorvanGridRow& row, const QString&
 
 struct FillListeners
 {
+    // The grid's procs, found once for the rows of its fill rather than among the grid's children for each row.
+    static inline QPointer<TQG_DynamicDataProcs> Filling;
+
+    static TQG_DynamicDataProcs& ProcsOf(TQorvanStringGrid& grid)
+    {
+        if (!Filling || &Filling->Grid != &grid)
+            Filling = &TQG_DynamicDataProcs::GetDataProcs(grid);
+        return *Filling;
+    }
+
     static void BeforeFill(TQorvanStringGrid& grid, GridFillSource source)
     {
-        TQG_DynamicDataProcs& procs = TQG_DynamicDataProcs::GetDataProcs(grid);
+        TQG_DynamicDataProcs& procs = ProcsOf(grid);
         procs.FUsedReferances.clear();
         procs.FRefFieldList.clear();
         if (source.Rows) {
@@ -171,7 +181,7 @@ struct FillListeners
 
     static void RowFilled(TQorvanGridRow& row, GridFillSource source)
     {
-        TQG_DynamicDataProcs& procs = TQG_DynamicDataProcs::GetDataProcs(row.Grid());
+        TQG_DynamicDataProcs& procs = ProcsOf(row.Grid());
         if (source.Rows) {
             for (const auto& [ref, field] : procs.FRefFieldList) {
                 const int value = int((*source.Rows)[field].AsInteger());

@@ -282,9 +282,11 @@ public:
     template <std::derived_from<TQorvanGridObject> T>
     T& Attached()
     {
+        // Most children are the view's own widgets; the cheap meta-object test passes them by before the cast.
         for (QObject* child : children())
-            if (auto* found = dynamic_cast<T*>(child))
-                return *found;
+            if (auto* object = qobject_cast<TQorvanGridObject*>(child))
+                if (auto* found = dynamic_cast<T*>(object))
+                    return *found;
         return *new T(*this);
     }
 

@@ -161,6 +161,35 @@ TEST_F(DataBuilder, RowsPickUpTheirReferencesFromADatasetAndFromJson)
     EXPECT_TRUE(grid.GetRowObject(2)->Attached<TQG_RowReferances>().IsEmpty());
 }
 
+TEST_F(DataBuilder, AFillThatStartsAnotherGridsFillKeepsItsOwnReferences)
+{
+    QString guid;
+    Accounts accounts(connection, guid);
+    TQuery withRefs(connection, Sql("select acc_name AccName, acc_id AccID from acc order by 2"));
+    withRefs.Open();
+    TQuery withoutRefs(connection, Sql("select acc_name AccName from acc"));
+    withoutRefs.Open();
+
+    TQorvanStringGrid outer;
+    TQorvanStringGrid inner;
+    for (TQorvanStringGrid* grid : {&outer, &inner})
+        grid->AddCol({.Name = "AccName"});
+    // The other grid fills before the first row of this one.
+    outer.OnFillProgress.Add([&](int, int) {
+        inner.FillFromDataTable(withoutRefs);
+        return true;
+    });
+    outer.FillFromDataTable(withRefs);
+
+    std::vector<int> values;
+    for (TQorvanGridRow* row : outer.DataRows())
+        values.push_back(row->Attached<TQG_RowReferances>().GetRefValue("acc_acc"));
+    EXPECT_THAT(values, ElementsAre(1, 2, 3, 4, 5));
+    EXPECT_EQ(TQG_DynamicDataProcs::GetDataProcs(outer).UsedReferances().size(), 1u);
+    EXPECT_TRUE(TQG_DynamicDataProcs::GetDataProcs(inner).UsedReferances().empty());
+    EXPECT_TRUE(inner.GetRowObject(inner.FirstDataRow())->Attached<TQG_RowReferances>().IsEmpty());
+}
+
 TEST_F(DataBuilder, TheValuesOfAllRowsGoToAMemoryTableAThousandRowsACommand)
 {
     QString guid;

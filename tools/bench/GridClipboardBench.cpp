@@ -87,6 +87,10 @@ const Benchmark Copy("grid-copy", [] {
         });
     if (sink == 0)
         std::fprintf(stderr, "nothing was copied\n");
+    // The clipboard would hold the copied cells through the measures that follow, and count in their memory.
+    grid.SelectionList().Clear();
+    GridClipboard().Copy(grid, false, false);
+    QApplication::clipboard()->clear();
 });
 
 }  // namespace

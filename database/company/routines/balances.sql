@@ -65,6 +65,34 @@ BEGIN
     END WHILE;
 END$$
 
+-- Adds to the balances the postings of a voucher from p_first_id on: the p_count postings that the program has just
+-- written in one statement, which it counts when p_is_posted. Like acc_insup_acc_moneymoves it refuses postings without
+-- a stored voucher or a stored account, and the caller's transaction then undoes them.
+DROP PROCEDURE IF EXISTS acc_CountPostings$$
+CREATE PROCEDURE acc_CountPostings(p_voucher_id INT, p_first_id BIGINT, p_count INT, p_is_posted BOOLEAN)
+BEGIN
+    DECLARE v_posting_id BIGINT;
+    DECLARE v_postings CURSOR FOR
+        SELECT MM_Id FROM acc_moneymoves WHERE MM_Bn_Id = p_voucher_id AND MM_Id >= p_first_id ORDER BY MM_Id;
+    DECLARE EXIT HANDLER FOR NOT FOUND CLOSE v_postings;
+
+    CALL acc_LockBooks();
+    IF (SELECT COUNT(*)
+        FROM acc_moneymoves AS m
+        JOIN acc_bonds AS b ON b.Bn_Id = m.MM_Bn_Id
+        JOIN acc_account AS a ON a.Acc_Id = m.MM_Acc_Id
+        WHERE m.MM_Bn_Id = p_voucher_id AND m.MM_Id >= p_first_id) <> p_count THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'A posting needs a stored voucher and a stored account';
+    END IF;
+    IF p_is_posted THEN
+        OPEN v_postings;
+        LOOP
+            FETCH v_postings INTO v_posting_id;
+            CALL acc_CountPosting(v_posting_id);
+        END LOOP;
+    END IF;
+END$$
+
 -- Takes out of the balances whatever a voucher has added to them.
 DROP PROCEDURE IF EXISTS acc_UncountVoucher$$
 CREATE PROCEDURE acc_UncountVoucher(p_voucher_id INT)

@@ -1,13 +1,14 @@
 // One line of a voucher becomes one or more stored postings, which add up to it.
 #include "accounts/types/BondType.h"
 #include "accounts/vouchers/Bond.h"
+#include "accounts/vouchers/PostingsTogether.h"
 #include "session/BC_Usersession.h"
 #include "session/Dc_Functions.h"
 #include "session/records/CustomFields.h"
 
-namespace {
-
 using Parts = QList<PostingValues>;
+
+namespace {
 
 // No finer than a column, so that the stored parts add up exactly.
 Extended RoundPart(const Tu_session& session, Extended value)
@@ -82,14 +83,43 @@ Parts SplitVat(const Tu_session& session, const Parts& parts, int vatAccount)
     return result;
 }
 
+// The accounts among these that have cost-centre shares or sons. The lines of the others stay whole, and their shares
+// and sons are not asked for one by one.
+QSet<int> SplitAccounts(const Tu_session& session, const IdList& accounts)
+{
+    QSet<int> split;
+    if (accounts.isEmpty())
+        return split;
+    for (const int account : session.Connection->SelectIds(
+             Sql("select Acc_Id from cc_acc where Acc_Id in {} union select Acc_FId from acc_sons where Acc_FId in {}",
+                 accounts, accounts)))
+        split.insert(account);
+    return split;
+}
+
+// The columns of a posting as acc_insup_acc_moneymoves writes them, the voucher's own read from its stored header.
+Sql PostingRow(const TDC_Bond& bond, const TDc_Acc_moneymoves& line, const PostingValues& part)
+{
+    const Sql day("cast({} as date)", DateToSql(part.Fmm_date));
+    return Sql(R"(({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, if({} > '1899-12-30', {}, {}), {}, {}, {}, {}, {},
+                   if({} or {} = {}, 'Y', 'N'), {}, {}))",
+               bond.Bn_Id, part.FMM_Acc_Id, part.FMM_Val, part.FMM_CC, QuotedSqlStr(part.FMM_Note), part.FMM_BD_ID,
+               part.FCur_Id, part.FCur_Equal, part.FClient_accid, QuotedSqlStr(line.FIS_Basic), line.Fm_amount, day,
+               day, Sql("(select Bn_Date from acc_bonds where Bn_Id = {})", bond.Bn_Id), QuotedSqlStr(part.Fmm_Rid),
+               part.Fmm_RAcc_id, line.Fmm_pr_level, part.Fmm_mm_delid, part.Fmm_racc_autoset,
+               int(bond.Bn_Orgin2 == VoucherOrigin::CurrencyDifference),
+               Sql("(select Bn_Orgin2 from acc_bonds where Bn_Id = {})", bond.Bn_Id),
+               int(VoucherOrigin::CurrencyDifference), part.Fmm_vatper, part.Fmm_vatval);
+}
+
 }  // namespace
 
-void TDc_Acc_moneymoves::Insert()
+Parts TDc_Acc_moneymoves::PartsToWrite(const QSet<int>& splitAccounts) const
 {
-    if (FMM_Val == 0)
-        return;
     const Tu_session& session = FBond->Session();
-    Parts parts = SplitBySons(session, SplitByCostCentres(session, *this));
+    Parts parts{*this};
+    if (splitAccounts.contains(FMM_Acc_Id))
+        parts = SplitBySons(session, SplitByCostCentres(session, *this));
     if (!FBond->LoadVatAccs()) {
         if (FBond->LoadVatPerOnSave) {
             parts.last().Fmm_vatper = session.Connection->RunSelect(
@@ -97,8 +127,7 @@ void TDc_Acc_moneymoves::Insert()
         }
         parts = SplitVat(session, parts, FBond->bond_type->bn_vat_Acc);
     }
-    for (const PostingValues& part : parts)
-        InsertPart(part);
+    return parts;
 }
 
 void TDc_Acc_moneymoves::InsertPart(const PostingValues& part)
@@ -113,12 +142,64 @@ void TDc_Acc_moneymoves::InsertPart(const PostingValues& part)
         QuotedSqlStr(part.Fmm_Rid), part.Fmm_RAcc_id, Fmm_pr_level, part.Fmm_mm_delid, part.Fmm_racc_autoset,
         int(FBond->Bn_Orgin2 == VoucherOrigin::CurrencyDifference), int(FBond->bn_isposted), part.Fmm_vatper,
         part.Fmm_vatval));
-    FBond->BnDetailsCustomField->SaveRecord(FMM_Id, BnDetailsFieldsVal);
+    WriteDetails();
+}
 
+void TDc_Acc_moneymoves::WriteDetails() const
+{
+    const Tu_session& session = FBond->Session();
+    FBond->BnDetailsCustomField->SaveRecord(FMM_Id, BnDetailsFieldsVal);
     if (Fmm_Det.isEmpty() || !session.Functions->CompareVal(GetMMDetTotal(), FMM_Val))
         return;
     for (const TDc_Acc_mmdet& detail : Fmm_Det) {
-        connection.Execute(Sql("insert into acc_mmdet set mmdet_mm_id = {}, mmdet_mm_val = {}, mmdet_mm_date = {}",
-                               FMM_Id, detail.mmdet_val, DateToSql(detail.mmdet_date)));
+        session.Connection->Execute(
+            Sql("insert into acc_mmdet set mmdet_mm_id = {}, mmdet_mm_val = {}, mmdet_mm_date = {}", FMM_Id,
+                detail.mmdet_val, DateToSql(detail.mmdet_date)));
+    }
+}
+
+// The postings of all the lines go in one statement, in the order in which one by one they would, so that they take
+// the same keys; they are then counted into the balances together.
+void TDc_Acc_moneymovesList::InsertAll()
+{
+    const Tu_session& session = FBond->Session();
+    Tconnection& connection = *session.Connection;
+    IdList accounts;
+    for (const TDc_Acc_moneymoves& line : FList)
+        if (line.FMM_Val != 0)
+            accounts.Add(line.FMM_Acc_Id);
+    const QSet<int> split = SplitAccounts(session, accounts);
+    QList<std::pair<TDc_Acc_moneymoves*, PostingValues>> parts;
+    for (TDc_Acc_moneymoves& line : FList)
+        if (line.FMM_Val != 0)
+            for (const PostingValues& part : line.PartsToWrite(split))
+                parts.append({&line, part});
+    if (parts.size() == 1 || !PostingsTogether::Allowed) {
+        for (const auto& [line, part] : parts)
+            line->InsertPart(part);
+        return;
+    }
+    if (parts.isEmpty())
+        return;
+
+    QList<Sql> rows;
+    for (const auto& [line, part] : parts)
+        rows << PostingRow(*FBond, *line, part);
+    connection.Execute(Sql(R"(insert into acc_moneymoves (MM_Bn_Id, MM_Acc_Id, MM_Val, mm_cc, MM_Note, MM_BD_ID, Cur_Id,
+                                  Cur_Equal, Client_accid, IS_Basic, m_amount, mm_date, mm_r_id, MM_RAcc_Id, per_level,
+                                  mm_delid, mm_racc_autoset, mm_curdiff, mm_vatper, mm_vatval)
+                              values {})",
+                           Sql::Join(rows)));
+    // The rows of one statement take rising keys in their order, after every key that the voucher had.
+    const IdList ids = connection.SelectIds(
+        Sql("select MM_Id from acc_moneymoves where MM_Bn_Id = {} and MM_Id >= last_insert_id() order by MM_Id",
+            FBond->Bn_Id));
+    if (ids.size() != parts.size())
+        throw Exception(QString("The voucher's %1 postings took %2 keys").arg(parts.size()).arg(ids.size()));
+    connection.Execute(Sql("call acc_CountPostings({}, {}, {}, {})", FBond->Bn_Id, ids.front(), int(ids.size()),
+                           int(FBond->bn_isposted)));
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        parts[i].first->FMM_Id = ids[i];
+        parts[i].first->WriteDetails();
     }
 }

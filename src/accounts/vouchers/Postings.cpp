@@ -278,12 +278,6 @@ void TDc_Acc_moneymovesList::LoadAddInfo()
         line.LoadAddInfo();
 }
 
-void TDc_Acc_moneymovesList::InsertAll()
-{
-    for (Line& line : FList)
-        line.Insert();
-}
-
 QJsonValue TDc_Acc_moneymovesList::MembersToJson() const
 {
     QJsonArray lines;

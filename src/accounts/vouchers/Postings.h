@@ -70,15 +70,20 @@ public:
     void AddMmDet(Extended value, DateTime date) { Fmm_Det.append({value, date}); }
     Extended GetMMDetTotal() const;
 
-    // Stores the line, spread over its account's cost centres and sons, and with its VAT set apart.
-    void Insert();
-
     int FMM_Id = 0;  // of the last row written; every save writes all lines anew
     QList<TDc_Acc_mmdet> Fmm_Det;
     StrArray BnDetailsFieldsVal;
 
 private:
+    friend class TDc_Acc_moneymovesList;
+
+    // The rows that store the line: spread over its account's cost centres and sons, which only the accounts in
+    // `splitAccounts` have, and with its VAT set apart.
+    QList<PostingValues> PartsToWrite(const QSet<int>& splitAccounts) const;
+    // Writes one row alone, and counts it into the balances.
     void InsertPart(const PostingValues& part);
+    // The custom fields and the dated shares of the row last written.
+    void WriteDetails() const;
 
     TDC_Bond* FBond;
 };

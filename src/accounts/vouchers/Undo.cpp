@@ -16,6 +16,11 @@ constexpr int FirstPauseMs = 50;
 
 BooksTransaction::BooksTransaction(Tconnection& connection) : Transaction(connection)
 {
+    // The lock is held until the outermost transaction ends, and a scope only lies in another while that one is open:
+    // inside a scope that took it, asking again changes nothing.
+    for (const Transaction* outer = Outer(); outer; outer = outer->Outer())
+        if (dynamic_cast<const BooksTransaction*>(outer))
+            return;
     connection.Execute("call acc_LockBooks()");
 }
 

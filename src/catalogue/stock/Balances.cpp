@@ -63,6 +63,11 @@ Extended TBc_StorFunctions::Material_Amount_In_Storage(StockKey key, const IdLis
 
 Sql TBc_StorFunctions::GetMAtBalancingCondtion(const StockKey& key) const
 {
+    return BalanceRowCondition(key) + Sql("and mat_id = {}", key.Material);
+}
+
+Sql TBc_StorFunctions::BalanceRowCondition(const StockKey& key) const
+{
     Sql sql = PackedSectionsCondition(CheckMatSection() ? key.Sections : SectionValues{});
     if (Options().SepeatecostBySpecifications)
         for (int section = 0; section < SpecSection::Specifications; ++section)
@@ -70,7 +75,7 @@ Sql TBc_StorFunctions::GetMAtBalancingCondtion(const StockKey& key) const
     sql += SqlIf(Options().SepeatecostByCC, Sql("and mat_cc = {}", key.CostCentre));
     sql += SqlIf(Options().SepeatecostByBr, Sql("and mat_brid = {}", key.Branch));
     sql += SqlIf(Options().SepeateCostBySn, Sql("and matbal_sn = {}", QuotedSqlStr(key.Serial)));
-    return sql + Sql("and mat_id = {}", key.Material);
+    return sql;
 }
 
 int TBc_StorFunctions::GetMAtBalancingINdex(const StockKey& key) const

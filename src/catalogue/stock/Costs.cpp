@@ -134,14 +134,22 @@ Sql ScopeCondition(const Tu_session& session, const LastCostScope& scope)
 
 Sql TBc_StorFunctions::MatCostPriceSql(const StockKey& key, const PriceBasis& basis) const
 {
+    return Sql("{} from mat_balancing where mat_id = {}", MatCostColumnsSql(basis), key.Material) +
+           MatCostConditionsSql(key);
+}
+
+Sql TBc_StorFunctions::MatCostColumnsSql(const PriceBasis& basis) const
+{
+    return AddAvgCostColumnsSql({.Alias = "MatAvg",
+                                 .Decimals = Functions().GetRoundPRiceExtraDigits(),
+                                 .Rate = basis.Rate,
+                                 .WithBalance = true});
+}
+
+Sql TBc_StorFunctions::MatCostConditionsSql(const StockKey& key) const
+{
     const int store = CostStore(Options(), key);
-    Sql sql("{} from mat_balancing where mat_id = {}",
-            AddAvgCostColumnsSql({.Alias = "MatAvg",
-                                  .Decimals = Functions().GetRoundPRiceExtraDigits(),
-                                  .Rate = basis.Rate,
-                                  .WithBalance = true}),
-            key.Material);
-    sql += SqlIf(CheckMatSection(), addmatbalancecond(key.Sections));
+    Sql sql = SqlIf(CheckMatSection(), addmatbalancecond(key.Sections));
     sql += Functions().AddGeneralStorCondtions(BalanceStores(key.Branch));
     sql += SeparatedBalanceConditions(FSession, key);
     sql += SqlIf(store != 0, Sql("and storage_id = {}", store));
@@ -151,9 +159,14 @@ Sql TBc_StorFunctions::MatCostPriceSql(const StockKey& key, const PriceBasis& ba
 
 CostAndAmount TBc_StorFunctions::CostOfRow(const Row& average, const PriceBasis& basis, bool withAmount) const
 {
+    return CostOfSums(average["MatAvg"].AsFloat(), average["mbal"].AsFloat(), basis, withAmount);
+}
+
+CostAndAmount TBc_StorFunctions::CostOfSums(Extended average, Extended amount, const PriceBasis& basis,
+                                            bool withAmount) const
+{
     const Extended factor = UnitFactor(basis);
-    return {Functions().RoundValExt(average["MatAvg"].AsFloat() * factor),
-            withAmount ? average["mbal"].AsFloat() / factor : 0};
+    return {Functions().RoundValExt(average * factor), withAmount ? amount / factor : 0};
 }
 
 CostAndAmount TBc_StorFunctions::GetMatCostPrice(const StockKey& key, const PriceBasis& basis,
@@ -166,16 +179,46 @@ CostAndAmount TBc_StorFunctions::GetMatCostPrice(const StockKey& key, const Pric
     return answer;
 }
 
+// The lots that differ by their material alone are summed in one grouped read; a material without balance rows has no
+// row there, and its sums are empty, as they are in a read of its own.
 QList<CostAndAmount> TBc_StorFunctions::GetMatCostPrices(const QList<std::pair<StockKey, PriceBasis>>& lots) const
 {
-    QList<Sql> parts;
-    for (qsizetype i = 0; i < lots.size(); ++i)
-        parts << Sql("select {} as lot, {}", int(i), MatCostPriceSql(lots[i].first, lots[i].second));
+    struct Group
+    {
+        Sql Columns;
+        Sql Conditions;
+        IdList Materials;
+    };
+    QList<Group> groups;
+    QHash<QString, qsizetype> groupOf;
+    QList<qsizetype> lotGroups;
+    for (const auto& [key, basis] : lots) {
+        Group group{MatCostColumnsSql(basis), MatCostConditionsSql(key), {}};
+        const QString text = group.Columns.Text() + u'\n' + group.Conditions.Text();
+        const auto found = groupOf.constFind(text);
+        const qsizetype index = found != groupOf.cend() ? *found : groupOf[text] = groups.size();
+        if (index == groups.size())
+            groups << group;
+        groups[index].Materials.Add(key.Material);
+        lotGroups << index;
+    }
     QList<CostAndAmount> answers(lots.size());
     if (lots.isEmpty())
         return answers;
+
+    QList<Sql> parts;
+    for (qsizetype i = 0; i < groups.size(); ++i)
+        parts << Sql("select {} as lot_group, mat_id as lot_material, {} from mat_balancing where mat_id in {} {} "
+                     "group by mat_id",
+                     int(i), groups[i].Columns, groups[i].Materials, groups[i].Conditions);
+    QHash<std::pair<qsizetype, int>, std::pair<Extended, Extended>> sums;
     for (const Row& row : Connection().Query(Sql::Join(parts, " union all ")))
-        answers[row["lot"].AsInteger()] = CostOfRow(row, lots[row["lot"].AsInteger()].second, true);
+        sums[{row["lot_group"].AsInteger(), row["lot_material"].AsInteger()}] = {row["MatAvg"].AsFloat(),
+                                                                                 row["mbal"].AsFloat()};
+    for (qsizetype i = 0; i < lots.size(); ++i) {
+        const auto [average, amount] = sums.value({lotGroups[i], lots[i].first.Material});
+        answers[i] = CostOfSums(average, amount, lots[i].second, true);
+    }
     return answers;
 }
 

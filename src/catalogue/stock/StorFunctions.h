@@ -48,6 +48,7 @@ public:
     MatBalance Get_mat_balance(const StockKey& key, const IdList& exceptBills = {}) const;
     Extended Material_Amount_In_Storage(StockKey key, const IdList& exceptBills = {}) const;
     Sql GetMAtBalancingCondtion(const StockKey& key) const;  // without the store
+    Sql BalanceRowCondition(const StockKey& key) const;      // without the store and the material
     int GetMAtBalancingINdex(const StockKey& key) const;
     Sql addmatbalancecond(const SectionValues& sections) const;
     static Sql GetMatBalancingAmountField(bool forSell);
@@ -367,7 +368,11 @@ public:
 private:
     // The average cost's columns and the rest of its select, and their answer.
     Sql MatCostPriceSql(const StockKey& key, const PriceBasis& basis) const;
+    Sql MatCostColumnsSql(const PriceBasis& basis) const;
+    // What follows the material in the select's conditions.
+    Sql MatCostConditionsSql(const StockKey& key) const;
     CostAndAmount CostOfRow(const Row& average, const PriceBasis& basis, bool withAmount) const;
+    CostAndAmount CostOfSums(Extended average, Extended amount, const PriceBasis& basis, bool withAmount) const;
     // The last answer to a statement, which serves again while calls follow each other within two seconds.
     template <class T>
     struct RecentAnswer

@@ -15,10 +15,12 @@ class Transaction
 {
 public:
     explicit Transaction(Tconnection& connection);
-    ~Transaction();
+    virtual ~Transaction();
     Q_DISABLE_COPY_MOVE(Transaction)
 
     void Commit();
+    // The open scope that this one lies in, if any.
+    const Transaction* Outer() const { return FOuter; }
 
     // Runs, newest first, if this scope or one around it is undone. What it touches must outlive the outermost scope.
     void OnRollback(std::function<void()> undo);

@@ -113,9 +113,9 @@ WrittenBillRow TBC_bill::insert_bill(Tu_session& session, const BillRow& row, co
                         start.FormatedDate, int(writing.GenerateNewRid));
 
     BooksTransaction transaction(*session.Connection);
+    // The routine sets its answers itself, whatever the variables held before.
     const TQuery answer =
-        session.Connection->Query(Sql(R"(set @resbillid = 0, @resbilltid = 0, @resrid = '';
-               call acc_insup_bill({}, {}, {}, @resbillid, @resbilltid, @resrid);
+        session.Connection->Query(Sql(R"(call acc_insup_bill({}, {}, {}, @resbillid, @resbilltid, @resrid);
                select @resbillid, @resbilltid, @resrid)",
                                       int(writing.Pmode == MyInsert), FieldValues(row, BillRowColumns), numbering));
     const WrittenBillRow written{answer[0].As<int>(), answer[1].As<qint64>(), answer[2].As<QString>()};

@@ -73,15 +73,39 @@ bool insup_mat_balancings(Tu_session& session, const QList<BalanceMovement>& mov
     if (movements.size() == 1)
         return insup_mat_balancing(session, movements.front()), true;
     const TBc_StorFunctions& stock = *session.StorFunctions;
-    QList<Sql> lookups;
-    for (qsizetype i = 0; i < movements.size(); ++i) {
-        const StockKey key = SeparatedKey(*session.Options, movements[i].Key);
-        lookups << Sql("(select {} as movement, id from mat_balancing where storage_id = {} {} limit 1)", int(i),
-                       key.Store, stock.GetMAtBalancingCondtion(key));
+    // The rows of the movements that differ by their material alone are found in one grouped read: the first row of
+    // each material, as a read of its own finds it.
+    struct Group
+    {
+        int Store;
+        Sql Condition;
+        IdList Materials;
+    };
+    QList<Group> groups;
+    QHash<QString, qsizetype> groupOf;
+    QList<qsizetype> movementGroups;
+    for (const BalanceMovement& movement : movements) {
+        const StockKey key = SeparatedKey(*session.Options, movement.Key);
+        const Sql condition = stock.BalanceRowCondition(key);
+        const QString text = QString::number(key.Store) + u'\n' + condition.Text();
+        const auto found = groupOf.constFind(text);
+        const qsizetype index = found != groupOf.cend() ? *found : groupOf[text] = groups.size();
+        if (index == groups.size())
+            groups << Group{key.Store, condition, {}};
+        groups[index].Materials.Add(key.Material);
+        movementGroups << index;
     }
-    QList<int> ids(movements.size(), 0);
+    QList<Sql> lookups;
+    for (qsizetype i = 0; i < groups.size(); ++i)
+        lookups << Sql("select {} as balance_group, mat_id, min(id) as id from mat_balancing where storage_id = {} {} "
+                       "and mat_id in {} group by mat_id",
+                       int(i), groups[i].Store, groups[i].Condition, groups[i].Materials);
+    QHash<std::pair<qsizetype, int>, int> found;
     for (const Row& row : session.Connection->Query(Sql::Join(lookups, " union all ")))
-        ids[row["movement"].AsInteger()] = row["id"].AsInteger();
+        found[{row["balance_group"].AsInteger(), row["mat_id"].AsInteger()}] = row["id"].AsInteger();
+    QList<int> ids;
+    for (qsizetype i = 0; i < movements.size(); ++i)
+        ids << found.value({movementGroups[i], movements[i].Key.Material});
     // A new row is inserted alone, and a row moved twice takes its movements in turn.
     if (ids.contains(0) || QSet<int>(ids.begin(), ids.end()).size() != ids.size())
         return false;

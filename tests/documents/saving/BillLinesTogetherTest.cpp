@@ -1,4 +1,6 @@
-// New lines of different materials are written together in a few statements; one by one they must write the same.
+// New lines of different materials, and the postings of a voucher, are written together in a few statements; one by one
+// they must write the same.
+#include "accounts/vouchers/PostingsTogether.h"
 #include "documents/saving/BillSaveRun.h"
 #include "support/SavedBillTest.h"
 
@@ -10,8 +12,8 @@ namespace {
 class Books : public SavedBillTest
 {
 public:
-    explicit Books(bool together) { BillSaveRun::LinesMayGoTogether = together; }
-    ~Books() override { BillSaveRun::LinesMayGoTogether = true; }
+    explicit Books(bool together) { BillSaveRun::LinesMayGoTogether = PostingsTogether::Allowed = together; }
+    ~Books() override { BillSaveRun::LinesMayGoTogether = PostingsTogether::Allowed = true; }
     void TestBody() override {}
 
     struct Written
@@ -88,9 +90,9 @@ private:
         static const QRegularExpression Stamped("(alterdatetime|ctime|uuid)$",
                                                 QRegularExpression::CaseInsensitiveOption);
         QStringList texts;
-        for (const char* table :
-             {"bill", "bill_detail", "mat_balancing", "acc_bonds", "acc_moneymoves", "acc_account"}) {
-            const TQuery rows = Db.Query(Sql("select * from {} order by 1", Identifier(table)));
+        for (const char* table : {"bill", "bill_detail", "mat_balancing", "acc_bonds", "acc_moneymoves", "acc_account",
+                                  "acc_balance_shares"}) {
+            const TQuery rows = Db.Query(Sql("select * from {} order by 1, 2", Identifier(table)));
             for (const Row& row : rows) {
                 QStringList values{table};
                 for (const TField& field : rows.Fields)
