@@ -273,3 +273,99 @@ TEST_F(BillTotals, AChangedBillHasTheFiguresOfOneMadeAsItStands)
 }
 
 }  // namespace
+
+// Lines that move, go, come back with the same values or another client, and a bill saved and loaded: each time the
+// bill has the figures of one made afresh with the lines as they now stand.
+TEST_F(BillTotals, AReshapedBillHasTheFiguresOfOneMadeAsItStands)
+{
+    SetOption("AlertNegSell", 0);
+    session.Options->EnableVat = true;
+    const int type = company.AddBillType({.Set = "btype_usevat = 'Y'"});
+    QList<LineSpec> lines{{oil, 3, 20}, {rice, 4, 9.35}, {oil, 2, 7.5}, {rice, 1, 12.25}, {oil, 5, 3.1}};
+    int party = client;
+    Extended discount = 0;
+    auto bill = company.NewBill(type, party, lines);
+    TDc_bill_detailsList& list = *bill->bill_detailsList;
+    const auto expectAsMade = [&](const QString& step, const TestCompany::Bill& which) {
+        SCOPED_TRACE(step.toStdString());
+        auto made = company.NewBill(type, party, lines);
+        made->SetBillDiscount(discount);
+        EXPECT_EQ(which->BillTotal(), made->BillTotal());
+        EXPECT_EQ(which->BillTotalB4Vat(), made->BillTotalB4Vat());
+        EXPECT_AMOUNT(which->BillVat(), made->BillVat());
+        EXPECT_EQ(which->BillDetialsTotal(), made->BillDetialsTotal());
+        EXPECT_EQ(which->BillDetialsTotalAmt(), made->BillDetialsTotalAmt());
+        EXPECT_EQ(which->BillDetialsTotalGift(), made->BillDetialsTotalGift());
+        ASSERT_EQ(which->bill_detailsList->Count(), lines.size());
+        for (int index = 0; index < lines.size(); ++index) {
+            EXPECT_EQ(Line(which, index).Material_ID, lines[index].Material.Id) << "line " << index;
+            EXPECT_AMOUNT(Line(which, index).costprice(), Line(made, index).costprice()) << "line " << index;
+            EXPECT_AMOUNT(Line(which, index).DelCostPrice(), Line(made, index).DelCostPrice()) << "line " << index;
+            EXPECT_AMOUNT(Line(which, index).bd_vatval(), Line(made, index).bd_vatval()) << "line " << index;
+        }
+    };
+    const auto reshape = [&](const QString& step, const std::function<void()>& change) {
+        change();
+        bill->CalcBill();
+        expectAsMade(step, bill);
+    };
+
+    reshape("a line deleted before others", [&] {
+        list.Delete(&list[1]);
+        lines.removeAt(1);
+    });
+    reshape("two lines exchanged", [&] {
+        list.ExchangeItmesIndex(0, 2);
+        lines.swapItemsAt(0, 2);
+    });
+    reshape("a line moved down", [&] {
+        list.Insert(3, list.Take(&list[0]));
+        lines.move(0, 3);
+    });
+    reshape("a line copied with the same values", [&] {
+        list.Copy(list[1]);
+        lines.append(lines[1]);
+    });
+    reshape("the last line put back with its values", [&] {
+        list.Delete(&list[list.Count() - 1]);
+        company.AddLine(*bill, lines.last());
+    });
+    reshape("a line added at the start", [&] {
+        company.AddLine(*bill, {rice, 6, 4.4});
+        list.Insert(0, list.Take(&list[list.Count() - 1]));
+        lines.prepend({rice, 6, 4.4});
+    });
+    reshape("a line deleted under a bill discount", [&] {
+        bill->SetBillDiscount(discount = 12);
+        list.Delete(&list[2]);
+        lines.removeAt(2);
+    });
+    reshape("a line moved under a bill discount", [&] {
+        list.ExchangeItmesIndex(1, 3);
+        lines.swapItemsAt(1, 3);
+    });
+    reshape("the discount taken back after a move", [&] {
+        list.ExchangeItmesIndex(0, 1);
+        lines.swapItemsAt(0, 1);
+        bill->SetBillDiscount(discount = 0);
+    });
+    reshape("another client", [&] { bill->SetClient(party = company.AddClient()); });
+
+    ASSERT_TRUE(bill->SaveData());
+    reshape("a totals run after the save", [] {});
+    reshape("a quantity after the save", [&] {
+        Line(bill, 1).SetUnitAmount(8);
+        lines[1].Quantity = 8;
+    });
+    ASSERT_TRUE(bill->SaveData());
+    auto loaded = company.LoadBill(bill->bill_id);
+    loaded->CalcBill();
+    expectAsMade("the saved bill loaded", loaded);
+    Line(loaded, 0).SetUnitAmount(2);
+    lines[0].Quantity = 2;
+    expectAsMade("a quantity of the loaded bill", loaded);
+    loaded->bill_detailsList->Delete(&Line(loaded, 0));
+    lines.removeAt(0);
+    loaded->CalcBill();
+    expectAsMade("a line of the loaded bill deleted", loaded);
+}
