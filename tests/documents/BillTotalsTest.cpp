@@ -1,5 +1,7 @@
 #include "support/Bills.h"
 
+#include <functional>
+
 using testing::ElementsAre;
 
 namespace {
@@ -18,6 +20,30 @@ protected:
     }
 
     static TDc_bill_detail& Line(const TestCompany::Bill& bill, int index) { return (*bill->bill_detailsList)[index]; }
+
+    // The figures of the bill are those of one of that type made afresh with those lines, and treated `alike`.
+    void ExpectAsMade(const TestCompany::Bill& which, int type, int party, const QList<LineSpec>& lines,
+                      Extended discount = 0, const std::function<void(TBC_bill&)>& alike = {})
+    {
+        auto made = company.NewBill(type, party, lines);
+        if (alike)
+            alike(*made);
+        if (discount != 0)
+            made->SetBillDiscount(discount);
+        EXPECT_EQ(which->BillTotal(), made->BillTotal());
+        EXPECT_EQ(which->BillTotalB4Vat(), made->BillTotalB4Vat());
+        EXPECT_AMOUNT(which->BillVat(), made->BillVat());
+        EXPECT_EQ(which->BillDetialsTotal(), made->BillDetialsTotal());
+        EXPECT_EQ(which->BillDetialsTotalAmt(), made->BillDetialsTotalAmt());
+        EXPECT_EQ(which->BillDetialsTotalGift(), made->BillDetialsTotalGift());
+        ASSERT_EQ(which->bill_detailsList->Count(), lines.size());
+        for (int index = 0; index < lines.size(); ++index) {
+            EXPECT_EQ(Line(which, index).Material_ID, lines[index].Material.Id) << "line " << index;
+            EXPECT_AMOUNT(Line(which, index).costprice(), Line(made, index).costprice()) << "line " << index;
+            EXPECT_AMOUNT(Line(which, index).DelCostPrice(), Line(made, index).DelCostPrice()) << "line " << index;
+            EXPECT_AMOUNT(Line(which, index).bd_vatval(), Line(made, index).bd_vatval()) << "line " << index;
+        }
+    }
 
     TestClient client = company.AddClient();
     TestMaterial oil = company.AddMaterial({.VatPercent = 15});
@@ -272,8 +298,6 @@ TEST_F(BillTotals, AChangedBillHasTheFiguresOfOneMadeAsItStands)
     expectAsMade("VAT switched off");
 }
 
-}  // namespace
-
 // Lines that move, go, come back with the same values or another client, and a bill saved and loaded: each time the
 // bill has the figures of one made afresh with the lines as they now stand.
 TEST_F(BillTotals, AReshapedBillHasTheFiguresOfOneMadeAsItStands)
@@ -288,21 +312,7 @@ TEST_F(BillTotals, AReshapedBillHasTheFiguresOfOneMadeAsItStands)
     TDc_bill_detailsList& list = *bill->bill_detailsList;
     const auto expectAsMade = [&](const QString& step, const TestCompany::Bill& which) {
         SCOPED_TRACE(step.toStdString());
-        auto made = company.NewBill(type, party, lines);
-        made->SetBillDiscount(discount);
-        EXPECT_EQ(which->BillTotal(), made->BillTotal());
-        EXPECT_EQ(which->BillTotalB4Vat(), made->BillTotalB4Vat());
-        EXPECT_AMOUNT(which->BillVat(), made->BillVat());
-        EXPECT_EQ(which->BillDetialsTotal(), made->BillDetialsTotal());
-        EXPECT_EQ(which->BillDetialsTotalAmt(), made->BillDetialsTotalAmt());
-        EXPECT_EQ(which->BillDetialsTotalGift(), made->BillDetialsTotalGift());
-        ASSERT_EQ(which->bill_detailsList->Count(), lines.size());
-        for (int index = 0; index < lines.size(); ++index) {
-            EXPECT_EQ(Line(which, index).Material_ID, lines[index].Material.Id) << "line " << index;
-            EXPECT_AMOUNT(Line(which, index).costprice(), Line(made, index).costprice()) << "line " << index;
-            EXPECT_AMOUNT(Line(which, index).DelCostPrice(), Line(made, index).DelCostPrice()) << "line " << index;
-            EXPECT_AMOUNT(Line(which, index).bd_vatval(), Line(made, index).bd_vatval()) << "line " << index;
-        }
+        ExpectAsMade(which, type, party, lines, discount);
     };
     const auto reshape = [&](const QString& step, const std::function<void()>& change) {
         change();
@@ -369,3 +379,80 @@ TEST_F(BillTotals, AReshapedBillHasTheFiguresOfOneMadeAsItStands)
     loaded->CalcBill();
     expectAsMade("a line of the loaded bill deleted", loaded);
 }
+
+// A change of what the lines are costed by besides their own values (the bill's type, an extra posting that changes
+// the cost, the gift rule, the delegate's share) gives the figures of a bill made afresh under it.
+TEST_F(BillTotals, ALineCostedUnderOtherRulesHasTheFiguresOfOneMadeAsItStands)
+{
+    session.Options->EnableVat = true;
+    const int withVat = company.AddBillType({.Set = "btype_usevat = 'Y'"});
+    const int byQuantity = company.AddBillType({.Set = "btype_usettc = 'Y', BType_calccosttype = 1"});
+    const int purchase = company.AddBillType({.Like = Template::PurchaseBill, .Set = "btype_usevat = 'Y'"});
+    QList<LineSpec> lines{{oil, 3, 20}, {rice, 4, 9.35}, {oil, 2, 7.5}};
+    const auto quantity = [&](const TestCompany::Bill& bill, int index, double value) {
+        Line(bill, index).SetUnitAmount(value);
+        lines[index].Quantity = value;
+    };
+
+    {
+        SCOPED_TRACE("the bill's type switched");
+        auto bill = company.NewBill(withVat, client, lines);
+        bill->SetBill_Type_ID(byQuantity);
+        bill->CalcBill();
+        ExpectAsMade(bill, byQuantity, client, lines);
+        quantity(bill, 1, 6);
+        ExpectAsMade(bill, byQuantity, client, lines);
+        bill->SetBill_Type_ID(withVat);
+        bill->CalcBill();
+        ExpectAsMade(bill, withVat, client, lines);
+    }
+    {
+        SCOPED_TRACE("an extra posting that changes the cost, and then taken away");
+        const int account = company.AddAccount();
+        const auto post = [&](TBC_bill& bill) {
+            bill.OtherAccountsList->Add({.AccId = account, .Madean = 20, .RAccid = Template::Cash});
+            bill.CalcBill();
+        };
+        auto bill = company.NewBill(purchase, client, lines);
+        post(*bill);
+        const Extended once = bill->BillTotal(), onceVat = bill->BillVat(), onceCost = Line(bill, 0).costprice();
+        bill->CalcBill();
+        EXPECT_EQ(bill->BillTotal(), once);
+        EXPECT_EQ(bill->BillVat(), onceVat);
+        EXPECT_EQ(Line(bill, 0).costprice(), onceCost);
+        ExpectAsMade(bill, purchase, client, lines, 0, post);
+        quantity(bill, 2, 5);
+        ExpectAsMade(bill, purchase, client, lines, 0, post);
+        bill->OtherAccountsList->Delete(0, true);
+        bill->CalcBill();
+        ExpectAsMade(bill, purchase, client, lines);
+    }
+    {
+        SCOPED_TRACE("gifts that take the cost of their class, and then not");
+        lines.append({.Material = rice, .Quantity = 0, .Price = 9, .Gift = 2});
+        session.Options->EffectGiftFroMAtClass = true;
+        auto bill = company.NewBill(withVat, client, lines);
+        quantity(bill, 1, 3);
+        ExpectAsMade(bill, withVat, client, lines);
+        session.Options->EffectGiftFroMAtClass = false;
+        bill->CalcBill();
+        ExpectAsMade(bill, withVat, client, lines);
+        lines.removeLast();
+    }
+    {
+        SCOPED_TRACE("the delegate's share out of the net price, under a bill discount");
+        auto bill = company.NewBill(withVat, client, lines);
+        session.Options->CalcDelPercentFrmNetPrice = true;
+        bill->SetBillDiscount(6);
+        ExpectAsMade(bill, withVat, client, lines, 6);
+        quantity(bill, 0, 1);
+        ExpectAsMade(bill, withVat, client, lines, 6);
+        bill->SetBillDiscount(0);
+        ExpectAsMade(bill, withVat, client, lines);
+        session.Options->CalcDelPercentFrmNetPrice = false;
+        bill->CalcBill();
+        ExpectAsMade(bill, withVat, client, lines);
+    }
+}
+
+}  // namespace
