@@ -75,6 +75,8 @@ void TBC_bill::Clear(const BillClearing& clearing)
     DelivryRec = {};
     if (clearing.AClearBillDetails) {
         bill_detailsList->Clear();
+        // What the lines last gave the totals goes with them.
+        FLineFigures = {};
         IsGroupedBySn = false;
         MatGrouOfferList->Clear();
     }

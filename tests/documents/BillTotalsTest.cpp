@@ -440,6 +440,23 @@ TEST_F(BillTotals, ALineCostedUnderOtherRulesHasTheFiguresOfOneMadeAsItStands)
         lines.removeLast();
     }
     {
+        SCOPED_TRACE("a unit of another factor, and a line of another store");
+        const TestMaterial boxed = company.AddMaterial({.SellPrice = 2.35, .Units = {{"Box", 12}}, .VatPercent = 15});
+        QList<LineSpec> units{{boxed, 5}, {rice, 2, 9.35}, {.Material = boxed, .Quantity = 1, .Unit = 1}};
+        auto bill = company.NewBill(withVat, client, units);
+        Line(bill, 0).SetUnitItem({.Ut_Id = boxed.Units[1], .Ut_Name = "Box", .Ut_Equal = 12});
+        units[0].Unit = 1;
+        ExpectAsMade(bill, withVat, client, units);
+        Line(bill, 2).SetUnitItem({.Ut_Id = boxed.Unit(), .Ut_Equal = 1});
+        units[2].Unit = 0;
+        ExpectAsMade(bill, withVat, client, units);
+        const int north = company.AddStore();
+        Line(bill, 1).SetStor_Id(north);
+        units[1].Store = north;
+        bill->CalcBill();
+        ExpectAsMade(bill, withVat, client, units);
+    }
+    {
         SCOPED_TRACE("the delegate's share out of the net price, under a bill discount");
         auto bill = company.NewBill(withVat, client, lines);
         session.Options->CalcDelPercentFrmNetPrice = true;
