@@ -457,6 +457,36 @@ TEST_F(BillTotals, ALineCostedUnderOtherRulesHasTheFiguresOfOneMadeAsItStands)
         ExpectAsMade(bill, withVat, client, units);
     }
     {
+        SCOPED_TRACE("a recipe whose parts follow its quantity, under a discount and without");
+        const TestMaterial meal = company.AddMaterial({.SellPrice = 30, .VatPercent = 15, .Set = "is_pr = 'Y'"});
+        const TestMaterial bread = company.AddMaterial({.SellPrice = 2});
+        company.Insert("process_details", Sql("Process_ID = {}, Material_Id = {}, Material_Unit_ID = {}, "
+                                              "Material_Ammount = 0.5",
+                                              meal.Id, bread.Id, bread.Unit()));
+        QList<LineSpec> meals{{rice, 2, 9.35}, {meal, 2, 30}};
+        auto bill = company.NewBill(withVat, client, meals);
+        const auto expectParts = [&](Extended discount) {
+            ExpectAsMade(bill, withVat, client, meals, discount);
+            auto made = company.NewBill(withVat, client, meals);
+            made->SetBillDiscount(discount);
+            const auto& parts = Line(bill, 1).ProcessDetails;
+            ASSERT_EQ(parts.Count(), Line(made, 1).ProcessDetails.Count());
+            ASSERT_GT(parts.Count(), 0);
+            EXPECT_AMOUNT(parts[0].Amount(), Line(made, 1).ProcessDetails[0].Amount());
+            EXPECT_AMOUNT(parts[0].costprice(), Line(made, 1).ProcessDetails[0].costprice());
+        };
+        Line(bill, 1).SetUnitAmount(5);
+        meals[1].Quantity = 5;
+        expectParts(0);
+        bill->SetBillDiscount(8);
+        expectParts(8);
+        Line(bill, 1).SetUnitAmount(3);
+        meals[1].Quantity = 3;
+        expectParts(8);
+        bill->SetBillDiscount(0);
+        expectParts(0);
+    }
+    {
         SCOPED_TRACE("the delegate's share out of the net price, under a bill discount");
         auto bill = company.NewBill(withVat, client, lines);
         session.Options->CalcDelPercentFrmNetPrice = true;
