@@ -1,5 +1,6 @@
 #include "accounts/papers/MultiPaper.h"
 #include "accounts/types/BondType.h"
+#include "accounts/vouchers/PostingsTogether.h"
 #include "session/MereonRtti.h"
 #include "session/records/CustomFields.h"
 #include "session/writers/CustomFieldWriter.h"
@@ -79,6 +80,39 @@ TEST_F(Bond, AFailedEditLeavesTheBooksAndTheObjectAsTheyWere)
     EXPECT_THAT(company.Postings(receipt->Bn_Id), ElementsAre(Credit(client, 100), Debit(Cash, 100)));
     EXPECT_EQ(company.Count("acc_bonds", "Bn_Note = 'changed'"), 0);
     EXPECT_EQ(receipt->Acc_moneymovesList.GetItem(0).Fmm_RAcc_id, 0);
+}
+
+// Postings written together are refused with the code and text of postings written one by one, and leave nothing.
+TEST_F(Bond, PostingsWithoutAStoredVoucherOrAccountAreRefusedAsOneByOne)
+{
+    const int stored = Saved(NewReceipt(100))->Bn_Id;
+    const struct
+    {
+        const char* Case;
+        int Voucher, Account;
+    } cases[] = {{"no voucher", 99'999, Sales}, {"no account", stored, 99'999}};
+    ExpectDatabaseError("A posting needs");
+    for (const auto& [name, voucher, account] : cases) {
+        QStringList errors;
+        for (const bool together : {true, false}) {
+            PostingsTogether::Allowed = together;
+            auto bond = NewVoucher({{Cash, 10}, {account, -10}});
+            bond->Bn_Id = voucher;
+            try {
+                const Transaction transaction(*session.Connection);
+                bond->Acc_moneymovesList.InsertAll();
+                ADD_FAILURE() << name << ": written";
+            } catch (const EDatabaseError& error) {
+                errors << QString::number(error.Code) + u' ' + error.Message();
+            }
+            PostingsTogether::Allowed = true;
+        }
+        ASSERT_EQ(errors.size(), 2) << name;
+        EXPECT_EQ(errors[0], errors[1]) << name;
+        EXPECT_TRUE(errors[0].startsWith("1644 A posting needs a stored voucher and a stored account")) << name;
+    }
+    EXPECT_THAT(company.Postings(stored), ElementsAre(Credit(client, 100), Debit(Cash, 100)));
+    EXPECT_EQ(company.Count("acc_moneymoves"), 2);
 }
 
 TEST_F(Bond, TheCallersRollbackPutsBackTheVouchersThatStillLive)

@@ -98,6 +98,7 @@ QSet<int> SplitAccounts(const Tu_session& session, const IdList& accounts)
 }
 
 // The columns of a posting as acc_insup_acc_moneymoves writes them, the voucher's own read from its stored header.
+// Without that header the row still goes in, so that acc_CountPostings refuses it as the routine refuses one alone.
 Sql PostingRow(const TDC_Bond& bond, const TDc_Acc_moneymoves& line, const PostingValues& part)
 {
     const Sql day("cast({} as date)", DateToSql(part.Fmm_date));
@@ -105,9 +106,9 @@ Sql PostingRow(const TDC_Bond& bond, const TDc_Acc_moneymoves& line, const Posti
                    if({} or {} = {}, 'Y', 'N'), {}, {}))",
                bond.Bn_Id, part.FMM_Acc_Id, part.FMM_Val, part.FMM_CC, QuotedSqlStr(part.FMM_Note), part.FMM_BD_ID,
                part.FCur_Id, part.FCur_Equal, part.FClient_accid, QuotedSqlStr(line.FIS_Basic), line.Fm_amount, day,
-               day, Sql("(select Bn_Date from acc_bonds where Bn_Id = {})", bond.Bn_Id), QuotedSqlStr(part.Fmm_Rid),
-               part.Fmm_RAcc_id, line.Fmm_pr_level, part.Fmm_mm_delid, part.Fmm_racc_autoset,
-               int(bond.Bn_Orgin2 == VoucherOrigin::CurrencyDifference),
+               day, Sql("coalesce((select Bn_Date from acc_bonds where Bn_Id = {}), {})", bond.Bn_Id, day),
+               QuotedSqlStr(part.Fmm_Rid), part.Fmm_RAcc_id, line.Fmm_pr_level, part.Fmm_mm_delid,
+               part.Fmm_racc_autoset, int(bond.Bn_Orgin2 == VoucherOrigin::CurrencyDifference),
                Sql("(select Bn_Orgin2 from acc_bonds where Bn_Id = {})", bond.Bn_Id),
                int(VoucherOrigin::CurrencyDifference), part.Fmm_vatper, part.Fmm_vatval);
 }
