@@ -119,7 +119,7 @@ Parts TDc_Acc_moneymoves::PartsToWrite(const QSet<int>& splitAccounts) const
 {
     const Tu_session& session = FBond->Session();
     Parts parts{*this};
-    if (splitAccounts.contains(FMM_Acc_Id))
+    if (splitAccounts.contains(FMM_Acc_Id) || !PostingsTogether::Allowed)
         parts = SplitBySons(session, SplitByCostCentres(session, *this));
     if (!FBond->LoadVatAccs()) {
         if (FBond->LoadVatPerOnSave) {

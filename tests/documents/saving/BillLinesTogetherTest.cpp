@@ -35,6 +35,13 @@ public:
         const auto salt = company.AddMaterial({.Name = "Salt"});
         const int van = company.AddStore();
         const int dollar = company.AddCurrency({.Rate = 4});
+        // Sales are spread over two cost centres, with a rest, and cash over two sons.
+        const int north = company.AddCostCentre(), south = company.AddCostCentre();
+        const int till = company.AddAccount(), safe = company.AddAccount();
+        Db.Execute(Sql("insert into cc_acc values ({}, {}, 50), ({}, {}, 30)", north, Sales, south, Sales));
+        Db.Execute(
+            Sql("insert into acc_sons (Acc_FId, Acc_Id, Acc_Per, acc_ccid) values ({}, {}, 40, 0), ({}, {}, 60, {})",
+                Cash, till, Cash, safe, north));
         LoginAsAdmin();
         const DateTime soon = Now().Date().AddDays(100);
 
@@ -80,6 +87,8 @@ public:
         transfer->SetToStorId(van);
         EXPECT_TRUE(transfer->SaveData());
         ExpectSoundBooks(Db);
+        EXPECT_GT(company.Count("acc_moneymoves", Sql("MM_Acc_Id = {} and mm_cc = {}", Sales, south)), 0);
+        EXPECT_GT(company.Count("acc_moneymoves", Sql("MM_Acc_Id = {}", safe)), 0);
         return {Rows(), Inserts() - before};
     }
 
