@@ -20,6 +20,7 @@ public:
     {
         QStringList Rows;
         int Inserts = 0;  // statements
+        int Calls = 0;    // of routines: one per posting alone, one per voucher together
     };
 
     // Credit and cash sales, a return, gifts, a second unit and a second store, a serial, an expiry lot, discounts,
@@ -52,7 +53,7 @@ public:
             PurchaseBill, supplier, {{phone, 2, 100}, {.Material = milk, .Quantity = 6, .Price = 2, .Expiry = soon}});
         Line(*purchase, 0).LoadSnList({"S1", "S2"});
         EXPECT_TRUE(purchase->SaveData());
-        const int before = Inserts();
+        const int before = Inserts(), callsBefore = Calls();
 
         const auto credit = company.NewBill(vatSale, client,
                                             {{.Material = oil, .Quantity = 3, .Price = 12.5, .DiscountPercent = 10},
@@ -89,7 +90,7 @@ public:
         ExpectSoundBooks(Db);
         EXPECT_GT(company.Count("acc_moneymoves", Sql("MM_Acc_Id = {} and mm_cc = {}", Sales, south)), 0);
         EXPECT_GT(company.Count("acc_moneymoves", Sql("MM_Acc_Id = {}", safe)), 0);
-        return {Rows(), Inserts() - before};
+        return {Rows(), Inserts() - before, Calls() - callsBefore};
     }
 
 private:
@@ -113,10 +114,12 @@ private:
         return texts;
     }
 
-    int Inserts()
+    int Inserts() { return Status("COM_INSERT"); }
+    int Calls() { return Status("COM_CALL_PROCEDURE"); }
+    int Status(const char* name)
     {
-        return Db.RunSelect("select variable_value from information_schema.global_status "
-                            "where variable_name = 'COM_INSERT'",
+        return Db.RunSelect(Sql("select variable_value from information_schema.global_status where variable_name = {}",
+                                QuotedSqlStr(name)),
                             0);
     }
 
@@ -132,6 +135,7 @@ TEST(BillLinesTogether, WriteTheRowsKeysCostsBalancesAndPostingsOfOneByOne)
     const Books::Written alone = Books(false).Save();
     ASSERT_FALSE(together.Rows.isEmpty());
     EXPECT_LT(together.Inserts, alone.Inserts);
+    EXPECT_LT(together.Calls, alone.Calls);
     for (qsizetype i = 0; i < std::max(together.Rows.size(), alone.Rows.size()); ++i)
         EXPECT_EQ(together.Rows.value(i), alone.Rows.value(i)) << i;
 }
