@@ -83,21 +83,29 @@ TEST_F(Bond, AFailedEditLeavesTheBooksAndTheObjectAsTheyWere)
 }
 
 // Postings written together are refused with the code and text of postings written one by one, and leave nothing.
-TEST_F(Bond, PostingsWithoutAStoredVoucherOrAccountAreRefusedAsOneByOne)
+TEST_F(Bond, PostingsThatCannotBeStoredAreRefusedAsOneByOne)
 {
     const int stored = Saved(NewReceipt(100))->Bn_Id;
     const struct
     {
         const char* Case;
         int Voucher, Account;
-    } cases[] = {{"no voucher", 99'999, Sales}, {"no account", stored, 99'999}};
+        qsizetype Note;
+        const char* Error;
+    } cases[] = {
+        {"no voucher", 99'999, Sales, 0, "1644 A posting needs a stored voucher and a stored account"},
+        {"no account", stored, 99'999, 0, "1644 A posting needs a stored voucher and a stored account"},
+        {"long note", stored, Sales, 513, "1406 Data too long for column 'MM_Note' at row 1"},
+    };
     ExpectDatabaseError("A posting needs");
-    for (const auto& [name, voucher, account] : cases) {
+    ExpectDatabaseError("Data too long");
+    for (const auto& [name, voucher, account, note, error] : cases) {
         QStringList errors;
         for (const bool together : {true, false}) {
             PostingsTogether::Allowed = together;
             auto bond = NewVoucher({{Cash, 10}, {account, -10}});
             bond->Bn_Id = voucher;
+            bond->Acc_moneymovesList.GetItem(1).FMM_Note.fill(u'x', note);
             try {
                 const Transaction transaction(*session.Connection);
                 bond->Acc_moneymovesList.InsertAll();
@@ -109,7 +117,7 @@ TEST_F(Bond, PostingsWithoutAStoredVoucherOrAccountAreRefusedAsOneByOne)
         }
         ASSERT_EQ(errors.size(), 2) << name;
         EXPECT_EQ(errors[0], errors[1]) << name;
-        EXPECT_TRUE(errors[0].startsWith("1644 A posting needs a stored voucher and a stored account")) << name;
+        EXPECT_TRUE(errors[0].startsWith(error)) << name << ": " << errors[0].toStdString();
     }
     EXPECT_THAT(company.Postings(stored), ElementsAre(Credit(client, 100), Debit(Cash, 100)));
     EXPECT_EQ(company.Count("acc_moneymoves"), 2);

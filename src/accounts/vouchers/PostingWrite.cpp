@@ -6,6 +6,8 @@
 #include "session/Dc_Functions.h"
 #include "session/records/CustomFields.h"
 
+#include <algorithm>
+
 using Parts = QList<PostingValues>;
 
 namespace {
@@ -175,7 +177,14 @@ void TDc_Acc_moneymovesList::InsertAll()
         if (line.FMM_Val != 0)
             for (const PostingValues& part : line.PartsToWrite(split))
                 parts.append({&line, part});
-    if (parts.size() == 1 || !PostingsTogether::Allowed) {
+    // The server refuses a text too long for its column with the number of its row in the statement: such postings go
+    // one by one, so that the refusal reads as it always has.
+    const auto fits = [](const std::pair<TDc_Acc_moneymoves*, PostingValues>& entry) {
+        constexpr qsizetype NoteWidth = 512, ReferenceWidth = 100;
+        return entry.second.FMM_Note.size() <= NoteWidth && entry.second.Fmm_Rid.size() <= ReferenceWidth &&
+               entry.first->FIS_Basic.size() <= 1;
+    };
+    if (parts.size() == 1 || !PostingsTogether::Allowed || !std::ranges::all_of(parts, fits)) {
         for (const auto& [line, part] : parts)
             line->InsertPart(part);
         return;
