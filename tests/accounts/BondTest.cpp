@@ -305,6 +305,52 @@ TEST_F(Bond, ProcessesThatSaveAtOnceNeverShareANumber)
     EXPECT_THAT(company.Balance(Cash), IsAmount(Processes * Receipts));
 }
 
+// The books stay locked until the outermost transaction ends, whether the scope that took them ends before it, lies in
+// another that took them, or is undone inside one.
+TEST_F(Bond, TheBooksStayLockedUntilTheTransactionEnds)
+{
+    Tconnection other(Db.Settings());
+    ExpectDatabaseError(DatabaseErrorCode::LockWaitTimeout);
+    const auto locked = [&] {
+        try {
+            other.Query("select lock_id from books_lock for update nowait");
+            return false;
+        } catch (const EDatabaseError&) {
+            return true;
+        }
+    };
+    Tconnection& connection = *session.Connection;
+    {
+        Transaction outer(connection);
+        BooksTransaction(connection).Commit();
+        EXPECT_TRUE(locked()) << "a scope that ended before the transaction";
+        outer.Commit();
+    }
+    EXPECT_FALSE(locked());
+    {
+        BooksTransaction outer(connection);
+        BooksTransaction(connection).Commit();
+        {
+            const BooksTransaction undone(connection);
+        }
+        EXPECT_TRUE(locked()) << "scopes inside one that took the lock";
+        outer.Commit();
+    }
+    EXPECT_FALSE(locked());
+    {
+        const Transaction undone(connection);
+        {
+            BooksTransaction books(connection);
+            {
+                const BooksTransaction inner(connection);
+            }
+            books.Commit();
+        }
+        EXPECT_TRUE(locked()) << "an inner scope undone";
+    }
+    EXPECT_FALSE(locked());
+}
+
 TEST_F(Bond, CountsOnlyOncePosted)
 {
     ChangeType(Receipt, "Bntype_autopost = 'N'");
