@@ -196,20 +196,20 @@ private:
     {
         const TBc_StorFunctions& stock = *FSession.StorFunctions;
         const ValuationGroups& groups = FRequest.Groups;
-        Sql columns =
-            Sql(R"(select round(sum({}), 6) as Real_Mat_Amount,
-                                    round(sum({}), 6) as Real_Mat_Amount2)",
-                SignedQuantity(FReceived),
-                Sql("(case storage.Storage_ID when bill_detail.Store_From_ID then -bill_detail.Statistics_Amount "
-                    "when bill_detail.Store_To_ID then bill_detail.Statistics_Amount end)"));
+        // One row of totals reads nothing of a balance row but its quantity, value and keys.
+        const bool detailed = !FRequest.OneResult;
+        Sql columns = Sql("select round(sum({}), 6) as Real_Mat_Amount", SignedQuantity(FReceived));
+        columns += SqlIf(detailed, Sql(", round(sum({}), 6) as Real_Mat_Amount2",
+                                       Sql("(case storage.Storage_ID when bill_detail.Store_From_ID then "
+                                           "-bill_detail.Statistics_Amount when bill_detail.Store_To_ID then "
+                                           "bill_detail.Statistics_Amount end)")));
         columns += SqlIf(FRequest.Movements, Movements());
         columns += SqlIf(FRequest.MovementDates, R"(, min(bill.Movement_Date) as BillsMinMovement_Date,
                                                       max(bill.Movement_Date) as BillsMaxMovement_Date)");
         if (ValuesLines())
             columns += LineValue();
-        columns += Sql(", {} as Storage_Name, bill_detail.Process_Material_ID as process_material_id, "
-                       "bill_detail.Is_Process as is_process",
-                       FSession.NameColumn("Storage_Name", "Storage_EName"));
+        columns += SqlIf(detailed, Sql(", {} as Storage_Name", FSession.NameColumn("Storage_Name", "Storage_EName")));
+        columns += ", bill_detail.Process_Material_ID as process_material_id, bill_detail.Is_Process as is_process";
         if (!groups.Store && !FOptions.SeperateMatCostForStor)
             columns += ", min(storage.Storage_ID) as storage_id";
         QList<Sql> keys{"bill_detail.Process_Material_ID", "bill_detail.Is_Process"};
@@ -236,7 +236,9 @@ private:
         Sql joins = TDc_AccFunctions::AddCurrBulletinjoin("bill.Movement_Date", FCurrency.Id) + "and false";
         for (const int section : FSpecSections)
             joins += AddSpecDefJoinsSql(FSession, LineSpecColumns("bill_detail"), section);
-        joins += "join units units1 on units1.Ut_Id = bill_detail.Unit_ID";
+        // Only a price of the line needs its unit; every line has one, so that the join drops none.
+        joins += SqlIf(ValuesLines() || FRequest.Movements || FRequest.SerialPrice,
+                       "join units units1 on units1.Ut_Id = bill_detail.Unit_ID");
         joins += SqlIf(groups.Expiry, "join material on material.Material_id = bill_detail.Process_Material_ID");
         joins += SqlIf(groups.Branch, "left join comp_branchs on comp_branchs.br_id = bill.bill_brid");
 
@@ -283,26 +285,31 @@ private:
         const TBc_StorFunctions& stock = *FSession.StorFunctions;
         const ValuationGroups& groups = FRequest.Groups;
         const bool branchPrices = IsStandard() && FSession.Branch->IsThereBranches();
-        Sql sql = Sql(R"(select material.material_id, material.Material_Code, material.Material_unit2 as Mat_Unit2,
+        // One row of totals reads only the unit and the price of each material; the rest describes the rows.
+        const bool described = !FRequest.OneResult;
+        Sql sql =
+            described
+                ? Sql(R"(select material.material_id, material.Material_Code, material.Material_unit2 as Mat_Unit2,
                                 {} as Mat_NAme, units.Ut_Id, units.Ut_Name, units.Ut_Equal, units.ut_order,
                                 cast({} as char(512)) as barcode, {} as Material_Class_Name,
                                 material.Material_Class_ID, material.mat_vatper, material.Material_expired_Date)",
                       FSession.NameColumn("Material_aname", "Material_ename"), UnitOrCardBarcode(FSession),
-                      FSession.NameColumn("Material_Class_Name", "Material_Class_EName"));
+                      FSession.NameColumn("Material_Class_Name", "Material_Class_EName"))
+                : Sql("select material.material_id, units.Ut_Id, units.Ut_Equal, units.ut_order");
         if (IsStandard())
             sql += Sql(", {} as MP",
                        stock.GetStandardPrField(FKind->Kind, {.Currency = FCurrency, .AddBranchPrice = branchPrices}));
         const SpecColumns card{"Material_Color", "Material_Size", "Material_Source", "Material_Percent"};
         const SpecColumns names{"Mcolor", "Msize", "MSource", "MPercent"};
         const bool byGroup[] = {groups.Color, groups.Size, groups.Source, groups.Percent};
-        for (int section = SpecSection::Color; section <= SpecSection::Percent; ++section) {
+        for (int section = SpecSection::Color; described && section <= SpecSection::Percent; ++section) {
             const bool fromCard = !OnLine(section) && (byGroup[section] || FOptions.SepeatecostBySpecifications);
             sql += fromCard ? Sql(", material.{} as {}", card[section], names[section])
                             : Sql(", material.{}", card[section]);
         }
-        if (groups.Supplier)
+        if (described && groups.Supplier)
             sql += Sql(", {} as MSupName, material.Material_SupId", FSession.NameColumn("Client_Name", "Client_EName"));
-        if (groups.Material)
+        if (described && groups.Material)
             sql += TCustomField::AddCustomFieldsToQuery(FSession, CustomCard::Material);
         sql += R"(from material
                   join matlist_temp on matlist_temp.material_id = material.material_id)";
