@@ -378,6 +378,23 @@ TEST_F(BillTotals, AReshapedBillHasTheFiguresOfOneMadeAsItStands)
     lines.removeAt(0);
     loaded->CalcBill();
     expectAsMade("a line of the loaded bill deleted", loaded);
+
+    // A save that fails half way puts the lines back as they were before it.
+    Line(loaded, 1).SetUnitAmount(9);
+    lines[1].Quantity = 9;
+    ExpectDatabaseError(1644);  // the fault that the test makes
+    session.Connection->FailStatement(6);
+    try {
+        EXPECT_FALSE(loaded->SaveData());
+    } catch (const Exception&) {
+    }
+    EXPECT_TRUE(session.Connection->FaultStruck());
+    session.Connection->FailStatement(0);
+    loaded->CalcBill();
+    expectAsMade("a failed save undone", loaded);
+    Line(loaded, 0).SetPrice(11.5);
+    lines[0].Price = 11.5;
+    expectAsMade("a price after the failed save", loaded);
 }
 
 // A change of what the lines are costed by besides their own values (the bill's type, an extra posting that changes
