@@ -32,12 +32,13 @@ protected:
             made->SetBillDiscount(discount);
         EXPECT_EQ(which->BillTotal(), made->BillTotal());
         EXPECT_EQ(which->BillTotalB4Vat(), made->BillTotalB4Vat());
-        EXPECT_AMOUNT(which->BillVat(), made->BillVat());
+        EXPECT_EQ(which->BillVat(), made->BillVat());
         EXPECT_EQ(which->BillDetialsTotal(), made->BillDetialsTotal());
         EXPECT_EQ(which->BillDetialsTotalAmt(), made->BillDetialsTotalAmt());
         EXPECT_EQ(which->BillDetialsTotalGift(), made->BillDetialsTotalGift());
         ASSERT_EQ(which->bill_detailsList->Count(), lines.size());
         for (int index = 0; index < lines.size(); ++index) {
+            // A line's own VAT is not rounded: a price written later can give it other last bits.
             EXPECT_EQ(Line(which, index).Material_ID, lines[index].Material.Id) << "line " << index;
             EXPECT_AMOUNT(Line(which, index).costprice(), Line(made, index).costprice()) << "line " << index;
             EXPECT_AMOUNT(Line(which, index).DelCostPrice(), Line(made, index).DelCostPrice()) << "line " << index;
@@ -260,21 +261,10 @@ TEST_F(BillTotals, AChangedBillHasTheFiguresOfOneMadeAsItStands)
     const Sql settings = "btype_usevat = 'Y'";
     QList<LineSpec> lines{{oil, 3, 20}, {rice, 4, 9.35}, {oil, 2, 7.5}, {rice, 1, 12.25}};
     auto bill = BillOfType(settings, lines);
+    const int type = company.AddBillType({.Set = settings});
     const auto expectAsMade = [&](const QString& step, Extended discount = 0) {
         SCOPED_TRACE(step.toStdString());
-        auto made = BillOfType(settings, lines);
-        made->SetBillDiscount(discount);
-        EXPECT_EQ(bill->BillTotal(), made->BillTotal());
-        EXPECT_EQ(bill->BillTotalB4Vat(), made->BillTotalB4Vat());
-        EXPECT_EQ(bill->BillVat(), made->BillVat());
-        EXPECT_EQ(bill->BillDetialsTotal(), made->BillDetialsTotal());
-        EXPECT_EQ(bill->BillDetialsTotalAmt(), made->BillDetialsTotalAmt());
-        for (int index = 0; index < lines.size(); ++index) {
-            // A line's own VAT is not rounded: a price written later can give it other last bits.
-            EXPECT_AMOUNT(Line(bill, index).costprice(), Line(made, index).costprice()) << "line " << index;
-            EXPECT_AMOUNT(Line(bill, index).DelCostPrice(), Line(made, index).DelCostPrice()) << "line " << index;
-            EXPECT_AMOUNT(Line(bill, index).bd_vatval(), Line(made, index).bd_vatval()) << "line " << index;
-        }
+        ExpectAsMade(bill, type, client, lines, discount);
     };
 
     Line(bill, 1).SetUnitAmount(7);
@@ -320,14 +310,18 @@ TEST_F(BillTotals, AReshapedBillHasTheFiguresOfOneMadeAsItStands)
         expectAsMade(step, bill);
     };
 
-    reshape("a line deleted before others", [&] {
-        list.Delete(&list[1]);
-        lines.removeAt(1);
-    });
-    reshape("two lines exchanged", [&] {
-        list.ExchangeItmesIndex(0, 2);
-        lines.swapItemsAt(0, 2);
-    });
+    // Each on the bill and on the lines that a bill made afresh is given.
+    const auto remove = [&](int index) {
+        list.Delete(&list[index]);
+        lines.removeAt(index);
+    };
+    const auto exchange = [&](int from, int to) {
+        list.ExchangeItmesIndex(from, to);
+        lines.swapItemsAt(from, to);
+    };
+
+    reshape("a line deleted before others", [&] { remove(1); });
+    reshape("two lines exchanged", [&] { exchange(0, 2); });
     reshape("a line moved down", [&] {
         list.Insert(3, list.Take(&list[0]));
         lines.move(0, 3);
@@ -347,16 +341,11 @@ TEST_F(BillTotals, AReshapedBillHasTheFiguresOfOneMadeAsItStands)
     });
     reshape("a line deleted under a bill discount", [&] {
         bill->SetBillDiscount(discount = 12);
-        list.Delete(&list[2]);
-        lines.removeAt(2);
+        remove(2);
     });
-    reshape("a line moved under a bill discount", [&] {
-        list.ExchangeItmesIndex(1, 3);
-        lines.swapItemsAt(1, 3);
-    });
+    reshape("a line moved under a bill discount", [&] { exchange(1, 3); });
     reshape("the discount taken back after a move", [&] {
-        list.ExchangeItmesIndex(0, 1);
-        lines.swapItemsAt(0, 1);
+        exchange(0, 1);
         bill->SetBillDiscount(discount = 0);
     });
     reshape("another client", [&] { bill->SetClient(party = company.AddClient()); });
