@@ -96,6 +96,7 @@ Extended StockOf(Tu_session& session, const FinalAccountsFilter& filter, int fin
                                 .CostCentre = filter.CostCentre,
                                 .Branch = filter.Postings.Branch.Id(),
                                 .FinalAccount = finalAccount,
+                                .Groups = {.Material = true, .Store = true},
                                 .IgnoreSellReservations = filter.IgnoreSellReservations,
                                 .IgnoreBuyReservations = filter.IgnoreBuyReservations,
                                 .IgnoreReservationBills = filter.IgnoreReservationBills,
