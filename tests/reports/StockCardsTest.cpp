@@ -406,20 +406,29 @@ TEST_F(StockCards, TheRowOfTotalsValuesAsTheWholeFormDoes)
         {.Groups = {.Material = true, .Store = true}},
         {.IgnoreSellReservations = true, .IgnoreBuyReservations = true, .IgnoreReservationBills = true},
         {.Rights = StockLineRights::OfUser},
+        {.Branch = 1, .FinalAccountCode = "03"},
+        {.CostCentre = company.AddCostCentre({.Name = "Depot"})},
     };
-    for (const bool continuous : {false, true}) {
-        session.Options->UseContinousInvCost = continuous;
+    TBC_Options& options = *session.Options;
+    const QList<std::function<void(bool)>> switches{
+        [&](bool on) { options.UseContinousInvCost = on; }, [&](bool on) { options.SeperateMatCostForStor = on; },
+        [&](bool on) { options.SepeateCostBySn = options.SepeatecostByBr = options.SepeatecostByCC = on; }};
+    int valued = 0;
+    for (qsizetype option = 0; option < switches.size(); ++option) {
+        switches[option](true);
         for (const int kind : kinds) {
             for (qsizetype form = 0; form < forms.size(); ++form) {
-                SCOPED_TRACE(
-                    QString("kind %1, form %2, continuous %3").arg(kind).arg(form).arg(continuous).toStdString());
+                SCOPED_TRACE(QString("kind %1, form %2, option %3").arg(kind).arg(form).arg(option).toStdString());
                 StockValuation valuation = forms[form];
                 valuation.PriceKind = kind;
-                EXPECT_EQ(StockValue(session, valuation), whole(valuation));
+                const Extended figure = StockValue(session, valuation);
+                EXPECT_EQ(figure, whole(valuation));
+                valued += figure != 0;
             }
         }
+        switches[option](false);
     }
-    session.Options->UseContinousInvCost = false;
+    EXPECT_GT(valued, 300) << "the figures compared are worth something";
 }
 
 }  // namespace
