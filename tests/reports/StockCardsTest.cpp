@@ -10,6 +10,7 @@
 #include "reports/stock/ExpireMaterialReport.h"
 #include "reports/stock/MatStatReport.h"
 #include "reports/stock/StockValuation.h"
+#include "session/Dc_Functions.h"
 #include "session/Permissions.h"
 #include "session/options/Options.h"
 #include "support/Bills.h"
@@ -371,6 +372,63 @@ TEST_F(StockCards, NegativeOutputsListEachBillAfterWhichTheBalanceStoodBelowZero
     EXPECT_THAT(moved.Numbers("MatBal"), ElementsAre(-3, -1, -5));
     // It lowers the store that it leaves; the van that it enters stays above zero.
     EXPECT_THAT(moved.Texts("Storage_Name"), Each(Eq(moved.Texts("Storage_Name").first())));
+}
+
+}  // namespace
+
+namespace {
+
+// The one row of totals that the books and the tile read leaves out of its work tables what only the rows show; every
+// figure stays that of the whole form, which also joins each line's unit, names and statistics.
+TEST_F(StockCards, TheRowOfTotalsValuesAsTheWholeFormDoes)
+{
+    const auto whole = [&](StockValuation valuation) {
+        valuation.OneResult = false;
+        valuation.Movements = true;  // every line with its unit
+        valuation.Groups = {};
+        const ReportRows rows = GetLastPerMatReport(session, valuation).Open(*session.Connection);
+        return session.Functions->RoundVal(rows.Main.IsEmpty() ? 0 : rows.Main.RowAt(0)["Mat_Amount"].AsFloat());
+    };
+    const int kinds[] = {PriceKind::Buy,          PriceKind::Sell,
+                         PriceKind::LastBuy,      PriceKind::LastSell,
+                         PriceKind::AverageBuy,   PriceKind::AverageSell,
+                         PriceKind::HighestBuy,   PriceKind::LowestSell,
+                         PriceKind::Cost,         PriceKind::ActualAverage,
+                         PriceKind::Export,       PriceKind::LastReceiptCost,
+                         PriceKind::LastBuyGross, 19};
+    const QList<StockValuation> forms{
+        {},
+        {.Stores = {Van}},
+        {.Dates = {.To = March(3)}},
+        {.LeaveOutNegative = true, .Unit = 2},
+        {.GiftMode = 2, .LeaveOutZero = false},
+        {.CurrencyId = 2},
+        {.Groups = {.Material = true, .Store = true}},
+        {.IgnoreSellReservations = true, .IgnoreBuyReservations = true, .IgnoreReservationBills = true},
+        {.Rights = StockLineRights::OfUser},
+        {.Branch = 1, .FinalAccountCode = "03"},
+        {.CostCentre = company.AddCostCentre({.Name = "Depot"})},
+    };
+    TBC_Options& options = *session.Options;
+    const QList<std::function<void(bool)>> switches{
+        [&](bool on) { options.UseContinousInvCost = on; }, [&](bool on) { options.SeperateMatCostForStor = on; },
+        [&](bool on) { options.SepeateCostBySn = options.SepeatecostByBr = options.SepeatecostByCC = on; }};
+    int valued = 0;
+    for (qsizetype option = 0; option < switches.size(); ++option) {
+        switches[option](true);
+        for (const int kind : kinds) {
+            for (qsizetype form = 0; form < forms.size(); ++form) {
+                SCOPED_TRACE(QString("kind %1, form %2, option %3").arg(kind).arg(form).arg(option).toStdString());
+                StockValuation valuation = forms[form];
+                valuation.PriceKind = kind;
+                const Extended figure = StockValue(session, valuation);
+                EXPECT_EQ(figure, whole(valuation));
+                valued += figure != 0;
+            }
+        }
+        switches[option](false);
+    }
+    EXPECT_GT(valued, 300) << "the figures compared are worth something";
 }
 
 }  // namespace
