@@ -178,9 +178,9 @@ TEST_F(Reports, RowsWrittenTogetherMatchThoseWrittenCellByCell)
         return QString::fromUtf8(QJsonDocument(result.ToJson()).toJson(QJsonDocument::Compact));
     };
     const Sql rows = "select 1 as id, 'a' as name, 7 as count, 2.345 as `the sum`, 1.23456789 as rate, 1 as done, "
-                         "date '2024-03-05' as day, 4 as hidden, 'z' as Zeta, 0.5 as alpha "
-                         "union all select 2, null, null, null, null, null, null, null, null, null "
-                         "union all select 3, 'c', -9000000000, 10, 0, 0, date '2024-12-31', -1.5, '', 3";
+                     "date '2024-03-05' as day, 4 as hidden, 'z' as Zeta, 0.5 as alpha "
+                     "union all select 2, null, null, null, null, null, null, null, null, null "
+                     "union all select 3, 'c', -9000000000, 10, 0, 0, date '2024-12-31', -1.5, '', 3";
     for (const Sql& select : {rows, Sql("select * from ({}) as none where id > 9", rows)}) {
         for (const bool withExtra : {false, true}) {
             SCOPED_TRACE(select.Text().left(30).toStdString() + (withExtra ? " with extra cells" : ""));

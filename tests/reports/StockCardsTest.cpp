@@ -296,6 +296,31 @@ TEST_F(StockCards, PeriodsOfNoLengthAreDaysAndReturnsCanStandApart)
     EXPECT_THAT(apart.Total("All_outAmount"), Optional(44));
 }
 
+TEST_F(StockCards, TheItemCardKeepsTheLinesOfTheChosenMaterialsThatTheUserMaySee)
+{
+    const auto names = [](const ReportAnswer& card) {
+        const QStringList texts = card.Texts("Material_aname");
+        return QSet<QString>(texts.begin(), texts.end());
+    };
+    const auto rows = [](const ReportAnswer& card) { return card.Rows().size(); };
+    const ReportAnswer everything = Run(ItemCard);
+    EXPECT_EQ(names(everything), (QSet<QString>{"Oil", "Rice", "Milk"}));
+    const ReportAnswer rice = Run(ItemCard, {{"F_Material", Rice.Id}});
+    ASSERT_GT(rows(rice), 0);
+    EXPECT_EQ(Run(ItemCard, {{"F_Class", Grain}}).Numbers("balance"), rice.Numbers("balance"));
+    Db.Execute(Sql("update material set Material_chemical = 'salt' where Material_id = {}", Rice.Id));
+    EXPECT_EQ(Run(ItemCard, {{"frm_chemical", "salt"}}).Numbers("balance"), rice.Numbers("balance"));
+    EXPECT_EQ(rows(Run(ItemCard, {{"frm_chemical", "sugar"}})), 0);
+
+    // A user kept to one store sees its lines alone, and none of a material above the user's level.
+    const ReportAnswer inMain = Run(ItemCard, {{"F_Storage", Main}});
+    Db.Execute(Sql("update material set per_level = 5 where Material_id = {}", Milk.Id));
+    LoginAs(company.AddUser({.Level = 3, .Stores = {Main}}));
+    const ReportAnswer seen = Run(ItemCard);
+    EXPECT_EQ(names(seen), (QSet<QString>{"Oil", "Rice"}));
+    EXPECT_EQ(rows(seen) + int(inMain.Texts("Material_aname").count("Milk")), rows(inMain));
+}
+
 TEST_F(StockCards, TheItemCardRunsWithEverySwitchAndWithoutItsRows)
 {
     const ControlValues oil{{"F_Material", Oil.Id}, {"F_Storage", Main}};
