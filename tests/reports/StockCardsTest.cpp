@@ -12,6 +12,7 @@
 #include "reports/stock/StockValuation.h"
 #include "session/Permissions.h"
 #include "session/options/Options.h"
+#include "session/records/CustomFields.h"
 #include "support/Bills.h"
 #include "support/ReportLedger.h"
 
@@ -334,6 +335,32 @@ TEST_F(StockCards, TheItemCardRunsWithEverySwitchAndWithoutItsRows)
     ASSERT_TRUE(report.DoSearch(&result, {.AFillData = false}));
     EXPECT_FALSE(result.contains("DATA"));
     EXPECT_THAT(ReportAnswer{result}.Total("balance"), Optional(76));
+}
+
+TEST_F(StockCards, EachRunOfTheItemCardReadsTheFieldsAndSectionsThatThereAreThen)
+{
+    TBC_Report report(session, ItemCard);
+    report.get_param_search();
+    SetControls(report.json, {{"F_Material", Oil.Id}});
+    ReportAnswer before;
+    ASSERT_TRUE(report.DoSearch(&before.Document));
+    company.Insert("custom_fields", Sql("CustomFields_CardID = {}, CustomFields_Type = {}, CustomFields_Name = 'Own', "
+                                        "CustomFields_FieldName = 'Lot', CustomFields_length = 20",
+                                        CustomCard::BillLine, CustomFieldType::Text));
+    ASSERT_TRUE(SyncCustomFieldsColumns(session));
+    company.Insert("mat_sections", "Sec_Name = 'Batch'");
+    Db.Execute(Sql("update bill_detail set Lot = 'L7' where Process_Material_ID = {}", Oil.Id));
+    // The form has a frame for each section.
+    report.get_param_search();
+    SetControls(report.json, {{"F_Material", Oil.Id}});
+
+    ReportAnswer after;
+    ASSERT_TRUE(report.DoSearch(&after.Document));
+    for (const char* field : {"bill_detailLot", "Mat_Col1"}) {
+        EXPECT_TRUE(before.Column(field).isEmpty()) << field;
+        EXPECT_FALSE(after.Column(field).isEmpty()) << field;
+    }
+    EXPECT_THAT(after.Texts("bill_detailLot"), Contains("L7"));
 }
 
 TEST_F(StockCards, TextsReachTheStatementsQuotedAsTheyAre)
