@@ -7,6 +7,7 @@
 //   13   VanRiceSale  Van    20 rice, which the van never had
 //
 // So Milk: Main 12 (6 of April and 6 of May); Rice: Main 30, Van -20.
+#include "core/sql/SqlThread.h"
 #include "reports/stock/ExpireMaterialReport.h"
 #include "reports/stock/MatStatReport.h"
 #include "reports/stock/StockValuation.h"
@@ -361,6 +362,27 @@ TEST_F(StockCards, EachRunOfTheItemCardReadsTheFieldsAndSectionsThatThereAreThen
         EXPECT_FALSE(after.Column(field).isEmpty()) << field;
     }
     EXPECT_THAT(after.Texts("bill_detailLot"), Contains("L7"));
+}
+
+TEST_F(StockCards, TwoItemCardsRunSideBySideKeepTheirOwnMaterials)
+{
+    const QList<int> materials{Oil.Id, Milk.Id};
+    QList<QList<double>> alone;
+    for (const int material : materials)
+        alone << Run(ItemCard, {{"F_Material", material}}).Numbers("balance");
+    std::vector<std::unique_ptr<TBC_Report>> reports;
+    QList<ReportAnswer> answers(materials.size());
+    for (int index = 0; index < materials.size(); ++index) {
+        reports.push_back(std::make_unique<TBC_Report>(session, ItemCard));
+        reports.back()->get_param_search();
+        SetControls(reports.back()->json, {{"F_Material", materials[index]}});
+    }
+    for (int index = 0; index < materials.size(); ++index)
+        reports[index]->DoSearch(&answers[index].Document, {.AUseThreadSearch = true});
+    for (const auto& report : reports)
+        TSQLThread::WaitForThread(report->ReportGuid());
+    for (int index = 0; index < materials.size(); ++index)
+        EXPECT_EQ(answers[index].Numbers("balance"), alone[index]) << index;
 }
 
 TEST_F(StockCards, TextsReachTheStatementsQuotedAsTheyAre)
