@@ -160,6 +160,7 @@ TEST_F(Reports, RowsWrittenTogetherMatchThoseWrittenCellByCell)
                                 TextColumn("name", {}),
                                 TextColumn("unserved", {}),
                                 AmountColumn("hidden", {}).Hidden(),
+                                AmountColumn("count", {}).OnlyIf(false),
                                 KeyColumn("Zeta"),
                                 KeyColumn("alpha")};
     const auto extra = [](const Row& row, QJsonObject& written) {
