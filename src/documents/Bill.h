@@ -8,6 +8,7 @@
 #include "documents/BillEvents.h"
 #include "documents/header/BillArguments.h"
 #include "documents/header/BillHeader.h"
+#include "documents/header/LineFigures.h"
 #include "documents/saving/SaveArguments.h"
 
 #include <QJsonObject>
@@ -463,6 +464,7 @@ private:
     Extended DistributeCostAndVat(Extended linesTotal);  // answers the VAT
     void SumInsurance();
     void CalcGrandTotal();
+    void CheckLineRules();
     void SettlePoints(Extended total);
     bool PointsActive() const;
     void SetLinesTotal(Extended total);
@@ -516,6 +518,7 @@ private:
     bool FDisableGroupOffer = false;
     AgreedRemovals FAgreedRemovals;
     Undo FUndo;
+    KeptLineFigures FLineFigures;
 };
 
 using TDc_bill = TBC_bill;

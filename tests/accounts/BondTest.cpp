@@ -1,5 +1,6 @@
 #include "accounts/papers/MultiPaper.h"
 #include "accounts/types/BondType.h"
+#include "accounts/vouchers/PostingsTogether.h"
 #include "session/MereonRtti.h"
 #include "session/records/CustomFields.h"
 #include "session/writers/CustomFieldWriter.h"
@@ -79,6 +80,47 @@ TEST_F(Bond, AFailedEditLeavesTheBooksAndTheObjectAsTheyWere)
     EXPECT_THAT(company.Postings(receipt->Bn_Id), ElementsAre(Credit(client, 100), Debit(Cash, 100)));
     EXPECT_EQ(company.Count("acc_bonds", "Bn_Note = 'changed'"), 0);
     EXPECT_EQ(receipt->Acc_moneymovesList.GetItem(0).Fmm_RAcc_id, 0);
+}
+
+// Postings written together are refused with the code and text of postings written one by one, and leave nothing.
+TEST_F(Bond, PostingsThatCannotBeStoredAreRefusedAsOneByOne)
+{
+    const int stored = Saved(NewReceipt(100))->Bn_Id;
+    const struct
+    {
+        const char* Case;
+        int Voucher, Account;
+        qsizetype Note;
+        const char* Error;
+    } cases[] = {
+        {"no voucher", 99'999, Sales, 0, "1644 A posting needs a stored voucher and a stored account"},
+        {"no account", stored, 99'999, 0, "1644 A posting needs a stored voucher and a stored account"},
+        {"long note", stored, Sales, 513, "1406 Data too long for column 'MM_Note' at row 1"},
+    };
+    ExpectDatabaseError("A posting needs");
+    ExpectDatabaseError("Data too long");
+    for (const auto& [name, voucher, account, note, error] : cases) {
+        QStringList errors;
+        for (const bool together : {true, false}) {
+            PostingsTogether::Allowed = together;
+            auto bond = NewVoucher({{Cash, 10}, {account, -10}});
+            bond->Bn_Id = voucher;
+            bond->Acc_moneymovesList.GetItem(1).FMM_Note.fill(u'x', note);
+            try {
+                const Transaction transaction(*session.Connection);
+                bond->Acc_moneymovesList.InsertAll();
+                ADD_FAILURE() << name << ": written";
+            } catch (const EDatabaseError& error) {
+                errors << QString::number(error.Code) + u' ' + error.Message();
+            }
+            PostingsTogether::Allowed = true;
+        }
+        ASSERT_EQ(errors.size(), 2) << name;
+        EXPECT_EQ(errors[0], errors[1]) << name;
+        EXPECT_TRUE(errors[0].startsWith(error)) << name << ": " << errors[0].toStdString();
+    }
+    EXPECT_THAT(company.Postings(stored), ElementsAre(Credit(client, 100), Debit(Cash, 100)));
+    EXPECT_EQ(company.Count("acc_moneymoves"), 2);
 }
 
 TEST_F(Bond, TheCallersRollbackPutsBackTheVouchersThatStillLive)
@@ -261,6 +303,52 @@ TEST_F(Bond, ProcessesThatSaveAtOnceNeverShareANumber)
 
     EXPECT_EQ(Db.RunSelect("select count(distinct Bn_Origin) from acc_bonds", 0), Processes * Receipts);
     EXPECT_THAT(company.Balance(Cash), IsAmount(Processes * Receipts));
+}
+
+// The books stay locked until the outermost transaction ends, whether the scope that took them ends before it, lies in
+// another that took them, or is undone inside one.
+TEST_F(Bond, TheBooksStayLockedUntilTheTransactionEnds)
+{
+    Tconnection other(Db.Settings());
+    ExpectDatabaseError(DatabaseErrorCode::LockWaitTimeout);
+    const auto locked = [&] {
+        try {
+            other.Query("select lock_id from books_lock for update nowait");
+            return false;
+        } catch (const EDatabaseError&) {
+            return true;
+        }
+    };
+    Tconnection& connection = *session.Connection;
+    {
+        Transaction outer(connection);
+        BooksTransaction(connection).Commit();
+        EXPECT_TRUE(locked()) << "a scope that ended before the transaction";
+        outer.Commit();
+    }
+    EXPECT_FALSE(locked());
+    {
+        BooksTransaction outer(connection);
+        BooksTransaction(connection).Commit();
+        {
+            const BooksTransaction undone(connection);
+        }
+        EXPECT_TRUE(locked()) << "scopes inside one that took the lock";
+        outer.Commit();
+    }
+    EXPECT_FALSE(locked());
+    {
+        const Transaction undone(connection);
+        {
+            BooksTransaction books(connection);
+            {
+                const BooksTransaction inner(connection);
+            }
+            books.Commit();
+        }
+        EXPECT_TRUE(locked()) << "an inner scope undone";
+    }
+    EXPECT_FALSE(locked());
 }
 
 TEST_F(Bond, CountsOnlyOncePosted)

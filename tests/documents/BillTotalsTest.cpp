@@ -225,4 +225,51 @@ TEST_F(BillTotals, GroupingBySerialKeepsTheTotalAndTheOrder)
     EXPECT_AMOUNT(bill->BillTotal(), 290);
 }
 
+// A change works out again only the lines that it touched, yet every figure is that of a bill made with the changed
+// lines (the totals to the last bit): also after a value written over without an event, a rule changed, or a discount
+// spread and taken back.
+TEST_F(BillTotals, AChangedBillHasTheFiguresOfOneMadeAsItStands)
+{
+    session.Options->EnableVat = true;
+    const Sql settings = "btype_usevat = 'Y'";
+    QList<LineSpec> lines{{oil, 3, 20}, {rice, 4, 9.35}, {oil, 2, 7.5}, {rice, 1, 12.25}};
+    auto bill = BillOfType(settings, lines);
+    const auto expectAsMade = [&](const QString& step, Extended discount = 0) {
+        SCOPED_TRACE(step.toStdString());
+        auto made = BillOfType(settings, lines);
+        made->SetBillDiscount(discount);
+        EXPECT_EQ(bill->BillTotal(), made->BillTotal());
+        EXPECT_EQ(bill->BillTotalB4Vat(), made->BillTotalB4Vat());
+        EXPECT_EQ(bill->BillVat(), made->BillVat());
+        EXPECT_EQ(bill->BillDetialsTotal(), made->BillDetialsTotal());
+        EXPECT_EQ(bill->BillDetialsTotalAmt(), made->BillDetialsTotalAmt());
+        for (int index = 0; index < lines.size(); ++index) {
+            // A line's own VAT is not rounded: a price written later can give it other last bits.
+            EXPECT_AMOUNT(Line(bill, index).costprice(), Line(made, index).costprice()) << "line " << index;
+            EXPECT_AMOUNT(Line(bill, index).DelCostPrice(), Line(made, index).DelCostPrice()) << "line " << index;
+            EXPECT_AMOUNT(Line(bill, index).bd_vatval(), Line(made, index).bd_vatval()) << "line " << index;
+        }
+    };
+
+    Line(bill, 1).SetUnitAmount(7);
+    lines[1].Quantity = 7;
+    expectAsMade("a quantity");
+    Line(bill, 2).SetPrice(8.15);
+    lines[2].Price = 8.15;
+    expectAsMade("a price");
+    Line(bill, 0).Setbd_vatval(99);
+    bill->CalcBill();
+    expectAsMade("a VAT written over");
+    bill->SetBillDiscount(10);
+    expectAsMade("a discount spread over the lines", 10);
+    Line(bill, 3).SetUnitAmount(2);
+    lines[3].Quantity = 2;
+    expectAsMade("a quantity under the discount", 10);
+    bill->SetBillDiscount(0);
+    expectAsMade("the discount taken back");
+    session.Options->EnableVat = false;
+    bill->CalcBill();
+    expectAsMade("VAT switched off");
+}
+
 }  // namespace

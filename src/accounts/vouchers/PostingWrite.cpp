@@ -6,6 +6,8 @@
 #include "session/Dc_Functions.h"
 #include "session/records/CustomFields.h"
 
+#include <algorithm>
+
 using Parts = QList<PostingValues>;
 
 namespace {
@@ -98,6 +100,7 @@ QSet<int> SplitAccounts(const Tu_session& session, const IdList& accounts)
 }
 
 // The columns of a posting as acc_insup_acc_moneymoves writes them, the voucher's own read from its stored header.
+// Without that header the row still goes in, so that acc_CountPostings refuses it as the routine refuses one alone.
 Sql PostingRow(const TDC_Bond& bond, const TDc_Acc_moneymoves& line, const PostingValues& part)
 {
     const Sql day("cast({} as date)", DateToSql(part.Fmm_date));
@@ -105,9 +108,9 @@ Sql PostingRow(const TDC_Bond& bond, const TDc_Acc_moneymoves& line, const Posti
                    if({} or {} = {}, 'Y', 'N'), {}, {}))",
                bond.Bn_Id, part.FMM_Acc_Id, part.FMM_Val, part.FMM_CC, QuotedSqlStr(part.FMM_Note), part.FMM_BD_ID,
                part.FCur_Id, part.FCur_Equal, part.FClient_accid, QuotedSqlStr(line.FIS_Basic), line.Fm_amount, day,
-               day, Sql("(select Bn_Date from acc_bonds where Bn_Id = {})", bond.Bn_Id), QuotedSqlStr(part.Fmm_Rid),
-               part.Fmm_RAcc_id, line.Fmm_pr_level, part.Fmm_mm_delid, part.Fmm_racc_autoset,
-               int(bond.Bn_Orgin2 == VoucherOrigin::CurrencyDifference),
+               day, Sql("coalesce((select Bn_Date from acc_bonds where Bn_Id = {}), {})", bond.Bn_Id, day),
+               QuotedSqlStr(part.Fmm_Rid), part.Fmm_RAcc_id, line.Fmm_pr_level, part.Fmm_mm_delid,
+               part.Fmm_racc_autoset, int(bond.Bn_Orgin2 == VoucherOrigin::CurrencyDifference),
                Sql("(select Bn_Orgin2 from acc_bonds where Bn_Id = {})", bond.Bn_Id),
                int(VoucherOrigin::CurrencyDifference), part.Fmm_vatper, part.Fmm_vatval);
 }
@@ -118,7 +121,7 @@ Parts TDc_Acc_moneymoves::PartsToWrite(const QSet<int>& splitAccounts) const
 {
     const Tu_session& session = FBond->Session();
     Parts parts{*this};
-    if (splitAccounts.contains(FMM_Acc_Id))
+    if (splitAccounts.contains(FMM_Acc_Id) || !PostingsTogether::Allowed)
         parts = SplitBySons(session, SplitByCostCentres(session, *this));
     if (!FBond->LoadVatAccs()) {
         if (FBond->LoadVatPerOnSave) {
@@ -174,7 +177,14 @@ void TDc_Acc_moneymovesList::InsertAll()
         if (line.FMM_Val != 0)
             for (const PostingValues& part : line.PartsToWrite(split))
                 parts.append({&line, part});
-    if (parts.size() == 1 || !PostingsTogether::Allowed) {
+    // The server refuses a text too long for its column with the number of its row in the statement: such postings go
+    // one by one, so that the refusal reads as it always has.
+    const auto fits = [](const std::pair<TDc_Acc_moneymoves*, PostingValues>& entry) {
+        constexpr qsizetype NoteWidth = 512, ReferenceWidth = 100;
+        return entry.second.FMM_Note.size() <= NoteWidth && entry.second.Fmm_Rid.size() <= ReferenceWidth &&
+               entry.first->FIS_Basic.size() <= 1;
+    };
+    if (parts.size() == 1 || !PostingsTogether::Allowed || !std::ranges::all_of(parts, fits)) {
         for (const auto& [line, part] : parts)
             line->InsertPart(part);
         return;

@@ -1,4 +1,5 @@
-// Whether the postings of a voucher may go in one statement. Off, each goes alone, as a test compares.
+// Whether the postings of a voucher may go in one statement. Off, each goes alone and every line asks
+// for its account's shares and sons, as before, so that a test compares the two.
 #pragma once
 
 struct PostingsTogether

@@ -2,6 +2,55 @@
 #include "core/QorvanGlobalProcs.h"
 #include "documents/header/BillParts.h"
 
+#include <cstring>
+#include <limits>
+
+namespace {
+
+static_assert(TDc_bill_detail::FigureCount == std::tuple_size_v<decltype(LineSnapshot::Values)>);
+static_assert(std::numeric_limits<Extended>::digits == 64, "the values are kept as the ten bytes of the x87 format");
+
+unsigned FlagsOf(const TDc_bill_detail& line)
+{
+    return unsigned(line.Mat_VatUsePercent) | unsigned(line.Is_Process) << 1 |
+           (line.ProcessParent ? LineSnapshot::HasParent : 0);
+}
+
+}  // namespace
+
+LineSnapshot LineSnapshot::Of(const TDc_bill_detail& line)
+{
+    LineSnapshot state{.Line = &line, .Material = line.Material_ID, .Flags = FlagsOf(line)};
+    size_t index = 0;
+    line.VisitFigures([&](const Extended& value) { std::memcpy(state.Values[index++].data(), &value, 10); });
+    return state;
+}
+
+bool LineSnapshot::Holds(const TDc_bill_detail& line) const
+{
+    if (Line != &line || Material != line.Material_ID || Flags != FlagsOf(line))
+        return false;
+    bool same = true;
+    size_t index = 0;
+    line.VisitFigures([&](const Extended& value) { same &= std::memcmp(Values[index++].data(), &value, 10) == 0; });
+    return same;
+}
+
+bool LineSnapshot::SameShareOf(const LineSnapshot& other) const
+{
+    // The net price, the VAT and the costs are not summed here.
+    constexpr size_t Summed[] = {0, 1, 2, 3, 4, 6, 7, 8, 11, 12, 13, 14, 15, 16};
+    return Material == other.Material &&
+           std::ranges::all_of(Summed, [&](size_t index) { return Values[index] == other.Values[index]; });
+}
+
+Extended LineSnapshot::Value(size_t index) const
+{
+    Extended value = 0;
+    std::memcpy(&value, Values.at(index).data(), 10);
+    return value;
+}
+
 class TBC_bill::LineCosting
 {
 public:
@@ -17,6 +66,10 @@ public:
 
     void Run()
     {
+        if (CostsAlone())
+            return RunAlone();
+        for (LineTotalsShare& kept : FBill.FLineFigures.Lines)
+            kept.Costed = false;
         // Without a discount to spread, every share is 0.
         Extended shared = 0;
         if (FCostDiscount != 0)
@@ -31,6 +84,41 @@ public:
     }
 
 private:
+    // Where no share of the bill's discount or addition reaches the lines, and no gift takes the cost of its class,
+    // the cost of each line comes from that line alone.
+    bool CostsAlone() const
+    {
+        const TBC_Options& options = FBill.Options();
+        return FCostDiscount == 0 && (FDiscount == 0 || !options.CalcDelPercentFrmNetPrice) &&
+               !options.EffectGiftFroMAtClass;
+    }
+
+    // Costs again only the lines that changed since they were last costed so, which the sum of the lines has just
+    // found.
+    void RunAlone() const
+    {
+        KeptLineFigures& figures = FBill.FLineFigures;
+        if (figures.Lines.size() != size_t(FBill.bill_detailsList->Count())) {
+            figures.Lines.clear();
+            for (const auto& line : *FBill.bill_detailsList)
+                if (!line->ProcessParent)
+                    Cost(*line, 0);
+            return;
+        }
+        for (const int index : figures.Uncosted) {
+            TDc_bill_detail& line = FBill.bill_detailsList->GetItem(index);
+            if (line.ProcessParent)
+                continue;
+            LineTotalsShare& kept = figures.Lines[size_t(index)];
+            Cost(line, 0);
+            // A recipe costs its components too, which its own values do not show. The summed values stay as they
+            // were, unless something that heard of the new cost changed them.
+            LineSnapshot costed = LineSnapshot::Of(line);
+            kept.Costed = !line.Is_Process && costed.SameShareOf(kept.State);
+            kept.State = kept.Costed ? costed : LineSnapshot{};
+        }
+    }
+
     static bool SharesDiscount(const TDc_bill_detail& line)
     {
         return line.Material_ID != 0 && !line.ProcessParent && line.Amount() > 0;
@@ -114,9 +202,16 @@ Extended TBC_bill::DistributeCostAndVat(Extended linesTotal)
     LineCosting(*this, linesTotal).Run();
     FGiftClassList->DistributionGiftCost();
 
+    // The kept figures of a line costed as it stands hold its VAT.
     Extended vat = 0;
-    for (const auto& line : *bill_detailsList)
-        if (line->Material_ID != 0 && !line->ProcessParent)
-            vat += line->bd_vatval();
+    auto kept = FLineFigures.Lines.cbegin();
+    const bool allKept = FLineFigures.Lines.size() == size_t(bill_detailsList->Count());
+    for (const auto& line : *bill_detailsList) {
+        const LineSnapshot* state = allKept && kept->Costed ? &kept->State : nullptr;
+        kept += allKept ? 1 : 0;
+        if (state ? state->Material != 0 && !(state->Flags & LineSnapshot::HasParent)
+                  : line->Material_ID != 0 && !line->ProcessParent)
+            vat += state ? state->Value(LineSnapshot::Vat) : line->bd_vatval();
+    }
     return vat;
 }

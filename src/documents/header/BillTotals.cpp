@@ -102,32 +102,91 @@ bool TBC_bill::CalcLinesAndPostings(bool mayRepeat)
     return adjustments == std::pair(FBillDiscount, FBillAdd);
 }
 
+namespace {
+
+LineTotalsShare ShareOf(const TDc_bill_detail& line, const TBC_Options& options)
+{
+    return {.State = LineSnapshot::Of(line),
+            .Costed = false,
+            .Quantity = line.UnitTotalAmount(),
+            .Gifts = line.TotalGiftPrice(),
+            .Measure = line.CostCalcMeasure(),
+            .Total = line.TotalPrice(),
+            .Discount = line.MatDiscount() + (options.EnableBillDbDiscount ? line.MatDiscount2() : 0),
+            .Addition = line.MatAdd(),
+            .PointsEarned = line.Amount() * line.Material_Point,
+            .PointsSpent = line.Mat_Gift() * line.Material_pointG};
+}
+
+}  // namespace
+
+// The figures of a line are worked out again only when one of its values changed, but all of them are summed in
+// order each time.
 Extended TBC_bill::SumLines()
 {
     const TBC_Options& options = Options();
+    CheckLineRules();
+    std::vector<LineTotalsShare>& shares = FLineFigures.Lines;
+    shares.resize(bill_detailsList->Count());
+    FLineFigures.Uncosted.clear();
+    const bool earns = PointsActive() && !options.GroupPointasPerOfBill;
+    const bool spends = PointsActive() && !options.SpendPointasPerOfBill;
     Extended total = 0, discount = 0, addition = 0, quantity = 0, gifts = 0;
     FTotalDistributCostFieldVal = FBillDetialsTotalPoints = 0;
-    for (const auto& line : *bill_detailsList) {
+    // The lines lie far apart in memory: reading each only when its turn comes would wait on every one.
+    constexpr int Ahead = 16;
+    const int count = bill_detailsList->Count();
+    for (int index = 0; index < std::min(Ahead, count); ++index)
+        bill_detailsList->GetItem(index).PrefetchFigures();
+    for (int index = 0; index < count; ++index) {
+        if (index + Ahead < count)
+            bill_detailsList->GetItem(index + Ahead).PrefetchFigures();
+        const TDc_bill_detail* line = &bill_detailsList->GetItem(index);
+        LineTotalsShare& kept = shares[size_t(index)];
+        if (!kept.State.Holds(*line))
+            kept = ShareOf(*line, options);
+        if (!kept.Costed)
+            FLineFigures.Uncosted.push_back(index);
         if (line->Material_ID == 0)
             continue;
-        quantity += line->UnitTotalAmount();
-        gifts += line->TotalGiftPrice();
-        FTotalDistributCostFieldVal += line->CostCalcMeasure();
-        if (line->TotalPrice() != 0) {
-            total += line->TotalPrice();
-            discount += line->MatDiscount() + (options.EnableBillDbDiscount ? line->MatDiscount2() : 0);
-            addition += line->MatAdd();
+        quantity += kept.Quantity;
+        gifts += kept.Gifts;
+        FTotalDistributCostFieldVal += kept.Measure;
+        if (kept.Total != 0) {
+            total += kept.Total;
+            discount += kept.Discount;
+            addition += kept.Addition;
         }
-        if (PointsActive() && !options.GroupPointasPerOfBill)
-            FBillDetialsTotalPoints += line->Amount() * line->Material_Point;
-        if (PointsActive() && !options.SpendPointasPerOfBill)
-            FBillDetialsTotalPoints -= line->Mat_Gift() * line->Material_pointG;
+        if (earns)
+            FBillDetialsTotalPoints += kept.PointsEarned;
+        if (spends)
+            FBillDetialsTotalPoints -= kept.PointsSpent;
     }
     FBillDetialsDiscount = RoundExt(discount);
     FBillDetialsAdd = RoundExt(addition);
     FBillDetialsTotalAmt = RoundExt(quantity);
     FBillDetialsTotalGift = RoundExt(gifts);
     return RoundExt(total);
+}
+
+// What a line's figures are worked out with besides its own values.
+void TBC_bill::CheckLineRules()
+{
+    const TBC_Options& options = Options();
+    const LineFigureRules rules{.Type = bill_type.get(),
+                                .UseVat = bill_type->btype_usevat,
+                                .UseTtc = bill_type->btype_usettc,
+                                .CostType = bill_type->BType_calccosttype,
+                                .SecondDiscount = options.EnableBillDbDiscount,
+                                .DelegateFromNet = options.CalcDelPercentFrmNetPrice,
+                                .EnableVat = options.EnableVat,
+                                .VatOnCost = options.UseMatCosePrForVal,
+                                .VatState = Fbill_vatstat,
+                                .PriceDigits = FSession.Functions->GetRoundPriceDigits(),
+                                .ExtendedDigits = FSession.Functions->GetRoundPRiceExtraDigits()};
+    if (rules == FLineFigures.Rules)
+        return;
+    FLineFigures = {.Rules = rules};
 }
 
 void TBC_bill::SumInsurance()

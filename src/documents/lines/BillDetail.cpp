@@ -193,8 +193,20 @@ int TDc_bill_detail::cc_id() const
 
 Extended TDc_bill_detail::CostCalcMeasure() const
 {
-    return QList<Extended>{0, UnitTotalAmount(), Fm_length, Fm_width, Fm_height, Fm_count}.value(
-        Type().BType_calccosttype);
+    switch (Type().BType_calccosttype) {
+    case 1:
+        return UnitTotalAmount();
+    case 2:
+        return Fm_length;
+    case 3:
+        return Fm_width;
+    case 4:
+        return Fm_height;
+    case 5:
+        return Fm_count;
+    default:
+        return 0;
+    }
 }
 
 StockKey TDc_bill_detail::Key() const

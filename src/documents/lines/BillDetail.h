@@ -101,6 +101,27 @@ public:
     DefaultDiscount GetDefaultDiscount(Extended initial, int clientId, Extended clientDiscount) const;
     void SetDefaultDiscount(Extended initial = 0);
 
+    // Hands each stored value that the bill's totals and the line's own costing are worked out from, and what the
+    // costing gave, to the visitor, in one fixed order.
+    template <class Visitor>
+    void VisitFigures(Visitor&& visit) const
+    {
+        for (const Extended* value :
+             {&FAmount,       &FMat_Gift, &FUt_Equal,  &FPrice,       &FTotalPrice,    &FNetPrice,       &FMatDiscount,
+              &FMatDiscount2, &FMatAdd,   &Fbd_vatper, &FVatFixedVal, &Material_Point, &Material_pointG, &Fm_length,
+              &Fm_width,      &Fm_height, &Fm_count,   &Fcostprice,   &FDelCostPrice,  &Fbd_vatval})
+            visit(*value);
+    }
+    static constexpr int FigureCount = 20;
+    // Asks for those values to be brought near, ahead of reading them.
+    void PrefetchFigures() const
+    {
+        __builtin_prefetch(&Material_ID);
+        __builtin_prefetch(&Is_Process);
+        __builtin_prefetch(&ProcessParent);
+        VisitFigures([](const Extended& value) { __builtin_prefetch(&value); });
+    }
+
     // VAT and insurance.
     Extended bd_vatper() const { return Fbd_vatper; }
     Extended bd_vatval() const { return Fbd_vatval; }

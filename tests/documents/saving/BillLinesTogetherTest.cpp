@@ -20,6 +20,7 @@ public:
     {
         QStringList Rows;
         int Inserts = 0;  // statements
+        int Calls = 0;    // of routines: one per posting alone, one per voucher together
     };
 
     // Credit and cash sales, a return, gifts, a second unit and a second store, a serial, an expiry lot, discounts,
@@ -35,6 +36,13 @@ public:
         const auto salt = company.AddMaterial({.Name = "Salt"});
         const int van = company.AddStore();
         const int dollar = company.AddCurrency({.Rate = 4});
+        // Sales are spread over two cost centres, with a rest, and cash over two sons.
+        const int north = company.AddCostCentre(), south = company.AddCostCentre();
+        const int till = company.AddAccount(), safe = company.AddAccount();
+        Db.Execute(Sql("insert into cc_acc values ({}, {}, 50), ({}, {}, 30)", north, Sales, south, Sales));
+        Db.Execute(
+            Sql("insert into acc_sons (Acc_FId, Acc_Id, Acc_Per, acc_ccid) values ({}, {}, 40, 0), ({}, {}, 60, {})",
+                Cash, till, Cash, safe, north));
         LoginAsAdmin();
         const DateTime soon = Now().Date().AddDays(100);
 
@@ -45,7 +53,7 @@ public:
             PurchaseBill, supplier, {{phone, 2, 100}, {.Material = milk, .Quantity = 6, .Price = 2, .Expiry = soon}});
         Line(*purchase, 0).LoadSnList({"S1", "S2"});
         EXPECT_TRUE(purchase->SaveData());
-        const int before = Inserts();
+        const int before = Inserts(), callsBefore = Calls();
 
         const auto credit = company.NewBill(vatSale, client,
                                             {{.Material = oil, .Quantity = 3, .Price = 12.5, .DiscountPercent = 10},
@@ -80,7 +88,9 @@ public:
         transfer->SetToStorId(van);
         EXPECT_TRUE(transfer->SaveData());
         ExpectSoundBooks(Db);
-        return {Rows(), Inserts() - before};
+        EXPECT_GT(company.Count("acc_moneymoves", Sql("MM_Acc_Id = {} and mm_cc = {}", Sales, south)), 0);
+        EXPECT_GT(company.Count("acc_moneymoves", Sql("MM_Acc_Id = {}", safe)), 0);
+        return {Rows(), Inserts() - before, Calls() - callsBefore};
     }
 
 private:
@@ -104,10 +114,12 @@ private:
         return texts;
     }
 
-    int Inserts()
+    int Inserts() { return Status("COM_INSERT"); }
+    int Calls() { return Status("COM_CALL_PROCEDURE"); }
+    int Status(const char* name)
     {
-        return Db.RunSelect("select variable_value from information_schema.global_status "
-                            "where variable_name = 'COM_INSERT'",
+        return Db.RunSelect(Sql("select variable_value from information_schema.global_status where variable_name = {}",
+                                QuotedSqlStr(name)),
                             0);
     }
 
@@ -123,6 +135,7 @@ TEST(BillLinesTogether, WriteTheRowsKeysCostsBalancesAndPostingsOfOneByOne)
     const Books::Written alone = Books(false).Save();
     ASSERT_FALSE(together.Rows.isEmpty());
     EXPECT_LT(together.Inserts, alone.Inserts);
+    EXPECT_LT(together.Calls, alone.Calls);
     for (qsizetype i = 0; i < std::max(together.Rows.size(), alone.Rows.size()); ++i)
         EXPECT_EQ(together.Rows.value(i), alone.Rows.value(i)) << i;
 }
