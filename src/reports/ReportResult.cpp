@@ -1,6 +1,8 @@
 // Fills a result from a query.
 #include "reports/ReportResult.h"
 
+#include "reports/JsonShape.h"
+
 #include "session/BC_Usersession.h"
 #include "session/Dc_Functions.h"
 #include "session/Languages.h"
@@ -125,6 +127,13 @@ TRepTotals ReportResult::QryRepToJsonByCol(const TQuery& query, const RowFilling
     for (TRepTotal& sum : sums)
         running.emplace_back(sum, query);
 
+    // Every row has the same keys: unless a style callback may add others as it goes, they are written together.
+    const bool together = !filling.StylePro;
+    QStringList keys;
+    for (const ServedColumn& column : served)
+        keys << column.Key;
+    const JsonShape shape(together ? keys : QStringList());
+
     const int rowCount = query.RecordCount();
     for (int index = 0; index < rowCount; ++index) {
         if (query.IsCancelled())
@@ -132,12 +141,15 @@ TRepTotals ReportResult::QryRepToJsonByCol(const TQuery& query, const RowFilling
         const Row row = query.RowAt(index);
         QJsonObject unwanted;
         QJsonObject& written = FFillData ? AddData() : unwanted;
+        if (together) {
+            shape.Fill(written,
+                       [&](qsizetype position) { return Cell(row[served[position].Index], served[position].Type); });
+        }
         int position = 0;
-        for (const ServedColumn& column : served) {
+        for (const ServedColumn& column : together ? QList<ServedColumn>() : served) {
             const DbValue value = row[column.Index];
             written.insert(column.Key, Cell(value, column.Type));
-            if (filling.StylePro)
-                filling.StylePro({index, position++, rowCount, int(served.size()), column.Key, value}, written);
+            filling.StylePro({index, position++, rowCount, int(served.size()), column.Key, value}, written);
         }
         if (filling.TotalPro)
             filling.TotalPro(kept, row);

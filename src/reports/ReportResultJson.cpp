@@ -1,4 +1,5 @@
 // Writes the document of a result.
+#include "reports/JsonShape.h"
 #include "reports/ReportResult.h"
 #include "session/BC_Usersession.h"
 #include "session/Languages.h"
@@ -23,21 +24,25 @@ constexpr TypeTraits Traits[] = {{"", 0},         {"string", 120}, {"int", 80}, 
 
 QJsonObject ColumnObject(const ReportColumn& column, const QString& caption, const QString& key)
 {
+    static const JsonShape shape({"text", "datafield", "align", "cellsalign", "HIDDEN", "width", "minwidth", "collevel",
+                                  "filterable", "cellsrenderer", "cellclassname", "canshow", "pinned", "IsDynamic"});
     const int width = column.Width && !column.IsHidden ? column.Width : Traits[int(column.Type)].Width;
-    QJsonObject object{{"text", caption},
-                       {"datafield", key},
-                       {"align", column.Align},
-                       {"cellsalign", column.CellAlign},
-                       {"HIDDEN", column.IsHidden},
-                       {"width", QString::number(width)},
-                       {"minwidth", column.MinWidth && !column.IsHidden ? column.MinWidth : DefaultMinWidth},
-                       {"collevel", column.Level},
-                       {"filterable", !column.FilterType.isEmpty()},
-                       {"cellsrenderer", column.CellsRenderer},
-                       {"cellclassname", column.CellClassName},
-                       {"canshow", column.CanShow},
-                       {"pinned", column.IsPinned},
-                       {"IsDynamic", column.IsDynamic}};
+    const QJsonValue values[] = {caption,
+                                 key,
+                                 column.Align,
+                                 column.CellAlign,
+                                 column.IsHidden,
+                                 QString::number(width),
+                                 column.MinWidth && !column.IsHidden ? column.MinWidth : DefaultMinWidth,
+                                 column.Level,
+                                 !column.FilterType.isEmpty(),
+                                 column.CellsRenderer,
+                                 column.CellClassName,
+                                 column.CanShow,
+                                 column.IsPinned,
+                                 column.IsDynamic};
+    QJsonObject object;
+    shape.Fill(object, [&values](qsizetype index) { return values[index]; });
     if (!column.FilterType.isEmpty())
         object["filtertype"] = column.FilterType;
     return object;

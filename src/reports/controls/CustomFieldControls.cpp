@@ -133,8 +133,13 @@ Sql GetCustomFieldsConditionByCat(const ReportValues& values, const QString& pag
 
 ReportColumns CustomFieldColumns(Tu_session& session, int cardKind, bool canShow)
 {
+    return CustomFieldColumns(FieldsOf(session, cardKind), canShow);
+}
+
+ReportColumns CustomFieldColumns(const QList<CustomFielsRec>& fields, bool canShow)
+{
     ReportColumns columns;
-    for (const CustomFielsRec& field : FieldsOf(session, cardKind))
+    for (const CustomFielsRec& field : fields)
         columns << TextColumn(field.FieldQueryNAme, field.FieldCap).Hidden().ShowIf(canShow).NoFilter();
     return columns;
 }

@@ -17,3 +17,5 @@ Sql GetCustomFieldsConditionByCat(const ReportValues& values, const QString& pag
 
 // Hidden text columns, which TCustomField::AddCustomFieldsToQuery serves.
 ReportColumns CustomFieldColumns(Tu_session& session, int cardKind, bool canShow = true);
+// The same of the fields that a run has read.
+ReportColumns CustomFieldColumns(const QList<CustomFielsRec>& fields, bool canShow = true);

@@ -92,7 +92,7 @@ SectionValues SectionControls::Read(const ReportValues& values)
 {
     // The frames of the sections that the company has, as Add made them.
     SectionValues sections;
-    for (const Row& section : values.Session.StorFunctions->GetMatSection()) {
+    for (const Row& section : values.MaterialSections()) {
         const int index = section["Sec_Index"].AsInteger();
         if (index >= 0 && index < std::ssize(sections))
             sections[index] = values.Text(SectionFrame(index));

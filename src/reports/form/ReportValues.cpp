@@ -1,6 +1,9 @@
 #include "reports/form/ReportValues.h"
 
+#include "catalogue/stock/StorFunctions.h"
 #include "platform/Exception.h"
+#include "session/BC_Usersession.h"
+#include "session/records/CustomFields.h"
 
 const TJsonControl* ReportValues::Declared(const QString& name) const
 {
@@ -66,6 +69,24 @@ int ReportValues::Extra(const QString& name) const
 {
     const TJsonControl* control = Declared(name);
     return control ? control->ControlExtraInt1 : 0;
+}
+
+const TQuery& ReportValues::MaterialSections() const
+{
+    if (!FSections)
+        FSections = std::make_shared<const TQuery>(Session.StorFunctions->GetMatSection());
+    return *FSections;
+}
+
+const TCustomField& ReportValues::CustomFields(int cardKind) const
+{
+    std::shared_ptr<const TCustomField>& fields = FCustomFields[cardKind];
+    if (!fields) {
+        auto loaded = std::make_shared<TCustomField>(Session);
+        loaded->GetCustomFieldForCard(cardKind);
+        fields = std::move(loaded);
+    }
+    return *fields;
 }
 
 IdList GetFrameSelectionIds(const TJsonControl* frame, const TJsonControl* multi)

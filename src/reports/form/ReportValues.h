@@ -7,6 +7,12 @@
 #include "platform/Numbers.h"
 #include "reports/form/JsonHelper.h"
 
+#include <map>
+#include <memory>
+
+class TCustomField;
+class TQuery;
+
 class ReportValues
 {
 public:
@@ -33,9 +39,17 @@ public:
     // Raises unless the report's form declares the control.
     const TJsonControl* Declared(const QString& name) const;
 
+    // What several parts of one run read alike (its columns and its statements), read once in the run.
+    const TQuery& MaterialSections() const;
+    const TCustomField& CustomFields(int cardKind) const;
+
     Tu_session& Session;
     const TJsonHelper& Json;
     const bool OneValue;  // only one total is wanted
+
+private:
+    mutable std::shared_ptr<const TQuery> FSections;
+    mutable std::map<int, std::shared_ptr<const TCustomField>> FCustomFields;
 };
 
 // The ids chosen in a frame and in its multi-selection companion; either may be null.

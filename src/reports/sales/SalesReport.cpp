@@ -458,6 +458,13 @@ struct SourceJoins
 Sql LineSource(const ReportValues& values, const SalesChoice& choice, const ReportCurrency& currency,
                const SourceJoins& joins = {});
 
+// A figure of a line in a unit of the given factor. Most lines are in the material's first unit, of factor 1, and
+// keep their figure as it is: the same value as the division gives, which is exact, without its cost.
+Sql PerUnit(const Sql& figure, const Sql& factor)
+{
+    return Sql("if({} = 1, {}, {} / {})", factor, figure, figure, factor);
+}
+
 // A line's quantity, its gifts too, signed by its direction; in the unit of the line, or else in the unit chosen for
 // its material, whose factor the line's direction and material bring along. The quantity is divided before it is
 // signed: the same figure, at a fraction of the cost of dividing the wider product.
@@ -470,7 +477,7 @@ struct LineQuantities
     {
     }
 
-    Sql Signed(const Sql& quantity) const { return Sql("({} / {} * {})", quantity, Divisor, Sql(StoreSign)); }
+    Sql Signed(const Sql& quantity) const { return Sql("({} * {})", PerUnit(quantity, Divisor), Sql(StoreSign)); }
     Sql Signed() const { return Signed(Sql("({} + {})", Amount, Gift)); }
 
     Sql Amount;
@@ -553,9 +560,16 @@ Sql LineDirection(const SalesChoice& choice)
 }
 
 // The statement over the lines: one row for each grouping, with its signed sums, and apart for each material and
-// bill type whose lines may come in or go out.
-Sql LineSums(const ReportValues& values, const SalesChoice& choice, const ReportCurrency& currency,
-             const KeyColumns& keys)
+// bill type whose lines may come in or go out. Where no line may go both ways, the other statement groups by the
+// direction alone: the same rows, without the wide text key that keeps the others apart.
+struct LineStatements
+{
+    Sql BothWays;
+    Sql OneWay;
+};
+
+LineStatements LineSums(const ReportValues& values, const SalesChoice& choice, const ReportCurrency& currency,
+                        const KeyColumns& keys)
 {
     const Tu_session& session = values.Session;
     const TBc_StorFunctions& stock = *session.StorFunctions;
@@ -576,12 +590,11 @@ Sql LineSums(const ReportValues& values, const SalesChoice& choice, const Report
     };
     Sql value;
     if (choice.PriceType != BillPrices) {
-        value = Sql("({} + {}) / units.Ut_Equal * {}", amount, gift, standardPrice);
-    } else if (choice.CostPrices) {
-        value = ofBill(Sql("{} * ({} + {}) / units.Ut_Equal", session.user->CorrectCostPricePrivilage(), amount, gift));
+        value = Sql("{} * {}", PerUnit(Sql("({} + {})", amount, gift), "units.Ut_Equal"), standardPrice);
     } else {
-        value = ofBill(Sql("{} * ({} + {}) / units.Ut_Equal",
-                           session.user->CorrectPricePrivilage({.GetNetPrice = true}), amount, gift));
+        const Sql price = choice.CostPrices ? session.user->CorrectCostPricePrivilage()
+                                            : session.user->CorrectPricePrivilage({.GetNetPrice = true});
+        value = ofBill(PerUnit(Sql("{} * ({} + {})", price, amount, gift), "units.Ut_Equal"));
     }
     const Sql sign = Sql(StoreSign);
 
@@ -662,17 +675,19 @@ Sql LineSums(const ReportValues& values, const SalesChoice& choice, const Report
     }
     if (!choice.PerLineUnit())
         apart << "sales_units.unit_id";
-    group << Sql("if({} = 0, concat_ws('/', {}), {})", direction, Sql::Join(apart), direction);
     columns << keys.Inner;
-    group << keys.InnerGroup;
     Sql directions = R"(join sales_types on sales_types.type_id = bill_type.BType_ID
                         left join sales_pairs on sales_pairs.type_id = bill_type.BType_ID
                                              and sales_pairs.material_id = bill_detail.Process_Material_ID)";
     directions +=
         SqlIf(!choice.PerLineUnit(), "join sales_units on sales_units.material_id = bill_detail.Process_Material_ID");
-    return Sql("select {}", Sql::Join(columns)) +
-           LineSource(values, choice, currency, {.ChosenUnit = false, .More = directions}) +
-           Sql("group by {} order by null", Sql::Join(group));
+    const Sql select = Sql("select {}", Sql::Join(columns)) +
+                       LineSource(values, choice, currency, {.ChosenUnit = false, .More = directions});
+    const auto grouped = [&](const Sql& byDirection) {
+        return select + Sql("group by {} order by null", Sql::Join(group + QList{byDirection} + keys.InnerGroup));
+    };
+    return {.BothWays = grouped(Sql("if({} = 0, concat_ws('/', {}), {})", direction, Sql::Join(apart), direction)),
+            .OneWay = grouped(direction)};
 }
 
 // Where the lines come from: FROM to the end of WHERE, with every filter of the form.
@@ -826,7 +841,14 @@ void AddLineTables(ReportPlan& plan, const ReportValues& values, const SalesChoi
     plan.Table("sales_pairs", LineDirections(values, choice, currency, true), "primary key (type_id, material_id)");
     if (!choice.PerLineUnit())
         plan.Table("sales_units", ChosenUnits(values), "primary key (material_id, unit_id)");
-    plan.Table("sales_lines", LineSums(values, choice, currency, keys));
+    // A bill type that goes both ways, or a material with several chosen units.
+    const Sql bothWays = choice.PerLineUnit() ? Sql("select 1 from sales_types where direction = 0 limit 1")
+                                              : Sql("select 1 from sales_types where direction = 0 union all "
+                                                    "select 1 from sales_units where direction = 0 limit 1");
+    plan.Stage([bothWays, statements = LineSums(values, choice, currency, keys)](WorkTables& tables) {
+        const bool apart = tables.Connection().CheckIfQueryHaveResult(bothWays);
+        tables.Create("sales_lines", apart ? statements.BothWays : statements.OneWay);
+    });
 }
 
 // The sums of the final statement, to the company's digits: what came in, what went out, and their net.

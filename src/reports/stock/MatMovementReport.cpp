@@ -111,9 +111,9 @@ ReportColumns Columns(const ReportValues& values)
              {"Material_Code", 243_tag}, {"barcode", 275_tag}, {"Material_Class_Name", 53_tag}})
         columns << hidden(TextColumn(field, tag));
     columns << LineSpecificationColumns();
-    for (ReportColumn column : CustomFieldColumns(session, CustomCard::BillLine))
+    for (ReportColumn column : CustomFieldColumns(values.CustomFields(CustomCard::BillLine).FieldsArr))
         columns << hidden(column.NoFilter());
-    for (const Row& section : session.StorFunctions->GetMatSection()) {
+    for (const Row& section : values.MaterialSections()) {
         const QString field = QStringLiteral("Mat_Col%1").arg(section["Sec_Index"].AsInteger() + 1);
         columns << hidden(TextColumn(field, section["Sec_Name"].AsString()));
     }
@@ -167,7 +167,7 @@ public:
 private:
     Sql IsEarlier() const { return FPrevious ? FDates.IsBefore("bill.Movement_Date") : Sql("false"); }
 
-    Sql Materials() const
+    Sql Materials(const Sql& from) const
     {
         const Sql ofCard = FSession.StorFunctions->GetBarcodeField("material.Material_BarCode");
         Sql sql = Sql("select material.Material_id as material_id, {} as Mat_NAme, material.Material_Code as Mat_Code",
@@ -182,7 +182,13 @@ private:
         sql += Sql(", {} as Material_Class_Name, material.Material_expired_Date",
                    FSession.NameColumn("Material_Class_Name", "Material_Class_EName"));
         sql += AddMatSpecTextColumns(FSession, false);
-        sql += "from material";
+        return sql + from;
+    }
+
+    // The materials that the card can hold, from "from" on.
+    Sql MaterialsFrom() const
+    {
+        Sql sql = "from material";
         sql += SqlIf(!FStatistics, JoinChosenUnit(FValues, ShownUnit));
         sql += "left join material_class on material_class.Material_Class_ID = material.Material_Class_ID";
         sql += WhereVisible(FSession, {RowsOf::Materials}) + WhereMaterials(FValues, Filters);
@@ -201,7 +207,7 @@ private:
         return {};
     }
 
-    Sql Movements() const
+    Sql Movements(const Sql& materialsFrom) const
     {
         const Sql direction = StockLineDirection(FWithoutStore);
         const Sql unit = FSectionUnit != 0 ? Sql("1") : Sql("units.Ut_Equal");
@@ -246,7 +252,7 @@ private:
             if (key.Name.Text().startsWith(u"bd_"))
                 sql += Sql(", {} as {}", key.Column, key.Name);
         }
-        sql += ", bill_type.effect_avg" + TCustomField::AddCustomFieldsToQuery(FSession, CustomCard::BillLine);
+        sql += ", bill_type.effect_avg" + Clause(",", FValues.CustomFields(CustomCard::BillLine).QueryFields);
         sql += Sql(", {} as IsPreBalance", IsEarlier());
 
         Sql joins = FCurrency.Join("bill.Movement_Date");
@@ -256,7 +262,7 @@ private:
         joins += AddSpecDefJoinsSql(FSession, LineSpecColumns("bill_detail"));
         joins += "left join client on client.Client_ID = bill.Client_ID";
         sql += FromStockLines(FSession, {.Joins = joins, .WithDeliveryStores = FWithoutStore});
-        sql += Sql("and bill_detail.Process_Material_ID in (select material_id from ({}) as candidates)", Materials());
+        sql += Sql("and bill_detail.Process_Material_ID in (select material.Material_id {})", materialsFrom);
         sql += Where();
         return sql + "group by" + Sql::Join(GroupKeys()) + Having();
     }
@@ -362,10 +368,11 @@ private:
         }
         sql += Sql(", MatMM_TEMP.*, {} as CC_Name",
                    FSession.NameColumn("acc_costcenter.CC_Name", "acc_costcenter.CC_eName"));
+        const Sql materialsFrom = MaterialsFrom();
         sql += Sql(R"(from ({}) as MatMM_TEMP
                       join ({}) as Mat_temp on Mat_temp.material_id = MatMM_TEMP.process_material_id
                       left join acc_costcenter on acc_costcenter.cc_id = MatMM_TEMP.cc_id)",
-                   Movements(), Materials());
+                   Movements(materialsFrom), Materials(materialsFrom));
         return sql + "order by" + Sql::Join({chosen, Sql::Join(Chain()), within});
     }
 
