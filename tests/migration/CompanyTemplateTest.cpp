@@ -1,3 +1,5 @@
+#include "migration/Migration.h"
+#include "migration/Steps.h"
 #include "support/CompanyDatabaseTest.h"
 
 using testing::ElementsAre;
@@ -51,6 +53,43 @@ TEST_F(CompanyTemplate, DocumentTypesPostToAccountsWithoutSons)
                                          Identifier(column), Identifier(table))),
                         testing::IsSubsetOf(leaves))
                 << column.toStdString();
+}
+
+// The point of sale keeps its lines in a twin of bill_detail, with the same keys. The steps that give the key of a
+// line's bill its stock columns bring an older company up to that key, and change nothing when they run again.
+TEST_F(CompanyTemplate, TheLinesOfThePointOfSaleKeepTheKeysOfTheBillLines)
+{
+    const auto keys = [&](const char* table) {
+        return Db.SelectTexts(Sql(R"(select concat(index_name, ' ', seq_in_index, ' ', column_name)
+                                     from information_schema.statistics
+                                     where table_schema = database() and table_name = {} order by 1)",
+                                  QString(table)));
+    };
+    const auto runKeySteps = [&] {
+        std::vector<MigrationStep> steps;
+        for (const MigrationStep& step : CompanyPlan().Steps) {
+            if (step.Script.find("Bill_ID") != std::string_view::npos)
+                steps.push_back(step);
+        }
+        ASSERT_EQ(steps.size(), 2u);
+        for (const Migration::Job& job : Migration(Db, {"steps_again", steps}).StepJobs())
+            job();
+        Db.Execute("drop table steps_again");
+    };
+    const QStringList lines = keys("bill_detail");
+    EXPECT_THAT(lines, testing::Contains("Bill_ID 1 Bill_ID"));
+    EXPECT_THAT(lines, testing::Contains("Bill_ID 9 Mat_Gift"));
+    EXPECT_EQ(keys("pos_bill_detail"), lines);
+
+    runKeySteps();
+    EXPECT_EQ(keys("bill_detail"), lines);
+    EXPECT_EQ(keys("pos_bill_detail"), lines);
+
+    Db.Execute("alter table bill_detail drop key Bill_ID, add key Bill_ID (Bill_ID)");
+    Db.Execute("alter table pos_bill_detail drop key Bill_ID");
+    runKeySteps();
+    EXPECT_EQ(keys("bill_detail"), lines);
+    EXPECT_EQ(keys("pos_bill_detail"), lines);
 }
 
 // Run several times, so that each run meets whatever the one before left behind.

@@ -190,6 +190,20 @@ protected:
     }
 };
 
+// Stock below zero is left out store by store: rice sent from the empty Van to Main is 50 in Main and -20 in the
+// Van; the Van's is left out, Main's counts whole.
+TEST_F(FinalAccounts, NegativeStockIsLeftOutStoreByStore)
+{
+    const int van = company.AddStore({.Name = "Van"});
+    Answers << true;  // sent though the Van has none
+    SaveBill(OnDay(12, 20), company.NewTransfer(van, Main, {{Rice, 20, 2}}));
+    const ControlValues deep{{"Cb_BalanceStyle", 0}, {"ch_enabletreelevel", true}, {"Edit_Level", 3}};
+    EXPECT_THAT(AmountOf(Run(Trading, deep), FinalRow::ClosingStock), Optional(DoubleNear(ClosingStockValue, 1e-6)));
+    const ReportAnswer leftOut = Run(Trading, deep + ControlValues{{"ch_ignorNegMat", true}});
+    EXPECT_THAT(AmountOf(leftOut, FinalRow::ClosingStock), Optional(DoubleNear(ClosingStockValue + 40, 1e-6)));
+    EXPECT_THAT(AmountOf(leftOut, FinalRow::NetResult), Optional(DoubleNear(GrossProfit + 40, 1e-6)));
+}
+
 TEST_F(FinalAccounts, TwoSidesShowTheLargerTotalOnBoth)
 {
     const ReportAnswer trading = Run(Trading, {{"Cb_BalanceStyle", 1}});

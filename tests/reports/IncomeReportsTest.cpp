@@ -157,6 +157,17 @@ TEST_F(IncomeStatement, TradingAccountWithoutOperatingAccountCountsItsStockOnce)
     EXPECT_THAT(Field(income, GrossResult, "Total"), Near(GrossProfit));
 }
 
+// Stock below zero is left out store by store, as in the trading account.
+TEST_F(IncomeStatement, NegativeStockIsLeftOutStoreByStore)
+{
+    const int van = company.AddStore({.Name = "Van"});
+    Answers << true;  // sent though the Van has none
+    SaveBill(OnDay(12, 20), company.NewTransfer(van, Main, {{Rice, 20, 2}}));
+    const ReportAnswer income = Income({{"Ch_lastperEmp", false}, {"ch_ignorNegMat", true}});
+    EXPECT_THAT(Field(income, ClosingStock, "Sub0"), Near(ClosingStockValue + 40));
+    EXPECT_THAT(Field(income, GrossResult, "Total"), Near(GrossProfit + 40));
+}
+
 // The breakdown shows the accounts of each section over the levels, and a typed stock stands as it is.
 TEST_F(IncomeStatement, LevelsBreakDownTheSectionsAndTypedStockIsKept)
 {

@@ -9,6 +9,7 @@
 #include "support/SessionTest.h"
 
 #include <QCoreApplication>
+#include <QJsonDocument>
 
 using namespace testing;
 
@@ -144,6 +145,49 @@ TEST_F(Reports, ColumnsCanFollowTheQuery)
 
     EXPECT_THAT(Answer.Numbers("an_id"), ElementsAre(1, 2));
     EXPECT_THAT(Answer.Texts("rowstyle"), ElementsAre("", "color:red"));
+}
+
+TEST_F(Reports, RowsWrittenTogetherMatchThoseWrittenCellByCell)
+{
+    // A style callback makes the rows be written one cell at a time; without one they are written together.
+    const ReportColumns columns{KeyColumn("id"),
+                                TextColumn("name", {}),
+                                IntegerColumn("count", {}),
+                                AmountColumn("the_sum", {}),
+                                RateColumn("rate", {}),
+                                BooleanColumn("done", {}),
+                                DateColumn("day", {}),
+                                TextColumn("name", {}),
+                                TextColumn("unserved", {}),
+                                AmountColumn("hidden", {}).Hidden(),
+                                AmountColumn("count", {}).OnlyIf(false),
+                                KeyColumn("Zeta"),
+                                KeyColumn("alpha")};
+    const auto extra = [](const Row& row, QJsonObject& written) {
+        written["added"] = row["id"].AsInteger() * 2;
+        if (row["id"].AsInteger() == 2)
+            written.remove("name");
+    };
+    const auto written = [&](const Sql& select, bool cellByCell, bool withExtra) {
+        ReportResult result(session, columns);
+        RowFilling filling;
+        if (cellByCell)
+            filling.StylePro = [](const WrittenCell&, QJsonObject&) {};
+        if (withExtra)
+            filling.generalpro = extra;
+        result.QryRepToJsonByCol(Db.Query(select), filling);
+        return QString::fromUtf8(QJsonDocument(result.ToJson()).toJson(QJsonDocument::Compact));
+    };
+    const Sql rows = "select 1 as id, 'a' as name, 7 as count, 2.345 as `the sum`, 1.23456789 as rate, 1 as done, "
+                     "date '2024-03-05' as day, 4 as hidden, 'z' as Zeta, 0.5 as alpha "
+                     "union all select 2, null, null, null, null, null, null, null, null, null "
+                     "union all select 3, 'c', -9000000000, 10, 0, 0, date '2024-12-31', -1.5, '', 3";
+    for (const Sql& select : {rows, Sql("select * from ({}) as none where id > 9", rows)}) {
+        for (const bool withExtra : {false, true}) {
+            SCOPED_TRACE(select.Text().left(30).toStdString() + (withExtra ? " with extra cells" : ""));
+            EXPECT_EQ(written(select, false, withExtra), written(select, true, withExtra));
+        }
+    }
 }
 
 TEST_F(Reports, WhatAUserMayNotSeeIsAbsent)

@@ -7,11 +7,14 @@
 //   13   VanRiceSale  Van    20 rice, which the van never had
 //
 // So Milk: Main 12 (6 of April and 6 of May); Rice: Main 30, Van -20.
+#include "core/sql/SqlThread.h"
 #include "reports/stock/ExpireMaterialReport.h"
 #include "reports/stock/MatStatReport.h"
 #include "reports/stock/StockValuation.h"
+#include "session/Dc_Functions.h"
 #include "session/Permissions.h"
 #include "session/options/Options.h"
+#include "session/records/CustomFields.h"
 #include "support/Bills.h"
 #include "support/ReportLedger.h"
 
@@ -296,6 +299,31 @@ TEST_F(StockCards, PeriodsOfNoLengthAreDaysAndReturnsCanStandApart)
     EXPECT_THAT(apart.Total("All_outAmount"), Optional(44));
 }
 
+TEST_F(StockCards, TheItemCardKeepsTheLinesOfTheChosenMaterialsThatTheUserMaySee)
+{
+    const auto names = [](const ReportAnswer& card) {
+        const QStringList texts = card.Texts("Material_aname");
+        return QSet<QString>(texts.begin(), texts.end());
+    };
+    const auto rows = [](const ReportAnswer& card) { return card.Rows().size(); };
+    const ReportAnswer everything = Run(ItemCard);
+    EXPECT_EQ(names(everything), (QSet<QString>{"Oil", "Rice", "Milk"}));
+    const ReportAnswer rice = Run(ItemCard, {{"F_Material", Rice.Id}});
+    ASSERT_GT(rows(rice), 0);
+    EXPECT_EQ(Run(ItemCard, {{"F_Class", Grain}}).Numbers("balance"), rice.Numbers("balance"));
+    Db.Execute(Sql("update material set Material_chemical = 'salt' where Material_id = {}", Rice.Id));
+    EXPECT_EQ(Run(ItemCard, {{"frm_chemical", "salt"}}).Numbers("balance"), rice.Numbers("balance"));
+    EXPECT_EQ(rows(Run(ItemCard, {{"frm_chemical", "sugar"}})), 0);
+
+    // A user kept to one store sees its lines alone, and none of a material above the user's level.
+    const ReportAnswer inMain = Run(ItemCard, {{"F_Storage", Main}});
+    Db.Execute(Sql("update material set per_level = 5 where Material_id = {}", Milk.Id));
+    LoginAs(company.AddUser({.Level = 3, .Stores = {Main}}));
+    const ReportAnswer seen = Run(ItemCard);
+    EXPECT_EQ(names(seen), (QSet<QString>{"Oil", "Rice"}));
+    EXPECT_EQ(rows(seen) + int(inMain.Texts("Material_aname").count("Milk")), rows(inMain));
+}
+
 TEST_F(StockCards, TheItemCardRunsWithEverySwitchAndWithoutItsRows)
 {
     const ControlValues oil{{"F_Material", Oil.Id}, {"F_Storage", Main}};
@@ -309,6 +337,53 @@ TEST_F(StockCards, TheItemCardRunsWithEverySwitchAndWithoutItsRows)
     ASSERT_TRUE(report.DoSearch(&result, {.AFillData = false}));
     EXPECT_FALSE(result.contains("DATA"));
     EXPECT_THAT(ReportAnswer{result}.Total("balance"), Optional(76));
+}
+
+TEST_F(StockCards, EachRunOfTheItemCardReadsTheFieldsAndSectionsThatThereAreThen)
+{
+    TBC_Report report(session, ItemCard);
+    report.get_param_search();
+    SetControls(report.json, {{"F_Material", Oil.Id}});
+    ReportAnswer before;
+    ASSERT_TRUE(report.DoSearch(&before.Document));
+    company.Insert("custom_fields", Sql("CustomFields_CardID = {}, CustomFields_Type = {}, CustomFields_Name = 'Own', "
+                                        "CustomFields_FieldName = 'Lot', CustomFields_length = 20",
+                                        CustomCard::BillLine, CustomFieldType::Text));
+    ASSERT_TRUE(SyncCustomFieldsColumns(session));
+    company.Insert("mat_sections", "Sec_Name = 'Batch'");
+    Db.Execute(Sql("update bill_detail set Lot = 'L7' where Process_Material_ID = {}", Oil.Id));
+    // The form has a frame for each section.
+    report.get_param_search();
+    SetControls(report.json, {{"F_Material", Oil.Id}});
+
+    ReportAnswer after;
+    ASSERT_TRUE(report.DoSearch(&after.Document));
+    for (const char* field : {"bill_detailLot", "Mat_Col1"}) {
+        EXPECT_TRUE(before.Column(field).isEmpty()) << field;
+        EXPECT_FALSE(after.Column(field).isEmpty()) << field;
+    }
+    EXPECT_THAT(after.Texts("bill_detailLot"), Contains("L7"));
+}
+
+TEST_F(StockCards, TwoItemCardsRunSideBySideKeepTheirOwnMaterials)
+{
+    const QList<int> materials{Oil.Id, Milk.Id};
+    QList<QList<double>> alone;
+    for (const int material : materials)
+        alone << Run(ItemCard, {{"F_Material", material}}).Numbers("balance");
+    std::vector<std::unique_ptr<TBC_Report>> reports;
+    QList<ReportAnswer> answers(materials.size());
+    for (int index = 0; index < materials.size(); ++index) {
+        reports.push_back(std::make_unique<TBC_Report>(session, ItemCard));
+        reports.back()->get_param_search();
+        SetControls(reports.back()->json, {{"F_Material", materials[index]}});
+    }
+    for (int index = 0; index < materials.size(); ++index)
+        reports[index]->DoSearch(&answers[index].Document, {.AUseThreadSearch = true});
+    for (const auto& report : reports)
+        TSQLThread::WaitForThread(report->ReportGuid());
+    for (int index = 0; index < materials.size(); ++index)
+        EXPECT_EQ(answers[index].Numbers("balance"), alone[index]) << index;
 }
 
 TEST_F(StockCards, TextsReachTheStatementsQuotedAsTheyAre)
@@ -371,6 +446,63 @@ TEST_F(StockCards, NegativeOutputsListEachBillAfterWhichTheBalanceStoodBelowZero
     EXPECT_THAT(moved.Numbers("MatBal"), ElementsAre(-3, -1, -5));
     // It lowers the store that it leaves; the van that it enters stays above zero.
     EXPECT_THAT(moved.Texts("Storage_Name"), Each(Eq(moved.Texts("Storage_Name").first())));
+}
+
+}  // namespace
+
+namespace {
+
+// The one row of totals that the books and the tile read leaves out of its work tables what only the rows show; every
+// figure stays that of the whole form, which also joins each line's unit, names and statistics.
+TEST_F(StockCards, TheRowOfTotalsValuesAsTheWholeFormDoes)
+{
+    const auto whole = [&](StockValuation valuation) {
+        valuation.OneResult = false;
+        valuation.Movements = true;  // every line with its unit
+        valuation.Groups = {};
+        const ReportRows rows = GetLastPerMatReport(session, valuation).Open(*session.Connection);
+        return session.Functions->RoundVal(rows.Main.IsEmpty() ? 0 : rows.Main.RowAt(0)["Mat_Amount"].AsFloat());
+    };
+    const int kinds[] = {PriceKind::Buy,          PriceKind::Sell,
+                         PriceKind::LastBuy,      PriceKind::LastSell,
+                         PriceKind::AverageBuy,   PriceKind::AverageSell,
+                         PriceKind::HighestBuy,   PriceKind::LowestSell,
+                         PriceKind::Cost,         PriceKind::ActualAverage,
+                         PriceKind::Export,       PriceKind::LastReceiptCost,
+                         PriceKind::LastBuyGross, 19};
+    const QList<StockValuation> forms{
+        {},
+        {.Stores = {Van}},
+        {.Dates = {.To = March(3)}},
+        {.LeaveOutNegative = true, .Unit = 2},
+        {.GiftMode = 2, .LeaveOutZero = false},
+        {.CurrencyId = 2},
+        {.Groups = {.Material = true, .Store = true}},
+        {.IgnoreSellReservations = true, .IgnoreBuyReservations = true, .IgnoreReservationBills = true},
+        {.Rights = StockLineRights::OfUser},
+        {.Branch = 1, .FinalAccountCode = "03"},
+        {.CostCentre = company.AddCostCentre({.Name = "Depot"})},
+    };
+    TBC_Options& options = *session.Options;
+    const QList<std::function<void(bool)>> switches{
+        [&](bool on) { options.UseContinousInvCost = on; }, [&](bool on) { options.SeperateMatCostForStor = on; },
+        [&](bool on) { options.SepeateCostBySn = options.SepeatecostByBr = options.SepeatecostByCC = on; }};
+    int valued = 0;
+    for (qsizetype option = 0; option < switches.size(); ++option) {
+        switches[option](true);
+        for (const int kind : kinds) {
+            for (qsizetype form = 0; form < forms.size(); ++form) {
+                SCOPED_TRACE(QString("kind %1, form %2, option %3").arg(kind).arg(form).arg(option).toStdString());
+                StockValuation valuation = forms[form];
+                valuation.PriceKind = kind;
+                const Extended figure = StockValue(session, valuation);
+                EXPECT_EQ(figure, whole(valuation));
+                valued += figure != 0;
+            }
+        }
+        switches[option](false);
+    }
+    EXPECT_GT(valued, 300) << "the figures compared are worth something";
 }
 
 }  // namespace

@@ -3,12 +3,14 @@
 #include "accounts/AccFunctions.h"
 #include "catalogue/stock/StockSqlText.h"
 #include "core/QorvanConnection.h"
+#include "core/sql/WorkTables.h"
 #include "documents/queries/ReadRights.h"
 #include "reports/accounts/TrialBalanceQuery.h"
 #include "reports/stock/StockValuation.h"
 #include "session/BC_Usersession.h"
 #include "session/Dc_Functions.h"
 
+#include <memory>
 #include <optional>
 
 namespace {
@@ -18,11 +20,20 @@ namespace Code = FinalAccountCode;
 
 constexpr int Refusal = 1160;
 const Sql LevelTable = "TblAccAccountWithFLevel";
+// The postings of the period summed by account, once for the run: the final accounts of a chain share its filters.
+const Sql PostingSums = "tbl_FinalPostings";
 
 // The final accounts below the reported one. An account that the chart lacks is 0: it has no result and no stock.
 struct Chain
 {
     int ProfitAndLoss = 0, Trading = 0, Operating = 0;
+};
+
+// A final account further down the chain: the sum of its postings, and the stock that it adds (opening less closing).
+struct SubRun
+{
+    Sql Postings;
+    Extended Stock = 0;
 };
 
 // What the run works out before it writes SQL.
@@ -31,8 +42,9 @@ struct Figures
     Chain Accounts;
     IdList Members;  // the final accounts whose accounts the reported one sums
     Extended OpeningOperating = 0, OpeningTrading = 0, ClosingTrading = 0, ClosingOperating = 0;
-    Extended Next = 0;  // the net result of the next final account
+    Extended Next = 0;  // the net result of the next final account, worked out from SubRuns
     QString NextName;
+    QList<SubRun> SubRuns;  // the next final account first
     IdList AssetsList, ShortAssetsList, LiabilitiesList, ShortLiabilitiesList;
     int AssetsLevel = 0, ShortAssetsLevel = 0, LiabilitiesLevel = 0, ShortLiabilitiesLevel = 0;
 };
@@ -96,6 +108,7 @@ Extended StockOf(Tu_session& session, const FinalAccountsFilter& filter, int fin
                                 .CostCentre = filter.CostCentre,
                                 .Branch = filter.Postings.Branch.Id(),
                                 .FinalAccount = finalAccount,
+                                .Groups = {.Material = true, .Store = true},
                                 .IgnoreSellReservations = filter.IgnoreSellReservations,
                                 .IgnoreBuyReservations = filter.IgnoreBuyReservations,
                                 .IgnoreReservationBills = filter.IgnoreReservationBills,
@@ -115,17 +128,31 @@ Sql WhereMember(const Tu_session& session, const Figures& figures, const Sql& ta
            RightsConditions(session, {{RowsOf::Accounts, table}});
 }
 
-Sql PostingTotals(const Tu_session& session, const FinalAccountsFilter& filter, const Figures& figures)
+// Each posting rounded, then summed by account.
+Sql PostingSumsSelect(const Tu_session& session, const FinalAccountsFilter& filter)
 {
     const PostingSource& postings = filter.Postings;
     const int digits = session.Functions->GetRoundPRiceExtraDigits();
-    Sql select = Sql("select round({}, {}) as AccBal, acc_account.Acc_code, acc_account.Acc_ID, acc_account.acc_domain",
-                     postings.Value(session), digits) +
-                 postings.From() + "join acc_account on acc_account.Acc_Id = acc_moneymoves.MM_Acc_Id" +
-                 postings.Where(session);
+    Sql select = Sql("select acc_moneymoves.MM_Acc_Id as Acc_ID, sum(round({}, {})) as AccBal", postings.Value(session),
+                     digits) +
+                 postings.From() + postings.Where(session);
     if (filter.CostCentre != 0)
         select += Sql("and acc_moneymoves.MM_CC in {}", session.AccFunctions->Get_CCsons(filter.CostCentre));
-    return select + WhereMember(session, figures, "acc_account") + AddNonZeroBalanceCondition({}, "acc_account");
+    return select + "group by acc_moneymoves.MM_Acc_Id";
+}
+
+// The sums of the final account's accounts, from PostingSums.
+Sql PostingTotals(const Tu_session& session, const Figures& figures)
+{
+    return Sql("select sums.AccBal, acc_account.Acc_code, acc_account.Acc_ID, acc_account.acc_domain from {} sums "
+               "join acc_account on acc_account.Acc_Id = sums.Acc_ID where true",
+               PostingSums) +
+           WhereMember(session, figures, "acc_account") + AddNonZeroBalanceCondition({}, "acc_account");
+}
+
+Sql PostingTotal(const Tu_session& session, const Figures& figures)
+{
+    return Sql("select ifnull(sum(AccBal), 0) from ({}) as postings", PostingTotals(session, figures));
 }
 
 FinalAccountsFilter NextFilter(const FinalAccountsFilter& filter, const Figures& figures, int account,
@@ -144,7 +171,8 @@ FinalAccountsFilter NextFilter(const FinalAccountsFilter& filter, const Figures&
     return next;
 }
 
-Extended NetResult(Tu_session& session, const FinalAccountsFilter& filter, const Figures& figures);
+Extended OpeningStock(const FinalAccountsFilter& filter, const Figures& figures);
+Extended ClosingStock(const FinalAccountsFilter& filter, const Figures& figures);
 
 Figures Prepare(Tu_session& session, const FinalAccountsFilter& filter)
 {
@@ -212,7 +240,11 @@ Figures Prepare(Tu_session& session, const FinalAccountsFilter& filter)
         next = {chain.Operating, Code::Operating};
     if (next.first != 0 && !figures.Members.contains(next.first)) {
         const FinalAccountsFilter nextFilter = NextFilter(filter, figures, next.first, next.second);
-        figures.Next = NetResult(session, nextFilter, Prepare(session, nextFilter));
+        const Figures nextFigures = Prepare(session, nextFilter);
+        figures.SubRuns =
+            QList<SubRun>{{.Postings = PostingTotal(session, nextFigures),
+                           .Stock = OpeningStock(nextFilter, nextFigures) - ClosingStock(nextFilter, nextFigures)}} +
+            nextFigures.SubRuns;
         figures.NextName = AccountName(session, next.first);
     }
     return figures;
@@ -233,13 +265,22 @@ Extended ClosingStock(const FinalAccountsFilter& filter, const Figures& figures)
     return filter.Code == Code::Trading ? std::max<Extended>(figures.ClosingTrading, 0) : 0;
 }
 
-Extended NetResult(Tu_session& session, const FinalAccountsFilter& filter, const Figures& figures)
+// The postings of each sub-run, read where PostingSums stands.
+QList<Extended> SubRunPostings(Tconnection& connection, const QList<SubRun>& subRuns)
 {
-    const Extended postings = session.Connection->RunSelect(
-        Sql("select ifnull(sum(AccBal), 0) from ({}) as postings", PostingTotals(session, filter, figures)),
-        Extended(0));
-    return session.Functions->RoundVal(postings + OpeningStock(filter, figures) - ClosingStock(filter, figures) +
-                                       figures.Next);
+    QList<Extended> sums;
+    for (const SubRun& run : subRuns)
+        sums << connection.RunSelect(run.Postings, Extended(0));
+    return sums;
+}
+
+// The net result of the next final account: each sub-run takes that of the one after it.
+Extended NextResult(const Tu_session& session, const QList<SubRun>& subRuns, const QList<Extended>& postings)
+{
+    Extended next = 0;
+    for (qsizetype i = subRuns.size() - 1; i >= 0; --i)
+        next = session.Functions->RoundVal(postings[i] + subRuns[i].Stock + next);
+    return next;
 }
 
 // One row of the statement.
@@ -534,7 +575,12 @@ void Analysis(ReportResult& result, const QList<Line>& lines, const Arrangement&
 
 Extended FinalAccountResult(Tu_session& session, const FinalAccountsFilter& filter)
 {
-    return NetResult(session, filter, Prepare(session, filter));
+    const Figures figures = Prepare(session, filter);
+    WorkTables tables(*session.Connection);
+    tables.Create(PostingSums, PostingSumsSelect(session, filter), "key (Acc_ID)");
+    const Extended postings = session.Connection->RunSelect(PostingTotal(session, figures), Extended(0));
+    const Extended next = NextResult(session, figures.SubRuns, SubRunPostings(*session.Connection, figures.SubRuns));
+    return session.Functions->RoundVal(postings + OpeningStock(filter, figures) - ClosingStock(filter, figures) + next);
 }
 
 ReportPlan FinalAccountsPlan(Tu_session& session, const FinalAccountsFilter& asked)
@@ -550,7 +596,13 @@ ReportPlan FinalAccountsPlan(Tu_session& session, const FinalAccountsFilter& ask
     ReportPlan plan;
     // The accounts that receive the closing stock on the balance sheet always have a row, so that the stock is added
     // to something.
-    QList<Sql> parts{PostingTotals(session, filter, figures)};
+    plan.Table(PostingSums, PostingSumsSelect(session, filter), "key (Acc_ID)");
+    // The sub-runs read the sums before the roll-up; the fill, on the session's thread, rounds their chain.
+    const auto subRunPostings = std::make_shared<QList<Extended>>();
+    plan.Stage([subRuns = figures.SubRuns, subRunPostings](WorkTables& tables) {
+        *subRunPostings = SubRunPostings(tables.Connection(), subRuns);
+    });
+    QList<Sql> parts{PostingTotals(session, figures)};
     if (IsBalanceSheet(filter)) {
         const auto stockRow = [&](const FinalStock& stock, Extended value) {
             if (stock.Account != 0) {
@@ -590,7 +642,10 @@ ReportPlan FinalAccountsPlan(Tu_session& session, const FinalAccountsFilter& ask
     plan.Table("tbl_TEMP3", rolled);
     plan.Select = "select * from tbl_TEMP3 order by Acc_Code, Acc_ID";
 
-    plan.Fill = [arrangement = Arrangement{filter, figures, kept}](ReportResult& result, const ReportRows& rows) {
+    plan.Fill = [arranged = Arrangement{filter, figures, kept}, subRunPostings](ReportResult& result,
+                                                                                const ReportRows& rows) {
+        Arrangement arrangement = arranged;
+        arrangement.Numbers.Next = NextResult(result.Session, arrangement.Numbers.SubRuns, *subRunPostings);
         const Texts texts = TextsOf(result.Session, arrangement.Filter.Code);
         const QList<Line> lines = StatementLines(rows.Main, arrangement, texts);
         switch (arrangement.Filter.Style) {

@@ -204,6 +204,7 @@ Extended StockAt(const ReportValues& values, const PostingSource& postings, int 
                                        .CostCentre = CostCentre.Read(values).Id(),
                                        .Branch = std::max(0, postings.Branch.Id()),
                                        .FinalAccountCode = finalAccount,
+                                       .Groups = {.Material = true, .Store = true},
                                        .IgnoreSellReservations = IgnoreSellReservations.Read(values),
                                        .IgnoreBuyReservations = IgnoreBuyReservations.Read(values),
                                        .IgnoreReservationBills = IgnoreReservationBills.Read(values),

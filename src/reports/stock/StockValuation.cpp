@@ -242,8 +242,14 @@ private:
         joins += SqlIf(groups.Expiry, "join material on material.Material_id = bill_detail.Process_Material_ID");
         joins += SqlIf(groups.Branch, "left join comp_branchs on comp_branchs.br_id = bill.bill_brid");
 
-        Sql sql = columns +
-                  FromStockLines(FSession, {.Materials = "matlist_temp", .Joins = joins, .Rights = FRequest.Rights});
+        // Every row is of one material, so that the list of materials may keep the rows after the sum as well as the
+        // lines before it. Over the whole catalogue it keeps nearly all, and once for each material is cheaper than
+        // once for each line.
+        const bool listAfterSum = FRequest.OneResult && FRequest.Material == 0 && FRequest.Classes.isEmpty() &&
+                                  FRequest.Materials.isEmpty() && FRequest.MaterialGroup == 0;
+        Sql sql = columns + FromStockLines(FSession, {.Materials = listAfterSum ? Sql() : Sql("matlist_temp"),
+                                                      .Joins = joins,
+                                                      .Rights = FRequest.Rights});
         sql += stock.AddMatSpecificationConditionByFram(true, FRequest.Specifications);
         sql += AddBillOriginCondition({.ExcludeInOfOrigin = FRequest.IgnoreBuyReservations,
                                        .ExcludeOutOfOrigin = FRequest.IgnoreReservationBills});
@@ -261,8 +267,13 @@ private:
             sql += Sql("and bill.Bill_Type_ID in {}", *FRequest.BillTypes);
         sql += FSession.Branch->addbranshSonsoSql(FRequest.Branch, "bill.bill_brid");
         sql += "group by" + Sql::Join(keys);
-        return sql + "having true" + SqlIf(FRequest.LeaveOutZero, "and Real_Mat_Amount != 0") +
+        sql += "having true" + SqlIf(FRequest.LeaveOutZero, "and Real_Mat_Amount != 0") +
                SqlIf(FRequest.LeaveOutNegative, "and Real_Mat_Amount >= 0");
+        if (listAfterSum)
+            return Sql("select balances.* from ({}) as balances join matlist_temp on matlist_temp.material_id = "
+                       "balances.process_material_id",
+                       sql);
+        return sql;
     }
 
     Sql FinalAccountStores() const
