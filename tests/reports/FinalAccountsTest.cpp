@@ -389,6 +389,30 @@ TEST_F(FinalAccounts, FiltersOfTheFormReachThePostingsAndTheStock)
     EXPECT_THAT(AmountOf(withZero, FinalRow::DebitTotal), Optional(DoubleNear(TotalAssets, 1e-6)));
 }
 
+// A run on its own gives the net result that the report shows, its chain and its filters included; a profit is
+// below 0, the report shows it with its sign turned.
+TEST_F(FinalAccounts, ResultOnItsOwnAgreesWithTheReport)
+{
+    const ControlValues deep{{"Cb_BalanceStyle", 0}, {"ch_enabletreelevel", true}, {"Edit_Level", 3}};
+    for (const int costCentre : {0, Shop}) {
+        SCOPED_TRACE(costCentre);
+        const FinalAccountsFilter filter{.FinalAccount = Template::ProfitAndLoss,
+                                         .Code = FinalAccountCode::ProfitAndLoss,
+                                         .Postings = {.Dates = {.To = LastDay}, .State = PostedState::Posted},
+                                         .CostCentre = costCentre,
+                                         .TradingClosing = {.Valued = true}};
+        const ReportAnswer report = Run(ProfitAndLoss, deep + ControlValues{{"Frm_cc", costCentre}});
+        EXPECT_THAT(AmountOf(report, FinalRow::NetResult),
+                    Optional(DoubleNear(std::abs(double(FinalAccountResult(session, filter))), 1e-6)));
+    }
+    EXPECT_THAT(
+        double(FinalAccountResult(session, {.FinalAccount = Template::ProfitAndLoss,
+                                            .Code = FinalAccountCode::ProfitAndLoss,
+                                            .Postings = {.Dates = {.To = LastDay}, .State = PostedState::Posted},
+                                            .TradingClosing = {.Valued = true}})),
+        DoubleNear(-NetProfit, 1e-6));
+}
+
 // A branch offers its own final accounts, the balance sheet's too.
 TEST_F(FinalAccounts, FormOffersTheBranchFinalAccounts)
 {
