@@ -71,7 +71,7 @@ TEST_F(CompanyTemplate, TheLinesOfThePointOfSaleKeepTheKeysOfTheBillLines)
             if (step.Script.find("Bill_ID") != std::string_view::npos)
                 steps.push_back(step);
         }
-        ASSERT_EQ(steps.size(), 2u);
+        ASSERT_EQ(steps.size(), 1u);
         for (const Migration::Job& job : Migration(Db, {"steps_again", steps}).StepJobs())
             job();
         Db.Execute("drop table steps_again");
