@@ -323,6 +323,34 @@ TEST_F(SalesAnalysis, AUserSeesNoFigureBeyondHisRights)
     EXPECT_EQ(answer.Total("total"), 60);
 }
 
+// A material beyond the user's level, or out of his classes, counts in no grouping: those that read the material's
+// card, those that read only the lines, and those whose lines go both ways.
+TEST_F(SalesAnalysis, AMaterialBeyondTheUsersRightsCountsInNoGrouping)
+{
+    const int transfer = Db.RunSelect(Sql("select Bill_Type_ID from bill where Bill_ID = {}", Transfer), 0);
+    const QList<std::pair<const char*, ControlValues>> cases{
+        {"", {}}, {"5", {}}, {"0", {}}, {"4,19", {}}, {"5", {{"Frm_Bills", QString::number(transfer)}}}};
+    QList<std::array<std::optional<double>, 3>> oilAlone;
+    for (const auto& [grouping, values] : cases) {
+        const ReportAnswer answer = By(grouping, ControlValues{{"F_Material", Oil.Id}} + values);
+        oilAlone << std::array{answer.Total("total"), answer.Total("EnterQaunt"), answer.Total("OutQaunt")};
+    }
+    const int oilClass = Db.RunSelect(Sql("select Material_Class_ID from material where Material_ID = {}", Oil.Id), 0);
+    for (const UserSpec& user : {UserSpec{.Login = "low"}, UserSpec{.Login = "oil", .Classes = {oilClass}}}) {
+        LoginAsAdmin();
+        Db.Execute(
+            Sql("update material set per_level = {} where Material_ID = {}", user.Classes.isEmpty() ? 9 : 1, Rice.Id));
+        LoginAs(company.AddUser(user));
+        for (int index = 0; index < cases.size(); ++index) {
+            SCOPED_TRACE(QString("%1 %2").arg(user.Login, cases[index].first).toStdString());
+            const ReportAnswer answer = By(cases[index].first, cases[index].second);
+            EXPECT_EQ(answer.Total("total"), oilAlone[index][0]);
+            EXPECT_EQ(answer.Total("EnterQaunt"), oilAlone[index][1]);
+            EXPECT_EQ(answer.Total("OutQaunt"), oilAlone[index][2]);
+        }
+    }
+}
+
 class BillSearch : public SalesAnalysis
 {
 protected:

@@ -20,6 +20,28 @@ void WorkTables::Create(const Sql& name, const Sql& select, const Sql& definitio
     Make(name, definitions, Clause("as", select));
 }
 
+void WorkTables::CreateInMemory(const Sql& name, const Sql& select, const Sql& definitions)
+{
+    if (!FNames.contains(name))
+        FNames << name;
+    // The server fixes the table's limit when it makes it, from the session's setting then.
+    const Sql restore = "set session max_heap_table_size = @work_heap_size";
+    FConnection.Execute("set @work_heap_size = @@session.max_heap_table_size, "
+                        "session max_heap_table_size = greatest(@@session.max_heap_table_size, 268435456)");
+    try {
+        Execute(Sql("drop temporary table if exists {}; create temporary table {} {} engine = MEMORY as {}", name, name,
+                    SqlIf(!definitions.IsEmpty(), Sql("({})", definitions)), select));
+    } catch (const std::exception&) {
+        try {
+            FConnection.Execute(restore);
+        } catch (const EDatabaseError&) {
+            FConnection.Close_connecttion();
+        }
+        throw;
+    }
+    FConnection.Execute(restore);
+}
+
 void WorkTables::Define(const Sql& name, const Sql& definitions)
 {
     Make(name, definitions, {});

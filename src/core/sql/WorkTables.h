@@ -13,6 +13,9 @@ public:
 
     // Makes the table anew from a select. Keys and extra columns are declared here: "primary key (id), key (day)".
     void Create(const Sql& name, const Sql& select, const Sql& definitions = {});
+    // Makes the table anew in memory: for a narrow table of fixed-width columns, looked up once for each row of a long
+    // read, which would otherwise read its file each time. It may hold up to 256 MB, whatever the server's limit.
+    void CreateInMemory(const Sql& name, const Sql& select, const Sql& definitions = {});
     // Makes it anew and empty.
     void Define(const Sql& name, const Sql& definitions);
     // Fills or changes work tables. Like Create it runs without strict mode, so that division by 0 gives NULL.

@@ -358,7 +358,16 @@ struct LineFilters
     Sql Rest;
 };
 
-LineFilters Filters(const ReportValues& values, const SalesChoice& choice)
+// The rights on the materials of the lines, and the general conditions on them: of the material's row, or of the
+// column given.
+Sql MaterialConditions(const Tu_session& session, const Sql& materialColumn)
+{
+    return RightsConditions(session, {RowsOf::Materials}) +
+           session.Functions->AddGeneralMatCondtions({.sqlfieldname = materialColumn});
+}
+
+// Without the material's row, the conditions on the materials are left to the table that the lines are joined to.
+LineFilters Filters(const ReportValues& values, const SalesChoice& choice, bool materialRow)
 {
     const Tu_session& session = values.Session;
     LineFilters filters;
@@ -383,11 +392,11 @@ LineFilters Filters(const ReportValues& values, const SalesChoice& choice)
     filters.DelegateGroup = Lookups::DelegateGroup.Read(values).Where("delegate.del_group_id");
 
     Sql& sql = filters.Rest;
-    sql += WhereVisible(session, {RowsOf::Bills, RowsOf::BillLines, RowsOf::Materials});
+    sql += WhereVisible(session, {RowsOf::Bills, RowsOf::BillLines});
+    sql += SqlIf(materialRow, MaterialConditions(session, "bill_detail.Process_Material_ID"));
     sql += "and bill.Bill_ID != 0 and bill_detail.Process_Id = 0";
     sql += SqlIf(choice.GiftKind == WithoutGifts, "and bill_detail.Amount != 0");
     sql += SqlIf(choice.GiftKind == GiftsOnly, "and bill_detail.Mat_Gift != 0");
-    sql += session.Functions->AddGeneralMatCondtions({.sqlfieldname = "bill_detail.Process_Material_ID"});
     sql += Branch.Read(values).Where("bill.bill_brid");
     sql += TransferControls::WhereStore(values) + TransferControls::WhereAccounts(values);
     if (const int pos = values.Integer(Lookups::PointOfSale.Name))
@@ -452,6 +461,8 @@ struct SourceJoins
     // Only what the filters need: the lines are then those of the report, with the joins that only name or value
     // them left out.
     bool FiltersOnly = false;
+    // Without it, the conditions on the lines' materials are those of a table in More.
+    bool MaterialRow = true;
     Sql More;
 };
 
@@ -470,10 +481,11 @@ Sql PerUnit(const Sql& figure, const Sql& factor)
 // signed: the same figure, at a fraction of the cost of dividing the wider product.
 struct LineQuantities
 {
-    explicit LineQuantities(const SalesChoice& choice)
+    // The chosen units are those of the table named.
+    explicit LineQuantities(const SalesChoice& choice, const char* chosen = "sales_units")
         : Amount(choice.GiftKind == GiftsOnly ? Sql("0") : Sql("bill_detail.Amount")),
           Gift(choice.GiftKind == WithoutGifts ? Sql("0") : Sql("bill_detail.Mat_Gift")),
-          Divisor(choice.PerLineUnit() ? Sql("units.Ut_Equal") : Sql("sales_units.factor"))
+          Divisor(choice.PerLineUnit() ? Sql("units.Ut_Equal") : Sql("{}", Identifier(chosen, "factor")))
     {
     }
 
@@ -559,14 +571,38 @@ Sql LineDirection(const SalesChoice& choice)
     return Sql("{} * sales_units.direction", direction);
 }
 
-// The statement over the lines: one row for each grouping, with its signed sums, and apart for each material and
-// bill type whose lines may come in or go out. Where no line may go both ways, the other statement groups by the
-// direction alone: the same rows, without the wide text key that keeps the others apart.
+// The statements over the lines: one row for each grouping, with its signed sums, apart for each material and bill
+// type whose lines may come in or go out. What came in and what went out are told apart by the sign of each row's
+// sum, so rows may be summed together where their lines all go one way.
+//
+// OnePass reads the lines once, with no direction worked out before: it sums each bill type apart, and tells in `bits`
+// whether its lines went out (1), had no quantity (2), came in (4) or had no sign (8). Where no row has lines that go
+// both ways (5) or of no sign, each row goes one way and the rows are those of the report; otherwise the directions are
+// worked out first (sales_types, sales_pairs), and BothWays keeps apart what goes both ways, while OneWay, where no
+// bill type or material goes both ways, groups by the direction alone: the same rows, without the wide text key that
+// keeps the others apart. OnePass needs one chosen unit for each material, of a factor other than 0, which it reads
+// from sales_factors.
 struct LineStatements
 {
+    Sql OnePass;
     Sql BothWays;
     Sql OneWay;
 };
+
+// Whether the statement over the lines reads more of a material's row than the rights on it, which the chosen
+// factors then hold: its class, supplier, texts, custom fields or prices.
+bool ReadsMaterialRow(const ReportValues& values, const SalesChoice& choice)
+{
+    if (choice.PerLineUnit() || choice.By(Key::Material) || choice.By(Key::Class) || choice.By(Key::Supplier) ||
+        choice.PriceType != BillPrices)
+        return true;
+    for (int section = 0; section < int(Specifications.size()); ++section) {
+        if (choice.By(Specifications[section].Key) && !choice.SpecOnLines[section])
+            return true;
+    }
+    return !GetCustomFieldsConditionByCat(values, "PageCustomFieldsSearch").IsEmpty() ||
+           !SpecificationControls::WhereLine(values).IsEmpty();
+}
 
 LineStatements LineSums(const ReportValues& values, const SalesChoice& choice, const ReportCurrency& currency,
                         const KeyColumns& keys)
@@ -574,7 +610,6 @@ LineStatements LineSums(const ReportValues& values, const SalesChoice& choice, c
     const Tu_session& session = values.Session;
     const TBc_StorFunctions& stock = *session.StorFunctions;
     const int priceDigits = session.Options->COUNT_AFTER_COMMA_PRICE;
-
     const LineQuantities quantities(choice);
     const Sql& amount = quantities.Amount;
     const Sql& gift = quantities.Gift;
@@ -598,11 +633,14 @@ LineStatements LineSums(const ReportValues& values, const SalesChoice& choice, c
     }
     const Sql sign = Sql(StoreSign);
 
-    // Sums of each bill type and material apart where its lines go both ways, so that what came in and what went
-    // out stay apart.
+    // The sums, with the quantities in the chosen units of the table named.
+    const auto sums = [&](const char* chosen) {
+        const LineQuantities quantities(choice, chosen);
+        return QList<Sql>{Sql("sum({}) as St_Amount", quantities.Signed()),
+                          Sql("sum({}) as St_justAmount", quantities.Signed(quantities.Amount)),
+                          Sql("sum({}) as St_justgift", quantities.Signed(quantities.Gift))};
+    };
     QList<Sql> columns{
-        Sql("sum({}) as St_Amount", quantities.Signed()), Sql("sum({}) as St_justAmount", quantities.Signed(amount)),
-        Sql("sum({}) as St_justgift", quantities.Signed(gift)),
         Sql("sum(round({}, {}) * {}) as St_Value", value, priceDigits + 2, sign),
         Sql("sum(-bill_type.BType_iO * {}) as RowVat", ofBill(stock.GetBillItemVat({.GetRowTotal = true})))};
     if (choice.By(Key::BillType)) {
@@ -617,10 +655,6 @@ LineStatements LineSums(const ReportValues& values, const SalesChoice& choice, c
         group << "bill_detail.Process_Material_ID";
     if (choice.By(Key::Material)) {
         columns << "bill_detail.Process_Material_ID as material_id";
-        if (!choice.PerLineUnit()) {
-            columns << "min(sales_units.unit_name) as Mat_Unit"
-                    << "min(sales_units.unit_barcode) as barcode";
-        }
         const bool sections = stock.CheckMatSection();
         for (int section = 1; section <= 6; ++section)
             columns << Sql("min({}) as {}", sections ? TBc_StorFunctions::Get_Sql_MatSecAmt(section, "''") : Sql("''"),
@@ -681,12 +715,26 @@ LineStatements LineSums(const ReportValues& values, const SalesChoice& choice, c
                                              and sales_pairs.material_id = bill_detail.Process_Material_ID)";
     directions +=
         SqlIf(!choice.PerLineUnit(), "join sales_units on sales_units.material_id = bill_detail.Process_Material_ID");
-    const Sql select = Sql("select {}", Sql::Join(columns)) +
+    const Sql select = Sql("select {}", Sql::Join(sums("sales_units") + columns)) +
                        LineSource(values, choice, currency, {.ChosenUnit = false, .More = directions});
     const auto grouped = [&](const Sql& byDirection) {
         return select + Sql("group by {} order by null", Sql::Join(group + QList{byDirection} + keys.InnerGroup));
     };
-    return {.BothWays = grouped(Sql("if({} = 0, concat_ws('/', {}), {})", direction, Sql::Join(apart), direction)),
+
+    // In one pass the lines are read before their chosen units, bill by bill: the units are in memory, and found
+    // first they would lead to the lines material by material, each line a lookup of its own.
+    const Sql unitSign = choice.PerLineUnit() ? Sql("nullif(sign(units.Ut_Equal), 0)") : Sql("sales_factors.direction");
+    const Sql bits("bit_or(ifnull(1 << (sign({} + {}) * {} * {} + 1), 8)) as bits", amount, gift, unitSign, sign);
+    const Sql onePass =
+        Sql("select {}", Sql::Join(sums("sales_factors") + columns + QList{bits})) +
+        LineSource(values, choice, currency,
+                   {.ChosenUnit = false,
+                    .MaterialRow = ReadsMaterialRow(values, choice),
+                    .More = SqlIf(!choice.PerLineUnit(), "straight_join sales_factors on sales_factors.material_id = "
+                                                         "bill_detail.Process_Material_ID")}) +
+        Sql("group by {} order by null", Sql::Join(group + QList<Sql>{"bill_type.BType_ID"} + keys.InnerGroup));
+    return {.OnePass = onePass,
+            .BothWays = grouped(Sql("if({} = 0, concat_ws('/', {}), {})", direction, Sql::Join(apart), direction)),
             .OneWay = grouped(direction)};
 }
 
@@ -694,7 +742,7 @@ LineStatements LineSums(const ReportValues& values, const SalesChoice& choice, c
 Sql LineSource(const ReportValues& values, const SalesChoice& choice, const ReportCurrency& currency,
                const SourceJoins& joins)
 {
-    const LineFilters filters = Filters(values, choice);
+    const LineFilters filters = Filters(values, choice, joins.MaterialRow);
     const bool withDelegate =
         choice.By(Key::Delegate) || choice.By(Key::DelegateGroup) || !filters.DelegateGroup.IsEmpty();
     const bool withClient = !filters.Client.IsEmpty() || choice.By(Key::Client) || choice.By(Key::AccountType) ||
@@ -704,7 +752,7 @@ Sql LineSource(const ReportValues& values, const SalesChoice& choice, const Repo
                               choice.ByDeliveryAddress(Key::Street) || choice.ByDeliveryAddress(Key::City);
 
     Sql sql = choice.Tables.LinesWithBills();
-    sql += "join material on material.Material_id = bill_detail.Process_Material_ID";
+    sql += SqlIf(joins.MaterialRow, "join material on material.Material_id = bill_detail.Process_Material_ID");
     // The material's currency, in which its card prices are.
     sql += SqlIf(!joins.FiltersOnly && choice.PriceType != BillPrices,
                  "join currency on currency.Cur_id = material.Cur_Id");
@@ -837,17 +885,37 @@ std::optional<DateBuckets> Periods(const ReportValues& values, const SalesChoice
 void AddLineTables(ReportPlan& plan, const ReportValues& values, const SalesChoice& choice,
                    const ReportCurrency& currency, const KeyColumns& keys)
 {
-    plan.Table("sales_types", LineDirections(values, choice, currency, false), "primary key (type_id)");
-    plan.Table("sales_pairs", LineDirections(values, choice, currency, true), "primary key (type_id, material_id)");
-    if (!choice.PerLineUnit())
+    const bool chosenUnits = !choice.PerLineUnit();
+    if (chosenUnits)
         plan.Table("sales_units", ChosenUnits(values), "primary key (material_id, unit_id)");
     // A bill type that goes both ways, or a material with several chosen units.
-    const Sql bothWays = choice.PerLineUnit() ? Sql("select 1 from sales_types where direction = 0 limit 1")
-                                              : Sql("select 1 from sales_types where direction = 0 union all "
-                                                    "select 1 from sales_units where direction = 0 limit 1");
-    plan.Stage([bothWays, statements = LineSums(values, choice, currency, keys)](WorkTables& tables) {
-        const bool apart = tables.Connection().CheckIfQueryHaveResult(bothWays);
-        tables.Create("sales_lines", apart ? statements.BothWays : statements.OneWay);
+    const Sql bothWays = chosenUnits ? Sql("select 1 from sales_types where direction = 0 union all "
+                                           "select 1 from sales_units where direction = 0 limit 1")
+                                     : Sql("select 1 from sales_types where direction = 0 limit 1");
+    // The factor of each material's chosen unit, of the materials that the user may see.
+    const Sql factors = Sql(R"(select sales_units.material_id, sales_units.factor, sales_units.direction
+                               from sales_units join material on material.Material_id = sales_units.material_id
+                               where true {})",
+                            MaterialConditions(values.Session, "sales_units.material_id"));
+    plan.Stage([chosenUnits, bothWays, factors, types = LineDirections(values, choice, currency, false),
+                pairs = LineDirections(values, choice, currency, true),
+                statements = LineSums(values, choice, currency, keys)](WorkTables& tables) {
+        Tconnection& connection = tables.Connection();
+        // A material of several chosen units, or of a factor of 0, counts once for each in either direction.
+        if (!chosenUnits ||
+            !connection.CheckIfQueryHaveResult("select 1 from sales_units where direction = 0 limit 1")) {
+            if (chosenUnits) {
+                tables.CreateInMemory("sales_factors", factors, "primary key (material_id)");
+            }
+            tables.Create("sales_lines", statements.OnePass);
+            if (!connection.CheckIfQueryHaveResult("select 1 from sales_lines where bits & 8 or bits & 5 = 5 limit 1"))
+                return;
+            tables.Drop("sales_lines");
+        }
+        tables.Create("sales_types", types, "primary key (type_id)");
+        tables.Create("sales_pairs", pairs, "primary key (type_id, material_id)");
+        tables.Create("sales_lines",
+                      connection.CheckIfQueryHaveResult(bothWays) ? statements.BothWays : statements.OneWay);
     });
 }
 
@@ -888,12 +956,13 @@ struct FinalKeys
     QList<Sql> Group;
 };
 
-void AddMaterialKeys(FinalKeys& final, const Tu_session& session)
+void AddMaterialKeys(FinalKeys& final, const Tu_session& session, const SalesChoice& choice)
 {
     final.Columns << "material.Material_id as material_id"
                   << Sql("{} as Mat_NAme", session.NameColumn("material.Material_aname", "material.Material_ename"))
                   << "material.Material_Code as Mat_Code"
-                  << "min(sales_lines.barcode) as barcode";
+                  << (choice.PerLineUnit() ? Sql("min(sales_lines.barcode) as barcode")
+                                           : Sql("min(chosen_names.unit_barcode) as barcode"));
     for (int section = 1; section <= 6; ++section) {
         const QString field = QStringLiteral("Mat_Col%1").arg(section);
         final.Columns << Sql("min({}) as {}", Identifier("sales_lines", field), Identifier(field));
@@ -935,12 +1004,14 @@ FinalKeys FinalGrouping(const Tu_session& session, const SalesChoice& choice, co
 {
     FinalKeys final;
     if (choice.By(Key::Material))
-        AddMaterialKeys(final, session);
+        AddMaterialKeys(final, session, choice);
     if (choice.By(Key::Price))
         AddPriceKeys(final, choice);
     if (choice.By(Key::Unit))
         final.Group << "sales_lines.ut_id";
-    if (choice.By(Key::Material) || choice.By(Key::Unit) || choice.By(Key::Price))
+    if (choice.By(Key::Material) && !choice.PerLineUnit())
+        final.Columns << "min(chosen_names.unit_name) as Mat_Unit";
+    else if (choice.PerLineUnit())
         final.Columns << "min(sales_lines.Mat_Unit) as Mat_Unit";
     if (WithClass(choice)) {
         final.Columns << "sales_lines.Material_Class_ID"
@@ -953,10 +1024,15 @@ FinalKeys FinalGrouping(const Tu_session& session, const SalesChoice& choice, co
     return final;
 }
 
-// The names that the final statement joins to its groupings.
+// The names that the final statement joins to its groupings. A material's unit is the first of its chosen units by
+// name, and its barcode the first of theirs, as the lines joined to all of them would give.
 Sql FinalJoins(const SalesChoice& choice)
 {
     return SqlIf(choice.By(Key::Material), "join material on material.Material_id = sales_lines.material_id") +
+           SqlIf(choice.By(Key::Material) && !choice.PerLineUnit(),
+                 R"(join (select material_id, min(unit_name) as unit_name, min(unit_barcode) as unit_barcode
+                          from sales_units group by material_id) as chosen_names
+                       on chosen_names.material_id = sales_lines.material_id)") +
            SqlIf(WithClass(choice),
                  "join material_class on material_class.Material_Class_ID = sales_lines.Material_Class_ID");
 }
