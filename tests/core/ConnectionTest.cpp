@@ -291,6 +291,28 @@ TEST_F(Connection, AWorkTableLeavesTheStoredTableAndStrictModeAlone)
     EXPECT_THROW(Add(QString(41, 'x')), EDatabaseError);
 }
 
+// A table in memory may outgrow the session's limit on such tables, which is as it was after it is made, or fails.
+TEST_F(Connection, AWorkTableInMemoryLeavesTheSessionsLimitAlone)
+{
+    for (int i = 0; i < 200; ++i)
+        Add(QString::number(i));
+    ExpectDatabaseError("");
+    db.Execute("set session max_heap_table_size = 16384");
+    {
+        WorkTables work(db);
+        work.CreateInMemory("wide",
+                            "select a.id * 1000 + b.id as id, cast(a.name as char(40)) as name "
+                            "from item a join item b",
+                            "primary key (id)");
+        EXPECT_EQ(db.RunSelect("select count(*) from wide", 0), 200 * 200);
+        EXPECT_EQ(db.RunSelect("select @@session.max_heap_table_size", 0), 16384);
+        EXPECT_THROW(work.CreateInMemory("broken", "select nonsense"), EDatabaseError);
+        EXPECT_EQ(db.RunSelect("select @@session.max_heap_table_size", 0), 16384);
+    }
+    EXPECT_FALSE(db.RunCommand("select * from wide"));
+    EXPECT_THROW(Add(QString(41, 'x')), EDatabaseError);
+}
+
 TEST_F(Connection, SchemaChangesHappenOnce)
 {
     EXPECT_FALSE(db.CheckTableIfExits("it_m"));
