@@ -291,25 +291,21 @@ TEST_F(Connection, AWorkTableLeavesTheStoredTableAndStrictModeAlone)
     EXPECT_THROW(Add(QString(41, 'x')), EDatabaseError);
 }
 
-// A table in memory may outgrow the session's limit on such tables, which is as it was after it is made, or fails.
-TEST_F(Connection, AWorkTableInMemoryLeavesTheSessionsLimitAlone)
+// A table in memory may grow past the session's own limit for such tables, which it leaves as it was, made or not.
+TEST_F(Connection, AWorkTableInMemoryHasRoomAndLeavesTheSessionAsItWas)
 {
-    for (int i = 0; i < 200; ++i)
-        Add(QString::number(i));
     ExpectDatabaseError("");
     db.Execute("set session max_heap_table_size = 16384");
     {
         WorkTables work(db);
-        work.CreateInMemory("wide",
-                            "select a.id * 1000 + b.id as id, cast(a.name as char(40)) as name "
-                            "from item a join item b",
-                            "primary key (id)");
-        EXPECT_EQ(db.RunSelect("select count(*) from wide", 0), 200 * 200);
-        EXPECT_EQ(db.RunSelect("select @@session.max_heap_table_size", 0), 16384);
+        work.CreateInMemory("numbers", "select seq as id, seq / 0 as nothing from seq_1_to_20000", "primary key (id)");
+        EXPECT_EQ(db.RunSelect("select count(*) from numbers where nothing is null", 0), 20000);
+        const TQuery made = db.Query("show create table numbers");
+        EXPECT_THAT(made["Create Table"].AsString().toStdString(), HasSubstr("ENGINE=MEMORY"));
         EXPECT_THROW(work.CreateInMemory("broken", "select nonsense"), EDatabaseError);
-        EXPECT_EQ(db.RunSelect("select @@session.max_heap_table_size", 0), 16384);
     }
-    EXPECT_FALSE(db.RunCommand("select * from wide"));
+    EXPECT_EQ(db.RunSelect("select @@session.max_heap_table_size", 0), 16384);
+    EXPECT_FALSE(db.RunCommand("select * from numbers"));
     EXPECT_THROW(Add(QString(41, 'x')), EDatabaseError);
 }
 

@@ -7,6 +7,11 @@ void QueryPlan::Table(const Sql& name, const Sql& select, const Sql& definitions
     Stage([=](WorkTables& tables) { tables.Create(name, select, definitions); });
 }
 
+void QueryPlan::TableInMemory(const Sql& name, const Sql& select, const Sql& definitions)
+{
+    Stage([=](WorkTables& tables) { tables.CreateInMemory(name, select, definitions); });
+}
+
 void QueryPlan::Table(const Sql& name, const QueryPlan& source, const Sql& definitions)
 {
     FStages.insert(FStages.end(), source.FStages.begin(), source.FStages.end());

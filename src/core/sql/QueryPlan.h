@@ -19,6 +19,8 @@ class QueryPlan
 public:
     // The stages run in order, on the connection that then reads the rows, and their tables are dropped afterwards.
     void Table(const Sql& name, const Sql& select, const Sql& definitions = {});
+    // A narrow table that a long read looks up once for each of its rows (see WorkTables::CreateInMemory).
+    void TableInMemory(const Sql& name, const Sql& select, const Sql& definitions = {});
     void EmptyTable(const Sql& name, const Sql& definitions);
     void Execute(const Sql& sql);
     // For what SQL cannot do. It may run on a worker: it captures values, never the session or the form.

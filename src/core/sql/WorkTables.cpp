@@ -2,6 +2,18 @@
 
 #include "core/QorvanConnection.h"
 
+namespace {
+
+// Settings of the session while work tables are made, each with its way back. Without strict mode, division by 0
+// gives NULL; the server fixes a MEMORY table's limit when it makes it, from the session's setting then.
+constexpr SqlConstant LaxMode = "@work_table_mode = @@session.sql_mode, session sql_mode = 'NO_ENGINE_SUBSTITUTION'";
+constexpr SqlConstant StrictAgain = "session sql_mode = @work_table_mode";
+constexpr SqlConstant RoomInMemory = "@work_heap_size = @@session.max_heap_table_size, "
+                                     "session max_heap_table_size = greatest(@@session.max_heap_table_size, 268435456)";
+constexpr SqlConstant HeapAgain = "session max_heap_table_size = @work_heap_size";
+
+}  // namespace
+
 WorkTables::WorkTables(Tconnection& connection) : FConnection(connection)
 {
     FConnection.open_connecttion();
@@ -22,24 +34,7 @@ void WorkTables::Create(const Sql& name, const Sql& select, const Sql& definitio
 
 void WorkTables::CreateInMemory(const Sql& name, const Sql& select, const Sql& definitions)
 {
-    if (!FNames.contains(name))
-        FNames << name;
-    // The server fixes the table's limit when it makes it, from the session's setting then.
-    const Sql restore = "set session max_heap_table_size = @work_heap_size";
-    FConnection.Execute("set @work_heap_size = @@session.max_heap_table_size, "
-                        "session max_heap_table_size = greatest(@@session.max_heap_table_size, 268435456)");
-    try {
-        Execute(Sql("drop temporary table if exists {}; create temporary table {} {} engine = MEMORY as {}", name, name,
-                    SqlIf(!definitions.IsEmpty(), Sql("({})", definitions)), select));
-    } catch (const std::exception&) {
-        try {
-            FConnection.Execute(restore);
-        } catch (const EDatabaseError&) {
-            FConnection.Close_connecttion();
-        }
-        throw;
-    }
-    FConnection.Execute(restore);
+    Make(name, definitions, Clause("as", select), Engine::Memory);
 }
 
 void WorkTables::Define(const Sql& name, const Sql& definitions)
@@ -47,21 +42,30 @@ void WorkTables::Define(const Sql& name, const Sql& definitions)
     Make(name, definitions, {});
 }
 
-void WorkTables::Make(const Sql& name, const Sql& definitions, const Sql& select)
+void WorkTables::Make(const Sql& name, const Sql& definitions, const Sql& select, Engine engine)
 {
     if (!FNames.contains(name))
         FNames << name;
     // MyISAM takes TEXT columns and any number of rows, on both kinds of server.
-    Execute(Sql("drop temporary table if exists {}; create temporary table {} {} engine = MyISAM {}", name, name,
-                SqlIf(!definitions.IsEmpty(), Sql("({})", definitions)), select));
+    const Sql make("drop temporary table if exists {}; create temporary table {} {} engine = {} {}", name, name,
+                   SqlIf(!definitions.IsEmpty(), Sql("({})", definitions)),
+                   engine == Engine::Memory ? Sql("MEMORY") : Sql("MyISAM"), select);
+    if (engine == Engine::Memory)
+        Run(Sql("set {}, {}", Sql(LaxMode), Sql(RoomInMemory)), make,
+            Sql("set {}, {}", Sql(StrictAgain), Sql(HeapAgain)));
+    else
+        Execute(make);
 }
 
 void WorkTables::Execute(const Sql& sql)
 {
-    const Sql restore = "set session sql_mode = @work_table_mode";
+    Run(Sql("set {}", Sql(LaxMode)), sql, Sql("set {}", Sql(StrictAgain)));
+}
+
+void WorkTables::Run(const Sql& change, const Sql& sql, const Sql& restore)
+{
     try {
-        FConnection.Execute("set @work_table_mode = @@session.sql_mode, session sql_mode = 'NO_ENGINE_SUBSTITUTION';" +
-                            sql + ";" + restore);
+        FConnection.Execute(change + ";" + sql + ";" + restore);
     } catch (const std::exception&) {
         // A session that cannot be made strict again must not be used for saving.
         try {

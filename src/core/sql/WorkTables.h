@@ -25,7 +25,14 @@ public:
     Tconnection& Connection() const { return FConnection; }
 
 private:
-    void Make(const Sql& name, const Sql& definitions, const Sql& select);
+    enum class Engine
+    {
+        File,
+        Memory,
+    };
+    void Make(const Sql& name, const Sql& definitions, const Sql& select, Engine engine = Engine::File);
+    // Runs sql with the session's settings changed, and changes them back also after a failure.
+    void Run(const Sql& change, const Sql& sql, const Sql& restore);
 
     Tconnection& FConnection;
     QList<Sql> FNames;

@@ -217,7 +217,8 @@ ReportPlan Plan(const ReportValues& values)
     partition << KeyNames(keys);
 
     ReportPlan plan;
-    plan.Table("ageing_materials", CandidateMaterials(values, Filters), "primary key (material_id)");
+    // Every line looks its material up.
+    plan.TableInMemory("ageing_materials", CandidateMaterials(values, Filters), "primary key (material_id)");
     plan.Table("ageing_lines", Lines(values, buckets, keys));
     // What each bucket received, and the net movement; the balance is the sum of the nets.
     plan.Table("accbal_temp", Sql(R"(select {}, bucket, sum(if(receipt, q, 0)) as received, sum(q) as net
