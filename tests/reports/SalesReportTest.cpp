@@ -6,6 +6,8 @@
 #include "support/Bills.h"
 #include "support/ReportLedger.h"
 
+#include <QJsonDocument>
+
 using namespace testing;
 
 namespace {
@@ -349,6 +351,78 @@ TEST_F(SalesAnalysis, AMaterialBeyondTheUsersRightsCountsInNoGrouping)
             EXPECT_EQ(answer.Total("OutQaunt"), oilAlone[index][2]);
         }
     }
+}
+
+// Where each material has one chosen unit, of a factor other than 0, the lines are summed by bill type in one reading
+// and kept where each sum goes one way; a material whose unit has a factor of 0, though no line names it, makes the
+// report work out the directions first. Both give the same rows for every grouping and option: bill types of either
+// direction together, lines that leave one store or reach another alone, with a store filter or without, lines
+// without stores that take the store of their delivery, gifts apart, and a user kept from a material.
+TEST_F(SalesAnalysis, LinesReadOnceGiveTheRowsOfTheDirectionsWorkedOutFirst)
+{
+    const int more = SaveBill(12, company.NewTransfer(Main, Van, {{Oil, 5, 5}, {Rice, 2, 2}}));
+    Db.Execute(
+        Sql("update bill_detail set Store_TO_ID = 0 where Bill_ID = {} and Process_Material_ID = {}", more, Oil.Id));
+    Db.Execute(
+        Sql("update bill_detail set Store_From_ID = 0 where Bill_ID = {} and Process_Material_ID = {}", more, Rice.Id));
+    Db.Execute(Sql("update bill_detail set Store_From_ID = 0, bd_delvstor = {} where Bill_ID = {}", Van, SecondSale));
+    // The stock follows the lines.
+    Db.Execute(
+        Sql("update mat_balancing set mat_amount = mat_amount - 5 where mat_id = {} and storage_id = {}", Oil.Id, Van));
+    Db.Execute(Sql("update mat_balancing set mat_amount = mat_amount + 4 where mat_id = {} and storage_id = {}", Oil.Id,
+                   Main));
+    Db.Execute(Sql("update mat_balancing set mat_amount = mat_amount + 2 where mat_id = {} and storage_id = {}",
+                   Rice.Id, Main));
+    Db.Execute(Sql("update units set ut_barcode = concat('B', Ut_Id) where Ut_Mat_ID = {}", Oil.Id));
+    const TestMaterial spare = company.AddMaterial({.Name = "Spare"});
+
+    const QString types = Db.RunSelect(Sql("select group_concat(BType_ID) from bill_type"), QString());
+    const int transfer = Db.RunSelect(Sql("select Bill_Type_ID from bill where Bill_ID = {}", Transfer), 0);
+    const QList<ControlValues> options{{},
+                                       {{"Frm_Bills", types}},
+                                       {{"Frm_Bills", types}, {"F_Storage", Main}},
+                                       {{"Frm_Bills", QString::number(transfer)}, {"F_Storage", Van}},
+                                       {{"Frm_Bills", types}, {"ch_ShowNonStorMoves", true}},
+                                       {{"Frm_Bills", types}, {"Cb_GiftMat", 1}},
+                                       {{"Frm_Bills", types}, {"Cb_GiftMat", 2}, {"CB_Ut", 2}}};
+    const QStringList groupings{"", "0", "3", "14", "0,14", "3,5", "2"};
+    const auto rows = [&] {
+        QList<std::string> all;
+        for (const ControlValues& values : options) {
+            for (const QString& grouping : groupings)
+                all << QJsonDocument(By(grouping, values).Rows()).toJson(QJsonDocument::Compact).toStdString();
+        }
+        return all;
+    };
+    const auto expectAlike = [&] {
+        Db.Execute(Sql("update units set Ut_Equal = 1 where Ut_Mat_ID = {}", spare.Id));
+        const QList<std::string> once = rows();
+        Db.Execute(Sql("update units set Ut_Equal = 0 where Ut_Mat_ID = {}", spare.Id));
+        const QList<std::string> directionsFirst = rows();
+        for (int index = 0; index < once.size(); ++index) {
+            SCOPED_TRACE(QString("options %1, grouping '%2'")
+                             .arg(index / groupings.size())
+                             .arg(groupings[index % groupings.size()])
+                             .toStdString());
+            EXPECT_NE(once[index], "[]");
+            EXPECT_EQ(once[index], directionsFirst[index]);
+        }
+    };
+    expectAlike();
+    Db.Execute(Sql("update material set per_level = 9 where Material_ID = {}", Rice.Id));
+    LoginAs(company.AddUser({.Login = "low"}));
+    expectAlike();
+
+    // With several chosen units, a material shows the first of their names and the first of their barcodes.
+    LoginAsAdmin();
+    Db.Execute(Sql("update units set Ut_Def = 1 where Ut_Mat_ID = {}", Oil.Id));
+    const ReportAnswer units = By("0", {{"F_Material", Oil.Id}, {"CB_Ut", UnitOrder::DefaultForSales}});
+    EXPECT_THAT(
+        units.Texts("Mat_Unit"),
+        ElementsAre(Db.RunSelect(Sql("select min(Ut_Name) from units where Ut_Mat_ID = {}", Oil.Id), QString())));
+    EXPECT_THAT(
+        units.Texts("barcode"),
+        ElementsAre(Db.RunSelect(Sql("select min(ut_barcode) from units where Ut_Mat_ID = {}", Oil.Id), QString())));
 }
 
 class BillSearch : public SalesAnalysis
