@@ -353,7 +353,7 @@ TEST_F(SalesAnalysis, AMaterialBeyondTheUsersRightsCountsInNoGrouping)
     }
 }
 
-// Where each material has one chosen unit, of a factor other than 0, the lines are summed by bill type in one reading
+// Where no chosen unit has a factor of 0, the lines are summed by bill type in one reading
 // and kept where each sum goes one way; a material whose unit has a factor of 0, though no line names it, makes the
 // report work out the directions first. Both give the same rows for every grouping and option: bill types of either
 // direction together, lines that leave one store or reach another alone, with a store filter or without, lines
@@ -373,18 +373,22 @@ TEST_F(SalesAnalysis, LinesReadOnceGiveTheRowsOfTheDirectionsWorkedOutFirst)
                    Main));
     Db.Execute(Sql("update mat_balancing set mat_amount = mat_amount + 2 where mat_id = {} and storage_id = {}",
                    Rice.Id, Main));
+    // And 3 oil at 7 into Van alone: by material, oil then goes both ways at two prices.
+    const int dearer = SaveBill(12, company.NewTransfer(Main, Van, {{Oil, 3, 7}}));
+    Db.Execute(Sql("update bill_detail set Store_From_ID = 0 where Bill_ID = {}", dearer));
+    OilMovedAlone(0, 3);
     Db.Execute(Sql("update units set ut_barcode = concat('B', Ut_Id) where Ut_Mat_ID = {}", Oil.Id));
     const TestMaterial spare = company.AddMaterial({.Name = "Spare"});
 
     const QString types = Db.RunSelect(Sql("select group_concat(BType_ID) from bill_type"), QString());
     const int transfer = Db.RunSelect(Sql("select Bill_Type_ID from bill where Bill_ID = {}", Transfer), 0);
-    const QList<ControlValues> options{{},
-                                       {{"Frm_Bills", types}},
-                                       {{"Frm_Bills", types}, {"F_Storage", Main}},
-                                       {{"Frm_Bills", QString::number(transfer)}, {"F_Storage", Van}},
-                                       {{"Frm_Bills", types}, {"ch_ShowNonStorMoves", true}},
-                                       {{"Frm_Bills", types}, {"Cb_GiftMat", 1}},
-                                       {{"Frm_Bills", types}, {"Cb_GiftMat", 2}, {"CB_Ut", 2}}};
+    QList<ControlValues> options{{},
+                                 {{"Frm_Bills", types}},
+                                 {{"Frm_Bills", types}, {"F_Storage", Main}},
+                                 {{"Frm_Bills", QString::number(transfer)}, {"F_Storage", Van}},
+                                 {{"Frm_Bills", types}, {"ch_ShowNonStorMoves", true}},
+                                 {{"Frm_Bills", types}, {"Cb_GiftMat", 1}},
+                                 {{"Frm_Bills", types}, {"Cb_GiftMat", 2}, {"CB_Ut", 2}}};
     const QStringList groupings{"", "0", "3", "14", "0,14", "3,5", "2"};
     const auto rows = [&] {
         QList<std::string> all;
@@ -423,6 +427,12 @@ TEST_F(SalesAnalysis, LinesReadOnceGiveTheRowsOfTheDirectionsWorkedOutFirst)
     EXPECT_THAT(
         units.Texts("barcode"),
         ElementsAre(Db.RunSelect(Sql("select min(ut_barcode) from units where Ut_Mat_ID = {}", Oil.Id), QString())));
+    // Then each line of oil counts once in pieces and once in boxes, read once or with the directions first.
+    const ControlValues bothUnits{{"CB_Ut", UnitOrder::DefaultForSales}};
+    options = {bothUnits, ControlValues{{"Frm_Bills", types}} + bothUnits,
+               ControlValues{{"Frm_Bills", types}, {"F_Storage", Main}} + bothUnits,
+               ControlValues{{"Frm_Bills", types}, {"ch_ShowNonStorMoves", true}} + bothUnits};
+    expectAlike();
 }
 
 class BillSearch : public SalesAnalysis

@@ -580,8 +580,8 @@ Sql LineDirection(const SalesChoice& choice)
 // both ways (5) or of no sign, each row goes one way and the rows are those of the report; otherwise the directions are
 // worked out first (sales_types, sales_pairs), and BothWays keeps apart what goes both ways, while OneWay, where no
 // bill type or material goes both ways, groups by the direction alone: the same rows, without the wide text key that
-// keeps the others apart. OnePass needs one chosen unit for each material, of a factor other than 0, which it reads
-// from sales_factors.
+// keeps the others apart. OnePass reads the chosen units from sales_factors, and needs none of a factor of 0. A line
+// counts once for each unit chosen for its material, and the sums of each unit go together where they go one way.
 struct LineStatements
 {
     Sql OnePass;
@@ -892,8 +892,9 @@ void AddLineTables(ReportPlan& plan, const ReportValues& values, const SalesChoi
     const Sql bothWays = chosenUnits ? Sql("select 1 from sales_types where direction = 0 union all "
                                            "select 1 from sales_units where direction = 0 limit 1")
                                      : Sql("select 1 from sales_types where direction = 0 limit 1");
-    // The factor of each material's chosen unit, of the materials that the user may see.
-    const Sql factors = Sql(R"(select sales_units.material_id, sales_units.factor, sales_units.direction
+    // The factors of the chosen units, each with the direction of its sign, of the materials that the user may see.
+    const Sql factors = Sql(R"(select sales_units.material_id, sales_units.unit_id, sales_units.factor,
+                                      sign(sales_units.factor) as direction
                                from sales_units join material on material.Material_id = sales_units.material_id
                                where true {})",
                             MaterialConditions(values.Session, "sales_units.material_id"));
@@ -901,11 +902,15 @@ void AddLineTables(ReportPlan& plan, const ReportValues& values, const SalesChoi
                 pairs = LineDirections(values, choice, currency, true),
                 statements = LineSums(values, choice, currency, keys)](WorkTables& tables) {
         Tconnection& connection = tables.Connection();
-        // A material of several chosen units, or of a factor of 0, counts once for each in either direction.
-        if (!chosenUnits ||
-            !connection.CheckIfQueryHaveResult("select 1 from sales_units where direction = 0 limit 1")) {
+        // A unit of a factor of 0 gives its lines no quantity and no sign.
+        if (!chosenUnits || !connection.CheckIfQueryHaveResult("select 1 from sales_units where factor = 0 limit 1")) {
+            // Most materials have one chosen unit, which each line then finds by a unique key.
             if (chosenUnits) {
-                tables.CreateInMemory("sales_factors", factors, "primary key (material_id)");
+                const bool several =
+                    connection.CheckIfQueryHaveResult("select 1 from sales_units where direction = 0 limit 1");
+                tables.CreateInMemory("sales_factors", factors,
+                                      several ? Sql("primary key (material_id, unit_id), key (material_id)")
+                                              : Sql("primary key (material_id)"));
             }
             tables.Create("sales_lines", statements.OnePass);
             if (!connection.CheckIfQueryHaveResult("select 1 from sales_lines where bits & 8 or bits & 5 = 5 limit 1"))
