@@ -431,7 +431,11 @@ TEST_F(SalesAnalysis, LinesReadOnceGiveTheRowsOfTheDirectionsWorkedOutFirst)
     const ControlValues bothUnits{{"CB_Ut", UnitOrder::DefaultForSales}};
     options = {bothUnits, ControlValues{{"Frm_Bills", types}} + bothUnits,
                ControlValues{{"Frm_Bills", types}, {"F_Storage", Main}} + bothUnits,
-               ControlValues{{"Frm_Bills", types}, {"ch_ShowNonStorMoves", true}} + bothUnits};
+               ControlValues{{"Frm_Bills", types}, {"ch_ShowNonStorMoves", true}} + bothUnits,
+               ControlValues{{"Frm_Bills", types}, {"F_Storage", Main}, {"ch_Classlevel", true}} + bothUnits};
+    expectAlike();
+    // And where boxes of -10 turn what their lines bring, the pieces and the boxes of a line go opposite ways.
+    Db.Execute(Sql("update units set Ut_Equal = -10 where Ut_Mat_ID = {} and UT_Order = 2", Oil.Id));
     expectAlike();
 }
 
