@@ -227,7 +227,8 @@ ReportPlan Plan(const ReportValues& values)
     const NewestFirst held("received", Sql("sum(net) over (partition by {})", Sql::Join(partition)), partition,
                            "bucket");
     Sql aged = Sql("select {}, bucket, net, {} as held from accbal_temp", Sql::Join(partition), held.Kept());
-    plan.Table("accbal_held", aged);
+    // The final select finds each material's rows by its key.
+    plan.Table("accbal_held", aged, "key (Process_Material_ID)");
 
     const TBC_Options& options = *session.Options;
     const int digits = options.COUNT_AFTER_COMMA_COUNT;
