@@ -105,6 +105,39 @@ TEST_F(ServerLimits, OneAddressCannotTakeEveryConnection)
     EXPECT_EQ(TMereonEntityMethodsClient(*other).RemoveEntity(1, 39, "r")["result"], "success");
 }
 
+TEST_F(ServerLimits, ConnectionsThatHaveNotLoggedInGiveWayToNewOnes)
+{
+    Start({{"MaxConnections", "8"},
+           {"MaxConnectionsPerAddress", "3"},
+           {"MaxConnectionsNotLoggedIn", "4"},
+           {"LoginSeconds", "60"}});
+    std::vector<std::unique_ptr<QTcpSocket>> idle, held;
+    const auto flood = [&] {
+        for (const QString from : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"}) {
+            for (int count = 0; count < 3; ++count)
+                idle.push_back(Open(from));
+        }
+    };
+    const auto stillOpen = [&] {
+        QThread::msleep(300);
+        return std::ranges::count_if(idle, [](const auto& socket) { return !Closed(*socket, 20); });
+    };
+    flood();
+    EXPECT_EQ(stillOpen(), 4);
+
+    // Whoever logs in at once gets in, between floods, and keeps the place.
+    for (const QString from : {"127.0.0.6", "127.0.0.6", "127.0.0.6", "127.0.0.7", "127.0.0.7"}) {
+        held.push_back(Open(from, Login()));
+        EXPECT_EQ(Answer(*held.back()), "result") << from.toStdString();
+        flood();
+    }
+    // Five of the eight places are held, three are left.
+    EXPECT_EQ(stillOpen(), 3);
+    for (const auto& socket : held)
+        EXPECT_FALSE(Closed(*socket, 10));
+    EXPECT_EQ(LogIn("127.0.0.8"), "result");
+}
+
 TEST_F(ServerLimits, WrongPasswordsAreSlowedForThatAccountAtThatAddress)
 {
     SetGpsAccount("van", "pw");
@@ -138,6 +171,24 @@ TEST_F(ServerLimits, WrongPasswordsAreSlowedForThatAccountAtThatAddress)
     EXPECT_EQ(gps.GetSubscriptionDetails("van", "pw"), R"({"data":{"user":"van"},"type":"success"})");
     EXPECT_EQ(gps.Authenticate("van", "pw"), success);
     EXPECT_EQ(LogIn("127.0.0.1", ServiceRole::Locks, "guess"), "The service account or its password is wrong.");
+}
+
+TEST_F(ServerLimits, WrongPasswordsAreSlowedForTheAccountFromEveryAddress)
+{
+    Start({{"FreeLoginFailures", "3"}, {"FreeAccountFailures", "5"}, {"MaxLoginPauseSeconds", "1"}});
+    EXPECT_EQ(LogIn("127.0.0.9"), "result");
+    QStringList answers;
+    for (int count = 1; count <= 12; ++count)
+        answers << LogIn(QString("127.0.1.%1").arg(count), ServiceRole::Locks, "guess");
+    EXPECT_EQ(answers.count("The service account or its password is wrong."), 5);
+    EXPECT_THAT(answers.last().toStdString(), HasSubstr("Too many wrong passwords"));
+
+    // Even the right password waits at a new address, but not where the account has logged in before.
+    EXPECT_THAT(LogIn("127.0.1.50").toStdString(), HasSubstr("Too many wrong passwords"));
+    EXPECT_EQ(LogIn("127.0.0.9"), "result");
+    EXPECT_EQ(LogIn("127.0.1.50", ServiceRole::Utility), "result");
+    QThread::msleep(1100);
+    EXPECT_EQ(LogIn("127.0.1.50"), "result");
 }
 
 TEST_F(ServerLimits, ALockIsReleasedOnlyByItsConnectionAndEachHoldsFew)
@@ -211,6 +262,77 @@ TEST_F(ServerLimits, AMessageMayTakeOnlyItsRoom)
     EXPECT_TRUE(Closed(*tooLong, 10'000));
     EXPECT_THAT(tooLong->readAll().toStdString(), HasSubstr("The message is too long."));
     EXPECT_EQ(Answer(*Open("127.0.0.1", QByteArray("\0\0\20\1", 4))), "The message is too long.");
+}
+
+// Of the server's process, in bytes: what it holds now ("VmRSS"), or the most since the last ResetPeak ("VmHWM").
+qint64 Resident(qint64 process, const char* key = "VmRSS")
+{
+    QFile status(QString("/proc/%1/status").arg(process));
+    EXPECT_TRUE(status.open(QIODevice::ReadOnly));
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key) + 1).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    ADD_FAILURE() << "no " << key;
+    return 0;
+}
+
+void ResetPeak(qint64 process)
+{
+    QFile file(QString("/proc/%1/clear_refs").arg(process));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("5");
+}
+
+// Sends all that the socket holds, unless the server hangs up first.
+void Flush(QTcpSocket& socket)
+{
+    while (socket.bytesToWrite() > 0 && socket.state() == QAbstractSocket::ConnectedState)
+        socket.waitForBytesWritten(1000);
+}
+
+TEST_F(ServerLimits, WhatConnectionsHoldIsBoundedAndGivenBack)
+{
+    Start({{"MaxIdLength", "100"}, {"MaxMessageMB", "4"}, {"MaxConnectionMB", "6"}, {"MaxMemoryMB", "24"}});
+    const auto locks = OpenRemoteConnection(Address());
+    const TMereonEntityMethodsClient mine(*locks);
+    const QString longest(100, u'x'), tooLong(101, u'x');
+    EXPECT_EQ(mine.AddEntity(1, 39, longest, longest, 7)["result"], "success");
+    const auto channels = ConnectToService(ServiceRole::Channels, "127.0.0.1");
+    TDSAdminClient(*channels).RegisterChannel(longest, longest, longest);
+    const std::vector<std::function<void()>> refused = {
+        [&] { mine.AddEntity(1, 39, tooLong, "Ann", 7); },
+        [&] { mine.AddEntity(1, 39, "r1", tooLong, 7); },
+        [&] { TDSAdminClient(*channels).RegisterChannel(tooLong, "id-1", "c"); },
+        [&] { TDSAdminClient(*channels).RegisterChannel("Tests", tooLong, "c"); },
+        [&] { TDSAdminClient(*channels).RegisterChannel("Tests", "id-1", tooLong); },
+    };
+    for (const auto& call : refused)
+        EXPECT_THAT(call, ThrowsMessage<ERemoteError>(HasSubstr("at most 100 characters")));
+
+    const qint64 process = server->ProcessId();
+    const qint64 before = Resident(process);
+    ResetPeak(process);
+    // Messages sent in part, each within the bound of its connection; together five times the bound of all.
+    QByteArray header(4, 0);
+    qToBigEndian(quint32(4 << 20), header.data());
+    std::vector<std::unique_ptr<QTcpSocket>> halves;
+    for (int count = 0; count < 30; ++count) {
+        halves.push_back(Open("127.0.0.2", Login() + header + QByteArray(3'900'000, ' ')));
+        Flush(*halves.back());
+    }
+    // The largest give way to whoever needs the room.
+    EXPECT_EQ(mine.RemoveEntity(1, 39, QString(1'500'000, u'x'))["result"], "success");
+    EXPECT_EQ(mine.AddEntity(1, 39, "r2", "Ann", 7)["result"], "success");
+    QThread::msleep(200);
+    EXPECT_LE(std::ranges::count_if(halves, [](const auto& socket) { return !Closed(*socket, 20); }), 6);
+    EXPECT_LT(Resident(process, "VmHWM") - before, 40 << 20);
+
+    // What they held goes back to the system when they end.
+    halves.clear();
+    QThread::msleep(300);
+    EXPECT_LT(Resident(process) - before, 8 << 20);
+    EXPECT_EQ(mine.AddEntity(1, 39, "r3", "Ann", 7)["result"], "success");
 }
 
 // Days that the server did not write itself, long before any day that the test may run on.
