@@ -18,10 +18,34 @@ constexpr std::chrono::seconds LongestSilence = 3 * Wire::Heartbeat;
 constexpr qint64 ReadChunk = 256 << 10;
 constexpr char TlsHandshake = 0x16;  // no message's length begins with it
 // A connection that held more than this gives the free memory back to the system when it ends.
-constexpr qint64 MuchMemory = 1 << 20;
+constexpr qint64 MuchMemory = 256 << 10;
 
 // The connections of every port that are open; only the network thread touches it.
 QList<Peer*> OpenPeers;
+
+// Hands the free memory back to the system a little later, once the connections that have just ended have freed all
+// they held on either thread; after a flood of them, at most ten times a second. Main thread only.
+void GiveBackMemory()
+{
+#ifdef __GLIBC__
+    static bool again = false;
+    static QTimer* const later = [] {
+        auto* timer = new QTimer(qApp);
+        timer->setSingleShot(true);
+        timer->setInterval(100);
+        QObject::connect(timer, &QTimer::timeout, [timer] {
+            malloc_trim(0);
+            if (std::exchange(again, false))
+                timer->start();
+        });
+        return timer;
+    }();
+    if (later->isActive())
+        again = true;
+    else
+        later->start();
+#endif
+}
 
 // A task that turns the event loop, as a report may, is not interrupted by the next.
 void RunOnMainThread(std::function<void()> task)
@@ -70,13 +94,11 @@ Peer::~Peer()
 {
     disconnect(this, nullptr, this, nullptr);
     Close();
-    RunOnMainThread([state = FMainState] { state->clear(); });
-#ifdef __GLIBC__
-    // Once the socket's own buffers have gone too.
-    if (FMostHeld > MuchMemory)
-        QMetaObject::invokeMethod(
-            parent(), [] { malloc_trim(0); }, Qt::QueuedConnection);
-#endif
+    RunOnMainThread([state = FMainState, much = FMostHeld > MuchMemory] {
+        state->clear();
+        if (much)
+            GiveBackMemory();
+    });
 }
 
 void Peer::Close()

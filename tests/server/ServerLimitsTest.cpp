@@ -46,11 +46,12 @@ protected:
     }
 
     // Another address of this computer stands for another computer.
-    static std::unique_ptr<QTcpSocket> Open(const QString& from, const QByteArray& bytes = {})
+    static std::unique_ptr<QTcpSocket> Open(const QString& from, const QByteArray& bytes = {},
+                                            ServiceRole role = ServiceRole::Locks)
     {
         auto socket = std::make_unique<QTcpSocket>();
         EXPECT_TRUE(socket->bind(QHostAddress(from)));
-        socket->connectToHost("127.0.0.1", Address().Port);
+        socket->connectToHost("127.0.0.1", Address(role).Port);
         EXPECT_TRUE(socket->waitForConnected());
         socket->write(bytes);
         socket->flush();
@@ -333,6 +334,64 @@ TEST_F(ServerLimits, WhatConnectionsHoldIsBoundedAndGivenBack)
     QThread::msleep(300);
     EXPECT_LT(Resident(process) - before, 8 << 20);
     EXPECT_EQ(mine.AddEntity(1, 39, "r3", "Ann", 7)["result"], "success");
+}
+
+TEST_F(ServerLimits, LocksChannelsAndUnreadEventsOfManyConnectionsStayWithinTheirRoom)
+{
+    Start({{"MaxIdLength", "20000"}, {"MaxConnectionMB", "3"}, {"MaxMemoryMB", "12"}});
+    const qint64 process = server->ProcessId();
+    const qint64 before = Resident(process), ownBefore = Resident(process, "RssAnon");
+    ResetPeak(process);
+
+    // Locks with the longest ids: each connection holds what its room takes, and all of them only the room of all.
+    std::vector<std::unique_ptr<RemoteConnection>> holders;
+    int granted = 0;
+    for (int number = 0; number < 8; ++number) {
+        holders.push_back(OpenRemoteConnection(Address()));
+        const TMereonEntityMethodsClient client(*holders.back());
+        try {
+            for (int count = 0; count < 60; ++count) {
+                const QString id = QString("%1.%2.").arg(number).arg(count).leftJustified(20'000, u'x');
+                EXPECT_EQ(client.AddEntity(1, 39, id, QString(20'000, u'h'), 7)["result"], "success");
+                ++granted;
+            }
+            ADD_FAILURE() << "connection " << number << " took all its locks";
+        } catch (const ERemoteError&) {
+            // It is refused the next lock, or closed for the others.
+        }
+    }
+    EXPECT_LT(granted, 8 * 60);
+    EXPECT_LT(Resident(process, "VmHWM") - before, 32 << 20);
+
+    // Receivers on a channel with the longest name that read none of the events broadcast to them.
+    std::vector<std::unique_ptr<QTcpSocket>> deaf;
+    const QString channel(20'000, u'c');
+    for (int number = 0; number < 6; ++number) {
+        const QJsonObject registration{
+            {"method", "DSAdmin.RegisterChannel"},
+            {"arguments", QJsonArray{channel, QString::number(number).leftJustified(20'000, u'i'), "c"}}};
+        deaf.push_back(
+            Open("127.0.0.2", Login(ServiceRole::Channels) + Wire::Encode(registration), ServiceRole::Channels));
+    }
+    QThread::msleep(200);
+    auto sender = ConnectToService(ServiceRole::Channels, "127.0.0.1");
+    try {
+        for (int count = 0; count < 40; ++count)
+            TDSAdminClient(*sender).BroadcastObjectToChannel(channel, QString(1'000'000, u'm'));
+    } catch (const ERemoteError&) {
+        // The sender too may be closed for the room of all.
+    }
+    EXPECT_LT(Resident(process, "VmHWM") - before, 32 << 20);
+    for (const auto& socket : deaf)
+        EXPECT_TRUE(Closed(*socket, 2000));
+
+    // What they held goes back to the system when they end, and the server serves on.
+    holders.clear();
+    deaf.clear();
+    sender.reset();
+    QThread::msleep(300);
+    EXPECT_LT(Resident(process, "RssAnon") - ownBefore, 2 << 20);
+    EXPECT_EQ(LogIn("127.0.0.3"), "result");
 }
 
 // Days that the server did not write itself, long before any day that the test may run on.
