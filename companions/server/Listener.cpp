@@ -30,7 +30,7 @@ bool Listener::IsAccount(const QString& user) const
 }
 
 // Connections that have not logged in hold only some of the places: when those are full, or all places are, the
-// oldest of the address that has most of them gives way to the new one, so that a client that logs in at once gets in.
+// oldest of an address that has most of them gives way to the new one, so that a client that logs in at once gets in.
 void Listener::incomingConnection(qintptr descriptor)
 {
     auto* peer = new Peer(*this);
@@ -55,20 +55,12 @@ void Listener::incomingConnection(qintptr descriptor)
         ++waitingAt[other->peerAddress().toString()];
     qsizetype open = peers.size();
     while (!waiting.isEmpty() && (waiting.size() >= Limits().ConnectionsNotLoggedIn || open >= Limits().Connections)) {
-        QString most;
-        int mostCount = 0;
-        for (const auto& [address, count] : waitingAt.asKeyValueRange()) {
-            if (count > mostCount) {
-                most = address;
-                mostCount = count;
-            }
-        }
-        Peer* const oldest =
-            *std::ranges::find_if(waiting, [&](const Peer* other) { return other->peerAddress().toString() == most; });
-        if (--waitingAt[most] == 0)
-            waitingAt.remove(most);
-        waiting.removeOne(oldest);
-        oldest->Close();
+        const int most = std::ranges::max(waitingAt);
+        const auto oldest = std::ranges::find_if(
+            waiting, [&](const Peer* other) { return waitingAt.value(other->peerAddress().toString()) == most; });
+        --waitingAt[(*oldest)->peerAddress().toString()];
+        (*oldest)->Close();
+        waiting.erase(oldest);
         --open;
     }
     if (open >= Limits().Connections)

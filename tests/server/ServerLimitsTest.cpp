@@ -14,6 +14,8 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <QtEndian>
+#include <deque>
+#include <thread>
 
 using testing::HasSubstr;
 using testing::ThrowsMessage;
@@ -137,6 +139,39 @@ TEST_F(ServerLimits, ConnectionsThatHaveNotLoggedInGiveWayToNewOnes)
     for (const auto& socket : held)
         EXPECT_FALSE(Closed(*socket, 10));
     EXPECT_EQ(LogIn("127.0.0.8"), "result");
+}
+
+TEST_F(ServerLimits, ADelegateWhoLogsInAtOnceGetsInWhileOtherAddressesKeepComingBack)
+{
+    Start({{"MaxConnections", "40"},
+           {"MaxConnectionsPerAddress", "10"},
+           {"MaxConnectionsNotLoggedIn", "20"},
+           {"LoginSeconds", "60"}});
+    // Four addresses that take all the places they may, and come straight back when they are dropped.
+    std::atomic<bool> done = false;
+    std::atomic<int> opened = 0;
+    std::thread flood([&] {
+        std::vector<std::unique_ptr<QTcpSocket>> idle(40);
+        while (!done) {
+            for (std::size_t place = 0; place < idle.size(); ++place) {
+                auto& socket = idle[place];
+                if (socket && (socket->waitForReadyRead(0), socket->state() == QAbstractSocket::ConnectedState))
+                    continue;
+                socket = std::make_unique<QTcpSocket>();
+                socket->bind(QHostAddress(QString("127.0.0.%1").arg(2 + place % 4)));
+                socket->connectToHost("127.0.0.1", Address().Port);
+                opened += socket->waitForConnected(1000);
+            }
+        }
+    });
+    while (opened < 200)
+        QThread::msleep(1);
+    QStringList answers;
+    for (int count = 0; count < 20; ++count)
+        answers << LogIn("127.0.0.6");
+    done = true;
+    flood.join();
+    EXPECT_EQ(answers, QStringList(20, "result"));
 }
 
 TEST_F(ServerLimits, WrongPasswordsAreSlowedForThatAccountAtThatAddress)
