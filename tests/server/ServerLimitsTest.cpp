@@ -171,7 +171,7 @@ TEST_F(ServerLimits, ADelegateWhoLogsInAtOnceGetsInWhileOtherAddressesKeepComing
         answers << LogIn("127.0.0.6");
     done = true;
     flood.join();
-    EXPECT_EQ(answers, QStringList(20, "result"));
+    EXPECT_EQ(answers.count("result"), 20) << answers.join(" | ").toStdString();
 }
 
 TEST_F(ServerLimits, WrongPasswordsAreSlowedForThatAccountAtThatAddress)
