@@ -216,6 +216,8 @@ void Demo::LogIn(Tu_session& session, int company, const QString& user, const QS
     session.ConnectToAccountM();
     if (company == 0)
         company = session.MConnection->RunSelect("select min(Comp_Id) from company", 0);
+    if (company == 0)
+        throw Exception("There is no company yet: ./run makes the demo company");
     if (!session.ConnectToCompany(company))
         throw Exception("The company cannot be opened");
     if (!session.authenticate(user.isEmpty() ? AdminLogin : user, user.isEmpty() ? AdminPassword() : password))

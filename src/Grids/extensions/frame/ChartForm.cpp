@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDateTimeAxis>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineSeries>
 #include <QListWidget>
@@ -154,7 +155,8 @@ TQG_ChartFrame::TQG_ChartFrame(QWidget* parent)
     Chart().setMargins({15, 15, 15, 40});
     Chart().setBackgroundRoundness(0);
 
-    auto* types = new QHBoxLayout;
+    // Two rows, so that each caption has room in either language.
+    auto* types = new QGridLayout;
     const std::pair<TChartType, Tag> typeButtons[] = {{TChartSaveElement::ctPie, 8730_tag},
                                                       {TChartSaveElement::ctDount, 8731_tag},
                                                       {TChartSaveElement::ctArea, 8732_tag},
@@ -170,7 +172,7 @@ TQG_ChartFrame::TQG_ChartFrame(QWidget* parent)
         button->setMinimumHeight(36);
         connect(button, &QToolButton::clicked, this, [this, type] { SetChartType(type); });
         FTypeButtons[type] = button;
-        types->addWidget(button);
+        types->addWidget(button, type / 3, type % 3);
     }
     const auto panel = [](QWidget* widget, QLabel* label, QWidget* choice) {
         auto* layout = new QVBoxLayout(widget);
