@@ -166,10 +166,11 @@ QColor Look::ReadableOn(const QColor& ground, const QColor& wanted, qreal minimu
 {
     if (!wanted.isValid() || Contrast(ground, wanted) >= minimumContrast)
         return wanted.isValid() ? wanted : TextOn(ground, Text, minimumContrast);
-    // As far from the ground as the colour was from the paper that it was chosen for, and further where that is short.
+    // A deep colour chosen for paper stands as far from a dark ground as it stood from the paper, and further where
+    // that is short: black becomes white. Elsewhere the lightness moves only as far as it must.
     const bool lighter = Contrast(ground, Qt::white) >= Contrast(ground, Qt::black);
     const Lab lab = ToLab(wanted);
-    qreal lightness = lighter ? std::max(lab.L, 1 - lab.L) : std::min(lab.L, 1 - lab.L);
+    qreal lightness = lighter ? std::max(lab.L, 1 - lab.L) : lab.L;
     for (int step = 0; step <= 50; ++step) {
         const QColor ink = AtLightness(lab, std::clamp(lightness, 0.0, 1.0));
         if (ink.isValid() && Contrast(ground, ink) >= minimumContrast)
