@@ -54,6 +54,8 @@ protected:
                 << least.width() << " x " << least.height();
             if (QString(name) == "pivot")
                 Ui::Screenshot(window, picture);
+            else if (QString(name) == "charts")
+                Ui::Screenshot(window, picture + "-charts");
         }
         frame.ShowDataView();
     }
