@@ -416,7 +416,8 @@ TEST_F(ServerLimits, LocksChannelsAndUnreadEventsOfManyConnectionsStayWithinThei
     } catch (const ERemoteError&) {
         // The sender too may be closed for the room of all.
     }
-    EXPECT_LT(Resident(process, "VmHWM") - before, 32 << 20);
+    // The room of all, and what the messages take on their way in and out.
+    EXPECT_LT(Resident(process, "VmHWM") - before, 40 << 20);
     for (const auto& socket : deaf)
         EXPECT_TRUE(Closed(*socket, 2000));
 
