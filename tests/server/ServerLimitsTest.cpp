@@ -164,8 +164,9 @@ TEST_F(ServerLimits, ADelegateWhoLogsInAtOnceGetsInWhileOtherAddressesKeepComing
             }
         }
     });
-    while (opened < 200)
+    for (int waited = 0; opened < 200 && waited < 10'000; ++waited)
         QThread::msleep(1);
+    EXPECT_GE(opened, 200);
     QStringList answers;
     for (int count = 0; count < 20; ++count)
         answers << LogIn("127.0.0.6");
