@@ -138,7 +138,7 @@ QJsonObject ReportResult::ToJson() const
     QStringList withheld;
     for (const ReportColumn& column : Columns) {
         if (!column.IsPermitted)
-            withheld << column.Field;
+            withheld << column.Field << column.OwnTotals;
     }
     QJsonArray totals;
     for (const Total& total : Totals) {

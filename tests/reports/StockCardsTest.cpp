@@ -244,7 +244,18 @@ TEST_F(StockCards, ARestrictedUserSeesNoStoreOrCostBeyondHisRights)
     EXPECT_THAT(
         Run(GroupBalance, {{"F_Material", Oil.Id}, {"Cb_ShowOptions", "1,2"}, {"Cb_Ut", 1}}).Numbers("All_Amount"),
         ElementsAre(17));
-    EXPECT_TRUE(Run(GroupBalance).Column("All_Pricess").isEmpty());
+    // A value withheld takes every total of it along, whatever the total's name, and so the rows' figures behind them.
+    for (const char* options : {"0", "0,3"}) {
+        SCOPED_TRACE(options);
+        const ReportAnswer balance = Run(GroupBalance, {{"Cb_ShowOptions", options}});
+        EXPECT_TRUE(balance.Column("All_Pricess").isEmpty());
+        EXPECT_TRUE(balance.Column("In_pricess").isEmpty());
+        for (const char* total : {"All_Pricess", "All_inpricess", "All_outpricess"})
+            EXPECT_EQ(balance.Total(total), std::nullopt) << total;
+        EXPECT_THAT(balance.Total("All_outAmount"), Optional(Gt(0)));
+        for (const QJsonValue& row : balance.Rows())
+            EXPECT_FALSE(row.toObject().contains("All_inpricess") || row.toObject().contains("All_outpricess"));
+    }
     EXPECT_TRUE(Run(Expiry, {{"DFrom", 0}, {"DTo", 0}}).Column("MP2").isEmpty());
     EXPECT_THAT(Run(Status, {{"cb_status", 2}, {"Cb_Ut", 1}}).Texts("Storage_Name"), ElementsAre("Van"));
     EXPECT_THAT(Run(NegativeOutputs).Texts("Storage_Name"), ElementsAre("Van"));
