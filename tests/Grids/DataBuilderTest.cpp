@@ -15,7 +15,9 @@
 #include "core/QorvanConnection.h"
 #include "core/sql/Query.h"
 #include "support/DatabaseTest.h"
+#include <QComboBox>
 #include <QFile>
+#include <QMenu>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -386,6 +388,30 @@ TEST_F(AccountTree, TheHostFrameOffersTheTreeAndKeepsItAcrossARefill)
         EXPECT_TRUE(shownTree.IsShown());
         EXPECT_TRUE(Ui::Find<QWidget>(frame, "pnlTreeProp").isVisible());
         Ui::Screenshot(window, arabic ? "workbench-tree-arabic" : "workbench-tree-english");
+
+        // The nine levels give the level button its figure; the button itself shows the tree chosen in the list.
+        auto& levels = Ui::Find<QToolButton>(frame, "btnLevels");
+        QMenu& menu = *levels.menu();
+        ASSERT_EQ(menu.actions().size(), 9);
+        EXPECT_EQ(menu.actions()[8]->objectName(), "mnuLevel8");
+        menu.popup(levels.mapToGlobal(QPoint(0, levels.height())));
+        Ui::Settle();
+        QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(menu.actions()[2]).center());
+        Ui::Settle();
+        EXPECT_EQ(levels.text(), QString(u'\u2462'));
+        frame.ShowTree({});
+        ASSERT_FALSE(shownTree.IsShown());
+        Ui::Settle();
+        Ui::Find<QComboBox>(frame, "cboDynamicTreeFields").setCurrentIndex(0);
+        // The bar stays, as when another grid's tree is chosen in the list: here there is only the one.
+        Ui::Find<QWidget>(frame, "pnlTreeProp").show();
+        // Away from the side of its arrow, which opens the menu.
+        Ui::Tap(levels, {levels.isRightToLeft() ? levels.width() - 5 : 4, levels.height() / 2});
+        EXPECT_TRUE(shownTree.IsShown());
+        EXPECT_EQ(levels.text(), QString(u'\u2462')) << "the button keeps the figure of its level";
+        menu.popup(levels.mapToGlobal(QPoint(0, levels.height())));
+        Ui::Screenshot(menu, arabic ? "workbench-tree-levels-arabic" : "workbench-tree-levels-english");
+        menu.close();
 
         shown->FillFromDataTable(query);
         Ui::Settle();

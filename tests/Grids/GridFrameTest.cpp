@@ -3,6 +3,7 @@
 #include "GridFixture.h"
 #include "GridTexts.h"
 
+#include "Grids/extensions/ColumnSnap.h"
 #include "Grids/extensions/FlowForms.h"
 #include "Grids/extensions/QuickCharts.h"
 #include "Grids/extensions/frame/ChartForm.h"
@@ -27,6 +28,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace {
 
@@ -54,7 +56,8 @@ protected:
     }
     ~GridFrame() override { TQorvanStringGrid::Defaults().ClassSaveOptions = {}; }
 
-    TQorvanStringGrid& OpenSales(bool withDay = true, bool withQuantity = false)
+    TQorvanStringGrid& OpenSales(bool withDay = true, bool withQuantity = false,
+                                 const std::function<void(TQorvanStringGrid&)>& beforeShow = {})
     {
         delete holder;
         holder = new QWidget(&window);
@@ -74,6 +77,8 @@ protected:
         TQuery query(connection, Sql("select * from sales"));
         query.Open();
         grid->FillFromDataTable(query);
+        if (beforeShow)
+            beforeShow(*grid);
         Ui::Show(window);
         return *grid;
     }
@@ -343,6 +348,128 @@ TEST_F(GridFrame, TheViewAndItsSettingsOutliveARestartEvenWithAColumnLess)
     EXPECT_EQ(amount.GroupShowTypes, 48);
     EXPECT_EQ(frame.GroupingForm()->FieldOf("kind")->GroupType, gtText);
     EXPECT_TRUE(frame.GroupingForm()->ResultGrid().isVisible());
+}
+
+// Opens the column chooser of a view's result grid and unticks the column of that title.
+void HideThroughChooser(QToolButton& snap, const QString& title)
+{
+    Ui::Tap(snap);
+    TQGColumnSnap* chooser = nullptr;
+    for (TQGColumnSnap* open : snap.window()->findChildren<TQGColumnSnap*>())
+        if (open->isVisible())
+            chooser = open;
+    ASSERT_TRUE(chooser) << "the chooser opens";
+    auto& list = Ui::Find<QListWidget>(*chooser, "chkColumns");
+    const QList<QListWidgetItem*> found = list.findItems(title, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << title.toStdString();
+    list.scrollToItem(found.front());
+    const QRect line = list.visualItemRect(found.front());
+    Ui::Tap(*list.viewport(), {list.isRightToLeft() ? line.right() - 25 : line.left() + 25, line.center().y()});
+    EXPECT_EQ(found.front()->checkState(), Qt::Unchecked);
+    chooser->CloseUp();
+    Ui::Settle();
+}
+
+TEST_F(GridFrame, ThePivotAndGroupingChoosersHideColumnsThatStayHiddenOverRebuildsAndARestart)
+{
+    TQorvanAccApplication host;
+    host.TranslateByTag = [](int tag) { return TextOfTag(tag, false); };
+    AccApplication = &host;
+    const auto forget = qScopeGuard([] { AccApplication = nullptr; });
+    {
+        TQorvanStringGrid& grid = OpenSales();
+        TQGParentFrame& frame = Frame(grid);
+        frame.ShowPivotView();
+        TQG_PivotForm& pivot = *frame.PivotForm();
+        Choose(pivot, "region", {"client"}, {"amount"});
+        HideThroughChooser(*pivot.SnapButton(), "South");
+        EXPECT_FALSE(pivot.ResultGrid().ColByName("Col_South")->Visible());
+        pivot.chkRowTotals->toggle();
+        {
+            GridUpdate update(grid);
+        }
+        Ui::Settle();
+        EXPECT_FALSE(pivot.ResultGrid().ColByName("Col_South")->Visible()) << "after two rebuilds";
+        EXPECT_TRUE(pivot.ResultGrid().ColByName("Col_North")->Visible());
+
+        frame.ShowGroupingView();
+        TQG_GroupingForm& grouping = *frame.GroupingForm();
+        grouping.FieldOf("kind")->GroupFieldType = gftGroupField;
+        grouping.FieldOf("kind")->GroupType = gtText;
+        grouping.FieldOf("amount")->GroupFieldType = gftDataField;
+        grouping.FieldOf("amount")->GroupShowTypes = ShowBit(gstSum) | ShowBit(gstAvg);
+        grouping.Rebuild();
+        HideThroughChooser(*grouping.SnapButton(), grouping.ResultGrid().ColByName("amount_Avg")->Title());
+        grouping.Rebuild();
+        EXPECT_FALSE(grouping.ResultGrid().ColByName("amount_Avg")->Visible());
+        EXPECT_TRUE(grouping.ResultGrid().ColByName("amount_Sum")->Visible());
+        frame.ShowPivotView();
+        grid.SaveGrid();
+    }
+    delete holder;
+    Ui::Settle();
+
+    TQorvanStringGrid& grid = OpenSales();
+    TQGParentFrame& frame = Frame(grid);
+    ASSERT_EQ(frame.ViewType(), gvtPivot);
+    const TQorvanStringGrid& pivot = frame.PivotForm()->ResultGrid();
+    EXPECT_FALSE(pivot.ColByName("Col_South")->Visible());
+    EXPECT_TRUE(pivot.ColByName("Col_West")->Visible());
+    frame.ShowGroupingView();
+    const TQorvanStringGrid& grouping = frame.GroupingForm()->ResultGrid();
+    EXPECT_FALSE(grouping.ColByName("amount_Avg")->Visible());
+    EXPECT_TRUE(grouping.ColByName("amount_Sum")->Visible());
+}
+
+TEST_F(GridFrame, TheHotHoverButtonMarksTheRowAndColumnUnderTheMouseUntilItGoesToTheSearchBar)
+{
+    TQorvanStringGrid& grid = OpenSales();
+    TQGParentFrame& frame = Frame(grid);
+    auto& button = Ui::Find<QToolButton>(frame, "btnHotHoverSelection");
+    ASSERT_TRUE(button.isVisible());
+    EXPECT_FALSE(button.isChecked());
+    const auto moveTo = [&](QWidget& widget, QPoint at) {
+        QTest::mouseMove(window.windowHandle(), widget.mapTo(&window, at));
+        Ui::Settle();
+    };
+    moveTo(grid, grid.CellRect(2, 3).center());
+    EXPECT_EQ(grid.HotCell(), QPoint(-1, -1)) << "nothing follows the mouse until the button is down";
+
+    Ui::Tap(button);
+    EXPECT_TRUE(grid.HotHoverSelection());
+    moveTo(grid, grid.CellRect(2, 3).center());
+    EXPECT_EQ(grid.HotCell(), QPoint(2, 3));
+    // Rows 3 and 5 share a ground, as do the columns 1 and 3; the row and the column under the mouse stand out.
+    const QImage shot = grid.grab().toImage();
+    const auto ground = [&](int col, int row) {
+        return shot.pixelColor(grid.CellRect(col, row).topLeft() + QPoint(3, 3));
+    };
+    EXPECT_EQ(ground(1, 5), ground(3, 5));
+    EXPECT_NE(ground(2, 5), ground(3, 5)) << "the column";
+    EXPECT_NE(ground(3, 3), ground(3, 5)) << "the row";
+    EXPECT_NE(ground(2, 3), ground(3, 3)) << "the cell itself, where both cross";
+
+    moveTo(Ui::Find<QLineEdit>(frame, "edtSearchText"), {4, 4});
+    EXPECT_EQ(grid.HotCell(), QPoint(-1, -1));
+    Ui::Tap(button);
+    EXPECT_FALSE(grid.HotHoverSelection());
+    moveTo(grid, grid.CellRect(2, 3).center());
+    EXPECT_EQ(grid.HotCell(), QPoint(-1, -1));
+
+    // A grid that has it on shows the button down; without the class's option, or without the column chooser's
+    // button, there is no button.
+    TQGParentFrame& again =
+        Frame(OpenSales(true, false, [](TQorvanStringGrid& next) { next.SetHotHoverSelection(true); }));
+    EXPECT_TRUE(Ui::Find<QToolButton>(again, "btnHotHoverSelection").isChecked());
+    TQGParentFrame& bare =
+        Frame(OpenSales(true, false, [](TQorvanStringGrid& next) { next.FrameSpecifications.erase(fsSnapButton); }));
+    EXPECT_FALSE(Ui::Find<QToolButton>(bare, "btnHotHoverSelection").isVisible());
+    TQorvanStringGrid::Defaults().AdvanceOptions.erase(gaoHotHoverSelection);
+    const auto restore = qScopeGuard([] { TQorvanStringGrid::Defaults().AdvanceOptions.insert(gaoHotHoverSelection); });
+    TQorvanStringGrid& plain = OpenSales();
+    EXPECT_FALSE(Ui::Find<QToolButton>(Frame(plain), "btnHotHoverSelection").isVisible());
+    plain.SetHotHoverSelection(true);
+    EXPECT_FALSE(plain.HotHoverSelection());
 }
 
 TEST_F(GridFrame, TheHoleInTheOverlayTakesTheMouseAndNothingElseDoes)
