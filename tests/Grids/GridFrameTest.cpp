@@ -4,6 +4,7 @@
 #include "GridTexts.h"
 
 #include "Grids/extensions/ColumnSnap.h"
+#include "Grids/extensions/ExpressionCols.h"
 #include "Grids/extensions/FlowForms.h"
 #include "Grids/extensions/QuickCharts.h"
 #include "Grids/extensions/frame/ChartForm.h"
@@ -421,6 +422,68 @@ TEST_F(GridFrame, ThePivotAndGroupingChoosersHideColumnsThatStayHiddenOverRebuil
     EXPECT_TRUE(grouping.ColByName("amount_Sum")->Visible());
 }
 
+// Every data row of a result grid holds, in its user column, twice the value of the other column.
+void ExpectTwice(const TQorvanStringGrid& result, const QString& userCol, const QString& col)
+{
+    const TQorvanGridCol* twice = result.ColByName(userCol);
+    ASSERT_TRUE(twice) << "the user column is there";
+    const int from = result.ColByName(col)->ColIndex();
+    int rows = 0;
+    for (int row = result.FixedRows(); row < result.RowCount(); ++row) {
+        if (result.GetCells(from, row).isEmpty())
+            continue;
+        ++rows;
+        EXPECT_DOUBLE_EQ(result.GetCells(twice->ColIndex(), row).toDouble(), 2 * result.GetCells(from, row).toDouble())
+            << "row " << row;
+    }
+    EXPECT_GT(rows, 1);
+}
+
+TEST_F(GridFrame, AUserColumnOfThePivotOrTheGroupingWorksOverTheRowsOfEachRebuildAndOutlivesARestart)
+{
+    {
+        TQorvanStringGrid& grid = OpenSales();
+        TQGParentFrame& frame = Frame(grid);
+        // New amounts bring new sums to the view on show.
+        int amount = 1000;
+        const auto changeAmounts = [&] {
+            GridUpdate update(grid);
+            for (int row = grid.FixedRows(); row < grid.RowCount(); row += 7)
+                grid.SetCells(grid.ColByName("amount")->ColIndex(), row, QString::number(amount++));
+        };
+        frame.ShowPivotView();
+        TQG_PivotForm& pivot = *frame.PivotForm();
+        Choose(pivot, "region", {"client"}, {"amount"});
+        ExpressionCols::AddExperCol(pivot.ResultGrid(), "twice", "Twice", "\"Col_North\" * 2");
+        changeAmounts();
+        Ui::Settle();
+        pivot.chkColTotal->toggle();
+        ExpectTwice(pivot.ResultGrid(), "twice", "Col_North");
+
+        frame.ShowGroupingView();
+        TQG_GroupingForm& grouping = *frame.GroupingForm();
+        grouping.FieldOf("kind")->GroupFieldType = gftGroupField;
+        grouping.FieldOf("kind")->GroupType = gtText;
+        grouping.FieldOf("amount")->GroupFieldType = gftDataField;
+        grouping.FieldOf("amount")->GroupShowTypes = ShowBit(gstSum);
+        grouping.Rebuild();
+        ExpressionCols::AddExperCol(grouping.ResultGrid(), "twice", "Twice", "\"amount_Sum\" * 2");
+        changeAmounts();
+        Ui::Settle();
+        ExpectTwice(grouping.ResultGrid(), "twice", "amount_Sum");
+        frame.ShowPivotView();
+        grid.SaveGrid();
+    }
+    delete holder;
+    Ui::Settle();
+
+    TQGParentFrame& frame = Frame(OpenSales());
+    ASSERT_EQ(frame.ViewType(), gvtPivot);
+    ExpectTwice(frame.PivotForm()->ResultGrid(), "twice", "Col_North");
+    frame.ShowGroupingView();
+    ExpectTwice(frame.GroupingForm()->ResultGrid(), "twice", "amount_Sum");
+}
+
 TEST_F(GridFrame, TheHotHoverButtonMarksTheRowAndColumnUnderTheMouseUntilItGoesToTheSearchBar)
 {
     TQorvanStringGrid& grid = OpenSales();
@@ -559,10 +622,19 @@ TEST_F(GridFrame, EachViewInEachLanguage)
         const QString language = arabic ? "arabic" : "english";
         frame.ShowDataView();
         Ui::Screenshot(window, "workbench-data-" + language);
+        Ui::Tap(Ui::Find<QToolButton>(frame, "btnHotHoverSelection"));
+        QTest::mouseMove(window.windowHandle(), grid.mapTo(&window, grid.CellRect(3, 4).center()));
+        Ui::Screenshot(window, "workbench-hover-" + language);
         frame.ShowPivotView();
         Choose(*frame.PivotForm(), "kind", {"day"}, {"amount"});
         EXPECT_TRUE(frame.PivotForm()->ResultGrid().isVisible());
         Ui::Screenshot(window, "workbench-pivot-" + language);
+        Ui::Tap(*frame.PivotForm()->SnapButton());
+        for (TQGColumnSnap* chooser : window.findChildren<TQGColumnSnap*>())
+            if (chooser->isVisible()) {
+                Ui::Screenshot(*chooser, "workbench-pivot-chooser-" + language);
+                chooser->CloseUp();
+            }
         frame.ShowGroupingView();
         TQG_GroupingForm& grouping = *frame.GroupingForm();
         grouping.FieldOf("region")->GroupFieldType = gftGroupField;
