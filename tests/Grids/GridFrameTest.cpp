@@ -55,7 +55,13 @@ protected:
         window.resize(1200, 800);
         new QVBoxLayout(&window);
     }
-    ~GridFrame() override { TQorvanStringGrid::Defaults().ClassSaveOptions = {}; }
+    ~GridFrame() override
+    {
+        TQorvanStringGrid::Defaults().ClassSaveOptions = {};
+        delete holder;
+        if (FHost)
+            AccApplication = nullptr;
+    }
 
     TQorvanStringGrid& OpenSales(bool withDay = true, bool withQuantity = false,
                                  const std::function<void(TQorvanStringGrid&)>& beforeShow = {})
@@ -125,9 +131,20 @@ protected:
             }
     }
 
+    /// The frame and its views take their texts in English, until the end of the test.
+    void SpeakEnglish()
+    {
+        FHost = std::make_unique<TQorvanAccApplication>();
+        FHost->TranslateByTag = [](int tag) { return TextOfTag(tag, false); };
+        AccApplication = FHost.get();
+    }
+
     Tconnection connection{EmptyDatabase()};
     QWidget window;
     QPointer<QWidget> holder;
+
+private:
+    std::unique_ptr<TQorvanAccApplication> FHost;
 };
 
 TEST_F(GridFrame, PivotCellsAndTotalsAreTheGroupByOfTheSameRows)
@@ -373,10 +390,7 @@ void HideThroughChooser(QToolButton& snap, const QString& title)
 
 TEST_F(GridFrame, ThePivotAndGroupingChoosersHideColumnsThatStayHiddenOverRebuildsAndARestart)
 {
-    TQorvanAccApplication host;
-    host.TranslateByTag = [](int tag) { return TextOfTag(tag, false); };
-    AccApplication = &host;
-    const auto forget = qScopeGuard([] { AccApplication = nullptr; });
+    SpeakEnglish();
     {
         TQorvanStringGrid& grid = OpenSales();
         TQGParentFrame& frame = Frame(grid);
@@ -845,10 +859,7 @@ namespace {
 // The held cell's "many cells" entry reaches the frame, which opens the input; turning to another control closes it.
 TEST_F(GridFrame, AHeldCellOpensTheInputOfManyCellsWhichClosesWhenTheUserTurnsAway)
 {
-    TQorvanAccApplication host;
-    host.TranslateByTag = [](int tag) { return TextOfTag(tag, false); };
-    AccApplication = &host;
-    const auto forget = qScopeGuard([] { AccApplication = nullptr; });
+    SpeakEnglish();
     TQorvanStringGrid& grid = OpenSales();
     TQGParentFrame& frame = Frame(grid);
     const int kind = grid.ColByName("kind")->ColIndex();
