@@ -409,6 +409,11 @@ TEST_F(AccountTree, TheHostFrameOffersTheTreeAndKeepsItAcrossARefill)
         Ui::Tap(levels, {levels.isRightToLeft() ? levels.width() - 5 : 4, levels.height() / 2});
         EXPECT_TRUE(shownTree.IsShown());
         EXPECT_EQ(levels.text(), QString(u'\u2462')) << "the button keeps the figure of its level";
+        Ui::Find<QComboBox>(frame, "cboDynamicTreeFields").setCurrentIndex(-1);
+        Ui::Tap(levels, {levels.isRightToLeft() ? levels.width() - 5 : 4, levels.height() / 2});
+        Ui::Tap(Ui::Find<QToolButton>(frame, "btnApplyTree"));
+        EXPECT_TRUE(shownTree.IsShown()) << "with no tree chosen in the list, the buttons leave the tree shown";
+        EXPECT_TRUE(Ui::Find<QWidget>(frame, "pnlTreeProp").isVisible());
         menu.popup(levels.mapToGlobal(QPoint(0, levels.height())));
         Ui::Screenshot(menu, arabic ? "workbench-tree-levels-arabic" : "workbench-tree-levels-english");
         menu.close();

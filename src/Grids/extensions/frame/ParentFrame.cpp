@@ -765,10 +765,15 @@ void TQGParentFrame::BuildTreeBar()
             onTree([](TQG_DynamicTreeStruc& tree, TQorvanGridRow& row) { tree.MoveOrderTreeStrctRow(row, false); }));
     connect(up, &QToolButton::clicked, this,
             onTree([](TQG_DynamicTreeStruc& tree, TQorvanGridRow& row) { tree.MoveOrderTreeStrctRow(row, true); }));
-    connect(apply, &QToolButton::clicked, this, [this] { ShowTree(cboDynamicTreeFields->currentText()); });
+    // With no tree chosen in the list these buttons leave the tree as it is.
+    const auto showChosen = [this] {
+        if (cboDynamicTreeFields->currentIndex() >= 0)
+            ShowTree(cboDynamicTreeFields->currentText());
+    };
+    connect(apply, &QToolButton::clicked, this, showChosen);
     btnLevels = ToolButton("btnLevels", QString(u'\u2261'), 8760_tag);
     btnLevels->setPopupMode(QToolButton::MenuButtonPopup);
-    connect(btnLevels, &QToolButton::clicked, this, [this] { ShowTree(cboDynamicTreeFields->currentText()); });
+    connect(btnLevels, &QToolButton::clicked, this, showChosen);
     mnuLevelsCount = new QMenu(btnLevels);
     mnuLevelsCount->setObjectName("mnuLevelsCount");
     auto* levels = new QActionGroup(mnuLevelsCount);
