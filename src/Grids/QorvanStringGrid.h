@@ -427,6 +427,8 @@ private:
     bool SelectByUser(QPoint cell, Qt::KeyboardModifiers modifiers);
     void FollowCurrentWithSelection(QPoint from, bool extend);
     bool HandleMoveKey(const QKeyEvent& event);
+    /// The cell under the mouse, at that point of the viewport, is marked while the hot-hover selection is on.
+    void HoverAt(QPoint inViewport);
     bool HandleEditKey(const QKeyEvent& event);
     void EnterNextCell();
 
@@ -469,6 +471,7 @@ private:
     QPoint FAnchorCell{-1, -1};
     bool FHotHoverSelection = false;
     QPoint FHotCell{-1, -1};
+    QPoint FHoverPoint;  // where the mouse was last seen over the viewport
     QMetaObject::Connection FColSnapClick;
 };
 

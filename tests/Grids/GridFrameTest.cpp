@@ -29,6 +29,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 
 namespace {
@@ -525,6 +526,11 @@ TEST_F(GridFrame, TheHotHoverButtonMarksTheRowAndColumnUnderTheMouseUntilItGoesT
     EXPECT_NE(ground(2, 5), ground(3, 5)) << "the column";
     EXPECT_NE(ground(3, 3), ground(3, 5)) << "the row";
     EXPECT_NE(ground(2, 3), ground(3, 3)) << "the cell itself, where both cross";
+    // Scrolling brings other rows under a mouse that stays where it was.
+    const int rowsUp = 4;
+    grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->value() + rowsUp * grid.rowHeight(3));
+    Ui::Settle();
+    EXPECT_EQ(grid.HotCell(), QPoint(2, 3 + rowsUp));
 
     moveTo(Ui::Find<QLineEdit>(frame, "edtSearchText"), {4, 4});
     EXPECT_EQ(grid.HotCell(), QPoint(-1, -1));

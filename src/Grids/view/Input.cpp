@@ -79,6 +79,19 @@ void TQorvanStringGrid::DoMouseLeave()
     horizontalHeader()->viewport()->update();
 }
 
+void TQorvanStringGrid::HoverAt(QPoint inViewport)
+{
+    FHoverPoint = inViewport;
+    QPoint cell = viewport()->rect().contains(inViewport) ? CellAt(inViewport + viewport()->pos()) : NoCell;
+    if (cell.y() < FFixedRows)
+        cell = NoCell;
+    if (cell == FHotCell)
+        return;
+    FHotCell = cell;
+    viewport()->update();
+    horizontalHeader()->viewport()->update();
+}
+
 bool TQorvanStringGrid::viewportEvent(QEvent* event)
 {
     if (event->type() == QEvent::Leave)
@@ -88,16 +101,8 @@ bool TQorvanStringGrid::viewportEvent(QEvent* event)
 
 void TQorvanStringGrid::mouseMoveEvent(QMouseEvent* event)
 {
-    if (FHotHoverSelection) {
-        QPoint cell = CellAt(event->pos() + viewport()->pos());
-        if (cell.y() < FFixedRows)
-            cell = NoCell;
-        if (cell != FHotCell) {
-            FHotCell = cell;
-            viewport()->update();
-            horizontalHeader()->viewport()->update();
-        }
-    }
+    if (FHotHoverSelection)
+        HoverAt(event->pos());
     if (!GridHooks::Registry().MouseMove.Fire(*this, *event))
         return;
     if (FPressedCell != NoCell && (event->pos() - FPressedAt).manhattanLength() > Look::TouchTarget / 2) {

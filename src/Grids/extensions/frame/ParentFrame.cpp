@@ -321,7 +321,7 @@ void TQGParentFrame::BuildSearchBar()
     btnAddionalData->hide();
     connect(btnAddionalData, &QToolButton::clicked, this, &TQGParentFrame::ShowAddionalData);
     bar->addWidget(btnAddionalData);
-    btnHotHoverSelection = ToolButton("btnHotHoverSelection", QString(u'\u2316'), 8758_tag);
+    btnHotHoverSelection = ToolButton("btnHotHoverSelection", QString(u'\u254B'), 8758_tag);
     btnHotHoverSelection->setCheckable(true);
     connect(btnHotHoverSelection, &QToolButton::toggled, this, [this](bool on) {
         if (!FDataGrid)
