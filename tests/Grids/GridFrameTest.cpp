@@ -622,6 +622,7 @@ TEST_F(GridFrame, LeavingTheFrameGivesTheGridItsEventsBack)
 
 namespace {
 
+// Each view reads as body text must on the frame's dark ground, whatever the application's colours, and cuts no caption.
 TEST_F(GridFrame, EachViewInEachLanguage)
 {
     for (const bool arabic : {true, false}) {
@@ -641,6 +642,7 @@ TEST_F(GridFrame, EachViewInEachLanguage)
         frame.SetShowTitleBar(true);
         const QString language = arabic ? "arabic" : "english";
         frame.ShowDataView();
+        EXPECT_GT(Ui::ExpectLegible(frame), 10);
         Ui::Screenshot(window, "workbench-data-" + language);
         Ui::Tap(Ui::Find<QToolButton>(frame, "btnHotHoverSelection"));
         QTest::mouseMove(window.windowHandle(), grid.mapTo(&window, grid.CellRect(3, 4).center()));
@@ -648,6 +650,7 @@ TEST_F(GridFrame, EachViewInEachLanguage)
         frame.ShowPivotView();
         Choose(*frame.PivotForm(), "kind", {"day"}, {"amount"});
         EXPECT_TRUE(frame.PivotForm()->ResultGrid().isVisible());
+        EXPECT_GT(Ui::ExpectLegible(frame), 10);
         Ui::Screenshot(window, "workbench-pivot-" + language);
         Ui::Tap(*frame.PivotForm()->SnapButton());
         for (TQGColumnSnap* chooser : window.findChildren<TQGColumnSnap*>())
@@ -665,6 +668,7 @@ TEST_F(GridFrame, EachViewInEachLanguage)
         grouping.FieldOf("amount")->RefreshField();
         grouping.Rebuild();
         EXPECT_TRUE(grouping.ResultGrid().isVisible());
+        EXPECT_GT(Ui::ExpectLegible(frame), 10);
         Ui::Screenshot(window, "workbench-grouping-" + language);
         frame.ShowChartView();
         TQG_ChartParentForm& charts = *frame.ChartForm();
@@ -676,6 +680,7 @@ TEST_F(GridFrame, EachViewInEachLanguage)
         bars.SetChartType(TChartSaveElement::ctColumns);
         bars.cboXAxies->setCurrentIndex(bars.cboXAxies->findData("region"));
         bars.cboMultiValues->item(0)->setCheckState(Qt::Checked);
+        EXPECT_GT(Ui::ExpectLegible(frame), 10);
         Ui::Screenshot(window, "workbench-charts-" + language);
         delete holder;
         Ui::Settle();
