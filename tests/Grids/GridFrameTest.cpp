@@ -3,7 +3,6 @@
 #include "GridFixture.h"
 #include "GridTexts.h"
 
-#include "Grids/extensions/ColumnSnap.h"
 #include "Grids/extensions/ExpressionCols.h"
 #include "Grids/extensions/FlowForms.h"
 #include "Grids/extensions/QuickCharts.h"
@@ -372,11 +371,7 @@ TEST_F(GridFrame, TheViewAndItsSettingsOutliveARestartEvenWithAColumnLess)
 // Opens the column chooser of a view's result grid and unticks the column of that title.
 void HideThroughChooser(QToolButton& snap, const QString& title)
 {
-    Ui::Tap(snap);
-    TQGColumnSnap* chooser = nullptr;
-    for (TQGColumnSnap* open : snap.window()->findChildren<TQGColumnSnap*>())
-        if (open->isVisible())
-            chooser = open;
+    TQGColumnSnap* chooser = OpenChooser(snap);
     ASSERT_TRUE(chooser) << "the chooser opens";
     auto& list = Ui::Find<QListWidget>(*chooser, "chkColumns");
     const QList<QListWidgetItem*> found = list.findItems(title, Qt::MatchExactly);
@@ -622,7 +617,8 @@ TEST_F(GridFrame, LeavingTheFrameGivesTheGridItsEventsBack)
 
 namespace {
 
-// Each view reads as body text must on the frame's dark ground, whatever the application's colours, and cuts no caption.
+// Each view reads as body text must on the frame's dark ground, whatever the application's colours, and cuts no
+// caption.
 TEST_F(GridFrame, EachViewInEachLanguage)
 {
     for (const bool arabic : {true, false}) {
@@ -652,12 +648,10 @@ TEST_F(GridFrame, EachViewInEachLanguage)
         EXPECT_TRUE(frame.PivotForm()->ResultGrid().isVisible());
         EXPECT_GT(Ui::ExpectLegible(frame), 10);
         Ui::Screenshot(window, "workbench-pivot-" + language);
-        Ui::Tap(*frame.PivotForm()->SnapButton());
-        for (TQGColumnSnap* chooser : window.findChildren<TQGColumnSnap*>())
-            if (chooser->isVisible()) {
-                Ui::Screenshot(*chooser, "workbench-pivot-chooser-" + language);
-                chooser->CloseUp();
-            }
+        if (TQGColumnSnap* chooser = OpenChooser(*frame.PivotForm()->SnapButton())) {
+            Ui::Screenshot(*chooser, "workbench-pivot-chooser-" + language);
+            chooser->CloseUp();
+        }
         frame.ShowGroupingView();
         TQG_GroupingForm& grouping = *frame.GroupingForm();
         grouping.FieldOf("region")->GroupFieldType = gftGroupField;

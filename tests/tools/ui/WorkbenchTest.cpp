@@ -1,8 +1,8 @@
 // The workbench's window on the books of the reports' tests, as a person at a desk sees it.
 #include "workbench/window/Workbench.h"
 
+#include "Grids/GridFixture.h"
 #include "Grids/QorvanStringGrid.h"
-#include "Grids/extensions/ColumnSnap.h"
 #include "Grids/extensions/frame/GroupingForm.h"
 #include "Grids/extensions/frame/ParentFrame.h"
 #include "Grids/extensions/frame/PivotForm.h"
@@ -98,11 +98,7 @@ TEST_F(WorkbenchTest, ItsBoxesShowWhatIsOpenAndEachViewFitsASmallScreenAndReads)
 // The view's button opens the chooser of its result grid, which lists the grid's columns and reads on its ground.
 void ExpectChooserOf(QToolButton& snap, const TQorvanStringGrid& result, const QString& picture)
 {
-    Ui::Tap(snap);
-    TQGColumnSnap* chooser = nullptr;
-    for (TQGColumnSnap* open : snap.window()->findChildren<TQGColumnSnap*>())
-        if (open->isVisible())
-            chooser = open;
+    TQGColumnSnap* chooser = OpenChooser(snap);
     ASSERT_TRUE(chooser) << "the chooser opens";
     int listed = 0;
     for (const TQorvanGridCol* col : result.Cols())
