@@ -572,6 +572,14 @@ TEST_F(GridFrame, TheHotHoverButtonMarksTheRowAndColumnUnderTheMouseUntilItGoesT
     TQGParentFrame& bare =
         Frame(OpenSales(true, false, [](TQorvanStringGrid& next) { next.FrameSpecifications.erase(fsSnapButton); }));
     EXPECT_FALSE(Ui::Find<QToolButton>(bare, "btnHotHoverSelection").isVisible());
+    // The class's option alone decides, for the button and for what it switches: a button that shows also works.
+    TQorvanStringGrid& own =
+        OpenSales(true, false, [](TQorvanStringGrid& next) { next.AdvanceOptions.erase(gaoHotHoverSelection); });
+    auto& ownButton = Ui::Find<QToolButton>(Frame(own), "btnHotHoverSelection");
+    ASSERT_TRUE(ownButton.isVisible());
+    Ui::Tap(ownButton);
+    EXPECT_TRUE(ownButton.isChecked());
+    EXPECT_TRUE(own.HotHoverSelection());
     TQorvanStringGrid::Defaults().AdvanceOptions.erase(gaoHotHoverSelection);
     const auto restore = qScopeGuard([] { TQorvanStringGrid::Defaults().AdvanceOptions.insert(gaoHotHoverSelection); });
     TQorvanStringGrid& plain = OpenSales();
