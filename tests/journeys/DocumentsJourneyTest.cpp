@@ -1,4 +1,5 @@
 // A delegate takes money during a visit: a receipt, a cheque, and a custom payment from the main window.
+#include "app/documents/PaperNoteForm.h"
 #include "catalogue/Client.h"
 #include "core/IniOption.h"
 #include "session/options/Options.h"
@@ -234,7 +235,8 @@ TEST_F(DocumentsJourney, LooksRightEverywhere)
     }
 }
 
-// On the small landscape screens of field devices, every field of the receipt, the cheque and the payment stays whole.
+// On the small landscape screens of field devices, every field of the receipt, the cheque and the payment stays whole,
+// and so does the largest amount that the keypad takes, or that a bill hands to its cheque.
 TEST_F(DocumentsJourney, TheFormsFitSmallScreensInBothLanguages)
 {
     VisitNextClient();
@@ -249,15 +251,24 @@ TEST_F(DocumentsJourney, TheFormsFitSmallScreensInBothLanguages)
                     Ui::Find<QWidget>(form, "BtnOk").rect())
             << where.toStdString();
     };
+    const auto wholeAmount = [](QDialog& form, const char* edit, const QString& where) {
+        Ui::Settle();
+        const auto& amount = Ui::Find<TQVEdit>(form, edit);
+        EXPECT_TRUE(Ui::ShowsWholeValue(amount))
+            << amount.Text().toStdString() << " is cut in " << where.toStdString();
+    };
+    const QString largestTyped = "9999999999999.99";
     for (const bool arabic : {false, true}) {
         app.SelectLanguage(arabic ? 0 : 1);
         for (const QSize size : {QSize(1280, 720), QSize(1366, 768)}) {
             ShowHome(size);
             const QString where =
                 QString("%1 at %2x%3").arg(arabic ? "Arabic" : "English").arg(size.width()).arg(size.height());
-            for (const char* button : {"btnBond1", "btnPaperNote1"}) {
+            for (const auto& [button, edit] : {std::pair{"btnBond1", "edtBondValue"}, {"btnPaperNote1", "edt_pn_value"}}) {
                 WithForm(button, [&](QDialog& form) {
                     whole(form, QString(button) + ", " + where);
+                    Key(form, edit, largestTyped);
+                    wholeAmount(form, edit, QString(button) + ", " + where);
                     Ui::Screenshot(
                         form,
                         QString("%1-%2-%3x%4").arg(button, arabic ? "ar" : "en").arg(size.width()).arg(size.height()));
@@ -267,10 +278,24 @@ TEST_F(DocumentsJourney, TheFormsFitSmallScreensInBothLanguages)
             }
             AnswerNextDialog([&](QDialog& form) {
                 whole(form, "custom payment, " + where);
+                Key(form, "edtBondValue", largestTyped);
+                wholeAmount(form, "edtBondValue", "custom payment, " + where);
                 AnswerNextDialog(Ui::Ok());
                 Ui::Tap(form, "BtnCancel");
             });
             TapMenu("btnCustomPayment1");
+
+            // The cheque that pays a bill of the largest total.
+            AnswerNextDialog([&](QDialog& form) {
+                wholeAmount(form, "edt_pn_value", "a bill's cheque, " + where);
+                Ui::Screenshot(form, QString("bill-cheque-%1-%2x%3")
+                                         .arg(arabic ? "ar" : "en")
+                                         .arg(size.width())
+                                         .arg(size.height()));
+                AnswerNextDialog(Ui::Ok());
+                Ui::Tap(form, "BtnCancel");
+            });
+            ShowPaperNote(app, {.TypeId = 1, .Value = 999999999999999999.0L});
         }
     }
 }

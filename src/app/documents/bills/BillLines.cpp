@@ -57,6 +57,7 @@ void TFBill::ShowSums()
     pnl_AmountSum->SetCaption(FApp.TranslateTag(2072_tag) + " : " + FloatToStr(bill.BillDetialsTotalAmt()));
     if (bill.bill_type->btype_showvatstat)
         cbBill_vatstat->SetItemIndex(bill.bill_vatstat());
+    FitSumsLater();
 }
 
 void TFBill::BillEvent(void* sender, int eventId)
@@ -108,6 +109,7 @@ void TFBill::BillEvent(void* sender, int eventId)
         default:
             break;
         }
+        FitSumsLater();
         return;
     }
 
