@@ -124,6 +124,31 @@ TEST_F(BillJourney, AScannerAndTheMaterialCellsFillTheBillThatIsSavedWithItsVisi
     ExpectSoundBooks(Db);
 }
 
+// A line without a quantity is named with what it lacks, whether it is the bill's only line or one of several.
+TEST_F(BillJourney, ALineWithoutAQuantityIsNamed)
+{
+    VisitNextClient();
+    const int bills = Bills();
+    WithSalesBill([&](TFBill& editor) {
+        Scan(editor, SmallOil);
+        for (const auto& [line, name] : {std::pair{0, "Olive oil 500 ml"}, {1, "Olive oil 1 l"}}) {
+            if (line == 1) {
+                AnswerNextDialog(Ui::Keypad("2"));
+                TapCell(editor, "ColMatAmount", 0);
+                Scan(editor, LargeOil);
+            }
+            AnswerNextDialog(Ui::Keypad("0"));
+            TapCell(editor, "ColMatAmount", line);
+            AnswerNextDialog(Ui::Message(QString("Line %1 (%2) has no quantity").arg(line + 1).arg(name)));
+            Ui::Tap(editor, "BtnSaveBill");
+            ASSERT_TRUE(editor.isVisible());
+        }
+        AnswerNextDialog(Ui::Ok());
+        Ui::Tap(editor, "BtnCancel");
+    });
+    EXPECT_EQ(Bills(), bills);
+}
+
 // A chosen material's cell also shows its amount, and still has room for the whole price and balance.
 TEST_F(BillJourney, AChosenMaterialsCellShowsItsWholePriceAndBalance)
 {

@@ -1,5 +1,6 @@
 // A delegate takes money during a visit: a receipt, a cheque, and a custom payment from the main window.
 #include "app/documents/PaperNoteForm.h"
+#include "app/shared/Dates.h"
 #include "catalogue/Client.h"
 #include "core/IniOption.h"
 #include "session/options/Options.h"
@@ -168,6 +169,64 @@ TEST_F(DocumentsJourney, ChequesAreWrittenEditedAndDeletedWithTheirEvents)
     EXPECT_EQ(Events(VisitEvent::PaperNote), 1);
     EXPECT_EQ(Caption("btnPaperNote1"), "Cheque (1)");
     ExpectSoundBooks(Db);
+}
+
+// A voucher of nothing moves no money, and one below nothing would turn a receipt round: both are refused with a word,
+// and nothing is stored.
+TEST_F(DocumentsJourney, AVoucherOfNothingIsRefused)
+{
+    VisitNextClient();
+    const int bonds = Bonds();
+    const auto refused = [&](QDialog& form, const QString& keys) {
+        SCOPED_TRACE(keys.toStdString());
+        if (!keys.isEmpty())
+            Key(form, "edtBondValue", keys);
+        AnswerNextDialog(Ui::Message(session.Text(9541_tag)));
+        Ui::Tap(form, "BtnOk");
+        EXPECT_TRUE(form.isVisible());
+    };
+    WithForm("btnBond1", [&](QDialog& form) {
+        Ui::Type(Ui::Find<TQVEdit>(form, "edtBondValue"), "abc");
+        for (const char* keys : {"", "0", "5-", "0.001"})
+            refused(form, keys);
+        AnswerNextDialog(Ui::Ok());
+        Ui::Tap(form, "BtnCancel");
+    });
+    AnswerNextDialog([&](QDialog& form) {
+        refused(form, "");
+        AnswerNextDialog(Ui::Ok());
+        Ui::Tap(form, "BtnCancel");
+    });
+    TapMenu("btnCustomPayment1");
+    EXPECT_EQ(Bonds(), bonds);
+    EXPECT_EQ(Events(VisitEvent::Bond) + Events(VisitEvent::CustomPayment), 0);
+}
+
+// The cheque names what it lacks as its fields are called, and a maturity years away is stored only once it is kept.
+TEST_F(DocumentsJourney, AChequeSaysWhatItLacksAndAsksAboutADistantMaturity)
+{
+    VisitNextClient();
+    const int distant = Today().Year() + NearDateYears + 1;
+    WithForm("btnPaperNote1", [&](QDialog& form) {
+        AnswerNextDialog(Ui::Message("Enter the amount of the note"));
+        Ui::Tap(form, "BtnOk");
+        Key(form, "edt_pn_value", "250");
+        AnswerNextDialog(Ui::Message("Enter the note number"));
+        Ui::Tap(form, "BtnOk");
+        Ui::Fill(Ui::Find<TQVEdit>(form, "edt_pn_number"), "C-3001");
+
+        AnswerNextDialog(Ui::Date(distant, 12, 29));
+        Ui::Tap(form, "dtp_pn_MaturityDate");
+        AnswerNextDialog(Ui::Message(QString("29-12-%1").arg(distant), Ui::Cancel()));
+        Ui::Tap(form, "BtnOk");
+        ASSERT_TRUE(form.isVisible());
+        EXPECT_EQ(company.Count("paper_note"), 0);
+
+        AnswerNextDialog(Ui::Message(session.Text(9547_tag)));
+        Ui::Tap(form, "BtnOk");
+    });
+    EXPECT_EQ(Db.RunSelect("select year(pn_MaturityDate) from paper_note", 0), distant);
+    EXPECT_EQ(Events(VisitEvent::PaperNote), 1);
 }
 
 // Travel expenses are paid from the cash box, outside any visit.

@@ -65,7 +65,7 @@ private:
         if (line.Acc_Notes().size() > 255)
             return Refuse(line, 1378, FSession.Text(105_tag, 9131_tag));
         if (line.TotalAmount() <= 0)
-            return Refuse(line, 1347, FSession.Text(2880_tag, 128_tag, 3133_tag) + " : " + line.Material_AName);
+            return Refuse(line, 1347, FBill.LineTitle(line) + u' ' + FSession.Text(9540_tag));
         if (!PassSpecifications(line) ||
             !FBill.BillDetCustomField->CheckCustomFieldsData(FBill.bill_id, line.BdDetailsFieldsVal,
                                                              {.AltenatKeyField = "Bill_ID", .SubObject = &line}))
@@ -256,6 +256,12 @@ void FindLoss(TDc_bill_detail& line, LineFindings& losses)
 bool TBC_bill::CheckItems()
 {
     return LineRules(*this).Pass();
+}
+
+QString TBC_bill::LineTitle(const TDc_bill_detail& line) const
+{
+    return FSession.Text(3430_tag) + u' ' + QString::number(bill_detailsList->IndexOf(&line) + 1) + " (" +
+           line.Material_AName + u')';
 }
 
 bool TBC_bill::CheckMatPriceAmt(const TDc_bill_detail* specialItem)
