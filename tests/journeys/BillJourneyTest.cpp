@@ -273,8 +273,8 @@ TEST_F(BillJourney, AStoredBillOpensReadOnlyFromTheClientsLastBill)
 TEST_F(BillJourney, TheSummaryFitsSmallScreensInBothLanguages)
 {
     VisitNextClient();
-    const QStringList figures{"edtTotal", "edtMatsDisc",   "edtBillVat",    "edtDisc",     "edtDiscPercent",
-                              "edtAdds",  "edtClear",      "edtPaymentVal", "edtRemaining"};
+    const QStringList figures{"edtTotal", "edtMatsDisc", "edtBillVat",    "edtDisc",     "edtDiscPercent",
+                              "edtAdds",  "edtClear",    "edtPaymentVal", "edtRemaining"};
     const auto checkWhole = [&](TFBill& editor, const QString& where) {
         Ui::Settle();
         for (const QString& name : figures + QStringList{"mem_Notes", "BtnSaveBill", "lblNetTotal", "pnl_AmountSum"}) {

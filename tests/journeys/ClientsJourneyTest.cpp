@@ -8,6 +8,7 @@
 #include "app/visits/DelegateVisit.h"
 #include "app/visits/VisitDialogs.h"
 #include "catalogue/Client.h"
+#include "session/Dc_Functions.h"
 #include "support/app/AppTest.h"
 
 namespace {
@@ -83,7 +84,7 @@ TEST_F(ClientsJourney, ARouteDateYearsAwayIsListedOnlyWhenKept)
     const QString day = QString("30-12-%1").arg(distant);
 
     AnswerNextDialog(Ui::Date(distant, 12, 30));
-    AnswerNextDialog(Ui::Message(day, Ui::Cancel()));
+    AnswerNextDialog(Ui::Message(session.Functions->Date2Str(DateTime::FromDate(distant, 12, 30)), Ui::Cancel()));
     Ui::Tap(*screen, "btnDate");
     EXPECT_EQ(Caption("btnDate"), listed);
 

@@ -3,6 +3,7 @@
 #include "app/shared/Dates.h"
 #include "catalogue/Client.h"
 #include "core/IniOption.h"
+#include "session/Dc_Functions.h"
 #include "session/options/Options.h"
 #include "support/Books.h"
 #include "support/app/HomeTest.h"
@@ -217,7 +218,7 @@ TEST_F(DocumentsJourney, AChequeSaysWhatItLacksAndAsksAboutADistantMaturity)
 
         AnswerNextDialog(Ui::Date(distant, 12, 29));
         Ui::Tap(form, "dtp_pn_MaturityDate");
-        AnswerNextDialog(Ui::Message(QString("29-12-%1").arg(distant), Ui::Cancel()));
+        AnswerNextDialog(Ui::Message(session.Functions->Date2Str(DateTime::FromDate(distant, 12, 29)), Ui::Cancel()));
         Ui::Tap(form, "BtnOk");
         ASSERT_TRUE(form.isVisible());
         EXPECT_EQ(company.Count("paper_note"), 0);
@@ -313,8 +314,7 @@ TEST_F(DocumentsJourney, TheFormsFitSmallScreensInBothLanguages)
     const auto wholeAmount = [](QDialog& form, const char* edit, const QString& where) {
         Ui::Settle();
         const auto& amount = Ui::Find<TQVEdit>(form, edit);
-        EXPECT_TRUE(Ui::ShowsWholeValue(amount))
-            << amount.Text().toStdString() << " is cut in " << where.toStdString();
+        EXPECT_TRUE(Ui::ShowsWholeValue(amount)) << amount.Text().toStdString() << " is cut in " << where.toStdString();
     };
     const QString largestTyped = "9999999999999.99";
     for (const bool arabic : {false, true}) {
@@ -323,7 +323,8 @@ TEST_F(DocumentsJourney, TheFormsFitSmallScreensInBothLanguages)
             ShowHome(size);
             const QString where =
                 QString("%1 at %2x%3").arg(arabic ? "Arabic" : "English").arg(size.width()).arg(size.height());
-            for (const auto& [button, edit] : {std::pair{"btnBond1", "edtBondValue"}, {"btnPaperNote1", "edt_pn_value"}}) {
+            for (const auto& [button, edit] :
+                 {std::pair{"btnBond1", "edtBondValue"}, {"btnPaperNote1", "edt_pn_value"}}) {
                 WithForm(button, [&](QDialog& form) {
                     whole(form, QString(button) + ", " + where);
                     Key(form, edit, largestTyped);
@@ -347,10 +348,9 @@ TEST_F(DocumentsJourney, TheFormsFitSmallScreensInBothLanguages)
             // The cheque that pays a bill of the largest total.
             AnswerNextDialog([&](QDialog& form) {
                 wholeAmount(form, "edt_pn_value", "a bill's cheque, " + where);
-                Ui::Screenshot(form, QString("bill-cheque-%1-%2x%3")
-                                         .arg(arabic ? "ar" : "en")
-                                         .arg(size.width())
-                                         .arg(size.height()));
+                Ui::Screenshot(
+                    form,
+                    QString("bill-cheque-%1-%2x%3").arg(arabic ? "ar" : "en").arg(size.width()).arg(size.height()));
                 AnswerNextDialog(Ui::Ok());
                 Ui::Tap(form, "BtnCancel");
             });

@@ -1,7 +1,7 @@
 #include "app/shared/Dates.h"
 
 #include "app/DataModule.h"
-#include "platform/Pictures.h"
+#include "session/Dc_Functions.h"
 #include "touch/dialogs/Messages.h"
 
 bool IsNearToday(DateTime date)
@@ -13,6 +13,6 @@ bool IsNearToday(DateTime date)
 bool KeepDate(const TDataModule1& app, const QString& caption, DateTime date)
 {
     return IsNearToday(date) ||
-           ShowDialogMsg(DialogKind::Warning, caption + " : " + FormatDateTime("dd-mm-yyyy", date) + u'\r' +
-                                                  app.TranslateTag(9547_tag));
+           ShowDialogMsg(DialogKind::Warning,
+                         caption + " : " + app.Session.Functions->Date2Str(date) + u'\r' + app.TranslateTag(9547_tag));
 }
