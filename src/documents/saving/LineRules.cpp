@@ -70,8 +70,11 @@ private:
             !FBill.BillDetCustomField->CheckCustomFieldsData(FBill.bill_id, line.BdDetailsFieldsVal,
                                                              {.AltenatKeyField = "Bill_ID", .SubObject = &line}))
             return false;
-        if (FOptions.PreventCommaForQty && (HasFraction(line.UnitAmount()) || HasFraction(line.UnitGift())))
-            return Refuse(line, HasFraction(line.UnitAmount()) ? 1373 : 1374, FSession.Text(2880_tag, 128_tag));
+        if (FOptions.PreventCommaForQty && (HasFraction(line.UnitAmount()) || HasFraction(line.UnitGift()))) {
+            const bool quantity = HasFraction(line.UnitAmount());
+            return Refuse(line, quantity ? 1373 : 1374,
+                          FBill.LineTitle(line) + u' ' + FSession.Text(quantity ? 9548_tag : 9549_tag));
+        }
         return true;
     }
 
