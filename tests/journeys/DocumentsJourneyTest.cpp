@@ -316,7 +316,14 @@ TEST_F(DocumentsJourney, TheFormsFitSmallScreensInBothLanguages)
         const auto& amount = Ui::Find<TQVEdit>(form, edit);
         EXPECT_TRUE(Ui::ShowsWholeValue(amount)) << amount.Text().toStdString() << " is cut in " << where.toStdString();
     };
-    const QString largestTyped = "9999999999999.99";
+    // The keypad takes 15 digits; a keyboard types as many as the columns hold, 18 before the point.
+    const QString largestTyped = "9999999999999.99", largestHeld = "999999999999999999.99";
+    const auto wholeAmounts = [&](QDialog& form, const char* edit, const QString& where) {
+        Key(form, edit, largestTyped);
+        wholeAmount(form, edit, where);
+        Ui::Fill(Ui::Find<TQVEdit>(form, edit), largestHeld);
+        wholeAmount(form, edit, where + ", typed");
+    };
     for (const bool arabic : {false, true}) {
         app.SelectLanguage(arabic ? 0 : 1);
         for (const QSize size : {QSize(1280, 720), QSize(1366, 768)}) {
@@ -327,8 +334,7 @@ TEST_F(DocumentsJourney, TheFormsFitSmallScreensInBothLanguages)
                  {std::pair{"btnBond1", "edtBondValue"}, {"btnPaperNote1", "edt_pn_value"}}) {
                 WithForm(button, [&](QDialog& form) {
                     whole(form, QString(button) + ", " + where);
-                    Key(form, edit, largestTyped);
-                    wholeAmount(form, edit, QString(button) + ", " + where);
+                    wholeAmounts(form, edit, QString(button) + ", " + where);
                     Ui::Screenshot(
                         form,
                         QString("%1-%2-%3x%4").arg(button, arabic ? "ar" : "en").arg(size.width()).arg(size.height()));
@@ -338,8 +344,7 @@ TEST_F(DocumentsJourney, TheFormsFitSmallScreensInBothLanguages)
             }
             AnswerNextDialog([&](QDialog& form) {
                 whole(form, "custom payment, " + where);
-                Key(form, "edtBondValue", largestTyped);
-                wholeAmount(form, "edtBondValue", "custom payment, " + where);
+                wholeAmounts(form, "edtBondValue", "custom payment, " + where);
                 AnswerNextDialog(Ui::Ok());
                 Ui::Tap(form, "BtnCancel");
             });
