@@ -114,6 +114,19 @@ protected:
         }
     }
 
+    // The bill, the vouchers and the statement read as typed: the company's name is found in each, and no joined form
+    // of a letter is left in any.
+    static void ExpectArabicThatCanBeSearched()
+    {
+        for (const QStringList& lines : PrintedLines()) {
+            const QString text = lines.join('\n');
+            EXPECT_TRUE(text.contains(Demo::CompanyName)) << text.toStdString();
+            EXPECT_FALSE(std::ranges::any_of(text, [](QChar letter) {
+                return letter.decompositionTag() >= QChar::Initial && letter.decompositionTag() <= QChar::Isolated;
+            })) << text.toStdString();
+        }
+    }
+
     Extended ClientBalance(int clientId)
     {
         return company.Balance(Db.RunSelect(Sql("select Client_Acc_ID from client where Client_ID = {}", clientId), 0));
@@ -285,6 +298,8 @@ void DayJourney::Play(int language)
     EXPECT_EQ(FPrints, 4);
     if (FLanguage == "en")
         ExpectPrintedDocuments();
+    else
+        ExpectArabicThatCanBeSearched();
 }
 
 }  // namespace

@@ -216,6 +216,31 @@ TEST_F(Printing, TheFooterKeepsEachPartInItsOwnOrder)
     EXPECT_THAT(PrintedPages().first().toStdString(), HasSubstr("26/12/2026 08:30"));
 }
 
+// A reader of the PDF finds the words as they were typed, not the joined forms of their letters, in either layout.
+TEST_F(Printing, ThePrintedTextReadsAsItWasTyped)
+{
+    PrintJob job = Bill(2);
+    job.Variables << "Note|لا إله إلا الله، مبيعات «لاحقة» fine ﬁle";
+    for (const char* language : {"ar", "en"}) {
+        SCOPED_TRACE(language);
+        QDir(GetProgramDataDir("printed")).removeRecursively();
+        session.SetLang_Code(language);
+        QApplication::setLayoutDirection(language == QString("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+        TReport front(session);
+        front.InitQorvanRep();
+        EXPECT_EQ(front.PrintFastReport(job), 1);
+        ASSERT_EQ(PrintedPages().size(), 1);
+        const std::string page = PrintedPages().first().toStdString();
+        // A reader sets a vowel mark apart and turns brackets around by its own rules; the words are whole.
+        for (const char* words : {"زيت زيتون", "بقالة النور", "ثلاثة وأربعون", "وثلاث عشرة هللة فقط لا غير",
+                                  "لا إله إلا الله", "مبيعات", "لاحقة", "Sales bill", "Oil2", "file"})
+            EXPECT_THAT(page, HasSubstr(words));
+        for (char16_t joined = 0xfb50; joined <= 0xfeff; ++joined)
+            ASSERT_EQ(QString::fromStdString(page).indexOf(QChar(joined)), -1) << page;
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
 // With TARVO_SCREENSHOTS set, the first pages land there as pictures.
 TEST_F(Printing, AFirstPageComesAsAPictureAndNothingIsPrinted)
 {
