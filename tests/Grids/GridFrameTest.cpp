@@ -412,6 +412,7 @@ TEST_F(GridFrame, LeavingTheFrameGivesTheGridItsEventsBack)
 
 namespace {
 
+// Each view reads as body text must on the frame's dark ground, whatever the application's colours, and cuts no caption.
 TEST_F(GridFrame, EachViewInEachLanguage)
 {
     for (const bool arabic : {true, false}) {
@@ -431,10 +432,12 @@ TEST_F(GridFrame, EachViewInEachLanguage)
         frame.SetShowTitleBar(true);
         const QString language = arabic ? "arabic" : "english";
         frame.ShowDataView();
+        EXPECT_GT(Ui::ExpectLegible(frame), 10);
         Ui::Screenshot(window, "workbench-data-" + language);
         frame.ShowPivotView();
         Choose(*frame.PivotForm(), "kind", {"day"}, {"amount"});
         EXPECT_TRUE(frame.PivotForm()->ResultGrid().isVisible());
+        EXPECT_GT(Ui::ExpectLegible(frame), 10);
         Ui::Screenshot(window, "workbench-pivot-" + language);
         frame.ShowGroupingView();
         TQG_GroupingForm& grouping = *frame.GroupingForm();
@@ -446,6 +449,7 @@ TEST_F(GridFrame, EachViewInEachLanguage)
         grouping.FieldOf("amount")->RefreshField();
         grouping.Rebuild();
         EXPECT_TRUE(grouping.ResultGrid().isVisible());
+        EXPECT_GT(Ui::ExpectLegible(frame), 10);
         Ui::Screenshot(window, "workbench-grouping-" + language);
         frame.ShowChartView();
         TQG_ChartParentForm& charts = *frame.ChartForm();
@@ -457,6 +461,7 @@ TEST_F(GridFrame, EachViewInEachLanguage)
         bars.SetChartType(TChartSaveElement::ctColumns);
         bars.cboXAxies->setCurrentIndex(bars.cboXAxies->findData("region"));
         bars.cboMultiValues->item(0)->setCheckState(Qt::Checked);
+        EXPECT_GT(Ui::ExpectLegible(frame), 10);
         Ui::Screenshot(window, "workbench-charts-" + language);
         delete holder;
         Ui::Settle();

@@ -197,6 +197,24 @@ TEST_F(GridTouch, FittedColumnsShareTheWidthAndWrappedRowsGrow)
     EXPECT_NEAR(balance->Width(), 400, 1);
 }
 
+// However small its share, a column of figures keeps room for its widest figure; a column of texts does not.
+TEST_F(GridTouch, AFittedColumnOfFiguresIsNeverNarrowerThanItsFigures)
+{
+    AddClient("Hadi", "12499999987.5", "");
+    name->SetWidth(90);
+    balance->SetWidth(5);
+    day->SetWidth(5);
+    grid.AutoSizeColsToGridWidth();
+    Ui::Show(window, {400, 600});
+    const GridPainter painter(grid);
+    int widest = 0;
+    for (int row = grid.FirstDataRow(); row < grid.RowCount(); ++row)
+        widest = std::max(widest, painter.CellWidth(*balance, *grid.GetRowObject(row)));
+    EXPECT_GT(widest, 100);
+    EXPECT_GE(balance->Width(), widest);
+    EXPECT_LT(day->Width(), painter.CellWidth(*day, *grid.GetRowObject(grid.FirstDataRow())));
+}
+
 TEST_F(GridTouch, TypingCommitsOnEnterAndARefusedTextStaysInTheEditor)
 {
     Edit(balance, 1);

@@ -62,13 +62,7 @@ QRect Square(const QRect& room, int side)
 
 QColor GridPainter::LegibleInk(const QColor& wanted, const QColor& ground)
 {
-    const QColor extreme =
-        Look::Contrast(ground, Qt::white) >= Look::Contrast(ground, Qt::black) ? Qt::white : Qt::black;
-    const bool deepOnDark = ground.lightnessF() < 0.5 && wanted.lightnessF() < 0.55;
-    QColor ink = deepOnDark ? Look::Mix(wanted, Qt::white, 0.45) : wanted;
-    for (int step = 0; step < 12 && Look::Contrast(ground, ink) < RowTextContrast; ++step)
-        ink = Look::Mix(ink, extreme, 0.2);
-    return Look::Contrast(ground, ink) >= RowTextContrast ? ink : extreme;
+    return Look::ReadableOn(ground, wanted, RowTextContrast);
 }
 
 QFont GridPainter::Font(TGridFontSize size, bool bold) const

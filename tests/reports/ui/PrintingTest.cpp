@@ -204,6 +204,48 @@ TEST_F(Printing, TitlesWrapBeforeTextsAndTitlesOverFiguresLast)
     }
 }
 
+// A statement's columns that hold nothing give up their room before an item's or a note's text wraps, and the largest
+// amounts print whole, in either direction.
+TEST_F(Printing, EmptyColumnsGiveTheirRoomToTextsAndAmountsStayWhole)
+{
+    const QString amount = "1,437,500.00";
+    TReportGrid grid;
+    for (const auto& [title, isNumber] : QList<std::pair<QString, bool>>{{"Kind of dealing", false},
+                                                                         {"Voucher number", true},
+                                                                         {"Type", false},
+                                                                         {"Reference number", false},
+                                                                         {"Date", false},
+                                                                         {"Debit", true},
+                                                                         {"Credit", true},
+                                                                         {"Balance", true},
+                                                                         {"Description", false},
+                                                                         {"Serial number", false},
+                                                                         {"Quantity", true},
+                                                                         {"Unit", false},
+                                                                         {"Unit price", true},
+                                                                         {"Total", true},
+                                                                         {"Notes", false}})
+        grid.Columns << TReportGrid::Column{title, isNumber};
+    grid.Rows = {
+        {"Client", "1", "Sales", "", "28/12/2026", amount, "", amount},
+        {"", "", "", "", "", "", "", "", "Basmati rice 1 kg", "", "999,999,999.00", "Piece", "12.50", amount},
+        {"Client", "2", "Cheque", "", "28/12/2026", "", amount, "0.00", "", "", "", "", "", "", "Cheque No.: C-2207"}};
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction);
+        QApplication::setLayoutDirection(direction);
+        QDir(GetProgramDataDir("printed")).removeRecursively();
+        PrintJob job = Bill(1);
+        job.Grids = {grid};
+        EXPECT_EQ(report.PrintFastReport(job), 1);
+        ASSERT_EQ(PrintedPages(true).size(), 1);
+        const QString page = PrintedPages(true).first();
+        for (const char* whole : {"Basmati rice 1 kg", "Cheque No.: C-2207", "999,999,999.00"})
+            EXPECT_TRUE(page.contains(whole)) << whole << "\n" << page.toStdString();
+        EXPECT_EQ(page.count(amount), 4) << page.toStdString();
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
 // A date in the footer stays whole after a name in a script that reads the other way.
 TEST_F(Printing, TheFooterKeepsEachPartInItsOwnOrder)
 {

@@ -9,6 +9,7 @@
 #include "Grids/extensions/frame/GroupingForm.h"
 #include "Grids/extensions/frame/PivotForm.h"
 #include "core/AccProcs.h"
+#include "core/ui/Look.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -354,7 +355,6 @@ void TQGParentFrame::BuildStatusBar()
     btnLastRow = ToolButton("btnLastRow", QString(u'\u23ED'), 8585_tag);
     edtTotalLines = new QLabel;
     edtTotalLines->setObjectName("edtTotalLines");
-    edtTotalLines->setStyleSheet("color: red");
     edtTotalLines->hide();
     for (QWidget* widget : std::initializer_list<QWidget*>{btnDeleteRow, btnAddRow, btnFirstRow, btnPrivRow, edtLineNum,
                                                            btnNextRow, btnLastRow, edtTotalLines})
@@ -518,10 +518,12 @@ void TQGParentFrame::AdoptChildControl()
     connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, grdAggregates->horizontalScrollBar(),
             &QScrollBar::setValue);
 
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, grid->Colors().Fixed);
-    setPalette(colours);
+    // Its own colours, as the grid has them, whatever the application's are.
+    setPalette(Look::PaletteOn(grid->Colors().Fixed));
     setAutoFillBackground(true);
+    QPalette total;
+    total.setColor(QPalette::WindowText, Look::ReadableOn(grid->Colors().Fixed, Look::Danger));
+    edtTotalLines->setPalette(total);
     edtSearchText->clear();
 
     GridColors strip = grid->Colors();
