@@ -433,10 +433,10 @@ TEST_F(ServerLimits, LocksChannelsAndUnreadEventsOfManyConnectionsStayWithinThei
 
 TEST_F(ServerLimits, ABroadcastMayMakeOthersHoldOnlyWhatItsSenderMay)
 {
-    Start({{"MaxMessageMB", "4"}, {"MaxConnectionMB", "6"}, {"MaxMemoryMB", "24"}});
+    Start({{"MaxMessageMB", "4"}, {"MaxConnectionMB", "6"}, {"MaxMemoryMB", "12"}});
     // Receivers that read all that comes to them.
     std::vector<std::unique_ptr<QTcpSocket>> readers;
-    for (int number = 0; number < 9; ++number) {
+    for (int number = 0; number < 20; ++number) {
         const QJsonObject registration{{"method", "DSAdmin.RegisterChannel"},
                                        {"arguments", QJsonArray{"Tests", QString("id-%1").arg(number), "c"}}};
         readers.push_back(
@@ -462,7 +462,7 @@ TEST_F(ServerLimits, ABroadcastMayMakeOthersHoldOnlyWhatItsSenderMay)
     QThread::msleep(200);
     const auto sender = ConnectToService(ServiceRole::Channels, "127.0.0.1");
     EXPECT_THAT([&] { TDSAdminClient(*sender).BroadcastObjectToChannel("Tests", QString(3'000'000, u'a')); },
-                ThrowsMessage<ERemoteError>(HasSubstr("too long for 9 receivers")));
+                ThrowsMessage<ERemoteError>(HasSubstr("too long for 20 receivers")));
     TDSAdminClient(*sender).BroadcastObjectToChannel("Tests", QString(250'000, u'b'));
     for (const QStringList& texts : events(u'b'))
         EXPECT_EQ(texts, QStringList{QString(10, u'b')});
