@@ -38,8 +38,8 @@ void TQorvanStringGrid::CancelAutoFit()
     FFit = Fit::None;
 }
 
-// A column whose share is too narrow to read, to show its title on two lines or to show its figures whole, gets the
-// least width instead; too many of those make the grid scroll.
+// A column whose share is too narrow to read, to show its title on two lines or to show its figures or dates whole at
+// their size, gets the least width instead; too many of those make the grid scroll.
 void TQorvanStringGrid::FitColsToWidth()
 {
     constexpr int Narrowest = 72;
@@ -62,8 +62,10 @@ void TQorvanStringGrid::FitColsToWidth()
     std::ranges::stable_sort(sharing, {}, &TQorvanGridCol::FWidth);
     const GridPainter painter(*this);
     for (TQorvanGridCol* col : sharing) {
-        const int figures = col->IsNumeric() ? WidestCell(painter, *col, VisibleRows(), true) : 0;
-        const int least = std::max({qRound(Narrowest * FZoom), painter.TitleFitWidth(*col), figures});
+        // Figures and dates shrink rather than be cut (GridPainter::PaintText), and would be read with difficulty.
+        const bool figures = col->IsNumeric() || col->IsTemporal();
+        const int widest = figures ? WidestCell(painter, *col, VisibleRows(), true) : 0;
+        const int least = std::max({qRound(Narrowest * FZoom), painter.TitleFitWidth(*col), widest});
         col->FFittedWidth = std::max(qRound(room * col->FWidth / shares), least);
         room -= col->FFittedWidth;
         shares -= col->FWidth;

@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QTreeWidget>
 #include <QWebEngineView>
 
@@ -90,18 +91,19 @@ function pie(box, labels, values, texts) {
 }
 function chart(box, result, kind) {
   if (Array.isArray(result)) {  // a currency's rates
-    bars(box, result.map(p => p.year + "-" + p.month + "-" + p.day), result.map(p => p.val),
+    bars(box, result.map(p => p["@day"] !== undefined ? p["@day"] : p.year + "-" + p.month + "-" + p.day),
+         result.map(p => p.val),
          result.map(p => shown(p, "val")));
   } else if (result.Type === "columns") {
     (result.seriesfields || []).forEach(series => {
       box.appendChild(el("div", "series", series));
       const rows = result.data || [];
-      bars(box, rows.map(r => text(r[result.catfiels])), rows.map(r => Number(r[series]) || 0),
+      bars(box, rows.map(r => shown(r, result.catfiels)), rows.map(r => Number(r[series]) || 0),
            rows.map(r => shown(r, series)));
     });
   } else {
     const rows = result.data || [];
-    const labels = rows.map(r => text(r[result.Name])), values = rows.map(r => Number(r[result.Value]) || 0);
+    const labels = rows.map(r => shown(r, result.Name)), values = rows.map(r => Number(r[result.Value]) || 0);
     (result.Type === "pie" ? pie : bars)(box, labels, values, rows.map(r => shown(r, result.Value)));
   }
 }
@@ -158,6 +160,24 @@ QJsonArray WithTexts(const QJsonArray& rows, const QStringList& fields, const st
     return written;
 }
 
+// Beside each day that a section writes as the database does, under "@" and its field, the company's form of it.
+QJsonArray WithDays(const QJsonArray& rows, const QStringList& fields, const Tu_session& session)
+{
+    static const QRegularExpression Day(QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})([ T]00:00(:00)?)?$"));
+    QJsonArray written;
+    for (const QJsonValue& row : rows) {
+        QJsonObject values = row.toObject();
+        for (const QString& field : fields) {
+            const QRegularExpressionMatch match = Day.match(values[field].toString());
+            if (const QDate day = QDate::fromString(match.captured(1), Qt::ISODate); match.hasMatch() && day.isValid())
+                values["@" + field] =
+                    session.Functions->Date2Str(DateTime::FromDate(day.year(), day.month(), day.day()));
+        }
+        written << (row.isObject() ? QJsonValue(values) : row);
+    }
+    return written;
+}
+
 QString WithFigures(Tu_session& session, const QString& json)
 {
     const auto amount = [&](Extended value) { return FormatFloat(session.Options->Format_price_thousand, value); };
@@ -165,8 +185,18 @@ QString WithFigures(Tu_session& session, const QString& json)
         return session.Functions->Format_price_thousand(value, {.AForCurrency = true});
     };
     const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8());
-    if (document.isArray())
-        return SafeJson(WithTexts(document.array(), {"val"}, rate));
+    if (document.isArray()) {
+        // A currency's rates, each on the day that it began, in the company's date picture.
+        QJsonArray points = WithTexts(document.array(), {"val"}, rate);
+        for (QJsonValueRef point : points) {
+            QJsonObject written = point.toObject();
+            if (const int year = written["year"].toInt(); year > 0)
+                written["@day"] = session.Functions->Date2Str(
+                    DateTime::FromDate(year, written["month"].toInt(), written["day"].toInt()));
+            point = written;
+        }
+        return SafeJson(points);
+    }
     QJsonObject result = document.object();
     if (result.contains("DATA")) {
         QJsonArray rows = result["DATA"].toArray();
@@ -178,13 +208,16 @@ QString WithFigures(Tu_session& session, const QString& json)
                 rows = WithTexts(rows, {name}, amount);
             else if (field["itype"].toInt() == int(ColumnType::Rate))
                 rows = WithTexts(rows, {name}, rate);
+            else if (field["itype"].toInt() == int(ColumnType::Date))
+                rows = WithDays(rows, {name}, session);
         }
         result["DATA"] = rows;
     } else if (result.contains("data")) {
         QStringList fields{result["Value"].toString()};
         for (const QJsonValue& series : result["seriesfields"].toArray())
             fields << series.toString();
-        result["data"] = WithTexts(result["data"].toArray(), fields, amount);
+        result["data"] = WithDays(WithTexts(result["data"].toArray(), fields, amount),
+                                  {result["catfiels"].toString(), result["Name"].toString()}, session);
     } else {
         return json;
     }

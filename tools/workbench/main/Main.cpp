@@ -63,6 +63,8 @@ int main(int argc, char** argv)
                     frame->ShowGroupingView();
                 else if (view == "charts")
                     frame->ShowChartView();
+                else if (view == "data")
+                    frame->ShowDataView();
             }
         });
         if (options.isSet("screenshot"))

@@ -66,6 +66,7 @@ protected:
     void InitStyle() override;
     void OrientationChanged(bool landscape) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // ---- Opening and loading (BillEditor.cpp) ----
@@ -86,6 +87,9 @@ private:
     void ApplyLayout();
     void SetViewMode(bool on);
     void SetSumsOpen(bool open);
+    // Once the figures are laid out, the summary takes the width that its longest figure needs.
+    void FitSumsLater();
+    void FitSums();
 
     // ---- Picking materials (BillPicking.cpp) ----
     void ShowMatsPage(const QString& text);
@@ -247,4 +251,7 @@ private:
     TQVPanel* pnlClassCell = nullptr;
     TQVPanel* btnClassCell = nullptr;
     QBoxLayout* FBillRow = nullptr;
+    QList<QList<TQVEdit*>> FFigureRows;
+    int FSumsWidth = 0;
+    bool FFitPending = false;
 };

@@ -58,6 +58,7 @@ void TFBill::ShowSums()
                               QuantityText(FApp.Session, bill.BillDetialsTotalAmt()));
     if (bill.bill_type->btype_showvatstat)
         cbBill_vatstat->SetItemIndex(bill.bill_vatstat());
+    FitSumsLater();
 }
 
 void TFBill::BillEvent(void* sender, int eventId)
@@ -109,6 +110,7 @@ void TFBill::BillEvent(void* sender, int eventId)
         default:
             break;
         }
+        FitSumsLater();
         return;
     }
 
