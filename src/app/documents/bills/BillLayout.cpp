@@ -413,6 +413,7 @@ void TFBill::ApplyLayout()
     pnl_BillTool->setVisible(!is4Visit && !isOrder4Car);
     SetPayKind(bill.pay_type() ? BillPayKind::Cash : BillPayKind::Later);
     dtpBillDate->SetdtDateTime(bill.Movement_Date());
+    FBillDate.Known(bill.Movement_Date());
     dtpBillDate->setVisible(bill.Permission_AllowDateChange());
     pnlPayMethod->setEnabled(bill.Permission_AllowPayTypechange() && Mode != mView);
     pnlBillResults->setVisible(bill.Permission_AllowPriceShow());
