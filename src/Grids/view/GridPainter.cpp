@@ -399,11 +399,11 @@ int GridPainter::CellWidth(const TQorvanGridCol& col, const TQorvanGridRow& row,
 {
     const QFont font = StyleOf(col, row).Font;
     const QString text = col.DisplayText(row);
-    int width = (scale < 1 ? int(std::ceil(Look::TextSize(Scaled(font, std::max(scale, SmallestFigureScale)), text)
-                                               .width() /
-                                           FigureMargin))
-                           : Look::TextSize(font, text).width()) +
-                2 * Padding + 2;
+    int width =
+        (scale < 1 ? int(std::ceil(Look::TextSize(Scaled(font, std::max(scale, SmallestFigureScale)), text).width() /
+                                   FigureMargin))
+                   : Look::TextSize(font, text).width()) +
+        2 * Padding + 2;
     if (const TQorvanGridCell* cell = row.FindCell(col))
         for (const TQorvanGridCellIcon& icon : cell->Icons())
             if (icon.Status == isLeft || icon.Status == isRight)

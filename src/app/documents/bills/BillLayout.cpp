@@ -152,7 +152,10 @@ QWidget* TFBill::BuildTotals()
                                  pnlDisc, Row({Grow(edtAdds), Grow(edtClear)}), payTitle, pnlPayMethod,
                                  Row({Grow(edtPaymentVal), Grow(edtRemaining)}), mem_Notes, Spacer()}));
     tshBillSums->setObjectName("tshBillSums");
-    FFigureRows = {{edtTotal, edtMatsDisc}, {edtBillVat}, {edtDisc, edtDiscPercent}, {edtAdds, edtClear},
+    FFigureRows = {{edtTotal, edtMatsDisc},
+                   {edtBillVat},
+                   {edtDisc, edtDiscPercent},
+                   {edtAdds, edtClear},
                    {edtPaymentVal, edtRemaining}};
     fraCustomFields = new TfraCustomFields(FApp, false);
     tshCustomFields = new TQVScrollBox(Column({fraCustomFields, Spacer()}));
