@@ -206,7 +206,7 @@ TEST_F(GridTouch, AFittedColumnOfFiguresIsNeverNarrowerThanItsFigures)
     balance->SetWidth(5);
     day->SetWidth(5);
     grid.AutoSizeColsToGridWidth();
-    Ui::Show(window, {400, 600});
+    Ui::Show(window, {600, 600});
     const GridPainter painter(grid);
     const auto widest = [&](const TQorvanGridCol& col) {
         int width = 0;

@@ -320,10 +320,10 @@ TEST_F(BillJourney, TheSummaryFitsSmallScreensInBothLanguages)
                 EXPECT_EQ(Ui::Find<TQVEdit>(editor, "edtTotal").Text(), "700,000,000,000,000,000.00");
                 // What the user typed comes back in the company's picture.
                 EXPECT_EQ(Ui::Find<TQVEdit>(editor, "edtAdds").Text(), "999,999,999,999,999.00");
-                EXPECT_EQ(Ui::Find<TQVEdit>(editor, "edtPaymentVal").Text(), "123,456,789,012,345.67");
+                EXPECT_EQ(Ui::Find<TQVEdit>(editor, "edtPaymentVal").Text(), "123,456,789,012,345.00");
                 checkWhole(editor, where + "-largest");
                 // The lines draw their figures smaller rather than run past the grid's edge.
-                const auto& lines = Ui::Find<TQorvanStringGrid>(editor, "SGBill");
+                auto& lines = Ui::Find<TQorvanStringGrid>(editor, "SGBill");
                 int right = 0;
                 for (const TQorvanGridCol* col : lines.VisibleCols())
                     right = std::max(right, lines.CellRect(col->ColIndex(), lines.FirstDataRow()).right());

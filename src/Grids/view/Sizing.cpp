@@ -16,6 +16,17 @@ int WidestCell(const GridPainter& painter, const TQorvanGridCol& col, const TQor
     return width;
 }
 
+constexpr int Narrowest = 72;
+
+// Figures and dates shrink rather than be cut (GridPainter::PaintText), and would be read with difficulty.
+int LeastWidth(const GridPainter& painter, const TQorvanGridCol& col, const TQorvanGridRowList& rows, double zoom,
+               double scale)
+{
+    const bool figures = col.IsNumeric() || col.IsTemporal();
+    const int widest = figures ? WidestCell(painter, col, rows, true, scale) : 0;
+    return std::max({qRound(Narrowest * zoom), painter.TitleFitWidth(col), widest});
+}
+
 }  // namespace
 
 void TQorvanStringGrid::AutoSizeColsToGridWidth()
@@ -45,7 +56,6 @@ void TQorvanStringGrid::CancelAutoFit()
 // nothing to tell of it; only when even the smallest are too many does the grid scroll.
 void TQorvanStringGrid::FitColsToWidth()
 {
-    constexpr int Narrowest = 72;
     for (const auto& col : FCols)
         col->FFittedWidth = 0;
     if (FFit != Fit::GridWidth)
@@ -69,10 +79,7 @@ void TQorvanStringGrid::FitColsToWidth()
         int left = room;
         double unshared = shares;
         for (TQorvanGridCol* col : sharing) {
-            // Figures and dates shrink rather than be cut (GridPainter::PaintText), and would be read with difficulty.
-            const bool figures = col->IsNumeric() || col->IsTemporal();
-            const int widest = figures ? WidestCell(painter, *col, rows, true, scale) : 0;
-            const int least = std::max({qRound(Narrowest * FZoom), painter.TitleFitWidth(*col), widest});
+            const int least = LeastWidth(painter, *col, rows, FZoom, scale);
             col->FFittedWidth = std::max(qRound(left * col->FWidth / unshared), least);
             left -= col->FFittedWidth;
             unshared -= col->FWidth;
@@ -81,6 +88,16 @@ void TQorvanStringGrid::FitColsToWidth()
     };
     for (double scale = 1; !fit(scale) && scale > GridPainter::SmallestFigureScale;)
         scale = std::max(GridPainter::SmallestFigureScale, scale - 0.1);
+}
+
+int TQorvanStringGrid::LeastFittedWidth() const
+{
+    const GridPainter painter(*this);
+    int least = width() - viewport()->width() - AutoSizeOffset;
+    for (const TQorvanGridCol* col : VisibleCols())
+        least += col->FixedWidth ? col->Width()
+                                 : LeastWidth(painter, *col, VisibleRows(), FZoom, GridPainter::SmallestFigureScale);
+    return least;
 }
 
 int TQorvanStringGrid::ContentWidth(const TQorvanGridCol& col, bool fast) const

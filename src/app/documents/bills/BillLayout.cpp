@@ -508,7 +508,11 @@ void TFBill::FitSums()
     }
     if (lack == std::numeric_limits<int>::min())
         return;
-    const int widest = std::max(SumsWidth, int(width() * WidestSumsShare));
+    // Nor does it take the room that the lines need to show every column whole, however small their figures (with a
+    // margin for the rounding of the layout).
+    const int linesSpare = SGBill->width() - SGBill->LeastFittedWidth() - 2 * Look::Gap;
+    const int widest =
+        std::max(SumsWidth, std::min(int(width() * WidestSumsShare), pnlBillResults->width() + linesSpare));
     const int wanted = std::clamp(pnlBillResults->width() + lack, SumsWidth, widest);
     if (std::abs(wanted - FSumsWidth) <= 1)
         return;
