@@ -267,7 +267,8 @@ public:
     /// No host frame, filter, sort, multi-selection or automatic sizing.
     void SetSimpleMode();
     bool CheckAdvanceOptions(TGridAdvanceOption option, bool onlyClass = false) const;
-    /// The row and the column of the cell under the mouse stand out; only where the advance option allows it.
+    /// The row and the column of the cell under the mouse stand out; only where the class's advance option allows it,
+    /// as it does the host frame's button that switches it.
     bool HotHoverSelection() const { return FHotHoverSelection; }
     void SetHotHoverSelection(bool on);
     /// The cell under the mouse while the hot-hover selection is on, else (-1, -1).

@@ -12,7 +12,9 @@ TEST(LoginThrottle, AFloodOfFailuresDoesNotFreeAnAddressThatWasToldToWait)
 {
     LoginThrottle throttle;
     const QHostAddress told("10.0.0.1");
-    for (int count = 0; count < Limits().FreeLoginFailures; ++count)
+    // Enough failures that the pause outlasts the floods below on a slow build too.
+    const int waitsLong = Limits().FreeLoginFailures + 6;
+    for (int count = 0; count < waitsLong; ++count)
         throttle.Failed("entity", told);
     ASSERT_GT(throttle.Wait("entity", told).count(), 0);
 
@@ -26,7 +28,7 @@ TEST(LoginThrottle, AFloodOfFailuresDoesNotFreeAnAddressThatWasToldToWait)
     const int remembered = Limits().RememberedLoginFailures;
     const auto account = [](int number) { return QString("account %1").arg(number); };
     for (int number = 0; number < remembered; ++number) {
-        for (int count = 0; count < Limits().FreeLoginFailures; ++count)
+        for (int count = 0; count < (number == 0 ? waitsLong : Limits().FreeLoginFailures); ++count)
             throttle.Failed(account(number), Nth(0x0c000000, number));
     }
     EXPECT_EQ(throttle.Wait("entity", told).count(), 0);

@@ -30,11 +30,12 @@ enum Returns
 
 struct LogQuery
 {
-    // Into the report's currency; a row without a bill counts as currency 1 at rate 1.
+    // Into the report's currency; a row without a bill counts as currency 1 at rate 1. A row whose bill the user may
+    // not see is still in that bill's currency, so it is converted at the logged bill's rate.
     Sql Converted(const Sql& value) const
     {
-        return TBc_StorFunctions::CorrectBillValForCurrency(Currency.Id, Currency.Rate, value,
-                                                            {"ifnull(bill.Cur_Id, 1)", "ifnull(bill.Cur_Equal, 1)"});
+        return TBc_StorFunctions::CorrectBillValForCurrency(
+            Currency.Id, Currency.Rate, value, {"ifnull(logged_bill.Cur_Id, 1)", "ifnull(logged_bill.Cur_Equal, 1)"});
     }
     // The total of a bill, 0 for a user below the level of the logged bill's type.
     Sql Total(const Sql& bill) const
@@ -132,7 +133,7 @@ Sql Select(const ReportValues& values, const PosLog& log)
                {}
                left join bill_type on bill_type.BType_ID = bill.Bill_Type_ID)",
             Sql::Join(columns), PosControls::JoinLoggedBill(session, "pos_activitylog.pml_bill_uuid"));
-    sql += query.Currency.Join("bill.Movement_Date");
+    sql += query.Currency.Join("logged_bill.Movement_Date");
     sql += SqlIf(log.HasClient, "left join client on client.Client_ID = bill.Client_ID");
     if (log.Joins)
         sql += log.Joins(session);
