@@ -386,22 +386,17 @@ void TFBill::ConnectHeaderInputs()
     };
     // An amount typed in is shown back as the bill took it, in the company's picture, also when the bill keeps the
     // value that it had and so tells of no change.
-    onChange(edtDisc, &TQVEdit::OnEditChange, [this](TBC_bill& bill) {
-        bill.SetBillDiscount(edtDisc->FloatValue(0));
-        edtDisc->SetText(AmountText(FApp.Session, bill.BillDiscount()));
-    });
-    onChange(edtDiscPercent, &TQVEdit::OnEditChange, [this](TBC_bill& bill) {
-        bill.SetBillDiscountPercent(edtDiscPercent->FloatValue(0));
-        edtDiscPercent->SetText(AmountInputText(FApp.Session, bill.BillDiscountPercent()));
-    });
-    onChange(edtAdds, &TQVEdit::OnEditChange, [this](TBC_bill& bill) {
-        bill.SetBillAdd(edtAdds->FloatValue(0));
-        edtAdds->SetText(AmountText(FApp.Session, bill.BillAdd()));
-    });
-    onChange(edtPaymentVal, &TQVEdit::OnEditChange, [this](TBC_bill& bill) {
-        bill.SetPayment_Val(edtPaymentVal->FloatValue(0));
-        edtPaymentVal->SetText(AmountText(FApp.Session, bill.Payment_Val()));
-    });
+    const auto onAmount = [&](TQVEdit* edit, void (TBC_bill::*set)(Extended), Extended (TBC_bill::*get)() const,
+                              QString (*shown)(const Tu_session&, Extended)) {
+        onChange(edit, &TQVEdit::OnEditChange, [this, edit, set, get, shown](TBC_bill& bill) {
+            (bill.*set)(edit->FloatValue(0));
+            edit->SetText(shown(FApp.Session, (bill.*get)()));
+        });
+    };
+    onAmount(edtDisc, &TBC_bill::SetBillDiscount, &TBC_bill::BillDiscount, AmountText);
+    onAmount(edtDiscPercent, &TBC_bill::SetBillDiscountPercent, &TBC_bill::BillDiscountPercent, AmountInputText);
+    onAmount(edtAdds, &TBC_bill::SetBillAdd, &TBC_bill::BillAdd, AmountText);
+    onAmount(edtPaymentVal, &TBC_bill::SetPayment_Val, &TBC_bill::Payment_Val, AmountText);
     onChange(cbBill_vatstat, &TQVComboBox::OncbChange, [this](TBC_bill& bill) {
         if (bill.bill_type->btype_showvatstat)
             bill.Setbill_vatstat(cbBill_vatstat->ItemIndex());
