@@ -11,9 +11,10 @@
 //   - lines: sales of North whose lines come from a store, or are of a class, that he may not see, and budget lines of
 //     an account and of a cost centre that he may not see. No report names that store, class, material, account or
 //     cost centre to him.
-// The hidden sales fall due by payment conditions and carry serial numbers, and beside them are paper notes, bills of
-// the point of sale and the rows of its logs. The dashboard's sections are swept with the same clerk: what he may not
-// see changes none of them, and each shows what its report shows him.
+// The hidden sales fall due by payment conditions, carry notes, serial numbers, expiry dates and a meal made by recipe,
+// and beside them are a paper note of South and bills of the point of sale of both kinds, with rows of its logs. The
+// dashboard's sections are swept with the same clerk: what he may not see changes none of them, and each shows what its
+// report shows him.
 #include "accounts/vouchers/Postings.h"
 #include "catalogue/stock/prices/PriceTypes.h"
 #include "dashboard/Dashboard.h"
@@ -83,10 +84,16 @@ protected:
         SecretClient = company.AddClient({.Name = "Secret client"});
         SecretAccount = company.AddAccount({.Name = "Secret account"});
         SecretCentre = company.AddCostCentre({.Name = "Secret centre"});
+        // A meal of half an oil, as a recipe.
+        Meal =
+            company.AddMaterial({.Name = "Secret meal", .Class = SecretClass, .SellPrice = 30, .Set = "is_pr = 'Y'"});
+        company.Insert("process_details",
+                       Sql("Process_ID = {}, Material_Id = {}, Material_Unit_ID = {}, Material_Ammount = 0.5", Meal.Id,
+                           Oil.Id, Oil.Unit()));
         LoginAs(Clerk, North);
         // Nothing is in the secret store, and the sales from it go below zero.
         Answers = QList<bool>(8, true);
-        if (Report == 16) {  // every material keeps the expiry dates of its lines
+        if (Expiring()) {  // every material keeps the expiry dates of its lines
             Db.Execute("update material set Material_expired_Date = 'Y'");
             Db.Execute("update bill_detail set Expire_Date = '2024-03-15'");
         }
@@ -117,7 +124,10 @@ protected:
                                             client, points, branch));
     }
 
-    // With an expiry date where the report of expiry dates runs, which asks one of every line then.
+    // The report of expiry dates, and the dashboard's section of them, ask one of every line.
+    bool Expiring() const { return Report == 16 || Report == 0; }
+
+    // With an expiry date where the expiry dates are read.
     LineSpec Line(const TestMaterial& material, double quantity, double price, int store = 0,
                   const QString& serial = {}) const
     {
@@ -126,7 +136,7 @@ protected:
                 .Price = price,
                 .Store = store,
                 .Serial = serial,
-                .Expiry = Report == 16 ? DateTime::FromDate(2024, 3, 15) : DateTime()};
+                .Expiry = Expiring() ? DateTime::FromDate(2024, 3, 15) : DateTime()};
     }
 
     // Falling due on the day given.
@@ -178,10 +188,13 @@ protected:
     void WriteWholeSecrets()
     {
         LoginAsAdmin(South);
-        SaveBill(16, Due(Sale(Samir, SecretStore, {Line(Oil, 1, 1000, 0, "2001")}), 18));
+        const int south =
+            SaveBill(16, Due(Sale(Samir, SecretStore, {Line(Oil, 1, 1000, 0, "2001"), Line(Meal, 1, 30)}), 18));
+        Note("bill", Sql("Bill_ID = {}", south));
+        Note("bill_detail", Sql("Bill_ID = {}", south));
         SaveReceipt(16, Samir, 1000);
         SaveCheque(16, Samir, 500, 18);
-        Serve(South, {Line(Oil, 1, 700)}, Oil);
+        Serve(South, {Line(Oil, 1, 700, SecretStore)}, Oil);
         LoginAsAdmin(North);
         auto bill = company.NewBill(SecretType, Samir, {Line(Oil, 1, 2000)});
         bill->SetStorId(SecretStore);
@@ -199,8 +212,13 @@ protected:
     void WriteSecretLines()
     {
         LoginAsAdmin(North);
-        SaveBill(18, Due(Sale(Samir, Main, {Line(Oil, 1, 4000, SecretStore, "Secret 2002")}), 18));
-        SaveBill(19, Due(Sale(Samir, Main, {Line(Saffron, 1, 5000), Line(Oil, 1, 10)}), 18));
+        const int fromSecretStore =
+            SaveBill(18, Due(Sale(Samir, Main, {Line(Oil, 1, 4000, SecretStore, "Secret 2002")}), 18));
+        const int ofSecretClass =
+            SaveBill(19, Due(Sale(Samir, Main, {Line(Saffron, 1, 5000), Line(Oil, 1, 10), Line(Meal, 1, 30)}), 18));
+        Note("bill_detail", Sql("Bill_ID = {}", fromSecretStore));
+        Note("bill_detail",
+             Sql("Bill_ID = {} and Process_Material_ID in {}", ofSecretClass, IdList{Saffron.Id, Meal.Id}));
         Serve(North, {Line(Saffron, 1, 800), Line(Oil, 1, 10, SecretStore, "Secret 2003")}, Saffron);
         if (Report == 789)
             Reprice(Saffron, 6000);
@@ -208,6 +226,14 @@ protected:
         AddBudgetLine(SecretAccount, 0, North);
         AddBudgetLine(Samir.Account, SecretCentre, North);
         LoginAs(Clerk, North);
+    }
+
+    // Notes of bills or of their lines.
+    void Note(const char* table, const Sql& rows)
+    {
+        const QString column = QString::fromLatin1(table) == "bill" ? "Notes" : "Acc_Notes";
+        Db.Execute(Sql("update {} set {} = 'Secret note' where {}", Identifier(QString::fromLatin1(table)),
+                       Identifier(column), rows));
     }
 
     TestCompany::Bill Sale(const TestClient& client, int store, const QList<LineSpec>& lines)
@@ -365,7 +391,7 @@ protected:
 
     int South = 0, Clerk = 0;
     int SecretType = 0, SecretStore = 0, SecretClass = 0, SecretCentre = 0, SecretAccount = 0, Budget = 0;
-    TestMaterial Saffron{};
+    TestMaterial Saffron{}, Meal{};
     TestClient SecretClient{};
     const int Report;
 };
@@ -393,7 +419,8 @@ TEST_P(ReportRightsSweep, TheClerkSeesNothingBeyondHisRights)
         SCOPED_TRACE(Trace(settings[at]));
         const QJsonObject was = Comparable(before[at], settings[at]), is = Comparable(whole[at], settings[at]);
         EXPECT_TRUE(Rows(is) == Rows(was)) << "documents that he may not see changed what he sees:\n"
-                                           << Beyond(is, was);
+                                           << Beyond(is, was) << "\nin place of:\n"
+                                           << Beyond(was, is);
         EXPECT_FALSE(Rows(lines[at]).contains("Secret")) << Holding(lines[at], "Secret");
     }
 }
@@ -474,14 +501,8 @@ protected:
     QList<std::pair<QString, QString>> ShowAll(const QList<SectionRun>& runs)
     {
         QList<std::pair<QString, QString>> shown;
-        for (const SectionRun& run : runs) {
-            try {
-                shown << Show(run);
-            } catch (const std::exception& e) {
-                ADD_FAILURE() << "DEBUG " << run.FuncId << " " << run.Params.toStdString() << ": " << e.what();
-                shown << std::pair<QString, QString>{};
-            }
-        }
+        for (const SectionRun& run : runs)
+            shown << Show(run);
         return shown;
     }
 

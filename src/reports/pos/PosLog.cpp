@@ -91,7 +91,7 @@ void AddForm(ReportForm& form, const PosLog& log)
 }
 
 // The log's own filters, the bill's number and client, and what the user may see: no row beyond the login branch,
-// nor one whose bill the user may not see. A row without a bill has no branch, so a chosen branch drops it.
+// nor one whose bill or material the user may not see. A row without a bill has no branch, so a chosen branch drops it.
 Sql Conditions(const ReportValues& values, const PosLog& log)
 {
     const Tu_session& session = values.Session;
@@ -106,8 +106,8 @@ Sql Conditions(const ReportValues& values, const PosLog& log)
         sql += SqlIf(kind == WithoutReplacement, "and pos_activitylog.pml_bill2_uuid = ''");
         sql += SqlIf(kind == WithReplacement, "and pos_activitylog.pml_bill2_uuid != ''");
     }
-    sql +=
-        Sql("and (bill.Bill_ID is null or (true {}))", RightsConditions(session, {RowsOf::Bills}, {.AnyBranch = true}));
+    sql += RightsWhereJoined(session, RowsOf::Bills, "bill.Bill_ID", {.AnyBranch = true});
+    sql += SqlIf(log.HasItem, RightsWhereJoined(session, RowsOf::Materials, "material.Material_id"));
     return sql + session.Branch->addbranshConditionToSql("bill.bill_brid") +
            Branch.Read(values).Where("bill.bill_brid");
 }

@@ -149,12 +149,12 @@ Sql WhereLogRow(const RestaurantLogFilter& filter, const Sql& log)
 }
 
 // A row of the log belongs to the branch of its bill, or else to that of its table's section. The user sees no row
-// beyond the login branch, nor one whose bill the user may not see.
-Sql WhereVisibleRow(const Tu_session& session, const RestaurantLogFilter& filter)
+// beyond the login branch, nor one whose bill or material the user may not see.
+Sql WhereVisibleRow(const Tu_session& session, const RestaurantLog& log, const RestaurantLogFilter& filter)
 {
     const Sql branch("ifnull(bill.bill_brid, section.sec_brid)");
-    return Sql("and (bill.Bill_ID is null or (true {}))",
-               RightsConditions(session, {RowsOf::Bills}, {.AnyBranch = true})) +
+    return RightsWhereJoined(session, RowsOf::Bills, "bill.Bill_ID", {.AnyBranch = true}) +
+           SqlIf(log.Shape == LogShape::Items, RightsWhereJoined(session, RowsOf::Materials, "material.Material_id")) +
            session.Branch->addbranshConditionToSql(branch) + filter.Branch.Where(branch);
 }
 
@@ -193,7 +193,7 @@ Sql LogRows(const Tu_session& session, const RestaurantLog& log, const Restauran
     sql += Sql("where res_activitylog.rml_recordtype in {}", log.Actions);
     sql += WhereLogRow(filter, "res_activitylog") + WhereTableCode(filter);
     if (ReadsBills(log))
-        sql += WhereBillRow(filter) + WhereVisibleRow(session, filter);
+        sql += WhereBillRow(filter) + WhereVisibleRow(session, log, filter);
     else
         sql += session.Branch->addbranshConditionToSql("section.sec_brid") + filter.Branch.Where("section.sec_brid");
     if (log.Choice && filter.Choice != 0)
