@@ -199,6 +199,10 @@ protected:
         auto bill = company.NewBill(SecretType, Samir, {Line(Oil, 1, 2000)});
         bill->SetStorId(SecretStore);
         SaveBill(17, Due(std::move(bill), 18));
+        // Falling due in his branch, to a client, from a store and on a sales account that he may not see.
+        auto due = Sale(SecretClient, SecretStore, {Line(Oil, 1, 900)});
+        due->Bill_Dean_Acc = SecretAccount;
+        SaveBill(17, Due(std::move(due), 19));
         SaveVoucher(17, Template::JournalEntry,
                     {{.FMM_Acc_Id = SecretClient.Account, .FMM_Val = 3000, .FMM_CC = SecretCentre},
                      {.FMM_Acc_Id = SecretAccount, .FMM_Val = -3000, .FMM_CC = SecretCentre}});
