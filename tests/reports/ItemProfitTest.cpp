@@ -353,4 +353,21 @@ TEST_F(ItemProfit, ARestrictedUserGetsNoRowOrFigureBeyondHisRights)
     EXPECT_THAT(Profits().Texts("Mat_NAme"), ElementsAre("Rice"));
 }
 
+// Sales that end on half a cent come to one figure in profit per item and in the sales analysis.
+TEST_F(ItemProfit, HalfCentsComeToTheSameNetSalesAsInTheSalesAnalysis)
+{
+    const TestMaterial salt = company.AddMaterial({.Name = "Salt", .SellPrice = 1, .BuyPrice = 0.5});
+    SaveBill(12, company.NewPurchase(Supplier, {{salt, 100, 0.5}}));
+    const int sale = SaveBill(13, company.NewSale(Samir.Id, {{salt, 3, 0.595}}));
+    const ControlValues onlySalt{{"F_Material", salt.Id}};
+    const ReportAnswer profit = Profits(onlySalt);
+    const ReportAnswer sales = Run(Sales, Sold() + onlySalt);
+    // 1.785 goes to the even cent, as the bill's own total does.
+    EXPECT_EQ(Db.RunSelect(Sql("select Total from bill where Bill_ID = {}", sale), 0.0), 1.78);
+    EXPECT_THAT(profit.Numbers("NetSellpr"), ElementsAre(1.78));
+    EXPECT_THAT(sales.Numbers("netPrice"), ElementsAre(1.78));
+    EXPECT_EQ(profit.Total("NetSellpr"), 1.78);
+    EXPECT_EQ(sales.Total("total"), 1.78);
+}
+
 }  // namespace

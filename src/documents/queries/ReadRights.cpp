@@ -78,11 +78,6 @@ Sql WhereVisible(const Tu_session& session, const QList<ReadTable>& tables, Righ
     return "where true" + RightsConditions(session, tables, optOut);
 }
 
-Sql RightsWhereJoined(const Tu_session& session, const ReadTable& table, const Sql& key, RightsOptOut optOut)
-{
-    return Sql("and ({} is null or (true {}))", key, ConditionsOf(session, table, optOut));
-}
-
 bool MaySeeCosts(const Tu_session& session)
 {
     return session.user->Check_privileges(Privilege::ShowCostPrices);

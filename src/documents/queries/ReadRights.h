@@ -45,8 +45,6 @@ struct RightsOptOut
 // The conditions alone, each beginning with "and".
 Sql RightsConditions(const Tu_session& session, const QList<ReadTable>& tables, RightsOptOut optOut = {});
 Sql WhereVisible(const Tu_session& session, const QList<ReadTable>& tables, RightsOptOut optOut = {});
-// The conditions of a table joined left, by a column of it that is null where the row lacks it: such a row stays.
-Sql RightsWhereJoined(const Tu_session& session, const ReadTable& table, const Sql& key, RightsOptOut optOut = {});
 
 // For ReportColumn::OnlyIf.
 bool MaySeeCosts(const Tu_session& session);

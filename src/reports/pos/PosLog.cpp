@@ -90,8 +90,8 @@ void AddForm(ReportForm& form, const PosLog& log)
     PosControls::AddBillNumbers(form);
 }
 
-// The log's own filters, the bill's number and client, and what the user may see: no row beyond the login branch,
-// nor one whose bill or material the user may not see. A row without a bill has no branch, so a chosen branch drops it.
+// The log's own filters, the bill's number and client, and the branch: no row beyond the login branch. A row without a
+// bill has no branch, so a chosen branch drops it.
 Sql Conditions(const ReportValues& values, const PosLog& log)
 {
     const Tu_session& session = values.Session;
@@ -106,10 +106,8 @@ Sql Conditions(const ReportValues& values, const PosLog& log)
         sql += SqlIf(kind == WithoutReplacement, "and pos_activitylog.pml_bill2_uuid = ''");
         sql += SqlIf(kind == WithReplacement, "and pos_activitylog.pml_bill2_uuid != ''");
     }
-    sql += RightsWhereJoined(session, RowsOf::Bills, "bill.Bill_ID", {.AnyBranch = true});
-    sql += SqlIf(log.HasItem, RightsWhereJoined(session, RowsOf::Materials, "material.Material_id"));
-    return sql + session.Branch->addbranshConditionToSql("bill.bill_brid") +
-           Branch.Read(values).Where("bill.bill_brid");
+    return sql + session.Branch->addbranshConditionToSql("logged_bill.bill_brid") +
+           Branch.Read(values).Where("logged_bill.bill_brid");
 }
 
 Sql Select(const ReportValues& values, const PosLog& log)
@@ -131,9 +129,9 @@ Sql Select(const ReportValues& values, const PosLog& log)
 
     Sql sql(R"(select {} from pos_activitylog
                join pos on pos.id = pos_activitylog.pml_posid
-               left join {} on bill.bill_uuid = pos_activitylog.pml_bill_uuid
+               {}
                left join bill_type on bill_type.BType_ID = bill.Bill_Type_ID)",
-            Sql::Join(columns), BillTables::OfPointOfSale(session).Bills);
+            Sql::Join(columns), PosControls::JoinLoggedBill(session, "pos_activitylog.pml_bill_uuid"));
     sql += query.Currency.Join("bill.Movement_Date");
     sql += SqlIf(log.HasClient, "left join client on client.Client_ID = bill.Client_ID");
     if (log.Joins)
@@ -141,7 +139,9 @@ Sql Select(const ReportValues& values, const PosLog& log)
     sql += R"(left join user_permissions on user_permissions.User_Permissions_ID = pos_activitylog.pml_userid
               left join user_permissions user_permissions2
                    on user_permissions2.User_Permissions_ID = pos_activitylog.pml_adminid)";
-    sql += SqlIf(log.HasItem, "left join material on material.Material_id = pos_activitylog.pml_matid");
+    // The rights over a material decide whether it is joined, as those over a bill do.
+    sql += SqlIf(log.HasItem, Sql("left join material on material.Material_id = pos_activitylog.pml_matid {}",
+                                  RightsConditions(session, {RowsOf::Materials})));
     sql += Sql("where pos_activitylog.pml_recordtype = {}", log.Action);
     return sql + Conditions(values, log) + "order by pos_activitylog.pal_id";
 }

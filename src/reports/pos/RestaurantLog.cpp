@@ -149,13 +149,11 @@ Sql WhereLogRow(const RestaurantLogFilter& filter, const Sql& log)
 }
 
 // A row of the log belongs to the branch of its bill, or else to that of its table's section. The user sees no row
-// beyond the login branch, nor one whose bill or material the user may not see.
-Sql WhereVisibleRow(const Tu_session& session, const RestaurantLog& log, const RestaurantLogFilter& filter)
+// beyond the login branch.
+Sql WhereVisibleRow(const Tu_session& session, const RestaurantLogFilter& filter)
 {
-    const Sql branch("ifnull(bill.bill_brid, section.sec_brid)");
-    return RightsWhereJoined(session, RowsOf::Bills, "bill.Bill_ID", {.AnyBranch = true}) +
-           SqlIf(log.Shape == LogShape::Items, RightsWhereJoined(session, RowsOf::Materials, "material.Material_id")) +
-           session.Branch->addbranshConditionToSql(branch) + filter.Branch.Where(branch);
+    const Sql branch("ifnull(logged_bill.bill_brid, section.sec_brid)");
+    return session.Branch->addbranshConditionToSql(branch) + filter.Branch.Where(branch);
 }
 
 Sql WhereBillRow(const RestaurantLogFilter& filter)
@@ -175,15 +173,16 @@ Sql Joins(const Tu_session& session, const RestaurantLog& log, const RestaurantL
                         left join section on section.Sec_ID = tb.TB_SecID)");
     if (!ReadsBills(log))
         return tables + names;
-    Sql sql(R"(left join {} on bill.bill_uuid = res_activitylog.rml_bill_uuid
-               left join bill_type on bill_type.BType_ID = bill.Bill_Type_ID)",
-            BillTables::OfPointOfSale(session).Bills);
+    Sql sql = PosControls::JoinLoggedBill(session, "res_activitylog.rml_bill_uuid");
+    sql += "left join bill_type on bill_type.BType_ID = bill.Bill_Type_ID";
     sql += filter.Currency.Join("bill.Movement_Date") + tables;
     sql += SqlIf(log.MovesToTable, "left join tb tb2 on tb2.TB_ID = res_activitylog.rml_newtbid");
     sql += "left join client on client.Client_ID = bill.Client_ID";
     sql += names;
+    // The rights over a material decide whether it is joined, as those over a bill do.
     return sql + SqlIf(log.Shape == LogShape::Items,
-                       "left join material on material.Material_id = res_activitylog.rml_matid");
+                       Sql("left join material on material.Material_id = res_activitylog.rml_matid {}",
+                           RightsConditions(session, {RowsOf::Materials})));
 }
 
 Sql LogRows(const Tu_session& session, const RestaurantLog& log, const RestaurantLogFilter& filter, const Sql& columns)
@@ -193,7 +192,7 @@ Sql LogRows(const Tu_session& session, const RestaurantLog& log, const Restauran
     sql += Sql("where res_activitylog.rml_recordtype in {}", log.Actions);
     sql += WhereLogRow(filter, "res_activitylog") + WhereTableCode(filter);
     if (ReadsBills(log))
-        sql += WhereBillRow(filter) + WhereVisibleRow(session, log, filter);
+        sql += WhereBillRow(filter) + WhereVisibleRow(session, filter);
     else
         sql += session.Branch->addbranshConditionToSql("section.sec_brid") + filter.Branch.Where("section.sec_brid");
     if (log.Choice && filter.Choice != 0)
