@@ -16,6 +16,7 @@
 // dashboard's sections are swept with the same clerk: what he may not see changes none of them, and each shows what its
 // report shows him.
 #include "accounts/vouchers/Postings.h"
+#include "accounts/vouchers/VoucherOrigin.h"
 #include "catalogue/stock/prices/PriceTypes.h"
 #include "dashboard/Dashboard.h"
 #include "reports/pos/PosLog.h"
@@ -199,10 +200,11 @@ protected:
         auto bill = company.NewBill(SecretType, Samir, {Line(Oil, 1, 2000)});
         bill->SetStorId(SecretStore);
         SaveBill(17, Due(std::move(bill), 18));
-        // Falling due in his branch, to a client, from a store and on a sales account that he may not see.
-        auto due = Sale(SecretClient, SecretStore, {Line(Oil, 1, 900)});
-        due->Bill_Dean_Acc = SecretAccount;
-        SaveBill(17, Due(std::move(due), 19));
+        // Falling due in his branch, above his level, bill and voucher.
+        const int above = SaveBill(17, Due(Sale(Samir, SecretStore, {Line(Oil, 1, 10)}), 19));
+        Db.Execute(Sql("update bill set per_level = 9 where Bill_ID = {}; "
+                       "update acc_bonds set per_level = 9 where Bn_Orgin2 = {} and Bn_OrginId = {}",
+                       above, VoucherOrigin::Bill, above));
         SaveVoucher(17, Template::JournalEntry,
                     {{.FMM_Acc_Id = SecretClient.Account, .FMM_Val = 3000, .FMM_CC = SecretCentre},
                      {.FMM_Acc_Id = SecretAccount, .FMM_Val = -3000, .FMM_CC = SecretCentre}});
@@ -445,12 +447,7 @@ protected:
 
     QList<SectionRun> Runs()
     {
-        const auto ids = [](const QList<int>& list) {
-            QStringList texts;
-            for (const int id : list)
-                texts << QString::number(id);
-            return "[" + texts.join(u',') + "]";
-        };
+        const auto ids = [](const QList<int>& list) { return "[" + IdList(list).ToText() + "]"; };
         const auto fatherOf = [&](int account) {
             return Db.RunSelect(Sql("select Acc_FatherAcc from acc_account where Acc_Id = {}", account), 0);
         };
@@ -537,6 +534,8 @@ protected:
     {
         Figures figures;
         for (const QJsonValue& row : RunReport(session, id, values).Rows()) {
+            if (!row["rowstyle"].toString().isEmpty())
+                continue;  // of sums
             const QString label = row[reading.Name].toVariant().toString();
             if (!label.isEmpty() || reading.WithUnnamed)
                 figures[label.toStdString()] += reading.Sign * row[reading.Value].toVariant().toDouble();
@@ -574,6 +573,20 @@ TEST_F(DashboardRightsSweep, TheClerkSeesInEachSectionWhatItsReportShowsAndNothi
                      {.Name = "Client_Name", .Value = "netPrice", .Sign = -1, .PositiveOnly = true}));
     EXPECT_EQ(shown(21, R"({"periodid":2,"groupbydate":2})"),
               Report(509, {{"ch_GroupBy", "11"}}, {.Name = "del_Name", .Value = "netPrice", .WithUnnamed = true}));
+    const Figures negative = Report(11, {{"cb_status", 2}}, {.Name = "Mat_NAme", .Value = "St_Amount"});
+    EXPECT_EQ(Shown(Show({25, R"({"statustype":2,"fromval":0,"toval":0,"dayscount":0,"mats":[],"classes":[]})"}).first,
+                    "Mat_NAme", "St_Amount"),
+              negative);
+    const Figures expiring = Report(16,
+                                    {{"DFrom", QVariant::fromValue(session.Options->AccFileStartDate)},
+                                     {"DTo", QVariant::fromValue(Today().AddDays(30))}},
+                                    {.Name = "Mat_NAme", .Value = "St_Amount"});
+    EXPECT_FALSE(expiring.empty());
+    EXPECT_EQ(Shown(Show({26, R"({"classes":0,"store":0,"dayscount":30})"}).first, "Mat_NAme", "St_Amount"), expiring);
+    Figures notes =
+        Report(488, {{"DT_Tm", QVariant::fromValue(Today().AddDays(30))}}, {.Name = "pn_id", .Value = "pn_remainVal"});
+    std::erase_if(notes, [](const auto& note) { return std::round(note.second * 1000) == 0; });
+    EXPECT_EQ(Shown(Show({29, R"({"duration":30,"accid":0,"operationid":-1,"ids":[]})"}).first, "pn_id", "val"), notes);
     const auto due = Show({32, R"({"duration":30,"mattype":0})"}).first;
     EXPECT_EQ(Shown(due, "Client_Name", "remainval"),
               Report(524, {{"DTP_MatTo", QVariant::fromValue(Today().AddDays(30))}, {"Cb_PayType", 0}},
