@@ -140,7 +140,9 @@ Sql Select(const ReportValues& values, const PosLog& log)
     sql += R"(left join user_permissions on user_permissions.User_Permissions_ID = pos_activitylog.pml_userid
               left join user_permissions user_permissions2
                    on user_permissions2.User_Permissions_ID = pos_activitylog.pml_adminid)";
-    sql += SqlIf(log.HasItem, "left join material on material.Material_id = pos_activitylog.pml_matid");
+    // The rights over a material decide whether it is joined, as those over a bill do.
+    sql += SqlIf(log.HasItem, Sql("left join material on material.Material_id = pos_activitylog.pml_matid {}",
+                                  RightsConditions(session, {RowsOf::Materials})));
     sql += Sql("where pos_activitylog.pml_recordtype = {}", log.Action);
     return sql + Conditions(values, log) + "order by pos_activitylog.pal_id";
 }

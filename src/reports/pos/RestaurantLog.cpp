@@ -181,8 +181,10 @@ Sql Joins(const Tu_session& session, const RestaurantLog& log, const RestaurantL
     sql += SqlIf(log.MovesToTable, "left join tb tb2 on tb2.TB_ID = res_activitylog.rml_newtbid");
     sql += "left join client on client.Client_ID = bill.Client_ID";
     sql += names;
+    // The rights over a material decide whether it is joined, as those over a bill do.
     return sql + SqlIf(log.Shape == LogShape::Items,
-                       "left join material on material.Material_id = res_activitylog.rml_matid");
+                       Sql("left join material on material.Material_id = res_activitylog.rml_matid {}",
+                           RightsConditions(session, {RowsOf::Materials})));
 }
 
 Sql LogRows(const Tu_session& session, const RestaurantLog& log, const RestaurantLogFilter& filter, const Sql& columns)
