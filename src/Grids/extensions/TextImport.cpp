@@ -285,9 +285,9 @@ void Tfrm_GridTextImport::OpenFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return;
     const QByteArray bytes = file.readAll();
-    auto decoder = QStringDecoder::decoderForHtml(bytes);
-    const QString text =
-        decoder.isValid() && bytes.startsWith("\xEF\xBB\xBF") ? decoder.decode(bytes) : QString::fromUtf8(bytes);
+    // A byte-order mark names the encoding (UTF-8, UTF-16 or UTF-32, either byte order); without one it is UTF-8.
+    QStringDecoder decoder(QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8));
+    const QString text = decoder.decode(bytes);
     FClipbrdData.FilePath = path;
     FChainFile->setText(Text(9615_tag) + u' ' + path);
     LoadLines(DelimitedText::Lines(text));

@@ -168,7 +168,7 @@ TQG_ChartFrame::TQG_ChartFrame(QWidget* parent)
         button->setCheckable(true);
         button->setAutoExclusive(true);
         button->setMinimumHeight(36);
-        connect(button, &QToolButton::clicked, this, [this, type] { SetChartType(type); });
+        connect(button, &QToolButton::clicked, this, [this, type = type] { SetChartType(type); });
         FTypeButtons[type] = button;
         types->addWidget(button);
     }
