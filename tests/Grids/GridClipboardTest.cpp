@@ -226,7 +226,7 @@ TEST(DelimitedText, TheImportSkipsBlanksAroundFieldsButKeepsAFieldsOwn)
     const QList<Case> cases{
         {" a b ,\"x,\"\"y\"\"\" ,,z,", u',', {"a b ", "x,\"y\"", "", "z", ""}},
         {"\"a\", \"b\"", u',', {"a", "b"}},
-        {"\"a\" x,b", u',', {"ax", "b"}},
+        {"\"a\" x,b", u',', {"a", "x", "b"}},
         {"a,  ", u',', {"a", ""}},
         {" a\t\t b \t", u'\t', {"a", "", "b ", ""}},
         {"  a   b  ", u' ', {"a", "b"}},

@@ -1,10 +1,11 @@
 // Checks what ThreadSanitizer is told about calls queued through Qt: what a thread writes before it queues a call is
 // seen by the call, and what a blocking call writes is seen once it returns, the freeing of its function object
-// included. "race" writes on both threads at once, and must still be reported.
+// included. "race" writes on both threads without any order between them, and must still be reported.
 #include <QCoreApplication>
 #include <QObject>
 #include <QThread>
 
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -33,13 +34,25 @@ int main(int argc, char** argv)
         Qt::BlockingQueuedConnection);
     const bool ordered = seen == 1 && Shared == 2;
 
+    // The race is made certain rather than likely: the call has written before this thread writes, and a relaxed
+    // atomic, which orders nothing for ThreadSanitizer, is all that tells it so. Left to the scheduler, the thread
+    // could end its loop before it ever ran the call.
+    std::atomic<bool> written = false;
     QMetaObject::invokeMethod(
-        &context, [] { Shared = 3; }, Qt::QueuedConnection);
-    if (race)
+        &context,
+        [&written] {
+            Shared = 3;
+            written.store(true, std::memory_order_relaxed);
+        },
+        Qt::QueuedConnection);
+    if (race) {
+        while (!written.load(std::memory_order_relaxed))
+            QThread::yieldCurrentThread();
         Shared = 4;
-    else
+    } else {
         QMetaObject::invokeMethod(
             &context, [] {}, Qt::BlockingQueuedConnection);
+    }
 
     thread.quit();
     thread.wait();

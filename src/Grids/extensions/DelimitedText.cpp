@@ -93,10 +93,11 @@ private:
             ++FAt;
             break;
         }
-        // What follows a closing quote up to the delimiter belongs to the field too, its blanks aside.
-        SkipBlanks();
-        while (More() && !AtDelimiter() && !IsBreak(Here()))
-            field += FText[FAt++];
+        // In a grid's copy, what follows a closing quote up to the delimiter belongs to the field too; the import
+        // skips the blanks after it and reads what follows as a field of its own.
+        if (!FReading.SkipBlanks)
+            while (More() && !AtDelimiter() && !IsBreak(Here()))
+                field += FText[FAt++];
         return field;
     }
 

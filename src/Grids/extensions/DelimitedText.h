@@ -8,7 +8,8 @@ namespace DelimitedText {
 
 /// One line split into fields. A field that starts with the quote runs to its closing quote, and a doubled quote
 /// inside stands for one; any other field runs to the delimiter, its blanks included. Blanks (codes 1 to 32) at the
-/// start of the line, after a delimiter and after a closing quote are skipped. Every tab, comma or other delimiter
+/// start of the line, after a delimiter and after a closing quote are skipped; what then follows a closing quote
+/// before the delimiter is a field of its own. Every tab, comma or other delimiter
 /// ends one field, so empty fields keep their place; only a run of blanks counts as one when the blank is the
 /// delimiter. A null delimiter leaves the whole line one field.
 QStringList SplitLine(QStringView line, QChar delimiter, QChar quote = u'"');

@@ -546,17 +546,22 @@ void Tfrm_GridTextImport::ImportToGrid()
     grid.SetRow(row);
 }
 
-void ImportClipboardTextToGrid(TQorvanStringGrid& grid)
+Tfrm_GridTextImport::TClipboardData Tfrm_GridTextImport::FromClipboard()
 {
-    Tfrm_GridTextImport::TClipboardData data;
-    const TQorvanClipboard& reader = ClipboardReader();
-    const QString link = reader.AsText("ObjectLink");
+    TClipboardData data;
+    const QString link = ClipboardReader().AsText("ObjectLink");
     if (link.startsWith("Excel")) {
-        data.Source = Tfrm_GridTextImport::csExcel;
+        data.Source = csExcel;
         data.FilePath = link.split(QChar(0)).value(1);
         data.TextData = ClipboardText();
     } else
         data.TextData = QApplication::clipboard()->text();
+    return data;
+}
+
+void ImportClipboardTextToGrid(TQorvanStringGrid& grid)
+{
+    const Tfrm_GridTextImport::TClipboardData data = Tfrm_GridTextImport::FromClipboard();
     if (data.TextData.isEmpty()) {
         TAccProcs::message_disp(MessageKind::Error, 1, TAccProcs::TranslateLang(9621_tag));
         return;

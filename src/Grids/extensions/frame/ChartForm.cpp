@@ -469,9 +469,12 @@ void TQG_ChartFrame::SortBars(const QString& colName, bool ascending)
 void TQG_ChartFrame::Draw()
 {
     QChart& chart = Chart();
+    // The chart deletes the series it lets go of, but hands back the axes.
     chart.removeAllSeries();
-    for (QAbstractAxis* axis : chart.axes())
+    for (QAbstractAxis* axis : chart.axes()) {
         chart.removeAxis(axis);
+        delete axis;
+    }
     FLastSelectedSlice = -1;
     grdPie->ClearData();
     const bool empty = FShown.SeriesNames.empty();
@@ -550,6 +553,8 @@ void TQG_ChartFrame::Draw()
                 line->setPointsVisible(true);
             }
             chart.addSeries(series);
+            if (series != line)
+                line->setParent(series);  // the chart takes the area, which does not take its line
             series->attachAxis(bottom);
             series->attachAxis(left);
         }
