@@ -27,7 +27,7 @@ public:
         bool afterQualifier = false;
         while (FAt < FText.size()) {
             const QChar c = FText[FAt];
-            if (c == u' ' || c == u'(' || c == u')' || c == u',') {
+            if (c.isSpace() || c == u'(' || c == u')' || c == u',') {
                 fuzz::Check(!afterQualifier, "the account table's name stands alone");
                 ++FAt;
             } else if (c == u'\'') {
@@ -36,7 +36,7 @@ public:
             } else if (c == u'`') {
                 const QString name = Backquoted();
                 fuzz::Check(afterQualifier, "a name that the account table does not qualify");
-                fuzz::Check(Columns().contains(name), "a name that is no column of the account table");
+                fuzz::Check(Columns().contains(name.toLower()), "a name that is no column of the account table");
                 afterQualifier = false;
             } else if (c.isDigit()) {
                 fuzz::Check(!afterQualifier, "a number after the account table's name");
