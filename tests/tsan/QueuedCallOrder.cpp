@@ -34,17 +34,22 @@ int main(int argc, char** argv)
         Qt::BlockingQueuedConnection);
     const bool ordered = seen == 1 && Shared == 2;
 
-    // The race is made certain rather than likely: the call has written before this thread writes, and a relaxed
-    // atomic, which orders nothing for ThreadSanitizer, is all that tells it so. Left to the scheduler, the thread
-    // could end its loop before it ever ran the call.
-    std::atomic<bool> written = false;
+    // A call queued without waiting, and what this thread writes after the call has run: relaxed atomics, which order
+    // nothing for ThreadSanitizer, are all that tell each thread of the other, so that the two writes race for certain.
+    // Left to the scheduler, the thread could end its loop before it ever ran the call. The call waits until the
+    // queuing has returned, so that its thread, not this one, lets go of the function object last: the freeing
+    // acquires what the call wrote (see cmake/tsan/), and would order the writes.
+    std::atomic<bool> queued = false, written = false;
     QMetaObject::invokeMethod(
         &context,
-        [&written] {
+        [&] {
+            while (!queued.load(std::memory_order_relaxed))
+                QThread::yieldCurrentThread();
             Shared = 3;
             written.store(true, std::memory_order_relaxed);
         },
         Qt::QueuedConnection);
+    queued.store(true, std::memory_order_relaxed);
     if (race) {
         while (!written.load(std::memory_order_relaxed))
             QThread::yieldCurrentThread();
