@@ -7,6 +7,7 @@
 #include "reports/Caption.h"
 
 #include <QList>
+#include <QStringList>
 
 enum class ColumnType
 {
@@ -37,7 +38,8 @@ struct ReportColumn
     QString CellsRenderer = QStringLiteral("style_func");
     QString CellClassName = {};
     bool IsPinned = false;
-    bool IsDynamic = false;  // made from the parameters, such as one for each period
+    bool IsDynamic = false;      // made from the parameters, such as one for each period
+    QStringList OwnTotals = {};  // totals named otherwise that sum this figure; withheld with it, in the rows too
 
     ReportColumn AtLevel(int level) const { return With(&ReportColumn::Level, level); }
     ReportColumn Hidden(bool hidden = true) const { return With(&ReportColumn::IsHidden, hidden); }
@@ -45,6 +47,10 @@ struct ReportColumn
     ReportColumn ShowIf(bool canShow) const { return With(&ReportColumn::CanShow, canShow); }
     // For rights. Otherwise the column, its values and the total of its name are absent from the result.
     ReportColumn OnlyIf(bool permitted) const { return With(&ReportColumn::IsPermitted, permitted); }
+    ReportColumn WithTotal(const QString& name) const
+    {
+        return With(&ReportColumn::OwnTotals, OwnTotals + QStringList{name});
+    }
     ReportColumn Wide(int width) const { return With(&ReportColumn::Width, width); }
     ReportColumn AtLeast(int minWidth) const { return With(&ReportColumn::MinWidth, minWidth); }
     ReportColumn Aligned(const QString& side) const

@@ -156,6 +156,9 @@ TYPED_TEST(YearFigures, FormsShowTheStockControlsThatTheBooksNeed)
         EXPECT_EQ(form.GetControl("ed_lastperval")->visible(), expected.TradingClosing);
         for (const char* name : {"ch_firstperiodmat", "Frm_PrFirstPeriod", "Ch_lastperEmp", "Frm_PrType2"})
             EXPECT_EQ(form.GetControl(name)->visible(), !continuous) << name;
+        // Opening and closing stock alike are valued at cost unless the user chooses otherwise.
+        for (const char* name : {"Frm_PrFirstPeriod", "Frm_PrType1", "Frm_PrType2"})
+            EXPECT_TRUE(form.GetControl(name)->IsItemChecked(PriceKind::Cost)) << name;
         // Without a valuation the entered closing stock (0) is taken.
         EXPECT_EQ(form.GetControl("Ch_lastper")->GetBoolVal(), continuous);
         EXPECT_EQ(form.GetControl("Ch_lastperEmp")->GetBoolVal(), continuous);

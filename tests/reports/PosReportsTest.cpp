@@ -159,18 +159,24 @@ TEST_F(PosReports, TheReportsAgree)
 }
 
 // A branch chosen, or a user kept to a branch, sees no row of another branch's bills, though the bill sits in a left
-// join of the log.
+// join of the log. A bill that the user may not see leaves its log rows listed, with its own columns empty.
 TEST_F(PosReports, BranchesFilterTheLogRows)
 {
     EXPECT_THAT(Run(733, {{"frm_bransh", 0}}).Numbers("total"), ElementsAre(4, 20));
     EXPECT_THAT(Run(733, {{"frm_bransh", North}}).Numbers("total"), ElementsAre(20));
     EXPECT_THAT(Run(783, {{"frm_bransh", North}}).Rows(), IsEmpty());
 
-    // A bill above the user's level takes its log rows with it.
-    Db.Execute(Sql("update pos_bill set per_level = 3 where Bill_ID = {}", Family.Id));
+    Db.Execute(Sql("update pos_bill set per_level = 3 where Bill_ID in {}", IdList{Family.Id, Lunch.Id}));
     LoginAs(company.AddUser({.Level = 1}));
-    EXPECT_THAT(Run(726).Rows(), IsEmpty());
-    EXPECT_THAT(Run(787).Rows(), IsEmpty());
+    for (const int report : {726, 787}) {
+        SCOPED_TRACE(report);
+        const ReportAnswer rows = Run(report);
+        EXPECT_THAT(rows.Texts("bill_tid"), ElementsAre(""));
+        EXPECT_THAT(rows.Texts("btype_name"), ElementsAre(""));
+    }
+    EXPECT_THAT(Run(726).Texts("mat_name"), ElementsAre("Oil"));
+    EXPECT_THAT(Run(733, {{"frm_bransh", 0}}).Numbers("total"), ElementsAre(4, 20));
+    EXPECT_DOUBLE_EQ(Figure(Sales({{"frm_bransh", 0}}), SalesLine::DeletedItems), 24);
     EXPECT_THAT(Run(734).Rows(), SizeIs(2));
 
     LoginAs(company.AddUser({.Branch = North}), North);
@@ -178,6 +184,23 @@ TEST_F(PosReports, BranchesFilterTheLogRows)
     EXPECT_THAT(Run(783).Rows(), IsEmpty());
     EXPECT_THAT(Run(734).Rows(), IsEmpty());
     EXPECT_DOUBLE_EQ(Figure(Sales(), SalesLine::BillValue), 10);
+}
+
+// A row whose bill the user may not see keeps its value in that bill's currency: only the bill's columns go.
+TEST_F(PosReports, ARowOfABillOutOfSightIsConvertedAtItsBillsRate)
+{
+    Db.Execute(Sql("update pos_bill set Cur_Id = {}, Cur_Equal = 2, per_level = 3 where Bill_ID in {}", Dollar,
+                   IdList{Lunch.Id, Takeaway.Id}));
+    const auto expectDoubled = [&] {
+        EXPECT_THAT(Run(733, {{"frm_bransh", 0}}).Numbers("total"), ElementsAre(8, 20));
+        EXPECT_THAT(Run(785).Numbers("total"), ElementsAre(16));
+        EXPECT_DOUBLE_EQ(Figure(Sales({{"frm_bransh", 0}}), SalesLine::DeletedItems), 28);
+    };
+    expectDoubled();
+    LoginAs(company.AddUser({.Level = 1}));
+    EXPECT_EQ(Run(733, {{"frm_bransh", 0}}).Texts("bill_tid").value(0), "");
+    EXPECT_THAT(Run(785).Texts("bill_tid"), ElementsAre(""));
+    expectDoubled();
 }
 
 // Quantities are not money: the report's currency leaves them as they are, while prices are converted.

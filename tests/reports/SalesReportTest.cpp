@@ -3,6 +3,7 @@
 #include "server/sync/Pocket.h"
 #include "session/DC_user_Unit.h"
 #include "session/options/Options.h"
+#include "session/records/CustomFields.h"
 #include "support/Bills.h"
 #include "support/ReportLedger.h"
 
@@ -787,6 +788,29 @@ TEST_F(SalesAnalysis, ADelegatesMovesListHisBillsWithinTheUsersRights)
     Db.Execute(Sql("update bill set per_level = 9 where Bill_ID = {}", FirstSale));
     LoginAs(company.AddUser({}));
     EXPECT_THAT(billValues(moves()), ElementsAre(30, 40, -20));
+}
+
+// The fields of a point-of-sale bill and its lines come out under the names of the ordinary bill's.
+TEST_F(BillSearch, DetailsOfPointOfSaleBillsCarryTheirCustomFields)
+{
+    using namespace CustomCard;
+    // Each field of a bill or a line has its twin on the point of sale's card.
+    for (const int card : {Bill, BillLine, PosBill, PosBillLine})
+        company.Insert("custom_fields",
+                       Sql("CustomFields_CardID = {}, CustomFields_Type = {}, CustomFields_Name = 'Own', "
+                           "CustomFields_FieldName = 'CustomField_1', CustomFields_length = 40",
+                           card, CustomFieldType::Text));
+    ASSERT_TRUE(SyncCustomFieldsColumns(session));
+    session.Options->AutoPostPosBills = false;
+    Db.Execute(Sql("insert into pos_bill select * from bill where Bill_ID = {}", CashSale));
+    Db.Execute(Sql("insert into pos_bill_detail select * from bill_detail where Bill_ID = {}", CashSale));
+    Db.Execute("update pos_bill set CustomField_1 = 'Terrace'; update pos_bill_detail set CustomField_1 = 'Hot'");
+    const ReportAnswer details = RunReport(
+        session, 201,
+        {{"DatetimeFrom", Day(2024, 3, 1)}, {"Frm_bill", "1,3"}, {"cb_BillSource", 1}, {"ch_GroupByBills", false}});
+    EXPECT_EQ(details.Total("total"), 30);
+    EXPECT_THAT(details.Texts("billCustomField_1"), ElementsAre("Terrace"));
+    EXPECT_THAT(details.Texts("bill_detailCustomField_1"), ElementsAre("Hot"));
 }
 
 }  // namespace

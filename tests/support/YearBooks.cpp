@@ -1,6 +1,7 @@
 #include "support/YearBooks.h"
 
 #include "accounts/vouchers/Bond.h"
+#include "catalogue/stock/prices/PriceTypes.h"
 #include "support/Bills.h"
 #include "support/Books.h"
 
@@ -10,12 +11,14 @@ YearBooks::YearBooks(Inventory inventory) : Mode(inventory)
     SetOption("EnableVat", 1);
     Db.Execute("update bill_type set btype_usevat = 1 where BType_Has_Bond = 1");
     if (Mode == Inventory::Continuous) {
-        // Purchases go to the stock at their price; sales and their returns move the cost between stock and cost of
-        // sales.
-        Db.Execute(Sql(R"(update bill_type set BType_continuousinv = 'Y' where BType_ID in ({}, {});
+        // Purchases go to the stock at their price; sales and their returns move the cost, the actual average,
+        // between stock and cost of sales.
+        Db.Execute(Sql(R"(update bill_type set BType_continuousinv = 'Y', BType_CostPrType = {}
+                          where BType_ID in ({}, {});
                           update bill_type set BType_Madeen_Acc = {} where BType_ID = {};
                           update bill_type set BType_Daen_Acc = {} where BType_ID = {})",
-                       SalesBill, SalesReturnBill, Stock, PurchaseBill, Stock, PurchaseReturnBill));
+                       PriceKind::ActualAverage, SalesBill, SalesReturnBill, Stock, PurchaseBill, Stock,
+                       PurchaseReturnBill));
     }
     Db.Execute(Sql("update bill_type set btype_refbills = {} where BType_ID = {}", IdList{SalesBill}.ToQuotedText(),
                    SalesReturnBill));

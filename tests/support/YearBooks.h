@@ -2,8 +2,9 @@
 // the books: the trading account, profit and loss, the balance sheet, the income statement, the cash flow and the VAT
 // statement. Today is 31 December 2025; the books start on 1 January 2025. All goods are in the store Main.
 //
-// Oil bears VAT at 10 % and always costs 5, Rice at 5 % and costs 2, Bread is exempt and costs 1. Bills add the VAT to
-// their lines. Client is the only client, Supplier the only supplier.
+// Oil bears VAT at 10 % and always costs 5, Rice at 5 % and costs 2, Bread is exempt and costs 1. The cards of oil and
+// rice name other buy prices (6 and 2.50), so that a valuation at the card's price cannot pass for one at cost. Bills
+// add the VAT to their lines. Client is the only client, Supplier the only supplier.
 //
 //   date     document        party     lines                                          goods    VAT   total
 //   31 Dec   OpeningStock              100 oil at 5 (an opening-stock bill, no voucher)   500
@@ -64,8 +65,8 @@ protected:
 
     const Inventory Mode;
     static constexpr int Main = 1;
-    const TestMaterial Oil = company.AddMaterial({.Name = "Oil", .SellPrice = 10, .BuyPrice = 5, .VatPercent = 10});
-    const TestMaterial Rice = company.AddMaterial({.Name = "Rice", .SellPrice = 4, .BuyPrice = 2, .VatPercent = 5});
+    const TestMaterial Oil = company.AddMaterial({.Name = "Oil", .SellPrice = 10, .BuyPrice = 6, .VatPercent = 10});
+    const TestMaterial Rice = company.AddMaterial({.Name = "Rice", .SellPrice = 4, .BuyPrice = 2.5, .VatPercent = 5});
     const TestMaterial Bread = company.AddMaterial({.Name = "Bread", .SellPrice = 3, .BuyPrice = 1});
     const TestClient Client = company.AddClient({.Name = "Client"});
     const TestClient Supplier = company.AddClient({.Name = "Supplier", .IsSupplier = true});

@@ -6,6 +6,7 @@
 #include "app/documents/DocumentForm.h"
 #include "app/documents/VisitPaperNote.h"
 #include "app/lookup/FindFrame.h"
+#include "app/shared/Dates.h"
 #include "app/shared/Printing.h"
 #include "app/shared/Rights.h"
 #include "core/QorvanGlobalProcs.h"
@@ -158,6 +159,9 @@ int TfrmPaperNote::Save()
 {
     if (!HasRight(FPaper.IsStored() ? DocumentRight::Edit : DocumentRight::Add))
         return 0;
+    for (const TQVDateTimePicker* date : {dtp_pn_releasedate, dtp_pn_MaturityDate})
+        if (!KeepDate(FApp, date->Caption(), date->dtDate()))
+            return 0;
     FSaveFailed = true;
     CopyInputsToNote();
     FSaveFailed = !FPaper.Save();

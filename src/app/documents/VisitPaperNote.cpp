@@ -41,7 +41,7 @@ bool VisitPaperNote::Save()
 {
     Tu_session& session = FApp.Session;
     if (Note.pn_curid == 0)
-        session.Refuse(CurrencyMissing, 2880_tag, 135_tag);
+        session.Refuse(CurrencyMissing, 9544_tag);
     Note.pn_delid = FApp.DelegateId;
     Note.pn_uid = session.user->UserID;
     // The check may ask the user, so it comes before the books are locked.

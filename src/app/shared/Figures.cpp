@@ -54,6 +54,11 @@ QString AmountInputText(const Tu_session& session, Extended value)
     return AmountText(session, value).remove(u',');
 }
 
+QString QuantityText(const Tu_session& session, Extended value)
+{
+    return session.Functions->Format_count_thousand(value);
+}
+
 QString AmountPicture(const Tu_session& session)
 {
     return session.Options->Format_price_thousand;
@@ -64,7 +69,7 @@ void FillClientBalanceLines(Tu_session& session, int clientId, QStringList& line
     QStringList values{"-", "-", "-", "-", ""};
     if (clientId > 0) {
         const TBC_Client client(session, clientId);
-        values = {client.Client_Name, client.Client_TEL, client.Client_Mobile, client.Client_Address,
+        values = {client.ShownName(), client.Client_TEL, client.Client_Mobile, client.Client_Address,
                   session.Functions->Format_price_print(BalanceOrZero(session, client.Client_Acc_ID)) + u' ' +
                       session.AccFunctions->GetBasicCurrencyCode()};
     }

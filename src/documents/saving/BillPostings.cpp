@@ -398,7 +398,8 @@ private:
         }
     }
 
-    // Goods that are given away leave the stock at their cost too.
+    // Goods that are given away leave the stock at their cost too. The cost is posted at the extended digits, as
+    // every posting keeps the value it is given; the voucher's balance is mended within a tolerance below the cent.
     void AddLineCosts(const TDc_bill_detail& line, const Tmat_accs& accounts)
     {
         const int goodsCentre = FBill.GoodsCostCentre(line.cc_id());

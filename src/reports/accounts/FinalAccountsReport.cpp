@@ -158,7 +158,7 @@ void Form(ReportForm& form, const QString& code)
 
     const auto prices = [&] {
         return FillPriceTypeList(form, PriceKind::Cost,
-                                 {.PrType = PriceKindSet::WithStockCosts, .WithActualMedBuyPrice = true});
+                                 {.PrType = PriceKindSet::WithExtremes, .WithActualMedBuyPrice = true});
     };
     form.Page("TabSheet2", 1443_tag);
     Shown(OpeningStock, !continuous).Add(form);

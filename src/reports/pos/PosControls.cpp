@@ -1,7 +1,10 @@
 #include "reports/pos/PosControls.h"
 
+#include "catalogue/stock/StorFunctions.h"
+#include "documents/queries/ReadRights.h"
 #include "reports/form/ReportForm.h"
 #include "reports/form/ReportValues.h"
+#include "session/BC_Usersession.h"
 
 void PosControls::AddBillNumbers(ReportForm& form, int level)
 {
@@ -26,4 +29,12 @@ Sql PosControls::WhereBillNumbers(const ReportValues& values)
     const int from = FromBill(values);
     const int to = ToBill(values);
     return SqlIf(from > 0, Sql("and bill.bill_tid >= {}", from)) + SqlIf(to > 0, Sql("and bill.bill_tid <= {}", to));
+}
+
+Sql PosControls::JoinLoggedBill(const Tu_session& session, const Sql& billUuid)
+{
+    const Sql bills = session.StorFunctions->GetPOsBilltblName(true);
+    return Sql(R"(left join {} logged_bill on logged_bill.bill_uuid = {}
+                  left join {} bill on bill.Bill_ID = logged_bill.Bill_ID {})",
+               bills, billUuid, bills, RightsConditions(session, {RowsOf::Bills}, {.AnyBranch = true}));
 }

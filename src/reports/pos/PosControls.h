@@ -16,4 +16,9 @@ int ToBill(const ReportValues& values);
 // On bill.bill_tid.
 Sql WhereBillNumbers(const ReportValues& values);
 
+// The bill of a log row, as logged_bill and, where the user may see it, as bill. The rights decide whether the bill is
+// joined, never whether the row is listed: a row whose bill the user may not see has the bill's columns empty, and
+// logged_bill still tells the branch that the row belongs to.
+Sql JoinLoggedBill(const Tu_session& session, const Sql& billUuid);
+
 }  // namespace PosControls

@@ -30,11 +30,12 @@ enum Returns
 
 struct LogQuery
 {
-    // Into the report's currency; a row without a bill counts as currency 1 at rate 1.
+    // Into the report's currency; a row without a bill counts as currency 1 at rate 1. A row whose bill the user may
+    // not see is still in that bill's currency, so it is converted at the logged bill's rate.
     Sql Converted(const Sql& value) const
     {
-        return TBc_StorFunctions::CorrectBillValForCurrency(Currency.Id, Currency.Rate, value,
-                                                            {"ifnull(bill.Cur_Id, 1)", "ifnull(bill.Cur_Equal, 1)"});
+        return TBc_StorFunctions::CorrectBillValForCurrency(
+            Currency.Id, Currency.Rate, value, {"ifnull(logged_bill.Cur_Id, 1)", "ifnull(logged_bill.Cur_Equal, 1)"});
     }
     // The total of a bill, 0 for a user below the level of the logged bill's type.
     Sql Total(const Sql& bill) const
@@ -90,8 +91,8 @@ void AddForm(ReportForm& form, const PosLog& log)
     PosControls::AddBillNumbers(form);
 }
 
-// The log's own filters, the bill's number and client, and what the user may see: no row beyond the login branch,
-// nor one whose bill the user may not see. A row without a bill has no branch, so a chosen branch drops it.
+// The log's own filters, the bill's number and client, and the branch: no row beyond the login branch. A row without a
+// bill has no branch, so a chosen branch drops it.
 Sql Conditions(const ReportValues& values, const PosLog& log)
 {
     const Tu_session& session = values.Session;
@@ -106,10 +107,8 @@ Sql Conditions(const ReportValues& values, const PosLog& log)
         sql += SqlIf(kind == WithoutReplacement, "and pos_activitylog.pml_bill2_uuid = ''");
         sql += SqlIf(kind == WithReplacement, "and pos_activitylog.pml_bill2_uuid != ''");
     }
-    sql +=
-        Sql("and (bill.Bill_ID is null or (true {}))", RightsConditions(session, {RowsOf::Bills}, {.AnyBranch = true}));
-    return sql + session.Branch->addbranshConditionToSql("bill.bill_brid") +
-           Branch.Read(values).Where("bill.bill_brid");
+    return sql + session.Branch->addbranshConditionToSql("logged_bill.bill_brid") +
+           Branch.Read(values).Where("logged_bill.bill_brid");
 }
 
 Sql Select(const ReportValues& values, const PosLog& log)
@@ -131,10 +130,10 @@ Sql Select(const ReportValues& values, const PosLog& log)
 
     Sql sql(R"(select {} from pos_activitylog
                join pos on pos.id = pos_activitylog.pml_posid
-               left join {} on bill.bill_uuid = pos_activitylog.pml_bill_uuid
+               {}
                left join bill_type on bill_type.BType_ID = bill.Bill_Type_ID)",
-            Sql::Join(columns), BillTables::OfPointOfSale(session).Bills);
-    sql += query.Currency.Join("bill.Movement_Date");
+            Sql::Join(columns), PosControls::JoinLoggedBill(session, "pos_activitylog.pml_bill_uuid"));
+    sql += query.Currency.Join("logged_bill.Movement_Date");
     sql += SqlIf(log.HasClient, "left join client on client.Client_ID = bill.Client_ID");
     if (log.Joins)
         sql += log.Joins(session);

@@ -22,11 +22,13 @@ enum class LogShape
 // What a report's own fields are made of.
 struct LogQuery
 {
-    // Into the report's currency. A row without a bill counts as currency 1 at rate 1 unless `bare`.
+    // Into the report's currency. A row without a bill counts as currency 1 at rate 1 unless `bare`. A row whose bill
+    // the user may not see is still in that bill's currency, so it is converted at the logged bill's rate.
     Sql Converted(const Sql& value) const
     {
         const BillCurrencyColumns columns =
-            Bare ? BillCurrencyColumns{} : BillCurrencyColumns{"ifnull(bill.Cur_Id, 1)", "ifnull(bill.Cur_Equal, 1)"};
+            Bare ? BillCurrencyColumns{}
+                 : BillCurrencyColumns{"ifnull(logged_bill.Cur_Id, 1)", "ifnull(logged_bill.Cur_Equal, 1)"};
         return TBc_StorFunctions::CorrectBillValForCurrency(Filter.Currency.Id, Filter.Currency.Rate, value, columns);
     }
 
@@ -149,13 +151,11 @@ Sql WhereLogRow(const RestaurantLogFilter& filter, const Sql& log)
 }
 
 // A row of the log belongs to the branch of its bill, or else to that of its table's section. The user sees no row
-// beyond the login branch, nor one whose bill the user may not see.
+// beyond the login branch.
 Sql WhereVisibleRow(const Tu_session& session, const RestaurantLogFilter& filter)
 {
-    const Sql branch("ifnull(bill.bill_brid, section.sec_brid)");
-    return Sql("and (bill.Bill_ID is null or (true {}))",
-               RightsConditions(session, {RowsOf::Bills}, {.AnyBranch = true})) +
-           session.Branch->addbranshConditionToSql(branch) + filter.Branch.Where(branch);
+    const Sql branch("ifnull(logged_bill.bill_brid, section.sec_brid)");
+    return session.Branch->addbranshConditionToSql(branch) + filter.Branch.Where(branch);
 }
 
 Sql WhereBillRow(const RestaurantLogFilter& filter)
@@ -175,10 +175,9 @@ Sql Joins(const Tu_session& session, const RestaurantLog& log, const RestaurantL
                         left join section on section.Sec_ID = tb.TB_SecID)");
     if (!ReadsBills(log))
         return tables + names;
-    Sql sql(R"(left join {} on bill.bill_uuid = res_activitylog.rml_bill_uuid
-               left join bill_type on bill_type.BType_ID = bill.Bill_Type_ID)",
-            BillTables::OfPointOfSale(session).Bills);
-    sql += filter.Currency.Join("bill.Movement_Date") + tables;
+    Sql sql = PosControls::JoinLoggedBill(session, "res_activitylog.rml_bill_uuid");
+    sql += "left join bill_type on bill_type.BType_ID = bill.Bill_Type_ID";
+    sql += filter.Currency.Join("logged_bill.Movement_Date") + tables;
     sql += SqlIf(log.MovesToTable, "left join tb tb2 on tb2.TB_ID = res_activitylog.rml_newtbid");
     sql += "left join client on client.Client_ID = bill.Client_ID";
     sql += names;

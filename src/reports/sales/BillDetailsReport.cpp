@@ -224,14 +224,23 @@ QList<Sql> LineColumns(const ReportValues& values, const ReportCurrency& currenc
     return columns;
 }
 
+// The point-of-sale tables stand under the names of their twins, and so do their fields: the columns of the
+// ordinary card come out under the same names whichever source is read.
+Sql TwinFields(Tu_session& session, int cardKind, const QString& alias)
+{
+    TCustomField fields(session);
+    fields.GetCustomFieldForCard(cardKind, {.TbAliasName = alias});
+    return fields.HasCustomFields ? Sql(", {}", fields.QueryFieldsOf(Sql("{}", Identifier(alias)))) : Sql();
+}
+
 // The custom fields and the specification columns that follow the fixed ones.
 Sql ExtraLineColumns(Tu_session& session, const BillTables& tables)
 {
     Sql sql;
     sql += TCustomField::AddCustomFieldsToQuery(session, CustomCard::Material);
     if (tables.PointOfSale) {
-        sql += TCustomField::AddCustomFieldsToQuery(session, CustomCard::PosBill, "bill");
-        sql += TCustomField::AddCustomFieldsToQuery(session, CustomCard::PosBillLine, "bill_detail");
+        sql += TwinFields(session, CustomCard::PosBill, "bill");
+        sql += TwinFields(session, CustomCard::PosBillLine, "bill_detail");
     } else {
         sql += TCustomField::AddCustomFieldsToQuery(session, CustomCard::Bill);
         sql += TCustomField::AddCustomFieldsToQuery(session, CustomCard::BillLine);

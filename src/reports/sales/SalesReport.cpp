@@ -629,7 +629,7 @@ LineStatements LineSums(const ReportValues& values, const SalesChoice& choice, c
     } else {
         const Sql price = choice.CostPrices ? session.user->CorrectCostPricePrivilage()
                                             : session.user->CorrectPricePrivilage({.GetNetPrice = true});
-        value = ofBill(PerUnit(Sql("{} * ({} + {})", price, amount, gift), "units.Ut_Equal"));
+        value = LineSaleValue(ofBill(price), Sql("({} + {})", amount, gift));
     }
     const Sql sign = Sql(StoreSign);
 
@@ -641,11 +641,11 @@ LineStatements LineSums(const ReportValues& values, const SalesChoice& choice, c
                           Sql("sum({}) as St_justgift", quantities.Signed(quantities.Gift))};
     };
     QList<Sql> columns{
-        Sql("sum(round({}, {}) * {}) as St_Value", value, priceDigits + 2, sign),
+        Sql("sum({} * {}) as St_Value", value, sign),
         Sql("sum(-bill_type.BType_iO * {}) as RowVat", ofBill(stock.GetBillItemVat({.GetRowTotal = true})))};
     if (choice.By(Key::BillType)) {
-        columns << Sql("sum(if(bill.Pay_Type = 'Y', round({}, {}) * {}, 0)) as CashVal", value, priceDigits + 2, sign)
-                << Sql("sum(if(bill.Pay_Type = 'N', round({}, {}) * {}, 0)) as LaterVal", value, priceDigits + 2, sign);
+        columns << Sql("sum(if(bill.Pay_Type = 'Y', {} * {}, 0)) as CashVal", value, sign)
+                << Sql("sum(if(bill.Pay_Type = 'N', {} * {}, 0)) as LaterVal", value, sign);
     }
     if (session.Options->ISThereMeasurementUnit)
         columns << Sql("sum(bill_detail.m_count * -1 * {}) as m_count", sign);
@@ -934,7 +934,7 @@ QList<Sql> TotalColumns(const Tu_session& session, const SalesChoice& choice)
                    Identifier(alias));
     };
     const auto money = [&](SqlConstant condition, const char* alias) {
-        return Sql("round(sum(if(St_Amount {}, St_Value, 0)), {}) as {}", Sql(condition), priceDigits,
+        return Sql("{} as {}", SummedSaleValue(session, Sql("if(St_Amount {}, St_Value, 0)", Sql(condition))),
                    Identifier(alias));
     };
     QList<Sql> columns{quantity("> 0", "inAmount"),
@@ -945,10 +945,10 @@ QList<Sql> TotalColumns(const Tu_session& session, const SalesChoice& choice)
                        Sql("round(sum(RowVat), {}) as Rowvat", priceDigits + 1),
                        money("> 0", "inPrice"),
                        money("< 0", "OutPrice"),
-                       Sql("-round(sum(St_Value), {}) as netPrice", priceDigits)};
+                       Sql("-{} as netPrice", SummedSaleValue(session, "St_Value"))};
     if (choice.By(Key::BillType))
-        columns << Sql("round(sum(CashVal), {}) as CashVal", priceDigits)
-                << Sql("round(sum(LaterVal), {}) as LaterVal", priceDigits);
+        columns << Sql("{} as CashVal", SummedSaleValue(session, "CashVal"))
+                << Sql("{} as LaterVal", SummedSaleValue(session, "LaterVal"));
     if (session.Options->ISThereMeasurementUnit)
         columns << "round(sum(m_count), 3) as m_count";
     return columns;

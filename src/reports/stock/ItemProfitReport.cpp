@@ -290,10 +290,10 @@ private:
         const Sql side = Sql("-{}", GetLineDirectionSql());
         const Sql both = "(bill_detail.Amount + bill_detail.Mat_Gift)";
         const Sql net = user.CorrectCostPricePrivilage({.CheckCostPricePrivilage = false});
-        const Sql perUnit = Sql("{} / units.Ut_Equal", OfBill(net));
         const Sql stored = Sql("if(not ({}), {}, {}) / units.Ut_Equal", GetInBillTypesCondition(),
                                OfBill(stock.GetcostbuypriceField()), OfBill(net));
-        const Sql sale = FSaleKind == PriceKind::None || parts ? perUnit : Sql("mw_items.SP");
+        const Sql saleValue =
+            FSaleKind == PriceKind::None || parts ? LineSaleValue(OfBill(net), both) : Sql("{} * mw_items.SP", both);
         const auto lineValue = [&](const Sql& value) { return Sql("{} * {}", side, OfBill(value)); };
         Sql sql =
             Sql(R"(select bill_detail.Bill_Detail_ID, storage.Storage_ID, bill_detail.Process_Material_ID as
@@ -301,14 +301,14 @@ private:
                                 bill_detail.m_sn, {} as cc_id, bill_type.BType_ID, {} as BType_Name,
                                 bill.Del_id as del_id, {} as Del_Name, bill.Client_ID, {} as Client_Name,
                                 {} as CC_Name, bill_type.BType_IO = -1 as is_out,
-                                {} * {} as OutAmount, {} * {} * {} as NetSellpr,
+                                {} * {} as OutAmount, {} * {} as NetSellpr,
                                 {} * {} * {} / units.Ut_Equal as TotalSellpr,
                                 {} as RowDiscount, {} as RowAdd, {} as RowVat,
                                 cast({} as decimal(38, 10)) as unit_cost)",
                 LineCostCentreSql(), FSession.NameColumn("BType_Name", "BType_EName"),
                 FSession.NameColumn("delegate.del_Name", "delegate.del_EName"),
                 FSession.NameColumn("client.Client_Name", "client.Client_EName"),
-                FSession.NameColumn("acc_costcenter.CC_Name", "acc_costcenter.CC_eName"), side, both, side, both, sale,
+                FSession.NameColumn("acc_costcenter.CC_Name", "acc_costcenter.CC_eName"), side, both, side, saleValue,
                 side, both, OfBill(user.CorrectPricePrivilage()),
                 lineValue(stock.GetBillItemDiscount({.GetRowTotal = true, .UnitTbl = "units", .ExcludeVat = true})),
                 lineValue(stock.GetBillItemAdd({.GetRowTotal = true, .UnitTbl = "units", .ExcludeVat = true})),

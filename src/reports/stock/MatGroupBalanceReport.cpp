@@ -161,10 +161,10 @@ ReportColumns Columns(const ReportValues& values)
             amount("Inr_Amount", 4341_tag, FullDetail, apart),
             amount("net_outAmount", 4346_tag, FullDetail, apart),
             amount("All_Amount", 82_tag, 5, true),
-            amount("In_pricess", 2550_tag, FullDetail, true).OnlyIf(maySeeValues),
+            amount("In_pricess", 2550_tag, FullDetail, true).OnlyIf(maySeeValues).WithTotal("All_inpricess"),
             amount("Outr_pricess", 4344_tag, FullDetail, apart).OnlyIf(maySeeValues),
             amount("net_inpricess", 4347_tag, 30, apart).OnlyIf(maySeeValues),
-            amount("Out_pricess", 2551_tag, FullDetail, true).OnlyIf(maySeeValues),
+            amount("Out_pricess", 2551_tag, FullDetail, true).OnlyIf(maySeeValues).WithTotal("All_outpricess"),
             amount("Inr_pricess", 4343_tag, FullDetail, apart).OnlyIf(maySeeValues),
             amount("net_outpricess", 4348_tag, 30, apart).OnlyIf(maySeeValues),
             amount("All_Pricess", 1832_tag, 5, true).OnlyIf(MaySeeCosts(values.Session))};

@@ -272,3 +272,14 @@ ReportColumns LineSpecificationColumns()
         columns << TextColumn(field, text).Hidden();
     return columns;
 }
+
+Sql LineSaleValue(const Sql& unitPrice, const Sql& baseQuantity)
+{
+    const Sql value("{} * {}", unitPrice, baseQuantity);
+    return Sql("if(units.Ut_Equal = 1, {}, {} / units.Ut_Equal)", value, value);
+}
+
+Sql SummedSaleValue(const Tu_session& session, const Sql& values)
+{
+    return Sql("round(sum({}), {})", values, session.Functions->GetRoundPRiceExtraDigits());
+}

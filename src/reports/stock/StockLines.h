@@ -109,6 +109,13 @@ private:
     int FDecimals;
 };
 
+// A line's net sale value: its price for a unit of the line times its base quantity, over the unit's factor. The
+// reports that sum sales add it up as it is and round only their sums: to the extended digits in the query, which
+// drops what a division leaves, and to the prices' digits by the session's rule where they are shown, the rule by
+// which a bill rounds its total. So profit per item and the sales analysis name the same net sales, half cents too.
+Sql LineSaleValue(const Sql& unitPrice, const Sql& baseQuantity);
+Sql SummedSaleValue(const Tu_session& session, const Sql& values);
+
 // Selects what `material` holds now, in base units, in the stores that the user, the form's branch and store admit.
 Sql HeldBalance(const ReportValues& values, const StockFilterControls& controls);
 

@@ -66,6 +66,7 @@ protected:
     void InitStyle() override;
     void OrientationChanged(bool landscape) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // ---- Opening and loading (BillEditor.cpp) ----
@@ -86,6 +87,9 @@ private:
     void ApplyLayout();
     void SetViewMode(bool on);
     void SetSumsOpen(bool open);
+    // Once the figures are laid out, the summary takes the width that its longest figure needs.
+    void FitSumsLater();
+    void FitSums();
 
     // ---- Picking materials (BillPicking.cpp) ----
     void ShowMatsPage(const QString& text);
@@ -103,7 +107,8 @@ private:
     void MatCellClick(int index);
     void MatsMoveCell(int from, int to);
     void UnselectAllMats();
-    // A scanned code comes with Enter and adds one unit; a tap on the button asks how many.
+    // A code taken with Enter or the box's button asks how many on the keypad, which starts at 1; without askAmount
+    // one unit is added.
     bool AddByBarcode(const QString& text, bool askAmount = false);
     void AddMatsToBill(TFindBillMatList* finder, TBillMatList* list, bool offers);
     void SetRearranging(bool on);
@@ -246,4 +251,7 @@ private:
     TQVPanel* pnlClassCell = nullptr;
     TQVPanel* btnClassCell = nullptr;
     QBoxLayout* FBillRow = nullptr;
+    QList<QList<TQVEdit*>> FFigureRows;
+    int FSumsWidth = 0;
+    bool FFitPending = false;
 };
