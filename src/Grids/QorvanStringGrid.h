@@ -72,6 +72,8 @@ public:
     void AutoSizeColsToGridWidth();
     /// Sizes the columns to their texts; a limit of 0 is none, and fast looks at the first and last rows only.
     void AutoSizeAllCols(int minWidth = 0, int maxWidth = 0, bool fast = true);
+    /// The width in which a grid fitted to its width shows every column whole, its figures at their smallest.
+    int LeastFittedWidth() const;
     /// From now on the columns are sized to their texts after every batch update.
     void AutoFit();
     void CancelAutoFit();

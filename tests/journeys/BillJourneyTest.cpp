@@ -11,6 +11,7 @@
 #include "support/app/HomeTest.h"
 
 #include <QBuffer>
+#include <QScrollBar>
 
 namespace {
 
@@ -317,7 +318,17 @@ TEST_F(BillJourney, TheSummaryFitsSmallScreensInBothLanguages)
                 AnswerNextDialog(Ui::Keypad("123456789012345.67"));
                 Ui::Tap(editor, "edtPaymentVal");
                 EXPECT_EQ(Ui::Find<TQVEdit>(editor, "edtTotal").Text(), "700,000,000,000,000,000.00");
+                // What the user typed comes back in the company's picture.
+                EXPECT_EQ(Ui::Find<TQVEdit>(editor, "edtAdds").Text(), "999,999,999,999,999.00");
+                EXPECT_EQ(Ui::Find<TQVEdit>(editor, "edtPaymentVal").Text(), "123,456,789,012,345.00");
                 checkWhole(editor, where + "-largest");
+                // The lines draw their figures smaller rather than run past the grid's edge.
+                auto& lines = Ui::Find<TQorvanStringGrid>(editor, "SGBill");
+                int right = 0;
+                for (const TQorvanGridCol* col : lines.VisibleCols())
+                    right = std::max(right, lines.CellRect(col->ColIndex(), lines.FirstDataRow()).right());
+                EXPECT_LT(right, lines.viewport()->width()) << "the lines run past the edge " << where.toStdString();
+                EXPECT_EQ(lines.horizontalScrollBar()->maximum(), 0) << where.toStdString();
                 AnswerNextDialog(Ui::Ok());
                 Ui::Tap(editor, "BtnCancel");
             });

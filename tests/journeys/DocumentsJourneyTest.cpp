@@ -211,7 +211,10 @@ TEST_F(DocumentsJourney, AChequeSaysWhatItLacksAndAsksAboutADistantMaturity)
     WithForm("btnPaperNote1", [&](QDialog& form) {
         AnswerNextDialog(Ui::Message("Enter the amount of the note"));
         Ui::Tap(form, "BtnOk");
-        Key(form, "edt_pn_value", "250");
+        Key(form, "edt_pn_value", "250-");
+        AnswerNextDialog(Ui::Message(session.Text(9541_tag)));
+        Ui::Tap(form, "BtnOk");
+        Key(form, "edt_pn_value", "C250");
         AnswerNextDialog(Ui::Message("Enter the note number"));
         Ui::Tap(form, "BtnOk");
         Ui::Fill(Ui::Find<TQVEdit>(form, "edt_pn_number"), "C-3001");
@@ -228,6 +231,25 @@ TEST_F(DocumentsJourney, AChequeSaysWhatItLacksAndAsksAboutADistantMaturity)
     });
     EXPECT_EQ(Db.RunSelect("select year(pn_MaturityDate) from paper_note", 0), distant);
     EXPECT_EQ(Events(VisitEvent::PaperNote), 1);
+
+    // Edited again, the stored maturity is not asked about; one moved further still is.
+    AnswerNextDialog(Ui::Pick(0));
+    WithForm("btnPaperNote1", [&](QDialog& form) {
+        Key(form, "edt_pn_value", "C300");
+        Ui::Tap(form, "BtnOk");
+    });
+    EXPECT_EQ(Db.RunSelect("select pn_value from paper_note", 0.0), 300);
+    AnswerNextDialog(Ui::Pick(0));
+    WithForm("btnPaperNote1", [&](QDialog& form) {
+        AnswerNextDialog(Ui::Date(distant + 1, 12, 29));
+        Ui::Tap(form, "dtp_pn_MaturityDate");
+        AnswerNextDialog(Ui::Message(session.Text(9547_tag), Ui::Cancel()));
+        Ui::Tap(form, "BtnOk");
+        ASSERT_TRUE(form.isVisible());
+        AnswerNextDialog(Ui::Ok());
+        Ui::Tap(form, "BtnCancel");
+    });
+    EXPECT_EQ(Db.RunSelect("select year(pn_MaturityDate) from paper_note", 0), distant);
 }
 
 // Travel expenses are paid from the cash box, outside any visit.

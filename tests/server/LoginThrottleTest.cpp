@@ -37,4 +37,49 @@ TEST(LoginThrottle, AFloodOfFailuresDoesNotFreeAnAddressThatWasToldToWait)
     EXPECT_EQ(throttle.Wait(account(0), told).count(), 0);
 }
 
+// A count goes on while failures come within its memory, and starts from nothing after a quiet spell even when it has
+// not been forgotten yet: after a flood has ended, a delegate's one wrong password does not bring back the long pause.
+TEST(LoginThrottle, FailuresOlderThanTheMemoryCountAsNone)
+{
+    auto now = std::chrono::steady_clock::now();
+    LoginThrottle throttle([&now] { return now; });
+    struct Case
+    {
+        const char* what;
+        QString user;
+        int free;
+        // Of the n-th failure; the count of the account is checked at an address that has not failed.
+        QHostAddress (*from)(int);
+        QHostAddress checked;
+    };
+    const Case cases[] = {
+        {"at one address", "at address", Limits().FreeLoginFailures, [](int) { return QHostAddress("10.1.0.1"); },
+         QHostAddress("10.1.0.1")},
+        {"of the account", "of account", Limits().FreeAccountFailures,
+         [](int number) { return Nth(0x0e000000, number); }, QHostAddress("10.1.1.1")},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        int failed = 0;
+        for (; failed < test.free + 4; ++failed)
+            throttle.Failed(test.user, test.from(failed));
+        ASSERT_GT(throttle.Wait(test.user, test.checked).count(), 0);
+
+        // Long after the pause but within the memory: one more failure makes a longer pause.
+        now += LoginFailures::Memory - std::chrono::minutes(1);
+        EXPECT_EQ(throttle.Wait(test.user, test.checked).count(), 0);
+        throttle.Failed(test.user, test.from(failed++));
+        EXPECT_GT(throttle.Wait(test.user, test.checked).count(), 0);
+
+        now += LoginFailures::Memory + std::chrono::seconds(1);
+        EXPECT_EQ(throttle.Wait(test.user, test.checked).count(), 0);
+        throttle.Failed(test.user, test.from(failed++));
+        EXPECT_EQ(throttle.Wait(test.user, test.checked).count(), 0);
+        // And it counts again from there.
+        for (int count = 1; count < test.free; ++count)
+            throttle.Failed(test.user, test.from(failed++));
+        EXPECT_GT(throttle.Wait(test.user, test.checked).count(), 0);
+    }
+}
+
 }  // namespace

@@ -20,6 +20,7 @@ private:
     int Save() override;
 
     CustomPaymentVoucher FVoucher;
+    DateToKeep FDate;
     TCustomPayment CustomPayment;
     TFFind* FindCustomPayment =
         Named("FindCustomPayment", new TFFind(FApp, SearchTag::CustomPayments, FApp.TranslateTag(2505_tag)));
@@ -78,7 +79,7 @@ void TfrmPayments::ShowStoredPayment()
 
 int TfrmPayments::Save()
 {
-    if (!FVoucher.IsStored() && !KeepDate(FApp, dtpBondDate->Caption(), dtpBondDate->dtDate()))
+    if (!FVoucher.IsStored() && !FDate.Keep(FApp, dtpBondDate->Caption(), dtpBondDate->dtDate()))
         return 0;
     const bool saved =
         FVoucher.Save(CustomPayment, {edtBondValue->FloatValue(), Currency->Id(), Currency->Rate(), mem_Notes->Text()},

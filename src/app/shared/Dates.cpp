@@ -16,3 +16,11 @@ bool KeepDate(const TDataModule1& app, const QString& caption, DateTime date)
            ShowDialogMsg(DialogKind::Warning,
                          caption + " : " + app.Session.Functions->Date2Str(date) + u'\r' + app.TranslateTag(9547_tag));
 }
+
+bool DateToKeep::Keep(const TDataModule1& app, const QString& caption, DateTime date)
+{
+    if (FKnown != date.Date() && !KeepDate(app, caption, date))
+        return false;
+    Known(date);
+    return true;
+}

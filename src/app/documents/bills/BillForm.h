@@ -7,6 +7,7 @@
 #include "Grids/table/GridRow.h"
 #include "app/documents/bills/BillDocument.h"
 #include "app/documents/bills/BillEditor.h"
+#include "app/shared/Dates.h"
 #include "core/sql/IdList.h"
 #include "documents/finder/MaterialSearch.h"
 #include "touch/QVForm.h"
@@ -252,6 +253,7 @@ private:
     TQVPanel* btnClassCell = nullptr;
     QBoxLayout* FBillRow = nullptr;
     QList<QList<TQVEdit*>> FFigureRows;
+    DateToKeep FBillDate;
     int FSumsWidth = 0;
     bool FFitPending = false;
 };

@@ -152,7 +152,10 @@ QWidget* TFBill::BuildTotals()
                                  pnlDisc, Row({Grow(edtAdds), Grow(edtClear)}), payTitle, pnlPayMethod,
                                  Row({Grow(edtPaymentVal), Grow(edtRemaining)}), mem_Notes, Spacer()}));
     tshBillSums->setObjectName("tshBillSums");
-    FFigureRows = {{edtTotal, edtMatsDisc}, {edtBillVat}, {edtDisc, edtDiscPercent}, {edtAdds, edtClear},
+    FFigureRows = {{edtTotal, edtMatsDisc},
+                   {edtBillVat},
+                   {edtDisc, edtDiscPercent},
+                   {edtAdds, edtClear},
                    {edtPaymentVal, edtRemaining}};
     fraCustomFields = new TfraCustomFields(FApp, false);
     tshCustomFields = new TQVScrollBox(Column({fraCustomFields, Spacer()}));
@@ -413,6 +416,7 @@ void TFBill::ApplyLayout()
     pnl_BillTool->setVisible(!is4Visit && !isOrder4Car);
     SetPayKind(bill.pay_type() ? BillPayKind::Cash : BillPayKind::Later);
     dtpBillDate->SetdtDateTime(bill.Movement_Date());
+    FBillDate.Known(bill.Movement_Date());
     dtpBillDate->setVisible(bill.Permission_AllowDateChange());
     pnlPayMethod->setEnabled(bill.Permission_AllowPayTypechange() && Mode != mView);
     pnlBillResults->setVisible(bill.Permission_AllowPriceShow());
@@ -504,7 +508,11 @@ void TFBill::FitSums()
     }
     if (lack == std::numeric_limits<int>::min())
         return;
-    const int widest = std::max(SumsWidth, int(width() * WidestSumsShare));
+    // Nor does it take the room that the lines need to show every column whole, however small their figures (with a
+    // margin for the rounding of the layout).
+    const int linesSpare = SGBill->width() - SGBill->LeastFittedWidth() - 2 * Look::Gap;
+    const int widest =
+        std::max(SumsWidth, std::min(int(width() * WidestSumsShare), pnlBillResults->width() + linesSpare));
     const int wanted = std::clamp(pnlBillResults->width() + lack, SumsWidth, widest);
     if (std::abs(wanted - FSumsWidth) <= 1)
         return;

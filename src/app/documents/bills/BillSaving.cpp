@@ -37,7 +37,7 @@ bool TFBill::SaveBill(bool printAfterSaving)
 {
     if (!HasBillRight(FDocument->IsStored() ? DocumentRight::Edit : DocumentRight::Add))
         return false;
-    if (dtpBillDate->isVisibleTo(this) && !KeepDate(FApp, dtpBillDate->Caption(), Bill().Movement_Date()))
+    if (dtpBillDate->isVisibleTo(this) && !FBillDate.Keep(FApp, dtpBillDate->Caption(), Bill().Movement_Date()))
         return false;
     const bool isNew = !FDocument->IsStored();
     bool saved = false;
