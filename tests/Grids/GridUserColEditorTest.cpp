@@ -160,6 +160,26 @@ TEST_F(GridUserColEditor, AddsAnExpressionAYesOrNoAndCasesThroughTheChooser)
     EXPECT_NE(level->Name(), big->Name());
 }
 
+TEST_F(GridUserColEditor, RefusesAnExpressionWhoseStoredFormIsTooLongToRead)
+{
+    // Each AVG_C is stored as "_AVG_qty": typed, the text is within the bound of length; stored, it is twice as long.
+    const QString inner = "MAX(" + QStringList(99, "AVG_C").join(u',') + ")";
+    const QString typed = "MAX(" + QStringList(6, inner).join(u',') + ")";
+    ASSERT_LT(typed.size(), 4000);
+    FromChooser("btnAddCol", [&](QDialog& dialog) {
+        TQGUserColEditor& editor = Editor(dialog);
+        ASSERT_GT(editor.frame_NumColsList->EncodeExper(typed).size(), 4000);
+        editor.edtExper->setPlainText(inner);
+        EXPECT_EQ(editor.edtResult->text(), "3.33333333333333");
+        EXPECT_TRUE(editor.btnApplyFilter->isEnabled());
+        editor.edtExper->setPlainText(typed);
+        EXPECT_EQ(editor.edtResult->text(), "The expression has an error");
+        EXPECT_FALSE(editor.btnApplyFilter->isEnabled());
+        Ui::Tap(*editor.btnCancel);
+    });
+    EXPECT_EQ(grid.ColCount(), 5);
+}
+
 TEST_F(GridUserColEditor, EditsBringBackWhatWasSavedAndOnlyTheCreatorMayConfirm)
 {
     auto* total = ExpressionCols::AddExperCol(grid, "total", "Total", "\"balance\" * \"qty\"");

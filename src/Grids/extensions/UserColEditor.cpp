@@ -486,6 +486,8 @@ bool TQGUserColEditor::UpdatePreview()
         if (const TNumVar var = frame_NumColsList->GetNumVar(index, Kind::dctTextBoxVal); !var.Name.isEmpty())
             constants[var.Name] = var.Value;
     try {
+        // The column keeps the stored form, whose references are longer than the names typed: it must read too.
+        GridExpression{frame_NumColsList->EncodeExper(text)};
         const double value = GridExpression(text).Evaluate([&](const QString& name) -> std::optional<double> {
             const auto found = constants.find(name);
             return found == constants.end() ? std::nullopt : std::optional(found->second);
