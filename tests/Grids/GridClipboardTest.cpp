@@ -260,6 +260,24 @@ TEST_F(GridClipboardTest, TheWizardFindsTheDelimiterAndBindsTitlesFromTheFirstLi
     EXPECT_EQ(grid.GetCells(balance->ColIndex(), 4), "20");
 }
 
+TEST_F(GridClipboardTest, TheWizardFindsTheCommaBetweenQuotedFieldsThoughTextAfterAQuoteIsAFieldOfItsOwn)
+{
+    Tfrm_GridTextImport form(grid, {.TextData = "old\n"});
+    form.LoadLines({"\"Omar, Jr.\" , 5,\"x\"", "\"Lina\",6,  "});
+    TQorvanStringGrid& split = form.grdDelemterGrid;
+    ASSERT_EQ(split.ColCount(), 4);
+    EXPECT_EQ(split.GetCells(1, 1), "Omar, Jr.");
+    EXPECT_EQ(split.GetCells(2, 1), "5");
+    EXPECT_EQ(split.GetCells(3, 1), "x");
+    EXPECT_EQ(split.GetCells(1, 2), "Lina");
+    EXPECT_EQ(split.GetCells(3, 2), "");
+    // A delimiter that the text holds is taken in its turn.
+    form.LoadLines({"\"a\"\tb,c"});
+    EXPECT_TRUE(Ui::Find<QRadioButton>(form, "rbTab").isChecked());
+    EXPECT_EQ(split.ColCount(), 3);
+    EXPECT_EQ(split.GetCells(2, 1), "b,c");
+}
+
 TEST_F(GridClipboardTest, AFileOpenedInTheWizardIsSplitAndBoundAgain)
 {
     QTemporaryFile file;

@@ -423,8 +423,13 @@ void Tfrm_GridTextImport::DiscoverDelimiter()
 {
     if (FDelmiterDiscoverd)
         return SplitByDelimiter();
+    const QString text = FOrginData.join(u'\n');
     for (const int choice : {rbTab, rbComma, rbSemiComma, rbSpace}) {
         FDelimiters->button(choice)->setChecked(true);
+        // Text after a closing quote is a field of its own, so that a delimiter found nowhere in the text would still
+        // split every line that starts with a quoted field: it is passed over.
+        if (choice != rbSpace && !text.contains(Delimiter()))
+            continue;
         SplitByDelimiter();
         if (grdDelemterGrid.ColCount() > 2)
             break;
