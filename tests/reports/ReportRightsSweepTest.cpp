@@ -200,6 +200,10 @@ protected:
         auto bill = company.NewBill(SecretType, Samir, {Line(Oil, 1, 2000)});
         bill->SetStorId(SecretStore);
         SaveBill(17, Due(std::move(bill), 18));
+        // Falling due in his branch, to a client, from a store and on a sales account that he may not see.
+        auto due = Sale(SecretClient, SecretStore, {Line(Oil, 1, 900)});
+        due->Bill_Dean_Acc = SecretAccount;
+        SaveBill(17, Due(std::move(due), 19));
         // Falling due in his branch, above his level, bill and voucher.
         const int above = SaveBill(17, Due(Sale(Samir, SecretStore, {Line(Oil, 1, 10)}), 19));
         Db.Execute(Sql("update bill set per_level = 9 where Bill_ID = {}; "
