@@ -114,7 +114,7 @@ QString SectionName(const Tu_session& session, const TDC_section& section)
         return report.ReportName() + " - RTD";
     }
     const SectionKind* kind = KindOf(section.user_snap_funcid);
-    return kind && kind->NameTag != 0 ? session.Text(Tag(kind->NameTag)) : QString();
+    return kind && kind->NameTag != 0 ? session.Text(Tag{kind->NameTag}) : QString();
 }
 
 namespace Sections {
