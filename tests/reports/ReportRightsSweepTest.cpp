@@ -93,7 +93,7 @@ protected:
                            Oil.Id, Oil.Unit()));
         LoginAs(Clerk, North);
         // Nothing is in the secret store, and the sales from it go below zero.
-        Answers = QList<bool>(8, true);
+        Answers = QList<bool>(9, true);
         if (Expiring()) {  // every material keeps the expiry dates of its lines
             Db.Execute("update material set Material_expired_Date = 'Y'");
             Db.Execute("update bill_detail set Expire_Date = '2024-03-15'");
@@ -200,6 +200,11 @@ protected:
         auto bill = company.NewBill(SecretType, Samir, {Line(Oil, 1, 2000)});
         bill->SetStorId(SecretStore);
         SaveBill(17, Due(std::move(bill), 18));
+        // Falling due in his branch, to a client, from a store and on a sales account that he may not see; at the
+        // oil's cost, which the company's valuations take from every movement.
+        auto due = Sale(SecretClient, SecretStore, {Line(Oil, 1, 10)});
+        due->Bill_Dean_Acc = SecretAccount;
+        SaveBill(17, Due(std::move(due), 19));
         // Falling due in his branch, above his level, bill and voucher.
         const int above = SaveBill(17, Due(Sale(Samir, SecretStore, {Line(Oil, 1, 10)}), 19));
         Db.Execute(Sql("update bill set per_level = 9 where Bill_ID = {}; "

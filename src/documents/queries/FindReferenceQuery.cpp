@@ -125,7 +125,7 @@ Sql FoundBills(const Tu_session& session, const FindRefFilter& filter)
             filter.OneRowPerBill ? Sql("min(taker.BType_ID)") : Sql("taker.BType_ID"), TDC_BillOriginList::Open,
             MayTakeOver("taker", "bill.Bill_Type_ID"), WhereTypeAmong("taker.BType_ID", filter.NextBillTypes));
     // A branch also sees the bills that were sent to it.
-    sql += WhereVisible(session, {RowsOf::Bills}, {.AnyBranch = true});
+    sql += WhereVisible(session, {RowsOf::Bills}, {.AnyBranch = true}) + WholeBillConditions(session);
     sql += WhereBill(session, filter) + WhereParties(session, filter) + WhereHasLine(filter);
     sql += Sql("and (({}) or bill.Bill_ID in {})", IsInState(filter.RefState), filter.OriginBills);
     return sql + SqlIf(filter.OneRowPerBill, "group by bill.Bill_ID");

@@ -46,6 +46,11 @@ struct RightsOptOut
 Sql RightsConditions(const Tu_session& session, const QList<ReadTable>& tables, RightsOptOut optOut = {});
 Sql WhereVisible(const Tu_session& session, const QList<ReadTable>& tables, RightsOptOut optOut = {});
 
+// A bill shown by its header names its client and holds all its lines in its total: beyond the rights of RowsOf::Bills
+// it is the user's only when he may see its client, if it has one, and the store of every one of its lines. `lines` is
+// the table of its lines under the name bill_detail. Nothing for a user without lists of accounts or stores.
+Sql WholeBillConditions(const Tu_session& session, const Sql& bill = "bill", const Sql& lines = "bill_detail");
+
 // For ReportColumn::OnlyIf.
 bool MaySeeCosts(const Tu_session& session);
 bool MaySeeBalances(const Tu_session& session);

@@ -151,7 +151,7 @@ Sql Bills(const ReportValues& values, const ReportCurrency& currency, int digits
                session.NameColumn("del_Name", "del_EName"), session.NameColumn("CC_Name", "CC_eName"),
                session.NameColumn("BType_Name", "BType_EName"), session.NameColumn("br_name", "br_latinname"),
                session.Text(2929_tag), currency.Join("bill.Movement_Date"));
-    select += WhereVisible(session, {RowsOf::Bills}) + "and bill.Bill_Bonds_ID <> 0";
+    select += WhereVisible(session, {RowsOf::Bills}) + WholeBillConditions(session) + "and bill.Bill_Bonds_ID <> 0";
     select += Client.Read(values).Where("client.Client_ID") + Delegate.Read(values).Where("bill.Del_id");
     if (const int number = values.Integer("suiNumberEdit2"))
         select += Sql("and bill_tid = {}", number);

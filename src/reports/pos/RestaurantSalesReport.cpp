@@ -96,7 +96,7 @@ Sql Bills(const ReportValues& values, const BillTables& tables, const ReportCurr
     if (const DateTime to = values.Time(ToTime); !to.IsZero())
         sql += Sql("and bill.Create_Time <= {}", TimeToSql(to));
     sql += CostCentre.Read(values).Where("bill.cc_id");
-    sql += RightsConditions(session, {RowsOf::Bills});
+    sql += RightsConditions(session, {RowsOf::Bills}) + WholeBillConditions(session, "bill", tables.Lines);
     return sql + Branch.Read(values).Where("bill.bill_brid");
 }
 

@@ -297,7 +297,7 @@ Sql BillConditions(const ReportValues& values, const BillChoice& choice)
     sql += (choice.Delivery ? DeliveryClientGroup : ClientGroup).Read(values).Where("client.ID_GROUP");
     sql += Branch.Read(values).Where("bill.bill_brid");
     sql += TargetBranchControl.Read(values).Where("bill.bill_tobrid");
-    return sql + RightsConditions(session, {RowsOf::Bills});
+    return sql + RightsConditions(session, {RowsOf::Bills}) + WholeBillConditions(session, "bill", choice.Tables.Lines);
 }
 
 // Makes the table of the bills that have a line of the chosen stores.

@@ -38,7 +38,7 @@ Sql UsedNumbers(const ReportValues& values)
                   select 2, Bill_Type_ID, {}, greatest(BType_startbillid, 1), bill_tid
                   from bill join bill_type on BType_ID = Bill_Type_ID)",
                session.NameColumn("BType_Name", "BType_EName"));
-    sql += WhereVisible(session, {RowsOf::Bills});
+    sql += WhereVisible(session, {RowsOf::Bills}) + WholeBillConditions(session);
     return sql + BillTypesControl.Where(values, "BType_ID");
 }
 
