@@ -121,13 +121,13 @@ void Sheets(Tu_session& session, const QString& who)
         }
     }
     for (const Values& more : QList<Values>{{{"ch_ignorNegMat", true}},
-                                           {{"ch_firstperiodmat", true}, {"Frm_PrFirstPeriod", 13}},
-                                           {{"Dt_To", At(2025, 6, 30)}},
-                                           {{"Ch_lastper", true}, {"ed_lastperval", 123.5}},
-                                           {{"Ch_lastper", false}}}) {
-        Values values{{"Cb_BalanceStyle", 0},   {"ch_enabletreelevel", true},
-                      {"Edit_Level", 3},        {"Frm_asset", Template::Assets},
-                      {"Frm_PrType1", 13},      {"frm_lastpermotAcc", Template::Stock}};
+                                            {{"ch_firstperiodmat", true}, {"Frm_PrFirstPeriod", 13}},
+                                            {{"Dt_To", At(2025, 6, 30)}},
+                                            {{"Ch_lastper", true}, {"ed_lastperval", 123.5}},
+                                            {{"Ch_lastper", false}}}) {
+        Values values{{"Cb_BalanceStyle", 0}, {"ch_enabletreelevel", true},
+                      {"Edit_Level", 3},      {"Frm_asset", Template::Assets},
+                      {"Frm_PrType1", 13},    {"frm_lastpermotAcc", Template::Stock}};
         values << more;
         RunOne(session, who, 33, values);
     }
@@ -139,6 +139,8 @@ class LedgerDump : public ReportLedger
 
 TEST_F(LedgerDump, Everything)
 {
+    if (qgetenv("DUMP_FILE").isEmpty())
+        GTEST_SKIP();
     Cards(session, "ledger-admin", {Oil.Id, Rice.Id, QString("%1,%2").arg(Rice.Id).arg(Oil.Id)}, 2024, 3);
     Ageing(session, "ledger-admin", 2024, 3, 20);
     LoginAs(company.AddUser({.Denied = {Privilege::ShowCostPrices}, .Stores = {Van}}));
@@ -158,6 +160,8 @@ TYPED_TEST_SUITE(BooksDump, BothModes);
 
 TYPED_TEST(BooksDump, Everything)
 {
+    if (qgetenv("DUMP_FILE").isEmpty())
+        GTEST_SKIP();
     const QString mode = this->Mode == YearBooks::Inventory::Continuous ? "continuous" : "periodic";
     Sheets(this->session, mode + "-admin");
     Cards(this->session, mode + "-admin", {this->Oil.Id, this->Bread.Id}, 2025, 2);

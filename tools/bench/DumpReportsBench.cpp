@@ -106,12 +106,18 @@ void Dump(Tu_session& session, QFile& out, const QString& who)
     }
     const QList<Values> ageing{
         {{"ch_GroupBy", "0"}, {"Cb_Ut", 2}, {"DTo", D(9, 15)}, {"Cb_PeriodType", 0}, {"Edt_PeriodLength", 1}},
-        {{"ch_GroupBy", "0"}, {"Cb_Ut", 3}, {"DTo", D(12, 31)}, {"Cb_PeriodType", 0}, {"Edt_PeriodLength", 2},
+        {{"ch_GroupBy", "0"},
+         {"Cb_Ut", 3},
+         {"DTo", D(12, 31)},
+         {"Cb_PeriodType", 0},
+         {"Edt_PeriodLength", 2},
          {"Edt_PeriodCount", 3}},
-        {{"ch_GroupBy", "0"}, {"DTo", D(3, 1)}, {"Cb_PeriodType", 1}, {"Edt_PeriodLength", 7},
-         {"Edt_PeriodCount", 12}},
+        {{"ch_GroupBy", "0"}, {"DTo", D(3, 1)}, {"Cb_PeriodType", 1}, {"Edt_PeriodLength", 7}, {"Edt_PeriodCount", 12}},
         {{"ch_GroupBy", "0"}, {"Cb_PeriodType", 1}, {"Edt_PeriodLength", 0}, {"Edt_PeriodCount", 0}},
-        {{"ch_GroupBy", "0,2"}, {"F_Material", busy}, {"DTo", D(12, 31)}, {"Cb_PeriodType", 1},
+        {{"ch_GroupBy", "0,2"},
+         {"F_Material", busy},
+         {"DTo", D(12, 31)},
+         {"Cb_PeriodType", 1},
          {"Edt_PeriodLength", 10}},
         {{"ch_GroupBy", "1"}, {"F_Class", 3}, {"DTo", D(11, 30)}},
     };
@@ -136,10 +142,10 @@ void Dump(Tu_session& session, QFile& out, const QString& who)
         }
     }
     for (const Values& more : QList<Values>{{{"ch_ignorNegMat", true}},
-                                           {{"ch_firstperiodmat", true}, {"Frm_PrFirstPeriod", 13}},
-                                           {{"Dt_To", D(6, 30)}},
-                                           {{"Ch_lastper", true}, {"ed_lastperval", 12345.5}},
-                                           {{"Ch_lastper", false}}}) {
+                                            {{"ch_firstperiodmat", true}, {"Frm_PrFirstPeriod", 13}},
+                                            {{"Dt_To", D(6, 30)}},
+                                            {{"Ch_lastper", true}, {"ed_lastperval", 12345.5}},
+                                            {{"Ch_lastper", false}}}) {
         Values values{{"DT_Frm", QVariant::fromValue(FirstDay)},
                       {"Dt_To", QVariant::fromValue(LastDay)},
                       {"Cb_BalanceStyle", 0},
@@ -163,7 +169,8 @@ Tu_session& Clerk()
     Tconnection& db = *admin.Connection;
     db.Execute("delete from user_permissions where User_Name = 'benchclerk'");
     db.Execute(R"(create temporary table clerk_row select * from user_permissions where User_Name = 'admin')");
-    db.Execute(R"(update clerk_row set User_Permissions_ID = (select max(User_Permissions_ID) + 1 from user_permissions),
+    db.Execute(
+        R"(update clerk_row set User_Permissions_ID = (select max(User_Permissions_ID) + 1 from user_permissions),
                   Name = 'benchclerk', User_Name = 'benchclerk', Password = upper(md5('clerkpass')),
                   Permision = concat(left(Permision, 447), '0', substring(Permision, 449)), per_level = 2,
                   Perm_ClassCard = '1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20')");
