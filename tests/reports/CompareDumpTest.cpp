@@ -38,7 +38,12 @@ void RunOne(Tu_session& session, const QString& who, int id, const Values& value
             report.json.SetControlValue(name, value);
     }
     QJsonObject result;
-    const bool ok = report.DoSearch(&result);
+    bool ok = false;
+    try {
+        ok = report.DoSearch(&result);
+    } catch (const std::exception& error) {
+        result["ERROR"] = QString::fromUtf8(error.what());
+    }
     QFile& out = Out();
     out.write(QString("== %1 %2 %3 ok=%4 rows=%5 missing=%6\n")
                   .arg(who)
@@ -117,7 +122,10 @@ void Sheets(Tu_session& session, const QString& who)
                     {"Frm_asset", Template::Assets},
                     {"frm_lastpermotAcc", Template::Stock},
                     {"Frm_PrType1", kind},
-                    {"Frm_PrType2", kind}});
+                    {"Frm_PrType2", kind},
+                    {"frm_shortasset", Template::CurrentAssets},
+                    {"frm_Liabilities", 30},
+                    {"frm_shortLiabilities", 34}});
         }
     }
     for (const Values& more : QList<Values>{{{"ch_ignorNegMat", true}},

@@ -33,7 +33,12 @@ void RunOne(Tu_session& session, QFile& out, const QString& who, int id, const V
             report.json.SetControlValue(name, value);
     }
     QJsonObject result;
-    const bool ok = report.DoSearch(&result);
+    bool ok = false;
+    try {
+        ok = report.DoSearch(&result);
+    } catch (const std::exception& error) {
+        result["ERROR"] = QString::fromUtf8(error.what());
+    }
     QStringList shown;
     for (const auto& [name, value] : values)
         shown << name + "=" + value.toString();
@@ -135,7 +140,10 @@ void Dump(Tu_session& session, QFile& out, const QString& who)
                           {"Frm_asset", AssetsAccount},
                           {"frm_lastpermotAcc", StockAccount},
                           {"Frm_PrType1", kind},
-                          {"Frm_PrType2", kind}};
+                          {"Frm_PrType2", kind},
+                          {"frm_shortasset", 12},
+                          {"frm_Liabilities", 30},
+                          {"frm_shortLiabilities", 34}};
             if (style != 2 && kind != 13 && kind != 0)
                 continue;
             RunOne(session, out, who, 33, values);
