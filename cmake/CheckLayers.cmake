@@ -6,9 +6,13 @@ cmake_minimum_required(VERSION 3.25)
 # folder, then the folders that it may not include.
 set(rules
     "session:documents,reports,dashboard"
+    "plugins:documents,find,reports,dashboard"
+    "migration:dashboard"
     "catalogue:documents,reports,dashboard"
     "accounts:documents,reports,dashboard"
-    "documents:reports")
+    "documents:reports,dashboard"
+    "find:dashboard"
+    "server:dashboard")
 # The one place that makes the session's service objects sees them all.
 set(allowed session/SessionServices.cpp)
 

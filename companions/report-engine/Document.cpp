@@ -114,12 +114,17 @@ Document::Document(const PrintJob& job, const ReportEngineSetup& setup, Qt::Layo
         FLandscape = FLandscape || Fit(table, widths.last(), WidestTextColumn).FontSize < TableFontSize * 0.85;
     }
 
+    QList<TableLayout> layouts;
+    for (qsizetype index = 0; index < tables.size(); ++index)
+        layouts << Fit(tables[index], widths[index], 0);
+
     FY = PageMargin;
     const QString title = TitleOf(job);
     AddHeader(title);
-    AddLines(LinesOf(job.Variables));
+    // The lines above a table are written as large as its rows.
+    AddLines(LinesOf(job.Variables), layouts.isEmpty() ? TextStyle().Size : layouts.first().FontSize);
     for (qsizetype index = 0; index < tables.size(); ++index)
-        AddTable(tables[index], Fit(tables[index], widths[index], 0));
+        AddTable(tables[index], layouts[index]);
     AddTotals(LinesOf(job.Totals));
     AddFooters(title);
 }
@@ -169,6 +174,8 @@ Document::ColumnWidths Document::WidthsOf(const TReportGrid& grid)
         QSet<QString> words;
         for (const QStringList& row : grid.Rows)
             texts << row.value(column);
+        texts.remove(QString());
+        widths.Empty << texts.isEmpty();
         qreal widestValue = 0;
         for (const QString& text : std::as_const(texts)) {
             widestValue = std::max(widestValue, Measure(text, {TableFontSize}).width());
@@ -192,9 +199,10 @@ Document::ColumnWidths Document::WidthsOf(const TReportGrid& grid)
     return widths;
 }
 
-// When room is short, the type shrinks a little first; then the titles over texts wrap, then the texts themselves,
-// down to `floor` or to their longest word, then the titles over figures, and then the type shrinks further. A figure
-// is never cut or wrapped, and a title over figures wraps only when nothing else gives way.
+// When room is short, the type shrinks a little first; then the titles over texts wrap, then the columns that hold
+// nothing give up their room, then the texts wrap, down to `floor` or to their longest word, then the titles over
+// figures, and then the type shrinks further. A figure is never cut or wrapped, and a title over figures wraps only
+// when nothing else gives way.
 Document::TableLayout Document::Fit(const TReportGrid& grid, const ColumnWidths& natural, qreal floor) const
 {
     QList<qreal> widths = natural.Natural;
@@ -208,6 +216,10 @@ Document::TableLayout Document::Fit(const TReportGrid& grid, const ColumnWidths&
         }
     };
     narrow(false, natural.WrappedTitle, 0);
+    for (qsizetype column = 0; column < widths.size() && Sum(widths) > room; ++column) {
+        if (natural.Empty[column])
+            widths[column] = 0;
+    }
     narrow(false, natural.Narrowest, floor);
     narrow(true, natural.WrappedTitle, 0);
     const qreal scale = Width() / Sum(widths);
@@ -270,10 +282,10 @@ void Document::AddHeader(const QString& heading)
 }
 
 // Two to a row.
-void Document::AddLines(const QList<Line>& lines)
+void Document::AddLines(const QList<Line>& lines, qreal size)
 {
-    const TextStyle captionStyle{.Colour = Muted};
-    const TextStyle valueStyle{.Bold = true};
+    const TextStyle captionStyle{.Size = size, .Colour = Muted};
+    const TextStyle valueStyle{.Size = size, .Bold = true};
     const qreal half = (Width() - Gap) / 2;
     const qreal captionWidth = half * 0.38;
     const qreal valueWidth = half - captionWidth - Padding;
@@ -334,18 +346,23 @@ void Document::AddTable(const TReportGrid& grid, const TableLayout& layout)
     };
     const auto heightOf = [&](const QStringList& row, bool isTitle) {
         qreal height = 0;
-        for (qsizetype column = 0; column < layout.Widths.size(); ++column)
-            height = std::max(
-                height,
-                Measure(row.value(column), styleOf(column, isTitle), layout.Widths[column] - 2 * padding).height());
+        for (qsizetype column = 0; column < layout.Widths.size(); ++column) {
+            if (layout.Widths[column] > 0)
+                height = std::max(
+                    height,
+                    Measure(row.value(column), styleOf(column, isTitle), layout.Widths[column] - 2 * padding).height());
+        }
         return height + padding * 1.5;
     };
     const auto putRow = [&](const QStringList& row, bool isTitle, qreal height) {
         if (isTitle)
             Fill(0, Width(), height, Shade);
         qreal x = 0;
-        for (qsizetype column = 0; column < layout.Widths.size(); x += layout.Widths[column++])
-            Put(x + padding, layout.Widths[column] - 2 * padding, height, row.value(column), styleOf(column, isTitle));
+        for (qsizetype column = 0; column < layout.Widths.size(); x += layout.Widths[column++]) {
+            if (layout.Widths[column] > 0)
+                Put(x + padding, layout.Widths[column] - 2 * padding, height, row.value(column),
+                    styleOf(column, isTitle));
+        }
         FY += height;
         Fill(0, Width(), Rule, RuleColour);
     };

@@ -63,13 +63,14 @@ private:
         QList<qreal> Natural;
         QList<qreal> WrappedTitle;  // the values still on one line
         QList<qreal> Narrowest;
+        QList<bool> Empty;  // no row has a value in it
     };
 
     static ColumnWidths WidthsOf(const TReportGrid& grid);
     TableLayout Fit(const TReportGrid& grid, const ColumnWidths& widths, qreal floor) const;
 
     void AddHeader(const QString& heading);
-    void AddLines(const QList<Line>& lines);
+    void AddLines(const QList<Line>& lines, qreal size);
     void AddTotals(const QList<Line>& lines);
     void AddTable(const TReportGrid& grid, const TableLayout& layout);
     void AddFooters(const QString& heading);

@@ -2,6 +2,7 @@
 // printer, into a PDF in the data folder. It has one built-in layout and no designer, and it never sends mail.
 #include "Document.h"
 #include "Preview.h"
+#include "SearchableText.h"
 #include "core/QorvanApp.h"
 #include "core/QorvanGlobalProcs.h"
 #include "platform/Exception.h"
@@ -147,7 +148,7 @@ QByteArray Run::Pdf() const
     writer.setPageLayout(FDocument.PageLayout());
     if (!FDocument.PaintAll(writer))
         throw Exception(Text(9305_tag));
-    return buffer.data();
+    return WithSearchableText(buffer.data());
 }
 
 QString Run::SavePdf() const

@@ -1,6 +1,8 @@
 // Callback channels: messages relayed between the programs that are connected at the moment.
+#include "Limits.h"
 #include "Service.h"
 
+#include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QTimer>
 
@@ -12,27 +14,43 @@ namespace {
 constexpr auto TimeToAnswer = RemoteCallTimeout * 2 / 3;
 
 // A client id belongs to the connection that registered it first, and is never given to another, even after that
-// connection has gone: each client makes a new one for each registration.
+// connection has gone: each client makes a new one for each registration. Of those, only a digest is kept.
 constexpr qsizetype MostRetiredIds = 50'000;
 
 struct Receiver;
 QList<const Receiver*> Receivers;
 QHash<QString, const Receiver*> Holders;
-QSet<QString> Retired;
-std::deque<QString> RetiredInOrder;
+QSet<QByteArray> Retired;
+std::deque<QByteArray> RetiredInOrder;
 qint64 LastReceiver = 0;
+
+QByteArray DigestOf(const QString& clientId)
+{
+    return QCryptographicHash::hash(clientId.toUtf8(), QCryptographicHash::Sha256);
+}
+
+bool IsRetired(const QString& clientId)
+{
+    return Retired.contains(DigestOf(clientId));
+}
 
 void Retire(const QString& clientId)
 {
-    if (clientId.isEmpty() || Retired.contains(clientId))
+    if (clientId.isEmpty() || IsRetired(clientId))
         return;
     Holders.remove(clientId);
-    Retired.insert(clientId);
-    RetiredInOrder.push_back(clientId);
+    Retired.insert(DigestOf(clientId));
+    RetiredInOrder.push_back(DigestOf(clientId));
     if (RetiredInOrder.size() > MostRetiredIds) {
         Retired.remove(RetiredInOrder.front());
         RetiredInOrder.pop_front();
     }
+}
+
+// What a receiver's texts take of the server's memory, near enough.
+qint64 BytesOf(const QString& channel, const QString& clientId, const QString& callbackId)
+{
+    return 2 * (channel.size() + clientId.size() + callbackId.size()) + 200;
 }
 
 struct Receiver
@@ -62,10 +80,20 @@ qint64 LastTicket = 0;
 
 void RegisterChannel(Call& call, const QString& channel, const QString& clientId, const QString& callbackId)
 {
+    CheckIdLength(channel, "The name of a channel");
+    CheckIdLength(clientId, "A client id");
+    CheckIdLength(callbackId, "A callback id");
     Receiver& receiver = call.State<Receiver>();
+    if (clientId != receiver.ClientId && (Holders.contains(clientId) || IsRetired(clientId)))
+        throw ERemoteError("The client id belongs to another connection.");
+    const qint64 before =
+        Receivers.contains(&receiver) ? BytesOf(receiver.Channel, receiver.ClientId, receiver.CallbackId) : 0;
+    const qint64 after = BytesOf(channel, clientId, callbackId);
+    if (after > before)
+        call.Memory->Take(after - before);
+    else
+        call.Memory->Give(before - after);
     if (clientId != receiver.ClientId) {
-        if (Holders.contains(clientId) || Retired.contains(clientId))
-            throw ERemoteError("The client id belongs to another connection.");
         Retire(receiver.ClientId);
         if (!clientId.isEmpty())
             Holders.insert(clientId, &receiver);

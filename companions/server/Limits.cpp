@@ -26,25 +26,33 @@ int Setting(const char* key, int fallback)
 ServerLimits Read()
 {
     const ServerLimits defaults;
-    constexpr int MB = 1 << 20;
-    return {.Connections = Setting("MaxConnections", defaults.Connections),
+    constexpr qint64 MB = 1 << 20;
+    const int connections = Setting("MaxConnections", defaults.Connections);
+    const qsizetype longestMessage = qsizetype(std::min(Setting("MaxMessageMB", int(defaults.LongestMessage / MB)),
+                                                        int(Wire::LongestMessage / MB))) *
+                                     MB;
+    // A whole message in, and the longest answer and another message out.
+    const qint64 connectionMemory = Wire::LongestMessage + 2 * longestMessage;
+    return {.Connections = connections,
             .ConnectionsPerAddress = Setting("MaxConnectionsPerAddress", defaults.ConnectionsPerAddress),
+            .ConnectionsNotLoggedIn = Setting("MaxConnectionsNotLoggedIn", std::max(connections / 2, 1)),
             .TimeToLogIn = std::chrono::seconds(Setting(
                 "LoginSeconds", int(std::chrono::duration_cast<std::chrono::seconds>(defaults.TimeToLogIn).count()))),
-            .LongestMessage = qsizetype(std::min(Setting("MaxMessageMB", int(defaults.LongestMessage / MB)),
-                                                 int(Wire::LongestMessage / MB))) *
-                              MB,
+            .LongestMessage = longestMessage,
             .LocksPerConnection = Setting("MaxLocksPerConnection", defaults.LocksPerConnection),
+            .LongestId = Setting("MaxIdLength", int(defaults.LongestId)),
+            .ConnectionMemory = Setting("MaxConnectionMB", int(connectionMemory / MB)) * MB,
+            .AllMemory = Setting("MaxMemoryMB", int(defaults.AllMemory / MB)) * MB,
             .FreeLoginFailures = Setting("FreeLoginFailures", defaults.FreeLoginFailures),
+            .FreeAccountFailures = Setting("FreeAccountFailures", defaults.FreeAccountFailures),
             .LongestLoginPause =
                 std::chrono::seconds(Setting("MaxLoginPauseSeconds", int(defaults.LongestLoginPause.count()))),
+            .RememberedLoginFailures = Setting("RememberedLoginFailures", defaults.RememberedLoginFailures),
             .TrackingLog = qint64(Setting("TrackingLogMB", int(defaults.TrackingLog / MB))) * MB};
 }
 
 // Failures older than this are forgotten; far more than the longest pause.
 constexpr auto Memory = std::chrono::minutes(15);
-// Of accounts and addresses with failures: beyond it, failures are forgotten earlier.
-constexpr qsizetype MostRemembered = 10'000;
 
 }  // namespace
 
@@ -54,6 +62,74 @@ const ServerLimits& Limits()
     return limits;
 }
 
+void CheckIdLength(const QString& text, const char* what)
+{
+    if (text.size() > Limits().LongestId)
+        throw ERemoteError(QString("%1 may have at most %2 characters.").arg(what).arg(Limits().LongestId));
+}
+
+std::chrono::milliseconds LoginFailures::Wait(const QString& key) const
+{
+    const auto failures = FFailures.constFind(key);
+    if (failures == FFailures.cend())
+        return {};
+    const int beyond = failures->Count - FFree;
+    if (beyond < 0)
+        return {};
+    const std::chrono::milliseconds pause = std::min<std::chrono::milliseconds>(
+        std::chrono::seconds(1 << std::min(beyond, 16)), Limits().LongestLoginPause);
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(failures->Last + pause - steady_clock::now());
+    return std::max(left, std::chrono::milliseconds(0));
+}
+
+void LoginFailures::Failed(const QString& key)
+{
+    const auto now = steady_clock::now();
+    auto failures = FFailures.find(key);
+    if (failures == FFailures.end()) {
+        MakeRoom(now);
+        failures = FFailures.insert(key, {});
+        failures->Place = FFreeToTry.insert(FFreeToTry.end(), key);
+    }
+    ++failures->Count;
+    failures->Last = now;
+    // The latest goes last; one that must wait from now on moves to those that are forgotten only after all others.
+    const bool waits = failures->Count >= FFree;
+    Order& to = waits ? FWaiting : FFreeToTry;
+    to.splice(to.end(), failures->Waits ? FWaiting : FFreeToTry, failures->Place);
+    failures->Waits = waits;
+}
+
+void LoginFailures::Forget(const QString& key)
+{
+    if (const auto failures = FFailures.find(key); failures != FFailures.end())
+        Drop(failures);
+}
+
+void LoginFailures::Drop(QHash<QString, Failures>::iterator failures)
+{
+    (failures->Waits ? FWaiting : FFreeToTry).erase(failures->Place);
+    FFailures.erase(failures);
+}
+
+// One at a time, so that a flood of failures elsewhere does not free a count that was told to wait.
+void LoginFailures::MakeRoom(steady_clock::time_point now)
+{
+    for (Order* order : {&FFreeToTry, &FWaiting}) {
+        while (!order->empty() && now - FFailures.constFind(order->front())->Last > Memory)
+            Drop(FFailures.find(order->front()));
+    }
+    if (FFailures.size() >= FRemembered)
+        Drop(FFailures.find(FFreeToTry.empty() ? FWaiting.front() : FFreeToTry.front()));
+}
+
+LoginThrottle::LoginThrottle()
+    : FAtAddress(Limits().FreeLoginFailures, Limits().RememberedLoginFailures),
+      FOfAccount(Limits().FreeAccountFailures, Limits().RememberedLoginFailures)
+{
+}
+
 QString LoginThrottle::Key(const QString& user, const QHostAddress& from)
 {
     return user.left(Wire::LongestLogin) + '\n' + from.toString();
@@ -61,38 +137,31 @@ QString LoginThrottle::Key(const QString& user, const QHostAddress& from)
 
 std::chrono::milliseconds LoginThrottle::Wait(const QString& user, const QHostAddress& from) const
 {
-    const Failures failures = FFailures.value(Key(user, from));
-    const int beyond = failures.Count - Limits().FreeLoginFailures;
-    if (beyond < 0)
-        return {};
-    const std::chrono::milliseconds pause = std::min<std::chrono::milliseconds>(
-        std::chrono::seconds(1 << std::min(beyond, 16)), Limits().LongestLoginPause);
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(failures.Last + pause - steady_clock::now());
-    return std::max(left, std::chrono::milliseconds(0));
+    const QString key = Key(user, from);
+    const auto atAddress = FAtAddress.Wait(key);
+    if (FKnown.contains(key))
+        return atAddress;
+    return std::max(atAddress, FOfAccount.Wait(user.left(Wire::LongestLogin)));
 }
 
 void LoginThrottle::Failed(const QString& user, const QHostAddress& from)
 {
-    const auto now = steady_clock::now();
-    if (FFailures.size() >= MostRemembered)
-        Forget(now);
-    Failures& failures = FFailures[Key(user, from)];
-    ++failures.Count;
-    failures.Last = now;
+    FAtAddress.Failed(Key(user, from));
+    FOfAccount.Failed(user.left(Wire::LongestLogin));
 }
 
+// The count of the account from everywhere is kept: a login elsewhere does not let the guessing go on.
 void LoginThrottle::Succeeded(const QString& user, const QHostAddress& from)
 {
-    FFailures.remove(Key(user, from));
-}
-
-void LoginThrottle::Forget(steady_clock::time_point now)
-{
-    FFailures.removeIf([&](const auto& item) { return now - item.value().Last > Memory; });
-    // So many at once can only be a flood: it loses its own record, but takes no memory.
-    if (FFailures.size() >= MostRemembered)
-        FFailures.clear();
+    const QString key = Key(user, from);
+    FAtAddress.Forget(key);
+    if (const auto known = FKnown.constFind(key); known != FKnown.cend())
+        FKnownInOrder.erase(*known);
+    else if (FKnown.size() >= Limits().RememberedLoginFailures) {
+        FKnown.remove(FKnownInOrder.front());
+        FKnownInOrder.pop_front();
+    }
+    FKnown[key] = FKnownInOrder.insert(FKnownInOrder.end(), key);
 }
 
 bool CheckGpsLogin(const QString& user, const QString& password, const QHostAddress& from)

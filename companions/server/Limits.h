@@ -6,19 +6,32 @@
 #include <QHostAddress>
 #include <QString>
 #include <chrono>
+#include <list>
 
 struct ServerLimits
 {
     int Connections = 400;  // below the usual limit of open files
     int ConnectionsPerAddress = 100;
+    // Of the connections that have not logged in yet: beyond it, older ones give way to new ones.
+    int ConnectionsNotLoggedIn = Connections / 2;
     std::chrono::milliseconds TimeToLogIn{5000};
-    // Of a message from a client that has logged in, and of what waits to be sent to one.
+    // Of a message from a client that has logged in.
     qsizetype LongestMessage = 16 << 20;
     int LocksPerConnection = 1000;
+    // Characters of a lock's record and holder, and of a channel's name, client id and callback id.
+    qsizetype LongestId = 2048;
+    // Bytes that one connection holds: its locks and channel, what it has sent in part and what waits to be sent to
+    // it; and what all connections hold together.
+    qint64 ConnectionMemory = (64 << 20) + 2 * LongestMessage;
+    qint64 AllMemory = 256 << 20;
     // Wrong passwords of one account from one address that are checked at once; each further one waits twice as
-    // long as the one before, up to the longest pause.
+    // long as the one before, up to the longest pause. The same holds for the wrong passwords of one account from
+    // all addresses together, but not at an address where it has logged in.
     int FreeLoginFailures = 5;
+    int FreeAccountFailures = 20;
     std::chrono::seconds LongestLoginPause{60};
+    // Of the accounts and addresses with failures: beyond it, the oldest are forgotten, those told to wait last.
+    int RememberedLoginFailures = 10'000;
     // Bytes of the tracking server's records.
     qint64 TrackingLog = qint64(1) << 30;
 };
@@ -26,26 +39,60 @@ struct ServerLimits
 // Raises, naming the key, when a setting is no positive number.
 const ServerLimits& Limits();
 
-// Slows the guessing of passwords: one count for each account at each address. Not thread-safe.
+// Raises when a text that the server keeps is longer than LongestId.
+void CheckIdLength(const QString& text, const char* what);
+
+// Failures of logins under some key, the oldest forgotten first. Not thread-safe.
+class LoginFailures
+{
+public:
+    LoginFailures(int free, int remembered) : FFree(free), FRemembered(remembered) {}
+
+    // Zero when a login may be checked now.
+    std::chrono::milliseconds Wait(const QString& key) const;
+    void Failed(const QString& key);
+    void Forget(const QString& key);
+    qsizetype Size() const { return FFailures.size(); }
+
+private:
+    using Order = std::list<QString>;
+    struct Failures
+    {
+        int Count = 0;
+        std::chrono::steady_clock::time_point Last;
+        Order::iterator Place;
+        bool Waits = false;  // in FWaiting, else in FFreeToTry
+    };
+
+    void Drop(QHash<QString, Failures>::iterator failures);
+    void MakeRoom(std::chrono::steady_clock::time_point now);
+
+    const int FFree;
+    const int FRemembered;
+    QHash<QString, Failures> FFailures;
+    // Each from the least recent failure to the latest.
+    Order FFreeToTry, FWaiting;
+};
+
+// Slows the guessing of passwords: one count for each account at each address, and one for each account from
+// everywhere, which an address where the account has logged in is spared. Not thread-safe.
 class LoginThrottle
 {
 public:
+    LoginThrottle();
+
     // Zero when a login may be checked now.
     std::chrono::milliseconds Wait(const QString& user, const QHostAddress& from) const;
     void Failed(const QString& user, const QHostAddress& from);
     void Succeeded(const QString& user, const QHostAddress& from);
 
 private:
-    struct Failures
-    {
-        int Count = 0;
-        std::chrono::steady_clock::time_point Last;
-    };
-
     static QString Key(const QString& user, const QHostAddress& from);
-    void Forget(std::chrono::steady_clock::time_point now);
 
-    QHash<QString, Failures> FFailures;
+    LoginFailures FAtAddress, FOfAccount;
+    // Where each account has logged in, the latest last.
+    std::list<QString> FKnownInOrder;
+    QHash<QString, std::list<QString>::iterator> FKnown;
 };
 
 // The login of a GPS account, slowed as the service accounts' are. Any thread may call it.

@@ -32,16 +32,32 @@ struct Lock
 
 QHash<Record, Lock> Locks;
 
+// What a lock takes of the server's memory, near enough: its texts, and its entries in both tables.
+qint64 BytesOf(const Record& record, const QString& holder)
+{
+    return 2 * (record.Id.size() + holder.size()) + 160;
+}
+
 struct Client
 {
     ~Client()
     {
         for (const Record& record : std::as_const(Held))
             Locks.remove(record);
+        // The table keeps its room after a flood of locks has gone.
+        if (Locks.capacity() > 4 * Locks.size() + 1024)
+            Locks.squeeze();
     }
 
     QSet<Record> Held;
 };
+
+void Release(const Record& record, Allowance& memory)
+{
+    const auto lock = Locks.constFind(record);
+    memory.Give(BytesOf(record, lock->Holder));
+    Locks.erase(lock);
+}
 
 QJsonObject Success()
 {
@@ -50,6 +66,8 @@ QJsonObject Success()
 
 QJsonObject AddEntity(Call& call, int company, int type, const QString& id, const QString& holder, int object)
 {
+    CheckIdLength(id, "The id of a record");
+    CheckIdLength(holder, "The holder of a lock");
     Client& client = call.State<Client>();
     const Record record{company, type, id};
     if (const auto held = Locks.constFind(record); held != Locks.cend()) {
@@ -59,6 +77,7 @@ QJsonObject AddEntity(Call& call, int company, int type, const QString& id, cons
     }
     if (client.Held.size() >= Limits().LocksPerConnection)
         throw ERemoteError(QString("A connection may hold at most %1 locks.").arg(Limits().LocksPerConnection));
+    call.Memory->Take(BytesOf(record, holder));
     Locks.insert(record, {holder, &client, object});
     client.Held.insert(record);
     return Success();
@@ -70,7 +89,7 @@ QJsonObject RemoveOwn(Call& call, const std::function<bool(const Record&, const 
     client.Held.removeIf([&](const Record& record) {
         if (!matches(record, *Locks.constFind(record)))
             return false;
-        Locks.remove(record);
+        Release(record, *call.Memory);
         return true;
     });
     return Success();
@@ -79,8 +98,8 @@ QJsonObject RemoveOwn(Call& call, const std::function<bool(const Record&, const 
 QJsonObject RemoveEntity(Call& call, int company, int type, const QString& id)
 {
     const Record record{company, type, id};
-    if (call.State<Client>().Held.remove(record))
-        Locks.remove(record);
+    if (Client& client = call.State<Client>(); client.Held.remove(record))
+        Release(record, *call.Memory);
     return Success();
 }
 

@@ -17,6 +17,10 @@
 
 #include <iostream>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 std::optional<QSslConfiguration> LoadTls()
@@ -117,6 +121,10 @@ int Serve(bool isPrivate)
 
 int main(int argc, char** argv)
 {
+#ifdef __GLIBC__
+    // Long messages get memory of their own, which goes back to the system as soon as they have been read or sent.
+    mallopt(M_MMAP_THRESHOLD, 256 << 10);
+#endif
     const QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     try {

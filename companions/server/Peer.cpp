@@ -7,12 +7,45 @@
 
 #include <deque>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 constexpr std::chrono::seconds LongestSilence = 3 * Wire::Heartbeat;
 // What is read from the network at a time, so that a message's room is all that a client can take.
 constexpr qint64 ReadChunk = 256 << 10;
 constexpr char TlsHandshake = 0x16;  // no message's length begins with it
+// A connection that held more than this gives the free memory back to the system when it ends.
+constexpr qint64 MuchMemory = 256 << 10;
+
+// The connections of every port that are open; only the network thread touches it.
+QList<Peer*> OpenPeers;
+
+// Hands the free memory back to the system a little later, once the connections that have just ended have freed all
+// they held on either thread; after a flood of them, at most ten times a second. Main thread only.
+void GiveBackMemory()
+{
+#ifdef __GLIBC__
+    static bool again = false;
+    static QTimer* const later = [] {
+        auto* timer = new QTimer(qApp);
+        timer->setSingleShot(true);
+        timer->setInterval(100);
+        QObject::connect(timer, &QTimer::timeout, [timer] {
+            malloc_trim(0);
+            if (std::exchange(again, false))
+                timer->start();
+        });
+        return timer;
+    }();
+    if (later->isActive())
+        again = true;
+    else
+        later->start();
+#endif
+}
 
 // A task that turns the event loop, as a report may, is not interrupted by the next.
 void RunOnMainThread(std::function<void()> task)
@@ -28,13 +61,13 @@ void RunOnMainThread(std::function<void()> task)
 }
 
 void Answer(const ServiceMethod& method, const QJsonArray& arguments, ConnectionState& state, const QHostAddress& from,
-            const std::function<void(const QJsonObject&)>& send)
+            const std::shared_ptr<Allowance>& memory, const std::function<void(const QJsonObject&)>& send)
 {
     const auto sender = [&send](const char* key) -> Sender {
         return [send, key](const QJsonValue& value) { send({{key, value.isUndefined() ? QJsonValue() : value}}); };
     };
     try {
-        Call call(state, from, sender("event"), sender("result"));
+        Call call(state, from, memory, sender("event"), sender("result"));
         const QJsonValue result = method.Run(call, arguments);
         if (!call.AnswersLater())
             sender("result")(result);
@@ -48,16 +81,56 @@ void Answer(const ServiceMethod& method, const QJsonArray& arguments, Connection
 Peer::Peer(Listener& listener) : QSslSocket(&listener), FListener(listener)
 {
     connect(this, &QSslSocket::readyRead, this, &Peer::Receive);
-    connect(this, &QSslSocket::disconnected, this, &QObject::deleteLater);
-    FSilence.callOnTimeout(this, &QObject::deleteLater);
+    connect(this, &QSslSocket::disconnected, this, &Peer::Close);
+    connect(this, &QSslSocket::bytesWritten, this, &Peer::Recount);
+    connect(this, &QSslSocket::encryptedBytesWritten, this, &Peer::Recount);
+    FSilence.callOnTimeout(this, &Peer::Close);
     FSilence.start(Limits().TimeToLogIn);
     setReadBufferSize(ReadChunk);
+    OpenPeers << this;
 }
 
 Peer::~Peer()
 {
     disconnect(this, nullptr, this, nullptr);
-    RunOnMainThread([state = FMainState] { state->clear(); });
+    Close();
+    RunOnMainThread([state = FMainState, much = FMostHeld > MuchMemory] {
+        state->clear();
+        if (much)
+            GiveBackMemory();
+    });
+}
+
+void Peer::Close()
+{
+    if (std::exchange(FClosed, true))
+        return;
+    OpenPeers.removeOne(this);
+    abort();
+    FReader = {};
+    FNetworkState->clear();
+    FMemory->Give(FMemory->Held());
+    FBuffered = 0;
+    deleteLater();
+}
+
+bool Peer::Recount()
+{
+    if (FClosed)
+        return false;
+    const qint64 buffered = FReader.Size() + bytesToWrite() + encryptedBytesToWrite();
+    FMemory->Change(buffered - std::exchange(FBuffered, buffered));
+    FMostHeld = std::max(FMostHeld, FMemory->Held());
+    if (FMemory->Held() > Limits().ConnectionMemory) {
+        Close();
+        return false;
+    }
+    // The one that holds the most gives way, so that a few cannot take the room of all others.
+    while (Allowance::AllHeld() > Limits().AllMemory && !OpenPeers.isEmpty()) {
+        Peer* most = *std::ranges::max_element(OpenPeers, {}, [](const Peer* peer) { return peer->FMemory->Held(); });
+        most->Close();
+    }
+    return !FClosed;
 }
 
 void Peer::Receive()
@@ -70,6 +143,8 @@ void Peer::Receive()
         FSilence.start();
 
     FReader.Append(readAll());
+    if (!Recount())
+        return;
     try {
         while (const auto message = FReader.Next(FRoles.isEmpty() ? Wire::LongestLogin : Limits().LongestMessage)) {
             if (FRoles.isEmpty())
@@ -78,8 +153,9 @@ void Peer::Receive()
                 Dispatch(*message);
         }
     } catch (const ERemoteError& error) {
-        Dismiss(error.Message());
+        return Dismiss(error.Message());
     }
+    Recount();
 }
 
 void Peer::ChooseEncryption()
@@ -126,8 +202,8 @@ void Peer::Dispatch(const QJsonObject& message)
 
     const bool onMain = service->Thread == ServiceThread::Main;
     const auto task = [method = method, arguments = message["arguments"].toArray(),
-                       state = onMain ? FMainState : FNetworkState, from = peerAddress(),
-                       send = Outbox()] { Answer(*method, arguments, *state, from, send); };
+                       state = onMain ? FMainState : FNetworkState, from = peerAddress(), memory = FMemory,
+                       send = Outbox()] { Answer(*method, arguments, *state, from, memory, send); };
     onMain ? RunOnMainThread(task) : task();
 }
 
@@ -148,23 +224,26 @@ void Peer::Send(const QJsonObject& message)
     const bool isAnswer = !message.contains("event");
     if (isAnswer)
         FAnswerDue = false;
-    if (state() != ConnectedState)
+    if (state() != ConnectedState || FClosed)
         return;
-    // A client that does not read is not buffered for without end.
-    if (bytesToWrite() + encryptedBytesToWrite() > Limits().LongestMessage)
-        return abort();
+    QByteArray bytes;
     try {
-        write(Wire::Encode(message));
+        bytes = Wire::Encode(message);
     } catch (const ERemoteError& error) {
-        if (isAnswer)
-            write(Wire::Encode({{"error", error.Message()}}));
+        if (!isAnswer)
+            return;
+        bytes = Wire::Encode({{"error", error.Message()}});
     }
+    // A client that does not read is not buffered for without end.
+    if (FMemory->Held() + bytes.size() > Limits().ConnectionMemory)
+        return Close();
+    write(bytes);
+    Recount();
 }
 
 void Peer::Dismiss(const QString& reason)
 {
     Send({{"error", reason}});
     flush();
-    abort();
-    deleteLater();
+    Close();
 }

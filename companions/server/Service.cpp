@@ -1,5 +1,7 @@
 #include "Service.h"
 
+#include "Limits.h"
+
 namespace {
 
 std::vector<const Service*>& Services()
@@ -25,4 +27,11 @@ std::pair<const Service*, const ServiceMethod*> Service::Find(const QString& met
         }
     }
     return {};
+}
+
+void Allowance::Take(qint64 bytes)
+{
+    if (FHeld + bytes > Limits().ConnectionMemory)
+        throw ERemoteError("This connection holds as much as it may.");
+    Change(bytes);
 }

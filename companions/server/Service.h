@@ -11,17 +11,49 @@
 #include "platform/remote/Wire.h"
 
 #include <QHostAddress>
+#include <atomic>
 #include <map>
 #include <typeindex>
 
 using ConnectionState = std::map<std::type_index, std::shared_ptr<void>>;
 using Sender = std::function<void(const QJsonValue&)>;
 
+// The bytes of the server's memory that one connection holds, within its own bound and that of all connections
+// together (MaxConnectionMB, MaxMemoryMB). Whatever it still holds is given back when it goes. Its counts may change on
+// any thread.
+class Allowance
+{
+public:
+    Allowance() = default;
+    Q_DISABLE_COPY_MOVE(Allowance)
+    ~Allowance() { All -= FHeld; }
+
+    // Raises, taking nothing, when this connection would then hold more than it may. When all connections hold more
+    // than they may, the one that holds the most is closed after the call.
+    void Take(qint64 bytes);
+    void Give(qint64 bytes) { Change(-bytes); }
+    // Whatever the bounds: for what has already come in or is sent; the caller makes room after.
+    void Change(qint64 bytes)
+    {
+        FHeld += bytes;
+        All += bytes;
+    }
+
+    qint64 Held() const { return FHeld; }
+    static qint64 AllHeld() { return All; }
+
+private:
+    std::atomic<qint64> FHeld = 0;
+    static inline std::atomic<qint64> All = 0;
+};
+
 class Call
 {
 public:
-    Call(ConnectionState& state, const QHostAddress& from, Sender sendEvent, Sender sendResult)
-        : From(from), SendEvent(std::move(sendEvent)), FState(state), FSendResult(std::move(sendResult))
+    Call(ConnectionState& state, const QHostAddress& from, std::shared_ptr<Allowance> memory, Sender sendEvent,
+         Sender sendResult)
+        : From(from), Memory(std::move(memory)), SendEvent(std::move(sendEvent)), FState(state),
+          FSendResult(std::move(sendResult))
     {
     }
 
@@ -45,6 +77,8 @@ public:
 
     // The caller's address.
     const QHostAddress From;
+    // What the caller's connection holds: a state that keeps much takes its room here, and gives it back.
+    const std::shared_ptr<Allowance> Memory;
     // May be kept; it does nothing once the connection has gone.
     const Sender SendEvent;
 

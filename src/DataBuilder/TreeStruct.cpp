@@ -13,9 +13,6 @@ namespace {
 
 using TSQLField = TQorvanDataBuliderSQL::TSQLField;
 
-// Deeper chains of foreign keys are not offered: each step costs a join.
-constexpr int MostNodeDepth = 4;
-
 TQorvanGridTreeStructRowSubObject& TreeOf(TQorvanGridRow& row)
 {
     return row.Attached<TQorvanGridTreeStructRowSubObject>();
@@ -38,6 +35,18 @@ std::vector<qint64> OrderNumbers(const QString& order)
     return numbers;
 }
 
+/// A chain of foreign keys ends where it would come back to a table that it passed: it would go round for ever.
+bool OnChain(const TQorvanDataBuliderTable& table, const TQorvanDataBuliderTable& last,
+             const TQorvanDataBuliderTreeNode* before)
+{
+    if (&table == &last)
+        return true;
+    for (const TQorvanDataBuliderTreeNode* step = before; step; step = step->ParentNode)
+        if (step->Table == &table)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 // The nodes
@@ -47,12 +56,12 @@ void TQorvanGridDataBuliderTreeNodeList::FillFromGridDataProc(TQorvanStringGrid&
     FNodes.clear();
     for (TQG_DynamicData::TReferance* ref : TQG_DynamicDataProcs::GetDataProcs(grid).UsedReferances())
         for (TQorvanDataBuliderTable* table : ref->UsedByObjects)
-            AddTableNodes(*table, *ref, nullptr, {}, nullptr, 0);
+            AddTableNodes(*table, *ref, nullptr, {}, nullptr);
 }
 
 void TQorvanGridDataBuliderTreeNodeList::AddTableNodes(TQorvanDataBuliderTable& table, TQG_DynamicData::TReferance& ref,
                                                        const TSQLField* parentField, const QString& caption,
-                                                       const TQorvanDataBuliderTreeNode* parentNode, int depth)
+                                                       const TQorvanDataBuliderTreeNode* parentNode)
 {
     const QString shown = caption.isEmpty() ? table.Caption() : caption;
     const TQorvanDataBuliderTreeNode* own = nullptr;
@@ -65,19 +74,17 @@ void TQorvanGridDataBuliderTreeNodeList::AddTableNodes(TQorvanDataBuliderTable& 
         const TSQLField* groups = table.AllGroupsNameField();
         addOwn(shown.isEmpty() ? groups->Caption : shown + " / " + groups->Caption);
     }
-    if (depth >= MostNodeDepth)
-        return;
     for (const TQorvanDataBuliderSQL::TLine& line : table.SQL().Lines()) {
         if (line.PartType != TQorvanDataBuliderSQL::ptSelectPart ||
             line.Field->FieldType != TQorvanDataBuliderSQL::ftKeyForeign)
             continue;
         TQorvanDataBuliderTable* related = table.Parent().GetTableByPrimaryKeyName(line.Field->RelativeKeys);
-        if (!related)
+        if (!related || OnChain(*related, table, parentNode))
             continue;
         if (!own)
             addOwn(shown);
         const QString through = shown.isEmpty() ? line.Field->Caption : shown + " - " + line.Field->Caption;
-        AddTableNodes(*related, ref, line.Field.get(), through, own, depth + 1);
+        AddTableNodes(*related, ref, line.Field.get(), through, own);
     }
 }
 

@@ -33,7 +33,7 @@ public:
 private:
     void AddTableNodes(TQorvanDataBuliderTable& table, TQG_DynamicData::TReferance& ref,
                        const TQorvanDataBuliderSQL::TSQLField* parentField, const QString& caption,
-                       const TQorvanDataBuliderTreeNode* parentNode, int depth);
+                       const TQorvanDataBuliderTreeNode* parentNode);
 
     std::vector<std::unique_ptr<TQorvanDataBuliderTreeNode>> FNodes;
 };

@@ -265,6 +265,13 @@ public:
     /// No host frame, filter, sort, multi-selection or automatic sizing.
     void SetSimpleMode();
     bool CheckAdvanceOptions(TGridAdvanceOption option, bool onlyClass = false) const;
+    /// The row and the column of the cell under the mouse stand out; only where the advance option allows it.
+    bool HotHoverSelection() const { return FHotHoverSelection; }
+    void SetHotHoverSelection(bool on);
+    /// The cell under the mouse while the hot-hover selection is on, else (-1, -1).
+    QPoint HotCell() const { return FHotCell; }
+    /// Ends what follows the mouse over the cells.
+    void DoMouseLeave();
     /// The part of the host frame is allowed by the grid and by its class.
     bool CheckFrameSpecification(TFrameSpecification part) const;
 
@@ -358,6 +365,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     friend class TQorvanGridCol;
@@ -419,6 +427,8 @@ private:
     bool SelectByUser(QPoint cell, Qt::KeyboardModifiers modifiers);
     void FollowCurrentWithSelection(QPoint from, bool extend);
     bool HandleMoveKey(const QKeyEvent& event);
+    /// The cell under the mouse, at that point of the viewport, is marked while the hot-hover selection is on.
+    void HoverAt(QPoint inViewport);
     bool HandleEditKey(const QKeyEvent& event);
     void EnterNextCell();
 
@@ -459,6 +469,9 @@ private:
     QPoint FPressedAt;
     int FPresses = 0;  // a held press shows its cell's whole text, unless another press or a drag came meanwhile
     QPoint FAnchorCell{-1, -1};
+    bool FHotHoverSelection = false;
+    QPoint FHotCell{-1, -1};
+    QPoint FHoverPoint;  // where the mouse was last seen over the viewport
     QMetaObject::Connection FColSnapClick;
 };
 

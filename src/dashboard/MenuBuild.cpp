@@ -559,9 +559,9 @@ private:
 
     void AddPlugins()
     {
-        if (!FSession.Plugins)
+        if (!FSession.PluginManager)
             return;
-        const TDC_MenuItems& menus = FSession.Plugins->DLLMenu;
+        const TDC_MenuItems& menus = FSession.PluginManager->DLLMenu;
         for (int index = 0; index < menus.Count(); ++index)
             CopyMenuTree(nullptr, menus.Get(index));
     }

@@ -4,6 +4,7 @@
 
 #include "core/HostTypes.h"
 #include "dashboard/Menu.h"
+#include "plugins/PluginCalls.h"
 
 #include <deque>
 
@@ -111,10 +112,15 @@ private:
     Tu_session& FSession;
 };
 
-class TBC_Plugin : public TDC_Plugin
+class TBC_Plugin : public TDC_Plugin, public PluginCalls
 {
 public:
     using TDC_Plugin::TDC_Plugin;
 
-    bool CHeckIfPluginExits(int appId) const { return GetLibIndex(appId) >= 0; }
+    bool CHeckIfPluginExits(int appId) const override { return GetLibIndex(appId) >= 0; }
+    TCallResult DllGetDataVar(const QString& procedureName, int appId, const TOnGetValue& getValue,
+                              QVariant& result) override
+    {
+        return TDC_Plugin::DllGetDataVar(procedureName, appId, getValue, result);
+    }
 };

@@ -183,6 +183,11 @@ QString TBC_Report::DoSearchOneResult()
 {
     if (!IsPermitted())
         return FSession.Text(3966_tag);
+    // A figure that the user may not see is refused as the report is, not shown as 0.
+    if (FUnit && !FUnit->OneValueTotal.isEmpty() &&
+        ReportResult::Withheld(ColumnsOf(FUnit, {FSession, json, true}))
+            .contains(FUnit->OneValueTotal, Qt::CaseInsensitive))
+        return FSession.Text(3966_tag);
     QJsonObject result;
     if (FUnit && !FUnit->OneValueTotal.isEmpty())
         Run(&result, {.AFillData = false}, true);

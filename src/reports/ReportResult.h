@@ -74,6 +74,8 @@ public:
     TRepTotals QryRepToJsonByQry(const TQuery& query, const RowFilling& filling = {});
     // A value as the rows hold it.
     QJsonValue Cell(const DbValue& value, ColumnType type) const;
+    // The fields and totals that the user may not see: those of the columns withheld.
+    static QStringList Withheld(const ReportColumns& columns);
     QJsonValue Cell(Extended amount) const;
 
     // With the option ReportsAddAlias, rows are keyed by the English captions.

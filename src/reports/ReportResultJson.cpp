@@ -133,13 +133,19 @@ QJsonObject ReportResult::HeaderToJson() const
     return Header({});
 }
 
-QJsonObject ReportResult::ToJson() const
+QStringList ReportResult::Withheld(const ReportColumns& columns)
 {
     QStringList withheld;
-    for (const ReportColumn& column : Columns) {
+    for (const ReportColumn& column : columns) {
         if (!column.IsPermitted)
             withheld << column.Field << column.OwnTotals;
     }
+    return withheld;
+}
+
+QJsonObject ReportResult::ToJson() const
+{
+    const QStringList withheld = Withheld(Columns);
     QJsonArray totals;
     for (const Total& total : Totals) {
         if (!withheld.contains(total.Name, Qt::CaseInsensitive))

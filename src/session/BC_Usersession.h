@@ -19,6 +19,7 @@ class TBC_MenuItems;
 class TBC_Options;
 class TBC_Plugin;
 class TBC_user;
+class PluginCalls;
 class TBc_AccFunctions;
 class TBc_Functions;
 class TBc_Ptp;
@@ -161,7 +162,8 @@ public:
     Owned<TBc_Functions> Functions;
     Owned<TBc_AccFunctions> AccFunctions;
     Owned<TBc_StorFunctions> StorFunctions;
-    Owned<TBC_Plugin> Plugins;
+    Owned<TBC_Plugin> PluginManager;
+    Owned<PluginCalls> Plugins;  // the manager, as the layers below the dashboard ask it
     Owned<TBC_MenuItems> Menu;
     Owned<TEditingList> EditingList;
     Owned<TReport> Report;

@@ -38,26 +38,6 @@ QString ChartPrefix(int chartIndex)
     return QStringList{"Sr", "Sp", "Lb", "Sou", "Eg", "Ku", "Ye", "jo", "Sud", "Emp", "Lib"}.value(chartIndex);
 }
 
-void SaveBaseCurrency(Tconnection& connection, Tu_session& session, const BaseCurrency& base)
-{
-    TBC_currency currency(connection, session);
-    currency.SetCurInfo(BaseCurrencyId);
-    // The preset is no name to show: lists and documents would call the currency by its country.
-    currency.Cur_Tafkit_Index = base.Preset;
-    currency.Cur_Name = base.Name.trimmed().isEmpty() ? base.Single.trimmed() : base.Name.trimmed();
-    currency.Cur_Code = base.Code;
-    currency.CurrInsingle = base.Single;
-    currency.CurrInPlural = base.Plural;
-    currency.FracInsingle = base.Fraction;
-    currency.FracInPlural = base.FractionPlural;
-    currency.eCurrInsingle = base.Latin;
-    currency.eFracInsingle = base.LatinFraction;
-    currency.cur_origin = base.Country;
-    currency.cur_eorigin = base.LatinCountry;
-    currency.FracsInUnit = base.FracsInUnit;
-    currency.Save();
-}
-
 void SaveFinancialYear(Tconnection& connection, const NewCompany& setup)
 {
     const std::pair<const char*, DateTime> dates[] = {{"accSyear", setup.AccStartDate},
@@ -78,6 +58,26 @@ void SaveAdministrator(Tconnection& connection, const NewCompany& setup)
 }
 
 }  // namespace
+
+void SaveBaseCurrency(Tconnection& connection, Tu_session& session, const BaseCurrency& base)
+{
+    TBC_currency currency(connection, session);
+    currency.SetCurInfo(BaseCurrencyId);
+    // The preset is no name to show: lists and documents would call the currency by its country.
+    currency.Cur_Tafkit_Index = base.Preset;
+    currency.Cur_Name = base.Name.trimmed().isEmpty() ? base.Single.trimmed() : base.Name.trimmed();
+    currency.Cur_Code = base.Code;
+    currency.CurrInsingle = base.Single;
+    currency.CurrInPlural = base.Plural;
+    currency.FracInsingle = base.Fraction;
+    currency.FracInPlural = base.FractionPlural;
+    currency.eCurrInsingle = base.Latin;
+    currency.eFracInsingle = base.LatinFraction;
+    currency.cur_origin = base.Country;
+    currency.cur_eorigin = base.LatinCountry;
+    currency.FracsInUnit = base.FracsInUnit;
+    currency.Save();
+}
 
 QString TBC_company::ConvertCompIndexToType(int typeIndex)
 {

@@ -33,6 +33,9 @@ struct BaseCurrency
     int FracsInUnit = 100;
 };
 
+// Writes the base currency of a company's database, the one that a new company is given.
+void SaveBaseCurrency(Tconnection& connection, Tu_session& session, const BaseCurrency& base);
+
 struct NewCompany
 {
     DateTime AccStartDate;

@@ -29,7 +29,8 @@ void Tu_session::CreateServices()
 
     StorFunctions = std::make_shared<TBc_StorFunctions>(*this);
 
-    Plugins = std::make_shared<TBC_Plugin>(*this);
+    PluginManager = std::make_shared<TBC_Plugin>(*this);
+    Plugins = PluginManager;
     Menu = std::make_shared<TBC_MenuItems>(*this);
 
     EditingList = std::make_shared<TEditingList>(*this);

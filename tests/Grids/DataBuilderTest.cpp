@@ -15,7 +15,9 @@
 #include "core/QorvanConnection.h"
 #include "core/sql/Query.h"
 #include "support/DatabaseTest.h"
+#include <QComboBox>
 #include <QFile>
+#include <QMenu>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -387,6 +389,35 @@ TEST_F(AccountTree, TheHostFrameOffersTheTreeAndKeepsItAcrossARefill)
         EXPECT_TRUE(Ui::Find<QWidget>(frame, "pnlTreeProp").isVisible());
         Ui::Screenshot(window, arabic ? "workbench-tree-arabic" : "workbench-tree-english");
 
+        // The nine levels give the level button its figure; the button itself shows the tree chosen in the list.
+        auto& levels = Ui::Find<QToolButton>(frame, "btnLevels");
+        QMenu& menu = *levels.menu();
+        ASSERT_EQ(menu.actions().size(), 9);
+        EXPECT_EQ(menu.actions()[8]->objectName(), "mnuLevel8");
+        menu.popup(levels.mapToGlobal(QPoint(0, levels.height())));
+        Ui::Settle();
+        QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(menu.actions()[2]).center());
+        Ui::Settle();
+        EXPECT_EQ(levels.text(), QString(u'\u2462'));
+        frame.ShowTree({});
+        ASSERT_FALSE(shownTree.IsShown());
+        Ui::Settle();
+        Ui::Find<QComboBox>(frame, "cboDynamicTreeFields").setCurrentIndex(0);
+        // The bar stays, as when another grid's tree is chosen in the list: here there is only the one.
+        Ui::Find<QWidget>(frame, "pnlTreeProp").show();
+        // Away from the side of its arrow, which opens the menu.
+        Ui::Tap(levels, {levels.isRightToLeft() ? levels.width() - 5 : 4, levels.height() / 2});
+        EXPECT_TRUE(shownTree.IsShown());
+        EXPECT_EQ(levels.text(), QString(u'\u2462')) << "the button keeps the figure of its level";
+        Ui::Find<QComboBox>(frame, "cboDynamicTreeFields").setCurrentIndex(-1);
+        Ui::Tap(levels, {levels.isRightToLeft() ? levels.width() - 5 : 4, levels.height() / 2});
+        Ui::Tap(Ui::Find<QToolButton>(frame, "btnApplyTree"));
+        EXPECT_TRUE(shownTree.IsShown()) << "with no tree chosen in the list, the buttons leave the tree shown";
+        EXPECT_TRUE(Ui::Find<QWidget>(frame, "pnlTreeProp").isVisible());
+        menu.popup(levels.mapToGlobal(QPoint(0, levels.height())));
+        Ui::Screenshot(menu, arabic ? "workbench-tree-levels-arabic" : "workbench-tree-levels-english");
+        menu.close();
+
         shown->FillFromDataTable(query);
         Ui::Settle();
         EXPECT_TRUE(shownTree.IsShown()) << "the frame builds the tree again over the new rows";
@@ -584,6 +615,108 @@ TEST_F(BooksTest, ThePickerOpensForeignKeysWhenAskedAndAddsTheTickedFieldsUnderT
     EXPECT_EQ(dynamic->TablesList, "line,acc");
     EXPECT_EQ(dynamic->FieldsKeysList, ",LineAcc");
     EXPECT_EQ(added->DisplayText(*grid.GetRowObject(2)), "Cash");
+}
+
+}  // namespace
+
+namespace {
+
+// Lines that reach the groups of a region only through six foreign keys: line > shop > street > town > district >
+// province > region. Three keys lead back to a table already passed: the street's own next street, the district's
+// town and the region's first line.
+class Chain : public TQorvanDataBuliderTables
+{
+public:
+    Chain(Tconnection& connection, QString& guid) : TQorvanDataBuliderTables(connection, "Chain", "Chain", guid)
+    {
+        Build();
+    }
+
+    static constexpr const char* Steps[] = {"line", "shop", "street", "town", "district", "province"};
+
+protected:
+    void DefineTables() override
+    {
+        for (int step = 0; step < 6; ++step) {
+            TQorvanDataBuliderTable& table = NewTable(QString("c_") + Steps[step], Steps[step]);
+            table.SQL().Add("select");
+            table.SQL().Add(QString("id as K%1").arg(step), TQorvanDataBuliderSQL::ftPrimaryKey, "Number");
+            table.SQL().AddForeignKey(QString(", next_id as Next%1").arg(step), QString("to %1").arg(step + 1),
+                                      QString("K%1").arg(step + 1));
+            if (step == 2)
+                table.SQL().AddForeignKey(", back_id as Back2", "next street", "K2");
+            if (step == 4)
+                table.SQL().AddForeignKey(", back_id as Back4", "its town", "K3");
+            table.SQL().Add(QString("from c_") + Steps[step]);
+        }
+        TQorvanDataBuliderTable& region = NewTable("c_region", "region");
+        region.SQL().Add("select");
+        region.SQL().Add("id as K6", TQorvanDataBuliderSQL::ftKeyTree, "Number", true, "id");
+        region.SQL().Add(", name as RegionName", TQorvanDataBuliderSQL::ftStringMainField, "Name");
+        region.SQL().Add(", father as RegionFather", TQorvanDataBuliderSQL::ftKeyForeignTree, "Father");
+        region.SQL().AddForeignKey(", back_id as Back6", "first line", "K0");
+        region.SQL().Add("from c_region");
+    }
+};
+
+class ChainTree : public DatabaseTest
+{
+protected:
+    ChainTree()
+    {
+        // Line 1 comes to the region North, line 2 to its parent Land, line 3 to none.
+        for (const char* step : Chain::Steps) {
+            const Identifier table(QString("c_") + step);
+            connection.Execute(Sql("create table {} (id int primary key, next_id int, back_id int)", table));
+            connection.Execute(Sql("insert into {} values (1, 1, 1), (2, 2, 2), (3, 9, 3)", table));
+        }
+        connection.Execute(Sql("update c_province set next_id = 3 - id where id < 3"));
+        connection.Execute(
+            Sql("create table c_region (id int primary key, name varchar(20), father int, back_id int)"));
+        connection.Execute(Sql("insert into c_region values (1, 'Land', 0, 1), (2, 'North', 1, 1)"));
+        connection.Execute(Sql("create table lines_in (K0 int, amount decimal(12, 2))"));
+        connection.Execute(Sql("insert into lines_in values (1, 10), (2, 5), (1, 2), (3, 4)"));
+        chain = std::make_unique<Chain>(connection, guid);
+        grid.setObjectName("ChainLines");
+        grid.Connection = &connection;
+        grid.AddCol({.Name = "K0", .Title = "Line", .DataType = dtInteger});
+        grid.AddCol({.Name = "amount", .Title = "Amount", .DataType = dtFloat});
+        TQuery query(connection, Sql("select * from lines_in"));
+        query.Open();
+        grid.FillFromDataTable(query);
+    }
+
+    Tconnection connection{EmptyDatabase()};
+    QString guid;
+    std::unique_ptr<Chain> chain;
+    TQorvanStringGrid grid;
+};
+
+TEST_F(ChainTree, AChainOfForeignKeysIsFollowedToItsEndAndNeverBackToATableItPassed)
+{
+    TQorvanGridDataBuliderTreeNodeList nodes;
+    nodes.FillFromGridDataProc(grid);
+    // One node for each table of the chain, each once: no key that leads back adds a node.
+    QStringList tables;
+    for (const auto& node : nodes.Nodes())
+        tables << node->Table->Name();
+    EXPECT_THAT(tables, ElementsAre("c_line", "c_shop", "c_street", "c_town", "c_district", "c_province", "c_region"));
+    ASSERT_EQ(nodes.TreeNodes().size(), 1u);
+    const TQorvanDataBuliderTreeNode& region = *nodes.TreeNodes().front();
+    EXPECT_EQ(region.Caption.toStdString(), "line - to 1 - to 2 - to 3 - to 4 - to 5 - to 6 / " +
+                                                region.Table->AllGroupsNameField()->Caption.toStdString());
+
+    // Six joins bring each line to its region's groups.
+    TQG_DynamicTreeStruc& tree = grid.Attached<TQG_DynamicTreeStruc>();
+    tree.AddTreeRows(&region);
+    QStringList shown;
+    for (const TQorvanGridRow* row : grid.VisibleRows()) {
+        const auto& place = const_cast<TQorvanGridRow*>(row)->Attached<TQorvanGridTreeStructRowSubObject>();
+        shown << (place.IsGroupRow
+                      ? (place.IsUnknownGroup ? "?" : place.CurrGroupName) + '=' + grid.GetDisplayCell(1, row->Row())
+                      : grid.GetCells(0, row->Row()));
+    }
+    EXPECT_EQ(shown.join(u'|').toStdString(), "Land=17|2|North=12|1|1|?=4|3");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Grids/QorvanStringGrid.h"
+#include "Grids/extensions/ColumnSnap.h"
 #include "support/ui/UiTest.h"
 
 #include <gmock/gmock.h>
@@ -21,6 +22,16 @@ inline std::string ShownTitles(const TQorvanStringGrid& grid)
     for (const TQorvanGridCol* col : grid.VisibleCols())
         titles << col->Title();
     return titles.join(u'|').toStdString();
+}
+
+/// Taps a grid's column-chooser control and answers the chooser that opened, or none.
+inline TQGColumnSnap* OpenChooser(QWidget& control)
+{
+    Ui::Tap(control);
+    for (TQGColumnSnap* open : control.window()->findChildren<TQGColumnSnap*>())
+        if (open->isVisible())
+            return open;
+    return nullptr;
 }
 
 class GridFixture : public UiTest

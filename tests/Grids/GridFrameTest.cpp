@@ -3,6 +3,7 @@
 #include "GridFixture.h"
 #include "GridTexts.h"
 
+#include "Grids/extensions/ExpressionCols.h"
 #include "Grids/extensions/FlowForms.h"
 #include "Grids/extensions/QuickCharts.h"
 #include "Grids/extensions/frame/ChartForm.h"
@@ -27,6 +28,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QToolButton>
 
 namespace {
 
@@ -52,9 +55,16 @@ protected:
         window.resize(1200, 800);
         new QVBoxLayout(&window);
     }
-    ~GridFrame() override { TQorvanStringGrid::Defaults().ClassSaveOptions = {}; }
+    ~GridFrame() override
+    {
+        TQorvanStringGrid::Defaults().ClassSaveOptions = {};
+        delete holder;
+        if (FHost)
+            AccApplication = nullptr;
+    }
 
-    TQorvanStringGrid& OpenSales(bool withDay = true, bool withQuantity = false)
+    TQorvanStringGrid& OpenSales(bool withDay = true, bool withQuantity = false,
+                                 const std::function<void(TQorvanStringGrid&)>& beforeShow = {})
     {
         delete holder;
         holder = new QWidget(&window);
@@ -74,6 +84,8 @@ protected:
         TQuery query(connection, Sql("select * from sales"));
         query.Open();
         grid->FillFromDataTable(query);
+        if (beforeShow)
+            beforeShow(*grid);
         Ui::Show(window);
         return *grid;
     }
@@ -119,9 +131,20 @@ protected:
             }
     }
 
+    /// The frame and its views take their texts in English, until the end of the test.
+    void SpeakEnglish()
+    {
+        FHost = std::make_unique<TQorvanAccApplication>();
+        FHost->TranslateByTag = [](int tag) { return TextOfTag(tag, false); };
+        AccApplication = FHost.get();
+    }
+
     Tconnection connection{EmptyDatabase()};
     QWidget window;
     QPointer<QWidget> holder;
+
+private:
+    std::unique_ptr<TQorvanAccApplication> FHost;
 };
 
 TEST_F(GridFrame, PivotCellsAndTotalsAreTheGroupByOfTheSameRows)
@@ -345,6 +368,188 @@ TEST_F(GridFrame, TheViewAndItsSettingsOutliveARestartEvenWithAColumnLess)
     EXPECT_TRUE(frame.GroupingForm()->ResultGrid().isVisible());
 }
 
+// Opens the column chooser of a view's result grid and unticks the column of that title.
+void HideThroughChooser(QToolButton& snap, const QString& title)
+{
+    TQGColumnSnap* chooser = OpenChooser(snap);
+    ASSERT_TRUE(chooser) << "the chooser opens";
+    auto& list = Ui::Find<QListWidget>(*chooser, "chkColumns");
+    const QList<QListWidgetItem*> found = list.findItems(title, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << title.toStdString();
+    list.scrollToItem(found.front());
+    const QRect line = list.visualItemRect(found.front());
+    Ui::Tap(*list.viewport(), {list.isRightToLeft() ? line.right() - 25 : line.left() + 25, line.center().y()});
+    EXPECT_EQ(found.front()->checkState(), Qt::Unchecked);
+    chooser->CloseUp();
+    Ui::Settle();
+}
+
+TEST_F(GridFrame, ThePivotAndGroupingChoosersHideColumnsThatStayHiddenOverRebuildsAndARestart)
+{
+    SpeakEnglish();
+    {
+        TQorvanStringGrid& grid = OpenSales();
+        TQGParentFrame& frame = Frame(grid);
+        frame.ShowPivotView();
+        TQG_PivotForm& pivot = *frame.PivotForm();
+        Choose(pivot, "region", {"client"}, {"amount"});
+        HideThroughChooser(*pivot.SnapButton(), "South");
+        EXPECT_FALSE(pivot.ResultGrid().ColByName("Col_South")->Visible());
+        pivot.chkRowTotals->toggle();
+        {
+            GridUpdate update(grid);
+        }
+        Ui::Settle();
+        EXPECT_FALSE(pivot.ResultGrid().ColByName("Col_South")->Visible()) << "after two rebuilds";
+        EXPECT_TRUE(pivot.ResultGrid().ColByName("Col_North")->Visible());
+
+        frame.ShowGroupingView();
+        TQG_GroupingForm& grouping = *frame.GroupingForm();
+        grouping.FieldOf("kind")->GroupFieldType = gftGroupField;
+        grouping.FieldOf("kind")->GroupType = gtText;
+        grouping.FieldOf("amount")->GroupFieldType = gftDataField;
+        grouping.FieldOf("amount")->GroupShowTypes = ShowBit(gstSum) | ShowBit(gstAvg);
+        grouping.Rebuild();
+        HideThroughChooser(*grouping.SnapButton(), grouping.ResultGrid().ColByName("amount_Avg")->Title());
+        grouping.Rebuild();
+        EXPECT_FALSE(grouping.ResultGrid().ColByName("amount_Avg")->Visible());
+        EXPECT_TRUE(grouping.ResultGrid().ColByName("amount_Sum")->Visible());
+        frame.ShowPivotView();
+        grid.SaveGrid();
+    }
+    delete holder;
+    Ui::Settle();
+
+    TQorvanStringGrid& grid = OpenSales();
+    TQGParentFrame& frame = Frame(grid);
+    ASSERT_EQ(frame.ViewType(), gvtPivot);
+    const TQorvanStringGrid& pivot = frame.PivotForm()->ResultGrid();
+    EXPECT_FALSE(pivot.ColByName("Col_South")->Visible());
+    EXPECT_TRUE(pivot.ColByName("Col_West")->Visible());
+    frame.ShowGroupingView();
+    const TQorvanStringGrid& grouping = frame.GroupingForm()->ResultGrid();
+    EXPECT_FALSE(grouping.ColByName("amount_Avg")->Visible());
+    EXPECT_TRUE(grouping.ColByName("amount_Sum")->Visible());
+}
+
+// Every data row of a result grid holds, in its user column, twice the value of the other column.
+void ExpectTwice(const TQorvanStringGrid& result, const QString& userCol, const QString& col)
+{
+    const TQorvanGridCol* twice = result.ColByName(userCol);
+    ASSERT_TRUE(twice) << "the user column is there";
+    const int from = result.ColByName(col)->ColIndex();
+    int rows = 0;
+    for (int row = result.FixedRows(); row < result.RowCount(); ++row) {
+        if (result.GetCells(from, row).isEmpty())
+            continue;
+        ++rows;
+        EXPECT_DOUBLE_EQ(result.GetCells(twice->ColIndex(), row).toDouble(), 2 * result.GetCells(from, row).toDouble())
+            << "row " << row;
+    }
+    EXPECT_GT(rows, 1);
+}
+
+TEST_F(GridFrame, AUserColumnOfThePivotOrTheGroupingWorksOverTheRowsOfEachRebuildAndOutlivesARestart)
+{
+    {
+        TQorvanStringGrid& grid = OpenSales();
+        TQGParentFrame& frame = Frame(grid);
+        // New amounts bring new sums to the view on show.
+        int amount = 1000;
+        const auto changeAmounts = [&] {
+            GridUpdate update(grid);
+            for (int row = grid.FixedRows(); row < grid.RowCount(); row += 7)
+                grid.SetCells(grid.ColByName("amount")->ColIndex(), row, QString::number(amount++));
+        };
+        frame.ShowPivotView();
+        TQG_PivotForm& pivot = *frame.PivotForm();
+        Choose(pivot, "region", {"client"}, {"amount"});
+        ExpressionCols::AddExperCol(pivot.ResultGrid(), "twice", "Twice", "\"Col_North\" * 2");
+        changeAmounts();
+        Ui::Settle();
+        pivot.chkColTotal->toggle();
+        ExpectTwice(pivot.ResultGrid(), "twice", "Col_North");
+
+        frame.ShowGroupingView();
+        TQG_GroupingForm& grouping = *frame.GroupingForm();
+        grouping.FieldOf("kind")->GroupFieldType = gftGroupField;
+        grouping.FieldOf("kind")->GroupType = gtText;
+        grouping.FieldOf("amount")->GroupFieldType = gftDataField;
+        grouping.FieldOf("amount")->GroupShowTypes = ShowBit(gstSum);
+        grouping.Rebuild();
+        ExpressionCols::AddExperCol(grouping.ResultGrid(), "twice", "Twice", "\"amount_Sum\" * 2");
+        changeAmounts();
+        Ui::Settle();
+        ExpectTwice(grouping.ResultGrid(), "twice", "amount_Sum");
+        frame.ShowPivotView();
+        grid.SaveGrid();
+    }
+    delete holder;
+    Ui::Settle();
+
+    TQGParentFrame& frame = Frame(OpenSales());
+    ASSERT_EQ(frame.ViewType(), gvtPivot);
+    ExpectTwice(frame.PivotForm()->ResultGrid(), "twice", "Col_North");
+    frame.ShowGroupingView();
+    ExpectTwice(frame.GroupingForm()->ResultGrid(), "twice", "amount_Sum");
+}
+
+TEST_F(GridFrame, TheHotHoverButtonMarksTheRowAndColumnUnderTheMouseUntilItGoesToTheSearchBar)
+{
+    TQorvanStringGrid& grid = OpenSales();
+    TQGParentFrame& frame = Frame(grid);
+    auto& button = Ui::Find<QToolButton>(frame, "btnHotHoverSelection");
+    ASSERT_TRUE(button.isVisible());
+    EXPECT_FALSE(button.isChecked());
+    const auto moveTo = [&](QWidget& widget, QPoint at) {
+        QTest::mouseMove(window.windowHandle(), widget.mapTo(&window, at));
+        Ui::Settle();
+    };
+    moveTo(grid, grid.CellRect(2, 3).center());
+    EXPECT_EQ(grid.HotCell(), QPoint(-1, -1)) << "nothing follows the mouse until the button is down";
+
+    Ui::Tap(button);
+    EXPECT_TRUE(grid.HotHoverSelection());
+    moveTo(grid, grid.CellRect(2, 3).center());
+    EXPECT_EQ(grid.HotCell(), QPoint(2, 3));
+    // Rows 3 and 5 share a ground, as do the columns 1 and 3; the row and the column under the mouse stand out.
+    const QImage shot = grid.grab().toImage();
+    const auto ground = [&](int col, int row) {
+        return shot.pixelColor(grid.CellRect(col, row).topLeft() + QPoint(3, 3));
+    };
+    EXPECT_EQ(ground(1, 5), ground(3, 5));
+    EXPECT_NE(ground(2, 5), ground(3, 5)) << "the column";
+    EXPECT_NE(ground(3, 3), ground(3, 5)) << "the row";
+    EXPECT_NE(ground(2, 3), ground(3, 3)) << "the cell itself, where both cross";
+    // Scrolling brings other rows under a mouse that stays where it was.
+    const int rowsUp = 4;
+    grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->value() + rowsUp * grid.rowHeight(3));
+    Ui::Settle();
+    EXPECT_EQ(grid.HotCell(), QPoint(2, 3 + rowsUp));
+
+    moveTo(Ui::Find<QLineEdit>(frame, "edtSearchText"), {4, 4});
+    EXPECT_EQ(grid.HotCell(), QPoint(-1, -1));
+    Ui::Tap(button);
+    EXPECT_FALSE(grid.HotHoverSelection());
+    moveTo(grid, grid.CellRect(2, 3).center());
+    EXPECT_EQ(grid.HotCell(), QPoint(-1, -1));
+
+    // A grid that has it on shows the button down; without the class's option, or without the column chooser's
+    // button, there is no button.
+    TQGParentFrame& again =
+        Frame(OpenSales(true, false, [](TQorvanStringGrid& next) { next.SetHotHoverSelection(true); }));
+    EXPECT_TRUE(Ui::Find<QToolButton>(again, "btnHotHoverSelection").isChecked());
+    TQGParentFrame& bare =
+        Frame(OpenSales(true, false, [](TQorvanStringGrid& next) { next.FrameSpecifications.erase(fsSnapButton); }));
+    EXPECT_FALSE(Ui::Find<QToolButton>(bare, "btnHotHoverSelection").isVisible());
+    TQorvanStringGrid::Defaults().AdvanceOptions.erase(gaoHotHoverSelection);
+    const auto restore = qScopeGuard([] { TQorvanStringGrid::Defaults().AdvanceOptions.insert(gaoHotHoverSelection); });
+    TQorvanStringGrid& plain = OpenSales();
+    EXPECT_FALSE(Ui::Find<QToolButton>(Frame(plain), "btnHotHoverSelection").isVisible());
+    plain.SetHotHoverSelection(true);
+    EXPECT_FALSE(plain.HotHoverSelection());
+}
+
 TEST_F(GridFrame, TheHoleInTheOverlayTakesTheMouseAndNothingElseDoes)
 {
     auto* bare = new QPushButton("elsewhere", &window);
@@ -412,6 +617,8 @@ TEST_F(GridFrame, LeavingTheFrameGivesTheGridItsEventsBack)
 
 namespace {
 
+// Each view reads as body text must on the frame's dark ground, whatever the application's colours, and cuts no
+// caption.
 TEST_F(GridFrame, EachViewInEachLanguage)
 {
     for (const bool arabic : {true, false}) {
@@ -431,11 +638,20 @@ TEST_F(GridFrame, EachViewInEachLanguage)
         frame.SetShowTitleBar(true);
         const QString language = arabic ? "arabic" : "english";
         frame.ShowDataView();
+        EXPECT_GT(Ui::ExpectLegible(frame), 10);
         Ui::Screenshot(window, "workbench-data-" + language);
+        Ui::Tap(Ui::Find<QToolButton>(frame, "btnHotHoverSelection"));
+        QTest::mouseMove(window.windowHandle(), grid.mapTo(&window, grid.CellRect(3, 4).center()));
+        Ui::Screenshot(window, "workbench-hover-" + language);
         frame.ShowPivotView();
         Choose(*frame.PivotForm(), "kind", {"day"}, {"amount"});
         EXPECT_TRUE(frame.PivotForm()->ResultGrid().isVisible());
+        EXPECT_GT(Ui::ExpectLegible(frame), 10);
         Ui::Screenshot(window, "workbench-pivot-" + language);
+        if (TQGColumnSnap* chooser = OpenChooser(*frame.PivotForm()->SnapButton())) {
+            Ui::Screenshot(*chooser, "workbench-pivot-chooser-" + language);
+            chooser->CloseUp();
+        }
         frame.ShowGroupingView();
         TQG_GroupingForm& grouping = *frame.GroupingForm();
         grouping.FieldOf("region")->GroupFieldType = gftGroupField;
@@ -446,6 +662,7 @@ TEST_F(GridFrame, EachViewInEachLanguage)
         grouping.FieldOf("amount")->RefreshField();
         grouping.Rebuild();
         EXPECT_TRUE(grouping.ResultGrid().isVisible());
+        EXPECT_GT(Ui::ExpectLegible(frame), 10);
         Ui::Screenshot(window, "workbench-grouping-" + language);
         frame.ShowChartView();
         TQG_ChartParentForm& charts = *frame.ChartForm();
@@ -457,6 +674,7 @@ TEST_F(GridFrame, EachViewInEachLanguage)
         bars.SetChartType(TChartSaveElement::ctColumns);
         bars.cboXAxies->setCurrentIndex(bars.cboXAxies->findData("region"));
         bars.cboMultiValues->item(0)->setCheckState(Qt::Checked);
+        EXPECT_GT(Ui::ExpectLegible(frame), 10);
         Ui::Screenshot(window, "workbench-charts-" + language);
         delete holder;
         Ui::Settle();
@@ -646,10 +864,7 @@ namespace {
 // The held cell's "many cells" entry reaches the frame, which opens the input; turning to another control closes it.
 TEST_F(GridFrame, AHeldCellOpensTheInputOfManyCellsWhichClosesWhenTheUserTurnsAway)
 {
-    TQorvanAccApplication host;
-    host.TranslateByTag = [](int tag) { return TextOfTag(tag, false); };
-    AccApplication = &host;
-    const auto forget = qScopeGuard([] { AccApplication = nullptr; });
+    SpeakEnglish();
     TQorvanStringGrid& grid = OpenSales();
     TQGParentFrame& frame = Frame(grid);
     const int kind = grid.ColByName("kind")->ColIndex();

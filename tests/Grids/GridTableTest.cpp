@@ -259,6 +259,18 @@ TEST_F(GridTable, RowColoursOfReportsKeepTheContrastOfBodyText)
         }
     }
     EXPECT_EQ(GridPainter::LegibleInk(Qt::darkBlue, Qt::white), QColor(Qt::darkBlue)) << "a readable colour stays";
+
+    // On the dark rows a colour keeps the hue that the eye sees: blue does not turn lavender, red stays red, and the
+    // black of an ordinary row is as white as the grid's own text.
+    for (const QColor& ground : {colors.FirstRow, colors.SecoundRow}) {
+        const QColor blue = GridPainter::LegibleInk(Qt::blue, ground);
+        EXPECT_TRUE(blue.red() < blue.green() && blue.green() < blue.blue()) << blue.name().toStdString();
+        const QColor red = GridPainter::LegibleInk(Qt::red, ground);
+        EXPECT_TRUE(red.red() > 2 * red.green() && red.red() > 2 * red.blue()) << red.name().toStdString();
+        EXPECT_EQ(GridPainter::LegibleInk(Qt::black, ground), QColor(Qt::white));
+    }
+    const QColor onPaper = GridPainter::LegibleInk(Qt::red, Qt::white);
+    EXPECT_LT(Look::Contrast(Qt::white, onPaper), 5.5) << "red on paper darkens only as far as it must";
 }
 
 // A report's row ground of middling grey, under the grid's own text colour: white and the dark text are both short of

@@ -197,6 +197,36 @@ TEST_F(GridTouch, FittedColumnsShareTheWidthAndWrappedRowsGrow)
     EXPECT_NEAR(balance->Width(), 400, 1);
 }
 
+// However small its share, a column of figures or of dates keeps room for its widest value, which would otherwise
+// shrink; a column of texts does not.
+TEST_F(GridTouch, AFittedColumnOfFiguresIsNeverNarrowerThanItsFigures)
+{
+    AddClient("Hadi", "12499999987.5", "2026-12-28");
+    name->SetWidth(90);
+    balance->SetWidth(5);
+    day->SetWidth(5);
+    grid.AutoSizeColsToGridWidth();
+    Ui::Show(window, {400, 600});
+    const GridPainter painter(grid);
+    const auto widest = [&](const TQorvanGridCol& col) {
+        int width = 0;
+        for (int row = grid.FirstDataRow(); row < grid.RowCount(); ++row)
+            width = std::max(width, painter.CellWidth(col, *grid.GetRowObject(row)));
+        return width;
+    };
+    EXPECT_GT(widest(*balance), 100);
+    EXPECT_GE(balance->Width(), widest(*balance));
+    EXPECT_GT(widest(*day), 60);
+    EXPECT_GE(day->Width(), widest(*day));
+
+    AddClient("Hadi Abdulrahman Al Qahtani of the Eastern Province", "1", "");
+    name->SetWidth(5);
+    balance->SetWidth(90);
+    grid.AutoSizeColsToGridWidth();
+    Ui::Settle();
+    EXPECT_LT(name->Width(), widest(*name));
+}
+
 TEST_F(GridTouch, TypingCommitsOnEnterAndARefusedTextStaysInTheEditor)
 {
     Edit(balance, 1);

@@ -219,6 +219,34 @@ TEST_F(GridUserColEditor, EditsBringBackWhatWasSavedAndOnlyTheCreatorMayConfirm)
         share);
 }
 
+// The mouse goes where the dialog puts it, counted on the screen, since the dialog moves away under it.
+void DragOnScreen(QWidget& widget, QPoint from, QPoint by)
+{
+    QWindow& window = *widget.window()->windowHandle();
+    const QPoint start = widget.mapToGlobal(from);
+    QTest::mousePress(&window, Qt::LeftButton, {}, window.mapFromGlobal(start));
+    for (int step = 1; step <= 4; ++step) {
+        QTest::mouseMove(&window, window.mapFromGlobal(start + by * step / 4));
+        Ui::Settle();
+    }
+    QTest::mouseRelease(&window, Qt::LeftButton, {}, window.mapFromGlobal(start + by));
+    Ui::Settle();
+}
+
+TEST_F(GridUserColEditor, DraggingItsHeaderMovesTheEditorAndDraggingElsewhereDoesNot)
+{
+    FromChooser("btnAddCol", [](QDialog& dialog) {
+        TQGUserColEditor& editor = Editor(dialog);
+        const QPoint before = editor.pos();
+        DragOnScreen(*editor.pnlHeader, editor.pnlHeader->rect().center(), {120, 70});
+        EXPECT_EQ(editor.pos() - before, QPoint(120, 70));
+        QWidget& title = *editor.edtColumnTitle->parentWidget();
+        DragOnScreen(title, {4, title.height() / 2}, {-60, 40});
+        EXPECT_EQ(editor.pos() - before, QPoint(120, 70)) << "only the header moves the dialog";
+        Ui::Tap(*editor.btnCancel);
+    });
+}
+
 class GridUserColEditorPictures : public GridUserColEditor, public testing::WithParamInterface<bool>
 {
 protected:

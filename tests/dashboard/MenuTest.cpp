@@ -294,7 +294,7 @@ TEST_F(BuiltMenu, LiftingASingleGroupKeepsItsWholeSubtrees)
 TEST_F(BuiltMenu, ASingleGroupGivesWayToItsChildrenWithTheirWholeSubtrees)
 {
     // Tools { Pack { Export { Now, Later }, Log } }: Tools then holds Export, with both of its entries, and Log.
-    TDC_MenuItems& plugins = session.Plugins->DLLMenu;
+    TDC_MenuItems& plugins = session.PluginManager->DLLMenu;
     const auto add = [&](TDC_MenuItems& list, const QString& name, int id) -> TDC_Menu& {
         return list.Add(std::make_unique<TDC_Menu>(session, MenuEntry{.Caption = name, .Name = name, .MenuId = id}));
     };

@@ -16,7 +16,7 @@ protected:
 
     static QStringList Calls() { return qApp->property("plugin calls").toStringList(); }
 
-    TBC_Plugin& plugins = *session.Plugins;
+    TBC_Plugin& plugins = *session.PluginManager;
 };
 
 TEST_F(Plugins, ARegisteredPluginBringsItsMenuAndAnswers)

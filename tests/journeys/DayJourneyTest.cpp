@@ -27,7 +27,8 @@ protected:
     {
         // Prints open the preview, where the tour saves each as a PDF.
         session.ini_option->SetAutoPrintBill("1");
-        MasterDb.Execute(Sql("update company set Comp_Name = {} where Comp_Id = {}", Demo::CompanyName, CompanyId));
+        // The company that ./run makes: its name, address, telephone and riyals.
+        Demo::Dress(session, CompanyId);
         Login();
         auto purchase = company.NewPurchase(Demo::Supplier, {{Rice, 100, 6.00}});
         purchase->SaveData();
@@ -94,7 +95,8 @@ protected:
         return prints;
     }
 
-    // Each print is headed by the name of its document, and writes its amounts with the company's two decimals.
+    // Each print is headed by the demo company's telephone and the name of its document, and writes its amounts with
+    // the company's two decimals.
     static void ExpectPrintedDocuments()
     {
         const QString receipt = "Receipt " + Today().ToQDate().toString("dd/MM/yyyy") + " 50.00 42.00";
@@ -109,8 +111,22 @@ protected:
             const QStringList& lines = prints[index++];
             SCOPED_TRACE(heading);
             EXPECT_TRUE(lines.contains(heading)) << lines.join('\n').toStdString();
+            EXPECT_TRUE(lines.contains(Demo::CompanyTelephone));
             for (const QString& figure : figures)
                 EXPECT_FALSE(lines.filter(figure).isEmpty()) << figure.toStdString();
+        }
+    }
+
+    // The bill, the vouchers and the statement read as typed: the company's name is found in each, and no joined form
+    // of a letter is left in any.
+    static void ExpectArabicThatCanBeSearched()
+    {
+        for (const QStringList& lines : PrintedLines()) {
+            const QString text = lines.join('\n');
+            EXPECT_TRUE(text.contains(Demo::CompanyName)) << text.toStdString();
+            EXPECT_FALSE(std::ranges::any_of(text, [](QChar letter) {
+                return letter.decompositionTag() >= QChar::Initial && letter.decompositionTag() <= QChar::Isolated;
+            })) << text.toStdString();
         }
     }
 
@@ -285,6 +301,8 @@ void DayJourney::Play(int language)
     EXPECT_EQ(FPrints, 4);
     if (FLanguage == "en")
         ExpectPrintedDocuments();
+    else
+        ExpectArabicThatCanBeSearched();
 }
 
 }  // namespace

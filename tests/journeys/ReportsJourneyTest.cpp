@@ -127,6 +127,8 @@ TEST_F(ReportsJourney, PastVisitsAreFoundAndTheirBillOpensReadOnly)
         auto& grid = Ui::Find<TQorvanStringGrid>(form, "SGrid");
         ASSERT_EQ(grid.DataRowsCount(), 1);
         EXPECT_EQ(grid.GetCells(grid.ColByName("Client_Name")->ColIndex(), grid.FirstDataRow()), client);
+        EXPECT_THAT(grid.GetCells(grid.ColByName("period")->ColIndex(), grid.FirstDataRow()).toStdString(),
+                    testing::MatchesRegex("[0-9]{2}:[0-9]{2} to [0-9]{2}:[0-9]{2}"));
         Ui::Tap(grid, grid.CellRect(grid.ColByName("Client_Name")->ColIndex(), grid.FirstDataRow()).center());
         auto& bills = Ui::Find<TQVButton>(form, "lblBills");
         ASSERT_TRUE(bills.isVisible());
@@ -148,6 +150,20 @@ TEST_F(ReportsJourney, PastVisitsAreFoundAndTheirBillOpensReadOnly)
         EXPECT_TRUE(grid.IsEmpty());
         Ui::Tap(form, "btnAll");
         EXPECT_EQ(grid.DataRowsCount(), 1);
+        Ui::Tap(form, "BtnCancel");
+    });
+    TapMenu("btnVisitsSearch");
+
+    // A visit still open has no end yet.
+    VisitNextClient();
+    AnswerNextDialog([&](QDialog& form) {
+        auto& grid = Ui::Find<TQorvanStringGrid>(form, "SGrid");
+        ASSERT_EQ(grid.DataRowsCount(), 2);
+        QStringList periods;
+        for (int row = grid.FirstDataRow(); row < grid.RowCount(); ++row)
+            periods << grid.GetCells(grid.ColByName("period")->ColIndex(), row);
+        EXPECT_EQ(periods.filter(QRegularExpression("^[0-9]{2}:[0-9]{2} \\(Open\\)$")).size(), 1)
+            << periods.join(" | ").toStdString();
         Ui::Tap(form, "BtnCancel");
     });
     TapMenu("btnVisitsSearch");

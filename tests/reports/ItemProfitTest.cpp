@@ -353,10 +353,6 @@ TEST_F(ItemProfit, ARestrictedUserGetsNoRowOrFigureBeyondHisRights)
     EXPECT_THAT(Profits().Texts("Mat_NAme"), ElementsAre("Rice"));
 }
 
-}  // namespace
-
-namespace {
-
 // Sales that end on half a cent come to one figure in profit per item and in the sales analysis.
 TEST_F(ItemProfit, HalfCentsComeToTheSameNetSalesAsInTheSalesAnalysis)
 {

@@ -1,5 +1,7 @@
 // The shared control groups and rights, by the bills that they keep of the stock ledger.
+#include "catalogue/stock/prices/PriceTypes.h"
 #include "documents/queries/ReadRights.h"
+#include "reports/BC_Report.h"
 #include "reports/ReportUnit.h"
 #include "reports/controls/CustomFieldControls.h"
 #include "reports/controls/Filters.h"
@@ -174,6 +176,33 @@ TEST_F(Controls, CustomFieldsFilterAndAFormCannotNameAnotherColumn)
     for (const char* column : {"bill.Total", "1 or 1"}) {
         Json.GetControl("Billown6")->TableName = column;
         EXPECT_TRUE(GetCustomFieldsConditionByCat(Values).IsEmpty());
+    }
+}
+
+// Each list of price kinds offers the kind that its report values at unless the user chooses another, and starts at
+// it: the stock at cost, the sales at the bills' own prices.
+TEST_F(Controls, PriceKindListsStartAtTheKindOfTheirReports)
+{
+    using namespace PriceKind;
+    const struct
+    {
+        int Report;
+        const char* List;
+        int Kind;
+    } lists[] = {
+        {31, "Frm_PrFirstPeriod", Cost},  {31, "Frm_PrType1", Cost},    {293, "Frm_PrType2", Cost},
+        {359, "Frm_PrFirstPeriod", Cost}, {359, "Frm_PrType1", Cost},   {359, "Frm_PrType2", Cost},
+        {760, "Frm_PrType1", Cost},       {483, "Frm_PrType1", Cost},   {10, "Frm_PrType1", Cost},
+        {685, "CB_PriceType", Cost},      {685, "CB_BillPrType", None}, {509, "Frm_BillPrType", None},
+    };
+    for (const auto& expected : lists) {
+        SCOPED_TRACE(QString("%1 %2").arg(expected.Report).arg(expected.List).toStdString());
+        TBC_Report report(session, expected.Report);
+        report.get_param_search();
+        const TJsonControl* list = report.json.GetControl(expected.List);
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(list->itembyval(expected.Kind), nullptr);
+        EXPECT_TRUE(list->IsItemChecked(expected.Kind));
     }
 }
 

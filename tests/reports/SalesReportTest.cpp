@@ -790,8 +790,6 @@ TEST_F(SalesAnalysis, ADelegatesMovesListHisBillsWithinTheUsersRights)
     EXPECT_THAT(billValues(moves()), ElementsAre(30, 40, -20));
 }
 
-}  // namespace
-
 // The fields of a point-of-sale bill and its lines come out under the names of the ordinary bill's.
 TEST_F(BillSearch, DetailsOfPointOfSaleBillsCarryTheirCustomFields)
 {
@@ -814,3 +812,5 @@ TEST_F(BillSearch, DetailsOfPointOfSaleBillsCarryTheirCustomFields)
     EXPECT_THAT(details.Texts("billCustomField_1"), ElementsAre("Terrace"));
     EXPECT_THAT(details.Texts("bill_detailCustomField_1"), ElementsAre("Hot"));
 }
+
+}  // namespace

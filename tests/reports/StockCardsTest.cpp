@@ -8,6 +8,7 @@
 //
 // So Milk: Main 12 (6 of April and 6 of May); Rice: Main 30, Van -20.
 #include "core/sql/SqlThread.h"
+#include "reports/BC_Report.h"
 #include "reports/stock/ExpireMaterialReport.h"
 #include "reports/stock/MatStatReport.h"
 #include "reports/stock/StockValuation.h"
@@ -235,6 +236,14 @@ TEST_F(StockCards, ARestrictedUserSeesNoStoreOrCostBeyondHisRights)
     EXPECT_TRUE(valuation.Column("Mat_Amount").isEmpty());
     EXPECT_THAT(Run(Valuation, all + ControlValues{{"Frm_PrType1", PriceKind::Sell}}).Total("Mat_Amount"),
                 Optional(17 * 10 - 20 * 4));
+    // So is the figure of its tile: the refusal, as for a report that he may not open, and no 0 for a value.
+    for (const auto& [kind, expected] :
+         {std::pair{PriceKind::Cost, session.Text(3966_tag)}, std::pair{PriceKind::Sell, QString("90")}}) {
+        TBC_Report tile(session, Valuation);
+        tile.get_param_search();
+        SetControls(tile.json, all + ControlValues{{"Frm_PrType1", kind}});
+        EXPECT_EQ(tile.DoSearchOneResult(), expected) << kind;
+    }
 
     // A line of a forbidden store drops its side, also where delivery stores stand in for missing ones.
     const ReportAnswer card = Run(ItemCard, {{"F_Material", Oil.Id}, {"ch_ShowNonStorMoves", true}});

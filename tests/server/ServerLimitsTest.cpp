@@ -14,6 +14,8 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <QtEndian>
+#include <deque>
+#include <thread>
 
 using testing::HasSubstr;
 using testing::ThrowsMessage;
@@ -46,11 +48,12 @@ protected:
     }
 
     // Another address of this computer stands for another computer.
-    static std::unique_ptr<QTcpSocket> Open(const QString& from, const QByteArray& bytes = {})
+    static std::unique_ptr<QTcpSocket> Open(const QString& from, const QByteArray& bytes = {},
+                                            ServiceRole role = ServiceRole::Locks)
     {
         auto socket = std::make_unique<QTcpSocket>();
         EXPECT_TRUE(socket->bind(QHostAddress(from)));
-        socket->connectToHost("127.0.0.1", Address().Port);
+        socket->connectToHost("127.0.0.1", Address(role).Port);
         EXPECT_TRUE(socket->waitForConnected());
         socket->write(bytes);
         socket->flush();
@@ -105,6 +108,73 @@ TEST_F(ServerLimits, OneAddressCannotTakeEveryConnection)
     EXPECT_EQ(TMereonEntityMethodsClient(*other).RemoveEntity(1, 39, "r")["result"], "success");
 }
 
+TEST_F(ServerLimits, ConnectionsThatHaveNotLoggedInGiveWayToNewOnes)
+{
+    Start({{"MaxConnections", "8"},
+           {"MaxConnectionsPerAddress", "3"},
+           {"MaxConnectionsNotLoggedIn", "4"},
+           {"LoginSeconds", "60"}});
+    std::vector<std::unique_ptr<QTcpSocket>> idle, held;
+    const auto flood = [&] {
+        for (const QString from : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"}) {
+            for (int count = 0; count < 3; ++count)
+                idle.push_back(Open(from));
+        }
+    };
+    const auto stillOpen = [&] {
+        QThread::msleep(300);
+        return std::ranges::count_if(idle, [](const auto& socket) { return !Closed(*socket, 20); });
+    };
+    flood();
+    EXPECT_EQ(stillOpen(), 4);
+
+    // Whoever logs in at once gets in, between floods, and keeps the place.
+    for (const QString from : {"127.0.0.6", "127.0.0.6", "127.0.0.6", "127.0.0.7", "127.0.0.7"}) {
+        held.push_back(Open(from, Login()));
+        EXPECT_EQ(Answer(*held.back()), "result") << from.toStdString();
+        flood();
+    }
+    // Five of the eight places are held, three are left.
+    EXPECT_EQ(stillOpen(), 3);
+    for (const auto& socket : held)
+        EXPECT_FALSE(Closed(*socket, 10));
+    EXPECT_EQ(LogIn("127.0.0.8"), "result");
+}
+
+TEST_F(ServerLimits, ADelegateWhoLogsInAtOnceGetsInWhileOtherAddressesKeepComingBack)
+{
+    Start({{"MaxConnections", "40"},
+           {"MaxConnectionsPerAddress", "10"},
+           {"MaxConnectionsNotLoggedIn", "20"},
+           {"LoginSeconds", "60"}});
+    // Four addresses that take all the places they may, and come straight back when they are dropped.
+    std::atomic<bool> done = false;
+    std::atomic<int> opened = 0;
+    std::thread flood([&] {
+        std::vector<std::unique_ptr<QTcpSocket>> idle(40);
+        while (!done) {
+            for (std::size_t place = 0; place < idle.size(); ++place) {
+                auto& socket = idle[place];
+                if (socket && (socket->waitForReadyRead(0), socket->state() == QAbstractSocket::ConnectedState))
+                    continue;
+                socket = std::make_unique<QTcpSocket>();
+                socket->bind(QHostAddress(QString("127.0.0.%1").arg(2 + place % 4)));
+                socket->connectToHost("127.0.0.1", Address().Port);
+                opened += socket->waitForConnected(1000);
+            }
+        }
+    });
+    for (int waited = 0; opened < 200 && waited < 10'000; ++waited)
+        QThread::msleep(1);
+    EXPECT_GE(opened, 200);
+    QStringList answers;
+    for (int count = 0; count < 20; ++count)
+        answers << LogIn("127.0.0.6");
+    done = true;
+    flood.join();
+    EXPECT_EQ(answers.count("result"), 20) << answers.join(" | ").toStdString();
+}
+
 TEST_F(ServerLimits, WrongPasswordsAreSlowedForThatAccountAtThatAddress)
 {
     SetGpsAccount("van", "pw");
@@ -138,6 +208,24 @@ TEST_F(ServerLimits, WrongPasswordsAreSlowedForThatAccountAtThatAddress)
     EXPECT_EQ(gps.GetSubscriptionDetails("van", "pw"), R"({"data":{"user":"van"},"type":"success"})");
     EXPECT_EQ(gps.Authenticate("van", "pw"), success);
     EXPECT_EQ(LogIn("127.0.0.1", ServiceRole::Locks, "guess"), "The service account or its password is wrong.");
+}
+
+TEST_F(ServerLimits, WrongPasswordsAreSlowedForTheAccountFromEveryAddress)
+{
+    Start({{"FreeLoginFailures", "3"}, {"FreeAccountFailures", "5"}, {"MaxLoginPauseSeconds", "1"}});
+    EXPECT_EQ(LogIn("127.0.0.9"), "result");
+    QStringList answers;
+    for (int count = 1; count <= 12; ++count)
+        answers << LogIn(QString("127.0.1.%1").arg(count), ServiceRole::Locks, "guess");
+    EXPECT_EQ(answers.count("The service account or its password is wrong."), 5);
+    EXPECT_THAT(answers.last().toStdString(), HasSubstr("Too many wrong passwords"));
+
+    // Even the right password waits at a new address, but not where the account has logged in before.
+    EXPECT_THAT(LogIn("127.0.1.50").toStdString(), HasSubstr("Too many wrong passwords"));
+    EXPECT_EQ(LogIn("127.0.0.9"), "result");
+    EXPECT_EQ(LogIn("127.0.1.50", ServiceRole::Utility), "result");
+    QThread::msleep(1100);
+    EXPECT_EQ(LogIn("127.0.1.50"), "result");
 }
 
 TEST_F(ServerLimits, ALockIsReleasedOnlyByItsConnectionAndEachHoldsFew)
@@ -211,6 +299,136 @@ TEST_F(ServerLimits, AMessageMayTakeOnlyItsRoom)
     EXPECT_TRUE(Closed(*tooLong, 10'000));
     EXPECT_THAT(tooLong->readAll().toStdString(), HasSubstr("The message is too long."));
     EXPECT_EQ(Answer(*Open("127.0.0.1", QByteArray("\0\0\20\1", 4))), "The message is too long.");
+}
+
+// Of the server's process, in bytes: what it holds now ("VmRSS"), or the most since the last ResetPeak ("VmHWM").
+qint64 Resident(qint64 process, const char* key = "VmRSS")
+{
+    QFile status(QString("/proc/%1/status").arg(process));
+    EXPECT_TRUE(status.open(QIODevice::ReadOnly));
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key) + 1).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    ADD_FAILURE() << "no " << key;
+    return 0;
+}
+
+void ResetPeak(qint64 process)
+{
+    QFile file(QString("/proc/%1/clear_refs").arg(process));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("5");
+}
+
+// Sends all that the socket holds, unless the server hangs up first.
+void Flush(QTcpSocket& socket)
+{
+    while (socket.bytesToWrite() > 0 && socket.state() == QAbstractSocket::ConnectedState)
+        socket.waitForBytesWritten(1000);
+}
+
+TEST_F(ServerLimits, WhatConnectionsHoldIsBoundedAndGivenBack)
+{
+    Start({{"MaxIdLength", "100"}, {"MaxMessageMB", "4"}, {"MaxConnectionMB", "6"}, {"MaxMemoryMB", "24"}});
+    const auto locks = OpenRemoteConnection(Address());
+    const TMereonEntityMethodsClient mine(*locks);
+    const QString longest(100, u'x'), tooLong(101, u'x');
+    EXPECT_EQ(mine.AddEntity(1, 39, longest, longest, 7)["result"], "success");
+    const auto channels = ConnectToService(ServiceRole::Channels, "127.0.0.1");
+    TDSAdminClient(*channels).RegisterChannel(longest, longest, longest);
+    const std::vector<std::function<void()>> refused = {
+        [&] { mine.AddEntity(1, 39, tooLong, "Ann", 7); },
+        [&] { mine.AddEntity(1, 39, "r1", tooLong, 7); },
+        [&] { TDSAdminClient(*channels).RegisterChannel(tooLong, "id-1", "c"); },
+        [&] { TDSAdminClient(*channels).RegisterChannel("Tests", tooLong, "c"); },
+        [&] { TDSAdminClient(*channels).RegisterChannel("Tests", "id-1", tooLong); },
+    };
+    for (const auto& call : refused)
+        EXPECT_THAT(call, ThrowsMessage<ERemoteError>(HasSubstr("at most 100 characters")));
+
+    const qint64 process = server->ProcessId();
+    const qint64 before = Resident(process);
+    ResetPeak(process);
+    // Messages sent in part, each within the bound of its connection; together five times the bound of all.
+    QByteArray header(4, 0);
+    qToBigEndian(quint32(4 << 20), header.data());
+    std::vector<std::unique_ptr<QTcpSocket>> halves;
+    for (int count = 0; count < 30; ++count) {
+        halves.push_back(Open("127.0.0.2", Login() + header + QByteArray(3'900'000, ' ')));
+        Flush(*halves.back());
+    }
+    // The largest give way to whoever needs the room.
+    EXPECT_EQ(mine.RemoveEntity(1, 39, QString(1'500'000, u'x'))["result"], "success");
+    EXPECT_EQ(mine.AddEntity(1, 39, "r2", "Ann", 7)["result"], "success");
+    QThread::msleep(200);
+    EXPECT_LE(std::ranges::count_if(halves, [](const auto& socket) { return !Closed(*socket, 20); }), 6);
+    EXPECT_LT(Resident(process, "VmHWM") - before, 40 << 20);
+
+    // What they held goes back to the system when they end.
+    halves.clear();
+    QThread::msleep(300);
+    EXPECT_LT(Resident(process) - before, 8 << 20);
+    EXPECT_EQ(mine.AddEntity(1, 39, "r3", "Ann", 7)["result"], "success");
+}
+
+TEST_F(ServerLimits, LocksChannelsAndUnreadEventsOfManyConnectionsStayWithinTheirRoom)
+{
+    Start({{"MaxIdLength", "20000"}, {"MaxConnectionMB", "3"}, {"MaxMemoryMB", "12"}});
+    const qint64 process = server->ProcessId();
+    const qint64 before = Resident(process), ownBefore = Resident(process, "RssAnon");
+    ResetPeak(process);
+
+    // Locks with the longest ids: each connection holds what its room takes, and all of them only the room of all.
+    std::vector<std::unique_ptr<RemoteConnection>> holders;
+    int granted = 0;
+    for (int number = 0; number < 8; ++number) {
+        holders.push_back(OpenRemoteConnection(Address()));
+        const TMereonEntityMethodsClient client(*holders.back());
+        try {
+            for (int count = 0; count < 60; ++count) {
+                const QString id = QString("%1.%2.").arg(number).arg(count).leftJustified(20'000, u'x');
+                EXPECT_EQ(client.AddEntity(1, 39, id, QString(20'000, u'h'), 7)["result"], "success");
+                ++granted;
+            }
+            ADD_FAILURE() << "connection " << number << " took all its locks";
+        } catch (const ERemoteError&) {
+            // It is refused the next lock, or closed for the others.
+        }
+    }
+    EXPECT_LT(granted, 8 * 60);
+    EXPECT_LT(Resident(process, "VmHWM") - before, 32 << 20);
+
+    // Receivers on a channel with the longest name that read none of the events broadcast to them.
+    std::vector<std::unique_ptr<QTcpSocket>> deaf;
+    const QString channel(20'000, u'c');
+    for (int number = 0; number < 6; ++number) {
+        const QJsonObject registration{
+            {"method", "DSAdmin.RegisterChannel"},
+            {"arguments", QJsonArray{channel, QString::number(number).leftJustified(20'000, u'i'), "c"}}};
+        deaf.push_back(
+            Open("127.0.0.2", Login(ServiceRole::Channels) + Wire::Encode(registration), ServiceRole::Channels));
+    }
+    QThread::msleep(200);
+    auto sender = ConnectToService(ServiceRole::Channels, "127.0.0.1");
+    try {
+        for (int count = 0; count < 40; ++count)
+            TDSAdminClient(*sender).BroadcastObjectToChannel(channel, QString(1'000'000, u'm'));
+    } catch (const ERemoteError&) {
+        // The sender too may be closed for the room of all.
+    }
+    // The room of all, and what the messages take on their way in and out.
+    EXPECT_LT(Resident(process, "VmHWM") - before, 40 << 20);
+    for (const auto& socket : deaf)
+        EXPECT_TRUE(Closed(*socket, 2000));
+
+    // What they held goes back to the system when they end, and the server serves on.
+    holders.clear();
+    deaf.clear();
+    sender.reset();
+    QThread::msleep(300);
+    EXPECT_LT(Resident(process, "RssAnon") - ownBefore, 2 << 20);
+    EXPECT_EQ(LogIn("127.0.0.3"), "result");
 }
 
 // Days that the server did not write itself, long before any day that the test may run on.

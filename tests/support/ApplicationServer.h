@@ -13,6 +13,7 @@ public:
     // Every private start takes new ports; without arguments the server follows the settings.
     void Start(const QStringList& arguments = {"--private"});
     void Stop();
+    qint64 ProcessId() const { return FProcess.processId(); }
 
 private:
     QProcess FProcess;

@@ -1,3 +1,4 @@
 add_dependencies(PrivateDatabaseTest tarvo-db)
 target_link_libraries(DemoCompanyTest PRIVATE demo)
 target_link_libraries(DashboardPageTest PRIVATE dashboard-page)
+target_link_libraries(WorkbenchTest PRIVATE workbench-window)

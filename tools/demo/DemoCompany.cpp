@@ -17,14 +17,8 @@
 
 namespace {
 
-NewCompany Founding(const QString& adminPassword)
-{
-    // The books open in the year in which the history begins.
-    return {.AccStartDate = DateTime::FromDate(Today().AddMonths(-3).Year(), 1, 1),
-            .AccEndDate = DateTime::FromDate(Today().Year() + 1, 12, 31),
-            .AdminUserName = Demo::AdminLogin,
-            .AdminPwd = adminPassword,
-            .Currency = {.Preset = "SaudiaArabia",
+// Riyals: the words read "Saudi Riyal", "ريالاً سعودياً", since the origin is an adjective.
+const BaseCurrency Riyal{.Preset = "SaudiaArabia",
                          .Name = "ريال سعودي",
                          .Code = "ر.س",
                          .Single = "ريال",
@@ -33,9 +27,25 @@ NewCompany Founding(const QString& adminPassword)
                          .FractionPlural = "هللات",
                          .Latin = "Riyal",
                          .LatinFraction = "Halala",
-                         // The origin is an adjective: the words read "Saudi Riyal", "ريالاً سعودياً".
                          .Country = "سعودي",
-                         .LatinCountry = "Saudi"}};
+                         .LatinCountry = "Saudi"};
+
+void DescribeCompany(DC_company& company)
+{
+    company.Comp_Name = Demo::CompanyName;
+    company.Comp_Work = "توزيع المواد الغذائية";
+    company.Comp_Add = "الرياض، حي العليا";
+    company.Comp_Tel1 = Demo::CompanyTelephone;
+}
+
+NewCompany Founding(const QString& adminPassword)
+{
+    // The books open in the year in which the history begins.
+    return {.AccStartDate = DateTime::FromDate(Today().AddMonths(-3).Year(), 1, 1),
+            .AccEndDate = DateTime::FromDate(Today().Year() + 1, 12, 31),
+            .AdminUserName = Demo::AdminLogin,
+            .AdminPwd = adminPassword,
+            .Currency = Riyal};
 }
 
 // The bill types of the company template.
@@ -182,10 +192,7 @@ void Demo::Fill(Tconnection& company, const QString& delegatePassword)
 int Demo::Create(Tu_session& session, const QString& adminPassword, const QString& delegatePassword)
 {
     TBC_company company(*session.MConnection, session);
-    company.Comp_Name = CompanyName;
-    company.Comp_Work = "توزيع المواد الغذائية";
-    company.Comp_Add = "الرياض، حي العليا";
-    company.Comp_Tel1 = "0110000100";
+    DescribeCompany(company);
     company.Insert(Founding(adminPassword));
     try {
         session.ConnectToCompany(company.Comp_Id);
@@ -198,6 +205,19 @@ int Demo::Create(Tu_session& session, const QString& adminPassword, const QStrin
         throw;
     }
     return company.Comp_Id;
+}
+
+void Demo::Dress(Tu_session& session, int companyId)
+{
+    TBC_company company(*session.MConnection, session);
+    if (!company.SetcompanyInfo(companyId))
+        throw Exception("The company to dress as the demo company is not there");
+    DescribeCompany(company);
+    company.SaveData();
+    ConnectionSettings database = session.MConnection->Settings();
+    database.Database = company.Comp_DataBase;
+    Tconnection books(database);
+    SaveBaseCurrency(books, session, Riyal);
 }
 
 QString Demo::AdminPassword()
@@ -216,6 +236,8 @@ void Demo::LogIn(Tu_session& session, int company, const QString& user, const QS
     session.ConnectToAccountM();
     if (company == 0)
         company = session.MConnection->RunSelect("select min(Comp_Id) from company", 0);
+    if (company == 0)
+        throw Exception("There is no company yet: ./run makes the demo company");
     if (!session.ConnectToCompany(company))
         throw Exception("The company cannot be opened");
     if (!session.authenticate(user.isEmpty() ? AdminLogin : user, user.isEmpty() ? AdminPassword() : password))

@@ -9,6 +9,7 @@ class Tu_session;
 namespace Demo {
 
 inline const QString CompanyName = QStringLiteral("شركة السنابل للتوزيع");
+inline const QString CompanyTelephone = QStringLiteral("0110000100");
 inline const QString AdminLogin = QStringLiteral("admin");
 inline const QString DelegateLogin = QStringLiteral("sami");
 
@@ -32,6 +33,10 @@ void WriteHistory(Tu_session& session);
 
 // Makes the company on the session's server and fills it; one that fails half-way is removed. Answers its id.
 int Create(Tu_session& session, const QString& adminPassword, const QString& delegatePassword);
+
+// Gives a company made otherwise, such as that of a test, the demo company's name, address, telephone and currency.
+// The session is connected to the master database.
+void Dress(Tu_session& session, int companyId);
 
 // The administrator's password, as tarvo-demo keeps it in the settings folder; empty when it made no company here.
 QString AdminPassword();

@@ -16,13 +16,16 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QSizeGrip>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -78,6 +81,8 @@ TQGUserColEditor::TQGUserColEditor(TQorvanStringGrid& grid, TFormType formType, 
 
     pnlHeader = Caption("pnlHeader", AFormCaption);
     pnlHeader->setFont(Look::Font(Look::FontSize + 2, true));
+    pnlHeader->setCursor(Qt::SizeAllCursor);
+    pnlHeader->installEventFilter(this);
     edtColumnTitle = new TQorvanEdit(nullptr, "edtColumnTitle");
     edtColumnTitle->setMinimumHeight(Look::TouchTarget);
     auto* pnlTitle = GridStrip({Caption("lbl2", TAccProcs::TranslateLang(5182_tag)), edtColumnTitle});
@@ -137,6 +142,36 @@ TQGUserColEditor::TQGUserColEditor(TQorvanStringGrid& grid, TFormType formType, 
     });
     InitEditor();
     FIsCreating = false;
+}
+
+bool TQGUserColEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != pnlHeader)
+        return QDialog::eventFilter(watched, event);
+    const auto* mouse = static_cast<const QMouseEvent*>(event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (mouse->button() == Qt::LeftButton)
+            pnlHeaderMouseDown(mouse->globalPosition().toPoint());
+        return true;
+    case QEvent::MouseMove:
+        if (FDragOffset && mouse->buttons() & Qt::LeftButton)
+            move(mouse->globalPosition().toPoint() - *FDragOffset);
+        return true;
+    case QEvent::MouseButtonRelease:
+        FDragOffset.reset();
+        return true;
+    default:
+        return QDialog::eventFilter(watched, event);
+    }
+}
+
+// Where the platform places windows itself, it is asked to move the dialog; elsewhere the dialog follows the mouse.
+void TQGUserColEditor::pnlHeaderMouseDown(QPoint globalPos)
+{
+    if (QGuiApplication::platformName().startsWith("wayland") && windowHandle() && windowHandle()->startSystemMove())
+        return;
+    FDragOffset = globalPos - pos();
 }
 
 QWidget* TQGUserColEditor::MakeExpressionControls()

@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class GridButton;
 class QCheckBox;
 class QComboBox;
@@ -67,7 +69,12 @@ public:
     GridButton* btnApplyFilter;
     GridButton* btnCancel;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    /// Dragging the header moves the dialog.
+    void pnlHeaderMouseDown(QPoint globalPos);
     QWidget* MakeExpressionControls();
     QWidget* MakeMultiCasePage();
     QWidget* MakeUserInputPage();
@@ -90,6 +97,7 @@ private:
     TFormType FFormType;
     TQorvanGridCol* FEditingCol;
     bool FIsCreating = true;
+    std::optional<QPoint> FDragOffset;  // from the dialog's place to the mouse, while the header is dragged
     QString AFormCaption;
     int FCreatedUser = 0;
     QWidget* pnlControls;

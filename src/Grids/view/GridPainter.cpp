@@ -62,13 +62,7 @@ QRect Square(const QRect& room, int side)
 
 QColor GridPainter::LegibleInk(const QColor& wanted, const QColor& ground)
 {
-    const QColor extreme =
-        Look::Contrast(ground, Qt::white) >= Look::Contrast(ground, Qt::black) ? Qt::white : Qt::black;
-    const bool deepOnDark = ground.lightnessF() < 0.5 && wanted.lightnessF() < 0.55;
-    QColor ink = deepOnDark ? Look::Mix(wanted, Qt::white, 0.45) : wanted;
-    for (int step = 0; step < 12 && Look::Contrast(ground, ink) < RowTextContrast; ++step)
-        ink = Look::Mix(ink, extreme, 0.2);
-    return Look::Contrast(ground, ink) >= RowTextContrast ? ink : extreme;
+    return Look::ReadableOn(ground, wanted, RowTextContrast);
 }
 
 QFont GridPainter::Font(TGridFontSize size, bool bold) const
@@ -111,6 +105,15 @@ QColor GridPainter::Marked(QColor ground, const TQorvanGridRow& row, bool select
     return row.Row() == FGrid.FPressedCell.y() ? Look::Mix(ground, Look::TextOn(ground), 0.12) : ground;
 }
 
+QColor GridPainter::Hot(QColor ground, int col, int row) const
+{
+    const QPoint hot = FGrid.HotCell();
+    if (!FLive || hot.x() < 0)
+        return ground;
+    const int crossings = (col == hot.x()) + (row == hot.y());
+    return crossings ? Look::Mix(ground, FGrid.Colors().Accent, 0.12 * crossings) : ground;
+}
+
 GridPainter::Style GridPainter::StyleOf(const TQorvanGridCol& col, const TQorvanGridRow& row) const
 {
     static const TQorvanGridLegend plain;
@@ -120,6 +123,7 @@ GridPainter::Style GridPainter::StyleOf(const TQorvanGridCol& col, const TQorvan
 
     QColor ground = legend.BackColor.isValid() && !row.Color().isValid() ? legend.BackColor : RowGround(row);
     ground = Marked(ground, row, FGrid.SelectionList().IsContainCell(col.ColIndex(), row.Row()));
+    ground = Hot(ground, col.ColIndex(), row.Row());
     if (cell && cell->Color().isValid())
         ground = Look::Mix(cell->Color(), ground, FLive && row.Row() == FGrid.Row() ? 0.3 : 0);
 
@@ -164,7 +168,7 @@ void GridPainter::PaintCell(QPainter& painter, const TQorvanGridCol& col, const 
 
 void GridPainter::PaintFiller(QPainter& painter, const TQorvanGridRow& row, const QRect& rect) const
 {
-    painter.fillRect(rect, Marked(RowGround(row), row, FGrid.SelectionList().IsContainRow(row)));
+    painter.fillRect(rect, Hot(Marked(RowGround(row), row, FGrid.SelectionList().IsContainRow(row)), -1, row.Row()));
     PaintRowEnd(painter, nullptr, row, rect);
 }
 
@@ -294,17 +298,18 @@ void GridPainter::PaintTitle(QPainter& painter, const TQorvanGridCol& col, const
                              const QRect& rect) const
 {
     const GridColors& colors = FGrid.Colors();
-    const QColor ink = Look::TextOn(colors.Fixed, colors.Text);
-    const QColor accent = Legible(colors.Accent, colors.Fixed);
-    const QColor muted = Look::Mix(ink, colors.Fixed, 0.4);
+    const QColor ground = Hot(colors.Fixed, col.ColIndex(), -1);
+    const QColor ink = Look::TextOn(ground, colors.Text);
+    const QColor accent = Legible(colors.Accent, ground);
+    const QColor muted = Look::Mix(ink, ground, 0.4);
     const bool isTitleRow = row.Row() == FGrid.FixedRows() - 1;
     const bool sorted = FLive && isTitleRow && FGrid.SortedCol() == &col;
     const QString title = col.DisplayText(row);
     const Qt::Alignment alignment = Alignment(col);
-    painter.fillRect(rect, colors.Fixed);
+    painter.fillRect(rect, ground);
     const QRect divider =
         QStyle::alignedRect(FGrid.layoutDirection(), Qt::AlignRight | Qt::AlignVCenter, {1, rect.height() / 2}, rect);
-    painter.fillRect(divider, Look::Mix(colors.Fixed, ink, 0.16));
+    painter.fillRect(divider, Look::Mix(ground, ink, 0.16));
 
     QRect room = Padded(rect);
     if (const QRect button = FilterButton(col, rect); FLive && isTitleRow && !button.isEmpty()) {

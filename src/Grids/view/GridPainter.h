@@ -41,6 +41,8 @@ private:
 
     QColor RowGround(const TQorvanGridRow& row) const;
     QColor Marked(QColor ground, const TQorvanGridRow& row, bool selected) const;
+    /// Tinted where the row or the column is that of the cell under the mouse; -1 stands for no column.
+    QColor Hot(QColor ground, int col, int row) const;
     Style StyleOf(const TQorvanGridCol& col, const TQorvanGridRow& row) const;
     bool HasFilterButton(const TQorvanGridCol& col) const;
     int TitleMarksWidth(const TQorvanGridCol& col, int padding) const;

@@ -3,6 +3,7 @@
 #include "Grids/view/GridEditing.h"
 
 #include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QTimer>
 
 namespace {
@@ -62,8 +63,46 @@ void TQorvanStringGrid::contextMenuEvent(QContextMenuEvent* event)
             ShowHintBisideCell(cell.x(), cell.y(), text);
 }
 
+void TQorvanStringGrid::SetHotHoverSelection(bool on)
+{
+    FHotHoverSelection = on && CheckAdvanceOptions(gaoHotHoverSelection);
+    viewport()->setMouseTracking(FHotHoverSelection);
+    if (!FHotHoverSelection)
+        DoMouseLeave();
+}
+
+void TQorvanStringGrid::DoMouseLeave()
+{
+    if (std::exchange(FHotCell, NoCell) == NoCell)
+        return;
+    viewport()->update();
+    horizontalHeader()->viewport()->update();
+}
+
+void TQorvanStringGrid::HoverAt(QPoint inViewport)
+{
+    FHoverPoint = inViewport;
+    QPoint cell = viewport()->rect().contains(inViewport) ? CellAt(inViewport + viewport()->pos()) : NoCell;
+    if (cell.y() < FFixedRows)
+        cell = NoCell;
+    if (cell == FHotCell)
+        return;
+    FHotCell = cell;
+    viewport()->update();
+    horizontalHeader()->viewport()->update();
+}
+
+bool TQorvanStringGrid::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::Leave)
+        DoMouseLeave();
+    return QTableView::viewportEvent(event);
+}
+
 void TQorvanStringGrid::mouseMoveEvent(QMouseEvent* event)
 {
+    if (FHotHoverSelection)
+        HoverAt(event->pos());
     if (!GridHooks::Registry().MouseMove.Fire(*this, *event))
         return;
     if (FPressedCell != NoCell && (event->pos() - FPressedAt).manhattanLength() > Look::TouchTarget / 2) {

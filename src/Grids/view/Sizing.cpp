@@ -2,6 +2,21 @@
 #include "Grids/QorvanStringGrid.h"
 #include "Grids/view/GridPainter.h"
 
+namespace {
+
+// Fast looks at the first and last rows only.
+int WidestCell(const GridPainter& painter, const TQorvanGridCol& col, const TQorvanGridRowList& rows, bool fast)
+{
+    constexpr size_t Sample = 50;
+    int width = 0;
+    for (size_t at = 0; at < rows.size(); ++at)
+        if (!fast || at < Sample || at + Sample >= rows.size())
+            width = std::max(width, painter.CellWidth(col, *rows[at]));
+    return width;
+}
+
+}  // namespace
+
 void TQorvanStringGrid::AutoSizeColsToGridWidth()
 {
     FFit = Fit::GridWidth;
@@ -23,8 +38,8 @@ void TQorvanStringGrid::CancelAutoFit()
     FFit = Fit::None;
 }
 
-// A column whose share is too narrow to read, or to show its title on two lines, gets the least width instead; too
-// many of those make the grid scroll.
+// A column whose share is too narrow to read, to show its title on two lines or to show its figures or dates whole at
+// their size, gets the least width instead; too many of those make the grid scroll.
 void TQorvanStringGrid::FitColsToWidth()
 {
     constexpr int Narrowest = 72;
@@ -47,7 +62,10 @@ void TQorvanStringGrid::FitColsToWidth()
     std::ranges::stable_sort(sharing, {}, &TQorvanGridCol::FWidth);
     const GridPainter painter(*this);
     for (TQorvanGridCol* col : sharing) {
-        const int least = std::max(qRound(Narrowest * FZoom), painter.TitleFitWidth(*col));
+        // Figures and dates shrink rather than be cut (GridPainter::PaintText), and would be read with difficulty.
+        const bool figures = col->IsNumeric() || col->IsTemporal();
+        const int widest = figures ? WidestCell(painter, *col, VisibleRows(), true) : 0;
+        const int least = std::max({qRound(Narrowest * FZoom), painter.TitleFitWidth(*col), widest});
         col->FFittedWidth = std::max(qRound(room * col->FWidth / shares), least);
         room -= col->FFittedWidth;
         shares -= col->FWidth;
@@ -56,14 +74,8 @@ void TQorvanStringGrid::FitColsToWidth()
 
 int TQorvanStringGrid::ContentWidth(const TQorvanGridCol& col, bool fast) const
 {
-    constexpr size_t Sample = 50;
     const GridPainter painter(*this);
-    const TQorvanGridRowList& rows = VisibleRows();
-    int width = painter.TitleWidth(col);
-    for (size_t at = 0; at < rows.size(); ++at)
-        if (!fast || at < Sample || at + Sample >= rows.size())
-            width = std::max(width, painter.CellWidth(col, *rows[at]));
-    return qRound(width / FZoom);
+    return qRound(std::max(painter.TitleWidth(col), WidestCell(painter, col, VisibleRows(), fast)) / FZoom);
 }
 
 void TQorvanStringGrid::AutoSizeAllCols(int minWidth, int maxWidth, bool fast)

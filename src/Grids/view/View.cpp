@@ -292,6 +292,9 @@ void TQorvanStringGrid::scrollContentsBy(int dx, int dy)
     QTableView::scrollContentsBy(dx, dy);
     FitRowsOnScreen();
     FEditing->Place();
+    // Other cells come under a mouse that stays where it was.
+    if (FHotCell.x() >= 0)
+        HoverAt(FHoverPoint);
     if (dx != 0) {
         viewport()->update();
         horizontalHeader()->viewport()->update();

@@ -2,7 +2,7 @@
 
 #include "app/DataModule.h"
 #include "find/Find.h"
-#include "platform/Pictures.h"
+#include "session/Dc_Functions.h"
 
 #include <variant>
 
@@ -146,14 +146,16 @@ QString BillNote(const Row& bill, const FindParams::Bills& params)
     return params.ShowBillNote ? client + u' ' + bill["Notes"].AsString() : client;
 }
 
-LookupList::Record ReadRecord(const Row& row, const Listing& listing, int searchTag, const TFindParams& params)
+LookupList::Record ReadRecord(const Tu_session& session, const Row& row, const Listing& listing, int searchTag,
+                              const TFindParams& params)
 {
     LookupList::Record record;
     record.Results.Id = listing.Id ? ValueOf(row, *listing.Id).AsInteger() : listing.FixedId;
     record.Results.StrVal = ValueOf(row, listing.Name).AsString();
     for (const Shown& column : listing.Columns) {
         const DbValue value = ValueOf(row, column.Field);
-        record.Cells << (column.DataType == dtDate ? DateToStr(value.AsDateTime()) : value.AsString());
+        record.Cells << (column.DataType == dtDate ? session.Functions->Date2Str(value.AsDateTime())
+                                                   : value.AsString());
     }
 
     if (searchTag == SearchTag::Clients) {
@@ -213,7 +215,7 @@ LookupList SearchRecords(TDataModule1& app, int searchTag, const QString& text, 
     if (searchTag == SearchTag::Bills)
         list.Columns.append({app.Session.Text(350_tag), 40});
     for (const Row& row : finder.QFind)
-        list.Records << ReadRecord(row, *listing, searchTag, params);
+        list.Records << ReadRecord(app.Session, row, *listing, searchTag, params);
     return list;
 }
 

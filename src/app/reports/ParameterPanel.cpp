@@ -7,6 +7,7 @@
 #include "platform/Pictures.h"
 #include "reports/form/JsonHelper.h"
 #include "session/Branch.h"
+#include "session/Dc_Functions.h"
 #include "touch/Touch.h"
 
 namespace {
@@ -58,9 +59,10 @@ void ParameterPanel::ReadParamControls() const
 QStringList ParameterPanel::DateLines() const
 {
     QStringList lines;
+    // In the company's form, as the dates of the printed rows under them.
     for (const TQVDateTimePicker* picker : DatePickers) {
         if (picker->dtChecked())
-            lines << picker->Caption() + u'|' + FormatDateTime(picker->dtFormat(), picker->dtDateTime());
+            lines << picker->Caption() + u'|' + FApp.Session.Functions->Date2Str(picker->dtDate());
     }
     return lines;
 }

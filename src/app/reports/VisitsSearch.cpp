@@ -223,9 +223,12 @@ void TfrmSearch::Search()
     for (int position = 0; position < FVisits.size(); ++position) {
         const PastVisit& visit = FVisits.at(position);
         const int row = SGrid->FirstDataRow() + position;
-        QString period = FormatDateTime("t", visit.Start);
-        if (visit.Status != VisitStatus::Open)
-            period += u' ' + FApp.TranslateTag(1195_tag) + u' ' + FormatDateTime("t", visit.End);
+        // A visit still open has no end yet, and says so.
+        const TBc_Functions& functions = *FApp.Session.Functions;
+        const QString period = visit.Status == VisitStatus::Open
+                                   ? functions.Time2Str(visit.Start) + " (" + FApp.TranslateTag(8349_tag) + u')'
+                                   : functions.Time2Str(visit.Start) + u' ' + FApp.TranslateTag(1195_tag) + u' ' +
+                                         functions.Time2Str(visit.End);
         SetCell("position", row, QString::number(position));
         SetCell("Client_Name", row, visit.ClientName);
         SetCell("vst_date", row, FormatDateTime(DayPicture, visit.Start));

@@ -54,6 +54,11 @@ QString AmountInputText(const Tu_session& session, Extended value)
     return AmountText(session, value).remove(u',');
 }
 
+QString QuantityText(const Tu_session& session, Extended value)
+{
+    return session.Functions->Format_count_thousand(value);
+}
+
 QString AmountPicture(const Tu_session& session)
 {
     return session.Options->Format_price_thousand;

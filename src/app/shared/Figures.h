@@ -15,6 +15,8 @@ QString RoundFloatToStr(Extended value);
 QString AmountText(const Tu_session& session, Extended value);
 // The same without thousands, for an edit that the user may type into.
 QString AmountInputText(const Tu_session& session, Extended value);
+// A quantity in the company's count picture.
+QString QuantityText(const Tu_session& session, Extended value);
 // The picture of such amounts, for a column of a grid.
 QString AmountPicture(const Tu_session& session);
 

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPalette>
 #include <QString>
 
 #include <exception>
@@ -39,6 +40,10 @@ constexpr QColor Success{0x4A, 0xDE, 0x80};
 
 // Gives the application its font, its palette and flat, finger-sized standard widgets. Later calls do nothing.
 void Apply();
+// For a program at a desk: the font and the colours, on standard widgets of their usual size.
+void ApplyToDesktop();
+// Shows a window of a desktop program at the size that it wants, or maximised on a screen that has less room.
+void ShowFitted(QWidget& window, QSize wanted);
 
 QFont Font(int pointSize = FontSize, bool bold = false);
 
@@ -49,6 +54,13 @@ QColor Faded(const QColor& color, qreal opacity);
 QColor TextOn(const QColor& background, const QColor& wanted = Text, qreal minimumContrast = 3);
 // As WCAG reckons it: from 1 (the same) to 21 (black on white). Body text wants 4.5.
 qreal Contrast(const QColor& one, const QColor& other);
+constexpr qreal BodyTextContrast = 4.5;
+// A colour chosen for another ground, made light enough or dark enough to be read on this one. Its hue stays as the
+// eye sees it, so that a blue chosen for white paper is a lighter blue on a dark ground, and black there is white.
+QColor ReadableOn(const QColor& ground, const QColor& wanted, qreal minimumContrast = BodyTextContrast);
+// The colours of standard widgets that stand on this ground: fields and buttons a shade apart from it, and every text,
+// placeholder and selection as readable as body text.
+QPalette PaletteOn(const QColor& ground);
 
 void FillRounded(QPainter& painter, const QRectF& rect, const QColor& color, qreal radius = Radius);
 // The line lies inside the rectangle.

@@ -1,10 +1,10 @@
 // Deleting a bill with all that hangs on it. Every rule is checked and every question asked before anything is written.
 #include "accounts/AccFunctions.h"
 #include "catalogue/stock/StorFunctions.h"
-#include "dashboard/Plugins.h"
 #include "documents/BillType.h"
 #include "documents/parts/BillOrigins.h"
 #include "documents/saving/BillSaver.h"
+#include "plugins/PluginCalls.h"
 #include "server/sync/Ptp.h"
 #include "session/BC_Usersession.h"
 #include "session/DC_user_Unit.h"

@@ -1,9 +1,9 @@
 // The rows that hang on a bill's header beside its lines.
 #include "core/QorvanGlobalProcs.h"
-#include "dashboard/Plugins.h"
 #include "documents/header/BillParts.h"
 #include "documents/parts/SideRecords.h"
 #include "documents/saving/BillSaveRun.h"
+#include "plugins/PluginCalls.h"
 #include "session/writers/BillDeletes.h"
 
 namespace {

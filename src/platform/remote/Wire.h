@@ -22,6 +22,8 @@ public:
     void Append(const QByteArray& bytes) { FBytes += bytes; }
     // Nothing until a whole message has come. Raises for one that is longer than `limit` or is no JSON object.
     std::optional<QJsonObject> Next(qsizetype limit = LongestMessage);
+    // Bytes that have come and are no whole message yet.
+    qsizetype Size() const { return FBytes.size(); }
 
 private:
     QByteArray FBytes;

@@ -50,7 +50,7 @@ TEST_F(ParameterPanelTest, UntouchedInputsGiveBackWhatTheFormMeant)
     EXPECT_EQ(Value("FRM_PERIOD").toInt(), 1);
     EXPECT_EQ(Value("GROUP_RATETYPE").toInt(), 4);
     EXPECT_EQ(Value("EBONDID").toString(), "");
-    EXPECT_EQ(panel.DateLines(), QStringList{"From|05-03-2024"});
+    EXPECT_EQ(panel.DateLines(), QStringList{"From|05/03/2024"});
 }
 
 TEST_F(ParameterPanelTest, ChosenInputsAreWrittenIntoTheForm)

@@ -204,6 +204,48 @@ TEST_F(Printing, TitlesWrapBeforeTextsAndTitlesOverFiguresLast)
     }
 }
 
+// A statement's columns that hold nothing give up their room before an item's or a note's text wraps, and the largest
+// amounts print whole, in either direction.
+TEST_F(Printing, EmptyColumnsGiveTheirRoomToTextsAndAmountsStayWhole)
+{
+    const QString amount = "1,437,500.00";
+    TReportGrid grid;
+    for (const auto& [title, isNumber] : QList<std::pair<QString, bool>>{{"Kind of dealing", false},
+                                                                         {"Voucher number", true},
+                                                                         {"Type", false},
+                                                                         {"Reference number", false},
+                                                                         {"Date", false},
+                                                                         {"Debit", true},
+                                                                         {"Credit", true},
+                                                                         {"Balance", true},
+                                                                         {"Description", false},
+                                                                         {"Serial number", false},
+                                                                         {"Quantity", true},
+                                                                         {"Unit", false},
+                                                                         {"Unit price", true},
+                                                                         {"Total", true},
+                                                                         {"Notes", false}})
+        grid.Columns << TReportGrid::Column{title, isNumber};
+    grid.Rows = {
+        {"Client", "1", "Sales", "", "28/12/2026", amount, "", amount},
+        {"", "", "", "", "", "", "", "", "Basmati rice 1 kg", "", "999,999,999.00", "Piece", "12.50", amount},
+        {"Client", "2", "Cheque", "", "28/12/2026", "", amount, "0.00", "", "", "", "", "", "", "Cheque No.: C-2207"}};
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction);
+        QApplication::setLayoutDirection(direction);
+        QDir(GetProgramDataDir("printed")).removeRecursively();
+        PrintJob job = Bill(1);
+        job.Grids = {grid};
+        EXPECT_EQ(report.PrintFastReport(job), 1);
+        ASSERT_EQ(PrintedPages(true).size(), 1);
+        const QString page = PrintedPages(true).first();
+        for (const char* whole : {"Basmati rice 1 kg", "Cheque No.: C-2207", "999,999,999.00"})
+            EXPECT_TRUE(page.contains(whole)) << whole << "\n" << page.toStdString();
+        EXPECT_EQ(page.count(amount), 4) << page.toStdString();
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
 // A date in the footer stays whole after a name in a script that reads the other way.
 TEST_F(Printing, TheFooterKeepsEachPartInItsOwnOrder)
 {
@@ -214,6 +256,31 @@ TEST_F(Printing, TheFooterKeepsEachPartInItsOwnOrder)
     EXPECT_EQ(front.PrintFastReport(Bill(1)), 1);
     ASSERT_EQ(PrintedPages().size(), 1);
     EXPECT_THAT(PrintedPages().first().toStdString(), HasSubstr("26/12/2026 08:30"));
+}
+
+// A reader of the PDF finds the words as they were typed, not the joined forms of their letters, in either layout.
+TEST_F(Printing, ThePrintedTextReadsAsItWasTyped)
+{
+    PrintJob job = Bill(2);
+    job.Variables << "Note|لا إله إلا الله، مبيعات «لاحقة» fine ﬁle";
+    for (const char* language : {"ar", "en"}) {
+        SCOPED_TRACE(language);
+        QDir(GetProgramDataDir("printed")).removeRecursively();
+        session.SetLang_Code(language);
+        QApplication::setLayoutDirection(language == QString("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+        TReport front(session);
+        front.InitQorvanRep();
+        EXPECT_EQ(front.PrintFastReport(job), 1);
+        ASSERT_EQ(PrintedPages().size(), 1);
+        const std::string page = PrintedPages().first().toStdString();
+        // A reader sets a vowel mark apart and turns brackets around by its own rules; the words are whole.
+        for (const char* words : {"زيت زيتون", "بقالة النور", "ثلاثة وأربعون", "وثلاث عشرة هللة فقط لا غير",
+                                  "لا إله إلا الله", "مبيعات", "لاحقة", "Sales bill", "Oil2", "file"})
+            EXPECT_THAT(page, HasSubstr(words));
+        for (char16_t joined = 0xfb50; joined <= 0xfeff; ++joined)
+            ASSERT_EQ(QString::fromStdString(page).indexOf(QChar(joined)), -1) << page;
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 // With TARVO_SCREENSHOTS set, the first pages land there as pictures.

@@ -5,8 +5,16 @@
 
 #include "core/ui/Look.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QToolButton>
+#include <QTreeView>
 #include <QDir>
 #include <QPainter>
 #include <QPointer>
@@ -106,6 +114,47 @@ inline void Type(QWidget& widget, const QString& text)
         QTest::sendKeyEvent(QTest::Click, widget.window()->windowHandle(), Qt::Key(letter.toUpper().unicode()), letter,
                             {});
     Settle();
+}
+
+// Every shown label and control under `root` is drawn in colours that read as body text must, in each of the pairs of
+// its palette that it may be drawn with, and a button or a label has the width that its text needs. Grids paint their
+// cells themselves and answer for them in their own tests. Answers how many were looked at.
+inline int ExpectLegible(QWidget& root)
+{
+    struct Pair
+    {
+        QPalette::ColorRole Ink, Ground;
+        const char* Name;
+    };
+    static const Pair pairs[] = {{QPalette::WindowText, QPalette::Window, "text on its ground"},
+                                 {QPalette::ButtonText, QPalette::Button, "a button's text"},
+                                 {QPalette::ButtonText, QPalette::Window, "a flat button's text"},
+                                 {QPalette::Text, QPalette::Base, "text in a field"},
+                                 {QPalette::PlaceholderText, QPalette::Base, "a field's hint"},
+                                 {QPalette::HighlightedText, QPalette::Highlight, "chosen text"}};
+    Settle();
+    int looked = 0;
+    for (QWidget* widget : root.findChildren<QWidget*>()) {
+        const bool control = qobject_cast<QLabel*>(widget) || qobject_cast<QAbstractButton*>(widget) ||
+                             qobject_cast<QComboBox*>(widget) || qobject_cast<QLineEdit*>(widget) ||
+                             qobject_cast<QAbstractSpinBox*>(widget) || qobject_cast<QListView*>(widget) ||
+                             qobject_cast<QTreeView*>(widget);
+        if (!control || !widget->isVisibleTo(&root) || !widget->isEnabled() || widget->visibleRegion().isEmpty())
+            continue;
+        ++looked;
+        const std::string name = (widget->objectName() + " (" + widget->metaObject()->className() + ")").toStdString();
+        const QPalette& palette = widget->palette();
+        for (const auto& [ink, ground, what] : pairs)
+            EXPECT_GE(Look::Contrast(palette.color(ink), palette.color(ground)), Look::BodyTextContrast)
+                << what << " of " << name << ": " << palette.color(ink).name().toStdString() << " on "
+                << palette.color(ground).name().toStdString();
+        const auto* button = qobject_cast<QAbstractButton*>(widget);
+        const auto* label = qobject_cast<QLabel*>(widget);
+        if ((button && !button->text().isEmpty()) || (label && !label->wordWrap() && !label->text().isEmpty())) {
+            EXPECT_GE(widget->width(), widget->sizeHint().width()) << name << " cuts its text";
+        }
+    }
+    return looked;
 }
 
 // Writes <TARVO_SCREENSHOTS>/<name>.png: the widget's window, with the windows that own it behind it.

@@ -3,10 +3,13 @@
 #include "dashboard/Dashboard.h"
 #include "dashboard/Menu.h"
 #include "session/BC_Usersession.h"
+#include "session/Dc_Functions.h"
+#include "session/options/Options.h"
 #include "support/ReportLedger.h"
 #include "support/ui/UiTest.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTreeWidget>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -77,3 +80,40 @@ TEST_F(DashboardPageTest, TheMenuAndEverySectionAreShownInBothLanguages)
 }
 
 }  // namespace
+
+// Every figure of the page and every day of a currency's rates or of a chart's months is written in the company's
+// pictures, not as the database gives it.
+TEST_F(DashboardPageTest, FiguresAndDaysAreInTheCompanysPictures)
+{
+    ASSERT_TRUE(WebEngineReady);
+    AddSampleSections(session);
+    const DateTime rateDay = DateTime::FromDate(Today().Year(), 1, 5);
+    Db.Execute(Sql("insert into Currency_Bulletin set cb_curid = {}, cb_CurEqaul = 2.5, cb_Sdate = {}", Dollar,
+                   DateToSql(rateDay)));
+    // Two decimals always, so that a figure passed on as the database wrote it shows.
+    session.Options->Format_price_thousand = "#,###,##0.00";
+    session.Options->Show_Zero_After_POint = true;
+    DashboardPage page(session);
+    page.resize(1280, 900);
+    page.show();
+    ASSERT_GT(Show(page), 0);
+    QStringList figures, labels;
+    bool answered = false;
+    page.View()->page()->runJavaScript(
+        "[Array.from(document.querySelectorAll('td.num, .bar .value')).map(n => n.textContent),"
+        " Array.from(document.querySelectorAll('.bar .label')).map(n => n.textContent)]",
+        [&](const QVariant& value) {
+            figures = value.toList().value(0).toStringList();
+            labels = value.toList().value(1).toStringList();
+            answered = true;
+        });
+    while (!answered)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_GT(figures.size(), 5);
+    for (const QString& figure : figures)
+        EXPECT_TRUE(QRegularExpression("^-?\\d{1,3}(,\\d{3})*\\.\\d\\d+$").match(figure).hasMatch())
+            << figure.toStdString();
+    EXPECT_TRUE(labels.contains(session.Functions->Date2Str(rateDay))) << labels.join(" | ").toStdString();
+    for (const QString& label : labels)
+        EXPECT_FALSE(QRegularExpression("\\d{4}-\\d\\d?-\\d").match(label).hasMatch()) << label.toStdString();
+}

@@ -3,11 +3,14 @@
 //
 //   tarvo-dashboard [--company ID] [--user NAME --password PASSWORD] [--lang ar|en] [--sample] [--screenshot FILE]
 //
-// Without a login it logs in to the demo company as its administrator. --sample gives a user without sections one
-// of each kind. With --screenshot it writes a picture of the window once the page is drawn, and ends.
+// Without a login it logs in to the demo company as its administrator; without a running database it starts the private
+// one, as ./run does. --sample gives a user without sections one of each kind. With --screenshot it writes a picture of
+// the window once the page is drawn, and ends.
 #include "core/QorvanApp.h"
+#include "core/ui/Look.h"
 #include "dashboard/Dashboard.h"
 #include "dashboard/page/DashboardPage.h"
+#include "database/DatabaseUse.h"
 #include "demo/DemoCompany.h"
 #include "session/BC_Usersession.h"
 #include "session/DC_user_Unit.h"
@@ -20,6 +23,7 @@
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    Look::ApplyToDesktop();
     QCommandLineParser options;
     options.addHelpOption();
     options.addOptions({{"company", "The company's number.", "id"},
@@ -30,6 +34,7 @@ int main(int argc, char** argv)
                         {"screenshot", "Writes a picture of the window and ends.", "file"}});
     options.process(application);
     try {
+        const DatabaseUse database;
         Tu_session session(SessionSetup{.LoadDlls = false});
         AccApplication = session.AccApp.get();
         Demo::LogIn(session, options.value("company").toInt(), options.value("user"), options.value("password"),
@@ -44,8 +49,7 @@ int main(int argc, char** argv)
 
         DashboardPage window(session);
         window.setWindowTitle("Tarvo");
-        window.resize(1400, 900);
-        window.show();
+        Look::ShowFitted(window, {1400, 900});
         window.Reload([&](bool) {
             if (options.isSet("screenshot"))
                 QTimer::singleShot(1500, &window, [&] {

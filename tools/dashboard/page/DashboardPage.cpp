@@ -3,9 +3,16 @@
 #include "core/QorvanConnection.h"
 #include "dashboard/Dashboard.h"
 #include "dashboard/Menu.h"
+#include "platform/Pictures.h"
+#include "reports/ReportColumn.h"
 #include "session/BC_Usersession.h"
+#include "session/Dc_Functions.h"
+#include "session/options/Options.h"
 
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
 #include <QTreeWidget>
 #include <QWebEngineView>
 
@@ -26,6 +33,8 @@ void AddItems(QTreeWidgetItem* parent, QTreeWidget* tree, const TDC_MenuItems& i
 // Draws each section from what it wrote: the rows of a grid, the bars, slices or columns of a chart, the tiles.
 constexpr auto Renderer = R"js(
 function text(value) { return value === undefined || value === null ? "" : String(value); }
+// A figure as the company writes it, which the page was given beside the number.
+function shown(row, field) { return row["@" + field] !== undefined ? row["@" + field] : text(row[field]); }
 function el(tag, css, content) {
   const node = document.createElement(tag);
   if (css) node.className = css;
@@ -40,12 +49,12 @@ function grid(box, result) {
   (result.DATA || []).forEach(row => {
     const line = el("tr");
     columns.forEach(c => line.appendChild(el("td", typeof row[c.datafield] === "number" ? "num" : "",
-                                             text(row[c.datafield]))));
+                                             shown(row, c.datafield))));
     table.appendChild(line);
   });
   box.appendChild(table);
 }
-function bars(box, labels, values) {
+function bars(box, labels, values, texts) {
   const top = Math.max(1, ...values.map(v => Math.abs(v)));
   labels.forEach((label, i) => {
     const line = el("div", "bar");
@@ -53,11 +62,11 @@ function bars(box, labels, values) {
     const fill = el("span", "fill");
     fill.style.width = (100 * Math.abs(values[i]) / top) + "%";
     line.appendChild(fill);
-    line.appendChild(el("span", "value", values[i].toLocaleString()));
+    line.appendChild(el("span", "value", texts[i]));
     box.appendChild(line);
   });
 }
-function pie(box, labels, values) {
+function pie(box, labels, values, texts) {
   const total = values.reduce((a, b) => a + Math.abs(b), 0) || 1;
   let angle = 0, stops = [];
   const colours = ["#1b6ca8", "#f39c12", "#27ae60", "#c0392b", "#8e44ad", "#16a085", "#7f8c8d"];
@@ -75,23 +84,27 @@ function pie(box, labels, values) {
     const swatch = el("span", "swatch");
     swatch.style.background = colours[i % colours.length];
     key.appendChild(swatch);
-    key.appendChild(el("span", "", label + "  " + values[i].toLocaleString()));
+    key.appendChild(el("span", "", label + "  " + texts[i]));
     legend.appendChild(key);
   });
   box.appendChild(legend);
 }
 function chart(box, result, kind) {
   if (Array.isArray(result)) {  // a currency's rates
-    bars(box, result.map(p => p.year + "-" + p.month + "-" + p.day), result.map(p => p.val));
+    bars(box, result.map(p => p["@day"] !== undefined ? p["@day"] : p.year + "-" + p.month + "-" + p.day),
+         result.map(p => p.val),
+         result.map(p => shown(p, "val")));
   } else if (result.Type === "columns") {
     (result.seriesfields || []).forEach(series => {
       box.appendChild(el("div", "series", series));
-      bars(box, (result.data || []).map(r => text(r[result.catfiels])), (result.data || []).map(r => Number(r[series]) || 0));
+      const rows = result.data || [];
+      bars(box, rows.map(r => shown(r, result.catfiels)), rows.map(r => Number(r[series]) || 0),
+           rows.map(r => shown(r, series)));
     });
   } else {
     const rows = result.data || [];
-    const labels = rows.map(r => text(r[result.Name])), values = rows.map(r => Number(r[result.Value]) || 0);
-    (result.Type === "pie" ? pie : bars)(box, labels, values);
+    const labels = rows.map(r => shown(r, result.Name)), values = rows.map(r => Number(r[result.Value]) || 0);
+    (result.Type === "pie" ? pie : bars)(box, labels, values, rows.map(r => shown(r, result.Value)));
   }
 }
 function tiles(box, result) {
@@ -116,7 +129,7 @@ h2 { font-size: 15px; margin: 2px 0 8px; color: #1b6ca8; }
 table { border-collapse: collapse; width: 100%; font-size: 13px; }
 th { background: #e8eef4; font-weight: 600; }
 th, td { border-bottom: 1px solid #e3e7eb; padding: 3px 6px; text-align: start; }
-td.num { text-align: end; font-variant-numeric: tabular-nums; }
+td.num { text-align: right; font-variant-numeric: tabular-nums; }
 .bar { display: flex; align-items: center; gap: 6px; font-size: 13px; margin: 3px 0; }
 .bar .label { width: 34%; overflow: hidden; white-space: nowrap; text-overflow: ellipsis; }
 .bar .fill { height: 12px; background: #1b6ca8; border-radius: 3px; }
@@ -128,6 +141,88 @@ td.num { text-align: end; font-variant-numeric: tabular-nums; }
 .tile { display: inline-block; padding: 14px; margin: 4px; border-radius: 6px; background: #e8eef4; }
 .tile.chosen { background: #1b6ca8; color: white; }
 )css";
+
+// Beside each figure of a section, under "@" and its field, the text that the company's number picture gives it: the
+// amounts of a grid, the values of a chart and a currency's rates.
+QJsonObject WithText(QJsonObject row, const QStringList& fields, const std::function<QString(Extended)>& format)
+{
+    for (const QString& field : fields)
+        if (row[field].isDouble())
+            row["@" + field] = format(row[field].toDouble());
+    return row;
+}
+
+QJsonArray WithTexts(const QJsonArray& rows, const QStringList& fields, const std::function<QString(Extended)>& format)
+{
+    QJsonArray written;
+    for (const QJsonValue& row : rows)
+        written << (row.isObject() ? QJsonValue(WithText(row.toObject(), fields, format)) : row);
+    return written;
+}
+
+// Beside each day that a section writes as the database does, under "@" and its field, the company's form of it.
+QJsonArray WithDays(const QJsonArray& rows, const QStringList& fields, const Tu_session& session)
+{
+    static const QRegularExpression Day(QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})([ T]00:00(:00)?)?$"));
+    QJsonArray written;
+    for (const QJsonValue& row : rows) {
+        QJsonObject values = row.toObject();
+        for (const QString& field : fields) {
+            const QRegularExpressionMatch match = Day.match(values[field].toString());
+            if (const QDate day = QDate::fromString(match.captured(1), Qt::ISODate); match.hasMatch() && day.isValid())
+                values["@" + field] =
+                    session.Functions->Date2Str(DateTime::FromDate(day.year(), day.month(), day.day()));
+        }
+        written << (row.isObject() ? QJsonValue(values) : row);
+    }
+    return written;
+}
+
+QString WithFigures(Tu_session& session, const QString& json)
+{
+    const auto amount = [&](Extended value) { return FormatFloat(session.Options->Format_price_thousand, value); };
+    const auto rate = [&](Extended value) {
+        return session.Functions->Format_price_thousand(value, {.AForCurrency = true});
+    };
+    const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8());
+    if (document.isArray()) {
+        // A currency's rates, each on the day that it began, in the company's date picture.
+        QJsonArray points = WithTexts(document.array(), {"val"}, rate);
+        for (QJsonValueRef point : points) {
+            QJsonObject written = point.toObject();
+            if (const int year = written["year"].toInt(); year > 0)
+                written["@day"] = session.Functions->Date2Str(
+                    DateTime::FromDate(year, written["month"].toInt(), written["day"].toInt()));
+            point = written;
+        }
+        return SafeJson(points);
+    }
+    QJsonObject result = document.object();
+    if (result.contains("DATA")) {
+        QJsonArray rows = result["DATA"].toArray();
+        for (const QJsonValue& field : result["datafields"].toArray()) {
+            const QString name = field["name"].toString(), picture = field["format"].toString();
+            if (!picture.isEmpty() && field["itype"].toInt() == int(ColumnType::Amount))
+                rows = WithTexts(rows, {name}, [&](Extended value) { return FormatFloat(picture, value); });
+            else if (field["itype"].toInt() == int(ColumnType::Amount))
+                rows = WithTexts(rows, {name}, amount);
+            else if (field["itype"].toInt() == int(ColumnType::Rate))
+                rows = WithTexts(rows, {name}, rate);
+            else if (field["itype"].toInt() == int(ColumnType::Date))
+                rows = WithDays(rows, {name}, session);
+        }
+        result["DATA"] = rows;
+    } else if (result.contains("data")) {
+        QStringList fields{result["Value"].toString()};
+        for (const QJsonValue& series : result["seriesfields"].toArray())
+            fields << series.toString();
+        result["data"] = WithDays(WithTexts(result["data"].toArray(), fields, amount),
+                                  {result["catfiels"].toString(), result["Name"].toString()}, session);
+    } else {
+        return json;
+    }
+    return SafeJson(result);
+}
 
 }  // namespace
 
@@ -193,7 +288,7 @@ QString DashboardPage::PageHtml(Tu_session& session)
                 json = section.AsJson();
             } else {
                 section.Do_new_Report();
-                json = section.AsJson();
+                json = WithFigures(session, section.AsJson());
             }
         } catch (const std::exception& error) {
             session.ErrorMsg(QString::fromUtf8(error.what()));

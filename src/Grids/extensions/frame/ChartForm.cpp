@@ -4,6 +4,7 @@
 #include "Grids/extensions/frame/PivotForm.h"
 #include "Grids/extensions/frame/ViewForm.h"
 #include "core/AccProcs.h"
+#include "core/ui/Look.h"
 
 #include <QAreaSeries>
 #include <QBarCategoryAxis>
@@ -15,6 +16,7 @@
 #include <QComboBox>
 #include <QDateTimeAxis>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineSeries>
 #include <QListWidget>
@@ -150,11 +152,16 @@ TQG_ChartFrame::TQG_ChartFrame(QWidget* parent)
     ScrollBar->setObjectName("ScrollBar");
     FChartView->setObjectName("Chart");
     FChartView->setRenderHint(QPainter::Antialiasing);
+    // Light text on the dark ground of the grids beside it.
+    Chart().setTheme(QChart::ChartThemeDark);
+    Chart().setBackgroundBrush(Look::Surface);
     Chart().legend()->hide();
     Chart().setMargins({15, 15, 15, 40});
     Chart().setBackgroundRoundness(0);
+    connect(&Chart(), &QChart::plotAreaChanged, this, &TQG_ChartFrame::FitLabels);
 
-    auto* types = new QHBoxLayout;
+    // Two rows, so that each caption has room in either language.
+    auto* types = new QGridLayout;
     const std::pair<TChartType, Tag> typeButtons[] = {{TChartSaveElement::ctPie, 8730_tag},
                                                       {TChartSaveElement::ctDount, 8731_tag},
                                                       {TChartSaveElement::ctArea, 8732_tag},
@@ -170,7 +177,7 @@ TQG_ChartFrame::TQG_ChartFrame(QWidget* parent)
         button->setMinimumHeight(36);
         connect(button, &QToolButton::clicked, this, [this, type] { SetChartType(type); });
         FTypeButtons[type] = button;
-        types->addWidget(button);
+        types->addWidget(button, type / 3, type % 3);
     }
     const auto panel = [](QWidget* widget, QLabel* label, QWidget* choice) {
         auto* layout = new QVBoxLayout(widget);
@@ -500,12 +507,15 @@ void TQG_ChartFrame::Draw()
         grdPie->SetRowCount(std::max<int>(int(pie->count()), 1));
         for (int index = 0; index < pie->count(); ++index) {
             QPieSlice* slice = pie->slices()[index];
+            slice->setColor(PaletteColour(index));
+            slice->setBorderColor(Look::Surface);
             slice->setLabel(slice->label() + " " + TAccProcs::FloatToStr(slice->value()));
             grdPie->GetCellObj(0, index)->SetColor(slice->color());
             grdPie->SetCells(1, index, pie->slices()[index]->label().section(' ', 0, -2));
             grdPie->SetCells(2, index, QString::number(total == 0 ? 0 : slice->value() / total * 100, 'f', 2));
         }
         grdPie->setFixedHeight(std::min(pie->count() * grdPie->DefaultRowHeight(), 260) + 4);
+        FitLabels();
         return;
     }
 
@@ -523,6 +533,8 @@ void TQG_ChartFrame::Draw()
             bars->append(set);
         }
         bars->setLabelsVisible(true);
+        // Above the bars, which may be too narrow to hold them.
+        bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
         chart.addSeries(bars);
         auto* bottom = new QBarCategoryAxis;
         bottom->append(FShown.Labels);
@@ -562,6 +574,37 @@ void TQG_ChartFrame::Draw()
         }
     left->setRange(low, high == low ? low + 1 : high * 1.1);
     ApplyZoom();
+    FitLabels();
+}
+
+void TQG_ChartFrame::FitLabels()
+{
+    QChart& chart = Chart();
+    const qreal room = chart.plotArea().width();
+    if (room <= 0)
+        return;
+    const QFontMetricsF metrics(chart.font());
+    const qreal gap = metrics.averageCharWidth() * 2;
+    for (QAbstractAxis* axis : chart.axes(Qt::Horizontal))
+        if (auto* categories = qobject_cast<QBarCategoryAxis*>(axis)) {
+            const QFontMetricsF labels(categories->labelsFont());
+            qreal wanted = 0;
+            for (const QString& label : categories->categories())
+                wanted = std::max(wanted, labels.horizontalAdvance(label) + gap);
+            const int angle = wanted * categories->count() > room ? -90 : 0;
+            if (categories->labelsAngle() != angle)
+                categories->setLabelsAngle(angle);
+        }
+    if (auto* pie = chart.series().isEmpty() ? nullptr : qobject_cast<QPieSeries*>(chart.series().front())) {
+        // A label stands beside the pie, on one side or the other.
+        qreal widest = 0;
+        for (const QPieSlice* slice : pie->slices())
+            widest = std::max(widest, metrics.horizontalAdvance(slice->label()) + gap);
+        // The pie grows smaller to make room for its labels, down to about a third of the width.
+        const bool fit = 2 * widest <= room * 0.65;
+        if (pie->slices().value(0) && pie->slices().value(0)->isLabelVisible() != fit)
+            pie->setLabelsVisible(fit);
+    }
 }
 
 void TQG_ChartFrame::ApplyZoom()

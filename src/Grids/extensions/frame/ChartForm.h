@@ -112,6 +112,8 @@ private:
     void Gather();
     void Draw();
     void ApplyZoom();
+    // Labels that the chart's room cannot hold whole stand upright, or give way to the legend.
+    void FitLabels();
     void ShowPanels();
     static void SelectByName(QComboBox& combo, const QString& name);
 

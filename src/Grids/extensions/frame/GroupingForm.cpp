@@ -314,6 +314,7 @@ TQG_GroupingForm::TQG_GroupingForm(QWidget* parent)
     grdGrouping->Options.HorzLines = grdGrouping->Options.VertLines = true;
     grdGrouping->SetRowClass<TGroupRow>();
     grdGrouping->hide();
+    SetResultGrid(*grdGrouping);
     lblCaption->setObjectName("lblCaption");
     lblCaption->setAlignment(Qt::AlignCenter);
     lblCaption->setText(TAccProcs::TranslateLang(8672_tag));
@@ -341,6 +342,7 @@ TQG_GroupingForm::TQG_GroupingForm(QWidget* parent)
 
 TQG_GroupingForm::~TQG_GroupingForm()
 {
+    grdGrouping->SaveGrid();
     delete FSaveElement;
 }
 
@@ -450,12 +452,18 @@ void TQG_GroupingForm::Rebuild()
     grdGrouping->setVisible(FGroupingEnable);
     if (!FGroupingEnable)
         return;
+    if (FFirstFill)
+        grdGrouping->LoadGrid();
+    else
+        KeepResultLayout();
     GridUpdate update(*grdGrouping);
     BuildColumns();
     FillRows();
     ApplySummaryVisibility();
     grdGrouping->AutoSizeAllCols();
+    ApplyResultLayout();
     FFirstFill = false;
+    RefreshUserCols();
 }
 
 void TQG_GroupingForm::FillRows()

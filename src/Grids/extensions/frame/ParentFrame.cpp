@@ -9,7 +9,9 @@
 #include "Grids/extensions/frame/GroupingForm.h"
 #include "Grids/extensions/frame/PivotForm.h"
 #include "core/AccProcs.h"
+#include "core/ui/Look.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -188,6 +190,8 @@ TQGParentFrame::TQGParentFrame(QWidget* owner)
     bold.setPointSizeF(bold.pointSizeF() * 1.2);
     lblTitle->setFont(bold);
     pnlTitle->hide();
+    pnlSearch->installEventFilter(this);
+    pnlTitle->installEventFilter(this);
 
     pnlGrid->setObjectName("pnlGrid");
     pnlGridLayout->setContentsMargins(0, 0, 0, 0);
@@ -318,6 +322,16 @@ void TQGParentFrame::BuildSearchBar()
     btnAddionalData->hide();
     connect(btnAddionalData, &QToolButton::clicked, this, &TQGParentFrame::ShowAddionalData);
     bar->addWidget(btnAddionalData);
+    btnHotHoverSelection = ToolButton("btnHotHoverSelection", QString(u'\u254B'), 8758_tag);
+    btnHotHoverSelection->setCheckable(true);
+    connect(btnHotHoverSelection, &QToolButton::toggled, this, [this](bool on) {
+        if (!FDataGrid)
+            return;
+        FDataGrid->SetHotHoverSelection(on);
+        const QSignalBlocker quiet(btnHotHoverSelection);
+        btnHotHoverSelection->setChecked(FDataGrid->HotHoverSelection());
+    });
+    bar->addWidget(btnHotHoverSelection);
     bar->addStretch();
     bar->addWidget(btnQuickFilter);
     bar->addWidget(edtSearchText, 2);
@@ -354,7 +368,6 @@ void TQGParentFrame::BuildStatusBar()
     btnLastRow = ToolButton("btnLastRow", QString(u'\u23ED'), 8585_tag);
     edtTotalLines = new QLabel;
     edtTotalLines->setObjectName("edtTotalLines");
-    edtTotalLines->setStyleSheet("color: red");
     edtTotalLines->hide();
     for (QWidget* widget : std::initializer_list<QWidget*>{btnDeleteRow, btnAddRow, btnFirstRow, btnPrivRow, edtLineNum,
                                                            btnNextRow, btnLastRow, edtTotalLines})
@@ -510,6 +523,8 @@ void TQGParentFrame::AdoptChildControl()
     actFullScreen->setVisible(grid->CheckFrameSpecification(fsFullScreen));
     actShowChart->setVisible(grid->CheckFrameSpecification(fsChart));
     pnlSearch->setVisible(grid->CheckFrameSpecification(fsSearchBar));
+    btnHotHoverSelection->setVisible(grid->CheckAdvanceOptions(gaoHotHoverSelection, true) &&
+                                     grid->CheckFrameSpecification(fsSnapButton));
     pnlStatus->setVisible(grid->CheckFrameSpecification(fsStatusBar));
     FShowTitleBar = grid->CheckFrameSpecification(fsTitleBar);
     setLayoutDirection(grid->layoutDirection());
@@ -518,10 +533,12 @@ void TQGParentFrame::AdoptChildControl()
     connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, grdAggregates->horizontalScrollBar(),
             &QScrollBar::setValue);
 
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, grid->Colors().Fixed);
-    setPalette(colours);
+    // Its own colours, as the grid has them, whatever the application's are.
+    setPalette(Look::PaletteOn(grid->Colors().Fixed));
     setAutoFillBackground(true);
+    QPalette total;
+    total.setColor(QPalette::WindowText, Look::ReadableOn(grid->Colors().Fixed, Look::Danger));
+    edtTotalLines->setPalette(total);
     edtSearchText->clear();
 
     GridColors strip = grid->Colors();
@@ -533,6 +550,8 @@ void TQGParentFrame::AdoptChildControl()
 
     FSaveElement = new TParentFrameSaveElement(*grid, *this);
     FSaveElement->Load();
+    const QSignalBlocker quiet(btnHotHoverSelection);
+    btnHotHoverSelection->setChecked(grid->HotHoverSelection());
 }
 
 void TQGParentFrame::ListenToGrid()
@@ -668,6 +687,8 @@ bool TQGParentFrame::eventFilter(QObject* watched, QEvent* event)
                 AdvanceInput_Dialog->close();
         }
     }
+    if ((watched == pnlSearch || watched == pnlTitle) && event->type() == QEvent::Enter && FDataGrid)
+        FDataGrid->DoMouseLeave();
     if (watched == edtSearchText && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
@@ -746,12 +767,34 @@ void TQGParentFrame::BuildTreeBar()
             onTree([](TQG_DynamicTreeStruc& tree, TQorvanGridRow& row) { tree.MoveOrderTreeStrctRow(row, false); }));
     connect(up, &QToolButton::clicked, this,
             onTree([](TQG_DynamicTreeStruc& tree, TQorvanGridRow& row) { tree.MoveOrderTreeStrctRow(row, true); }));
-    connect(apply, &QToolButton::clicked, this, [this] { ShowTree(cboDynamicTreeFields->currentText()); });
+    // With no tree chosen in the list these buttons leave the tree as it is.
+    const auto showChosen = [this] {
+        if (cboDynamicTreeFields->currentIndex() >= 0)
+            ShowTree(cboDynamicTreeFields->currentText());
+    };
+    connect(apply, &QToolButton::clicked, this, showChosen);
+    btnLevels = ToolButton("btnLevels", QString(u'\u2261'), 8760_tag);
+    btnLevels->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(btnLevels, &QToolButton::clicked, this, showChosen);
+    mnuLevelsCount = new QMenu(btnLevels);
+    mnuLevelsCount->setObjectName("mnuLevelsCount");
+    auto* levels = new QActionGroup(mnuLevelsCount);
+    for (int level = 0; level < 9; ++level) {
+        QAction* item =
+            mnuLevelsCount->addAction(TAccProcs::TranslateLang(8761_tag) + ' ' + QString::number(level + 1));
+        item->setObjectName("mnuLevel" + QString::number(level));
+        item->setCheckable(true);
+        levels->addAction(item);
+        // The circled figure of the chosen level becomes the button's picture.
+        connect(item, &QAction::triggered, btnLevels, [this, level] { btnLevels->setText(QChar(0x2460 + level)); });
+    }
+    btnLevels->setMenu(mnuLevelsCount);
     for (QWidget* widget : std::initializer_list<QWidget*>{close, collapse, expand, down, up})
         bar->addWidget(widget);
     bar->addStretch();
     bar->addWidget(cboDynamicTreeFields, 1);
     bar->addWidget(apply);
+    bar->addWidget(btnLevels);
 
     auto* menu = new QMenu(this);
     menu->setObjectName("mnuTrees");

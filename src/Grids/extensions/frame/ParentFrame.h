@@ -226,6 +226,9 @@ private:
     QString FCurrDataTreeTable;  // the caption of the node whose tree is shown
     QToolButton* btnShowTree;
     QToolButton* btnAddionalData;
+    QToolButton* btnHotHoverSelection;
+    QToolButton* btnLevels;
+    QMenu* mnuLevelsCount;
     std::vector<QPointer<Tframe_DataBuilderColsList>> FAddionalDataFramesList;
     QWidget* pnlTreeProp;
     QComboBox* cboDynamicTreeFields;

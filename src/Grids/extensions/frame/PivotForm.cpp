@@ -191,6 +191,13 @@ void TPivotSaveElement::SetDateGroupingType(int type)
         Form().cboDateGrouping->setCurrentIndex(type);
 }
 
+void TPivotSaveElement::BeginLoad()
+{
+    FLoading = true;
+    if (FForm)
+        Form().grdPivot->LoadGrid();
+}
+
 void TPivotSaveElement::EndLoad()
 {
     FLoading = false;
@@ -234,6 +241,7 @@ TQG_PivotForm::TQG_PivotForm(QWidget* parent)
     grdPivot->DefualtColClass = [] { return std::make_unique<TPivotCol>(); };
     grdPivot->SetRowClass<TPivotRow>();
     grdPivot->hide();
+    SetResultGrid(*grdPivot);
     FGrandTotalLegend = grdPivot->AddLegend({.Name = "GrandTotal",
                                              .Caption = TAccProcs::TranslateLang(1130_tag),
                                              .BackColor = QColor(0xFF, 0xC4, 0x9B),
@@ -291,6 +299,7 @@ TQG_PivotForm::TQG_PivotForm(QWidget* parent)
 TQG_PivotForm::~TQG_PivotForm()
 {
     delete FSaveElement;
+    grdPivot->SaveGrid();
 }
 
 void TQG_PivotForm::Check(QListWidget& list, const QStringList& names)
@@ -317,10 +326,12 @@ void TQG_PivotForm::Prepare()
 {
     if (!FDataGrid)
         return;
-    if (FSaveElement)
+    if (FSaveElement) {
         FSaveElement->Save();
-    else
+        grdPivot->SaveGrid();
+    } else {
         FSaveElement = new TPivotSaveElement(*FDataGrid, *this);
+    }
     grdPivot->SetColors({.Fixed = FDataGrid->Colors().Fixed});
     {
         const QScopedValueRollback guard(FFilling, true);
@@ -388,6 +399,7 @@ void TQG_PivotForm::Rebuild()
     }
     grdPivot->ShowPleaseWaitOverlay(true);
     {
+        KeepResultLayout();
         GridUpdate update(*grdPivot);
         grdPivot->ClearData(2);
         grdPivot->SetColCount(0);
@@ -397,6 +409,9 @@ void TQG_PivotForm::Rebuild()
             FillDateMode(choice);
         else
             FillKeyMode(choice, texts);
+        // After the fill, which counts on the columns standing as they were made.
+        ApplyResultLayout();
+        RefreshUserCols();
         lblCaption->hide();
         grdPivot->show();
         grdPivot->AutoSizeAllCols(0, 175, true);

@@ -99,7 +99,8 @@ public:
     bool Loading() const { return FLoading; }
 
 protected:
-    void BeginLoad() override { FLoading = true; }
+    /// The result grid's own layout comes first.
+    void BeginLoad() override;
     void EndLoad() override;
 
 private:

@@ -1,6 +1,9 @@
 #include "Grids/extensions/frame/ViewForm.h"
 
+#include "Grids/GridLayout.h"
 #include "Grids/QorvanStringGrid.h"
+#include "Grids/extensions/ExpressionCols.h"
+#include "core/AccProcs.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>
@@ -21,9 +24,41 @@ void AddViewButtons(QWidget& panel, const QList<QAction*>& actions)
     row->addStretch();
 }
 
-TQG_ViewForm::TQG_ViewForm(QWidget* parent) : QWidget(parent), pnlButtons(new QWidget)
+TQG_ViewForm::TQG_ViewForm(QWidget* parent) : QWidget(parent), pnlButtons(new QWidget), btnSnap(new QToolButton)
 {
     pnlButtons->setObjectName("pnlButtons");
+    btnSnap->setObjectName("btnSnap");
+    btnSnap->setText(QString(u'\u2630'));
+    btnSnap->setToolTip(TAccProcs::TranslateLang(8759_tag));
+    btnSnap->setMinimumSize(36, 36);
+    auto* row = new QHBoxLayout(pnlButtons);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(btnSnap);
+}
+
+void TQG_ViewForm::SetResultGrid(TQorvanStringGrid& grid)
+{
+    FResultGrid = &grid;
+    grid.SetColSnapControl(btnSnap);
+}
+
+void TQG_ViewForm::KeepResultLayout()
+{
+    if (FResultGrid && FResultGrid->ColCount() > 0)
+        FResultGrid->Layout().AsJSON();
+}
+
+void TQG_ViewForm::ApplyResultLayout()
+{
+    if (!FResultGrid)
+        return;
+    FResultGrid->Layout().Apply();
+}
+
+void TQG_ViewForm::RefreshUserCols()
+{
+    if (FResultGrid)
+        ExpressionCols::RefreshAll(*FResultGrid);
 }
 
 TQG_ViewForm::~TQG_ViewForm()
@@ -48,4 +83,7 @@ void TQG_ViewForm::SetDataGrid(TQorvanStringGrid* grid)
         },
         this);
     setLayoutDirection(grid->layoutDirection());
+    // Kept beside the data grid's own layout, so that each data grid's view has its own.
+    if (FResultGrid)
+        FResultGrid->SaveOptions.SaveParameters.WindowName = grid->Layout().WindowName() + "." + grid->objectName();
 }

@@ -103,7 +103,8 @@ private:
     void MatCellClick(int index);
     void MatsMoveCell(int from, int to);
     void UnselectAllMats();
-    // A scanned code comes with Enter and adds one unit; a tap on the button asks how many.
+    // A code taken with Enter or the box's button asks how many on the keypad, which starts at 1; without askAmount
+    // one unit is added.
     bool AddByBarcode(const QString& text, bool askAmount = false);
     void AddMatsToBill(TFindBillMatList* finder, TBillMatList* list, bool offers);
     void SetRearranging(bool on);

@@ -1,0 +1,146 @@
+// The workbench's window on the books of the reports' tests, as a person at a desk sees it.
+#include "workbench/window/Workbench.h"
+
+#include "Grids/GridFixture.h"
+#include "Grids/QorvanStringGrid.h"
+#include "Grids/extensions/frame/GroupingForm.h"
+#include "Grids/extensions/frame/ParentFrame.h"
+#include "Grids/extensions/frame/PivotForm.h"
+#include "core/QorvanApp.h"
+#include "session/BC_Usersession.h"
+#include "session/DC_user_Unit.h"
+#include "support/ReportLedger.h"
+#include "support/ui/UiTest.h"
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QSpinBox>
+#include <QToolButton>
+
+namespace {
+
+// A laptop's screen, less the title bar and the edges that a window manager adds.
+constexpr QSize SmallScreen{1366 - 16, 768 - 48};
+
+class WorkbenchTest : public ReportLedger
+{
+protected:
+    WorkbenchTest()
+    {
+        // The frame speaks through the host, in the session's language.
+        AccApplication = session.AccApp.get();
+        Look::ApplyToDesktop();
+        GridClassDefaults& grids = TQorvanStringGrid::Defaults();
+        grids.ParentFrameClass = &TQGParentFrame::CreateFrameClass;
+        grids.ClassSaveOptions = {
+            .DBConnection = session.Connection.get(), .AppID = 41, .UserID = session.user->UserID};
+    }
+    ~WorkbenchTest() override
+    {
+        TQorvanStringGrid::Defaults().ParentFrameClass = nullptr;
+        TQorvanStringGrid::Defaults().ClassSaveOptions = {};
+        AccApplication = nullptr;
+    }
+
+    // Every view fits the small screen, and every label and control of it reads as body text must.
+    static void ExpectEachViewFitsAndReads(Workbench& window, const QString& picture)
+    {
+        TQGParentFrame& frame = *TQGParentFrame::FrameOf(*window.Grid());
+        const std::pair<const char*, void (TQGParentFrame::*)()> views[] = {
+            {"data", &TQGParentFrame::ShowDataView},
+            {"pivot", &TQGParentFrame::ShowPivotView},
+            {"grouping", &TQGParentFrame::ShowGroupingView},
+            {"charts", &TQGParentFrame::ShowChartView}};
+        for (const auto& [name, show] : views) {
+            SCOPED_TRACE(name);
+            (frame.*show)();
+            EXPECT_GT(Ui::ExpectLegible(window), 8);
+            const QSize least = window.minimumSizeHint();
+            EXPECT_TRUE(least.width() <= SmallScreen.width() && least.height() <= SmallScreen.height())
+                << least.width() << " x " << least.height();
+            if (QString(name) == "pivot")
+                Ui::Screenshot(window, picture);
+            else if (QString(name) == "charts")
+                Ui::Screenshot(window, picture + "-charts");
+        }
+        frame.ShowDataView();
+    }
+};
+
+TEST_F(WorkbenchTest, ItsBoxesShowWhatIsOpenAndEachViewFitsASmallScreenAndReads)
+{
+    for (const auto& [code, picture] :
+         {std::pair{"ar", "workbench-report-arabic"}, {"en", "workbench-report-english"}}) {
+        SCOPED_TRACE(code);
+        session.SetLang_Code(code);
+        QApplication::setLayoutDirection(QString(code) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        Workbench window(session);
+        EXPECT_EQ(window.Tables()->currentText(), "") << "nothing is open yet";
+        EXPECT_EQ(window.Report()->value(), 0);
+        Look::ShowFitted(window, {1280, 800});
+        Ui::Settle();
+
+        window.OpenTable("client");
+        Ui::Settle();
+        EXPECT_EQ(window.Tables()->currentText(), "client");
+        EXPECT_EQ(window.Report()->value(), 0);
+        ExpectEachViewFitsAndReads(window, QString("workbench-table-%1").arg(code));
+
+        window.OpenReport(30);
+        Ui::Settle();
+        EXPECT_EQ(window.Report()->value(), 30);
+        EXPECT_EQ(window.Tables()->currentText(), "");
+        ASSERT_GT(window.Grid()->DataRowsCount(), 0);
+        ExpectEachViewFitsAndReads(window, picture);
+    }
+}
+
+// The view's button opens the chooser of its result grid, which lists the grid's columns and reads on its ground.
+void ExpectChooserOf(QToolButton& snap, const TQorvanStringGrid& result, const QString& picture)
+{
+    TQGColumnSnap* chooser = OpenChooser(snap);
+    ASSERT_TRUE(chooser) << "the chooser opens";
+    int listed = 0;
+    for (const TQorvanGridCol* col : result.Cols())
+        listed += col->ColIndex() >= result.FixedCols() && col->IsDataCol() && !col->Hidden();
+    EXPECT_EQ(Ui::Find<QListWidget>(*chooser, "chkColumns").count(), listed);
+    EXPECT_GT(Ui::ExpectLegible(*chooser), 3);
+    Ui::Screenshot(*chooser, picture);
+    chooser->CloseUp();
+    Ui::Settle();
+}
+
+TEST_F(WorkbenchTest, ThePivotAndTheGroupingOpenTheChooserOfTheirOwnResults)
+{
+    for (const QString code : {"ar", "en"}) {
+        SCOPED_TRACE(code.toStdString());
+        session.SetLang_Code(code);
+        QApplication::setLayoutDirection(code == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        Workbench window(session);
+        Look::ShowFitted(window, {1280, 800});
+        window.OpenReport(30);
+        Ui::Settle();
+        TQGParentFrame& frame = *TQGParentFrame::FrameOf(*window.Grid());
+
+        frame.ShowPivotView();
+        TQG_PivotForm& pivot = *frame.PivotForm();
+        ASSERT_GT(pivot.cboRows->count(), 1);
+        ASSERT_GT(pivot.cboValues->count(), 0);
+        pivot.cboCols->setCurrentIndex(0);
+        pivot.cboRows->item(pivot.cboRows->count() - 1)->setCheckState(Qt::Checked);
+        pivot.cboValues->item(0)->setCheckState(Qt::Checked);
+        ASSERT_TRUE(pivot.ResultGrid().isVisible());
+        ExpectChooserOf(*pivot.SnapButton(), pivot.ResultGrid(), "workbench-pivot-chooser-" + code);
+
+        frame.ShowGroupingView();
+        TQG_GroupingForm& grouping = *frame.GroupingForm();
+        Tfram_GroupingField& first = *grouping.GroupingFields().front();
+        first.GroupFieldType = gftGroupField;
+        first.GroupType = gtText;
+        grouping.Rebuild();
+        ASSERT_TRUE(grouping.ResultGrid().isVisible());
+        ExpectChooserOf(*grouping.SnapButton(), grouping.ResultGrid(), "workbench-grouping-chooser-" + code);
+    }
+}
+
+}  // namespace
