@@ -11,8 +11,6 @@
 #include "session/Branch.h"
 #include "session/options/Options.h"
 
-#include <optional>
-
 namespace {
 
 using namespace ValuationGrouping;
@@ -178,44 +176,9 @@ QList<CostKey> Keys(const ReportValues& values)
     return keys;
 }
 
-// Which bucket a line falls in, as the first bucket whose start it reaches: after no later start, before none of
-// the starts of the buckets before it. The open bucket takes the rest.
-QList<Sql> BucketConditions(const QList<Bucket>& buckets, const Sql& date)
-{
-    QList<Sql> conditions;
-    std::optional<DateTime> earliest;  // the earliest start of the buckets before this one
-    for (int index = 0; index < buckets.size(); ++index) {
-        const bool open = index + 1 == buckets.size();
-        if (!open && earliest && buckets[index].From >= *earliest) {
-            conditions << Sql("false");
-        } else {
-            QList<Sql> both;
-            if (!open)
-                both << Sql("{} >= {}", date, buckets[index].From);
-            if (earliest)
-                both << Sql("{} < {}", date, *earliest);
-            conditions << (both.isEmpty() ? Sql("true") : AllOf(both));
-        }
-        if (!open && (!earliest || buckets[index].From < *earliest))
-            earliest = buckets[index].From;
-    }
-    return conditions;
-}
-
-QString NetField(int index)
-{
-    return QStringLiteral("n%1").arg(index + 1);
-}
-
-QString ReceivedField(int index)
-{
-    return QStringLiteral("r%1").arg(index + 1);
-}
-
-// Each line for each store it touches, summed where it is read into one row for each material and key: what each
-// bucket received, and its net movement; the balance is the sum of the nets. A return of a bill that it names counts
-// at that bill's date and on that bill's side: a sales return lowers the issues, a purchase return the purchase; it is
-// no receipt or issue of its own.
+// Each line for each store it touches, by bucket. A return of a bill that it names counts at that bill's date and on
+// that bill's side: a sales return lowers the issues, a purchase return the purchase; it is no receipt or issue of
+// its own.
 Sql Lines(const ReportValues& values, const QList<Bucket>& buckets, const QList<CostKey>& keys)
 {
     const Tu_session& session = values.Session;
@@ -223,17 +186,18 @@ Sql Lines(const ReportValues& values, const QList<Bucket>& buckets, const QList<
     const Sql quantity("round(bill_detail.Amount + bill_detail.Mat_Gift, 3)");
     const Sql signed_(Sql("if(storage.Storage_ID = bill_detail.Store_From_ID, -{}, {})", quantity,
                           ReservationControls::Received(values, quantity)));
-    const Sql receipt("(returned.Bill_ID is null) = ({} > 0)", signed_);
-    const QList<Sql> inBucket = BucketConditions(buckets, "ifnull(returned.Movement_Date, bill.Movement_Date)");
+    const Sql date("ifnull(returned.Movement_Date, bill.Movement_Date)");
+    // Without periods the open one takes every line.
+    Sql bucket = buckets.size() == 1 ? Sql("0") : Sql("case");
+    for (int index = 0; index + 1 < buckets.size(); ++index)
+        bucket += Sql("when {} >= {} then {}", date, buckets[index].From, index);
+    bucket += SqlIf(buckets.size() > 1, Sql("else {} end", buckets.size() - 1));
 
-    Sql sql = "select bill_detail.process_material_id as Process_Material_ID";
+    Sql sql = Sql(R"(select bill_detail.process_material_id as Process_Material_ID, {} as q,
+                            (returned.Bill_ID is null) = ({} > 0) as receipt, {} as bucket)",
+                  signed_, signed_, bucket);
     for (const CostKey& key : keys)
         sql += Sql(", {} as {}", key.Column, key.Name);
-    for (int index = 0; index < buckets.size(); ++index) {
-        sql += Sql(", sum(if({}, {}, 0)) as {}", inBucket[index], signed_, Identifier(NetField(index)));
-        sql += Sql(", sum(if({} and {}, {}, 0)) as {}", inBucket[index], receipt, signed_,
-                   Identifier(ReceivedField(index)));
-    }
     const Sql joins = Sql(R"(left join (select billref_subbillid, min(billref_orginbillid) as origin
                                         from bill_references group by billref_subbillid) refs
                                on refs.billref_subbillid = bill.Bill_ID and bill_type.WorkasResturn = 'Y'
@@ -242,31 +206,7 @@ Sql Lines(const ReportValues& values, const QList<Bucket>& buckets, const QList<
     sql += FromStockLines(session, {.Materials = "ageing_materials", .Joins = joins});
     sql += WhereStockLines(values, Filters) + WhereNotProcessPart(session);
     sql += BillTypesControl.Where(values, "bill.Bill_Type_ID");
-    sql += SqlIf(!to.IsZero(), Sql("and bill.Movement_Date < {}", to.AddDays(1)));
-    QList<Sql> partition{"bill_detail.process_material_id"};
-    for (const CostKey& key : keys)
-        partition << key.Column;
-    return sql + "group by" + Sql::Join(partition);
-}
-
-// What each bucket still holds: issues take the oldest receipts first, so a bucket keeps its receipts, up to what the
-// balance leaves once the newer buckets have kept theirs.
-Sql Held(const QList<Bucket>& buckets, const QList<Sql>& partition)
-{
-    QList<Sql> nets;
-    for (int index = 0; index < buckets.size(); ++index)
-        nets << Sql("{}", Identifier(NetField(index)));
-    const Sql balance("({})", Sql::Join(nets, " + "));
-    Sql sql = Sql("select {}", Sql::Join(partition));
-    QList<Sql> newer;
-    for (int index = 0; index < buckets.size(); ++index) {
-        const Sql received("{}", Identifier(ReceivedField(index)));
-        const Sql left = newer.isEmpty() ? balance : Sql("greatest(0, {} - ({}))", balance, Sql::Join(newer, " + "));
-        sql += Sql(", {}, greatest(0, least({}, greatest(0, {}))) as {}", nets[index], received, left,
-                   Identifier(BucketField(index)));
-        newer << Sql("greatest({}, 0)", received);
-    }
-    return sql + "from accbal_temp";
+    return sql + SqlIf(!to.IsZero(), Sql("and bill.Movement_Date < {}", to.AddDays(1)));
 }
 
 ReportPlan Plan(const ReportValues& values)
@@ -280,9 +220,16 @@ ReportPlan Plan(const ReportValues& values)
     ReportPlan plan;
     // Every line looks its material up.
     plan.TableInMemory("ageing_materials", CandidateMaterials(values, Filters), "primary key (material_id)");
-    plan.Table("accbal_temp", Lines(values, buckets, keys));
+    plan.Table("ageing_lines", Lines(values, buckets, keys));
+    // What each bucket received, and the net movement; the balance is the sum of the nets.
+    plan.Table("accbal_temp", Sql(R"(select {}, bucket, sum(if(receipt, q, 0)) as received, sum(q) as net
+                                     from ageing_lines group by {}, bucket)",
+                                  Sql::Join(partition), Sql::Join(partition)));
+    const NewestFirst held("received", Sql("sum(net) over (partition by {})", Sql::Join(partition)), partition,
+                           "bucket");
+    Sql aged = Sql("select {}, bucket, net, {} as held from accbal_temp", Sql::Join(partition), held.Kept());
     // The final select finds each material's rows by its key.
-    plan.Table("accbal_held", Held(buckets, partition), "key (Process_Material_ID)");
+    plan.Table("accbal_held", aged, "key (Process_Material_ID)");
 
     const TBC_Options& options = *session.Options;
     const int digits = options.COUNT_AFTER_COMMA_COUNT;
@@ -314,13 +261,10 @@ ReportPlan Plan(const ReportValues& values)
                  Sql(", {} as cc_name", session.NameColumn("acc_costcenter.CC_Name", "acc_costcenter.CC_eName")));
     sql += SqlIf(by(Branch), Sql(", ifnull({}, {}) as br_name", session.NameColumn("br_name", "br_latinname"),
                                  session.Text(2929_tag)));
-    QList<Sql> nets;
+    sql += Sql(", round(sum(accbal_held.net / units.Ut_Equal), {}) as Bal", digits);
     for (int index = 0; index < buckets.size(); ++index)
-        nets << Sql("accbal_held.{} / units.Ut_Equal", Identifier(NetField(index)));
-    sql += Sql(", round(sum({}), {}) as Bal", Sql::Join(nets, " + "), digits);
-    for (int index = 0; index < buckets.size(); ++index)
-        sql += Sql(", round(sum(accbal_held.{} / units.Ut_Equal), {}) as {}", Identifier(BucketField(index)), digits,
-                   Identifier(BucketField(index)));
+        sql += Sql(", round(sum(if(accbal_held.bucket = {}, accbal_held.held, 0) / units.Ut_Equal), {}) as {}", index,
+                   digits, Identifier(BucketField(index)));
 
     sql += "from material" + JoinChosenUnit(values, ShownUnit);
     sql += "join accbal_held on accbal_held.Process_Material_ID = material.material_id";
