@@ -5,13 +5,14 @@ fail() {
     exit 1
 }
 
-# Installs the packages of packages.txt that are missing.
+# Installs the packages of packages.txt, or of the list named, that are missing.
 install_packages() {
+    local list=${1:-packages.txt}
     command -v dpkg-query >/dev/null ||
         { echo "This is not Debian: install the equivalents of packages.txt yourself." >&2; return; }
 
     local package missing=() as_root=()
-    for package in $(sed 's/#.*//' packages.txt); do
+    for package in $(sed 's/#.*//' "$list"); do
         [ "$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null)" = installed ] || missing+=("$package")
     done
     [ ${#missing[@]} -gt 0 ] || return 0

@@ -106,12 +106,21 @@ void RegisterChannel(Call& call, const QString& channel, const QString& clientId
         Receivers << &receiver;
 }
 
-bool Broadcast(Call&, const QString& channel, const QJsonValue& message)
+// Every receiver holds a copy until it has been sent, all of them written at once: the sender answers for the lot
+// within its own room, so that one message cannot make the others hold many times what it may hold itself.
+bool Broadcast(Call& call, const QString& channel, const QJsonValue& message)
 {
-    for (const Receiver* receiver : Receivers) {
-        if (receiver->Channel == channel && !receiver->CallbackId.isEmpty())
-            receiver->Send(QJsonObject{{"message", message}});
-    }
+    QList<const Receiver*> to = Receivers;
+    to.removeIf(
+        [&](const Receiver* receiver) { return receiver->Channel != channel || receiver->CallbackId.isEmpty(); });
+    if (to.isEmpty())
+        return true;
+    const QJsonObject event{{"message", message}};
+    const qint64 bytes = to.size() * Wire::Encode({{"event", event}}).size();
+    if (call.Memory->Held() + bytes > Limits().ConnectionMemory)
+        throw ERemoteError(QString("The message is too long for %1 receivers.").arg(to.size()));
+    for (const Receiver* receiver : std::as_const(to))
+        receiver->Send(event);
     return true;
 }
 

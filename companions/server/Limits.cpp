@@ -51,9 +51,6 @@ ServerLimits Read()
             .TrackingLog = qint64(Setting("TrackingLogMB", int(defaults.TrackingLog / MB))) * MB};
 }
 
-// Failures older than this are forgotten; far more than the longest pause.
-constexpr auto Memory = std::chrono::minutes(15);
-
 }  // namespace
 
 const ServerLimits& Limits()
@@ -71,26 +68,29 @@ void CheckIdLength(const QString& text, const char* what)
 std::chrono::milliseconds LoginFailures::Wait(const QString& key) const
 {
     const auto failures = FFailures.constFind(key);
-    if (failures == FFailures.cend())
+    const auto now = FNow();
+    if (failures == FFailures.cend() || Stale(*failures, now))
         return {};
     const int beyond = failures->Count - FFree;
     if (beyond < 0)
         return {};
     const std::chrono::milliseconds pause = std::min<std::chrono::milliseconds>(
         std::chrono::seconds(1 << std::min(beyond, 16)), Limits().LongestLoginPause);
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(failures->Last + pause - steady_clock::now());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(failures->Last + pause - now);
     return std::max(left, std::chrono::milliseconds(0));
 }
 
 void LoginFailures::Failed(const QString& key)
 {
-    const auto now = steady_clock::now();
+    const auto now = FNow();
     auto failures = FFailures.find(key);
     if (failures == FFailures.end()) {
         MakeRoom(now);
         failures = FFailures.insert(key, {});
         failures->Place = FFreeToTry.insert(FFreeToTry.end(), key);
+    } else if (Stale(*failures, now)) {
+        // Outlived its memory, so it starts again as a new key would; it may not have been forgotten yet.
+        failures->Count = 0;
     }
     ++failures->Count;
     failures->Last = now;
@@ -107,6 +107,11 @@ void LoginFailures::Forget(const QString& key)
         Drop(failures);
 }
 
+bool LoginFailures::Stale(const Failures& failures, steady_clock::time_point now)
+{
+    return now - failures.Last > Memory;
+}
+
 void LoginFailures::Drop(QHash<QString, Failures>::iterator failures)
 {
     (failures->Waits ? FWaiting : FFreeToTry).erase(failures->Place);
@@ -117,16 +122,16 @@ void LoginFailures::Drop(QHash<QString, Failures>::iterator failures)
 void LoginFailures::MakeRoom(steady_clock::time_point now)
 {
     for (Order* order : {&FFreeToTry, &FWaiting}) {
-        while (!order->empty() && now - FFailures.constFind(order->front())->Last > Memory)
+        while (!order->empty() && Stale(*FFailures.constFind(order->front()), now))
             Drop(FFailures.find(order->front()));
     }
     if (FFailures.size() >= FRemembered)
         Drop(FFailures.find(FFreeToTry.empty() ? FWaiting.front() : FFreeToTry.front()));
 }
 
-LoginThrottle::LoginThrottle()
-    : FAtAddress(Limits().FreeLoginFailures, Limits().RememberedLoginFailures),
-      FOfAccount(Limits().FreeAccountFailures, Limits().RememberedLoginFailures)
+LoginThrottle::LoginThrottle(const LoginClock& now)
+    : FAtAddress(Limits().FreeLoginFailures, Limits().RememberedLoginFailures, now),
+      FOfAccount(Limits().FreeAccountFailures, Limits().RememberedLoginFailures, now)
 {
 }
 

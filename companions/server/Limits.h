@@ -6,6 +6,7 @@
 #include <QHostAddress>
 #include <QString>
 #include <chrono>
+#include <functional>
 #include <list>
 
 struct ServerLimits
@@ -42,11 +43,19 @@ const ServerLimits& Limits();
 // Raises when a text that the server keeps is longer than LongestId.
 void CheckIdLength(const QString& text, const char* what);
 
+using LoginClock = std::function<std::chrono::steady_clock::time_point()>;
+
 // Failures of logins under some key, the oldest forgotten first. Not thread-safe.
 class LoginFailures
 {
 public:
-    LoginFailures(int free, int remembered) : FFree(free), FRemembered(remembered) {}
+    // Failures older than this are forgotten; far more than the longest pause.
+    static constexpr std::chrono::minutes Memory{15};
+
+    LoginFailures(int free, int remembered, LoginClock now = std::chrono::steady_clock::now)
+        : FFree(free), FRemembered(remembered), FNow(std::move(now))
+    {
+    }
 
     // Zero when a login may be checked now.
     std::chrono::milliseconds Wait(const QString& key) const;
@@ -64,11 +73,13 @@ private:
         bool Waits = false;  // in FWaiting, else in FFreeToTry
     };
 
+    static bool Stale(const Failures& failures, std::chrono::steady_clock::time_point now);
     void Drop(QHash<QString, Failures>::iterator failures);
     void MakeRoom(std::chrono::steady_clock::time_point now);
 
     const int FFree;
     const int FRemembered;
+    const LoginClock FNow;
     QHash<QString, Failures> FFailures;
     // Each from the least recent failure to the latest.
     Order FFreeToTry, FWaiting;
@@ -79,7 +90,7 @@ private:
 class LoginThrottle
 {
 public:
-    LoginThrottle();
+    explicit LoginThrottle(const LoginClock& now = std::chrono::steady_clock::now);
 
     // Zero when a login may be checked now.
     std::chrono::milliseconds Wait(const QString& user, const QHostAddress& from) const;

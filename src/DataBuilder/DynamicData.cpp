@@ -10,7 +10,7 @@
 #include <QJsonArray>
 #include <QMenu>
 
-#include <ranges>
+#include <algorithm>
 
 namespace {
 
@@ -217,10 +217,9 @@ void TQG_DynamicDataProcs::RegisterHooks()
 void TQG_DynamicDataProcs::DoAddRowActions(TQorvanGridRow& row, QMenu& menu)
 {
     const std::vector<TQG_DynamicData::TRefVal>& values = row.Attached<TQG_RowReferances>().Values();
-    const auto withActions = [](const TQG_DynamicData::TRefVal& value) {
-        return value.Ref && !value.Ref->Actions.empty();
-    };
-    for (const TQG_DynamicData::TRefVal& value : values | std::views::filter(withActions)) {
+    for (const TQG_DynamicData::TRefVal& value : values) {
+        if (!value.Ref || value.Ref->Actions.empty())
+            continue;
         if (!menu.actions().isEmpty())
             menu.addSeparator();
         if (value.Value <= 0)

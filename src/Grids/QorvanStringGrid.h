@@ -72,6 +72,8 @@ public:
     void AutoSizeColsToGridWidth();
     /// Sizes the columns to their texts; a limit of 0 is none, and fast looks at the first and last rows only.
     void AutoSizeAllCols(int minWidth = 0, int maxWidth = 0, bool fast = true);
+    /// The width in which a grid fitted to its width shows every column whole, its figures at their smallest.
+    int LeastFittedWidth() const;
     /// From now on the columns are sized to their texts after every batch update.
     void AutoFit();
     void CancelAutoFit();
@@ -265,7 +267,8 @@ public:
     /// No host frame, filter, sort, multi-selection or automatic sizing.
     void SetSimpleMode();
     bool CheckAdvanceOptions(TGridAdvanceOption option, bool onlyClass = false) const;
-    /// The row and the column of the cell under the mouse stand out; only where the advance option allows it.
+    /// The row and the column of the cell under the mouse stand out; only where the class's advance option allows it,
+    /// as it does the host frame's button that switches it.
     bool HotHoverSelection() const { return FHotHoverSelection; }
     void SetHotHoverSelection(bool on);
     /// The cell under the mouse while the hot-hover selection is on, else (-1, -1).

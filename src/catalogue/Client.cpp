@@ -149,6 +149,11 @@ void TDC_Client::UpdateClientAddress()
     }
 }
 
+QString TDC_Client::ShownName() const
+{
+    return FUsersession.Name(Client_Name, Client_EName);
+}
+
 QJsonValue TDC_Client::MembersToJson() const
 {
     QJsonObject json = WithMembers(ColumnsToJson(), TMereonRtti::WriteMembers(*this, CardMembers));

@@ -77,6 +77,8 @@ public:
     void SetClassExternalEvents(TDialogMsg dialogMsg) { FDialogMsg = std::move(dialogMsg); }
 
     QJsonValue MembersToJson() const;
+    // In the session's language: outside Arabic the Latin name, when the card has one.
+    QString ShownName() const;
 
     int FatherAccId = 0;                     // of its account
     bool AutoGenerateClientAccount = false;  // saving a new card makes its account

@@ -3,16 +3,20 @@
 #include "accounts/AccFunctions.h"
 #include "catalogue/stock/StorFunctions.h"
 #include "core/QorvanConnection.h"
+#include "core/sql/WorkTables.h"
 #include "dashboard/Sections.h"
 #include "documents/queries/ReadRights.h"
 #include "documents/queries/ReportCurrency.h"
 #include "reports/accounts/PostingSource.h"
+#include "reports/controls/Filters.h"
+#include "reports/sales/SalesReport.h"
 #include "session/BC_Usersession.h"
 #include "session/DC_user_Unit.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
 
 #include <QDate>
+#include <QJsonArray>
 
 namespace {
 
@@ -99,17 +103,26 @@ DateTime YearStart(const Tu_session& session)
 
 const Sql Month = "date_sub(mm_date, interval (day(mm_date) - 1) day)";
 
-Sql BillSource(const Tu_session& session)
+// The clients of the sales analysis of the period over the bill types of a side, each with its net figure as the
+// report gives it: its rights on bills, lines, stores and materials, its returns and discounts. A bill without a client
+// counts for none. Held in section_clients (Client_ID, Client_Name, t), t signed by `sign`.
+void AnalysedClients(WorkTables& tables, Tu_session& session, DateRange dates, const Sql& side, int sign)
 {
-    const ReportCurrency basic(session, 0);
-    return Sql(R"(from bill join bill_type on bill.Bill_Type_ID = bill_type.BType_ID
-                  join client on bill.Client_ID = client.Client_ID)") +
-           basic.Join("bill.Movement_Date") + WhereVisible(session, {RowsOf::Bills});
-}
-
-Sql BillValue(const Tu_session& session)
-{
-    return ReportCurrency(session, 0).OfBill("bill.Total");
+    tables.Define("section_clients",
+                  "Client_ID int not null, Client_Name varchar(512) not null, t decimal(28,10) not null");
+    const IdList types = session.Connection->SelectIds("select BType_ID from bill_type where BType_ID <> -5" + side);
+    if (types.isEmpty())
+        return;
+    const QJsonObject result = Sections::SalesAnalysis(session, SalesGrouping::Client, dates, [&](TJsonHelper& form) {
+        form.SetControlValue(BillTypesControl.Name, types.ToText());
+    });
+    for (const QJsonValue& row : result["DATA"].toArray()) {
+        const int client = row["client_id"].toVariant().toInt();
+        if (client != 0)
+            tables.Execute(Sql("insert into section_clients values ({}, {}, {})", client,
+                               row["Client_Name"].toVariant().toString(),
+                               Extended(sign * row["netPrice"].toVariant().toDouble())));
+    }
 }
 
 }  // namespace
@@ -297,21 +310,21 @@ void TDC_CompSnapShot_BestClientsChart::Run(int limit)
     const int id = user_snap_funcid;
     const DateRange dates = Sections::PeriodDates(FSession, PeriodId);
     const Sql billDates = dates.Where("bill.Movement_Date");
-    const Sql clientName = FSession.NameColumn("Client_Name", "Client_EName");
     limit = std::max(limit, 0);
+    // Opened before the work tables go.
+    WorkTables tables(*FSession.Connection);
 
     switch (id) {
     case BestClients:
     case BestVendors: {
-        const Sql sides = id == BestClients
-                              ? TBc_StorFunctions::AddSellBillTypesConditions({.CheckHaveBond = true})
-                              : Sql("and ((BType_iO = 1 and WorkasResturn = 'N') or (BType_iO = -1 and WorkasResturn = "
-                                    "'Y'))");
-        const Sql sign = id == BestClients ? Sql("-") : Sql();
-        Tq.SQL =
-            Sql("select {} as Client_Name, sum({} * {}bill_type.BType_iO) as t", clientName, BillValue(FSession), sign);
-        Tq.SQL += BillSource(FSession) + "and bill_type.BType_ID <> -5" + sides + billDates;
-        Tq.SQL += Sql("group by bill.Client_ID having t > 0 order by t desc, Client_Name limit {}", limit);
+        const Sql side = id == BestClients
+                             ? TBc_StorFunctions::AddSellBillTypesConditions({.CheckHaveBond = true})
+                             : Sql("and ((BType_iO = 1 and WorkasResturn = 'N') or (BType_iO = -1 and WorkasResturn = "
+                                   "'Y'))");
+        AnalysedClients(tables, FSession, dates, side, id == BestClients ? 1 : -1);
+        Tq.SQL = Sql(R"(select Client_Name, sum(t) as t from section_clients group by Client_ID, Client_Name
+                        having t > 0 order by t desc, Client_Name limit {})",
+                     limit);
         break;
     }
     case BestItems:
@@ -351,7 +364,7 @@ void TDC_CompSnapShot_BestClientsChart::Run(int limit)
         const Movements moves(FSession, dates);
         QList<Sql> selects;
         for (const int group : list) {
-            if (group == 0)
+            if (group == 0 || !Sections::Visible(FSession, "acc_account", "Acc_Id", group))
                 continue;
             const QList<int> below = FSession.AccFunctions->Get_Sons(group);
             if (below.isEmpty())
@@ -366,13 +379,13 @@ void TDC_CompSnapShot_BestClientsChart::Run(int limit)
         break;
     }
     case CompareClients: {
+        AnalysedClients(tables, FSession, dates, TBc_StorFunctions::AddSellBillTypesConditions({.CheckHaveBond = true}),
+                        1);
         // Clients of 2 percent or less of the whole are one slice.
-        const Sql share =
-            Sql("select Client_ID, Client_Name, t, t * 100 / sum(t) over () as percentage from (select bill.Client_ID, "
-                "{} as Client_Name, abs(sum({} * bill_type.BType_iO)) as t",
-                clientName, BillValue(FSession)) +
-            BillSource(FSession) + TBc_StorFunctions::AddSellBillTypesConditions({.CheckHaveBond = true}) + billDates +
-            Sql("and bill.Client_ID in {} group by bill.Client_ID having t > 0) as c", list);
+        const Sql share(R"(select Client_ID, Client_Name, t, t * 100 / sum(t) over () as percentage
+                           from (select Client_ID, Client_Name, abs(sum(t)) as t from section_clients
+                                 where Client_ID in {} group by Client_ID, Client_Name having t > 0) as c)",
+                        list);
         const QString other = FSession.Text(3526_tag);
         Tq.SQL = Sql(R"(select if(percentage <= 2, {}, Client_Name) as Client_Name, sum(t) as t,
                                round(sum(percentage), 2) as percentage

@@ -1,13 +1,16 @@
 // The factory of sections by function id, their names, and the pieces of output that the kinds share.
 #include "core/QorvanConnection.h"
 #include "dashboard/Sections.h"
+#include "documents/queries/ReadRights.h"
 #include "reports/BC_Report.h"
 #include "reports/ReportResult.h"
 #include "session/BC_Usersession.h"
 #include "session/DC_user_Unit.h"
+#include "session/Dc_Functions.h"
 #include "session/options/Options.h"
 #include "session/records/Periods.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -111,7 +114,7 @@ QString SectionName(const Tu_session& session, const TDC_section& section)
         return report.ReportName() + " - RTD";
     }
     const SectionKind* kind = KindOf(section.user_snap_funcid);
-    return kind && kind->NameTag != 0 ? session.Text(Tag(kind->NameTag)) : QString();
+    return kind && kind->NameTag != 0 ? session.Text(Tag{kind->NameTag}) : QString();
 }
 
 namespace Sections {
@@ -136,14 +139,44 @@ QString JsList(const QString& name, const QList<int>& ids, const std::function<Q
     return text;
 }
 
+namespace {
+
+// What keeps the user to some rows of a table of cards; a table without rights of its own shows every row.
+Sql RightsOf(const Tu_session& session, const QString& table)
+{
+    static const QHash<QString, RowsOf> cards{
+        {"acc_account", RowsOf::Accounts}, {"client", RowsOf::Clients},
+        {"storage", RowsOf::Stores},       {"acc_costcenter", RowsOf::CostCentres},
+        {"material", RowsOf::Materials},   {"material_class", RowsOf::MaterialClasses},
+        {"delegate", RowsOf::Delegates}};
+    if (const auto kind = cards.constFind(table); kind != cards.constEnd())
+        return RightsConditions(session, {*kind});
+    if (table == "comp_branchs")
+        return session.Functions->AddGeneralBranchCondtions();
+    if (table == "paper_notetype")
+        return session.Functions->AddBranshPn("paper_notetype.pnt_id");
+    return {};
+}
+
+Sql RowOf(const Tu_session& session, const char* table, const char* idColumn, int id)
+{
+    const QString name = QString::fromLatin1(table);
+    return Sql("from {} where {} = {}", Identifier(name), Identifier(QString::fromLatin1(idColumn)), id) +
+           RightsOf(session, name);
+}
+
+}  // namespace
+
+bool Visible(Tu_session& session, const char* table, const char* idColumn, int id)
+{
+    return session.Connection->CheckIfQueryHaveResult("select 1" + RowOf(session, table, idColumn, id));
+}
+
 QString NameOf(Tu_session& session, const char* table, const char* idColumn, SqlConstant arabic, SqlConstant latin,
                int id)
 {
     const Sql name = session.NameColumn(Sql(arabic), Sql(latin));
-    return session.Connection->RunSelect(Sql("select {} from {} where {} = {}", name,
-                                             Identifier(QString::fromLatin1(table)),
-                                             Identifier(QString::fromLatin1(idColumn)), id),
-                                         QString());
+    return session.Connection->RunSelect(Sql("select {}", name) + RowOf(session, table, idColumn, id), QString());
 }
 
 namespace {
@@ -175,6 +208,30 @@ QString GridJson(Tu_session& session, const QString& key, const ReportColumns& c
     if (rows.Active())
         result.QryRepToJsonByCol(rows);
     return SafeJson(result.ToJson());
+}
+
+QJsonObject SalesAnalysis(Tu_session& session, int grouping, DateRange dates,
+                          const std::function<void(TJsonHelper& form)>& set)
+{
+    constexpr int SalesAnalysisReport = 509;
+    TBC_Report report(session, SalesAnalysisReport);
+    report.get_param_search();
+    TJsonHelper& form = report.json;
+    form.SetControlValue("ch_GroupBy", QString::number(grouping));
+    form.SetControlValue("DTP_From", dates.From);
+    form.SetControlValue("DTP_To", dates.To);
+    if (set)
+        set(form);
+    QJsonObject result;
+    if (!report.DoSearch(&result))
+        session.Refuse(SectionMissingCode, 9823_tag);
+    return result;
+}
+
+void SetList(TJsonHelper& form, const char* name, const QList<int>& ids)
+{
+    if (TJsonControl* control = form.GetControl(name); control && !ids.isEmpty())
+        control->SetMultiSelectVal(IdList(ids).ToText());
 }
 
 QString ColumnChartJson(const TDC_section& section, const QString& categoryField, int firstSeries)

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int SalesAnalysis = 509;
-
 struct Dimension
 {
     int FuncId;
@@ -43,20 +41,6 @@ const Dimension& DimensionOf(int funcId)
     return Dimensions[0];
 }
 
-QString Joined(const QList<int>& ids)
-{
-    QStringList texts;
-    for (const int id : ids)
-        texts << QString::number(id);
-    return texts.join(u',');
-}
-
-void SetList(TJsonHelper& form, const char* name, const QList<int>& ids)
-{
-    if (TJsonControl* control = form.GetControl(name); control && !ids.isEmpty())
-        control->SetMultiSelectVal(Joined(ids));
-}
-
 }  // namespace
 
 void TDC_CompSnapShot_SalesStatistics::Setuser_func_params(const QString& value)
@@ -76,25 +60,18 @@ void TDC_CompSnapShot_SalesStatistics::Do_new_Report()
 {
     const Dimension& dimension = DimensionOf(user_snap_funcid);
     const DateRange dates = Sections::PeriodDates(FSession, PeriodId);
-    TBC_Report report(FSession, SalesAnalysis);
-    report.get_param_search();
-    TJsonHelper& form = report.json;
-    form.SetControlValue("ch_GroupBy", QString::number(dimension.Grouping));
-    form.SetControlValue("DTP_From", dates.From);
-    form.SetControlValue("DTP_To", dates.To);
-    SetList(form, "F_Material", mat_list);
-    SetList(form, "F_Class", class_list);
-    SetList(form, "Frame_Del", salesman_list);
-    SetList(form, "frm_delGrp", salesman_group_list);
-    SetList(form, "Fram_ClientGroup", customer_group_list);
-    if (groupbydate) {
-        form.SetControlValue("ch_GroupByPeriod", true);
-        form.SetControlValue("cboEvery", int(RDTMonthly));
-        form.SetControlValue("edtEvery", 1);
-    }
-    QJsonObject result;
-    if (!report.DoSearch(&result))
-        FSession.Refuse(SectionMissingCode, 9823_tag);
+    const QJsonObject result = Sections::SalesAnalysis(FSession, dimension.Grouping, dates, [&](TJsonHelper& form) {
+        Sections::SetList(form, "F_Material", mat_list);
+        Sections::SetList(form, "F_Class", class_list);
+        Sections::SetList(form, "Frame_Del", salesman_list);
+        Sections::SetList(form, "frm_delGrp", salesman_group_list);
+        Sections::SetList(form, "Fram_ClientGroup", customer_group_list);
+        if (groupbydate) {
+            form.SetControlValue("ch_GroupByPeriod", true);
+            form.SetControlValue("cboEvery", int(RDTMonthly));
+            form.SetControlValue("edtEvery", 1);
+        }
+    });
 
     const QString unnamed = FSession.Text(5036_tag);
     Tconnection& connection = *FSession.Connection;

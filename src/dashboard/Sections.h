@@ -8,6 +8,8 @@
 
 #include <QJsonObject>
 
+class TJsonHelper;
+
 // Null for an id that makes no section.
 std::unique_ptr<TDC_section> MakeSection(Tu_session& session, int funcId);
 QString SectionName(const Tu_session& session, const TDC_section& section);
@@ -18,7 +20,9 @@ namespace Sections {
 DateRange PeriodDates(Tu_session& session, int periodId);
 // "sec_data.name=[];" and then, for each id, its entry with id and name.
 QString JsList(const QString& name, const QList<int>& ids, const std::function<QString(int)>& nameOf);
-// The name of a row in the session's language; empty when there is none.
+// Whether the user may see the row of a table of cards.
+bool Visible(Tu_session& session, const char* table, const char* idColumn, int id);
+// The name of a row in the session's language; empty when there is none or the user may not see it.
 QString NameOf(Tu_session& session, const char* table, const char* idColumn, SqlConstant arabic, SqlConstant latin,
                int id);
 // A grid of the report model: a key, then the hidden row style, then the columns; rows written by `fill`.
@@ -28,6 +32,11 @@ QString GridJson(Tu_session& session, const QString& key, const ReportColumns& c
 QString GridJson(Tu_session& session, const QString& key, const ReportColumns& columns, const TQuery& rows);
 // The column chart: the rows, the field of the categories and the names of the series.
 QString ColumnChartJson(const TDC_section& section, const QString& categoryField, int firstSeries);
+// The result of the sales analysis grouped by `grouping` from `dates`, its form set further by `set`.
+QJsonObject SalesAnalysis(Tu_session& session, int grouping, DateRange dates,
+                          const std::function<void(TJsonHelper& form)>& set = {});
+// Chooses the ids in a multiple choice of a report's form; an empty list leaves it as it is.
+void SetList(TJsonHelper& form, const char* name, const QList<int>& ids);
 
 }  // namespace Sections
 

@@ -343,6 +343,8 @@ public:
     bool CheckData(BillChecking checking = {});
     bool CheckDelete();
     bool CheckItems();
+    // What a refusal of the line says before its reason: its number on the bill and its material.
+    QString LineTitle(const TDc_bill_detail& line) const;
     bool CheckNegativeMatAmt(const StockChecking& checking = {});
     bool CheckMatPriceAmt(const TDc_bill_detail* specialItem = nullptr);
     // Holds the lines against what is still open on the origins. `refBillList` receives the origins that they draw on.

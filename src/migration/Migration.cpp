@@ -83,7 +83,7 @@ bool Migration::WasUpdatedByNewerProgram() const
     return InstalledVersion(ProgramPart).Version > ProgramVersionNumber();
 }
 
-std::vector<Migration::Job> Migration::CompanyJobs(const QString& folder, bool reinstallScripts)
+std::vector<Migration::Job> Migration::CompanyJobs(const QString& folder, bool reinstallScripts) &
 {
     std::vector<Job> jobs;
     // First, so that older programs keep out of a database that is only half updated.
@@ -95,7 +95,7 @@ std::vector<Migration::Job> Migration::CompanyJobs(const QString& folder, bool r
     return jobs;
 }
 
-std::vector<Migration::Job> Migration::MasterJobs(const QString& folder)
+std::vector<Migration::Job> Migration::MasterJobs(const QString& folder) &
 {
     std::vector<Job> jobs = StepJobs();
     const QString templates = QDir(folder).filePath("HtmlTemplates.dll");
@@ -104,7 +104,7 @@ std::vector<Migration::Job> Migration::MasterJobs(const QString& folder)
     return jobs;
 }
 
-std::vector<Migration::Job> Migration::StepJobs()
+std::vector<Migration::Job> Migration::StepJobs() &
 {
     const IdList recorded = FConnection.SelectIds(Sql("select update_id from {}", Identifier(FPlan.RecordTable)));
     std::vector<Job> jobs;
@@ -114,7 +114,7 @@ std::vector<Migration::Job> Migration::StepJobs()
     return jobs;
 }
 
-std::vector<Migration::Job> Migration::ScriptJobs(const ScriptFile& script, bool reinstall)
+std::vector<Migration::Job> Migration::ScriptJobs(const ScriptFile& script, bool reinstall) &
 {
     const Installed installed = InstalledVersion(script.HeaderName);
     const std::optional<HC7Header> header = ReadHC7Header(script.Path);

@@ -17,7 +17,9 @@ struct ScriptFile
 class Migration
 {
 public:
-    // A piece of the work; it must be run while the migration lives.
+    // A piece of the work. It holds the migration and its plan by reference, so it must be run while the migration
+    // lives: the members that make jobs take only a named migration, so that a temporary one, which ends with the
+    // statement that made it (a range-for's too), cannot hand out jobs that outlive it.
     using Job = std::function<void()>;
 
     Migration(Tconnection& connection, MigrationPlan plan);
@@ -27,16 +29,16 @@ public:
     bool WasUpdatedByNewerProgram() const;
 
     // What is left to do for a company, with the script files of that folder: routines, privileges, steps.
-    std::vector<Job> CompanyJobs(const QString& folder, bool reinstallScripts);
-    std::vector<Job> MasterJobs(const QString& folder);
+    std::vector<Job> CompanyJobs(const QString& folder, bool reinstallScripts) &;
+    std::vector<Job> MasterJobs(const QString& folder) &;
 
     // The steps not yet recorded, in ascending id order. A step is recorded only when all of it is done. The server
     // cannot undo schema changes, so one that failed runs again from its start and passes over those already made.
-    std::vector<Job> StepJobs();
+    std::vector<Job> StepJobs() &;
 
     // Nothing when the database has this script or a later version of it. A missing file raises only when the database
     // has never had the script.
-    std::vector<Job> ScriptJobs(const ScriptFile& script, bool reinstall);
+    std::vector<Job> ScriptJobs(const ScriptFile& script, bool reinstall) &;
 
 private:
     struct Installed

@@ -243,6 +243,15 @@ void TBC_user::AddIdToAdvancedPrivilage(CardKind kind, int id, int fatherId)
     SetUserInfo(UserID);
 }
 
+QString TBC_user::ShownName() const
+{
+    const QString latin = FParentSession.Connection->RunSelect(
+        Sql("select del_EName from delegate where Del_UserId = {} and del_EName <> '' order by del_ID limit 1",
+            UserID != 0 ? UserID : -1),
+        QString());
+    return FParentSession.Name(Name, latin.trimmed());
+}
+
 QJsonObject TBC_user::AsMereonJson() const
 {
     QJsonObject json = FieldsToJson(*this, UserJsonMembers);

@@ -110,6 +110,9 @@ public:
     bool DeleteRecord();
     // Without the passwords.
     QJsonObject AsMereonJson() const;
+    // The name that screens and prints give the user. A user's card has no Latin name, so outside Arabic it is that
+    // of the delegate who works under this user, when the delegate has one.
+    QString ShownName() const;
 
     // Raises the codes 600 to 606 for the refusals that it knows.
     LoginResult Authenticate(const LoginRequest& request) const;

@@ -11,6 +11,11 @@
 
 namespace {
 
+// What a line edit keeps between its edge and its text, on each side.
+constexpr int LineEditMargin = 2;
+// The smallest a value is drawn, whatever its length.
+constexpr qreal SmallestPointSize = 5;
+
 QString PlainNumber(const QString& text)
 {
     return Look::WesternDigits(text).remove(',');
@@ -53,6 +58,10 @@ TQVEdit::TQVEdit(const QString& caption, TInputType type, TQVStyle& style)
     SetInputType(type);
 
     connect(FButton, &TQVButton::OnClick, this, &TQVEdit::OnButtonClick);
+    connect(FEdit, &QLineEdit::textChanged, this, [this] {
+        if (FShrinkToFit)
+            FitText();
+    });
     connect(FEdit, &QLineEdit::textEdited, this, [this] {
         if (CommitWhileTyping)
             Commit();
@@ -95,6 +104,44 @@ void TQVEdit::SetInputType(TInputType type)
     else if (type == IT_Code)
         Look::AcceptArabicDigits(FEdit);
     FEdit->setInputMethodHints(IsNumeric() ? Qt::ImhFormattedNumbersOnly : Qt::ImhNone);
+}
+
+void TQVEdit::SetShrinkToFit(bool shrink)
+{
+    FShrinkToFit = shrink;
+    if (shrink)
+        FitText();
+    else if (FFullFont != QFont())
+        FEdit->setFont(FFullFont);
+}
+
+int TQVEdit::TextRoom() const
+{
+    const QMargins margins = FEdit->textMargins();
+    // The cursor takes a pixel after the text.
+    return FEdit->width() - margins.left() - margins.right() - 2 * LineEditMargin - 1;
+}
+
+int TQVEdit::WidthToShow(qreal scale) const
+{
+    QFont font = FFullFont;
+    font.setPointSizeF(std::max(SmallestPointSize, font.pointSizeF() * scale));
+    const qreal text = QFontMetricsF(font).horizontalAdvance(FEdit->displayText());
+    return width() - TextRoom() + int(std::ceil(text)) + 1;
+}
+
+// Steps of half a point, from the style's size down, until the value fits.
+void TQVEdit::FitText()
+{
+    if (!FShrinkToFit || FFullFont == QFont())
+        return;
+    QFont font = FFullFont;
+    const QString text = FEdit->displayText();
+    const int room = TextRoom();
+    while (font.pointSizeF() > SmallestPointSize && QFontMetricsF(font).horizontalAdvance(text) + 1 > room)
+        font.setPointSizeF(std::max(SmallestPointSize, font.pointSizeF() - 0.5));
+    if (FEdit->font() != font)
+        FEdit->setFont(font);
 }
 
 void TQVEdit::SetPassword(bool masked)
@@ -148,14 +195,20 @@ void TQVEdit::Restyle()
 {
     TQVPanelLabeled::Restyle();
     FEdit->setReadOnly(ReadOnly());
-    FEdit->setFixedHeight(Look::LineHeight(FEdit->font()) + 6);
+    FFullFont = FEdit->font();
+    // A value drawn smaller keeps the height of the field.
+    FEdit->setFixedHeight(Look::LineHeight(FFullFont) + 6);
     // Values line up with the screen's direction, whichever way their own text runs.
     FEdit->setAlignment(QStyle::visualAlignment(layoutDirection(), FEditAlignment) | Qt::AlignVCenter);
     FEdit->setLayoutDirection(FInputType == IT_String ? layoutDirection() : Qt::LeftToRight);
+    if (FShrinkToFit)
+        FitText();
 }
 
 bool TQVEdit::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Resize && watched == FEdit && FShrinkToFit)
+        FitText();
     if (event->type() == QEvent::KeyPress && !ReadOnly()) {
         const auto& key = static_cast<QKeyEvent&>(*event);
         if (IsEnter(key)) {

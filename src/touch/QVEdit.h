@@ -37,6 +37,10 @@ public:
     void SetPassword(bool masked);
     void SetEditAlignment(Qt::Alignment alignment) { Change(FEditAlignment, alignment); }
     void SetEditFont(const TQVFont& font) { Change(FEditFont, font); }
+    // A value wider than the field is drawn smaller, so that no digit is ever out of sight.
+    void SetShrinkToFit(bool shrink);
+    // How wide the field would have to be to show its value at `scale` times its font.
+    int WidthToShow(qreal scale) const;
     void SetUseNumPad(bool use) { FUseNumPad = use; }
     void SelectAll();
     // A grey text that the empty edit shows.
@@ -67,6 +71,8 @@ protected:
 private:
     bool IsNumeric() const { return FInputType == IT_Integer || FInputType == IT_Float; }
     void AskKeypad();
+    int TextRoom() const;
+    void FitText();
 
     QLineEdit* FEdit;
     TQVButton* FButton;
@@ -75,6 +81,8 @@ private:
     Qt::Alignment FEditAlignment = Qt::AlignLeft;
     std::optional<TQVFont> FEditFont;
     std::optional<bool> FUseNumPad;
+    bool FShrinkToFit = false;
+    QFont FFullFont;
 };
 
 class TQVMemo : public TQVPanelLabeled

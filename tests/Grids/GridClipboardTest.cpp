@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QRadioButton>
+#include <QStringEncoder>
 #include <QTemporaryFile>
 
 namespace {
@@ -214,6 +215,32 @@ TEST(DelimitedText, EveryTabEndsOneFieldAndQuotesHoldWhatTheyHold)
               QList<QStringList>({{"1\n2", "3"}, {"", ""}}));
 }
 
+TEST(DelimitedText, TheImportSkipsBlanksAroundFieldsButKeepsAFieldsOwn)
+{
+    struct Case
+    {
+        QString Line;
+        QChar Delimiter;
+        QStringList Fields;
+    };
+    const QList<Case> cases{
+        {" a b ,\"x,\"\"y\"\"\" ,,z,", u',', {"a b ", "x,\"y\"", "", "z", ""}},
+        {"\"a\", \"b\"", u',', {"a", "b"}},
+        {"\"a\" x,b", u',', {"a", "x", "b"}},
+        {"a,  ", u',', {"a", ""}},
+        {" a\t\t b \t", u'\t', {"a", "", "b ", ""}},
+        {"  a   b  ", u' ', {"a", "b"}},
+        {QString::fromLatin1(" a\0b ", 5), QChar(), {QString::fromLatin1(" a\0b ", 5)}},
+        {QString::fromLatin1("a\0b", 3), u';', {QString::fromLatin1("a\0b", 3)}},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(DelimitedText::SplitLine(test.Line, test.Delimiter), test.Fields) << test.Line.toStdString();
+    // The grid's own copies keep their blanks, and a record ends also without a delimiter.
+    EXPECT_EQ(DelimitedText::SplitRecords(u" a \t b\n", u'\t'), QList<QStringList>({{" a ", " b"}}));
+    EXPECT_EQ(DelimitedText::SplitRecords(QString::fromLatin1("\x04\0\n\0", 4), QChar()),
+              QList<QStringList>({QStringList{QString::fromLatin1("\x04\0", 2)}, QStringList{QString(QChar(0))}}));
+}
+
 TEST_F(GridClipboardTest, TheWizardFindsTheDelimiterAndBindsTitlesFromTheFirstLine)
 {
     QApplication::clipboard()->setText("balance\tName\tnote\n10\tHana\tx\n\t\tonly a note\n20\tRami\t\n");
@@ -247,6 +274,28 @@ TEST_F(GridClipboardTest, AFileOpenedInTheWizardIsSplitAndBoundAgain)
     form.ImportToGrid();
     EXPECT_EQ(Shown(name), "Lina|Omar2|Zaid|Basel");
     EXPECT_EQ(grid.GetCells(balance->ColIndex(), 2), "6");
+}
+
+TEST_F(GridClipboardTest, AFileIsReadInTheEncodingThatItsByteOrderMarkNames)
+{
+    const QString text = "الاسم;Balance\nلينا;5\n";
+    const QList<QByteArray> files{
+        "\xEF\xBB\xBF" + text.toUtf8(),
+        text.toUtf8(),
+        QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom).encode(text),
+        QStringEncoder(QStringConverter::Utf16BE, QStringConverter::Flag::WriteBom).encode(text),
+    };
+    for (const QByteArray& bytes : files) {
+        QTemporaryFile file;
+        ASSERT_TRUE(file.open());
+        file.write(bytes);
+        file.close();
+        Tfrm_GridTextImport form(grid, {.TextData = "old\n"});
+        form.OpenFile(file.fileName());
+        ASSERT_EQ(form.grdDelemterGrid.DataRowsCount(), 2) << bytes.toHex().toStdString();
+        EXPECT_EQ(form.grdDelemterGrid.GetCells(1, form.grdDelemterGrid.FirstDataRow()), "الاسم");
+        EXPECT_EQ(form.grdDelemterGrid.GetCells(2, form.grdDelemterGrid.LastDataRow()), "5");
+    }
 }
 
 TEST_F(GridClipboardTest, TextCopiedWhileTheWizardIsOpenTakesThePlaceOfItsLinesOnTheFirstPage)

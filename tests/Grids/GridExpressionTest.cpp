@@ -42,6 +42,29 @@ TEST(GridExpressionText, RefusesWhatIsNoExpressionOrHasNoValue)
     EXPECT_EQ(GridExpression("A + B * A + \"x\"").Names(), QStringList({"A", "B", "\"x\""}));
 }
 
+QString Repeated(const QString& piece, int times, const QString& end = {})
+{
+    return piece.repeated(times) + end;
+}
+
+TEST(GridExpressionText, RefusesATextLongerOrDeeperThanAnyPersonWrites)
+{
+    const QString brackets = Repeated("(", 3100, "1") + Repeated(")", 3100);
+    const QStringList refused{brackets,
+                              Repeated("1+", 24000, "1"),
+                              Repeated("1+", 1900, "1"),
+                              Repeated("NOT ", 900, "1"),
+                              Repeated("-", 3000, "1"),
+                              Repeated("2^", 1500, "1"),
+                              Repeated("MIN(", 700, "1") + Repeated(")", 700),
+                              Repeated(" ", 4001, "1")};
+    for (const QString& text : refused)
+        EXPECT_THROW(GridExpression{text}, GridExpressionError) << text.left(20).toStdString() << text.size();
+    EXPECT_DOUBLE_EQ(Calc(Repeated("(", 150, "1") + Repeated(")", 150)), 1);
+    EXPECT_DOUBLE_EQ(Calc(Repeated("1+", 150, "1")), 151);
+    EXPECT_DOUBLE_EQ(Calc(Repeated("-", 150, "1")), 1);
+}
+
 class GridExpressionCols : public GridFixture
 {
 protected:
@@ -78,6 +101,24 @@ TEST_F(GridExpressionCols, FollowTheCellsTheyReadAndTheFiguresOfTheirColumns)
     const int free = grid.GetLastEmptyRow();
     EXPECT_EQ(free, 5);
     EXPECT_TRUE(grid.IsRowEmpty(free));
+}
+
+TEST_F(GridExpressionCols, ATooDeepExpressionLeavesItsCellsEmptyWhenTypedAndWhenItsLayoutLoads)
+{
+    const QString deep = Repeated("(", 3100, "\"qty\"") + Repeated(")", 3100);
+    auto* typed = ExpressionCols::AddExperCol(grid, "deep", "Deep", deep);
+    EXPECT_EQ(Shown(typed), "|||");
+    const QJsonObject layout = grid.Layout().AsJSON();
+
+    QWidget other;
+    TQorvanStringGrid& again = *new TQorvanStringGrid(&other);
+    again.AddCol({.Name = "qty", .Title = "Qty", .DataType = dtInteger});
+    again.ColByName("qty")->GetCellObject(1)->SetAsString("4");
+    again.Layout().SetAsJSON(layout);
+    auto* loaded = dynamic_cast<TQorvanGridExpressionCol*>(again.ColByName("deep"));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->Exper(), deep) << "kept as it was stored";
+    EXPECT_EQ(again.GetCells(loaded->ColIndex(), 1), "");
 }
 
 TEST_F(GridExpressionCols, ReadDatesByTheirPartsAndCountDaysToToday)

@@ -432,6 +432,36 @@ TEST_F(GridFrame, ThePivotAndGroupingChoosersHideColumnsThatStayHiddenOverRebuil
     EXPECT_TRUE(grouping.ColByName("amount_Sum")->Visible());
 }
 
+// One screen shows many reports, each keeping its layout under its own number: so do the results of their views.
+TEST_F(GridFrame, EachReportOfOneScreenKeepsItsOwnPivotAndGroupingColumns)
+{
+    // The pivot's column South and the grouping's column Kind, as the report shows them, hidden first when asked.
+    const auto shown = [&](int report, bool hide) {
+        TQGParentFrame& frame = Frame(OpenSales(true, false, [report](TQorvanStringGrid& grid) {
+            grid.SaveOptions.SaveParameters.WindowName = "frmReport";
+            grid.SaveOptions.SaveParameters.SubWindowID = report;
+        }));
+        frame.ShowPivotView();
+        Choose(*frame.PivotForm(), "region", {"client"}, {"amount"});
+        if (hide)
+            HideThroughChooser(*frame.PivotForm()->SnapButton(), "South");
+        frame.ShowGroupingView();
+        TQG_GroupingForm& grouping = *frame.GroupingForm();
+        grouping.FieldOf("kind")->GroupFieldType = gftGroupField;
+        grouping.FieldOf("kind")->GroupType = gtText;
+        grouping.Rebuild();
+        if (hide)
+            HideThroughChooser(*grouping.SnapButton(), "Kind");
+        const std::pair visible{frame.PivotForm()->ResultGrid().ColByName("Col_South")->Visible(),
+                                grouping.ResultGrid().ColByName("kind")->Visible()};
+        frame.DataGrid()->SaveGrid();
+        return visible;
+    };
+    EXPECT_EQ(shown(30, true), std::pair(false, false));
+    EXPECT_EQ(shown(31, false), std::pair(true, true)) << "another report";
+    EXPECT_EQ(shown(30, false), std::pair(false, false)) << "the first report again";
+}
+
 // Every data row of a result grid holds, in its user column, twice the value of the other column.
 void ExpectTwice(const TQorvanStringGrid& result, const QString& userCol, const QString& col)
 {
@@ -542,6 +572,14 @@ TEST_F(GridFrame, TheHotHoverButtonMarksTheRowAndColumnUnderTheMouseUntilItGoesT
     TQGParentFrame& bare =
         Frame(OpenSales(true, false, [](TQorvanStringGrid& next) { next.FrameSpecifications.erase(fsSnapButton); }));
     EXPECT_FALSE(Ui::Find<QToolButton>(bare, "btnHotHoverSelection").isVisible());
+    // The class's option alone decides, for the button and for what it switches: a button that shows also works.
+    TQorvanStringGrid& own =
+        OpenSales(true, false, [](TQorvanStringGrid& next) { next.AdvanceOptions.erase(gaoHotHoverSelection); });
+    auto& ownButton = Ui::Find<QToolButton>(Frame(own), "btnHotHoverSelection");
+    ASSERT_TRUE(ownButton.isVisible());
+    Ui::Tap(ownButton);
+    EXPECT_TRUE(ownButton.isChecked());
+    EXPECT_TRUE(own.HotHoverSelection());
     TQorvanStringGrid::Defaults().AdvanceOptions.erase(gaoHotHoverSelection);
     const auto restore = qScopeGuard([] { TQorvanStringGrid::Defaults().AdvanceOptions.insert(gaoHotHoverSelection); });
     TQorvanStringGrid& plain = OpenSales();

@@ -206,7 +206,7 @@ TEST_F(GridTouch, AFittedColumnOfFiguresIsNeverNarrowerThanItsFigures)
     balance->SetWidth(5);
     day->SetWidth(5);
     grid.AutoSizeColsToGridWidth();
-    Ui::Show(window, {400, 600});
+    Ui::Show(window, {600, 600});
     const GridPainter painter(grid);
     const auto widest = [&](const TQorvanGridCol& col) {
         int width = 0;
@@ -218,6 +218,25 @@ TEST_F(GridTouch, AFittedColumnOfFiguresIsNeverNarrowerThanItsFigures)
     EXPECT_GE(balance->Width(), widest(*balance));
     EXPECT_GT(widest(*day), 60);
     EXPECT_GE(day->Width(), widest(*day));
+
+    // Where the figures at their size need more than the grid has, they are drawn smaller instead of running past
+    // its edge, where a leading digit would be hidden.
+    const auto lastEdge = [&] { return grid.CellRect(day->ColIndex(), 1).right(); };
+    const auto widestAt = [&](const TQorvanGridCol& col, double scale) {
+        int width = 0;
+        for (int row = grid.FirstDataRow(); row < grid.RowCount(); ++row)
+            width = std::max(width, painter.CellWidth(col, *grid.GetRowObject(row), scale));
+        return width;
+    };
+    // The name keeps the least that a column takes, and the figures lack a tenth of their room.
+    const int full = grid.viewport()->width() - name->Width() + 72;
+    Ui::Show(window, {window.width() - (name->Width() - 72) - full / 10, 600});
+    Ui::Settle();
+    EXPECT_LE(lastEdge(), grid.viewport()->width() - 1) << "runs past the edge";
+    EXPECT_LT(balance->Width(), widest(*balance));
+    EXPECT_GE(balance->Width(), widestAt(*balance, GridPainter::SmallestFigureScale));
+    EXPECT_GE(day->Width(), widestAt(*day, GridPainter::SmallestFigureScale));
+    Ui::Show(window, {400, 600});
 
     AddClient("Hadi Abdulrahman Al Qahtani of the Eastern Province", "1", "");
     name->SetWidth(5);

@@ -97,3 +97,22 @@ TEST_F(Settings, ThePermissionsNeedTheAdministratorsPassword)
     });
     EXPECT_EQ(Stored("Public", "_CheckLocatinForVisit"), "1");
 }
+
+// The alarm rings that many minutes into a visit: a length below zero is refused, and the screen stays to mend it.
+TEST_F(Settings, AVisitLengthBelowZeroIsRefused)
+{
+    Edit([&](QDialog& form) {
+        AnswerNextDialog(Ui::Keypad("5-"));
+        Ui::Tap(form, "edtVisitDuration");
+        Ui::Tap(form, "btnReports");
+        AnswerNextDialog(Ui::Message(session.Text(9546_tag)));
+        Ui::Tap(form, "BtnOk");
+        ASSERT_TRUE(form.isVisible());
+        EXPECT_TRUE(Ui::Find(form, "edtVisitDuration").isVisible());
+
+        AnswerNextDialog(Ui::Keypad("30"));
+        Ui::Tap(form, "edtVisitDuration");
+        Ui::Tap(form, "BtnOk");
+    });
+    EXPECT_EQ(Stored("Public", "_VisitDuration"), "30");
+}

@@ -3,6 +3,7 @@
 #include "app/shared/Rights.h"
 #include "app/start/Application.h"
 #include "platform/Files.h"
+#include "session/DC_user_Unit.h"
 #include "support/app/AppTest.h"
 
 using SharedRoutines = AppTest;
@@ -63,7 +64,7 @@ TEST_F(SharedRoutines, ATargetCountsForAHundredPercentAtMost)
 TEST_F(SharedRoutines, PrintLinesNameTheClientOrHoldDashes)
 {
     UseEnglish();
-    Db.Execute("update client set Client_Name = 'Corner shop' where Client_ID = 1");
+    Db.Execute("update client set Client_Name = 'Corner shop', Client_EName = '' where Client_ID = 1");
     QStringList lines;
     FillClientBalanceLines(session, 0, lines);
     FillClientBalanceLines(session, 1, lines);
@@ -72,6 +73,33 @@ TEST_F(SharedRoutines, PrintLinesNameTheClientOrHoldDashes)
     EXPECT_EQ(lines[4], "Balance|");
     EXPECT_EQ(lines[5], "Client|Corner shop");
     EXPECT_TRUE(lines[9].startsWith("Balance|0.00 "));
+}
+
+// A record with a Latin name gives it to English screens and prints; Arabic ones keep the Arabic name, and so does a
+// record without a Latin one. The user takes the Latin name of the delegate who works under it.
+TEST_F(SharedRoutines, EnglishPrintsGiveTheLatinNames)
+{
+    Db.Execute("update client set Client_Name = 'بقالة الزاوية', Client_EName = 'Corner shop' where Client_ID = 1");
+    Db.Execute("update client set Client_Name = 'بقالة النور', Client_EName = '' where Client_ID = 2");
+    const struct
+    {
+        int Language;
+        QString Client1, Client2, User;
+    } cases[] = {{0, "بقالة الزاوية", "بقالة النور", "سامي الحسن"},
+                 {1, "Corner shop", "بقالة النور", "Sami Al Hassan"}};
+    for (const auto& expected : cases) {
+        app.SelectLanguage(expected.Language);
+        SCOPED_TRACE(expected.Language);
+        QStringList lines;
+        FillClientBalanceLines(session, 1, lines);
+        FillClientBalanceLines(session, 2, lines);
+        ASSERT_EQ(lines.size(), 10);
+        EXPECT_EQ(lines[0].section(u'|', 1), expected.Client1);
+        EXPECT_EQ(lines[5].section(u'|', 1), expected.Client2);
+        EXPECT_EQ(session.user->ShownName(), expected.User);
+    }
+    Db.Execute(Sql("update delegate set del_EName = '' where Del_UserId = {}", session.user->UserID));
+    EXPECT_EQ(session.user->ShownName(), "سامي الحسن");
 }
 
 TEST_F(SharedRoutines, AMissingPrivilegeShowsAToast)

@@ -6,6 +6,7 @@
 #include "session/BC_Usersession.h"
 #include "session/DC_user_Unit.h"
 #include "session/options/Options.h"
+#include "support/Bills.h"
 #include "support/ReportLedger.h"
 
 #include <QJsonArray>
@@ -645,3 +646,88 @@ TEST_F(Dashboard, NotesFallingDueAreThoseOfTheNoteReport)
 }
 
 }  // namespace
+
+// The clerk of Main and the general class, with Samir's account. Samir owes him 40 from Main by the 12th; Huda's
+// BoxSale, from Van, is not his, and of FirstSale he sees the oil: 100 of 120 less its share of the 20 off.
+class DashboardOfAClerk : public Dashboard
+{
+protected:
+    DashboardOfAClerk()
+    {
+        auto bill = company.NewSale(Samir, {{Oil, 4, 10}});
+        bill->PaymentCondition->SetPaymentConditionVal({.pc_count = 1});
+        bill->PaymentCondition->MaturityDate = March(12);
+        SaveBill(11, std::move(bill));
+        LoginAs(company.AddUser({.Accounts = {Samir.Account}, .Classes = {Template::GeneralClass}, .Stores = {Main}}));
+    }
+};
+
+TEST_F(DashboardOfAClerk, EachSectionShowsWhatItsReportShowsHim)
+{
+    const auto analysis = [&](const ControlValues& values = {}) {
+        return Grid(RunReport(session, 509, ControlValues{{"ch_GroupBy", "5"}} + values), "Client_Name", "netPrice");
+    };
+    const QMap<QString, double> sales = analysis();
+    ASSERT_THAT(sales.keys(), ElementsAre("Samir"));
+    EXPECT_NEAR(sales["Samir"], 100 * 100 / 120.0 + 40 - 20 + 40, 0.01);
+    EXPECT_EQ(Chart(*Run(9, R"({"periodid":2,"count":5})")), sales);
+    EXPECT_EQ(Chart(*Run(31, QString(R"({"periodid":2,"ids":[%1,%2]})").arg(Samir.Id).arg(Huda.Id))), sales);
+
+    // The oil bought: 100 at 5 and two boxes at 25 dollars.
+    const QString purchases = IdList{Template::PurchaseBill, Template::PurchaseReturnBill}.ToText();
+    QMap<QString, double> bought = analysis({{"Frm_Bills", purchases}});
+    for (double& value : bought)
+        value = -value;
+    EXPECT_EQ(bought, (QMap<QString, double>{{"Supplier", 600}}));
+    EXPECT_EQ(Chart(*Run(10, R"({"periodid":2,"count":5})")), bought);
+
+    const auto maturities = Run(32, R"({"duration":10,"mattype":0})");
+    const ReportAnswer due =
+        RunReport(session, 524, {{"DTP_MatTo", QVariant::fromValue(Today().AddDays(10))}, {"Cb_PayType", 0}});
+    EXPECT_EQ(Grid(due, "Client_Name", "remainval"), (QMap<QString, double>{{"Samir", 40}}));
+    EXPECT_EQ(Grid(maturities->AsJson(), "Client_Name", "remainval"), Grid(due, "Client_Name", "remainval"));
+}
+
+// The ids of a section's parameters may be set by hand: it names only the cards that its user may see.
+TEST_F(DashboardOfAClerk, ASectionNamesOnlyTheCardsHeMaySee)
+{
+    const int clients = Db.RunSelect(Sql("select Acc_FatherAcc from acc_account where Acc_Id = {}", Huda.Account), 0);
+    const QString clientsName =
+        Db.RunSelect(Sql("select Acc_Name from acc_account where Acc_Id = {}", clients), QString());
+    struct Case
+    {
+        int FuncId;
+        QString Params;
+        QString Shown;
+        QStringList Hidden;
+    };
+    const QList<Case> cases{
+        {31, QString(R"({"periodid":2,"ids":[%1,%2]})").arg(Samir.Id).arg(Huda.Id), "Samir", {"Huda"}},
+        {11, QString(R"({"ids":[%1,%2],"colors":[]})").arg(Samir.Account).arg(Huda.Account), "Samir", {"Huda"}},
+        {12, QString(R"({"cur":1,"clients":[%1,%2],"groups":[]})").arg(Samir.Id).arg(Huda.Id), "Samir", {"Huda"}},
+        {16,
+         QString(R"({"periodid":2,"cur":1,"ids":[%1,%2]})").arg(clients).arg(Samir.Account),
+         "Samir",
+         {clientsName}},
+        {21,
+         QString(R"({"periodid":2,"groupbydate":2,"mats":[%1,%2],"classes":[%3]})").arg(Oil.Id).arg(Rice.Id).arg(Grain),
+         "Oil",
+         {"Rice", "Grain"}},
+        {25,
+         QString(R"({"statustype":0,"fromval":0,"toval":0,"dayscount":0,"store":%1,"mats":[%2],"classes":[]})")
+             .arg(Van)
+             .arg(Oil.Id),
+         "Oil",
+         {"Van"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.FuncId);
+        const auto section = Run(test.FuncId, test.Params);
+        const std::string script = section->get_params_as_JSstring().toStdString();
+        EXPECT_THAT(script, HasSubstr(test.Shown.toStdString()));
+        for (const QString& hidden : test.Hidden) {
+            EXPECT_THAT(script, Not(HasSubstr(hidden.toStdString())));
+            EXPECT_THAT(section->AsJson().toStdString(), Not(HasSubstr(hidden.toStdString())));
+        }
+    }
+}

@@ -87,6 +87,11 @@ TEST_F(StoredBill, AClientWithOverduePaymentsIsRefused)
     EXPECT_TRUE(company.NewSale(slowPayer)->ClientValidation(true));
     sell(5);
     EXPECT_REFUSED(company.NewSale(slowPayer)->ClientValidation(true), 1324);
+    // A rule of the company: what the user may not see of the client's books counts all the same.
+    const int elsewhere = company.AddStore();
+    LoginAs(company.AddUser({.Accounts = {slowPayer.Account}, .Stores = {elsewhere}}));
+    session.Options->PreventBillWhenthereMatu = true;
+    EXPECT_REFUSED(company.NewSale(slowPayer)->ClientValidation(true), 1324);
 }
 
 TEST_F(StoredBill, TableRowPointsAndCommissionAreWrittenOnceOverAnEdit)

@@ -11,6 +11,7 @@
 #include "support/app/HomeTest.h"
 
 #include <QBuffer>
+#include <QScrollBar>
 
 namespace {
 
@@ -122,6 +123,31 @@ TEST_F(BillJourney, AScannerAndTheMaterialCellsFillTheBillThatIsSavedWithItsVisi
     EXPECT_EQ(BillEvents(), 1);
     EXPECT_EQ(app.Visit->GetEventId(VisitEvent::Bill, 1), bill);
     ExpectSoundBooks(Db);
+}
+
+// A line without a quantity is named with what it lacks, whether it is the bill's only line or one of several.
+TEST_F(BillJourney, ALineWithoutAQuantityIsNamed)
+{
+    VisitNextClient();
+    const int bills = Bills();
+    WithSalesBill([&](TFBill& editor) {
+        Scan(editor, SmallOil);
+        for (const auto& [line, name] : {std::pair{0, "Olive oil 500 ml"}, {1, "Olive oil 1 l"}}) {
+            if (line == 1) {
+                AnswerNextDialog(Ui::Keypad("2"));
+                TapCell(editor, "ColMatAmount", 0);
+                Scan(editor, LargeOil);
+            }
+            AnswerNextDialog(Ui::Keypad("0"));
+            TapCell(editor, "ColMatAmount", line);
+            AnswerNextDialog(Ui::Message(QString("Line %1 (%2) has no quantity").arg(line + 1).arg(name)));
+            Ui::Tap(editor, "BtnSaveBill");
+            ASSERT_TRUE(editor.isVisible());
+        }
+        AnswerNextDialog(Ui::Ok());
+        Ui::Tap(editor, "BtnCancel");
+    });
+    EXPECT_EQ(Bills(), bills);
 }
 
 // A chosen material's cell also shows its amount, and still has room for the whole price and balance.
@@ -243,32 +269,66 @@ TEST_F(BillJourney, AStoredBillOpensReadOnlyFromTheClientsLastBill)
     EXPECT_EQ(outcome.BillId, sale->bill_id);
 }
 
-// On the small landscape screens of field devices, every figure that the user fills or reads stays whole.
+// On the small landscape screens of field devices, every figure that the user fills or reads stays whole: on an
+// everyday bill, and on one of the largest amounts that a bill can hold (its columns keep 18 digits before the point).
 TEST_F(BillJourney, TheSummaryFitsSmallScreensInBothLanguages)
 {
     VisitNextClient();
+    const QStringList figures{"edtTotal", "edtMatsDisc", "edtBillVat",    "edtDisc",     "edtDiscPercent",
+                              "edtAdds",  "edtClear",    "edtPaymentVal", "edtRemaining"};
+    const auto checkWhole = [&](TFBill& editor, const QString& where) {
+        Ui::Settle();
+        for (const QString& name : figures + QStringList{"mem_Notes", "BtnSaveBill", "lblNetTotal", "pnl_AmountSum"}) {
+            const auto& field = Ui::Find<QWidget>(editor, name);
+            SCOPED_TRACE((name + u' ' + where).toStdString());
+            EXPECT_TRUE(field.isVisible());
+            EXPECT_EQ(field.visibleRegion().boundingRect(), field.rect()) << "cut off";
+        }
+        for (const char* footer : {"lblNetTotal", "pnl_AmountSum"}) {
+            const auto& label = Ui::Find<QWidget>(editor, footer);
+            EXPECT_GE(label.width(), label.sizeHint().width()) << footer << " is squeezed " << where.toStdString();
+        }
+        for (const QString& name : figures)
+            EXPECT_TRUE(Ui::ShowsWholeValue(Ui::Find<TQVEdit>(editor, name)))
+                << name.toStdString() << " shows only part of " << Ui::Find<TQVEdit>(editor, name).Text().toStdString()
+                << ' ' << where.toStdString();
+        Ui::Screenshot(editor, "bill-" + where);
+    };
     for (const bool arabic : {false, true}) {
         app.SelectLanguage(arabic ? 0 : 1);
         for (const QSize size : {QSize(1280, 720), QSize(1366, 768)}) {
             ShowHome(size);
+            const QString where = QString("%1-%2x%3").arg(arabic ? "ar" : "en").arg(size.width()).arg(size.height());
             WithSalesBill([&](TFBill& editor) {
                 Scan(editor, SmallOil);
                 Scan(editor, LargeOil);
-                Ui::Settle();
-                for (const char* name : {"edtTotal", "edtBillVat", "edtDisc", "edtAdds", "edtClear", "edtPaymentVal",
-                                         "edtRemaining", "mem_Notes", "BtnSaveBill"}) {
-                    const auto& field = Ui::Find<QWidget>(editor, name);
-                    SCOPED_TRACE(QString("%1 at %2x%3 in %4")
-                                     .arg(name)
-                                     .arg(size.width())
-                                     .arg(size.height())
-                                     .arg(arabic ? "Arabic" : "English")
-                                     .toStdString());
-                    EXPECT_TRUE(field.isVisible());
-                    EXPECT_EQ(field.visibleRegion().boundingRect(), field.rect()) << "cut off";
-                }
-                Ui::Screenshot(editor,
-                               QString("bill-%1-%2x%3").arg(arabic ? "ar" : "en").arg(size.width()).arg(size.height()));
+                checkWhole(editor, where);
+                AnswerNextDialog(Ui::Ok());
+                Ui::Tap(editor, "BtnCancel");
+            });
+            WithSalesBill([&](TFBill& editor) {
+                Scan(editor, LargeOil);
+                AnswerNextDialog(Ui::Keypad("100000000000000"));
+                TapCell(editor, "ColMatPrice", 0);
+                AnswerNextDialog(Ui::Keypad("7000"));
+                TapCell(editor, "ColMatAmount", 0);
+                AnswerNextDialog(Ui::Keypad("999999999999999"));
+                Ui::Tap(editor, "edtAdds");
+                Ui::Tap(editor, "BtnPayLater");
+                AnswerNextDialog(Ui::Keypad("123456789012345.67"));
+                Ui::Tap(editor, "edtPaymentVal");
+                EXPECT_EQ(Ui::Find<TQVEdit>(editor, "edtTotal").Text(), "700,000,000,000,000,000.00");
+                // What the user typed comes back in the company's picture.
+                EXPECT_EQ(Ui::Find<TQVEdit>(editor, "edtAdds").Text(), "999,999,999,999,999.00");
+                EXPECT_EQ(Ui::Find<TQVEdit>(editor, "edtPaymentVal").Text(), "123,456,789,012,345.00");
+                checkWhole(editor, where + "-largest");
+                // The lines draw their figures smaller rather than run past the grid's edge.
+                auto& lines = Ui::Find<TQorvanStringGrid>(editor, "SGBill");
+                int right = 0;
+                for (const TQorvanGridCol* col : lines.VisibleCols())
+                    right = std::max(right, lines.CellRect(col->ColIndex(), lines.FirstDataRow()).right());
+                EXPECT_LT(right, lines.viewport()->width()) << "the lines run past the edge " << where.toStdString();
+                EXPECT_EQ(lines.horizontalScrollBar()->maximum(), 0) << where.toStdString();
                 AnswerNextDialog(Ui::Ok());
                 Ui::Tap(editor, "BtnCancel");
             });

@@ -4,9 +4,11 @@
 #include "app/clients/ClientsForm.h"
 #include "app/clients/CustomFieldsFrame.h"
 #include "app/lookup/FindFrame.h"
+#include "app/shared/Dates.h"
 #include "app/visits/DelegateVisit.h"
 #include "app/visits/VisitDialogs.h"
 #include "catalogue/Client.h"
+#include "session/Dc_Functions.h"
 #include "support/app/AppTest.h"
 
 namespace {
@@ -70,6 +72,26 @@ TEST_F(ClientsJourney, AFixedRouteIsVisitedInItsOrder)
     AnswerNextDialog(Ui::Date(Today().Year() - 2, 1, 1));
     Ui::Tap(*screen, "btnDate");
     EXPECT_TRUE(Grid().IsEmpty());
+}
+
+// A route date years away is more likely a slip of the year: it is listed only once the delegate keeps it.
+TEST_F(ClientsJourney, ARouteDateYearsAwayIsListedOnlyWhenKept)
+{
+    Open();
+    Ui::Tap(*screen, "btnDate");
+    const QString listed = Caption("btnDate");
+    const int distant = Today().Year() + NearDateYears + 1;
+    const QString day = QString("30-12-%1").arg(distant);
+
+    AnswerNextDialog(Ui::Date(distant, 12, 30));
+    AnswerNextDialog(Ui::Message(session.Functions->Date2Str(DateTime::FromDate(distant, 12, 30)), Ui::Cancel()));
+    Ui::Tap(*screen, "btnDate");
+    EXPECT_EQ(Caption("btnDate"), listed);
+
+    AnswerNextDialog(Ui::Date(distant, 12, 30));
+    AnswerNextDialog(Ui::Message(session.Text(9547_tag)));
+    Ui::Tap(*screen, "btnDate");
+    EXPECT_TRUE(Caption("btnDate").endsWith(day));
 }
 
 TEST_F(ClientsJourney, TheNearestClientsComeFirstEvenAmongMoreThanAreListed)

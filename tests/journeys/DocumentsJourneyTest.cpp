@@ -1,6 +1,9 @@
 // A delegate takes money during a visit: a receipt, a cheque, and a custom payment from the main window.
+#include "app/documents/PaperNoteForm.h"
+#include "app/shared/Dates.h"
 #include "catalogue/Client.h"
 #include "core/IniOption.h"
+#include "session/Dc_Functions.h"
 #include "session/options/Options.h"
 #include "support/Books.h"
 #include "support/app/HomeTest.h"
@@ -169,6 +172,86 @@ TEST_F(DocumentsJourney, ChequesAreWrittenEditedAndDeletedWithTheirEvents)
     ExpectSoundBooks(Db);
 }
 
+// A voucher of nothing moves no money, and one below nothing would turn a receipt round: both are refused with a word,
+// and nothing is stored.
+TEST_F(DocumentsJourney, AVoucherOfNothingIsRefused)
+{
+    VisitNextClient();
+    const int bonds = Bonds();
+    const auto refused = [&](QDialog& form, const QString& keys) {
+        SCOPED_TRACE(keys.toStdString());
+        if (!keys.isEmpty())
+            Key(form, "edtBondValue", keys);
+        AnswerNextDialog(Ui::Message(session.Text(9541_tag)));
+        Ui::Tap(form, "BtnOk");
+        EXPECT_TRUE(form.isVisible());
+    };
+    WithForm("btnBond1", [&](QDialog& form) {
+        Ui::Type(Ui::Find<TQVEdit>(form, "edtBondValue"), "abc");
+        for (const char* keys : {"", "0", "5-", "0.001"})
+            refused(form, keys);
+        AnswerNextDialog(Ui::Ok());
+        Ui::Tap(form, "BtnCancel");
+    });
+    AnswerNextDialog([&](QDialog& form) {
+        refused(form, "");
+        AnswerNextDialog(Ui::Ok());
+        Ui::Tap(form, "BtnCancel");
+    });
+    TapMenu("btnCustomPayment1");
+    EXPECT_EQ(Bonds(), bonds);
+    EXPECT_EQ(Events(VisitEvent::Bond) + Events(VisitEvent::CustomPayment), 0);
+}
+
+// The cheque names what it lacks as its fields are called, and a maturity years away is stored only once it is kept.
+TEST_F(DocumentsJourney, AChequeSaysWhatItLacksAndAsksAboutADistantMaturity)
+{
+    VisitNextClient();
+    const int distant = Today().Year() + NearDateYears + 1;
+    WithForm("btnPaperNote1", [&](QDialog& form) {
+        AnswerNextDialog(Ui::Message("Enter the amount of the note"));
+        Ui::Tap(form, "BtnOk");
+        Key(form, "edt_pn_value", "250-");
+        AnswerNextDialog(Ui::Message(session.Text(9541_tag)));
+        Ui::Tap(form, "BtnOk");
+        Key(form, "edt_pn_value", "C250");
+        AnswerNextDialog(Ui::Message("Enter the note number"));
+        Ui::Tap(form, "BtnOk");
+        Ui::Fill(Ui::Find<TQVEdit>(form, "edt_pn_number"), "C-3001");
+
+        AnswerNextDialog(Ui::Date(distant, 12, 29));
+        Ui::Tap(form, "dtp_pn_MaturityDate");
+        AnswerNextDialog(Ui::Message(session.Functions->Date2Str(DateTime::FromDate(distant, 12, 29)), Ui::Cancel()));
+        Ui::Tap(form, "BtnOk");
+        ASSERT_TRUE(form.isVisible());
+        EXPECT_EQ(company.Count("paper_note"), 0);
+
+        AnswerNextDialog(Ui::Message(session.Text(9547_tag)));
+        Ui::Tap(form, "BtnOk");
+    });
+    EXPECT_EQ(Db.RunSelect("select year(pn_MaturityDate) from paper_note", 0), distant);
+    EXPECT_EQ(Events(VisitEvent::PaperNote), 1);
+
+    // Edited again, the stored maturity is not asked about; one moved further still is.
+    AnswerNextDialog(Ui::Pick(0));
+    WithForm("btnPaperNote1", [&](QDialog& form) {
+        Key(form, "edt_pn_value", "C300");
+        Ui::Tap(form, "BtnOk");
+    });
+    EXPECT_EQ(Db.RunSelect("select pn_value from paper_note", 0.0), 300);
+    AnswerNextDialog(Ui::Pick(0));
+    WithForm("btnPaperNote1", [&](QDialog& form) {
+        AnswerNextDialog(Ui::Date(distant + 1, 12, 29));
+        Ui::Tap(form, "dtp_pn_MaturityDate");
+        AnswerNextDialog(Ui::Message(session.Text(9547_tag), Ui::Cancel()));
+        Ui::Tap(form, "BtnOk");
+        ASSERT_TRUE(form.isVisible());
+        AnswerNextDialog(Ui::Ok());
+        Ui::Tap(form, "BtnCancel");
+    });
+    EXPECT_EQ(Db.RunSelect("select year(pn_MaturityDate) from paper_note", 0), distant);
+}
+
 // Travel expenses are paid from the cash box, outside any visit.
 TEST_F(DocumentsJourney, ACustomPaymentIsPaidFromTheCashBoxWithAnEventOfNoVisit)
 {
@@ -234,7 +317,8 @@ TEST_F(DocumentsJourney, LooksRightEverywhere)
     }
 }
 
-// On the small landscape screens of field devices, every field of the receipt, the cheque and the payment stays whole.
+// On the small landscape screens of field devices, every field of the receipt, the cheque and the payment stays whole,
+// and so does the largest amount that the keypad takes, or that a bill hands to its cheque.
 TEST_F(DocumentsJourney, TheFormsFitSmallScreensInBothLanguages)
 {
     VisitNextClient();
@@ -249,15 +333,30 @@ TEST_F(DocumentsJourney, TheFormsFitSmallScreensInBothLanguages)
                     Ui::Find<QWidget>(form, "BtnOk").rect())
             << where.toStdString();
     };
+    const auto wholeAmount = [](QDialog& form, const char* edit, const QString& where) {
+        Ui::Settle();
+        const auto& amount = Ui::Find<TQVEdit>(form, edit);
+        EXPECT_TRUE(Ui::ShowsWholeValue(amount)) << amount.Text().toStdString() << " is cut in " << where.toStdString();
+    };
+    // The keypad takes 15 digits; a keyboard types as many as the columns hold, 18 before the point.
+    const QString largestTyped = "9999999999999.99", largestHeld = "999999999999999999.99";
+    const auto wholeAmounts = [&](QDialog& form, const char* edit, const QString& where) {
+        Key(form, edit, largestTyped);
+        wholeAmount(form, edit, where);
+        Ui::Fill(Ui::Find<TQVEdit>(form, edit), largestHeld);
+        wholeAmount(form, edit, where + ", typed");
+    };
     for (const bool arabic : {false, true}) {
         app.SelectLanguage(arabic ? 0 : 1);
         for (const QSize size : {QSize(1280, 720), QSize(1366, 768)}) {
             ShowHome(size);
             const QString where =
                 QString("%1 at %2x%3").arg(arabic ? "Arabic" : "English").arg(size.width()).arg(size.height());
-            for (const char* button : {"btnBond1", "btnPaperNote1"}) {
+            for (const auto& [button, edit] :
+                 {std::pair{"btnBond1", "edtBondValue"}, {"btnPaperNote1", "edt_pn_value"}}) {
                 WithForm(button, [&](QDialog& form) {
                     whole(form, QString(button) + ", " + where);
+                    wholeAmounts(form, edit, QString(button) + ", " + where);
                     Ui::Screenshot(
                         form,
                         QString("%1-%2-%3x%4").arg(button, arabic ? "ar" : "en").arg(size.width()).arg(size.height()));
@@ -267,10 +366,22 @@ TEST_F(DocumentsJourney, TheFormsFitSmallScreensInBothLanguages)
             }
             AnswerNextDialog([&](QDialog& form) {
                 whole(form, "custom payment, " + where);
+                wholeAmounts(form, "edtBondValue", "custom payment, " + where);
                 AnswerNextDialog(Ui::Ok());
                 Ui::Tap(form, "BtnCancel");
             });
             TapMenu("btnCustomPayment1");
+
+            // The cheque that pays a bill of the largest total.
+            AnswerNextDialog([&](QDialog& form) {
+                wholeAmount(form, "edt_pn_value", "a bill's cheque, " + where);
+                Ui::Screenshot(
+                    form,
+                    QString("bill-cheque-%1-%2x%3").arg(arabic ? "ar" : "en").arg(size.width()).arg(size.height()));
+                AnswerNextDialog(Ui::Ok());
+                Ui::Tap(form, "BtnCancel");
+            });
+            ShowPaperNote(app, {.TypeId = 1, .Value = 999999999999999999.0L});
         }
     }
 }

@@ -77,7 +77,7 @@ TEST_F(HomeJourney, AClosedVisitJoinsTheDayAndTheRouteMovesOn)
     const TQuery route = app.Pocket.GetDevSchedule(Today());
     QStringList names;
     for (const auto& stop : route)
-        names << TBC_Client(session, stop["Client_ID"].AsInteger()).Client_Name;
+        names << TBC_Client(session, stop["Client_ID"].AsInteger()).Client_EName;  // an English screen
 
     EXPECT_EQ(Caption("btnNextClient"), "Next : " + names[0]);
     VisitNextClient();

@@ -193,7 +193,7 @@ TEST_F(KeysJourney, ArrowsMoveAlongTheRouteAndEnterStartsTheVisit)
     });
     Ui::Tap(Home(), "btn_Clients");
     ASSERT_TRUE(app.Visit->FOpened);
-    EXPECT_EQ(app.Visit->FClient->Client_Name, first);
+    EXPECT_EQ(app.Visit->FClient->Client_EName, first);
     EXPECT_EQ(Caption("btnClientName"), first);
 }
 

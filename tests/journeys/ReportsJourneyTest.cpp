@@ -115,7 +115,7 @@ TEST_F(ReportsJourney, AStatementRunsOnTheReportServerAndFallsBackToTheLocalRun)
 TEST_F(ReportsJourney, PastVisitsAreFoundAndTheirBillOpensReadOnly)
 {
     VisitNextClient();
-    const QString client = app.Visit->FClient->Client_Name;
+    const QString client = app.Visit->FClient->Client_EName;  // an English screen
     company.NewPurchase(Demo::Supplier, {{Oil500, 10, 9.50}})->SaveData();
     auto sale = company.NewSale(app.Visit->FClient->Client_ID, {{Oil500, 2, 12.50}});
     sale->SaveData();

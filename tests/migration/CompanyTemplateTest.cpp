@@ -72,7 +72,8 @@ TEST_F(CompanyTemplate, TheLinesOfThePointOfSaleKeepTheKeysOfTheBillLines)
                 steps.push_back(step);
         }
         ASSERT_EQ(steps.size(), 1u);
-        for (const Migration::Job& job : Migration(Db, {"steps_again", steps}).StepJobs())
+        Migration migration(Db, {"steps_again", steps});
+        for (const Migration::Job& job : migration.StepJobs())
             job();
         Db.Execute("drop table steps_again");
     };

@@ -7,6 +7,32 @@ using testing::ElementsAre;
 
 namespace {
 
+// The jobs point into their migration: a temporary one, gone before its jobs run, cannot make them.
+template <class M>
+concept MakesStepJobs = requires(M&& migration)
+{
+    std::forward<M>(migration).StepJobs();
+};
+template <class M>
+concept MakesScriptJobs = requires(M&& migration)
+{
+    std::forward<M>(migration).ScriptJobs(ScriptFile(), false);
+};
+template <class M>
+concept MakesCompanyJobs = requires(M&& migration)
+{
+    std::forward<M>(migration).CompanyJobs(QString(), false);
+};
+template <class M>
+concept MakesMasterJobs = requires(M&& migration)
+{
+    std::forward<M>(migration).MasterJobs(QString());
+};
+static_assert(MakesStepJobs<Migration&> && !MakesStepJobs<Migration>);
+static_assert(MakesScriptJobs<Migration&> && !MakesScriptJobs<Migration>);
+static_assert(MakesCompanyJobs<Migration&> && !MakesCompanyJobs<Migration>);
+static_assert(MakesMasterJobs<Migration&> && !MakesMasterJobs<Migration>);
+
 void RunAll(const std::vector<Migration::Job>& jobs)
 {
     for (const Migration::Job& job : jobs)
@@ -18,10 +44,18 @@ class MigrationTest : public DatabaseTest
 protected:
     MigrationTest() { Db.Execute("create table trail (id int auto_increment primary key, mark int)"); }
 
-    void RunSteps(std::vector<MigrationStep> steps) { RunAll(Migration(Db, {"done", std::move(steps)}).StepJobs()); }
+    void RunSteps(std::vector<MigrationStep> steps)
+    {
+        Migration migration(Db, {"done", std::move(steps)});
+        RunAll(migration.StepJobs());
+    }
 
     void Pack(int version, const QString& sql) { SaveHC7File(Script.Path, {Script.HeaderName, version}, sql); }
-    void Install(bool again = false) { RunAll(Migration(Db, {"done", {}}).ScriptJobs(Script, again)); }
+    void Install(bool again = false)
+    {
+        Migration migration(Db, {"done", {}});
+        RunAll(migration.ScriptJobs(Script, again));
+    }
 
     static QString Mark(int mark) { return QString("insert into trail (mark) values (%1);").arg(mark); }
     IdList Trail() { return Db.SelectIds("select mark from trail order by id"); }

@@ -370,4 +370,31 @@ TEST_F(ItemProfit, HalfCentsComeToTheSameNetSalesAsInTheSalesAnalysis)
     EXPECT_EQ(sales.Total("total"), 1.78);
 }
 
+// Half cents in every shape of line, a sack, a discount, a gift and a bill in dollars, add up to one net sales figure
+// in profit per item and in the sales analysis, in either currency: 1.785 + 7.145 + 5.85 + 1.75 + 1.995.
+TEST_F(ItemProfit, NetSalesOfManyLinesAgreeWithTheSalesAnalysis)
+{
+    const TestMaterial salt = company.AddMaterial(
+        {.Name = "Salt", .SellPrice = 1, .BuyPrice = 0.5, .Units = {{.Name = "Sack", .Factor = 12}}});
+    SaveBill(12, company.NewPurchase(Supplier, {{salt, 100, 0.5}}));
+    SaveBill(13, company.NewSale(Samir.Id, {{salt, 3, 0.595}}));
+    SaveBill(13, company.NewSale(Samir.Id, {{.Material = salt, .Quantity = 1, .Price = 7.145, .Unit = 1}}));
+    SaveBill(14, company.NewSale(Samir.Id, {{.Material = salt, .Quantity = 5, .Price = 1.3, .DiscountPercent = 10}}));
+    SaveBill(14, company.NewSale(Samir.Id, {{.Material = salt, .Quantity = 2, .Price = 0.875, .Gift = 1}}));
+    auto dollars = company.NewSale(Huda.Id, {{salt, 3, 0.3325}});
+    dollars->Setcur_id(Dollar);
+    SaveBill(15, std::move(dollars));
+    for (const int currency : {1, Dollar}) {
+        SCOPED_TRACE(currency);
+        const ControlValues onlySalt{{"F_Material", salt.Id}, {"Frm_Currency", currency}};
+        const std::optional<double> profit = Profits(onlySalt).Total("NetSellpr");
+        ASSERT_TRUE(profit);
+        EXPECT_EQ(Run(Sales, Sold() + onlySalt).Total("total"), profit);
+        if (currency == 1) {
+            // 18.525 in all goes to the even cent, as a bill rounds its total.
+            EXPECT_EQ(*profit, 18.52);
+        }
+    }
+}
+
 }  // namespace

@@ -1,4 +1,6 @@
 #include "documents/queries/PaymentConditionQuery.h"
+#include "support/Bills.h"
+#include "support/ReportLedger.h"
 #include "support/ReportRun.h"
 #include "support/SessionTest.h"
 
@@ -117,6 +119,58 @@ TEST_F(DuePayments, AClientIsOverdueUntilTheInstalmentIsPaidWhateverTheRateDoes)
     EXPECT_EQ(overdue()["remainval"].AsFloat(), 25);
     Settle(client, instalment, Voucher(client, -50), 50);
     EXPECT_TRUE(overdue().IsEmpty());
+}
+
+// A user sees the rest of a voucher only where he may see its account, its client, and the bill that made it with all
+// of that bill's lines: its due amount holds them all.
+class DueOnTheLedger : public ReportLedger
+{
+protected:
+    int DueSale(const QList<LineSpec>& lines, int dueDay)
+    {
+        auto bill = company.NewSale(Samir, lines);
+        bill->PaymentCondition->SetPaymentConditionVal({.pc_count = 1});
+        bill->PaymentCondition->MaturityDate = March(dueDay);
+        return SaveBill(11, std::move(bill));
+    }
+};
+
+TEST_F(DueOnTheLedger, AUserSeesTheRestsOfHisAccountsClientsStoresAndBillsOnly)
+{
+    // BoxSale is Huda's from Van, 81 due on the 10th.
+    DueSale({{Oil, 4, 10}}, 12);
+    const int mixed = DueSale({{Oil, 1, 10}, {.Material = Oil, .Quantity = 1, .Price = 10, .Store = Van}}, 14);
+    struct Case
+    {
+        const char* Who;
+        UserSpec User;
+        Sql Change;
+        std::vector<double> Rests;
+    };
+    const QList<Case> cases{
+        {"the administrator", {}, {}, {81, 40, 20}},
+        {"a clerk of Main", {.Stores = {Main}}, {}, {40}},
+        {"a clerk of Samir's account", {.Accounts = {Samir.Account}}, {}, {40, 20}},
+        {"a clerk of Samir's account and Main", {.Accounts = {Samir.Account}, .Stores = {Main}}, {}, {40}},
+        {"a clerk below the level of a bill",
+         {},
+         Sql("update bill set per_level = 9 where Bill_ID = {}", BoxSale),
+         {40, 20}},
+        {"a clerk below the level of a line",
+         {},
+         Sql("update bill_detail set per_level = 9 where Bill_ID = {}", mixed),
+         {81, 40}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Who);
+        LoginAsAdmin();
+        Db.Execute("update bill set per_level = 0; update bill_detail set per_level = 0");
+        if (!test.Change.IsEmpty())
+            Db.Execute(test.Change);
+        if (test.Who != cases.first().Who)
+            LoginAs(company.AddUser(test.User));
+        EXPECT_THAT(RunReport(session, 524).Numbers("remainval"), ElementsAreArray(test.Rests));
+    }
 }
 
 }  // namespace

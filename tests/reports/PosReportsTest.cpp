@@ -186,6 +186,23 @@ TEST_F(PosReports, BranchesFilterTheLogRows)
     EXPECT_DOUBLE_EQ(Figure(Sales(), SalesLine::BillValue), 10);
 }
 
+// A row whose bill the user may not see keeps its value in that bill's currency: only the bill's columns go.
+TEST_F(PosReports, ARowOfABillOutOfSightIsConvertedAtItsBillsRate)
+{
+    Db.Execute(Sql("update pos_bill set Cur_Id = {}, Cur_Equal = 2, per_level = 3 where Bill_ID in {}", Dollar,
+                   IdList{Lunch.Id, Takeaway.Id}));
+    const auto expectDoubled = [&] {
+        EXPECT_THAT(Run(733, {{"frm_bransh", 0}}).Numbers("total"), ElementsAre(8, 20));
+        EXPECT_THAT(Run(785).Numbers("total"), ElementsAre(16));
+        EXPECT_DOUBLE_EQ(Figure(Sales({{"frm_bransh", 0}}), SalesLine::DeletedItems), 28);
+    };
+    expectDoubled();
+    LoginAs(company.AddUser({.Level = 1}));
+    EXPECT_EQ(Run(733, {{"frm_bransh", 0}}).Texts("bill_tid").value(0), "");
+    EXPECT_THAT(Run(785).Texts("bill_tid"), ElementsAre(""));
+    expectDoubled();
+}
+
 // Quantities are not money: the report's currency leaves them as they are, while prices are converted.
 TEST_F(PosReports, QuantitiesStayInPiecesInAnyCurrency)
 {

@@ -11,8 +11,16 @@
 //   - lines: sales of North whose lines come from a store, or are of a class, that he may not see, and budget lines of
 //     an account and of a cost centre that he may not see. No report names that store, class, material, account or
 //     cost centre to him.
+// The hidden sales fall due by payment conditions, carry notes, serial numbers, expiry dates and a meal made by recipe,
+// and beside them are a paper note of South and bills of the point of sale of both kinds, with rows of its logs. The
+// dashboard's sections are swept with the same clerk: what he may not see changes none of them, and each shows what its
+// report shows him.
 #include "accounts/vouchers/Postings.h"
+#include "accounts/vouchers/VoucherOrigin.h"
 #include "catalogue/stock/prices/PriceTypes.h"
+#include "dashboard/Dashboard.h"
+#include "reports/pos/PosLog.h"
+#include "reports/pos/RestaurantLog.h"
 #include "support/Bills.h"
 #include "support/ReportRun.h"
 #include "support/RestaurantLedger.h"
@@ -43,13 +51,14 @@ struct WholeFigure
 const QList<WholeFigure> WholeFigures = {{186, {}, {}, {"ClientPoints"}},
                                          {10, "Frm_PrType1", PriceKind::ActualAverage, {"ItemsPr", "Mat_Amount"}}};
 
-class ReportRightsSweep : public RestaurantLedger, public WithParamInterface<int>
+// The ledger of the sweeps, set up for one report (0: none).
+class RightsLedger : public RestaurantLedger
 {
 protected:
-    ReportRightsSweep()
+    explicit RightsLedger(int report) : Report(report)
     {
         AddTargetsAndOrders();
-        if (GetParam() == 542)  // the VAT statement reads the bills of types that charge VAT
+        if (Report == 542)  // the VAT statement reads the bills of types that charge VAT
             Db.Execute("update bill_type set btype_usevat = 'Y'");
         Db.Execute(Sql("update bill set bill_brid = {}; update acc_bonds set bond_brid = {}; "
                        "update paper_note set pn_brid = {}; update section set sec_brid = {}; "
@@ -76,20 +85,26 @@ protected:
         SecretClient = company.AddClient({.Name = "Secret client"});
         SecretAccount = company.AddAccount({.Name = "Secret account"});
         SecretCentre = company.AddCostCentre({.Name = "Secret centre"});
+        // A meal of half an oil, as a recipe.
+        Meal =
+            company.AddMaterial({.Name = "Secret meal", .Class = SecretClass, .SellPrice = 30, .Set = "is_pr = 'Y'"});
+        company.Insert("process_details",
+                       Sql("Process_ID = {}, Material_Id = {}, Material_Unit_ID = {}, Material_Ammount = 0.5", Meal.Id,
+                           Oil.Id, Oil.Unit()));
         LoginAs(Clerk, North);
         // Nothing is in the secret store, and the sales from it go below zero.
         Answers = QList<bool>(8, true);
-        if (GetParam() == 16) {  // every material keeps the expiry dates of its lines
+        if (Expiring()) {  // every material keeps the expiry dates of its lines
             Db.Execute("update material set Material_expired_Date = 'Y'");
             Db.Execute("update bill_detail set Expire_Date = '2024-03-15'");
         }
-        if (GetParam() == 482 || GetParam() == 789) {
+        if (Report == 482 || Report == 789) {
             LoginAsAdmin(North);
             TrackOilBySerial();
             Reprice(Oil, 11);
             LoginAs(Clerk, North);
         }
-        if (GetParam() == 695) {  // the ledger has no negative stock: Main has 76 oil
+        if (Report == 695) {  // the ledger has no negative stock: Main has 76 oil
             LoginAsAdmin(North);
             SaveBill(15, Sale(Samir, Main, {Line(Oil, 80, 10)}));
             LoginAs(Clerk, North);
@@ -110,20 +125,51 @@ protected:
                                             client, points, branch));
     }
 
-    // With an expiry date where the report of expiry dates runs, which asks one of every line then.
-    LineSpec Line(const TestMaterial& material, double quantity, double price, int store = 0) const
+    // The report of expiry dates, and the dashboard's section of them, ask one of every line.
+    bool Expiring() const { return Report == 16 || Report == 0; }
+
+    // With an expiry date where the expiry dates are read.
+    LineSpec Line(const TestMaterial& material, double quantity, double price, int store = 0,
+                  const QString& serial = {}) const
     {
         return {.Material = material,
                 .Quantity = quantity,
                 .Price = price,
                 .Store = store,
-                .Expiry = GetParam() == 16 ? DateTime::FromDate(2024, 3, 15) : DateTime()};
+                .Serial = serial,
+                .Expiry = Expiring() ? DateTime::FromDate(2024, 3, 15) : DateTime()};
+    }
+
+    // Falling due on the day given.
+    static TestCompany::Bill Due(TestCompany::Bill bill, int day)
+    {
+        bill->PaymentCondition->SetPaymentConditionVal({.pc_count = 1});
+        bill->PaymentCondition->MaturityDate = March(day);
+        return bill;
+    }
+
+    // A bill of the point of sale Front, with a row of each of its logs on the material.
+    void Serve(int branch, const QList<LineSpec>& lines, const TestMaterial& material)
+    {
+        const ServedBill bill =
+            Pos.Serve({.Lines = lines, .Opened = At(18), .PointOfSale = Front, .Branch = branch, .Delegate = Ali});
+        Pos.Log(bill, RestaurantEntry{.Action = RestaurantAction::ItemDeleted,
+                                      .Material = material,
+                                      .Quantity = 1,
+                                      .Old = 700,
+                                      .At = At(18, 5)});
+        Pos.Log(bill, PosEntry{.Action = PosAction::PriceChanged,
+                               .PointOfSale = Front,
+                               .Subject = material,
+                               .Old = 800,
+                               .New = 700,
+                               .At = At(18, 6)});
     }
 
     // The controls that a report needs set before it has any rows.
     ControlValues Subject() const
     {
-        switch (GetParam()) {
+        switch (Report) {
         case 33:  // the accounts that the stock and the analysis go to; each run remembers them, and the layout
             return {{"Cb_BalanceStyle", 1},
                     {"frm_lastperEmpAcc", 0},
@@ -135,7 +181,7 @@ protected:
         case 11:  // the ledger has no negative stock
             return {{"cb_status", 4}, {"edt_toval", 1000}};
         default:
-            return RequiredAccounts(GetParam());
+            return RequiredAccounts(Report);
         }
     }
 
@@ -143,12 +189,22 @@ protected:
     void WriteWholeSecrets()
     {
         LoginAsAdmin(South);
-        SaveBill(16, Sale(Samir, SecretStore, {Line(Oil, 1, 1000)}));
+        const int south =
+            SaveBill(16, Due(Sale(Samir, SecretStore, {Line(Oil, 1, 1000, 0, "2001"), Line(Meal, 1, 30)}), 18));
+        Note("bill", Sql("Bill_ID = {}", south));
+        Note("bill_detail", Sql("Bill_ID = {}", south));
         SaveReceipt(16, Samir, 1000);
+        SaveCheque(16, Samir, 500, 18);
+        Serve(South, {Line(Oil, 1, 700, SecretStore)}, Oil);
         LoginAsAdmin(North);
         auto bill = company.NewBill(SecretType, Samir, {Line(Oil, 1, 2000)});
         bill->SetStorId(SecretStore);
-        SaveBill(17, std::move(bill));
+        SaveBill(17, Due(std::move(bill), 18));
+        // Falling due in his branch, above his level, bill and voucher.
+        const int above = SaveBill(17, Due(Sale(Samir, SecretStore, {Line(Oil, 1, 10)}), 19));
+        Db.Execute(Sql("update bill set per_level = 9 where Bill_ID = {}; "
+                       "update acc_bonds set per_level = 9 where Bn_Orgin2 = {} and Bn_OrginId = {}",
+                       above, VoucherOrigin::Bill, above));
         SaveVoucher(17, Template::JournalEntry,
                     {{.FMM_Acc_Id = SecretClient.Account, .FMM_Val = 3000, .FMM_CC = SecretCentre},
                      {.FMM_Acc_Id = SecretAccount, .FMM_Val = -3000, .FMM_CC = SecretCentre}});
@@ -162,14 +218,28 @@ protected:
     void WriteSecretLines()
     {
         LoginAsAdmin(North);
-        SaveBill(18, Sale(Samir, Main, {Line(Oil, 1, 4000, SecretStore)}));
-        SaveBill(19, Sale(Samir, Main, {Line(Saffron, 1, 5000), Line(Oil, 1, 10)}));
-        if (GetParam() == 789)
+        const int fromSecretStore =
+            SaveBill(18, Due(Sale(Samir, Main, {Line(Oil, 1, 4000, SecretStore, "Secret 2002")}), 18));
+        const int ofSecretClass =
+            SaveBill(19, Due(Sale(Samir, Main, {Line(Saffron, 1, 5000), Line(Oil, 1, 10), Line(Meal, 1, 30)}), 18));
+        Note("bill_detail", Sql("Bill_ID = {}", fromSecretStore));
+        Note("bill_detail",
+             Sql("Bill_ID = {} and Process_Material_ID in {}", ofSecretClass, IdList{Saffron.Id, Meal.Id}));
+        Serve(North, {Line(Saffron, 1, 800), Line(Oil, 1, 10, SecretStore, "Secret 2003")}, Saffron);
+        if (Report == 789)
             Reprice(Saffron, 6000);
         // Budget lines of an account and of a cost centre that he may not see.
         AddBudgetLine(SecretAccount, 0, North);
         AddBudgetLine(Samir.Account, SecretCentre, North);
         LoginAs(Clerk, North);
+    }
+
+    // Notes of bills or of their lines.
+    void Note(const char* table, const Sql& rows)
+    {
+        const QString column = QString::fromLatin1(table) == "bill" ? "Notes" : "Acc_Notes";
+        Db.Execute(Sql("update {} set {} = 'Secret note' where {}", Identifier(QString::fromLatin1(table)),
+                       Identifier(column), rows));
     }
 
     TestCompany::Bill Sale(const TestClient& client, int store, const QList<LineSpec>& lines)
@@ -192,7 +262,7 @@ protected:
         const IdList secrets{Samir.Id,    Samir.Account, South,           SecretType,           SecretStore,
                              SecretClass, Saffron.Id,    SecretClient.Id, SecretClient.Account, SecretCentre};
         QList<Setting> settings{{}};
-        TBC_Report report(session, GetParam());
+        TBC_Report report(session, Report);
         report.get_param_search();
         for (const TJsonControl* control : report.json.Leaves()) {
             switch (control->ControlType) {
@@ -228,7 +298,7 @@ protected:
 
     QJsonObject Run(const Setting& setting)
     {
-        TBC_Report report(session, GetParam());
+        TBC_Report report(session, Report);
         report.get_param_search();
         SetControls(report.json, Subject());
         // No period nor hours, so that the whole ledger is in view.
@@ -236,7 +306,7 @@ protected:
             if (control->ControlType == ControlKind::Date || control->ControlType == ControlKind::Time)
                 control->SetValue(0);
         // A report that refuses to run without a supplier gets the clerk's own client.
-        if (GetParam() == 760)
+        if (Report == 760)
             report.json.GetControl("Frm_Client")->SetValue(Samir.Id);
         if (!setting.Control.isEmpty()) {
             TJsonControl& control = *report.json.GetControl(setting.Control);
@@ -268,7 +338,7 @@ protected:
     {
         QStringList whole;
         for (const WholeFigure& figure : WholeFigures) {
-            if (figure.Report == GetParam() &&
+            if (figure.Report == Report &&
                 (figure.Control.isEmpty() || (figure.Control.compare(setting.Control, Qt::CaseInsensitive) == 0 &&
                                               figure.Value.toString() == setting.Value.toString())))
                 whole << figure.Fields;
@@ -327,8 +397,15 @@ protected:
 
     int South = 0, Clerk = 0;
     int SecretType = 0, SecretStore = 0, SecretClass = 0, SecretCentre = 0, SecretAccount = 0, Budget = 0;
-    TestMaterial Saffron{};
+    TestMaterial Saffron{}, Meal{};
     TestClient SecretClient{};
+    const int Report;
+};
+
+class ReportRightsSweep : public WithParamInterface<int>, public RightsLedger
+{
+protected:
+    ReportRightsSweep() : RightsLedger(GetParam()) {}
 };
 
 TEST_P(ReportRightsSweep, TheClerkSeesNothingBeyondHisRights)
@@ -348,11 +425,172 @@ TEST_P(ReportRightsSweep, TheClerkSeesNothingBeyondHisRights)
         SCOPED_TRACE(Trace(settings[at]));
         const QJsonObject was = Comparable(before[at], settings[at]), is = Comparable(whole[at], settings[at]);
         EXPECT_TRUE(Rows(is) == Rows(was)) << "documents that he may not see changed what he sees:\n"
-                                           << Beyond(is, was);
+                                           << Beyond(is, was) << "\nin place of:\n"
+                                           << Beyond(was, is);
         EXPECT_FALSE(Rows(lines[at]).contains("Secret")) << Holding(lines[at], "Secret");
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Every, ReportRightsSweep, ValuesIn(RegistryReportIds()), PrintToStringParamName());
+
+// Every kind of section, with ids in its parameters of what the clerk may and may not see.
+class DashboardRightsSweep : public RightsLedger
+{
+protected:
+    DashboardRightsSweep() : RightsLedger(0) {}
+
+    struct SectionRun
+    {
+        int FuncId;
+        QString Params;
+    };
+
+    QList<SectionRun> Runs()
+    {
+        const auto ids = [](const QList<int>& list) { return "[" + IdList(list).ToText() + "]"; };
+        const auto fatherOf = [&](int account) {
+            return Db.RunSelect(Sql("select Acc_FatherAcc from acc_account where Acc_Id = {}", account), 0);
+        };
+        const QString accounts =
+            ids({Samir.Account, fatherOf(Samir.Account), SecretAccount, SecretClient.Account, fatherOf(SecretAccount)});
+        const QString clients = ids({Samir.Id, Huda.Id, SecretClient.Id});
+        const QString centres = ids(Db.SelectIds("select CC_Id from acc_costcenter"));
+        QList<SectionRun> runs{{0, "{}"}, {1, "{}"}, {2, "{}"}};
+        for (const int id : {4, 5, 16})
+            runs.append({id, QString(R"({"cur":1,"periodid":2,"ids":%1})").arg(accounts)});
+        runs.append({6, QString(R"({"cur":1,"periodid":2,"ids":[],"inids":%1,"outids":%1})").arg(accounts)});
+        for (const int id : {7, 8})
+            runs.append({id, R"({"cur":1,"periodid":2,"ids":[]})"});
+        for (const int id : {9, 10, 14})
+            runs.append({id, R"({"periodid":2,"count":10})"});
+        runs.append({11, QString(R"({"ids":%1,"colors":[]})").arg(accounts)});
+        runs.append({12, QString(R"({"cur":1,"clients":%1,"groups":[]})").arg(clients)});
+        runs.append({12, R"({"cur":1,"clients":[],"groups":[]})"});
+        runs.append({13, R"({"cur":1,"vendors":[]})"});
+        runs.append({15, QString(R"({"periodid":2,"ccs":%1})").arg(centres)});
+        for (int id = 18; id <= 24; ++id)
+            runs.append({id, R"({"periodid":2,"groupbydate":2})"});
+        runs.append({21, QString(R"({"periodid":2,"groupbydate":2,"mats":%1,"classes":%2})")
+                             .arg(ids({Oil.Id, Saffron.Id}), ids({Template::GeneralClass, SecretClass}))});
+        for (const int store : {0, SecretStore})
+            runs.append({25, QString(R"({"statustype":0,"fromval":0,"toval":0,"dayscount":0,"store":%1,"mats":[],)"
+                                     R"("classes":[]})")
+                                 .arg(store)});
+        runs.append({26, R"({"classes":0,"store":0,"dayscount":30})"});
+        runs.append({27, R"({"groups":0,"salesman":0,"periodid":0})"});
+        runs.append({28, R"({"curid":1})"});
+        for (const int account : {0, SecretClient.Account})
+            runs.append({29, QString(R"({"duration":30,"accid":%1,"operationid":-1,"ids":[]})").arg(account)});
+        runs.append({31, QString(R"({"periodid":2,"ids":%1})").arg(clients)});
+        runs.append({32, R"({"duration":30,"mattype":0})"});
+        return runs;
+    }
+
+    // What the section shows, and the script of its parameters.
+    std::pair<QString, QString> Show(const SectionRun& run)
+    {
+        const auto section = TDC_section::create_sec_by_func_id(session, run.FuncId);
+        section->set_user_func_params(run.Params);
+        if (run.FuncId <= 2) {
+            section->DoReport();
+            return {section->TQTojson(), {}};
+        }
+        section->Do_new_Report();
+        return {section->AsJson(), section->get_params_as_JSstring()};
+    }
+
+    QList<std::pair<QString, QString>> ShowAll(const QList<SectionRun>& runs)
+    {
+        QList<std::pair<QString, QString>> shown;
+        for (const SectionRun& run : runs)
+            shown << Show(run);
+        return shown;
+    }
+
+    using Figures = std::map<std::string, double>;
+
+    // Label and value of each bar, slice or row of what a section shows.
+    static Figures Shown(const QString& json, const QString& name = {}, const QString& value = {})
+    {
+        const QJsonObject object = QJsonDocument::fromJson(json.toUtf8()).object();
+        const QJsonArray rows = object[name.isEmpty() ? "data" : "DATA"].toArray();
+        Figures figures;
+        for (const QJsonValue& row : rows)
+            figures[row[name.isEmpty() ? object["Name"].toString() : name].toVariant().toString().toStdString()] +=
+                row[value.isEmpty() ? object["Value"].toString() : value].toVariant().toDouble();
+        return figures;
+    }
+
+    struct Reading
+    {
+        QString Name;
+        QString Value;
+        int Sign = 1;
+        bool WithUnnamed = false;  // else a row without a name is left out
+        bool PositiveOnly = false;
+    };
+
+    Figures Report(int id, const ControlValues& values, const Reading& reading)
+    {
+        Figures figures;
+        for (const QJsonValue& row : RunReport(session, id, values).Rows()) {
+            if (!row["rowstyle"].toString().isEmpty())
+                continue;  // of sums
+            const QString label = row[reading.Name].toVariant().toString();
+            if (!label.isEmpty() || reading.WithUnnamed)
+                figures[label.toStdString()] += reading.Sign * row[reading.Value].toVariant().toDouble();
+        }
+        if (reading.PositiveOnly)
+            std::erase_if(figures, [](const auto& figure) { return figure.second <= 0; });
+        return figures;
+    }
+};
+
+TEST_F(DashboardRightsSweep, TheClerkSeesInEachSectionWhatItsReportShowsAndNothingBeyondHisRights)
+{
+    const QList<SectionRun> runs = Runs();
+    const auto before = ShowAll(runs);
+    WriteWholeSecrets();
+    const auto whole = ShowAll(runs);
+    WriteSecretLines();
+    const auto lines = ShowAll(runs);
+    for (qsizetype at = 0; at < runs.size(); ++at) {
+        SCOPED_TRACE(QString("%1 %2").arg(runs[at].FuncId).arg(runs[at].Params).toStdString());
+        EXPECT_EQ(whole[at], before[at]) << "documents that he may not see changed what he sees";
+        EXPECT_FALSE(lines[at].first.contains("Secret")) << lines[at].first.toStdString();
+        EXPECT_FALSE(lines[at].second.contains("Secret")) << lines[at].second.toStdString();
+    }
+
+    const auto shown = [&](int funcId, const QString& params) { return Shown(Show({funcId, params}).first); };
+    const Figures sales = Report(509, {{"ch_GroupBy", "5"}}, {.Name = "Client_Name", .Value = "netPrice"});
+    EXPECT_FALSE(sales.empty());
+    EXPECT_EQ(shown(9, R"({"periodid":2,"count":10})"), sales);
+    EXPECT_EQ(shown(31, QString(R"({"periodid":2,"ids":[%1,%2,%3]})").arg(Samir.Id).arg(Huda.Id).arg(SecretClient.Id)),
+              sales);
+    const QString purchases = IdList{Template::PurchaseBill, Template::PurchaseReturnBill}.ToText();
+    EXPECT_EQ(shown(10, R"({"periodid":2,"count":10})"),
+              Report(509, {{"ch_GroupBy", "5"}, {"Frm_Bills", purchases}},
+                     {.Name = "Client_Name", .Value = "netPrice", .Sign = -1, .PositiveOnly = true}));
+    EXPECT_EQ(shown(21, R"({"periodid":2,"groupbydate":2})"),
+              Report(509, {{"ch_GroupBy", "11"}}, {.Name = "del_Name", .Value = "netPrice", .WithUnnamed = true}));
+    const Figures negative = Report(11, {{"cb_status", 2}}, {.Name = "Mat_NAme", .Value = "St_Amount"});
+    EXPECT_EQ(Shown(Show({25, R"({"statustype":2,"fromval":0,"toval":0,"dayscount":0,"mats":[],"classes":[]})"}).first,
+                    "Mat_NAme", "St_Amount"),
+              negative);
+    const Figures expiring = Report(16,
+                                    {{"DFrom", QVariant::fromValue(session.Options->AccFileStartDate)},
+                                     {"DTo", QVariant::fromValue(Today().AddDays(30))}},
+                                    {.Name = "Mat_NAme", .Value = "St_Amount"});
+    EXPECT_FALSE(expiring.empty());
+    EXPECT_EQ(Shown(Show({26, R"({"classes":0,"store":0,"dayscount":30})"}).first, "Mat_NAme", "St_Amount"), expiring);
+    Figures notes =
+        Report(488, {{"DT_Tm", QVariant::fromValue(Today().AddDays(30))}}, {.Name = "pn_id", .Value = "pn_remainVal"});
+    std::erase_if(notes, [](const auto& note) { return std::round(note.second * 1000) == 0; });
+    EXPECT_EQ(Shown(Show({29, R"({"duration":30,"accid":0,"operationid":-1,"ids":[]})"}).first, "pn_id", "val"), notes);
+    const auto due = Show({32, R"({"duration":30,"mattype":0})"}).first;
+    EXPECT_EQ(Shown(due, "Client_Name", "remainval"),
+              Report(524, {{"DTP_MatTo", QVariant::fromValue(Today().AddDays(30))}, {"Cb_PayType", 0}},
+                     {.Name = "Client_Name", .Value = "remainval"}));
+}
 
 }  // namespace

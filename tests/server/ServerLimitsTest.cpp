@@ -413,7 +413,7 @@ TEST_F(ServerLimits, LocksChannelsAndUnreadEventsOfManyConnectionsStayWithinThei
     auto sender = ConnectToService(ServiceRole::Channels, "127.0.0.1");
     try {
         for (int count = 0; count < 40; ++count)
-            TDSAdminClient(*sender).BroadcastObjectToChannel(channel, QString(1'000'000, u'm'));
+            TDSAdminClient(*sender).BroadcastObjectToChannel(channel, QString(400'000, u'm'));
     } catch (const ERemoteError&) {
         // The sender too may be closed for the room of all.
     }
@@ -429,6 +429,45 @@ TEST_F(ServerLimits, LocksChannelsAndUnreadEventsOfManyConnectionsStayWithinThei
     QThread::msleep(300);
     EXPECT_LT(Resident(process, "RssAnon") - ownBefore, 2 << 20);
     EXPECT_EQ(LogIn("127.0.0.3"), "result");
+}
+
+TEST_F(ServerLimits, ABroadcastMayMakeOthersHoldOnlyWhatItsSenderMay)
+{
+    Start({{"MaxMessageMB", "4"}, {"MaxConnectionMB", "6"}, {"MaxMemoryMB", "12"}});
+    // Receivers that read all that comes to them.
+    std::vector<std::unique_ptr<QTcpSocket>> readers;
+    for (int number = 0; number < 20; ++number) {
+        const QJsonObject registration{{"method", "DSAdmin.RegisterChannel"},
+                                       {"arguments", QJsonArray{"Tests", QString("id-%1").arg(number), "c"}}};
+        readers.push_back(
+            Open("127.0.0.2", Login(ServiceRole::Channels) + Wire::Encode(registration), ServiceRole::Channels));
+    }
+    // The start of each event's text that has come to each reader, until one of `last`.
+    const auto events = [&](QChar last) {
+        std::vector<QStringList> texts(readers.size());
+        for (std::size_t number = 0; number < readers.size(); ++number) {
+            Wire::Reader reader;
+            QTcpSocket& socket = *readers[number];
+            while (!texts[number].contains(QString(10, last)) &&
+                   (socket.waitForReadyRead(2000) || socket.bytesAvailable() > 0)) {
+                reader.Append(socket.readAll());
+                while (const auto message = reader.Next(Wire::LongestMessage)) {
+                    if (message->contains("event"))
+                        texts[number] << (*message)["event"]["message"].toString().left(10);
+                }
+            }
+        }
+        return texts;
+    };
+    QThread::msleep(200);
+    const auto sender = ConnectToService(ServiceRole::Channels, "127.0.0.1");
+    EXPECT_THAT([&] { TDSAdminClient(*sender).BroadcastObjectToChannel("Tests", QString(3'000'000, u'a')); },
+                ThrowsMessage<ERemoteError>(HasSubstr("too long for 20 receivers")));
+    TDSAdminClient(*sender).BroadcastObjectToChannel("Tests", QString(250'000, u'b'));
+    for (const QStringList& texts : events(u'b'))
+        EXPECT_EQ(texts, QStringList{QString(10, u'b')});
+    for (const auto& socket : readers)
+        EXPECT_FALSE(Closed(*socket, 10));
 }
 
 // Days that the server did not write itself, long before any day that the test may run on.

@@ -226,6 +226,10 @@ TEST_F(Options, TheDisplayNameOfAccountsTakesOnlyColumnsOfTheAccountInItsOwnForm
             // The option tables take these for the same key.
             EXPECT_REFUSED(options.SaveOption("showingAccName ", test.Text), 4011);
             EXPECT_REFUSED(TDC_Options::SaveOption_account(Db, "showíngAccName", test.Text), 4011);
+            // The key is stored trimmed of blanks and control characters.
+            for (const char* key :
+                 {" showingAccName", "\tshowingAccName", "showingAccName\x01", "\x1fshowingAccName\n"})
+                EXPECT_REFUSED(options.SaveOption(QString::fromLatin1(key), test.Text), 4011);
             EXPECT_EQ(options.GetOption("showingAccName", ""), standard);
         }
     }

@@ -2,6 +2,7 @@
 
 #include "accounts/papers/GetPaper.h"
 #include "accounts/vouchers/Bond.h"
+#include "session/Branch.h"
 #include "session/writers/UnitWriters.h"
 #include "support/Bills.h"
 #include "support/Books.h"
@@ -147,6 +148,7 @@ int ReportLedger::SaveCheque(int day, const TestClient& client, Extended value, 
     note.pn_fto_accid = client.Account;
     note.pn_ClientId = client;
     note.pn_Client_accid = client.AccountLink;
+    note.pn_brid = session.Branch->br_id;  // as the note's screen sets it
     EXPECT_TRUE(note.SaveData());
     return note.pn_id;
 }

@@ -1,6 +1,8 @@
 #include "Grids/extensions/GridExpression.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <vector>
 
 struct GridExpression::Node
@@ -18,11 +20,25 @@ struct GridExpression::Node
     double Value = 0;
     QString Text;  // the name, operator or function
     std::vector<std::unique_ptr<Node>> Args;
+    int Depth = 1;  // of the tree below and with this node, which evaluating it descends
 };
 
 namespace {
 
 using Node = GridExpression::Node;
+
+// Far beyond what a person writes, and far within the stack of the parser and of the evaluation, so that no stored
+// text can exhaust it when a layout loads.
+constexpr qsizetype LongestText = 4000;
+constexpr int DeepestTree = 200;
+
+void CheckDepth(Node& node)
+{
+    for (const auto& arg : node.Args)
+        node.Depth = std::max(node.Depth, arg->Depth + 1);
+    if (node.Depth > DeepestTree)
+        throw GridExpressionError("Expression nested too deeply");
+}
 
 struct Token
 {
@@ -41,7 +57,12 @@ struct Token
 class Parser
 {
 public:
-    Parser(const QString& text, QStringList& names) : FText(text), FNames(names) { Next(); }
+    Parser(const QString& text, QStringList& names) : FText(text), FNames(names)
+    {
+        if (text.size() > LongestText)
+            throw GridExpressionError("Expression too long");
+        Next();
+    }
 
     std::unique_ptr<Node> Whole()
     {
@@ -133,6 +154,7 @@ private:
         node->Args.push_back(std::move(a));
         if (b)
             node->Args.push_back(std::move(b));
+        CheckDepth(*node);
         return node;
     }
 
@@ -152,11 +174,34 @@ private:
         }
     }
 
-    std::unique_ptr<Node> Or() { return Left(&Parser::And, {"OR"}); }
+    // Counts the parser's own descent, which brackets, signs and NOT deepen before any node is made.
+    class Descent
+    {
+    public:
+        explicit Descent(int& depth) : FDepth(depth)
+        {
+            if (FDepth >= DeepestTree)
+                throw GridExpressionError("Expression nested too deeply");
+            ++FDepth;
+        }
+        ~Descent() { --FDepth; }
+        Descent(const Descent&) = delete;
+        Descent& operator=(const Descent&) = delete;
+
+    private:
+        int& FDepth;
+    };
+
+    std::unique_ptr<Node> Or()
+    {
+        const Descent descent(FDescent);
+        return Left(&Parser::And, {"OR"});
+    }
     std::unique_ptr<Node> And() { return Left(&Parser::Not, {"AND"}); }
     std::unique_ptr<Node> Not()
     {
         if (Is("NOT")) {
+            const Descent descent(FDescent);
             Next();
             return Make(Node::Unary, "NOT", Not());
         }
@@ -168,6 +213,7 @@ private:
     std::unique_ptr<Node> Sign()
     {
         if (Is("-") || Is("+")) {
+            const Descent descent(FDescent);
             const QString op = FToken.Text;
             Next();
             return Make(Node::Unary, op, Sign());
@@ -178,6 +224,7 @@ private:
     {
         auto base = Primary();
         if (Is("^")) {
+            const Descent descent(FDescent);
             Next();
             return Make(Node::Binary, "^", std::move(base), Sign());
         }
@@ -211,6 +258,7 @@ private:
                     node->Args.push_back(Or());
                 }
             Expect(")");
+            CheckDepth(*node);
             static const std::map<QString, std::pair<size_t, size_t>> arities{
                 {"IF", {3, 3}},   {"ABS", {1, 1}},  {"ROUND", {1, 2}}, {"INT", {1, 1}},
                 {"MIN", {1, 99}}, {"MAX", {1, 99}}, {"SQRT", {1, 1}}};
@@ -230,6 +278,7 @@ private:
     const QString& FText;
     QStringList& FNames;
     qsizetype FAt = 0;
+    int FDescent = 0;
     Token FToken;
 };
 

@@ -24,7 +24,8 @@ public:
     /// The value of a name as it stands in the text, quotes or braces included; nothing for a name that has none.
     using Resolver = std::function<std::optional<double>(const QString& name)>;
 
-    /// Raises GridExpressionError on a text that is no expression.
+    /// Raises GridExpressionError on a text that is no expression, and on one longer (4,000 characters) or deeper
+    /// (200 levels of brackets, operators or functions) than any that a person writes.
     explicit GridExpression(const QString& text);
     ~GridExpression();
     GridExpression(GridExpression&&) noexcept;

@@ -85,7 +85,7 @@ Tframe_NumColsList::Tframe_NumColsList(QWidget* parent) : QWidget(parent)
         {Kind::dctTextBoxVal, "btnTextBoxVal", "input"}};
     QList<QWidget*> strip;
     for (const auto& [kind, name, icon] : buttons)
-        strip << (Buttons[kind] = new GridButton(name, icon, [this, kind] { ShowDataColsType(kind); }));
+        strip << (Buttons[kind] = new GridButton(name, icon, [this, kind = kind] { ShowDataColsType(kind); }));
     strip << nullptr;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins({});

@@ -285,9 +285,9 @@ void Tfrm_GridTextImport::OpenFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return;
     const QByteArray bytes = file.readAll();
-    auto decoder = QStringDecoder::decoderForHtml(bytes);
-    const QString text =
-        decoder.isValid() && bytes.startsWith("\xEF\xBB\xBF") ? decoder.decode(bytes) : QString::fromUtf8(bytes);
+    // A byte-order mark names the encoding (UTF-8, UTF-16 or UTF-32, either byte order); without one it is UTF-8.
+    QStringDecoder decoder(QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8));
+    const QString text = decoder.decode(bytes);
     FClipbrdData.FilePath = path;
     FChainFile->setText(Text(9615_tag) + u' ' + path);
     LoadLines(DelimitedText::Lines(text));
@@ -546,17 +546,22 @@ void Tfrm_GridTextImport::ImportToGrid()
     grid.SetRow(row);
 }
 
-void ImportClipboardTextToGrid(TQorvanStringGrid& grid)
+Tfrm_GridTextImport::TClipboardData Tfrm_GridTextImport::FromClipboard()
 {
-    Tfrm_GridTextImport::TClipboardData data;
-    const TQorvanClipboard& reader = ClipboardReader();
-    const QString link = reader.AsText("ObjectLink");
+    TClipboardData data;
+    const QString link = ClipboardReader().AsText("ObjectLink");
     if (link.startsWith("Excel")) {
-        data.Source = Tfrm_GridTextImport::csExcel;
+        data.Source = csExcel;
         data.FilePath = link.split(QChar(0)).value(1);
         data.TextData = ClipboardText();
     } else
         data.TextData = QApplication::clipboard()->text();
+    return data;
+}
+
+void ImportClipboardTextToGrid(TQorvanStringGrid& grid)
+{
+    const Tfrm_GridTextImport::TClipboardData data = Tfrm_GridTextImport::FromClipboard();
     if (data.TextData.isEmpty()) {
         TAccProcs::message_disp(MessageKind::Error, 1, TAccProcs::TranslateLang(9621_tag));
         return;

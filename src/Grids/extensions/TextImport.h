@@ -32,6 +32,9 @@ public:
 
     Tfrm_GridTextImport(TQorvanStringGrid& target, const TClipboardData& data);
 
+    /// A spreadsheet's copy (its comma-separated text and the file that "ObjectLink" names), else the plain text.
+    static TClipboardData FromClipboard();
+
     /// Shows a text of one field straight into the grid, else the wizard. False when nothing was imported.
     bool Run();
     void ImportToGrid();

@@ -3,6 +3,8 @@
 #include "Grids/QorvanStringGrid.h"
 #include "Grids/view/GridPainter.h"
 
+#include <algorithm>
+
 GridHeader::GridHeader(TQorvanStringGrid& grid) : QHeaderView(Qt::Horizontal, &grid), FGrid(grid)
 {
     static constexpr int NarrowestByHand = 35;
@@ -45,7 +47,8 @@ void GridHeader::paintEvent(QPaintEvent*)
     QPainter painter(viewport());
     painter.fillRect(rect(), FGrid.Colors().Fixed);
     TQorvanGridColList cols = FGrid.VisibleCols();
-    std::ranges::stable_partition(cols, [this](const TQorvanGridCol* col) { return !FGrid.IsPinned(*col); });
+    std::stable_partition(cols.begin(), cols.end(),
+                          [this](const TQorvanGridCol* col) { return !FGrid.IsPinned(*col); });
     for (const TQorvanGridCol* col : cols)
         for (int row = 0; row < FGrid.FixedRows(); ++row)
             if (const QRect cell = CellRect(col->ColIndex(), row); cell.intersects(rect()))

@@ -12,6 +12,8 @@ constexpr int NarrowWidth = 96;
 constexpr int TextMargin = 8;
 constexpr int FilterButtonWidth = 36;
 constexpr int SortMarkWidth = 20;
+// What a figure drawn smaller keeps free of its room, against the rounding of the smaller font.
+constexpr double FigureMargin = 0.95;
 constexpr int SmallIcon = 18;
 
 // For marks and icons, which want less contrast than text: keeps the hue of a colour chosen for another ground.
@@ -223,7 +225,7 @@ void GridPainter::PaintText(QPainter& painter, const TQorvanGridCol& col, const 
     const bool figure = col.IsNumeric() || col.IsTemporal();
     if (figure)
         if (const int needed = Look::TextSize(style.Font, text).width(); needed > room.width())
-            style.Font = Scaled(style.Font, std::max(0.6, 0.95 * room.width() / needed));
+            style.Font = Scaled(style.Font, std::max(SmallestFigureScale, FigureMargin * room.width() / needed));
     painter.setFont(style.Font);
     painter.setPen(style.Ink);
     const bool wraps = col.WrapText && !figure;
@@ -393,9 +395,15 @@ int GridPainter::TitleFitWidth(const TQorvanGridCol& col) const
     return fit;
 }
 
-int GridPainter::CellWidth(const TQorvanGridCol& col, const TQorvanGridRow& row) const
+int GridPainter::CellWidth(const TQorvanGridCol& col, const TQorvanGridRow& row, double scale) const
 {
-    int width = Look::TextSize(StyleOf(col, row).Font, col.DisplayText(row)).width() + 2 * Padding + 2;
+    const QFont font = StyleOf(col, row).Font;
+    const QString text = col.DisplayText(row);
+    int width =
+        (scale < 1 ? int(std::ceil(Look::TextSize(Scaled(font, std::max(scale, SmallestFigureScale)), text).width() /
+                                   FigureMargin))
+                   : Look::TextSize(font, text).width()) +
+        2 * Padding + 2;
     if (const TQorvanGridCell* cell = row.FindCell(col))
         for (const TQorvanGridCellIcon& icon : cell->Icons())
             if (icon.Status == isLeft || icon.Status == isRight)

@@ -15,7 +15,9 @@ public:
 
     /// With wrapped texts and the group's subtotals.
     int RowHeight(const TQorvanGridRow& row) const;
-    int CellWidth(const TQorvanGridCol& col, const TQorvanGridRow& row) const;
+    /// At `scale` of the cell's font, as a figure is drawn when its column is short of room (with the margin that
+    /// it then keeps), down to SmallestFigureScale.
+    int CellWidth(const TQorvanGridCol& col, const TQorvanGridRow& row, double scale = 1) const;
     int TitleWidth(const TQorvanGridCol& col) const;
     // The least width in which the title fits, on two lines when it has a space.
     int TitleFitWidth(const TQorvanGridCol& col) const;
@@ -24,6 +26,9 @@ public:
     /// Absolute: left is left in either direction.
     Qt::Alignment Alignment(const TQorvanGridCol& col) const;
     QFont Font(TGridFontSize size = fsNormal, bool bold = false) const;
+
+    /// A figure or a date is drawn down to this share of its font rather than be cut; past it, it is cut.
+    static constexpr double SmallestFigureScale = 0.6;
 
     /// What the text of a row needs against its ground, as for body text (WCAG AA).
     static constexpr qreal RowTextContrast = 4.5;

@@ -65,7 +65,7 @@ void TQorvanStringGrid::contextMenuEvent(QContextMenuEvent* event)
 
 void TQorvanStringGrid::SetHotHoverSelection(bool on)
 {
-    FHotHoverSelection = on && CheckAdvanceOptions(gaoHotHoverSelection);
+    FHotHoverSelection = on && CheckAdvanceOptions(gaoHotHoverSelection, true);
     viewport()->setMouseTracking(FHotHoverSelection);
     if (!FHotHoverSelection)
         DoMouseLeave();

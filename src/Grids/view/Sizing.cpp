@@ -4,15 +4,27 @@
 
 namespace {
 
-// Fast looks at the first and last rows only.
-int WidestCell(const GridPainter& painter, const TQorvanGridCol& col, const TQorvanGridRowList& rows, bool fast)
+// Fast looks at the first and last rows only. A figure at `scale` is drawn smaller, as when its column lacks room.
+int WidestCell(const GridPainter& painter, const TQorvanGridCol& col, const TQorvanGridRowList& rows, bool fast,
+               double scale = 1)
 {
     constexpr size_t Sample = 50;
     int width = 0;
     for (size_t at = 0; at < rows.size(); ++at)
         if (!fast || at < Sample || at + Sample >= rows.size())
-            width = std::max(width, painter.CellWidth(col, *rows[at]));
+            width = std::max(width, painter.CellWidth(col, *rows[at], scale));
     return width;
+}
+
+constexpr int Narrowest = 72;
+
+// Figures and dates shrink rather than be cut (GridPainter::PaintText), and would be read with difficulty.
+int LeastWidth(const GridPainter& painter, const TQorvanGridCol& col, const TQorvanGridRowList& rows, double zoom,
+               double scale)
+{
+    const bool figures = col.IsNumeric() || col.IsTemporal();
+    const int widest = figures ? WidestCell(painter, col, rows, true, scale) : 0;
+    return std::max({qRound(Narrowest * zoom), painter.TitleFitWidth(col), widest});
 }
 
 }  // namespace
@@ -39,10 +51,11 @@ void TQorvanStringGrid::CancelAutoFit()
 }
 
 // A column whose share is too narrow to read, to show its title on two lines or to show its figures or dates whole at
-// their size, gets the least width instead; too many of those make the grid scroll.
+// their size, gets the least width instead. Where the figures at their size would take more than the grid has, they
+// are drawn smaller, step by step, rather than run beyond its edge, where a leading digit would be out of sight with
+// nothing to tell of it; only when even the smallest are too many does the grid scroll.
 void TQorvanStringGrid::FitColsToWidth()
 {
-    constexpr int Narrowest = 72;
     for (const auto& col : FCols)
         col->FFittedWidth = 0;
     if (FFit != Fit::GridWidth)
@@ -61,15 +74,30 @@ void TQorvanStringGrid::FitColsToWidth()
     }
     std::ranges::stable_sort(sharing, {}, &TQorvanGridCol::FWidth);
     const GridPainter painter(*this);
-    for (TQorvanGridCol* col : sharing) {
-        // Figures and dates shrink rather than be cut (GridPainter::PaintText), and would be read with difficulty.
-        const bool figures = col->IsNumeric() || col->IsTemporal();
-        const int widest = figures ? WidestCell(painter, *col, VisibleRows(), true) : 0;
-        const int least = std::max({qRound(Narrowest * FZoom), painter.TitleFitWidth(*col), widest});
-        col->FFittedWidth = std::max(qRound(room * col->FWidth / shares), least);
-        room -= col->FFittedWidth;
-        shares -= col->FWidth;
-    }
+    const TQorvanGridRowList& rows = VisibleRows();
+    const auto fit = [&](double scale) {
+        int left = room;
+        double unshared = shares;
+        for (TQorvanGridCol* col : sharing) {
+            const int least = LeastWidth(painter, *col, rows, FZoom, scale);
+            col->FFittedWidth = std::max(qRound(left * col->FWidth / unshared), least);
+            left -= col->FFittedWidth;
+            unshared -= col->FWidth;
+        }
+        return left >= 0;
+    };
+    for (double scale = 1; !fit(scale) && scale > GridPainter::SmallestFigureScale;)
+        scale = std::max(GridPainter::SmallestFigureScale, scale - 0.1);
+}
+
+int TQorvanStringGrid::LeastFittedWidth() const
+{
+    const GridPainter painter(*this);
+    int least = width() - viewport()->width() - AutoSizeOffset;
+    for (const TQorvanGridCol* col : VisibleCols())
+        least += col->FixedWidth ? col->Width()
+                                 : LeastWidth(painter, *col, VisibleRows(), FZoom, GridPainter::SmallestFigureScale);
+    return least;
 }
 
 int TQorvanStringGrid::ContentWidth(const TQorvanGridCol& col, bool fast) const

@@ -128,9 +128,9 @@ bool TDC_PaperNote::CheckData()
     if (pn_fto_accid == 0)
         FSession.Refuse(2002, 2880_tag, 1338_tag);
     if (pn_value == 0)
-        FSession.Refuse(2003, 2880_tag, 529_tag);
+        FSession.Refuse(2003, 9542_tag);
     if (pn_number.trimmed().isEmpty())
-        FSession.Refuse(2004, 2880_tag, 537_tag);
+        FSession.Refuse(2004, 9543_tag);
     if (!accounts.CheckClientCurrencyValidation(pn_fto_accid, pn_curid))
         FSession.Refuse(2005, 4664_tag);
     CheckClient();

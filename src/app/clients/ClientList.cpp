@@ -11,14 +11,15 @@ constexpr Extended SignificantMoveKm = 0.05L;
 
 Sql SelectClients()
 {
-    return Sql(R"(select c1.Client_ID, c1.Client_Name, c1.Client_country, c1.Client_city, c1.Client_region,
+    return Sql(
+        R"(select c1.Client_ID, c1.Client_Name, c1.Client_EName, c1.Client_country, c1.Client_city, c1.Client_region,
                          c1.Client_street, c1.Client_Address, c1.Client_TEL, c1.Client_Mobile, c1.Client_tel2,
                          c1.Client_Latitude, c1.Client_Longitude,
                          (select Acc_Balance from acc_account where Acc_Id = c1.Client_Acc_ID) as Acc_Balance,
                          (select max(vst_id) from tarvo_visits
                           where cli_id = c1.Client_ID and vst_indate >= {} and vst_indate < {}) as vst_id
                   from client c1)",
-               Today(), Today().AddDays(1));
+        Today(), Today().AddDays(1));
 }
 
 Sql Contains(const Sql& column, const QString& text)
@@ -33,7 +34,8 @@ Sql Conditions(const ClientSearch& search)
     };
     if (!search.Barcode.isEmpty())
         return hasBarcode(search.Barcode);
-    return AllOf({AnyOf({Contains("c1.Client_Name", search.Text), hasBarcode(search.Text)}),
+    return AllOf({AnyOf({Contains("c1.Client_Name", search.Text), Contains("c1.Client_EName", search.Text),
+                         hasBarcode(search.Text)}),
                   Contains("c1.Client_city", search.City), Contains("c1.Client_region", search.Region),
                   Contains("c1.Client_street", search.Street)});
 }
@@ -106,7 +108,7 @@ TClient ClientList::Read(const Row& row) const
 {
     TClient client;
     client.ID = row["Client_ID"].AsInteger();
-    client.Name = row["Client_Name"].AsString();
+    client.Name = FApp.Session.Name(row["Client_Name"].AsString(), row["Client_EName"].AsString());
     client.Country = row["Client_country"].AsString();
     client.City = row["Client_city"].AsString();
     client.Region = row["Client_region"].AsString();

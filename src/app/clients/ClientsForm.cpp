@@ -7,6 +7,7 @@
 #include "app/lookup/FindFrame.h"
 #include "app/maps/AgentMap.h"
 #include "app/maps/MapFrame.h"
+#include "app/shared/Dates.h"
 #include "app/shared/Keyboard.h"
 #include "app/shared/Rights.h"
 #include "app/visits/DelegateVisit.h"
@@ -227,7 +228,7 @@ void TfrmClients::ChooseDate()
 {
     if (std::exchange(FListsSelectedDate, true)) {
         const std::optional<DateTime> date = PickDateDialog(DateSelected);
-        if (!date)
+        if (!date || !KeepDate(FApp, FApp.TranslateTag(24_tag), *date))
             return;
         DateSelected = *date;
         ShowDate();

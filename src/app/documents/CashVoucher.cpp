@@ -53,7 +53,10 @@ bool CashVoucher::Store(const CashAmount& amount, Extended firstValue, const std
 {
     Tu_session& session = FApp.Session;
     if (amount.CurrencyId == 0)
-        session.Refuse(InputMissing, 2880_tag, 135_tag);
+        session.Refuse(InputMissing, 9544_tag);
+    // A voucher of nothing moves no money, and one below zero would turn a receipt into a payment.
+    if (session.Functions->RoundVal(amount.Value) <= 0)
+        session.Refuse(InputMissing, 9541_tag);
 
     const bool isNew = !IsStored();
     if (isNew) {
@@ -185,7 +188,7 @@ bool CustomPaymentVoucher::Save(const TCustomPayment& kind, const CashAmount& am
 {
     Tu_session& session = FApp.Session;
     if (kind.cp_id == 0)
-        session.Refuse(InputMissing, 2880_tag, 2505_tag);
+        session.Refuse(InputMissing, 9545_tag);
     if (!IsStored()) {
         Bond.Bn_Date = Bond.Bn_CTime = details.Date;
         Bond.Bn_Orgin2 = VoucherOrigin::CustomPayment;

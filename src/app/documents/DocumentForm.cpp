@@ -71,6 +71,7 @@ TQVEdit* DocumentForm::AmountEdit(const QString& name, Tag caption, int fontStep
 {
     auto* edit = Named(name, new TQVEdit(FApp.TranslateTag(caption), IT_Float, FApp.StyleEdits));
     edit->SetEditFont(FontLook(fontSteps, PrimaryShade(2), true));
+    edit->SetShrinkToFit(true);
     edit->SetText("0");
     return edit;
 }
@@ -137,6 +138,7 @@ CurrencyInput::CurrencyInput(TDataModule1& app)
       edtCurrEqual(Named("edtCurrEqual", new TQVEdit(app.TranslateTag(276_tag), IT_Float, app.StyleEdits)))
 {
     edtCurrEqual->SetReadOnly(true);
+    edtCurrEqual->SetShrinkToFit(true);
     edtCurrEqual->setFixedWidth(130);
     setLayout(Row({Grow(FindCurrency), edtCurrEqual}));
     connect(FindCurrency, &TFFind::OnFind, this,

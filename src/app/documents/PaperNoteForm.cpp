@@ -6,6 +6,7 @@
 #include "app/documents/DocumentForm.h"
 #include "app/documents/VisitPaperNote.h"
 #include "app/lookup/FindFrame.h"
+#include "app/shared/Dates.h"
 #include "app/shared/Printing.h"
 #include "app/shared/Rights.h"
 #include "core/QorvanGlobalProcs.h"
@@ -39,6 +40,7 @@ private:
     VisitPaperNote& FPaper;
     TBC_PaperNote& FNote = FPaper.Note;
     QStringList FLoaded;
+    DateToKeep FReleaseDate, FMaturityDate;
     bool FSaveFailed = false;  // the note then holds values that are not stored
     DirectionInput* pnlPayType = new DirectionInput(FApp, 251_tag);
     TQVEdit* edt_pn_number = Edit("edt_pn_number", 2593_tag, IT_Code);
@@ -69,6 +71,8 @@ TfrmPaperNote::TfrmPaperNote(TDataModule1& app, VisitPaperNote& paper, const Pap
     ShowNote(request);
     KeepDatesInOrder();
     FLoaded = Essentials();
+    FReleaseDate.Known(dtp_pn_releasedate->dtDate());
+    FMaturityDate.Known(dtp_pn_MaturityDate->dtDate());
 }
 
 TQVEdit* TfrmPaperNote::Edit(const QString& name, Tag caption, TInputType type) const
@@ -158,6 +162,9 @@ int TfrmPaperNote::Save()
 {
     if (!HasRight(FPaper.IsStored() ? DocumentRight::Edit : DocumentRight::Add))
         return 0;
+    for (auto [picker, date] : {std::pair{dtp_pn_releasedate, &FReleaseDate}, {dtp_pn_MaturityDate, &FMaturityDate}})
+        if (!date->Keep(FApp, picker->Caption(), picker->dtDate()))
+            return 0;
     FSaveFailed = true;
     CopyInputsToNote();
     FSaveFailed = !FPaper.Save();

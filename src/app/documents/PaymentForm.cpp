@@ -4,6 +4,7 @@
 #include "app/documents/CashVoucher.h"
 #include "app/documents/DocumentForm.h"
 #include "app/lookup/FindFrame.h"
+#include "app/shared/Dates.h"
 #include "touch/Touch.h"
 
 namespace {
@@ -19,6 +20,7 @@ private:
     int Save() override;
 
     CustomPaymentVoucher FVoucher;
+    DateToKeep FDate;
     TCustomPayment CustomPayment;
     TFFind* FindCustomPayment =
         Named("FindCustomPayment", new TFFind(FApp, SearchTag::CustomPayments, FApp.TranslateTag(2505_tag)));
@@ -77,6 +79,8 @@ void TfrmPayments::ShowStoredPayment()
 
 int TfrmPayments::Save()
 {
+    if (!FVoucher.IsStored() && !FDate.Keep(FApp, dtpBondDate->Caption(), dtpBondDate->dtDate()))
+        return 0;
     const bool saved =
         FVoucher.Save(CustomPayment, {edtBondValue->FloatValue(), Currency->Id(), Currency->Rate(), mem_Notes->Text()},
                       {pnlPayType->IsPaid(), dtpBondDate->dtDateTime(), FindClient->FindResults().IntVal2});

@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int CurrencyMissing = 2005;
+constexpr int ValueMissing = 2003;
 constexpr int HasOperations = 2008;
 
 }  // namespace
@@ -41,7 +42,11 @@ bool VisitPaperNote::Save()
 {
     Tu_session& session = FApp.Session;
     if (Note.pn_curid == 0)
-        session.Refuse(CurrencyMissing, 2880_tag, 135_tag);
+        session.Refuse(CurrencyMissing, 9544_tag);
+    // The keypad's sign key can make the amount negative, which would turn a received cheque into a paid one; one
+    // of nothing is asked for as such by the note's own checks.
+    if (Note.pn_value != 0 && session.Functions->RoundVal(Note.pn_value) <= 0)
+        session.Refuse(ValueMissing, 9541_tag);
     Note.pn_delid = FApp.DelegateId;
     Note.pn_uid = session.user->UserID;
     // The check may ask the user, so it comes before the books are locked.

@@ -59,7 +59,7 @@ void TFrmMain::InitAfterLogin()
     const auto isolated = [](const QString& name) { return QChar(0x2068) + name + QChar(0x2069); };
     Lbl_Company->SetCaption(isolated(settings.CompName + branch) + " : " + isolated(FApp.DelegateName));
     ToolBar->SetCaption(FApp.DelegateName);
-    lbl_UserName->SetCaption(FApp.Session.user->Name);
+    lbl_UserName->SetCaption(FApp.Session.user->ShownName());
     BtnPaperNoteSearch->setVisible(!FApp.Pocket.papernote_types.trimmed().isEmpty());
     btnNextClient->setVisible(FApp.Pocket.ForeDelway);
     FillCustomPayments();

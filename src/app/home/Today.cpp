@@ -167,12 +167,13 @@ TodaysRoute LoadTodaysRoute(TDataModule1& app)
 {
     WorkTables tables(*app.Session.Connection);
     app.Pocket.GetDevSchedule(Today(), tables, "Schedule_TEMP");
-    const Sql sql(R"(select client.Client_ID, client.Client_Name,
+    const Sql sql(R"(select client.Client_ID, {} as Client_Name,
                             exists (select 1 from tarvo_visits where cli_id = client.Client_ID and {}) as visited
                      from client join Schedule_TEMP stops on stops.Client_ID = client.Client_ID
                      where true {}
                      order by stops.detid)",
-                  StartedToday(), app.Pocket.AddClientCondition());
+                  app.Session.NameColumn("client.Client_Name", "client.Client_EName"), StartedToday(),
+                  app.Pocket.AddClientCondition());
     TodaysRoute route;
     for (const Row& stop : app.Session.Connection->Query(sql)) {
         ++route.ClientsCount;

@@ -66,7 +66,7 @@ void VisitPage::ShowVisit()
     if (!visit.FOpened)
         return TimerVisit.stop();
 
-    btnClientName->SetCaption(visit.FClient->Client_Name);
+    btnClientName->SetCaption(visit.FClient->ShownName());
     lblTime->SetFont(FontLook(5, AccentShade(5), true));
     lblTime->SetCaption(ElapsedText(visit.FStartTime, Now()));
     for (DocumentButtons* group : {FBills, FBonds, FPaperNotes})
@@ -109,7 +109,7 @@ void VisitPage::DeleteVisit()
     if (!FApp.Visit->Events.isEmpty())
         ShowErrorDialog(FApp.TranslateTag(8637_tag));
     else if (ShowDialogMsg(DialogKind::Warning, FApp.TranslateTag(4196_tag) + "\r" + FApp.TranslateTag(134_tag) +
-                                                    " : " + FApp.Visit->FClient->Client_Name) &&
+                                                    " : " + FApp.Visit->FClient->ShownName()) &&
              FApp.Visit->Delete())
         emit VisitEnded();
 }

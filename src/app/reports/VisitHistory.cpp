@@ -14,10 +14,11 @@ Sql WhereContains(const Sql& column, const QString& text)
 
 QList<PastVisit> FindVisits(Tu_session& session, const VisitFilter& filter)
 {
-    Sql select(R"(select tarvo_visits.*, Client_Name
+    Sql select(R"(select tarvo_visits.*, {} as Client_Name
                   from tarvo_visits join client on Client_ID = cli_id
                   where usr_id = {} and vst_indate >= {} and vst_indate < {})",
-               session.user->UserID, DateToSql(filter.From), DateToSql(filter.To.AddDays(1)));
+               session.NameColumn("Client_Name", "Client_EName"), session.user->UserID, DateToSql(filter.From),
+               DateToSql(filter.To.AddDays(1)));
     if (filter.ClientId > 0)
         select += Sql("and cli_id = {}", filter.ClientId);
     if (filter.Status)

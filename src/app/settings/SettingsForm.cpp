@@ -61,8 +61,7 @@ QLayout* TfrmSettings::PublicPage()
         Named("edtVisitDuration",
               new TQVEdit(FApp.TranslateTag(9925_tag) + " (" + FApp.TranslateTag(759_tag) + u')', IT_Integer));
     duration->SetIntValue(FDraft.VisitDuration);
-    connect(duration, &TQVEdit::OnEditChange, this,
-            [this, duration] { FDraft.VisitDuration = std::max(0, duration->IntValue()); });
+    connect(duration, &TQVEdit::OnEditChange, this, [this, duration] { FDraft.VisitDuration = duration->IntValue(); });
 
     QWidget* font = Spin("SpinFont", 1152_tag, {SmallestFontSize, LargestFontSize}, FDraft.FontSize);
     return Column(
@@ -178,6 +177,13 @@ QWidget* TfrmSettings::SwitchGrid(const QString& name, const QList<std::pair<Tag
 
 void TfrmSettings::Save()
 {
+    // The alarm rings that many minutes into a visit; 0 is none, and fewer cannot be meant.
+    if (FDraft.VisitDuration < 0) {
+        OpenTab(0);
+        ShowErrorDialog(FApp.TranslateTag(9546_tag));
+        findChild<QWidget*>("edtVisitDuration")->setFocus();
+        return;
+    }
     QStringList online;
     for (const HomeReportEntry& report : HomeReports)
         if (FOnline[report.Id])

@@ -153,7 +153,8 @@ bool TBC_bill::HasOverduePayments() const
                                                  .AccountId = ClientAccId(),
                                                  .ValueSign = PaymentConditionFilter::Receivable,
                                                  .PaidState = PaymentConditionFilter::Unpaid,
-                                                 .OnlyWithCondition = true})
+                                                 .OnlyWithCondition = true,
+                                                 .WithinRights = false})
                 .IsEmpty();
 }
 

@@ -11,6 +11,9 @@ struct BillRowField
     T BillRow::*InRow;
     T Holder::*InBill;
 };
+// Spelled out: not every compiler deduces the arguments of an aggregate.
+template <class Holder, class T>
+BillRowField(T BillRow::*, T Holder::*) -> BillRowField<Holder, T>;
 
 // Not here, because the row and the bill hold them differently: the client and its account, the type, the number, the
 // discount, VAT, totals, the delegate's percentage, the insurance and the user (see HeaderRow and Set_Bill_Variables).

@@ -3,6 +3,7 @@
 
 #include "accounts/AccFunctions.h"
 #include "core/sql/QueryPlan.h"
+#include "documents/queries/ReadRights.h"
 #include "documents/queries/ReferenceSql.h"
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"
@@ -38,6 +39,16 @@ Sql WherePosting(const Tu_session& session, const PaymentConditionFilter& filter
     return sql + SqlIf(!filter.AllConditionOrigins, Sql("and not (pc_Orgin <=> {})", StandAloneCondition));
 }
 
+// The rights of the user on the posting, its voucher, its account and client, and on the bill that made the voucher:
+// that bill is his to see only with all its lines, as its due amounts hold them all.
+Sql WhereVisiblePosting(const Tu_session& session)
+{
+    const Sql lines("not exists (select 1 from bill_detail where bill_detail.Bill_ID = bill.Bill_ID and not (true {}))",
+                    RightsConditions(session, {RowsOf::BillLines}));
+    return RightsConditions(session, {RowsOf::Vouchers, RowsOf::Postings, RowsOf::Accounts, RowsOf::Clients}) +
+           Sql("and (bill.Bill_ID is null or (true {} and {}))", RightsConditions(session, {RowsOf::Bills}), lines);
+}
+
 // Each posting once. An account may be shared and a voucher may have several conditions, so it is given the client
 // that it names, and the condition that falls due first.
 Sql Postings(const Tu_session& session, const PaymentConditionFilter& filter)
@@ -55,10 +66,12 @@ Sql Postings(const Tu_session& session, const PaymentConditionFilter& filter)
                "join client on client.Client_ID = pc_Clientid";
     else
         sql += "join client on client.Client_Acc_ID = mm_acc_id left join payment_conditions on pc_Bnid = Bn_Id";
-    sql += Sql(R"(left join client_accs named on named.Client_accId = acc_moneymoves.Client_accid
+    sql += Sql(R"(join acc_account on acc_account.Acc_Id = mm_acc_id
+                  left join client_accs named on named.Client_accId = acc_moneymoves.Client_accid
                   left join bill on Bn_Orgin2 = {} and bill.Bill_ID = Bn_OrginId
                   where true)",
                VoucherOrigin::Bill);
+    sql += SqlIf(filter.WithinRights, WhereVisiblePosting(session));
     return Sql("select * from ({}) candidates where choice = 1",
                sql + WherePosting(session, filter) + WhereClient(session, filter));
 }

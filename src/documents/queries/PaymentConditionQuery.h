@@ -61,6 +61,8 @@ struct PaymentConditionFilter
     Sql ClientCustomCondition = {};  // on `client`; begins with "and"
 
     QList<PaymentConditionGroup> GroupBy = {PaymentConditionGroup::Voucher};
+    // Only what the user may see; a rule of the company looks at the whole books.
+    bool WithinRights = true;
 };
 
 // A row for each voucher and account, by maturity, or their summary. orginalVal, PaymentVal and remainval are

@@ -187,7 +187,11 @@ bool TBC_bill::DelBill(const BillDeleting& deleting)
         return false;
     FSession.Functions->CheckReadOnlymod();
     Obstacles obstacles(*this, deleting);
-    if ((deleting.CheckDelVaildation && !CheckDelete()) || !obstacles.Settle())
+    if (deleting.CheckDelVaildation && !CheckDelete())
+        return false;
+    if (!deleting.JustRelease)
+        Saver::RefuseLinesHiddenFromTheUser(*this);
+    if (!obstacles.Settle())
         return false;
 
     WriteWhole(FSession, [&] {

@@ -201,13 +201,25 @@ private:
         RefuseIf(FGenerateBond && FBill.PackageAcc() == 0, 1339, 3130_tag);
         RefuseIf(IsCredit() && FBill.Client_ID() == 0, 1340, 3131_tag);
         RefuseIf(lacksParty, 1338, 3130_tag);
-        RefuseIf(FChecking.ACheckHAveItems && FBill.BillDetialsTotalAmt() == 0, 1341, 3132_tag);
+        if (FChecking.ACheckHAveItems && FBill.BillDetialsTotalAmt() == 0)
+            RefuseEmpty();
 
         if (FBill.ReftransFer || FOptions.MaxposDiscount == 0 || FType.IsInBill())
             return;
         const Extended gross = FBill.BillDetialsTotal() + (FType.btype_usettc ? FBill.BillVat() : 0);
         const Extended percent = PercentOf(gross, FBill.BillDetialsDiscount() - FBill.BillDiscountAddTotal());
         RefuseIf(FBill.RoundExt(FBill.Round(percent) - FOptions.MaxposDiscount) > 0, 1361, 3136_tag, 372_tag);
+    }
+
+    // A bill whose lines have no quantity is told which line lacks it.
+    void RefuseEmpty() const
+    {
+        for (TDc_bill_detail* line : FBill.bill_detailsList->Items())
+            if (line->Material_ID > 0 && line->Amount() == 0) {
+                FBill.ShowException(FBill.LineTitle(*line) + u' ' + FSession.Text(9540_tag), 1341, line);
+                return;
+            }
+        FBill.ShowException(FSession.Text(3132_tag), 1341);
     }
 
     TBC_bill& FBill;

@@ -210,9 +210,10 @@ void TBC_bill::Saver::Save()
     FRun.IsEdit = FBill.bill_id != 0;
     FRun.RetransFerBillDetails = FWriting.RetransFerBillDetails || !FRun.IsEdit;
     FNewTid = FWriting.GenerateNewBillTid && !(FBill.BillOriginList->Count() > 0 && FType.BType_refUseOrginid);
-    if (FRun.IsEdit)
+    if (FRun.IsEdit) {
         TakeStoredState();
-    else
+        RefuseLinesHiddenFromTheUser(FBill);
+    } else
         ShiftToBusinessDay(FBill);
     RemoveWhatWasAgreed();
     {
@@ -338,7 +339,6 @@ void TBC_bill::Saver::ChargeHotelStay()
 void TBC_bill::Saver::WriteOrdinaryBill()
 {
     if (FRun.IsEdit) {
-        RefuseLinesHiddenFromTheUser();
         TakeBackStoredLastCosts();
         FBill.BillOriginList->DeleteFrmDb(FBill.bill_id);
         // Before the header changes: the stock is taken back as it was posted.
@@ -367,15 +367,16 @@ void TBC_bill::Saver::WriteOrdinaryBill()
     FBill.FOld_Bill_Type_ID = FBill.Bill_Type_ID();
 }
 
-// A user kept to some stores loads only their lines, and the edit rewrites the bill's lines from what it holds: the
-// lines of the other stores would go.
-void TBC_bill::Saver::RefuseLinesHiddenFromTheUser()
+// A user kept to some stores loads only their lines. An edit rewrites the bill's lines from what it holds and a
+// delete takes them all: either way the lines of the other stores would go.
+void TBC_bill::Saver::RefuseLinesHiddenFromTheUser(const TBC_bill& bill)
 {
-    const Sql stored("select count(*) from bill_detail where Bill_ID = {}", FBill.bill_id);
+    Tu_session& session = bill.Session();
+    const Sql stored("select count(*) from {} bill_detail where Bill_ID = {}", bill.GetBillDetTb(), bill.bill_id);
     const Sql visible =
-        stored + FSession.Functions->AddGeneralBillDetailsCondtions("bill_detail", StorelessLines::Shown);
-    if (FBill.Connection().RunSelect(visible, 0) != FBill.Connection().RunSelect(stored, 0))
-        FSession.Refuse(2010, 9452_tag);
+        stored + session.Functions->AddGeneralBillDetailsCondtions("bill_detail", StorelessLines::Shown);
+    if (bill.Connection().RunSelect(visible, 0) != bill.Connection().RunSelect(stored, 0))
+        session.Refuse(2010, 9452_tag);
 }
 
 // The stored lines' keys go back to the cost of the other receipts, as if the bill were deleted: a key that the edit

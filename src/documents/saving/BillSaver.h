@@ -23,6 +23,8 @@ public:
     static void DeletePoints(const TBC_bill& bill);
     // All the rows of a point-of-sale bill but its header.
     static void DeletePosDependants(const TBC_bill& bill);
+    // Refuses a change to a bill that has lines the user may not see.
+    static void RefuseLinesHiddenFromTheUser(const TBC_bill& bill);
 
     void Save();
 
@@ -39,7 +41,6 @@ private:
     void ChargeHotelStay();
 
     void WriteOrdinaryBill();
-    void RefuseLinesHiddenFromTheUser();
     void TakeBackStoredLastCosts();
     void RenumberEditedBill();
     BillRow HeaderRow() const;

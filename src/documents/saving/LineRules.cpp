@@ -65,13 +65,16 @@ private:
         if (line.Acc_Notes().size() > 255)
             return Refuse(line, 1378, FSession.Text(105_tag, 9131_tag));
         if (line.TotalAmount() <= 0)
-            return Refuse(line, 1347, FSession.Text(2880_tag, 128_tag, 3133_tag) + " : " + line.Material_AName);
+            return Refuse(line, 1347, FBill.LineTitle(line) + u' ' + FSession.Text(9540_tag));
         if (!PassSpecifications(line) ||
             !FBill.BillDetCustomField->CheckCustomFieldsData(FBill.bill_id, line.BdDetailsFieldsVal,
                                                              {.AltenatKeyField = "Bill_ID", .SubObject = &line}))
             return false;
-        if (FOptions.PreventCommaForQty && (HasFraction(line.UnitAmount()) || HasFraction(line.UnitGift())))
-            return Refuse(line, HasFraction(line.UnitAmount()) ? 1373 : 1374, FSession.Text(2880_tag, 128_tag));
+        if (FOptions.PreventCommaForQty && (HasFraction(line.UnitAmount()) || HasFraction(line.UnitGift()))) {
+            const bool quantity = HasFraction(line.UnitAmount());
+            return Refuse(line, quantity ? 1373 : 1374,
+                          FBill.LineTitle(line) + u' ' + FSession.Text(quantity ? 9548_tag : 9549_tag));
+        }
         return true;
     }
 
@@ -256,6 +259,12 @@ void FindLoss(TDc_bill_detail& line, LineFindings& losses)
 bool TBC_bill::CheckItems()
 {
     return LineRules(*this).Pass();
+}
+
+QString TBC_bill::LineTitle(const TDc_bill_detail& line) const
+{
+    return FSession.Text(3430_tag) + u' ' + QString::number(bill_detailsList->IndexOf(&line) + 1) + " (" +
+           line.Material_AName + u')';
 }
 
 bool TBC_bill::CheckMatPriceAmt(const TDc_bill_detail* specialItem)

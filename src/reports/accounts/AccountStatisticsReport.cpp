@@ -158,7 +158,9 @@ ReportPlan Plan(const ReportValues& values)
                  "cast(null as char) as Bond_name, cast(null as signed) as Bn_Tid",
                  value, session.NameColumn("acc_account.Acc_Name", "acc_account.Acc_ename"), sides(inPeriod),
                  withEarlier ? Sql("sum(if({}, {}, 0))", postings.IsOpening(), value) : Sql("cast(null as decimal)"));
-    accounts += custom + notes + joins + postings.Where(session) + WhereAccounts(plan, values);
+    // An account's row is of many vouchers, and has none of their notes.
+    accounts += custom + ", cast(null as char) as MM_Note, cast(null as char) as Bn_Note" + joins +
+                postings.Where(session) + WhereAccounts(plan, values);
     plan.Table("AccStat_TEMP", accounts + "group by acc_moneymoves.MM_Acc_Id");
     if (!WithVouchers(values)) {
         plan.Select = "select * from AccStat_TEMP order by acc_code, Acc_ID";

@@ -71,6 +71,7 @@ ReportPlan Plan(const ReportValues& values)
                   from acc_bonds
                   join user_permissions on user_permissions.User_Permissions_ID = acc_bonds.Bn_UserId
                   join acc_moneymoves on acc_moneymoves.MM_Bn_Id = acc_bonds.Bn_Id
+                  join acc_account on acc_account.Acc_Id = acc_moneymoves.MM_Acc_Id
                   join currency on currency.cur_id = acc_bonds.cur_id)",
                Number(), session.Functions->GetBnOrginName({.AsNAme = "bn_orginname", .AddPN = true}),
                session.NameColumn("br_name", "br_latinname"), session.Text(2929_tag), debit,
@@ -80,7 +81,9 @@ ReportPlan Plan(const ReportValues& values)
                      left join paper_notetype on paper_note.pn_type = paper_notetype.pnt_id
                      left join comp_branchs on comp_branchs.br_id = acc_bonds.bond_brid)",
                   VoucherOrigin::PaperNote);
-    select += WhereVisible(session, {RowsOf::Vouchers}) + BranchControl().Read(values).Where("acc_bonds.bond_brid");
+    // A voucher counts only its postings that the user may see, and one with none is not his.
+    select += WhereVisible(session, {RowsOf::Vouchers, RowsOf::Postings, RowsOf::Accounts}) +
+              BranchControl().Read(values).Where("acc_bonds.bond_brid");
     select += Dates.Read(values).Where("acc_bonds.Bn_Date");
     if (const QString reference = values.Text("edt_bnRid").trimmed(); !reference.isEmpty() && reference != "0")
         select += Sql("and mm_r_id = {}", reference);

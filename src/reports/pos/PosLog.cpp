@@ -30,11 +30,12 @@ enum Returns
 
 struct LogQuery
 {
-    // Into the report's currency; a row without a bill counts as currency 1 at rate 1.
+    // Into the report's currency; a row without a bill counts as currency 1 at rate 1. A row whose bill the user may
+    // not see is still in that bill's currency, so it is converted at the logged bill's rate.
     Sql Converted(const Sql& value) const
     {
-        return TBc_StorFunctions::CorrectBillValForCurrency(Currency.Id, Currency.Rate, value,
-                                                            {"ifnull(bill.Cur_Id, 1)", "ifnull(bill.Cur_Equal, 1)"});
+        return TBc_StorFunctions::CorrectBillValForCurrency(
+            Currency.Id, Currency.Rate, value, {"ifnull(logged_bill.Cur_Id, 1)", "ifnull(logged_bill.Cur_Equal, 1)"});
     }
     // The total of a bill, 0 for a user below the level of the logged bill's type.
     Sql Total(const Sql& bill) const
@@ -132,14 +133,16 @@ Sql Select(const ReportValues& values, const PosLog& log)
                {}
                left join bill_type on bill_type.BType_ID = bill.Bill_Type_ID)",
             Sql::Join(columns), PosControls::JoinLoggedBill(session, "pos_activitylog.pml_bill_uuid"));
-    sql += query.Currency.Join("bill.Movement_Date");
+    sql += query.Currency.Join("logged_bill.Movement_Date");
     sql += SqlIf(log.HasClient, "left join client on client.Client_ID = bill.Client_ID");
     if (log.Joins)
         sql += log.Joins(session);
     sql += R"(left join user_permissions on user_permissions.User_Permissions_ID = pos_activitylog.pml_userid
               left join user_permissions user_permissions2
                    on user_permissions2.User_Permissions_ID = pos_activitylog.pml_adminid)";
-    sql += SqlIf(log.HasItem, "left join material on material.Material_id = pos_activitylog.pml_matid");
+    // The rights over a material decide whether it is joined, as those over a bill do.
+    sql += SqlIf(log.HasItem, Sql("left join material on material.Material_id = pos_activitylog.pml_matid {}",
+                                  RightsConditions(session, {RowsOf::Materials})));
     sql += Sql("where pos_activitylog.pml_recordtype = {}", log.Action);
     return sql + Conditions(values, log) + "order by pos_activitylog.pal_id";
 }

@@ -22,11 +22,13 @@ enum class LogShape
 // What a report's own fields are made of.
 struct LogQuery
 {
-    // Into the report's currency. A row without a bill counts as currency 1 at rate 1 unless `bare`.
+    // Into the report's currency. A row without a bill counts as currency 1 at rate 1 unless `bare`. A row whose bill
+    // the user may not see is still in that bill's currency, so it is converted at the logged bill's rate.
     Sql Converted(const Sql& value) const
     {
         const BillCurrencyColumns columns =
-            Bare ? BillCurrencyColumns{} : BillCurrencyColumns{"ifnull(bill.Cur_Id, 1)", "ifnull(bill.Cur_Equal, 1)"};
+            Bare ? BillCurrencyColumns{}
+                 : BillCurrencyColumns{"ifnull(logged_bill.Cur_Id, 1)", "ifnull(logged_bill.Cur_Equal, 1)"};
         return TBc_StorFunctions::CorrectBillValForCurrency(Filter.Currency.Id, Filter.Currency.Rate, value, columns);
     }
 
@@ -175,12 +177,14 @@ Sql Joins(const Tu_session& session, const RestaurantLog& log, const RestaurantL
         return tables + names;
     Sql sql = PosControls::JoinLoggedBill(session, "res_activitylog.rml_bill_uuid");
     sql += "left join bill_type on bill_type.BType_ID = bill.Bill_Type_ID";
-    sql += filter.Currency.Join("bill.Movement_Date") + tables;
+    sql += filter.Currency.Join("logged_bill.Movement_Date") + tables;
     sql += SqlIf(log.MovesToTable, "left join tb tb2 on tb2.TB_ID = res_activitylog.rml_newtbid");
     sql += "left join client on client.Client_ID = bill.Client_ID";
     sql += names;
+    // The rights over a material decide whether it is joined, as those over a bill do.
     return sql + SqlIf(log.Shape == LogShape::Items,
-                       "left join material on material.Material_id = res_activitylog.rml_matid");
+                       Sql("left join material on material.Material_id = res_activitylog.rml_matid {}",
+                           RightsConditions(session, {RowsOf::Materials})));
 }
 
 Sql LogRows(const Tu_session& session, const RestaurantLog& log, const RestaurantLogFilter& filter, const Sql& columns)

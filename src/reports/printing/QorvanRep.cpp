@@ -110,7 +110,7 @@ void TReport::BuildVariables()
     add("FirmaAddress", 239_tag, company.Comp_Add);
     add("FirmaCommercial", 880_tag, company.comp_cr);
     add("FirmaManuFacture", 881_tag, company.comp_ir);
-    add("UserName", 60_tag, FSession.user->Name);
+    add("UserName", 60_tag, FSession.user->ShownName());
     add("BranchName", 61_tag, FSession.Branch->br_name);
 }
 

@@ -27,13 +27,15 @@ QString TableName(UserOptionTable table)
     return table == UserOptionTable::Branch ? "branch_user_options" : "user_options";
 }
 
-// The display name of accounts runs as SQL wherever accounts are listed, so only its own forms are stored. The key is
-// compared as the option tables compare it, which takes "showingAccName " and the like for the same row.
+// The display name of accounts runs as SQL wherever accounts are listed, so only its own forms are stored. Key and
+// value are checked as they will be stored, trimmed of blanks and control characters, and the key is compared as the
+// option tables compare it, which takes "showingAccName " and the like for the same row.
 bool StorableOption(Tconnection& connection, const QString& key, const QString& value)
 {
-    const bool accountName = key.compare(AccountNameOptionKey, Qt::CaseInsensitive) == 0 ||
-                             connection.RunSelect(Sql("select {} = {}", key, QString(AccountNameOptionKey)), 0) != 0;
-    return !accountName || ParseAccountNameOption(value, AccountNameColumns(connection)).has_value();
+    const TQuery stored = connection.Query(Sql("select {} = {} as account_name, {} as stored_value", QuotedSqlStr(key),
+                                               QString(AccountNameOptionKey), QuotedSqlStr(value)));
+    return !stored["account_name"].AsBoolean() ||
+           ParseAccountNameOption(stored["stored_value"].AsString(), AccountNameColumns(connection)).has_value();
 }
 
 QString ThisComputer()

@@ -40,11 +40,12 @@ namespace {
 QList<ListedVisit> ReadListedVisits(Tu_session& session, const Sql& where, const Sql& limit = {})
 {
     QList<ListedVisit> visits;
-    for (const Row& row : session.Connection->Query(Sql(R"(select tarvo_visits.*, Client_Name
+    for (const Row& row :
+         session.Connection->Query(Sql(R"(select tarvo_visits.*, {} as Client_Name
                                                            from tarvo_visits join client on Client_ID = cli_id
                                                            where {}
                                                            order by vst_indate desc, vst_id desc {})",
-                                                        where, limit))) {
+                                       session.NameColumn("Client_Name", "Client_EName"), where, limit))) {
         ListedVisit& listed = visits.emplace_back();
         LoadFields(listed.Visit, row, VisitFields);
         listed.Visit.vst_id = row["vst_id"].AsInteger();

@@ -118,6 +118,28 @@ TEST_F(BillRules, LineRulesRefuseInTheirOrder)
                                  });
 }
 
+// Where fractions are not allowed, the refusal names the line and whether its quantity or its gift is at fault.
+TEST_F(BillRules, AFractionalQuantityNamesItsLine)
+{
+    UseEnglish();
+    session.Options->PreventCommaForQty = true;
+    const auto bill = company.NewBill(PurchaseBill, supplier, {{oil, 1, 10}, {oil, 2, 10}});
+    TDc_bill_detail& line = Line(*bill, 1);
+    const QString title = "Line 2 (" + line.Material_AName + ") ";
+    for (const auto& [amount, gift, code, reason] :
+         {std::tuple{2.5, 0.0, 1373, "needs a whole quantity"}, std::tuple{2.0, 0.5, 1374, "needs a whole gift"}}) {
+        line.SetUnitAmount(amount);
+        line.SetUnitGift(gift);
+        try {
+            bill->SaveData();
+            ADD_FAILURE() << "saved with " << amount << " and a gift of " << gift;
+        } catch (const EAccountException& refusal) {
+            EXPECT_EQ(refusal.ErrorCode, code);
+            EXPECT_EQ(refusal.ExceptionMsg, title + reason);
+        }
+    }
+}
+
 TEST_F(BillRules, SerialsAreUniqueAndMustBeInStock)
 {
     SetOption("UniqSn", 1);

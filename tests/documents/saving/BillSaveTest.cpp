@@ -834,3 +834,51 @@ TEST_F(BillSave, AnEditByAUserOfOneStoreKeepsTheLinesOfTheOthers)
     EXPECT_EQ(Db.RunSelect(Sql("select count(*) from bill_detail where Bill_ID = {}", sale->bill_id), 0), 2);
     EXPECT_THAT(company.Stock(oil, van), IsAmount(18));
 }
+
+// A delete would take the other stores' lines too, and their stock would come back.
+TEST_F(BillSave, ADeleteByAUserOfOneStoreIsRefusedWhereTheBillHasLinesOfOthers)
+{
+    BuyStock();
+    const int van = company.AddStore();
+    Save(Template::OpeningStockBill, NoClient, {{.Material = oil, .Quantity = 20, .Price = 10, .Store = van}});
+    const auto sale =
+        Save(SalesBill, client, {{oil, 3, 12}, {.Material = oil, .Quantity = 2, .Price = 12, .Store = van}});
+    const auto own = Save(SalesBill, client, {{oil, 1, 12}});
+    const QStringList before = Snapshot();
+
+    LoginAs(company.AddUser({.Stores = {MainStore}}));
+    EXPECT_REFUSED(Load(*sale)->DelBill(), 2010);
+    EXPECT_EQ(ChangesSince(before), "");
+    ASSERT_TRUE(Load(*own)->DelBill());
+    LoginAsAdmin();
+    EXPECT_THAT(company.Stock(oil, van), IsAmount(18));
+    EXPECT_EQ(company.Count("bill", Sql("Bill_ID = {}", own->bill_id)), 0);
+}
+
+// A point-of-sale bill's edit writes all its lines again, and its delete takes them all.
+TEST_F(BillSave, APointOfSaleBillWithLinesOfOtherStoresIsNeitherEditedNorDeletedByAUserOfOneStore)
+{
+    BuyStock();
+    const int van = company.AddStore();
+    TBC_bill bill(session, SalesBill, {.AUsePos_bill = true});
+    company.AddLine(bill, {oil, 2, 12.5});
+    company.AddLine(bill, {.Material = rice, .Quantity = 1, .Price = 8, .Store = van});
+    bill.banklpayinfo->AddingCashPayment({}, 33);
+    ASSERT_TRUE(bill.SaveData({.GenerateNewRid = true}));
+    const QStringList before = Snapshot();
+
+    LoginAs(company.AddUser({.Stores = {MainStore}}));
+    const auto open = [&] {
+        auto loaded = std::make_unique<TBC_bill>(session, SalesBill, BillSetup{.AUsePos_bill = true});
+        EXPECT_TRUE(loaded->LoadBill(bill.bill_id));
+        return loaded;
+    };
+    const auto edited = open();
+    ASSERT_EQ(edited->bill_detailsList->Count(), 1);
+    Line(*edited, 0).SetUnitAmount(3);
+    EXPECT_REFUSED(edited->SaveData(), 2010);
+    EXPECT_REFUSED(open()->DelBill(), 2010);
+    LoginAsAdmin();
+    EXPECT_EQ(ChangesSince(before), "");
+    EXPECT_EQ(company.Count("pos_bill_detail", Sql("Bill_ID = {}", bill.bill_id)), 2);
+}

@@ -5,6 +5,8 @@
 #include "support/ui/UiTest.h"
 #include "touch/Touch.h"
 
+#include <QLineEdit>
+
 #include <gmock/gmock.h>
 
 namespace Ui {
@@ -82,6 +84,22 @@ inline void TapCell(TTochStringGrid& grid, int index)
 {
     Settle();
     Tap(*grid.viewport(), grid.CellRect(index).center());
+}
+
+// Whether the field shows its value from the first character to the last: a line edit scrolls a value that is too
+// long for it to keep the cursor in sight, so the two ends then lie closer together than the value is wide.
+inline bool ShowsWholeValue(const TQVEdit& field)
+{
+    auto& line = *field.findChild<QLineEdit*>();
+    const auto cursorAt = [&line](qsizetype position) {
+        line.setCursorPosition(int(position));
+        line.repaint();  // where the line edit works out its scrolling
+        return line.inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    };
+    const int first = cursorAt(0);
+    const int last = cursorAt(line.text().size());
+    return first >= 0 && last <= line.width() &&
+           last - first >= QFontMetrics(line.font()).horizontalAdvance(line.text()) - 1;
 }
 
 inline QString ToastText()

@@ -10,16 +10,16 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QToolButton>
-#include <QTreeView>
-#include <QDir>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QTest>
+#include <QToolButton>
+#include <QTreeView>
 #include <QWindow>
 
 #include <gtest/gtest.h>

@@ -175,7 +175,7 @@ TQG_ChartFrame::TQG_ChartFrame(QWidget* parent)
         button->setCheckable(true);
         button->setAutoExclusive(true);
         button->setMinimumHeight(36);
-        connect(button, &QToolButton::clicked, this, [this, type] { SetChartType(type); });
+        connect(button, &QToolButton::clicked, this, [this, type = type] { SetChartType(type); });
         FTypeButtons[type] = button;
         types->addWidget(button, type / 3, type % 3);
     }
@@ -476,9 +476,12 @@ void TQG_ChartFrame::SortBars(const QString& colName, bool ascending)
 void TQG_ChartFrame::Draw()
 {
     QChart& chart = Chart();
+    // The chart deletes the series it lets go of, but hands back the axes.
     chart.removeAllSeries();
-    for (QAbstractAxis* axis : chart.axes())
+    for (QAbstractAxis* axis : chart.axes()) {
         chart.removeAxis(axis);
+        delete axis;
+    }
     FLastSelectedSlice = -1;
     grdPie->ClearData();
     const bool empty = FShown.SeriesNames.empty();
@@ -562,6 +565,8 @@ void TQG_ChartFrame::Draw()
                 line->setPointsVisible(true);
             }
             chart.addSeries(series);
+            if (series != line)
+                line->setParent(series);  // the chart takes the area, which does not take its line
             series->attachAxis(bottom);
             series->attachAxis(left);
         }

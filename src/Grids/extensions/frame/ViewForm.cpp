@@ -83,7 +83,11 @@ void TQG_ViewForm::SetDataGrid(TQorvanStringGrid* grid)
         },
         this);
     setLayoutDirection(grid->layoutDirection());
-    // Kept beside the data grid's own layout, so that each data grid's view has its own.
-    if (FResultGrid)
-        FResultGrid->SaveOptions.SaveParameters.WindowName = grid->Layout().WindowName() + "." + grid->objectName();
+    // Kept beside the data grid's own layout, under the same window and number (one screen shows many reports, each
+    // under its own), so that each data grid's view has its own.
+    if (FResultGrid) {
+        TssSaveParameters& parameters = FResultGrid->SaveOptions.SaveParameters;
+        parameters = grid->SaveOptions.SaveParameters;
+        parameters.WindowName = grid->Layout().WindowName() + "." + grid->objectName();
+    }
 }

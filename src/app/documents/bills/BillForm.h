@@ -7,6 +7,7 @@
 #include "Grids/table/GridRow.h"
 #include "app/documents/bills/BillDocument.h"
 #include "app/documents/bills/BillEditor.h"
+#include "app/shared/Dates.h"
 #include "core/sql/IdList.h"
 #include "documents/finder/MaterialSearch.h"
 #include "touch/QVForm.h"
@@ -66,6 +67,7 @@ protected:
     void InitStyle() override;
     void OrientationChanged(bool landscape) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // ---- Opening and loading (BillEditor.cpp) ----
@@ -86,6 +88,9 @@ private:
     void ApplyLayout();
     void SetViewMode(bool on);
     void SetSumsOpen(bool open);
+    // Once the figures are laid out, the summary takes the width that its longest figure needs.
+    void FitSumsLater();
+    void FitSums();
 
     // ---- Picking materials (BillPicking.cpp) ----
     void ShowMatsPage(const QString& text);
@@ -247,4 +252,8 @@ private:
     TQVPanel* pnlClassCell = nullptr;
     TQVPanel* btnClassCell = nullptr;
     QBoxLayout* FBillRow = nullptr;
+    QList<QList<TQVEdit*>> FFigureRows;
+    DateToKeep FBillDate;
+    int FSumsWidth = 0;
+    bool FFitPending = false;
 };

@@ -24,6 +24,10 @@ namespace {
 
 constexpr int SumsWidth = 300;
 constexpr int CollapsedSumsWidth = Look::TouchTarget;
+// A long figure is drawn smaller down to this share of its size; past it the summary widens, as long as the lines
+// keep most of the page.
+constexpr qreal SmallestFigureScale = 0.75;
+constexpr qreal WidestSumsShare = 0.4;
 
 }  // namespace
 
@@ -98,6 +102,7 @@ QWidget* TFBill::BuildTotals()
     const auto figure = [this](const QString& name, Tag caption) {
         auto* edit = Named(name, new TQVEdit(FApp.TranslateTag(caption), IT_Float, FApp.StyleEdits));
         edit->SetEditAlignment(Qt::AlignRight);
+        edit->SetShrinkToFit(true);
         return edit;
     };
     edtTotal = figure("edtTotal", 3037_tag);
@@ -147,6 +152,11 @@ QWidget* TFBill::BuildTotals()
                                  pnlDisc, Row({Grow(edtAdds), Grow(edtClear)}), payTitle, pnlPayMethod,
                                  Row({Grow(edtPaymentVal), Grow(edtRemaining)}), mem_Notes, Spacer()}));
     tshBillSums->setObjectName("tshBillSums");
+    FFigureRows = {{edtTotal, edtMatsDisc},
+                   {edtBillVat},
+                   {edtDisc, edtDiscPercent},
+                   {edtAdds, edtClear},
+                   {edtPaymentVal, edtRemaining}};
     fraCustomFields = new TfraCustomFields(FApp, false);
     tshCustomFields = new TQVScrollBox(Column({fraCustomFields, Spacer()}));
     tshCustomFields->setObjectName("tshCustomFields");
@@ -168,7 +178,7 @@ QWidget* TFBill::BuildTotals()
     pnlBillResults =
         Named("pnlBillResults", new TQVPanel(Padded(Column({Grow(sums), pnlSpace}, 0), Look::Gap), Styles::Card()));
     pnlBillResults->SetColor(ThemeColorBG1());
-    pnlBillResults->setFixedWidth(SumsWidth);
+    pnlBillResults->setFixedWidth(FSumsWidth = SumsWidth);
 
     connect(btnCloseSumsPanel, &TQVButton::OnClick, this, [this] { SetSumsOpen(false); });
     connect(lblBillSumsTitle, &TQVButton::OnClick, this, [this] { SetSumsOpen(true); });
@@ -406,6 +416,7 @@ void TFBill::ApplyLayout()
     pnl_BillTool->setVisible(!is4Visit && !isOrder4Car);
     SetPayKind(bill.pay_type() ? BillPayKind::Cash : BillPayKind::Later);
     dtpBillDate->SetdtDateTime(bill.Movement_Date());
+    FBillDate.Known(bill.Movement_Date());
     dtpBillDate->setVisible(bill.Permission_AllowDateChange());
     pnlPayMethod->setEnabled(bill.Permission_AllowPayTypechange() && Mode != mView);
     pnlBillResults->setVisible(bill.Permission_AllowPriceShow());
@@ -466,8 +477,46 @@ void TFBill::SetSumsOpen(bool open)
 {
     findChild<QWidget*>("pnl_BillSums")->setVisible(open);
     pnlSpace->setVisible(!open);
-    pnlBillResults->setFixedWidth(open ? SumsWidth : CollapsedSumsWidth + 2 * 4);
+    pnlBillResults->setFixedWidth(open ? FSumsWidth : CollapsedSumsWidth + 2 * 4);
     pnlBillResults->layout()->setContentsMargins(QMargins(4, 4, 4, 4) * (open ? 2 : 1));
+    FitSumsLater();
+}
+
+void TFBill::FitSumsLater()
+{
+    if (std::exchange(FFitPending, true))
+        return;
+    QMetaObject::invokeMethod(this, &TFBill::FitSums, Qt::QueuedConnection);
+}
+
+// What a figure lacks at the smallest size it may take grows its row, and so the panel, by as much again as its
+// share of the row.
+void TFBill::FitSums()
+{
+    FFitPending = false;
+    if (!pnlBillResults->isVisible() || pnlSpace->isVisible() || !tshBillSums->isVisible())
+        return;
+    int lack = std::numeric_limits<int>::min();
+    for (const QList<TQVEdit*>& row : FFigureRows) {
+        int rowWidth = 0;
+        for (const TQVEdit* figure : row)
+            rowWidth += figure->isVisible() ? figure->width() : 0;
+        for (const TQVEdit* figure : row)
+            if (figure->isVisible() && figure->width() > 0)
+                lack = std::max(lack, (figure->WidthToShow(SmallestFigureScale) - figure->width()) * rowWidth /
+                                          figure->width());
+    }
+    if (lack == std::numeric_limits<int>::min())
+        return;
+    // Nor does it take the room that the lines need to show every column whole, however small their figures (with a
+    // margin for the rounding of the layout).
+    const int linesSpare = SGBill->width() - SGBill->LeastFittedWidth() - 2 * Look::Gap;
+    const int widest =
+        std::max(SumsWidth, std::min(int(width() * WidestSumsShare), pnlBillResults->width() + linesSpare));
+    const int wanted = std::clamp(pnlBillResults->width() + lack, SumsWidth, widest);
+    if (std::abs(wanted - FSumsWidth) <= 1)
+        return;
+    pnlBillResults->setFixedWidth(FSumsWidth = wanted);
 }
 
 void TFBill::OrientationChanged(bool landscape)
@@ -481,6 +530,13 @@ void TFBill::showEvent(QShowEvent* event)
 {
     TQVForm::showEvent(event);
     edtBarcode->setFocus();
+    FitSumsLater();
+}
+
+void TFBill::resizeEvent(QResizeEvent* event)
+{
+    TQVForm::resizeEvent(event);
+    FitSumsLater();
 }
 
 void TFBill::InitStyle()

@@ -47,17 +47,18 @@ void TFBill::ShowSums()
     edtTotal->SetText(AmountText(FApp.Session, bill.BillDetialsTotal()));
     edtMatsDisc->SetText(AmountText(FApp.Session, bill.BillDetialsDiscount()));
     edtBillVat->SetText(AmountText(FApp.Session, bill.BillVat()));
-    edtDisc->SetText(AmountInputText(FApp.Session, bill.BillDiscount()));
+    edtDisc->SetText(AmountText(FApp.Session, bill.BillDiscount()));
     edtDiscPercent->SetText(AmountInputText(FApp.Session, bill.BillDiscountPercent()));
-    edtAdds->SetText(AmountInputText(FApp.Session, bill.BillAdd()));
+    edtAdds->SetText(AmountText(FApp.Session, bill.BillAdd()));
     edtClear->SetText(AmountText(FApp.Session, bill.BillTotal()));
     lblNetTotal->SetCaption(FApp.TranslateTag(7676_tag) + "  " + AmountText(FApp.Session, bill.BillTotal()));
-    edtPaymentVal->SetText(AmountInputText(FApp.Session, bill.Payment_Val()));
+    edtPaymentVal->SetText(AmountText(FApp.Session, bill.Payment_Val()));
     edtRemaining->SetText(AmountText(FApp.Session, bill.Remain_Val()));
     pnl_AmountSum->SetCaption(FApp.TranslateTag(2072_tag) + " : " +
                               QuantityText(FApp.Session, bill.BillDetialsTotalAmt()));
     if (bill.bill_type->btype_showvatstat)
         cbBill_vatstat->SetItemIndex(bill.bill_vatstat());
+    FitSumsLater();
 }
 
 void TFBill::BillEvent(void* sender, int eventId)
@@ -92,16 +93,16 @@ void TFBill::BillEvent(void* sender, int eventId)
             edtTotal->SetText(AmountText(FApp.Session, bill.BillDetialsTotal()));
             break;
         case ::BillEvent::Add:
-            edtAdds->SetText(AmountInputText(FApp.Session, bill.BillAdd()));
+            edtAdds->SetText(AmountText(FApp.Session, bill.BillAdd()));
             break;
         case ::BillEvent::Discount:
-            edtDisc->SetText(AmountInputText(FApp.Session, bill.BillDiscount()));
+            edtDisc->SetText(AmountText(FApp.Session, bill.BillDiscount()));
             break;
         case ::BillEvent::DiscountPercent:
             edtDiscPercent->SetText(AmountInputText(FApp.Session, bill.BillDiscountPercent()));
             break;
         case ::BillEvent::Paid:
-            edtPaymentVal->SetText(AmountInputText(FApp.Session, bill.Payment_Val()));
+            edtPaymentVal->SetText(AmountText(FApp.Session, bill.Payment_Val()));
             break;
         case ::BillEvent::Remaining:
             edtRemaining->SetText(AmountText(FApp.Session, bill.Remain_Val()));
@@ -109,6 +110,7 @@ void TFBill::BillEvent(void* sender, int eventId)
         default:
             break;
         }
+        FitSumsLater();
         return;
     }
 
@@ -382,19 +384,26 @@ void TFBill::ConnectHeaderInputs()
             edtBarcode->setFocus();
         });
     };
-    onChange(edtDisc, &TQVEdit::OnEditChange, [this](TBC_bill& bill) { bill.SetBillDiscount(edtDisc->FloatValue(0)); });
-    onChange(edtDiscPercent, &TQVEdit::OnEditChange,
-             [this](TBC_bill& bill) { bill.SetBillDiscountPercent(edtDiscPercent->FloatValue(0)); });
-    onChange(edtAdds, &TQVEdit::OnEditChange, [this](TBC_bill& bill) { bill.SetBillAdd(edtAdds->FloatValue(0)); });
-    onChange(edtPaymentVal, &TQVEdit::OnEditChange,
-             [this](TBC_bill& bill) { bill.SetPayment_Val(edtPaymentVal->FloatValue(0)); });
+    // An amount typed in is shown back as the bill took it, in the company's picture, also when the bill keeps the
+    // value that it had and so tells of no change.
+    const auto onAmount = [&](TQVEdit* edit, void (TBC_bill::*set)(Extended), Extended (TBC_bill::*get)() const,
+                              QString (*shown)(const Tu_session&, Extended)) {
+        onChange(edit, &TQVEdit::OnEditChange, [this, edit, set, get, shown](TBC_bill& bill) {
+            (bill.*set)(edit->FloatValue(0));
+            edit->SetText(shown(FApp.Session, (bill.*get)()));
+        });
+    };
+    onAmount(edtDisc, &TBC_bill::SetBillDiscount, &TBC_bill::BillDiscount, AmountText);
+    onAmount(edtDiscPercent, &TBC_bill::SetBillDiscountPercent, &TBC_bill::BillDiscountPercent, AmountInputText);
+    onAmount(edtAdds, &TBC_bill::SetBillAdd, &TBC_bill::BillAdd, AmountText);
+    onAmount(edtPaymentVal, &TBC_bill::SetPayment_Val, &TBC_bill::Payment_Val, AmountText);
     onChange(cbBill_vatstat, &TQVComboBox::OncbChange, [this](TBC_bill& bill) {
         if (bill.bill_type->btype_showvatstat)
             bill.Setbill_vatstat(cbBill_vatstat->ItemIndex());
     });
     onChange(BtnPayCash, &TQVButton::OnClick, [this](TBC_bill& bill) {
         bill.Setpay_type(true);
-        edtPaymentVal->SetText(AmountInputText(FApp.Session, bill.Payment_Val()));
+        edtPaymentVal->SetText(AmountText(FApp.Session, bill.Payment_Val()));
         edtRemaining->SetText(AmountText(FApp.Session, bill.Remain_Val()));
     });
     onChange(BtnPayLater, &TQVButton::OnClick, [](TBC_bill& bill) { bill.Setpay_type(false); });

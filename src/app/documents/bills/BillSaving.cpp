@@ -7,6 +7,7 @@
 #include "app/documents/bills/BillForm.h"
 #include "app/documents/bills/GiftPicker.h"
 #include "app/lookup/FindFrame.h"
+#include "app/shared/Dates.h"
 #include "app/shared/Printing.h"
 #include "app/shared/Rights.h"
 #include "catalogue/stock/StorFunctions.h"
@@ -35,6 +36,8 @@ void TFBill::CopyFormToBill()
 bool TFBill::SaveBill(bool printAfterSaving)
 {
     if (!HasBillRight(FDocument->IsStored() ? DocumentRight::Edit : DocumentRight::Add))
+        return false;
+    if (dtpBillDate->isVisibleTo(this) && !FBillDate.Keep(FApp, dtpBillDate->Caption(), Bill().Movement_Date()))
         return false;
     const bool isNew = !FDocument->IsStored();
     bool saved = false;
