@@ -60,6 +60,11 @@ TEST_F(StockAge_, AgeingSpreadsTheBalanceOverThePeriodsItCameIn)
 
     // In boxes of 10.
     EXPECT_THAT(ByTwoDays({{"Cb_Ut", 2}}).Numbers("Bal"), ElementsAre(9.3));
+
+    // Without periods the open one holds the whole balance.
+    const ReportAnswer none = ByTwoDays({{"Edt_PeriodCount", 0}});
+    EXPECT_THAT(none.Numbers("Bal"), ElementsAre(93));
+    EXPECT_THAT(none.Numbers("f1"), ElementsAre(93));
 }
 
 TEST_F(StockAge_, AgeingCountsTheToDateInTheFirstMonthAndNothingAfterIt)

@@ -187,10 +187,11 @@ Sql Lines(const ReportValues& values, const QList<Bucket>& buckets, const QList<
     const Sql signed_(Sql("if(storage.Storage_ID = bill_detail.Store_From_ID, -{}, {})", quantity,
                           ReservationControls::Received(values, quantity)));
     const Sql date("ifnull(returned.Movement_Date, bill.Movement_Date)");
-    Sql bucket = "case";
+    // Without periods the open one takes every line.
+    Sql bucket = buckets.size() == 1 ? Sql("0") : Sql("case");
     for (int index = 0; index + 1 < buckets.size(); ++index)
         bucket += Sql("when {} >= {} then {}", date, buckets[index].From, index);
-    bucket += Sql("else {} end", buckets.size() - 1);
+    bucket += SqlIf(buckets.size() > 1, Sql("else {} end", buckets.size() - 1));
 
     Sql sql = Sql(R"(select bill_detail.process_material_id as Process_Material_ID, {} as q,
                             (returned.Bill_ID is null) = ({} > 0) as receipt, {} as bucket)",
