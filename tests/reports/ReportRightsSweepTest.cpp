@@ -40,7 +40,7 @@ const IdList WithoutRows = {780, 870, 475};
 
 // The reports that list a bill's lines of his stores with the bill's client, whom he may not see: the sale to such a
 // client is left out of their runs until they keep the client right too.
-const IdList NamingClientsOfLines = {14, 25, 26, 201, 292, 482, 539};
+const IdList NamingClientsOfLines = {14, 25, 26, 201, 292, 482};
 
 // Figures that hold the whole company's by design, on a setting of a report (any, without a control):
 //   - the client search shows a client's loyalty points of every branch, as a bill does when he spends them;
