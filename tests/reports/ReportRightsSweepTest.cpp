@@ -40,7 +40,7 @@ const IdList WithoutRows = {780, 870, 475};
 
 // The reports that list a bill's lines of his stores with the bill's client, whom he may not see: the sale to such a
 // client is left out of their runs until they keep the client right too.
-const IdList NamingClientsOfLines = {14, 25, 26, 201, 292, 482};
+const IdList NamingClientsOfLines = {};
 
 // Figures that hold the whole company's by design, on a setting of a report (any, without a control):
 //   - the client search shows a client's loyalty points of every branch, as a bill does when he spends them;
@@ -447,6 +447,27 @@ TEST_P(ReportRightsSweep, TheClerkSeesNothingBeyondHisRights)
 }
 
 INSTANTIATE_TEST_SUITE_P(Every, ReportRightsSweep, ValuesIn(RegistryReportIds()), PrintToStringParamName());
+
+// A line of a bill from a store that the clerk may see, to a client whom he may not: the line stays, with its quantity
+// and value, and only the client is left out.
+class LineOfHiddenClient : public WithParamInterface<int>, public RightsLedger
+{
+protected:
+    LineOfHiddenClient() : RightsLedger(GetParam()) {}
+};
+
+TEST_P(LineOfHiddenClient, IsListedWithoutTheClient)
+{
+    const QJsonArray before = Run({})["DATA"].toArray();
+    LoginAsAdmin(North);
+    SaveBill(19, Sale(SecretClient, Main, {Line(Oil, 7, 10)}));
+    LoginAs(Clerk, North);
+    const QJsonObject after = Run({});
+    EXPECT_GT(after["DATA"].toArray().size(), before.size()) << Rows(after).toStdString();
+    EXPECT_FALSE(Rows(after).contains("Secret")) << Holding(after, "Secret");
+}
+
+INSTANTIATE_TEST_SUITE_P(Reports, LineOfHiddenClient, Values(14, 25, 26, 201), PrintToStringParamName());
 
 // Every kind of section, with ids in its parameters of what the clerk may and may not see.
 class DashboardRightsSweep : public RightsLedger

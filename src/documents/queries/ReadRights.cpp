@@ -90,6 +90,11 @@ Sql BillClientCondition(const Tu_session& session, const Sql& bill)
                bill, bill, user.per_level, user.Perm_AccCard);
 }
 
+Sql JoinBillClient(const Tu_session& session, const Sql& bill)
+{
+    return Sql("left join client on client.Client_ID = {}.Client_ID", bill) + BillClientCondition(session, bill);
+}
+
 Sql WholeBillConditions(const Tu_session& session, const Sql& bill, const Sql& lines)
 {
     Sql sql = BillClientCondition(session, bill);
