@@ -65,8 +65,10 @@ Sql CommonTables(const Tu_session& session, const Sql& bills, const Sql& lines, 
                   join {} bill on bill.Bill_ID = bill_detail.Bill_ID
                   join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
                   join material on material.Material_id = Process_Material_ID
-                  left join client on client.Client_ID = bill.Client_ID {})",
-               lines, bills, SqlIf(request.ApplyRights, BillClientCondition(session))) +
+                  {})",
+               lines, bills,
+               request.ApplyRights ? JoinBillClient(session)
+                                   : Sql("left join client on client.Client_ID = bill.Client_ID")) +
            SqlIf(request.WithCosts || request.WithUnits, "join units on units.ut_id = bill_detail.unit_id");
 }
 

@@ -425,9 +425,7 @@ private:
                         join units on units.Ut_Id = bill_detail.Unit_ID
                         join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
                         {} {} {})",
-            collection,
-            SqlIf(ByBillRow(), "left join client on client.Client_ID = bill.Client_ID" + BillClientCondition(FSession)),
-            FCurrency.Join("bill.Movement_Date"));
+            collection, SqlIf(ByBillRow(), JoinBillClient(FSession)), FCurrency.Join("bill.Movement_Date"));
         lines += "where bill_type.BType_ID <> -5" + BillConditions() + LineConditions();
         lines += Sql("group by {}", Sql::Join(lineGroups));
 

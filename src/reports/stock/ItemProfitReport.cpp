@@ -328,7 +328,7 @@ private:
             joins += AddSpecDefJoinsSql(FSession, LineSpecColumns("bill_detail"), section);
         // A client that the user may not see is left out of his lines, which stay.
         joins += "left join delegate on delegate.del_id = bill.Del_id";
-        joins += "left join client on client.Client_ID = bill.Client_ID" + BillClientCondition(FSession);
+        joins += JoinBillClient(FSession);
         joins += Sql("left join acc_costcenter on acc_costcenter.CC_ID = {}", LineCostCentreSql());
         if (parts)
             joins += "join mw_masters on mw_masters.Bill_Detail_ID = bill_detail.process_id";

@@ -303,7 +303,7 @@ private:
         for (const int section : sections)
             joins += AddSpecDefJoinsSql(FSession, LineSpecColumns("bill_detail"), section);
         // A client that the user may not see is left out of his lines, which stay.
-        joins += "left join client on client.Client_ID = bill.Client_ID" + BillClientCondition(FSession);
+        joins += JoinBillClient(FSession);
         sql += FromStockLines(FSession, {.Materials = "Mat_temp", .Joins = joins, .WithDeliveryStores = FDelivery});
         sql += "and bill.Bill_ID != 0" + Where();
         return sql + Clause("group by", Sql::Join(GroupKeys(sections)));
