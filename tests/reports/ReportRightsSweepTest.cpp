@@ -38,10 +38,6 @@ constexpr int ShowBalances = 371;
 // The reports for which the ledger holds nothing: device routes, delivery bills and visits.
 const IdList WithoutRows = {780, 870, 475};
 
-// The reports that list a bill's lines of his stores with the bill's client, whom he may not see: the sale to such a
-// client is left out of their runs until they keep the client right too.
-const IdList NamingClientsOfLines = {};
-
 // Figures that hold the whole company's by design, on a setting of a report (any, without a control):
 //   - the client search shows a client's loyalty points of every branch, as a bill does when he spends them;
 //   - the valuation at the actual average cost takes the one cost of the material, which every movement changes.
@@ -236,11 +232,9 @@ protected:
              Sql("Bill_ID = {} and Process_Material_ID in {}", ofSecretClass, IdList{Saffron.Id, Meal.Id}));
         Serve(North, {Line(Saffron, 1, 800), Line(Oil, 1, 10, SecretStore, "Secret 2003")}, Saffron);
         // To a client that he may not see, from a store that he may; at the oil's cost.
-        if (!NamingClientsOfLines.contains(Report)) {
-            if (Report == 695)  // Main is below zero: the sale asks whether to go on
-                Answers.append(true);
-            SaveBill(19, Sale(SecretClient, Main, {Line(Oil, 1, 10)}));
-        }
+        if (Report == 695)  // Main is below zero: the sale asks whether to go on
+            Answers.append(true);
+        SaveBill(19, Sale(SecretClient, Main, {Line(Oil, 1, 10)}));
         if (Report == 789)
             Reprice(Saffron, 6000);
         // Budget lines of an account and of a cost centre that he may not see.
