@@ -673,19 +673,27 @@ TEST_F(DashboardOfAClerk, EachSectionShowsWhatItsReportShowsHim)
     EXPECT_EQ(Chart(*Run(9, R"({"periodid":2,"count":5})")), sales);
     EXPECT_EQ(Chart(*Run(31, QString(R"({"periodid":2,"ids":[%1,%2]})").arg(Samir.Id).arg(Huda.Id))), sales);
 
-    // The oil bought: 100 at 5 and two boxes at 25 dollars.
     const QString purchases = IdList{Template::PurchaseBill, Template::PurchaseReturnBill}.ToText();
-    QMap<QString, double> bought = analysis({{"Frm_Bills", purchases}});
-    for (double& value : bought)
-        value = -value;
-    EXPECT_EQ(bought, (QMap<QString, double>{{"Supplier", 600}}));
-    EXPECT_EQ(Chart(*Run(10, R"({"periodid":2,"count":5})")), bought);
+    const auto bought = [&] {
+        QMap<QString, double> bought = analysis({{"Frm_Bills", purchases}});
+        for (double& value : bought)
+            value = -value;
+        EXPECT_EQ(Chart(*Run(10, R"({"periodid":2,"count":5})")), bought);
+        return bought;
+    };
+    // The supplier's card is not his, nor what he was bought from.
+    EXPECT_THAT(bought(), IsEmpty());
 
     const auto maturities = Run(32, R"({"duration":10,"mattype":0})");
     const ReportAnswer due =
         RunReport(session, 524, {{"DTP_MatTo", QVariant::fromValue(Today().AddDays(10))}, {"Cb_PayType", 0}});
     EXPECT_EQ(Grid(due, "Client_Name", "remainval"), (QMap<QString, double>{{"Samir", 40}}));
     EXPECT_EQ(Grid(maturities->AsJson(), "Client_Name", "remainval"), Grid(due, "Client_Name", "remainval"));
+
+    // With the supplier's account too, the oil bought: 100 at 5 and two boxes at 25 dollars.
+    LoginAs(company.AddUser(
+        {.Accounts = {Samir.Account, Supplier.Account}, .Classes = {Template::GeneralClass}, .Stores = {Main}}));
+    EXPECT_EQ(bought(), (QMap<QString, double>{{"Supplier", 600}}));
 }
 
 // The ids of a section's parameters may be set by hand: it names only the cards that its user may see.

@@ -108,6 +108,22 @@ TEST_F(ItemProfit, EachRowTakesTheCostOfItsOwnLinesAndTheBalanceOnce)
     EXPECT_THAT(Profits({{"ch_GroupBy", "1,3"}}).Numbers("mat_ammount"), Each(AnyOf(93, 30)));
 }
 
+// A user who may not see Huda's account keeps her lines, by client and in the totals, without her name.
+TEST_F(ItemProfit, AClientThatTheUserMayNotSeeLeavesHerLinesWithoutHerName)
+{
+    const ControlValues byClient{{"ch_GroupBy", "1,9"}};
+    const ReportAnswer all = Profits(byClient);
+    LoginAs(company.AddUser(
+        {.Accounts = Db.SelectIds(Sql("select Acc_Id from acc_account where Acc_Id != {}", Huda.Account))}));
+    const ReportAnswer kept = Profits(byClient);
+    EXPECT_EQ(kept.Numbers("OutAmount"), all.Numbers("OutAmount"));
+    EXPECT_EQ(kept.Total("TotalCost"), all.Total("TotalCost"));
+    EXPECT_THAT(all.Texts("Client_Name"), Contains("Huda"));
+    EXPECT_THAT(kept.Texts("Client_Name"), AllOf(Not(Contains("Huda")), Contains("Samir"), Contains("")));
+    // Chosen in the form, the clients that he may see still filter.
+    EXPECT_THAT(Profits({{"ch_GroupBy", "1,9"}, {"F_Client", Samir.Id}}).Texts("Client_Name"), Each("Samir"));
+}
+
 // The card's sale price stands for the lines' net prices, 10 for oil and 4 for rice; the lines' own gross values,
 // discounts, additions and VAT stay. The profit can be a percent of the sales instead of the cost.
 TEST_F(ItemProfit, AStandardSalePriceAndAPercentOfTheSales)

@@ -8,9 +8,9 @@
 //     voucher between two accounts that he may not see, in a cost centre that he may not see, a budget line of South,
 //     and loyalty points of South and of a client that he may not see. Once they are written, every report shows him
 //     exactly what it showed before;
-//   - lines: sales of North whose lines come from a store, or are of a class, that he may not see, and budget lines of
-//     an account and of a cost centre that he may not see. No report names that store, class, material, account or
-//     cost centre to him.
+//   - lines: sales of North whose lines come from a store, or are of a class, that he may not see, a sale from his
+//     store to a client that he may not see, and budget lines of an account and of a cost centre that he may not see.
+//     No report names that store, class, material, client, account or cost centre to him.
 // The hidden sales fall due by payment conditions, carry notes, serial numbers, expiry dates and a meal made by recipe,
 // and beside them are a paper note of South and bills of the point of sale of both kinds, with rows of its logs. The
 // dashboard's sections are swept with the same clerk: what he may not see changes none of them, and each shows what its
@@ -219,7 +219,7 @@ protected:
         LoginAs(Clerk, North);
     }
 
-    // Documents of which the clerk may see the bill and not all of its lines.
+    // Documents of which the clerk may see some lines and not all of the bill: its other lines, or its client.
     void WriteSecretLines()
     {
         LoginAsAdmin(North);
@@ -231,6 +231,10 @@ protected:
         Note("bill_detail",
              Sql("Bill_ID = {} and Process_Material_ID in {}", ofSecretClass, IdList{Saffron.Id, Meal.Id}));
         Serve(North, {Line(Saffron, 1, 800), Line(Oil, 1, 10, SecretStore, "Secret 2003")}, Saffron);
+        // To a client that he may not see, from a store that he may; at the oil's cost.
+        if (Report == 695)  // Main is below zero: the sale asks whether to go on
+            Answers.append(true);
+        SaveBill(19, Sale(SecretClient, Main, {Line(Oil, 1, 10)}));
         if (Report == 789)
             Reprice(Saffron, 6000);
         // Budget lines of an account and of a cost centre that he may not see.
@@ -437,6 +441,27 @@ TEST_P(ReportRightsSweep, TheClerkSeesNothingBeyondHisRights)
 }
 
 INSTANTIATE_TEST_SUITE_P(Every, ReportRightsSweep, ValuesIn(RegistryReportIds()), PrintToStringParamName());
+
+// A line of a bill from a store that the clerk may see, to a client whom he may not: the line stays, with its quantity
+// and value, and only the client is left out.
+class LineOfHiddenClient : public WithParamInterface<int>, public RightsLedger
+{
+protected:
+    LineOfHiddenClient() : RightsLedger(GetParam()) {}
+};
+
+TEST_P(LineOfHiddenClient, IsListedWithoutTheClient)
+{
+    const QJsonArray before = Run({})["DATA"].toArray();
+    LoginAsAdmin(North);
+    SaveBill(19, Sale(SecretClient, Main, {Line(Oil, 7, 10)}));
+    LoginAs(Clerk, North);
+    const QJsonObject after = Run({});
+    EXPECT_GT(after["DATA"].toArray().size(), before.size()) << Rows(after).toStdString();
+    EXPECT_FALSE(Rows(after).contains("Secret")) << Holding(after, "Secret");
+}
+
+INSTANTIATE_TEST_SUITE_P(Reports, LineOfHiddenClient, Values(14, 25, 26, 201), PrintToStringParamName());
 
 // Every kind of section, with ids in its parameters of what the clerk may and may not see.
 class DashboardRightsSweep : public RightsLedger

@@ -1,5 +1,6 @@
 // A dashboard of ten sections over the large company, against running the bare statements of those sections one
-// after another.
+// after another. The best clients, best vendors and compared clients stand on the sales analysis, whose figures they
+// hold in a work table only while they run: their bare form is that run itself, on both sides.
 #include "bench/Bench.h"
 #include "bench/LargeCompany.h"
 #include "dashboard/Dashboard.h"
@@ -38,10 +39,14 @@ const Benchmark Dashboard("dashboard", [] {
         dashboard.add_section(funcId, "Bench", "{" + params + "}", "Y", 0, "");
 
     QList<Sql> statements;
+    QList<int> analysed;
     dashboard.Load_Reports(false, 0);
     for (int at = 0; at < dashboard.count(); ++at) {
         dashboard.Get(at).Do_new_Report();
-        statements << dashboard.Get(at).Tq.SQL;
+        if (dashboard.Get(at).Tq.SQL.Text().contains("section_clients"))
+            analysed << at;
+        else
+            statements << dashboard.Get(at).Tq.SQL;
     }
     Compare(
         "dashboard",
@@ -56,6 +61,10 @@ const Benchmark Dashboard("dashboard", [] {
             }
         },
         [&] {
+            TBC_db page(session);
+            page.Load_Reports(false, 0);
+            for (const int at : analysed)
+                page.Get(at).Do_new_Report();
             for (const Sql& statement : statements)
                 connection.Query(statement);
         });

@@ -78,16 +78,26 @@ Sql WhereVisible(const Tu_session& session, const QList<ReadTable>& tables, Righ
     return "where true" + RightsConditions(session, tables, optOut);
 }
 
-Sql WholeBillConditions(const Tu_session& session, const Sql& bill, const Sql& lines)
+Sql BillClientCondition(const Tu_session& session, const Sql& bill)
 {
     const TBC_user& user = *session.user;
-    Sql sql;
-    if (!user.Perm_AccCard.isEmpty())
-        sql += Sql(R"(and ({}.Client_ID = 0 or exists (select 1 from client bill_client
-                                                    where bill_client.Client_ID = {}.Client_ID
-                                                      and bill_client.per_level <= {}
-                                                      and bill_client.Client_Acc_ID in {})))",
-                   bill, bill, user.per_level, user.Perm_AccCard);
+    if (user.Perm_AccCard.isEmpty())
+        return {};
+    return Sql(R"(and ({}.Client_ID = 0 or exists (select 1 from client bill_client
+                                                where bill_client.Client_ID = {}.Client_ID
+                                                  and bill_client.per_level <= {}
+                                                  and bill_client.Client_Acc_ID in {})))",
+               bill, bill, user.per_level, user.Perm_AccCard);
+}
+
+Sql JoinBillClient(const Tu_session& session, const Sql& bill)
+{
+    return Sql("left join client on client.Client_ID = {}.Client_ID", bill) + BillClientCondition(session, bill);
+}
+
+Sql WholeBillConditions(const Tu_session& session, const Sql& bill, const Sql& lines)
+{
+    Sql sql = BillClientCondition(session, bill);
     if (const Sql stores = session.Functions->AddGeneralBillDetailsCondtions("bill_detail", StorelessLines::Shown);
         !stores.IsEmpty())
         sql += Sql("and not exists (select 1 from {} where bill_detail.Bill_ID = {}.Bill_ID and not (true {}))", lines,

@@ -46,6 +46,13 @@ struct RightsOptOut
 Sql RightsConditions(const Tu_session& session, const QList<ReadTable>& tables, RightsOptOut optOut = {});
 Sql WhereVisible(const Tu_session& session, const QList<ReadTable>& tables, RightsOptOut optOut = {});
 
+// A bill names its client: it is the user's only when he may see its client, if it has one. Nothing for a user without
+// a list of accounts.
+Sql BillClientCondition(const Tu_session& session, const Sql& bill = "bill");
+// Joins the bill's client as `client` where the user may see him: the lines of a bill whose client he may not see are
+// listed, with the client's columns empty.
+Sql JoinBillClient(const Tu_session& session, const Sql& bill = "bill");
+
 // A bill shown by its header names its client and holds all its lines in its total: beyond the rights of RowsOf::Bills
 // it is the user's only when he may see its client, if it has one, and the store of every one of its lines. `lines` is
 // the table of its lines under the name bill_detail. Nothing for a user without lists of accounts or stores.

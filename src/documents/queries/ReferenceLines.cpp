@@ -58,14 +58,17 @@ Sql CommonColumns(Tu_session& session, const RefSqlRequest& request, const Sql& 
     return sql;
 }
 
-Sql CommonTables(const Sql& bills, const Sql& lines, const RefSqlRequest& request)
+// Under the user's rights a client that he may not see is left out of the lines, which stay.
+Sql CommonTables(const Tu_session& session, const Sql& bills, const Sql& lines, const RefSqlRequest& request)
 {
     return Sql(R"(from {} bill_detail
                   join {} bill on bill.Bill_ID = bill_detail.Bill_ID
                   join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
                   join material on material.Material_id = Process_Material_ID
-                  left join client on client.Client_ID = bill.Client_ID)",
-               lines, bills) +
+                  {})",
+               lines, bills,
+               request.ApplyRights ? JoinBillClient(session)
+                                   : Sql("left join client on client.Client_ID = bill.Client_ID")) +
            SqlIf(request.WithCosts || request.WithUnits, "join units on units.ut_id = bill_detail.unit_id");
 }
 
@@ -201,7 +204,7 @@ void AddFollowUpLines(QueryPlan& plan, Tu_session& session, const RefSqlRequest&
     sql += SqlIf(request.WithCosts, Sql(", {} / units.ut_equal as SubCost", Cost(session, request)));
     sql += AddSpecDefColumnsSql(session, {.ForceEmpty = !request.MatchSpec, .OnlyEnabled = true});
 
-    sql += CommonTables(request.SubBillTable.IsEmpty() ? request.BillTable : request.SubBillTable,
+    sql += CommonTables(session, request.SubBillTable.IsEmpty() ? request.BillTable : request.SubBillTable,
                         request.SubDetailTable.IsEmpty() ? request.DetailTable : request.SubDetailTable, request);
     sql += Sql("join {} refs on billref_subbillid = bill.Bill_ID", request.RefTable);
     if (request.RefState != RefSqlRequest::AnyState)
@@ -235,7 +238,7 @@ void AddOriginLines(QueryPlan& plan, Tu_session& session, const RefSqlRequest& r
                "primary key (origin_type)");
 
     Sql sql = "select" + CommonColumns(session, request, "orgin") + OriginColumns(session, request);
-    sql += CommonTables(request.BillTable, request.DetailTable, request) + OriginJoins(request);
+    sql += CommonTables(session, request.BillTable, request.DetailTable, request) + OriginJoins(request);
     sql += WhereLoaded("BtypeloadProcess") + WhereSide(session, request, request.Org);
     sql += WhereOrigin("bill.Bill_ID", request) + WhereOriginState("bill", request.RefState);
     sql += WhereOriginStore(session, request.OrgStoreId);

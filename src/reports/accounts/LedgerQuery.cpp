@@ -14,7 +14,7 @@ Sql Names(const Tu_session& session)
 {
     NamedValues names{
         {"CC_Name", PostingText::CostCentre(session)},
-        {"RAccName", PostingText::CounterAccount(session)},
+        {"RAccName", PostingText::CounterAccountOfSeenClient(session)},
         {"User", "(select Name from user_permissions where User_Permissions_ID = Bn_UserId)"},
         {"del_Name",
          Sql("(select {} from delegate where del_ID = mm_delid)", session.NameColumn("del_Name", "del_EName"))},

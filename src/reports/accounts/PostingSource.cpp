@@ -137,10 +137,33 @@ Sql PostingText::Reference()
                VoucherOrigin::PaperNote);
 }
 
+namespace {
+
+// The counter account's name, where it meets `more`.
+Sql CounterAccountWhere(const Tu_session& session, const Sql& more = {})
+{
+    return Sql("ifnull((select {} from acc_account counter where counter.Acc_Id = acc_moneymoves.MM_RAcc_Id {}), '')",
+               session.NameColumn("counter.Acc_Name", "counter.Acc_ename"), more);
+}
+
+}  // namespace
+
 Sql PostingText::CounterAccount(const Tu_session& session)
 {
-    return Sql("ifnull((select {} from acc_account counter where counter.Acc_Id = acc_moneymoves.MM_RAcc_Id), '')",
-               session.NameColumn("counter.Acc_Name", "counter.Acc_ename"));
+    return CounterAccountWhere(session);
+}
+
+Sql PostingText::CounterAccountOfSeenClient(const Tu_session& session)
+{
+    const Sql seen = BillClientCondition(session, "origin");
+    if (seen.IsEmpty())
+        return CounterAccount(session);
+    return CounterAccountWhere(session, Sql(R"(and not exists (select 1 from bill origin
+                                        join client origin_client on origin_client.Client_ID = origin.Client_ID
+                                        where acc_bonds.Bn_Orgin2 = {} and origin.Bill_ID = acc_bonds.Bn_OrginId
+                                          and origin_client.Client_Acc_ID = counter.Acc_Id
+                                          and not (true {})))",
+                                            VoucherOrigin::Bill, seen));
 }
 
 Sql PostingText::CostCentre(const Tu_session& session, const Sql& id)

@@ -84,6 +84,9 @@ Sql PaperJoin();
 Sql DocumentNumber(const Sql& noteNumber = "pn_tid");
 Sql Reference();
 Sql CounterAccount(const Tu_session& session);
+// The same, left empty where the counter account is that of the client of the bill behind the voucher, whom the user
+// may not see.
+Sql CounterAccountOfSeenClient(const Tu_session& session);
 Sql CostCentre(const Tu_session& session, const Sql& id = "acc_moneymoves.MM_CC");
 Sql AuditState(const Tu_session& session);
 }  // namespace PostingText

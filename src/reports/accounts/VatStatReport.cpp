@@ -420,12 +420,12 @@ private:
                   line.Direction, line.TypeName, line.GoodsValue, line.Percent, line.Vat, line.Type, line.VatState,
                   line.BillId, line.BillNumber, line.Day, line.Reference, line.ClientName, line.CollectionDay,
                   line.CollectionBond, line.Quantity, line.UnitName, line.Price);
-        lines += Sql(R"(from bill join bill_detail on bill_detail.Bill_ID = bill.Bill_ID
+        lines += Sql(
+            R"(from bill join bill_detail on bill_detail.Bill_ID = bill.Bill_ID
                         join units on units.Ut_Id = bill_detail.Unit_ID
                         join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
                         {} {} {})",
-                     collection, SqlIf(ByBillRow(), "left join client on client.Client_ID = bill.Client_ID"),
-                     FCurrency.Join("bill.Movement_Date"));
+            collection, SqlIf(ByBillRow(), JoinBillClient(FSession)), FCurrency.Join("bill.Movement_Date"));
         lines += "where bill_type.BType_ID <> -5" + BillConditions() + LineConditions();
         lines += Sql("group by {}", Sql::Join(lineGroups));
 

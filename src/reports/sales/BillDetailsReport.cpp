@@ -270,8 +270,8 @@ Sql LineJoins(const ReportValues& values, const BillTables& tables, const Report
     if (values.Integer(Lookups::Driver.Name))
         sql += Sql("join {} on bill_delivery.bdel_Billid = bill.Bill_ID", tables.Deliveries);
     sql += currency.Join("bill.Movement_Date");
-    sql += R"(left join client on client.Client_ID = bill.Client_ID
-              left join delegate on delegate.del_ID = bill.Del_id
+    sql += JoinBillClient(session);
+    sql += R"(left join delegate on delegate.del_ID = bill.Del_id
               left join comp_branchs on comp_branchs.br_id = bill.bill_brid
               left join acc_costcenter line_cc on line_cc.CC_Id = bill_detail.bd_ccid
               left join storage on storage.Storage_ID = bill_detail.Store_From_ID
@@ -294,7 +294,7 @@ Sql LineConditions(const ReportValues& values)
         sql += Sql("and bill_detail.process_material_id in {}", materials);
     sql += Lookups::MaterialClass.Read(values).Where("bill_detail.process_material_id");
     if (const int client = values.Integer(Client.Name))
-        sql += Sql("and client.Client_ID = {}", client);
+        sql += Sql("and bill.Client_ID = {}", client);
     if (const IdFilter store = Store.Read(values))
         sql += store.WhereAny({"bill_detail.Store_From_ID", "bill_detail.Store_To_ID"});
     sql += FromStore.Read(values).Where("bill_detail.Store_From_ID");

@@ -392,7 +392,9 @@ LineFilters Filters(const ReportValues& values, const SalesChoice& choice, bool 
     filters.DelegateGroup = Lookups::DelegateGroup.Read(values).Where("delegate.del_group_id");
 
     Sql& sql = filters.Rest;
-    sql += WhereVisible(session, {RowsOf::Bills, RowsOf::BillLines});
+    // A line is shown under its bill's client, or counted in what he bought: only the bills of clients that the user
+    // may see.
+    sql += WhereVisible(session, {RowsOf::Bills, RowsOf::BillLines}) + BillClientCondition(session);
     sql += SqlIf(materialRow, MaterialConditions(session, "bill_detail.Process_Material_ID"));
     sql += "and bill.Bill_ID != 0 and bill_detail.Process_Id = 0";
     sql += SqlIf(choice.GiftKind == WithoutGifts, "and bill_detail.Amount != 0");
@@ -878,7 +880,8 @@ std::optional<DateBuckets> Periods(const ReportValues& values, const SalesChoice
         return std::nullopt;
     const Tu_session& session = values.Session;
     return DateBuckets(session, Dates.Read(values), PeriodLength.Read(values),
-                       "bill" + WhereVisible(session, {RowsOf::Bills}), "bill.Movement_Date");
+                       "bill" + WhereVisible(session, {RowsOf::Bills}) + BillClientCondition(session),
+                       "bill.Movement_Date");
 }
 
 // The work tables: the directions of the bill types and materials, the chosen units, and the sums over the lines.

@@ -74,7 +74,8 @@ ReportColumns Columns(const ReportValues&)
             AmountColumn("TotGift", 2781_tag).AtLevel(5)};
 }
 
-// One row for each line taken, with its bill's header and its price per base unit under the user's rights.
+// One row for each line taken, with its bill's header and its price per base unit under the user's rights. A client
+// that the user may not see is left out of the header, not the line.
 Sql Lines(const ReportValues& values)
 {
     const Tu_session& session = values.Session;
@@ -99,7 +100,7 @@ Sql Lines(const ReportValues& values)
                      left join section on section.sec_id = tb.TB_SecID
                      left join {} on add_tb.Bill_id = bill.Bill_ID
                      left join garcon on garcon.garcon_ID = add_tb.garcon_id
-                     left join client on client.Client_ID = bill.Client_ID {})",
+                     {} {})",
         currency.OfBill(session.StorFunctions->CorrectBilltotalPrivilage()), session.Functions->GetRoundPriceDigits(),
         session.NameColumn("bill_type.BType_Name", "bill_type.BType_EName"),
         session.NameColumn("client.Client_Name", "client.Client_EName"), session.Text(351_tag), session.Text(2135_tag),
@@ -107,7 +108,7 @@ Sql Lines(const ReportValues& values)
         session.NameColumn("garcon.garcon_Name", "garcon.garcon_EName"),
         session.NameColumn("material.Material_aname", "material.Material_ename"),
         session.NameColumn("material_class.Material_Class_Name", "material_class.Material_Class_EName"), tables.Bills,
-        tables.Lines, tables.Tables, currency.Join("bill.Movement_Date"));
+        tables.Lines, tables.Tables, JoinBillClient(session), currency.Join("bill.Movement_Date"));
     sql += "where bill_type.BType_ID <> -5 and bill_detail.process_id = 0";
     // The lines keep to the user's stores and level, and to the classes of the point of sale, as the stock lines do.
     sql += RightsConditions(session, {RowsOf::Bills, RowsOf::BillLines, RowsOf::Materials, RowsOf::MaterialClasses}) +

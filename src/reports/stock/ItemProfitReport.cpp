@@ -326,8 +326,9 @@ private:
         Sql joins = FCurrency.Join("bill.Movement_Date") + "join units on units.Ut_Id = bill_detail.Unit_ID";
         for (const int section : FLineSections)
             joins += AddSpecDefJoinsSql(FSession, LineSpecColumns("bill_detail"), section);
-        joins += R"(left join delegate on delegate.del_id = bill.Del_id
-                    left join client on client.Client_ID = bill.Client_ID)";
+        // A client that the user may not see is left out of his lines, which stay.
+        joins += "left join delegate on delegate.del_id = bill.Del_id";
+        joins += JoinBillClient(FSession);
         joins += Sql("left join acc_costcenter on acc_costcenter.CC_ID = {}", LineCostCentreSql());
         if (parts)
             joins += "join mw_masters on mw_masters.Bill_Detail_ID = bill_detail.process_id";

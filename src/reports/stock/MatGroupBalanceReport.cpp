@@ -302,7 +302,8 @@ private:
         Sql joins = FCurrency.Join("bill.Movement_Date") + "join units on units.Ut_Id = bill_detail.Unit_ID";
         for (const int section : sections)
             joins += AddSpecDefJoinsSql(FSession, LineSpecColumns("bill_detail"), section);
-        joins += "left join client on client.Client_ID = bill.Client_ID";
+        // A client that the user may not see is left out of his lines, which stay.
+        joins += JoinBillClient(FSession);
         sql += FromStockLines(FSession, {.Materials = "Mat_temp", .Joins = joins, .WithDeliveryStores = FDelivery});
         sql += "and bill.Bill_ID != 0" + Where();
         return sql + Clause("group by", Sql::Join(GroupKeys(sections)));

@@ -260,7 +260,7 @@ private:
                     left join comp_branchs on comp_branchs.br_id = bill.bill_brid
                     left join comp_branchs tobranch on tobranch.br_id = bill.bill_tobrid)";
         joins += AddSpecDefJoinsSql(FSession, LineSpecColumns("bill_detail"));
-        joins += "left join client on client.Client_ID = bill.Client_ID";
+        joins += JoinBillClient(FSession);
         sql += FromStockLines(FSession, {.Joins = joins, .WithDeliveryStores = FWithoutStore});
         sql += Sql("and bill_detail.Process_Material_ID in (select material.Material_id {})", materialsFrom);
         sql += Where();

@@ -167,7 +167,7 @@ Sql DetailRows(const ReportValues& values)
                  session.NameColumn("client.Client_Name", "client.Client_EName"),
                  session.NameColumn("storage.Storage_Name", "storage.Storage_EName"), price, amount, value, discount,
                  discount, value);
-    lines += Lines(values, "Matbal_LINES", units + "left join client on client.Client_ID = bill.Client_ID");
+    lines += Lines(values, "Matbal_LINES", units + JoinBillClient(session));
     return Sql("select * from ({} union all {}) statistics order by Material_id, Movement_Date, bill_id", header,
                lines);
 }

@@ -198,9 +198,9 @@ ReportPlan Plan(const ReportValues& values)
 
     Sql joins = MaterialJoin + "join units on units.Ut_Id = bill_detail.Unit_ID";
     joins += SqlIf(byBalance, "join sn_lines on sn_lines.Bill_Detail_ID = bill_detail.Bill_Detail_ID");
-    joins += R"(left join comp_branchs on comp_branchs.br_id = bill.bill_brid
-                left join client on client.Client_ID = bill.Client_ID
-                left join delegate on delegate.del_ID = bill.Del_id
+    joins += "left join comp_branchs on comp_branchs.br_id = bill.bill_brid";
+    joins += JoinBillClient(session);
+    joins += R"(left join delegate on delegate.del_ID = bill.Del_id
                 left join acc_costcenter on acc_costcenter.cc_id = bill_detail.bd_ccid)";
     joins += AddSpecDefJoinsSql(session, LineSpecColumns("bill_detail"));
     sql += FromStockLines(session, {.Joins = joins, .WithDeliveryStores = kind == EverySerial});

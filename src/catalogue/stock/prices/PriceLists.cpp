@@ -74,12 +74,18 @@ Sql WantedMaterials(const PriceListFilter& filter, const Sql& column)
                  Sql("and {} in (select material_id from {})", column, filter.ConDitionMateriaTb));
 }
 
+// Begins with "where"; over bill_detail, bill and bill_type.
+Sql WantedLineConditions(const Tu_session& session, const PriceListFilter& filter)
+{
+    return WantedMaterials(filter, "bill_detail.Process_Material_ID") +
+           InListIfGiven("bill.Bill_Type_ID", filter.BillTypes) +
+           SqlIf(filter.CheckPermissions, VisibleBillsCondition(session, filter.brid));
+}
+
 // Begins with "from". Currency 0 has no dated rates.
 Sql WantedLines(const Tu_session& session, const PriceListFilter& filter, int datedCurrency)
 {
-    return Sql("from {}", PricedLinesSql(datedCurrency)) + WantedMaterials(filter, "bill_detail.Process_Material_ID") +
-           InListIfGiven("bill.Bill_Type_ID", filter.BillTypes) +
-           SqlIf(filter.CheckPermissions, VisibleBillsCondition(session, filter.brid));
+    return Sql("from {}", PricedLinesSql(datedCurrency)) + WantedLineConditions(session, filter);
 }
 
 Sql LastPriceCandidates(const TBC_Options& options, int kind)
@@ -135,25 +141,38 @@ PriceListSql TBc_StorFunctions::getLastPriceslist(int kind, const PriceListFilte
                                                   LastPriceListOptions options) const
 {
     const ListKeys keys = LineKeys(FSession, kind, filter);
-    const Sql lines =
-        WantedLines(FSession, filter, options.UseGivenRate ? 0 : filter.Currency.Id) +
-        "and (Store_From_ID <> 0 or Store_To_ID <> 0)" + LastPriceCandidates(Options(), kind) +
+    const Sql conditions =
+        WantedLineConditions(FSession, filter) + "and (Store_From_ID <> 0 or Store_To_ID <> 0)" +
+        LastPriceCandidates(Options(), kind) +
         (Options().DEF_HASManf || options.getprocess ? Sql("and bill_detail.Process_Id = 0")
                                                      : Sql("and bill_detail.Is_Process = 'N'")) +
         SqlIf(!options.UptoDAte.IsZero(), Sql("and bill.Movement_Date <= {}", DateToSql(options.UptoDAte)));
+    const Sql order = "order by bill.Movement_Date desc, bill.Bill_ID desc, bill_detail.Bill_Detail_ID desc";
+    // The last line of each key is found first, from what the key of a line's bill holds where it can, and only those
+    // lines are read whole and priced. The unit and the rates of the day take no line away (a unit on a bill cannot
+    // be deleted), so that the last line is the same.
+    const Sql lastLines = Sql(R"(select id from (select bill_detail.Bill_Detail_ID as id,
+                                                        row_number() over (partition by {} {}) as place
+                                                 from bill_detail
+                                                 join bill on bill.Bill_ID = bill_detail.Bill_ID
+                                                 join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
+                                                 {}) as ranked
+                                 where place = 1)",
+                              Sql::Join(keys.Values), order, conditions);
+    const Sql priced = Sql("from ({}) as last_lines straight_join ({}) on bill_detail.Bill_Detail_ID = last_lines.id",
+                           lastLines, PricedLinesSql(options.UseGivenRate ? 0 : filter.Currency.Id)) +
+                       conditions;
 
     // Even without CheckPermissions, a last line that the user may not see gives no price.
     return {Sql(R"(select MP, bill_detail_id, is_process, {}
                    from (select round({}, {}) as MP, bill_detail.Bill_Detail_ID as bill_detail_id,
                                 bill_detail.Is_Process as is_process, {}, (true {}) as is_visible,
-                                row_number() over (partition by {}
-                                                   order by bill.Movement_Date desc, bill.Bill_ID desc,
-                                                            bill_detail.Bill_Detail_ID desc) as place
+                                row_number() over (partition by {} {}) as place
                          {}) as ranked
                    where place = 1 and is_visible)",
                 Sql::Join(keys.Names), LinePricePerBaseUnit(filter.Currency, LastPriceValue(FSession, kind)),
                 Functions().GetRoundPRiceExtraDigits(), Sql::Join(keys.Items),
-                VisibleBillsCondition(FSession, filter.brid), Sql::Join(keys.Values), lines),
+                VisibleBillsCondition(FSession, filter.brid), Sql::Join(keys.Values), order, priced),
             keys.Names};
 }
 
