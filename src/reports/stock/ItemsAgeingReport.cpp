@@ -20,6 +20,8 @@ constexpr const char* PeriodKind = "Cb_PeriodType";
 constexpr const char* PeriodLength = "Edt_PeriodLength";
 constexpr const char* PeriodCount = "Edt_PeriodCount";
 constexpr int Months = 0;
+// The most buckets whose columns fit in one row of a work table.
+constexpr int SideBySideBuckets = 50;
 // The sell units are chosen first rather than the buy units, which a company need not name.
 constexpr UnitControl ShownUnit{.Level = 20, .WithFirstUnit = false};
 constexpr StockFilterControls Filters{.Materials = Lookups::Materials.WithCompanion("F_MultiSelMat").AtLevel(5),
@@ -225,11 +227,31 @@ ReportPlan Plan(const ReportValues& values)
     plan.Table("accbal_temp", Sql(R"(select {}, bucket, sum(if(receipt, q, 0)) as received, sum(q) as net
                                      from ageing_lines group by {}, bucket)",
                                   Sql::Join(partition), Sql::Join(partition)));
-    const NewestFirst held("received", Sql("sum(net) over (partition by {})", Sql::Join(partition)), partition,
-                           "bucket");
-    Sql aged = Sql("select {}, bucket, net, {} as held from accbal_temp", Sql::Join(partition), held.Kept());
-    // The final select finds each material's rows by its key.
-    plan.Table("accbal_held", aged, "key (Process_Material_ID)");
+    // The buckets side by side, one row for each material and key: what each still holds is its receipts up to the
+    // balance that the newer buckets' receipts leave. So many buckets that their columns would pass the server's
+    // limit of a row are kept one row each, and spread by a window.
+    const bool sideBySide = buckets.size() <= SideBySideBuckets;
+    if (sideBySide) {
+        QList<Sql> sums{"sum(net) as balance"}, held{Sql::Join(partition)};
+        for (int index = 0; index < buckets.size(); ++index) {
+            sums << Sql("sum(if(bucket = {}, net, 0)) as net{}, sum(if(bucket = {}, received, 0)) as received{}, "
+                        "sum(if(bucket < {}, greatest(received, 0), 0)) as newer{}",
+                        index, index, index, index, index, index);
+            held << Sql("net{}, greatest(0, least(received{}, greatest(0, balance - newer{}))) as held{}", index, index,
+                        index, index);
+        }
+        // The final select finds each material's rows by its key.
+        plan.Table("accbal_held",
+                   Sql("select {} from (select {}, {} from accbal_temp group by {}) buckets", Sql::Join(held),
+                       Sql::Join(partition), Sql::Join(sums), Sql::Join(partition)),
+                   "key (Process_Material_ID)");
+    } else {
+        const NewestFirst held("received", Sql("sum(net) over (partition by {})", Sql::Join(partition)), partition,
+                               "bucket");
+        plan.Table("accbal_held",
+                   Sql("select {}, bucket, net, {} as held from accbal_temp", Sql::Join(partition), held.Kept()),
+                   "key (Process_Material_ID)");
+    }
 
     const TBC_Options& options = *session.Options;
     const int digits = options.COUNT_AFTER_COMMA_COUNT;
@@ -261,10 +283,17 @@ ReportPlan Plan(const ReportValues& values)
                  Sql(", {} as cc_name", session.NameColumn("acc_costcenter.CC_Name", "acc_costcenter.CC_eName")));
     sql += SqlIf(by(Branch), Sql(", ifnull({}, {}) as br_name", session.NameColumn("br_name", "br_latinname"),
                                  session.Text(2929_tag)));
-    sql += Sql(", round(sum(accbal_held.net / units.Ut_Equal), {}) as Bal", digits);
+    // Each bucket's net is divided by the unit on its own, as the sum of the buckets' rows was.
+    QList<Sql> nets;
     for (int index = 0; index < buckets.size(); ++index)
-        sql += Sql(", round(sum(if(accbal_held.bucket = {}, accbal_held.held, 0) / units.Ut_Equal), {}) as {}", index,
-                   digits, Identifier(BucketField(index)));
+        nets << Sql("accbal_held.net{} / units.Ut_Equal", index);
+    sql += Sql(", round(sum({}), {}) as Bal",
+               sideBySide ? Sql::Join(nets, " + ") : Sql("accbal_held.net / units.Ut_Equal"), digits);
+    for (int index = 0; index < buckets.size(); ++index) {
+        const Sql held = sideBySide ? Sql("accbal_held.held{}", index)
+                                    : Sql("if(accbal_held.bucket = {}, accbal_held.held, 0)", index);
+        sql += Sql(", round(sum({} / units.Ut_Equal), {}) as {}", held, digits, Identifier(BucketField(index)));
+    }
 
     sql += "from material" + JoinChosenUnit(values, ShownUnit);
     sql += "join accbal_held on accbal_held.Process_Material_ID = material.material_id";
