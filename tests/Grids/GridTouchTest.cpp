@@ -201,7 +201,7 @@ TEST_F(GridTouch, FittedColumnsShareTheWidthAndWrappedRowsGrow)
 // shrink; a column of texts does not.
 TEST_F(GridTouch, AFittedColumnOfFiguresIsNeverNarrowerThanItsFigures)
 {
-    AddClient("Hadi", "12499999987.5", "2026-12-28");
+    AddClient("Hadi", "12499999987.5", "2024-03-05");
     name->SetWidth(90);
     balance->SetWidth(5);
     day->SetWidth(5);

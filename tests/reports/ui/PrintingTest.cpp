@@ -227,9 +227,9 @@ TEST_F(Printing, EmptyColumnsGiveTheirRoomToTextsAndAmountsStayWhole)
                                                                          {"Notes", false}})
         grid.Columns << TReportGrid::Column{title, isNumber};
     grid.Rows = {
-        {"Client", "1", "Sales", "", "28/12/2026", amount, "", amount},
+        {"Client", "1", "Sales", "", "05/03/2024", amount, "", amount},
         {"", "", "", "", "", "", "", "", "Basmati rice 1 kg", "", "999,999,999.00", "Piece", "12.50", amount},
-        {"Client", "2", "Cheque", "", "28/12/2026", "", amount, "0.00", "", "", "", "", "", "", "Cheque No.: C-2207"}};
+        {"Client", "2", "Cheque", "", "05/03/2024", "", amount, "0.00", "", "", "", "", "", "", "Cheque No.: C-2207"}};
     for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
         SCOPED_TRACE(direction);
         QApplication::setLayoutDirection(direction);
