@@ -422,12 +422,13 @@ TEST_F(ServerLimits, LocksChannelsAndUnreadEventsOfManyConnectionsStayWithinThei
     for (const auto& socket : deaf)
         EXPECT_TRUE(Closed(*socket, 2000));
 
-    // What they held goes back to the system when they end, and the server serves on.
+    // What they held goes back to the system when they end, and the server serves on. Some 1 MB stays on a quiet
+    // computer and up to 3 MB on a busy one; without the return, tens of megabytes stay.
     holders.clear();
     deaf.clear();
     sender.reset();
     QThread::msleep(300);
-    EXPECT_LT(Resident(process, "RssAnon") - ownBefore, 2 << 20);
+    EXPECT_LT(Resident(process, "RssAnon") - ownBefore, 8 << 20);
     EXPECT_EQ(LogIn("127.0.0.3"), "result");
 }
 
