@@ -22,6 +22,8 @@ constexpr const char* PeriodCount = "Edt_PeriodCount";
 constexpr int Months = 0;
 // The most buckets whose columns fit in one row of a work table.
 constexpr int SideBySideBuckets = 50;
+// Up to so many buckets the final select sets them side by side itself; each adds the receipts of the newer ones.
+constexpr int PivotedBuckets = 13;
 // The sell units are chosen first rather than the buy units, which a company need not name.
 constexpr UnitControl ShownUnit{.Level = 20, .WithFirstUnit = false};
 constexpr StockFilterControls Filters{.Materials = Lookups::Materials.WithCompanion("F_MultiSelMat").AtLevel(5),
@@ -178,37 +180,76 @@ QList<CostKey> Keys(const ReportValues& values)
     return keys;
 }
 
-// Each line for each store it touches, by bucket. A return of a bill that it names counts at that bill's date and on
-// that bill's side: a sales return lowers the issues, a purchase return the purchase; it is no receipt or issue of
-// its own.
-Sql Lines(const ReportValues& values, const QList<Bucket>& buckets, const QList<CostKey>& keys)
+// What to add to a Julian day to have the server's to_days(): 1 January of the year 1 is day 1721426 of the one and
+// day 366 of the other.
+constexpr qint64 ServerDaysOfJulianDay = 366 - 1721426;
+
+// The bucket of a date, the newest 0. Buckets of a positive length follow from the distance to the balance date; the
+// CASE serves the others.
+Sql BucketOf(const ReportValues& values, const QList<Bucket>& buckets, const Sql& date)
+{
+    const int count = int(buckets.size()) - 1;
+    // Without periods the open one takes every line.
+    if (count == 0)
+        return "0";
+    const DateTime to = BalanceDate(values).IsZero() ? Today() : BalanceDate(values);
+    const int length = values.Integer(PeriodLength, 1);
+    const bool months = values.Integer(PeriodKind, Months) == Months;
+    // The server and the calendar here count days alike from the year 1 on.
+    if (length > 0 && buckets[count - 1].From.Year() > 1) {
+        Sql distance;
+        if (!months) {
+            // A bucket of days ends on its later bound: the date lies `distance` whole days before the balance date.
+            distance = Sql("{} - to_days({})", qint64(to.ToQDate().toJulianDay()) + ServerDaysOfJulianDay, date);
+        } else {
+            // A bucket of months begins on the balance date's day of its month, or the month's last day where the
+            // month is shorter: a date before that day of its month lies one month further back.
+            const Sql reached = to.Day() <= 28
+                                    ? Sql("dayofmonth({}) >= {}", date, to.Day())
+                                    : Sql("(dayofmonth({}) >= {} or {} = last_day({}))", date, to.Day(), date, date);
+            distance = Sql("{} - (year({}) * 12 + month({})) - ({})", to.Year() * 12 + to.Month(), date, date, reached);
+        }
+        return Sql("least({}, greatest(0, ({}) div {}))", count, distance, length);
+    }
+    Sql bucket("case");
+    for (int index = 0; index < count; ++index)
+        bucket += Sql("when {} >= {} then {}", date, buckets[index].From, index);
+    return bucket + Sql("else {} end", count);
+}
+
+// What the lines received and their net movement, for each material, key and bucket, each line taken for each store
+// it touches. A return of a bill that it names counts at that bill's date and on that bill's side: a sales return
+// lowers the issues, a purchase return the purchase; it is no receipt or issue of its own. The lines keep to the
+// form's materials where it chooses some; the rights alone leave the lines to the final select, which drops the
+// materials that the user may not see.
+Sql Lines(const ReportValues& values, const QList<Bucket>& buckets, const QList<CostKey>& keys, bool chosenMaterials)
 {
     const Tu_session& session = values.Session;
     const DateTime to = BalanceDate(values);
     const Sql quantity("round(bill_detail.Amount + bill_detail.Mat_Gift, 3)");
     const Sql signed_(Sql("if(storage.Storage_ID = bill_detail.Store_From_ID, -{}, {})", quantity,
                           ReservationControls::Received(values, quantity)));
-    const Sql date("ifnull(returned.Movement_Date, bill.Movement_Date)");
-    // Without periods the open one takes every line.
-    Sql bucket = buckets.size() == 1 ? Sql("0") : Sql("case");
-    for (int index = 0; index + 1 < buckets.size(); ++index)
-        bucket += Sql("when {} >= {} then {}", date, buckets[index].From, index);
-    bucket += SqlIf(buckets.size() > 1, Sql("else {} end", buckets.size() - 1));
+    // A receipt is a line that brings goods in, or a return that takes them out again.
+    const Sql received("if(returned.Bill_ID is null, greatest({}, 0), least({}, 0))", signed_, signed_);
 
-    Sql sql = Sql(R"(select bill_detail.process_material_id as Process_Material_ID, {} as q,
-                            (returned.Bill_ID is null) = ({} > 0) as receipt, {} as bucket)",
-                  signed_, signed_, bucket);
-    for (const CostKey& key : keys)
+    QList<Sql> partition{"bill_detail.process_material_id"};
+    Sql sql("select bill_detail.process_material_id as Process_Material_ID");
+    for (const CostKey& key : keys) {
         sql += Sql(", {} as {}", key.Column, key.Name);
+        partition << key.Column;
+    }
+    sql += Sql(", {} as bucket, sum({}) as received, sum({}) as net",
+               BucketOf(values, buckets, "ifnull(returned.Movement_Date, bill.Movement_Date)"), received, signed_);
     const Sql joins = Sql(R"(left join (select billref_subbillid, min(billref_orginbillid) as origin
                                         from bill_references group by billref_subbillid) refs
                                on refs.billref_subbillid = bill.Bill_ID and bill_type.WorkasResturn = 'Y'
                              left join (select Bill_ID, Movement_Date from bill) returned on returned.Bill_ID = refs.origin {})",
                           SqlIf(!to.IsZero(), Sql("and returned.Movement_Date < {}", to.AddDays(1))));
-    sql += FromStockLines(session, {.Materials = "ageing_materials", .Joins = joins});
+    sql += FromStockLines(session, {.Materials = chosenMaterials ? Sql("ageing_materials") : Sql(), .Joins = joins});
     sql += WhereStockLines(values, Filters) + WhereNotProcessPart(session);
     sql += BillTypesControl.Where(values, "bill.Bill_Type_ID");
-    return sql + SqlIf(!to.IsZero(), Sql("and bill.Movement_Date < {}", to.AddDays(1)));
+    sql += SqlIf(!to.IsZero(), Sql("and bill.Movement_Date < {}", to.AddDays(1)));
+    return sql + "group by" + Sql::Join(partition) + ", bucket order by null";
 }
 
 ReportPlan Plan(const ReportValues& values)
@@ -220,36 +261,51 @@ ReportPlan Plan(const ReportValues& values)
     partition << KeyNames(keys);
 
     ReportPlan plan;
-    // Every line looks its material up.
     plan.TableInMemory("ageing_materials", CandidateMaterials(values, Filters), "primary key (material_id)");
-    plan.Table("ageing_lines", Lines(values, buckets, keys));
+    const bool chosenMaterials = !WhereMaterials(values, Filters).IsEmpty();
     // What each bucket received, and the net movement; the balance is the sum of the nets.
-    plan.Table("accbal_temp", Sql(R"(select {}, bucket, sum(if(receipt, q, 0)) as received, sum(q) as net
-                                     from ageing_lines group by {}, bucket)",
-                                  Sql::Join(partition), Sql::Join(partition)));
+    plan.Table("accbal_temp", Lines(values, buckets, keys, chosenMaterials));
     // The buckets side by side, one row for each material and key: what each still holds is its receipts up to the
-    // balance that the newer buckets' receipts leave. So many buckets that their columns would pass the server's
-    // limit of a row are kept one row each, and spread by a window.
+    // balance that the newer buckets' receipts leave. A few buckets are set side by side in the final select, more in
+    // a work table; so many buckets that their columns would pass the server's limit of a row are kept one row each,
+    // and spread by a window.
+    const bool pivoted = buckets.size() <= PivotedBuckets;
     const bool sideBySide = buckets.size() <= SideBySideBuckets;
-    if (sideBySide) {
-        QList<Sql> sums{"sum(net) as balance"}, held{Sql::Join(partition)};
+    QList<Sql> held;
+    Sql heldRows = "accbal_held";
+    if (pivoted) {
+        // Each bucket has one row or none.
+        QList<Sql> columns{Sql::Join(partition), "sum(net) as balance"};
+        Sql newer = "0";
+        for (int index = 0; index < buckets.size(); ++index) {
+            columns << Sql("ifnull(max(if(bucket = {}, net, null)), 0) as net{}, "
+                           "ifnull(max(if(bucket = {}, received, null)), 0) as received{}",
+                           index, index, index, index);
+            held << Sql("greatest(0, least(accbal_held.received{}, greatest(0, accbal_held.balance - ({}))))", index,
+                        newer);
+            newer += Sql("+ greatest(accbal_held.received{}, 0)", index);
+        }
+        heldRows =
+            Sql("(select {} from accbal_temp group by {}) accbal_held", Sql::Join(columns), Sql::Join(partition));
+    } else if (sideBySide) {
+        QList<Sql> sums{"sum(net) as balance"}, kept{Sql::Join(partition)};
         for (int index = 0; index < buckets.size(); ++index) {
             sums << Sql("sum(if(bucket = {}, net, 0)) as net{}, sum(if(bucket = {}, received, 0)) as received{}, "
                         "sum(if(bucket < {}, greatest(received, 0), 0)) as newer{}",
                         index, index, index, index, index, index);
-            held << Sql("net{}, greatest(0, least(received{}, greatest(0, balance - newer{}))) as held{}", index, index,
+            kept << Sql("net{}, greatest(0, least(received{}, greatest(0, balance - newer{}))) as held{}", index, index,
                         index, index);
         }
         // The final select finds each material's rows by its key.
         plan.Table("accbal_held",
-                   Sql("select {} from (select {}, {} from accbal_temp group by {}) buckets", Sql::Join(held),
+                   Sql("select {} from (select {}, {} from accbal_temp group by {}) buckets", Sql::Join(kept),
                        Sql::Join(partition), Sql::Join(sums), Sql::Join(partition)),
                    "key (Process_Material_ID)");
     } else {
-        const NewestFirst held("received", Sql("sum(net) over (partition by {})", Sql::Join(partition)), partition,
-                               "bucket");
+        const NewestFirst newest("received", Sql("sum(net) over (partition by {})", Sql::Join(partition)), partition,
+                                 "bucket");
         plan.Table("accbal_held",
-                   Sql("select {}, bucket, net, {} as held from accbal_temp", Sql::Join(partition), held.Kept()),
+                   Sql("select {}, bucket, net, {} as held from accbal_temp", Sql::Join(partition), newest.Kept()),
                    "key (Process_Material_ID)");
     }
 
@@ -290,13 +346,15 @@ ReportPlan Plan(const ReportValues& values)
     sql += Sql(", round(sum({}), {}) as Bal",
                sideBySide ? Sql::Join(nets, " + ") : Sql("accbal_held.net / units.Ut_Equal"), digits);
     for (int index = 0; index < buckets.size(); ++index) {
-        const Sql held = sideBySide ? Sql("accbal_held.held{}", index)
-                                    : Sql("if(accbal_held.bucket = {}, accbal_held.held, 0)", index);
-        sql += Sql(", round(sum({} / units.Ut_Equal), {}) as {}", held, digits, Identifier(BucketField(index)));
+        const Sql kept = pivoted      ? held[index]
+                         : sideBySide ? Sql("accbal_held.held{}", index)
+                                      : Sql("if(accbal_held.bucket = {}, accbal_held.held, 0)", index);
+        sql += Sql(", round(sum({} / units.Ut_Equal), {}) as {}", kept, digits, Identifier(BucketField(index)));
     }
 
     sql += "from material" + JoinChosenUnit(values, ShownUnit);
-    sql += "join accbal_held on accbal_held.Process_Material_ID = material.material_id";
+    sql += SqlIf(!chosenMaterials, "join ageing_materials on ageing_materials.material_id = material.material_id");
+    sql += Sql("join {} on accbal_held.Process_Material_ID = material.material_id", heldRows);
     sql += SqlIf(by(Material) || by(Class),
                  "left join material_class on material_class.Material_Class_ID = material.Material_Class_ID");
     sql += SqlIf(by(Store), "join storage on storage.Storage_ID = accbal_held.Storage_ID");
