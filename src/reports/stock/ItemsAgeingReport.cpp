@@ -261,7 +261,12 @@ ReportPlan Plan(const ReportValues& values)
     partition << KeyNames(keys);
 
     ReportPlan plan;
-    plan.TableInMemory("ageing_materials", CandidateMaterials(values, Filters), "primary key (material_id)");
+    // Each material's unit is found once.
+    plan.TableInMemory("ageing_materials",
+                       Sql("select candidates.material_id, ({}) as unit_id from ({}) candidates",
+                           ChosenUnitOf(ShownUnit.Read(values), "candidates.material_id"),
+                           CandidateMaterials(values, Filters)),
+                       "primary key (material_id)");
     const bool chosenMaterials = !WhereMaterials(values, Filters).IsEmpty();
     // What each bucket received, and the net movement; the balance is the sum of the nets.
     plan.Table("accbal_temp", Lines(values, buckets, keys, chosenMaterials));
@@ -343,17 +348,21 @@ ReportPlan Plan(const ReportValues& values)
     QList<Sql> nets;
     for (int index = 0; index < buckets.size(); ++index)
         nets << Sql("accbal_held.net{} / units.Ut_Equal", index);
-    sql += Sql(", round(sum({}), {}) as Bal",
-               sideBySide ? Sql::Join(nets, " + ") : Sql("accbal_held.net / units.Ut_Equal"), digits);
+    // By material without keys, each material has one row of its own, which needs no sum.
+    const bool onePerRow = by(Material) && keys.isEmpty() && sideBySide;
+    const auto total = [&](const Sql& figure) { return onePerRow ? figure : Sql("sum({})", figure); };
+    sql += Sql(", round({}, {}) as Bal",
+               total(sideBySide ? Sql::Join(nets, " + ") : Sql("accbal_held.net / units.Ut_Equal")), digits);
     for (int index = 0; index < buckets.size(); ++index) {
         const Sql kept = pivoted      ? held[index]
                          : sideBySide ? Sql("accbal_held.held{}", index)
                                       : Sql("if(accbal_held.bucket = {}, accbal_held.held, 0)", index);
-        sql += Sql(", round(sum({} / units.Ut_Equal), {}) as {}", kept, digits, Identifier(BucketField(index)));
+        sql += Sql(", round({}, {}) as {}", total(Sql("{} / units.Ut_Equal", kept)), digits,
+                   Identifier(BucketField(index)));
     }
 
-    sql += "from material" + JoinChosenUnit(values, ShownUnit);
-    sql += SqlIf(!chosenMaterials, "join ageing_materials on ageing_materials.material_id = material.material_id");
+    sql += R"(from material join ageing_materials on ageing_materials.material_id = material.material_id
+              join units on units.Ut_Id = ageing_materials.unit_id and units.Ut_Mat_ID = material.Material_id)";
     sql += Sql("join {} on accbal_held.Process_Material_ID = material.material_id", heldRows);
     sql += SqlIf(by(Material) || by(Class),
                  "left join material_class on material_class.Material_Class_ID = material.Material_Class_ID");
@@ -388,7 +397,7 @@ ReportPlan Plan(const ReportValues& values)
     group(by(Supplier), "material.Material_SupId");
     if (!groups.isEmpty()) {
         const Sql chosen = ChosenOrder(Filters.Materials.Read(values), "material.material_id");
-        sql += "group by" + Sql::Join(groups) + "order by" + Sql::Join({chosen, Sql::Join(order)});
+        sql += SqlIf(!onePerRow, "group by" + Sql::Join(groups)) + "order by" + Sql::Join({chosen, Sql::Join(order)});
     }
     plan.Select = sql;
     return plan;

@@ -171,13 +171,18 @@ Sql JoinChosenUnit(const ReportValues& values, const UnitControl& unit)
     return JoinChosenUnit(unit.Read(values));
 }
 
+Sql ChosenUnitOf(int unitChoice, const Sql& material)
+{
+    return Sql(R"(select offered.Ut_Id from units offered
+                  where offered.Ut_Mat_ID = {} and {}
+                  order by offered.UT_order limit 1)",
+               material, TDc_Functions::Get_SQl_SpecialUnitOrder(std::max(1, unitChoice), "offered"));
+}
+
 Sql JoinChosenUnit(int unitChoice)
 {
-    return Sql(R"(join units on units.Ut_Mat_ID = material.Material_id
-                   and units.Ut_Id = (select offered.Ut_Id from units offered
-                                      where offered.Ut_Mat_ID = material.Material_id and {}
-                                      order by offered.UT_order limit 1))",
-               TDc_Functions::Get_SQl_SpecialUnitOrder(std::max(1, unitChoice), "offered"));
+    return Sql("join units on units.Ut_Mat_ID = material.Material_id and units.Ut_Id = ({})",
+               ChosenUnitOf(unitChoice, "material.Material_id"));
 }
 
 Sql UnitOrCardBarcode(const Tu_session& session)

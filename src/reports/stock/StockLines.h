@@ -122,6 +122,8 @@ Sql HeldBalance(const ReportValues& values, const StockFilterControls& controls)
 // The class in `ownClass`, or its ancestor at a level of the tree (from 1, the top); level 0 keeps the class.
 Sql ClassAtLevel(const Tu_session& session, int level, const Sql& ownClass);
 
+// Selects the Ut_Id of the unit of a material that the form chooses: the first, when several qualify.
+Sql ChosenUnitOf(int unitChoice, const Sql& material);
 // Joins to `material` the one row of `units` that the form chooses: the first, when several qualify.
 Sql JoinChosenUnit(const ReportValues& values, const UnitControl& unit);
 Sql JoinChosenUnit(int unitChoice);  // as UnitControl reads it
