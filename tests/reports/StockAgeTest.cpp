@@ -85,6 +85,39 @@ TEST_F(StockAge_, AgeingCountsTheToDateInTheFirstMonthAndNothingAfterIt)
     EXPECT_THAT(Run(Ageing, {{"Frm_Bills", ""}}).Rows(), IsEmpty());
 }
 
+TEST_F(StockAge_, AgeingPutsEachDayInTheBucketThatBeginsOrEndsOnIt)
+{
+    // Oil received 100 on the 1st, 20 on the 2nd and, at Van, 30 on the 3rd; 12 were sold on the 4th.
+    struct Case
+    {
+        int Month, Day, Kind, Length, Count;
+        QList<double> Held;
+    };
+    const QList<Case> cases{
+        {3, 3, 1, 1, 3, {30, 20, 70, 0}},
+        {3, 2, 1, 1, 3, {20, 100, 0, 0}},
+        {3, 3, 1, 2, 2, {50, 70, 0}},
+        {3, 4, 1, 3, 1, {50, 58}},
+        // A month back from the 2nd of April begins on the 2nd of March, from the 1st on the 1st.
+        {4, 2, 0, 1, 2, {50, 43, 0}},
+        {4, 1, 0, 1, 2, {93, 0, 0}},
+        {5, 1, 0, 1, 2, {0, 93, 0}},
+        {5, 2, 0, 1, 2, {0, 50, 43}},
+    };
+    for (const Case& c : cases) {
+        const ReportAnswer answer = Run(Ageing, {{"F_Material", Oil.Id},
+                                                 {"Cb_Ut", 1},
+                                                 {"Cb_PeriodType", c.Kind},
+                                                 {"Edt_PeriodLength", c.Length},
+                                                 {"Edt_PeriodCount", c.Count},
+                                                 {"DTo", Day(2024, c.Month, c.Day)}});
+        QList<double> held;
+        for (int index = 1; index <= c.Count + 1; ++index)
+            held << answer.Rows()[0].toObject()[QStringLiteral("f%1").arg(index)].toDouble();
+        EXPECT_EQ(held, c.Held) << c.Month << "/" << c.Day << " kind " << c.Kind << " length " << c.Length;
+    }
+}
+
 TEST_F(StockAge_, AgeingBucketsAddUpToTheBalanceOfTheOtherReports)
 {
     const ReportAnswer ageing = Run(Ageing, {{"Cb_Ut", 1}, {"Cb_PeriodType", 1}, {"Edt_PeriodLength", 3}});
