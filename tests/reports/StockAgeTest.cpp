@@ -5,6 +5,7 @@
 #include "session/AccountException.h"
 #include "session/DC_user_Unit.h"
 #include "session/Permissions.h"
+#include "support/Bills.h"
 #include "support/ReportLedger.h"
 
 using namespace testing;
@@ -115,6 +116,146 @@ TEST_F(StockAge_, AgeingPutsEachDayInTheBucketThatBeginsOrEndsOnIt)
         for (int index = 1; index <= c.Count + 1; ++index)
             held << answer.Rows()[0].toObject()[QStringLiteral("f%1").arg(index)].toDouble();
         EXPECT_EQ(held, c.Held) << c.Month << "/" << c.Day << " kind " << c.Kind << " length " << c.Length;
+    }
+}
+
+// The bucket of a day as the periods' own bounds give it: the first whose first day the day reaches, else the open one.
+int BucketByBounds(DateTime to, bool months, int length, int count, DateTime day)
+{
+    for (int period = 1; period <= count; ++period) {
+        const DateTime from = months ? to.AddMonths(-length * period) : to.AddDays(-qint64(length) * period).AddDays(1);
+        if (day >= from)
+            return period - 1;
+    }
+    return count;
+}
+
+TEST_F(StockAge_, AgeingPutsEveryDayWhereThePeriodsBoundsPutIt)
+{
+    // One purchase of a fresh material for each day around the bounds; the k-th brings 2^k, so that each bucket's
+    // figure tells which days it holds.
+    const TestMaterial dated = company.AddMaterial({.Name = "Dated", .BuyPrice = 1});
+    constexpr int Days = 21;
+    QList<int> bills;
+    for (int k = 0; k < Days; ++k)
+        bills << SaveBill(1, company.NewPurchase(Supplier, {{dated, double(1 << k), 1}}));
+
+    const QList<QDate> toDates{{2024, 2, 29}, {2024, 2, 28}, {2023, 2, 28},  {2024, 3, 1},  {2023, 3, 1},
+                               {2024, 3, 28}, {2024, 3, 29}, {2023, 3, 29},  {2024, 3, 30}, {2024, 3, 31},
+                               {2023, 3, 31}, {2024, 5, 31}, {2024, 12, 31}, {2025, 1, 30}, {2024, 1, 1}};
+    struct Periods
+    {
+        int Kind, Length, Count;
+    };
+    const QList<Periods> periods{{0, 1, 3},
+                                 {0, 2, 3},
+                                 {0, 30, 2},
+                                 {1, 1, 3},
+                                 {1, 2, 3},
+                                 {1, 30, 2},
+                                 {0, 1, 14},
+                                 {1, 1, 14},
+                                 {1, 2, 51},
+                                 {0, 1, 51},
+                                 // No length, and periods that reach before the first year.
+                                 {1, 0, 3},
+                                 {0, -1, 3},
+                                 {1, 1000000, 3},
+                                 {0, 9000, 3}};
+    for (const QDate& toDay : toDates) {
+        const DateTime to(toDay);
+        QList<DateTime> lines{to,
+                              to.AddDays(-1),
+                              to.AddDays(-2),
+                              to.AddDays(-29),
+                              to.AddDays(-30),
+                              to.AddDays(-31),
+                              to.AddDays(-59),
+                              to.AddDays(-60),
+                              to.AddDays(-61)};
+        for (int months = 1; months <= 3; ++months) {
+            const DateTime edge = to.AddMonths(-months);
+            lines << edge.AddDays(-1) << edge << edge.AddDays(1);
+        }
+        lines << to.AddMonths(-60).AddDays(1) << to.AddMonths(-60) << to.AddYears(-9);
+        ASSERT_LE(lines.size(), Days);
+        for (int k = 0; k < Days; ++k) {
+            // Days left over lie after the balance date and take no part.
+            const DateTime date = k < lines.size() ? lines[k] : to.AddDays(1);
+            Db.Execute(Sql("update bill set Movement_Date = {} where Bill_ID = {}", date, bills[k]));
+        }
+        for (const Periods& p : periods) {
+            QList<double> expected(p.Count + 1, 0);
+            for (int k = 0; k < lines.size(); ++k)
+                expected[BucketByBounds(to, p.Kind == 0, p.Length, p.Count, lines[k])] += 1 << k;
+            const ReportAnswer answer = Run(Ageing, {{"F_Material", dated.Id},
+                                                     {"Cb_Ut", 1},
+                                                     {"Cb_PeriodType", p.Kind},
+                                                     {"Edt_PeriodLength", p.Length},
+                                                     {"Edt_PeriodCount", p.Count},
+                                                     {"DTo", Day(toDay.year(), toDay.month(), toDay.day())}});
+            ASSERT_EQ(answer.Rows().size(), 1);
+            QList<double> held;
+            for (int index = 1; index <= p.Count + 1; ++index)
+                held << answer.Rows()[0].toObject()[QStringLiteral("f%1").arg(index)].toDouble();
+            EXPECT_EQ(held, expected) << toDay.toString(Qt::ISODate).toStdString()
+                                      << (p.Kind == 0 ? " months " : " days ") << p.Length << " x " << p.Count;
+            EXPECT_EQ(answer.Numbers("Bal"), QList<double>{double((1 << lines.size()) - 1)});
+        }
+    }
+}
+
+TEST_F(StockAge_, AgeingPutsALineOfTheZeroDateInTheOpenBucket)
+{
+    // The server keeps a date of zeros where one is written; the boxes of the 2nd are older than any period.
+    Db.Execute(Sql("update bill set Movement_Date = '0000-00-00' where Bill_ID = {}", DollarPurchase));
+    for (const int kind : {0, 1}) {
+        const ReportAnswer answer = Run(Ageing, {{"F_Material", Oil.Id},
+                                                 {"Cb_Ut", 1},
+                                                 {"Cb_PeriodType", kind},
+                                                 {"Edt_PeriodCount", 3},
+                                                 {"DTo", Day(2024, 3, 3)}});
+        EXPECT_THAT(answer.Numbers("Bal"), ElementsAre(120)) << kind;
+        // A month holds the 1st and 3rd; by days the 1st holds what the transfer leaves.
+        EXPECT_THAT(answer.Numbers(kind == 0 ? "f1" : "f3"), ElementsAre(kind == 0 ? 120 : 90)) << kind;
+        EXPECT_THAT(answer.Numbers("f4"), ElementsAre(0)) << kind;
+    }
+}
+
+TEST_F(StockAge_, AgeingTakesAReturnedPurchaseFromTheReceiptsOfItsBill)
+{
+    // One of the two boxes of the 2nd goes back on the 3rd: the 2nd received 10, and the 1st holds what the 3rd's
+    // transfer and the 2nd leave of the 110.
+    auto bill = company.NewReturn(Template::PurchaseReturnBill, DollarPurchase);
+    for (const auto& line : bill->bill_detailsList->Items())
+        line->SetAmount(10);
+    SaveBill(3, std::move(bill));
+    const ControlValues days{{"F_Material", Oil.Id},  {"Cb_Ut", 1},           {"Cb_PeriodType", 1},
+                             {"Edt_PeriodLength", 1}, {"Edt_PeriodCount", 3}, {"DTo", Day(2024, 3, 3)}};
+    const ReportAnswer answer = Run(Ageing, days);
+    EXPECT_THAT(answer.Numbers("Bal"), ElementsAre(110));
+    EXPECT_THAT(answer.Numbers("f1"), ElementsAre(30));
+    EXPECT_THAT(answer.Numbers("f2"), ElementsAre(10));
+    EXPECT_THAT(answer.Numbers("f3"), ElementsAre(70));
+    // The same with the buckets spread by the window.
+    const ReportAnswer spread = Run(Ageing, days + ControlValues{{"Edt_PeriodCount", 60}});
+    EXPECT_THAT(spread.Numbers("f2"), ElementsAre(10));
+    EXPECT_THAT(spread.Numbers("f3"), ElementsAre(70));
+}
+
+TEST_F(StockAge_, AgeingLeavesOutTheMaterialsOfAClassTheUserMayNotSee)
+{
+    LoginAs(company.AddUser({.Classes = {Grain}}));
+    for (const int count : {3, 20, 60}) {
+        EXPECT_THAT(Run(Ageing, {{"Cb_Ut", 1}, {"Edt_PeriodCount", count}}).Texts("Mat_NAme"), ElementsAre("Rice"))
+            << count;
+        const ReportAnswer byStore = Run(Ageing, {{"Cb_Ut", 1}, {"Edt_PeriodCount", count}, {"ch_GroupBy", "0,2"}});
+        EXPECT_THAT(byStore.Texts("Mat_NAme"), ElementsAre("Rice")) << count;
+        EXPECT_THAT(byStore.Numbers("Bal"), ElementsAre(30)) << count;
+        // By class alone the hidden class has no row.
+        EXPECT_THAT(Run(Ageing, {{"Cb_Ut", 1}, {"Edt_PeriodCount", count}, {"ch_GroupBy", "1"}}).Numbers("Bal"),
+                    ElementsAre(30))
+            << count;
     }
 }
 

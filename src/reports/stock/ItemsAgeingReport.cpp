@@ -195,6 +195,10 @@ Sql BucketOf(const ReportValues& values, const QList<Bucket>& buckets, const Sql
     const DateTime to = BalanceDate(values).IsZero() ? Today() : BalanceDate(values);
     const int length = values.Integer(PeriodLength, 1);
     const bool months = values.Integer(PeriodKind, Months) == Months;
+    Sql bounds("case");
+    for (int index = 0; index < count; ++index)
+        bounds += Sql("when {} >= {} then {}", date, buckets[index].From, index);
+    bounds += Sql("else {} end", count);
     // The server and the calendar here count days alike from the year 1 on.
     if (length > 0 && buckets[count - 1].From.Year() > 1) {
         Sql distance;
@@ -209,12 +213,10 @@ Sql BucketOf(const ReportValues& values, const QList<Bucket>& buckets, const Sql
                                     : Sql("(dayofmonth({}) >= {} or {} = last_day({}))", date, to.Day(), date, date);
             distance = Sql("{} - (year({}) * 12 + month({})) - ({})", to.Year() * 12 + to.Month(), date, date, reached);
         }
-        return Sql("least({}, greatest(0, ({}) div {}))", count, distance, length);
+        // A date with zeros for its day, month or year, which the server keeps, has no distance: the bounds place it.
+        return Sql("coalesce(least({}, greatest(0, ({}) div {})), {})", count, distance, length, bounds);
     }
-    Sql bucket("case");
-    for (int index = 0; index < count; ++index)
-        bucket += Sql("when {} >= {} then {}", date, buckets[index].From, index);
-    return bucket + Sql("else {} end", count);
+    return bounds;
 }
 
 // What the lines received and their net movement, for each material, key and bucket, each line taken for each store
