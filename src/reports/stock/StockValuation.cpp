@@ -243,10 +243,8 @@ private:
         joins += SqlIf(groups.Branch, "left join comp_branchs on comp_branchs.br_id = bill.bill_brid");
 
         // Every row is of one material, so that the list of materials may keep the rows after the sum as well as the
-        // lines before it. Over the whole catalogue it keeps nearly all, and once for each material is cheaper than
-        // once for each line.
-        const bool listAfterSum = FRequest.OneResult && FRequest.Material == 0 && FRequest.Classes.isEmpty() &&
-                                  FRequest.Materials.isEmpty() && FRequest.MaterialGroup == 0;
+        // lines before it.
+        const bool listAfterSum = ListKeepsNearlyAll();
         Sql sql = columns + FromStockLines(FSession, {.Materials = listAfterSum ? Sql() : Sql("matlist_temp"),
                                                       .Joins = joins,
                                                       .Rights = FRequest.Rights});
@@ -274,6 +272,14 @@ private:
                        "balances.process_material_id",
                        sql);
         return sql;
+    }
+
+    // Over the whole catalogue the list of materials keeps nearly all, and applying it once for each material is
+    // cheaper than once for each line.
+    bool ListKeepsNearlyAll() const
+    {
+        return FRequest.OneResult && FRequest.Material == 0 && FRequest.Classes.isEmpty() &&
+               FRequest.Materials.isEmpty() && FRequest.MaterialGroup == 0;
     }
 
     Sql FinalAccountStores() const
@@ -352,6 +358,7 @@ private:
             .MultiMat = FRequest.Materials.isEmpty() ? std::optional<IdList>() : FRequest.Materials,
             .brid = FRequest.Branch,
             .ConDitionMateriaTb = "matlist_temp",
+            .MaterialTableAfterLastLines = ListKeepsNearlyAll(),
             .BillTypes = FRequest.BillTypes,
             .SeperateSn = FOptions.SepeateCostBySn,
             .SeperateColor = FOptions.SepeatecostBySpecifications && OnLine(SpecSection::Color),
