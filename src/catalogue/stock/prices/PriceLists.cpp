@@ -165,9 +165,11 @@ PriceListSql TBc_StorFunctions::getLastPriceslist(int kind, const PriceListFilte
                                                  {}) as ranked
                                  where place = 1)",
                               Sql::Join(keys.Values), order, lastLineConditions);
-    const Sql priced = Sql("from ({}) as last_lines straight_join ({}) on bill_detail.Bill_Detail_ID = last_lines.id",
-                           lastLines, PricedLinesSql(options.UseGivenRate ? 0 : filter.Currency.Id)) +
-                       conditions;
+    // With the given rate no line looks up the rate of its day.
+    const Sql priced =
+        Sql("from ({}) as last_lines straight_join ({} {}) on bill_detail.Bill_Detail_ID = last_lines.id", lastLines,
+            PricedLinesSql(options.UseGivenRate ? 0 : filter.Currency.Id), SqlIf(options.UseGivenRate, "and false")) +
+        conditions;
 
     // Even without CheckPermissions, a last line that the user may not see gives no price.
     return {Sql(R"(select MP, bill_detail_id, is_process, {}
