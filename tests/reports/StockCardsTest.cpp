@@ -500,13 +500,21 @@ TEST_F(StockCards, TheRowOfTotalsValuesAsTheWholeFormDoes)
         {.Groups = {.Material = true, .Store = true}},
         {.IgnoreSellReservations = true, .IgnoreBuyReservations = true, .IgnoreReservationBills = true},
         {.Rights = StockLineRights::OfUser},
+        // Negative stock left out within the user's stores (store by store where costs are kept by store).
+        {.LeaveOutNegative = true, .Rights = StockLineRights::OfUser},
         {.Branch = 1, .FinalAccountCode = "03"},
         {.CostCentre = company.AddCostCentre({.Name = "Depot"})},
     };
     TBC_Options& options = *session.Options;
     const QList<std::function<void(bool)>> switches{
         [&](bool on) { options.UseContinousInvCost = on; }, [&](bool on) { options.SeperateMatCostForStor = on; },
-        [&](bool on) { options.SepeateCostBySn = options.SepeatecostByBr = options.SepeatecostByCC = on; }};
+        [&](bool on) { options.SepeateCostBySn = options.SepeatecostByBr = options.SepeatecostByCC = on; },
+        // The user may see one side of the transfer only: the van, whose rice stands below zero, or the main store.
+        [&](bool on) { session.user->Perm_StorCard = on ? IdList{Van} : IdList{}; },
+        [&](bool on) {
+            session.user->Perm_StorCard = on ? IdList{Main} : IdList{};
+            options.SeperateMatCostForStor = on;
+        }};
     int valued = 0;
     for (qsizetype option = 0; option < switches.size(); ++option) {
         switches[option](true);
