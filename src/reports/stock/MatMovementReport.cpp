@@ -256,7 +256,9 @@ private:
                 FSession.NameColumn("client.Client_Name", "client.Client_EName"),
                 GroupsByBill() ? Sql("''") : Sql("bill_detail.m_sn"));
         sql += FSession.StorFunctions->addmatcolres({.justgetcol = true});
-        sql += AddSpecDefColumnsSql(FSession);
+        // A section that the card holds as text is taken from the card, before these; the keys of the table of sums
+        // may still name it.
+        sql += AddSpecDefColumnsSql(FSession, {.OnlyEnabled = ReadsLinesAsTheyAre()});
         sql += Clause(",", FValues.CustomFields(CustomCard::BillLine).QueryFields);
         return sql + Sql(", {} as IsPreBalance", IsEarlier());
     }
