@@ -359,6 +359,39 @@ TEST_F(StockCards, TheItemCardRunsWithEverySwitchAndWithoutItsRows)
     EXPECT_THAT(ReportAnswer{result}.Total("balance"), Optional(76));
 }
 
+// A limit on the price that every line passes makes the card sum its rows by line and store, as it does for the
+// balance before the period; the rows must be those that it reads from the lines without one. (In the statistics unit
+// a line without a statistics quantity has no price, and no limit passes it.)
+TEST_F(StockCards, TheItemCardReadsTheSameRowsFromTheLinesAsFromTheirSums)
+{
+    const QString both = QString("%1,%2").arg(Rice.Id).arg(Oil.Id);
+    const QList<ControlValues> forms{
+        {{"F_Material", Oil.Id}},
+        {{"F_Material", Oil.Id}, {"CB_Ut", 2}},
+        {{"F_Material", Oil.Id}, {"CB_Ut", 2}, {"Ch_MatCostPR", false}},
+        {{"F_Material", Oil.Id}, {"Cb_GiftMat", 2}},
+        {{"F_Material", Oil.Id}, {"Frm_Currency", Dollar}},
+        {{"F_Material", Rice.Id}, {"F_Storage", Van}},
+        {{"F_Material", Rice.Id}, {"ch_ShowNonStorMoves", true}},
+        {{"F_Material", both}, {"DTP_From", Day(2024, 3, 5)}},
+        {{"F_Class", Grain}},
+        {},
+    };
+    TBC_Options& options = *session.Options;
+    int rows = 0;
+    for (const bool byStore : {false, true}) {
+        options.SeperateMatCostForStor = byStore;
+        for (qsizetype form = 0; form < forms.size(); ++form) {
+            SCOPED_TRACE(QString("form %1, by store %2").arg(form).arg(byStore).toStdString());
+            const QJsonArray read = Run(ItemCard, forms[form]).Rows();
+            EXPECT_EQ(Run(ItemCard, forms[form] + ControlValues{{"edt_toval", 1e9}}).Rows(), read);
+            rows += int(read.size());
+        }
+    }
+    options.SeperateMatCostForStor = false;
+    EXPECT_GT(rows, 60) << "the rows compared are there";
+}
+
 TEST_F(StockCards, EachRunOfTheItemCardReadsTheFieldsAndSectionsThatThereAreThen)
 {
     TBC_Report report(session, ItemCard);
