@@ -377,19 +377,34 @@ TEST_F(StockCards, TheItemCardReadsTheSameRowsFromTheLinesAsFromTheirSums)
         {{"F_Class", Grain}},
         {},
     };
+    // The balances part by store, or by the cost centre, branch and colour that these lines have of their own.
+    Db.Execute(
+        Sql("update bill set cc_id = {} where Bill_ID = {}", company.AddCostCentre({.Name = "Depot"}), FirstSale));
+    Db.Execute(
+        Sql("update bill set bill_brid = {} where Bill_ID = {}", company.AddBranch({.Name = "North"}), SecondSale));
+    Db.Execute(Sql("update bill_detail set bd_colorid = {} where Bill_ID = {}",
+                   company.Insert("mat_specdef", "msd_name = 'Red'"), FirstPurchase));
     TBC_Options& options = *session.Options;
+    const QList<std::function<void(bool)>> keys{
+        [](bool) {},
+        [&](bool on) { options.SeperateMatCostForStor = on; },
+        [&](bool on) {
+            options.SepeatecostByCC = options.SepeatecostByBr = options.FixCostDurSameDay = on;
+            options.EnabelMultiItemSpecification = options.ThereISColor = options.SepeatecostBySpecifications = on;
+        },
+    };
     int rows = 0;
-    for (const bool byStore : {false, true}) {
-        options.SeperateMatCostForStor = byStore;
+    for (qsizetype key = 0; key < keys.size(); ++key) {
+        keys[key](true);
         for (qsizetype form = 0; form < forms.size(); ++form) {
-            SCOPED_TRACE(QString("form %1, by store %2").arg(form).arg(byStore).toStdString());
+            SCOPED_TRACE(QString("form %1, keys %2").arg(form).arg(key).toStdString());
             const QJsonArray read = Run(ItemCard, forms[form]).Rows();
             EXPECT_EQ(Run(ItemCard, forms[form] + ControlValues{{"edt_toval", 1e9}}).Rows(), read);
             rows += int(read.size());
         }
+        keys[key](false);
     }
-    options.SeperateMatCostForStor = false;
-    EXPECT_GT(rows, 60) << "the rows compared are there";
+    EXPECT_GT(rows, 90) << "the rows compared are there";
 }
 
 TEST_F(StockCards, EachRunOfTheItemCardReadsTheFieldsAndSectionsThatThereAreThen)
