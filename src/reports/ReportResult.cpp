@@ -1,8 +1,6 @@
 // Fills a result from a query.
 #include "reports/ReportResult.h"
 
-#include "reports/JsonShape.h"
-
 #include "session/BC_Usersession.h"
 #include "session/Dc_Functions.h"
 #include "session/Languages.h"
@@ -30,6 +28,66 @@ QList<ServedColumn> Served(const ReportColumns& columns, const DataSet& rows)
     return served;
 }
 
+bool Same(const DbValue& left, const DbValue& right)
+{
+    return left.IsNull() == right.IsNull() && left.Raw() == right.Raw();
+}
+
+// Writes the cells of the rows. Neighbouring rows mostly agree in many fields (the same material, store or branch),
+// and a value costs far more to write into an object than to compare, so each row starts as a copy of the cells of
+// the row before and only the cells whose value changed are written again.
+class RowWriter
+{
+public:
+    RowWriter(const ReportResult& result, const QList<ServedColumn>& served) : FResult(result)
+    {
+        for (const ServedColumn& column : served)
+            FBlank.insert(column.Key, QJsonValue());
+        // A key given twice keeps the later column's value, as when the row is written key by key.
+        for (const ServedColumn& column : served) {
+            const qsizetype place = std::distance(FBlank.constBegin(), FBlank.constFind(column.Key));
+            const auto same = std::ranges::find(FCells, place, &Cell::Place);
+            (same == FCells.end() ? FCells.emplace_back() : *same) = {place, column.Index, column.Type};
+        }
+    }
+
+    void Write(const Row& row, QJsonObject& written)
+    {
+        written = FWritten ? FLast : FBlank;
+        QJsonObject::iterator first;
+        bool detached = false;
+        for (Cell& cell : FCells) {
+            const DbValue value = row[cell.Index];
+            if (FWritten && Same(value, cell.Last))
+                continue;
+            if (!detached) {
+                first = written.begin();
+                detached = true;
+            }
+            (first + cell.Place).value() = FResult.Cell(value, cell.Type);
+            cell.Last = value;
+        }
+        FLast = written;
+        FWritten = true;
+    }
+
+private:
+    struct Cell
+    {
+        qsizetype Place;
+        int Index;
+        ColumnType Type;
+        DbValue Last = {};
+    };
+
+    const ReportResult& FResult;
+    QJsonObject FBlank;
+    std::vector<Cell> FCells;
+    // The cells of the row before, as they were written; the callbacks change their own copy.
+    QJsonObject FLast;
+    bool FWritten = false;
+};
+
 class RunningSum
 {
 public:
@@ -45,10 +103,18 @@ public:
             return;
         const Extended value = row[FField].AsFloat();
         if (FGroupField >= 0) {
-            const QString group = row[FGroupField].AsString();
-            if (group == FGroup)
+            // The same bytes are the same group; other bytes may still read as the same text.
+            const DbValue group = row[FGroupField];
+            bool same = FGrouped && Same(group, FGroupValue);
+            if (!same) {
+                QString text = group.AsString();
+                same = text == FGroup;
+                FGroup = std::move(text);
+            }
+            FGroupValue = group;
+            FGrouped = true;
+            if (same)
                 FTotal.res -= FLastValue;
-            FGroup = group;
             FLastValue = value;
         }
         FTotal.res += value;
@@ -65,6 +131,8 @@ private:
     int FGroupField;
     int FConditionField;
     QString FGroup;
+    DbValue FGroupValue;
+    bool FGrouped = false;
     Extended FLastValue = 0;
 };
 
@@ -129,10 +197,7 @@ TRepTotals ReportResult::QryRepToJsonByCol(const TQuery& query, const RowFilling
 
     // Every row has the same keys: unless a style callback may add others as it goes, they are written together.
     const bool together = !filling.StylePro;
-    QStringList keys;
-    for (const ServedColumn& column : served)
-        keys << column.Key;
-    const JsonShape shape(together ? keys : QStringList());
+    RowWriter writer(*this, together ? served : QList<ServedColumn>());
 
     const int rowCount = query.RecordCount();
     for (int index = 0; index < rowCount; ++index) {
@@ -141,10 +206,8 @@ TRepTotals ReportResult::QryRepToJsonByCol(const TQuery& query, const RowFilling
         const Row row = query.RowAt(index);
         QJsonObject unwanted;
         QJsonObject& written = FFillData ? AddData() : unwanted;
-        if (together) {
-            shape.Fill(written,
-                       [&](qsizetype position) { return Cell(row[served[position].Index], served[position].Type); });
-        }
+        if (together)
+            writer.Write(row, written);
         int position = 0;
         for (const ServedColumn& column : together ? QList<ServedColumn>() : served) {
             const DbValue value = row[column.Index];
