@@ -34,8 +34,9 @@ bool Same(const DbValue& left, const DbValue& right)
 }
 
 // Writes the cells of the rows. Neighbouring rows mostly agree in many fields (the same material, store or branch),
-// and a value costs far more to write into an object than to compare, so each row starts as a copy of the cells of
-// the row before and only the cells whose value changed are written again.
+// and a value costs far more to write into an object than to compare, so a row starts as a copy of the cells of the
+// row before and only the cells whose value changed are written again. An object keeps the bytes of a text that was
+// replaced, and its copies keep them too, so once those outgrow half of what the row holds, a row is written whole.
 class RowWriter
 {
 public:
@@ -47,24 +48,39 @@ public:
         for (const ServedColumn& column : served) {
             const qsizetype place = std::distance(FBlank.constBegin(), FBlank.constFind(column.Key));
             const auto same = std::ranges::find(FCells, place, &Cell::Place);
-            (same == FCells.end() ? FCells.emplace_back() : *same) = {place, column.Index, column.Type};
+            const bool text = !IsNumber(column.Type);
+            (same == FCells.end() ? FCells.emplace_back() : *same) = {place, column.Index, column.Type, text};
         }
+        for (auto key = FBlank.constBegin(); key != FBlank.constEnd(); ++key)
+            FKeyBytes += TextBytes(std::size_t(key.key().size()));
     }
 
     void Write(const Row& row, QJsonObject& written)
     {
-        written = FWritten ? FLast : FBlank;
+        const bool whole = !FWritten || FReplacedBytes > FHeldBytes / 2;
+        if (whole) {
+            FReplacedBytes = 0;
+            FHeldBytes = FKeyBytes;
+        }
+        written = whole ? FBlank : FLast;
         QJsonObject::iterator first;
         bool detached = false;
         for (Cell& cell : FCells) {
             const DbValue value = row[cell.Index];
-            if (FWritten && Same(value, cell.Last))
+            if (!whole && Same(value, cell.Last))
                 continue;
             if (!detached) {
                 first = written.begin();
                 detached = true;
             }
             (first + cell.Place).value() = FResult.Cell(value, cell.Type);
+            if (cell.Text) {
+                if (!whole) {
+                    FReplacedBytes += TextBytes(cell.Last.Raw().size());
+                    FHeldBytes -= TextBytes(cell.Last.Raw().size());
+                }
+                FHeldBytes += TextBytes(value.Raw().size());
+            }
             cell.Last = value;
         }
         FLast = written;
@@ -77,15 +93,28 @@ private:
         qsizetype Place;
         int Index;
         ColumnType Type;
+        bool Text;  // held in the object's bytes, where numbers are held in its entries
         DbValue Last = {};
     };
+
+    static bool IsNumber(ColumnType type)
+    {
+        return type == ColumnType::Integer || type == ColumnType::Amount || type == ColumnType::Rate ||
+               type == ColumnType::Boolean;
+    }
+
+    // About what an object spends on a text of that many bytes.
+    static std::size_t TextBytes(std::size_t size) { return size + 16; }
 
     const ReportResult& FResult;
     QJsonObject FBlank;
     std::vector<Cell> FCells;
+    std::size_t FKeyBytes = 0;
     // The cells of the row before, as they were written; the callbacks change their own copy.
     QJsonObject FLast;
     bool FWritten = false;
+    std::size_t FHeldBytes = 0;
+    std::size_t FReplacedBytes = 0;
 };
 
 class RunningSum
