@@ -384,6 +384,13 @@ TEST_F(FinalAccounts, FiltersOfTheFormReachThePostingsAndTheStock)
     const ReportAnswer inDollars = Run(Trading, deep + ControlValues{{"Frm_Currency", dollar}, {"Cb_RateType", 1}});
     EXPECT_THAT(AmountOf(inDollars, FinalRow::ClosingStock), Optional(DoubleNear(870 / 2.0, 1e-6)));
     EXPECT_THAT(AmountOf(inDollars, FinalRow::NetResult), Optional(DoubleNear(GrossProfit / 2, 1e-6)));
+    // At 4 dated over the first half year, the postings of the trading account take it, and the closing stock the
+    // rate of the last day: (1720 - 500 - 1250 + 40) / 4 + 870 / 2.
+    company.Insert("Currency_Bulletin",
+                   Sql("cb_curid = {}, cb_CurEqaul = 4, cb_Sdate = '2025-01-01', cb_Edate = '2025-06-30'", dollar));
+    const ReportAnswer dated = Run(Trading, deep + ControlValues{{"Frm_Currency", dollar}, {"Cb_RateType", 0}});
+    EXPECT_THAT(AmountOf(dated, FinalRow::ClosingStock), Optional(DoubleNear(870 / 2.0, 1e-6)));
+    EXPECT_THAT(AmountOf(dated, FinalRow::NetResult), Optional(DoubleNear(10 / 4.0 + 870 / 2.0, 1e-6)));
 
     // The VAT accounts come to 0 at the end of the year.
     EXPECT_FALSE(HasAccount(Run(BalanceSheet, deep), Template::VatOnSales));

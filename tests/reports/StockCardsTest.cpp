@@ -359,6 +359,54 @@ TEST_F(StockCards, TheItemCardRunsWithEverySwitchAndWithoutItsRows)
     EXPECT_THAT(ReportAnswer{result}.Total("balance"), Optional(76));
 }
 
+// A limit on the price that every line passes makes the card sum its rows by line and store, as it does for the
+// balance before the period; the rows must be those that it reads from the lines without one. (In the statistics unit
+// a line without a statistics quantity has no price, and no limit passes it.)
+TEST_F(StockCards, TheItemCardReadsTheSameRowsFromTheLinesAsFromTheirSums)
+{
+    const QString both = QString("%1,%2").arg(Rice.Id).arg(Oil.Id);
+    const QList<ControlValues> forms{
+        {{"F_Material", Oil.Id}},
+        {{"F_Material", Oil.Id}, {"CB_Ut", 2}},
+        {{"F_Material", Oil.Id}, {"CB_Ut", 2}, {"Ch_MatCostPR", false}},
+        {{"F_Material", Oil.Id}, {"Cb_GiftMat", 2}},
+        {{"F_Material", Oil.Id}, {"Frm_Currency", Dollar}},
+        {{"F_Material", Rice.Id}, {"F_Storage", Van}},
+        {{"F_Material", Rice.Id}, {"ch_ShowNonStorMoves", true}},
+        {{"F_Material", both}, {"DTP_From", Day(2024, 3, 5)}},
+        {{"F_Class", Grain}},
+        {},
+    };
+    // The balances part by store, or by the cost centre, branch and colour that these lines have of their own.
+    Db.Execute(
+        Sql("update bill set cc_id = {} where Bill_ID = {}", company.AddCostCentre({.Name = "Depot"}), FirstSale));
+    Db.Execute(
+        Sql("update bill set bill_brid = {} where Bill_ID = {}", company.AddBranch({.Name = "North"}), SecondSale));
+    Db.Execute(Sql("update bill_detail set bd_colorid = {} where Bill_ID = {}",
+                   company.Insert("mat_specdef", "msd_name = 'Red'"), FirstPurchase));
+    TBC_Options& options = *session.Options;
+    const QList<std::function<void(bool)>> keys{
+        [](bool) {},
+        [&](bool on) { options.SeperateMatCostForStor = on; },
+        [&](bool on) {
+            options.SepeatecostByCC = options.SepeatecostByBr = options.FixCostDurSameDay = on;
+            options.EnabelMultiItemSpecification = options.ThereISColor = options.SepeatecostBySpecifications = on;
+        },
+    };
+    int rows = 0;
+    for (qsizetype key = 0; key < keys.size(); ++key) {
+        keys[key](true);
+        for (qsizetype form = 0; form < forms.size(); ++form) {
+            SCOPED_TRACE(QString("form %1, keys %2").arg(form).arg(key).toStdString());
+            const QJsonArray read = Run(ItemCard, forms[form]).Rows();
+            EXPECT_EQ(Run(ItemCard, forms[form] + ControlValues{{"edt_toval", 1e9}}).Rows(), read);
+            rows += int(read.size());
+        }
+        keys[key](false);
+    }
+    EXPECT_GT(rows, 90) << "the rows compared are there";
+}
+
 TEST_F(StockCards, EachRunOfTheItemCardReadsTheFieldsAndSectionsThatThereAreThen)
 {
     TBC_Report report(session, ItemCard);
@@ -500,13 +548,21 @@ TEST_F(StockCards, TheRowOfTotalsValuesAsTheWholeFormDoes)
         {.Groups = {.Material = true, .Store = true}},
         {.IgnoreSellReservations = true, .IgnoreBuyReservations = true, .IgnoreReservationBills = true},
         {.Rights = StockLineRights::OfUser},
+        // Negative stock left out within the user's stores (store by store where costs are kept by store).
+        {.LeaveOutNegative = true, .Rights = StockLineRights::OfUser},
         {.Branch = 1, .FinalAccountCode = "03"},
         {.CostCentre = company.AddCostCentre({.Name = "Depot"})},
     };
     TBC_Options& options = *session.Options;
     const QList<std::function<void(bool)>> switches{
         [&](bool on) { options.UseContinousInvCost = on; }, [&](bool on) { options.SeperateMatCostForStor = on; },
-        [&](bool on) { options.SepeateCostBySn = options.SepeatecostByBr = options.SepeatecostByCC = on; }};
+        [&](bool on) { options.SepeateCostBySn = options.SepeatecostByBr = options.SepeatecostByCC = on; },
+        // The user may see one side of the transfer only: the van, whose rice stands below zero, or the main store.
+        [&](bool on) { session.user->Perm_StorCard = on ? IdList{Van} : IdList{}; },
+        [&](bool on) {
+            session.user->Perm_StorCard = on ? IdList{Main} : IdList{};
+            options.SeperateMatCostForStor = on;
+        }};
     int valued = 0;
     for (qsizetype option = 0; option < switches.size(); ++option) {
         switches[option](true);

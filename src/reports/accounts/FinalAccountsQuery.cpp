@@ -128,14 +128,18 @@ Sql WhereMember(const Tu_session& session, const Figures& figures, const Sql& ta
            RightsConditions(session, {{RowsOf::Accounts, table}});
 }
 
-// Each posting rounded, then summed by account.
+// Each posting rounded (as Value rounds it), then summed by account. The postings of the period are read in their
+// table's order, each finding its voucher, which costs less than finding each voucher's postings. Where the currency
+// has no dated rate at all, the rates' join can find none for any posting, so it is left out.
 Sql PostingSumsSelect(const Tu_session& session, const FinalAccountsFilter& filter)
 {
-    const PostingSource& postings = filter.Postings;
-    const int digits = session.Functions->GetRoundPRiceExtraDigits();
-    Sql select = Sql("select acc_moneymoves.MM_Acc_Id as Acc_ID, sum(round({}, {})) as AccBal", postings.Value(session),
-                     digits) +
-                 postings.From() + postings.Where(session);
+    PostingSource postings = filter.Postings;
+    postings.UseDatedRates = postings.UseDatedRates &&
+                             session.Connection->CheckIfQueryHaveResult(Sql(
+                                 "select 1 from Currency_Bulletin where cb_curid = {} limit 1", postings.Currency.Id));
+    Sql select = Sql("select acc_moneymoves.MM_Acc_Id as Acc_ID, sum({}) as AccBal", postings.Value(session)) +
+                 "from acc_moneymoves straight_join acc_bonds on acc_bonds.Bn_Id = acc_moneymoves.MM_Bn_Id" +
+                 postings.RateJoins("acc_moneymoves.mm_Date") + postings.Where(session);
     if (filter.CostCentre != 0)
         select += Sql("and acc_moneymoves.MM_CC in {}", session.AccFunctions->Get_CCsons(filter.CostCentre));
     return select + "group by acc_moneymoves.MM_Acc_Id";

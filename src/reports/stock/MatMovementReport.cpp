@@ -16,6 +16,8 @@
 #include "session/options/Options.h"
 #include "session/records/CustomFields.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr PeriodControls Dates;
@@ -207,61 +209,93 @@ private:
         return {};
     }
 
-    Sql Movements(const Sql& materialsFrom) const
+    Sql Unit() const { return FSectionUnit != 0 ? Sql("1") : Sql("units.Ut_Equal"); }
+
+    // The figures of a line on one store, under the names of the movements' columns.
+    struct LineFigures
+    {
+        Sql St_Amt, St_justAmt, St_justgift, MAtProPr, bd_sellpr, Mpr, costbuypr;
+    };
+
+    LineFigures Figures() const
     {
         const Sql direction = StockLineDirection(FWithoutStore);
-        const Sql unit = FSectionUnit != 0 ? Sql("1") : Sql("units.Ut_Equal");
         const Sql price = FSession.user->CorrectPricePrivilage();
         const Sql cost = FSession.user->CorrectCostPricePrivilage();
-        const Sql value = FValues.Flag("Ch_MatCostPR", true) ? cost : price;
-        const Sql perUnit =
-            FStatistics ? Sql("{} * {} / nullif(bill_detail.Statistics_Amount, 0)", FCurrency.OfBill(value), FQuantity)
-                        : Sql("{} / {}", FCurrency.OfBill(value), unit);
         const Sql sellPrice =
             Sql("if(bill_detail.bd_sellprice = 0 and bill_type.BType_iO != 1, {}, bill_detail.bd_sellprice)", price);
-        Sql sql = Sql(
-            R"(select bill_detail.Bill_Detail_ID as Bdetid, bill_detail.Process_Material_ID as process_material_id,
-                                storage.Storage_ID, {} as Storage_Name, bill.Bill_ID, bill.Movement_Date, {} as BType_Name,
-                                {} as br_name, ifnull({}, {}) as tobr_name,
-                                bill_type.WorkasResturn, bill_type.BType_IO, {} as MAtProPr, {} / {} as bd_sellpr,
-                                {} as Mpr, {} / {} as costbuypr,
-                                {} as Client_Name, client.Client_F_Name, bill.Client_id,
-                                sum({} * {}) as St_Amt, sum(bill_detail.Amount * {}) as St_justAmt,
-                                sum(bill_detail.Mat_Gift * {}) as St_justgift,
-                                bill_detail.Is_Process, bill.bill_tid, bill.R_ID,
-                                (select Mc_id from material_conformity
-                                 where material_conformity.bill_details_id = bill_detail.Bill_Detail_ID limit 1) as Mc_id,
-                                bill_detail.Acc_Notes, {} as m_sn, bill_detail.Expire_Date as MExp, bill_detail.RefId)",
-            FSession.NameColumn("Storage_Name", "Storage_EName"), FSession.NameColumn("BType_Name", "BType_EName"),
-            FSession.NameColumn("comp_branchs.br_name", "comp_branchs.br_latinname"),
-            FSession.NameColumn("tobranch.br_name", "tobranch.br_latinname"), FSession.Text(2929_tag), perUnit,
-            FCurrency.OfBill(sellPrice), unit,
-            FStatistics ? Sql("{} * {} / nullif(bill_detail.Statistics_Amount, 0)", FCurrency.OfBill(price), FQuantity)
-                        : Sql("{} / {}", FCurrency.OfBill(price), unit),
-            FCurrency.OfBill(FSession.StorFunctions->CorrectCostbuyPricePrivilage()), unit,
-            FSession.NameColumn("client.Client_Name", "client.Client_EName"),
-            FStatistics ? Sql("bill_detail.Statistics_Amount") : FQuantity, direction, direction, direction,
-            GroupsByBill() ? Sql("''") : Sql("bill_detail.m_sn"));
+        return {.St_Amt = Sql("{} * {}", FStatistics ? Sql("bill_detail.Statistics_Amount") : FQuantity, direction),
+                .St_justAmt = Sql("bill_detail.Amount * {}", direction),
+                .St_justgift = Sql("bill_detail.Mat_Gift * {}", direction),
+                .MAtProPr = PerUnit(FValues.Flag("Ch_MatCostPR", true) ? cost : price),
+                .bd_sellpr = Sql("{} / {}", FCurrency.OfBill(sellPrice), Unit()),
+                .Mpr = PerUnit(price),
+                .costbuypr =
+                    Sql("{} / {}", FCurrency.OfBill(FSession.StorFunctions->CorrectCostbuyPricePrivilage()), Unit())};
+    }
+
+    Sql PerUnit(const Sql& value) const
+    {
+        return FStatistics
+                   ? Sql("{} * {} / nullif(bill_detail.Statistics_Amount, 0)", FCurrency.OfBill(value), FQuantity)
+                   : Sql("{} / {}", FCurrency.OfBill(value), Unit());
+    }
+
+    // What a row shows of its line and bill.
+    Sql ShownColumns() const
+    {
+        Sql sql =
+            Sql(R"(bill_detail.Process_Material_ID as process_material_id, bill.Bill_ID, bill.Movement_Date,
+                         {} as Storage_Name, {} as BType_Name, {} as br_name, ifnull({}, {}) as tobr_name,
+                         {} as Client_Name, bill_detail.Is_Process, bill.bill_tid, bill.R_ID, bill_detail.Acc_Notes,
+                         {} as m_sn, bill_detail.RefId, bill_detail.m_length, bill_detail.m_width, bill_detail.m_height,
+                         bill_detail.m_count, bill.Notes as Bill_Note)",
+                FSession.NameColumn("Storage_Name", "Storage_EName"), FSession.NameColumn("BType_Name", "BType_EName"),
+                FSession.NameColumn("comp_branchs.br_name", "comp_branchs.br_latinname"),
+                FSession.NameColumn("tobranch.br_name", "tobranch.br_latinname"), FSession.Text(2929_tag),
+                FSession.NameColumn("client.Client_Name", "client.Client_EName"),
+                GroupsByBill() ? Sql("''") : Sql("bill_detail.m_sn"));
         sql += FSession.StorFunctions->addmatcolres({.justgetcol = true});
-        sql += Sql(R"(, bill_type.BType_order, bill_type.BType_Has_Store, bill_detail.m_length, bill_detail.m_width,
-                      bill_detail.m_height, bill_detail.m_count, bill.Bill_Orgin, {} as cc_id, bill.Notes as Bill_Note,
-                      bill.bill_brid)",
-                   LineCostCentreSql());
-        sql += AddSpecDefColumnsSql(FSession);
+        // A section that the card holds as text is taken from the card, before these; the keys of the table of sums
+        // may still name it.
+        sql += AddSpecDefColumnsSql(FSession, {.OnlyEnabled = ReadsLinesAsTheyAre()});
+        sql += Clause(",", FValues.CustomFields(CustomCard::BillLine).QueryFields);
+        return sql + Sql(", {} as IsPreBalance", IsEarlier());
+    }
+
+    // The columns of the table of sums: what a row shows, and what the rows are ordered, keyed, limited and priced by.
+    Sql MovementColumns() const
+    {
+        const LineFigures line = Figures();
+        Sql sql = Sql(R"(bill_detail.Bill_Detail_ID as Bdetid, storage.Storage_ID, bill_type.WorkasResturn,
+                         bill_type.BType_IO, {} as MAtProPr, {} as bd_sellpr, {} as Mpr, {} as costbuypr,
+                         client.Client_F_Name, bill.Client_id, sum({}) as St_Amt, sum({}) as St_justAmt,
+                         sum({}) as St_justgift, bill_detail.Expire_Date as MExp, bill_type.BType_order,
+                         bill_type.BType_Has_Store, bill.Bill_Orgin, {} as cc_id, bill.bill_brid, bill_type.effect_avg)",
+                      line.MAtProPr, line.bd_sellpr, line.Mpr, line.costbuypr, line.St_Amt, line.St_justAmt,
+                      line.St_justgift, LineCostCentreSql());
         for (const CostKey& key : FKeys) {
             if (key.Name.Text().startsWith(u"bd_"))
                 sql += Sql(", {} as {}", key.Column, key.Name);
         }
-        sql += ", bill_type.effect_avg" + Clause(",", FValues.CustomFields(CustomCard::BillLine).QueryFields);
-        sql += Sql(", {} as IsPreBalance", IsEarlier());
+        return sql + "," + ShownColumns();
+    }
 
+    // From "from" on, the lines with the tables that name their columns, and more joins.
+    Sql Lines(const Sql& more = {}) const
+    {
         Sql joins = FCurrency.Join("bill.Movement_Date");
         joins += R"(join units on units.Ut_Id = bill_detail.Unit_ID
                     left join comp_branchs on comp_branchs.br_id = bill.bill_brid
                     left join comp_branchs tobranch on tobranch.br_id = bill.bill_tobrid)";
         joins += AddSpecDefJoinsSql(FSession, LineSpecColumns("bill_detail"));
         joins += JoinBillClient(FSession);
-        sql += FromStockLines(FSession, {.Joins = joins, .WithDeliveryStores = FWithoutStore});
+        return FromStockLines(FSession, {.Joins = joins + more, .WithDeliveryStores = FWithoutStore});
+    }
+
+    Sql Movements(const Sql& materialsFrom) const
+    {
+        Sql sql = "select" + MovementColumns() + Lines();
         sql += Sql("and bill_detail.Process_Material_ID in (select material.Material_id {})", materialsFrom);
         sql += Where();
         return sql + "group by" + Sql::Join(GroupKeys()) + Having();
@@ -318,62 +352,86 @@ private:
         return Clause("having", AllOf(conditions));
     }
 
-    QList<Sql> Chain() const
+    // Where nothing is summed each row is one line on one store: without the balance before the period, the grouping
+    // by bill, limits on the sums, or keys that the movements name otherwise than the lines. Then the rows are read
+    // from the lines themselves, as the server plans and runs a flat read of them in a fraction of the time that it
+    // takes for a table of sums.
+    bool ReadsLinesAsTheyAre() const
     {
-        QList<Sql> chain{"MatMM_TEMP.process_material_id"};
-        for (const Sql& name : KeyNames(FKeys))
-            chain << Sql("MatMM_TEMP.{}", name);
-        return chain;
+        const auto asOnLine = [](const CostKey& key) {
+            const QString& name = key.Name.Text();
+            return name == u"Storage_ID" || name == u"cc_id" || name == u"bill_brid" || name.startsWith(u"bd_");
+        };
+        return !FPrevious && !GroupsByBill() && Having().IsEmpty() && std::ranges::all_of(FKeys, asOnLine);
     }
 
-    Sql Order() const
+    QList<Sql> Chain(bool flat) const
     {
-        // The two sides of a transfer: what leaves first.
-        return Sql::Join({SqlIf(FOptions.FixCostDurSameDay, GetBillDirectionOrderSql({})), "MatMM_TEMP.Bill_ID",
-                          "MatMM_TEMP.Bdetid", "MatMM_TEMP.St_Amt > 0", "MatMM_TEMP.Storage_ID"});
+        QList<Sql> chain{flat ? Sql("bill_detail.Process_Material_ID") : Sql("MatMM_TEMP.process_material_id")};
+        for (const CostKey& key : FKeys)
+            chain << (flat ? key.Column : Sql("MatMM_TEMP.{}", key.Name));
+        return chain;
     }
 
     Sql Rows() const
     {
+        const bool flat = ReadsLinesAsTheyAre();
+        const LineFigures line = Figures();
+        // A column of the movements, or its value on the line.
+        const auto of = [flat](const Sql& name, const Sql& value) {
+            return flat ? Sql("({})", value) : Sql("MatMM_TEMP.{}", name);
+        };
         const IdFilter materials = Filters.Materials.Read(FValues);
-        const Sql chosen = ChosenOrder(materials, "MatMM_TEMP.process_material_id");
-        const Sql within("MatMM_TEMP.IsPreBalance desc, MatMM_TEMP.Movement_Date, {}", Order());
-        const Sql amount = "(MatMM_TEMP.St_Amt / Mat_temp.Ut_Equal)";
-        const Sql price = "(MatMM_TEMP.MAtProPr * Mat_temp.Ut_Equal)";
-        const Sql costBuy = "(MatMM_TEMP.costbuypr * Mat_temp.Ut_Equal)";
-        const Sql balance = RunningBalance(amount, Chain(), within);
-        Sql sql = Sql(R"(select row_number() over (partition by {} order by {}) = 1 as ischanged,
-                                {} as changedid, {} as balance,
+        const Sql chosen = ChosenOrder(materials, of("process_material_id", "bill_detail.Process_Material_ID"));
+        // The two sides of a transfer: what leaves first.
+        const Sql order = Sql::Join({SqlIf(FOptions.FixCostDurSameDay, GetBillDirectionOrderSql({})),
+                                     of("Bill_ID", "bill.Bill_ID"), of("Bdetid", "bill_detail.Bill_Detail_ID"),
+                                     Sql("{} > 0", of("St_Amt", line.St_Amt)), of("Storage_ID", "storage.Storage_ID")});
+        // Without the balance before the period, where the lines are read as they are, every row is of the period.
+        const Sql within =
+            Sql::Join({SqlIf(!flat, "MatMM_TEMP.IsPreBalance desc"), of("Movement_Date", "bill.Movement_Date"), order});
+        const Sql amount("({} / Mat_temp.Ut_Equal)", of("St_Amt", line.St_Amt));
+        const Sql price("({} * Mat_temp.Ut_Equal)", of("MAtProPr", line.MAtProPr));
+        const Sql costBuy("({} * Mat_temp.Ut_Equal)", of("costbuypr", line.costbuypr));
+        const QList<Sql> chain = Chain(flat);
+        const Sql balance = RunningBalance(amount, chain, within);
+        Sql sql = Sql(R"(select {} as changedid, {} as balance,
                                 if({} > 0, {}, 0) as InAmount, if({} < 0, -{}, 0) as OutAmount,
                                 if({} > 0, {}, null) as InPrice, if({} < 0, {}, null) as OutPrice,
                                 if({} > 0, {} * {}, null) as InTotalPrice, if({} < 0, -{} * {}, null) as OutTotalPrice,
-                                {} as Price, {} * {} as AllPrice,
-                                MatMM_TEMP.Bdetid as Bill_Detail_ID, {} as MAtProPrice,
-                                MatMM_TEMP.Mpr * Mat_temp.Ut_Equal as Mprice,
-                                MatMM_TEMP.bd_sellpr * Mat_temp.Ut_Equal as bd_sellprice, {} as costbuyprice,
-                                {} as St_Amount, MatMM_TEMP.St_justAmt / Mat_temp.Ut_Equal as Amount,
-                                MatMM_TEMP.St_justgift / Mat_temp.Ut_Equal as Gift,
+                                {} as Price, {} * {} as AllPrice, {} as Bill_Detail_ID,
+                                {} * Mat_temp.Ut_Equal as bd_sellprice, {} / Mat_temp.Ut_Equal as Amount,
+                                {} / Mat_temp.Ut_Equal as Gift,
                                 Mat_temp.Mat_NAme as Material_aname, Mat_temp.Mat_Code as Material_Code,
-                                Mat_temp.Mat_Unit as Ut_Name, Mat_temp.barcode, Mat_temp.Ut_Equal,
-                                Mat_temp.Material_Class_Name,
-                                if(Mat_temp.Material_expired_Date = 'Y', MatMM_TEMP.MExp, null) as Expire_Date)",
-                      Sql::Join(Chain()), within, ChainNumber(Chain(), chosen), balance, amount, amount, amount, amount,
-                      amount, price, amount, price, amount, price, amount, amount, price, amount, costBuy, costBuy,
-                      balance, price, costBuy, amount);
+                                Mat_temp.Mat_Unit as Ut_Name, Mat_temp.barcode, Mat_temp.Material_Class_Name,
+                                if(Mat_temp.Material_expired_Date = 'Y', {}, null) as Expire_Date)",
+                      ChainNumber(chain, chosen), balance, amount, amount, amount, amount, amount, price, amount, price,
+                      amount, price, amount, amount, price, amount, costBuy, costBuy, balance,
+                      of("Bdetid", "bill_detail.Bill_Detail_ID"), of("bd_sellpr", line.bd_sellpr),
+                      of("St_justAmt", line.St_justAmt), of("St_justgift", line.St_justgift),
+                      of("MExp", "bill_detail.Expire_Date"));
         // A specification that the card holds as text comes from the card; the line has none.
         const SpecColumns names{"Mcolor", "Msize", "MSource", "MPercent"};
         for (int section = SpecSection::Color; section <= SpecSection::Percent; ++section) {
             if (!FSession.StorFunctions->HasSpecValues(section))
                 sql += Sql(", Mat_temp.{} as {}", names[section], names[section]);
         }
-        sql += Sql(", MatMM_TEMP.*, {} as CC_Name",
-                   FSession.NameColumn("acc_costcenter.CC_Name", "acc_costcenter.CC_eName"));
+        const Sql costCentre = FSession.NameColumn("acc_costcenter.CC_Name", "acc_costcenter.CC_eName");
         const Sql materialsFrom = MaterialsFrom();
-        sql += Sql(R"(from ({}) as MatMM_TEMP
-                      join ({}) as Mat_temp on Mat_temp.material_id = MatMM_TEMP.process_material_id
-                      left join acc_costcenter on acc_costcenter.cc_id = MatMM_TEMP.cc_id)",
-                   Movements(materialsFrom), Materials(materialsFrom));
-        return sql + "order by" + Sql::Join({chosen, Sql::Join(Chain()), within});
+        if (flat) {
+            sql += Sql(", {}, {} as CC_Name", ShownColumns(), costCentre);
+            sql += Lines(Sql(R"(join ({}) as Mat_temp on Mat_temp.material_id = bill_detail.Process_Material_ID
+                                left join acc_costcenter on acc_costcenter.cc_id = {})",
+                             Materials(materialsFrom), LineCostCentreSql()));
+            sql += Where();
+        } else {
+            sql += Sql(", MatMM_TEMP.*, {} as CC_Name", costCentre);
+            sql += Sql(R"(from ({}) as MatMM_TEMP
+                          join ({}) as Mat_temp on Mat_temp.material_id = MatMM_TEMP.process_material_id
+                          left join acc_costcenter on acc_costcenter.cc_id = MatMM_TEMP.cc_id)",
+                       Movements(materialsFrom), Materials(materialsFrom));
+        }
+        return sql + "order by" + Sql::Join({chosen, Sql::Join(chain), within});
     }
 
     const ReportValues& FValues;

@@ -64,7 +64,7 @@ Sql FromStockLines(const Tu_session& session, const StockLineSource& source)
     if (source.WithDeliveryStores) {
         sql += Sql("left join storage on (storage.Storage_ID = {} or storage.Storage_ID = {})", DeliveryFromStore(),
                    DeliveryToStore());
-    } else {
+    } else if (!source.WithoutStores) {
         sql += Sql("join storage on {}", source.StoreJoin.IsEmpty() ? StoreJoinCondition() : source.StoreJoin);
     }
     sql += source.Joins;
@@ -79,9 +79,16 @@ Sql FromStockLines(const Tu_session& session, const StockLineSource& source)
     }
     // The user's stores limit each side of a line by itself, and in WHERE, so that a forbidden store drops its side
     // instead of leaving it without a store.
-    const Sql stores = RightsConditions(session, {RowsOf::Stores});
+    const Sql stores = WhereStockLineStores(session, source.Rights);
     sql += WhereVisible(session, {RowsOf::Bills, RowsOf::BillLines}, {.AnyLineStore = true});
+    if (source.WithoutStores)
+        return sql;
     return sql + (source.WithDeliveryStores ? Sql("and (storage.Storage_ID is null or (true {}))", stores) : stores);
+}
+
+Sql WhereStockLineStores(const Tu_session& session, StockLineRights rights)
+{
+    return rights == StockLineRights::OfUser ? RightsConditions(session, {RowsOf::Stores}) : Sql();
 }
 
 Sql FromStockLines(const Tu_session& session, const Sql& materials)

@@ -70,12 +70,17 @@ struct StockLineSource
     // A line without a store is taken from its delivery store, and one with neither comes once, without storage.
     bool WithDeliveryStores = false;
     Sql StoreJoin = {};  // in place of the line's own two stores
+    // Without storage, nor the user's stores: the caller joins the stores to what it sums of the lines, and keeps to
+    // them with WhereStockLineStores.
+    bool WithoutStores = false;
 };
 
 // FROM and WHERE of the lines that the user may see, as bill_detail, bill, bill_type and storage. A line comes once for
 // each store that it touches.
 Sql FromStockLines(const Tu_session& session, const StockLineSource& source);
 Sql FromStockLines(const Tu_session& session, const Sql& materials = {});
+// The user's stores, on `storage`, as FromStockLines keeps to them.
+Sql WhereStockLineStores(const Tu_session& session, StockLineRights rights);
 // The side of the row's store on the line: -1 where the goods leave, 1 where they arrive, the bill type's direction
 // for a line without a store.
 Sql StockLineDirection(bool withDeliveryStores = false);

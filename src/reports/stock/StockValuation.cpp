@@ -194,7 +194,8 @@ private:
 
     Sql Balances() const
     {
-        const TBc_StorFunctions& stock = *FSession.StorFunctions;
+        if (SumsByStorePair())
+            return BalancesByStorePair();
         const ValuationGroups& groups = FRequest.Groups;
         // One row of totals reads nothing of a balance row but its quantity, value and keys.
         const bool detailed = !FRequest.OneResult;
@@ -242,38 +243,116 @@ private:
         joins += SqlIf(groups.Expiry, "join material on material.Material_id = bill_detail.Process_Material_ID");
         joins += SqlIf(groups.Branch, "left join comp_branchs on comp_branchs.br_id = bill.bill_brid");
 
-        // Every row is of one material, so that the list of materials may keep the rows after the sum as well as the
-        // lines before it. Over the whole catalogue it keeps nearly all, and once for each material is cheaper than
-        // once for each line.
-        const bool listAfterSum = FRequest.OneResult && FRequest.Material == 0 && FRequest.Classes.isEmpty() &&
-                                  FRequest.Materials.isEmpty() && FRequest.MaterialGroup == 0;
-        Sql sql = columns + FromStockLines(FSession, {.Materials = listAfterSum ? Sql() : Sql("matlist_temp"),
-                                                      .Joins = joins,
-                                                      .Rights = FRequest.Rights});
-        sql += stock.AddMatSpecificationConditionByFram(true, FRequest.Specifications);
+        const Sql sql = columns +
+                        FromStockLines(FSession, {.Materials = ListKeepsNearlyAll() ? Sql() : Sql("matlist_temp"),
+                                                  .Joins = joins,
+                                                  .Rights = FRequest.Rights}) +
+                        LineConditions() + StoreConditions() + "group by" + Sql::Join(keys) + Having();
+        return KeptToList(sql);
+    }
+
+    // A quantity sums the same when its lines are summed by material and pair of stores first, and each sum is then
+    // set to the stores that it touches: each line is read once, not once for each of its stores. Values, movements
+    // and the columns of a detailed row take the lines one by one.
+    bool SumsByStorePair() const
+    {
+        const ValuationGroups& groups = FRequest.Groups;
+        return FRequest.OneResult && !FRequest.Movements && !FRequest.MovementDates && !FRequest.SerialPrice &&
+               !ValuesLines() && FSpecSections.isEmpty() && !groups.Expiry && !groups.Branch;
+    }
+
+    Sql BalancesByStorePair() const
+    {
+        const bool sameReceived = FReceived == FQuantity;
+        Sql lines = Sql("select sum({}) as leaving", FQuantity) +
+                    SqlIf(!sameReceived, Sql(", sum({}) as arriving", FReceived)) +
+                    R"(, bill_detail.Process_Material_ID as process_material_id, bill_detail.Is_Process as is_process,
+                         bill_detail.Store_From_ID as store_from, bill_detail.Store_To_ID as store_to)";
+        QList<Sql> lineKeys{"bill_detail.Process_Material_ID", "bill_detail.Is_Process", "bill_detail.Store_From_ID",
+                            "bill_detail.Store_To_ID"};
+        Sql columns = Sql(R"(select round(sum(case storage.Storage_ID when moved.store_from then -moved.leaving
+                                                                   when moved.store_to then moved.{} end), 6)
+                                    as Real_Mat_Amount, moved.process_material_id, moved.is_process)",
+                          sameReceived ? Sql("leaving") : Sql("arriving"));
+        QList<Sql> keys{"moved.process_material_id", "moved.is_process"};
+        if (!FRequest.Groups.Store && !FOptions.SeperateMatCostForStor)
+            columns += ", min(storage.Storage_ID) as storage_id";
+        for (const Key& key : FKeys) {
+            if (key.Column == Sql("storage.Storage_ID")) {
+                columns += Sql(", storage.Storage_ID as {}", key.Name);
+                keys << key.Column;
+                continue;
+            }
+            lines += Sql(", {} as {}", key.Column, key.Name);
+            lineKeys << key.Column;
+            columns += Sql(", moved.{} as {}", key.Name, key.Name);
+            keys << Sql("moved.{}", key.Name);
+        }
+        lines += FromStockLines(FSession, {.Materials = ListKeepsNearlyAll() ? Sql() : Sql("matlist_temp"),
+                                           .Rights = FRequest.Rights,
+                                           .WithoutStores = true}) +
+                 LineConditions() + "group by" + Sql::Join(lineKeys);
+        const Sql sql = columns +
+                        Sql(R"(from ({}) as moved
+                               join storage on (moved.store_from = storage.Storage_ID or moved.store_to = storage.Storage_ID)
+                               where true)",
+                            lines) +
+                        WhereStockLineStores(FSession, FRequest.Rights) + StoreConditions() + "group by" +
+                        Sql::Join(keys) + Having();
+        return KeptToList(sql);
+    }
+
+    // Over bill_detail, bill and bill_type.
+    Sql LineConditions() const
+    {
+        const TBc_StorFunctions& stock = *FSession.StorFunctions;
+        Sql sql = stock.AddMatSpecificationConditionByFram(true, FRequest.Specifications);
         sql += AddBillOriginCondition({.ExcludeInOfOrigin = FRequest.IgnoreBuyReservations,
                                        .ExcludeOutOfOrigin = FRequest.IgnoreReservationBills});
         sql += WhereNotProcessPart(FSession) + "and bill_detail.Is_Process = 'N'";
         sql += FRequest.Dates.Where("bill.Movement_Date");
         sql += SqlIf(FRequest.Delegate != 0, Sql("and bill.Del_id = {}", FRequest.Delegate));
-        if (!FRequest.Stores.isEmpty())
-            sql += Sql("and storage.Storage_ID in {}", stock.GetSubStorForStorlist(FRequest.Stores));
         sql += FSession.Functions->AddGeneralMatCondtions(
             {.sqlfieldname = "bill_detail.Process_Material_ID", .AddPerLevelCondition = false});
         if (FRequest.CostCentre != 0)
             sql += Sql("and bill_detail.bd_ccid in {}", FSession.AccFunctions->Get_CCsons(FRequest.CostCentre));
-        sql += FinalAccountStores();
         if (FRequest.BillTypes)
             sql += Sql("and bill.Bill_Type_ID in {}", *FRequest.BillTypes);
-        sql += FSession.Branch->addbranshSonsoSql(FRequest.Branch, "bill.bill_brid");
-        sql += "group by" + Sql::Join(keys);
-        sql += "having true" + SqlIf(FRequest.LeaveOutZero, "and Real_Mat_Amount != 0") +
+        return sql + FSession.Branch->addbranshSonsoSql(FRequest.Branch, "bill.bill_brid");
+    }
+
+    // Over storage.
+    Sql StoreConditions() const
+    {
+        const Sql stores =
+            SqlIf(!FRequest.Stores.isEmpty(),
+                  Sql("and storage.Storage_ID in {}", FSession.StorFunctions->GetSubStorForStorlist(FRequest.Stores)));
+        return stores + FinalAccountStores();
+    }
+
+    Sql Having() const
+    {
+        return "having true" + SqlIf(FRequest.LeaveOutZero, "and Real_Mat_Amount != 0") +
                SqlIf(FRequest.LeaveOutNegative, "and Real_Mat_Amount >= 0");
-        if (listAfterSum)
-            return Sql("select balances.* from ({}) as balances join matlist_temp on matlist_temp.material_id = "
-                       "balances.process_material_id",
-                       sql);
-        return sql;
+    }
+
+    // Every row is of one material, so that the list of materials may keep the rows after the sum as well as the
+    // lines before it.
+    Sql KeptToList(const Sql& balances) const
+    {
+        if (!ListKeepsNearlyAll())
+            return balances;
+        return Sql("select balances.* from ({}) as balances join matlist_temp on matlist_temp.material_id = "
+                   "balances.process_material_id",
+                   balances);
+    }
+
+    // Over the whole catalogue the list of materials keeps nearly all, and applying it once for each material is
+    // cheaper than once for each line.
+    bool ListKeepsNearlyAll() const
+    {
+        return FRequest.OneResult && FRequest.Material == 0 && FRequest.Classes.isEmpty() &&
+               FRequest.Materials.isEmpty() && FRequest.MaterialGroup == 0;
     }
 
     Sql FinalAccountStores() const
@@ -352,6 +431,7 @@ private:
             .MultiMat = FRequest.Materials.isEmpty() ? std::optional<IdList>() : FRequest.Materials,
             .brid = FRequest.Branch,
             .ConDitionMateriaTb = "matlist_temp",
+            .MaterialTableAfterLastLines = ListKeepsNearlyAll(),
             .BillTypes = FRequest.BillTypes,
             .SeperateSn = FOptions.SepeateCostBySn,
             .SeperateColor = FOptions.SepeatecostBySpecifications && OnLine(SpecSection::Color),

@@ -141,12 +141,18 @@ PriceListSql TBc_StorFunctions::getLastPriceslist(int kind, const PriceListFilte
                                                   LastPriceListOptions options) const
 {
     const ListKeys keys = LineKeys(FSession, kind, filter);
-    const Sql conditions =
-        WantedLineConditions(FSession, filter) + "and (Store_From_ID <> 0 or Store_To_ID <> 0)" +
-        LastPriceCandidates(Options(), kind) +
+    const Sql candidates =
+        Sql("and (Store_From_ID <> 0 or Store_To_ID <> 0)") + LastPriceCandidates(Options(), kind) +
         (Options().DEF_HASManf || options.getprocess ? Sql("and bill_detail.Process_Id = 0")
                                                      : Sql("and bill_detail.Is_Process = 'N'")) +
         SqlIf(!options.UptoDAte.IsZero(), Sql("and bill.Movement_Date <= {}", DateToSql(options.UptoDAte)));
+    const Sql conditions = WantedLineConditions(FSession, filter) + candidates;
+    // The material leads every key, so that keeping to the table's materials after the last line of each key is found
+    // leaves the same lines.
+    PriceListFilter anyListed = filter;
+    if (filter.MaterialTableAfterLastLines)
+        anyListed.ConDitionMateriaTb = {};
+    const Sql lastLineConditions = WantedLineConditions(FSession, anyListed) + candidates;
     const Sql order = "order by bill.Movement_Date desc, bill.Bill_ID desc, bill_detail.Bill_Detail_ID desc";
     // The last line of each key is found first, from what the key of a line's bill holds where it can, and only those
     // lines are read whole and priced. The unit and the rates of the day take no line away (a unit on a bill cannot
@@ -158,10 +164,12 @@ PriceListSql TBc_StorFunctions::getLastPriceslist(int kind, const PriceListFilte
                                                  join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
                                                  {}) as ranked
                                  where place = 1)",
-                              Sql::Join(keys.Values), order, conditions);
-    const Sql priced = Sql("from ({}) as last_lines straight_join ({}) on bill_detail.Bill_Detail_ID = last_lines.id",
-                           lastLines, PricedLinesSql(options.UseGivenRate ? 0 : filter.Currency.Id)) +
-                       conditions;
+                              Sql::Join(keys.Values), order, lastLineConditions);
+    // With the given rate no line looks up the rate of its day.
+    const Sql priced =
+        Sql("from ({}) as last_lines straight_join ({} {}) on bill_detail.Bill_Detail_ID = last_lines.id", lastLines,
+            PricedLinesSql(options.UseGivenRate ? 0 : filter.Currency.Id), SqlIf(options.UseGivenRate, "and false")) +
+        conditions;
 
     // Even without CheckPermissions, a last line that the user may not see gives no price.
     return {Sql(R"(select MP, bill_detail_id, is_process, {}

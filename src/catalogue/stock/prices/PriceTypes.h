@@ -161,7 +161,10 @@ struct PriceListFilter
     std::optional<IdList> Children_MatClass = {};
     std::optional<IdList> MultiMat = {};
     int brid = 0;
-    Sql ConDitionMateriaTb = {};           // a table with a column material_id
+    Sql ConDitionMateriaTb = {};  // a table with a column material_id
+    // That table holds nearly every material: the last prices are found for every material and kept to those of the
+    // table afterwards, which costs less than keeping each line to them.
+    bool MaterialTableAfterLastLines = false;
     std::optional<IdList> BillTypes = {};  // the averages ignore it
     bool SeperateSn = false;
     bool SeperateColor = false;
