@@ -17,6 +17,8 @@ public:
 
     QString In(const Tu_session& session) const;
 
+    bool operator==(const Caption&) const = default;
+
 private:
     Tag FTag;
     QString FText;

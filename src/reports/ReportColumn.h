@@ -62,6 +62,8 @@ struct ReportColumn
     ReportColumn Pinned() const { return With(&ReportColumn::IsPinned, true); }
     ReportColumn Dynamic() const { return With(&ReportColumn::IsDynamic, true); }
 
+    bool operator==(const ReportColumn&) const = default;
+
     template <class Member, class Value>
     ReportColumn With(Member ReportColumn::*member, const Value& value) const
     {

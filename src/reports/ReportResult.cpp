@@ -1,8 +1,6 @@
 // Fills a result from a query.
 #include "reports/ReportResult.h"
 
-#include "reports/JsonShape.h"
-
 #include "session/BC_Usersession.h"
 #include "session/Dc_Functions.h"
 #include "session/Languages.h"
@@ -30,6 +28,95 @@ QList<ServedColumn> Served(const ReportColumns& columns, const DataSet& rows)
     return served;
 }
 
+bool Same(const DbValue& left, const DbValue& right)
+{
+    return left.IsNull() == right.IsNull() && left.Raw() == right.Raw();
+}
+
+// Writes the cells of the rows. Neighbouring rows mostly agree in many fields (the same material, store or branch),
+// and a value costs far more to write into an object than to compare, so a row starts as a copy of the cells of the
+// row before and only the cells whose value changed are written again. An object keeps the bytes of a text that was
+// replaced, and its copies keep them too, so once those outgrow half of what the row holds, a row is written whole.
+class RowWriter
+{
+public:
+    RowWriter(const ReportResult& result, const QList<ServedColumn>& served) : FResult(result)
+    {
+        for (const ServedColumn& column : served)
+            FBlank.insert(column.Key, QJsonValue());
+        // A key given twice keeps the later column's value, as when the row is written key by key.
+        for (const ServedColumn& column : served) {
+            const qsizetype place = std::distance(FBlank.constBegin(), FBlank.constFind(column.Key));
+            const auto same = std::ranges::find(FCells, place, &Cell::Place);
+            const bool text = !IsNumber(column.Type);
+            (same == FCells.end() ? FCells.emplace_back() : *same) = {place, column.Index, column.Type, text};
+        }
+        for (auto key = FBlank.constBegin(); key != FBlank.constEnd(); ++key)
+            FKeyBytes += TextBytes(std::size_t(key.key().size()));
+    }
+
+    void Write(const Row& row, QJsonObject& written)
+    {
+        const bool whole = !FWritten || FReplacedBytes > FHeldBytes / 2;
+        if (whole) {
+            FReplacedBytes = 0;
+            FHeldBytes = FKeyBytes;
+        }
+        written = whole ? FBlank : FLast;
+        QJsonObject::iterator first;
+        bool detached = false;
+        for (Cell& cell : FCells) {
+            const DbValue value = row[cell.Index];
+            if (!whole && Same(value, cell.Last))
+                continue;
+            if (!detached) {
+                first = written.begin();
+                detached = true;
+            }
+            (first + cell.Place).value() = FResult.Cell(value, cell.Type);
+            if (cell.Text) {
+                if (!whole) {
+                    FReplacedBytes += TextBytes(cell.Last.Raw().size());
+                    FHeldBytes -= TextBytes(cell.Last.Raw().size());
+                }
+                FHeldBytes += TextBytes(value.Raw().size());
+            }
+            cell.Last = value;
+        }
+        FLast = written;
+        FWritten = true;
+    }
+
+private:
+    struct Cell
+    {
+        qsizetype Place;
+        int Index;
+        ColumnType Type;
+        bool Text;  // held in the object's bytes, where numbers are held in its entries
+        DbValue Last = {};
+    };
+
+    static bool IsNumber(ColumnType type)
+    {
+        return type == ColumnType::Integer || type == ColumnType::Amount || type == ColumnType::Rate ||
+               type == ColumnType::Boolean;
+    }
+
+    // About what an object spends on a text of that many bytes.
+    static std::size_t TextBytes(std::size_t size) { return size + 16; }
+
+    const ReportResult& FResult;
+    QJsonObject FBlank;
+    std::vector<Cell> FCells;
+    std::size_t FKeyBytes = 0;
+    // The cells of the row before, as they were written; the callbacks change their own copy.
+    QJsonObject FLast;
+    bool FWritten = false;
+    std::size_t FHeldBytes = 0;
+    std::size_t FReplacedBytes = 0;
+};
+
 class RunningSum
 {
 public:
@@ -45,10 +132,18 @@ public:
             return;
         const Extended value = row[FField].AsFloat();
         if (FGroupField >= 0) {
-            const QString group = row[FGroupField].AsString();
-            if (group == FGroup)
+            // The same bytes are the same group; other bytes may still read as the same text.
+            const DbValue group = row[FGroupField];
+            bool same = FGrouped && Same(group, FGroupValue);
+            if (!same) {
+                QString text = group.AsString();
+                same = text == FGroup;
+                FGroup = std::move(text);
+            }
+            FGroupValue = group;
+            FGrouped = true;
+            if (same)
                 FTotal.res -= FLastValue;
-            FGroup = group;
             FLastValue = value;
         }
         FTotal.res += value;
@@ -65,6 +160,8 @@ private:
     int FGroupField;
     int FConditionField;
     QString FGroup;
+    DbValue FGroupValue;
+    bool FGrouped = false;
     Extended FLastValue = 0;
 };
 
@@ -129,10 +226,7 @@ TRepTotals ReportResult::QryRepToJsonByCol(const TQuery& query, const RowFilling
 
     // Every row has the same keys: unless a style callback may add others as it goes, they are written together.
     const bool together = !filling.StylePro;
-    QStringList keys;
-    for (const ServedColumn& column : served)
-        keys << column.Key;
-    const JsonShape shape(together ? keys : QStringList());
+    RowWriter writer(*this, together ? served : QList<ServedColumn>());
 
     const int rowCount = query.RecordCount();
     for (int index = 0; index < rowCount; ++index) {
@@ -141,10 +235,8 @@ TRepTotals ReportResult::QryRepToJsonByCol(const TQuery& query, const RowFilling
         const Row row = query.RowAt(index);
         QJsonObject unwanted;
         QJsonObject& written = FFillData ? AddData() : unwanted;
-        if (together) {
-            shape.Fill(written,
-                       [&](qsizetype position) { return Cell(row[served[position].Index], served[position].Type); });
-        }
+        if (together)
+            writer.Write(row, written);
         int position = 0;
         for (const ServedColumn& column : together ? QList<ServedColumn>() : served) {
             const DbValue value = row[column.Index];

@@ -6,6 +6,8 @@
 #include "session/options/Options.h"
 
 #include <QJsonArray>
+#include <algorithm>
+#include <deque>
 
 namespace {
 
@@ -112,19 +114,46 @@ KeyNames ReportResult::Aliases() const
 
 QJsonObject ReportResult::Header(const KeyNames& aliases) const
 {
+    QStringList captions;
+    for (const ReportColumn& column : Columns)
+        captions << (column.IsPermitted ? column.Text.In(Session) : QString());
+
+    // A form is searched again and again with the same columns, and the header is much dearer to write than to
+    // compare; it follows from the columns, their captions and the keys alone.
+    struct Written
+    {
+        ReportColumns Columns;
+        QStringList Captions;
+        KeyNames Aliases;
+        QJsonObject Header;
+    };
+    constexpr std::size_t Kept = 8;
+    thread_local std::deque<Written> written;
+    const auto same = std::ranges::find_if(written, [&](const Written& header) {
+        return header.Captions == captions && header.Aliases == aliases && header.Columns == Columns;
+    });
+    if (same != written.end()) {
+        std::rotate(written.begin(), same, same + 1);
+        return written.front().Header;
+    }
+
     QJsonArray columns;
     QJsonArray dataFields;
-    for (const ReportColumn& column : Columns) {
+    for (qsizetype index = 0; index < Columns.size(); ++index) {
+        const ReportColumn& column = Columns[index];
         if (!column.IsPermitted)
             continue;
         const QString key = aliases.value(column.Field, column.Field);
-        columns << ColumnObject(column, column.Text.In(Session), key);
+        columns << ColumnObject(column, captions[index], key);
         if (column.Type != ColumnType::NoData)
             dataFields << DataFieldObject(column, key);
     }
     QJsonObject header;
     PutUnlessEmpty(header, "columns", columns);
     PutUnlessEmpty(header, "datafields", dataFields);
+    if (written.size() == Kept)
+        written.pop_back();
+    written.push_front({Columns, captions, aliases, header});
     return header;
 }
 

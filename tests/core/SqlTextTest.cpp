@@ -29,6 +29,13 @@ TEST(ScriptSplitter, CutsTheSameWhateverThePiecesOfInput)
         {"/*!40101 set x */; /* nothing */;", {"/*!40101 set x */"}},
         {"DELIMITER $$\r\nbegin a; '$$'; end$$\ndelimiter ;\nselect delimiter ; c",
          {"begin a; '$$'; end", "select delimiter", "c"}},
+        // Long runs of plain text, with all that may end them just before the end of the input.
+        {"select a.long_name, b.other_name from long_table_a as a join long_table_b as b on a.x = b.y where 1;"
+         "select 2 from t where the_column_with_a_long_name <> 'x;y' and other_column > 7 - 2 / 1 # ;\n; last-one/2",
+         {"select a.long_name, b.other_name from long_table_a as a join long_table_b as b on a.x = b.y where 1",
+          "select 2 from t where the_column_with_a_long_name <> 'x;y' and other_column > 7 - 2 / 1 # ;", "last-one/2"}},
+        {"DELIMITER $$\nselect plain_text_that_runs_on_for_a_while_before_its_end $ still $$ select b $$",
+         {"select plain_text_that_runs_on_for_a_while_before_its_end $ still", "select b"}},
     };
     for (const auto& [script, statements] : cases) {
         for (const std::size_t pieceSize : {1, 7, 1000})

@@ -182,7 +182,13 @@ TEST_F(Reports, RowsWrittenTogetherMatchThoseWrittenCellByCell)
                      "date '2024-03-05' as day, 4 as hidden, 'z' as Zeta, 0.5 as alpha "
                      "union all select 2, null, null, null, null, null, null, null, null, null "
                      "union all select 3, 'c', -9000000000, 10, 0, 0, date '2024-12-31', -1.5, '', 3";
-    for (const Sql& select : {rows, Sql("select * from ({}) as none where id > 9", rows)}) {
+    // Neighbours that agree in some cells and not in others, a value that comes back, NULL beside an empty text, and
+    // texts that change on every row, long enough that rows are written whole again from time to time.
+    const Sql neighbours = "select seq as id, if(seq % 5 = 0, null, if(seq % 3 = 0, '', concat('name ', seq div 4))) "
+                           "as name, seq div 7 as count, (seq % 4) * 1.5 as `the sum`, 1.5 as rate, seq % 2 as done, "
+                           "date '2024-03-01' + interval (seq div 10) day as day, 4 as hidden, "
+                           "repeat('z', seq % 40) as Zeta, if(seq % 6 < 3, 'x', null) as alpha from seq_1_to_90";
+    for (const Sql& select : {rows, Sql("select * from ({}) as none where id > 9", rows), neighbours}) {
         for (const bool withExtra : {false, true}) {
             SCOPED_TRACE(select.Text().left(30).toStdString() + (withExtra ? " with extra cells" : ""));
             EXPECT_EQ(written(select, false, withExtra), written(select, true, withExtra));

@@ -86,7 +86,24 @@ ScriptSplitter::Step ScriptSplitter::Advance()
     if (c == '\'' || c == '"' || c == '`')
         return SkipQuoted();
     ++FAt;
+    if (FStart != None)
+        SkipPlainText();
     return Step::Advanced;
+}
+
+// Within a statement, the steps above only move on by one character until one that may begin a quote, a comment or
+// the delimiter, so they are taken all at once; unless the input is finished, as far as they may look ahead.
+void ScriptSplitter::SkipPlainText()
+{
+    const std::size_t size = FBuffer.size();
+    const std::size_t end = FFinished ? size : size - std::min(size, LookAhead - 1);
+    const char delimiter = FDelimiter.front();
+    while (FAt < end) {
+        const char c = FBuffer[FAt];
+        if (c == delimiter || c == '\'' || c == '"' || c == '`' || c == '#' || c == '-' || c == '/')
+            return;
+        ++FAt;
+    }
 }
 
 // A doubled quote reads as one literal that ends and another that begins, which comes to the same here.

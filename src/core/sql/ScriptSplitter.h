@@ -34,6 +34,7 @@ private:
     Step SkipQuoted();
     Step SkipPast(std::string_view end, std::size_t from, bool mayBeOpen);
     Step ReadDelimiterLine();
+    void SkipPlainText();
     std::string_view Rest() const { return std::string_view(FBuffer).substr(FAt); }
 
     static constexpr std::size_t None = std::string::npos;
