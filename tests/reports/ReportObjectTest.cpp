@@ -5,6 +5,8 @@
 #include "reports/ReportTiles.h"
 #include "reports/ReportUnit.h"
 #include "session/DC_user_Unit.h"
+#include "session/Languages.h"
+#include "session/options/Options.h"
 #include "support/ReportRun.h"
 #include "support/SessionTest.h"
 
@@ -188,12 +190,38 @@ TEST_F(Reports, RowsWrittenTogetherMatchThoseWrittenCellByCell)
                            "as name, seq div 7 as count, (seq % 4) * 1.5 as `the sum`, 1.5 as rate, seq % 2 as done, "
                            "date '2024-03-01' + interval (seq div 10) day as day, 4 as hidden, "
                            "repeat('z', seq % 40) as Zeta, if(seq % 6 < 3, 'x', null) as alpha from seq_1_to_90";
-    for (const Sql& select : {rows, Sql("select * from ({}) as none where id > 9", rows), neighbours}) {
-        for (const bool withExtra : {false, true}) {
-            SCOPED_TRACE(select.Text().left(30).toStdString() + (withExtra ? " with extra cells" : ""));
-            EXPECT_EQ(written(select, false, withExtra), written(select, true, withExtra));
+    // Under the other calendar a date is written as other text than the server sent.
+    for (const bool hijri : {false, true}) {
+        session.Options->UseHijriDate = hijri;
+        for (const Sql& select : {rows, Sql("select * from ({}) as none where id > 9", rows), neighbours}) {
+            for (const bool withExtra : {false, true}) {
+                SCOPED_TRACE(select.Text().left(30).toStdString() + (withExtra ? " with extra cells" : "") +
+                             (hijri ? " in hijri dates" : ""));
+                EXPECT_EQ(written(select, false, withExtra), written(select, true, withExtra));
+            }
         }
     }
+}
+
+TEST_F(Reports, AHeaderWrittenAgainFollowsTheLanguageTheCaptionsAndTheRights)
+{
+    // The same columns, written again after what their captions read or who may see them changed.
+    const auto captions = [&](bool permitted) {
+        Answer.Document =
+            ReportResult(session, {AmountColumn("the_sum", 25_tag), TextColumn("name", "Own").OnlyIf(permitted)})
+                .ToJson();
+        return QStringList{Answer.Column("the_sum")["text"].toString(), Answer.Column("name")["text"].toString()};
+    };
+    const QString arabic = session.Text(25_tag);
+    EXPECT_EQ(captions(true), QStringList({arabic, "Own"}));
+    UseEnglish();
+    EXPECT_EQ(captions(true), QStringList({"From date", "Own"}));
+    session.LanguagesList->Selected().TermsArr.push_back({"date", "day"});
+    EXPECT_EQ(captions(true), QStringList({"From day", "Own"}));
+    EXPECT_EQ(captions(false), QStringList({"From day", ""}));
+    session.SetLang_Code("ar");
+    EXPECT_EQ(captions(true), QStringList({arabic, "Own"}));
+    EXPECT_EQ(captions(false), QStringList({arabic, ""}));
 }
 
 TEST_F(Reports, WhatAUserMayNotSeeIsAbsent)
