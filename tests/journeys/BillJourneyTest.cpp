@@ -336,11 +336,10 @@ TEST_F(BillJourney, TheSummaryFitsSmallScreensInBothLanguages)
     }
 }
 
-// With TARVO_SCREENSHOTS set, the editor in both directions and orientations, with pictures and without.
+// The editor in both directions and orientations, with pictures and without; with TARVO_SCREENSHOTS set, a picture of
+// each.
 TEST_F(BillJourney, LooksRightEverywhere)
 {
-    if (qEnvironmentVariableIsEmpty("TARVO_SCREENSHOTS"))
-        GTEST_SKIP();
     session.Options->SAveMPicInDB = true;
     for (int material = 1; material <= 18; ++material) {
         QImage picture(240, 160, QImage::Format_RGB32);

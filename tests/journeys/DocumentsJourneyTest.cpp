@@ -286,11 +286,9 @@ TEST_F(DocumentsJourney, ACustomPaymentIsPaidFromTheCashBoxWithAnEventOfNoVisit)
     ExpectSoundBooks(Db);
 }
 
-// With TARVO_SCREENSHOTS set, each form in both directions and orientations.
+// Each form in both directions and orientations; with TARVO_SCREENSHOTS set, a picture of each.
 TEST_F(DocumentsJourney, LooksRightEverywhere)
 {
-    if (qEnvironmentVariableIsEmpty("TARVO_SCREENSHOTS"))
-        GTEST_SKIP();
     VisitNextClient();
     for (const bool arabic : {false, true}) {
         app.SelectLanguage(arabic ? 0 : 1);

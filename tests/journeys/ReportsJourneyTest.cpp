@@ -195,11 +195,9 @@ TEST_F(ReportsJourney, TheRunningOffersAreBrowsedOneByOne)
     Ui::Tap(Home(), "btnOffers");
 }
 
-// With TARVO_SCREENSHOTS set, each screen in both directions and orientations.
+// Each screen in both directions and orientations; with TARVO_SCREENSHOTS set, a picture of each.
 TEST_F(ReportsJourney, LooksRightEverywhere)
 {
-    if (qEnvironmentVariableIsEmpty("TARVO_SCREENSHOTS"))
-        GTEST_SKIP();
     VisitNextClient();
     WriteReceipt();
     for (const bool arabic : {false, true}) {
