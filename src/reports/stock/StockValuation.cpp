@@ -439,6 +439,9 @@ private:
     PriceListSql PriceList() const
     {
         const TBc_StorFunctions& stock = *FSession.StorFunctions;
+        // Over the whole catalogue the value alone joins the prices to the balances, which are of the listed
+        // materials already, so that the list need not keep the prices as well.
+        const bool listed = !(FValueOnly && ListKeepsNearlyAll());
         const PriceListFilter filter{
             .Currency = FCurrency,
             .matid = FRequest.Material,
@@ -447,8 +450,8 @@ private:
                                      : stock.GetProMAterialClass(stock.GetSubClassForClasslist(FRequest.Classes)),
             .MultiMat = FRequest.Materials.isEmpty() ? std::optional<IdList>() : FRequest.Materials,
             .brid = FRequest.Branch,
-            .ConDitionMateriaTb = "matlist_temp",
-            .MaterialTableAfterLastLines = ListKeepsNearlyAll(),
+            .ConDitionMateriaTb = SqlIf(listed, "matlist_temp"),
+            .MaterialTableAfterLastLines = listed && ListKeepsNearlyAll(),
             .BillTypes = FRequest.BillTypes,
             .SeperateSn = FOptions.SepeateCostBySn,
             .SeperateColor = FOptions.SepeatecostBySpecifications && OnLine(SpecSection::Color),
