@@ -245,6 +245,13 @@ void Tconnection::Stream(const Sql& select, const std::function<void(const std::
     });
 }
 
+std::shared_ptr<const ResultSet> Tconnection::RunKept(const Sql& select)
+{
+    ServerLink& link = ReadyLink();
+    const std::string text = select.Text().toStdString();
+    return Reporting([&] { return FaultIsDue() ? Strike(text) : link.RunKept(text); });
+}
+
 IdList Tconnection::SelectIds(const Sql& select)
 {
     IdList ids;

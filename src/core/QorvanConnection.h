@@ -155,6 +155,8 @@ private:
 
     std::shared_ptr<const ResultSet> Run(const Sql& sql);
     std::shared_ptr<const ResultSet> RunStatement(std::string_view statement);
+    // One select, kept prepared by the session (see ServerLink::RunKept).
+    std::shared_ptr<const ResultSet> RunKept(const Sql& select);
     ServerLink& ReadyLink();
     template <class Call>
     auto Reporting(Call call);

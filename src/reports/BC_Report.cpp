@@ -70,6 +70,7 @@ void TBC_Report::SetReportId(int id)
     ResType = type == RTGrid || type == RTTotal ? TResultType(type) : RTAll;
     FRepid = id;
     FUnit = FindReport(id);
+    FDefinitions.reset();
 }
 
 QString TBC_Report::ReportName() const
@@ -99,6 +100,7 @@ int TBC_Report::RepTypeToRepId(int reportType)
 
 void TBC_Report::get_param_search(ReportFormOptions options)
 {
+    FDefinitions.reset();
     json.clear();
     if (FUnit && FUnit->Form) {
         ReportForm form(FSession, json, options.onevaluecontrols);
@@ -143,7 +145,9 @@ void TBC_Report::Run(QJsonObject* res, const ReportSearch& search, bool oneValue
 {
     const auto prepared = std::make_shared<PreparedRun>();
     try {
-        const ReportValues values(FSession, json, oneValue);
+        if (!FDefinitions)
+            FDefinitions = std::make_shared<ReportDefinitions>();
+        const ReportValues values(FSession, json, oneValue, FDefinitions);
         prepared->Columns = ColumnsOf(FUnit, values);
         prepared->Plan = FUnit->Plan(values);
     } catch (...) {

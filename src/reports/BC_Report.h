@@ -13,8 +13,10 @@
 #include <QObject>
 #include <exception>
 #include <functional>
+#include <memory>
 
 class Tu_session;
+struct ReportDefinitions;
 struct ReportRows;
 struct ReportUnit;
 
@@ -99,6 +101,8 @@ private:
     const ReportUnit* FUnit = nullptr;
     QString FReportGuid;
     bool FUseAlias = false;
+    // Read by the first search of the form as it stands, and given up when the form is built again.
+    std::shared_ptr<ReportDefinitions> FDefinitions;
     QObject FRunOwner;  // the last member, so that a worker is stopped before the others go
 };
 

@@ -259,6 +259,49 @@ TEST_F(Connection, ADeadlockUndoesTheTransactionAndEveryLaterStatementTellsOfIt)
     EXPECT_EQ(Stored().value(2), "mine");
 }
 
+// A select that the session keeps prepared gives what the text gives as the tables stand at each run, however its
+// text is quoted, and the session keeps no more than a few.
+TEST_F(Connection, AKeptSelectGivesTheRowsOfItsTextAsTheTablesStandNow)
+{
+    Add("it's \\ زيت");
+    const auto kept = [&](const Sql& select) {
+        TQuery query(db, select);
+        query.OpenKept();
+        return query;
+    };
+    const Sql names = Sql("select name, {} as mark from item order by id", QString("'; \\ \"?"));
+    EXPECT_EQ(kept(names)["name"].AsString(), "it's \\ زيت");
+    EXPECT_EQ(kept(names)["mark"].AsString(), "'; \\ \"?");
+    Add("second");
+    EXPECT_EQ(kept(names).RecordCount(), 2);
+    db.Execute("alter table item add column price decimal(12,4) not null default 2.5");
+    EXPECT_EQ(kept("select * from item order by id")["price"].AsString(), "2.5");
+    EXPECT_EQ(kept("select * from item order by id").Field("price").Kind, FieldKind::Float);
+
+    for (int round = 0; round < 3; ++round) {
+        for (int text = 0; text < 12; ++text)
+            EXPECT_EQ(kept(Sql("select count(*) + {} from item", text))[0].AsInteger(), text + 2);
+    }
+    EXPECT_LE(other.RunSelect("select variable_value from information_schema.global_status "
+                              "where variable_name = 'Prepared_stmt_count'",
+                              0),
+              8);
+
+    ExpectDatabaseError(DatabaseErrorCode::UnknownTable);
+    int reported = 0;
+    db.OnError = [&](const EDatabaseError&) { ++reported; };
+    try {
+        kept("select * from missing");
+        ADD_FAILURE() << "a select of a missing table ran";
+    } catch (const EDatabaseError& error) {
+        EXPECT_EQ(error.Statement, "select * from missing");
+    }
+    EXPECT_EQ(reported, 1);
+
+    DropConnection();
+    EXPECT_EQ(kept(names).RecordCount(), 2);
+}
+
 TEST_F(Connection, AConnectionIsOpenedAgainOnlyWhenLostWhileIdle)
 {
     db.SetUpSession("branch", "set @branch = 4");

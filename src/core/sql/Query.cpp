@@ -56,6 +56,13 @@ void TQuery::Open()
     static_cast<DataSet&>(*this) = DataSet(rows ? rows : std::make_shared<ResultSet>(QList<TField>()));
 }
 
+void TQuery::OpenKept()
+{
+    Close();
+    const auto rows = FConnection->RunKept(SQL);
+    static_cast<DataSet&>(*this) = DataSet(rows ? rows : std::make_shared<ResultSet>(QList<TField>()));
+}
+
 void TQuery::Open(QueryRun run)
 {
     if (run.RunThreaded)

@@ -17,6 +17,9 @@ public:
 
     // Runs SQL, also when the query is open already, and keeps the rows of the last statement that has columns.
     void Open();
+    // For one select run again and again, such as a report's that its screen runs at each search: the session keeps it
+    // prepared, so that the server does not parse it again.
+    void OpenKept();
     // Opens and delivers, here or on a named worker: see core/sql/SqlThread.h.
     void Open(QueryRun run);
     // Opens; if exactly one of several rows has the text in one of the fields, keeps only that row.

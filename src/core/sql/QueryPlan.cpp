@@ -42,5 +42,10 @@ ReportRows QueryPlan::Open(WorkTables& tables) const
     const auto rowsOf = [&](const Sql& select) {
         return select.IsEmpty() ? connection.CreateQuery() : connection.Query(select);
     };
+    if (KeepsSelect && !Select.IsEmpty()) {
+        TQuery main(connection, Select);
+        main.OpenKept();
+        return {std::move(main), rowsOf(Second), rowsOf(Third)};
+    }
     return {rowsOf(Select), rowsOf(Second), rowsOf(Third)};
 }

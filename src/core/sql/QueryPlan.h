@@ -33,6 +33,8 @@ public:
     ReportRows Open(WorkTables& tables) const;
 
     Sql Select;
+    // The main select is kept prepared by the session (see TQuery::OpenKept): for a short report run again and again.
+    bool KeepsSelect = false;
     Sql Second;  // totals, or a further list
     Sql Third;
 

@@ -72,6 +72,9 @@ FieldKind KindOf(const MYSQL_FIELD& field)
     }
 }
 
+// How much of a failed statement its error carries.
+constexpr std::size_t ShownOfStatement = 2000;
+
 QList<TField> FieldsOf(MYSQL_RES* result)
 {
     QList<TField> fields;
@@ -162,6 +165,32 @@ std::shared_ptr<const ResultSet> ServerLink::Run(std::string_view statement)
     return rows;
 }
 
+std::shared_ptr<const ResultSet> ServerLink::RunKept(std::string_view select)
+{
+    constexpr std::size_t Most = 8;
+    auto kept = std::ranges::find(FKept, select, &Kept::Text);
+    try {
+        if (kept == FKept.end()) {
+            if (FKept.size() == Most) {
+                Run("deallocate prepare " + FKept.back().Name);
+                FKept.pop_back();
+            }
+            std::string escaped(select.size() * 2 + 1, '\0');
+            escaped.resize(mysql_real_escape_string(FHandle.get(), escaped.data(), select.data(), select.size()));
+            Kept fresh{.Text = std::string(select), .Name = "tarvo_kept_" + std::to_string(++FKeptCount)};
+            Run("prepare " + fresh.Name + " from '" + escaped + "'");
+            FKept.insert(FKept.begin(), std::move(fresh));
+        } else {
+            std::rotate(FKept.begin(), kept, kept + 1);
+        }
+        return Run("execute " + FKept.front().Name);
+    } catch (const EDatabaseError& error) {
+        // Told of the select itself, which the caller knows.
+        throw EDatabaseError(error.Message(), error.Code,
+                             QString::fromUtf8(select.data(), qsizetype(std::min(select.size(), ShownOfStatement))));
+    }
+}
+
 void ServerLink::Stream(std::string_view select, const std::function<void(const std::vector<DbValue>&)>& visit)
 {
     Send(select, [&](MYSQL_RES* result) {
@@ -216,11 +245,10 @@ void ServerLink::Transmit(std::string_view statement, const ResultReader& read)
 
 void ServerLink::Raise(std::string_view statement)
 {
-    constexpr std::size_t Shown = 2000;
     const int code = int(mysql_errno(FHandle.get()));
     FLost = (code >= CR_MIN_ERROR && code <= CR_MAX_ERROR) || code == ConnectionKilled;
     throw EDatabaseError(QString::fromUtf8(mysql_error(FHandle.get())), code,
-                         QString::fromUtf8(statement.data(), qsizetype(std::min(statement.size(), Shown))));
+                         QString::fromUtf8(statement.data(), qsizetype(std::min(statement.size(), ShownOfStatement))));
 }
 
 bool ServerLink::IsAlive()

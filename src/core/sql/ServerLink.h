@@ -18,6 +18,9 @@ public:
     // Runs one statement and reads all its results; answers the last one with columns, if any.
     std::shared_ptr<const ResultSet> Run(std::string_view statement);
     void Stream(std::string_view select, const std::function<void(const std::vector<DbValue>&)>& visit);
+    // Runs one select through a statement that the session keeps prepared, so that the server parses and resolves it
+    // once for the few texts run most lately, and only plans and runs it again.
+    std::shared_ptr<const ResultSet> RunKept(std::string_view select);
 
     // Between statements: false when the server has gone or closed the session.
     bool IsAlive();
@@ -41,4 +44,11 @@ private:
     qint64 FAffectedRows = 0;
     bool FLost = false;
     std::optional<DateTime> FToldMoment;  // the fixed clock that the session's now() follows
+    struct Kept
+    {
+        std::string Text;
+        std::string Name;
+    };
+    std::vector<Kept> FKept;  // the most lately run first
+    int FKeptCount = 0;
 };

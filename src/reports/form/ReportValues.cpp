@@ -73,14 +73,15 @@ int ReportValues::Extra(const QString& name) const
 
 const TQuery& ReportValues::MaterialSections() const
 {
-    if (!FSections)
-        FSections = std::make_shared<const TQuery>(Session.StorFunctions->GetMatSection());
-    return *FSections;
+    std::shared_ptr<const TQuery>& sections = FDefinitions->Sections;
+    if (!sections)
+        sections = std::make_shared<const TQuery>(Session.StorFunctions->GetMatSection());
+    return *sections;
 }
 
 const TCustomField& ReportValues::CustomFields(int cardKind) const
 {
-    std::shared_ptr<const TCustomField>& fields = FCustomFields[cardKind];
+    std::shared_ptr<const TCustomField>& fields = FDefinitions->CustomFields[cardKind];
     if (!fields) {
         auto loaded = std::make_shared<TCustomField>(Session);
         loaded->GetCustomFieldForCard(cardKind);

@@ -13,11 +13,21 @@
 class TCustomField;
 class TQuery;
 
+// What the runs of one form read alike from the company's definitions, kept from one run to the next: the form was
+// built on the same definitions.
+struct ReportDefinitions
+{
+    std::shared_ptr<const TQuery> Sections;
+    std::map<int, std::shared_ptr<const TCustomField>> CustomFields;
+};
+
 class ReportValues
 {
 public:
-    ReportValues(Tu_session& session, const TJsonHelper& json, bool oneValue = false)
-        : Session(session), Json(json), OneValue(oneValue)
+    ReportValues(Tu_session& session, const TJsonHelper& json, bool oneValue = false,
+                 std::shared_ptr<ReportDefinitions> definitions = nullptr)
+        : Session(session), Json(json), OneValue(oneValue),
+          FDefinitions(definitions ? std::move(definitions) : std::make_shared<ReportDefinitions>())
     {
     }
 
@@ -39,7 +49,7 @@ public:
     // Raises unless the report's form declares the control.
     const TJsonControl* Declared(const QString& name) const;
 
-    // What several parts of one run read alike (its columns and its statements), read once in the run.
+    // What several parts of a run read alike (its columns and its statements), read once.
     const TQuery& MaterialSections() const;
     const TCustomField& CustomFields(int cardKind) const;
 
@@ -48,8 +58,7 @@ public:
     const bool OneValue;  // only one total is wanted
 
 private:
-    mutable std::shared_ptr<const TQuery> FSections;
-    mutable std::map<int, std::shared_ptr<const TCustomField>> FCustomFields;
+    std::shared_ptr<ReportDefinitions> FDefinitions;
 };
 
 // The ids chosen in a frame and in its multi-selection companion; either may be null.

@@ -163,6 +163,7 @@ public:
         // One statement: a card is mostly short, and work tables would cost more than it.
         ReportPlan plan;
         plan.Select = Rows();
+        plan.KeepsSelect = true;
         return plan;
     }
 
