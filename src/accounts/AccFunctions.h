@@ -94,7 +94,7 @@ public:
     // Those that make a work table answer its name. This one has acc_domain and acc_id of the accounts and of their
     // members; for an empty list there is no table and no name.
     static Sql GetAccDomainTblForAccList(WorkTables& tables, const IdList& accounts);
-    // A copy of the chart with the column FinalAccLevel.
+    // Acc_Id and FinalAccLevel of every account of the chart.
     static Sql GetAccAccountTblWithFinalAccLevel(WorkTables& tables, const Sql& name);
     // Replaces the report's table; does nothing without a level, unless the accounts above are asked for.
     void ChangeAccountQueryToSpecialLevel(WorkTables& tables, const LevelRollUp& rollUp) const;

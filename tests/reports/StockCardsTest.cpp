@@ -563,6 +563,17 @@ TEST_F(StockCards, TheRowOfTotalsValuesAsTheWholeFormDoes)
             session.user->Perm_StorCard = on ? IdList{Main} : IdList{};
             options.SeperateMatCostForStor = on;
         }};
+    // Stock of materials that the whole form's units, classes and currencies leave out: one without a unit of the
+    // first order, one of a class and one of a currency that are gone.
+    const TestMaterial salt = company.AddMaterial({.Name = "Salt", .SellPrice = 2, .BuyPrice = 1});
+    const TestMaterial sugar = company.AddMaterial({.Name = "Sugar", .BuyPrice = 2, .Set = "Material_Class_ID = 9999"});
+    const TestMaterial tea = company.AddMaterial({.Name = "Tea", .BuyPrice = 3, .Set = "Cur_Id = 99"});
+    auto purchase = company.NewPurchase(Supplier);
+    company.AddLine(*purchase, {salt, 7, 1});
+    company.AddLine(*purchase, {sugar, 9, 2});
+    company.AddLine(*purchase, {tea, 11, 3});
+    SaveBill(14, std::move(purchase));
+    session.Connection->Execute(Sql("update units set UT_order = UT_order + 1 where Ut_Mat_ID = {}", salt.Id));
     int valued = 0;
     for (qsizetype option = 0; option < switches.size(); ++option) {
         switches[option](true);

@@ -153,15 +153,17 @@ Sql TDc_AccFunctions::GetAccAccountTblWithFinalAccLevel(WorkTables& tables, cons
                   R"(select Acc_id, Acc_GetSunLevelForSpecificFinalAcc(Acc_id, Acc_FinalAcc) as level, Acc_FinalAcc
                      from acc_account where Acc_Sons <> 0)",
                   "primary key (Acc_id)");
-    tables.Create(name,
-                  Sql(R"(select account.*,
-                                if(account.Acc_Sons <> 0, father.level,
-                                   if(account.Acc_FinalAcc = father.Acc_FinalAcc, father.level + 1, 1)) as FinalAccLevel
-                         from acc_account account
-                         left join {} father
-                           on father.Acc_id = if(account.Acc_Sons <> 0, account.Acc_Id, account.Acc_FatherAcc))",
-                      fathers),
-                  "primary key (Acc_Id)");
+    // Two narrow columns in memory: a roll-up looks an account up in it once for each ancestor of each row.
+    tables.CreateInMemory(name,
+                          Sql(R"(select account.Acc_Id,
+                                        if(account.Acc_Sons <> 0, father.level,
+                                           if(account.Acc_FinalAcc = father.Acc_FinalAcc, father.level + 1, 1))
+                                          as FinalAccLevel
+                                 from acc_account account
+                                 left join {} father
+                                   on father.Acc_id = if(account.Acc_Sons <> 0, account.Acc_Id, account.Acc_FatherAcc))",
+                              fathers),
+                          "primary key (Acc_Id)");
     tables.Drop(fathers);
     return name;
 }

@@ -25,7 +25,8 @@ namespace {
 class Valuation
 {
 public:
-    Valuation(Tu_session& session, StockValuation request)
+    // valueOnly: the one row of totals is read for its value alone.
+    Valuation(Tu_session& session, StockValuation request, bool valueOnly = false)
         : FSession(session), FOptions(*session.Options), FRequest(std::move(request)),
           FKind(FindStockPriceKind(ValuedKind(session, FRequest.PriceKind))),
           FDigits(session.Functions->GetRoundPRiceExtraDigits())
@@ -33,6 +34,7 @@ public:
         ValuationGroups& groups = FRequest.Groups;
         groups.Material = groups.Material || groups.Unit;
         groups.Unit = groups.Unit && !FRequest.OneResult;
+        FValueOnly = valueOnly && FRequest.OneResult && !IsStandard();
         const int currency = FRequest.CurrencyId > 0 ? FRequest.CurrencyId : session.AccFunctions->GetBasicCurrencyId();
         const DateTime rateDay = FRequest.Dates.To.IsZero() ? Now() : FRequest.Dates.To;
         FCurrency = {currency,
@@ -49,11 +51,16 @@ public:
         ReportPlan plan;
         plan.Table("matlist_temp", Candidates(), "primary key (material_id)");
         plan.Table("MatLast_TEMP", Balances());
-        plan.Table("unitlast_temp", Units(),
-                   FRequest.Groups.Unit ? Sql("primary key (Ut_Id)") : Sql("primary key (material_id)"));
+        if (!FValueOnly)
+            plan.Table("unitlast_temp", Units(),
+                       FRequest.Groups.Unit ? Sql("primary key (Ut_Id)") : Sql("primary key (material_id)"));
         if (HasPriceList()) {
             const PriceListSql prices = PriceList();
             plan.Table("MatPr_temp", prices.Select, Sql("primary key ({})", Sql::Join(prices.Keys)));
+        }
+        if (FValueOnly) {
+            plan.Select = ValueResult();
+            return plan;
         }
         if (!FRequest.Groups.Unit) {
             plan.Select = Result();
@@ -145,7 +152,17 @@ private:
         sql += SqlIf(!FRequest.Materials.isEmpty(), Sql("and material.Material_id in {}", FRequest.Materials));
         if (FRequest.MaterialGroup != 0)
             sql += stock.AddMatGroupCondition(FRequest.MaterialGroup, "material.Material_id");
-        return sql;
+        return sql + SqlIf(FValueOnly, UnitsJoinsKeep());
+    }
+
+    // The materials that the inner joins of Units() keep: those with the chosen unit, a class and a currency. The
+    // chosen unit is one of the units that meet its condition, so that a material has one when any unit meets it.
+    Sql UnitsJoinsKeep() const
+    {
+        return Sql(R"(and material.Material_id in (select offered.Ut_Mat_ID from units offered where {})
+                      and material.Material_Class_ID in (select material_class.Material_Class_ID from material_class)
+                      and material.Cur_Id in (select currency.Cur_id from currency))",
+                   TDc_Functions::Get_SQl_SpecialUnitOrder(std::max(1, FRequest.Unit), "offered"));
     }
 
     Sql Value(const Sql& price) const
@@ -422,6 +439,9 @@ private:
     PriceListSql PriceList() const
     {
         const TBc_StorFunctions& stock = *FSession.StorFunctions;
+        // Over the whole catalogue the value alone joins the prices to the balances, which are of the listed
+        // materials already, so that the list need not keep the prices as well.
+        const bool listed = !(FValueOnly && ListKeepsNearlyAll());
         const PriceListFilter filter{
             .Currency = FCurrency,
             .matid = FRequest.Material,
@@ -430,8 +450,8 @@ private:
                                      : stock.GetProMAterialClass(stock.GetSubClassForClasslist(FRequest.Classes)),
             .MultiMat = FRequest.Materials.isEmpty() ? std::optional<IdList>() : FRequest.Materials,
             .brid = FRequest.Branch,
-            .ConDitionMateriaTb = "matlist_temp",
-            .MaterialTableAfterLastLines = ListKeepsNearlyAll(),
+            .ConDitionMateriaTb = SqlIf(listed, "matlist_temp"),
+            .MaterialTableAfterLastLines = listed && ListKeepsNearlyAll(),
             .BillTypes = FRequest.BillTypes,
             .SeperateSn = FOptions.SepeateCostBySn,
             .SeperateColor = FOptions.SepeatecostBySpecifications && OnLine(SpecSection::Color),
@@ -515,6 +535,22 @@ private:
         return sql + SqlIf(!split, "order by" + Sql::Join(Order()));
     }
 
+    // The value of the one row of totals as Result() sums it. The balances are of the listed materials alone, which
+    // UnitsJoinsKeep() has kept to those that unitlast_temp would hold; its one row a material joins no balance twice,
+    // and no price of a standard kind is read from it.
+    Sql ValueResult() const
+    {
+        Sql sql = Sql("select {} as Mat_Amount from MatLast_TEMP", ValueSum());
+        if (HasPriceList()) {
+            sql += "left join MatPr_temp on MatPr_temp.process_material_id = MatLast_TEMP.process_material_id";
+            for (const Key& key : FKeys)
+                sql += SqlIf(!key.Price.IsEmpty(), Sql("and MatPr_temp.{} = MatLast_TEMP.{}", key.Price, key.Name));
+        }
+        return sql + "where MatLast_TEMP.process_material_id != -1000" +
+               SqlIf(FRequest.LeaveOutZero, "and ifnull(Real_Mat_Amount, 0) != 0") +
+               SqlIf(FRequest.LeaveOutNegative, "and ifnull(Real_Mat_Amount, 0) >= 0");
+    }
+
     QList<Sql> GroupKeys() const
     {
         const ValuationGroups& groups = FRequest.Groups;
@@ -567,6 +603,7 @@ private:
     Sql FReceived;
     QList<Key> FKeys;
     QList<int> FSpecSections;
+    bool FValueOnly = false;
 };
 
 }  // namespace
@@ -579,6 +616,6 @@ ReportPlan GetLastPerMatReport(Tu_session& session, const StockValuation& valuat
 Extended StockValue(Tu_session& session, StockValuation valuation)
 {
     valuation.OneResult = true;
-    const ReportRows rows = GetLastPerMatReport(session, valuation).Open(*session.Connection);
+    const ReportRows rows = Valuation(session, valuation, true).Plan().Open(*session.Connection);
     return session.Functions->RoundVal(rows.Main.IsEmpty() ? 0 : rows.Main.RowAt(0)["Mat_Amount"].AsFloat());
 }
