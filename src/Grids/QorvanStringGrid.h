@@ -74,6 +74,8 @@ public:
     void AutoSizeAllCols(int minWidth = 0, int maxWidth = 0, bool fast = true);
     /// The width in which a grid fitted to its width shows every column whole, its figures at their smallest.
     int LeastFittedWidth() const;
+    /// Whether every column shows each of its cells whole at full size; those whose texts wrap always do.
+    bool ShowsEveryCellWhole() const;
     /// From now on the columns are sized to their texts after every batch update.
     void AutoFit();
     void CancelAutoFit();

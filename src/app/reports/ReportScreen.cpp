@@ -120,20 +120,18 @@ void TfrmReport::CreateResultGrid()
     SGrid->installEventFilter(this);
 }
 
-// The columns share the width. Where they need more than it, the grid is drawn smaller: first until each column
-// has room for its contents, else until each has room for its title.
+// The columns share the width, those that hold less than their share giving the rest to texts that lack room. Where
+// they need more than it, the grid is drawn smaller: first until each column shows its cells whole, else until each
+// has room for its title.
 void TfrmReport::FitResultToWidth()
 {
     const auto fits = [this](double zoom, bool contents) {
         SGrid->SetZoom(zoom);
         SGrid->AutoSizeColsToGridWidth();
         int width = 0;
-        for (const TQorvanGridCol* col : SGrid->VisibleCols()) {
-            if (contents && col->Width() < qRound(col->OrginalWidth * zoom))
-                return false;
+        for (const TQorvanGridCol* col : SGrid->VisibleCols())
             width += col->Width();
-        }
-        return width <= SGrid->viewport()->width();
+        return width <= SGrid->viewport()->width() && (!contents || SGrid->ShowsEveryCellWhole());
     };
     for (const bool contents : {true, false})
         for (int step = 0; step <= (contents ? SmallerForContents : SmallerForTitles); ++step)
