@@ -318,6 +318,9 @@ public:
     QString AmountFormat;
     bool FixDuplicateColNames = false;
     int AutoSizeOffset = 0;  ///< Added to the width that the columns share.
+    /// In a grid fitted to its width, where texts lack room, the columns that hold nothing give up even that of their
+    /// titles. For a result that is only read: such a column can no longer be tapped.
+    bool EmptyColsGiveWay = false;
     QString GridTitle;
     QString ConnectedThread;
     Tconnection* Connection = nullptr;

@@ -247,7 +247,7 @@ TEST_F(GridTouch, AFittedColumnOfFiguresIsNeverNarrowerThanItsFigures)
 }
 
 // A column that holds less than its share, and most of all one that holds nothing, gives the rest to a text that lacks
-// room, keeping room for its title; a row whose text spans the row asks nothing of its first column.
+// room, keeping room for its title while it can; a row whose text spans the row asks nothing of its first column.
 TEST_F(GridTouch, ColumnsGiveWhatTheyDoNotHoldToTextsThatLackRoom)
 {
     TQorvanGridCol* note = grid.AddCol({.Name = "note", .Title = "Notes of the visit"});
@@ -280,6 +280,24 @@ TEST_F(GridTouch, ColumnsGiveWhatTheyDoNotHoldToTextsThatLackRoom)
         EXPECT_LE(grid.CellRect(note->ColIndex(), 1).right(), grid.viewport()->width() - 1) << "the grid scrolls";
         EXPECT_TRUE(grid.ShowsEveryCellWhole());
     }
+
+    // Where the texts lack room even then, a column that holds nothing gives up that of its title too, in a grid that
+    // allows it.
+    grid.EmptyColsGiveWay = true;
+    name->SetWidth(10);
+    balance->SetWidth(10);
+    day->SetWidth(10);
+    note->SetWidth(70);
+    const int frame = window.width() - grid.viewport()->width();
+    Ui::Show(window, {frame + number->Width() + widest(*name) + widest(*balance) + widest(*day) + 10, 600});
+    Ui::Settle();
+    EXPECT_GE(name->Width(), widest(*name));
+    EXPECT_EQ(note->Width(), 0);
+    EXPECT_LE(grid.CellRect(day->ColIndex(), 1).right(), grid.viewport()->width() - 1) << "the grid scrolls";
+    grid.EmptyColsGiveWay = false;
+    grid.AutoSizeColsToGridWidth();
+    EXPECT_GE(note->Width(), painter.TitleFitWidth(*note));
+    Ui::Show(window, {700, 600});
 
     const int before = name->Width();
     AddClient("The clients of the eastern province, visited on Mondays and Thursdays", "", "");

@@ -96,8 +96,8 @@ void TQorvanStringGrid::AutoFit()
 void TQorvanStringGrid::CancelAutoFit()
 {
     for (const auto& col : FCols)
-        if (col->FFittedWidth > 0)
-            col->FWidth = std::exchange(col->FFittedWidth, 0) / FZoom;
+        if (const int fitted = std::exchange(col->FFittedWidth, 0); fitted > 0)
+            col->FWidth = fitted / FZoom;
     FFit = Fit::None;
 }
 
@@ -130,24 +130,48 @@ void TQorvanStringGrid::FitColsToWidth()
     QList<int> holding;
     for (const TQorvanGridCol* col : sharing)
         holding << Holding(*this, painter, *col, rows);
+    // Those that hold nothing and give up even the room of their titles.
+    std::vector<bool> givenWay(sharing.size(), false);
+    bool textLacks = false;
     const auto fit = [&](double scale) {
         int left = room;
         double unshared = shares;
         QList<Sharer> shared;
         for (size_t at = 0; at < sharing.size(); ++at) {
             const TQorvanGridCol& col = *sharing[at];
+            if (givenWay[at]) {
+                shared << Sharer{0, 0, 0, true};
+                continue;
+            }
             const int least = LeastWidth(painter, col, rows, FZoom, scale);
             shared << Sharer{std::max(qRound(left * col.FWidth / unshared), least), least, holding[at], col.WrapText};
             left -= shared.last().Width;
             unshared -= col.FWidth;
         }
         Lend(shared);
-        for (size_t at = 0; at < sharing.size(); ++at)
-            sharing[at]->FFittedWidth = shared[at].Width;
+        textLacks = false;
+        for (size_t at = 0; at < sharing.size(); ++at) {
+            sharing[at]->FFittedWidth = givenWay[at] ? TQorvanGridCol::Collapsed : shared[at].Width;
+            textLacks =
+                textLacks || (shared[at].Lacking() > 0 && !sharing[at]->IsNumeric() && !sharing[at]->IsTemporal());
+        }
         return left >= 0;
     };
-    for (double scale = 1; !fit(scale) && scale > GridPainter::SmallestFigureScale;)
-        scale = std::max(GridPainter::SmallestFigureScale, scale - 0.1);
+    // Where a text lacks room even so, the widest column that holds nothing gives way, and then the next, as a print's
+    // do.
+    for (;;) {
+        for (double scale = 1; !fit(scale) && scale > GridPainter::SmallestFigureScale;)
+            scale = std::max(GridPainter::SmallestFigureScale, scale - 0.1);
+        std::optional<size_t> widestEmpty;
+        for (size_t at = 0; at < sharing.size(); ++at)
+            if (holding[at] == 0 && !givenWay[at] && !sharing[at]->WrapText &&
+                (!widestEmpty || sharing[at]->FFittedWidth > sharing[*widestEmpty]->FFittedWidth))
+                widestEmpty = at;
+        if (!EmptyColsGiveWay || !textLacks || !widestEmpty)
+            return;
+        givenWay[*widestEmpty] = true;
+        shares -= sharing[*widestEmpty]->FWidth;
+    }
 }
 
 int TQorvanStringGrid::LeastFittedWidth() const

@@ -15,10 +15,9 @@
 namespace {
 
 constexpr int DrawerWidth = 400;
-// The grid is drawn smaller in steps of 5 %: to 85 % so that no text is cut off, to 75 % so that every title has room.
+// The grid is drawn smaller in steps of 5 %, to 75 %: so that no text is cut off, else so that every title has room.
 // Below that the figures are too small to read, and the grid scrolls instead.
-constexpr int SmallerForContents = 3;
-constexpr int SmallerForTitles = 5;
+constexpr int SmallerSteps = 5;
 constexpr int BillDetailsOption = 6;  // a position in the account statement's list of what to show
 
 class TfrmReport : public TQVForm
@@ -110,6 +109,7 @@ void TfrmReport::CreateResultGrid()
     SGrid->setParent(this);
     SGrid->LoadGrid();
     // A finger cannot reach a column past the edge: the columns share the width of the screen in either orientation.
+    SGrid->EmptyColsGiveWay = true;
     SGrid->AutoSizeColsToGridWidth();
     SGrid->AmountFormat = AmountPicture(FApp.Session);
     SGrid->InitAndFillSuperO(FRunner.Report.ColHeader);
@@ -134,7 +134,7 @@ void TfrmReport::FitResultToWidth()
         return width <= SGrid->viewport()->width() && (!contents || SGrid->ShowsEveryCellWhole());
     };
     for (const bool contents : {true, false})
-        for (int step = 0; step <= (contents ? SmallerForContents : SmallerForTitles); ++step)
+        for (int step = 0; step <= SmallerSteps; ++step)
             if (fits(1 - step * 0.05, contents))
                 return;
 }
