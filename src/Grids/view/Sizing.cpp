@@ -140,7 +140,7 @@ void TQorvanStringGrid::FitColsToWidth()
         for (size_t at = 0; at < sharing.size(); ++at) {
             const TQorvanGridCol& col = *sharing[at];
             if (givenWay[at]) {
-                shared << Sharer{0, 0, 0, true};
+                shared << Sharer{.Width = 0, .Least = 0, .Holding = 0, .Wraps = true};  // out of the lending
                 continue;
             }
             const int least = LeastWidth(painter, col, rows, FZoom, scale);
