@@ -210,8 +210,10 @@ public:
         }
         Costs(plan);
         if (FRecipes)
-            plan.Table("mw_parts", R"(select process_id as master_id, sum(OutAmount * unit_cost) as parts_cost
-                                      from mw_lines where process_id != 0 group by process_id)",
+            plan.Table("mw_parts",
+                       Sql(R"(select process_id as master_id, sum(OutAmount * {}) as parts_cost
+                              from mw_lines {} where process_id != 0 group by process_id)",
+                           UnitCost(), JoinCosts()),
                        "primary key (master_id)");
         plan.Table("mw_rows", Rows());
         plan.Select = Result();
@@ -350,7 +352,21 @@ private:
         return sql + SqlIf(offer > 0, Sql("and bill_detail.bd_pofferid = {}", offer));
     }
 
-    // Sets unit_cost of the lines where the kind's price lies outside them.
+    // A line's cost for one unit: with FIFO the cost that the layers gave it, where they gave one.
+    Sql UnitCost() const
+    {
+        return FKind == PriceKind::Fifo
+                   ? Sql("if(mw_fifo.Bill_Detail_ID is null, mw_lines.unit_cost, mw_fifo.unit_cost)")
+                   : Sql("mw_lines.unit_cost");
+    }
+
+    Sql JoinCosts() const
+    {
+        return SqlIf(FKind == PriceKind::Fifo, R"(left join mw_fifo on mw_fifo.Bill_Detail_ID = mw_lines.Bill_Detail_ID
+                                                                   and mw_fifo.Storage_ID = mw_lines.Storage_ID)");
+    }
+
+    // Sets unit_cost of the lines where the kind's price lies outside them, but for FIFO (see UnitCost).
     void Costs(ReportPlan& plan) const
     {
         if (Standard(FKind)) {
@@ -363,11 +379,10 @@ private:
                          "set mw_lines.unit_cost = mw_card.MP");
         } else if (FKind == PriceKind::Fifo) {
             plan.Table("mw_followed", "select distinct material_id from mw_lines", "primary key (material_id)");
+            // The lines read their costs by key where they are summed (see UnitCost): an update of every line
+            // would write the lines' table again.
             AddFifoCosts(plan, FSession,
                          {.Table = "mw_fifo", .Materials = "mw_followed", .Currency = FCurrency, .Dates = FDates});
-            plan.Execute(R"(update mw_lines join mw_fifo on mw_fifo.Bill_Detail_ID = mw_lines.Bill_Detail_ID
-                                                         and mw_fifo.Storage_ID = mw_lines.Storage_ID
-                            set mw_lines.unit_cost = mw_fifo.unit_cost)");
         } else if (const StockPriceKind* listed = ListedKind()) {
             // Each line is priced by its own keys, its branch among them.
             const bool byStore = listed->Source == PriceSource::ActualAverage && FOptions.SeperateMatCostForStor;
@@ -420,7 +435,7 @@ private:
     // parts are not consumed apart.
     Sql Rows() const
     {
-        Sql cost = "mw_lines.OutAmount * mw_lines.unit_cost";
+        Sql cost = Sql("mw_lines.OutAmount * {}", UnitCost());
         if (FRecipes) {
             const bool own = FKind == PriceKind::Cost && !FOptions.Res_AutoConsumption;
             cost = Sql("if(mw_lines.Is_Process = 'Y', ifnull(mw_parts.parts_cost, 0) {}, {})",
@@ -435,8 +450,8 @@ private:
                                 sum(NetSellpr) as NetSellpr, sum(TotalSellpr) as TotalSellpr,
                                 sum(RowDiscount) as RowDiscount, sum(RowAdd) as RowAdd, sum(RowVat) as RowVat,
                                 sum({}) as TotalCost
-                         from mw_lines)",
-                      Sql::Join(columns), cost);
+                         from mw_lines {})",
+                      Sql::Join(columns), cost, JoinCosts());
         sql += SqlIf(FRecipes, "left join mw_parts on mw_parts.master_id = mw_lines.Bill_Detail_ID");
         sql += "where mw_lines.process_id = 0";
         QList<Sql> groups{"mw_lines.material_id"};
