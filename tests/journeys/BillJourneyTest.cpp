@@ -277,11 +277,8 @@ TEST_F(BillJourney, AStoredBillOpensReadOnlyFromTheClientsLastBill)
 TEST_F(BillJourney, ItemsGoByTheNamesOfTheScreensLanguage)
 {
     const QString latin = "Cold pressed olive oil 500 ml";
-    Db.Execute(Sql("update material set Material_ename = {} where Material_id = 1", latin));
-    Db.Execute("update material set Material_ename = '' where Material_id = 2");
-    const auto arabic = [&](int material) {
-        return Db.RunSelect(Sql("select Material_aname from material where Material_id = {}", material), QString());
-    };
+    const QStringList arabicNames = NameTheOils(latin);
+    const auto arabic = [&](int material) { return arabicNames.at(material - 1); };
     const auto lineNames = [](TFBill& editor) {
         const TQorvanStringGrid& grid = Lines(editor);
         const int name = grid.ColByName("ColMatName")->ColIndex();

@@ -235,11 +235,8 @@ TEST_F(ReportsJourney, LooksRightEverywhere)
 TEST_F(ReportsJourney, TheStatementAndTheTargetsNameTheirItemsWholeInTheScreensLanguage)
 {
     const QString latin = "Extra virgin olive oil 500 ml";
-    Db.Execute(Sql("update material set Material_ename = {} where Material_id = 1", latin));
-    Db.Execute("update material set Material_ename = '' where Material_id = 2");
-    const auto arabic = [&](int material) {
-        return Db.RunSelect(Sql("select Material_aname from material where Material_id = {}", material), QString());
-    };
+    const QStringList arabicNames = NameTheOils(latin);
+    const auto arabic = [&](int material) { return arabicNames.at(material - 1); };
     const TestMaterial Oil1000{2, {3, 4}};
     VisitNextClient();
     company.NewPurchase(Demo::Supplier, {{Oil500, 10, 9.50}, {Oil1000, 10, 17.00}})->SaveData();
