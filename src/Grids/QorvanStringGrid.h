@@ -74,6 +74,8 @@ public:
     void AutoSizeAllCols(int minWidth = 0, int maxWidth = 0, bool fast = true);
     /// The width in which a grid fitted to its width shows every column whole, its figures at their smallest.
     int LeastFittedWidth() const;
+    /// Whether every column shows each of its cells whole at full size; those whose texts wrap always do.
+    bool ShowsEveryCellWhole() const;
     /// From now on the columns are sized to their texts after every batch update.
     void AutoFit();
     void CancelAutoFit();
@@ -316,6 +318,9 @@ public:
     QString AmountFormat;
     bool FixDuplicateColNames = false;
     int AutoSizeOffset = 0;  ///< Added to the width that the columns share.
+    /// In a grid fitted to its width, where texts lack room, the columns that hold nothing give up even that of their
+    /// titles. For a result that is only read: such a column can no longer be tapped.
+    bool EmptyColsGiveWay = false;
     QString GridTitle;
     QString ConnectedThread;
     Tconnection* Connection = nullptr;

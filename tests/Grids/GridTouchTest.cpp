@@ -246,6 +246,67 @@ TEST_F(GridTouch, AFittedColumnOfFiguresIsNeverNarrowerThanItsFigures)
     EXPECT_LT(name->Width(), widest(*name));
 }
 
+// A column that holds less than its share, and most of all one that holds nothing, gives the rest to a text that lacks
+// room, keeping room for its title while it can; a row whose text spans the row asks nothing of its first column.
+TEST_F(GridTouch, ColumnsGiveWhatTheyDoNotHoldToTextsThatLackRoom)
+{
+    TQorvanGridCol* note = grid.AddCol({.Name = "note", .Title = "Notes of the visit"});
+    AddClient("Hadi Abdulrahman Al Qahtani", "12499999987.5", "2024-03-05");
+    const GridPainter painter(grid);
+    const auto widest = [&](const TQorvanGridCol& col) {
+        int width = 0;
+        for (int row = grid.FirstDataRow(); row < grid.RowCount(); ++row)
+            if (grid.MergedRect(col.ColIndex(), row).width() == 1)
+                width = std::max(width, painter.CellWidth(col, *grid.GetRowObject(row)));
+        return width;
+    };
+    const struct
+    {
+        int Name, Balance, Day, Note;
+    } cases[] = {{10, 10, 10, 70}, {5, 80, 10, 5}, {20, 20, 50, 10}};
+    for (const auto& shares : cases) {
+        SCOPED_TRACE(testing::Message() << shares.Name << " " << shares.Balance << " " << shares.Day);
+        name->SetWidth(shares.Name);
+        balance->SetWidth(shares.Balance);
+        day->SetWidth(shares.Day);
+        note->SetWidth(shares.Note);
+        grid.AutoSizeColsToGridWidth();
+        Ui::Show(window, {700, 600});
+        Ui::Settle();
+        EXPECT_GE(name->Width(), widest(*name));
+        EXPECT_GE(balance->Width(), widest(*balance));
+        EXPECT_GE(day->Width(), widest(*day));
+        EXPECT_GE(note->Width(), painter.TitleFitWidth(*note));
+        EXPECT_LE(grid.CellRect(note->ColIndex(), 1).right(), grid.viewport()->width() - 1) << "the grid scrolls";
+        EXPECT_TRUE(grid.ShowsEveryCellWhole());
+    }
+
+    // Where the texts lack room even then, a column that holds nothing gives up that of its title too, in a grid that
+    // allows it.
+    grid.EmptyColsGiveWay = true;
+    name->SetWidth(10);
+    balance->SetWidth(10);
+    day->SetWidth(10);
+    note->SetWidth(70);
+    const int frame = window.width() - grid.viewport()->width();
+    Ui::Show(window, {frame + number->Width() + widest(*name) + widest(*balance) + widest(*day) + 10, 600});
+    Ui::Settle();
+    EXPECT_GE(name->Width(), widest(*name));
+    EXPECT_EQ(note->Width(), 0);
+    EXPECT_LE(grid.CellRect(day->ColIndex(), 1).right(), grid.viewport()->width() - 1) << "the grid scrolls";
+    grid.EmptyColsGiveWay = false;
+    grid.AutoSizeColsToGridWidth();
+    EXPECT_GE(note->Width(), painter.TitleFitWidth(*note));
+    Ui::Show(window, {700, 600});
+
+    const int before = name->Width();
+    AddClient("The clients of the eastern province, visited on Mondays and Thursdays", "", "");
+    grid.MergeCells({name->ColIndex(), grid.LastDataRow(), note->ColIndex() - name->ColIndex() + 1, 1});
+    grid.AutoSizeColsToGridWidth();
+    Ui::Settle();
+    EXPECT_EQ(name->Width(), before);
+}
+
 TEST_F(GridTouch, TypingCommitsOnEnterAndARefusedTextStaysInTheEditor)
 {
     Edit(balance, 1);

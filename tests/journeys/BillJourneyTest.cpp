@@ -5,12 +5,14 @@
 #include "catalogue/Client.h"
 #include "core/IniOption.h"
 #include "documents/lines/BillDetail.h"
+#include "platform/Folders.h"
 #include "reports/printing/QorvanRep.h"
 #include "support/Bills.h"
 #include "support/Books.h"
 #include "support/app/HomeTest.h"
 
 #include <QBuffer>
+#include <QProcess>
 #include <QScrollBar>
 
 namespace {
@@ -267,6 +269,98 @@ TEST_F(BillJourney, AStoredBillOpensReadOnlyFromTheClientsLastBill)
     const BillOutcome outcome = ShowBillEditor(app, {.BillId = sale->bill_id, .TypeId = 0, .ViewOnly = true});
     EXPECT_FALSE(outcome.Saved);
     EXPECT_EQ(outcome.BillId, sale->bill_id);
+}
+
+// Items go by their Latin names on English screens and prints where they have one, and by their Arabic names on Arabic
+// ones and where they have none: in the lines, on the material cells, on the printed bill and when the stored bill
+// opens again, for editing or to be read.
+TEST_F(BillJourney, ItemsGoByTheNamesOfTheScreensLanguage)
+{
+    const QString latin = "Cold pressed olive oil 500 ml";
+    const QStringList arabicNames = NameTheOils(latin);
+    const auto arabic = [&](int material) { return arabicNames.at(material - 1); };
+    const auto lineNames = [](TFBill& editor) {
+        const TQorvanStringGrid& grid = Lines(editor);
+        const int name = grid.ColByName("ColMatName")->ColIndex();
+        QStringList names;
+        for (int row = grid.FirstDataRow(); row < grid.RowCount(); ++row)
+            if (!grid.GetCells(name, row).isEmpty())
+                names << grid.GetCells(name, row);
+        return names;
+    };
+    const auto cellNames = [](TFBill& editor) {
+        auto& materials = Ui::Find<TTochStringGrid>(editor, "TSGMats");
+        const QWidgetList all = QApplication::allWidgets();
+        const auto cell = std::ranges::find(all, QString("pnlMatCell"), &QObject::objectName);
+        QStringList names;
+        for (int index = 0; cell != all.end() && index < materials.Count(); ++index) {
+            emit materials.InitCellPanel(index);
+            names << Ui::Find<TQVPanel>(**cell, "lblMatName").Caption().trimmed();
+        }
+        return names;
+    };
+    // A reader of the PDF may give the words of an Arabic name around a figure in the order in which they stand.
+    const auto printedWords = [](const QString& text) {
+        static const QRegularExpression marks("[\\x{200e}\\x{200f}\\x{202a}-\\x{202e}\\x{2066}-\\x{2069}]");
+        static const QRegularExpression spaces("\\s+");
+        return QString(text).replace(marks, " ").split(spaces, Qt::SkipEmptyParts);
+    };
+    const QString printed = GetProgramDataDir("printed");
+    VisitNextClient();
+    int rounds = 0;  // the visit's bill, which the second language opens again, gets two lines in each
+    for (const bool inArabic : {false, true}) {
+        SCOPED_TRACE(inArabic ? "Arabic" : "English");
+        app.SelectLanguage(inArabic ? 0 : 1);
+        ShowHome();
+        const QStringList names{inArabic ? arabic(1) : latin, arabic(2)};
+        const auto lines = [&] {
+            QStringList all;
+            for (int round = 0; round < rounds; ++round)
+                all << names;
+            return all;
+        };
+        QDir(printed).removeRecursively();
+        WithSalesBill([&](TFBill& editor) {
+            Scan(editor, SmallOil);
+            Scan(editor, LargeOil);
+            ++rounds;
+            EXPECT_EQ(lineNames(editor), lines());
+            Ui::Screenshot(editor, QString("bill-items-%1").arg(inArabic ? "ar" : "en"));
+
+            Ui::Tap(editor, "BtnAddMats");
+            Ui::Tap(editor, "btnAllMats");
+            const QStringList cells = cellNames(editor);
+            for (const QString& name : names)
+                EXPECT_TRUE(cells.contains(name)) << name.toStdString() << " in " << cells.join(" | ").toStdString();
+            EXPECT_EQ(cells.contains(arabic(1)), inArabic);
+            Ui::Screenshot(editor, QString("bill-item-cells-%1").arg(inArabic ? "ar" : "en"));
+            Ui::Tap(editor, "BtnMatsCancel");
+
+            Ui::Tap(editor, "BtnPayLater");
+            AnswerNextDialog([](QDialog& preview) {
+                Ui::Tap(preview, "btnExport");
+                Ui::Tap(preview, "btnClose");
+            });
+            Ui::Tap(editor, "BtnPrint");
+        });
+        const QFileInfoList prints = QDir(printed).entryInfoList({"*.pdf"}, QDir::Files);
+        ASSERT_EQ(prints.size(), 1);
+        QProcess reader;
+        reader.start("pdftotext", {prints.first().filePath(), "-"});
+        reader.waitForFinished();
+        const QString page = QString(reader.readAllStandardOutput());
+        const QStringList words = printedWords(page);
+        for (const QString& name : names)
+            for (const QString& word : printedWords(name))
+                EXPECT_TRUE(words.contains(word)) << word.toStdString() << " in " << page.toStdString();
+        EXPECT_EQ(page.contains(latin), !inArabic);
+
+        AnswerNextDialog([&](QDialog& dialog) {
+            EXPECT_EQ(lineNames(dynamic_cast<TFBill&>(dialog)), lines());
+            Ui::Tap(dialog, "BtnCancel");
+        });
+        ShowBillEditor(app, {.BillId = LastBill(), .TypeId = 0, .ViewOnly = true});
+    }
 }
 
 // On the small landscape screens of field devices, every figure that the user fills or reads stays whole: on an

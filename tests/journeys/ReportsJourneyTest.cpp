@@ -1,8 +1,11 @@
 // A delegate looks things up: a client's statement, here or on the report server, past visits, running offers.
 #include "Grids/QorvanStringGrid.h"
+#include "Grids/view/GridPainter.h"
 #include "accounts/vouchers/Bond.h"
 #include "app/documents/bills/BillForm.h"
 #include "app/home/Today.h"
+#include "app/reports/ReportScreen.h"
+#include "app/shared/Figures.h"
 #include "catalogue/Client.h"
 #include "support/ApplicationServer.h"
 #include "support/Bills.h"
@@ -222,6 +225,74 @@ TEST_F(ReportsJourney, LooksRightEverywhere)
                 Ui::Tap(form, "BtnCancel");
             });
             Ui::Tap(Home(), "btnOffers");
+        }
+    }
+}
+
+// Items are named as the screen's language has them, the Latin name where there is one, and the texts of the
+// statement and the targets show whole on the small screens, the columns that hold nothing giving them their room;
+// upright the targets too, and the statement, which has too many columns for it, keeps its figures whole.
+TEST_F(ReportsJourney, TheStatementAndTheTargetsNameTheirItemsWholeInTheScreensLanguage)
+{
+    const QString latin = "Extra virgin olive oil 500 ml";
+    const QStringList arabicNames = NameTheOils(latin);
+    const auto arabic = [&](int material) { return arabicNames.at(material - 1); };
+    const TestMaterial Oil1000{2, {3, 4}};
+    VisitNextClient();
+    company.NewPurchase(Demo::Supplier, {{Oil500, 10, 9.50}, {Oil1000, 10, 17.00}})->SaveData();
+    company.NewSale(app.Visit->FClient->Client_ID, {{Oil500, 2, 12.50}, {Oil1000, 1, 22.50}})->SaveData();
+    WriteReceipt();
+
+    const auto checkWhole = [](QDialog& form, bool figuresOnly) {
+        Ui::Settle();
+        const auto& grid = Result(form);
+        const GridPainter painter(grid);
+        int width = 0;
+        for (const TQorvanGridCol* col : grid.VisibleCols())
+            width += col->Width();
+        if (!figuresOnly) {
+            EXPECT_LE(width, grid.viewport()->width()) << "a column is past the edge";
+        }
+        for (const TQorvanGridCol* col : grid.VisibleCols()) {
+            const bool figures = col->IsNumeric() || col->IsTemporal();
+            for (int row = grid.FirstDataRow(); row < grid.RowCount(); ++row) {
+                if (grid.MergedRect(col->ColIndex(), row).width() > 1 || (figuresOnly && !figures) ||
+                    grid.GetDisplayCell(col->ColIndex(), row).isEmpty())
+                    continue;
+                const double scale = figuresOnly ? GridPainter::SmallestFigureScale : 1;
+                EXPECT_LE(painter.CellWidth(*col, *grid.GetRowObject(row), scale), col->Width())
+                    << col->Title().toStdString() << ": " << col->DisplayText(*grid.GetRowObject(row)).toStdString()
+                    << " is cut";
+            }
+        }
+    };
+    for (const bool inArabic : {false, true}) {
+        app.SelectLanguage(inArabic ? 0 : 1);
+        const QStringList names{inArabic ? arabic(1) : latin, arabic(2)};
+        for (const QSize size : {QSize(1280, 720), QSize(1366, 768), QSize(720, 1280), QSize(768, 1366)}) {
+            const QString where = QString("%1-%2x%3").arg(inArabic ? "ar" : "en").arg(size.width()).arg(size.height());
+            SCOPED_TRACE(where.toStdString());
+            const bool upright = size.height() > size.width();
+            ShowHome(size);
+            WithStatement([&](QDialog& form) {
+                for (const QString& name : names)
+                    EXPECT_TRUE(ResultText(form).contains(name)) << name.toStdString();
+                if (!inArabic) {
+                    EXPECT_FALSE(ResultText(form).contains(arabic(1)));
+                }
+                checkWhole(form, upright);
+                Ui::Screenshot(form, "statement-items-" + where);
+                Ui::Tap(form, "BtnCancel");
+            });
+            for (const auto& [report, client] :
+                 {std::pair{DelegateTargetsReport, 0}, {ClientTargetsReport, app.Visit->FClient->Client_ID}}) {
+                AnswerNextDialog([&](QDialog& form) {
+                    checkWhole(form, false);
+                    Ui::Screenshot(form, QString("targets-%1-%2").arg(report).arg(where));
+                    Ui::Tap(form, "BtnCancel");
+                });
+                ShowServerReport(app, report, client);
+            }
         }
     }
 }

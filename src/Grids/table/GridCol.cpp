@@ -58,6 +58,8 @@ void TQorvanGridCol::SetDataType(TColDataType type)
 
 int TQorvanGridCol::Width() const
 {
+    if (FFittedWidth == Collapsed)
+        return 0;
     return FFittedWidth > 0 ? FFittedWidth : qRound(FWidth * FGrid->Zoom());
 }
 
@@ -66,12 +68,12 @@ void TQorvanGridCol::SetWidth(int width)
     constexpr int Widest = 2000;
     if (width < 0 || width > Widest)
         return;
-    if (width > 0 && FFittedWidth > 0) {
+    if (width > 0 && FFittedWidth != 0) {
         // The share that gives so many pixels, while the other columns share the rest.
         double otherShares = 0;
         int room = 0;
         for (const TQorvanGridCol* col : FGrid->VisibleCols()) {
-            room += col->FFittedWidth;
+            room += std::max(0, col->FFittedWidth);
             if (col != this && col->FFittedWidth > 0)
                 otherShares += col->FWidth;
         }

@@ -189,6 +189,8 @@ private:
     QString FGroupTitle;
     TColDataType FDataType = dtDefualt;
     double FWidth = 0;
+    // Of a grid fitted to its width; a column that holds nothing may give up all its room to texts that lack it.
+    static constexpr int Collapsed = -1;
     int FFittedWidth = 0;
     bool FVisible = true;
     bool FHidden = false;

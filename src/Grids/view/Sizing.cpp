@@ -18,6 +18,57 @@ int WidestCell(const GridPainter& painter, const TQorvanGridCol& col, const TQor
 
 constexpr int Narrowest = 72;
 
+// The width that shows the widest of the column's own cells at full size; a cell joined with those beside it belongs to
+// none of them. 0 when the column holds nothing.
+int Holding(const TQorvanStringGrid& grid, const GridPainter& painter, const TQorvanGridCol& col,
+            const TQorvanGridRowList& rows)
+{
+    constexpr size_t Sample = 50;
+    int width = 0;
+    for (size_t at = 0; at < rows.size(); ++at) {
+        const TQorvanGridRow& row = *rows[at];
+        if ((at < Sample || at + Sample >= rows.size()) && !col.DisplayText(row).trimmed().isEmpty() &&
+            grid.MergedRect(col.ColIndex(), row.Row()).size() == QSize(1, 1))
+            width = std::max(width, painter.CellWidth(col, row));
+    }
+    return width;
+}
+
+// Columns wider than what they hold give the difference to those that lack room for theirs, the columns that hold
+// nothing first, and each column that lacks little before those that lack much, so that as many as can show whole.
+// A column keeps at least its least width; one whose texts wrap neither gives nor takes.
+struct Sharer
+{
+    int Width;
+    int Least;
+    int Holding;
+    bool Wraps;
+
+    int Spare() const { return Wraps ? 0 : std::max(0, Width - std::max(Holding, Least)); }
+    int Lacking() const { return Wraps ? 0 : std::max(0, Holding - Width); }
+};
+
+void Lend(QList<Sharer>& cols)
+{
+    QList<Sharer*> givers;
+    QList<Sharer*> takers;
+    for (Sharer& col : cols) {
+        if (col.Spare() > 0)
+            givers << &col;
+        else if (col.Lacking() > 0)
+            takers << &col;
+    }
+    std::ranges::stable_sort(givers, {}, [](const Sharer* col) { return col->Holding > 0; });
+    std::ranges::stable_sort(takers, {}, &Sharer::Lacking);
+    for (Sharer* taker : takers) {
+        for (Sharer* giver : givers) {
+            const int given = std::min(giver->Spare(), taker->Lacking());
+            giver->Width -= given;
+            taker->Width += given;
+        }
+    }
+}
+
 // Figures and dates shrink rather than be cut (GridPainter::PaintText), and would be read with difficulty.
 int LeastWidth(const GridPainter& painter, const TQorvanGridCol& col, const TQorvanGridRowList& rows, double zoom,
                double scale)
@@ -45,15 +96,16 @@ void TQorvanStringGrid::AutoFit()
 void TQorvanStringGrid::CancelAutoFit()
 {
     for (const auto& col : FCols)
-        if (col->FFittedWidth > 0)
-            col->FWidth = std::exchange(col->FFittedWidth, 0) / FZoom;
+        if (const int fitted = std::exchange(col->FFittedWidth, 0); fitted > 0)
+            col->FWidth = fitted / FZoom;
     FFit = Fit::None;
 }
 
 // A column whose share is too narrow to read, to show its title on two lines or to show its figures or dates whole at
-// their size, gets the least width instead. Where the figures at their size would take more than the grid has, they
-// are drawn smaller, step by step, rather than run beyond its edge, where a leading digit would be out of sight with
-// nothing to tell of it; only when even the smallest are too many does the grid scroll.
+// their size, gets the least width instead; what a column does not need of its share goes to the texts that lack room.
+// Where the figures at their size would take more than the grid has, they are drawn smaller, step by step, rather than
+// run beyond its edge, where a leading digit would be out of sight with nothing to tell of it; only when even the
+// smallest are too many does the grid scroll.
 void TQorvanStringGrid::FitColsToWidth()
 {
     for (const auto& col : FCols)
@@ -75,19 +127,51 @@ void TQorvanStringGrid::FitColsToWidth()
     std::ranges::stable_sort(sharing, {}, &TQorvanGridCol::FWidth);
     const GridPainter painter(*this);
     const TQorvanGridRowList& rows = VisibleRows();
+    QList<int> holding;
+    for (const TQorvanGridCol* col : sharing)
+        holding << Holding(*this, painter, *col, rows);
+    // Those that hold nothing and give up even the room of their titles.
+    std::vector<bool> givenWay(sharing.size(), false);
+    bool textLacks = false;
     const auto fit = [&](double scale) {
         int left = room;
         double unshared = shares;
-        for (TQorvanGridCol* col : sharing) {
-            const int least = LeastWidth(painter, *col, rows, FZoom, scale);
-            col->FFittedWidth = std::max(qRound(left * col->FWidth / unshared), least);
-            left -= col->FFittedWidth;
-            unshared -= col->FWidth;
+        QList<Sharer> shared;
+        for (size_t at = 0; at < sharing.size(); ++at) {
+            const TQorvanGridCol& col = *sharing[at];
+            if (givenWay[at]) {
+                shared << Sharer{.Width = 0, .Least = 0, .Holding = 0, .Wraps = true};  // out of the lending
+                continue;
+            }
+            const int least = LeastWidth(painter, col, rows, FZoom, scale);
+            shared << Sharer{std::max(qRound(left * col.FWidth / unshared), least), least, holding[at], col.WrapText};
+            left -= shared.last().Width;
+            unshared -= col.FWidth;
+        }
+        Lend(shared);
+        textLacks = false;
+        for (size_t at = 0; at < sharing.size(); ++at) {
+            sharing[at]->FFittedWidth = givenWay[at] ? TQorvanGridCol::Collapsed : shared[at].Width;
+            textLacks =
+                textLacks || (shared[at].Lacking() > 0 && !sharing[at]->IsNumeric() && !sharing[at]->IsTemporal());
         }
         return left >= 0;
     };
-    for (double scale = 1; !fit(scale) && scale > GridPainter::SmallestFigureScale;)
-        scale = std::max(GridPainter::SmallestFigureScale, scale - 0.1);
+    // Where a text lacks room even so, the widest column that holds nothing gives way, and then the next, as a print's
+    // do.
+    for (;;) {
+        for (double scale = 1; !fit(scale) && scale > GridPainter::SmallestFigureScale;)
+            scale = std::max(GridPainter::SmallestFigureScale, scale - 0.1);
+        std::optional<size_t> widestEmpty;
+        for (size_t at = 0; at < sharing.size(); ++at)
+            if (holding[at] == 0 && !givenWay[at] && !sharing[at]->WrapText &&
+                (!widestEmpty || sharing[at]->FFittedWidth > sharing[*widestEmpty]->FFittedWidth))
+                widestEmpty = at;
+        if (!EmptyColsGiveWay || !textLacks || !widestEmpty)
+            return;
+        givenWay[*widestEmpty] = true;
+        shares -= sharing[*widestEmpty]->FWidth;
+    }
 }
 
 int TQorvanStringGrid::LeastFittedWidth() const
@@ -98,6 +182,14 @@ int TQorvanStringGrid::LeastFittedWidth() const
         least += col->FixedWidth ? col->Width()
                                  : LeastWidth(painter, *col, VisibleRows(), FZoom, GridPainter::SmallestFigureScale);
     return least;
+}
+
+bool TQorvanStringGrid::ShowsEveryCellWhole() const
+{
+    const GridPainter painter(*this);
+    return std::ranges::all_of(VisibleCols(), [&](const TQorvanGridCol* col) {
+        return col->WrapText || col->Width() >= Holding(*this, painter, *col, VisibleRows());
+    });
 }
 
 int TQorvanStringGrid::ContentWidth(const TQorvanGridCol& col, bool fast) const

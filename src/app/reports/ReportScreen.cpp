@@ -15,10 +15,9 @@
 namespace {
 
 constexpr int DrawerWidth = 400;
-// The grid is drawn smaller in steps of 5 %: to 85 % so that no text is cut off, to 75 % so that every title has room.
+// The grid is drawn smaller in steps of 5 %, to 75 %: so that no text is cut off, else so that every title has room.
 // Below that the figures are too small to read, and the grid scrolls instead.
-constexpr int SmallerForContents = 3;
-constexpr int SmallerForTitles = 5;
+constexpr int SmallerSteps = 5;
 constexpr int BillDetailsOption = 6;  // a position in the account statement's list of what to show
 
 class TfrmReport : public TQVForm
@@ -110,6 +109,7 @@ void TfrmReport::CreateResultGrid()
     SGrid->setParent(this);
     SGrid->LoadGrid();
     // A finger cannot reach a column past the edge: the columns share the width of the screen in either orientation.
+    SGrid->EmptyColsGiveWay = true;
     SGrid->AutoSizeColsToGridWidth();
     SGrid->AmountFormat = AmountPicture(FApp.Session);
     SGrid->InitAndFillSuperO(FRunner.Report.ColHeader);
@@ -120,23 +120,21 @@ void TfrmReport::CreateResultGrid()
     SGrid->installEventFilter(this);
 }
 
-// The columns share the width. Where they need more than it, the grid is drawn smaller: first until each column
-// has room for its contents, else until each has room for its title.
+// The columns share the width, those that hold less than their share giving the rest to texts that lack room. Where
+// they need more than it, the grid is drawn smaller: first until each column shows its cells whole, else until each
+// has room for its title.
 void TfrmReport::FitResultToWidth()
 {
     const auto fits = [this](double zoom, bool contents) {
         SGrid->SetZoom(zoom);
         SGrid->AutoSizeColsToGridWidth();
         int width = 0;
-        for (const TQorvanGridCol* col : SGrid->VisibleCols()) {
-            if (contents && col->Width() < qRound(col->OrginalWidth * zoom))
-                return false;
+        for (const TQorvanGridCol* col : SGrid->VisibleCols())
             width += col->Width();
-        }
-        return width <= SGrid->viewport()->width();
+        return width <= SGrid->viewport()->width() && (!contents || SGrid->ShowsEveryCellWhole());
     };
     for (const bool contents : {true, false})
-        for (int step = 0; step <= (contents ? SmallerForContents : SmallerForTitles); ++step)
+        for (int step = 0; step <= SmallerSteps; ++step)
             if (fits(1 - step * 0.05, contents))
                 return;
 }

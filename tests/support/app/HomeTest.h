@@ -28,6 +28,19 @@ protected:
     }
     QString Caption(const QString& name) { return Ui::Find<TQVPanel>(Home(), name).Caption(); }
 
+    // Gives the demo's first material, olive oil 500 ml, that Latin name and takes the second's away; answers their
+    // Arabic names.
+    QStringList NameTheOils(const QString& latin)
+    {
+        Db.Execute(Sql("update material set Material_ename = {} where Material_id = 1", latin));
+        Db.Execute("update material set Material_ename = '' where Material_id = 2");
+        QStringList arabic;
+        for (const auto& row :
+             Db.Query("select Material_aname from material where Material_id in (1, 2) order by Material_id"))
+            arabic << row["Material_aname"].AsString();
+        return arabic;
+    }
+
 private:
     std::unique_ptr<TFrmMain> FHome;
 };
