@@ -243,6 +243,37 @@ TEST_F(StockAge_, AgeingTakesAReturnedPurchaseFromTheReceiptsOfItsBill)
     EXPECT_THAT(spread.Numbers("f3"), ElementsAre(70));
 }
 
+TEST_F(StockAge_, AgeingTakesAnIssueOfNegativeQuantityAsAReceipt)
+{
+    // The sale of the 4th, written with a quantity of -10 beside its gift of 2, brings 8 into Main: Oil holds 128, of
+    // which the 4th 8, the 3rd the transfer's 30 at Van, the 2nd 20 and the 1st, a period or older, what is left of
+    // its 100.
+    // The line alone is changed, and changed back at the end, so that the stored balances stay those of the lines.
+    const auto negate = [&] {
+        Db.Execute(Sql(R"(update bill_detail join bill on bill.Bill_ID = bill_detail.Bill_ID
+                          set bill_detail.Amount = -bill_detail.Amount
+                          where bill.Movement_Date = '2024-03-04' and bill_detail.Process_Material_ID = {})",
+                       Oil.Id));
+    };
+    negate();
+    const ControlValues days{{"F_Material", Oil.Id},  {"Cb_Ut", 1},           {"Cb_PeriodType", 1},
+                             {"Edt_PeriodLength", 1}, {"Edt_PeriodCount", 3}, {"DTo", Day(2024, 3, 4)}};
+    for (const int count : {3, 20, 60}) {
+        const ReportAnswer whole = Run(Ageing, days + ControlValues{{"Edt_PeriodCount", count}});
+        EXPECT_THAT(whole.Numbers("Bal"), ElementsAre(128)) << count;
+        QList<double> held;
+        for (int index = 1; index <= 4; ++index)
+            held << whole.Numbers(QStringLiteral("f%1").arg(index)).value(0);
+        EXPECT_THAT(held, ElementsAre(8, 30, 20, 70)) << count;
+    }
+    const ReportAnswer byStore = Run(Ageing, days + ControlValues{{"ch_GroupBy", "0,2"}});
+    EXPECT_THAT(byStore.Numbers("Bal"), ElementsAre(98, 30));
+    EXPECT_THAT(byStore.Numbers("f1"), ElementsAre(8, 0));
+    EXPECT_THAT(byStore.Numbers("f2"), ElementsAre(0, 30));
+    EXPECT_THAT(byStore.Numbers("f4"), ElementsAre(70, 0));
+    negate();
+}
+
 TEST_F(StockAge_, AgeingLeavesOutTheMaterialsOfAClassTheUserMayNotSee)
 {
     LoginAs(company.AddUser({.Classes = {Grain}}));
