@@ -318,8 +318,10 @@ public:
     QString AmountFormat;
     bool FixDuplicateColNames = false;
     int AutoSizeOffset = 0;  ///< Added to the width that the columns share.
-    /// In a grid fitted to its width, where texts lack room, the columns that hold nothing give up even that of their
-    /// titles. For a result that is only read: such a column can no longer be tapped.
+    /// For a result that is only read. In a grid fitted to its width, what a column does not hold of its share goes to
+    /// the texts that lack room, and where they lack it even so, the columns that hold nothing give up even that of
+    /// their titles: such a column can no longer be tapped. Measuring what each column holds costs about a millisecond
+    /// at each fit, which screens that fit often, such as the clients', are spared.
     bool EmptyColsGiveWay = false;
     QString GridTitle;
     QString ConnectedThread;

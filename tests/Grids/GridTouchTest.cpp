@@ -250,6 +250,8 @@ TEST_F(GridTouch, AFittedColumnOfFiguresIsNeverNarrowerThanItsFigures)
 // room, keeping room for its title while it can; a row whose text spans the row asks nothing of its first column.
 TEST_F(GridTouch, ColumnsGiveWhatTheyDoNotHoldToTextsThatLackRoom)
 {
+    // A grid of a result that is only read (see EmptyColsGiveWay).
+    grid.EmptyColsGiveWay = true;
     TQorvanGridCol* note = grid.AddCol({.Name = "note", .Title = "Notes of the visit"});
     AddClient("Hadi Abdulrahman Al Qahtani", "12499999987.5", "2024-03-05");
     const GridPainter painter(grid);
@@ -281,9 +283,7 @@ TEST_F(GridTouch, ColumnsGiveWhatTheyDoNotHoldToTextsThatLackRoom)
         EXPECT_TRUE(grid.ShowsEveryCellWhole());
     }
 
-    // Where the texts lack room even then, a column that holds nothing gives up that of its title too, in a grid that
-    // allows it.
-    grid.EmptyColsGiveWay = true;
+    // Where the texts lack room even then, a column that holds nothing gives up that of its title too.
     name->SetWidth(10);
     balance->SetWidth(10);
     day->SetWidth(10);
@@ -294,9 +294,11 @@ TEST_F(GridTouch, ColumnsGiveWhatTheyDoNotHoldToTextsThatLackRoom)
     EXPECT_GE(name->Width(), widest(*name));
     EXPECT_EQ(note->Width(), 0);
     EXPECT_LE(grid.CellRect(day->ColIndex(), 1).right(), grid.viewport()->width() - 1) << "the grid scrolls";
+    // A grid that may be tapped keeps every column.
     grid.EmptyColsGiveWay = false;
     grid.AutoSizeColsToGridWidth();
     EXPECT_GE(note->Width(), painter.TitleFitWidth(*note));
+    grid.EmptyColsGiveWay = true;
     Ui::Show(window, {700, 600});
 
     const int before = name->Width();

@@ -129,7 +129,7 @@ void TQorvanStringGrid::FitColsToWidth()
     const TQorvanGridRowList& rows = VisibleRows();
     QList<int> holding;
     for (const TQorvanGridCol* col : sharing)
-        holding << Holding(*this, painter, *col, rows);
+        holding << (EmptyColsGiveWay ? Holding(*this, painter, *col, rows) : 0);
     // Those that hold nothing and give up even the room of their titles.
     std::vector<bool> givenWay(sharing.size(), false);
     bool textLacks = false;
@@ -148,7 +148,8 @@ void TQorvanStringGrid::FitColsToWidth()
             left -= shared.last().Width;
             unshared -= col.FWidth;
         }
-        Lend(shared);
+        if (EmptyColsGiveWay)
+            Lend(shared);
         textLacks = false;
         for (size_t at = 0; at < sharing.size(); ++at) {
             sharing[at]->FFittedWidth = givenWay[at] ? TQorvanGridCol::Collapsed : shared[at].Width;
