@@ -40,10 +40,15 @@ QList<Sql> KeyNames(const QList<CostKey>& keys)
     return names;
 }
 
+Sql RunningWindow(const QList<Sql>& partition, const Sql& order)
+{
+    return Sql("partition by {} order by {} rows between unbounded preceding and current row", Sql::Join(partition),
+               order);
+}
+
 Sql RunningBalance(const Sql& quantity, const QList<Sql>& partition, const Sql& order)
 {
-    return Sql("sum({}) over (partition by {} order by {} rows between unbounded preceding and current row)", quantity,
-               Sql::Join(partition), order);
+    return Sql("sum({}) over ({})", quantity, RunningWindow(partition, order));
 }
 
 Sql ChainNumber(const QList<Sql>& partition, const Sql& orderBeforeKeys)

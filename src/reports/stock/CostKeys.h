@@ -28,6 +28,8 @@ QList<Sql> KeyNames(const QList<CostKey>& keys);
 
 // The balance after each row of a work table, over the rows of its material and keys in the given order. It is a
 // window sum, so it needs no row order from the table and no session variable.
+// The window of a running balance, for a statement's window clause, where the sums of several columns share it.
+Sql RunningWindow(const QList<Sql>& partition, const Sql& order);
 Sql RunningBalance(const Sql& quantity, const QList<Sql>& partition, const Sql& order);
 // The number of the run of rows that share one material and keys, from 1 in the given order.
 Sql ChainNumber(const QList<Sql>& partition, const Sql& orderBeforeKeys = {});

@@ -395,22 +395,26 @@ private:
         const Sql price("({} * Mat_temp.Ut_Equal)", of("MAtProPr", line.MAtProPr));
         const Sql costBuy("({} * Mat_temp.Ut_Equal)", of("costbuypr", line.costbuypr));
         const QList<Sql> chain = Chain(flat);
-        const Sql balance = RunningBalance(amount, chain, within);
+        // The balance and the value of the balance share one window, whose order begins with the row number's: the
+        // server sorts the rows once for the three. The material's place among the chosen ones, a function of the
+        // material, leaves the partitions as they are. Each column works out the line's quantity once.
+        const Sql balance = Sql("sum({}) over chain_order", amount);
+        const Sql window = Sql("window chain_order as ({})", RunningWindow({chosen, Sql::Join(chain)}, within));
         Sql sql = Sql(R"(select {} as changedid, {} as balance,
-                                if({} > 0, {}, 0) as InAmount, if({} < 0, -{}, 0) as OutAmount,
+                                greatest({}, 0) as InAmount, greatest(-{}, 0) as OutAmount,
                                 if({} > 0, {}, null) as InPrice, if({} < 0, {}, null) as OutPrice,
-                                if({} > 0, {} * {}, null) as InTotalPrice, if({} < 0, -{} * {}, null) as OutTotalPrice,
+                                nullif(greatest({}, 0), 0) * {} as InTotalPrice,
+                                nullif(greatest(-{}, 0), 0) * {} as OutTotalPrice,
                                 {} as Price, {} * {} as AllPrice, {} as Bill_Detail_ID,
                                 {} * Mat_temp.Ut_Equal as bd_sellprice, {} / Mat_temp.Ut_Equal as Amount,
                                 {} / Mat_temp.Ut_Equal as Gift,
                                 Mat_temp.Mat_NAme as Material_aname, Mat_temp.Mat_Code as Material_Code,
                                 Mat_temp.Mat_Unit as Ut_Name, Mat_temp.barcode, Mat_temp.Material_Class_Name,
                                 if(Mat_temp.Material_expired_Date = 'Y', {}, null) as Expire_Date)",
-                      ChainNumber(chain, chosen), balance, amount, amount, amount, amount, amount, price, amount, price,
-                      amount, price, amount, amount, price, amount, costBuy, costBuy, balance,
-                      of("Bdetid", "bill_detail.Bill_Detail_ID"), of("bd_sellpr", line.bd_sellpr),
-                      of("St_justAmt", line.St_justAmt), of("St_justgift", line.St_justgift),
-                      of("MExp", "bill_detail.Expire_Date"));
+                      ChainNumber(chain, chosen), balance, amount, amount, amount, price, amount, price, amount, price,
+                      amount, price, costBuy, costBuy, balance, of("Bdetid", "bill_detail.Bill_Detail_ID"),
+                      of("bd_sellpr", line.bd_sellpr), of("St_justAmt", line.St_justAmt),
+                      of("St_justgift", line.St_justgift), of("MExp", "bill_detail.Expire_Date"));
         // A specification that the card holds as text comes from the card; the line has none.
         const SpecColumns names{"Mcolor", "Msize", "MSource", "MPercent"};
         for (int section = SpecSection::Color; section <= SpecSection::Percent; ++section) {
@@ -424,13 +428,14 @@ private:
             sql += Lines(Sql(R"(join ({}) as Mat_temp on Mat_temp.material_id = bill_detail.Process_Material_ID
                                 left join acc_costcenter on acc_costcenter.cc_id = {})",
                              Materials(materialsFrom), LineCostCentreSql()));
-            sql += Where();
+            sql += Where() + window;
         } else {
             sql += Sql(", MatMM_TEMP.*, {} as CC_Name", costCentre);
             sql += Sql(R"(from ({}) as MatMM_TEMP
                           join ({}) as Mat_temp on Mat_temp.material_id = MatMM_TEMP.process_material_id
                           left join acc_costcenter on acc_costcenter.cc_id = MatMM_TEMP.cc_id)",
                        Movements(materialsFrom), Materials(materialsFrom));
+            sql += window;
         }
         return sql + "order by" + Sql::Join({chosen, Sql::Join(chain), within});
     }
