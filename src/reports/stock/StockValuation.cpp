@@ -50,7 +50,7 @@ public:
     {
         ReportPlan plan;
         plan.Table("matlist_temp", Candidates(), "primary key (material_id)");
-        plan.Table("MatLast_TEMP", Balances());
+        plan.Table("MatLast_TEMP", Balances(plan));
         if (!FValueOnly)
             plan.Table("unitlast_temp", Units(),
                        FRequest.Groups.Unit ? Sql("primary key (Ut_Id)") : Sql("primary key (material_id)"));
@@ -209,10 +209,10 @@ private:
                    FQuantity, received);
     }
 
-    Sql Balances() const
+    Sql Balances(ReportPlan& plan) const
     {
         if (SumsByStorePair())
-            return BalancesByStorePair();
+            return BalancesByStorePair(plan);
         const ValuationGroups& groups = FRequest.Groups;
         // One row of totals reads nothing of a balance row but its quantity, value and keys.
         const bool detailed = !FRequest.OneResult;
@@ -278,7 +278,9 @@ private:
                !ValuesLines() && FSpecSections.isEmpty() && !groups.Expiry && !groups.Branch;
     }
 
-    Sql BalancesByStorePair() const
+    // Over the whole catalogue the sums by pair of stores are read in ranges of bills at once into a work table, where
+    // a pair may then have a row from each range; they add up in the sum by store as they would have in one.
+    Sql BalancesByStorePair(ReportPlan& plan) const
     {
         const bool sameReceived = FReceived == FQuantity;
         Sql lines = Sql("select sum({}) as leaving", FQuantity) +
@@ -308,12 +310,21 @@ private:
         lines += FromStockLines(FSession, {.Materials = ListKeepsNearlyAll() ? Sql() : Sql("matlist_temp"),
                                            .Rights = FRequest.Rights,
                                            .WithoutStores = true}) +
-                 LineConditions() + "group by" + Sql::Join(lineKeys);
+                 LineConditions();
+        Sql moved = Sql("({}) as moved", lines + "group by" + Sql::Join(lineKeys));
+        const QList<Sql> ranges = ListKeepsNearlyAll() ? BillRanges(*FSession.Connection) : QList<Sql>{Sql()};
+        if (ranges.size() > 1) {
+            QList<Sql> parts;
+            for (const Sql& bills : ranges)
+                parts << lines + bills + "group by" + Sql::Join(lineKeys);
+            plan.TableInParts("moved_lines", parts);
+            moved = "moved_lines as moved";
+        }
         const Sql sql = columns +
-                        Sql(R"(from ({}) as moved
+                        Sql(R"(from {}
                                join storage on (moved.store_from = storage.Storage_ID or moved.store_to = storage.Storage_ID)
                                where true)",
-                            lines) +
+                            moved) +
                         WhereStockLineStores(FSession, FRequest.Rights) + StoreConditions() + "group by" +
                         Sql::Join(keys) + Having();
         return KeptToList(sql);
