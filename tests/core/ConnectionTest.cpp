@@ -381,6 +381,12 @@ TEST_F(Connection, AWorkTableMadeInPartsHoldsEveryRowAsOneSelectWouldHaveWritten
     EXPECT_EQ(rows("shared"), rows("whole"));
     EXPECT_EQ(db.Query("show create table shared")["Create Table"].AsString().replace("shared", "whole"),
               db.Query("show create table whole")["Create Table"].AsString());
+    // Another table beside it, all of whose parts are read elsewhere.
+    work.CreateAtOnce({{"shared", {parts[0], parts[1]}}, {"beside", {parts[2], parts[1]}, "key (id)"}});
+    EXPECT_EQ(db.RunSelect("select group_concat(id order by id) from shared", ""), "1,3,4");
+    EXPECT_EQ(db.RunSelect("select group_concat(id order by id) from beside", ""), "1,2,4");
+    EXPECT_EQ(db.RunSelect("select group_concat(amount order by id) from beside", ""),
+              db.RunSelect("select group_concat(amount order by id) from whole where id <> 3", ""));
 
     {
         Transaction transaction(db);

@@ -17,6 +17,11 @@ void QueryPlan::TableInParts(const Sql& name, const QList<Sql>& parts, const Sql
     Stage([=](WorkTables& tables) { tables.CreateInParts(name, parts, definitions); });
 }
 
+void QueryPlan::TablesAtOnce(const QList<WorkTables::Parts>& tables)
+{
+    Stage([=](WorkTables& work) { work.CreateAtOnce(tables); });
+}
+
 void QueryPlan::Table(const Sql& name, const QueryPlan& source, const Sql& definitions)
 {
     FStages.insert(FStages.end(), source.FStages.begin(), source.FStages.end());

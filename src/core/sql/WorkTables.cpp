@@ -131,34 +131,61 @@ void WorkTables::CreateInMemory(const Sql& name, const Sql& select, const Sql& d
 
 void WorkTables::CreateInParts(const Sql& name, const QList<Sql>& parts, const Sql& definitions)
 {
-    if (parts.size() < 2 || FConnection.InTransaction()) {
+    CreateAtOnce({{name, parts, definitions}});
+}
+
+void WorkTables::CreateAtOnce(const QList<Parts>& tables)
+{
+    const auto whole = [](const Parts& table) {
         QList<Sql> each;
-        for (const Sql& part : parts)
+        for (const Sql& part : table.Selects)
             each << Sql("({})", part);
-        Create(name, Sql::Join(each, " union all "), definitions);
+        return Sql::Join(each, " union all ");
+    };
+    if (FConnection.InTransaction() || (tables.size() == 1 && tables.first().Selects.size() < 2)) {
+        for (const Parts& table : tables)
+            Create(table.Name, whole(table), table.Definitions);
         return;
     }
     const ConnectionSettings settings = FConnection.Settings();
-    std::vector<PartRows> others(parts.size() - 1);
+    struct Job
+    {
+        qsizetype Table;
+        Sql Select;
+        PartRows Rows;
+    };
+    // The first part of the first table is read here, every other one on a connection of its own.
+    std::vector<Job> jobs;
+    for (qsizetype table = 0; table < tables.size(); ++table) {
+        for (qsizetype part = table == 0 ? 1 : 0; part < tables[table].Selects.size(); ++part)
+            jobs.push_back({table, tables[table].Selects[part], {}});
+    }
     std::vector<std::jthread> workers;
-    for (qsizetype index = 1; index < parts.size(); ++index)
-        workers.emplace_back([&, index] { others[index - 1] = ReadPart(settings, parts[index]); });
+    for (Job& job : jobs)
+        workers.emplace_back([&settings, &job] { job.Rows = ReadPart(settings, job.Select); });
     std::exception_ptr error;
     try {
-        Create(name, parts.first(), definitions);
+        const Parts& first = tables.first();
+        Create(first.Name, first.Selects.first(), first.Definitions);
+        // The others are made empty, with the columns that their selects give.
+        for (qsizetype table = 1; table < tables.size(); ++table)
+            Create(tables[table].Name,
+                   Sql("select * from ({}) as first_part where false", tables[table].Selects.first()),
+                   tables[table].Definitions);
     } catch (...) {
         error = std::current_exception();
     }
     workers.clear();
     if (error)
         std::rethrow_exception(error);
-    for (const PartRows& part : others) {
-        if (part.Error)
-            std::rethrow_exception(part.Error);
+    for (const Job& job : jobs) {
+        if (job.Rows.Error)
+            std::rethrow_exception(job.Rows.Error);
     }
-    for (const PartRows& part : others) {
-        for (const QString& values : part.Values)
-            Execute(Sql::Trusted(QString("insert into %1 (%2) values %3").arg(name.Text(), part.Columns, values)));
+    for (const Job& job : jobs) {
+        for (const QString& values : job.Rows.Values)
+            Execute(Sql::Trusted(
+                QString("insert into %1 (%2) values %3").arg(tables[job.Table].Name.Text(), job.Rows.Columns, values)));
     }
 }
 
