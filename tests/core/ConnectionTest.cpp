@@ -352,6 +352,55 @@ TEST_F(Connection, AWorkTableInMemoryHasRoomAndLeavesTheSessionAsItWas)
     EXPECT_THROW(Add(QString(41, 'x')), EDatabaseError);
 }
 
+// Rows that other connections read in parts come back exactly: quotes, backslashes, Arabic, NULLs, the last digit of a
+// long decimal, binary bytes, dates. Inside a transaction the parts see what it wrote; a part that fails raises.
+TEST_F(Connection, AWorkTableMadeInPartsHoldsEveryRowAsOneSelectWouldHaveWritten)
+{
+    db.Execute(R"(create table figure (id int primary key, label varchar(40), amount decimal(65,30), big bigint,
+                                        day date, bytes varbinary(8));
+                  insert into figure values
+                      (1, 'it''s', 12345678901234567890123456789012345.123456789012345678901234567891, -9007199254740993,
+                       '2026-02-28', x'00ff27'),
+                      (2, 'back\\slash', -0.000000000000000000000000000001, null, null, null),
+                      (3, 'زيت زيتون', 0, 1, '0000-00-00', ''),
+                      (4, null, 7.5, 2, '2026-12-31', x'5c'))");
+    const QList<Sql> parts{"select id, label, amount * 2 as amount, big, day, bytes from figure where id % 3 = 0",
+                           "select id, label, amount * 2 as amount, big, day, bytes from figure where id % 3 = 1",
+                           "select id, label, amount * 2 as amount, big, day, bytes from figure where id % 3 = 2"};
+    const auto rows = [&](const Sql& table) {
+        QStringList texts;
+        for (const Row& row : db.Query(Sql("select *, hex(bytes) from {} order by id", Identifier(table.Text()))))
+            for (int column = 0; column < 7; ++column)
+                texts << (row[column].IsNull() ? QStringLiteral("NULL") : QString::fromUtf8(row[column].Raw()));
+        return texts;
+    };
+    WorkTables work(db);
+    work.Create("whole", Sql("select id, label, amount * 2 as amount, big, day, bytes from figure"),
+                "primary key (id)");
+    work.CreateInParts("shared", parts, "primary key (id)");
+    EXPECT_EQ(rows("shared"), rows("whole"));
+    EXPECT_EQ(db.Query("show create table shared")["Create Table"].AsString().replace("shared", "whole"),
+              db.Query("show create table whole")["Create Table"].AsString());
+    // Another table beside it, all of whose parts are read elsewhere.
+    work.CreateAtOnce({{"shared", {parts[0], parts[1]}}, {"beside", {parts[2], parts[1]}, "key (id)"}});
+    EXPECT_EQ(db.RunSelect("select group_concat(id order by id) from shared", ""), "1,3,4");
+    EXPECT_EQ(db.RunSelect("select group_concat(id order by id) from beside", ""), "1,2,4");
+    EXPECT_EQ(db.RunSelect("select group_concat(amount order by id) from beside", ""),
+              db.RunSelect("select group_concat(amount order by id) from whole where id <> 3", ""));
+
+    {
+        Transaction transaction(db);
+        db.Execute("insert into figure set id = 5, label = 'unsaved'");
+        work.CreateInParts("shared", parts);
+        EXPECT_EQ(db.RunSelect("select count(*) from shared", 0), 5);
+    }
+    EXPECT_EQ(db.RunSelect("select count(*) from figure", 0), 4);
+
+    ExpectDatabaseError(DatabaseErrorCode::UnknownTable);
+    EXPECT_THROW(work.CreateInParts("shared", {parts[0], parts[1], "select * from missing"}), EDatabaseError);
+    EXPECT_THROW(work.CreateInParts("shared", {"select * from missing", parts[1]}), EDatabaseError);
+}
+
 TEST_F(Connection, SchemaChangesHappenOnce)
 {
     EXPECT_FALSE(db.CheckTableIfExits("it_m"));

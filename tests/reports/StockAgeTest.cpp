@@ -2,6 +2,7 @@
 // hold it. Oil came in on the 1st (100) and 2nd (2 boxes) to Main, 30 went to Van on the 3rd; Main sold 12, 4 and took
 // 2 back from the sale of the 7th; Van sold a box and 3. So Oil: Main 76, Van 17.
 #include "catalogue/stock/prices/PriceTypes.h"
+#include "reports/stock/StockLines.h"
 #include "session/AccountException.h"
 #include "session/DC_user_Unit.h"
 #include "session/Permissions.h"
@@ -303,6 +304,36 @@ TEST_F(StockAge_, AgeingBucketsAddUpToTheBalanceOfTheOtherReports)
             EXPECT_DOUBLE_EQ(buckets, row.toObject()["Bal"].toDouble());
         }
     }
+}
+
+// Over a large company the lines are read in ranges of bills at once, and a period of a material may then come from
+// several ranges: every row stays the same, as the administrator and as a clerk of one store.
+TEST_F(StockAge_, AgeingReadInRangesOfBillsGivesTheSameRows)
+{
+    const QList<ControlValues> forms{
+        {{"Cb_Ut", 1}, {"Cb_PeriodType", 1}, {"Edt_PeriodLength", 1}, {"Edt_PeriodCount", 6}, {"DTo", Day(2024, 3, 8)}},
+        {{"Cb_Ut", 2},
+         {"Cb_PeriodType", 1},
+         {"Edt_PeriodLength", 2},
+         {"Edt_PeriodCount", 20},
+         {"DTo", Day(2024, 3, 20)}},
+        {{"Cb_Ut", 1}, {"ch_GroupBy", "0,2"}, {"Cb_PeriodType", 1}, {"Edt_PeriodLength", 3}},
+        {{"Cb_Ut", 1}, {"ch_GroupBy", "1"}, {"Edt_PeriodCount", 3}},
+        {{"Cb_Ut", 1}, {"Edt_PeriodCount", 0}},
+    };
+    const int kept = BillsSharedOutFrom;
+    const auto compare = [&] {
+        for (qsizetype form = 0; form < forms.size(); ++form) {
+            const QJsonArray whole = Run(Ageing, forms[form]).Rows();
+            BillsSharedOutFrom = 1;
+            EXPECT_EQ(Run(Ageing, forms[form]).Rows(), whole) << form;
+            BillsSharedOutFrom = kept;
+            EXPECT_FALSE(whole.isEmpty()) << form;
+        }
+    };
+    compare();
+    LoginAs(company.AddUser({.Stores = {Van}}));
+    compare();
 }
 
 TEST_F(StockAge_, AgeingKeepsToTheStoresOfTheUser)

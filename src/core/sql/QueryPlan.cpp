@@ -12,6 +12,16 @@ void QueryPlan::TableInMemory(const Sql& name, const Sql& select, const Sql& def
     Stage([=](WorkTables& tables) { tables.CreateInMemory(name, select, definitions); });
 }
 
+void QueryPlan::TableInParts(const Sql& name, const QList<Sql>& parts, const Sql& definitions)
+{
+    Stage([=](WorkTables& tables) { tables.CreateInParts(name, parts, definitions); });
+}
+
+void QueryPlan::TablesAtOnce(const QList<WorkTables::Parts>& tables)
+{
+    Stage([=](WorkTables& work) { work.CreateAtOnce(tables); });
+}
+
 void QueryPlan::Table(const Sql& name, const QueryPlan& source, const Sql& definitions)
 {
     FStages.insert(FStages.end(), source.FStages.begin(), source.FStages.end());

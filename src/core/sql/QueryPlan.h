@@ -21,6 +21,9 @@ public:
     void Table(const Sql& name, const Sql& select, const Sql& definitions = {});
     // A narrow table that a long read looks up once for each of its rows (see WorkTables::CreateInMemory).
     void TableInMemory(const Sql& name, const Sql& select, const Sql& definitions = {});
+    // From selects that each give some of its rows (see WorkTables::CreateInParts).
+    void TableInParts(const Sql& name, const QList<Sql>& parts, const Sql& definitions = {});
+    void TablesAtOnce(const QList<WorkTables::Parts>& tables);
     void EmptyTable(const Sql& name, const Sql& definitions);
     void Execute(const Sql& sql);
     // For what SQL cannot do. It may run on a worker: it captures values, never the session or the form.

@@ -16,6 +16,20 @@ public:
     // Makes the table anew in memory: for a narrow table of fixed-width columns, looked up once for each row of a long
     // read, which would otherwise read its file each time. It may hold up to 256 MB, whatever the server's limit.
     void CreateInMemory(const Sql& name, const Sql& select, const Sql& definitions = {});
+    // Makes the table anew from selects that each give some of its rows and differ in nothing else, run at the same
+    // time: the first on this connection, each other on a connection of its own, whose rows are then written here. The
+    // selects read stored tables only, as no other connection sees this one's work tables, and a key of the
+    // definitions must not be one that two parts share. Like separate statements, each part sees what was committed
+    // when it began. Inside a transaction, whose writes no other connection sees, they are one statement here.
+    void CreateInParts(const Sql& name, const QList<Sql>& parts, const Sql& definitions = {});
+    struct Parts
+    {
+        Sql Name;
+        QList<Sql> Selects;
+        Sql Definitions = {};
+    };
+    // Makes several tables so, all of their parts at the same time.
+    void CreateAtOnce(const QList<Parts>& tables);
     // Makes it anew and empty.
     void Define(const Sql& name, const Sql& definitions);
     // Fills or changes work tables. Like Create it runs without strict mode, so that division by 0 gives NULL.

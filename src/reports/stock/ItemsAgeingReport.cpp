@@ -224,7 +224,8 @@ Sql BucketOf(const ReportValues& values, const QList<Bucket>& buckets, const Sql
 // lowers the issues, a purchase return the purchase; it is no receipt or issue of its own. The lines keep to the
 // form's materials where it chooses some; the rights alone leave the lines to the final select, which drops the
 // materials that the user may not see.
-Sql Lines(const ReportValues& values, const QList<Bucket>& buckets, const QList<CostKey>& keys, bool chosenMaterials)
+Sql Lines(const ReportValues& values, const QList<Bucket>& buckets, const QList<CostKey>& keys, bool chosenMaterials,
+          const Sql& bills = {})
 {
     const Tu_session& session = values.Session;
     const DateTime to = BalanceDate(values);
@@ -250,7 +251,7 @@ Sql Lines(const ReportValues& values, const QList<Bucket>& buckets, const QList<
     sql += FromStockLines(session, {.Materials = chosenMaterials ? Sql("ageing_materials") : Sql(), .Joins = joins});
     sql += WhereStockLines(values, Filters) + WhereNotProcessPart(session);
     sql += BillTypesControl.Where(values, "bill.Bill_Type_ID");
-    sql += SqlIf(!to.IsZero(), Sql("and bill.Movement_Date < {}", to.AddDays(1)));
+    sql += SqlIf(!to.IsZero(), Sql("and bill.Movement_Date < {}", to.AddDays(1))) + bills;
     return sql + "group by" + Sql::Join(partition) + ", bucket order by null";
 }
 
@@ -270,23 +271,28 @@ ReportPlan Plan(const ReportValues& values)
                            CandidateMaterials(values, Filters)),
                        "primary key (material_id)");
     const bool chosenMaterials = !WhereMaterials(values, Filters).IsEmpty();
-    // What each bucket received, and the net movement; the balance is the sum of the nets.
-    plan.Table("accbal_temp", Lines(values, buckets, keys, chosenMaterials));
     // The buckets side by side, one row for each material and key: what each still holds is its receipts up to the
     // balance that the newer buckets' receipts leave. A few buckets are set side by side in the final select, more in
     // a work table; so many buckets that their columns would pass the server's limit of a row are kept one row each,
     // and spread by a window.
     const bool pivoted = buckets.size() <= PivotedBuckets;
     const bool sideBySide = buckets.size() <= SideBySideBuckets;
+    // What each bucket received, and the net movement; the balance is the sum of the nets. Over all the materials the
+    // lines are read in ranges of bills at once, and a material's bucket may then have a row from each range, which
+    // the sums side by side add up; the window wants one row a bucket.
+    const QList<Sql> ranges = !chosenMaterials && sideBySide ? BillRanges(*session.Connection) : QList<Sql>{Sql()};
+    QList<Sql> parts;
+    for (const Sql& bills : ranges)
+        parts << Lines(values, buckets, keys, chosenMaterials, bills);
+    plan.TableInParts("accbal_temp", parts);
     QList<Sql> held;
     Sql heldRows = "accbal_held";
     if (pivoted) {
-        // Each bucket has one row or none.
         QList<Sql> columns{Sql::Join(partition), "sum(net) as balance"};
         Sql newer = "0";
         for (int index = 0; index < buckets.size(); ++index) {
-            columns << Sql("ifnull(max(if(bucket = {}, net, null)), 0) as net{}, "
-                           "ifnull(max(if(bucket = {}, received, null)), 0) as received{}",
+            columns << Sql("ifnull(sum(if(bucket = {}, net, null)), 0) as net{}, "
+                           "ifnull(sum(if(bucket = {}, received, null)), 0) as received{}",
                            index, index, index, index);
             held << Sql("greatest(0, least(accbal_held.received{}, greatest(0, accbal_held.balance - ({}))))", index,
                         newer);

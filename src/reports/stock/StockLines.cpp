@@ -295,3 +295,22 @@ Sql SummedSaleValue(const Tu_session& session, const Sql& values)
 {
     return Sql("round(sum({}), {})", values, session.Functions->GetRoundPRiceExtraDigits());
 }
+
+QList<Sql> BillRanges(Tconnection& connection)
+{
+    const TQuery bounds = connection.Query("select min(Bill_ID), max(Bill_ID) from bill");
+    const qint64 first = bounds.IsEmpty() ? 0 : bounds[0].AsInt64();
+    const qint64 last = bounds.IsEmpty() ? 0 : bounds[1].AsInt64();
+    if (last - first + 1 < BillsSharedOutFrom)
+        return {Sql()};
+    QList<Sql> ranges;
+    const qint64 width = (last - first) / LineReadParts + 1;
+    for (int part = 0; part < LineReadParts; ++part) {
+        const qint64 from = first + part * width;
+        ranges << (part + 1 < LineReadParts ? Sql("and bill.Bill_ID >= {} and bill.Bill_ID < {}", from, from + width)
+                                            : Sql("and bill.Bill_ID >= {}", from));
+    }
+    // The first part takes any bill below the lowest that was read, and the last any above the highest.
+    ranges.first() = Sql("and bill.Bill_ID < {}", first + width);
+    return ranges;
+}

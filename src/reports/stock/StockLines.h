@@ -13,7 +13,10 @@
 #include "reports/controls/Lookups.h"
 #include "reports/controls/StockControls.h"
 
+#include <atomic>
+
 class ReportPlan;
+class Tconnection;
 class Tu_session;
 
 // The names that a form gives to the filters below. One that the form lacks sets no limit.
@@ -91,6 +94,13 @@ Sql WhereStockLines(const ReportValues& values, const StockFilterControls& contr
 Sql WhereMovements(const ReportValues& values, const StockFilterControls& controls, const DateRange& dates);
 // Leaves out the parts of a manufactured material, where the company has them.
 Sql WhereNotProcessPart(const Tu_session& session);
+
+// Reading every line of a large company is shared out among connections that run at once, each taking a range of
+// bills (QueryPlan::TableInParts): a condition on `bill` for each part that begins with "and", or one empty condition
+// where the company has fewer bills than the setting. Tests lower it.
+inline std::atomic<int> BillsSharedOutFrom = 40'000;
+constexpr int LineReadParts = 4;
+QList<Sql> BillRanges(Tconnection& connection);
 
 // On `storage` beside the rows of mat_balancing: the stores of the form's branch that the user may see and, with
 // `withStore`, those of the form's store.

@@ -50,14 +50,17 @@ public:
     {
         ReportPlan plan;
         plan.Table("matlist_temp", Candidates(), "primary key (material_id)");
-        plan.Table("MatLast_TEMP", Balances());
+        std::optional<WorkTables::Parts> prices;
+        if (HasPriceList()) {
+            const PriceListSql list = PriceList();
+            prices = {"MatPr_temp", {list.Select}, Sql("primary key ({})", Sql::Join(list.Keys))};
+        }
+        plan.Table("MatLast_TEMP", Balances(plan, prices));
         if (!FValueOnly)
             plan.Table("unitlast_temp", Units(),
                        FRequest.Groups.Unit ? Sql("primary key (Ut_Id)") : Sql("primary key (material_id)"));
-        if (HasPriceList()) {
-            const PriceListSql prices = PriceList();
-            plan.Table("MatPr_temp", prices.Select, Sql("primary key ({})", Sql::Join(prices.Keys)));
-        }
+        if (prices)
+            plan.Table(prices->Name, prices->Selects.first(), prices->Definitions);
         if (FValueOnly) {
             plan.Select = ValueResult();
             return plan;
@@ -209,10 +212,11 @@ private:
                    FQuantity, received);
     }
 
-    Sql Balances() const
+    // Makes the prices too, and forgets them, where it can read them at the same time as the lines.
+    Sql Balances(ReportPlan& plan, std::optional<WorkTables::Parts>& prices) const
     {
         if (SumsByStorePair())
-            return BalancesByStorePair();
+            return BalancesByStorePair(plan, prices);
         const ValuationGroups& groups = FRequest.Groups;
         // One row of totals reads nothing of a balance row but its quantity, value and keys.
         const bool detailed = !FRequest.OneResult;
@@ -278,7 +282,10 @@ private:
                !ValuesLines() && FSpecSections.isEmpty() && !groups.Expiry && !groups.Branch;
     }
 
-    Sql BalancesByStorePair() const
+    // Over the whole catalogue the sums by pair of stores are read in ranges of bills at once into a work table, where
+    // a pair may then have a row from each range; they add up in the sum by store as they would have in one. The
+    // prices of the value alone are read beside them, as they are not kept to the list of materials then.
+    Sql BalancesByStorePair(ReportPlan& plan, std::optional<WorkTables::Parts>& prices) const
     {
         const bool sameReceived = FReceived == FQuantity;
         Sql lines = Sql("select sum({}) as leaving", FQuantity) +
@@ -308,12 +315,26 @@ private:
         lines += FromStockLines(FSession, {.Materials = ListKeepsNearlyAll() ? Sql() : Sql("matlist_temp"),
                                            .Rights = FRequest.Rights,
                                            .WithoutStores = true}) +
-                 LineConditions() + "group by" + Sql::Join(lineKeys);
+                 LineConditions();
+        Sql moved = Sql("({}) as moved", lines + "group by" + Sql::Join(lineKeys));
+        const QList<Sql> ranges = ListKeepsNearlyAll() ? BillRanges(*FSession.Connection) : QList<Sql>{Sql()};
+        if (ranges.size() > 1) {
+            QList<Sql> parts;
+            for (const Sql& bills : ranges)
+                parts << lines + bills + "group by" + Sql::Join(lineKeys);
+            QList<WorkTables::Parts> tables{{"moved_lines", parts}};
+            if (prices && !PricesKeptToList()) {
+                tables << *prices;
+                prices.reset();
+            }
+            plan.TablesAtOnce(tables);
+            moved = "moved_lines as moved";
+        }
         const Sql sql = columns +
-                        Sql(R"(from ({}) as moved
+                        Sql(R"(from {}
                                join storage on (moved.store_from = storage.Storage_ID or moved.store_to = storage.Storage_ID)
                                where true)",
-                            lines) +
+                            moved) +
                         WhereStockLineStores(FSession, FRequest.Rights) + StoreConditions() + "group by" +
                         Sql::Join(keys) + Having();
         return KeptToList(sql);
@@ -436,12 +457,14 @@ private:
         return sql;
     }
 
+    // Over the whole catalogue the value alone joins the prices to the balances, which are of the listed materials
+    // already, so that the list need not keep the prices as well.
+    bool PricesKeptToList() const { return !(FValueOnly && ListKeepsNearlyAll()); }
+
     PriceListSql PriceList() const
     {
         const TBc_StorFunctions& stock = *FSession.StorFunctions;
-        // Over the whole catalogue the value alone joins the prices to the balances, which are of the listed
-        // materials already, so that the list need not keep the prices as well.
-        const bool listed = !(FValueOnly && ListKeepsNearlyAll());
+        const bool listed = PricesKeptToList();
         const PriceListFilter filter{
             .Currency = FCurrency,
             .matid = FRequest.Material,
