@@ -381,12 +381,16 @@ TEST_F(Connection, AWorkTableMadeInPartsHoldsEveryRowAsOneSelectWouldHaveWritten
     EXPECT_EQ(rows("shared"), rows("whole"));
     EXPECT_EQ(db.Query("show create table shared")["Create Table"].AsString().replace("shared", "whole"),
               db.Query("show create table whole")["Create Table"].AsString());
-    // Another table beside it, all of whose parts are read elsewhere.
-    work.CreateAtOnce({{"shared", {parts[0], parts[1]}}, {"beside", {parts[2], parts[1]}, "key (id)"}});
+    // Another table beside it, all of whose parts are read elsewhere, has the columns that its select gives.
+    const Sql ranked("select id, label, amount, row_number() over (order by amount desc) as place from figure");
+    work.CreateAtOnce({{"shared", {parts[0], parts[1]}},
+                       {"beside", {Sql("{} where id % 2 = 0", ranked), Sql("{} where id % 2 = 1", ranked)}}});
+    work.Create("ranked", ranked);
     EXPECT_EQ(db.RunSelect("select group_concat(id order by id) from shared", ""), "1,3,4");
-    EXPECT_EQ(db.RunSelect("select group_concat(id order by id) from beside", ""), "1,2,4");
-    EXPECT_EQ(db.RunSelect("select group_concat(amount order by id) from beside", ""),
-              db.RunSelect("select group_concat(amount order by id) from whole where id <> 3", ""));
+    EXPECT_EQ(db.RunSelect("select group_concat(id, label, amount order by id) from beside", ""),
+              db.RunSelect("select group_concat(id, label, amount order by id) from ranked", ""));
+    EXPECT_EQ(db.Query("show create table beside")["Create Table"].AsString().replace("beside", "ranked"),
+              db.Query("show create table ranked")["Create Table"].AsString());
 
     {
         Transaction transaction(db);
@@ -396,9 +400,24 @@ TEST_F(Connection, AWorkTableMadeInPartsHoldsEveryRowAsOneSelectWouldHaveWritten
     }
     EXPECT_EQ(db.RunSelect("select count(*) from figure", 0), 4);
 
+    // A part that fails leaves no table behind.
     ExpectDatabaseError(DatabaseErrorCode::UnknownTable);
     EXPECT_THROW(work.CreateInParts("shared", {parts[0], parts[1], "select * from missing"}), EDatabaseError);
+    EXPECT_FALSE(db.RunCommand("select * from shared"));
     EXPECT_THROW(work.CreateInParts("shared", {"select * from missing", parts[1]}), EDatabaseError);
+
+    // A search that is given up stops the parts that still run, at once.
+    ExpectDatabaseError(DatabaseErrorCode::Cancelled);
+    const auto started = std::chrono::steady_clock::now();
+    std::jthread giveUp([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        db.Cancel();
+    });
+    EXPECT_THROW(work.CreateInParts("slow", {"select 1 as id", "select sleep(60) as id", "select sleep(60) as id"}),
+                 EDatabaseError);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    EXPECT_EQ(other.RunSelect("select count(*) from information_schema.processlist where info like 'select sleep%'", 0),
+              0);
 }
 
 TEST_F(Connection, SchemaChangesHappenOnce)

@@ -2,7 +2,6 @@
 // hold it. Oil came in on the 1st (100) and 2nd (2 boxes) to Main, 30 went to Van on the 3rd; Main sold 12, 4 and took
 // 2 back from the sale of the 7th; Van sold a box and 3. So Oil: Main 76, Van 17.
 #include "catalogue/stock/prices/PriceTypes.h"
-#include "reports/stock/StockLines.h"
 #include "session/AccountException.h"
 #include "session/DC_user_Unit.h"
 #include "session/Permissions.h"
@@ -307,11 +306,19 @@ TEST_F(StockAge_, AgeingBucketsAddUpToTheBalanceOfTheOtherReports)
 }
 
 // Over a large company the lines are read in ranges of bills at once, and a period of a material may then come from
-// several ranges: every row stays the same, as the administrator and as a clerk of one store.
+// several ranges: every row stays the same, as the administrator and as a clerk of one store. A return of a box of the
+// 2nd, saved last, lowers what the 2nd received from a range of its own.
 TEST_F(StockAge_, AgeingReadInRangesOfBillsGivesTheSameRows)
 {
+    auto bill = company.NewReturn(Template::PurchaseReturnBill, DollarPurchase);
+    for (const auto& line : bill->bill_detailsList->Items())
+        line->SetAmount(10);
+    SaveBill(3, std::move(bill));
+    const ControlValues days{{"Cb_Ut", 1}, {"Cb_PeriodType", 1}, {"Edt_PeriodLength", 1}, {"DTo", Day(2024, 3, 20)}};
     const QList<ControlValues> forms{
-        {{"Cb_Ut", 1}, {"Cb_PeriodType", 1}, {"Edt_PeriodLength", 1}, {"Edt_PeriodCount", 6}, {"DTo", Day(2024, 3, 8)}},
+        days + ControlValues{{"Edt_PeriodCount", 6}},
+        days + ControlValues{{"Edt_PeriodCount", 20}},
+        days + ControlValues{{"Edt_PeriodCount", 20}, {"ch_GroupBy", "0,2"}},
         {{"Cb_Ut", 2},
          {"Cb_PeriodType", 1},
          {"Edt_PeriodLength", 2},
@@ -321,14 +328,12 @@ TEST_F(StockAge_, AgeingReadInRangesOfBillsGivesTheSameRows)
         {{"Cb_Ut", 1}, {"ch_GroupBy", "1"}, {"Edt_PeriodCount", 3}},
         {{"Cb_Ut", 1}, {"Edt_PeriodCount", 0}},
     };
-    const int kept = BillsSharedOutFrom;
     const auto compare = [&] {
         for (qsizetype form = 0; form < forms.size(); ++form) {
             const QJsonArray whole = Run(Ageing, forms[form]).Rows();
-            BillsSharedOutFrom = 1;
-            EXPECT_EQ(Run(Ageing, forms[form]).Rows(), whole) << form;
-            BillsSharedOutFrom = kept;
             EXPECT_FALSE(whole.isEmpty()) << form;
+            const LinesReadInRanges ranges;
+            EXPECT_EQ(Run(Ageing, forms[form]).Rows(), whole) << form;
         }
     };
     compare();

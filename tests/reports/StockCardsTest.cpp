@@ -11,7 +11,6 @@
 #include "reports/BC_Report.h"
 #include "reports/stock/ExpireMaterialReport.h"
 #include "reports/stock/MatStatReport.h"
-#include "reports/stock/StockLines.h"
 #include "reports/stock/StockValuation.h"
 #include "session/Dc_Functions.h"
 #include "session/Permissions.h"
@@ -576,7 +575,6 @@ TEST_F(StockCards, TheRowOfTotalsValuesAsTheWholeFormDoes)
     SaveBill(14, std::move(purchase));
     session.Connection->Execute(Sql("update units set UT_order = UT_order + 1 where Ut_Mat_ID = {}", salt.Id));
     int valued = 0;
-    const int kept = BillsSharedOutFrom;
     for (qsizetype option = 0; option < switches.size(); ++option) {
         switches[option](true);
         for (const int kind : kinds) {
@@ -586,10 +584,8 @@ TEST_F(StockCards, TheRowOfTotalsValuesAsTheWholeFormDoes)
                 valuation.PriceKind = kind;
                 const Extended figure = StockValue(session, valuation);
                 EXPECT_EQ(figure, whole(valuation));
-                // The lines read in ranges of bills at once, as over a large company.
-                BillsSharedOutFrom = 1;
+                const LinesReadInRanges ranges;
                 EXPECT_EQ(StockValue(session, valuation), figure);
-                BillsSharedOutFrom = kept;
                 valued += figure != 0;
             }
         }

@@ -24,6 +24,7 @@
 // Balances: Samir 50, Huda 121, Supplier -390. Oil: Main 76, Van 17. Rice: Main 30.
 #pragma once
 
+#include "reports/stock/StockLines.h"
 #include "support/ReportRun.h"
 #include "support/SessionTest.h"
 
@@ -81,6 +82,18 @@ private:
     void WriteBills();
 
     int FLastChequeNumber = 700;
+};
+
+// While it lives the reports read the lines of every company in ranges of bills at once, as over a large one.
+class LinesReadInRanges
+{
+public:
+    LinesReadInRanges() { BillsSharedOutFrom = 1; }
+    ~LinesReadInRanges() { BillsSharedOutFrom = FKept; }
+    Q_DISABLE_COPY_MOVE(LinesReadInRanges)
+
+private:
+    const int FKept = BillsSharedOutFrom;
 };
 
 // The same books with what the balance reports tell apart. Each voucher is of 1 March or later but the first:

@@ -2,6 +2,9 @@
 
 #include "core/QorvanConnection.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -65,21 +68,30 @@ void AppendLiteral(QString& out, const DbValue& value)
     out += SqlValue(QString::fromUtf8(raw.data(), qsizetype(raw.size()))).Text;
 }
 
-// The rows of one part, as the values of inserts of a bounded size, and the columns that they fill.
-struct PartRows
+// One part read on a connection of its own: its rows, as the values of inserts of a bounded size, and the columns that
+// they fill.
+struct PartRead
 {
+    Sql Select;
+    qsizetype Table = 0;
     QString Columns;
     QStringList Values;
     std::exception_ptr Error;
+    bool Connected = false;
+    std::atomic<qint64> ServerId = 0;  // while its statement may run
+    std::atomic<bool> Done = false;
 };
 
-PartRows ReadPart(const ConnectionSettings& settings, const Sql& select)
+void ReadPart(const ConnectionSettings& settings, PartRead& part)
 {
-    constexpr qsizetype InsertSize = 1 << 20;
-    PartRows part;
+    // Well under the server's smallest packet, however many bytes an Arabic text takes.
+    constexpr qsizetype InsertSize = 1 << 18;
     try {
         Tconnection own(settings);
-        const TQuery rows = own.Query(select);
+        part.ServerId = own.ServerThreadId();
+        part.Connected = true;
+        const TQuery rows = own.Query(part.Select);
+        part.ServerId = 0;
         QStringList columns;
         for (const TField& field : rows.Fields)
             columns << Identifier(field.FieldName).Quoted();
@@ -101,7 +113,29 @@ PartRows ReadPart(const ConnectionSettings& settings, const Sql& select)
     } catch (...) {
         part.Error = std::current_exception();
     }
-    return part;
+    part.ServerId = 0;
+    part.Done = true;
+}
+
+// Ends the statements of the parts that still run, as a cancelled search ends its own.
+void StopParts(const ConnectionSettings& settings, std::vector<PartRead>& parts)
+{
+    Tconnection other({.Server = settings.Server,
+                       .Port = settings.Port,
+                       .UserName = settings.UserName,
+                       .Password = settings.Password});
+    try {
+        while (!std::ranges::all_of(parts, [](const PartRead& part) { return part.Done.load(); })) {
+            for (const PartRead& part : parts) {
+                // A statement that was just being sent escapes a kill, so it is repeated until the part ends.
+                if (const qint64 id = part.ServerId)
+                    other.RunCommand(Sql("kill query {}", id));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    } catch (const EDatabaseError&) {
+        // A server that cannot be reached ends the statements by itself.
+    }
 }
 
 }  // namespace
@@ -142,50 +176,87 @@ void WorkTables::CreateAtOnce(const QList<Parts>& tables)
             each << Sql("({})", part);
         return Sql::Join(each, " union all ");
     };
-    if (FConnection.InTransaction() || (tables.size() == 1 && tables.first().Selects.size() < 2)) {
+    const auto oneByOne = [&] {
         for (const Parts& table : tables)
             Create(table.Name, whole(table), table.Definitions);
-        return;
-    }
-    const ConnectionSettings settings = FConnection.Settings();
-    struct Job
-    {
-        qsizetype Table;
-        Sql Select;
-        PartRows Rows;
     };
+    if (tables.isEmpty())
+        return;
+    if (FConnection.InTransaction() || (tables.size() == 1 && tables.first().Selects.size() < 2))
+        return oneByOne();
+
     // The first part of the first table is read here, every other one on a connection of its own.
-    std::vector<Job> jobs;
+    const ConnectionSettings settings = FConnection.Settings();
+    qsizetype count = 0;
+    for (const Parts& table : tables)
+        count += table.Selects.size();
+    std::vector<PartRead> parts(count - 1);
+    auto next = parts.begin();
     for (qsizetype table = 0; table < tables.size(); ++table) {
-        for (qsizetype part = table == 0 ? 1 : 0; part < tables[table].Selects.size(); ++part)
-            jobs.push_back({table, tables[table].Selects[part], {}});
+        for (qsizetype part = table == 0 ? 1 : 0; part < tables[table].Selects.size(); ++part, ++next) {
+            next->Table = table;
+            next->Select = tables[table].Selects[part];
+        }
     }
     std::vector<std::jthread> workers;
-    for (Job& job : jobs)
-        workers.emplace_back([&settings, &job] { job.Rows = ReadPart(settings, job.Select); });
+    for (PartRead& part : parts)
+        workers.emplace_back([&settings, &part] { ReadPart(settings, part); });
     std::exception_ptr error;
     try {
         const Parts& first = tables.first();
         Create(first.Name, first.Selects.first(), first.Definitions);
         // The others are made empty, with the columns that their selects give.
         for (qsizetype table = 1; table < tables.size(); ++table)
-            Create(tables[table].Name,
-                   Sql("select * from ({}) as first_part where false", tables[table].Selects.first()),
-                   tables[table].Definitions);
+            Create(tables[table].Name, Sql("({}) limit 0", tables[table].Selects.first()), tables[table].Definitions);
+        // A search that is given up stops its parts too.
+        while (!std::ranges::all_of(parts, [](const PartRead& part) { return part.Done.load(); })) {
+            if (FConnection.IsCancelled())
+                throw EDatabaseError("The query was cancelled", DatabaseErrorCode::Cancelled);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
     } catch (...) {
         error = std::current_exception();
+        StopParts(settings, parts);
     }
     workers.clear();
-    if (error)
+    const auto dropAll = [&] {
+        for (const Parts& table : tables)
+            Drop(table.Name);
+    };
+    if (error) {
+        dropAll();
         std::rethrow_exception(error);
-    for (const Job& job : jobs) {
-        if (job.Rows.Error)
-            std::rethrow_exception(job.Rows.Error);
     }
-    for (const Job& job : jobs) {
-        for (const QString& values : job.Rows.Values)
-            Execute(Sql::Trusted(
-                QString("insert into %1 (%2) values %3").arg(tables[job.Table].Name.Text(), job.Rows.Columns, values)));
+    // Where a part found no connection, as when the server has no more to give, all is read here instead.
+    if (std::ranges::any_of(parts, [](const PartRead& part) { return part.Error && !part.Connected; })) {
+        dropAll();
+        return oneByOne();
+    }
+    for (const PartRead& part : parts) {
+        if (part.Error) {
+            dropAll();
+            try {
+                std::rethrow_exception(part.Error);
+            } catch (const EDatabaseError& failure) {
+                try {
+                    if (FConnection.OnError)
+                        FConnection.OnError(failure);
+                } catch (...) {
+                    // As for the connection's own errors, one in the handler is dropped.
+                }
+                throw;
+            }
+        }
+    }
+    try {
+        for (const PartRead& part : parts) {
+            for (const QString& values : part.Values)
+                Execute(Sql::Trusted(QString("insert into %1 (%2) values %3")
+                                         .arg(tables[part.Table].Name.Text(), part.Columns, values)));
+        }
+    } catch (...) {
+        dropAll();
+        throw;
     }
 }
 

@@ -309,10 +309,16 @@ ReportPlan Plan(const ReportValues& values)
             kept << Sql("net{}, greatest(0, least(received{}, greatest(0, balance - newer{}))) as held{}", index, index,
                         index, index);
         }
-        // The final select finds each material's rows by its key.
+        // What a newer bucket received counts once the ranges' rows of that bucket are added up. The final select
+        // finds each material's rows by its key.
+        const Sql bucketRows =
+            ranges.size() > 1 ? Sql("(select {}, bucket, sum(net) as net, sum(received) as received from accbal_temp "
+                                    "group by {}, bucket) as accbal_temp",
+                                    Sql::Join(partition), Sql::Join(partition))
+                              : Sql("accbal_temp");
         plan.Table("accbal_held",
-                   Sql("select {} from (select {}, {} from accbal_temp group by {}) buckets", Sql::Join(kept),
-                       Sql::Join(partition), Sql::Join(sums), Sql::Join(partition)),
+                   Sql("select {} from (select {}, {} from {} group by {}) buckets", Sql::Join(kept),
+                       Sql::Join(partition), Sql::Join(sums), bucketRows, Sql::Join(partition)),
                    "key (Process_Material_ID)");
     } else {
         const NewestFirst newest("received", Sql("sum(net) over (partition by {})", Sql::Join(partition)), partition,
