@@ -406,6 +406,21 @@ TEST_F(Connection, AWorkTableMadeInPartsHoldsEveryRowAsOneSelectWouldHaveWritten
     EXPECT_FALSE(db.RunCommand("select * from shared"));
     EXPECT_THROW(work.CreateInParts("shared", {"select * from missing", parts[1]}), EDatabaseError);
 
+    // A user who may hold one connection alone has all of it read on his own.
+    db.Execute(Sql("create user 'solo'@'%' identified by 'alone' with max_user_connections 1; "
+                   "grant all on {}.* to 'solo'@'%'",
+                   Identifier(db.Database())));
+    ConnectionSettings soloSettings = db.Settings();
+    soloSettings.UserName = "solo";
+    soloSettings.Password = "alone";
+    Tconnection solo(soloSettings);
+    ExpectDatabaseError("max_user_connections");
+    {
+        WorkTables alone(solo);
+        alone.CreateInParts("shared", parts);
+        EXPECT_EQ(solo.RunSelect("select group_concat(id order by id) from shared", ""), "1,2,3,4");
+    }
+
     // A search that is given up stops the parts that still run, at once.
     ExpectDatabaseError(DatabaseErrorCode::Cancelled);
     const auto started = std::chrono::steady_clock::now();
