@@ -97,7 +97,7 @@ Sql WhereNotProcessPart(const Tu_session& session);
 
 // Reading every line of a large company is shared out among connections that run at once, each taking a range of
 // bills (QueryPlan::TableInParts): a condition on `bill` for each part that begins with "and", or one empty condition
-// where the company has fewer bills than the setting. Tests lower it.
+// where the bills' ids span fewer than the setting. Tests lower it.
 inline std::atomic<int> BillsSharedOutFrom = 40'000;
 constexpr int LineReadParts = 4;
 QList<Sql> BillRanges(Tconnection& connection);
