@@ -320,7 +320,8 @@ public:
     int AutoSizeOffset = 0;  ///< Added to the width that the columns share.
     /// For a result that is only read. In a grid fitted to its width, what a column does not hold of its share goes to
     /// the texts that lack room, and where they lack it even so, the columns that hold nothing give up even that of
-    /// their titles: such a column can no longer be tapped. Measuring what each column holds costs about a millisecond
+    /// their titles: such a column can no longer be tapped. Where the grid scrolls even so, each column shows what it
+    /// holds whole, up to the grid's width. Measuring what each column holds costs about a millisecond
     /// at each fit, which screens that fit often, such as the clients', are spared.
     bool EmptyColsGiveWay = false;
     QString GridTitle;

@@ -244,6 +244,28 @@ TEST_F(GridTouch, AFittedColumnOfFiguresIsNeverNarrowerThanItsFigures)
     grid.AutoSizeColsToGridWidth();
     Ui::Settle();
     EXPECT_LT(name->Width(), widest(*name));
+
+    // Where even the smallest figures are too many for it, a result scrolls, and then gains nothing by cutting: each
+    // column shows what it holds whole, its figures at their size, and a text longer than the grid is as wide as it.
+    // A grid that is written in keeps its columns narrow.
+    Ui::Show(window, {160, 600});
+    Ui::Settle();
+    EXPECT_LT(balance->Width(), widest(*balance));
+    grid.EmptyColsGiveWay = true;
+    grid.AutoSizeColsToGridWidth();
+    Ui::Settle();
+    int width = 0;
+    for (const TQorvanGridCol* col : grid.VisibleCols())
+        width += col->Width();
+    EXPECT_GT(width, grid.viewport()->width()) << "the columns fit";
+    EXPECT_GE(balance->Width(), widest(*balance));
+    EXPECT_GE(day->Width(), widest(*day));
+    ASSERT_GT(widest(*name), grid.viewport()->width());
+    EXPECT_EQ(name->Width(), grid.viewport()->width());
+    grid.DeleteRow(grid.LastDataRow());
+    grid.AutoSizeColsToGridWidth();
+    Ui::Settle();
+    EXPECT_TRUE(grid.ShowsEveryCellWhole());
 }
 
 // A column that holds less than its share, and most of all one that holds nothing, gives the rest to a text that lacks

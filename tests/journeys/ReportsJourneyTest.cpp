@@ -243,16 +243,20 @@ TEST_F(ReportsJourney, TheStatementAndTheTargetsNameTheirItemsWholeInTheScreensL
     company.NewSale(app.Visit->FClient->Client_ID, {{Oil500, 2, 12.50}, {Oil1000, 1, 22.50}})->SaveData();
     WriteReceipt();
 
-    const auto checkWhole = [](QDialog& form, bool figuresOnly) {
+    // Upright the statement may fit only with its figures drawn smaller and its texts cut; where it scrolls even so,
+    // every cell shows whole.
+    const auto checkWhole = [](QDialog& form, bool mayLack) {
         Ui::Settle();
         const auto& grid = Result(form);
         const GridPainter painter(grid);
         int width = 0;
         for (const TQorvanGridCol* col : grid.VisibleCols())
             width += col->Width();
-        if (!figuresOnly) {
-            EXPECT_LE(width, grid.viewport()->width()) << "a column is past the edge";
+        const bool scrolls = width > grid.viewport()->width();
+        if (!mayLack) {
+            EXPECT_FALSE(scrolls) << "a column is past the edge";
         }
+        const bool figuresOnly = mayLack && !scrolls;
         for (const TQorvanGridCol* col : grid.VisibleCols()) {
             const bool figures = col->IsNumeric() || col->IsTemporal();
             for (int row = grid.FirstDataRow(); row < grid.RowCount(); ++row) {
@@ -265,7 +269,9 @@ TEST_F(ReportsJourney, TheStatementAndTheTargetsNameTheirItemsWholeInTheScreensL
                     << " is cut";
             }
         }
+        return scrolls;
     };
+    QStringList scrolled;
     for (const bool inArabic : {false, true}) {
         app.SelectLanguage(inArabic ? 0 : 1);
         const QStringList names{inArabic ? arabic(1) : latin, arabic(2)};
@@ -280,7 +286,8 @@ TEST_F(ReportsJourney, TheStatementAndTheTargetsNameTheirItemsWholeInTheScreensL
                 if (!inArabic) {
                     EXPECT_FALSE(ResultText(form).contains(arabic(1)));
                 }
-                checkWhole(form, upright);
+                if (checkWhole(form, upright))
+                    scrolled << where;
                 Ui::Screenshot(form, "statement-items-" + where);
                 Ui::Tap(form, "BtnCancel");
             });
@@ -295,4 +302,6 @@ TEST_F(ReportsJourney, TheStatementAndTheTargetsNameTheirItemsWholeInTheScreensL
             }
         }
     }
+    // The English titles take more room: upright, that statement scrolls.
+    EXPECT_EQ(scrolled, QStringList{"en-720x1280"});
 }

@@ -160,8 +160,10 @@ void TQorvanStringGrid::FitColsToWidth()
     };
     // Where a text lacks room even so, the widest column that holds nothing gives way, and then the next, as a print's
     // do.
+    bool fits = false;
     for (;;) {
-        for (double scale = 1; !fit(scale) && scale > GridPainter::SmallestFigureScale;)
+        double scale = 1;
+        while (!(fits = fit(scale)) && scale > GridPainter::SmallestFigureScale)
             scale = std::max(GridPainter::SmallestFigureScale, scale - 0.1);
         std::optional<size_t> widestEmpty;
         for (size_t at = 0; at < sharing.size(); ++at)
@@ -169,9 +171,21 @@ void TQorvanStringGrid::FitColsToWidth()
                 (!widestEmpty || sharing[at]->FFittedWidth > sharing[*widestEmpty]->FFittedWidth))
                 widestEmpty = at;
         if (!EmptyColsGiveWay || !textLacks || !widestEmpty)
-            return;
+            break;
         givenWay[*widestEmpty] = true;
         shares -= sharing[*widestEmpty]->FWidth;
+    }
+    // A result that scrolls whatever its columns give up has no room to save: each column then shows what it holds
+    // whole, its figures at their size, up to the width of the grid, where a longer text is still cut. A grid that is
+    // written in keeps its columns in sight.
+    if (fits || !EmptyColsGiveWay)
+        return;
+    for (size_t at = 0; at < sharing.size(); ++at) {
+        TQorvanGridCol& col = *sharing[at];
+        if (givenWay[at] || col.WrapText)
+            continue;
+        const int whole = std::min(holding[at], viewport()->width());
+        col.FFittedWidth = std::max({col.FFittedWidth, whole, LeastWidth(painter, col, rows, FZoom, 1)});
     }
 }
 
