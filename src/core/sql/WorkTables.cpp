@@ -2,9 +2,12 @@
 
 #include "core/QorvanConnection.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -78,7 +81,8 @@ struct PartRead
     QStringList Values;
     std::exception_ptr Error;
     bool Connected = false;
-    std::atomic<qint64> ServerId = 0;  // while its statement may run
+    std::mutex Lock;      // held while its id is changed or a kill is sent to it
+    qint64 ServerId = 0;  // while its connection is open and its statement may run
     std::atomic<bool> Done = false;
 };
 
@@ -88,10 +92,21 @@ void ReadPart(const ConnectionSettings& settings, PartRead& part)
     constexpr qsizetype InsertSize = 1 << 18;
     try {
         Tconnection own(settings);
-        part.ServerId = own.ServerThreadId();
+        const qint64 id = own.ServerThreadId();
         part.Connected = true;
+        // The id is given up before the connection closes, however its statement ends, so that no kill names a
+        // connection that the server no longer knows.
+        const auto forget = [&part] {
+            const std::lock_guard lock(part.Lock);
+            part.ServerId = 0;
+        };
+        const auto forgetAtEnd = qScopeGuard(forget);
+        {
+            const std::lock_guard lock(part.Lock);
+            part.ServerId = id;
+        }
         const TQuery rows = own.Query(part.Select);
-        part.ServerId = 0;
+        forget();
         QStringList columns;
         for (const TField& field : rows.Fields)
             columns << Identifier(field.FieldName).Quoted();
@@ -113,7 +128,6 @@ void ReadPart(const ConnectionSettings& settings, PartRead& part)
     } catch (...) {
         part.Error = std::current_exception();
     }
-    part.ServerId = 0;
     part.Done = true;
 }
 
@@ -126,10 +140,11 @@ void StopParts(const ConnectionSettings& settings, std::vector<PartRead>& parts)
                        .Password = settings.Password});
     try {
         while (!std::ranges::all_of(parts, [](const PartRead& part) { return part.Done.load(); })) {
-            for (const PartRead& part : parts) {
+            for (PartRead& part : parts) {
                 // A statement that was just being sent escapes a kill, so it is repeated until the part ends.
-                if (const qint64 id = part.ServerId)
-                    other.RunCommand(Sql("kill query {}", id));
+                const std::lock_guard lock(part.Lock);
+                if (part.ServerId)
+                    other.RunCommand(Sql("kill query {}", part.ServerId));
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
