@@ -64,6 +64,7 @@ private:
     TQuery FQuery;
     QMetaObject::Connection FOwnerWatch;
     std::atomic<qint64> FServerId = 0;  // 0 while it has no statement to cancel
+    std::mutex FServerIdLock;           // held while the id is given up or a kill is sent to it
 
     std::mutex FLock;
     std::condition_variable FChanged;
@@ -91,7 +92,11 @@ void Worker::Execute(const Workers& superseded)
         if (!FConnection.IsCancelled())
             ReportError(std::current_exception());
     }
-    FServerId = 0;
+    {
+        // Before the connection closes, so that no kill names a connection that the server no longer knows.
+        const std::lock_guard lock(FServerIdLock);
+        FServerId = 0;
+    }
     try {
         Call(FRun.OnEnd);
     } catch (const std::exception& error) {
@@ -189,15 +194,19 @@ void Worker::CancelOnServer()
     constexpr int Attempts = 50;
     try {
         for (int attempt = 0; attempt < Attempts; ++attempt) {
-            const qint64 id = FServerId;
-            if (!id)
-                return;
-            if (other.RunSelect(
-                    Sql("select count(*) from information_schema.processlist where id = {} and command = 'Query'", id),
-                    0))
-                other.RunCommand(Sql("kill query {}", id));
-            else if (attempt > 0)
-                return;
+            {
+                const std::lock_guard lock(FServerIdLock);
+                const qint64 id = FServerId;
+                if (!id)
+                    return;
+                if (other.RunSelect(
+                        Sql("select count(*) from information_schema.processlist where id = {} and command = 'Query'",
+                            id),
+                        0))
+                    other.RunCommand(Sql("kill query {}", id));
+                else if (attempt > 0)
+                    return;
+            }
             QThread::msleep(10);
         }
     } catch (const EDatabaseError&) {
