@@ -305,11 +305,13 @@ void WorkTables::Run(const Sql& change, const Sql& sql, const Sql& restore)
     try {
         FConnection.Execute(change + ";" + sql + ";" + restore);
     } catch (const std::exception&) {
-        // A session that cannot be made strict again must not be used for saving.
+        // A session that cannot be made strict again must not be used for saving. A cancelled one sends nothing
+        // more, and is left to its owner to close: a search that cancels it may still be ending its statement.
         try {
             FConnection.Execute(restore);
         } catch (const EDatabaseError&) {
-            FConnection.Close_connecttion();
+            if (!FConnection.IsCancelled())
+                FConnection.Close_connecttion();
         }
         throw;
     }
