@@ -50,14 +50,8 @@ TEST_F(SharedRoutines, AClientWithoutCoordinatesMayTakeThoseOfTheDevice)
     EXPECT_EQ(Db.RunSelect(stored, ""), "24.7000000");
 }
 
-TEST_F(SharedRoutines, ATargetCountsForAHundredPercentAtMost)
+TEST_F(SharedRoutines, ATargetsReportThatCannotRunGivesNoProgress)
 {
-    const auto row = [](int type, int quantity, int value) {
-        return QJsonObject{
-            {"target_typeId", type}, {"minimum_target", "1000"}, {"selled_amt", quantity}, {"realv", value}};
-    };
-    EXPECT_EQ(TargetProgress(QJsonArray{row(1, 1500, 0), row(2, 0, 500), row(0, 0, 0)}), 75);
-    EXPECT_EQ(TargetProgress(QJsonArray()), 0);
     EXPECT_FALSE(TargetProgress(session, -1, 1));
 }
 

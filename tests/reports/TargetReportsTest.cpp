@@ -1,3 +1,4 @@
+#include "reports/sales/targets/TargetRows.h"
 #include "support/Bills.h"
 #include "support/ReportLedger.h"
 
@@ -109,6 +110,44 @@ TEST_F(TargetReports, ABracketDecidesWhatCountsAndWhatItEarns)
         EXPECT_THAT(lines.Numbers("realv"), ElementsAre(value));
         EXPECT_THAT(lines.Numbers("ommision"), ElementsAre(reward));
     }
+}
+
+// The goals display reads how far each line was reached, up to its minimum. Selling beyond a bracket's maximum, which
+// the bracket itself does not count, keeps the line reached. Ali's 5 oil for 50, as above.
+TEST_F(TargetReports, SellingBeyondABracketKeepsItsLineReached)
+{
+    const struct
+    {
+        Bracket Line;
+        int Percent;
+    } cases[] = {
+        {{Material, 0, Value, 20, 40, 10}, 100},
+        {{Material, 0, Quantity, 2, 4, 10}, 100},
+        {{Material, 0, Quantity, 10, 100, 10}, 50},
+        {{Material, 0, Value, 100, 0, 10}, 50},
+    };
+    QList<Bracket> all;
+    for (auto [line, percent] : cases) {
+        SCOPED_TRACE(Message() << line.Minimum << " to " << line.Maximum);
+        Db.Execute("delete from del_target");
+        line.Item = Oil.Unit();
+        AddTarget("del", Ali, {line});
+        EXPECT_EQ(TargetProgress(RunReport(session, OfDelegates, FromTheFifth).Rows()), percent);
+        all << line;
+    }
+    Db.Execute("delete from del_target");
+    AddTarget("del", Ali, all);
+    EXPECT_EQ(TargetProgress(RunReport(session, OfDelegates, FromTheFifth).Rows()), 75);
+
+    const auto row = [](int type, int quantity, int value) {
+        return QJsonObject{{"target_typeId", type},
+                           {"minimum_target", "1000"},
+                           {ReachedQuantityField, quantity},
+                           {ReachedValueField, value}};
+    };
+    EXPECT_EQ(TargetProgress(QJsonArray{row(1, 1500, 0), row(2, 0, 500), row(0, 0, 0)}), 75);
+    EXPECT_EQ(TargetProgress(QJsonArray{row(2, 0, -500)}), 0);
+    EXPECT_EQ(TargetProgress(QJsonArray()), 0);
 }
 
 // Ali sold no rice from the fifth on; a bracket that starts at nothing reaches the line all the same.

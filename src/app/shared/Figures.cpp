@@ -4,13 +4,13 @@
 #include "catalogue/Client.h"
 #include "core/QorvanGlobalProcs.h"
 #include "reports/BC_Report.h"
+#include "reports/sales/targets/TargetRows.h"
 #include "session/BC_Usersession.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
 
 namespace {
 
-constexpr int QuantityTarget = 1;
 constexpr int SubjectControl = 2;
 
 Extended BalanceOrZero(Tu_session& session, int accountId)
@@ -29,12 +29,6 @@ Extended BalanceOrZero(Tu_session& session, int accountId)
     } catch (const Exception&) {
         return 0;
     }
-}
-
-// A report writes its figures as numbers or as texts.
-Extended Number(const QJsonValue& value)
-{
-    return value.isString() ? StrToFloatDef(value.toString().remove(u','), 0) : FromDouble(value.toDouble());
 }
 
 }  // namespace
@@ -90,21 +84,4 @@ std::optional<int> TargetProgress(Tu_session& session, int reportId, int subject
     }
     const QJsonValue rows = result.value("DATA");
     return rows.isArray() ? std::optional(TargetProgress(rows.toArray())) : std::nullopt;
-}
-
-int TargetProgress(const QJsonArray& rows)
-{
-    Extended sum = 0;
-    int count = 0;
-    for (const QJsonValue row : rows) {
-        const Extended type = Number(row["target_typeId"]);
-        if (type <= 0)
-            continue;
-        const Extended target = Number(row["minimum_target"]);
-        const Extended achieved = Number(row[type == QuantityTarget ? "selled_amt" : "realv"]);
-        sum += target > 0 ? std::min(achieved, target) * 100 / target : 0;
-        ++count;
-    }
-    // Returns can outweigh the sales.
-    return count == 0 ? 0 : std::max(0, int(RoundToDigits(sum / count, 0)));
 }

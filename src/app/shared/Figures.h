@@ -29,5 +29,3 @@ inline constexpr int ClientTargetsReport = 740;
 // How much of their targets a delegate or a client has reached on average, from 0 to 100. Nothing when the report
 // cannot be run.
 std::optional<int> TargetProgress(Tu_session& session, int reportId, int subjectId);
-// The same, from the report's rows.
-int TargetProgress(const QJsonArray& rows);

@@ -83,7 +83,11 @@ Extended CountedShare(const Achievement& achieved, bool isAccumulated)
 TargetReward RewardOf(const Achievement& achieved, bool isAccumulated, Extended& valueBase)
 {
     const TargetLine& line = *achieved.Line;
-    TargetReward reward{.Line = &line, .Quantity = achieved.Quantity, .Value = achieved.Value};
+    TargetReward reward{.Line = &line,
+                        .Quantity = achieved.Quantity,
+                        .Value = achieved.Value,
+                        .SoldQuantity = achieved.Quantity,
+                        .SoldValue = achieved.Value};
     valueBase = achieved.Value;
     if (Reached(achieved) < line.Minimum)
         return reward;

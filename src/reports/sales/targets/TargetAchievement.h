@@ -32,6 +32,9 @@ struct TargetReward
     const TargetLine* Line = nullptr;
     Extended Quantity = 0;
     Extended Value = 0;
+    // What was sold, of which the bracket counts the part above; a sale beyond its maximum counts nothing.
+    Extended SoldQuantity = 0;
+    Extended SoldValue = 0;
     std::optional<Extended> TierValue = {};  // of this tier's own sales, where that is not the whole value
     Extended Amount = 0;
 };

@@ -1,10 +1,19 @@
 #include "reports/sales/targets/TargetRows.h"
 
+#include "core/QorvanGlobalProcs.h"
 #include "reports/sales/targets/TargetHolders.h"
 #include "session/BC_Usersession.h"
 #include "session/Dc_Functions.h"
 
 namespace {
+
+constexpr int QuantityTarget = 1;
+
+// A report writes its figures as numbers, and its headings as texts.
+Extended Number(const QJsonValue& value)
+{
+    return value.isString() ? StrToFloatDef(value.toString().remove(u','), 0) : FromDouble(value.toDouble());
+}
 
 // These stand in the holder's id.
 constexpr int HolderHeading = -1;
@@ -64,6 +73,8 @@ private:
         row[FKind.RewardColumn("_perc")] = FResult.Cell(line.Percent);
         row[FKind.RewardColumn("_val")] = FResult.Cell(reward.Amount);
         PutSums(row, {reward});
+        row[ReachedQuantityField] = FResult.Cell(reward.SoldQuantity);
+        row[ReachedValueField] = FResult.Cell(reward.SoldValue);
     }
 
     void AddTotal(const QString& periodText, const QList<TargetReward>& rewards)
@@ -114,6 +125,8 @@ ReportColumns TargetColumns(const TargetHolderKind& kind)
             KeyColumn("Cur_id"),
             KeyColumn("Cur_Equal"),
             KeyColumn("target_typeId"),
+            KeyColumn(ReachedQuantityField),
+            KeyColumn(ReachedValueField),
             TextColumn("target_type", 4315_tag).AtLevel(5),
             TextColumn("Mat_NAme", 4326_tag).AtLevel(5),
             TextColumn("Mat_code", 243_tag).Hidden(),
@@ -141,4 +154,21 @@ void AddTargetRows(ReportResult& result, const TargetHolderKind& kind, const Tar
         if (period.IsComplete || !forVoucher)
             writer.AddPeriod(period, RewardsOf(achievements, holder.Held.IsAccumulated));
     }
+}
+
+int TargetProgress(const QJsonArray& rows)
+{
+    Extended sum = 0;
+    int count = 0;
+    for (const QJsonValue row : rows) {
+        const Extended type = Number(row["target_typeId"]);
+        if (type <= 0)
+            continue;
+        const Extended target = Number(row["minimum_target"]);
+        const Extended reached = Number(row[type == QuantityTarget ? ReachedQuantityField : ReachedValueField]);
+        sum += target > 0 ? std::min(reached, target) * 100 / target : 0;
+        ++count;
+    }
+    // Returns can outweigh the sales.
+    return count == 0 ? 0 : std::max(0, int(RoundToDigits(sum / count, 0)));
 }
