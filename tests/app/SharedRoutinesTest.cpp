@@ -59,6 +59,9 @@ TEST_F(SharedRoutines, PrintLinesNameTheClientOrHoldDashes)
 {
     UseEnglish();
     Db.Execute("update client set Client_Name = 'Corner shop', Client_EName = '' where Client_ID = 1");
+    // The whole address, as the clients screen shows it; a part left empty adds no dash.
+    Db.Execute(R"(update client set Client_country = 'السعودية', Client_city = 'الرياض', Client_region = '',
+                                    Client_street = ' شارع الوشم ', Client_Address = 'مبنى 26' where Client_ID = 1)");
     QStringList lines;
     FillClientBalanceLines(session, 0, lines);
     FillClientBalanceLines(session, 1, lines);
@@ -66,6 +69,7 @@ TEST_F(SharedRoutines, PrintLinesNameTheClientOrHoldDashes)
     EXPECT_EQ(lines[0], "Client|-");
     EXPECT_EQ(lines[4], "Balance|");
     EXPECT_EQ(lines[5], "Client|Corner shop");
+    EXPECT_EQ(lines[8], "Address|السعودية - الرياض - شارع الوشم - مبنى 26");
     EXPECT_TRUE(lines[9].startsWith("Balance|0.00 "));
 }
 

@@ -63,7 +63,7 @@ QStringList NonEmpty(const QStringList& texts)
 
 QString TClient::FullAddress() const
 {
-    return NonEmpty({Country, City, Region, Street, Address}).join(" - ");
+    return JoinedAddress({Country, City, Region, Street, Address});
 }
 
 QStringList TClient::Phones() const

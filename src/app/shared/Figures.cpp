@@ -63,7 +63,7 @@ void FillClientBalanceLines(Tu_session& session, int clientId, QStringList& line
     QStringList values{"-", "-", "-", "-", ""};
     if (clientId > 0) {
         const TBC_Client client(session, clientId);
-        values = {client.ShownName(), client.Client_TEL, client.Client_Mobile, client.Client_Address,
+        values = {client.ShownName(), client.Client_TEL, client.Client_Mobile, client.FullAddress(),
                   session.Functions->Format_price_print(BalanceOrZero(session, client.Client_Acc_ID)) + u' ' +
                       session.AccFunctions->GetBasicCurrencyCode()};
     }

@@ -20,7 +20,7 @@ QString QuantityText(const Tu_session& session, Extended value);
 // The picture of such amounts, for a column of a grid.
 QString AmountPicture(const Tu_session& session);
 
-// Appends the client's name, telephone, mobile, address and balance as "label|value".
+// Appends the client's name, telephone, mobile, whole address and balance as "label|value".
 void FillClientBalanceLines(Tu_session& session, int clientId, QStringList& lines);
 
 inline constexpr int DelegateTargetsReport = 597;

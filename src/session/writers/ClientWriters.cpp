@@ -121,6 +121,20 @@ void UpdateOwnAccount(Tu_session& session, const ClientRecord& client, const QSt
 
 }  // namespace
 
+QString JoinedAddress(const QStringList& parts)
+{
+    QStringList kept;
+    for (const QString& part : parts)
+        if (!part.trimmed().isEmpty())
+            kept << part.trimmed();
+    return kept.join(" - ");
+}
+
+QString ClientRecord::FullAddress() const
+{
+    return JoinedAddress({Client_country, Client_city, Client_region, Client_street, Client_Address});
+}
+
 void ClientRecord::ReadColumns(const Row& row)
 {
     LoadFields(*this, row, AllFields);

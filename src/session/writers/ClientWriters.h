@@ -8,6 +8,9 @@ class QJsonObject;
 class Row;
 class Tu_session;
 
+// The parts of an address that say something, from the widest, joined by " - ".
+QString JoinedAddress(const QStringList& parts);
+
 struct ClientRecord
 {
     int Client_ID = 0;
@@ -77,6 +80,8 @@ struct ClientRecord
 
     void ReadColumns(const Row& row);
     QJsonObject ColumnsToJson() const;
+    // Country, city, region, street and the details, as the screens and prints give it.
+    QString FullAddress() const;
     // The exchange format. A member without a key keeps its value.
     void FromMereonJson(const QJsonObject& json);
 };
