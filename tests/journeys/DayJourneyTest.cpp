@@ -103,7 +103,9 @@ protected:
         const QList<QStringList> prints = PrintedLines();
         ASSERT_EQ(prints.size(), 4);
         const std::pair<const char*, QStringList> expected[] = {
-            {"Sales", {"Total 80.00", "VAT 12.00", "Net total 92.00", "Remaining 92.00", "Balance 92.00"}},
+            {"Sales",
+             {"Total 80.00", "VAT 12.00", "Net total 92.00", "Amount in words Only Ninety Two Saudi Riyal",
+              "Remaining 92.00", "Balance 92.00"}},
             {"Receipt", {"Amount 50.00", "Balance 42.00"}},
             {"Cheque", {"Amount 30.00", "Balance 12.00"}},
             {"Account statement", {receipt, "Uncollected notes -30.00", "Final balance 42.00"}}};
