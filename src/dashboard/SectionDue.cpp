@@ -27,6 +27,12 @@ int IntegerOf(const QJsonValue& value, int fallback = 0)
     return value.isString() ? value.toString().trimmed().toInt() : value.toInt();
 }
 
+// A text, in the company's date picture.
+QString MaturityText(const Tu_session& session, const Row& row)
+{
+    return session.Functions->Date2Str(row["pn_MaturityDate"].AsDateTime());
+}
+
 }  // namespace
 
 void TDC_CompSnapShot_RecInstall::DoReport()
@@ -138,7 +144,7 @@ QString TDC_CompSnapShot_Securities::AsJson() const
                                                           {"Acc_Name", row["Acc_Name"].AsString()},
                                                           {"Cur_Code", row["Cur_Code"].AsString()},
                                                           {"val", double(row["val"].AsFloat())},
-                                                          {"pn_MaturityDate", row["pn_MaturityDate"].AsString()},
+                                                          {"pn_MaturityDate", MaturityText(FSession, row)},
                                                           {"pn_payee", row["pn_payee"].AsString()},
                                                           {"pnoperation", QString::number(id)}};
                                   }

@@ -362,6 +362,7 @@ TEST_F(Dashboard, NotesFallingDueKeepTheBranchAndTheAccount)
     ASSERT_EQ(samir.size(), 1);
     EXPECT_EQ(samir[0].toObject()["pn_id"].toInt(), Cheque);
     EXPECT_EQ(samir[0].toObject()["val"].toDouble(), 15);
+    EXPECT_EQ(samir[0].toObject()["pn_MaturityDate"], "15/03/2024");  // a text, in the company's date picture
     // Another branch sees none of this branch's notes.
     const int north = company.AddBranch({.Name = "North"});
     LoginAs(company.AddUser({.Branch = north}), north);

@@ -127,6 +127,9 @@ TEST_F(AccountReports, WhatIsEarlierFoldsIntoTheOpeningBalance)
                                        {"LastRecmm_Val", 40},
                                        {"LastPaymm_Val", 0}})
         EXPECT_THAT(balances.Numbers(field), ElementsAre(value)) << field;
+    // The days of the last bills, which are texts, in the company's date picture as the days of the other columns.
+    EXPECT_THAT(balances.Texts("LastMadeanDate"), ElementsAre("07/03/2024"));
+    EXPECT_THAT(balances.Texts("LastDaenDate"), ElementsAre("08/03/2024"));
 }
 
 TEST_F(AccountReports, UncollectedNotesLeaveTheStatementOneByOne)

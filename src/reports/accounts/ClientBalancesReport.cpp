@@ -303,8 +303,18 @@ void AddOpenNotes(ReportPlan& plan, SideTables& sides, const Tu_session& session
 
 void Fill(ReportResult& result, const ReportRows& rows)
 {
-    const TRepTotals sums = result.QryRepToJsonByCol(
-        rows.Main, {.columnsumtotal = {{"MadeanBal"}, {"DaenBal"}, {"RemainPnVal"}}, .addtotalssumtojson = false});
+    // The days of the last bills are texts, written in the company's date picture as the report's other days are.
+    const auto days = [&](const Row& row, QJsonObject& written) {
+        for (const LastMoveKind& move : LastMoves) {
+            const QString field = QString(move.Name) + "Date";
+            if (move.DateType == ColumnType::Text && written.contains(field))
+                written[field] = result.Session.Functions->Date2Str(row[field].AsDateTime());
+        }
+    };
+    const TRepTotals sums =
+        result.QryRepToJsonByCol(rows.Main, {.columnsumtotal = {{"MadeanBal"}, {"DaenBal"}, {"RemainPnVal"}},
+                                             .addtotalssumtojson = false,
+                                             .generalpro = days});
     const Extended balance = sums[0].res - sums[1].res;
     result.AddTotal("madean", 79_tag, sums[0].res);
     result.AddTotal("daen", 81_tag, sums[1].res);
