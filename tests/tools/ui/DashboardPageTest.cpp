@@ -117,3 +117,41 @@ TEST_F(DashboardPageTest, FiguresAndDaysAreInTheCompanysPictures)
     for (const QString& label : labels)
         EXPECT_FALSE(QRegularExpression("\\d{4}-\\d\\d?-\\d").match(label).hasMatch()) << label.toStdString();
 }
+
+// A negative figure has its sign in front of its digits on an Arabic page too, as on the screens and in print.
+TEST_F(DashboardPageTest, TheSignOfAFigureStandsBeforeItInBothDirections)
+{
+    ASSERT_TRUE(WebEngineReady);
+    AddSampleSections(session);
+    for (const char* code : {"ar", "en"}) {
+        SCOPED_TRACE(code);
+        session.SetLang_Code(code);
+        QApplication::setLayoutDirection(QString(code) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        DashboardPage page(session);
+        page.resize(1280, 900);
+        page.show();
+        ASSERT_GT(Show(page), 0);
+        // Where each negative figure draws its sign, against its first digit.
+        QVariantList signs;
+        bool answered = false;
+        page.View()->page()->runJavaScript(R"(
+            Array.from(document.querySelectorAll('td.num, .value'))
+                .filter(n => n.textContent.startsWith('-'))
+                .map(n => {
+                    const range = document.createRange(), text = n.firstChild;
+                    range.setStart(text, 0); range.setEnd(text, 1);
+                    const sign = range.getBoundingClientRect();
+                    range.setStart(text, 1); range.setEnd(text, 2);
+                    return [n.textContent, sign.right <= range.getBoundingClientRect().left + 0.5];
+                }))",
+                                           [&](const QVariant& value) {
+                                               signs = value.toList();
+                                               answered = true;
+                                           });
+        while (!answered)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_FALSE(signs.isEmpty()) << "The suppliers' balances are below nothing";
+        for (const QVariant& sign : signs)
+            EXPECT_TRUE(sign.toList().value(1).toBool()) << sign.toList().value(0).toString().toStdString();
+    }
+}

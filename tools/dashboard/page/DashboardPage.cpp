@@ -84,7 +84,8 @@ function pie(box, labels, values, texts) {
     const swatch = el("span", "swatch");
     swatch.style.background = colours[i % colours.length];
     key.appendChild(swatch);
-    key.appendChild(el("span", "", label + "  " + texts[i]));
+    key.appendChild(el("span", "", label + "  "));
+    key.appendChild(el("span", "value", texts[i]));
     legend.appendChild(key);
   });
   box.appendChild(legend);
@@ -130,6 +131,8 @@ table { border-collapse: collapse; width: 100%; font-size: 13px; }
 th { background: #e8eef4; font-weight: 600; }
 th, td { border-bottom: 1px solid #e3e7eb; padding: 3px 6px; text-align: start; }
 td.num { text-align: right; font-variant-numeric: tabular-nums; }
+/* A figure reads from the left in both directions, its sign in front as in print. */
+td.num, .value { direction: ltr; unicode-bidi: isolate; }
 .bar { display: flex; align-items: center; gap: 6px; font-size: 13px; margin: 3px 0; }
 .bar .label { width: 34%; overflow: hidden; white-space: nowrap; text-overflow: ellipsis; }
 .bar .fill { height: 12px; background: #1b6ca8; border-radius: 3px; }
