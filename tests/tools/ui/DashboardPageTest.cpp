@@ -27,6 +27,17 @@ const bool WebEngineReady = [] {
 class DashboardPageTest : public ReportLedger
 {
 protected:
+    // The page in a language, shown at the size of the pictures.
+    std::unique_ptr<DashboardPage> PageIn(const QString& code)
+    {
+        session.SetLang_Code(code);
+        QApplication::setLayoutDirection(code == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        auto page = std::make_unique<DashboardPage>(session);
+        page->resize(1280, 900);
+        page->show();
+        return page;
+    }
+
     // Waits for the page, then for each section to be drawn; answers how many were.
     int Show(DashboardPage& page)
     {
@@ -68,14 +79,10 @@ TEST_F(DashboardPageTest, TheMenuAndEverySectionAreShownInBothLanguages)
     Db.Execute(Sql("update client set Client_Name = 'Samir \"<b>\" </script>' where Client_ID = {}", Samir.Id));
     for (const auto& [code, name] : {std::pair{"ar", "dashboard-arabic"}, {"en", "dashboard-english"}}) {
         SCOPED_TRACE(code);
-        session.SetLang_Code(code);
-        QApplication::setLayoutDirection(QString(code) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
-        DashboardPage page(session);
-        page.resize(1280, 900);
-        page.show();
-        EXPECT_EQ(Show(page), sections.count());
-        EXPECT_GT(page.Menu()->topLevelItemCount(), 3);
-        Ui::Screenshot(page, name);
+        const auto page = PageIn(code);
+        EXPECT_EQ(Show(*page), sections.count());
+        EXPECT_GT(page->Menu()->topLevelItemCount(), 3);
+        Ui::Screenshot(*page, name);
     }
 }
 
@@ -125,16 +132,12 @@ TEST_F(DashboardPageTest, TheSignOfAFigureStandsBeforeItInBothDirections)
     AddSampleSections(session);
     for (const char* code : {"ar", "en"}) {
         SCOPED_TRACE(code);
-        session.SetLang_Code(code);
-        QApplication::setLayoutDirection(QString(code) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
-        DashboardPage page(session);
-        page.resize(1280, 900);
-        page.show();
-        ASSERT_GT(Show(page), 0);
+        const auto page = PageIn(code);
+        ASSERT_GT(Show(*page), 0);
         // Where each negative figure draws its sign, against its first digit.
         QVariantList signs;
         bool answered = false;
-        page.View()->page()->runJavaScript(R"(
+        page->View()->page()->runJavaScript(R"(
             Array.from(document.querySelectorAll('td.num, .value'))
                 .filter(n => n.textContent.startsWith('-'))
                 .map(n => {
@@ -144,10 +147,10 @@ TEST_F(DashboardPageTest, TheSignOfAFigureStandsBeforeItInBothDirections)
                     range.setStart(text, 1); range.setEnd(text, 2);
                     return [n.textContent, sign.right <= range.getBoundingClientRect().left + 0.5];
                 }))",
-                                           [&](const QVariant& value) {
-                                               signs = value.toList();
-                                               answered = true;
-                                           });
+                                            [&](const QVariant& value) {
+                                                signs = value.toList();
+                                                answered = true;
+                                            });
         while (!answered)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         ASSERT_FALSE(signs.isEmpty()) << "The suppliers' balances are below nothing";
