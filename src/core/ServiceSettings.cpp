@@ -18,6 +18,7 @@ struct RoleSettings
 
     QString UserKey() const { return QString(Name) + "User"; }
     QString PasswordKey() const { return QString(Name) + "Password"; }
+    QString TokenKey() const { return QString(Name) + "Token"; }
 };
 
 // In the order of ServiceRole.
@@ -43,6 +44,36 @@ QString ReadPassword(ServiceRole role)
         // A file that cannot be written still gives its password.
     }
     return password;
+}
+
+// Far longer than the server's; a longer one would only lengthen the login.
+constexpr qsizetype LongestToken = 512;
+
+QString ReadToken(const QString& key)
+{
+    try {
+        const QString stored = ServiceSetting(key);
+        const QString token = stored.isEmpty() ? QString() : UnprotectSecret(stored).value_or("");
+        return token.size() <= LongestToken ? token : QString();
+    } catch (const Exception&) {
+        return {};
+    }
+}
+
+// A token that could not be kept only costs the device its place at the next login.
+void KeepToken(const QString& key, const QString& token)
+{
+    if (token.isEmpty() || token.size() > LongestToken || token == ReadToken(key))
+        return;
+    try {
+        SetServiceSetting(key, ProtectSecret(token));
+    } catch (const Exception&) {
+    }
+}
+
+QString GpsTokenKey(const QString& user)
+{
+    return "GpsToken." + user.toLower();
 }
 
 }  // namespace
@@ -83,10 +114,25 @@ void SetServicePort(ServiceRole role, int port)
     SetServiceSetting(Roles[int(role)].PortKey, QString::number(port));
 }
 
+QString GpsLoginToken(const QString& user)
+{
+    return ReadToken(GpsTokenKey(user));
+}
+
+void KeepGpsLoginToken(const QString& user, const QString& token)
+{
+    KeepToken(GpsTokenKey(user), token);
+}
+
 std::unique_ptr<RemoteConnection> ConnectToService(ServiceRole role, const QString& host)
 {
-    const RemoteAddress address = ServiceAddress(role, host);
-    return CreateDataSnapConnection(host, address.Port, address.User, address.Password);
+    RemoteAddress address = ServiceAddress(role, host);
+    const QString key = Roles[int(role)].TokenKey();
+    address.Token = ReadToken(key);
+    auto connection = OpenRemoteConnection(address);
+    if (connection->Connected())
+        KeepToken(key, connection->Token());
+    return connection;
 }
 
 std::unique_ptr<RemoteConnection> CreateDataSnapConnection(const QString& hostName, int port, const QString& user,

@@ -69,6 +69,21 @@ std::optional<QString> UnprotectSecret(const QString& stored)
     return QString::fromUtf8(plain);
 }
 
+QByteArray SecretDigest(const QByteArray& message)
+{
+    if (!QFile::exists(KeyFileName()))
+        CreateKeyFile();
+    QByteArray key = ReadKey();
+    static_assert(crypto_kdf_KEYBYTES == crypto_secretbox_KEYBYTES);
+    // A key of its own, so that the key of the sealed secrets serves no second purpose.
+    QByteArray own(crypto_generichash_KEYBYTES, '\0');
+    crypto_kdf_derive_from_key(Bytes(own), own.size(), 1, "digests_", Bytes(key));
+    QByteArray digest(crypto_generichash_BYTES, '\0');
+    crypto_generichash(Bytes(digest), digest.size(), reinterpret_cast<const uchar*>(message.constData()),
+                       message.size(), Bytes(own), own.size());
+    return digest;
+}
+
 QString GeneratePassword()
 {
     return QString::fromLatin1(RandomBytes(16).toHex());
