@@ -286,6 +286,17 @@ TEST_F(ServerLimits, ADeviceThatHasLoggedInGetsInWhileOthersGuessTheAccountsPass
         for (const QString from : {"127.0.2.2", "127.0.2.3", "127.0.0.1"})
             EXPECT_EQ(LogInShowing(gps, from, right, token), std::pair(true, token)) << from.toStdString();
     }
+    // The agent map's page, which the program opens with the token in its address.
+    QTcpSocket page;
+    ASSERT_TRUE(page.bind(QHostAddress("127.0.2.4")));
+    page.connectToHost("127.0.0.1", quint16(AgentMapPort()));
+    ASSERT_TRUE(page.waitForConnected());
+    page.write("GET /$/start?op=agentmode&user=van&pwd=pw&token=" + QUrl::toPercentEncoding(gpsToken) +
+               " HTTP/1.1\r\n\r\n");
+    QByteArray response;
+    while (page.waitForReadyRead(10'000))
+        response += page.readAll();
+    EXPECT_TRUE(response.startsWith("HTTP/1.1 200 OK")) << response.left(40).toStdString();
     EXPECT_TRUE(ConnectToService(ServiceRole::Locks, "127.0.0.1")->Connected());
     EXPECT_EQ(ServiceSetting("LocksToken"), sealed);
 }
