@@ -4,10 +4,17 @@
 #include "platform/IniFile.h"
 #include "platform/Secrets.h"
 
+#include <QUrl>
+
 namespace {
 
 constexpr auto Section = "Services";
 constexpr auto TrustedCertificatesKey = "TrustedCertificates";
+
+QString HostInKey(const QString& host)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(host.toLower()));
+}
 
 struct RoleSettings
 {
@@ -18,7 +25,8 @@ struct RoleSettings
 
     QString UserKey() const { return QString(Name) + "User"; }
     QString PasswordKey() const { return QString(Name) + "Password"; }
-    QString TokenKey() const { return QString(Name) + "Token"; }
+    // A server is shown only the token that it gave itself.
+    QString TokenKey(const QString& host) const { return QString(Name) + "Token@" + HostInKey(host); }
 };
 
 // In the order of ServiceRole.
@@ -71,9 +79,9 @@ void KeepToken(const QString& key, const QString& token)
     }
 }
 
-QString GpsTokenKey(const QString& user)
+QString GpsTokenKey(const QString& host, const QString& user)
 {
-    return "GpsToken." + user.toLower();
+    return "GpsToken." + user.toLower() + '@' + HostInKey(host);
 }
 
 }  // namespace
@@ -114,20 +122,20 @@ void SetServicePort(ServiceRole role, int port)
     SetServiceSetting(Roles[int(role)].PortKey, QString::number(port));
 }
 
-QString GpsLoginToken(const QString& user)
+QString GpsLoginToken(const QString& host, const QString& user)
 {
-    return ReadToken(GpsTokenKey(user));
+    return ReadToken(GpsTokenKey(host, user));
 }
 
-void KeepGpsLoginToken(const QString& user, const QString& token)
+void KeepGpsLoginToken(const QString& host, const QString& user, const QString& token)
 {
-    KeepToken(GpsTokenKey(user), token);
+    KeepToken(GpsTokenKey(host, user), token);
 }
 
 std::unique_ptr<RemoteConnection> ConnectToService(ServiceRole role, const QString& host)
 {
     RemoteAddress address = ServiceAddress(role, host);
-    const QString key = Roles[int(role)].TokenKey();
+    const QString key = Roles[int(role)].TokenKey(host);
     address.Token = ReadToken(key);
     auto connection = OpenRemoteConnection(address);
     if (connection->Connected())

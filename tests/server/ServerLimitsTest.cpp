@@ -265,7 +265,7 @@ TEST_F(ServerLimits, ADeviceThatHasLoggedInGetsInWhileOthersGuessTheAccountsPass
     Start({{"FreeLoginFailures", "3"}, {"FreeAccountFailures", "5"}, {"MaxLoginPauseSeconds", "60"}});
     // The program keeps the service account's token sealed in its settings.
     ASSERT_TRUE(ConnectToService(ServiceRole::Locks, "127.0.0.1")->Connected());
-    const QString sealed = ServiceSetting("LocksToken");
+    const QString sealed = ServiceSetting("LocksToken@127.0.0.1");
     const QString serviceToken = UnprotectSecret(sealed).value_or("");
     ASSERT_FALSE(serviceToken.isEmpty());
     EXPECT_FALSE(sealed.contains(serviceToken));
@@ -298,7 +298,7 @@ TEST_F(ServerLimits, ADeviceThatHasLoggedInGetsInWhileOthersGuessTheAccountsPass
         response += page.readAll();
     EXPECT_TRUE(response.startsWith("HTTP/1.1 200 OK")) << response.left(40).toStdString();
     EXPECT_TRUE(ConnectToService(ServiceRole::Locks, "127.0.0.1")->Connected());
-    EXPECT_EQ(ServiceSetting("LocksToken"), sealed);
+    EXPECT_EQ(ServiceSetting("LocksToken@127.0.0.1"), sealed);
 }
 
 TEST_F(ServerLimits, ALockIsReleasedOnlyByItsConnectionAndEachHoldsFew)

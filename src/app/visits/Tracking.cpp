@@ -43,10 +43,10 @@ public:
     {
         try {
             FConnection = ConnectToService(ServiceRole::Tracking, FAddress);
-            FConnection->ShowToken(GpsLoginToken(FUser));
+            FConnection->ShowToken(GpsLoginToken(FAddress, FUser));
             const QString reply = TGPSMethodsClient(*FConnection).Authenticate(FUser, FPassword);
             if (QJsonDocument::fromJson(reply.toUtf8())["type"].toString() == u"success") {
-                KeepGpsLoginToken(FUser, FConnection->Token());
+                KeepGpsLoginToken(FAddress, FUser, FConnection->Token());
                 return true;
             }
         } catch (const Exception&) {
@@ -214,7 +214,7 @@ QUrl GpsTracking::AgentMapAddress() const
     }
     address.setPath("/$/start");
     // The device's token lets the page in while others guess the password elsewhere.
-    const QString token = GpsLoginToken(FUser);
+    const QString token = GpsLoginToken(FApp.Settings.TrackingServer, FUser);
     address.setQuery("op=agentmode&user=" + QUrl::toPercentEncoding(FUser) +
                      "&pwd=" + QUrl::toPercentEncoding(FPassword) +
                      (token.isEmpty() ? QByteArray() : "&token=" + QUrl::toPercentEncoding(token)));

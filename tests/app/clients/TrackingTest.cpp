@@ -137,9 +137,9 @@ TEST_F(Tracking, ASilentServerHoldsNothingUp)
 TEST_F(Tracking, TheDeviceIsKnownByItsTokenWhileOthersGuessItsPassword)
 {
     ASSERT_TRUE(LogInWith(GpsPassword));
-    const QString token = GpsLoginToken("van");
+    const QString token = GpsLoginToken("127.0.0.1", "van");
     ASSERT_FALSE(token.isEmpty());
-    EXPECT_FALSE(ServiceSetting("GpsToken.van").contains(token));
+    EXPECT_FALSE(ServiceSetting("GpsToken.van@127.0.0.1").contains(token));
     EXPECT_EQ(QUrlQuery(app.Tracking->AgentMapAddress()).queryItemValue("token"), token);
 
     server.Stop();
@@ -151,7 +151,7 @@ TEST_F(Tracking, TheDeviceIsKnownByItsTokenWhileOthersGuessItsPassword)
     app.Tracking->InitGpsTracking();
     ASSERT_TRUE(outcome.wait(PatienceMs));
     EXPECT_TRUE(outcome[0][0].toBool());
-    EXPECT_EQ(GpsLoginToken("van"), token);
+    EXPECT_EQ(GpsLoginToken("127.0.0.1", "van"), token);
 }
 
 TEST_F(Tracking, ALoginLastsADay)
