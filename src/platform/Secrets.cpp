@@ -40,13 +40,19 @@ QByteArray ReadKey()
     return key;
 }
 
+// Made at the first use.
+QByteArray Key()
+{
+    if (!QFile::exists(KeyFileName()))
+        CreateKeyFile();
+    return ReadKey();
+}
+
 }  // namespace
 
 QString ProtectSecret(const QString& secret)
 {
-    if (!QFile::exists(KeyFileName()))
-        CreateKeyFile();
-    QByteArray key = ReadKey();
+    QByteArray key = Key();
     QByteArray plain = secret.toUtf8();
     QByteArray nonce = RandomBytes(NonceSize);
     QByteArray sealed(plain.size() + SealSize, '\0');
@@ -71,9 +77,7 @@ std::optional<QString> UnprotectSecret(const QString& stored)
 
 QByteArray SecretDigest(const QByteArray& message)
 {
-    if (!QFile::exists(KeyFileName()))
-        CreateKeyFile();
-    QByteArray key = ReadKey();
+    QByteArray key = Key();
     static_assert(crypto_kdf_KEYBYTES == crypto_secretbox_KEYBYTES);
     // A key of its own, so that the key of the sealed secrets serves no second purpose.
     QByteArray own(crypto_generichash_KEYBYTES, '\0');
