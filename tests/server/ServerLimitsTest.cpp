@@ -258,7 +258,7 @@ std::pair<bool, QString> LogInShowing(bool gps, const QString& from, const QStri
 }
 
 // A device that has logged in once is known again by the token that it keeps, from any address and after a restart,
-// while others guess the password from everywhere; a new device still waits with the guesses.
+// while others guess the password from everywhere. How a new device and forged tokens fare: LoginThrottleTest.
 TEST_F(ServerLimits, ADeviceThatHasLoggedInGetsInWhileOthersGuessTheAccountsPassword)
 {
     SetGpsAccount("van", "pw");
@@ -281,8 +281,6 @@ TEST_F(ServerLimits, ADeviceThatHasLoggedInGetsInWhileOthersGuessTheAccountsPass
         const QString token = gps ? gpsToken : serviceToken;
         for (int count = 1; count <= 12; ++count)
             EXPECT_FALSE(LogInShowing(gps, QString("127.0.1.%1").arg(count), "guess", {}).first);
-        EXPECT_FALSE(LogInShowing(gps, "127.0.2.1", right, {}).first);
-        EXPECT_FALSE(LogInShowing(gps, "127.0.2.1", right, gps ? serviceToken : gpsToken).first);
         for (const QString from : {"127.0.2.2", "127.0.2.3", "127.0.0.1"})
             EXPECT_EQ(LogInShowing(gps, from, right, token), std::pair(true, token)) << from.toStdString();
     }
