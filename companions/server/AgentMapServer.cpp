@@ -63,7 +63,7 @@ QByteArray Response(const QByteArray& status, const QByteArray& type = "text/pla
 QByteArray AgentPage(const QUrlQuery& query, const QHostAddress& from)
 {
     const auto item = [&](const char* key) { return query.queryItemValue(key, QUrl::FullyDecoded); };
-    if (item("op") != u"agentmode" || !CheckGpsLogin(item("user"), item("pwd"), from))
+    if (item("op") != u"agentmode" || !CheckGpsLogin(item("user"), item("pwd"), from, item("token")))
         return Response("403 Forbidden");
     const QString tiles = ServiceSetting("MapTiles");
     return Response("200 OK", "text/html; charset=utf-8",

@@ -129,9 +129,10 @@ void LoginFailures::MakeRoom(steady_clock::time_point now)
         Drop(FFailures.find(FFreeToTry.empty() ? FWaiting.front() : FFreeToTry.front()));
 }
 
-LoginThrottle::LoginThrottle(const LoginClock& now)
-    : FAtAddress(Limits().FreeLoginFailures, Limits().RememberedLoginFailures, now),
-      FOfAccount(Limits().FreeAccountFailures, Limits().RememberedLoginFailures, now)
+LoginThrottle::LoginThrottle(const LoginClock& now, AccountKind kind)
+    : FKind(kind), FAtAddress(Limits().FreeLoginFailures, Limits().RememberedLoginFailures, now),
+      FOfAccount(Limits().FreeAccountFailures, Limits().RememberedLoginFailures, now),
+      FOfDevice(Limits().FreeLoginFailures, Limits().RememberedLoginFailures, now)
 {
 }
 
@@ -140,8 +141,28 @@ QString LoginThrottle::Key(const QString& user, const QHostAddress& from)
     return user.left(Wire::LongestLogin) + '\n' + from.toString();
 }
 
-std::chrono::milliseconds LoginThrottle::Wait(const QString& user, const QHostAddress& from) const
+LoginThrottle::Outcome LoginThrottle::LogIn(const QString& account, const QHostAddress& from, const QString& token,
+                                            const std::function<bool()>& right)
 {
+    const QString device = IsDeviceToken(token, FKind, account) ? token : QString();
+    Outcome outcome{.Wait = Wait(account, from, device)};
+    if (outcome.Wait.count() > 0)
+        return outcome;
+    outcome.Right = right();
+    if (!outcome.Right) {
+        Failed(account, from, device);
+        return outcome;
+    }
+    Succeeded(account, from, device);
+    outcome.Token = device.isEmpty() ? NewDeviceToken(FKind, account) : device;
+    return outcome;
+}
+
+std::chrono::milliseconds LoginThrottle::Wait(const QString& user, const QHostAddress& from,
+                                              const QString& device) const
+{
+    if (!device.isEmpty())
+        return FOfDevice.Wait(device);
     const QString key = Key(user, from);
     const auto atAddress = FAtAddress.Wait(key);
     if (FKnown.contains(key))
@@ -149,15 +170,19 @@ std::chrono::milliseconds LoginThrottle::Wait(const QString& user, const QHostAd
     return std::max(atAddress, FOfAccount.Wait(user.left(Wire::LongestLogin)));
 }
 
-void LoginThrottle::Failed(const QString& user, const QHostAddress& from)
+void LoginThrottle::Failed(const QString& user, const QHostAddress& from, const QString& device)
 {
+    if (!device.isEmpty())
+        return FOfDevice.Failed(device);
     FAtAddress.Failed(Key(user, from));
     FOfAccount.Failed(user.left(Wire::LongestLogin));
 }
 
 // The count of the account from everywhere is kept: a login elsewhere does not let the guessing go on.
-void LoginThrottle::Succeeded(const QString& user, const QHostAddress& from)
+void LoginThrottle::Succeeded(const QString& user, const QHostAddress& from, const QString& device)
 {
+    if (!device.isEmpty())
+        FOfDevice.Forget(device);
     const QString key = Key(user, from);
     FAtAddress.Forget(key);
     if (const auto known = FKnown.constFind(key); known != FKnown.cend())
@@ -169,16 +194,16 @@ void LoginThrottle::Succeeded(const QString& user, const QHostAddress& from)
     FKnown[key] = FKnownInOrder.insert(FKnownInOrder.end(), key);
 }
 
-bool CheckGpsLogin(const QString& user, const QString& password, const QHostAddress& from)
+std::optional<QString> CheckGpsLogin(const QString& user, const QString& password, const QHostAddress& from,
+                                     const QString& token)
 {
     static std::mutex lock;
-    static LoginThrottle throttle;
+    static LoginThrottle throttle(std::chrono::steady_clock::now, AccountKind::Gps);
     const std::lock_guard guard(lock);
     // Names that are no account count as one, so that inventing names neither resets the count nor fills memory.
     const QString account = HasGpsAccount(user) ? user.toLower() : QString();
-    if (throttle.Wait(account, from).count() > 0)
-        return false;
-    const bool known = IsGpsAccount(user, password);
-    known ? throttle.Succeeded(account, from) : throttle.Failed(account, from);
-    return known;
+    const auto outcome = throttle.LogIn(account, from, token, [&] { return IsGpsAccount(user, password); });
+    if (!outcome.Right)
+        return std::nullopt;
+    return outcome.Token;
 }

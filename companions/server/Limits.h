@@ -2,12 +2,15 @@
 // once when the server starts.
 #pragma once
 
+#include "DeviceTokens.h"
+
 #include <QHash>
 #include <QHostAddress>
 #include <QString>
 #include <chrono>
 #include <functional>
 #include <list>
+#include <optional>
 
 struct ServerLimits
 {
@@ -86,25 +89,42 @@ private:
 };
 
 // Slows the guessing of passwords: one count for each account at each address, and one for each account from
-// everywhere, which an address where the account has logged in is spared. Not thread-safe.
+// everywhere, which an address where the account has logged in is spared. A device that shows a token of the account
+// (DeviceTokens.h) is counted by itself instead, whatever its address: guesses from elsewhere do not slow it, and its
+// own wrong passwords slow it alone. Not thread-safe.
 class LoginThrottle
 {
 public:
-    explicit LoginThrottle(const LoginClock& now = std::chrono::steady_clock::now);
+    explicit LoginThrottle(const LoginClock& now = std::chrono::steady_clock::now,
+                           AccountKind kind = AccountKind::Service);
 
-    // Zero when a login may be checked now.
-    std::chrono::milliseconds Wait(const QString& user, const QHostAddress& from) const;
-    void Failed(const QString& user, const QHostAddress& from);
-    void Succeeded(const QString& user, const QHostAddress& from);
+    struct Outcome
+    {
+        std::chrono::milliseconds Wait{0};  // when not zero, nothing was checked
+        bool Right = false;
+        QString Token;  // when right: the device's token for its next login
+    };
+    // One login of `account`, empty for a name that is no account, from a device that shows `token` (or none). `right`
+    // checks the password, and is asked only when the login may be checked now.
+    Outcome LogIn(const QString& account, const QHostAddress& from, const QString& token,
+                  const std::function<bool()>& right);
+
+    // The steps of LogIn, for a device that showed a token of the account or none.
+    std::chrono::milliseconds Wait(const QString& user, const QHostAddress& from, const QString& device = {}) const;
+    void Failed(const QString& user, const QHostAddress& from, const QString& device = {});
+    void Succeeded(const QString& user, const QHostAddress& from, const QString& device = {});
 
 private:
     static QString Key(const QString& user, const QHostAddress& from);
 
-    LoginFailures FAtAddress, FOfAccount;
+    const AccountKind FKind;
+    LoginFailures FAtAddress, FOfAccount, FOfDevice;
     // Where each account has logged in, the latest last.
     std::list<QString> FKnownInOrder;
     QHash<QString, std::list<QString>::iterator> FKnown;
 };
 
-// The login of a GPS account, slowed as the service accounts' are. Any thread may call it.
-bool CheckGpsLogin(const QString& user, const QString& password, const QHostAddress& from);
+// The login of a GPS account, slowed as the service accounts' are: the device's token when it is right. Any thread may
+// call it.
+std::optional<QString> CheckGpsLogin(const QString& user, const QString& password, const QHostAddress& from,
+                                     const QString& token = {});

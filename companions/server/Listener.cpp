@@ -29,6 +29,24 @@ bool Listener::IsAccount(const QString& user) const
     return std::ranges::any_of(Accounts, [&](const RemoteAddress& account) { return account.User == user; });
 }
 
+Listener::Login Listener::LogIn(const QJsonObject& message, const QHostAddress& from)
+{
+    const QString user = message["user"].toString();
+    // Names that are no account count as one, so that inventing names neither resets the count nor fills memory.
+    const QString account = IsAccount(user) ? user : QString();
+    Login login;
+    const auto outcome = Throttle.LogIn(account, from, message["token"].toString(), [&] {
+        login.Roles = RolesOf(user, message["password"].toString());
+        return !login.Roles.isEmpty();
+    });
+    if (const auto wait = std::chrono::ceil<std::chrono::seconds>(outcome.Wait); wait.count() > 0)
+        throw ERemoteError(QString("Too many wrong passwords: try again in %1 seconds.").arg(wait.count()));
+    if (!outcome.Right)
+        throw ERemoteError("The service account or its password is wrong.");
+    login.Token = outcome.Token;
+    return login;
+}
+
 // Connections that have not logged in hold only some of the places: when those are full, or all places are, the
 // oldest of an address that has most of them gives way to the new one, so that a client that logs in at once gets in.
 void Listener::incomingConnection(qintptr descriptor)

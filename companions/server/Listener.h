@@ -5,6 +5,7 @@
 
 #include "core/ServiceSettings.h"
 
+#include <QJsonObject>
 #include <QSslConfiguration>
 #include <QTcpServer>
 #include <optional>
@@ -18,6 +19,14 @@ public:
     // The roles that this login opens; none when it is wrong.
     QList<ServiceRole> RolesOf(const QString& user, const QString& password) const;
     bool IsAccount(const QString& user) const;
+
+    struct Login
+    {
+        QList<ServiceRole> Roles;
+        QString Token;  // for the device to show at its next login
+    };
+    // The first message of a connection, slowed as Throttle says. Raises, saying why, when it is refused.
+    Login LogIn(const QJsonObject& message, const QHostAddress& from);
 
     LoginThrottle Throttle;
 

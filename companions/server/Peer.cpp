@@ -60,17 +60,23 @@ void RunOnMainThread(std::function<void()> task)
     });
 }
 
-void Answer(const ServiceMethod& method, const QJsonArray& arguments, ConnectionState& state, const QHostAddress& from,
-            const std::shared_ptr<Allowance>& memory, const std::function<void(const QJsonObject&)>& send)
+void Answer(const ServiceMethod& method, const QJsonArray& arguments, const QString& token, ConnectionState& state,
+            const QHostAddress& from, const std::shared_ptr<Allowance>& memory,
+            const std::function<void(const QJsonObject&)>& send)
 {
     const auto sender = [&send](const char* key) -> Sender {
         return [send, key](const QJsonValue& value) { send({{key, value.isUndefined() ? QJsonValue() : value}}); };
     };
     try {
         Call call(state, from, memory, sender("event"), sender("result"));
+        call.ShownToken = token;
         const QJsonValue result = method.Run(call, arguments);
-        if (!call.AnswersLater())
-            sender("result")(result);
+        if (call.AnswersLater())
+            return;
+        QJsonObject answer{{"result", result.isUndefined() ? QJsonValue() : result}};
+        if (!call.GivenToken.isEmpty())
+            answer["token"] = call.GivenToken;
+        send(answer);
     } catch (const std::exception& error) {
         sender("error")(QString::fromUtf8(error.what()));
     }
@@ -170,20 +176,10 @@ void Peer::ChooseEncryption()
 
 void Peer::LogIn(const QJsonObject& message)
 {
-    const QString user = message["user"].toString();
-    // Names that are no account count as one, so that inventing names neither resets the count nor fills memory.
-    const QString account = FListener.IsAccount(user) ? user : QString();
-    const auto wait = std::chrono::ceil<std::chrono::seconds>(FListener.Throttle.Wait(account, peerAddress()));
-    if (wait.count() > 0)
-        throw ERemoteError(QString("Too many wrong passwords: try again in %1 seconds.").arg(wait.count()));
-    FRoles = FListener.RolesOf(user, message["password"].toString());
-    if (FRoles.isEmpty()) {
-        FListener.Throttle.Failed(account, peerAddress());
-        throw ERemoteError("The service account or its password is wrong.");
-    }
-    FListener.Throttle.Succeeded(account, peerAddress());
+    const Listener::Login login = FListener.LogIn(message, peerAddress());
+    FRoles = login.Roles;
     FSilence.start(LongestSilence);
-    Send({{"result", true}});
+    Send({{"result", true}, {"token", login.Token}});
 }
 
 void Peer::Dispatch(const QJsonObject& message)
@@ -201,9 +197,9 @@ void Peer::Dispatch(const QJsonObject& message)
         return Send({{"error", "The service account may not call " + name + '.'}});
 
     const bool onMain = service->Thread == ServiceThread::Main;
-    const auto task = [method = method, arguments = message["arguments"].toArray(),
+    const auto task = [method = method, arguments = message["arguments"].toArray(), token = message["token"].toString(),
                        state = onMain ? FMainState : FNetworkState, from = peerAddress(), memory = FMemory,
-                       send = Outbox()] { Answer(*method, arguments, *state, from, memory, send); };
+                       send = Outbox()] { Answer(*method, arguments, token, *state, from, memory, send); };
     onMain ? RunOnMainThread(task) : task();
 }
 

@@ -81,6 +81,10 @@ public:
     const std::shared_ptr<Allowance> Memory;
     // May be kept; it does nothing once the connection has gone.
     const Sender SendEvent;
+    // For a method that logs in an account of its own: the token that the caller showed with the call, and one that
+    // the answer gives it (DeviceTokens.h).
+    QString ShownToken;
+    QString GivenToken;
 
 private:
     ConnectionState& FState;

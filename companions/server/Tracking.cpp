@@ -185,16 +185,24 @@ QString Listing(Call& call, const QJsonArray& records)
     return call.State<GpsLogin>().Account.isEmpty() ? Reply(false) : Reply(true, records);
 }
 
+// The device's token for its next login goes with the answer.
+std::optional<QString> GpsLogIn(Call& call, Text user, Text password)
+{
+    auto token = CheckGpsLogin(user, password, call.From, call.ShownToken);
+    call.GivenToken = token.value_or(QString());
+    return token;
+}
+
 QString Authenticate(Call& call, Text user, Text password)
 {
-    const bool known = CheckGpsLogin(user, password, call.From);
+    const bool known = GpsLogIn(call, user, password).has_value();
     call.State<GpsLogin>().Account = known ? user.toLower() : QString();
     return Reply(known);
 }
 
 QString GetSubscriptionDetails(Call& call, Text user, Text password)
 {
-    return CheckGpsLogin(user, password, call.From) ? Reply(true, QJsonObject{{"user", user}}) : Reply(false);
+    return GpsLogIn(call, user, password) ? Reply(true, QJsonObject{{"user", user}}) : Reply(false);
 }
 
 QString Logout(Call& call)

@@ -4,10 +4,17 @@
 #include "platform/IniFile.h"
 #include "platform/Secrets.h"
 
+#include <QUrl>
+
 namespace {
 
 constexpr auto Section = "Services";
 constexpr auto TrustedCertificatesKey = "TrustedCertificates";
+
+QString HostInKey(const QString& host)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(host.toLower()));
+}
 
 struct RoleSettings
 {
@@ -18,6 +25,8 @@ struct RoleSettings
 
     QString UserKey() const { return QString(Name) + "User"; }
     QString PasswordKey() const { return QString(Name) + "Password"; }
+    // A server is shown only the token that it gave itself.
+    QString TokenKey(const QString& host) const { return QString(Name) + "Token@" + HostInKey(host); }
 };
 
 // In the order of ServiceRole.
@@ -43,6 +52,36 @@ QString ReadPassword(ServiceRole role)
         // A file that cannot be written still gives its password.
     }
     return password;
+}
+
+// Far longer than the server's; a longer one would only lengthen the login.
+constexpr qsizetype LongestToken = 512;
+
+QString ReadToken(const QString& key)
+{
+    try {
+        const QString stored = ServiceSetting(key);
+        const QString token = stored.isEmpty() ? QString() : UnprotectSecret(stored).value_or("");
+        return token.size() <= LongestToken ? token : QString();
+    } catch (const Exception&) {
+        return {};
+    }
+}
+
+// A token that could not be kept only costs the device its place at the next login.
+void KeepToken(const QString& key, const QString& token)
+{
+    if (token.isEmpty() || token.size() > LongestToken || token == ReadToken(key))
+        return;
+    try {
+        SetServiceSetting(key, ProtectSecret(token));
+    } catch (const Exception&) {
+    }
+}
+
+QString GpsTokenKey(const QString& host, const QString& user)
+{
+    return "GpsToken." + user.toLower() + '@' + HostInKey(host);
 }
 
 }  // namespace
@@ -83,10 +122,25 @@ void SetServicePort(ServiceRole role, int port)
     SetServiceSetting(Roles[int(role)].PortKey, QString::number(port));
 }
 
+QString GpsLoginToken(const QString& host, const QString& user)
+{
+    return ReadToken(GpsTokenKey(host, user));
+}
+
+void KeepGpsLoginToken(const QString& host, const QString& user, const QString& token)
+{
+    KeepToken(GpsTokenKey(host, user), token);
+}
+
 std::unique_ptr<RemoteConnection> ConnectToService(ServiceRole role, const QString& host)
 {
-    const RemoteAddress address = ServiceAddress(role, host);
-    return CreateDataSnapConnection(host, address.Port, address.User, address.Password);
+    RemoteAddress address = ServiceAddress(role, host);
+    const QString key = Roles[int(role)].TokenKey(host);
+    address.Token = ReadToken(key);
+    auto connection = OpenRemoteConnection(address);
+    if (connection->Connected())
+        KeepToken(key, connection->Token());
+    return connection;
 }
 
 std::unique_ptr<RemoteConnection> CreateDataSnapConnection(const QString& hostName, int port, const QString& user,

@@ -27,7 +27,13 @@ void SetServicePassword(ServiceRole role, const QString& password);
 // Tracking has a port of its own; the other roles share one.
 void SetServicePort(ServiceRole role, int port);
 
-// Neither raises: the caller tests Connected().
+// The token that the server on `host` gave this device at the latest login of an account, sealed in the settings: by it
+// that server knows the device at its next login (docs/server.md). The service roles' are kept by ConnectToService.
+QString GpsLoginToken(const QString& host, const QString& user);
+// Keeps a token that is not empty.
+void KeepGpsLoginToken(const QString& host, const QString& user, const QString& token);
+
+// Neither raises: the caller tests Connected(). The connection shows the role's token and keeps the one it is given.
 std::unique_ptr<RemoteConnection> ConnectToService(ServiceRole role, const QString& host);
 std::unique_ptr<RemoteConnection> CreateDataSnapConnection(const QString& hostName, int port, const QString& user,
                                                            const QString& password);

@@ -40,13 +40,19 @@ QByteArray ReadKey()
     return key;
 }
 
+// Made at the first use.
+QByteArray Key()
+{
+    if (!QFile::exists(KeyFileName()))
+        CreateKeyFile();
+    return ReadKey();
+}
+
 }  // namespace
 
 QString ProtectSecret(const QString& secret)
 {
-    if (!QFile::exists(KeyFileName()))
-        CreateKeyFile();
-    QByteArray key = ReadKey();
+    QByteArray key = Key();
     QByteArray plain = secret.toUtf8();
     QByteArray nonce = RandomBytes(NonceSize);
     QByteArray sealed(plain.size() + SealSize, '\0');
@@ -67,6 +73,19 @@ std::optional<QString> UnprotectSecret(const QString& stored)
     if (crypto_secretbox_open_easy(Bytes(plain), nonce + NonceSize, box.size() - NonceSize, nonce, Bytes(key)) != 0)
         return std::nullopt;
     return QString::fromUtf8(plain);
+}
+
+QByteArray SecretDigest(const QByteArray& message)
+{
+    QByteArray key = Key();
+    static_assert(crypto_kdf_KEYBYTES == crypto_secretbox_KEYBYTES);
+    // A key of its own, so that the key of the sealed secrets serves no second purpose.
+    QByteArray own(crypto_generichash_KEYBYTES, '\0');
+    crypto_kdf_derive_from_key(Bytes(own), own.size(), 1, "digests_", Bytes(key));
+    QByteArray digest(crypto_generichash_BYTES, '\0');
+    crypto_generichash(Bytes(digest), digest.size(), reinterpret_cast<const uchar*>(message.constData()),
+                       message.size(), Bytes(own), own.size());
+    return digest;
 }
 
 QString GeneratePassword()

@@ -12,6 +12,10 @@ QString ProtectSecret(const QString& secret);
 // A text that is not in the protected form comes back as it is. Nothing when it was altered or sealed elsewhere.
 std::optional<QString> UnprotectSecret(const QString& stored);
 
+// 32 bytes that only the holder of the key file can work out from `message`: for tokens that a program gives out and
+// must know again, also after a restart. Raises as ProtectSecret does.
+QByteArray SecretDigest(const QByteArray& message);
+
 // 32 random hexadecimal digits.
 QString GeneratePassword();
 

@@ -7,6 +7,11 @@
 #include "session/Permissions.h"
 #include "support/Bills.h"
 #include "support/ReportLedger.h"
+#include "support/core/ChildProcess.h"
+
+#include <QDeadlineTimer>
+#include <QScopeGuard>
+#include <thread>
 
 using namespace testing;
 
@@ -37,6 +42,14 @@ protected:
                                more);
     }
 };
+
+// Another device: a delegate's program logs in.
+const ChildWork LogIn("log-in", [](const QStringList&) {
+    Tu_session own({.AppDir = ProgramFolder()});
+    own.ConnectToCompany(SessionTest::CompanyId);
+    if (!own.authenticate(SessionTest::AdminName, SessionTest::AdminPassword))
+        throw Exception("The login failed");
+});
 
 QList<double> Buckets(const ReportAnswer& answer, int row = 0)
 {
@@ -339,6 +352,48 @@ TEST_F(StockAge_, AgeingReadInRangesOfBillsGivesTheSameRows)
     compare();
     LoginAs(company.AddUser({.Stores = {Van}}));
     compare();
+}
+
+// Over the whole catalogue the lines are read in ranges of bills, each on a connection of its own, only while the
+// database server has room to spare: a server close to its limit still lets a delegate log in while such a report
+// runs, and the report's rows stay the same.
+TEST_F(StockAge_, AgeingInRangesOfBillsLeavesTheServerRoomForLogins)
+{
+    const LinesReadInRanges ranges;
+    const ControlValues form{{"Cb_Ut", 1}, {"Cb_PeriodType", 1}, {"Edt_PeriodLength", 1}, {"Edt_PeriodCount", 6}};
+    const QJsonArray whole = Run(Ageing, form).Rows();
+    ASSERT_FALSE(whole.isEmpty());
+
+    // The report is held while it reads the lines, and the server is then all but full.
+    Tconnection holder(TestServer(CompanyDatabase)), watcher(TestServer());
+    const qint64 limit = Db.RunSelect("select @@max_connections", qint64(0));
+    const auto restore = qScopeGuard([&] { Db.Execute(Sql("set global max_connections = {}", limit)); });
+    holder.Execute("lock tables bill_detail write");
+    const auto open = [&] { return watcher.Query("show global status like 'Threads_connected'")[1].AsInt64(); };
+    const qint64 most = open() + 2;
+    Db.Execute(Sql("set global max_connections = {}", most));
+
+    int loggedIn = -1;
+    std::jthread device([&] {
+        const auto waiting = [&] {
+            return watcher.RunSelect("select count(*) from information_schema.processlist "
+                                     "where state like 'Waiting for table%' and info like '%bill_detail%'",
+                                     0);
+        };
+        for (const QDeadlineTimer deadline(60'000); !deadline.hasExpired() && waiting() == 0;)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // Ranges read elsewhere would have opened their connections by now.
+        for (const QDeadlineTimer deadline(1000); !deadline.hasExpired() && open() < most;)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const auto login = LogIn.Start();
+        loggedIn =
+            login->waitForFinished(60'000) && login->exitStatus() == QProcess::NormalExit ? login->exitCode() : -1;
+        holder.Execute("unlock tables");
+    });
+    const QJsonArray held = Run(Ageing, form).Rows();
+    device.join();
+    EXPECT_EQ(loggedIn, 0);
+    EXPECT_EQ(held, whole);
 }
 
 TEST_F(StockAge_, AgeingKeepsToTheStoresOfTheUser)

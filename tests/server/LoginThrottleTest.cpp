@@ -82,4 +82,54 @@ TEST(LoginThrottle, FailuresOlderThanTheMemoryCountAsNone)
     }
 }
 
+// What others do from elsewhere neither keeps out a device that shows its token nor is slowed less for it: guesses of
+// the account from every address, a forged token or one of another account, an insider who logs in from more
+// addresses than are remembered, a restart. The device's own wrong passwords slow it alone.
+TEST(LoginThrottle, ADeviceIsKnownByItsTokenWhereverItComesFrom)
+{
+    auto now = std::chrono::steady_clock::now();
+    const LoginClock clock = [&now] { return now; };
+    LoginThrottle throttle(clock);
+    const auto right = [] { return true; };
+    const auto wrong = [] { return false; };
+    const QHostAddress home("10.2.0.1");
+    const QString token = throttle.LogIn("entity", home, {}, right).Token;
+    ASSERT_FALSE(token.isEmpty());
+    EXPECT_EQ(throttle.LogIn("entity", home, token, right).Token, token);
+
+    for (int number = 0; number <= Limits().RememberedLoginFailures; ++number)
+        ASSERT_TRUE(throttle.LogIn("entity", Nth(0x0f000000, number), {}, right).Right);
+    for (int number = 0; number < Limits().FreeAccountFailures + 3; ++number)
+        throttle.LogIn("entity", Nth(0x0d000000, number), {}, wrong);
+    const QHostAddress elsewhere("10.2.0.2");
+    ASSERT_GT(throttle.LogIn("entity", elsewhere, {}, right).Wait.count(), 0);
+    ASSERT_GT(throttle.LogIn("entity", home, {}, right).Wait.count(), 0);
+
+    QString altered = token;
+    altered[3] = altered[3] == 'A' ? 'B' : 'A';
+    LoginThrottle other(clock);
+    const QString othersToken = other.LogIn("miscuser", home, {}, right).Token;
+    const QString gpsToken = LoginThrottle(clock, AccountKind::Gps).LogIn("entity", home, {}, right).Token;
+    for (const QString& forged : {altered, othersToken, gpsToken, token + "A", QString("!") + token.mid(1)}) {
+        SCOPED_TRACE(forged.toStdString());
+        bool checked = false;
+        EXPECT_GT(throttle.LogIn("entity", elsewhere, forged, [&] { return checked = true; }).Wait.count(), 0);
+        EXPECT_FALSE(checked);
+    }
+
+    const auto outcome = throttle.LogIn("entity", elsewhere, token, right);
+    EXPECT_EQ(outcome.Wait.count(), 0);
+    EXPECT_TRUE(outcome.Right);
+    LoginThrottle restarted(clock);
+    EXPECT_TRUE(restarted.LogIn("entity", elsewhere, token, right).Right);
+
+    // Its own wrong passwords, from wherever it is, count for it and not for the account.
+    const QString second = restarted.LogIn("entity", home, {}, right).Token;
+    for (int number = 0; number < Limits().FreeLoginFailures + 2; ++number)
+        restarted.LogIn("entity", Nth(0x10000000, number), token, wrong);
+    EXPECT_GT(restarted.LogIn("entity", home, token, right).Wait.count(), 0);
+    EXPECT_TRUE(restarted.LogIn("entity", home, second, right).Right);
+    EXPECT_TRUE(restarted.LogIn("entity", elsewhere, {}, right).Right);
+}
+
 }  // namespace

@@ -4,5 +4,6 @@ add_dependencies(ServerChannelTest tarvo-server second-client)
 add_dependencies(WireTest tarvo-server)
 add_dependencies(ServerLimitsTest tarvo-server)
 # The server's memory of wrong passwords, tested on its own.
-target_sources(LoginThrottleTest PRIVATE ${CMAKE_SOURCE_DIR}/companions/server/Limits.cpp)
+target_sources(LoginThrottleTest PRIVATE ${CMAKE_SOURCE_DIR}/companions/server/Limits.cpp
+                                         ${CMAKE_SOURCE_DIR}/companions/server/DeviceTokens.cpp)
 target_include_directories(LoginThrottleTest PRIVATE ${CMAKE_SOURCE_DIR}/companions/server)

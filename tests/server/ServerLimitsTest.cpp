@@ -5,6 +5,7 @@
 #include "core/ServiceSettings.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
+#include "platform/Secrets.h"
 #include "server/proxies/ChannelProxies.h"
 #include "server/proxies/GpsProxy.h"
 #include "server/proxies/LockProxy.h"
@@ -226,6 +227,76 @@ TEST_F(ServerLimits, WrongPasswordsAreSlowedForTheAccountFromEveryAddress)
     EXPECT_EQ(LogIn("127.0.1.50", ServiceRole::Utility), "result");
     QThread::msleep(1100);
     EXPECT_EQ(LogIn("127.0.1.50"), "result");
+}
+
+// A login from another address that shows a token, of a service account or of the GPS account "van" (which follows the
+// tracking account's own): whether it got in, and the token that it was given.
+std::pair<bool, QString> LogInShowing(bool gps, const QString& from, const QString& password, const QString& token)
+{
+    const RemoteAddress service = ServiceAddress(gps ? ServiceRole::Tracking : ServiceRole::Locks, "127.0.0.1");
+    QJsonObject login{{"user", service.User}, {"password", gps ? service.Password : password}};
+    QJsonObject authenticate{{"method", "TGPSMethods.Authenticate"}, {"arguments", QJsonArray{"van", password}}};
+    (gps ? authenticate : login)["token"] = token;
+    auto socket = std::make_unique<QTcpSocket>();
+    EXPECT_TRUE(socket->bind(QHostAddress(from)));
+    socket->connectToHost("127.0.0.1", service.Port);
+    EXPECT_TRUE(socket->waitForConnected());
+    socket->write(Wire::Encode(login) + (gps ? Wire::Encode(authenticate) : QByteArray()));
+    Wire::Reader reader;
+    QList<QJsonObject> answers;
+    while (answers.size() < (gps ? 2 : 1) && (socket->waitForReadyRead(10'000) || socket->bytesAvailable())) {
+        reader.Append(socket->readAll());
+        while (const auto message = reader.Next())
+            answers << *message;
+    }
+    if (answers.isEmpty())
+        return {};
+    const QJsonObject& last = answers.last();
+    const bool in = gps ? QJsonDocument::fromJson(last["result"].toString().toUtf8())["type"].toString() == u"success"
+                        : last.contains("result");
+    return {in, last["token"].toString()};
+}
+
+// A device that has logged in once is known again by the token that it keeps, from any address and after a restart,
+// while others guess the password from everywhere. How a new device and forged tokens fare: LoginThrottleTest.
+TEST_F(ServerLimits, ADeviceThatHasLoggedInGetsInWhileOthersGuessTheAccountsPassword)
+{
+    SetGpsAccount("van", "pw");
+    Start({{"FreeLoginFailures", "3"}, {"FreeAccountFailures", "5"}, {"MaxLoginPauseSeconds", "60"}});
+    // The program keeps the service account's token sealed in its settings.
+    ASSERT_TRUE(ConnectToService(ServiceRole::Locks, "127.0.0.1")->Connected());
+    const QString sealed = ServiceSetting("LocksToken@127.0.0.1");
+    const QString serviceToken = UnprotectSecret(sealed).value_or("");
+    ASSERT_FALSE(serviceToken.isEmpty());
+    EXPECT_FALSE(sealed.contains(serviceToken));
+    const auto [gpsIn, gpsToken] = LogInShowing(true, "127.0.0.1", "pw", {});
+    ASSERT_TRUE(gpsIn);
+    ASSERT_FALSE(gpsToken.isEmpty());
+    EXPECT_NE(gpsToken, serviceToken);
+
+    server.emplace();
+    for (const bool gps : {false, true}) {
+        SCOPED_TRACE(gps ? "GPS account" : "service account");
+        const QString right = gps ? "pw" : Address().Password;
+        const QString token = gps ? gpsToken : serviceToken;
+        for (int count = 1; count <= 12; ++count)
+            EXPECT_FALSE(LogInShowing(gps, QString("127.0.1.%1").arg(count), "guess", {}).first);
+        for (const QString from : {"127.0.2.2", "127.0.2.3", "127.0.0.1"})
+            EXPECT_EQ(LogInShowing(gps, from, right, token), std::pair(true, token)) << from.toStdString();
+    }
+    // The agent map's page, which the program opens with the token in its address.
+    QTcpSocket page;
+    ASSERT_TRUE(page.bind(QHostAddress("127.0.2.4")));
+    page.connectToHost("127.0.0.1", quint16(AgentMapPort()));
+    ASSERT_TRUE(page.waitForConnected());
+    page.write("GET /$/start?op=agentmode&user=van&pwd=pw&token=" + QUrl::toPercentEncoding(gpsToken) +
+               " HTTP/1.1\r\n\r\n");
+    QByteArray response;
+    while (page.waitForReadyRead(10'000))
+        response += page.readAll();
+    EXPECT_TRUE(response.startsWith("HTTP/1.1 200 OK")) << response.left(40).toStdString();
+    EXPECT_TRUE(ConnectToService(ServiceRole::Locks, "127.0.0.1")->Connected());
+    EXPECT_EQ(ServiceSetting("LocksToken@127.0.0.1"), sealed);
 }
 
 TEST_F(ServerLimits, ALockIsReleasedOnlyByItsConnectionAndEachHoldsFew)

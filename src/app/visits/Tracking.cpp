@@ -43,9 +43,12 @@ public:
     {
         try {
             FConnection = ConnectToService(ServiceRole::Tracking, FAddress);
+            FConnection->ShowToken(GpsLoginToken(FAddress, FUser));
             const QString reply = TGPSMethodsClient(*FConnection).Authenticate(FUser, FPassword);
-            if (QJsonDocument::fromJson(reply.toUtf8())["type"].toString() == u"success")
+            if (QJsonDocument::fromJson(reply.toUtf8())["type"].toString() == u"success") {
+                KeepGpsLoginToken(FAddress, FUser, FConnection->Token());
                 return true;
+            }
         } catch (const Exception&) {
         }
         FConnection.reset();
@@ -210,7 +213,10 @@ QUrl GpsTracking::AgentMapAddress() const
         address.setPort(AgentMapPort());
     }
     address.setPath("/$/start");
+    // The device's token lets the page in while others guess the password elsewhere.
+    const QString token = GpsLoginToken(FApp.Settings.TrackingServer, FUser);
     address.setQuery("op=agentmode&user=" + QUrl::toPercentEncoding(FUser) +
-                     "&pwd=" + QUrl::toPercentEncoding(FPassword));
+                     "&pwd=" + QUrl::toPercentEncoding(FPassword) +
+                     (token.isEmpty() ? QByteArray() : "&token=" + QUrl::toPercentEncoding(token)));
     return address;
 }

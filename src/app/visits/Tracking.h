@@ -41,7 +41,7 @@ public:
 
     bool Enabled() const { return !FUser.trimmed().isEmpty() && !FPassword.trimmed().isEmpty(); }
     bool Authenticated() const { return FAuthenticated; }
-    // It holds the password: never show or log it.
+    // It holds the password and the device's token: never show or log it.
     QUrl AgentMapAddress() const;
 
 signals:

@@ -153,6 +153,21 @@ void StopParts(const ConnectionSettings& settings, std::vector<PartRead>& parts)
     }
 }
 
+// Whether the server, and this connection's account, would still have room for others to log in once `more`
+// connections were opened: each keeps a few free, or a tenth of a large server's.
+bool RoomToSpare(Tconnection& connection, qsizetype more)
+{
+    const auto keptFree = [](qint64 most) { return std::max<qint64>(8, most / 10); };
+    const TQuery limits = connection.Query(R"(select @@max_connections, @@max_user_connections,
+                                                     (select count(*) from information_schema.processlist
+                                                      where user = substring_index(current_user(), '@', 1)))");
+    const TQuery open = connection.Query("show global status like 'Threads_connected'");
+    const qint64 most = limits[0].AsInt64(), mostOfAccount = limits[1].AsInt64();
+    const qint64 used = open.IsEmpty() ? most : open[1].AsInt64(), usedByAccount = limits[2].AsInt64();
+    return used + more + keptFree(most) <= most &&
+           (mostOfAccount <= 0 || usedByAccount + more + keptFree(mostOfAccount) <= mostOfAccount);
+}
+
 }  // namespace
 
 WorkTables::WorkTables(Tconnection& connection) : FConnection(connection)
@@ -200,11 +215,14 @@ void WorkTables::CreateAtOnce(const QList<Parts>& tables)
     if (FConnection.InTransaction() || (tables.size() == 1 && tables.first().Selects.size() < 2))
         return oneByOne();
 
-    // The first part of the first table is read here, every other one on a connection of its own.
+    // The first part of the first table is read here, every other one on a connection of its own, while the server
+    // has room for them beside the logins of others.
     const ConnectionSettings settings = FConnection.Settings();
     qsizetype count = 0;
     for (const Parts& table : tables)
         count += table.Selects.size();
+    if (!RoomToSpare(FConnection, count - 1))
+        return oneByOne();
     std::vector<PartRead> parts(count - 1);
     auto next = parts.begin();
     for (qsizetype table = 0; table < tables.size(); ++table) {

@@ -33,6 +33,9 @@ struct RemoteAddress
     QString Password = {};
     QString TrustedCertificates = {};  // a PEM file, trusted besides the system's authorities
     bool EncryptOnLoopback = false;    // everywhere else the connection is always encrypted
+    // Shown at the login: the token that the server gave this device at the account's last login, by which it knows
+    // the device wherever it comes from. Empty for none.
+    QString Token = {};
 };
 
 // Any thread may use a connection; calls are made one at a time. Once closed it stays closed: make a new one.
@@ -48,6 +51,12 @@ public:
     // `method` is "Class.Method". Waits for the answer without turning the event loop.
     virtual QJsonValue Call(const QString& method, const QJsonArray& arguments,
                             std::chrono::milliseconds timeout = RemoteCallTimeout) = 0;
+
+    // The token that the server gave with the latest answer, the login's included, for the device to keep and show at
+    // its next login of that account; empty when that answer gave none, as a server that gives none does.
+    virtual QString Token() const = 0;
+    // Shown with the next call only: for a call that logs in an account of its own, such as a GPS account.
+    virtual void ShowToken(const QString& token) = 0;
 
     // For what the server sends unasked. The handler runs on the connection's own thread and must not wait.
     virtual void OnEvent(std::function<void(const QJsonValue&)> handler) = 0;

@@ -44,8 +44,26 @@ public:
 
     QJsonValue Call(const QString& method, const QJsonArray& arguments, std::chrono::milliseconds timeout) override
     {
-        const QByteArray request = Wire::Encode({{"method", method}, {"arguments", arguments}});
+        QJsonObject call{{"method", method}, {"arguments", arguments}};
+        {
+            const std::lock_guard lock(FState);
+            if (!FShownToken.isEmpty())
+                call["token"] = std::exchange(FShownToken, {});
+        }
+        const QByteArray request = Wire::Encode(call);
         return Exchange([this, request] { FSocket->write(request); }, timeout);
+    }
+
+    QString Token() const override
+    {
+        const std::lock_guard lock(FState);
+        return FToken;
+    }
+
+    void ShowToken(const QString& token) override
+    {
+        const std::lock_guard lock(FState);
+        FShownToken = token;
     }
 
     void OnEvent(std::function<void(const QJsonValue&)> handler) override
@@ -63,6 +81,7 @@ private:
             QMetaObject::invokeMethod(FSocket, send);
         FChanged.wait_for(lock, timeout, [this] { return FAnswer || !FFailure.isEmpty(); });
         const std::optional<QJsonObject> answer = std::exchange(FAnswer, {});
+        FToken = answer ? answer->value("token").toString() : QString();
         lock.unlock();
 
         if (!answer) {
@@ -113,7 +132,10 @@ private:
 
     void LogIn()
     {
-        FSocket->write(Wire::Encode({{"user", FAddress.User}, {"password", FAddress.Password}}));
+        QJsonObject login{{"user", FAddress.User}, {"password", FAddress.Password}};
+        if (!FAddress.Token.isEmpty())
+            login["token"] = FAddress.Token;
+        FSocket->write(Wire::Encode(login));
         auto* heartbeat = new QTimer(FSocket);
         heartbeat->callOnTimeout(FSocket, [this] {
             if (Connected())
@@ -159,6 +181,8 @@ private:
     mutable std::mutex FState;  // guards the members below
     std::condition_variable FChanged;
     std::optional<QJsonObject> FAnswer;
+    QString FToken;       // given with the latest answer
+    QString FShownToken;  // for the next call
     QString FFailure;
 };
 
@@ -175,6 +199,8 @@ public:
         throw EServerUnreachable(FReason);
     }
     void OnEvent(std::function<void(const QJsonValue&)>) override {}
+    QString Token() const override { return {}; }
+    void ShowToken(const QString&) override {}
 
 private:
     QString FReason;

@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QUrlQuery>
 
 namespace {
 
@@ -129,6 +130,28 @@ TEST_F(Tracking, ASilentServerHoldsNothingUp)
     Login();
     EXPECT_LT(timer.elapsed(), 1000);
     EXPECT_FALSE(app.Tracking->Authenticated());
+}
+
+// The device keeps, sealed, the token that the server gives at its login, and shows it at the next and on the map page:
+// wrong passwords of its account from others at its own address do not keep it out, after a restart of the server too.
+TEST_F(Tracking, TheDeviceIsKnownByItsTokenWhileOthersGuessItsPassword)
+{
+    ASSERT_TRUE(LogInWith(GpsPassword));
+    const QString token = GpsLoginToken("127.0.0.1", "van");
+    ASSERT_FALSE(token.isEmpty());
+    EXPECT_FALSE(ServiceSetting("GpsToken.van@127.0.0.1").contains(token));
+    EXPECT_EQ(QUrlQuery(app.Tracking->AgentMapAddress()).queryItemValue("token"), token);
+
+    server.Stop();
+    server.Start();
+    const auto other = ConnectToService(ServiceRole::Tracking, "127.0.0.1");
+    for (int count = 0; count < 10; ++count)
+        TGPSMethodsClient(*other).Authenticate("van", "guess");
+    QSignalSpy outcome(app.Tracking.get(), &GpsTracking::ActiveChanged);
+    app.Tracking->InitGpsTracking();
+    ASSERT_TRUE(outcome.wait(PatienceMs));
+    EXPECT_TRUE(outcome[0][0].toBool());
+    EXPECT_EQ(GpsLoginToken("127.0.0.1", "van"), token);
 }
 
 TEST_F(Tracking, ALoginLastsADay)
