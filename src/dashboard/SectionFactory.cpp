@@ -202,11 +202,16 @@ QString GridJson(Tu_session& session, const QString& key, const ReportColumns& c
     return SafeJson(result.ToJson());
 }
 
-QString GridJson(Tu_session& session, const QString& key, const ReportColumns& columns, const TQuery& rows)
+QString GridJson(Tu_session& session, const QString& key, const ReportColumns& columns, const TQuery& rows,
+                 const QStringList& dayTexts)
 {
     ReportResult result(session, WithRowStyle(key, columns));
+    const auto days = [&](const Row& row, QJsonObject& written) {
+        for (const QString& field : dayTexts)
+            written[field] = session.Functions->Date2Str(row[field].AsDateTime());
+    };
     if (rows.Active())
-        result.QryRepToJsonByCol(rows);
+        result.QryRepToJsonByCol(rows, {.generalpro = days});
     return SafeJson(result.ToJson());
 }
 

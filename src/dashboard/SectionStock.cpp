@@ -134,7 +134,7 @@ QString TDC_CompSnapShot_MatExpiration::AsJson() const
                               {TextColumn("Mat_NAme", 52_tag), TextColumn("Storage_Name", 238_tag),
                                TextColumn("St_Amount", 128_tag), TextColumn("Expire_Date", 3179_tag),
                                TextColumn("Expire_dayes", 907_tag)},
-                              Tq);
+                              Tq, {"Expire_Date"});
 }
 
 QString TDC_CompSnapShot_MatExpiration::get_params_as_JSstring() const

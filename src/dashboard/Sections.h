@@ -28,8 +28,10 @@ QString NameOf(Tu_session& session, const char* table, const char* idColumn, Sql
 // A grid of the report model: a key, then the hidden row style, then the columns; rows written by `fill`.
 QString GridJson(Tu_session& session, const QString& key, const ReportColumns& columns,
                  const std::function<void(QList<QJsonObject>& rows)>& fill);
-// The same, each row taken from a query by the columns' fields.
-QString GridJson(Tu_session& session, const QString& key, const ReportColumns& columns, const TQuery& rows);
+// The same, each row taken from a query by the columns' fields; the days of `dayTexts`, text columns, are written in
+// the company's date picture.
+QString GridJson(Tu_session& session, const QString& key, const ReportColumns& columns, const TQuery& rows,
+                 const QStringList& dayTexts = {});
 // The column chart: the rows, the field of the categories and the names of the series.
 QString ColumnChartJson(const TDC_section& section, const QString& categoryField, int firstSeries);
 // The result of the sales analysis grouped by `grouping` from `dates`, its form set further by `set`.

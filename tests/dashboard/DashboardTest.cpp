@@ -331,10 +331,27 @@ TEST_F(Dashboard, StockSectionsAreThoseOfTheirReports)
         fields << column["datafield"].toString();
     EXPECT_THAT(fields, IsSupersetOf({"Mat_min", "Mat_max", "matstat"}));
 
-    const auto expiry = Run(26, R"({"classes":0,"store":0,"dayscount":30})");
-    const ReportAnswer expiring = RunReport(
-        session, 16, {{"DFrom", QVariant::fromValue(session.Options->AccFileStartDate)}, {"DTo", Day(2024, 4, 19)}});
-    EXPECT_EQ(Grid(expiry->AsJson(), "Mat_NAme", "St_Amount"), Grid(expiring, "Mat_NAme", "St_Amount"));
+    // Milk that expires on 10 April, within the 30 days: the section has the report's rows without their sums, and
+    // writes their days as the report does.
+    const TestMaterial milk =
+        company.AddMaterial({.Name = "Milk", .SellPrice = 5, .BuyPrice = 3, .Set = "Material_expired_Date = 'Y'"});
+    SaveBill(15, company.NewPurchase(Supplier,
+                                     {{.Material = milk, .Quantity = 6, .Price = 3, .Expiry = March(1).AddDays(40)}}));
+    const QJsonArray expiry = Object(Run(26, R"({"classes":0,"store":0,"dayscount":30})")->AsJson())["DATA"].toArray();
+    QJsonArray expiring;
+    for (const QJsonValue& row :
+         RunReport(session, 16,
+                   {{"DFrom", QVariant::fromValue(session.Options->AccFileStartDate)}, {"DTo", Day(2024, 4, 19)}})
+             .Rows())
+        if (row["Bill_id"].toInt() != -1)
+            expiring << row;
+    ASSERT_EQ(expiry.size(), 1);
+    ASSERT_EQ(expiring.size(), 1);
+    for (const char* field : {"Mat_NAme", "St_Amount", "Expire_Date", "Expire_dayes"})
+        EXPECT_EQ(expiry[0].toObject()[field].toVariant().toString(),
+                  expiring[0].toObject()[field].toVariant().toString())
+            << field;
+    EXPECT_EQ(expiry[0].toObject()["Expire_Date"].toString(), "10/04/2024");
 
     // Over the limit: Huda owes 121.
     Db.Execute(Sql("update client set Client_MaxVal = 100 where Client_ID = {}", Huda.Id));
