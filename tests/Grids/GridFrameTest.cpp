@@ -29,6 +29,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -182,6 +183,52 @@ TEST_F(GridFrame, PivotCellsAndTotalsAreTheGroupByOfTheSameRows)
         }
     }
     EXPECT_EQ(checked, int(byKey.size() + 1) * 4);
+}
+
+// Until the table can be built the pivot names each field that is still to be chosen, and the options that cannot
+// act on the chosen rows are not offered to change.
+TEST_F(GridFrame, PivotSaysWhichFieldIsMissingAndOffersOnlyTheOptionsThatAct)
+{
+    SpeakEnglish();
+    TQGParentFrame& frame = Frame(OpenSales());
+    frame.ShowPivotView();
+    TQG_PivotForm& pivot = *frame.PivotForm();
+    const auto& caption = Ui::Find<QLabel>(pivot, "lblCaption");
+    const QString columns = TAccProcs::TranslateLang(4914_tag), rows = TAccProcs::TranslateLang(8713_tag),
+                  values = TAccProcs::TranslateLang(8714_tag);
+    const struct
+    {
+        QString X;
+        QStringList Rows, Values, Missing;
+    } cases[] = {{"", {"region"}, {"amount"}, {columns}},
+                 {"kind", {}, {"amount"}, {rows}},
+                 {"kind", {"region"}, {}, {values}},
+                 {"", {}, {}, {columns, rows, values}}};
+    for (const auto& choice : cases) {
+        SCOPED_TRACE(choice.Missing.join(", ").toStdString());
+        Choose(pivot, choice.X, choice.Rows, choice.Values);
+        EXPECT_FALSE(pivot.ResultGrid().isVisible());
+        ASSERT_TRUE(caption.isVisible());
+        const QStringList lines = caption.text().split('\n');
+        EXPECT_EQ(lines.value(0), TAccProcs::TranslateLang(8720_tag));
+        EXPECT_EQ(lines.mid(2), choice.Missing);
+    }
+
+    Choose(pivot, "kind", {"region", "client"}, {"amount"});
+    ASSERT_TRUE(pivot.ResultGrid().isVisible());
+    EXPECT_FALSE(caption.isVisible());
+    EXPECT_TRUE(pivot.chkShowSubtotals->isEnabled());
+    EXPECT_FALSE(pivot.chkShowDateSubTotal->isEnabled());
+    EXPECT_FALSE(pivot.cboDateGrouping->isEnabled());
+    Choose(pivot, "kind", {"region"}, {"amount"});
+    EXPECT_FALSE(pivot.chkShowSubtotals->isEnabled()) << "one row column has no groups to total";
+    Choose(pivot, "kind", {"day"}, {"amount"});
+    EXPECT_FALSE(pivot.chkShowSubtotals->isEnabled());
+    EXPECT_TRUE(pivot.chkShowDateSubTotal->isEnabled());
+    EXPECT_TRUE(pivot.chkRowTotals->isEnabled());
+    pivot.cboDateGrouping->setCurrentIndex(dgtYearly);
+    EXPECT_FALSE(pivot.chkShowDateSubTotal->isEnabled()) << "years have no totals of their own";
+    EXPECT_NE(pivot.chkShowSubtotals->text(), pivot.chkShowDateSubTotal->text());
 }
 
 TEST_F(GridFrame, PivotByMonthGivesTheMonthsAndTheYearTotalsOfSql)
