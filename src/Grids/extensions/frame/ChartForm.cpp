@@ -732,16 +732,29 @@ void TQG_ChartFrame::DrawChart(QPainter& painter, const QRectF& rect, int fontHe
 {
     QChart& chart = Chart();
     std::vector<std::pair<QAbstractAxis*, QFont>> fonts;
-    if (fontHeight != 0)
+    std::vector<QFont> figureFonts;
+    if (fontHeight != 0) {
         for (QAbstractAxis* axis : chart.axes()) {
             fonts.emplace_back(axis, axis->labelsFont());
             QFont font = axis->labelsFont();
             font.setPixelSize(fontHeight);
             axis->setLabelsFont(font);
         }
+        for (QGraphicsSimpleTextItem* figure : FBarFigures) {
+            figureFonts.push_back(figure->font());
+            QFont font = figure->font();
+            font.setPixelSize(fontHeight);
+            figure->setFont(font);
+        }
+        PlaceBarFigures();
+    }
     FChartView->render(&painter, rect);
     for (auto& [axis, font] : fonts)
         axis->setLabelsFont(font);
+    for (size_t index = 0; index < figureFonts.size(); ++index)
+        FBarFigures[index]->setFont(figureFonts[index]);
+    if (fontHeight != 0)
+        PlaceBarFigures();
 }
 
 // The four charts
