@@ -162,6 +162,7 @@ TEST_F(WorkbenchTest, TablesAndReportsGoByTheirNamesAndAReportOpensWithAResult)
         EXPECT_TRUE(tables.contains(session.Text(3693_tag))) << "the accounts";
         EXPECT_TRUE(tables.contains(session.Text(41_tag))) << "the bills";
         EXPECT_TRUE(reports.contains(TBC_Report(session, 63).ReportName()));
+        EXPECT_EQ(QStringList(reports).removeDuplicates(), 0) << "each report has a name of its own";
         for (const QString& name : tables + reports)
             EXPECT_FALSE(QRegularExpression("^([a-z_]+|[0-9]+)$").match(name).hasMatch()) << name.toStdString();
 

@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QJsonArray>
 #include <QPushButton>
 
@@ -106,6 +107,13 @@ Workbench::Workbench(Tu_session& session, QWidget* parent)
         if (session.user->Check_privileges(unit.Id) && !report.ReportName().isEmpty())
             reports.append({report.ReportName(), unit.Id});
     }
+    // Two reports of one name are told apart by their numbers.
+    QHash<QString, int> named;
+    for (const auto& [name, number] : reports)
+        ++named[name];
+    for (auto& [name, number] : reports)
+        if (named[name] > 1)
+            name += QString(" (%1)").arg(number.toInt());
     AddSorted(*FReports, reports);
     auto* runReport = new QPushButton("▶");
     runReport->setObjectName("btnRunReport");
