@@ -129,7 +129,7 @@ function tiles(box, result) {
     const node = el("div", tile.isselected ? "tile chosen" : "tile");
     node.appendChild(el("div", "name", tile.name));
     if (tile.isselected && figures[String(tile.id)] !== undefined)
-      node.appendChild(el("div", "figure", figures[String(tile.id)]));
+      node.appendChild(el("div", "figure value", figures[String(tile.id)]));
     box.appendChild(node);
   });
   if (!(sec_data.id_list || []).length)
