@@ -3,6 +3,7 @@
 #include "dashboard/Dashboard.h"
 #include "dashboard/Menu.h"
 #include "platform/Pictures.h"
+#include "reports/ReportTiles.h"
 #include "session/BC_Usersession.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
@@ -215,6 +216,28 @@ TEST_F(DashboardPageTest, EachSectionShowsWhatItsTitleSays)
     const QStringList tiles =
         Evaluate(page, "Array.from(document.querySelectorAll('.tile.chosen')).map(n => n.textContent)").toStringList();
     EXPECT_EQ(tiles, QStringList{session.Text(9709_tag) + FormatFloat("#,###,##0.00", *sales)});
+}
+
+// A tile of a report that has no one value, such as a client's statement, shows its name and no figure of 0.
+TEST_F(DashboardPageTest, ATileOfAReportWithoutOneValueShowsNoFigure)
+{
+    ASSERT_TRUE(WebEngineReady);
+    session.SetLang_Code("en");
+    TBC_Report statement(session, 63);
+    statement.get_param_search();
+    TBC_RTD tile(session);
+    tile.RTD_Name = "Samir";
+    tile.RTD_Type = 63;
+    tile.RTD_Params = statement.json.AsString(true);
+    tile.saverecord();
+    TBC_db(session).add_section(30, {}, QString(R"({"rtdtypeid":63,"ids":[%1]})").arg(tile.RTD_ID), "Y", 0, "");
+    DashboardPage page(session);
+    page.resize(1280, 900);
+    page.show();
+    ASSERT_EQ(Show(page), 1);
+    EXPECT_EQ(
+        Evaluate(page, "Array.from(document.querySelectorAll('.tile.chosen')).map(n => n.textContent)").toStringList(),
+        QStringList{"Samir"});
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include "platform/Pictures.h"
 #include "reports/BC_Report.h"
 #include "reports/ReportColumn.h"
+#include "reports/ReportRegistry.h"
 #include "reports/ReportTiles.h"
+#include "reports/ReportUnit.h"
 #include "session/AccountException.h"
 #include "session/BC_Usersession.h"
 #include "session/Dc_Functions.h"
@@ -264,6 +266,10 @@ QString WithTileFigures(Tu_session& session, const QString& json)
         } catch (const EAccountException&) {
             continue;  // a tile deleted since
         }
+        // A report without a one value gives a tile no figure to show.
+        const ReportUnit* report = FindReport(tile.RTD_Type);
+        if (!report || report->OneValueTotal.isEmpty())
+            continue;
         const QString figure = tile.ExecuteRtd();
         bool number = false;
         const double value = figure.toDouble(&number);
