@@ -16,14 +16,20 @@
 #include "core/QorvanConnection.h"
 #include "core/sql/Query.h"
 #include "core/sql/SqlThread.h"
+#include "platform/Pictures.h"
 #include "support/DatabaseTest.h"
 #include "support/core/TestProcess.h"
 
+#include <QCategoryAxis>
+#include <QChart>
 #include <QFile>
+#include <QGraphicsSimpleTextItem>
+#include <QPieSeries>
 #include <QScopeGuard>
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -177,6 +183,52 @@ TEST_F(GridFrame, PivotCellsAndTotalsAreTheGroupByOfTheSameRows)
         }
     }
     EXPECT_EQ(checked, int(byKey.size() + 1) * 4);
+}
+
+// Until the table can be built the pivot names each field that is still to be chosen, and the options that cannot
+// act on the chosen rows are not offered to change.
+TEST_F(GridFrame, PivotSaysWhichFieldIsMissingAndOffersOnlyTheOptionsThatAct)
+{
+    SpeakEnglish();
+    TQGParentFrame& frame = Frame(OpenSales());
+    frame.ShowPivotView();
+    TQG_PivotForm& pivot = *frame.PivotForm();
+    const auto& caption = Ui::Find<QLabel>(pivot, "lblCaption");
+    const QString columns = TAccProcs::TranslateLang(4914_tag), rows = TAccProcs::TranslateLang(8713_tag),
+                  values = TAccProcs::TranslateLang(8714_tag);
+    const struct
+    {
+        QString X;
+        QStringList Rows, Values, Missing;
+    } cases[] = {{"", {"region"}, {"amount"}, {columns}},
+                 {"kind", {}, {"amount"}, {rows}},
+                 {"kind", {"region"}, {}, {values}},
+                 {"", {}, {}, {columns, rows, values}}};
+    for (const auto& choice : cases) {
+        SCOPED_TRACE(choice.Missing.join(", ").toStdString());
+        Choose(pivot, choice.X, choice.Rows, choice.Values);
+        EXPECT_FALSE(pivot.ResultGrid().isVisible());
+        ASSERT_TRUE(caption.isVisible());
+        const QStringList lines = caption.text().split('\n');
+        EXPECT_EQ(lines.value(0), TAccProcs::TranslateLang(8720_tag));
+        EXPECT_EQ(lines.mid(2), choice.Missing);
+    }
+
+    Choose(pivot, "kind", {"region", "client"}, {"amount"});
+    ASSERT_TRUE(pivot.ResultGrid().isVisible());
+    EXPECT_FALSE(caption.isVisible());
+    EXPECT_TRUE(pivot.chkShowSubtotals->isEnabled());
+    EXPECT_FALSE(pivot.chkShowDateSubTotal->isEnabled());
+    EXPECT_FALSE(pivot.cboDateGrouping->isEnabled());
+    Choose(pivot, "kind", {"region"}, {"amount"});
+    EXPECT_FALSE(pivot.chkShowSubtotals->isEnabled()) << "one row column has no groups to total";
+    Choose(pivot, "kind", {"day"}, {"amount"});
+    EXPECT_FALSE(pivot.chkShowSubtotals->isEnabled());
+    EXPECT_TRUE(pivot.chkShowDateSubTotal->isEnabled());
+    EXPECT_TRUE(pivot.chkRowTotals->isEnabled());
+    pivot.cboDateGrouping->setCurrentIndex(dgtYearly);
+    EXPECT_FALSE(pivot.chkShowDateSubTotal->isEnabled()) << "years have no totals of their own";
+    EXPECT_NE(pivot.chkShowSubtotals->text(), pivot.chkShowDateSubTotal->text());
 }
 
 TEST_F(GridFrame, PivotByMonthGivesTheMonthsAndTheYearTotalsOfSql)
@@ -837,6 +889,72 @@ TEST_F(GridFrame, TwoSmallSlicesBecomeOneOtherSliceHoldingBothShares)
     EXPECT_EQ(chart.grdPie->GetCells(2, 2), QString::number(small / total * 100, 'f', 2));
     chart.chkGroupSlice->setChecked(false);
     EXPECT_EQ(chart.grdPie->DataRowsCount(), 4) << "unchecked, every text has its slice again";
+}
+
+// Figures as large as a company's year: each bar carries its figure and the axis its steps in the company's number
+// picture, at steps that a reader counts in; a slice too thin for a label of its own is named in the legend alone.
+TEST_F(GridFrame, ChartFiguresAreInTheCompanysPictureAtRoundStepsAndThinSlicesAreNamedApart)
+{
+    const QString picture = "#,##0.00";
+    TQorvanAccApplication host;
+    host.TranslateByTag = [](int tag) { return TextOfTag(tag, false); };
+    host.AccFloatToStr = [picture](Extended value, bool, bool) { return FormatFloat(picture, value); };
+    AccApplication = &host;
+    const auto noHost = qScopeGuard([] { AccApplication = nullptr; });
+    connection.Execute(Sql("update sales set amount = amount * 12345678.91"));
+
+    TQGParentFrame& frame = Frame(OpenSales());
+    frame.ShowChartView();
+    TQG_ChartFrame& bars = *frame.ChartForm()->ChartFrame(1);
+    bars.SetChartType(TChartSaveElement::ctColumns);
+    bars.cboXAxies->setCurrentIndex(bars.cboXAxies->findData("region"));
+    CheckOnly(*bars.cboMultiValues, {"amount"});
+    Ui::Settle();
+    QStringList sums;
+    double largest = 0;
+    for (const auto& [region, sum] : Sums("region")) {
+        sums << FormatFloat(picture, sum);
+        largest = std::max(largest, sum);
+    }
+    QStringList figures;
+    for (const QGraphicsItem* item : bars.Chart().childItems())
+        if (const auto* figure = dynamic_cast<const QGraphicsSimpleTextItem*>(item); figure && figure->isVisible())
+            figures << figure->text();
+    EXPECT_THAT(figures, testing::UnorderedElementsAreArray(sums));
+    Ui::Screenshot(window, "workbench-chart-figures");
+
+    auto* axis = qobject_cast<QCategoryAxis*>(bars.Chart().axes(Qt::Vertical).value(0));
+    ASSERT_TRUE(axis);
+    const QStringList steps = axis->categoriesLabels();
+    ASSERT_GE(steps.size(), 3);
+    const double step = axis->endValue(steps[1]) - axis->endValue(steps[0]);
+    const double power = std::pow(10.0, std::floor(std::log10(step)));
+    using testing::DoubleNear;
+    EXPECT_THAT(step / power,
+                testing::AnyOf(DoubleNear(1, 1e-9), DoubleNear(2, 1e-9), DoubleNear(2.5, 1e-9), DoubleNear(5, 1e-9)));
+    for (qsizetype at = 0; at < steps.size(); ++at) {
+        EXPECT_EQ(steps[at], FormatFloat(picture, axis->endValue(steps[at])));
+        EXPECT_NEAR(axis->endValue(steps[at]), axis->endValue(steps[0]) + at * step, step * 1e-9);
+    }
+    EXPECT_LE(axis->endValue(steps[0]), 0);
+    EXPECT_GE(axis->max(), largest);
+
+    connection.Execute(Sql("update sales set amount = 0.25 where kind in ('tea', 'sugar')"));
+    TQG_ChartFrame& pie = PieOfAmountsByKind();
+    pie.SetChartType(TChartSaveElement::ctPie);  // the layout kept the columns
+    Ui::Settle();
+    const auto* slices = qobject_cast<QPieSeries*>(pie.Chart().series().value(0));
+    ASSERT_TRUE(slices);
+    const auto byKind = Sums("kind");
+    ASSERT_EQ(slices->count(), 4);
+    for (const QPieSlice* slice : slices->slices()) {
+        const QString kind = slice->label().section(' ', 0, 0);
+        SCOPED_TRACE(kind.toStdString());
+        EXPECT_EQ(slice->label(), kind + " " + FormatFloat(picture, byKind.at(kind)));
+        EXPECT_EQ(slice->isLabelVisible(), kind != "tea" && kind != "sugar");
+    }
+    EXPECT_EQ(pie.grdPie->DataRowsCount(), 4) << "the legend names every slice";
+    Ui::Screenshot(window, "workbench-chart-slices");
 }
 
 TEST_F(GridFrame, TheChartsArrangementAndChoicesOutliveARestart)

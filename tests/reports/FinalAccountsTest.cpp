@@ -126,6 +126,15 @@ TYPED_TEST(YearFigures, FinalAccountsAgreeWithEachOtherAndWithTheStock)
         // The stock is in the books; the form asks for no valuation.
         EXPECT_EQ(AmountOf(trading, FinalRow::ClosingStock), std::nullopt);
         EXPECT_THAT(AmountOf(trading, FinalRow::DebitAccount, Template::CostOfSales), Optional(DoubleNear(840, 1e-6)));
+        // The stock controls that the form hides change nothing, however a caller fills them.
+        const ControlValues hidden{{"ch_firstperiodmat", true},
+                                   {"Ch_lastper", false},
+                                   {"Ch_lastperEmp", false},
+                                   {"ed_lastperval", 99},
+                                   {"ed_lastpervalEmp", 7}};
+        EXPECT_EQ(this->Run(Trading, hidden).Rows(), trading.Rows());
+        EXPECT_EQ(this->Run(ProfitAndLoss, hidden).Rows(), profitAndLoss.Rows());
+        EXPECT_EQ(this->Run(BalanceSheet, hidden).Rows(), balanceSheet.Rows());
     }
 
     // A second run counts nothing twice.

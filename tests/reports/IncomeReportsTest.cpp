@@ -125,6 +125,10 @@ TYPED_TEST(IncomeFigures, ResultsAgreeWithTheFinalAccountsAndTheStock)
         // The stock controls keep their defaults: no stock is valued, the cost of sales is in the books.
         EXPECT_EQ(Field(income, ClosingStock, "Sub0"), std::nullopt);
         EXPECT_EQ(Field(income, OperatingStock, "Sub0"), std::nullopt);
+        // The form hides them, and they change nothing however a caller fills them.
+        const ControlValues hidden{{"ch_firstperiodmat", true}, {"frm_FirstPeriodAcc", 81}, {"Ch_lastper", false},
+                                   {"Ch_lastperEmp", false},    {"ed_lastperval", 99},      {"ed_lastpervalEmp", 7}};
+        EXPECT_EQ(this->Income(hidden).Rows(), income.Rows());
     }
     // A second run counts nothing twice.
     EXPECT_EQ(this->Income().Rows(), income.Rows());

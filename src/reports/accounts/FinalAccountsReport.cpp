@@ -117,10 +117,26 @@ int RememberedStyle(const Tu_session& session)
     return number ? style : 1;
 }
 
+// Which stock controls the form shows. The stock is valued only where no bill type keeps it in the books as it moves,
+// and the operating account has no trading stock; a control that is not shown has no effect on the figures.
+struct StockControls
+{
+    bool Opening, TradingClosing, OperatingClosing;
+};
+
+StockControls ShownStockControls(Tu_session& session, const QString& code)
+{
+    const bool continuous = session.StorFunctions->CheckIfTThereIsBillTypeUseConInv();
+    return {.Opening = !continuous,
+            .TradingClosing = !continuous && code != FinalAccountCode::Operating,
+            .OperatingClosing = !continuous};
+}
+
 void Form(ReportForm& form, const QString& code)
 {
     Tu_session& session = form.Session;
     const bool continuous = session.StorFunctions->CheckIfTThereIsBillTypeUseConInv();
+    const StockControls shown = ShownStockControls(session, code);
     const bool balanceSheet = code == FinalAccountCode::BalanceSheet;
     form.Page("TabSheet1", 133_tag);
     const int finalAccount = DefaultFinalAccount(session, code);
@@ -161,22 +177,21 @@ void Form(ReportForm& form, const QString& code)
                                  {.PrType = PriceKindSet::WithExtremes, .WithActualMedBuyPrice = true});
     };
     form.Page("TabSheet2", 1443_tag);
-    Shown(OpeningStock, !continuous).Add(form);
-    Shown(OpeningPrice, !continuous).Add(form, prices());
+    Shown(OpeningStock, shown.Opening).Add(form);
+    Shown(OpeningPrice, shown.Opening).Add(form, prices());
 
-    const bool tradingClosing = !continuous && code != FinalAccountCode::Operating;
     form.Page("TabSheet3", 1442_tag);
-    Shown(TradingPrice, tradingClosing).Add(form, prices());
+    Shown(TradingPrice, shown.TradingClosing).Add(form, prices());
     form.OpenGroup("GroupBox4", GroupLayout::CheckAndEdit);
-    Shown(Starting(TradingClosingOn, continuous), tradingClosing).Add(form);
-    Shown(TradingClosingValue, tradingClosing).Add(form);
+    Shown(Starting(TradingClosingOn, continuous), shown.TradingClosing).Add(form);
+    Shown(TradingClosingValue, shown.TradingClosing).Add(form);
     form.CloseGroup();
 
     form.Page("TabSheet4", 1447_tag);
-    Shown(OperatingPrice, !continuous).Add(form, prices());
+    Shown(OperatingPrice, shown.OperatingClosing).Add(form, prices());
     form.OpenGroup("GroupBox5", GroupLayout::CheckAndEdit);
-    Shown(Starting(OperatingClosingOn, continuous), !continuous).Add(form);
-    Shown(OperatingClosingValue, !continuous).Add(form);
+    Shown(Starting(OperatingClosingOn, continuous), shown.OperatingClosing).Add(form);
+    Shown(OperatingClosingValue, shown.OperatingClosing).Add(form);
     form.CloseGroup();
 
     form.Page("TabSheet5", 2476_tag);
@@ -237,9 +252,22 @@ ReportColumns Columns(const ReportValues& values)
     return columns;
 }
 
+// A closing stock whose controls are not shown is neither valued nor entered: the books hold it already.
+FinalStock ClosingStock(const ReportValues& values, bool shown, const CheckControl& entered, const ChoiceControl& price,
+                        const NumberControl& value, const RememberedAccount& account)
+{
+    if (!shown)
+        return {.Valued = false, .Value = 0, .Account = account.Read(values)};
+    return {.Valued = !entered.Read(values),
+            .PriceKind = price.Read(values),
+            .Value = value.Read(values),
+            .Account = account.Read(values)};
+}
+
 FinalAccountsFilter Filter(const ReportValues& values, const QString& code)
 {
-    const Tu_session& session = values.Session;
+    Tu_session& session = values.Session;
+    const StockControls shown = ShownStockControls(session, code);
     const DateRange dates = Dates.Read(values);
     FinalAccountsFilter filter{
         .FinalAccount = values.Integer(FinalAccountFrame),
@@ -256,16 +284,12 @@ FinalAccountsFilter Filter(const ReportValues& values, const QString& code)
         .ShortAssets = ShortAssets.Read(values),
         .ShortLiabilities = ShortLiabilities.Read(values),
         .Style = BalanceStyle.Read(values),
-        .WithOpeningStock = OpeningStock.Read(values),
+        .WithOpeningStock = shown.Opening && OpeningStock.Read(values),
         .OpeningPriceKind = OpeningPrice.Read(values),
-        .TradingClosing = {.Valued = !TradingClosingOn.Read(values),
-                           .PriceKind = TradingPrice.Read(values),
-                           .Value = TradingClosingValue.Read(values),
-                           .Account = TradingClosingAccount.Read(values)},
-        .OperatingClosing = {.Valued = !OperatingClosingOn.Read(values),
-                             .PriceKind = OperatingPrice.Read(values),
-                             .Value = OperatingClosingValue.Read(values),
-                             .Account = OperatingClosingAccount.Read(values)},
+        .TradingClosing = ClosingStock(values, shown.TradingClosing, TradingClosingOn, TradingPrice,
+                                       TradingClosingValue, TradingClosingAccount),
+        .OperatingClosing = ClosingStock(values, shown.OperatingClosing, OperatingClosingOn, OperatingPrice,
+                                         OperatingClosingValue, OperatingClosingAccount),
         .IgnoreSellReservations = IgnoreSellReservations.Read(values),
         .IgnoreBuyReservations = IgnoreBuyReservations.Read(values),
         .IgnoreReservationBills = IgnoreReservationBills.Read(values),

@@ -227,12 +227,16 @@ Stock Stocks(const ReportValues& values, const PostingSource& postings, bool per
             Sql("select acc_id from acc_account where Acc_FatherAcc = {} order by acc_code, acc_id limit 1",
                 stock.TradingAccount),
             0);
+    // Where the stock is kept continuously the form shows none of its stock controls, and they have no effect: the
+    // books hold the stock already.
+    if (!periodic)
+        return stock;
     if (stock.OperatingAccount > 0)
         stock.Operating = !OperatingValue.Typed.Read(values)
                               ? StockAt(values, postings, OperatingValue.Price.Read(values),
                                         accounts.getacccode(stock.OperatingAccount), postings.Dates.To)
                               : OperatingValue.Value.Read(values);
-    if (periodic && OpeningFromStock.Read(values)) {
+    if (OpeningFromStock.Read(values)) {
         const DateTime before = postings.Dates.From.IsZero() ? DateTime() : postings.Dates.From.AddDays(-1);
         stock.Opening = before.IsZero() ? 0 : StockAt(values, postings, OpeningPriceKind.Read(values), {}, before);
     } else if (const int account = FirstPeriodAccount.Read(values); account > 0) {

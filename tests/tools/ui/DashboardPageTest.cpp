@@ -2,10 +2,13 @@
 #include "core/QorvanApp.h"
 #include "dashboard/Dashboard.h"
 #include "dashboard/Menu.h"
+#include "platform/Pictures.h"
+#include "reports/ReportTiles.h"
 #include "session/BC_Usersession.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
 #include "support/ReportLedger.h"
+#include "support/ReportRun.h"
 #include "support/ui/UiTest.h"
 
 #include <QElapsedTimer>
@@ -67,6 +70,23 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         return drawn;
     }
+
+    // What the script gives on the drawn page.
+    static QVariant Evaluate(DashboardPage& page, const QString& script)
+    {
+        QVariant result;
+        bool answered = false;
+        page.View()->page()->runJavaScript(script, [&](const QVariant& value) {
+            result = value;
+            answered = true;
+        });
+        QElapsedTimer timer;
+        timer.start();
+        while (!answered && timer.elapsed() < 60'000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_TRUE(answered);
+        return result;
+    }
 };
 
 TEST_F(DashboardPageTest, TheMenuAndEverySectionAreShownInBothLanguages)
@@ -107,8 +127,8 @@ TEST_F(DashboardPageTest, FiguresAndDaysAreInTheCompanysPictures)
     QStringList figures, labels;
     bool answered = false;
     page.View()->page()->runJavaScript(
-        "[Array.from(document.querySelectorAll('td.num, .bar .value')).map(n => n.textContent),"
-        " Array.from(document.querySelectorAll('.bar .label')).map(n => n.textContent)]",
+        "[Array.from(document.querySelectorAll('td.num, .bars .value')).map(n => n.textContent),"
+        " Array.from(document.querySelectorAll('.bars .label')).map(n => n.textContent)]",
         [&](const QVariant& value) {
             figures = value.toList().value(0).toStringList();
             labels = value.toList().value(1).toStringList();
@@ -158,3 +178,107 @@ TEST_F(DashboardPageTest, TheSignOfAFigureStandsBeforeItInBothDirections)
             EXPECT_TRUE(sign.toList().value(1).toBool()) << sign.toList().value(0).toString().toStdString();
     }
 }
+
+namespace {
+
+// The bars of a chart, measured as drawn: each starts on the line where the others start, and its length against the
+// room that all have is its figure against the largest of its section.
+TEST_F(DashboardPageTest, EveryBarStandsOnOneLineAndIsAsLongAsItsFigure)
+{
+    ASSERT_TRUE(WebEngineReady);
+    AddSampleSections(session);
+    session.Options->Format_price_thousand = "#,###,##0.00";
+    for (const QString code : {"ar", "en"}) {
+        SCOPED_TRACE(code.toStdString());
+        session.SetLang_Code(code);
+        const bool rightToLeft = code == "ar";
+        QApplication::setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        DashboardPage page(session);
+        page.resize(1280, 900);
+        page.show();
+        ASSERT_GT(Show(page), 0);
+        const QVariantList sections = Evaluate(page, R"js(
+            Array.from(document.querySelectorAll('section')).filter(s => s.querySelector('.fill')).map(s =>
+              Array.from(s.querySelectorAll('.fill')).map(fill => {
+                const room = fill.closest('.track') || fill.parentNode;
+                const bar = fill.getBoundingClientRect();
+                return [bar.left, bar.right, bar.width, room.getBoundingClientRect().width,
+                        (fill.closest('.track') || fill).nextElementSibling.textContent];
+              })))js")
+                                          .toList();
+        ASSERT_GE(sections.size(), 3) << "the best clients, the best items, the sales by month and the rates";
+        for (const QVariant& section : sections) {
+            const QVariantList bars = section.toList();
+            ASSERT_GE(bars.size(), 1);
+            double largest = 0;
+            for (const QVariant& bar : bars)
+                largest = std::max(largest, std::abs(bar.toList()[4].toString().remove(',').toDouble()));
+            ASSERT_GT(largest, 0);
+            const QVariantList first = bars.front().toList();
+            for (const QVariant& bar : bars) {
+                const QVariantList measured = bar.toList();
+                const QString figure = measured[4].toString();
+                SCOPED_TRACE(figure.toStdString());
+                const int start = rightToLeft ? 1 : 0;
+                EXPECT_NEAR(measured[start].toDouble(), first[start].toDouble(), 0.5) << "one base line";
+                EXPECT_NEAR(measured[3].toDouble(), first[3].toDouble(), 0.5) << "the same room";
+                EXPECT_NEAR(measured[2].toDouble(),
+                            measured[3].toDouble() * std::abs(QString(figure).remove(u',').toDouble()) / largest, 1.0);
+            }
+        }
+    }
+}
+
+// The titles and headings say what the figures are: the share of chosen clients in sales is not called a balance, no
+// column of ids is shown as figures, and the tile of the sales analysis shows the net sales that the report gives.
+TEST_F(DashboardPageTest, EachSectionShowsWhatItsTitleSays)
+{
+    ASSERT_TRUE(WebEngineReady);
+    session.SetLang_Code("en");
+    AddSampleSections(session);
+    session.Options->Format_price_thousand = "#,###,##0.00";
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    DashboardPage page(session);
+    page.resize(1280, 900);
+    page.show();
+    ASSERT_GT(Show(page), 0);
+    const QStringList titles =
+        Evaluate(page, "Array.from(document.querySelectorAll('h2')).map(n => n.textContent)").toStringList();
+    EXPECT_TRUE(titles.contains(session.Text(9330_tag))) << titles.join(" | ").toStdString();
+    EXPECT_FALSE(titles.contains(session.Text(1679_tag))) << "the shares of sales are not balances";
+    const QStringList headings =
+        Evaluate(page, "Array.from(document.querySelectorAll('th')).map(n => n.textContent)").toStringList();
+    ASSERT_GT(headings.size(), 5);
+    EXPECT_FALSE(headings.contains(session.Text(2591_tag))) << headings.join(" | ").toStdString();
+
+    const std::optional<double> sales = RunReport(session, 509).Total("total");
+    ASSERT_TRUE(sales.has_value());
+    ASSERT_GT(*sales, 0);
+    const QStringList tiles =
+        Evaluate(page, "Array.from(document.querySelectorAll('.tile.chosen')).map(n => n.textContent)").toStringList();
+    EXPECT_EQ(tiles, QStringList{session.Text(9709_tag) + FormatFloat("#,###,##0.00", *sales)});
+}
+
+// A tile of a report that has no one value, such as a client's statement, shows its name and no figure of 0.
+TEST_F(DashboardPageTest, ATileOfAReportWithoutOneValueShowsNoFigure)
+{
+    ASSERT_TRUE(WebEngineReady);
+    session.SetLang_Code("en");
+    TBC_Report statement(session, 63);
+    statement.get_param_search();
+    TBC_RTD tile(session);
+    tile.RTD_Name = "Samir";
+    tile.RTD_Type = 63;
+    tile.RTD_Params = statement.json.AsString(true);
+    tile.saverecord();
+    TBC_db(session).add_section(30, {}, QString(R"({"rtdtypeid":63,"ids":[%1]})").arg(tile.RTD_ID), "Y", 0, "");
+    DashboardPage page(session);
+    page.resize(1280, 900);
+    page.show();
+    ASSERT_EQ(Show(page), 1);
+    EXPECT_EQ(
+        Evaluate(page, "Array.from(document.querySelectorAll('.tile.chosen')).map(n => n.textContent)").toStringList(),
+        QStringList{"Samir"});
+}
+
+}  // namespace

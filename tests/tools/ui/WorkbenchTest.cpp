@@ -7,6 +7,7 @@
 #include "Grids/extensions/frame/ParentFrame.h"
 #include "Grids/extensions/frame/PivotForm.h"
 #include "core/QorvanApp.h"
+#include "reports/BC_Report.h"
 #include "session/BC_Usersession.h"
 #include "session/DC_user_Unit.h"
 #include "support/ReportLedger.h"
@@ -14,7 +15,7 @@
 
 #include <QComboBox>
 #include <QListWidget>
-#include <QSpinBox>
+#include <QRegularExpression>
 #include <QToolButton>
 
 namespace {
@@ -76,19 +77,21 @@ TEST_F(WorkbenchTest, ItsBoxesShowWhatIsOpenAndEachViewFitsASmallScreenAndReads)
         QApplication::setLayoutDirection(QString(code) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
         Workbench window(session);
         EXPECT_EQ(window.Tables()->currentText(), "") << "nothing is open yet";
-        EXPECT_EQ(window.Report()->value(), 0);
+        EXPECT_EQ(window.Reports()->currentText(), "");
         Look::ShowFitted(window, {1280, 800});
         Ui::Settle();
 
         window.OpenTable("client");
         Ui::Settle();
-        EXPECT_EQ(window.Tables()->currentText(), "client");
-        EXPECT_EQ(window.Report()->value(), 0);
+        EXPECT_EQ(window.Tables()->currentText(), session.Text(1964_tag));
+        EXPECT_EQ(window.Grid()->GridTitle, session.Text(1964_tag));
+        EXPECT_EQ(window.Reports()->currentText(), "");
         ExpectEachViewFitsAndReads(window, QString("workbench-table-%1").arg(code));
 
         window.OpenReport(30);
         Ui::Settle();
-        EXPECT_EQ(window.Report()->value(), 30);
+        EXPECT_EQ(window.Reports()->currentData().toInt(), 30);
+        EXPECT_EQ(window.Reports()->currentText(), TBC_Report(session, 30).ReportName());
         EXPECT_EQ(window.Tables()->currentText(), "");
         ASSERT_GT(window.Grid()->DataRowsCount(), 0);
         ExpectEachViewFitsAndReads(window, picture);
@@ -140,6 +143,34 @@ TEST_F(WorkbenchTest, ThePivotAndTheGroupingOpenTheChooserOfTheirOwnResults)
         grouping.Rebuild();
         ASSERT_TRUE(grouping.ResultGrid().isVisible());
         ExpectChooserOf(*grouping.SnapButton(), grouping.ResultGrid(), "workbench-grouping-chooser-" + code);
+    }
+}
+
+// The boxes name the tables and the reports in the user's language, and a report that waits for a card opens on the
+// first one, which its title names.
+TEST_F(WorkbenchTest, TablesAndReportsGoByTheirNamesAndAReportOpensWithAResult)
+{
+    for (const QString code : {"ar", "en"}) {
+        SCOPED_TRACE(code.toStdString());
+        session.SetLang_Code(code);
+        Workbench window(session);
+        QStringList tables, reports;
+        for (int at = 0; at < window.Tables()->count(); ++at)
+            tables << window.Tables()->itemText(at);
+        for (int at = 0; at < window.Reports()->count(); ++at)
+            reports << window.Reports()->itemText(at);
+        EXPECT_TRUE(tables.contains(session.Text(3693_tag))) << "the accounts";
+        EXPECT_TRUE(tables.contains(session.Text(41_tag))) << "the bills";
+        EXPECT_TRUE(reports.contains(TBC_Report(session, 63).ReportName()));
+        EXPECT_EQ(QStringList(reports).removeDuplicates(), 0) << "each report has a name of its own";
+        for (const QString& name : tables + reports)
+            EXPECT_FALSE(QRegularExpression("^([a-z_]+|[0-9]+)$").match(name).hasMatch()) << name.toStdString();
+
+        window.OpenReport(63);
+        EXPECT_EQ(window.Reports()->currentText(), TBC_Report(session, 63).ReportName());
+        EXPECT_GT(window.Grid()->DataRowsCount(), 0) << "the statement of the first client";
+        EXPECT_TRUE(window.Grid()->GridTitle.startsWith(TBC_Report(session, 63).ReportName() + " - "))
+            << window.Grid()->GridTitle.toStdString();
     }
 }
 

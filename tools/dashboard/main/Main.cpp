@@ -12,6 +12,7 @@
 #include "dashboard/page/DashboardPage.h"
 #include "database/DatabaseUse.h"
 #include "demo/DemoCompany.h"
+#include "platform/Descriptors.h"
 #include "session/BC_Usersession.h"
 #include "session/DC_user_Unit.h"
 
@@ -22,6 +23,11 @@
 
 int main(int argc, char** argv)
 {
+    // The web engine's sandbox refuses to start as root, and the page shows nothing but the program's own data.
+    if (IsSuperUser()) {
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        std::fprintf(stderr, "Run as root: the dashboard's web page is drawn without its sandbox.\n");
+    }
     QApplication application(argc, argv);
     Look::ApplyToDesktop();
     QCommandLineParser options;
@@ -50,7 +56,9 @@ int main(int argc, char** argv)
         DashboardPage window(session);
         window.setWindowTitle("Tarvo");
         Look::ShowFitted(window, {1400, 900});
-        window.Reload([&](bool) {
+        window.Reload([&](bool ok) {
+            if (!ok)
+                std::fprintf(stderr, "The dashboard's web page could not be drawn.\n");
             if (options.isSet("screenshot"))
                 QTimer::singleShot(1500, &window, [&] {
                     window.grab().save(options.value("screenshot"));

@@ -4,7 +4,12 @@
 #include "dashboard/Dashboard.h"
 #include "dashboard/Menu.h"
 #include "platform/Pictures.h"
+#include "reports/BC_Report.h"
 #include "reports/ReportColumn.h"
+#include "reports/ReportRegistry.h"
+#include "reports/ReportTiles.h"
+#include "reports/ReportUnit.h"
+#include "session/AccountException.h"
 #include "session/BC_Usersession.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
@@ -41,8 +46,11 @@ function el(tag, css, content) {
   if (content !== undefined) node.textContent = content;
   return node;
 }
+// A row's link to its statement, ledger or note carries the row's id for a page that opens them; this one opens
+// nothing, so the ids are not shown as figures.
+function isLink(column) { return /operation$/i.test(column.datafield || ""); }
 function grid(box, result) {
-  const columns = (result.columns || []).filter(c => !c.HIDDEN && c.canshow !== false);
+  const columns = (result.columns || []).filter(c => !c.HIDDEN && c.canshow !== false && !isLink(c));
   const table = el("table"), head = el("tr");
   columns.forEach(c => head.appendChild(el("th", "", c.text)));
   table.appendChild(head);
@@ -54,17 +62,22 @@ function grid(box, result) {
   });
   box.appendChild(table);
 }
-function bars(box, labels, values, texts) {
-  const top = Math.max(1, ...values.map(v => Math.abs(v)));
+// The largest size of a set of figures, against which each bar is drawn.
+function largest(values) { return Math.max(0, ...values.map(v => Math.abs(v))) || 1; }
+// One grid of label, bar and figure, so that every bar starts on the same line and has the same room; a bar is as
+// long against that room as its figure is against `top`.
+function bars(box, labels, values, texts, top) {
+  const chart = el("div", "bars");
   labels.forEach((label, i) => {
-    const line = el("div", "bar");
-    line.appendChild(el("span", "label", label));
-    const fill = el("span", "fill");
-    fill.style.width = (100 * Math.abs(values[i]) / top) + "%";
-    line.appendChild(fill);
-    line.appendChild(el("span", "value", texts[i]));
-    box.appendChild(line);
+    chart.appendChild(el("span", "label", label));
+    const track = el("span", "track");
+    const fill = el("span", values[i] < 0 ? "fill below" : "fill");
+    fill.style.width = (100 * Math.abs(values[i]) / (top || largest(values))) + "%";
+    track.appendChild(fill);
+    chart.appendChild(track);
+    chart.appendChild(el("span", "value", texts[i]));
   });
+  box.appendChild(chart);
 }
 function pie(box, labels, values, texts) {
   const total = values.reduce((a, b) => a + Math.abs(b), 0) || 1;
@@ -96,11 +109,14 @@ function chart(box, result, kind) {
          result.map(p => p.val),
          result.map(p => shown(p, "val")));
   } else if (result.Type === "columns") {
-    (result.seriesfields || []).forEach(series => {
-      box.appendChild(el("div", "series", series));
-      const rows = result.data || [];
-      bars(box, rows.map(r => shown(r, result.catfiels)), rows.map(r => Number(r[series]) || 0),
-           rows.map(r => shown(r, series)));
+    // The series of one section share one scale, so that they can be compared.
+    const rows = result.data || [];
+    const series = result.seriesfields || [];
+    const top = largest([].concat(...series.map(name => rows.map(r => Number(r[name]) || 0))));
+    series.forEach(name => {
+      box.appendChild(el("div", "series", name));
+      bars(box, rows.map(r => shown(r, result.catfiels)), rows.map(r => Number(r[name]) || 0),
+           rows.map(r => shown(r, name)), top);
     });
   } else {
     const rows = result.data || [];
@@ -108,8 +124,17 @@ function chart(box, result, kind) {
     (result.Type === "pie" ? pie : bars)(box, labels, values, rows.map(r => shown(r, result.Value)));
   }
 }
+// Each tile of the report that the user keeps; a chosen one also shows its figure, which the page was given.
 function tiles(box, result) {
-  (sec_data.id_list || []).forEach(tile => box.appendChild(el("div", tile.isselected ? "tile chosen" : "tile", tile.name)));
+  const figures = {};
+  (result.rtdids || []).forEach(tile => { if (tile["@figure"] !== undefined) figures[tile.value] = tile["@figure"]; });
+  (sec_data.id_list || []).forEach(tile => {
+    const node = el("div", tile.isselected ? "tile chosen" : "tile");
+    node.appendChild(el("div", "name", tile.name));
+    if (tile.isselected && figures[String(tile.id)] !== undefined)
+      node.appendChild(el("div", "figure value", figures[String(tile.id)]));
+    box.appendChild(node);
+  });
   if (!(sec_data.id_list || []).length)
     (result.rtdids || []).forEach(tile => box.appendChild(el("div", "tile", tile.value)));
 }
@@ -133,16 +158,20 @@ th, td { border-bottom: 1px solid #e3e7eb; padding: 3px 6px; text-align: start; 
 td.num { text-align: right; font-variant-numeric: tabular-nums; }
 /* A figure reads from the left in both directions, its sign in front as in print. */
 td.num, .value { direction: ltr; unicode-bidi: isolate; }
-.bar { display: flex; align-items: center; gap: 6px; font-size: 13px; margin: 3px 0; }
-.bar .label { width: 34%; overflow: hidden; white-space: nowrap; text-overflow: ellipsis; }
-.bar .fill { height: 12px; background: #1b6ca8; border-radius: 3px; }
-.bar .value { font-variant-numeric: tabular-nums; }
+.bars { display: grid; grid-template-columns: 34% minmax(0, 1fr) max-content; align-items: center;
+        column-gap: 6px; row-gap: 3px; font-size: 13px; margin: 3px 0; }
+.bars .label { overflow: hidden; white-space: nowrap; text-overflow: ellipsis; }
+.bars .track { height: 12px; }
+.bars .fill { display: block; height: 100%; background: #1b6ca8; border-radius: 3px; }
+.bars .fill.below { background: #c0392b; }
+.bars .value { font-variant-numeric: tabular-nums; text-align: end; }
 .series { font-weight: 600; font-size: 13px; margin-top: 6px; }
 .pie { width: 120px; height: 120px; border-radius: 50%; display: inline-block; vertical-align: middle; }
 .legend { display: inline-block; vertical-align: middle; margin-inline-start: 14px; font-size: 13px; }
 .swatch { display: inline-block; width: 10px; height: 10px; margin-inline-end: 6px; border-radius: 2px; }
 .tile { display: inline-block; padding: 14px; margin: 4px; border-radius: 6px; background: #e8eef4; }
 .tile.chosen { background: #1b6ca8; color: white; }
+.tile .figure { font-size: 18px; font-weight: 600; margin-top: 4px; font-variant-numeric: tabular-nums; }
 )css";
 
 // Beside each figure of a section, under "@" and its field, the text that the company's number picture gives it: the
@@ -227,6 +256,33 @@ QString WithFigures(Tu_session& session, const QString& json)
     return SafeJson(result);
 }
 
+// Beside each chosen tile, under "@figure", its one value as the report gives it, in the company's number picture.
+QString WithTileFigures(Tu_session& session, const QString& json)
+{
+    QJsonObject result = QJsonDocument::fromJson(json.toUtf8()).object();
+    QJsonArray tiles = result["rtdids"].toArray();
+    for (QJsonValueRef entry : tiles) {
+        QJsonObject written = entry.toObject();
+        TBC_RTD tile(session);
+        try {
+            tile.LoadRTD(written["value"].toVariant().toInt());
+        } catch (const EAccountException&) {
+            continue;  // a tile deleted since
+        }
+        // A report without a one value gives a tile no figure to show.
+        const ReportUnit* report = FindReport(tile.RTD_Type);
+        if (!report || report->OneValueTotal.isEmpty())
+            continue;
+        const QString figure = tile.ExecuteRtd();
+        bool number = false;
+        const double value = figure.toDouble(&number);
+        written["@figure"] = number ? FormatFloat(session.Options->Format_price_thousand, value) : figure;
+        entry = written;
+    }
+    result["rtdids"] = tiles;
+    return SafeJson(result);
+}
+
 }  // namespace
 
 void AddSampleSections(Tu_session& session)
@@ -241,6 +297,20 @@ void AddSampleSections(Tu_session& session)
     const QString clients = ids("select Client_ID from client where IsSuplier = 'N' order by Client_ID limit 6");
     const QString accounts = ids("select Client_acc_id from client where IsSuplier = 'N' order by Client_ID limit 6");
     const QString books = R"("periodid":8)";
+    // A tile of the sales analysis, whose one value is its net sales.
+    constexpr int SalesAnalysis = 509;
+    TBC_Report sales(session, SalesAnalysis);
+    sales.get_param_search();
+    TBC_RTD tile(session);
+    tile.RTD_Name = session.Text(9709_tag);
+    tbc_rtdlist kept(session);
+    kept.getrtdlist(SalesAnalysis);
+    for (const TBC_RTD& other : kept.Items)
+        if (other.RTD_Name == tile.RTD_Name)
+            tile.RTD_ID = other.RTD_ID;
+    tile.RTD_Type = SalesAnalysis;
+    tile.RTD_Params = sales.json.AsString(true);
+    tile.saverecord();
     const QList<std::pair<int, QString>> sections{
         {9, books + R"(,"count":6)"},
         {21, books + R"(,"groupbydate":0)"},
@@ -253,7 +323,7 @@ void AddSampleSections(Tu_session& session)
         {21, R"("periodid":8,"groupbydate":1)"},
         {28, R"("curid":2)"},
         {29, R"("duration":60,"accid":0,"operationid":-1,"ids":[])"},
-        {30, R"("rtdtypeid":63,"ids":[])"},
+        {30, QString(R"("rtdtypeid":%1,"ids":[%2])").arg(SalesAnalysis).arg(tile.RTD_ID)},
     };
     TBC_db dashboard(session);
     for (const auto& [funcId, params] : sections) {
@@ -288,7 +358,7 @@ QString DashboardPage::PageHtml(Tu_session& session)
         QString json = "null";
         try {
             if (section.user_snap_type == SectionDisplay::Tile) {
-                json = section.AsJson();
+                json = WithTileFigures(session, section.AsJson());
             } else {
                 section.Do_new_Report();
                 json = WithFigures(session, section.AsJson());

@@ -2,16 +2,51 @@
 
 #include "Grids/QorvanStringGrid.h"
 #include "core/sql/Query.h"
+#include "find/Find.h"
 #include "reports/BC_Report.h"
+#include "reports/ReportRegistry.h"
+#include "reports/ReportUnit.h"
 #include "session/BC_Usersession.h"
+#include "session/DC_user_Unit.h"
 #include "session/options/Options.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHash>
+#include <QJsonArray>
 #include <QPushButton>
-#include <QSpinBox>
 
 namespace {
+
+// The tables that a user of the company knows by name: its cards and its documents.
+constexpr std::pair<const char*, Tag> NamedTables[] = {
+    {"acc_account", 3693_tag},
+    {"acc_bonds", 142_tag},
+    {"acc_costcenter", 3694_tag},
+    {"acc_moneymoves", 4910_tag},
+    {"banks", 3700_tag},
+    {"bill", 41_tag},
+    {"bill_detail", 138_tag},
+    {"bill_type", 3701_tag},
+    {"bond_type", 2582_tag},
+    {"client", 1964_tag},
+    {"comp_branchs", 9332_tag},
+    {"currency", 1668_tag},
+    {"currency_bulletin", 1673_tag},
+    {"cust_group", 1974_tag},
+    {"delegate", 543_tag},
+    {"driver", 1950_tag},
+    {"material", 3691_tag},
+    {"material_class", 9333_tag},
+    {"paper_note", 377_tag},
+    {"paper_notetype", 3704_tag},
+    {"paytype", 1865_tag},
+    {"storage", 1837_tag},
+    {"tarvo_visits", 9334_tag},
+    {"tbl_custom_payments", 1929_tag},
+    {"units", 9335_tag},
+    {"user_permissions", 442_tag},
+};
 
 TColDataType GridTypeOf(FieldKind kind)
 {
@@ -31,38 +66,68 @@ TColDataType GridTypeOf(FieldKind kind)
     }
 }
 
+// The items of a box by their texts in the user's language.
+void AddSorted(QComboBox& box, QList<std::pair<QString, QVariant>> items)
+{
+    std::ranges::sort(items, [](const auto& left, const auto& right) {
+        return QString::localeAwareCompare(left.first, right.first) < 0;
+    });
+    for (const auto& [text, value] : items)
+        box.addItem(text, value);
+}
+
 }  // namespace
 
 Workbench::Workbench(Tu_session& session, QWidget* parent)
-    : QWidget(parent), FSession(session), FLayout(new QVBoxLayout(this)), FTables(new QComboBox), FReport(new QSpinBox)
+    : QWidget(parent), FSession(session), FLayout(new QVBoxLayout(this)), FTables(new QComboBox),
+      FReports(new QComboBox)
 {
     setObjectName("TarvoWorkbench");
     setWindowTitle("Tarvo workbench");
     auto* bar = new QHBoxLayout;
     FTables->setObjectName("cboTables");
-    FTables->setEditable(true);
-    for (const Row& row : session.Connection->Query(
-             "select table_name from information_schema.tables where table_schema = database() order by 1"))
-        FTables->addItem(row[0].AsString());
-    // Nothing is open yet.
-    FTables->setCurrentIndex(-1);
+    QList<std::pair<QString, QVariant>> tables;
+    for (const auto& [table, name] : NamedTables)
+        if (session.Connection->CheckIfQueryHaveResult(
+                Sql("select 1 from information_schema.tables where table_schema = database() and table_name = {}",
+                    QString::fromLatin1(table))))
+            tables.append({session.Text(name), QString::fromLatin1(table)});
+    AddSorted(*FTables, tables);
     auto* openTable = new QPushButton("▦");
     openTable->setObjectName("btnOpenTable");
-    connect(openTable, &QPushButton::clicked, this, [this] { OpenTable(FTables->currentText()); });
-    FReport->setObjectName("edtReport");
-    FReport->setRange(0, 9999);
-    FReport->setSpecialValueText(" ");
-    FReport->setValue(0);
+    connect(openTable, &QPushButton::clicked, this, [this] {
+        if (FTables->currentIndex() >= 0)
+            OpenTable(FTables->currentData().toString());
+    });
+
+    FReports->setObjectName("cboReports");
+    QList<std::pair<QString, QVariant>> reports;
+    for (const ReportUnit& unit : AllReports()) {
+        const TBC_Report report(session, unit.Id);
+        if (session.user->Check_privileges(unit.Id) && !report.ReportName().isEmpty())
+            reports.append({report.ReportName(), unit.Id});
+    }
+    // Two reports of one name are told apart by their numbers.
+    QHash<QString, int> named;
+    for (const auto& [name, number] : reports)
+        ++named[name];
+    for (auto& [name, number] : reports)
+        if (named[name] > 1)
+            name += QString(" (%1)").arg(number.toInt());
+    AddSorted(*FReports, reports);
     auto* runReport = new QPushButton("▶");
     runReport->setObjectName("btnRunReport");
     connect(runReport, &QPushButton::clicked, this, [this] {
-        if (FReport->value() > 0)
-            OpenReport(FReport->value());
+        if (FReports->currentIndex() >= 0)
+            OpenReport(FReports->currentData().toInt());
     });
+    // Nothing is open yet.
+    FTables->setCurrentIndex(-1);
+    FReports->setCurrentIndex(-1);
     bar->addWidget(FTables, 1);
     bar->addWidget(openTable);
     bar->addSpacing(24);
-    bar->addWidget(FReport);
+    bar->addWidget(FReports, 1);
     bar->addWidget(runReport);
     FLayout->addLayout(bar);
 }
@@ -75,15 +140,44 @@ void Workbench::OpenTable(const QString& name)
     grid.AddRowNumCell();
     for (const TField& field : query.Fields)
         grid.AddCol({.Name = field.FieldName, .Title = field.FieldName, .DataType = GridTypeOf(field.Kind)});
-    grid.GridTitle = name;
+    FTables->setCurrentIndex(FTables->findData(name, Qt::UserRole, Qt::MatchFixedString));
+    grid.GridTitle = FTables->currentIndex() >= 0 ? FTables->currentText() : name;
     grid.FillFromDataTable(query);
     for (TQorvanGridCol* col : grid.Cols())
         if (col->DataType() == dtFloat)
             grid.AddAggregate(*col, atSum);
     grid.AutoSizeAllCols(0, 300);
-    FTables->setCurrentIndex(FTables->findText(name));
-    FTables->setEditText(name);
-    FReport->setValue(0);
+    FReports->setCurrentIndex(-1);
+}
+
+// A report that finds nothing on its form as it stands mostly waits for a card: each empty lookup in turn takes the
+// first card that it offers, alone, until the report finds something. Answers the name of that card.
+QString Workbench::RunOnFirstCard(TBC_Report& report, QJsonObject& result)
+{
+    for (TJsonControl* control : report.json.Leaves()) {
+        if (control->ControlType != ControlKind::Frame || !control->visible() || control->ControlTag <= 0 ||
+            control->value().toInt() != 0)
+            continue;
+        TBC_Find lookup(FSession, control->ControlTag);
+        lookup.LimitVal = 1;
+        lookup.find({});
+        if (!lookup.QFind.Active() || lookup.QFind.RecordCount() == 0 || lookup.IDFieldname.isEmpty())
+            continue;
+        const Row first = lookup.QFind.RowAt(0);
+        const QString before = control->GetStrVal();
+        const QString name = lookup.Valuefieldname.isEmpty() ? QString() : first[lookup.Valuefieldname].AsString();
+        control->SetValue(first[lookup.IDFieldname].AsInteger());
+        control->SetStrVal(name);
+        QJsonObject found;
+        report.DoSearch(&found);
+        if (!found["DATA"].toArray().isEmpty()) {
+            result = found;
+            return name;
+        }
+        control->SetValue(0);
+        control->SetStrVal(before);
+    }
+    return {};
 }
 
 void Workbench::OpenReport(int number)
@@ -92,11 +186,13 @@ void Workbench::OpenReport(int number)
     report.get_param_search();
     QJsonObject result;
     report.DoSearch(&result);
+    const QString card = result["DATA"].toArray().isEmpty() ? RunOnFirstCard(report, result) : QString();
     TQorvanStringGrid& grid = NewGrid("report_" + QString::number(number));
-    grid.GridTitle = result["title"].toString();
+    const QString title = result["title"].toString().isEmpty() ? report.ReportName() : result["title"].toString();
+    grid.GridTitle = card.isEmpty() ? title : title + " - " + card;
     grid.AmountFormat = FSession.Options->Format_price_thousand;
     grid.InitAndFillSuperO(result);
-    FReport->setValue(number);
+    FReports->setCurrentIndex(FReports->findData(number));
     FTables->setCurrentIndex(-1);
 }
 

@@ -1,13 +1,14 @@
 // The workbench's window: a table of the company or a report's result in a grid inside its host frame, with the box of
-// tables and the box of report numbers above it, which show what is open.
+// tables and the box of reports above it, which name them in the user's language and show what is open.
 #pragma once
 
 #include <QPointer>
 #include <QWidget>
 
 class QComboBox;
-class QSpinBox;
 class QVBoxLayout;
+class QJsonObject;
+class TBC_Report;
 class TQorvanStringGrid;
 class Tu_session;
 
@@ -16,20 +17,25 @@ class Workbench : public QWidget
 public:
     explicit Workbench(Tu_session& session, QWidget* parent = nullptr);
 
+    // By the table's name in the database; the box shows its name in the user's language.
     void OpenTable(const QString& name);
+    // A report that finds nothing on its form as it stands opens on the first card of a lookup that it leaves empty,
+    // which its title names.
     void OpenReport(int number);
 
     TQorvanStringGrid* Grid() const { return FGrid; }
+    // Each item holds the table's name in the database, or the report's number.
     QComboBox* Tables() const { return FTables; }
-    QSpinBox* Report() const { return FReport; }
+    QComboBox* Reports() const { return FReports; }
 
 private:
     TQorvanStringGrid& NewGrid(const QString& key);
+    QString RunOnFirstCard(TBC_Report& report, QJsonObject& result);
 
     Tu_session& FSession;
     QVBoxLayout* FLayout;
     QComboBox* FTables;
-    QSpinBox* FReport;
+    QComboBox* FReports;
     QPointer<QWidget> FHolder;
     QPointer<TQorvanStringGrid> FGrid;
 };

@@ -5,17 +5,20 @@
 #include "Grids/extensions/frame/ViewForm.h"
 #include "core/AccProcs.h"
 #include "core/ui/Look.h"
+#include "platform/Pictures.h"
 
 #include <QAreaSeries>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeAxis>
 #include <QFormLayout>
+#include <QGraphicsSimpleTextItem>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineSeries>
@@ -27,6 +30,7 @@
 #include <QSplitter>
 #include <QToolButton>
 #include <QValueAxis>
+#include <numbers>
 
 namespace {
 
@@ -49,6 +53,48 @@ bool IsTextCol(const TQorvanGridCol& col)
 double ValueOf(TQorvanGridRow& row, TQorvanGridCol& col)
 {
     return row.Text(col).isEmpty() ? 0 : double(row.Cell(col).AsFloat());
+}
+
+// A figure of a value column as the grid writes it: in the column's own picture, else in the company's.
+QString FigureOf(const TQorvanGridCol* col, double value)
+{
+    if (col && !col->DisplayFormat.isEmpty())
+        return FormatFloat(col->DisplayFormat, value) + col->SuffixText;
+    return TAccProcs::FloatToStr(value);
+}
+
+// A step that a reader counts in: 1, 2, 2.5 or 5 times a power of ten, some five or six of them over the span.
+double RoundStep(double span)
+{
+    if (!(span > 0))
+        return 1;
+    const double rough = span / 6;
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    for (const double factor : {1.0, 2.0, 2.5, 5.0})
+        if (factor * power >= rough)
+            return factor * power;
+    return 10 * power;
+}
+
+// The value axis from below the lowest to above the highest figure, labelled at round steps in the column's picture.
+QCategoryAxis* ValueAxis(double low, double high, const TQorvanGridCol* col)
+{
+    auto* axis = new QCategoryAxis;
+    axis->setGridLineVisible(false);
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    if (high <= low)
+        high = low + 1;
+    // Room above the highest bar for its figure.
+    const double step = RoundStep((high - low) * 1.1);
+    const double from = std::floor(low / step) * step;
+    const double to = std::ceil(high * (high > 0 ? 1.08 : 1) / step) * step;
+    axis->setStartValue(from);
+    for (int at = 0; from + at * step <= to + step / 2; ++at) {
+        const double value = from + at * step;
+        axis->append(FigureOf(col, std::abs(value) < step / 1e6 ? 0 : value), value);
+    }
+    axis->setRange(from, to);
+    return axis;
 }
 
 }  // namespace
@@ -477,6 +523,9 @@ void TQG_ChartFrame::Draw()
 {
     QChart& chart = Chart();
     // The chart deletes the series it lets go of, but hands back the axes.
+    qDeleteAll(FBarFigures);
+    FBarFigures.clear();
+    FBars = nullptr;
     chart.removeAllSeries();
     for (QAbstractAxis* axis : chart.axes()) {
         chart.removeAxis(axis);
@@ -508,22 +557,28 @@ void TQG_ChartFrame::Draw()
         chart.addSeries(pie);
         GridUpdate update(*grdPie);
         grdPie->SetRowCount(std::max<int>(int(pie->count()), 1));
+        const TQorvanGridCol* valueCol = FDataGrid->ColByName(FShown.SeriesNames.front());
         for (int index = 0; index < pie->count(); ++index) {
             QPieSlice* slice = pie->slices()[index];
             slice->setColor(PaletteColour(index));
             slice->setBorderColor(Look::Surface);
-            slice->setLabel(slice->label() + " " + TAccProcs::FloatToStr(slice->value()));
             grdPie->GetCellObj(0, index)->SetColor(slice->color());
-            grdPie->SetCells(1, index, pie->slices()[index]->label().section(' ', 0, -2));
+            grdPie->SetCells(1, index, slice->label());
             grdPie->SetCells(2, index, QString::number(total == 0 ? 0 : slice->value() / total * 100, 'f', 2));
+            slice->setLabel(slice->label() + " " + FigureOf(valueCol, slice->value()));
         }
         grdPie->setFixedHeight(std::min(pie->count() * grdPie->DefaultRowHeight(), 260) + 4);
         FitLabels();
         return;
     }
 
-    auto* left = new QValueAxis;
-    left->setGridLineVisible(false);
+    double low = 0, high = 0;
+    for (const auto& series : FShown.Values)
+        for (const double value : series) {
+            low = std::min(low, value);
+            high = std::max(high, value);
+        }
+    QCategoryAxis* left = ValueAxis(low, high, FDataGrid->ColByName(FShown.SeriesNames.front()));
     chart.addAxis(left, Qt::AlignLeft);
     if (FChartType == TChartSaveElement::ctColumns) {
         auto* bars = new QBarSeries;
@@ -535,15 +590,27 @@ void TQG_ChartFrame::Draw()
                 *set << value;
             bars->append(set);
         }
-        bars->setLabelsVisible(true);
-        // Above the bars, which may be too narrow to hold them.
-        bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
         chart.addSeries(bars);
         auto* bottom = new QBarCategoryAxis;
         bottom->append(FShown.Labels);
         chart.addAxis(bottom, Qt::AlignBottom);
         bars->attachAxis(bottom);
         bars->attachAxis(left);
+        // Each bar's figure in its column's picture, above the bar; PlaceBarFigures puts them in place.
+        FBars = bars;
+        for (size_t j = 0; j < FShown.SeriesNames.size(); ++j) {
+            const TQorvanGridCol* col = FDataGrid->ColByName(FShown.SeriesNames[j]);
+            for (size_t index = 0; index < FShown.Values[j].size(); ++index) {
+                auto* figure = new QGraphicsSimpleTextItem(FigureOf(col, FShown.Values[j][index]), &chart);
+                figure->setBrush(left->labelsBrush());
+                figure->setFont(left->labelsFont());
+                figure->setZValue(1000);  // over the bars
+                figure->setData(0, int(j));
+                figure->setData(1, int(index));
+                figure->setData(2, FShown.Values[j][index]);
+                FBarFigures.push_back(figure);
+            }
+        }
     } else {
         auto* bottom = new QDateTimeAxis;
         bottom->setFormat("dd/MM/yyyy");
@@ -571,15 +638,31 @@ void TQG_ChartFrame::Draw()
             series->attachAxis(left);
         }
     }
-    double low = 0, high = 0;
-    for (const auto& series : FShown.Values)
-        for (const double value : series) {
-            low = std::min(low, value);
-            high = std::max(high, value);
-        }
-    left->setRange(low, high == low ? low + 1 : high * 1.1);
     ApplyZoom();
     FitLabels();
+}
+
+void TQG_ChartFrame::PlaceBarFigures()
+{
+    if (!FBars || FBars->count() == 0)
+        return;
+    QChart& chart = Chart();
+    const QRectF area = chart.plotArea();
+    const int sets = FBars->count();
+    const qreal width = FBars->barWidth();
+    // A category is one unit of the bars' axis; each set has its share of the category's bar width.
+    const qreal category =
+        std::abs(chart.mapToPosition(QPointF(1, 0), FBars).x() - chart.mapToPosition(QPointF(0, 0), FBars).x());
+    for (QGraphicsSimpleTextItem* figure : FBarFigures) {
+        const int set = figure->data(0).toInt();
+        const double value = figure->data(2).toDouble();
+        const qreal x = figure->data(1).toInt() - width / 2 + (set + 0.5) * width / sets;
+        const QPointF end = chart.mapToPosition(QPointF(x, value), FBars);
+        const QRectF box = figure->boundingRect();
+        figure->setPos(end.x() - box.width() / 2, value >= 0 ? end.y() - box.height() - 2 : end.y() + 2);
+        // A figure wider than its bar's share of the category would run into its neighbours: the axis tells it.
+        figure->setVisible(area.left() <= end.x() && end.x() <= area.right() && box.width() <= category / sets);
+    }
 }
 
 void TQG_ChartFrame::FitLabels()
@@ -601,15 +684,25 @@ void TQG_ChartFrame::FitLabels()
                 categories->setLabelsAngle(angle);
         }
     if (auto* pie = chart.series().isEmpty() ? nullptr : qobject_cast<QPieSeries*>(chart.series().front())) {
+        // A slice too thin to keep its label clear of its neighbours' at the pie's edge is named in the legend
+        // beside the chart only.
+        const qreal radius = pie->pieSize() * std::min(room, chart.plotArea().height()) / 2;
+        const qreal least = radius > 0 ? metrics.height() * 1.2 / (2 * std::numbers::pi * radius) : 1;
+        std::vector<bool> labelled;
         // A label stands beside the pie, on one side or the other.
         qreal widest = 0;
-        for (const QPieSlice* slice : pie->slices())
-            widest = std::max(widest, metrics.horizontalAdvance(slice->label()) + gap);
+        for (const QPieSlice* slice : pie->slices()) {
+            labelled.push_back(slice->percentage() >= least);
+            if (labelled.back())
+                widest = std::max(widest, metrics.horizontalAdvance(slice->label()) + gap);
+        }
         // The pie grows smaller to make room for its labels, down to about a third of the width.
         const bool fit = 2 * widest <= room * 0.65;
-        if (pie->slices().value(0) && pie->slices().value(0)->isLabelVisible() != fit)
-            pie->setLabelsVisible(fit);
+        for (qsizetype index = 0; index < pie->count(); ++index)
+            if (QPieSlice* slice = pie->slices()[index]; slice->isLabelVisible() != (fit && labelled[index]))
+                slice->setLabelVisible(fit && labelled[index]);
     }
+    PlaceBarFigures();
 }
 
 void TQG_ChartFrame::ApplyZoom()
@@ -632,22 +725,36 @@ void TQG_ChartFrame::ApplyZoom()
             dates->setRange(DateTime::FromDays(start).ToQDateTime(), DateTime::FromDays(start + width).ToQDateTime());
         }
     }
+    PlaceBarFigures();
 }
 
 void TQG_ChartFrame::DrawChart(QPainter& painter, const QRectF& rect, int fontHeight)
 {
     QChart& chart = Chart();
     std::vector<std::pair<QAbstractAxis*, QFont>> fonts;
-    if (fontHeight != 0)
+    std::vector<QFont> figureFonts;
+    if (fontHeight != 0) {
         for (QAbstractAxis* axis : chart.axes()) {
             fonts.emplace_back(axis, axis->labelsFont());
             QFont font = axis->labelsFont();
             font.setPixelSize(fontHeight);
             axis->setLabelsFont(font);
         }
+        for (QGraphicsSimpleTextItem* figure : FBarFigures) {
+            figureFonts.push_back(figure->font());
+            QFont font = figure->font();
+            font.setPixelSize(fontHeight);
+            figure->setFont(font);
+        }
+        PlaceBarFigures();
+    }
     FChartView->render(&painter, rect);
     for (auto& [axis, font] : fonts)
         axis->setLabelsFont(font);
+    for (size_t index = 0; index < figureFonts.size(); ++index)
+        FBarFigures[index]->setFont(figureFonts[index]);
+    if (fontHeight != 0)
+        PlaceBarFigures();
 }
 
 // The four charts

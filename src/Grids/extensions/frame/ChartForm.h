@@ -8,10 +8,12 @@
 #include <QWidget>
 
 class QAbstractButton;
+class QBarSeries;
 class QCheckBox;
 class QChart;
 class QChartView;
 class QComboBox;
+class QGraphicsSimpleTextItem;
 class QLabel;
 class QListWidget;
 class QPainter;
@@ -114,6 +116,8 @@ private:
     void ApplyZoom();
     // Labels that the chart's room cannot hold whole stand upright, or give way to the legend.
     void FitLabels();
+    // Each bar's figure above its bar, where the figure has room.
+    void PlaceBarFigures();
     void ShowPanels();
     static void SelectByName(QComboBox& combo, const QString& name);
 
@@ -134,6 +138,8 @@ private:
     int FLastSelectedSlice = -1;
     bool FFilling = false;
     Shown FShown;
+    QPointer<QBarSeries> FBars;
+    std::vector<QGraphicsSimpleTextItem*> FBarFigures;  // the chart's, one per bar
 };
 
 class TChartParentSaveElement;

@@ -392,8 +392,10 @@ void TQG_PivotForm::Rebuild()
         names << col->Name();
     FDataCols = CommaText(names);
 
+    ShowWhatActs(choice);
     if ((FSaveElement && FSaveElement->Loading()) || !choice.X || choice.Rows.empty() || choice.Values.empty()) {
         grdPivot->hide();
+        lblCaption->setText(MissingChoices(choice));
         lblCaption->show();
         return;
     }
@@ -418,6 +420,33 @@ void TQG_PivotForm::Rebuild()
     }
     grdPivot->ShowPleaseWaitOverlay(false);
     grdPivot->RestoreBookmark();
+}
+
+// The request to choose, and under it each field that is still to be chosen.
+QString TQG_PivotForm::MissingChoices(const Choice& choice)
+{
+    QStringList missing;
+    if (!choice.X)
+        missing << TAccProcs::TranslateLang(4914_tag);
+    if (choice.Rows.empty())
+        missing << TAccProcs::TranslateLang(8713_tag);
+    if (choice.Values.empty())
+        missing << TAccProcs::TranslateLang(8714_tag);
+    const QString request = TAccProcs::TranslateLang(8720_tag);
+    return missing.isEmpty() ? request
+                             : request + "\n" + TAccProcs::TranslateLang(9331_tag) + "\n" + missing.join('\n');
+}
+
+// The totals of the row groups act with several row columns, the row totals and the grouping of the dates only when
+// the rows are periods of a date column; the others stay as they are but cannot be changed while they do nothing.
+void TQG_PivotForm::ShowWhatActs(const Choice& choice)
+{
+    const bool chosen = !choice.Rows.empty();
+    const bool dated = chosen && choice.Rows.front()->DataType() == dtDate;
+    chkShowSubtotals->setEnabled(!chosen || (!dated && choice.Rows.size() > 1));
+    chkRowTotals->setEnabled(!chosen || dated);
+    cboDateGrouping->setEnabled(!chosen || dated);
+    chkShowDateSubTotal->setEnabled(!chosen || (dated && cboDateGrouping->currentIndex() != dgtYearly));
 }
 
 void TQG_PivotForm::BuildCols(const Choice& choice, const QStringList& texts)

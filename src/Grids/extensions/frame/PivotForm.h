@@ -142,6 +142,8 @@ private:
         std::vector<TQorvanGridCol*> Values;
     };
     Choice Chosen() const;
+    static QString MissingChoices(const Choice& choice);
+    void ShowWhatActs(const Choice& choice);
     void BuildCols(const Choice& choice, const QStringList& texts);
     void FillKeyMode(const Choice& choice, const QStringList& texts);
     void FillDateMode(const Choice& choice);
