@@ -1,5 +1,6 @@
 #include "DeviceTokens.h"
 
+#include "platform/Exception.h"
 #include "platform/Secrets.h"
 
 namespace {
@@ -28,8 +29,12 @@ bool SameBytes(QByteArrayView left, QByteArrayView right)
 
 QString NewDeviceToken(AccountKind kind, const QString& account)
 {
-    const QByteArray nonce = RandomBytes(NonceSize);
-    return QString::fromLatin1((nonce + Signature(kind, account, nonce)).toBase64(Encoding));
+    try {
+        const QByteArray nonce = RandomBytes(NonceSize);
+        return QString::fromLatin1((nonce + Signature(kind, account, nonce)).toBase64(Encoding));
+    } catch (const Exception&) {
+        return {};
+    }
 }
 
 bool IsDeviceToken(const QString& token, AccountKind kind, const QString& account)
@@ -42,5 +47,9 @@ bool IsDeviceToken(const QString& token, AccountKind kind, const QString& accoun
     // One spelling for each, so that a device's count cannot be split over several.
     if (!decoded || bytes.size() != NonceSize + SignatureSize || bytes.toBase64(Encoding) != token.toLatin1())
         return false;
-    return SameBytes(bytes.sliced(NonceSize), Signature(kind, account, bytes.first(NonceSize)));
+    try {
+        return SameBytes(bytes.sliced(NonceSize), Signature(kind, account, bytes.first(NonceSize)));
+    } catch (const Exception&) {
+        return false;
+    }
 }

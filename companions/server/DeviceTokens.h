@@ -12,6 +12,7 @@ enum class AccountKind
     Gps,      // the tracking devices' own
 };
 
+// Empty when the key cannot be had: the login goes on without a token, as at a server that gives none.
 QString NewDeviceToken(AccountKind kind, const QString& account);
-// False for a token of another account, or one that this server did not give.
+// False for a token of another account, or one that this server did not give, and while the key cannot be had.
 bool IsDeviceToken(const QString& token, AccountKind kind, const QString& account);

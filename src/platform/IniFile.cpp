@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 
+#include <mutex>
+
 namespace {
 
 constexpr qint64 LargestFile = 16 << 20;
@@ -106,6 +108,9 @@ void IniFile::Put(const QString& section, const QString& key, const QString& val
 
 void IniFile::WriteStrings(const QString& section, const QList<std::pair<QString, QString>>& keysAndValues)
 {
+    // Connections keep what they are given from threads of their own: a write made meanwhile would be undone.
+    static std::mutex oneAtATime;
+    const std::lock_guard lock(oneAtATime);
     const QFileInfo file(FFileName);
     if (file.exists() && !file.permission(QFile::WriteOwner))
         throw Exception(QString("The settings file \"%1\" is read-only.").arg(FFileName));

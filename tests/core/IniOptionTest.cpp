@@ -3,9 +3,11 @@
 #include "core/DatabaseLogin.h"
 #include "platform/Exception.h"
 #include "platform/Folders.h"
+#include "platform/IniFile.h"
 #include "support/core/ScratchFiles.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -91,6 +93,28 @@ TEST_F(Settings, TakeTheInstalledFileOnlyWhenThereIsNone)
     ScratchFile("installed/config.ini", "[Account]\nServer=second\n");
     options.GetPcDataDir();
     EXPECT_EQ(TIni_option().Server(), "first");
+}
+
+// The program keeps what its connections are given from their own threads while the screen saves its settings: each
+// write keeps all the others.
+TEST_F(Settings, WritesFromSeveralThreadsKeepEachOther)
+{
+    constexpr int Writers = 6, Keys = 10;
+    {
+        std::vector<std::jthread> writers;
+        for (int writer = 0; writer < Writers; ++writer) {
+            writers.emplace_back([this, writer] {
+                for (int key = 0; key < Keys; ++key)
+                    IniFile(path).WriteString("Services", QString("Key%1.%2").arg(writer).arg(key), "kept");
+            });
+        }
+    }
+    const IniFile written(path);
+    for (int writer = 0; writer < Writers; ++writer) {
+        for (int key = 0; key < Keys; ++key)
+            EXPECT_EQ(written.ReadString("Services", QString("Key%1.%2").arg(writer).arg(key)), "kept")
+                << writer << key;
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "support/ApplicationServer.h"
 
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QThread>
 #include <QtEndian>
@@ -297,6 +298,25 @@ TEST_F(ServerLimits, ADeviceThatHasLoggedInGetsInWhileOthersGuessTheAccountsPass
     EXPECT_TRUE(response.startsWith("HTTP/1.1 200 OK")) << response.left(40).toStdString();
     EXPECT_TRUE(ConnectToService(ServiceRole::Locks, "127.0.0.1")->Connected());
     EXPECT_EQ(ServiceSetting("LocksToken@127.0.0.1"), sealed);
+}
+
+// Passwords typed into the settings need no key file, so a server whose key file is damaged, or cannot be made, serves
+// as before: it gives no tokens and takes a device's token for none.
+TEST_F(ServerLimits, AServerWithoutItsKeyFileLogsInWithoutTokens)
+{
+    const QString keyFile = GetProgramDataDir("keys") + "secret.key";
+    ReplaceFile(keyFile, "damaged");
+    const auto fresh = qScopeGuard([&] { QFile::remove(keyFile); });
+    for (const char* role : {"Channels", "Locks", "Utility", "FileExchange", "Reports", "Tracking"})
+        SetServiceSetting(QString(role) + "Password", "typed in " + QString(role));
+    Start();
+    const auto [in, token] = LogInShowing(false, "127.0.0.1", Address().Password, {});
+    EXPECT_TRUE(in);
+    EXPECT_TRUE(token.isEmpty());
+    EXPECT_EQ(LogInShowing(false, "127.0.2.2", Address().Password, QString(64, 'A')), std::pair(true, QString()));
+    const auto connection = ConnectToService(ServiceRole::Locks, "127.0.0.1");
+    EXPECT_TRUE(connection->Connected());
+    EXPECT_TRUE(connection->Token().isEmpty());
 }
 
 TEST_F(ServerLimits, ALockIsReleasedOnlyByItsConnectionAndEachHoldsFew)

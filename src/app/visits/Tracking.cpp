@@ -207,14 +207,18 @@ bool GpsTracking::Send(std::function<void(const TGPSMethodsClient&)> report)
 
 QUrl GpsTracking::AgentMapAddress() const
 {
+    const QUrl trackingServer("http://" + FApp.Settings.TrackingServer);
     QUrl address(FApp.Settings.MapServer);
     if (address.isEmpty()) {
-        address = QUrl("http://" + FApp.Settings.TrackingServer);
+        address = trackingServer;
         address.setPort(AgentMapPort());
     }
     address.setPath("/$/start");
-    // The device's token lets the page in while others guess the password elsewhere.
-    const QString token = GpsLoginToken(FApp.Settings.TrackingServer, FUser);
+    // The device's token lets the page in while others guess the password elsewhere. It is the tracking server's, and
+    // a map on another host is not shown it.
+    const bool sameHost =
+        !address.host().isEmpty() && address.host().compare(trackingServer.host(), Qt::CaseInsensitive) == 0;
+    const QString token = sameHost ? GpsLoginToken(FApp.Settings.TrackingServer, FUser) : QString();
     address.setQuery("op=agentmode&user=" + QUrl::toPercentEncoding(FUser) +
                      "&pwd=" + QUrl::toPercentEncoding(FPassword) +
                      (token.isEmpty() ? QByteArray() : "&token=" + QUrl::toPercentEncoding(token)));

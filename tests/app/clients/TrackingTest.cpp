@@ -141,6 +141,14 @@ TEST_F(Tracking, TheDeviceIsKnownByItsTokenWhileOthersGuessItsPassword)
     ASSERT_FALSE(token.isEmpty());
     EXPECT_FALSE(ServiceSetting("GpsToken.van@127.0.0.1").contains(token));
     EXPECT_EQ(QUrlQuery(app.Tracking->AgentMapAddress()).queryItemValue("token"), token);
+    // A map on another host is not shown the tracking server's token.
+    for (const auto& [map, shown] : {std::pair("https://127.0.0.1:9443", true),
+                                     {"https://maps.example.com", false},
+                                     {"http://127.0.0.2:9002", false}}) {
+        app.Settings.MapServer = map;
+        EXPECT_EQ(QUrlQuery(app.Tracking->AgentMapAddress()).queryItemValue("token"), shown ? token : QString()) << map;
+    }
+    app.Settings.MapServer.clear();
 
     server.Stop();
     server.Start();
