@@ -257,17 +257,17 @@ EventSender Peer::Relay()
 {
     return [listener = parent(), peer = QPointer(this)](const QByteArray& bytes) {
         if (QThread::currentThread() == listener->thread())
-            return !peer || peer->Take(bytes);
+            return !peer || peer->Deliver(bytes);
         const auto take = [peer, bytes] {
             if (peer)
-                peer->Take(bytes);
+                peer->Deliver(bytes);
         };
         QMetaObject::invokeMethod(listener, take, Qt::QueuedConnection);
         return true;
     };
 }
 
-bool Peer::Take(const QByteArray& bytes)
+bool Peer::Deliver(const QByteArray& bytes)
 {
     if (state() != ConnectedState || FClosed)
         return true;  // nothing waits for a connection that has gone

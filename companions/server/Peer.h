@@ -39,7 +39,7 @@ private:
     void Send(const QJsonObject& message);
     // What another connection's call sends it: false, and it is told later how many it missed, when there is no room
     // for it, within its own room or that of all connections.
-    bool Take(const QByteArray& bytes);
+    bool Deliver(const QByteArray& bytes);
     void Queue(const QByteArray& bytes, bool relayed);
     // Hands what waits to the network a piece at a time, so that it waits here, counted, and not in the socket.
     void Feed();

@@ -23,10 +23,10 @@
 // Under a sanitizer the allocator keeps what was freed, and adds its own: the server's size then says nothing of what
 // its connections hold.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define MEMORY_UNMEASURED 1
+#define MEMORY_UNMEASURED
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define MEMORY_UNMEASURED 1
+#define MEMORY_UNMEASURED
 #endif
 #endif
 
@@ -397,7 +397,7 @@ void ResetPeak(qint64 process)
 
 // That the server's process has grown by less than `bound` bytes since it was `before`, in Resident's `key`. Under a
 // sanitizer the bound is left out, and the test says so.
-void ExpectGrownLessThan(qint64 process, const char* key, qint64 before, qint64 bound)
+void ExpectGrownLessThan([[maybe_unused]] qint64 process, const char* key, [[maybe_unused]] qint64 before, qint64 bound)
 {
 #ifdef MEMORY_UNMEASURED
     std::cout << "The memory bound of " << (bound >> 20) << " MB (" << key << ") is left out under a sanitizer."
