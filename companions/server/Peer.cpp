@@ -15,8 +15,8 @@
 namespace {
 
 constexpr std::chrono::seconds LongestSilence = 3 * Wire::Heartbeat;
-// A connection that others' messages find without room, and that takes none of what waits for it for this long, reads
-// no more.
+// A connection whose room others' messages find full, and that takes none of what waits for it for this long, reads no
+// more. When it is the room of all that is full, it is given as long as a silent client.
 constexpr std::chrono::seconds LongestStall{1};
 // What is read from the network at a time, so that a message's room is all that a client can take; and what is handed
 // to it at a time.
@@ -99,7 +99,6 @@ Peer::Peer(Listener& listener) : QSslSocket(&listener), FListener(listener)
     FSilence.callOnTimeout(this, &Peer::Close);
     FSilence.start(Limits().TimeToLogIn);
     FStall.setSingleShot(true);
-    FStall.setInterval(LongestStall);
     FStall.callOnTimeout(this, [this] {
         if (FWritten == FWrittenAtStall && FQueued + bytesToWrite() + encryptedBytesToWrite() > 0)
             Close();
@@ -271,13 +270,15 @@ bool Peer::Deliver(const QByteArray& bytes)
 {
     if (state() != ConnectedState || FClosed)
         return true;  // nothing waits for a connection that has gone
-    if (FMemory->Held() + bytes.size() > Limits().ConnectionMemory ||
-        Allowance::AllHeld() + bytes.size() > Limits().AllMemory) {
+    const bool full = FMemory->Held() + bytes.size() > Limits().ConnectionMemory;
+    if (full || Allowance::AllHeld() + bytes.size() > Limits().AllMemory) {
         ++FMissed;
         Feed();  // tells it at once when nothing else waits
-        if (!FStall.isActive() && FQueued + bytesToWrite() + encryptedBytesToWrite() > 0) {
+        const std::chrono::milliseconds patience = full ? LongestStall : LongestSilence;
+        if (FQueued + bytesToWrite() + encryptedBytesToWrite() > 0 &&
+            (!FStall.isActive() || FStall.remainingTimeAsDuration() > patience)) {
             FWrittenAtStall = FWritten;
-            FStall.start();
+            FStall.start(patience);
         }
         return false;
     }

@@ -55,8 +55,8 @@ private:
     Listener& FListener;
     Wire::Reader FReader;
     QTimer FSilence;
-    // Runs from a message that found no room while others were waiting to be sent: a connection that takes none of
-    // them meanwhile reads no more.
+    // Runs from a message of another that found no room while others were waiting to be sent: a connection that takes
+    // none of them meanwhile reads no more.
     QTimer FStall;
     bool FEncryptionChosen = false;
     bool FAnswerDue = false;
