@@ -14,14 +14,23 @@ namespace {
 constexpr auto TimeToAnswer = RemoteCallTimeout * 2 / 3;
 
 // A client id belongs to the connection that registered it first, and is never given to another, even after that
-// connection has gone: each client makes a new one for each registration. Of those, only a digest is kept.
+// connection has gone: each client makes a new one for each registration. Of the ids given up only a digest is kept,
+// for at least an hour. When so many were given up within the hour, no new id is taken until older ones may be
+// forgotten: no flood of registrations can make the server forget whose an id was.
 constexpr qsizetype MostRetiredIds = 50'000;
+constexpr std::chrono::hours RetiredIdMemory{1};
+
+struct RetiredId
+{
+    QByteArray Digest;
+    std::chrono::steady_clock::time_point Since;
+};
 
 struct Receiver;
 QList<const Receiver*> Receivers;
 QHash<QString, const Receiver*> Holders;
 QSet<QByteArray> Retired;
-std::deque<QByteArray> RetiredInOrder;
+std::deque<RetiredId> RetiredInOrder;
 qint64 LastReceiver = 0;
 
 QByteArray DigestOf(const QString& clientId)
@@ -40,11 +49,18 @@ void Retire(const QString& clientId)
         return;
     Holders.remove(clientId);
     Retired.insert(DigestOf(clientId));
-    RetiredInOrder.push_back(DigestOf(clientId));
-    if (RetiredInOrder.size() > MostRetiredIds) {
-        Retired.remove(RetiredInOrder.front());
+    RetiredInOrder.push_back({DigestOf(clientId), std::chrono::steady_clock::now()});
+}
+
+// Each id taken is given up once at most, so that the ids kept are at most these and those held.
+bool RoomForNewId()
+{
+    const auto forgettable = std::chrono::steady_clock::now() - RetiredIdMemory;
+    while (RetiredInOrder.size() >= MostRetiredIds && RetiredInOrder.front().Since < forgettable) {
+        Retired.remove(RetiredInOrder.front().Digest);
         RetiredInOrder.pop_front();
     }
+    return RetiredInOrder.size() < MostRetiredIds;
 }
 
 // What a receiver's texts take of the server's memory, near enough.
@@ -66,7 +82,7 @@ struct Receiver
     QString Channel;
     QString ClientId;
     QString CallbackId;
-    Sender Send;
+    EventSender Send;
 };
 
 struct Notification
@@ -86,6 +102,9 @@ void RegisterChannel(Call& call, const QString& channel, const QString& clientId
     Receiver& receiver = call.State<Receiver>();
     if (clientId != receiver.ClientId && (Holders.contains(clientId) || IsRetired(clientId)))
         throw ERemoteError("The client id belongs to another connection.");
+    if (clientId != receiver.ClientId && !clientId.isEmpty() && !RoomForNewId())
+        throw ERemoteError("So many client ids were given up within the hour that no new one is taken now: try again "
+                           "later.");
     const qint64 before =
         Receivers.contains(&receiver) ? BytesOf(receiver.Channel, receiver.ClientId, receiver.CallbackId) : 0;
     const qint64 after = BytesOf(channel, clientId, callbackId);
@@ -106,8 +125,9 @@ void RegisterChannel(Call& call, const QString& channel, const QString& clientId
         Receivers << &receiver;
 }
 
-// Every receiver holds a copy until it has been sent, all of them written at once: the sender answers for the lot
-// within its own room, so that one message cannot make the others hold many times what it may hold itself.
+// Every receiver counts a copy until it has been sent: the sender answers for the lot within its own room, so that one
+// message cannot make the others hold many times what it may hold itself. A receiver that has no room for it misses
+// it, and is told so; the sender then learns that not all have it.
 bool Broadcast(Call& call, const QString& channel, const QJsonValue& message)
 {
     QList<const Receiver*> to = Receivers;
@@ -115,13 +135,13 @@ bool Broadcast(Call& call, const QString& channel, const QJsonValue& message)
         [&](const Receiver* receiver) { return receiver->Channel != channel || receiver->CallbackId.isEmpty(); });
     if (to.isEmpty())
         return true;
-    const QJsonObject event{{"message", message}};
-    const qint64 bytes = to.size() * Wire::Encode({{"event", event}}).size();
-    if (call.Memory->Held() + bytes > Limits().ConnectionMemory)
+    const QByteArray event = Wire::Encode({{"event", QJsonObject{{"message", message}}}});
+    if (call.Memory->Held() + to.size() * event.size() > Limits().ConnectionMemory)
         throw ERemoteError(QString("The message is too long for %1 receivers.").arg(to.size()));
+    bool all = true;
     for (const Receiver* receiver : std::as_const(to))
-        receiver->Send(event);
-    return true;
+        all = receiver->Send(event) && all;
+    return all;
 }
 
 void Settle(qint64 ticket, const QJsonValue& answer)
@@ -136,9 +156,11 @@ void Notify(Call& call, const QString& clientId, const QString& callbackId, cons
     if (!receiver || receiver->CallbackId != callbackId || callbackId.isEmpty())
         return;
     const qint64 ticket = ++LastTicket;
+    const QByteArray event = Wire::Encode({{"event", QJsonObject{{"message", message}, {"ticket", ticket}}}});
+    if (!receiver->Send(event))
+        return;
     Unanswered[ticket] = {receiver->Number, call.AnswerLater()};
     QTimer::singleShot(TimeToAnswer, [ticket] { Settle(ticket, {}); });
-    receiver->Send(QJsonObject{{"message", message}, {"ticket", ticket}});
 }
 
 void AnswerNotification(Call& call, qint64 ticket, const QJsonValue& answer)

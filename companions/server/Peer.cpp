@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QThread>
 
 #include <deque>
 
@@ -14,7 +15,11 @@
 namespace {
 
 constexpr std::chrono::seconds LongestSilence = 3 * Wire::Heartbeat;
-// What is read from the network at a time, so that a message's room is all that a client can take.
+// A connection whose room others' messages find full, and that takes none of what waits for it for this long, reads no
+// more. When it is the room of all that is full, it is given as long as a silent client.
+constexpr std::chrono::seconds LongestStall{1};
+// What is read from the network at a time, so that a message's room is all that a client can take; and what is handed
+// to it at a time.
 constexpr qint64 ReadChunk = 256 << 10;
 constexpr char TlsHandshake = 0x16;  // no message's length begins with it
 // A connection that held more than this gives the free memory back to the system when it ends.
@@ -47,6 +52,12 @@ void GiveBackMemory()
 #endif
 }
 
+// Tells a connection that this many messages of others were not sent to it, for want of room.
+QByteArray Missed(qint64 count)
+{
+    return Wire::Encode({{"event", QJsonObject{{"missed", count}}}});
+}
+
 // A task that turns the event loop, as a report may, is not interrupted by the next.
 void RunOnMainThread(std::function<void()> task)
 {
@@ -62,13 +73,13 @@ void RunOnMainThread(std::function<void()> task)
 
 void Answer(const ServiceMethod& method, const QJsonArray& arguments, const QString& token, ConnectionState& state,
             const QHostAddress& from, const std::shared_ptr<Allowance>& memory,
-            const std::function<void(const QJsonObject&)>& send)
+            const std::function<void(const QJsonObject&)>& send, const EventSender& relay)
 {
     const auto sender = [&send](const char* key) -> Sender {
         return [send, key](const QJsonValue& value) { send({{key, value.isUndefined() ? QJsonValue() : value}}); };
     };
     try {
-        Call call(state, from, memory, sender("event"), sender("result"));
+        Call call(state, from, memory, relay, sender("result"));
         call.ShownToken = token;
         const QJsonValue result = method.Run(call, arguments);
         if (call.AnswersLater())
@@ -88,10 +99,15 @@ Peer::Peer(Listener& listener) : QSslSocket(&listener), FListener(listener)
 {
     connect(this, &QSslSocket::readyRead, this, &Peer::Receive);
     connect(this, &QSslSocket::disconnected, this, &Peer::Close);
-    connect(this, &QSslSocket::bytesWritten, this, &Peer::Recount);
-    connect(this, &QSslSocket::encryptedBytesWritten, this, &Peer::Recount);
+    connect(this, &QSslSocket::bytesWritten, this, &Peer::Written);
+    connect(this, &QSslSocket::encryptedBytesWritten, this, &Peer::Written);
     FSilence.callOnTimeout(this, &Peer::Close);
     FSilence.start(Limits().TimeToLogIn);
+    FStall.setSingleShot(true);
+    FStall.callOnTimeout(this, [this] {
+        if (FWritten == FWrittenAtStall && FQueued + bytesToWrite() + encryptedBytesToWrite() > 0)
+            Close();
+    });
     setReadBufferSize(ReadChunk);
     OpenPeers << this;
 }
@@ -114,26 +130,38 @@ void Peer::Close()
     OpenPeers.removeOne(this);
     abort();
     FReader = {};
+    FWaiting.clear();
+    FFed = 0;
+    FQueued = FRelayed = 0;
+    FStall.stop();
     FNetworkState->clear();
     FMemory->Give(FMemory->Held());
     FBuffered = 0;
     deleteLater();
 }
 
-bool Peer::Recount()
+void Peer::Count()
 {
     if (FClosed)
-        return false;
-    const qint64 buffered = FReader.Size() + bytesToWrite() + encryptedBytesToWrite();
+        return;
+    const qint64 buffered = FReader.Held() + FQueued + bytesToWrite() + encryptedBytesToWrite();
     FMemory->Change(buffered - std::exchange(FBuffered, buffered));
     FMostHeld = std::max(FMostHeld, FMemory->Held());
-    if (FMemory->Held() > Limits().ConnectionMemory) {
+}
+
+bool Peer::Recount()
+{
+    Count();
+    if (FClosed)
+        return false;
+    if (Own() > Limits().ConnectionMemory) {
         Close();
         return false;
     }
-    // The one that holds the most gives way, so that a few cannot take the room of all others.
+    // The one that holds the most gives way, so that a few cannot take the room of all others. What others sent it
+    // does not count here: others' messages take only room that is free.
     while (Allowance::AllHeld() > Limits().AllMemory && !OpenPeers.isEmpty()) {
-        Peer* most = *std::ranges::max_element(OpenPeers, {}, [](const Peer* peer) { return peer->FMemory->Held(); });
+        Peer* most = *std::ranges::max_element(OpenPeers, {}, &Peer::Own);
         most->Close();
     }
     return !FClosed;
@@ -153,6 +181,7 @@ void Peer::Receive()
         return;
     try {
         while (const auto message = FReader.Next(FRoles.isEmpty() ? Wire::LongestLogin : Limits().LongestMessage)) {
+            Count();  // the room of the message has gone back
             if (FRoles.isEmpty())
                 LogIn(*message);
             else if (!message->isEmpty())
@@ -199,7 +228,8 @@ void Peer::Dispatch(const QJsonObject& message)
     const bool onMain = service->Thread == ServiceThread::Main;
     const auto task = [method = method, arguments = message["arguments"].toArray(), token = message["token"].toString(),
                        state = onMain ? FMainState : FNetworkState, from = peerAddress(), memory = FMemory,
-                       send = Outbox()] { Answer(*method, arguments, token, *state, from, memory, send); };
+                       send = Outbox(),
+                       relay = Relay()] { Answer(*method, arguments, token, *state, from, memory, send, relay); };
     onMain ? RunOnMainThread(task) : task();
 }
 
@@ -213,6 +243,84 @@ std::function<void(const QJsonObject&)> Peer::Outbox()
         };
         QMetaObject::invokeMethod(listener, send, Qt::QueuedConnection);
     };
+}
+
+// Usable from any thread, and after this connection has gone. On another thread than the connection's, the event is
+// sent later, and it counts as sent.
+EventSender Peer::Relay()
+{
+    return [listener = parent(), peer = QPointer(this)](const QByteArray& bytes) {
+        if (QThread::currentThread() == listener->thread())
+            return !peer || peer->Deliver(bytes);
+        const auto take = [peer, bytes] {
+            if (peer)
+                peer->Deliver(bytes);
+        };
+        QMetaObject::invokeMethod(listener, take, Qt::QueuedConnection);
+        return true;
+    };
+}
+
+bool Peer::Deliver(const QByteArray& bytes)
+{
+    if (state() != ConnectedState || FClosed)
+        return true;  // nothing waits for a connection that has gone
+    const bool full = FMemory->Held() + bytes.size() > Limits().ConnectionMemory;
+    if (full || Allowance::AllHeld() + bytes.size() > Limits().AllMemory) {
+        ++FMissed;
+        Feed();  // tells it at once when nothing else waits
+        const std::chrono::milliseconds patience = full ? LongestStall : LongestSilence;
+        if (FQueued + bytesToWrite() + encryptedBytesToWrite() > 0 &&
+            (!FStall.isActive() || FStall.remainingTimeAsDuration() > patience)) {
+            FWrittenAtStall = FWritten;
+            FStall.start(patience);
+        }
+        return false;
+    }
+    Queue(bytes, true);
+    Count();
+    return true;
+}
+
+void Peer::Queue(const QByteArray& bytes, bool relayed)
+{
+    // A connection learns how many messages it missed before those that came after them.
+    if (relayed && FMissed > 0)
+        Queue(Missed(std::exchange(FMissed, 0)), false);
+    FWaiting.push_back({bytes, relayed});
+    FQueued += bytes.size();
+    if (relayed)
+        FRelayed += bytes.size();
+    Feed();
+}
+
+void Peer::Feed()
+{
+    while (state() == ConnectedState && !FClosed && bytesToWrite() + encryptedBytesToWrite() < ReadChunk) {
+        if (FWaiting.empty()) {
+            if (FMissed > 0)
+                Queue(Missed(std::exchange(FMissed, 0)), false);
+            return;
+        }
+        Waiting& next = FWaiting.front();
+        const qsizetype piece = std::min<qsizetype>(ReadChunk, next.Bytes.size() - FFed);
+        write(next.Bytes.constData() + FFed, piece);
+        FFed += piece;
+        FQueued -= piece;
+        if (next.Relayed)
+            FRelayed -= piece;
+        if (FFed == next.Bytes.size()) {
+            FWaiting.pop_front();
+            FFed = 0;
+        }
+    }
+}
+
+void Peer::Written(qint64 bytes)
+{
+    FWritten += bytes;
+    Feed();
+    Recount();
 }
 
 void Peer::Send(const QJsonObject& message)
@@ -231,9 +339,9 @@ void Peer::Send(const QJsonObject& message)
         bytes = Wire::Encode({{"error", error.Message()}});
     }
     // A client that does not read is not buffered for without end.
-    if (FMemory->Held() + bytes.size() > Limits().ConnectionMemory)
+    if (Own() + bytes.size() > Limits().ConnectionMemory)
         return Close();
-    write(bytes);
+    Queue(bytes, false);
     Recount();
 }
 

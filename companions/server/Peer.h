@@ -1,11 +1,13 @@
 // One client's connection: its encryption, its login and its calls. It deletes itself when the client has gone, has
-// fallen silent or has broken the rules of the wire, and when it would hold more memory than it may.
+// fallen silent, reads no more or has broken the rules of the wire, and when it would hold more memory than it may.
 #pragma once
 
 #include "Service.h"
 
 #include <QSslSocket>
 #include <QTimer>
+
+#include <deque>
 
 class Listener;
 
@@ -22,19 +24,40 @@ public:
     void Close();
 
 private:
+    struct Waiting
+    {
+        QByteArray Bytes;
+        bool Relayed = false;  // sent by another connection's call
+    };
+
     void Receive();
     void ChooseEncryption();
     void LogIn(const QJsonObject& message);
     void Dispatch(const QJsonObject& message);
     std::function<void(const QJsonObject&)> Outbox();
+    EventSender Relay();
     void Send(const QJsonObject& message);
+    // What another connection's call sends it: false, and it is told later how many it missed, when there is no room
+    // for it, within its own room or that of all connections.
+    bool Deliver(const QByteArray& bytes);
+    void Queue(const QByteArray& bytes, bool relayed);
+    // Hands what waits to the network a piece at a time, so that it waits here, counted, and not in the socket.
+    void Feed();
+    void Written(qint64 bytes);
     void Dismiss(const QString& reason);
-    // Counts what has come in part and what waits to be sent; false when this connection was closed for it.
+    // Counts what has come in part and what waits to be sent.
+    void Count();
+    // Counts, and closes connections that hold more than they may; false when this one was closed for it.
     bool Recount();
+    // What it holds for itself: all but what waits to be sent to it of what others sent.
+    qint64 Own() const { return FMemory->Held() - FRelayed; }
 
     Listener& FListener;
     Wire::Reader FReader;
     QTimer FSilence;
+    // Runs from a message of another that found no room while others were waiting to be sent: a connection that takes
+    // none of them meanwhile reads no more.
+    QTimer FStall;
     bool FEncryptionChosen = false;
     bool FAnswerDue = false;
     bool FClosed = false;
@@ -42,6 +65,13 @@ private:
     std::shared_ptr<Allowance> FMemory = std::make_shared<Allowance>();
     qint64 FBuffered = 0;  // of FMemory: what has come in part, and what waits to be sent
     qint64 FMostHeld = 0;
+    std::deque<Waiting> FWaiting;
+    qsizetype FFed = 0;   // of the first of FWaiting
+    qint64 FQueued = 0;   // of FWaiting, not yet handed to the network
+    qint64 FRelayed = 0;  // of FQueued, what others sent
+    qint64 FMissed = 0;   // messages of others that found no room, since it was last told
+    qint64 FWritten = 0;  // bytes handed to the network since it opened
+    qint64 FWrittenAtStall = 0;
     std::shared_ptr<ConnectionState> FNetworkState = std::make_shared<ConnectionState>();
     std::shared_ptr<ConnectionState> FMainState = std::make_shared<ConnectionState>();
 };

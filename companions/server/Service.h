@@ -17,6 +17,9 @@
 
 using ConnectionState = std::map<std::type_index, std::shared_ptr<void>>;
 using Sender = std::function<void(const QJsonValue&)>;
+// Sends a connection an event made with Wire::Encode, which many may share. False when the connection has no room for
+// it now: it is told later how many it missed. Nothing is sent once the connection has gone.
+using EventSender = std::function<bool(const QByteArray& encodedEvent)>;
 
 // The bytes of the server's memory that one connection holds, within its own bound and that of all connections
 // together (MaxConnectionMB, MaxMemoryMB). Whatever it still holds is given back when it goes. Its counts may change on
@@ -50,7 +53,7 @@ private:
 class Call
 {
 public:
-    Call(ConnectionState& state, const QHostAddress& from, std::shared_ptr<Allowance> memory, Sender sendEvent,
+    Call(ConnectionState& state, const QHostAddress& from, std::shared_ptr<Allowance> memory, EventSender sendEvent,
          Sender sendResult)
         : From(from), Memory(std::move(memory)), SendEvent(std::move(sendEvent)), FState(state),
           FSendResult(std::move(sendResult))
@@ -80,7 +83,7 @@ public:
     // What the caller's connection holds: a state that keeps much takes its room here, and gives it back.
     const std::shared_ptr<Allowance> Memory;
     // May be kept; it does nothing once the connection has gone.
-    const Sender SendEvent;
+    const EventSender SendEvent;
     // For a method that logs in an account of its own: the token that the caller showed with the call, and one that
     // the answer gives it (DeviceTokens.h).
     QString ShownToken;

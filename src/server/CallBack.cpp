@@ -58,6 +58,11 @@ private:
     // The handler may turn the event loop, and may rebuild or destroy this very receiver.
     void Receive(const QJsonValue& event)
     {
+        if (const QJsonValue missed = event["missed"]; missed.isDouble()) {
+            qWarning("The server left out %lld channel messages: this program had not yet read those before.",
+                     missed.toInteger());
+            return;
+        }
         FWaiting << event;
         if (FWaiting.size() > 1)
             return;

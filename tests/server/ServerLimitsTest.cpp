@@ -6,18 +6,31 @@
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/Secrets.h"
+#include "server/CallBack.h"
 #include "server/proxies/ChannelProxies.h"
 #include "server/proxies/GpsProxy.h"
 #include "server/proxies/LockProxy.h"
 #include "support/ApplicationServer.h"
 
+#include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QScopeGuard>
 #include <QTcpSocket>
 #include <QThread>
 #include <QtEndian>
 #include <deque>
+#include <iostream>
 #include <thread>
+
+// Under a sanitizer the allocator keeps what was freed, and adds its own: the server's size then says nothing of what
+// its connections hold.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define MEMORY_UNMEASURED
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define MEMORY_UNMEASURED
+#endif
+#endif
 
 using testing::HasSubstr;
 using testing::ThrowsMessage;
@@ -62,16 +75,63 @@ protected:
         return socket;
     }
 
-    // The server's first answer; empty when it hangs up without one.
-    static QString Answer(QTcpSocket& socket)
+    // The server's next message; none when it hangs up first.
+    static std::optional<QJsonObject> Next(QTcpSocket& socket, Wire::Reader& reader)
+    {
+        for (;;) {
+            if (auto message = reader.Next(Wire::LongestMessage))
+                return message;
+            if (!socket.waitForReadyRead(10'000) && socket.bytesAvailable() == 0)
+                return {};
+            reader.Append(socket.readAll());
+        }
+    }
+
+    // The server's next answer: "result", or the error; empty when it hangs up without one.
+    static QString NextAnswer(QTcpSocket& socket, Wire::Reader& reader)
+    {
+        const auto message = Next(socket, reader);
+        return !message ? QString() : message->contains("result") ? "result" : message->value("error").toString();
+    }
+
+    static QStringList Answers(QTcpSocket& socket, int count)
     {
         Wire::Reader reader;
-        while (socket.waitForReadyRead(10'000) || socket.bytesAvailable()) {
-            reader.Append(socket.readAll());
-            if (const auto message = reader.Next())
-                return message->contains("result") ? "result" : message->value("error").toString();
+        QStringList answers;
+        while (answers.size() < count)
+            answers << NextAnswer(socket, reader);
+        return answers;
+    }
+
+    static QString Answer(QTcpSocket& socket) { return Answers(socket, 1).first(); }
+
+    // Of the messages that a receiver is sent until it has heard of `count`: how many came, and how many it was told it
+    // missed.
+    static std::pair<int, qint64> Hear(QTcpSocket& socket, int count, Wire::Reader& reader)
+    {
+        int heard = 0;
+        qint64 missed = 0;
+        while (heard + missed < count) {
+            const auto message = Next(socket, reader);
+            if (!message)
+                break;
+            heard += (*message)["event"]["message"].isString();
+            missed += (*message)["event"]["missed"].toInteger();
         }
-        return {};
+        return {heard, missed};
+    }
+
+    static QByteArray Registration(const QString& clientId, const QString& channel = "Tests")
+    {
+        return Wire::Encode({{"method", "DSAdmin.RegisterChannel"}, {"arguments", QJsonArray{channel, clientId, "c"}}});
+    }
+
+    // A receiver on the channel "Tests", registered.
+    static std::unique_ptr<QTcpSocket> Listen(const QString& clientId)
+    {
+        auto socket = Open("127.0.0.2", Login(ServiceRole::Channels) + Registration(clientId), ServiceRole::Channels);
+        EXPECT_EQ(Answers(*socket, 2), QStringList({"result", "result"})) << clientId.toStdString();
+        return socket;
     }
 
     static QString LogIn(const QString& from, ServiceRole role = ServiceRole::Locks, const QString& password = {})
@@ -86,6 +146,22 @@ protected:
 
     std::optional<ApplicationServer> server;
 };
+
+// The four bytes of length that begin a message.
+QByteArray Header(qsizetype length)
+{
+    QByteArray header(4, 0);
+    qToBigEndian(quint32(length), header.data());
+    return header;
+}
+
+// A message padded with blanks to `length` bytes.
+QByteArray Padded(const QJsonObject& message, qsizetype length)
+{
+    QByteArray text = QJsonDocument(message).toJson(QJsonDocument::Compact);
+    text.insert(text.size() - 1, QByteArray(length - text.size(), ' '));
+    return Header(text.size()) + text;
+}
 
 TEST_F(ServerLimits, OneAddressCannotTakeEveryConnection)
 {
@@ -384,9 +460,7 @@ TEST_F(ServerLimits, AMessageMayTakeOnlyItsRoom)
     const auto connection = OpenRemoteConnection(Address());
     EXPECT_EQ(TMereonEntityMethodsClient(*connection).RemoveEntity(1, 39, QString(900'000, u'x'))["result"], "success");
 
-    QByteArray header(4, 0);
-    qToBigEndian(quint32(2 << 20), header.data());
-    const auto tooLong = Open("127.0.0.1", Login() + header + QByteArray(1000, '{'));
+    const auto tooLong = Open("127.0.0.1", Login() + Header(2 << 20) + QByteArray(1000, '{'));
     EXPECT_TRUE(Closed(*tooLong, 10'000));
     EXPECT_THAT(tooLong->readAll().toStdString(), HasSubstr("The message is too long."));
     EXPECT_EQ(Answer(*Open("127.0.0.1", QByteArray("\0\0\20\1", 4))), "The message is too long.");
@@ -410,6 +484,18 @@ void ResetPeak(qint64 process)
     QFile file(QString("/proc/%1/clear_refs").arg(process));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("5");
+}
+
+// That the server's process has grown by less than `bound` bytes since it was `before`, in Resident's `key`. Under a
+// sanitizer the bound is left out, and the test says so.
+void ExpectGrownLessThan([[maybe_unused]] qint64 process, const char* key, [[maybe_unused]] qint64 before, qint64 bound)
+{
+#ifdef MEMORY_UNMEASURED
+    std::cout << "The memory bound of " << (bound >> 20) << " MB (" << key << ") is left out under a sanitizer."
+              << std::endl;
+#else
+    EXPECT_LT(Resident(process, key) - before, bound) << key;
+#endif
 }
 
 // Sends all that the socket holds, unless the server hangs up first.
@@ -442,11 +528,9 @@ TEST_F(ServerLimits, WhatConnectionsHoldIsBoundedAndGivenBack)
     const qint64 before = Resident(process);
     ResetPeak(process);
     // Messages sent in part, each within the bound of its connection; together five times the bound of all.
-    QByteArray header(4, 0);
-    qToBigEndian(quint32(4 << 20), header.data());
     std::vector<std::unique_ptr<QTcpSocket>> halves;
     for (int count = 0; count < 30; ++count) {
-        halves.push_back(Open("127.0.0.2", Login() + header + QByteArray(3'900'000, ' ')));
+        halves.push_back(Open("127.0.0.2", Login() + Header(4 << 20) + QByteArray(3'900'000, ' ')));
         Flush(*halves.back());
     }
     // The largest give way to whoever needs the room.
@@ -454,12 +538,12 @@ TEST_F(ServerLimits, WhatConnectionsHoldIsBoundedAndGivenBack)
     EXPECT_EQ(mine.AddEntity(1, 39, "r2", "Ann", 7)["result"], "success");
     QThread::msleep(200);
     EXPECT_LE(std::ranges::count_if(halves, [](const auto& socket) { return !Closed(*socket, 20); }), 6);
-    EXPECT_LT(Resident(process, "VmHWM") - before, 40 << 20);
+    ExpectGrownLessThan(process, "VmHWM", before, 40 << 20);
 
     // What they held goes back to the system when they end.
     halves.clear();
     QThread::msleep(300);
-    EXPECT_LT(Resident(process) - before, 8 << 20);
+    ExpectGrownLessThan(process, "VmRSS", before, 8 << 20);
     EXPECT_EQ(mine.AddEntity(1, 39, "r3", "Ann", 7)["result"], "success");
 }
 
@@ -488,17 +572,14 @@ TEST_F(ServerLimits, LocksChannelsAndUnreadEventsOfManyConnectionsStayWithinThei
         }
     }
     EXPECT_LT(granted, 8 * 60);
-    EXPECT_LT(Resident(process, "VmHWM") - before, 32 << 20);
+    ExpectGrownLessThan(process, "VmHWM", before, 32 << 20);
 
     // Receivers on a channel with the longest name that read none of the events broadcast to them.
     std::vector<std::unique_ptr<QTcpSocket>> deaf;
     const QString channel(20'000, u'c');
     for (int number = 0; number < 6; ++number) {
-        const QJsonObject registration{
-            {"method", "DSAdmin.RegisterChannel"},
-            {"arguments", QJsonArray{channel, QString::number(number).leftJustified(20'000, u'i'), "c"}}};
-        deaf.push_back(
-            Open("127.0.0.2", Login(ServiceRole::Channels) + Wire::Encode(registration), ServiceRole::Channels));
+        const QByteArray registration = Registration(QString::number(number).leftJustified(20'000, u'i'), channel);
+        deaf.push_back(Open("127.0.0.2", Login(ServiceRole::Channels) + registration, ServiceRole::Channels));
     }
     QThread::msleep(200);
     auto sender = ConnectToService(ServiceRole::Channels, "127.0.0.1");
@@ -508,10 +589,9 @@ TEST_F(ServerLimits, LocksChannelsAndUnreadEventsOfManyConnectionsStayWithinThei
     } catch (const ERemoteError&) {
         // The sender too may be closed for the room of all.
     }
-    // The room of all, and what the messages take on their way in and out.
-    EXPECT_LT(Resident(process, "VmHWM") - before, 40 << 20);
-    for (const auto& socket : deaf)
-        EXPECT_TRUE(Closed(*socket, 2000));
+    // The room of all, and what the messages take on their way in and out. Those that find no room are left out
+    // (AReceiverThatReadsMissesWhatFindsNoRoomAndOneThatReadsNoMoreIsClosed).
+    ExpectGrownLessThan(process, "VmHWM", before, 40 << 20);
 
     // What they held goes back to the system when they end, and the server serves on. Some 1 MB stays on a quiet
     // computer and up to 3 MB on a busy one; without the return, tens of megabytes stay.
@@ -519,7 +599,7 @@ TEST_F(ServerLimits, LocksChannelsAndUnreadEventsOfManyConnectionsStayWithinThei
     deaf.clear();
     sender.reset();
     QThread::msleep(300);
-    EXPECT_LT(Resident(process, "RssAnon") - ownBefore, 8 << 20);
+    ExpectGrownLessThan(process, "RssAnon", ownBefore, 8 << 20);
     EXPECT_EQ(LogIn("127.0.0.3"), "result");
 }
 
@@ -529,10 +609,8 @@ TEST_F(ServerLimits, ABroadcastMayMakeOthersHoldOnlyWhatItsSenderMay)
     // Receivers that read all that comes to them.
     std::vector<std::unique_ptr<QTcpSocket>> readers;
     for (int number = 0; number < 20; ++number) {
-        const QJsonObject registration{{"method", "DSAdmin.RegisterChannel"},
-                                       {"arguments", QJsonArray{"Tests", QString("id-%1").arg(number), "c"}}};
-        readers.push_back(
-            Open("127.0.0.2", Login(ServiceRole::Channels) + Wire::Encode(registration), ServiceRole::Channels));
+        const QByteArray registration = Registration(QString("id-%1").arg(number));
+        readers.push_back(Open("127.0.0.2", Login(ServiceRole::Channels) + registration, ServiceRole::Channels));
     }
     // The start of each event's text that has come to each reader, until one of `last`.
     const auto events = [&](QChar last) {
@@ -560,6 +638,139 @@ TEST_F(ServerLimits, ABroadcastMayMakeOthersHoldOnlyWhatItsSenderMay)
         EXPECT_EQ(texts, QStringList{QString(10, u'b')});
     for (const auto& socket : readers)
         EXPECT_FALSE(Closed(*socket, 10));
+}
+
+TEST_F(ServerLimits, TheRoomOfAMessageGoesBackAsItIsTaken)
+{
+    Start({{"MaxMessageMB", "4"}, {"MaxConnectionMB", "6"}, {"MaxMemoryMB", "24"}});
+    const qint64 process = server->ProcessId();
+    const qint64 before = Resident(process);
+    // Calls of nearly the longest message, each with the first bytes of the next: five times the room of all.
+    const QByteArray call =
+        Padded({{"method", "TMereonEntityMethods.RemoveEntity"}, {"arguments", QJsonArray{1, 39, "r"}}}, 4'000'000);
+    std::vector<std::unique_ptr<QTcpSocket>> callers;
+    for (int count = 0; count < 30; ++count) {
+        callers.push_back(Open("127.0.0.2", Login() + call + Header(1000) + "{"));
+        Flush(*callers.back());
+        EXPECT_EQ(Answers(*callers.back(), 2), QStringList({"result", "result"})) << count;
+    }
+    ExpectGrownLessThan(process, "VmRSS", before, 24 << 20);
+    for (const auto& socket : callers)
+        EXPECT_FALSE(Closed(*socket, 10));
+}
+
+TEST_F(ServerLimits, AReceiverThatReadsIsNotClosedForWhatOthersHold)
+{
+    Start({{"MaxMessageMB", "4"}, {"MaxConnectionMB", "16"}, {"MaxMemoryMB", "24"}});
+    std::vector<std::unique_ptr<QTcpSocket>> receivers;
+    for (int number = 0; number < 3; ++number)
+        receivers.push_back(Listen(QString("id-%1").arg(number)));
+    // Messages sent in part take 17 MB of the room of all; then comes one whose copies would take 9 MB more.
+    std::vector<std::unique_ptr<QTcpSocket>> halves;
+    for (int count = 0; count < 8; ++count) {
+        halves.push_back(Open("127.0.0.3", Login() + Header(2'100'001) + QByteArray(2'100'000, ' ')));
+        Flush(*halves.back());
+    }
+    const auto sender = ConnectToService(ServiceRole::Channels, "127.0.0.1");
+    const bool all = TDSAdminClient(*sender).BroadcastObjectToChannel("Tests", QString(3'000'000, u'a'));
+    qint64 missed = 0;
+    for (const auto& socket : receivers) {
+        Wire::Reader reader;
+        const auto [heard, left] = Hear(*socket, 1, reader);
+        EXPECT_EQ(heard + left, 1);
+        missed += left;
+        EXPECT_FALSE(Closed(*socket, 10));
+    }
+    EXPECT_EQ(all, missed == 0);
+}
+
+TEST_F(ServerLimits, AReceiverThatReadsMissesWhatFindsNoRoomAndOneThatReadsNoMoreIsClosed)
+{
+    Start({{"MaxMessageMB", "4"}, {"MaxConnectionMB", "8"}, {"MaxMemoryMB", "64"}});
+    constexpr int Broadcasts = 24;
+    // Reads a little at a time, on a thread of its own, until it has heard of every message.
+    std::atomic<bool> registered = false;
+    int heard = 0;
+    qint64 missed = 0;
+    bool stayed = false;
+    std::thread reading([&] {
+        const auto socket = Listen("reader");
+        socket->setReadBufferSize(64 << 10);
+        registered = true;
+        Wire::Reader reader;
+        for (const QDeadlineTimer deadline(60'000); heard + missed < Broadcasts && !deadline.hasExpired();
+             QThread::msleep(5)) {
+            if (!socket->waitForReadyRead(10'000) && socket->bytesAvailable() == 0)
+                break;
+            reader.Append(socket->read(64 << 10));
+            while (const auto message = reader.Next(Wire::LongestMessage)) {
+                heard += (*message)["event"]["message"].isString();
+                missed += (*message)["event"]["missed"].toInteger();
+            }
+        }
+        stayed = socket->state() == QAbstractSocket::ConnectedState;
+    });
+    // Reads nothing, and takes little into the computer's own buffers.
+    const auto deaf = Listen("deaf");
+    deaf->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 64 << 10);
+    while (!registered)
+        QThread::msleep(1);
+
+    const auto sender = ConnectToService(ServiceRole::Channels, "127.0.0.1");
+    int told = 0;
+    try {
+        for (int count = 0; count < Broadcasts; ++count)
+            told += !TDSAdminClient(*sender).BroadcastObjectToChannel("Tests", QString(2'500'000, u'a'));
+    } catch (const ERemoteError& error) {
+        ADD_FAILURE() << error.Message().toStdString();
+    }
+    reading.join();
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(heard + missed, Broadcasts);
+    EXPECT_GE(told, missed);
+    EXPECT_GT(told, 0);
+    const auto listed = [&] { return TBC_CallBack::ChannelClients("127.0.0.1", "Tests"); };
+    for (const QDeadlineTimer deadline(30'000); listed().contains("deaf") && !deadline.hasExpired();)
+        QThread::msleep(10);
+    EXPECT_FALSE(listed().contains("deaf"));
+}
+
+TEST_F(ServerLimits, NoFloodOfRegistrationsGivesAClientIdToAnotherConnection)
+{
+    Start();
+    TDSAdminClient(*ConnectToService(ServiceRole::Channels, "127.0.0.1")).RegisterChannel("Tests", "id-1", "c");
+    for (const QDeadlineTimer deadline(30'000);
+         TBC_CallBack::ChannelClients("127.0.0.1", "Tests").contains("id-1") && !deadline.hasExpired();)
+        QThread::msleep(10);
+
+    // Connections that each give up a thousand ids of their own, at once: more than the server keeps of an hour.
+    std::vector<std::unique_ptr<QTcpSocket>> flood;
+    std::vector<Wire::Reader> readers(50);
+    for (std::size_t number = 0; number < readers.size(); ++number) {
+        flood.push_back(Open("127.0.0.2", Login(ServiceRole::Channels), ServiceRole::Channels));
+        ASSERT_EQ(NextAnswer(*flood.back(), readers[number]), "result");
+    }
+    QStringList refused;
+    for (int round = 0; round <= 1000; ++round) {
+        for (std::size_t number = 0; number < flood.size(); ++number) {
+            flood[number]->write(Registration(QString("flood-%1-%2").arg(number).arg(round)));
+            flood[number]->flush();
+        }
+        for (std::size_t number = 0; number < flood.size(); ++number) {
+            if (const QString answer = NextAnswer(*flood[number], readers[number]); answer != "result")
+                refused << answer;
+        }
+    }
+    EXPECT_FALSE(refused.isEmpty());
+    for (const QString& refusal : std::as_const(refused))
+        EXPECT_THAT(refusal.toStdString(), HasSubstr("try again later"));
+
+    const auto other = ConnectToService(ServiceRole::Channels, "127.0.0.1");
+    EXPECT_THAT([&] { TDSAdminClient(*other).RegisterChannel("Tests", "id-1", "c"); },
+                ThrowsMessage<ERemoteError>(HasSubstr("belongs to another connection")));
+    // An id that a connection holds stays its own.
+    flood[0]->write(Registration("flood-0-1000", "Other"));
+    EXPECT_EQ(NextAnswer(*flood[0], readers[0]), "result");
 }
 
 // Days that the server did not write itself, long before any day that the test may run on.

@@ -19,11 +19,12 @@ QByteArray Encode(const QJsonObject& message);
 class Reader
 {
 public:
-    void Append(const QByteArray& bytes) { FBytes += bytes; }
-    // Nothing until a whole message has come. Raises for one that is longer than `limit` or is no JSON object.
+    void Append(const QByteArray& bytes);
+    // Nothing until a whole message has come. Raises for one that is longer than `limit` or is no JSON object. The
+    // room of a message that it gives is given back, unless the rest takes most of it.
     std::optional<QJsonObject> Next(qsizetype limit = LongestMessage);
-    // Bytes that have come and are no whole message yet.
-    qsizetype Size() const { return FBytes.size(); }
+    // The memory that it holds for what has come and is no whole message yet.
+    qsizetype Held() const { return FBytes.capacity(); }
 
 private:
     QByteArray FBytes;

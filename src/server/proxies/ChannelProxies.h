@@ -3,7 +3,8 @@
 
 #include "server/proxies/RemoteProxy.h"
 
-// A message arrives as the event {"message", "ticket"}; one with a ticket waits for an answer.
+// A message arrives as the event {"message", "ticket"}; one with a ticket waits for an answer. The event {"missed"}
+// counts the messages that the server left out because this connection had not read those before.
 class TDSAdminClient : public RemoteProxy
 {
 public:
@@ -11,6 +12,7 @@ public:
 
     // The connection listens on the channel until it closes. Without a callback id it is listed, but sent nothing.
     REMOTE_METHOD(void, RegisterChannel, QString channel, QString clientId, QString callbackId);
+    // False when a receiver missed it.
     REMOTE_METHOD(bool, BroadcastObjectToChannel, QString channel, QJsonValue message);
     // Gives the receiver's answer; null when there is no such receiver or it does not answer soon.
     REMOTE_METHOD(QJsonValue, NotifyObject, QString clientId, QString callbackId, QJsonValue message);
