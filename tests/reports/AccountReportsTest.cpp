@@ -329,6 +329,22 @@ TEST_F(AccountReports, AUserSeesNothingAboveHisLevelOrOutsideHisAccounts)
     }
 }
 
+// Van is outside the clerk's stores: the statistics of the bills that have a line of a store or a material count only
+// the lines that he may see.
+TEST_F(AccountReports, TheStatisticsOfBillLinesCountOnlyTheLinesThatTheUserMaySee)
+{
+    LoginAs(company.AddUser({.Stores = {Main}}));
+    const auto credit = [&](const ControlValues& values) {
+        const ReportAnswer answer = RunReport(session, 289, values);
+        const qsizetype sales = answer.Texts("Acc_ID").indexOf(QString::number(Template::Sales));
+        return sales < 0 ? 0 : answer.Numbers("acc_daen").value(sales);
+    };
+    EXPECT_THAT(RunReport(session, 289, {{"Fram_Store", Van}}).Rows(), IsEmpty());
+    const QString oil = QString::number(Oil.Id);
+    EXPECT_GT(credit({{"F_MSMats", oil}}), 0);
+    EXPECT_EQ(credit({{"F_MSMats", oil}}), credit({{"F_MSMats", oil}, {"Fram_Store", Main}}));
+}
+
 TEST_F(AccountReports, ABranchSeesOnlyItsOwnDocumentsEvenWithTheFrameCleared)
 {
     LoginAsAdmin(company.AddBranch());
