@@ -329,6 +329,28 @@ TEST_F(AccountReports, AUserSeesNothingAboveHisLevelOrOutsideHisAccounts)
     }
 }
 
+// Cash is outside the clerk's accounts: he sees the postings against it on accounts that he may see, and not its name.
+TEST_F(AccountReports, ACounterAccountOutsideTheUsersAccountsIsNotNamed)
+{
+    const auto name = [&](int account) {
+        return Db.RunSelect(Sql("select Acc_Name from acc_account where Acc_Id = {}", account), QString());
+    };
+    const QString cash = name(Template::Cash), sales = name(Template::Sales);
+    const qsizetype postings = Ledger(Samir.Account).Rows().size();
+    IdList accounts = Db.SelectIds("select Acc_Id from acc_account");
+    accounts.removeAll(Template::Cash);
+    LoginAs(company.AddUser({.Accounts = accounts}));
+
+    const std::pair<ReportAnswer, QString> counters[] = {
+        {Ledger(Samir.Account), "RAccName"}, {Journal(), "RAccName"}, {Statement(Samir), "contra"}};
+    for (const auto& [answer, field] : counters) {
+        SCOPED_TRACE(field.toStdString());
+        EXPECT_THAT(answer.Texts(field), Not(Contains(cash)));
+        EXPECT_THAT(answer.Texts(field), Contains(sales)) << "the other counter accounts are named";
+    }
+    EXPECT_EQ(Ledger(Samir.Account).Rows().size(), postings) << "the receipt in cash stays listed";
+}
+
 // Van is outside the clerk's stores: the statistics of the bills that have a line of a store or a material count only
 // the lines that he may see.
 TEST_F(AccountReports, TheStatisticsOfBillLinesCountOnlyTheLinesThatTheUserMaySee)
