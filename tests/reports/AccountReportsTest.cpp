@@ -332,6 +332,44 @@ TEST_F(AccountReports, AUserSeesNothingAboveHisLevelOrOutsideHisAccounts)
     }
 }
 
+// Cash is outside the clerk's accounts: he sees the postings against it on accounts that he may see, and not its name.
+TEST_F(AccountReports, ACounterAccountOutsideTheUsersAccountsIsNotNamed)
+{
+    const auto name = [&](int account) {
+        return Db.RunSelect(Sql("select Acc_Name from acc_account where Acc_Id = {}", account), QString());
+    };
+    const QString cash = name(Template::Cash), sales = name(Template::Sales);
+    const qsizetype postings = Ledger(Samir.Account).Rows().size();
+    IdList accounts = Db.SelectIds("select Acc_Id from acc_account");
+    accounts.removeAll(Template::Cash);
+    LoginAs(company.AddUser({.Accounts = accounts}));
+
+    const std::pair<ReportAnswer, QString> counters[] = {
+        {Ledger(Samir.Account), "RAccName"}, {Journal(), "RAccName"}, {Statement(Samir), "contra"}};
+    for (const auto& [answer, field] : counters) {
+        SCOPED_TRACE(field.toStdString());
+        EXPECT_THAT(answer.Texts(field), Not(Contains(cash)));
+        EXPECT_THAT(answer.Texts(field), Contains(sales)) << "the other counter accounts are named";
+    }
+    EXPECT_EQ(Ledger(Samir.Account).Rows().size(), postings) << "the receipt in cash stays listed";
+}
+
+// Van is outside the clerk's stores: the statistics of the bills that have a line of a store or a material count only
+// the lines that he may see.
+TEST_F(AccountReports, TheStatisticsOfBillLinesCountOnlyTheLinesThatTheUserMaySee)
+{
+    LoginAs(company.AddUser({.Stores = {Main}}));
+    const auto credit = [&](const ControlValues& values) {
+        const ReportAnswer answer = RunReport(session, 289, values);
+        const qsizetype sales = answer.Texts("Acc_ID").indexOf(QString::number(Template::Sales));
+        return sales < 0 ? 0 : answer.Numbers("acc_daen").value(sales);
+    };
+    EXPECT_THAT(RunReport(session, 289, {{"Fram_Store", Van}}).Rows(), IsEmpty());
+    const QString oil = QString::number(Oil.Id);
+    EXPECT_GT(credit({{"F_MSMats", oil}}), 0);
+    EXPECT_EQ(credit({{"F_MSMats", oil}}), credit({{"F_MSMats", oil}, {"Fram_Store", Main}}));
+}
+
 TEST_F(AccountReports, ABranchSeesOnlyItsOwnDocumentsEvenWithTheFrameCleared)
 {
     LoginAsAdmin(company.AddBranch());

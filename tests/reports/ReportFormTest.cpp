@@ -118,6 +118,8 @@ TEST_F(Form, AFrameAndItsCompanionGiveOneListOfIntegers)
 TEST_F(Form, ScriptClientsSeeAFrameAndItsCompanionAsOne)
 {
     constexpr int StockQuantities = 13;
+    while (Db.RunSelect("select count(*) from material", 0) < 9)  // the items below are the company's
+        company.AddMaterial({});
     ReadScriptParameters(session, R"({"controls": [
         {"type": 1, "name": "f_material", "val": "7,9,5", "extraval": "Oil,Rice,Tea"},
         {"type": 9, "name": "on", "val": "0"}, {"type": 9, "name": "off", "val": "06/03/2024"},

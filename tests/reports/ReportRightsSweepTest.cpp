@@ -463,6 +463,88 @@ TEST_P(LineOfHiddenClient, IsListedWithoutTheClient)
 
 INSTANTIATE_TEST_SUITE_P(Reports, LineOfHiddenClient, Values(14, 25, 26, 201), PrintToStringParamName());
 
+// Every filter of every report, given a card that the clerk may not see, selects nothing: he is shown what a card that
+// is not there shows him, by name and by figure. The hidden cards have ids that no other card of any kind has, so that
+// each frame is given each of them whatever it chooses. Beside each are documents of his branch that he may see but
+// for that card:
+//   - sales from his store Main: to a hidden client, the only one of her client group; of a material of a hidden
+//     class; by a delegate of South; in a hidden cost centre; and of rice, whose supplier is the hidden client;
+//   - a sale to Samir from a hidden store, and a voucher between Samir and a hidden account.
+class HiddenCardFilter : public WithParamInterface<int>, public RightsLedger
+{
+protected:
+    HiddenCardFilter() : RightsLedger(GetParam())
+    {
+        const auto from = [&](const char* table, int id) {
+            Db.Execute(Sql("alter table {} auto_increment = {}", Identifier(QString::fromLatin1(table)), id));
+        };
+        from("storage", 9100);
+        from("material_class", 9200);
+        from("material", 9300);
+        from("client", 9400);
+        from("acc_account", 9500);
+        from("acc_costcenter", 9600);
+        from("delegate", 9700);
+        from("cust_group", 9800);
+        const int group = company.Insert("cust_group", "Group_Code = '9', Group_Name = 'Hidden group'");
+        const TestClient client = company.AddClient({.Name = "Hidden client", .Group = group});
+        const int account = company.AddAccount({.Name = "Hidden account"});
+        const int store = company.AddStore({.Name = "Hidden store"});
+        const int hiddenClass = company.AddClass({.Name = "Hidden class"});
+        const TestMaterial material =
+            company.AddMaterial({.Name = "Hidden cumin", .Class = hiddenClass, .SellPrice = 7});
+        const int centre = company.AddCostCentre({.Name = "Hidden centre"});
+        const int delegate = company.AddDelegate({.Name = "Hidden delegate", .Branch = South});
+        Hidden = {store, hiddenClass, material.Id, client.Id, client.Account, account, centre, delegate, group};
+        Db.Execute(Sql("update material set Material_SupId = {} where Material_id = {}", client.Id, Rice.Id));
+
+        LoginAsAdmin(North);
+        SaveBill(19, Sale(client, Main, {Line(Oil, 1, 10)}));
+        SaveBill(19, Sale(Samir, store, {Line(Oil, 1, 10)}));
+        SaveBill(19, Sale(Samir, Main, {Line(material, 1, 7), Line(Rice, 1, 4)}));
+        auto byDelegate = Sale(Samir, Main, {Line(Oil, 1, 10)});
+        byDelegate->SetDel_id(delegate);
+        SaveBill(19, std::move(byDelegate));
+        auto inCentre = Sale(Samir, Main, {Line(Oil, 1, 10)});
+        inCentre->SetCC_ID(centre);
+        SaveBill(19, std::move(inCentre));
+        SaveVoucher(19, Template::JournalEntry, {{Samir.Account, 50}, {account, -50}});
+        LoginAs(Clerk, North);
+    }
+
+    // The frames of the form, the multi-selection frames too.
+    QStringList Frames()
+    {
+        TBC_Report report(session, Report);
+        report.get_param_search();
+        QStringList frames;
+        for (const TJsonControl* control : report.json.Leaves())
+            if (control->ControlType == ControlKind::Frame || control->ControlType == ControlKind::MultiFrame)
+                frames << control->Controlname;
+        return frames;
+    }
+
+    static constexpr int NoCard = 8999;
+    IdList Hidden;
+};
+
+TEST_P(HiddenCardFilter, SelectsWhatNoCardSelects)
+{
+    for (const QString& frame : Frames()) {
+        const QJsonObject none = Run({frame, NoCard});
+        for (const int card : Hidden) {
+            const Setting setting{frame, card};
+            SCOPED_TRACE(Trace(setting));
+            const QJsonObject shown = Run(setting);
+            EXPECT_TRUE(Rows(shown) == Rows(none)) << "a hidden card selected:\n"
+                                                   << Beyond(shown, none) << "\nin place of:\n"
+                                                   << Beyond(none, shown);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Every, HiddenCardFilter, ValuesIn(RegistryReportIds()), PrintToStringParamName());
+
 // Every kind of section, with ids in its parameters of what the clerk may and may not see.
 class DashboardRightsSweep : public RightsLedger
 {

@@ -119,14 +119,16 @@ Sql WhereAccounts(ReportPlan& plan, const ReportValues& values, bool byStoredBal
     return where + RightsConditions(values.Session, {RowsOf::Accounts});
 }
 
-// Only the vouchers of bills that have such a line.
+// Only the vouchers of bills that have such a line, of those that the user may see.
 Sql WhereBillLines(const ReportValues& values)
 {
     const IdList materials = Materials.Read(values).Chosen;
     const IdFilter store = Store.Read(values);
     if (materials.isEmpty() && !store)
         return {};
-    Sql lines = "select bill_detail.Bill_ID from bill_detail where true";
+    Sql lines = "select bill_detail.Bill_ID from bill_detail "
+                "join material on material.Material_id = bill_detail.Process_Material_ID";
+    lines += WhereVisible(values.Session, {RowsOf::BillLines, RowsOf::Materials});
     lines += SqlIf(!materials.isEmpty(), Sql("and Process_Material_ID in {}", materials));
     lines += SqlIf(bool(store),
                    Sql("and (bill_detail.Store_To_ID = {} or bill_detail.Store_From_ID = {})", store.Id(), store.Id()));

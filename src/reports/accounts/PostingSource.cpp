@@ -139,11 +139,13 @@ Sql PostingText::Reference()
 
 namespace {
 
-// The counter account's name, where it meets `more`.
+// The counter account's name, where the user may see the account and it meets `more`.
 Sql CounterAccountWhere(const Tu_session& session, const Sql& more = {})
 {
-    return Sql("ifnull((select {} from acc_account counter where counter.Acc_Id = acc_moneymoves.MM_RAcc_Id {}), '')",
-               session.NameColumn("counter.Acc_Name", "counter.Acc_ename"), more);
+    return Sql(
+        "ifnull((select {} from acc_account counter where counter.Acc_Id = acc_moneymoves.MM_RAcc_Id {} {}), '')",
+        session.NameColumn("counter.Acc_Name", "counter.Acc_ename"),
+        RightsConditions(session, {{RowsOf::Accounts, "counter"}}), more);
 }
 
 }  // namespace

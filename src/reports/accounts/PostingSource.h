@@ -83,6 +83,7 @@ Sql PaperJoin();
 // The number of the bill or note behind the voucher, else the voucher's own.
 Sql DocumentNumber(const Sql& noteNumber = "pn_tid");
 Sql Reference();
+// Empty where the user may not see the counter account.
 Sql CounterAccount(const Tu_session& session);
 // The same, left empty where the counter account is that of the client of the bill behind the voucher, whom the user
 // may not see.

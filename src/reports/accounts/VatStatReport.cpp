@@ -26,7 +26,7 @@ constexpr auto Store = Lookups::Store;
 constexpr auto Clients = Lookups::Client.Named("Frame_Client").Multi().WithCompanion("F_MultiClient");
 constexpr BranchControl Branch{.Level = 20};
 constexpr auto CostCentre = Lookups::CostCentre;
-constexpr auto ClientGroup = Lookups::ClientGroup;
+constexpr auto ClientGroup = Lookups::ClientGroup.Reaching(Reach::ClientsOfGroup);
 constexpr auto Delegate = Lookups::Delegate;
 constexpr auto CollectionAccount =
     Lookups::Account.Named("Frame_CollectAcc").Searching(SearchTag::AccountsAndGroups).Reaching(Reach::SubAccounts);
@@ -334,8 +334,7 @@ private:
         where += Branch.Read(FValues).Where("bill.bill_brid") + CostCentre.Read(FValues).Where("bill.cc_id");
         where += Clients.Read(FValues).Where("bill.Client_ID") + Dates.Read(FValues).Where("bill.Movement_Date");
         where += Delegate.Read(FValues).Where("bill.Del_id");
-        if (const IdFilter group = ClientGroup.Read(FValues))
-            where += Sql("and bill.Client_ID in (select Client_ID from client where ID_GROUP in {})", group.Ids);
+        where += ClientGroup.Read(FValues).Where("bill.Client_ID");
         where += BillTypes.Where(FValues, "bill.Bill_Type_ID");
         where += Note.Read(FValues).Where({"bill.Notes"});
         return where + Sql("and ({} or {})", IsSet("bill_type.btype_usevat"), IsSet("bill_type.btype_usettc"));

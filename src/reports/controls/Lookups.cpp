@@ -3,6 +3,7 @@
 #include "accounts/AccFunctions.h"
 #include "catalogue/stock/StorFunctions.h"
 #include "reports/controls/Controls.h"
+#include "reports/form/ChosenCards.h"
 #include "reports/form/ReportForm.h"
 #include "reports/form/ReportValues.h"
 #include "session/BC_Usersession.h"
@@ -44,6 +45,31 @@ IdList Reached(const Tu_session& session, Reach reach, int id)
     return {id};
 }
 
+// The cards that a choice reaches, where the user's rights keep him to some of them. The choice itself is the frame's
+// to vet; groups are kept by no rights.
+std::optional<RowsOf> CardsReached(Reach reach)
+{
+    switch (reach) {
+    case Reach::SubAccounts:
+        return RowsOf::Accounts;
+    case Reach::SubClasses:
+        return RowsOf::MaterialClasses;
+    case Reach::SubCostCentres:
+        return RowsOf::CostCentres;
+    case Reach::SubStores:
+        return RowsOf::Stores;
+    case Reach::SupervisedDelegates:
+        return RowsOf::Delegates;
+    case Reach::ClientsOfGroup:
+        return RowsOf::Clients;
+    case Reach::MaterialsOfClass:
+    case Reach::MaterialsOfGroup:
+        return RowsOf::Materials;
+    default:
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 Sql IdFilter::WhereAny(const QList<Sql>& columns) const
@@ -68,11 +94,14 @@ void LookupControl::AddCompanion(ReportForm& form) const
 
 IdFilter LookupControl::Read(const ReportValues& values) const
 {
-    // The companion is optional: a report may leave it out of its form.
-    IdFilter filter{
-        GetFrameSelectionIds(values.Declared(Name), Companion ? values.Json.GetControl(Companion) : nullptr)};
+    IdFilter filter{values.Chosen(Name, Companion)};
+    const std::optional<RowsOf> reachedCards = CardsReached(Reaches);
     for (const int id : filter.Chosen) {
-        const IdList reached = Reached(values.Session, Reaches, id);
+        if (id == UnseenCard)
+            continue;  // it stands for nothing
+        IdList reached = Reached(values.Session, Reaches, id);
+        if (reachedCards)
+            reached = VisibleCards(values.Session, *reachedCards, reached);
         filter.Ids.isEmpty() ? filter.Ids.append(reached) : filter.Ids.Add(reached);
     }
     return filter;

@@ -22,8 +22,8 @@ struct IdFilter
     Sql Where(const Sql& column) const { return WhereAny({column}); }
     Sql WhereAny(const QList<Sql>& columns) const;
 
-    IdList Chosen;
-    IdList Ids;  // what the choice stands for; when that is nothing, no row passes
+    IdList Chosen;  // a card that the user may not see is there as UnseenCard
+    IdList Ids;     // the cards that the choice stands for and the user may see; when none, no row passes
 };
 
 // What a choice stands for.

@@ -2,6 +2,7 @@
 
 #include "catalogue/stock/StorFunctions.h"
 #include "platform/Exception.h"
+#include "reports/form/ChosenCards.h"
 #include "session/BC_Usersession.h"
 #include "session/records/CustomFields.h"
 
@@ -22,9 +23,19 @@ QVariant ValueOr(const TJsonControl* control, const QVariant& fallback)
 
 }  // namespace
 
+IdList ReportValues::Seen(const TJsonControl* control, const IdList& ids) const
+{
+    const bool frame =
+        control && (control->ControlType == ControlKind::Frame || control->ControlType == ControlKind::MultiFrame);
+    const std::optional<RowsOf> cards = frame ? CardsOfSearch(control->ControlTag) : std::nullopt;
+    return cards && !ids.isEmpty() ? SeenCards(Session, *cards, ids) : ids;
+}
+
 int ReportValues::Integer(const QString& name, int fallback) const
 {
-    return ValueOr(Declared(name), fallback).toInt();
+    const TJsonControl* control = Declared(name);
+    const int value = ValueOr(control, fallback).toInt();
+    return value > 0 ? Seen(control, {value}).value(0) : value;
 }
 
 Extended ReportValues::Number(const QString& name, Extended fallback) const
@@ -56,7 +67,17 @@ DateTime ReportValues::Time(const QString& name) const
 
 IdList ReportValues::Ids(const QString& name) const
 {
-    return ListedIntegers(ValueOr(Declared(name), {}).toString());
+    const TJsonControl* control = Declared(name);
+    return Seen(control, ListedIntegers(ValueOr(control, {}).toString()));
+}
+
+IdList ReportValues::Chosen(const QString& frame, const char* companion) const
+{
+    const TJsonControl* own = Declared(frame);
+    IdList ids = Seen(own, GetFrameSelectionIds(own, nullptr));
+    if (const TJsonControl* multi = companion ? Json.GetControl(companion) : nullptr)
+        ids.Add(Seen(multi, GetFrameSelectionIds(nullptr, multi)));
+    return ids;
 }
 
 bool ReportValues::IsChecked(const QString& list, int itemValue) const

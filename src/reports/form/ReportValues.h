@@ -1,6 +1,7 @@
 // What a report reads its filled form with. Every value comes out typed, so none can reach a statement unquoted. The
 // fallbacks stand for a control that the filled form lacks although the report's form declares it. Reading a name
-// that the form never declares is an error (a misspelt name would otherwise read the fallback unnoticed).
+// that the form never declares is an error (a misspelt name would otherwise read the fallback unnoticed). A frame's
+// card that the user may not see reads as UnseenCard (ChosenCards.h), so that it selects nothing.
 #pragma once
 
 #include "core/sql/IdList.h"
@@ -42,6 +43,8 @@ public:
     DateTime Time(const QString& name) const;
     // The values ticked in a list, or the ids of a multi-selection frame or of a hidden text.
     IdList Ids(const QString& name) const;
+    // The ids chosen in a frame and in its multi-selection companion, which the form may lack.
+    IdList Chosen(const QString& frame, const char* companion = nullptr) const;
     bool IsChecked(const QString& list, int itemValue) const;
     // What a frame carries beside its id, such as a client's sub-account.
     int Extra(const QString& name) const;
@@ -58,6 +61,9 @@ public:
     const bool OneValue;  // only one total is wanted
 
 private:
+    // The ids of a frame, each card that the user may not see as UnseenCard.
+    IdList Seen(const TJsonControl* control, const IdList& ids) const;
+
     std::shared_ptr<ReportDefinitions> FDefinitions;
 };
 
