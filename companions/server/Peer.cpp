@@ -158,9 +158,12 @@ bool Peer::Recount()
         Close();
         return false;
     }
-    // The one that holds the most gives way, so that a few cannot take the room of all others. What others sent it
-    // does not count here: others' messages take only room that is free.
+    // Others' messages take only room that is free: those that wait give way first, the longest backlog first. Then
+    // the one that holds the most of its own gives way, so that a few cannot take the room of all others.
     while (Allowance::AllHeld() > Limits().AllMemory && !OpenPeers.isEmpty()) {
+        Peer* backlog = *std::ranges::max_element(OpenPeers, {}, &Peer::Sheddable);
+        if (backlog->Shed(Allowance::AllHeld() - Limits().AllMemory) > 0)
+            continue;
         Peer* most = *std::ranges::max_element(OpenPeers, {}, &Peer::Own);
         most->Close();
     }
@@ -266,6 +269,14 @@ bool Peer::Deliver(const QByteArray& bytes)
     if (state() != ConnectedState || FClosed)
         return true;  // nothing waits for a connection that has gone
     const bool full = FMemory->Held() + bytes.size() > Limits().ConnectionMemory;
+    // Within the room of all, a longer backlog of others' messages waiting elsewhere gives way to this one: no
+    // connection that reads slowly keeps those that read from what is sent to them.
+    while (!full && Allowance::AllHeld() + bytes.size() > Limits().AllMemory) {
+        Peer* backlog = *std::ranges::max_element(OpenPeers, {}, &Peer::Sheddable);
+        if (backlog == this || backlog->Sheddable() <= FRelayed + bytes.size() ||
+            backlog->Shed(Allowance::AllHeld() + bytes.size() - Limits().AllMemory) == 0)
+            break;
+    }
     if (full || Allowance::AllHeld() + bytes.size() > Limits().AllMemory) {
         ++FMissed;
         Feed();  // tells it at once when nothing else waits
@@ -280,6 +291,30 @@ bool Peer::Deliver(const QByteArray& bytes)
     Queue(bytes, true);
     Count();
     return true;
+}
+
+qint64 Peer::Sheddable() const
+{
+    const bool begun = !FWaiting.empty() && FWaiting.front().Relayed && FFed > 0;
+    return FRelayed - (begun ? FWaiting.front().Bytes.size() - FFed : 0);
+}
+
+qint64 Peer::Shed(qint64 bytes)
+{
+    qint64 shed = 0;
+    for (auto next = FWaiting.end(); shed < bytes && next != FWaiting.begin();) {
+        --next;
+        if (!next->Relayed || (next == FWaiting.begin() && FFed > 0))
+            continue;
+        shed += next->Bytes.size();
+        ++FMissed;
+        next = FWaiting.erase(next);
+    }
+    FQueued -= shed;
+    FRelayed -= shed;
+    Feed();  // tells it at once when nothing else waits
+    Count();
+    return shed;
 }
 
 void Peer::Queue(const QByteArray& bytes, bool relayed)

@@ -40,6 +40,11 @@ private:
     // What another connection's call sends it: false, and it is told later how many it missed, when there is no room
     // for it, within its own room or that of all connections.
     bool Deliver(const QByteArray& bytes);
+    // Of others' messages that wait, those not yet begun: what can give way to a need of room elsewhere.
+    qint64 Sheddable() const;
+    // Leaves out the latest of those until `bytes` are given back or none is left, and tells it later that it missed
+    // them. What it gave back.
+    qint64 Shed(qint64 bytes);
     void Queue(const QByteArray& bytes, bool relayed);
     // Hands what waits to the network a piece at a time, so that it waits here, counted, and not in the socket.
     void Feed();

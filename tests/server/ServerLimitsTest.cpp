@@ -81,7 +81,8 @@ protected:
         for (;;) {
             if (auto message = reader.Next(Wire::LongestMessage))
                 return message;
-            if (!socket.waitForReadyRead(10'000) && socket.bytesAvailable() == 0)
+            // What came while the test waited for something else is there already.
+            if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(10'000) && socket.bytesAvailable() == 0)
                 return {};
             reader.Append(socket.readAll());
         }
@@ -733,6 +734,51 @@ TEST_F(ServerLimits, AReceiverThatReadsMissesWhatFindsNoRoomAndOneThatReadsNoMor
     for (const QDeadlineTimer deadline(30'000); listed().contains("deaf") && !deadline.hasExpired();)
         QThread::msleep(10);
     EXPECT_FALSE(listed().contains("deaf"));
+}
+
+TEST_F(ServerLimits, OthersMessagesThatWaitGiveWayToThoseWhoRead)
+{
+    Start({{"MaxMessageMB", "4"}, {"MaxConnectionMB", "12"}, {"MaxMemoryMB", "24"}});
+    // Receivers that take (next to) nothing, as a slow one does, though not so long that it is closed: others'
+    // messages for them fill the room of all.
+    // The computer's own buffers take little of it (set before the connection, so that they keep telling the server
+    // when they have room again).
+    std::vector<std::unique_ptr<QTcpSocket>> slow;
+    for (int number = 0; number < 3; ++number) {
+        auto& socket = slow.emplace_back(std::make_unique<QTcpSocket>());
+        ASSERT_TRUE(socket->bind(QHostAddress("127.0.0.2")));
+        socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 64 << 10);
+        socket->connectToHost("127.0.0.1", Address(ServiceRole::Channels).Port);
+        ASSERT_TRUE(socket->waitForConnected());
+        socket->write(Login(ServiceRole::Channels) + Registration(QString("slow-%1").arg(number)));
+        EXPECT_EQ(Answers(*socket, 2), QStringList({"result", "result"}));
+    }
+    const auto sender = ConnectToService(ServiceRole::Channels, "127.0.0.1");
+    const TDSAdminClient channel(*sender);
+    int sent = 0;
+    while (sent < 40 && channel.BroadcastObjectToChannel("Tests", QString(1'000'000, u'a')))
+        ++sent;
+    EXPECT_LT(sent, 40) << "the room of all never filled";
+
+    // One that reads gets what is sent to it, and a connection's own message is not refused for them.
+    const auto reader =
+        Open("127.0.0.2", Login(ServiceRole::Channels) + Registration("reader", "Other"), ServiceRole::Channels);
+    Wire::Reader heard;
+    ASSERT_EQ(NextAnswer(*reader, heard), "result");
+    ASSERT_EQ(NextAnswer(*reader, heard), "result");
+    for (int count = 0; count < 4; ++count)
+        EXPECT_TRUE(channel.BroadcastObjectToChannel("Other", QString(1'000'000, u'b'))) << count;
+    EXPECT_EQ(Hear(*reader, 4, heard), std::make_pair(4, qint64(0)));
+    const auto locks = OpenRemoteConnection(Address());
+    EXPECT_EQ(TMereonEntityMethodsClient(*locks).RemoveEntity(1, 39, QString(1'500'000, u'x'))["result"], "success");
+
+    // The slow ones stay, and learn what they missed.
+    for (const auto& socket : slow)
+        EXPECT_FALSE(Closed(*socket, 10));
+    Wire::Reader first;
+    const auto [got, missed] = Hear(*slow[0], sent + 1, first);
+    EXPECT_GT(missed, 0);
+    EXPECT_EQ(got + missed, sent + 1);
 }
 
 TEST_F(ServerLimits, NoFloodOfRegistrationsGivesAClientIdToAnotherConnection)
