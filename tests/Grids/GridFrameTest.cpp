@@ -957,6 +957,44 @@ TEST_F(GridFrame, ChartFiguresAreInTheCompanysPictureAtRoundStepsAndThinSlicesAr
     Ui::Screenshot(window, "workbench-chart-slices");
 }
 
+// Small figures in a picture of whole numbers or of cents: a step finer than the picture writes would give two marks
+// one label, so the axis steps by what the picture can tell apart.
+TEST_F(GridFrame, TheValueAxisStepsNoFinerThanTheColumnsPictureWrites)
+{
+    const struct
+    {
+        const char* Picture;
+        double North;
+    } cases[] = {{"0", 2}, {"0", 0}, {"#,##0.00", 0.02}};
+    for (const auto& [picture, north] : cases) {
+        SCOPED_TRACE(std::string(picture) + " " + std::to_string(north));
+        connection.Execute(Sql("update sales set amount = 0"));
+        connection.Execute(Sql("update sales set amount = {} where region = 'North' limit 1", north));
+        TQGParentFrame& frame = Frame(OpenSales(
+            true, false, [&](TQorvanStringGrid& grid) { grid.ColByName("amount")->DisplayFormat = picture; }));
+        frame.ShowChartView();
+        TQG_ChartFrame& bars = *frame.ChartForm()->ChartFrame(1);
+        bars.SetChartType(TChartSaveElement::ctColumns);
+        bars.cboXAxies->setCurrentIndex(bars.cboXAxies->findData("region"));
+        CheckOnly(*bars.cboMultiValues, {"amount"});
+        Ui::Settle();
+        auto* axis = qobject_cast<QCategoryAxis*>(bars.Chart().axes(Qt::Vertical).value(0));
+        ASSERT_TRUE(axis);
+        const QStringList steps = axis->categoriesLabels();
+        ASSERT_GE(steps.size(), 2);
+        const double step = axis->endValue(steps[1]) - axis->endValue(steps[0]);
+        for (qsizetype at = 0; at < steps.size(); ++at) {
+            SCOPED_TRACE(steps.join(" | ").toStdString());
+            EXPECT_EQ(steps[at], FormatFloat(picture, axis->endValue(steps[at])));
+            EXPECT_NEAR(QString(steps[at]).remove(u',').toDouble(), axis->endValue(steps[at]), 1e-9)
+                << "a mark reads as the figure where it stands";
+            EXPECT_NEAR(axis->endValue(steps[at]), axis->endValue(steps[0]) + at * step, 1e-9);
+        }
+        EXPECT_GE(axis->endValue(steps.back()), north);
+        EXPECT_NEAR(axis->max(), axis->endValue(steps.back()), 1e-9) << "the axis ends on its last mark";
+    }
+}
+
 TEST_F(GridFrame, TheChartsArrangementAndChoicesOutliveARestart)
 {
     {
