@@ -39,6 +39,13 @@
 
 namespace {
 
+void CheckOnly(QListWidget& list, const QStringList& names)
+{
+    for (int index = 0; index < list.count(); ++index)
+        list.item(index)->setCheckState(
+            names.contains(list.item(index)->data(Qt::UserRole + 1).toString()) ? Qt::Checked : Qt::Unchecked);
+}
+
 // Three hundred sales over the four months from the middle of November to the start of March.
 constexpr const char SalesRows[] = R"(
     create table sales as
@@ -103,6 +110,19 @@ protected:
         if (!frame)
             throw std::runtime_error("the grid has no host frame");
         return *frame;
+    }
+
+    // The first chart of the grid, set to the columns of the amounts by region.
+    TQG_ChartFrame& ColumnsOfAmountsByRegion(TQorvanStringGrid& grid)
+    {
+        TQGParentFrame& frame = Frame(grid);
+        frame.ShowChartView();
+        TQG_ChartFrame& bars = *frame.ChartForm()->ChartFrame(1);
+        bars.SetChartType(TChartSaveElement::ctColumns);
+        bars.cboXAxies->setCurrentIndex(bars.cboXAxies->findData("region"));
+        CheckOnly(*bars.cboMultiValues, {"amount"});
+        Ui::Settle();
+        return bars;
     }
 
     // The first chart of the sales, set to the amounts by kind.
@@ -798,13 +818,6 @@ TEST_F(GridFrame, TheStripUnderTheGridShowsASingleSumAloneAndOtherAggregatesWith
 
 namespace {
 
-void CheckOnly(QListWidget& list, const QStringList& names)
-{
-    for (int index = 0; index < list.count(); ++index)
-        list.item(index)->setCheckState(
-            names.contains(list.item(index)->data(Qt::UserRole + 1).toString()) ? Qt::Checked : Qt::Unchecked);
-}
-
 TEST_F(GridFrame, ChartsSumTheirColumnsAsSqlDoesPerTextAndPerDay)
 {
     // A second amount, so that the bars have two columns to keep in step.
@@ -903,13 +916,7 @@ TEST_F(GridFrame, ChartFiguresAreInTheCompanysPictureAtRoundStepsAndThinSlicesAr
     const auto noHost = qScopeGuard([] { AccApplication = nullptr; });
     connection.Execute(Sql("update sales set amount = amount * 12345678.91"));
 
-    TQGParentFrame& frame = Frame(OpenSales());
-    frame.ShowChartView();
-    TQG_ChartFrame& bars = *frame.ChartForm()->ChartFrame(1);
-    bars.SetChartType(TChartSaveElement::ctColumns);
-    bars.cboXAxies->setCurrentIndex(bars.cboXAxies->findData("region"));
-    CheckOnly(*bars.cboMultiValues, {"amount"});
-    Ui::Settle();
+    TQG_ChartFrame& bars = ColumnsOfAmountsByRegion(OpenSales());
     QStringList sums;
     double largest = 0;
     for (const auto& [region, sum] : Sums("region")) {
@@ -970,14 +977,8 @@ TEST_F(GridFrame, TheValueAxisStepsNoFinerThanTheColumnsPictureWrites)
         SCOPED_TRACE(std::string(picture) + " " + std::to_string(north));
         connection.Execute(Sql("update sales set amount = 0"));
         connection.Execute(Sql("update sales set amount = {} where region = 'North' limit 1", north));
-        TQGParentFrame& frame = Frame(OpenSales(
+        TQG_ChartFrame& bars = ColumnsOfAmountsByRegion(OpenSales(
             true, false, [&](TQorvanStringGrid& grid) { grid.ColByName("amount")->DisplayFormat = picture; }));
-        frame.ShowChartView();
-        TQG_ChartFrame& bars = *frame.ChartForm()->ChartFrame(1);
-        bars.SetChartType(TChartSaveElement::ctColumns);
-        bars.cboXAxies->setCurrentIndex(bars.cboXAxies->findData("region"));
-        CheckOnly(*bars.cboMultiValues, {"amount"});
-        Ui::Settle();
         auto* axis = qobject_cast<QCategoryAxis*>(bars.Chart().axes(Qt::Vertical).value(0));
         ASSERT_TRUE(axis);
         const QStringList steps = axis->categoriesLabels();
