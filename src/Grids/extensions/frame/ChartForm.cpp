@@ -77,7 +77,8 @@ double SmallestUnit(const TQorvanGridCol* col)
 // number of the picture's `unit`, so that each mark is written as the figure at which it stands.
 double RoundStep(double rough, double unit)
 {
-    rough = std::max(rough, unit);
+    if (!std::isfinite(rough) || rough < unit)
+        rough = unit;
     for (double power = std::pow(10.0, std::floor(std::log10(rough)));; power *= 10)
         for (const double factor : {1.0, 2.0, 2.5, 5.0}) {
             const double step = factor * power, units = step / unit;
