@@ -48,6 +48,13 @@ protected:
         AccApplication = nullptr;
     }
 
+    // The session's language, and its direction on the screen.
+    void SpeakIn(const QString& code)
+    {
+        session.SetLang_Code(code);
+        QApplication::setLayoutDirection(code == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+    }
+
     // Every view fits the small screen, and every label and control of it reads as body text must.
     static void ExpectEachViewFitsAndReads(Workbench& window, const QString& picture)
     {
@@ -122,8 +129,7 @@ TEST_F(WorkbenchTest, ThePivotAndTheGroupingOpenTheChooserOfTheirOwnResults)
 {
     for (const QString code : {"ar", "en"}) {
         SCOPED_TRACE(code.toStdString());
-        session.SetLang_Code(code);
-        QApplication::setLayoutDirection(code == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        SpeakIn(code);
         Workbench window(session);
         Look::ShowFitted(window, {1280, 800});
         window.OpenReport(30);
@@ -184,8 +190,7 @@ TEST_F(WorkbenchTest, AReportThatRefusesItsFormSaysWhyAndTheWindowStays)
 {
     for (const QString code : {"ar", "en"}) {
         SCOPED_TRACE(code.toStdString());
-        session.SetLang_Code(code);
-        QApplication::setLayoutDirection(code == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        SpeakIn(code);
         Workbench window(session);
         Look::ShowFitted(window, {1280, 800});
         window.OpenTable("client");
