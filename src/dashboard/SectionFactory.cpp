@@ -79,8 +79,7 @@ const QList<SectionKind>& Kinds()
         {28, Chart, "", 1672, Make<TDC_CompSnapShot_CurrencyHistoryChart>()},
         {29, Grid, "", 4798, Make<TDC_CompSnapShot_Securities>()},
         {30, Tile, "", 0, Make<TDC_CompSnapShot_RTD>()},
-        // Its own name: the one that the client balances have in the menu would call its shares of sales balances.
-        {31, Chart, "pie", 9330, Make<TDC_CompSnapShot_CompareClients>()},
+        {31, Chart, "pie", 1679, Make<TDC_CompSnapShot_CompareClients>()},
         {32, Grid, "", 1967, Make<TDC_CompSnapShot_Maturities>()},
     };
     return kinds;

@@ -39,6 +39,13 @@
 
 namespace {
 
+void CheckOnly(QListWidget& list, const QStringList& names)
+{
+    for (int index = 0; index < list.count(); ++index)
+        list.item(index)->setCheckState(
+            names.contains(list.item(index)->data(Qt::UserRole + 1).toString()) ? Qt::Checked : Qt::Unchecked);
+}
+
 // Three hundred sales over the four months from the middle of November to the start of March.
 constexpr const char SalesRows[] = R"(
     create table sales as
@@ -103,6 +110,19 @@ protected:
         if (!frame)
             throw std::runtime_error("the grid has no host frame");
         return *frame;
+    }
+
+    // The first chart of the grid, set to the columns of the amounts by region.
+    TQG_ChartFrame& ColumnsOfAmountsByRegion(TQorvanStringGrid& grid)
+    {
+        TQGParentFrame& frame = Frame(grid);
+        frame.ShowChartView();
+        TQG_ChartFrame& bars = *frame.ChartForm()->ChartFrame(1);
+        bars.SetChartType(TChartSaveElement::ctColumns);
+        bars.cboXAxies->setCurrentIndex(bars.cboXAxies->findData("region"));
+        CheckOnly(*bars.cboMultiValues, {"amount"});
+        Ui::Settle();
+        return bars;
     }
 
     // The first chart of the sales, set to the amounts by kind.
@@ -798,13 +818,6 @@ TEST_F(GridFrame, TheStripUnderTheGridShowsASingleSumAloneAndOtherAggregatesWith
 
 namespace {
 
-void CheckOnly(QListWidget& list, const QStringList& names)
-{
-    for (int index = 0; index < list.count(); ++index)
-        list.item(index)->setCheckState(
-            names.contains(list.item(index)->data(Qt::UserRole + 1).toString()) ? Qt::Checked : Qt::Unchecked);
-}
-
 TEST_F(GridFrame, ChartsSumTheirColumnsAsSqlDoesPerTextAndPerDay)
 {
     // A second amount, so that the bars have two columns to keep in step.
@@ -903,13 +916,7 @@ TEST_F(GridFrame, ChartFiguresAreInTheCompanysPictureAtRoundStepsAndThinSlicesAr
     const auto noHost = qScopeGuard([] { AccApplication = nullptr; });
     connection.Execute(Sql("update sales set amount = amount * 12345678.91"));
 
-    TQGParentFrame& frame = Frame(OpenSales());
-    frame.ShowChartView();
-    TQG_ChartFrame& bars = *frame.ChartForm()->ChartFrame(1);
-    bars.SetChartType(TChartSaveElement::ctColumns);
-    bars.cboXAxies->setCurrentIndex(bars.cboXAxies->findData("region"));
-    CheckOnly(*bars.cboMultiValues, {"amount"});
-    Ui::Settle();
+    TQG_ChartFrame& bars = ColumnsOfAmountsByRegion(OpenSales());
     QStringList sums;
     double largest = 0;
     for (const auto& [region, sum] : Sums("region")) {
@@ -955,6 +962,38 @@ TEST_F(GridFrame, ChartFiguresAreInTheCompanysPictureAtRoundStepsAndThinSlicesAr
     }
     EXPECT_EQ(pie.grdPie->DataRowsCount(), 4) << "the legend names every slice";
     Ui::Screenshot(window, "workbench-chart-slices");
+}
+
+// Small figures in a picture of whole numbers or of cents: a step finer than the picture writes would give two marks
+// one label, so the axis steps by what the picture can tell apart.
+TEST_F(GridFrame, TheValueAxisStepsNoFinerThanTheColumnsPictureWrites)
+{
+    const struct
+    {
+        const char* Picture;
+        double North;
+    } cases[] = {{"0", 2}, {"0", 0}, {"#,##0.00", 0.02}};
+    for (const auto& [picture, north] : cases) {
+        SCOPED_TRACE(std::string(picture) + " " + std::to_string(north));
+        connection.Execute(Sql("update sales set amount = 0"));
+        connection.Execute(Sql("update sales set amount = {} where region = 'North' limit 1", north));
+        TQG_ChartFrame& bars = ColumnsOfAmountsByRegion(OpenSales(
+            true, false, [&](TQorvanStringGrid& grid) { grid.ColByName("amount")->DisplayFormat = picture; }));
+        auto* axis = qobject_cast<QCategoryAxis*>(bars.Chart().axes(Qt::Vertical).value(0));
+        ASSERT_TRUE(axis);
+        const QStringList steps = axis->categoriesLabels();
+        ASSERT_GE(steps.size(), 2);
+        const double step = axis->endValue(steps[1]) - axis->endValue(steps[0]);
+        for (qsizetype at = 0; at < steps.size(); ++at) {
+            SCOPED_TRACE(steps.join(" | ").toStdString());
+            EXPECT_EQ(steps[at], FormatFloat(picture, axis->endValue(steps[at])));
+            EXPECT_NEAR(QString(steps[at]).remove(u',').toDouble(), axis->endValue(steps[at]), 1e-9)
+                << "a mark reads as the figure where it stands";
+            EXPECT_NEAR(axis->endValue(steps[at]), axis->endValue(steps[0]) + at * step, 1e-9);
+        }
+        EXPECT_GE(axis->endValue(steps.back()), north);
+        EXPECT_NEAR(axis->max(), axis->endValue(steps.back()), 1e-9) << "the axis ends on its last mark";
+    }
 }
 
 TEST_F(GridFrame, TheChartsArrangementAndChoicesOutliveARestart)

@@ -126,9 +126,17 @@ TYPED_TEST(IncomeFigures, ResultsAgreeWithTheFinalAccountsAndTheStock)
         EXPECT_EQ(Field(income, ClosingStock, "Sub0"), std::nullopt);
         EXPECT_EQ(Field(income, OperatingStock, "Sub0"), std::nullopt);
         // The form hides them, and they change nothing however a caller fills them.
-        const ControlValues hidden{{"ch_firstperiodmat", true}, {"frm_FirstPeriodAcc", 81}, {"Ch_lastper", false},
-                                   {"Ch_lastperEmp", false},    {"ed_lastperval", 99},      {"ed_lastpervalEmp", 7}};
+        const ControlValues hidden{{"ch_firstperiodmat", true},
+                                   {"Ch_lastper", false},
+                                   {"Ch_lastperEmp", false},
+                                   {"ed_lastperval", 99},
+                                   {"ed_lastpervalEmp", 7}};
         EXPECT_EQ(this->Income(hidden).Rows(), income.Rows());
+        // A remembered first-period goods account still gives the opening stock: its balance in the books.
+        const ReportAnswer remembered = this->Income({{"frm_FirstPeriodAcc", int(Template::Stock)}});
+        const double balance = LedgerBalance(session, {Template::Stock});
+        ASSERT_NE(balance, 0);
+        EXPECT_THAT(Field(remembered, OpeningStock, "Sub0"), Near(balance));
     }
     // A second run counts nothing twice.
     EXPECT_EQ(this->Income().Rows(), income.Rows());

@@ -227,16 +227,15 @@ Stock Stocks(const ReportValues& values, const PostingSource& postings, bool per
             Sql("select acc_id from acc_account where Acc_FatherAcc = {} order by acc_code, acc_id limit 1",
                 stock.TradingAccount),
             0);
-    // Where the stock is kept continuously the form shows none of its stock controls, and they have no effect: the
-    // books hold the stock already.
-    if (!periodic)
-        return stock;
-    if (stock.OperatingAccount > 0)
+    // Where the stock is kept continuously the form hides the stock controls, and they keep their defaults, however a
+    // caller fills them: the books hold the stock already. A remembered first-period goods account still gives the
+    // opening stock.
+    if (periodic && stock.OperatingAccount > 0)
         stock.Operating = !OperatingValue.Typed.Read(values)
                               ? StockAt(values, postings, OperatingValue.Price.Read(values),
                                         accounts.getacccode(stock.OperatingAccount), postings.Dates.To)
                               : OperatingValue.Value.Read(values);
-    if (OpeningFromStock.Read(values)) {
+    if (periodic && OpeningFromStock.Read(values)) {
         const DateTime before = postings.Dates.From.IsZero() ? DateTime() : postings.Dates.From.AddDays(-1);
         stock.Opening = before.IsZero() ? 0 : StockAt(values, postings, OpeningPriceKind.Read(values), {}, before);
     } else if (const int account = FirstPeriodAccount.Read(values); account > 0) {
@@ -248,6 +247,8 @@ Stock Stocks(const ReportValues& values, const PostingSource& postings, bool per
         const ReportRows rows = GetTeacherBookReport(session, ledger).Open(*session.Connection);
         stock.Opening = session.Functions->RoundVal(rows.Main.IsEmpty() ? 0 : rows.Main.RowAt(0)["bal"].AsFloat());
     }
+    if (!periodic)
+        return stock;
     stock.Closing = !ClosingValue.Typed.Read(values)
                         ? StockAt(values, postings, ClosingValue.Price.Read(values),
                                   stock.TradingAccount > 0 ? accounts.getacccode(stock.TradingAccount) : QString(),

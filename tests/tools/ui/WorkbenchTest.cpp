@@ -15,10 +15,15 @@
 
 #include <QComboBox>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QToolButton>
 
 namespace {
+
+// It refuses to run until it knows the company's sales account.
+constexpr int IncomeStatementReport = 359;
 
 // A laptop's screen, less the title bar and the edges that a window manager adds.
 constexpr QSize SmallScreen{1366 - 16, 768 - 48};
@@ -41,6 +46,13 @@ protected:
         TQorvanStringGrid::Defaults().ParentFrameClass = nullptr;
         TQorvanStringGrid::Defaults().ClassSaveOptions = {};
         AccApplication = nullptr;
+    }
+
+    // The session's language, and its direction on the screen.
+    void SpeakIn(const QString& code)
+    {
+        session.SetLang_Code(code);
+        QApplication::setLayoutDirection(code == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
     }
 
     // Every view fits the small screen, and every label and control of it reads as body text must.
@@ -117,8 +129,7 @@ TEST_F(WorkbenchTest, ThePivotAndTheGroupingOpenTheChooserOfTheirOwnResults)
 {
     for (const QString code : {"ar", "en"}) {
         SCOPED_TRACE(code.toStdString());
-        session.SetLang_Code(code);
-        QApplication::setLayoutDirection(code == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        SpeakIn(code);
         Workbench window(session);
         Look::ShowFitted(window, {1280, 800});
         window.OpenReport(30);
@@ -171,6 +182,29 @@ TEST_F(WorkbenchTest, TablesAndReportsGoByTheirNamesAndAReportOpensWithAResult)
         EXPECT_GT(window.Grid()->DataRowsCount(), 0) << "the statement of the first client";
         EXPECT_TRUE(window.Grid()->GridTitle.startsWith(TBC_Report(session, 63).ReportName() + " - "))
             << window.Grid()->GridTitle.toStdString();
+    }
+}
+
+// A report that refuses its form as it stands says why, and the window stays as it was.
+TEST_F(WorkbenchTest, AReportThatRefusesItsFormSaysWhyAndTheWindowStays)
+{
+    for (const QString code : {"ar", "en"}) {
+        SCOPED_TRACE(code.toStdString());
+        SpeakIn(code);
+        Workbench window(session);
+        Look::ShowFitted(window, {1280, 800});
+        window.OpenTable("client");
+        const TQorvanStringGrid* open = window.Grid();
+        window.Reports()->setCurrentIndex(window.Reports()->findData(IncomeStatementReport));
+        ASSERT_GE(window.Reports()->currentIndex(), 0);
+        EXPECT_NO_THROW(Ui::Tap(Ui::Find<QPushButton>(window, "btnRunReport")));
+        auto* message = window.findChild<QMessageBox*>();
+        ASSERT_TRUE(message);
+        EXPECT_TRUE(message->isVisible());
+        EXPECT_TRUE(message->text().contains(session.Text(2686_tag))) << message->text().toStdString();
+        EXPECT_EQ(window.Grid(), open) << "the table stays open";
+        Ui::Screenshot(*message, "workbench-refusal-" + code);
+        message->close();
     }
 }
 

@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QJsonArray>
+#include <QMessageBox>
 #include <QPushButton>
 
 namespace {
@@ -118,8 +119,17 @@ Workbench::Workbench(Tu_session& session, QWidget* parent)
     auto* runReport = new QPushButton("▶");
     runReport->setObjectName("btnRunReport");
     connect(runReport, &QPushButton::clicked, this, [this] {
-        if (FReports->currentIndex() >= 0)
+        if (FReports->currentIndex() < 0)
+            return;
+        // A report that refuses its form as it stands says why; what is open stays.
+        try {
             OpenReport(FReports->currentData().toInt());
+        } catch (const std::exception& error) {
+            auto* message = new QMessageBox(QMessageBox::Warning, windowTitle(), QString::fromUtf8(error.what()),
+                                            QMessageBox::Ok, this);
+            message->setAttribute(Qt::WA_DeleteOnClose);
+            message->open();
+        }
     });
     // Nothing is open yet.
     FTables->setCurrentIndex(-1);

@@ -25,6 +25,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPieSeries>
+#include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QSlider>
 #include <QSplitter>
@@ -63,17 +64,27 @@ QString FigureOf(const TQorvanGridCol* col, double value)
     return TAccProcs::FloatToStr(value);
 }
 
-// A step that a reader counts in: 1, 2, 2.5 or 5 times a power of ten, some five or six of them over the span.
-double RoundStep(double span)
+// The smallest difference between two figures that the column's picture shows apart: 1 for whole numbers, 0.01 for
+// cents.
+double SmallestUnit(const TQorvanGridCol* col)
 {
-    if (!(span > 0))
-        return 1;
-    const double rough = span / 6;
-    const double power = std::pow(10.0, std::floor(std::log10(rough)));
-    for (const double factor : {1.0, 2.0, 2.5, 5.0})
-        if (factor * power >= rough)
-            return factor * power;
-    return 10 * power;
+    static const QRegularExpression Fraction(QStringLiteral("\\.(\\d+)"));
+    const QRegularExpressionMatch match = Fraction.match(FigureOf(col, 1.0 / 3));
+    return std::pow(10.0, -(match.hasMatch() ? match.capturedLength(1) : 0));
+}
+
+// A step that a reader counts in: 1, 2, 2.5 or 5 times a power of ten, the least at or above `rough` that is a whole
+// number of the picture's `unit`, so that each mark is written as the figure at which it stands.
+double RoundStep(double rough, double unit)
+{
+    if (!std::isfinite(rough) || rough < unit)
+        rough = unit;
+    for (double power = std::pow(10.0, std::floor(std::log10(rough)));; power *= 10)
+        for (const double factor : {1.0, 2.0, 2.5, 5.0}) {
+            const double step = factor * power, units = step / unit;
+            if (step >= rough * (1 - 1e-12) && std::abs(units - std::round(units)) < 1e-6)
+                return step;
+        }
 }
 
 // The value axis from below the lowest to above the highest figure, labelled at round steps in the column's picture.
@@ -85,7 +96,7 @@ QCategoryAxis* ValueAxis(double low, double high, const TQorvanGridCol* col)
     if (high <= low)
         high = low + 1;
     // Room above the highest bar for its figure.
-    const double step = RoundStep((high - low) * 1.1);
+    const double step = RoundStep((high - low) * 1.1 / 6, SmallestUnit(col));
     const double from = std::floor(low / step) * step;
     const double to = std::ceil(high * (high > 0 ? 1.08 : 1) / step) * step;
     axis->setStartValue(from);
