@@ -116,7 +116,7 @@ TEST_F(ItemProfit, AClientThatTheUserMayNotSeeLeavesHerLinesWithoutHerName)
     LoginAs(company.AddUser(
         {.Accounts = Db.SelectIds(Sql("select Acc_Id from acc_account where Acc_Id != {}", Huda.Account))}));
     const ReportAnswer kept = Profits(byClient);
-    EXPECT_EQ(kept.Numbers("OutAmount"), all.Numbers("OutAmount"));
+    EXPECT_THAT(kept.Numbers("OutAmount"), UnorderedElementsAreArray(all.Numbers("OutAmount")));
     EXPECT_EQ(kept.Total("TotalCost"), all.Total("TotalCost"));
     EXPECT_THAT(all.Texts("Client_Name"), Contains("Huda"));
     EXPECT_THAT(kept.Texts("Client_Name"), AllOf(Not(Contains("Huda")), Contains("Samir"), Contains("")));

@@ -270,11 +270,11 @@ private:
         const LineFigures line = Figures();
         Sql sql = Sql(R"(bill_detail.Bill_Detail_ID as Bdetid, storage.Storage_ID, bill_type.WorkasResturn,
                          bill_type.BType_IO, {} as MAtProPr, {} as bd_sellpr, {} as Mpr, {} as costbuypr,
-                         client.Client_F_Name, bill.Client_id, sum({}) as St_Amt, sum({}) as St_justAmt,
+                         client.Client_F_Name, {} as Client_id, sum({}) as St_Amt, sum({}) as St_justAmt,
                          sum({}) as St_justgift, bill_detail.Expire_Date as MExp, bill_type.BType_order,
                          bill_type.BType_Has_Store, bill.Bill_Orgin, {} as cc_id, bill.bill_brid, bill_type.effect_avg)",
-                      line.MAtProPr, line.bd_sellpr, line.Mpr, line.costbuypr, line.St_Amt, line.St_justAmt,
-                      line.St_justgift, LineCostCentreSql());
+                      line.MAtProPr, line.bd_sellpr, line.Mpr, line.costbuypr, SeenClientId(), line.St_Amt,
+                      line.St_justAmt, line.St_justgift, LineCostCentreSql());
         for (const CostKey& key : FKeys) {
             if (key.Name.Text().startsWith(u"bd_"))
                 sql += Sql(", {} as {}", key.Column, key.Name);
