@@ -218,6 +218,12 @@ public:
         plan.Table("mw_rows", Rows());
         plan.Select = Result();
         plan.Filling.columnsumtotal = {{"NetSellpr", 394_tag}, {"TotalCost", 9711_tag}, {"totalwin", 9712_tag}};
+        // The profit shown is the net shown less the cost shown.
+        plan.Filling.generalpro = [functions = FSession.Functions](const Row& row, QJsonObject& written) {
+            if (written.contains("totalwin"))
+                written["totalwin"] = double(functions->RoundVal(functions->RoundVal(row["NetSellpr"].AsFloat()) -
+                                                                 functions->RoundVal(row["TotalCost"].AsFloat())));
+        };
         return plan;
     }
 

@@ -343,8 +343,8 @@ private:
     {
         const int q = FSession.Options->COUNT_AFTER_COMMA_COUNT;
         const auto quantity = [&](const Sql& column) { return Sql("sum(round(({}) / Ut_Equal, {}))", column, q); };
-        const int p = FSession.Options->COUNT_AFTER_COMMA_PRICE;
-        const auto value = [&](const Sql& column) { return Sql("sum(round({}, {}))", column, p); };
+        // Values are summed as the lines hold them, and rounded only where they are shown.
+        const auto value = [&](const Sql& column) { return SummedSaleValue(FSession, column); };
         Sql sql = Sql(R"(select MatMM_TEMP.process_material_id, MatMM_TEMP.Storage_ID, MatMM_TEMP.Storage_Name,
                                 MatMM_TEMP.Bill_ID as bill_id, MatMM_TEMP.Movement_Date, MatMM_TEMP.BType_Name,
                                 MatMM_TEMP.WorkasResturn, MatMM_TEMP.BType_IO,
@@ -366,7 +366,8 @@ private:
                        quantity("In_Amount"), quantity("Out_Amount"), value("In_pricess"), value("Out_pricess"));
         }
         if (By(BillType))
-            sql += Sql(", round(sum(St_CashAmount), {}) as CashVal, round(sum(St_LaterAmount), {}) as LaterVal", p, p);
+            sql += Sql(", {} as CashVal, {} as LaterVal", SummedSaleValue(FSession, "St_CashAmount"),
+                       SummedSaleValue(FSession, "St_LaterAmount"));
         sql += R"(, MatMM_TEMP.Client_Name, MatMM_TEMP.Client_F_Name, MatMM_TEMP.Client_id, MatMM_TEMP.bill_tid,
                   MatMM_TEMP.Mat_Col1, MatMM_TEMP.Mat_Col2, MatMM_TEMP.Mat_Col3, MatMM_TEMP.Mat_Col4,
                   MatMM_TEMP.Mat_Col5, MatMM_TEMP.Mat_Col6, Mat_temp.material_id, Mat_temp.Mat_NAme,
