@@ -527,4 +527,16 @@ TEST_F(SalesAgreement, EveryReportOfSalesGivesEachUserOneFigure)
     }
 }
 
+// One soap at 1 and two at 1.0025 are three worth 3.005, at an average cost that the line keeps as 1.0016666667: the
+// item card values them at 3.00, the half cent to the even cent, as it does a half cent of whole prices.
+TEST_F(ItemProfit, TheItemCardValuesItsBalanceAsTheCostsStandFor)
+{
+    const TestMaterial soap = company.AddMaterial({.Name = "Soap", .SellPrice = 2, .BuyPrice = 1});
+    SaveBill(10, company.NewPurchase(Supplier, {{soap, 1, 1}}));
+    SaveBill(11, company.NewPurchase(Supplier, {{soap, 2, 1.0025}}));
+    const ReportAnswer card = Run(14, {{"F_Material", soap.Id}, {"CB_Ut", 1}});
+    EXPECT_THAT(card.Numbers("balance"), ElementsAre(1, 3));
+    EXPECT_THAT(card.Numbers("AllPrice"), ElementsAre(1, 3.00));
+}
+
 }  // namespace
