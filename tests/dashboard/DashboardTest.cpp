@@ -694,13 +694,16 @@ TEST_F(DashboardOfAClerk, EachSectionShowsWhatItsReportShowsHim)
     const QString purchases = IdList{Template::PurchaseBill, Template::PurchaseReturnBill}.ToText();
     const auto bought = [&] {
         QMap<QString, double> bought = analysis({{"Frm_Bills", purchases}});
+        // A section names its clients: the row of those that he may not see is not among them.
+        bought.remove("");
         for (double& value : bought)
             value = -value;
         EXPECT_EQ(Chart(*Run(10, R"({"periodid":2,"count":5})")), bought);
         return bought;
     };
-    // The supplier's card is not his, nor what he was bought from.
+    // The supplier's card is not his: what was bought from him into Main stands without his name.
     EXPECT_THAT(bought(), IsEmpty());
+    EXPECT_EQ(analysis({{"Frm_Bills", purchases}}), (QMap<QString, double>{{"", -600}}));
 
     const auto maturities = Run(32, R"({"duration":10,"mattype":0})");
     const ReportAnswer due =

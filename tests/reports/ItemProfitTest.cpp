@@ -3,11 +3,14 @@
 #include "catalogue/stock/prices/PriceTypes.h"
 #include "core/QorvanConnection.h"
 #include "core/sql/SqlThread.h"
+#include "dashboard/Dashboard.h"
 #include "reports/stock/MatStatReport.h"
 #include "session/DC_user_Unit.h"
 #include "session/Permissions.h"
 #include "support/Bills.h"
 #include "support/ReportLedger.h"
+
+#include <QJsonDocument>
 
 using namespace testing;
 
@@ -116,7 +119,7 @@ TEST_F(ItemProfit, AClientThatTheUserMayNotSeeLeavesHerLinesWithoutHerName)
     LoginAs(company.AddUser(
         {.Accounts = Db.SelectIds(Sql("select Acc_Id from acc_account where Acc_Id != {}", Huda.Account))}));
     const ReportAnswer kept = Profits(byClient);
-    EXPECT_EQ(kept.Numbers("OutAmount"), all.Numbers("OutAmount"));
+    EXPECT_THAT(kept.Numbers("OutAmount"), UnorderedElementsAreArray(all.Numbers("OutAmount")));
     EXPECT_EQ(kept.Total("TotalCost"), all.Total("TotalCost"));
     EXPECT_THAT(all.Texts("Client_Name"), Contains("Huda"));
     EXPECT_THAT(kept.Texts("Client_Name"), AllOf(Not(Contains("Huda")), Contains("Samir"), Contains("")));
@@ -411,6 +414,129 @@ TEST_F(ItemProfit, NetSalesOfManyLinesAgreeWithTheSalesAnalysis)
             EXPECT_EQ(*profit, 18.52);
         }
     }
+}
+
+// The sales as each user may see them are one figure in every report that sums them, 509, 201, 540 and 685, and in
+// the dashboard's best clients. Beyond the ledger, Samir buys a lamp for 1,784.825 that cost 1,037.996, and Nadia a
+// rice for 4. One clerk may not see the accounts of Huda and Nadia, another is kept from them by his level alone: each
+// keeps their lines, in one row without a name. Every row's profit is its net less its cost as they are shown.
+class SalesAgreement : public ItemProfit
+{
+protected:
+    SalesAgreement()
+    {
+        SaveBill(12, company.NewPurchase(Supplier, {{Lamp, 2, 1037.996}}));
+        SaveBill(13, company.NewSale(Samir.Id, {{Lamp, 1, 1784.825}}));
+        SaveBill(14, company.NewSale(Nadia.Id, {{Rice, 1, 4}}));
+        Db.Execute(Sql("update client set per_level = 2 where Client_ID = {}", Huda.Id));
+    }
+
+    using Figures = std::map<QString, double>;
+
+    // Each row's figure under its name.
+    static Figures ByName(const ReportAnswer& answer, const QString& name, const QString& value)
+    {
+        Figures figures;
+        for (const QJsonValue& row : answer.Rows()) {
+            if (row["rowstyle"].toString().isEmpty())
+                figures[row[name].toString()] += row[value].toDouble();
+        }
+        return figures;
+    }
+
+    Figures BestClients()
+    {
+        const auto section = TDC_section::create_sec_by_func_id(session, 9);
+        section->set_user_func_params(R"({"periodid":2,"count":10})");
+        section->Do_new_Report();
+        const QJsonObject shown = QJsonDocument::fromJson(section->AsJson().toUtf8()).object();
+        Figures figures;
+        for (const QJsonValue& row : shown["data"].toArray())
+            figures[row[shown["Name"].toString()].toString()] += row[shown["Value"].toString()].toVariant().toDouble();
+        return figures;
+    }
+
+    const TestMaterial Lamp = company.AddMaterial({.Name = "Lamp", .SellPrice = 1784.825, .BuyPrice = 1037.996});
+    const TestClient Nadia = company.AddClient({.Name = "Nadia", .Level = 2});
+};
+
+TEST_F(SalesAgreement, EveryReportOfSalesGivesEachUserOneFigure)
+{
+    const int byAccounts =
+        company.AddUser({.Accounts = Db.SelectIds(Sql("select Acc_Id from acc_account where Acc_Id not in {}",
+                                                      IdList{Huda.Account, Nadia.Account}))});
+    const int byLevel = company.AddUser({.Level = 1});
+    struct Seen
+    {
+        int User;
+        Figures Clients;
+    };
+    // 150 + 1,784.825 for Samir, to the even cent.
+    const Figures everyone{{"Samir", 1934.82}, {"Huda", 121}, {"Nadia", 4}};
+    const Figures restricted{{"Samir", 1934.82}, {"", 125}};
+    for (const auto& [user, clients] : {Seen{1, everyone}, Seen{byAccounts, restricted}, Seen{byLevel, restricted}}) {
+        SCOPED_TRACE(user);
+        LoginAs(user);
+        // 271 + 1,784.825 + 4.
+        EXPECT_EQ(Run(Sales, Sold() + ControlValues{{"ch_GroupBy", ""}}).Total("total"), 2059.82);
+        EXPECT_EQ(Run(BillDetails, {{"DatetimeFrom", Day(2024, 3, 1)}, {"Frm_bill", "1,3"}}).Total("total"), 2059.82);
+        EXPECT_EQ(Whole().Total("NetSellpr"), 2059.82);
+        EXPECT_EQ(Run(GroupBalance, Sold() + ControlValues{{"Cb_ShowOptions", "0,3"}, {"ch_GroupBy", ""}})
+                      .Total("All_outpricess"),
+                  2059.82);
+
+        EXPECT_EQ(ByName(Run(Sales, Sold() + ControlValues{{"ch_GroupBy", "5"}}), "Client_Name", "netPrice"), clients);
+        const ReportAnswer profits = Profits({{"ch_GroupBy", "9"}});
+        EXPECT_EQ(ByName(profits, "Client_Name", "NetSellpr"), clients);
+        EXPECT_EQ(profits.Rows().size(), qsizetype(clients.size())) << "one row for all that he may not see";
+        const ReportAnswer balance =
+            Run(GroupBalance, Sold() + ControlValues{{"Cb_ShowOptions", "0,3"}, {"ch_GroupBy", "3"}});
+        EXPECT_EQ(ByName(balance, "Client_Name", "net_outpricess"), clients);
+        EXPECT_EQ(balance.Rows().size(), qsizetype(clients.size()));
+        Figures named = clients;
+        named.erase("");
+        EXPECT_EQ(BestClients(), named);
+        // The bill search shows a bill by its header, and so none of a client that he may not see; the item card
+        // lists the lines without her.
+        for (const ReportAnswer& bills :
+             {Run(42, {{"DatetimeFrom", Day(2024, 3, 1)}, {"Frm_bill", "1,3"}}), Run(14, {{"CB_Ut", 1}})}) {
+            QStringList shown = bills.Texts("Client_Name");
+            shown.removeAll("");
+            shown.removeAll("Supplier");
+            shown.removeDuplicates();
+            QStringList expected;
+            for (const auto& [name, figure] : named)
+                expected << name;
+            EXPECT_THAT(shown, UnorderedElementsAreArray(expected));
+        }
+
+        // The lamp's 1,784.82 less 1,038.00 is 746.82 as they are shown, though 746.829 is nearer 746.83.
+        for (const int kind : {int(PriceKind::Cost), int(PriceKind::Fifo)}) {
+            SCOPED_TRACE(kind);
+            for (const QString grouping : {"1", "9"}) {
+                for (const QJsonValue& row : Profits({{"ch_GroupBy", grouping}, {"CB_PriceType", kind}}).Rows()) {
+                    const double net = row["NetSellpr"].toDouble();
+                    EXPECT_DOUBLE_EQ(row["totalwin"].toDouble(),
+                                     std::round((net - row["TotalCost"].toDouble()) * 100) / 100);
+                    if (grouping == "1" && row["Mat_NAme"] == "Lamp") {
+                        EXPECT_EQ(net, 1784.82);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// One soap at 1 and two at 1.0025 are three worth 3.005, at an average cost that the line keeps as 1.0016666667: the
+// item card values them at 3.00, the half cent to the even cent, as it does a half cent of whole prices.
+TEST_F(ItemProfit, TheItemCardValuesItsBalanceAsTheCostsStandFor)
+{
+    const TestMaterial soap = company.AddMaterial({.Name = "Soap", .SellPrice = 2, .BuyPrice = 1});
+    SaveBill(10, company.NewPurchase(Supplier, {{soap, 1, 1}}));
+    SaveBill(11, company.NewPurchase(Supplier, {{soap, 2, 1.0025}}));
+    const ReportAnswer card = Run(14, {{"F_Material", soap.Id}, {"CB_Ut", 1}});
+    EXPECT_THAT(card.Numbers("balance"), ElementsAre(1, 3));
+    EXPECT_THAT(card.Numbers("AllPrice"), ElementsAre(1, 3.00));
 }
 
 }  // namespace

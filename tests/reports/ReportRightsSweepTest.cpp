@@ -545,6 +545,52 @@ TEST_P(HiddenCardFilter, SelectsWhatNoCardSelects)
 
 INSTANTIATE_TEST_SUITE_P(Every, HiddenCardFilter, ValuesIn(RegistryReportIds()), PrintToStringParamName());
 
+// A material whose supplier is a client that the clerk may not see is, to him, a material without a supplier: every
+// report, in each way of its lists and groupings, shows him neither her name nor a row or figure of her own.
+class HiddenSupplier : public WithParamInterface<int>, public RightsLedger
+{
+protected:
+    HiddenSupplier() : RightsLedger(GetParam()) {}
+
+    // The form as it opens, and each choice of its lists.
+    QList<Setting> Ways()
+    {
+        QList<Setting> ways{{}};
+        TBC_Report report(session, Report);
+        report.get_param_search();
+        for (const TJsonControl* control : report.json.Leaves()) {
+            if (control->ControlType == ControlKind::Combo) {
+                for (const TControlItem& item : control->Items)
+                    ways.append({control->Controlname, item.ItemValue});
+            } else if (control->ControlType == ControlKind::MultiCombo) {
+                IdList all;
+                for (const TControlItem& item : control->Items)
+                    all.Add(item.ItemValue);
+                ways.append({control->Controlname, all.ToText()});
+            }
+        }
+        return ways;
+    }
+};
+
+TEST_P(HiddenSupplier, IsToTheClerkNoSupplierAtAll)
+{
+    WriteSecretLines();
+    const QList<Setting> ways = Ways();
+    const QList<QJsonObject> without = RunAll(ways);
+    Db.Execute(Sql("update material set Material_SupId = {} where Material_ID in {}", SecretClient.Id,
+                   IdList{Oil.Id, Rice.Id}));
+    const QList<QJsonObject> with = RunAll(ways);
+    for (qsizetype at = 0; at < ways.size(); ++at) {
+        SCOPED_TRACE(Trace(ways[at]));
+        const QJsonObject was = Comparable(without[at], ways[at]), is = Comparable(with[at], ways[at]);
+        EXPECT_TRUE(Rows(is) == Rows(was)) << Beyond(is, was) << "\nin place of:\n" << Beyond(was, is);
+        EXPECT_FALSE(Rows(with[at]).contains("Secret")) << Holding(with[at], "Secret");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Every, HiddenSupplier, ValuesIn(RegistryReportIds()), PrintToStringParamName());
+
 // Every kind of section, with ids in its parameters of what the clerk may and may not see.
 class DashboardRightsSweep : public RightsLedger
 {

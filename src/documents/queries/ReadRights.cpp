@@ -78,21 +78,40 @@ Sql WhereVisible(const Tu_session& session, const QList<ReadTable>& tables, Righ
     return "where true" + RightsConditions(session, tables, optOut);
 }
 
+Sql SeenClientConditions(const Tu_session& session, const Sql& client)
+{
+    const TBC_user& user = *session.user;
+    return Sql("and {}.per_level <= {}", client, user.per_level) +
+           SqlIf(!user.Perm_AccCard.isEmpty(), Sql("and {}.Client_Acc_ID in {}", client, user.Perm_AccCard));
+}
+
 Sql BillClientCondition(const Tu_session& session, const Sql& bill)
 {
     const TBC_user& user = *session.user;
-    if (user.Perm_AccCard.isEmpty())
+    const bool seesEveryClient =
+        user.Perm_AccCard.isEmpty() && !session.Connection->CheckIfQueryHaveResult(
+                                           Sql("select 1 from client where per_level > {} limit 1", user.per_level));
+    if (seesEveryClient)
         return {};
     return Sql(R"(and ({}.Client_ID = 0 or exists (select 1 from client bill_client
-                                                where bill_client.Client_ID = {}.Client_ID
-                                                  and bill_client.per_level <= {}
-                                                  and bill_client.Client_Acc_ID in {})))",
-               bill, bill, user.per_level, user.Perm_AccCard);
+                                                where bill_client.Client_ID = {}.Client_ID {})))",
+               bill, bill, SeenClientConditions(session, "bill_client"));
 }
 
 Sql JoinBillClient(const Tu_session& session, const Sql& bill)
 {
-    return Sql("left join client on client.Client_ID = {}.Client_ID", bill) + BillClientCondition(session, bill);
+    return Sql("left join client on client.Client_ID = {}.Client_ID {}", bill, SeenClientConditions(session, "client"));
+}
+
+Sql JoinMaterialSupplier(const Tu_session& session, const Sql& supplier, const Sql& material)
+{
+    return Sql("left join client {} on {}.Client_ID = {}.Material_SupId {}", supplier, supplier, material,
+               SeenClientConditions(session, supplier));
+}
+
+Sql SeenClientId(const Sql& client)
+{
+    return Sql("ifnull({}.Client_ID, 0)", client);
 }
 
 Sql WholeBillConditions(const Tu_session& session, const Sql& bill, const Sql& lines)

@@ -46,12 +46,25 @@ struct RightsOptOut
 Sql RightsConditions(const Tu_session& session, const QList<ReadTable>& tables, RightsOptOut optOut = {});
 Sql WhereVisible(const Tu_session& session, const QList<ReadTable>& tables, RightsOptOut optOut = {});
 
-// A bill names its client: it is the user's only when he may see its client, if it has one. Nothing for a user without
-// a list of accounts.
+// The clients that the user may see are those of the client lists: within his level and, where he has a list of
+// accounts, of those accounts. These are the conditions on a client card named `client`.
+Sql SeenClientConditions(const Tu_session& session, const Sql& client);
+
+// A bill names its client: it is the user's only when he may see its client, if it has one. Nothing for a user who may
+// see every client.
 Sql BillClientCondition(const Tu_session& session, const Sql& bill = "bill");
-// Joins the bill's client as `client` where the user may see him: the lines of a bill whose client he may not see are
-// listed, with the client's columns empty.
+
+// Every report of lines keeps the line of a store that the user may see to a client whom he may not, and leaves out
+// only the client: the joins below give the client's columns, and SeenClientId, only where he may see the client. So
+// 509, 201, 540, 685 and the dashboard agree for every user, and a report grouped by client shows the lines of all the
+// clients that he may not see in one row without a name.
+//
+// Joins the bill's client as `client` where the user may see him.
 Sql JoinBillClient(const Tu_session& session, const Sql& bill = "bill");
+// Joins the material's supplier, a client card, as `supplier` where the user may see him.
+Sql JoinMaterialSupplier(const Tu_session& session, const Sql& supplier = "supplier", const Sql& material = "material");
+// The id of a client joined so: 0 for none and for one that the user may not see.
+Sql SeenClientId(const Sql& client = "client");
 
 // A bill shown by its header names its client and holds all its lines in its total: beyond the rights of RowsOf::Bills
 // it is the user's only when he may see its client, if it has one, and the store of every one of its lines. `lines` is

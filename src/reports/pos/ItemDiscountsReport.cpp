@@ -114,7 +114,7 @@ ReportPlan Plan(const ReportValues& values)
         join {} on bill_detail.Bill_ID = bill.Bill_ID
         join material on material.Material_id = bill_detail.Process_Material_ID
         join units on units.Ut_Id = bill_detail.Unit_ID {}
-        left join client on client.Client_ID = bill.Client_ID
+        {}
         left join comp_branchs on comp_branchs.br_id = bill.bill_brid
         left join pos on pos.id = bill.Pos_id
         left join pos_offers on pos_offers.poffer_id = bill_detail.bd_pofferid
@@ -126,7 +126,8 @@ ReportPlan Plan(const ReportValues& values)
                       signedDiscount, quantity, signedDiscount, price, session.Functions->GetRoundPriceDigits(),
                       session.NameColumn("material.Material_aname", "material.Material_ename"), BranchNameSql(values),
                       session.NameColumn("pos.POS_Name", "pos.POS_EName"), specifications, tables.Bills, tables.Lines,
-                      currency.Join("bill.Movement_Date"), Approvals(dates), specificationJoins, discount, extended);
+                      currency.Join("bill.Movement_Date"), JoinBillClient(session), Approvals(dates),
+                      specificationJoins, discount, extended);
     plan.Select += BillTypes.Where(values, "bill.Bill_Type_ID");
     plan.Select += RightsConditions(session, {RowsOf::Bills, RowsOf::Materials});
     plan.Select += Branch.Read(values).Where("bill.bill_brid");

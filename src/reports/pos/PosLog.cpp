@@ -134,7 +134,7 @@ Sql Select(const ReportValues& values, const PosLog& log)
                left join bill_type on bill_type.BType_ID = bill.Bill_Type_ID)",
             Sql::Join(columns), PosControls::JoinLoggedBill(session, "pos_activitylog.pml_bill_uuid"));
     sql += query.Currency.Join("logged_bill.Movement_Date");
-    sql += SqlIf(log.HasClient, "left join client on client.Client_ID = bill.Client_ID");
+    sql += SqlIf(log.HasClient, JoinBillClient(session));
     if (log.Joins)
         sql += log.Joins(session);
     sql += R"(left join user_permissions on user_permissions.User_Permissions_ID = pos_activitylog.pml_userid

@@ -179,7 +179,7 @@ Sql Joins(const Tu_session& session, const RestaurantLog& log, const RestaurantL
     sql += "left join bill_type on bill_type.BType_ID = bill.Bill_Type_ID";
     sql += filter.Currency.Join("logged_bill.Movement_Date") + tables;
     sql += SqlIf(log.MovesToTable, "left join tb tb2 on tb2.TB_ID = res_activitylog.rml_newtbid");
-    sql += "left join client on client.Client_ID = bill.Client_ID";
+    sql += JoinBillClient(session);
     sql += names;
     // The rights over a material decide whether it is joined, as those over a bill do.
     return sql + SqlIf(log.Shape == LogShape::Items,

@@ -131,7 +131,7 @@ ReportPlan Plan(const ReportValues& values)
         join {} on bill_detail.Bill_ID = bill.Bill_ID
         join units units1 on units1.Ut_Id = bill_detail.Unit_ID
         join tb on tb.TB_ID = bill.TB_ID
-        left join client on client.Client_ID = bill.Client_ID
+        {}
         left join garcon on garcon.garcon_ID = add_tb.garcon_id
         where bill.Bill_ID > 0)",
         session.NameColumn("bill_type.BType_Name", "bill_type.BType_EName"),
@@ -139,7 +139,8 @@ ReportPlan Plan(const ReportValues& values)
         session.NameColumn("garcon.garcon_Name", "garcon.garcon_EName"), session.Text(351_tag), session.Text(2135_tag),
         Now(), session.Text(759_tag), currency.OfBill(session.StorFunctions->CorrectBilltotalPrivilage()),
         currency.OfBill("bill.Bill_VAtVal"), lineValue, digits, currency.OfBill("add_tb.bill_taxVal"), lineValue,
-        digits, tables.Bills, currency.Join("bill.Movement_Date"), tables.Tables, tables.Lines);
+        digits, tables.Bills, currency.Join("bill.Movement_Date"), tables.Tables, tables.Lines,
+        JoinBillClient(session));
     plan.Select += Conditions(values) + "group by bill.Bill_ID order by bill.Bill_ID";
     return plan;
 }

@@ -230,9 +230,9 @@ Sql Bills(const ReportValues& values, const ReportCurrency& currency, bool lines
                                                                    bill.Bill_Dean_Acc)
                   left join acc_costcenter on acc_costcenter.CC_Id = bill.cc_id
                   left join comp_branchs on comp_branchs.br_id = bill.bill_brid
-                  left join client on client.Client_ID = bill.Client_ID
+                  {}
                   left join user_permissions on user_permissions.User_Permissions_ID = bill.User_ID)",
-        CommissionLine);
+        CommissionLine, JoinBillClient(session));
     sql += WhereVisible(session, lines ? QList<ReadTable>{RowsOf::Bills, RowsOf::BillLines, RowsOf::Materials}
                                        : QList<ReadTable>{RowsOf::Bills});
     sql += "and bill.Bill_ID != 0";

@@ -47,12 +47,12 @@ ReportPlan Plan(const ReportValues& values)
                          from industry_order
                          left join bill on bill.Bill_ID = industry_order.io_OrginId and io_Orgin = {} {}
                          left join bill_type on bill_type.BType_ID = bill.Bill_Type_ID {}
-                         left join client on client.Client_ID = bill.Client_ID
+                         {}
                          where io_id != 0)",
             session.NameColumn("bill_type.BType_Name", "bill_type.BType_EName"),
             session.NameColumn("client.Client_Name", "client.Client_EName"), Done, session.Text(6471_tag),
             session.Text(8349_tag), FromBill, RightsConditions(session, {RowsOf::Bills}, {.AnyBillType = true}),
-            session.Functions->AddBranshBill({.Sqlfieldname = "bill_type.BType_ID"}));
+            session.Functions->AddBranshBill({.Sqlfieldname = "bill_type.BType_ID"}), JoinBillClient(session));
     plan.Select += Dates.Read(values).Where("io_date");
     if (const int client = values.Integer(Client.Name))
         plan.Select += Sql("and io_Client_ID = {}", client);

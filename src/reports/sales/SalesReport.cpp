@@ -242,7 +242,7 @@ KeyColumns GroupingColumns(const ReportValues& values, const SalesChoice& choice
         keys.Add(Sql("ifnull({}, '')", session.NameColumn("pos.POS_Name", "pos.POS_EName")), "pos_name", false);
     }
     if (choice.By(Key::Client)) {
-        keys.Add("ifnull(client.Client_ID, 0)", "client_id");
+        keys.Add(SeenClientId(), "client_id");
         keys.Add(Sql("ifnull({}, '')", session.NameColumn("client.Client_Name", "client.Client_EName")), "Client_Name",
                  false);
     }
@@ -310,7 +310,7 @@ KeyColumns GroupingColumns(const ReportValues& values, const SalesChoice& choice
         }
     }
     if (choice.By(Key::Supplier)) {
-        keys.Add("material.Material_SupId", "Material_SupId");
+        keys.Add(SeenClientId("supplier"), "Material_SupId");
         keys.Add(Sql("ifnull({}, '')", session.NameColumn("supplier.Client_Name", "supplier.Client_EName")), "MSupName",
                  false);
     }
@@ -318,10 +318,11 @@ KeyColumns GroupingColumns(const ReportValues& values, const SalesChoice& choice
 }
 
 // The joins that the chosen groupings and filters need beyond the lines, their bills and stores.
-Sql GroupingJoins(const SalesChoice& choice, bool withClient, bool withDelegate, bool withDelivery)
+Sql GroupingJoins(const Tu_session& session, const SalesChoice& choice, bool withClient, bool withDelegate,
+                  bool withDelivery)
 {
     Sql sql;
-    sql += SqlIf(withClient, "left join client on client.Client_ID = bill.Client_ID");
+    sql += SqlIf(withClient, JoinBillClient(session));
     sql += SqlIf(choice.By(Key::AccountType), "left join client_accs on client_accs.Client_accId = bill.Client_AccId");
     sql += SqlIf(choice.By(Key::ClientGroup), "left join cust_group on cust_group.ID = client.ID_GROUP");
     sql += SqlIf(withDelegate, "left join delegate on delegate.del_id = bill.del_id");
@@ -339,7 +340,7 @@ Sql GroupingJoins(const SalesChoice& choice, bool withClient, bool withDelegate,
                  "left join user_permissions on user_permissions.User_Permissions_ID = bill.User_ID");
     sql += SqlIf(choice.By(Key::PointOfSale), "left join pos on pos.id = bill.Pos_id");
     sql += SqlIf(choice.By(Key::Branch), "left join comp_branchs on comp_branchs.br_id = bill.bill_brid");
-    sql += SqlIf(choice.By(Key::Supplier), "left join client supplier on supplier.Client_ID = material.Material_SupId");
+    sql += SqlIf(choice.By(Key::Supplier), JoinMaterialSupplier(session));
     for (int section = 0; section < int(Specifications.size()); ++section) {
         const SpecificationKey& spec = Specifications[section];
         if (choice.By(spec.Key) && choice.SpecOnLines[section])
@@ -392,9 +393,7 @@ LineFilters Filters(const ReportValues& values, const SalesChoice& choice, bool 
     filters.DelegateGroup = Lookups::DelegateGroup.Read(values).Where("delegate.del_group_id");
 
     Sql& sql = filters.Rest;
-    // A line is shown under its bill's client, or counted in what he bought: only the bills of clients that the user
-    // may see.
-    sql += WhereVisible(session, {RowsOf::Bills, RowsOf::BillLines}) + BillClientCondition(session);
+    sql += WhereVisible(session, {RowsOf::Bills, RowsOf::BillLines});
     sql += SqlIf(materialRow, MaterialConditions(session, "bill_detail.Process_Material_ID"));
     sql += "and bill.Bill_ID != 0 and bill_detail.Process_Id = 0";
     sql += SqlIf(choice.GiftKind == WithoutGifts, "and bill_detail.Amount != 0");
@@ -769,12 +768,12 @@ Sql LineSource(const ReportValues& values, const SalesChoice& choice, const Repo
     }
     sql += StoreJoin(values, choice);
     if (joins.FiltersOnly) {
-        sql += SqlIf(!filters.Client.IsEmpty(), "left join client on client.Client_ID = bill.Client_ID");
+        sql += SqlIf(!filters.Client.IsEmpty(), JoinBillClient(values.Session));
         sql += SqlIf(!filters.DelegateGroup.IsEmpty(), "left join delegate on delegate.del_id = bill.del_id");
         sql += SqlIf(!filters.Delivery.IsEmpty(),
                      Sql("left join {} on bill_delivery.bdel_Billid = bill.Bill_ID", choice.Tables.Deliveries));
     } else {
-        sql += GroupingJoins(choice, withClient, withDelegate, withDelivery);
+        sql += GroupingJoins(values.Session, choice, withClient, withDelegate, withDelivery);
     }
     sql += joins.More;
     return sql + filters.Rest + filters.Client + filters.Delivery + filters.DelegateGroup;
@@ -880,8 +879,7 @@ std::optional<DateBuckets> Periods(const ReportValues& values, const SalesChoice
         return std::nullopt;
     const Tu_session& session = values.Session;
     return DateBuckets(session, Dates.Read(values), PeriodLength.Read(values),
-                       "bill" + WhereVisible(session, {RowsOf::Bills}) + BillClientCondition(session),
-                       "bill.Movement_Date");
+                       "bill" + WhereVisible(session, {RowsOf::Bills}), "bill.Movement_Date");
 }
 
 // The work tables: the directions of the bill types and materials, the chosen units, and the sums over the lines.

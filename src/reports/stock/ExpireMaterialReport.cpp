@@ -103,8 +103,8 @@ Sql Remainders(Tu_session& session, const ExpiryRequest& request)
                   value, digits, signedBoth, digits, signedBoth, DateToSql(Today()),
                   session.NameColumn("client.Client_Name", "client.Client_EName"));
     const Sql joins = TDc_AccFunctions::AddCurrBulletinjoin("bill.Movement_Date", BasicCurrencyId) +
-                      R"(join units units1 on units1.Ut_Id = bill_detail.Unit_ID
-                         left join client on client.Client_ID = bill.Client_ID and bill_type.BType_iO = 1)";
+                      "join units units1 on units1.Ut_Id = bill_detail.Unit_ID" + JoinBillClient(session) +
+                      "and bill_type.BType_iO = 1";
     sql += FromStockLines(session, {.Materials = "unit_temp", .Joins = joins});
     sql += stock.AddMatSpecificationConditionByFram(true, request.Specifications) + WhereNotProcessPart(session);
     sql += request.Dates.Where("bill_detail.Expire_Date");

@@ -2,6 +2,7 @@
 
 #include "catalogue/stock/StockSqlText.h"
 #include "catalogue/stock/StorFunctions.h"
+#include "documents/queries/ReadRights.h"
 #include "reports/ReportUnit.h"
 #include "reports/controls/Lists.h"
 #include "reports/stock/CostKeys.h"
@@ -233,7 +234,7 @@ ReportPlan GetInBillAgesReport(Tu_session& session, InBillAgesRequest request)
     for (const CostKey& key : keys)
         joins += Sql("and LastPeriod_TEMP.{} <=> {}", key.Name, key.Column);
     joins += "join units line_unit on line_unit.Ut_Id = bill_detail.Unit_ID";
-    joins += "left join client on client.Client_ID = bill.Client_ID";
+    joins += JoinBillClient(session);
     joins += currency.Join("bill.Movement_Date");
     lines += FromStockLines(session, {.Joins = joins, .Rights = balance.Rights});
     lines += "and bill_detail.process_id = 0";

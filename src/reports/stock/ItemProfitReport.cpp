@@ -218,6 +218,12 @@ public:
         plan.Table("mw_rows", Rows());
         plan.Select = Result();
         plan.Filling.columnsumtotal = {{"NetSellpr", 394_tag}, {"TotalCost", 9711_tag}, {"totalwin", 9712_tag}};
+        // The profit shown is the net shown less the cost shown.
+        plan.Filling.generalpro = [functions = FSession.Functions](const Row& row, QJsonObject& written) {
+            if (written.contains("totalwin"))
+                written["totalwin"] = double(functions->RoundVal(functions->RoundVal(row["NetSellpr"].AsFloat()) -
+                                                                 functions->RoundVal(row["TotalCost"].AsFloat())));
+        };
         return plan;
     }
 
@@ -261,11 +267,11 @@ private:
         Sql sql = Sql(R"(select material.Material_id as material_id, material.is_pr, {} as Mat_NAme,
                                 material.Material_Code as Material_code, {} as material_class,
                                 {} as Material_Class_ID, units.Ut_Id as ut_id, units.ut_name as Ut_Name,
-                                units.Ut_Equal, material.Material_SupId, {} as MSupName,
+                                units.Ut_Equal, {} as Material_SupId, {} as MSupName,
                                 {} as SP, {} as MP)",
                       FSession.NameColumn("Material_aname", "Material_ename"),
                       FSession.NameColumn("Material_Class_Name", "Material_Class_EName"), ClassId(),
-                      FSession.NameColumn("supplier.Client_Name", "supplier.Client_EName"),
+                      SeenClientId("supplier"), FSession.NameColumn("supplier.Client_Name", "supplier.Client_EName"),
                       FSaleKind == PriceKind::None ? Sql("0") : CardPrice(FSaleKind),
                       Standard(FKind) ? CardPrice(FKind) : Sql("0"));
         // The balance of each item once, in the stores that the user and the form admit.
@@ -274,7 +280,7 @@ private:
         sql += "from material" + JoinChosenUnit(1);
         sql += "join currency on currency.Cur_id = material.Cur_Id";
         sql += Sql("left join material_class on material_class.Material_Class_ID = {}", ClassId());
-        sql += "left join client supplier on supplier.Client_ID = material.Material_SupId";
+        sql += JoinMaterialSupplier(FSession);
         return sql + WhereVisible(FSession, {RowsOf::Materials}) + WhereMaterials(FValues, Filters);
     }
 
@@ -301,14 +307,14 @@ private:
             Sql(R"(select bill_detail.Bill_Detail_ID, storage.Storage_ID, bill_detail.Process_Material_ID as
                                 material_id, bill_detail.Is_Process, bill_detail.process_id, bill.bill_brid,
                                 bill_detail.m_sn, {} as cc_id, bill_type.BType_ID, {} as BType_Name,
-                                bill.Del_id as del_id, {} as Del_Name, bill.Client_ID, {} as Client_Name,
+                                bill.Del_id as del_id, {} as Del_Name, {} as Client_ID, {} as Client_Name,
                                 {} as CC_Name, bill_type.BType_IO = -1 as is_out,
                                 {} * {} as OutAmount, {} * {} as NetSellpr,
                                 {} * {} * {} / units.Ut_Equal as TotalSellpr,
                                 {} as RowDiscount, {} as RowAdd, {} as RowVat,
                                 cast({} as decimal(38, 10)) as unit_cost)",
                 LineCostCentreSql(), FSession.NameColumn("BType_Name", "BType_EName"),
-                FSession.NameColumn("delegate.del_Name", "delegate.del_EName"),
+                FSession.NameColumn("delegate.del_Name", "delegate.del_EName"), SeenClientId(),
                 FSession.NameColumn("client.Client_Name", "client.Client_EName"),
                 FSession.NameColumn("acc_costcenter.CC_Name", "acc_costcenter.CC_eName"), side, both, side, saleValue,
                 side, both, OfBill(user.CorrectPricePrivilage()),
@@ -328,7 +334,6 @@ private:
         Sql joins = FCurrency.Join("bill.Movement_Date") + "join units on units.Ut_Id = bill_detail.Unit_ID";
         for (const int section : FLineSections)
             joins += AddSpecDefJoinsSql(FSession, LineSpecColumns("bill_detail"), section);
-        // A client that the user may not see is left out of his lines, which stay.
         joins += "left join delegate on delegate.del_id = bill.Del_id";
         joins += JoinBillClient(FSession);
         joins += Sql("left join acc_costcenter on acc_costcenter.CC_ID = {}", LineCostCentreSql());

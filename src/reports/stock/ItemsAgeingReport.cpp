@@ -2,6 +2,7 @@
 
 #include "catalogue/stock/StockSqlText.h"
 #include "catalogue/stock/StorFunctions.h"
+#include "documents/queries/ReadRights.h"
 #include "reports/ReportUnit.h"
 #include "reports/controls/Filters.h"
 #include "reports/stock/CostKeys.h"
@@ -388,7 +389,7 @@ ReportPlan Plan(const ReportValues& values)
         if (byGroup[section] && onLine[section])
             sql += AddSpecDefJoinsSql(session, ids, section);
     }
-    sql += SqlIf(by(Supplier), "left join client on client.Client_ID = material.Material_SupId");
+    sql += SqlIf(by(Supplier), JoinMaterialSupplier(session, "client"));
     sql += SqlIf(by(CostCentre), "left join acc_costcenter on acc_costcenter.cc_id = accbal_held.cc_id");
     sql += "where material.material_id > 0";
 
@@ -408,7 +409,7 @@ ReportPlan Plan(const ReportValues& values)
     group(by(Percent), "MPercent");
     group(by(Branch), "accbal_held.bill_brid");
     group(by(CostCentre), "accbal_held.cc_id");
-    group(by(Supplier), "material.Material_SupId");
+    group(by(Supplier), SeenClientId());
     if (!groups.isEmpty()) {
         const Sql chosen = ChosenOrder(Filters.Materials.Read(values), "material.material_id");
         sql += SqlIf(!onePerRow, "group by" + Sql::Join(groups)) + "order by" + Sql::Join({chosen, Sql::Join(order)});

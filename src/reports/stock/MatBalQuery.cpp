@@ -162,8 +162,8 @@ private:
             Show(FSession.NameColumn("Material_Class_Name", "Material_Class_EName"), "Material_Class_Name");
         }
         if (By(Supplier)) {
-            GroupBy("material.Material_SupId");
-            FJoins += "left join client on client.Client_ID = material.Material_SupId";
+            GroupBy(SeenClientId());
+            FJoins += JoinMaterialSupplier(FSession, "client");
             Show(FSession.NameColumn("Client_Name", "Client_EName"), "MSupName");
         }
     }

@@ -259,11 +259,11 @@ private:
             Sql(R"(select bill_detail.Process_Material_ID as process_material_id, storage.Storage_ID,
                                 bill_type.BType_ID, {} as Storage_Name, bill.Bill_ID, bill.Movement_Date,
                                 {} as BType_Name, bill_type.WorkasResturn, bill_type.BType_IO, {} as Client_Name,
-                                client.Client_F_Name, bill.Client_id,
+                                client.Client_F_Name, {} as Client_id,
                                 sum({}) as All_Amount, {} as pre_Amount, {} as Out_Amount, {} as In_Amount,
                                 sum({} * {} * {}) as All_Pricess, {} as Out_pricess, {} as In_pricess)",
                 FSession.NameColumn("Storage_Name", "Storage_EName"), FSession.NameColumn("BType_Name", "BType_EName"),
-                FSession.NameColumn("client.Client_Name", "client.Client_EName"), net,
+                FSession.NameColumn("client.Client_Name", "client.Client_EName"), SeenClientId(), net,
                 FOpening ? sumIf(earlier, net) : Sql("0"), sumIf(moved(-1, 'N'), quantity),
                 sumIf(moved(1, 'N'), signedQuantity), both, direction, balance,
                 sumIf(moved(-1, 'N'), Sql("{} * {}", both, movement)),
@@ -302,7 +302,6 @@ private:
         Sql joins = FCurrency.Join("bill.Movement_Date") + "join units on units.Ut_Id = bill_detail.Unit_ID";
         for (const int section : sections)
             joins += AddSpecDefJoinsSql(FSession, LineSpecColumns("bill_detail"), section);
-        // A client that the user may not see is left out of his lines, which stay.
         joins += JoinBillClient(FSession);
         sql += FromStockLines(FSession, {.Materials = "Mat_temp", .Joins = joins, .WithDeliveryStores = FDelivery});
         sql += "and bill.Bill_ID != 0" + Where();
@@ -331,7 +330,7 @@ private:
                 keys << SectionValueSql(section, "bill_detail.mat_col");
         }
         keys << SqlIf(By(BillType), "bill.Bill_Type_ID") << SqlIf(By(Bill), "bill.Bill_ID")
-             << SqlIf(By(Client), "bill.Client_ID") << SqlIf(By(Branch), "bill.bill_brid")
+             << SqlIf(By(Client), SeenClientId()) << SqlIf(By(Branch), "bill.bill_brid")
              << SqlIf(By(Store), "storage.Storage_ID");
         const SpecColumns onLine = LineSpecColumns("bill_detail");
         for (const int section : sections)
@@ -343,9 +342,9 @@ private:
     Sql Rows() const
     {
         const int q = FSession.Options->COUNT_AFTER_COMMA_COUNT;
-        const int p = FSession.Options->COUNT_AFTER_COMMA_PRICE;
         const auto quantity = [&](const Sql& column) { return Sql("sum(round(({}) / Ut_Equal, {}))", column, q); };
-        const auto value = [&](const Sql& column) { return Sql("sum(round({}, {}))", column, p); };
+        // Values are summed as the lines hold them, and rounded only where they are shown.
+        const auto value = [&](const Sql& column) { return SummedSaleValue(FSession, column); };
         Sql sql = Sql(R"(select MatMM_TEMP.process_material_id, MatMM_TEMP.Storage_ID, MatMM_TEMP.Storage_Name,
                                 MatMM_TEMP.Bill_ID as bill_id, MatMM_TEMP.Movement_Date, MatMM_TEMP.BType_Name,
                                 MatMM_TEMP.WorkasResturn, MatMM_TEMP.BType_IO,
@@ -367,7 +366,8 @@ private:
                        quantity("In_Amount"), quantity("Out_Amount"), value("In_pricess"), value("Out_pricess"));
         }
         if (By(BillType))
-            sql += Sql(", round(sum(St_CashAmount), {}) as CashVal, round(sum(St_LaterAmount), {}) as LaterVal", p, p);
+            sql += Sql(", {} as CashVal, {} as LaterVal", SummedSaleValue(FSession, "St_CashAmount"),
+                       SummedSaleValue(FSession, "St_LaterAmount"));
         sql += R"(, MatMM_TEMP.Client_Name, MatMM_TEMP.Client_F_Name, MatMM_TEMP.Client_id, MatMM_TEMP.bill_tid,
                   MatMM_TEMP.Mat_Col1, MatMM_TEMP.Mat_Col2, MatMM_TEMP.Mat_Col3, MatMM_TEMP.Mat_Col4,
                   MatMM_TEMP.Mat_Col5, MatMM_TEMP.Mat_Col6, Mat_temp.material_id, Mat_temp.Mat_NAme,

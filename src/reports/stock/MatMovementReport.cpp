@@ -20,6 +20,11 @@
 
 namespace {
 
+// A line's cost holds ten decimals, and an average cost is rounded there: a balance of up to a hundred times it is
+// true to eight. Taken there, the value of three at 3.005 / 3 is the half cent 3.005 that it stands for, not the
+// 3.0050000001 that the average's last decimal leaves.
+constexpr int BalanceValueDecimals = 8;
+
 constexpr PeriodControls Dates;
 constexpr CurrencyControl Currency;
 constexpr UnitControl ShownUnit{.Name = "CB_Ut", .Level = 30};
@@ -270,11 +275,11 @@ private:
         const LineFigures line = Figures();
         Sql sql = Sql(R"(bill_detail.Bill_Detail_ID as Bdetid, storage.Storage_ID, bill_type.WorkasResturn,
                          bill_type.BType_IO, {} as MAtProPr, {} as bd_sellpr, {} as Mpr, {} as costbuypr,
-                         client.Client_F_Name, bill.Client_id, sum({}) as St_Amt, sum({}) as St_justAmt,
+                         client.Client_F_Name, {} as Client_id, sum({}) as St_Amt, sum({}) as St_justAmt,
                          sum({}) as St_justgift, bill_detail.Expire_Date as MExp, bill_type.BType_order,
                          bill_type.BType_Has_Store, bill.Bill_Orgin, {} as cc_id, bill.bill_brid, bill_type.effect_avg)",
-                      line.MAtProPr, line.bd_sellpr, line.Mpr, line.costbuypr, line.St_Amt, line.St_justAmt,
-                      line.St_justgift, LineCostCentreSql());
+                      line.MAtProPr, line.bd_sellpr, line.Mpr, line.costbuypr, SeenClientId(), line.St_Amt,
+                      line.St_justAmt, line.St_justgift, LineCostCentreSql());
         for (const CostKey& key : FKeys) {
             if (key.Name.Text().startsWith(u"bd_"))
                 sql += Sql(", {} as {}", key.Column, key.Name);
@@ -405,16 +410,17 @@ private:
                                 if({} > 0, {}, null) as InPrice, if({} < 0, {}, null) as OutPrice,
                                 nullif(greatest({}, 0), 0) * {} as InTotalPrice,
                                 nullif(greatest(-{}, 0), 0) * {} as OutTotalPrice,
-                                {} as Price, {} * {} as AllPrice, {} as Bill_Detail_ID,
+                                {} as Price, round({} * {}, {}) as AllPrice, {} as Bill_Detail_ID,
                                 {} * Mat_temp.Ut_Equal as bd_sellprice, {} / Mat_temp.Ut_Equal as Amount,
                                 {} / Mat_temp.Ut_Equal as Gift,
                                 Mat_temp.Mat_NAme as Material_aname, Mat_temp.Mat_Code as Material_Code,
                                 Mat_temp.Mat_Unit as Ut_Name, Mat_temp.barcode, Mat_temp.Material_Class_Name,
                                 if(Mat_temp.Material_expired_Date = 'Y', {}, null) as Expire_Date)",
                       ChainNumber(chain, chosen), balance, amount, amount, amount, price, amount, price, amount, price,
-                      amount, price, costBuy, costBuy, balance, of("Bdetid", "bill_detail.Bill_Detail_ID"),
-                      of("bd_sellpr", line.bd_sellpr), of("St_justAmt", line.St_justAmt),
-                      of("St_justgift", line.St_justgift), of("MExp", "bill_detail.Expire_Date"));
+                      amount, price, costBuy, costBuy, balance, BalanceValueDecimals,
+                      of("Bdetid", "bill_detail.Bill_Detail_ID"), of("bd_sellpr", line.bd_sellpr),
+                      of("St_justAmt", line.St_justAmt), of("St_justgift", line.St_justgift),
+                      of("MExp", "bill_detail.Expire_Date"));
         // A specification that the card holds as text comes from the card; the line has none.
         const SpecColumns names{"Mcolor", "Msize", "MSource", "MPercent"};
         for (int section = SpecSection::Color; section <= SpecSection::Percent; ++section) {

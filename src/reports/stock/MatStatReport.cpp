@@ -150,10 +150,11 @@ private:
         const TBc_StorFunctions& stock = *FSession.StorFunctions;
         Sql sql = Sql(R"(select material.Material_id as material_id, {} as Mat_NAme, material.Material_Code as Mat_Code,
                                 material.Material_min, material.Material_max, units.ut_id, units.ut_name, units.Ut_Equal,
-                                cast({} as char(499)) as barcode, material.Material_SupId)",
-                      FSession.NameColumn("Material_aname", "Material_ename"), UnitOrCardBarcode(FSession));
+                                cast({} as char(499)) as barcode, {} as Material_SupId)",
+                      FSession.NameColumn("Material_aname", "Material_ename"), UnitOrCardBarcode(FSession),
+                      SeenClientId("supplier"));
         sql += AddMatSpecTextColumns(FSession, false);
-        sql += "from material" + JoinChosenUnit(FRequest.Unit);
+        sql += "from material" + JoinChosenUnit(FRequest.Unit) + JoinMaterialSupplier(FSession);
         sql += "where material.Material_id > 0 and material.mat_isfrez = 'N'";
         sql += SqlIf(!FRequest.Materials.isEmpty(), Sql("and material.Material_id in {}", FRequest.Materials));
         if (!FRequest.Classes.isEmpty())

@@ -5,6 +5,7 @@
 #include "catalogue/stock/StorFunctions.h"
 #include "catalogue/stock/prices/PriceSql.h"
 #include "core/QorvanConnection.h"
+#include "documents/queries/ReadRights.h"
 #include "reports/stock/StockPriceKinds.h"
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"
@@ -436,7 +437,8 @@ private:
                             : Sql(", material.{}", card[section]);
         }
         if (described && groups.Supplier)
-            sql += Sql(", {} as MSupName, material.Material_SupId", FSession.NameColumn("Client_Name", "Client_EName"));
+            sql += Sql(", {} as MSupName, {} as Material_SupId", FSession.NameColumn("Client_Name", "Client_EName"),
+                       SeenClientId());
         if (described && groups.Material)
             sql += TCustomField::AddCustomFieldsToQuery(FSession, CustomCard::Material);
         sql += R"(from material
@@ -453,7 +455,7 @@ private:
         } else {
             sql += "join currency on currency.Cur_id = material.Cur_Id";
         }
-        sql += SqlIf(groups.Supplier, "left join client on client.Client_ID = material.Material_SupId");
+        sql += SqlIf(groups.Supplier, JoinMaterialSupplier(FSession, "client"));
         return sql;
     }
 
