@@ -370,6 +370,21 @@ TEST_F(AccountReports, TheStatisticsOfBillLinesCountOnlyTheLinesThatTheUserMaySe
     EXPECT_EQ(credit({{"F_MSMats", oil}}), credit({{"F_MSMats", oil}, {"Fram_Store", Main}}));
 }
 
+// Huda's oil was sold only from Van, which is outside the clerk's stores: the reports that keep the postings of the
+// bills that have a line of a material find none of hers by oil, though they do by rice, sold to her from Main.
+TEST_F(AccountReports, TheFiltersByMaterialReadOnlyTheBillLinesThatTheUserMaySee)
+{
+    LoginAs(company.AddUser({.Stores = {Main}}));
+    const QString huda = QString::number(Huda.Account);
+    for (const int report : {289, 712, 714}) {
+        SCOPED_TRACE(report);
+        EXPECT_THAT(RunReport(session, report, {{"F_MSMats", QString::number(Oil.Id)}}).Texts("Acc_ID"),
+                    Not(Contains(huda)));
+        EXPECT_THAT(RunReport(session, report, {{"F_MSMats", QString::number(Rice.Id)}}).Texts("Acc_ID"),
+                    Contains(huda));
+    }
+}
+
 TEST_F(AccountReports, ABranchSeesOnlyItsOwnDocumentsEvenWithTheFrameCleared)
 {
     LoginAsAdmin(company.AddBranch());

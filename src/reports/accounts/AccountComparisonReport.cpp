@@ -1,6 +1,5 @@
 #include "reports/accounts/AccountComparisonReport.h"
 
-#include "accounts/vouchers/VoucherOrigin.h"
 #include "reports/DateBuckets.h"
 #include "reports/ReportRights.h"
 #include "reports/ReportUnit.h"
@@ -102,10 +101,7 @@ ReportPlan Plan(const ReportValues& values)
     Sql& where = postings.Conditions;
     where += ChosenCostCentre.Read(values).Where("MM_CC") + RightsConditions(session, {RowsOf::Accounts});
     where += WhereAccountTree(plan, ChosenAccounts.Read(values).Chosen) + WhereClientGroupAccounts(values);
-    if (const IdList materials = Materials.Read(values).Chosen; !materials.isEmpty())
-        where += Sql("and acc_bonds.Bn_Orgin2 = {} and acc_bonds.Bn_OrginId in "
-                     "(select bill_detail.Bill_ID from bill_detail where Process_Material_ID in {})",
-                     VoucherOrigin::Bill, materials);
+    where += WhereBillsWithLines(session, Materials.Read(values).Chosen);
 
     const QList<Column> columns = ColumnsOf(values);
     const Sql value = postings.Value(session);

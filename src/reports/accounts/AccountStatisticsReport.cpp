@@ -1,7 +1,6 @@
 #include "reports/accounts/AccountStatisticsReport.h"
 
 #include "accounts/AccFunctions.h"
-#include "accounts/vouchers/VoucherOrigin.h"
 #include "reports/ReportRights.h"
 #include "reports/ReportUnit.h"
 #include "reports/accounts/PostingSource.h"
@@ -119,22 +118,6 @@ Sql WhereAccounts(ReportPlan& plan, const ReportValues& values, bool byStoredBal
     return where + RightsConditions(values.Session, {RowsOf::Accounts});
 }
 
-// Only the vouchers of bills that have such a line, of those that the user may see.
-Sql WhereBillLines(const ReportValues& values)
-{
-    const IdList materials = Materials.Read(values).Chosen;
-    const IdFilter store = Store.Read(values);
-    if (materials.isEmpty() && !store)
-        return {};
-    Sql lines = "select bill_detail.Bill_ID from bill_detail "
-                "join material on material.Material_id = bill_detail.Process_Material_ID";
-    lines += WhereVisible(values.Session, {RowsOf::BillLines, RowsOf::Materials});
-    lines += SqlIf(!materials.isEmpty(), Sql("and Process_Material_ID in {}", materials));
-    lines += SqlIf(bool(store),
-                   Sql("and (bill_detail.Store_To_ID = {} or bill_detail.Store_From_ID = {})", store.Id(), store.Id()));
-    return Sql("and acc_bonds.Bn_Orgin2 = {} and acc_bonds.Bn_OrginId in ({})", VoucherOrigin::Bill, lines);
-}
-
 ReportPlan Plan(const ReportValues& values)
 {
     Tu_session& session = values.Session;
@@ -145,7 +128,9 @@ ReportPlan Plan(const ReportValues& values)
     postings.State = PostedState::Posted;
     postings.Conditions +=
         ChosenCostCentre.Read(values).Where("MM_CC") + CounterAccount.Read(values).Where("MM_RAcc_Id");
-    postings.Conditions += GetCustomFieldsConditionByCat(values, "PageCustomFieldsSearch") + WhereBillLines(values);
+    const IdFilter store = Store.Read(values);
+    postings.Conditions += GetCustomFieldsConditionByCat(values, "PageCustomFieldsSearch") +
+                           WhereBillsWithLines(session, Materials.Read(values).Chosen, store ? store.Id() : 0);
     const Sql value = postings.Value(session);
     const Sql inPeriod = withEarlier ? Sql("not {}", postings.IsOpening()) : Sql("true");
     const Sql joins = postings.From() + "join acc_account on acc_account.Acc_Id = acc_moneymoves.MM_Acc_Id" +

@@ -1,7 +1,6 @@
 #include "reports/accounts/DebtAgeingReport.h"
 
 #include "accounts/AccFunctions.h"
-#include "accounts/vouchers/VoucherOrigin.h"
 #include "core/QorvanConnection.h"
 #include "reports/ReportRights.h"
 #include "reports/ReportUnit.h"
@@ -292,10 +291,7 @@ ReportPlan Plan(const ReportValues& values)
     conditions += ChosenCostCentre.Read(values).Where("acc_moneymoves.MM_CC");
     if (const int subAccount = values.Extra(Client.Name))
         conditions += Sql("and acc_moneymoves.Client_accid = {}", subAccount);
-    if (const IdList materials = Materials.Read(values).Chosen; !materials.isEmpty())
-        conditions += Sql("and acc_bonds.Bn_Orgin2 = {} and acc_bonds.Bn_OrginId in "
-                          "(select bill_detail.Bill_ID from bill_detail where Process_Material_ID in {})",
-                          VoucherOrigin::Bill, materials);
+    conditions += WhereBillsWithLines(session, Materials.Read(values).Chosen);
 
     const Sql key = query.ByClient ? Sql("MM_Acc_Id, Client_accid") : Sql("MM_Acc_Id");
     Sql windows;

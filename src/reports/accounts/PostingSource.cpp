@@ -84,6 +84,19 @@ Sql PostingSource::Where(const Tu_session& session) const
     return where + Accounts::CorrectCurrency(Currency.Id) + Conditions;
 }
 
+Sql WhereBillsWithLines(const Tu_session& session, const IdList& materials, int store)
+{
+    if (materials.isEmpty() && store == 0)
+        return {};
+    Sql lines = "select bill_detail.Bill_ID from bill_detail "
+                "join material on material.Material_id = bill_detail.Process_Material_ID";
+    lines += WhereVisible(session, {RowsOf::BillLines, RowsOf::Materials});
+    lines += SqlIf(!materials.isEmpty(), Sql("and Process_Material_ID in {}", materials));
+    lines +=
+        SqlIf(store != 0, Sql("and (bill_detail.Store_To_ID = {} or bill_detail.Store_From_ID = {})", store, store));
+    return Sql("and acc_bonds.Bn_Orgin2 = {} and acc_bonds.Bn_OrginId in ({})", VoucherOrigin::Bill, lines);
+}
+
 Sql PostingSource::Value(const Tu_session& session) const
 {
     return Sql("round({}, {})",

@@ -56,6 +56,9 @@ Sql WherePermittedCostCentre(const Tu_session& session);
 // the form leaves open, which the others may not tell.
 Sql VisiblePostings(const Tu_session& session);
 
+// Keeps the postings of the vouchers of bills that have a line of one of the materials (when any) and into or out of
+// the store (when not 0), among the lines that the user may see. Nothing when neither is given.
+Sql WhereBillsWithLines(const Tu_session& session, const IdList& materials, int store = 0);
 // Keeps the postings on these accounts, their members and all below them, each once. The plan gets a work table.
 Sql WhereAccountTree(ReportPlan& plan, const IdList& accounts, const Sql& account = "acc_moneymoves.MM_Acc_Id");
 
