@@ -72,14 +72,14 @@ void RunOnMainThread(std::function<void()> task)
 }
 
 void Answer(const ServiceMethod& method, const QJsonArray& arguments, const QString& token, ConnectionState& state,
-            const QHostAddress& from, const std::shared_ptr<Allowance>& memory,
+            const QString& account, const QHostAddress& from, const std::shared_ptr<Allowance>& memory,
             const std::function<void(const QJsonObject&)>& send, const EventSender& relay)
 {
     const auto sender = [&send](const char* key) -> Sender {
         return [send, key](const QJsonValue& value) { send({{key, value.isUndefined() ? QJsonValue() : value}}); };
     };
     try {
-        Call call(state, from, memory, relay, sender("result"));
+        Call call(state, account, from, memory, relay, sender("result"));
         call.ShownToken = token;
         const QJsonValue result = method.Run(call, arguments);
         if (call.AnswersLater())
@@ -210,6 +210,7 @@ void Peer::LogIn(const QJsonObject& message)
 {
     const Listener::Login login = FListener.LogIn(message, peerAddress());
     FRoles = login.Roles;
+    FAccount = login.Account;
     FSilence.start(LongestSilence);
     Send({{"result", true}, {"token", login.Token}});
 }
@@ -230,9 +231,10 @@ void Peer::Dispatch(const QJsonObject& message)
 
     const bool onMain = service->Thread == ServiceThread::Main;
     const auto task = [method = method, arguments = message["arguments"].toArray(), token = message["token"].toString(),
-                       state = onMain ? FMainState : FNetworkState, from = peerAddress(), memory = FMemory,
-                       send = Outbox(),
-                       relay = Relay()] { Answer(*method, arguments, token, *state, from, memory, send, relay); };
+                       state = onMain ? FMainState : FNetworkState, account = FAccount, from = peerAddress(),
+                       memory = FMemory, send = Outbox(), relay = Relay()] {
+        Answer(*method, arguments, token, *state, account, from, memory, send, relay);
+    };
     onMain ? RunOnMainThread(task) : task();
 }
 

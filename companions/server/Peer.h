@@ -67,6 +67,7 @@ private:
     bool FAnswerDue = false;
     bool FClosed = false;
     QList<ServiceRole> FRoles;
+    QString FAccount;
     std::shared_ptr<Allowance> FMemory = std::make_shared<Allowance>();
     qint64 FBuffered = 0;  // of FMemory: what has come in part, and what waits to be sent
     qint64 FMostHeld = 0;

@@ -781,7 +781,7 @@ TEST_F(ServerLimits, OthersMessagesThatWaitGiveWayToThoseWhoRead)
     EXPECT_EQ(got + missed, sent + 1);
 }
 
-TEST_F(ServerLimits, NoFloodOfRegistrationsGivesAClientIdToAnotherConnection)
+TEST_F(ServerLimits, AFloodOfRegistrationsKeepsOutOnlyWhoFloodsAndGivesNoClientIdToAnother)
 {
     Start();
     TDSAdminClient(*ConnectToService(ServiceRole::Channels, "127.0.0.1")).RegisterChannel("Tests", "id-1", "c");
@@ -789,15 +789,16 @@ TEST_F(ServerLimits, NoFloodOfRegistrationsGivesAClientIdToAnotherConnection)
          TBC_CallBack::ChannelClients("127.0.0.1", "Tests").contains("id-1") && !deadline.hasExpired();)
         QThread::msleep(10);
 
-    // Connections that each give up a thousand ids of their own, at once: more than the server keeps of an hour.
+    // Connections of one computer that each give up ids of their own, at once: more than it may within the hour.
     std::vector<std::unique_ptr<QTcpSocket>> flood;
-    std::vector<Wire::Reader> readers(50);
+    std::vector<Wire::Reader> readers(10);
+    QStringList held(10);
     for (std::size_t number = 0; number < readers.size(); ++number) {
         flood.push_back(Open("127.0.0.2", Login(ServiceRole::Channels), ServiceRole::Channels));
         ASSERT_EQ(NextAnswer(*flood.back(), readers[number]), "result");
     }
     QStringList refused;
-    for (int round = 0; round <= 1000; ++round) {
+    for (int round = 0; round < 600; ++round) {
         for (std::size_t number = 0; number < flood.size(); ++number) {
             flood[number]->write(Registration(QString("flood-%1-%2").arg(number).arg(round)));
             flood[number]->flush();
@@ -805,17 +806,31 @@ TEST_F(ServerLimits, NoFloodOfRegistrationsGivesAClientIdToAnotherConnection)
         for (std::size_t number = 0; number < flood.size(); ++number) {
             if (const QString answer = NextAnswer(*flood[number], readers[number]); answer != "result")
                 refused << answer;
+            else
+                held[number] = QString("flood-%1-%2").arg(number).arg(round);
         }
     }
-    EXPECT_FALSE(refused.isEmpty());
+    ASSERT_FALSE(refused.isEmpty());
     for (const QString& refusal : std::as_const(refused))
         EXPECT_THAT(refusal.toStdString(), HasSubstr("try again later"));
+    const auto late = Open("127.0.0.2", Login(ServiceRole::Channels) + Registration("late"), ServiceRole::Channels);
+    EXPECT_THAT(Answers(*late, 2).last().toStdString(), HasSubstr("try again later"));
 
-    const auto other = ConnectToService(ServiceRole::Channels, "127.0.0.1");
-    EXPECT_THAT([&] { TDSAdminClient(*other).RegisterChannel("Tests", "id-1", "c"); },
-                ThrowsMessage<ERemoteError>(HasSubstr("belongs to another connection")));
-    // An id that a connection holds stays its own.
-    flood[0]->write(Registration("flood-0-1000", "Other"));
+    // Another computer of the same account registers as ever, though none of the ids given up.
+    const auto other = Open("127.0.0.3", Login(ServiceRole::Channels), ServiceRole::Channels);
+    Wire::Reader otherReader;
+    ASSERT_EQ(NextAnswer(*other, otherReader), "result");
+    QStringList answers;
+    for (const QString id : {"other-1", "other-2", "flood-0-0", "id-1"}) {
+        other->write(Registration(id));
+        answers << NextAnswer(*other, otherReader);
+    }
+    EXPECT_EQ(answers.mid(0, 2), QStringList({"result", "result"}));
+    EXPECT_THAT(answers[2].toStdString(), HasSubstr("belongs to another connection"));
+    EXPECT_THAT(answers[3].toStdString(), HasSubstr("belongs to another connection"));
+    // An id that a connection of the flood holds stays its own.
+    ASSERT_FALSE(held[0].isEmpty());
+    flood[0]->write(Registration(held[0], "Other"));
     EXPECT_EQ(NextAnswer(*flood[0], readers[0]), "result");
 }
 
