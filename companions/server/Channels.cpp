@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QTimer>
+#include <QtEndian>
 
 #include <deque>
 
@@ -15,27 +16,48 @@ constexpr auto TimeToAnswer = RemoteCallTimeout * 2 / 3;
 
 // A client id belongs to the connection that registered it first, and is never given to another, even after that
 // connection has gone: each client makes a new one for each registration. Of the ids given up only a digest is kept,
-// for at least an hour. When so many were given up within the hour, no new id is taken until older ones may be
-// forgotten: no flood of registrations can make the server forget whose an id was.
-constexpr qsizetype MostRetiredIds = 50'000;
+// for at least an hour while there is room. Each account at each address may give up so many within the hour, far
+// more than programs that register a few times for each connection; beyond that it takes no new id until the hour has
+// passed: a flood of registrations keeps out the one that floods, and no one else. Beyond the most that are kept, which
+// only many addresses together can fill within the hour, the oldest are forgotten.
+constexpr qsizetype IdsGivenUpPerHour = 5'000;
+constexpr std::size_t MostRetiredIds = 200'000;
 constexpr std::chrono::hours RetiredIdMemory{1};
+
+// Half of a digest of the id: short, so that many can be kept.
+struct IdDigest
+{
+    quint64 First = 0, Second = 0;
+    bool operator==(const IdDigest&) const = default;
+};
+
+size_t qHash(const IdDigest& digest, size_t seed = 0)
+{
+    return qHashMulti(seed, digest.First, digest.Second);
+}
 
 struct RetiredId
 {
-    QByteArray Digest;
+    IdDigest Digest;
+    QString By;  // the account at the address that gave it up
     std::chrono::steady_clock::time_point Since;
 };
 
 struct Receiver;
 QList<const Receiver*> Receivers;
 QHash<QString, const Receiver*> Holders;
-QSet<QByteArray> Retired;
+QSet<IdDigest> Retired;
 std::deque<RetiredId> RetiredInOrder;
+// Of RetiredInOrder, the first are those given up over an hour ago, which no longer count against whoever gave them
+// up; of the others, how many each gave up.
+std::size_t RetiredOverAnHourAgo = 0;
+QHash<QString, qsizetype> GivenUpWithinTheHour;
 qint64 LastReceiver = 0;
 
-QByteArray DigestOf(const QString& clientId)
+IdDigest DigestOf(const QString& clientId)
 {
-    return QCryptographicHash::hash(clientId.toUtf8(), QCryptographicHash::Sha256);
+    const QByteArray digest = QCryptographicHash::hash(clientId.toUtf8(), QCryptographicHash::Sha256);
+    return {qFromUnaligned<quint64>(digest.constData()), qFromUnaligned<quint64>(digest.constData() + 8)};
 }
 
 bool IsRetired(const QString& clientId)
@@ -43,24 +65,48 @@ bool IsRetired(const QString& clientId)
     return Retired.contains(DigestOf(clientId));
 }
 
-void Retire(const QString& clientId)
+void Uncount(const QString& by)
 {
-    if (clientId.isEmpty() || IsRetired(clientId))
-        return;
-    Holders.remove(clientId);
-    Retired.insert(DigestOf(clientId));
-    RetiredInOrder.push_back({DigestOf(clientId), std::chrono::steady_clock::now()});
+    if (const auto count = GivenUpWithinTheHour.find(by); count != GivenUpWithinTheHour.end() && --*count <= 0)
+        GivenUpWithinTheHour.erase(count);
 }
 
-// Each id taken is given up once at most, so that the ids kept are at most these and those held.
-bool RoomForNewId()
+void ForgetOld()
 {
-    const auto forgettable = std::chrono::steady_clock::now() - RetiredIdMemory;
-    while (RetiredInOrder.size() >= MostRetiredIds && RetiredInOrder.front().Since < forgettable) {
+    const auto hourAgo = std::chrono::steady_clock::now() - RetiredIdMemory;
+    for (; RetiredOverAnHourAgo < RetiredInOrder.size() && RetiredInOrder[RetiredOverAnHourAgo].Since < hourAgo;
+         ++RetiredOverAnHourAgo)
+        Uncount(RetiredInOrder[RetiredOverAnHourAgo].By);
+    while (RetiredInOrder.size() > MostRetiredIds) {
+        if (RetiredOverAnHourAgo > 0)
+            --RetiredOverAnHourAgo;
+        else
+            Uncount(RetiredInOrder.front().By);
         Retired.remove(RetiredInOrder.front().Digest);
         RetiredInOrder.pop_front();
     }
-    return RetiredInOrder.size() < MostRetiredIds;
+}
+
+void Retire(const QString& clientId, const QString& by)
+{
+    if (clientId.isEmpty())
+        return;
+    const IdDigest digest = DigestOf(clientId);
+    if (Retired.contains(digest))
+        return;
+    Holders.remove(clientId);
+    Retired.insert(digest);
+    RetiredInOrder.push_back({digest, by, std::chrono::steady_clock::now()});
+    ++GivenUpWithinTheHour[by];
+    ForgetOld();
+}
+
+// Each id taken is given up once at most, so that an account at an address gives up at most these and the one it
+// holds.
+bool RoomForNewId(const QString& by)
+{
+    ForgetOld();
+    return GivenUpWithinTheHour.value(by) < IdsGivenUpPerHour;
 }
 
 // What a receiver's texts take of the server's memory, near enough.
@@ -74,11 +120,12 @@ struct Receiver
     ~Receiver()
     {
         Receivers.removeOne(this);
-        Retire(ClientId);
+        Retire(ClientId, By);
     }
 
     // Stands for the connection where an address might be taken again by the next one.
     const qint64 Number = ++LastReceiver;
+    QString By;  // the account and address of the connection
     QString Channel;
     QString ClientId;
     QString CallbackId;
@@ -100,11 +147,12 @@ void RegisterChannel(Call& call, const QString& channel, const QString& clientId
     CheckIdLength(clientId, "A client id");
     CheckIdLength(callbackId, "A callback id");
     Receiver& receiver = call.State<Receiver>();
+    receiver.By = call.Account + '\n' + call.From.toString();
     if (clientId != receiver.ClientId && (Holders.contains(clientId) || IsRetired(clientId)))
         throw ERemoteError("The client id belongs to another connection.");
-    if (clientId != receiver.ClientId && !clientId.isEmpty() && !RoomForNewId())
-        throw ERemoteError("So many client ids were given up within the hour that no new one is taken now: try again "
-                           "later.");
+    if (clientId != receiver.ClientId && !clientId.isEmpty() && !RoomForNewId(receiver.By))
+        throw ERemoteError("So many client ids were given up here within the hour that no new one is taken now: try "
+                           "again later.");
     const qint64 before =
         Receivers.contains(&receiver) ? BytesOf(receiver.Channel, receiver.ClientId, receiver.CallbackId) : 0;
     const qint64 after = BytesOf(channel, clientId, callbackId);
@@ -113,7 +161,7 @@ void RegisterChannel(Call& call, const QString& channel, const QString& clientId
     else
         call.Memory->Give(before - after);
     if (clientId != receiver.ClientId) {
-        Retire(receiver.ClientId);
+        Retire(receiver.ClientId, receiver.By);
         if (!clientId.isEmpty())
             Holders.insert(clientId, &receiver);
     }

@@ -28,6 +28,9 @@ struct ServerLimits
     // it; and what all connections hold together.
     qint64 ConnectionMemory = (64 << 20) + 2 * LongestMessage;
     qint64 AllMemory = 256 << 20;
+    // How long a connection may take nothing of what waits for it while it holds a message of another's that has begun
+    // to go out to it, or while others' messages find the room of all full; as long as a silent client, by default.
+    std::chrono::seconds LongestReceiverStall{60};
     // Wrong passwords of one account from one address that are checked at once; each further one waits twice as
     // long as the one before, up to the longest pause. The same holds for the wrong passwords of one account from
     // all addresses together, but not at an address where it has logged in.

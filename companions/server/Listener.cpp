@@ -43,6 +43,7 @@ Listener::Login Listener::LogIn(const QJsonObject& message, const QHostAddress& 
         throw ERemoteError(QString("Too many wrong passwords: try again in %1 seconds.").arg(wait.count()));
     if (!outcome.Right)
         throw ERemoteError("The service account or its password is wrong.");
+    login.Account = user;
     login.Token = outcome.Token;
     return login;
 }

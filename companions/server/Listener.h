@@ -23,6 +23,7 @@ public:
     struct Login
     {
         QList<ServiceRole> Roles;
+        QString Account;
         QString Token;  // for the device to show at its next login
     };
     // The first message of a connection, slowed as Throttle says. Raises, saying why, when it is refused.

@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::chrono::seconds LongestSilence = 3 * Wire::Heartbeat;
 // A connection whose room others' messages find full, and that takes none of what waits for it for this long, reads no
-// more. When it is the room of all that is full, it is given as long as a silent client.
+// more. When it is the room of all that is full, it is given as long as Limits().LongestReceiverStall.
 constexpr std::chrono::seconds LongestStall{1};
 // What is read from the network at a time, so that a message's room is all that a client can take; and what is handed
 // to it at a time.
@@ -72,14 +72,14 @@ void RunOnMainThread(std::function<void()> task)
 }
 
 void Answer(const ServiceMethod& method, const QJsonArray& arguments, const QString& token, ConnectionState& state,
-            const QHostAddress& from, const std::shared_ptr<Allowance>& memory,
+            const QString& account, const QHostAddress& from, const std::shared_ptr<Allowance>& memory,
             const std::function<void(const QJsonObject&)>& send, const EventSender& relay)
 {
     const auto sender = [&send](const char* key) -> Sender {
         return [send, key](const QJsonValue& value) { send({{key, value.isUndefined() ? QJsonValue() : value}}); };
     };
     try {
-        Call call(state, from, memory, relay, sender("result"));
+        Call call(state, account, from, memory, relay, sender("result"));
         call.ShownToken = token;
         const QJsonValue result = method.Run(call, arguments);
         if (call.AnswersLater())
@@ -108,6 +108,11 @@ Peer::Peer(Listener& listener) : QSslSocket(&listener), FListener(listener)
         if (FWritten == FWrittenAtStall && FQueued + bytesToWrite() + encryptedBytesToWrite() > 0)
             Close();
     });
+    FTakesNothing.setSingleShot(true);
+    FTakesNothing.callOnTimeout(this, [this] {
+        if (FWritten == FWrittenWatched && Begun())
+            Close();
+    });
     setReadBufferSize(ReadChunk);
     OpenPeers << this;
 }
@@ -134,6 +139,7 @@ void Peer::Close()
     FFed = 0;
     FQueued = FRelayed = 0;
     FStall.stop();
+    FTakesNothing.stop();
     FNetworkState->clear();
     FMemory->Give(FMemory->Held());
     FBuffered = 0;
@@ -210,6 +216,7 @@ void Peer::LogIn(const QJsonObject& message)
 {
     const Listener::Login login = FListener.LogIn(message, peerAddress());
     FRoles = login.Roles;
+    FAccount = login.Account;
     FSilence.start(LongestSilence);
     Send({{"result", true}, {"token", login.Token}});
 }
@@ -230,9 +237,10 @@ void Peer::Dispatch(const QJsonObject& message)
 
     const bool onMain = service->Thread == ServiceThread::Main;
     const auto task = [method = method, arguments = message["arguments"].toArray(), token = message["token"].toString(),
-                       state = onMain ? FMainState : FNetworkState, from = peerAddress(), memory = FMemory,
-                       send = Outbox(),
-                       relay = Relay()] { Answer(*method, arguments, token, *state, from, memory, send, relay); };
+                       state = onMain ? FMainState : FNetworkState, account = FAccount, from = peerAddress(),
+                       memory = FMemory, send = Outbox(), relay = Relay()] {
+        Answer(*method, arguments, token, *state, account, from, memory, send, relay);
+    };
     onMain ? RunOnMainThread(task) : task();
 }
 
@@ -280,7 +288,7 @@ bool Peer::Deliver(const QByteArray& bytes)
     if (full || Allowance::AllHeld() + bytes.size() > Limits().AllMemory) {
         ++FMissed;
         Feed();  // tells it at once when nothing else waits
-        const std::chrono::milliseconds patience = full ? LongestStall : LongestSilence;
+        const std::chrono::milliseconds patience = full ? LongestStall : Limits().LongestReceiverStall;
         if (FQueued + bytesToWrite() + encryptedBytesToWrite() > 0 &&
             (!FStall.isActive() || FStall.remainingTimeAsDuration() > patience)) {
             FWrittenAtStall = FWritten;
@@ -293,10 +301,14 @@ bool Peer::Deliver(const QByteArray& bytes)
     return true;
 }
 
+bool Peer::Begun() const
+{
+    return !FWaiting.empty() && FWaiting.front().Relayed && FFed > 0;
+}
+
 qint64 Peer::Sheddable() const
 {
-    const bool begun = !FWaiting.empty() && FWaiting.front().Relayed && FFed > 0;
-    return FRelayed - (begun ? FWaiting.front().Bytes.size() - FFed : 0);
+    return FRelayed - (Begun() ? FWaiting.front().Bytes.size() - FFed : 0);
 }
 
 qint64 Peer::Shed(qint64 bytes)
@@ -335,7 +347,7 @@ void Peer::Feed()
         if (FWaiting.empty()) {
             if (FMissed > 0)
                 Queue(Missed(std::exchange(FMissed, 0)), false);
-            return;
+            break;
         }
         Waiting& next = FWaiting.front();
         const qsizetype piece = std::min<qsizetype>(ReadChunk, next.Bytes.size() - FFed);
@@ -348,6 +360,14 @@ void Peer::Feed()
             FWaiting.pop_front();
             FFed = 0;
         }
+    }
+    // The rest of a message that has begun to go out cannot give way to others' need of room: it is held only while
+    // the connection takes some of it.
+    if (!Begun() || FClosed)
+        FTakesNothing.stop();
+    else if (!FTakesNothing.isActive() || FWritten != FWrittenWatched) {
+        FWrittenWatched = FWritten;
+        FTakesNothing.start(Limits().LongestReceiverStall);
     }
 }
 

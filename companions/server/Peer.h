@@ -40,6 +40,8 @@ private:
     // What another connection's call sends it: false, and it is told later how many it missed, when there is no room
     // for it, within its own room or that of all connections.
     bool Deliver(const QByteArray& bytes);
+    // Whether the first that waits is a message of another's that has begun to go out.
+    bool Begun() const;
     // Of others' messages that wait, those not yet begun: what can give way to a need of room elsewhere.
     qint64 Sheddable() const;
     // Leaves out the latest of those until `bytes` are given back or none is left, and tells it later that it missed
@@ -63,10 +65,14 @@ private:
     // Runs from a message of another that found no room while others were waiting to be sent: a connection that takes
     // none of them meanwhile reads no more.
     QTimer FStall;
+    // Runs while a message of another's has begun to go out to it, from the last time it took some: a connection that
+    // takes nothing of it meanwhile is closed, so that it does not hold the rest's room for ever.
+    QTimer FTakesNothing;
     bool FEncryptionChosen = false;
     bool FAnswerDue = false;
     bool FClosed = false;
     QList<ServiceRole> FRoles;
+    QString FAccount;
     std::shared_ptr<Allowance> FMemory = std::make_shared<Allowance>();
     qint64 FBuffered = 0;  // of FMemory: what has come in part, and what waits to be sent
     qint64 FMostHeld = 0;
@@ -77,6 +83,7 @@ private:
     qint64 FMissed = 0;   // messages of others that found no room, since it was last told
     qint64 FWritten = 0;  // bytes handed to the network since it opened
     qint64 FWrittenAtStall = 0;
+    qint64 FWrittenWatched = 0;
     std::shared_ptr<ConnectionState> FNetworkState = std::make_shared<ConnectionState>();
     std::shared_ptr<ConnectionState> FMainState = std::make_shared<ConnectionState>();
 };

@@ -53,9 +53,9 @@ private:
 class Call
 {
 public:
-    Call(ConnectionState& state, const QHostAddress& from, std::shared_ptr<Allowance> memory, EventSender sendEvent,
-         Sender sendResult)
-        : From(from), Memory(std::move(memory)), SendEvent(std::move(sendEvent)), FState(state),
+    Call(ConnectionState& state, const QString& account, const QHostAddress& from, std::shared_ptr<Allowance> memory,
+         EventSender sendEvent, Sender sendResult)
+        : Account(account), From(from), Memory(std::move(memory)), SendEvent(std::move(sendEvent)), FState(state),
           FSendResult(std::move(sendResult))
     {
     }
@@ -78,7 +78,8 @@ public:
     }
     bool AnswersLater() const { return FAnswersLater; }
 
-    // The caller's address.
+    // The service account that the caller's connection logged in to, and the caller's address.
+    const QString Account;
     const QHostAddress From;
     // What the caller's connection holds: a state that keeps much takes its room here, and gives it back.
     const std::shared_ptr<Allowance> Memory;

@@ -164,6 +164,21 @@ QByteArray Padded(const QJsonObject& message, qsizetype length)
     return Header(text.size()) + text;
 }
 
+// A connection whose computer takes little of what comes to it into its own buffers while the test reads nothing, as
+// a program that has stopped.
+std::unique_ptr<QTcpSocket> Stalled(const QString& from, const QByteArray& bytes, int port)
+{
+    auto socket = std::make_unique<QTcpSocket>();
+    EXPECT_TRUE(socket->bind(QHostAddress(from)));
+    // Set before the connection, so that the computer keeps telling the server when it has room again.
+    socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 64 << 10);
+    socket->connectToHost("127.0.0.1", port);
+    EXPECT_TRUE(socket->waitForConnected());
+    socket->write(bytes);
+    socket->flush();
+    return socket;
+}
+
 TEST_F(ServerLimits, OneAddressCannotTakeEveryConnection)
 {
     Start({{"MaxConnections", "8"}, {"MaxConnectionsPerAddress", "3"}, {"LoginSeconds", "2"}});
@@ -741,17 +756,11 @@ TEST_F(ServerLimits, OthersMessagesThatWaitGiveWayToThoseWhoRead)
     Start({{"MaxMessageMB", "4"}, {"MaxConnectionMB", "12"}, {"MaxMemoryMB", "24"}});
     // Receivers that take (next to) nothing, as a slow one does, though not so long that it is closed: others'
     // messages for them fill the room of all.
-    // The computer's own buffers take little of it (set before the connection, so that they keep telling the server
-    // when they have room again).
     std::vector<std::unique_ptr<QTcpSocket>> slow;
     for (int number = 0; number < 3; ++number) {
-        auto& socket = slow.emplace_back(std::make_unique<QTcpSocket>());
-        ASSERT_TRUE(socket->bind(QHostAddress("127.0.0.2")));
-        socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 64 << 10);
-        socket->connectToHost("127.0.0.1", Address(ServiceRole::Channels).Port);
-        ASSERT_TRUE(socket->waitForConnected());
-        socket->write(Login(ServiceRole::Channels) + Registration(QString("slow-%1").arg(number)));
-        EXPECT_EQ(Answers(*socket, 2), QStringList({"result", "result"}));
+        slow.push_back(Stalled("127.0.0.2", Login(ServiceRole::Channels) + Registration(QString("slow-%1").arg(number)),
+                               Address(ServiceRole::Channels).Port));
+        EXPECT_EQ(Answers(*slow.back(), 2), QStringList({"result", "result"}));
     }
     const auto sender = ConnectToService(ServiceRole::Channels, "127.0.0.1");
     const TDSAdminClient channel(*sender);
@@ -781,7 +790,7 @@ TEST_F(ServerLimits, OthersMessagesThatWaitGiveWayToThoseWhoRead)
     EXPECT_EQ(got + missed, sent + 1);
 }
 
-TEST_F(ServerLimits, NoFloodOfRegistrationsGivesAClientIdToAnotherConnection)
+TEST_F(ServerLimits, AFloodOfRegistrationsKeepsOutOnlyWhoFloodsAndGivesNoClientIdToAnother)
 {
     Start();
     TDSAdminClient(*ConnectToService(ServiceRole::Channels, "127.0.0.1")).RegisterChannel("Tests", "id-1", "c");
@@ -789,15 +798,16 @@ TEST_F(ServerLimits, NoFloodOfRegistrationsGivesAClientIdToAnotherConnection)
          TBC_CallBack::ChannelClients("127.0.0.1", "Tests").contains("id-1") && !deadline.hasExpired();)
         QThread::msleep(10);
 
-    // Connections that each give up a thousand ids of their own, at once: more than the server keeps of an hour.
+    // Connections of one computer that each give up ids of their own, at once: more than it may within the hour.
     std::vector<std::unique_ptr<QTcpSocket>> flood;
-    std::vector<Wire::Reader> readers(50);
+    std::vector<Wire::Reader> readers(10);
+    QStringList held(10);
     for (std::size_t number = 0; number < readers.size(); ++number) {
         flood.push_back(Open("127.0.0.2", Login(ServiceRole::Channels), ServiceRole::Channels));
         ASSERT_EQ(NextAnswer(*flood.back(), readers[number]), "result");
     }
     QStringList refused;
-    for (int round = 0; round <= 1000; ++round) {
+    for (int round = 0; round < 600; ++round) {
         for (std::size_t number = 0; number < flood.size(); ++number) {
             flood[number]->write(Registration(QString("flood-%1-%2").arg(number).arg(round)));
             flood[number]->flush();
@@ -805,18 +815,65 @@ TEST_F(ServerLimits, NoFloodOfRegistrationsGivesAClientIdToAnotherConnection)
         for (std::size_t number = 0; number < flood.size(); ++number) {
             if (const QString answer = NextAnswer(*flood[number], readers[number]); answer != "result")
                 refused << answer;
+            else
+                held[number] = QString("flood-%1-%2").arg(number).arg(round);
         }
     }
-    EXPECT_FALSE(refused.isEmpty());
+    ASSERT_FALSE(refused.isEmpty());
     for (const QString& refusal : std::as_const(refused))
         EXPECT_THAT(refusal.toStdString(), HasSubstr("try again later"));
+    const auto late = Open("127.0.0.2", Login(ServiceRole::Channels) + Registration("late"), ServiceRole::Channels);
+    EXPECT_THAT(Answers(*late, 2).last().toStdString(), HasSubstr("try again later"));
 
-    const auto other = ConnectToService(ServiceRole::Channels, "127.0.0.1");
-    EXPECT_THAT([&] { TDSAdminClient(*other).RegisterChannel("Tests", "id-1", "c"); },
-                ThrowsMessage<ERemoteError>(HasSubstr("belongs to another connection")));
-    // An id that a connection holds stays its own.
-    flood[0]->write(Registration("flood-0-1000", "Other"));
+    // Another computer of the same account registers as ever, though none of the ids given up.
+    const auto other = Open("127.0.0.3", Login(ServiceRole::Channels), ServiceRole::Channels);
+    Wire::Reader otherReader;
+    ASSERT_EQ(NextAnswer(*other, otherReader), "result");
+    QStringList answers;
+    for (const QString id : {"other-1", "other-2", "flood-0-0", "id-1"}) {
+        other->write(Registration(id));
+        answers << NextAnswer(*other, otherReader);
+    }
+    EXPECT_EQ(answers.mid(0, 2), QStringList({"result", "result"}));
+    EXPECT_THAT(answers[2].toStdString(), HasSubstr("belongs to another connection"));
+    EXPECT_THAT(answers[3].toStdString(), HasSubstr("belongs to another connection"));
+    // An id that a connection of the flood holds stays its own.
+    ASSERT_FALSE(held[0].isEmpty());
+    flood[0]->write(Registration(held[0], "Other"));
     EXPECT_EQ(NextAnswer(*flood[0], readers[0]), "result");
+}
+
+// The rest of others' message that has begun to go out to a receiver cannot give way to anyone's need of room: a
+// receiver that takes nothing of it is closed (here after MaxStallSeconds), well before it would be as a silent client.
+TEST_F(ServerLimits, AReceiverThatTakesNothingOfABegunMessageIsClosed)
+{
+    Start({{"MaxMessageMB", "8"}, {"MaxConnectionMB", "20"}, {"MaxMemoryMB", "40"}, {"MaxStallSeconds", "3"}});
+    std::vector<std::unique_ptr<QTcpSocket>> stalled;
+    for (const QString name : {"stalled-0", "stalled-1"}) {
+        stalled.push_back(Stalled("127.0.0.2", Login(ServiceRole::Channels) + Registration(name, name),
+                                  Address(ServiceRole::Channels).Port));
+        EXPECT_EQ(Answers(*stalled.back(), 2), QStringList({"result", "result"}));
+    }
+    const auto reader = Listen("reader");
+    Wire::Reader heard;
+    const auto sender = ConnectToService(ServiceRole::Channels, "127.0.0.1");
+    const TDSAdminClient channel(*sender);
+    // Far more than the computer's own buffers take.
+    const QString message(7'000'000, u'a');
+    for (const QString to : {"stalled-0", "stalled-1", "Tests"})
+        EXPECT_TRUE(channel.BroadcastObjectToChannel(to, message)) << to.toStdString();
+    EXPECT_EQ(Hear(*reader, 1, heard), std::make_pair(1, qint64(0)));
+
+    const auto listed = [] {
+        return TBC_CallBack::ChannelClients("127.0.0.1", "stalled-0") +
+               TBC_CallBack::ChannelClients("127.0.0.1", "stalled-1");
+    };
+    for (const QDeadlineTimer deadline(40'000); !listed().isEmpty() && !deadline.hasExpired();)
+        QThread::msleep(50);
+    EXPECT_TRUE(listed().isEmpty()) << listed().join(", ").toStdString();
+    EXPECT_TRUE(channel.BroadcastObjectToChannel("Tests", message));
+    EXPECT_EQ(Hear(*reader, 1, heard), std::make_pair(1, qint64(0)));
+    EXPECT_FALSE(Closed(*reader, 10));
 }
 
 // Days that the server did not write itself, long before any day that the test may run on.
