@@ -8,6 +8,7 @@
 #include "Grids/extensions/frame/PivotForm.h"
 #include "core/QorvanApp.h"
 #include "reports/BC_Report.h"
+#include "session/AccountException.h"
 #include "session/BC_Usersession.h"
 #include "session/DC_user_Unit.h"
 #include "support/ReportLedger.h"
@@ -182,6 +183,49 @@ TEST_F(WorkbenchTest, TablesAndReportsGoByTheirNamesAndAReportOpensWithAResult)
         EXPECT_GT(window.Grid()->DataRowsCount(), 0) << "the statement of the first client";
         EXPECT_TRUE(window.Grid()->GridTitle.startsWith(TBC_Report(session, 63).ReportName() + " - "))
             << window.Grid()->GridTitle.toStdString();
+    }
+}
+
+// A table read raw knows no rights: the administrator opens any, never with the password digests, and a clerk who may
+// not see Huda is offered none and refused one by name, in his language, while the reports stay his.
+TEST_F(WorkbenchTest, OnlyTheAdministratorOpensTablesAndNoneShowsThePasswords)
+{
+    {
+        Workbench window(session);
+        EXPECT_GT(window.Tables()->count(), 0);
+        window.OpenTable("user_permissions");
+        ASSERT_TRUE(window.Grid());
+        EXPECT_GE(window.Grid()->DataRowsCount(), 1);
+        EXPECT_TRUE(window.Grid()->ColByName("User_Name"));
+        for (const QString secret : {"Password", "backup_password"})
+            EXPECT_FALSE(window.Grid()->ColByName(secret)) << secret.toStdString();
+        window.OpenTable("client");
+        EXPECT_EQ(window.Grid()->DataRowsCount(), 3) << "Samir, Huda and the supplier";
+    }
+
+    LoginAs(company.AddUser({.Accounts = {Samir.Account, Supplier.Account}}));
+    for (const QString code : {"ar", "en"}) {
+        SCOPED_TRACE(code.toStdString());
+        SpeakIn(code);
+        Workbench window(session);
+        window.show();
+        EXPECT_EQ(window.Tables()->count(), 0);
+        EXPECT_FALSE(window.Tables()->isVisible());
+        EXPECT_FALSE(Ui::Find<QPushButton>(window, "btnOpenTable").isVisible());
+        for (const QString table : {"client", "bill", "user_permissions", "acc_account"}) {
+            try {
+                window.OpenTable(table);
+                ADD_FAILURE() << table.toStdString() << " opens";
+            } catch (const EAccountException& refusal) {
+                EXPECT_EQ(refusal.ErrorCode, Workbench::TablesRefused);
+                EXPECT_EQ(refusal.Message(), session.Text(9336_tag));
+                EXPECT_FALSE(refusal.Message().isEmpty());
+            }
+            EXPECT_FALSE(window.Grid()) << table.toStdString();
+        }
+        EXPECT_GE(window.Reports()->findData(30), 0);
+        window.OpenReport(30);
+        EXPECT_GT(window.Grid()->DataRowsCount(), 0);
     }
 }
 
