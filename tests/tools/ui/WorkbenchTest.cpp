@@ -15,6 +15,9 @@
 #include "support/ui/UiTest.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QLibraryInfo>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -49,11 +52,11 @@ protected:
         AccApplication = nullptr;
     }
 
-    // The session's language, and its direction on the screen.
+    // The session's language, and Qt's own texts and the direction on the screen, as the workbench sets them.
     void SpeakIn(const QString& code)
     {
         session.SetLang_Code(code);
-        QApplication::setLayoutDirection(code == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        Look::UseLanguage(code, code == "ar");
     }
 
     // Every view fits the small screen, and every label and control of it reads as body text must.
@@ -248,6 +251,30 @@ TEST_F(WorkbenchTest, AReportThatRefusesItsFormSaysWhyAndTheWindowStays)
         EXPECT_TRUE(message->text().contains(session.Text(2686_tag))) << message->text().toStdString();
         EXPECT_EQ(window.Grid(), open) << "the table stays open";
         Ui::Screenshot(*message, "workbench-refusal-" + code);
+        message->close();
+    }
+}
+
+// Qt's own buttons, such as those of the workbench's warning, read in the user's language where Qt has its
+// translation, and in English again when he turns back to it.
+TEST_F(WorkbenchTest, QtsOwnButtonsSpeakTheUsersLanguage)
+{
+    const QString arabic = QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_ar.qm";
+    if (!QFile::exists(arabic))
+        GTEST_SKIP() << "Qt's Arabic translation is not installed: " << arabic.toStdString();
+    for (const auto& [code, ok, cancel] :
+         {std::tuple{"ar", "حسنًا", "ألغِ"}, std::tuple{"en", "OK", "Cancel"}, std::tuple{"ar", "حسنًا", "ألغِ"}}) {
+        SCOPED_TRACE(code);
+        SpeakIn(code);
+        Workbench window(session);
+        Look::ShowFitted(window, {1280, 800});
+        window.Warn(session.Text(9336_tag));
+        auto* message = window.findChild<QMessageBox*>();
+        ASSERT_TRUE(message);
+        EXPECT_EQ(message->button(QMessageBox::Ok)->text(), QString(ok));
+        QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QString(cancel));
+        Ui::Screenshot(*message, QString("workbench-warning-") + code);
         message->close();
     }
 }

@@ -15,6 +15,7 @@
 #include "session/AccountException.h"
 #include "session/BC_Usersession.h"
 #include "session/DC_user_Unit.h"
+#include "session/Languages.h"
 #include "workbench/window/Workbench.h"
 
 #include <QApplication>
@@ -42,7 +43,7 @@ int main(int argc, char** argv)
         AccApplication = session.AccApp.get();
         Demo::LogIn(session, options.value("company").toInt(), options.value("user"), options.value("password"),
                     options.value("lang"));
-        QApplication::setLayoutDirection(AccApplication->RTL_Layout ? Qt::RightToLeft : Qt::LeftToRight);
+        Look::UseLanguage(session.Languages->lang_Code, AccApplication->RTL_Layout);
 
         GridClassDefaults& grids = TQorvanStringGrid::Defaults();
         grids.ParentFrameClass = &TQGParentFrame::CreateFrameClass;
