@@ -9,9 +9,6 @@
 #include "session/Languages.h"
 #include "touch/Touch.h"
 
-#include <QLibraryInfo>
-#include <QTranslator>
-
 namespace {
 
 // Grids stand bare, and keep no layouts.
@@ -35,18 +32,6 @@ HostCallbacks TouchDialogs()
                 return InputTextDialog(prompt, {.Default = text, .Password = !mask.isNull()}).value_or(QString());
             },
     };
-}
-
-// The file dialogs and the editing menus are Qt's own, and speak the user's language only with Qt's translations.
-void TranslateQtDialogs(const QLocale& language)
-{
-    static std::unique_ptr<QTranslator> translator;
-    if (translator)
-        QCoreApplication::removeTranslator(translator.get());
-    translator = std::make_unique<QTranslator>();
-    if (!translator->load(language, "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
-        !QCoreApplication::installTranslator(translator.get()))
-        translator.reset();
 }
 
 }  // namespace
@@ -89,9 +74,8 @@ void TDataModule1::SelectLanguage(int position)
 void TDataModule1::ApplyLook()
 {
     Look::Apply();
-    QApplication::setLayoutDirection(IsRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    Look::UseLanguage(Session.Languages->lang_Code, IsRightToLeft());
     QLocale::setDefault(QLocale(Session.Languages->lang_Code));
-    TranslateQtDialogs(QLocale());
     QApplication::setFont(Look::Font(std::clamp(Settings.FontSize, SmallestFontSize, LargestFontSize)));
 
     InitStyles();

@@ -3,11 +3,14 @@
 #include "core/ui/FlatStyle.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QPainter>
 #include <QScreen>
+#include <QTranslator>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -122,6 +125,18 @@ void Look::ApplyToDesktop()
     QApplication::setStyle("Fusion");
     QApplication::setPalette(PaletteOn(Surface));
     QApplication::setFont(Font(10));
+}
+
+void Look::UseLanguage(const QString& code, bool rightToLeft)
+{
+    QApplication::setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    static std::unique_ptr<QTranslator> translator;
+    if (translator)
+        QCoreApplication::removeTranslator(translator.get());
+    translator = std::make_unique<QTranslator>();
+    if (!translator->load(QLocale(code), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(translator.get()))
+        translator.reset();
 }
 
 void Look::ShowFitted(QWidget& window, QSize wanted)

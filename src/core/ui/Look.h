@@ -42,6 +42,10 @@ constexpr QColor Success{0x4A, 0xDE, 0x80};
 void Apply();
 // For a program at a desk: the font and the colours, on standard widgets of their usual size.
 void ApplyToDesktop();
+// The language of the user, as far as Qt's own texts go: the direction of every window, and the translations of the
+// standard buttons of Qt's dialogs, its editing menus and its file dialogs, from Qt's folder of translations. A
+// language that has none there leaves them in English.
+void UseLanguage(const QString& code, bool rightToLeft);
 // Shows a window of a desktop program at the size that it wants, or maximised on a screen that has less room.
 void ShowFitted(QWidget& window, QSize wanted);
 

@@ -8,12 +8,16 @@
 #include "Grids/extensions/frame/PivotForm.h"
 #include "core/QorvanApp.h"
 #include "reports/BC_Report.h"
+#include "session/AccountException.h"
 #include "session/BC_Usersession.h"
 #include "session/DC_user_Unit.h"
 #include "support/ReportLedger.h"
 #include "support/ui/UiTest.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QLibraryInfo>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -48,11 +52,11 @@ protected:
         AccApplication = nullptr;
     }
 
-    // The session's language, and its direction on the screen.
+    // The session's language, and Qt's own texts and the direction on the screen, as the workbench sets them.
     void SpeakIn(const QString& code)
     {
         session.SetLang_Code(code);
-        QApplication::setLayoutDirection(code == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        Look::UseLanguage(code, code == "ar");
     }
 
     // Every view fits the small screen, and every label and control of it reads as body text must.
@@ -185,6 +189,49 @@ TEST_F(WorkbenchTest, TablesAndReportsGoByTheirNamesAndAReportOpensWithAResult)
     }
 }
 
+// A table read raw knows no rights: the administrator opens any, never with the password digests, and a clerk who may
+// not see Huda is offered none and refused one by name, in his language, while the reports stay his.
+TEST_F(WorkbenchTest, OnlyTheAdministratorOpensTablesAndNoneShowsThePasswords)
+{
+    {
+        Workbench window(session);
+        EXPECT_GT(window.Tables()->count(), 0);
+        window.OpenTable("user_permissions");
+        ASSERT_TRUE(window.Grid());
+        EXPECT_GE(window.Grid()->DataRowsCount(), 1);
+        EXPECT_TRUE(window.Grid()->ColByName("User_Name"));
+        for (const QString secret : {"Password", "backup_password"})
+            EXPECT_FALSE(window.Grid()->ColByName(secret)) << secret.toStdString();
+        window.OpenTable("client");
+        EXPECT_EQ(window.Grid()->DataRowsCount(), 3) << "Samir, Huda and the supplier";
+    }
+
+    LoginAs(company.AddUser({.Accounts = {Samir.Account, Supplier.Account}}));
+    for (const QString code : {"ar", "en"}) {
+        SCOPED_TRACE(code.toStdString());
+        SpeakIn(code);
+        Workbench window(session);
+        window.show();
+        EXPECT_EQ(window.Tables()->count(), 0);
+        EXPECT_FALSE(window.Tables()->isVisible());
+        EXPECT_FALSE(Ui::Find<QPushButton>(window, "btnOpenTable").isVisible());
+        for (const QString table : {"client", "bill", "user_permissions", "acc_account"}) {
+            try {
+                window.OpenTable(table);
+                ADD_FAILURE() << table.toStdString() << " opens";
+            } catch (const EAccountException& refusal) {
+                EXPECT_EQ(refusal.ErrorCode, Workbench::TablesRefused);
+                EXPECT_EQ(refusal.Message(), session.Text(9336_tag));
+                EXPECT_FALSE(refusal.Message().isEmpty());
+            }
+            EXPECT_FALSE(window.Grid()) << table.toStdString();
+        }
+        EXPECT_GE(window.Reports()->findData(30), 0);
+        window.OpenReport(30);
+        EXPECT_GT(window.Grid()->DataRowsCount(), 0);
+    }
+}
+
 // A report that refuses its form as it stands says why, and the window stays as it was.
 TEST_F(WorkbenchTest, AReportThatRefusesItsFormSaysWhyAndTheWindowStays)
 {
@@ -204,6 +251,30 @@ TEST_F(WorkbenchTest, AReportThatRefusesItsFormSaysWhyAndTheWindowStays)
         EXPECT_TRUE(message->text().contains(session.Text(2686_tag))) << message->text().toStdString();
         EXPECT_EQ(window.Grid(), open) << "the table stays open";
         Ui::Screenshot(*message, "workbench-refusal-" + code);
+        message->close();
+    }
+}
+
+// Qt's own buttons, such as those of the workbench's warning, read in the user's language where Qt has its
+// translation, and in English again when he turns back to it.
+TEST_F(WorkbenchTest, QtsOwnButtonsSpeakTheUsersLanguage)
+{
+    const QString arabic = QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_ar.qm";
+    if (!QFile::exists(arabic))
+        GTEST_SKIP() << "Qt's Arabic translation is not installed: " << arabic.toStdString();
+    for (const auto& [code, ok, cancel] :
+         {std::tuple{"ar", "حسنًا", "ألغِ"}, std::tuple{"en", "OK", "Cancel"}, std::tuple{"ar", "حسنًا", "ألغِ"}}) {
+        SCOPED_TRACE(code);
+        SpeakIn(code);
+        Workbench window(session);
+        Look::ShowFitted(window, {1280, 800});
+        window.Warn(session.Text(9336_tag));
+        auto* message = window.findChild<QMessageBox*>();
+        ASSERT_TRUE(message);
+        EXPECT_EQ(message->button(QMessageBox::Ok)->text(), QString(ok));
+        QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QString(cancel));
+        Ui::Screenshot(*message, QString("workbench-warning-") + code);
         message->close();
     }
 }

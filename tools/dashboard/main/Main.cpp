@@ -15,6 +15,7 @@
 #include "platform/Descriptors.h"
 #include "session/BC_Usersession.h"
 #include "session/DC_user_Unit.h"
+#include "session/Languages.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -45,7 +46,7 @@ int main(int argc, char** argv)
         AccApplication = session.AccApp.get();
         Demo::LogIn(session, options.value("company").toInt(), options.value("user"), options.value("password"),
                     options.value("lang"));
-        QApplication::setLayoutDirection(AccApplication->RTL_Layout ? Qt::RightToLeft : Qt::LeftToRight);
+        Look::UseLanguage(session.Languages->lang_Code, AccApplication->RTL_Layout);
         if (options.isSet("sample")) {
             TBC_db dashboard(session);
             dashboard.Load_Reports(true, 0);

@@ -12,8 +12,10 @@
 #include "core/ui/Look.h"
 #include "database/DatabaseUse.h"
 #include "demo/DemoCompany.h"
+#include "session/AccountException.h"
 #include "session/BC_Usersession.h"
 #include "session/DC_user_Unit.h"
+#include "session/Languages.h"
 #include "workbench/window/Workbench.h"
 
 #include <QApplication>
@@ -41,7 +43,7 @@ int main(int argc, char** argv)
         AccApplication = session.AccApp.get();
         Demo::LogIn(session, options.value("company").toInt(), options.value("user"), options.value("password"),
                     options.value("lang"));
-        QApplication::setLayoutDirection(AccApplication->RTL_Layout ? Qt::RightToLeft : Qt::LeftToRight);
+        Look::UseLanguage(session.Languages->lang_Code, AccApplication->RTL_Layout);
 
         GridClassDefaults& grids = TQorvanStringGrid::Defaults();
         grids.ParentFrameClass = &TQGParentFrame::CreateFrameClass;
@@ -49,9 +51,15 @@ int main(int argc, char** argv)
             .DBConnection = session.Connection.get(), .AppID = 41, .UserID = session.user->UserID};
 
         Workbench window(session);
-        if (options.isSet("table"))
-            window.OpenTable(options.value("table"));
-        else if (options.isSet("report"))
+        if (options.isSet("table")) {
+            // A user who may not open tables still has the reports.
+            try {
+                window.OpenTable(options.value("table"));
+            } catch (const EAccountException& refusal) {
+                std::fprintf(stderr, "%s\n", refusal.what());
+                QTimer::singleShot(0, &window, [&window, text = refusal.Message()] { window.Warn(text); });
+            }
+        } else if (options.isSet("report"))
             window.OpenReport(options.value("report").toInt());
         Look::ShowFitted(window, {1280, 800});
         const QString view = options.value("view");

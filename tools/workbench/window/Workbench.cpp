@@ -49,6 +49,36 @@ constexpr std::pair<const char*, Tag> NamedTables[] = {
     {"user_permissions", 442_tag},
 };
 
+// Columns that no table shows, whoever opens it: the stored password digests, which the report server's login takes
+// as they are, and the backup password, which opens the company's backups. No one needs to read them on a screen.
+constexpr std::pair<const char*, const char*> SecretColumns[] = {
+    {"user_permissions", "Password"},
+    {"user_permissions", "backup_password"},
+};
+
+bool IsSecret(const QString& table, const QString& column)
+{
+    return std::ranges::any_of(SecretColumns, [&](const auto& secret) {
+        return table.compare(QLatin1String(secret.first), Qt::CaseInsensitive) == 0 &&
+               column.compare(QLatin1String(secret.second), Qt::CaseInsensitive) == 0;
+    });
+}
+
+// The columns of a table that may be shown, in their order; all of them when the database knows no such table, so that
+// its error says so.
+Sql ShownColumns(Tconnection& connection, const QString& table)
+{
+    const TQuery columns = connection.Query(Sql(R"(select column_name from information_schema.columns
+                                                   where table_schema = database() and table_name = {}
+                                                   order by ordinal_position)",
+                                                table));
+    QList<Sql> shown;
+    for (int at = 0; at < columns.RecordCount(); ++at)
+        if (const QString column = columns.RowAt(at)[0].AsString(); !IsSecret(table, column))
+            shown.append(Sql("{}", Identifier(column)));
+    return shown.isEmpty() ? Sql("*") : Sql::Join(shown);
+}
+
 TColDataType GridTypeOf(FieldKind kind)
 {
     switch (kind) {
@@ -88,8 +118,11 @@ Workbench::Workbench(Tu_session& session, QWidget* parent)
     auto* bar = new QHBoxLayout;
     FTables->setObjectName("cboTables");
     QList<std::pair<QString, QVariant>> tables;
+    // A table read raw passes by every rights condition that the reports and the lookups apply, so only the
+    // administrator, who passes every check, is offered them.
     for (const auto& [table, name] : NamedTables)
-        if (session.Connection->CheckIfQueryHaveResult(
+        if (session.user->IsAdmin &&
+            session.Connection->CheckIfQueryHaveResult(
                 Sql("select 1 from information_schema.tables where table_schema = database() and table_name = {}",
                     QString::fromLatin1(table))))
             tables.append({session.Text(name), QString::fromLatin1(table)});
@@ -125,10 +158,7 @@ Workbench::Workbench(Tu_session& session, QWidget* parent)
         try {
             OpenReport(FReports->currentData().toInt());
         } catch (const std::exception& error) {
-            auto* message = new QMessageBox(QMessageBox::Warning, windowTitle(), QString::fromUtf8(error.what()),
-                                            QMessageBox::Ok, this);
-            message->setAttribute(Qt::WA_DeleteOnClose);
-            message->open();
+            Warn(QString::fromUtf8(error.what()));
         }
     });
     // Nothing is open yet.
@@ -137,16 +167,28 @@ Workbench::Workbench(Tu_session& session, QWidget* parent)
     bar->addWidget(FTables, 1);
     bar->addWidget(openTable);
     bar->addSpacing(24);
+    FTables->setVisible(session.user->IsAdmin);
+    openTable->setVisible(session.user->IsAdmin);
     bar->addWidget(FReports, 1);
     bar->addWidget(runReport);
     FLayout->addLayout(bar);
 }
 
+void Workbench::Warn(const QString& text)
+{
+    auto* message = new QMessageBox(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
+    message->setAttribute(Qt::WA_DeleteOnClose);
+    message->open();
+}
+
 void Workbench::OpenTable(const QString& name)
 {
-    TQorvanStringGrid& grid = NewGrid("table_" + name);
-    TQuery query(*FSession.Connection, Sql("select * from {} limit 100000", Identifier(name)));
+    if (!FSession.user->IsAdmin)
+        FSession.Refuse(TablesRefused, 9336_tag);
+    TQuery query(*FSession.Connection,
+                 Sql("select {} from {} limit 100000", ShownColumns(*FSession.Connection, name), Identifier(name)));
     query.Open();
+    TQorvanStringGrid& grid = NewGrid("table_" + name);
     grid.AddRowNumCell();
     for (const TField& field : query.Fields)
         grid.AddCol({.Name = field.FieldName, .Title = field.FieldName, .DataType = GridTypeOf(field.Kind)});

@@ -17,11 +17,19 @@ class Workbench : public QWidget
 public:
     explicit Workbench(Tu_session& session, QWidget* parent = nullptr);
 
-    // By the table's name in the database; the box shows its name in the user's language.
+    // The code with which OpenTable refuses anyone but the administrator.
+    static constexpr int TablesRefused = 41001;
+
+    // By the table's name in the database; the box shows its name in the user's language. A table is read raw, past
+    // every right, so only the administrator opens one; the other users keep to the reports, which apply theirs. No
+    // table shows the password digests.
     void OpenTable(const QString& name);
     // A report that finds nothing on its form as it stands opens on the first card of a lookup that it leaves empty,
     // which its title names.
     void OpenReport(int number);
+
+    // Over the window, which stays as it is.
+    void Warn(const QString& text);
 
     TQorvanStringGrid* Grid() const { return FGrid; }
     // Each item holds the table's name in the database, or the report's number.
