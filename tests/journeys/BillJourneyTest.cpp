@@ -50,7 +50,10 @@ protected:
     {
         auto& barcode = Ui::Find<TQVEdit>(editor, "edtBarcode");
         Ui::Fill(barcode, code);
-        AnswerNextDialog([](QDialog& keypad) { Ui::Press(keypad, Qt::Key_Return); });
+        AnswerNextDialog([](QDialog& keypad) {
+            EXPECT_FALSE(Ui::Find<QWidget>(keypad, "keySign").isVisible()) << "a quantity is never negative";
+            Ui::Press(keypad, Qt::Key_Return);
+        });
         Ui::Press(barcode, Qt::Key_Return);
         EXPECT_TRUE(barcode.hasFocus()) << "the next code goes where this one went";
     }
@@ -146,6 +149,25 @@ TEST_F(BillJourney, ALineWithoutAQuantityIsNamed)
             Ui::Tap(editor, "BtnSaveBill");
             ASSERT_TRUE(editor.isVisible());
         }
+        AnswerNextDialog(Ui::Ok());
+        Ui::Tap(editor, "BtnCancel");
+    });
+    EXPECT_EQ(Bills(), bills);
+}
+
+// Fourteen nines on the keypad make a quantity whose total would keep no true cents: the save says the largest.
+TEST_F(BillJourney, AQuantityTooLargeToKeepIsRefusedWithTheLargest)
+{
+    VisitNextClient();
+    const int bills = Bills();
+    WithSalesBill([&](TFBill& editor) {
+        Scan(editor, SmallOil);
+        AnswerNextDialog(Ui::Keypad("99999999999999"));
+        TapCell(editor, "ColMatAmount", 0);
+        AnswerNextDialog(Ui::Message("Line 1 (Olive oil 500 ml) has a quantity too large to keep exactly; the largest "
+                                     "is 9,999,999,999,999.99"));
+        Ui::Tap(editor, "BtnSaveBill");
+        ASSERT_TRUE(editor.isVisible());
         AnswerNextDialog(Ui::Ok());
         Ui::Tap(editor, "BtnCancel");
     });
