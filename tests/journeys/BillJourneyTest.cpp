@@ -155,6 +155,21 @@ TEST_F(BillJourney, ALineWithoutAQuantityIsNamed)
     EXPECT_EQ(Bills(), bills);
 }
 
+// A code that no item has is said so, with the code, and stays in the barcode field to be mended.
+TEST_F(BillJourney, AnUnknownBarcodeIsNamedAndKept)
+{
+    VisitNextClient();
+    WithSalesBill([&](TFBill& editor) {
+        auto& barcode = Ui::Find<TQVEdit>(editor, "edtBarcode");
+        Ui::Fill(barcode, "6289999");
+        Ui::Press(barcode, Qt::Key_Return);
+        EXPECT_EQ(Ui::ToastText(), "No item has this barcode or code: 6289999");
+        EXPECT_EQ(barcode.Text(), "6289999");
+        AnswerNextDialog(Ui::Ok());
+        Ui::Tap(editor, "BtnCancel");
+    });
+}
+
 // Fourteen nines on the keypad make a quantity whose total would keep no true cents: the save says the largest.
 TEST_F(BillJourney, AQuantityTooLargeToKeepIsRefusedWithTheLargest)
 {
@@ -265,7 +280,7 @@ TEST_F(BillJourney, TheVisitsBillIsReopenedEditedAndDeletedWithItsPaperNote)
     EXPECT_EQ(BillEvents(), 1);
 
     WithSalesBill([&](TFBill& editor) {
-        AnswerNextDialog(Ui::Message("delete"));
+        AnswerNextDialog(Ui::Message("delete it?\rSales 1 : 117.88"));
         AnswerNextDialog(Ui::Message("paper notes"));
         Ui::Tap(editor, "BtnDelBill");
     });

@@ -84,6 +84,11 @@ TEST_F(ReportsJourney, AStatementWithoutAClientWaitsForTheSearch)
         EXPECT_TRUE(Result(form).IsEmpty());
         EXPECT_FALSE(Ui::Find(form, "BtnPrint").isEnabled());
         EXPECT_TRUE(Ui::Find(form, "TSGTotals").isHidden());
+        // A run of no one asks for the client, and the panel stays open to choose one.
+        AnswerNextDialog(Ui::Message("Please choose a client"));
+        Ui::Tap(form, "BtnSearch");
+        EXPECT_TRUE(Ui::Find(form, "BtnSearch").isVisible());
+        EXPECT_TRUE(Ui::ToastText().isEmpty());
         Ui::Tap(form, "BtnCancel");
     });
 }

@@ -73,7 +73,10 @@ void TFBill::ShowMatsPage(const QString& text)
     const bool existed = FindBillMatList_Temp != nullptr;
     edtMatSearch->SetText(text);
     if (!SearchMats()) {
-        ShowToast(FApp.TranslateTag(9879_tag));
+        // The code stays, selected: it can be mended, or the next scan replaces it.
+        ShowToast(FApp.TranslateTag(9584_tag) + ' ' + text);
+        edtBarcode->SetText(text);
+        edtBarcode->SelectAll();
         return;
     }
     ToolBar->hide();
