@@ -374,6 +374,7 @@ TEST_F(BillJourney, ItemsGoByTheNamesOfTheScreensLanguage)
             Ui::Tap(editor, "BtnMatsCancel");
 
             Ui::Tap(editor, "BtnPayLater");
+            EXPECT_EQ(Ui::Find<TQVButton>(editor, "BtnPrint").Caption(), inArabic ? "حفظ وطباعة" : "Save and print");
             AnswerNextDialog([](QDialog& preview) {
                 Ui::Tap(preview, "btnExport");
                 Ui::Tap(preview, "btnClose");
@@ -720,6 +721,8 @@ TEST_F(BillJourney, AFailedPrintIsReported)
     report.Exports.DoReport = [](const PrintJob&, PrintServices&) -> int { throw Exception("Out of paper"); };
     AnswerNextDialog([&](QDialog& dialog) {
         auto& editor = dynamic_cast<TFBill&>(dialog);
+        // Viewed, the bill is only printed; one that may change is saved first, as the button says.
+        EXPECT_EQ(Ui::Find<TQVButton>(editor, "BtnPrint").Caption(), "Print");
         AnswerNextDialog(Ui::Message("Out of paper"));
         Ui::Tap(editor, "BtnPrint");
         ASSERT_TRUE(editor.isVisible());
