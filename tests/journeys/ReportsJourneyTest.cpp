@@ -288,8 +288,11 @@ TEST_F(ReportsJourney, TheStatementAndTheTargetsNameTheirItemsWholeInTheScreensL
             WithStatement([&](QDialog& form) {
                 for (const QString& name : names)
                     EXPECT_TRUE(ResultText(form).contains(name)) << name.toStdString();
+                // The demo stored its kinds of dealing in Arabic; each screen says them in its own language.
+                EXPECT_TRUE(ResultText(form).contains(inArabic ? "زبون" : "Customer"));
                 if (!inArabic) {
                     EXPECT_FALSE(ResultText(form).contains(arabic(1)));
+                    EXPECT_FALSE(ResultText(form).contains("زبون"));
                 }
                 if (checkWhole(form, upright))
                     scrolled << where;
