@@ -68,8 +68,13 @@ TEST_F(ReportsJourney, TheStatementOfTheVisitsClientShowsItsPostingsAndTotalsAnd
         Ui::Tap(form, "btnShowBillDetails");
         EXPECT_EQ(Result(form).DataRowsCount(), rows);
 
-        AnswerNextDialog([](QDialog& preview) {
+        // The statement and its preview cover the program's window, which need not fill the screen.
+        EXPECT_EQ(form.geometry(), Home().geometry());
+        AnswerNextDialog([&](QDialog& preview) {
             EXPECT_EQ(preview.objectName(), "PrintPreview");
+            EXPECT_EQ(preview.geometry(), Home().geometry());
+            // A window manager would stretch a maximised preview over the whole screen.
+            EXPECT_FALSE(preview.windowState() & Qt::WindowMaximized);
             Ui::Tap(preview, "btnClose");
         });
         Ui::Tap(form, "BtnPrint");
