@@ -3,6 +3,7 @@
 #include "Grids/view/GridPainter.h"
 #include "accounts/vouchers/Bond.h"
 #include "app/documents/bills/BillForm.h"
+#include "app/home/HomeReports.h"
 #include "app/home/Today.h"
 #include "app/reports/ReportScreen.h"
 #include "app/shared/Figures.h"
@@ -273,6 +274,13 @@ TEST_F(ReportsJourney, TheStatementAndTheTargetsNameTheirItemsWholeInTheScreensL
                 if (grid.MergedRect(col->ColIndex(), row).width() > 1 || (figuresOnly && !figures) ||
                     grid.GetDisplayCell(col->ColIndex(), row).isEmpty())
                     continue;
+                const QString text = col->DisplayText(*grid.GetRowObject(row));
+                // A text that wraps at its spaces shows whole, word by word.
+                if (!figures && col->Wraps()) {
+                    EXPECT_EQ(Look::LinesOf(grid.font(), text, col->Width() - 20).join(u' '), text.simplified())
+                        << col->Title().toStdString() << ": " << text.toStdString() << " is broken inside a word";
+                    continue;
+                }
                 const double scale = figuresOnly ? GridPainter::SmallestFigureScale : 1;
                 EXPECT_LE(painter.CellWidth(*col, *grid.GetRowObject(row), scale), col->Width())
                     << col->Title().toStdString() << ": " << col->DisplayText(*grid.GetRowObject(row)).toStdString()
@@ -317,4 +325,44 @@ TEST_F(ReportsJourney, TheStatementAndTheTargetsNameTheirItemsWholeInTheScreensL
     }
     // The English titles take more room: upright, that statement scrolls.
     EXPECT_EQ(scrolled, QStringList{"en-720x1280"});
+}
+
+// The client balances have many columns: a name that lacks room wraps at its spaces instead of being cut, on the small
+// screens in both languages.
+TEST_F(ReportsJourney, TheClientBalancesWrapANameThatLacksRoom)
+{
+    VisitNextClient();
+    company.NewPurchase(Demo::Supplier, {{Oil500, 10, 9.50}})->SaveData();
+    company.NewSale(app.Visit->FClient->Client_ID, {{Oil500, 2, 12.50}})->SaveData();
+    WriteReceipt();
+    for (const bool inArabic : {false, true}) {
+        app.SelectLanguage(inArabic ? 0 : 1);
+        for (const QSize size : {QSize(1280, 720), QSize(1366, 768)}) {
+            const QString where = QString("%1-%2x%3").arg(inArabic ? "ar" : "en").arg(size.width()).arg(size.height());
+            SCOPED_TRACE(where.toStdString());
+            ShowHome(size);
+            AnswerNextDialog([&](QDialog& form) {
+                Ui::Tap(form, "BtnSearch");
+                Ui::Settle();
+                const TQorvanStringGrid& grid = Result(form);
+                const TQorvanGridCol& names = *grid.ColByName("cname");
+                const GridPainter painter(grid);
+                int wrapped = 0;
+                for (int row = grid.FirstDataRow(); row < grid.RowCount(); ++row) {
+                    const QString name = names.DisplayText(*grid.GetRowObject(row));
+                    if (painter.CellWidth(names, *grid.GetRowObject(row)) <= names.Width())
+                        continue;
+                    ++wrapped;
+                    ASSERT_TRUE(names.Wraps()) << name.toStdString() << " is cut";
+                    EXPECT_EQ(Look::LinesOf(grid.font(), name, names.Width() - 12).join(u' '), name.simplified());
+                }
+                if (size.width() == 1280) {
+                    EXPECT_GT(wrapped, 0) << "nothing to wrap: the case shows nothing";
+                }
+                Ui::Screenshot(form, "balances-" + where);
+                Ui::Tap(form, "BtnCancel");
+            });
+            ShowServerReport(app, HomeReport::ClientBalances, 0);
+        }
+    }
 }
