@@ -327,8 +327,8 @@ TEST_F(ReportsJourney, TheStatementAndTheTargetsNameTheirItemsWholeInTheScreensL
     EXPECT_EQ(scrolled, QStringList{"en-720x1280"});
 }
 
-// The client balances have many columns: a name that lacks room wraps at its spaces instead of being cut, on the small
-// screens in both languages.
+// The client balances have many columns: on the small screens, in both languages, a name that lacks room wraps at its
+// spaces instead of being cut, and gives what its longest word leaves to the texts that cannot wrap.
 TEST_F(ReportsJourney, TheClientBalancesWrapANameThatLacksRoom)
 {
     VisitNextClient();
@@ -345,17 +345,23 @@ TEST_F(ReportsJourney, TheClientBalancesWrapANameThatLacksRoom)
                 Ui::Tap(form, "BtnSearch");
                 Ui::Settle();
                 const TQorvanStringGrid& grid = Result(form);
-                const TQorvanGridCol& names = *grid.ColByName("cname");
                 const GridPainter painter(grid);
+                // In English on the smallest screen the codes and dates beside them, which have no space to
+                // wrap at, still lack room: there only the names are held to it.
+                const bool everyColumn = inArabic || size.width() > 1280;
                 int wrapped = 0;
-                for (int row = grid.FirstDataRow(); row < grid.RowCount(); ++row) {
-                    const QString name = names.DisplayText(*grid.GetRowObject(row));
-                    if (painter.CellWidth(names, *grid.GetRowObject(row)) <= names.Width())
-                        continue;
-                    ++wrapped;
-                    ASSERT_TRUE(names.Wraps()) << name.toStdString() << " is cut";
-                    EXPECT_EQ(Look::LinesOf(grid.font(), name, names.Width() - 12).join(u' '), name.simplified());
-                }
+                for (const TQorvanGridCol* col : grid.VisibleCols())
+                    for (int row = grid.FirstDataRow();
+                         row < grid.RowCount() && (everyColumn || col->Name() == "cname"); ++row) {
+                        const QString text = col->DisplayText(*grid.GetRowObject(row));
+                        if (text.isEmpty() || col->IsNumeric() || col->IsTemporal() ||
+                            painter.CellWidth(*col, *grid.GetRowObject(row)) <= col->Width())
+                            continue;
+                        ++wrapped;
+                        EXPECT_TRUE(col->Wraps())
+                            << col->Title().toStdString() << ": " << text.toStdString() << " is cut";
+                        EXPECT_EQ(Look::LinesOf(grid.font(), text, col->Width() - 12).join(u' '), text.simplified());
+                    }
                 if (size.width() == 1280) {
                     EXPECT_GT(wrapped, 0) << "nothing to wrap: the case shows nothing";
                 }

@@ -395,6 +395,15 @@ int GridPainter::TitleFitWidth(const TQorvanGridCol& col) const
     return fit;
 }
 
+int GridPainter::WordWidth(const TQorvanGridCol& col, const TQorvanGridRow& row) const
+{
+    const QFont font = StyleOf(col, row).Font;
+    int width = 0;
+    for (const QString& word : Look::WrapWords(col.DisplayText(row)))
+        width = std::max(width, Look::TextSize(font, word).width());
+    return width + 2 * Padding + 2;
+}
+
 int GridPainter::CellWidth(const TQorvanGridCol& col, const TQorvanGridRow& row, double scale) const
 {
     const QFont font = StyleOf(col, row).Font;

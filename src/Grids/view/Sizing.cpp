@@ -46,6 +46,16 @@ bool HasSpaces(const TQorvanStringGrid& grid, const TQorvanGridCol& col, const T
     return false;
 }
 
+int LongestWord(const GridPainter& painter, const TQorvanGridCol& col, const TQorvanGridRowList& rows)
+{
+    constexpr size_t Sample = 50;
+    int width = 0;
+    for (size_t at = 0; at < rows.size(); ++at)
+        if (at < Sample || at + Sample >= rows.size())
+            width = std::max(width, painter.WordWidth(col, *rows[at]));
+    return width;
+}
+
 // Columns wider than what they hold give the difference to those that lack room for theirs, the columns that hold
 // nothing first, and each column that lacks little before those that lack much, so that as many as can show whole.
 // A column keeps at least its least width; one whose texts wrap neither gives nor takes.
@@ -189,12 +199,29 @@ void TQorvanStringGrid::FitColsToWidth()
         givenWay[*widestEmpty] = true;
         shares -= sharing[*widestEmpty]->FWidth;
     }
-    // A text that lacks room even so wraps at its spaces, its row growing, rather than being cut.
+    // A text that lacks room even so wraps at its spaces, its row growing, rather than being cut. Wrapped, it needs
+    // only its longest word, and lends the rest to the texts that cannot wrap.
     if (fits && EmptyColsGiveWay) {
+        QList<Sharer> wrapped;
+        bool anyWraps = false;
         for (size_t at = 0; at < sharing.size(); ++at) {
             TQorvanGridCol& col = *sharing[at];
-            col.FFittedWrap = !givenWay[at] && !col.WrapText && !col.IsNumeric() && !col.IsTemporal() &&
-                              holding[at] > col.FFittedWidth && HasSpaces(*this, col, rows);
+            const bool figures = col.IsNumeric() || col.IsTemporal();
+            col.FFittedWrap = !givenWay[at] && !col.WrapText && !figures && holding[at] > col.FFittedWidth &&
+                              HasSpaces(*this, col, rows);
+            anyWraps = anyWraps || col.FFittedWrap;
+            const int width = col.FFittedWidth;
+            if (givenWay[at] || figures || col.WrapText)
+                wrapped << Sharer{.Width = width, .Least = width, .Holding = 0, .Wraps = true};
+            else
+                wrapped << Sharer{width, LeastWidth(painter, col, rows, FZoom, 1),
+                                  col.FFittedWrap ? LongestWord(painter, col, rows) : holding[at], false};
+        }
+        if (anyWraps) {
+            Lend(wrapped);
+            for (size_t at = 0; at < sharing.size(); ++at)
+                if (!wrapped[at].Wraps)
+                    sharing[at]->FFittedWidth = wrapped[at].Width;
         }
     }
     // A result that scrolls whatever its columns give up has no room to save: each column then shows what it holds

@@ -59,9 +59,8 @@ QFont FittingWords(const QFont& font, const QString& text, qreal width)
 {
     const QFontMetricsF metrics(font);
     qreal widest = 0;
-    for (const QString& line : ForDisplay(text, false, true).split(QChar::LineSeparator))
-        for (const QString& word : line.split(u' ', Qt::SkipEmptyParts))
-            widest = std::max(widest, metrics.horizontalAdvance(word));
+    for (const QString& word : Look::WrapWords(text))
+        widest = std::max(widest, metrics.horizontalAdvance(word));
     if (widest <= width || width <= 0)
         return font;
     const qreal scale = std::max(0.75, width / widest);
@@ -206,6 +205,14 @@ QSize MeasureText(const QFont& unfitted, const QString& text, int wrapWidth)
 }
 
 }  // namespace
+
+QStringList Look::WrapWords(const QString& text)
+{
+    QStringList words;
+    for (const QString& line : ForDisplay(text, false, true).split(QChar::LineSeparator))
+        words += line.split(u' ', Qt::SkipEmptyParts);
+    return words;
+}
 
 QStringList Look::LinesOf(const QFont& font, const QString& text, int wrapWidth)
 {
