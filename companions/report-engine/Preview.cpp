@@ -6,8 +6,22 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 namespace {
+
+// The preview covers the program's window that it opens over, whatever smaller windows stand between, within that
+// window's screen; the whole screen where there is none.
+QRect ProgramWindowBounds(const QWidget* owner)
+{
+    const QWidget* program = owner ? owner->window() : nullptr;
+    for (const QWindow* handle = program ? program->windowHandle() : nullptr; handle && handle->transientParent();
+         handle = handle->transientParent())
+        if (const QWidget* below = QWidget::find(handle->transientParent()->winId()))
+            program = below;
+    const QRect screen = (program ? program->screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    return program && program->isVisible() ? program->geometry().intersected(screen) : screen;
+}
 
 // Paints only the pages in view, so that a long report opens at once.
 class Pages : public QWidget
@@ -59,10 +73,11 @@ PreviewDialog::PreviewDialog(const Document& document, const Actions& actions) :
     setObjectName("PrintPreview");
     setWindowTitle(actions.Title);
     // Without a window manager, as on a kiosk device, nothing honours the maximised state: the preview takes the
-    // screen itself, or it opens at the size of its button bar.
-    const QWidget* owner = parentWidget();
-    setGeometry((owner ? owner->screen() : QGuiApplication::primaryScreen())->availableGeometry());
-    setWindowState(Qt::WindowMaximized);
+    // program's window itself, or it opens at the size of its button bar.
+    const QRect bounds = ProgramWindowBounds(parentWidget());
+    setGeometry(bounds);
+    if (bounds == screen()->availableGeometry())
+        setWindowState(Qt::WindowMaximized);
 
     auto* title = new QLabel(actions.Title);
     title->setTextFormat(Qt::PlainText);

@@ -154,13 +154,14 @@ void TDC_Client::MoveAccountToNewSide()
     account.update();
 }
 
+// The old kind may have been written in another language than this session's.
 void TDC_Client::TurnLinksToNewSide() const
 {
     FUsersession.Connection->Execute(
         Sql(R"(update client_accs set IsSuplier = {} where IsSuplier = {} and Client_Id = {};
-               update client_accs set Client_acc_Type = {} where Client_acc_Type = {} and Client_Id = {})",
+               update client_accs set Client_acc_Type = {} where Client_acc_Type in {} and Client_Id = {})",
             IsSuplier, FOld_IsSuplier, Client_ID, ClientAccountKindName(FUsersession, IsSuplier),
-            ClientAccountKindName(FUsersession, FOld_IsSuplier), Client_ID));
+            ClientAccountKindNames(FUsersession, FOld_IsSuplier), Client_ID));
 }
 
 void TDC_Client::CreateAccount()

@@ -1,5 +1,6 @@
 #include "platform/Numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -94,4 +95,10 @@ Extended FromDouble(double value)
     char buffer[32];
     const char* end = std::to_chars(buffer, std::end(buffer), value).ptr;
     return TryStrToFloat(std::string_view(buffer, std::size_t(end - buffer))).value_or(value);
+}
+
+Extended LargestExactFigure(int decimals)
+{
+    decimals = std::clamp(decimals, 0, ExactDigits - 1);
+    return (std::pow(10.0L, ExactDigits) - 1) / std::pow(10.0L, decimals);
 }

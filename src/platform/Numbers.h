@@ -21,3 +21,9 @@ int StrToIntDef(QStringView text, int fallback);
 
 // The decimal number that a double stands for: 0.1 gives 0.1L, which a plain conversion does not.
 Extended FromDouble(double value);
+
+// Figures travel through the database, through Extended and as JSON numbers, which are doubles: all three keep 15
+// significant digits exactly, and no more. The largest figure kept to `decimals` is therefore 10^(15 - decimals) less
+// its last decimal: 9,999,999,999,999.99 with two.
+inline constexpr int ExactDigits = 15;
+Extended LargestExactFigure(int decimals);

@@ -2,6 +2,7 @@
 #include "catalogue/Client.h"
 #include "session/MereonRtti.h"
 #include "session/options/Options.h"
+#include "session/writers/ClientWriters.h"
 #include "session/writers/CustomFieldWriter.h"
 #include "support/SessionTest.h"
 
@@ -152,6 +153,35 @@ TEST_F(ClientCard, ACustomerBecomesASupplier)
     EXPECT_EQ(Account(client.Client_Acc_ID).Acc_FatherAcc, Template::Suppliers);
     EXPECT_EQ(Account(client.Client_Acc_ID).Acc_direct, 1);
     EXPECT_EQ(company.Count("client_accs", Sql("IsSuplier = 'Y' and Client_acc_Type = {}", session.Text(3291_tag))), 1);
+}
+
+// The kind of an account is stored in the language of whoever saved the card: an English screen shows the customer
+// saved in Arabic as a customer, a kind that a person named stays, and turning the client round in English still
+// turns the kind that Arabic wrote.
+TEST_F(ClientCard, AnAccountKindIsShownAndTurnedInEveryLanguage)
+{
+    TBC_Client client(session);
+    client.Client_Name = "Mill";
+    client.SaveData();
+    Db.Insert(Sql("insert into client_accs set Client_Id = {}, Acc_Id = {}, Client_acc_Type = 'Loans'",
+                  client.Client_ID, client.Client_Acc_ID));
+    const auto kinds = [&](const Sql& kind) {
+        QStringList texts;
+        for (const auto& row : Db.Query(
+                 Sql("select {} from client_accs where Client_Id = {} order by Client_accId", kind, client.Client_ID)))
+            texts << row[0].AsString();
+        return texts;
+    };
+    const auto shown = [&] { return kinds(ClientAccountKindShown(session, "Client_acc_Type")); };
+    EXPECT_EQ(shown(), (QStringList{"زبون", "Loans"}));
+    UseEnglish();
+    EXPECT_EQ(shown(), (QStringList{"Customer", "Loans"}));
+
+    client.IsSuplier = true;
+    client.SetClassExternalEvents(Answer(true));
+    client.SaveData();
+    EXPECT_EQ(kinds("Client_acc_Type"), (QStringList{"Supplier", "Loans"}));
+    EXPECT_EQ(shown(), (QStringList{"Supplier", "Loans"}));
 }
 
 TEST_F(ClientCard, AnExistingAccountBringsItsHistoryUnlessItIsShared)

@@ -50,7 +50,10 @@ protected:
     {
         auto& barcode = Ui::Find<TQVEdit>(editor, "edtBarcode");
         Ui::Fill(barcode, code);
-        AnswerNextDialog([](QDialog& keypad) { Ui::Press(keypad, Qt::Key_Return); });
+        AnswerNextDialog([](QDialog& keypad) {
+            EXPECT_FALSE(Ui::Find<QWidget>(keypad, "keySign").isVisible()) << "a quantity is never negative";
+            Ui::Press(keypad, Qt::Key_Return);
+        });
         Ui::Press(barcode, Qt::Key_Return);
         EXPECT_TRUE(barcode.hasFocus()) << "the next code goes where this one went";
     }
@@ -152,6 +155,40 @@ TEST_F(BillJourney, ALineWithoutAQuantityIsNamed)
     EXPECT_EQ(Bills(), bills);
 }
 
+// A code that no item has is said so, with the code, and stays in the barcode field to be mended.
+TEST_F(BillJourney, AnUnknownBarcodeIsNamedAndKept)
+{
+    VisitNextClient();
+    WithSalesBill([&](TFBill& editor) {
+        auto& barcode = Ui::Find<TQVEdit>(editor, "edtBarcode");
+        Ui::Fill(barcode, "6289999");
+        Ui::Press(barcode, Qt::Key_Return);
+        EXPECT_EQ(Ui::ToastText(), "No item has this barcode or code: 6289999");
+        EXPECT_EQ(barcode.Text(), "6289999");
+        AnswerNextDialog(Ui::Ok());
+        Ui::Tap(editor, "BtnCancel");
+    });
+}
+
+// Fourteen nines on the keypad make a quantity whose total would keep no true cents: the save says the largest.
+TEST_F(BillJourney, AQuantityTooLargeToKeepIsRefusedWithTheLargest)
+{
+    VisitNextClient();
+    const int bills = Bills();
+    WithSalesBill([&](TFBill& editor) {
+        Scan(editor, SmallOil);
+        AnswerNextDialog(Ui::Keypad("99999999999999"));
+        TapCell(editor, "ColMatAmount", 0);
+        AnswerNextDialog(Ui::Message("Line 1 (Olive oil 500 ml) has a quantity too large to keep exactly; the largest "
+                                     "is 9,999,999,999,999.99"));
+        Ui::Tap(editor, "BtnSaveBill");
+        ASSERT_TRUE(editor.isVisible());
+        AnswerNextDialog(Ui::Ok());
+        Ui::Tap(editor, "BtnCancel");
+    });
+    EXPECT_EQ(Bills(), bills);
+}
+
 // A chosen material's cell also shows its amount, and still has room for the whole price and balance.
 TEST_F(BillJourney, AChosenMaterialsCellShowsItsWholePriceAndBalance)
 {
@@ -243,7 +280,7 @@ TEST_F(BillJourney, TheVisitsBillIsReopenedEditedAndDeletedWithItsPaperNote)
     EXPECT_EQ(BillEvents(), 1);
 
     WithSalesBill([&](TFBill& editor) {
-        AnswerNextDialog(Ui::Message("delete"));
+        AnswerNextDialog(Ui::Message("delete it?\rSales 1 : 117.88"));
         AnswerNextDialog(Ui::Message("paper notes"));
         Ui::Tap(editor, "BtnDelBill");
     });
@@ -337,6 +374,7 @@ TEST_F(BillJourney, ItemsGoByTheNamesOfTheScreensLanguage)
             Ui::Tap(editor, "BtnMatsCancel");
 
             Ui::Tap(editor, "BtnPayLater");
+            EXPECT_EQ(Ui::Find<TQVButton>(editor, "BtnPrint").Caption(), inArabic ? "حفظ وطباعة" : "Save and print");
             AnswerNextDialog([](QDialog& preview) {
                 Ui::Tap(preview, "btnExport");
                 Ui::Tap(preview, "btnClose");
@@ -683,6 +721,8 @@ TEST_F(BillJourney, AFailedPrintIsReported)
     report.Exports.DoReport = [](const PrintJob&, PrintServices&) -> int { throw Exception("Out of paper"); };
     AnswerNextDialog([&](QDialog& dialog) {
         auto& editor = dynamic_cast<TFBill&>(dialog);
+        // Viewed, the bill is only printed; one that may change is saved first, as the button says.
+        EXPECT_EQ(Ui::Find<TQVButton>(editor, "BtnPrint").Caption(), "Print");
         AnswerNextDialog(Ui::Message("Out of paper"));
         Ui::Tap(editor, "BtnPrint");
         ASSERT_TRUE(editor.isVisible());

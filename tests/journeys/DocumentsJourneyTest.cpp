@@ -90,7 +90,7 @@ TEST_F(DocumentsJourney, AReceiptIsTakenReopenedAndDeletedWithItsVisitEvent)
     EXPECT_EQ(Events(VisitEvent::Bond), 1);
 
     WithForm("btnBond1", [&](QDialog& form) {
-        AnswerNextDialog(Ui::Message("delete"));
+        AnswerNextDialog(Ui::Message("Do you really want to delete it?\rReceipt : 200"));
         Ui::Tap(form, "BtnDelelte");
     });
     EXPECT_EQ(company.Count("acc_bonds", Sql("Bn_Id = {}", bond)), 0);
@@ -163,7 +163,8 @@ TEST_F(DocumentsJourney, ChequesAreWrittenEditedAndDeletedWithTheirEvents)
 
     AnswerNextDialog(Ui::Pick(0));
     WithForm("btnPaperNote1", [&](QDialog& form) {
-        AnswerNextDialog(Ui::Message("delete"));
+        // The question says which cheque goes.
+        AnswerNextDialog(Ui::Message("Do you really want to delete it?\rCheque C-2001 : 350"));
         Ui::Tap(form, "BtnDelelte");
     });
     EXPECT_EQ(company.Count("paper_note", Sql("pn_id = {}", first)), 0);
@@ -209,13 +210,13 @@ TEST_F(DocumentsJourney, AChequeSaysWhatItLacksAndAsksAboutADistantMaturity)
     VisitNextClient();
     const int distant = Today().Year() + NearDateYears + 1;
     WithForm("btnPaperNote1", [&](QDialog& form) {
-        AnswerNextDialog(Ui::Message("Enter the amount of the note"));
+        AnswerNextDialog(Ui::Message("Cheque: enter the amount"));
         Ui::Tap(form, "BtnOk");
         Key(form, "edt_pn_value", "250-");
         AnswerNextDialog(Ui::Message(session.Text(9541_tag)));
         Ui::Tap(form, "BtnOk");
         Key(form, "edt_pn_value", "C250");
-        AnswerNextDialog(Ui::Message("Enter the note number"));
+        AnswerNextDialog(Ui::Message("Cheque: enter the number"));
         Ui::Tap(form, "BtnOk");
         Ui::Fill(Ui::Find<TQVEdit>(form, "edt_pn_number"), "C-3001");
 

@@ -279,6 +279,23 @@ TEST_F(HomeJourney, ABackupIsRestoredAndTheLoginStartsAgain)
     EXPECT_EQ(session.Connection->RunSelect("select count(*) from client where Client_ID = 1", 0), 1);
 }
 
+// On the smallest screen the side menu shows each of its entries whole, the last one too, in both languages.
+TEST_F(HomeJourney, TheMenuShowsEveryEntryWholeOnASmallScreen)
+{
+    for (const int language : {0, 1}) {
+        app.SelectLanguage(language);
+        Login();
+        ShowHome(QSize(1280, 720));
+        Ui::Tap(Home(), "BtnMenu");
+        Ui::Settle();
+        Ui::Screenshot(Home(), QString("menu-%1-1280x720").arg(language));
+        for (const char* entry : {"BtnAddClient", "btnBackup", "btnRestore", "BtnLogout"}) {
+            const QWidget& item = Ui::Find(Home(), entry);
+            EXPECT_EQ(item.visibleRegion().boundingRect(), item.rect()) << entry << " in language " << language;
+        }
+    }
+}
+
 // With TARVO_SCREENSHOTS set, this is also how to look at them.
 TEST_F(HomeJourney, EveryScreenFitsBothOrientationsAndDirections)
 {

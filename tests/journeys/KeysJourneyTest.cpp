@@ -155,16 +155,17 @@ TEST_F(KeysJourney, TheSideMenuKeepsTheKeysAndClosesOnEscape)
     EXPECT_FALSE(drawer.isAncestorOf(home.focusWidget()));
 }
 
-// A print's preview takes the whole screen by itself, as on a device with no window manager.
-TEST_F(KeysJourney, ThePreviewOfAPrintFillsTheScreen)
+// A print's preview takes the program's whole window by itself, as on a device with no window manager; there the
+// window is the screen.
+TEST_F(KeysJourney, ThePreviewOfAPrintFillsTheProgramsWindow)
 {
     session.ini_option->SetAutoPrintBill("1");
     VisitNextClient();
     AnswerNextDialog([this](QDialog& form) {
         Ui::Type(form, "20");
-        AnswerNextDialog([](QDialog& preview) {
+        AnswerNextDialog([this](QDialog& preview) {
             EXPECT_EQ(preview.objectName(), "PrintPreview");
-            EXPECT_EQ(preview.geometry(), preview.screen()->availableGeometry());
+            EXPECT_EQ(preview.geometry(), Home().geometry());
             Ui::Press(preview, Qt::Key_Escape);
         });
         Ui::Press(form, Qt::Key_Return);

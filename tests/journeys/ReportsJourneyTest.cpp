@@ -3,6 +3,7 @@
 #include "Grids/view/GridPainter.h"
 #include "accounts/vouchers/Bond.h"
 #include "app/documents/bills/BillForm.h"
+#include "app/home/HomeReports.h"
 #include "app/home/Today.h"
 #include "app/reports/ReportScreen.h"
 #include "app/shared/Figures.h"
@@ -68,8 +69,13 @@ TEST_F(ReportsJourney, TheStatementOfTheVisitsClientShowsItsPostingsAndTotalsAnd
         Ui::Tap(form, "btnShowBillDetails");
         EXPECT_EQ(Result(form).DataRowsCount(), rows);
 
-        AnswerNextDialog([](QDialog& preview) {
+        // The statement and its preview cover the program's window, which need not fill the screen.
+        EXPECT_EQ(form.geometry(), Home().geometry());
+        AnswerNextDialog([&](QDialog& preview) {
             EXPECT_EQ(preview.objectName(), "PrintPreview");
+            EXPECT_EQ(preview.geometry(), Home().geometry());
+            // A window manager would stretch a maximised preview over the whole screen.
+            EXPECT_FALSE(preview.windowState() & Qt::WindowMaximized);
             Ui::Tap(preview, "btnClose");
         });
         Ui::Tap(form, "BtnPrint");
@@ -84,6 +90,11 @@ TEST_F(ReportsJourney, AStatementWithoutAClientWaitsForTheSearch)
         EXPECT_TRUE(Result(form).IsEmpty());
         EXPECT_FALSE(Ui::Find(form, "BtnPrint").isEnabled());
         EXPECT_TRUE(Ui::Find(form, "TSGTotals").isHidden());
+        // A run of no one asks for the client, and the panel stays open to choose one.
+        AnswerNextDialog(Ui::Message("Please choose a client"));
+        Ui::Tap(form, "BtnSearch");
+        EXPECT_TRUE(Ui::Find(form, "BtnSearch").isVisible());
+        EXPECT_TRUE(Ui::ToastText().isEmpty());
         Ui::Tap(form, "BtnCancel");
     });
 }
@@ -263,6 +274,13 @@ TEST_F(ReportsJourney, TheStatementAndTheTargetsNameTheirItemsWholeInTheScreensL
                 if (grid.MergedRect(col->ColIndex(), row).width() > 1 || (figuresOnly && !figures) ||
                     grid.GetDisplayCell(col->ColIndex(), row).isEmpty())
                     continue;
+                const QString text = col->DisplayText(*grid.GetRowObject(row));
+                // A text that wraps at its spaces shows whole, word by word.
+                if (!figures && col->Wraps()) {
+                    EXPECT_EQ(Look::LinesOf(grid.font(), text, col->Width() - 20).join(u' '), text.simplified())
+                        << col->Title().toStdString() << ": " << text.toStdString() << " is broken inside a word";
+                    continue;
+                }
                 const double scale = figuresOnly ? GridPainter::SmallestFigureScale : 1;
                 EXPECT_LE(painter.CellWidth(*col, *grid.GetRowObject(row), scale), col->Width())
                     << col->Title().toStdString() << ": " << col->DisplayText(*grid.GetRowObject(row)).toStdString()
@@ -283,8 +301,11 @@ TEST_F(ReportsJourney, TheStatementAndTheTargetsNameTheirItemsWholeInTheScreensL
             WithStatement([&](QDialog& form) {
                 for (const QString& name : names)
                     EXPECT_TRUE(ResultText(form).contains(name)) << name.toStdString();
+                // The demo stored its kinds of dealing in Arabic; each screen says them in its own language.
+                EXPECT_TRUE(ResultText(form).contains(inArabic ? "زبون" : "Customer"));
                 if (!inArabic) {
                     EXPECT_FALSE(ResultText(form).contains(arabic(1)));
+                    EXPECT_FALSE(ResultText(form).contains("زبون"));
                 }
                 if (checkWhole(form, upright))
                     scrolled << where;
@@ -304,4 +325,50 @@ TEST_F(ReportsJourney, TheStatementAndTheTargetsNameTheirItemsWholeInTheScreensL
     }
     // The English titles take more room: upright, that statement scrolls.
     EXPECT_EQ(scrolled, QStringList{"en-720x1280"});
+}
+
+// The client balances have many columns: on the small screens, in both languages, a name that lacks room wraps at its
+// spaces instead of being cut, and gives what its longest word leaves to the texts that cannot wrap.
+TEST_F(ReportsJourney, TheClientBalancesWrapANameThatLacksRoom)
+{
+    VisitNextClient();
+    company.NewPurchase(Demo::Supplier, {{Oil500, 10, 9.50}})->SaveData();
+    company.NewSale(app.Visit->FClient->Client_ID, {{Oil500, 2, 12.50}})->SaveData();
+    WriteReceipt();
+    for (const bool inArabic : {false, true}) {
+        app.SelectLanguage(inArabic ? 0 : 1);
+        for (const QSize size : {QSize(1280, 720), QSize(1366, 768)}) {
+            const QString where = QString("%1-%2x%3").arg(inArabic ? "ar" : "en").arg(size.width()).arg(size.height());
+            SCOPED_TRACE(where.toStdString());
+            ShowHome(size);
+            AnswerNextDialog([&](QDialog& form) {
+                Ui::Tap(form, "BtnSearch");
+                Ui::Settle();
+                const TQorvanStringGrid& grid = Result(form);
+                const GridPainter painter(grid);
+                // In English on the smallest screen the codes and dates beside them, which have no space to
+                // wrap at, still lack room: there only the names are held to it.
+                const bool everyColumn = inArabic || size.width() > 1280;
+                int wrapped = 0;
+                for (const TQorvanGridCol* col : grid.VisibleCols())
+                    for (int row = grid.FirstDataRow();
+                         row < grid.RowCount() && (everyColumn || col->Name() == "cname"); ++row) {
+                        const QString text = col->DisplayText(*grid.GetRowObject(row));
+                        if (text.isEmpty() || col->IsNumeric() || col->IsTemporal() ||
+                            painter.CellWidth(*col, *grid.GetRowObject(row)) <= col->Width())
+                            continue;
+                        ++wrapped;
+                        EXPECT_TRUE(col->Wraps())
+                            << col->Title().toStdString() << ": " << text.toStdString() << " is cut";
+                        EXPECT_EQ(Look::LinesOf(grid.font(), text, col->Width() - 12).join(u' '), text.simplified());
+                    }
+                if (size.width() == 1280) {
+                    EXPECT_GT(wrapped, 0) << "nothing to wrap: the case shows nothing";
+                }
+                Ui::Screenshot(form, "balances-" + where);
+                Ui::Tap(form, "BtnCancel");
+            });
+            ShowServerReport(app, HomeReport::ClientBalances, 0);
+        }
+    }
 }

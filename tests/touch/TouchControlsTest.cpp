@@ -231,4 +231,29 @@ TEST_F(TouchControls, ColourChannelsStopAtTheirLimits)
     EXPECT_EQ(LightenColor({10, 100, 250}, 10, 0, 10), QColor(20, 100, 255));
 }
 
+// A tile's name wraps at its spaces, a number keeps its unit, and a word that is too wide for the line is drawn
+// smaller rather than broken; only a word far too wide is broken still.
+TEST(WrappedText, BreaksAtSpacesAndKeepsANumberWithItsUnit)
+{
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(16);
+    font.setBold(true);
+    const QFontMetricsF metrics(font);
+    const auto width = [&](const QString& text) { return int(metrics.horizontalAdvance(text)); };
+    const struct
+    {
+        QString Text;
+        int Width;
+        QStringList Lines;
+    } cases[] = {
+        {"Sunflower oil 2 l", width("Sunflower") - 4, {"Sunflower", "oil 2 l"}},
+        {"Butter ghee 250 g", width("Butter ghee 250") + 2, {"Butter ghee", "250 g"}},
+        {"Sunflower oil 500 ml", width("Sunflower oil 500") + 2, {"Sunflower oil", "500 ml"}},
+        {"زيت دوار الشمس 2 لتر", width("زيت دوار الشمس 2") + 2, {"زيت دوار الشمس", "2 لتر"}},
+    };
+    for (const auto& [text, room, lines] : cases)
+        EXPECT_EQ(Look::LinesOf(font, text, room), lines) << text.toStdString() << " in " << room;
+    EXPECT_GT(Look::LinesOf(font, "Sunflower", width("Sunflower") / 2).size(), 1);
+}
+
 }  // namespace

@@ -38,6 +38,23 @@ TEST_F(TouchDialogs, KeypadBuildsTheNumberThatWasTapped)
     EXPECT_EQ(EditFloatByKeypad("Amount", 7), std::nullopt);
 }
 
+// A quantity or a price is never negative: its keypad shows no sign key, and a typed minus does nothing.
+TEST_F(TouchDialogs, AnUnsignedKeypadHasNoSignKey)
+{
+    AnswerNextDialog([](QDialog& dialog) {
+        EXPECT_FALSE(Ui::Find<QWidget>(dialog, "keySign").isVisible());
+        Ui::Type(dialog, "-12-");
+        EXPECT_EQ(Ui::Find<TQVPanel>(dialog, "Display").Caption(), "12");
+        Ui::Press(dialog, Qt::Key_Return);
+    });
+    EXPECT_EQ(EditFloatByKeypad("Quantity", 3, {.Signed = false}), 12);
+    AnswerNextDialog([](QDialog& dialog) {
+        EXPECT_TRUE(Ui::Find<QWidget>(dialog, "keySign").isVisible());
+        Ui::Press(dialog, Qt::Key_Escape);
+    });
+    EditFloatByKeypad("Amount", 3);
+}
+
 TEST_F(TouchDialogs, KeypadTakesArabicDigitsFromAKeyboard)
 {
     AnswerNextDialog([](QDialog& dialog) {

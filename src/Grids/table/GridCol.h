@@ -139,6 +139,8 @@ public:
     int MaxPicWidth = 400;                  ///< Pictures wider than this are kept smaller; 0 is no limit.
     bool ChangeColHeightByColWidth = true;  ///< A row grows to show its picture at the column's width.
     bool WrapText = false;
+    /// Wrapped at its spaces: asked for, or where a grid fitted to its width has no more room for its texts.
+    bool Wraps() const { return WrapText || FFittedWrap; }
     bool FixedWidth = false;  ///< Left alone by the automatic sizing.
     bool AllowMove = true;
     bool AllowSort = true;
@@ -192,6 +194,7 @@ private:
     // Of a grid fitted to its width; a column that holds nothing may give up all its room to texts that lack it.
     static constexpr int Collapsed = -1;
     int FFittedWidth = 0;
+    bool FFittedWrap = false;
     bool FVisible = true;
     bool FHidden = false;
     bool FSticky = false;

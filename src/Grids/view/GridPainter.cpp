@@ -228,7 +228,7 @@ void GridPainter::PaintText(QPainter& painter, const TQorvanGridCol& col, const 
             style.Font = Scaled(style.Font, std::max(SmallestFigureScale, FigureMargin * room.width() / needed));
     painter.setFont(style.Font);
     painter.setPen(style.Ink);
-    const bool wraps = col.WrapText && !figure;
+    const bool wraps = col.Wraps() && !figure;
     const QString shown = WithPlainBreaks(text);
     Look::DrawText(painter, room, wraps ? shown : QString(shown).replace(u'\n', u' '),
                    int(Alignment(col) | Qt::AlignVCenter) | (wraps ? Qt::TextWordWrap : 0),
@@ -357,7 +357,7 @@ int GridPainter::RowHeight(const TQorvanGridRow& row) const
         if (isTitleRow &&
             (!col->ColGroupTitle().isEmpty() || (col->Title().contains(u' ') && TitleWidth(*col) > col->Width()))) {
             height = std::max(height, 2 * Look::LineHeight(Font(fsSmall, true)) + TextMargin);
-        } else if (col->WrapText && row.Row() >= FGrid.FixedRows()) {
+        } else if (col->Wraps() && !col->IsNumeric() && !col->IsTemporal() && row.Row() >= FGrid.FixedRows()) {
             const int width = std::max(1, Padded({0, 0, col->Width(), 1}).width());
             height = std::max(
                 height,
@@ -393,6 +393,15 @@ int GridPainter::TitleFitWidth(const TQorvanGridCol& col) const
     while (room(fit) < least)
         ++fit;
     return fit;
+}
+
+int GridPainter::WordWidth(const TQorvanGridCol& col, const TQorvanGridRow& row) const
+{
+    const QFont font = StyleOf(col, row).Font;
+    int width = 0;
+    for (const QString& word : Look::WrapWords(col.DisplayText(row)))
+        width = std::max(width, Look::TextSize(font, word).width());
+    return width + 2 * Padding + 2;
 }
 
 int GridPainter::CellWidth(const TQorvanGridCol& col, const TQorvanGridRow& row, double scale) const

@@ -18,6 +18,8 @@ public:
     /// At `scale` of the cell's font, as a figure is drawn when its column is short of room (with the margin that
     /// it then keeps), down to SmallestFigureScale.
     int CellWidth(const TQorvanGridCol& col, const TQorvanGridRow& row, double scale = 1) const;
+    /// The width that the cell's longest word needs, as its text wraps at spaces.
+    int WordWidth(const TQorvanGridCol& col, const TQorvanGridRow& row) const;
     int TitleWidth(const TQorvanGridCol& col) const;
     // The least width in which the title fits, on two lines when it has a space.
     int TitleFitWidth(const TQorvanGridCol& col) const;

@@ -34,6 +34,28 @@ int Holding(const TQorvanStringGrid& grid, const GridPainter& painter, const TQo
     return width;
 }
 
+// A text of the column that lacks room could break at a space.
+bool HasSpaces(const TQorvanStringGrid& grid, const TQorvanGridCol& col, const TQorvanGridRowList& rows)
+{
+    constexpr size_t Sample = 50;
+    for (size_t at = 0; at < rows.size(); ++at)
+        if ((at < Sample || at + Sample >= rows.size()) &&
+            grid.MergedRect(col.ColIndex(), rows[at]->Row()).size() == QSize(1, 1) &&
+            col.DisplayText(*rows[at]).trimmed().contains(u' '))
+            return true;
+    return false;
+}
+
+int LongestWord(const GridPainter& painter, const TQorvanGridCol& col, const TQorvanGridRowList& rows)
+{
+    constexpr size_t Sample = 50;
+    int width = 0;
+    for (size_t at = 0; at < rows.size(); ++at)
+        if (at < Sample || at + Sample >= rows.size())
+            width = std::max(width, painter.WordWidth(col, *rows[at]));
+    return width;
+}
+
 // Columns wider than what they hold give the difference to those that lack room for theirs, the columns that hold
 // nothing first, and each column that lacks little before those that lack much, so that as many as can show whole.
 // A column keeps at least its least width; one whose texts wrap neither gives nor takes.
@@ -108,8 +130,10 @@ void TQorvanStringGrid::CancelAutoFit()
 // smallest are too many does the grid scroll.
 void TQorvanStringGrid::FitColsToWidth()
 {
-    for (const auto& col : FCols)
+    for (const auto& col : FCols) {
         col->FFittedWidth = 0;
+        col->FFittedWrap = false;
+    }
     if (FFit != Fit::GridWidth)
         return;
 
@@ -175,6 +199,31 @@ void TQorvanStringGrid::FitColsToWidth()
         givenWay[*widestEmpty] = true;
         shares -= sharing[*widestEmpty]->FWidth;
     }
+    // A text that lacks room even so wraps at its spaces, its row growing, rather than being cut. Wrapped, it needs
+    // only its longest word, and lends the rest to the texts that cannot wrap.
+    if (fits && EmptyColsGiveWay) {
+        QList<Sharer> wrapped;
+        bool anyWraps = false;
+        for (size_t at = 0; at < sharing.size(); ++at) {
+            TQorvanGridCol& col = *sharing[at];
+            const bool figures = col.IsNumeric() || col.IsTemporal();
+            col.FFittedWrap = !givenWay[at] && !col.WrapText && !figures && holding[at] > col.FFittedWidth &&
+                              HasSpaces(*this, col, rows);
+            anyWraps = anyWraps || col.FFittedWrap;
+            const int width = col.FFittedWidth;
+            if (givenWay[at] || figures || col.WrapText)
+                wrapped << Sharer{.Width = width, .Least = width, .Holding = 0, .Wraps = true};
+            else
+                wrapped << Sharer{width, LeastWidth(painter, col, rows, FZoom, 1),
+                                  col.FFittedWrap ? LongestWord(painter, col, rows) : holding[at], false};
+        }
+        if (anyWraps) {
+            Lend(wrapped);
+            for (size_t at = 0; at < sharing.size(); ++at)
+                if (!wrapped[at].Wraps)
+                    sharing[at]->FFittedWidth = wrapped[at].Width;
+        }
+    }
     // A result that scrolls whatever its columns give up has no room to save: each column then shows what it holds
     // whole, its figures at their size, up to the width of the grid, where a longer text is still cut. A grid that is
     // written in keeps its columns in sight.
@@ -203,7 +252,7 @@ bool TQorvanStringGrid::ShowsEveryCellWhole() const
 {
     const GridPainter painter(*this);
     return std::ranges::all_of(VisibleCols(), [&](const TQorvanGridCol* col) {
-        return col->WrapText || col->Width() >= Holding(*this, painter, *col, VisibleRows());
+        return col->Wraps() || col->Width() >= Holding(*this, painter, *col, VisibleRows());
     });
 }
 

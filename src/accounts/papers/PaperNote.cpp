@@ -127,10 +127,11 @@ bool TDC_PaperNote::CheckData()
         return false;
     if (pn_fto_accid == 0)
         FSession.Refuse(2002, 2880_tag, 1338_tag);
+    // The note is named by its type, so that a cheque asks for the cheque's amount and number.
     if (pn_value == 0)
-        FSession.Refuse(2003, 9542_tag);
+        FSession.Refuse(2003, PaperNoteType->Display_Name + ": " + FSession.Text(9542_tag));
     if (pn_number.trimmed().isEmpty())
-        FSession.Refuse(2004, 9543_tag);
+        FSession.Refuse(2004, PaperNoteType->Display_Name + ": " + FSession.Text(9543_tag));
     if (!accounts.CheckClientCurrencyValidation(pn_fto_accid, pn_curid))
         FSession.Refuse(2005, 4664_tag);
     CheckClient();

@@ -7,6 +7,7 @@
 #include "session/MereonRtti.h"
 #include "session/options/Options.h"
 #include "session/records/CustomFields.h"
+#include "session/writers/ClientWriters.h"
 
 namespace {
 
@@ -61,11 +62,12 @@ Sql NameItems(const Tu_session& session)
 {
     const Sql client = session.NameColumn("Client_Name", "Client_EName");
     return Sql(R"({} as FRAccName, acc_account.Acc_Code as FAcc_Code, acc_account.Acc_direct as FAcc_direct,
-                  concat({}, ' ', Client_acc_Type) as FCtype, {} as FClient_Name, Cur_Code as FCur_Code,
+                  concat({}, ' ', {}) as FCtype, {} as FClient_Name, Cur_Code as FCur_Code,
                   {} as FCC_Name, client.Client_ID as FClient_ID)",
                Sql("(select {} from acc_account as counter where counter.Acc_Id = line.MM_RAcc_Id)",
                    session.NameColumn("counter.Acc_Name", "counter.Acc_ename")),
-               client, client, session.NameColumn("CC_Name", "CC_eName"));
+               client, ClientAccountKindShown(session, "Client_acc_Type"), client,
+               session.NameColumn("CC_Name", "CC_eName"));
 }
 
 // Onto a table called "line".

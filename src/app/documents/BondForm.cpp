@@ -31,6 +31,7 @@ private:
     void AfterSave() override;
     bool MayDelete() const override { return HasRight(DocumentRight::Delete); }
     void Delete() override { FBond.Delete(); }
+    QString Described() const override { return ToolBar->Caption() + " : " + edtBondValue->Text(); }
     void Print() override { FBond.Print(FindClient->Id()); }
 
     ClientBond& FBond;

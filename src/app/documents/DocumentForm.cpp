@@ -115,12 +115,16 @@ void DocumentForm::accept()
     });
 }
 
+QString DocumentForm::Described() const
+{
+    return ToolBar->Caption();
+}
+
 void DocumentForm::AskAndDelete()
 {
     Finish([this]() -> std::optional<int> {
         // The question names the document, so that the user knows what goes.
-        if (!MayDelete() ||
-            !ShowDialogMsg(DialogKind::Warning, FApp.TranslateTag(4196_tag) + "\r" + ToolBar->Caption()))
+        if (!MayDelete() || !ShowDialogMsg(DialogKind::Warning, FApp.TranslateTag(4196_tag) + "\r" + Described()))
             return {};
         Delete();
         return 0;

@@ -36,6 +36,8 @@ protected:
     virtual void AfterSave() {}
     virtual bool MayDelete() const { return false; }
     virtual void Delete() {}
+    // What the question before a delete names: the kind of document, and what tells it from others of its kind.
+    virtual QString Described() const;
     virtual void Print() {}
     virtual bool HasUnsavedInput() const { return true; }
 

@@ -34,6 +34,10 @@ private:
     void AfterSave() override;
     bool MayDelete() const override { return HasRight(DocumentRight::Delete); }
     void Delete() override { FPaper.Delete(); }
+    QString Described() const override
+    {
+        return ToolBar->Caption() + u' ' + edt_pn_number->Text() + " : " + edt_pn_value->Text();
+    }
     void Print() override;
     bool HasUnsavedInput() const override { return !FPaper.IsStored() || FSaveFailed || Essentials() != FLoaded; }
 

@@ -179,7 +179,8 @@ QLayout* TFrmMain::MakeSideMenu()
     lbl_UserName = Named("lbl_UserName", new TQVPanel({}, Styles::Title()));
     lbl_UserName->SetICon("account_circle");
     lbl_UserName->SetIconSize(40);
-    auto* user = new TQVPanel(Padded(Row({lbl_UserName})));
+    // No higher than the foot, so that every entry of the menu stands whole on a screen 720 high.
+    auto* user = new TQVPanel(Padded(Row({lbl_UserName}), Look::Gap));
     user->SetColor(PrimaryShade(9));
     user->SetRound(0);
 

@@ -185,6 +185,12 @@ void TfrmReport::RunReport()
 {
     btnCols->setEnabled(true);
     Parameters->ReadParamControls();
+    // A statement of no one would only come back empty.
+    if (FReport.Id == HomeReport::AccountStatement && Parameters->ClientId() == 0) {
+        SplitView->SetOpened(true);
+        ShowInfoDialog(FApp.TranslateTag(4242_tag));
+        return;
+    }
     ApplyShowOptions();
     FDateLines = Parameters->DateLines();
     try {

@@ -5,6 +5,7 @@
 #include "session/BC_Usersession.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
+#include "session/writers/ClientWriters.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ QList<MatchedColumn> MatchedColumns(const Tu_session& session)
 Sql OrderedSql(const Tu_session& session, int orderId, const Sql& keyColumns, const Sql& key)
 {
     return Sql(R"(select {}, sum(or_detail.Amount) as ReqAmt, min(Or_Detail_ID) as Or_Detail_ID, cust_or.Or_ID as orid,
-                         cust_or.order_id as orderid, {} as Ortype, {} as Client_Name, Client_acc_Type, Ortype_IO,
+                         cust_or.order_id as orderid, {} as Ortype, {} as Client_Name, {} as Client_acc_Type, Ortype_IO,
                          cust_or.Movement_Date, or_detail.m_count, or_detail.MatDiscount, or_detail.MatAdd,
                          or_detail.CalcUt_id, client.Client_ID, cust_or.Client_accid, or_detail.Price,
                          or_detail.Unit_ID, cust_or.or_storageid
@@ -52,7 +53,8 @@ Sql OrderedSql(const Tu_session& session, int orderId, const Sql& keyColumns, co
                   where cust_or.Or_ID = {} and or_detail.Process_Id = 0
                   group by {})",
                keyColumns, session.NameColumn("Ortype_Name", "Ortype_EName"),
-               session.NameColumn("Client_Name", "Client_EName"), orderId, key);
+               session.NameColumn("Client_Name", "Client_EName"),
+               ClientAccountKindShown(session, "client_accs.Client_acc_Type"), orderId, key);
 }
 
 Sql DeliveredSql(int orderId, const Sql& keyColumns, const Sql& key)

@@ -89,6 +89,11 @@ void AcceptArabicDigits(QLineEdit* edit);
 void DrawText(QPainter& painter, const QRectF& rect, const QString& text, int flags, Qt::LayoutDirection direction);
 // The room that DrawText needs; words wrap when a width is given.
 QSize TextSize(const QFont& font, const QString& text, int wrapWidth = 0);
+// The lines into which DrawText wraps a text at that width: at spaces, a number with its short unit, and a word wider
+// than the line drawn smaller rather than broken, as far as three quarters of the size allow.
+QStringList LinesOf(const QFont& font, const QString& text, int wrapWidth);
+// What such a wrap never breaks: the words, a number with its unit as one.
+QStringList WrapWords(const QString& text);
 int LineHeight(const QFont& font);
 
 // The window that a new dialog belongs to: the topmost modal one, else the active one, else any that shows.

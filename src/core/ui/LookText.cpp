@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QTextLayout>
 #include <QValidator>
@@ -40,11 +41,35 @@ bool RunsRightToLeft(const QString& text, Qt::LayoutDirection screen)
                                      : text.isRightToLeft();
 }
 
-QString ForDisplay(QString text, bool rightToLeft)
+// Lines break at spaces, and a number keeps the short unit after it: "Butter ghee" over "250 g".
+QString ForDisplay(QString text, bool rightToLeft, bool wrap)
 {
     if (text.contains('\r') || text.contains('\n'))
         text.replace("\r\n", "\n").replace('\r', '\n').replace('\n', QChar::LineSeparator);
+    if (wrap) {
+        static const QRegularExpression unit(R"((?<=[0-9]) (?=\p{L}{1,3}(?: |$)))");
+        text.replace(unit, QString(QChar::Nbsp));
+    }
     return rightToLeft ? Look::KeepNumbersLeftToRight(text) : text;
+}
+
+// A word wider than the line is drawn smaller rather than broken inside it, down to three quarters of its size;
+// only a longer one is broken still.
+QFont FittingWords(const QFont& font, const QString& text, qreal width)
+{
+    const QFontMetricsF metrics(font);
+    qreal widest = 0;
+    for (const QString& word : Look::WrapWords(text))
+        widest = std::max(widest, metrics.horizontalAdvance(word));
+    if (widest <= width || width <= 0)
+        return font;
+    const qreal scale = std::max(0.75, width / widest);
+    QFont smaller(font);
+    if (font.pixelSize() > 0)
+        smaller.setPixelSize(std::max(1, int(font.pixelSize() * scale)));
+    else
+        smaller.setPointSizeF(font.pointSizeF() * scale);
+    return smaller;
 }
 
 void BreakIntoLines(QTextLayout& layout, bool rightToLeft, qreal width, bool wrap)
@@ -114,7 +139,7 @@ const QTextLayout& LaidOut(const QFont& font, const QString& text, bool rightToL
         return *found->second;
     if (known.size() >= MostKnown)
         known.clear();
-    auto layout = std::make_unique<QTextLayout>(ForDisplay(text, rightToLeft), font);
+    auto layout = std::make_unique<QTextLayout>(ForDisplay(text, rightToLeft, wrap), font);
     BreakIntoLines(*layout, rightToLeft, width, wrap);
     return *(known[std::move(key)] = std::move(layout));
 }
@@ -165,11 +190,13 @@ int Look::LineHeight(const QFont& font)
 
 namespace {
 
-QSize MeasureText(const QFont& font, const QString& text, int wrapWidth)
+QSize MeasureText(const QFont& unfitted, const QString& text, int wrapWidth)
 {
     const bool rightToLeft = RunsRightToLeft(text, Qt::RightToLeft);
-    QTextLayout layout(ForDisplay(text, rightToLeft), font);
-    BreakIntoLines(layout, rightToLeft, wrapWidth > 0 ? wrapWidth : Unbounded, wrapWidth > 0);
+    const bool wrap = wrapWidth > 0;
+    const QFont font = wrap ? FittingWords(unfitted, text, wrapWidth) : unfitted;
+    QTextLayout layout(ForDisplay(text, rightToLeft, wrap), font);
+    BreakIntoLines(layout, rightToLeft, wrap ? wrapWidth : Unbounded, wrap);
 
     qreal width = 0;
     for (int index = 0; index < layout.lineCount(); ++index)
@@ -178,6 +205,26 @@ QSize MeasureText(const QFont& font, const QString& text, int wrapWidth)
 }
 
 }  // namespace
+
+QStringList Look::WrapWords(const QString& text)
+{
+    QStringList words;
+    for (const QString& line : ForDisplay(text, false, true).split(QChar::LineSeparator))
+        words += line.split(u' ', Qt::SkipEmptyParts);
+    return words;
+}
+
+QStringList Look::LinesOf(const QFont& font, const QString& text, int wrapWidth)
+{
+    const bool rightToLeft = RunsRightToLeft(text, Qt::RightToLeft);
+    const QTextLayout& layout = LaidOut(FittingWords(font, text, wrapWidth), text, rightToLeft, wrapWidth, true);
+    QStringList lines;
+    for (int index = 0; index < layout.lineCount(); ++index) {
+        const QTextLine line = layout.lineAt(index);
+        lines << layout.text().mid(line.textStart(), line.textLength()).replace(QChar::Nbsp, u' ').trimmed();
+    }
+    return lines;
+}
 
 QSize Look::TextSize(const QFont& font, const QString& text, int wrapWidth)
 {
@@ -208,7 +255,12 @@ void Look::DrawText(QPainter& painter, const QRectF& rect, const QString& text, 
     if (text.isEmpty() || rect.width() <= 0)
         return;
     const bool rightToLeft = RunsRightToLeft(text, direction);
-    const QTextLayout& layout = LaidOut(painter.font(), text, rightToLeft, rect.width(), flags & Qt::TextWordWrap);
+    const bool wrap = flags & Qt::TextWordWrap;
+    const QFont unfitted = painter.font();
+    const auto restore = qScopeGuard([&] { painter.setFont(unfitted); });
+    if (wrap)
+        painter.setFont(FittingWords(unfitted, text, rect.width()));
+    const QTextLayout& layout = LaidOut(painter.font(), text, rightToLeft, rect.width(), wrap);
 
     const Qt::Alignment side = QStyle::visualAlignment(direction, Qt::Alignment(flags));
     const int lineHeight = LineHeight(painter.font());

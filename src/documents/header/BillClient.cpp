@@ -1,5 +1,6 @@
 #include "core/sql/Fields.h"
 #include "documents/header/BillParts.h"
+#include "session/writers/ClientWriters.h"
 
 namespace {
 
@@ -62,7 +63,8 @@ void TBillClient::SetClient(int id, int manipulateId)
                        join currency on client.Cur_Id = currency.Cur_id
            where client.Client_ID = {} and client.per_level <= {} {}
            order by client_accid limit 1)",
-        FSession.NameColumn("Client_Name", "Client_EName"), manipulateId > 0 ? Sql("client_acc_type") : Sql("''"), id,
+        FSession.NameColumn("Client_Name", "Client_EName"),
+        manipulateId > 0 ? ClientAccountKindShown(FSession, "client_acc_type") : Sql("''"), id,
         FSession.user->per_level, SqlIf(manipulateId > 0, Sql("and client_accid = {}", manipulateId))));
     if (client.IsEmpty())
         return;

@@ -6,6 +6,7 @@
 #include "documents/parts/OtherAccounts.h"
 #include "documents/parts/ProcessAccounts.h"
 #include "session/BC_Usersession.h"
+#include "session/writers/ClientWriters.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ void PostingLoader::LoadVoucher(int bondId)
     for (const Row& row :
          Read(Sql(R"(select MM_Acc_Id, MM_Val, MM_CC, MM_Note, MM_BD_ID, moves.Cur_Id, moves.Cur_Equal, MM_RAcc_Id,
                             MM_Date, mm_racc_autoset, moves.Client_accid, Acc_Code, {} as Acc_Name,
-                            concat({}, ' ', client_acc_type) as Client_type
+                            concat({}, ' ', {}) as Client_type
                      from acc_moneymoves as moves
                      join acc_account on acc_account.Acc_Id = MM_Acc_Id
                      left join client_accs on client_accs.client_accid = moves.Client_accid
@@ -82,7 +83,7 @@ void PostingLoader::LoadVoucher(int bondId)
                      where MM_Bn_Id = {}
                      order by MM_Id)",
                   FSession.NameColumn("Acc_Name", "Acc_EName"), FSession.NameColumn("Client_Name", "Client_EName"),
-                  bondId))) {
+                  ClientAccountKindShown(FSession, "client_acc_type"), bondId))) {
         const int link = row["MM_BD_ID"].AsInteger();
         if (link == ExtraLink::ChangesCost || link == ExtraLink::KeepsCost)
             TakeVoucherPosting(row, previous);

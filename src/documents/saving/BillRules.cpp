@@ -34,6 +34,8 @@ public:
     bool Pass()
     {
         RefuseIf(FIsEdit && FBill.LockOnEdit && !FBill.EditMode(), 1386, 3146_tag);
+        if (!FBill.CheckFigures())
+            return false;
         if (!FBill.ReftransFer && !PassRulesOfEntry())
             return false;
         if (!PassBranches())

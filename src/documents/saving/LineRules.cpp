@@ -4,6 +4,7 @@
 #include "documents/BillType.h"
 #include "documents/lines/BillDetail.h"
 #include "documents/saving/LineFindings.h"
+#include "platform/Pictures.h"
 #include "session/BC_Usersession.h"
 #include "session/DC_user_Unit.h"
 #include "session/Dc_Functions.h"
@@ -259,6 +260,34 @@ void FindLoss(TDc_bill_detail& line, LineFindings& losses)
 bool TBC_bill::CheckItems()
 {
     return LineRules(*this).Pass();
+}
+
+bool TBC_bill::CheckFigures() const
+{
+    // Sixteen digits are read only with their thousands apart, whatever the company's picture.
+    const auto shown = [](int decimals) {
+        const QString picture = decimals > 0 ? "#,##0." + QString(decimals, u'0') : "#,##0";
+        return std::pair{LargestExactFigure(decimals), FormatFloat(picture, LargestExactFigure(decimals))};
+    };
+    const auto [quantities, largestQuantity] = shown(Options().COUNT_AFTER_COMMA_COUNT);
+    const auto [amounts, largestAmount] = shown(Options().COUNT_AFTER_COMMA_PRICE);
+    for (TDc_bill_detail* line : bill_detailsList->Items()) {
+        if (line->Material_ID < 1)
+            continue;
+        const auto refuse = [&](Tag what, const QString& largest) {
+            return ShowException(LineTitle(*line) + u' ' + FSession.Text(what) + u' ' + largest, 1388, line);
+        };
+        if (std::max(std::fabs(line->TotalAmount()), std::fabs(line->UnitAmount())) > quantities)
+            return refuse(9580_tag, largestQuantity);
+        if (std::fabs(line->Price()) > amounts)
+            return refuse(9581_tag, largestAmount);
+        if (std::fabs(line->TotalPrice()) > amounts)
+            return refuse(9582_tag, largestAmount);
+    }
+    for (const Extended total : {BillDetialsTotal(), BillTotal(), TotalWithInsur()})
+        if (std::fabs(total) > amounts)
+            return ShowException(FSession.Text(9583_tag) + u' ' + largestAmount, 1388);
+    return true;
 }
 
 QString TBC_bill::LineTitle(const TDc_bill_detail& line) const

@@ -1,6 +1,7 @@
 // Bills, from the regular tables or those of the points of sale.
 #include "catalogue/stock/StorFunctions.h"
 #include "find/Lookup.h"
+#include "session/writers/ClientWriters.h"
 
 namespace {
 
@@ -127,8 +128,8 @@ Lookup FindIncomingBills(const Search& search)
 Lookup FindCreditBills(const Search& search)
 {
     const Sql client = search.Session.NameColumn("Client_Name", "Client_EName");
-    const Sql description("{}, client_accs.Client_acc_Type, ' ', {}, ' :', bill.bill_tid",
-                          search.Session.Text(3764_tag), client);
+    const Sql description("{}, {}, ' ', {}, ' :', bill.bill_tid", search.Session.Text(3764_tag),
+                          ClientAccountKindShown(search.Session, "client_accs.Client_acc_Type"), client);
     return {
         .Keys = {"Bill_ID", "billinfo"},
         .Columns = LeadingColumns(search, "bill", description) << Hidden("BType_iO") << Hidden("Bill_Bonds_ID"),

@@ -1,6 +1,7 @@
 // Clients with their account kinds, delegates, and the groups and targets of both.
 #include "accounts/AccFunctions.h"
 #include "find/Lookup.h"
+#include "session/writers/ClientWriters.h"
 
 namespace {
 
@@ -36,6 +37,12 @@ Sql UnderGroup(const Search& search, int group)
     return filter;
 }
 
+// In the screen's language where the program wrote it.
+Sql AccountKind(const Search& search)
+{
+    return Sql("{} as client_acc_type", ClientAccountKindShown(search.Session, "client_accs.client_acc_type"));
+}
+
 // An account that all clients share says nothing about one of them.
 LookupColumn ClientBalance(const Search& search, const Sql& expression, int width)
 {
@@ -46,13 +53,10 @@ LookupColumn ClientBalance(const Search& search, const Sql& expression, int widt
 
 QList<LookupColumn> ClientColumns(const Search& search, const Sql& name, const Sql& balance)
 {
-    return {Shown("client.Client_ID", 3613_tag, 35),
-            Shown(name, 220_tag, 150),
-            Shown("client_accs.client_acc_type", 607_tag, 50),
-            ClientBalance(search, balance, 65),
-            Hidden("client_accs.Acc_ID"),
-            Hidden("client_accs.client_accid"),
-            Hidden("client.Client_DisAcc_Acc")};
+    return {
+        Shown("client.Client_ID", 3613_tag, 35), Shown(name, 220_tag, 150),    Shown(AccountKind(search), 607_tag, 50),
+        ClientBalance(search, balance, 65),      Hidden("client_accs.Acc_ID"), Hidden("client_accs.client_accid"),
+        Hidden("client.Client_DisAcc_Acc")};
 }
 
 QList<LookupColumn> ContactColumns(bool wanted)
@@ -90,9 +94,8 @@ Lookup FindClients(const Search& search)
         .Keys = {"client_ID", "Client_Name", {}, "acc_balance"},
         .Columns = {Shown("client.client_ID", 537_tag, 25),
                     Shown(search.Name("Client_Name", "Client_EName"), 535_tag, 150),
-                    Shown("client_accs.client_acc_type", 607_tag, 40),
-                    ClientBalance(search, RoundedAccountBalance(), 100), Hidden("client_accs.Acc_ID"),
-                    Hidden("client_accs.client_accid")},
+                    Shown(AccountKind(search), 607_tag, 40), ClientBalance(search, RoundedAccountBalance(), 100),
+                    Hidden("client_accs.Acc_ID"), Hidden("client_accs.client_accid")},
         .From = ClientAccounts(),
         .Match = search.Like({R"(concat_ws(' ', ClientBarcode, Client_Name, Client_EName, client_f_name, Client_TEL,
                                            Client_Mobile, Client_tel2))",
@@ -112,7 +115,7 @@ Lookup FindClientsOfAccount(const Search& search)
     return {
         .Keys = {"client_accid", "Client_Name", {}, "acc_balance"},
         .Columns = {Hidden("client_accs.client_accid"), Shown(search.Name("Client_Name", "Client_EName"), 220_tag, 150),
-                    Shown("client_accs.client_acc_type", 607_tag, 50),
+                    Shown(AccountKind(search), 607_tag, 50),
                     search.Balance(Sql("{} as acc_balance", AccountBalance()), 65), Hidden("client.salesman_id")},
         .From = ClientAccounts(),
         .Match = search.Like({"concat_ws(' ', Client_Name, client_acc_type, Client_EName)"}),

@@ -1,15 +1,17 @@
 // Customer orders, and the references that tie bill lines to them.
 #include "catalogue/stock/StockSqlText.h"
 #include "find/Lookup.h"
+#include "session/writers/ClientWriters.h"
 
 namespace {
 
 Lookup FindOrders(const Search& search)
 {
     const Sql client = search.Session.NameColumn("Client_Name", "Client_EName");
-    const Sql description(
-        "cast(concat_ws(' ', {}, client_accs.Client_acc_Type, {}, {}, cust_or.Order_id) as char(253)) as orname",
-        search.Session.NameColumn("Ortype_Name", "Ortype_EName"), client, search.Session.Text(249_tag));
+    const Sql description("cast(concat_ws(' ', {}, {}, {}, {}, cust_or.Order_id) as char(253)) as orname",
+                          search.Session.NameColumn("Ortype_Name", "Ortype_EName"),
+                          ClientAccountKindShown(search.Session, "client_accs.Client_acc_Type"), client,
+                          search.Session.Text(249_tag));
     return {
         .Keys = {"Or_ID", "Ortype_Name"},
         .Columns = {Hidden("cust_or.Or_ID"), Shown(description, 1667_tag), Hidden("cust_or.Order_Type"),

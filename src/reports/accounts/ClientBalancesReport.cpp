@@ -11,6 +11,7 @@
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
 #include "session/records/VoucherOrigin.h"
+#include "session/writers/ClientWriters.h"
 
 namespace {
 
@@ -167,9 +168,9 @@ Sql ClientItems(const ReportValues& values, const ReportCurrency& currency)
                    session.Functions->GetRoundPriceDigits(), column);
     };
     QList<Sql> items{"min(MM_Acc_Id) as MM_Acc_ID, client.client_id, ifnull(Group_Name, '') as GrName",
-                     Shows(values, RowPerClient)
-                         ? Sql("{} as cname, 0 as Client_accId", name)
-                         : Sql("concat({}, '-', Client_acc_Type) as cname, client_accs.Client_accId", name),
+                     Shows(values, RowPerClient) ? Sql("{} as cname, 0 as Client_accId", name)
+                                                 : Sql("concat({}, '-', {}) as cname, client_accs.Client_accId", name,
+                                                       ClientAccountKindShown(session, "Client_acc_Type")),
                      Sql("{} as del_Name", session.NameColumn("del_Name", "del_EName")), limit("Client_MaxVal"),
                      limit("client_CreditLimit")};
     if (Shows(values, Contacts)) {

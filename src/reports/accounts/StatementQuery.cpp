@@ -11,6 +11,7 @@
 #include "session/options/Options.h"
 #include "session/records/CustomFields.h"
 #include "session/records/VoucherOrigin.h"
+#include "session/writers/ClientWriters.h"
 
 namespace {
 
@@ -132,23 +133,24 @@ private:
     {
         const auto ofQuantity = [](const Sql& figure) { return Sql("if(m_amount > 0, {}, null)", figure); };
         NamedValues columns = Placed(kind, at);
-        columns += NamedValues{{"OfBill", "bill.Bill_ID"},
-                               {"MM_Id", at.Posting},
-                               {"MM_Bn_Id", at.Voucher},
-                               {"MM_Acc_Id", Sql("{}", FFilter.Account)},
-                               {"Bn_OriginId", at.Document},
-                               {"mm_Date", at.Date},
-                               {"Bn_Origin_Tid", number},
-                               {"Orgintid", number},
-                               {"Cur_Code", "currency.Cur_Code"},
-                               {"bn_isposted", "ifnull(bn_isposted, 'Y')"},
-                               {"Client_acc_Type", "ifnull(Client_acc_Type, '')"},
-                               {"contra", PostingText::CounterAccount(FSession)},
-                               {"mm_audit", PostingText::AuditState(FSession)},
-                               {"con_id", "ifnull(con_id, '')"},
-                               {"Amount", ofQuantity("m_amount")},
-                               {"ItemPrice", ofQuantity(Sql("abs({}) / m_amount", value))},
-                               {"total", ofQuantity(Sql("abs({})", value))}};
+        columns +=
+            NamedValues{{"OfBill", "bill.Bill_ID"},
+                        {"MM_Id", at.Posting},
+                        {"MM_Bn_Id", at.Voucher},
+                        {"MM_Acc_Id", Sql("{}", FFilter.Account)},
+                        {"Bn_OriginId", at.Document},
+                        {"mm_Date", at.Date},
+                        {"Bn_Origin_Tid", number},
+                        {"Orgintid", number},
+                        {"Cur_Code", "currency.Cur_Code"},
+                        {"bn_isposted", "ifnull(bn_isposted, 'Y')"},
+                        {"Client_acc_Type", Sql("ifnull({}, '')", ClientAccountKindShown(FSession, "Client_acc_Type"))},
+                        {"contra", PostingText::CounterAccount(FSession)},
+                        {"mm_audit", PostingText::AuditState(FSession)},
+                        {"con_id", "ifnull(con_id, '')"},
+                        {"Amount", ofQuantity("m_amount")},
+                        {"ItemPrice", ofQuantity(Sql("abs({}) / m_amount", value))},
+                        {"total", ofQuantity(Sql("abs({})", value))}};
         if (FOptions.EnableVat)
             columns.append({"RowVat", Sql("ifnull({}, 0)", OfBill("bill.bill_vatval"))});
 

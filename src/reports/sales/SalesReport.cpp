@@ -16,6 +16,7 @@
 #include "session/DC_user_Unit.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
+#include "session/writers/ClientWriters.h"
 
 namespace {
 
@@ -247,7 +248,8 @@ KeyColumns GroupingColumns(const ReportValues& values, const SalesChoice& choice
                  false);
     }
     if (choice.By(Key::AccountType))
-        keys.Add("ifnull(client_accs.Client_acc_Type, '')", "Client_acc_Type");
+        keys.Add(Sql("ifnull({}, '')", ClientAccountKindShown(session, "client_accs.Client_acc_Type")),
+                 "Client_acc_Type");
     if (choice.By(Key::Region))
         keys.Add(AddressPart(choice, Key::Region, "Client_region", 2), "Client_region");
     if (choice.By(Key::City))

@@ -3,6 +3,7 @@
 #include "accounts/AccountChart.h"
 #include "core/QorvanGlobalProcs.h"
 #include "session/BC_Usersession.h"
+#include "session/Languages.h"
 #include "session/MereonRtti.h"
 #include "session/options/Options.h"
 #include "session/writers/CardRow.h"
@@ -197,6 +198,24 @@ void ClientAccountLink::ReadColumns(const Row& row)
 QString ClientAccountKindName(const Tu_session& session, bool isSupplier)
 {
     return session.Text(isSupplier ? 3291_tag : 1421_tag);
+}
+
+QStringList ClientAccountKindNames(const Tu_session& session, bool isSupplier)
+{
+    QStringList names;
+    for (int language = 0; language < session.LanguagesList->Count(); ++language) {
+        const QString name = session.LanguagesList->GetItem(language).TranslateLang(isSupplier ? 3291_tag : 1421_tag);
+        if (!name.isEmpty() && !names.contains(name))
+            names << name;
+    }
+    return names;
+}
+
+Sql ClientAccountKindShown(const Tu_session& session, const Sql& column)
+{
+    return Sql("(case when {} in {} then {} when {} in {} then {} else {} end)", column,
+               ClientAccountKindNames(session, false), ClientAccountKindName(session, false), column,
+               ClientAccountKindNames(session, true), ClientAccountKindName(session, true), column);
 }
 
 int FirstClientAccountLink(Tu_session& session, int clientId)

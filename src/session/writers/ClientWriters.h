@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/QorvanGlobalTypes.h"
+#include "core/sql/Sql.h"
 #include "platform/DateTime.h"
 
 class QJsonObject;
@@ -112,6 +113,11 @@ struct ClientAccountLink
 
 // The word for "supplier" or "customer".
 QString ClientAccountKindName(const Tu_session& session, bool isSupplier);
+// That word in every language of the program: a kind is stored in the language of whoever wrote it.
+QStringList ClientAccountKindNames(const Tu_session& session, bool isSupplier);
+// The kind in a column of client_accs as the session's language says it. A kind that the program wrote follows the
+// language of the screen; one that a person named stays as it was named.
+Sql ClientAccountKindShown(const Tu_session& session, const Sql& column);
 // 0 when it has none.
 int FirstClientAccountLink(Tu_session& session, int clientId);
 // Answers the key. An update without one takes the client's first link.

@@ -2,6 +2,7 @@
 
 #include "core/sql/Fields.h"
 #include "session/BC_Usersession.h"
+#include "session/writers/ClientWriters.h"
 #include "session/writers/RowWriter.h"
 
 namespace {
@@ -106,8 +107,8 @@ QList<VisitAccount> ReadVisitAccounts(Tu_session& session, int clientId)
 {
     QList<VisitAccount> accounts;
     for (const Row& row : session.Connection->Query(
-             Sql("select client_accid, client_acc_type from client_accs where client_id = {} order by client_accid",
-                 clientId)))
+             Sql("select client_accid, {} from client_accs where client_id = {} order by client_accid",
+                 ClientAccountKindShown(session, "client_acc_type"), clientId)))
         accounts.append({row[0].AsInteger(), row[1].AsString()});
     return accounts;
 }

@@ -71,6 +71,12 @@ QLayout* TFKeyboard::Keys()
     point->setEnabled(!FOptions.WholeNumber);
     TQVButton* sign = Key("Sign", "-");
     sign->SetCaption("±");
+    if (!FOptions.Signed) {
+        QSizePolicy keepsItsPlace = sign->sizePolicy();
+        keepsItsPlace.setRetainSizeWhenHidden(true);
+        sign->setSizePolicy(keepsItsPlace);
+        sign->hide();
+    }
     return EvenColumns(4, {digit("7"), digit("8"), digit("9"), Key("Back", Backspace, "backspace"), digit("4"),
                            digit("5"), digit("6"), Key("Clear", ClearAll), digit("1"), digit("2"), digit("3"), sign,
                            digit("0"), digit("00"), digit("000"), point});
@@ -79,7 +85,8 @@ QLayout* TFKeyboard::Keys()
 void TFKeyboard::Type(QChar key)
 {
     const bool point = key == '.' && !FOptions.WholeNumber;
-    if (!key.isDigit() && !point && key != '-' && key != Backspace && key != ClearAll)
+    const bool sign = key == '-' && FOptions.Signed;
+    if (!key.isDigit() && !point && !sign && key != Backspace && key != ClearAll)
         return;
     if (key == ClearAll || (!FTouched && (key.isDigit() || point)))
         FEntry = "0";

@@ -10,6 +10,8 @@ class TQVPanel;
 struct KeypadOptions
 {
     bool WholeNumber = false;
+    // Quantities and prices are never negative: their keypad has no sign key.
+    bool Signed = true;
 };
 
 class TFKeyboard : public TQVDialog

@@ -80,8 +80,14 @@ TEST_F(GiftPicker, SeveralMaterialsMustAddUpToTheGrant)
         Ui::Tap(picker, "BtnOk");
 
         SetGift(picker, 0, "4");
-        SetGift(picker, 2, "-2");
-        EXPECT_EQ(Caption(picker, "pnlGiftCount"), "4 of 5") << "no negative gift";
+        // A gift's keypad has no sign key, and takes no minus from a keyboard either.
+        AnswerNextDialog([](QDialog& keypad) {
+            EXPECT_FALSE(Ui::Find<QWidget>(keypad, "keySign").isVisible());
+            Ui::Type(keypad, "-2");
+            Ui::Press(keypad, Qt::Key_Return);
+        });
+        TapGift(picker, 2);
+        EXPECT_EQ(Caption(picker, "pnlGiftCount"), "6 of 5") << "no negative gift";
         SetGift(picker, 2, "1.5");
         EXPECT_EQ(Caption(picker, "pnlGiftCount"), "5.5 of 5");
         AnswerNextDialog(Ui::Message("do not add up"));

@@ -140,6 +140,36 @@ TEST_F(BillRules, AFractionalQuantityNamesItsLine)
     }
 }
 
+// Figures keep 15 significant digits exactly; with two decimals a quantity, a price or a total above
+// 9,999,999,999,999.99 would be saved with noise in its cents. The refusal says which figure and the largest.
+TEST_F(BillRules, FiguresBeyondWhatIsKeptExactlyAreRefusedWithTheLargest)
+{
+    UseEnglish();
+    const QString largest = " too large to keep exactly; the largest is 9,999,999,999,999.99";
+    for (const auto& [lines, refusal] : std::initializer_list<std::pair<QList<LineSpec>, QString>>{
+             {{{oil, 99'999'999'999'999, 19.55}}, "Line 1 (%1) has a quantity" + largest},
+             {{{oil, 1, 10'000'000'000'000}}, "Line 1 (%1) has a price" + largest},
+             {{{oil, 2, 12.50}, {oil, 1'000'000, 99'999'999.99}}, "Line 2 (%1) has a total" + largest},
+             {{{oil, 1, 6'000'000'000'000}, {oil, 1, 6'000'000'000'000}}, "The bill's total is" + largest},
+         }) {
+        const auto bill = company.NewBill(PurchaseBill, supplier, lines);
+        const QString expected = refusal.contains("%1") ? refusal.arg(Line(*bill, 0).Material_AName) : refusal;
+        const QStringList before = Snapshot();
+        try {
+            bill->SaveData();
+            ADD_FAILURE() << "saved: " << expected.toStdString();
+        } catch (const EAccountException& refused) {
+            EXPECT_EQ(refused.ErrorCode, 1388);
+            EXPECT_EQ(refused.ExceptionMsg, expected);
+        }
+        EXPECT_EQ(ChangesSince(before), "");
+    }
+    // A large price that the figures keep is a price like any other, and so is the largest figure itself.
+    const auto dear = company.NewBill(PurchaseBill, supplier, {{oil, 1, 12'345'678.90}, {oil, 1, 9'999'999'999.99}});
+    EXPECT_TRUE(dear->SaveData());
+    EXPECT_EQ(Db.RunSelect(Sql("select total from bill where Bill_ID = {}", dear->bill_id), 0.0L), 10'012'345'678.89L);
+}
+
 TEST_F(BillRules, SerialsAreUniqueAndMustBeInStock)
 {
     SetOption("UniqSn", 1);

@@ -457,6 +457,8 @@ void TFBill::ApplyLayout()
                                     .BorderColor = ThemeColorBG2()});
     pnlClassesTool->setVisible(settings.ClassesTreeMode);
     BtnPrint->setVisible(HasBillRight(DocumentRight::Print, false));
+    // Printing a bill that may still change saves it first, and the button says so.
+    BtnPrint->SetCaption(FApp.TranslateTag(isViewMode ? 9301_tag : 9585_tag));
     bntImageViewMode->setVisible(settings.ShowMatPicts);
 }
 

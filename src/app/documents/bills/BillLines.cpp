@@ -17,7 +17,7 @@ namespace {
 // Only a change that the user made is written, and only when it is one.
 std::optional<Extended> AskValue(const QString& title, Extended current)
 {
-    const std::optional<Extended> value = EditFloatByKeypad(title, current);
+    const std::optional<Extended> value = EditFloatByKeypad(title, current, {.Signed = false});
     return value && *value != current ? value : std::nullopt;
 }
 

@@ -73,7 +73,10 @@ void TFBill::ShowMatsPage(const QString& text)
     const bool existed = FindBillMatList_Temp != nullptr;
     edtMatSearch->SetText(text);
     if (!SearchMats()) {
-        ShowToast(FApp.TranslateTag(9879_tag));
+        // The code stays, selected: it can be mended, or the next scan replaces it.
+        ShowToast(FApp.TranslateTag(9584_tag) + ' ' + text);
+        edtBarcode->SetText(text);
+        edtBarcode->SelectAll();
         return;
     }
     ToolBar->hide();
@@ -272,7 +275,8 @@ void TFBill::MatCellClick(int index)
     found.ReverseSelection();
     if (found.Selected()) {
         if (found.FCalcUt_id != 0) {
-            if (const std::optional<Extended> count = EditFloatByKeypad(FApp.TranslateTag(278_tag), 1))
+            if (const std::optional<Extended> count =
+                    EditFloatByKeypad(FApp.TranslateTag(278_tag), 1, {.Signed = false}))
                 found.Fm_count = *count > 0 ? *count : found.Fm_count;
             else
                 found.UnSelect();
@@ -298,7 +302,8 @@ void TFBill::MatCellClick(int index)
                 }
             }
             if (askAmount) {
-                const std::optional<Extended> amount = EditFloatByKeypad(FApp.TranslateTag(128_tag), 1);
+                const std::optional<Extended> amount =
+                    EditFloatByKeypad(FApp.TranslateTag(128_tag), 1, {.Signed = false});
                 found.SetWantedAmt(amount && *amount > 0 ? *amount : 1);
             }
         }
@@ -366,7 +371,7 @@ bool TFBill::AddByBarcode(const QString& text, bool askAmount)
     first.Select();
     if (askAmount) {
         const QString title = first.Material_AName + " (" + FApp.TranslateTag(128_tag) + ")";
-        const std::optional<Extended> amount = EditFloatByKeypad(title, 1);
+        const std::optional<Extended> amount = EditFloatByKeypad(title, 1, {.Signed = false});
         if (!amount)
             return false;
         if (*amount > 0)

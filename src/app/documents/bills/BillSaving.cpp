@@ -8,6 +8,7 @@
 #include "app/documents/bills/GiftPicker.h"
 #include "app/lookup/FindFrame.h"
 #include "app/shared/Dates.h"
+#include "app/shared/Figures.h"
 #include "app/shared/Printing.h"
 #include "app/shared/Rights.h"
 #include "catalogue/stock/StorFunctions.h"
@@ -97,7 +98,8 @@ bool TFBill::DeleteBill()
     try {
         TBC_bill::CheckEditAfterPrintPer(FApp.Session, Bill().bill_id, 0);
         if (!ShowDialogMsg(DialogKind::Warning, FApp.TranslateTag(4196_tag) + "\r" + ToolBar->Caption() + ' ' +
-                                                    QString::number(Bill().bill_tid())))
+                                                    QString::number(Bill().bill_tid()) + " : " +
+                                                    AmountText(FApp.Session, Bill().BillTotal())))
             return false;
         if (!FDocument->Delete())
             return false;

@@ -170,7 +170,7 @@ void TfrmSelectOfferMats::GridClickCell(int row, int col)
     if (col == ColGift->ColIndex()) {
         const Extended gift = SGrid->GetFloatCell(col, row);
         // A negative gift would let the others exceed what the offer grants.
-        if (const auto value = EditFloatByKeypad(FApp.TranslateTag(582_tag), gift);
+        if (const auto value = EditFloatByKeypad(FApp.TranslateTag(582_tag), gift, {.Signed = false});
             value && *value >= 0 && *value != gift)
             SGrid->SetFloatCell(col, row, *value);
     }

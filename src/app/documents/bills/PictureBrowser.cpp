@@ -289,7 +289,7 @@ void TfrmMatImageView::ToggleMat()
 bool TfrmMatImageView::AskFirstAmount(TFindBillMat& material)
 {
     if (CountsPieces(material)) {
-        const auto count = EditFloatByKeypad(FApp.TranslateTag(278_tag), 1);
+        const auto count = EditFloatByKeypad(FApp.TranslateTag(278_tag), 1, {.Signed = false});
         if (count && *count > 0)
             material.Fm_count = *count;
         return count.has_value();
@@ -302,7 +302,7 @@ bool TfrmMatImageView::AskFirstAmount(TFindBillMat& material)
             material.AssginUnit(*unit);
         }
     }
-    const auto amount = EditFloatByKeypad(FApp.TranslateTag(128_tag), 1);
+    const auto amount = EditFloatByKeypad(FApp.TranslateTag(128_tag), 1, {.Signed = false});
     if (amount && *amount > 0)
         material.SetWantedAmt(*amount);
     return amount.has_value();
@@ -371,7 +371,7 @@ void TfrmMatImageView::EditWantedAmount()
         return;
     const bool pieces = CountsPieces(*material);
     const Extended now = pieces ? material->Fm_count : material->WantedAmt();
-    const auto value = EditFloatByKeypad(FApp.TranslateTag(pieces ? 278_tag : 128_tag), now);
+    const auto value = EditFloatByKeypad(FApp.TranslateTag(pieces ? 278_tag : 128_tag), now, {.Signed = false});
     if (value && *value > 0 && *value != now) {
         pieces ? void(material->Fm_count = *value) : material->SetWantedAmt(*value);
         UpdateSelectedCopy(*material);

@@ -2,6 +2,7 @@
 #include "catalogue/stock/StorFunctions.h"
 #include "session/BC_Usersession.h"
 #include "session/options/Options.h"
+#include "session/writers/ClientWriters.h"
 
 namespace {
 
@@ -16,7 +17,8 @@ QString CaptionOfCode(const Tu_session& session, int code, const QList<Tag>& cap
 // The document's kind of dealing and its client, over the joins below.
 Sql ClientCaption(const Tu_session& session)
 {
-    return Sql("concat(client_accs.Client_acc_Type, ' ', {})", session.NameColumn("Client_Name", "Client_EName"));
+    return Sql("concat({}, ' ', {})", ClientAccountKindShown(session, "client_accs.Client_acc_Type"),
+               session.NameColumn("Client_Name", "Client_EName"));
 }
 
 const Sql ClientJoins = R"(join client_accs on client_accs.Client_accId = document.Client_accId

@@ -4,6 +4,7 @@
 #include "session/DC_user_Unit.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
+#include "session/writers/ClientWriters.h"
 
 namespace {
 
@@ -21,14 +22,15 @@ ClientInfo TBc_StorFunctions::GetClientName(int clientId, int clientAccId) const
         return info;
 
     const TQuery row = Connection().Query(
-        Sql(R"(select {} as name, Client_Acc_ID, Client_DisAcc_Acc, pr_type, Client_accId, Client_acc_Type,
+        Sql(R"(select {} as name, Client_Acc_ID, Client_DisAcc_Acc, pr_type, Client_accId, {} as Client_acc_Type,
                       (select min(cps_id) from clientspecialpr where cps_clientid = client.Client_ID) as special_price
                from client
                join client_accs on client_accs.Client_Id = client.Client_ID
                where client.Client_ID = {} and client.per_level <= {} and {} in (0, Client_accId)
                order by Client_accId
                limit 1)",
-            FSession.NameColumn("Client_Name", "Client_EName"), clientId, FSession.user->per_level, clientAccId));
+            FSession.NameColumn("Client_Name", "Client_EName"), ClientAccountKindShown(FSession, "Client_acc_Type"),
+            clientId, FSession.user->per_level, clientAccId));
     info.ClientName = row["name"].AsString();
     info.ClientAccID = row["Client_Acc_ID"].AsInteger();
     info.ClientDisAcc_Acc = row["Client_DisAcc_Acc"].AsFloat();
