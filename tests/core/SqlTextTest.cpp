@@ -34,6 +34,7 @@ TEST(ScriptSplitter, CutsTheSameWhateverThePiecesOfInput)
          "select 2 from t where the_column_with_a_long_name <> 'x;y' and other_column > 7 - 2 / 1 # ;\n; last-one/2",
          {"select a.long_name, b.other_name from long_table_a as a join long_table_b as b on a.x = b.y where 1",
           "select 2 from t where the_column_with_a_long_name <> 'x;y' and other_column > 7 - 2 / 1 # ;", "last-one/2"}},
+        {"DELIMITER ;; \t\r\n-- end ;;\r\nselect 1;;\r\nDELIMITER ;\r\n", {"select 1"}},
         {"DELIMITER $$\nselect plain_text_that_runs_on_for_a_while_before_its_end $ still $$ select b $$",
          {"select plain_text_that_runs_on_for_a_while_before_its_end $ still", "select b"}},
     };
@@ -41,7 +42,13 @@ TEST(ScriptSplitter, CutsTheSameWhateverThePiecesOfInput)
         for (const std::size_t pieceSize : {1, 7, 1000})
             EXPECT_EQ(Split(script, pieceSize), statements) << script;
     }
-    for (const char* broken : {"select 'open", "select 'open\\'", "a /* open", "delimiter \n a"})
+    // What cannot be read whole is refused, not cut short: text after a delimiter, lines that end in a carriage return
+    // alone (a DELIMITER line or a comment would run on to the end), and a delimiter that reads as a comment or a
+    // quote.
+    for (const char* broken :
+         {"select 'open", "select 'open\\'", "a /* open", "delimiter \n a", "DELIMITER $$ select 1$$\n",
+          "DELIMITER $$\rselect 1$$\rDELIMITER ;\rselect 2", "DELIMITER \r$$ select 1$$", "-- note\rselect 1;",
+          "select 1; # note\rselect 2;", "DELIMITER /**/", "DELIMITER ;'\n", "DELIMITER a--\n", "DELIMITER ##\n"})
         EXPECT_THROW(Split(broken, 3), EDatabaseError) << broken;
 }
 

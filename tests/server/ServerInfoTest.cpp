@@ -133,6 +133,16 @@ TEST_F(ServerInfo, ADamagedOrForeignFileLeavesTheCompanyAsItWas)
     QByteArray flipped = file;
     flipped[flipped.size() / 2] = char(flipped[flipped.size() / 2] ^ 0x5a);
     const int update = session.Functions->GetLastUpdateNumber();
+    // The file's own dump, followed by what it should not be read past.
+    const auto followed = [&](const QByteArray& tail) {
+        QBuffer source;
+        source.setData(file);
+        source.open(QIODevice::ReadOnly);
+        QBuffer dump;
+        dump.open(QIODevice::ReadWrite);
+        EXPECT_TRUE(LoadDM8Strings(source) && LoadDM8Stream(source, dump));
+        return File(dump.data() + tail);
+    };
 
     struct Case
     {
@@ -144,6 +154,13 @@ TEST_F(ServerInfo, ADamagedOrForeignFileLeavesTheCompanyAsItWas)
         {"cut short", cut, 1456},
         {"a byte changed", flipped, 1456},
         {"not a container at all", "not a server-information file", 1455},
+        // Read as far as it can be, each would replace the company's cards and report the file as read.
+        {"a statement after the delimiter of a DELIMITER line",
+         followed("DELIMITER ;; insert into `client` (`Client_Name`) values ('Lost');;\nDELIMITER ;\n"), 1456},
+        {"lines that end in a carriage return alone",
+         followed("DELIMITER ;;\rinsert into `client` (`Client_Name`) values ('Lost');;\rDELIMITER ;\r"), 1456},
+        {"a comment as the delimiter",
+         followed("DELIMITER /**/\ninsert into `client` (`Client_Name`) values ('Lost')/**/"), 1456},
         {"another program's container", File("delete from client;", "SomeOtherFile"), 0},
         {"another schema update", File("delete from client;", "MereonServerFile", update + 1), 1454},
         {"a statement on another database", File("insert into account_m.company (Comp_Name) values ('x');"), 1456},

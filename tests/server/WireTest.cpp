@@ -27,6 +27,8 @@ const QByteArray BadInput[] = {
     QByteArray("\4\0\0\1", 4),
     Wire::Encode({{"neither", "call nor answer"}}),
 };
+// The handshake comes within the time to log in, and a loaded machine may take longer over it than a site's server.
+const QString LoginSecondsOverEncryption = "30";
 const QByteArray HalfMessage = Wire::Encode({{"result", "half"}}).left(9);
 
 class ServerWire : public testing::Test
@@ -121,6 +123,7 @@ TEST_F(ServerWire, EncryptionNeedsATrustedCertificateOfThatHost)
     server->Stop();
     SetServiceSetting("Certificate", right.CertificateFile);
     SetServiceSetting("PrivateKey", right.KeyFile);
+    SetServiceSetting("LoginSeconds", LoginSecondsOverEncryption);
     server->Start({});
     EXPECT_TRUE(Serves(*OpenRemoteConnection(address), QString(1 << 20, u'x')));
 
@@ -150,6 +153,7 @@ TEST_F(ServerWire, OffLoopbackOnlyEncryptedConnectionsAreServed)
     SetServiceSetting("Certificate", certificate.CertificateFile);
     SetServiceSetting("PrivateKey", certificate.KeyFile);
     SetServiceSetting("TrustedCertificates", certificate.CertificateFile);
+    SetServiceSetting("LoginSeconds", LoginSecondsOverEncryption);
     server->Start({});
     EXPECT_TRUE(Serves(*ConnectToService(ServiceRole::Locks, host)));
     EXPECT_THAT(LastWords(*Send(Login(), host)), testing::Not(HasSubstr("result")));

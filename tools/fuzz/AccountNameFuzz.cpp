@@ -20,7 +20,8 @@ const QSet<QString>& Columns()
 class ItemCheck
 {
 public:
-    explicit ItemCheck(const QString& text) : FText(text) {}
+    // `source` is the option's text that the item was made from.
+    ItemCheck(const QString& text, const QString& source) : FText(text), FNumbers(Numbers(source)) {}
 
     void Run()
     {
@@ -40,8 +41,10 @@ public:
                 afterQualifier = false;
             } else if (c.isDigit()) {
                 fuzz::Check(!afterQualifier, "a number after the account table's name");
+                const qsizetype start = FAt;
                 while (FAt < FText.size() && FText[FAt].isDigit())
                     ++FAt;
+                fuzz::Check(FNumbers.contains(FText.mid(start, FAt - start)), "a number that the text does not hold");
             } else {
                 const QString word = Word().toLower();
                 fuzz::Check(!afterQualifier, "a word after the account table's name");
@@ -59,6 +62,26 @@ public:
     }
 
 private:
+    // Each run of digits, without its leading zeros.
+    static QSet<QString> Numbers(const QString& text)
+    {
+        QSet<QString> numbers;
+        for (qsizetype at = 0; at < text.size();) {
+            if (!text[at].isDigit() || text[at].unicode() >= 128) {
+                ++at;
+                continue;
+            }
+            const qsizetype start = at;
+            while (at < text.size() && text[at].isDigit() && text[at].unicode() < 128)
+                ++at;
+            QString digits = text.mid(start, at - start);
+            while (digits.size() > 1 && digits.front() == u'0')
+                digits.remove(0, 1);
+            numbers << digits;
+        }
+        return numbers;
+    }
+
     // A quoted text as the server reads it: a backslash escapes, a doubled quote is one.
     void Text()
     {
@@ -106,6 +129,7 @@ private:
     }
 
     const QString& FText;
+    const QSet<QString> FNumbers;
     qsizetype FAt = 0;
 };
 
@@ -115,6 +139,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString text = QString::fromUtf8(fuzz::Bytes(data, size));
     if (const std::optional<Sql> item = ParseAccountNameOption(text, Columns()))
-        ItemCheck(item->Text()).Run();
+        ItemCheck(item->Text(), text).Run();
     return 0;
 }

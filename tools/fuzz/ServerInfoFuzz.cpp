@@ -28,10 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     // The server reads a comment as a blank, so a comment cannot make a refused dump acceptable. (Only empty
-    // comments are taken out, and only where no other comment could hold them.)
+    // comments are taken out, and only where no other comment could hold them, nor a blank begin one: "--" followed
+    // by a blank begins a comment, but followed by a comment it is two minus signs.)
     const QByteArray blanks = QByteArray(dump).replace("/**/", " ");
     if (IsCardDump(dump, {"mysql", "other_company"}) && blanks != dump && !blanks.contains("/*") &&
-        !blanks.contains("*/"))
+        !blanks.contains("*/") && !dump.contains("--/**/"))
         fuzz::Check(IsCardDump(blanks, {"mysql", "other_company"}), "a comment in place of a blank lets a dump in");
     return 0;
 }

@@ -148,15 +148,16 @@ bool TQGUserColEditor::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != pnlHeader)
         return QDialog::eventFilter(watched, event);
-    const auto* mouse = static_cast<const QMouseEvent*>(event);
+    // An event is a mouse event only once its type says so.
+    const auto mouse = [event] { return static_cast<const QMouseEvent*>(event); };
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-        if (mouse->button() == Qt::LeftButton)
-            pnlHeaderMouseDown(mouse->globalPosition().toPoint());
+        if (mouse()->button() == Qt::LeftButton)
+            pnlHeaderMouseDown(mouse()->globalPosition().toPoint());
         return true;
     case QEvent::MouseMove:
-        if (FDragOffset && mouse->buttons() & Qt::LeftButton)
-            move(mouse->globalPosition().toPoint() - *FDragOffset);
+        if (FDragOffset && mouse()->buttons() & Qt::LeftButton)
+            move(mouse()->globalPosition().toPoint() - *FDragOffset);
         return true;
     case QEvent::MouseButtonRelease:
         FDragOffset.reset();

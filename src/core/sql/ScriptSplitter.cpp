@@ -2,6 +2,7 @@
 
 #include "core/sql/DatabaseError.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -20,6 +21,19 @@ bool IsBlank(char c)
 bool StartsLineComment(std::string_view text)
 {
     return text.starts_with('#') || (text.starts_with("--") && (text.size() == 2 || IsBlank(text[2])));
+}
+
+bool BlankFrom(std::string_view line, std::size_t from)
+{
+    return std::all_of(line.begin() + std::min(from, line.size()), line.end(), IsBlank);
+}
+
+// A line that runs on after a carriage return ends in it alone, as no line of a script may: the line would hide the
+// statements after it.
+void RefuseLoneCarriageReturn(std::string_view line)
+{
+    if (!BlankFrom(line, line.find('\r')))
+        throw EDatabaseError("The lines of the SQL script end in a carriage return alone");
 }
 
 bool StartsDelimiterLine(std::string_view text)
@@ -71,7 +85,7 @@ ScriptSplitter::Step ScriptSplitter::Advance()
         return Step::Advanced;
     }
     if (StartsLineComment(rest))
-        return SkipPast("\n", 1, true);
+        return SkipLineComment();
 
     const bool isComment = rest.starts_with("/*");
     if (FStart == None && !IsBlank(c)) {
@@ -82,7 +96,7 @@ ScriptSplitter::Step ScriptSplitter::Advance()
             FStart = FAt;
     }
     if (isComment)
-        return SkipPast("*/", 2, false);
+        return SkipComment();
     if (c == '\'' || c == '"' || c == '`')
         return SkipQuoted();
     ++FAt;
@@ -123,17 +137,29 @@ ScriptSplitter::Step ScriptSplitter::SkipQuoted()
     return Step::NeedsInput;
 }
 
-ScriptSplitter::Step ScriptSplitter::SkipPast(std::string_view end, std::size_t from, bool mayBeOpen)
+ScriptSplitter::Step ScriptSplitter::SkipComment()
 {
-    const std::size_t found = Rest().find(end, from);
+    const std::size_t found = Rest().find("*/", 2);
     if (found == None && !FFinished)
         return Step::NeedsInput;
-    if (found == None && !mayBeOpen)
+    if (found == None)
         throw EDatabaseError("The SQL script ends inside a comment");
-    FAt = found == None ? FBuffer.size() : FAt + found + end.size();
+    FAt += found + 2;
     return Step::Advanced;
 }
 
+ScriptSplitter::Step ScriptSplitter::SkipLineComment()
+{
+    const std::size_t lineEnd = Rest().find('\n');
+    if (lineEnd == None && !FFinished)
+        return Step::NeedsInput;
+    RefuseLoneCarriageReturn(Rest().substr(0, lineEnd));
+    FAt = lineEnd == None ? FBuffer.size() : FAt + lineEnd + 1;
+    return Step::Advanced;
+}
+
+// A line that holds more than its delimiter is refused rather than cut: what follows the delimiter would be lost. So is
+// a file whose lines end in a carriage return alone, whose line runs on to its end.
 ScriptSplitter::Step ScriptSplitter::ReadDelimiterLine()
 {
     const std::size_t lineEnd = Rest().find('\n');
@@ -141,11 +167,22 @@ ScriptSplitter::Step ScriptSplitter::ReadDelimiterLine()
         return Step::NeedsInput;
 
     const std::string_view line = Rest().substr(0, lineEnd);
-    const std::size_t start = line.find_first_not_of(Blanks, DelimiterWord.size());
-    const std::string_view delimiter =
-        start == None ? "" : line.substr(start, line.find_first_of(Blanks, start) - start);
+    RefuseLoneCarriageReturn(line);
+    std::size_t start = DelimiterWord.size();
+    while (start < line.size() && IsBlank(line[start]))
+        ++start;
+    std::size_t end = start;
+    while (end < line.size() && !IsBlank(line[end]))
+        ++end;
+    const std::string_view delimiter = line.substr(start, end - start);
     if (delimiter.empty() || delimiter.size() > LongestDelimiter)
         throw EDatabaseError("The SQL script has a DELIMITER line without a usable delimiter");
+    // Text that could begin a quote or a comment would be read as one where the delimiter stands.
+    if (delimiter.find_first_of("'\"`\\#") != None || delimiter.find("/*") != None || delimiter.find("*/") != None ||
+        delimiter.find("--") != None)
+        throw EDatabaseError("The SQL script has a DELIMITER line whose delimiter holds a quote or a comment");
+    if (!BlankFrom(line, end))
+        throw EDatabaseError("The SQL script has a DELIMITER line with text after its delimiter");
     FDelimiter = delimiter;
     FAt += line.size();
     return Step::Advanced;

@@ -32,7 +32,8 @@ private:
 
     Step Advance();
     Step SkipQuoted();
-    Step SkipPast(std::string_view end, std::size_t from, bool mayBeOpen);
+    Step SkipComment();
+    Step SkipLineComment();
     Step ReadDelimiterLine();
     void SkipPlainText();
     std::string_view Rest() const { return std::string_view(FBuffer).substr(FAt); }

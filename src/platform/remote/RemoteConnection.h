@@ -25,6 +25,10 @@ public:
 constexpr std::chrono::milliseconds RemoteOpenTimeout{2000};
 constexpr std::chrono::milliseconds RemoteCallTimeout{3000};
 
+// A wait for a server as long as the environment's TARVO_REMOTE_WAITS says: that many times the wait asked for (a
+// whole number up to 100; 1 when unset). The tests set it, so that a loaded machine is not taken for a silent server.
+std::chrono::milliseconds RemoteWait(std::chrono::milliseconds wait);
+
 struct RemoteAddress
 {
     QString Host = {};

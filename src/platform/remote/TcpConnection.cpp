@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 
@@ -79,7 +80,7 @@ private:
         FAnswer.reset();
         if (FFailure.isEmpty())
             QMetaObject::invokeMethod(FSocket, send);
-        FChanged.wait_for(lock, timeout, [this] { return FAnswer || !FFailure.isEmpty(); });
+        FChanged.wait_for(lock, RemoteWait(timeout), [this] { return FAnswer || !FFailure.isEmpty(); });
         const std::optional<QJsonObject> answer = std::exchange(FAnswer, {});
         FToken = answer ? answer->value("token").toString() : QString();
         lock.unlock();
@@ -207,6 +208,12 @@ private:
 };
 
 }  // namespace
+
+std::chrono::milliseconds RemoteWait(std::chrono::milliseconds wait)
+{
+    static const int times = std::clamp(qEnvironmentVariableIntValue("TARVO_REMOTE_WAITS"), 1, 100);
+    return wait * times;
+}
 
 std::unique_ptr<RemoteConnection> OpenRemoteConnection(const RemoteAddress& address)
 {

@@ -92,6 +92,7 @@ private:
         return std::nullopt;
     }
 
+    // Digits that make a whole number of 64 bits; a longer one is refused, not read as another.
     std::optional<Sql> Number()
     {
         const qsizetype start = FAt;
@@ -99,7 +100,11 @@ private:
             ++FAt;
         if (Peek().isLetter() || Peek() == u'_')
             return std::nullopt;
-        return Sql("{}", FText.mid(start, FAt - start).toLongLong());
+        bool whole = false;
+        const qlonglong value = QStringView(FText).mid(start, FAt - start).toLongLong(&whole);
+        if (!whole)
+            return std::nullopt;
+        return Sql("{}", value);
     }
 
     // A plain name, or one in backquotes; empty when none stands here.

@@ -51,6 +51,9 @@ int RunTestProcess(int argc, char** argv, const std::function<std::shared_ptr<vo
     qputenv("XDG_RUNTIME_DIR", Scratch.toUtf8());
     qputenv("TARVO_PRINT_SERVERS", "127.0.0.1");
     qputenv("LC_ALL", "C.UTF-8");
+    // A loaded machine, or one under a sanitizer, answers calls more slowly than a site's server does.
+    if (!qEnvironmentVariableIsSet("TARVO_REMOTE_WAITS"))
+        qputenv("TARVO_REMOTE_WAITS", "10");
 
     const auto application = makeApplication();
     testing::InitGoogleMock(&argc, argv);

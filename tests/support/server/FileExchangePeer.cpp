@@ -142,10 +142,14 @@ FileExchangePeer::FileExchangePeer(int serverType, const TestCertificate& certif
         &FContext,
         [&] {
             FServers = new Servers;
+            // Qt gives a handshake five seconds, which a loaded machine may take.
+            constexpr int handshakeMs = 60'000;
             FServers->Https.setSslConfiguration(tls);
+            FServers->Https.setHandshakeTimeout(handshakeMs);
             if (encrypted) {
                 auto secure = std::make_unique<QSslServer>();
                 secure->setSslConfiguration(wireTls);
+                secure->setHandshakeTimeout(handshakeMs);
                 FServers->Remote = std::move(secure);
             } else {
                 FServers->Remote = std::make_unique<QTcpServer>();
