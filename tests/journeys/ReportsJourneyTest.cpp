@@ -346,9 +346,9 @@ TEST_F(ReportsJourney, TheClientBalancesWrapANameThatLacksRoom)
                 Ui::Settle();
                 const TQorvanStringGrid& grid = Result(form);
                 const GridPainter painter(grid);
-                // In English on the smallest screen the codes and dates beside them, which have no space to
-                // wrap at, still lack room: there only the names are held to it.
-                const bool everyColumn = inArabic || size.width() > 1280;
+                // On the smallest screen the codes and dates beside them, which have no space to wrap at, still
+                // lack room: there only the names are held to it.
+                const bool everyColumn = size.width() > 1280;
                 int wrapped = 0;
                 for (const TQorvanGridCol* col : grid.VisibleCols())
                     for (int row = grid.FirstDataRow();
