@@ -466,24 +466,29 @@ TEST_F(SalesAgreement, EveryReportOfSalesGivesEachUserOneFigure)
         company.AddUser({.Accounts = Db.SelectIds(Sql("select Acc_Id from acc_account where Acc_Id not in {}",
                                                       IdList{Huda.Account, Nadia.Account}))});
     const int byLevel = company.AddUser({.Level = 1});
+    const int byStores = company.AddUser({.Stores = {Main}});
     struct Seen
     {
         int User;
         Figures Clients;
+        double Net, Cost;
     };
-    // 150 + 1,784.825 for Samir, to the even cent.
+    // 150 + 1,784.825 for Samir, to the even cent; 271 + 1,784.825 + 4 in all, at a cost of 165 + 1,037.996 + 2.
     const Figures everyone{{"Samir", 1934.82}, {"Huda", 121}, {"Nadia", 4}};
     const Figures restricted{{"Samir", 1934.82}, {"", 125}};
-    for (const auto& [user, clients] : {Seen{1, everyone}, Seen{byAccounts, restricted}, Seen{byLevel, restricted}}) {
+    // In Main only: the 30 of Samir and the 81 of Huda were sold from the van, and 13 oil at 5 went out of it.
+    const Figures inMain{{"Samir", 1904.82}, {"Huda", 40}, {"Nadia", 4}};
+    for (const auto& [user, clients, net, cost] :
+         {Seen{1, everyone, 2059.82, 1205}, Seen{byAccounts, restricted, 2059.82, 1205},
+          Seen{byLevel, restricted, 2059.82, 1205}, Seen{byStores, inMain, 1948.82, 1140}}) {
         SCOPED_TRACE(user);
         LoginAs(user);
-        // 271 + 1,784.825 + 4.
-        EXPECT_EQ(Run(Sales, Sold() + ControlValues{{"ch_GroupBy", ""}}).Total("total"), 2059.82);
-        EXPECT_EQ(Run(BillDetails, {{"DatetimeFrom", Day(2024, 3, 1)}, {"Frm_bill", "1,3"}}).Total("total"), 2059.82);
-        EXPECT_EQ(Whole().Total("NetSellpr"), 2059.82);
+        EXPECT_EQ(Run(Sales, Sold() + ControlValues{{"ch_GroupBy", ""}}).Total("total"), net);
+        EXPECT_EQ(Run(BillDetails, {{"DatetimeFrom", Day(2024, 3, 1)}, {"Frm_bill", "1,3"}}).Total("total"), net);
+        EXPECT_EQ(Whole().Total("NetSellpr"), net);
         EXPECT_EQ(Run(GroupBalance, Sold() + ControlValues{{"Cb_ShowOptions", "0,3"}, {"ch_GroupBy", ""}})
                       .Total("All_outpricess"),
-                  2059.82);
+                  net);
 
         EXPECT_EQ(ByName(Run(Sales, Sold() + ControlValues{{"ch_GroupBy", "5"}}), "Client_Name", "netPrice"), clients);
         const ReportAnswer profits = Profits({{"ch_GroupBy", "9"}});
@@ -510,16 +515,20 @@ TEST_F(SalesAgreement, EveryReportOfSalesGivesEachUserOneFigure)
             EXPECT_THAT(shown, UnorderedElementsAreArray(expected));
         }
 
-        // The lamp's 1,784.82 less 1,038.00 is 746.82 as they are shown, though 746.829 is nearer 746.83.
+        // The lamp's 1,784.82 less 1,038.00 is 746.82 as they are shown, though 746.829 is nearer 746.83; so are the
+        // totals: 854.82 for 854.829.
         for (const int kind : {int(PriceKind::Cost), int(PriceKind::Fifo)}) {
             SCOPED_TRACE(kind);
             for (const QString grouping : {"1", "9"}) {
-                for (const QJsonValue& row : Profits({{"ch_GroupBy", grouping}, {"CB_PriceType", kind}}).Rows()) {
-                    const double net = row["NetSellpr"].toDouble();
+                const ReportAnswer shown = Profits({{"ch_GroupBy", grouping}, {"CB_PriceType", kind}});
+                EXPECT_EQ(shown.Total("TotalCost"), cost);
+                EXPECT_EQ(shown.Total("totalwin"), std::round((net - cost) * 100) / 100);
+                for (const QJsonValue& row : shown.Rows()) {
+                    const double rowNet = row["NetSellpr"].toDouble();
                     EXPECT_DOUBLE_EQ(row["totalwin"].toDouble(),
-                                     std::round((net - row["TotalCost"].toDouble()) * 100) / 100);
+                                     std::round((rowNet - row["TotalCost"].toDouble()) * 100) / 100);
                     if (grouping == "1" && row["Mat_NAme"] == "Lamp") {
-                        EXPECT_EQ(net, 1784.82);
+                        EXPECT_EQ(rowNet, 1784.82);
                     }
                 }
             }

@@ -82,7 +82,12 @@ protected:
         SecretStore = company.AddStore({.Name = "Secret store"});
         SecretClass = company.AddClass({.Name = "Secret class"});
         Saffron = company.AddMaterial({.Name = "Secret saffron", .Class = SecretClass, .SellPrice = 7});
-        SecretClient = company.AddClient({.Name = "Secret client"});
+        SecretClient = company.AddClient(
+            {.Name = "Secret client",
+             .Group = company.Insert("cust_group", "Group_Code = '8', Group_Name = 'Secret group'"),
+             .Set = "Client_city = 'Secret city', Client_region = 'Secret region', Client_street = 'Secret street', "
+                    "Client_country = 'Secret country'"});
+        Db.Execute(Sql("update client_accs set Client_acc_Type = 'Secret kind' where Client_Id = {}", SecretClient.Id));
         SecretAccount = company.AddAccount({.Name = "Secret account"});
         SecretCentre = company.AddCostCentre({.Name = "Secret centre"});
         // A meal of half an oil, as a recipe.

@@ -325,7 +325,9 @@ Sql GroupingJoins(const Tu_session& session, const SalesChoice& choice, bool wit
 {
     Sql sql;
     sql += SqlIf(withClient, JoinBillClient(session));
-    sql += SqlIf(choice.By(Key::AccountType), "left join client_accs on client_accs.Client_accId = bill.Client_AccId");
+    // The account of a client that the user may not see is left out with him.
+    sql += SqlIf(choice.By(Key::AccountType), R"(left join client_accs on client_accs.Client_accId = bill.Client_AccId
+                                                                     and client_accs.Client_Id = client.Client_ID)");
     sql += SqlIf(choice.By(Key::ClientGroup), "left join cust_group on cust_group.ID = client.ID_GROUP");
     sql += SqlIf(withDelegate, "left join delegate on delegate.del_id = bill.del_id");
     sql += SqlIf(choice.By(Key::DelegateGroup), "left join del_group on del_group.ID = delegate.del_group_id");

@@ -218,11 +218,23 @@ public:
         plan.Table("mw_rows", Rows());
         plan.Select = Result();
         plan.Filling.columnsumtotal = {{"NetSellpr", 394_tag}, {"TotalCost", 9711_tag}, {"totalwin", 9712_tag}};
-        // The profit shown is the net shown less the cost shown.
-        plan.Filling.generalpro = [functions = FSession.Functions](const Row& row, QJsonObject& written) {
+        // The profit shown is the net shown less the cost shown, in each row and in the totals.
+        const auto profit = [functions = FSession.Functions](Extended net, Extended cost) {
+            return functions->RoundVal(functions->RoundVal(net) - functions->RoundVal(cost));
+        };
+        plan.Filling.generalpro = [profit](const Row& row, QJsonObject& written) {
             if (written.contains("totalwin"))
-                written["totalwin"] = double(functions->RoundVal(functions->RoundVal(row["NetSellpr"].AsFloat()) -
-                                                                 functions->RoundVal(row["TotalCost"].AsFloat())));
+                written["totalwin"] = double(profit(row["NetSellpr"].AsFloat(), row["TotalCost"].AsFloat()));
+        };
+        plan.Fill = [filling = plan.Filling, profit](ReportResult& result, const ReportRows& rows) {
+            RowFilling sums = filling;
+            sums.addtotalssumtojson = false;
+            TRepTotals totals = result.QryRepToJsonByCol(rows.Main, sums);
+            if (totals.size() != 3)  // cancelled
+                return;
+            totals[2].res = profit(totals[0].res, totals[1].res);
+            for (const TRepTotal& total : totals)
+                result.AddTotal(total.fieldname, total.fieldcaption, total.res);
         };
         return plan;
     }
