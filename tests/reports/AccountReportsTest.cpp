@@ -280,6 +280,39 @@ TEST_F(AccountReports, ClientsThatShareAnAccountAreToldApart)
     EXPECT_EQ(Ledger(rami.Account).Texts("Client_Name").last(), "Rami");
 }
 
+// The debt ageing keeps to the sub-account that the client frame carries, within the client's account, and only for a
+// client whom the user may see: a user kept by his level does not read by it the client above it who shares an account.
+TEST_F(AccountReports, TheAgeingOfASubAccountKeepsToTheUsersClients)
+{
+    SetOption("UseSameAccForClients", 1);
+    TestClient rami = company.AddClient({.Name = "Rami"});
+    rami.Account = Samir.Account;
+    Db.Execute(
+        Sql("update client join client_accs using (Client_ID) set Client_Acc_ID = {}, Acc_Id = {} where Client_ID = {}",
+            rami.Account, rami.Account, rami.Id));
+    SaveCheque(16, rami, 8, 17);
+    const auto ageing = [&](int client, int subAccount) {
+        TBC_Report report(session, 712);
+        report.get_param_search();
+        SetControls(report.json, {{"Frame_Acc_Client", client}});
+        report.json.GetControl("Frame_Acc_Client")->ControlExtraInt1 = subAccount;
+        ReportAnswer answer;
+        report.DoSearch(&answer.Document);
+        return answer.Numbers("Bal");
+    };
+    EXPECT_THAT(ageing(rami, rami.AccountLink), ElementsAre(-8));
+    EXPECT_THAT(ageing(Samir, Samir.AccountLink), ElementsAre(50));
+    EXPECT_THAT(ageing(Huda, rami.AccountLink), IsEmpty()) << "the sub-account of another client";
+
+    Db.Execute(Sql("update client set per_level = 9 where Client_ID = {}", rami.Id));
+    LoginAs(company.AddUser({.Level = 3}));
+    EXPECT_THAT(ageing(Samir, Samir.AccountLink), ElementsAre(50));
+    for (const int client : {rami.Id, Samir.Id, 0}) {
+        SCOPED_TRACE(client);
+        EXPECT_THAT(ageing(client, rami.AccountLink), IsEmpty());
+    }
+}
+
 TEST_F(AccountReports, PaperNotesAreFilteredAndTheirGroupsAddUp)
 {
     SaveCheque(16, Huda, 9, 18);

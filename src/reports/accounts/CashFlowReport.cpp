@@ -143,7 +143,8 @@ public:
             columns << Sql("{}", Sub(i));
             regrouped << Sql("sum({}) as {}", Sub(i), Sub(i));
         }
-        Sql select("select ifnull({}, {}) as RAccName, min(acc_moneymoves.MM_RAcc_Id) as MM_RAcc_Id, "
+        // The id of a counter account only where its name is shown: the others are one row with the postings without.
+        Sql select("select ifnull({}, {}) as RAccName, ifnull(min(acc_account1.Acc_Id), 0) as MM_RAcc_Id, "
                    "ifnull(min(acc_account1.acc_code), '') as acc_code, min(acc_account1.acc_domain) as acc_domain, {}",
                    FSession.NameColumn("acc_account1.Acc_Name", "acc_account1.Acc_ename"), none, Sql::Join(sums));
         select += FPostings.From() + "join acc_account on acc_account.Acc_Id = MM_Acc_Id";

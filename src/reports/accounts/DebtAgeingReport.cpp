@@ -266,7 +266,8 @@ Sql WhereAccounts(ReportPlan& plan, const ReportValues& values)
     where += WhereClientGroupAccounts(values);
     if (const Sql custom = GetCustomFieldsConditionByCat(values, "TabCustomFields"); !custom.IsEmpty())
         where += Sql("and acc_account.Acc_Id in (select Client_Acc_ID from client where true {})", custom);
-    if (const IdFilter client = Client.Read(values); client && values.Extra(Client.Name) == 0)
+    // The client's own account, also where his sub-account narrows it.
+    if (const IdFilter client = Client.Read(values))
         where += Sql("and acc_account.Acc_Id in (select Client_Acc_ID from client where Client_ID = {})", client.Id());
     where += delegate.Where;
     where += "and acc_account.Acc_Sons = 0 and acc_account.Acc_Type <> 1";
