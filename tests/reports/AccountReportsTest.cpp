@@ -281,10 +281,12 @@ TEST_F(AccountReports, ClientsThatShareAnAccountAreToldApart)
 }
 
 // The debt ageing keeps to the sub-account that the client frame carries, within the client's account, and only for a
-// client whom the user may see: a user kept by his level does not read by it the client above it who shares an account.
+// client whom the user may see: a user kept by his level reads by it nothing of the client above it who shares an
+// account, and the rows by sub-account do not name her.
 TEST_F(AccountReports, TheAgeingOfASubAccountKeepsToTheUsersClients)
 {
     SetOption("UseSameAccForClients", 1);
+    SetOption("ConsiderBondrelationinAG", 1);
     TestClient rami = company.AddClient({.Name = "Rami"});
     rami.Account = Samir.Account;
     Db.Execute(
@@ -311,6 +313,13 @@ TEST_F(AccountReports, TheAgeingOfASubAccountKeepsToTheUsersClients)
         SCOPED_TRACE(client);
         EXPECT_THAT(ageing(client, rami.AccountLink), IsEmpty());
     }
+    // Unfiltered, her sub-account is a row without her name.
+    std::vector<std::pair<QString, double>> shared;
+    for (const QJsonValue& row : RunReport(session, 712).Rows()) {
+        if (row["Acc_ID"].toVariant().toInt() == Samir.Account)
+            shared.emplace_back(row["Client_Name"].toString(), row["Bal"].toDouble());
+    }
+    EXPECT_THAT(shared, UnorderedElementsAre(Pair("", -8), Pair("Samir", 50)));
 }
 
 TEST_F(AccountReports, PaperNotesAreFilteredAndTheirGroupsAddUp)
