@@ -310,6 +310,18 @@ TEST_F(CashFlow, QuartersChainAndCloseAtTheLedgerBalance)
 TEST_F(CashFlow, ACounterAccountBeyondTheUsersRightsIsNotTold)
 {
     session.SetLang_Code("en");
+    // Nor is the account above one, at the level chosen.
+    const int expenses = Db.RunSelect(Sql(R"(select father.Acc_Id from acc_account father join acc_account own
+                                             on father.acc_domain = substring_index(own.acc_domain, '.', 1)
+                                             where own.Acc_Id = {})",
+                                          GeneralExpenses),
+                                      0);
+    LoginAs(company.AddUser(
+        {.Accounts = Db.SelectIds(Sql("select Acc_Id from acc_account where Acc_Id not in {}", IdList{expenses}))}));
+    const ReportAnswer levelled = Flow({{"Ch_TreeLeve", true}, {"Edit_Level", 1}});
+    EXPECT_THAT(Out(levelled), Not(Contains(Key("Expenses"))));
+    EXPECT_THAT(Out(levelled), Contains(Pair("Other", DoubleNear(1700 + 2042 + 50, 1e-6))));
+
     LoginAs(company.AddUser(
         {.Accounts = Db.SelectIds(Sql("select Acc_Id from acc_account where Acc_Id <> {}", GeneralExpenses))}));
     const ReportAnswer flow =
