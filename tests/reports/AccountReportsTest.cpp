@@ -29,6 +29,18 @@ protected:
     ReportAnswer Notes(const ControlValues& values = {}) { return RunReport(session, 488, values); }
 
     int VoucherOf(int bill) { return Db.RunSelect(Sql("select Bill_Bonds_ID from bill where Bill_ID = {}", bill), 0); }
+
+    // Clients share accounts, and Rami shares Samir's.
+    TestClient SharingSamirsAccount()
+    {
+        SetOption("UseSameAccForClients", 1);
+        TestClient rami = company.AddClient({.Name = "Rami"});
+        rami.Account = Samir.Account;
+        Db.Execute(Sql(
+            "update client join client_accs using (Client_ID) set Client_Acc_ID = {}, Acc_Id = {} where Client_ID = {}",
+            rami.Account, rami.Account, rami.Id));
+        return rami;
+    }
 };
 
 TEST_F(AccountReports, AllAgreeWithTheStoredBalances)
@@ -265,12 +277,7 @@ TEST_F(AccountReports, TheSubAccountsOfAClientAddUpToItsBalance)
 
 TEST_F(AccountReports, ClientsThatShareAnAccountAreToldApart)
 {
-    SetOption("UseSameAccForClients", 1);
-    TestClient rami = company.AddClient({.Name = "Rami"});
-    rami.Account = Samir.Account;
-    Db.Execute(
-        Sql("update client join client_accs using (Client_ID) set Client_Acc_ID = {}, Acc_Id = {} where Client_ID = {}",
-            rami.Account, rami.Account, rami.Id));
+    const TestClient rami = SharingSamirsAccount();
     SaveCheque(16, rami, 8, 17);
 
     EXPECT_EQ(Statement(Samir).Total("finalbalance"), 65);
@@ -285,13 +292,8 @@ TEST_F(AccountReports, ClientsThatShareAnAccountAreToldApart)
 // account, and the rows by sub-account do not name her.
 TEST_F(AccountReports, TheAgeingOfASubAccountKeepsToTheUsersClients)
 {
-    SetOption("UseSameAccForClients", 1);
     SetOption("ConsiderBondrelationinAG", 1);
-    TestClient rami = company.AddClient({.Name = "Rami"});
-    rami.Account = Samir.Account;
-    Db.Execute(
-        Sql("update client join client_accs using (Client_ID) set Client_Acc_ID = {}, Acc_Id = {} where Client_ID = {}",
-            rami.Account, rami.Account, rami.Id));
+    const TestClient rami = SharingSamirsAccount();
     SaveCheque(16, rami, 8, 17);
     const auto ageing = [&](int client, int subAccount) {
         TBC_Report report(session, 712);
