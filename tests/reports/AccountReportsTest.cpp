@@ -29,6 +29,18 @@ protected:
     ReportAnswer Notes(const ControlValues& values = {}) { return RunReport(session, 488, values); }
 
     int VoucherOf(int bill) { return Db.RunSelect(Sql("select Bill_Bonds_ID from bill where Bill_ID = {}", bill), 0); }
+
+    // Clients share accounts, and Rami shares Samir's.
+    TestClient SharingSamirsAccount()
+    {
+        SetOption("UseSameAccForClients", 1);
+        TestClient rami = company.AddClient({.Name = "Rami"});
+        rami.Account = Samir.Account;
+        Db.Execute(Sql(
+            "update client join client_accs using (Client_ID) set Client_Acc_ID = {}, Acc_Id = {} where Client_ID = {}",
+            rami.Account, rami.Account, rami.Id));
+        return rami;
+    }
 };
 
 TEST_F(AccountReports, AllAgreeWithTheStoredBalances)
@@ -265,12 +277,7 @@ TEST_F(AccountReports, TheSubAccountsOfAClientAddUpToItsBalance)
 
 TEST_F(AccountReports, ClientsThatShareAnAccountAreToldApart)
 {
-    SetOption("UseSameAccForClients", 1);
-    TestClient rami = company.AddClient({.Name = "Rami"});
-    rami.Account = Samir.Account;
-    Db.Execute(
-        Sql("update client join client_accs using (Client_ID) set Client_Acc_ID = {}, Acc_Id = {} where Client_ID = {}",
-            rami.Account, rami.Account, rami.Id));
+    const TestClient rami = SharingSamirsAccount();
     SaveCheque(16, rami, 8, 17);
 
     EXPECT_EQ(Statement(Samir).Total("finalbalance"), 65);
@@ -278,6 +285,43 @@ TEST_F(AccountReports, ClientsThatShareAnAccountAreToldApart)
     EXPECT_THAT(Balances({{"ch_ShowOptions", "1,5,7,11"}}).Numbers("WithPnBal"), ElementsAre(65, 121, 0));
     EXPECT_EQ(Notes({{"frm_client", rami.Id}}).Total("Total"), 8);
     EXPECT_EQ(Ledger(rami.Account).Texts("Client_Name").last(), "Rami");
+}
+
+// The debt ageing keeps to the sub-account that the client frame carries, within the client's account, and only for a
+// client whom the user may see: a user kept by his level reads by it nothing of the client above it who shares an
+// account, and the rows by sub-account do not name her.
+TEST_F(AccountReports, TheAgeingOfASubAccountKeepsToTheUsersClients)
+{
+    SetOption("ConsiderBondrelationinAG", 1);
+    const TestClient rami = SharingSamirsAccount();
+    SaveCheque(16, rami, 8, 17);
+    const auto ageing = [&](int client, int subAccount) {
+        TBC_Report report(session, 712);
+        report.get_param_search();
+        SetControls(report.json, {{"Frame_Acc_Client", client}});
+        report.json.GetControl("Frame_Acc_Client")->ControlExtraInt1 = subAccount;
+        ReportAnswer answer;
+        report.DoSearch(&answer.Document);
+        return answer.Numbers("Bal");
+    };
+    EXPECT_THAT(ageing(rami, rami.AccountLink), ElementsAre(-8));
+    EXPECT_THAT(ageing(Samir, Samir.AccountLink), ElementsAre(50));
+    EXPECT_THAT(ageing(Huda, rami.AccountLink), IsEmpty()) << "the sub-account of another client";
+
+    Db.Execute(Sql("update client set per_level = 9 where Client_ID = {}", rami.Id));
+    LoginAs(company.AddUser({.Level = 3}));
+    EXPECT_THAT(ageing(Samir, Samir.AccountLink), ElementsAre(50));
+    for (const int client : {rami.Id, Samir.Id, 0}) {
+        SCOPED_TRACE(client);
+        EXPECT_THAT(ageing(client, rami.AccountLink), IsEmpty());
+    }
+    // Unfiltered, her sub-account is a row without her name.
+    std::vector<std::pair<QString, double>> shared;
+    for (const QJsonValue& row : RunReport(session, 712).Rows()) {
+        if (row["Acc_ID"].toVariant().toInt() == Samir.Account)
+            shared.emplace_back(row["Client_Name"].toString(), row["Bal"].toDouble());
+    }
+    EXPECT_THAT(shared, UnorderedElementsAre(Pair("", -8), Pair("Samir", 50)));
 }
 
 TEST_F(AccountReports, PaperNotesAreFilteredAndTheirGroupsAddUp)

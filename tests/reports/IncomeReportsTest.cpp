@@ -11,6 +11,7 @@
 #include "support/ReportRun.h"
 #include "support/YearBooks.h"
 
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <map>
 #include <numeric>
@@ -302,6 +303,34 @@ TEST_F(CashFlow, QuartersChainAndCloseAtTheLedgerBalance)
                 UnorderedElementsAre(Pair("Expenses", DoubleNear(50, 1e-6)), Pair("Other", DoubleNear(other, 1e-6))));
     EXPECT_EQ(session.Options->GetOption("MutilIncomeAccs", "none"),
               QString("%1,%2").arg(Template::Cash).arg(Template::Bank));
+}
+
+// A counter account that the user may not see is neither named nor sent by its id: its money is in the row of the
+// postings without one.
+TEST_F(CashFlow, ACounterAccountBeyondTheUsersRightsIsNotTold)
+{
+    session.SetLang_Code("en");
+    // Nor is the account above one, at the level chosen.
+    const int expenses = Db.RunSelect(Sql(R"(select father.Acc_Id from acc_account father join acc_account own
+                                             on father.acc_domain = substring_index(own.acc_domain, '.', 1)
+                                             where own.Acc_Id = {})",
+                                          GeneralExpenses),
+                                      0);
+    LoginAs(company.AddUser(
+        {.Accounts = Db.SelectIds(Sql("select Acc_Id from acc_account where Acc_Id not in {}", IdList{expenses}))}));
+    const ReportAnswer levelled = Flow({{"Ch_TreeLeve", true}, {"Edit_Level", 1}});
+    EXPECT_THAT(Out(levelled), Not(Contains(Key("Expenses"))));
+    EXPECT_THAT(Out(levelled), Contains(Pair("Other", DoubleNear(1700 + 2042 + 50, 1e-6))));
+
+    LoginAs(company.AddUser(
+        {.Accounts = Db.SelectIds(Sql("select Acc_Id from acc_account where Acc_Id <> {}", GeneralExpenses))}));
+    const ReportAnswer flow =
+        Flow({{"DT_Frm", QVariant::fromValue(OnDay(11, 20))}, {"Dt_To", QVariant::fromValue(OnDay(11, 20))}});
+    EXPECT_THAT(Out(flow), Contains(Pair("Other", Ge(50))));
+    EXPECT_THAT(Out(flow), Not(Contains(Key("General expenses"))));
+    for (const QJsonValue& row : flow.Rows())
+        EXPECT_NE(row["Acc_Id"].toVariant().toInt(), GeneralExpenses)
+            << QJsonDocument(row.toObject()).toJson().toStdString();
 }
 
 class VatStatement : public YearBooks

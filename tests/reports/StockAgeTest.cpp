@@ -10,6 +10,7 @@
 #include "support/core/ChildProcess.h"
 
 #include <QDeadlineTimer>
+#include <QJsonDocument>
 #include <QScopeGuard>
 #include <thread>
 
@@ -470,6 +471,27 @@ TEST_F(StockAge_, TheSupplierSoldWhatHisPurchasesNoLongerHold)
     const ReportAnswer bills = Run(SalesBySupplier, {{"Frm_Client", Supplier.Id}, {"ch_GroupBy", "0"}});
     EXPECT_THAT(bills.Numbers("bill_id"), UnorderedElementsAre(FirstPurchase, DollarPurchase));
     EXPECT_THAT(bills.Numbers("MatAmount"), UnorderedElementsAre(101, 20));
+}
+
+// By the materials' supplier alone the report takes the materials of the bills without a client, here the oil of the
+// transfer; a cash purchase of rice into a store that the user may not see adds nothing of it for him.
+TEST_F(StockAge_, TheSuppliersMaterialsAreThoseOfTheLinesThatTheUserMaySee)
+{
+    Db.Execute(Sql("update material set Material_SupId = {}", Supplier.Id));
+    const ControlValues bySupplier{{"Frm_Client", 0}, {"F_MatSupplier", Supplier.Id}, {"ch_GroupBy", "1"}};
+    const int clerk = company.AddUser({.Stores = {Main, Van}});
+    LoginAs(clerk);
+    const ReportAnswer before = Run(SalesBySupplier, bySupplier);
+    EXPECT_THAT(before.Texts("Mat_NAme"), ElementsAre("Oil"));
+
+    LoginAsAdmin();
+    auto purchase = company.NewPurchase(0, {{Rice, 1, 2}});
+    purchase->SetStorId(company.AddStore({.Name = "Back"}));
+    SaveBill(11, std::move(purchase));
+    EXPECT_THAT(Run(SalesBySupplier, bySupplier).Texts("Mat_NAme"), UnorderedElementsAre("Oil", "Rice"));
+    LoginAs(clerk);
+    const auto text = [](const ReportAnswer& answer) { return QJsonDocument(answer.Document).toJson().toStdString(); };
+    EXPECT_EQ(text(Run(SalesBySupplier, bySupplier)), text(before));
 }
 
 TEST_F(StockAge_, SalesBySupplierNeedsASupplier)

@@ -143,7 +143,8 @@ public:
             columns << Sql("{}", Sub(i));
             regrouped << Sql("sum({}) as {}", Sub(i), Sub(i));
         }
-        Sql select("select ifnull({}, {}) as RAccName, min(acc_moneymoves.MM_RAcc_Id) as MM_RAcc_Id, "
+        // The id of a counter account only where its name is shown: the others are one row with the postings without.
+        Sql select("select ifnull({}, {}) as RAccName, ifnull(min(acc_account1.Acc_Id), 0) as MM_RAcc_Id, "
                    "ifnull(min(acc_account1.acc_code), '') as acc_code, min(acc_account1.acc_domain) as acc_domain, {}",
                    FSession.NameColumn("acc_account1.Acc_Name", "acc_account1.Acc_ename"), none, Sql::Join(sums));
         select += FPostings.From() + "join acc_account on acc_account.Acc_Id = MM_Acc_Id";
@@ -156,15 +157,15 @@ public:
         Sql source = "CashFlow_TEMP";
         if (FLevel > 0) {
             // Each counter account adds up into its ancestor at the level, or stands as itself above it; the postings
-            // without one stay a row of their own.
+            // without one stay a row of their own, and so do those of an ancestor that the user may not see.
             FPlan.Table("CashFlowFather_TEMP",
                         Sql("select ifnull({}, {}) as RAccName, ifnull(min(acc1.Acc_Id), 0) as MM_RAcc_Id, "
                             "ifnull(min(acc1.acc_code), '') as acc_code, {} from CashFlow_TEMP "
                             "left join acc_account acc1 on "
-                            "acc1.acc_domain = substring_index(CashFlow_TEMP.acc_domain, '.', {}) "
+                            "acc1.acc_domain = substring_index(CashFlow_TEMP.acc_domain, '.', {}) {} "
                             "group by acc1.Acc_Id",
-                            FSession.NameColumn("acc1.Acc_Name", "acc1.Acc_ename"), none, Sql::Join(regrouped),
-                            FLevel));
+                            FSession.NameColumn("acc1.Acc_Name", "acc1.Acc_ename"), none, Sql::Join(regrouped), FLevel,
+                            RightsConditions(FSession, {{RowsOf::Accounts, "acc1"}})));
             source = "CashFlowFather_TEMP";
         }
         FPlan.Execute(Sql("insert into tbl_TEMP1 (RecType, acc_id, acc_code, acc_name, {}, Total) "

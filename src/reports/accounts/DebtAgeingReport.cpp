@@ -110,6 +110,22 @@ const Sql AmountDay = "ifnull(mmdet_mm_date, acc_moneymoves.mm_Date)";
 // The account's own side: debit for Acc_direct 0.
 const Sql Sign = "if(Acc_direct = 0, 1, -1)";
 
+// A client's sub-account where the user may see the client, else 0: the sub-accounts of the clients whom he may not see
+// are one row without a name, with what has no sub-account.
+struct SeenSubAccount
+{
+    SeenSubAccount(const Tu_session& session, const Sql& column)
+        : Joins(R"(left join client_accs seen_link on seen_link.Client_accId = {}
+                   left join client seen_client on seen_client.Client_ID = seen_link.Client_Id {})",
+                column, SeenClientConditions(session, "seen_client")),
+          Id("if(seen_client.Client_ID is null, 0, {})", column)
+    {
+    }
+
+    Sql Joins;
+    Sql Id;
+};
+
 Sql IsDebt(const Sql& value)
 {
     return Sql("(({} > 0 and Acc_direct = 0) or ({} < 0 and Acc_direct <> 0))", value, value);
@@ -142,16 +158,18 @@ Sql AgeingQuery::Balances() const
         sums << Sql("sum(if(true {}, {}, 0)) as {}", column.Days.Where(AmountDay), counted, Identifier(column.Field));
     }
     sums << "Acc_direct";
+    const SeenSubAccount link(Session, "acc_moneymoves.Client_accid");
     if (ByClient)
-        sums << "acc_moneymoves.Client_accid";
+        sums << Sql("{} as Client_accid", link.Id);
     Sql select("select {} from acc_moneymoves", Sql::Join(sums));
     select += R"(join acc_account on acc_account.Acc_Id = acc_moneymoves.MM_Acc_Id
                  join acc_bonds on acc_bonds.Bn_Id = acc_moneymoves.MM_Bn_Id
                  left join acc_mmdet on acc_mmdet.mmdet_mm_id = acc_moneymoves.mm_id)";
+    select += SqlIf(ByClient, link.Joins);
     select += CurrencyJoins("acc_account.Cur_Id", OwnCurrency ? Sql("acc_moneymoves.mm_Date") : AmountDay);
     select += Postings.Where(Session) + AccountConditions;
     select += SqlIf(OwnCurrency, Accounts::CorrectCurrency("currency.Cur_id", "acc_bonds"));
-    return select + Sql("group by acc_moneymoves.MM_Acc_Id{}", SqlIf(ByClient, ", acc_moneymoves.Client_accid"));
+    return select + Sql("group by acc_moneymoves.MM_Acc_Id{}", SqlIf(ByClient, Sql(", {}", link.Id)));
 }
 
 // What relations tie to the debts of each window, by the day of the voucher that pays.
@@ -159,8 +177,9 @@ Sql AgeingQuery::Relations() const
 {
     const Sql value = Converted({"br_value", "bond_relations.br_Cur_id", "bond_relations.br_Cur_equal"});
     QList<Sql> sums{"bond_relations.br_accid as Acc_Id"};
+    const SeenSubAccount link(Session, "bond_relations.br_Client_accid");
     if (ByClient)
-        sums << "bond_relations.br_Client_accid";
+        sums << Sql("{} as br_Client_accid", link.Id);
     for (const AgeColumn& window : Ages.Windows)
         sums << Sql("sum(if(true {}, {}, 0)) as {}", window.Days.Where("paying.mm_date"), value,
                     Identifier(window.Field));
@@ -174,12 +193,13 @@ Sql AgeingQuery::Relations() const
     Sql select("select {} from bond_relations join ({}) paying", Sql::Join(sums), paying);
     select += R"(on paying.Bn_Id = bond_relations.br_sbn_id and paying.Acc_Id = bond_relations.br_accid
                  join acc_bonds on acc_bonds.Bn_Id = bond_relations.br_fbn_id)";
+    select += SqlIf(ByClient, link.Joins);
     select += CurrencyJoins("paying.Cur_Id", "paying.mm_date");
     select += Sql("where bond_relations.br_id <> 0 and acc_bonds.per_level <= {}", Session.user->per_level);
     select += SqlIf(OwnCurrency, Accounts::CorrectCurrency("currency.Cur_id", "acc_bonds"));
     if (const int subAccount = Values.Extra(Client.Name))
         select += Sql("and bond_relations.br_Client_accid = {}", subAccount);
-    return select + Sql("group by bond_relations.br_accid{}", SqlIf(ByClient, ", bond_relations.br_Client_accid"));
+    return select + Sql("group by bond_relations.br_accid{}", SqlIf(ByClient, Sql(", {}", link.Id)));
 }
 
 // From the oldest column to the youngest: the column takes its debts into the pool of open credits, less the credits
@@ -225,8 +245,9 @@ Sql AgeingQuery::Result() const
                         : Sql("'' as Client_Name"));
     select += Sql("from acc_account {} join accbal_temp on accbal_temp.MM_Acc_Id = acc_account.Acc_Id",
                   balanced ? Sql("left") : Sql("inner"));
-    select += SqlIf(ByClient, R"(left join client_accs on client_accs.Client_accId = accbal_temp.Client_accid
-                                 left join client on client.Client_Id = client_accs.Client_Id)");
+    select += SqlIf(ByClient, Sql(R"(left join client_accs on client_accs.Client_accId = accbal_temp.Client_accid
+                                     left join client on client.Client_Id = client_accs.Client_Id {})",
+                                  SeenClientConditions(Session, "client")));
     select += "where true" + AccountConditions + SqlIf(!balanced, "and Bal <> 0");
     select += ComparisonControls{"GroupBox1", "cb_amtCondition", "edt_bal", 82_tag}.Where(Values, "abs(Bal)");
     return select + Sql("order by acc_account.Acc_code{}, acc_account.Acc_Id", SqlIf(ByClient, ", client.Client_Id"));
@@ -266,7 +287,8 @@ Sql WhereAccounts(ReportPlan& plan, const ReportValues& values)
     where += WhereClientGroupAccounts(values);
     if (const Sql custom = GetCustomFieldsConditionByCat(values, "TabCustomFields"); !custom.IsEmpty())
         where += Sql("and acc_account.Acc_Id in (select Client_Acc_ID from client where true {})", custom);
-    if (const IdFilter client = Client.Read(values); client && values.Extra(Client.Name) == 0)
+    // The client's own account, also where his sub-account narrows it.
+    if (const IdFilter client = Client.Read(values))
         where += Sql("and acc_account.Acc_Id in (select Client_Acc_ID from client where Client_ID = {})", client.Id());
     where += delegate.Where;
     where += "and acc_account.Acc_Sons = 0 and acc_account.Acc_Type <> 1";

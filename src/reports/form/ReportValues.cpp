@@ -1,6 +1,7 @@
 #include "reports/form/ReportValues.h"
 
 #include "catalogue/stock/StorFunctions.h"
+#include "core/QorvanConnection.h"
 #include "platform/Exception.h"
 #include "reports/form/ChosenCards.h"
 #include "session/BC_Usersession.h"
@@ -89,7 +90,19 @@ bool ReportValues::IsChecked(const QString& list, int itemValue) const
 int ReportValues::Extra(const QString& name) const
 {
     const TJsonControl* control = Declared(name);
-    return control ? control->ControlExtraInt1 : 0;
+    const int extra = control ? control->ControlExtraInt1 : 0;
+    const bool clientFrame =
+        control && control->ControlType == ControlKind::Frame && CardsOfSearch(control->ControlTag) == RowsOf::Clients;
+    if (!clientFrame || extra <= 0)
+        return extra;
+    // A client's sub-account, which stands for the client: one of a client whom the user may not see, or of another
+    // client than the one chosen, selects nothing.
+    const int owner =
+        Session.Connection->RunSelect(Sql("select Client_Id from client_accs where Client_accId = {}", extra), 0);
+    const int chosen = Integer(name);
+    const bool seen =
+        owner > 0 && (chosen == 0 || chosen == owner) && SeenCards(Session, RowsOf::Clients, {owner}).value(0) == owner;
+    return seen ? extra : UnseenCard;
 }
 
 const TQuery& ReportValues::MaterialSections() const

@@ -46,7 +46,8 @@ public:
     // The ids chosen in a frame and in its multi-selection companion, which the form may lack.
     IdList Chosen(const QString& frame, const char* companion = nullptr) const;
     bool IsChecked(const QString& list, int itemValue) const;
-    // What a frame carries beside its id, such as a client's sub-account.
+    // What a frame carries beside its id, such as a client's sub-account: UnseenCard for a sub-account of a client
+    // whom the user may not see, or of another client than the frame's.
     int Extra(const QString& name) const;
 
     // Raises unless the report's form declares the control.

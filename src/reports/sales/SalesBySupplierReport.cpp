@@ -158,13 +158,15 @@ ReportColumns Columns(const ReportValues& values)
                                    AmountColumn("Mat_required", 3905_tag).AtLevel(5).ShowIf(by(Material))};
 }
 
-// The materials that were ever on a bill of the supplier, within the chosen ones.
+// The materials that were ever on a bill of the supplier, within the chosen ones, by the lines that the user may see:
+// one that he may not see chooses no material.
 IdList SupplierMaterials(const Tu_session& session, int supplier, const IdList& chosen)
 {
-    Sql sql = Sql(R"(select distinct bill_detail.Process_Material_ID
-                     from bill join bill_detail on bill_detail.Bill_ID = bill.Bill_ID
-                     where bill.Client_ID = {})",
-                  supplier);
+    Sql sql = R"(select distinct bill_detail.Process_Material_ID
+                 from bill join bill_detail on bill_detail.Bill_ID = bill.Bill_ID
+                 join material on material.Material_id = bill_detail.Process_Material_ID)";
+    sql += WhereVisible(session, {RowsOf::Bills, RowsOf::BillLines, RowsOf::Materials});
+    sql += Sql("and bill.Client_ID = {}", supplier);
     sql += SqlIf(!chosen.isEmpty(), Sql("and bill_detail.Process_Material_ID in {}", chosen));
     IdList materials;
     for (const Row& row : session.Connection->Query(sql))
