@@ -264,10 +264,8 @@ bool TBC_bill::CheckItems()
 
 bool TBC_bill::CheckFigures() const
 {
-    // Sixteen digits are read only with their thousands apart, whatever the company's picture.
     const auto shown = [](int decimals) {
-        const QString picture = decimals > 0 ? "#,##0." + QString(decimals, u'0') : "#,##0";
-        return std::pair{LargestExactFigure(decimals), FormatFloat(picture, LargestExactFigure(decimals))};
+        return std::pair{LargestExactFigure(decimals), LargestExactFigureText(decimals)};
     };
     const auto [quantities, largestQuantity] = shown(Options().COUNT_AFTER_COMMA_COUNT);
     const auto [amounts, largestAmount] = shown(Options().COUNT_AFTER_COMMA_PRICE);
