@@ -285,6 +285,8 @@ bool TBC_bill::CheckFigures() const
     for (const Extended total : {BillDetialsTotal(), BillTotal(), TotalWithInsur()})
         if (std::fabs(total) > amounts)
             return ShowException(FSession.Text(9583_tag) + u' ' + largestAmount, 1388);
+    if (std::fabs(Payment_Val()) > amounts)
+        return ShowException(FSession.Text(6354_tag) + ": " + FSession.Text(9586_tag) + u' ' + largestAmount, 1388);
     return true;
 }
 
