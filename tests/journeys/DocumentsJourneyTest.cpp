@@ -212,7 +212,7 @@ TEST_F(DocumentsJourney, AnAmountTooLargeToKeepIsRefusedWithTheLargest)
     const int bonds = Bonds();
     const QString refusal = "The amount is too large to keep exactly; the largest is 9,999,999,999,999.99";
     WithForm("btnBond1", [&](QDialog& form) {
-        Key(form, "edtBondValue", "1900000000000000000");
+        Key(form, "edtBondValue", "10000000000000");
         AnswerNextDialog(Ui::Message(refusal));
         Ui::Tap(form, "BtnOk");
         ASSERT_TRUE(form.isVisible());
