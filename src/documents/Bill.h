@@ -343,7 +343,7 @@ public:
     bool CheckData(BillChecking checking = {});
     bool CheckDelete();
     bool CheckItems();
-    // Quantities, prices and totals larger than the figures keep exactly are refused with the largest that they keep.
+    // Quantities, prices, totals and what is paid, larger than the figures keep exactly, are refused with the largest.
     bool CheckFigures() const;
     // What a refusal of the line says before its reason: its number on the bill and its material.
     QString LineTitle(const TDc_bill_detail& line) const;

@@ -1,5 +1,6 @@
 #include "platform/Pictures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -137,4 +138,10 @@ QString FormatFloat(const QString& picture, Extended value)
     if (digits.Whole.isEmpty() && digits.Fraction.isEmpty())
         return Fill(sections[has(2) ? 2 : 0], digits);
     return (value < 0 && !ownNegative ? "-" : "") + Fill(section, digits);
+}
+
+QString LargestExactFigureText(int decimals)
+{
+    decimals = std::clamp(decimals, 0, ExactDigits - 1);
+    return FormatFloat(decimals > 0 ? "#,##0." + QString(decimals, u'0') : "#,##0", LargestExactFigure(decimals));
 }

@@ -49,6 +49,10 @@ std::optional<DateTime> TryParseDateTime(const QString& picture, const QString& 
 // Other and quoted characters are copied. Up to three sections, "positive;negative;zero". Halves round away from zero.
 QString FormatFloat(const QString& picture, Extended value);
 
+// LargestExactFigure(decimals) as a person reads it, its thousands apart whatever the company's picture:
+// "9,999,999,999,999.99" with two decimals.
+QString LargestExactFigureText(int decimals);
+
 // What another calendar needs in order to share the date pictures and the short date format.
 
 struct CalendarDay

@@ -204,6 +204,39 @@ TEST_F(DocumentsJourney, AVoucherOfNothingIsRefused)
     EXPECT_EQ(Events(VisitEvent::Bond) + Events(VisitEvent::CustomPayment), 0);
 }
 
+// An amount beyond what the figures keep exactly would be stored with noise in its cents: a receipt or a cheque of it
+// is refused with the largest, and a receipt of the largest itself is kept to the cent.
+TEST_F(DocumentsJourney, AnAmountTooLargeToKeepIsRefusedWithTheLargest)
+{
+    VisitNextClient();
+    const int bonds = Bonds();
+    const QString refusal = "The amount is too large to keep exactly; the largest is 9,999,999,999,999.99";
+    WithForm("btnBond1", [&](QDialog& form) {
+        Key(form, "edtBondValue", "10000000000000");
+        AnswerNextDialog(Ui::Message(refusal));
+        Ui::Tap(form, "BtnOk");
+        ASSERT_TRUE(form.isVisible());
+        EXPECT_EQ(Bonds(), bonds);
+        Key(form, "edtBondValue", "9999999999999.99");
+        Ui::Tap(form, "BtnOk");
+    });
+    EXPECT_EQ(Db.RunSelect(Sql("select MM_Val from acc_moneymoves where MM_Bn_Id = {} and MM_Acc_Id = {}", LastBond(),
+                               int(Template::Cash)),
+                           QString()),
+              "9999999999999.99");
+    WithForm("btnPaperNote1", [&](QDialog& form) {
+        Ui::Fill(Ui::Find<TQVEdit>(form, "edt_pn_number"), "C-4001");
+        Key(form, "edt_pn_value", "10000000000000");
+        AnswerNextDialog(Ui::Message(refusal));
+        Ui::Tap(form, "BtnOk");
+        ASSERT_TRUE(form.isVisible());
+        AnswerNextDialog(Ui::Ok());
+        Ui::Tap(form, "BtnCancel");
+    });
+    EXPECT_EQ(company.Count("paper_note"), 0);
+    ExpectSoundBooks(Db);
+}
+
 // The cheque names what it lacks as its fields are called, and a maturity years away is stored only once it is kept.
 TEST_F(DocumentsJourney, AChequeSaysWhatItLacksAndAsksAboutADistantMaturity)
 {

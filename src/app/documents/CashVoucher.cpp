@@ -57,6 +57,7 @@ bool CashVoucher::Store(const CashAmount& amount, Extended firstValue, const std
     // A voucher of nothing moves no money, and one below zero would turn a receipt into a payment.
     if (session.Functions->RoundVal(amount.Value) <= 0)
         session.Refuse(InputMissing, 9541_tag);
+    RefuseAmountBeyondExact(session, InputMissing, amount.Value);
 
     const bool isNew = !IsStored();
     if (isNew) {

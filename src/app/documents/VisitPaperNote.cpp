@@ -47,6 +47,7 @@ bool VisitPaperNote::Save()
     // of nothing is asked for as such by the note's own checks.
     if (Note.pn_value != 0 && session.Functions->RoundVal(Note.pn_value) <= 0)
         session.Refuse(ValueMissing, 9541_tag);
+    RefuseAmountBeyondExact(session, ValueMissing, Note.pn_value);
     Note.pn_delid = FApp.DelegateId;
     Note.pn_uid = session.user->UserID;
     // The check may ask the user, so it comes before the books are locked.

@@ -3,11 +3,14 @@
 #include "accounts/AccFunctions.h"
 #include "catalogue/Client.h"
 #include "core/QorvanGlobalProcs.h"
+#include "platform/Pictures.h"
 #include "reports/BC_Report.h"
 #include "reports/sales/targets/TargetRows.h"
 #include "session/BC_Usersession.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
+
+#include <cmath>
 
 namespace {
 
@@ -56,6 +59,13 @@ QString QuantityText(const Tu_session& session, Extended value)
 QString AmountPicture(const Tu_session& session)
 {
     return session.Options->Format_price_thousand;
+}
+
+void RefuseAmountBeyondExact(const Tu_session& session, int code, Extended value)
+{
+    const int decimals = session.Options->COUNT_AFTER_COMMA_PRICE;
+    if (std::fabs(value) > LargestExactFigure(decimals))
+        session.Refuse(code, session.Text(9586_tag) + u' ' + LargestExactFigureText(decimals));
 }
 
 void FillClientBalanceLines(Tu_session& session, int clientId, QStringList& lines)

@@ -264,10 +264,8 @@ bool TBC_bill::CheckItems()
 
 bool TBC_bill::CheckFigures() const
 {
-    // Sixteen digits are read only with their thousands apart, whatever the company's picture.
     const auto shown = [](int decimals) {
-        const QString picture = decimals > 0 ? "#,##0." + QString(decimals, u'0') : "#,##0";
-        return std::pair{LargestExactFigure(decimals), FormatFloat(picture, LargestExactFigure(decimals))};
+        return std::pair{LargestExactFigure(decimals), LargestExactFigureText(decimals)};
     };
     const auto [quantities, largestQuantity] = shown(Options().COUNT_AFTER_COMMA_COUNT);
     const auto [amounts, largestAmount] = shown(Options().COUNT_AFTER_COMMA_PRICE);
@@ -287,6 +285,8 @@ bool TBC_bill::CheckFigures() const
     for (const Extended total : {BillDetialsTotal(), BillTotal(), TotalWithInsur()})
         if (std::fabs(total) > amounts)
             return ShowException(FSession.Text(9583_tag) + u' ' + largestAmount, 1388);
+    if (std::fabs(Payment_Val()) > amounts)
+        return ShowException(FSession.Text(6354_tag) + ": " + FSession.Text(9586_tag) + u' ' + largestAmount, 1388);
     return true;
 }
 

@@ -164,6 +164,17 @@ TEST_F(BillRules, FiguresBeyondWhatIsKeptExactlyAreRefusedWithTheLargest)
         }
         EXPECT_EQ(ChangesSince(before), "");
     }
+    // What a credit bill says is paid is posted as its total is, and is bounded as its total is.
+    const auto paid = company.NewBill(PurchaseBill, supplier, {{oil, 2, 12.50}});
+    paid->Setpay_type(false);
+    paid->SetPayment_Val(10'000'000'000'000);
+    try {
+        paid->SaveData();
+        ADD_FAILURE() << "saved what is paid beyond the largest";
+    } catch (const EAccountException& refused) {
+        EXPECT_EQ(refused.ErrorCode, 1388);
+        EXPECT_EQ(refused.ExceptionMsg, "Paid: The amount is" + largest);
+    }
     // A large price that the figures keep is a price like any other, and so is the largest figure itself.
     const auto dear = company.NewBill(PurchaseBill, supplier, {{oil, 1, 12'345'678.90}, {oil, 1, 9'999'999'999.99}});
     EXPECT_TRUE(dear->SaveData());
