@@ -26,4 +26,38 @@ TEST_F(MissingNumbers, AreListedForEachSeriesFromItsStart)
     EXPECT_EQ(RunReport(session, 765, {{"Frm_bn", ""}}).Numbers("Record_Number"), expected);
 }
 
+// The report names no client and no store, so a bill of a type that the user may see holds its number whoever its
+// client and wherever its lines: to a clerk kept to some accounts and stores, and to the administrator, whose level
+// is below a client's. A bill above the user's level is still not his.
+TEST_F(MissingNumbers, AreOnlyThoseThatNoBillHasThoughTheUserMayNotSeeItsClientOrStore)
+{
+    const TestClient outsideHisAccounts = company.AddClient({.Name = "Outside"});
+    const TestClient aboveHisLevel = company.AddClient({.Name = "Above", .Level = 9});
+    const int store = company.AddStore({.Name = "Hidden store"});
+    IdList accounts = Db.SelectIds("select Acc_Id from acc_account");
+    accounts.removeAll(outsideHisAccounts.Account);
+    const int clerk =
+        company.AddUser({.Login = "clerk",
+                         .Accounts = accounts,
+                         .Stores = Db.SelectIds(Sql("select Storage_ID from storage where Storage_ID != {}", store))});
+
+    Db.Execute("update bill_type set BType_startbillid = 1 where BType_ID = 1");
+    const auto bill = [&](int number, const Sql& set = "per_level = 0") {
+        return company.Insert("bill", Sql("Bill_Type_ID = 1, bill_uuid = uuid(), bill_tid = {}, {}", number, set));
+    };
+    bill(1);
+    bill(2, Sql("Client_ID = {}", outsideHisAccounts.Id));
+    bill(3, Sql("Client_ID = {}", aboveHisLevel.Id));
+    company.Insert("bill_detail", Sql("Bill_ID = {}, Store_From_ID = {}", bill(4), store));
+    bill(6);
+    bill(7, "per_level = 9");
+    bill(8);
+
+    for (const int user : {clerk, 1}) {
+        SCOPED_TRACE(user);
+        LoginAs(user);
+        EXPECT_THAT(RunReport(session, 765, {{"Frm_bn", ""}}).Numbers("Record_Number"), ElementsAre(5, 7));
+    }
+}
+
 }  // namespace

@@ -205,11 +205,8 @@ protected:
         auto bill = company.NewBill(SecretType, Samir, {Line(Oil, 1, 2000)});
         bill->SetStorId(SecretStore);
         SaveBill(17, Due(std::move(bill), 18));
-        // Falling due in his branch, to a client, from a store and on a sales account that he may not see; at the
-        // oil's cost, which the company's valuations take from every movement.
-        auto due = Sale(SecretClient, SecretStore, {Line(Oil, 1, 10)});
-        due->Bill_Dean_Acc = SecretAccount;
-        SaveBill(17, Due(std::move(due), 19));
+        if (!CountsEveryBillOfHisTypes())
+            WriteSaleOfSecrets();
         // Falling due in his branch, above his level, bill and voucher.
         const int above = SaveBill(17, Due(Sale(Samir, SecretStore, {Line(Oil, 1, 10)}), 19));
         Db.Execute(Sql("update bill set per_level = 9 where Bill_ID = {}; "
@@ -224,10 +221,25 @@ protected:
         LoginAs(Clerk, North);
     }
 
+    // Falling due in his branch, to a client, from a store and on a sales account that he may not see; at the
+    // oil's cost, which the company's valuations take from every movement.
+    void WriteSaleOfSecrets()
+    {
+        auto due = Sale(SecretClient, SecretStore, {Line(Oil, 1, 10)});
+        due->Bill_Dean_Acc = SecretAccount;
+        SaveBill(17, Due(std::move(due), 19));
+    }
+
+    // The missing numbers show no bill: there a bill of his branch and type holds its number whatever he may not see
+    // of it, and so makes gaps of the numbers of South before it.
+    bool CountsEveryBillOfHisTypes() const { return Report == 765; }
+
     // Documents of which the clerk may see some lines and not all of the bill: its other lines, or its client.
     void WriteSecretLines()
     {
         LoginAsAdmin(North);
+        if (CountsEveryBillOfHisTypes())
+            WriteSaleOfSecrets();
         const int fromSecretStore =
             SaveBill(18, Due(Sale(Samir, Main, {Line(Oil, 1, 4000, SecretStore, "Secret 2002")}), 18));
         const int ofSecretClass =

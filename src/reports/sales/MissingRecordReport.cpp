@@ -38,7 +38,8 @@ Sql UsedNumbers(const ReportValues& values)
                   select 2, Bill_Type_ID, {}, greatest(BType_startbillid, 1), bill_tid
                   from bill join bill_type on BType_ID = Bill_Type_ID)",
                session.NameColumn("BType_Name", "BType_EName"));
-    sql += WhereVisible(session, {RowsOf::Bills}) + WholeBillConditions(session);
+    // A bill holds its number whoever its client and wherever its lines: the report names neither.
+    sql += WhereVisible(session, {RowsOf::Bills});
     return sql + BillTypesControl.Where(values, "BType_ID");
 }
 
