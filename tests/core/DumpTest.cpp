@@ -100,6 +100,19 @@ TEST_F(Dump, RefusedOrDamagedBackupChangesNothing)
     ++bytes[container.StreamItems().last().ToPos - 1];
     EXPECT_THROW(restorer.RestorFromFile(ScratchFile("damaged", bytes)), Exception);
     EXPECT_TRUE(target.GetTablesList().isEmpty());
+
+    // A whole container whose last statements cannot be read: nothing of it runs.
+    TQorvanBackupFile unreadable(file);
+    unreadable.NewFile();
+    for (const char* text : {"create table early (a int);", "create table later (a int);\nDELIMITER ;; select 1;;\n"}) {
+        QBuffer stream;
+        stream.setData(text);
+        stream.open(QIODevice::ReadOnly);
+        unreadable.AddStream(stream);
+    }
+    unreadable.CloseFile();
+    EXPECT_THROW(restorer.RestorFromFile(file), EDatabaseError);
+    EXPECT_TRUE(target.GetTablesList().isEmpty());
 }
 
 TEST_F(Dump, ChosenTablesOfManyStatementsShowOneMoment)
