@@ -162,6 +162,11 @@ TEST_F(Dump, ScriptFileStopsAtAnErrorUnlessToldToGoOn)
     EXPECT_THROW(ExecuteQorvanFile(source, file, "SP", 1), EDatabaseError);
     EXPECT_TRUE(ExecuteQorvanFile(source, file, "SP", 1, true));
     EXPECT_THAT(source.SelectTexts("select what from log"), ElementsAre("a", "a", "b"));
+
+    // A script that cannot be read whole runs not even its first statements, whatever errors it is told to pass over.
+    SaveHC7File(file, {"SP", 2}, "insert into log values ('c');\nDELIMITER ;; select 1;;\n");
+    EXPECT_THROW(ExecuteQorvanFile(source, file, "SP", 1, true), EDatabaseError);
+    EXPECT_THAT(source.SelectTexts("select what from log"), ElementsAre("a", "a", "b"));
 }
 
 TEST_F(Dump, ChangingTheCharacterSetKeepsTextsAndDefinitions)
