@@ -87,6 +87,15 @@ TEST_F(Dump, BackupIsCutAtStatementsAndKeepsTriggersApart)
     ExpectFaithfulCopy();
 }
 
+// The server reads such a comment on to the end of its line, and so does the restore: the routine comes back as it was.
+TEST_F(Dump, ARoutineKeepsACommentThatRunsOnPastACarriageReturn)
+{
+    source.ExecuteTrustedStatement("create function noted() returns int deterministic return 1 -- a note\r+ 1");
+    Tdump(source).BackUpToFile(file, {});
+    EXPECT_EQ(Tdump(target).RestorFromFile(file), RestoreResult::Restored);
+    EXPECT_EQ(target.RunSelect("select noted()", 0), 1);
+}
+
 TEST_F(Dump, RefusedOrDamagedBackupChangesNothing)
 {
     Tdump(source).BackUpToFile(file, {});
