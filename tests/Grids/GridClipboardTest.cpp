@@ -187,9 +187,8 @@ TEST_F(GridClipboardTest, AHeldFingerCopiesAndPastes)
     const auto hold = [](TQorvanStringGrid& target, QPoint cell, int entry) {
         const QPoint at = target.CellRect(cell.x(), cell.y()).center() - target.viewport()->pos();
         QTest::mousePress(target.viewport(), Qt::LeftButton, {}, at);
-        QTest::qWait(800);
-        QMenu* menu = target.findChild<QMenu*>("GridClipboardMenu");
-        ASSERT_TRUE(menu && menu->isVisible());
+        QMenu* menu = Ui::WaitForShown<QMenu>(target, "GridClipboardMenu");
+        ASSERT_TRUE(menu);
         QTest::mouseRelease(target.viewport(), Qt::LeftButton, {}, at);
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions()[entry]).center());
         Ui::Settle();

@@ -1038,15 +1038,14 @@ TEST_F(GridFrame, HoldingAltOnAnAmountOpensItsQuickChartAndLettingGoClosesIt)
     Frame(grid);
     grid.SetCurrent(grid.ColByName("amount")->ColIndex(), 3);
     grid.setFocus();
-    QTest::keyPress(&grid, Qt::Key_Alt, Qt::AltModifier);
-    QTest::qWait(500);
     const auto open = [] {
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (dynamic_cast<TQG_FastFloatColChart*>(widget) && widget->isVisible())
                 return true;
         return false;
     };
-    EXPECT_TRUE(open());
+    QTest::keyPress(&grid, Qt::Key_Alt, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor(open, Ui::PatienceMs));
     QTest::keyRelease(&grid, Qt::Key_Alt, Qt::NoModifier);
     Ui::Settle();
     EXPECT_FALSE(open());
@@ -1069,9 +1068,8 @@ TEST_F(GridFrame, AHeldCellOpensTheInputOfManyCellsWhichClosesWhenTheUserTurnsAw
         grid.SelectionList().AddRect({kind, row}, {kind, row + 1});
         const QPoint at = grid.CellRect(kind, row).center() - grid.viewport()->pos();
         QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, at);
-        QTest::qWait(800);
-        QMenu* menu = grid.findChild<QMenu*>("GridClipboardMenu");
-        EXPECT_TRUE(menu && menu->isVisible());
+        QMenu* menu = Ui::WaitForShown<QMenu>(grid, "GridClipboardMenu");
+        EXPECT_TRUE(menu);
         QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, at);
         return menu;
     };

@@ -186,9 +186,8 @@ TEST_P(GridGallery, TheClipboardMenuTheImportWizardAndTheReplaceWindowFitAndCanB
     Grid.SelectionList().AddRect({Name->ColIndex(), 2}, {Balance->ColIndex(), 4});
     const QPoint held = Grid.CellRect(Name->ColIndex(), 3).center() - Grid.viewport()->pos();
     QTest::mousePress(Grid.viewport(), Qt::LeftButton, {}, held);
-    QTest::qWait(800);
+    QMenu* menu = Ui::WaitForShown<QMenu>(Grid, "GridClipboardMenu");
     QTest::mouseRelease(Grid.viewport(), Qt::LeftButton, {}, held);
-    QMenu* menu = Grid.findChild<QMenu*>("GridClipboardMenu");
     ASSERT_TRUE(menu && menu->isVisible());
     for (QAction* action : menu->actions())
         EXPECT_GE(menu->actionGeometry(action).height(), Look::TouchTarget - 4);

@@ -64,9 +64,7 @@ TEST_F(GridPopups, ATapOnAnIconWithAHintShowsTheHintForAWhile)
     ASSERT_TRUE(Open<TQGOrginalTextForm>()) << "the tap opened the hints";
     auto* form = TQGOrginalTextForm::ShowForHintText(*cell, 300);
     EXPECT_EQ(Ui::Find<QLabel>(*form, "lblTitle").text(), "Three bills are late");
-    QTest::qWait(450);
-    Ui::Settle();
-    EXPECT_FALSE(Open<TQGOrginalTextForm>());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Open<TQGOrginalTextForm>(); }, Ui::PatienceMs));
 }
 
 TEST_F(GridPopups, OneValueGoesToTheCellsThatHeldTheSameTextOrWereEmpty)

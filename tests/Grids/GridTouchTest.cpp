@@ -115,7 +115,7 @@ TEST_F(GridTouch, HoldingACellShowsItsWholeText)
     QWindow* window = grid.window()->windowHandle();
     const QPoint spot = grid.mapTo(grid.window(), grid.CellRect(name->ColIndex(), 1).center());
     QTest::mousePress(window, Qt::LeftButton, {}, spot);
-    QTest::qWait(800);
+    EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, Ui::PatienceMs));
     EXPECT_THAT(QToolTip::text().toStdString(), testing::HasSubstr(whole.toStdString()));
     QTest::mouseRelease(window, Qt::LeftButton, {}, spot);
     Ui::Settle();
@@ -140,16 +140,16 @@ TEST_F(GridTouch, AHeldRowOffersTheActionsOfItsReferences)
     procs.ReferanceSetValue(*grid.GetRowObject(2), "cls", 3);
     procs.ReferanceSetValue(*grid.GetRowObject(3), "acc", 0);
     Ui::Settle();
-    const auto hold = [&](int row) -> QMenu* {
+    // Where no menu should come, the hold is waited for well past its time.
+    const auto hold = [&](int row, bool offered) -> QMenu* {
         const QPoint at = grid.CellRect(balance->ColIndex(), row).center() - grid.viewport()->pos();
         QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, at);
-        QTest::qWait(800);
+        QMenu* menu = Ui::WaitForShown<QMenu>(grid, "GridClipboardMenu", offered ? Ui::PatienceMs : 5000);
         QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, at);
         Ui::Settle();
-        QMenu* menu = grid.findChild<QMenu*>("GridClipboardMenu");
         return menu && menu->isVisible() ? menu : nullptr;
     };
-    QMenu* menu = hold(2);
+    QMenu* menu = hold(2, true);
     ASSERT_NE(menu, nullptr);
     QStringList captions;
     for (const QAction* action : menu->actions())
@@ -158,7 +158,7 @@ TEST_F(GridTouch, AHeldRowOffersTheActionsOfItsReferences)
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions()[0]).center());
     Ui::Settle();
     EXPECT_EQ(opened, std::vector{41});
-    EXPECT_EQ(hold(3), nullptr) << "a key of 0 names no record";
+    EXPECT_EQ(hold(3, false), nullptr) << "a key of 0 names no record";
 
     // The same menu by a right click on the row and by the menu key on the current row.
     const auto asked = [&](QContextMenuEvent::Reason reason, int row) -> QMenu* {

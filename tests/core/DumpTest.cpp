@@ -87,6 +87,15 @@ TEST_F(Dump, BackupIsCutAtStatementsAndKeepsTriggersApart)
     ExpectFaithfulCopy();
 }
 
+// The server reads such a comment on to the end of its line, and so does the restore: the routine comes back as it was.
+TEST_F(Dump, ARoutineKeepsACommentThatRunsOnPastACarriageReturn)
+{
+    source.ExecuteTrustedStatement("create function noted() returns int deterministic return 1 -- a note\r+ 1");
+    Tdump(source).BackUpToFile(file, {});
+    EXPECT_EQ(Tdump(target).RestorFromFile(file), RestoreResult::Restored);
+    EXPECT_EQ(target.RunSelect("select noted()", 0), 1);
+}
+
 TEST_F(Dump, RefusedOrDamagedBackupChangesNothing)
 {
     Tdump(source).BackUpToFile(file, {});
@@ -99,6 +108,19 @@ TEST_F(Dump, RefusedOrDamagedBackupChangesNothing)
     QByteArray bytes = ReadWholeFile(file);
     ++bytes[container.StreamItems().last().ToPos - 1];
     EXPECT_THROW(restorer.RestorFromFile(ScratchFile("damaged", bytes)), Exception);
+    EXPECT_TRUE(target.GetTablesList().isEmpty());
+
+    // A whole container whose last statements cannot be read: nothing of it runs.
+    TQorvanBackupFile unreadable(file);
+    unreadable.NewFile();
+    for (const char* text : {"create table early (a int);", "create table later (a int);\nDELIMITER ;; select 1;;\n"}) {
+        QBuffer stream;
+        stream.setData(text);
+        stream.open(QIODevice::ReadOnly);
+        unreadable.AddStream(stream);
+    }
+    unreadable.CloseFile();
+    EXPECT_THROW(restorer.RestorFromFile(file), EDatabaseError);
     EXPECT_TRUE(target.GetTablesList().isEmpty());
 }
 
@@ -148,6 +170,11 @@ TEST_F(Dump, ScriptFileStopsAtAnErrorUnlessToldToGoOn)
     EXPECT_FALSE(ExecuteQorvanFile(source, file, "SP", 2));
     EXPECT_THROW(ExecuteQorvanFile(source, file, "SP", 1), EDatabaseError);
     EXPECT_TRUE(ExecuteQorvanFile(source, file, "SP", 1, true));
+    EXPECT_THAT(source.SelectTexts("select what from log"), ElementsAre("a", "a", "b"));
+
+    // A script that cannot be read whole runs not even its first statements, whatever errors it is told to pass over.
+    SaveHC7File(file, {"SP", 2}, "insert into log values ('c');\nDELIMITER ;; select 1;;\n");
+    EXPECT_THROW(ExecuteQorvanFile(source, file, "SP", 1, true), EDatabaseError);
     EXPECT_THAT(source.SelectTexts("select what from log"), ElementsAre("a", "a", "b"));
 }
 

@@ -35,6 +35,9 @@ TEST(ScriptSplitter, CutsTheSameWhateverThePiecesOfInput)
          {"select a.long_name, b.other_name from long_table_a as a join long_table_b as b on a.x = b.y where 1",
           "select 2 from t where the_column_with_a_long_name <> 'x;y' and other_column > 7 - 2 / 1 # ;", "last-one/2"}},
         {"DELIMITER ;; \t\r\n-- end ;;\r\nselect 1;;\r\nDELIMITER ;\r\n", {"select 1"}},
+        // Within a statement, a comment reads on past a carriage return to the end of its line, as the server's.
+        {"DELIMITER $$\r\ncreate function f() returns int return 1 -- a note\r+ 1\r\n$$\r\nDELIMITER ;\r\n",
+         {"create function f() returns int return 1 -- a note\r+ 1"}},
         {"DELIMITER $$\nselect plain_text_that_runs_on_for_a_while_before_its_end $ still $$ select b $$",
          {"select plain_text_that_runs_on_for_a_while_before_its_end $ still", "select b"}},
     };
@@ -48,7 +51,8 @@ TEST(ScriptSplitter, CutsTheSameWhateverThePiecesOfInput)
     for (const char* broken :
          {"select 'open", "select 'open\\'", "a /* open", "delimiter \n a", "DELIMITER $$ select 1$$\n",
           "DELIMITER $$\rselect 1$$\rDELIMITER ;\rselect 2", "DELIMITER \r$$ select 1$$", "-- note\rselect 1;",
-          "select 1; # note\rselect 2;", "DELIMITER /**/", "DELIMITER ;'\n", "DELIMITER a--\n", "DELIMITER ##\n"})
+          "select 1; # note\rselect 2;", "select 1 -- note\rselect 2;", "select 1 -- note\r, 2", "DELIMITER /**/",
+          "DELIMITER ;'\n", "DELIMITER a--\n", "DELIMITER ##\n"})
         EXPECT_THROW(Split(broken, 3), EDatabaseError) << broken;
 }
 

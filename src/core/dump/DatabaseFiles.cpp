@@ -9,6 +9,8 @@
 #include <QBuffer>
 #include <QTemporaryFile>
 
+#include <vector>
+
 void DumpToStream(Tconnection& connection, QIODevice& stream)
 {
     Tdump(connection).BackupToStream(stream);
@@ -70,10 +72,14 @@ bool ExecuteQorvanFile(Tconnection& connection, const QString& inputFileName, co
     if (!script)
         return false;
     const std::string text = script->Text.toStdString();
+    // Cut first, so that nothing of a script that cannot be read runs.
     ScriptSplitter splitter(text);
-    while (const auto statement = splitter.Next()) {
+    std::vector<std::string_view> statements;
+    while (const auto statement = splitter.Next())
+        statements.push_back(*statement);
+    for (const std::string_view statement : statements) {
         try {
-            connection.ExecuteTrustedStatement(*statement);
+            connection.ExecuteTrustedStatement(statement);
         } catch (const EDatabaseError&) {
             if (!continueOnExceptions)
                 throw;

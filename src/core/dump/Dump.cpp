@@ -103,9 +103,13 @@ RestoreResult Tdump::RestorFromFile(const QString& fileName, const TOnScriptPara
         }
     };
 
-    // Unpacking everything once shows a damaged stream before the first table is replaced.
+    // Unpacking and reading everything once shows a damaged stream, or one that cannot be read whole, before the first
+    // statement runs.
     qint64 totalSize = 0;
-    forEachStream([&] { totalSize += text.size(); });
+    forEachStream([&] {
+        totalSize += text.size();
+        DumpReader::Check(text);
+    });
     DumpReader reader(FConnection, totalSize, OnRestorProgress);
     forEachStream([&] { reader.Replay(text); });
     return RestoreResult::Restored;

@@ -6,6 +6,8 @@
 
 #include <QStringDecoder>
 
+#include <functional>
+
 namespace {
 
 constexpr qint64 PieceSize = 1 << 20;
@@ -16,6 +18,31 @@ bool AddsRows(std::string_view statement)
         return statement.size() > word.size() && qstrnicmp(statement.data(), word.data(), word.size()) == 0;
     };
     return startsWith("insert") || startsWith("replace");
+}
+
+// Hands each statement of a dump stream to `onStatement`, after `onRead` has been told the size of the input that the
+// coming statements are read from.
+void SplitDump(QIODevice& stream, const std::function<void(qint64)>& onRead,
+               const std::function<void(std::string_view)>& onStatement)
+{
+    stream.seek(0);
+    const bool isUtf16 = stream.peek(2) == "\xFF\xFE" || stream.peek(2) == "\xFE\xFF";
+    if (stream.peek(3) == "\xEF\xBB\xBF")
+        onRead(stream.skip(3));
+
+    QStringDecoder utf16(QStringDecoder::Utf16);
+    ScriptSplitter splitter;
+    do {
+        QByteArray piece = ReadExactly(stream, std::min(PieceSize, stream.bytesAvailable()));
+        onRead(piece.size());
+        if (isUtf16)
+            piece = QString(utf16(piece)).toUtf8();
+        splitter.Feed({piece.constData(), std::size_t(piece.size())});
+        if (stream.atEnd())
+            splitter.Finish();
+        while (const auto statement = splitter.Next())
+            onStatement(*statement);
+    } while (!stream.atEnd());
 }
 
 }  // namespace
@@ -37,34 +64,27 @@ DumpReader::~DumpReader()
     }
 }
 
+void DumpReader::Check(QIODevice& stream)
+{
+    SplitDump(
+        stream, [](qint64) {}, [](std::string_view) {});
+}
+
 void DumpReader::Replay(QIODevice& stream)
 {
-    stream.seek(0);
-    const bool isUtf16 = stream.peek(2) == "\xFF\xFE" || stream.peek(2) == "\xFE\xFF";
-    if (stream.peek(3) == "\xEF\xBB\xBF")
-        FDone += stream.skip(3);
-
-    QStringDecoder utf16(QStringDecoder::Utf16);
-    ScriptSplitter splitter;
-    do {
-        QByteArray piece = ReadExactly(stream, std::min(PieceSize, stream.bytesAvailable()));
-        const qint64 size = piece.size();
-        if (isUtf16)
-            piece = QString(utf16(piece)).toUtf8();
-        splitter.Feed({piece.constData(), std::size_t(piece.size())});
-        if (stream.atEnd())
-            splitter.Finish();
-
-        // Progress is counted by statement, since a small dump of many tables is one piece.
-        qint64 counted = 0;
-        while (const auto statement = splitter.Next()) {
-            Run(*statement);
-            const qint64 share = std::min(qint64(statement->size()), size - counted);
-            counted += share;
-            Advance(share);
-        }
-        Advance(size - counted);
-    } while (!stream.atEnd());
+    // Progress is counted by statement, since a small dump of many tables is one piece.
+    qint64 read = FDone;
+    SplitDump(
+        stream,
+        [&](qint64 bytes) {
+            Advance(read - FDone);
+            read += bytes;
+        },
+        [&](std::string_view statement) {
+            Run(statement);
+            Advance(std::min(qint64(statement.size()), read - FDone));
+        });
+    Advance(read - FDone);
 }
 
 // A key of 0 must stay 0. The mode for that holds only while rows go in: a routine created under it would keep it.

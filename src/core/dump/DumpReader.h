@@ -14,6 +14,8 @@ public:
     Q_DISABLE_COPY_MOVE(DumpReader)
 
     void Replay(QIODevice& stream);
+    // Reads a stream through as Replay would, without running it: raises EDatabaseError where it cannot be read.
+    static void Check(QIODevice& stream);
 
 private:
     void Run(std::string_view statement);

@@ -28,12 +28,17 @@ bool BlankFrom(std::string_view line, std::size_t from)
     return std::all_of(line.begin() + std::min(from, line.size()), line.end(), IsBlank);
 }
 
-// A line that runs on after a carriage return ends in it alone, as no line of a script may: the line would hide the
-// statements after it.
-void RefuseLoneCarriageReturn(std::string_view line)
+// What a line holds after a carriage return that does not end it, as no line of a script written with carriage
+// returns alone may: empty when there is none.
+std::string_view AfterLoneCarriageReturn(std::string_view line)
 {
-    if (!BlankFrom(line, line.find('\r')))
-        throw EDatabaseError("The lines of the SQL script end in a carriage return alone");
+    const std::size_t at = line.find('\r');
+    return BlankFrom(line, at) ? std::string_view() : line.substr(at + 1);
+}
+
+void RefuseLoneCarriageReturn()
+{
+    throw EDatabaseError("The lines of the SQL script end in a carriage return alone");
 }
 
 bool StartsDelimiterLine(std::string_view text)
@@ -153,7 +158,12 @@ ScriptSplitter::Step ScriptSplitter::SkipLineComment()
     const std::size_t lineEnd = Rest().find('\n');
     if (lineEnd == None && !FFinished)
         return Step::NeedsInput;
-    RefuseLoneCarriageReturn(Rest().substr(0, lineEnd));
+    // The server too reads the comment on to the line's end. Between statements, or where it holds the delimiter or
+    // ends the script, what it holds after a carriage return alone would hide statements; within a statement it is
+    // kept as the server reads it, as a stored routine may have been written.
+    const std::string_view hidden = AfterLoneCarriageReturn(Rest().substr(0, lineEnd));
+    if (!hidden.empty() && (FStart == None || lineEnd == None || hidden.find(FDelimiter) != None))
+        RefuseLoneCarriageReturn();
     FAt = lineEnd == None ? FBuffer.size() : FAt + lineEnd + 1;
     return Step::Advanced;
 }
@@ -167,7 +177,8 @@ ScriptSplitter::Step ScriptSplitter::ReadDelimiterLine()
         return Step::NeedsInput;
 
     const std::string_view line = Rest().substr(0, lineEnd);
-    RefuseLoneCarriageReturn(line);
+    if (!AfterLoneCarriageReturn(line).empty())
+        RefuseLoneCarriageReturn();
     std::size_t start = DelimiterWord.size();
     while (start < line.size() && IsBlank(line[start]))
         ++start;

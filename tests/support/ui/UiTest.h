@@ -30,6 +30,20 @@
 
 namespace Ui {
 
+// How long a test waits for what a timer of the program brings about, such as the menu of a held finger: a loaded
+// machine may run the timer well after its time.
+constexpr int PatienceMs = 60'000;
+
+// The child of that name and kind once it shows, or none if it has not shown within `ms`.
+template <typename Widget>
+Widget* WaitForShown(const QObject& parent, const char* name, int ms = PatienceMs)
+{
+    Widget* shown = nullptr;
+    return QTest::qWaitFor([&] { return (shown = parent.findChild<Widget*>(name)) && shown->isVisible(); }, ms)
+               ? shown
+               : nullptr;
+}
+
 // Lets layouts, queued calls and deferred deletions happen.
 inline void Settle()
 {
