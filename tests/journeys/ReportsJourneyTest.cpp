@@ -7,10 +7,12 @@
 #include "app/home/Today.h"
 #include "app/reports/ReportScreen.h"
 #include "app/shared/Figures.h"
+#include "app/shared/Theme.h"
 #include "catalogue/Client.h"
 #include "support/ApplicationServer.h"
 #include "support/Bills.h"
 #include "support/app/HomeTest.h"
+#include "touch/TochStringGrid.h"
 
 namespace {
 
@@ -369,6 +371,36 @@ TEST_F(ReportsJourney, TheClientBalancesWrapANameThatLacksRoom)
                 Ui::Tap(form, "BtnCancel");
             });
             ShowServerReport(app, HomeReport::ClientBalances, 0);
+        }
+    }
+}
+
+// A sale at the largest that a bill keeps: each of the statement's totals shows its figure whole, in both languages and
+// on both small screens.
+TEST_F(ReportsJourney, TheTotalsOfALargeStatementShowWhole)
+{
+    VisitNextClient();
+    company.NewPurchase(Demo::Supplier, {{Oil500, 10, 9.50}})->SaveData();
+    // With its 15 % VAT, 9,999,999,999,999.98.
+    company.NewSale(app.Visit->FClient->Client_ID, {{Oil500, 1, 8695652173913.03}})->SaveData();
+    WriteReceipt();
+    for (const bool inArabic : {false, true}) {
+        app.SelectLanguage(inArabic ? 0 : 1);
+        for (const QSize size : {QSize(1280, 720), QSize(1366, 768)}) {
+            const QString where = QString("%1-%2x%3").arg(inArabic ? "ar" : "en").arg(size.width()).arg(size.height());
+            SCOPED_TRACE(where.toStdString());
+            ShowHome(size);
+            WithStatement([&](QDialog& form) {
+                Ui::Settle();
+                const auto& totals = Ui::Find<TTochStringGrid>(form, "TSGTotals");
+                ASSERT_GE(totals.Count(), 3);
+                const int figure =
+                    Look::TextSize(FontLook(2, {}, true).AppliedTo(form.font()), "9,999,999,999,999.98").width();
+                for (int index = 0; index < totals.Count(); ++index)
+                    EXPECT_GT(totals.CellRect(index).width(), figure) << "total " << index;
+                Ui::Screenshot(form, "statement-large-" + where);
+                Ui::Tap(form, "BtnCancel");
+            });
         }
     }
 }
