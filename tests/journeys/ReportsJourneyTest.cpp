@@ -7,12 +7,16 @@
 #include "app/home/Today.h"
 #include "app/reports/ReportScreen.h"
 #include "app/shared/Figures.h"
+#include "app/shared/Theme.h"
 #include "catalogue/Client.h"
 #include "support/ApplicationServer.h"
 #include "support/Bills.h"
 #include "support/app/HomeTest.h"
+#include "touch/TochStringGrid.h"
 
 namespace {
+
+const TestMaterial Oil500{1, {1, 2}};
 
 class ReportsJourney : public HomeTest
 {
@@ -37,6 +41,30 @@ protected:
         Ui::Tap(Home(), "btn_AccStatment");
     }
 
+    // Visits the next client, sells him oil out of a purchase of ten, and takes 1250 from him.
+    void SellAndReceive(double quantity, double price)
+    {
+        VisitNextClient();
+        company.NewPurchase(Demo::Supplier, {{Oil500, 10, 9.50}})->SaveData();
+        company.NewSale(app.Visit->FClient->Client_ID, {{Oil500, quantity, price}})->SaveData();
+        WriteReceipt();
+    }
+
+    // In each language, on each of the small screens of a laptop, at the home screen; `where` names the case.
+    void OnSmallScreens(const std::function<void(const QString& where, QSize size)>& steps)
+    {
+        for (const bool inArabic : {false, true}) {
+            app.SelectLanguage(inArabic ? 0 : 1);
+            for (const QSize size : {QSize(1280, 720), QSize(1366, 768)}) {
+                const QString where =
+                    QString("%1-%2x%3").arg(inArabic ? "ar" : "en").arg(size.width()).arg(size.height());
+                SCOPED_TRACE(where.toStdString());
+                ShowHome(size);
+                steps(where, size);
+            }
+        }
+    }
+
     static TQorvanStringGrid& Result(QDialog& form) { return Ui::Find<TQorvanStringGrid>(form, "SGrid"); }
     static QString ResultText(QDialog& form)
     {
@@ -48,8 +76,6 @@ protected:
         return cells.join(u' ');
     }
 };
-
-const TestMaterial Oil500{1, {1, 2}};
 
 }  // namespace
 
@@ -331,44 +357,55 @@ TEST_F(ReportsJourney, TheStatementAndTheTargetsNameTheirItemsWholeInTheScreensL
 // spaces instead of being cut, and gives what its longest word leaves to the texts that cannot wrap.
 TEST_F(ReportsJourney, TheClientBalancesWrapANameThatLacksRoom)
 {
-    VisitNextClient();
-    company.NewPurchase(Demo::Supplier, {{Oil500, 10, 9.50}})->SaveData();
-    company.NewSale(app.Visit->FClient->Client_ID, {{Oil500, 2, 12.50}})->SaveData();
-    WriteReceipt();
-    for (const bool inArabic : {false, true}) {
-        app.SelectLanguage(inArabic ? 0 : 1);
-        for (const QSize size : {QSize(1280, 720), QSize(1366, 768)}) {
-            const QString where = QString("%1-%2x%3").arg(inArabic ? "ar" : "en").arg(size.width()).arg(size.height());
-            SCOPED_TRACE(where.toStdString());
-            ShowHome(size);
-            AnswerNextDialog([&](QDialog& form) {
-                Ui::Tap(form, "BtnSearch");
-                Ui::Settle();
-                const TQorvanStringGrid& grid = Result(form);
-                const GridPainter painter(grid);
-                // On the smallest screen the codes and dates beside them, which have no space to wrap at, still
-                // lack room: there only the names are held to it.
-                const bool everyColumn = size.width() > 1280;
-                int wrapped = 0;
-                for (const TQorvanGridCol* col : grid.VisibleCols())
-                    for (int row = grid.FirstDataRow();
-                         row < grid.RowCount() && (everyColumn || col->Name() == "cname"); ++row) {
-                        const QString text = col->DisplayText(*grid.GetRowObject(row));
-                        if (text.isEmpty() || col->IsNumeric() || col->IsTemporal() ||
-                            painter.CellWidth(*col, *grid.GetRowObject(row)) <= col->Width())
-                            continue;
-                        ++wrapped;
-                        EXPECT_TRUE(col->Wraps())
-                            << col->Title().toStdString() << ": " << text.toStdString() << " is cut";
-                        EXPECT_EQ(Look::LinesOf(grid.font(), text, col->Width() - 12).join(u' '), text.simplified());
-                    }
-                if (size.width() == 1280) {
-                    EXPECT_GT(wrapped, 0) << "nothing to wrap: the case shows nothing";
+    SellAndReceive(2, 12.50);
+    OnSmallScreens([&](const QString& where, QSize size) {
+        AnswerNextDialog([&](QDialog& form) {
+            Ui::Tap(form, "BtnSearch");
+            Ui::Settle();
+            const TQorvanStringGrid& grid = Result(form);
+            const GridPainter painter(grid);
+            // On the smallest screen the codes and dates beside them, which have no space to wrap at, still
+            // lack room: there only the names are held to it.
+            const bool everyColumn = size.width() > 1280;
+            int wrapped = 0;
+            for (const TQorvanGridCol* col : grid.VisibleCols())
+                for (int row = grid.FirstDataRow(); row < grid.RowCount() && (everyColumn || col->Name() == "cname");
+                     ++row) {
+                    const QString text = col->DisplayText(*grid.GetRowObject(row));
+                    if (text.isEmpty() || col->IsNumeric() || col->IsTemporal() ||
+                        painter.CellWidth(*col, *grid.GetRowObject(row)) <= col->Width())
+                        continue;
+                    ++wrapped;
+                    EXPECT_TRUE(col->Wraps()) << col->Title().toStdString() << ": " << text.toStdString() << " is cut";
+                    EXPECT_EQ(Look::LinesOf(grid.font(), text, col->Width() - 12).join(u' '), text.simplified());
                 }
-                Ui::Screenshot(form, "balances-" + where);
-                Ui::Tap(form, "BtnCancel");
-            });
-            ShowServerReport(app, HomeReport::ClientBalances, 0);
-        }
-    }
+            if (size.width() == 1280) {
+                EXPECT_GT(wrapped, 0) << "nothing to wrap: the case shows nothing";
+            }
+            Ui::Screenshot(form, "balances-" + where);
+            Ui::Tap(form, "BtnCancel");
+        });
+        ShowServerReport(app, HomeReport::ClientBalances, 0);
+    });
+}
+
+// A sale at the largest that a bill keeps: each of the statement's totals shows its figure whole, in both languages and
+// on both small screens.
+TEST_F(ReportsJourney, TheTotalsOfALargeStatementShowWhole)
+{
+    // With its 15 % VAT, 9,999,999,999,999.98.
+    SellAndReceive(1, 8695652173913.03);
+    OnSmallScreens([&](const QString& where, QSize) {
+        WithStatement([&](QDialog& form) {
+            Ui::Settle();
+            const auto& totals = Ui::Find<TTochStringGrid>(form, "TSGTotals");
+            ASSERT_GE(totals.Count(), 3);
+            const int figure =
+                Look::TextSize(FontLook(2, {}, true).AppliedTo(form.font()), "9,999,999,999,999.98").width();
+            for (int index = 0; index < totals.Count(); ++index)
+                EXPECT_GT(totals.CellRect(index).width(), figure) << "total " << index;
+            Ui::Screenshot(form, "statement-large-" + where);
+            Ui::Tap(form, "BtnCancel");
+        });
+    });
 }

@@ -541,6 +541,21 @@ TEST_F(BillSearch, AUserSeesNoBillBeyondHisRights)
     EXPECT_THAT(Bills().Numbers("Bill_ID"), Not(Contains(FirstSale)));
 }
 
+// The time at which a bill was written is a text of the company's date and time pictures.
+TEST_F(BillSearch, TheTimeOfWritingIsInTheCompanysPictures)
+{
+    const ReportAnswer bills = Bills();
+    const QStringList times = bills.Texts("bill_cdatetime");
+    const QList<double> ids = bills.Numbers("Bill_ID");
+    ASSERT_EQ(times.size(), ids.size());
+    ASSERT_GT(times.size(), 0);
+    for (int at = 0; at < times.size(); ++at) {
+        const DateTime written =
+            Db.RunSelect(Sql("select bill_cdatetime from bill where Bill_ID = {}", int(ids[at])), DateTime());
+        EXPECT_EQ(times[at], session.Functions->DateTime2Str(written));
+    }
+}
+
 // The direction and the point-of-sale filter are variables of the form, of the kinds that a report server reads so.
 TEST_F(BillSearch, TheDirectionAndThePointOfSaleAreHiddenVariables)
 {

@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int DrawerWidth = 400;
+constexpr int LeastTotalWidth = 180;
 // The grid is drawn smaller in steps of 5 %, to 75 %: so that no text is cut off, else so that every title has room.
 // Below that the figures are too small to read, and the grid scrolls instead.
 constexpr int SmallerSteps = 5;
@@ -33,6 +34,7 @@ private:
     void FitResultToWidth();
     bool eventFilter(QObject* watched, QEvent* event) override;
     QWidget* CreateTotalsStrip();
+    void FitTotalsToFigures();
     QLayout* CreateSearchOptions();
     void OrientationChanged(bool landscape) override;
 
@@ -55,6 +57,7 @@ private:
     TQVToolBar* ToolBar = Named("ToolBar", new TQVToolBar(FApp.TranslateTag(FReport.Title), FApp.StyleToolBar));
     TQorvanStringGrid* SGrid = Named("SGrid", new TQorvanStringGrid);
     TTochStringGrid* TSGTotals = Named("TSGTotals", new TTochStringGrid);
+    QWidget* TotalTile = nullptr;  // the template of the totals' tiles
     TQVButton* btnShowBillDetails =
         Named("btnShowBillDetails", new TQVButton(FApp.TranslateTag(9876_tag), FApp.StyleCheckBtns));
     TQVButton* btnDetails = nullptr;
@@ -153,8 +156,8 @@ QWidget* TfrmReport::CreateTotalsStrip()
     value->SetFont(FontLook(2, PrimaryShade(2), true));
     for (TQVPanel* label : {name, value})
         label->SetAlignment(Qt::AlignHCenter);
-    TSGTotals->Init(new TQVPanel(Padded(Column({name, value}, 0), 4), FApp.StyleBG3),
-                    {.CellWidth = 180, .CellHeight = 16 + 4 * GetFontSize(), .BorderColor = {}});
+    TotalTile = new TQVPanel(Padded(Column({name, value}, 0), 4), FApp.StyleBG3);
+    TSGTotals->Init(TotalTile, {.CellWidth = LeastTotalWidth, .CellHeight = 16 + 4 * GetFontSize(), .BorderColor = {}});
     TSGTotals->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     TSGTotals->hide();
     connect(TSGTotals, &TTochStringGrid::InitCellPanel, this, [=, this](int index) {
@@ -162,6 +165,17 @@ QWidget* TfrmReport::CreateTotalsStrip()
         value->SetCaption(Totals.at(index)["val"].toString());
     });
     return TSGTotals;
+}
+
+// The tiles are as wide as the longest caption or figure among them, so that a long total shows whole.
+void TfrmReport::FitTotalsToFigures()
+{
+    int width = LeastTotalWidth;
+    for (int index = 0; index < Totals.size(); ++index) {
+        emit TSGTotals->InitCellPanel(index);
+        width = std::max(width, TotalTile->sizeHint().width());
+    }
+    TSGTotals->Init(TotalTile, {.CellWidth = width, .CellHeight = 16 + 4 * GetFontSize(), .BorderColor = {}});
 }
 
 QLayout* TfrmReport::CreateSearchOptions()
@@ -245,6 +259,7 @@ void TfrmReport::ShowResult()
     SpanHeadingRows(*SGrid);
     FitResultToWidth();
     Totals = SOResults.value("totals").toArray();
+    FitTotalsToFigures();
     TSGTotals->InitGrid(int(Totals.size()));
     TSGTotals->setHidden(Totals.isEmpty());
     btnDetails->setEnabled(!SGrid->IsEmpty());

@@ -13,6 +13,7 @@
 #include "reports/sales/BillSource.h"
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"
+#include "session/Dc_Functions.h"
 #include "session/options/Options.h"
 #include "session/records/VoucherOrigin.h"
 
@@ -622,7 +623,12 @@ ReportPlan Plan(const ReportValues& values, bool delivery)
                          from bill_list)",
                       signedBy("1"), signedBy("-1"));
     plan.Fill = [](ReportResult& result, const ReportRows& rows) {
-        result.QryRepToJsonByCol(rows.Main, {.addtotalssumtojson = false});
+        // The time of writing is a text, in the company's date and time pictures as the report's other days are.
+        const auto written = [&](const Row& row, QJsonObject& cells) {
+            if (cells.contains("bill_cdatetime"))
+                cells["bill_cdatetime"] = result.Session.Functions->DateTime2Str(row["bill_cdatetime"].AsDateTime());
+        };
+        result.QryRepToJsonByCol(rows.Main, {.addtotalssumtojson = false, .generalpro = written});
         const Row totals = rows.Second.RowAt(0);
         const std::array<std::pair<const char*, Tag>, 8> names{{{"totalBill", 79_tag},
                                                                 {"totalinBill", 200_tag},
