@@ -260,8 +260,8 @@ TEST_F(WorkbenchTest, AReportThatRefusesItsFormSaysWhyAndTheWindowStays)
 TEST_F(WorkbenchTest, QtsOwnButtonsSpeakTheUsersLanguage)
 {
     const QString arabic = QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_ar.qm";
-    if (!QFile::exists(arabic))
-        GTEST_SKIP() << "Qt's Arabic translation is not installed: " << arabic.toStdString();
+    // qt6-translations-l10n, in packages.txt, brings it: without it the Arabic screens show English buttons.
+    ASSERT_TRUE(QFile::exists(arabic)) << "Qt's Arabic translation is not installed: " << arabic.toStdString();
     for (const auto& [code, ok, cancel] :
          {std::tuple{"ar", "حسنًا", "ألغِ"}, std::tuple{"en", "OK", "Cancel"}, std::tuple{"ar", "حسنًا", "ألغِ"}}) {
         SCOPED_TRACE(code);
