@@ -2,8 +2,11 @@
 #include "accounts/vouchers/Bond.h"
 #include "core/ServiceSettings.h"
 #include "documents/Bill.h"
+#include "platform/ComputerInfo.h"
+#include "platform/FileLock.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
+#include "platform/Processes.h"
 #include "server/CallBack.h"
 #include "server/EditingList.h"
 #include "server/proxies/ChannelProxies.h"
@@ -13,6 +16,7 @@
 #include "session/options/Options.h"
 #include "support/ApplicationServer.h"
 #include "support/SessionTest.h"
+#include "support/core/ScratchFiles.h"
 #include "support/core/TestProcess.h"
 
 #include <QCoreApplication>
@@ -169,14 +173,33 @@ TEST_F(ServerChannel, WorkGoesOnWhileTheServerIsAwayAndFindsItAgain)
     EXPECT_THAT(TBC_CallBack::ChannelClients(session.Server(), "Tests"), ElementsAre(Sender));
 }
 
+// The channel speaks for another computer. One that is listed under this computer's name but does not hold the lock
+// here, such as any program with the channels' login may list, keeps nothing from starting.
 TEST_F(ServerChannel, TheSyncApplicationIsFoundOnItsChannel)
 {
     channel.CreateDataSnapReciver(SyncChannel);
-    const auto sync = ConnectToService(ServiceRole::Channels, session.Server());
-    TDSAdminClient(*sync).RegisterChannel(SyncChannel, "id##7##1#3", "");
+    const QString here = GetComputerNameStr();
+    std::vector<std::unique_ptr<RemoteConnection>> listings;
+    for (const QString& listed :
+         {QString("id##7##1#3"), QString("id#ELSEWHERE#9#admin#0#3"), "forged#" + here + "#8#admin#0#3",
+          "forged# " + here.toUpper() + " #8#admin#0#3", "forged#" + here.toLower() + "#8##1#3"}) {
+        listings.push_back(ConnectToService(ServiceRole::Channels, session.Server()));
+        TDSAdminClient(*listings.back()).RegisterChannel(SyncChannel, listed, "");
+    }
 
     EXPECT_TRUE(TBc_Ptp::CheckIfPtpSyncAlreadyRuning(7));
+    EXPECT_TRUE(TBc_Ptp::CheckIfPtpSyncAlreadyRuning(9));
+    EXPECT_FALSE(TBc_Ptp::CheckIfPtpSyncAlreadyRuning(8));
     EXPECT_FALSE(TBc_Ptp::CheckIfPtpSyncAlreadyRuning(CompanyId));
+
+    const QString program = ScratchPath("Sync.exe");
+    QFile::setPermissions(ScratchFile(ProgramFileName("Sync.exe"), "#!/bin/sh\n"), QFile::ReadOwner | QFile::ExeOwner);
+    EXPECT_TRUE(TBc_Ptp::ExecuteSyncApp(program, {.CompId = 8, .AExecutAsLogenUser = false}));
+
+    FileLock running(TBc_Ptp::GetPtpSyncMemoryName(8));
+    ASSERT_TRUE(running.TryLock());
+    EXPECT_TRUE(TBc_Ptp::CheckIfPtpSyncAlreadyRuning(8));
+    EXPECT_FALSE(TBc_Ptp::ExecuteSyncApp(program, {.CompId = 8, .AExecutAsLogenUser = false}));
 }
 
 TEST_F(ServerChannel, UtilityCalls)

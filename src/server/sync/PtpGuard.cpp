@@ -3,6 +3,7 @@
 
 #include "core/IniOption.h"
 #include "core/QorvanGlobalProcs.h"
+#include "platform/ComputerInfo.h"
 #include "platform/Folders.h"
 #include "platform/Processes.h"
 #include "server/CallBack.h"
@@ -51,13 +52,21 @@ QString TBc_Ptp::GetPtpSyncMemoryName(int companyId)
 
 bool TBc_Ptp::CheckIfPtpSyncAlreadyRuning(int companyId, const QString& server, bool registerIfNotRunning)
 {
+    if (AppAlreadyRunning(GetPtpSyncMemoryName(companyId), registerIfNotRunning))
+        return true;
+    // Any program that has the channels' login may list itself under any identifier. One that names this computer is
+    // told by the lock above, which the sync application holds here while it runs; only one on another computer is
+    // taken at its word.
     constexpr int SyncHostProgram = 3;
-    const auto syncsThisCompany = [companyId](const QString& client) {
+    const QString thisComputer = GetComputerNameStr().trimmed();
+    const auto syncsThisCompanyElsewhere = [&](const QString& client) {
         return TBC_CallBack::GetCallBackDetInfo(client, TBC_CallBack::HostProgramField).toInt() == SyncHostProgram &&
-               TBC_CallBack::GetCallBackDetInfo(client, TBC_CallBack::CompanyField) == QString::number(companyId);
+               TBC_CallBack::GetCallBackDetInfo(client, TBC_CallBack::CompanyField) == QString::number(companyId) &&
+               TBC_CallBack::GetCallBackDetInfo(client, TBC_CallBack::ComputerField)
+                       .trimmed()
+                       .compare(thisComputer, Qt::CaseInsensitive) != 0;
     };
-    return AppAlreadyRunning(GetPtpSyncMemoryName(companyId), registerIfNotRunning) ||
-           std::ranges::any_of(TBC_CallBack::ChannelClients(server, SyncChannel), syncsThisCompany);
+    return std::ranges::any_of(TBC_CallBack::ChannelClients(server, SyncChannel), syncsThisCompanyElsewhere);
 }
 
 bool TBc_Ptp::RunPtpSyncApp(bool checkIfHavePtp, SyncLaunch launch) const
