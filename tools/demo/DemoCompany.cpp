@@ -231,16 +231,18 @@ QString Demo::AdminPassword()
 void Demo::LogIn(Tu_session& session, int company, const QString& user, const QString& password,
                  const QString& language)
 {
+    // What refuses the login speaks the language that the user asked for.
+    session.SetLang_Code(language);
     if (!session.CheckAccountServer(session.Server()))
-        throw Exception("The database server cannot be used: " + session.Server());
+        session.Refuse(StartRefused, session.Text(4160_tag) + ": " + session.Server());
     session.ConnectToAccountM();
     if (company == 0)
         company = session.MConnection->RunSelect("select min(Comp_Id) from company", 0);
     if (company == 0)
-        throw Exception("There is no company yet: ./run makes the demo company");
+        session.Refuse(StartRefused, 9963_tag);
     if (!session.ConnectToCompany(company))
-        throw Exception("The company cannot be opened");
+        session.Refuse(StartRefused, session.Text(8146_tag) + ": " + QString::number(company));
     if (!session.authenticate(user.isEmpty() ? AdminLogin : user, user.isEmpty() ? AdminPassword() : password))
-        throw Exception("The login was refused");
+        session.Refuse(StartRefused, 2909_tag);
     session.SetLang_Code(language);
 }

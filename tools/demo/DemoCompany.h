@@ -42,7 +42,9 @@ void Dress(Tu_session& session, int companyId);
 QString AdminPassword();
 
 // For the desktop tools: logs the session in to the company (the first one when 0) as the user, by default the
-// administrator with the password above, and takes the language. Raises what refuses it.
+// administrator with the password above, and takes the language. Raises what refuses it as an EAccountException with
+// this code, in that language.
+constexpr int StartRefused = 41000;
 void LogIn(Tu_session& session, int company, const QString& user, const QString& password, const QString& language);
 
 }  // namespace Demo

@@ -41,8 +41,8 @@ protected:
         return page;
     }
 
-    // Waits for the page, then for each section to be drawn; answers how many were.
-    int Show(DashboardPage& page)
+    // Waits for the page to load.
+    static void Load(DashboardPage& page)
     {
         bool loaded = false;
         page.Reload([&](bool ok) { loaded = ok; });
@@ -51,6 +51,23 @@ protected:
         while (!loaded && timer.elapsed() < 60'000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         EXPECT_TRUE(loaded);
+    }
+
+    // Lets the loaded page paint, for a picture of it.
+    static void LetPaint()
+    {
+        QElapsedTimer paint;
+        paint.start();
+        while (paint.elapsed() < 1500)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+
+    // Waits for the page, then for each section to be drawn; answers how many were.
+    int Show(DashboardPage& page)
+    {
+        Load(page);
+        QElapsedTimer timer;
+        timer.start();
         int drawn = -1;
         while (timer.elapsed() < 60'000) {
             bool answered = false;
@@ -64,10 +81,7 @@ protected:
             if (drawn > 0)
                 break;
         }
-        QElapsedTimer paint;
-        paint.start();
-        while (paint.elapsed() < 1500)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        LetPaint();
         return drawn;
     }
 
@@ -104,6 +118,49 @@ TEST_F(DashboardPageTest, TheMenuAndEverySectionAreShownInBothLanguages)
         EXPECT_GT(page->Menu()->topLevelItemCount(), 3);
         Ui::Screenshot(*page, name);
     }
+}
+
+// A user without sections reads, in his language, what the dashboard would show him and how he gets it, where the page
+// was once empty; once he has sections, they take its place.
+TEST_F(DashboardPageTest, AUserWithoutSectionsIsToldWhatTheyWouldShowAndHowToGetThem)
+{
+    ASSERT_TRUE(WebEngineReady);
+    for (const auto& [code, name] : {std::pair{"ar", "dashboard-empty-arabic"}, {"en", "dashboard-empty-english"}}) {
+        SCOPED_TRACE(code);
+        const auto page = PageIn(code);
+        Load(*page);
+        const QVariantList shown = Evaluate(*page, R"js(
+            [document.body.innerText, (() => {
+                const box = document.getElementById('empty');
+                const place = box ? box.getBoundingClientRect() : {};
+                return !!box && place.top >= 0 && place.bottom <= innerHeight && place.width > 200;
+            })(), (() => {
+                // The option to type stands on one line and reads from the left, dashes first.
+                const option = document.querySelector('#empty .option');
+                if (!option || option.getClientRects().length !== 1) return false;
+                const glyph = at => {
+                    const range = document.createRange();
+                    range.setStart(option.firstChild, at); range.setEnd(option.firstChild, at + 1);
+                    return range.getBoundingClientRect();
+                };
+                return option.textContent === '--sample' && glyph(0).right <= glyph(2).left + 0.5;
+            })()])js")
+                                       .toList();
+        const QString text = shown.value(0).toString();
+        for (const Tag tag : {9964_tag, 9965_tag, 9966_tag}) {
+            EXPECT_FALSE(session.Text(tag).isEmpty());
+            EXPECT_TRUE(text.contains(session.Text(tag))) << text.toStdString();
+        }
+        EXPECT_TRUE(shown.value(1).toBool()) << "the words stand whole on the page";
+        EXPECT_TRUE(shown.value(2).toBool()) << "--sample reads as it is typed";
+        LetPaint();
+        Ui::Screenshot(*page, name);
+    }
+
+    AddSampleSections(session);
+    const auto page = PageIn("en");
+    ASSERT_GT(Show(*page), 0);
+    EXPECT_FALSE(Evaluate(*page, "!!document.getElementById('empty')").toBool());
 }
 
 }  // namespace

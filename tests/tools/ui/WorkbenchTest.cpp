@@ -232,6 +232,78 @@ TEST_F(WorkbenchTest, OnlyTheAdministratorOpensTablesAndNoneShowsThePasswords)
     }
 }
 
+// The database folds the case of a table's name past ASCII: it opens user_permissions for a dotted capital I. A name
+// is taken when it is a table's but for the case of its ASCII letters, and shows the table without its secrets by the
+// name that the database keeps; any other is refused in the user's language, and what is open stays.
+TEST_F(WorkbenchTest, ATableIsOpenedByTheNameThatTheDatabaseKeepsOrRefused)
+{
+    for (const QString code : {"ar", "en"}) {
+        SCOPED_TRACE(code.toStdString());
+        SpeakIn(code);
+        Workbench window(session);
+        for (const QString asked : {"user_permissions", "USER_PERMISSIONS", "User_Permissions"}) {
+            SCOPED_TRACE(asked.toStdString());
+            window.OpenTable(asked);
+            ASSERT_TRUE(window.Grid());
+            EXPECT_TRUE(window.Grid()->ColByName("User_Name"));
+            for (const QString secret : {"Password", "backup_password"})
+                EXPECT_FALSE(window.Grid()->ColByName(secret)) << secret.toStdString();
+            EXPECT_EQ(window.Grid()->GridTitle, session.Text(442_tag));
+        }
+
+        const TQorvanStringGrid* open = window.Grid();
+        const QString dottedCapitalI = QString::fromUtf8("USER_PERM\u0130SS\u0130ONS");
+        const QString dotlessI = QString::fromUtf8("user_perm\u0131ss\u0131ons");
+        const QString kelvin = QString::fromUtf8("BAN\u212AS");
+        for (const QString& asked :
+             {dottedCapitalI, dotlessI, kelvin, QString("user_permissions "), QString("nosuch"), QString("")}) {
+            SCOPED_TRACE(asked.toStdString());
+            try {
+                window.OpenTable(asked);
+                ADD_FAILURE() << "opens";
+            } catch (const EAccountException& refusal) {
+                EXPECT_EQ(refusal.ErrorCode, Workbench::NoSuchTable);
+                EXPECT_EQ(refusal.Message(), session.Text(9960_tag) + ": " + asked);
+            }
+            EXPECT_EQ(window.Grid(), open);
+        }
+        // As the workbench shows it over the window when it is started on such a name.
+        Look::ShowFitted(window, {1280, 800});
+        window.Warn(session.Text(9960_tag) + ": nosuch");
+        auto* message = window.findChild<QMessageBox*>();
+        ASSERT_TRUE(message);
+        Ui::Screenshot(*message, "workbench-no-such-table-" + code);
+        message->close();
+    }
+}
+
+// A report that does not exist, or that the user may not run, is refused in his language before anything runs.
+TEST_F(WorkbenchTest, AReportThatIsNotThereOrNotTheUsersIsRefused)
+{
+    LoginAs(company.AddUser({.Denied = {63}}));
+    for (const QString code : {"ar", "en"}) {
+        SCOPED_TRACE(code.toStdString());
+        SpeakIn(code);
+        Workbench window(session);
+        EXPECT_LT(window.Reports()->findData(63), 0);
+        EXPECT_FALSE(session.Text(9962_tag).isEmpty());
+        for (const auto& [number, refused, message] :
+             {std::tuple{99999, Workbench::NoSuchReport, session.Text(9961_tag) + ": 99999"},
+              std::tuple{63, Workbench::ReportRefused, session.Text(9962_tag)}}) {
+            try {
+                window.OpenReport(number);
+                ADD_FAILURE() << number << " runs";
+            } catch (const EAccountException& refusal) {
+                EXPECT_EQ(refusal.ErrorCode, refused);
+                EXPECT_EQ(refusal.Message(), message);
+            }
+            EXPECT_FALSE(window.Grid());
+        }
+        window.OpenReport(30);
+        EXPECT_GT(window.Grid()->DataRowsCount(), 0);
+    }
+}
+
 // A report that refuses its form as it stands says why, and the window stays as it was.
 TEST_F(WorkbenchTest, AReportThatRefusesItsFormSaysWhyAndTheWindowStays)
 {

@@ -67,6 +67,10 @@ int main(int argc, char** argv)
                 });
         });
         return application.exec();
+    } catch (const EAccountException& refusal) {
+        // A refused login says why in the language asked for.
+        std::fprintf(stderr, "%s\n", refusal.what());
+        return 1;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "The dashboard could not start: %s\n", error.what());
         return 1;

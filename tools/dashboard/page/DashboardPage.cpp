@@ -171,6 +171,10 @@ td.num, .value { direction: ltr; unicode-bidi: isolate; }
 .swatch { display: inline-block; width: 10px; height: 10px; margin-inline-end: 6px; border-radius: 2px; }
 .tile { display: inline-block; padding: 14px; margin: 4px; border-radius: 6px; background: #e8eef4; }
 .tile.chosen { background: #1b6ca8; color: white; }
+#empty { max-width: 640px; margin: 48px auto; background: white; border-radius: 8px; padding: 18px 24px;
+         box-shadow: 0 1px 3px #0002; font-size: 15px; line-height: 1.6; }
+#empty .option { white-space: nowrap; font-family: monospace; }
+#empty h1 { font-size: 19px; margin: 0 0 10px; color: #1b6ca8; }
 .tile .figure { font-size: 18px; font-weight: 600; margin-top: 4px; font-variant-numeric: tabular-nums; }
 )css";
 
@@ -373,9 +377,17 @@ QString DashboardPage::PageHtml(Tu_session& session)
                        .arg(section.get_params_as_JSstring(), QString::number(int(section.user_snap_type)),
                             JsString(section.user_snap_chart_type), json);
     }
+    // A user without sections is told what they would show and how he gets them, in place of an empty page. The
+    // option is written whole and from the left, as it is typed.
+    const QString empty = dashboard.count() > 0
+                              ? QString()
+                              : QStringLiteral("<div id=\"empty\"><h1>%1</h1><p>%2</p><p>%3</p></div>")
+                                    .arg(session.Text(9964_tag).toHtmlEscaped(), session.Text(9965_tag).toHtmlEscaped(),
+                                         session.Text(9966_tag).toHtmlEscaped().replace(
+                                             "--sample", "<bdi class=\"option\" dir=\"ltr\">--sample</bdi>"));
     return QStringLiteral("<!DOCTYPE html><html dir=\"%1\"><head><meta charset=\"utf-8\"><style>%2</style>"
-                          "<script>%3</script></head><body><div id=\"sections\"></div>%4</body></html>")
-        .arg(rightToLeft ? "rtl" : "ltr", Style, Renderer, scripts);
+                          "<script>%3</script></head><body>%4<div id=\"sections\"></div>%5</body></html>")
+        .arg(rightToLeft ? "rtl" : "ltr", Style, Renderer, empty, scripts);
 }
 
 void DashboardPage::Reload(const std::function<void(bool ok)>& loaded)

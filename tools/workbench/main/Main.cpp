@@ -22,6 +22,19 @@
 #include <QCommandLineParser>
 #include <QTimer>
 
+namespace {
+
+int ReportNumber(const Tu_session& session, const QString& text)
+{
+    bool isNumber = false;
+    const int number = text.toInt(&isNumber);
+    if (!isNumber)
+        session.Refuse(Workbench::NoSuchReport, session.Text(9961_tag) + ": " + text);
+    return number;
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
@@ -51,16 +64,16 @@ int main(int argc, char** argv)
             .DBConnection = session.Connection.get(), .AppID = 41, .UserID = session.user->UserID};
 
         Workbench window(session);
-        if (options.isSet("table")) {
-            // A user who may not open tables still has the reports.
-            try {
+        // What cannot be opened is said over the window, which keeps the boxes of tables and reports.
+        try {
+            if (options.isSet("table"))
                 window.OpenTable(options.value("table"));
-            } catch (const EAccountException& refusal) {
-                std::fprintf(stderr, "%s\n", refusal.what());
-                QTimer::singleShot(0, &window, [&window, text = refusal.Message()] { window.Warn(text); });
-            }
-        } else if (options.isSet("report"))
-            window.OpenReport(options.value("report").toInt());
+            else if (options.isSet("report"))
+                window.OpenReport(ReportNumber(session, options.value("report")));
+        } catch (const EAccountException& refusal) {
+            std::fprintf(stderr, "%s\n", refusal.what());
+            QTimer::singleShot(0, &window, [&window, text = refusal.Message()] { window.Warn(text); });
+        }
         Look::ShowFitted(window, {1280, 800});
         const QString view = options.value("view");
         QTimer::singleShot(300, &window, [&] {
@@ -81,6 +94,10 @@ int main(int argc, char** argv)
                 window.close();
             });
         return application.exec();
+    } catch (const EAccountException& refusal) {
+        // A refused login says why in the language asked for.
+        std::fprintf(stderr, "%s\n", refusal.what());
+        return 1;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "The workbench could not start: %s\n", error.what());
         return 1;

@@ -64,8 +64,27 @@ bool IsSecret(const QString& table, const QString& column)
     });
 }
 
-// The columns of a table that may be shown, in their order; all of them when the database knows no such table, so that
-// its error says so.
+bool IsAscii(const QString& text)
+{
+    return std::ranges::all_of(text, [](QChar letter) { return letter.unicode() < 0x80; });
+}
+
+// The name under which the database keeps the company's table that `name` means, or an empty text when it means none.
+// The database folds the case of a name by rules of its own, which reach past ASCII (it opens user_permissions for
+// "USER_PERMİSSİONS", with a dotted capital I), so a name is taken only when it is a table's exactly, or differs from
+// it in the case of ASCII letters alone; what is then opened, and hidden, is the table by its kept name.
+QString KeptTableName(Tconnection& connection, const QString& name)
+{
+    const TQuery tables = connection.Query(
+        Sql("select table_name from information_schema.tables where table_schema = database() order by table_name"));
+    for (int at = 0; at < tables.RecordCount(); ++at)
+        if (const QString kept = tables.RowAt(at)[0].AsString();
+            kept == name || (IsAscii(name) && IsAscii(kept) && kept.toLower() == name.toLower()))
+            return kept;
+    return {};
+}
+
+// The columns of a table that may be shown, in their order.
 Sql ShownColumns(Tconnection& connection, const QString& table)
 {
     const TQuery columns = connection.Query(Sql(R"(select column_name from information_schema.columns
@@ -76,7 +95,7 @@ Sql ShownColumns(Tconnection& connection, const QString& table)
     for (int at = 0; at < columns.RecordCount(); ++at)
         if (const QString column = columns.RowAt(at)[0].AsString(); !IsSecret(table, column))
             shown.append(Sql("{}", Identifier(column)));
-    return shown.isEmpty() ? Sql("*") : Sql::Join(shown);
+    return Sql::Join(shown);
 }
 
 TColDataType GridTypeOf(FieldKind kind)
@@ -181,10 +200,13 @@ void Workbench::Warn(const QString& text)
     message->open();
 }
 
-void Workbench::OpenTable(const QString& name)
+void Workbench::OpenTable(const QString& asked)
 {
     if (!FSession.user->IsAdmin)
         FSession.Refuse(TablesRefused, 9336_tag);
+    const QString name = KeptTableName(*FSession.Connection, asked);
+    if (name.isEmpty())
+        FSession.Refuse(NoSuchTable, FSession.Text(9960_tag) + ": " + asked);
     TQuery query(*FSession.Connection,
                  Sql("select {} from {} limit 100000", ShownColumns(*FSession.Connection, name), Identifier(name)));
     query.Open();
@@ -234,7 +256,11 @@ QString Workbench::RunOnFirstCard(TBC_Report& report, QJsonObject& result)
 
 void Workbench::OpenReport(int number)
 {
+    if (!FindReport(number))
+        FSession.Refuse(NoSuchReport, FSession.Text(9961_tag) + ": " + QString::number(number));
     TBC_Report report(FSession, number);
+    if (!FSession.user->Check_privileges(number))
+        FSession.Refuse(ReportRefused, 9962_tag);
     report.get_param_search();
     QJsonObject result;
     report.DoSearch(&result);

@@ -17,15 +17,18 @@ class Workbench : public QWidget
 public:
     explicit Workbench(Tu_session& session, QWidget* parent = nullptr);
 
-    // The code with which OpenTable refuses anyone but the administrator.
+    // The codes with which OpenTable and OpenReport refuse, in the user's language; what is open stays.
     static constexpr int TablesRefused = 41001;
+    static constexpr int NoSuchTable = 41002;
+    static constexpr int NoSuchReport = 41003;
+    static constexpr int ReportRefused = 41004;
 
     // By the table's name in the database; the box shows its name in the user's language. A table is read raw, past
     // every right, so only the administrator opens one; the other users keep to the reports, which apply theirs. No
-    // table shows the password digests.
+    // table shows the password digests. A name that is not one of the company's tables is refused.
     void OpenTable(const QString& name);
     // A report that finds nothing on its form as it stands opens on the first card of a lookup that it leaves empty,
-    // which its title names.
+    // which its title names. One that does not exist, or that the user may not run, is refused.
     void OpenReport(int number);
 
     // Over the window, which stays as it is.
