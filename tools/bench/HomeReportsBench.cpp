@@ -1,6 +1,6 @@
 // The two reports of the main window's side menu that a delegate opens most: the material list and the client
 // balances. On the demo company, from the tap to the first picture of the result; on the large company, the run
-// through the report framework against its statement alone.
+// through the report framework against its statements alone.
 #include "Grids/QorvanStringGrid.h"
 #include "app/DataModule.h"
 #include "app/home/HomeReports.h"
