@@ -180,14 +180,9 @@ QString StampOf(const Tu_session& session)
 void OpenOrMake(Tu_session& session, const History& history, const QString& adminPassword)
 {
     TBC_company company(*session.MConnection, session);
-    if (company.SetcompanyInfoByCompName(history.CompanyName)) {
-        Tconnection kept(BenchServer(company.Comp_DataBase));
-        if (TDC_Options::GetOption_Account(kept, StampOption, {}) == StampOf(session)) {
-            session.ConnectToCompany(company.Comp_Id);
-            return;
-        }
-        company.DeleteCompany(true);
-        company.Clear();
+    if (const int kept = KeptCompany(session, history.CompanyName)) {
+        session.ConnectToCompany(kept);
+        return;
     }
 
     std::fprintf(stderr, "Making \"%s\"\n", qPrintable(history.CompanyName));
@@ -207,10 +202,27 @@ void OpenOrMake(Tu_session& session, const History& history, const QString& admi
         throw Exception(QString("\"%1\" could not be made").arg(history.CompanyName));
     Tconnection connection(BenchServer(company.Comp_DataBase));
     Fill(connection, history);
-    TDC_Options::SaveOption_account(connection, StampOption, StampOf(session));
+    StampCompany(session, connection);
 }
 
 }  // namespace
+
+int KeptCompany(Tu_session& session, const QString& name)
+{
+    TBC_company company(*session.MConnection, session);
+    if (!company.SetcompanyInfoByCompName(name))
+        return 0;
+    Tconnection kept(BenchServer(company.Comp_DataBase));
+    if (TDC_Options::GetOption_Account(kept, StampOption, {}) == StampOf(session))
+        return company.Comp_Id;
+    company.DeleteCompany(true);
+    return 0;
+}
+
+void StampCompany(const Tu_session& session, Tconnection& company)
+{
+    TDC_Options::SaveOption_account(company, StampOption, StampOf(session));
+}
 
 void UseBenchServer()
 {

@@ -42,6 +42,12 @@ constexpr int Year = 2025;
 
 }  // namespace BenchCompany
 
+// The id of the company of that name that was made for the present company template, or 0; one made for another is
+// removed. The session is connected to the master database.
+int KeptCompany(Tu_session& session, const QString& name);
+// Marks the company as made for the present template, once it is whole.
+void StampCompany(const Tu_session& session, Tconnection& company);
+
 // Logs a new session in as the administrator.
 void BenchLogIn(Tu_session& session, CompanySize size);
 // Comes before a session is made.

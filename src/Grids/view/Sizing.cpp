@@ -156,6 +156,14 @@ void TQorvanStringGrid::FitColsToWidth()
         holding << (EmptyColsGiveWay ? Holding(*this, painter, *col, rows) : 0);
     // Those that hold nothing and give up even the room of their titles.
     std::vector<bool> givenWay(sharing.size(), false);
+    // The least widths are asked for again at each scale and after each column that gives way: they are measured once.
+    std::map<std::pair<size_t, double>, int> leastWidths;
+    const auto leastWidth = [&](size_t at, double scale) {
+        const auto [found, isNew] = leastWidths.try_emplace({at, scale}, 0);
+        if (isNew)
+            found->second = LeastWidth(painter, *sharing[at], rows, FZoom, scale);
+        return found->second;
+    };
     bool textLacks = false;
     const auto fit = [&](double scale) {
         int left = room;
@@ -167,7 +175,7 @@ void TQorvanStringGrid::FitColsToWidth()
                 shared << Sharer{.Width = 0, .Least = 0, .Holding = 0, .Wraps = true};  // out of the lending
                 continue;
             }
-            const int least = LeastWidth(painter, col, rows, FZoom, scale);
+            const int least = leastWidth(at, scale);
             shared << Sharer{std::max(qRound(left * col.FWidth / unshared), least), least, holding[at], col.WrapText};
             left -= shared.last().Width;
             unshared -= col.FWidth;
@@ -214,7 +222,7 @@ void TQorvanStringGrid::FitColsToWidth()
             if (givenWay[at] || figures || col.WrapText)
                 wrapped << Sharer{.Width = width, .Least = width, .Holding = 0, .Wraps = true};
             else
-                wrapped << Sharer{width, LeastWidth(painter, col, rows, FZoom, 1),
+                wrapped << Sharer{width, leastWidth(at, 1),
                                   col.FFittedWrap ? LongestWord(painter, col, rows) : holding[at], false};
         }
         if (anyWraps) {
@@ -234,7 +242,7 @@ void TQorvanStringGrid::FitColsToWidth()
         if (givenWay[at] || col.WrapText)
             continue;
         const int whole = std::min(holding[at], viewport()->width());
-        col.FFittedWidth = std::max({col.FFittedWidth, whole, LeastWidth(painter, col, rows, FZoom, 1)});
+        col.FFittedWidth = std::max({col.FFittedWidth, whole, leastWidth(at, 1)});
     }
 }
 

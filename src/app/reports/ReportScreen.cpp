@@ -128,6 +128,9 @@ void TfrmReport::CreateResultGrid()
 // has room for its title.
 void TfrmReport::FitResultToWidth()
 {
+    // Before the screen shows, the grid has no width of its own to fit: the resize that shows it fits it.
+    if (!SGrid->isVisible())
+        return;
     const auto fits = [this](double zoom, bool contents) {
         SGrid->SetZoom(zoom);
         SGrid->AutoSizeColsToGridWidth();
