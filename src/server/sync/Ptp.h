@@ -152,7 +152,12 @@ public:
     // Ends with a separator.
     QString GetPtpTempDir() const;
 
+    // The lock that the sync application holds while it runs for the company: an exclusive flock of the file of this
+    // name in the data folder's locks/ (FileLock), which the system lifts when the application ends.
     static QString GetPtpSyncMemoryName(int companyId);
+    // Whether the sync application runs for the company: its lock is held here, or one is listed on the sync channel
+    // of `server` under another computer's name. A listing under this computer's name, which any holder of the
+    // channels' login can make, counts only through the lock.
     static bool CheckIfPtpSyncAlreadyRuning(int companyId, const QString& server = "127.0.0.1",
                                             bool registerIfNotRunning = false);
     // Both answer whether the program was started.

@@ -163,6 +163,19 @@ TEST_F(DashboardPageTest, AUserWithoutSectionsIsToldWhatTheyWouldShowAndHowToGet
     EXPECT_FALSE(Evaluate(*page, "!!document.getElementById('empty')").toBool());
 }
 
+// A user whose sections are all hidden reads the same page, so what it tells him must hold for him too: --sample gives
+// him sections that it shows.
+TEST_F(DashboardPageTest, TheSampleReachesAUserWhoseSectionsAreAllHidden)
+{
+    TBC_db(session).add_section(12, "Hidden", R"({"cur":1,"clients":[],"groups":[]})", "N", 0, "");
+    session.SetLang_Code("en");
+    EXPECT_TRUE(DashboardPage::PageHtml(session).contains("id=\"empty\""));
+    ASSERT_TRUE(ShowsNoSection(session));
+    AddSampleSections(session);
+    EXPECT_FALSE(ShowsNoSection(session));
+    EXPECT_FALSE(DashboardPage::PageHtml(session).contains("id=\"empty\""));
+}
+
 }  // namespace
 
 // Every figure of the page and every day of a currency's rates or of a chart's months is written in the company's

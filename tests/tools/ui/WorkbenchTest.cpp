@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QToolButton>
 
 namespace {
@@ -325,6 +326,29 @@ TEST_F(WorkbenchTest, AReportThatRefusesItsFormSaysWhyAndTheWindowStays)
         Ui::Screenshot(*message, "workbench-refusal-" + code);
         message->close();
     }
+}
+
+// A table of the box that is gone since the box was filled, as when another administrator has dropped or renamed it, is
+// refused over the window like a name typed at the start; the window stays, with what it showed.
+TEST_F(WorkbenchTest, ATableOfTheBoxThatIsNoLongerThereIsRefusedOverTheWindow)
+{
+    SpeakIn("ar");
+    Workbench window(session);
+    Look::ShowFitted(window, {1280, 800});
+    window.OpenTable("client");
+    const TQorvanStringGrid* open = window.Grid();
+    window.Tables()->setCurrentIndex(window.Tables()->findData("driver"));
+    ASSERT_GE(window.Tables()->currentIndex(), 0);
+    session.Connection->Execute(Sql("rename table driver to driver_gone"));
+    const auto back = qScopeGuard([&] { session.Connection->Execute(Sql("rename table driver_gone to driver")); });
+
+    EXPECT_NO_THROW(Ui::Tap(Ui::Find<QPushButton>(window, "btnOpenTable")));
+    auto* message = window.findChild<QMessageBox*>();
+    ASSERT_TRUE(message);
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_EQ(message->text(), session.Text(9960_tag) + ": driver");
+    EXPECT_EQ(window.Grid(), open);
+    message->close();
 }
 
 // Qt's own buttons, such as those of the workbench's warning, read in the user's language where Qt has its

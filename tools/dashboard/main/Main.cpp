@@ -4,8 +4,8 @@
 //   tarvo-dashboard [--company ID] [--user NAME --password PASSWORD] [--lang ar|en] [--sample] [--screenshot FILE]
 //
 // Without a login it logs in to the demo company as its administrator; without a running database it starts the private
-// one, as ./run does. --sample gives a user without sections one of each kind. With --screenshot it writes a picture of
-// the window once the page is drawn, and ends.
+// one, as ./run does. --sample gives a user whose page shows no section one of most kinds. With --screenshot it writes
+// a picture of the window once the page is drawn, and ends.
 #include "core/QorvanApp.h"
 #include "core/ui/Look.h"
 #include "dashboard/Dashboard.h"
@@ -37,7 +37,7 @@ int main(int argc, char** argv)
                         {"user", "The login.", "name"},
                         {"password", "The password.", "text"},
                         {"lang", "ar or en.", "code", "ar"},
-                        {"sample", "Gives a user without sections one of each kind."},
+                        {"sample", "Gives a user whose page shows no section one of most kinds."},
                         {"screenshot", "Writes a picture of the window and ends.", "file"}});
     options.process(application);
     try {
@@ -47,12 +47,9 @@ int main(int argc, char** argv)
         Demo::LogIn(session, options.value("company").toInt(), options.value("user"), options.value("password"),
                     options.value("lang"));
         Look::UseLanguage(session.Languages->lang_Code, AccApplication->RTL_Layout);
-        if (options.isSet("sample")) {
-            TBC_db dashboard(session);
-            dashboard.Load_Reports(true, 0);
-            if (dashboard.count() == 0)
-                AddSampleSections(session);
-        }
+        // The page of a user whose sections are all hidden says as well that --sample gives him some.
+        if (options.isSet("sample") && ShowsNoSection(session))
+            AddSampleSections(session);
 
         DashboardPage window(session);
         window.setWindowTitle("Tarvo");

@@ -336,6 +336,13 @@ void AddSampleSections(Tu_session& session)
     }
 }
 
+bool ShowsNoSection(Tu_session& session)
+{
+    TBC_db dashboard(session);
+    dashboard.Load_Reports(false, 0);
+    return dashboard.count() == 0;
+}
+
 DashboardPage::DashboardPage(Tu_session& session, QWidget* parent)
     : QSplitter(parent), FSession(session), FMenu(new QTreeWidget), FView(new QWebEngineView)
 {

@@ -12,6 +12,9 @@ class Tu_session;
 
 // One section of most kinds for the logged-in user, over the first cards of the company.
 void AddSampleSections(Tu_session& session);
+// Whether the logged-in user's page shows no section, hidden ones aside: it then says what sections show and that
+// --sample gives him some, as it does for such a user.
+bool ShowsNoSection(Tu_session& session);
 
 class DashboardPage : public QSplitter
 {

@@ -17,6 +17,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <functional>
+
 namespace {
 
 // The tables that a user of the company knows by name: its cards and its documents.
@@ -146,11 +148,20 @@ Workbench::Workbench(Tu_session& session, QWidget* parent)
                     QString::fromLatin1(table))))
             tables.append({session.Text(name), QString::fromLatin1(table)});
     AddSorted(*FTables, tables);
+    // What the boxes cannot open, such as a report that refuses its form as it stands or a table gone since the box
+    // was filled, says why; what is open stays.
+    const auto warnedOf = [this](const std::function<void()>& open) {
+        try {
+            open();
+        } catch (const std::exception& error) {
+            Warn(QString::fromUtf8(error.what()));
+        }
+    };
     auto* openTable = new QPushButton("▦");
     openTable->setObjectName("btnOpenTable");
-    connect(openTable, &QPushButton::clicked, this, [this] {
+    connect(openTable, &QPushButton::clicked, this, [this, warnedOf] {
         if (FTables->currentIndex() >= 0)
-            OpenTable(FTables->currentData().toString());
+            warnedOf([this] { OpenTable(FTables->currentData().toString()); });
     });
 
     FReports->setObjectName("cboReports");
@@ -170,15 +181,9 @@ Workbench::Workbench(Tu_session& session, QWidget* parent)
     AddSorted(*FReports, reports);
     auto* runReport = new QPushButton("▶");
     runReport->setObjectName("btnRunReport");
-    connect(runReport, &QPushButton::clicked, this, [this] {
-        if (FReports->currentIndex() < 0)
-            return;
-        // A report that refuses its form as it stands says why; what is open stays.
-        try {
-            OpenReport(FReports->currentData().toInt());
-        } catch (const std::exception& error) {
-            Warn(QString::fromUtf8(error.what()));
-        }
+    connect(runReport, &QPushButton::clicked, this, [this, warnedOf] {
+        if (FReports->currentIndex() >= 0)
+            warnedOf([this] { OpenReport(FReports->currentData().toInt()); });
     });
     // Nothing is open yet.
     FTables->setCurrentIndex(-1);
