@@ -476,6 +476,9 @@ private:
     void SetAdjustmentPercent(const Adjustment& which, Extended percent);
     void StoreAdjustment(const Adjustment& which, Extended value);
     void DerivePercent(const Adjustment& which);
+    bool MayTakeAdjustment(const Adjustment& which, Extended value, int refusedEvent);
+    struct AdjustmentSide;
+    AdjustmentSide SideOf(const Adjustment& which) const;
     void PostAdjustment(const Adjustment& which);
 
     void ApplyBranchRules();
