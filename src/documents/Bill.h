@@ -479,6 +479,7 @@ private:
     bool MayTakeAdjustment(const Adjustment& which, Extended value, int refusedEvent);
     struct AdjustmentSide;
     AdjustmentSide SideOf(const Adjustment& which) const;
+    Extended LeastDiscount() const;
     void PostAdjustment(const Adjustment& which);
 
     void ApplyBranchRules();

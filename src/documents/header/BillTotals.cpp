@@ -349,6 +349,12 @@ TBC_bill::AdjustmentSide TBC_bill::SideOf(const Adjustment& which) const
     return side;
 }
 
+// What the other postings of the discount's side carry: nothing that the bill does by itself takes the discount below.
+Extended TBC_bill::LeastDiscount() const
+{
+    return SideOf(Adjustment::Discount).Others;
+}
+
 // The value is the total of one side of the extra postings; the posting on its own account makes up the difference.
 void TBC_bill::PostAdjustment(const Adjustment& which)
 {

@@ -257,3 +257,42 @@ TEST_F(BillDiscountAndAddition, NoValueFallsBelowTheOtherPostingsOfItsSide)
     EXPECT_AMOUNT(Booked(*bill, SalesAdditions), -2);
     EXPECT_AMOUNT(Booked(*bill, client.Account), double(net));
 }
+
+// An offer on the total comes and goes inside the discount; when it goes, the other postings of the discount's side
+// stay what they are and nobody is told of a refusal that no one typed.
+TEST_F(BillDiscountAndAddition, AnOfferOnTheTotalGoesAndLeavesTheOtherPostingsOfItsSide)
+{
+    const int offer = company.Insert("pos_offers", "poffer_name = 'Spring'");
+    company.Insert(
+        "posdiscount",
+        Sql("pdis_poffer_id = {}, pdis_per = 10, pdis_curid = 1, pdis_FromVal = 100, pdis_ToVal = 999", offer));
+    session.Options->TherePosTotalDiscount = true;
+    const int type = company.AddBillType({.Set = "BType_AppliePOsDiscount = 'Y'"});
+    auto bill = company.NewBill(type, client.Id, {{oil, 1, 205}});
+    bill->OtherAccountsList->Add({.AccId = Expenses, .Madean = 10});
+    bill->CalcBill();
+    EXPECT_AMOUNT(bill->BillDiscount(), 10 + 19.5);
+    // What is typed below the offer is taken as the offer's part, but not the other postings' part.
+    bill->SetBillDiscount(15);
+    EXPECT_AMOUNT(bill->BillDiscount(), 10 + 20.95);
+
+    Line(*bill, 0).SetPrice(55);
+    EXPECT_THAT(Messages, testing::IsEmpty());
+    EXPECT_AMOUNT(bill->BillDiscount(), 10);
+    EXPECT_AMOUNT(bill->BillAdd(), 0);
+    EXPECT_AMOUNT(bill->BillTotal(), 45);
+    ASSERT_TRUE(bill->SaveData());
+    EXPECT_AMOUNT(Booked(*bill, Expenses), 10);
+    EXPECT_AMOUNT(Booked(*bill, DiscountAllowed), 0);
+    EXPECT_AMOUNT(Booked(*bill, client.Account), 45);
+
+    // A stored bill no longer knows the offer's share: all of its own discount goes, and only that.
+    const auto stored = Load(*bill);
+    Line(*stored, 0).SetPrice(205);
+    stored->SetBillDiscount(25);
+    stored->SetDisableGroupOffer(true);
+    EXPECT_THAT(Messages, testing::IsEmpty());
+    EXPECT_AMOUNT(stored->BillDiscount(), 10);
+    EXPECT_AMOUNT(stored->BillAdd(), 0);
+    EXPECT_AMOUNT(stored->BillTotal(), 195);
+}
