@@ -13,6 +13,7 @@ enum class Entry
     AdditionPercent,
     FirstPrice,  // the first line's price, changed after the bill's own figures
     OneMoreOil,  // a further line of 1 oil at 10
+    Reopen,      // the bill is saved and opened again, as a stored bill is edited
 };
 
 struct Typed
@@ -55,21 +56,25 @@ protected:
         BuyStock();
     }
 
-    void Enter(TBC_bill& bill, const Typed& typed)
+    void Enter(Bill& bill, const Typed& typed)
     {
         switch (typed.What) {
         case Entry::Discount:
-            return bill.SetBillDiscount(typed.Value);
+            return bill->SetBillDiscount(typed.Value);
         case Entry::DiscountPercent:
-            return bill.SetBillDiscountPercent(typed.Value);
+            return bill->SetBillDiscountPercent(typed.Value);
         case Entry::Addition:
-            return bill.SetBillAdd(typed.Value);
+            return bill->SetBillAdd(typed.Value);
         case Entry::AdditionPercent:
-            return bill.SetBillAddPercent(typed.Value);
+            return bill->SetBillAddPercent(typed.Value);
         case Entry::FirstPrice:
-            return Line(bill, 0).SetPrice(typed.Value);
+            return Line(*bill, 0).SetPrice(typed.Value);
         case Entry::OneMoreOil:
-            company.AddLine(bill, {oil, 1, 10});
+            company.AddLine(*bill, {oil, 1, 10});
+            return;
+        case Entry::Reopen:
+            ASSERT_TRUE(bill->SaveData());
+            bill = Load(*bill);
             return;
         }
     }
@@ -120,9 +125,9 @@ TEST_P(BillDiscountAndAdditionSequence, EachFigureIsWhatWasLastTypedUpToTheVouch
         LoginAsAdmin();
     const bool in = sequence.Type == PurchaseBill || sequence.Type == SalesReturnBill;
     const TestClient& party = sequence.Type == PurchaseBill ? supplier : client;
-    const auto bill = company.NewBill(type, party.Id, {{tea, 3, 35.5}});
+    auto bill = company.NewBill(type, party.Id, {{tea, 3, 35.5}});
     for (const Typed& typed : sequence.Entries)
-        Enter(*bill, typed);
+        Enter(bill, typed);
 
     EXPECT_EQ(Messages.size(), sequence.Refusals) << Messages.join(" | ").toStdString();
     EXPECT_AMOUNT(bill->BillDiscount(), sequence.Discount);
@@ -177,6 +182,24 @@ INSTANTIATE_TEST_SUITE_P(
                  7,
                  3,
                  2,
+                 PurchaseBill},
+        Sequence{"EditedOnceSaved",
+                 {{Discount, 10},
+                  {Addition, 5},
+                  {Reopen},
+                  {Discount, -10},
+                  {Addition, 0},
+                  {DiscountPercent, 5},
+                  {Reopen},
+                  {Addition, 2}},
+                 5.32,
+                 2,
+                 1},
+        Sequence{"APurchaseEditedOnceSaved",
+                 {{Addition, 3}, {Reopen}, {Discount, -2}, {Addition, 0}, {Discount, 2}},
+                 2,
+                 0,
+                 1,
                  PurchaseBill},
         Sequence{"AReturn", {{Addition, -1}, {Discount, 6}, {Addition, 2}, {Discount, 0}}, 0, 2, 1, SalesReturnBill},
         Sequence{"ABriefBillFollowsItsPercent",
