@@ -285,10 +285,7 @@ TEST_F(BillDiscountAndAddition, NoValueFallsBelowTheOtherPostingsOfItsSide)
 // stay what they are and nobody is told of a refusal that no one typed.
 TEST_F(BillDiscountAndAddition, AnOfferOnTheTotalGoesAndLeavesTheOtherPostingsOfItsSide)
 {
-    const int offer = company.Insert("pos_offers", "poffer_name = 'Spring'");
-    company.Insert(
-        "posdiscount",
-        Sql("pdis_poffer_id = {}, pdis_per = 10, pdis_curid = 1, pdis_FromVal = 100, pdis_ToVal = 999", offer));
+    company.AddOfferOnTheTotal(10, 100, 999);
     session.Options->TherePosTotalDiscount = true;
     const int type = company.AddBillType({.Set = "BType_AppliePOsDiscount = 'Y'"});
     auto bill = company.NewBill(type, client.Id, {{oil, 1, 205}});
