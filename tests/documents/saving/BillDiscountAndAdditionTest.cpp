@@ -316,3 +316,31 @@ TEST_F(BillDiscountAndAddition, AnOfferOnTheTotalGoesAndLeavesTheOtherPostingsOf
     EXPECT_AMOUNT(stored->BillAdd(), 0);
     EXPECT_AMOUNT(stored->BillTotal(), 195);
 }
+
+// Postings that landed on the other side before negative entries were refused stay as they were booked: the bill loads
+// with the figures that its voucher carries, saves again unchanged, and neither figure is taken below them.
+TEST_F(BillDiscountAndAddition, ABillBookedWithItsFiguresOnTheOtherSidesStaysAsBooked)
+{
+    auto bill = company.NewSale(client, {{tea, 3, 35.5}});
+    bill->OtherAccountsList->Add({.AccId = DiscountAllowed, .Daen = 10});
+    bill->OtherAccountsList->Add({.AccId = SalesAdditions, .Madean = 10});
+    bill->CalcBill();
+    ASSERT_TRUE(bill->SaveData());
+    const QStringList before = Snapshot();
+    ASSERT_TRUE(Load(*bill)->SaveData());
+    EXPECT_EQ(ChangesSince(before), "");
+
+    const auto stored = Load(*bill);
+    EXPECT_AMOUNT(stored->BillDiscount(), 10);
+    EXPECT_AMOUNT(stored->BillAdd(), 10);
+    stored->SetBillDiscount(0);
+    stored->SetBillAdd(4);
+    EXPECT_EQ(Messages.size(), 2) << Messages.join(" | ").toStdString();
+    stored->SetBillDiscount(12);
+    stored->SetBillAdd(13);
+    ASSERT_TRUE(stored->SaveData());
+    // Each own posting makes up what the other side's posting does not carry.
+    EXPECT_AMOUNT(Booked(*stored, DiscountAllowed), -10 + (12 - 10));
+    EXPECT_AMOUNT(Booked(*stored, SalesAdditions), 10 - (13 - 10));
+    EXPECT_AMOUNT(Booked(*stored, client.Account), double(stored->BillDetialsTotal() + stored->BillVat() - 12 + 13));
+}
