@@ -476,6 +476,10 @@ private:
     void SetAdjustmentPercent(const Adjustment& which, Extended percent);
     void StoreAdjustment(const Adjustment& which, Extended value);
     void DerivePercent(const Adjustment& which);
+    bool MayTakeAdjustment(const Adjustment& which, Extended value, int refusedEvent);
+    struct AdjustmentSide;
+    AdjustmentSide SideOf(const Adjustment& which) const;
+    Extended LeastDiscount() const;
     void PostAdjustment(const Adjustment& which);
 
     void ApplyBranchRules();

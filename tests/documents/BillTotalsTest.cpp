@@ -158,10 +158,7 @@ TEST_F(BillTotals, ABracketRecomputesOnceAtItsEnd)
 
 TEST_F(BillTotals, AnOfferOnTheTotalComesAndGoesBesideTheOwnDiscount)
 {
-    const int offer = company.Insert("pos_offers", "poffer_name = 'Spring'");
-    company.Insert(
-        "posdiscount",
-        Sql("pdis_poffer_id = {}, pdis_per = 10, pdis_curid = 1, pdis_FromVal = 100, pdis_ToVal = 999", offer));
+    company.AddOfferOnTheTotal(10, 100, 999);
     session.Options->TherePosTotalDiscount = true;
     auto bill = BillOfType("BType_AppliePOsDiscount = 'Y'", {{oil, 1, 55}});
     bill->SetBillDiscount(5);

@@ -2,6 +2,7 @@
 #include "Grids/QorvanStringGrid.h"
 #include "app/documents/bills/BillForm.h"
 #include "app/lookup/FindFrame.h"
+#include "app/shared/Figures.h"
 #include "catalogue/Client.h"
 #include "core/IniOption.h"
 #include "documents/lines/BillDetail.h"
@@ -565,6 +566,61 @@ TEST_F(BillJourney, AnOffersGiftIsChosenAndABillDiscountTyped)
     const int bill = LastBill();
     EXPECT_AMOUNT(Stored("Total", bill), 86.25);
     EXPECT_AMOUNT(company.Stock(rice), 100 - 11);
+    ExpectSoundBooks(Db);
+}
+
+// A negative discount or addition is refused in the screen's language, each field shows again what the bill kept, and
+// the bill is saved with the figures that the fields show.
+TEST_F(BillJourney, ANegativeDiscountOrAdditionIsRefusedAndTheFieldsKeepTheirFigures)
+{
+    VisitNextClient();
+    for (const bool arabic : {false, true}) {
+        app.SelectLanguage(arabic ? 0 : 1);
+        ShowHome();
+        const QString language = arabic ? "ar" : "en";
+        WithSalesBill([&](TFBill& editor) {
+            const auto shown = [&](const char* name) { return Ui::Find<TQVEdit>(editor, name).Text(); };
+            const auto refusedWith = [&](const QString& text) {
+                return [=](QDialog& dialog) {
+                    Ui::Screenshot(dialog, "bill-refused-discount-" + language);
+                    Ui::Message(text)(dialog);
+                };
+            };
+            Scan(editor, SmallOil);
+            AnswerNextDialog(Ui::Keypad("-10"));
+            AnswerNextDialog(refusedWith(arabic ? "لا يمكن أن يكون الحسم سالباً" : "The discount cannot be negative"));
+            Ui::Tap(editor, "edtDisc");
+            EXPECT_EQ(shown("edtDisc"), "0.00");
+            EXPECT_EQ(shown("edtAdds"), "0.00");
+
+            AnswerNextDialog(Ui::Keypad("2"));
+            Ui::Tap(editor, "edtDisc");
+            AnswerNextDialog(Ui::Keypad("1"));
+            Ui::Tap(editor, "edtAdds");
+            AnswerNextDialog(Ui::Keypad("-1"));
+            AnswerNextDialog(Ui::Message(arabic ? "لا يمكن أن تكون الإضافة سالبة" : "The addition cannot be negative"));
+            Ui::Tap(editor, "edtAdds");
+            EXPECT_EQ(shown("edtDisc"), "2.00");
+            EXPECT_EQ(shown("edtAdds"), "1.00");
+            const QString net = shown("edtClear");
+            if (!arabic) {
+                AnswerNextDialog(Ui::Ok());
+                Ui::Tap(editor, "BtnCancel");
+                return;
+            }
+            Ui::Tap(editor, "BtnPayLater");
+            Ui::Tap(editor, "BtnSaveBill");
+            const auto stored = company.LoadBill(LastBill());
+            EXPECT_AMOUNT(stored->BillDiscount(), 2);
+            EXPECT_AMOUNT(stored->BillAdd(), 1);
+            EXPECT_AMOUNT(stored->BillTotal(), double(stored->BillDetialsTotal() + stored->BillVat() - 2 + 1));
+            EXPECT_EQ(AmountText(session, stored->BillTotal()), net);
+            EXPECT_THAT(
+                company.Postings(stored->Bill_Bonds_ID),
+                testing::IsSupersetOf({Debit(stored->Bill_DisAcc_Acc(), 2), Credit(stored->Bill_AddAcc_Acc(), 1),
+                                       Debit(app.Visit->FClient->Client_Acc_ID, stored->BillTotal())}));
+        });
+    }
     ExpectSoundBooks(Db);
 }
 

@@ -50,7 +50,7 @@ bool TBC_bill::CheckPosDiscounttotal()
             std::max(0.0L, Round(percent != 0 ? percent * base / 100 : std::min(band["pdis_val"].AsFloat(), base)));
     }
     if (discount != FGroupOfferTotalDisacount) {
-        const Extended own = std::max(0.0L, FBillDiscount - FGroupOfferTotalDisacount);
+        const Extended own = std::max(LeastDiscount(), FBillDiscount - FGroupOfferTotalDisacount);
         SetBillDiscount(own + discount);
         // Without a discount account nothing was granted.
         FGroupOfferTotalDisacount = std::min(discount, FBillDiscount);
@@ -81,7 +81,7 @@ void TBC_bill::SetDisableGroupOffer(bool disable)
     const CalcBracket bracket(*this);
     // A stored bill no longer knows which share of its discount the offer gave.
     const Extended offered = std::exchange(FGroupOfferTotalDisacount, 0);
-    SetBillDiscount(bill_id != 0 ? 0 : std::max(0.0L, FBillDiscount - offered));
+    SetBillDiscount(bill_id != 0 ? LeastDiscount() : std::max(LeastDiscount(), FBillDiscount - offered));
     if (disable)
         for (TDc_bill_detail* line : bill_detailsList->Items())
             line->CancelGroupOffer();

@@ -30,6 +30,12 @@ const TBC_bill::Adjustment TBC_bill::Adjustment::Addition{&BillHeaderValues::FBi
                                                           BillEvent::AddPercent,
                                                           false};
 
+struct TBC_bill::AdjustmentSide
+{
+    TDC_OtherAccounts* Own = nullptr;  // the plain posting on the value's own account
+    Extended Others = 0;               // what the other postings on the value's side carry
+};
+
 namespace {
 
 // Where prices include VAT, a percentage discount and the VAT can depend on each other. They settle within a few
@@ -268,7 +274,7 @@ void TBC_bill::SetBillAddPercent(Extended percent)
 
 void TBC_bill::SetAdjustment(const Adjustment& which, Extended value)
 {
-    if (Round(value) == this->*which.Value)
+    if (Round(value) == this->*which.Value || !MayTakeAdjustment(which, Round(value), which.ValueEvent))
         return;
     const CalcBracket bracket(*this);
     this->*which.SetAsPercent = false;
@@ -277,11 +283,33 @@ void TBC_bill::SetAdjustment(const Adjustment& which, Extended value)
 
 void TBC_bill::SetAdjustmentPercent(const Adjustment& which, Extended percent)
 {
-    if (!Change(this->*which.Percent, percent, which.PercentEvent))
+    if (percent == this->*which.Percent ||
+        !MayTakeAdjustment(which, percent < 0 ? percent : Round(percent * FBillDetialsTotal / 100), which.PercentEvent))
         return;
+    Change(this->*which.Percent, percent, which.PercentEvent);
     const CalcBracket bracket(*this);
     this->*which.SetAsPercent = true;
     StoreAdjustment(which, percent * FBillDetialsTotal / 100);
+}
+
+// Each value is one side of the extra postings, so that one below what the other postings of its side carry, a
+// negative one above all, would land on the other side. An entry that cannot be kept as it is typed is refused, and the
+// event tells the screen to show again what the bill kept. The totals run passes the postings' own sums unchecked.
+bool TBC_bill::MayTakeAdjustment(const Adjustment& which, Extended value, int refusedEvent)
+{
+    if (OtherAccountsList->FCalcOtherAcc)
+        return true;
+    QString refusal;
+    if (value < 0)
+        refusal = FSession.Text(which.IsDiscount ? 9587_tag : 9588_tag);
+    else if (const Extended others = SideOf(which).Others; RoundExt(value - others) < 0)
+        refusal = FSession.Text(which.IsDiscount ? 361_tag : 375_tag) + ": " + FSession.Text(9589_tag) + u' ' +
+                  FSession.Functions->Format_price_thousand(others);
+    if (refusal.isEmpty())
+        return true;
+    FireBillEvent(refusedEvent);
+    ShowErrorMsg(refusal);
+    return false;
 }
 
 // A percentage that was entered stays as it is: derived again from the rounded value, it would drift with every line.
@@ -301,6 +329,32 @@ void TBC_bill::DerivePercent(const Adjustment& which)
     Change(this->*which.Percent, percent, which.PercentEvent);
 }
 
+// A brief bill keeps no postings but those of its discount and addition accounts.
+TBC_bill::AdjustmentSide TBC_bill::SideOf(const Adjustment& which) const
+{
+    const int account = which.IsDiscount ? Bill_DisAcc_Acc() : Bill_AddAcc_Acc();
+    const bool debit = which.IsDiscount != bill_type->IsInBill();
+    AdjustmentSide side;
+    for (const auto& posting : *OtherAccountsList) {
+        const int id = posting->AccId();
+        if (bill_type->BType_briefbill && id != Bill_DisAcc_Acc() && id != Bill_AddAcc_Acc())
+            continue;
+        const bool plain = posting->Curid() == 0 && posting->RAccid() == 0;
+        const Extended value = posting->GetValueInCur();
+        if (!side.Own && plain && id == account && (debit ? posting->Daen() : posting->Madean()) == 0)
+            side.Own = posting.get();
+        else if (id > 0 && (posting->RAccid() != 0 || (value > 0) == debit))
+            side.Others += std::abs(value);
+    }
+    return side;
+}
+
+// What the other postings of the discount's side carry: nothing that the bill does by itself takes the discount below.
+Extended TBC_bill::LeastDiscount() const
+{
+    return SideOf(Adjustment::Discount).Others;
+}
+
 // The value is the total of one side of the extra postings; the posting on its own account makes up the difference.
 void TBC_bill::PostAdjustment(const Adjustment& which)
 {
@@ -314,23 +368,15 @@ void TBC_bill::PostAdjustment(const Adjustment& which)
     if (account == 0 && this->*which.Value > 0) {
         this->*which.SetAsPercent = false;
         Change(this->*which.Value, 0, which.ValueEvent);
+        DerivePercent(which);
         ShowErrorMsg(FSession.Text(2880_tag, which.IsDiscount ? 3741_tag : 4874_tag));
     }
     if (account == 0 || bill_type->BType_iO == BillDirection::Transfer)
         return;
 
     const bool debit = which.IsDiscount != bill_type->IsInBill();
-    TDC_OtherAccounts* own = nullptr;
-    Extended rest = this->*which.Value;
-    for (const auto& posting : postings) {
-        const bool plain = posting->Curid() == 0 && posting->RAccid() == 0;
-        const Extended value = posting->GetValueInCur();
-        if (!own && plain && posting->AccId() == account && (debit ? posting->Daen() : posting->Madean()) == 0)
-            own = posting.get();
-        else if (posting->AccId() > 0 && (posting->RAccid() != 0 || (value > 0) == debit))
-            rest -= std::abs(value);
-    }
-    rest = RoundExt(rest);
+    auto [own, others] = SideOf(which);
+    const Extended rest = RoundExt(this->*which.Value - others);
     if (!own && rest == 0)
         return;
     if (!own) {

@@ -287,6 +287,10 @@ bool TBC_bill::CheckFigures() const
             return ShowException(FSession.Text(9583_tag) + u' ' + largestAmount, 1388);
     if (std::fabs(Payment_Val()) > amounts)
         return ShowException(FSession.Text(6354_tag) + ": " + FSession.Text(9586_tag) + u' ' + largestAmount, 1388);
+    // Each is posted as it is, also where the two cancel out in the total.
+    for (const auto& [value, what] : {std::pair{BillDiscount(), 361_tag}, std::pair{BillAdd(), 375_tag}})
+        if (std::fabs(value) > amounts)
+            return ShowException(FSession.Text(what) + ": " + FSession.Text(9586_tag) + u' ' + largestAmount, 1388);
     return true;
 }
 

@@ -175,6 +175,23 @@ TEST_F(BillRules, FiguresBeyondWhatIsKeptExactlyAreRefusedWithTheLargest)
         EXPECT_EQ(refused.ErrorCode, 1388);
         EXPECT_EQ(refused.ExceptionMsg, "Paid: The amount is" + largest);
     }
+    // The bill's own discount and addition are posted too, also when they cancel out in its total.
+    for (const auto& [discount, addition, refusal] :
+         {std::tuple{12'345'678'901'234'567.89L, 12'345'678'901'234'567.89L, "Discount: The amount is"},
+          std::tuple{9'999'999'999'990.0L, 10'000'000'000'000.0L, "Addition: The amount is"}}) {
+        const auto adjusted = company.NewBill(PurchaseBill, supplier, {{oil, 2, 12.50}});
+        adjusted->SetBillAdd(addition);
+        adjusted->SetBillDiscount(discount);
+        const QStringList before = Snapshot();
+        try {
+            adjusted->SaveData();
+            ADD_FAILURE() << "saved: " << refusal;
+        } catch (const EAccountException& refused) {
+            EXPECT_EQ(refused.ErrorCode, 1388);
+            EXPECT_EQ(refused.ExceptionMsg, refusal + largest);
+        }
+        EXPECT_EQ(ChangesSince(before), "");
+    }
     // A large price that the figures keep is a price like any other, and so is the largest figure itself.
     const auto dear = company.NewBill(PurchaseBill, supplier, {{oil, 1, 12'345'678.90}, {oil, 1, 9'999'999'999.99}});
     EXPECT_TRUE(dear->SaveData());

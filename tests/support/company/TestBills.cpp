@@ -108,3 +108,10 @@ TDc_bill_detail& TestCompany::AddLine(TBC_bill& bill, const LineSpec& spec)
     line.SetAmount(FromDouble(spec.Quantity) * line.ut_equal());
     return line;
 }
+
+void TestCompany::AddOfferOnTheTotal(Extended percent, Extended from, Extended to)
+{
+    const int offer = Insert("pos_offers", "poffer_name = 'Spring'");
+    Insert("posdiscount", Sql("pdis_poffer_id = {}, pdis_per = {}, pdis_curid = 1, pdis_FromVal = {}, pdis_ToVal = {}",
+                              offer, percent, from, to));
+}

@@ -201,6 +201,8 @@ public:
     Bill NewReturn(int type, int originBill);
     Bill LoadBill(int id);
     TDc_bill_detail& AddLine(TBC_bill& bill, const LineSpec& line);
+    // An offer of a percent off a bill's total, for totals from one figure to another in the basic currency.
+    void AddOfferOnTheTotal(Extended percent, Extended from, Extended to);
 
     // Any other row: Insert("tarvo_visits", Sql("client_id = {}", client.Id)). Answers its key.
     int Insert(const Sql& table, const Sql& assignments);

@@ -1,0 +1,346 @@
+// The bill's own discount and addition, entered in any order, down to the voucher that the save books.
+#include "support/SavedBillTest.h"
+
+using namespace Template;
+
+namespace {
+
+enum class Entry
+{
+    Discount,
+    DiscountPercent,
+    Addition,
+    AdditionPercent,
+    FirstPrice,  // the first line's price, changed after the bill's own figures
+    OneMoreOil,  // a further line of 1 oil at 10
+    Reopen,      // the bill is saved and opened again, as a stored bill is edited
+};
+
+struct Typed
+{
+    Entry What;
+    Extended Value = 0;
+};
+
+enum class Kind
+{
+    Plain,
+    Brief,
+    WithoutAccounts,
+};
+
+struct Sequence
+{
+    const char* Name;
+    QList<Typed> Entries;
+    Extended Discount, Addition;
+    int Refusals = 0;
+    int Type = SalesBill;
+    Kind Of = Kind::Plain;
+    bool ByAClerk = false;
+};
+
+void PrintTo(const Sequence& sequence, std::ostream* out)
+{
+    *out << sequence.Name;
+}
+
+// It is 15 June 2026: bills dated days back stay within the financial year, whatever the real day.
+class BillDiscountAndAddition : public SavedBillTest
+{
+protected:
+    BillDiscountAndAddition()
+    {
+        SetOption("EnableVat", 1);
+        LoginAsAdmin();
+        BuyStock();
+    }
+
+    void Enter(Bill& bill, const Typed& typed)
+    {
+        switch (typed.What) {
+        case Entry::Discount:
+            return bill->SetBillDiscount(typed.Value);
+        case Entry::DiscountPercent:
+            return bill->SetBillDiscountPercent(typed.Value);
+        case Entry::Addition:
+            return bill->SetBillAdd(typed.Value);
+        case Entry::AdditionPercent:
+            return bill->SetBillAddPercent(typed.Value);
+        case Entry::FirstPrice:
+            return Line(*bill, 0).SetPrice(typed.Value);
+        case Entry::OneMoreOil:
+            company.AddLine(*bill, {oil, 1, 10});
+            return;
+        case Entry::Reopen:
+            ASSERT_TRUE(bill->SaveData());
+            bill = Load(*bill);
+            return;
+        }
+    }
+
+    // The sum of the voucher's rows on an account, a debit positive.
+    Extended Booked(const TBC_bill& bill, int account)
+    {
+        Extended sum = 0;
+        for (const TestPosting& posting : Postings(bill))
+            if (posting.Account == account)
+                sum += posting.Value;
+        return sum;
+    }
+
+    const FixedClock Clock{DateTime::FromDate(2026, 6, 15).At(DateTime::FromTime(9, 0))};
+    const TestMaterial tea = company.AddMaterial({.Name = "Tea", .VatPercent = 15});
+};
+
+class BillDiscountAndAdditionSequence : public BillDiscountAndAddition, public testing::WithParamInterface<Sequence>
+{
+};
+
+int TypeOf(TestCompany& company, const Sequence& sequence)
+{
+    switch (sequence.Of) {
+    case Kind::Brief:
+        return company.AddBillType({.Like = sequence.Type, .Set = "btype_usevat = 1, BType_briefbill = 'Y'"});
+    case Kind::WithoutAccounts:
+        return company.AddBillType(
+            {.Like = sequence.Type, .Set = "btype_usevat = 1, Bill_DisAcc_Acc = 0, Bill_AddAcc_Acc = 0"});
+    case Kind::Plain:
+        break;
+    }
+    return company.AddBillType({.Like = sequence.Type, .Set = "btype_usevat = 1"});
+}
+
+}  // namespace
+
+// On 106.50 with a VAT of 15.98. Each field keeps what was last typed, or says why it does not; the net is always the
+// total and its VAT less the discount plus the addition; and the voucher books exactly those two figures.
+TEST_P(BillDiscountAndAdditionSequence, EachFigureIsWhatWasLastTypedUpToTheVoucher)
+{
+    const Sequence& sequence = GetParam();
+    const int type = TypeOf(company, sequence);
+    if (sequence.ByAClerk)
+        LoginAs(company.AddUser());
+    else
+        LoginAsAdmin();
+    const bool in = sequence.Type == PurchaseBill || sequence.Type == SalesReturnBill;
+    const TestClient& party = sequence.Type == PurchaseBill ? supplier : client;
+    auto bill = company.NewBill(type, party.Id, {{tea, 3, 35.5}});
+    for (const Typed& typed : sequence.Entries)
+        Enter(bill, typed);
+
+    EXPECT_EQ(Messages.size(), sequence.Refusals) << Messages.join(" | ").toStdString();
+    EXPECT_AMOUNT(bill->BillDiscount(), sequence.Discount);
+    EXPECT_AMOUNT(bill->BillAdd(), sequence.Addition);
+    const Extended net = bill->BillDetialsTotal() + bill->BillVat() - sequence.Discount + sequence.Addition;
+    EXPECT_AMOUNT(bill->BillTotal(), double(net));
+    ASSERT_TRUE(bill->SaveData());
+
+    // A sale books the discount on the debit side and the addition on the credit side; a purchase the other way.
+    const int toward = in ? -1 : 1;
+    if (sequence.Of != Kind::WithoutAccounts) {
+        EXPECT_AMOUNT(Booked(*bill, bill->Bill_DisAcc_Acc()), double(toward * sequence.Discount));
+        EXPECT_AMOUNT(Booked(*bill, bill->Bill_AddAcc_Acc()), double(-toward * sequence.Addition));
+    }
+    EXPECT_AMOUNT(Booked(*bill, party.Account), double(toward * net));
+    const auto stored = Load(*bill);
+    EXPECT_AMOUNT(stored->BillDiscount(), sequence.Discount);
+    EXPECT_AMOUNT(stored->BillAdd(), sequence.Addition);
+    EXPECT_AMOUNT(stored->BillTotal(), double(net));
+}
+
+using enum Entry;
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, BillDiscountAndAdditionSequence,
+    testing::Values(
+        Sequence{"PositiveEntriesInTurn", {{Discount, 10}, {Addition, 5}, {Discount, 0}, {Addition, 2}}, 0, 2},
+        Sequence{"ANegativeDiscountIsRefused", {{Discount, -10}}, 0, 0, 1},
+        Sequence{"ANegativeDiscountLeavesTheAdditionAlone", {{Discount, -10}, {Addition, 0}}, 0, 0, 1},
+        Sequence{"ANegativeDiscountKeepsTheDiscountBefore", {{Discount, 10}, {Discount, -10}, {Addition, 0}}, 10, 0, 1},
+        Sequence{"BackToZeroAfterRefusals",
+                 {{Discount, -10},
+                  {Addition, 0},
+                  {Discount, 10},
+                  {Discount, -10},
+                  {Addition, 0},
+                  {Addition, 5},
+                  {Discount, 0},
+                  {Addition, 0}},
+                 0,
+                 0,
+                 2},
+        Sequence{"ANegativeAdditionIsRefused", {{Addition, 4}, {Addition, -10}, {Discount, 0}}, 0, 4, 1},
+        Sequence{"ANegativePercentIsRefused", {{DiscountPercent, 10}, {DiscountPercent, -5}}, 10.65, 0, 1},
+        Sequence{"ANegativeAdditionPercentIsRefused", {{AdditionPercent, 10}, {AdditionPercent, -5}}, 0, 10.65, 1},
+        Sequence{"APercentThenAValue", {{DiscountPercent, 10}, {Discount, 3}, {Addition, 1.5}}, 3, 1.5},
+        Sequence{"ManyDecimalsAreRoundedOnce", {{Discount, 3.14159265}, {Addition, 2.71828182}}, 3.14, 2.72},
+        Sequence{"TwelveDigits", {{Addition, 123456789012.25}, {Discount, 1}}, 1, 123456789012.25},
+        Sequence{"LinesChangedAfterwards", {{Discount, 10}, {Addition, 5}, {FirstPrice, 40}, {OneMoreOil}}, 10, 5},
+        Sequence{"APurchase",
+                 {{Discount, -10}, {Addition, 0}, {Discount, 7}, {Addition, -3}, {Addition, 3}},
+                 7,
+                 3,
+                 2,
+                 PurchaseBill},
+        Sequence{"EditedOnceSaved",
+                 {{Discount, 10},
+                  {Addition, 5},
+                  {Reopen},
+                  {Discount, -10},
+                  {Addition, 0},
+                  {DiscountPercent, 5},
+                  {Reopen},
+                  {Addition, 2}},
+                 5.32,
+                 2,
+                 1},
+        Sequence{"APurchaseEditedOnceSaved",
+                 {{Addition, 3}, {Reopen}, {Discount, -2}, {Addition, 0}, {Discount, 2}},
+                 2,
+                 0,
+                 1,
+                 PurchaseBill},
+        Sequence{"AReturn", {{Addition, -1}, {Discount, 6}, {Addition, 2}, {Discount, 0}}, 0, 2, 1, SalesReturnBill},
+        Sequence{"ABriefBillFollowsItsPercent",
+                 {{DiscountPercent, 10}, {Addition, -5}, {FirstPrice, 40}, {Discount, -1}, {Addition, 5}},
+                 12,
+                 5,
+                 2,
+                 SalesBill,
+                 Kind::Brief},
+        Sequence{"ABriefPurchase", {{Addition, 3}, {Discount, -2}, {Discount, 2}}, 2, 3, 1, PurchaseBill, Kind::Brief},
+        Sequence{"WithoutAccountsNothingIsTaken",
+                 {{Discount, 10}, {Discount, -10}, {Addition, 5}, {Addition, -5}},
+                 0,
+                 0,
+                 4,
+                 SalesBill,
+                 Kind::WithoutAccounts},
+        Sequence{"ByAClerk",
+                 {{Discount, -10}, {Addition, 0}, {Discount, 4}, {Addition, 6}},
+                 4,
+                 6,
+                 1,
+                 SalesBill,
+                 Kind::Plain,
+                 true}),
+    [](const testing::TestParamInfo<Sequence>& info) { return info.param.Name; });
+
+TEST_F(BillDiscountAndAddition, RefusalsSayWhyInTheUsersLanguage)
+{
+    auto bill = company.NewSale(client, {{tea, 3, 35.5}});
+    bill->SetBillDiscount(-10);
+    UseEnglish();
+    bill->SetBillAdd(-10);
+    EXPECT_THAT(Messages, testing::ElementsAre("لا يمكن أن يكون الحسم سالباً", "The addition cannot be negative"));
+}
+
+// The usual transfer has neither account, and a percent that finds no account is not kept either.
+TEST_F(BillDiscountAndAddition, ATransferTakesNeither)
+{
+    const int north = company.AddStore();
+    auto transfer = company.NewTransfer(MainStore, north, {{oil, 2, 10}});
+    transfer->SetBillDiscount(5);
+    transfer->SetBillAdd(-5);
+    transfer->SetBillDiscountPercent(10);
+    EXPECT_EQ(Messages.size(), 3) << Messages.join(" | ").toStdString();
+    EXPECT_EQ(Messages.value(0), session.Text(2880_tag, 3741_tag));
+    EXPECT_EQ(Messages.value(1), session.Text(9588_tag));
+    EXPECT_EQ(Messages.value(2), session.Text(2880_tag, 3741_tag));
+    EXPECT_AMOUNT(transfer->BillDiscount(), 0);
+    EXPECT_AMOUNT(transfer->BillDiscountPercent(), 0);
+    EXPECT_AMOUNT(transfer->BillAdd(), 0);
+    ASSERT_TRUE(transfer->SaveData());
+    EXPECT_EQ(transfer->Bill_Bonds_ID, 0);
+}
+
+// Other postings on the discount's side are part of it, so that it cannot be brought below them.
+TEST_F(BillDiscountAndAddition, NoValueFallsBelowTheOtherPostingsOfItsSide)
+{
+    auto bill = company.NewSale(client, {{tea, 3, 35.5}});
+    bill->OtherAccountsList->Add({.AccId = Expenses, .Madean = 10});
+    bill->CalcBill();
+    EXPECT_AMOUNT(bill->BillDiscount(), 10);
+
+    bill->SetBillDiscount(4);
+    bill->SetBillDiscount(0);
+    EXPECT_AMOUNT(bill->BillDiscount(), 10);
+    EXPECT_AMOUNT(bill->BillAdd(), 0);
+    ASSERT_EQ(Messages.size(), 2);
+    EXPECT_EQ(Messages[0], session.Text(361_tag) + ": " + session.Text(9589_tag) + " 10");
+
+    bill->SetBillDiscount(15);
+    bill->SetBillAdd(2);
+    const Extended net = 106.5 + bill->BillVat() - 15 + 2;
+    EXPECT_AMOUNT(bill->BillTotal(), double(net));
+    ASSERT_TRUE(bill->SaveData());
+    EXPECT_AMOUNT(Booked(*bill, DiscountAllowed), 5);
+    EXPECT_AMOUNT(Booked(*bill, Expenses), 10);
+    EXPECT_AMOUNT(Booked(*bill, SalesAdditions), -2);
+    EXPECT_AMOUNT(Booked(*bill, client.Account), double(net));
+}
+
+// An offer on the total comes and goes inside the discount; when it goes, the other postings of the discount's side
+// stay what they are and nobody is told of a refusal that no one typed.
+TEST_F(BillDiscountAndAddition, AnOfferOnTheTotalGoesAndLeavesTheOtherPostingsOfItsSide)
+{
+    company.AddOfferOnTheTotal(10, 100, 999);
+    session.Options->TherePosTotalDiscount = true;
+    const int type = company.AddBillType({.Set = "BType_AppliePOsDiscount = 'Y'"});
+    auto bill = company.NewBill(type, client.Id, {{oil, 1, 205}});
+    bill->OtherAccountsList->Add({.AccId = Expenses, .Madean = 10});
+    bill->CalcBill();
+    EXPECT_AMOUNT(bill->BillDiscount(), 10 + 19.5);
+    // What is typed below the offer is taken as the offer's part, but not the other postings' part.
+    bill->SetBillDiscount(15);
+    EXPECT_AMOUNT(bill->BillDiscount(), 10 + 20.95);
+
+    Line(*bill, 0).SetPrice(55);
+    EXPECT_THAT(Messages, testing::IsEmpty());
+    EXPECT_AMOUNT(bill->BillDiscount(), 10);
+    EXPECT_AMOUNT(bill->BillAdd(), 0);
+    EXPECT_AMOUNT(bill->BillTotal(), 45);
+    ASSERT_TRUE(bill->SaveData());
+    EXPECT_AMOUNT(Booked(*bill, Expenses), 10);
+    EXPECT_AMOUNT(Booked(*bill, DiscountAllowed), 0);
+    EXPECT_AMOUNT(Booked(*bill, client.Account), 45);
+
+    // A stored bill no longer knows the offer's share: all of its own discount goes, and only that.
+    const auto stored = Load(*bill);
+    Line(*stored, 0).SetPrice(205);
+    stored->SetBillDiscount(25);
+    stored->SetDisableGroupOffer(true);
+    EXPECT_THAT(Messages, testing::IsEmpty());
+    EXPECT_AMOUNT(stored->BillDiscount(), 10);
+    EXPECT_AMOUNT(stored->BillAdd(), 0);
+    EXPECT_AMOUNT(stored->BillTotal(), 195);
+}
+
+// Postings that landed on the other side before negative entries were refused stay as they were booked: the bill loads
+// with the figures that its voucher carries, saves again unchanged, and neither figure is taken below them.
+TEST_F(BillDiscountAndAddition, ABillBookedWithItsFiguresOnTheOtherSidesStaysAsBooked)
+{
+    auto bill = company.NewSale(client, {{tea, 3, 35.5}});
+    bill->OtherAccountsList->Add({.AccId = DiscountAllowed, .Daen = 10});
+    bill->OtherAccountsList->Add({.AccId = SalesAdditions, .Madean = 10});
+    bill->CalcBill();
+    ASSERT_TRUE(bill->SaveData());
+    const QStringList before = Snapshot();
+    ASSERT_TRUE(Load(*bill)->SaveData());
+    EXPECT_EQ(ChangesSince(before), "");
+
+    const auto stored = Load(*bill);
+    EXPECT_AMOUNT(stored->BillDiscount(), 10);
+    EXPECT_AMOUNT(stored->BillAdd(), 10);
+    stored->SetBillDiscount(0);
+    stored->SetBillAdd(4);
+    EXPECT_EQ(Messages.size(), 2) << Messages.join(" | ").toStdString();
+    stored->SetBillDiscount(12);
+    stored->SetBillAdd(13);
+    ASSERT_TRUE(stored->SaveData());
+    // Each own posting makes up what the other side's posting does not carry.
+    EXPECT_AMOUNT(Booked(*stored, DiscountAllowed), -10 + (12 - 10));
+    EXPECT_AMOUNT(Booked(*stored, SalesAdditions), 10 - (13 - 10));
+    EXPECT_AMOUNT(Booked(*stored, client.Account), double(stored->BillDetialsTotal() + stored->BillVat() - 12 + 13));
+}
