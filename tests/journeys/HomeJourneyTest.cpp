@@ -8,6 +8,7 @@
 #include "catalogue/Client.h"
 #include "support/Bills.h"
 #include "support/app/HomeTest.h"
+#include "touch/Containers.h"
 
 #include <QFileDialog>
 #include <QTemporaryDir>
@@ -294,6 +295,93 @@ TEST_F(HomeJourney, TheMenuShowsEveryEntryWholeOnASmallScreen)
             EXPECT_EQ(item.visibleRegion().boundingRect(), item.rect()) << entry << " in language " << language;
         }
     }
+}
+
+namespace {
+
+// Calls back on each event of that type that reaches the widget.
+class EventWatcher : public QObject
+{
+public:
+    EventWatcher(QWidget& widget, QEvent::Type type, std::function<void()> seen) : FType(type), FSeen(std::move(seen))
+    {
+        widget.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == FType)
+            FSeen();
+        return false;
+    }
+
+private:
+    QEvent::Type FType;
+    std::function<void()> FSeen;
+};
+
+}  // namespace
+
+// The side menu is drawn where it stays: its rows stand where they were first painted after everything has settled,
+// also when the window was another size before, and a tap on what was painted opens that entry, in both languages on
+// both small screens.
+TEST_F(HomeJourney, TheMenuTakesItsPlacesBeforeItIsDrawn)
+{
+    const char* entries[] = {"BtnAddClient", "btnVisitsSearch", "BtnDailyAcountBook", "BtnClientBalance", "btnBackup"};
+    const QSize sizes[] = {QSize(1280, 720), QSize(1366, 768)};
+    for (const int language : {0, 1})
+        for (const QSize& size : sizes)
+            for (const QSize& before : sizes) {
+                SCOPED_TRACE(QString("%1 %2x%3 after %4x%5")
+                                 .arg(language)
+                                 .arg(size.width())
+                                 .arg(size.height())
+                                 .arg(before.width())
+                                 .arg(before.height())
+                                 .toStdString());
+                app.SelectLanguage(language);
+                Login();
+                TFrmMain& home = ShowHome(before);
+                home.setGeometry({{}, size});
+                Ui::Settle();
+                // Each row's rectangle in the window, as "x,y width x height".
+                const auto places = [&] {
+                    QStringList rects;
+                    for (const char* entry : entries) {
+                        const QWidget& row = Ui::Find(home, entry);
+                        const QPoint at = row.mapTo(&home, QPoint());
+                        rects << QString("%1,%2 %3x%4").arg(at.x()).arg(at.y()).arg(row.width()).arg(row.height());
+                    }
+                    return rects;
+                };
+                QStringList painted;
+                QPoint aim;  // the middle of the client balances, where it was drawn
+                const EventWatcher watcher(Ui::Find(home, "BtnClientBalance"), QEvent::Paint, [&] {
+                    if (!painted.isEmpty())
+                        return;
+                    painted = places();
+                    const QWidget& row = Ui::Find(home, "BtnClientBalance");
+                    aim = row.mapTo(&home, row.rect().center());
+                });
+                Ui::Tap(home, "BtnMenu");
+                Ui::Settle();
+                ASSERT_FALSE(painted.isEmpty()) << "the menu was not drawn";
+                // Anything that later asks for the layout again, a caption that changes or a row shown, finds the
+                // rows where they were drawn.
+                for (QLayout* layout : Ui::Find(home, "sv_SideMenu").findChildren<QLayout*>())
+                    layout->invalidate();
+                Ui::Settle();
+                EXPECT_EQ(places(), painted);
+
+                QString opened;
+                AnswerNextDialog([&](QDialog& form) {
+                    opened = form.findChild<TQVToolBar*>()->Caption();
+                    Ui::Tap(form, "BtnCancel");
+                });
+                Ui::Tap(home, aim);
+                EXPECT_EQ(opened, Ui::Find<TQVButton>(home, "BtnClientBalance").Caption());
+            }
 }
 
 // With TARVO_SCREENSHOTS set, this is also how to look at them.

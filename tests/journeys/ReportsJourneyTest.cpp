@@ -349,35 +349,47 @@ TEST_F(ReportsJourney, TheStatementAndTheTargetsNameTheirItemsWholeInTheScreensL
             }
         }
     }
-    // The English titles take more room: upright, that statement scrolls.
-    EXPECT_EQ(scrolled, QStringList{"en-720x1280"});
+    // Upright that statement has no room for the longest word of each of its texts, which a narrower column would break
+    // inside ("مبيعا/ت"): it scrolls in both languages.
+    EXPECT_EQ(scrolled, (QStringList{"en-720x1280", "ar-720x1280"}));
 }
 
 // The client balances have many columns: on the small screens, in both languages, a name that lacks room wraps at its
-// spaces instead of being cut, and gives what its longest word leaves to the texts that cannot wrap.
-TEST_F(ReportsJourney, TheClientBalancesWrapANameThatLacksRoom)
+// spaces and never inside a word, and the figures, days and mobile numbers, which cannot wrap, show whole, the names
+// giving them what their longest words leave.
+TEST_F(ReportsJourney, TheClientBalancesWrapANameThatLacksRoomAndShowTheirNumbersWhole)
 {
     SellAndReceive(2, 12.50);
+    // Among them "Al Yasmin Restaurant" and "Al Sultan Restaurant", whose last words are long.
+    for (const int client : {1, 2, 3, 4, 5, 13, 22})
+        company.NewSale(client, {{Oil500, 1, 12.50}})->SaveData();
     OnSmallScreens([&](const QString& where, QSize size) {
         AnswerNextDialog([&](QDialog& form) {
             Ui::Tap(form, "BtnSearch");
             Ui::Settle();
             const TQorvanStringGrid& grid = Result(form);
             const GridPainter painter(grid);
-            // On the smallest screen the codes and dates beside them, which have no space to wrap at, still
-            // lack room: there only the names are held to it.
-            const bool everyColumn = size.width() > 1280;
             int wrapped = 0;
             for (const TQorvanGridCol* col : grid.VisibleCols())
-                for (int row = grid.FirstDataRow(); row < grid.RowCount() && (everyColumn || col->Name() == "cname");
-                     ++row) {
-                    const QString text = col->DisplayText(*grid.GetRowObject(row));
-                    if (text.isEmpty() || col->IsNumeric() || col->IsTemporal() ||
-                        painter.CellWidth(*col, *grid.GetRowObject(row)) <= col->Width())
+                for (int row = grid.FirstDataRow(); row < grid.RowCount(); ++row) {
+                    const TQorvanGridRow& cells = *grid.GetRowObject(row);
+                    const QString text = col->DisplayText(cells).trimmed();
+                    if (text.isEmpty() || grid.MergedRect(col->ColIndex(), row).width() > 1)
                         continue;
-                    ++wrapped;
-                    EXPECT_TRUE(col->Wraps()) << col->Title().toStdString() << ": " << text.toStdString() << " is cut";
-                    EXPECT_EQ(Look::LinesOf(grid.font(), text, col->Width() - 12).join(u' '), text.simplified());
+                    const std::string cell = col->Name().toStdString() + ": " + text.toStdString();
+                    if (col->IsNumeric() || col->IsTemporal()) {
+                        EXPECT_GE(col->Width(), painter.CellWidth(*col, cells, GridPainter::SmallestFigureScale))
+                            << cell << " is cut";
+                    } else if (std::ranges::none_of(text, [](QChar letter) { return letter.isLetter(); })) {
+                        EXPECT_GE(col->Width(), painter.CellWidth(*col, cells)) << cell << " is cut";
+                    } else if (col->Wraps()) {
+                        wrapped += painter.CellWidth(*col, cells) > col->Width();
+                        const int room = col->Width() - GridPainter::CellWidthBeyondText;
+                        EXPECT_EQ(Look::LinesOf(painter.Font(), text, room).join(u' '), text.simplified())
+                            << cell << " is broken inside a word";
+                    } else if (col->Name() == "cname" || text.contains(u' ')) {
+                        EXPECT_GE(col->Width(), painter.CellWidth(*col, cells)) << cell << " is cut";
+                    }
                 }
             if (size.width() == 1280) {
                 EXPECT_GT(wrapped, 0) << "nothing to wrap: the case shows nothing";

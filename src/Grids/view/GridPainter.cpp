@@ -8,6 +8,7 @@ namespace {
 
 constexpr int Padding = 12;
 constexpr int NarrowPadding = 6;
+static_assert(GridPainter::CellWidthBeyondText == 2 * Padding + 2);
 constexpr int NarrowWidth = 96;
 constexpr int TextMargin = 8;
 constexpr int FilterButtonWidth = 36;

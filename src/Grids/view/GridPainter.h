@@ -31,6 +31,8 @@ public:
 
     /// A figure or a date is drawn down to this share of its font rather than be cut; past it, it is cut.
     static constexpr double SmallestFigureScale = 0.6;
+    /// What the width of a cell holds besides its text and icons: its padding.
+    static constexpr int CellWidthBeyondText = 26;
 
     /// What the text of a row needs against its ground, as for body text (WCAG AA).
     static constexpr qreal RowTextContrast = 4.5;

@@ -46,6 +46,24 @@ bool HasSpaces(const TQorvanStringGrid& grid, const TQorvanGridCol& col, const T
     return false;
 }
 
+// Its texts are figures, days or numbers written as text, such as a mobile number: they have no letter, and read
+// wrongly when cut or broken.
+bool HoldsOnlyNumbers(const TQorvanStringGrid& grid, const TQorvanGridCol& col, const TQorvanGridRowList& rows)
+{
+    constexpr size_t Sample = 50;
+    bool any = false;
+    for (size_t at = 0; at < rows.size(); ++at) {
+        if ((at >= Sample && at + Sample < rows.size()) ||
+            grid.MergedRect(col.ColIndex(), rows[at]->Row()).size() != QSize(1, 1))
+            continue;
+        const QString text = col.DisplayText(*rows[at]).trimmed();
+        if (std::ranges::any_of(text, [](QChar letter) { return letter.isLetter(); }))
+            return false;
+        any = any || !text.isEmpty();
+    }
+    return any;
+}
+
 int LongestWord(const GridPainter& painter, const TQorvanGridCol& col, const TQorvanGridRowList& rows)
 {
     constexpr size_t Sample = 50;
@@ -123,8 +141,9 @@ void TQorvanStringGrid::CancelAutoFit()
     FFit = Fit::None;
 }
 
-// A column whose share is too narrow to read, to show its title on two lines or to show its figures or dates whole at
-// their size, gets the least width instead; what a column does not need of its share goes to the texts that lack room.
+// A column whose share is too narrow to read, to show its title on two lines, to show its figures or dates whole at
+// their size or, on a report screen, its numbers written as text whole and the longest word of a text that wraps, gets
+// the least width instead; what a column does not need of its share goes to the texts that lack room.
 // Where the figures at their size would take more than the grid has, they are drawn smaller, step by step, rather than
 // run beyond its edge, where a leading digit would be out of sight with nothing to tell of it; only when even the
 // smallest are too many does the grid scroll.
@@ -152,8 +171,18 @@ void TQorvanStringGrid::FitColsToWidth()
     const GridPainter painter(*this);
     const TQorvanGridRowList& rows = VisibleRows();
     QList<int> holding;
-    for (const TQorvanGridCol* col : sharing)
+    // What a column needs at least of its cells: numbers written as text, which are not drawn smaller as figures are,
+    // whole; a text that can wrap at its spaces, its longest word.
+    std::vector<bool> numbers;
+    QList<int> leastWhole;
+    for (const TQorvanGridCol* col : sharing) {
         holding << (EmptyColsGiveWay ? Holding(*this, painter, *col, rows) : 0);
+        const bool texts = EmptyColsGiveWay && !col->IsNumeric() && !col->IsTemporal();
+        numbers.push_back(texts && HoldsOnlyNumbers(*this, *col, rows));
+        leastWhole << (numbers.back()                                             ? holding.last()
+                       : texts && (col->WrapText || HasSpaces(*this, *col, rows)) ? LongestWord(painter, *col, rows)
+                                                                                  : 0);
+    }
     // Those that hold nothing and give up even the room of their titles.
     std::vector<bool> givenWay(sharing.size(), false);
     // The least widths are asked for again at each scale and after each column that gives way: they are measured once.
@@ -175,7 +204,7 @@ void TQorvanStringGrid::FitColsToWidth()
                 shared << Sharer{.Width = 0, .Least = 0, .Holding = 0, .Wraps = true};  // out of the lending
                 continue;
             }
-            const int least = leastWidth(at, scale);
+            const int least = std::max(leastWidth(at, scale), leastWhole[at]);
             shared << Sharer{std::max(qRound(left * col.FWidth / unshared), least), least, holding[at], col.WrapText};
             left -= shared.last().Width;
             unshared -= col.FWidth;
@@ -208,28 +237,34 @@ void TQorvanStringGrid::FitColsToWidth()
         shares -= sharing[*widestEmpty]->FWidth;
     }
     // A text that lacks room even so wraps at its spaces, its row growing, rather than being cut. Wrapped, it needs
-    // only its longest word, and lends the rest to the texts that cannot wrap.
+    // only its longest word, and lends the rest to the texts that cannot wrap. One that is left narrower than its
+    // longest word is cut rather than broken inside a word.
     if (fits && EmptyColsGiveWay) {
         QList<Sharer> wrapped;
+        QList<int> longestWords;
         bool anyWraps = false;
         for (size_t at = 0; at < sharing.size(); ++at) {
             TQorvanGridCol& col = *sharing[at];
-            const bool figures = col.IsNumeric() || col.IsTemporal();
+            const bool figures = col.IsNumeric() || col.IsTemporal() || numbers[at];
             col.FFittedWrap = !givenWay[at] && !col.WrapText && !figures && holding[at] > col.FFittedWidth &&
                               HasSpaces(*this, col, rows);
             anyWraps = anyWraps || col.FFittedWrap;
+            longestWords << (col.FFittedWrap ? LongestWord(painter, col, rows) : 0);
             const int width = col.FFittedWidth;
             if (givenWay[at] || figures || col.WrapText)
                 wrapped << Sharer{.Width = width, .Least = width, .Holding = 0, .Wraps = true};
             else
-                wrapped << Sharer{width, leastWidth(at, 1),
-                                  col.FFittedWrap ? LongestWord(painter, col, rows) : holding[at], false};
+                wrapped << Sharer{width, leastWidth(at, 1), col.FFittedWrap ? longestWords.last() : holding[at], false};
         }
         if (anyWraps) {
             Lend(wrapped);
-            for (size_t at = 0; at < sharing.size(); ++at)
-                if (!wrapped[at].Wraps)
-                    sharing[at]->FFittedWidth = wrapped[at].Width;
+            for (size_t at = 0; at < sharing.size(); ++at) {
+                if (wrapped[at].Wraps)
+                    continue;
+                sharing[at]->FFittedWidth = wrapped[at].Width;
+                if (wrapped[at].Width < longestWords[at])
+                    sharing[at]->FFittedWrap = false;
+            }
         }
     }
     // A result that scrolls whatever its columns give up has no room to save: each column then shows what it holds
@@ -259,8 +294,10 @@ int TQorvanStringGrid::LeastFittedWidth() const
 bool TQorvanStringGrid::ShowsEveryCellWhole() const
 {
     const GridPainter painter(*this);
+    // A text that wraps shows whole only where its longest word has room; a longer one is broken inside it.
     return std::ranges::all_of(VisibleCols(), [&](const TQorvanGridCol* col) {
-        return col->Wraps() || col->Width() >= Holding(*this, painter, *col, VisibleRows());
+        return col->Width() >= (col->Wraps() ? LongestWord(painter, *col, VisibleRows())
+                                             : Holding(*this, painter, *col, VisibleRows()));
     });
 }
 

@@ -23,6 +23,8 @@
 namespace {
 
 constexpr int TileHeight = 96;
+// A row of the side menu gives up some of its air where the screen is low, so that every entry stands whole 720 high.
+constexpr int LeastMenuRowHeight = 42;
 
 TQVPanel* Clock()
 {
@@ -151,6 +153,8 @@ QWidget* TFrmMain::MakeStatusBar()
 TQVButton* TFrmMain::MenuItem(const QString& name, const QString& caption, const QString& icon, const Action& action)
 {
     auto* item = Named(name, new TQVButton(caption, icon, Styles::MenuItem()));
+    item->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    item->setMinimumHeight(LeastMenuRowHeight);
     connect(item, &TQVButton::OnClick, this, [this, action] {
         sv_SideMenu->SetOpened(false);
         action();

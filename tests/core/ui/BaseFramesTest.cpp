@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -47,6 +48,28 @@ TEST_F(BaseFrames, OnlyNumbersThatWouldTurnAreIsolated)
     for (const auto& [text, marked] : cases)
         EXPECT_EQ(Look::KeepNumbersLeftToRight(text).replace(u'\u2066', '<').replace(u'\u2069', '>'), marked);
     EXPECT_EQ(Look::WesternDigits("١٬٢٥٠٫۷ كغ"), "1,250.7 كغ");
+}
+
+// Screens and prints lay out what they show so: the sign of a negative figure is drawn before its first digit, beside a
+// currency or a word in either script, on a page of either direction.
+TEST_F(BaseFrames, TheSignOfAFigureIsDrawnBeforeItInBothDirections)
+{
+    for (const QString& text : {QString("-441.72 ر.س"), QString("ر.س -441.72"), QString("الرصيد -1,250.50 ر.س"),
+                                QString("-1,250.50"), QString("-441.72 SAR"), QString("Balance -441.72 ر.س")})
+        for (const Qt::LayoutDirection direction : {Qt::RightToLeft, Qt::LeftToRight}) {
+            QTextLayout layout(Look::KeepNumbersLeftToRight(text), Look::Font(Look::FontSize, true));
+            QTextOption option;
+            option.setTextDirection(direction);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            layout.createLine().setLineWidth(1000);
+            layout.endLayout();
+            const qsizetype sign = layout.text().indexOf(u'-');
+            const auto middle = [&](qsizetype at) {
+                return layout.glyphRuns(at, 1).value(0).boundingRect().center().x();
+            };
+            EXPECT_LT(middle(sign), middle(sign + 1)) << text.toStdString() << " drawn " << direction;
+        }
 }
 
 TEST_F(BaseFrames, ADragScrollsWithoutClickingEvenInADialogOpenedFromAScrollingArea)
