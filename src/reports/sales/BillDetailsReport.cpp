@@ -452,6 +452,8 @@ LineFigures FiguresOf(const Row& row, const TDc_Functions& functions)
 void WriteLine(ReportResult& result, const Row& row, const Shown& shown, int sections, Extended sign,
                const LineFigures& line)
 {
+    // To the cent at most, a half cent to the even one, as every figure of the report.
+    const auto cents = [&](Extended value) { return result.Session.Functions->RoundVal(value, {.MaxRoundDigits = 2}); };
     QJsonObject& written = result.AddData();
     written["Col_MatName"] = row["Mat_NAme"].AsString();
     written["Col_MatClass"] = row["Material_Class_Name"].AsString();
@@ -469,7 +471,7 @@ void WriteLine(ReportResult& result, const Row& row, const Shown& shown, int sec
     written["Col_Madd"] = result.Cell(line.Amount * line.Add);
     written["Col_Mtax"] = result.Cell(sign * line.RowVat);
     written["Col_VatPer"] = result.Cell(row["bd_vatper"].AsFloat());
-    written["Col_Tot"] = result.Cell(std::round(sign * line.Amount * (line.VatPerUnit + line.Price) * 100) / 100);
+    written["Col_Tot"] = result.Cell(cents(sign * line.Amount * (line.VatPerUnit + line.Price)));
     written["Col_Paymentval"] = result.Cell(row["Payment_Val"].AsFloat());
     written["Col_MatExpDate"] = row["Material_expired_Date"].AsString() == "Y"
                                     ? result.Cell(row["Expire_Date"], ColumnType::Date)
