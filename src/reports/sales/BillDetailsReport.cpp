@@ -148,7 +148,7 @@ QList<Sql> LineColumns(const ReportValues& values, const ReportCurrency& currenc
     const int priceDigits = session.Options->COUNT_AFTER_COMMA_PRICE;
     const bool bySerial = values.Flag("Ch_GroupSn");
     const auto money = [&](const Sql& value, const char* alias, int digits) {
-        return Sql("round({}, {}) as {}", currency.OfBill(value), digits, Identifier(alias));
+        return Sql("{} as {}", TDc_Functions::RoundValSql(currency.OfBill(value), digits), Identifier(alias));
     };
     const Sql unitPrice = session.user->CorrectPricePrivilage();
     const Sql quantity =
@@ -182,7 +182,7 @@ QList<Sql> LineColumns(const ReportValues& values, const ReportCurrency& currenc
         money(stock.GetBillItemAdd(), "MAdd", extended),
         money(stock.GetBillItemVat(), "Mvat", extended),
         // Lines of equal serials are one row, and their VAT is the sum of theirs.
-        Sql("round({}, {}) as RowVat", bySerial ? Sql("sum({})", rowVat) : rowVat, extended),
+        Sql("{} as RowVat", TDc_Functions::RoundValSql(bySerial ? Sql("sum({})", rowVat) : rowVat, extended)),
         money(Sql("if(bill_detail.bd_sellprice = 0 and bill_type.BType_iO != 1, {}, bill_detail.bd_sellprice)",
                   unitPrice),
               "sellprice", extended),
