@@ -138,3 +138,23 @@ TEST_F(HalfCents, TheBillDetailsShowALineAsItsBillDoes)
 }
 
 }  // namespace
+
+namespace {
+
+// A receipt of half a cent from a client of her own: the row of the statement and its totals show one figure.
+TEST_F(HalfCents, AStatementShowsAPostingAsItsTotals)
+{
+    const TestClient nour = company.AddClient({.Name = "Nour"});
+    SaveReceipt(19, nour, 0.125);
+    SaveReceipt(19, nour, 0.375);
+    const ReportAnswer statement = RunReport(session, 63, {{"Frame_Acc_Client", nour.Id}});
+    QList<double> received;
+    for (const QJsonValue& row : statement.Rows()) {
+        if (row["daen"].toDouble() != 0 && row["description"].toString() != session.Text(1130_tag))
+            received << row["daen"].toDouble();
+    }
+    EXPECT_THAT(received, ElementsAre(0.12, 0.38));
+    EXPECT_EQ(statement.Total("daen"), 0.5);
+}
+
+}  // namespace
