@@ -88,6 +88,14 @@ TEST_F(Functions, TheDatabaseRoundsAsTheProgramDoes)
     const Sql product("cast('81.225' as decimal(28,10)) * cast('3' as decimal(28,10))");
     EXPECT_EQ(Db.RunSelect(Sql("select {}", TDc_Functions::RoundValSql(product, 2)), 999.0L), 243.68L);
     EXPECT_EQ(Db.RunSelect(Sql("select {}", TDc_Functions::RoundValSql(Sql("null"), 2)), 999.0L), 999.0L);
+    // The largest amount at the rate of another currency, to the extended decimals, keeps every digit.
+    const Sql converted(
+        "cast('999999999999999999.1234567895' as decimal(28,10)) * cast('3.75' as decimal(28,14)) / 2.5");
+    EXPECT_EQ(Db.RunSelect(Sql("select {}", TDc_Functions::RoundValSql(converted, 11)), ""),
+              "1499999999999999998.68518518425");
+    const Sql largest("cast('-999999999999999999.1234567885' as decimal(28,10))");
+    EXPECT_EQ(Db.RunSelect(Sql("select {}", TDc_Functions::RoundValSql(largest, 9)), ""),
+              "-999999999999999999.123456788");
 }
 
 TEST_F(Functions, ComparisonLetsAPositiveHalfCountBothWays)
