@@ -144,7 +144,8 @@ void TDC_CompSnapShot_ClientsBalance::Run(bool chosen)
         Tq.SQL += Sql("and client.client_id in {}", client_list);
     if (!groups.isEmpty())
         Tq.SQL += Sql("and client.ID_GROUP in {}", QList<int>(groups));
-    Tq.SQL += "group by client.client_id having round(TotBal, 2) <> 0 order by client.client_id";
+    Tq.SQL += Sql("group by client.client_id having {} <> 0 order by client.client_id",
+                  TDc_Functions::RoundValSql("TotBal", 2));
     Tq.Open();
 }
 

@@ -328,13 +328,14 @@ void TDC_CompSnapShot_BestClientsChart::Run(int limit)
         break;
     }
     case BestItems:
-        Tq.SQL = Sql(R"(select {} as Mat_NAme,
-                               round(sum((bill_detail.Amount + bill_detail.Mat_Gift)
-                                         * if(bill_detail.Store_From_ID <> 0, 1, -1)), 2) as t
+        Tq.SQL = Sql(R"(select {} as Mat_NAme, {} as t
                         from bill join bill_detail on bill_detail.Bill_ID = bill.Bill_ID
                         join bill_type on bill.Bill_Type_ID = bill_type.BType_ID
                         join material on bill_detail.process_material_id = material.Material_id)",
-                     FSession.NameColumn("Material_aname", "Material_ename"));
+                     FSession.NameColumn("Material_aname", "Material_ename"),
+                     TDc_Functions::RoundValSql("sum((bill_detail.Amount + bill_detail.Mat_Gift) "
+                                                "* if(bill_detail.Store_From_ID <> 0, 1, -1))",
+                                                2));
         Tq.SQL += WhereVisible(FSession, {RowsOf::Bills, RowsOf::BillLines, RowsOf::Materials});
         Tq.SQL += "and bill_type.BType_ID <> -5";
         Tq.SQL += "and ((BType_iO = -1 and WorkasResturn = 'N') or (BType_iO = 1 and WorkasResturn = 'Y'))";

@@ -1,3 +1,5 @@
+#include "core/QorvanGlobalProcs.h"
+#include "platform/Numbers.h"
 #include "session/Company.h"
 #include "session/Dc_Functions.h"
 #include "session/Trees.h"
@@ -48,6 +50,52 @@ TEST_F(Functions, RoundingUsesTheCompanysDecimals)
     options.roundafet_comma = false;
     EXPECT_EQ(functions.RoundVal(1.23456L), 1.235L);
     EXPECT_EQ(functions.RoundCount(1.23456789L), 1.234568L);
+}
+
+// A DECIMAL rounds in SQL as its value does in the program: ties to the even digit, on both sides of zero, and what
+// only comes near a tie to its nearest.
+TEST_F(Functions, TheDatabaseRoundsAsTheProgramDoes)
+{
+    const std::tuple<const char*, int, const char*> cases[] = {
+        {"243.675", 2, "243.68"},
+        {"262.575", 2, "262.58"},
+        {"0.125", 2, "0.12"},
+        {"0.375", 2, "0.38"},
+        {"-0.125", 2, "-0.12"},
+        {"-2.675", 2, "-2.68"},
+        {"0.005", 2, "0"},
+        {"-0.015", 2, "-0.02"},
+        {"123456789012.345", 2, "123456789012.34"},
+        {"-123456789012.355", 2, "-123456789012.36"},
+        {"243.6750000001", 2, "243.68"},
+        {"243.6749999999", 2, "243.67"},
+        {"2.5", 0, "2"},
+        {"-3.5", 0, "-4"},
+        {"1.0025", 3, "1.002"},
+        {"0.1234567850", 8, "0.12345678"},
+        {"25", -1, "20"},
+        {"35", -1, "40"},
+    };
+    for (const auto& [text, decimals, expected] : cases) {
+        SCOPED_TRACE(QString("%1 to %2 decimals").arg(text).arg(decimals).toStdString());
+        const Extended value = StrToFloatDef(QString(text), 999);
+        const Extended rounded = StrToFloatDef(QString(expected), 999);
+        EXPECT_EQ(RoundToDigits(value, -decimals), rounded);
+        const Sql stored("cast({} as decimal(28,10))", QString(text));
+        EXPECT_EQ(Db.RunSelect(Sql("select {}", TDc_Functions::RoundValSql(stored, decimals)), 999.0L), rounded);
+    }
+    // A product keeps every digit, and a half of three lines is a half: 3 x 81.225 is 243.675.
+    const Sql product("cast('81.225' as decimal(28,10)) * cast('3' as decimal(28,10))");
+    EXPECT_EQ(Db.RunSelect(Sql("select {}", TDc_Functions::RoundValSql(product, 2)), 999.0L), 243.68L);
+    EXPECT_EQ(Db.RunSelect(Sql("select {}", TDc_Functions::RoundValSql(Sql("null"), 2)), 999.0L), 999.0L);
+    // The largest amount at the rate of another currency, to the extended decimals, keeps every digit.
+    const Sql converted(
+        "cast('999999999999999999.1234567895' as decimal(28,10)) * cast('3.75' as decimal(28,14)) / 2.5");
+    EXPECT_EQ(Db.RunSelect(Sql("select {}", TDc_Functions::RoundValSql(converted, 11)), ""),
+              "1499999999999999998.68518518425");
+    const Sql largest("cast('-999999999999999999.1234567885' as decimal(28,10))");
+    EXPECT_EQ(Db.RunSelect(Sql("select {}", TDc_Functions::RoundValSql(largest, 9)), ""),
+              "-999999999999999999.123456788");
 }
 
 TEST_F(Functions, ComparisonLetsAPositiveHalfCountBothWays)

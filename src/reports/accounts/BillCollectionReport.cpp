@@ -114,9 +114,10 @@ ReportColumns Columns(const ReportValues& values)
 // One relation in the report's currency: at its own rate in that currency, else at today's rate.
 Sql RelationValue(const ReportCurrency& currency, int digits)
 {
-    return Sql("round(ifnull(bnr.br_value, 0) * ifnull(bnr.br_Cur_equal, 1) / "
-               "if(bnr.br_Cur_id = {}, ifnull(bnr.br_Cur_equal, 1), {}), {})",
-               currency.Id, currency.Rate, digits);
+    return TDc_Functions::RoundValSql(Sql("ifnull(bnr.br_value, 0) * ifnull(bnr.br_Cur_equal, 1) / "
+                                          "if(bnr.br_Cur_id = {}, ifnull(bnr.br_Cur_equal, 1), {})",
+                                          currency.Id, currency.Rate),
+                                      digits);
 }
 
 // Each relation is read from both of its ends.
@@ -133,7 +134,7 @@ Sql BothEnds(const Sql& first, const Sql& second)
 Sql Bills(const ReportValues& values, const ReportCurrency& currency, int digits)
 {
     const Tu_session& session = values.Session;
-    Sql select(R"(select round({}, {}) as total, round({}, {}) as Payment_Val, bill.bill_id, bill.Movement_Date,
+    Sql select(R"(select {} as total, {} as Payment_Val, bill.bill_id, bill.Movement_Date,
                          bill.cur_equal, bill.cur_Id, pc_MaturityDate, {} as Client_Name,
                          if(BType_iO = 1, Bill_Dean_Acc, Bill_Madeen_Acc) as acc_id,
                          bill.Client_AccId as ClientManipulateId, bill.R_ID, bill.bill_tid, client.Client_ID, bill.Notes,
@@ -146,11 +147,12 @@ Sql Bills(const ReportValues& values, const ReportCurrency& currency, int digits
                   left join delegate on delegate.del_ID = bill.Del_id
                   left join acc_costcenter on acc_costcenter.CC_Id = bill.cc_id
                   left join comp_branchs on comp_branchs.br_id = bill.bill_brid {})",
-               currency.OfBill(session.StorFunctions->CorrectBilltotalPrivilage()), digits,
-               currency.OfBill("Payment_Val"), digits, session.NameColumn("Client_Name", "Client_EName"),
-               session.NameColumn("del_Name", "del_EName"), session.NameColumn("CC_Name", "CC_eName"),
-               session.NameColumn("BType_Name", "BType_EName"), session.NameColumn("br_name", "br_latinname"),
-               session.Text(2929_tag), currency.Join("bill.Movement_Date"));
+               TDc_Functions::RoundValSql(currency.OfBill(session.StorFunctions->CorrectBilltotalPrivilage()), digits),
+               TDc_Functions::RoundValSql(currency.OfBill("Payment_Val"), digits),
+               session.NameColumn("Client_Name", "Client_EName"), session.NameColumn("del_Name", "del_EName"),
+               session.NameColumn("CC_Name", "CC_eName"), session.NameColumn("BType_Name", "BType_EName"),
+               session.NameColumn("br_name", "br_latinname"), session.Text(2929_tag),
+               currency.Join("bill.Movement_Date"));
     select += WhereVisible(session, {RowsOf::Bills}) + WholeBillConditions(session) + "and bill.Bill_Bonds_ID <> 0";
     select += Client.Read(values).Where("client.Client_ID") + Delegate.Read(values).Where("bill.Del_id");
     if (const int number = values.Integer("suiNumberEdit2"))

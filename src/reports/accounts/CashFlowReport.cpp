@@ -121,8 +121,8 @@ public:
         QList<Sql> columns, sums;
         for (int i = 0; i < FPeriods.size(); ++i) {
             columns << Sql("{}", Sub(i));
-            sums << Sql("ifnull(sum(if(acc_moneymoves.mm_Date < {}, round({}, 2), 0)), 0)",
-                        DateToSql(FPeriods[i].FrmDate), Value());
+            sums << Sql("ifnull(sum(if(acc_moneymoves.mm_Date < {}, {}, 0)), 0)", DateToSql(FPeriods[i].FrmDate),
+                        TDc_Functions::RoundValSql(Value(), 2));
         }
         FPlan.Execute(Sql("insert into tbl_TEMP1 (RecType, acc_id, acc_code, acc_name, {}, Total) "
                           "select {}, 0, '', {}, {}, 0 {} join acc_account on acc_account.Acc_Id = MM_Acc_Id {}",
@@ -138,8 +138,8 @@ public:
         QList<Sql> sums, columns, regrouped;
         for (int i = 0; i < FPeriods.size(); ++i) {
             const DateRange days{FPeriods[i].FrmDate, FPeriods[i].ToDate};
-            sums << Sql("sum(if(true {}, round({}, 2), 0)) as {}", days.Where("acc_moneymoves.mm_Date"), Value(),
-                        Sub(i));
+            sums << Sql("sum(if(true {}, {}, 0)) as {}", days.Where("acc_moneymoves.mm_Date"),
+                        TDc_Functions::RoundValSql(Value(), 2), Sub(i));
             columns << Sql("{}", Sub(i));
             regrouped << Sql("sum({}) as {}", Sub(i), Sub(i));
         }

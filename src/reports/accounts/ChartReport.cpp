@@ -42,12 +42,13 @@ ReportPlan Plan(const ReportValues& values)
     const IdList chosen = Accounts.Read(values).Chosen;
     ReportPlan plan;
     plan.Select = Sql(R"(select acc_account.Acc_Id, {} as Acc_Name, acc_account.acc_code, currency.Cur_Id,
-                                round(acc_balance, {}) as acc_balance, currency.Cur_Code
+                                {} as acc_balance, currency.Cur_Code
                          from acc_account join currency on currency.cur_id = acc_account.cur_id
                          where acc_account.Acc_Id > 0 and Acc_Type not in (1, 10, 11) {} {}
                          order by acc_account.acc_code, acc_account.Acc_Id)",
                       session.NameColumn("acc_account.Acc_Name", "acc_account.Acc_ename"),
-                      session.Functions->GetRoundPriceDigits(), RightsConditions(session, {RowsOf::Accounts}),
+                      TDc_Functions::RoundValSql("acc_balance", session.Functions->GetRoundPriceDigits()),
+                      RightsConditions(session, {RowsOf::Accounts}),
                       SqlIf(!chosen.isEmpty(), Sql("and acc_account.acc_id in {}", chosen)));
     return plan;
 }

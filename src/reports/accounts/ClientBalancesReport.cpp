@@ -164,8 +164,11 @@ Sql ClientItems(const ReportValues& values, const ReportCurrency& currency)
     const Sql name = session.NameColumn("Client_Name", "Client_EName");
     const auto limit = [&](const Sql& column) {
         const AmountColumns amount{column, "currency.Cur_id", "currency.Cur_Equal"};
-        return Sql("round({}, {}) as {}", Accounts::CorrectFieldCurrency(amount, currency.Target(), WithoutBulletin),
-                   session.Functions->GetRoundPriceDigits(), column);
+        return Sql(
+            "{} as {}",
+            TDc_Functions::RoundValSql(Accounts::CorrectFieldCurrency(amount, currency.Target(), WithoutBulletin),
+                                       session.Functions->GetRoundPriceDigits()),
+            column);
     };
     QList<Sql> items{"min(MM_Acc_Id) as MM_Acc_ID, client.client_id, ifnull(Group_Name, '') as GrName",
                      Shows(values, RowPerClient) ? Sql("{} as cname, 0 as Client_accId", name)
@@ -239,7 +242,7 @@ Sql WhereClients(const ReportValues& values)
 // The limit on credit balances is compared with the signed balance.
 Sql HavingBalance(const ReportValues& values)
 {
-    const Sql balance = "round(TotBal, 2)";
+    const Sql balance = TDc_Functions::RoundValSql("TotBal", 2);
     const int kind = values.Integer("Rb_showacctype");
     Sql having = "having true" + SqlIf(!Shows(values, ZeroBalances), Sql("and {} <> 0", balance));
     having += SqlIf(kind == DebitBalance, Sql("and {} >= 0", balance));

@@ -642,7 +642,8 @@ ReportPlan FinalAccountsPlan(Tu_session& session, const FinalAccountsFilter& ask
     }
     Sql rolled = RollUpSelect(session, plan, rollUp);
     rolled +=
-        SqlIf(!filter.WithZeroBalances, Sql("having round(AccBal, {}) <> 0", session.Functions->GetRoundPriceDigits()));
+        SqlIf(!filter.WithZeroBalances,
+              Sql("having {} <> 0", TDc_Functions::RoundValSql("AccBal", session.Functions->GetRoundPriceDigits())));
     plan.Table("tbl_TEMP3", rolled);
     plan.Select = "select * from tbl_TEMP3 order by Acc_Code, Acc_ID";
 

@@ -240,7 +240,7 @@ private:
         columns += Amounts(FPostings, {counted, "bill.Cur_Id", "bill.Cur_Equal"}, decimals);
         columns += Rates(FPostings, "bill.Cur_Equal");
         columns +=
-            NamedValues{{"MM_CurVal", Sql("round({}, {})", total, decimals)},
+            NamedValues{{"MM_CurVal", TDc_Functions::RoundValSql(total, decimals)},
                         {"R_ID", "bill.R_ID"},
                         {"Bn_OriginName", FSession.NameColumn("BType_Name", "BType_EName")},
                         {"description", Sql("case when Isbill = -1 then {} when MM_Id is null then {} else {} end",

@@ -206,6 +206,12 @@ QString StyleOf(const Row& row)
     }
 }
 
+// A line's quantities keep their own decimals; every other figure is money and rounds as a cell of money does.
+bool IsQuantity(const ReportColumn& column)
+{
+    return column.Field == u"Amount" || column.Field == u"gift";
+}
+
 void WriteRows(ReportResult& result, const TQuery& rows)
 {
     QList<int> fields;
@@ -222,7 +228,7 @@ void WriteRows(ReportResult& result, const TQuery& rows)
             if (rows.Fields[fields[i]].Kind == FieldKind::Date)
                 written[column.Field] = result.Session.Functions->Date2Str(value.AsDateTime());
             else if (column.Type == ColumnType::Amount)
-                written[column.Field] = double(value.AsFloat());
+                written[column.Field] = IsQuantity(column) ? double(value.AsFloat()) : result.Cell(value.AsFloat());
             else
                 written[column.Field] = value.AsString();
         }

@@ -200,8 +200,9 @@ ReportPlan TrialBalancePlan(const Tu_session& session, const TrialBalanceFilter&
         rollUp.GroupBy << "tbl_TEMP1.CC_Id";
     }
     Sql rolled = RollUpSelect(session, plan, rollUp);
-    rolled += SqlIf(!filter.ShowZeroBalances, Sql("having round(OldBal + MBal + DBal + FirstBal, {}) <> 0",
-                                                  session.Functions->GetRoundPriceDigits()));
+    rolled += SqlIf(!filter.ShowZeroBalances,
+                    Sql("having {} <> 0", TDc_Functions::RoundValSql("(OldBal + MBal + DBal + FirstBal)",
+                                                                     session.Functions->GetRoundPriceDigits())));
     plan.Table("tbl_TEMP2", rolled);
 
     QList<Sql> split;

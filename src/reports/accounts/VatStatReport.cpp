@@ -405,7 +405,7 @@ private:
         if (By(ByMaterial)) {
             line.Quantity = Sql("sum({} * bill_type.BType_iO * -1)", quantity);
             line.UnitName = "max(units.ut_name)";
-            line.Price = Sql("max(round({}, {}))", Value(cost), FPriceDigits);
+            line.Price = Sql("max({})", TDc_Functions::RoundValSql(Value(cost), FPriceDigits));
         }
         QList<Sql> lineGroups;
         lineGroups << SqlIf(By(ByDirection), "bill_type.BType_iO") << SqlIf(By(ByBillType), "bill.Bill_Type_ID")
@@ -479,16 +479,18 @@ private:
     {
         RowFields fields = BillFields("bill_type.BType_iO");
         fields.GoodsValue =
-            Sql("sum(round(bill_type.BType_iO * -1 * {}, {}))", Value("add_tb.bill_taxVal"), FPriceDigits);
+            Sql("sum({})", TDc_Functions::RoundValSql(Sql("bill_type.BType_iO * -1 * {}", Value("add_tb.bill_taxVal")),
+                                                      FPriceDigits));
         fields.Percent = "add_tb.bill_taxvatper";
         fields.Vat =
-            Sql("sum(round({} * bill_type.BType_iO * -1, {}))", Value("add_tb.bill_taxvatval"), FPriceDigits + 2);
+            Sql("sum({})", TDc_Functions::RoundValSql(
+                               Sql("{} * bill_type.BType_iO * -1", Value("add_tb.bill_taxvatval")), FPriceDigits + 2));
         if (By(ByMaterial)) {
             fields.MaterialName = Sql("{}", FSession.Text(3745_tag) + " VAT");
             fields.MaterialId = "-1";
             fields.Quantity = "sum(bill_type.BType_iO * -1)";
             fields.UnitName = "'---'";
-            fields.Price = Sql("sum(round({}, {}))", Value("add_tb.bill_taxVal"), FPriceDigits);
+            fields.Price = Sql("sum({})", TDc_Functions::RoundValSql(Value("add_tb.bill_taxVal"), FPriceDigits));
         }
         if (By(ByClass))
             fields.ClassId = "-1";

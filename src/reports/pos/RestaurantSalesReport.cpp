@@ -151,7 +151,7 @@ Sql Figures(const ReportValues& values, const BillTables& tables, const ReportCu
     const Sql finished = Sql(Finished);
     const Sql closed = Sql(ClosedTable);
     const auto sum = [&](const Sql& condition, const Sql& value) {
-        return Sql("round(ifnull(sum(if({}, {}, 0)), 0), {})", condition, value, digits);
+        return TDc_Functions::RoundValSql(Sql("ifnull(sum(if({}, {}, 0)), 0)", condition, value), digits);
     };
     const auto count = [&](const Sql& condition) { return Sql("ifnull(sum(if({}, 1, 0)), 0)", condition); };
     const auto orderKind = [&](int kind) {
@@ -177,8 +177,8 @@ Sql Figures(const ReportValues& values, const BillTables& tables, const ReportCu
         Sql("{} as LaterBillsVal", sum(credit, "sales_bills.BTotal")),
         Sql("{} as BillsCount", count(finished)),
         Sql("{} as BillsVal", sum(finished, "sales_bills.BTotal")),
-        Sql("round({}, {}) as DeletedItems", DeletedItemsValue(session, deleted), digits),
-        Sql("(select round(ifnull(sum(GiftValue), 0), {}) from sales_classes) as Gifts", digits),
+        Sql("{} as DeletedItems", TDc_Functions::RoundValSql(DeletedItemsValue(session, deleted), digits)),
+        Sql("(select {} from sales_classes) as Gifts", TDc_Functions::RoundValSql("ifnull(sum(GiftValue), 0)", digits)),
         Sql("{} as TBBillsVal", sum(Sql("{} and sales_bills.TB_ID != 0", finished), "sales_bills.BTotal")),
         Sql("{} as op_ExtrernalBillsVal", orderKind(0)),
         Sql("{} as op_intrernalBillsVal", orderKind(1)),
@@ -191,9 +191,11 @@ Sql Figures(const ReportValues& values, const BillTables& tables, const ReportCu
         Sql("{} as OpendTb", count("(sales_bills.HasTable and sales_bills.tb_Closedt is null)")),
         Sql("{} as OpendTbBillsVal",
             sum("(sales_bills.HasTable and sales_bills.tb_Closedt is null)", "sales_bills.BTotal")),
-        Sql("round(sum(if(sales_bills.HasTable, sales_bills.BTotal, null)), {}) as TableBillsVal", digits),
+        Sql("{} as TableBillsVal",
+            TDc_Functions::RoundValSql("sum(if(sales_bills.HasTable, sales_bills.BTotal, null))", digits)),
         Sql("ifnull(sum(if({}, ifnull(sales_bills.Person_num, 1), 0)), 0) as ClientCount", finished),
-        Sql("round(ifnull(avg(if({}, sales_bills.BTotal, null)), 0), {}) as BillAvg", finished, digits),
+        Sql("{} as BillAvg",
+            TDc_Functions::RoundValSql(Sql("ifnull(avg(if({}, sales_bills.BTotal, null)), 0)", finished), digits)),
         Sql("count(distinct if({}, sales_bills.TB_ID, null)) as UsedTbCount", closed),
         Sql(R"(avg(if({}, floor((unix_timestamp(sales_bills.tb_Closedt) - unix_timestamp(sales_bills.tb_opendt)) / 60),
                       null)) as TbUseTimeAVG)",
@@ -217,8 +219,7 @@ Sql Lists(const ReportValues& values, const BillTables& tables, int digits)
     // bills fall in with the payment lines of the first kind, whose name they then take.
     Sql sql(R"(select * from (
         select {} as Kind, ifnull(max(paytype.Pt_name), 'Cash') as Label,
-               round(sum(if(bill_paymentsdet.bp_id is null, if(sales_bills.Pay_Type = 'Y', sales_bills.BCurTotal, 0),
-                            bill_paymentsdet.bp_val)), {}) as Value,
+               {} as Value,
                max(if(bill_paymentsdet.bp_id is null, sales_bills.BillCurName, paycurrency.Cur_Name)) as Currency,
                ifnull(bill_paymentsdet.bp_type, 1) * 1000000 + if(bill_paymentsdet.bp_id is null, sales_bills.BillCurId,
                                                                   bill_paymentsdet.bp_curid) as Place, '' as Code
@@ -229,21 +230,28 @@ Sql Lists(const ReportValues& values, const BillTables& tables, int digits)
         where {}
         group by Place) payments where Value != 0
         union all
-        select {}, user_permissions.Name, round(sum(sales_bills.BTotal), {}), '', min(sales_bills.bill_id), ''
+        select {}, user_permissions.Name, {}, '', min(sales_bills.bill_id), ''
         from sales_bills join user_permissions on user_permissions.User_Permissions_ID = sales_bills.User_ID
         where {} group by sales_bills.User_ID
         union all
-        select {}, {}, round(sum(sales_bills.BTotal), {}), '', min(sales_bills.bill_id), ''
+        select {}, {}, {}, '', min(sales_bills.bill_id), ''
         from sales_bills join garcon on garcon.garcon_ID = sales_bills.garcon_id
         where {} group by sales_bills.garcon_id
         union all
-        select {}, {}, round(sales_classes.SoldValue, {}), '', 0, material_class.Material_Class_Code
+        select {}, {}, {}, '', 0, material_class.Material_Class_Code
         from sales_classes join material_class on material_class.Material_Class_ID = sales_classes.Material_Class_ID
         where sales_classes.Sold
         order by Kind, Place, Code, Label)",
-            Collection, digits, tables.Payments, finished, UserSales, digits, finished, WaiterSales,
-            session.NameColumn("garcon.garcon_Name", "garcon.garcon_EName"), digits, finished, ClassSales,
-            session.NameColumn("material_class.Material_Class_Name", "material_class.Material_Class_EName"), digits);
+            Collection,
+            TDc_Functions::RoundValSql(
+                "sum(if(bill_paymentsdet.bp_id is null, if(sales_bills.Pay_Type = 'Y', sales_bills.BCurTotal, 0), "
+                "bill_paymentsdet.bp_val))",
+                digits),
+            tables.Payments, finished, UserSales, TDc_Functions::RoundValSql("sum(sales_bills.BTotal)", digits),
+            finished, WaiterSales, session.NameColumn("garcon.garcon_Name", "garcon.garcon_EName"),
+            TDc_Functions::RoundValSql("sum(sales_bills.BTotal)", digits), finished, ClassSales,
+            session.NameColumn("material_class.Material_Class_Name", "material_class.Material_Class_EName"),
+            TDc_Functions::RoundValSql("sales_classes.SoldValue", digits));
     return sql;
 }
 

@@ -122,8 +122,8 @@ ReportPlan Plan(const ReportValues& values)
                concat(ceil((unix_timestamp(ifnull(add_tb.tb_Closedt, {})) - unix_timestamp(add_tb.tb_opendt)) / 60),
                       ' ', {}) as Use_Time,
                {} as total, {} as BillVat,
-               ifnull(round(sum({} * bill_detail.Amount) * add_tb.discount_val * 0.01, {}), 0) as bill_disc,
-               {} as BillTax, ifnull(round(sum({} * bill_detail.Mat_Gift), {}), 0) as gift
+               ifnull({}, 0) as bill_disc,
+               {} as BillTax, ifnull({}, 0) as gift
         from {}
         join bill_type on bill_type.BType_ID = bill.Bill_Type_ID {}
         join currency on currency.Cur_id = bill.Cur_Id
@@ -138,9 +138,11 @@ ReportPlan Plan(const ReportValues& values)
         session.NameColumn("client.Client_Name", "client.Client_EName"),
         session.NameColumn("garcon.garcon_Name", "garcon.garcon_EName"), session.Text(351_tag), session.Text(2135_tag),
         Now(), session.Text(759_tag), currency.OfBill(session.StorFunctions->CorrectBilltotalPrivilage()),
-        currency.OfBill("bill.Bill_VAtVal"), lineValue, digits, currency.OfBill("add_tb.bill_taxVal"), lineValue,
-        digits, tables.Bills, currency.Join("bill.Movement_Date"), tables.Tables, tables.Lines,
-        JoinBillClient(session));
+        currency.OfBill("bill.Bill_VAtVal"),
+        TDc_Functions::RoundValSql(Sql("sum({} * bill_detail.Amount) * add_tb.discount_val * 0.01", lineValue), digits),
+        currency.OfBill("add_tb.bill_taxVal"),
+        TDc_Functions::RoundValSql(Sql("sum({} * bill_detail.Mat_Gift)", lineValue), digits), tables.Bills,
+        currency.Join("bill.Movement_Date"), tables.Tables, tables.Lines, JoinBillClient(session));
     plan.Select += Conditions(values) + "group by bill.Bill_ID order by bill.Bill_ID";
     return plan;
 }

@@ -151,7 +151,9 @@ void CompanyDataProviders::AddMaterials()
 void CompanyDataProviders::AddUnit(int position)
 {
     const TBc_Functions& functions = *FSession.Functions;
-    const auto rounded = [&](const Sql& value) { return Sql("round({}, {})", value, functions.GetRoundPriceDigits()); };
+    const auto rounded = [&](const Sql& value) {
+        return TDc_Functions::RoundValSql(value, functions.GetRoundPriceDigits());
+    };
     const auto price = [&](const char* name, Tag caption, int priceKind) {
         return Element{name, caption, rounded(functions.AddPricetoSql(priceKind, Sql("{}", Identifier(name))))};
     };

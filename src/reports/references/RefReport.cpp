@@ -255,7 +255,7 @@ void AddOrigin(ReportResult& result, const Row& origin)
     QJsonObject& written =
         AddRow(result, origin, {{"Col_BillTId", "OrginBilltid"}, {"Col_MAt", "matname"}, {"Col_Ut", "utname"}});
     written["Col_Type"] = "1";
-    written["Col_Price"] = double(origin["orgincost"].AsFloat());
+    written["Col_Price"] = result.Cell(origin["orgincost"].AsFloat());
     written["Col_WantedAmt"] = double(std::abs(origin["ReqAmt"].AsFloat()));
     written["Col_Submmit"] = double(std::abs(origin["submittedAmt"].AsFloat()));
     written["Col_Sum"] = double(origin["subMat"].AsFloat());
@@ -266,7 +266,7 @@ void AddFollowUp(ReportResult& result, const Row& line)
     QJsonObject& written =
         AddRow(result, line, {{"Col_BillTId", "Bill_tid"}, {"Col_MAt", "Mat_NAme"}, {"Col_Ut", "Mat_Unit"}});
     written["Col_Type"] = "2";
-    written["Col_Price"] = double(line["SubCost"].AsFloat());
+    written["Col_Price"] = result.Cell(line["SubCost"].AsFloat());
     written["Col_WantedAmt"] = 0;
     written["Col_Submmit"] = double(std::abs(line["St_Amount"].AsFloat()));
     written["Col_Sum"] = 0;

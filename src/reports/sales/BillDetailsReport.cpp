@@ -148,7 +148,7 @@ QList<Sql> LineColumns(const ReportValues& values, const ReportCurrency& currenc
     const int priceDigits = session.Options->COUNT_AFTER_COMMA_PRICE;
     const bool bySerial = values.Flag("Ch_GroupSn");
     const auto money = [&](const Sql& value, const char* alias, int digits) {
-        return Sql("round({}, {}) as {}", currency.OfBill(value), digits, Identifier(alias));
+        return Sql("{} as {}", TDc_Functions::RoundValSql(currency.OfBill(value), digits), Identifier(alias));
     };
     const Sql unitPrice = session.user->CorrectPricePrivilage();
     const Sql quantity =
@@ -182,7 +182,7 @@ QList<Sql> LineColumns(const ReportValues& values, const ReportCurrency& currenc
         money(stock.GetBillItemAdd(), "MAdd", extended),
         money(stock.GetBillItemVat(), "Mvat", extended),
         // Lines of equal serials are one row, and their VAT is the sum of theirs.
-        Sql("round({}, {}) as RowVat", bySerial ? Sql("sum({})", rowVat) : rowVat, extended),
+        Sql("{} as RowVat", TDc_Functions::RoundValSql(bySerial ? Sql("sum({})", rowVat) : rowVat, extended)),
         money(Sql("if(bill_detail.bd_sellprice = 0 and bill_type.BType_iO != 1, {}, bill_detail.bd_sellprice)",
                   unitPrice),
               "sellprice", extended),
@@ -452,6 +452,8 @@ LineFigures FiguresOf(const Row& row, const TDc_Functions& functions)
 void WriteLine(ReportResult& result, const Row& row, const Shown& shown, int sections, Extended sign,
                const LineFigures& line)
 {
+    // To the cent at most, a half cent to the even one, as every figure of the report.
+    const auto cents = [&](Extended value) { return result.Session.Functions->RoundVal(value, {.MaxRoundDigits = 2}); };
     QJsonObject& written = result.AddData();
     written["Col_MatName"] = row["Mat_NAme"].AsString();
     written["Col_MatClass"] = row["Material_Class_Name"].AsString();
@@ -469,7 +471,7 @@ void WriteLine(ReportResult& result, const Row& row, const Shown& shown, int sec
     written["Col_Madd"] = result.Cell(line.Amount * line.Add);
     written["Col_Mtax"] = result.Cell(sign * line.RowVat);
     written["Col_VatPer"] = result.Cell(row["bd_vatper"].AsFloat());
-    written["Col_Tot"] = result.Cell(std::round(sign * line.Amount * (line.VatPerUnit + line.Price) * 100) / 100);
+    written["Col_Tot"] = result.Cell(cents(sign * line.Amount * (line.VatPerUnit + line.Price)));
     written["Col_Paymentval"] = result.Cell(row["Payment_Val"].AsFloat());
     written["Col_MatExpDate"] = row["Material_expired_Date"].AsString() == "Y"
                                     ? result.Cell(row["Expire_Date"], ColumnType::Date)

@@ -383,16 +383,18 @@ Sql BillList(const ReportValues& values, const BillChoice& choice, const ReportC
     }
     // A cash bill without payment lines was paid at once, in the first kind.
     for (const PaymentColumn& payment : payments) {
-        Sql value("if(bill_paymentsdet.bp_type = {}, round({}, {}), 0)", payment.Id, paid, digits);
+        Sql value("if(bill_paymentsdet.bp_type = {}, {}, 0)", payment.Id, TDc_Functions::RoundValSql(paid, digits));
         if (&payment == &payments.first())
             value = Sql("if(bill_paymentsdet.bp_type is null, if(bill.Pay_Type = 'Y', {} - {}, 0), {})", total, insured,
                         value);
         columns << Sql("sum({}) as {}", value, Identifier(payment.Field));
     }
-    columns << Sql(R"(if(bill.Pay_Type = 'N',
-                         round({} - {} - sum(if(bill_paymentsdet.bp_type is null, bill.Payment_Val, {})), {}), 0)
-                      as bill_laterval)",
-                   total, insured, paid, digits);
+    columns << Sql(
+        R"(if(bill.Pay_Type = 'N',
+                         {}, 0) as bill_laterval)",
+        TDc_Functions::RoundValSql(
+            Sql("{} - {} - sum(if(bill_paymentsdet.bp_type is null, bill.Payment_Val, {}))", total, insured, paid),
+            digits));
     if (insurance && !choice.Delivery)
         columns << "bill.bill_insval";
     if (choice.StoreFilter)

@@ -230,16 +230,18 @@ ReportPlan Plan(const ReportValues& values)
     Sql sql = Sql(R"(select sum(MatAgeAmount) as MatAmount, sum(BillAmount) as MatInAmount,
                             sum(MatOutAmount) as MatOutAmount, sum(MatAgePrice) as MatAgePrice,
                             sum(MatOutPrice) as MatOutPrice, sum(MatInPrice) as MatInPrice,
-                            round(sum(MatOutPrice - MatOutCost) / sum(MatOutAmount), {}) as MatSprofit,
+                            {} as MatSprofit,
                             sum(MatOutPrice - MatOutCost) as Matprofit, sum(Real_Mat_Amount2) as Real_Mat_Amount2,
-                            round(sum(MatOutAmount) / {}, {}) as MatAmountDailyAvg,
-                            round(sum(MatOutAmount) / {}, {}) as MatAmountmonthlyAvg,
-                            round(sum(MatOutPrice) / {}, {}) as MatValDailyAvg,
-                            round(sum(MatOutPrice) / {}, {}) as MatValmonthlyAvg)",
-                  extra, days, quantity, months, quantity, days, quantity, months, quantity);
+                            {} as MatAmountDailyAvg, {} as MatAmountmonthlyAvg,
+                            {} as MatValDailyAvg, {} as MatValmonthlyAvg)",
+                  TDc_Functions::RoundValSql("sum(MatOutPrice - MatOutCost) / sum(MatOutAmount)", extra),
+                  TDc_Functions::RoundValSql(Sql("sum(MatOutAmount) / {}", days), quantity),
+                  TDc_Functions::RoundValSql(Sql("sum(MatOutAmount) / {}", months), quantity),
+                  TDc_Functions::RoundValSql(Sql("sum(MatOutPrice) / {}", days), quantity),
+                  TDc_Functions::RoundValSql(Sql("sum(MatOutPrice) / {}", months), quantity));
     if (by(Material) && required > 0) {
-        const Sql need =
-            Sql("round(sum(MatOutAmount) / {} * {} - sum(MatAgeAmount), {})", dayCount, required, quantity);
+        const Sql need = TDc_Functions::RoundValSql(
+            Sql("sum(MatOutAmount) / {} * {} - sum(MatAgeAmount)", dayCount, required), quantity);
         sql += Sql(", if({} > 0, {}, 0) as Mat_required", need, need);
     } else {
         sql += ", 0.00 as Mat_required";
@@ -258,8 +260,9 @@ ReportPlan Plan(const ReportValues& values)
             }
         }
     }
-    sql += by(Material) && by(Bill) ? Sql(", MatAgeSPrice")
-                                    : Sql(", round(sum(MatAgePrice) / sum(MatAgeAmount), {}) as MatAgeSPrice", extra);
+    sql += by(Material) && by(Bill)
+               ? Sql(", MatAgeSPrice")
+               : Sql(", {} as MatAgeSPrice", TDc_Functions::RoundValSql("sum(MatAgePrice) / sum(MatAgeAmount)", extra));
     if (by(Class)) {
         sql += ", Material_Class_ID, Material_Class_Name";
         groups << "Material_Class_ID";

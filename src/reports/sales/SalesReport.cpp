@@ -685,10 +685,10 @@ LineStatements LineSums(const ReportValues& values, const SalesChoice& choice, c
     };
     const int extendedDigits = session.Functions->GetRoundPRiceExtraDigits();
     const auto addOfBill = [&](const Sql& expression, const char* alias, int digits) {
-        add(Sql("round({}, {})", currency.OfBill(expression), digits), alias);
+        add(TDc_Functions::RoundValSql(currency.OfBill(expression), digits), alias);
     };
     if (choice.PriceType != BillPrices) {
-        const Sql rounded("round({}, {})", standardPrice, priceDigits);
+        const Sql rounded = TDc_Functions::RoundValSql(standardPrice, priceDigits);
         add(rounded, "MAtProPrice");
         priceColumns << Sql("{} as Mprice", rounded) << "0 as MDiscount"
                      << "0 as MAdd";
@@ -935,8 +935,10 @@ QList<Sql> TotalColumns(const Tu_session& session, const SalesChoice& choice)
     const int quantityDigits = session.Options->COUNT_AFTER_COMMA_COUNT;
     const int priceDigits = session.Options->COUNT_AFTER_COMMA_PRICE;
     const auto quantity = [&](SqlConstant condition, const char* alias) {
-        return Sql("round(sum(if(St_Amount {}, St_Amount, 0)), {}) as {}", Sql(condition), quantityDigits,
-                   Identifier(alias));
+        return Sql(
+            "{} as {}",
+            TDc_Functions::RoundValSql(Sql("sum(if(St_Amount {}, St_Amount, 0))", Sql(condition)), quantityDigits),
+            Identifier(alias));
     };
     const auto money = [&](SqlConstant condition, const char* alias) {
         return Sql("{} as {}", SummedSaleValue(session, Sql("if(St_Amount {}, St_Value, 0)", Sql(condition))),
@@ -944,10 +946,10 @@ QList<Sql> TotalColumns(const Tu_session& session, const SalesChoice& choice)
     };
     QList<Sql> columns{quantity("> 0", "inAmount"),
                        quantity("< 0", "outAmount"),
-                       Sql("round(sum(St_justAmount), {}) as Amount", quantityDigits),
-                       Sql("round(sum(St_justgift), {}) as Gift", quantityDigits),
-                       Sql("-round(sum(St_Amount), {}) as netAmount", quantityDigits),
-                       Sql("round(sum(RowVat), {}) as Rowvat", priceDigits + 1),
+                       Sql("{} as Amount", TDc_Functions::RoundValSql("sum(St_justAmount)", quantityDigits)),
+                       Sql("{} as Gift", TDc_Functions::RoundValSql("sum(St_justgift)", quantityDigits)),
+                       Sql("-{} as netAmount", TDc_Functions::RoundValSql("sum(St_Amount)", quantityDigits)),
+                       Sql("{} as Rowvat", TDc_Functions::RoundValSql("sum(RowVat)", priceDigits + 1)),
                        money("> 0", "inPrice"),
                        money("< 0", "OutPrice"),
                        Sql("-{} as netPrice", SummedSaleValue(session, "St_Value"))};

@@ -222,14 +222,16 @@ ReportPlan GetInBillAgesReport(Tu_session& session, InBillAgesRequest request)
             "bill_detail.costbuyprice, {})",
             user.CorrectCostPricePrivilage({.sql_UtEqual_field = "line_unit.Ut_Equal"})));
     const Sql quantity("(bill_detail.Amount + bill_detail.Mat_Gift)");
-    Sql lines = Sql(R"(select round({} / line_unit.Ut_Equal * LastPeriod_TEMP.Ut_Equal, {}) as BillPrice,
-                              round(if(storage.Storage_ID = bill_detail.Store_From_ID, -{}, {}), {}) as BillAmount,
+    Sql lines =
+        Sql(R"(select {} as BillPrice, {} as BillAmount,
                               bill.Movement_Date, bill.Bill_ID as bill_id, bill.bill_tid, {} as BType_Name,
                               bill.Client_ID, {} as Client_Name, bill_detail.Bill_Detail_ID as line_id,
                               LastPeriod_TEMP.*)",
-                    cost, priceDigits, quantity, quantity, quantityDigits,
-                    session.NameColumn("bill_type.BType_Name", "bill_type.BType_EName"),
-                    session.NameColumn("client.Client_Name", "client.Client_EName"));
+            TDc_Functions::RoundValSql(Sql("{} / line_unit.Ut_Equal * LastPeriod_TEMP.Ut_Equal", cost), priceDigits),
+            TDc_Functions::RoundValSql(
+                Sql("if(storage.Storage_ID = bill_detail.Store_From_ID, -{}, {})", quantity, quantity), quantityDigits),
+            session.NameColumn("bill_type.BType_Name", "bill_type.BType_EName"),
+            session.NameColumn("client.Client_Name", "client.Client_EName"));
     Sql joins = "join LastPeriod_TEMP on true";
     for (const CostKey& key : keys)
         joins += Sql("and LastPeriod_TEMP.{} <=> {}", key.Name, key.Column);

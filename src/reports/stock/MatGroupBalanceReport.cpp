@@ -201,8 +201,8 @@ public:
             for (const Row& row : rows.Main) {
                 QJsonObject& secondary = result.AddsecData();
                 secondary["BType_Name"] = row["BType_Name"].AsString();
-                secondary["CashVal"] = double(row["CashVal"].AsFloat());
-                secondary["LaterVal"] = double(row["LaterVal"].AsFloat());
+                secondary["CashVal"] = result.Cell(row["CashVal"].AsFloat());
+                secondary["LaterVal"] = result.Cell(row["LaterVal"].AsFloat());
             }
         };
         return plan;

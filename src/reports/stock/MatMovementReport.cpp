@@ -13,6 +13,7 @@
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"
 #include "session/DC_user_Unit.h"
+#include "session/Dc_Functions.h"
 #include "session/options/Options.h"
 #include "session/records/CustomFields.h"
 
@@ -410,14 +411,15 @@ private:
                                 if({} > 0, {}, null) as InPrice, if({} < 0, {}, null) as OutPrice,
                                 nullif(greatest({}, 0), 0) * {} as InTotalPrice,
                                 nullif(greatest(-{}, 0), 0) * {} as OutTotalPrice,
-                                {} as Price, round({} * {}, {}) as AllPrice, {} as Bill_Detail_ID,
+                                {} as Price, {} as AllPrice, {} as Bill_Detail_ID,
                                 {} * Mat_temp.Ut_Equal as bd_sellprice, {} / Mat_temp.Ut_Equal as Amount,
                                 {} / Mat_temp.Ut_Equal as Gift,
                                 Mat_temp.Mat_NAme as Material_aname, Mat_temp.Mat_Code as Material_Code,
                                 Mat_temp.Mat_Unit as Ut_Name, Mat_temp.barcode, Mat_temp.Material_Class_Name,
                                 if(Mat_temp.Material_expired_Date = 'Y', {}, null) as Expire_Date)",
                       ChainNumber(chain, chosen), balance, amount, amount, amount, price, amount, price, amount, price,
-                      amount, price, costBuy, costBuy, balance, BalanceValueDecimals,
+                      amount, price, costBuy,
+                      TDc_Functions::RoundValSql(Sql("{} * {}", costBuy, balance), BalanceValueDecimals),
                       of("Bdetid", "bill_detail.Bill_Detail_ID"), of("bd_sellpr", line.bd_sellpr),
                       of("St_justAmt", line.St_justAmt), of("St_justgift", line.St_justgift),
                       of("MExp", "bill_detail.Expire_Date"));

@@ -73,6 +73,17 @@ Extended TDc_Functions::RoundCount(Extended value, bool useExtendedRound) const
     return RoundTo(value, useExtendedRound ? GetRoundPRiceExtraDigits() : GetRoundCountDigits());
 }
 
+Sql TDc_Functions::RoundValSql(const Sql& value, int decimals)
+{
+    if (std::abs(decimals) > MostDecimals)
+        return Sql("0");
+    // At a tie, half the value at the last place but one rounds to a whole number without a tie, and twice that
+    // number is the even neighbour. The factors are written as exact decimals, so the arithmetic stays exact.
+    const Extended scale = std::pow(10.0L, decimals);
+    return Sql("if(abs(mod({} * {}, 1)) = 0.5, round({} * {}, 0) * {}, round({}, {}))", value, scale, value, scale / 2,
+               2 / scale, value, decimals);
+}
+
 bool TDc_Functions::CompareVal(Extended first, Extended second, bool useExtendedRound) const
 {
     const int decimals = GetRoundDigit({.UseExtendedRound = useExtendedRound});

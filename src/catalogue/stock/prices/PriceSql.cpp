@@ -4,6 +4,7 @@
 #include "catalogue/stock/StorFunctions.h"
 #include "session/BC_Usersession.h"
 #include "session/DC_user_Unit.h"
+#include "session/Dc_Functions.h"
 
 using namespace PriceKind;
 
@@ -100,6 +101,8 @@ Sql PriceSettingLines(int kind)
 Sql BalanceAverage(int kind, Extended rate, int digits)
 {
     const bool forSell = !IsBuySideKind(kind);
-    return Sql("round(sum({}) / sum({}) / {}, {})", TBc_StorFunctions::GetMatBalancingTotalField(forSell),
-               TBc_StorFunctions::GetMatBalancingAmountField(forSell), rate, digits);
+    return TDc_Functions::RoundValSql(Sql("sum({}) / sum({}) / {}",
+                                          TBc_StorFunctions::GetMatBalancingTotalField(forSell),
+                                          TBc_StorFunctions::GetMatBalancingAmountField(forSell), rate),
+                                      digits);
 }

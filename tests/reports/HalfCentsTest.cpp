@@ -1,0 +1,160 @@
+// Figures that end on half a cent, bought on the 19th, each of its own material: the bill details, the item card and
+// the stock valuation show each at the cent that the program rounds it to, a tie to the even cent, and so agree.
+#include "catalogue/stock/prices/PriceTypes.h"
+#include "session/Dc_Functions.h"
+#include "support/Bills.h"
+#include "support/ReportLedger.h"
+
+using namespace testing;
+
+namespace {
+
+enum Report
+{
+    Valuation = 10,
+    ItemCard = 14,
+    BillDetails = 201,
+};
+
+struct HalfCent
+{
+    const char* Name;
+    double Bought;  // at the price, on one purchase
+    const char* Price;
+    double Sold;  // afterwards, beyond the stock
+    double Shown;
+};
+
+// What is left of each, valued at its cost: a half cent up and down to the even cent, on both sides of zero.
+const HalfCent Cases[] = {
+    {"Flour", 3, "81.225", 0, 243.68},
+    {"Sugar", 3, "87.525", 0, 262.58},
+    {"Salt", 1, "0.125", 0, 0.12},
+    {"Yeast", 3, "0.125", 0, 0.38},
+    {"Honey", 5, "1.001", 0, 5.00},
+    {"Tea", 2, "3.0075", 0, 6.02},
+    {"Gold", 1, "123456789012.345", 0, 123456789012.34},
+    {"Mint", 1, "0.535", 6, -2.68},
+    {"Sage", 1, "0.045", 2, -0.04},
+};
+
+class HalfCents : public ReportLedger
+{
+protected:
+    HalfCents()
+    {
+        for (const HalfCent& half : Cases) {
+            const double price = QString(half.Price).toDouble();
+            const TestMaterial material =
+                company.AddMaterial({.Name = half.Name, .SellPrice = price * 2, .BuyPrice = price});
+            Materials.push_back(material);
+            Purchases.push_back(SaveBill(19, company.NewPurchase(Supplier, {{material, half.Bought, price}})));
+            if (half.Sold != 0) {
+                Answers << true;  // to sell what the store lacks
+                SaveBill(19, company.NewSale(Samir, {{material, half.Sold, price * 2}}));
+            }
+        }
+    }
+
+    // The price as the database holds it and the program reads it.
+    static Extended Price(const HalfCent& half) { return StrToFloatDef(QString(half.Price), 0); }
+
+    ReportAnswer Run(int report, const ControlValues& values = {}) { return RunReport(session, report, values); }
+
+    // Each material's row of the valuation at the price kind.
+    std::map<QString, QJsonObject> Valued(int kind)
+    {
+        const ReportAnswer valued = Run(Valuation, {{"chk_IgnorZeroBalance", false},
+                                                    {"ch_jumpNegMat", false},
+                                                    {"ch_GroupBy", "0"},
+                                                    {"Cb_Ut", 1},
+                                                    {"Frm_PrType1", kind}});
+        std::map<QString, QJsonObject> rows;
+        for (const QJsonValue& row : valued.Rows())
+            rows[row["Mat_NAme"].toString()] = row.toObject();
+        return rows;
+    }
+
+    const TBc_Functions& functions = *session.Functions;
+    QList<TestMaterial> Materials;
+    QList<int> Purchases;
+};
+
+TEST_F(HalfCents, EveryReportShowsAFigureAtTheCentThatTheProgramRoundsItTo)
+{
+    const std::map<QString, QJsonObject> atCost = Valued(PriceKind::Cost);
+    const std::map<QString, QJsonObject> atAverage = Valued(PriceKind::AverageBuy);
+    for (qsizetype i = 0; i < Materials.size(); ++i) {
+        const HalfCent& half = Cases[i];
+        SCOPED_TRACE(half.Name);
+        const Extended left = Extended(half.Bought) - Extended(half.Sold);
+        const Extended value = left * Price(half);
+        ASSERT_EQ(double(functions.RoundVal(value)), half.Shown);
+
+        // The card values what is left at the cost of its last row, the valuation at the lines' costs.
+        const ReportAnswer card = Run(ItemCard, {{"F_Material", Materials[i].Id}, {"CB_Ut", 1}});
+        ASSERT_FALSE(card.Numbers("AllPrice").isEmpty());
+        EXPECT_EQ(card.Numbers("AllPrice").last(), half.Shown);
+        ASSERT_TRUE(atCost.contains(half.Name));
+        EXPECT_EQ(atCost.at(half.Name)["Mat_Amount"].toDouble(), half.Shown);
+
+        // The average price of the balance is kept to the quantities' decimals, and rounds there as the program does.
+        ASSERT_TRUE(atAverage.contains(half.Name));
+        const Extended average = functions.RoundCount(Price(half));
+        EXPECT_EQ(atAverage.at(half.Name)["ItemsPr"].toDouble(), double(average));
+        EXPECT_EQ(atAverage.at(half.Name)["Mat_Amount"].toDouble(), double(functions.RoundVal(left * average)));
+    }
+}
+
+// The purchases' lines and bills in the bill details: the line's total, the bill's and the one that the bill keeps
+// are one figure, and with purchases shown below zero the same figure below zero.
+TEST_F(HalfCents, TheBillDetailsShowALineAsItsBillDoes)
+{
+    for (const bool negative : {false, true}) {
+        SCOPED_TRACE(negative ? "purchases below zero" : "as they are");
+        const ReportAnswer details = Run(BillDetails, {{"DatetimeFrom", Day(2024, 3, 19)},
+                                                       {"DateTimeTo", Day(2024, 3, 19)},
+                                                       {"Frm_bill", QString::number(Template::PurchaseBill)},
+                                                       {"ch_ShowBuyAsNeg", negative}});
+        std::map<QString, std::pair<double, double>> shown;  // the line's total and its bill's
+        double bill = 0;
+        for (const QJsonValue& row : details.Rows()) {
+            if (row["Col_MatName"].toString().isEmpty())
+                bill = row["Col_Tot"].toDouble();
+            else
+                shown[row["Col_MatName"].toString()] = {row["Col_Tot"].toDouble(), bill};
+        }
+        for (qsizetype i = 0; i < Materials.size(); ++i) {
+            const HalfCent& half = Cases[i];
+            SCOPED_TRACE(half.Name);
+            const double expected = double(functions.RoundVal(Extended(half.Bought) * Price(half)));
+            const double stored = Db.RunSelect(Sql("select Total from bill where Bill_ID = {}", Purchases[i]), 0.0);
+            EXPECT_EQ(stored, expected);
+            ASSERT_TRUE(shown.contains(half.Name));
+            EXPECT_EQ(shown[half.Name].first, negative ? -expected : expected);
+            EXPECT_EQ(shown[half.Name].second, negative ? -expected : expected);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A receipt of half a cent from a client of her own: the row of the statement and its totals show one figure.
+TEST_F(HalfCents, AStatementShowsAPostingAsItsTotals)
+{
+    const TestClient nour = company.AddClient({.Name = "Nour"});
+    SaveReceipt(19, nour, 0.125);
+    SaveReceipt(19, nour, 0.375);
+    const ReportAnswer statement = RunReport(session, 63, {{"Frame_Acc_Client", nour.Id}});
+    QList<double> received;
+    for (const QJsonValue& row : statement.Rows()) {
+        if (row["daen"].toDouble() != 0 && row["description"].toString() != session.Text(1130_tag))
+            received << row["daen"].toDouble();
+    }
+    EXPECT_THAT(received, ElementsAre(0.12, 0.38));
+    EXPECT_EQ(statement.Total("daen"), 0.5);
+}
+
+}  // namespace
