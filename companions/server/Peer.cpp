@@ -105,8 +105,14 @@ Peer::Peer(Listener& listener) : QSslSocket(&listener), FListener(listener)
     FSilence.start(Limits().TimeToLogIn);
     FStall.setSingleShot(true);
     FStall.callOnTimeout(this, [this] {
-        if (FWritten == FWrittenAtStall && FQueued + bytesToWrite() + encryptedBytesToWrite() > 0)
-            Close();
+        if (FQueued + bytesToWrite() + encryptedBytesToWrite() == 0)
+            return;  // it has caught up
+        if (FWritten == FWrittenAtStall)
+            return Close();
+        // What it took may have been the last that the computer's buffers had room for: it is watched until it has
+        // caught up, and not only for the first stretch after it missed a message.
+        FWrittenAtStall = FWritten;
+        FStall.start();
     });
     FTakesNothing.setSingleShot(true);
     FTakesNothing.callOnTimeout(this, [this] {

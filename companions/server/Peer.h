@@ -62,8 +62,9 @@ private:
     Listener& FListener;
     Wire::Reader FReader;
     QTimer FSilence;
-    // Runs from a message of another that found no room while others were waiting to be sent: a connection that takes
-    // none of them meanwhile reads no more.
+    // Runs from a message of another that found no room while others were waiting to be sent, and runs again for as
+    // long as it takes some of what waits without catching up: a connection that takes none of it within one run
+    // reads no more.
     QTimer FStall;
     // Runs while a message of another's has begun to go out to it, from the last time it took some: a connection that
     // takes nothing of it meanwhile is closed, so that it does not hold the rest's room for ever.
