@@ -254,8 +254,13 @@ QString Peer::NoRoomFor(qint64 bytes)
 {
     if (Own() + bytes > Limits().ConnectionMemory)
         return "The call is too large for the server to hold.";
-    if (!MakeRoom(bytes))
-        return "The server has no room for the call now: try again later.";
+    // As with all that connections hold of their own: then the one that holds the most gives way.
+    while (!MakeRoom(bytes)) {
+        Peer* most = *std::ranges::max_element(OpenPeers, {}, &Peer::Own);
+        if (most == this)
+            return "The server has no room for the call now: try again later.";
+        most->Close();
+    }
     return {};
 }
 
