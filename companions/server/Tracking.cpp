@@ -226,7 +226,9 @@ public:
 private:
     static QByteArray Message(qint64 count)
     {
-        return QString("Only the first %1 records fit in one answer: ask for fewer days.").arg(count).toUtf8();
+        return QString("Not all records fit in one message: this answer holds the first %1. Ask for fewer days.")
+            .arg(count)
+            .toUtf8();
     }
 
     // The reply travels as a text within the answer: each quotation mark and backslash of it takes one more byte.

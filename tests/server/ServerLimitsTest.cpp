@@ -1089,7 +1089,7 @@ TEST_F(ServerLimits, AHistoryStopsAtTheLongestMessageAndSaysItWasCut)
         EXPECT_EQ(reply["cut"], true);
         EXPECT_EQ(reply["data"].toArray().size(), records);
         EXPECT_THAT(reply["message"].toString().toStdString(),
-                    HasSubstr(QString("first %1 records").arg(records).toStdString()));
+                    HasSubstr(QString("holds the first %1.").arg(records).toStdString()));
         // Within the longest message, and cut only where one more would not be.
         const QByteArray one = QJsonDocument(reply["data"][0].toObject()).toJson(QJsonDocument::Compact);
         EXPECT_LE(answer, 4 << 20);
