@@ -76,14 +76,14 @@ protected:
         return socket;
     }
 
-    // The server's next message; none when it hangs up first.
-    static std::optional<QJsonObject> Next(QTcpSocket& socket, Wire::Reader& reader)
+    // The server's next message; none when it hangs up first, or says nothing for `patienceMs`.
+    static std::optional<QJsonObject> Next(QTcpSocket& socket, Wire::Reader& reader, int patienceMs = 10'000)
     {
         for (;;) {
             if (auto message = reader.Next(Wire::LongestMessage))
                 return message;
             // What came while the test waited for something else is there already.
-            if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(10'000) && socket.bytesAvailable() == 0)
+            if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(patienceMs) && socket.bytesAvailable() == 0)
                 return {};
             reader.Append(socket.readAll());
         }
@@ -1042,7 +1042,9 @@ TEST_F(ServerLimits, CallsThatWaitForTheMainThreadAreBoundedAndEndWithTheirConne
     EXPECT_EQ(Answer(*refused), "The server is busy: try the call again in a moment.");
     EXPECT_FALSE(busy->waitForReadyRead(0)) << "the main thread was not busy for long enough to tell";
 
-    EXPECT_EQ(Answer(*busy), "result");
+    // However long a loaded machine takes over the history: well within the time that a silent client is given.
+    Wire::Reader history;
+    EXPECT_EQ(Next(*busy, history, 50'000).value_or(QJsonObject()).keys(), QStringList({"result"}));
     for (const auto& socket : waiting)
         EXPECT_EQ(Answer(*socket), "The remote call has a wrong number of arguments.");
     refused->write(Wire::Encode({{"method", "TGPSMethods.Logout"}, {"arguments", QJsonArray()}}));

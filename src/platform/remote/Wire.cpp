@@ -78,12 +78,13 @@ std::optional<QJsonObject> Wire::Reader::Next(qsizetype limit)
 }
 
 // Each value, and each name of an object, is an entry of the array or object that holds it, with room for as many again
-// as the entries grow; an array or object that holds any has a block of its own besides; a text takes its bytes and a
-// little more (the room that a long one grows into is never touched, and takes no memory of the system). Counted from
-// above: an empty array or object is reckoned as a full one, and each comma and colon as one more entry.
+// as the entries grow and for what they left behind as they grew; an array or object that holds any has a block of its
+// own besides; a text takes its bytes and as much as an entry (the room that a long one grows into is never touched,
+// and takes no memory of the system). Counted from above: an empty array or object is reckoned as a full one, and each
+// comma and colon as one more entry.
 qint64 Wire::ParsedSize(QByteArrayView json)
 {
-    constexpr qint64 Entry = 32, Block = 256, Text = 16;
+    constexpr qint64 Entry = 48, Block = 256, Text = 48;
     qint64 size = Entry, texts = 0, textBytes = 0;
     bool inText = false;
     for (qsizetype at = 0; at < json.size(); ++at) {
