@@ -351,9 +351,8 @@ void Peer::Dispatch(const QJsonObject& message, const std::shared_ptr<CallRoom>&
     const bool onMain = service->Thread == ServiceThread::Main;
     const auto task = [method = method, arguments = message["arguments"].toArray(), token = message["token"].toString(),
                        state = onMain ? FMainState : FNetworkState, account = FAccount, from = peerAddress(),
-                       memory = FMemory, send = Outbox(), relay = Relay(), room] {
-        Answer(*method, arguments, token, *state, account, from, memory, send, relay);
-    };
+                       memory = FMemory, send = Outbox(), relay = Relay(),
+                       room] { Answer(*method, arguments, token, *state, account, from, memory, send, relay); };
     if (!onMain)
         return task();
     if (!MainThreadCalls().Add(this, task))

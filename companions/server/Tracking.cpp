@@ -190,8 +190,9 @@ QString Store(Call& call, QJsonObject record)
     return Reply(!account.isEmpty() && Log().Append(record));
 }
 
-// The records of a list, written into the answer as they come. The answer stops before it would pass the longest message
-// that the server takes, and then says that it was cut: a long history is not held whole, nor refused as too long.
+// The records of a list, written into the answer as they come. The answer stops before it would pass the longest
+// message that the server takes, and then says that it was cut: a long history is not held whole, nor refused as too
+// long.
 class Listing
 {
 public:
@@ -237,8 +238,8 @@ private:
     // What the records may take of the longest message, besides the answer's own keys and the reply's.
     static qint64 Room()
     {
-        const QByteArray longestEnd = R"({"cut":true,"data":[],"message":")" + Message(std::numeric_limits<qint64>::max()) +
-                                      R"(","type":"success"})";
+        const QByteArray longestEnd = R"({"cut":true,"data":[],"message":")" +
+                                      Message(std::numeric_limits<qint64>::max()) + R"(","type":"success"})";
         return Limits().LongestMessage - Wire::Encode({{"result", QString::fromUtf8(longestEnd)}}).size();
     }
 
