@@ -43,6 +43,7 @@ ServerLimits Read()
             .LongestId = Setting("MaxIdLength", int(defaults.LongestId)),
             .ConnectionMemory = Setting("MaxConnectionMB", int(connectionMemory / MB)) * MB,
             .AllMemory = Setting("MaxMemoryMB", int(defaults.AllMemory / MB)) * MB,
+            .WaitingCalls = Setting("MaxWaitingCalls", defaults.WaitingCalls),
             .LongestReceiverStall =
                 std::chrono::seconds(Setting("MaxStallSeconds", int(defaults.LongestReceiverStall.count()))),
             .FreeLoginFailures = Setting("FreeLoginFailures", defaults.FreeLoginFailures),

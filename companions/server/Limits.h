@@ -28,6 +28,8 @@ struct ServerLimits
     // it; and what all connections hold together.
     qint64 ConnectionMemory = (64 << 20) + 2 * LongestMessage;
     qint64 AllMemory = 256 << 20;
+    // Calls that wait for the main thread, of all connections; one more is refused.
+    int WaitingCalls = 100;
     // How long a connection may take nothing of what waits for it while it holds a message of another's that has begun
     // to go out to it, or while others' messages find the room of all full; as long as a silent client, by default.
     std::chrono::seconds LongestReceiverStall{60};

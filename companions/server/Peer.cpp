@@ -59,6 +59,64 @@ QByteArray Missed(qint64 count)
 }
 
 // A task that turns the event loop, as a report may, is not interrupted by the next.
+void RunOnMainThread(std::function<void()> task);
+
+// Calls that wait for the main thread, the oldest first: the network thread adds them and drops those of a connection
+// that has ended, with what they hold; the main thread takes them one at a time.
+class WaitingCalls
+{
+public:
+    // False, taking nothing, when as many wait as may.
+    bool Add(const Peer* from, std::function<void()> call)
+    {
+        {
+            const std::lock_guard lock(FLock);
+            if (qsizetype(FCalls.size()) >= Limits().WaitingCalls)
+                return false;
+            FCalls.emplace_back(from, std::move(call));
+        }
+        RunOnMainThread([this] {
+            if (const auto call = Take())
+                call();
+        });
+        return true;
+    }
+
+    void Drop(const Peer* from)
+    {
+        std::vector<std::function<void()>> dropped;  // what they hold is given back after the lock
+        const std::lock_guard lock(FLock);
+        for (auto call = FCalls.begin(); call != FCalls.end();) {
+            if (call->first != from) {
+                ++call;
+                continue;
+            }
+            dropped.push_back(std::move(call->second));
+            call = FCalls.erase(call);
+        }
+    }
+
+private:
+    std::function<void()> Take()
+    {
+        const std::lock_guard lock(FLock);
+        if (FCalls.empty())
+            return {};
+        auto call = std::move(FCalls.front().second);
+        FCalls.pop_front();
+        return call;
+    }
+
+    std::mutex FLock;
+    std::deque<std::pair<const Peer*, std::function<void()>>> FCalls;
+};
+
+WaitingCalls& MainThreadCalls()
+{
+    static WaitingCalls calls;
+    return calls;
+}
+
 void RunOnMainThread(std::function<void()> task)
 {
     QMetaObject::invokeMethod(qApp, [task = std::move(task)]() mutable {
@@ -105,8 +163,14 @@ Peer::Peer(Listener& listener) : QSslSocket(&listener), FListener(listener)
     FSilence.start(Limits().TimeToLogIn);
     FStall.setSingleShot(true);
     FStall.callOnTimeout(this, [this] {
-        if (FWritten == FWrittenAtStall && FQueued + bytesToWrite() + encryptedBytesToWrite() > 0)
-            Close();
+        if (FQueued + bytesToWrite() + encryptedBytesToWrite() == 0)
+            return;  // it has caught up
+        if (FWritten == FWrittenAtStall)
+            return Close();
+        // What it took may have been the last that the computer's buffers had room for: it is watched until it has
+        // caught up, and not only for the first stretch after it missed a message.
+        FWrittenAtStall = FWritten;
+        FStall.start();
     });
     FTakesNothing.setSingleShot(true);
     FTakesNothing.callOnTimeout(this, [this] {
@@ -141,7 +205,8 @@ void Peer::Close()
     FStall.stop();
     FTakesNothing.stop();
     FNetworkState->clear();
-    FMemory->Give(FMemory->Held());
+    MainThreadCalls().Drop(this);
+    FMemory->GiveBack();
     FBuffered = 0;
     deleteLater();
 }
@@ -164,16 +229,39 @@ bool Peer::Recount()
         Close();
         return false;
     }
-    // Others' messages take only room that is free: those that wait give way first, the longest backlog first. Then
-    // the one that holds the most of its own gives way, so that a few cannot take the room of all others.
-    while (Allowance::AllHeld() > Limits().AllMemory && !OpenPeers.isEmpty()) {
-        Peer* backlog = *std::ranges::max_element(OpenPeers, {}, &Peer::Sheddable);
-        if (backlog->Shed(Allowance::AllHeld() - Limits().AllMemory) > 0)
-            continue;
+    // Then the one that holds the most of its own gives way, so that a few cannot take the room of all others.
+    while (!MakeRoom(0) && !OpenPeers.isEmpty()) {
         Peer* most = *std::ranges::max_element(OpenPeers, {}, &Peer::Own);
         most->Close();
     }
     return !FClosed;
+}
+
+bool Peer::MakeRoom(qint64 bytes)
+{
+    // Others' messages take only room that is free: those that wait give way first, the longest backlog first.
+    while (Allowance::AllHeld() + bytes > Limits().AllMemory) {
+        if (OpenPeers.isEmpty())
+            return false;
+        Peer* backlog = *std::ranges::max_element(OpenPeers, {}, &Peer::Sheddable);
+        if (backlog->Shed(Allowance::AllHeld() + bytes - Limits().AllMemory) == 0)
+            return false;
+    }
+    return true;
+}
+
+QString Peer::NoRoomFor(qint64 bytes)
+{
+    if (Own() + bytes > Limits().ConnectionMemory)
+        return "The call is too large for the server to hold.";
+    // As with all that connections hold of their own: then the one that holds the most gives way.
+    while (!MakeRoom(bytes)) {
+        Peer* most = *std::ranges::max_element(OpenPeers, {}, &Peer::Own);
+        if (most == this)
+            return "The server has no room for the call now: try again later.";
+        most->Close();
+    }
+    return {};
 }
 
 void Peer::Receive()
@@ -189,12 +277,30 @@ void Peer::Receive()
     if (!Recount())
         return;
     try {
-        while (const auto message = FReader.Next(FRoles.isEmpty() ? Wire::LongestLogin : Limits().LongestMessage)) {
+        for (;;) {
+            const qsizetype limit = FRoles.isEmpty() ? Wire::LongestLogin : Limits().LongestMessage;
+            const auto text = FReader.Whole(limit);
+            if (!text)
+                break;
+            // Once read, a message may take many times its length: that room is found before it is read, and held
+            // until its call has been answered.
+            std::shared_ptr<CallRoom> room;
+            if (!FRoles.isEmpty()) {
+                const qint64 size = Wire::ParsedSize(*text);
+                if (const QString refusal = NoRoomFor(size); !refusal.isEmpty()) {
+                    FReader.Skip();
+                    Count();
+                    Refuse(refusal);
+                    continue;
+                }
+                room = std::make_shared<CallRoom>(FMemory, size);
+            }
+            const auto message = FReader.Next(limit);
             Count();  // the room of the message has gone back
             if (FRoles.isEmpty())
                 LogIn(*message);
             else if (!message->isEmpty())
-                Dispatch(*message);
+                Dispatch(*message, room);
         }
     } catch (const ERemoteError& error) {
         return Dismiss(error.Message());
@@ -221,7 +327,14 @@ void Peer::LogIn(const QJsonObject& message)
     Send({{"result", true}, {"token", login.Token}});
 }
 
-void Peer::Dispatch(const QJsonObject& message)
+void Peer::Refuse(const QString& reason)
+{
+    if (std::exchange(FAnswerDue, true))
+        throw ERemoteError("The previous call has not been answered yet.");
+    Send({{"error", reason}});
+}
+
+void Peer::Dispatch(const QJsonObject& message, const std::shared_ptr<CallRoom>& room)
 {
     if (!message["method"].isString() || !message["arguments"].isArray())
         throw ERemoteError("The message is no call.");
@@ -238,10 +351,12 @@ void Peer::Dispatch(const QJsonObject& message)
     const bool onMain = service->Thread == ServiceThread::Main;
     const auto task = [method = method, arguments = message["arguments"].toArray(), token = message["token"].toString(),
                        state = onMain ? FMainState : FNetworkState, account = FAccount, from = peerAddress(),
-                       memory = FMemory, send = Outbox(), relay = Relay()] {
-        Answer(*method, arguments, token, *state, account, from, memory, send, relay);
-    };
-    onMain ? RunOnMainThread(task) : task();
+                       memory = FMemory, send = Outbox(), relay = Relay(),
+                       room] { Answer(*method, arguments, token, *state, account, from, memory, send, relay); };
+    if (!onMain)
+        return task();
+    if (!MainThreadCalls().Add(this, task))
+        Send({{"error", "The server is busy: try the call again in a moment."}});
 }
 
 // Usable from any thread, and after this connection has gone.

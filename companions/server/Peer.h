@@ -33,7 +33,15 @@ private:
     void Receive();
     void ChooseEncryption();
     void LogIn(const QJsonObject& message);
-    void Dispatch(const QJsonObject& message);
+    void Dispatch(const QJsonObject& message, const std::shared_ptr<CallRoom>& room);
+    // Answers a call with an error, unread.
+    void Refuse(const QString& reason);
+    // Why a call that takes `bytes` once read finds no room, in this connection's own or in that of all; empty when it
+    // fits. Others' messages that wait give way to it first.
+    QString NoRoomFor(qint64 bytes);
+    // Others' messages that wait and have not begun give way, the longest backlog first, until `bytes` more fit in the
+    // room of all. Whether they do.
+    static bool MakeRoom(qint64 bytes);
     std::function<void(const QJsonObject&)> Outbox();
     EventSender Relay();
     void Send(const QJsonObject& message);
@@ -62,8 +70,9 @@ private:
     Listener& FListener;
     Wire::Reader FReader;
     QTimer FSilence;
-    // Runs from a message of another that found no room while others were waiting to be sent: a connection that takes
-    // none of them meanwhile reads no more.
+    // Runs from a message of another that found no room while others were waiting to be sent, and runs again for as
+    // long as it takes some of what waits without catching up: a connection that takes none of it within one run
+    // reads no more.
     QTimer FStall;
     // Runs while a message of another's has begun to go out to it, from the last time it took some: a connection that
     // takes nothing of it meanwhile is closed, so that it does not hold the rest's room for ever.

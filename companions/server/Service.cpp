@@ -35,3 +35,23 @@ void Allowance::Take(qint64 bytes)
         throw ERemoteError("This connection holds as much as it may.");
     Change(bytes);
 }
+
+void Allowance::GiveBack()
+{
+    const std::lock_guard lock(FCallsLock);
+    Change(FInCalls - FHeld);
+}
+
+CallRoom::CallRoom(std::shared_ptr<Allowance> memory, qint64 bytes) : FMemory(std::move(memory)), FBytes(bytes)
+{
+    const std::lock_guard lock(FMemory->FCallsLock);
+    FMemory->FInCalls += FBytes;
+    FMemory->Change(FBytes);
+}
+
+CallRoom::~CallRoom()
+{
+    const std::lock_guard lock(FMemory->FCallsLock);
+    FMemory->FInCalls -= FBytes;
+    FMemory->Change(-FBytes);
+}

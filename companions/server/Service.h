@@ -13,6 +13,7 @@
 #include <QHostAddress>
 #include <atomic>
 #include <map>
+#include <mutex>
 #include <typeindex>
 
 using ConnectionState = std::map<std::type_index, std::shared_ptr<void>>;
@@ -45,9 +46,31 @@ public:
     qint64 Held() const { return FHeld; }
     static qint64 AllHeld() { return All; }
 
+    // Gives back all that it holds but the rooms of calls that have not ended: for a connection that has ended.
+    void GiveBack();
+
 private:
+    friend class CallRoom;
+
     std::atomic<qint64> FHeld = 0;
     static inline std::atomic<qint64> All = 0;
+    std::mutex FCallsLock;
+    qint64 FInCalls = 0;  // of FHeld
+};
+
+// What a call's arguments take once read, in the allowance of its connection, from the time it has come until it has
+// been answered or dropped. It is taken whatever the bounds (the caller makes room first), and given back when it goes,
+// on whichever thread, even after the connection has ended.
+class CallRoom
+{
+public:
+    CallRoom(std::shared_ptr<Allowance> memory, qint64 bytes);
+    Q_DISABLE_COPY_MOVE(CallRoom)
+    ~CallRoom();
+
+private:
+    const std::shared_ptr<Allowance> FMemory;
+    const qint64 FBytes;
 };
 
 class Call

@@ -79,20 +79,23 @@ public:
         return true;
     }
 
-    // Oldest first, with the lines of each file in their order; a date that is not valid sets no limit.
+    // Oldest first, with the lines of each file in their order, until `visit` answers false; a date that is not valid
+    // sets no limit.
     void ForEach(const QString& account, QDate from, QDate to, const QByteArray& alsoHolds,
-                 const std::function<void(const QJsonObject&)>& visit) const
+                 const std::function<bool(const QJsonObject&)>& visit) const
     {
         const QByteArray own = Member("account", account);
         for (const QFileInfo& file : Days()) {
             if (file.fileName() < FileOf(from) || (to.isValid() && file.fileName() > FileOf(to)))
                 continue;
-            EachLine(file, [&](const QByteArray& line) {
+            const bool more = EachLine(file, [&](const QByteArray& line) {
                 if (!line.contains(own) || !line.contains(alsoHolds))
-                    return;
-                if (const QJsonObject record = QJsonDocument::fromJson(line).object(); record["account"] == account)
-                    visit(record);
+                    return true;
+                const QJsonObject record = QJsonDocument::fromJson(line).object();
+                return record["account"] != account || visit(record);
             });
+            if (!more)
+                return;
         }
     }
 
@@ -102,7 +105,10 @@ public:
         if (!FLatest) {
             FLatest.emplace();
             for (const QFileInfo& file : Days())
-                EachLine(file, [&](const QByteArray& line) { Remember(QJsonDocument::fromJson(line).object()); });
+                EachLine(file, [&](const QByteArray& line) {
+                    Remember(QJsonDocument::fromJson(line).object());
+                    return true;
+                });
         }
         return FLatest->value({account, key});
     }
@@ -110,13 +116,17 @@ public:
 private:
     static QFileInfoList Days() { return Folder().entryInfoList({"*.jsonl"}, QDir::Files, QDir::Name); }
 
-    static void EachLine(const QFileInfo& file, const std::function<void(const QByteArray&)>& visit)
+    // False when `visit` answered false, and the rest was not read.
+    static bool EachLine(const QFileInfo& file, const std::function<bool(const QByteArray&)>& visit)
     {
         QFile lines(file.filePath());
         if (lines.open(QIODevice::ReadOnly)) {
-            while (!lines.atEnd())
-                visit(lines.readLine());
+            while (!lines.atEnd()) {
+                if (!visit(lines.readLine()))
+                    return false;
+            }
         }
+        return true;
     }
 
     qint64 Size()
@@ -180,10 +190,64 @@ QString Store(Call& call, QJsonObject record)
     return Reply(!account.isEmpty() && Log().Append(record));
 }
 
-QString Listing(Call& call, const QJsonArray& records)
+// The records of a list, written into the answer as they come. The answer stops before it would pass the longest
+// message that the server takes, and then says that it was cut: a long history is not held whole, nor refused as too
+// long.
+class Listing
 {
-    return call.State<GpsLogin>().Account.isEmpty() ? Reply(false) : Reply(true, records);
-}
+public:
+    // False once the answer is full: this record and the rest are left out.
+    bool Add(const QJsonObject& record)
+    {
+        if (FCut)
+            return false;
+        const QByteArray text = QJsonDocument(record).toJson(QJsonDocument::Compact);
+        const qint64 size = !FRecords.isEmpty() + OnTheWire(text);
+        if (FSize + size > Room()) {
+            FCut = true;
+            return false;
+        }
+        if (!FRecords.isEmpty())
+            FRecords += ',';
+        FRecords += text;
+        FSize += size;
+        ++FCount;
+        return true;
+    }
+
+    // As Reply would write it, with "cut" and "message" when records were left out.
+    QString Reply()
+    {
+        QByteArray reply = std::move(FRecords);
+        reply.prepend(FCut ? R"({"cut":true,"data":[)" : R"({"data":[)");
+        reply += FCut ? R"(],"message":")" + Message(FCount) + R"(","type":"success"})" : R"(],"type":"success"})";
+        return QString::fromUtf8(reply);
+    }
+
+private:
+    static QByteArray Message(qint64 count)
+    {
+        return QString("Not all records fit in one message: this answer holds the first %1. Ask for fewer days.")
+            .arg(count)
+            .toUtf8();
+    }
+
+    // The reply travels as a text within the answer: each quotation mark and backslash of it takes one more byte.
+    static qint64 OnTheWire(const QByteArray& text) { return text.size() + text.count('"') + text.count('\\'); }
+
+    // What the records may take of the longest message, besides the answer's own keys and the reply's.
+    static qint64 Room()
+    {
+        const QByteArray longestEnd = R"({"cut":true,"data":[],"message":")" +
+                                      Message(std::numeric_limits<qint64>::max()) + R"(","type":"success"})";
+        return Limits().LongestMessage - Wire::Encode({{"result", QString::fromUtf8(longestEnd)}}).size();
+    }
+
+    QByteArray FRecords;
+    qint64 FSize = 0;
+    qint64 FCount = 0;
+    bool FCut = false;
+};
 
 // The device's token for its next login goes with the answer.
 std::optional<QString> GpsLogIn(Call& call, Text user, Text password)
@@ -244,25 +308,30 @@ template <const char* Key>
 QString Latest(Call& call)
 {
     const QString account = call.State<GpsLogin>().Account;
-    QJsonArray records;
-    if (!account.isEmpty())
-        std::ranges::copy(Log().Latest(account, Key), std::back_inserter(records));
-    return Listing(call, records);
+    if (account.isEmpty())
+        return Reply(false);
+    Listing records;
+    for (const QJsonObject& record : Log().Latest(account, Key)) {
+        if (!records.Add(record))
+            break;
+    }
+    return records.Reply();
 }
 
 template <const char* Key>
 QString History(Call& call, int fromYear, int fromMonth, int fromDay, int toYear, int toMonth, int toDay, Text guide,
                 int type)
 {
-    QJsonArray records;
     const QString account = call.State<GpsLogin>().Account;
-    if (!account.isEmpty())
-        Log().ForEach(account, {fromYear, fromMonth, fromDay}, {toYear, toMonth, toDay}, Member(Key, guide),
-                      [&](const QJsonObject& record) {
-                          if (record[Key] == guide && (type == AnyRecord || record["recordetype"] == type))
-                              records << record;
-                      });
-    return Listing(call, records);
+    if (account.isEmpty())
+        return Reply(false);
+    Listing records;
+    Log().ForEach(account, {fromYear, fromMonth, fromDay}, {toYear, toMonth, toDay}, Member(Key, guide),
+                  [&](const QJsonObject& record) {
+                      return record[Key] != guide || (type != AnyRecord && record["recordetype"] != type) ||
+                             records.Add(record);
+                  });
+    return records.Reply();
 }
 
 const Service TrackingService(ServiceRole::Tracking,

@@ -13,6 +13,7 @@
 #include "support/ApplicationServer.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QScopeGuard>
 #include <QTcpSocket>
@@ -75,14 +76,14 @@ protected:
         return socket;
     }
 
-    // The server's next message; none when it hangs up first.
-    static std::optional<QJsonObject> Next(QTcpSocket& socket, Wire::Reader& reader)
+    // The server's next message; none when it hangs up first, or says nothing for `patienceMs`.
+    static std::optional<QJsonObject> Next(QTcpSocket& socket, Wire::Reader& reader, int patienceMs = 10'000)
     {
         for (;;) {
             if (auto message = reader.Next(Wire::LongestMessage))
                 return message;
             // What came while the test waited for something else is there already.
-            if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(10'000) && socket.bytesAvailable() == 0)
+            if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(patienceMs) && socket.bytesAvailable() == 0)
                 return {};
             reader.Append(socket.readAll());
         }
@@ -947,6 +948,159 @@ TEST_F(ServerLimits, TheTrackingLogDropsItsOldestDaysAndListsTheLatestOfEach)
     client->Authenticate("van", "pw");
     EXPECT_EQ(listed(client->getsalesmanlist(), "agentguide"), agents);
     EXPECT_EQ(listed(client->getdeviceslist(), "deviceguide"), devices);
+}
+
+// A call as a client that has logged in sends it, whose arguments are nested arrays of about `bytes`: `[[0],[0],...]`
+// takes some fifty times its length once read.
+QByteArray NestedArrays(const QString& method, qsizetype bytes)
+{
+    QByteArray arguments = "[";
+    arguments.reserve(bytes + 4);
+    while (arguments.size() < bytes)
+        arguments += "[0],";
+    arguments.back() = ']';
+    const QByteArray text = R"({"method":")" + method.toUtf8() + R"(","arguments":)" + arguments + "}";
+    return Header(text.size()) + text;
+}
+
+TEST_F(ServerLimits, ACallThatWouldTakeMoreThanItsRoomOnceReadIsRefusedUnread)
+{
+    Start();  // the bounds as they ship
+    const qint64 process = server->ProcessId();
+    const qint64 before = Resident(process);
+    ResetPeak(process);
+    // Calls of nested arrays from clients that have logged in, on a service that answers on the main thread: three at
+    // once, and then one connection at a time that hangs up after sending.
+    const QByteArray call = NestedArrays("TGPSMethods.getsalesmanlist", 15'000'000);
+    std::vector<std::unique_ptr<QTcpSocket>> callers;
+    for (int count = 0; count < 3; ++count)
+        callers.push_back(Open("127.0.0.2", Login(ServiceRole::Tracking) + call, ServiceRole::Tracking));
+    for (const auto& socket : callers)
+        EXPECT_EQ(Answers(*socket, 2), QStringList({"result", "The call is too large for the server to hold."}));
+    for (int count = 0; count < 3; ++count) {
+        const auto socket = Open("127.0.0.3", Login(ServiceRole::Tracking) + call, ServiceRole::Tracking);
+        Flush(*socket);
+        socket->disconnectFromHost();
+    }
+    // One that fits is read, and answered.
+    callers[0]->write(NestedArrays("TGPSMethods.getsalesmanlist", 200'000));
+    EXPECT_EQ(Answer(*callers[0]), "The remote call has a wrong number of arguments.");
+    ExpectGrownLessThan(process, "VmHWM", before, 128 << 20);
+
+    callers.clear();
+    QThread::msleep(300);
+    ExpectGrownLessThan(process, "VmRSS", before, 16 << 20);
+    EXPECT_EQ(LogIn("127.0.0.4"), "result");
+}
+
+// A day of `count` records of one device, all positions: a history of visits reads each of them, and keeps none.
+void WriteLongDay(const QString& day, int count)
+{
+    QJsonObject record = Sighting("van", "a", "d1");
+    record["time"] = day + "T10:00:00";
+    record["recordetype"] = 1;
+    const QByteArray line = QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n';
+    QFile file(QDir(GetProgramDataDir("server/tracking")).filePath(day + ".jsonl"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QByteArray lines = line.repeated(10'000);
+    for (int written = 0; written < count; written += 10'000)
+        ASSERT_EQ(file.write(lines), lines.size());
+}
+
+TEST_F(ServerLimits, CallsThatWaitForTheMainThreadAreBoundedAndEndWithTheirConnection)
+{
+    QDir(GetProgramDataDir("server/tracking")).removeRecursively();
+    WriteLongDay("2000-01-01", 2'000'000);
+    SetGpsAccount("van", "pw");
+    Start({{"MaxWaitingCalls", "3"}, {"MaxMemoryMB", "64"}});
+    const auto tracking = [](const QString& from, const QByteArray& call) {
+        auto socket = Open(from, Login(ServiceRole::Tracking), ServiceRole::Tracking);
+        EXPECT_EQ(Answer(*socket), "result");
+        socket->write(call);
+        Flush(*socket);
+        return socket;
+    };
+    // A history that reads a long day keeps the main thread busy.
+    const auto busy = tracking("127.0.0.2", {});
+    busy->write(Wire::Encode({{"method", "TGPSMethods.Authenticate"}, {"arguments", QJsonArray{"van", "pw"}}}));
+    EXPECT_EQ(Answer(*busy), "result");
+    busy->write(Wire::Encode(
+        {{"method", "TGPSMethods.getdevicelocations"}, {"arguments", QJsonArray{2000, 1, 1, 2999, 1, 1, "d1", 2}}}));
+    Flush(*busy);
+
+    // Calls that take some 14 MB each once read, as many as may wait, from connections that hang up after sending:
+    // they go with their connections, and so does their room.
+    const QByteArray heavy = NestedArrays("TGPSMethods.Logout", 180'000);
+    for (int count = 0; count < 3; ++count)
+        tracking("127.0.0.3", heavy)->disconnectFromHost();
+    // As many again wait, and another is refused at once.
+    std::vector<std::unique_ptr<QTcpSocket>> waiting;
+    for (int count = 0; count < 3; ++count)
+        waiting.push_back(tracking("127.0.0.4", heavy));
+    const auto refused =
+        tracking("127.0.0.4", Wire::Encode({{"method", "TGPSMethods.Logout"}, {"arguments", QJsonArray()}}));
+    EXPECT_EQ(Answer(*refused), "The server is busy: try the call again in a moment.");
+    EXPECT_FALSE(busy->waitForReadyRead(0)) << "the main thread was not busy for long enough to tell";
+
+    // However long a loaded machine takes over the history: well within the time that a silent client is given.
+    Wire::Reader history;
+    EXPECT_EQ(Next(*busy, history, 50'000).value_or(QJsonObject()).keys(), QStringList({"result"}));
+    for (const auto& socket : waiting)
+        EXPECT_EQ(Answer(*socket), "The remote call has a wrong number of arguments.");
+    refused->write(Wire::Encode({{"method", "TGPSMethods.Logout"}, {"arguments", QJsonArray()}}));
+    EXPECT_EQ(Answer(*refused), "result");
+}
+
+// The reply of a history as the tracking service's client reads it, and how long its answer was on the wire.
+struct History
+{
+    QJsonObject Reply;
+    qsizetype Answer = 0;
+};
+
+TEST_F(ServerLimits, AHistoryStopsAtTheLongestMessageAndSaysItWasCut)
+{
+    QDir(GetProgramDataDir("server/tracking")).removeRecursively();
+    // Together longer than the longest answer that the wire carries, one day of plain notes and one of quotation marks,
+    // which take four bytes each on the wire.
+    WriteDay("2000-01-01", QList<QJsonObject>(70, Sighting("van", "a", "d1", 1'000'000)));
+    QJsonObject quoted = Sighting("van", "a", "d1");
+    quoted["notes"] = QString(400'000, u'"');
+    WriteDay("2000-01-02", QList<QJsonObject>(40, quoted));
+    SetGpsAccount("van", "pw");
+    Start({{"MaxMessageMB", "4"}});
+    const qint64 process = server->ProcessId();
+    const qint64 before = Resident(process);
+    ResetPeak(process);
+
+    const auto connection = ConnectToService(ServiceRole::Tracking, "127.0.0.1");
+    const TGPSMethodsClient client(*connection);
+    client.Authenticate("van", "pw");
+    const auto history = [&](int day, int type) {
+        const QString reply = client.getdevicelocations(2000, 1, day, 2000, 1, day, "d1", type);
+        return History{QJsonDocument::fromJson(reply.toUtf8()).object(), Wire::Encode({{"result", reply}}).size()};
+    };
+    struct Case
+    {
+        int Day, Records;
+    };
+    for (const auto [day, records] : {Case{1, 4}, Case{2, 2}}) {
+        SCOPED_TRACE(day);
+        const auto [reply, answer] = history(day, 0);
+        EXPECT_EQ(reply["type"], "success");
+        EXPECT_EQ(reply["cut"], true);
+        EXPECT_EQ(reply["data"].toArray().size(), records);
+        EXPECT_THAT(reply["message"].toString().toStdString(),
+                    HasSubstr(QString("holds the first %1.").arg(records).toStdString()));
+        // Within the longest message, and cut only where one more would not be.
+        const QByteArray one = QJsonDocument(reply["data"][0].toObject()).toJson(QJsonDocument::Compact);
+        EXPECT_LE(answer, 4 << 20);
+        EXPECT_GT(answer + one.size() + one.count('"') + one.count('\\'), 4 << 20);
+    }
+    // What fits is answered as ever.
+    const auto none = client.getdevicelocations(2000, 1, 1, 2000, 1, 2, "d1", 2);
+    EXPECT_EQ(none, R"({"data":[],"type":"success"})");
+    ExpectGrownLessThan(process, "VmHWM", before, 64 << 20);
 }
 
 }  // namespace

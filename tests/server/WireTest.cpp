@@ -14,6 +14,13 @@
 
 #include <future>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace std::chrono_literals;
 using testing::HasSubstr;
 using testing::ThrowsMessage;
@@ -188,6 +195,90 @@ TEST(ClientWire, ABadServerGivesAnErrorAndClosesTheConnection)
     }
     for (const QByteArrayList& replies : {QByteArrayList{}, {welcome}, {welcome, HalfMessage}})
         EXPECT_THAT(ErrorAgainst(replies).toStdString(), HasSubstr("does not answer"));
+}
+
+// What reading the text takes of the memory that the system holds for a process, in bytes; measured in a child process
+// that does nothing else, so that what this one has left free does not hide it.
+qint64 TakenToRead(const QByteArray& text)
+{
+    const auto resident = [] {
+        char status[64] = {};
+        const int file = open("/proc/self/statm", O_RDONLY);
+        const ssize_t length = read(file, status, sizeof status - 1);
+        close(file);
+        return length <= 0 ? 0 : QByteArray(status).split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+    };
+    int channel[2];
+    EXPECT_EQ(pipe(channel), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+        const qint64 before = resident();
+        const QJsonDocument document = QJsonDocument::fromJson(text);
+        const qint64 taken = document.isNull() ? -1 : resident() - before;
+        _exit(write(channel[1], &taken, sizeof taken) == sizeof taken ? 0 : 1);
+    }
+    close(channel[1]);
+    qint64 taken = -1;
+    EXPECT_EQ(read(channel[0], &taken, sizeof taken), ssize_t(sizeof taken));
+    close(channel[0]);
+    waitpid(child, nullptr, 0);
+    return taken;
+}
+
+// What a message takes once read is reckoned before it is read, from above, for the shapes of JSON that take the most
+// for their length; and a long text, the most common long message, is not reckoned at many times its length.
+TEST(ClientWire, AMessagesRoomOnceReadIsReckonedFromAboveBeforeItIsRead)
+{
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 256 << 10);  // as the server has it
+#endif
+    const auto many = [](const QByteArray& item, qsizetype bytes) {
+        QByteArray text = "[";
+        while (text.size() < bytes)
+            text += item + ',';
+        text.back() = ']';
+        return text;
+    };
+    constexpr qsizetype Length = 2 << 20;
+    const QByteArray longText = '"' + QByteArray(Length, 'a') + '"';
+    const QByteArray accented = '"' + QByteArray(Length, 'a').replace("aa", "\xc3\xa9") + '"';
+    QByteArray keys = "{";
+    for (int key = 0; keys.size() < Length; ++key)
+        keys += '"' + QByteArray::number(key) + "\":0,";
+    keys.back() = '}';
+    struct Shape
+    {
+        const char* Name;
+        QByteArray Text;
+        bool Texts = false;  // of long texts
+    };
+    const Shape shapes[] = {
+        {"arrays of one number", many("[0]", Length)},
+        {"arrays within arrays", many("[[0]]", Length)},
+        {"arrays of an empty text", many(R"([""])", Length)},
+        {"objects of one member", many(R"({"a":0})", Length)},
+        {"objects of an array", many(R"({"":[]})", Length)},
+        {"numbers", many("0", Length)},
+        {"short texts", many(R"("a")", Length)},
+        {"escapes", many(R"("\n\u0041\"")", Length)},
+        {"names", "[" + keys + "]"},
+        {"a long text", "[" + longText + "]", true},
+        {"a long text with accents", "[" + accented + "]", true},
+        {"the texts of a call", R"({"method":"x","arguments":[)" + longText + "," + longText + "]}", true},
+    };
+    for (const auto& [name, text, texts] : shapes) {
+        SCOPED_TRACE(name);
+        const qint64 taken = TakenToRead(text);
+        ASSERT_GT(taken, 0);
+        const qint64 reckoned = Wire::ParsedSize(text);
+        // A long text is reckoned at its length: the room that it grows into may take as much again, but while it
+        // is read its connection counts its bytes on the wire as well.
+        EXPECT_GE(reckoned + (texts ? text.size() : 0), taken) << taken / double(text.size()) << " times its length";
+        EXPECT_TRUE(!texts || reckoned < 2 * text.size()) << reckoned / double(text.size()) << " times its length";
+    }
 }
 
 }  // namespace

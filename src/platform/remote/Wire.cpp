@@ -36,7 +36,7 @@ void Wire::Reader::Append(const QByteArray& bytes)
     FBytes += bytes;
 }
 
-std::optional<QJsonObject> Wire::Reader::Next(qsizetype limit)
+std::optional<QByteArrayView> Wire::Reader::Whole(qsizetype limit) const
 {
     if (FBytes.size() < HeaderSize)
         return {};
@@ -45,9 +45,17 @@ std::optional<QJsonObject> Wire::Reader::Next(qsizetype limit)
         throw ERemoteError(TooLong);
     if (FBytes.size() < HeaderSize + length)
         return {};
+    return QByteArrayView(FBytes.constData() + HeaderSize, length);
+}
 
-    const QJsonDocument document =
-        QJsonDocument::fromJson(QByteArray::fromRawData(FBytes.constData() + HeaderSize, length));
+void Wire::Reader::Skip()
+{
+    if (const auto text = Whole())
+        Drop(text->size());
+}
+
+void Wire::Reader::Drop(qsizetype length)
+{
     FBytes.remove(0, HeaderSize + length);
     // Gives back the room of a long message; the rest moves only when it is less than half, so that many short
     // messages in one piece are not moved again for each.
@@ -55,7 +63,55 @@ std::optional<QJsonObject> Wire::Reader::Next(qsizetype limit)
         FBytes.clear();
     else if (FBytes.capacity() > 2 * FBytes.size() + MuchRoom)
         FBytes.squeeze();
+}
+
+std::optional<QJsonObject> Wire::Reader::Next(qsizetype limit)
+{
+    const auto text = Whole(limit);
+    if (!text)
+        return {};
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromRawData(text->data(), text->size()));
+    Drop(text->size());
     if (!document.isObject())
         throw ERemoteError("The message cannot be read.");
     return document.object();
+}
+
+// Each value, and each name of an object, is an entry of the array or object that holds it, with room for as many again
+// as the entries grow and for what they left behind as they grew; an array or object that holds any has a block of its
+// own besides; a text takes its bytes and as much as an entry (the room that a long one grows into is never touched,
+// and takes no memory of the system). Counted from above: an empty array or object is reckoned as a full one, and each
+// comma and colon as one more entry.
+qint64 Wire::ParsedSize(QByteArrayView json)
+{
+    constexpr qint64 Entry = 48, Block = 256, Text = 48;
+    qint64 size = Entry, texts = 0, textBytes = 0;
+    bool inText = false;
+    for (qsizetype at = 0; at < json.size(); ++at) {
+        const char next = json[at];
+        if (inText) {
+            inText = next != '"';
+            textBytes += inText;
+            if (next == '\\')
+                ++at;  // what it escapes is one character
+            continue;
+        }
+        switch (next) {
+        case '"':
+            inText = true;
+            ++texts;
+            break;
+        case '[':
+        case '{':
+            size += Block + Entry;
+            break;
+        case ',':
+        case ':':
+            size += Entry;
+            break;
+        default:
+            break;
+        }
+    }
+    return size + texts * Text + textBytes;
 }

@@ -23,12 +23,23 @@ public:
     // Nothing until a whole message has come. Raises for one that is longer than `limit` or is no JSON object. The
     // room of a message that it gives is given back, unless the rest takes most of it.
     std::optional<QJsonObject> Next(qsizetype limit = LongestMessage);
+    // The JSON text of the next message once it has come whole, unread; nothing until then. Raises as Next does for
+    // one that is longer than `limit`.
+    std::optional<QByteArrayView> Whole(qsizetype limit = LongestMessage) const;
+    // Drops the next message, which has come whole, unread.
+    void Skip();
     // The memory that it holds for what has come and is no whole message yet.
     qsizetype Held() const { return FBytes.capacity(); }
 
 private:
+    void Drop(qsizetype length);
+
     QByteArray FBytes;
 };
+
+// What the JSON text takes in memory once it has been read, reckoned from above without reading it: nested arrays and
+// objects take many times their length, a long text about twice its own.
+qint64 ParsedSize(QByteArrayView json);
 
 // Raises when the value is of another kind.
 template <class T>
