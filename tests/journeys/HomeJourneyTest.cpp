@@ -280,7 +280,8 @@ TEST_F(HomeJourney, ABackupIsRestoredAndTheLoginStartsAgain)
     EXPECT_EQ(session.Connection->RunSelect("select count(*) from client where Client_ID = 1", 0), 1);
 }
 
-// On the smallest screen the side menu shows each of its entries whole, the last one too, in both languages.
+// On the smallest screen the side menu shows each of its entries whole, the last one too, in both languages; where
+// the rows give up some of their air, they all give up alike, whichever group of the menu they stand in.
 TEST_F(HomeJourney, TheMenuShowsEveryEntryWholeOnASmallScreen)
 {
     for (const int language : {0, 1}) {
@@ -294,6 +295,16 @@ TEST_F(HomeJourney, TheMenuShowsEveryEntryWholeOnASmallScreen)
             const QWidget& item = Ui::Find(Home(), entry);
             EXPECT_EQ(item.visibleRegion().boundingRect(), item.rect()) << entry << " in language " << language;
         }
+        // The entries of the scrolling part: the new client, a custom payment, the reports and the backup.
+        QMap<QString, int> heights;
+        for (const TQVButton* row :
+             Ui::Find(Home(), "sv_SideMenu").findChild<TQVScrollBox*>()->findChildren<TQVButton*>())
+            if (row->isVisible())
+                heights[row->objectName()] = row->height();
+        ASSERT_TRUE(heights.contains("btnCustomPayment1") && heights.contains("BtnClientBalance"));
+        const auto [lowest, highest] = std::ranges::minmax(heights.values());
+        EXPECT_LE(highest - lowest, 1) << "in language " << language << ": "
+                                       << QStringList(heights.keys()).join(' ').toStdString();
     }
 }
 

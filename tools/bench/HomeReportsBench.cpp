@@ -86,10 +86,14 @@ protected:
         }
         if (event->type() == QEvent::Paint && FGrid && watched == FGrid->viewport() && FClock.isValid() &&
             FGrid->DataRowsCount() > 0) {
+            // The result is painted when its paint is done, not when it begins: it is delivered here, and the clock
+            // read after it.
+            FGrid = nullptr;
+            QCoreApplication::sendEvent(watched, event);
             FElapsed = double(FClock.nsecsElapsed()) / 1e6;
             FClock.invalidate();
-            FGrid = nullptr;
             QMetaObject::invokeMethod(FDialog, &QDialog::reject, Qt::QueuedConnection);
+            return true;
         }
         return false;
     }

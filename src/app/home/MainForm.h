@@ -47,7 +47,7 @@ private:
     QLayout* MakeQuickActions();
     QWidget* MakeStatusBar();
     QLayout* MakeSideMenu();
-    QLayout* MakeReportsMenu();
+    void AddReportsMenu(QBoxLayout& menu);
     TQVButton* QuickAction(const QString& name, Tag caption, const QString& icon, const Action& action);
     TQVButton* MenuItem(const QString& name, const QString& caption, const QString& icon, const Action& action);
     void FillCustomPayments();
@@ -87,6 +87,7 @@ private:
     QProgressBar* ProgressBar1;
     TQVSplitView* sv_SideMenu;
     TQVPanel* lbl_UserName;
-    QBoxLayout* FCustomPayments;
+    QBoxLayout* FMenuRows;
+    QList<TQVButton*> FCustomPayments;
     TQVButton* BtnPaperNoteSearch;
 };

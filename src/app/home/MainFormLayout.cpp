@@ -162,20 +162,18 @@ TQVButton* TFrmMain::MenuItem(const QString& name, const QString& caption, const
     return item;
 }
 
-QLayout* TFrmMain::MakeReportsMenu()
+void TFrmMain::AddReportsMenu(QBoxLayout& menu)
 {
-    QLayout* menu =
-        Column({MenuHeading(FApp.TranslateTag(1423_tag)),
-                MenuItem("btnVisitsSearch", FApp.TranslateTag(8644_tag), "manage_search", [this] { SearchVisits(); })},
-               0);
+    menu.addWidget(MenuHeading(FApp.TranslateTag(1423_tag)));
+    menu.addWidget(
+        MenuItem("btnVisitsSearch", FApp.TranslateTag(8644_tag), "manage_search", [this] { SearchVisits(); }));
     for (const HomeReportEntry& report : HomeReports) {
         TQVButton* item = MenuItem(report.ButtonName, FApp.TranslateTag(report.Title), report.Icon,
                                    [this, id = report.Id] { RunReport(id); });
-        menu->addWidget(item);
+        menu.addWidget(item);
         if (report.Id == HomeReport::PaperNoteSearch)
             BtnPaperNoteSearch = item;
     }
-    return menu;
 }
 
 QLayout* TFrmMain::MakeSideMenu()
@@ -191,17 +189,17 @@ QLayout* TFrmMain::MakeSideMenu()
     const auto item = [this](const QString& name, Tag caption, const QString& icon, void (TFrmMain::*action)()) {
         return MenuItem(name, FApp.TranslateTag(caption), icon, [this, action] { (this->*action)(); });
     };
-    FCustomPayments = Column({}, 0);
     TQVButton* orderForCar =
         MenuItem("btnOrderForCar", FApp.TranslateTag(9986_tag), "local_shipping", [this] { ShowOrderForCar(FApp); });
     orderForCar->setHidden(OrderForCarTypes(FApp).isEmpty());
-    auto* items =
-        new TQVScrollBox(Padded(Column({item("BtnAddClient", 4213_tag, "person_add", &TFrmMain::AddClient), orderForCar,
-                                        FCustomPayments, MakeReportsMenu(), MenuHeading(FApp.TranslateTag(499_tag)),
-                                        item("btnBackup", 2297_tag, "backup", &TFrmMain::Backup),
-                                        item("btnRestore", 2299_tag, "settings_backup_restore", &TFrmMain::Restore)},
-                                       0),
-                                Look::Gap));
+    // Every row in one column, so that where the screen is low they all give up the same of their air: a group held
+    // in a layout of its own would give up as much as one row alone.
+    FMenuRows = Column({item("BtnAddClient", 4213_tag, "person_add", &TFrmMain::AddClient), orderForCar}, 0);
+    AddReportsMenu(*FMenuRows);
+    FMenuRows->addWidget(MenuHeading(FApp.TranslateTag(499_tag)));
+    FMenuRows->addWidget(item("btnBackup", 2297_tag, "backup", &TFrmMain::Backup));
+    FMenuRows->addWidget(item("btnRestore", 2299_tag, "settings_backup_restore", &TFrmMain::Restore));
+    auto* items = new TQVScrollBox(Padded(FMenuRows, Look::Gap));
 
     TQVButton* about = MenuItem("btnAbout", {}, "info", [this] { ShowAbout(FApp); });
     TQVButton* exit = item("BtnExit", 9917_tag, "power_settings_new", &TFrmMain::CloseApp);
@@ -216,16 +214,16 @@ QLayout* TFrmMain::MakeSideMenu()
 
 void TFrmMain::FillCustomPayments()
 {
-    while (FCustomPayments->count() > 0)
-        delete FCustomPayments->itemAt(0)->widget();
-    // They come after the rest of the menu was made, but Tab meets them where they stand.
+    qDeleteAll(std::exchange(FCustomPayments, {}));
+    // They come after the rest of the menu was made, but stand, and meet Tab, after the order for a car.
     QWidget* before = findChild<TQVButton*>("btnOrderForCar");
     for (const int id : SplitToIntArray(FApp.Pocket.custpayments_types, ",", true))
         if (id != 0) {
             TQVButton* item =
                 MenuItem("btnCustomPayment" + QString::number(id), FApp.Session.StorFunctions->GetCustomPaymentName(id),
                          "payments", [this, id] { MakeCustomPayment(id); });
-            FCustomPayments->addWidget(item);
+            FMenuRows->insertWidget(FMenuRows->indexOf(before) + 1, item);
+            FCustomPayments << item;
             if (before)
                 setTabOrder(before, item);
             before = item;
