@@ -104,15 +104,17 @@ TEST_F(Functions, TheDatabaseRoundsAsTheProgramDoes)
 TEST_F(Functions, TheDatabaseRoundsEveryTypeAsTheProgramDoes)
 {
     const char* const figures[] = {
-        "1.015",  "243.675",      "262.575",          "0.285",          "-2.675", "1.005", "8.345", "-0.125",
-        "-0.015", "0.0000000005", "99999.995",        "1234567890.125", "-0",     "0",     "25",    "-35",
-        "125",    "250",          "4503599627370496", "123456789012345"};
+        "1.015", "243.675",          "262.575",        "0.285",          "-2.675", "1.005", "8.345", "-0.125", "-0.015",
+        "10.5",  "0.0000000005",     "99999.995",      "1234567890.125", "-0",     "0",     "25",    "-35",    "125",
+        "250",   "4503599627370496", "123456789012345"};
     const Sql types[] = {"decimal(28,10)", "double", "signed"};
     for (const char* figure : figures) {
         for (const Sql& type : types) {
             const Sql stored("cast({} as {})", QString(figure), type);
-            // Mixed: a DECIMAL column in a DOUBLE expression, and an integer in a DECIMAL one.
-            for (const Sql& value : {stored, Sql("({} * 1e0)", stored), Sql("({} + 0.0)", stored)}) {
+            // Mixed: a DECIMAL column in a DOUBLE expression, and an integer in a DECIMAL one; and a difference
+            // written without brackets, whose rounding must not take the factors to its last term alone.
+            for (const Sql& value :
+                 {stored, Sql("({} * 1e0)", stored), Sql("({} + 0.0)", stored), Sql("{} - 0", stored)}) {
                 SCOPED_TRACE(value.Text().toStdString());
                 QList<Sql> columns{value};
                 for (int decimals = -20; decimals <= 20; ++decimals)
