@@ -75,8 +75,8 @@ public:
     Extended RoundValExt(Extended value) const { return RoundVal(value, true); }
     Extended RoundValMid(Extended value) const;
     Extended RoundCount(Extended value, bool useExtendedRound = false) const;
-    // The same rounding in SQL, of a DECIMAL, which ROUND alone takes away from zero at a tie. The value stands in the
-    // text three times. `decimals` is -20 to 20.
+    // The same rounding in SQL, of a DECIMAL, a DOUBLE or an integer; ROUND alone takes a DECIMAL tie away from zero
+    // and rounds a DOUBLE in binary. The value stands in the text three times. `decimals` is -20 to 20.
     static Sql RoundValSql(const Sql& value, int decimals);
     // Equal when rounded, a positive half counting both ways: at two decimals 1.375 equals 1.37 and 1.38.
     bool CompareVal(Extended first, Extended second, bool useExtendedRound = false) const;

@@ -1,6 +1,7 @@
 // Figures that end on half a cent, bought on the 19th, each of its own material: the bill details, the item card and
 // the stock valuation show each at the cent that the program rounds it to, a tie to the even cent, and so agree.
 #include "catalogue/stock/prices/PriceTypes.h"
+#include "reports/ReportColumn.h"
 #include "session/Dc_Functions.h"
 #include "support/Bills.h"
 #include "support/ReportLedger.h"
@@ -155,6 +156,47 @@ TEST_F(HalfCents, AStatementShowsAPostingAsItsTotals)
     }
     EXPECT_THAT(received, ElementsAre(0.12, 0.38));
     EXPECT_EQ(statement.Total("daen"), 0.5);
+}
+
+}  // namespace
+
+namespace {
+
+// The grid shows a figure of money at the company's decimals with its own picture, which takes a half up: a figure
+// that came unrounded would show there a half cent otherwise than in the reports. Every figure of money that the
+// reports of these books write in their rows is at a cent already (the totals are written as text, rounded).
+TEST_F(HalfCents, NoReportLeavesAHalfCentToTheGrid)
+{
+    const TestClient nour = company.AddClient({.Name = "Nour"});
+    SaveReceipt(19, nour, 0.125);
+    const std::pair<int, ControlValues> runs[] = {
+        {63, {{"Frame_Acc_Client", nour.Id}}},
+        {BillDetails, {{"DatetimeFrom", Day(2024, 3, 19)}, {"DateTimeTo", Day(2024, 3, 19)}}},
+        {ItemCard, {{"F_Material", Materials[0].Id}, {"CB_Ut", 1}}},
+        {ItemCard, {{"F_Material", Materials[7].Id}, {"CB_Ut", 1}}},
+        {Valuation, {{"chk_IgnorZeroBalance", false}, {"ch_GroupBy", "0"}, {"Cb_Ut", 1}}},
+        {509, {}},
+        {540, {}},
+        {685, {}},
+    };
+    for (const auto& [report, values] : runs) {
+        SCOPED_TRACE(report);
+        const ReportAnswer answer = Run(report, values);
+        int checked = 0;
+        for (const QJsonValue& field : answer.Document["datafields"].toArray()) {
+            if (field["itype"].toInt() != int(ColumnType::Amount))
+                continue;
+            const QString name = field["name"].toString();
+            for (const QJsonValue& row : answer.Rows()) {
+                if (row[name].isDouble()) {
+                    ++checked;
+                    EXPECT_EQ(row[name].toDouble(), double(functions.RoundVal(row[name].toDouble())))
+                        << name.toStdString();
+                }
+            }
+        }
+        EXPECT_GT(checked, 0) << "figures of money";
+    }
 }
 
 }  // namespace

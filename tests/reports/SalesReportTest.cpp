@@ -499,6 +499,25 @@ TEST_F(BillSearch, ABillShowsItsOwnCurrencyAndWhatIsLeftOnAccount)
     EXPECT_THAT(Bills({{"ch_GroupBy", "3"}, {"Frame_Acc1", Huda.Id}}).Numbers(cardColumn), ElementsAre(20));
 }
 
+// What is left on account of a credit bill is its whole figure, also where it ends on half a unit or half a cent.
+TEST_F(BillSearch, WhatIsLeftOnAccountIsTheWholeFigure)
+{
+    const std::pair<double, double> cases[] = {{10.5, 10.5}, {0.125, 0.12}, {0.375, 0.38}, {12.25, 12.25}};
+    QList<std::pair<int, double>> bills;
+    for (const auto& [price, left] : cases)
+        bills.append({SaveBill(19, company.NewSale(Huda, {{Rice, 1, price}})), left});
+    const ReportAnswer answer = Bills();
+    for (const auto& [bill, left] : bills) {
+        SCOPED_TRACE(left);
+        QList<double> shown;
+        for (const QJsonValue row : answer.Rows()) {
+            if (row["Bill_ID"].toVariant().toInt() == bill)
+                shown << row["bill_laterval"].toDouble();
+        }
+        EXPECT_THAT(shown, ElementsAre(left));
+    }
+}
+
 TEST_F(BillSearch, FiltersNarrowTheBills)
 {
     const QList<std::pair<ControlValues, double>> cases{

@@ -118,6 +118,20 @@ TEST_F(SerialsGiftsRepricing, AThreadedRunAnswersAsTheDirectOne)
     EXPECT_TRUE(RunReportThreaded(session, FreeItems, {{"DTP_From", 0}}) == Run(FreeItems, {{"DTP_From", 0}}).Document);
 }
 
+// A bill's total in dollars that ends on half a cent is shown at the even cent, as in every other report.
+TEST_F(SerialsGiftsRepricing, FreeItemsShowAHalfCentAtTheEvenCent)
+{
+    const int bill =
+        SaveBill(16, company.NewSale(Samir, {{.Material = Rice, .Quantity = 1, .Price = 0.25, .Gift = 1}}));
+    const ReportAnswer dollars = Run(FreeItems, {{"DTP_From", 0}, {"Frm_Currency", Dollar}});
+    QList<double> totals;
+    for (const QJsonValue& row : dollars.Rows()) {
+        if (Number(row, "bill_id") == bill && Number(row, "Record_Type") == 0)
+            totals << Number(row, "total");
+    }
+    EXPECT_THAT(totals, ElementsAre(0.12));
+}
+
 TEST_F(SerialsGiftsRepricing, ATransferMovesASerialWithoutBreakingItsBalance)
 {
     SaveBill(13, company.NewTransfer(Main, Van, {{.Material = Phone, .Quantity = 1, .Price = 60, .Serial = "5003"}}));

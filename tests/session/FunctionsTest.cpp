@@ -98,6 +98,41 @@ TEST_F(Functions, TheDatabaseRoundsAsTheProgramDoes)
               "-999999999999999999.123456788");
 }
 
+// Whatever the type of the column or of the expression, the database's rounding gives what the program makes of the
+// figure that it reads unrounded: a DOUBLE is read as the decimal that it stands for, and a tie of that goes to the
+// even digit too. Every decimal count that the rounding takes, of ties and of plain figures of up to fifteen digits.
+TEST_F(Functions, TheDatabaseRoundsEveryTypeAsTheProgramDoes)
+{
+    const char* const figures[] = {
+        "1.015", "243.675",          "262.575",        "0.285",          "-2.675", "1.005", "8.345", "-0.125", "-0.015",
+        "10.5",  "0.0000000005",     "99999.995",      "1234567890.125", "-0",     "0",     "25",    "-35",    "125",
+        "250",   "4503599627370496", "123456789012345"};
+    const Sql types[] = {"decimal(28,10)", "double", "signed"};
+    for (const char* figure : figures) {
+        for (const Sql& type : types) {
+            const Sql stored("cast({} as {})", QString(figure), type);
+            // Mixed: a DECIMAL column in a DOUBLE expression, and an integer in a DECIMAL one; and a difference
+            // written without brackets, whose rounding must not take the factors to its last term alone.
+            for (const Sql& value :
+                 {stored, Sql("({} * 1e0)", stored), Sql("({} + 0.0)", stored), Sql("{} - 0", stored)}) {
+                SCOPED_TRACE(value.Text().toStdString());
+                QList<Sql> columns{value};
+                for (int decimals = -20; decimals <= 20; ++decimals)
+                    columns << TDc_Functions::RoundValSql(value, decimals);
+                const TQuery row = Db.Query(Sql("select {}", Sql::Join(columns)));
+                const Extended read = row[0].AsFloat();
+                // Where the figure's fifteen digits all stand before the last decimal, nothing is rounded: the
+                // database gives the figure, which the program, scaling it beyond 64 bits, may miss by its last bit.
+                for (int decimals = -20; decimals <= 20; ++decimals) {
+                    const bool whole = std::abs(read) * std::pow(10.0L, decimals) >= 1e15L;
+                    EXPECT_EQ(row[decimals + 21].AsFloat(), whole ? read : RoundToDigits(read, -decimals))
+                        << decimals << " decimals";
+                }
+            }
+        }
+    }
+}
+
 TEST_F(Functions, ComparisonLetsAPositiveHalfCountBothWays)
 {
     const std::tuple<Extended, Extended, bool> cases[] = {

@@ -83,7 +83,7 @@ Sql Lines(const ReportValues& values)
     const BillTables tables = BillTables::OfPointOfSale(session);
     Sql sql = Sql(
         R"(select bill.Bill_ID, bill_detail.Bill_Detail_ID as bill_detail_id, bill.Bill_Type_ID,
-                            bill.Movement_Date, bill.R_id, round({}, {}) as total, bill.Bill_Bonds_ID,
+                            bill.Movement_Date, bill.R_id, {} as total, bill.Bill_Bonds_ID,
                             {} as BType_Name, client.Client_ID, {} as Client_Name,
                             if(bill.Pay_Type = 'Y', {}, {}) as pT, bill_type.BType_iO,
                             round({} / units.Ut_Equal, {}) as MAtProPrice, bill_detail.Amount, bill_detail.Mat_Gift,
@@ -101,7 +101,8 @@ Sql Lines(const ReportValues& values)
                      left join {} on add_tb.Bill_id = bill.Bill_ID
                      left join garcon on garcon.garcon_ID = add_tb.garcon_id
                      {} {})",
-        currency.OfBill(session.StorFunctions->CorrectBilltotalPrivilage()), session.Functions->GetRoundPriceDigits(),
+        TDc_Functions::RoundValSql(currency.OfBill(session.StorFunctions->CorrectBilltotalPrivilage()),
+                                   session.Functions->GetRoundPriceDigits()),
         session.NameColumn("bill_type.BType_Name", "bill_type.BType_EName"),
         session.NameColumn("client.Client_Name", "client.Client_EName"), session.Text(351_tag), session.Text(2135_tag),
         currency.OfBill(session.user->CorrectPricePrivilage()), session.Functions->GetRoundPRiceExtraDigits(),

@@ -79,9 +79,14 @@ Sql TDc_Functions::RoundValSql(const Sql& value, int decimals)
         return Sql("0");
     // At a tie, half the value at the last place but one rounds to a whole number without a tie, and twice that
     // number is the even neighbour. The factors are written as exact decimals, so the arithmetic stays exact.
+    // A DOUBLE, of a column or of an expression, is taken as the decimal that it stands for, which is what the program
+    // reads of it; its own arithmetic would see 1.015 as 1.01499..., no tie. A DECIMAL is taken as it is: its whole
+    // digits fit, and a difference in its thirtieth decimal is far below what the program can tell. The cast also
+    // brackets the value, so that a sum or a difference is scaled whole.
+    const Sql exact("cast({} as decimal(65,30))", value);
     const Extended scale = std::pow(10.0L, decimals);
-    return Sql("if(abs(mod({} * {}, 1)) = 0.5, round({} * {}, 0) * {}, round({}, {}))", value, scale, value, scale / 2,
-               2 / scale, value, decimals);
+    return Sql("if(abs(mod({} * {}, 1)) = 0.5, round({} * {}, 0) * {}, round({}, {}))", exact, scale, exact, scale / 2,
+               2 / scale, exact, decimals);
 }
 
 bool TDc_Functions::CompareVal(Extended first, Extended second, bool useExtendedRound) const
