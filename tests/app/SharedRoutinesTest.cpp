@@ -3,7 +3,10 @@
 #include "app/shared/Rights.h"
 #include "app/start/Application.h"
 #include "platform/Files.h"
+#include "platform/Pictures.h"
 #include "session/DC_user_Unit.h"
+#include "session/Dc_Functions.h"
+#include "session/options/Options.h"
 #include "support/app/AppTest.h"
 
 using SharedRoutines = AppTest;
@@ -71,6 +74,19 @@ TEST_F(SharedRoutines, PrintLinesNameTheClientOrHoldDashes)
     EXPECT_EQ(lines[5], "Client|Corner shop");
     EXPECT_EQ(lines[8], "Address|السعودية - الرياض - شارع الوشم - مبنى 26");
     EXPECT_TRUE(lines[9].startsWith("Balance|0.00 "));
+}
+
+// A grid column of amounts writes what the formatted amount writes, also where the company keeps more places than
+// its picture: there the picture alone would show a half cent rounded up beside the even cent of the reports.
+TEST_F(SharedRoutines, AnAmountColumnWritesWhatTheAmountTextWrites)
+{
+    for (const bool rounded : {true, false}) {
+        session.Options->roundafet_comma = rounded;
+        for (const Extended value : {1.125L, 0.375L, -2.675L, 243.675L, 1234.5L})
+            EXPECT_EQ(FormatFloat(AmountPicture(session), session.Functions->RoundVal(value)),
+                      AmountText(session, value))
+                << "rounded to the company's places: " << rounded << ", " << double(value);
+    }
 }
 
 // A record with a Latin name gives it to English screens and prints; Arabic ones keep the Arabic name, and so does a

@@ -56,9 +56,14 @@ QString QuantityText(const Tu_session& session, Extended value)
     return session.Functions->Format_count_thousand(value);
 }
 
+// A company that does not round to its own decimals keeps amounts at more places than its picture writes, so the
+// picture shows them, as the formatted amounts do; the picture alone would round a half of its last place up.
 QString AmountPicture(const Tu_session& session)
 {
-    return session.Options->Format_price_thousand;
+    QString picture = session.Options->Format_price_thousand;
+    if (!session.Options->roundafet_comma && picture.contains(u'.'))
+        picture += u"######";
+    return picture;
 }
 
 void RefuseAmountBeyondExact(const Tu_session& session, int code, Extended value)
