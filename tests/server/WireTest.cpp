@@ -212,6 +212,8 @@ qint64 TakenToRead(const QByteArray& text)
     EXPECT_EQ(pipe(channel), 0);
     const pid_t child = fork();
     if (child == 0) {
+        // What a first read sets up once for all that follow is not what this text takes.
+        QJsonDocument::fromJson(R"([{"a":["\n"]}])");
 #ifdef __GLIBC__
         malloc_trim(0);
 #endif
@@ -254,6 +256,7 @@ TEST(ClientWire, AMessagesRoomOnceReadIsReckonedFromAboveBeforeItIsRead)
         const char* Name;
         QByteArray Text;
         bool Texts = false;  // of long texts
+        double Most = 2;     // times its length that it may be reckoned at, when it is of long texts
     };
     const Shape shapes[] = {
         {"arrays of one number", many("[0]", Length)},
@@ -264,12 +267,16 @@ TEST(ClientWire, AMessagesRoomOnceReadIsReckonedFromAboveBeforeItIsRead)
         {"numbers", many("0", Length)},
         {"short texts", many(R"("a")", Length)},
         {"escapes", many(R"("\n\u0041\"")", Length)},
+        {"texts with an escape", many('"' + QByteArray(1000, 'a') + R"(\n")", Length), true, 2.2},
         {"names", "[" + keys + "]"},
         {"a long text", "[" + longText + "]", true},
         {"a long text with accents", "[" + accented + "]", true},
+        {"a long text with an escape", "[" + longText.chopped(1) + R"(\n")" + "]", true, 2.1},
+        {"a long text of escaped characters beyond the first plane",
+         "[\"" + QByteArray(R"(\ud83d\ude00)").repeated(Length / 12) + "\"]", true},
         {"the texts of a call", R"({"method":"x","arguments":[)" + longText + "," + longText + "]}", true},
     };
-    for (const auto& [name, text, texts] : shapes) {
+    for (const auto& [name, text, texts, most] : shapes) {
         SCOPED_TRACE(name);
         const qint64 taken = TakenToRead(text);
         ASSERT_GT(taken, 0);
@@ -277,7 +284,7 @@ TEST(ClientWire, AMessagesRoomOnceReadIsReckonedFromAboveBeforeItIsRead)
         // A long text is reckoned at its length: the room that it grows into may take as much again, but while it
         // is read its connection counts its bytes on the wire as well.
         EXPECT_GE(reckoned + (texts ? text.size() : 0), taken) << taken / double(text.size()) << " times its length";
-        EXPECT_TRUE(!texts || reckoned < 2 * text.size()) << reckoned / double(text.size()) << " times its length";
+        EXPECT_TRUE(!texts || reckoned < most * text.size()) << reckoned / double(text.size()) << " times its length";
     }
 }
 
