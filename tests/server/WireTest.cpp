@@ -219,6 +219,10 @@ qint64 TakenToRead(const QByteArray& text)
 #endif
         const qint64 before = resident();
         const QJsonDocument document = QJsonDocument::fromJson(text);
+        // What it held while it read and has let go is not what it holds, whatever the state of the heap before.
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
         const qint64 taken = document.isNull() ? -1 : resident() - before;
         _exit(write(channel[1], &taken, sizeof taken) == sizeof taken ? 0 : 1);
     }
