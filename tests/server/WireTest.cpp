@@ -277,7 +277,7 @@ TEST(ClientWire, AMessagesRoomOnceReadIsReckonedFromAboveBeforeItIsRead)
         {"a long text with accents", "[" + accented + "]", true},
         {"a long text with an escape", "[" + longText.chopped(1) + R"(\n")" + "]", true, 2.1},
         {"a long text of escaped characters beyond the first plane",
-         "[\"" + QByteArray(R"(\ud83d\ude00)").repeated(Length / 12) + "\"]", true},
+         "[\"" + QByteArray(R"(\ud83d\ude00)").repeated(Length / 12) + "\"]", true, 2.1},
         {"the texts of a call", R"({"method":"x","arguments":[)" + longText + "," + longText + "]}", true},
     };
     for (const auto& [name, text, texts, most] : shapes) {

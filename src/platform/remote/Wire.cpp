@@ -81,29 +81,23 @@ std::optional<QJsonObject> Wire::Reader::Next(qsizetype limit)
 // as the entries grow and for what they left behind as they grew; an array or object that holds any has a block of its
 // own besides; a text takes its bytes and as much as an entry (the room that a long one grows into is never touched,
 // and takes no memory of the system). A text that holds an escape is kept in UTF-16 instead: two bytes for each of its
-// characters, and another entry. Counted from above: an empty array or object is reckoned as a full one, and each comma
-// and colon as one more entry.
+// characters, which are no more than its bytes, and another entry. Counted from above: an empty array or object is
+// reckoned as a full one, and each comma and colon as one more entry.
 qint64 Wire::ParsedSize(QByteArrayView json)
 {
     constexpr qint64 Entry = 48, Block = 256, Text = 48;
-    qint64 size = Entry, texts = 0, textBytes = 0, bytes = 0, units = 0;
+    qint64 size = Entry, texts = 0, textBytes = 0;
+    qsizetype begun = 0;  // where the text that is being read began
     bool inText = false, escaped = false;
     for (qsizetype at = 0; at < json.size(); ++at) {
-        const auto next = uchar(json[at]);
+        const char next = json[at];
         if (inText) {
-            if (next == '"') {
-                inText = false;
-                textBytes += escaped ? 2 * units + Text : bytes;
-                continue;
-            }
-            ++bytes;
             if (next == '\\') {
-                // What it escapes is one character of UTF-16, and so is each half of one beyond the first plane.
                 escaped = true;
-                ++units;
-                at += at + 1 < json.size() && json[at + 1] == 'u' ? 5 : 1;
-            } else if ((next & 0xC0) != 0x80) {
-                units += next >= 0xF0 ? 2 : 1;  // the first byte of a character; those of four take two
+                ++at;  // what it escapes is one character
+            } else if (next == '"') {
+                inText = false;
+                textBytes += escaped ? 2 * (at - begun) + Text : at - begun;
             }
             continue;
         }
@@ -111,7 +105,7 @@ qint64 Wire::ParsedSize(QByteArrayView json)
         case '"':
             inText = true;
             escaped = false;
-            bytes = units = 0;
+            begun = at + 1;
             ++texts;
             break;
         case '[':
@@ -127,6 +121,6 @@ qint64 Wire::ParsedSize(QByteArrayView json)
         }
     }
     if (inText)
-        textBytes += 2 * bytes + Text;
+        textBytes += 2 * (json.size() - begun) + Text;
     return size + texts * Text + textBytes;
 }
