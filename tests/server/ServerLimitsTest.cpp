@@ -21,6 +21,7 @@
 #include <QtEndian>
 #include <deque>
 #include <iostream>
+#include <sys/socket.h>
 #include <thread>
 
 // Under a sanitizer the allocator keeps what was freed, and adds its own: the server's size then says nothing of what
@@ -520,6 +521,16 @@ void Flush(QTcpSocket& socket)
 {
     while (socket.bytesToWrite() > 0 && socket.state() == QAbstractSocket::ConnectedState)
         socket.waitForBytesWritten(1000);
+}
+
+// Hangs up after all that the socket holds, and waits until the server has ended the connection in turn: the server
+// ends it on its network thread as it sees the hang-up, with all that goes with it, before it reads any other.
+void HangUp(QTcpSocket& socket)
+{
+    Flush(socket);
+    ASSERT_EQ(shutdown(int(socket.socketDescriptor()), SHUT_WR), 0);
+    EXPECT_TRUE(socket.state() == QAbstractSocket::UnconnectedState || socket.waitForDisconnected(50'000))
+        << "the server did not end a connection that had hung up";
 }
 
 TEST_F(ServerLimits, WhatConnectionsHoldIsBoundedAndGivenBack)
@@ -1032,7 +1043,7 @@ TEST_F(ServerLimits, CallsThatWaitForTheMainThreadAreBoundedAndEndWithTheirConne
     // they go with their connections, and so does their room.
     const QByteArray heavy = NestedArrays("TGPSMethods.Logout", 180'000);
     for (int count = 0; count < 3; ++count)
-        tracking("127.0.0.3", heavy)->disconnectFromHost();
+        HangUp(*tracking("127.0.0.3", heavy));
     // As many again wait, and another is refused at once.
     std::vector<std::unique_ptr<QTcpSocket>> waiting;
     for (int count = 0; count < 3; ++count)

@@ -212,11 +212,17 @@ qint64 TakenToRead(const QByteArray& text)
     EXPECT_EQ(pipe(channel), 0);
     const pid_t child = fork();
     if (child == 0) {
+        // What a first read sets up once for all that follow is not what this text takes.
+        QJsonDocument::fromJson(R"([{"a":["\n"]}])");
 #ifdef __GLIBC__
         malloc_trim(0);
 #endif
         const qint64 before = resident();
         const QJsonDocument document = QJsonDocument::fromJson(text);
+        // What it held while it read and has let go is not what it holds, whatever the state of the heap before.
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
         const qint64 taken = document.isNull() ? -1 : resident() - before;
         _exit(write(channel[1], &taken, sizeof taken) == sizeof taken ? 0 : 1);
     }
@@ -254,6 +260,7 @@ TEST(ClientWire, AMessagesRoomOnceReadIsReckonedFromAboveBeforeItIsRead)
         const char* Name;
         QByteArray Text;
         bool Texts = false;  // of long texts
+        double Most = 2;     // times its length that it may be reckoned at, when it is of long texts
     };
     const Shape shapes[] = {
         {"arrays of one number", many("[0]", Length)},
@@ -264,12 +271,16 @@ TEST(ClientWire, AMessagesRoomOnceReadIsReckonedFromAboveBeforeItIsRead)
         {"numbers", many("0", Length)},
         {"short texts", many(R"("a")", Length)},
         {"escapes", many(R"("\n\u0041\"")", Length)},
+        {"texts with an escape", many('"' + QByteArray(1000, 'a') + R"(\n")", Length), true, 2.2},
         {"names", "[" + keys + "]"},
         {"a long text", "[" + longText + "]", true},
         {"a long text with accents", "[" + accented + "]", true},
+        {"a long text with an escape", "[" + longText.chopped(1) + R"(\n")" + "]", true, 2.1},
+        {"a long text of escaped characters beyond the first plane",
+         "[\"" + QByteArray(R"(\ud83d\ude00)").repeated(Length / 12) + "\"]", true, 2.1},
         {"the texts of a call", R"({"method":"x","arguments":[)" + longText + "," + longText + "]}", true},
     };
-    for (const auto& [name, text, texts] : shapes) {
+    for (const auto& [name, text, texts, most] : shapes) {
         SCOPED_TRACE(name);
         const qint64 taken = TakenToRead(text);
         ASSERT_GT(taken, 0);
@@ -277,7 +288,7 @@ TEST(ClientWire, AMessagesRoomOnceReadIsReckonedFromAboveBeforeItIsRead)
         // A long text is reckoned at its length: the room that it grows into may take as much again, but while it
         // is read its connection counts its bytes on the wire as well.
         EXPECT_GE(reckoned + (texts ? text.size() : 0), taken) << taken / double(text.size()) << " times its length";
-        EXPECT_TRUE(!texts || reckoned < 2 * text.size()) << reckoned / double(text.size()) << " times its length";
+        EXPECT_TRUE(!texts || reckoned < most * text.size()) << reckoned / double(text.size()) << " times its length";
     }
 }
 

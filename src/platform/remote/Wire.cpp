@@ -80,25 +80,32 @@ std::optional<QJsonObject> Wire::Reader::Next(qsizetype limit)
 // Each value, and each name of an object, is an entry of the array or object that holds it, with room for as many again
 // as the entries grow and for what they left behind as they grew; an array or object that holds any has a block of its
 // own besides; a text takes its bytes and as much as an entry (the room that a long one grows into is never touched,
-// and takes no memory of the system). Counted from above: an empty array or object is reckoned as a full one, and each
-// comma and colon as one more entry.
+// and takes no memory of the system). A text that holds an escape is kept in UTF-16 instead: two bytes for each of its
+// characters, which are no more than its bytes, and another entry. Counted from above: an empty array or object is
+// reckoned as a full one, and each comma and colon as one more entry.
 qint64 Wire::ParsedSize(QByteArrayView json)
 {
     constexpr qint64 Entry = 48, Block = 256, Text = 48;
     qint64 size = Entry, texts = 0, textBytes = 0;
-    bool inText = false;
+    qsizetype begun = 0;  // where the text that is being read began
+    bool inText = false, escaped = false;
     for (qsizetype at = 0; at < json.size(); ++at) {
         const char next = json[at];
         if (inText) {
-            inText = next != '"';
-            textBytes += inText;
-            if (next == '\\')
+            if (next == '\\') {
+                escaped = true;
                 ++at;  // what it escapes is one character
+            } else if (next == '"') {
+                inText = false;
+                textBytes += escaped ? 2 * (at - begun) + Text : at - begun;
+            }
             continue;
         }
         switch (next) {
         case '"':
             inText = true;
+            escaped = false;
+            begun = at + 1;
             ++texts;
             break;
         case '[':
@@ -113,5 +120,7 @@ qint64 Wire::ParsedSize(QByteArrayView json)
             break;
         }
     }
+    if (inText)
+        textBytes += 2 * (json.size() - begun) + Text;
     return size + texts * Text + textBytes;
 }

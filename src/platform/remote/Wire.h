@@ -38,7 +38,7 @@ private:
 };
 
 // What the JSON text takes in memory once it has been read, reckoned from above without reading it: nested arrays and
-// objects take many times their length, a long text about twice its own.
+// objects take many times their length, a long text its own, or twice when it holds an escape.
 qint64 ParsedSize(QByteArrayView json);
 
 // Raises when the value is of another kind.
