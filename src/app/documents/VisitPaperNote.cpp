@@ -63,10 +63,7 @@ bool VisitPaperNote::Save()
             FApp.Visit->AddEvent({.eve_id = FEveId,
                                   .eve_type = VisitEvent::PaperNote,
                                   .eve_orgin_id = Note.pn_id,
-                                  .eve_orgin_type = Note.PaperTypeId(),
-                                  .eve_info = session.Text(9877_tag).trimmed() + u' ' + Note.pn_number + u'\r' +
-                                              session.Text(9878_tag).trimmed() + u' ' +
-                                              RoundFloatToStr(Note.pn_value)});
+                                  .eve_orgin_type = Note.PaperTypeId()});
         transaction.Commit();
         saved = true;
     });
