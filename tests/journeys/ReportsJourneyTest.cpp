@@ -14,6 +14,11 @@
 #include "support/app/HomeTest.h"
 #include "touch/TochStringGrid.h"
 
+#include "platform/Folders.h"
+#include "session/options/Options.h"
+
+#include <QProcess>
+
 namespace {
 
 const TestMaterial Oil500{1, {1, 2}};
@@ -24,10 +29,10 @@ protected:
     ReportsJourney() { UseEnglish(); }
 
     // 1250 received from the visit's client, into the cash box and the bank.
-    void WriteReceipt()
+    void WriteReceipt(DateTime date = Today())
     {
         TBC_Bond bond(session);
-        bond.Set_acc_bonds_Variables({.Bn_Date = Today()}, Template::Receipt);
+        bond.Set_acc_bonds_Variables({.Bn_Date = date}, Template::Receipt);
         bond.Acc_moneymovesList.Add({.FMM_Acc_Id = app.Visit->FClient->Client_Acc_ID, .FMM_Val = -1250});
         bond.Acc_moneymovesList.Add({.FMM_Acc_Id = Template::Cash, .FMM_Val = 1000});
         bond.Acc_moneymovesList.Add({.FMM_Acc_Id = Template::Bank, .FMM_Val = 250});
@@ -420,4 +425,55 @@ TEST_F(ReportsJourney, TheTotalsOfALargeStatementShowWhole)
             Ui::Tap(form, "BtnCancel");
         });
     });
+}
+
+// Printed, a bill's heading row stays on the page of its first line, wherever the page breaks: one receipt more before
+// the bill moves it down by a row, until it has crossed to the second page.
+TEST_F(ReportsJourney, APrintedStatementKeepsABillsHeadingWithItsFirstLine)
+{
+    session.Options->AutoPrintRep = true;
+    VisitNextClient();
+    const QString latin = "Extra virgin olive oil 500 ml";
+    NameTheOils(latin);
+    company.NewPurchase(Demo::Supplier, {{Oil500, 10, 9.50}})->SaveData();
+    company.NewSale(app.Visit->FClient->Client_ID, {{Oil500, 2, 12.50}})->SaveData();
+    const QString printed = GetProgramDataDir("printed");
+    const auto pages = [&] {
+        QStringList texts;
+        const QFileInfoList files = QDir(printed).entryInfoList({"*.pdf"});
+        EXPECT_EQ(files.size(), 1);
+        for (const QFileInfo& file : files) {
+            QProcess reader;
+            reader.start("pdftotext", {"-layout", file.filePath(), "-"});
+            reader.waitForFinished();
+            texts << QString(reader.readAllStandardOutput()).split(u'\f', Qt::SkipEmptyParts);
+        }
+        return texts;
+    };
+    // The page of the first text that matches.
+    const auto pageOf = [](const QStringList& texts, const QRegularExpression& pattern) {
+        return std::ranges::find_if(texts, [&](const QString& text) { return text.contains(pattern); }) - texts.begin();
+    };
+    bool crossed = false;
+    for (int receipts = 0; receipts < 60 && !crossed; ++receipts) {
+        SCOPED_TRACE(receipts);
+        QDir(printed).removeRecursively();
+        WithStatement([&](QDialog& form) {
+            Ui::Tap(form, "BtnPrint");
+            Ui::Tap(form, "BtnCancel");
+        });
+        const QStringList texts = pages();
+        const qsizetype heading = pageOf(texts, QRegularExpression("\\bSales\\b"));
+        ASSERT_LT(heading, texts.size());
+        EXPECT_EQ(pageOf(texts, QRegularExpression("Extra virgin olive")), heading)
+            << texts.value(heading).toStdString();
+        crossed = heading > 0;
+        // With TARVO_SCREENSHOTS set, the statement whose bill has just crossed lands there, to be looked at.
+        if (const QString folder = qEnvironmentVariable("TARVO_SCREENSHOTS"); crossed && !folder.isEmpty()) {
+            QFile::remove(folder + "/printed-statement.pdf");
+            QFile::copy(QDir(printed).entryInfoList({"*.pdf"}).value(0).filePath(), folder + "/printed-statement.pdf");
+        }
+        WriteReceipt(Today().AddDays(-1));
+    }
+    EXPECT_TRUE(crossed) << "the bill never reached the second page: the case shows nothing";
 }

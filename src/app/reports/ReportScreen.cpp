@@ -10,6 +10,7 @@
 #include "app/shared/Figures.h"
 #include "app/shared/Keyboard.h"
 #include "app/shared/Printing.h"
+#include "reports/accounts/StatementQuery.h"
 #include "touch/Touch.h"
 
 namespace {
@@ -288,7 +289,15 @@ void TfrmReport::PrintReport()
     for (const QJsonValue total : std::as_const(Totals))
         job.Totals << PrintLine(total["controlcaption"].toString(),
                                 PrintedAmount(FApp.Session, total["val"].toString()));
-    PrintList(FApp.Session, *SGrid, Parameters->ClientId(), job);
+    PrintList(FApp.Session, *SGrid, Parameters->ClientId(), job, [this](int row, int next) {
+        // A bill's row stays with its first line.
+        const TQorvanGridCol* kind = SGrid->ColByName("Recordtype");
+        const auto isLine = [&](int at) {
+            const auto type = StatementRow(SGrid->GetCells(kind->ColIndex(), at).toInt());
+            return type == StatementRow::BillLine || type == StatementRow::BillDiscount;
+        };
+        return FReport.Id == HomeReport::AccountStatement && kind && !isLine(row) && isLine(next);
+    });
 }
 
 void TfrmReport::done(int result)
