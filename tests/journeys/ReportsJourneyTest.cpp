@@ -406,6 +406,33 @@ TEST_F(ReportsJourney, TheClientBalancesWrapANameThatLacksRoomAndShowTheirNumber
     });
 }
 
+// A search fits its result to the grid's width as it shows it, and not again when the totals that then show take
+// height from the grid: the same result at the same width would only be fitted twice, and the wait doubled.
+TEST_F(ReportsJourney, ASearchOfTheClientBalancesFitsItsResultOnce)
+{
+    SellAndReceive(2, 12.50);
+    for (const int client : {1, 2, 3, 4, 5, 13, 22})
+        company.NewSale(client, {{Oil500, 1, 12.50}})->SaveData();
+    OnSmallScreens([&](const QString&, QSize) {
+        AnswerNextDialog([&](QDialog& form) {
+            Ui::Settle();
+            auto& grid = Result(form);
+            QStringList zooms;
+            const int listening = grid.OnZoom.Add([&](double zoom) { zooms << QString::number(zoom); });
+            // Clicked, not tapped, so that nothing else runs before the result has shown.
+            Ui::Find<TQVButton>(form, "BtnSearch").Click();
+            const QStringList shown = std::exchange(zooms, {});
+            Ui::Settle();
+            grid.OnZoom.Remove(listening);
+            ASSERT_GT(grid.DataRowsCount(), 0);
+            EXPECT_FALSE(shown.isEmpty()) << "no fit: the case shows nothing";
+            EXPECT_TRUE(zooms.isEmpty()) << "fitted again: " << zooms.join(", ").toStdString();
+            Ui::Tap(form, "BtnCancel");
+        });
+        ShowServerReport(app, HomeReport::ClientBalances, 0);
+    });
+}
+
 // A sale at the largest that a bill keeps: each of the statement's totals shows its figure whole, in both languages and
 // on both small screens.
 TEST_F(ReportsJourney, TheTotalsOfALargeStatementShowWhole)

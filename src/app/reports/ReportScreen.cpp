@@ -53,6 +53,7 @@ private:
     QStringList FDateLines;  // those of the result on show
     bool SGLoaded = false;
     bool FSized = false;
+    int FFittedWidth = -1;  // of the grid's viewport, when the result was last fitted
 
     ParameterPanel* Parameters;
     TQVToolBar* ToolBar = Named("ToolBar", new TQVToolBar(FApp.TranslateTag(FReport.Title), FApp.StyleToolBar));
@@ -132,6 +133,7 @@ void TfrmReport::FitResultToWidth()
     // Before the screen shows, the grid has no width of its own to fit: the resize that shows it fits it.
     if (!SGrid->isVisible())
         return;
+    FFittedWidth = SGrid->viewport()->width();
     const auto fits = [this](double zoom, bool contents) {
         SGrid->SetZoom(zoom);
         SGrid->AutoSizeColsToGridWidth();
@@ -148,8 +150,16 @@ void TfrmReport::FitResultToWidth()
 
 bool TfrmReport::eventFilter(QObject* watched, QEvent* event)
 {
+    // The fit depends on the width alone: the totals that a result shows take height from the grid, and fitting the
+    // same result to the same width again only took as long as the first fit.
     if (watched == SGrid && event->type() == QEvent::Resize)
-        QMetaObject::invokeMethod(this, &TfrmReport::FitResultToWidth, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (SGrid->viewport()->width() != FFittedWidth)
+                    FitResultToWidth();
+            },
+            Qt::QueuedConnection);
     return TQVForm::eventFilter(watched, event);
 }
 
