@@ -1,5 +1,7 @@
 #include "app/documents/bills/PictureBrowser.h"
 
+#include "app/shared/Figures.h"
+
 #include "documents/Bill.h"
 #include "documents/finder/MaterialFinder.h"
 #include "documents/lines/BillDetail.h"
@@ -84,13 +86,13 @@ TEST_F(PictureBrowser, ItBrowsesInTheOrderOfTheCellsBySwipesAndTaps)
     Browse([&](QDialog& browser) {
         EXPECT_EQ(Caption(browser, "lblMatIndex"), "1 of 3");
         EXPECT_EQ(Caption(browser, "lblMatName"), "  Tea");
-        EXPECT_EQ(Caption(browser, "btnPrice"), "10");
+        EXPECT_EQ(Caption(browser, "btnPrice"), AmountText(session, 10));
         Swipe(browser, {-50, 0});
         Swipe(browser, {-60, 70});
         EXPECT_EQ(Caption(browser, "lblMatName"), "  Tea") << "too short, or mostly down";
         Swipe(browser, {-120, 10});
         EXPECT_EQ(Caption(browser, "lblMatName"), "  Cake");
-        EXPECT_EQ(Caption(browser, "btnPrice"), "12.34");
+        EXPECT_EQ(Caption(browser, "btnPrice"), AmountText(session, Found(cake).Ut_Sell_Price));
         Swipe(browser, {-120, 0});
         Swipe(browser, {-120, 0});
         EXPECT_EQ(Caption(browser, "lblMatIndex"), "3 of 3");
@@ -112,11 +114,11 @@ TEST_F(PictureBrowser, AnAmountOrUnitChangedLaterReachesTheBill)
             Ui::Tap(browser, "btnAddMat");
             EXPECT_EQ(Caption(browser, "btnWantedAmount"), "3");
             EXPECT_EQ(Caption(browser, "btnWantedUnit"), "Box");
-            EXPECT_EQ(Caption(browser, "btnPrice"), "120");
+            EXPECT_EQ(Caption(browser, "btnPrice"), AmountText(session, 120));
             Ui::Screenshot(browser, "picture-browser-selected");
             Ui::Tap(browser, "btnWantedAmount");
             Ui::Tap(browser, "btnWantedUnit");
-            EXPECT_EQ(Caption(browser, "btnPrice"), "10");
+            EXPECT_EQ(Caption(browser, "btnPrice"), AmountText(session, 10));
             Ui::Tap(browser, "btnClose");
         },
         prompts);
