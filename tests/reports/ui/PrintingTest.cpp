@@ -246,6 +246,42 @@ TEST_F(Printing, EmptyColumnsGiveTheirRoomToTextsAndAmountsStayWhole)
     QApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
+// Rows kept with the next go to the next page together, a heading with the bill under it and the bill with its first
+// line, wherever the page breaks: each row more above them moves them down by one.
+TEST_F(Printing, RowsKeptWithTheNextNeverEndAPage)
+{
+    bool crossed = false;
+    for (int above = 20; above < 60 && !crossed; ++above) {
+        SCOPED_TRACE(above);
+        QDir(GetProgramDataDir("printed")).removeRecursively();
+        TReportGrid grid{.Columns = {{"Kind"}, {"Number", true}, {"Amount", true}}};
+        for (int row = 1; row <= above; ++row)
+            grid.Rows << QStringList{"Receipt", QString::number(row), "1,250.00"};
+        grid.Rows << QStringList{"Heading of March"} << QStringList{"Credit sale 7", "7", "28.75"}
+                  << QStringList{"Line of oil", "", "25.00"} << QStringList{"Line of rice", "", "3.75"};
+        grid.KeepWithNext = QList<bool>(above, false) << true << true;
+        PrintJob job = Bill(1);
+        job.Grids = {grid};
+        job.Totals.clear();
+        EXPECT_EQ(report.PrintFastReport(job), 1);
+        const QStringList pages = PrintedPages();
+        const auto pageOf = [&](const QString& text) {
+            return std::ranges::find_if(pages, [&](const QString& page) { return page.contains(text); }) -
+                   pages.begin();
+        };
+        const qsizetype heading = pageOf("Heading of March");
+        ASSERT_LT(heading, pages.size());
+        EXPECT_EQ(pageOf("Credit sale 7"), heading);
+        EXPECT_EQ(pageOf("Line of oil"), heading);
+        // The first time that they cross, they begin the page.
+        crossed = heading > 0;
+        if (crossed) {
+            EXPECT_FALSE(pages[heading].contains("Receipt")) << pages[heading].toStdString();
+        }
+    }
+    EXPECT_TRUE(crossed) << "the rows never began a page: the case shows nothing";
+}
+
 // A date in the footer stays whole after a name in a script that reads the other way.
 TEST_F(Printing, TheFooterKeepsEachPartInItsOwnOrder)
 {
