@@ -150,8 +150,8 @@ void TfrmReport::FitResultToWidth()
 
 bool TfrmReport::eventFilter(QObject* watched, QEvent* event)
 {
-    // The fit depends on the width alone: the totals that a result shows take height from the grid, and fitting the
-    // same result to the same width again only took as long as the first fit.
+    // The fit depends on the width alone. The totals that a search shows take height from the grid; fitting the same
+    // result again at the same width doubled the wait for it.
     if (watched == SGrid && event->type() == QEvent::Resize)
         QMetaObject::invokeMethod(
             this,
