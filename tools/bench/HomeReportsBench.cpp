@@ -191,9 +191,17 @@ void MeasureTaps(const QString& name, TFrmMain& home, double (*tap)(TFrmMain&))
     PrintMeasure(name + " paint", times[times.size() / 2], LongestWaitMs, "ms");
 }
 
-// Set in a process that the benchmark starts to time the first search of the balances that a process makes.
+// Set in a process that the benchmark starts to time the first search of the balances that a process makes: the
+// width of its screen.
 constexpr const char* FirstSearchVariable = "TARVO_BENCH_FIRST_SEARCH";
 constexpr int FirstSearchProcesses = 5;
+const QList<QSize> Laptops{{1366, 768}, {1280, 720}};
+
+// Measures at the first size are named without it.
+QString SizeName(QSize size)
+{
+    return size == Laptops.first() ? QString() : QString(" %1x%2").arg(size.width()).arg(size.height());
+}
 
 // The home screen of the logged-in delegate, at a laptop's size.
 void ShowHome(TFrmMain& home, QSize size)
@@ -204,13 +212,13 @@ void ShowHome(TFrmMain& home, QSize size)
     Settle();
 }
 
-// The balances' first search in new processes, each logged in and at its home screen as a delegate finds it: the
-// median of their times, in ms.
-double FirstSearchOfAProcess()
+// The balances' first search in new processes, each logged in and at its home screen of that size as a delegate
+// finds it: the median of their times, in ms.
+double FirstSearchOfAProcess(QSize size)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(BenchPortVariable, QString::number(BenchServer().Port));
-    environment.insert(FirstSearchVariable, "1");
+    environment.insert(FirstSearchVariable, QString::number(size.width()));
     std::vector<double> times;
     for (int process = 0; process < FirstSearchProcesses; ++process) {
         QProcess child;
@@ -236,16 +244,18 @@ const Benchmark DemoScreens("home-reports", [] {
     TDataModule1 app;
     DemoLogIn(app);
     TFrmMain home(app);
-    if (qEnvironmentVariableIsSet(FirstSearchVariable)) {
-        ShowHome(home, {1366, 768});
+    if (const int width = qEnvironmentVariableIntValue(FirstSearchVariable)) {
+        ShowHome(home, *std::ranges::find(Laptops, width, &QSize::width));
         std::printf("%.1f\n", ClientBalances(home));
         return;
     }
-    PrintMeasure("client-balances first search", FirstSearchOfAProcess(), LongestWaitMs, "ms");
     // A delegate's laptop may be smaller, where the columns have less room.
-    for (const QSize size : {QSize(1366, 768), QSize(1280, 720)}) {
+    for (const QSize size : Laptops)
+        PrintMeasure("client-balances" + SizeName(size) + " first search", FirstSearchOfAProcess(size), LongestWaitMs,
+                     "ms");
+    for (const QSize size : Laptops) {
         ShowHome(home, size);
-        const QString at = size.width() == 1366 ? QString() : QString(" %1x%2").arg(size.width()).arg(size.height());
+        const QString at = SizeName(size);
         MeasureTaps("material-list" + at, home, MaterialList);
         MeasureTaps("client-balances" + at, home, ClientBalances);
     }
