@@ -1,7 +1,6 @@
 // A delegate takes money during a visit: a receipt, a cheque, and a custom payment from the main window.
 #include "Grids/QorvanStringGrid.h"
 #include "app/documents/PaperNoteForm.h"
-#include "app/home/Today.h"
 #include "app/shared/Dates.h"
 #include "app/shared/Figures.h"
 #include "catalogue/Client.h"
@@ -154,7 +153,7 @@ TEST_F(DocumentsJourney, ChequesAreWrittenEditedAndDeletedWithTheirEvents)
     EXPECT_EQ(Db.RunSelect(Sql("select pn_value from paper_note where pn_id = {}", first), 0.0), 350);
     EXPECT_EQ(Events(VisitEvent::PaperNote), 1);
     EXPECT_EQ(app.Visit->Events.size(), 1);
-    EXPECT_THAT(PaperNoteText(session, first).toStdString(), testing::HasSubstr("350"));
+    EXPECT_THAT(app.Visit->Events.value(0).eve_info.toStdString(), testing::HasSubstr("350"));
 
     AnswerNextDialog(Ui::Pick("New"));
     WithForm("btnPaperNote1", [&](QDialog& form) {

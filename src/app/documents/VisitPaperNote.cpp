@@ -4,6 +4,7 @@
 #include "accounts/types/PaperNoteType.h"
 #include "app/DataModule.h"
 #include "app/documents/PaperNoteForm.h"
+#include "app/home/Today.h"
 #include "app/shared/Figures.h"
 #include "app/shared/Printing.h"
 #include "app/visits/DelegateVisit.h"
@@ -63,7 +64,8 @@ bool VisitPaperNote::Save()
             FApp.Visit->AddEvent({.eve_id = FEveId,
                                   .eve_type = VisitEvent::PaperNote,
                                   .eve_orgin_id = Note.pn_id,
-                                  .eve_orgin_type = Note.PaperTypeId()});
+                                  .eve_orgin_type = Note.PaperTypeId(),
+                                  .eve_info = PaperNoteText(session, Note.pn_id)});
         transaction.Commit();
         saved = true;
     });

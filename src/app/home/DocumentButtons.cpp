@@ -111,6 +111,8 @@ std::optional<TDelVisitEvent> DocumentButtons::PickPaperNote(int typeId) const
 
     QStringList items;
     for (const TDelVisitEvent& paper : papers)
+        // As the note stands now, in the screen's language: the text that the event was given on saving is the
+        // save's, and a visit read again has none.
         items << PaperNoteText(FApp.Session, paper.eve_orgin_id);
     items << FApp.TranslateTag(9911_tag);
     const std::optional<int> chosen =

@@ -19,6 +19,7 @@ struct TDelVisitEvent
     int eve_orgin_type = 0;  // its bill, bond or paper-note type
     DateTime eve_date = Now();
     QString eve_note = {};
+    QString eve_info = {};  // for lists; not stored
     int vst_id = 0;
 };
 
