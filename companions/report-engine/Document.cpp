@@ -375,13 +375,14 @@ void Document::AddTable(const TReportGrid& grid, const TableLayout& layout)
     QList<qreal> heights;
     for (const QStringList& row : grid.Rows)
         heights << heightOf(row, false);
-    // A row with those that it keeps with: the room that they need together, no more than a page.
+    // A row with those that it keeps with: the room that they need together. A run that no page holds breaks where
+    // the page ends, as other rows do; moving it would only leave a page empty.
     const qreal page = PageSize().height() - 2 * PageMargin - FooterHeight - titleHeight;
-    const auto keptHeight = [&](qsizetype row) {
-        qreal height = heights.value(row);
-        while (grid.KeepWithNext.value(row) && row + 1 < heights.size() && height + heights[row + 1] <= page)
+    const auto keptHeight = [&](qsizetype first) {
+        qreal height = heights.value(first);
+        for (qsizetype row = first; grid.KeepWithNext.value(row) && row + 1 < heights.size();)
             height += heights[++row];
-        return height;
+        return height <= page ? height : heights.value(first);
     };
 
     PutParagraph(grid.Title, {11, true});

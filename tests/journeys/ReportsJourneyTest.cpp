@@ -454,14 +454,13 @@ TEST_F(ReportsJourney, TheTotalsOfALargeStatementShowWhole)
     });
 }
 
-// Printed, a bill's heading row stays on the page of its first line, wherever the page breaks: one receipt more before
-// the bill moves it down by a row, until it has crossed to the second page.
+// Printed, a bill's heading row stays on the page of its first line, wherever the page breaks and in either language:
+// one receipt more before the bill moves it down by a row, until it has crossed to the second page in both.
 TEST_F(ReportsJourney, APrintedStatementKeepsABillsHeadingWithItsFirstLine)
 {
     session.Options->AutoPrintRep = true;
     VisitNextClient();
-    const QString latin = "Extra virgin olive oil 500 ml";
-    NameTheOils(latin);
+    NameTheOils("Extra virgin olive oil 500 ml");
     company.NewPurchase(Demo::Supplier, {{Oil500, 10, 9.50}})->SaveData();
     company.NewSale(app.Visit->FClient->Client_ID, {{Oil500, 2, 12.50}})->SaveData();
     const QString printed = GetProgramDataDir("printed");
@@ -477,30 +476,35 @@ TEST_F(ReportsJourney, APrintedStatementKeepsABillsHeadingWithItsFirstLine)
         }
         return texts;
     };
-    // The page of the first text that matches.
-    const auto pageOf = [](const QStringList& texts, const QRegularExpression& pattern) {
-        return std::ranges::find_if(texts, [&](const QString& text) { return text.contains(pattern); }) - texts.begin();
+    // The page of the first text that matches: the bill's debit is first on its own row, the line's price only there.
+    const auto pageOf = [](const QStringList& texts, const QString& text) {
+        return std::ranges::find_if(texts, [&](const QString& page) { return page.contains(text); }) - texts.begin();
     };
-    bool crossed = false;
-    for (int receipts = 0; receipts < 60 && !crossed; ++receipts) {
-        SCOPED_TRACE(receipts);
-        QDir(printed).removeRecursively();
-        WithStatement([&](QDialog& form) {
-            Ui::Tap(form, "BtnPrint");
-            Ui::Tap(form, "BtnCancel");
-        });
-        const QStringList texts = pages();
-        const qsizetype heading = pageOf(texts, QRegularExpression("\\bSales\\b"));
-        ASSERT_LT(heading, texts.size());
-        EXPECT_EQ(pageOf(texts, QRegularExpression("Extra virgin olive")), heading)
-            << texts.value(heading).toStdString();
-        crossed = heading > 0;
-        // With TARVO_SCREENSHOTS set, the statement whose bill has just crossed lands there, to be looked at.
-        if (const QString folder = qEnvironmentVariable("TARVO_SCREENSHOTS"); crossed && !folder.isEmpty()) {
-            QFile::remove(folder + "/printed-statement.pdf");
-            QFile::copy(QDir(printed).entryInfoList({"*.pdf"}).value(0).filePath(), folder + "/printed-statement.pdf");
+    QSet<bool> crossed;
+    for (int receipts = 0; receipts < 60 && crossed.size() < 2; ++receipts) {
+        for (const bool arabic : {false, true}) {
+            SCOPED_TRACE(QString("%1 receipts, %2").arg(receipts).arg(arabic ? "ar" : "en").toStdString());
+            app.SelectLanguage(arabic ? 0 : 1);
+            QDir(printed).removeRecursively();
+            WithStatement([&](QDialog& form) {
+                Ui::Tap(form, "BtnPrint");
+                Ui::Tap(form, "BtnCancel");
+            });
+            const QStringList texts = pages();
+            const qsizetype heading = pageOf(texts, "28.75");
+            ASSERT_LT(heading, texts.size());
+            EXPECT_EQ(pageOf(texts, "12.50"), heading) << texts.value(heading).toStdString();
+            if (heading == 0 || crossed.contains(arabic))
+                continue;
+            crossed << arabic;
+            // With TARVO_SCREENSHOTS set, the statement whose bill has just crossed lands there, to be looked at.
+            if (const QString folder = qEnvironmentVariable("TARVO_SCREENSHOTS"); !folder.isEmpty()) {
+                const QString name = folder + (arabic ? "/printed-statement-ar.pdf" : "/printed-statement-en.pdf");
+                QFile::remove(name);
+                QFile::copy(QDir(printed).entryInfoList({"*.pdf"}).value(0).filePath(), name);
+            }
         }
         WriteReceipt(Today().AddDays(-1));
     }
-    EXPECT_TRUE(crossed) << "the bill never reached the second page: the case shows nothing";
+    EXPECT_EQ(crossed.size(), 2) << "the bill never reached the second page: the case shows nothing";
 }

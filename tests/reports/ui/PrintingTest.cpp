@@ -282,6 +282,29 @@ TEST_F(Printing, RowsKeptWithTheNextNeverEndAPage)
     EXPECT_TRUE(crossed) << "the rows never began a page: the case shows nothing";
 }
 
+// Rows that keep together beyond what a page holds break where the page ends: moving them would only leave the page
+// before them empty, and each row is printed once.
+TEST_F(Printing, ARunLongerThanAPageBreaksWhereThePageEnds)
+{
+    QDir(GetProgramDataDir("printed")).removeRecursively();
+    TReportGrid grid{.Columns = {{"Kind"}, {"Number", true}}};
+    grid.Rows << QStringList{"Receipt", "1"} << QStringList{"Receipt", "2"};
+    for (int row = 1; row <= 120; ++row)
+        grid.Rows << QStringList{"Kept", QString("K%1.").arg(row)};
+    grid.KeepWithNext = QList<bool>(2, false) << QList<bool>(119, true);
+    PrintJob job = Bill(1);
+    job.Grids = {grid};
+    job.Totals.clear();
+    EXPECT_EQ(report.PrintFastReport(job), 1);
+    const QStringList pages = PrintedPages();
+    ASSERT_GE(pages.size(), 2);
+    EXPECT_TRUE(pages.first().contains("K1.")) << pages.first().toStdString();
+    for (int row = 1; row <= 120; ++row) {
+        const QString text = QString("K%1.").arg(row);
+        EXPECT_EQ(std::ranges::count_if(pages, [&](const QString& page) { return page.contains(text); }), 1) << row;
+    }
+}
+
 // A date in the footer stays whole after a name in a script that reads the other way.
 TEST_F(Printing, TheFooterKeepsEachPartInItsOwnOrder)
 {
