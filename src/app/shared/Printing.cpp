@@ -19,11 +19,7 @@ TReportGrid PrintedGrid(const Tu_session& session, const TQorvanStringGrid& grid
 {
     const GridExport exported = GridExport::Of(grid);
     TReportGrid printed = TReportGrid::From(exported);
-    // The rows that the export holds, in its order.
-    QList<int> rows;
-    for (const TQorvanGridRow* row : grid.VisibleRows())
-        if (!row->IsEmpty())
-            rows << row->Row();
+    const QList<int>& rows = exported.GridRows;
     const int first = grid.GetFirstVisibleCol();
     for (qsizetype row = 0; row + 1 < rows.size(); ++row)
         printed.KeepWithNext << ((first >= 0 && grid.MergedRect(first, rows[row]).width() > 1) ||
