@@ -205,4 +205,29 @@ TEST_F(PictureBrowser, ItFitsBothWaysInBothLanguages)
     }
 }
 
+// A price of millions shows whole in the small cells as in the large view, in both languages, where the balance beside
+// it needs little room.
+TEST_F(PictureBrowser, ALongPriceShowsWholeInTheCells)
+{
+    for (const int material : {cake.Id, tea.Id, gum.Id})
+        Found(material).Ut_Sell_Price = 1234567.89;
+    for (const QString language : {"ar", "en"}) {
+        app.SelectLanguage(language == "ar" ? 0 : 1);
+        Browse([&](QDialog& browser) {
+            Ui::Settle();
+            // The cells are painted from a template outside the screen, which shows the last cell painted.
+            const auto templates = QApplication::topLevelWidgets();
+            const auto cell = std::ranges::find(templates, "MatCell_pnlMain", &QWidget::objectName);
+            ASSERT_NE(cell, templates.end());
+            const auto& price = Ui::Find<TQVPanel>(**cell, "MatCell_btnPrice");
+            EXPECT_EQ(price.Caption(), AmountText(session, 1234567.89));
+            EXPECT_GE(price.width(), price.sizeHint().width()) << language.toStdString();
+            const auto& large = Ui::Find<TQVPanel>(browser, "btnPrice");
+            EXPECT_GE(large.width(), large.sizeHint().width()) << language.toStdString();
+            Ui::Screenshot(browser, "picture-browser-long-price-" + language);
+            Ui::Tap(browser, "btnClose");
+        });
+    }
+}
+
 }  // namespace

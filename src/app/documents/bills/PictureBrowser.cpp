@@ -16,12 +16,6 @@ constexpr int CellWidth = 150;
 constexpr int CellPictureHeight = 100;
 constexpr int SwipeDistance = 50;
 
-// A balance, which is a quantity; prices are amounts, shown as the bill's own list of materials shows them.
-QString Rounded(Extended value)
-{
-    return FloatToStr(RoundToDigits(value, -2));
-}
-
 bool CountsPieces(const TFindBillMat& material)
 {
     return material.FCalcUt_id != 0;
@@ -118,12 +112,14 @@ TfrmMatImageView::TfrmMatImageView(TDataModule1& app, TBC_bill& bill, TFindBillM
     for (TQVPanel* label : {MatCell_btnPrice, MatCell_btnBalance, MatCell_pnlMatAmount})
         label->SetAlignment(Qt::AlignCenter);
     MatCell_imgMatPict->setFixedHeight(CellPictureHeight);
-    MatCell_pnlMain = Named(
-        "MatCell_pnlMain",
-        new TQVPanel(Padded(Column({MatCell_imgMatPict, MatCell_lblMatName,
-                                    Row({Grow(MatCell_btnPrice), Grow(MatCell_btnBalance), MatCell_pnlMatAmount}, 2)},
-                                   2),
-                            3)));
+    // The price takes the room that the balance does not need: a price of millions in the company's picture would
+    // not show whole in half of a cell.
+    MatCell_pnlMain =
+        Named("MatCell_pnlMain",
+              new TQVPanel(Padded(Column({MatCell_imgMatPict, MatCell_lblMatName,
+                                          Row({Grow(MatCell_btnPrice), MatCell_btnBalance, MatCell_pnlMatAmount}, 2)},
+                                         2),
+                                  3)));
     MatCell_pnlMain->SetRound(Look::Radius);
 
     auto* pnlMats = Named("pnlMats", new TQVPanel(Column({TSGMats}, 0)));
@@ -240,7 +236,7 @@ void TfrmMatImageView::InitMatCell(int position)
     MatCell_lblMatName->SetCaption(material->Material_AName);
     MatCell_imgMatPict->SetPicture(QPixmap::fromImage(material->Material_Pic));
     MatCell_btnPrice->SetCaption(AmountText(FApp.Session, material->Ut_Sell_Price));
-    MatCell_btnBalance->SetCaption(Rounded(material->StrBal));
+    MatCell_btnBalance->SetCaption(RoundFloatToStr(material->StrBal));
     MatCell_pnlMatAmount->SetCaption(WantedText(*material));
     MatCell_pnlMatAmount->setVisible(material->Selected());
 }
@@ -349,7 +345,7 @@ void TfrmMatImageView::ShowState()
     btnAddMat->setEnabled(material != nullptr);
     pnlWantedAmounts->setVisible(selected);
     btnPrice->SetCaption(material ? AmountText(FApp.Session, material->Ut_Sell_Price) : QString());
-    btnBalance->SetCaption(material ? Rounded(material->StrBal) : QString());
+    btnBalance->SetCaption(material ? RoundFloatToStr(material->StrBal) : QString());
     btnPrice->setVisible(material != nullptr);
     btnBalance->setVisible(material != nullptr);
     btnWantedUnit->setEnabled(selected && !CountsPieces(*material) && UnitCount(*material) > 1);
