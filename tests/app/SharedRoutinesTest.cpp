@@ -11,8 +11,7 @@
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
 #include "support/app/AppTest.h"
-
-#include <QProcess>
+#include "support/core/PrintedPages.h"
 
 using SharedRoutines = AppTest;
 
@@ -166,20 +165,10 @@ TEST_F(SharedRoutines, APrintedListKeepsAHeadingWithTheRowUnderIt)
         grid.SetCells(0, first + above + 1, "Sale of March");
         grid.SetCells(1, first + above + 1, "7");
         PrintList(session, grid, 0, {.RepCaption = "List"});
-        QStringList pages;
-        for (const QFileInfo& file : QDir(printed).entryInfoList({"*.pdf"})) {
-            QProcess reader;
-            reader.start("pdftotext", {file.filePath(), "-"});
-            reader.waitForFinished();
-            pages << QString(reader.readAllStandardOutput()).split(u'\f', Qt::SkipEmptyParts);
-        }
-        const auto pageOf = [&](const QString& text) {
-            return std::ranges::find_if(pages, [&](const QString& page) { return page.contains(text); }) -
-                   pages.begin();
-        };
-        const qsizetype heading = pageOf("Heading of March");
+        const QStringList pages = PrintedPages(printed);
+        const qsizetype heading = PageOf(pages, "Heading of March");
         ASSERT_LT(heading, pages.size());
-        EXPECT_EQ(pageOf("Sale of March"), heading);
+        EXPECT_EQ(PageOf(pages, "Sale of March"), heading);
         crossed = heading > 0;
     }
     EXPECT_TRUE(crossed) << "the heading never reached the second page: the case shows nothing";

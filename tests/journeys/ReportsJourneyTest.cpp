@@ -12,12 +12,11 @@
 #include "support/ApplicationServer.h"
 #include "support/Bills.h"
 #include "support/app/HomeTest.h"
+#include "support/core/PrintedPages.h"
 #include "touch/TochStringGrid.h"
 
 #include "platform/Folders.h"
 #include "session/options/Options.h"
-
-#include <QProcess>
 
 namespace {
 
@@ -464,22 +463,6 @@ TEST_F(ReportsJourney, APrintedStatementKeepsABillsHeadingWithItsFirstLine)
     company.NewPurchase(Demo::Supplier, {{Oil500, 10, 9.50}})->SaveData();
     company.NewSale(app.Visit->FClient->Client_ID, {{Oil500, 2, 12.50}})->SaveData();
     const QString printed = GetProgramDataDir("printed");
-    const auto pages = [&] {
-        QStringList texts;
-        const QFileInfoList files = QDir(printed).entryInfoList({"*.pdf"});
-        EXPECT_EQ(files.size(), 1);
-        for (const QFileInfo& file : files) {
-            QProcess reader;
-            reader.start("pdftotext", {"-layout", file.filePath(), "-"});
-            reader.waitForFinished();
-            texts << QString(reader.readAllStandardOutput()).split(u'\f', Qt::SkipEmptyParts);
-        }
-        return texts;
-    };
-    // The page of the first text that matches: the bill's debit is first on its own row, the line's price only there.
-    const auto pageOf = [](const QStringList& texts, const QString& text) {
-        return std::ranges::find_if(texts, [&](const QString& page) { return page.contains(text); }) - texts.begin();
-    };
     QSet<bool> crossed;
     for (int receipts = 0; receipts < 60 && crossed.size() < 2; ++receipts) {
         for (const bool arabic : {false, true}) {
@@ -490,10 +473,12 @@ TEST_F(ReportsJourney, APrintedStatementKeepsABillsHeadingWithItsFirstLine)
                 Ui::Tap(form, "BtnPrint");
                 Ui::Tap(form, "BtnCancel");
             });
-            const QStringList texts = pages();
-            const qsizetype heading = pageOf(texts, "28.75");
+            const QStringList texts = PrintedPages(printed, true);
+            EXPECT_EQ(QDir(printed).entryList({"*.pdf"}).size(), 1);
+            // The bill's debit is first on its own row, the line's price only there.
+            const qsizetype heading = PageOf(texts, "28.75");
             ASSERT_LT(heading, texts.size());
-            EXPECT_EQ(pageOf(texts, "12.50"), heading) << texts.value(heading).toStdString();
+            EXPECT_EQ(PageOf(texts, "12.50"), heading) << texts.value(heading).toStdString();
             if (heading == 0 || crossed.contains(arabic))
                 continue;
             crossed << arabic;

@@ -7,10 +7,10 @@
 #include "session/DC_user_Unit.h"
 #include "session/options/Options.h"
 #include "support/SessionTest.h"
+#include "support/core/PrintedPages.h"
 #include "support/ui/UiTest.h"
 
 #include <QNetworkDatagram>
-#include <QProcess>
 #include <QTcpServer>
 #include <QThread>
 #include <QtEndian>
@@ -122,15 +122,7 @@ protected:
     // The text of each page of each PDF in the data folder; laid out, a line of the page is a line of the text.
     static QStringList PrintedPages(bool laidOut = false)
     {
-        QStringList pages;
-        for (const QFileInfo& file : QDir(GetProgramDataDir("printed")).entryInfoList({"*.pdf"})) {
-            QProcess reader;
-            reader.start("pdftotext",
-                         laidOut ? QStringList{"-layout", file.filePath(), "-"} : QStringList{file.filePath(), "-"});
-            reader.waitForFinished();
-            pages << QString(reader.readAllStandardOutput()).split('\f', Qt::SkipEmptyParts);
-        }
-        return pages;
+        return ::PrintedPages(GetProgramDataDir("printed"), laidOut);
     }
 
     TReport& report = *session.Report;
@@ -265,14 +257,10 @@ TEST_F(Printing, RowsKeptWithTheNextNeverEndAPage)
         job.Totals.clear();
         EXPECT_EQ(report.PrintFastReport(job), 1);
         const QStringList pages = PrintedPages();
-        const auto pageOf = [&](const QString& text) {
-            return std::ranges::find_if(pages, [&](const QString& page) { return page.contains(text); }) -
-                   pages.begin();
-        };
-        const qsizetype heading = pageOf("Heading of March");
+        const qsizetype heading = PageOf(pages, "Heading of March");
         ASSERT_LT(heading, pages.size());
-        EXPECT_EQ(pageOf("Credit sale 7"), heading);
-        EXPECT_EQ(pageOf("Line of oil"), heading);
+        EXPECT_EQ(PageOf(pages, "Credit sale 7"), heading);
+        EXPECT_EQ(PageOf(pages, "Line of oil"), heading);
         // The first time that they cross, they begin the page.
         crossed = heading > 0;
         if (crossed) {
