@@ -372,14 +372,28 @@ void Document::AddTable(const TReportGrid& grid, const TableLayout& layout)
         titles << column.Title;
     const qreal titleHeight = titles.join("").isEmpty() ? 0 : heightOf(titles, true);
 
+    QList<qreal> heights;
+    for (const QStringList& row : grid.Rows)
+        heights << heightOf(row, false);
+    // A row with those that it keeps with: the room that they need together. A run that no page holds breaks where
+    // the page ends, as other rows do; moving it would only leave a page empty.
+    const qreal page = PageSize().height() - 2 * PageMargin - FooterHeight - titleHeight;
+    const auto keptHeight = [&](qsizetype first) {
+        qreal height = heights.value(first);
+        for (qsizetype row = first; grid.KeepWithNext.value(row) && row + 1 < heights.size();)
+            height += heights[++row];
+        return height <= page ? height : heights.value(first);
+    };
+
     PutParagraph(grid.Title, {11, true});
-    MakeRoom(titleHeight + heightOf(grid.Rows.value(0), false));
+    MakeRoom(titleHeight + keptHeight(0));
     putRow(titles, true, titleHeight);
-    for (const QStringList& row : grid.Rows) {
-        const qreal height = heightOf(row, false);
-        if (MakeRoom(height))
+    for (qsizetype row = 0; row < grid.Rows.size(); ++row) {
+        // Only the first of a run that keeps together makes room for the run.
+        const bool kept = row > 0 && grid.KeepWithNext.value(row - 1);
+        if (MakeRoom(kept ? heights[row] : keptHeight(row)))
             putRow(titles, true, titleHeight);
-        putRow(row, false, height);
+        putRow(grid.Rows[row], false, heights[row]);
     }
     FY += Gap;
 }

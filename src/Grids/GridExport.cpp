@@ -31,6 +31,7 @@ GridExport GridExport::Of(const TQorvanStringGrid& grid, const QList<int>& allow
     for (const TQorvanGridRow* row : grid.VisibleRows()) {
         if (row->IsEmpty())
             continue;
+        data.GridRows.append(row->Row());
         QList<Cell>& cells = data.Rows.emplace_back();
         for (const TQorvanGridCol* col : cols)
             cells.append({col->DisplayText(*row), grid.GetCells(col->ColIndex(), row->Row())});

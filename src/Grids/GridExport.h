@@ -33,4 +33,5 @@ struct GridExport
     bool RightToLeft = false;
     QList<Column> Columns;
     QList<QList<Cell>> Rows;
+    QList<int> GridRows;  ///< The grid's row of each of them.
 };

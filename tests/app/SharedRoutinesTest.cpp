@@ -1,13 +1,17 @@
+#include "Grids/QorvanStringGrid.h"
 #include "app/shared/Distances.h"
 #include "app/shared/Figures.h"
+#include "app/shared/Printing.h"
 #include "app/shared/Rights.h"
 #include "app/start/Application.h"
 #include "platform/Files.h"
+#include "platform/Folders.h"
 #include "platform/Pictures.h"
 #include "session/DC_user_Unit.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
 #include "support/app/AppTest.h"
+#include "support/core/PrintedPages.h"
 
 using SharedRoutines = AppTest;
 
@@ -135,4 +139,37 @@ TEST_F(SharedRoutines, AnErrorThatNoScreenCatchesIsShownAndLogged)
         Ui::Tap(button);
         EXPECT_TRUE(ReadWholeFile(TarvoApplication::LogFileName()).contains(fault));
     }
+}
+
+// A printed list keeps a heading that spans its row on the page of the row under it, wherever the page breaks; the
+// other rows break where the page ends.
+TEST_F(SharedRoutines, APrintedListKeepsAHeadingWithTheRowUnderIt)
+{
+    session.Options->AutoPrintRep = true;
+    const QString printed = GetProgramDataDir("printed");
+    bool crossed = false;
+    for (int above = 20; above < 80 && !crossed; ++above) {
+        SCOPED_TRACE(above);
+        QDir(printed).removeRecursively();
+        TQorvanStringGrid grid;
+        grid.AddCol({.Name = "kind", .Title = "Kind"});
+        grid.AddCol({.Name = "number", .Title = "Number"});
+        const int first = grid.FixedRows();
+        grid.SetRowCount(first + above + 2);
+        for (int row = 0; row < above; ++row) {
+            grid.SetCells(0, first + row, "Receipt");
+            grid.SetCells(1, first + row, QString::number(row + 1));
+        }
+        grid.SetCells(0, first + above, "Heading of March");
+        grid.MergeCells({0, first + above, 2, 1});
+        grid.SetCells(0, first + above + 1, "Sale of March");
+        grid.SetCells(1, first + above + 1, "7");
+        PrintList(session, grid, 0, {.RepCaption = "List"});
+        const QStringList pages = PrintedPages(printed);
+        const qsizetype heading = PageOf(pages, "Heading of March");
+        ASSERT_LT(heading, pages.size());
+        EXPECT_EQ(PageOf(pages, "Sale of March"), heading);
+        crossed = heading > 0;
+    }
+    EXPECT_TRUE(crossed) << "the heading never reached the second page: the case shows nothing";
 }

@@ -1,6 +1,8 @@
 // A delegate takes money during a visit: a receipt, a cheque, and a custom payment from the main window.
+#include "Grids/QorvanStringGrid.h"
 #include "app/documents/PaperNoteForm.h"
 #include "app/shared/Dates.h"
+#include "app/shared/Figures.h"
 #include "catalogue/Client.h"
 #include "core/IniOption.h"
 #include "session/Dc_Functions.h"
@@ -235,6 +237,49 @@ TEST_F(DocumentsJourney, AnAmountTooLargeToKeepIsRefusedWithTheLargest)
     });
     EXPECT_EQ(company.Count("paper_note"), 0);
     ExpectSoundBooks(Db);
+}
+
+// The visit's cheques are listed by their number and value, the value as the company's amounts are shown everywhere,
+// in the screen's language, on the small screens.
+TEST_F(DocumentsJourney, TheVisitsChequesListTheirValuesInTheCompanysPicture)
+{
+    VisitNextClient();
+    WithForm("btnPaperNote1", [&](QDialog& form) {
+        Ui::Fill(Ui::Find<TQVEdit>(form, "edt_pn_number"), "C-5001");
+        Key(form, "edt_pn_value", "6280000000005");
+        Ui::Tap(form, "BtnOk");
+    });
+    ASSERT_EQ(Db.RunSelect("select pn_value from paper_note", QString()), "6280000000005");
+    for (const bool arabic : {false, true}) {
+        app.SelectLanguage(arabic ? 0 : 1);
+        const QString expected = session.Text(9877_tag).trimmed() + " C-5001\r" + session.Text(9878_tag).trimmed() +
+                                 ' ' + AmountText(session, 6280000000005);
+        for (const QSize size : {QSize(1280, 720), QSize(1366, 768)}) {
+            const QString where = QString("%1-%2x%3").arg(arabic ? "ar" : "en").arg(size.width()).arg(size.height());
+            SCOPED_TRACE(where.toStdString());
+            ShowHome(size);
+            AnswerNextDialog([&](QDialog& list) {
+                const QStringList items = dynamic_cast<TFMenu&>(list).Items;
+                ASSERT_EQ(items.size(), 2);
+                EXPECT_EQ(items.first(), expected);
+                Ui::Screenshot(list, "cheque-list-" + where);
+                Ui::Cancel()(list);
+            });
+            Ui::Tap(Home(), "btnPaperNote1");
+            // The search of paper notes shows it as its other figures.
+            AnswerNextDialog([&](QDialog& form) {
+                const auto& grid = Ui::Find<TQorvanStringGrid>(form, "SGrid");
+                ASSERT_EQ(grid.DataRowsCount(), 1);
+                const TQorvanGridCol* col = grid.ColByName("pn_value");
+                ASSERT_NE(col, nullptr);
+                EXPECT_EQ(col->DisplayText(*grid.GetRowObject(grid.FirstDataRow())),
+                          AmountText(session, 6280000000005));
+                Ui::Screenshot(form, "cheque-search-" + where);
+                Ui::Tap(form, "BtnCancel");
+            });
+            TapMenu("BtnPaperNoteSearch");
+        }
+    }
 }
 
 // The cheque names what it lacks as its fields are called, and a maturity years away is stored only once it is kept.

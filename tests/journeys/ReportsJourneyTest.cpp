@@ -12,7 +12,11 @@
 #include "support/ApplicationServer.h"
 #include "support/Bills.h"
 #include "support/app/HomeTest.h"
+#include "support/core/PrintedPages.h"
 #include "touch/TochStringGrid.h"
+
+#include "platform/Folders.h"
+#include "session/options/Options.h"
 
 namespace {
 
@@ -24,10 +28,10 @@ protected:
     ReportsJourney() { UseEnglish(); }
 
     // 1250 received from the visit's client, into the cash box and the bank.
-    void WriteReceipt()
+    void WriteReceipt(DateTime date = Today())
     {
         TBC_Bond bond(session);
-        bond.Set_acc_bonds_Variables({.Bn_Date = Today()}, Template::Receipt);
+        bond.Set_acc_bonds_Variables({.Bn_Date = date}, Template::Receipt);
         bond.Acc_moneymovesList.Add({.FMM_Acc_Id = app.Visit->FClient->Client_Acc_ID, .FMM_Val = -1250});
         bond.Acc_moneymovesList.Add({.FMM_Acc_Id = Template::Cash, .FMM_Val = 1000});
         bond.Acc_moneymovesList.Add({.FMM_Acc_Id = Template::Bank, .FMM_Val = 250});
@@ -401,6 +405,33 @@ TEST_F(ReportsJourney, TheClientBalancesWrapANameThatLacksRoomAndShowTheirNumber
     });
 }
 
+// A search fits its result to the grid's width as it shows it, and not again when the totals that then show take
+// height from the grid: the same result at the same width would only be fitted twice, and the wait doubled.
+TEST_F(ReportsJourney, ASearchOfTheClientBalancesFitsItsResultOnce)
+{
+    SellAndReceive(2, 12.50);
+    for (const int client : {1, 2, 3, 4, 5, 13, 22})
+        company.NewSale(client, {{Oil500, 1, 12.50}})->SaveData();
+    OnSmallScreens([&](const QString&, QSize) {
+        AnswerNextDialog([&](QDialog& form) {
+            Ui::Settle();
+            auto& grid = Result(form);
+            QStringList zooms;
+            const int listening = grid.OnZoom.Add([&](double zoom) { zooms << QString::number(zoom); });
+            // Clicked, not tapped, so that nothing else runs before the result has shown.
+            Ui::Find<TQVButton>(form, "BtnSearch").Click();
+            const QStringList shown = std::exchange(zooms, {});
+            Ui::Settle();
+            grid.OnZoom.Remove(listening);
+            ASSERT_GT(grid.DataRowsCount(), 0);
+            EXPECT_FALSE(shown.isEmpty()) << "no fit: the case shows nothing";
+            EXPECT_TRUE(zooms.isEmpty()) << "fitted again: " << zooms.join(", ").toStdString();
+            Ui::Tap(form, "BtnCancel");
+        });
+        ShowServerReport(app, HomeReport::ClientBalances, 0);
+    });
+}
+
 // A sale at the largest that a bill keeps: each of the statement's totals shows its figure whole, in both languages and
 // on both small screens.
 TEST_F(ReportsJourney, TheTotalsOfALargeStatementShowWhole)
@@ -420,4 +451,45 @@ TEST_F(ReportsJourney, TheTotalsOfALargeStatementShowWhole)
             Ui::Tap(form, "BtnCancel");
         });
     });
+}
+
+// Printed, a bill's heading row stays on the page of its first line, wherever the page breaks and in either language:
+// one receipt more before the bill moves it down by a row, until it has crossed to the second page in both.
+TEST_F(ReportsJourney, APrintedStatementKeepsABillsHeadingWithItsFirstLine)
+{
+    session.Options->AutoPrintRep = true;
+    VisitNextClient();
+    NameTheOils("Extra virgin olive oil 500 ml");
+    company.NewPurchase(Demo::Supplier, {{Oil500, 10, 9.50}})->SaveData();
+    company.NewSale(app.Visit->FClient->Client_ID, {{Oil500, 2, 12.50}})->SaveData();
+    const QString printed = GetProgramDataDir("printed");
+    QSet<bool> crossed;
+    for (int receipts = 0; receipts < 60 && crossed.size() < 2; ++receipts) {
+        for (const bool arabic : {false, true}) {
+            SCOPED_TRACE(QString("%1 receipts, %2").arg(receipts).arg(arabic ? "ar" : "en").toStdString());
+            app.SelectLanguage(arabic ? 0 : 1);
+            QDir(printed).removeRecursively();
+            WithStatement([&](QDialog& form) {
+                Ui::Tap(form, "BtnPrint");
+                Ui::Tap(form, "BtnCancel");
+            });
+            const QStringList texts = PrintedPages(printed, true);
+            EXPECT_EQ(QDir(printed).entryList({"*.pdf"}).size(), 1);
+            // The bill's debit is first on its own row, the line's price only there.
+            const qsizetype heading = PageOf(texts, "28.75");
+            ASSERT_LT(heading, texts.size());
+            EXPECT_EQ(PageOf(texts, "12.50"), heading) << texts.value(heading).toStdString();
+            if (heading == 0 || crossed.contains(arabic))
+                continue;
+            crossed << arabic;
+            // With TARVO_SCREENSHOTS set, the statement whose bill has just crossed lands there, to be looked at.
+            if (const QString folder = qEnvironmentVariable("TARVO_SCREENSHOTS"); !folder.isEmpty()) {
+                const QString name = folder + (arabic ? "/printed-statement-ar.pdf" : "/printed-statement-en.pdf");
+                QFile::remove(name);
+                QFile::copy(QDir(printed).entryInfoList({"*.pdf"}).value(0).filePath(), name);
+            }
+        }
+        WriteReceipt(Today().AddDays(-1));
+    }
+    EXPECT_EQ(crossed.size(), 2) << "the bill never reached the second page: the case shows nothing";
 }

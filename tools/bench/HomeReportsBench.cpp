@@ -13,9 +13,11 @@
 #include "reports/ReportRegistry.h"
 #include "reports/ReportUnit.h"
 
+#include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QTimer>
 
 namespace {
@@ -51,18 +53,25 @@ void Settle()
         QApplication::processEvents();
 }
 
-// Watches the report screens that open: answers when one's result grid first paints with rows, then closes it.
+// Watches the report screens that open: answers when one's result grid has painted with rows and the screen has
+// nothing more to do, then closes it. What a user waits for is the last picture: one painted before the layout and
+// the fits had settled would stop the clock early.
 class ResultWatch : public QObject
 {
 public:
     // Runs on the screen that has just shown, to start the clock and do what is timed.
     std::function<void(QDialog&)> OnShown;
 
-    ResultWatch() { qApp->installEventFilter(this); }
+    ResultWatch()
+    {
+        qApp->installEventFilter(this);
+        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+                &ResultWatch::Idle);
+    }
     ~ResultWatch() override { qApp->removeEventFilter(this); }
 
     void StartClock() { FClock.start(); }
-    // From the clock's start to the first painted result, in ms.
+    // From the clock's start to the end of the last paint of the result before the screen went idle, in ms.
     double Elapsed() const
     {
         if (FElapsed == 0)
@@ -86,22 +95,32 @@ protected:
         }
         if (event->type() == QEvent::Paint && FGrid && watched == FGrid->viewport() && FClock.isValid() &&
             FGrid->DataRowsCount() > 0) {
-            // The result is painted when its paint is done, not when it begins: it is delivered here, and the clock
+            // A paint is done when it has been delivered, not when it begins: it is delivered here, and the clock
             // read after it.
-            FGrid = nullptr;
+            TQorvanStringGrid* grid = std::exchange(FGrid, nullptr);
             QCoreApplication::sendEvent(watched, event);
-            FElapsed = double(FClock.nsecsElapsed()) / 1e6;
-            FClock.invalidate();
-            QMetaObject::invokeMethod(FDialog, &QDialog::reject, Qt::QueuedConnection);
+            FGrid = grid;
+            FLast = double(FClock.nsecsElapsed()) / 1e6;
             return true;
         }
         return false;
     }
 
 private:
+    void Idle()
+    {
+        if (FLast == 0 || !FClock.isValid())
+            return;
+        FElapsed = FLast;
+        FGrid = nullptr;
+        FClock.invalidate();
+        QMetaObject::invokeMethod(FDialog, &QDialog::reject, Qt::QueuedConnection);
+    }
+
     QElapsedTimer FClock;
     QPointer<QDialog> FDialog;
     TQorvanStringGrid* FGrid = nullptr;
+    double FLast = 0;
     double FElapsed = 0;
 };
 
@@ -134,7 +153,7 @@ const char* ButtonOf(HomeReport::Id report)
     return std::ranges::find(HomeReports, report, &HomeReportEntry::Id)->ButtonName;
 }
 
-// From the tap on the side menu's row to the first picture of the list, which runs at once.
+// From the tap on the side menu's row to the settled picture of the list, which runs at once.
 double MaterialList(TFrmMain& home)
 {
     ResultWatch watch;
@@ -145,7 +164,7 @@ double MaterialList(TFrmMain& home)
     return watch.Elapsed();
 }
 
-// Without a visit the balances wait for the search: from its tap to the first picture of the result.
+// Without a visit the balances wait for the search: from its tap to the settled picture of the result.
 double ClientBalances(TFrmMain& home)
 {
     ResultWatch watch;
@@ -160,7 +179,7 @@ double ClientBalances(TFrmMain& home)
     return watch.Elapsed();
 }
 
-// The first of the rounds is the first that the process opens, and is told apart.
+// The first of the rounds is the first of its screen in this process, and is told apart.
 void MeasureTaps(const QString& name, TFrmMain& home, double (*tap)(TFrmMain&))
 {
     const double first = tap(home);
@@ -172,17 +191,74 @@ void MeasureTaps(const QString& name, TFrmMain& home, double (*tap)(TFrmMain&))
     PrintMeasure(name + " paint", times[times.size() / 2], LongestWaitMs, "ms");
 }
 
+// Set in a process that the benchmark starts to time the first search of the balances that a process makes: the
+// width of its screen.
+constexpr const char* FirstSearchVariable = "TARVO_BENCH_FIRST_SEARCH";
+constexpr int FirstSearchProcesses = 5;
+const QList<QSize> Laptops{{1366, 768}, {1280, 720}};
+
+// Measures at the first size are named without it.
+QString SizeName(QSize size)
+{
+    return size == Laptops.first() ? QString() : QString(" %1x%2").arg(size.width()).arg(size.height());
+}
+
+// The home screen of the logged-in delegate, at a laptop's size.
+void ShowHome(TFrmMain& home, QSize size)
+{
+    home.setGeometry(QRect({0, 0}, size));
+    home.show();
+    home.InitAfterLogin();
+    Settle();
+}
+
+// The balances' first search in new processes, each logged in and at its home screen of that size as a delegate
+// finds it: the median of their times, in ms.
+double FirstSearchOfAProcess(QSize size)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(BenchPortVariable, QString::number(BenchServer().Port));
+    environment.insert(FirstSearchVariable, QString::number(size.width()));
+    std::vector<double> times;
+    for (int process = 0; process < FirstSearchProcesses; ++process) {
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {"home-reports"});
+        if (!child.waitForFinished(300'000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+            throw Exception(QString("The process of a first search failed: %1 %2")
+                                .arg(child.exitStatus() == QProcess::NormalExit ? "exit code" : "crashed, signal")
+                                .arg(child.exitCode()));
+        const QByteArray said = child.readAllStandardOutput();
+        bool read = false;
+        times.push_back(QString(said).trimmed().toDouble(&read));
+        if (!read)
+            throw Exception("The process of a first search told no time");
+    }
+    std::ranges::sort(times);
+    return times[times.size() / 2];
+}
+
 const Benchmark DemoScreens("home-reports", [] {
     UseBenchServer();
     TDataModule1 app;
     DemoLogIn(app);
     TFrmMain home(app);
-    home.setGeometry(0, 0, 1366, 768);
-    home.show();
-    home.InitAfterLogin();
-    Settle();
-    MeasureTaps("material-list", home, MaterialList);
-    MeasureTaps("client-balances", home, ClientBalances);
+    if (const int width = qEnvironmentVariableIntValue(FirstSearchVariable)) {
+        ShowHome(home, *std::ranges::find(Laptops, width, &QSize::width));
+        std::printf("%.1f\n", ClientBalances(home));
+        return;
+    }
+    // A delegate's laptop may be smaller, where the columns have less room.
+    for (const QSize size : Laptops)
+        PrintMeasure("client-balances" + SizeName(size) + " first search", FirstSearchOfAProcess(size), LongestWaitMs,
+                     "ms");
+    for (const QSize size : Laptops) {
+        ShowHome(home, size);
+        const QString at = SizeName(size);
+        MeasureTaps("material-list" + at, home, MaterialList);
+        MeasureTaps("client-balances" + at, home, ClientBalances);
+    }
 });
 
 // The run through the framework (the form's values, the columns, the statements, the result) against the statements

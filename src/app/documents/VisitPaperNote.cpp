@@ -4,6 +4,7 @@
 #include "accounts/types/PaperNoteType.h"
 #include "app/DataModule.h"
 #include "app/documents/PaperNoteForm.h"
+#include "app/home/Today.h"
 #include "app/shared/Figures.h"
 #include "app/shared/Printing.h"
 #include "app/visits/DelegateVisit.h"
@@ -64,9 +65,7 @@ bool VisitPaperNote::Save()
                                   .eve_type = VisitEvent::PaperNote,
                                   .eve_orgin_id = Note.pn_id,
                                   .eve_orgin_type = Note.PaperTypeId(),
-                                  .eve_info = session.Text(9877_tag).trimmed() + u' ' + Note.pn_number + u'\r' +
-                                              session.Text(9878_tag).trimmed() + u' ' +
-                                              RoundFloatToStr(Note.pn_value)});
+                                  .eve_info = PaperNoteText(session, Note.pn_id)});
         transaction.Commit();
         saved = true;
     });

@@ -111,7 +111,9 @@ std::optional<TDelVisitEvent> DocumentButtons::PickPaperNote(int typeId) const
 
     QStringList items;
     for (const TDelVisitEvent& paper : papers)
-        items << (paper.eve_info.isEmpty() ? PaperNoteText(FApp.Session, paper.eve_orgin_id) : paper.eve_info);
+        // As the note stands now, in the screen's language: the text that the event was given on saving is the
+        // save's, and a visit read again has none.
+        items << PaperNoteText(FApp.Session, paper.eve_orgin_id);
     items << FApp.TranslateTag(9911_tag);
     const std::optional<int> chosen =
         PickFromListEx(TypeName(typeId), items, QList<QColor>(papers.size(), PrimaryShade(5)) << NewPaperColor);

@@ -3,6 +3,7 @@
 #include "accounts/AccFunctions.h"
 #include "accounts/vouchers/Bond.h"
 #include "app/DataModule.h"
+#include "app/shared/Figures.h"
 #include "app/visits/Activities.h"
 #include "app/visits/DelegateVisit.h"
 #include "catalogue/stock/StorFunctions.h"
@@ -157,10 +158,12 @@ QString VisitEventsText(Tu_session& session, int visitId)
 
 QString PaperNoteText(Tu_session& session, int paperId)
 {
-    const std::optional<VisitEventText> event = PaperNoteEvent(session, paperId);
-    return event ? event->TypeName + " : " + session.Text(529_tag) + " = " +
-                       session.Functions->Format_price_thousand(event->Amount)
-                 : QString();
+    const TQuery paper =
+        session.Connection->Query(Sql("select pn_number, pn_value from paper_note where pn_id = {}", paperId));
+    if (paper.IsEmpty())
+        return {};
+    return session.Text(9877_tag).trimmed() + u' ' + paper["pn_number"].AsString() + u'\r' +
+           session.Text(9878_tag).trimmed() + u' ' + AmountText(session, paper["pn_value"].AsFloat());
 }
 
 TodaysRoute LoadTodaysRoute(TDataModule1& app)

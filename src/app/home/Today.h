@@ -37,7 +37,7 @@ struct VisitEventText
 QList<VisitEventText> VisitEventTexts(Tu_session& session, int visitId);
 // A paragraph for each document of the visit that still exists, and for its activities.
 QString VisitEventsText(Tu_session& session, int visitId);
-// Its type and value; empty when it does not exist.
+// Its number and value, as the visit's list of its notes shows them; empty when it does not exist.
 QString PaperNoteText(Tu_session& session, int paperId);
 
 struct TodaysRoute

@@ -10,6 +10,7 @@
 #include "app/shared/Figures.h"
 #include "app/shared/Keyboard.h"
 #include "app/shared/Printing.h"
+#include "reports/accounts/StatementQuery.h"
 #include "touch/Touch.h"
 
 namespace {
@@ -52,6 +53,7 @@ private:
     QStringList FDateLines;  // those of the result on show
     bool SGLoaded = false;
     bool FSized = false;
+    int FFittedWidth = -1;  // of the grid's viewport, when the result was last fitted
 
     ParameterPanel* Parameters;
     TQVToolBar* ToolBar = Named("ToolBar", new TQVToolBar(FApp.TranslateTag(FReport.Title), FApp.StyleToolBar));
@@ -131,6 +133,7 @@ void TfrmReport::FitResultToWidth()
     // Before the screen shows, the grid has no width of its own to fit: the resize that shows it fits it.
     if (!SGrid->isVisible())
         return;
+    FFittedWidth = SGrid->viewport()->width();
     const auto fits = [this](double zoom, bool contents) {
         SGrid->SetZoom(zoom);
         SGrid->AutoSizeColsToGridWidth();
@@ -147,8 +150,16 @@ void TfrmReport::FitResultToWidth()
 
 bool TfrmReport::eventFilter(QObject* watched, QEvent* event)
 {
+    // The fit depends on the width alone. The totals that a search shows take height from the grid; fitting the same
+    // result again at the same width doubled the wait for it.
     if (watched == SGrid && event->type() == QEvent::Resize)
-        QMetaObject::invokeMethod(this, &TfrmReport::FitResultToWidth, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (SGrid->viewport()->width() != FFittedWidth)
+                    FitResultToWidth();
+            },
+            Qt::QueuedConnection);
     return TQVForm::eventFilter(watched, event);
 }
 
@@ -288,7 +299,15 @@ void TfrmReport::PrintReport()
     for (const QJsonValue total : std::as_const(Totals))
         job.Totals << PrintLine(total["controlcaption"].toString(),
                                 PrintedAmount(FApp.Session, total["val"].toString()));
-    PrintList(FApp.Session, *SGrid, Parameters->ClientId(), job);
+    PrintList(FApp.Session, *SGrid, Parameters->ClientId(), job, [this](int row, int next) {
+        // A bill's row stays with its first line.
+        const TQorvanGridCol* kind = SGrid->ColByName("Recordtype");
+        const auto isLine = [&](int at) {
+            const auto type = StatementRow(SGrid->GetCells(kind->ColIndex(), at).toInt());
+            return type == StatementRow::BillLine || type == StatementRow::BillDiscount;
+        };
+        return FReport.Id == HomeReport::AccountStatement && kind && !isLine(row) && isLine(next);
+    });
 }
 
 void TfrmReport::done(int result)

@@ -15,10 +15,15 @@ namespace {
 
 // A column of amounts that the screen shows as they come prints them with the company's decimals. A column with a
 // picture of its own, such as a rate, and a cell that shows something else than its value keep their text.
-TReportGrid PrintedGrid(const Tu_session& session, const TQorvanStringGrid& grid)
+TReportGrid PrintedGrid(const Tu_session& session, const TQorvanStringGrid& grid, const KeepsWithNext& keeps)
 {
     const GridExport exported = GridExport::Of(grid);
     TReportGrid printed = TReportGrid::From(exported);
+    const QList<int>& rows = exported.GridRows;
+    const int first = grid.GetFirstVisibleCol();
+    for (qsizetype row = 0; row + 1 < rows.size(); ++row)
+        printed.KeepWithNext << ((first >= 0 && grid.MergedRect(first, rows[row]).width() > 1) ||
+                                 (keeps && keeps(rows[row], rows[row + 1])));
     for (qsizetype column = 0; column < exported.Columns.size(); ++column) {
         const TQorvanGridCol* col = grid.ColByName(exported.Columns[column].Name);
         if (exported.Columns[column].DataType != dtFloat || !col || !col->DisplayFormat.isEmpty())
@@ -60,13 +65,14 @@ bool PrintDocument(Tu_session& session, PrintJob job)
     }
 }
 
-void PrintList(Tu_session& session, const TQorvanStringGrid& grid, int clientId, PrintJob job)
+void PrintList(Tu_session& session, const TQorvanStringGrid& grid, int clientId, PrintJob job,
+               const KeepsWithNext& keeps)
 {
     if (grid.IsEmpty()) {
         ShowErrorDialog(session.Text(6559_tag));
         return;
     }
-    job.Grids = {PrintedGrid(session, grid)};
+    job.Grids = {PrintedGrid(session, grid, keeps)};
     job.RepCurId = 1;
     job.EMailTo = session.StorFunctions->GetClientMail(clientId);
     job.MaxCopiesAllowed = session.Options->User_AllowedBillPrintCount;

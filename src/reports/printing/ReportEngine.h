@@ -39,6 +39,9 @@ struct TReportGrid
     QString Title;
     QList<Column> Columns;
     QList<QStringList> Rows;
+    // By row: one that heads those after it (a bill's row over its lines) starts a page rather than end one without
+    // the next row. Rows past its end keep with nothing.
+    QList<bool> KeepWithNext;
 };
 
 struct PrintedTable

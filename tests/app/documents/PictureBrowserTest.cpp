@@ -1,5 +1,7 @@
 #include "app/documents/bills/PictureBrowser.h"
 
+#include "app/shared/Figures.h"
+
 #include "documents/Bill.h"
 #include "documents/finder/MaterialFinder.h"
 #include "documents/lines/BillDetail.h"
@@ -84,13 +86,13 @@ TEST_F(PictureBrowser, ItBrowsesInTheOrderOfTheCellsBySwipesAndTaps)
     Browse([&](QDialog& browser) {
         EXPECT_EQ(Caption(browser, "lblMatIndex"), "1 of 3");
         EXPECT_EQ(Caption(browser, "lblMatName"), "  Tea");
-        EXPECT_EQ(Caption(browser, "btnPrice"), "10");
+        EXPECT_EQ(Caption(browser, "btnPrice"), AmountText(session, 10));
         Swipe(browser, {-50, 0});
         Swipe(browser, {-60, 70});
         EXPECT_EQ(Caption(browser, "lblMatName"), "  Tea") << "too short, or mostly down";
         Swipe(browser, {-120, 10});
         EXPECT_EQ(Caption(browser, "lblMatName"), "  Cake");
-        EXPECT_EQ(Caption(browser, "btnPrice"), "12.34");
+        EXPECT_EQ(Caption(browser, "btnPrice"), AmountText(session, Found(cake).Ut_Sell_Price));
         Swipe(browser, {-120, 0});
         Swipe(browser, {-120, 0});
         EXPECT_EQ(Caption(browser, "lblMatIndex"), "3 of 3");
@@ -112,11 +114,11 @@ TEST_F(PictureBrowser, AnAmountOrUnitChangedLaterReachesTheBill)
             Ui::Tap(browser, "btnAddMat");
             EXPECT_EQ(Caption(browser, "btnWantedAmount"), "3");
             EXPECT_EQ(Caption(browser, "btnWantedUnit"), "Box");
-            EXPECT_EQ(Caption(browser, "btnPrice"), "120");
+            EXPECT_EQ(Caption(browser, "btnPrice"), AmountText(session, 120));
             Ui::Screenshot(browser, "picture-browser-selected");
             Ui::Tap(browser, "btnWantedAmount");
             Ui::Tap(browser, "btnWantedUnit");
-            EXPECT_EQ(Caption(browser, "btnPrice"), "10");
+            EXPECT_EQ(Caption(browser, "btnPrice"), AmountText(session, 10));
             Ui::Tap(browser, "btnClose");
         },
         prompts);
@@ -200,6 +202,31 @@ TEST_F(PictureBrowser, ItFitsBothWaysInBothLanguages)
                     Ui::Tap(browser, "btnClose");
                 },
                 {}, size);
+    }
+}
+
+// A price of millions shows whole in the small cells as in the large view, in both languages, where the balance beside
+// it needs little room.
+TEST_F(PictureBrowser, ALongPriceShowsWholeInTheCells)
+{
+    for (const int material : {cake.Id, tea.Id, gum.Id})
+        Found(material).Ut_Sell_Price = 1234567.89;
+    for (const QString language : {"ar", "en"}) {
+        app.SelectLanguage(language == "ar" ? 0 : 1);
+        Browse([&](QDialog& browser) {
+            Ui::Settle();
+            // The cells are painted from a template outside the screen, which shows the last cell painted.
+            const auto templates = QApplication::topLevelWidgets();
+            const auto cell = std::ranges::find(templates, "MatCell_pnlMain", &QWidget::objectName);
+            ASSERT_NE(cell, templates.end());
+            const auto& price = Ui::Find<TQVPanel>(**cell, "MatCell_btnPrice");
+            EXPECT_EQ(price.Caption(), AmountText(session, 1234567.89));
+            EXPECT_GE(price.width(), price.sizeHint().width()) << language.toStdString();
+            const auto& large = Ui::Find<TQVPanel>(browser, "btnPrice");
+            EXPECT_GE(large.width(), large.sizeHint().width()) << language.toStdString();
+            Ui::Screenshot(browser, "picture-browser-long-price-" + language);
+            Ui::Tap(browser, "btnClose");
+        });
     }
 }
 

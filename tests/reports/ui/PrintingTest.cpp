@@ -7,10 +7,10 @@
 #include "session/DC_user_Unit.h"
 #include "session/options/Options.h"
 #include "support/SessionTest.h"
+#include "support/core/PrintedPages.h"
 #include "support/ui/UiTest.h"
 
 #include <QNetworkDatagram>
-#include <QProcess>
 #include <QTcpServer>
 #include <QThread>
 #include <QtEndian>
@@ -122,15 +122,7 @@ protected:
     // The text of each page of each PDF in the data folder; laid out, a line of the page is a line of the text.
     static QStringList PrintedPages(bool laidOut = false)
     {
-        QStringList pages;
-        for (const QFileInfo& file : QDir(GetProgramDataDir("printed")).entryInfoList({"*.pdf"})) {
-            QProcess reader;
-            reader.start("pdftotext",
-                         laidOut ? QStringList{"-layout", file.filePath(), "-"} : QStringList{file.filePath(), "-"});
-            reader.waitForFinished();
-            pages << QString(reader.readAllStandardOutput()).split('\f', Qt::SkipEmptyParts);
-        }
-        return pages;
+        return ::PrintedPages(GetProgramDataDir("printed"), laidOut);
     }
 
     TReport& report = *session.Report;
@@ -244,6 +236,61 @@ TEST_F(Printing, EmptyColumnsGiveTheirRoomToTextsAndAmountsStayWhole)
         EXPECT_EQ(page.count(amount), 4) << page.toStdString();
     }
     QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+// Rows kept with the next go to the next page together, a heading with the bill under it and the bill with its first
+// line, wherever the page breaks: each row more above them moves them down by one.
+TEST_F(Printing, RowsKeptWithTheNextNeverEndAPage)
+{
+    bool crossed = false;
+    for (int above = 20; above < 60 && !crossed; ++above) {
+        SCOPED_TRACE(above);
+        QDir(GetProgramDataDir("printed")).removeRecursively();
+        TReportGrid grid{.Columns = {{"Kind"}, {"Number", true}, {"Amount", true}}};
+        for (int row = 1; row <= above; ++row)
+            grid.Rows << QStringList{"Receipt", QString::number(row), "1,250.00"};
+        grid.Rows << QStringList{"Heading of March"} << QStringList{"Credit sale 7", "7", "28.75"}
+                  << QStringList{"Line of oil", "", "25.00"} << QStringList{"Line of rice", "", "3.75"};
+        grid.KeepWithNext = QList<bool>(above, false) << true << true;
+        PrintJob job = Bill(1);
+        job.Grids = {grid};
+        job.Totals.clear();
+        EXPECT_EQ(report.PrintFastReport(job), 1);
+        const QStringList pages = PrintedPages();
+        const qsizetype heading = PageOf(pages, "Heading of March");
+        ASSERT_LT(heading, pages.size());
+        EXPECT_EQ(PageOf(pages, "Credit sale 7"), heading);
+        EXPECT_EQ(PageOf(pages, "Line of oil"), heading);
+        // The first time that they cross, they begin the page.
+        crossed = heading > 0;
+        if (crossed) {
+            EXPECT_FALSE(pages[heading].contains("Receipt")) << pages[heading].toStdString();
+        }
+    }
+    EXPECT_TRUE(crossed) << "the rows never began a page: the case shows nothing";
+}
+
+// Rows that keep together beyond what a page holds break where the page ends: moving them would only leave the page
+// before them empty, and each row is printed once.
+TEST_F(Printing, ARunLongerThanAPageBreaksWhereThePageEnds)
+{
+    QDir(GetProgramDataDir("printed")).removeRecursively();
+    TReportGrid grid{.Columns = {{"Kind"}, {"Number", true}}};
+    grid.Rows << QStringList{"Receipt", "1"} << QStringList{"Receipt", "2"};
+    for (int row = 1; row <= 120; ++row)
+        grid.Rows << QStringList{"Kept", QString("K%1.").arg(row)};
+    grid.KeepWithNext = QList<bool>(2, false) << QList<bool>(119, true);
+    PrintJob job = Bill(1);
+    job.Grids = {grid};
+    job.Totals.clear();
+    EXPECT_EQ(report.PrintFastReport(job), 1);
+    const QStringList pages = PrintedPages();
+    ASSERT_GE(pages.size(), 2);
+    EXPECT_TRUE(pages.first().contains("K1.")) << pages.first().toStdString();
+    for (int row = 1; row <= 120; ++row) {
+        const QString text = QString("K%1.").arg(row);
+        EXPECT_EQ(std::ranges::count_if(pages, [&](const QString& page) { return page.contains(text); }), 1) << row;
+    }
 }
 
 // A date in the footer stays whole after a name in a script that reads the other way.

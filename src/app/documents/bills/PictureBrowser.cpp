@@ -1,6 +1,7 @@
 #include "app/documents/bills/PictureBrowser.h"
 
 #include "app/DataModule.h"
+#include "app/shared/Figures.h"
 #include "core/QorvanGlobalProcs.h"
 #include "documents/Bill.h"
 #include "documents/finder/MaterialFinder.h"
@@ -14,11 +15,6 @@ namespace {
 constexpr int CellWidth = 150;
 constexpr int CellPictureHeight = 100;
 constexpr int SwipeDistance = 50;
-
-QString Rounded(Extended value)
-{
-    return FloatToStr(RoundToDigits(value, -2));
-}
 
 bool CountsPieces(const TFindBillMat& material)
 {
@@ -116,12 +112,14 @@ TfrmMatImageView::TfrmMatImageView(TDataModule1& app, TBC_bill& bill, TFindBillM
     for (TQVPanel* label : {MatCell_btnPrice, MatCell_btnBalance, MatCell_pnlMatAmount})
         label->SetAlignment(Qt::AlignCenter);
     MatCell_imgMatPict->setFixedHeight(CellPictureHeight);
-    MatCell_pnlMain = Named(
-        "MatCell_pnlMain",
-        new TQVPanel(Padded(Column({MatCell_imgMatPict, MatCell_lblMatName,
-                                    Row({Grow(MatCell_btnPrice), Grow(MatCell_btnBalance), MatCell_pnlMatAmount}, 2)},
-                                   2),
-                            3)));
+    // The price takes the room that the balance does not need: a price of millions in the company's picture would
+    // not show whole in half of a cell.
+    MatCell_pnlMain =
+        Named("MatCell_pnlMain",
+              new TQVPanel(Padded(Column({MatCell_imgMatPict, MatCell_lblMatName,
+                                          Row({Grow(MatCell_btnPrice), MatCell_btnBalance, MatCell_pnlMatAmount}, 2)},
+                                         2),
+                                  3)));
     MatCell_pnlMain->SetRound(Look::Radius);
 
     auto* pnlMats = Named("pnlMats", new TQVPanel(Column({TSGMats}, 0)));
@@ -237,8 +235,8 @@ void TfrmMatImageView::InitMatCell(int position)
         return;
     MatCell_lblMatName->SetCaption(material->Material_AName);
     MatCell_imgMatPict->SetPicture(QPixmap::fromImage(material->Material_Pic));
-    MatCell_btnPrice->SetCaption(Rounded(material->Ut_Sell_Price));
-    MatCell_btnBalance->SetCaption(Rounded(material->StrBal));
+    MatCell_btnPrice->SetCaption(AmountText(FApp.Session, material->Ut_Sell_Price));
+    MatCell_btnBalance->SetCaption(RoundFloatToStr(material->StrBal));
     MatCell_pnlMatAmount->SetCaption(WantedText(*material));
     MatCell_pnlMatAmount->setVisible(material->Selected());
 }
@@ -346,8 +344,8 @@ void TfrmMatImageView::ShowState()
     btnDelMat->setVisible(selected);
     btnAddMat->setEnabled(material != nullptr);
     pnlWantedAmounts->setVisible(selected);
-    btnPrice->SetCaption(material ? Rounded(material->Ut_Sell_Price) : QString());
-    btnBalance->SetCaption(material ? Rounded(material->StrBal) : QString());
+    btnPrice->SetCaption(material ? AmountText(FApp.Session, material->Ut_Sell_Price) : QString());
+    btnBalance->SetCaption(material ? RoundFloatToStr(material->StrBal) : QString());
     btnPrice->setVisible(material != nullptr);
     btnBalance->setVisible(material != nullptr);
     btnWantedUnit->setEnabled(selected && !CountsPieces(*material) && UnitCount(*material) > 1);
@@ -389,7 +387,7 @@ void TfrmMatImageView::EditWantedUnit()
         return;
     material->AssginUnit(*unit);
     UpdateSelectedCopy(*material);
-    btnPrice->SetCaption(Rounded(material->Ut_Sell_Price));
+    btnPrice->SetCaption(AmountText(FApp.Session, material->Ut_Sell_Price));
     ShowWanted();
 }
 
