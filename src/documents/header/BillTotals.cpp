@@ -69,10 +69,16 @@ void TBC_bill::CalcBill()
         for (int round = 1; round <= MaxRounds; ++round)
             if (CalcLinesAndPostings(round < MaxRounds))
                 break;
-        // On loading, the values arrive from the postings before the total that they are a percentage of.
-        for (const Adjustment* which : {&Adjustment::Discount, &Adjustment::Addition})
-            if (this->*which->Value != before.*which->Value && !(this->*which->SetAsPercent))
+        // On loading, the values arrive from the postings before the total that they are a percentage of. A bill that
+        // is not brief keeps its values when its lines change, as its postings and the bill opened again do: a
+        // percentage that was typed then follows the value like any other.
+        const bool linesChanged = FBillDetialsTotal != before.FBillDetialsTotal;
+        for (const Adjustment* which : {&Adjustment::Discount, &Adjustment::Addition}) {
+            if (linesChanged && !bill_type->BType_briefbill)
+                this->*which->SetAsPercent = false;
+            if ((linesChanged || this->*which->Value != before.*which->Value) && !(this->*which->SetAsPercent))
                 DerivePercent(*which);
+        }
         CalcGrandTotal();
     }
     // The screen hears only of final figures.
