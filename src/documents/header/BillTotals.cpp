@@ -69,16 +69,11 @@ void TBC_bill::CalcBill()
         for (int round = 1; round <= MaxRounds; ++round)
             if (CalcLinesAndPostings(round < MaxRounds))
                 break;
-        // On loading, the values arrive from the postings before the total that they are a percentage of. A bill that
-        // is not brief keeps its values when its lines change, as its postings and the bill opened again do: a
-        // percentage that was typed then follows the value like any other.
+        // On loading, the values arrive from the postings before the total that they are a percentage of.
         const bool linesChanged = FBillDetialsTotal != before.FBillDetialsTotal;
-        for (const Adjustment* which : {&Adjustment::Discount, &Adjustment::Addition}) {
-            if (linesChanged && !bill_type->BType_briefbill)
-                this->*which->SetAsPercent = false;
+        for (const Adjustment* which : {&Adjustment::Discount, &Adjustment::Addition})
             if ((linesChanged || this->*which->Value != before.*which->Value) && !(this->*which->SetAsPercent))
                 DerivePercent(*which);
-        }
         CalcGrandTotal();
     }
     // The screen hears only of final figures.
@@ -92,6 +87,11 @@ void TBC_bill::CalcBill()
 bool TBC_bill::CalcLinesAndPostings(bool mayRepeat)
 {
     const Extended linesTotal = SumLines();
+    // A bill that is not brief keeps its values when its lines change, as its postings and the bill opened again do: a
+    // percentage that was typed follows the value from then on. Until then it holds, also where the VAT that it
+    // moves changes the total that it is a percentage of.
+    if (std::exchange(FLinesSum, linesTotal) != linesTotal && !bill_type->BType_briefbill)
+        FUseBriefAccDiscountPercent = FUseBriefAccAddPercent = false;
     if (!bill_type->btype_usettc)
         SetLinesTotal(linesTotal);
     CalcTableTaxes(linesTotal);
@@ -248,7 +248,7 @@ void TBC_bill::SettlePoints(Extended total)
 void TBC_bill::SetLinesTotal(Extended total)
 {
     total = Round(total);
-    if (std::exchange(FBillDetialsTotal, total) == total || !bill_type->BType_briefbill)
+    if (std::exchange(FBillDetialsTotal, total) == total)
         return;
     for (const Adjustment* which : {&Adjustment::Discount, &Adjustment::Addition}) {
         if (this->*which->SetAsPercent)

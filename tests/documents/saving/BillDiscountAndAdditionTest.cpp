@@ -29,6 +29,7 @@ enum class Kind
     Plain,
     Brief,
     WithoutAccounts,
+    VatIncluded,  // the prices include the VAT, and the lines' total is what is left without it
 };
 
 struct Sequence
@@ -130,6 +131,8 @@ int TypeOf(TestCompany& company, const Sequence& sequence)
     switch (sequence.Of) {
     case Kind::Brief:
         return company.AddBillType({.Like = sequence.Type, .Set = "btype_usevat = 1, BType_briefbill = 'Y'"});
+    case Kind::VatIncluded:
+        return company.AddBillType({.Like = sequence.Type, .Set = "btype_usettc = 1"});
     case Kind::WithoutAccounts:
         return company.AddBillType(
             {.Like = sequence.Type, .Set = "btype_usevat = 1, Bill_DisAcc_Acc = 0, Bill_AddAcc_Acc = 0"});
@@ -318,6 +321,15 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  SalesBill,
                  Kind::Brief},
+        // The VAT that the discount takes with it moves the total without VAT: the percent holds while the lines do.
+        // 10 % of 93.83 = 106.50 - 12.67, the VAT of 97.12; then 9.38 of 103.73; then 10 % of 103.85.
+        Sequence{"PricesWithTheirVatAPercentThenALine",
+                 {{DiscountPercent, 10}, {OneMoreOil}, {DiscountPercent, 10}},
+                 10.38,
+                 0,
+                 0,
+                 SalesBill,
+                 Kind::VatIncluded},
         Sequence{"ABriefReturnsAdditionPercentThenALine",
                  {{AdditionPercent, 10}, {OneMoreOil}},
                  0,
