@@ -144,8 +144,9 @@ int TypeOf(TestCompany& company, const Sequence& sequence)
 
 }  // namespace
 
-// On 106.50 with a VAT of 15.98. Each field keeps what was last typed, or says why it does not; the net is always the
-// total and its VAT less the discount plus the addition; and the voucher books exactly those two figures.
+// On 106.50 with a VAT of 15.98. Each field keeps what was last typed, or says why it does not; after every entry each
+// value and its percent agree; the net is always the total and its VAT less the discount plus the addition; the voucher
+// books exactly those two figures; and the bill opens again with what its fields showed.
 TEST_P(BillDiscountAndAdditionSequence, EachFigureIsWhatWasLastTypedUpToTheVoucher)
 {
     const Sequence& sequence = GetParam();
