@@ -626,14 +626,16 @@ TEST_F(BillJourney, ANegativeDiscountOrAdditionIsRefusedAndTheFieldsKeepTheirFig
 
 // A discount typed as a percent on the keypad, then a further line: the everyday bill keeps the discount that it will
 // book, and its percent shows what that is of the new lines. Typing the same percent again takes it anew, and the bill
-// opens again with what the fields showed. The English bill is let go; the Arabic one is saved.
+// opens again with what the fields showed, on both screen sizes. Only the last of the bills, the smaller Arabic one,
+// is saved.
 TEST_F(BillJourney, TheDiscountAndItsPercentAgreeWhenALineIsAdded)
 {
     VisitNextClient();
-    for (const bool arabic : {false, true}) {
+    for (const auto& [arabic, size] : {std::pair(false, QSize(1366, 768)), std::pair(false, QSize(1280, 720)),
+                                       std::pair(true, QSize(1366, 768)), std::pair(true, QSize(1280, 720))}) {
         app.SelectLanguage(arabic ? 0 : 1);
-        ShowHome(QSize(1366, 768));
-        const QString language = arabic ? "ar" : "en";
+        ShowHome(size);
+        const QString language = QString(arabic ? "ar-" : "en-") + QString::number(size.width());
         WithSalesBill([&](TFBill& editor) {
             const auto shown = [&](const char* name) { return Ui::Find<TQVEdit>(editor, name).Text(); };
             Scan(editor, LargeOil);
@@ -655,7 +657,7 @@ TEST_F(BillJourney, TheDiscountAndItsPercentAgreeWhenALineIsAdded)
             Ui::Tap(editor, "edtDiscPercent");
             EXPECT_EQ(shown("edtDisc"), "4.75");
             EXPECT_EQ(shown("edtDiscPercent"), "10.00");
-            if (!arabic) {
+            if (!arabic || size.width() != 1280) {
                 AnswerNextDialog(Ui::Ok());
                 Ui::Tap(editor, "BtnCancel");
                 return;

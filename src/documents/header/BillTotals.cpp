@@ -292,6 +292,13 @@ void TBC_bill::SetAdjustmentPercent(const Adjustment& which, Extended percent)
     if (percent == this->*which.Percent ||
         !MayTakeAdjustment(which, percent < 0 ? percent : Round(percent * FBillDetialsTotal / 100), which.PercentEvent))
         return;
+    // A bill that is not brief keeps the value that a percentage gives when it is typed; of no lines that is nothing,
+    // and the first line would show the percentage as nothing too. It is refused rather than dropped unseen.
+    if (percent != 0 && FBillDetialsTotal == 0 && !bill_type->BType_briefbill) {
+        FireBillEvent(which.PercentEvent);
+        ShowErrorMsg(FSession.Text(which.IsDiscount ? 361_tag : 375_tag) + ": " + FSession.Text(9300_tag));
+        return;
+    }
     Change(this->*which.Percent, percent, which.PercentEvent);
     const CalcBracket bracket(*this);
     this->*which.SetAsPercent = true;

@@ -271,7 +271,19 @@ INSTANTIATE_TEST_SUITE_P(
                  {{AdditionPercent, 10}, {FirstPrice, 40}, {OneMoreOil}, {DropLine}, {AdditionPercent, 10}},
                  0,
                  12},
-        Sequence{"APercentBeforeAnyLine", {{DropLine}, {DiscountPercent, 10}, {OneMoreOil}}, 0, 0},
+        // Of no lines a percent would give nothing and show as nothing once a line comes: it is refused.
+        Sequence{"APercentBeforeAnyLine", {{DropLine}, {DiscountPercent, 10}, {OneMoreOil}}, 0, 0, 1},
+        Sequence{"APurchasesPercentsBeforeAnyLineThenTypedAfter",
+                 {{DropLine},
+                  {AdditionPercent, 5},
+                  {DiscountPercent, 0},
+                  {DiscountPercent, 10},
+                  {OneMoreOil},
+                  {AdditionPercent, 5}},
+                 0,
+                 0.5,
+                 2,
+                 PurchaseBill},
         Sequence{"AValueAfterAPercentThenALine", {{DiscountPercent, 10}, {Discount, 3}, {OneMoreOil}}, 3, 0},
         Sequence{"TwelveDigitsThroughALine",
                  {{Addition, 123456789012.25}, {OneMoreOil}, {DiscountPercent, 10}},
@@ -346,7 +358,11 @@ TEST_F(BillDiscountAndAddition, RefusalsSayWhyInTheUsersLanguage)
     bill->SetBillDiscount(-10);
     UseEnglish();
     bill->SetBillAdd(-10);
-    EXPECT_THAT(Messages, testing::ElementsAre("لا يمكن أن يكون الحسم سالباً", "The addition cannot be negative"));
+    bill->bill_detailsList->Delete(&Line(*bill, 0), true);
+    bill->SetBillAddPercent(5);
+    EXPECT_THAT(Messages, testing::ElementsAre("لا يمكن أن يكون الحسم سالباً", "The addition cannot be negative",
+                                               "Addition: A percentage is of the lines' total: enter the lines first"));
+    EXPECT_AMOUNT(bill->BillAddPercent(), 0);
 }
 
 // The usual transfer has neither account, and a percent that finds no account is not kept either.
