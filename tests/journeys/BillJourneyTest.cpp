@@ -624,10 +624,10 @@ TEST_F(BillJourney, ANegativeDiscountOrAdditionIsRefusedAndTheFieldsKeepTheirFig
     ExpectSoundBooks(Db);
 }
 
-// A discount typed as a percent on the keypad, then a further line: the everyday bill keeps the discount that it will
-// book, and its percent shows what that is of the new lines. Typing the same percent again takes it anew, and the bill
-// opens again with what the fields showed, on both screen sizes. Only the last of the bills, the smaller Arabic one,
-// is saved.
+// A discount typed as a percent on the keypad, refused before the first line, then a further line: the everyday bill
+// keeps the discount that it will book, and its percent shows what that is of the new lines. Typing the same percent
+// again takes it anew, and the bill opens again with what the fields showed, on both screen sizes. Only the last of the
+// bills, the smaller Arabic one, is saved.
 TEST_F(BillJourney, TheDiscountAndItsPercentAgreeWhenALineIsAdded)
 {
     VisitNextClient();
@@ -638,6 +638,16 @@ TEST_F(BillJourney, TheDiscountAndItsPercentAgreeWhenALineIsAdded)
         const QString language = QString(arabic ? "ar-" : "en-") + QString::number(size.width());
         WithSalesBill([&](TFBill& editor) {
             const auto shown = [&](const char* name) { return Ui::Find<TQVEdit>(editor, name).Text(); };
+            // Before any line, a percent has nothing to be a percent of.
+            AnswerNextDialog(Ui::Keypad("10"));
+            AnswerNextDialog([&](QDialog& dialog) {
+                Ui::Screenshot(dialog, "bill-percent-before-lines-" + language);
+                Ui::Message(arabic ? "الحسم: النسبة من مجموع المواد: أدخل المواد أولاً"
+                                   : "Discount: A percentage is of the lines' total: enter the lines first")(dialog);
+            });
+            Ui::Tap(editor, "edtDiscPercent");
+            EXPECT_EQ(shown("edtDiscPercent"), "0.00");
+            EXPECT_EQ(shown("edtDisc"), "0.00");
             Scan(editor, LargeOil);
             Scan(editor, SmallOil);
             AnswerNextDialog(Ui::Keypad("10"));
