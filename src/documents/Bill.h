@@ -527,6 +527,7 @@ private:
     AgreedRemovals FAgreedRemovals;
     Undo FUndo;
     KeptLineFigures FLineFigures;
+    Extended FLinesSum = 0;  // what the lines came to when they were last summed
 };
 
 using TDc_bill = TBC_bill;

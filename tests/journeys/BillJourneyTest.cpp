@@ -624,6 +624,68 @@ TEST_F(BillJourney, ANegativeDiscountOrAdditionIsRefusedAndTheFieldsKeepTheirFig
     ExpectSoundBooks(Db);
 }
 
+// A discount typed as a percent on the keypad, refused before the first line, then a further line: the everyday bill
+// keeps the discount that it will book, and its percent shows what that is of the new lines. Typing the same percent
+// again takes it anew, and the bill opens again with what the fields showed, on both screen sizes. Only the last of the
+// bills, the smaller Arabic one, is saved.
+TEST_F(BillJourney, TheDiscountAndItsPercentAgreeWhenALineIsAdded)
+{
+    VisitNextClient();
+    for (const auto& [arabic, size] : {std::pair(false, QSize(1366, 768)), std::pair(false, QSize(1280, 720)),
+                                       std::pair(true, QSize(1366, 768)), std::pair(true, QSize(1280, 720))}) {
+        app.SelectLanguage(arabic ? 0 : 1);
+        ShowHome(size);
+        const QString language = QString(arabic ? "ar-" : "en-") + QString::number(size.width());
+        WithSalesBill([&](TFBill& editor) {
+            const auto shown = [&](const char* name) { return Ui::Find<TQVEdit>(editor, name).Text(); };
+            // Before any line, a percent has nothing to be a percent of.
+            AnswerNextDialog(Ui::Keypad("10"));
+            AnswerNextDialog([&](QDialog& dialog) {
+                Ui::Screenshot(dialog, "bill-percent-before-lines-" + language);
+                Ui::Message(arabic ? "الحسم: النسبة من مجموع المواد: أدخل المواد أولاً"
+                                   : "Discount: A percentage is of the lines' total: enter the lines first")(dialog);
+            });
+            Ui::Tap(editor, "edtDiscPercent");
+            EXPECT_EQ(shown("edtDiscPercent"), "0.00");
+            EXPECT_EQ(shown("edtDisc"), "0.00");
+            Scan(editor, LargeOil);
+            Scan(editor, SmallOil);
+            AnswerNextDialog(Ui::Keypad("10"));
+            Ui::Tap(editor, "edtDiscPercent");
+            EXPECT_EQ(shown("edtTotal"), "35.00");
+            EXPECT_EQ(shown("edtDisc"), "3.50");
+            EXPECT_EQ(shown("edtDiscPercent"), "10.00");
+
+            // 3.50 of 47.50.
+            Scan(editor, SmallOil);
+            EXPECT_EQ(shown("edtTotal"), "47.50");
+            EXPECT_EQ(shown("edtDisc"), "3.50");
+            EXPECT_EQ(shown("edtDiscPercent"), "7.37");
+            Ui::Screenshot(editor, "bill-percent-after-a-line-" + language);
+
+            AnswerNextDialog(Ui::Keypad("10"));
+            Ui::Tap(editor, "edtDiscPercent");
+            EXPECT_EQ(shown("edtDisc"), "4.75");
+            EXPECT_EQ(shown("edtDiscPercent"), "10.00");
+            if (!arabic || size.width() != 1280) {
+                AnswerNextDialog(Ui::Ok());
+                Ui::Tap(editor, "BtnCancel");
+                return;
+            }
+            const QString net = shown("edtClear");
+            Ui::Tap(editor, "BtnPayLater");
+            Ui::Tap(editor, "BtnSaveBill");
+            const auto stored = company.LoadBill(LastBill());
+            EXPECT_AMOUNT(stored->BillDiscount(), 4.75);
+            EXPECT_AMOUNT(stored->BillDiscountPercent(), 10);
+            EXPECT_EQ(AmountText(session, stored->BillTotal()), net);
+            EXPECT_THAT(company.Postings(stored->Bill_Bonds_ID),
+                        testing::IsSupersetOf({Debit(stored->Bill_DisAcc_Acc(), 4.75)}));
+        });
+    }
+    ExpectSoundBooks(Db);
+}
+
 // The bill and its visit event stand or fall together, and the screen keeps what was typed for the next try.
 TEST_F(BillJourney, ABillWhoseEventCannotBeWrittenIsNotSavedAndTheNextTryWorks)
 {

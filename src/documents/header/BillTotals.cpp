@@ -70,8 +70,9 @@ void TBC_bill::CalcBill()
             if (CalcLinesAndPostings(round < MaxRounds))
                 break;
         // On loading, the values arrive from the postings before the total that they are a percentage of.
+        const bool linesChanged = FBillDetialsTotal != before.FBillDetialsTotal;
         for (const Adjustment* which : {&Adjustment::Discount, &Adjustment::Addition})
-            if (this->*which->Value != before.*which->Value && !(this->*which->SetAsPercent))
+            if ((linesChanged || this->*which->Value != before.*which->Value) && !(this->*which->SetAsPercent))
                 DerivePercent(*which);
         CalcGrandTotal();
     }
@@ -86,6 +87,11 @@ void TBC_bill::CalcBill()
 bool TBC_bill::CalcLinesAndPostings(bool mayRepeat)
 {
     const Extended linesTotal = SumLines();
+    // A bill that is not brief keeps its values when its lines change, as its postings and the bill opened again do: a
+    // percentage that was typed follows the value from then on. Until then it holds, also where the VAT that it
+    // moves changes the total that it is a percentage of.
+    if (std::exchange(FLinesSum, linesTotal) != linesTotal && !bill_type->BType_briefbill)
+        FUseBriefAccDiscountPercent = FUseBriefAccAddPercent = false;
     if (!bill_type->btype_usettc)
         SetLinesTotal(linesTotal);
     CalcTableTaxes(linesTotal);
@@ -242,7 +248,7 @@ void TBC_bill::SettlePoints(Extended total)
 void TBC_bill::SetLinesTotal(Extended total)
 {
     total = Round(total);
-    if (std::exchange(FBillDetialsTotal, total) == total || !bill_type->BType_briefbill)
+    if (std::exchange(FBillDetialsTotal, total) == total)
         return;
     for (const Adjustment* which : {&Adjustment::Discount, &Adjustment::Addition}) {
         if (this->*which->SetAsPercent)
@@ -286,6 +292,13 @@ void TBC_bill::SetAdjustmentPercent(const Adjustment& which, Extended percent)
     if (percent == this->*which.Percent ||
         !MayTakeAdjustment(which, percent < 0 ? percent : Round(percent * FBillDetialsTotal / 100), which.PercentEvent))
         return;
+    // A bill that is not brief keeps the value that a percentage gives when it is typed; of no lines that is nothing,
+    // and the first line would show the percentage as nothing too. It is refused rather than dropped unseen.
+    if (percent != 0 && FBillDetialsTotal == 0 && !bill_type->BType_briefbill) {
+        FireBillEvent(which.PercentEvent);
+        ShowErrorMsg(FSession.Text(which.IsDiscount ? 361_tag : 375_tag) + ": " + FSession.Text(9300_tag));
+        return;
+    }
     Change(this->*which.Percent, percent, which.PercentEvent);
     const CalcBracket bracket(*this);
     this->*which.SetAsPercent = true;

@@ -1,4 +1,5 @@
 // The bill's own discount and addition, entered in any order, down to the voucher that the save books.
+#include "core/QorvanGlobalProcs.h"
 #include "support/SavedBillTest.h"
 
 using namespace Template;
@@ -13,6 +14,7 @@ enum class Entry
     AdditionPercent,
     FirstPrice,  // the first line's price, changed after the bill's own figures
     OneMoreOil,  // a further line of 1 oil at 10
+    DropLine,    // the last line is deleted
     Reopen,      // the bill is saved and opened again, as a stored bill is edited
 };
 
@@ -27,6 +29,7 @@ enum class Kind
     Plain,
     Brief,
     WithoutAccounts,
+    VatIncluded,  // the prices include the VAT, and the lines' total is what is left without it
 };
 
 struct Sequence
@@ -72,11 +75,37 @@ protected:
         case Entry::OneMoreOil:
             company.AddLine(*bill, {oil, 1, 10});
             return;
-        case Entry::Reopen:
+        case Entry::DropLine:
+            bill->bill_detailsList->Delete(&Line(*bill, bill->bill_detailsList->Count() - 1), true);
+            return;
+        case Entry::Reopen: {
+            const auto shown = Shown(*bill);
             ASSERT_TRUE(bill->SaveData());
             bill = Load(*bill);
+            EXPECT_EQ(Shown(*bill), shown) << "opened again";
             return;
         }
+        }
+    }
+
+    // The discount, its percent, the addition and its percent, as the bill's fields show them.
+    static std::array<double, 4> Shown(const TBC_bill& bill)
+    {
+        return {double(RoundToDigits(bill.BillDiscount(), -2)), double(RoundToDigits(bill.BillDiscountPercent(), -2)),
+                double(RoundToDigits(bill.BillAdd(), -2)), double(RoundToDigits(bill.BillAddPercent(), -2))};
+    }
+
+    // Each value is its percent of the lines, whichever of the two was typed and whatever came after it. No percent
+    // of no lines is anything but nothing.
+    static void ExpectFieldsAgree(const TBC_bill& bill)
+    {
+        const Extended lines = bill.BillDetialsTotal();
+        if (lines == 0)
+            return;
+        EXPECT_AMOUNT(bill.Round(bill.BillDiscountPercent() * lines / 100), double(bill.BillDiscount()))
+            << "a discount percent of " << double(bill.BillDiscountPercent()) << " on " << double(lines);
+        EXPECT_AMOUNT(bill.Round(bill.BillAddPercent() * lines / 100), double(bill.BillAdd()))
+            << "an addition percent of " << double(bill.BillAddPercent()) << " on " << double(lines);
     }
 
     // The sum of the voucher's rows on an account, a debit positive.
@@ -102,6 +131,8 @@ int TypeOf(TestCompany& company, const Sequence& sequence)
     switch (sequence.Of) {
     case Kind::Brief:
         return company.AddBillType({.Like = sequence.Type, .Set = "btype_usevat = 1, BType_briefbill = 'Y'"});
+    case Kind::VatIncluded:
+        return company.AddBillType({.Like = sequence.Type, .Set = "btype_usettc = 1"});
     case Kind::WithoutAccounts:
         return company.AddBillType(
             {.Like = sequence.Type, .Set = "btype_usevat = 1, Bill_DisAcc_Acc = 0, Bill_AddAcc_Acc = 0"});
@@ -113,8 +144,9 @@ int TypeOf(TestCompany& company, const Sequence& sequence)
 
 }  // namespace
 
-// On 106.50 with a VAT of 15.98. Each field keeps what was last typed, or says why it does not; the net is always the
-// total and its VAT less the discount plus the addition; and the voucher books exactly those two figures.
+// On 106.50 with a VAT of 15.98. Each field keeps what was last typed, or says why it does not; after every entry each
+// value and its percent agree; the net is always the total and its VAT less the discount plus the addition; the voucher
+// books exactly those two figures; and the bill opens again with what its fields showed.
 TEST_P(BillDiscountAndAdditionSequence, EachFigureIsWhatWasLastTypedUpToTheVoucher)
 {
     const Sequence& sequence = GetParam();
@@ -126,8 +158,11 @@ TEST_P(BillDiscountAndAdditionSequence, EachFigureIsWhatWasLastTypedUpToTheVouch
     const bool in = sequence.Type == PurchaseBill || sequence.Type == SalesReturnBill;
     const TestClient& party = sequence.Type == PurchaseBill ? supplier : client;
     auto bill = company.NewBill(type, party.Id, {{tea, 3, 35.5}});
-    for (const Typed& typed : sequence.Entries)
-        Enter(bill, typed);
+    for (int entry = 0; entry < sequence.Entries.size(); ++entry) {
+        SCOPED_TRACE(entry);
+        Enter(bill, sequence.Entries[entry]);
+        ExpectFieldsAgree(*bill);
+    }
 
     EXPECT_EQ(Messages.size(), sequence.Refusals) << Messages.join(" | ").toStdString();
     EXPECT_AMOUNT(bill->BillDiscount(), sequence.Discount);
@@ -147,6 +182,8 @@ TEST_P(BillDiscountAndAdditionSequence, EachFigureIsWhatWasLastTypedUpToTheVouch
     EXPECT_AMOUNT(stored->BillDiscount(), sequence.Discount);
     EXPECT_AMOUNT(stored->BillAdd(), sequence.Addition);
     EXPECT_AMOUNT(stored->BillTotal(), double(net));
+    EXPECT_EQ(Shown(*stored), Shown(*bill)) << "opened again";
+    ExpectFieldsAgree(*stored);
 }
 
 using enum Entry;
@@ -224,7 +261,95 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  SalesBill,
                  Kind::Plain,
-                 true}),
+                 true},
+        // A bill that is not brief keeps its values when its lines change, and their percents follow; a brief bill's
+        // value follows a percent that was typed. 10 % of 106.50 is 10.65, which is 9.14 % of 116.50.
+        Sequence{"APercentThenALine", {{DiscountPercent, 10}, {OneMoreOil}}, 10.65, 0},
+        Sequence{
+            "ThePercentTypedAgainAfterALine", {{DiscountPercent, 10}, {OneMoreOil}, {DiscountPercent, 10}}, 11.65, 0},
+        Sequence{"AnAdditionPercentThroughLinesChangedAddedAndDeleted",
+                 {{AdditionPercent, 10}, {FirstPrice, 40}, {OneMoreOil}, {DropLine}, {AdditionPercent, 10}},
+                 0,
+                 12},
+        // Of no lines a percent would give nothing and show as nothing once a line comes: it is refused.
+        Sequence{"APercentBeforeAnyLine", {{DropLine}, {DiscountPercent, 10}, {OneMoreOil}}, 0, 0, 1},
+        Sequence{"APurchasesPercentsBeforeAnyLineThenTypedAfter",
+                 {{DropLine},
+                  {AdditionPercent, 5},
+                  {DiscountPercent, 0},
+                  {DiscountPercent, 10},
+                  {OneMoreOil},
+                  {AdditionPercent, 5}},
+                 0,
+                 0.5,
+                 2,
+                 PurchaseBill},
+        Sequence{"AValueAfterAPercentThenALine", {{DiscountPercent, 10}, {Discount, 3}, {OneMoreOil}}, 3, 0},
+        Sequence{"TwelveDigitsThroughALine",
+                 {{Addition, 123456789012.25}, {OneMoreOil}, {DiscountPercent, 10}},
+                 11.65,
+                 123456789012.25},
+        Sequence{"APurchasesPercentAfterALineOnceSaved",
+                 {{DiscountPercent, 10}, {OneMoreOil}, {Reopen}, {DiscountPercent, 10}},
+                 11.65,
+                 0,
+                 0,
+                 PurchaseBill},
+        Sequence{
+            "AReturnsAdditionPercentThenALine", {{AdditionPercent, 10}, {OneMoreOil}}, 0, 10.65, 0, SalesReturnBill},
+        Sequence{"ByAClerkAPercentThenALine",
+                 {{DiscountPercent, 10}, {OneMoreOil}, {DiscountPercent, 10}},
+                 11.65,
+                 0,
+                 0,
+                 SalesBill,
+                 Kind::Plain,
+                 true},
+        Sequence{"ABriefBillsPercentsThroughLinesAddedAndDeleted",
+                 {{DiscountPercent, 10}, {AdditionPercent, 4}, {OneMoreOil}, {DropLine}, {OneMoreOil}},
+                 11.65,
+                 4.66,
+                 0,
+                 SalesBill,
+                 Kind::Brief},
+        Sequence{"ABriefBillsPercentBeforeAnyLine",
+                 {{DropLine}, {DiscountPercent, 10}, {OneMoreOil}},
+                 1,
+                 0,
+                 0,
+                 SalesBill,
+                 Kind::Brief},
+        Sequence{"ABriefBillsTwelveDigitPercent",
+                 {{AdditionPercent, 123456789000}, {OneMoreOil}},
+                 0,
+                 143827159185,
+                 0,
+                 SalesBill,
+                 Kind::Brief},
+        // Opened again, a brief bill no longer knows that its percent was typed: the value stays.
+        Sequence{"ABriefBillOpenedAgainGetsALine",
+                 {{DiscountPercent, 10}, {Reopen}, {OneMoreOil}},
+                 10.65,
+                 0,
+                 0,
+                 SalesBill,
+                 Kind::Brief},
+        // The VAT that the discount takes with it moves the total without VAT: the percent holds while the lines do.
+        // 10 % of 93.83 = 106.50 - 12.67, the VAT of 97.12; then 9.38 of 103.73; then 10 % of 103.85.
+        Sequence{"PricesWithTheirVatAPercentThenALine",
+                 {{DiscountPercent, 10}, {OneMoreOil}, {DiscountPercent, 10}},
+                 10.38,
+                 0,
+                 0,
+                 SalesBill,
+                 Kind::VatIncluded},
+        Sequence{"ABriefReturnsAdditionPercentThenALine",
+                 {{AdditionPercent, 10}, {OneMoreOil}},
+                 0,
+                 11.65,
+                 0,
+                 SalesReturnBill,
+                 Kind::Brief}),
     [](const testing::TestParamInfo<Sequence>& info) { return info.param.Name; });
 
 TEST_F(BillDiscountAndAddition, RefusalsSayWhyInTheUsersLanguage)
@@ -233,7 +358,11 @@ TEST_F(BillDiscountAndAddition, RefusalsSayWhyInTheUsersLanguage)
     bill->SetBillDiscount(-10);
     UseEnglish();
     bill->SetBillAdd(-10);
-    EXPECT_THAT(Messages, testing::ElementsAre("لا يمكن أن يكون الحسم سالباً", "The addition cannot be negative"));
+    bill->bill_detailsList->Delete(&Line(*bill, 0), true);
+    bill->SetBillAddPercent(5);
+    EXPECT_THAT(Messages, testing::ElementsAre("لا يمكن أن يكون الحسم سالباً", "The addition cannot be negative",
+                                               "Addition: A percentage is of the lines' total: enter the lines first"));
+    EXPECT_AMOUNT(bill->BillAddPercent(), 0);
 }
 
 // The usual transfer has neither account, and a percent that finds no account is not kept either.

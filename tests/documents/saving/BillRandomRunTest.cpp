@@ -115,6 +115,12 @@ protected:
         const auto bill = company.LoadBill(id);
         const Stored before = FBills[id];
         const int change = Pick(5);
+        // Now and then a percent of the bill's own discount or addition is typed before the lines change.
+        const int typed = before.Type == TransferBill || !Chance(25) ? 0 : 1 + Pick(2);
+        if (typed == 1)
+            bill->SetBillDiscountPercent(1 + Pick(20));
+        else if (typed == 2)
+            bill->SetBillAddPercent(Extended(1 + Pick(40)) / 4);
         TDc_bill_detail& line = Line(*bill, Pick(bill->bill_detailsList->Count()));
         if (change == 0 && bill->bill_detailsList->Count() > 1)
             bill->Delete(line);
@@ -128,7 +134,27 @@ protected:
         else
             line.SetUnitAmount(before.Type == SalesReturnBill ? std::max<Extended>(1, line.UnitAmount() - 1)
                                                               : Quantity());
-        Write(*bill, before.Store, before.ToStore);
+        ExpectValuesAndPercentsAgree(*bill, "edited");
+        if (Write(*bill, before.Store, before.ToStore) && typed != 0) {
+            const auto stored = company.LoadBill(id);
+            ExpectValuesAndPercentsAgree(*stored, "opened again");
+            EXPECT_AMOUNT(stored->BillDiscount(), double(bill->BillDiscount())) << "bill " << id;
+            EXPECT_AMOUNT(stored->BillAdd(), double(bill->BillAdd())) << "bill " << id;
+        }
+    }
+
+    // A value of the bill's own discount or addition is its percent of the lines, whatever came before.
+    static void ExpectValuesAndPercentsAgree(const TBC_bill& bill, const char* when)
+    {
+        const Extended lines = bill.BillDetialsTotal();
+        if (lines == 0)
+            return;
+        EXPECT_AMOUNT(bill.Round(bill.BillDiscountPercent() * lines / 100), double(bill.BillDiscount()))
+            << when << ": bill " << bill.bill_id << ", a discount percent of " << double(bill.BillDiscountPercent())
+            << " on " << double(lines);
+        EXPECT_AMOUNT(bill.Round(bill.BillAddPercent() * lines / 100), double(bill.BillAdd()))
+            << when << ": bill " << bill.bill_id << ", an addition percent of " << double(bill.BillAddPercent())
+            << " on " << double(lines);
     }
 
     void Delete(int id)
@@ -143,7 +169,7 @@ protected:
             ++FRefused;
     }
 
-    void Write(TBC_bill& bill, int store, int toStore)
+    bool Write(TBC_bill& bill, int store, int toStore)
     {
         bool saved = false;
         RefusalCode([&] { saved = bill.SaveData(); });
@@ -151,6 +177,7 @@ protected:
             Remember(bill, store, toStore);
         else
             ++FRefused;
+        return saved;
     }
 
     QList<int> Sales() const
