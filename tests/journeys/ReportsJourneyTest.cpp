@@ -9,6 +9,8 @@
 #include "app/shared/Figures.h"
 #include "app/shared/Theme.h"
 #include "catalogue/Client.h"
+#include "core/IniOption.h"
+#include "session/options/Options.h"
 #include "support/ApplicationServer.h"
 #include "support/Bills.h"
 #include "support/app/HomeTest.h"
@@ -21,7 +23,12 @@ const TestMaterial Oil500{1, {1, 2}};
 class ReportsJourney : public HomeTest
 {
 protected:
-    ReportsJourney() { UseEnglish(); }
+    ReportsJourney()
+    {
+        UseEnglish();
+        session.ini_option->SetAutoPrintBill("0");
+        session.Options->PosAskB4Print = false;
+    }
 
     // 1250 received from the visit's client, into the cash box and the bank.
     void WriteReceipt()
@@ -65,7 +72,33 @@ protected:
         }
     }
 
+    // A cheque of 300 from the visit's client.
+    void TakeCheque()
+    {
+        AnswerNextDialog([&](QDialog& form) {
+            Ui::Fill(Ui::Find<TQVEdit>(form, "edt_pn_number"), "C-1001");
+            AnswerNextDialog(Ui::Keypad("300"));
+            Ui::Tap(form, "edt_pn_value");
+            Ui::Tap(form, "BtnOk");
+        });
+        Ui::Tap(Home(), "btnPaperNote1");
+    }
+
     static TQorvanStringGrid& Result(QDialog& form) { return Ui::Find<TQorvanStringGrid>(form, "SGrid"); }
+    // The tiles of the totals, caption and figure, as the strip paints them.
+    static QList<std::pair<QString, QString>> Tiles(QDialog& form)
+    {
+        auto& totals = Ui::Find<TTochStringGrid>(form, "TSGTotals");
+        const QWidgetList all = QApplication::allWidgets();
+        const auto tile = std::ranges::find(all, QString("pnlTotalTile"), &QObject::objectName);
+        QList<std::pair<QString, QString>> tiles;
+        for (int index = 0; tile != all.end() && index < totals.Count(); ++index) {
+            emit totals.InitCellPanel(index);
+            tiles.append({Ui::Find<TQVPanel>(**tile, "lblTotalCaption").Caption(),
+                          Ui::Find<TQVPanel>(**tile, "lblTotalValue").Caption()});
+        }
+        return tiles;
+    }
     static QString ResultText(QDialog& form)
     {
         const TQorvanStringGrid& grid = Result(form);
@@ -420,4 +453,58 @@ TEST_F(ReportsJourney, TheTotalsOfALargeStatementShowWhole)
             Ui::Tap(form, "BtnCancel");
         });
     });
+}
+
+// The bill search and the note search each show several totals of one kind: every tile says what it counts or sums, in
+// both languages, and a count is a whole number.
+TEST_F(ReportsJourney, EachTileOfTheSearchesSaysWhatItCountsAndACountIsWhole)
+{
+    SellAndReceive(2, 12.50);
+    TakeCheque();
+    // The search finds the sale, a bill out, among the device's types; the cheque is received and not collected.
+    const auto figures = [](const QList<std::pair<QString, QString>>& tiles) {
+        QStringList shown;
+        for (const auto& [caption, figure] : tiles)
+            shown << figure;
+        return shown;
+    };
+    for (const bool inArabic : {false, true}) {
+        app.SelectLanguage(inArabic ? 0 : 1);
+        SCOPED_TRACE(inArabic ? "ar" : "en");
+        ShowHome(QSize(1366, 768));
+        const auto tag = [&](int number) { return session.Text(Tag(number)); };
+        AnswerNextDialog([&](QDialog& form) {
+            const auto tiles = Tiles(form);
+            QStringList captions;
+            for (const auto& [caption, figure] : tiles)
+                captions << caption;
+            EXPECT_EQ(captions,
+                      (QStringList{tag(79), tag(200), tag(201), tag(199), tag(198), tag(3557), tag(9240), tag(9241)}));
+            if (!inArabic) {
+                EXPECT_EQ(captions.mid(4), (QStringList{"Number of bills", "Number of incoming bills",
+                                                        "Number of outgoing bills", "Number of exchange bills"}));
+            }
+            EXPECT_EQ(figures(tiles).mid(4), (QStringList{"1", "0", "1", "0"}));
+            Ui::Screenshot(form, QString("bill-search-tiles-") + (inArabic ? "ar" : "en"));
+            Ui::Tap(form, "BtnCancel");
+        });
+        ShowServerReport(app, HomeReport::BillSearch, 0);
+        AnswerNextDialog([&](QDialog& form) {
+            const auto tiles = Tiles(form);
+            QStringList captions;
+            for (const auto& [caption, figure] : tiles)
+                captions << caption;
+            EXPECT_EQ(captions,
+                      (QStringList{tag(9242), tag(9243), tag(2670), tag(9244), tag(9245), tag(2669), tag(123)}));
+            EXPECT_EQ(QSet(captions.begin(), captions.end()).size(), captions.size())
+                << captions.join(", ").toStdString();
+            if (!inArabic) {
+                EXPECT_EQ(captions.mid(0, 2), (QStringList{"Received, collected", "Received, not collected"}));
+            }
+            EXPECT_EQ(figures(tiles), (QStringList{"0.00", "300.00", "300.00", "0.00", "0.00", "0.00", "300.00"}));
+            Ui::Screenshot(form, QString("note-search-tiles-") + (inArabic ? "ar" : "en"));
+            Ui::Tap(form, "BtnCancel");
+        });
+        ShowServerReport(app, HomeReport::PaperNoteSearch, 0);
+    }
 }

@@ -275,16 +275,17 @@ Sql Summary(const ReportValues& values, const ReportCurrency& currency)
 void Fill(ReportResult& result, const ReportRows& rows)
 {
     result.QryRepToJsonByCol(rows.Main);
-    const auto addSide = [&](const QString& side, Tag caption) {
+    // Each tile names its side as well as its state, since both sides have both.
+    const auto addSide = [&](const QString& side, Tag collected, Tag notCollected, Tag caption) {
         const Extended all = rows.Second[QString("Total" + side)].AsFloat();
         const Extended open = rows.Second[QString("Open" + side)].AsFloat();
-        result.AddTotal("TotalCol" + side, 2667_tag, all - open);
-        result.AddTotal("TotalUnCol" + side, 2668_tag, open);
+        result.AddTotal("TotalCol" + side, collected, all - open);
+        result.AddTotal("TotalUnCol" + side, notCollected, open);
         result.AddTotal("Total" + side, caption, all);
         return all;
     };
-    const Extended received = addSide("Rec", 2670_tag);
-    const Extended paid = addSide("Pay", 2669_tag);
+    const Extended received = addSide("Rec", 9242_tag, 9243_tag, 2670_tag);
+    const Extended paid = addSide("Pay", 9244_tag, 9245_tag, 2669_tag);
     result.AddTotal("Total", 123_tag, received - paid);
 }
 

@@ -632,16 +632,15 @@ ReportPlan Plan(const ReportValues& values, bool delivery)
         };
         result.QryRepToJsonByCol(rows.Main, {.addtotalssumtojson = false, .generalpro = written});
         const Row totals = rows.Second.RowAt(0);
-        const std::array<std::pair<const char*, Tag>, 8> names{{{"totalBill", 79_tag},
-                                                                {"totalinBill", 200_tag},
-                                                                {"totalOutBill", 201_tag},
-                                                                {"totalExBill", 199_tag},
-                                                                {"CountBill", 198_tag},
-                                                                {"CountinBill", 198_tag},
-                                                                {"CountoutBill", 198_tag},
-                                                                {"CountexBill", 198_tag}}};
-        for (const auto& [name, caption] : names)
+        const std::array<std::pair<const char*, Tag>, 4> sums{
+            {{"totalBill", 79_tag}, {"totalinBill", 200_tag}, {"totalOutBill", 201_tag}, {"totalExBill", 199_tag}}};
+        for (const auto& [name, caption] : sums)
             result.AddTotal(name, caption, totals[name].AsFloat());
+        // Each count names the bills that it counts: all, those in, those out and those of neither direction.
+        const std::array<std::pair<const char*, Tag>, 4> counts{
+            {{"CountBill", 198_tag}, {"CountinBill", 3557_tag}, {"CountoutBill", 9240_tag}, {"CountexBill", 9241_tag}}};
+        for (const auto& [name, caption] : counts)
+            result.AddCount(name, caption, totals[name].AsInteger());
     };
     return plan;
 }
