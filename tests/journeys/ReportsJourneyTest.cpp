@@ -468,10 +468,8 @@ TEST_F(ReportsJourney, EachTileOfTheSearchesSaysWhatItCountsAndACountIsWhole)
             shown << figure;
         return shown;
     };
-    for (const bool inArabic : {false, true}) {
-        app.SelectLanguage(inArabic ? 0 : 1);
-        SCOPED_TRACE(inArabic ? "ar" : "en");
-        ShowHome(QSize(1366, 768));
+    OnSmallScreens([&](const QString& where, QSize) {
+        const bool inArabic = where.startsWith("ar");
         const auto tag = [&](int number) { return session.Text(Tag(number)); };
         AnswerNextDialog([&](QDialog& form) {
             const auto tiles = Tiles(form);
@@ -485,7 +483,7 @@ TEST_F(ReportsJourney, EachTileOfTheSearchesSaysWhatItCountsAndACountIsWhole)
                                                         "Number of outgoing bills", "Number of exchange bills"}));
             }
             EXPECT_EQ(figures(tiles).mid(4), (QStringList{"1", "0", "1", "0"}));
-            Ui::Screenshot(form, QString("bill-search-tiles-") + (inArabic ? "ar" : "en"));
+            Ui::Screenshot(form, "bill-search-tiles-" + where);
             Ui::Tap(form, "BtnCancel");
         });
         ShowServerReport(app, HomeReport::BillSearch, 0);
@@ -502,9 +500,89 @@ TEST_F(ReportsJourney, EachTileOfTheSearchesSaysWhatItCountsAndACountIsWhole)
                 EXPECT_EQ(captions.mid(0, 2), (QStringList{"Received, collected", "Received, not collected"}));
             }
             EXPECT_EQ(figures(tiles), (QStringList{"0.00", "300.00", "300.00", "0.00", "0.00", "0.00", "300.00"}));
-            Ui::Screenshot(form, QString("note-search-tiles-") + (inArabic ? "ar" : "en"));
+            Ui::Screenshot(form, "note-search-tiles-" + where);
             Ui::Tap(form, "BtnCancel");
         });
         ShowServerReport(app, HomeReport::PaperNoteSearch, 0);
-    }
+    });
+}
+
+// On an English screen a card that has a Latin name is called by it in every column of the screen's reports, as it is
+// called by its Arabic name on an Arabic one: the account beside its code as much as the counter account, and the user,
+// whose card has no Latin name, as his delegate is.
+TEST_F(ReportsJourney, EveryColumnCallsACardByItsNameInTheScreensLanguage)
+{
+    SellAndReceive(2, 12.50);
+    TakeCheque();
+    // The Arabic names of every card that has a Latin name too.
+    QStringList arabicNames;
+    for (const char* names : {"select acc_name from acc_account where Acc_ename <> ''",
+                              "select Client_Name from client where Client_EName <> ''",
+                              "select del_Name from delegate where del_EName <> ''",
+                              "select BType_Name from bill_type where BType_EName <> ''",
+                              "select pnt_name from paper_notetype where pnt_ename <> ''",
+                              "select Material_aname from material where Material_ename <> ''",
+                              "select Storage_Name from storage where Storage_EName <> ''",
+                              "select CC_Name from acc_costcenter where CC_eName <> ''",
+                              "select br_name from comp_branchs where br_latinname <> ''",
+                              "select Name from user_permissions join delegate on Del_UserId = User_Permissions_ID "
+                              "where del_EName <> ''"})
+        for (const auto& row : Db.Query(Sql::Trusted(names)))
+            if (const QString name = row[0].AsString().trimmed(); !name.isEmpty())
+                arabicNames << name;
+    ASSERT_TRUE(arabicNames.contains("سامي الحسن"));
+    const auto nameOf = [&](const char* column) {
+        return Db.RunSelect(
+            Sql("select {} from client where Client_ID = {}", Identifier(column), app.Visit->FClient->Client_ID),
+            QString());
+    };
+    OnSmallScreens([&](const QString& where, QSize) {
+        const bool inArabic = where.startsWith("ar");
+        const QString client = nameOf(inArabic ? "Client_Name" : "Client_EName");
+        const QString user = inArabic ? "سامي الحسن" : "Sami Al Hassan";
+        const int visited = app.Visit->FClient->Client_ID;
+        // Each report of the main window and of the client, with the client that it is run for.
+        for (const auto& [report, clientId] : {std::pair{int(HomeReport::DailyJournal), 0},
+                                               {HomeReport::BillSearch, 0},
+                                               {HomeReport::PaperNoteSearch, 0},
+                                               {HomeReport::AccountStatement, visited},
+                                               {HomeReport::ClientBalances, 0},
+                                               {HomeReport::Inventory, 0},
+                                               {HomeReport::MaterialList, 0},
+                                               {DelegateTargetsReport, 0},
+                                               {ClientTargetsReport, visited}}) {
+            SCOPED_TRACE(report);
+            AnswerNextDialog([&](QDialog& form) {
+                if (Result(form).IsEmpty())
+                    Ui::Tap(form, "BtnSearch");
+                Ui::Settle();
+                const TQorvanStringGrid& grid = Result(form);
+                ASSERT_GT(grid.DataRowsCount(), 0);
+                QStringList arabic;
+                QMap<QString, QStringList> columns;
+                for (const TQorvanGridCol* col : grid.VisibleCols())
+                    for (int row = grid.FirstDataRow(); row < grid.RowCount(); ++row) {
+                        const QString text = col->DisplayText(*grid.GetRowObject(row));
+                        columns[col->Name()] << text;
+                        if (!inArabic &&
+                            std::ranges::any_of(arabicNames, [&](const QString& name) { return text.contains(name); }))
+                            arabic << col->Title() + ": " + text;
+                    }
+                arabic.removeDuplicates();
+                EXPECT_EQ(arabic, QStringList()) << arabic.join(" | ").toStdString();
+                if (clientId == 0 && report != HomeReport::Inventory && report != HomeReport::MaterialList &&
+                    report != DelegateTargetsReport) {
+                    EXPECT_TRUE(ResultText(form).contains(client)) << client.toStdString();
+                }
+                // The bill search calls its column of users User, the note search Name.
+                for (const char* users : {"User", "Name"})
+                    if (columns.contains(users)) {
+                        EXPECT_TRUE(columns[users].contains(user)) << columns[users].join(", ").toStdString();
+                    }
+                Ui::Screenshot(form, QString("names-%1-%2").arg(report).arg(where));
+                Ui::Tap(form, "BtnCancel");
+            });
+            ShowServerReport(app, report, clientId);
+        }
+    });
 }

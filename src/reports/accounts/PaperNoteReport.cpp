@@ -13,6 +13,7 @@
 #include "reports/controls/Lookups.h"
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"
+#include "session/DC_user_Unit.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
 
@@ -166,7 +167,7 @@ Sql Notes(const Tu_session& session)
     return Sql(
         R"(select pn_id, pn_tid, pn_type, pn_number, pnt_enternalnum, pn_value, pn_remainVal, pn_ComValue, pn_curid,
                          pn_curequal, Cur_Code, pn_releasedate, pn_MaturityDate, pn_note, pn_drawer, pn_drawee, pn_payee,
-                         pn_ClientId, pn_brid, pn_fto_accid, user_permissions.Name, pn_stat as pn_statindex,
+                         pn_ClientId, pn_brid, pn_fto_accid, {} as Name, pn_stat as pn_statindex,
                          pn_InOut = 0 as IsReceived, if(pn_InOut = 0, {}, {}) as pn_InOut,
                          if(pn_stat = 0, {}, {}) as pn_stat, {} as pnt_name, {} as Acc_Name, {} as Client_Name,
                          {} as del_Name, {} as bank_name, {} as exporterbank_name, ifnull({}, {}) as br_name,
@@ -184,7 +185,8 @@ Sql Notes(const Tu_session& session)
                   left join banks on banks.bank_id = paper_note.pnt_bankid
                   left join banks issuers on issuers.bank_id = paper_note.pnt_exporterbankid
                   left join comp_branchs on comp_branchs.br_id = pn_brid)",
-        session.Text(29_tag), session.Text(28_tag), session.Text(2668_tag), name("Pnop_name", "Pnop_ename"),
+        TBC_user::ShownNameColumn(session, "user_permissions.User_Permissions_ID", "user_permissions.Name"), session.Text(29_tag), session.Text(28_tag), session.Text(2668_tag),
+        name("Pnop_name", "Pnop_ename"),
         name("pnt_name", "pnt_ename"), name("Acc_Name", "Acc_ename"), name("Client_Name", "Client_EName"),
         name("del_Name", "del_EName"), name("banks.bank_name", "banks.bank_ename"),
         name("issuers.bank_name", "issuers.bank_ename"), session.NameColumn("br_name", "br_latinname"),

@@ -125,8 +125,8 @@ Sql Select(const ReportValues& values, const PosLog& log)
         columns << Sql("{} as {}", field.Value(query), Identifier(field.Column.Field));
     columns << "pos_activitylog.pml_datetime"
             << "pos_activitylog.pml_pcname as pcname"
-            << "user_permissions.Name as User"
-            << "user_permissions2.Name as admin";
+            << Sql("{} as User", TBC_user::ShownNameColumn(session, "user_permissions.User_Permissions_ID", "user_permissions.Name"))
+            << Sql("{} as admin", TBC_user::ShownNameColumn(session, "user_permissions2.User_Permissions_ID", "user_permissions2.Name"));
 
     Sql sql(R"(select {} from pos_activitylog
                join pos on pos.id = pos_activitylog.pml_posid

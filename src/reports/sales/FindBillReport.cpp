@@ -13,6 +13,7 @@
 #include "reports/sales/BillSource.h"
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"
+#include "session/DC_user_Unit.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
 #include "session/records/VoucherOrigin.h"
@@ -353,14 +354,14 @@ Sql BillList(const ReportValues& values, const BillChoice& choice, const ReportC
         Sql("{} as converted", currency.OfBill(total)),
         "currency.cur_code",
         Sql("if(bill.Pay_Type = 'Y', {}, {}) as pT", session.Text(351_tag), session.Text(2135_tag)),
-        "user_permissions.Name as User",
+        Sql("{} as User", TBC_user::ShownNameColumn(session, "user_permissions.User_Permissions_ID", "user_permissions.Name")),
         "bill.r_id",
         "bill.Cur_Id",
         "bill.Cur_Equal",
         "cb_CurEqaul",
         Sql("{} as optype", session.StorFunctions->Get_Sql_OperationKindName()),
         "if(bill_type.btype_showRdate = 'Y', date(bill.Bill_CheckTime), null) as Bill_CheckTime",
-        "acc_costcenter.CC_Name",
+        Sql("{} as CC_Name", session.NameColumn("acc_costcenter.CC_Name", "acc_costcenter.CC_eName")),
         "bill.Notes",
         Sql("{} as br_name", BranchNameSql(values)),
         "bill.Pay_Type",

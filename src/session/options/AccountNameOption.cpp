@@ -1,13 +1,17 @@
 #include "session/options/AccountNameOption.h"
 
 #include "core/QorvanConnection.h"
+#include "session/Languages.h"
 
 namespace {
 
 class Parser
 {
 public:
-    Parser(const QString& text, const QSet<QString>& columns) : FText(text), FColumns(columns) {}
+    Parser(const QString& text, const QSet<QString>& columns, bool latin)
+        : FText(text), FColumns(columns), FLatin(latin)
+    {
+    }
 
     std::optional<Sql> Item()
     {
@@ -50,6 +54,8 @@ private:
         }
         if (!FColumns.contains(column.toLower()))
             return std::nullopt;
+        if (FLatin && column.compare("acc_name", Qt::CaseInsensitive) == 0)
+            return TBC_Languages::NameColumn(false, "acc_account.Acc_Name", "acc_account.Acc_ename");
         return Sql("acc_account.{}", Identifier(column));
     }
 
@@ -145,14 +151,15 @@ private:
 
     const QString& FText;
     const QSet<QString>& FColumns;
+    const bool FLatin;
     qsizetype FAt = 0;
 };
 
 }  // namespace
 
-std::optional<Sql> ParseAccountNameOption(const QString& text, const QSet<QString>& columns)
+std::optional<Sql> ParseAccountNameOption(const QString& text, const QSet<QString>& columns, bool latin)
 {
-    return Parser(text, columns).Item();
+    return Parser(text, columns, latin).Item();
 }
 
 QSet<QString> AccountNameColumns(Tconnection& connection)
