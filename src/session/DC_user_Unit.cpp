@@ -262,6 +262,12 @@ Sql TBC_user::ShownNameColumn(const Tu_session& session, const Sql& userId, cons
                userId, name);
 }
 
+Sql TBC_user::ShownNameColumn(const Tu_session& session, const char* table)
+{
+    const Identifier user(table);
+    return ShownNameColumn(session, Sql("{}.User_Permissions_ID", user), Sql("{}.Name", user));
+}
+
 QJsonObject TBC_user::AsMereonJson() const
 {
     QJsonObject json = FieldsToJson(*this, UserJsonMembers);

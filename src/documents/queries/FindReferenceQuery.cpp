@@ -171,9 +171,8 @@ Sql DescribedBills(const Tu_session& session, int currencyId, bool withPlaces)
                       client.Client_ID, client.Client_F_Name, client.Client_Acc_ID,
                       {} as total, {} as converted_total, if(bill.Pay_Type = 'Y', {}, {}) as pT,
                       {} as BType_Name, {} as Client_Name, {} as CC_Name, {} as br_name, {})",
-            TBC_user::ShownNameColumn(session, "user_permissions.User_Permissions_ID", "user_permissions.Name"), total, currency.OfBill(total), session.Text(351_tag),
-            session.Text(2135_tag),
-            session.NameColumn("bill_type.BType_Name", "bill_type.BType_EName"),
+            TBC_user::ShownNameColumn(session), total, currency.OfBill(total), session.Text(351_tag),
+            session.Text(2135_tag), session.NameColumn("bill_type.BType_Name", "bill_type.BType_EName"),
             session.NameColumn("Client_Name", "Client_EName"), session.NameColumn("CC_Name", "CC_eName"),
             BranchName(session, "bill.bill_brid"), StateColumns(session));
     if (withPlaces)

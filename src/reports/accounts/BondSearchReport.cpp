@@ -74,7 +74,7 @@ ReportPlan Plan(const ReportValues& values)
                   join acc_moneymoves on acc_moneymoves.MM_Bn_Id = acc_bonds.Bn_Id
                   join acc_account on acc_account.Acc_Id = acc_moneymoves.MM_Acc_Id
                   join currency on currency.cur_id = acc_bonds.cur_id)",
-               TBC_user::ShownNameColumn(session, "user_permissions.User_Permissions_ID", "user_permissions.Name"), Number(),
+               TBC_user::ShownNameColumn(session), Number(),
                session.Functions->GetBnOrginName({.AsNAme = "bn_orginname", .AddPN = true}),
                session.NameColumn("br_name", "br_latinname"), session.Text(2929_tag), debit,
                session.Functions->GetRoundPRiceExtraDigits());

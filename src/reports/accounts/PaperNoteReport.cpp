@@ -185,10 +185,9 @@ Sql Notes(const Tu_session& session)
                   left join banks on banks.bank_id = paper_note.pnt_bankid
                   left join banks issuers on issuers.bank_id = paper_note.pnt_exporterbankid
                   left join comp_branchs on comp_branchs.br_id = pn_brid)",
-        TBC_user::ShownNameColumn(session, "user_permissions.User_Permissions_ID", "user_permissions.Name"), session.Text(29_tag), session.Text(28_tag), session.Text(2668_tag),
-        name("Pnop_name", "Pnop_ename"),
-        name("pnt_name", "pnt_ename"), name("Acc_Name", "Acc_ename"), name("Client_Name", "Client_EName"),
-        name("del_Name", "del_EName"), name("banks.bank_name", "banks.bank_ename"),
+        TBC_user::ShownNameColumn(session), session.Text(29_tag), session.Text(28_tag), session.Text(2668_tag),
+        name("Pnop_name", "Pnop_ename"), name("pnt_name", "pnt_ename"), name("Acc_Name", "Acc_ename"),
+        name("Client_Name", "Client_EName"), name("del_Name", "del_EName"), name("banks.bank_name", "banks.bank_ename"),
         name("issuers.bank_name", "issuers.bank_ename"), session.NameColumn("br_name", "br_latinname"),
         session.Text(2929_tag), session.Functions->GetRoundPRiceExtraDigits(), DateToSql(Today()),
         VoucherOrigin::PaperOperation);

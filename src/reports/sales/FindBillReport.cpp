@@ -354,7 +354,7 @@ Sql BillList(const ReportValues& values, const BillChoice& choice, const ReportC
         Sql("{} as converted", currency.OfBill(total)),
         "currency.cur_code",
         Sql("if(bill.Pay_Type = 'Y', {}, {}) as pT", session.Text(351_tag), session.Text(2135_tag)),
-        Sql("{} as User", TBC_user::ShownNameColumn(session, "user_permissions.User_Permissions_ID", "user_permissions.Name")),
+        Sql("{} as User", TBC_user::ShownNameColumn(session)),
         "bill.r_id",
         "bill.Cur_Id",
         "bill.Cur_Equal",

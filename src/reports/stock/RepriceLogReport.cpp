@@ -133,7 +133,7 @@ ReportPlan Plan(const ReportValues& values)
                   join units on units.Ut_Id = mat_reprice_det.unit_id
                   join material_class on material_class.Material_Class_ID = material.Material_Class_ID
                   left join user_permissions on user_permissions.User_Permissions_ID = mat_reprice_det.User_ID)",
-               TBC_user::ShownNameColumn(session, "user_permissions.User_Permissions_ID", "user_permissions.Name"), session.Text(2200_tag), session.Text(2656_tag), session.Text(55_tag),
+               TBC_user::ShownNameColumn(session), session.Text(2200_tag), session.Text(2656_tag), session.Text(55_tag),
                session.Text(436_tag));
     sql += WhereVisible(session, {RowsOf::Materials}) + "and mat_reprice_det.reprice_id >= 0";
     sql += WhereMaterials(values, Filters);
