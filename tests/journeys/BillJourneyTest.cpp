@@ -166,7 +166,7 @@ TEST_F(BillJourney, AnUnknownBarcodeIsNamedAndKept)
         Ui::Press(barcode, Qt::Key_Return);
         EXPECT_EQ(Ui::ToastText(), "No item has this barcode or code: 6289999");
         EXPECT_EQ(barcode.Text(), "6289999");
-        AnswerNextDialog(Ui::Ok());
+        // The bill holds nothing that leaving would lose.
         Ui::Tap(editor, "BtnCancel");
     });
 }
@@ -219,8 +219,8 @@ TEST_F(BillJourney, AChosenMaterialsCellShowsItsWholePriceAndBalance)
                 EXPECT_TRUE(shown.isVisibleTo(&cell)) << name;
                 EXPECT_GE(shown.width(), shown.sizeHint().width()) << name << " " << shown.Caption().toStdString();
             }
+            // The chosen cell is given up with the materials page, and the bill stays empty.
             Ui::Tap(editor, "BtnMatsCancel");
-            AnswerNextDialog(Ui::Ok());
             Ui::Tap(editor, "BtnCancel");
         });
     }
@@ -761,7 +761,7 @@ TEST_F(BillJourney, AnOrderForTheCarIsWrittenWithoutPricesAndReopenedForEditing)
         EXPECT_TRUE(editor.isOrder4Car);
         EXPECT_EQ(editor.Mode, TFBill::mEdit);
         EXPECT_TRUE(Ui::Find(editor, "BtnSaveBill").isVisible());
-        AnswerNextDialog(Ui::Ok());
+        // Left as it was, it closes without a question.
         Ui::Tap(editor, "BtnCancel");
     });
     ShowBillEditor(app, {.BillId = order, .TypeId = 0, .ViewOnly = true});
@@ -844,4 +844,59 @@ TEST_F(BillJourney, TheChequeOfADollarBillIsInDollarsAtTheBillsRate)
     const int bill = LastBill();
     EXPECT_EQ(Db.RunSelect(Sql("select pn_curid from paper_note where pn_orginid = {}", bill), 0), dollar);
     ExpectSoundBooks(Db);
+}
+
+// Leaving the editor asks first only where something would be lost: a new bill left empty and the visit's bill
+// reopened and left as it was close at once, in both languages; a line, a quantity, the notes or the reference changed
+// ask, and a bill whose question is answered No stays open as it was.
+TEST_F(BillJourney, LeavingAsksOnlyWhereSomethingWouldBeLost)
+{
+    VisitNextClient();
+    const auto leave = [&](TFBill& editor, bool asks) {
+        if (asks)
+            AnswerNextDialog(Ui::Message(session.Text(7096_tag)));
+        Ui::Tap(editor, "BtnCancel");
+        EXPECT_FALSE(editor.isVisible());
+    };
+    for (const bool inArabic : {false, true}) {
+        app.SelectLanguage(inArabic ? 0 : 1);
+        SCOPED_TRACE(inArabic ? "ar" : "en");
+        ShowHome();
+        if (!app.Visit->HasBill()) {
+            WithSalesBill([&](TFBill& editor) { leave(editor, false); });
+            WithSalesBill([&](TFBill& editor) {
+                Scan(editor, SmallOil);
+                AnswerNextDialog(Ui::Message(session.Text(7096_tag), Ui::Cancel()));
+                Ui::Tap(editor, "BtnCancel");
+                ASSERT_TRUE(editor.isVisible());
+                EXPECT_EQ(Lines(editor).DataRowsCount(), 1);
+                Ui::Tap(editor, "BtnSaveBill");
+            });
+        }
+        ASSERT_TRUE(app.Visit->HasBill());
+        WithSalesBill([&](TFBill& editor) {
+            EXPECT_EQ(editor.Mode, TFBill::mEdit);
+            leave(editor, false);
+        });
+        WithSalesBill([&](TFBill& editor) {
+            Scan(editor, LargeOil);
+            leave(editor, true);
+        });
+        WithSalesBill([&](TFBill& editor) {
+            AnswerNextDialog(Ui::Keypad("C3"));
+            TapCell(editor, "ColMatAmount", 0);
+            leave(editor, true);
+        });
+        for (const char* input : {"mem_Notes", "edtRid"}) {
+            SCOPED_TRACE(input);
+            WithSalesBill([&](TFBill& editor) {
+                if (auto* memo = editor.findChild<TQVMemo*>(input))
+                    Ui::Fill(*memo, "at the back door");
+                else
+                    Ui::Fill(Ui::Find<TQVEdit>(editor, input), "R-17");
+                leave(editor, true);
+            });
+        }
+    }
+    EXPECT_EQ(Quantities(LastBill()), (QList<double>{1}));
 }

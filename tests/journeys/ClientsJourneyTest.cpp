@@ -253,7 +253,6 @@ TEST_F(ClientsJourney, EveryScreenFitsBothWaysInBothLanguages)
                 });
             };
             lookAndLeave("card");
-            AnswerNextDialog(Ui::Ok());
             ShowClientCard(app, 0);
             app.Visit->Start(2);
             lookAndLeave("close");
@@ -264,4 +263,27 @@ TEST_F(ClientsJourney, EveryScreenFitsBothWaysInBothLanguages)
         }
         UseEnglish();
     }
+}
+
+// Leaving the card asks first only where a change would be lost: a new card or a client's, left as it opened, closes at
+// once in both languages; one with a changed number asks, and keeps the client as he was.
+TEST_F(ClientsJourney, LeavingTheCardAsksOnlyWhereAChangeWouldBeLost)
+{
+    const QString mobile = Db.RunSelect("select Client_Mobile from client where Client_ID = 1", QString());
+    for (const int language : {0, 1}) {
+        app.SelectLanguage(language);
+        SCOPED_TRACE(language);
+        for (const int client : {0, 1}) {
+            AnswerNextDialog([&](QDialog& card) { Ui::Tap(card, "BtnCancel"); });
+            EXPECT_FALSE(ShowClientCard(app, client));
+            AnswerNextDialog([&](QDialog& card) {
+                Fill(card, "edtMobile", "0599");
+                AnswerNextDialog(Ui::Message(session.Text(7096_tag)));
+                Ui::Tap(card, "BtnCancel");
+            });
+            EXPECT_FALSE(ShowClientCard(app, client));
+        }
+    }
+    EXPECT_EQ(Db.RunSelect("select Client_Mobile from client where Client_ID = 1", QString()), mobile);
+    EXPECT_EQ(company.Count("client"), Demo::ClientCount + 1);
 }

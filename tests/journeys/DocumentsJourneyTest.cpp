@@ -196,7 +196,7 @@ TEST_F(DocumentsJourney, AVoucherOfNothingIsRefused)
     });
     AnswerNextDialog([&](QDialog& form) {
         refused(form, "");
-        AnswerNextDialog(Ui::Ok());
+        // Nothing was typed that leaving would lose.
         Ui::Tap(form, "BtnCancel");
     });
     TapMenu("btnCustomPayment1");
@@ -333,7 +333,6 @@ TEST_F(DocumentsJourney, LooksRightEverywhere)
             const auto shoot = [&](const char* button, const QString& what) {
                 WithForm(button, [&](QDialog& form) {
                     Ui::Screenshot(form, what + u'-' + name);
-                    AnswerNextDialog(Ui::Ok());
                     Ui::Tap(form, "BtnCancel");
                 });
             };
@@ -341,7 +340,6 @@ TEST_F(DocumentsJourney, LooksRightEverywhere)
             shoot("btnPaperNote1", "cheque");
             AnswerNextDialog([&](QDialog& form) {
                 Ui::Screenshot(form, "custom-payment-" + name);
-                AnswerNextDialog(Ui::Ok());
                 Ui::Tap(form, "BtnCancel");
             });
             TapMenu("btnCustomPayment1");
@@ -413,7 +411,7 @@ TEST_F(DocumentsJourney, TheFormsFitSmallScreensInBothLanguages)
                 AnswerNextDialog(Ui::Ok());
                 Ui::Tap(form, "BtnCancel");
             });
-            ShowPaperNote(app, {.TypeId = 1, .Value = 999999999999999999.0L});
+            ShowPaperNote(app, {.TypeId = 1, .OriginType = PaperOrigin::BillPayment, .Value = 999999999999999999.0L});
         }
     }
 }
@@ -504,4 +502,74 @@ TEST_F(DocumentsJourney, AReceiptThatMeetsADeadlockIsRefusedOrSavedOnce)
         EXPECT_EQ(Events(VisitEvent::Bond), 1);
     }
     ExpectSoundBooks(Db);
+}
+
+// Leaving a form asks first only where something would be lost, in both languages: a receipt, a cheque or a custom
+// payment left as it opened, new or stored, closes at once; one whose amount or note was changed asks, and so does the
+// cheque that a bill opens for its payment.
+TEST_F(DocumentsJourney, LeavingAsksOnlyWhereSomethingWouldBeLost)
+{
+    VisitNextClient();
+    const auto leave = [&](QDialog& form, bool asks) {
+        if (asks)
+            AnswerNextDialog(Ui::Message(session.Text(7096_tag)));
+        Ui::Tap(form, "BtnCancel");
+        EXPECT_FALSE(form.isVisible());
+    };
+    const auto customPayment = [&](const std::function<void(QDialog&)>& steps) {
+        AnswerNextDialog(steps);
+        TapMenu("btnCustomPayment1");
+    };
+    const auto storedCheque = [&](const std::function<void(QDialog&)>& steps) {
+        AnswerNextDialog(Ui::Pick(0));
+        WithForm("btnPaperNote1", steps);
+    };
+    for (const bool inArabic : {false, true}) {
+        app.SelectLanguage(inArabic ? 0 : 1);
+        SCOPED_TRACE(inArabic ? "ar" : "en");
+        ShowHome();
+        customPayment([&](QDialog& form) { leave(form, false); });
+        customPayment([&](QDialog& form) {
+            Ui::Fill(Ui::Find<TQVMemo>(form, "mem_Notes"), "fuel");
+            leave(form, true);
+        });
+        if (Bonds() == 0) {
+            WithForm("btnBond1", [&](QDialog& form) { leave(form, false); });
+            WithForm("btnPaperNote1", [&](QDialog& form) { leave(form, false); });
+            WithForm("btnBond1", [&](QDialog& form) {
+                Key(form, "edtBondValue", "150");
+                Ui::Tap(form, "BtnOk");
+            });
+            WithForm("btnPaperNote1", [&](QDialog& form) {
+                Ui::Fill(Ui::Find<TQVEdit>(form, "edt_pn_number"), "C-5001");
+                Key(form, "edt_pn_value", "300");
+                Ui::Tap(form, "BtnOk");
+            });
+        }
+        WithForm("btnBond1", [&](QDialog& form) { leave(form, false); });
+        WithForm("btnBond1", [&](QDialog& form) {
+            Ui::Fill(Ui::Find<TQVMemo>(form, "mem_Notes"), "on account");
+            leave(form, true);
+        });
+        WithForm("btnBond1", [&](QDialog& form) {
+            Key(form, "edtBondValue", "C175");
+            leave(form, true);
+        });
+        storedCheque([&](QDialog& form) { leave(form, false); });
+        storedCheque([&](QDialog& form) {
+            Ui::Fill(Ui::Find<TQVEdit>(form, "edt_pn_note"), "post-dated");
+            leave(form, true);
+        });
+        storedCheque([&](QDialog& form) {
+            Key(form, "edt_pn_value", "C350");
+            leave(form, true);
+        });
+        // The cheque that a bill paid by cheque opens is owed, untouched as it is.
+        AnswerNextDialog([&](QDialog& form) { leave(form, true); });
+        ShowPaperNote(app, {.TypeId = 1, .OriginType = PaperOrigin::BillPayment, .Value = 40.25});
+    }
+    EXPECT_EQ(company.Count("acc_moneymoves", Sql("MM_Acc_Id = {} and MM_Val = -150", ClientAccount())), 1);
+    EXPECT_EQ(company.Count("acc_bonds", "bn_Note <> ''"), 0);
+    EXPECT_EQ(Db.RunSelect("select pn_value from paper_note", 0.0), 300);
+    EXPECT_EQ(Db.RunSelect("select pn_note from paper_note", QString()), "");
 }
