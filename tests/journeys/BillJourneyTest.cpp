@@ -858,10 +858,14 @@ TEST_F(BillJourney, LeavingAsksOnlyWhereSomethingWouldBeLost)
         Ui::Tap(editor, "BtnCancel");
         EXPECT_FALSE(editor.isVisible());
     };
-    for (const bool inArabic : {false, true}) {
+    for (const auto& [inArabic, size] : {std::pair{false, QSize(1280, 720)},
+                                         {false, QSize(1366, 768)},
+                                         {true, QSize(1280, 720)},
+                                         {true, QSize(1366, 768)}}) {
         app.SelectLanguage(inArabic ? 0 : 1);
-        SCOPED_TRACE(inArabic ? "ar" : "en");
-        ShowHome();
+        const QString where = QString("%1-%2x%3").arg(inArabic ? "ar" : "en").arg(size.width()).arg(size.height());
+        SCOPED_TRACE(where.toStdString());
+        ShowHome(size);
         if (!app.Visit->HasBill()) {
             WithSalesBill([&](TFBill& editor) { leave(editor, false); });
             WithSalesBill([&](TFBill& editor) {
@@ -876,11 +880,17 @@ TEST_F(BillJourney, LeavingAsksOnlyWhereSomethingWouldBeLost)
         ASSERT_TRUE(app.Visit->HasBill());
         WithSalesBill([&](TFBill& editor) {
             EXPECT_EQ(editor.Mode, TFBill::mEdit);
+            Ui::Screenshot(editor, "bill-reopened-" + where);
             leave(editor, false);
         });
         WithSalesBill([&](TFBill& editor) {
             Scan(editor, LargeOil);
-            leave(editor, true);
+            AnswerNextDialog([&](QDialog& question) {
+                Ui::Screenshot(question, "bill-leave-question-" + where);
+                Ui::Message(session.Text(7096_tag))(question);
+            });
+            Ui::Tap(editor, "BtnCancel");
+            EXPECT_FALSE(editor.isVisible());
         });
         WithSalesBill([&](TFBill& editor) {
             AnswerNextDialog(Ui::Keypad("C3"));

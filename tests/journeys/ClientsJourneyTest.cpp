@@ -270,11 +270,17 @@ TEST_F(ClientsJourney, EveryScreenFitsBothWaysInBothLanguages)
 TEST_F(ClientsJourney, LeavingTheCardAsksOnlyWhereAChangeWouldBeLost)
 {
     const QString mobile = Db.RunSelect("select Client_Mobile from client where Client_ID = 1", QString());
-    for (const int language : {0, 1}) {
+    for (const auto& [language, size] :
+         {std::pair{0, QSize(1280, 720)}, {0, QSize(1366, 768)}, {1, QSize(1280, 720)}, {1, QSize(1366, 768)}}) {
         app.SelectLanguage(language);
-        SCOPED_TRACE(language);
+        const QString where = QString("%1-%2x%3").arg(language == 0 ? "ar" : "en").arg(size.width()).arg(size.height());
+        SCOPED_TRACE(where.toStdString());
         for (const int client : {0, 1}) {
-            AnswerNextDialog([&](QDialog& card) { Ui::Tap(card, "BtnCancel"); });
+            AnswerNextDialog([&](QDialog& card) {
+                Ui::Show(card, size);
+                Ui::Screenshot(card, QString("client-card-%1-%2").arg(client).arg(where));
+                Ui::Tap(card, "BtnCancel");
+            });
             EXPECT_FALSE(ShowClientCard(app, client));
             AnswerNextDialog([&](QDialog& card) {
                 Fill(card, "edtMobile", "0599");

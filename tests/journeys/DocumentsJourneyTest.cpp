@@ -524,11 +524,18 @@ TEST_F(DocumentsJourney, LeavingAsksOnlyWhereSomethingWouldBeLost)
         AnswerNextDialog(Ui::Pick(0));
         WithForm("btnPaperNote1", steps);
     };
-    for (const bool inArabic : {false, true}) {
+    for (const auto& [inArabic, size] : {std::pair{false, QSize(1280, 720)},
+                                         {false, QSize(1366, 768)},
+                                         {true, QSize(1280, 720)},
+                                         {true, QSize(1366, 768)}}) {
         app.SelectLanguage(inArabic ? 0 : 1);
-        SCOPED_TRACE(inArabic ? "ar" : "en");
-        ShowHome();
-        customPayment([&](QDialog& form) { leave(form, false); });
+        const QString where = QString("%1-%2x%3").arg(inArabic ? "ar" : "en").arg(size.width()).arg(size.height());
+        SCOPED_TRACE(where.toStdString());
+        ShowHome(size);
+        customPayment([&](QDialog& form) {
+            Ui::Screenshot(form, "travel-expenses-" + where);
+            leave(form, false);
+        });
         customPayment([&](QDialog& form) {
             Ui::Fill(Ui::Find<TQVMemo>(form, "mem_Notes"), "fuel");
             leave(form, true);
@@ -546,7 +553,10 @@ TEST_F(DocumentsJourney, LeavingAsksOnlyWhereSomethingWouldBeLost)
                 Ui::Tap(form, "BtnOk");
             });
         }
-        WithForm("btnBond1", [&](QDialog& form) { leave(form, false); });
+        WithForm("btnBond1", [&](QDialog& form) {
+            Ui::Screenshot(form, "receipt-reopened-" + where);
+            leave(form, false);
+        });
         WithForm("btnBond1", [&](QDialog& form) {
             Ui::Fill(Ui::Find<TQVMemo>(form, "mem_Notes"), "on account");
             leave(form, true);
@@ -555,7 +565,10 @@ TEST_F(DocumentsJourney, LeavingAsksOnlyWhereSomethingWouldBeLost)
             Key(form, "edtBondValue", "C175");
             leave(form, true);
         });
-        storedCheque([&](QDialog& form) { leave(form, false); });
+        storedCheque([&](QDialog& form) {
+            Ui::Screenshot(form, "cheque-reopened-" + where);
+            leave(form, false);
+        });
         storedCheque([&](QDialog& form) {
             Ui::Fill(Ui::Find<TQVEdit>(form, "edt_pn_note"), "post-dated");
             leave(form, true);
