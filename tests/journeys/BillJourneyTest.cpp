@@ -852,22 +852,9 @@ TEST_F(BillJourney, TheChequeOfADollarBillIsInDollarsAtTheBillsRate)
 TEST_F(BillJourney, LeavingAsksOnlyWhereSomethingWouldBeLost)
 {
     VisitNextClient();
-    const auto leave = [&](TFBill& editor, bool asks) {
-        if (asks)
-            AnswerNextDialog(Ui::Message(session.Text(7096_tag)));
-        Ui::Tap(editor, "BtnCancel");
-        EXPECT_FALSE(editor.isVisible());
-    };
-    for (const auto& [inArabic, size] : {std::pair{false, QSize(1280, 720)},
-                                         {false, QSize(1366, 768)},
-                                         {true, QSize(1280, 720)},
-                                         {true, QSize(1366, 768)}}) {
-        app.SelectLanguage(inArabic ? 0 : 1);
-        const QString where = QString("%1-%2x%3").arg(inArabic ? "ar" : "en").arg(size.width()).arg(size.height());
-        SCOPED_TRACE(where.toStdString());
-        ShowHome(size);
+    OnSmallScreens([&](const QString& where, QSize) {
         if (!app.Visit->HasBill()) {
-            WithSalesBill([&](TFBill& editor) { leave(editor, false); });
+            WithSalesBill([&](TFBill& editor) { Leave(editor, false); });
             WithSalesBill([&](TFBill& editor) {
                 Scan(editor, SmallOil);
                 AnswerNextDialog(Ui::Message(session.Text(7096_tag), Ui::Cancel()));
@@ -881,7 +868,7 @@ TEST_F(BillJourney, LeavingAsksOnlyWhereSomethingWouldBeLost)
         WithSalesBill([&](TFBill& editor) {
             EXPECT_EQ(editor.Mode, TFBill::mEdit);
             Ui::Screenshot(editor, "bill-reopened-" + where);
-            leave(editor, false);
+            Leave(editor, false);
         });
         WithSalesBill([&](TFBill& editor) {
             Scan(editor, LargeOil);
@@ -895,7 +882,7 @@ TEST_F(BillJourney, LeavingAsksOnlyWhereSomethingWouldBeLost)
         WithSalesBill([&](TFBill& editor) {
             AnswerNextDialog(Ui::Keypad("C3"));
             TapCell(editor, "ColMatAmount", 0);
-            leave(editor, true);
+            Leave(editor, true);
         });
         for (const char* input : {"mem_Notes", "edtRid"}) {
             SCOPED_TRACE(input);
@@ -904,9 +891,45 @@ TEST_F(BillJourney, LeavingAsksOnlyWhereSomethingWouldBeLost)
                     Ui::Fill(*memo, "at the back door");
                 else
                     Ui::Fill(Ui::Find<TQVEdit>(editor, input), "R-17");
-                leave(editor, true);
+                Leave(editor, true);
             });
         }
+    });
+    EXPECT_EQ(Quantities(LastBill()), (QList<double>{1}));
+}
+
+// What was changed and changed back loses nothing, so it leaves at once: a quantity typed and typed back, a line added
+// and deleted again, on the visit's reopened bill and on a new one; a change of the price alone asks.
+TEST_F(BillJourney, AChangeUndoneLeavesWithoutAQuestion)
+{
+    VisitNextClient();
+    WithSalesBill([&](TFBill& editor) {
+        Scan(editor, SmallOil);
+        Ui::Tap(editor, "BtnSaveBill");
+    });
+    for (const int language : {1, 0}) {
+        app.SelectLanguage(language);
+        SCOPED_TRACE(language);
+        WithSalesBill([&](TFBill& editor) {
+            AnswerNextDialog(Ui::Keypad("C3"));
+            TapCell(editor, "ColMatAmount", 0);
+            AnswerNextDialog(Ui::Keypad("C1"));
+            TapCell(editor, "ColMatAmount", 0);
+            Leave(editor, false);
+        });
+        WithSalesBill([&](TFBill& editor) {
+            Scan(editor, LargeOil);
+            ASSERT_EQ(Lines(editor).DataRowsCount(), 2);
+            AnswerNextDialog(Ui::Pick(session.Text(2233_tag)));
+            TapCell(editor, "ColMatName", 1);
+            ASSERT_EQ(Lines(editor).DataRowsCount(), 1);
+            Leave(editor, false);
+        });
+        WithSalesBill([&](TFBill& editor) {
+            AnswerNextDialog(Ui::Keypad("C13"));
+            TapCell(editor, "ColMatPrice", 0);
+            Leave(editor, true);
+        });
     }
     EXPECT_EQ(Quantities(LastBill()), (QList<double>{1}));
 }

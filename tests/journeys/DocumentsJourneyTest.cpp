@@ -510,12 +510,6 @@ TEST_F(DocumentsJourney, AReceiptThatMeetsADeadlockIsRefusedOrSavedOnce)
 TEST_F(DocumentsJourney, LeavingAsksOnlyWhereSomethingWouldBeLost)
 {
     VisitNextClient();
-    const auto leave = [&](QDialog& form, bool asks) {
-        if (asks)
-            AnswerNextDialog(Ui::Message(session.Text(7096_tag)));
-        Ui::Tap(form, "BtnCancel");
-        EXPECT_FALSE(form.isVisible());
-    };
     const auto customPayment = [&](const std::function<void(QDialog&)>& steps) {
         AnswerNextDialog(steps);
         TapMenu("btnCustomPayment1");
@@ -524,25 +518,18 @@ TEST_F(DocumentsJourney, LeavingAsksOnlyWhereSomethingWouldBeLost)
         AnswerNextDialog(Ui::Pick(0));
         WithForm("btnPaperNote1", steps);
     };
-    for (const auto& [inArabic, size] : {std::pair{false, QSize(1280, 720)},
-                                         {false, QSize(1366, 768)},
-                                         {true, QSize(1280, 720)},
-                                         {true, QSize(1366, 768)}}) {
-        app.SelectLanguage(inArabic ? 0 : 1);
-        const QString where = QString("%1-%2x%3").arg(inArabic ? "ar" : "en").arg(size.width()).arg(size.height());
-        SCOPED_TRACE(where.toStdString());
-        ShowHome(size);
+    OnSmallScreens([&](const QString& where, QSize) {
         customPayment([&](QDialog& form) {
             Ui::Screenshot(form, "travel-expenses-" + where);
-            leave(form, false);
+            Leave(form, false);
         });
         customPayment([&](QDialog& form) {
             Ui::Fill(Ui::Find<TQVMemo>(form, "mem_Notes"), "fuel");
-            leave(form, true);
+            Leave(form, true);
         });
         if (Bonds() == 0) {
-            WithForm("btnBond1", [&](QDialog& form) { leave(form, false); });
-            WithForm("btnPaperNote1", [&](QDialog& form) { leave(form, false); });
+            WithForm("btnBond1", [&](QDialog& form) { Leave(form, false); });
+            WithForm("btnPaperNote1", [&](QDialog& form) { Leave(form, false); });
             WithForm("btnBond1", [&](QDialog& form) {
                 Key(form, "edtBondValue", "150");
                 Ui::Tap(form, "BtnOk");
@@ -555,32 +542,32 @@ TEST_F(DocumentsJourney, LeavingAsksOnlyWhereSomethingWouldBeLost)
         }
         WithForm("btnBond1", [&](QDialog& form) {
             Ui::Screenshot(form, "receipt-reopened-" + where);
-            leave(form, false);
+            Leave(form, false);
         });
         WithForm("btnBond1", [&](QDialog& form) {
             Ui::Fill(Ui::Find<TQVMemo>(form, "mem_Notes"), "on account");
-            leave(form, true);
+            Leave(form, true);
         });
         WithForm("btnBond1", [&](QDialog& form) {
             Key(form, "edtBondValue", "C175");
-            leave(form, true);
+            Leave(form, true);
         });
         storedCheque([&](QDialog& form) {
             Ui::Screenshot(form, "cheque-reopened-" + where);
-            leave(form, false);
+            Leave(form, false);
         });
         storedCheque([&](QDialog& form) {
             Ui::Fill(Ui::Find<TQVEdit>(form, "edt_pn_note"), "post-dated");
-            leave(form, true);
+            Leave(form, true);
         });
         storedCheque([&](QDialog& form) {
             Key(form, "edt_pn_value", "C350");
-            leave(form, true);
+            Leave(form, true);
         });
         // The cheque that a bill paid by cheque opens is owed, untouched as it is.
-        AnswerNextDialog([&](QDialog& form) { leave(form, true); });
+        AnswerNextDialog([&](QDialog& form) { Leave(form, true); });
         ShowPaperNote(app, {.TypeId = 1, .OriginType = PaperOrigin::BillPayment, .Value = 40.25});
-    }
+    });
     EXPECT_EQ(company.Count("acc_moneymoves", Sql("MM_Acc_Id = {} and MM_Val = -150", ClientAccount())), 1);
     EXPECT_EQ(company.Count("acc_bonds", "bn_Note <> ''"), 0);
     EXPECT_EQ(Db.RunSelect("select pn_value from paper_note", 0.0), 300);

@@ -57,21 +57,6 @@ protected:
         WriteReceipt();
     }
 
-    // In each language, on each of the small screens of a laptop, at the home screen; `where` names the case.
-    void OnSmallScreens(const std::function<void(const QString& where, QSize size)>& steps)
-    {
-        for (const bool inArabic : {false, true}) {
-            app.SelectLanguage(inArabic ? 0 : 1);
-            for (const QSize size : {QSize(1280, 720), QSize(1366, 768)}) {
-                const QString where =
-                    QString("%1-%2x%3").arg(inArabic ? "ar" : "en").arg(size.width()).arg(size.height());
-                SCOPED_TRACE(where.toStdString());
-                ShowHome(size);
-                steps(where, size);
-            }
-        }
-    }
-
     // A cheque of 300 from the visit's client.
     void TakeCheque()
     {
@@ -462,36 +447,33 @@ TEST_F(ReportsJourney, EachTileOfTheSearchesSaysWhatItCountsAndACountIsWhole)
     SellAndReceive(2, 12.50);
     TakeCheque();
     // The search finds the sale, a bill out, among the device's types; the cheque is received and not collected.
-    const auto figures = [](const QList<std::pair<QString, QString>>& tiles) {
-        QStringList shown;
+    // The captions of the tiles, or their figures.
+    const auto shown = [](const QList<std::pair<QString, QString>>& tiles, bool figures) {
+        QStringList texts;
         for (const auto& [caption, figure] : tiles)
-            shown << figure;
-        return shown;
+            texts << (figures ? figure : caption);
+        return texts;
     };
     OnSmallScreens([&](const QString& where, QSize) {
         const bool inArabic = where.startsWith("ar");
         const auto tag = [&](int number) { return session.Text(Tag(number)); };
         AnswerNextDialog([&](QDialog& form) {
             const auto tiles = Tiles(form);
-            QStringList captions;
-            for (const auto& [caption, figure] : tiles)
-                captions << caption;
+            const QStringList captions = shown(tiles, false);
             EXPECT_EQ(captions,
                       (QStringList{tag(79), tag(200), tag(201), tag(199), tag(198), tag(3557), tag(9240), tag(9241)}));
             if (!inArabic) {
                 EXPECT_EQ(captions.mid(4), (QStringList{"Number of bills", "Number of incoming bills",
                                                         "Number of outgoing bills", "Number of exchange bills"}));
             }
-            EXPECT_EQ(figures(tiles).mid(4), (QStringList{"1", "0", "1", "0"}));
+            EXPECT_EQ(shown(tiles, true).mid(4), (QStringList{"1", "0", "1", "0"}));
             Ui::Screenshot(form, "bill-search-tiles-" + where);
             Ui::Tap(form, "BtnCancel");
         });
         ShowServerReport(app, HomeReport::BillSearch, 0);
         AnswerNextDialog([&](QDialog& form) {
             const auto tiles = Tiles(form);
-            QStringList captions;
-            for (const auto& [caption, figure] : tiles)
-                captions << caption;
+            const QStringList captions = shown(tiles, false);
             EXPECT_EQ(captions,
                       (QStringList{tag(9242), tag(9243), tag(2670), tag(9244), tag(9245), tag(2669), tag(123)}));
             EXPECT_EQ(QSet(captions.begin(), captions.end()).size(), captions.size())
@@ -499,7 +481,7 @@ TEST_F(ReportsJourney, EachTileOfTheSearchesSaysWhatItCountsAndACountIsWhole)
             if (!inArabic) {
                 EXPECT_EQ(captions.mid(0, 2), (QStringList{"Received, collected", "Received, not collected"}));
             }
-            EXPECT_EQ(figures(tiles), (QStringList{"0.00", "300.00", "300.00", "0.00", "0.00", "0.00", "300.00"}));
+            EXPECT_EQ(shown(tiles, true), (QStringList{"0.00", "300.00", "300.00", "0.00", "0.00", "0.00", "300.00"}));
             Ui::Screenshot(form, "note-search-tiles-" + where);
             Ui::Tap(form, "BtnCancel");
         });
