@@ -27,6 +27,8 @@ public:
             return std::nullopt;
         return *item + " as acnc";
     }
+    // Whether the text names the Latin name Acc_ename itself; known once the item is read.
+    bool NamesLatin() const { return FNamesLatin; }
 
 private:
     // Deep enough for any display name, shallow enough that no text exhausts the stack.
@@ -54,6 +56,7 @@ private:
         }
         if (!FColumns.contains(column.toLower()))
             return std::nullopt;
+        FNamesLatin = FNamesLatin || column.compare("acc_ename", Qt::CaseInsensitive) == 0;
         if (FLatin && column.compare("acc_name", Qt::CaseInsensitive) == 0)
             return TBC_Languages::NameColumn(false, "acc_account.Acc_Name", "acc_account.Acc_ename");
         return Sql("acc_account.{}", Identifier(column));
@@ -153,13 +156,19 @@ private:
     const QSet<QString>& FColumns;
     const bool FLatin;
     qsizetype FAt = 0;
+    bool FNamesLatin = false;
 };
 
 }  // namespace
 
 std::optional<Sql> ParseAccountNameOption(const QString& text, const QSet<QString>& columns, bool latin)
 {
-    return Parser(text, columns, latin).Item();
+    Parser plain(text, columns, false);
+    std::optional<Sql> item = plain.Item();
+    // An option that names the Latin name has chosen which names it shows, in every language.
+    if (!latin || !item || plain.NamesLatin())
+        return item;
+    return Parser(text, columns, true).Item();
 }
 
 QSet<QString> AccountNameColumns(Tconnection& connection)
