@@ -573,3 +573,43 @@ TEST_F(DocumentsJourney, LeavingAsksOnlyWhereSomethingWouldBeLost)
     EXPECT_EQ(Db.RunSelect("select pn_value from paper_note", 0.0), 300);
     EXPECT_EQ(Db.RunSelect("select pn_note from paper_note", QString()), "");
 }
+
+// An amount or a note typed and then put back as it was loses nothing, so the form leaves at once: a custom payment, a
+// new receipt and a new cheque, in both languages; what stays changed still asks.
+TEST_F(DocumentsJourney, AChangeUndoneLeavesWithoutAQuestion)
+{
+    VisitNextClient();
+    for (const int language : {1, 0}) {
+        app.SelectLanguage(language);
+        SCOPED_TRACE(language);
+        AnswerNextDialog([&](QDialog& form) {
+            SCOPED_TRACE("custom payment");
+            Key(form, "edtBondValue", "C25");
+            Key(form, "edtBondValue", "C0");
+            auto& notes = Ui::Find<TQVMemo>(form, "mem_Notes");
+            Ui::Fill(notes, "fuel");
+            Ui::Fill(notes, "");
+            Ui::Press(notes, Qt::Key_Backspace);
+            ASSERT_EQ(notes.Text(), "");
+            Leave(form, false);
+        });
+        TapMenu("btnCustomPayment1");
+        WithForm("btnBond1", [&](QDialog& form) {
+            SCOPED_TRACE("receipt");
+            Key(form, "edtBondValue", "C150");
+            Key(form, "edtBondValue", "C0");
+            Leave(form, false);
+        });
+        WithForm("btnPaperNote1", [&](QDialog& form) {
+            SCOPED_TRACE("cheque");
+            Key(form, "edt_pn_value", "C300");
+            Key(form, "edt_pn_value", "C0");
+            Leave(form, false);
+        });
+        WithForm("btnBond1", [&](QDialog& form) {
+            Key(form, "edtBondValue", "C150");
+            Leave(form, true);
+        });
+    }
+    EXPECT_EQ(Bonds(), 0);
+}
