@@ -933,3 +933,40 @@ TEST_F(BillJourney, AChangeUndoneLeavesWithoutAQuestion)
     }
     EXPECT_EQ(Quantities(LastBill()), (QList<double>{1}));
 }
+
+// What the header alone holds is lost too: leaving the visit's reopened bill asks after a change of its date, of how it
+// is paid or of the amount paid on it, though no line and no total changed.
+TEST_F(BillJourney, AChangeOfTheDateOrThePaymentAloneAsks)
+{
+    VisitNextClient();
+    WithSalesBill([&](TFBill& editor) {
+        Scan(editor, SmallOil);
+        Ui::Tap(editor, "BtnPayLater");
+        Ui::Tap(editor, "BtnSaveBill");
+    });
+    const int bill = LastBill();
+    for (const int language : {1, 0}) {
+        app.SelectLanguage(language);
+        SCOPED_TRACE(language);
+        WithSalesBill([&](TFBill& editor) {
+            ASSERT_FALSE(editor.Bill().pay_type());
+            Ui::Tap(editor, "BtnPayCash");
+            ASSERT_TRUE(editor.Bill().pay_type());
+            Leave(editor, true);
+        });
+        WithSalesBill([&](TFBill& editor) {
+            AnswerNextDialog(Ui::Keypad("C5"));
+            Ui::Tap(editor, "edtPaymentVal");
+            ASSERT_EQ(Ui::Find<TQVEdit>(editor, "edtTotal").Text(), "12.50");
+            Leave(editor, true);
+        });
+        WithSalesBill([&](TFBill& editor) {
+            auto& date = Ui::Find<TQVDateTimePicker>(editor, "dtpBillDate");
+            date.SetdtDate(date.dtDate().AddDays(-1));
+            emit date.OndtChange();
+            Leave(editor, true);
+        });
+    }
+    EXPECT_FALSE(Db.RunSelect(Sql("select Pay_Type = 'Y' from bill where Bill_ID = {}", bill), true));
+    EXPECT_EQ(Stored("Payment_Val", bill), 0);
+}

@@ -30,11 +30,12 @@ bool TFBill::HasBillRight(int action, bool showMessage) const
 
 QString TFBill::Contents() const
 {
+    const TBC_bill& bill = Bill();
     StrArray fields;
     fraCustomFields->GetValues(fields);
     // The header holds the totals, and each line what the user may set on it.
     QJsonArray lines;
-    for (const auto& line : *Bill().bill_detailsList)
+    for (const auto& line : *bill.bill_detailsList)
         lines << QJsonArray{line->Material_ID,
                             ToJsonValue(line->Amount()),
                             line->Unit_ID(),
@@ -50,9 +51,30 @@ QString TFBill::Contents() const
                             ToJsonValue(line->m_width()),
                             ToJsonValue(line->m_height()),
                             ToJsonValue(line->m_count())};
-    const QJsonObject contents{{"bill", Bill().ToJson()},     {"lines", lines},
-                               {"reference", edtRid->Text()}, {"costCentre", FindCostCenter->Id()},
-                               {"notes", mem_Notes->Text()},  {"fields", QJsonArray::fromStringList(fields)}};
+    // What the header's record leaves out: when and how the bill is paid, and where its goods go.
+    const QJsonArray header{bill.Bill_Type_ID(),
+                            bill.Movement_Date().Days(),
+                            bill.Bill_CheckTime().Days(),
+                            bill.pay_type(),
+                            int(PayKind()),
+                            ToJsonValue(bill.Payment_Val()),
+                            bill.cur_id(),
+                            ToJsonValue(bill.Cur_Equal()),
+                            bill.StorId(),
+                            bill.ToStorId(),
+                            bill.bill_tobrid(),
+                            bill.Del_id(),
+                            bill.Operation_Kind(),
+                            bill.bill_vatstat(),
+                            ToJsonValue(bill.bill_disc()),
+                            ToJsonValue(bill.bill_discPer())};
+    const QJsonObject contents{{"bill", bill.ToJson()},
+                               {"header", header},
+                               {"lines", lines},
+                               {"reference", edtRid->Text()},
+                               {"costCentre", FindCostCenter->Id()},
+                               {"notes", mem_Notes->Text()},
+                               {"fields", QJsonArray::fromStringList(fields)}};
     return QString::fromUtf8(QJsonDocument(contents).toJson(QJsonDocument::Compact));
 }
 
