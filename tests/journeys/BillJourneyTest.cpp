@@ -80,6 +80,17 @@ protected:
         return amounts;
     }
     int LastBill() { return Db.RunSelect("select max(Bill_ID) from bill", 0); }
+    // Visits the next client and saves his bill of one small oil, paid later; answers the bill.
+    int SellOneOilOnCredit()
+    {
+        VisitNextClient();
+        WithSalesBill([&](TFBill& editor) {
+            Scan(editor, SmallOil);
+            Ui::Tap(editor, "BtnPayLater");
+            Ui::Tap(editor, "BtnSaveBill");
+        });
+        return LastBill();
+    }
 };
 
 }  // namespace
@@ -899,14 +910,10 @@ TEST_F(BillJourney, LeavingAsksOnlyWhereSomethingWouldBeLost)
 }
 
 // What was changed and changed back loses nothing, so it leaves at once: a quantity typed and typed back, a line added
-// and deleted again, on the visit's reopened bill and on a new one; a change of the price alone asks.
+// and deleted again, on the visit's reopened bill; a change of the price alone asks.
 TEST_F(BillJourney, AChangeUndoneLeavesWithoutAQuestion)
 {
-    VisitNextClient();
-    WithSalesBill([&](TFBill& editor) {
-        Scan(editor, SmallOil);
-        Ui::Tap(editor, "BtnSaveBill");
-    });
+    SellOneOilOnCredit();
     for (const int language : {1, 0}) {
         app.SelectLanguage(language);
         SCOPED_TRACE(language);
@@ -938,13 +945,7 @@ TEST_F(BillJourney, AChangeUndoneLeavesWithoutAQuestion)
 // is paid or of the amount paid on it, though no line and no total changed.
 TEST_F(BillJourney, AChangeOfTheDateOrThePaymentAloneAsks)
 {
-    VisitNextClient();
-    WithSalesBill([&](TFBill& editor) {
-        Scan(editor, SmallOil);
-        Ui::Tap(editor, "BtnPayLater");
-        Ui::Tap(editor, "BtnSaveBill");
-    });
-    const int bill = LastBill();
+    const int bill = SellOneOilOnCredit();
     for (const int language : {1, 0}) {
         app.SelectLanguage(language);
         SCOPED_TRACE(language);
