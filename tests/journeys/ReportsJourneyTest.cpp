@@ -490,29 +490,34 @@ TEST_F(ReportsJourney, EachTileOfTheSearchesSaysWhatItCountsAndACountIsWhole)
 }
 
 // On an English screen a card that has a Latin name is called by it in every column of the screen's reports, as it is
-// called by its Arabic name on an Arabic one: the account beside its code as much as the counter account, and the user,
-// whose card has no Latin name, as his delegate is.
+// called by its Arabic name on an Arabic one: the account beside its code as much as the counter account, the payee of
+// a cheque that is the client, whichever language the cheque was written in, and the user, whose card has no Latin
+// name, as his delegate is.
 TEST_F(ReportsJourney, EveryColumnCallsACardByItsNameInTheScreensLanguage)
 {
     SellAndReceive(2, 12.50);
     TakeCheque();
-    // The Arabic names of every card that has a Latin name too.
-    QStringList arabicNames;
-    for (const char* names : {"select acc_name from acc_account where Acc_ename <> ''",
-                              "select Client_Name from client where Client_EName <> ''",
-                              "select del_Name from delegate where del_EName <> ''",
-                              "select BType_Name from bill_type where BType_EName <> ''",
-                              "select pnt_name from paper_notetype where pnt_ename <> ''",
-                              "select Material_aname from material where Material_ename <> ''",
-                              "select Storage_Name from storage where Storage_EName <> ''",
-                              "select CC_Name from acc_costcenter where CC_eName <> ''",
-                              "select br_name from comp_branchs where br_latinname <> ''",
-                              "select Name from user_permissions join delegate on Del_UserId = User_Permissions_ID "
-                              "where del_EName <> ''"})
+    // The Arabic and the Latin names of every card that has both.
+    QStringList arabicNames, latinNames;
+    for (const char* names :
+         {"select acc_name, Acc_ename from acc_account where Acc_ename <> ''",
+          "select Client_Name, Client_EName from client where Client_EName <> ''",
+          "select del_Name, del_EName from delegate where del_EName <> ''",
+          "select BType_Name, BType_EName from bill_type where BType_EName <> ''",
+          "select pnt_name, pnt_ename from paper_notetype where pnt_ename <> ''",
+          "select Material_aname, Material_ename from material where Material_ename <> ''",
+          "select Storage_Name, Storage_EName from storage where Storage_EName <> ''",
+          "select CC_Name, CC_eName from acc_costcenter where CC_eName <> ''",
+          "select br_name, br_latinname from comp_branchs where br_latinname <> ''",
+          "select Name, del_EName from user_permissions join delegate on Del_UserId = User_Permissions_ID "
+          "where del_EName <> ''"})
         for (const auto& row : Db.Query(Sql::Trusted(names)))
-            if (const QString name = row[0].AsString().trimmed(); !name.isEmpty())
+            if (const QString name = row[0].AsString().trimmed(); !name.isEmpty()) {
                 arabicNames << name;
+                latinNames << row[1].AsString().trimmed();
+            }
     ASSERT_TRUE(arabicNames.contains("سامي الحسن"));
+    const QStringList notes{"MM_Note", "note"};
     const auto nameOf = [&](const char* column) {
         return Db.RunSelect(
             Sql("select {} from client where Client_ID = {}", Identifier(column), app.Visit->FClient->Client_ID),
@@ -546,8 +551,10 @@ TEST_F(ReportsJourney, EveryColumnCallsACardByItsNameInTheScreensLanguage)
                     for (int row = grid.FirstDataRow(); row < grid.RowCount(); ++row) {
                         const QString text = col->DisplayText(*grid.GetRowObject(row));
                         columns[col->Name()] << text;
-                        if (!inArabic &&
-                            std::ranges::any_of(arabicNames, [&](const QString& name) { return text.contains(name); }))
+                        // A note is a text written with its document, in the language of its writer.
+                        if (!notes.contains(col->Name()) &&
+                            std::ranges::any_of(inArabic ? latinNames : arabicNames,
+                                                [&](const QString& name) { return text.contains(name); }))
                             arabic << col->Title() + ": " + text;
                     }
                 arabic.removeDuplicates();

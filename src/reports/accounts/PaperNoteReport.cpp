@@ -159,6 +159,14 @@ ReportColumns Columns(const ReportValues& values)
             TextColumn("LastOperationDate", 5304_tag)};
 }
 
+// The payee as written on the note; where that is its client, by either of his names, the client's name in the screen's
+// language, whichever the note was written in.
+Sql Payee(const Tu_session& session)
+{
+    return Sql("if(pn_payee <> '' and pn_payee in (client.Client_Name, client.Client_EName), {}, pn_payee)",
+               session.NameColumn("client.Client_Name", "client.Client_EName"));
+}
+
 Sql Notes(const Tu_session& session)
 {
     const auto name = [&](const Sql& arabic, const Sql& latin) {
@@ -166,7 +174,7 @@ Sql Notes(const Tu_session& session)
     };
     return Sql(
         R"(select pn_id, pn_tid, pn_type, pn_number, pnt_enternalnum, pn_value, pn_remainVal, pn_ComValue, pn_curid,
-                         pn_curequal, Cur_Code, pn_releasedate, pn_MaturityDate, pn_note, pn_drawer, pn_drawee, pn_payee,
+                         pn_curequal, Cur_Code, pn_releasedate, pn_MaturityDate, pn_note, pn_drawer, pn_drawee, {} as pn_payee,
                          pn_ClientId, pn_brid, pn_fto_accid, {} as Name, pn_stat as pn_statindex,
                          pn_InOut = 0 as IsReceived, if(pn_InOut = 0, {}, {}) as pn_InOut,
                          if(pn_stat = 0, {}, {}) as pn_stat, {} as pnt_name, {} as Acc_Name, {} as Client_Name,
@@ -185,12 +193,12 @@ Sql Notes(const Tu_session& session)
                   left join banks on banks.bank_id = paper_note.pnt_bankid
                   left join banks issuers on issuers.bank_id = paper_note.pnt_exporterbankid
                   left join comp_branchs on comp_branchs.br_id = pn_brid)",
-        TBC_user::ShownNameColumn(session), session.Text(29_tag), session.Text(28_tag), session.Text(2668_tag),
-        name("Pnop_name", "Pnop_ename"), name("pnt_name", "pnt_ename"), name("Acc_Name", "Acc_ename"),
-        name("Client_Name", "Client_EName"), name("del_Name", "del_EName"), name("banks.bank_name", "banks.bank_ename"),
-        name("issuers.bank_name", "issuers.bank_ename"), session.NameColumn("br_name", "br_latinname"),
-        session.Text(2929_tag), session.Functions->GetRoundPRiceExtraDigits(), DateToSql(Today()),
-        VoucherOrigin::PaperOperation);
+        Payee(session), TBC_user::ShownNameColumn(session), session.Text(29_tag), session.Text(28_tag),
+        session.Text(2668_tag), name("Pnop_name", "Pnop_ename"), name("pnt_name", "pnt_ename"),
+        name("Acc_Name", "Acc_ename"), name("Client_Name", "Client_EName"), name("del_Name", "del_EName"),
+        name("banks.bank_name", "banks.bank_ename"), name("issuers.bank_name", "issuers.bank_ename"),
+        session.NameColumn("br_name", "br_latinname"), session.Text(2929_tag),
+        session.Functions->GetRoundPRiceExtraDigits(), DateToSql(Today()), VoucherOrigin::PaperOperation);
 }
 
 // One number, or several in double quotes.
