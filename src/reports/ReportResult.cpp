@@ -1,10 +1,13 @@
 // Fills a result from a query.
 #include "reports/ReportResult.h"
 
+#include "platform/Pictures.h"
 #include "session/BC_Usersession.h"
 #include "session/Dc_Functions.h"
 #include "session/Languages.h"
 #include "session/options/Options.h"
+
+#include <QRegularExpression>
 
 namespace {
 
@@ -189,6 +192,14 @@ void ReportResult::AddTotal(const QString& name, const Caption& caption, const Q
 void ReportResult::AddTotal(const QString& name, const Caption& caption, Extended value)
 {
     AddTotal(name, caption, Session.Functions->Format_price_thousand(value));
+}
+
+void ReportResult::AddCount(const QString& name, const Caption& caption, qint64 count)
+{
+    // The picture of prices, each of its sections without its places.
+    static const QRegularExpression places(R"(\.[0#]*)");
+    AddTotal(name, caption,
+             FormatFloat(QString(Session.Options->Format_price_thousand).remove(places), Extended(count)));
 }
 
 QJsonValue ReportResult::Cell(Extended amount) const

@@ -66,6 +66,8 @@ public:
     void AddTotal(const QString& name, const Caption& caption, const QString& text);
     // Written as a price.
     void AddTotal(const QString& name, const Caption& caption, Extended value);
+    // A count of things, written as a whole number in the company's picture of thousands.
+    void AddCount(const QString& name, const Caption& caption, qint64 count);
 
     // Adds a row for each of the query's, by the columns, and then the totals. A column that the query cannot serve is
     // left out of the rows. Answers the sums, followed by the totals array.

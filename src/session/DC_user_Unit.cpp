@@ -5,6 +5,7 @@
 #include "core/sql/Fields.h"
 #include "session/BC_Usersession.h"
 #include "session/Dc_Functions.h"
+#include "session/Languages.h"
 #include "session/options/Options.h"
 
 namespace {
@@ -250,6 +251,21 @@ QString TBC_user::ShownName() const
             UserID != 0 ? UserID : -1),
         QString());
     return FParentSession.Name(Name, latin.trimmed());
+}
+
+Sql TBC_user::ShownNameColumn(const Tu_session& session, const Sql& userId, const Sql& name)
+{
+    if (session.LanguagesList->Selected().IsArabicLang())
+        return name;
+    return Sql(R"(ifnull((select trim(del_EName) from delegate where Del_UserId = {} and trim(del_EName) <> ''
+                          order by del_ID limit 1), {}))",
+               userId, name);
+}
+
+Sql TBC_user::ShownNameColumn(const Tu_session& session, const char* table)
+{
+    const Identifier user(table);
+    return ShownNameColumn(session, Sql("{}.User_Permissions_ID", user), Sql("{}.Name", user));
 }
 
 QJsonObject TBC_user::AsMereonJson() const

@@ -113,6 +113,10 @@ public:
     // The name that screens and prints give the user. A user's card has no Latin name, so outside Arabic it is that
     // of the delegate who works under this user, when the delegate has one.
     QString ShownName() const;
+    // The same as an SQL expression, for the user of id `userId` whose card's name is `name`; or for the row of
+    // user_permissions that stands under the name `table`.
+    static Sql ShownNameColumn(const Tu_session& session, const Sql& userId, const Sql& name);
+    static Sql ShownNameColumn(const Tu_session& session, const char* table = "user_permissions");
 
     // Raises the codes 600 to 606 for the refusals that it knows.
     LoginResult Authenticate(const LoginRequest& request) const;

@@ -80,6 +80,17 @@ protected:
         return amounts;
     }
     int LastBill() { return Db.RunSelect("select max(Bill_ID) from bill", 0); }
+    // Visits the next client and saves his bill of one small oil, paid later; answers the bill.
+    int SellOneOilOnCredit()
+    {
+        VisitNextClient();
+        WithSalesBill([&](TFBill& editor) {
+            Scan(editor, SmallOil);
+            Ui::Tap(editor, "BtnPayLater");
+            Ui::Tap(editor, "BtnSaveBill");
+        });
+        return LastBill();
+    }
 };
 
 }  // namespace
@@ -166,7 +177,7 @@ TEST_F(BillJourney, AnUnknownBarcodeIsNamedAndKept)
         Ui::Press(barcode, Qt::Key_Return);
         EXPECT_EQ(Ui::ToastText(), "No item has this barcode or code: 6289999");
         EXPECT_EQ(barcode.Text(), "6289999");
-        AnswerNextDialog(Ui::Ok());
+        // The bill holds nothing that leaving would lose.
         Ui::Tap(editor, "BtnCancel");
     });
 }
@@ -219,8 +230,8 @@ TEST_F(BillJourney, AChosenMaterialsCellShowsItsWholePriceAndBalance)
                 EXPECT_TRUE(shown.isVisibleTo(&cell)) << name;
                 EXPECT_GE(shown.width(), shown.sizeHint().width()) << name << " " << shown.Caption().toStdString();
             }
+            // The chosen cell is given up with the materials page, and the bill stays empty.
             Ui::Tap(editor, "BtnMatsCancel");
-            AnswerNextDialog(Ui::Ok());
             Ui::Tap(editor, "BtnCancel");
         });
     }
@@ -823,7 +834,7 @@ TEST_F(BillJourney, AnOrderForTheCarIsWrittenWithoutPricesAndReopenedForEditing)
         EXPECT_TRUE(editor.isOrder4Car);
         EXPECT_EQ(editor.Mode, TFBill::mEdit);
         EXPECT_TRUE(Ui::Find(editor, "BtnSaveBill").isVisible());
-        AnswerNextDialog(Ui::Ok());
+        // Left as it was, it closes without a question.
         Ui::Tap(editor, "BtnCancel");
     });
     ShowBillEditor(app, {.BillId = order, .TypeId = 0, .ViewOnly = true});
@@ -906,4 +917,119 @@ TEST_F(BillJourney, TheChequeOfADollarBillIsInDollarsAtTheBillsRate)
     const int bill = LastBill();
     EXPECT_EQ(Db.RunSelect(Sql("select pn_curid from paper_note where pn_orginid = {}", bill), 0), dollar);
     ExpectSoundBooks(Db);
+}
+
+// Leaving the editor asks first only where something would be lost: a new bill left empty and the visit's bill
+// reopened and left as it was close at once, in both languages; a line, a quantity, the notes or the reference changed
+// ask, and a bill whose question is answered No stays open as it was.
+TEST_F(BillJourney, LeavingAsksOnlyWhereSomethingWouldBeLost)
+{
+    VisitNextClient();
+    OnSmallScreens([&](const QString& where, QSize) {
+        if (!app.Visit->HasBill()) {
+            WithSalesBill([&](TFBill& editor) { Leave(editor, false); });
+            WithSalesBill([&](TFBill& editor) {
+                Scan(editor, SmallOil);
+                AnswerNextDialog(Ui::Message(session.Text(7096_tag), Ui::Cancel()));
+                Ui::Tap(editor, "BtnCancel");
+                ASSERT_TRUE(editor.isVisible());
+                EXPECT_EQ(Lines(editor).DataRowsCount(), 1);
+                Ui::Tap(editor, "BtnSaveBill");
+            });
+        }
+        ASSERT_TRUE(app.Visit->HasBill());
+        WithSalesBill([&](TFBill& editor) {
+            EXPECT_EQ(editor.Mode, TFBill::mEdit);
+            Ui::Screenshot(editor, "bill-reopened-" + where);
+            Leave(editor, false);
+        });
+        WithSalesBill([&](TFBill& editor) {
+            Scan(editor, LargeOil);
+            AnswerNextDialog([&](QDialog& question) {
+                Ui::Screenshot(question, "bill-leave-question-" + where);
+                Ui::Message(session.Text(7096_tag))(question);
+            });
+            Ui::Tap(editor, "BtnCancel");
+            EXPECT_FALSE(editor.isVisible());
+        });
+        WithSalesBill([&](TFBill& editor) {
+            AnswerNextDialog(Ui::Keypad("C3"));
+            TapCell(editor, "ColMatAmount", 0);
+            Leave(editor, true);
+        });
+        for (const char* input : {"mem_Notes", "edtRid"}) {
+            SCOPED_TRACE(input);
+            WithSalesBill([&](TFBill& editor) {
+                if (auto* memo = editor.findChild<TQVMemo*>(input))
+                    Ui::Fill(*memo, "at the back door");
+                else
+                    Ui::Fill(Ui::Find<TQVEdit>(editor, input), "R-17");
+                Leave(editor, true);
+            });
+        }
+    });
+    EXPECT_EQ(Quantities(LastBill()), (QList<double>{1}));
+}
+
+// What was changed and changed back loses nothing, so it leaves at once: a quantity typed and typed back, a line added
+// and deleted again, on the visit's reopened bill; a change of the price alone asks.
+TEST_F(BillJourney, AChangeUndoneLeavesWithoutAQuestion)
+{
+    SellOneOilOnCredit();
+    for (const int language : {1, 0}) {
+        app.SelectLanguage(language);
+        SCOPED_TRACE(language);
+        WithSalesBill([&](TFBill& editor) {
+            AnswerNextDialog(Ui::Keypad("C3"));
+            TapCell(editor, "ColMatAmount", 0);
+            AnswerNextDialog(Ui::Keypad("C1"));
+            TapCell(editor, "ColMatAmount", 0);
+            Leave(editor, false);
+        });
+        WithSalesBill([&](TFBill& editor) {
+            Scan(editor, LargeOil);
+            ASSERT_EQ(Lines(editor).DataRowsCount(), 2);
+            AnswerNextDialog(Ui::Pick(session.Text(2233_tag)));
+            TapCell(editor, "ColMatName", 1);
+            ASSERT_EQ(Lines(editor).DataRowsCount(), 1);
+            Leave(editor, false);
+        });
+        WithSalesBill([&](TFBill& editor) {
+            AnswerNextDialog(Ui::Keypad("C13"));
+            TapCell(editor, "ColMatPrice", 0);
+            Leave(editor, true);
+        });
+    }
+    EXPECT_EQ(Quantities(LastBill()), (QList<double>{1}));
+}
+
+// What the header alone holds is lost too: leaving the visit's reopened bill asks after a change of its date, of how it
+// is paid or of the amount paid on it, though no line and no total changed.
+TEST_F(BillJourney, AChangeOfTheDateOrThePaymentAloneAsks)
+{
+    const int bill = SellOneOilOnCredit();
+    for (const int language : {1, 0}) {
+        app.SelectLanguage(language);
+        SCOPED_TRACE(language);
+        WithSalesBill([&](TFBill& editor) {
+            ASSERT_FALSE(editor.Bill().pay_type());
+            Ui::Tap(editor, "BtnPayCash");
+            ASSERT_TRUE(editor.Bill().pay_type());
+            Leave(editor, true);
+        });
+        WithSalesBill([&](TFBill& editor) {
+            AnswerNextDialog(Ui::Keypad("C5"));
+            Ui::Tap(editor, "edtPaymentVal");
+            ASSERT_EQ(Ui::Find<TQVEdit>(editor, "edtTotal").Text(), "12.50");
+            Leave(editor, true);
+        });
+        WithSalesBill([&](TFBill& editor) {
+            auto& date = Ui::Find<TQVDateTimePicker>(editor, "dtpBillDate");
+            date.SetdtDate(date.dtDate().AddDays(-1));
+            emit date.OndtChange();
+            Leave(editor, true);
+        });
+    }
+    EXPECT_FALSE(Db.RunSelect(Sql("select Pay_Type = 'Y' from bill where Bill_ID = {}", bill), true));
+    EXPECT_EQ(Stored("Payment_Val", bill), 0);
 }

@@ -253,7 +253,6 @@ TEST_F(ClientsJourney, EveryScreenFitsBothWaysInBothLanguages)
                 });
             };
             lookAndLeave("card");
-            AnswerNextDialog(Ui::Ok());
             ShowClientCard(app, 0);
             app.Visit->Start(2);
             lookAndLeave("close");
@@ -264,4 +263,33 @@ TEST_F(ClientsJourney, EveryScreenFitsBothWaysInBothLanguages)
         }
         UseEnglish();
     }
+}
+
+// Leaving the card asks first only where a change would be lost: a new card or a client's, left as it opened, closes at
+// once in both languages; one with a changed number asks, and keeps the client as he was.
+TEST_F(ClientsJourney, LeavingTheCardAsksOnlyWhereAChangeWouldBeLost)
+{
+    const QString mobile = Db.RunSelect("select Client_Mobile from client where Client_ID = 1", QString());
+    for (const auto& [language, size] :
+         {std::pair{0, QSize(1280, 720)}, {0, QSize(1366, 768)}, {1, QSize(1280, 720)}, {1, QSize(1366, 768)}}) {
+        app.SelectLanguage(language);
+        const QString where = QString("%1-%2x%3").arg(language == 0 ? "ar" : "en").arg(size.width()).arg(size.height());
+        SCOPED_TRACE(where.toStdString());
+        for (const int client : {0, 1}) {
+            AnswerNextDialog([&](QDialog& card) {
+                Ui::Show(card, size);
+                Ui::Screenshot(card, QString("client-card-%1-%2").arg(client).arg(where));
+                Ui::Tap(card, "BtnCancel");
+            });
+            EXPECT_FALSE(ShowClientCard(app, client));
+            AnswerNextDialog([&](QDialog& card) {
+                Fill(card, "edtMobile", "0599");
+                AnswerNextDialog(Ui::Message(session.Text(7096_tag)));
+                Ui::Tap(card, "BtnCancel");
+            });
+            EXPECT_FALSE(ShowClientCard(app, client));
+        }
+    }
+    EXPECT_EQ(Db.RunSelect("select Client_Mobile from client where Client_ID = 1", QString()), mobile);
+    EXPECT_EQ(company.Count("client"), Demo::ClientCount + 1);
 }

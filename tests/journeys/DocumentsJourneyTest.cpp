@@ -198,7 +198,7 @@ TEST_F(DocumentsJourney, AVoucherOfNothingIsRefused)
     });
     AnswerNextDialog([&](QDialog& form) {
         refused(form, "");
-        AnswerNextDialog(Ui::Ok());
+        // Nothing was typed that leaving would lose.
         Ui::Tap(form, "BtnCancel");
     });
     TapMenu("btnCustomPayment1");
@@ -378,7 +378,6 @@ TEST_F(DocumentsJourney, LooksRightEverywhere)
             const auto shoot = [&](const char* button, const QString& what) {
                 WithForm(button, [&](QDialog& form) {
                     Ui::Screenshot(form, what + u'-' + name);
-                    AnswerNextDialog(Ui::Ok());
                     Ui::Tap(form, "BtnCancel");
                 });
             };
@@ -386,7 +385,6 @@ TEST_F(DocumentsJourney, LooksRightEverywhere)
             shoot("btnPaperNote1", "cheque");
             AnswerNextDialog([&](QDialog& form) {
                 Ui::Screenshot(form, "custom-payment-" + name);
-                AnswerNextDialog(Ui::Ok());
                 Ui::Tap(form, "BtnCancel");
             });
             TapMenu("btnCustomPayment1");
@@ -458,7 +456,7 @@ TEST_F(DocumentsJourney, TheFormsFitSmallScreensInBothLanguages)
                 AnswerNextDialog(Ui::Ok());
                 Ui::Tap(form, "BtnCancel");
             });
-            ShowPaperNote(app, {.TypeId = 1, .Value = 999999999999999999.0L});
+            ShowPaperNote(app, {.TypeId = 1, .OriginType = PaperOrigin::BillPayment, .Value = 999999999999999999.0L});
         }
     }
 }
@@ -549,4 +547,114 @@ TEST_F(DocumentsJourney, AReceiptThatMeetsADeadlockIsRefusedOrSavedOnce)
         EXPECT_EQ(Events(VisitEvent::Bond), 1);
     }
     ExpectSoundBooks(Db);
+}
+
+// Leaving a form asks first only where something would be lost, in both languages: a receipt, a cheque or a custom
+// payment left as it opened, new or stored, closes at once; one whose amount or note was changed asks, and so does the
+// cheque that a bill opens for its payment.
+TEST_F(DocumentsJourney, LeavingAsksOnlyWhereSomethingWouldBeLost)
+{
+    VisitNextClient();
+    const auto customPayment = [&](const std::function<void(QDialog&)>& steps) {
+        AnswerNextDialog(steps);
+        TapMenu("btnCustomPayment1");
+    };
+    const auto storedCheque = [&](const std::function<void(QDialog&)>& steps) {
+        AnswerNextDialog(Ui::Pick(0));
+        WithForm("btnPaperNote1", steps);
+    };
+    OnSmallScreens([&](const QString& where, QSize) {
+        customPayment([&](QDialog& form) {
+            Ui::Screenshot(form, "travel-expenses-" + where);
+            Leave(form, false);
+        });
+        customPayment([&](QDialog& form) {
+            Ui::Fill(Ui::Find<TQVMemo>(form, "mem_Notes"), "fuel");
+            Leave(form, true);
+        });
+        if (Bonds() == 0) {
+            WithForm("btnBond1", [&](QDialog& form) { Leave(form, false); });
+            WithForm("btnPaperNote1", [&](QDialog& form) { Leave(form, false); });
+            WithForm("btnBond1", [&](QDialog& form) {
+                Key(form, "edtBondValue", "150");
+                Ui::Tap(form, "BtnOk");
+            });
+            WithForm("btnPaperNote1", [&](QDialog& form) {
+                Ui::Fill(Ui::Find<TQVEdit>(form, "edt_pn_number"), "C-5001");
+                Key(form, "edt_pn_value", "300");
+                Ui::Tap(form, "BtnOk");
+            });
+        }
+        WithForm("btnBond1", [&](QDialog& form) {
+            Ui::Screenshot(form, "receipt-reopened-" + where);
+            Leave(form, false);
+        });
+        WithForm("btnBond1", [&](QDialog& form) {
+            Ui::Fill(Ui::Find<TQVMemo>(form, "mem_Notes"), "on account");
+            Leave(form, true);
+        });
+        WithForm("btnBond1", [&](QDialog& form) {
+            Key(form, "edtBondValue", "C175");
+            Leave(form, true);
+        });
+        storedCheque([&](QDialog& form) {
+            Ui::Screenshot(form, "cheque-reopened-" + where);
+            Leave(form, false);
+        });
+        storedCheque([&](QDialog& form) {
+            Ui::Fill(Ui::Find<TQVEdit>(form, "edt_pn_note"), "post-dated");
+            Leave(form, true);
+        });
+        storedCheque([&](QDialog& form) {
+            Key(form, "edt_pn_value", "C350");
+            Leave(form, true);
+        });
+        // The cheque that a bill paid by cheque opens is owed, untouched as it is.
+        AnswerNextDialog([&](QDialog& form) { Leave(form, true); });
+        ShowPaperNote(app, {.TypeId = 1, .OriginType = PaperOrigin::BillPayment, .Value = 40.25});
+    });
+    EXPECT_EQ(company.Count("acc_moneymoves", Sql("MM_Acc_Id = {} and MM_Val = -150", ClientAccount())), 1);
+    EXPECT_EQ(company.Count("acc_bonds", "bn_Note <> ''"), 0);
+    EXPECT_EQ(Db.RunSelect("select pn_value from paper_note", 0.0), 300);
+    EXPECT_EQ(Db.RunSelect("select pn_note from paper_note", QString()), "");
+}
+
+// An amount or a note typed and then put back as it was loses nothing, so the form leaves at once: a custom payment, a
+// new receipt and a new cheque, in both languages; what stays changed still asks.
+TEST_F(DocumentsJourney, AChangeUndoneLeavesWithoutAQuestion)
+{
+    VisitNextClient();
+    for (const int language : {1, 0}) {
+        app.SelectLanguage(language);
+        SCOPED_TRACE(language);
+        AnswerNextDialog([&](QDialog& form) {
+            SCOPED_TRACE("custom payment");
+            Key(form, "edtBondValue", "C25");
+            Key(form, "edtBondValue", "C0");
+            auto& notes = Ui::Find<TQVMemo>(form, "mem_Notes");
+            Ui::Fill(notes, "fuel");
+            Ui::Fill(notes, "");
+            Ui::Press(notes, Qt::Key_Backspace);
+            ASSERT_EQ(notes.Text(), "");
+            Leave(form, false);
+        });
+        TapMenu("btnCustomPayment1");
+        WithForm("btnBond1", [&](QDialog& form) {
+            SCOPED_TRACE("receipt");
+            Key(form, "edtBondValue", "C150");
+            Key(form, "edtBondValue", "C0");
+            Leave(form, false);
+        });
+        WithForm("btnPaperNote1", [&](QDialog& form) {
+            SCOPED_TRACE("cheque");
+            Key(form, "edt_pn_value", "C300");
+            Key(form, "edt_pn_value", "C0");
+            Leave(form, false);
+        });
+        WithForm("btnBond1", [&](QDialog& form) {
+            Key(form, "edtBondValue", "C150");
+            Leave(form, true);
+        });
+    }
+    EXPECT_EQ(Bonds(), 0);
 }

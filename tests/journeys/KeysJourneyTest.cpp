@@ -108,7 +108,7 @@ TEST_F(KeysJourney, TheMaterialSearchTakesTypingAsItsPageOpens)
         EXPECT_TRUE(search.Text().isEmpty()) << "the search ran and cleared its text";
         EXPECT_EQ(search.findChild<QLineEdit*>()->placeholderText(), "Basmati") << "and still shows what it found";
         Ui::Tap(editor, "BtnMatsCancel");
-        AnswerNextDialog(Ui::Ok());
+        // A search adds nothing to the bill, so leaving asks nothing.
         Ui::Tap(editor, "BtnCancel");
     });
     Ui::Tap(Home(), "btnBill1");

@@ -9,6 +9,8 @@
 #include "app/shared/Figures.h"
 #include "app/shared/Theme.h"
 #include "catalogue/Client.h"
+#include "core/IniOption.h"
+#include "session/options/Options.h"
 #include "support/ApplicationServer.h"
 #include "support/Bills.h"
 #include "support/app/HomeTest.h"
@@ -25,7 +27,12 @@ const TestMaterial Oil500{1, {1, 2}};
 class ReportsJourney : public HomeTest
 {
 protected:
-    ReportsJourney() { UseEnglish(); }
+    ReportsJourney()
+    {
+        UseEnglish();
+        session.ini_option->SetAutoPrintBill("0");
+        session.Options->PosAskB4Print = false;
+    }
 
     // 1250 received from the visit's client, into the cash box and the bank.
     void WriteReceipt(DateTime date = Today())
@@ -54,22 +61,33 @@ protected:
         WriteReceipt();
     }
 
-    // In each language, on each of the small screens of a laptop, at the home screen; `where` names the case.
-    void OnSmallScreens(const std::function<void(const QString& where, QSize size)>& steps)
+    // A cheque of 300 from the visit's client.
+    void TakeCheque()
     {
-        for (const bool inArabic : {false, true}) {
-            app.SelectLanguage(inArabic ? 0 : 1);
-            for (const QSize size : {QSize(1280, 720), QSize(1366, 768)}) {
-                const QString where =
-                    QString("%1-%2x%3").arg(inArabic ? "ar" : "en").arg(size.width()).arg(size.height());
-                SCOPED_TRACE(where.toStdString());
-                ShowHome(size);
-                steps(where, size);
-            }
-        }
+        AnswerNextDialog([&](QDialog& form) {
+            Ui::Fill(Ui::Find<TQVEdit>(form, "edt_pn_number"), "C-1001");
+            AnswerNextDialog(Ui::Keypad("300"));
+            Ui::Tap(form, "edt_pn_value");
+            Ui::Tap(form, "BtnOk");
+        });
+        Ui::Tap(Home(), "btnPaperNote1");
     }
 
     static TQorvanStringGrid& Result(QDialog& form) { return Ui::Find<TQorvanStringGrid>(form, "SGrid"); }
+    // The tiles of the totals, caption and figure, as the strip paints them.
+    static QList<std::pair<QString, QString>> Tiles(QDialog& form)
+    {
+        auto& totals = Ui::Find<TTochStringGrid>(form, "TSGTotals");
+        const QWidgetList all = QApplication::allWidgets();
+        const auto tile = std::ranges::find(all, QString("pnlTotalTile"), &QObject::objectName);
+        QList<std::pair<QString, QString>> tiles;
+        for (int index = 0; tile != all.end() && index < totals.Count(); ++index) {
+            emit totals.InitCellPanel(index);
+            tiles.append({Ui::Find<TQVPanel>(**tile, "lblTotalCaption").Caption(),
+                          Ui::Find<TQVPanel>(**tile, "lblTotalValue").Caption()});
+        }
+        return tiles;
+    }
     static QString ResultText(QDialog& form)
     {
         const TQorvanStringGrid& grid = Result(form);
@@ -492,4 +510,140 @@ TEST_F(ReportsJourney, APrintedStatementKeepsABillsHeadingWithItsFirstLine)
         WriteReceipt(Today().AddDays(-1));
     }
     EXPECT_EQ(crossed.size(), 2) << "the bill never reached the second page: the case shows nothing";
+}
+
+// The bill search and the note search each show several totals of one kind: every tile says what it counts or sums, in
+// both languages, and a count is a whole number.
+TEST_F(ReportsJourney, EachTileOfTheSearchesSaysWhatItCountsAndACountIsWhole)
+{
+    SellAndReceive(2, 12.50);
+    TakeCheque();
+    // The search finds the sale, a bill out, among the device's types; the cheque is received and not collected.
+    // The captions of the tiles, or their figures.
+    const auto shown = [](const QList<std::pair<QString, QString>>& tiles, bool figures) {
+        QStringList texts;
+        for (const auto& [caption, figure] : tiles)
+            texts << (figures ? figure : caption);
+        return texts;
+    };
+    OnSmallScreens([&](const QString& where, QSize) {
+        const bool inArabic = where.startsWith("ar");
+        const auto tag = [&](int number) { return session.Text(Tag(number)); };
+        AnswerNextDialog([&](QDialog& form) {
+            const auto tiles = Tiles(form);
+            const QStringList captions = shown(tiles, false);
+            EXPECT_EQ(captions,
+                      (QStringList{tag(79), tag(200), tag(201), tag(199), tag(198), tag(3557), tag(9240), tag(9241)}));
+            if (!inArabic) {
+                EXPECT_EQ(captions.mid(4), (QStringList{"Number of bills", "Number of incoming bills",
+                                                        "Number of outgoing bills", "Number of exchange bills"}));
+            }
+            EXPECT_EQ(shown(tiles, true).mid(4), (QStringList{"1", "0", "1", "0"}));
+            Ui::Screenshot(form, "bill-search-tiles-" + where);
+            Ui::Tap(form, "BtnCancel");
+        });
+        ShowServerReport(app, HomeReport::BillSearch, 0);
+        AnswerNextDialog([&](QDialog& form) {
+            const auto tiles = Tiles(form);
+            const QStringList captions = shown(tiles, false);
+            EXPECT_EQ(captions,
+                      (QStringList{tag(9242), tag(9243), tag(2670), tag(9244), tag(9245), tag(2669), tag(123)}));
+            EXPECT_EQ(QSet(captions.begin(), captions.end()).size(), captions.size())
+                << captions.join(", ").toStdString();
+            if (!inArabic) {
+                EXPECT_EQ(captions.mid(0, 2), (QStringList{"Received, collected", "Received, not collected"}));
+            }
+            EXPECT_EQ(shown(tiles, true), (QStringList{"0.00", "300.00", "300.00", "0.00", "0.00", "0.00", "300.00"}));
+            Ui::Screenshot(form, "note-search-tiles-" + where);
+            Ui::Tap(form, "BtnCancel");
+        });
+        ShowServerReport(app, HomeReport::PaperNoteSearch, 0);
+    });
+}
+
+// On an English screen a card that has a Latin name is called by it in every column of the screen's reports, as it is
+// called by its Arabic name on an Arabic one: the account beside its code as much as the counter account, the payee of
+// a cheque that is the client, whichever language the cheque was written in, and the user, whose card has no Latin
+// name, as his delegate is.
+TEST_F(ReportsJourney, EveryColumnCallsACardByItsNameInTheScreensLanguage)
+{
+    SellAndReceive(2, 12.50);
+    TakeCheque();
+    // The Arabic and the Latin names of every card that has both.
+    QStringList arabicNames, latinNames;
+    for (const char* names :
+         {"select acc_name, Acc_ename from acc_account where Acc_ename <> ''",
+          "select Client_Name, Client_EName from client where Client_EName <> ''",
+          "select del_Name, del_EName from delegate where del_EName <> ''",
+          "select BType_Name, BType_EName from bill_type where BType_EName <> ''",
+          "select pnt_name, pnt_ename from paper_notetype where pnt_ename <> ''",
+          "select Material_aname, Material_ename from material where Material_ename <> ''",
+          "select Storage_Name, Storage_EName from storage where Storage_EName <> ''",
+          "select CC_Name, CC_eName from acc_costcenter where CC_eName <> ''",
+          "select br_name, br_latinname from comp_branchs where br_latinname <> ''",
+          "select Name, del_EName from user_permissions join delegate on Del_UserId = User_Permissions_ID "
+          "where del_EName <> ''"})
+        for (const auto& row : Db.Query(Sql::Trusted(names)))
+            if (const QString name = row[0].AsString().trimmed(); !name.isEmpty()) {
+                arabicNames << name;
+                latinNames << row[1].AsString().trimmed();
+            }
+    ASSERT_TRUE(arabicNames.contains("سامي الحسن"));
+    const QStringList notes{"MM_Note", "note"};
+    const auto nameOf = [&](const char* column) {
+        return Db.RunSelect(
+            Sql("select {} from client where Client_ID = {}", Identifier(column), app.Visit->FClient->Client_ID),
+            QString());
+    };
+    OnSmallScreens([&](const QString& where, QSize) {
+        const bool inArabic = where.startsWith("ar");
+        const QString client = nameOf(inArabic ? "Client_Name" : "Client_EName");
+        const QString user = inArabic ? "سامي الحسن" : "Sami Al Hassan";
+        const int visited = app.Visit->FClient->Client_ID;
+        // Each report of the main window and of the client, with the client that it is run for.
+        for (const auto& [report, clientId] : {std::pair{int(HomeReport::DailyJournal), 0},
+                                               {HomeReport::BillSearch, 0},
+                                               {HomeReport::PaperNoteSearch, 0},
+                                               {HomeReport::AccountStatement, visited},
+                                               {HomeReport::ClientBalances, 0},
+                                               {HomeReport::Inventory, 0},
+                                               {HomeReport::MaterialList, 0},
+                                               {DelegateTargetsReport, 0},
+                                               {ClientTargetsReport, visited}}) {
+            SCOPED_TRACE(report);
+            AnswerNextDialog([&](QDialog& form) {
+                if (Result(form).IsEmpty())
+                    Ui::Tap(form, "BtnSearch");
+                Ui::Settle();
+                const TQorvanStringGrid& grid = Result(form);
+                ASSERT_GT(grid.DataRowsCount(), 0);
+                QStringList arabic;
+                QMap<QString, QStringList> columns;
+                for (const TQorvanGridCol* col : grid.VisibleCols())
+                    for (int row = grid.FirstDataRow(); row < grid.RowCount(); ++row) {
+                        const QString text = col->DisplayText(*grid.GetRowObject(row));
+                        columns[col->Name()] << text;
+                        // A note is a text written with its document, in the language of its writer.
+                        if (!notes.contains(col->Name()) &&
+                            std::ranges::any_of(inArabic ? latinNames : arabicNames,
+                                                [&](const QString& name) { return text.contains(name); }))
+                            arabic << col->Title() + ": " + text;
+                    }
+                arabic.removeDuplicates();
+                EXPECT_EQ(arabic, QStringList()) << arabic.join(" | ").toStdString();
+                if (clientId == 0 && report != HomeReport::Inventory && report != HomeReport::MaterialList &&
+                    report != DelegateTargetsReport) {
+                    EXPECT_TRUE(ResultText(form).contains(client)) << client.toStdString();
+                }
+                // The bill search calls its column of users User, the note search Name.
+                for (const char* users : {"User", "Name"})
+                    if (columns.contains(users)) {
+                        EXPECT_TRUE(columns[users].contains(user)) << columns[users].join(", ").toStdString();
+                    }
+                Ui::Screenshot(form, QString("names-%1-%2").arg(report).arg(where));
+                Ui::Tap(form, "BtnCancel");
+            });
+            ShowServerReport(app, report, clientId);
+        }
+    });
 }

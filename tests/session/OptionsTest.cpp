@@ -238,3 +238,42 @@ TEST_F(Options, TheDisplayNameOfAccountsTakesOnlyColumnsOfTheAccountInItsOwnForm
         }
     }
 }
+
+// The option names an account by its Arabic name; outside Arabic the account is called by its Latin name where it has
+// one, and the rest of the option, its code and texts, stays as it is. An option that names the Latin name itself has
+// chosen its names already and is left as it is.
+TEST_F(Options, TheAccountsNameOfTheOptionIsThatOfTheScreensLanguage)
+{
+    Db.Execute("update acc_account set Acc_ename = '' where Acc_Id = 11");
+    const struct
+    {
+        bool English;
+        const char* Option;
+        int Account;
+        QString Shown;
+    } cases[] = {
+        {false, "concat(acc_account.Acc_Code,'-',acc_account.Acc_Name) as acnc", 10, "1-الموجودات"},
+        {true, "concat(acc_account.Acc_Code,'-',acc_account.Acc_Name) as acnc", 10, "1-Assets"},
+        {true, "concat(acc_account.Acc_Code,'-',acc_account.Acc_Name) as acnc", 11, "11-الموجودات الثابتة"},
+        {true, "ifnull(ACC_NAME, Acc_Code) as acnc", 10, "Assets"},
+        {true, "concat(Acc_Code, ' ', Acc_ename) as acnc", 11, "11 "},
+        {false, "concat(Acc_Code, ' ', Acc_ename) as acnc", 10, "1 Assets"},
+        {true, "concat(Acc_Code, ' Acc_Name') as acnc", 10, "1 Acc_Name"},
+        // An option that names both names shows both, as the company chose, in either language.
+        {true, "concat(Acc_Name, ' / ', Acc_ename) as acnc", 10, "الموجودات / Assets"},
+        {false, "concat(Acc_Name, ' / ', Acc_ename) as acnc", 10, "الموجودات / Assets"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(std::string(test.Option) + (test.English ? " in English" : " in Arabic"));
+        ASSERT_TRUE(options.SaveOption("showingAccName", test.Option));
+        options.loadoption(true);
+        if (test.English)
+            UseEnglish();
+        else
+            session.SetLang_Code("ar");
+        EXPECT_EQ(
+            Db.RunSelect(Sql("select {} from acc_account where Acc_Id = {}", options.AccountNameColumn(), test.Account),
+                         QString()),
+            test.Shown);
+    }
+}

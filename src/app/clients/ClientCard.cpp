@@ -30,6 +30,8 @@ private:
     TQVEdit* Lookup(const QString& name, int searchTag, Member member);
     bool IsNew() const { return Client.Client_ID == 0; }
     void CopyInputsToClient();
+    // What the user may change, as it stands.
+    QStringList Inputs() const;
 
     TDataModule1& FApp;
     TBC_Client Client;
@@ -37,6 +39,7 @@ private:
     TFFind* findGroup = nullptr;
     TQVButton* btnCashOnly = nullptr;
     TfraCustomFields* fraCustomFields = nullptr;
+    QStringList FShown;
 };
 
 TfrmClient::TfrmClient(TDataModule1& app, int clientId) : FApp(app), Client(app.Session, std::max(clientId, 0))
@@ -51,6 +54,7 @@ TfrmClient::TfrmClient(TDataModule1& app, int clientId) : FApp(app), Client(app.
     setLayout(Column({bar, Grow(Padded(Column({Heading(), Grow(Pages())}, Look::Margin)))}, 0));
     btnCashOnly->setHidden(!IsNew());
     FBindings.first().first->setFocus();
+    FShown = Inputs();
 }
 
 QLayout* TfrmClient::Heading()
@@ -110,6 +114,16 @@ TQVEdit* TfrmClient::Lookup(const QString& name, int searchTag, Member member)
     return Bind(name, new TFFind(FApp, searchTag), member);
 }
 
+QStringList TfrmClient::Inputs() const
+{
+    QStringList inputs;
+    for (const auto& [edit, member] : FBindings)
+        inputs << edit->Text().trimmed();
+    StrArray fields;
+    fraCustomFields->GetValues(fields);
+    return inputs + QStringList{QString::number(findGroup->Id()), QString::number(btnCashOnly->Checked())} + fields;
+}
+
 void TfrmClient::CopyInputsToClient()
 {
     for (const auto& [edit, member] : FBindings)
@@ -140,7 +154,8 @@ void TfrmClient::accept()
 
 void TfrmClient::reject()
 {
-    if (ShowDialogMsg(DialogKind::Warning, FApp.TranslateTag(7096_tag)))
+    // Only what was typed would be lost.
+    if (Inputs() == FShown || ShowDialogMsg(DialogKind::Warning, FApp.TranslateTag(7096_tag)))
         TQVForm::reject();
 }
 

@@ -33,6 +33,7 @@ private:
     void Delete() override { FBond.Delete(); }
     QString Described() const override { return ToolBar->Caption() + " : " + edtBondValue->Text(); }
     void Print() override { FBond.Print(FindClient->Id()); }
+    QStringList Inputs() const override;
 
     ClientBond& FBond;
     TFFind* FindClient = Named("FindClient", new TFFind(FApp, SearchTag::Clients, FApp.TranslateTag(134_tag)));
@@ -91,6 +92,16 @@ void TfrmBond::ShowBond(int clientId)
     if (!FBond.NeedsClient())
         FindCostCenter->SetId(bond.Acc_moneymovesList.GetItem(0).FMM_CC);
     ShowStoredButtons();
+}
+
+QStringList TfrmBond::Inputs() const
+{
+    StrArray fields;
+    fraCustomFields->GetValues(fields);
+    return QStringList{QString::number(FindClient->Id()),     edtBondValue->Text(),
+                       QString::number(Currency->Id()),       FloatToStr(Currency->Rate()),
+                       QString::number(FindCostCenter->Id()), mem_Notes->Text()} +
+           fields;
 }
 
 bool TfrmBond::HasRight(int action) const

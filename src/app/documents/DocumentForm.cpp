@@ -85,6 +85,7 @@ TQVDateTimePicker* DocumentForm::DatePicker(const QString& name, Tag caption) co
 
 std::optional<int> DocumentForm::Run()
 {
+    FShown = Inputs();
     ShowModal();
     return FResult;
 }
@@ -133,7 +134,7 @@ void DocumentForm::AskAndDelete()
 
 void DocumentForm::reject()
 {
-    if (!HasUnsavedInput() || ShowDialogMsg(DialogKind::Warning, FApp.TranslateTag(7096_tag)))
+    if ((Inputs() == FShown && !IsOwedDocument()) || ShowDialogMsg(DialogKind::Warning, FApp.TranslateTag(7096_tag)))
         TQVForm::reject();
 }
 

@@ -39,7 +39,11 @@ protected:
     // What the question before a delete names: the kind of document, and what tells it from others of its kind.
     virtual QString Described() const;
     virtual void Print() {}
-    virtual bool HasUnsavedInput() const { return true; }
+    // What the user may change, as it stands. Leaving asks first only where it differs from what the form first showed,
+    // since nothing else would be lost.
+    virtual QStringList Inputs() const = 0;
+    // A document that the form was opened to write, such as a cheque that pays a bill, is lost too.
+    virtual bool IsOwedDocument() const { return false; }
 
     void showEvent(QShowEvent* event) override;
 
@@ -54,6 +58,7 @@ private:
 
     TQVButton* BtnDelelte;
     std::optional<int> FResult;
+    QStringList FShown;
     bool FBusy = false;
 };
 

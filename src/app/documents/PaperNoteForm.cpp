@@ -29,6 +29,8 @@ private:
     bool HasRight(int action) const;
     // What the note is, as opposed to what is said about it.
     QStringList Essentials() const;
+    // A printout shows only what is stored.
+    bool HasUnsavedEssentials() const { return !FPaper.IsStored() || FSaveFailed || Essentials() != FLoaded; }
 
     int Save() override;
     void AfterSave() override;
@@ -39,13 +41,15 @@ private:
         return ToolBar->Caption() + u' ' + edt_pn_number->Text() + " : " + edt_pn_value->Text();
     }
     void Print() override;
-    bool HasUnsavedInput() const override { return !FPaper.IsStored() || FSaveFailed || Essentials() != FLoaded; }
+    QStringList Inputs() const override;
+    bool IsOwedDocument() const override { return FPaysBill && !FPaper.IsStored(); }
 
     VisitPaperNote& FPaper;
     TBC_PaperNote& FNote = FPaper.Note;
     QStringList FLoaded;
     DateToKeep FReleaseDate, FMaturityDate;
     bool FSaveFailed = false;  // the note then holds values that are not stored
+    bool FPaysBill = false;
     DirectionInput* pnlPayType = new DirectionInput(FApp, 251_tag);
     TQVEdit* edt_pn_number = Edit("edt_pn_number", 2593_tag, IT_Code);
     TQVEdit* edt_pnt_enternalnum = Edit("edt_pnt_enternalnum", 2595_tag, IT_Code);
@@ -62,7 +66,7 @@ private:
 };
 
 TfrmPaperNote::TfrmPaperNote(TDataModule1& app, VisitPaperNote& paper, const PaperNoteRequest& request)
-    : DocumentForm(app, "frmPaperNote", 760), FPaper(paper)
+    : DocumentForm(app, "frmPaperNote", 760), FPaper(paper), FPaysBill(request.OriginType == PaperOrigin::BillPayment)
 {
     ToolBar->SetCaption(app.Session.AccFunctions->GetPnname(FNote.PaperTypeId()));
     QLayout* inputs = EvenColumns(2, {edt_pn_number, edt_pnt_enternalnum, edt_pn_value, Currency, dtp_pn_releasedate,
@@ -157,6 +161,17 @@ QStringList TfrmPaperNote::Essentials() const
             dtp_pn_MaturityDate->Text()};
 }
 
+QStringList TfrmPaperNote::Inputs() const
+{
+    return Essentials() + QStringList{FloatToStr(Currency->Rate()),
+                                      QString::number(FindBank->Id()),
+                                      QString::number(FindSourceBank->Id()),
+                                      FindDrawer->Text(),
+                                      FindDrawee->Text(),
+                                      QString::number(FindCostCenter->Id()),
+                                      edt_pn_note->Text()};
+}
+
 bool TfrmPaperNote::HasRight(int action) const
 {
     return CheckUserPrivilege(FApp.Session, DocumentKind::PaperNote, FNote.PaperTypeId(), action);
@@ -183,7 +198,7 @@ void TfrmPaperNote::AfterSave()
 
 void TfrmPaperNote::Print()
 {
-    if (!HasUnsavedInput())
+    if (!HasUnsavedEssentials())
         FPaper.Print();
 }
 

@@ -18,6 +18,7 @@ private:
     void LoadPaymentKind(int kindId);
     void ShowStoredPayment();
     int Save() override;
+    QStringList Inputs() const override;
 
     CustomPaymentVoucher FVoucher;
     DateToKeep FDate;
@@ -75,6 +76,18 @@ void TfrmPayments::ShowStoredPayment()
     FindClient->hide();
     mem_Notes->SetText(bond.Bn_Note);
     mem_Notes->hide();
+}
+
+QStringList TfrmPayments::Inputs() const
+{
+    return {QString::number(FindCustomPayment->Id()),
+            QString::number(pnlPayType->IsPaid()),
+            QString::number(FindClient->Id()),
+            edtBondValue->Text(),
+            QString::number(Currency->Id()),
+            FloatToStr(Currency->Rate()),
+            dtpBondDate->Text(),
+            mem_Notes->Text()};
 }
 
 int TfrmPayments::Save()

@@ -165,12 +165,12 @@ bool TfrmReport::eventFilter(QObject* watched, QEvent* event)
 
 QWidget* TfrmReport::CreateTotalsStrip()
 {
-    auto* name = new TQVPanel({}, Styles::Hint());
-    auto* value = new TQVPanel;
+    auto* name = Named("lblTotalCaption", new TQVPanel({}, Styles::Hint()));
+    auto* value = Named("lblTotalValue", new TQVPanel);
     value->SetFont(FontLook(2, PrimaryShade(2), true));
     for (TQVPanel* label : {name, value})
         label->SetAlignment(Qt::AlignHCenter);
-    TotalTile = new TQVPanel(Padded(Column({name, value}, 0), 4), FApp.StyleBG3);
+    TotalTile = Named("pnlTotalTile", new TQVPanel(Padded(Column({name, value}, 0), 4), FApp.StyleBG3));
     TSGTotals->Init(TotalTile, {.CellWidth = LeastTotalWidth, .CellHeight = 16 + 4 * GetFontSize(), .BorderColor = {}});
     TSGTotals->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     TSGTotals->hide();

@@ -8,6 +8,7 @@
 #include "documents/queries/ReferenceSql.h"
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"
+#include "session/DC_user_Unit.h"
 #include "session/records/VoucherOrigin.h"
 
 namespace {
@@ -166,12 +167,12 @@ Sql DescribedBills(const Tu_session& session, int currencyId, bool withPlaces)
     Sql sql(R"(select bill.Bill_ID, bill.Bill_Type_ID, bill.Movement_Date, bill.Bill_No, bill.bill_tid, bill.r_id,
                       bill.bill_cdatetime, bill.Notes, bill.Pay_Type, bill.User_ID, bill.bill_brid, bill.bill_tobrid,
                       bill.Cur_Id, bill.Cur_Equal, currency.cur_code, cb_CurEqaul, bill_type.BType_iO,
-                      if(bond_type_id = 0, bn_series, Bn_Origin) as Bill_Bonds_ID, user_permissions.Name as User,
+                      if(bond_type_id = 0, bn_series, Bn_Origin) as Bill_Bonds_ID, {} as User,
                       client.Client_ID, client.Client_F_Name, client.Client_Acc_ID,
                       {} as total, {} as converted_total, if(bill.Pay_Type = 'Y', {}, {}) as pT,
                       {} as BType_Name, {} as Client_Name, {} as CC_Name, {} as br_name, {})",
-            total, currency.OfBill(total), session.Text(351_tag), session.Text(2135_tag),
-            session.NameColumn("bill_type.BType_Name", "bill_type.BType_EName"),
+            TBC_user::ShownNameColumn(session), total, currency.OfBill(total), session.Text(351_tag),
+            session.Text(2135_tag), session.NameColumn("bill_type.BType_Name", "bill_type.BType_EName"),
             session.NameColumn("Client_Name", "Client_EName"), session.NameColumn("CC_Name", "CC_eName"),
             BranchName(session, "bill.bill_brid"), StateColumns(session));
     if (withPlaces)

@@ -8,6 +8,7 @@
 #include "reports/controls/CustomFieldControls.h"
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"
+#include "session/DC_user_Unit.h"
 #include "session/Dc_Functions.h"
 
 namespace {
@@ -64,7 +65,7 @@ ReportPlan Plan(const ReportValues& values)
     const Tu_session& session = values.Session;
     const Sql debit = TDc_AccFunctions::CorrectMMValForCurrency({"acc_bonds.cur_id", "acc_bonds.cur_equal"},
                                                                 {.CurBullTbl = "Currency_Bulletin"});
-    Sql select(R"(select user_permissions.Name, {} as Bn_Origin, acc_bonds.Bn_Date, acc_bonds.Bn_CTime,
+    Sql select(R"(select {} as Name, {} as Bn_Origin, acc_bonds.Bn_Date, acc_bonds.Bn_CTime,
                          min(mm_r_id) as bond_r_id, acc_bonds.Bn_Type, acc_bonds.Bond_Type_ID, acc_bonds.Bn_Note,
                          acc_bonds.Bn_ID, {}, ifnull({}, {}) as br_name, currency.Cur_Code, acc_bonds.Cur_Equal,
                          round(sum(if(MM_Val > 0, {}, 0)), {}) as bntotal
@@ -73,7 +74,8 @@ ReportPlan Plan(const ReportValues& values)
                   join acc_moneymoves on acc_moneymoves.MM_Bn_Id = acc_bonds.Bn_Id
                   join acc_account on acc_account.Acc_Id = acc_moneymoves.MM_Acc_Id
                   join currency on currency.cur_id = acc_bonds.cur_id)",
-               Number(), session.Functions->GetBnOrginName({.AsNAme = "bn_orginname", .AddPN = true}),
+               TBC_user::ShownNameColumn(session), Number(),
+               session.Functions->GetBnOrginName({.AsNAme = "bn_orginname", .AddPN = true}),
                session.NameColumn("br_name", "br_latinname"), session.Text(2929_tag), debit,
                session.Functions->GetRoundPRiceExtraDigits());
     select += TDc_AccFunctions::AddCurrBulletinjoin("acc_moneymoves.mm_Date", "acc_bonds.cur_id");

@@ -4,6 +4,7 @@
 #include "reports/accounts/RunningBalance.h"
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"
+#include "session/DC_user_Unit.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
 #include "session/records/CustomFields.h"
@@ -15,7 +16,8 @@ Sql Names(const Tu_session& session)
     NamedValues names{
         {"CC_Name", PostingText::CostCentre(session)},
         {"RAccName", PostingText::CounterAccountOfSeenClient(session)},
-        {"User", "(select Name from user_permissions where User_Permissions_ID = Bn_UserId)"},
+        {"User", Sql("(select {} from user_permissions where User_Permissions_ID = Bn_UserId)",
+                     TBC_user::ShownNameColumn(session, "Bn_UserId", "Name"))},
         {"del_Name",
          Sql("(select {} from delegate where del_ID = mm_delid)", session.NameColumn("del_Name", "del_EName"))},
     };

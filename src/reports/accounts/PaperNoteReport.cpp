@@ -13,6 +13,7 @@
 #include "reports/controls/Lookups.h"
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"
+#include "session/DC_user_Unit.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
 
@@ -158,6 +159,14 @@ ReportColumns Columns(const ReportValues& values)
             TextColumn("LastOperationDate", 5304_tag)};
 }
 
+// The payee as written on the note; where that is its client, by either of his names, the client's name in the screen's
+// language, whichever the note was written in.
+Sql Payee(const Tu_session& session)
+{
+    return Sql("if(pn_payee <> '' and pn_payee in (client.Client_Name, client.Client_EName), {}, pn_payee)",
+               session.NameColumn("client.Client_Name", "client.Client_EName"));
+}
+
 Sql Notes(const Tu_session& session)
 {
     const auto name = [&](const Sql& arabic, const Sql& latin) {
@@ -165,8 +174,8 @@ Sql Notes(const Tu_session& session)
     };
     return Sql(
         R"(select pn_id, pn_tid, pn_type, pn_number, pnt_enternalnum, pn_value, pn_remainVal, pn_ComValue, pn_curid,
-                         pn_curequal, Cur_Code, pn_releasedate, pn_MaturityDate, pn_note, pn_drawer, pn_drawee, pn_payee,
-                         pn_ClientId, pn_brid, pn_fto_accid, user_permissions.Name, pn_stat as pn_statindex,
+                         pn_curequal, Cur_Code, pn_releasedate, pn_MaturityDate, pn_note, pn_drawer, pn_drawee, {} as pn_payee,
+                         pn_ClientId, pn_brid, pn_fto_accid, {} as Name, pn_stat as pn_statindex,
                          pn_InOut = 0 as IsReceived, if(pn_InOut = 0, {}, {}) as pn_InOut,
                          if(pn_stat = 0, {}, {}) as pn_stat, {} as pnt_name, {} as Acc_Name, {} as Client_Name,
                          {} as del_Name, {} as bank_name, {} as exporterbank_name, ifnull({}, {}) as br_name,
@@ -184,12 +193,12 @@ Sql Notes(const Tu_session& session)
                   left join banks on banks.bank_id = paper_note.pnt_bankid
                   left join banks issuers on issuers.bank_id = paper_note.pnt_exporterbankid
                   left join comp_branchs on comp_branchs.br_id = pn_brid)",
-        session.Text(29_tag), session.Text(28_tag), session.Text(2668_tag), name("Pnop_name", "Pnop_ename"),
-        name("pnt_name", "pnt_ename"), name("Acc_Name", "Acc_ename"), name("Client_Name", "Client_EName"),
-        name("del_Name", "del_EName"), name("banks.bank_name", "banks.bank_ename"),
-        name("issuers.bank_name", "issuers.bank_ename"), session.NameColumn("br_name", "br_latinname"),
-        session.Text(2929_tag), session.Functions->GetRoundPRiceExtraDigits(), DateToSql(Today()),
-        VoucherOrigin::PaperOperation);
+        Payee(session), TBC_user::ShownNameColumn(session), session.Text(29_tag), session.Text(28_tag),
+        session.Text(2668_tag), name("Pnop_name", "Pnop_ename"), name("pnt_name", "pnt_ename"),
+        name("Acc_Name", "Acc_ename"), name("Client_Name", "Client_EName"), name("del_Name", "del_EName"),
+        name("banks.bank_name", "banks.bank_ename"), name("issuers.bank_name", "issuers.bank_ename"),
+        session.NameColumn("br_name", "br_latinname"), session.Text(2929_tag),
+        session.Functions->GetRoundPRiceExtraDigits(), DateToSql(Today()), VoucherOrigin::PaperOperation);
 }
 
 // One number, or several in double quotes.
@@ -275,16 +284,17 @@ Sql Summary(const ReportValues& values, const ReportCurrency& currency)
 void Fill(ReportResult& result, const ReportRows& rows)
 {
     result.QryRepToJsonByCol(rows.Main);
-    const auto addSide = [&](const QString& side, Tag caption) {
+    // Each tile names its side as well as its state, since both sides have both.
+    const auto addSide = [&](const QString& side, Tag collected, Tag notCollected, Tag caption) {
         const Extended all = rows.Second[QString("Total" + side)].AsFloat();
         const Extended open = rows.Second[QString("Open" + side)].AsFloat();
-        result.AddTotal("TotalCol" + side, 2667_tag, all - open);
-        result.AddTotal("TotalUnCol" + side, 2668_tag, open);
+        result.AddTotal("TotalCol" + side, collected, all - open);
+        result.AddTotal("TotalUnCol" + side, notCollected, open);
         result.AddTotal("Total" + side, caption, all);
         return all;
     };
-    const Extended received = addSide("Rec", 2670_tag);
-    const Extended paid = addSide("Pay", 2669_tag);
+    const Extended received = addSide("Rec", 9242_tag, 9243_tag, 2670_tag);
+    const Extended paid = addSide("Pay", 9244_tag, 9245_tag, 2669_tag);
     result.AddTotal("Total", 123_tag, received - paid);
 }
 

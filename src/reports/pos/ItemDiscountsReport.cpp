@@ -106,7 +106,7 @@ ReportPlan Plan(const ReportValues& values)
         select bill.Bill_ID, bill.Movement_Date, {} as btype_name, {} as Client_Name, {} as Mprice, {} as MDiscount,
                {} as Amount, bill_detail.Mat_Gift / units.Ut_Equal as Mat_Gift, {} * {} as RowDiscount,
                round({} * 100 / nullif({}, 0), {}) as MDiscountper, bill.bill_tid, {} as Mat_NAme,
-               material.Material_Code, units.ut_name, user_permissions.Name as User, user_permissions2.Name as admin,
+               material.Material_Code, units.ut_name, {} as User, {} as admin,
                pos_offers.poffer_name, {} as br_name, {} as POS_Name {}
         from {}
         left join user_permissions on user_permissions.User_Permissions_ID = bill.User_ID
@@ -124,10 +124,11 @@ ReportPlan Plan(const ReportValues& values)
                       session.NameColumn("bill_type.BType_Name", "bill_type.BType_EName"),
                       session.NameColumn("client.Client_Name", "client.Client_EName"), price, signedDiscount, quantity,
                       signedDiscount, quantity, signedDiscount, price, session.Functions->GetRoundPriceDigits(),
-                      session.NameColumn("material.Material_aname", "material.Material_ename"), BranchNameSql(values),
-                      session.NameColumn("pos.POS_Name", "pos.POS_EName"), specifications, tables.Bills, tables.Lines,
-                      currency.Join("bill.Movement_Date"), JoinBillClient(session), Approvals(dates),
-                      specificationJoins, discount, extended);
+                      session.NameColumn("material.Material_aname", "material.Material_ename"),
+                      TBC_user::ShownNameColumn(session), TBC_user::ShownNameColumn(session, "user_permissions2"),
+                      BranchNameSql(values), session.NameColumn("pos.POS_Name", "pos.POS_EName"), specifications,
+                      tables.Bills, tables.Lines, currency.Join("bill.Movement_Date"), JoinBillClient(session),
+                      Approvals(dates), specificationJoins, discount, extended);
     plan.Select += BillTypes.Where(values, "bill.Bill_Type_ID");
     plan.Select += RightsConditions(session, {RowsOf::Bills, RowsOf::Materials});
     plan.Select += Branch.Read(values).Where("bill.bill_brid");

@@ -124,9 +124,8 @@ Sql Select(const ReportValues& values, const PosLog& log)
     for (const LogField& field : log.Keys + log.Fields)
         columns << Sql("{} as {}", field.Value(query), Identifier(field.Column.Field));
     columns << "pos_activitylog.pml_datetime"
-            << "pos_activitylog.pml_pcname as pcname"
-            << "user_permissions.Name as User"
-            << "user_permissions2.Name as admin";
+            << "pos_activitylog.pml_pcname as pcname" << Sql("{} as User", TBC_user::ShownNameColumn(session))
+            << Sql("{} as admin", TBC_user::ShownNameColumn(session, "user_permissions2"));
 
     Sql sql(R"(select {} from pos_activitylog
                join pos on pos.id = pos_activitylog.pml_posid

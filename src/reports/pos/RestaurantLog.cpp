@@ -219,9 +219,8 @@ Sql Select(const Tu_session& session, const RestaurantLog& log, const Restaurant
     for (const LogField& field : log.Fields)
         columns << Sql("{} as {}", field.Value(query), Identifier(field.Column.Field));
     columns << "res_activitylog.rml_datetime"
-            << "res_activitylog.rml_pcname as pcname"
-            << "user_permissions.Name as User"
-            << "user_permissions2.Name as admin";
+            << "res_activitylog.rml_pcname as pcname" << Sql("{} as User", TBC_user::ShownNameColumn(session))
+            << Sql("{} as admin", TBC_user::ShownNameColumn(session, "user_permissions2"));
     return LogRows(session, log, filter, Sql::Join(columns)) + "order by res_activitylog.ral_id";
 }
 

@@ -230,7 +230,7 @@ Sql Lists(const ReportValues& values, const BillTables& tables, int digits)
         where {}
         group by Place) payments where Value != 0
         union all
-        select {}, user_permissions.Name, {}, '', min(sales_bills.bill_id), ''
+        select {}, {}, {}, '', min(sales_bills.bill_id), ''
         from sales_bills join user_permissions on user_permissions.User_Permissions_ID = sales_bills.User_ID
         where {} group by sales_bills.User_ID
         union all
@@ -247,8 +247,10 @@ Sql Lists(const ReportValues& values, const BillTables& tables, int digits)
                 "sum(if(bill_paymentsdet.bp_id is null, if(sales_bills.Pay_Type = 'Y', sales_bills.BCurTotal, 0), "
                 "bill_paymentsdet.bp_val))",
                 digits),
-            tables.Payments, finished, UserSales, TDc_Functions::RoundValSql("sum(sales_bills.BTotal)", digits),
-            finished, WaiterSales, session.NameColumn("garcon.garcon_Name", "garcon.garcon_EName"),
+            tables.Payments, finished, UserSales,
+            TBC_user::ShownNameColumn(session, "sales_bills.User_ID", "user_permissions.Name"),
+            TDc_Functions::RoundValSql("sum(sales_bills.BTotal)", digits), finished, WaiterSales,
+            session.NameColumn("garcon.garcon_Name", "garcon.garcon_EName"),
             TDc_Functions::RoundValSql("sum(sales_bills.BTotal)", digits), finished, ClassSales,
             session.NameColumn("material_class.Material_Class_Name", "material_class.Material_Class_EName"),
             TDc_Functions::RoundValSql("sales_classes.SoldValue", digits));

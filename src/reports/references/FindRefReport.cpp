@@ -190,7 +190,7 @@ ReportPlan Plan(const ReportValues& values)
     plan.Fill = [](ReportResult& result, const ReportRows& rows) {
         result.QryRepToJsonByCol(rows.Main);
         result.AddTotal("totalBill", 197_tag, rows.Second["totalBill"].AsFloat());
-        result.AddTotal("CountBill", 198_tag, rows.Second["CountBill"].AsFloat());
+        result.AddCount("CountBill", 198_tag, rows.Second["CountBill"].AsInteger());
     };
     return plan;
 }

@@ -218,7 +218,7 @@ QList<Sql> LineColumns(const ReportValues& values, const ReportCurrency& currenc
         "bill_detail.Acc_Notes",
         "bill.Pay_Type",
         Sql("{} as Storage_Name", session.NameColumn("storage.Storage_Name", "storage.Storage_EName")),
-        "user_permissions.Name as User",
+        Sql("{} as User", TBC_user::ShownNameColumn(session)),
         Sql("{} as br_name", BranchNameSql(values)),
     };
     return columns;

@@ -13,6 +13,7 @@
 #include "reports/sales/BillSource.h"
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"
+#include "session/DC_user_Unit.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
 #include "session/records/VoucherOrigin.h"
@@ -353,14 +354,14 @@ Sql BillList(const ReportValues& values, const BillChoice& choice, const ReportC
         Sql("{} as converted", currency.OfBill(total)),
         "currency.cur_code",
         Sql("if(bill.Pay_Type = 'Y', {}, {}) as pT", session.Text(351_tag), session.Text(2135_tag)),
-        "user_permissions.Name as User",
+        Sql("{} as User", TBC_user::ShownNameColumn(session)),
         "bill.r_id",
         "bill.Cur_Id",
         "bill.Cur_Equal",
         "cb_CurEqaul",
         Sql("{} as optype", session.StorFunctions->Get_Sql_OperationKindName()),
         "if(bill_type.btype_showRdate = 'Y', date(bill.Bill_CheckTime), null) as Bill_CheckTime",
-        "acc_costcenter.CC_Name",
+        Sql("{} as CC_Name", session.NameColumn("acc_costcenter.CC_Name", "acc_costcenter.CC_eName")),
         "bill.Notes",
         Sql("{} as br_name", BranchNameSql(values)),
         "bill.Pay_Type",
@@ -632,16 +633,15 @@ ReportPlan Plan(const ReportValues& values, bool delivery)
         };
         result.QryRepToJsonByCol(rows.Main, {.addtotalssumtojson = false, .generalpro = written});
         const Row totals = rows.Second.RowAt(0);
-        const std::array<std::pair<const char*, Tag>, 8> names{{{"totalBill", 79_tag},
-                                                                {"totalinBill", 200_tag},
-                                                                {"totalOutBill", 201_tag},
-                                                                {"totalExBill", 199_tag},
-                                                                {"CountBill", 198_tag},
-                                                                {"CountinBill", 198_tag},
-                                                                {"CountoutBill", 198_tag},
-                                                                {"CountexBill", 198_tag}}};
-        for (const auto& [name, caption] : names)
+        const std::array<std::pair<const char*, Tag>, 4> sums{
+            {{"totalBill", 79_tag}, {"totalinBill", 200_tag}, {"totalOutBill", 201_tag}, {"totalExBill", 199_tag}}};
+        for (const auto& [name, caption] : sums)
             result.AddTotal(name, caption, totals[name].AsFloat());
+        // Each count names the bills that it counts: all, those in, those out and those of neither direction.
+        const std::array<std::pair<const char*, Tag>, 4> counts{
+            {{"CountBill", 198_tag}, {"CountinBill", 3557_tag}, {"CountoutBill", 9240_tag}, {"CountexBill", 9241_tag}}};
+        for (const auto& [name, caption] : counts)
+            result.AddCount(name, caption, totals[name].AsInteger());
     };
     return plan;
 }

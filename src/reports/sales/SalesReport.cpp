@@ -277,7 +277,7 @@ KeyColumns GroupingColumns(const ReportValues& values, const SalesChoice& choice
     }
     if (choice.By(Key::User)) {
         keys.Add("ifnull(user_permissions.User_Permissions_ID, 0)", "User_Permissions_ID");
-        keys.Add("ifnull(user_permissions.Name, '')", "User", false);
+        keys.Add(Sql("ifnull({}, '')", TBC_user::ShownNameColumn(session)), "User", false);
     }
     if (choice.By(Key::Driver)) {
         keys.Add("ifnull(driver.driver_id, 0)", "driver_id");

@@ -8,6 +8,7 @@
 #include "reports/controls/Filters.h"
 #include "reports/controls/Lookups.h"
 #include "session/BC_Usersession.h"
+#include "session/DC_user_Unit.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ ReportPlan Plan(const ReportValues& values)
     const Sql bill = currency.OfBill(session.StorFunctions->CorrectBilltotalPrivilage());
     ReportPlan plan;
     plan.Select = Sql(
-        R"(select tbl_pockets.pocket_name, {} as Client_Name, user_permissions.Name,
+        R"(select tbl_pockets.pocket_name, {} as Client_Name, {} as Name,
                   date(tarvo_visits.vst_indate) as indate, date(tarvo_visits.vst_outdate) as outdate,
                   time(tarvo_visits.vst_indate) as intime, time(tarvo_visits.vst_outdate) as outtime,
                   cast(timediff(vst_outdate, vst_indate) as char(15)) as period, eve_type as logtype,
@@ -125,7 +126,7 @@ ReportPlan Plan(const ReportValues& values)
            left join acc_moneymoves on acc_moneymoves.MM_Bn_Id = acc_bonds.Bn_Id and MM_Val > 0 {}
            {}
            where tarvo_visits.vst_id > 0)",
-        session.NameColumn("client.Client_Name", "client.Client_EName"), bill, bill,
+        session.NameColumn("client.Client_Name", "client.Client_EName"), TBC_user::ShownNameColumn(session), bill, bill,
         currency.Of({"pn_value", "pn_curid", "pn_curequal"}),
         TDc_AccFunctions::CorrectMMValForCurrency(currency.Target(), {.CurBullTbl = "Currency_Bulletin"}), BillEvent,
         RightsConditions(session, {RowsOf::Bills}), PaperNoteEvent, RightsConditions(session, {RowsOf::PaperNotes}),

@@ -125,7 +125,7 @@ ReportPlan Plan(const ReportValues& values)
         for (const Sql& column : {OldColumn(price), NewColumn(price)})
             sql += "," + session.Functions->AddPricetoSql(price.Kind, column, {.addas = true});
     }
-    sql += Sql(R"(, user_permissions.Name as User, mat_reprice_det.Create_Date,
+    sql += Sql(R"(, {} as User, mat_reprice_det.Create_Date,
                   case mat_reprice_det.mrd_Orgin when 1 then {} when 2 then {} when 3 then {} when 4 then {}
                   end as mrd_OrginName
                   from mat_reprice_det
@@ -133,7 +133,8 @@ ReportPlan Plan(const ReportValues& values)
                   join units on units.Ut_Id = mat_reprice_det.unit_id
                   join material_class on material_class.Material_Class_ID = material.Material_Class_ID
                   left join user_permissions on user_permissions.User_Permissions_ID = mat_reprice_det.User_ID)",
-               session.Text(2200_tag), session.Text(2656_tag), session.Text(55_tag), session.Text(436_tag));
+               TBC_user::ShownNameColumn(session), session.Text(2200_tag), session.Text(2656_tag), session.Text(55_tag),
+               session.Text(436_tag));
     sql += WhereVisible(session, {RowsOf::Materials}) + "and mat_reprice_det.reprice_id >= 0";
     sql += WhereMaterials(values, Filters);
     sql += Dates.Read(values).Where("date(mat_reprice_det.Create_Date)");

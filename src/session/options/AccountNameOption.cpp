@@ -1,13 +1,17 @@
 #include "session/options/AccountNameOption.h"
 
 #include "core/QorvanConnection.h"
+#include "session/Languages.h"
 
 namespace {
 
 class Parser
 {
 public:
-    Parser(const QString& text, const QSet<QString>& columns) : FText(text), FColumns(columns) {}
+    Parser(const QString& text, const QSet<QString>& columns, bool latin)
+        : FText(text), FColumns(columns), FLatin(latin)
+    {
+    }
 
     std::optional<Sql> Item()
     {
@@ -23,6 +27,8 @@ public:
             return std::nullopt;
         return *item + " as acnc";
     }
+    // Whether the text names the Latin name Acc_ename itself; known once the item is read.
+    bool NamesLatin() const { return FNamesLatin; }
 
 private:
     // Deep enough for any display name, shallow enough that no text exhausts the stack.
@@ -50,6 +56,9 @@ private:
         }
         if (!FColumns.contains(column.toLower()))
             return std::nullopt;
+        FNamesLatin = FNamesLatin || column.compare("acc_ename", Qt::CaseInsensitive) == 0;
+        if (FLatin && column.compare("acc_name", Qt::CaseInsensitive) == 0)
+            return TBC_Languages::NameColumn(false, "acc_account.Acc_Name", "acc_account.Acc_ename");
         return Sql("acc_account.{}", Identifier(column));
     }
 
@@ -145,14 +154,21 @@ private:
 
     const QString& FText;
     const QSet<QString>& FColumns;
+    const bool FLatin;
     qsizetype FAt = 0;
+    bool FNamesLatin = false;
 };
 
 }  // namespace
 
-std::optional<Sql> ParseAccountNameOption(const QString& text, const QSet<QString>& columns)
+std::optional<Sql> ParseAccountNameOption(const QString& text, const QSet<QString>& columns, bool latin)
 {
-    return Parser(text, columns).Item();
+    Parser plain(text, columns, false);
+    std::optional<Sql> item = plain.Item();
+    // An option that names the Latin name has chosen which names it shows, in every language.
+    if (!latin || !item || plain.NamesLatin())
+        return item;
+    return Parser(text, columns, true).Item();
 }
 
 QSet<QString> AccountNameColumns(Tconnection& connection)

@@ -14,8 +14,10 @@ inline constexpr char AccountNameOptionKey[] = "showingAccName";
 inline constexpr int AccountNameRefusal = 4011;
 
 // The item rebuilt from its parts, every column qualified by acc_account; nothing when the text has another form or
-// names a column outside `columns` (lower case).
-std::optional<Sql> ParseAccountNameOption(const QString& text, const QSet<QString>& columns);
+// names a column outside `columns` (lower case). Where `latin` is set, the Arabic name Acc_Name stands for the name in
+// a Latin language: the Latin name Acc_ename, or the Arabic one where the account has none; unless the text names
+// Acc_ename itself, and so has chosen its names already.
+std::optional<Sql> ParseAccountNameOption(const QString& text, const QSet<QString>& columns, bool latin = false);
 
 // The columns of acc_account that the option may name: all but the balances, which follow a right of their own.
 QSet<QString> AccountNameColumns(Tconnection& connection);

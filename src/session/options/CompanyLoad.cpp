@@ -49,7 +49,9 @@ void TBC_Options::loadoption(bool reload)
 void TDC_Options::LoadOptions(bool reload)
 {
     ReadOptionRow(reload);
-    FAccountName = ParseAccountNameOption(showingAccName, AccountNameColumns(Connection()));
+    const QSet<QString> accountColumns = AccountNameColumns(Connection());
+    FAccountName = ParseAccountNameOption(showingAccName, accountColumns);
+    FLatinAccountName = ParseAccountNameOption(showingAccName, accountColumns, true);
     Qorvan_ImportServerCards = SyncRetransferdBills = Qorvan_DeleteClassItems = false;
     Qorvan_ReleaseOrgin = Qorvan_ReleaseOrginBonds = false;
     UseMatCosePrForVal = true;

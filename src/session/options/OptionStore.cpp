@@ -2,6 +2,7 @@
 #include "platform/ComputerInfo.h"
 #include "session/BC_Usersession.h"
 #include "session/DC_user_Unit.h"
+#include "session/Languages.h"
 #include "session/options/AccountNameOption.h"
 #include "session/options/Options.h"
 
@@ -54,7 +55,8 @@ Sql TDC_Options::AccountNameColumn() const
 {
     if (!FAccountName)
         FSession.Refuse(AccountNameRefusal, 9940_tag);
-    return *FAccountName;
+    // The name that the option shows is the one of the screen's language.
+    return FSession.LanguagesList->Selected().IsArabicLang() ? *FAccountName : *FLatinAccountName;
 }
 
 Tconnection& TDC_Options::Connection() const

@@ -65,8 +65,8 @@ public:
     QString get_pocketoptions(int code, const QString& fallback) const;
     static bool SavePocketOption(Tconnection& connection, int code, const QString& value);
 
-    // showingAccName as a select-list item over acc_account; its alias is acnc. Raises 4011 when the loaded option
-    // has a form that it may not take (session/options/AccountNameOption.h).
+    // showingAccName as a select-list item over acc_account, naming the account in the screen's language; its alias is
+    // acnc. Raises 4011 when the loaded option has a form that it may not take (session/options/AccountNameOption.h).
     Sql AccountNameColumn() const;
     DateTime GetLastBackupDate() const;
     // The position of DefPrinterName among the printers, looked up once for each load.
@@ -175,7 +175,7 @@ private:
     int UserOf(int controlId, int userId) const;
 
     int FDefPrinterIndex = NotLookedUp;
-    std::optional<Sql> FAccountName;
+    std::optional<Sql> FAccountName, FLatinAccountName;
 };
 
 class TBC_Options : public TDC_Options

@@ -28,6 +28,31 @@ protected:
     }
     QString Caption(const QString& name) { return Ui::Find<TQVPanel>(Home(), name).Caption(); }
 
+    // The steps on the window anew at each of the small screens, in English and then in Arabic; `where` names the
+    // language and the size, as a picture's name does.
+    void OnSmallScreens(const std::function<void(const QString& where, QSize size)>& steps)
+    {
+        for (const bool inArabic : {false, true}) {
+            app.SelectLanguage(inArabic ? 0 : 1);
+            for (const QSize size : {QSize(1280, 720), QSize(1366, 768)}) {
+                const QString where =
+                    QString("%1-%2x%3").arg(inArabic ? "ar" : "en").arg(size.width()).arg(size.height());
+                SCOPED_TRACE(where.toStdString());
+                ShowHome(size);
+                steps(where, size);
+            }
+        }
+    }
+
+    // Cancels the form, answering its question before leaving where one `asks`, and finds it closed.
+    void Leave(QDialog& form, bool asks)
+    {
+        if (asks)
+            AnswerNextDialog(Ui::Message(session.Text(7096_tag)));
+        Ui::Tap(form, "BtnCancel");
+        EXPECT_FALSE(form.isVisible());
+    }
+
     // Gives the demo's first material, olive oil 500 ml, that Latin name and takes the second's away; answers their
     // Arabic names.
     QStringList NameTheOils(const QString& latin)

@@ -142,6 +142,7 @@ void TFBill::InitBill(const BillRequest& request)
     InitClasses();
     BillMatListTemp = std::make_unique<TBillMatList>(session);
     BillMatListOffers = std::make_unique<TBillMatList>(session);
+    FShown = Contents();
 }
 
 void TFBill::LoadStoredBill(const BillRequest& request)

@@ -139,6 +139,9 @@ private:
     bool DeleteBill();
     bool AddPaperNote();
     bool HasBillRight(int action, bool showMessage = true) const;
+    // The bill with what the form holds for it beside, as a text: leaving asks first only where it differs from what
+    // the editor first showed, since nothing else would be lost.
+    QString Contents() const;
     void Finish(bool saved, int billId);
     void BtnSaveBillClick();
     void BtnPrintClick();
@@ -254,6 +257,7 @@ private:
     QBoxLayout* FBillRow = nullptr;
     QList<QList<TQVEdit*>> FFigureRows;
     DateToKeep FBillDate;
+    QString FShown;
     int FSumsWidth = 0;
     bool FFitPending = false;
 };

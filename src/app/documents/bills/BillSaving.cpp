@@ -11,17 +11,71 @@
 #include "app/shared/Figures.h"
 #include "app/shared/Printing.h"
 #include "app/shared/Rights.h"
+#include "catalogue/stock/StockKey.h"
 #include "catalogue/stock/StorFunctions.h"
+#include "core/sql/Fields.h"
 #include "documents/BillType.h"
 #include "documents/lines/BillDetail.h"
 #include "session/options/Options.h"
 #include "touch/Touch.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QScopedValueRollback>
 
 bool TFBill::HasBillRight(int action, bool showMessage) const
 {
     return CheckUserPrivilege(FApp.Session, DocumentKind::Bill, Bill().Bill_Type_ID(), action, showMessage);
+}
+
+QString TFBill::Contents() const
+{
+    const TBC_bill& bill = Bill();
+    StrArray fields;
+    fraCustomFields->GetValues(fields);
+    // The header holds the totals, and each line what the user may set on it.
+    QJsonArray lines;
+    for (const auto& line : *bill.bill_detailsList)
+        lines << QJsonArray{line->Material_ID,
+                            ToJsonValue(line->Amount()),
+                            line->Unit_ID(),
+                            ToJsonValue(line->Price()),
+                            ToJsonValue(line->Mat_Gift()),
+                            ToJsonValue(line->MatDiscount()),
+                            ToJsonValue(line->MatAdd()),
+                            line->Acc_Notes(),
+                            line->m_sn(),
+                            line->Expire_Date().Days(),
+                            PackSections(line->Sections()),
+                            ToJsonValue(line->m_length()),
+                            ToJsonValue(line->m_width()),
+                            ToJsonValue(line->m_height()),
+                            ToJsonValue(line->m_count())};
+    // What the header's record leaves out: when and how the bill is paid, and where its goods go.
+    const QJsonArray header{bill.Bill_Type_ID(),
+                            bill.Movement_Date().Days(),
+                            bill.Bill_CheckTime().Days(),
+                            bill.pay_type(),
+                            int(PayKind()),
+                            ToJsonValue(bill.Payment_Val()),
+                            bill.cur_id(),
+                            ToJsonValue(bill.Cur_Equal()),
+                            bill.StorId(),
+                            bill.ToStorId(),
+                            bill.bill_tobrid(),
+                            bill.Del_id(),
+                            bill.Operation_Kind(),
+                            bill.bill_vatstat(),
+                            ToJsonValue(bill.bill_disc()),
+                            ToJsonValue(bill.bill_discPer())};
+    const QJsonObject contents{{"bill", bill.ToJson()},
+                               {"header", header},
+                               {"lines", lines},
+                               {"reference", edtRid->Text()},
+                               {"costCentre", FindCostCenter->Id()},
+                               {"notes", mem_Notes->Text()},
+                               {"fields", QJsonArray::fromStringList(fields)}};
+    return QString::fromUtf8(QJsonDocument(contents).toJson(QJsonDocument::Compact));
 }
 
 void TFBill::CopyFormToBill()
@@ -186,6 +240,6 @@ void TFBill::reject()
 {
     if (FBusy)
         return;
-    if (Mode == mView || ShowDialogMsg(DialogKind::Warning, FApp.TranslateTag(7096_tag)))
+    if (Mode == mView || Contents() == FShown || ShowDialogMsg(DialogKind::Warning, FApp.TranslateTag(7096_tag)))
         TQVForm::reject();
 }
