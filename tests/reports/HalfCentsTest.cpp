@@ -216,6 +216,8 @@ TEST_F(HalfCents, ASaleOfAHalfCentInTheBasicCurrencyShowsOneFigureEverywhere)
     auto bill = company.NewSale(rania);
     bill->Setcur_id(lira);
     company.AddLine(*bill, {Materials[0], 1, 10.09});
+    bill->PaymentCondition->SetPaymentConditionVal({.pc_count = 6});
+    bill->PaymentCondition->MaturityDate = March(25);
     Answers << true;  // to sell what the store lacks
     SaveBill(19, std::move(bill));
     const double shown = 5.04;
@@ -236,6 +238,9 @@ TEST_F(HalfCents, ASaleOfAHalfCentInTheBasicCurrencyShowsOneFigureEverywhere)
                                                    {"DateTimeTo", Day(2024, 3, 19)},
                                                    {"Frm_bill", QString::number(Template::SalesBill)}});
     EXPECT_THAT(details.Numbers("Col_Tot"), Contains(shown));
+    const ReportAnswer due = Run(524, {{"F_Client", rania.Id}});
+    EXPECT_THAT(due.Numbers("orginalVal"), ElementsAre(shown));
+    EXPECT_THAT(due.Numbers("remainval"), ElementsAre(shown));
 
     // The client's card: his sales, and the discount that his turnover earns.
     const TBC_Client client(session, rania);
