@@ -95,3 +95,26 @@ TEST_F(LookupFrame, EveryListedTagFindsItsColumnsInTheRows)
     EXPECT_EQ(SearchRecords(app, SearchTag::Bills, {}, params).Records.value(0).Cells.mid(1),
               (QStringList{"04/03/2025", "أسواق البركة urgent"}));
 }
+
+// The list of posting accounts shows a balance as the program rounds it, a half cent to the even cent.
+TEST_F(LookupFrame, AnAccountsBalanceIsListedAtTheEvenCent)
+{
+    company.AddAccount({.Name = "Petty cash", .Set = "acc_balance = 5.785"});
+    company.AddAccount({.Name = "Petty cash too", .Set = "acc_balance = -5.785"});
+    const LookupList list = SearchRecords(app, SearchTag::PostingAccounts, "Petty", {});
+    ASSERT_EQ(list.Records.size(), 2);
+    EXPECT_EQ(list.Records[0].Cells.value(2), "5.78");
+    EXPECT_EQ(list.Records[1].Cells.value(2), "-5.78");
+
+    for (const bool english : {false, true}) {
+        if (english)
+            UseEnglish();
+        TFFind& account = Frame(SearchTag::PostingAccounts);
+        AnswerNextDialog([&](QDialog& dialog) {
+            Ui::Screenshot(dialog, QString("find-accounts-%1").arg(english ? "en" : "ar"));
+            Ui::Tap(dialog, "BtnCancel");
+        });
+        Ui::Fill(account, "Petty");
+        Ui::Press(account, Qt::Key_Return);
+    }
+}
