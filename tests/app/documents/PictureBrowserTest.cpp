@@ -84,7 +84,7 @@ TEST_F(PictureBrowser, ItBrowsesInTheOrderOfTheCellsBySwipesAndTaps)
     Browse([&](QDialog& browser) {
         EXPECT_EQ(Caption(browser, "lblMatIndex"), "1 of 3");
         EXPECT_EQ(Caption(browser, "lblMatName"), "  Tea");
-        EXPECT_EQ(Caption(browser, "btnPrice"), "10");
+        EXPECT_EQ(Caption(browser, "btnPrice"), "10.00");
         Swipe(browser, {-50, 0});
         Swipe(browser, {-60, 70});
         EXPECT_EQ(Caption(browser, "lblMatName"), "  Tea") << "too short, or mostly down";
@@ -103,6 +103,25 @@ TEST_F(PictureBrowser, ItBrowsesInTheOrderOfTheCellsBySwipesAndTaps)
     });
 }
 
+// A price reads as the bill's lines and fields read it, at the company's decimals.
+TEST_F(PictureBrowser, APriceShowsAtTheCompanysDecimals)
+{
+    session.Options->roundafet_comma = true;
+    session.Options->COUNT_AFTER_COMMA_PRICE = 3;
+    session.Options->Format_price_thousand = "#,###,##0.000";
+    for (const bool arabic : {false, true}) {
+        if (arabic)
+            app.SelectLanguage(0);
+        Browse([&](QDialog& browser) {
+            Swipe(browser, {arabic ? 120 : -120, 0});
+            EXPECT_EQ(Caption(browser, "lblMatName"), "  Cake");
+            EXPECT_EQ(Caption(browser, "btnPrice"), "12.345");
+            Ui::Screenshot(browser, QString("picture-browser-price-%1").arg(arabic ? "ar" : "en"));
+            Ui::Tap(browser, "btnClose");
+        });
+    }
+}
+
 TEST_F(PictureBrowser, AnAmountOrUnitChangedLaterReachesTheBill)
 {
     const QList<Ui::Answer> prompts{Ui::Pick("Box"), Ui::Keypad("3"), Ui::Keypad("5"), Ui::Pick(0)};
@@ -112,11 +131,11 @@ TEST_F(PictureBrowser, AnAmountOrUnitChangedLaterReachesTheBill)
             Ui::Tap(browser, "btnAddMat");
             EXPECT_EQ(Caption(browser, "btnWantedAmount"), "3");
             EXPECT_EQ(Caption(browser, "btnWantedUnit"), "Box");
-            EXPECT_EQ(Caption(browser, "btnPrice"), "120");
+            EXPECT_EQ(Caption(browser, "btnPrice"), "120.00");
             Ui::Screenshot(browser, "picture-browser-selected");
             Ui::Tap(browser, "btnWantedAmount");
             Ui::Tap(browser, "btnWantedUnit");
-            EXPECT_EQ(Caption(browser, "btnPrice"), "10");
+            EXPECT_EQ(Caption(browser, "btnPrice"), "10.00");
             Ui::Tap(browser, "btnClose");
         },
         prompts);

@@ -1,6 +1,7 @@
 #include "app/documents/bills/PictureBrowser.h"
 
 #include "app/DataModule.h"
+#include "app/shared/Figures.h"
 #include "core/QorvanGlobalProcs.h"
 #include "documents/Bill.h"
 #include "documents/finder/MaterialFinder.h"
@@ -15,6 +16,7 @@ constexpr int CellWidth = 150;
 constexpr int CellPictureHeight = 100;
 constexpr int SwipeDistance = 50;
 
+// A balance of the store, at two places.
 QString Rounded(Extended value)
 {
     return FloatToStr(RoundToDigits(value, -2));
@@ -237,7 +239,7 @@ void TfrmMatImageView::InitMatCell(int position)
         return;
     MatCell_lblMatName->SetCaption(material->Material_AName);
     MatCell_imgMatPict->SetPicture(QPixmap::fromImage(material->Material_Pic));
-    MatCell_btnPrice->SetCaption(Rounded(material->Ut_Sell_Price));
+    MatCell_btnPrice->SetCaption(AmountText(FApp.Session, material->Ut_Sell_Price));
     MatCell_btnBalance->SetCaption(Rounded(material->StrBal));
     MatCell_pnlMatAmount->SetCaption(WantedText(*material));
     MatCell_pnlMatAmount->setVisible(material->Selected());
@@ -346,7 +348,7 @@ void TfrmMatImageView::ShowState()
     btnDelMat->setVisible(selected);
     btnAddMat->setEnabled(material != nullptr);
     pnlWantedAmounts->setVisible(selected);
-    btnPrice->SetCaption(material ? Rounded(material->Ut_Sell_Price) : QString());
+    btnPrice->SetCaption(material ? AmountText(FApp.Session, material->Ut_Sell_Price) : QString());
     btnBalance->SetCaption(material ? Rounded(material->StrBal) : QString());
     btnPrice->setVisible(material != nullptr);
     btnBalance->setVisible(material != nullptr);
@@ -389,7 +391,7 @@ void TfrmMatImageView::EditWantedUnit()
         return;
     material->AssginUnit(*unit);
     UpdateSelectedCopy(*material);
-    btnPrice->SetCaption(Rounded(material->Ut_Sell_Price));
+    btnPrice->SetCaption(AmountText(FApp.Session, material->Ut_Sell_Price));
     ShowWanted();
 }
 
