@@ -135,7 +135,9 @@ Listing SuggestedListing(const TBC_Find& finder, LookupList& list)
     listing.Name = std::max(0, finder.QFind.FieldIndex(finder.Valuefieldname));
     for (const TField& field : finder.QFind.Fields) {
         if (field.Visible) {
-            listing.Columns.append({field.FieldName, {}});
+            // The balance that the engine's lookups show of an account or a client.
+            const bool balance = field.FieldName.compare(u"acc_balance", Qt::CaseInsensitive) == 0;
+            listing.Columns.append({.Field = field.FieldName, .Title = {}, .Money = balance});
             list.Columns.append({field.DisplayLabel, std::max(field.DisplayWidth, 20)});
         }
     }

@@ -105,11 +105,16 @@ TEST_F(LookupFrame, AnAccountsBalanceIsListedAtTheEvenCent)
     ASSERT_EQ(list.Records.size(), 2);
     EXPECT_EQ(list.Records[0].Cells.value(2), "5.78");
     EXPECT_EQ(list.Records[1].Cells.value(2), "-5.78");
+    // The engine's own list of a client shows his balance the same way.
+    Db.Execute("update acc_account join client on Client_Acc_ID = Acc_Id set acc_balance = 5.785 where Client_ID = 2");
+    const LookupList clients = SearchRecords(app, SearchTag::ClientsAdvanced, "البركة", {});
+    ASSERT_EQ(clients.Records.size(), 1);
+    EXPECT_THAT(clients.Records[0].Cells, testing::Contains("5.78"));
 
+    TFFind& account = Frame(SearchTag::PostingAccounts);
     for (const bool english : {false, true}) {
         if (english)
             UseEnglish();
-        TFFind& account = Frame(SearchTag::PostingAccounts);
         AnswerNextDialog([&](QDialog& dialog) {
             Ui::Screenshot(dialog, QString("find-accounts-%1").arg(english ? "en" : "ar"));
             Ui::Tap(dialog, "BtnCancel");
