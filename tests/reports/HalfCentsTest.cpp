@@ -251,6 +251,19 @@ TEST_F(HalfCents, ASaleOfAHalfCentInTheBasicCurrencyShowsOneFigureEverywhere)
     EXPECT_EQ(double(session.AccFunctions->GetClientDisCountByClasses(
                   {.Client_id = rania.Id, .Acc_id = rania.Account, .CurDate = March(20)})),
               3);
+
+    // A cash sale, which the statement shows on both sides where the company asks for it.
+    SetOption("ClientDisok", 0);
+    auto cash = company.NewSale(rania);
+    cash->Setcur_id(lira);
+    company.AddLine(*cash, {Materials[1], 1, 10.09});
+    cash->Setpay_type(true);
+    Answers << true;
+    SaveBill(19, std::move(cash));
+    SetOption("ShowMadeanDaenInCashBill", 1);
+    const ReportAnswer bothSides = Run(63, {{"Frame_Acc_Client", rania.Id}, {"cb_show_options", "4,8"}});
+    EXPECT_THAT(bothSides.Numbers("madean"), AllOf(Contains(shown).Times(2), Not(Contains(5.05))));
+    EXPECT_THAT(bothSides.Numbers("daen"), AllOf(Contains(shown), Not(Contains(5.05))));
 }
 
 }  // namespace
