@@ -41,10 +41,10 @@ Sql TotalOfSide(const Tu_session& session, const ClientRecord& client, int curId
 {
     const Sql total = Sql("(if(WorkasResturn = 'Y', -1, 1) * {})", session.StorFunctions->CorrectBilltotalPrivilage());
     const Extended rate = session.AccFunctions->GetCurrencyEqual(curId, Now());
-    return Sql("ifnull(sum(round({}, {})), 0) as Val from {} join {} on BType_ID = Bill_Type_ID {} {}",
-               TBc_StorFunctions::CorrectBillValForCurrency(curId, rate, total),
-               session.Functions->GetRoundPriceDigits(), Identifier(database, "bill"),
-               Identifier(database, "bill_type"),
+    return Sql("ifnull(sum({}), 0) as Val from {} join {} on BType_ID = Bill_Type_ID {} {}",
+               TDc_Functions::RoundValSql(TBc_StorFunctions::CorrectBillValForCurrency(curId, rate, total),
+                                          session.Functions->GetRoundPriceDigits()),
+               Identifier(database, "bill"), Identifier(database, "bill_type"),
                TBc_AccFunctions::AddCurrBulletinjoin(
                    "bill.Movement_Date", curId, Sql("{} Currency_Bulletin", Identifier(database, "currency_bulletin"))),
                BillsOfSide(session, client));

@@ -31,9 +31,11 @@ Integer WholeNumber(const QString& text, Integer fallback, const QLocale& writte
     return value && *value == std::trunc(*value) && Fits<Integer>(*value) ? Integer(*value) : fallback;
 }
 
+// A figure may have come through a double (a JSON number, a literal) and carry the error of its last bits: a figure of
+// money has far fewer digits than a double, so what lies this near a half stands for the half.
 Extended Noise(Extended value)
 {
-    return std::min(std::abs(value) * 4 * std::numeric_limits<Extended>::epsilon(), 1e-3L);
+    return std::min(std::abs(value) * 4 * Extended(std::numeric_limits<double>::epsilon()), 1e-3L);
 }
 
 // A decimal half is seldom exact in binary: what misses it only in the last bits is a half too.

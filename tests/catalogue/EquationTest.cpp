@@ -62,9 +62,18 @@ TEST_F(Equation, RoundingAndConditions)
         Extended Value, Step;
         bool Up, Nearest;
         Extended Result;
-    } cases[] = {{12, 5, true, false, 15},   {15, 5, true, false, 15},        {12, 5, false, false, 10},
-                 {11, 5, false, true, 10},   {14, 5, false, true, 15},        {12.5, 5, false, true, 15},
-                 {-7, 5, false, false, -10}, {0.3L, 0.1L, false, false, 0.3L}};
+    } cases[] = {{12, 5, true, false, 15},
+                 {15, 5, true, false, 15},
+                 {12, 5, false, false, 10},
+                 {11, 5, false, true, 10},
+                 {14, 5, false, true, 15},
+                 {12.5, 5, false, true, 15},
+                 {-7, 5, false, false, -10},
+                 {0.3L, 0.1L, false, false, 0.3L},
+                 // A tie below zero, as a return or a credit has it, goes up in the program and the database alike.
+                 {-12.5, 5, false, true, -10},
+                 {-7.5, 5, false, true, -5},
+                 {-1.125L, 0.25L, false, true, -1}};
     for (const auto& [value, step, up, nearest, result] : cases) {
         Named("X1").ElementValue = value;
         Token token{.VarType = svtElement, .MyRoundto = step, .RoundUp = up, .VarName = "X1", .RoundNearest = nearest};

@@ -57,7 +57,7 @@ TEST(Numbers, RoundingThroughAWholeNumberGivesWhatTheLibraryGives)
             scale *= 10;
         const auto round = [](Extended v) {
             const Extended half = std::floor(v) + 0.5L;
-            const Extended noise = std::min(std::abs(v) * 4 * std::numeric_limits<Extended>::epsilon(), 1e-3L);
+            const Extended noise = std::min(std::abs(v) * 4 * Extended(std::numeric_limits<double>::epsilon()), 1e-3L);
             const Extended rounded = std::nearbyint(std::abs(v - half) <= noise ? half : v);
             return rounded == 0 ? 0 : rounded;
         };

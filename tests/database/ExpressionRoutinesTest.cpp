@@ -18,6 +18,8 @@ TEST_F(ExpressionRoutines, RoundingGivesAMultipleOfTheStep)
         {"Acc_RoundToNereast(0, 5, 0, 14)", "10"},
         {"Acc_RoundToNereast(1, 5, 0, 11)", "15"},
         {"Acc_RoundToNereast(2, 0.25, 0, 1.125)", "1.25"},
+        {"Acc_RoundToNereast(2, 0.25, 0, -1.125)", "-1"},
+        {"Acc_RoundToNereast(2, 5, 0, -12.5)", "-10"},
         {"Acc_RoundToNereast(0, 5, 0, -11)", "-15"},
         {"Acc_RoundToNereast(0, 5, 1, -11)", "10"},
         {"Acc_RoundToNereast(0, 0, 0, 1.23456789012)", "1.23456789012"},

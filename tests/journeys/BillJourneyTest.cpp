@@ -1033,3 +1033,26 @@ TEST_F(BillJourney, AChangeOfTheDateOrThePaymentAloneAsks)
     EXPECT_FALSE(Db.RunSelect(Sql("select Pay_Type = 'Y' from bill where Bill_ID = {}", bill), true));
     EXPECT_EQ(Stored("Payment_Val", bill), 0);
 }
+
+// A discount of 0.125 on a line: the line's cell shows it at the even cent, as the bill's discount field does.
+TEST_F(BillJourney, ALineShowsAHalfCentAsTheBillsFieldsDo)
+{
+    VisitNextClient();
+    for (const bool english : {true, false}) {
+        if (!english)
+            app.SelectLanguage(0);
+        WithSalesBill([&](TFBill& editor) {
+            Scan(editor, SmallOil);
+            AnswerNextDialog(Ui::Keypad("0.125"));
+            TapCell(editor, "ColMatDiscount", 0);
+            TQorvanStringGrid& grid = Lines(editor);
+            const QString shown =
+                grid.ColByName("ColMatDiscount")->DisplayText(*grid.GetRowObject(grid.FirstDataRow()));
+            EXPECT_EQ(Ui::Find<TQVEdit>(editor, "edtMatsDisc").Text(), "0.12");
+            EXPECT_EQ(shown, "0.12");
+            Ui::Screenshot(editor, QString("bill-half-cent-%1").arg(english ? "en" : "ar"));
+            AnswerNextDialog(Ui::Ok());
+            Ui::Tap(editor, "BtnCancel");
+        });
+    }
+}

@@ -5,9 +5,11 @@
 #include "app/clients/CustomFieldsFrame.h"
 #include "app/lookup/FindFrame.h"
 #include "app/shared/Dates.h"
+#include "app/shared/Figures.h"
 #include "app/visits/DelegateVisit.h"
 #include "app/visits/VisitDialogs.h"
 #include "catalogue/Client.h"
+#include "documents/Bill.h"
 #include "session/Dc_Functions.h"
 #include "support/app/AppTest.h"
 
@@ -292,4 +294,36 @@ TEST_F(ClientsJourney, LeavingTheCardAsksOnlyWhereAChangeWouldBeLost)
     }
     EXPECT_EQ(Db.RunSelect("select Client_Mobile from client where Client_ID = 1", QString()), mobile);
     EXPECT_EQ(company.Count("client"), Demo::ClientCount + 1);
+}
+
+// A sale of 11.57 with its tax at a rate of 0.5 leaves the client a balance of 5.785: the list shows it at the even
+// cent, as his card does.
+TEST_F(ClientsJourney, ABalanceOfAHalfCentIsListedAsTheCardShowsIt)
+{
+    constexpr int client = 5;
+    const TestMaterial oil{1, {1, 2}};
+    company.NewPurchase(Demo::Supplier, {{oil, 1, 9.50}})->SaveData();
+    auto sale = company.NewSale(client);
+    sale->Setcur_id(company.AddCurrency({.Name = "Lira", .Rate = 0.5}));
+    company.AddLine(*sale, {oil, 1, 10.06});
+    sale->SaveData();
+    const Extended balance = Db.RunSelect(
+        Sql("select Acc_Balance from acc_account join client on Client_Acc_ID = Acc_Id where Client_ID = {}", client),
+        0.0L);
+    ASSERT_EQ(double(balance), 5.785);
+    const QString shown = AmountText(session, balance);
+
+    for (const bool english : {false, true}) {
+        if (english)
+            UseEnglish();
+        OpenFreely();
+        Fill(*screen, "edtSearch",
+             Db.RunSelect(Sql("select Client_Name from client where Client_ID = {}", client), ""));
+        ASSERT_EQ(Grid().DataRowsCount(), 1);
+        EXPECT_EQ(Grid().ColByName("colBalance")->DisplayText(*Grid().GetRowObject(1)), shown);
+        TapRow(1);
+        EXPECT_TRUE(Caption("btnClientAcc").endsWith(shown)) << Caption("btnClientAcc").toStdString();
+        Ui::Screenshot(*screen, QString("client-balance-%1").arg(english ? "en" : "ar"));
+        screen.reset();
+    }
 }

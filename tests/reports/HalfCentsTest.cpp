@@ -1,8 +1,12 @@
 // Figures that end on half a cent, bought on the 19th, each of its own material: the bill details, the item card and
 // the stock valuation show each at the cent that the program rounds it to, a tie to the even cent, and so agree.
+#include "accounts/AccFunctions.h"
+#include "catalogue/Client.h"
 #include "catalogue/stock/prices/PriceTypes.h"
+#include "core/sql/WorkTables.h"
 #include "reports/ReportColumn.h"
 #include "session/Dc_Functions.h"
+#include "session/records/Periods.h"
 #include "support/Bills.h"
 #include "support/ReportLedger.h"
 
@@ -197,6 +201,69 @@ TEST_F(HalfCents, NoReportLeavesAHalfCentToTheGrid)
         }
         EXPECT_GT(checked, 0) << "figures of money";
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A sale of 10.09 in a currency at half the basic one is 5.045 in the basic currency: the client's last debit, his
+// figures and the reports of his books show it at the even cent, 5.04, as his posting rounds in the program.
+TEST_F(HalfCents, ASaleOfAHalfCentInTheBasicCurrencyShowsOneFigureEverywhere)
+{
+    const int lira = company.AddCurrency({.Name = "Lira", .Rate = 0.5});
+    const TestClient rania = company.AddClient({.Name = "Rania"});
+    auto bill = company.NewSale(rania);
+    bill->Setcur_id(lira);
+    company.AddLine(*bill, {Materials[0], 1, 10.09});
+    bill->PaymentCondition->SetPaymentConditionVal({.pc_count = 6});
+    bill->PaymentCondition->MaturityDate = March(25);
+    Answers << true;  // to sell what the store lacks
+    SaveBill(19, std::move(bill));
+    const double shown = 5.04;
+    ASSERT_EQ(double(functions.RoundVal(Extended(10.09) * 0.5)), shown);
+
+    const LastMoveFilter last{.AccMtype = MoveKind::BillDebit, .CurAccId = rania.Account};
+    EXPECT_EQ(double(session.AccFunctions->GetLastAccMove(last).Value), shown);
+    WorkTables tables(*session.Connection);
+    session.AccFunctions->GetLastAccMoveTbl(tables, "last_moves", {.CurAccId = rania.Account, .GroupByAcc = true});
+    EXPECT_EQ(session.Connection->RunSelect("select mm_Val from last_moves", 0.0), shown);
+
+    const ReportAnswer balances = Run(187, {{"Frm_Client", rania.Id}});
+    EXPECT_THAT(balances.Numbers("LastMadeanmm_Val"), ElementsAre(shown));
+    EXPECT_THAT(balances.Numbers("madeen"), ElementsAre(shown));
+    EXPECT_THAT(Run(25, {{"Frame_Acc1", rania.Account}}).Numbers("madean"), Contains(shown));
+    EXPECT_THAT(Run(63, {{"Frame_Acc_Client", rania.Id}}).Numbers("madean"), Contains(shown));
+    const ReportAnswer details = Run(BillDetails, {{"DatetimeFrom", Day(2024, 3, 19)},
+                                                   {"DateTimeTo", Day(2024, 3, 19)},
+                                                   {"Frm_bill", QString::number(Template::SalesBill)}});
+    EXPECT_THAT(details.Numbers("Col_Tot"), Contains(shown));
+    const ReportAnswer due = Run(524, {{"F_Client", rania.Id}});
+    EXPECT_THAT(due.Numbers("orginalVal"), ElementsAre(shown));
+    EXPECT_THAT(due.Numbers("remainval"), ElementsAre(shown));
+
+    // The client's card: his sales, and the discount that his turnover earns.
+    const TBC_Client client(session, rania);
+    EXPECT_EQ(double(client.TotalSales(Period::ThisMonth, BasicCurrencyId)), shown);
+    Db.Execute(R"(insert into clientdsiclass (cdc_FromVal, cdc_ToVal, cdc_collection, cdc_per)
+                  values (5, 5.044, 0, 3), (5.045, 6, 0, 7))");
+    SetOption("ClientDisok", 1);
+    EXPECT_EQ(double(session.AccFunctions->GetClientDisCountByClasses(
+                  {.Client_id = rania.Id, .Acc_id = rania.Account, .CurDate = March(20)})),
+              3);
+
+    // A cash sale, which the statement shows on both sides where the company asks for it.
+    SetOption("ClientDisok", 0);
+    auto cash = company.NewSale(rania);
+    cash->Setcur_id(lira);
+    company.AddLine(*cash, {Materials[1], 1, 10.09});
+    cash->Setpay_type(true);
+    Answers << true;
+    SaveBill(19, std::move(cash));
+    SetOption("ShowMadeanDaenInCashBill", 1);
+    const ReportAnswer bothSides = Run(63, {{"Frame_Acc_Client", rania.Id}, {"cb_show_options", "4,8"}});
+    EXPECT_THAT(bothSides.Numbers("madean"), AllOf(Contains(shown).Times(2), Not(Contains(5.05))));
+    EXPECT_THAT(bothSides.Numbers("daen"), AllOf(Contains(shown), Not(Contains(5.05))));
 }
 
 }  // namespace

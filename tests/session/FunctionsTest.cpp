@@ -62,6 +62,10 @@ TEST_F(Functions, TheDatabaseRoundsAsTheProgramDoes)
         {"0.125", 2, "0.12"},
         {"0.375", 2, "0.38"},
         {"-0.125", 2, "-0.12"},
+        {"12.345", 2, "12.34"},
+        {"-12.345", 2, "-12.34"},
+        {"1.015", 2, "1.02"},
+        {"-1.015", 2, "-1.02"},
         {"-2.675", 2, "-2.68"},
         {"0.005", 2, "0"},
         {"-0.015", 2, "-0.02"},
@@ -81,6 +85,9 @@ TEST_F(Functions, TheDatabaseRoundsAsTheProgramDoes)
         const Extended value = StrToFloatDef(QString(text), 999);
         const Extended rounded = StrToFloatDef(QString(expected), 999);
         EXPECT_EQ(RoundToDigits(value, -decimals), rounded);
+        // The same figure held as a double on its way (a literal, a JSON number) is the decimal that it stands for:
+        // 12.345 is 12.3450000000000006 there, and 1.015 is 1.0149999999999999.
+        EXPECT_EQ(RoundToDigits(Extended(QString(text).toDouble()), -decimals), rounded) << "through a double";
         const Sql stored("cast({} as decimal(28,10))", QString(text));
         EXPECT_EQ(Db.RunSelect(Sql("select {}", TDc_Functions::RoundValSql(stored, decimals)), 999.0L), rounded);
     }

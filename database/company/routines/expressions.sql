@@ -2,7 +2,8 @@
 
 DELIMITER $$
 
--- A value as a multiple of p_step: mode 0 the one below, 1 the one above, 2 the nearest (a tie goes away from zero).
+-- A value as a multiple of p_step: mode 0 the one below, 1 the one above, 2 the nearest (a tie goes to the one above,
+-- on both sides of zero, as the program rounds an element of a formula to its step).
 -- A step of 0 does not round. With p_absolute the sign is dropped first.
 DROP FUNCTION IF EXISTS Acc_RoundToNereast$$
 CREATE FUNCTION Acc_RoundToNereast(p_mode INT, p_step DECIMAL(28,14), p_absolute BOOLEAN, p_value DECIMAL(48,20))
@@ -17,7 +18,7 @@ BEGIN
     END IF;
     -- Nine places, so that the crumbs of a division (10 / 3 * 3) do not cost a whole step.
     SET v_steps = ROUND(v_value / ABS(p_step), 9);
-    RETURN ABS(p_step) * CASE p_mode WHEN 1 THEN CEILING(v_steps) WHEN 2 THEN ROUND(v_steps) ELSE FLOOR(v_steps) END;
+    RETURN ABS(p_step) * CASE p_mode WHEN 1 THEN CEILING(v_steps) WHEN 2 THEN FLOOR(v_steps + 0.5) ELSE FLOOR(v_steps) END;
 END$$
 
 -- The part of a text at an index counted from 0, split at a separator of any length. Empty past the end.

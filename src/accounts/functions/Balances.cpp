@@ -179,12 +179,14 @@ Sql TDc_AccFunctions::LastMovesSelect(const LastMoveFilter& filter) const
                                   SqlIf(filter.GroupByClientId, "client_accs.Client_id")});
     const Sql client = SqlIf(filter.GroupByClientId, ", Client_id");
 
-    Sql moves(R"(select mm_Date as mDate, ifnull(cast(round({}, {}) as decimal(40, {})), 0) as move_value,
+    // Shown as it is, so rounded as the program rounds a figure: a half cent to the even cent.
+    const Sql value = TDc_Functions::RoundValSql(CorrectMMValForCurrency({filter.Cur_id, filter.CurEqual}),
+                                                 functions.GetRoundPriceDigits());
+    Sql moves(R"(select mm_Date as mDate, ifnull(cast({} as decimal(40, {})), 0) as move_value,
                         MM_Acc_Id, acc_moneymoves.Client_accid {},
                         row_number() over ({} order by mm_Date desc, MM_Id desc) as recency
                  {})",
-              CorrectMMValForCurrency({filter.Cur_id, filter.CurEqual}), functions.GetRoundPriceDigits(),
-              functions.GetRoundPRiceExtraDigits(), client, Clause("partition by", groups),
+              value, functions.GetRoundPRiceExtraDigits(), client, Clause("partition by", groups),
               PostingsWithRates(filter.Cur_id));
     moves +=
         SqlIf(filter.GroupByClientId, "join client_accs on client_accs.Client_accId = acc_moneymoves.Client_AccId");

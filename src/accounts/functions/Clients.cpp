@@ -17,10 +17,9 @@ Sql TurnoverSelect(const ClientTurnover& client, int days, int digits)
     using Library = TDc_AccFunctions;
     const TargetCurrency basic{BasicCurrencyId, 1};
     const Sql period("between {} and {}", DateToSql(client.CurDate.AddDays(-days)), DateToSql(client.CurDate));
-    const Sql posting("round({}, {})", Library::CorrectMMValForCurrency(basic, WithoutBulletin), digits);
-    const Sql total("round({}, {})",
-                    Library::CorrectFieldCurrency({"Total", "bill.Cur_Id", "bill.Cur_Equal"}, basic, WithoutBulletin),
-                    digits);
+    const Sql posting = TDc_Functions::RoundValSql(Library::CorrectMMValForCurrency(basic, WithoutBulletin), digits);
+    const Sql total = TDc_Functions::RoundValSql(
+        Library::CorrectFieldCurrency({"Total", "bill.Cur_Id", "bill.Cur_Equal"}, basic, WithoutBulletin), digits);
     return Sql(R"(select sum(abs(debit)), sum(abs(credit))
                   from (select sum(greatest({}, 0)) as debit, sum(least({}, 0)) as credit from acc_moneymoves
                         where MM_Acc_Id = {} and mm_Date {} {}

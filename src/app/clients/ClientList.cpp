@@ -2,6 +2,7 @@
 
 #include "app/shared/Distances.h"
 #include "core/sql/WorkTables.h"
+#include "session/Dc_Functions.h"
 
 #include <numbers>
 
@@ -120,7 +121,8 @@ TClient ClientList::Read(const Row& row) const
     client.Latitude = row["Client_Latitude"].AsString();
     client.Longitude = row["Client_Longitude"].AsString();
     client.Distance = DistanceTo(client.Latitude, client.Longitude);
-    client.Balance = row["Acc_Balance"].AsFloat();
+    // The grid's picture alone would take a half cent up, where the card and the reports go to the even cent.
+    client.Balance = FApp.Session.Functions->RoundVal(row["Acc_Balance"].AsFloat());
     client.TodayVisitId = row["vst_id"].AsInteger();
     return client;
 }

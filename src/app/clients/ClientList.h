@@ -19,7 +19,7 @@ struct TClient
     QString TEL, Mobile, Tel2;
     QString Latitude, Longitude;
     std::optional<Extended> Distance;  // kilometres
-    Extended Balance = 0;
+    Extended Balance = 0;              // as it is shown: rounded as the program rounds a figure
     int TodayVisitId = 0;
     bool isNext = false;  // the first of a fixed route who has had no visit today
 };

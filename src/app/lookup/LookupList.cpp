@@ -17,6 +17,7 @@ struct Shown
     std::optional<Tag> Title;
     int Width = 100;
     TColDataType DataType = dtString;
+    bool Money = false;  // shown as the program rounds a figure, at the company's decimals
 };
 
 struct Listing
@@ -49,9 +50,10 @@ std::optional<Listing> ListingOf(int searchTag, const TFindParams& params)
     switch (searchTag) {
         using namespace SearchTag;
     case PostingAccounts:
-        return Listing{"Acc_ID",
-                       "Acc_Name",
-                       {{"Acc_Code", 66_tag, 40}, {"Acc_Name", 67_tag, 50}, {"acc_balance", 11_tag, 25, dtFloat}}};
+        return Listing{
+            "Acc_ID",
+            "Acc_Name",
+            {{"Acc_Code", 66_tag, 40}, {"Acc_Name", 67_tag, 50}, {"acc_balance", 11_tag, 25, dtFloat, true}}};
     case AccountsAndGroups:
         return Coded("Acc_ID", "Acc_Code", 66_tag, "Acc_Name", 67_tag);
     case CostCentres:
@@ -133,7 +135,9 @@ Listing SuggestedListing(const TBC_Find& finder, LookupList& list)
     listing.Name = std::max(0, finder.QFind.FieldIndex(finder.Valuefieldname));
     for (const TField& field : finder.QFind.Fields) {
         if (field.Visible) {
-            listing.Columns.append({field.FieldName, {}});
+            // The balance that the engine's lookups show of an account or a client.
+            const bool balance = field.FieldName.compare(u"acc_balance", Qt::CaseInsensitive) == 0;
+            listing.Columns.append({.Field = field.FieldName, .Title = {}, .Money = balance});
             list.Columns.append({field.DisplayLabel, std::max(field.DisplayWidth, 20)});
         }
     }
@@ -154,8 +158,12 @@ LookupList::Record ReadRecord(const Tu_session& session, const Row& row, const L
     record.Results.StrVal = ValueOf(row, listing.Name).AsString();
     for (const Shown& column : listing.Columns) {
         const DbValue value = ValueOf(row, column.Field);
-        record.Cells << (column.DataType == dtDate ? session.Functions->Date2Str(value.AsDateTime())
-                                                   : value.AsString());
+        if (column.DataType == dtDate)
+            record.Cells << session.Functions->Date2Str(value.AsDateTime());
+        else if (column.Money && !value.IsNull())
+            record.Cells << FloatToStr(session.Functions->RoundVal(value.AsFloat()));
+        else
+            record.Cells << value.AsString();
     }
 
     if (searchTag == SearchTag::Clients) {

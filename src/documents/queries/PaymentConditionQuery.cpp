@@ -80,13 +80,14 @@ Sql Postings(const Tu_session& session, const PaymentConditionFilter& filter)
 Sql Vouchers(const Tu_session& session, const ReportCurrency& currency)
 {
     return Sql(R"(select * from (select due_postings.*,
-                                        sum(round({}, {})) over (partition by mm_bn_id, mm_acc_id) as bn_val,
+                                        sum({}) over (partition by mm_bn_id, mm_acc_id) as bn_val,
                                         min(mm_id) over (partition by mm_bn_id, mm_acc_id) as first_posting
                                  from due_postings
                                  join acc_moneymoves on mm_id = posting
                                  join acc_bonds on Bn_Id = mm_bn_id {}) summed
                   where posting = first_posting)",
-               currency.OfPosting(), session.Functions->GetRoundPriceDigits(), currency.Join("mm_Date"));
+               TDc_Functions::RoundValSql(currency.OfPosting(), session.Functions->GetRoundPriceDigits()),
+               currency.Join("mm_Date"));
 }
 
 // A relation counts for both vouchers that it links. It is converted at the voucher's own rate, so that one that was
@@ -97,8 +98,9 @@ Sql Settled(const Tu_session& session, const ReportCurrency& currency)
         return Sql("ifnull((select sum({}) from bond_relations where {} = mm_bn_id and br_accid = mm_acc_id), 0)",
                    currency.Of({"br_value", "br_Cur_id", "br_Cur_equal"}), voucherColumn);
     };
-    return Sql("abs(round({} + {}, {})) * if(bn_val > 0, 1, -1)", asSide("br_fbn_id"), asSide("br_sbn_id"),
-               session.Functions->GetRoundPriceDigits());
+    return Sql("abs({}) * if(bn_val > 0, 1, -1)",
+               TDc_Functions::RoundValSql(Sql("{} + {}", asSide("br_fbn_id"), asSide("br_sbn_id")),
+                                          session.Functions->GetRoundPriceDigits()));
 }
 
 Sql Settlements(const Tu_session& session, const PaymentConditionFilter& filter, const ReportCurrency& currency)

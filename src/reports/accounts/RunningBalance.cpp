@@ -22,10 +22,13 @@ Sql InsertRows(const Sql& table, const NamedValues& columns, const Sql& source)
     return Sql("insert into {} ({}) select {}", table, Sql::Join(names), Sql::Join(values)) + source;
 }
 
-NamedValues Amounts(const PostingSource& source, const AmountColumns& amount, int decimals)
+namespace {
+
+template <typename Rounded>
+NamedValues RoundedAmounts(const PostingSource& source, const AmountColumns& amount, Rounded rounded)
 {
     const auto converted = [&](const TargetCurrency& target, const RateSource& rate) {
-        return Sql("round({}, {})", TDc_AccFunctions::CorrectMMValForCurrency(target, rate, amount), decimals);
+        return rounded(TDc_AccFunctions::CorrectMMValForCurrency(target, rate, amount));
     };
     const auto ifOwn = [&](int currency, const Sql& value) {
         return source.OnlyOwnCurrency ? Sql("if({} = {}, {}, 0)", amount.CurIdFld, currency, value) : value;
@@ -41,9 +44,20 @@ NamedValues Amounts(const PostingSource& source, const AmountColumns& amount, in
     return amounts;
 }
 
+}  // namespace
+
+NamedValues Amounts(const PostingSource& source, const AmountColumns& amount, int decimals)
+{
+    // Shown as it is: a half of the last place goes to the even digit, as the program rounds a figure.
+    return RoundedAmounts(source, amount,
+                          [decimals](const Sql& value) { return TDc_Functions::RoundValSql(value, decimals); });
+}
+
 NamedValues PostingAmounts(const Tu_session& session, const PostingSource& source)
 {
-    return Amounts(source, {}, session.Functions->GetRoundPRiceExtraDigits());
+    // To the extended decimals only, which the figures shown are rounded from again.
+    const int decimals = session.Functions->GetRoundPRiceExtraDigits();
+    return RoundedAmounts(source, {}, [decimals](const Sql& value) { return Sql("round({}, {})", value, decimals); });
 }
 
 NamedValues Summed(NamedValues amounts)

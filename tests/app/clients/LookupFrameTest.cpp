@@ -95,3 +95,31 @@ TEST_F(LookupFrame, EveryListedTagFindsItsColumnsInTheRows)
     EXPECT_EQ(SearchRecords(app, SearchTag::Bills, {}, params).Records.value(0).Cells.mid(1),
               (QStringList{"04/03/2025", "أسواق البركة urgent"}));
 }
+
+// The list of posting accounts shows a balance as the program rounds it, a half cent to the even cent.
+TEST_F(LookupFrame, AnAccountsBalanceIsListedAtTheEvenCent)
+{
+    company.AddAccount({.Name = "Petty cash", .Set = "acc_balance = 5.785"});
+    company.AddAccount({.Name = "Petty cash too", .Set = "acc_balance = -5.785"});
+    const LookupList list = SearchRecords(app, SearchTag::PostingAccounts, "Petty", {});
+    ASSERT_EQ(list.Records.size(), 2);
+    EXPECT_EQ(list.Records[0].Cells.value(2), "5.78");
+    EXPECT_EQ(list.Records[1].Cells.value(2), "-5.78");
+    // The engine's own list of a client shows his balance the same way.
+    Db.Execute("update acc_account join client on Client_Acc_ID = Acc_Id set acc_balance = 5.785 where Client_ID = 2");
+    const LookupList clients = SearchRecords(app, SearchTag::ClientsAdvanced, "البركة", {});
+    ASSERT_EQ(clients.Records.size(), 1);
+    EXPECT_THAT(clients.Records[0].Cells, testing::Contains("5.78"));
+
+    TFFind& account = Frame(SearchTag::PostingAccounts);
+    for (const bool english : {false, true}) {
+        if (english)
+            UseEnglish();
+        AnswerNextDialog([&](QDialog& dialog) {
+            Ui::Screenshot(dialog, QString("find-accounts-%1").arg(english ? "en" : "ar"));
+            Ui::Tap(dialog, "BtnCancel");
+        });
+        Ui::Fill(account, "Petty");
+        Ui::Press(account, Qt::Key_Return);
+    }
+}

@@ -105,6 +105,25 @@ TEST_F(PictureBrowser, ItBrowsesInTheOrderOfTheCellsBySwipesAndTaps)
     });
 }
 
+// A price reads as the bill's lines and fields read it, at the company's decimals.
+TEST_F(PictureBrowser, APriceShowsAtTheCompanysDecimals)
+{
+    session.Options->roundafet_comma = true;
+    session.Options->COUNT_AFTER_COMMA_PRICE = 3;
+    session.Options->Format_price_thousand = "#,###,##0.000";
+    for (const bool arabic : {false, true}) {
+        if (arabic)
+            app.SelectLanguage(0);
+        Browse([&](QDialog& browser) {
+            Swipe(browser, {arabic ? 120 : -120, 0});
+            EXPECT_EQ(Caption(browser, "lblMatName"), "  Cake");
+            EXPECT_EQ(Caption(browser, "btnPrice"), "12.345");
+            Ui::Screenshot(browser, QString("picture-browser-price-%1").arg(arabic ? "ar" : "en"));
+            Ui::Tap(browser, "btnClose");
+        });
+    }
+}
+
 TEST_F(PictureBrowser, AnAmountOrUnitChangedLaterReachesTheBill)
 {
     const QList<Ui::Answer> prompts{Ui::Pick("Box"), Ui::Keypad("3"), Ui::Keypad("5"), Ui::Pick(0)};

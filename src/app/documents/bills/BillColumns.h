@@ -43,6 +43,9 @@ struct LineColumn
     int Event;  // none: -1
     QString (*Text)(const TDc_bill_detail&) = nullptr;
     Extended (*Value)(const TDc_bill_detail&) = nullptr;  // for the columns without a text
+
+    // Shown in the company's picture of amounts.
+    bool IsMoney() const { return Kind == Price || Kind == Total || Kind == Discount; }
 };
 
 // In the order of the grid.

@@ -12,11 +12,6 @@
 #include "session/Dc_Functions.h"
 #include "session/records/VoucherOrigin.h"
 
-QString MoneyText(Extended value)
-{
-    return QString::number(RoundFloatToStr(value).toDouble(), 'f', 2);
-}
-
 BillDocument::BillDocument(TDataModule1& app, int typeId, bool forVisit)
     : Bill(app.Session, typeId, {.LoadBillDefaults = true, .AUsePos_bill = false}), ForVisit(forVisit), FApp(app)
 {

@@ -9,9 +9,6 @@
 
 class TDataModule1;
 
-// Money as the editor shows it: to two decimals, a tie to the even one, and both decimals written.
-QString MoneyText(Extended value);
-
 // How the bill is paid, as the screen shows it.
 enum class BillPayKind
 {

@@ -389,7 +389,7 @@ void TFBill::InitBillGrid()
                                               .DataType = column.Text ? dtString : dtFloat,
                                               .ReadOnly = true});
         col->WrapText = column.Kind == LineColumn::Name;
-        if (column.Kind == LineColumn::Price || column.Kind == LineColumn::Total || column.Kind == LineColumn::Discount)
+        if (column.IsMoney())
             col->DisplayFormat = AmountPicture(FApp.Session);
         col->SetVisible(visible);
         FColumns << &column;

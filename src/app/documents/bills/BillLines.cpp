@@ -9,6 +9,7 @@
 #include "documents/BillType.h"
 #include "documents/finder/BillMaterials.h"
 #include "documents/lines/BillDetail.h"
+#include "session/Dc_Functions.h"
 #include "session/options/Options.h"
 #include "touch/Touch.h"
 
@@ -19,6 +20,13 @@ std::optional<Extended> AskValue(const QString& title, Extended current)
 {
     const std::optional<Extended> value = EditFloatByKeypad(title, current, {.Signed = false});
     return value && *value != current ? value : std::nullopt;
+}
+
+// A figure of money as the bill's fields show it: the picture alone would take a half cent up.
+Extended CellValue(const Tu_session& session, const LineColumn& column, const TDc_bill_detail& line)
+{
+    const Extended value = column.Value(line);
+    return column.IsMoney() ? session.Functions->RoundVal(value) : value;
 }
 
 }  // namespace
@@ -33,7 +41,7 @@ void TFBill::AddBillRow(TDc_bill_detail& line, int index)
         if (shown.Text)
             SGBill->SetCells(col, row, shown.Text(line));
         else
-            SGBill->SetFloatCell(col, row, shown.Value(line));
+            SGBill->SetFloatCell(col, row, CellValue(FApp.Session, shown, line));
     }
     if (CheckOffers && !isOrder4Car)
         CheckMatOffers(FApp, Bill(), line, *BillMatListOffers);
@@ -149,7 +157,7 @@ void TFBill::ShowLineEvent(TDc_bill_detail& line, int eventId)
         if (shown.Text)
             SGBill->SetCells(col, row, shown.Text(line));
         else
-            SGBill->SetFloatCell(col, row, shown.Value(line));
+            SGBill->SetFloatCell(col, row, CellValue(FApp.Session, shown, line));
     }
 }
 
