@@ -9,7 +9,7 @@ foreach(sweep_shards IN ITEMS ReportSweepTest:3 ReportRightsSweepTest:6)
     set_tests_properties(${sweep} PROPERTIES ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=0")
     foreach(shard RANGE 1 ${last})
         add_test(NAME ${sweep}.${shard} COMMAND ${sweep} --gtest_brief=1)
-        set_tests_properties(${sweep}.${shard} PROPERTIES LABELS reports TIMEOUT 600
+        set_tests_properties(${sweep}.${shard} PROPERTIES LABELS reports TIMEOUT ${TARVO_TEST_TIMEOUT}
                              ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
     endforeach()
 endforeach()

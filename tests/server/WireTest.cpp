@@ -13,6 +13,7 @@
 #include <QTcpSocket>
 
 #include <future>
+#include <iostream>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -20,6 +21,16 @@
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+// Under a sanitizer the allocator keeps what was freed, and adds its own: what a process holds then says nothing of
+// what a parse takes.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define MEMORY_UNMEASURED
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define MEMORY_UNMEASURED
+#endif
+#endif
 
 using namespace std::chrono_literals;
 using testing::HasSubstr;
@@ -199,7 +210,7 @@ TEST(ClientWire, ABadServerGivesAnErrorAndClosesTheConnection)
 
 // What reading the text takes of the memory that the system holds for a process, in bytes; measured in a child process
 // that does nothing else, so that what this one has left free does not hide it.
-qint64 TakenToRead(const QByteArray& text)
+[[maybe_unused]] qint64 TakenToRead(const QByteArray& text)
 {
     const auto resident = [] {
         char status[64] = {};
@@ -280,14 +291,19 @@ TEST(ClientWire, AMessagesRoomOnceReadIsReckonedFromAboveBeforeItIsRead)
          "[\"" + QByteArray(R"(\ud83d\ude00)").repeated(Length / 12) + "\"]", true, 2.1},
         {"the texts of a call", R"({"method":"x","arguments":[)" + longText + "," + longText + "]}", true},
     };
+#ifdef MEMORY_UNMEASURED
+    std::cout << "What a message takes once read is not held against its reckoning under a sanitizer." << std::endl;
+#endif
     for (const auto& [name, text, texts, most] : shapes) {
         SCOPED_TRACE(name);
+        const qint64 reckoned = Wire::ParsedSize(text);
+#ifndef MEMORY_UNMEASURED
         const qint64 taken = TakenToRead(text);
         ASSERT_GT(taken, 0);
-        const qint64 reckoned = Wire::ParsedSize(text);
         // A long text is reckoned at its length: the room that it grows into may take as much again, but while it
         // is read its connection counts its bytes on the wire as well.
         EXPECT_GE(reckoned + (texts ? text.size() : 0), taken) << taken / double(text.size()) << " times its length";
+#endif
         EXPECT_TRUE(!texts || reckoned < most * text.size()) << reckoned / double(text.size()) << " times its length";
     }
 }

@@ -5,6 +5,7 @@
 
 #include "core/ui/Look.h"
 
+#include <QAbstractAnimation>
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -98,6 +99,24 @@ inline void Tap(const QWidget& root, const char* name)
     Tap(Find(root, name));
 }
 
+// Until the animations that run, such as a scroller's, have each taken a few frames more, however late a loaded machine
+// runs them: they all take their frames from the one timer.
+inline void AwaitFrames(int frames = 3)
+{
+    class Frames : public QAbstractAnimation
+    {
+    public:
+        int duration() const override { return -1; }
+        int Taken = 0;
+
+    protected:
+        void updateCurrentTime(int) override { ++Taken; }
+    } counted;
+    counted.start();
+    const int first = counted.Taken;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counted.Taken - first >= frames; }, PatienceMs)) << "no animation frames";
+}
+
 // The finger rests before it lifts, so nothing coasts.
 inline void Drag(QWidget& widget, QPoint from, QPoint to)
 {
@@ -110,7 +129,7 @@ inline void Drag(QWidget& widget, QPoint from, QPoint to)
     QTest::mousePress(window, Qt::LeftButton, {}, from);
     for (int step = 1; step <= Steps; ++step)
         QTest::mouseMove(window, from + (to - from) * step / Steps, RestMs);
-    QTest::qWait(40);  // a scroller applies a drag on its next frame
+    AwaitFrames();  // a scroller applies a drag on its next frame
     QTest::mouseRelease(window, Qt::LeftButton, {}, to, RestMs);
     Settle();
 }
