@@ -516,6 +516,23 @@ void ExpectGrownLessThan([[maybe_unused]] qint64 process, const char* key, [[may
 #endif
 }
 
+// Waits until the server's process has grown by less than `bound` bytes since it was `before`, in Resident's `key`,
+// as it has once it has given back to the system what its ended connections held: however long a loaded machine
+// takes for that. Under a sanitizer the bound is left out, and the test says so.
+void ExpectShrinksBelow([[maybe_unused]] qint64 process, const char* key, [[maybe_unused]] qint64 before, qint64 bound)
+{
+#ifdef MEMORY_UNMEASURED
+    std::cout << "The memory bound of " << (bound >> 20) << " MB (" << key << ") is left out under a sanitizer."
+              << std::endl;
+#else
+    qint64 grown = 0;
+    for (const QDeadlineTimer deadline(30'000);
+         (grown = Resident(process, key) - before) >= bound && !deadline.hasExpired();)
+        QThread::msleep(20);
+    EXPECT_LT(grown, bound) << key;
+#endif
+}
+
 // Sends all that the socket holds, unless the server hangs up first.
 void Flush(QTcpSocket& socket)
 {
@@ -531,6 +548,18 @@ void HangUp(QTcpSocket& socket)
     ASSERT_EQ(shutdown(int(socket.socketDescriptor()), SHUT_WR), 0);
     EXPECT_TRUE(socket.state() == QAbstractSocket::UnconnectedState || socket.waitForDisconnected(50'000))
         << "the server did not end a connection that had hung up";
+}
+
+// Hangs up all that are still open, and waits until the server has ended each of them.
+void HangUpAll(const std::vector<std::unique_ptr<QTcpSocket>>& sockets)
+{
+    for (const auto& socket : sockets) {
+        if (socket->state() == QAbstractSocket::ConnectedState)
+            shutdown(int(socket->socketDescriptor()), SHUT_WR);
+    }
+    for (const auto& socket : sockets)
+        EXPECT_TRUE(socket->state() == QAbstractSocket::UnconnectedState || socket->waitForDisconnected(50'000))
+            << "the server did not end a connection that had hung up";
 }
 
 TEST_F(ServerLimits, WhatConnectionsHoldIsBoundedAndGivenBack)
@@ -564,14 +593,18 @@ TEST_F(ServerLimits, WhatConnectionsHoldIsBoundedAndGivenBack)
     // The largest give way to whoever needs the room.
     EXPECT_EQ(mine.RemoveEntity(1, 39, QString(1'500'000, u'x'))["result"], "success");
     EXPECT_EQ(mine.AddEntity(1, 39, "r2", "Ann", 7)["result"], "success");
-    QThread::msleep(200);
-    EXPECT_LE(std::ranges::count_if(halves, [](const auto& socket) { return !Closed(*socket, 20); }), 6);
+    const auto open = [&] {
+        return std::ranges::count_if(halves, [](const auto& socket) { return !Closed(*socket, 0); });
+    };
+    for (const QDeadlineTimer deadline(10'000); open() > 6 && !deadline.hasExpired();)
+        QThread::msleep(10);
+    EXPECT_LE(open(), 6);
     ExpectGrownLessThan(process, "VmHWM", before, 40 << 20);
 
     // What they held goes back to the system when they end.
+    HangUpAll(halves);
     halves.clear();
-    QThread::msleep(300);
-    ExpectGrownLessThan(process, "VmRSS", before, 8 << 20);
+    ExpectShrinksBelow(process, "VmRSS", before, 8 << 20);
     EXPECT_EQ(mine.AddEntity(1, 39, "r3", "Ann", 7)["result"], "success");
 }
 
@@ -608,8 +641,8 @@ TEST_F(ServerLimits, LocksChannelsAndUnreadEventsOfManyConnectionsStayWithinThei
     for (int number = 0; number < 6; ++number) {
         const QByteArray registration = Registration(QString::number(number).leftJustified(20'000, u'i'), channel);
         deaf.push_back(Open("127.0.0.2", Login(ServiceRole::Channels) + registration, ServiceRole::Channels));
+        EXPECT_EQ(Answers(*deaf.back(), 2), QStringList({"result", "result"})) << number;
     }
-    QThread::msleep(200);
     auto sender = ConnectToService(ServiceRole::Channels, "127.0.0.1");
     try {
         for (int count = 0; count < 40; ++count)
@@ -623,11 +656,11 @@ TEST_F(ServerLimits, LocksChannelsAndUnreadEventsOfManyConnectionsStayWithinThei
 
     // What they held goes back to the system when they end, and the server serves on. Some 1 MB stays on a quiet
     // computer and up to 3 MB on a busy one; without the return, tens of megabytes stay.
+    HangUpAll(deaf);
     holders.clear();
     deaf.clear();
     sender.reset();
-    QThread::msleep(300);
-    ExpectGrownLessThan(process, "RssAnon", ownBefore, 8 << 20);
+    ExpectShrinksBelow(process, "RssAnon", ownBefore, 8 << 20);
     EXPECT_EQ(LogIn("127.0.0.3"), "result");
 }
 
@@ -639,6 +672,7 @@ TEST_F(ServerLimits, ABroadcastMayMakeOthersHoldOnlyWhatItsSenderMay)
     for (int number = 0; number < 20; ++number) {
         const QByteArray registration = Registration(QString("id-%1").arg(number));
         readers.push_back(Open("127.0.0.2", Login(ServiceRole::Channels) + registration, ServiceRole::Channels));
+        EXPECT_EQ(Answers(*readers.back(), 2), QStringList({"result", "result"})) << number;
     }
     // The start of each event's text that has come to each reader, until one of `last`.
     const auto events = [&](QChar last) {
@@ -657,7 +691,6 @@ TEST_F(ServerLimits, ABroadcastMayMakeOthersHoldOnlyWhatItsSenderMay)
         }
         return texts;
     };
-    QThread::msleep(200);
     const auto sender = ConnectToService(ServiceRole::Channels, "127.0.0.1");
     EXPECT_THAT([&] { TDSAdminClient(*sender).BroadcastObjectToChannel("Tests", QString(3'000'000, u'a')); },
                 ThrowsMessage<ERemoteError>(HasSubstr("too long for 20 receivers")));
@@ -933,14 +966,16 @@ TEST_F(ServerLimits, TheTrackingLogDropsItsOldestDaysAndListsTheLatestOfEach)
     const QString success = R"({"type":"success"})", refused = R"({"type":"error"})";
     EXPECT_EQ(client->record_location("1", "2", "d", "", "d1", ""), success);
     EXPECT_EQ(listed(client->getsalesmanlist(), "agentguide").size(), 4);
-    EXPECT_EQ(client->record_visit("1", "2", "d", "", "d1", "", "c1", "", 1, 5, QString(300'000, u'v')), success);
-    EXPECT_EQ(client->record_visit("1", "2", "d", "", "d1", "", "c1", "", 1, 5, QString(1 << 20, u'v')), refused);
+    // Visits of long notes, each within the longest record, and together more than the oldest day leaves room for.
+    for (int count = 0; count < 20; ++count)
+        EXPECT_EQ(client->record_visit("1", "2", "d", "", "d1", "", "c1", "", 1, 5, QString(15'000, u'v')), success);
+    EXPECT_EQ(client->record_visit("1", "2", "d", "", "d1", "", "c1", "", 1, 5, QString(17'000, u'v')), refused);
 
     const QStringList agents = listed(client->getsalesmanlist(), "agentguide");
     const QStringList devices = listed(client->getdeviceslist(), "deviceguide");
     EXPECT_EQ(agents, QStringList({"b:2000-01-03", "c:2000-01-03", "d:new"}));
     EXPECT_EQ(devices, QStringList({"d1:new", "d2:2000-01-03"}));
-    EXPECT_EQ(listed(client->getsalelocations(2000, 1, 1, 2999, 1, 1, "d", 0), "agentguide").size(), 2);
+    EXPECT_EQ(listed(client->getsalelocations(2000, 1, 1, 2999, 1, 1, "d", 0), "agentguide").size(), 21);
     EXPECT_TRUE(listed(client->getsalelocations(2000, 1, 1, 2999, 1, 1, "a", 0), "agentguide").isEmpty());
     EXPECT_EQ(listed(client->getsalelocations(2000, 1, 1, 2000, 1, 2, "b", 0), "agentguide").size(), 1);
 
@@ -959,6 +994,20 @@ TEST_F(ServerLimits, TheTrackingLogDropsItsOldestDaysAndListsTheLatestOfEach)
     client->Authenticate("van", "pw");
     EXPECT_EQ(listed(client->getsalesmanlist(), "agentguide"), agents);
     EXPECT_EQ(listed(client->getdeviceslist(), "deviceguide"), devices);
+
+    // A record that today's file cannot take even once the days before have gone is refused.
+    int taken = 0;
+    while (taken < 100 &&
+           client->record_visit("1", "2", "d", "", "d1", "", "c1", "", 1, 5, QString(15'000, u'v')) == success)
+        ++taken;
+    EXPECT_GT(taken, 30);
+    EXPECT_LT(taken, 100);
+    size = 0;
+    for (const QFileInfo& file : QDir(GetProgramDataDir("server/tracking")).entryInfoList(QDir::Files))
+        size += file.size();
+    EXPECT_LE(size, 1 << 20);
+    EXPECT_TRUE(listed(client->getsalelocations(2000, 1, 1, 2000, 1, 2, "b", 0), "agentguide").isEmpty());
+    EXPECT_EQ(listed(client->getsalesmanlist(), "agentguide").last(), "d:new");
 }
 
 // A call as a client that has logged in sends it, whose arguments are nested arrays of about `bytes`: `[[0],[0],...]`
@@ -998,9 +1047,9 @@ TEST_F(ServerLimits, ACallThatWouldTakeMoreThanItsRoomOnceReadIsRefusedUnread)
     EXPECT_EQ(Answer(*callers[0]), "The remote call has a wrong number of arguments.");
     ExpectGrownLessThan(process, "VmHWM", before, 128 << 20);
 
+    HangUpAll(callers);
     callers.clear();
-    QThread::msleep(300);
-    ExpectGrownLessThan(process, "VmRSS", before, 16 << 20);
+    ExpectShrinksBelow(process, "VmRSS", before, 16 << 20);
     EXPECT_EQ(LogIn("127.0.0.4"), "result");
 }
 
@@ -1112,6 +1161,180 @@ TEST_F(ServerLimits, AHistoryStopsAtTheLongestMessageAndSaysItWasCut)
     const auto none = client.getdevicelocations(2000, 1, 1, 2000, 1, 2, "d1", 2);
     EXPECT_EQ(none, R"({"data":[],"type":"success"})");
     ExpectGrownLessThan(process, "VmHWM", before, 64 << 20);
+}
+
+// What the server's peak resident size may pass MaxMemoryMB by, whatever its clients do (docs/server.md, Limits): the
+// program itself, the one call at a time that each of its threads runs, and the sockets of its connections.
+qint64 PeakBeyondTheRoomOfAll(qint64 longestMessage, int connections)
+{
+    return (64 << 20) + 4 * longestMessage + connections * (64 << 10);
+}
+
+// That the server's peak resident size since it started stays within `memoryMB` and what it may pass that by.
+void ExpectPeakWithin([[maybe_unused]] qint64 process, qint64 memoryMB, int connections,
+                      [[maybe_unused]] qint64 longestMessage = 16 << 20)
+{
+#ifdef MEMORY_UNMEASURED
+    std::cout << "The peak of " << memoryMB << " MB and what it may pass that by is left out under a sanitizer."
+              << std::endl;
+#else
+    const qint64 peak = Resident(process, "VmHWM");
+    EXPECT_LT(peak, (memoryMB << 20) + PeakBeyondTheRoomOfAll(longestMessage, connections)) << (peak >> 20) << " MB";
+#endif
+}
+
+// A call of `method` with `arguments` and, last, a value of nested arrays of about `bytes`, which takes some fifty
+// times its length once read: the whole message.
+QByteArray WithNestedArrays(const QString& method, const QJsonArray& arguments, qsizetype bytes)
+{
+    QByteArray nested = "[";
+    nested.reserve(bytes + 4);
+    while (nested.size() < bytes)
+        nested += "[0],";
+    nested.back() = ']';
+    QByteArray first = QJsonDocument(arguments).toJson(QJsonDocument::Compact);
+    first.chop(1);
+    const QByteArray text = R"({"method":")" + method.toUtf8() + R"(","arguments":)" + first +
+                            (arguments.isEmpty() ? "" : ",") + nested + "]}";
+    return Header(text.size()) + text;
+}
+
+// Answers of notifications that the receivers send at once: each is read, and goes to its notifier, before the next.
+TEST_F(ServerLimits, AnswersOfNotificationsAreHeldWithinTheRoomOfAll)
+{
+    Start({{"MaxMemoryMB", "64"}});
+    const qint64 process = server->ProcessId();
+    constexpr int Count = 20;
+    std::vector<std::unique_ptr<QTcpSocket>> receivers, notifiers;
+    for (int number = 0; number < Count; ++number) {
+        receivers.push_back(Listen(QString("receiver-%1").arg(number)));
+        notifiers.push_back(Open("127.0.0.3",
+                                 Login(ServiceRole::Channels) +
+                                     Wire::Encode({{"method", "DSAdmin.NotifyObject"},
+                                                   {"arguments", QJsonArray{QString("receiver-%1").arg(number), "c",
+                                                                            QJsonObject{{"number", number}}}}}),
+                                 ServiceRole::Channels));
+    }
+    std::vector<Wire::Reader> heard(Count);
+    std::vector<QByteArray> answers;
+    for (int number = 0; number < Count; ++number) {
+        const auto event = Next(*receivers[number], heard[number]);
+        ASSERT_TRUE(event.has_value()) << number;
+        const qint64 ticket = (*event)["event"]["ticket"].toInteger();
+        ASSERT_GT(ticket, 0) << number;
+        answers.push_back(WithNestedArrays("DSAdmin.AnswerNotification", QJsonArray{ticket}, 500'000));
+        // All but the last byte, and then the last bytes of all at once.
+        receivers[number]->write(answers.back().chopped(1));
+        Flush(*receivers[number]);
+    }
+    for (int number = 0; number < Count; ++number) {
+        receivers[number]->write(answers[number].right(1));
+        receivers[number]->flush();
+    }
+    for (int number = 0; number < Count; ++number) {
+        Wire::Reader reader;
+        EXPECT_EQ(NextAnswer(*notifiers[number], reader), "result") << number;
+        EXPECT_EQ(NextAnswer(*receivers[number], heard[number]), "result") << number;
+    }
+    ExpectPeakWithin(process, 64, 2 * Count);
+}
+
+// The lists of the tracking server, answered on the main thread, to callers that read none of them at first.
+TEST_F(ServerLimits, AnswersOfTheMainThreadAreHeldWithinTheRoomOfAll)
+{
+    QDir(GetProgramDataDir("server/tracking")).removeRecursively();
+    QList<QJsonObject> records;
+    for (int number = 0; number < 1200; ++number)
+        records << Sighting("van", QString("agent-%1").arg(number), QString("device-%1").arg(number), 12'000);
+    WriteDay("2000-01-01", records);
+    SetGpsAccount("van", "pw");
+    Start({{"MaxMemoryMB", "64"}});
+    const qint64 process = server->ProcessId();
+    const QByteArray authenticate =
+        Wire::Encode({{"method", "TGPSMethods.Authenticate"}, {"arguments", QJsonArray{"van", "pw"}}});
+    std::vector<std::unique_ptr<QTcpSocket>> readers;
+    for (int number = 0; number < 40; ++number) {
+        readers.push_back(Open("127.0.0.2", Login(ServiceRole::Tracking) + authenticate, ServiceRole::Tracking));
+        EXPECT_EQ(Answers(*readers.back(), 2), QStringList({"result", "result"}));
+    }
+    // All at once.
+    for (const auto& socket : readers) {
+        socket->write(Wire::Encode({{"method", "TGPSMethods.getsalesmanlist"}, {"arguments", QJsonArray()}}));
+        socket->flush();
+    }
+    int answered = 0, refused = 0;
+    for (const auto& socket : readers) {
+        const QString answer = Answer(*socket);
+        answered += answer == "result";
+        refused += answer.contains("no room");
+    }
+    EXPECT_EQ(answered + refused, 40);
+    EXPECT_GT(answered, 0);
+    ExpectPeakWithin(process, 64, 40);
+}
+
+TEST_F(ServerLimits, WhatTheTrackingServerRemembersIsHeldWithinTheRoomOfAll)
+{
+    QDir(GetProgramDataDir("server/tracking")).removeRecursively();
+    SetGpsAccount("van", "pw");
+    Start({{"MaxMemoryMB", "64"}});
+    const qint64 process = server->ProcessId();
+    const auto connection = ConnectToService(ServiceRole::Tracking, "127.0.0.1");
+    const TGPSMethodsClient client(*connection);
+    client.Authenticate("van", "pw");
+    EXPECT_EQ(client.getsalesmanlist(), R"({"data":[],"type":"success"})");
+    // A visit of a few hundred bytes, and ones of long notes under new agents and devices.
+    const QString success = R"({"type":"success"})", refused = R"({"type":"error"})";
+    EXPECT_EQ(client.record_visit("1", "2", "a", "Ann", "d", "Van", "c1", "Shop", 0, 5, QString(200, u'n')), success);
+    EXPECT_EQ(client.record_visit("1", "2", "a", "Ann", "d", "Van", "c1", "Shop", 0, 5, QString(8000, u'ن')), success);
+    for (int number = 0; number < 40; ++number) {
+        const QString id = QString::number(number);
+        EXPECT_EQ(client.record_visit("1", "2", id, "", id, "", "c1", "", 0, 5, QString(2'000'000, u'n')), refused);
+    }
+    const QJsonArray agents = QJsonDocument::fromJson(client.getsalesmanlist().toUtf8())["data"].toArray();
+    ASSERT_EQ(agents.size(), 1);
+    EXPECT_EQ(agents[0]["notes"].toString(), QString(8000, u'ن'));
+    ExpectPeakWithin(process, 64, 1);
+}
+
+TEST_F(ServerLimits, WhatTheTrackingServerRemembersOfItsFilesIsCounted)
+{
+    QDir(GetProgramDataDir("server/tracking")).removeRecursively();
+    QList<QJsonObject> records;
+    for (int number = 0; number < 200'000; ++number)
+        records << Sighting("van", QString("agent-%1").arg(number), QString("device-%1").arg(number));
+    WriteDay("2000-01-01", records);
+    records.clear();
+    SetGpsAccount("van", "pw");
+    Start({{"MaxMemoryMB", "64"}});
+    const qint64 process = server->ProcessId();
+    const auto connection = ConnectToService(ServiceRole::Tracking, "127.0.0.1");
+    const TGPSMethodsClient client(*connection);
+    client.Authenticate("van", "pw");
+    EXPECT_THAT([&] { client.getsalesmanlist(); }, ThrowsMessage<ERemoteError>(HasSubstr("no room")));
+    ExpectPeakWithin(process, 64, 1);
+}
+
+// With the room of all below a connection's own, a call that could never fit in it closes nobody to make room.
+TEST_F(ServerLimits, ACallThatCanNeverFitClosesNobody)
+{
+    Start({{"MaxMemoryMB", "64"}});
+    const qint64 process = server->ProcessId();
+    const QByteArray upload =
+        Padded({{"method", "TMereonEntityMethods.RemoveEntity"}, {"arguments", QJsonArray{1, 39, "r"}}}, 5'000'000);
+    std::vector<std::unique_ptr<QTcpSocket>> uploads;
+    for (int count = 0; count < 3; ++count) {
+        uploads.push_back(Open("127.0.0.2", Login() + upload.chopped(1000)));
+        Flush(*uploads.back());
+        EXPECT_EQ(Answer(*uploads.back()), "result");
+    }
+    const auto caller = Open("127.0.0.3", Login() + NestedArrays("TMereonEntityMethods.RemoveEntity", 1'070'000));
+    EXPECT_EQ(Answers(*caller, 2), QStringList({"result", "The call is too large for the server to hold."}));
+    for (const auto& socket : uploads) {
+        socket->write(upload.right(1000));
+        EXPECT_EQ(Answer(*socket), "result");
+    }
+    ExpectPeakWithin(process, 64, 4);
 }
 
 }  // namespace
