@@ -1165,13 +1165,13 @@ TEST_F(ServerLimits, AHistoryStopsAtTheLongestMessageAndSaysItWasCut)
 
 // What the server's peak resident size may pass MaxMemoryMB by, whatever its clients do (docs/server.md, Limits): the
 // program itself, the one call at a time that each of its threads runs, and the sockets of its connections.
-qint64 PeakBeyondTheRoomOfAll(qint64 longestMessage, int connections)
+[[maybe_unused]] qint64 PeakBeyondTheRoomOfAll(qint64 longestMessage, int connections)
 {
     return (64 << 20) + 4 * longestMessage + connections * (64 << 10);
 }
 
 // That the server's peak resident size since it started stays within `memoryMB` and what it may pass that by.
-void ExpectPeakWithin([[maybe_unused]] qint64 process, qint64 memoryMB, int connections,
+void ExpectPeakWithin([[maybe_unused]] qint64 process, qint64 memoryMB, [[maybe_unused]] int connections,
                       [[maybe_unused]] qint64 longestMessage = 16 << 20)
 {
 #ifdef MEMORY_UNMEASURED
