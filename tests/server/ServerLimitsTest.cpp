@@ -34,6 +34,14 @@
 #endif
 #endif
 
+// A sanitizer also makes the server many times slower: a day long enough to keep its main thread busy while other
+// calls come is shorter there, so that its history still ends well within the time that a silent client is given.
+#ifdef MEMORY_UNMEASURED
+constexpr int BusyDay = 500'000;
+#else
+constexpr int BusyDay = 2'000'000;
+#endif
+
 using testing::HasSubstr;
 using testing::ThrowsMessage;
 
@@ -147,7 +155,20 @@ protected:
         return socket.state() == QAbstractSocket::UnconnectedState || socket.waitForDisconnected(withinMs);
     }
 
+    // A device of the GPS account "van", logged in to the tracking service of a server started with `settings`.
+    const TGPSMethodsClient& Device(const std::map<QString, QString>& settings)
+    {
+        SetGpsAccount("van", "pw");
+        Start(settings);
+        deviceConnection = ConnectToService(ServiceRole::Tracking, "127.0.0.1");
+        device.emplace(*deviceConnection);
+        device->Authenticate("van", "pw");
+        return *device;
+    }
+
     std::optional<ApplicationServer> server;
+    std::unique_ptr<RemoteConnection> deviceConnection;
+    std::optional<TGPSMethodsClient> device;
 };
 
 // The four bytes of length that begin a message.
@@ -1070,7 +1091,7 @@ void WriteLongDay(const QString& day, int count)
 TEST_F(ServerLimits, CallsThatWaitForTheMainThreadAreBoundedAndEndWithTheirConnection)
 {
     QDir(GetProgramDataDir("server/tracking")).removeRecursively();
-    WriteLongDay("2000-01-01", 2'000'000);
+    WriteLongDay("2000-01-01", BusyDay);
     SetGpsAccount("van", "pw");
     Start({{"MaxWaitingCalls", "3"}, {"MaxMemoryMB", "64"}});
     const auto tracking = [](const QString& from, const QByteArray& call) {
@@ -1276,12 +1297,8 @@ TEST_F(ServerLimits, AnswersOfTheMainThreadAreHeldWithinTheRoomOfAll)
 TEST_F(ServerLimits, WhatTheTrackingServerRemembersIsHeldWithinTheRoomOfAll)
 {
     QDir(GetProgramDataDir("server/tracking")).removeRecursively();
-    SetGpsAccount("van", "pw");
-    Start({{"MaxMemoryMB", "64"}});
+    const TGPSMethodsClient& client = Device({{"MaxMemoryMB", "64"}});
     const qint64 process = server->ProcessId();
-    const auto connection = ConnectToService(ServiceRole::Tracking, "127.0.0.1");
-    const TGPSMethodsClient client(*connection);
-    client.Authenticate("van", "pw");
     EXPECT_EQ(client.getsalesmanlist(), R"({"data":[],"type":"success"})");
     // A visit of a few hundred bytes, and ones of long notes under new agents and devices.
     const QString success = R"({"type":"success"})", refused = R"({"type":"error"})";
@@ -1305,12 +1322,8 @@ TEST_F(ServerLimits, WhatTheTrackingServerRemembersOfItsFilesIsCounted)
         records << Sighting("van", QString("agent-%1").arg(number), QString("device-%1").arg(number));
     WriteDay("2000-01-01", records);
     records.clear();
-    SetGpsAccount("van", "pw");
-    Start({{"MaxMemoryMB", "64"}});
+    const TGPSMethodsClient& client = Device({{"MaxMemoryMB", "64"}});
     const qint64 process = server->ProcessId();
-    const auto connection = ConnectToService(ServiceRole::Tracking, "127.0.0.1");
-    const TGPSMethodsClient client(*connection);
-    client.Authenticate("van", "pw");
     EXPECT_THAT([&] { client.getsalesmanlist(); }, ThrowsMessage<ERemoteError>(HasSubstr("no room")));
     ExpectPeakWithin(process, 64, 1);
 }
