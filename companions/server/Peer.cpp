@@ -157,7 +157,7 @@ void Answer(const ServiceMethod& method, const QJsonArray& arguments, const QStr
     };
     // The calls that waited were taken while there was room; what their answers take is known only once they are
     // made, so each runs only while there is room for one.
-    if (onMain && (Allowance::AllHeld() + RoomForAnAnswer() > Limits().AllMemory || HeapPastTheRoomOfAll()))
+    if (onMain && (Allowance::FreeRoom() < RoomForAnAnswer() || HeapPastTheRoomOfAll()))
         return sender("error")(QString(NoRoom));
     try {
         Call call(state, account, from, memory, relay, sender("result"));
@@ -225,6 +225,7 @@ void Peer::Close()
     FWaiting.clear();
     FFed = 0;
     FQueued = FRelayed = 0;
+    FMemory->GivesWay(0);
     FStall.stop();
     FTakesNothing.stop();
     FNetworkState->clear();
@@ -518,6 +519,8 @@ void Peer::Feed()
             FFed = 0;
         }
     }
+    if (!FClosed)
+        FMemory->GivesWay(Sheddable());
     // The rest of a message that has begun to go out cannot give way to others' need of room: it is held only while
     // the connection takes some of it.
     if (!Begun() || FClosed)

@@ -36,6 +36,11 @@ void Allowance::Take(qint64 bytes)
     Change(bytes);
 }
 
+qint64 Allowance::FreeRoom()
+{
+    return Limits().AllMemory - All + AllGivingWay;
+}
+
 void Allowance::GiveBack()
 {
     const std::lock_guard lock(FRoomsLock);

@@ -45,6 +45,13 @@ public:
 
     qint64 Held() const { return FHeld; }
     static qint64 AllHeld() { return All; }
+    // Of what it holds, what others' messages that wait for it take: they give way when the room of all is needed.
+    // The network thread tells it; any thread may ask for the sum of all.
+    void GivesWay(qint64 bytes) { AllGivingWay += bytes - FGivesWay.exchange(bytes); }
+    static qint64 AllThatGivesWay() { return AllGivingWay; }
+    // The room of all that is free or held only by what gives way: what another thread than the network thread may
+    // take, as the network thread then makes room for it.
+    static qint64 FreeRoom();
 
     // Gives back all that it holds but its rooms, which go back as they go: for a connection that has ended.
     void GiveBack();
@@ -58,6 +65,8 @@ private:
 
     std::atomic<qint64> FHeld = 0;
     static inline std::atomic<qint64> All = 0;
+    std::atomic<qint64> FGivesWay = 0;
+    static inline std::atomic<qint64> AllGivingWay = 0;
     std::mutex FRoomsLock;
     qint64 FInRooms = 0;  // of FHeld
 };

@@ -819,6 +819,7 @@ TEST_F(ServerLimits, AReceiverThatReadsMissesWhatFindsNoRoomAndOneThatReadsNoMor
 
 TEST_F(ServerLimits, OthersMessagesThatWaitGiveWayToThoseWhoRead)
 {
+    SetGpsAccount("van", "pw");
     Start({{"MaxMessageMB", "4"}, {"MaxConnectionMB", "12"}, {"MaxMemoryMB", "24"}});
     // Receivers that take (next to) nothing, as a slow one does, though not so long that it is closed: others'
     // messages for them fill the room of all.
@@ -834,6 +835,11 @@ TEST_F(ServerLimits, OthersMessagesThatWaitGiveWayToThoseWhoRead)
     while (sent < 40 && channel.BroadcastObjectToChannel("Tests", QString(1'000'000, u'a')))
         ++sent;
     EXPECT_LT(sent, 40) << "the room of all never filled";
+    // Nor is a call of the main thread, whose answer is its caller's own.
+    const auto tracking = ConnectToService(ServiceRole::Tracking, "127.0.0.1");
+    const TGPSMethodsClient gps(*tracking);
+    gps.Authenticate("van", "pw");
+    EXPECT_EQ(gps.getsalesmanlist(), R"({"data":[],"type":"success"})");
 
     // One that reads gets what is sent to it, and a connection's own message is not refused for them.
     const auto reader =
