@@ -278,8 +278,9 @@ bool Peer::MakeRoom(qint64 bytes)
 
 QString Peer::NoRoomFor(qint64 bytes)
 {
-    // One that would not fit even if every other connection gave way closes none of them.
-    if (Own() + bytes > std::min(Limits().ConnectionMemory, Limits().AllMemory))
+    // One that would not fit even if every other connection gave way closes none of them: what the server keeps for
+    // no connection does not give way.
+    if (Own() + bytes > std::min(Limits().ConnectionMemory, Limits().AllMemory - Allowance::Server()->Held()))
         return "The call is too large for the server to hold.";
     // As with all that connections hold of their own: then the one that holds the most gives way.
     while (!MakeRoom(bytes)) {

@@ -817,6 +817,26 @@ TEST_F(ServerLimits, AReceiverThatReadsMissesWhatFindsNoRoomAndOneThatReadsNoMor
     EXPECT_FALSE(listed().contains("deaf"));
 }
 
+// What the server's peak resident size may pass MaxMemoryMB by, whatever its clients do (docs/server.md, Limits): the
+// program itself, the one call at a time that each of its threads runs, and the sockets of its connections.
+[[maybe_unused]] qint64 PeakBeyondTheRoomOfAll(qint64 longestMessage, int connections)
+{
+    return (64 << 20) + 4 * longestMessage + connections * (64 << 10);
+}
+
+// That the server's peak resident size since it started stays within `memoryMB` and what it may pass that by.
+void ExpectPeakWithin([[maybe_unused]] qint64 process, qint64 memoryMB, [[maybe_unused]] int connections,
+                      [[maybe_unused]] qint64 longestMessage = 16 << 20)
+{
+#ifdef MEMORY_UNMEASURED
+    std::cout << "The peak of " << memoryMB << " MB and what it may pass that by is left out under a sanitizer."
+              << std::endl;
+#else
+    const qint64 peak = Resident(process, "VmHWM");
+    EXPECT_LT(peak, (memoryMB << 20) + PeakBeyondTheRoomOfAll(longestMessage, connections)) << (peak >> 20) << " MB";
+#endif
+}
+
 TEST_F(ServerLimits, OthersMessagesThatWaitGiveWayToThoseWhoRead)
 {
     SetGpsAccount("van", "pw");
@@ -860,6 +880,7 @@ TEST_F(ServerLimits, OthersMessagesThatWaitGiveWayToThoseWhoRead)
     const auto [got, missed] = Hear(*slow[0], sent + 1, first);
     EXPECT_GT(missed, 0);
     EXPECT_EQ(got + missed, sent + 1);
+    ExpectPeakWithin(server->ProcessId(), 24, 8, 4 << 20);
 }
 
 TEST_F(ServerLimits, AFloodOfRegistrationsKeepsOutOnlyWhoFloodsAndGivesNoClientIdToAnother)
@@ -1190,26 +1211,6 @@ TEST_F(ServerLimits, AHistoryStopsAtTheLongestMessageAndSaysItWasCut)
     ExpectGrownLessThan(process, "VmHWM", before, 64 << 20);
 }
 
-// What the server's peak resident size may pass MaxMemoryMB by, whatever its clients do (docs/server.md, Limits): the
-// program itself, the one call at a time that each of its threads runs, and the sockets of its connections.
-[[maybe_unused]] qint64 PeakBeyondTheRoomOfAll(qint64 longestMessage, int connections)
-{
-    return (64 << 20) + 4 * longestMessage + connections * (64 << 10);
-}
-
-// That the server's peak resident size since it started stays within `memoryMB` and what it may pass that by.
-void ExpectPeakWithin([[maybe_unused]] qint64 process, qint64 memoryMB, [[maybe_unused]] int connections,
-                      [[maybe_unused]] qint64 longestMessage = 16 << 20)
-{
-#ifdef MEMORY_UNMEASURED
-    std::cout << "The peak of " << memoryMB << " MB and what it may pass that by is left out under a sanitizer."
-              << std::endl;
-#else
-    const qint64 peak = Resident(process, "VmHWM");
-    EXPECT_LT(peak, (memoryMB << 20) + PeakBeyondTheRoomOfAll(longestMessage, connections)) << (peak >> 20) << " MB";
-#endif
-}
-
 // A call of `method` with `arguments` and, last, a value of nested arrays of about `bytes`, which takes some fifty
 // times its length once read: the whole message.
 QByteArray WithNestedArrays(const QString& method, const QJsonArray& arguments, qsizetype bytes)
@@ -1334,26 +1335,43 @@ TEST_F(ServerLimits, WhatTheTrackingServerRemembersOfItsFilesIsCounted)
     ExpectPeakWithin(process, 64, 1);
 }
 
-// With the room of all below a connection's own, a call that could never fit in it closes nobody to make room.
+// With the room of all below a connection's own, and again with part of it kept for the tracking lists, a call that
+// could never fit in what is left closes nobody to make room.
 TEST_F(ServerLimits, ACallThatCanNeverFitClosesNobody)
 {
-    Start({{"MaxMemoryMB", "64"}});
+    // The latest records of 900 agents and devices, which the lists keep once asked for: some 28 MB.
+    QDir(GetProgramDataDir("server/tracking")).removeRecursively();
+    QList<QJsonObject> records;
+    for (int number = 0; number < 900; ++number)
+        records << Sighting("van", QString("agent-%1").arg(number), QString("device-%1").arg(number), 15'000);
+    WriteDay("2000-01-01", records);
+    records.clear();
+    const TGPSMethodsClient& client = Device({{"MaxMemoryMB", "64"}});
     const qint64 process = server->ProcessId();
     const QByteArray upload =
         Padded({{"method", "TMereonEntityMethods.RemoveEntity"}, {"arguments", QJsonArray{1, 39, "r"}}}, 5'000'000);
-    std::vector<std::unique_ptr<QTcpSocket>> uploads;
-    for (int count = 0; count < 3; ++count) {
-        uploads.push_back(Open("127.0.0.2", Login() + upload.chopped(1000)));
-        Flush(*uploads.back());
-        EXPECT_EQ(Answer(*uploads.back()), "result");
+    // Calls reckoned at some 94 MB, and at some 45 MB once the lists keep theirs.
+    for (const auto& [listed, arrays] : {std::pair(false, 1'070'000), std::pair(true, 510'000)}) {
+        if (listed) {
+            EXPECT_EQ(QJsonDocument::fromJson(client.getsalesmanlist().toUtf8())["type"], "success");
+        }
+        std::vector<std::unique_ptr<QTcpSocket>> uploads;
+        for (int count = 0; count < 3; ++count) {
+            uploads.push_back(Open("127.0.0.2", Login() + upload.chopped(1000)));
+            Flush(*uploads.back());
+            EXPECT_EQ(Answer(*uploads.back()), "result");
+        }
+        const auto caller = Open("127.0.0.3", Login() + NestedArrays("TMereonEntityMethods.RemoveEntity", arrays));
+        EXPECT_EQ(Answers(*caller, 2), QStringList({"result", "The call is too large for the server to hold."}))
+            << arrays;
+        for (const auto& socket : uploads) {
+            socket->write(upload.right(1000));
+            EXPECT_EQ(Answer(*socket), "result") << arrays;
+        }
+        HangUpAll(uploads);
     }
-    const auto caller = Open("127.0.0.3", Login() + NestedArrays("TMereonEntityMethods.RemoveEntity", 1'070'000));
-    EXPECT_EQ(Answers(*caller, 2), QStringList({"result", "The call is too large for the server to hold."}));
-    for (const auto& socket : uploads) {
-        socket->write(upload.right(1000));
-        EXPECT_EQ(Answer(*socket), "result");
-    }
-    ExpectPeakWithin(process, 64, 4);
+    EXPECT_EQ(QJsonDocument::fromJson(client.getsalesmanlist().toUtf8())["type"], "success");
+    ExpectPeakWithin(process, 64, 5);
 }
 
 }  // namespace
