@@ -1101,6 +1101,17 @@ TEST_F(ServerLimits, ACallThatWouldTakeMoreThanItsRoomOnceReadIsRefusedUnread)
     EXPECT_EQ(LogIn("127.0.0.4"), "result");
 }
 
+// A day of the tracking log alone, of `count` agents with a device each, whose records have notes of `notes`
+// characters.
+void WriteAgents(int count, qsizetype notes)
+{
+    QDir(GetProgramDataDir("server/tracking")).removeRecursively();
+    QList<QJsonObject> records;
+    for (int number = 0; number < count; ++number)
+        records << Sighting("van", QString("agent-%1").arg(number), QString("device-%1").arg(number), notes);
+    WriteDay("2000-01-01", records);
+}
+
 // A day of `count` records of one device, all positions: a history of visits reads each of them, and keeps none.
 void WriteLongDay(const QString& day, int count)
 {
@@ -1270,11 +1281,7 @@ TEST_F(ServerLimits, AnswersOfNotificationsAreHeldWithinTheRoomOfAll)
 // The lists of the tracking server, answered on the main thread, to callers that read none of them at first.
 TEST_F(ServerLimits, AnswersOfTheMainThreadAreHeldWithinTheRoomOfAll)
 {
-    QDir(GetProgramDataDir("server/tracking")).removeRecursively();
-    QList<QJsonObject> records;
-    for (int number = 0; number < 1200; ++number)
-        records << Sighting("van", QString("agent-%1").arg(number), QString("device-%1").arg(number), 12'000);
-    WriteDay("2000-01-01", records);
+    WriteAgents(1200, 12'000);
     SetGpsAccount("van", "pw");
     Start({{"MaxMemoryMB", "64"}});
     const qint64 process = server->ProcessId();
@@ -1323,12 +1330,7 @@ TEST_F(ServerLimits, WhatTheTrackingServerRemembersIsHeldWithinTheRoomOfAll)
 
 TEST_F(ServerLimits, WhatTheTrackingServerRemembersOfItsFilesIsCounted)
 {
-    QDir(GetProgramDataDir("server/tracking")).removeRecursively();
-    QList<QJsonObject> records;
-    for (int number = 0; number < 200'000; ++number)
-        records << Sighting("van", QString("agent-%1").arg(number), QString("device-%1").arg(number));
-    WriteDay("2000-01-01", records);
-    records.clear();
+    WriteAgents(200'000, 0);
     const TGPSMethodsClient& client = Device({{"MaxMemoryMB", "64"}});
     const qint64 process = server->ProcessId();
     EXPECT_THAT([&] { client.getsalesmanlist(); }, ThrowsMessage<ERemoteError>(HasSubstr("no room")));
@@ -1340,12 +1342,7 @@ TEST_F(ServerLimits, WhatTheTrackingServerRemembersOfItsFilesIsCounted)
 TEST_F(ServerLimits, ACallThatCanNeverFitClosesNobody)
 {
     // The latest records of 900 agents and devices, which the lists keep once asked for: some 28 MB.
-    QDir(GetProgramDataDir("server/tracking")).removeRecursively();
-    QList<QJsonObject> records;
-    for (int number = 0; number < 900; ++number)
-        records << Sighting("van", QString("agent-%1").arg(number), QString("device-%1").arg(number), 15'000);
-    WriteDay("2000-01-01", records);
-    records.clear();
+    WriteAgents(900, 15'000);
     const TGPSMethodsClient& client = Device({{"MaxMemoryMB", "64"}});
     const qint64 process = server->ProcessId();
     const QByteArray upload =
