@@ -25,8 +25,27 @@ constexpr char TlsHandshake = 0x16;  // no message's length begins with it
 // A connection that held more than this gives the free memory back to the system when it ends.
 constexpr qint64 MuchMemory = 256 << 10;
 
+constexpr char NoRoom[] = "The server has no room for the call now: try again later.";
+
 // The connections of every port that are open; only the network thread touches it.
 QList<Peer*> OpenPeers;
+
+// A message as it goes out; an answer that cannot be encoded goes as the error that says why, an event not at all.
+QByteArray Encoded(const QJsonObject& message)
+{
+    try {
+        return Wire::Encode(message);
+    } catch (const ERemoteError& error) {
+        return message.contains("event") ? QByteArray() : Wire::Encode({{"error", error.Message()}});
+    }
+}
+
+// What a call's answer may take when it is made on the main thread, which makes them one at a time: it runs only while
+// the room of all has this much free (docs/server.md).
+qint64 RoomForAnAnswer()
+{
+    return std::min(Limits().LongestMessage, Limits().AllMemory / 4);
+}
 
 // Hands the free memory back to the system a little later, once the connections that have just ended have freed all
 // they held on either thread; after a flood of them, at most ten times a second. Main thread only.
@@ -131,11 +150,15 @@ void RunOnMainThread(std::function<void()> task)
 
 void Answer(const ServiceMethod& method, const QJsonArray& arguments, const QString& token, ConnectionState& state,
             const QString& account, const QHostAddress& from, const std::shared_ptr<Allowance>& memory,
-            const std::function<void(const QJsonObject&)>& send, const EventSender& relay)
+            const std::function<void(const QJsonObject&)>& send, const EventSender& relay, bool onMain)
 {
     const auto sender = [&send](const char* key) -> Sender {
         return [send, key](const QJsonValue& value) { send({{key, value.isUndefined() ? QJsonValue() : value}}); };
     };
+    // The calls that waited were taken while there was room; what their answers take is known only once they are
+    // made, so each runs only while there is room for one.
+    if (onMain && (Allowance::FreeRoom() < RoomForAnAnswer() || HeapPastTheRoomOfAll()))
+        return sender("error")(QString(NoRoom));
     try {
         Call call(state, account, from, memory, relay, sender("result"));
         call.ShownToken = token;
@@ -202,6 +225,7 @@ void Peer::Close()
     FWaiting.clear();
     FFed = 0;
     FQueued = FRelayed = 0;
+    FMemory->GivesWay(0);
     FStall.stop();
     FTakesNothing.stop();
     FNetworkState->clear();
@@ -232,6 +256,8 @@ bool Peer::Recount()
     // Then the one that holds the most of its own gives way, so that a few cannot take the room of all others.
     while (!MakeRoom(0) && !OpenPeers.isEmpty()) {
         Peer* most = *std::ranges::max_element(OpenPeers, {}, &Peer::Own);
+        if (most->Own() <= 0)
+            break;  // what is left is no connection's own, and goes by itself
         most->Close();
     }
     return !FClosed;
@@ -252,15 +278,20 @@ bool Peer::MakeRoom(qint64 bytes)
 
 QString Peer::NoRoomFor(qint64 bytes)
 {
-    if (Own() + bytes > Limits().ConnectionMemory)
+    // One that would not fit even if every other connection gave way closes none of them: what the server keeps for
+    // no connection does not give way.
+    if (Own() + bytes > std::min(Limits().ConnectionMemory, Limits().AllMemory - Allowance::Server()->Held()))
         return "The call is too large for the server to hold.";
     // As with all that connections hold of their own: then the one that holds the most gives way.
     while (!MakeRoom(bytes)) {
         Peer* most = *std::ranges::max_element(OpenPeers, {}, &Peer::Own);
-        if (most == this)
-            return "The server has no room for the call now: try again later.";
+        if (most == this || most->Own() <= 0)
+            return NoRoom;
         most->Close();
     }
+    // What no room counts shows in the heap.
+    if (HeapPastTheRoomOfAll())
+        return NoRoom;
     return {};
 }
 
@@ -284,7 +315,7 @@ void Peer::Receive()
                 break;
             // Once read, a message may take many times its length: that room is found before it is read, and held
             // until its call has been answered.
-            std::shared_ptr<CallRoom> room;
+            std::shared_ptr<Room> room;
             if (!FRoles.isEmpty()) {
                 const qint64 size = Wire::ParsedSize(*text);
                 if (const QString refusal = NoRoomFor(size); !refusal.isEmpty()) {
@@ -293,7 +324,7 @@ void Peer::Receive()
                     Refuse(refusal);
                     continue;
                 }
-                room = std::make_shared<CallRoom>(FMemory, size);
+                room = std::make_shared<Room>(FMemory, size);
             }
             const auto message = FReader.Next(limit);
             Count();  // the room of the message has gone back
@@ -334,7 +365,7 @@ void Peer::Refuse(const QString& reason)
     Send({{"error", reason}});
 }
 
-void Peer::Dispatch(const QJsonObject& message, const std::shared_ptr<CallRoom>& room)
+void Peer::Dispatch(const QJsonObject& message, const std::shared_ptr<Room>& room)
 {
     if (!message["method"].isString() || !message["arguments"].isArray())
         throw ERemoteError("The message is no call.");
@@ -351,34 +382,47 @@ void Peer::Dispatch(const QJsonObject& message, const std::shared_ptr<CallRoom>&
     const bool onMain = service->Thread == ServiceThread::Main;
     const auto task = [method = method, arguments = message["arguments"].toArray(), token = message["token"].toString(),
                        state = onMain ? FMainState : FNetworkState, account = FAccount, from = peerAddress(),
-                       memory = FMemory, send = Outbox(), relay = Relay(),
-                       room] { Answer(*method, arguments, token, *state, account, from, memory, send, relay); };
+                       memory = FMemory, send = Outbox(), relay = Relay(), room, onMain] {
+        Answer(*method, arguments, token, *state, account, from, memory, send, relay, onMain);
+    };
     if (!onMain)
         return task();
     if (!MainThreadCalls().Add(this, task))
         Send({{"error", "The server is busy: try the call again in a moment."}});
 }
 
-// Usable from any thread, and after this connection has gone.
+// Usable from any thread, and after this connection has gone. On the network thread the message is sent at once; on
+// another it is encoded there, and its bytes wait for the network thread in this connection's room.
 std::function<void(const QJsonObject&)> Peer::Outbox()
 {
-    return [listener = parent(), peer = QPointer(this)](const QJsonObject& message) {
-        const auto send = [peer, message] {
+    return [listener = parent(), peer = QPointer(this), memory = FMemory](const QJsonObject& message) {
+        if (QThread::currentThread() == listener->thread()) {
             if (peer)
                 peer->Send(message);
+            return;
+        }
+        const bool isAnswer = !message.contains("event");
+        const QByteArray bytes = Encoded(message);
+        const auto room = std::make_shared<Room>(memory, bytes.size());
+        const auto send = [peer, bytes, isAnswer, room] {
+            room->Resize(0);  // from here on the connection counts it
+            if (peer)
+                peer->Send(bytes, isAnswer);
         };
         QMetaObject::invokeMethod(listener, send, Qt::QueuedConnection);
     };
 }
 
 // Usable from any thread, and after this connection has gone. On another thread than the connection's, the event is
-// sent later, and it counts as sent.
+// sent later, and it counts as sent; meanwhile it waits in this connection's room.
 EventSender Peer::Relay()
 {
-    return [listener = parent(), peer = QPointer(this)](const QByteArray& bytes) {
+    return [listener = parent(), peer = QPointer(this), memory = FMemory](const QByteArray& bytes) {
         if (QThread::currentThread() == listener->thread())
             return !peer || peer->Deliver(bytes);
-        const auto take = [peer, bytes] {
+        const auto room = std::make_shared<Room>(memory, bytes.size());
+        const auto take = [peer, bytes, room] {
+            room->Resize(0);
             if (peer)
                 peer->Deliver(bytes);
         };
@@ -476,6 +520,8 @@ void Peer::Feed()
             FFed = 0;
         }
     }
+    if (!FClosed)
+        FMemory->GivesWay(Sheddable());
     // The rest of a message that has begun to go out cannot give way to others' need of room: it is held only while
     // the connection takes some of it.
     if (!Begun() || FClosed)
@@ -495,19 +541,15 @@ void Peer::Written(qint64 bytes)
 
 void Peer::Send(const QJsonObject& message)
 {
-    const bool isAnswer = !message.contains("event");
+    Send(Encoded(message), !message.contains("event"));
+}
+
+void Peer::Send(const QByteArray& bytes, bool isAnswer)
+{
     if (isAnswer)
         FAnswerDue = false;
-    if (state() != ConnectedState || FClosed)
+    if (state() != ConnectedState || FClosed || bytes.isEmpty())
         return;
-    QByteArray bytes;
-    try {
-        bytes = Wire::Encode(message);
-    } catch (const ERemoteError& error) {
-        if (!isAnswer)
-            return;
-        bytes = Wire::Encode({{"error", error.Message()}});
-    }
     // A client that does not read is not buffered for without end.
     if (Own() + bytes.size() > Limits().ConnectionMemory)
         return Close();

@@ -33,7 +33,7 @@ private:
     void Receive();
     void ChooseEncryption();
     void LogIn(const QJsonObject& message);
-    void Dispatch(const QJsonObject& message, const std::shared_ptr<CallRoom>& room);
+    void Dispatch(const QJsonObject& message, const std::shared_ptr<Room>& room);
     // Answers a call with an error, unread.
     void Refuse(const QString& reason);
     // Why a call that takes `bytes` once read finds no room, in this connection's own or in that of all; empty when it
@@ -45,6 +45,8 @@ private:
     std::function<void(const QJsonObject&)> Outbox();
     EventSender Relay();
     void Send(const QJsonObject& message);
+    // An answer, or an event of its own, encoded.
+    void Send(const QByteArray& bytes, bool isAnswer);
     // What another connection's call sends it: false, and it is told later how many it missed, when there is no room
     // for it, within its own room or that of all connections.
     bool Deliver(const QByteArray& bytes);

@@ -36,22 +36,44 @@ void Allowance::Take(qint64 bytes)
     Change(bytes);
 }
 
+qint64 Allowance::FreeRoom()
+{
+    return Limits().AllMemory - All + AllGivingWay;
+}
+
 void Allowance::GiveBack()
 {
-    const std::lock_guard lock(FCallsLock);
-    Change(FInCalls - FHeld);
+    const std::lock_guard lock(FRoomsLock);
+    Change(FInRooms - FHeld);
 }
 
-CallRoom::CallRoom(std::shared_ptr<Allowance> memory, qint64 bytes) : FMemory(std::move(memory)), FBytes(bytes)
+const std::shared_ptr<Allowance>& Allowance::Server()
 {
-    const std::lock_guard lock(FMemory->FCallsLock);
-    FMemory->FInCalls += FBytes;
-    FMemory->Change(FBytes);
+    static const auto server = std::make_shared<Allowance>();
+    return server;
 }
 
-CallRoom::~CallRoom()
+Room::Room(std::shared_ptr<Allowance> memory, qint64 bytes) : FMemory(std::move(memory))
 {
-    const std::lock_guard lock(FMemory->FCallsLock);
-    FMemory->FInCalls -= FBytes;
-    FMemory->Change(-FBytes);
+    Resize(bytes);
+}
+
+Room& Room::operator=(Room&& other) noexcept
+{
+    if (this != &other) {
+        Resize(0);
+        FMemory = std::move(other.FMemory);
+        FBytes = std::exchange(other.FBytes, 0);
+    }
+    return *this;
+}
+
+void Room::Resize(qint64 bytes)
+{
+    if (!FMemory || bytes == FBytes)
+        return;
+    const std::lock_guard lock(FMemory->FRoomsLock);
+    FMemory->FInRooms += bytes - FBytes;
+    FMemory->Change(bytes - FBytes);
+    FBytes = bytes;
 }

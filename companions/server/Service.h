@@ -45,32 +45,54 @@ public:
 
     qint64 Held() const { return FHeld; }
     static qint64 AllHeld() { return All; }
+    // Of what it holds, what others' messages that wait for it take: they give way when the room of all is needed.
+    // The network thread tells it; any thread may ask for the sum of all.
+    void GivesWay(qint64 bytes) { AllGivingWay += bytes - FGivesWay.exchange(bytes); }
+    static qint64 AllThatGivesWay() { return AllGivingWay; }
+    // The room of all that is free or held only by what gives way: what another thread than the network thread may
+    // take, as the network thread then makes room for it.
+    static qint64 FreeRoom();
 
-    // Gives back all that it holds but the rooms of calls that have not ended: for a connection that has ended.
+    // Gives back all that it holds but its rooms, which go back as they go: for a connection that has ended.
     void GiveBack();
 
+    // What the server keeps of its own, for no connection: it counts in the room of all, and no connection that
+    // closes gives it back.
+    static const std::shared_ptr<Allowance>& Server();
+
 private:
-    friend class CallRoom;
+    friend class Room;
 
     std::atomic<qint64> FHeld = 0;
     static inline std::atomic<qint64> All = 0;
-    std::mutex FCallsLock;
-    qint64 FInCalls = 0;  // of FHeld
+    std::atomic<qint64> FGivesWay = 0;
+    static inline std::atomic<qint64> AllGivingWay = 0;
+    std::mutex FRoomsLock;
+    qint64 FInRooms = 0;  // of FHeld
 };
 
-// What a call's arguments take once read, in the allowance of its connection, from the time it has come until it has
-// been answered or dropped. It is taken whatever the bounds (the caller makes room first), and given back when it goes,
-// on whichever thread, even after the connection has ended.
-class CallRoom
+// What the server keeps between reading a message and writing the last byte of what it causes, in the allowance that
+// it is kept for: a call's arguments once read until it has been answered or dropped, an answer or event on its way to
+// the network thread, a record remembered. It travels with what it counts, and is given back when that goes, on
+// whichever thread, even after the connection has ended. It is taken whatever the bounds: whoever makes one has made
+// room first.
+class Room
 {
 public:
-    CallRoom(std::shared_ptr<Allowance> memory, qint64 bytes);
-    Q_DISABLE_COPY_MOVE(CallRoom)
-    ~CallRoom();
+    Room() = default;
+    Room(std::shared_ptr<Allowance> memory, qint64 bytes);
+    Room(Room&& other) noexcept : FMemory(std::move(other.FMemory)), FBytes(std::exchange(other.FBytes, 0)) {}
+    Room& operator=(Room&& other) noexcept;
+    Q_DISABLE_COPY(Room)
+    ~Room() { Resize(0); }
+
+    qint64 Bytes() const { return FBytes; }
+    // Whatever the bounds, as it was taken.
+    void Resize(qint64 bytes);
 
 private:
-    const std::shared_ptr<Allowance> FMemory;
-    const qint64 FBytes;
+    std::shared_ptr<Allowance> FMemory;
+    qint64 FBytes = 0;
 };
 
 class Call

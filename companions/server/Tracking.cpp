@@ -32,6 +32,10 @@ QString Reply(bool success, const QJsonValue& data = QJsonValue::Undefined)
 constexpr char ByAgent[] = "agentguide";
 constexpr char ByDevice[] = "deviceguide";
 
+// Of a record as a line of the log: a position takes some 300 bytes, a visit that and its notes. A longer one is
+// refused, so that a device cannot make the server remember much as the latest of an agent or a device.
+constexpr qsizetype LongestRecord = 16 << 10;
+
 QDir Folder()
 {
     return GetProgramDataDir("server/tracking");
@@ -54,14 +58,25 @@ QByteArray Member(const char* key, const QString& value)
     return object.sliced(1, object.size() - 2);
 }
 
+// The latest record of an agent or a device, as a list writes it.
+struct Remembered
+{
+    QString Day;
+    QByteArray Record;
+};
+
 // The files hold no more than TrackingLogMB: the oldest days go first. The latest record of each agent and device is
-// kept in memory once a list has asked for it, so that a list reads no file.
+// kept in memory once a list has asked for it, so that a list reads no file; it takes at most half of MaxMemoryMB, in
+// the room of all. When it would need more, or the room of all has none for it, it is forgotten, and a list that would
+// remember it again finds no room for the call.
 class TrackingLog
 {
 public:
     bool Append(const QJsonObject& record)
     {
         const QByteArray line = QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n';
+        if (line.size() > LongestRecord)
+            return false;
         const QString today = FileOf(QDate::fromString(DayOf(record), Qt::ISODate));
         // A day that would fill the whole log on its own keeps the days before.
         if (QFileInfo(Folder().filePath(today)).size() + line.size() > Limits().TrackingLog)
@@ -74,8 +89,8 @@ public:
         if (!file.open(QIODevice::Append) || file.write(line) != line.size() || !file.flush())
             return false;
         FSize += line.size();
-        if (FLatest)
-            Remember(record);
+        if (FLatest && !Remember(record))
+            Forget();
         return true;
     }
 
@@ -99,21 +114,26 @@ public:
         }
     }
 
-    // By agent or device.
-    QMap<QString, QJsonObject> Latest(const QString& account, const char* key)
+    // By agent or device. Raises when there is no room to remember them.
+    QMap<QString, Remembered> LatestOf(const QString& account, const char* key)
     {
         if (!FLatest) {
             FLatest.emplace();
             for (const QFileInfo& file : Days())
                 EachLine(file, [&](const QByteArray& line) {
-                    Remember(QJsonDocument::fromJson(line).object());
-                    return true;
+                    if (!Remember(QJsonDocument::fromJson(line).object()))
+                        Forget();
+                    return FLatest.has_value();
                 });
+            if (!FLatest)
+                throw ERemoteError("The server has no room for the call now: try again later.");
         }
         return FLatest->value({account, key});
     }
 
 private:
+    using Group = QMap<QString, Remembered>;
+
     static QFileInfoList Days() { return Folder().entryInfoList({"*.jsonl"}, QDir::Files, QDir::Name); }
 
     // False when `visit` answered false, and the rest was not read.
@@ -151,28 +171,70 @@ private:
             // Whose latest record was there has none left: the days before went first.
             if (FLatest) {
                 const QString day = file.completeBaseName();
-                FLatest->removeIf([&](auto& item) {
-                    item.value().removeIf([&](const auto& latest) { return DayOf(latest.value()) == day; });
-                    return item.value().isEmpty();
+                qint64 freed = 0;
+                FLatest->removeIf([&](auto& group) {
+                    group.value().removeIf([&](const auto& latest) {
+                        if (latest.value().Day != day)
+                            return false;
+                        freed += BytesOf(latest.key(), latest.value());
+                        return true;
+                    });
+                    if (!group.value().isEmpty())
+                        return false;
+                    freed += BytesOf(group.key());
+                    return true;
                 });
+                FRoom.Resize(FRoom.Bytes() - freed);
             }
         }
     }
 
-    // As reading the files in their order would: a record of an earlier day does not replace one of a later.
-    void Remember(const QJsonObject& record)
+    // What an entry takes, near enough: its texts and the nodes of its tables.
+    static qint64 BytesOf(const QString& id, const Remembered& latest)
+    {
+        return 2 * (id.size() + latest.Day.size()) + latest.Record.size() + 160;
+    }
+    static qint64 BytesOf(const std::pair<QString, const char*>& group) { return 2 * group.first.size() + 160; }
+
+    // As reading the files in their order would: a record of an earlier day does not replace one of a later. False
+    // when there is no room for it.
+    bool Remember(const QJsonObject& record)
     {
         if (record.isEmpty())
-            return;
+            return true;
+        const Remembered latest{DayOf(record), QJsonDocument(record).toJson(QJsonDocument::Compact)};
         for (const char* key : {ByAgent, ByDevice}) {
-            QJsonObject& latest = (*FLatest)[{record["account"].toString(), key}][record[key].toString()];
-            if (latest.isEmpty() || DayOf(record) >= DayOf(latest))
-                latest = record;
+            const std::pair<QString, const char*> groupKey{record["account"].toString(), key};
+            const QString id = record[key].toString();
+            qint64 more = BytesOf(id, latest);
+            auto group = FLatest->find(groupKey);
+            if (group == FLatest->end())
+                more += BytesOf(groupKey);
+            else if (const auto known = group->constFind(id); known != group->cend()) {
+                if (latest.Day < known->Day)
+                    continue;
+                more -= BytesOf(id, *known);
+            }
+            if (more > 0 &&
+                (FRoom.Bytes() + more > Limits().AllMemory / 2 || Allowance::AllHeld() + more > Limits().AllMemory))
+                return false;
+            if (group == FLatest->end())
+                group = FLatest->insert(groupKey, {});
+            group->insert(id, latest);
+            FRoom.Resize(FRoom.Bytes() + more);
         }
+        return true;
+    }
+
+    void Forget()
+    {
+        FLatest.reset();
+        FRoom.Resize(0);
     }
 
     qint64 FSize = -1;
-    std::optional<QHash<std::pair<QString, const char*>, QMap<QString, QJsonObject>>> FLatest;
+    std::optional<QHash<std::pair<QString, const char*>, Group>> FLatest;
+    Room FRoom{Allowance::Server(), 0};
 };
 
 // Only the main thread uses it.
@@ -197,11 +259,12 @@ class Listing
 {
 public:
     // False once the answer is full: this record and the rest are left out.
-    bool Add(const QJsonObject& record)
+    bool Add(const QJsonObject& record) { return Add(QJsonDocument(record).toJson(QJsonDocument::Compact)); }
+    // The same of a record written as one.
+    bool Add(const QByteArray& text)
     {
         if (FCut)
             return false;
-        const QByteArray text = QJsonDocument(record).toJson(QJsonDocument::Compact);
         const qint64 size = !FRecords.isEmpty() + OnTheWire(text);
         if (FSize + size > Room()) {
             FCut = true;
@@ -311,8 +374,8 @@ QString Latest(Call& call)
     if (account.isEmpty())
         return Reply(false);
     Listing records;
-    for (const QJsonObject& record : Log().Latest(account, Key)) {
-        if (!records.Add(record))
+    for (const Remembered& latest : Log().LatestOf(account, Key)) {
+        if (!records.Add(latest.Record))
             break;
     }
     return records.Reply();

@@ -34,6 +34,14 @@
 #endif
 #endif
 
+// A sanitizer also makes the server many times slower: a day long enough to keep its main thread busy while other
+// calls come is shorter there, so that its history still ends well within the time that a silent client is given.
+#ifdef MEMORY_UNMEASURED
+constexpr int BusyDay = 500'000;
+#else
+constexpr int BusyDay = 2'000'000;
+#endif
+
 using testing::HasSubstr;
 using testing::ThrowsMessage;
 
@@ -147,7 +155,20 @@ protected:
         return socket.state() == QAbstractSocket::UnconnectedState || socket.waitForDisconnected(withinMs);
     }
 
+    // A device of the GPS account "van", logged in to the tracking service of a server started with `settings`.
+    const TGPSMethodsClient& Device(const std::map<QString, QString>& settings)
+    {
+        SetGpsAccount("van", "pw");
+        Start(settings);
+        deviceConnection = ConnectToService(ServiceRole::Tracking, "127.0.0.1");
+        device.emplace(*deviceConnection);
+        device->Authenticate("van", "pw");
+        return *device;
+    }
+
     std::optional<ApplicationServer> server;
+    std::unique_ptr<RemoteConnection> deviceConnection;
+    std::optional<TGPSMethodsClient> device;
 };
 
 // The four bytes of length that begin a message.
@@ -516,6 +537,23 @@ void ExpectGrownLessThan([[maybe_unused]] qint64 process, const char* key, [[may
 #endif
 }
 
+// Waits until the server's process has grown by less than `bound` bytes since it was `before`, in Resident's `key`,
+// as it has once it has given back to the system what its ended connections held: however long a loaded machine
+// takes for that. Under a sanitizer the bound is left out, and the test says so.
+void ExpectShrinksBelow([[maybe_unused]] qint64 process, const char* key, [[maybe_unused]] qint64 before, qint64 bound)
+{
+#ifdef MEMORY_UNMEASURED
+    std::cout << "The memory bound of " << (bound >> 20) << " MB (" << key << ") is left out under a sanitizer."
+              << std::endl;
+#else
+    qint64 grown = 0;
+    for (const QDeadlineTimer deadline(30'000);
+         (grown = Resident(process, key) - before) >= bound && !deadline.hasExpired();)
+        QThread::msleep(20);
+    EXPECT_LT(grown, bound) << key;
+#endif
+}
+
 // Sends all that the socket holds, unless the server hangs up first.
 void Flush(QTcpSocket& socket)
 {
@@ -531,6 +569,18 @@ void HangUp(QTcpSocket& socket)
     ASSERT_EQ(shutdown(int(socket.socketDescriptor()), SHUT_WR), 0);
     EXPECT_TRUE(socket.state() == QAbstractSocket::UnconnectedState || socket.waitForDisconnected(50'000))
         << "the server did not end a connection that had hung up";
+}
+
+// Hangs up all that are still open, and waits until the server has ended each of them.
+void HangUpAll(const std::vector<std::unique_ptr<QTcpSocket>>& sockets)
+{
+    for (const auto& socket : sockets) {
+        if (socket->state() == QAbstractSocket::ConnectedState)
+            shutdown(int(socket->socketDescriptor()), SHUT_WR);
+    }
+    for (const auto& socket : sockets)
+        EXPECT_TRUE(socket->state() == QAbstractSocket::UnconnectedState || socket->waitForDisconnected(50'000))
+            << "the server did not end a connection that had hung up";
 }
 
 TEST_F(ServerLimits, WhatConnectionsHoldIsBoundedAndGivenBack)
@@ -564,14 +614,18 @@ TEST_F(ServerLimits, WhatConnectionsHoldIsBoundedAndGivenBack)
     // The largest give way to whoever needs the room.
     EXPECT_EQ(mine.RemoveEntity(1, 39, QString(1'500'000, u'x'))["result"], "success");
     EXPECT_EQ(mine.AddEntity(1, 39, "r2", "Ann", 7)["result"], "success");
-    QThread::msleep(200);
-    EXPECT_LE(std::ranges::count_if(halves, [](const auto& socket) { return !Closed(*socket, 20); }), 6);
+    const auto open = [&] {
+        return std::ranges::count_if(halves, [](const auto& socket) { return !Closed(*socket, 0); });
+    };
+    for (const QDeadlineTimer deadline(10'000); open() > 6 && !deadline.hasExpired();)
+        QThread::msleep(10);
+    EXPECT_LE(open(), 6);
     ExpectGrownLessThan(process, "VmHWM", before, 40 << 20);
 
     // What they held goes back to the system when they end.
+    HangUpAll(halves);
     halves.clear();
-    QThread::msleep(300);
-    ExpectGrownLessThan(process, "VmRSS", before, 8 << 20);
+    ExpectShrinksBelow(process, "VmRSS", before, 8 << 20);
     EXPECT_EQ(mine.AddEntity(1, 39, "r3", "Ann", 7)["result"], "success");
 }
 
@@ -608,8 +662,8 @@ TEST_F(ServerLimits, LocksChannelsAndUnreadEventsOfManyConnectionsStayWithinThei
     for (int number = 0; number < 6; ++number) {
         const QByteArray registration = Registration(QString::number(number).leftJustified(20'000, u'i'), channel);
         deaf.push_back(Open("127.0.0.2", Login(ServiceRole::Channels) + registration, ServiceRole::Channels));
+        EXPECT_EQ(Answers(*deaf.back(), 2), QStringList({"result", "result"})) << number;
     }
-    QThread::msleep(200);
     auto sender = ConnectToService(ServiceRole::Channels, "127.0.0.1");
     try {
         for (int count = 0; count < 40; ++count)
@@ -623,11 +677,11 @@ TEST_F(ServerLimits, LocksChannelsAndUnreadEventsOfManyConnectionsStayWithinThei
 
     // What they held goes back to the system when they end, and the server serves on. Some 1 MB stays on a quiet
     // computer and up to 3 MB on a busy one; without the return, tens of megabytes stay.
+    HangUpAll(deaf);
     holders.clear();
     deaf.clear();
     sender.reset();
-    QThread::msleep(300);
-    ExpectGrownLessThan(process, "RssAnon", ownBefore, 8 << 20);
+    ExpectShrinksBelow(process, "RssAnon", ownBefore, 8 << 20);
     EXPECT_EQ(LogIn("127.0.0.3"), "result");
 }
 
@@ -639,6 +693,7 @@ TEST_F(ServerLimits, ABroadcastMayMakeOthersHoldOnlyWhatItsSenderMay)
     for (int number = 0; number < 20; ++number) {
         const QByteArray registration = Registration(QString("id-%1").arg(number));
         readers.push_back(Open("127.0.0.2", Login(ServiceRole::Channels) + registration, ServiceRole::Channels));
+        EXPECT_EQ(Answers(*readers.back(), 2), QStringList({"result", "result"})) << number;
     }
     // The start of each event's text that has come to each reader, until one of `last`.
     const auto events = [&](QChar last) {
@@ -657,7 +712,6 @@ TEST_F(ServerLimits, ABroadcastMayMakeOthersHoldOnlyWhatItsSenderMay)
         }
         return texts;
     };
-    QThread::msleep(200);
     const auto sender = ConnectToService(ServiceRole::Channels, "127.0.0.1");
     EXPECT_THAT([&] { TDSAdminClient(*sender).BroadcastObjectToChannel("Tests", QString(3'000'000, u'a')); },
                 ThrowsMessage<ERemoteError>(HasSubstr("too long for 20 receivers")));
@@ -763,8 +817,29 @@ TEST_F(ServerLimits, AReceiverThatReadsMissesWhatFindsNoRoomAndOneThatReadsNoMor
     EXPECT_FALSE(listed().contains("deaf"));
 }
 
+// What the server's peak resident size may pass MaxMemoryMB by, whatever its clients do (docs/server.md, Limits): the
+// program itself, the one call at a time that each of its threads runs, and the sockets of its connections.
+[[maybe_unused]] qint64 PeakBeyondTheRoomOfAll(qint64 longestMessage, int connections)
+{
+    return (64 << 20) + 4 * longestMessage + connections * (64 << 10);
+}
+
+// That the server's peak resident size since it started stays within `memoryMB` and what it may pass that by.
+void ExpectPeakWithin([[maybe_unused]] qint64 process, qint64 memoryMB, [[maybe_unused]] int connections,
+                      [[maybe_unused]] qint64 longestMessage = 16 << 20)
+{
+#ifdef MEMORY_UNMEASURED
+    std::cout << "The peak of " << memoryMB << " MB and what it may pass that by is left out under a sanitizer."
+              << std::endl;
+#else
+    const qint64 peak = Resident(process, "VmHWM");
+    EXPECT_LT(peak, (memoryMB << 20) + PeakBeyondTheRoomOfAll(longestMessage, connections)) << (peak >> 20) << " MB";
+#endif
+}
+
 TEST_F(ServerLimits, OthersMessagesThatWaitGiveWayToThoseWhoRead)
 {
+    SetGpsAccount("van", "pw");
     Start({{"MaxMessageMB", "4"}, {"MaxConnectionMB", "12"}, {"MaxMemoryMB", "24"}});
     // Receivers that take (next to) nothing, as a slow one does, though not so long that it is closed: others'
     // messages for them fill the room of all.
@@ -780,6 +855,11 @@ TEST_F(ServerLimits, OthersMessagesThatWaitGiveWayToThoseWhoRead)
     while (sent < 40 && channel.BroadcastObjectToChannel("Tests", QString(1'000'000, u'a')))
         ++sent;
     EXPECT_LT(sent, 40) << "the room of all never filled";
+    // Nor is a call of the main thread, whose answer is its caller's own.
+    const auto tracking = ConnectToService(ServiceRole::Tracking, "127.0.0.1");
+    const TGPSMethodsClient gps(*tracking);
+    gps.Authenticate("van", "pw");
+    EXPECT_EQ(gps.getsalesmanlist(), R"({"data":[],"type":"success"})");
 
     // One that reads gets what is sent to it, and a connection's own message is not refused for them.
     const auto reader =
@@ -800,6 +880,7 @@ TEST_F(ServerLimits, OthersMessagesThatWaitGiveWayToThoseWhoRead)
     const auto [got, missed] = Hear(*slow[0], sent + 1, first);
     EXPECT_GT(missed, 0);
     EXPECT_EQ(got + missed, sent + 1);
+    ExpectPeakWithin(server->ProcessId(), 24, 8, 4 << 20);
 }
 
 TEST_F(ServerLimits, AFloodOfRegistrationsKeepsOutOnlyWhoFloodsAndGivesNoClientIdToAnother)
@@ -933,14 +1014,16 @@ TEST_F(ServerLimits, TheTrackingLogDropsItsOldestDaysAndListsTheLatestOfEach)
     const QString success = R"({"type":"success"})", refused = R"({"type":"error"})";
     EXPECT_EQ(client->record_location("1", "2", "d", "", "d1", ""), success);
     EXPECT_EQ(listed(client->getsalesmanlist(), "agentguide").size(), 4);
-    EXPECT_EQ(client->record_visit("1", "2", "d", "", "d1", "", "c1", "", 1, 5, QString(300'000, u'v')), success);
-    EXPECT_EQ(client->record_visit("1", "2", "d", "", "d1", "", "c1", "", 1, 5, QString(1 << 20, u'v')), refused);
+    // Visits of long notes, each within the longest record, and together more than the oldest day leaves room for.
+    for (int count = 0; count < 20; ++count)
+        EXPECT_EQ(client->record_visit("1", "2", "d", "", "d1", "", "c1", "", 1, 5, QString(15'000, u'v')), success);
+    EXPECT_EQ(client->record_visit("1", "2", "d", "", "d1", "", "c1", "", 1, 5, QString(17'000, u'v')), refused);
 
     const QStringList agents = listed(client->getsalesmanlist(), "agentguide");
     const QStringList devices = listed(client->getdeviceslist(), "deviceguide");
     EXPECT_EQ(agents, QStringList({"b:2000-01-03", "c:2000-01-03", "d:new"}));
     EXPECT_EQ(devices, QStringList({"d1:new", "d2:2000-01-03"}));
-    EXPECT_EQ(listed(client->getsalelocations(2000, 1, 1, 2999, 1, 1, "d", 0), "agentguide").size(), 2);
+    EXPECT_EQ(listed(client->getsalelocations(2000, 1, 1, 2999, 1, 1, "d", 0), "agentguide").size(), 21);
     EXPECT_TRUE(listed(client->getsalelocations(2000, 1, 1, 2999, 1, 1, "a", 0), "agentguide").isEmpty());
     EXPECT_EQ(listed(client->getsalelocations(2000, 1, 1, 2000, 1, 2, "b", 0), "agentguide").size(), 1);
 
@@ -959,6 +1042,20 @@ TEST_F(ServerLimits, TheTrackingLogDropsItsOldestDaysAndListsTheLatestOfEach)
     client->Authenticate("van", "pw");
     EXPECT_EQ(listed(client->getsalesmanlist(), "agentguide"), agents);
     EXPECT_EQ(listed(client->getdeviceslist(), "deviceguide"), devices);
+
+    // A record that today's file cannot take even once the days before have gone is refused.
+    int taken = 0;
+    while (taken < 100 &&
+           client->record_visit("1", "2", "d", "", "d1", "", "c1", "", 1, 5, QString(15'000, u'v')) == success)
+        ++taken;
+    EXPECT_GT(taken, 30);
+    EXPECT_LT(taken, 100);
+    size = 0;
+    for (const QFileInfo& file : QDir(GetProgramDataDir("server/tracking")).entryInfoList(QDir::Files))
+        size += file.size();
+    EXPECT_LE(size, 1 << 20);
+    EXPECT_TRUE(listed(client->getsalelocations(2000, 1, 1, 2000, 1, 2, "b", 0), "agentguide").isEmpty());
+    EXPECT_EQ(listed(client->getsalesmanlist(), "agentguide").last(), "d:new");
 }
 
 // A call as a client that has logged in sends it, whose arguments are nested arrays of about `bytes`: `[[0],[0],...]`
@@ -998,10 +1095,21 @@ TEST_F(ServerLimits, ACallThatWouldTakeMoreThanItsRoomOnceReadIsRefusedUnread)
     EXPECT_EQ(Answer(*callers[0]), "The remote call has a wrong number of arguments.");
     ExpectGrownLessThan(process, "VmHWM", before, 128 << 20);
 
+    HangUpAll(callers);
     callers.clear();
-    QThread::msleep(300);
-    ExpectGrownLessThan(process, "VmRSS", before, 16 << 20);
+    ExpectShrinksBelow(process, "VmRSS", before, 16 << 20);
     EXPECT_EQ(LogIn("127.0.0.4"), "result");
+}
+
+// A day of the tracking log alone, of `count` agents with a device each, whose records have notes of `notes`
+// characters.
+void WriteAgents(int count, qsizetype notes)
+{
+    QDir(GetProgramDataDir("server/tracking")).removeRecursively();
+    QList<QJsonObject> records;
+    for (int number = 0; number < count; ++number)
+        records << Sighting("van", QString("agent-%1").arg(number), QString("device-%1").arg(number), notes);
+    WriteDay("2000-01-01", records);
 }
 
 // A day of `count` records of one device, all positions: a history of visits reads each of them, and keeps none.
@@ -1021,7 +1129,7 @@ void WriteLongDay(const QString& day, int count)
 TEST_F(ServerLimits, CallsThatWaitForTheMainThreadAreBoundedAndEndWithTheirConnection)
 {
     QDir(GetProgramDataDir("server/tracking")).removeRecursively();
-    WriteLongDay("2000-01-01", 2'000'000);
+    WriteLongDay("2000-01-01", BusyDay);
     SetGpsAccount("van", "pw");
     Start({{"MaxWaitingCalls", "3"}, {"MaxMemoryMB", "64"}});
     const auto tracking = [](const QString& from, const QByteArray& call) {
@@ -1112,6 +1220,155 @@ TEST_F(ServerLimits, AHistoryStopsAtTheLongestMessageAndSaysItWasCut)
     const auto none = client.getdevicelocations(2000, 1, 1, 2000, 1, 2, "d1", 2);
     EXPECT_EQ(none, R"({"data":[],"type":"success"})");
     ExpectGrownLessThan(process, "VmHWM", before, 64 << 20);
+}
+
+// A call of `method` with `arguments` and, last, a value of nested arrays of about `bytes`, which takes some fifty
+// times its length once read: the whole message.
+QByteArray WithNestedArrays(const QString& method, const QJsonArray& arguments, qsizetype bytes)
+{
+    QByteArray nested = "[";
+    nested.reserve(bytes + 4);
+    while (nested.size() < bytes)
+        nested += "[0],";
+    nested.back() = ']';
+    QByteArray first = QJsonDocument(arguments).toJson(QJsonDocument::Compact);
+    first.chop(1);
+    const QByteArray text = R"({"method":")" + method.toUtf8() + R"(","arguments":)" + first +
+                            (arguments.isEmpty() ? "" : ",") + nested + "]}";
+    return Header(text.size()) + text;
+}
+
+// Answers of notifications that the receivers send at once: each is read, and goes to its notifier, before the next.
+TEST_F(ServerLimits, AnswersOfNotificationsAreHeldWithinTheRoomOfAll)
+{
+    Start({{"MaxMemoryMB", "64"}});
+    const qint64 process = server->ProcessId();
+    constexpr int Count = 20;
+    std::vector<std::unique_ptr<QTcpSocket>> receivers, notifiers;
+    for (int number = 0; number < Count; ++number) {
+        receivers.push_back(Listen(QString("receiver-%1").arg(number)));
+        notifiers.push_back(Open("127.0.0.3",
+                                 Login(ServiceRole::Channels) +
+                                     Wire::Encode({{"method", "DSAdmin.NotifyObject"},
+                                                   {"arguments", QJsonArray{QString("receiver-%1").arg(number), "c",
+                                                                            QJsonObject{{"number", number}}}}}),
+                                 ServiceRole::Channels));
+    }
+    std::vector<Wire::Reader> heard(Count);
+    std::vector<QByteArray> answers;
+    for (int number = 0; number < Count; ++number) {
+        const auto event = Next(*receivers[number], heard[number]);
+        ASSERT_TRUE(event.has_value()) << number;
+        const qint64 ticket = (*event)["event"]["ticket"].toInteger();
+        ASSERT_GT(ticket, 0) << number;
+        answers.push_back(WithNestedArrays("DSAdmin.AnswerNotification", QJsonArray{ticket}, 500'000));
+        // All but the last byte, and then the last bytes of all at once.
+        receivers[number]->write(answers.back().chopped(1));
+        Flush(*receivers[number]);
+    }
+    for (int number = 0; number < Count; ++number) {
+        receivers[number]->write(answers[number].right(1));
+        receivers[number]->flush();
+    }
+    for (int number = 0; number < Count; ++number) {
+        Wire::Reader reader;
+        EXPECT_EQ(NextAnswer(*notifiers[number], reader), "result") << number;
+        EXPECT_EQ(NextAnswer(*receivers[number], heard[number]), "result") << number;
+    }
+    ExpectPeakWithin(process, 64, 2 * Count);
+}
+
+// The lists of the tracking server, answered on the main thread, to callers that read none of them at first.
+TEST_F(ServerLimits, AnswersOfTheMainThreadAreHeldWithinTheRoomOfAll)
+{
+    WriteAgents(1200, 12'000);
+    SetGpsAccount("van", "pw");
+    Start({{"MaxMemoryMB", "64"}});
+    const qint64 process = server->ProcessId();
+    const QByteArray authenticate =
+        Wire::Encode({{"method", "TGPSMethods.Authenticate"}, {"arguments", QJsonArray{"van", "pw"}}});
+    std::vector<std::unique_ptr<QTcpSocket>> readers;
+    for (int number = 0; number < 40; ++number) {
+        readers.push_back(Open("127.0.0.2", Login(ServiceRole::Tracking) + authenticate, ServiceRole::Tracking));
+        EXPECT_EQ(Answers(*readers.back(), 2), QStringList({"result", "result"}));
+    }
+    // All at once.
+    for (const auto& socket : readers) {
+        socket->write(Wire::Encode({{"method", "TGPSMethods.getsalesmanlist"}, {"arguments", QJsonArray()}}));
+        socket->flush();
+    }
+    int answered = 0, refused = 0;
+    for (const auto& socket : readers) {
+        const QString answer = Answer(*socket);
+        answered += answer == "result";
+        refused += answer.contains("no room");
+    }
+    EXPECT_EQ(answered + refused, 40);
+    EXPECT_GT(answered, 0);
+    ExpectPeakWithin(process, 64, 40);
+}
+
+TEST_F(ServerLimits, WhatTheTrackingServerRemembersIsHeldWithinTheRoomOfAll)
+{
+    QDir(GetProgramDataDir("server/tracking")).removeRecursively();
+    const TGPSMethodsClient& client = Device({{"MaxMemoryMB", "64"}});
+    const qint64 process = server->ProcessId();
+    EXPECT_EQ(client.getsalesmanlist(), R"({"data":[],"type":"success"})");
+    // A visit of a few hundred bytes, and ones of long notes under new agents and devices.
+    const QString success = R"({"type":"success"})", refused = R"({"type":"error"})";
+    EXPECT_EQ(client.record_visit("1", "2", "a", "Ann", "d", "Van", "c1", "Shop", 0, 5, QString(200, u'n')), success);
+    EXPECT_EQ(client.record_visit("1", "2", "a", "Ann", "d", "Van", "c1", "Shop", 0, 5, QString(8000, u'ن')), success);
+    for (int number = 0; number < 40; ++number) {
+        const QString id = QString::number(number);
+        EXPECT_EQ(client.record_visit("1", "2", id, "", id, "", "c1", "", 0, 5, QString(2'000'000, u'n')), refused);
+    }
+    const QJsonArray agents = QJsonDocument::fromJson(client.getsalesmanlist().toUtf8())["data"].toArray();
+    ASSERT_EQ(agents.size(), 1);
+    EXPECT_EQ(agents[0]["notes"].toString(), QString(8000, u'ن'));
+    ExpectPeakWithin(process, 64, 1);
+}
+
+TEST_F(ServerLimits, WhatTheTrackingServerRemembersOfItsFilesIsCounted)
+{
+    WriteAgents(200'000, 0);
+    const TGPSMethodsClient& client = Device({{"MaxMemoryMB", "64"}});
+    const qint64 process = server->ProcessId();
+    EXPECT_THAT([&] { client.getsalesmanlist(); }, ThrowsMessage<ERemoteError>(HasSubstr("no room")));
+    ExpectPeakWithin(process, 64, 1);
+}
+
+// With the room of all below a connection's own, and again with part of it kept for the tracking lists, a call that
+// could never fit in what is left closes nobody to make room.
+TEST_F(ServerLimits, ACallThatCanNeverFitClosesNobody)
+{
+    // The latest records of 900 agents and devices, which the lists keep once asked for: some 28 MB.
+    WriteAgents(900, 15'000);
+    const TGPSMethodsClient& client = Device({{"MaxMemoryMB", "64"}});
+    const qint64 process = server->ProcessId();
+    const QByteArray upload =
+        Padded({{"method", "TMereonEntityMethods.RemoveEntity"}, {"arguments", QJsonArray{1, 39, "r"}}}, 5'000'000);
+    // Calls reckoned at some 94 MB, and at some 45 MB once the lists keep theirs.
+    for (const auto& [listed, arrays] : {std::pair(false, 1'070'000), std::pair(true, 510'000)}) {
+        if (listed) {
+            EXPECT_EQ(QJsonDocument::fromJson(client.getsalesmanlist().toUtf8())["type"], "success");
+        }
+        std::vector<std::unique_ptr<QTcpSocket>> uploads;
+        for (int count = 0; count < 3; ++count) {
+            uploads.push_back(Open("127.0.0.2", Login() + upload.chopped(1000)));
+            Flush(*uploads.back());
+            EXPECT_EQ(Answer(*uploads.back()), "result");
+        }
+        const auto caller = Open("127.0.0.3", Login() + NestedArrays("TMereonEntityMethods.RemoveEntity", arrays));
+        EXPECT_EQ(Answers(*caller, 2), QStringList({"result", "The call is too large for the server to hold."}))
+            << arrays;
+        for (const auto& socket : uploads) {
+            socket->write(upload.right(1000));
+            EXPECT_EQ(Answer(*socket), "result") << arrays;
+        }
+        HangUpAll(uploads);
+    }
+    EXPECT_EQ(QJsonDocument::fromJson(client.getsalesmanlist().toUtf8())["type"], "success");
+    ExpectPeakWithin(process, 64, 5);
 }
 
 }  // namespace
