@@ -282,6 +282,9 @@ QString Peer::NoRoomFor(qint64 bytes)
     // no connection does not give way.
     if (Own() + bytes > std::min(Limits().ConnectionMemory, Limits().AllMemory - Allowance::Server()->Held()))
         return "The call is too large for the server to hold.";
+    // What no room counts shows in the heap. It is checked first, so that a call refused for it has closed nobody.
+    if (HeapPastTheRoomOfAll())
+        return NoRoom;
     // As with all that connections hold of their own: then the one that holds the most gives way.
     while (!MakeRoom(bytes)) {
         Peer* most = *std::ranges::max_element(OpenPeers, {}, &Peer::Own);
@@ -289,9 +292,6 @@ QString Peer::NoRoomFor(qint64 bytes)
             return NoRoom;
         most->Close();
     }
-    // What no room counts shows in the heap.
-    if (HeapPastTheRoomOfAll())
-        return NoRoom;
     return {};
 }
 
