@@ -175,6 +175,31 @@ TEST_F(DocumentsJourney, ChequesAreWrittenEditedAndDeletedWithTheirEvents)
     ExpectSoundBooks(Db);
 }
 
+// A stored amount reads as the company's amounts read everywhere when the receipt or the cheque is reopened.
+TEST_F(DocumentsJourney, AReopenedReceiptAndChequeShowTheirAmountsInTheCompanysPicture)
+{
+    VisitNextClient();
+    const QString shown = AmountText(session, 1234.5);
+    ASSERT_NE(shown, "1234.5");
+    for (const auto& [button, edit] : {std::pair{"btnBond1", "edtBondValue"}, {"btnPaperNote1", "edt_pn_value"}}) {
+        SCOPED_TRACE(button);
+        const bool cheque = QString(button) == "btnPaperNote1";
+        WithForm(button, [&](QDialog& form) {
+            if (cheque)
+                Ui::Fill(Ui::Find<TQVEdit>(form, "edt_pn_number"), "C-4001");
+            Key(form, edit, "1234.5");
+            Ui::Tap(form, "BtnOk");
+        });
+        if (cheque)
+            AnswerNextDialog(Ui::Pick(0));
+        WithForm(button, [&](QDialog& form) {
+            EXPECT_EQ(Ui::Find<TQVEdit>(form, edit).Text(), shown);
+            Ui::Tap(form, "BtnCancel");
+        });
+    }
+    EXPECT_EQ(Db.RunSelect("select pn_value from paper_note", 0.0), 1234.5);
+}
+
 // A voucher of nothing moves no money, and one below nothing would turn a receipt round: both are refused with a word,
 // and nothing is stored.
 TEST_F(DocumentsJourney, AVoucherOfNothingIsRefused)

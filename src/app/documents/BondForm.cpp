@@ -88,7 +88,7 @@ void TfrmBond::ShowBond(int clientId)
     }
     Currency->SetCurrency(bond.Cur_Id);
     mem_Notes->SetText(bond.Bn_Note);
-    edtBondValue->SetFloatValue(std::abs(FBond.SignedValue()));
+    ShowAmount(*edtBondValue, std::abs(FBond.SignedValue()));
     if (!FBond.NeedsClient())
         FindCostCenter->SetId(bond.Acc_moneymovesList.GetItem(0).FMM_CC);
     ShowStoredButtons();
