@@ -812,8 +812,8 @@ TEST_F(GridFrame, TheStripUnderTheGridShowsASingleSumAloneAndOtherAggregatesWith
     ASSERT_TRUE(strip.isVisible());
     const double total = double(connection.RunSelect("select sum(amount) from sales", 0.0L));
     EXPECT_EQ(strip.GetCells(grid.ColByName("amount")->ColIndex(), 0), TAccProcs::FloatToStr(total));
-    EXPECT_EQ(strip.GetCells(grid.ColByName("client")->ColIndex(), 0), "Count : 300");
-    EXPECT_EQ(strip.GetCells(grid.ColByName("client")->ColIndex(), 1), "Sum : 0");
+    EXPECT_EQ(strip.GetCells(grid.ColByName("client")->ColIndex(), 0), "Count: 300");
+    EXPECT_EQ(strip.GetCells(grid.ColByName("client")->ColIndex(), 1), "Sum: 0");
 }
 
 }  // namespace

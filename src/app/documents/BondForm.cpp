@@ -31,7 +31,7 @@ private:
     void AfterSave() override;
     bool MayDelete() const override { return HasRight(DocumentRight::Delete); }
     void Delete() override { FBond.Delete(); }
-    QString Described() const override { return ToolBar->Caption() + " : " + edtBondValue->Text(); }
+    QString Described() const override { return FApp.Session.Labelled(ToolBar->Caption(), edtBondValue->Text()); }
     void Print() override { FBond.Print(FindClient->Id()); }
     QStringList Inputs() const override;
 

@@ -36,7 +36,7 @@ private:
     void Delete() override { FPaper.Delete(); }
     QString Described() const override
     {
-        return ToolBar->Caption() + u' ' + edt_pn_number->Text() + " : " + edt_pn_value->Text();
+        return FApp.Session.Labelled(ToolBar->Caption() + u' ' + edt_pn_number->Text(), edt_pn_value->Text());
     }
     void Print() override;
     QStringList Inputs() const override;
