@@ -1011,6 +1011,9 @@ TEST_F(GridFrame, CrowdedBarsNameEveryFewWholeAndZoomedInEachOne)
         EXPECT_THAT(zoomedTexts, testing::UnorderedElementsAreArray(zoomedNames));
         bars.ZoomBar->setValue(0);
     }
+    // Without rows there is nothing to name.
+    connection.Execute(Sql("delete from sales"));
+    EXPECT_TRUE(drawn(ColumnsOfAmountsByRegion(OpenSales())).first.isEmpty());
 }
 
 // Small figures in a picture of whole numbers or of cents: a step finer than the picture writes would give two marks

@@ -721,6 +721,11 @@ void TQG_ChartFrame::NameBars(QCategoryAxis& axis, qreal room)
     const int first = std::max(0, int(std::ceil(axis.min())));
     const int last = std::min(int(FShown.Labels.size()) - 1, int(std::floor(axis.max())));
     const int bars = last - first + 1;
+    if (bars <= 0) {
+        for (const QString& label : axis.categoriesLabels())
+            axis.remove(label);
+        return;
+    }
     qreal widest = 0;
     for (int index = first; index <= last; ++index)
         widest = std::max(widest, metrics.horizontalAdvance(FShown.Labels[index]));
