@@ -1,5 +1,7 @@
 // The positions and visits that devices report: a line of JSON for each, in a file a day of each GPS account under
 // "server/tracking" of the data folder. An account is told only of its own.
+#include "Tracking.h"
+
 #include "Limits.h"
 #include "Service.h"
 
@@ -130,7 +132,7 @@ bool EachLine(const QString& fileName, const std::function<bool(const QByteArray
 }
 
 // Before each account had a folder of its own, the days of all lay together in the folder itself. They are shared out
-// when the server first keeps a record or answers a list, a day at a time: each account's part of a day is written
+// as the server starts, a day at a time: each account's part of a day is written
 // beside its file, and takes its place only once the day that it came from has gone, so that a start that breaks off
 // neither loses nor repeats a line.
 void ShareOutCommonDays()
@@ -597,3 +599,8 @@ const Service TrackingService(ServiceRole::Tracking,
                               ServiceThread::Main);
 
 }  // namespace
+
+void OpenTrackingLog()
+{
+    Log();
+}
