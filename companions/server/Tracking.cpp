@@ -303,8 +303,8 @@ private:
     qint64 LogShare(const AccountLog& writer) const { return Limits().TrackingLog / Accounts(&writer); }
     qint64 MemoryShare() const { return Limits().AllMemory / 2 / Accounts(); }
 
-    // What is left beyond the log's bound is only what days of today hold past their accounts' shares, after an
-    // account has begun to have records today.
+    // Afterwards the log passes its bound only by what days of today hold beyond their accounts' shares, when another
+    // account has begun to have records that day and so made the shares smaller.
     void MakeRoom(AccountLog& writer, qint64 needed, const QString& today)
     {
         const qint64 share = LogShare(writer);
