@@ -113,7 +113,7 @@ protected:
 // opens the session's own, and a session that runs no report gives them back after a while.
 TEST_F(ReportSessions, OnlyALoginOpensConnectionsOfTheDatabaseAndAnIdleSessionGivesThemBack)
 {
-    Start({{"ReportIdleSeconds", "1"}});
+    Start({{"ReportIdleSeconds", "5"}});
     std::vector<Client> initialized;
     for (int count = 0; count < 40; ++count) {
         initialized.push_back(Open());
@@ -163,7 +163,9 @@ TEST_F(ReportSessions, NoSessionTakesTheReserveOfTheDatabaseServer)
     const qint64 most = Db.RunSelect(Sql("select @@global.max_connections"), qint64(0));
     auto restore = qScopeGuard([&] { Db.RunCommand(Sql("set global max_connections = {}", most)); });
     // Room for one session beside the reserve of 8, and not for two.
-    Db.RunCommand(Sql("set global max_connections = {}", before + 2 + 8 + 1));
+    const qint64 open = Db.Query(Sql("show global status like 'Threads_connected'"))[1].AsInt64();
+    ASSERT_LT(open + 2 + 8 + 1, 80);
+    Db.RunCommand(Sql("set global max_connections = {}", open + 2 + 8 + 1));
     Client first = Open(), second = Open();
     EXPECT_EQ(LogIn(first), "Success");
     EXPECT_THAT(LogIn(second).toStdString(), testing::HasSubstr("no room for another connection"));
