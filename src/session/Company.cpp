@@ -10,7 +10,6 @@
 #include "session/records/Currency.h"
 
 #include <QBuffer>
-#include <QScopeGuard>
 
 namespace {
 
@@ -193,14 +192,20 @@ bool TBC_company::Migrate(bool forceUpdateQorvanFiles, const UpdateCallbacks& ca
     QString backup;
     if (backUpBeforeSteps)
         update.SetBackupBeforeSteps([&] { backup = BackupBeforeUpdate(); });
-    const auto tell = qScopeGuard([&] {
+    const auto tell = [&] {
         if (!backup.isEmpty() && callbacks.BackedUp)
             callbacks.BackedUp(backup);
-    });
-    update.UpdateProject_Account(forceUpdateQorvanFiles);
+    };
+    try {
+        update.UpdateProject_Account(forceUpdateQorvanFiles);
+    } catch (...) {
+        tell();
+        throw;
+    }
     // Until the steps have all run, every backup is kept: the oldest holds the company as it was before them.
     if (!backup.isEmpty())
         KeepNewestUpdateBackups();
+    tell();
     return true;
 }
 
