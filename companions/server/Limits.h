@@ -48,12 +48,6 @@ struct ServerLimits
 // Raises, naming the key, when a setting is no positive number.
 const ServerLimits& Limits();
 
-// The heap in use now is the server's own at rest: called once it is ready, before any client.
-void NoteHeapAtRest();
-// Whether the heap that the server really has in use has grown by more than MaxMemoryMB and an eighth of it since it
-// was at rest: a backstop for whatever no room counts. Any thread may ask.
-bool HeapPastTheRoomOfAll();
-
 // Raises when a text that the server keeps is longer than LongestId.
 void CheckIdLength(const QString& text, const char* what);
 

@@ -215,8 +215,7 @@ private:
                     continue;
                 more -= BytesOf(id, *known);
             }
-            if (more > 0 &&
-                (FRoom.Bytes() + more > Limits().AllMemory / 2 || Allowance::AllHeld() + more > Limits().AllMemory))
+            if (more > 0 && (FRoom.Bytes() + more > Limits().AllMemory / 2 || Allowance::Beyond(more) > 0))
                 return false;
             if (group == FLatest->end())
                 group = FLatest->insert(groupKey, {});
@@ -398,11 +397,11 @@ QString History(Call& call, int fromYear, int fromMonth, int fromDay, int toYear
 }
 
 const Service TrackingService(ServiceRole::Tracking,
-                              {{"TGPSMethods.Authenticate", Authenticate},
-                               {"TGPSMethods.GetSubscriptionDetails", GetSubscriptionDetails},
-                               {"TGPSMethods.Logout", Logout},
-                               {"TGPSMethods.record_location", RecordLocation},
-                               {"TGPSMethods.record_visit", RecordVisit},
+                              {{"TGPSMethods.Authenticate", Authenticate, Brief},
+                               {"TGPSMethods.GetSubscriptionDetails", GetSubscriptionDetails, Brief},
+                               {"TGPSMethods.Logout", Logout, Brief},
+                               {"TGPSMethods.record_location", RecordLocation, Brief},
+                               {"TGPSMethods.record_visit", RecordVisit, Brief},
                                {"TGPSMethods.getsalesmanlist", Latest<ByAgent>},
                                {"TGPSMethods.getdeviceslist", Latest<ByDevice>},
                                {"TGPSMethods.getsaleslastlocations", Latest<ByAgent>},
