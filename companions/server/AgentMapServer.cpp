@@ -119,6 +119,8 @@ public:
         FPatience.callOnTimeout(this, &Visitor::Close);
         FPatience.start(Limits().TimeToLogIn);
     }
+    ~Visitor() override { disconnect(this, nullptr, this, nullptr); }
+    Q_DISABLE_COPY_MOVE(Visitor)
 
     void Close() override
     {

@@ -12,7 +12,7 @@ public:
     // What an open connection costs of itself, its socket and the buffers that it reads into, counted as its own from
     // the start: plain, and over TLS.
     static constexpr qint64 PlainCost = 64 << 10;
-    static constexpr qint64 TlsCost = 512 << 10;
+    static constexpr qint64 TlsCost = 448 << 10;
 
     explicit Connection(QObject* parent);
     ~Connection() override;
