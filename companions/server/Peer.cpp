@@ -408,7 +408,10 @@ std::function<void(const QJsonObject&)> Peer::Outbox()
             return;
         }
         const bool isAnswer = !message.contains("event");
-        const QByteArray bytes = Encoded(message);
+        QByteArray bytes = Encoded(message);
+        // An answer longer than the room that its call waited for, as a report's may be, takes only room that is free.
+        if (isAnswer && bytes.size() > RoomForAnAnswer() && Allowance::FreeRoom() < bytes.size())
+            bytes = Encoded({{"error", NoRoom}});
         const auto room = std::make_shared<Room>(memory, bytes.size());
         const auto send = [peer, bytes, isAnswer, room] {
             if (peer)

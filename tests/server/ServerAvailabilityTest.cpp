@@ -79,7 +79,7 @@ void ExpectPeakWithin([[maybe_unused]] qint64 process, [[maybe_unused]] qint64 m
               << std::endl;
 #else
     const qint64 peak = Resident(process, "VmHWM");
-    EXPECT_LT(peak, memoryMB * MB + 64 * MB + 4 * longestMessage) << (peak / MB) << " MB";
+    EXPECT_LT(peak, memoryMB * MB + 64 * MB + 7 * longestMessage) << (peak / MB) << " MB";
 #endif
 }
 
@@ -374,6 +374,59 @@ TEST_F(ServerAvailability, TheMapPageIsWithinTheServersBounds)
     for (auto match = queued.globalMatch(listed); match.hasNext(); ++seen)
         EXPECT_LT(match.next().captured(1).toLongLong(), 256 * KB);
     EXPECT_EQ(seen, 10) << listed.toStdString();
+}
+
+void ResetPeak(qint64 process)
+{
+    QFile file(QString("/proc/%1/clear_refs").arg(process));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("5");
+}
+
+// What each of the server's two threads works with beyond what it counts, as one call at a time is read, answered and
+// encoded: the main thread as it makes a list of the longest answer, the network thread as it takes the texts of the
+// longest call. Their sum is what the peak may pass MaxMemoryMB by, besides the program itself (docs/server.md).
+TEST_F(ServerAvailability, WhatTheThreadsWorkWithIsWithinWhatIsSaid)
+{
+    QDir(GetProgramDataDir("server/tracking")).removeRecursively();
+    QByteArray day;
+    for (int number = 0; number < 400; ++number)
+        day += QJsonDocument(QJsonObject{{"account", "van"},
+                                         {"agentguide", QString("agent-%1").arg(number)},
+                                         {"deviceguide", QString("device-%1").arg(number)},
+                                         {"notes", QString(12'000, u'ن')},
+                                         {"recordetype", 1},
+                                         {"time", "2000-01-01T10:00:00"}})
+                   .toJson(QJsonDocument::Compact) +
+               '\n';
+    ReplaceFile(QDir(GetProgramDataDir("server/tracking")).filePath("2000-01-01.jsonl"), day);
+    Start({{"MaxMessageMB", "4"}, {"MaxMemoryMB", "64"}});
+    const qint64 process = server->ProcessId();
+    Wire::Reader reader;
+    const auto device = Device("127.0.0.2", reader);
+    // The lists remember their latest records once asked for; then the longest answer is made.
+    device->write(CallOf("TGPSMethods.getdeviceslist", {}));
+    ASSERT_EQ(Answer(*device, reader), "success");
+    const qint64 before = Resident(process);
+    ResetPeak(process);
+    device->write(CallOf("TGPSMethods.getsalesmanlist", {}));
+    EXPECT_EQ(Answer(*device, reader), "success");
+    const qint64 main = Resident(process, "VmHWM") - before;
+
+    const auto delegate = Open("127.0.0.3", Port(ServiceRole::Locks), Login(ServiceRole::Locks));
+    Wire::Reader locks;
+    ASSERT_EQ(Answer(*delegate, locks), "result");
+    const qint64 rest = Resident(process);
+    ResetPeak(process);
+    delegate->write(CallOf("TMereonEntityMethods.RemoveEntity", {1, 39, QString(2'000'000, u'ن')}));
+    EXPECT_EQ(Answer(*delegate, locks), "result");
+    const qint64 network = Resident(process, "VmHWM") - rest;
+    std::cout << "main thread " << main / KB << " KB, network thread " << network / KB << " KB" << std::endl;
+#ifndef MEMORY_UNMEASURED
+    // Besides the answer of some 4 MB and the call of as much, which their rooms count.
+    EXPECT_LT(main - 4 * MB, 5 * 4 * MB);
+    EXPECT_LT(network - 4 * MB, 2 * 4 * MB);
+#endif
 }
 
 }  // namespace

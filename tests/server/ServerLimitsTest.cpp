@@ -818,10 +818,11 @@ TEST_F(ServerLimits, AReceiverThatReadsMissesWhatFindsNoRoomAndOneThatReadsNoMor
 }
 
 // What the server's peak resident size may pass MaxMemoryMB by, whatever its clients do (docs/server.md, Limits): the
-// program itself, the one call at a time that each of its threads runs, and the sockets of its connections.
-[[maybe_unused]] qint64 PeakBeyondTheRoomOfAll(qint64 longestMessage, int connections)
+// program itself, and what each of its threads works with beyond what it counts as it runs its one call at a time. What
+// its connections cost of themselves is counted.
+[[maybe_unused]] qint64 PeakBeyondTheRoomOfAll(qint64 longestMessage, [[maybe_unused]] int connections)
 {
-    return (64 << 20) + 4 * longestMessage + connections * (64 << 10);
+    return (64 << 20) + 7 * longestMessage;
 }
 
 // That the server's peak resident size since it started stays within `memoryMB` and what it may pass that by.
