@@ -6,6 +6,7 @@
 #include "core/ServiceSettings.h"
 #include "platform/Files.h"
 
+#include <QCoreApplication>
 #include <QTcpServer>
 #include <QTimer>
 #include <QUrlQuery>
@@ -119,7 +120,13 @@ public:
         FPatience.callOnTimeout(this, &Visitor::Close);
         FPatience.start(Limits().TimeToLogIn);
     }
-    ~Visitor() override { disconnect(this, nullptr, this, nullptr); }
+    ~Visitor() override
+    {
+        disconnect(this, nullptr, this, nullptr);
+        // What TLS took is given back to the system, as a connection of the other ports gives back what it held.
+        if (mode() == SslServerMode)
+            QMetaObject::invokeMethod(qApp, &Connection::GiveBackMemory);
+    }
     Q_DISABLE_COPY_MOVE(Visitor)
 
     void Close() override

@@ -2,6 +2,13 @@
 
 #include "Limits.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 // Only the network thread touches it.
@@ -40,6 +47,30 @@ bool Connection::Encrypt(const QSslConfiguration& tls)
     }
     startServerEncryption();
     return true;
+}
+
+// Hands the free memory back to the system a little later, once the connections that have just ended have freed all
+// they held on either thread; after a flood of them, at most ten times a second. Main thread only.
+void Connection::GiveBackMemory()
+{
+#ifdef __GLIBC__
+    static bool again = false;
+    static QTimer* const later = [] {
+        auto* timer = new QTimer(qApp);
+        timer->setSingleShot(true);
+        timer->setInterval(100);
+        QObject::connect(timer, &QTimer::timeout, [timer] {
+            malloc_trim(0);
+            if (std::exchange(again, false))
+                timer->start();
+        });
+        return timer;
+    }();
+    if (later->isActive())
+        again = true;
+    else
+        later->start();
+#endif
 }
 
 const QList<Connection*>& Connection::All()

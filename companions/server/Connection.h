@@ -44,6 +44,10 @@ public:
     // all places are held by connections that have logged in, or its cost finds no room.
     static bool Admit(Connection* newcomer, QList<Connection*> ofPort);
 
+    // Hands the free memory back to the system a little later, once the connections that have just ended have freed
+    // all they held on either thread; after a flood of them, at most ten times a second. Main thread only.
+    static void GiveBackMemory();
+
     // Every open connection of every port.
     static const QList<Connection*>& All();
 

@@ -8,10 +8,6 @@
 
 #include <deque>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 namespace {
 
 constexpr std::chrono::seconds LongestSilence = 3 * Wire::Heartbeat;
@@ -56,30 +52,6 @@ QByteArray Encoded(const QJsonObject& message)
 qint64 RoomForAnAnswer()
 {
     return std::min(Limits().LongestMessage, Limits().AllMemory / 4);
-}
-
-// Hands the free memory back to the system a little later, once the connections that have just ended have freed all
-// they held on either thread; after a flood of them, at most ten times a second. Main thread only.
-void GiveBackMemory()
-{
-#ifdef __GLIBC__
-    static bool again = false;
-    static QTimer* const later = [] {
-        auto* timer = new QTimer(qApp);
-        timer->setSingleShot(true);
-        timer->setInterval(100);
-        QObject::connect(timer, &QTimer::timeout, [timer] {
-            malloc_trim(0);
-            if (std::exchange(again, false))
-                timer->start();
-        });
-        return timer;
-    }();
-    if (later->isActive())
-        again = true;
-    else
-        later->start();
-#endif
 }
 
 // Tells a connection that this many messages of others were not sent to it, for want of room.
@@ -223,7 +195,7 @@ Peer::~Peer()
     RunOnMainThread([state = FMainState, much = FMostHeld > MuchMemory] {
         state->clear();
         if (much)
-            GiveBackMemory();
+            Connection::GiveBackMemory();
     });
 }
 

@@ -7,11 +7,13 @@
 #include "platform/Folders.h"
 #include "platform/remote/Wire.h"
 #include "support/ApplicationServer.h"
+#include "support/core/MemoryMeasured.h"
 #include "support/core/TestCertificate.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QNetworkProxy>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSslKey>
@@ -20,16 +22,6 @@
 #include <QtEndian>
 #include <iostream>
 #include <sys/socket.h>
-
-// Under a sanitizer the allocator keeps what was freed, and adds its own: the server's size then says nothing of what
-// its connections hold.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define MEMORY_UNMEASURED
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define MEMORY_UNMEASURED
-#endif
-#endif
 
 namespace {
 
@@ -120,6 +112,7 @@ protected:
     std::unique_ptr<QSslSocket> Open(const QString& from, int port, const QByteArray& bytes = {}, bool tls = false)
     {
         auto socket = std::make_unique<QSslSocket>();
+        socket->setProxy(QNetworkProxy::NoProxy);
         EXPECT_TRUE(socket->bind(QHostAddress(from)));
         if (tls) {
             socket->setPeerVerifyMode(QSslSocket::VerifyNone);
@@ -247,6 +240,7 @@ TEST_F(ServerAvailability, HoldersAndTheMapPageKeepNoNewcomerOut)
     }
     for (int number = 0; number < 150; ++number) {
         auto visitor = std::make_unique<QSslSocket>();
+        visitor->setProxy(QNetworkProxy::NoProxy);
         ASSERT_TRUE(visitor->bind(QHostAddress(QString("127.0.5.%1").arg(1 + number % 100))));
         visitor->connectToHost("127.0.0.1", quint16(AgentMapPort()));
         ASSERT_TRUE(visitor->waitForConnected(60'000));
@@ -326,8 +320,8 @@ TEST_F(ServerAvailability, AMessageThatStopsComingIsClosed)
     EXPECT_EQ(Answer(*stopped, heard), "result");
     EXPECT_EQ(Answer(*stopped, heard), "The message did not come whole in time.");
     EXPECT_TRUE(stopped->state() == QAbstractSocket::UnconnectedState || stopped->waitForDisconnected(10'000));
-    // Its time is 10 seconds, and one for each 128 KB of its length.
-    EXPECT_GE(clock.elapsed(), 11'000);
+    // Its time is 10 seconds, and one for each 128 KB of its length; the server's timers may be a twentieth early.
+    EXPECT_GE(clock.elapsed(), 10'400);
 }
 
 // The agent map's page is a port of the server as any other: its visitors are within MaxConnections and
@@ -338,6 +332,7 @@ TEST_F(ServerAvailability, TheMapPageIsWithinTheServersBounds)
     Start({{"MaxConnections", "20"}, {"MaxConnectionsPerAddress", "3"}, {"LoginSeconds", "3"}});
     const auto visit = [](const QString& from, const QByteArray& request = {}) {
         auto visitor = std::make_unique<QSslSocket>();
+        visitor->setProxy(QNetworkProxy::NoProxy);
         EXPECT_TRUE(visitor->bind(QHostAddress(from)));
         // It takes little into the computer's buffers while the test reads nothing, as a program that has stopped.
         visitor->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 64 << 10);
