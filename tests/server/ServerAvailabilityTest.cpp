@@ -359,15 +359,16 @@ TEST_F(ServerAvailability, TheMapPageIsWithinTheServersBounds)
     for (int count = 0; count < 10; ++count)
         readers.push_back(visit(QString("127.0.8.%1").arg(1 + count), "GET /leaflet.js HTTP/1.1\r\n\r\n"));
     QThread::msleep(500);
-    // What the computer holds for each, on the server's side: its sockets are those of the map's port.
+    // What the computer holds for each, on the server's side: its sockets are those of the map's port, open or being
+    // closed with what is left to send.
     QProcess sockets;
-    sockets.start("ss", {"-tmnH", "state", "established", QString("( sport = :%1 )").arg(AgentMapPort())});
+    sockets.start("ss", {"-tmnH", QString("( sport = :%1 )").arg(AgentMapPort())});
     ASSERT_TRUE(sockets.waitForFinished());
     const QString listed = QString::fromUtf8(sockets.readAllStandardOutput());
     const QRegularExpression queued(R"(,w(\d+),)");
     int seen = 0;
     for (auto match = queued.globalMatch(listed); match.hasNext(); ++seen)
-        EXPECT_LT(match.next().captured(1).toLongLong(), 256 * KB);
+        EXPECT_LE(match.next().captured(1).toLongLong(), 2 * 64 * KB) << listed.toStdString();
     EXPECT_EQ(seen, 10) << listed.toStdString();
 }
 
