@@ -8,3 +8,5 @@ target_sources(LoginThrottleTest PRIVATE ${CMAKE_SOURCE_DIR}/companions/server/L
                                          ${CMAKE_SOURCE_DIR}/companions/server/DeviceTokens.cpp)
 target_include_directories(LoginThrottleTest PRIVATE ${CMAKE_SOURCE_DIR}/companions/server)
 add_dependencies(ServerAvailabilityTest tarvo-server)
+add_dependencies(TrackingSharesTest tarvo-server)
+add_dependencies(ReportSessionsTest tarvo-server)
