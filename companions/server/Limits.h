@@ -24,8 +24,8 @@ struct ServerLimits
     int LocksPerConnection = 1000;
     // Characters of a lock's record and holder, and of a channel's name, client id and callback id.
     qsizetype LongestId = 2048;
-    // Bytes that one connection holds: its locks and channel, what it has sent in part and what waits to be sent to
-    // it; and what all connections hold together.
+    // Bytes that one connection holds: what it costs of itself, its locks and channel, what it has sent in part and
+    // what waits to be sent to it; and what all connections of all ports hold together, with what the server keeps.
     qint64 ConnectionMemory = (64 << 20) + 2 * LongestMessage;
     qint64 AllMemory = 256 << 20;
     // Calls that wait for the main thread, of all connections; one more is refused.

@@ -195,6 +195,27 @@ protected:
                                         "success", "success"}));
     }
 
+    // Connections of so many addresses, each registering 4,900 new client ids one after the other, all answered: they
+    // give up all but their last, within what each address may give up in the hour. They hang up after.
+    void GiveUpIds(int addresses)
+    {
+        constexpr int Each = 4'900;
+        std::vector<std::unique_ptr<QSslSocket>> flood;
+        for (int number = 0; number < addresses; ++number) {
+            QByteArray calls = Login(ServiceRole::Channels);
+            for (int id = 0; id < Each; ++id)
+                calls += CallOf("DSAdmin.RegisterChannel", {"Flood", QString("flood-%1-%2").arg(number).arg(id), "c"});
+            flood.push_back(Open(QString("127.0.6.%1").arg(1 + number), Port(ServiceRole::Channels), calls));
+        }
+        for (int number = 0; number < addresses; ++number) {
+            Wire::Reader reader;
+            int answered = 0;
+            while (answered < Each + 1 && Answer(*flood[number], reader) == "result")
+                ++answered;
+            EXPECT_EQ(answered, Each + 1) << number;
+        }
+    }
+
     std::optional<ApplicationServer> server;
     std::optional<TestCertificate> certificate;
 };
@@ -258,23 +279,28 @@ TEST_F(ServerAvailability, AFloodOfClientIdsFromManyAddressesLeavesTheServerServ
 {
     Start({{"MaxMemoryMB", "16"}});
     const qint64 process = server->ProcessId();
-    constexpr int Addresses = 24, Each = 4'900;
-    std::vector<std::unique_ptr<QSslSocket>> flood;
-    std::vector<Wire::Reader> readers(Addresses);
-    for (int number = 0; number < Addresses; ++number) {
-        QByteArray calls = Login(ServiceRole::Channels);
-        for (int id = 0; id < Each; ++id)
-            calls += CallOf("DSAdmin.RegisterChannel", {"Flood", QString("flood-%1-%2").arg(number).arg(id), "c"});
-        flood.push_back(Open(QString("127.0.6.%1").arg(1 + number), Port(ServiceRole::Channels), calls));
-    }
-    for (int number = 0; number < Addresses; ++number) {
-        int answered = 0;
-        while (answered < Each + 1 && Answer(*flood[number], readers[number]) == "result")
-            ++answered;
-        EXPECT_EQ(answered, Each + 1) << number;
-    }
+    GiveUpIds(24);
     ExpectServed("127.0.0.9", Wire::Encode({}));
     ExpectPeakWithin(process, 16);
+}
+
+// What the server keeps of the most ids given up that it remembers, each, once the connections that gave them up have
+// ended.
+TEST_F(ServerAvailability, AnIdGivenUpCostsNoMoreThanTheServerCountsForIt)
+{
+    Start();
+    const qint64 process = server->ProcessId();
+    const qint64 before = Resident(process);
+    GiveUpIds(41);
+    qint64 each = 0;
+    // However long a loaded machine takes to end the connections and give back what they held.
+    for (const QDeadlineTimer deadline(30'000);
+         (each = (Resident(process) - before) / 200'000) >= 128 && !deadline.hasExpired();)
+        QThread::msleep(50);
+    std::cout << each << " bytes an id" << std::endl;
+#ifndef MEMORY_UNMEASURED
+    EXPECT_LT(each, 128);
+#endif
 }
 
 // Connections that hold nearly the longest message in part fill the room of all: the brief calls of devices keep a
