@@ -31,7 +31,7 @@ constexpr qint64 BriefAnswer = 16 << 10;
 constexpr std::chrono::seconds MessageTime{10};
 constexpr qint64 MessagePace = 128 << 10;
 
-// A sign of life, known as one before any room is looked for: it never finds none.
+// A sign of life is known as one before any room is looked for, so that it is never refused nor answered.
 bool IsHeartbeat(QByteArrayView text)
 {
     return text.trimmed() == "{}";
