@@ -377,7 +377,7 @@ void TBC_bill::DerivePercent(const Adjustment& which)
 void TBC_bill::ShowStoredPercents()
 {
     const auto show = [&](const Adjustment& which, Extended percent) {
-        if (percent != 0 && FBillDetialsTotal != 0 && Round(percent * FBillDetialsTotal / 100) == this->*which.Value)
+        if (percent != 0 && Round(percent * FBillDetialsTotal / 100) == this->*which.Value)
             Change(this->*which.Percent, percent, which.PercentEvent);
     };
     show(Adjustment::Discount, FStoredPercents.first);
