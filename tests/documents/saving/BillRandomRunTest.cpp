@@ -113,8 +113,18 @@ protected:
         }
     }
 
-    // Now and then the bill's own discount or addition is typed, as a percent or a value, a large addition too.
+    // Now and then the bill's own discount or addition is typed, as a percent or a value, a large addition too, and
+    // sometimes one after the other.
     void TypeOwnFigures(TBC_bill& bill)
+    {
+        if (Chance(30)) {
+            TypeOwnFigure(bill);
+            ExpectValuesAndPercentsAgree(bill, "typed");
+        }
+        TypeOwnFigure(bill);
+    }
+
+    void TypeOwnFigure(TBC_bill& bill)
     {
         switch (Pick(12)) {
         case 0:
