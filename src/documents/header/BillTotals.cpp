@@ -3,6 +3,8 @@
 #include "documents/header/BillParts.h"
 
 #include <QScopeGuard>
+#include <array>
+#include <span>
 
 // The discount and the addition follow the same rules; this names the members of one of them.
 struct TBC_bill::Adjustment
@@ -88,9 +90,9 @@ void TBC_bill::CalcBill()
 // that was had before, they stay, and the percent is the one that their lines give.
 void TBC_bill::SettleLinesAndPostings()
 {
-    std::vector<std::pair<Extended, Extended>> had;
-    for (int round = 1;; ++round) {
-        had.emplace_back(FBillDiscount, FBillAdd);
+    std::array<std::pair<Extended, Extended>, MaxRounds> had;
+    for (size_t round = 0;; ++round) {
+        had[round] = {FBillDiscount, FBillAdd};
         const std::optional<Extended> net = CalcLinesAndPostings();
         if (!net)
             return;
@@ -98,7 +100,8 @@ void TBC_bill::SettleLinesAndPostings()
             return this->*which.SetAsPercent ? Round(this->*which.Percent * *net / 100) : this->*which.Value;
         };
         const std::pair next(follows(Adjustment::Discount), follows(Adjustment::Addition));
-        if (next != had.back() && round < MaxRounds && std::ranges::find(had, next) == had.end()) {
+        const auto before = std::span(had).first(round + 1);
+        if (round + 1 < had.size() && std::ranges::find(before, next) == before.end()) {
             SetLinesTotal(*net);
             continue;
         }
@@ -320,7 +323,7 @@ void TBC_bill::SetAdjustmentPercent(const Adjustment& which, Extended percent)
     if (percent != 0 && FBillDetialsTotal == 0 && !bill_type->BType_briefbill) {
         FireBillEvent(which.PercentEvent);
         ShowErrorMsg(FSession.Text(which.IsDiscount ? 361_tag : 375_tag) + ": " +
-                     FSession.Text(FLinesSum == 0 ? 9300_tag : 9595_tag));
+                     FSession.Text(bill_type->btype_usettc && FLinesSum != 0 ? 9595_tag : 9300_tag));
         return;
     }
     Change(this->*which.Percent, percent, which.PercentEvent);

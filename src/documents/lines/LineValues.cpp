@@ -258,11 +258,11 @@ void TDc_bill_detail::CalcVat(Extended deduction)
                                    : TBC_bill::GetVatValForTTCMat(
                                          Session(), {Mat_VatUsePercent, base, Fbd_vatper, FVatFixedVal, FAmount});
     };
-    const Extended base = applies ? FNetPrice - (Options().UseMatCosePrForVal ? deduction : 0) : 0;
-    Extended vat = vatOf(base);
+    const Extended deducted = applies && Options().UseMatCosePrForVal ? deduction : 0;
+    Extended vat = vatOf(applies ? FNetPrice - deducted : 0);
     // Where the prices include the VAT, the VAT of the bill's addition is taken out of the line's price: no further
     // than the price goes, or the goods would be sold for less than nothing and the sales account debited.
-    if (Type().btype_usettc && base > FNetPrice)
+    if (Type().btype_usettc && deducted < 0)
         vat = std::min(vat, std::max(vatOf(FNetPrice), std::min(FNetPrice, FTotalPrice)));
     if (Mat_VatUsePercent)
         return Setbd_vatval(vat);

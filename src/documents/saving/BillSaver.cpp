@@ -424,10 +424,13 @@ BillRow TBC_bill::Saver::HeaderRow() const
     return row;
 }
 
-// The percents as the bill shows them, which its values do not give back once rounded.
+// The percents as the bill shows them, which its values do not give back once rounded. One that the column cannot
+// hold is left for the value to give again.
 Sql TBC_bill::Saver::PercentAssignments() const
 {
-    return Sql("bill_discountper = {}, bill_addper = {}", FBill.BillDiscountPercent(), FBill.BillAddPercent());
+    const auto kept = [](Extended percent) { return std::abs(percent) < 1e17L ? percent : 0; };
+    return Sql("bill_discountper = {}, bill_addper = {}", kept(FBill.BillDiscountPercent()),
+               kept(FBill.BillAddPercent()));
 }
 
 void TBC_bill::Saver::InsertHeader()

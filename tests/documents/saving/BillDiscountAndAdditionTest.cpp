@@ -429,6 +429,16 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  SalesBill,
                  Kind::VatAddedAndIncluded},
+        // 12.5 % of 9.40 = 10.98 - 1.58, the VAT of 12.15, is 1.175, to the even cent 1.18; that leaves 10.98 - 1.59,
+        // the VAT of 12.16, of which 12.5 % is 1.17, which leaves 9.40 again. No value is 12.5 % of the lines that it
+        // leaves: the value stays, and the percent is what it is of its lines, 12.57 %.
+        Sequence{"PricesWithTheirVatAPercentThatNoValueSettles",
+                 {{FirstPrice, 3.66}, {AdditionPercent, 12.5}},
+                 0,
+                 1.18,
+                 0,
+                 SalesBill,
+                 Kind::VatIncluded},
         // Opened again, a bill shows the percents that it showed, where the values do not give them back: 10 % of
         // 12.34 is 1.23, which is 9.97 % of it.
         Sequence{"APercentThatItsValueDoesNotGiveBackOpensAgain",
