@@ -123,22 +123,6 @@ protected:
         AnswerNextDialog(Ui::Date(year, month, day));
         Ui::Tap(Ui::Find(form, picker));
     }
-    // A search form that lists the row: its first cell that holds the text is taken.
-    Ui::Answer PickRow(const QString& text)
-    {
-        return [=](QDialog& find) {
-            auto& grid = Ui::Find<TQorvanStringGrid>(find, "SGrid");
-            for (int row = grid.FirstDataRow(); row < grid.RowCount(); ++row)
-                for (int col = 0; col < grid.ColCount(); ++col)
-                    if (grid.GetCells(col, row) == text) {
-                        Ui::Tap(grid, grid.CellRect(col, row).center());
-                        Ui::Tap(find, "BtnOk");
-                        return;
-                    }
-            ADD_FAILURE() << "No row holds " << text.toStdString();
-            Ui::Tap(find, "BtnCancel");
-        };
-    }
 
     // ---- The bill editor ----
 
