@@ -93,8 +93,9 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
 # The program needs a database server, on this computer or another one (see docs/server.md).
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS mariadb-server)
 # CPack would have the maintainer scripts run ldconfig for any library one folder below /usr/lib, though those of
-# lib/tarvo are private and found through the run path. Naming scripts of those names that do not exist keeps it
-# from writing its own, and adds none.
+# lib/tarvo are private and found through the run path. It has no switch for that: scripts that do nothing are what
+# lintian warns of, and the libraries cannot go deeper, since the programs find everything in their own folder. Naming
+# scripts of those names that do not exist keeps it from writing its own, and adds none; it warns that they are missing.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/packaging/none/postinst ${CMAKE_BINARY_DIR}/packaging/none/postrm)
 # Checked when the package is made rather than here, so that a build without a maintainer works for everything else.
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/CPackChecks.cmake)

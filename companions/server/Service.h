@@ -28,6 +28,14 @@ using EventSender = std::function<bool(const QByteArray& encodedEvent)>;
 class Allowance
 {
 public:
+    // Of what a need of room is. The brief calls of devices (a position, a visit, a login) and their answers keep a
+    // room of their own, which nothing else may take: holders of long messages cannot keep them out.
+    enum class Tier
+    {
+        Any,
+        Brief,
+    };
+
     Allowance() = default;
     Q_DISABLE_COPY_MOVE(Allowance)
     ~Allowance() { All -= FHeld; }
@@ -45,13 +53,17 @@ public:
 
     qint64 Held() const { return FHeld; }
     static qint64 AllHeld() { return All; }
+    // Of MaxMemoryMB, what the brief calls keep.
+    static qint64 Reserve();
+    // By how much the room of all would be passed if `bytes` more of `tier` were held: zero or less when they fit.
+    static qint64 Beyond(qint64 bytes, Tier tier = Tier::Any);
     // Of what it holds, what others' messages that wait for it take: they give way when the room of all is needed.
     // The network thread tells it; any thread may ask for the sum of all.
     void GivesWay(qint64 bytes) { AllGivingWay += bytes - FGivesWay.exchange(bytes); }
     static qint64 AllThatGivesWay() { return AllGivingWay; }
-    // The room of all that is free or held only by what gives way: what another thread than the network thread may
-    // take, as the network thread then makes room for it.
-    static qint64 FreeRoom();
+    // The room of all for a need of `tier` that is free or held only by what gives way: what another thread than the
+    // network thread may take, as the network thread then makes room for it.
+    static qint64 FreeRoom(Tier tier = Tier::Any) { return AllThatGivesWay() - Beyond(0, tier); }
 
     // Gives back all that it holds but its rooms, which go back as they go: for a connection that has ended.
     void GiveBack();
@@ -65,6 +77,7 @@ private:
 
     std::atomic<qint64> FHeld = 0;
     static inline std::atomic<qint64> All = 0;
+    static inline std::atomic<qint64> AllBrief = 0;  // of All, in rooms of the brief tier
     std::atomic<qint64> FGivesWay = 0;
     static inline std::atomic<qint64> AllGivingWay = 0;
     std::mutex FRoomsLock;
@@ -80,8 +93,11 @@ class Room
 {
 public:
     Room() = default;
-    Room(std::shared_ptr<Allowance> memory, qint64 bytes);
-    Room(Room&& other) noexcept : FMemory(std::move(other.FMemory)), FBytes(std::exchange(other.FBytes, 0)) {}
+    Room(std::shared_ptr<Allowance> memory, qint64 bytes, Allowance::Tier tier = Allowance::Tier::Any);
+    Room(Room&& other) noexcept
+        : FMemory(std::move(other.FMemory)), FBytes(std::exchange(other.FBytes, 0)), FTier(other.FTier)
+    {
+    }
     Room& operator=(Room&& other) noexcept;
     Q_DISABLE_COPY(Room)
     ~Room() { Resize(0); }
@@ -89,10 +105,14 @@ public:
     qint64 Bytes() const { return FBytes; }
     // Whatever the bounds, as it was taken.
     void Resize(qint64 bytes);
+    // Leaves what it counts to its allowance, for the connection to count from now on as its own: the room of all
+    // never counts it twice, nor misses it. What it counted.
+    qint64 HandOver();
 
 private:
     std::shared_ptr<Allowance> FMemory;
     qint64 FBytes = 0;
+    Allowance::Tier FTier = Allowance::Tier::Any;
 };
 
 class Call
@@ -141,10 +161,15 @@ private:
     bool FAnswersLater = false;
 };
 
+// Of a method that the main thread answers: a brief call of a device, whose answer takes a few hundred bytes. It
+// keeps a room of its own (Allowance::Tier::Brief), and waits for no room of a long answer.
+constexpr bool Brief = true;
+
 struct ServiceMethod
 {
     template <class Result, class... Arguments>
-    ServiceMethod(const char* name, Result (*function)(Call&, Arguments...)) : Name(name)
+    ServiceMethod(const char* name, Result (*function)(Call&, Arguments...), bool brief = false)
+        : Name(name), IsBrief(brief)
     {
         Run = [function](Call& call, const QJsonArray& values) {
             if (values.size() != qsizetype(sizeof...(Arguments)))
@@ -154,6 +179,7 @@ struct ServiceMethod
     }
 
     const char* Name;
+    const bool IsBrief;
     std::function<QJsonValue(Call&, const QJsonArray&)> Run;
 
 private:

@@ -461,8 +461,8 @@ private:
     void GroupSerialLines(int first, int count);
     void UngroupSerialLine(int index);
 
-    // False when the bill's discount or addition has moved since the lines were costed.
-    bool CalcLinesAndPostings(bool mayRepeat);
+    void SettleLinesAndPostings();
+    std::optional<Extended> CalcLinesAndPostings();
     Extended SumLines();  // answers their total, with any VAT that their prices include
     void CalcTableTaxes(Extended linesTotal);
     Extended DistributeCostAndVat(Extended linesTotal);  // answers the VAT
@@ -499,6 +499,7 @@ private:
     bool LoadOneBill(int id, const BillLoading& loading);
     void LoadBillHeader(const Row& row, const BillLoading& loading);
     void LoadIdentity(const Row& row, const BillLoading& loading);
+    void ShowStoredPercents();
     void LoadClient(const Row& row, const BillLoading& loading);
     void LoadAddTbInfoRec(int billId, const BillLoading& loading);
     void LoadDelivryReco(bool fromPosBill);
@@ -527,7 +528,8 @@ private:
     AgreedRemovals FAgreedRemovals;
     Undo FUndo;
     KeptLineFigures FLineFigures;
-    Extended FLinesSum = 0;  // what the lines came to when they were last summed
+    Extended FLinesSum = 0;                         // what the lines came to when they were last summed
+    std::pair<Extended, Extended> FStoredPercents;  // of the discount and the addition, as the bill was loaded with
 };
 
 using TDc_bill = TBC_bill;

@@ -29,7 +29,7 @@ bool TDC_Account_update::UpdateProject_Account(bool forceUpdateQorvanFiles)
     std::vector<Migration::Job> jobs = migration.CompanyJobs(FSession.ApplicationFilesDir(), forceUpdateQorvanFiles);
     // Taken while this station holds the database, so that no other one runs the steps meanwhile.
     if (FBackup && !migration.StepJobs().empty())
-        jobs.insert(jobs.begin(), FBackup);
+        jobs.insert(jobs.begin(), [this, resumed = migration.WasBegunByThisProgram()] { FBackup(resumed); });
     RunWithProgress(jobs);
     return true;
 }

@@ -19,8 +19,9 @@ public:
                                 std::function<void(bool closeOnComplete)> incProgress,
                                 std::function<void()> closeProgress);
 
-    // Runs first, when there are steps to run; what it raises stops the update before anything has changed.
-    void SetBackupBeforeSteps(std::function<void()> backup) { FBackup = std::move(backup); }
+    // Runs first, when there are steps to run; what it raises stops the update before anything has changed. It hears
+    // whether an update by this program broke off here before.
+    void SetBackupBeforeSteps(std::function<void(bool resumed)> backup) { FBackup = std::move(backup); }
 
     // Installs the stored routines and the privilege list, then runs the steps not yet recorded. Raises code 301 when a
     // newer program has updated the database, and 302 when the server is too old.
@@ -36,7 +37,7 @@ private:
     std::function<void(const QString&, int)> FShowProgress;
     std::function<void(bool)> FIncProgress;
     std::function<void()> FCloseProgress;
-    std::function<void()> FBackup;
+    std::function<void(bool)> FBackup;
 };
 
 class TDC_Account_m_update

@@ -85,6 +85,11 @@ bool Migration::WasUpdatedByNewerProgram() const
            ProgramVersionNumber();
 }
 
+bool Migration::WasBegunByThisProgram() const
+{
+    return InstalledVersion(ProgramPart).Version == ProgramVersionNumber();
+}
+
 std::vector<Migration::Job> Migration::CompanyJobs(const QString& folder, bool reinstallScripts) &
 {
     std::vector<Job> jobs;
@@ -132,8 +137,9 @@ std::vector<Migration::Job> Migration::ScriptJobs(const ScriptFile& script, bool
         (!reinstall && offered.Version == installed.Version && offered.Digest == installed.Digest))
         return {};
     return {[this, script, offered] {
-        // Should this attempt break off halfway, the next one must not take the script for installed.
-        FConnection.Execute(Sql("delete from installed_versions where part_name = {}", script.HeaderName));
+        // Should this attempt break off halfway, the next one must not take the script for installed, nor an older
+        // program the database for one of its own version.
+        RecordVersion(script.HeaderName, {offered.Version});
         if (!ExecuteQorvanFile(FConnection, script.Path, script.HeaderName, 0))
             throw Unreadable(script);
         RecordVersion(script.HeaderName, offered);

@@ -28,6 +28,8 @@ public:
 
     // A newer program, or a script of one, has been recorded here: this program must keep out.
     bool WasUpdatedByNewerProgram() const;
+    // This program has been recorded here already, so steps that are still due were left by an update that broke off.
+    bool WasBegunByThisProgram() const;
 
     // What is left to do for a company, with the script files of that folder: routines, privileges, steps.
     std::vector<Job> CompanyJobs(const QString& folder, bool reinstallScripts) &;

@@ -190,8 +190,12 @@ bool TBC_company::Migrate(bool forceUpdateQorvanFiles, const UpdateCallbacks& ca
     TDC_Account_update update(isOpen ? open : own, Comp_Name, FParentSession);
     update.SetClassExternalEvents(callbacks.ShowProgress, callbacks.IncProgress, callbacks.CloseProgress);
     QString backup;
+    bool resumed = false;
     if (backUpBeforeSteps)
-        update.SetBackupBeforeSteps([&] { backup = BackupBeforeUpdate(); });
+        update.SetBackupBeforeSteps([&](bool again) {
+            resumed = again;
+            backup = BackupBeforeUpdate();
+        });
     const auto tell = [&] {
         if (!backup.isEmpty() && callbacks.BackedUp)
             callbacks.BackedUp(backup);
@@ -202,8 +206,9 @@ bool TBC_company::Migrate(bool forceUpdateQorvanFiles, const UpdateCallbacks& ca
         tell();
         throw;
     }
-    // Until the steps have all run, every backup is kept: the oldest holds the company as it was before them.
-    if (!backup.isEmpty())
+    // Until an update runs through at its first try, every backup is kept: after one that broke off, the oldest holds
+    // the company as it was before it, and the later ones a company that is half updated.
+    if (!backup.isEmpty() && !resumed)
         KeepNewestUpdateBackups();
     tell();
     return true;

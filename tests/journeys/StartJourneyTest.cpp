@@ -9,6 +9,8 @@
 #include "session/Branch.h"
 #include "support/app/AppTest.h"
 
+#include <QTimer>
+
 namespace {
 
 class StartJourney : public DemoTest
@@ -143,17 +145,50 @@ TEST_F(StartJourney, ANewCompanyHasItsAdministratorAndNoDelegates)
     EXPECT_EQ(LoginUser(*app, "boss", "1357").Outcome, LoginOutcome::NotADelegate);
 }
 
+// The screen answers while the backup program runs, but a tap then does not open the company a second time.
 TEST_F(StartJourney, ACompanyThatIsUpdatedSaysWhereItWasBackedUp)
 {
     Db.Execute("delete from update_database where update_id = 2");
+    const QString folder = GetProgramDataDir("backups") + CompanyDatabase + '/';
+    QDir(folder).removeRecursively();
     Start();
     TfrmLogin form(*app);
-    AnswerNextDialog([](QDialog& message) {
+    int taps = 0;
+    QTimer tapper;
+    QObject::connect(&tapper, &QTimer::timeout, [&] {
+        if (taps > 0 || !QDir(folder).exists())
+            return;
+        ++taps;
+        Ui::Tap(form, "BtnCompany");
+    });
+    tapper.start(1);
+    AnswerNextDialog([&](QDialog& message) {
         Ui::Screenshot(message, "update-backup");
-        Ui::Message(QDir::toNativeSeparators(GetProgramDataDir("backups") + CompanyDatabase + '/'))(message);
+        Ui::Message(QDir::toNativeSeparators(folder))(message);
     });
     Ui::Show(form, Landscape);
+    tapper.stop();
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
     EXPECT_TRUE(Db.CheckIfQueryHaveResult("select 1 from update_database where update_id = 2"));
     LogIn(form);
     EXPECT_TRUE(app->LoggedIn);
+}
+
+// Once at the start and once at each try, with the reason.
+TEST_F(StartJourney, ACompanyThatANewerProgramUpdatedIsRefused)
+{
+    Db.Execute("update installed_versions set part_version = part_version + 1 where part_name = 'Program'");
+    Start();
+    TfrmLogin form(*app);
+    const QString refusal = app->TranslateTag(2931_tag);
+    AnswerNextDialog(Ui::Message(refusal));
+    Ui::Show(form, Landscape);
+    AnswerNextDialog([&](QDialog& message) {
+        Ui::Screenshot(message, "newer-program");
+        Ui::Message(refusal)(message);
+    });
+    LogIn(form);
+    EXPECT_FALSE(app->LoggedIn);
+    EXPECT_TRUE(form.isVisible());
 }

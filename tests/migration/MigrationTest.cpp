@@ -121,16 +121,22 @@ TEST_F(MigrationTest, InstallsAScriptThatIsNewerChangedOrForcedButNeverAnOlderOn
     EXPECT_THAT(Trail(), ElementsAre(1, 1, 2, 3));
 }
 
+// And while it is broken off, an older version is still not installed in its place.
 TEST_F(MigrationTest, ScriptThatBrokeOffIsInstalledAgain)
 {
-    Pack(1, Mark(1) + "delete from needed;");
+    Pack(2, Mark(1) + "delete from needed;");
     Db.Execute("create table needed (id int)");
     Install();
 
     Db.Execute("drop table needed");
     ExpectDatabaseError(DatabaseErrorCode::UnknownTable);
     EXPECT_THROW(Install(true), EDatabaseError);
+    const ScriptFile newer = Script;
+    Script.Path = ScratchFolder() + "/older.dll";
+    Pack(1, Mark(9));
+    Install();
 
+    Script = newer;
     Db.Execute("create table needed (id int)");
     Install();
     EXPECT_THAT(Trail(), ElementsAre(1, 1, 1));

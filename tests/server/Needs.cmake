@@ -7,5 +7,6 @@ add_dependencies(ServerLimitsTest tarvo-server)
 target_sources(LoginThrottleTest PRIVATE ${CMAKE_SOURCE_DIR}/companions/server/Limits.cpp
                                          ${CMAKE_SOURCE_DIR}/companions/server/DeviceTokens.cpp)
 target_include_directories(LoginThrottleTest PRIVATE ${CMAKE_SOURCE_DIR}/companions/server)
+add_dependencies(ServerAvailabilityTest tarvo-server)
 add_dependencies(TrackingSharesTest tarvo-server)
 add_dependencies(ReportSessionsTest tarvo-server)

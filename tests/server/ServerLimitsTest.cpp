@@ -11,6 +11,7 @@
 #include "server/proxies/GpsProxy.h"
 #include "server/proxies/LockProxy.h"
 #include "support/ApplicationServer.h"
+#include "support/core/MemoryMeasured.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -23,16 +24,6 @@
 #include <iostream>
 #include <sys/socket.h>
 #include <thread>
-
-// Under a sanitizer the allocator keeps what was freed, and adds its own: the server's size then says nothing of what
-// its connections hold.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define MEMORY_UNMEASURED
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define MEMORY_UNMEASURED
-#endif
-#endif
 
 // A sanitizer also makes the server many times slower: a day long enough to keep its main thread busy while other
 // calls come is shorter there, so that its history still ends well within the time that a silent client is given.
@@ -818,10 +809,11 @@ TEST_F(ServerLimits, AReceiverThatReadsMissesWhatFindsNoRoomAndOneThatReadsNoMor
 }
 
 // What the server's peak resident size may pass MaxMemoryMB by, whatever its clients do (docs/server.md, Limits): the
-// program itself, the one call at a time that each of its threads runs, and the sockets of its connections.
-[[maybe_unused]] qint64 PeakBeyondTheRoomOfAll(qint64 longestMessage, int connections)
+// program itself, and what each of its threads works with beyond what it counts as it runs its one call at a time. What
+// its connections cost of themselves is counted.
+[[maybe_unused]] qint64 PeakBeyondTheRoomOfAll(qint64 longestMessage, [[maybe_unused]] int connections)
 {
-    return (64 << 20) + 4 * longestMessage + connections * (64 << 10);
+    return (64 << 20) + 7 * longestMessage;
 }
 
 // That the server's peak resident size since it started stays within `memoryMB` and what it may pass that by.

@@ -183,7 +183,8 @@ protected:
     // As a company of the release before the visits were written down.
     void MakeVisitsStepDue()
     {
-        Db.Execute("drop table tarvo_visits, tarvo_events; delete from update_database where update_id = 1");
+        Db.Execute(R"(drop table tarvo_visits, tarvo_events; delete from update_database where update_id = 1;
+                      update installed_versions set part_version = part_version - 1 where part_name = 'Program')");
     }
     bool HasVisits() { return Db.CheckTableIfExits("tarvo_visits"); }
 
@@ -229,13 +230,24 @@ TEST_F(UpdateBackups, KeepTheNewestThreeOnceTheStepsHaveRun)
     }
     EXPECT_THAT(Kept(), ElementsAre("2024-05-07-13-02-05.cfk", "2024-05-07-13-03-05.cfk", "2024-05-07-13-04-05.cfk"));
 
-    // A step that fails leaves every backup, so that the one from before the first try is still there.
-    Db.Execute("drop table res_activitylog; delete from update_database where update_id = 3");
-    ExpectDatabaseError(DatabaseErrorCode::UnknownTable);
-    EXPECT_THROW(Update(4), EDatabaseError);
+    // A step that fails leaves every backup, and so do the tries after it, the one that completes the update too: the
+    // backup from before the first try is still there. An update that runs through at once keeps the newest three.
+    Db.Execute(R"(rename table res_activitylog to kept_log; delete from update_database where update_id = 3;
+                  update installed_versions set part_version = part_version - 1 where part_name = 'Program')");
+    for (const int minute : {4, 10, 11}) {
+        ExpectDatabaseError(DatabaseErrorCode::UnknownTable);
+        EXPECT_THROW(Update(minute), EDatabaseError);
+    }
+    Db.Execute("rename table kept_log to res_activitylog");
+    Update(12);
+    EXPECT_TRUE(Db.CheckIfQueryHaveResult("select 1 from update_database where update_id = 3"));
     EXPECT_THAT(Kept(), ElementsAre("2024-05-07-13-02-05.cfk", "2024-05-07-13-03-05.cfk", "2024-05-07-13-04-05-2.cfk",
-                                    "2024-05-07-13-04-05.cfk"));
-    EXPECT_EQ(Told.size(), 6);
+                                    "2024-05-07-13-04-05.cfk", "2024-05-07-13-10-05.cfk", "2024-05-07-13-11-05.cfk",
+                                    "2024-05-07-13-12-05.cfk"));
+    MakeVisitsStepDue();
+    Update(20);
+    EXPECT_THAT(Kept(), ElementsAre("2024-05-07-13-11-05.cfk", "2024-05-07-13-12-05.cfk", "2024-05-07-13-20-05.cfk"));
+    EXPECT_EQ(Told.size(), 10);
 }
 
 TEST_F(UpdateBackups, OneThatFailsStopsTheUpdateBeforeItChangesAnything)

@@ -108,11 +108,27 @@ void TfrmLogin::PickBranch()
     FApp.Settings.BranchName = branch.Name;
 }
 
+// Opening a company may back it up first, while the screen goes on answering: a tap meanwhile is let go, rather than
+// opening the company again inside the first opening. A refusal is shown.
+bool TfrmLogin::Opens(const std::function<bool()>& open)
+{
+    FOpening = true;
+    const auto done = qScopeGuard([this] { FOpening = false; });
+    try {
+        return open();
+    } catch (const EAccountException& refusal) {
+        ShowErrorDialog(refusal.Message());
+        return false;
+    }
+}
+
 void TfrmLogin::ChooseCompany()
 {
+    if (FOpening)
+        return;
     const int companyId = PickCompany();
     const auto showAtEnd = qScopeGuard([this] { ShowCompany(); });
-    if (companyId == 0 || !OpenCompany(FApp, companyId))
+    if (companyId == 0 || !Opens([&] { return OpenCompany(FApp, companyId); }))
         return;
     PickBranch();
     if (!HasDelegates(FApp))
@@ -126,20 +142,23 @@ void TfrmLogin::ShowCompany()
     BtnCompany->SetCaption(settings.BranchName.isEmpty() ? name : name + u'\r' + settings.BranchName);
 }
 
+// Without a company that opened, there is none to open again: the user chooses one.
 bool TfrmLogin::Reconnect()
 {
-    try {
+    const auto reopen = [this] {
         ReopenCompany(FApp);
         return true;
-    } catch (const EAccountException& refusal) {
-        ShowErrorDialog(refusal.Message());
-    }
+    };
+    if (FApp.Settings.CompId > 0 && Opens(reopen))
+        return true;
     ChooseCompany();
     return false;
 }
 
 void TfrmLogin::DoLogin()
 {
+    if (FOpening)
+        return;
     lbl_LogMsg->SetCaption({});
     if (!Reconnect())
         return;
@@ -165,7 +184,7 @@ void TfrmLogin::DoLogin()
 // The import replaces the company's cards, so a company that is in use needs its administrator.
 void TfrmLogin::ImportServerData()
 {
-    if (Reconnect() && (!HasDelegates(FApp) || AskAdminPassword(FApp.Session)))
+    if (!FOpening && Reconnect() && (!HasDelegates(FApp) || AskAdminPassword(FApp.Session)))
         ImportServerInfo();
 }
 

@@ -3,6 +3,8 @@
 
 #include "touch/QVForm.h"
 
+#include <functional>
+
 class TDataModule1;
 class TQVButton;
 class TQVEdit;
@@ -27,6 +29,7 @@ private:
     void PickBranch();
     void ChooseCompany();
     void ShowCompany();
+    bool Opens(const std::function<bool()>& open);
     bool Reconnect();
     void DoLogin();
     void ImportServerData();
@@ -37,4 +40,5 @@ private:
     TQVEdit* edtUser;
     TQVEdit* edtPassword;
     TQVPanel* lbl_LogMsg;
+    bool FOpening = false;
 };

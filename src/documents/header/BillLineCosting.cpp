@@ -74,8 +74,10 @@ public:
         Extended shared = 0;
         if (FCostDiscount != 0)
             for (const auto& line : *FBill.bill_detailsList)
-                if (SharesDiscount(*line))
+                if (SharesDiscount(*line)) {
                     shared += FBill.RoundExt(UnitShare(*line, FCostDiscount, 0) * line->UnitAmount());
+                    FLastSharer = line.get();
+                }
         const Extended remainder = FBill.Round(FCostDiscount - shared);
         const TDc_bill_detail* taker = remainder != 0 ? TakerOf(remainder) : nullptr;
         for (const auto& line : *FBill.bill_detailsList)
@@ -177,7 +179,13 @@ private:
     {
         const TBC_Options& options = FBill.Options();
         const Extended share = UnitShare(line, FCostDiscount, extra);
-        line.CalcVat(FBill.RoundExt(share * line.UnitAmount()));
+        // The shares of one unit are rounded, but the VAT is of all that the lines come to: the last line's share of
+        // it makes up the rest.
+        Extended deduction = FBill.RoundExt(share * line.UnitAmount());
+        if (&line == FLastSharer)
+            deduction = FBill.RoundExt(FCostDiscount - FDeducted);
+        FDeducted += deduction;
+        line.CalcVat(deduction);
 
         Extended price = line.Price();
         if (FBill.bill_type->btype_usettc)
@@ -195,6 +203,8 @@ private:
     Extended FCostDiscount;  // as far as it changes the cost of the goods
     Extended FBase;
     bool FByQuantity;
+    const TDc_bill_detail* FLastSharer = nullptr;
+    mutable Extended FDeducted = 0;  // from the VAT bases of the lines costed so far
 };
 
 Extended TBC_bill::DistributeCostAndVat(Extended linesTotal)

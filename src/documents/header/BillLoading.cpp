@@ -129,17 +129,23 @@ bool TBC_bill::LoadBill(int id, const BillLoading& asked)
            .FillForRefrence = loading.FillForRefrence,
            .AClearBillDetails = loading.AClearBillDetail});
 
-    const CalcBracket bracket(*this);
-    FEnabelEvent = false;
-    const auto resumeEvents = qScopeGuard([this] { FEnabelEvent = true; });
     bool found = false;
-    for (int source : loading.FillForRefrence ? BillOriginList->BillOriginList : IdList{id})
-        found |= LoadOneBill(source, loading);
-    if (found && !loading.JustReload)
-        banklpayinfo->LoadBillPayments(bill_id, {FCur_Id, FCur_Equal, FSession.AccFunctions->GetCurrencyName(FCur_Id)},
-                                       FPayment_Val, GetPaymentDettblName(loading.FillFromPOsBill));
-    FEnabelEvent = true;
-    RefreshPaid();
+    FStoredPercents = {};
+    {
+        const CalcBracket bracket(*this);
+        FEnabelEvent = false;
+        const auto resumeEvents = qScopeGuard([this] { FEnabelEvent = true; });
+        for (int source : loading.FillForRefrence ? BillOriginList->BillOriginList : IdList{id})
+            found |= LoadOneBill(source, loading);
+        if (found && !loading.JustReload)
+            banklpayinfo->LoadBillPayments(bill_id,
+                                           {FCur_Id, FCur_Equal, FSession.AccFunctions->GetCurrencyName(FCur_Id)},
+                                           FPayment_Val, GetPaymentDettblName(loading.FillFromPOsBill));
+        FEnabelEvent = true;
+        RefreshPaid();
+    }
+    // The totals are worked out now.
+    ShowStoredPercents();
     return found;
 }
 
@@ -183,6 +189,7 @@ void TBC_bill::LoadIdentity(const Row& row, const BillLoading& loading)
     LoadBillType(row["Bill_Type_ID"].As<int>());
     LoadFields<Plain>(*this, row, IdentityFields);
     LoadFields<Held>(*this, row, IdentityValues);
+    FStoredPercents = {row["bill_discountper"].AsFloat(), row["bill_addper"].AsFloat()};
     if (Bill_Bonds_ID == 0 && Bill_Madeen_Acc == 0)
         Bill_Madeen_Acc = bill_type->BType_Madeen_Acc;
     if (Bill_Bonds_ID == 0 && Bill_Dean_Acc == 0)

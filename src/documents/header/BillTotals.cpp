@@ -3,6 +3,8 @@
 #include "documents/header/BillParts.h"
 
 #include <QScopeGuard>
+#include <array>
+#include <span>
 
 // The discount and the addition follow the same rules; this names the members of one of them.
 struct TBC_bill::Adjustment
@@ -66,9 +68,7 @@ void TBC_bill::CalcBill()
     {
         DisAbleCalcBill();
         const auto resume = qScopeGuard([this] { EnableCalcBill(); });
-        for (int round = 1; round <= MaxRounds; ++round)
-            if (CalcLinesAndPostings(round < MaxRounds))
-                break;
+        SettleLinesAndPostings();
         // On loading, the values arrive from the postings before the total that they are a percentage of.
         const bool linesChanged = FBillDetialsTotal != before.FBillDetialsTotal;
         for (const Adjustment* which : {&Adjustment::Discount, &Adjustment::Addition})
@@ -84,12 +84,44 @@ void TBC_bill::CalcBill()
     bill_detailsList->CheckNewLines();
 }
 
-bool TBC_bill::CalcLinesAndPostings(bool mayRepeat)
+// Where the prices include the VAT, the lines without it depend on the VAT of the bill's discount and addition, and a
+// percent of theirs on the lines: the round goes on until the values that follow a percent are its percent of the
+// lines that they leave. Rounded to the cent, some percents have no such value. Where the values come round to one
+// that was had before, they stay, and the percent is the one that their lines give.
+void TBC_bill::SettleLinesAndPostings()
+{
+    std::array<std::pair<Extended, Extended>, MaxRounds> had;
+    for (size_t round = 0;; ++round) {
+        had[round] = {FBillDiscount, FBillAdd};
+        const std::optional<Extended> net = CalcLinesAndPostings();
+        if (!net)
+            return;
+        const auto follows = [&](const Adjustment& which) {
+            return this->*which.SetAsPercent ? Round(this->*which.Percent * *net / 100) : this->*which.Value;
+        };
+        const std::pair next(follows(Adjustment::Discount), follows(Adjustment::Addition));
+        const auto before = std::span(had).first(round + 1);
+        if (round + 1 < had.size() && std::ranges::find(before, next) == before.end()) {
+            SetLinesTotal(*net);
+            continue;
+        }
+        // The values stay: those that follow a percent are its percent of these lines already, or else the percent
+        // becomes what they are of these lines, and is followed from there.
+        const bool moved = std::exchange(FBillDetialsTotal, *net) != *net;
+        for (const Adjustment* which : {&Adjustment::Discount, &Adjustment::Addition})
+            if (this->*which->SetAsPercent ? follows(*which) != this->*which->Value : moved)
+                DerivePercent(*which);
+        return;
+    }
+}
+
+// Answers the lines' total without the VAT that their prices include; nothing where they include none, since the
+// lines' total is then set before the VAT.
+std::optional<Extended> TBC_bill::CalcLinesAndPostings()
 {
     const Extended linesTotal = SumLines();
     // A bill that is not brief keeps its values when its lines change, as its postings and the bill opened again do: a
-    // percentage that was typed follows the value from then on. Until then it holds, also where the VAT that it
-    // moves changes the total that it is a percentage of.
+    // percentage that was typed while the totals were held back follows the value from then on.
     if (std::exchange(FLinesSum, linesTotal) != linesTotal && !bill_type->BType_briefbill)
         FUseBriefAccDiscountPercent = FUseBriefAccAddPercent = false;
     if (!bill_type->btype_usettc)
@@ -102,16 +134,9 @@ bool TBC_bill::CalcLinesAndPostings(bool mayRepeat)
     FBillVat = Round(vat);
     SumInsurance();
     if (!bill_type->btype_usettc)
-        return true;
-
+        return std::nullopt;
     // Both halves are rounded alike, so that they add up to the prices that the client was told.
-    const Extended net = Round(Round(linesTotal) - FBillVat);
-    const auto adjustments = std::pair(FBillDiscount, FBillAdd);
-    if (mayRepeat)
-        SetLinesTotal(net);
-    else
-        FBillDetialsTotal = net;
-    return adjustments == std::pair(FBillDiscount, FBillAdd);
+    return Round(Round(linesTotal) - FBillVat);
 }
 
 namespace {
@@ -293,16 +318,24 @@ void TBC_bill::SetAdjustmentPercent(const Adjustment& which, Extended percent)
         !MayTakeAdjustment(which, percent < 0 ? percent : Round(percent * FBillDetialsTotal / 100), which.PercentEvent))
         return;
     // A bill that is not brief keeps the value that a percentage gives when it is typed; of no lines that is nothing,
-    // and the first line would show the percentage as nothing too. It is refused rather than dropped unseen.
+    // and the first line would show the percentage as nothing too. It is refused rather than dropped unseen. So it is
+    // where the prices include the VAT and the bill's addition leaves nothing of the lines without it.
     if (percent != 0 && FBillDetialsTotal == 0 && !bill_type->BType_briefbill) {
         FireBillEvent(which.PercentEvent);
-        ShowErrorMsg(FSession.Text(which.IsDiscount ? 361_tag : 375_tag) + ": " + FSession.Text(9300_tag));
+        ShowErrorMsg(FSession.Text(which.IsDiscount ? 361_tag : 375_tag) + ": " +
+                     FSession.Text(bill_type->btype_usettc && FLinesSum != 0 ? 9595_tag : 9300_tag));
         return;
     }
     Change(this->*which.Percent, percent, which.PercentEvent);
-    const CalcBracket bracket(*this);
-    this->*which.SetAsPercent = true;
-    StoreAdjustment(which, percent * FBillDetialsTotal / 100);
+    {
+        const CalcBracket bracket(*this);
+        this->*which.SetAsPercent = true;
+        StoreAdjustment(which, percent * FBillDetialsTotal / 100);
+    }
+    // It holds while the totals settle, where the VAT that it moves changes the lines without VAT. From then on the
+    // value stays, as it is booked and opened again, and the percent follows the lines, whatever moves them.
+    if (!bill_type->BType_briefbill && !IsCalcDisabled())
+        this->*which.SetAsPercent = false;
 }
 
 // Each value is one side of the extra postings, so that one below what the other postings of its side carry, a
@@ -340,6 +373,19 @@ void TBC_bill::DerivePercent(const Adjustment& which)
 {
     const Extended percent = FBillDetialsTotal == 0 ? 0 : PercentOf(FBillDetialsTotal, this->*which.Value);
     Change(this->*which.Percent, percent, which.PercentEvent);
+}
+
+// Each percent that the bill was stored with is shown again where it still gives the value on these lines: rounded
+// to the cent, the value does not give it back. Nothing says that it was typed, so it follows the value from here.
+void TBC_bill::ShowStoredPercents()
+{
+    const auto show = [&](const Adjustment& which, Extended percent) {
+        if (percent != 0 && Round(percent * FBillDetialsTotal / 100) == this->*which.Value)
+            Change(this->*which.Percent, percent, which.PercentEvent);
+    };
+    show(Adjustment::Discount, FStoredPercents.first);
+    show(Adjustment::Addition, FStoredPercents.second);
+    FStoredPercents = {};
 }
 
 // A brief bill keeps no postings but those of its discount and addition accounts.

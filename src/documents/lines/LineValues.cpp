@@ -253,12 +253,17 @@ void TDc_bill_detail::CalcVat(Extended deduction)
     }
 
     const bool applies = Options().EnableVat && FBill.bill_vatstat() == 0;
-    const Extended base = applies ? FNetPrice - (Options().UseMatCosePrForVal ? deduction : 0) : 0;
-    const Extended added = Mat_VatUsePercent ? base * Fbd_vatper / 100 : FAmount * FVatFixedVal;
-    const Extended vat =
-        Type().btype_usevat
-            ? added
-            : TBC_bill::GetVatValForTTCMat(Session(), {Mat_VatUsePercent, base, Fbd_vatper, FVatFixedVal, FAmount});
+    const auto vatOf = [&](Extended base) {
+        return Type().btype_usevat ? (Mat_VatUsePercent ? base * Fbd_vatper / 100 : FAmount * FVatFixedVal)
+                                   : TBC_bill::GetVatValForTTCMat(
+                                         Session(), {Mat_VatUsePercent, base, Fbd_vatper, FVatFixedVal, FAmount});
+    };
+    const Extended deducted = applies && Options().UseMatCosePrForVal ? deduction : 0;
+    Extended vat = vatOf(applies ? FNetPrice - deducted : 0);
+    // Where the prices include the VAT, the VAT of the bill's addition is taken out of the line's price: no further
+    // than the price goes, or the goods would be sold for less than nothing and the sales account debited.
+    if (Type().btype_usettc && deducted < 0)
+        vat = std::min(vat, std::max(vatOf(FNetPrice), std::min(FNetPrice, FTotalPrice)));
     if (Mat_VatUsePercent)
         return Setbd_vatval(vat);
 

@@ -424,6 +424,15 @@ BillRow TBC_bill::Saver::HeaderRow() const
     return row;
 }
 
+// The percents as the bill shows them, which its values do not give back once rounded. One that the column cannot
+// hold is left for the value to give again.
+Sql TBC_bill::Saver::PercentAssignments() const
+{
+    const auto kept = [](Extended percent) { return std::abs(percent) < 1e17L ? percent : 0; };
+    return Sql("bill_discountper = {}, bill_addper = {}", kept(FBill.BillDiscountPercent()),
+               kept(FBill.BillAddPercent()));
+}
+
 void TBC_bill::Saver::InsertHeader()
 {
     const WrittenBillRow written =
@@ -432,12 +441,14 @@ void TBC_bill::Saver::InsertHeader()
     FBill.Bill_Bonds_ID = 0;
     FBill.Setbill_tid(written.bill_tid);
     FBill.SetR_ID(written.R_ID);
+    if (FBill.BillDiscountPercent() != 0 || FBill.BillAddPercent() != 0)
+        FConnection.Execute(Sql("update bill set {} where Bill_ID = {}", PercentAssignments(), FBill.bill_id));
 }
 
 void TBC_bill::Saver::UpdateHeader()
 {
     const BillRow row = HeaderRow();
-    Sql sql("update bill set {}", CommonHeaderAssignments(row));
+    Sql sql("update bill set {}, {}", CommonHeaderAssignments(row), PercentAssignments());
     sql += FWriting.SetAlterUser ? Sql(", alteruid = {}, alterdatetime = now()", row.User_ID)
                                  : Sql(", User_ID = {}", row.User_ID);
     sql += SqlIf(FType.btype_showRdate, Sql(", Bill_CheckTime = {}", row.Bill_CheckTime));

@@ -44,6 +44,7 @@ private:
     void TakeBackStoredLastCosts();
     void RenumberEditedBill();
     BillRow HeaderRow() const;
+    Sql PercentAssignments() const;
     void InsertHeader();
     void UpdateHeader();
     void WriteVoucher();

@@ -52,8 +52,8 @@ void TBC_bill::Saver::WritePosHeader()
 
     BillRow row = HeaderRow();
     row.bill_disc = FBill.BillDiscount();
-    Sql columns("{}, Is_Audit = {}, Bill_Orgin = {}, Bill_OrginId = {}, Pos_id = {}", CommonHeaderAssignments(row),
-                row.Is_Audit, row.Bill_Orgin, row.Bill_OrginId, row.Pos_id);
+    Sql columns("{}, {}, Is_Audit = {}, Bill_Orgin = {}, Bill_OrginId = {}, Pos_id = {}", CommonHeaderAssignments(row),
+                PercentAssignments(), row.Is_Audit, row.Bill_Orgin, row.Bill_OrginId, row.Pos_id);
     columns += SqlIf(isNew || !FWriting.SetAlterUser, Sql(", User_ID = {}", row.User_ID));
     columns += SqlIf(isNew || FBill.UpdateCreateTime, Sql(", Create_Date = {}, Create_Time = {}",
                                                           DateToSql(row.Create_Date), TimeToSql(row.Create_Time)));

@@ -15,6 +15,7 @@ enum class Entry
     FirstPrice,  // the first line's price, changed after the bill's own figures
     OneMoreOil,  // a further line of 1 oil at 10
     DropLine,    // the last line is deleted
+    Dollars,     // the bill is written in dollars, which prices the lines again from the card
     Reopen,      // the bill is saved and opened again, as a stored bill is edited
 };
 
@@ -30,6 +31,8 @@ enum class Kind
     Brief,
     WithoutAccounts,
     VatIncluded,  // the prices include the VAT, and the lines' total is what is left without it
+    BriefVatIncluded,
+    VatAddedAndIncluded,  // both flags: the VAT of the prices is taken out of the lines and added again
 };
 
 struct Sequence
@@ -78,6 +81,9 @@ protected:
         case Entry::DropLine:
             bill->bill_detailsList->Delete(&Line(*bill, bill->bill_detailsList->Count() - 1), true);
             return;
+        case Entry::Dollars:
+            bill->Setcur_id(dollar);
+            return;
         case Entry::Reopen: {
             const auto shown = Shown(*bill);
             ASSERT_TRUE(bill->SaveData());
@@ -96,10 +102,11 @@ protected:
     }
 
     // Each value is its percent of the lines, whichever of the two was typed and whatever came after it. No percent
-    // of no lines is anything but nothing.
+    // of no lines is anything but nothing, and the lines are never less.
     static void ExpectFieldsAgree(const TBC_bill& bill)
     {
         const Extended lines = bill.BillDetialsTotal();
+        EXPECT_GE(double(lines), 0);
         if (lines == 0)
             return;
         EXPECT_AMOUNT(bill.Round(bill.BillDiscountPercent() * lines / 100), double(bill.BillDiscount()))
@@ -120,6 +127,7 @@ protected:
 
     const FixedClock Clock{DateTime::FromDate(2026, 6, 15).At(DateTime::FromTime(9, 0))};
     const TestMaterial tea = company.AddMaterial({.Name = "Tea", .VatPercent = 15});
+    const int dollar = company.AddCurrency({.Rate = 3.75L});
 };
 
 class BillDiscountAndAdditionSequence : public BillDiscountAndAddition, public testing::WithParamInterface<Sequence>
@@ -133,6 +141,10 @@ int TypeOf(TestCompany& company, const Sequence& sequence)
         return company.AddBillType({.Like = sequence.Type, .Set = "btype_usevat = 1, BType_briefbill = 'Y'"});
     case Kind::VatIncluded:
         return company.AddBillType({.Like = sequence.Type, .Set = "btype_usettc = 1"});
+    case Kind::BriefVatIncluded:
+        return company.AddBillType({.Like = sequence.Type, .Set = "btype_usettc = 1, BType_briefbill = 'Y'"});
+    case Kind::VatAddedAndIncluded:
+        return company.AddBillType({.Like = sequence.Type, .Set = "btype_usevat = 1, btype_usettc = 1"});
     case Kind::WithoutAccounts:
         return company.AddBillType(
             {.Like = sequence.Type, .Set = "btype_usevat = 1, Bill_DisAcc_Acc = 0, Bill_AddAcc_Acc = 0"});
@@ -171,12 +183,15 @@ TEST_P(BillDiscountAndAdditionSequence, EachFigureIsWhatWasLastTypedUpToTheVouch
     EXPECT_AMOUNT(bill->BillTotal(), double(net));
     ASSERT_TRUE(bill->SaveData());
 
-    // A sale books the discount on the debit side and the addition on the credit side; a purchase the other way.
+    // A sale books the discount on the debit side and the addition on the credit side; a purchase the other way. The
+    // goods and their VAT stand on the side of the addition, never on the other.
     const int toward = in ? -1 : 1;
     if (sequence.Of != Kind::WithoutAccounts) {
         EXPECT_AMOUNT(Booked(*bill, bill->Bill_DisAcc_Acc()), double(toward * sequence.Discount));
         EXPECT_AMOUNT(Booked(*bill, bill->Bill_AddAcc_Acc()), double(-toward * sequence.Addition));
     }
+    EXPECT_LE(double(toward * Booked(*bill, bill->PackageAcc())), 0);
+    EXPECT_LE(double(toward * Booked(*bill, bill->bill_type->BType_vat_Acc)), 0);
     EXPECT_AMOUNT(Booked(*bill, party.Account), double(toward * net));
     const auto stored = Load(*bill);
     EXPECT_AMOUNT(stored->BillDiscount(), sequence.Discount);
@@ -349,7 +364,111 @@ INSTANTIATE_TEST_SUITE_P(
                  11.65,
                  0,
                  SalesReturnBill,
-                 Kind::Brief}),
+                 Kind::Brief},
+        // Where the prices include the VAT, the VAT of the bill's addition is taken out of the lines, but no further
+        // than their prices go: past an addition of about 710 on 106.50 the lines are nothing without their VAT, and
+        // the rest of the addition carries none. The typed figures stay, each on its side.
+        Sequence{"PricesWithTheirVatAPercentThenALargeAddition",
+                 {{DiscountPercent, 10}, {Addition, 5000}},
+                 9.38,
+                 5000,
+                 0,
+                 SalesBill,
+                 Kind::VatIncluded},
+        Sequence{"PricesWithTheirVatALargeAdditionThenAPercentOfNothing",
+                 {{Addition, 1000}, {DiscountPercent, 10}},
+                 0,
+                 1000,
+                 1,
+                 SalesBill,
+                 Kind::VatIncluded},
+        // 9.38 stays, 100 leaves 106.50 - 25.71, the VAT of 197.12.
+        Sequence{"PricesWithTheirVatALargeAdditionOnceSavedThenASmallOne",
+                 {{DiscountPercent, 10}, {Addition, 5000}, {Reopen}, {Addition, 100}},
+                 9.38,
+                 100,
+                 0,
+                 SalesBill,
+                 Kind::VatIncluded},
+        Sequence{"PricesWithTheirVatALargeAdditionAndALineDeleted",
+                 {{OneMoreOil}, {Addition, 800}, {DropLine}},
+                 0,
+                 800,
+                 0,
+                 SalesBill,
+                 Kind::VatIncluded},
+        Sequence{"APurchaseWithItsVatALargeAddition", {{Addition, 1500}}, 0, 1500, 0, PurchaseBill, Kind::VatIncluded},
+        Sequence{"ABriefBillWithItsVatAnAdditionPercentThenAPriceOfNothing",
+                 {{AdditionPercent, 15}, {FirstPrice, 0}},
+                 0,
+                 0,
+                 0,
+                 SalesBill,
+                 Kind::BriefVatIncluded},
+        // Tea has no price on its card.
+        Sequence{"ABriefBillWithItsVatAnAdditionPercentThenDollars",
+                 {{AdditionPercent, 15}, {Dollars}},
+                 0,
+                 0,
+                 0,
+                 SalesBill,
+                 Kind::BriefVatIncluded},
+        Sequence{"ABriefReturnWithItsVatAVeryLargeAddition",
+                 {{Discount, 15.23}, {Addition, 123456.785}},
+                 15.23,
+                 123456.78,
+                 0,
+                 SalesReturnBill,
+                 Kind::BriefVatIncluded},
+        // 12.5 % of 90.68 is 11.335, to the even cent 11.34; the VAT is then 15 % of exactly 105.50, which is 15.825,
+        // to the even cent 15.82, and leaves the lines at 90.68.
+        Sequence{"VatAddedAndIncludedAPercentOfATie",
+                 {{Discount, 12.345}, {AdditionPercent, 12.5}},
+                 12.34,
+                 11.34,
+                 0,
+                 SalesBill,
+                 Kind::VatAddedAndIncluded},
+        // 12.5 % of 9.40 = 10.98 - 1.58, the VAT of 12.15, is 1.175, to the even cent 1.18; that leaves 10.98 - 1.59,
+        // the VAT of 12.16, of which 12.5 % is 1.17, which leaves 9.40 again. No value is 12.5 % of the lines that it
+        // leaves: the value stays, and the percent is what it is of its lines, 12.57 %.
+        Sequence{"PricesWithTheirVatAPercentThatNoValueSettles",
+                 {{FirstPrice, 3.66}, {AdditionPercent, 12.5}},
+                 0,
+                 1.18,
+                 0,
+                 SalesBill,
+                 Kind::VatIncluded},
+        // Opened again, a bill shows the percents that it showed, where the values do not give them back: 10 % of
+        // 12.34 is 1.23, which is 9.97 % of it.
+        Sequence{"APercentThatItsValueDoesNotGiveBackOpensAgain",
+                 {{FirstPrice, 4.115}, {DiscountPercent, 10}, {Reopen}},
+                 1.23,
+                 0},
+        // 10 % of 10.59 = 12.34 - 1.75, the VAT of 13.405, is 1.06, which is 10.01 % of it.
+        Sequence{"PricesWithTheirVatAnAdditionPercentOpensAgain",
+                 {{FirstPrice, 4.115}, {AdditionPercent, 10}, {Reopen}},
+                 0,
+                 1.06,
+                 0,
+                 SalesBill,
+                 Kind::VatIncluded},
+        // 7 % of 6.18 = 7.04 - 0.86, the VAT of 6.605, is 0.43, which is 6.96 % of it.
+        Sequence{"ABriefBillWithItsVatAPercentOpensAgain",
+                 {{FirstPrice, 2.345}, {DiscountPercent, 7}, {Reopen}},
+                 0.43,
+                 0,
+                 0,
+                 SalesBill,
+                 Kind::BriefVatIncluded},
+        // 7 % of 4.36 = 5.18 - 0.82, 15 % of 5.485, is 0.31, which is 7.11 % of it.
+        Sequence{"VatAddedAndIncludedAnAdditionPercentOpensAgain",
+                 {{FirstPrice, 1.725}, {AdditionPercent, 7}, {Reopen}},
+                 0,
+                 0.31,
+                 0,
+                 SalesBill,
+                 Kind::VatAddedAndIncluded}),
     [](const testing::TestParamInfo<Sequence>& info) { return info.param.Name; });
 
 TEST_F(BillDiscountAndAddition, RefusalsSayWhyInTheUsersLanguage)

@@ -1,7 +1,9 @@
-// Thousands of saves, edits and deletes chosen by a seeded generator. The books must be right after each of them, and
-// the stock of each material must be what the stored bills say it is.
+// Thousands of saves, edits and deletes chosen by a seeded generator. The books must be right after each of them, the
+// stock of each material must be what the stored bills say it is, and each figure of a bill must stand on its side.
+#include "core/QorvanGlobalProcs.h"
 #include "support/SavedBillTest.h"
 
+#include <QFile>
 #include <random>
 
 using namespace Template;
@@ -13,6 +15,10 @@ const unsigned Seed =
     qEnvironmentVariableIsSet("TARVO_RANDOM_SEED") ? qEnvironmentVariableIntValue("TARVO_RANDOM_SEED") : 20261228;
 constexpr int Steps = 800;
 
+// Where TARVO_RANDOM_TRACE names a file, each step writes there the figures and the postings of the bill that it
+// wrote, so that two builds can be compared on the same sequence.
+const QString TracePath = qEnvironmentVariable("TARVO_RANDOM_TRACE");
+
 class BillRandomRun : public SavedBillTest
 {
 protected:
@@ -20,9 +26,17 @@ protected:
     struct Stored
     {
         int Type;
+        int Direction;          // 1 in, 0 a transfer, -1 out
         int Store = MainStore;  // where the goods leave from or arrive
         int ToStore = 0;        // the other end of a transfer
         QMap<int, Extended> Quantities;
+    };
+
+    // A kind of sale, and the kind of return made of it.
+    struct SaleKind
+    {
+        int Sale;
+        int Return;
     };
 
     int Pick(int count) { return std::uniform_int_distribution<int>(0, count - 1)(FRandom); }
@@ -30,20 +44,6 @@ protected:
     Extended Quantity() { return 1 + Pick(12); }
     Extended Price() { return Extended(50 + Pick(200)) / 4; }
     const TestMaterial& AnyMaterial() { return FMaterials[Pick(FMaterials.size())]; }
-
-    static int Direction(int type)
-    {
-        switch (type) {
-        case PurchaseBill:
-        case SalesReturnBill:
-        case OpeningStockBill:
-            return 1;
-        case TransferBill:
-            return 0;
-        default:
-            return -1;
-        }
-    }
 
     // The stock that the stored bills account for, in base units.
     Extended Expected(int material, int store) const
@@ -54,7 +54,7 @@ protected:
             if (bill.Type == TransferBill)
                 stock += quantity * ((store == bill.ToStore) - (store == bill.Store));
             else if (store == bill.Store)
-                stock += quantity * Direction(bill.Type);
+                stock += quantity * bill.Direction;
         }
         return stock;
     }
@@ -69,7 +69,7 @@ protected:
 
     void Remember(const TBC_bill& bill, int store, int toStore)
     {
-        FBills[bill.bill_id] = {bill.Bill_Type_ID(), store, toStore, QuantitiesOf(bill)};
+        FBills[bill.bill_id] = {bill.Bill_Type_ID(), bill.bill_type->BType_iO, store, toStore, QuantitiesOf(bill)};
     }
 
     void SaveNew()
@@ -90,14 +90,15 @@ protected:
             Write(*bill, bill->StorId(), bill->ToStorId());
         } else if (kind < 4 && !Sales().isEmpty()) {
             const auto origin = company.LoadBill(Sales()[Pick(Sales().size())]);
-            const auto back = From(SalesReturnBill, *origin);
+            const auto back = From(KindOf(origin->Bill_Type_ID()).Return, *origin);
             for (const auto& line : *back->bill_detailsList)
                 line->SetUnitAmount(std::max<Extended>(1, std::trunc(line->UnitAmount() / (1 + Pick(3)))));
             if (back->bill_detailsList->Count() != 0)
                 Write(*back, MainStore, 0);
         } else {
             const bool cash = Chance(30);
-            const auto bill = company.NewBill(SalesBill, cash ? NoClient : FClients[Pick(FClients.size())].Id);
+            const int type = FSaleKinds[Pick(FSaleKinds.size())].Sale;
+            const auto bill = company.NewBill(type, cash ? NoClient : FClients[Pick(FClients.size())].Id);
             if (Chance(15))
                 bill->Setcur_id(FDollar);
             for (const LineSpec& line : lines)
@@ -106,7 +107,39 @@ protected:
                 bill->SetPayment_Val(std::trunc(bill->BillTotal() / 2));
             if (Chance(20))
                 Line(*bill, 0).Setbd_dicountper(5 * (1 + Pick(3)));
+            TypeOwnFigures(*bill);
+            ExpectValuesAndPercentsAgree(*bill, "written");
             Write(*bill, MainStore, 0);
+        }
+    }
+
+    // Now and then the bill's own discount or addition is typed, as a percent or a value, a large addition too, and
+    // sometimes one after the other.
+    void TypeOwnFigures(TBC_bill& bill)
+    {
+        if (Chance(30)) {
+            TypeOwnFigure(bill);
+            ExpectValuesAndPercentsAgree(bill, "typed");
+        }
+        TypeOwnFigure(bill);
+    }
+
+    void TypeOwnFigure(TBC_bill& bill)
+    {
+        switch (Pick(12)) {
+        case 0:
+        case 1:
+            return bill.SetBillDiscountPercent(1 + Pick(20));
+        case 2:
+            return bill.SetBillAddPercent(Extended(1 + Pick(40)) / 4);
+        case 3:
+            return bill.SetBillDiscount(Extended(Pick(1000)) / 100);
+        case 4:
+            return bill.SetBillAdd(Extended(Pick(2000)) / 100);
+        case 5:
+            return bill.SetBillAdd(500 + Pick(6000) + Extended(Pick(1000)) / 1000);
+        default:
+            return;
         }
     }
 
@@ -114,39 +147,123 @@ protected:
     {
         const auto bill = company.LoadBill(id);
         const Stored before = FBills[id];
-        const int change = Pick(5);
-        // Now and then a percent of the bill's own discount or addition is typed before the lines change.
-        const int typed = before.Type == TransferBill || !Chance(25) ? 0 : 1 + Pick(2);
-        if (typed == 1)
-            bill->SetBillDiscountPercent(1 + Pick(20));
-        else if (typed == 2)
-            bill->SetBillAddPercent(Extended(1 + Pick(40)) / 4);
+        const bool returned = before.Type == SalesReturnBill || IsReturnKind(before.Type);
+        const int change = Pick(6);
+        // The bill's own figures are typed before the lines change, or after.
+        const bool typedFirst = Chance(50);
+        if (before.Type != TransferBill && typedFirst)
+            TypeOwnFigures(*bill);
         TDc_bill_detail& line = Line(*bill, Pick(bill->bill_detailsList->Count()));
         if (change == 0 && bill->bill_detailsList->Count() > 1)
             bill->Delete(line);
-        else if (change == 1 && before.Type != SalesReturnBill)
+        else if (change == 1 && !returned)
             company.AddLine(*bill,
                             {.Material = AnyMaterial(), .Quantity = double(Quantity()), .Price = double(Price())});
         else if (change == 2)
             line.SetPrice(Price());
         else if (change == 3 && bill->Client_ID() != 0)
             bill->Setpay_type(!bill->pay_type());
+        else if (change == 4 && IsSaleKind(before.Type))
+            bill->Setcur_id(bill->cur_id() == FDollar ? 1 : FDollar);
         else
-            line.SetUnitAmount(before.Type == SalesReturnBill ? std::max<Extended>(1, line.UnitAmount() - 1)
-                                                              : Quantity());
+            line.SetUnitAmount(returned ? std::max<Extended>(1, line.UnitAmount() - 1) : Quantity());
+        if (before.Type != TransferBill && !typedFirst)
+            TypeOwnFigures(*bill);
         ExpectValuesAndPercentsAgree(*bill, "edited");
-        if (Write(*bill, before.Store, before.ToStore) && typed != 0) {
-            const auto stored = company.LoadBill(id);
-            ExpectValuesAndPercentsAgree(*stored, "opened again");
-            EXPECT_AMOUNT(stored->BillDiscount(), double(bill->BillDiscount())) << "bill " << id;
-            EXPECT_AMOUNT(stored->BillAdd(), double(bill->BillAdd())) << "bill " << id;
+        Write(*bill, before.Store, before.ToStore);
+    }
+
+    bool IsSaleKind(int type) const
+    {
+        return std::ranges::any_of(FSaleKinds, [&](const SaleKind& kind) { return kind.Sale == type; });
+    }
+    bool IsReturnKind(int type) const
+    {
+        return std::ranges::any_of(FSaleKinds, [&](const SaleKind& kind) { return kind.Return == type; });
+    }
+    const SaleKind& KindOf(int saleType) const { return *std::ranges::find(FSaleKinds, saleType, &SaleKind::Sale); }
+
+    // The discount, its percent, the addition and its percent, as the bill's fields show them.
+    static std::array<double, 4> Shown(const TBC_bill& bill)
+    {
+        return {double(RoundToDigits(bill.BillDiscount(), -2)), double(RoundToDigits(bill.BillDiscountPercent(), -2)),
+                double(RoundToDigits(bill.BillAdd(), -2)), double(RoundToDigits(bill.BillAddPercent(), -2))};
+    }
+
+    // The sum of the voucher's rows on an account, a debit positive.
+    Extended Booked(const QList<TestPosting>& postings, int account) const
+    {
+        Extended sum = 0;
+        for (const TestPosting& posting : postings)
+            if (posting.Account == account)
+                sum += posting.Value;
+        return sum;
+    }
+
+    // Once stored, a sale credits its sales account, its VAT and its additions, and debits its discounts, by what the
+    // bill shows; a return the other way. The bill opens again with what it showed. Where the prices include the VAT,
+    // the client owes the prices less the discounts and plus the additions.
+    void ExpectFiguresOnTheirSides(const TBC_bill& bill)
+    {
+        const int id = bill.bill_id;
+        const auto stored = company.LoadBill(id);
+        EXPECT_EQ(Shown(*stored), Shown(bill)) << "bill " << id << " opened again";
+        ExpectValuesAndPercentsAgree(*stored, "opened again");
+        const int direction = bill.bill_type->BType_iO;
+        if (direction == 0)
+            return;
+        const QList<TestPosting> postings = company.Postings(bill.Bill_Bonds_ID);
+        EXPECT_GE(double(direction * Booked(postings, bill.PackageAcc())), -1e-9) << "bill " << id << ": the goods";
+        EXPECT_GE(double(direction * Booked(postings, bill.bill_type->BType_vat_Acc)), -1e-9) << "bill " << id;
+        // The lines' own discounts and additions go to the same accounts.
+        EXPECT_AMOUNT(-direction * Booked(postings, bill.Bill_DisAcc_Acc()),
+                      double(bill.BillDiscount() + bill.BillDetialsDiscount()))
+            << "bill " << id << ": the discount";
+        EXPECT_AMOUNT(direction * Booked(postings, bill.Bill_AddAcc_Acc()),
+                      double(bill.BillAdd() + bill.BillDetialsAdd()))
+            << "bill " << id << ": the addition";
+        if (!bill.bill_type->btype_usettc)
+            return;
+        Extended prices = 0, discounts = 0, additions = 0;
+        for (const auto& line : *bill.bill_detailsList) {
+            prices += line->TotalPrice();
+            discounts += line->MatDiscount();
+            additions += line->MatAdd();
         }
+        EXPECT_AMOUNT(bill.BillTotal(), double(bill.Round(prices) - bill.Round(discounts) + bill.Round(additions) -
+                                               bill.BillDiscount() + bill.BillAdd()))
+            << "bill " << id << ": the prices with their VAT";
+    }
+
+    void Trace(int step, const char* what, const TBC_bill& bill)
+    {
+        if (TracePath.isEmpty())
+            return;
+        QFile file(TracePath);
+        ASSERT_TRUE(file.open(QIODevice::Append | QIODevice::Text));
+        QString text =
+            QString("%1 %2 bill %3 type %4: lines %5 vat %6 discount %7 (%8 %) addition %9 (%10 %) total %11;")
+                .arg(step)
+                .arg(what)
+                .arg(bill.bill_id)
+                .arg(bill.Bill_Type_ID())
+                .arg(double(bill.BillDetialsTotal()), 0, 'f', 2)
+                .arg(double(bill.BillVat()), 0, 'f', 2)
+                .arg(double(bill.BillDiscount()), 0, 'f', 2)
+                .arg(double(bill.BillDiscountPercent()), 0, 'f', 4)
+                .arg(double(bill.BillAdd()), 0, 'f', 2)
+                .arg(double(bill.BillAddPercent()), 0, 'f', 4)
+                .arg(double(bill.BillTotal()), 0, 'f', 2);
+        for (const TestPosting& posting : company.Postings(bill.Bill_Bonds_ID))
+            text += QString(" %1:%2").arg(posting.Account).arg(double(posting.Value), 0, 'f', 2);
+        file.write((text + '\n').toUtf8());
     }
 
     // A value of the bill's own discount or addition is its percent of the lines, whatever came before.
     static void ExpectValuesAndPercentsAgree(const TBC_bill& bill, const char* when)
     {
         const Extended lines = bill.BillDetialsTotal();
+        EXPECT_GE(double(lines), 0) << when << ": bill " << bill.bill_id;
         if (lines == 0)
             return;
         EXPECT_AMOUNT(bill.Round(bill.BillDiscountPercent() * lines / 100), double(bill.BillDiscount()))
@@ -173,10 +290,13 @@ protected:
     {
         bool saved = false;
         RefusalCode([&] { saved = bill.SaveData(); });
-        if (saved)
+        if (saved) {
             Remember(bill, store, toStore);
-        else
+            ExpectFiguresOnTheirSides(bill);
+            Trace(FStep, "wrote", bill);
+        } else {
             ++FRefused;
+        }
         return saved;
     }
 
@@ -184,7 +304,7 @@ protected:
     {
         QList<int> sales;
         for (auto bill = FBills.begin(); bill != FBills.end(); ++bill)
-            if (bill->Type == SalesBill)
+            if (IsSaleKind(bill->Type))
                 sales << bill.key();
         return sales;
     }
@@ -202,19 +322,35 @@ protected:
         ASSERT_EQ(company.Count("bill"), FBills.size()) << "after step " << step << " (" << what << ")";
     }
 
+    SaleKind AddSaleKind(const char* flags)
+    {
+        return {company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(flags)}),
+                company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(flags)})};
+    }
+
     std::mt19937 FRandom{Seed};
     QMap<int, Stored> FBills;
-    QList<TestMaterial> FMaterials{oil, rice, company.AddMaterial({.Name = "Tea"})};
+    // Tea and soap carry VAT, and a price on their cards that a change of currency brings back.
+    QList<TestMaterial> FMaterials{oil, rice, company.AddMaterial({.Name = "Tea", .SellPrice = 24, .VatPercent = 15}),
+                                   company.AddMaterial({.Name = "Soap", .SellPrice = 6.5, .VatPercent = 5})};
     QList<TestClient> FClients{client, company.AddClient()};
     const int FVan = company.AddStore({.Name = "Van"});
     const int FDollar = company.AddCurrency({.Rate = 3.75L});
+    // Plain sales, and sales whose prices include the VAT: brief or not, and with the VAT added as well.
+    const QList<SaleKind> FSaleKinds{{SalesBill, SalesReturnBill},
+                                     AddSaleKind("btype_usettc = 1"),
+                                     AddSaleKind("btype_usettc = 1, BType_briefbill = 'Y'"),
+                                     AddSaleKind("btype_usevat = 1, btype_usettc = 1")};
     int FRefused = 0;
+    int FStep = 0;
 };
 
 }  // namespace
 
 TEST_F(BillRandomRun, BooksStayRightThroughSavesEditsAndDeletes)
 {
+    SetOption("EnableVat", 1);
+    QFile::remove(TracePath);
     BuyStock();
     for (const int id : Db.SelectIds("select Bill_ID from bill")) {
         const auto bill = company.LoadBill(id);
@@ -222,6 +358,7 @@ TEST_F(BillRandomRun, BooksStayRightThroughSavesEditsAndDeletes)
     }
     int counts[3] = {};
     for (int step = 0; step < Steps; ++step) {
+        FStep = step;
         // The books stay small, so that each check costs the same.
         const int action = FBills.size() < 5 ? 0 : FBills.size() > 40 ? 2 + Pick(8) : Pick(10);
         const char* what = action < 5 ? "save" : action < 8 ? "edit" : "delete";
