@@ -98,7 +98,8 @@ QStringList TfrmBond::Inputs() const
 {
     StrArray fields;
     fraCustomFields->GetValues(fields);
-    return QStringList{QString::number(FindClient->Id()),     edtBondValue->Text(),
+    // The amount by its value: a stored one is shown in the company's picture, and typed again as a plain number.
+    return QStringList{QString::number(FindClient->Id()),     FloatToStr(edtBondValue->FloatValue()),
                        QString::number(Currency->Id()),       FloatToStr(Currency->Rate()),
                        QString::number(FindCostCenter->Id()), mem_Notes->Text()} +
            fields;

@@ -83,7 +83,7 @@ QStringList TfrmPayments::Inputs() const
     return {QString::number(FindCustomPayment->Id()),
             QString::number(pnlPayType->IsPaid()),
             QString::number(FindClient->Id()),
-            edtBondValue->Text(),
+            FloatToStr(edtBondValue->FloatValue()),
             QString::number(Currency->Id()),
             FloatToStr(Currency->Rate()),
             dtpBondDate->Text(),
