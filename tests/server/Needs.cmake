@@ -7,3 +7,4 @@ add_dependencies(ServerLimitsTest tarvo-server)
 target_sources(LoginThrottleTest PRIVATE ${CMAKE_SOURCE_DIR}/companions/server/Limits.cpp
                                          ${CMAKE_SOURCE_DIR}/companions/server/DeviceTokens.cpp)
 target_include_directories(LoginThrottleTest PRIVATE ${CMAKE_SOURCE_DIR}/companions/server)
+add_dependencies(ServerUnderAttackTest tarvo-server)
