@@ -145,7 +145,7 @@ void WriteDay(const QString& day, const QString& account, int agents, qsizetype 
 
 // What the server's peak resident size may pass MaxMemoryMB by (docs/server.md, Limits): the program itself, the one
 // call at a time that each of its two threads runs, and what each open connection costs, more over TLS.
-qint64 PeakBeyondTheRoomOfAll(int connections, int encrypted)
+[[maybe_unused]] qint64 PeakBeyondTheRoomOfAll(int connections, int encrypted)
 {
     constexpr qint64 LongestMessage = 16 << 20;
     return (64 << 20) + 4 * LongestMessage + connections * (64 << 10) + encrypted * (400 << 10);
@@ -555,6 +555,8 @@ protected:
     {
         std::mutex lock;
         QStringList heard;
+        qint64 missed = 0;
+        int logins = 0;  // a client id given up is never registered again
         std::unique_ptr<RemoteConnection> locks, sender, receiver;
         for (int round = 0; !attack.Over(); ++round) {
             const bool connected = locks && locks->Connected() && sender->Connected() && receiver->Connected();
@@ -573,8 +575,9 @@ protected:
                         receiver->OnEvent([&](const QJsonValue& event) {
                             const std::lock_guard guard(lock);
                             heard << event["message"].toString();
+                            missed += event["missed"].toInteger();
                         });
-                        TDSAdminClient(*receiver).RegisterChannel("Office", QString("office-%1").arg(round), "c");
+                        TDSAdminClient(*receiver).RegisterChannel("Office", QString("office-%1").arg(++logins), "c");
                         return true;
                     })) {
                     QThread::msleep(200);
@@ -591,12 +594,19 @@ protected:
                 TMereonEntityMethodsClient(*locks).RemoveEntity(1, 39, bill);
                 return true;
             });
+            // Others' messages take only room that is free (docs/server.md): one that found none is left out, and the
+            // receiver is told that it missed it. That is counted apart.
             attack.Time("delegate", "a channel message heard", [&] {
-                if (!TDSAdminClient(*sender).BroadcastObjectToChannel("Office", bill))
-                    return false;
+                const qint64 missedBefore = [&] {
+                    const std::lock_guard guard(lock);
+                    return missed;
+                }();
+                TDSAdminClient(*sender).BroadcastObjectToChannel("Office", bill);
                 for (const QDeadlineTimer deadline(Answered); !deadline.hasExpired(); QThread::msleep(5)) {
                     const std::lock_guard guard(lock);
-                    if (heard.contains(bill))
+                    if (missed > missedBefore)
+                        attack.Did("channel messages of the office missed for want of room");
+                    if (heard.contains(bill) || missed > missedBefore)
                         return true;
                 }
                 return false;
