@@ -29,6 +29,8 @@
 #include <deque>
 #include <mutex>
 #include <random>
+#include <span>
+#include <sys/socket.h>
 #include <thread>
 
 // Under a sanitizer the allocator keeps what was freed, so the server's size says nothing of what it holds; and every
@@ -251,15 +253,15 @@ public:
         : FAttack(attack), FServices(services), FRandom(seed * 1000 + number), FNumber(number)
     {
     }
-    ~Attacker()
-    {
-        while (!FHeld.empty())
-            Drop();
-    }
 
-    void Run()
+    struct Move
     {
-        const std::vector<std::pair<const char*, void (Attacker::*)()>> moves = {
+        const char* Name;
+        void (Attacker::*Make)();
+    };
+    static std::span<const Move> Moves()
+    {
+        static constexpr Move moves[] = {
             {"messages held in part", &Attacker::HoldAMessage},
             {"messages held in part over TLS", &Attacker::HoldAMessageOverTls},
             {"receivers that take nothing", &Attacker::ReadNothingOfAChannel},
@@ -272,18 +274,41 @@ public:
             {"report sessions", &Attacker::OpenReportSessions},
             {"GPS records under new ids", &Attacker::FloodGpsRecords},
         };
+        return moves;
+    }
+
+    // How often each move comes, as the seed chooses for all attackers: a run leans to some and leaves others out.
+    static std::vector<int> Mix(int seed)
+    {
+        std::mt19937 random(seed);
+        std::vector<int> weights;
+        for (std::size_t move = 0; move < Moves().size(); ++move)
+            weights.push_back(std::uniform_int_distribution(0, 3)(random));
+        if (std::ranges::count(weights, 0) == int(weights.size()))
+            weights.assign(weights.size(), 1);
+        return weights;
+    }
+    ~Attacker()
+    {
+        while (!FHeld.empty())
+            Drop();
+    }
+
+    void Run(const std::vector<int>& mix)
+    {
+        std::discrete_distribution<std::size_t> next(mix.begin(), mix.end());
         while (!FAttack.Over()) {
-            const auto& [name, move] = moves[Pick(0, int(moves.size()) - 1)];
-            (this->*move)();
-            FAttack.Did(name);
-            while (FHeld.size() > std::size_t(HeldByEach))
-                Drop();
+            const Move& move = Moves()[next(FRandom)];
+            (this->*move.Make)();
+            FAttack.Did(move.Name);
             std::erase_if(FHeld, [&](const Held& held) {
-                if (held.Socket->state() == QAbstractSocket::ConnectedState)
+                if (!Gone(*held.Socket))
                     return false;
                 FAttack.Holds(-1, held.Encrypted);
                 return true;
             });
+            while (FHeld.size() > std::size_t(HeldByEach))
+                Drop();
         }
     }
 
@@ -325,6 +350,16 @@ private:
         FAttack.Holds(1, tls);
         FHeld.push_back({std::move(socket), tls});
         return FHeld.back().Socket.get();
+    }
+
+    // Whether the server has closed it, learnt without taking anything that waits in the computer's buffers.
+    static bool Gone(QTcpSocket& socket)
+    {
+        if (socket.state() != QAbstractSocket::ConnectedState)
+            return true;
+        char next = 0;
+        const auto peeked = recv(int(socket.socketDescriptor()), &next, 1, MSG_PEEK | MSG_DONTWAIT);
+        return peeked == 0 || (peeked < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
     }
 
     // Hangs up the oldest.
@@ -481,7 +516,10 @@ private:
     // Sessions of the report service begun and begun again, with nobody logged in.
     void OpenReportSessions()
     {
-        if (QTcpSocket* socket = Open(PortOf(ServiceRole::Reports))) {
+        for (int sessions = Pick(1, 4); sessions > 0; --sessions) {
+            QTcpSocket* socket = Open(PortOf(ServiceRole::Reports));
+            if (!socket)
+                return;
             Push(*socket, Login(ServiceRole::Reports));
             int answered = Read(*socket, 1);
             for (int count = Pick(1, 3); count > 0 && answered > 0; --count) {
@@ -722,10 +760,11 @@ TEST_P(ServerUnderAttack, EveryWellBehavedCallIsAnsweredSoonAndTheServerStaysWit
     const auto [seed, memoryMB] = GetParam();
     const QString name = QString("seed %1 at MaxMemoryMB %2").arg(seed).arg(memoryMB);
     const qint64 process = server->ProcessId();
+    const std::vector<int> mix = Attacker::Mix(seed);
     Attack attack(RunTime());
     std::vector<std::thread> threads;
     for (int number = 0; number < Attackers; ++number)
-        threads.emplace_back([&, number] { Attacker(attack, *services, seed, number).Run(); });
+        threads.emplace_back([&, number] { Attacker(attack, *services, seed, number).Run(mix); });
     threads.emplace_back([&] { Delegate(attack); });
     threads.emplace_back([&] { Device(attack); });
     threads.emplace_back([&] { Report(attack); });
