@@ -58,7 +58,7 @@ constexpr int Slowdown = 1;
 constexpr std::chrono::milliseconds Answered = Slowdown * 5s;
 constexpr std::chrono::seconds ShortRun{12};
 // Seeds that have found a fault.
-constexpr int Seeds[] = {1, 2};
+constexpr int Seeds[] = {6, 8};
 // Threads of hostile clients, and how many connections each keeps open at most.
 constexpr int Attackers = 6;
 constexpr int HeldByEach = 40;
@@ -334,8 +334,10 @@ private:
         socket->setProxy(QNetworkProxy::NoProxy);
         if (!socket->bind(QHostAddress(From())))
             return nullptr;
-        if (receiveBuffer > 0)
+        if (receiveBuffer > 0) {
             socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, receiveBuffer);
+            socket->setReadBufferSize(receiveBuffer);
+        }
         if (tls) {
             auto& encrypted = static_cast<QSslSocket&>(*socket);
             encrypted.setPeerVerifyMode(QSslSocket::VerifyNone);
