@@ -11,6 +11,7 @@
 #include "server/proxies/GpsProxy.h"
 #include "server/proxies/LockProxy.h"
 #include "support/ApplicationServer.h"
+#include "support/core/Sanitizer.h"
 #include "support/core/TestProcess.h"
 
 #include <QDeadlineTimer>
@@ -24,16 +25,6 @@
 #include <iostream>
 #include <sys/socket.h>
 #include <thread>
-
-// Under a sanitizer the allocator keeps what was freed, and adds its own: the server's size then says nothing of what
-// its connections hold.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define MEMORY_UNMEASURED
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define MEMORY_UNMEASURED
-#endif
-#endif
 
 // A sanitizer also makes the server many times slower: a day long enough to keep its main thread busy while other
 // calls come is shorter there, so that its history still ends well within the time that a silent client is given.

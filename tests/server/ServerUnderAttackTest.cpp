@@ -18,6 +18,7 @@
 #include "session/DC_user_Unit.h"
 #include "support/ApplicationServer.h"
 #include "support/SessionTest.h"
+#include "support/core/Sanitizer.h"
 #include "support/core/TestCertificate.h"
 
 #include <QDeadlineTimer>
@@ -33,29 +34,13 @@
 #include <sys/socket.h>
 #include <thread>
 
-// Under a sanitizer the allocator keeps what was freed, so the server's size says nothing of what it holds; and every
-// program runs several times slower, as the test programs' own timeout allows (tests/CMakeLists.txt).
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define MEMORY_UNMEASURED
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define MEMORY_UNMEASURED
-#endif
-#endif
-
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-#ifdef MEMORY_UNMEASURED
-constexpr int Slowdown = 3;
-#else
-constexpr int Slowdown = 1;
-#endif
-
 // However hard others press it, a well-behaved call is answered within this.
-constexpr std::chrono::milliseconds Answered = Slowdown * 5s;
+constexpr std::chrono::milliseconds Answered = SanitizerSlowdown * 5s;
 constexpr std::chrono::seconds ShortRun{12};
 // Seeds that have found a fault.
 constexpr int Seeds[] = {6, 8};
