@@ -758,11 +758,15 @@ TEST_P(ServerUnderAttack, EveryWellBehavedCallIsAnsweredSoonAndTheServerStaysWit
 
     std::optional<QString> ended;
     double endedAt = 0;
-    while (!attack.Over()) {
+    // How long this process itself was kept from running, by a loaded machine: a call that was late by as much says
+    // nothing of the server.
+    double paused = 0;
+    for (double last = attack.Since(); !attack.Over(); last = attack.Since()) {
         if ((ended = server->EndedWithin(100))) {
             endedAt = attack.Since();
             attack.Stop();
         }
+        paused = std::max(paused, attack.Since() - last - 0.1);
     }
     const qint64 peak = ended ? 0 : Peak(process);
     for (std::thread& thread : threads)
@@ -775,7 +779,7 @@ TEST_P(ServerUnderAttack, EveryWellBehavedCallIsAnsweredSoonAndTheServerStaysWit
         std::cout << ' ' << count << ' ' << what.toStdString() << ',';
     const auto [mostOpen, mostEncrypted] = attack.MostOpen();
     std::cout << " at most " << mostOpen << " hostile connections open (" << mostEncrypted << " over TLS), peak "
-              << (peak >> 20) << " MB" << std::endl;
+              << (peak >> 20) << " MB; the test was kept from running for " << paused << " s at most" << std::endl;
 
     ASSERT_FALSE(ended) << name.toStdString() << ": the server " << ended->toStdString() << " after " << endedAt
                         << " s";
@@ -788,7 +792,8 @@ TEST_P(ServerUnderAttack, EveryWellBehavedCallIsAnsweredSoonAndTheServerStaysWit
         std::ranges::count_if(outcomes, [](const Outcome& outcome) { return !outcome.Failure.isEmpty(); });
     EXPECT_EQ(failed, 0) << name.toStdString() << ": well-behaved calls that failed or were not answered within "
                          << Answered.count() << " ms, of " << outcomes.size() << ":"
-                         << Described(Tallied(outcomes, true));
+                         << Described(Tallied(outcomes, true)) << "\n  and the test itself was kept from running for "
+                         << paused << " s at most";
 #ifdef MEMORY_UNMEASURED
     std::cout << "The peak is left out under a sanitizer." << std::endl;
 #else
