@@ -42,7 +42,7 @@ using Clock = std::chrono::steady_clock;
 // However hard others press it, a well-behaved call is answered within this.
 constexpr std::chrono::milliseconds Answered = SanitizerSlowdown * 5s;
 constexpr std::chrono::seconds ShortRun{12};
-// Seeds that have found a fault.
+// Seeds that have found faults, each run at both sizes.
 constexpr int Seeds[] = {6, 8};
 // Threads of hostile clients, and how many connections each keeps open at most.
 constexpr int Attackers = 6;
@@ -238,6 +238,11 @@ public:
         : FAttack(attack), FServices(services), FRandom(seed * 1000 + number), FNumber(number)
     {
     }
+    ~Attacker()
+    {
+        while (!FHeld.empty())
+            Drop();
+    }
 
     struct Move
     {
@@ -272,11 +277,6 @@ public:
         if (std::ranges::count(weights, 0) == int(weights.size()))
             weights.assign(weights.size(), 1);
         return weights;
-    }
-    ~Attacker()
-    {
-        while (!FHeld.empty())
-            Drop();
     }
 
     void Run(const std::vector<int>& mix)
