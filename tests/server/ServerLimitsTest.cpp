@@ -11,7 +11,7 @@
 #include "server/proxies/GpsProxy.h"
 #include "server/proxies/LockProxy.h"
 #include "support/ApplicationServer.h"
-#include "support/core/Sanitizer.h"
+#include "support/core/MemoryMeasured.h"
 #include "support/core/TestProcess.h"
 
 #include <QDeadlineTimer>

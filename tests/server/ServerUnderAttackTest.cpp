@@ -18,7 +18,7 @@
 #include "session/DC_user_Unit.h"
 #include "support/ApplicationServer.h"
 #include "support/SessionTest.h"
-#include "support/core/Sanitizer.h"
+#include "support/core/MemoryMeasured.h"
 #include "support/core/TestCertificate.h"
 
 #include <QDeadlineTimer>
@@ -39,8 +39,14 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// However hard others press it, a well-behaved call is answered within this.
-constexpr std::chrono::milliseconds Answered = SanitizerSlowdown * 5s;
+// However hard others press it, a well-behaved call is answered within this; under a sanitizer, which makes every
+// program several times slower, within three times as long, as the test programs' own timeout allows
+// (tests/CMakeLists.txt).
+#ifdef MEMORY_UNMEASURED
+constexpr std::chrono::milliseconds Answered = 15s;
+#else
+constexpr std::chrono::milliseconds Answered = 5s;
+#endif
 constexpr std::chrono::seconds ShortRun{12};
 // Seeds that have found faults, each run at both sizes.
 constexpr int Seeds[] = {6, 8};

@@ -5,7 +5,7 @@
 #include "server/proxies/LockProxy.h"
 #include "server/proxies/UtilityProxy.h"
 #include "support/ApplicationServer.h"
-#include "support/core/Sanitizer.h"
+#include "support/core/MemoryMeasured.h"
 #include "support/core/TestCertificate.h"
 #include "support/core/TestProcess.h"
 
