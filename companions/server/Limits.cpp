@@ -54,7 +54,9 @@ ServerLimits Read()
             .LongestLoginPause =
                 std::chrono::seconds(Setting("MaxLoginPauseSeconds", int(defaults.LongestLoginPause.count()))),
             .RememberedLoginFailures = Setting("RememberedLoginFailures", defaults.RememberedLoginFailures),
-            .TrackingLog = qint64(Setting("TrackingLogMB", int(defaults.TrackingLog / MB))) * MB};
+            .TrackingLog = qint64(Setting("TrackingLogMB", int(defaults.TrackingLog / MB))) * MB,
+            .ReportConnections = Setting("MaxReportConnections", defaults.ReportConnections),
+            .ReportIdleTime = std::chrono::seconds(Setting("ReportIdleSeconds", int(defaults.ReportIdleTime.count())))};
 }
 
 }  // namespace

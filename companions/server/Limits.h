@@ -43,6 +43,10 @@ struct ServerLimits
     int RememberedLoginFailures = 10'000;
     // Bytes of the tracking server's records.
     qint64 TrackingLog = qint64(1) << 30;
+    // Database connections that the report service's sessions hold together, and how long a session that runs no
+    // report keeps its own.
+    int ReportConnections = 16;
+    std::chrono::seconds ReportIdleTime{30};
 };
 
 // Raises, naming the key, when a setting is no positive number.

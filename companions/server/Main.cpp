@@ -3,6 +3,7 @@
 // both in the settings, and ends with the process that started it.
 #include "AgentMapServer.h"
 #include "Listener.h"
+#include "Tracking.h"
 
 #include "core/GpsAccounts.h"
 #include "core/IniOption.h"
@@ -109,6 +110,7 @@ int Serve(bool isPrivate)
 
     QObject listeners;
     Listen(listeners, isPrivate);
+    OpenTrackingLog();
     QThread network;
     listeners.moveToThread(&network);
     network.start();

@@ -1,72 +1,247 @@
 // The report server. Each connection gets a session of its own, and runs reports under the rights of the user who
-// logged in on it.
+// logged in on it. A session holds database connections only once its user has logged in, and keeps them only while
+// it runs a report and for ReportIdleSeconds after; the report service holds no more than MaxReportConnections, and
+// opens none that would leave the database server less free than reports in ranges keep for the program's logins.
+#include "Limits.h"
 #include "Service.h"
 
+#include "core/sql/WorkTables.h"
 #include "reports/BC_Report.h"
 #include "reports/ScriptParameters.h"
 #include "session/BC_Usersession.h"
 
+#include <QCoreApplication>
+#include <QScopeGuard>
+#include <QTimer>
+#include <QUuid>
+
+#include <list>
+
 namespace {
+
+using std::chrono::steady_clock;
+
+// What a session that has logged in keeps of the server's memory: its language's texts, options, user and rights, and
+// the buffers of its two database connections. Measured, some 1.6 MB.
+constexpr qint64 SessionMemory = 2 << 20;
+// Of the master database, and of the company's.
+constexpr int ConnectionsOfASession = 2;
+
+constexpr char NoRoom[] = "The server has no room for the call now: try again later.";
+constexpr char NoConnection[] =
+    "The database server has no room for another connection of the report server now: try again later.";
+constexpr char AllConnectionsRun[] = "The report server's database connections all run reports now: try again later.";
+
+struct Caller;
+
+// The sessions that have logged in, the one used last at the end. Main thread only, as the service is.
+std::list<Caller*> Sessions;
 
 struct Caller
 {
+    Caller() = default;
+    Q_DISABLE_COPY_MOVE(Caller)
+    ~Caller() { LogOut(); }
+
+    void LogOut();
+
+    bool Initialized = false;
+    int FeatureId = 0;
+    int Language = 0;
+    QString SessionId;
+    // From the login on.
     std::unique_ptr<Tu_session> Session;
+    Room Memory;
     bool LoggedIn = false;
+    bool Running = false;
+    steady_clock::time_point LastUsed;
+    std::optional<std::list<Caller*>::iterator> Place;
 };
 
-Tu_session& SessionOf(Call& call)
+int Held(const Caller& caller)
 {
-    const Caller& caller = call.State<Caller>();
-    if (!caller.Session)
-        throw ERemoteError("The session has not been initialized.");
-    return *caller.Session;
+    const Tu_session* session = caller.Session.get();
+    return session ? session->MConnection->Connected() + session->Connection->Connected() : 0;
 }
 
-// Answers the session's id.
+int HeldByAll()
+{
+    return std::accumulate(Sessions.begin(), Sessions.end(), 0,
+                           [](int sum, const Caller* caller) { return sum + Held(*caller); });
+}
+
+void CloseConnections(Caller& caller)
+{
+    if (caller.Session) {
+        caller.Session->Connection->Close_connecttion();
+        caller.Session->MConnection->Close_connecttion();
+    }
+}
+
+void Caller::LogOut()
+{
+    if (Place)
+        Sessions.erase(*Place);
+    Place.reset();
+    Session.reset();
+    Memory = {};
+    LoggedIn = false;
+}
+
+// At least the two of one session.
+int MostConnections()
+{
+    return std::max(Limits().ReportConnections, ConnectionsOfASession);
+}
+
+// Closes the connections of sessions that have run no report for ReportIdleSeconds; it runs while any holds some.
+void WatchIdleSessions()
+{
+    static QTimer* const watch = [] {
+        auto* timer = new QTimer(QCoreApplication::instance());
+        timer->setInterval(std::chrono::milliseconds(250));
+        QObject::connect(timer, &QTimer::timeout, [timer] {
+            const auto idleSince = steady_clock::now() - Limits().ReportIdleTime;
+            for (Caller* caller : Sessions) {
+                if (!caller->Running && caller->LastUsed <= idleSince)
+                    CloseConnections(*caller);
+            }
+            if (HeldByAll() == 0)
+                timer->stop();
+        });
+        return timer;
+    }();
+    if (!watch->isActive())
+        watch->start();
+}
+
+// Before the caller's session uses the database: others that run nothing give theirs up, the least recently used
+// first, until the caller's fit within MaxReportConnections; then its own are opened, unless the database server
+// would then keep less free than its reserve. The session is used last of all from here on, and its connections are
+// kept while the call runs.
+class Use
+{
+public:
+    explicit Use(Caller& caller) : FCaller(caller)
+    {
+        for (auto other = Sessions.begin();
+             other != Sessions.end() && HeldByAll() - Held(caller) + ConnectionsOfASession > MostConnections();
+             ++other) {
+            if (*other != &caller && !(*other)->Running)
+                CloseConnections(**other);
+        }
+        if (HeldByAll() - Held(caller) + ConnectionsOfASession > MostConnections())
+            throw ERemoteError(AllConnectionsRun);
+        if (caller.Place)
+            Sessions.erase(*caller.Place);
+        caller.Place = Sessions.insert(Sessions.end(), &caller);
+        caller.Running = true;
+    }
+
+    // Opens the company's connection when the session has none; raises when the database server has no room for it.
+    void Connect(const std::function<void()>& open)
+    {
+        if (FCaller.Session->Connection->Connected())
+            return;
+        open();
+        if (!RoomToSpare(*FCaller.Session->Connection, ConnectionsOfASession - Held(FCaller))) {
+            CloseConnections(FCaller);
+            throw ERemoteError(NoConnection);
+        }
+    }
+
+    ~Use()
+    {
+        FCaller.Running = false;
+        FCaller.LastUsed = steady_clock::now();
+        if (Held(FCaller) > 0)
+            WatchIdleSessions();
+    }
+
+    Q_DISABLE_COPY_MOVE(Use)
+
+private:
+    Caller& FCaller;
+};
+
+Caller& Initialized(Call& call)
+{
+    Caller& caller = call.State<Caller>();
+    if (!caller.Initialized)
+        throw ERemoteError("The session has not been initialized.");
+    return caller;
+}
+
+// Answers the session's id. Nothing is kept but that, the feature and the language until a user logs in.
 QString Initialize(Call& call, int featureId, bool /*isMereonHost*/)
 {
-    Caller& caller = call.State<Caller>() = {};
-    auto session = std::make_unique<Tu_session>(SessionSetup{.FeatureId = featureId, .LoadDlls = false});
-    session->ConnectToAccountM();
-    session->SetLang_id(0);
-    session->ClearCash();
-    caller.Session = std::move(session);
-    return caller.Session->SessionCashId;
+    Caller& caller = call.State<Caller>();
+    caller.LogOut();
+    caller.Initialized = true;
+    caller.FeatureId = featureId;
+    caller.Language = 0;
+    caller.SessionId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    return caller.SessionId;
 }
 
 QString ChangeLang(Call& call, int position)
 {
-    Tu_session& session = SessionOf(call);
-    session.SetLang_id(position);
-    return QString::number(session.lang_id());
+    Caller& caller = Initialized(call);
+    caller.Language = position;
+    if (!caller.Session)
+        return QString::number(position);
+    caller.Session->SetLang_id(position);
+    return QString::number(caller.Session->lang_id());
+}
+
+// The session that a login fills, counted in the room of the caller's connection.
+Tu_session& NewSession(Call& call, Caller& caller)
+{
+    caller.LogOut();
+    if (call.Memory->Held() + SessionMemory > Limits().ConnectionMemory || Allowance::FreeRoom() < SessionMemory)
+        throw ERemoteError(NoRoom);
+    caller.Memory = Room(call.Memory, SessionMemory);
+    caller.Session = std::make_unique<Tu_session>(SessionSetup{.FeatureId = caller.FeatureId, .LoadDlls = false});
+    caller.Session->SetLang_id(caller.Language);
+    return *caller.Session;
 }
 
 QJsonValue Authenticate(Call& call, const QString& userName, const QString& password, int company, int branch,
                         const QString& /*sn*/)
 {
-    Tu_session& session = SessionOf(call);
-    bool& loggedIn = call.State<Caller>().LoggedIn;
-    loggedIn = false;
+    Caller& caller = Initialized(call);
+    Tu_session& session = NewSession(call, caller);
+    // Until the login has passed, the session holds its connections only for this call.
+    auto refused = qScopeGuard([&] { caller.LogOut(); });
     QString refusal = session.Text(3384_tag);
     try {
-        loggedIn = session.ConnectToCompany(company) && session.AuthenticateServedUser(userName, password, branch);
+        Use use(caller);
+        use.Connect([&] {
+            if (!session.ConnectToCompany(company))
+                throw Exception(refusal);
+        });
+        caller.LoggedIn = session.AuthenticateServedUser(userName, password, branch);
     } catch (const Exception& failure) {
         refusal = failure.Message();
     }
-    if (!loggedIn)
+    if (!caller.LoggedIn)
         return QJsonObject{{"Result", "Error"}, {"Value", refusal}};
+    refused.dismiss();
     return QJsonObject{{"Result", "Success"}, {"session", session.SessionCashId}};
 }
 
 // The request gives only the values of the report's own form, and none of them is ever taken as SQL.
 QJsonValue ReportExecute(Call& call, int reportId, const QString& parameters, int customReportId, int columnLevel)
 {
-    Tu_session& session = SessionOf(call);
-    if (!call.State<Caller>().LoggedIn)
+    Caller& caller = Initialized(call);
+    if (!caller.LoggedIn)
         throw ERemoteError("Nobody has logged in.");
     if (customReportId != 0)
         throw ERemoteError("This server runs no custom reports.");
 
+    Tu_session& session = *caller.Session;
+    Use use(caller);
+    use.Connect([&] { session.Connection->open_connecttion(); });
     TBC_Report report(session, reportId, {.ColsLevel = columnLevel});
     report.get_param_search();
     ReadScriptParameters(session, parameters, report.json, reportId);

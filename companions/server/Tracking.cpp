@@ -1,10 +1,14 @@
-// The positions and visits that devices report: a line of JSON for each, in one file a day under "server/tracking" of
-// the data folder. An account is told only of its own.
+// The positions and visits that devices report: a line of JSON for each, in a file a day of each GPS account under
+// "server/tracking" of the data folder. An account is told only of its own.
+#include "Tracking.h"
+
 #include "Limits.h"
 #include "Service.h"
 
 #include "platform/DateTime.h"
 #include "platform/Folders.h"
+
+#include <QUrl>
 
 namespace {
 
@@ -65,32 +69,176 @@ struct Remembered
     QByteArray Record;
 };
 
-// The files hold no more than TrackingLogMB: the oldest days go first. The latest record of each agent and device is
-// kept in memory once a list has asked for it, so that a list reads no file; it takes at most half of MaxMemoryMB, in
-// the room of all. When it would need more, or the room of all has none for it, it is forgotten, and a list that would
-// remember it again finds no room for the call.
+using Group = QMap<QString, Remembered>;
+
+constexpr const char* Keys[] = {ByAgent, ByDevice};
+
+// An account's records: a file a day in a folder of its own, named by the account percent-encoded, its dots too.
+struct AccountLog
+{
+    QString Account;
+    QDir Folder;
+    QMap<QString, qint64> Days;  // the size of each day's file, by its name: the oldest first
+    qint64 Size = 0;
+    // By agent and by device, once a list has asked for them.
+    std::optional<std::array<Group, 2>> Latest;
+    Room Remembered{Allowance::Server(), 0};
+    // The share of memory past which its latest records were found, so that its lists are refused unread until it
+    // has a larger one or one of its days has gone.
+    qint64 TooManyAt = -1;
+    // What they took when the room of all had no more for them: its lists are refused unread until that is free.
+    qint64 Needed = 0;
+};
+
+QString FolderName(const QString& account)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(account, {}, "."));
+}
+
+QString AccountOfFolder(const QString& name)
+{
+    const QString account = QUrl::fromPercentEncoding(name.toLatin1());
+    return FolderName(account) == name ? account : QString();
+}
+
+// The account of a line as written: its first key.
+QString AccountOfLine(const QByteArray& line)
+{
+    static const QByteArray start = R"({"account":)";
+    if (line.startsWith(start)) {
+        for (qsizetype end = line.indexOf('"', start.size() + 1); end > 0; end = line.indexOf('"', end + 1)) {
+            qsizetype escapes = 0;
+            while (line[end - 1 - escapes] == '\\')
+                ++escapes;
+            if (escapes % 2 == 0)
+                return QJsonDocument::fromJson('[' + line.sliced(start.size(), end + 1 - start.size()) + ']')[0]
+                    .toString();
+        }
+    }
+    return QJsonDocument::fromJson(line)["account"].toString();
+}
+
+// False when `visit` answered false, and the rest was not read.
+bool EachLine(const QString& fileName, const std::function<bool(const QByteArray&)>& visit)
+{
+    QFile lines(fileName);
+    if (lines.open(QIODevice::ReadOnly)) {
+        while (!lines.atEnd()) {
+            if (!visit(lines.readLine()))
+                return false;
+        }
+    }
+    return true;
+}
+
+// Before each account had a folder of its own, the days of all lay together in the folder itself. They are shared out
+// as the server starts, a day at a time: each account's part of a day is written
+// beside its file, and takes its place only once the day that it came from has gone, so that a start that breaks off
+// neither loses nor repeats a line.
+void ShareOutCommonDays()
+{
+    constexpr char Moving[] = ".moving";
+    QDir folder = Folder();
+    for (const QFileInfo& account : folder.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QDir days(account.filePath());
+        for (const QString& part : days.entryList({QString("*.jsonl") + Moving}, QDir::Files)) {
+            const QString day = part.chopped(qsizetype(strlen(Moving)));
+            if (folder.exists(day)) {
+                days.remove(part);
+            } else {
+                days.remove(day);
+                days.rename(part, day);
+            }
+        }
+    }
+    for (const QString& day : folder.entryList({"*.jsonl"}, QDir::Files, QDir::Name)) {
+        std::map<QString, std::unique_ptr<QFile>> parts;
+        bool written = true;
+        EachLine(folder.filePath(day), [&](const QByteArray& line) {
+            // No account can list a line without one.
+            const QString account = AccountOfLine(line);
+            if (account.isEmpty())
+                return true;
+            auto& part = parts[account];
+            if (!part) {
+                const QDir days(folder.filePath(FolderName(account)));
+                part = std::make_unique<QFile>(days.filePath(day + Moving));
+                written = folder.mkpath(FolderName(account)) && part->open(QIODevice::WriteOnly | QIODevice::Truncate);
+                // What the account's own file of that day holds goes first.
+                QFile own(days.filePath(day));
+                if (written && own.open(QIODevice::ReadOnly)) {
+                    while (written && !own.atEnd())
+                        written = part->write(own.read(1 << 20)) >= 0;
+                }
+            }
+            const QByteArray whole = line.endsWith('\n') ? line : line + '\n';
+            written = written && part->write(whole) == whole.size();
+            return written;
+        });
+        for (auto& [account, part] : parts)
+            written = part->flush() && written;
+        parts.clear();
+        // Left whole for the next start to try again.
+        if (!written || !folder.remove(day))
+            return;
+        for (const QFileInfo& account : folder.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QDir days(account.filePath());
+            if (days.exists(day + Moving)) {
+                days.remove(day);
+                days.rename(day + Moving, day);
+            }
+        }
+    }
+}
+
+// Each GPS account has its share of TrackingLogMB, and of the half of MaxMemoryMB that the latest records may take:
+// what one writes or asks for never deletes, hides or refuses another's. Of the log, what an account does not use
+// others may, until it needs it: then the account furthest beyond its share gives way, its oldest days first. A day's
+// file may not pass its account's share on its own, so that a flood of one day keeps the days before. The latest
+// record of each agent and device is kept in memory once a list of the account has asked for it, so that a list reads
+// no file, in the room of all; when an account's would pass its share they are forgotten, and its lists are refused
+// ("no room") without reading its files again until they may fit.
 class TrackingLog
 {
 public:
-    bool Append(const QJsonObject& record)
+    TrackingLog()
+    {
+        ShareOutCommonDays();
+        for (const QFileInfo& folder : Folder().entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QString account = AccountOfFolder(folder.fileName());
+            if (account.isEmpty())
+                continue;
+            AccountLog& log = Of(account);
+            for (const QFileInfo& day : log.Folder.entryInfoList({"*.jsonl"}, QDir::Files, QDir::Name)) {
+                log.Days[day.fileName()] = day.size();
+                log.Size += day.size();
+            }
+            FSize += log.Size;
+        }
+    }
+
+    bool Append(const QString& account, const QJsonObject& record)
     {
         const QByteArray line = QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n';
         if (line.size() > LongestRecord)
             return false;
+        AccountLog& log = Of(account);
         const QString today = FileOf(QDate::fromString(DayOf(record), Qt::ISODate));
-        // A day that would fill the whole log on its own keeps the days before.
-        if (QFileInfo(Folder().filePath(today)).size() + line.size() > Limits().TrackingLog)
+        if (log.Days.value(today) + line.size() > LogShare(log))
             return false;
-        if (Size() + line.size() > Limits().TrackingLog)
-            MakeRoom(line.size(), today);
-        if (Size() + line.size() > Limits().TrackingLog)
+        MakeRoom(log, line.size(), today);
+        if (!log.Folder.mkpath("."))
             return false;
-        QFile file(Folder().filePath(today));
+        QFile file(log.Folder.filePath(today));
         if (!file.open(QIODevice::Append) || file.write(line) != line.size() || !file.flush())
             return false;
+        log.Days[today] += line.size();
+        log.Size += line.size();
         FSize += line.size();
-        if (FLatest && !Remember(record))
-            Forget();
+        if (log.Latest) {
+            if (const Memory kept = Remember(log, record); kept != Memory::Kept)
+                Forget(log, kept);
+        }
         return true;
     }
 
@@ -99,12 +247,14 @@ public:
     void ForEach(const QString& account, QDate from, QDate to, const QByteArray& alsoHolds,
                  const std::function<bool(const QJsonObject&)>& visit) const
     {
-        const QByteArray own = Member("account", account);
-        for (const QFileInfo& file : Days()) {
-            if (file.fileName() < FileOf(from) || (to.isValid() && file.fileName() > FileOf(to)))
+        const auto log = FAccounts.find(account);
+        if (log == FAccounts.end())
+            return;
+        for (const QString& day : log->second.Days.keys()) {
+            if (day < FileOf(from) || (to.isValid() && day > FileOf(to)))
                 continue;
-            const bool more = EachLine(file, [&](const QByteArray& line) {
-                if (!line.contains(own) || !line.contains(alsoHolds))
+            const bool more = EachLine(log->second.Folder.filePath(day), [&](const QByteArray& line) {
+                if (!line.contains(alsoHolds))
                     return true;
                 const QJsonObject record = QJsonDocument::fromJson(line).object();
                 return record["account"] != account || visit(record);
@@ -115,126 +265,163 @@ public:
     }
 
     // By agent or device. Raises when there is no room to remember them.
-    QMap<QString, Remembered> LatestOf(const QString& account, const char* key)
+    Group LatestOf(const QString& account, const char* key)
     {
-        if (!FLatest) {
-            FLatest.emplace();
-            for (const QFileInfo& file : Days())
-                EachLine(file, [&](const QByteArray& line) {
-                    if (!Remember(QJsonDocument::fromJson(line).object()))
-                        Forget();
-                    return FLatest.has_value();
-                });
-            if (!FLatest)
-                throw ERemoteError("The server has no room for the call now: try again later.");
-        }
-        return FLatest->value({account, key});
+        const auto found = FAccounts.find(account);
+        if (found == FAccounts.end())
+            return {};
+        AccountLog& log = found->second;
+        if (!log.Latest)
+            Recall(log);
+        return (*log.Latest)[key == ByAgent ? 0 : 1];
     }
 
 private:
-    using Group = QMap<QString, Remembered>;
-
-    static QFileInfoList Days() { return Folder().entryInfoList({"*.jsonl"}, QDir::Files, QDir::Name); }
-
-    // False when `visit` answered false, and the rest was not read.
-    static bool EachLine(const QFileInfo& file, const std::function<bool(const QByteArray&)>& visit)
+    enum class Memory
     {
-        QFile lines(file.filePath());
-        if (lines.open(QIODevice::ReadOnly)) {
-            while (!lines.atEnd()) {
-                if (!visit(lines.readLine()))
-                    return false;
+        Kept,
+        PastShare,  // of the account's
+        NoRoomNow,  // in the room of all
+    };
+
+    AccountLog& Of(const QString& account)
+    {
+        auto [log, made] = FAccounts.try_emplace(account);
+        if (made) {
+            log->second.Account = account;
+            log->second.Folder = QDir(Folder().filePath(FolderName(account)));
+        }
+        return log->second;
+    }
+
+    // Of the accounts that have records, and the one that is about to.
+    qint64 Accounts(const AccountLog* writer = nullptr) const
+    {
+        const qint64 having = std::ranges::count_if(FAccounts, [](const auto& log) { return log.second.Size > 0; });
+        return std::max<qint64>(having + (writer && writer->Size == 0), 1);
+    }
+    qint64 LogShare(const AccountLog& writer) const { return Limits().TrackingLog / Accounts(&writer); }
+    qint64 MemoryShare() const { return Limits().AllMemory / 2 / Accounts(); }
+
+    // Afterwards the log passes its bound only by what days of today hold beyond their accounts' shares, when another
+    // account has begun to have records that day and so made the shares smaller.
+    void MakeRoom(AccountLog& writer, qint64 needed, const QString& today)
+    {
+        const qint64 share = LogShare(writer);
+        const auto hasDayBefore = [&](const AccountLog& log) {
+            return !log.Days.isEmpty() && log.Days.firstKey() < today;
+        };
+        while (FSize + needed > Limits().TrackingLog) {
+            AccountLog* giver = nullptr;
+            if (writer.Size + needed > share) {
+                giver = &writer;
+            } else {
+                for (auto& [account, log] : FAccounts) {
+                    if (log.Size > share && hasDayBefore(log) && (!giver || log.Size > giver->Size))
+                        giver = &log;
+                }
             }
+            if (!giver || !hasDayBefore(*giver) || !DropOldestDay(*giver))
+                return;
+        }
+    }
+
+    bool DropOldestDay(AccountLog& log)
+    {
+        const QString file = log.Days.firstKey();
+        if (!log.Folder.remove(file) && log.Folder.exists(file))
+            return false;
+        const qint64 size = log.Days.take(file);
+        log.Size -= size;
+        FSize -= size;
+        log.TooManyAt = -1;
+        // Whose latest record was there has none left: the days before went first.
+        if (log.Latest) {
+            const QString day = QFileInfo(file).completeBaseName();
+            qint64 freed = 0;
+            for (Group& group : *log.Latest) {
+                group.removeIf([&](const auto& latest) {
+                    if (latest.value().Day != day)
+                        return false;
+                    freed += BytesOf(latest.key(), latest.value());
+                    return true;
+                });
+            }
+            log.Remembered.Resize(log.Remembered.Bytes() - freed);
         }
         return true;
     }
 
-    qint64 Size()
+    void Recall(AccountLog& log)
     {
-        if (FSize < 0) {
-            const QFileInfoList days = Days();
-            FSize = std::accumulate(days.begin(), days.end(), qint64(0),
-                                    [](qint64 sum, const QFileInfo& file) { return sum + file.size(); });
-        }
-        return FSize;
-    }
-
-    void MakeRoom(qint64 needed, const QString& today)
-    {
-        for (const QFileInfo& file : Days()) {
-            if (Size() + needed <= Limits().TrackingLog || file.fileName() >= today)
-                return;
-            const qint64 size = file.size();
-            if (!QFile::remove(file.filePath()))
-                return;
-            FSize -= size;
-            // Whose latest record was there has none left: the days before went first.
-            if (FLatest) {
-                const QString day = file.completeBaseName();
-                qint64 freed = 0;
-                FLatest->removeIf([&](auto& group) {
-                    group.value().removeIf([&](const auto& latest) {
-                        if (latest.value().Day != day)
-                            return false;
-                        freed += BytesOf(latest.key(), latest.value());
-                        return true;
-                    });
-                    if (!group.value().isEmpty())
-                        return false;
-                    freed += BytesOf(group.key());
-                    return true;
-                });
-                FRoom.Resize(FRoom.Bytes() - freed);
+        if ((log.TooManyAt >= 0 && MemoryShare() <= log.TooManyAt) || Allowance::FreeRoom() < log.Needed)
+            throw ERemoteError("The server has no room for the call now: try again later.");
+        log.Latest.emplace();
+        Memory kept = Memory::Kept;
+        for (const QString& day : log.Days.keys()) {
+            EachLine(log.Folder.filePath(day), [&](const QByteArray& line) {
+                const QJsonObject record = QJsonDocument::fromJson(line).object();
+                if (record["account"] == log.Account)
+                    kept = Remember(log, record);
+                return kept == Memory::Kept;
+            });
+            if (kept != Memory::Kept) {
+                Forget(log, kept);
+                throw ERemoteError("The server has no room for the call now: try again later.");
             }
         }
+        log.Needed = 0;
     }
 
-    // What an entry takes, near enough: its texts and the nodes of its tables.
+    // What an entry takes, near enough: its texts and the node of its table.
     static qint64 BytesOf(const QString& id, const Remembered& latest)
     {
         return 2 * (id.size() + latest.Day.size()) + latest.Record.size() + 160;
     }
-    static qint64 BytesOf(const std::pair<QString, const char*>& group) { return 2 * group.first.size() + 160; }
 
-    // As reading the files in their order would: a record of an earlier day does not replace one of a later. False
-    // when there is no room for it.
-    bool Remember(const QJsonObject& record)
+    // As reading the files in their order would: a record of an earlier day does not replace one of a later.
+    Memory Remember(AccountLog& log, const QJsonObject& record)
     {
         if (record.isEmpty())
-            return true;
+            return Memory::Kept;
         const Remembered latest{DayOf(record), QJsonDocument(record).toJson(QJsonDocument::Compact)};
-        for (const char* key : {ByAgent, ByDevice}) {
-            const std::pair<QString, const char*> groupKey{record["account"].toString(), key};
-            const QString id = record[key].toString();
-            qint64 more = BytesOf(id, latest);
-            auto group = FLatest->find(groupKey);
-            if (group == FLatest->end())
-                more += BytesOf(groupKey);
-            else if (const auto known = group->constFind(id); known != group->cend()) {
+        std::array<std::optional<QString>, 2> ids;
+        qint64 more = 0;
+        for (int group = 0; group < 2; ++group) {
+            const QString id = record[Keys[group]].toString();
+            const auto known = (*log.Latest)[group].constFind(id);
+            if (known != (*log.Latest)[group].cend()) {
                 if (latest.Day < known->Day)
                     continue;
                 more -= BytesOf(id, *known);
             }
-            if (more > 0 &&
-                (FRoom.Bytes() + more > Limits().AllMemory / 2 || Allowance::AllHeld() + more > Limits().AllMemory))
-                return false;
-            if (group == FLatest->end())
-                group = FLatest->insert(groupKey, {});
-            group->insert(id, latest);
-            FRoom.Resize(FRoom.Bytes() + more);
+            more += BytesOf(id, latest);
+            ids[group] = id;
         }
-        return true;
+        if (more > 0 && log.Remembered.Bytes() + more > MemoryShare())
+            return Memory::PastShare;
+        if (more > 0 && Allowance::FreeRoom() < more)
+            return Memory::NoRoomNow;
+        for (int group = 0; group < 2; ++group) {
+            if (ids[group])
+                (*log.Latest)[group].insert(*ids[group], latest);
+        }
+        log.Remembered.Resize(log.Remembered.Bytes() + more);
+        return Memory::Kept;
     }
 
-    void Forget()
+    void Forget(AccountLog& log, Memory why)
     {
-        FLatest.reset();
-        FRoom.Resize(0);
+        if (why == Memory::PastShare)
+            log.TooManyAt = MemoryShare();
+        else
+            log.Needed = log.Remembered.Bytes();
+        log.Latest.reset();
+        log.Remembered.Resize(0);
     }
 
-    qint64 FSize = -1;
-    std::optional<QHash<std::pair<QString, const char*>, Group>> FLatest;
-    Room FRoom{Allowance::Server(), 0};
+    qint64 FSize = 0;
+    std::map<QString, AccountLog> FAccounts;
 };
 
 // Only the main thread uses it.
@@ -249,7 +436,7 @@ QString Store(Call& call, QJsonObject record)
     const QString account = call.State<GpsLogin>().Account;
     record["account"] = account;
     record["time"] = Now().ToQDateTime().toString(Qt::ISODate);
-    return Reply(!account.isEmpty() && Log().Append(record));
+    return Reply(!account.isEmpty() && Log().Append(account, record));
 }
 
 // The records of a list, written into the answer as they come. The answer stops before it would pass the longest
@@ -412,3 +599,8 @@ const Service TrackingService(ServiceRole::Tracking,
                               ServiceThread::Main);
 
 }  // namespace
+
+void OpenTrackingLog()
+{
+    Log();
+}

@@ -130,7 +130,7 @@ struct ClientHistory
     int VisitCount = 0;
     DateTime LastVisit = {};
     int LastBillId = 0;
-    DateTime LastBillDate = {};
+    DateTime LastBillWritten = {};
 };
 
 class TBC_Client : public TDC_Client

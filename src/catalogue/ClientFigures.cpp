@@ -213,8 +213,10 @@ ClientHistory TBC_Client::History(const Tu_session& session, int clientId)
     Tconnection& connection = *session.Connection;
     const TQuery visits =
         connection.Query(Sql("select count(*), max(vst_indate) from tarvo_visits where cli_id = {}", clientId));
-    const TQuery bill = connection.Query(Sql(
-        "select Bill_ID, Create_Date from bill where Client_ID = {} order by Create_Date desc, Bill_ID desc limit 1",
-        clientId));
+    // The bill written last, and when: its day and time of writing, which its own date need not be.
+    const TQuery bill = connection.Query(Sql(R"(select Bill_ID, timestamp(Create_Date, Create_Time) from bill
+                                               where Client_ID = {}
+                                               order by Create_Date desc, Create_Time desc, Bill_ID desc limit 1)",
+                                             clientId));
     return {visits[0].AsInteger(), visits[1].AsDateTime(), bill[0].AsInteger(), bill[1].AsDateTime()};
 }

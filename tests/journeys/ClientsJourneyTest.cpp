@@ -3,6 +3,7 @@
 #include "app/clients/ClientPlan.h"
 #include "app/clients/ClientsForm.h"
 #include "app/clients/CustomFieldsFrame.h"
+#include "app/documents/bills/BillForm.h"
 #include "app/lookup/FindFrame.h"
 #include "app/shared/Dates.h"
 #include "app/shared/Figures.h"
@@ -10,6 +11,7 @@
 #include "app/visits/VisitDialogs.h"
 #include "catalogue/Client.h"
 #include "documents/Bill.h"
+#include "platform/Pictures.h"
 #include "session/Dc_Functions.h"
 #include "support/app/AppTest.h"
 
@@ -294,6 +296,38 @@ TEST_F(ClientsJourney, LeavingTheCardAsksOnlyWhereAChangeWouldBeLost)
     }
     EXPECT_EQ(Db.RunSelect("select Client_Mobile from client where Client_ID = 1", QString()), mobile);
     EXPECT_EQ(company.Count("client"), Demo::ClientCount + 1);
+}
+
+// The client's last bill is the one written last, and it says when it was written, the day and the time, as the last
+// visit does: written at a quarter to eleven for a day ten days before, it is the last all the same, and opens.
+TEST_F(ClientsJourney, TheLastBillSaysWhenItWasWritten)
+{
+    constexpr int client = 5;
+    const TestMaterial oil{1, {1, 2}};
+    company.NewPurchase(Demo::Supplier, {{oil, 5, 9.50}})->SaveData();
+    company.NewSale(client, {{oil, 1, 12.50}})->SaveData();
+    Clock.Set(TheDay().Date().At(DateTime::FromTime(10, 45)));
+    auto later = company.NewSale(client, {{oil, 1, 12.50}});
+    later->SetMovement_Date(TheDay().AddDays(-10));
+    later->SaveData();
+    const QString name = Db.RunSelect(Sql("select Client_Name from client where Client_ID = {}", client), "");
+
+    for (const bool english : {false, true}) {
+        if (english)
+            UseEnglish();
+        OpenFreely();
+        Fill(*screen, "edtSearch", name);
+        ASSERT_EQ(Grid().DataRowsCount(), 1);
+        TapRow(1);
+        EXPECT_EQ(Caption("btnLastBill"), session.Text(2335_tag) + " : " + FormatDateTime("dddd dd-MM-yyyy t", Now()));
+        Ui::Screenshot(*screen, QString("last-bill-%1").arg(english ? "en" : "ar"));
+        AnswerNextDialog([&](QDialog& editor) {
+            EXPECT_EQ(dynamic_cast<TFBill&>(editor).Bill().bill_id, later->bill_id);
+            Ui::Tap(editor, "BtnCancel");
+        });
+        Ui::Tap(*screen, "btnLastBill");
+        screen.reset();
+    }
 }
 
 // A sale of 11.57 with its tax at a rate of 0.5 leaves the client a balance of 5.785: the list shows it at the even

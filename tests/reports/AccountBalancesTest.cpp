@@ -4,6 +4,8 @@
 #include "support/Bills.h"
 #include "support/ReportLedger.h"
 
+#include <numeric>
+
 using namespace testing;
 
 namespace {
@@ -467,6 +469,30 @@ TEST_F(AccountBalances, TheCollectionRateKeepsTheBalancesTickedAndPostedVouchers
     EXPECT_EQ(Field(rates, "Acc_ID", Template::Rent, "acc_balace"), 70);
     EXPECT_THAT(CollectionRate({{"ch_ViewAccs", "1"}}).Numbers("acc_balace"), Each(Gt(0)));
     EXPECT_THAT(CollectionRate({{"ch_ViewAccs", "0"}}).Numbers("acc_balace"), Each(Lt(0)));
+}
+
+// A tile is named as the column whose figures it adds up: beside the movements of the columns "Debit" and "Credit",
+// the tiles of each side sum the balances of that side.
+TEST_F(AccountBalances, EachTileOfTheBalancesIsNamedAsTheColumnItSums)
+{
+    const ReportAnswer clients = RunReport(session, 187, {{"ch_ShowOptions", "1,7,8,10,11"}});
+    const ReportAnswer accounts = Balances();
+    const std::tuple<const ReportAnswer&, const char*, const char*> tiles[] = {
+        {clients, "madean", "MadeanBal"},
+        {clients, "daen", "DaenBal"},
+        {clients, "uncollectedpn", "RemainPnVal"},
+        {accounts, "madean", "madeenb"},
+        {accounts, "daen", "Daenb"}};
+    for (const auto& [answer, tile, column] : tiles) {
+        SCOPED_TRACE(column);
+        EXPECT_EQ(answer.TotalCaption(tile), answer.Column(column)["text"].toString());
+        const QList<double> figures = answer.Numbers(column);
+        EXPECT_EQ(answer.Total(tile), std::accumulate(figures.begin(), figures.end(), 0.0));
+    }
+    // Samir owes 50 and Huda 121, and the supplier is owed 390, whatever the movements on each side.
+    EXPECT_EQ(clients.Total("madean"), 171);
+    EXPECT_EQ(clients.Total("daen"), 390);
+    EXPECT_NE(clients.TotalCaption("madean"), clients.Column("madeen")["text"].toString());
 }
 
 TEST_F(AccountBalances, TheBalancesGroupByCentreBranchAndPeriod)

@@ -8,6 +8,7 @@
 #include "support/ReportLedger.h"
 
 #include <QJsonDocument>
+#include <numeric>
 
 using namespace testing;
 
@@ -822,6 +823,50 @@ TEST_F(SalesAnalysis, ADelegatesMovesListHisBillsWithinTheUsersRights)
     Db.Execute(Sql("update bill set per_level = 9 where Bill_ID = {}", FirstSale));
     LoginAs(company.AddUser({}));
     EXPECT_THAT(billValues(moves()), ElementsAre(30, 40, -20));
+}
+
+// The delegate's moves list each of his bills once, with the commission that its voucher pays into his account, though
+// the voucher books a line's addition under the same code; and beside them the postings that carry him, as the daily
+// journal names him on them: the client's side of his receipt, and of his cheque where the company gives a note's
+// voucher the note's delegate.
+TEST_F(BillSearch, ADelegatesMovesListEachBillOnceWithTheCommissionPaidHim)
+{
+    Db.Execute(Sql("update delegate set Del_Pers = 10 where del_ID = {}", Ali));
+    auto bill = company.NewSale(Samir, {{Oil, 5, 10}});
+    bill->SetDel_id(Ali);
+    bill->bill_detailsList->GetItem(0).SetMatAdd(7);
+    const int added = SaveBill(16, std::move(bill));
+    session.Options->UseDelDurPnBuild = true;
+    SaveReceipt(17, Samir, 50, Ali);
+    SaveCheque(18, Samir, 1234.50, 19, Ali);
+
+    const ReportAnswer moves = RunReport(session, 175, {{"frm_del", Ali}});
+    QList<int> bills;
+    double billed = 0, commission = 0;
+    QList<double> postings;
+    for (const QJsonValue row : moves.Rows()) {
+        if (row["Rec_type"].toVariant().toInt() == 0) {
+            postings << row["MM_Val"].toDouble();
+            continue;
+        }
+        bills << row["Bn_ID"].toVariant().toInt();
+        billed += row["MM_Val"].toDouble();
+        commission += row["Del_PerVal"].toDouble();
+    }
+    EXPECT_EQ(bills.count(added), 1);
+    EXPECT_EQ(billed, Bills({{"frm_del", Ali}}).Total("totalBill"));
+    const int account = Db.RunSelect(Sql("select del_Acc_ID from delegate where del_ID = {}", Ali), 0);
+    EXPECT_EQ(commission, -company.Balance(account));
+    EXPECT_EQ(commission, 5);
+
+    // The cash sale's goods are his too; of his receipt and cheque, the client's side.
+    EXPECT_THAT(postings, ElementsAre(30, 50, 1234.50));
+    double named = 0;
+    for (const QJsonValue row : RunReport(session, 26, {{"DFrom", Day(2024, 3, 1)}}).Rows()) {
+        if (row["del_Name"] == "Ali")
+            named += row["daen"].toDouble() - row["madean"].toDouble();
+    }
+    EXPECT_EQ(named, std::accumulate(postings.begin(), postings.end(), 0.0));
 }
 
 // The fields of a point-of-sale bill and its lines come out under the names of the ordinary bill's.

@@ -8,3 +8,5 @@ add_dependencies(ServerUnderAttackTest tarvo-server)
 target_sources(LoginThrottleTest PRIVATE ${CMAKE_SOURCE_DIR}/companions/server/Limits.cpp
                                          ${CMAKE_SOURCE_DIR}/companions/server/DeviceTokens.cpp)
 target_include_directories(LoginThrottleTest PRIVATE ${CMAKE_SOURCE_DIR}/companions/server)
+add_dependencies(TrackingSharesTest tarvo-server)
+add_dependencies(ReportSessionsTest tarvo-server)

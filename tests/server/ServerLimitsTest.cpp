@@ -1027,8 +1027,11 @@ TEST_F(ServerLimits, TheTrackingLogDropsItsOldestDaysAndListsTheLatestOfEach)
     EXPECT_EQ(listed(client->getsalelocations(2000, 1, 1, 2000, 1, 2, "b", 0), "agentguide").size(), 1);
 
     qint64 size = 0;
-    for (const QFileInfo& file : QDir(GetProgramDataDir("server/tracking")).entryInfoList(QDir::Files))
-        size += file.size();
+    for (const QString account : {"van", "lorry"}) {
+        for (const QFileInfo& file : QDir(GetProgramDataDir("server/tracking/" + account)).entryInfoList(QDir::Files))
+            size += file.size();
+    }
+    EXPECT_GT(size, 300'000);
     EXPECT_LE(size, 1 << 20);
 
     // What the lists remember is what the files hold.
@@ -1042,18 +1045,25 @@ TEST_F(ServerLimits, TheTrackingLogDropsItsOldestDaysAndListsTheLatestOfEach)
     EXPECT_EQ(listed(client->getsalesmanlist(), "agentguide"), agents);
     EXPECT_EQ(listed(client->getdeviceslist(), "deviceguide"), devices);
 
-    // A record that today's file cannot take even once the days before have gone is refused.
+    // A record that would take today's file past the account's share of the log is refused: with "lorry" that is half
+    // of it. The days before stay.
     int taken = 0;
     while (taken < 100 &&
            client->record_visit("1", "2", "d", "", "d1", "", "c1", "", 1, 5, QString(15'000, u'v')) == success)
         ++taken;
-    EXPECT_GT(taken, 30);
+    EXPECT_GT(taken, 10);
     EXPECT_LT(taken, 100);
+    const QFileInfo today =
+        QDir(GetProgramDataDir("server/tracking/van")).entryInfoList(QDir::Files, QDir::Name).last();
+    EXPECT_LE(today.size(), 512 << 10);
+    EXPECT_GT(today.size(), (512 - 16) << 10);
     size = 0;
-    for (const QFileInfo& file : QDir(GetProgramDataDir("server/tracking")).entryInfoList(QDir::Files))
-        size += file.size();
+    for (const QString account : {"van", "lorry"}) {
+        for (const QFileInfo& file : QDir(GetProgramDataDir("server/tracking/" + account)).entryInfoList(QDir::Files))
+            size += file.size();
+    }
     EXPECT_LE(size, 1 << 20);
-    EXPECT_TRUE(listed(client->getsalelocations(2000, 1, 1, 2000, 1, 2, "b", 0), "agentguide").isEmpty());
+    EXPECT_EQ(listed(client->getsalelocations(2000, 1, 1, 2000, 1, 2, "b", 0), "agentguide").size(), 1);
     EXPECT_EQ(listed(client->getsalesmanlist(), "agentguide").last(), "d:new");
 }
 

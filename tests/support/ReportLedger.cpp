@@ -126,17 +126,18 @@ int ReportLedger::SaveVoucher(DateTime date, int type, const QList<PostingValues
     return bond.Bn_Id;
 }
 
-int ReportLedger::SaveReceipt(int day, const TestClient& client, Extended value)
+int ReportLedger::SaveReceipt(int day, const TestClient& client, Extended value, int delegate)
 {
     return SaveVoucher(day, value > 0 ? Template::Receipt : Template::Payment,
                        {{.FMM_Acc_Id = client.Account,
                          .FMM_Val = -value,
                          .FClient_accid = client.AccountLink,
-                         .Fmm_RAcc_id = Template::Cash},
+                         .Fmm_RAcc_id = Template::Cash,
+                         .Fmm_mm_delid = delegate},
                         {Template::Cash, value}});
 }
 
-int ReportLedger::SaveCheque(int day, const TestClient& client, Extended value, int dueDay)
+int ReportLedger::SaveCheque(int day, const TestClient& client, Extended value, int dueDay, int delegate)
 {
     TBC_PaperNote note(session);
     note.SetPaperTypeId(ChequeType);
@@ -149,6 +150,7 @@ int ReportLedger::SaveCheque(int day, const TestClient& client, Extended value, 
     note.pn_ClientId = client;
     note.pn_Client_accid = client.AccountLink;
     note.pn_brid = session.Branch->br_id;  // as the note's screen sets it
+    note.pn_delid = delegate;
     EXPECT_TRUE(note.SaveData());
     return note.pn_id;
 }

@@ -45,10 +45,10 @@ protected:
     // With what the voucher needs beyond its lines.
     int SaveVoucher(DateTime date, int type, const QList<PostingValues>& lines,
                     const std::function<void(TBC_Bond&)>& prepare, bool posted = true);
-    // Cash from a client; below 0, to him.
-    int SaveReceipt(int day, const TestClient& client, Extended value);
-    // Likewise.
-    int SaveCheque(int day, const TestClient& client, Extended value, int dueDay);
+    // Cash from a client; below 0, to him. A delegate is named on the client's line, as the visit's form names him.
+    int SaveReceipt(int day, const TestClient& client, Extended value, int delegate = 0);
+    // Likewise; the delegate is the note's.
+    int SaveCheque(int day, const TestClient& client, Extended value, int dueDay, int delegate = 0);
     void Collect(int day, int noteId, Extended value);
     // Targets of Ali, Samir and a driver, for grain, and an industry order from FirstSale.
     void AddTargetsAndOrders();

@@ -52,6 +52,11 @@ std::optional<double> ReportAnswer::Total(const QString& name) const
     return total.isEmpty() ? std::nullopt : std::optional(total["val"].toString().remove(u',').toDouble());
 }
 
+QString ReportAnswer::TotalCaption(const QString& name) const
+{
+    return EntryWith(Document["totals"], "controlname", name)["controlcaption"].toString();
+}
+
 void SetControls(TJsonHelper& form, const ControlValues& values)
 {
     for (const auto& [name, value] : values) {

@@ -22,6 +22,8 @@ struct ReportAnswer
     // Empty, and without a value, when there is none of that name.
     QJsonObject Column(const QString& field) const;
     std::optional<double> Total(const QString& name) const;
+    // Empty when there is no total of that name.
+    QString TotalCaption(const QString& name) const;
 
     QJsonObject Document;
 };

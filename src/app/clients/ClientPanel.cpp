@@ -24,12 +24,6 @@ QString MomentText(DateTime moment)
     return moment.IsZero() ? QString() : FormatDateTime(DayPicture + " t", moment);
 }
 
-// A bill keeps the day it was made, without a time.
-QString DayText(DateTime day)
-{
-    return day.IsZero() ? QString() : FormatDateTime(DayPicture, day);
-}
-
 }  // namespace
 
 ClientPanel::ClientPanel(TDataModule1& app) : FApp(app)
@@ -147,7 +141,7 @@ void ClientPanel::ShowFacts()
     BtnAddress->SetCaption(FClient.FullAddress());
     BtnPhone->SetCaption(FClient.Phones().join("  /  "));
     pnlLastVisit->SetCaption(fact(7957_tag, MomentText(FHistory.LastVisit)));
-    btnLastBill->SetCaption(fact(2335_tag, DayText(FHistory.LastBillDate)));
+    btnLastBill->SetCaption(fact(2335_tag, MomentText(FHistory.LastBillWritten)));
     btnClientAcc->SetCaption(fact(82_tag, AmountText(FApp.Session, FClient.Balance)));
     btnVisitCount->SetCaption(fact(6422_tag, QString::number(FHistory.VisitCount)));
     ShowDistanceOrTime();

@@ -153,8 +153,8 @@ void StopParts(const ConnectionSettings& settings, std::vector<PartRead>& parts)
     }
 }
 
-// Whether the server, and this connection's account, would still have room for others to log in once `more`
-// connections were opened: each keeps a few free, or a tenth of a large server's.
+}  // namespace
+
 bool RoomToSpare(Tconnection& connection, qsizetype more)
 {
     const auto keptFree = [](qint64 most) { return std::max<qint64>(8, most / 10); };
@@ -167,8 +167,6 @@ bool RoomToSpare(Tconnection& connection, qsizetype more)
     return used + more + keptFree(most) <= most &&
            (mostOfAccount <= 0 || usedByAccount + more + keptFree(mostOfAccount) <= mostOfAccount);
 }
-
-}  // namespace
 
 WorkTables::WorkTables(Tconnection& connection) : FConnection(connection)
 {

@@ -4,6 +4,10 @@
 
 #include "core/sql/Query.h"
 
+// Whether the server, and this connection's account, would still have room for others to log in once `more`
+// connections were opened beside those open now: each keeps a few free, or a tenth of a large server's.
+bool RoomToSpare(Tconnection& connection, qsizetype more);
+
 class WorkTables
 {
 public:

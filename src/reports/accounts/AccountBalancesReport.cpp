@@ -16,6 +16,9 @@ constexpr auto CounterAccount =
 constexpr auto CostCentre = Lookups::CostCentre.Named("Frame_Acc3").Captioned(1327_tag);
 constexpr ComparisonControls DebitLimit{"RzPanel_grouprep_accbal1", "CB_MadCon", "ED_MadVal", 1328_tag};
 constexpr ComparisonControls CreditLimit{"RzPanel_grouprep_accbal2", "CB_DaeCon", "ED_DaeVal", 1329_tag};
+// The balances of each side, beside the movements of "Debit" and "Credit"; the tiles that sum them say so.
+constexpr Tag DebitBalances = 3563_tag;
+constexpr Tag CreditBalances = 3564_tag;
 constexpr PeriodLengthControls PeriodLength{.Group = "RzPanel_grouprep_accbal5", .Length = 30};
 constexpr int TooManyColumns = 1731;
 constexpr int MostPeriods = 5000;
@@ -91,8 +94,8 @@ ReportColumns Columns(const ReportValues& values)
                 .ShowIf(Groups(values, ByBranch) && values.Session.Branch->ShowBranch()),
             AmountColumn("madeen", 79_tag),
             AmountColumn("Daen", 81_tag),
-            AmountColumn("madeenb", 3563_tag).AtLevel(5),
-            AmountColumn("Daenb", 3564_tag).AtLevel(5)};
+            AmountColumn("madeenb", DebitBalances).AtLevel(5),
+            AmountColumn("Daenb", CreditBalances).AtLevel(5)};
 }
 
 ReportPlan Plan(const ReportValues& values)
@@ -159,8 +162,8 @@ ReportPlan Plan(const ReportValues& values)
     plan.Fill = [](ReportResult& result, const ReportRows& rows) {
         const TRepTotals sums = result.QryRepToJsonByCol(
             rows.Main, {.columnsumtotal = {{"madeenb"}, {"Daenb"}}, .addtotalssumtojson = false});
-        result.AddTotal("madean", 79_tag, sums[0].res);
-        result.AddTotal("daen", 81_tag, sums[1].res);
+        result.AddTotal("madean", DebitBalances, sums[0].res);
+        result.AddTotal("daen", CreditBalances, sums[1].res);
         result.AddTotal("total", 82_tag, sums[0].res - sums[1].res);
     };
     return plan;

@@ -27,6 +27,10 @@ constexpr CurrencyControl Currency;
 constexpr ComparisonControls DebitLimit{"RzPanel_cond1", "CB_MadCon", "ED_MadVal", 1328_tag};
 constexpr ComparisonControls CreditLimit{"RzPanel_cond2", "CB_DaeCon", "ED_DaeVal", 1329_tag};
 
+// The closing balances of each side, beside the movements of "Debit" and "Credit"; the tiles that sum them say so.
+constexpr Tag DebitBalances = 3563_tag;
+constexpr Tag CreditBalances = 3564_tag;
+
 enum ShowOption
 {
     OpeningBalance = 1,
@@ -140,8 +144,8 @@ ReportColumns Columns(const ReportValues& values)
                           AmountColumn("LastBal", 1305_tag).ShowIf(Shows(values, OpeningBalance)),
                           AmountColumn("madeen", 79_tag),
                           AmountColumn("Daen", 81_tag),
-                          AmountColumn("MadeanBal", 3563_tag).AtLevel(5),
-                          AmountColumn("DaenBal", 3564_tag).AtLevel(5),
+                          AmountColumn("MadeanBal", DebitBalances).AtLevel(5),
+                          AmountColumn("DaenBal", CreditBalances).AtLevel(5),
                           AmountColumn("RemainPnVal", 154_tag),
                           AmountColumn("WithPnBal", 82_tag)};
     for (const LastMoveKind& move : LastMoves) {
@@ -320,8 +324,8 @@ void Fill(ReportResult& result, const ReportRows& rows)
                                              .addtotalssumtojson = false,
                                              .generalpro = days});
     const Extended balance = sums[0].res - sums[1].res;
-    result.AddTotal("madean", 79_tag, sums[0].res);
-    result.AddTotal("daen", 81_tag, sums[1].res);
+    result.AddTotal("madean", DebitBalances, sums[0].res);
+    result.AddTotal("daen", CreditBalances, sums[1].res);
     result.AddTotal("balance", 82_tag, balance);
     if (rows.Main.FieldIndex("RemainPnVal") >= 0) {
         result.AddTotal("uncollectedpn", 154_tag, sums[2].res);

@@ -221,11 +221,13 @@ Sql Bills(const ReportValues& values, const ReportCurrency& currency, bool lines
                   left join units units1 on units1.Ut_Id = bill_detail.Unit_ID)";
     }
     sql += currency.Join("bill.Movement_Date");
+    // A line's addition is booked under the commission's code too; the commission is what goes to his account.
     sql += Sql(
-        R"(left join acc_moneymoves commission on commission.MM_Bn_Id = bill.Bill_Bonds_ID and bill.Bill_Bonds_ID != 0
+        R"(join delegate on delegate.del_ID = bill.Del_id
+                  left join acc_moneymoves commission on commission.MM_Bn_Id = bill.Bill_Bonds_ID and bill.Bill_Bonds_ID != 0
                                                        and commission.MM_BD_ID = {}
+                                                       and commission.MM_Acc_Id = delegate.del_Acc_ID
                                                        and if(commission.MM_Val > 0, 1, -1) = bill_type.BType_iO
-                  join delegate on delegate.del_ID = bill.Del_id
                   left join acc_account on acc_account.Acc_Id = if(bill_type.BType_iO = -1, bill.Bill_Madeen_Acc,
                                                                    bill.Bill_Dean_Acc)
                   left join acc_costcenter on acc_costcenter.CC_Id = bill.cc_id

@@ -1,0 +1,203 @@
+// The report server's sessions and the company's database server: connections are held only for users who have
+// logged in, within the server's own bound and the reserve that the database keeps for the program's logins, and what
+// a session keeps is counted in the server's memory.
+#include "core/ServiceSettings.h"
+#include "reports/BC_Report.h"
+#include "reports/ScriptParameters.h"
+#include "server/proxies/SessionProxy.h"
+#include "session/Branch.h"
+#include "session/DC_user_Unit.h"
+#include "support/ApplicationServer.h"
+#include "support/Bills.h"
+#include "support/SessionTest.h"
+
+#include <QDeadlineTimer>
+#include <QJsonDocument>
+#include <QThread>
+
+namespace {
+
+constexpr int BillSearch = 42;
+
+class ReportSessions : public SessionTest
+{
+protected:
+    // A connection of the report service, as the program opens it.
+    struct Client
+    {
+        std::unique_ptr<RemoteConnection> Connection;
+        std::unique_ptr<TSessionClient> Session;
+        QString Id;
+    };
+
+    void Start(const std::map<QString, QString>& settings = {})
+    {
+        for (const auto& [key, value] : settings)
+            SetServiceSetting(key, value);
+        server.emplace();
+    }
+
+    // Initialized, unless the server refused it: then its message stands in the id.
+    static Client Open()
+    {
+        Client client{ConnectToService(ServiceRole::Reports, "127.0.0.1")};
+        client.Session = std::make_unique<TSessionClient>(*client.Connection);
+        client.Session->Timeout = std::chrono::seconds(60);
+        try {
+            client.Id = client.Session->initialize(23, false);
+        } catch (const Exception& error) {
+            client.Id = error.Message();
+        }
+        return client;
+    }
+
+    // The Result of the login, or its Value when it was refused.
+    QString LogIn(Client& client)
+    {
+        try {
+            const QJsonValue reply = client.Session->Authenticate(session.user->Login_Name, session.user->Password,
+                                                                  CompanyId, session.Branch->br_id, {});
+            return reply["Result"] == "Success" ? "Success" : reply["Value"].toString();
+        } catch (const Exception& error) {
+            return error.Message();
+        }
+    }
+
+    // The rows of the bill search, or what the server said instead.
+    std::variant<qsizetype, QString> Run(Client& client)
+    {
+        try {
+            const QJsonValue result = client.Session->ReportExecute(BillSearch, parameters, 0, FullDetail);
+            return result["DATA"].toArray().size();
+        } catch (const Exception& error) {
+            return error.Message();
+        }
+    }
+
+    // Of every program, and of this test's own connections.
+    qint64 DatabaseConnections()
+    {
+        return Db.RunSelect(Sql("select count(*) from information_schema.processlist"), qint64(0));
+    }
+
+    // Those that the report server holds.
+    qint64 HeldByTheServer() { return DatabaseConnections() - before; }
+
+    void ExpectHeldByTheServer(qint64 count)
+    {
+        for (const QDeadlineTimer deadline(30'000); HeldByTheServer() != count && !deadline.hasExpired();)
+            QThread::msleep(50);
+        EXPECT_EQ(HeldByTheServer(), count);
+    }
+
+    ReportSessions()
+    {
+        const TestMaterial oil = company.AddMaterial();
+        company.NewPurchase(company.AddClient({.IsSupplier = true}), {{oil, 10, 9.50}})->SaveData();
+        TBC_Report report(session, BillSearch);
+        report.get_param_search();
+        parameters = WriteRequestParameters(report.json);
+        QJsonObject local;
+        report.DoSearch(&local);
+        localRows = local["DATA"].toArray().size();
+        before = DatabaseConnections();
+    }
+
+    std::optional<ApplicationServer> server;
+    QString parameters;
+    qsizetype localRows = 0;
+    qint64 before = 0;
+};
+
+// Connections that only initialize their session, as many as the server takes, open none of the database's; a login
+// opens the session's own, and a session that runs no report gives them back after a while.
+TEST_F(ReportSessions, OnlyALoginOpensConnectionsOfTheDatabaseAndAnIdleSessionGivesThemBack)
+{
+    Start({{"ReportIdleSeconds", "5"}});
+    std::vector<Client> initialized;
+    for (int count = 0; count < 40; ++count) {
+        initialized.push_back(Open());
+        EXPECT_EQ(initialized.back().Id.size(), 36) << initialized.back().Id.toStdString();
+    }
+    EXPECT_EQ(HeldByTheServer(), 0);
+
+    Client client = Open();
+    ASSERT_EQ(LogIn(client), "Success");
+    EXPECT_EQ(HeldByTheServer(), 2);
+    ExpectHeldByTheServer(0);
+    // The next run opens the session's connection again.
+    EXPECT_EQ(Run(client), (std::variant<qsizetype, QString>(localRows)));
+    EXPECT_GE(localRows, 1);
+    ExpectHeldByTheServer(0);
+    EXPECT_EQ(LogIn(initialized.front()), "Success");
+    EXPECT_EQ(Run(initialized.front()), (std::variant<qsizetype, QString>(localRows)));
+}
+
+// However many users log in and run reports, the report server holds no more than MaxReportConnections: those that
+// run nothing give theirs up, the least recently used first, and open them again at their next run.
+TEST_F(ReportSessions, LoggedInSessionsHoldNoMoreThanTheServersBound)
+{
+    Start({{"MaxReportConnections", "5"}, {"ReportIdleSeconds", "600"}});
+    std::vector<Client> clients;
+    for (int count = 0; count < 8; ++count) {
+        clients.push_back(Open());
+        EXPECT_EQ(LogIn(clients.back()), "Success");
+        EXPECT_LE(HeldByTheServer(), 5);
+    }
+    for (int round = 0; round < 2; ++round) {
+        for (Client& client : clients) {
+            EXPECT_EQ(Run(client), (std::variant<qsizetype, QString>(localRows)));
+            EXPECT_LE(HeldByTheServer(), 5);
+        }
+    }
+    EXPECT_GE(HeldByTheServer(), 2);
+    clients.clear();
+    ExpectHeldByTheServer(0);
+}
+
+// A login or a run that would leave the database server less free than the reserve that the program's own logins
+// keep, max(8, a tenth of max_connections), is refused; once others have gone it passes.
+TEST_F(ReportSessions, NoSessionTakesTheReserveOfTheDatabaseServer)
+{
+    Start({{"ReportIdleSeconds", "600"}});
+    const qint64 most = Db.RunSelect(Sql("select @@global.max_connections"), qint64(0));
+    auto restore = qScopeGuard([&] { Db.RunCommand(Sql("set global max_connections = {}", most)); });
+    // Room for one session beside the reserve of 8, and not for two.
+    const qint64 open = Db.Query(Sql("show global status like 'Threads_connected'"))[1].AsInt64();
+    ASSERT_LT(open + 2 + 8 + 1, 80);
+    Db.RunCommand(Sql("set global max_connections = {}", open + 2 + 8 + 1));
+    Client first = Open(), second = Open();
+    EXPECT_EQ(LogIn(first), "Success");
+    EXPECT_THAT(LogIn(second).toStdString(), testing::HasSubstr("no room for another connection"));
+    EXPECT_EQ(HeldByTheServer(), 2);
+    EXPECT_EQ(Run(first), (std::variant<qsizetype, QString>(localRows)));
+    first = {};
+    ExpectHeldByTheServer(0);
+    EXPECT_EQ(LogIn(second), "Success");
+    EXPECT_EQ(Run(second), (std::variant<qsizetype, QString>(localRows)));
+}
+
+// Sessions that have logged in are counted in MaxMemoryMB: beyond it, logins and runs find no room, and once some
+// have gone the others run again.
+TEST_F(ReportSessions, WhatASessionKeepsIsCountedInTheRoomOfAll)
+{
+    Start({{"MaxMemoryMB", "32"}, {"MaxReportConnections", "4"}, {"ReportIdleSeconds", "600"}});
+    std::vector<Client> clients;
+    QStringList logins;
+    // Some 26 MB of sessions: within what the heap may grow by before the server sees it, past what the room of all
+    // leaves for them beside the room of an answer.
+    for (int count = 0; count < 16; ++count) {
+        clients.push_back(Open());
+        logins << (clients.back().Id.contains("no room") ? clients.back().Id : LogIn(clients.back()));
+    }
+    EXPECT_EQ(logins.first(), "Success");
+    EXPECT_THAT(logins.last().toStdString(), testing::HasSubstr("no room"));
+    EXPECT_THAT(std::get<QString>(Run(clients.front())).toStdString(), testing::HasSubstr("no room"));
+    clients.erase(clients.begin() + 1, clients.end());
+    std::variant<qsizetype, QString> run;
+    for (const QDeadlineTimer deadline(30'000); (run = Run(clients.front())).index() != 0 && !deadline.hasExpired();)
+        QThread::msleep(50);
+    EXPECT_EQ(run, (std::variant<qsizetype, QString>(localRows)));
+}
+
+}  // namespace

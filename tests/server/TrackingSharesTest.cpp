@@ -1,0 +1,261 @@
+// The tracking server's records and lists of several GPS accounts: each keeps its share of the log and of the memory
+// whatever another writes, and nothing that a device sends or asks ends the server, at the smallest settings too.
+#include "core/GpsAccounts.h"
+#include "core/IniOption.h"
+#include "core/ServiceSettings.h"
+#include "platform/Files.h"
+#include "platform/Folders.h"
+#include "server/proxies/GpsProxy.h"
+#include "support/ApplicationServer.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+const std::string Success = R"({"type":"success"})";
+
+QDir TrackingFolder()
+{
+    return QDir(GetProgramDataDir("server/tracking"));
+}
+
+QJsonObject Sighting(const QString& account, const QString& agent, qsizetype notes = 0)
+{
+    return {{"account", account}, {"agentguide", agent}, {"deviceguide", "device-" + agent},
+            {"lat", "1"},         {"long", "2"},         {"notes", QString(notes, u'n')}};
+}
+
+// Lines of a day as the server writes them, long before any day that the test may run on.
+QByteArray Lines(const QString& day, const QList<QJsonObject>& records)
+{
+    QByteArray lines;
+    for (QJsonObject record : records) {
+        record["time"] = day + "T10:00:00";
+        record["recordetype"] = 1;
+        lines += QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n';
+    }
+    return lines;
+}
+
+// A day of all accounts together, as servers before kept them: the server shares such days out among the accounts.
+void WriteCommonDay(const QString& day, const QList<QJsonObject>& records)
+{
+    TrackingFolder().mkpath(".");
+    ReplaceFile(TrackingFolder().filePath(day + ".jsonl"), Lines(day, records));
+}
+
+QList<QJsonObject> Sightings(const QString& account, int count, const QString& prefix = "agent-")
+{
+    QList<QJsonObject> records;
+    for (int number = 0; number < count; ++number)
+        records << Sighting(account, prefix + QString::number(number));
+    return records;
+}
+
+class TrackingShares : public testing::Test
+{
+protected:
+    TrackingShares()
+    {
+        QFile::remove(TIni_option().GetInitFilePath());
+        TIni_option().SetServer("127.0.0.1");
+        TrackingFolder().removeRecursively();
+        for (const char* account : {"van", "lorry"})
+            SetGpsAccount(account, "pw");
+    }
+
+    void Start(const std::map<QString, QString>& settings = {})
+    {
+        for (const auto& [key, value] : settings)
+            SetServiceSetting(key, value);
+        devices.clear();
+        server.emplace();
+    }
+
+    void Restart()
+    {
+        devices.clear();
+        server.reset();
+        server.emplace();
+    }
+
+    struct Device
+    {
+        std::unique_ptr<RemoteConnection> Connection;
+        std::unique_ptr<TGPSMethodsClient> Client;
+    };
+
+    // A device of the account, logged in; one for each account.
+    TGPSMethodsClient& Of(const QString& account)
+    {
+        Device& device = devices[account];
+        if (!device.Client) {
+            device.Connection = ConnectToService(ServiceRole::Tracking, "127.0.0.1");
+            device.Client = std::make_unique<TGPSMethodsClient>(*device.Connection);
+            EXPECT_EQ(device.Client->Authenticate(account, "pw").toStdString(), Success) << account.toStdString();
+        }
+        return *device.Client;
+    }
+
+    // The records of a list or history, or what the server said instead.
+    static std::variant<QJsonArray, QString> Listed(const std::function<QString()>& call)
+    {
+        try {
+            const QJsonDocument reply = QJsonDocument::fromJson(call().toUtf8());
+            if (reply["type"] != "success")
+                return reply.toJson(QJsonDocument::Compact);
+            return reply["data"].toArray();
+        } catch (const Exception& error) {
+            return error.Message();
+        }
+    }
+    static bool Refused(const std::variant<QJsonArray, QString>& listed)
+    {
+        return std::holds_alternative<QString>(listed) && std::get<QString>(listed).contains("no room");
+    }
+    static qsizetype Count(const std::variant<QJsonArray, QString>& listed)
+    {
+        EXPECT_TRUE(std::holds_alternative<QJsonArray>(listed))
+            << (std::holds_alternative<QString>(listed) ? std::get<QString>(listed).toStdString() : "");
+        return std::holds_alternative<QJsonArray>(listed) ? std::get<QJsonArray>(listed).size() : -1;
+    }
+
+    std::variant<QJsonArray, QString> Agents(const QString& account)
+    {
+        return Listed([&] { return Of(account).getsalesmanlist(); });
+    }
+    std::variant<QJsonArray, QString> Devices(const QString& account)
+    {
+        return Listed([&] { return Of(account).getdeviceslist(); });
+    }
+    std::variant<QJsonArray, QString> History(const QString& account, const QString& agent)
+    {
+        return Listed([&] { return Of(account).getsalelocations(2000, 1, 1, 2999, 12, 31, agent, 0); });
+    }
+    std::string Record(const QString& account, const QString& agent, qsizetype notes = 0)
+    {
+        try {
+            return Of(account)
+                .record_visit("1", "2", agent, "", "device-" + agent, "", "c", "", 0, 5, QString(notes, u'v'))
+                .toStdString();
+        } catch (const Exception& error) {
+            return error.Message().toStdString();
+        }
+    }
+
+    std::optional<ApplicationServer> server;
+    std::map<QString, Device> devices;
+};
+
+// The latest records that a list remembers are forgotten as they pass their room, in the middle of a day of many,
+// with more days to come; and then again after records, another list and a restart. With the smallest log the first
+// record deletes the days that were too many.
+TEST_F(TrackingShares, ListsAndRecordsThatOutgrowTheMemoryEndNothingOverSeveralDaysAndARestart)
+{
+    struct Case
+    {
+        std::map<QString, QString> Settings;
+        bool KeepsDays;
+    };
+    const Case smallest[] = {
+        {{{"MaxMemoryMB", "8"}, {"MaxMessageMB", "16"}, {"TrackingLogMB", "1024"}, {"MaxConnectionMB", "96"}}, true},
+        {{{"MaxMemoryMB", "8"}, {"MaxMessageMB", "1"}, {"TrackingLogMB", "1"}, {"MaxConnectionMB", "1"}}, false},
+    };
+    for (const auto& [settings, keepsDays] : smallest) {
+        SCOPED_TRACE(keepsDays ? "days kept" : "days deleted");
+        TrackingFolder().removeRecursively();
+        for (const QString day : {"2000-01-01", "2000-01-02", "2000-01-03"})
+            WriteCommonDay(day, Sightings("van", 20'000, day + "-"));
+        WriteCommonDay("2000-01-04", Sightings("lorry", 3));
+        Start(settings);
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            if (keepsDays || round == 0)
+                EXPECT_TRUE(Refused(Agents("van")));
+            else
+                EXPECT_EQ(Count(Agents("van")), 2);
+            EXPECT_EQ(Record("van", "new-" + QString::number(round)), Success);
+            if (keepsDays)
+                EXPECT_TRUE(Refused(Devices("van")));
+            else
+                EXPECT_EQ(Count(Devices("van")), 1 + 2 * round);
+            EXPECT_EQ(Record("van", "2000-01-03-7"), Success);
+            EXPECT_EQ(Count(Agents("lorry")), 3);
+            EXPECT_EQ(Record("lorry", "agent-0"), Success);
+            // A history reads the files, and remembers nothing.
+            EXPECT_EQ(Count(History("van", "2000-01-03-7")), (keepsDays ? 2 : 1) + round);
+            Restart();
+        }
+        EXPECT_EQ(Count(History("lorry", "agent-0")), 3);
+    }
+}
+
+// One account's flood of long visits deletes its own oldest days and is then refused, while another's days, its
+// history and its records stay as they were.
+TEST_F(TrackingShares, AFloodOfOneAccountDeletesOnlyItsOwnDays)
+{
+    // Some 150 KB a day of "lorry", and 900 KB of "van", each within its share of the 2 MB log.
+    QList<QJsonObject> van;
+    for (int number = 0; number < 60; ++number)
+        van << Sighting("van", "old", 15'000);
+    WriteCommonDay("2000-01-01", Sightings("lorry", 1'000, "lorry-1-") + van);
+    WriteCommonDay("2000-01-02", Sightings("lorry", 1'000, "lorry-2-"));
+    // A start that broke off while it shared out the common days: one day whose common file had gone, whose part
+    // still waits beside its place, and one whose common file is still there with a part left half written.
+    const QByteArray third = Lines("2000-01-03", Sightings("lorry", 1'000, "lorry-3-"));
+    TrackingFolder().mkpath("lorry");
+    ReplaceFile(TrackingFolder().filePath("lorry/2000-01-03.jsonl.moving"), third);
+    WriteCommonDay("2000-01-04", {Sighting("lorry", "lorry-4-0")});
+    ReplaceFile(TrackingFolder().filePath("lorry/2000-01-04.jsonl.moving"), third.left(100));
+    Start({{"TrackingLogMB", "2"}});
+
+    EXPECT_EQ(Count(Agents("lorry")), 3'001);
+    EXPECT_EQ(Count(History("van", "old")), 60);
+    int taken = 0;
+    while (taken < 200 && Record("van", "flood", 15'000) == Success)
+        ++taken;
+    EXPECT_GT(taken, 40);
+    EXPECT_LT(taken, 200);
+    EXPECT_EQ(Count(History("van", "old")), 0);
+    EXPECT_EQ(Count(History("van", "flood")), taken);
+    EXPECT_EQ(Record("lorry", "lorry-1-0"), Success);
+    EXPECT_EQ(Count(History("lorry", "lorry-1-0")), 2);
+    EXPECT_EQ(Count(Agents("lorry")), 3'001);
+
+    qint64 size = 0;
+    for (const QFileInfo& account : TrackingFolder().entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        for (const QFileInfo& day : QDir(account.filePath()).entryInfoList(QDir::Files))
+            size += day.size();
+    }
+    EXPECT_LE(size, 2 << 20);
+    Restart();
+    EXPECT_EQ(Count(Agents("lorry")), 3'001);
+    EXPECT_EQ(Count(History("lorry", "lorry-3-999")), 1);
+    EXPECT_EQ(Count(History("van", "flood")), taken);
+}
+
+// One account's records under ever new agents and devices outgrow its share of the memory: its own lists are then
+// refused, and those of the other are answered, with what it records, before and after a restart.
+TEST_F(TrackingShares, AFloodOfNewIdsKeepsOutOnlyTheListsOfItsAccount)
+{
+    WriteCommonDay("2000-01-01", Sightings("lorry", 50) + Sightings("van", 50));
+    Start({{"MaxMemoryMB", "32"}});
+    ASSERT_EQ(Count(Agents("van")), 50);
+    ASSERT_EQ(Count(Agents("lorry")), 50);
+    // Some 30 KB each to remember, by agent and by device: 21 MB, far past its share of 8 MB, and past the 16 MB that
+    // the lists of all may take.
+    for (int number = 0; number < 700; ++number)
+        ASSERT_EQ(Record("van", "new-" + QString::number(number), 15'000), Success);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_TRUE(Refused(Agents("van")));
+        EXPECT_TRUE(Refused(Devices("van")));
+        EXPECT_EQ(Record("lorry", "lorry-" + QString::number(round)), Success);
+        EXPECT_EQ(Count(Agents("lorry")), 51 + round);
+        EXPECT_EQ(Count(Devices("lorry")), 51 + round);
+        EXPECT_EQ(Record("van", "more-" + QString::number(round)), Success);
+        Restart();
+    }
+}
+
+}  // namespace
