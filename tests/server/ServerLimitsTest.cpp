@@ -12,7 +12,6 @@
 #include "server/proxies/LockProxy.h"
 #include "support/ApplicationServer.h"
 #include "support/core/MemoryMeasured.h"
-#include "support/core/TestProcess.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -38,6 +37,14 @@ using testing::HasSubstr;
 using testing::ThrowsMessage;
 
 namespace {
+
+// How long the test waits for what the server should send or do at once: as many times over as the program's own calls
+// wait in a test (TARVO_REMOTE_WAITS), so that a sanitizer on a loaded machine is not taken for a server that does not
+// answer. A test that waits so long has failed already; it only learns why.
+int PatienceMs(int quietMs)
+{
+    return int(RemoteWait(std::chrono::milliseconds(quietMs)).count());
+}
 
 class ServerLimits : public testing::Test
 {

@@ -3,8 +3,6 @@
 #include "support/DatabaseTest.h"
 #include "support/core/ChildProcess.h"
 
-#include "platform/remote/RemoteConnection.h"
-
 #include <QCoreApplication>
 #include <QStorageInfo>
 #include <QTemporaryDir>
@@ -37,16 +35,6 @@ QString ProgramFolder()
 QString SourceFolder()
 {
     return TARVO_SOURCE_DIR "/";
-}
-
-std::chrono::milliseconds Patience(std::chrono::milliseconds quiet)
-{
-    return RemoteWait(quiet);
-}
-
-int PatienceMs(int quietMs)
-{
-    return int(Patience(std::chrono::milliseconds(quietMs)).count());
 }
 
 int RunTestProcess(int argc, char** argv, const std::function<std::shared_ptr<void>()>& makeApplication)

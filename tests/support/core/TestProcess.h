@@ -4,7 +4,6 @@
 #include "core/sql/Sql.h"
 
 #include <QString>
-#include <chrono>
 #include <functional>
 #include <ostream>
 
@@ -13,12 +12,6 @@ QString ScratchFolder();
 // build/bin, with the programs, templates and language files. Both end with a separator.
 QString ProgramFolder();
 QString SourceFolder();
-
-// How long a test waits for what should come at once, such as a server's answer: `quiet` as many times over as the
-// program's own calls wait in a test (TARVO_REMOTE_WAITS), so that a sanitizer on a loaded machine is not taken for a
-// peer that does not answer. A test that waits so long has failed already; it only learns why.
-std::chrono::milliseconds Patience(std::chrono::milliseconds quiet);
-int PatienceMs(int quietMs);
 
 // Runs the tests, between making the application object and destroying it.
 int RunTestProcess(int argc, char** argv, const std::function<std::shared_ptr<void>()>& makeApplication);
