@@ -8,6 +8,7 @@
 #include "platform/DateTime.h"
 #include "platform/Folders.h"
 
+#include <QCryptographicHash>
 #include <QUrl>
 
 namespace {
@@ -73,7 +74,7 @@ using Group = QMap<QString, Remembered>;
 
 constexpr const char* Keys[] = {ByAgent, ByDevice};
 
-// An account's records: a file a day in a folder of its own, named by the account percent-encoded, its dots too.
+// An account's records: a file a day in a folder of its own.
 struct AccountLog
 {
     QString Account;
@@ -90,15 +91,15 @@ struct AccountLog
     qint64 Needed = 0;
 };
 
+// The account percent-encoded, its dots too. A name longer than a folder's may be is cut, and told apart by a dot and
+// a digest of the whole, which no name encoded whole holds.
 QString FolderName(const QString& account)
 {
-    return QString::fromLatin1(QUrl::toPercentEncoding(account, {}, "."));
-}
-
-QString AccountOfFolder(const QString& name)
-{
-    const QString account = QUrl::fromPercentEncoding(name.toLatin1());
-    return FolderName(account) == name ? account : QString();
+    constexpr qsizetype LongestName = 255;  // bytes, on the usual file systems
+    QByteArray name = QUrl::toPercentEncoding(account, {}, ".");
+    if (name.size() > LongestName)
+        name = name.left(180) + '.' + QCryptographicHash::hash(account.toUtf8(), QCryptographicHash::Sha256).toHex();
+    return QString::fromLatin1(name);
 }
 
 // The account of a line as written: its first key.
@@ -129,6 +130,45 @@ bool EachLine(const QString& fileName, const std::function<bool(const QByteArray
         }
     }
     return true;
+}
+
+// The account whose days a folder holds; empty for a folder of none. A cut name is read from the account's lines.
+QString AccountOfFolder(const QDir& folder)
+{
+    const QString name = folder.dirName();
+    QString account;
+    if (!name.contains('.')) {
+        account = QUrl::fromPercentEncoding(name.toLatin1());
+    } else {
+        for (const QString& day : folder.entryList({"*.jsonl"}, QDir::Files, QDir::Name)) {
+            EachLine(folder.filePath(day), [&](const QByteArray& line) {
+                account = AccountOfLine(line);
+                return account.isEmpty();
+            });
+            if (!account.isEmpty())
+                break;
+        }
+    }
+    return FolderName(account) == name ? account : QString();
+}
+
+// Appends the line whole or not at all, so that what a full disk takes of it does not swallow the next; a line that a
+// break left unfinished is ended first. The bytes that the file grew by, or -1.
+qint64 AppendLine(const QString& fileName, QByteArray line)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered))
+        return -1;
+    const qint64 before = file.size();
+    char last = '\n';
+    if (before > 0 && !(file.seek(before - 1) && file.getChar(&last)))
+        return -1;
+    if (last != '\n')
+        line.prepend('\n');
+    if (file.write(line) == line.size())
+        return line.size();
+    file.resize(before);
+    return -1;
 }
 
 // Before each account had a folder of its own, the days of all lay together in the folder itself. They are shared out
@@ -205,7 +245,7 @@ public:
     {
         ShareOutCommonDays();
         for (const QFileInfo& folder : Folder().entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            const QString account = AccountOfFolder(folder.fileName());
+            const QString account = AccountOfFolder(QDir(folder.filePath()));
             if (account.isEmpty())
                 continue;
             AccountLog& log = Of(account);
@@ -229,12 +269,12 @@ public:
         MakeRoom(log, line.size(), today);
         if (!log.Folder.mkpath("."))
             return false;
-        QFile file(log.Folder.filePath(today));
-        if (!file.open(QIODevice::Append) || file.write(line) != line.size() || !file.flush())
+        const qint64 written = AppendLine(log.Folder.filePath(today), line);
+        if (written < 0)
             return false;
-        log.Days[today] += line.size();
-        log.Size += line.size();
-        FSize += line.size();
+        log.Days[today] += written;
+        log.Size += written;
+        FSize += written;
         if (log.Latest) {
             if (const Memory kept = Remember(log, record); kept != Memory::Kept)
                 Forget(log, kept);

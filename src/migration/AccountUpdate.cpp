@@ -26,7 +26,11 @@ bool TDC_Account_update::UpdateProject_Account(bool forceUpdateQorvanFiles)
     Migration migration(FConnection, CompanyPlan());
     if (migration.WasUpdatedByNewerProgram())
         FSession.Refuse(301, 2931_tag);
-    RunWithProgress(migration.CompanyJobs(FSession.ApplicationFilesDir(), forceUpdateQorvanFiles));
+    std::vector<Migration::Job> jobs = migration.CompanyJobs(FSession.ApplicationFilesDir(), forceUpdateQorvanFiles);
+    // Taken while this station holds the database, so that no other one runs the steps meanwhile.
+    if (FBackup && !migration.StepJobs().empty())
+        jobs.insert(jobs.begin(), FBackup);
+    RunWithProgress(jobs);
     return true;
 }
 

@@ -19,6 +19,9 @@ public:
                                 std::function<void(bool closeOnComplete)> incProgress,
                                 std::function<void()> closeProgress);
 
+    // Runs first, when there are steps to run; what it raises stops the update before anything has changed.
+    void SetBackupBeforeSteps(std::function<void()> backup) { FBackup = std::move(backup); }
+
     // Installs the stored routines and the privilege list, then runs the steps not yet recorded. Raises code 301 when a
     // newer program has updated the database, and 302 when the server is too old.
     // Always answers true: a failure raises instead.
@@ -33,6 +36,7 @@ private:
     std::function<void(const QString&, int)> FShowProgress;
     std::function<void(bool)> FIncProgress;
     std::function<void()> FCloseProgress;
+    std::function<void()> FBackup;
 };
 
 class TDC_Account_m_update

@@ -80,7 +80,9 @@ void Migration::CreateMissingRecords()
 
 bool Migration::WasUpdatedByNewerProgram() const
 {
-    return InstalledVersion(ProgramPart).Version > ProgramVersionNumber();
+    // Scripts carry the version of the program that they came with.
+    return FConnection.RunSelect("select coalesce(max(part_version), 0) from installed_versions", 0) >
+           ProgramVersionNumber();
 }
 
 std::vector<Migration::Job> Migration::CompanyJobs(const QString& folder, bool reinstallScripts) &
@@ -123,9 +125,11 @@ std::vector<Migration::Job> Migration::ScriptJobs(const ScriptFile& script, bool
     if (!header || header->Name != script.HeaderName)
         throw Unreadable(script);
 
-    // The digest tells apart the builds between two releases, which share a version.
+    // An older script never replaces a newer one, not even when forced. Releases that change a script raise the
+    // version (database/released.tsv), so the digest tells apart only the builds between two releases.
     const Installed offered{header->Version, FileDigest(script.Path)};
-    if (!reinstall && (offered.Version < installed.Version || offered.Digest == installed.Digest))
+    if (offered.Version < installed.Version ||
+        (!reinstall && offered.Version == installed.Version && offered.Digest == installed.Digest))
         return {};
     return {[this, script, offered] {
         // Should this attempt break off halfway, the next one must not take the script for installed.

@@ -26,6 +26,7 @@ public:
     ~Migration();
     Q_DISABLE_COPY_MOVE(Migration)
 
+    // A newer program, or a script of one, has been recorded here: this program must keep out.
     bool WasUpdatedByNewerProgram() const;
 
     // What is left to do for a company, with the script files of that folder: routines, privileges, steps.
@@ -36,8 +37,8 @@ public:
     // cannot undo schema changes, so one that failed runs again from its start and passes over those already made.
     std::vector<Job> StepJobs() &;
 
-    // Nothing when the database has this script or a later version of it. A missing file raises only when the database
-    // has never had the script.
+    // Nothing when the database has this script or a later version of it (a later one even when `reinstall` is set).
+    // A missing file raises only when the database has never had the script.
     std::vector<Job> ScriptJobs(const ScriptFile& script, bool reinstall) &;
 
 private:

@@ -68,6 +68,8 @@ struct UpdateCallbacks
     TShowProgress ShowProgress = {};
     TIncProgress IncProgress = {};
     TCloseProgress CloseProgress = {};
+    // The file into which the company was backed up before the steps ran, also when they then failed.
+    std::function<void(const QString& file)> BackedUp = {};
 };
 
 class Tu_session

@@ -144,7 +144,8 @@ bool TBC_company::Insert(const NewCompany& setup)
     if (Comp_DataBase.isEmpty())
         FParentSession.Refuse(207, 2916_tag);
     SaveData();
-    Update_Acocunt(true, {});
+    // Nothing has been written to the new database yet, so there is nothing to back up.
+    Migrate(true, {}, false);
     FillNewDatabase(setup);
     return true;
 }
@@ -177,13 +178,35 @@ ConnectionSettings TBC_company::DatabaseSettings() const
 
 bool TBC_company::Update_Acocunt(bool forceUpdateQorvanFiles, const UpdateCallbacks& callbacks)
 {
+    return Migrate(forceUpdateQorvanFiles, callbacks, true);
+}
+
+bool TBC_company::Migrate(bool forceUpdateQorvanFiles, const UpdateCallbacks& callbacks, bool backUpBeforeSteps)
+{
     Tconnection& open = *FParentSession.Connection;
     Tconnection own(DatabaseSettings());
     const bool isOpen = open.Connected() && open.Database() == Comp_DataBase;
 
     TDC_Account_update update(isOpen ? open : own, Comp_Name, FParentSession);
     update.SetClassExternalEvents(callbacks.ShowProgress, callbacks.IncProgress, callbacks.CloseProgress);
-    return update.UpdateProject_Account(forceUpdateQorvanFiles);
+    QString backup;
+    if (backUpBeforeSteps)
+        update.SetBackupBeforeSteps([&] { backup = BackupBeforeUpdate(); });
+    const auto tell = [&] {
+        if (!backup.isEmpty() && callbacks.BackedUp)
+            callbacks.BackedUp(backup);
+    };
+    try {
+        update.UpdateProject_Account(forceUpdateQorvanFiles);
+    } catch (...) {
+        tell();
+        throw;
+    }
+    // Until the steps have all run, every backup is kept: the oldest holds the company as it was before them.
+    if (!backup.isEmpty())
+        KeepNewestUpdateBackups();
+    tell();
+    return true;
 }
 
 void TBC_company::Update_AcocuntM(Tconnection& masterConnection, Tu_session& session)

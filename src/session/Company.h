@@ -74,7 +74,10 @@ public:
     // Does nothing without a backup folder; raises when the backup fails.
     void BackupToBackupDir(const BackupListener& listener = {});
 
+    // Backs the company up into UpdateBackupFolder before any step runs, and keeps the newest few there.
     bool Update_Acocunt(bool forceUpdateQorvanFiles, const UpdateCallbacks& callbacks);
+    // Below TARVO_HOME, one for each company database; empty without TARVO_HOME.
+    QString UpdateBackupFolder() const;
     static void Update_AcocuntM(Tconnection& masterConnection, Tu_session& session);
 
     // Empties the company's activity log first.
@@ -95,6 +98,9 @@ private:
     ConnectionSettings DatabaseSettings() const;
     QString BackupTimeStamp() const;
     ProgramResult RunBackupProgram(const QString& file, BackupMode mode, const BackupListener& listener) const;
+    bool Migrate(bool forceUpdateQorvanFiles, const UpdateCallbacks& callbacks, bool backUpBeforeSteps);
+    QString BackupBeforeUpdate() const;
+    void KeepNewestUpdateBackups() const;
 };
 
 // The companies in their display order, as a cursor whose Item is the company of the current row.

@@ -70,6 +70,39 @@ void TBC_company::BackupToBackupDir(const BackupListener& listener)
     AddBackupRecord(name);
 }
 
+QString TBC_company::UpdateBackupFolder() const
+{
+    const QString root = GetProgramDataDir("backups", false);
+    return root.isEmpty() ? QString() : root + ValidFileName(Comp_DataBase) + u'/';
+}
+
+QString TBC_company::BackupBeforeUpdate() const
+{
+    const QString folder = UpdateBackupFolder();
+    const auto fail = [this](const QString& reason) {
+        FParentSession.Refuse(209, FParentSession.Text(9991_tag) + u'\n' + reason);
+    };
+    if (folder.isEmpty() || !CreatePrivateDir(folder))
+        fail(folder.isEmpty() ? "TARVO_HOME" : QDir::toNativeSeparators(folder));
+
+    const QString stamp = FormatDateTime("yyyy-mm-dd-hh-nn-ss", Now());
+    QString file = folder + stamp + ".cfk";
+    for (int n = 2; QFile::exists(file); ++n)
+        file = folder + stamp + u'-' + QString::number(n) + ".cfk";
+    const ProgramResult result = RunBackupProgram(file, BackupMode::Backup, {});
+    if (!result.Succeeded() || QFileInfo(file).size() == 0)
+        fail(result.ErrorText.trimmed());
+    return file;
+}
+
+void TBC_company::KeepNewestUpdateBackups() const
+{
+    constexpr qsizetype Kept = 3;
+    const QFileInfoList backups = QDir(UpdateBackupFolder()).entryInfoList({"*.cfk"}, QDir::Files, QDir::Time);
+    for (qsizetype i = Kept; i < backups.size(); ++i)
+        QFile::remove(backups[i].filePath());
+}
+
 QString TBC_company::BackupTimeStamp() const
 {
     const DateTime now = Now();

@@ -5,6 +5,7 @@
 #include "app/start/LoginForm.h"
 #include "app/start/StartUp.h"
 #include "platform/ComputerInfo.h"
+#include "platform/Folders.h"
 #include "session/Branch.h"
 #include "support/app/AppTest.h"
 
@@ -140,4 +141,19 @@ TEST_F(StartJourney, ANewCompanyHasItsAdministratorAndNoDelegates)
     EXPECT_EQ(ListCompanies(*app).size(), 2);
     EXPECT_FALSE(HasDelegates(*app));
     EXPECT_EQ(LoginUser(*app, "boss", "1357").Outcome, LoginOutcome::NotADelegate);
+}
+
+TEST_F(StartJourney, ACompanyThatIsUpdatedSaysWhereItWasBackedUp)
+{
+    Db.Execute("delete from update_database where update_id = 2");
+    Start();
+    TfrmLogin form(*app);
+    AnswerNextDialog([](QDialog& message) {
+        Ui::Screenshot(message, "update-backup");
+        Ui::Message(QDir::toNativeSeparators(GetProgramDataDir("backups") + CompanyDatabase + '/'))(message);
+    });
+    Ui::Show(form, Landscape);
+    EXPECT_TRUE(Db.CheckIfQueryHaveResult("select 1 from update_database where update_id = 2"));
+    LogIn(form);
+    EXPECT_TRUE(app->LoggedIn);
 }

@@ -42,17 +42,31 @@ TEST_F(AccountUpdate, BringsAnOlderCompanyUpToDateOnce)
     EXPECT_EQ(Progress, "2++.");
 }
 
-TEST_F(AccountUpdate, LeavesTheCompanyOfANewerProgramAlone)
+// A newer program records itself first; its scripts carry its version. Either keeps an older program out.
+TEST_F(AccountUpdate, LeavesTheCompanyOfANewerProgramOrScriptAlone)
 {
-    Db.Execute(R"(update installed_versions set part_version = part_version + 1 where part_name = 'Program';
-                  delete from update_database)");
-    try {
-        Update(true);
-        FAIL();
-    } catch (const EAccountException& error) {
-        EXPECT_EQ(error.ErrorCode, 301);
+    Db.Execute("delete from update_database; drop procedure acc_GetOption");
+    const Sql versions = "select concat(part_name, part_version, part_digest) from installed_versions order by 1";
+    for (const QString part : {"Program", "StoredProcedures", "Permissions"}) {
+        SCOPED_TRACE(part.toStdString());
+        Db.Execute(Sql("update installed_versions set part_version = part_version + 1 where part_name = {}", part));
+        const QStringList recorded = Db.SelectTexts(versions);
+
+        try {
+            Update(true);
+            ADD_FAILURE() << "not refused";
+        } catch (const EAccountException& error) {
+            EXPECT_EQ(error.ErrorCode, 301);
+            EXPECT_EQ(error.Message(), Session.Text(2931_tag));
+        }
+        EXPECT_EQ(Db.SelectTexts(versions), recorded);
+        EXPECT_THAT(Db.SelectIds("select update_id from update_database"), ElementsAre());
+        EXPECT_FALSE(Db.CheckIfQueryHaveResult(
+            "select 1 from information_schema.routines where routine_schema = database() and routine_name = "
+            "'acc_GetOption'"));
+        EXPECT_EQ(Progress, "");
+        Db.Execute(Sql("update installed_versions set part_version = part_version - 1 where part_name = {}", part));
     }
-    EXPECT_THAT(Db.SelectIds("select update_id from update_database"), ElementsAre());
 }
 
 TEST_F(AccountUpdate, BringsAnOlderMasterUpToDate)

@@ -1,7 +1,11 @@
 #include "migration/Migration.h"
 
 #include "core/QorvanStream.h"
+#include "platform/Files.h"
 #include "support/DatabaseTest.h"
+
+#include <QCryptographicHash>
+#include <QVersionNumber>
 
 using testing::ElementsAre;
 
@@ -99,7 +103,7 @@ TEST_F(MigrationTest, FailedStepStopsTheRunAndIsCompletedByTheNext)
     EXPECT_THAT(Db.SelectIds("select id from later"), ElementsAre(1));
 }
 
-TEST_F(MigrationTest, InstallsAScriptThatIsNewerChangedOrForced)
+TEST_F(MigrationTest, InstallsAScriptThatIsNewerChangedOrForcedButNeverAnOlderOne)
 {
     Pack(3, Mark(1));
     Install();
@@ -113,6 +117,7 @@ TEST_F(MigrationTest, InstallsAScriptThatIsNewerChangedOrForced)
     Install();
     Pack(3, Mark(4));
     Install();
+    Install(true);
     EXPECT_THAT(Trail(), ElementsAre(1, 1, 2, 3));
 }
 
@@ -154,6 +159,56 @@ TEST_F(MigrationTest, HoldsOtherStationsOffWhileItLives)
         EXPECT_FALSE(other.RunSelect(isFree, true));
     }
     EXPECT_TRUE(other.RunSelect(isFree, false));
+}
+
+// What a database is given by this build: the text of each script file and every step.
+QString DatabaseDigest()
+{
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    for (const auto& [file, name] : {std::pair{"accspro.dll", "StoredProcedures"},
+                                     {"Perm.dll", "Permissions"},
+                                     {"HtmlTemplates.dll", "HtmlTemplates"}}) {
+        const std::optional<HC7Script> script = LoadHC7File(ProgramFolder() + file, name, 0);
+        if (!script)
+            throw Exception(QString(file) + " has not been built");
+        digest.addData(QString("%1\n%2\n").arg(name, script->Text).toUtf8());
+    }
+    for (const MigrationPlan& plan : {CompanyPlan(), MasterPlan()})
+        for (const MigrationStep& step : plan.Steps)
+            digest.addData(QString("%1 %2\n%3\n")
+                               .arg(plan.RecordTable)
+                               .arg(step.Id)
+                               .arg(QString::fromUtf8(step.Script.data(), qsizetype(step.Script.size())))
+                               .toUtf8());
+    return digest.result().toHex();
+}
+
+int VersionNumber(const QString& version)
+{
+    const QVersionNumber number = QVersionNumber::fromString(version);
+    return number.majorVersion() * 10000 + number.minorVersion() * 100 + number.microVersion();
+}
+
+// An older program must never take a database's routines or steps for its own, so a release that changes them
+// carries a higher version.
+TEST(Releases, ChangeTheDatabaseOnlyUnderAHigherVersion)
+{
+    constexpr auto record = "database/released.tsv";
+    QList<std::pair<int, QString>> releases;
+    for (const QString& line : QString::fromUtf8(ReadWholeFile(SourceFolder() + QString(record))).split(u'\n'))
+        if (const QStringList cells = line.split(u'\t'); !line.startsWith(u'#') && cells.size() == 2)
+            releases.append({VersionNumber(cells[0]), cells[1]});
+    ASSERT_FALSE(releases.isEmpty()) << record;
+    for (qsizetype i = 1; i < releases.size(); ++i)
+        EXPECT_GT(releases[i].first, releases[i - 1].first) << record << " must list rising versions";
+
+    const auto& [released, recorded] = releases.last();
+    const QString digest = DatabaseDigest();
+    ASSERT_GE(ProgramVersionNumber(), released) << "The version in CMakeLists.txt is below the last one in " << record;
+    EXPECT_TRUE(ProgramVersionNumber() == released && digest == recorded)
+        << "The stored routines, privileges, HTML templates or migration steps are not those of the last version in "
+        << record << ". Raise the version in CMakeLists.txt, unless it was raised since, and end " << record
+        << " with a line of that version, a tab and " << digest.toStdString();
 }
 
 TEST(ServerVersion, IsComparedByNumber)

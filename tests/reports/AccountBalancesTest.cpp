@@ -472,26 +472,38 @@ TEST_F(AccountBalances, TheCollectionRateKeepsTheBalancesTickedAndPostedVouchers
 }
 
 // A tile is named as the column whose figures it adds up: beside the movements of the columns "Debit" and "Credit",
-// the tiles of each side sum the balances of that side.
+// the tiles of each side sum the balances of that side, and the balance net of the uncollected notes is the final one.
+// No column bears the name of a tile that does not add it up.
 TEST_F(AccountBalances, EachTileOfTheBalancesIsNamedAsTheColumnItSums)
 {
     const ReportAnswer clients = RunReport(session, 187, {{"ch_ShowOptions", "1,7,8,10,11"}});
     const ReportAnswer accounts = Balances();
+    const auto sum = [](const ReportAnswer& answer, const QString& column) {
+        const QList<double> figures = answer.Numbers(column);
+        return std::accumulate(figures.begin(), figures.end(), 0.0);
+    };
     const std::tuple<const ReportAnswer&, const char*, const char*> tiles[] = {
-        {clients, "madean", "MadeanBal"},
-        {clients, "daen", "DaenBal"},
-        {clients, "uncollectedpn", "RemainPnVal"},
-        {accounts, "madean", "madeenb"},
-        {accounts, "daen", "Daenb"}};
+        {clients, "madean", "MadeanBal"},   {clients, "daen", "DaenBal"},    {clients, "uncollectedpn", "RemainPnVal"},
+        {clients, "finalbal", "WithPnBal"}, {accounts, "madean", "madeenb"}, {accounts, "daen", "Daenb"}};
     for (const auto& [answer, tile, column] : tiles) {
         SCOPED_TRACE(column);
         EXPECT_EQ(answer.TotalCaption(tile), answer.Column(column)["text"].toString());
-        const QList<double> figures = answer.Numbers(column);
-        EXPECT_EQ(answer.Total(tile), std::accumulate(figures.begin(), figures.end(), 0.0));
+        EXPECT_EQ(answer.Total(tile), sum(answer, column));
+    }
+    for (const ReportAnswer* answer : {&clients, &accounts}) {
+        for (const QJsonValue total : answer->Document["totals"].toArray()) {
+            for (const QJsonValue column : answer->Document["columns"].toArray()) {
+                if (column["text"] != total["controlcaption"])
+                    continue;
+                const QString field = column["datafield"].toString();
+                EXPECT_EQ(answer->Total(total["controlname"].toString()), sum(*answer, field)) << field.toStdString();
+            }
+        }
     }
     // Samir owes 50 and Huda 121, and the supplier is owed 390, whatever the movements on each side.
     EXPECT_EQ(clients.Total("madean"), 171);
     EXPECT_EQ(clients.Total("daen"), 390);
+    EXPECT_NE(clients.Total("uncollectedpn"), 0);
     EXPECT_NE(clients.TotalCaption("madean"), clients.Column("madeen")["text"].toString());
 }
 

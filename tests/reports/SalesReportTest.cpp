@@ -827,7 +827,7 @@ TEST_F(SalesAnalysis, ADelegatesMovesListHisBillsWithinTheUsersRights)
 
 // The delegate's moves list each of his bills once, with the commission that its voucher pays into his account, though
 // the voucher books a line's addition under the same code; and beside them the postings that carry him, as the daily
-// journal names him on them: the client's side of his receipt, and of his cheque where the company gives a note's
+// journal names him on them: the client's side of his receipt, and of his cheque only where the company gives a note's
 // voucher the note's delegate.
 TEST_F(BillSearch, ADelegatesMovesListEachBillOnceWithTheCommissionPaidHim)
 {
@@ -836,6 +836,8 @@ TEST_F(BillSearch, ADelegatesMovesListEachBillOnceWithTheCommissionPaidHim)
     bill->SetDel_id(Ali);
     bill->bill_detailsList->GetItem(0).SetMatAdd(7);
     const int added = SaveBill(16, std::move(bill));
+    // Where the company does not give a note's voucher the note's delegate, his cheque carries him nowhere.
+    SaveCheque(17, Samir, 99, 19, Ali);
     session.Options->UseDelDurPnBuild = true;
     SaveReceipt(17, Samir, 50, Ali);
     SaveCheque(18, Samir, 1234.50, 19, Ali);

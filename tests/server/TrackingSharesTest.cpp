@@ -11,6 +11,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 const std::string Success = R"({"type":"success"})";
@@ -256,6 +259,78 @@ TEST_F(TrackingShares, AFloodOfNewIdsKeepsOutOnlyTheListsOfItsAccount)
         EXPECT_EQ(Record("van", "more-" + QString::number(round)), Success);
         Restart();
     }
+}
+
+// An account whose name takes many bytes percent-encoded, or holds dots and slashes, keeps its records in a folder of
+// its own: those that a server before kept with all others, and those that it records, before and after a restart.
+TEST_F(TrackingShares, AnAccountOfAnyNameKeepsItsRecords)
+{
+    const QStringList names = {"a.b c/\u00fc", "..", QString(60, QChar(0x0645)), QString(300, u'x')};
+    QList<QJsonObject> common;
+    for (const QString& name : names) {
+        SetGpsAccount(name, "pw");
+        common << Sightings(name, 2);
+    }
+    WriteCommonDay("2000-01-01", common);
+    Start();
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.left(20).toStdString());
+        EXPECT_EQ(Record(name, "new"), Success);
+        EXPECT_EQ(Count(Agents(name)), 3);
+    }
+    Restart();
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.left(20).toStdString());
+        EXPECT_EQ(Count(Agents(name)), 3);
+        EXPECT_EQ(Count(History(name, "new")), 1);
+        EXPECT_EQ(Count(History(name, "agent-1")), 1);
+    }
+}
+
+// A record that the disk takes only in part is refused, and leaves nothing that would swallow the next; nor does a line
+// that a break left unfinished. Whatever was answered as recorded is found afterwards.
+TEST_F(TrackingShares, EveryRecordAnsweredAsRecordedIsKept)
+{
+    std::map<QString, int> recorded;
+    const auto record = [&](const QString& agent) {
+        if (Record("van", agent, 5'000) == Success)
+            ++recorded[agent];
+    };
+    Start();
+    // Far longer than the server's settings, which it writes as it starts.
+    for (int count = 0; count < 20; ++count)
+        record("before");
+    QFileInfoList days = QDir(TrackingFolder().filePath("van")).entryInfoList(QDir::Files, QDir::Name);
+    ASSERT_FALSE(days.isEmpty());
+
+    // A server whose files may grow by less than a record: as on a full disk.
+    devices.clear();
+    server.reset();
+    const auto ignored = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit unlimited{};
+    getrlimit(RLIMIT_FSIZE, &unlimited);
+    rlimit full = unlimited;
+    full.rlim_cur = days.last().size() + 100;
+    setrlimit(RLIMIT_FSIZE, &full);
+    server.emplace();
+    setrlimit(RLIMIT_FSIZE, &unlimited);
+    std::signal(SIGXFSZ, ignored);
+    record("cut");
+    days = QDir(TrackingFolder().filePath("van")).entryInfoList(QDir::Files, QDir::Name);
+    QFile last(days.last().filePath());
+    ASSERT_TRUE(last.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(last.readAll().endsWith('\n'));
+    last.close();
+
+    Restart();
+    ASSERT_TRUE(last.open(QIODevice::Append));
+    last.write(R"({"account":"van","agentguide":"brok)");
+    last.close();
+    record("after");
+    record("after");
+    EXPECT_EQ(recorded["after"], 2);
+    for (const QString agent : {"before", "cut", "after"})
+        EXPECT_EQ(Count(History("van", agent)), recorded[agent]) << agent.toStdString();
 }
 
 }  // namespace

@@ -174,3 +174,88 @@ TEST_F(Companies, DeletingNeedsTheAdministratorAndAGoodBackup)
     EXPECT_FALSE(MasterDb.CheckDBIfExits(CompanyDatabase));
     EXPECT_FALSE(current.SetcompanyInfo(CompanyId));
 }
+
+class UpdateBackups : public Companies
+{
+protected:
+    UpdateBackups() { QDir(current.UpdateBackupFolder()).removeRecursively(); }
+
+    // As a company of the release before the visits were written down.
+    void MakeVisitsStepDue()
+    {
+        Db.Execute("drop table tarvo_visits, tarvo_events; delete from update_database where update_id = 1");
+    }
+    bool HasVisits() { return Db.CheckTableIfExits("tarvo_visits"); }
+
+    void Update(int minute)
+    {
+        const FixedClock clock(DateTime(QDate(2024, 5, 7), QTime(13, minute, 5)));
+        current.Update_Acocunt(false, {.BackedUp = [this](const QString& file) { Told << file; }});
+    }
+
+    QStringList Kept() { return QDir(current.UpdateBackupFolder()).entryList({"*"}, QDir::Files, QDir::Name); }
+
+    QStringList Told;
+};
+
+TEST_F(UpdateBackups, HoldTheCompanyAsItWasBeforeTheSteps)
+{
+    MakeVisitsStepDue();
+    company.AddClient();
+    Update(45);
+
+    EXPECT_TRUE(HasVisits());
+    const QString file = current.UpdateBackupFolder() + "2024-05-07-13-45-05.cfk";
+    EXPECT_EQ(current.UpdateBackupFolder(), ScratchFolder() + "/backups/" + CompanyDatabase + "/");
+    EXPECT_THAT(Told, ElementsAre(file));
+    company.AddClient();
+    ASSERT_TRUE(current.BackupDB(file, BackupMode::Restore).Succeeded());
+    EXPECT_FALSE(HasVisits());
+    EXPECT_EQ(company.Count("client"), 1);
+
+    // Nothing is due now, so nothing is backed up.
+    Db.Execute("insert into update_database (update_id) values (1)");
+    Told.clear();
+    Update(46);
+    EXPECT_THAT(Told, ElementsAre());
+    EXPECT_THAT(Kept(), ElementsAre("2024-05-07-13-45-05.cfk"));
+}
+
+TEST_F(UpdateBackups, KeepTheNewestThreeOnceTheStepsHaveRun)
+{
+    for (int minute = 0; minute < 5; ++minute) {
+        MakeVisitsStepDue();
+        Update(minute);
+    }
+    EXPECT_THAT(Kept(), ElementsAre("2024-05-07-13-02-05.cfk", "2024-05-07-13-03-05.cfk", "2024-05-07-13-04-05.cfk"));
+
+    // A step that fails leaves every backup, so that the one from before the first try is still there.
+    Db.Execute("drop table res_activitylog; delete from update_database where update_id = 3");
+    ExpectDatabaseError(DatabaseErrorCode::UnknownTable);
+    EXPECT_THROW(Update(4), EDatabaseError);
+    EXPECT_THAT(Kept(), ElementsAre("2024-05-07-13-02-05.cfk", "2024-05-07-13-03-05.cfk", "2024-05-07-13-04-05-2.cfk",
+                                    "2024-05-07-13-04-05.cfk"));
+    EXPECT_EQ(Told.size(), 6);
+}
+
+TEST_F(UpdateBackups, OneThatFailsStopsTheUpdateBeforeItChangesAnything)
+{
+    MakeVisitsStepDue();
+    // A file stands where the folder of the backups should be.
+    QFile(ScratchFolder() + "/backups/" + CompanyDatabase).open(QIODevice::WriteOnly);
+    const QStringList versions =
+        Db.SelectTexts("select concat(part_name, part_version, part_digest) from installed_versions");
+
+    try {
+        Update(45);
+        ADD_FAILURE() << "not refused";
+    } catch (const EAccountException& refusal) {
+        EXPECT_EQ(refusal.ErrorCode, 209);
+        EXPECT_THAT(refusal.Message().toStdString(), testing::StartsWith(session.Text(9991_tag).toStdString()));
+    }
+    EXPECT_FALSE(HasVisits());
+    EXPECT_THAT(Db.SelectIds("select update_id from update_database where update_id = 1"), ElementsAre());
+    EXPECT_EQ(Db.SelectTexts("select concat(part_name, part_version, part_digest) from installed_versions"), versions);
+    EXPECT_THAT(Told, ElementsAre());
+    QFile::remove(ScratchFolder() + "/backups/" + CompanyDatabase);
+}

@@ -11,6 +11,7 @@
 #include "session/Company.h"
 #include "session/DC_user_Unit.h"
 #include "session/options/Options.h"
+#include "touch/dialogs/Messages.h"
 
 namespace {
 
@@ -25,6 +26,19 @@ void AdoptUser(TDataModule1& app, const QString& userName)
     settings.UserName = userName;
     settings.SaveLoginSettings();
     settings.LoadUserSettings();
+}
+
+// Where the company was backed up before its database was updated. A path reads from left to right in every language.
+UpdateCallbacks UpdateMessages(TDataModule1& app)
+{
+    return {.BackedUp = [&app](const QString& file) {
+        const auto isolated = [](const QString& path) { return QChar(0x2066) + path + QChar(0x2069); };
+        const QFileInfo backup(file);
+        ShowInfoDialog(QStringList{app.TranslateTag(9990_tag),
+                                   isolated(QDir::toNativeSeparators(backup.path()) + QDir::separator()),
+                                   isolated(backup.fileName())}
+                           .join(u'\n'));
+    }};
 }
 
 bool CheckDelegate(TDataModule1& app)
@@ -91,7 +105,7 @@ bool OpenCompany(TDataModule1& app, int companyId)
     AppSettings& settings = app.Settings;
     settings.CompId = settings.BranchId = 0;
     settings.CompName = settings.BranchName = QString();
-    if (!app.Session.ConnectToCompany(companyId))
+    if (!app.Session.ConnectToCompany(companyId, UpdateMessages(app)))
         return false;
     settings.CompId = companyId;
     settings.CompName = app.Session.company->Comp_Name;
@@ -101,7 +115,7 @@ bool OpenCompany(TDataModule1& app, int companyId)
 void ReopenCompany(TDataModule1& app)
 {
     app.Session.logout();
-    app.Session.ConnectToCompany(app.Settings.CompId);
+    app.Session.ConnectToCompany(app.Settings.CompId, UpdateMessages(app));
 }
 
 QList<LoginChoice> ListBranches(TDataModule1& app)

@@ -30,6 +30,8 @@ constexpr ComparisonControls CreditLimit{"RzPanel_cond2", "CB_DaeCon", "ED_DaeVa
 // The closing balances of each side, beside the movements of "Debit" and "Credit"; the tiles that sum them say so.
 constexpr Tag DebitBalances = 3563_tag;
 constexpr Tag CreditBalances = 3564_tag;
+// The balance net of the uncollected notes is the final one, as its tile is; the tile "Balance" nets the two sides.
+constexpr Tag FinalBalance = 155_tag;
 
 enum ShowOption
 {
@@ -147,7 +149,7 @@ ReportColumns Columns(const ReportValues& values)
                           AmountColumn("MadeanBal", DebitBalances).AtLevel(5),
                           AmountColumn("DaenBal", CreditBalances).AtLevel(5),
                           AmountColumn("RemainPnVal", 154_tag),
-                          AmountColumn("WithPnBal", 82_tag)};
+                          AmountColumn("WithPnBal", FinalBalance)};
     for (const LastMoveKind& move : LastMoves) {
         const QString caption = values.Session.Text(move.Document) + u' ' + values.Session.Text(move.Side);
         columns << AmountColumn(QString(move.Name) + "mm_Val", caption).ShowIf(Shows(values, move.Option))
@@ -329,7 +331,7 @@ void Fill(ReportResult& result, const ReportRows& rows)
     result.AddTotal("balance", 82_tag, balance);
     if (rows.Main.FieldIndex("RemainPnVal") >= 0) {
         result.AddTotal("uncollectedpn", 154_tag, sums[2].res);
-        result.AddTotal("finalbal", 155_tag, balance - sums[2].res);
+        result.AddTotal("finalbal", FinalBalance, balance - sums[2].res);
     }
 }
 
