@@ -136,13 +136,10 @@ void WriteDay(const QString& day, const QString& account, int agents, qsizetype 
     ReplaceFile(QDir(GetProgramDataDir("server/tracking")).filePath(day + ".jsonl"), lines);
 }
 
-// What the server's peak resident size may pass MaxMemoryMB by (docs/server.md, Limits): the program itself, the one
-// call at a time that each of its two threads runs, and what each open connection costs, more over TLS.
-[[maybe_unused]] qint64 PeakBeyondTheRoomOfAll(int connections, int encrypted)
-{
-    constexpr qint64 LongestMessage = 16 << 20;
-    return (64 << 20) + 4 * LongestMessage + connections * (64 << 10) + encrypted * (400 << 10);
-}
+// What the server's peak resident size may pass MaxMemoryMB by (docs/server.md, Limits): the program itself, and what
+// the one call at a time that each of its two threads runs works with beyond what it counts. What each open connection
+// costs is counted within MaxMemoryMB.
+[[maybe_unused]] constexpr qint64 PeakBeyondTheRoomOfAll = (64 << 20) + 7 * (qint64(16) << 20);
 
 qint64 Peak(qint64 process)
 {
@@ -803,8 +800,7 @@ TEST_P(ServerUnderAttack, EveryWellBehavedCallIsAnsweredSoonAndTheServerStaysWit
 #ifdef MEMORY_UNMEASURED
     std::cout << "The peak is left out under a sanitizer." << std::endl;
 #else
-    // The well-behaved clients hold a few more.
-    const qint64 bound = (qint64(memoryMB) << 20) + PeakBeyondTheRoomOfAll(mostOpen + 8, mostEncrypted);
+    const qint64 bound = (qint64(memoryMB) << 20) + PeakBeyondTheRoomOfAll;
     EXPECT_LT(peak, bound) << name.toStdString() << ": " << (peak >> 20) << " MB against " << (bound >> 20) << " MB";
 #endif
 }
