@@ -95,9 +95,16 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
 {
     // As with all that connections hold of their own: then the one that holds the most gives way, so that a few cannot
     // take the room of all others. What is left when none holds anything is no connection's own, and goes by itself.
+    // A message that has come in part does nothing for anyone yet: of those that hold more than the asker, its
+    // holders give way first.
     while (!MakeRoom(bytes, tier) && !Opened.isEmpty()) {
-        Connection* most = *std::ranges::max_element(Opened, {}, &Connection::Own);
-        if (most == asker || most->Own() <= (asker ? asker->Own() : 0))
+        const qint64 least = asker ? asker->Own() : 0;
+        const auto order = [&](const Connection* connection) {
+            return std::pair(connection != asker && connection->Own() > least && connection->HoldsMessageInPart(),
+                             connection->Own());
+        };
+        Connection* most = *std::ranges::max_element(Opened, {}, order);
+        if (most == asker || most->Own() <= least)
             return false;
         most->Close();
     }

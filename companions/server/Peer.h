@@ -22,6 +22,7 @@ public:
     qint64 Own() const override { return FMemory->Held() - FRelayed; }
     qint64 Sheddable() const override;
     qint64 Shed(qint64 bytes) override;
+    bool HoldsMessageInPart() const override { return LoggedIn() && FReader.Begun() >= 0; }
 
 private:
     struct Waiting

@@ -304,7 +304,8 @@ TEST_F(ServerAvailability, AnIdGivenUpCostsNoMoreThanTheServerCountsForIt)
 }
 
 // Connections that hold nearly the longest message in part fill the room of all: the brief calls of devices keep a
-// room of their own, and new devices log in.
+// room of their own, and new devices log in; a list, whose answer finds its room once it is known, makes the holders
+// give way, as they hold more than its caller.
 TEST_F(ServerAvailability, DevicesAreServedWhileOthersHoldLongMessagesInPart)
 {
     Start({{"MaxMemoryMB", "64"}});
@@ -316,11 +317,12 @@ TEST_F(ServerAvailability, DevicesAreServedWhileOthersHoldLongMessagesInPart)
         Wire::Reader reader;
         const auto device = Device(from, reader);
         QStringList answers;
-        for (const QByteArray& call : {Position, Visit, Position}) {
+        for (const QByteArray& call : {Position, Visit, Position, CallOf("TGPSMethods.getsalesmanlist", {}),
+                                       CallOf("TGPSMethods.getdeviceslist", {})}) {
             device->write(call);
             answers << Answer(*device, reader);
         }
-        EXPECT_EQ(answers, QStringList({"success", "success", "success"})) << from.toStdString();
+        EXPECT_EQ(answers, QStringList({"success", "success", "success", "success", "success"})) << from.toStdString();
     }
     EXPECT_TRUE(std::ranges::any_of(
         holders, [](const auto& socket) { return socket->state() != QAbstractSocket::UnconnectedState; }));
