@@ -41,7 +41,8 @@ public:
     static bool MakeRoom(qint64 bytes, Allowance::Tier tier = Allowance::Tier::Any);
     // Then the connection that holds the most of its own is closed, those that hold a message in part before all
     // others, while it holds more than `asker`, which is never closed for it; without an asker, until the room of all
-    // holds what it holds. Whether `bytes` more fit.
+    // holds what it holds. An asker that has not logged in closes only others that have not, and holders of a message
+    // in part. Whether `bytes` more fit.
     static bool Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier = Allowance::Tier::Any);
     // Lets `newcomer` in among the connections of its port, or closes it: it is one too many from its address, or
     // all places are held by connections that have logged in, or its cost finds no room.

@@ -328,6 +328,38 @@ TEST_F(ServerAvailability, DevicesAreServedWhileOthersHoldLongMessagesInPart)
         holders, [](const auto& socket) { return socket->state() != QAbstractSocket::UnconnectedState; }));
 }
 
+// Connections that have logged in hold locks that fill most of the room of all, each more than a newcomer costs:
+// newcomers that have not logged in take the place of none of them, and are refused once the room is full.
+TEST_F(ServerAvailability, NewcomersMakeNoConnectionThatHasLoggedInGiveWay)
+{
+    Start({{"LoginSeconds", LoginSeconds}, {"MaxMemoryMB", "8"}});
+    constexpr int Locks = 100;
+    std::vector<std::unique_ptr<QSslSocket>> holders;
+    for (int number = 0; number < 6; ++number) {
+        QByteArray calls = Login(ServiceRole::Locks);
+        for (int lock = 0; lock < Locks; ++lock) {
+            const QString id = QString("h%1-%2-").arg(number).arg(lock).leftJustified(2000, u'x');
+            calls += CallOf("TMereonEntityMethods.AddEntity", {1, 39, id, QString(2000, u'a'), 7});
+        }
+        holders.push_back(Open(QString("127.0.8.%1").arg(1 + number), Port(ServiceRole::Locks), calls));
+        Wire::Reader reader;
+        for (int answer = 0; answer <= Locks; ++answer)
+            ASSERT_EQ(Answer(*holders.back(), reader), "result") << number << ' ' << answer;
+    }
+    std::vector<std::unique_ptr<QSslSocket>> newcomers;
+    for (int number = 0; number < 60; ++number)
+        newcomers.push_back(Open(QString("127.0.9.%1").arg(1 + number % 20), Port(ServiceRole::Locks)));
+    for (int number = 0; number < 6; ++number) {
+        Wire::Reader reader;
+        holders[number]->write(CallOf("TMereonEntityMethods.RemoveEntity", {1, 39, QString("h%1-0-").arg(number)}));
+        EXPECT_EQ(Answer(*holders[number], reader), "result") << number;
+    }
+    const auto refused = std::ranges::count_if(newcomers, [](const auto& socket) {
+        return socket->state() == QAbstractSocket::UnconnectedState || socket->waitForDisconnected(100);
+    });
+    EXPECT_GT(refused, 0);
+}
+
 // A message that has begun must keep coming, whether it is long or short, as a hardened server bounds the time of a
 // request's body: one that stops is closed, and says why.
 TEST_F(ServerAvailability, AMessageThatStopsComingIsClosed)
