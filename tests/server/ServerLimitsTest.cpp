@@ -1295,7 +1295,10 @@ TEST_F(ServerLimits, AnswersOfNotificationsAreHeldWithinTheRoomOfAll)
     ExpectPeakWithin(process, 64, 2 * Count);
 }
 
-// The lists of the tracking server, answered on the main thread, to callers that read none of them at first.
+// Readers that all ask for a list of some 14 MB at once and read none of it yet: each answer finds its room once it is
+// known, by the rule of docs/server.md. One whose answer waits unread holds the most, and gives way to a later one
+// that needs room; an asker that holds the most itself is refused. So each is answered, refused "no room", or closed
+// with its answer unread, while a client that reads its answers is never closed and the room of all is kept.
 TEST_F(ServerLimits, AnswersOfTheMainThreadAreHeldWithinTheRoomOfAll)
 {
     WriteAgents(1200, 12'000);
@@ -1304,6 +1307,8 @@ TEST_F(ServerLimits, AnswersOfTheMainThreadAreHeldWithinTheRoomOfAll)
     const qint64 process = server->ProcessId();
     const QByteArray authenticate =
         Wire::Encode({{"method", "TGPSMethods.Authenticate"}, {"arguments", QJsonArray{"van", "pw"}}});
+    const auto steady = Open("127.0.0.1", Login());
+    EXPECT_EQ(Answer(*steady), "result");
     std::vector<std::unique_ptr<QTcpSocket>> readers;
     for (int number = 0; number < 40; ++number) {
         readers.push_back(Open("127.0.0.2", Login(ServiceRole::Tracking) + authenticate, ServiceRole::Tracking));
@@ -1314,14 +1319,21 @@ TEST_F(ServerLimits, AnswersOfTheMainThreadAreHeldWithinTheRoomOfAll)
         socket->write(Wire::Encode({{"method", "TGPSMethods.getsalesmanlist"}, {"arguments", QJsonArray()}}));
         socket->flush();
     }
-    int answered = 0, refused = 0;
+    steady->write(
+        Wire::Encode({{"method", "TMereonEntityMethods.RemoveEntity"}, {"arguments", QJsonArray{1, 39, "r"}}}));
+    EXPECT_EQ(Answer(*steady), "result");
+    int answered = 0, refused = 0, closed = 0;
     for (const auto& socket : readers) {
         const QString answer = Answer(*socket);
         answered += answer == "result";
         refused += answer.contains("no room");
+        closed += answer.isEmpty() && Closed(*socket, PatienceMs(1000));
     }
-    EXPECT_EQ(answered + refused, 40);
+    EXPECT_EQ(answered + refused + closed, 40) << answered << ' ' << refused << ' ' << closed;
     EXPECT_GT(answered, 0);
+    steady->write(
+        Wire::Encode({{"method", "TMereonEntityMethods.RemoveEntity"}, {"arguments", QJsonArray{1, 39, "r"}}}));
+    EXPECT_EQ(Answer(*steady), "result");
     ExpectPeakWithin(process, 64, 40);
 }
 
