@@ -94,14 +94,27 @@ bool Connection::MakeRoom(qint64 bytes, Allowance::Tier tier)
 bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier)
 {
     // As with all that connections hold of their own: then the one that holds the most gives way, so that a few cannot
-    // take the room of all others. What is left when none holds anything is no connection's own, and goes by itself.
-    while (!MakeRoom(bytes, tier) && !Opened.isEmpty()) {
-        Connection* most = *std::ranges::max_element(Opened, {}, &Connection::Own);
-        if (most == asker || most->Own() <= (asker ? asker->Own() : 0))
+    // take the room of all others, while it holds more than the asker. What is left when none holds anything is no
+    // connection's own, and goes by itself. A message that has come in part does nothing for anyone yet: its holders
+    // give way first. One that has not logged in may take the place of no connection that has, but of those.
+    const bool newcomer = asker && !asker->LoggedIn();
+    const auto order = [](const Connection* connection) {
+        return std::pair(connection->HoldsMessageInPart(), connection->Own());
+    };
+    while (!MakeRoom(bytes, tier)) {
+        const qint64 least = asker ? asker->Own() : 0;
+        Connection* most = nullptr;
+        for (Connection* connection : std::as_const(Opened)) {
+            const bool mayGiveWay = connection != asker && connection->Own() > least &&
+                                    (!newcomer || !connection->LoggedIn() || connection->HoldsMessageInPart());
+            if (mayGiveWay && (!most || order(most) < order(connection)))
+                most = connection;
+        }
+        if (!most)
             return false;
         most->Close();
     }
-    return Allowance::Beyond(bytes, tier) <= 0;
+    return true;
 }
 
 // Connections that have not logged in hold only some of the places: when those are full, or all places are, the

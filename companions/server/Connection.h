@@ -30,6 +30,8 @@ public:
     // latest of those until `bytes` are given back or none is left. What it gave back.
     virtual qint64 Sheddable() const { return 0; }
     virtual qint64 Shed(qint64 /*bytes*/) { return 0; }
+    // Whether it holds the room of a message that it has begun to send and not sent whole.
+    virtual bool HoldsMessageInPart() const { return false; }
 
     // Speaks TLS from here on, as the server, which costs more. False when there is no room for that: it is closed.
     bool Encrypt(const QSslConfiguration& tls);
@@ -37,8 +39,10 @@ public:
     // The one place that decides who gives way when the room of all is needed (docs/server.md, MaxMemoryMB). First
     // others' messages that wait give way, the longest backlog first, until `bytes` more of `tier` fit.
     static bool MakeRoom(qint64 bytes, Allowance::Tier tier = Allowance::Tier::Any);
-    // Then the connection that holds the most of its own is closed, while it holds more than `asker`, which is never
-    // closed for it; without an asker, until the room of all holds what it holds. Whether `bytes` more fit.
+    // Then the connection that holds the most of its own is closed, those that hold a message in part before all
+    // others, while it holds more than `asker`, which is never closed for it; without an asker, until the room of all
+    // holds what it holds. An asker that has not logged in closes only others that have not, and holders of a message
+    // in part. Whether `bytes` more fit.
     static bool Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier = Allowance::Tier::Any);
     // Lets `newcomer` in among the connections of its port, or closes it: it is one too many from its address, or
     // all places are held by connections that have logged in, or its cost finds no room.

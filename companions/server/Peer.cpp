@@ -47,13 +47,6 @@ QByteArray Encoded(const QJsonObject& message)
     }
 }
 
-// What a call's answer may take when it is made on the main thread, which makes them one at a time: it runs only while
-// the room of all has this much free (docs/server.md).
-qint64 RoomForAnAnswer()
-{
-    return std::min(Limits().LongestMessage, Limits().AllMemory / 4);
-}
-
 // Tells a connection that this many messages of others were not sent to it, for want of room.
 QByteArray Missed(qint64 count)
 {
@@ -133,17 +126,13 @@ void RunOnMainThread(std::function<void()> task)
 
 void Answer(const ServiceMethod& method, const QJsonArray& arguments, const QString& token, ConnectionState& state,
             const QString& account, const QHostAddress& from, const std::shared_ptr<Allowance>& memory,
-            const std::function<void(const QJsonObject&)>& send, const EventSender& relay, bool onMain)
+            const std::function<void(const QJsonObject&)>& send, const EventSender& relay, const RoomMaker& makeRoom)
 {
     const auto sender = [&send](const char* key) -> Sender {
         return [send, key](const QJsonValue& value) { send({{key, value.isUndefined() ? QJsonValue() : value}}); };
     };
-    // The calls that waited were taken while there was room; what their answers take is known only once they are
-    // made, so each runs only while there is room for one. A brief call's is held with the call.
-    if (onMain && !method.IsBrief && Allowance::FreeRoom() < RoomForAnAnswer())
-        return sender("error")(QString(NoRoom));
     try {
-        Call call(state, account, from, memory, relay, sender("result"));
+        Call call(state, account, from, memory, relay, sender("result"), makeRoom);
         call.ShownToken = token;
         const QJsonValue result = method.Run(call, arguments);
         if (call.AnswersLater())
@@ -352,16 +341,18 @@ void Peer::Dispatch(const QJsonObject& message, const std::shared_ptr<Room>& roo
         return Send({{"error", "The service account may not call " + name + '.'}});
 
     const bool onMain = service->Thread == ServiceThread::Main;
-    // A brief call's answer finds its room with the call, in the room of its own that the brief calls keep.
-    if (onMain && method->IsBrief) {
+    // A brief call's answer finds its room with the call, in the room of its own that the brief calls keep; another's
+    // once it is known, as what it takes is known only then.
+    const bool answerHasRoom = onMain && method->IsBrief;
+    if (answerHasRoom) {
         if (const QString refusal = NoRoomFor(BriefAnswer, Allowance::Tier::Brief); !refusal.isEmpty())
             return Send({{"error", refusal}});
         *room = Room(FMemory, room->Bytes() + BriefAnswer, Allowance::Tier::Brief);
     }
     const auto task = [method = method, arguments = message["arguments"].toArray(), token = message["token"].toString(),
                        state = onMain ? FMainState : FNetworkState, account = FAccount, from = peerAddress(),
-                       memory = FMemory, send = Outbox(), relay = Relay(), room, onMain] {
-        Answer(*method, arguments, token, *state, account, from, memory, send, relay, onMain);
+                       memory = FMemory, send = Outbox(!answerHasRoom), relay = Relay(), makeRoom = RoomFor(), room] {
+        Answer(*method, arguments, token, *state, account, from, memory, send, relay, makeRoom);
     };
     if (!onMain)
         return task();
@@ -371,9 +362,10 @@ void Peer::Dispatch(const QJsonObject& message, const std::shared_ptr<Room>& roo
 
 // Usable from any thread, and after this connection has gone. On the network thread the message is sent at once; on
 // another it is encoded there, and its bytes wait for the network thread in this connection's room.
-std::function<void(const QJsonObject&)> Peer::Outbox()
+std::function<void(const QJsonObject&)> Peer::Outbox(bool answerFindsRoom)
 {
-    return [listener = parent(), peer = QPointer(this), memory = FMemory](const QJsonObject& message) {
+    return [listener = parent(), peer = QPointer(this), memory = FMemory,
+            makeRoom = answerFindsRoom ? RoomFor() : RoomMaker()](const QJsonObject& message) {
         if (QThread::currentThread() == listener->thread()) {
             if (peer)
                 peer->Send(message);
@@ -381,8 +373,8 @@ std::function<void(const QJsonObject&)> Peer::Outbox()
         }
         const bool isAnswer = !message.contains("event");
         QByteArray bytes = Encoded(message);
-        // An answer longer than the room that its call waited for, as a report's may be, takes only room that is free.
-        if (isAnswer && bytes.size() > RoomForAnAnswer() && Allowance::FreeRoom() < bytes.size())
+        // Others give way to an answer as they do to a call; it is refused when its caller would itself be the one.
+        if (isAnswer && makeRoom && !makeRoom(bytes.size()))
             bytes = Encoded({{"error", NoRoom}});
         const auto room = std::make_shared<Room>(memory, bytes.size());
         const auto send = [peer, bytes, isAnswer, room] {
@@ -390,6 +382,21 @@ std::function<void(const QJsonObject&)> Peer::Outbox()
                 peer->Send(bytes, isAnswer, room.get());
         };
         QMetaObject::invokeMethod(listener, send, Qt::QueuedConnection);
+    };
+}
+
+// Usable from any thread, and after this connection has gone. Another thread waits while the network thread, which
+// alone closes connections, makes the room.
+RoomMaker Peer::RoomFor()
+{
+    return [listener = parent(), peer = QPointer(this)](qint64 bytes) {
+        bool made = false;
+        const auto make = [&] { made = peer && peer->Open() && peer->NoRoomFor(bytes).isEmpty(); };
+        if (QThread::currentThread() == listener->thread())
+            make();
+        else
+            QMetaObject::invokeMethod(listener, make, Qt::BlockingQueuedConnection);
+        return made;
     };
 }
 

@@ -22,6 +22,7 @@ public:
     qint64 Own() const override { return FMemory->Held() - FRelayed; }
     qint64 Sheddable() const override;
     qint64 Shed(qint64 bytes) override;
+    bool HoldsMessageInPart() const override { return LoggedIn() && FReader.Begun() >= 0; }
 
 private:
     struct Waiting
@@ -41,7 +42,9 @@ private:
     QString NoRoomFor(qint64 bytes, Allowance::Tier tier = Allowance::Tier::Any);
     // Closes it unless the message that it has begun keeps coming, as the deadline of its length says.
     void WatchMessageInPart(bool begunAnew);
-    std::function<void(const QJsonObject&)> Outbox();
+    // Of a call's answer, which finds its room in that of all once it is known unless `answerFindsRoom` is false.
+    std::function<void(const QJsonObject&)> Outbox(bool answerFindsRoom = false);
+    RoomMaker RoomFor();
     EventSender Relay();
     void Send(const QJsonObject& message);
     // An answer, or an event of its own, encoded; `room` counted it until now.

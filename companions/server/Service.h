@@ -21,6 +21,10 @@ using Sender = std::function<void(const QJsonValue&)>;
 // Sends a connection an event made with Wire::Encode, which many may share. False when the connection has no room for
 // it now: it is told later how many it missed. Nothing is sent once the connection has gone.
 using EventSender = std::function<bool(const QByteArray& encodedEvent)>;
+// Makes room for `bytes` more of the caller's connection in the room of all, by the rule of MaxMemoryMB with the caller
+// as the one that asks (Connection::Fit): false, with nobody closed for it, when the caller would itself be the one to
+// give way, or has gone. Any thread may call it.
+using RoomMaker = std::function<bool(qint64 bytes)>;
 
 // The bytes of the server's memory that one connection holds, within its own bound and that of all connections
 // together (MaxConnectionMB, MaxMemoryMB). Whatever it still holds is given back when it goes. Its counts may change on
@@ -119,9 +123,9 @@ class Call
 {
 public:
     Call(ConnectionState& state, const QString& account, const QHostAddress& from, std::shared_ptr<Allowance> memory,
-         EventSender sendEvent, Sender sendResult)
-        : Account(account), From(from), Memory(std::move(memory)), SendEvent(std::move(sendEvent)), FState(state),
-          FSendResult(std::move(sendResult))
+         EventSender sendEvent, Sender sendResult, RoomMaker makeRoom)
+        : Account(account), From(from), Memory(std::move(memory)), SendEvent(std::move(sendEvent)),
+          MakeRoom(std::move(makeRoom)), FState(state), FSendResult(std::move(sendResult))
     {
     }
 
@@ -150,6 +154,8 @@ public:
     const std::shared_ptr<Allowance> Memory;
     // May be kept; it does nothing once the connection has gone.
     const EventSender SendEvent;
+    // For what a state is to take of Memory beyond the room of the call: others give way to it as to the call.
+    const RoomMaker MakeRoom;
     // For a method that logs in an account of its own: the token that the caller showed with the call, and one that
     // the answer gives it (DeviceTokens.h).
     QString ShownToken;
@@ -162,7 +168,8 @@ private:
 };
 
 // Of a method that the main thread answers: a brief call of a device, whose answer takes a few hundred bytes. It
-// keeps a room of its own (Allowance::Tier::Brief), and waits for no room of a long answer.
+// keeps a room of its own (Allowance::Tier::Brief), found with the call, where another's answer finds its room once it
+// is known.
 constexpr bool Brief = true;
 
 struct ServiceMethod

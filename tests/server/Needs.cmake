@@ -3,6 +3,7 @@ set_target_properties(second-client PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_
 add_dependencies(ServerChannelTest tarvo-server second-client)
 add_dependencies(WireTest tarvo-server)
 add_dependencies(ServerLimitsTest tarvo-server)
+add_dependencies(ServerUnderAttackTest tarvo-server)
 # The server's memory of wrong passwords, tested on its own.
 target_sources(LoginThrottleTest PRIVATE ${CMAKE_SOURCE_DIR}/companions/server/Limits.cpp
                                          ${CMAKE_SOURCE_DIR}/companions/server/DeviceTokens.cpp)

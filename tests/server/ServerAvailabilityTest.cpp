@@ -304,7 +304,8 @@ TEST_F(ServerAvailability, AnIdGivenUpCostsNoMoreThanTheServerCountsForIt)
 }
 
 // Connections that hold nearly the longest message in part fill the room of all: the brief calls of devices keep a
-// room of their own, and new devices log in.
+// room of their own, and new devices log in; a list, whose answer finds its room once it is known, makes the holders
+// give way, as they hold more than its caller.
 TEST_F(ServerAvailability, DevicesAreServedWhileOthersHoldLongMessagesInPart)
 {
     Start({{"MaxMemoryMB", "64"}});
@@ -316,14 +317,47 @@ TEST_F(ServerAvailability, DevicesAreServedWhileOthersHoldLongMessagesInPart)
         Wire::Reader reader;
         const auto device = Device(from, reader);
         QStringList answers;
-        for (const QByteArray& call : {Position, Visit, Position}) {
+        for (const QByteArray& call : {Position, Visit, Position, CallOf("TGPSMethods.getsalesmanlist", {}),
+                                       CallOf("TGPSMethods.getdeviceslist", {})}) {
             device->write(call);
             answers << Answer(*device, reader);
         }
-        EXPECT_EQ(answers, QStringList({"success", "success", "success"})) << from.toStdString();
+        EXPECT_EQ(answers, QStringList({"success", "success", "success", "success", "success"})) << from.toStdString();
     }
     EXPECT_TRUE(std::ranges::any_of(
         holders, [](const auto& socket) { return socket->state() != QAbstractSocket::UnconnectedState; }));
+}
+
+// Connections that have logged in hold locks that fill most of the room of all, each more than a newcomer costs:
+// newcomers that have not logged in take the place of none of them, and are refused once the room is full.
+TEST_F(ServerAvailability, NewcomersMakeNoConnectionThatHasLoggedInGiveWay)
+{
+    Start({{"LoginSeconds", LoginSeconds}, {"MaxMemoryMB", "8"}});
+    constexpr int Locks = 100;
+    std::vector<std::unique_ptr<QSslSocket>> holders;
+    for (int number = 0; number < 6; ++number) {
+        QByteArray calls = Login(ServiceRole::Locks);
+        for (int lock = 0; lock < Locks; ++lock) {
+            const QString id = QString("h%1-%2-").arg(number).arg(lock).leftJustified(2000, u'x');
+            calls += CallOf("TMereonEntityMethods.AddEntity", {1, 39, id, QString(2000, u'a'), 7});
+        }
+        holders.push_back(Open(QString("127.0.8.%1").arg(1 + number), Port(ServiceRole::Locks), calls));
+        Wire::Reader reader;
+        for (int answer = 0; answer <= Locks; ++answer)
+            ASSERT_EQ(Answer(*holders.back(), reader), "result") << number << ' ' << answer;
+    }
+    std::vector<std::unique_ptr<QSslSocket>> newcomers;
+    for (int number = 0; number < 60; ++number)
+        newcomers.push_back(Open(QString("127.0.9.%1").arg(1 + number % 20), Port(ServiceRole::Locks)));
+    for (int number = 0; number < 6; ++number) {
+        Wire::Reader reader;
+        holders[number]->write(CallOf("TMereonEntityMethods.RemoveEntity", {1, 39, QString("h%1-0-").arg(number)}));
+        EXPECT_EQ(Answer(*holders[number], reader), "result") << number;
+    }
+    const auto refused = std::ranges::count_if(newcomers, [](const auto& socket) {
+        return socket->state() == QAbstractSocket::UnconnectedState || socket->waitForDisconnected(100);
+    });
+    EXPECT_GT(refused, 0);
 }
 
 // A message that has begun must keep coming, whether it is long or short, as a hardened server bounds the time of a
