@@ -292,7 +292,7 @@ TEST_F(BillJourney, TheVisitsBillIsReopenedEditedAndDeletedWithItsPaperNote)
     EXPECT_EQ(BillEvents(), 1);
 
     WithSalesBill([&](TFBill& editor) {
-        AnswerNextDialog(Ui::Message("delete it?\rSales 1 : 117.88"));
+        AnswerNextDialog(Ui::Message("delete it?\rSales 1: 117.88"));
         AnswerNextDialog(Ui::Message("paper notes"));
         Ui::Tap(editor, "BtnDelBill");
     });

@@ -167,9 +167,10 @@ bool TFBill::DeleteBill()
         return false;
     try {
         TBC_bill::CheckEditAfterPrintPer(FApp.Session, Bill().bill_id, 0);
-        if (!ShowDialogMsg(DialogKind::Warning, FApp.TranslateTag(4196_tag) + "\r" + ToolBar->Caption() + ' ' +
-                                                    QString::number(Bill().bill_tid()) + " : " +
-                                                    AmountText(FApp.Session, Bill().BillTotal())))
+        if (!ShowDialogMsg(DialogKind::Warning,
+                           FApp.TranslateTag(4196_tag) + "\r" +
+                               FApp.Session.Labelled(ToolBar->Caption() + ' ' + QString::number(Bill().bill_tid()),
+                                                     AmountText(FApp.Session, Bill().BillTotal()))))
             return false;
         if (!FDocument->Delete())
             return false;
