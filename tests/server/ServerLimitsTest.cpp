@@ -617,14 +617,20 @@ TEST_F(ServerLimits, WhatConnectionsHoldIsBoundedAndGivenBack)
         halves.push_back(Open("127.0.0.2", Login() + Header(4 << 20) + QByteArray(3'900'000, ' ')));
         Flush(*halves.back());
     }
-    // The largest give way to whoever needs the room.
-    EXPECT_EQ(mine.RemoveEntity(1, 39, QString(1'500'000, u'x'))["result"], "success");
-    EXPECT_EQ(mine.AddEntity(1, 39, "r2", "Ann", 7)["result"], "success");
     const auto open = [&] {
         return std::ranges::count_if(halves, [](const auto& socket) { return !Closed(*socket, 0); });
     };
-    for (const QDeadlineTimer deadline(PatienceMs(10'000)); open() > 6 && !deadline.hasExpired();)
-        QThread::msleep(10);
+    const auto settle = [&] {
+        for (const QDeadlineTimer deadline(PatienceMs(10'000)); open() > 6 && !deadline.hasExpired();)
+            QThread::msleep(10);
+    };
+    // Until the server has read what they sent, any of them may hold less than the long call below while it comes in,
+    // and that call would then be the one holding the most.
+    settle();
+    // The largest give way to whoever needs the room.
+    EXPECT_EQ(mine.RemoveEntity(1, 39, QString(1'500'000, u'x'))["result"], "success");
+    EXPECT_EQ(mine.AddEntity(1, 39, "r2", "Ann", 7)["result"], "success");
+    settle();
     EXPECT_LE(open(), 6);
     ExpectGrownLessThan(process, "VmHWM", before, 40 << 20);
 
