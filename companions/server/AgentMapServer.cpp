@@ -1,17 +1,23 @@
 #include "AgentMapServer.h"
 
+#include "Connection.h"
 #include "Limits.h"
 
 #include "core/ServiceSettings.h"
 #include "platform/Files.h"
 
-#include <QSslServer>
+#include <QCoreApplication>
+#include <QTcpServer>
+#include <QTimer>
 #include <QUrlQuery>
 
 namespace {
 
 constexpr qsizetype LongestRequest = 16 << 10;
-constexpr int PatienceMs = 30'000;
+// Once its request has come, as long as a visitor is given to take the answer.
+constexpr std::chrono::seconds Patience{30};
+// What is handed to the network at a time, and what the computer's buffers keep for one who does not read.
+constexpr qint64 Piece = 64 << 10;
 constexpr char DefaultTiles[] = "https://tile.openstreetmap.org/{z}/{x}/{y}.png";
 
 constexpr char Page[] = R"html(<!DOCTYPE html>
@@ -70,9 +76,17 @@ QByteArray AgentPage(const QUrlQuery& query, const QHostAddress& from)
                     QString(Page).arg(tiles.isEmpty() ? DefaultTiles : tiles.toHtmlEscaped()).toUtf8());
 }
 
+// The files of the library, read once: every visitor's answer shares them.
+QByteArray LibraryFile(const QString& name, const QByteArray& type)
+{
+    static QHash<QString, QByteArray> read;
+    if (const auto known = read.constFind(name); known != read.cend())
+        return *known;
+    return read[name] = Response("200 OK", type, ReadWholeFile("/usr/share/javascript/leaflet/" + name));
+}
+
 QByteArray Answer(const QByteArray& request, const QHostAddress& from)
 {
-    const QByteArray library = "/usr/share/javascript/leaflet/";
     const QUrl target = QUrl::fromEncoded(request.split(' ').value(1));
     try {
         if (!request.startsWith("GET "))
@@ -80,44 +94,123 @@ QByteArray Answer(const QByteArray& request, const QHostAddress& from)
         if (target.path() == u"/$/start")
             return AgentPage(QUrlQuery(target), from);
         if (target.path() == u"/leaflet.js")
-            return Response("200 OK", "text/javascript", ReadWholeFile(library + "leaflet.js"));
+            return LibraryFile("leaflet.js", "text/javascript");
         if (target.path() == u"/leaflet.css")
-            return Response("200 OK", "text/css", ReadWholeFile(library + "leaflet.css"));
+            return LibraryFile("leaflet.css", "text/css");
         return Response("404 Not Found");
     } catch (const Exception&) {
         return Response("500 Internal Server Error");
     }
 }
 
-void Attend(QTcpSocket* socket)
+// One visitor of the page, which is a connection of the server as any other (Connection.h): its request must come
+// within the time to log in, and its answer is handed to the network a piece at a time as it takes them, within its
+// patience.
+class Visitor : public Connection
 {
-    socket->setReadBufferSize(LongestRequest);
-    QTimer::singleShot(PatienceMs, socket, &QObject::deleteLater);
-    QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
-        if (socket->state() == QAbstractSocket::ConnectedState && socket->peek(LongestRequest).contains("\r\n\r\n")) {
-            socket->write(Answer(socket->readAll(), socket->peerAddress()));
-            socket->disconnectFromHost();
-        }
-    });
-}
+public:
+    explicit Visitor(QObject* parent) : Connection(parent)
+    {
+        setReadBufferSize(LongestRequest);
+        connect(this, &QSslSocket::readyRead, this, &Visitor::Receive);
+        connect(this, &QSslSocket::disconnected, this, &Visitor::Close);
+        connect(this, &QSslSocket::bytesWritten, this, &Visitor::Feed);
+        connect(this, &QSslSocket::encryptedBytesWritten, this, &Visitor::Feed);
+        FPatience.setSingleShot(true);
+        FPatience.callOnTimeout(this, &Visitor::Close);
+        FPatience.start(Limits().TimeToLogIn);
+    }
+    ~Visitor() override
+    {
+        disconnect(this, nullptr, this, nullptr);
+        // What TLS took is given back to the system, as a connection of the other ports gives back what it held.
+        if (mode() == SslServerMode)
+            QMetaObject::invokeMethod(qApp, &Connection::GiveBackMemory);
+    }
+    Q_DISABLE_COPY_MOVE(Visitor)
 
-QTcpServer* NewServer(QObject& owner, const std::optional<QSslConfiguration>& tls)
+    void Close() override
+    {
+        FPatience.stop();
+        FAnswer.clear();
+        FBuffered = 0;
+        Connection::Close();
+    }
+
+    // What the computer keeps of the answer for one who does not read is bounded too.
+    void LimitSending() { setSocketOption(SendBufferSizeSocketOption, int(Piece)); }
+
+private:
+    void Receive()
+    {
+        if (!Open() || state() != ConnectedState || !FAnswer.isNull())
+            return;
+        if (!Recount())
+            return;
+        if (!peek(LongestRequest).contains("\r\n\r\n"))
+            return;
+        FAnswer = Answer(readAll(), peerAddress());
+        FPatience.start(Patience);
+        Feed();
+    }
+
+    void Feed()
+    {
+        while (Open() && state() == ConnectedState && FSent < FAnswer.size() &&
+               bytesToWrite() + encryptedBytesToWrite() < Piece) {
+            const qint64 piece = std::min(Piece, FAnswer.size() - FSent);
+            write(FAnswer.constData() + FSent, piece);
+            FSent += piece;
+            if (FSent == FAnswer.size())
+                disconnectFromHost();
+        }
+        Recount();
+    }
+
+    bool Recount()
+    {
+        if (!Open())
+            return false;
+        const qint64 buffered = bytesAvailable() + bytesToWrite() + encryptedBytesToWrite();
+        FMemory->Change(buffered - std::exchange(FBuffered, buffered));
+        Fit(0, nullptr);
+        return Open();
+    }
+
+    QTimer FPatience;
+    QByteArray FAnswer;
+    qint64 FSent = 0;
+    qint64 FBuffered = 0;  // of FMemory: what has come and what waits to be sent
+};
+
+class MapListener : public QTcpServer
 {
-    if (!tls)
-        return new QTcpServer(&owner);
-    auto* server = new QSslServer(&owner);
-    server->setSslConfiguration(*tls);
-    return server;
-}
+public:
+    MapListener(QObject& owner, std::optional<QSslConfiguration> tls) : QTcpServer(&owner), FTls(std::move(tls)) {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto* visitor = new Visitor(this);
+        if (!visitor->setSocketDescriptor(descriptor) ||
+            !Connection::Admit(visitor, findChildren<Connection*>(Qt::FindDirectChildrenOnly))) {
+            delete visitor;
+            return;
+        }
+        visitor->LimitSending();
+        if (FTls)
+            visitor->Encrypt(*FTls);
+    }
+
+private:
+    const std::optional<QSslConfiguration> FTls;
+};
 
 }  // namespace
 
 int ServeAgentMap(QObject& owner, const QHostAddress& address, int port, const std::optional<QSslConfiguration>& tls)
 {
-    QTcpServer* server = NewServer(owner, tls);
-    QObject::connect(server, &QTcpServer::pendingConnectionAvailable, server,
-                     [server] { Attend(server->nextPendingConnection()); });
+    auto* server = new MapListener(owner, tls);
     if (!server->listen(address, quint16(port)))
         throw Exception(QString("Cannot listen on port %1: %2").arg(port).arg(server->errorString()));
     return server->serverPort();

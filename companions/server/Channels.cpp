@@ -19,10 +19,13 @@ constexpr auto TimeToAnswer = RemoteCallTimeout * 2 / 3;
 // for at least an hour while there is room. Each account at each address may give up so many within the hour, far
 // more than programs that register a few times for each connection; beyond that it takes no new id until the hour has
 // passed: a flood of registrations keeps out the one that floods, and no one else. Beyond the most that are kept, which
-// only many addresses together can fill within the hour, the oldest are forgotten.
+// only many addresses together can fill within the hour, the oldest are forgotten. They are counted in the room of all
+// as the server's own, and take at most an eighth of it.
 constexpr qsizetype IdsGivenUpPerHour = 5'000;
 constexpr std::size_t MostRetiredIds = 200'000;
 constexpr std::chrono::hours RetiredIdMemory{1};
+// What one id given up takes, near enough: its entries in the order and in the set.
+constexpr qint64 RetiredIdBytes = 128;
 
 // Half of a digest of the id: short, so that many can be kept.
 struct IdDigest
@@ -39,9 +42,14 @@ size_t qHash(const IdDigest& digest, size_t seed = 0)
 struct RetiredId
 {
     IdDigest Digest;
-    QString By;  // the account at the address that gave it up
+    QString By;  // the account at the address that gave it up, shared with all that it gave up
     std::chrono::steady_clock::time_point Since;
 };
+
+std::size_t MostRetired()
+{
+    return std::min<std::size_t>(MostRetiredIds, Limits().AllMemory / 8 / RetiredIdBytes);
+}
 
 struct Receiver;
 QList<const Receiver*> Receivers;
@@ -52,6 +60,7 @@ std::deque<RetiredId> RetiredInOrder;
 // up; of the others, how many each gave up.
 std::size_t RetiredOverAnHourAgo = 0;
 QHash<QString, qsizetype> GivenUpWithinTheHour;
+Room RetiredRoom{Allowance::Server(), 0};
 qint64 LastReceiver = 0;
 
 IdDigest DigestOf(const QString& clientId)
@@ -77,7 +86,7 @@ void ForgetOld()
     for (; RetiredOverAnHourAgo < RetiredInOrder.size() && RetiredInOrder[RetiredOverAnHourAgo].Since < hourAgo;
          ++RetiredOverAnHourAgo)
         Uncount(RetiredInOrder[RetiredOverAnHourAgo].By);
-    while (RetiredInOrder.size() > MostRetiredIds) {
+    while (RetiredInOrder.size() > MostRetired()) {
         if (RetiredOverAnHourAgo > 0)
             --RetiredOverAnHourAgo;
         else
@@ -85,6 +94,7 @@ void ForgetOld()
         Retired.remove(RetiredInOrder.front().Digest);
         RetiredInOrder.pop_front();
     }
+    RetiredRoom.Resize(qint64(RetiredInOrder.size()) * RetiredIdBytes);
 }
 
 void Retire(const QString& clientId, const QString& by)
@@ -96,8 +106,11 @@ void Retire(const QString& clientId, const QString& by)
         return;
     Holders.remove(clientId);
     Retired.insert(digest);
-    RetiredInOrder.push_back({digest, by, std::chrono::steady_clock::now()});
-    ++GivenUpWithinTheHour[by];
+    auto count = GivenUpWithinTheHour.find(by);
+    if (count == GivenUpWithinTheHour.end())
+        count = GivenUpWithinTheHour.insert(by, 0);
+    ++*count;
+    RetiredInOrder.push_back({digest, count.key(), std::chrono::steady_clock::now()});
     ForgetOld();
 }
 

@@ -3,7 +3,6 @@
 #include "core/GpsAccounts.h"
 #include "core/ServiceSettings.h"
 #include "platform/Exception.h"
-#include "platform/Heap.h"
 #include "platform/remote/Wire.h"
 
 #include <mutex>
@@ -11,8 +10,6 @@
 namespace {
 
 using std::chrono::steady_clock;
-
-std::atomic<qint64> HeapAtRest = 0;
 
 int Setting(const char* key, int fallback)
 {
@@ -65,18 +62,6 @@ const ServerLimits& Limits()
 {
     static const ServerLimits limits = Read();
     return limits;
-}
-
-void NoteHeapAtRest()
-{
-    HeapAtRest = HeapInUse().value_or(0);
-}
-
-bool HeapPastTheRoomOfAll()
-{
-    // Besides what is counted, the allocator keeps some, and each connection's socket takes a little.
-    const auto heap = HeapInUse();
-    return heap && *heap - HeapAtRest > Limits().AllMemory + Limits().AllMemory / 8;
 }
 
 void CheckIdLength(const QString& text, const char* what)

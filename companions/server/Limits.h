@@ -24,8 +24,8 @@ struct ServerLimits
     int LocksPerConnection = 1000;
     // Characters of a lock's record and holder, and of a channel's name, client id and callback id.
     qsizetype LongestId = 2048;
-    // Bytes that one connection holds: its locks and channel, what it has sent in part and what waits to be sent to
-    // it; and what all connections hold together.
+    // Bytes that one connection holds: what it costs of itself, its locks and channel, what it has sent in part and
+    // what waits to be sent to it; and what all connections of all ports hold together, with what the server keeps.
     qint64 ConnectionMemory = (64 << 20) + 2 * LongestMessage;
     qint64 AllMemory = 256 << 20;
     // Calls that wait for the main thread, of all connections; one more is refused.
@@ -51,12 +51,6 @@ struct ServerLimits
 
 // Raises, naming the key, when a setting is no positive number.
 const ServerLimits& Limits();
-
-// The heap in use now is the server's own at rest: called once it is ready, before any client.
-void NoteHeapAtRest();
-// Whether the heap that the server really has in use has grown by more than MaxMemoryMB and an eighth of it since it
-// was at rest: a backstop for whatever no room counts. Any thread may ask.
-bool HeapPastTheRoomOfAll();
 
 // Raises when a text that the server keeps is longer than LongestId.
 void CheckIdLength(const QString& text, const char* what);

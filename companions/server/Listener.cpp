@@ -48,40 +48,10 @@ Listener::Login Listener::LogIn(const QJsonObject& message, const QHostAddress& 
     return login;
 }
 
-// Connections that have not logged in hold only some of the places: when those are full, or all places are, the
-// oldest of an address that has most of them gives way to the new one, so that a client that logs in at once gets in.
 void Listener::incomingConnection(qintptr descriptor)
 {
     auto* peer = new Peer(*this);
-    if (!peer->setSocketDescriptor(descriptor)) {
-        delete peer;
-        return;
-    }
-    QList<Peer*> peers = findChildren<Peer*>(Qt::FindDirectChildrenOnly);
-    peers.removeIf([&](const Peer* other) { return !other->Open() || other == peer; });
-    const auto fromThere = std::ranges::count_if(
-        peers, [&](const Peer* other) { return other->peerAddress().isEqual(peer->peerAddress()); });
-    if (fromThere >= Limits().ConnectionsPerAddress) {
-        delete peer;
-        return;
-    }
-
-    // Oldest first.
-    QList<Peer*> waiting = peers;
-    waiting.removeIf([](const Peer* other) { return other->LoggedIn(); });
-    QHash<QString, int> waitingAt;
-    for (const Peer* other : std::as_const(waiting))
-        ++waitingAt[other->peerAddress().toString()];
-    qsizetype open = peers.size();
-    while (!waiting.isEmpty() && (waiting.size() >= Limits().ConnectionsNotLoggedIn || open >= Limits().Connections)) {
-        const int most = std::ranges::max(waitingAt);
-        const auto oldest = std::ranges::find_if(
-            waiting, [&](const Peer* other) { return waitingAt.value(other->peerAddress().toString()) == most; });
-        --waitingAt[(*oldest)->peerAddress().toString()];
-        (*oldest)->Close();
-        waiting.erase(oldest);
-        --open;
-    }
-    if (open >= Limits().Connections)
+    if (!peer->setSocketDescriptor(descriptor) ||
+        !Connection::Admit(peer, findChildren<Connection*>(Qt::FindDirectChildrenOnly)))
         delete peer;
 }

@@ -114,7 +114,6 @@ int Serve(bool isPrivate)
     QThread network;
     listeners.moveToThread(&network);
     network.start();
-    NoteHeapAtRest();
     std::cout << "The server is ready." << std::endl;
     // It holds nothing unsaved, so any signal may end it.
     return QCoreApplication::exec();

@@ -8,10 +8,6 @@
 
 #include <deque>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 namespace {
 
 constexpr std::chrono::seconds LongestSilence = 3 * Wire::Heartbeat;
@@ -26,9 +22,20 @@ constexpr char TlsHandshake = 0x16;  // no message's length begins with it
 constexpr qint64 MuchMemory = 256 << 10;
 
 constexpr char NoRoom[] = "The server has no room for the call now: try again later.";
+// Calls of at most this length find their room in that of the brief tier (Allowance::Tier), and so do the answers of
+// brief calls (ServiceMethod::IsBrief), which may take this.
+constexpr qsizetype ShortCall = 64 << 10;
+constexpr qint64 BriefAnswer = 16 << 10;
+// A message that has begun must keep coming: it is closed unless it is whole within this, and a second more for each
+// MessagePace bytes of its length.
+constexpr std::chrono::seconds MessageTime{10};
+constexpr qint64 MessagePace = 128 << 10;
 
-// The connections of every port that are open; only the network thread touches it.
-QList<Peer*> OpenPeers;
+// A sign of life is known as one before any room is looked for, so that it is never refused nor answered.
+bool IsHeartbeat(QByteArrayView text)
+{
+    return text.trimmed() == "{}";
+}
 
 // A message as it goes out; an answer that cannot be encoded goes as the error that says why, an event not at all.
 QByteArray Encoded(const QJsonObject& message)
@@ -38,37 +45,6 @@ QByteArray Encoded(const QJsonObject& message)
     } catch (const ERemoteError& error) {
         return message.contains("event") ? QByteArray() : Wire::Encode({{"error", error.Message()}});
     }
-}
-
-// What a call's answer may take when it is made on the main thread, which makes them one at a time: it runs only while
-// the room of all has this much free (docs/server.md).
-qint64 RoomForAnAnswer()
-{
-    return std::min(Limits().LongestMessage, Limits().AllMemory / 4);
-}
-
-// Hands the free memory back to the system a little later, once the connections that have just ended have freed all
-// they held on either thread; after a flood of them, at most ten times a second. Main thread only.
-void GiveBackMemory()
-{
-#ifdef __GLIBC__
-    static bool again = false;
-    static QTimer* const later = [] {
-        auto* timer = new QTimer(qApp);
-        timer->setSingleShot(true);
-        timer->setInterval(100);
-        QObject::connect(timer, &QTimer::timeout, [timer] {
-            malloc_trim(0);
-            if (std::exchange(again, false))
-                timer->start();
-        });
-        return timer;
-    }();
-    if (later->isActive())
-        again = true;
-    else
-        later->start();
-#endif
 }
 
 // Tells a connection that this many messages of others were not sent to it, for want of room.
@@ -150,17 +126,13 @@ void RunOnMainThread(std::function<void()> task)
 
 void Answer(const ServiceMethod& method, const QJsonArray& arguments, const QString& token, ConnectionState& state,
             const QString& account, const QHostAddress& from, const std::shared_ptr<Allowance>& memory,
-            const std::function<void(const QJsonObject&)>& send, const EventSender& relay, bool onMain)
+            const std::function<void(const QJsonObject&)>& send, const EventSender& relay, const RoomMaker& makeRoom)
 {
     const auto sender = [&send](const char* key) -> Sender {
         return [send, key](const QJsonValue& value) { send({{key, value.isUndefined() ? QJsonValue() : value}}); };
     };
-    // The calls that waited were taken while there was room; what their answers take is known only once they are
-    // made, so each runs only while there is room for one.
-    if (onMain && (Allowance::FreeRoom() < RoomForAnAnswer() || HeapPastTheRoomOfAll()))
-        return sender("error")(QString(NoRoom));
     try {
-        Call call(state, account, from, memory, relay, sender("result"));
+        Call call(state, account, from, memory, relay, sender("result"), makeRoom);
         call.ShownToken = token;
         const QJsonValue result = method.Run(call, arguments);
         if (call.AnswersLater())
@@ -176,7 +148,7 @@ void Answer(const ServiceMethod& method, const QJsonArray& arguments, const QStr
 
 }  // namespace
 
-Peer::Peer(Listener& listener) : QSslSocket(&listener), FListener(listener)
+Peer::Peer(Listener& listener) : Connection(&listener), FListener(listener)
 {
     connect(this, &QSslSocket::readyRead, this, &Peer::Receive);
     connect(this, &QSslSocket::disconnected, this, &Peer::Close);
@@ -200,8 +172,9 @@ Peer::Peer(Listener& listener) : QSslSocket(&listener), FListener(listener)
         if (FWritten == FWrittenWatched && Begun())
             Close();
     });
+    FMessageDue.setSingleShot(true);
+    FMessageDue.callOnTimeout(this, [this] { Dismiss("The message did not come whole in time."); });
     setReadBufferSize(ReadChunk);
-    OpenPeers << this;
 }
 
 Peer::~Peer()
@@ -211,16 +184,14 @@ Peer::~Peer()
     RunOnMainThread([state = FMainState, much = FMostHeld > MuchMemory] {
         state->clear();
         if (much)
-            GiveBackMemory();
+            Connection::GiveBackMemory();
     });
 }
 
 void Peer::Close()
 {
-    if (std::exchange(FClosed, true))
+    if (!Open())
         return;
-    OpenPeers.removeOne(this);
-    abort();
     FReader = {};
     FWaiting.clear();
     FFed = 0;
@@ -228,17 +199,19 @@ void Peer::Close()
     FMemory->GivesWay(0);
     FStall.stop();
     FTakesNothing.stop();
+    FMessageDue.stop();
     FNetworkState->clear();
     MainThreadCalls().Drop(this);
-    FMemory->GiveBack();
     FBuffered = 0;
-    deleteLater();
+    Connection::Close();
 }
 
-void Peer::Count()
+void Peer::Count(Room* room)
 {
-    if (FClosed)
+    if (!Open())
         return;
+    if (room)
+        FBuffered += room->HandOver();
     const qint64 buffered = FReader.Held() + FQueued + bytesToWrite() + encryptedBytesToWrite();
     FMemory->Change(buffered - std::exchange(FBuffered, buffered));
     FMostHeld = std::max(FMostHeld, FMemory->Held());
@@ -247,52 +220,32 @@ void Peer::Count()
 bool Peer::Recount()
 {
     Count();
-    if (FClosed)
+    if (!Open())
         return false;
     if (Own() > Limits().ConnectionMemory) {
         Close();
         return false;
     }
-    // Then the one that holds the most of its own gives way, so that a few cannot take the room of all others.
-    while (!MakeRoom(0) && !OpenPeers.isEmpty()) {
-        Peer* most = *std::ranges::max_element(OpenPeers, {}, &Peer::Own);
-        if (most->Own() <= 0)
-            break;  // what is left is no connection's own, and goes by itself
-        most->Close();
-    }
-    return !FClosed;
+    Fit(0, nullptr);
+    return Open();
 }
 
-bool Peer::MakeRoom(qint64 bytes)
-{
-    // Others' messages take only room that is free: those that wait give way first, the longest backlog first.
-    while (Allowance::AllHeld() + bytes > Limits().AllMemory) {
-        if (OpenPeers.isEmpty())
-            return false;
-        Peer* backlog = *std::ranges::max_element(OpenPeers, {}, &Peer::Sheddable);
-        if (backlog->Shed(Allowance::AllHeld() + bytes - Limits().AllMemory) == 0)
-            return false;
-    }
-    return true;
-}
-
-QString Peer::NoRoomFor(qint64 bytes)
+QString Peer::NoRoomFor(qint64 bytes, Allowance::Tier tier)
 {
     // One that would not fit even if every other connection gave way closes none of them: what the server keeps for
     // no connection does not give way.
     if (Own() + bytes > std::min(Limits().ConnectionMemory, Limits().AllMemory - Allowance::Server()->Held()))
         return "The call is too large for the server to hold.";
-    // What no room counts shows in the heap. It is checked first, so that a call refused for it has closed nobody.
-    if (HeapPastTheRoomOfAll())
-        return NoRoom;
-    // As with all that connections hold of their own: then the one that holds the most gives way.
-    while (!MakeRoom(bytes)) {
-        Peer* most = *std::ranges::max_element(OpenPeers, {}, &Peer::Own);
-        if (most == this || most->Own() <= 0)
-            return NoRoom;
-        most->Close();
-    }
-    return {};
+    return Fit(bytes, this, tier) ? QString() : NoRoom;
+}
+
+void Peer::WatchMessageInPart(bool begunAnew)
+{
+    const qsizetype length = FReader.Begun();
+    if (length < 0 || FRoles.isEmpty())
+        FMessageDue.stop();
+    else if (begunAnew || !FMessageDue.isActive())
+        FMessageDue.start(MessageTime + std::chrono::seconds(length / MessagePace));
 }
 
 void Peer::Receive()
@@ -307,24 +260,32 @@ void Peer::Receive()
     FReader.Append(readAll());
     if (!Recount())
         return;
+    bool begunAnew = false;
     try {
         for (;;) {
             const qsizetype limit = FRoles.isEmpty() ? Wire::LongestLogin : Limits().LongestMessage;
             const auto text = FReader.Whole(limit);
             if (!text)
                 break;
+            begunAnew = true;
+            if (!FRoles.isEmpty() && IsHeartbeat(*text)) {
+                FReader.Skip();
+                Count();
+                continue;
+            }
             // Once read, a message may take many times its length: that room is found before it is read, and held
             // until its call has been answered.
             std::shared_ptr<Room> room;
             if (!FRoles.isEmpty()) {
                 const qint64 size = Wire::ParsedSize(*text);
-                if (const QString refusal = NoRoomFor(size); !refusal.isEmpty()) {
+                const auto tier = text->size() <= ShortCall ? Allowance::Tier::Brief : Allowance::Tier::Any;
+                if (const QString refusal = NoRoomFor(size, tier); !refusal.isEmpty()) {
                     FReader.Skip();
                     Count();
                     Refuse(refusal);
                     continue;
                 }
-                room = std::make_shared<Room>(FMemory, size);
+                room = std::make_shared<Room>(FMemory, size, tier);
             }
             const auto message = FReader.Next(limit);
             Count();  // the room of the message has gone back
@@ -336,14 +297,14 @@ void Peer::Receive()
     } catch (const ERemoteError& error) {
         return Dismiss(error.Message());
     }
-    Recount();
+    if (Recount())
+        WatchMessageInPart(begunAnew);
 }
 
 void Peer::ChooseEncryption()
 {
     if (peek(1).startsWith(TlsHandshake) && FListener.Tls) {
-        setSslConfiguration(*FListener.Tls);
-        startServerEncryption();
+        Encrypt(*FListener.Tls);
     } else if (!peerAddress().isLoopback()) {
         Dismiss("The server requires an encrypted connection.");
     }
@@ -380,10 +341,18 @@ void Peer::Dispatch(const QJsonObject& message, const std::shared_ptr<Room>& roo
         return Send({{"error", "The service account may not call " + name + '.'}});
 
     const bool onMain = service->Thread == ServiceThread::Main;
+    // A brief call's answer finds its room with the call, in the room of its own that the brief calls keep; another's
+    // once it is known, as what it takes is known only then.
+    const bool answerHasRoom = onMain && method->IsBrief;
+    if (answerHasRoom) {
+        if (const QString refusal = NoRoomFor(BriefAnswer, Allowance::Tier::Brief); !refusal.isEmpty())
+            return Send({{"error", refusal}});
+        *room = Room(FMemory, room->Bytes() + BriefAnswer, Allowance::Tier::Brief);
+    }
     const auto task = [method = method, arguments = message["arguments"].toArray(), token = message["token"].toString(),
                        state = onMain ? FMainState : FNetworkState, account = FAccount, from = peerAddress(),
-                       memory = FMemory, send = Outbox(), relay = Relay(), room, onMain] {
-        Answer(*method, arguments, token, *state, account, from, memory, send, relay, onMain);
+                       memory = FMemory, send = Outbox(!answerHasRoom), relay = Relay(), makeRoom = RoomFor(), room] {
+        Answer(*method, arguments, token, *state, account, from, memory, send, relay, makeRoom);
     };
     if (!onMain)
         return task();
@@ -393,23 +362,41 @@ void Peer::Dispatch(const QJsonObject& message, const std::shared_ptr<Room>& roo
 
 // Usable from any thread, and after this connection has gone. On the network thread the message is sent at once; on
 // another it is encoded there, and its bytes wait for the network thread in this connection's room.
-std::function<void(const QJsonObject&)> Peer::Outbox()
+std::function<void(const QJsonObject&)> Peer::Outbox(bool answerFindsRoom)
 {
-    return [listener = parent(), peer = QPointer(this), memory = FMemory](const QJsonObject& message) {
+    return [listener = parent(), peer = QPointer(this), memory = FMemory,
+            makeRoom = answerFindsRoom ? RoomFor() : RoomMaker()](const QJsonObject& message) {
         if (QThread::currentThread() == listener->thread()) {
             if (peer)
                 peer->Send(message);
             return;
         }
         const bool isAnswer = !message.contains("event");
-        const QByteArray bytes = Encoded(message);
+        QByteArray bytes = Encoded(message);
+        // Others give way to an answer as they do to a call; it is refused when its caller would itself be the one.
+        if (isAnswer && makeRoom && !makeRoom(bytes.size()))
+            bytes = Encoded({{"error", NoRoom}});
         const auto room = std::make_shared<Room>(memory, bytes.size());
         const auto send = [peer, bytes, isAnswer, room] {
-            room->Resize(0);  // from here on the connection counts it
             if (peer)
-                peer->Send(bytes, isAnswer);
+                peer->Send(bytes, isAnswer, room.get());
         };
         QMetaObject::invokeMethod(listener, send, Qt::QueuedConnection);
+    };
+}
+
+// Usable from any thread, and after this connection has gone. Another thread waits while the network thread, which
+// alone closes connections, makes the room.
+RoomMaker Peer::RoomFor()
+{
+    return [listener = parent(), peer = QPointer(this)](qint64 bytes) {
+        bool made = false;
+        const auto make = [&] { made = peer && peer->Open() && peer->NoRoomFor(bytes).isEmpty(); };
+        if (QThread::currentThread() == listener->thread())
+            make();
+        else
+            QMetaObject::invokeMethod(listener, make, Qt::BlockingQueuedConnection);
+        return made;
     };
 }
 
@@ -422,29 +409,29 @@ EventSender Peer::Relay()
             return !peer || peer->Deliver(bytes);
         const auto room = std::make_shared<Room>(memory, bytes.size());
         const auto take = [peer, bytes, room] {
-            room->Resize(0);
             if (peer)
-                peer->Deliver(bytes);
+                peer->Deliver(bytes, room.get());
         };
         QMetaObject::invokeMethod(listener, take, Qt::QueuedConnection);
         return true;
     };
 }
 
-bool Peer::Deliver(const QByteArray& bytes)
+bool Peer::Deliver(const QByteArray& bytes, Room* room)
 {
-    if (state() != ConnectedState || FClosed)
+    if (state() != ConnectedState || !Open())
         return true;  // nothing waits for a connection that has gone
-    const bool full = FMemory->Held() + bytes.size() > Limits().ConnectionMemory;
+    // What its room held is free for it.
+    const qint64 more = bytes.size() - (room ? room->Bytes() : 0);
+    const bool full = FMemory->Held() + more > Limits().ConnectionMemory;
     // Within the room of all, a longer backlog of others' messages waiting elsewhere gives way to this one: no
     // connection that reads slowly keeps those that read from what is sent to them.
-    while (!full && Allowance::AllHeld() + bytes.size() > Limits().AllMemory) {
-        Peer* backlog = *std::ranges::max_element(OpenPeers, {}, &Peer::Sheddable);
-        if (backlog == this || backlog->Sheddable() <= FRelayed + bytes.size() ||
-            backlog->Shed(Allowance::AllHeld() + bytes.size() - Limits().AllMemory) == 0)
+    for (qint64 beyond = 0; !full && (beyond = Allowance::Beyond(more)) > 0;) {
+        Connection* backlog = *std::ranges::max_element(All(), {}, &Connection::Sheddable);
+        if (backlog == this || backlog->Sheddable() <= FRelayed + bytes.size() || backlog->Shed(beyond) == 0)
             break;
     }
-    if (full || Allowance::AllHeld() + bytes.size() > Limits().AllMemory) {
+    if (full || Allowance::Beyond(more) > 0) {
         ++FMissed;
         Feed();  // tells it at once when nothing else waits
         const std::chrono::milliseconds patience = full ? LongestStall : Limits().LongestReceiverStall;
@@ -456,7 +443,7 @@ bool Peer::Deliver(const QByteArray& bytes)
         return false;
     }
     Queue(bytes, true);
-    Count();
+    Count(room);
     return true;
 }
 
@@ -502,7 +489,7 @@ void Peer::Queue(const QByteArray& bytes, bool relayed)
 
 void Peer::Feed()
 {
-    while (state() == ConnectedState && !FClosed && bytesToWrite() + encryptedBytesToWrite() < ReadChunk) {
+    while (state() == ConnectedState && Open() && bytesToWrite() + encryptedBytesToWrite() < ReadChunk) {
         if (FWaiting.empty()) {
             if (FMissed > 0)
                 Queue(Missed(std::exchange(FMissed, 0)), false);
@@ -520,11 +507,11 @@ void Peer::Feed()
             FFed = 0;
         }
     }
-    if (!FClosed)
+    if (Open())
         FMemory->GivesWay(Sheddable());
     // The rest of a message that has begun to go out cannot give way to others' need of room: it is held only while
     // the connection takes some of it.
-    if (!Begun() || FClosed)
+    if (!Begun() || !Open())
         FTakesNothing.stop();
     else if (!FTakesNothing.isActive() || FWritten != FWrittenWatched) {
         FWrittenWatched = FWritten;
@@ -544,16 +531,17 @@ void Peer::Send(const QJsonObject& message)
     Send(Encoded(message), !message.contains("event"));
 }
 
-void Peer::Send(const QByteArray& bytes, bool isAnswer)
+void Peer::Send(const QByteArray& bytes, bool isAnswer, Room* room)
 {
     if (isAnswer)
         FAnswerDue = false;
-    if (state() != ConnectedState || FClosed || bytes.isEmpty())
+    if (state() != ConnectedState || !Open() || bytes.isEmpty())
         return;
     // A client that does not read is not buffered for without end.
-    if (Own() + bytes.size() > Limits().ConnectionMemory)
+    if (Own() - (room ? room->Bytes() : 0) + bytes.size() > Limits().ConnectionMemory)
         return Close();
     Queue(bytes, false);
+    Count(room);
     Recount();
 }
 

@@ -2,26 +2,27 @@
 // fallen silent, reads no more or has broken the rules of the wire, and when it would hold more memory than it may.
 #pragma once
 
-#include "Service.h"
+#include "Connection.h"
 
-#include <QSslSocket>
 #include <QTimer>
 
 #include <deque>
 
 class Listener;
 
-class Peer : public QSslSocket
+class Peer : public Connection
 {
 public:
     explicit Peer(Listener& listener);
     ~Peer() override;
 
-    bool LoggedIn() const { return !FRoles.isEmpty(); }
-    // False once it has been closed: it is deleted soon.
-    bool Open() const { return !FClosed; }
-    // Gives back at once what the connection holds, and deletes it later.
-    void Close();
+    bool LoggedIn() const override { return !FRoles.isEmpty(); }
+    void Close() override;
+    // What it holds for itself: all but what waits to be sent to it of what others sent.
+    qint64 Own() const override { return FMemory->Held() - FRelayed; }
+    qint64 Sheddable() const override;
+    qint64 Shed(qint64 bytes) override;
+    bool HoldsMessageInPart() const override { return LoggedIn() && FReader.Begun() >= 0; }
 
 private:
     struct Waiting
@@ -38,36 +39,31 @@ private:
     void Refuse(const QString& reason);
     // Why a call that takes `bytes` once read finds no room, in this connection's own or in that of all; empty when it
     // fits. Others' messages that wait give way to it first.
-    QString NoRoomFor(qint64 bytes);
-    // Others' messages that wait and have not begun give way, the longest backlog first, until `bytes` more fit in the
-    // room of all. Whether they do.
-    static bool MakeRoom(qint64 bytes);
-    std::function<void(const QJsonObject&)> Outbox();
+    QString NoRoomFor(qint64 bytes, Allowance::Tier tier = Allowance::Tier::Any);
+    // Closes it unless the message that it has begun keeps coming, as the deadline of its length says.
+    void WatchMessageInPart(bool begunAnew);
+    // Of a call's answer, which finds its room in that of all once it is known unless `answerFindsRoom` is false.
+    std::function<void(const QJsonObject&)> Outbox(bool answerFindsRoom = false);
+    RoomMaker RoomFor();
     EventSender Relay();
     void Send(const QJsonObject& message);
-    // An answer, or an event of its own, encoded.
-    void Send(const QByteArray& bytes, bool isAnswer);
+    // An answer, or an event of its own, encoded; `room` counted it until now.
+    void Send(const QByteArray& bytes, bool isAnswer, Room* room = nullptr);
     // What another connection's call sends it: false, and it is told later how many it missed, when there is no room
     // for it, within its own room or that of all connections.
-    bool Deliver(const QByteArray& bytes);
+    bool Deliver(const QByteArray& bytes, Room* room = nullptr);
     // Whether the first that waits is a message of another's that has begun to go out.
     bool Begun() const;
-    // Of others' messages that wait, those not yet begun: what can give way to a need of room elsewhere.
-    qint64 Sheddable() const;
-    // Leaves out the latest of those until `bytes` are given back or none is left, and tells it later that it missed
-    // them. What it gave back.
-    qint64 Shed(qint64 bytes);
     void Queue(const QByteArray& bytes, bool relayed);
     // Hands what waits to the network a piece at a time, so that it waits here, counted, and not in the socket.
     void Feed();
     void Written(qint64 bytes);
     void Dismiss(const QString& reason);
-    // Counts what has come in part and what waits to be sent.
-    void Count();
+    // Counts what has come in part and what waits to be sent; what `room` counted of it until now is counted here
+    // from now on.
+    void Count(Room* room = nullptr);
     // Counts, and closes connections that hold more than they may; false when this one was closed for it.
     bool Recount();
-    // What it holds for itself: all but what waits to be sent to it of what others sent.
-    qint64 Own() const { return FMemory->Held() - FRelayed; }
 
     Listener& FListener;
     Wire::Reader FReader;
@@ -79,12 +75,12 @@ private:
     // Runs while a message of another's has begun to go out to it, from the last time it took some: a connection that
     // takes nothing of it meanwhile is closed, so that it does not hold the rest's room for ever.
     QTimer FTakesNothing;
+    // Runs from the first byte of a message of a client that has logged in until it has come whole.
+    QTimer FMessageDue;
     bool FEncryptionChosen = false;
     bool FAnswerDue = false;
-    bool FClosed = false;
     QList<ServiceRole> FRoles;
     QString FAccount;
-    std::shared_ptr<Allowance> FMemory = std::make_shared<Allowance>();
     qint64 FBuffered = 0;  // of FMemory: what has come in part, and what waits to be sent
     qint64 FMostHeld = 0;
     std::deque<Waiting> FWaiting;

@@ -198,7 +198,7 @@ QString ChangeLang(Call& call, int position)
 Tu_session& NewSession(Call& call, Caller& caller)
 {
     caller.LogOut();
-    if (call.Memory->Held() + SessionMemory > Limits().ConnectionMemory || Allowance::FreeRoom() < SessionMemory)
+    if (!call.MakeRoom(SessionMemory))
         throw ERemoteError(NoRoom);
     caller.Memory = Room(call.Memory, SessionMemory);
     caller.Session = std::make_unique<Tu_session>(SessionSetup{.FeatureId = caller.FeatureId, .LoadDlls = false});

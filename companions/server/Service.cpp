@@ -36,9 +36,18 @@ void Allowance::Take(qint64 bytes)
     Change(bytes);
 }
 
-qint64 Allowance::FreeRoom()
+qint64 Allowance::Reserve()
 {
-    return Limits().AllMemory - All + AllGivingWay;
+    return std::max<qint64>(1 << 20, Limits().AllMemory / 32);
+}
+
+qint64 Allowance::Beyond(qint64 bytes, Tier tier)
+{
+    const qint64 all = All + bytes - Limits().AllMemory;
+    if (tier == Tier::Brief)
+        return all;
+    // What the brief tier does not use of its room is no one else's.
+    return std::max(all, all - AllBrief + Reserve());
 }
 
 void Allowance::GiveBack()
@@ -53,7 +62,8 @@ const std::shared_ptr<Allowance>& Allowance::Server()
     return server;
 }
 
-Room::Room(std::shared_ptr<Allowance> memory, qint64 bytes) : FMemory(std::move(memory))
+Room::Room(std::shared_ptr<Allowance> memory, qint64 bytes, Allowance::Tier tier)
+    : FMemory(std::move(memory)), FTier(tier)
 {
     Resize(bytes);
 }
@@ -64,6 +74,7 @@ Room& Room::operator=(Room&& other) noexcept
         Resize(0);
         FMemory = std::move(other.FMemory);
         FBytes = std::exchange(other.FBytes, 0);
+        FTier = other.FTier;
     }
     return *this;
 }
@@ -74,6 +85,19 @@ void Room::Resize(qint64 bytes)
         return;
     const std::lock_guard lock(FMemory->FRoomsLock);
     FMemory->FInRooms += bytes - FBytes;
+    if (FTier == Allowance::Tier::Brief)
+        Allowance::AllBrief += bytes - FBytes;
     FMemory->Change(bytes - FBytes);
     FBytes = bytes;
+}
+
+qint64 Room::HandOver()
+{
+    if (!FMemory)
+        return 0;
+    const std::lock_guard lock(FMemory->FRoomsLock);
+    FMemory->FInRooms -= FBytes;
+    if (FTier == Allowance::Tier::Brief)
+        Allowance::AllBrief -= FBytes;
+    return std::exchange(FBytes, 0);
 }

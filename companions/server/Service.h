@@ -21,6 +21,10 @@ using Sender = std::function<void(const QJsonValue&)>;
 // Sends a connection an event made with Wire::Encode, which many may share. False when the connection has no room for
 // it now: it is told later how many it missed. Nothing is sent once the connection has gone.
 using EventSender = std::function<bool(const QByteArray& encodedEvent)>;
+// Makes room for `bytes` more of the caller's connection in the room of all, by the rule of MaxMemoryMB with the caller
+// as the one that asks (Connection::Fit): false, with nobody closed for it, when the caller would itself be the one to
+// give way, or has gone. Any thread may call it.
+using RoomMaker = std::function<bool(qint64 bytes)>;
 
 // The bytes of the server's memory that one connection holds, within its own bound and that of all connections
 // together (MaxConnectionMB, MaxMemoryMB). Whatever it still holds is given back when it goes. Its counts may change on
@@ -28,6 +32,14 @@ using EventSender = std::function<bool(const QByteArray& encodedEvent)>;
 class Allowance
 {
 public:
+    // Of what a need of room is. The brief calls of devices (a position, a visit, a login) and their answers keep a
+    // room of their own, which nothing else may take: holders of long messages cannot keep them out.
+    enum class Tier
+    {
+        Any,
+        Brief,
+    };
+
     Allowance() = default;
     Q_DISABLE_COPY_MOVE(Allowance)
     ~Allowance() { All -= FHeld; }
@@ -45,13 +57,17 @@ public:
 
     qint64 Held() const { return FHeld; }
     static qint64 AllHeld() { return All; }
+    // Of MaxMemoryMB, what the brief calls keep.
+    static qint64 Reserve();
+    // By how much the room of all would be passed if `bytes` more of `tier` were held: zero or less when they fit.
+    static qint64 Beyond(qint64 bytes, Tier tier = Tier::Any);
     // Of what it holds, what others' messages that wait for it take: they give way when the room of all is needed.
     // The network thread tells it; any thread may ask for the sum of all.
     void GivesWay(qint64 bytes) { AllGivingWay += bytes - FGivesWay.exchange(bytes); }
     static qint64 AllThatGivesWay() { return AllGivingWay; }
-    // The room of all that is free or held only by what gives way: what another thread than the network thread may
-    // take, as the network thread then makes room for it.
-    static qint64 FreeRoom();
+    // The room of all for a need of `tier` that is free or held only by what gives way: what another thread than the
+    // network thread may take, as the network thread then makes room for it.
+    static qint64 FreeRoom(Tier tier = Tier::Any) { return AllThatGivesWay() - Beyond(0, tier); }
 
     // Gives back all that it holds but its rooms, which go back as they go: for a connection that has ended.
     void GiveBack();
@@ -65,6 +81,7 @@ private:
 
     std::atomic<qint64> FHeld = 0;
     static inline std::atomic<qint64> All = 0;
+    static inline std::atomic<qint64> AllBrief = 0;  // of All, in rooms of the brief tier
     std::atomic<qint64> FGivesWay = 0;
     static inline std::atomic<qint64> AllGivingWay = 0;
     std::mutex FRoomsLock;
@@ -80,8 +97,11 @@ class Room
 {
 public:
     Room() = default;
-    Room(std::shared_ptr<Allowance> memory, qint64 bytes);
-    Room(Room&& other) noexcept : FMemory(std::move(other.FMemory)), FBytes(std::exchange(other.FBytes, 0)) {}
+    Room(std::shared_ptr<Allowance> memory, qint64 bytes, Allowance::Tier tier = Allowance::Tier::Any);
+    Room(Room&& other) noexcept
+        : FMemory(std::move(other.FMemory)), FBytes(std::exchange(other.FBytes, 0)), FTier(other.FTier)
+    {
+    }
     Room& operator=(Room&& other) noexcept;
     Q_DISABLE_COPY(Room)
     ~Room() { Resize(0); }
@@ -89,19 +109,23 @@ public:
     qint64 Bytes() const { return FBytes; }
     // Whatever the bounds, as it was taken.
     void Resize(qint64 bytes);
+    // Leaves what it counts to its allowance, for the connection to count from now on as its own: the room of all
+    // never counts it twice, nor misses it. What it counted.
+    qint64 HandOver();
 
 private:
     std::shared_ptr<Allowance> FMemory;
     qint64 FBytes = 0;
+    Allowance::Tier FTier = Allowance::Tier::Any;
 };
 
 class Call
 {
 public:
     Call(ConnectionState& state, const QString& account, const QHostAddress& from, std::shared_ptr<Allowance> memory,
-         EventSender sendEvent, Sender sendResult)
-        : Account(account), From(from), Memory(std::move(memory)), SendEvent(std::move(sendEvent)), FState(state),
-          FSendResult(std::move(sendResult))
+         EventSender sendEvent, Sender sendResult, RoomMaker makeRoom)
+        : Account(account), From(from), Memory(std::move(memory)), SendEvent(std::move(sendEvent)),
+          MakeRoom(std::move(makeRoom)), FState(state), FSendResult(std::move(sendResult))
     {
     }
 
@@ -130,6 +154,8 @@ public:
     const std::shared_ptr<Allowance> Memory;
     // May be kept; it does nothing once the connection has gone.
     const EventSender SendEvent;
+    // For what a state is to take of Memory beyond the room of the call: others give way to it as to the call.
+    const RoomMaker MakeRoom;
     // For a method that logs in an account of its own: the token that the caller showed with the call, and one that
     // the answer gives it (DeviceTokens.h).
     QString ShownToken;
@@ -141,10 +167,16 @@ private:
     bool FAnswersLater = false;
 };
 
+// Of a method that the main thread answers: a brief call of a device, whose answer takes a few hundred bytes. It
+// keeps a room of its own (Allowance::Tier::Brief), found with the call, where another's answer finds its room once it
+// is known.
+constexpr bool Brief = true;
+
 struct ServiceMethod
 {
     template <class Result, class... Arguments>
-    ServiceMethod(const char* name, Result (*function)(Call&, Arguments...)) : Name(name)
+    ServiceMethod(const char* name, Result (*function)(Call&, Arguments...), bool brief = false)
+        : Name(name), IsBrief(brief)
     {
         Run = [function](Call& call, const QJsonArray& values) {
             if (values.size() != qsizetype(sizeof...(Arguments)))
@@ -154,6 +186,7 @@ struct ServiceMethod
     }
 
     const char* Name;
+    const bool IsBrief;
     std::function<QJsonValue(Call&, const QJsonArray&)> Run;
 
 private:

@@ -625,11 +625,11 @@ QString History(Call& call, int fromYear, int fromMonth, int fromDay, int toYear
 }
 
 const Service TrackingService(ServiceRole::Tracking,
-                              {{"TGPSMethods.Authenticate", Authenticate},
-                               {"TGPSMethods.GetSubscriptionDetails", GetSubscriptionDetails},
-                               {"TGPSMethods.Logout", Logout},
-                               {"TGPSMethods.record_location", RecordLocation},
-                               {"TGPSMethods.record_visit", RecordVisit},
+                              {{"TGPSMethods.Authenticate", Authenticate, Brief},
+                               {"TGPSMethods.GetSubscriptionDetails", GetSubscriptionDetails, Brief},
+                               {"TGPSMethods.Logout", Logout, Brief},
+                               {"TGPSMethods.record_location", RecordLocation, Brief},
+                               {"TGPSMethods.record_visit", RecordVisit, Brief},
                                {"TGPSMethods.getsalesmanlist", Latest<ByAgent>},
                                {"TGPSMethods.getdeviceslist", Latest<ByDevice>},
                                {"TGPSMethods.getsaleslastlocations", Latest<ByAgent>},

@@ -95,6 +95,17 @@ QString TAccProcs::TranslateLang(std::initializer_list<std::variant<Tag, QString
     return text;
 }
 
+QString LabelAndValue(const QString& pattern, const QString& label, const QString& value)
+{
+    const bool usable = pattern.contains(u"%1") && pattern.contains(u"%2");
+    return (usable ? pattern : QStringLiteral("%1: %2")).arg(label, value);
+}
+
+QString TAccProcs::Labelled(const QString& label, const QString& value)
+{
+    return LabelAndValue(TranslateLang(LabelPattern), label, value);
+}
+
 QString TAccProcs::GetArabicLatinStr(const QString& ArabicStr, const QString& LatinStr)
 {
     const bool latin = Recognised() && !AccApplication->RTL_Layout && !LatinStr.isEmpty();

@@ -8,6 +8,12 @@
 #include <optional>
 #include <variant>
 
+// A label and its value as the language writes them: "Balance: 12.00", and in Arabic and French with a space before
+// the colon. The language's text of LabelPattern holds %1 for the label and %2 for the value; a pattern without them
+// is taken as "%1: %2".
+inline constexpr Tag LabelPattern = 9341_tag;
+QString LabelAndValue(const QString& pattern, const QString& label, const QString& value);
+
 class TAccProcs
 {
 public:
@@ -26,6 +32,7 @@ public:
     // Texts as they stand and tags translated, joined by blanks.
     static QString TranslateLang(std::initializer_list<std::variant<Tag, QString>> Tags);
     static QString GetArabicLatinStr(const QString& ArabicStr, const QString& LatinStr);
+    static QString Labelled(const QString& label, const QString& value);
 
     // One button is Yes, two add No, three add Cancel. Answers a ModalResult.
     static int message_disp(MessageKind MsgType, int buttoncount, const QString& text, bool FoucsOnOk = true);

@@ -31,15 +31,45 @@ Integer WholeNumber(const QString& text, Integer fallback, const QLocale& writte
     return value && *value == std::trunc(*value) && Fits<Integer>(*value) ? Integer(*value) : fallback;
 }
 
-// A figure may have come through a double (a JSON number, a literal) and carry the error of its last bits: a figure of
-// money has far fewer digits than a double, so what lies this near a half stands for the half.
-Extended Noise(Extended value)
+// Each power of ten as the products of tens give it.
+constexpr int MostDigits = 20;
+constexpr auto Powers = [] {
+    std::array<Extended, MostDigits + 1> powers{1};
+    for (size_t i = 1; i < powers.size(); ++i)
+        powers[i] = powers[i - 1] * 10;
+    return powers;
+}();
+
+// How near a half a scaled value may lie and still stand for it: within the error of the figure's last bits, and
+// never beyond a thousandth. A figure that is exactly a double may have come through one (a JSON number, a literal);
+// a figure of money has far fewer digits than a double, so what lies that near a half is one. Any other has the bits
+// of a long double, and its arithmetic may have started from a double too: but a figure of the books is stored with
+// ten decimals, so a remainder of half a unit of the tenth is a true one, which the database rounds by. The figure is
+// rounded to a multiple of 10^digit.
+Extended Noise(Extended figure, Extended scaled, int digit)
 {
-    return std::min(std::abs(value) * 4 * Extended(std::numeric_limits<double>::epsilon()), 1e-3L);
+    constexpr Extended Widest = 1e-3L;
+    // Half a unit of the tenth decimal, in units of each digit from -20.
+    static constexpr auto HalfTenths = [] {
+        constexpr int StoredDecimals = 10;
+        std::array<Extended, 2 * MostDigits + 1> halves{};
+        for (int digit = -MostDigits; digit <= MostDigits; ++digit) {
+            Extended unit = 1;
+            for (int place = 0; place < std::abs(StoredDecimals + digit); ++place)
+                unit *= 10;
+            halves[digit + MostDigits] = StoredDecimals + digit <= 0 ? unit / 2 : 1 / unit / 2;
+        }
+        return halves;
+    }();
+    const Extended asDouble = std::min(std::abs(scaled) * 4 * Extended(std::numeric_limits<double>::epsilon()), Widest);
+    const Extended stored = HalfTenths[digit + MostDigits];
+    if (asDouble <= stored || Extended(double(figure)) == figure)
+        return asDouble;
+    return std::max(std::min(std::abs(scaled) * 4 * std::numeric_limits<Extended>::epsilon(), Widest), stored);
 }
 
-// A decimal half is seldom exact in binary: what misses it only in the last bits is a half too.
-Extended RoundHalfToEven(Extended value)
+// A decimal half is seldom exact in binary: what misses it by no more than `noise` is a half too.
+Extended RoundHalfToEven(Extended value, Extended noise)
 {
     // Through a whole number, which is many times faster than the library's rounding and gives the same; the floor and
     // the fraction of such a value are exact.
@@ -48,11 +78,11 @@ Extended RoundHalfToEven(Extended value)
         if (Extended(whole) > value)
             --whole;
         const Extended fraction = value - Extended(whole);
-        whole += std::abs(fraction - 0.5L) <= Noise(value) ? whole & 1 : qint64(fraction > 0.5L);
+        whole += std::abs(fraction - 0.5L) <= noise ? whole & 1 : qint64(fraction > 0.5L);
         return Extended(whole);
     }
     const Extended half = std::floor(value) + 0.5L;
-    const Extended rounded = std::nearbyint(std::abs(value - half) <= Noise(value) ? half : value);
+    const Extended rounded = std::nearbyint(std::abs(value - half) <= noise ? half : value);
     return rounded == 0 ? 0 : rounded;  // never -0
 }
 
@@ -104,17 +134,12 @@ Extended FloatMod(Extended value, Extended divisor)
 
 Extended RoundToDigits(Extended value, int digit)
 {
-    if (digit < -20 || digit > 20)
+    if (digit < -MostDigits || digit > MostDigits)
         throw Exception(QString("Cannot round to digit %1").arg(digit));
-    // Each power as the products of tens give it.
-    static constexpr auto Powers = [] {
-        std::array<Extended, 21> powers{1};
-        for (size_t i = 1; i < powers.size(); ++i)
-            powers[i] = powers[i - 1] * 10;
-        return powers;
-    }();
     const Extended scale = Powers[std::abs(digit)];
-    return digit < 0 ? RoundHalfToEven(value * scale) / scale : RoundHalfToEven(value / scale) * scale;
+    const Extended scaled = digit < 0 ? value * scale : value / scale;
+    const Extended rounded = RoundHalfToEven(scaled, Noise(value, scaled, digit));
+    return digit < 0 ? rounded / scale : rounded * scale;
 }
 
 DateTime ShiftedDateOf(DateTime value, int hours)

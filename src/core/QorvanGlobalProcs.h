@@ -31,7 +31,9 @@ inline Extended PercentOf(Extended total, Extended part)
     return part * 100 / SafeDivisor(total);
 }
 Extended FloatMod(Extended value, Extended divisor);
-// To a multiple of 10^digit (-2 gives hundredths), halves going to the even neighbour. `digit` is -20 to 20.
+// To a multiple of 10^digit (-2 gives hundredths), halves going to the even neighbour. `digit` is -20 to 20. The
+// figure is taken as the decimal that it stands for, which the database would store: a binary value that only misses
+// a half in its last bits is a half, and one a ten-billionth past it is past it.
 Extended RoundToDigits(Extended value, int digit);
 // The day that a moment belongs to when days begin `hours` after midnight.
 DateTime ShiftedDateOf(DateTime value, int hours);

@@ -39,8 +39,8 @@ bool TEditingList::Add(LockedRecord type, const QString& recordId, const void* o
         const QJsonValue reply = server.AddEntity(FParentSession.company->Comp_Id, int(type), recordId,
                                                   GetExtraData(waiterId), GetObjectId(type, object));
         if (reply["result"] != "success")
-            FParentSession.Refuse(1403, FParentSession.Text(9168_tag) + " \"" + FParentSession.Text(60_tag) + " : " +
-                                            reply["value"].toString() + '"');
+            FParentSession.Refuse(1403, FParentSession.Text(9168_tag) + " \"" +
+                                            FParentSession.Labelled(60_tag, reply["value"].toString()) + '"');
     });
     return true;
 }

@@ -122,6 +122,12 @@ public:
         return Text(first) + u' ' + Text(second, more...);
     }
 
+    // "Balance: 12.00" as the current language writes a label and its value (see LabelPattern).
+    QString Labelled(const QString& label, const QString& value) const;
+    QString Labelled(Tag label, const QString& value) const { return Labelled(Text(label), value); }
+    // What stands between them.
+    QString LabelSeparator() const { return Labelled(QString(), QString()); }
+
     // Raises EAccountException: Refuse(201, 2880_tag, 535_tag). `subject` points at the object at fault.
     [[noreturn]] void Refuse(int code, const QString& message, std::any subject = {}) const;
     template <class... Tags>

@@ -1,6 +1,7 @@
 // What the session has to do with the host program: the language, the callbacks and the application object.
 #include "session/BC_Usersession.h"
 
+#include "core/AccProcs.h"
 #include "core/IniOption.h"
 #include "core/QorvanApp.h"
 #include "session/Branch.h"
@@ -35,6 +36,11 @@ void Tu_session::SetLang_Code(const QString& code)
 QString Tu_session::Text(Tag tag) const
 {
     return LanguagesList->Selected().TranslateLang(tag);
+}
+
+QString Tu_session::Labelled(const QString& label, const QString& value) const
+{
+    return LabelAndValue(Text(LabelPattern), label, value);
 }
 
 void Tu_session::Refuse(int code, const QString& message, std::any subject) const

@@ -23,7 +23,9 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QFile>
+#include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QPieSeries>
 #include <QScopeGuard>
 
@@ -810,8 +812,8 @@ TEST_F(GridFrame, TheStripUnderTheGridShowsASingleSumAloneAndOtherAggregatesWith
     ASSERT_TRUE(strip.isVisible());
     const double total = double(connection.RunSelect("select sum(amount) from sales", 0.0L));
     EXPECT_EQ(strip.GetCells(grid.ColByName("amount")->ColIndex(), 0), TAccProcs::FloatToStr(total));
-    EXPECT_EQ(strip.GetCells(grid.ColByName("client")->ColIndex(), 0), "Count : 300");
-    EXPECT_EQ(strip.GetCells(grid.ColByName("client")->ColIndex(), 1), "Sum : 0");
+    EXPECT_EQ(strip.GetCells(grid.ColByName("client")->ColIndex(), 0), "Count: 300");
+    EXPECT_EQ(strip.GetCells(grid.ColByName("client")->ColIndex(), 1), "Sum: 0");
 }
 
 }  // namespace
@@ -962,6 +964,56 @@ TEST_F(GridFrame, ChartFiguresAreInTheCompanysPictureAtRoundStepsAndThinSlicesAr
     }
     EXPECT_EQ(pie.grdPie->DataRowsCount(), 4) << "the legend names every slice";
     Ui::Screenshot(window, "workbench-chart-slices");
+}
+
+// Forty clients under bars too narrow for a name each: every few bars are named, and each name that stands under its
+// bar is drawn whole, side by side where the room allows and upright otherwise; zoomed in, every bar has its name.
+TEST_F(GridFrame, CrowdedBarsNameEveryFewWholeAndZoomedInEachOne)
+{
+    SpeakEnglish();
+    connection.Execute(Sql("alter table sales modify client varchar(40)"));
+    connection.Execute(Sql("update sales set client = concat('Stores of the town ', floor(amount) % 40)"));
+    const auto drawn = [](TQG_ChartFrame& bars) {
+        QStringList texts;
+        auto* axis = qobject_cast<QCategoryAxis*>(bars.Chart().axes(Qt::Horizontal).value(0));
+        const QStringList names = axis ? axis->categoriesLabels() : QStringList();
+        for (const QGraphicsItem* item : bars.Chart().scene()->items())
+            if (const auto* text = dynamic_cast<const QGraphicsTextItem*>(item); text && text->isVisible()) {
+                const QString shown = text->toPlainText();
+                if (!shown.isEmpty() && !shown.front().isDigit())
+                    texts << shown;
+            }
+        return std::pair{names, texts};
+    };
+    const struct
+    {
+        QSize Size;
+        int Least, LeastZoomed;
+    } cases[] = {{{1200, 800}, 12, 4}, {{700, 420}, 1, 1}};
+    for (const auto& [size, least, leastZoomed] : cases) {
+        SCOPED_TRACE(std::to_string(size.width()));
+        window.resize(size);
+        TQG_ChartFrame& bars = ColumnsOfAmountsByRegion(OpenSales());
+        bars.cboXAxies->setCurrentIndex(bars.cboXAxies->findData("client"));
+        Ui::Settle();
+        ASSERT_EQ(bars.Data().Labels.size(), 40);
+        const auto [names, texts] = drawn(bars);
+        EXPECT_GE(names.size(), least) << "a share of the bars is named";
+        EXPECT_THAT(texts, testing::UnorderedElementsAreArray(names)) << "each name drawn whole";
+        for (const QString& name : names)
+            EXPECT_TRUE(bars.Data().Labels.contains(name)) << name.toStdString();
+        Ui::Screenshot(window, QString("workbench-chart-crowded-%1").arg(size.width()));
+
+        bars.ZoomBar->setValue(90);
+        Ui::Settle();
+        const auto [zoomedNames, zoomedTexts] = drawn(bars);
+        EXPECT_GE(zoomedNames.size(), leastZoomed);
+        EXPECT_THAT(zoomedTexts, testing::UnorderedElementsAreArray(zoomedNames));
+        bars.ZoomBar->setValue(0);
+    }
+    // Without rows there is nothing to name.
+    connection.Execute(Sql("delete from sales"));
+    EXPECT_TRUE(drawn(ColumnsOfAmountsByRegion(OpenSales())).first.isEmpty());
 }
 
 // Small figures in a picture of whole numbers or of cents: a step finer than the picture writes would give two marks

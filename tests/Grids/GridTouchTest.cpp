@@ -268,6 +268,53 @@ TEST_F(GridTouch, AFittedColumnOfFiguresIsNeverNarrowerThanItsFigures)
     EXPECT_TRUE(grid.ShowsEveryCellWhole());
 }
 
+// Where the figures of a column lack room, all of them are drawn smaller alike, the three digits as the four: each
+// cell's digits stand as tall as the others'.
+TEST_F(GridTouch, FiguresThatLackRoomAreDrawnAtOneSizeInTheirColumn)
+{
+    AddClient("Hadi", "774.64", "2026-03-06");
+    AddClient("Samir", "98765432109.25", "2026-03-07");
+    name->SetWidth(90);
+    balance->SetWidth(5);
+    day->SetWidth(5);
+    grid.AutoSizeColsToGridWidth();
+    const GridPainter painter(grid);
+    int widest = 0;
+    for (const TQorvanGridRow* row : grid.VisibleRows())
+        widest = std::max(widest, painter.CellWidth(*balance, *row));
+    // Narrower, until the figures lack a fifth of their room.
+    for (int width = 600; width > 200 && balance->Width() > widest * 4 / 5; width -= 10) {
+        Ui::Show(window, {width, 600});
+        Ui::Settle();
+    }
+    ASSERT_LT(balance->Width(), widest) << "the figures lack room";
+
+    // The height of what is drawn in a cell, from its first row of ink to its last.
+    const QImage shot = grid.viewport()->grab().toImage();
+    const auto inkHeight = [&](int row) {
+        const QRect cell = grid.CellRect(balance->ColIndex(), row).translated(-grid.viewport()->pos());
+        const QColor ground = shot.pixelColor(cell.left() + 2, cell.top() + 2);
+        int top = -1, bottom = -1;
+        for (int y = cell.top() + 1; y < cell.bottom(); ++y)
+            for (int x = cell.left() + 2; x < cell.right() - 2; ++x) {
+                const QColor pixel = shot.pixelColor(x, y);
+                if (std::abs(pixel.lightness() - ground.lightness()) > 60) {
+                    top = top < 0 ? y : top;
+                    bottom = y;
+                    break;
+                }
+            }
+        return bottom - top;
+    };
+    std::map<std::string, int> heights;
+    for (const TQorvanGridRow* row : grid.VisibleRows())
+        if (const QString text = balance->DisplayText(*row); !text.isEmpty() && !text.startsWith(u'-'))
+            heights[text.toStdString()] = inkHeight(row->Row());
+    ASSERT_GE(heights.size(), 4u);
+    for (const auto& [text, height] : heights)
+        EXPECT_EQ(height, heights.begin()->second) << text;
+}
+
 // A column that holds less than its share, and most of all one that holds nothing, gives the rest to a text that lacks
 // room, keeping room for its title while it can; a row whose text spans the row asks nothing of its first column.
 TEST_F(GridTouch, ColumnsGiveWhatTheyDoNotHoldToTextsThatLackRoom)

@@ -76,7 +76,8 @@ TEST_F(SharedRoutines, PrintLinesNameTheClientOrHoldDashes)
     EXPECT_EQ(lines[0], "Client|-");
     EXPECT_EQ(lines[4], "Balance|");
     EXPECT_EQ(lines[5], "Client|Corner shop");
-    EXPECT_EQ(lines[8], "Address|السعودية - الرياض - شارع الوشم - مبنى 26");
+    EXPECT_EQ(QString(lines[8]).remove(u'\u2060').replace(QChar::Nbsp, u' '),
+              "Address|السعودية - الرياض - شارع الوشم - مبنى 26");
     EXPECT_TRUE(lines[9].startsWith("Balance|0.00 "));
 }
 

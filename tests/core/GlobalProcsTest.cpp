@@ -47,6 +47,83 @@ TEST(Numbers, EveryDecimalHalfGoesToTheEvenNeighbour)
     EXPECT_FALSE(std::signbit(RoundToDigits(-0.004L, -2)));
 }
 
+namespace {
+
+// A decimal text rounded by hand to `places` decimals (below 0 to tens and beyond), a half to the even digit.
+Extended RoundedByHand(const QString& text, int places)
+{
+    const bool negative = text.startsWith(u'-');
+    const QStringList parts = text.mid(negative ? 1 : 0).split(u'.');
+    const qsizetype kept = parts.value(0).size() + places;
+    if (kept < 0)
+        return 0;  // less than a tenth of the place
+    const QString digits = (parts.value(0) + parts.value(1)).leftJustified(kept, u'0');
+    QString whole = digits.left(kept);
+    const QString rest = digits.mid(kept);
+    const bool half = rest.startsWith(u'5') && rest.count(u'0') == rest.size() - 1;
+    const bool odd = !whole.isEmpty() && whole.back().digitValue() % 2 == 1;
+    if ((rest.startsWith(u'5') && (!half || odd)) || (!rest.isEmpty() && rest[0] > u'5')) {
+        qsizetype at = whole.size() - 1;
+        for (; at >= 0 && whole[at] == u'9'; --at)
+            whole[at] = u'0';
+        if (at < 0)
+            whole.prepend(u'1');
+        else
+            whole[at] = QChar(whole[at].unicode() + 1);
+    }
+    const Extended rounded = whole.isEmpty() ? 0 : *TryStrToFloat(QString("%1e%2").arg(whole).arg(-places));
+    return negative ? -rounded : rounded;
+}
+
+}  // namespace
+
+// Whatever a figure has been through, it rounds as the decimal that it stands for: one of up to seventeen digits and
+// ten decimals, as a database would send it; one of up to sixteen a last bit off; and one of up to fourteen digits
+// that came through a double. Of every size, near halves at every place and on them, at every number of decimals.
+TEST(Numbers, AFigureRoundsAsTheDecimalThatItStandsFor)
+{
+    QRandomGenerator random(20261228);
+    for (int n = 0; n < 20000; ++n) {
+        const int length = int(random.bounded(1, 18));
+        const int places = int(random.bounded(0, std::min(length, 10) + 1));
+        QString digits;
+        for (int i = 0; i < length; ++i)
+            digits += QChar(u'0' + random.bounded(10));
+        // A third lie on a half at some place, or the last digit next to one.
+        if (random.bounded(3) == 0) {
+            const int at = int(random.bounded(length));
+            digits = digits.left(at) + u'5' + QString(length - at - 1, u'0');
+            if (random.bounded(2) == 0)
+                digits.back() = digits.back() == u'0' ? u'1' : u'4';
+        }
+        const QString text = (random.bounded(2) ? "-" : "") + digits.left(length - places) +
+                             (places > 0 ? "." + digits.right(places) : QString());
+        const Extended read = *TryStrToFloat(text);
+        // One that is exactly a double, a whole number below 2^53 say, may have come through a double, which cannot
+        // tell its fifteenth digit and beyond.
+        if (length > 14 && Extended(double(read)) == read)
+            continue;
+        QList<std::pair<Extended, const char*>> forms{{read, "as read"}};
+        if (read != 0 && length <= 16)
+            forms += {{std::nextafter(read, 1e30L), "a bit above"}, {std::nextafter(read, -1e30L), "a bit below"}};
+        if (length <= 14)
+            forms.append({Extended(text.toDouble()), "through a double"});
+        for (int digit = -10; digit <= 3; ++digit) {
+            const Extended expected = RoundedByHand(text, -digit);
+            for (const auto& [value, form] : forms) {
+                const Extended rounded = RoundToDigits(value, digit);
+                // Where no digit goes, the figure stays: as the decimal that it stands for, or as it is.
+                if (-digit >= places)
+                    ASSERT_LE(std::abs(rounded - value), std::abs(value) * 1e-15L) << text.toStdString() << form;
+                else
+                    ASSERT_EQ(rounded, expected) << text.toStdString() << " " << form << " at " << digit << ": "
+                                                 << FloatToStr(rounded).toStdString();
+                ASSERT_FALSE(rounded == 0 && std::signbit(rounded)) << text.toStdString();
+            }
+        }
+    }
+}
+
 // The rounding through a whole number against the library's, on every kind of value: below zero, halves and what
 // misses them in the last bits, tiny, beyond the 64-bit whole numbers, and at every number of digits.
 TEST(Numbers, RoundingThroughAWholeNumberGivesWhatTheLibraryGives)
@@ -55,9 +132,16 @@ TEST(Numbers, RoundingThroughAWholeNumberGivesWhatTheLibraryGives)
         Extended scale = 1;
         for (int i = 0; i < std::abs(digit); ++i)
             scale *= 10;
-        const auto round = [](Extended v) {
+        // A half within the error of a double's last bits, or, for a value that is no double, within that of a long
+        // double's or of a double's below half a unit of the tenth decimal; never beyond a thousandth.
+        const auto round = [&](Extended v) {
             const Extended half = std::floor(v) + 0.5L;
-            const Extended noise = std::min(std::abs(v) * 4 * Extended(std::numeric_limits<double>::epsilon()), 1e-3L);
+            const auto bits = [&](Extended epsilon) { return std::min(std::abs(v) * 4 * epsilon, 1e-3L); };
+            const Extended asDouble = bits(std::numeric_limits<double>::epsilon());
+            const Extended noise = Extended(double(value)) == value
+                                       ? asDouble
+                                       : std::max(bits(std::numeric_limits<Extended>::epsilon()),
+                                                  std::min(asDouble, 5 * std::pow(10.0L, -11 - digit)));
             const Extended rounded = std::nearbyint(std::abs(v - half) <= noise ? half : v);
             return rounded == 0 ? 0 : rounded;
         };

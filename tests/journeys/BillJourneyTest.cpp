@@ -292,7 +292,7 @@ TEST_F(BillJourney, TheVisitsBillIsReopenedEditedAndDeletedWithItsPaperNote)
     EXPECT_EQ(BillEvents(), 1);
 
     WithSalesBill([&](TFBill& editor) {
-        AnswerNextDialog(Ui::Message("delete it?\rSales 1 : 117.88"));
+        AnswerNextDialog(Ui::Message("delete it?\rSales 1: 117.88"));
         AnswerNextDialog(Ui::Message("paper notes"));
         Ui::Tap(editor, "BtnDelBill");
     });
@@ -756,29 +756,15 @@ TEST_F(BillJourney, ALinesUnitColourAndSerialAreChosenFromTheirLists)
                                       {.Material = Oil1000, .Quantity = 1, .Price = 17, .Serial = "SN-8"}})
         ->SaveData();
     VisitNextClient();
-    const auto pickRow = [](const QString& text) {
-        return [=](QDialog& find) {
-            auto& grid = Ui::Find<TQorvanStringGrid>(find, "SGrid");
-            for (int row = grid.FirstDataRow(); row < grid.RowCount(); ++row)
-                for (int col = 0; col < grid.ColCount(); ++col)
-                    if (grid.GetCells(col, row) == text) {
-                        Ui::Tap(grid, grid.CellRect(col, row).center());
-                        Ui::Tap(find, "BtnOk");
-                        return;
-                    }
-            ADD_FAILURE() << "No row holds " << text.toStdString();
-            Ui::Tap(find, "BtnCancel");
-        };
-    };
     WithSalesBill([&](TFBill& editor) {
         Scan(editor, SmallOil);
         Scan(editor, LargeOil);
         // Cartons of the first line.
         AnswerNextDialog(Ui::Pick(1));
         TapCell(editor, "ColMatUnit", 0);
-        AnswerNextDialog(pickRow("Red"));
+        AnswerNextDialog(PickRow("Red"));
         TapCell(editor, "ColMatColor", 0);
-        AnswerNextDialog(pickRow("SN-8"));
+        AnswerNextDialog(PickRow("SN-8"));
         TapCell(editor, "ColMatSn", 1);
         const TQorvanStringGrid& grid = Lines(editor);
         EXPECT_EQ(grid.GetCells(grid.ColByName("ColMatUnit")->ColIndex(), grid.FirstDataRow()), "كرتونة");

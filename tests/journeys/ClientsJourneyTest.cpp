@@ -319,7 +319,7 @@ TEST_F(ClientsJourney, TheLastBillSaysWhenItWasWritten)
         Fill(*screen, "edtSearch", name);
         ASSERT_EQ(Grid().DataRowsCount(), 1);
         TapRow(1);
-        EXPECT_EQ(Caption("btnLastBill"), session.Text(2335_tag) + " : " + FormatDateTime("dddd dd-MM-yyyy t", Now()));
+        EXPECT_EQ(Caption("btnLastBill"), session.Labelled(2335_tag, FormatDateTime("dddd dd-MM-yyyy t", Now())));
         Ui::Screenshot(*screen, QString("last-bill-%1").arg(english ? "en" : "ar"));
         AnswerNextDialog([&](QDialog& editor) {
             EXPECT_EQ(dynamic_cast<TFBill&>(editor).Bill().bill_id, later->bill_id);
@@ -327,6 +327,45 @@ TEST_F(ClientsJourney, TheLastBillSaysWhenItWasWritten)
         });
         Ui::Tap(*screen, "btnLastBill");
         screen.reset();
+    }
+}
+
+// On the small screens of field devices, in both languages, the client's panel says each thing whole: that the
+// device's position is not known, on as many lines as it takes, and an address whose dashes never end or begin a line
+// as it wraps; and each label stands before its value as the language writes it.
+TEST_F(ClientsJourney, TheClientsPanelSaysEachThingWhole)
+{
+    app.SetPosition({});
+    for (const bool english : {false, true}) {
+        if (english)
+            UseEnglish();
+        for (const QSize size : {QSize(1366, 768), QSize(1280, 720)}) {
+            const QString where = QString("%1-%2x%3").arg(english ? "en" : "ar").arg(size.width()).arg(size.height());
+            SCOPED_TRACE(where.toStdString());
+            OpenFreely();
+            Ui::Show(*screen, size);
+            TapRow(3);
+            Ui::Settle();
+            auto& distance = Ui::Find<TQVPanel>(*screen, "lblDistanceOrTime");
+            EXPECT_EQ(distance.Caption(), session.Text(9952_tag));
+            EXPECT_TRUE(distance.width() >= distance.sizeHint().width() ||
+                        (distance.heightForWidth(distance.width()) > 0 &&
+                         distance.heightForWidth(distance.width()) <= distance.height()))
+                << "cut at " << distance.width() << " of " << distance.sizeHint().width();
+
+            const QString address = Caption("BtnAddress");
+            ASSERT_TRUE(address.contains(u'-'));
+            const QFont font = Ui::Find<QWidget>(*screen, "BtnAddress").font();
+            // As wide as the panel leaves the address, and narrower.
+            for (int width = 200; width <= 420; width += 10)
+                for (const QString& line : Look::LinesOf(font, address, width))
+                    EXPECT_FALSE(line.startsWith(u'-') || line.endsWith(u'-')) << width << ": " << line.toStdString();
+
+            EXPECT_EQ(Caption("btnVisitCount"), session.Labelled(6422_tag, "0"));
+            EXPECT_EQ(Caption("btnVisitCount"), english ? "Visits: 0" : session.Text(6422_tag) + " : 0");
+            Ui::Screenshot(*screen, "client-panel-" + where);
+            screen.reset();
+        }
     }
 }
 

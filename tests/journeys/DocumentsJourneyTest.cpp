@@ -92,7 +92,7 @@ TEST_F(DocumentsJourney, AReceiptIsTakenReopenedAndDeletedWithItsVisitEvent)
     EXPECT_EQ(Events(VisitEvent::Bond), 1);
 
     WithForm("btnBond1", [&](QDialog& form) {
-        AnswerNextDialog(Ui::Message("Do you really want to delete it?\rReceipt : 200"));
+        AnswerNextDialog(Ui::Message("Do you really want to delete it?\rReceipt: 200.00"));
         Ui::Tap(form, "BtnDelelte");
     });
     EXPECT_EQ(company.Count("acc_bonds", Sql("Bn_Id = {}", bond)), 0);
@@ -166,13 +166,49 @@ TEST_F(DocumentsJourney, ChequesAreWrittenEditedAndDeletedWithTheirEvents)
     AnswerNextDialog(Ui::Pick(0));
     WithForm("btnPaperNote1", [&](QDialog& form) {
         // The question says which cheque goes.
-        AnswerNextDialog(Ui::Message("Do you really want to delete it?\rCheque C-2001 : 350"));
+        AnswerNextDialog(Ui::Message("Do you really want to delete it?\rCheque C-2001: 350.00"));
         Ui::Tap(form, "BtnDelelte");
     });
     EXPECT_EQ(company.Count("paper_note", Sql("pn_id = {}", first)), 0);
     EXPECT_EQ(Events(VisitEvent::PaperNote), 1);
     EXPECT_EQ(Caption("btnPaperNote1"), "Cheque (1)");
     ExpectSoundBooks(Db);
+}
+
+// A stored amount reads as the company's amounts read everywhere when the receipt or the cheque is reopened, in both
+// languages and on the small screens.
+TEST_F(DocumentsJourney, AReopenedReceiptAndChequeShowTheirAmountsInTheCompanysPicture)
+{
+    VisitNextClient();
+    const std::pair<const char*, const char*> forms[] = {{"btnBond1", "edtBondValue"},
+                                                         {"btnPaperNote1", "edt_pn_value"}};
+    for (const auto& [button, edit] : forms)
+        WithForm(button, [&](QDialog& form) {
+            if (QString(button) == "btnPaperNote1")
+                Ui::Fill(Ui::Find<TQVEdit>(form, "edt_pn_number"), "C-4001");
+            Key(form, edit, "1234.5");
+            Ui::Tap(form, "BtnOk");
+        });
+    EXPECT_EQ(Db.RunSelect("select pn_value from paper_note", 0.0), 1234.5);
+    const QString shown = AmountText(session, 1234.5);
+    ASSERT_NE(shown, "1234.5");
+    for (const bool arabic : {false, true}) {
+        app.SelectLanguage(arabic ? 0 : 1);
+        for (const QSize size : {QSize(1280, 720), QSize(1366, 768)}) {
+            const QString where = QString("%1-%2x%3").arg(arabic ? "ar" : "en").arg(size.width()).arg(size.height());
+            ShowHome(size);
+            for (const auto& [button, edit] : forms) {
+                SCOPED_TRACE((where + ' ' + button).toStdString());
+                if (QString(button) == "btnPaperNote1")
+                    AnswerNextDialog(Ui::Pick(0));
+                WithForm(button, [&](QDialog& form) {
+                    EXPECT_EQ(Ui::Find<TQVEdit>(form, edit).Text(), shown);
+                    Ui::Screenshot(form, QString("reopened-%1-%2").arg(button, where));
+                    Ui::Tap(form, "BtnCancel");
+                });
+            }
+        }
+    }
 }
 
 // A voucher of nothing moves no money, and one below nothing would turn a receipt round: both are refused with a word,

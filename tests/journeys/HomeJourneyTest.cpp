@@ -80,7 +80,7 @@ TEST_F(HomeJourney, AClosedVisitJoinsTheDayAndTheRouteMovesOn)
     for (const auto& stop : route)
         names << TBC_Client(session, stop["Client_ID"].AsInteger()).Client_EName;  // an English screen
 
-    EXPECT_EQ(Caption("btnNextClient"), "Next : " + names[0]);
+    EXPECT_EQ(Caption("btnNextClient"), "Next: " + names[0]);
     VisitNextClient();
     EXPECT_EQ(Caption("btnClientName"), names[0]);
     EXPECT_FALSE(Ui::Find(Home(), "btn_Clients").isEnabled());
@@ -90,7 +90,7 @@ TEST_F(HomeJourney, AClosedVisitJoinsTheDayAndTheRouteMovesOn)
     AnswerNextDialog(Ui::Ok());
     Ui::Tap(Home(), "BtnCloseVisit");
 
-    EXPECT_EQ(Caption("btnNextClient"), "Next : " + names[1]);
+    EXPECT_EQ(Caption("btnNextClient"), "Next: " + names[1]);
     EXPECT_EQ(Ui::Find<TQVPanel>(Ui::Find(Home(), "ChartVisited"), "lblFigure").Caption(),
               QString("1/%1").arg(names.size()));
     const auto& grid = Ui::Find<TQorvanStringGrid>(Home(), "SGrid");
@@ -98,7 +98,7 @@ TEST_F(HomeJourney, AClosedVisitJoinsTheDayAndTheRouteMovesOn)
     EXPECT_TRUE(grid.GetCells(1, 0).endsWith(names[0]));
     const QString rule = '\r' + QString(35, '-') + '\r';
     EXPECT_EQ(grid.GetCells(2, 0),
-              "  Receipt :  - Amount = 1,250.00" + rule + "  Activities : \r\u200E     - Shelves\r  Notes\rCall again");
+              "  Receipt:  - Amount = 1,250.00" + rule + "  Activities: \r\u200E     - Shelves\r  Notes\rCall again");
 }
 
 TEST_F(HomeJourney, TheDayTellsTheTotalOfABillAndTheValueOfAPaperNote)
@@ -111,7 +111,7 @@ TEST_F(HomeJourney, TheDayTellsTheTotalOfABillAndTheValueOfAPaperNote)
     app.Visit->AddEvent({.eve_type = VisitEvent::PaperNote, .eve_orgin_id = paper, .eve_orgin_type = Template::Cheque});
 
     EXPECT_EQ(VisitEventsText(session, app.Visit->FId),
-              "  Purchases :  - Total = 37.50\r" + QString(35, '-') + "\r  Cheque :  - Amount = 700.00");
+              "  Purchases:  - Total = 37.50\r" + QString(35, '-') + "\r  Cheque:  - Amount = 700.00");
     Home().ShowVisitState();
     EXPECT_EQ(Caption("btnPaperNote1"), "Cheque (1)");
 }
@@ -131,7 +131,7 @@ TEST_F(HomeJourney, TheReasonsForNotSellingFollowARuleEvenWithoutEvents)
 
     RecordActivities();
     EXPECT_EQ(LoadTodaysVisits(session)[0].Events,
-              "  Activities : \r\u200E     - Shelves\r  Notes\rCall again" + rule + "Shop closed\rToo dear");
+              "  Activities: \r\u200E     - Shelves\r  Notes\rCall again" + rule + "Shop closed\rToo dear");
 }
 
 TEST_F(HomeJourney, TheNextClientMustBeWithinReachWhenTheSettingsAsk)

@@ -194,7 +194,7 @@ TEST_F(ReportsJourney, PastVisitsAreFoundAndTheirBillOpensReadOnly)
         Ui::Tap(grid, grid.CellRect(grid.ColByName("Client_Name")->ColIndex(), grid.FirstDataRow()).center());
         auto& bills = Ui::Find<TQVButton>(form, "lblBills");
         ASSERT_TRUE(bills.isVisible());
-        EXPECT_EQ(bills.Caption(), "\r   Sales : \r       - Total = 28.75\r");  // with its tax
+        EXPECT_EQ(bills.Caption(), "\r   Sales: \r       - Total = 28.75\r");  // with its tax
         AnswerNextDialog([](QDialog& dialog) {
             auto& editor = dynamic_cast<TFBill&>(dialog);
             EXPECT_EQ(editor.Mode, TFBill::mView);

@@ -51,7 +51,7 @@ TEST_F(StartJourney, TheFirstStartAsksForTheLanguageAndTheNextRemembersAll)
         home.Start();
         EXPECT_TRUE(app->LoggedIn);
         EXPECT_EQ(Ui::Find<TQVPanel>(home, "Lbl_Company").Caption(),
-                  u"\u2068Test company\u2069 : \u2068Sami Al Hassan\u2069"_qs);
+                  u"\u2068Test company\u2069: \u2068Sami Al Hassan\u2069"_qs);
         EXPECT_EQ(Ui::Find<TQVPanel>(home, "lbl_UserName").Caption(), "Sami Al Hassan");
         EXPECT_TRUE(Ui::Find(home, "btn_Clients").isVisible());
         Ui::Tap(home, "BtnClose");

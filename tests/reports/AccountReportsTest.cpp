@@ -353,6 +353,39 @@ TEST_F(AccountReports, PaperNotesAreFilteredAndTheirGroupsAddUp)
         EXPECT_EQ(Notes(values).Texts("pn_number").join(u' '), numbers) << values[0].first.toStdString();
 }
 
+// Each column that the note search and the client balances show, or offer to a chart, has a heading of its own, in
+// both languages, and a column that the balances show has its figures.
+TEST_F(AccountReports, TheNoteSearchAndTheBalancesHeadEachColumnOnceAndFillWhatTheyShow)
+{
+    const std::pair<int, ControlValues> cases[] = {
+        {488, {}},
+        {488, {{"ch_GroupBy", "4,5"}}},
+        {187, {}},
+        {187, {{"ch_ShowOptions", "1,3,4,5,6,7,8,9,10,11,12"}}},
+    };
+    for (const char* language : {"ar", "en"}) {
+        session.SetLang_Code(language);
+        for (const auto& [report, values] : cases) {
+            const ReportAnswer answer = RunReport(session, report, values);
+            SCOPED_TRACE(testing::Message() << language << " " << report);
+            ASSERT_FALSE(answer.Rows().isEmpty());
+            QHash<QString, QString> headed;
+            for (const QJsonValue& column : answer.Document["columns"].toArray()) {
+                if (!column["canshow"].toBool())
+                    continue;
+                const QString heading = column["text"].toString(), field = column["datafield"].toString();
+                EXPECT_FALSE(heading.trimmed().isEmpty()) << field.toStdString();
+                EXPECT_FALSE(headed.contains(heading))
+                    << field.toStdString() << " and " << headed[heading].toStdString() << ": " << heading.toStdString();
+                headed.insert(heading, field);
+                if (report == 187 && !column["HIDDEN"].toBool()) {
+                    EXPECT_TRUE(answer.Rows()[0].toObject().contains(field)) << field.toStdString() << " is empty";
+                }
+            }
+        }
+    }
+}
+
 TEST_F(AccountReports, AUserSeesNothingAboveHisLevelOrOutsideHisAccounts)
 {
     Db.Execute(Sql(R"(update paper_note set pn_prelevel = 2 where pn_id = {};

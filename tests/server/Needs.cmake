@@ -3,9 +3,11 @@ set_target_properties(second-client PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_
 add_dependencies(ServerChannelTest tarvo-server second-client)
 add_dependencies(WireTest tarvo-server)
 add_dependencies(ServerLimitsTest tarvo-server)
+add_dependencies(ServerUnderAttackTest tarvo-server)
 # The server's memory of wrong passwords, tested on its own.
 target_sources(LoginThrottleTest PRIVATE ${CMAKE_SOURCE_DIR}/companions/server/Limits.cpp
                                          ${CMAKE_SOURCE_DIR}/companions/server/DeviceTokens.cpp)
 target_include_directories(LoginThrottleTest PRIVATE ${CMAKE_SOURCE_DIR}/companions/server)
+add_dependencies(ServerAvailabilityTest tarvo-server)
 add_dependencies(TrackingSharesTest tarvo-server)
 add_dependencies(ReportSessionsTest tarvo-server)

@@ -177,27 +177,26 @@ TEST_F(ReportSessions, NoSessionTakesTheReserveOfTheDatabaseServer)
     EXPECT_EQ(Run(second), (std::variant<qsizetype, QString>(localRows)));
 }
 
-// Sessions that have logged in are counted in MaxMemoryMB: beyond it, logins and runs find no room, and once some
-// have gone the others run again.
+// Sessions that have logged in are counted in MaxMemoryMB. A login makes room for its session as every need does
+// (docs/server.md): beyond the room of all, the connection that holds the most gives way while it holds more than the
+// one that logs in, so a login gets in and as many sessions are kept as the room holds; the others run on.
 TEST_F(ReportSessions, WhatASessionKeepsIsCountedInTheRoomOfAll)
 {
     Start({{"MaxMemoryMB", "32"}, {"MaxReportConnections", "4"}, {"ReportIdleSeconds", "600"}});
     std::vector<Client> clients;
     QStringList logins;
-    // Some 26 MB of sessions: within what the heap may grow by before the server sees it, past what the room of all
-    // leaves for them beside the room of an answer.
+    // Some 33 MB of sessions, past what the room of all leaves for them.
     for (int count = 0; count < 16; ++count) {
         clients.push_back(Open());
         logins << (clients.back().Id.contains("no room") ? clients.back().Id : LogIn(clients.back()));
     }
-    EXPECT_EQ(logins.first(), "Success");
-    EXPECT_THAT(logins.last().toStdString(), testing::HasSubstr("no room"));
-    EXPECT_THAT(std::get<QString>(Run(clients.front())).toStdString(), testing::HasSubstr("no room"));
-    clients.erase(clients.begin() + 1, clients.end());
-    std::variant<qsizetype, QString> run;
-    for (const QDeadlineTimer deadline(30'000); (run = Run(clients.front())).index() != 0 && !deadline.hasExpired();)
-        QThread::msleep(50);
-    EXPECT_EQ(run, (std::variant<qsizetype, QString>(localRows)));
+    EXPECT_EQ(logins, QStringList(16, "Success"));
+    // Those that gave way are closed; the kept ones hold a session of 2 MB and their own cost of 64 KB each: 15 of them
+    // fit in the 31 MB that the room of all leaves beside what it keeps for brief calls, 16 do not.
+    const auto kept = std::ranges::count_if(
+        clients, [this](Client& client) { return std::holds_alternative<qsizetype>(Run(client)); });
+    EXPECT_EQ(kept, 15);
+    EXPECT_EQ(Run(clients.back()), (std::variant<qsizetype, QString>(localRows)));
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ TEST_F(ServerChannel, ASecondProgramHoldsItsLockAndTalksUntilItDies)
         mine.Add(LockedRecord::Bill, "b1", &first);
         FAIL() << "the lock was granted twice";
     } catch (const EAccountException& refusal) {
-        EXPECT_EQ(refusal.Message(), "This record is being edited by \"User : " + session.user->Name + '"');
+        EXPECT_EQ(refusal.Message(), "This record is being edited by \"User: " + session.user->Name + '"');
     }
     EXPECT_REFUSED(mine.Add(LockedRecord::Bill, "b1", &first), 1403);
 

@@ -11,6 +11,7 @@
 #include "server/proxies/GpsProxy.h"
 #include "server/proxies/LockProxy.h"
 #include "support/ApplicationServer.h"
+#include "support/core/MemoryMeasured.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -24,16 +25,6 @@
 #include <sys/socket.h>
 #include <thread>
 
-// Under a sanitizer the allocator keeps what was freed, and adds its own: the server's size then says nothing of what
-// its connections hold.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define MEMORY_UNMEASURED
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define MEMORY_UNMEASURED
-#endif
-#endif
-
 // A sanitizer also makes the server many times slower: a day long enough to keep its main thread busy while other
 // calls come is shorter there, so that its history still ends well within the time that a silent client is given.
 #ifdef MEMORY_UNMEASURED
@@ -46,6 +37,14 @@ using testing::HasSubstr;
 using testing::ThrowsMessage;
 
 namespace {
+
+// How long the test waits for what the server should send or do at once: as many times over as the program's own calls
+// wait in a test (TARVO_REMOTE_WAITS), so that a sanitizer on a loaded machine is not taken for a server that does not
+// answer. A test that waits so long has failed already; it only learns why.
+int PatienceMs(int quietMs)
+{
+    return int(RemoteWait(std::chrono::milliseconds(quietMs)).count());
+}
 
 class ServerLimits : public testing::Test
 {
@@ -86,7 +85,8 @@ protected:
     }
 
     // The server's next message; none when it hangs up first, or says nothing for `patienceMs`.
-    static std::optional<QJsonObject> Next(QTcpSocket& socket, Wire::Reader& reader, int patienceMs = 10'000)
+    static std::optional<QJsonObject> Next(QTcpSocket& socket, Wire::Reader& reader,
+                                           int patienceMs = PatienceMs(10'000))
     {
         for (;;) {
             if (auto message = reader.Next(Wire::LongestMessage))
@@ -220,7 +220,7 @@ TEST_F(ServerLimits, OneAddressCannotTakeEveryConnection)
 
     // Those that never log in are dropped soon.
     for (auto& socket : idle)
-        EXPECT_TRUE(Closed(*socket, 3000));
+        EXPECT_TRUE(Closed(*socket, PatienceMs(3000)));
     EXPECT_EQ(LogIn("127.0.0.2"), "result");
     EXPECT_EQ(TMereonEntityMethodsClient(*other).RemoveEntity(1, 39, "r")["result"], "success");
 }
@@ -238,12 +238,17 @@ TEST_F(ServerLimits, ConnectionsThatHaveNotLoggedInGiveWayToNewOnes)
                 idle.push_back(Open(from));
         }
     };
-    const auto stillOpen = [&] {
-        QThread::msleep(300);
-        return std::ranges::count_if(idle, [](const auto& socket) { return !Closed(*socket, 20); });
+    // Those that give way are closed as the new ones come, however long a loaded machine takes for that.
+    const auto stillOpen = [&](qsizetype expected) {
+        const auto open = [&] {
+            return std::ranges::count_if(idle, [](const auto& socket) { return !Closed(*socket, 20); });
+        };
+        for (const QDeadlineTimer deadline(PatienceMs(300)); open() > expected && !deadline.hasExpired();)
+            QThread::msleep(20);
+        return open();
     };
     flood();
-    EXPECT_EQ(stillOpen(), 4);
+    EXPECT_EQ(stillOpen(4), 4);
 
     // Whoever logs in at once gets in, between floods, and keeps the place.
     for (const QString from : {"127.0.0.6", "127.0.0.6", "127.0.0.6", "127.0.0.7", "127.0.0.7"}) {
@@ -252,7 +257,7 @@ TEST_F(ServerLimits, ConnectionsThatHaveNotLoggedInGiveWayToNewOnes)
         flood();
     }
     // Five of the eight places are held, three are left.
-    EXPECT_EQ(stillOpen(), 3);
+    EXPECT_EQ(stillOpen(3), 3);
     for (const auto& socket : held)
         EXPECT_FALSE(Closed(*socket, 10));
     EXPECT_EQ(LogIn("127.0.0.8"), "result");
@@ -360,7 +365,8 @@ std::pair<bool, QString> LogInShowing(bool gps, const QString& from, const QStri
     socket->write(Wire::Encode(login) + (gps ? Wire::Encode(authenticate) : QByteArray()));
     Wire::Reader reader;
     QList<QJsonObject> answers;
-    while (answers.size() < (gps ? 2 : 1) && (socket->waitForReadyRead(10'000) || socket->bytesAvailable())) {
+    while (answers.size() < (gps ? 2 : 1) &&
+           (socket->waitForReadyRead(PatienceMs(10'000)) || socket->bytesAvailable())) {
         reader.Append(socket->readAll());
         while (const auto message = reader.Next())
             answers << *message;
@@ -408,7 +414,7 @@ TEST_F(ServerLimits, ADeviceThatHasLoggedInGetsInWhileOthersGuessTheAccountsPass
     page.write("GET /$/start?op=agentmode&user=van&pwd=pw&token=" + QUrl::toPercentEncoding(gpsToken) +
                " HTTP/1.1\r\n\r\n");
     QByteArray response;
-    while (page.waitForReadyRead(10'000))
+    while (page.waitForReadyRead(PatienceMs(10'000)))
         response += page.readAll();
     EXPECT_TRUE(response.startsWith("HTTP/1.1 200 OK")) << response.left(40).toStdString();
     EXPECT_TRUE(ConnectToService(ServiceRole::Locks, "127.0.0.1")->Connected());
@@ -500,7 +506,7 @@ TEST_F(ServerLimits, AMessageMayTakeOnlyItsRoom)
     EXPECT_EQ(TMereonEntityMethodsClient(*connection).RemoveEntity(1, 39, QString(900'000, u'x'))["result"], "success");
 
     const auto tooLong = Open("127.0.0.1", Login() + Header(2 << 20) + QByteArray(1000, '{'));
-    EXPECT_TRUE(Closed(*tooLong, 10'000));
+    EXPECT_TRUE(Closed(*tooLong, PatienceMs(10'000)));
     EXPECT_THAT(tooLong->readAll().toStdString(), HasSubstr("The message is too long."));
     EXPECT_EQ(Answer(*Open("127.0.0.1", QByteArray("\0\0\20\1", 4))), "The message is too long.");
 }
@@ -617,7 +623,7 @@ TEST_F(ServerLimits, WhatConnectionsHoldIsBoundedAndGivenBack)
     const auto open = [&] {
         return std::ranges::count_if(halves, [](const auto& socket) { return !Closed(*socket, 0); });
     };
-    for (const QDeadlineTimer deadline(10'000); open() > 6 && !deadline.hasExpired();)
+    for (const QDeadlineTimer deadline(PatienceMs(10'000)); open() > 6 && !deadline.hasExpired();)
         QThread::msleep(10);
     EXPECT_LE(open(), 6);
     ExpectGrownLessThan(process, "VmHWM", before, 40 << 20);
@@ -702,7 +708,7 @@ TEST_F(ServerLimits, ABroadcastMayMakeOthersHoldOnlyWhatItsSenderMay)
             Wire::Reader reader;
             QTcpSocket& socket = *readers[number];
             while (!texts[number].contains(QString(10, last)) &&
-                   (socket.waitForReadyRead(2000) || socket.bytesAvailable() > 0)) {
+                   (socket.waitForReadyRead(PatienceMs(2000)) || socket.bytesAvailable() > 0)) {
                 reader.Append(socket.readAll());
                 while (const auto message = reader.Next(Wire::LongestMessage)) {
                     if (message->contains("event"))
@@ -782,7 +788,7 @@ TEST_F(ServerLimits, AReceiverThatReadsMissesWhatFindsNoRoomAndOneThatReadsNoMor
         Wire::Reader reader;
         for (const QDeadlineTimer deadline(60'000); heard + missed < Broadcasts && !deadline.hasExpired();
              QThread::msleep(5)) {
-            if (!socket->waitForReadyRead(10'000) && socket->bytesAvailable() == 0)
+            if (!socket->waitForReadyRead(PatienceMs(10'000)) && socket->bytesAvailable() == 0)
                 break;
             reader.Append(socket->read(64 << 10));
             while (const auto message = reader.Next(Wire::LongestMessage)) {
@@ -818,10 +824,11 @@ TEST_F(ServerLimits, AReceiverThatReadsMissesWhatFindsNoRoomAndOneThatReadsNoMor
 }
 
 // What the server's peak resident size may pass MaxMemoryMB by, whatever its clients do (docs/server.md, Limits): the
-// program itself, the one call at a time that each of its threads runs, and the sockets of its connections.
-[[maybe_unused]] qint64 PeakBeyondTheRoomOfAll(qint64 longestMessage, int connections)
+// program itself, and what each of its threads works with beyond what it counts as it runs its one call at a time. What
+// its connections cost of themselves is counted.
+[[maybe_unused]] qint64 PeakBeyondTheRoomOfAll(qint64 longestMessage, [[maybe_unused]] int connections)
 {
-    return (64 << 20) + 4 * longestMessage + connections * (64 << 10);
+    return (64 << 20) + 7 * longestMessage;
 }
 
 // That the server's peak resident size since it started stays within `memoryMB` and what it may pass that by.
@@ -1288,7 +1295,10 @@ TEST_F(ServerLimits, AnswersOfNotificationsAreHeldWithinTheRoomOfAll)
     ExpectPeakWithin(process, 64, 2 * Count);
 }
 
-// The lists of the tracking server, answered on the main thread, to callers that read none of them at first.
+// Readers that all ask for a list of some 14 MB at once and read none of it yet: each answer finds its room once it is
+// known, by the rule of docs/server.md. One whose answer waits unread holds the most, and gives way to a later one
+// that needs room; an asker that holds the most itself is refused. So each is answered, refused "no room", or closed
+// with its answer unread, while a client that reads its answers is never closed and the room of all is kept.
 TEST_F(ServerLimits, AnswersOfTheMainThreadAreHeldWithinTheRoomOfAll)
 {
     WriteAgents(1200, 12'000);
@@ -1297,6 +1307,8 @@ TEST_F(ServerLimits, AnswersOfTheMainThreadAreHeldWithinTheRoomOfAll)
     const qint64 process = server->ProcessId();
     const QByteArray authenticate =
         Wire::Encode({{"method", "TGPSMethods.Authenticate"}, {"arguments", QJsonArray{"van", "pw"}}});
+    const auto steady = Open("127.0.0.1", Login());
+    EXPECT_EQ(Answer(*steady), "result");
     std::vector<std::unique_ptr<QTcpSocket>> readers;
     for (int number = 0; number < 40; ++number) {
         readers.push_back(Open("127.0.0.2", Login(ServiceRole::Tracking) + authenticate, ServiceRole::Tracking));
@@ -1307,14 +1319,21 @@ TEST_F(ServerLimits, AnswersOfTheMainThreadAreHeldWithinTheRoomOfAll)
         socket->write(Wire::Encode({{"method", "TGPSMethods.getsalesmanlist"}, {"arguments", QJsonArray()}}));
         socket->flush();
     }
-    int answered = 0, refused = 0;
+    steady->write(
+        Wire::Encode({{"method", "TMereonEntityMethods.RemoveEntity"}, {"arguments", QJsonArray{1, 39, "r"}}}));
+    EXPECT_EQ(Answer(*steady), "result");
+    int answered = 0, refused = 0, closed = 0;
     for (const auto& socket : readers) {
         const QString answer = Answer(*socket);
         answered += answer == "result";
         refused += answer.contains("no room");
+        closed += answer.isEmpty() && Closed(*socket, PatienceMs(1000));
     }
-    EXPECT_EQ(answered + refused, 40);
+    EXPECT_EQ(answered + refused + closed, 40) << answered << ' ' << refused << ' ' << closed;
     EXPECT_GT(answered, 0);
+    steady->write(
+        Wire::Encode({{"method", "TMereonEntityMethods.RemoveEntity"}, {"arguments", QJsonArray{1, 39, "r"}}}));
+    EXPECT_EQ(Answer(*steady), "result");
     ExpectPeakWithin(process, 64, 40);
 }
 

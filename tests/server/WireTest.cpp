@@ -5,6 +5,7 @@
 #include "server/proxies/LockProxy.h"
 #include "server/proxies/UtilityProxy.h"
 #include "support/ApplicationServer.h"
+#include "support/core/MemoryMeasured.h"
 #include "support/core/TestCertificate.h"
 #include "support/core/TestProcess.h"
 
@@ -21,16 +22,6 @@
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-// Under a sanitizer the allocator keeps what was freed, and adds its own: what a process holds then says nothing of
-// what a parse takes.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define MEMORY_UNMEASURED
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define MEMORY_UNMEASURED
-#endif
-#endif
 
 using namespace std::chrono_literals;
 using testing::HasSubstr;

@@ -140,6 +140,48 @@ TEST_F(Functions, TheDatabaseRoundsEveryTypeAsTheProgramDoes)
     }
 }
 
+// A figure that the books keep to their ten decimals rounds in the program as in SQL however near a half it lies:
+// 1234567.0050000005 is past the half, though a double could not tell it from one, and from about 112,600 up a
+// remainder of 1e-10 lay within the noise that a double may carry; a true half still goes to the even digit, and one
+// read as a double too.
+TEST_F(Functions, AStoredFigureRoundsInTheProgramAsInTheDatabase)
+{
+    const char* const nearHalves[] = {
+        "1234567.0050000005", "-1234567.0050000005", "12345678.005000005",   "-12345678.005000005",
+        "1234567.0149999995", "112600.0050000001",   "-112600.0050000001",   "112600.0149999999",
+        "-112600.0149999999", "112600.0250000001",   "150000.0050000001",    "999999.9949999999",
+        "9999999.9850000001", "99999999.0050000001", "199999999.0050000001", "-199999999.0149999999"};
+    const char* const halves[] = {"0.125",       "-0.125",       "2.675",         "-2.675",      "1.015",
+                                  "-1.015",      "12.345",       "112600.005",    "-112600.015", "112600.025",
+                                  "1234567.005", "12345678.015", "-12345678.005", "99999999.995"};
+    QStringList figures;
+    for (const char* figure : nearHalves)
+        figures << figure;
+    for (const char* figure : halves)
+        figures << figure;
+    Db.Execute("create temporary table kept (n int not null primary key, figure decimal(28,10) not null)");
+    for (int n = 0; n < figures.size(); ++n)
+        Db.Execute(Sql("insert into kept values ({}, {})", n, figures[n]));
+    QList<Sql> columns{"figure"};
+    for (int decimals = 0; decimals <= 10; ++decimals)
+        columns << TDc_Functions::RoundValSql("figure", decimals);
+    for (const Row& row : Db.Query(Sql("select {} from kept order by n", Sql::Join(columns)))) {
+        const Extended read = row[0].AsFloat();
+        SCOPED_TRACE(row[0].AsString().toStdString());
+        for (int decimals = 0; decimals <= 10; ++decimals) {
+            const Extended ours = RoundToDigits(read, -decimals);
+            EXPECT_EQ(ours, row[decimals + 1].AsFloat())
+                << decimals << " decimals: " << QString::asprintf("%.20Lg", ours).toStdString() << " against "
+                << row[decimals + 1].AsString().toStdString();
+        }
+    }
+    for (const char* figure : halves) {
+        const Extended half = StrToFloatDef(QString(figure), 0);
+        EXPECT_EQ(RoundToDigits(Extended(QString(figure).toDouble()), -2), RoundToDigits(half, -2))
+            << figure << " through a double";
+    }
+}
+
 TEST_F(Functions, ComparisonLetsAPositiveHalfCountBothWays)
 {
     const std::tuple<Extended, Extended, bool> cases[] = {

@@ -74,3 +74,14 @@ TEST_F(SessionLanguage, TextsAndNamesFollowTheLanguageAndTheCompanysTerms)
               1);
     EXPECT_EQ(company.Count("storage", TBC_Languages::GetAndFieldname("Storage_Name", "Storage_EName", "الشمال ")), 1);
 }
+
+// A label stands before its value as each language writes it: with no space before the colon, but in Arabic and French.
+TEST_F(SessionLanguage, ALabelStandsBeforeItsValueAsEachLanguageWritesIt)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"ar", "الرصيد : 5"}, {"en", "Balance: 5"}, {"de", "Saldo: 5"}, {"fr", "Solde : 5"}, {"tr", "Bakiye: 5"}};
+    for (const auto& [language, written] : cases) {
+        session.SetLang_Code(language);
+        EXPECT_EQ(session.Labelled(82_tag, "5"), QString(written)) << language;
+    }
+}

@@ -16,3 +16,11 @@ void ApplicationServer::Stop()
     FProcess.kill();
     FProcess.waitForFinished();
 }
+
+std::optional<QString> ApplicationServer::EndedWithin(int ms)
+{
+    if (FProcess.state() != QProcess::NotRunning && !FProcess.waitForFinished(ms))
+        return {};
+    return FProcess.exitStatus() == QProcess::CrashExit ? QString("was ended by signal %1").arg(FProcess.exitCode())
+                                                        : QString("ended with status %1").arg(FProcess.exitCode());
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QProcess>
+#include <optional>
 
 class ApplicationServer
 {
@@ -14,6 +15,8 @@ public:
     void Start(const QStringList& arguments = {"--private"});
     void Stop();
     qint64 ProcessId() const { return FProcess.processId(); }
+    // How it ended, when it has ended of itself within `ms`; nothing while it runs.
+    std::optional<QString> EndedWithin(int ms);
 
 private:
     QProcess FProcess;

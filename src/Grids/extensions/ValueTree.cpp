@@ -88,7 +88,7 @@ void GridValueTree::Search(const QString& text)
             roots << ValueNode(entry, FEntries[entry].Text);
     }
     if (!wanted.isEmpty()) {
-        roots.prepend(Node(TAccProcs::TranslateLang(2697_tag) + " : " + wanted));
+        roots.prepend(Node(TAccProcs::Labelled(TAccProcs::TranslateLang(2697_tag), wanted)));
         roots.front()->addChildren(matches);
     }
     clear();

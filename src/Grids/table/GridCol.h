@@ -141,6 +141,9 @@ public:
     bool WrapText = false;
     /// Wrapped at its spaces: asked for, or where a grid fitted to its width has no more room for its texts.
     bool Wraps() const { return WrapText || FFittedWrap; }
+    /// The widest of its figures or dates at their size, as a grid fitted to its width measured them, so that all are
+    /// drawn at one size where the widest lacks room; 0 elsewhere.
+    int FittedFiguresWidth() const { return FFittedFigures; }
     bool FixedWidth = false;  ///< Left alone by the automatic sizing.
     bool AllowMove = true;
     bool AllowSort = true;
@@ -195,6 +198,7 @@ private:
     static constexpr int Collapsed = -1;
     int FFittedWidth = 0;
     bool FFittedWrap = false;
+    int FFittedFigures = 0;
     bool FVisible = true;
     bool FHidden = false;
     bool FSticky = false;

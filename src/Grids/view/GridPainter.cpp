@@ -222,10 +222,12 @@ void GridPainter::PaintText(QPainter& painter, const TQorvanGridCol& col, const 
 {
     if (text.isEmpty())
         return;
-    // A figure that is cut short misleads, so it shrinks first.
+    // A figure that is cut short misleads, so it shrinks first; as much as the widest of its column, so that the
+    // column reads at one size.
     const bool figure = col.IsNumeric() || col.IsTemporal();
     if (figure)
-        if (const int needed = Look::TextSize(style.Font, text).width(); needed > room.width())
+        if (const int needed = std::max(Look::TextSize(style.Font, text).width(), col.FittedFiguresWidth());
+            needed > room.width())
             style.Font = Scaled(style.Font, std::max(SmallestFigureScale, FigureMargin * room.width() / needed));
     painter.setFont(style.Font);
     painter.setPen(style.Ink);

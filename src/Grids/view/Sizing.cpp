@@ -152,6 +152,7 @@ void TQorvanStringGrid::FitColsToWidth()
     for (const auto& col : FCols) {
         col->FFittedWidth = 0;
         col->FFittedWrap = false;
+        col->FFittedFigures = 0;
     }
     if (FFit != Fit::GridWidth)
         return;
@@ -170,6 +171,9 @@ void TQorvanStringGrid::FitColsToWidth()
     std::ranges::stable_sort(sharing, {}, &TQorvanGridCol::FWidth);
     const GridPainter painter(*this);
     const TQorvanGridRowList& rows = VisibleRows();
+    for (TQorvanGridCol* col : sharing)
+        if (col->IsNumeric() || col->IsTemporal())
+            col->FFittedFigures = WidestCell(painter, *col, rows, true) - GridPainter::CellWidthBeyondText;
     QList<int> holding;
     // What a column needs at least of its cells: numbers written as text, which are not drawn smaller as figures are,
     // whole; a text that can wrap at its spaces, its longest word.

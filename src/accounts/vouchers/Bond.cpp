@@ -262,7 +262,7 @@ void TDC_Bond::CheckAccountMaximum(int accountId) const
                                                                    .GetPostedBn = true,
                                                                    .CheckPermissions = true});
     if (FSession.Functions->RoundValExt(side * (balance + change) - account["acc_maxval"].AsFloat()) > 0)
-        FSession.Refuse(1333, account["name"].AsString() + " : " + FSession.Text(2946_tag));
+        FSession.Refuse(1333, FSession.Labelled(account["name"].AsString(), FSession.Text(2946_tag)));
 }
 
 const TDC_bond_type* TDC_Bond::GetCashBondType(Tu_session& session, int typeId)

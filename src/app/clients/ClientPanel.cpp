@@ -50,6 +50,7 @@ QWidget* ClientPanel::NameCard()
     pnlClientName->SetFont(FontLook(3, AccentShade(4), true));
     pnlClientName->SetWordWrap(true);
     lblDistanceOrTime = Named("lblDistanceOrTime", new TQVPanel);
+    lblDistanceOrTime->SetWordWrap(true);
     btnEditClient = Named("btnEditClient", IconButton("edit"));
     connect(btnEditClient, &TQVButton::OnClick, this, &ClientPanel::EditTapped);
 
@@ -135,7 +136,7 @@ void ClientPanel::ShowFacts()
 {
     const bool chosen = FClient.ID != 0;
     const auto fact = [&](::Tag label, const QString& value) {
-        return FApp.TranslateTag(label) + " : " + (chosen ? value : QString());
+        return FApp.Session.Labelled(label, chosen ? value : QString());
     };
     btnEditClient->setVisible(chosen);
     BtnAddress->SetCaption(FClient.FullAddress());

@@ -135,7 +135,7 @@ QWidget* TfrmClients::SearchPanel()
 
 QWidget* TfrmClients::DatePanel()
 {
-    const QString today = FApp.TranslateTag(3778_tag) + " : " + FormatDateTime("dddd, dd-mm", Today());
+    const QString today = FApp.Session.Labelled(3778_tag, FormatDateTime("dddd, dd-mm", Today()));
     auto* btnToday = Named("btnToday", new TQVButton(today, Styles::Segment()));
     btnDate = Named("btnDate", new TQVButton({}, Styles::Segment()));
     btnAllClients = Named("btnAllClients", new TQVButton(FApp.TranslateTag(2755_tag), Styles::Segment()));
@@ -238,7 +238,7 @@ void TfrmClients::ChooseDate()
 
 void TfrmClients::ShowDate()
 {
-    btnDate->SetCaption(FApp.TranslateTag(24_tag) + " : " + FormatDateTime("dd-mm-yyyy", DateSelected));
+    btnDate->SetCaption(FApp.Session.Labelled(24_tag, FormatDateTime("dd-mm-yyyy", DateSelected)));
 }
 
 void TfrmClients::SelectClient(int index)

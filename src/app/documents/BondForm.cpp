@@ -31,7 +31,7 @@ private:
     void AfterSave() override;
     bool MayDelete() const override { return HasRight(DocumentRight::Delete); }
     void Delete() override { FBond.Delete(); }
-    QString Described() const override { return ToolBar->Caption() + " : " + edtBondValue->Text(); }
+    QString Described() const override { return FApp.Session.Labelled(ToolBar->Caption(), edtBondValue->Text()); }
     void Print() override { FBond.Print(FindClient->Id()); }
     QStringList Inputs() const override;
 
@@ -88,7 +88,7 @@ void TfrmBond::ShowBond(int clientId)
     }
     Currency->SetCurrency(bond.Cur_Id);
     mem_Notes->SetText(bond.Bn_Note);
-    edtBondValue->SetFloatValue(std::abs(FBond.SignedValue()));
+    ShowAmount(*edtBondValue, std::abs(FBond.SignedValue()));
     if (!FBond.NeedsClient())
         FindCostCenter->SetId(bond.Acc_moneymovesList.GetItem(0).FMM_CC);
     ShowStoredButtons();
@@ -98,7 +98,8 @@ QStringList TfrmBond::Inputs() const
 {
     StrArray fields;
     fraCustomFields->GetValues(fields);
-    return QStringList{QString::number(FindClient->Id()),     edtBondValue->Text(),
+    // The amount by its value: a stored one is shown in the company's picture, and typed again as a plain number.
+    return QStringList{QString::number(FindClient->Id()),     FloatToStr(edtBondValue->FloatValue()),
                        QString::number(Currency->Id()),       FloatToStr(Currency->Rate()),
                        QString::number(FindCostCenter->Id()), mem_Notes->Text()} +
            fields;

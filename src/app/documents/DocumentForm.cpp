@@ -2,7 +2,9 @@
 
 #include "app/DataModule.h"
 #include "app/lookup/FindFrame.h"
+#include "app/shared/Figures.h"
 #include "app/shared/Keyboard.h"
+#include "session/options/Options.h"
 #include "touch/Touch.h"
 
 #include <QLineEdit>
@@ -74,6 +76,13 @@ TQVEdit* DocumentForm::AmountEdit(const QString& name, Tag caption, int fontStep
     edit->SetShrinkToFit(true);
     edit->SetText("0");
     return edit;
+}
+
+// An amount beyond what the figures keep exactly is shown in full, for the save to refuse it with the largest.
+void DocumentForm::ShowAmount(TQVEdit& edit, Extended amount) const
+{
+    const bool exact = std::fabs(amount) <= LargestExactFigure(FApp.Session.Options->COUNT_AFTER_COMMA_PRICE);
+    edit.SetText(exact ? AmountText(FApp.Session, amount) : FloatToStr(amount));
 }
 
 TQVDateTimePicker* DocumentForm::DatePicker(const QString& name, Tag caption) const

@@ -29,6 +29,8 @@ protected:
     void SetBody(QLayout* body);
     void ShowStoredButtons();
     TQVEdit* AmountEdit(const QString& name, Tag caption, int fontSteps) const;
+    // A stored amount as the company's amounts are shown everywhere; what the user types stays as typed.
+    void ShowAmount(TQVEdit& edit, Extended amount) const;
     TQVDateTimePicker* DatePicker(const QString& name, Tag caption) const;
 
     // Answers the document's id, or 0 when it was not saved. A refusal that it raises is shown.

@@ -79,9 +79,9 @@ QString BoundsText(const Tu_session& session, Tag title, const QString& picture,
     if (from.IsZero() && to.IsZero())
         return {};
     const auto bound = [&](Tag label, DateTime value) {
-        return u'\n' + session.Text(label) + " : " + (value.IsZero() ? QString() : FormatDateTime(picture, value));
+        return u'\n' + session.Labelled(label, value.IsZero() ? QString() : FormatDateTime(picture, value));
     };
-    return session.Text(title) + " :" + bound(226_tag, from) + bound(9875_tag, to);
+    return session.Labelled(title, bound(226_tag, from) + bound(9875_tag, to));
 }
 
 class TfrmPosDiscount : public TQVForm

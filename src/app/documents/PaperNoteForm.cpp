@@ -9,8 +9,6 @@
 #include "app/shared/Dates.h"
 #include "app/shared/Printing.h"
 #include "app/shared/Rights.h"
-#include "core/QorvanGlobalProcs.h"
-#include "session/options/Options.h"
 #include "touch/Touch.h"
 
 namespace {
@@ -38,7 +36,7 @@ private:
     void Delete() override { FPaper.Delete(); }
     QString Described() const override
     {
-        return ToolBar->Caption() + u' ' + edt_pn_number->Text() + " : " + edt_pn_value->Text();
+        return FApp.Session.Labelled(ToolBar->Caption() + u' ' + edt_pn_number->Text(), edt_pn_value->Text());
     }
     void Print() override;
     QStringList Inputs() const override;
@@ -95,11 +93,10 @@ TFFind* TfrmPaperNote::Lookup(const QString& name, int searchTag, Tag caption) c
 
 void TfrmPaperNote::ShowNote(const PaperNoteRequest& request)
 {
-    const int decimals = std::max(2, FApp.Session.Options->COUNT_AFTER_COMMA_PRICE);
     pnlPayType->SetPaid(FNote.pn_InOut == PaperNoteRecord::Paid);
     edt_pn_number->SetText(FNote.pn_number);
     edt_pnt_enternalnum->SetText(FNote.pnt_enternalnum);
-    edt_pn_value->SetFloatValue(RoundToDigits(request.Value > 0 ? request.Value : FNote.pn_value, -decimals));
+    ShowAmount(*edt_pn_value, request.Value > 0 ? request.Value : FNote.pn_value);
     Currency->SetCurrency(FNote.pn_curid, request.Rate);
     dtp_pn_releasedate->SetdtDateTime(FNote.pn_releasedate);
     dtp_pn_MaturityDate->SetdtDateTime(FNote.pn_MaturityDate);

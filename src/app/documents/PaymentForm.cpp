@@ -69,7 +69,7 @@ void TfrmPayments::ShowStoredPayment()
     if (CustomPayment.cp_type == TCustomPayment::Either)
         pnlPayType->SetPaid(FVoucher.SignedValue() <= 0);
     Currency->SetCurrency(bond.Cur_Id);
-    edtBondValue->SetFloatValue(std::abs(FVoucher.SignedValue()));
+    ShowAmount(*edtBondValue, std::abs(FVoucher.SignedValue()));
     dtpBondDate->SetdtDateTime(bond.Bn_Date);
     dtpBondDate->SetReadOnly(true);
     FindCustomPayment->SetReadOnly(true);
@@ -83,7 +83,7 @@ QStringList TfrmPayments::Inputs() const
     return {QString::number(FindCustomPayment->Id()),
             QString::number(pnlPayType->IsPaid()),
             QString::number(FindClient->Id()),
-            edtBondValue->Text(),
+            FloatToStr(edtBondValue->FloatValue()),
             QString::number(Currency->Id()),
             FloatToStr(Currency->Rate()),
             dtpBondDate->Text(),

@@ -57,7 +57,7 @@ void TFrmMain::InitAfterLogin()
     // Each name keeps its own direction, and the line reads in the screen's: an Arabic company name first on an
     // English screen would turn the line round.
     const auto isolated = [](const QString& name) { return QChar(0x2068) + name + QChar(0x2069); };
-    Lbl_Company->SetCaption(isolated(settings.CompName + branch) + " : " + isolated(FApp.DelegateName));
+    Lbl_Company->SetCaption(FApp.Session.Labelled(isolated(settings.CompName + branch), isolated(FApp.DelegateName)));
     ToolBar->SetCaption(FApp.DelegateName);
     lbl_UserName->SetCaption(FApp.Session.user->ShownName());
     BtnPaperNoteSearch->setVisible(!FApp.Pocket.papernote_types.trimmed().isEmpty());
@@ -75,8 +75,8 @@ void TFrmMain::ReopenVisit()
     const std::optional<UnfinishedVisit> visit = FindUnfinishedVisit(FApp.Session);
     if (!visit || IsVisitOpen(FApp))
         return;
-    ShowInfoDialog(FApp.TranslateTag(9918_tag) + "\r " + FApp.TranslateTag(9919_tag) + " : " + visit->ClientName +
-                   u'\r' + FApp.TranslateTag(9920_tag));
+    ShowInfoDialog(FApp.TranslateTag(9918_tag) + "\r " + FApp.Session.Labelled(9919_tag, visit->ClientName) + u'\r' +
+                   FApp.TranslateTag(9920_tag));
     FApp.Visit->Load(visit->Id);
 }
 
@@ -98,7 +98,7 @@ void TFrmMain::FillDayOverview()
     btnNextClient->Tag = route.NextClientId;
     btnNextClient->setEnabled(route.NextClientId != 0);
     btnNextClient->SetCaption(route.NextClientId != 0
-                                  ? FApp.TranslateTag(463_tag) + " : " + route.NextClientName
+                                  ? FApp.Session.Labelled(463_tag, route.NextClientName)
                                   : FApp.TranslateTag(route.ClientsCount > 0 ? 8648_tag : 9921_tag));
     tshTodayReport->FillDayOverview(route);
 }

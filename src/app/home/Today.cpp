@@ -109,10 +109,10 @@ QString HomeText(const Tu_session& session, const VisitEventText& event)
 {
     if (event.Type != VisitEvent::Activity) {
         const Tag label = event.Type == VisitEvent::Bill ? 364_tag : 529_tag;
-        return "  " + event.TypeName + " : " + " - " + session.Text(label) + " = " +
-               session.Functions->Format_price_thousand(event.Amount);
+        return "  " + session.Labelled(event.TypeName, " - " + session.Text(label) + " = " +
+                                                           session.Functions->Format_price_thousand(event.Amount));
     }
-    QString text = "  " + session.Text(9077_tag) + " : ";
+    QString text = "  " + session.Labelled(9077_tag, {});
     for (const QString& caption : event.Activities.Captions)
         text += u'\r' + ScreenDirection(session) + "     - " + caption;
     if (!event.Activities.Note.isEmpty())

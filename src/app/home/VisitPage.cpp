@@ -108,8 +108,8 @@ void VisitPage::DeleteVisit()
 {
     if (!FApp.Visit->Events.isEmpty())
         ShowErrorDialog(FApp.TranslateTag(8637_tag));
-    else if (ShowDialogMsg(DialogKind::Warning, FApp.TranslateTag(4196_tag) + "\r" + FApp.TranslateTag(134_tag) +
-                                                    " : " + FApp.Visit->FClient->ShownName()) &&
+    else if (ShowDialogMsg(DialogKind::Warning, FApp.TranslateTag(4196_tag) + "\r" +
+                                                    FApp.Session.Labelled(134_tag, FApp.Visit->FClient->ShownName())) &&
              FApp.Visit->Delete())
         emit VisitEnded();
 }

@@ -65,16 +65,17 @@ void VisitDetails::ShowVisit(const PastVisit& visit)
         if (event.Type == VisitEvent::Bill) {
             BillsIds << event.OriginId;
             BillsTypes << event.TypeName;
-            BillsTexts << "\r   " + event.TypeName + " : \r       - " + FApp.TranslateTag(364_tag) + " = " + amount +
-                              '\r';
+            BillsTexts << "\r   " + FApp.Session.Labelled(event.TypeName, "\r       - " + FApp.TranslateTag(364_tag) +
+                                                                              " = " + amount + '\r');
         } else if (event.Type == VisitEvent::Bond) {
-            bonds << "\r   " + event.TypeName + " : " + FApp.TranslateTag(529_tag) + " = " + amount + '\r';
+            bonds << "\r   " +
+                         FApp.Session.Labelled(event.TypeName, FApp.TranslateTag(529_tag) + " = " + amount + '\r');
         } else if (event.Type == VisitEvent::Activity) {
             activities = FApp.TranslateTag(9077_tag);
             for (const QString& caption : event.Activities.Captions)
                 activities += "\r       " + caption;
             if (!event.Activities.Note.trimmed().isEmpty())
-                activities += "\r - " + FApp.TranslateTag(242_tag) + " : \r    " + event.Activities.Note;
+                activities += "\r - " + FApp.Session.Labelled(242_tag, "\r    " + event.Activities.Note);
         }
     }
 
@@ -84,7 +85,7 @@ void VisitDetails::ShowVisit(const PastVisit& visit)
     };
     const QString& reasons = visit.NotSellingReasons;
     lblHint->hide();
-    show(lblNotSallingReasons, reasons.isEmpty() ? reasons : FApp.TranslateTag(4544_tag) + " :\r" + reasons);
+    show(lblNotSallingReasons, reasons.isEmpty() ? reasons : FApp.Session.Labelled(4544_tag, '\r' + reasons));
     show(lblBills, BillsTexts.join(QString()));
     show(lblBonds, bonds.join(QString()));
     show(lblActivities, activities);
@@ -235,7 +236,7 @@ void TfrmSearch::Search()
         SetCell("period", row, period);
         SetCell("vst_note", row, visit.Note);
     }
-    lblResults->SetCaption(FApp.TranslateTag(209_tag) + " : " + QString::number(FVisits.size()));
+    lblResults->SetCaption(FApp.Session.Labelled(209_tag, QString::number(FVisits.size())));
 }
 
 void TfrmSearch::PrintVisits()

@@ -13,8 +13,8 @@ bool IsNearToday(DateTime date)
 bool KeepDate(const TDataModule1& app, const QString& caption, DateTime date)
 {
     return IsNearToday(date) ||
-           ShowDialogMsg(DialogKind::Warning,
-                         caption + " : " + app.Session.Functions->Date2Str(date) + u'\r' + app.TranslateTag(9547_tag));
+           ShowDialogMsg(DialogKind::Warning, app.Session.Labelled(caption, app.Session.Functions->Date2Str(date)) +
+                                                  u'\r' + app.TranslateTag(9547_tag));
 }
 
 bool DateToKeep::Keep(const TDataModule1& app, const QString& caption, DateTime date)

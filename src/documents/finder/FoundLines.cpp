@@ -159,5 +159,5 @@ void TFindBillMatList::AddLine(TFindBillMat& found, Extended amount, TDc_bill_de
     line.CorrectExpdate();
     FBill.MatGrouOfferList->CheckGroupOfferForBillDetails(line);
     if (!found.Fm_sn.isEmpty() && line.m_sn() != found.Fm_sn)
-        line.WarningMsg = FSession.Text(248_tag) + " : " + FSession.Text(4695_tag);
+        line.WarningMsg = FSession.Labelled(248_tag, FSession.Text(4695_tag));
 }

@@ -431,8 +431,9 @@ QString TBillPayments::GetPaymentDetTypeCap(PaymentCaption what, const TBillPaym
     QString caption;
     for (const TPaymentType& payment : FList)
         if ((payment.PayVal <= 0 || what.GetPayments) && (payment.PayVal >= 0 || what.GetReturn))
-            caption += NameOf(payment) + " : " + FSession.Functions->Format_price_thousand(payment.PayVal) + u' ' +
-                       payment.CurCode + u'\n';
+            caption += FSession.Labelled(NameOf(payment), FSession.Functions->Format_price_thousand(payment.PayVal) +
+                                                              u' ' + payment.CurCode) +
+                       u'\n';
     if (additional && additional->Count() > 0)
         return (caption.isEmpty() ? caption : caption + u'\n') + additional->GetPaymentDetTypeCap(what);
     return what.CashBill && FList.isEmpty() ? FSession.Text(351_tag) : caption;

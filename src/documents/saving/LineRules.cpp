@@ -54,7 +54,7 @@ private:
     }
 
     // The separators before the name differ from rule to rule.
-    bool RefuseMissing(TDc_bill_detail& line, int code, Tag what, const char* beforeName) const
+    bool RefuseMissing(TDc_bill_detail& line, int code, Tag what, const QString& beforeName) const
     {
         return Refuse(line, code, FSession.Text(2880_tag, what) + beforeName + line.Material_AName);
     }
@@ -132,7 +132,7 @@ private:
         const bool forced = FType.FIsExchange ? line.material_sn_forceonin && line.material_sn_forceonout
                             : isPurchase      ? line.material_sn_forceonin
                                               : line.material_sn_forceonout;
-        return !forced || !FMovesStock || RefuseMissing(line, 1353, 248_tag, " : ");
+        return !forced || !FMovesStock || RefuseMissing(line, 1353, 248_tag, FSession.LabelSeparator());
     }
 
     bool RecordsSellPrice() const
@@ -155,9 +155,9 @@ private:
     {
         if ((FType.BType_Has_Store || FType.btype_usestockres || FType.BType_enforce_Sotr) && line.Stor_Id() == 0 &&
             !line.SetMatDefaultStor())
-            return RefuseMissing(line, 1356, 185_tag, " :");
+            return RefuseMissing(line, 1356, 185_tag, FSession.LabelSeparator());
         if (FType.ISXchange() && FType.BType_Has_Store && (line.ToStor_Id() == 0 || line.ToStor_Id() == line.Stor_Id()))
-            return RefuseMissing(line, line.ToStor_Id() == 0 ? 1357 : 1358, 188_tag, " :");
+            return RefuseMissing(line, line.ToStor_Id() == 0 ? 1357 : 1358, 188_tag, FSession.LabelSeparator());
         return true;
     }
 

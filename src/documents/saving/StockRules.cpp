@@ -116,8 +116,8 @@ private:
     {
         const bool inUnit = line.ut_equal() > 0 && !line.Ut_Name().trimmed().isEmpty();
         const Extended amount = RoundToDigits(inUnit ? held / line.ut_equal() : held, StockDigits);
-        return FSession.Text(3772_tag) + " : " + FloatToStr(std::max(amount, 0.0L)) +
-               (inUnit ? u' ' + line.Ut_Name().trimmed() : QString());
+        return FSession.Labelled(3772_tag, FloatToStr(std::max(amount, 0.0L)) +
+                                               (inUnit ? u' ' + line.Ut_Name().trimmed() : QString()));
     }
 
     void CheckDishLimit(const Lot& lot)

@@ -128,8 +128,9 @@ Lookup FindIncomingBills(const Search& search)
 Lookup FindCreditBills(const Search& search)
 {
     const Sql client = search.Session.NameColumn("Client_Name", "Client_EName");
-    const Sql description("{}, {}, ' ', {}, ' :', bill.bill_tid", search.Session.Text(3764_tag),
-                          ClientAccountKindShown(search.Session, "client_accs.Client_acc_Type"), client);
+    const Sql description("{}, {}, ' ', {}, {}, bill.bill_tid", search.Session.Text(3764_tag),
+                          ClientAccountKindShown(search.Session, "client_accs.Client_acc_Type"), client,
+                          search.Session.LabelSeparator());
     return {
         .Keys = {"Bill_ID", "billinfo"},
         .Columns = LeadingColumns(search, "bill", description) << Hidden("BType_iO") << Hidden("Bill_Bonds_ID"),

@@ -48,6 +48,16 @@ std::optional<QByteArrayView> Wire::Reader::Whole(qsizetype limit) const
     return QByteArrayView(FBytes.constData() + HeaderSize, length);
 }
 
+qsizetype Wire::Reader::Begun() const
+{
+    if (FBytes.isEmpty())
+        return -1;
+    if (FBytes.size() < HeaderSize)
+        return 0;
+    const qint64 length = qFromBigEndian<quint32>(FBytes.constData());
+    return FBytes.size() < HeaderSize + length ? qsizetype(length) : -1;
+}
+
 void Wire::Reader::Skip()
 {
     if (const auto text = Whole())

@@ -28,6 +28,9 @@ public:
     std::optional<QByteArrayView> Whole(qsizetype limit = LongestMessage) const;
     // Drops the next message, which has come whole, unread.
     void Skip();
+    // The length of the message that has begun to come and is not whole yet: -1 when none has, 0 until its length has
+    // come.
+    qsizetype Begun() const;
     // The memory that it holds for what has come and is no whole message yet.
     qsizetype Held() const { return FBytes.capacity(); }
 

@@ -56,7 +56,8 @@ enum BalanceKind
     CreditBalance,
 };
 
-// Its columns are the name followed by "mm_Val" and by "Date".
+// Its columns are the name followed by "mm_Val" and by "Date". Each day is headed by its move, so that no two columns
+// share a heading.
 struct LastMoveKind
 {
     ShowOption Option;
@@ -64,14 +65,15 @@ struct LastMoveKind
     const char* Name;
     Tag Document;
     Tag Side;
+    Tag Day;
     ColumnType DateType;
 };
 
 constexpr LastMoveKind LastMoves[] = {
-    {LastBillDebit, MoveKind::BillDebit, "LastMadean", 2335_tag, 79_tag, ColumnType::Text},
-    {LastBillCredit, MoveKind::BillCredit, "LastDaen", 2335_tag, 81_tag, ColumnType::Text},
-    {LastReceipt, MoveKind::CreditOutsideBills, "LastRec", 3311_tag, 29_tag, ColumnType::Date},
-    {LastPayment, MoveKind::DebitOutsideBills, "LastPay", 3311_tag, 28_tag, ColumnType::Date},
+    {LastBillDebit, MoveKind::BillDebit, "LastMadean", 2335_tag, 79_tag, 9337_tag, ColumnType::Text},
+    {LastBillCredit, MoveKind::BillCredit, "LastDaen", 2335_tag, 81_tag, 9338_tag, ColumnType::Text},
+    {LastReceipt, MoveKind::CreditOutsideBills, "LastRec", 3311_tag, 29_tag, 9339_tag, ColumnType::Date},
+    {LastPayment, MoveKind::DebitOutsideBills, "LastPay", 3311_tag, 28_tag, 9340_tag, ColumnType::Date},
 };
 
 bool Shows(const ReportValues& values, ShowOption option)
@@ -139,21 +141,20 @@ ReportColumns ContactColumns()
 
 ReportColumns Columns(const ReportValues& values)
 {
-    ReportColumns columns{KeyColumn("MM_Acc_ID"),
-                          KeyColumn("client_id"),
-                          KeyColumn("Client_accId"),
+    ReportColumns columns{KeyColumn("MM_Acc_ID"), KeyColumn("client_id"), KeyColumn("Client_accId"),
                           TextColumn("cname", 134_tag).AtLevel(5),
                           AmountColumn("LastBal", 1305_tag).ShowIf(Shows(values, OpeningBalance)),
-                          AmountColumn("madeen", 79_tag),
-                          AmountColumn("Daen", 81_tag),
+                          AmountColumn("madeen", 79_tag), AmountColumn("Daen", 81_tag),
                           AmountColumn("MadeanBal", DebitBalances).AtLevel(5),
                           AmountColumn("DaenBal", CreditBalances).AtLevel(5),
-                          AmountColumn("RemainPnVal", 154_tag),
-                          AmountColumn("WithPnBal", FinalBalance)};
+                          // Worked out only where the open notes are asked for.
+                          AmountColumn("RemainPnVal", 154_tag).ShowIf(Shows(values, OpenNotes)),
+                          AmountColumn("WithPnBal", FinalBalance).ShowIf(Shows(values, OpenNotes))};
     for (const LastMoveKind& move : LastMoves) {
         const QString caption = values.Session.Text(move.Document) + u' ' + values.Session.Text(move.Side);
         columns << AmountColumn(QString(move.Name) + "mm_Val", caption).ShowIf(Shows(values, move.Option))
-                << ReportColumn{QString(move.Name) + "Date", 24_tag, move.DateType}.ShowIf(Shows(values, move.Option));
+                << ReportColumn{QString(move.Name) + "Date", move.Day, move.DateType}.ShowIf(
+                       Shows(values, move.Option));
     }
     columns << TextColumn("Cur_Code", 135_tag).ShowIf(Shows(values, OwnCurrency))
             << AmountColumn("CurBalance", 4115_tag).ShowIf(Shows(values, OwnCurrency));

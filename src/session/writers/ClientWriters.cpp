@@ -128,7 +128,10 @@ QString JoinedAddress(const QStringList& parts)
     for (const QString& part : parts)
         if (!part.trimmed().isEmpty())
             kept << part.trimmed();
-    return kept.join(" - ");
+    // Held to the parts on both sides (a line may break after a dash, but not after a word joiner), a dash never ends
+    // or starts a line where the address wraps; on a screen that reads from the left, a dash that ended a line of
+    // Arabic would stand first in it.
+    return kept.join(u"\u00A0-\u2060\u00A0");
 }
 
 QString ClientRecord::FullAddress() const

@@ -9,7 +9,7 @@ class QJsonObject;
 class Row;
 class Tu_session;
 
-// The parts of an address that say something, from the widest, joined by " - ".
+// The parts of an address that say something, from the widest, joined by dashes that stay with them as lines wrap.
 QString JoinedAddress(const QStringList& parts);
 
 struct ClientRecord

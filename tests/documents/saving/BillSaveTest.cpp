@@ -422,7 +422,7 @@ TEST_F(BillSave, SellingMoreThanTheStoreHoldsSaysHowMuchItHolds)
     } catch (const EAccountException& refusal) {
         EXPECT_EQ(refusal.ErrorCode, 1345);
         EXPECT_THAT(refusal.ExceptionMsg.toStdString(),
-                    testing::HasSubstr("is not available in this quantity (Available quantity : 100 Piece)"));
+                    testing::HasSubstr("is not available in this quantity (Available quantity: 100 Piece)"));
     }
 }
 

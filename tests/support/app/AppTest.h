@@ -26,6 +26,8 @@ protected:
     // Call it before the action that opens the dialog, once for each dialog, in the order in which they open. A modal
     // screen is a dialog too.
     void AnswerNextDialog(Ui::Answer answer) { FDialogs.Expect(std::move(answer)); }
+    // Takes back the last answer given, whose dialog did not open.
+    void WithdrawLastAnswer() { FDialogs.Withdraw(); }
 
     const SessionSetup Setup;
     TestCompany company;

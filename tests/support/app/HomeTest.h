@@ -1,6 +1,7 @@
 // The fixture of journeys that begin at the main window, after the login.
 #pragma once
 
+#include "Grids/QorvanStringGrid.h"
 #include "app/home/MainForm.h"
 #include "app/visits/DelegateVisit.h"
 #include "support/app/AppTest.h"
@@ -42,6 +43,23 @@ protected:
                 steps(where, size);
             }
         }
+    }
+
+    // Answers a search form that lists the text: the first row that holds it in a cell is taken.
+    static Ui::Answer PickRow(const QString& text)
+    {
+        return [=](QDialog& find) {
+            auto& grid = Ui::Find<TQorvanStringGrid>(find, "SGrid");
+            for (int row = grid.FirstDataRow(); row < grid.RowCount(); ++row)
+                for (int col = 0; col < grid.ColCount(); ++col)
+                    if (grid.GetCells(col, row) == text) {
+                        Ui::Tap(grid, grid.CellRect(col, row).center());
+                        Ui::Tap(find, "BtnOk");
+                        return;
+                    }
+            ADD_FAILURE() << "No row holds " << text.toStdString();
+            Ui::Tap(find, "BtnCancel");
+        };
     }
 
     // Cancels the form, answering its question before leaving where one `asks`, and finds it closed.

@@ -226,6 +226,8 @@ public:
     ~DialogAnswers() override { EXPECT_EQ(FAnswers.size(), 0u) << "An expected dialog never opened"; }
 
     void Expect(Answer answer) { FAnswers.push_back(std::move(answer)); }
+    // Takes back the answer last expected, for a dialog that may rightly not open.
+    void Withdraw() { FAnswers.pop_back(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override

@@ -8,7 +8,6 @@
 #include "platform/Pictures.h"
 
 #include <QAreaSeries>
-#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QCategoryAxis>
@@ -602,8 +601,12 @@ void TQG_ChartFrame::Draw()
             bars->append(set);
         }
         chart.addSeries(bars);
-        auto* bottom = new QBarCategoryAxis;
-        bottom->append(FShown.Labels);
+        // The bars stand at 0, 1, 2...; FitLabels names those that the room lets it name whole.
+        auto* bottom = new QCategoryAxis;
+        bottom->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        bottom->setStartValue(-0.5);
+        bottom->setGridLineVisible(false);
+        bottom->setRange(-0.5, double(FShown.Labels.size()) - 0.5);
         chart.addAxis(bottom, Qt::AlignBottom);
         bars->attachAxis(bottom);
         bars->attachAxis(left);
@@ -684,16 +687,8 @@ void TQG_ChartFrame::FitLabels()
         return;
     const QFontMetricsF metrics(chart.font());
     const qreal gap = metrics.averageCharWidth() * 2;
-    for (QAbstractAxis* axis : chart.axes(Qt::Horizontal))
-        if (auto* categories = qobject_cast<QBarCategoryAxis*>(axis)) {
-            const QFontMetricsF labels(categories->labelsFont());
-            qreal wanted = 0;
-            for (const QString& label : categories->categories())
-                wanted = std::max(wanted, labels.horizontalAdvance(label) + gap);
-            const int angle = wanted * categories->count() > room ? -90 : 0;
-            if (categories->labelsAngle() != angle)
-                categories->setLabelsAngle(angle);
-        }
+    if (auto* names = FBars ? qobject_cast<QCategoryAxis*>(chart.axes(Qt::Horizontal).value(0)) : nullptr)
+        NameBars(*names, room);
     if (auto* pie = chart.series().isEmpty() ? nullptr : qobject_cast<QPieSeries*>(chart.series().front())) {
         // A slice too thin to keep its label clear of its neighbours' at the pie's edge is named in the legend
         // beside the chart only.
@@ -716,6 +711,49 @@ void TQG_ChartFrame::FitLabels()
     PlaceBarFigures();
 }
 
+// The axis gives each of its labels an equal share of its width, whatever the bars between them, and the chart's layout
+// gives the labels under the plot at most about 0.4 of its height, cutting every upright label short when the longest
+// would need more; a label that would reach past either end of the axis is not drawn.
+void TQG_ChartFrame::NameBars(QCategoryAxis& axis, qreal room)
+{
+    const QFontMetricsF metrics(axis.labelsFont());
+    const qreal padding = metrics.averageCharWidth() * 2;
+    const int first = std::max(0, int(std::ceil(axis.min())));
+    const int last = std::min(int(FShown.Labels.size()) - 1, int(std::floor(axis.max())));
+    const int bars = last - first + 1;
+    if (bars <= 0) {
+        for (const QString& label : axis.categoriesLabels())
+            axis.remove(label);
+        return;
+    }
+    qreal widest = 0;
+    for (int index = first; index <= last; ++index)
+        widest = std::max(widest, metrics.horizontalAdvance(FShown.Labels[index]));
+    const QMarginsF margins = Chart().margins();
+    const qreal tallest = 0.4 * (Chart().size().height() - margins.top() - margins.bottom()) - metrics.height();
+    // The axis counts its start as one more label.
+    const auto fitting = [&](qreal width) { return std::max(1, int(room / (width + padding)) - 1); };
+    const int side = fitting(widest);
+    const int upright = widest <= tallest ? fitting(metrics.height()) : 0;
+    const int step = std::max(1, int(std::ceil(double(bars) / std::min(std::max(side, upright), bars))));
+    const int angle = upright > side ? -90 : 0;
+    // Every step-th bar is named, from the middle of the first step, so that no name reaches past the axis.
+    QStringList named;
+    QList<int> at;
+    for (int index = first + step / 2; index <= last; index += step) {
+        named << FShown.Labels[index];
+        at << index;
+    }
+    if (axis.labelsAngle() != angle)
+        axis.setLabelsAngle(angle);
+    if (axis.categoriesLabels() == named)
+        return;
+    for (const QString& label : axis.categoriesLabels())
+        axis.remove(label);
+    for (qsizetype index = 0; index < named.size(); ++index)
+        axis.append(named[index], at[index]);
+}
+
 void TQG_ChartFrame::ApplyZoom()
 {
     if (FShown.Positions.empty() || FChartType == TChartSaveElement::ctPie || FChartType == TChartSaveElement::ctDount)
@@ -725,18 +763,18 @@ void TQG_ChartFrame::ApplyZoom()
     const double width = std::max((last - first) / 100 * (100 - ZoomBar->value()), 1.0);
     const double start = first + std::max(last - first - width, 0.0) * ScrollBar->value() / 99;
     for (QAbstractAxis* axis : Chart().axes(Qt::Horizontal)) {
-        if (auto* categories = qobject_cast<QBarCategoryAxis*>(axis)) {
+        if (auto* bars = qobject_cast<QCategoryAxis*>(axis)) {
             const int from = int(start);
             const int to = std::min(int(start + width), int(FShown.Labels.size()) - 1);
             if (ZoomBar->value() == 0)
-                categories->setRange(FShown.Labels.front(), FShown.Labels.back());
+                bars->setRange(-0.5, double(FShown.Labels.size()) - 0.5);
             else
-                categories->setRange(FShown.Labels[from], FShown.Labels[std::max(from, to)]);
+                bars->setRange(from - 0.5, std::max(from, to) + 0.5);
         } else if (auto* dates = qobject_cast<QDateTimeAxis*>(axis)) {
             dates->setRange(DateTime::FromDays(start).ToQDateTime(), DateTime::FromDays(start + width).ToQDateTime());
         }
     }
-    PlaceBarFigures();
+    FitLabels();
 }
 
 void TQG_ChartFrame::DrawChart(QPainter& painter, const QRectF& rect, int fontHeight)

@@ -9,6 +9,7 @@
 
 class QAbstractButton;
 class QBarSeries;
+class QCategoryAxis;
 class QCheckBox;
 class QChart;
 class QChartView;
@@ -116,6 +117,7 @@ private:
     void ApplyZoom();
     // Labels that the chart's room cannot hold whole stand upright, or give way to the legend.
     void FitLabels();
+    void NameBars(QCategoryAxis& axis, qreal room);
     // Each bar's figure above its bar, where the figure has room.
     void PlaceBarFigures();
     void ShowPanels();

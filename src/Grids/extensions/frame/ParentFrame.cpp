@@ -1112,7 +1112,8 @@ void TQGParentFrame::RefreshAggregates()
             const QString shown =
                 col->DataType() == dtDate ? TAccProcs::DateToStr(DateTime::FromDays(double(value))) : Amount(value);
             const bool alone = aggregates.size() == 1 && aggregate.Type == atSum;
-            grdAggregates->SetCells(col->ColIndex(), int(index), alone ? shown : aggregate.Title + " : " + shown);
+            grdAggregates->SetCells(col->ColIndex(), int(index),
+                                    alone ? shown : TAccProcs::Labelled(aggregate.Title, shown));
         }
     grdAggregates->setFixedHeight(int(rows) * grdAggregates->DefaultRowHeight() + 2);
 }

@@ -139,8 +139,8 @@ private:
     bool DeleteBill();
     bool AddPaperNote();
     bool HasBillRight(int action, bool showMessage = true) const;
-    // The bill with what the form holds for it beside, as a text: leaving asks first only where it differs from what
-    // the editor first showed, since nothing else would be lost.
+    // Whatever the user may change on the bill, as a text: leaving asks first only where it differs from what the
+    // editor first showed, since nothing else would be lost.
     QString Contents() const;
     void Finish(bool saved, int billId);
     void BtnSaveBillClick();

@@ -62,8 +62,7 @@ void TFBill::ShowSums()
     lblNetTotal->SetCaption(FApp.TranslateTag(7676_tag) + "  " + AmountText(FApp.Session, bill.BillTotal()));
     edtPaymentVal->SetText(AmountText(FApp.Session, bill.Payment_Val()));
     edtRemaining->SetText(AmountText(FApp.Session, bill.Remain_Val()));
-    pnl_AmountSum->SetCaption(FApp.TranslateTag(2072_tag) + " : " +
-                              QuantityText(FApp.Session, bill.BillDetialsTotalAmt()));
+    pnl_AmountSum->SetCaption(FApp.Session.Labelled(2072_tag, QuantityText(FApp.Session, bill.BillDetialsTotalAmt())));
     if (bill.bill_type->btype_showvatstat)
         cbBill_vatstat->SetItemIndex(bill.bill_vatstat());
     FitSumsLater();
@@ -94,8 +93,8 @@ void TFBill::BillEvent(void* sender, int eventId)
             edtBillVat->SetText(AmountText(FApp.Session, bill.BillVat()));
             break;
         case ::BillEvent::TotalQuantity:
-            pnl_AmountSum->SetCaption(FApp.TranslateTag(2072_tag) + " : " +
-                                      QuantityText(FApp.Session, bill.BillDetialsTotalAmt()));
+            pnl_AmountSum->SetCaption(
+                FApp.Session.Labelled(2072_tag, QuantityText(FApp.Session, bill.BillDetialsTotalAmt())));
             break;
         case ::BillEvent::LinesTotal:
             edtTotal->SetText(AmountText(FApp.Session, bill.BillDetialsTotal()));

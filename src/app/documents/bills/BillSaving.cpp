@@ -16,6 +16,7 @@
 #include "core/sql/Fields.h"
 #include "documents/BillType.h"
 #include "documents/lines/BillDetail.h"
+#include "documents/parts/BillOrigins.h"
 #include "session/options/Options.h"
 #include "touch/Touch.h"
 
@@ -31,46 +32,61 @@ bool TFBill::HasBillRight(int action, bool showMessage) const
 QString TFBill::Contents() const
 {
     const TBC_bill& bill = Bill();
+    // A figure as it would be stored: what is lost is what the database would have kept.
+    const auto kept = [](Extended value) { return FloatToStr(value); };
     StrArray fields;
     fraCustomFields->GetValues(fields);
-    // The header holds the totals, and each line what the user may set on it.
+    // Each line with what the user may set on it.
     QJsonArray lines;
     for (const auto& line : *bill.bill_detailsList)
         lines << QJsonArray{line->Material_ID,
-                            ToJsonValue(line->Amount()),
+                            kept(line->Amount()),
                             line->Unit_ID(),
-                            ToJsonValue(line->Price()),
-                            ToJsonValue(line->Mat_Gift()),
-                            ToJsonValue(line->MatDiscount()),
-                            ToJsonValue(line->MatAdd()),
+                            line->CalcUt_id(),
+                            kept(line->Price()),
+                            kept(line->Mat_Gift()),
+                            kept(line->MatDiscount()),
+                            kept(line->bd_dicountper()),
+                            kept(line->MatAdd()),
                             line->Acc_Notes(),
                             line->m_sn(),
                             line->Expire_Date().Days(),
                             PackSections(line->Sections()),
-                            ToJsonValue(line->m_length()),
-                            ToJsonValue(line->m_width()),
-                            ToJsonValue(line->m_height()),
-                            ToJsonValue(line->m_count())};
-    // What the header's record leaves out: when and how the bill is paid, and where its goods go.
+                            line->Colorid(),
+                            line->Sizeid(),
+                            line->Sourceid(),
+                            line->Percentid(),
+                            kept(line->m_length()),
+                            kept(line->m_width()),
+                            kept(line->m_height()),
+                            kept(line->m_count())};
+    QJsonArray origins;
+    for (int index = 0; index < bill.BillOriginList->Count(); ++index)
+        origins << bill.BillOriginList->GetBillorigin(index);
+    // The bill's own figures, not those that follow from its lines; the percent as the screen shows it, since the
+    // value is what is booked.
     const QJsonArray header{bill.Bill_Type_ID(),
+                            bill.Client_ID(),
+                            bill.ClientAccId(),
                             bill.Movement_Date().Days(),
                             bill.Bill_CheckTime().Days(),
                             bill.pay_type(),
                             int(PayKind()),
-                            ToJsonValue(bill.Payment_Val()),
+                            kept(bill.Payment_Val()),
                             bill.cur_id(),
-                            ToJsonValue(bill.Cur_Equal()),
+                            kept(bill.Cur_Equal()),
                             bill.StorId(),
                             bill.ToStorId(),
                             bill.bill_tobrid(),
                             bill.Del_id(),
                             bill.Operation_Kind(),
                             bill.bill_vatstat(),
-                            ToJsonValue(bill.bill_disc()),
-                            ToJsonValue(bill.bill_discPer())};
-    const QJsonObject contents{{"bill", bill.ToJson()},
-                               {"header", header},
+                            kept(bill.BillDiscount()),
+                            AmountInputText(FApp.Session, bill.BillDiscountPercent()),
+                            kept(bill.BillAdd())};
+    const QJsonObject contents{{"header", header},
                                {"lines", lines},
+                               {"origins", origins},
                                {"reference", edtRid->Text()},
                                {"costCentre", FindCostCenter->Id()},
                                {"notes", mem_Notes->Text()},
@@ -151,9 +167,10 @@ bool TFBill::DeleteBill()
         return false;
     try {
         TBC_bill::CheckEditAfterPrintPer(FApp.Session, Bill().bill_id, 0);
-        if (!ShowDialogMsg(DialogKind::Warning, FApp.TranslateTag(4196_tag) + "\r" + ToolBar->Caption() + ' ' +
-                                                    QString::number(Bill().bill_tid()) + " : " +
-                                                    AmountText(FApp.Session, Bill().BillTotal())))
+        if (!ShowDialogMsg(DialogKind::Warning,
+                           FApp.TranslateTag(4196_tag) + "\r" +
+                               FApp.Session.Labelled(ToolBar->Caption() + ' ' + QString::number(Bill().bill_tid()),
+                                                     AmountText(FApp.Session, Bill().BillTotal()))))
             return false;
         if (!FDocument->Delete())
             return false;

@@ -1,0 +1,63 @@
+// A connection of any port of the server, the agent map's included, as the room of all sees it and as its port lets it
+// in (docs/server.md, Limits). Only the network thread makes, counts and closes them.
+#pragma once
+
+#include "Service.h"
+
+#include <QSslSocket>
+
+class Connection : public QSslSocket
+{
+public:
+    // What an open connection costs of itself, its socket and the buffers that it reads into, counted as its own from
+    // the start: plain, and over TLS.
+    static constexpr qint64 PlainCost = 64 << 10;
+    static constexpr qint64 TlsCost = 448 << 10;
+
+    explicit Connection(QObject* parent);
+    ~Connection() override;
+    Q_DISABLE_COPY_MOVE(Connection)
+
+    virtual bool LoggedIn() const { return false; }
+    // False once it has been closed: it is deleted soon.
+    bool Open() const { return !FClosed; }
+    // Gives back at once what the connection holds, and deletes it later.
+    virtual void Close();
+
+    // What it holds for itself.
+    virtual qint64 Own() const { return FMemory->Held(); }
+    // Of others' messages that wait for it, those that can give way to a need of room elsewhere; and leaves out the
+    // latest of those until `bytes` are given back or none is left. What it gave back.
+    virtual qint64 Sheddable() const { return 0; }
+    virtual qint64 Shed(qint64 /*bytes*/) { return 0; }
+    // Whether it holds the room of a message that it has begun to send and not sent whole.
+    virtual bool HoldsMessageInPart() const { return false; }
+
+    // Speaks TLS from here on, as the server, which costs more. False when there is no room for that: it is closed.
+    bool Encrypt(const QSslConfiguration& tls);
+
+    // The one place that decides who gives way when the room of all is needed (docs/server.md, MaxMemoryMB). First
+    // others' messages that wait give way, the longest backlog first, until `bytes` more of `tier` fit.
+    static bool MakeRoom(qint64 bytes, Allowance::Tier tier = Allowance::Tier::Any);
+    // Then the connection that holds the most of its own is closed, those that hold a message in part before all
+    // others, while it holds more than `asker`, which is never closed for it; without an asker, until the room of all
+    // holds what it holds. An asker that has not logged in closes only others that have not, and holders of a message
+    // in part. Whether `bytes` more fit.
+    static bool Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier = Allowance::Tier::Any);
+    // Lets `newcomer` in among the connections of its port, or closes it: it is one too many from its address, or
+    // all places are held by connections that have logged in, or its cost finds no room.
+    static bool Admit(Connection* newcomer, QList<Connection*> ofPort);
+
+    // Hands the free memory back to the system a little later, once the connections that have just ended have freed
+    // all they held on either thread; after a flood of them, at most ten times a second. Main thread only.
+    static void GiveBackMemory();
+
+    // Every open connection of every port.
+    static const QList<Connection*>& All();
+
+protected:
+    const std::shared_ptr<Allowance> FMemory = std::make_shared<Allowance>();
+
+private:
+    bool FClosed = false;
+};

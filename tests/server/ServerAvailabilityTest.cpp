@@ -1,0 +1,488 @@
+// The server serves every client that behaves, whatever others do: what each connection costs is counted, on every
+// port and the agent map's, and no holder of memory or of time keeps the others out.
+#include "core/GpsAccounts.h"
+#include "core/IniOption.h"
+#include "core/ServiceSettings.h"
+#include "platform/Files.h"
+#include "platform/Folders.h"
+#include "platform/remote/Wire.h"
+#include "support/ApplicationServer.h"
+#include "support/core/MemoryMeasured.h"
+#include "support/core/TestCertificate.h"
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QNetworkProxy>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QThread>
+#include <QtEndian>
+#include <iostream>
+#include <sys/socket.h>
+
+namespace {
+
+constexpr qint64 KB = 1 << 10, MB = 1 << 20;
+// As the server counts them (docs/server.md, Limits).
+constexpr qint64 PlainCost = 64 * KB, TlsCost = 448 * KB;
+// A loaded machine may take long over many handshakes, which come within the time to log in.
+const QString LoginSeconds = "60";
+
+// Of the server's process, in bytes: what it holds now ("VmRSS"), or the most since it started ("VmHWM").
+qint64 Resident(qint64 process, const char* key = "VmRSS")
+{
+    QFile status(QString("/proc/%1/status").arg(process));
+    EXPECT_TRUE(status.open(QIODevice::ReadOnly));
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key) + 1).trimmed().split(' ').first().toLongLong() * KB;
+    }
+    ADD_FAILURE() << "no " << key;
+    return 0;
+}
+
+QByteArray CallOf(const QString& method, const QJsonArray& arguments)
+{
+    return Wire::Encode({{"method", method}, {"arguments", arguments}});
+}
+
+// The first `part` bytes of a call of about `length` bytes, which has begun and does not come whole.
+QByteArray InPart(qsizetype length, qsizetype part)
+{
+    QByteArray header(4, 0);
+    qToBigEndian(quint32(length), header.data());
+    return header + R"({"method":"TMereonEntityMethods.RemoveEntity","arguments":[1,39,")" + QByteArray(part, 'x');
+}
+
+const QByteArray Authenticate = CallOf("TGPSMethods.Authenticate", {"van", "pw"});
+const QByteArray Position = CallOf("TGPSMethods.record_location", {"1", "2", "a", "Ann", "d", "Van"});
+const QByteArray Visit = CallOf("TGPSMethods.record_visit", {"1", "2", "a", "Ann", "d", "Van", "c", "Shop", 1, 5, "n"});
+
+// That the server's peak resident size since it started passes `memoryMB` by no more than docs/server.md says: the
+// program itself and the working memory of its two threads.
+void ExpectPeakWithin([[maybe_unused]] qint64 process, [[maybe_unused]] qint64 memoryMB,
+                      [[maybe_unused]] qint64 longestMessage = 16 * MB)
+{
+#ifdef MEMORY_UNMEASURED
+    std::cout << "The peak of " << memoryMB << " MB and what it may pass that by is left out under a sanitizer."
+              << std::endl;
+#else
+    const qint64 peak = Resident(process, "VmHWM");
+    EXPECT_LT(peak, memoryMB * MB + 64 * MB + 7 * longestMessage) << (peak / MB) << " MB";
+#endif
+}
+
+class ServerAvailability : public testing::Test
+{
+protected:
+    ServerAvailability()
+    {
+        QFile::remove(TIni_option().GetInitFilePath());
+        TIni_option().SetServer("127.0.0.1");
+        SetGpsAccount("van", "pw");
+    }
+
+    // Settings of [Services] that the server reads as it starts; with `tls`, it speaks TLS to those who begin so.
+    void Start(const std::map<QString, QString>& settings = {}, bool tls = false)
+    {
+        for (const auto& [key, value] : settings)
+            SetServiceSetting(key, value);
+        server.emplace();
+        if (!tls)
+            return;
+        certificate.emplace();
+        SetServiceSetting("Certificate", certificate->CertificateFile);
+        SetServiceSetting("PrivateKey", certificate->KeyFile);
+        server->Stop();
+        server->Start({});  // on the ports and with the passwords of the first start
+    }
+
+    static int Port(ServiceRole role) { return ServiceAddress(role, "127.0.0.1").Port; }
+
+    static QByteArray Login(ServiceRole role)
+    {
+        const RemoteAddress account = ServiceAddress(role, "127.0.0.1");
+        return Wire::Encode({{"user", account.User}, {"password", account.Password}});
+    }
+
+    // Another address of this computer stands for another computer. Over TLS the bytes go once it is encrypted.
+    std::unique_ptr<QSslSocket> Open(const QString& from, int port, const QByteArray& bytes = {}, bool tls = false)
+    {
+        auto socket = std::make_unique<QSslSocket>();
+        socket->setProxy(QNetworkProxy::NoProxy);
+        EXPECT_TRUE(socket->bind(QHostAddress(from)));
+        if (tls) {
+            socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+            socket->connectToHostEncrypted("127.0.0.1", quint16(port));
+            EXPECT_TRUE(socket->waitForEncrypted(60'000)) << socket->errorString().toStdString();
+        } else {
+            socket->connectToHost("127.0.0.1", quint16(port));
+            EXPECT_TRUE(socket->waitForConnected(60'000));
+        }
+        socket->write(bytes);
+        Flush(*socket);
+        return socket;
+    }
+
+    static void Flush(QSslSocket& socket)
+    {
+        while (socket.bytesToWrite() + socket.encryptedBytesToWrite() > 0 &&
+               socket.state() == QAbstractSocket::ConnectedState)
+            socket.waitForBytesWritten(1000);
+    }
+
+    // The server's next message; none when it hangs up first, or says nothing for a minute.
+    static std::optional<QJsonObject> Next(QSslSocket& socket, Wire::Reader& reader)
+    {
+        for (;;) {
+            if (auto message = reader.Next(Wire::LongestMessage))
+                return message;
+            if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(60'000) && socket.bytesAvailable() == 0)
+                return {};
+            reader.Append(socket.readAll());
+        }
+    }
+
+    // The server's next answer: "result" or what the tracking service replied, or the error; empty when it hangs up
+    // without one.
+    static QString Answer(QSslSocket& socket, Wire::Reader& reader)
+    {
+        const auto message = Next(socket, reader);
+        if (!message)
+            return {};
+        if (!message->contains("result"))
+            return message->value("error").toString();
+        const QJsonValue result = message->value("result");
+        return result.isString() && result.toString().startsWith('{')
+                   ? QJsonDocument::fromJson(result.toString().toUtf8())["type"].toString()
+                   : "result";
+    }
+
+    // A device of the GPS account "van" that has logged in, from `from`.
+    std::unique_ptr<QSslSocket> Device(const QString& from, Wire::Reader& reader)
+    {
+        auto device = Open(from, Port(ServiceRole::Tracking), Login(ServiceRole::Tracking) + Authenticate);
+        EXPECT_EQ(Answer(*device, reader), "result");
+        EXPECT_EQ(Answer(*device, reader), "success");
+        return device;
+    }
+
+    // What a well-behaved client asks while others do their worst: a delegate's locks, a channel's registration, and a
+    // device's login, positions and visits. Each is answered as it would be on an idle server.
+    void ExpectServed(const QString& from, const QByteArray& first = {})
+    {
+        Wire::Reader locks, channels, tracking;
+        const auto delegate = Open(from, Port(ServiceRole::Locks), Login(ServiceRole::Locks) + first);
+        const auto channel = Open(from, Port(ServiceRole::Channels), Login(ServiceRole::Channels) + first);
+        EXPECT_EQ(Answer(*delegate, locks), "result");
+        EXPECT_EQ(Answer(*channel, channels), "result");
+        QStringList answers;
+        for (int count = 0; count < 5; ++count) {
+            delegate->write(CallOf("TMereonEntityMethods.AddEntity", {1, 39, QString("r%1").arg(count), "Ann", 7}));
+            answers << Answer(*delegate, locks);
+        }
+        channel->write(CallOf("DSAdmin.RegisterChannel", {"Tests", "id-" + from, "c"}));
+        answers << Answer(*channel, channels);
+        const auto device = Device(from, tracking);
+        for (const QByteArray& call : {Position, Visit, Position}) {
+            device->write(call);
+            answers << Answer(*device, tracking);
+        }
+        EXPECT_EQ(answers, QStringList({"result", "result", "result", "result", "result", "result", "success",
+                                        "success", "success"}));
+    }
+
+    // Connections of so many addresses, each registering 4,900 new client ids one after the other, all answered: they
+    // give up all but their last, within what each address may give up in the hour. They hang up after.
+    void GiveUpIds(int addresses)
+    {
+        constexpr int Each = 4'900;
+        std::vector<std::unique_ptr<QSslSocket>> flood;
+        for (int number = 0; number < addresses; ++number) {
+            QByteArray calls = Login(ServiceRole::Channels);
+            for (int id = 0; id < Each; ++id)
+                calls += CallOf("DSAdmin.RegisterChannel", {"Flood", QString("flood-%1-%2").arg(number).arg(id), "c"});
+            flood.push_back(Open(QString("127.0.6.%1").arg(1 + number), Port(ServiceRole::Channels), calls));
+        }
+        for (int number = 0; number < addresses; ++number) {
+            Wire::Reader reader;
+            int answered = 0;
+            while (answered < Each + 1 && Answer(*flood[number], reader) == "result")
+                ++answered;
+            EXPECT_EQ(answered, Each + 1) << number;
+        }
+    }
+
+    std::optional<ApplicationServer> server;
+    std::optional<TestCertificate> certificate;
+};
+
+// What idle connections that have logged in cost the server, each, after a call of 200 KB that filled the buffers that
+// it reads into.
+TEST_F(ServerAvailability, AConnectionCostsNoMoreThanTheServerCountsForIt)
+{
+    Start({{"LoginSeconds", LoginSeconds}, {"MaxConnectionsPerAddress", "400"}}, true);
+    const qint64 process = server->ProcessId();
+    const QByteArray call = CallOf("TMereonEntityMethods.RemoveEntity", {1, 39, QString(1'000'000, u'x')});
+    for (const bool tls : {false, true}) {
+        SCOPED_TRACE(tls ? "TLS" : "plain");
+        constexpr int Count = 150;
+        const qint64 before = Resident(process);
+        std::vector<std::unique_ptr<QSslSocket>> open;
+        for (int number = 0; number < Count; ++number) {
+            open.push_back(Open(QString("127.0.3.%1").arg(1 + number % 200), Port(ServiceRole::Locks),
+                                Login(ServiceRole::Locks) + call, tls));
+            Wire::Reader reader;
+            EXPECT_EQ(Answer(*open.back(), reader), "result");
+            EXPECT_EQ(Answer(*open.back(), reader), "result");
+        }
+        const qint64 each = (Resident(process) - before) / Count;
+        std::cout << (tls ? "TLS" : "plain") << ": " << each / KB << " KB a connection" << std::endl;
+#ifndef MEMORY_UNMEASURED
+        EXPECT_LT(each, tls ? TlsCost : PlainCost);
+#endif
+    }
+}
+
+// Connections over TLS that each hold some of a message in part, within the room of all as the calls count it, and
+// visitors of the agent map with an unfinished request: what each costs of itself is counted too, and a newcomer is
+// served.
+TEST_F(ServerAvailability, HoldersAndTheMapPageKeepNoNewcomerOut)
+{
+    Start({{"LoginSeconds", LoginSeconds}, {"MaxMemoryMB", "32"}}, true);
+    const qint64 process = server->ProcessId();
+    std::vector<std::unique_ptr<QSslSocket>> holders, visitors;
+    for (int number = 0; number < 70; ++number) {
+        holders.push_back(Open(QString("127.0.4.%1").arg(1 + number % 20), Port(ServiceRole::Locks),
+                               Login(ServiceRole::Locks) + InPart(500'000, 400'000), true));
+    }
+    for (int number = 0; number < 150; ++number) {
+        auto visitor = std::make_unique<QSslSocket>();
+        visitor->setProxy(QNetworkProxy::NoProxy);
+        ASSERT_TRUE(visitor->bind(QHostAddress(QString("127.0.5.%1").arg(1 + number % 100))));
+        visitor->connectToHost("127.0.0.1", quint16(AgentMapPort()));
+        ASSERT_TRUE(visitor->waitForConnected(60'000));
+        visitor->write("GET /$/start?op=agentmode&user=van&pwd=pw HTTP/1.1\r\n" + QByteArray(12'000, 'x'));
+        Flush(*visitor);
+        visitors.push_back(std::move(visitor));
+    }
+    ExpectServed("127.0.0.9");
+    ExpectPeakWithin(process, 32);
+}
+
+// Ids given up by many connections of many addresses are counted as the server's own, within their share of the room
+// of all: the server serves on, and a heartbeat is never taken for a call.
+TEST_F(ServerAvailability, AFloodOfClientIdsFromManyAddressesLeavesTheServerServing)
+{
+    Start({{"MaxMemoryMB", "16"}});
+    const qint64 process = server->ProcessId();
+    GiveUpIds(24);
+    ExpectServed("127.0.0.9", Wire::Encode({}));
+    ExpectPeakWithin(process, 16);
+}
+
+// What the server keeps of the most ids given up that it remembers, each, once the connections that gave them up have
+// ended.
+TEST_F(ServerAvailability, AnIdGivenUpCostsNoMoreThanTheServerCountsForIt)
+{
+    Start();
+    const qint64 process = server->ProcessId();
+    const qint64 before = Resident(process);
+    GiveUpIds(41);
+    qint64 each = 0;
+    // However long a loaded machine takes to end the connections and give back what they held.
+    for (const QDeadlineTimer deadline(30'000);
+         (each = (Resident(process) - before) / 200'000) >= 128 && !deadline.hasExpired();)
+        QThread::msleep(50);
+    std::cout << each << " bytes an id" << std::endl;
+#ifndef MEMORY_UNMEASURED
+    EXPECT_LT(each, 128);
+#endif
+}
+
+// Connections that hold nearly the longest message in part fill the room of all: the brief calls of devices keep a
+// room of their own, and new devices log in; a list, whose answer finds its room once it is known, makes the holders
+// give way, as they hold more than its caller.
+TEST_F(ServerAvailability, DevicesAreServedWhileOthersHoldLongMessagesInPart)
+{
+    Start({{"MaxMemoryMB", "64"}});
+    std::vector<std::unique_ptr<QSslSocket>> holders;
+    for (int number = 0; number < 6; ++number)
+        holders.push_back(Open(QString("127.0.7.%1").arg(1 + number), Port(ServiceRole::Locks),
+                               Login(ServiceRole::Locks) + InPart(16'000'000, 15'000'000)));
+    for (const QString from : {"127.0.0.9", "127.0.0.10"}) {
+        Wire::Reader reader;
+        const auto device = Device(from, reader);
+        QStringList answers;
+        for (const QByteArray& call : {Position, Visit, Position, CallOf("TGPSMethods.getsalesmanlist", {}),
+                                       CallOf("TGPSMethods.getdeviceslist", {})}) {
+            device->write(call);
+            answers << Answer(*device, reader);
+        }
+        EXPECT_EQ(answers, QStringList({"success", "success", "success", "success", "success"})) << from.toStdString();
+    }
+    EXPECT_TRUE(std::ranges::any_of(
+        holders, [](const auto& socket) { return socket->state() != QAbstractSocket::UnconnectedState; }));
+}
+
+// Connections that have logged in hold locks that fill most of the room of all, each more than a newcomer costs:
+// newcomers that have not logged in take the place of none of them, and are refused once the room is full.
+TEST_F(ServerAvailability, NewcomersMakeNoConnectionThatHasLoggedInGiveWay)
+{
+    Start({{"LoginSeconds", LoginSeconds}, {"MaxMemoryMB", "8"}});
+    constexpr int Locks = 100;
+    std::vector<std::unique_ptr<QSslSocket>> holders;
+    for (int number = 0; number < 6; ++number) {
+        QByteArray calls = Login(ServiceRole::Locks);
+        for (int lock = 0; lock < Locks; ++lock) {
+            const QString id = QString("h%1-%2-").arg(number).arg(lock).leftJustified(2000, u'x');
+            calls += CallOf("TMereonEntityMethods.AddEntity", {1, 39, id, QString(2000, u'a'), 7});
+        }
+        holders.push_back(Open(QString("127.0.8.%1").arg(1 + number), Port(ServiceRole::Locks), calls));
+        Wire::Reader reader;
+        for (int answer = 0; answer <= Locks; ++answer)
+            ASSERT_EQ(Answer(*holders.back(), reader), "result") << number << ' ' << answer;
+    }
+    std::vector<std::unique_ptr<QSslSocket>> newcomers;
+    for (int number = 0; number < 60; ++number)
+        newcomers.push_back(Open(QString("127.0.9.%1").arg(1 + number % 20), Port(ServiceRole::Locks)));
+    for (int number = 0; number < 6; ++number) {
+        Wire::Reader reader;
+        holders[number]->write(CallOf("TMereonEntityMethods.RemoveEntity", {1, 39, QString("h%1-0-").arg(number)}));
+        EXPECT_EQ(Answer(*holders[number], reader), "result") << number;
+    }
+    const auto refused = std::ranges::count_if(newcomers, [](const auto& socket) {
+        return socket->state() == QAbstractSocket::UnconnectedState || socket->waitForDisconnected(100);
+    });
+    EXPECT_GT(refused, 0);
+}
+
+// A message that has begun must keep coming, whether it is long or short, as a hardened server bounds the time of a
+// request's body: one that stops is closed, and says why.
+TEST_F(ServerAvailability, AMessageThatStopsComingIsClosed)
+{
+    Start();
+    QElapsedTimer clock;
+    clock.start();
+    const auto stopped =
+        Open("127.0.0.2", Port(ServiceRole::Locks), Login(ServiceRole::Locks) + InPart(200'000, 100'000));
+    // One that comes in pieces, each well within the time, is read.
+    const QByteArray whole = CallOf("TMereonEntityMethods.RemoveEntity", {1, 39, QString(190'000, u'x')});
+    const auto slow = Open("127.0.0.3", Port(ServiceRole::Locks), Login(ServiceRole::Locks) + whole.left(100'000));
+    QThread::sleep(2);
+    slow->write(whole.mid(100'000));
+    Wire::Reader reader, heard;
+    EXPECT_EQ(Answer(*slow, reader), "result");
+    EXPECT_EQ(Answer(*slow, reader), "result");
+    EXPECT_EQ(Answer(*stopped, heard), "result");
+    EXPECT_EQ(Answer(*stopped, heard), "The message did not come whole in time.");
+    EXPECT_TRUE(stopped->state() == QAbstractSocket::UnconnectedState || stopped->waitForDisconnected(10'000));
+    // Its time is 10 seconds, and one for each 128 KB of its length; the server's timers may be a twentieth early.
+    EXPECT_GE(clock.elapsed(), 10'400);
+}
+
+// The agent map's page is a port of the server as any other: its visitors are within MaxConnections and
+// MaxConnectionsPerAddress, a request must come within the time to log in, and what is sent to one who does not read
+// waits, bounded, in the server's own room and not in the computer's buffers.
+TEST_F(ServerAvailability, TheMapPageIsWithinTheServersBounds)
+{
+    Start({{"MaxConnections", "20"}, {"MaxConnectionsPerAddress", "3"}, {"LoginSeconds", "3"}});
+    const auto visit = [](const QString& from, const QByteArray& request = {}) {
+        auto visitor = std::make_unique<QSslSocket>();
+        visitor->setProxy(QNetworkProxy::NoProxy);
+        EXPECT_TRUE(visitor->bind(QHostAddress(from)));
+        // It takes little into the computer's buffers while the test reads nothing, as a program that has stopped.
+        visitor->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 64 << 10);
+        visitor->connectToHost("127.0.0.1", quint16(AgentMapPort()));
+        EXPECT_TRUE(visitor->waitForConnected(60'000));
+        visitor->write(request);
+        Flush(*visitor);
+        return visitor;
+    };
+    const auto closed = [](QSslSocket& socket, int withinMs) {
+        return socket.state() == QAbstractSocket::UnconnectedState || socket.waitForDisconnected(withinMs);
+    };
+    std::vector<std::unique_ptr<QSslSocket>> idle;
+    for (int count = 0; count < 4; ++count)
+        idle.push_back(visit("127.0.0.2"));
+    EXPECT_TRUE(closed(*idle.back(), 1500));
+    QElapsedTimer clock;
+    clock.start();
+    for (int count = 0; count < 3; ++count)
+        EXPECT_TRUE(closed(*idle[count], 10'000)) << count;
+    EXPECT_LT(clock.elapsed(), 10'000);
+
+    std::vector<std::unique_ptr<QSslSocket>> readers;
+    for (int count = 0; count < 10; ++count)
+        readers.push_back(visit(QString("127.0.8.%1").arg(1 + count), "GET /leaflet.js HTTP/1.1\r\n\r\n"));
+    QThread::msleep(500);
+    // What the computer holds for each, on the server's side: its sockets are those of the map's port, open or being
+    // closed with what is left to send.
+    QProcess sockets;
+    sockets.start("ss", {"-tmnH", QString("( sport = :%1 )").arg(AgentMapPort())});
+    ASSERT_TRUE(sockets.waitForFinished());
+    const QString listed = QString::fromUtf8(sockets.readAllStandardOutput());
+    const QRegularExpression queued(R"(,w(\d+),)");
+    int seen = 0;
+    for (auto match = queued.globalMatch(listed); match.hasNext(); ++seen)
+        EXPECT_LE(match.next().captured(1).toLongLong(), 2 * 64 * KB) << listed.toStdString();
+    EXPECT_EQ(seen, 10) << listed.toStdString();
+}
+
+void ResetPeak(qint64 process)
+{
+    QFile file(QString("/proc/%1/clear_refs").arg(process));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("5");
+}
+
+// What each of the server's two threads works with beyond what it counts, as one call at a time is read, answered and
+// encoded: the main thread as it makes a list of the longest answer, the network thread as it takes the texts of the
+// longest call. Their sum is what the peak may pass MaxMemoryMB by, besides the program itself (docs/server.md).
+TEST_F(ServerAvailability, WhatTheThreadsWorkWithIsWithinWhatIsSaid)
+{
+    QDir(GetProgramDataDir("server/tracking")).removeRecursively();
+    QByteArray day;
+    for (int number = 0; number < 400; ++number)
+        day += QJsonDocument(QJsonObject{{"account", "van"},
+                                         {"agentguide", QString("agent-%1").arg(number)},
+                                         {"deviceguide", QString("device-%1").arg(number)},
+                                         {"notes", QString(12'000, u'ن')},
+                                         {"recordetype", 1},
+                                         {"time", "2000-01-01T10:00:00"}})
+                   .toJson(QJsonDocument::Compact) +
+               '\n';
+    ReplaceFile(QDir(GetProgramDataDir("server/tracking")).filePath("2000-01-01.jsonl"), day);
+    Start({{"MaxMessageMB", "4"}, {"MaxMemoryMB", "64"}});
+    const qint64 process = server->ProcessId();
+    Wire::Reader reader;
+    const auto device = Device("127.0.0.2", reader);
+    // The lists remember their latest records once asked for; then the longest answer is made.
+    device->write(CallOf("TGPSMethods.getdeviceslist", {}));
+    ASSERT_EQ(Answer(*device, reader), "success");
+    const qint64 before = Resident(process);
+    ResetPeak(process);
+    device->write(CallOf("TGPSMethods.getsalesmanlist", {}));
+    EXPECT_EQ(Answer(*device, reader), "success");
+    const qint64 main = Resident(process, "VmHWM") - before;
+
+    const auto delegate = Open("127.0.0.3", Port(ServiceRole::Locks), Login(ServiceRole::Locks));
+    Wire::Reader locks;
+    ASSERT_EQ(Answer(*delegate, locks), "result");
+    const qint64 rest = Resident(process);
+    ResetPeak(process);
+    delegate->write(CallOf("TMereonEntityMethods.RemoveEntity", {1, 39, QString(2'000'000, u'ن')}));
+    EXPECT_EQ(Answer(*delegate, locks), "result");
+    const qint64 network = Resident(process, "VmHWM") - rest;
+    std::cout << "main thread " << main / KB << " KB, network thread " << network / KB << " KB" << std::endl;
+#ifndef MEMORY_UNMEASURED
+    // Besides the answer of some 4 MB and the call of as much, which their rooms count.
+    EXPECT_LT(main - 4 * MB, 5 * 4 * MB);
+    EXPECT_LT(network - 4 * MB, 2 * 4 * MB);
+#endif
+}
+
+}  // namespace

@@ -1,0 +1,814 @@
+// The server's availability as a whole. Each case starts the real server and sets hostile clients on it at random, as
+// its seed chooses: messages held in part, readers that take nothing, floods of new client ids, of locks and of GPS
+// records, hang-ups, connections to the agent map page and over TLS, report sessions. Meanwhile well-behaved clients, a
+// delegate, a device and a report, check that each of their calls is answered within a few seconds throughout; and the
+// server must never end, nor its peak resident size pass what docs/server.md states.
+//
+// Each case runs ShortRun. TARVO_ATTACK_SECONDS=600 runs each for ten minutes, and TARVO_ATTACK_SEEDS=7,8 runs those
+// seeds instead of the table's; a failure names its seed. A seed that has found a fault is kept in Seeds.
+#include "core/GpsAccounts.h"
+#include "core/ServiceSettings.h"
+#include "platform/Files.h"
+#include "platform/Folders.h"
+#include "server/proxies/ChannelProxies.h"
+#include "server/proxies/GpsProxy.h"
+#include "server/proxies/LockProxy.h"
+#include "server/proxies/SessionProxy.h"
+#include "session/Branch.h"
+#include "session/DC_user_Unit.h"
+#include "support/ApplicationServer.h"
+#include "support/SessionTest.h"
+#include "support/core/MemoryMeasured.h"
+#include "support/core/TestCertificate.h"
+
+#include <QDeadlineTimer>
+#include <QJsonDocument>
+#include <QNetworkProxy>
+#include <QSslSocket>
+#include <QThread>
+#include <QtEndian>
+#include <deque>
+#include <mutex>
+#include <random>
+#include <span>
+#include <sys/socket.h>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// However hard others press it, a well-behaved call is answered within this; under a sanitizer, which makes every
+// program several times slower, within three times as long, as the test programs' own timeout allows
+// (tests/CMakeLists.txt).
+#ifdef MEMORY_UNMEASURED
+constexpr std::chrono::milliseconds Answered = 15s;
+#else
+constexpr std::chrono::milliseconds Answered = 5s;
+#endif
+constexpr std::chrono::seconds ShortRun{12};
+// Seeds that have found faults, each run at both sizes.
+constexpr int Seeds[] = {6, 8};
+// Threads of hostile clients, and how many connections each keeps open at most.
+constexpr int Attackers = 6;
+constexpr int HeldByEach = 40;
+
+constexpr int ReportServerFeature = 23;
+constexpr int ClientBalances = 187;
+
+std::chrono::seconds RunTime()
+{
+    const int seconds = qEnvironmentVariableIntValue("TARVO_ATTACK_SECONDS");
+    return seconds > 0 ? std::chrono::seconds(seconds) : ShortRun;
+}
+
+struct Case
+{
+    int Seed;
+    int MemoryMB;
+};
+
+std::vector<Case> Cases()
+{
+    std::vector<int> seeds(std::begin(Seeds), std::end(Seeds));
+    if (const QString asked = qEnvironmentVariable("TARVO_ATTACK_SEEDS"); !asked.isEmpty()) {
+        seeds.clear();
+        for (const QString& seed : asked.split(',', Qt::SkipEmptyParts))
+            seeds.push_back(seed.toInt());
+    }
+    std::vector<Case> cases;
+    for (const int memory : {64, 256}) {
+        for (const int seed : seeds)
+            cases.push_back({seed, memory});
+    }
+    return cases;
+}
+
+QByteArray Header(qsizetype length)
+{
+    QByteArray header(4, 0);
+    qToBigEndian(quint32(length), header.data());
+    return header;
+}
+
+// The server's ports and accounts, read once before the clients' threads start.
+struct Services
+{
+    Services()
+    {
+        for (const ServiceRole role : ServiceRoles)
+            Accounts[role] = ServiceAddress(role, "127.0.0.1");
+    }
+
+    QByteArray Login(ServiceRole role) const
+    {
+        return Wire::Encode({{"user", Accounts.at(role).User}, {"password", Accounts.at(role).Password}});
+    }
+    int PortOf(ServiceRole role) const { return Accounts.at(role).Port; }
+    std::unique_ptr<RemoteConnection> Connect(ServiceRole role) const
+    {
+        return OpenRemoteConnection(Accounts.at(role));
+    }
+
+    std::map<ServiceRole, RemoteAddress> Accounts;
+    const int MapPort = AgentMapPort();
+};
+
+QByteArray CallOf(const QString& method, const QJsonArray& arguments)
+{
+    return Wire::Encode({{"method", method}, {"arguments", arguments}});
+}
+
+// The records of a day that the server did not write itself, long before any day that the test may run on.
+void WriteDay(const QString& day, const QString& account, int agents, qsizetype notes)
+{
+    QByteArray lines;
+    for (int number = 0; number < agents; ++number) {
+        const QJsonObject record{{"account", account},
+                                 {"agentguide", QString("%1-agent-%2").arg(day).arg(number)},
+                                 {"deviceguide", QString("%1-device-%2").arg(day).arg(number)},
+                                 {"notes", QString(notes, u'n')},
+                                 {"time", day + "T10:00:00"},
+                                 {"recordetype", 2}};
+        lines += QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n';
+    }
+    ReplaceFile(QDir(GetProgramDataDir("server/tracking")).filePath(day + ".jsonl"), lines);
+}
+
+// What the server's peak resident size may pass MaxMemoryMB by (docs/server.md, Limits): the program itself, and what
+// the one call at a time that each of its two threads runs works with beyond what it counts. What each open connection
+// costs is counted within MaxMemoryMB.
+[[maybe_unused]] constexpr qint64 PeakBeyondTheRoomOfAll = (64 << 20) + 7 * (qint64(16) << 20);
+
+qint64 Peak(qint64 process)
+{
+    QFile status(QString("/proc/%1/status").arg(process));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return 0;
+}
+
+// One call of a well-behaved client, as it fared.
+struct Outcome
+{
+    QString Client, Call;
+    double At = 0, Took = 0;  // seconds since the attack began
+    QString Failure;          // empty when it was answered as it should be
+};
+
+// What the server must do for everyone, and what the hostile clients did, while they run.
+class Attack
+{
+public:
+    explicit Attack(std::chrono::seconds length) : FEnd(Clock::now() + length) {}
+
+    bool Over() const { return Clock::now() >= FEnd || FStopped; }
+    void Stop() { FStopped = true; }
+    double Since() const { return std::chrono::duration<double>(Clock::now() - FStart).count(); }
+
+    // Times one call of a well-behaved client, which raises or answers false when it was not served. Whether it was.
+    bool Time(const QString& client, const QString& name, const std::function<bool()>& call)
+    {
+        Outcome outcome{client, name, Since()};
+        const auto start = Clock::now();
+        try {
+            if (!call())
+                outcome.Failure = "a wrong answer";
+        } catch (const std::exception& error) {
+            outcome.Failure = QString::fromUtf8(error.what()).left(200);
+        }
+        const auto took = Clock::now() - start;
+        outcome.Took = std::chrono::duration<double>(took).count();
+        if (outcome.Failure.isEmpty() && took > Answered)
+            outcome.Failure = "answered late";
+        const std::lock_guard lock(FLock);
+        FOutcomes.push_back(outcome);
+        return outcome.Failure.isEmpty();
+    }
+
+    void Did(const char* what, int count = 1)
+    {
+        const std::lock_guard lock(FLock);
+        FDone[what] += count;
+    }
+
+    // Connections that the hostile clients hold open now, and the most at once.
+    void Holds(int change, bool encrypted)
+    {
+        const std::lock_guard lock(FLock);
+        FOpen += change;
+        FEncrypted += encrypted ? change : 0;
+        FMostOpen = std::max(FMostOpen, FOpen);
+        FMostEncrypted = std::max(FMostEncrypted, FEncrypted);
+    }
+
+    std::vector<Outcome> Outcomes() const
+    {
+        const std::lock_guard lock(FLock);
+        return FOutcomes;
+    }
+    std::map<QString, int> Done() const
+    {
+        const std::lock_guard lock(FLock);
+        return FDone;
+    }
+    std::pair<int, int> MostOpen() const
+    {
+        const std::lock_guard lock(FLock);
+        return {FMostOpen, FMostEncrypted};
+    }
+
+private:
+    const Clock::time_point FStart = Clock::now();
+    const Clock::time_point FEnd;
+    std::atomic<bool> FStopped = false;
+    mutable std::mutex FLock;
+    std::vector<Outcome> FOutcomes;
+    std::map<QString, int> FDone;
+    int FOpen = 0, FEncrypted = 0, FMostOpen = 0, FMostEncrypted = 0;
+};
+
+// A hostile client's thread: its connections, from addresses of its own, and the choices of its seed.
+class Attacker
+{
+public:
+    Attacker(Attack& attack, const Services& services, int seed, int number)
+        : FAttack(attack), FServices(services), FRandom(seed * 1000 + number), FNumber(number)
+    {
+    }
+    ~Attacker()
+    {
+        while (!FHeld.empty())
+            Drop();
+    }
+
+    struct Move
+    {
+        const char* Name;
+        void (Attacker::*Make)();
+    };
+    static std::span<const Move> Moves()
+    {
+        static constexpr Move moves[] = {
+            {"messages held in part", &Attacker::HoldAMessage},
+            {"messages held in part over TLS", &Attacker::HoldAMessageOverTls},
+            {"receivers that take nothing", &Attacker::ReadNothingOfAChannel},
+            {"lists that are not read", &Attacker::ReadNoList},
+            {"new client ids", &Attacker::RegisterNewIds},
+            {"locks", &Attacker::FloodLocks},
+            {"hang-ups", &Attacker::HangUp},
+            {"map page requests left unfinished", &Attacker::LeaveAMapRequest},
+            {"map page scripts not read", &Attacker::FetchTheMapScript},
+            {"report sessions", &Attacker::OpenReportSessions},
+            {"GPS records under new ids", &Attacker::FloodGpsRecords},
+        };
+        return moves;
+    }
+
+    // How often each move comes, as the seed chooses for all attackers: a run leans to some and leaves others out.
+    static std::vector<int> Mix(int seed)
+    {
+        std::mt19937 random(seed);
+        std::vector<int> weights;
+        for (std::size_t move = 0; move < Moves().size(); ++move)
+            weights.push_back(std::uniform_int_distribution(0, 3)(random));
+        if (std::ranges::count(weights, 0) == int(weights.size()))
+            weights.assign(weights.size(), 1);
+        return weights;
+    }
+
+    void Run(const std::vector<int>& mix)
+    {
+        std::discrete_distribution<std::size_t> next(mix.begin(), mix.end());
+        while (!FAttack.Over()) {
+            const Move& move = Moves()[next(FRandom)];
+            (this->*move.Make)();
+            FAttack.Did(move.Name);
+            std::erase_if(FHeld, [&](const Held& held) {
+                if (!Gone(*held.Socket))
+                    return false;
+                FAttack.Holds(-1, held.Encrypted);
+                return true;
+            });
+            while (FHeld.size() > std::size_t(HeldByEach))
+                Drop();
+        }
+    }
+
+private:
+    struct Held
+    {
+        std::unique_ptr<QTcpSocket> Socket;
+        bool Encrypted = false;
+    };
+
+    int Pick(int least, int most) { return std::uniform_int_distribution(least, most)(FRandom); }
+
+    QString From() { return QString("127.0.%1.%2").arg(FNumber + 1).arg(Pick(1, 8)); }
+
+    int PortOf(ServiceRole role) const { return FServices.PortOf(role); }
+    QByteArray Login(ServiceRole role) const { return FServices.Login(role); }
+
+    // A new connection; none when it could not be opened soon. One that takes `receiveBuffer` bytes at most into the
+    // computer's own buffers stands for a program that reads nothing.
+    QTcpSocket* Open(int port, bool tls = false, int receiveBuffer = 0)
+    {
+        std::unique_ptr<QTcpSocket> socket(tls ? new QSslSocket : new QTcpSocket);
+        socket->setProxy(QNetworkProxy::NoProxy);
+        if (!socket->bind(QHostAddress(From())))
+            return nullptr;
+        if (receiveBuffer > 0) {
+            socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, receiveBuffer);
+            socket->setReadBufferSize(receiveBuffer);
+        }
+        if (tls) {
+            auto& encrypted = static_cast<QSslSocket&>(*socket);
+            encrypted.setPeerVerifyMode(QSslSocket::VerifyNone);
+            encrypted.connectToHostEncrypted("127.0.0.1", quint16(port));
+            if (!encrypted.waitForEncrypted(3000))
+                return nullptr;
+        } else {
+            socket->connectToHost("127.0.0.1", quint16(port));
+            if (!socket->waitForConnected(3000))
+                return nullptr;
+        }
+        FAttack.Holds(1, tls);
+        FHeld.push_back({std::move(socket), tls});
+        return FHeld.back().Socket.get();
+    }
+
+    // Whether the server has closed it, learnt without taking anything that waits in the computer's buffers.
+    static bool Gone(QTcpSocket& socket)
+    {
+        if (socket.state() != QAbstractSocket::ConnectedState)
+            return true;
+        char next = 0;
+        const auto peeked = recv(int(socket.socketDescriptor()), &next, 1, MSG_PEEK | MSG_DONTWAIT);
+        return peeked == 0 || (peeked < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+    }
+
+    // Hangs up the oldest.
+    void Drop()
+    {
+        FAttack.Holds(-1, FHeld.front().Encrypted);
+        FHeld.pop_front();
+    }
+
+    // Sends, for a moment at most.
+    static void Push(QTcpSocket& socket, const QByteArray& bytes)
+    {
+        socket.write(bytes);
+        for (const QDeadlineTimer deadline(2000);
+             socket.bytesToWrite() > 0 && !deadline.hasExpired() && socket.state() == QAbstractSocket::ConnectedState;)
+            socket.waitForBytesWritten(100);
+    }
+
+    // Reads up to `count` messages, for a moment at most.
+    static int Read(QTcpSocket& socket, int count)
+    {
+        Wire::Reader reader;
+        int read = 0;
+        for (const QDeadlineTimer deadline(3000); read < count && !deadline.hasExpired();) {
+            if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(100) &&
+                socket.state() != QAbstractSocket::ConnectedState)
+                break;
+            try {
+                reader.Append(socket.readAll());
+                while (read < count && reader.Next())
+                    ++read;
+            } catch (const ERemoteError&) {
+                break;
+            }
+        }
+        return read;
+    }
+
+    QByteArray HeldMessage(qsizetype most)
+    {
+        const qsizetype length = Pick(1 << 20, 16 << 20);
+        return Header(length) + QByteArray(std::min<qsizetype>(most, Pick(1000, int(length) - 1)), ' ');
+    }
+
+    ServiceRole AnyRole()
+    {
+        constexpr ServiceRole Roles[] = {ServiceRole::Locks, ServiceRole::Channels, ServiceRole::Tracking};
+        return Roles[Pick(0, 2)];
+    }
+
+    // The first bytes of a long message, and then nothing.
+    void HoldAMessage()
+    {
+        const ServiceRole role = AnyRole();
+        if (QTcpSocket* socket = Open(PortOf(role)))
+            Push(*socket, Login(role) + HeldMessage(8 << 20));
+    }
+
+    void HoldAMessageOverTls()
+    {
+        const ServiceRole role = AnyRole();
+        if (QTcpSocket* socket = Open(PortOf(role), true))
+            Push(*socket, Login(role) + HeldMessage(1 << 20));
+    }
+
+    // Receivers that read none of what others broadcast to them.
+    void ReadNothingOfAChannel()
+    {
+        const int port = PortOf(ServiceRole::Channels);
+        for (int count = Pick(1, 3); count > 0; --count) {
+            if (QTcpSocket* deaf = Open(port, false, 64 << 10))
+                Push(*deaf, Login(ServiceRole::Channels) +
+                                CallOf("DSAdmin.RegisterChannel",
+                                       {"Deaf", QString("deaf-%1-%2").arg(FNumber).arg(++FIds), "c"}));
+        }
+        if (QTcpSocket* sender = Open(port)) {
+            const int broadcasts = Pick(1, 6);
+            QByteArray calls = Login(ServiceRole::Channels);
+            for (int count = 0; count < broadcasts; ++count)
+                calls += CallOf("DSAdmin.BroadcastObjectToChannel", {"Deaf", QString(Pick(100'000, 3'000'000), u'd')});
+            Push(*sender, calls);
+            Read(*sender, broadcasts + 1);
+        }
+    }
+
+    // Lists of the main thread that their callers do not read.
+    void ReadNoList()
+    {
+        if (QTcpSocket* socket = Open(PortOf(ServiceRole::Tracking), false, 64 << 10))
+            Push(*socket, Login(ServiceRole::Tracking) + CallOf("TGPSMethods.Authenticate", {"flood", "pw"}) +
+                              CallOf(Pick(0, 1) ? "TGPSMethods.getsalesmanlist" : "TGPSMethods.getdeviceslist", {}));
+    }
+
+    // A connection that registers one new client id after another gives each up.
+    void RegisterNewIds()
+    {
+        if (QTcpSocket* socket = Open(PortOf(ServiceRole::Channels))) {
+            const int count = Pick(100, 2000);
+            QByteArray calls = Login(ServiceRole::Channels);
+            for (int number = 0; number < count; ++number)
+                calls +=
+                    CallOf("DSAdmin.RegisterChannel", {"Tests", QString("id-%1-%2").arg(FNumber).arg(++FIds), "c"});
+            Push(*socket, calls);
+            Read(*socket, count + 1);
+            FAttack.Did("client ids registered", count);
+        }
+    }
+
+    // Many locks of long ids, every other one released again.
+    void FloodLocks()
+    {
+        if (QTcpSocket* socket = Open(PortOf(ServiceRole::Locks))) {
+            const int count = Pick(100, 1000);
+            QByteArray calls = Login(ServiceRole::Locks);
+            QStringList ids;
+            for (int number = 0; number < count; ++number) {
+                ids << QString("%1.%2.").arg(FNumber).arg(++FIds).leftJustified(Pick(300, 1200), u'x');
+                calls += CallOf("TMereonEntityMethods.AddEntity", {1, 39, ids.last(), "flood", number});
+            }
+            for (int number = 0; number < count; number += 2)
+                calls += CallOf("TMereonEntityMethods.RemoveEntity", {1, 39, ids[number]});
+            Push(*socket, calls);
+            Read(*socket, 1 + count + (count + 1) / 2);
+        }
+    }
+
+    // A call, or part of one, and gone before the answer.
+    void HangUp()
+    {
+        const ServiceRole role = AnyRole();
+        if (QTcpSocket* socket = Open(PortOf(role))) {
+            const QByteArray call =
+                role == ServiceRole::Tracking
+                    ? CallOf("TGPSMethods.Authenticate", {"flood", "pw"}) + CallOf("TGPSMethods.getsalesmanlist", {})
+                    : HeldMessage(Pick(0, 1) ? 1 << 20 : 100);
+            socket->write(Login(role) + call);
+            socket->waitForBytesWritten(Pick(0, 200));
+            socket->abort();
+        }
+    }
+
+    void LeaveAMapRequest()
+    {
+        if (QTcpSocket* socket = Open(FServices.MapPort))
+            Push(*socket, "GET /leaflet.js HTTP/1.1\r\nX-Padding: " + QByteArray(Pick(0, 16'000), 'p'));
+    }
+
+    void FetchTheMapScript()
+    {
+        if (QTcpSocket* socket = Open(FServices.MapPort, false, 4 << 10))
+            Push(*socket, "GET /leaflet.js HTTP/1.1\r\n\r\n");
+    }
+
+    // Sessions of the report service begun and begun again, with nobody logged in.
+    void OpenReportSessions()
+    {
+        for (int sessions = Pick(1, 4); sessions > 0; --sessions) {
+            QTcpSocket* socket = Open(PortOf(ServiceRole::Reports));
+            if (!socket)
+                return;
+            Push(*socket, Login(ServiceRole::Reports));
+            int answered = Read(*socket, 1);
+            for (int count = Pick(1, 3); count > 0 && answered > 0; --count) {
+                Push(*socket, CallOf("TSession.initialize", {ReportServerFeature, false}));
+                answered = Read(*socket, 1);
+            }
+        }
+    }
+
+    // One GPS account's records under new agents and devices, with notes of up to the longest record, one at a time.
+    void FloodGpsRecords()
+    {
+        QTcpSocket* socket = Open(PortOf(ServiceRole::Tracking));
+        if (!socket)
+            return;
+        Push(*socket, Login(ServiceRole::Tracking) + CallOf("TGPSMethods.Authenticate", {"flood", "pw"}));
+        if (Read(*socket, 2) < 2)
+            return;
+        int sent = 0;
+        for (const QDeadlineTimer deadline(3000); sent < 500 && !deadline.hasExpired(); ++sent) {
+            const QString id = QString("%1-%2").arg(FNumber).arg(++FIds);
+            Push(*socket, CallOf("TGPSMethods.record_visit", {"1.5", "2.5", "agent-" + id, "", "device-" + id, "", "c1",
+                                                              "", 1, 5, QString(Pick(0, 15'000), u'v')}));
+            if (Read(*socket, 1) < 1)
+                break;
+        }
+        FAttack.Did("GPS records sent", sent);
+    }
+
+    Attack& FAttack;
+    const Services& FServices;
+    std::mt19937 FRandom;
+    const int FNumber;
+    int FIds = 0;
+    std::deque<Held> FHeld;
+};
+
+class ServerUnderAttack : public SessionTest, public testing::WithParamInterface<Case>
+{
+protected:
+    ServerUnderAttack()
+    {
+        SetGpsAccount("van", "pw");
+        SetGpsAccount("flood", "pw");
+        SetServiceSetting("Certificate", certificate.CertificateFile);
+        SetServiceSetting("PrivateKey", certificate.KeyFile);
+        SetServiceSetting("MaxMemoryMB", QString::number(GetParam().MemoryMB));
+        WriteEarlierDays();
+        server.emplace();
+        services.emplace();
+        report = {session.user->Login_Name, session.user->Password, session.Branch->br_id};
+    }
+
+    // Three earlier days of the hostile GPS account: their latest records, which the lists remember, take from half to
+    // one and a half times what the lists may keep, as the seed chooses.
+    void WriteEarlierDays()
+    {
+        QDir(GetProgramDataDir("server/tracking")).removeRecursively();
+        std::mt19937 random(GetParam().Seed);
+        constexpr qsizetype Notes = 4000;
+        // An agent and a device take about this much each, as the lists remember them.
+        constexpr qint64 Remembered = 2 * (Notes + 400);
+        const double share = std::uniform_real_distribution(0.5, 1.5)(random);
+        const int agents = int(share * (qint64(GetParam().MemoryMB) << 19) / Remembered / 3);
+        for (const QString day : {"2000-01-01", "2000-01-02", "2000-01-03"})
+            WriteDay(day, "flood", agents, Notes);
+    }
+
+    // A delegate's locks and the office's channel messages, which he sends and hears.
+    void Delegate(Attack& attack)
+    {
+        std::mutex lock;
+        QStringList heard;
+        qint64 missed = 0;
+        int logins = 0;  // a client id given up is never registered again
+        std::unique_ptr<RemoteConnection> locks, sender, receiver;
+        for (int round = 0; !attack.Over(); ++round) {
+            const bool connected = locks && locks->Connected() && sender->Connected() && receiver->Connected();
+            if (round % 10 == 0 || !connected) {
+                locks.reset();
+                sender.reset();
+                receiver.reset();
+                if (!attack.Time("delegate", "log in", [&] {
+                        locks = services->Connect(ServiceRole::Locks);
+                        sender = services->Connect(ServiceRole::Channels);
+                        receiver = services->Connect(ServiceRole::Channels);
+                        for (const auto& connection : {&locks, &sender, &receiver}) {
+                            if (!(*connection)->Connected())
+                                throw ERemoteError((*connection)->Failure());
+                        }
+                        receiver->OnEvent([&](const QJsonValue& event) {
+                            const std::lock_guard guard(lock);
+                            heard << event["message"].toString();
+                            missed += event["missed"].toInteger();
+                        });
+                        TDSAdminClient(*receiver).RegisterChannel("Office", QString("office-%1").arg(++logins), "c");
+                        return true;
+                    })) {
+                    QThread::msleep(200);
+                    round = -1;
+                    continue;
+                }
+            }
+            const QString bill = QString("bill-%1").arg(round);
+            attack.Time("delegate", "AddEntity", [&] {
+                return TMereonEntityMethodsClient(*locks).AddEntity(1, 39, bill, "Delegate", round)["result"] ==
+                       "success";
+            });
+            attack.Time("delegate", "RemoveEntity", [&] {
+                TMereonEntityMethodsClient(*locks).RemoveEntity(1, 39, bill);
+                return true;
+            });
+            // Others' messages take only room that is free (docs/server.md): one that found none is left out, and the
+            // receiver is told that it missed it. That is counted apart.
+            attack.Time("delegate", "a channel message heard", [&] {
+                const qint64 missedBefore = [&] {
+                    const std::lock_guard guard(lock);
+                    return missed;
+                }();
+                TDSAdminClient(*sender).BroadcastObjectToChannel("Office", bill);
+                for (const QDeadlineTimer deadline(Answered); !deadline.hasExpired(); QThread::msleep(5)) {
+                    const std::lock_guard guard(lock);
+                    if (missed > missedBefore)
+                        attack.Did("channel messages of the office missed for want of room");
+                    if (heard.contains(bill) || missed > missedBefore)
+                        return true;
+                }
+                return false;
+            });
+            QThread::msleep(100);
+        }
+    }
+
+    // A device of the account "van" that sends its positions, and the office's lists of its agents and devices.
+    void Device(Attack& attack)
+    {
+        std::unique_ptr<RemoteConnection> connection;
+        std::optional<TGPSMethodsClient> device;
+        const QString success = R"({"type":"success"})";
+        const auto listed = [](const QString& reply) {
+            return QJsonDocument::fromJson(reply.toUtf8())["type"] == "success";
+        };
+        for (int round = 0; !attack.Over(); ++round) {
+            const bool connected = connection && connection->Connected();
+            if ((round % 10 == 0 || !connected) && !attack.Time("device", "log in", [&] {
+                    device.reset();
+                    connection = services->Connect(ServiceRole::Tracking);
+                    device.emplace(*connection);
+                    device->Timeout = RemoteCallTimeout;
+                    return device->Authenticate("van", "pw") == success;
+                })) {
+                QThread::msleep(200);
+                round = -1;
+                continue;
+            }
+            attack.Time("device", "record_location",
+                        [&] { return device->record_location("1.5", "2.5", "ann", "Ann", "van-1", "Van") == success; });
+            attack.Time("device", "getsalesmanlist", [&] { return listed(device->getsalesmanlist()); });
+            attack.Time("device", "getdeviceslist", [&] { return listed(device->getdeviceslist()); });
+            QThread::msleep(100);
+        }
+    }
+
+    // The balances of the clients, run on the server under the administrator's login, as the program asks for them.
+    void Report(Attack& attack)
+    {
+        for (int round = 0; !attack.Over(); ++round) {
+            const auto connection = services->Connect(ServiceRole::Reports);
+            std::optional<TSessionClient> reports;
+            const bool in = attack.Time("report", "log in", [&] {
+                if (!connection->Connected())
+                    throw ERemoteError(connection->Failure());
+                reports.emplace(*connection);
+                if (reports->initialize(ReportServerFeature, false).isEmpty())
+                    return false;
+                const QJsonValue reply =
+                    reports->Authenticate(report.User, report.Digest, CompanyId, report.Branch, {});
+                return reply["Result"] == "Success";
+            });
+            if (in) {
+                for (int count = 0; count < 3 && !attack.Over(); ++count)
+                    attack.Time("report", "ReportExecute",
+                                [&] { return reports->ReportExecute(ClientBalances, "{}", 0, 0).isObject(); });
+            }
+            QThread::msleep(200);
+        }
+    }
+
+    struct ReportLogin
+    {
+        QString User, Digest;
+        int Branch = 0;
+    };
+
+    const TestCertificate certificate;
+    std::optional<ApplicationServer> server;
+    std::optional<Services> services;
+    ReportLogin report;
+};
+
+// Of each call, or of each call and how it failed: how many, when the first and the last came, and the longest.
+struct Tally
+{
+    int Count = 0;
+    double First = 0, Last = 0, Longest = 0;
+};
+
+std::map<QString, Tally> Tallied(const std::vector<Outcome>& outcomes, bool failed)
+{
+    std::map<QString, Tally> tallies;
+    for (const Outcome& outcome : outcomes) {
+        if (failed && outcome.Failure.isEmpty())
+            continue;
+        Tally& tally = tallies[outcome.Client + ' ' + outcome.Call + (failed ? ": " + outcome.Failure : QString())];
+        if (tally.Count++ == 0)
+            tally.First = outcome.At;
+        tally.Last = outcome.At;
+        tally.Longest = std::max(tally.Longest, outcome.Took);
+    }
+    return tallies;
+}
+
+std::string Described(const std::map<QString, Tally>& tallies)
+{
+    QStringList lines;
+    for (const auto& [what, tally] : tallies)
+        lines << QString("%1: %2 times from %3 s to %4 s, the longest %5 s")
+                     .arg(what)
+                     .arg(tally.Count)
+                     .arg(tally.First, 0, 'f', 1)
+                     .arg(tally.Last, 0, 'f', 1)
+                     .arg(tally.Longest, 0, 'f', 2);
+    return "\n  " + lines.join("\n  ").toStdString();
+}
+
+TEST_P(ServerUnderAttack, EveryWellBehavedCallIsAnsweredSoonAndTheServerStaysWithinItsMemory)
+{
+    const auto [seed, memoryMB] = GetParam();
+    const QString name = QString("seed %1 at MaxMemoryMB %2").arg(seed).arg(memoryMB);
+    const qint64 process = server->ProcessId();
+    const std::vector<int> mix = Attacker::Mix(seed);
+    Attack attack(RunTime());
+    std::vector<std::thread> threads;
+    for (int number = 0; number < Attackers; ++number)
+        threads.emplace_back([&, number] { Attacker(attack, *services, seed, number).Run(mix); });
+    threads.emplace_back([&] { Delegate(attack); });
+    threads.emplace_back([&] { Device(attack); });
+    threads.emplace_back([&] { Report(attack); });
+
+    std::optional<QString> ended;
+    double endedAt = 0;
+    // How long this process itself was kept from running, by a loaded machine: a call that was late by as much says
+    // nothing of the server.
+    double paused = 0;
+    for (double last = attack.Since(); !attack.Over(); last = attack.Since()) {
+        if ((ended = server->EndedWithin(100))) {
+            endedAt = attack.Since();
+            attack.Stop();
+        }
+        paused = std::max(paused, attack.Since() - last - 0.1);
+    }
+    const qint64 peak = ended ? 0 : Peak(process);
+    for (std::thread& thread : threads)
+        thread.join();
+    if (!ended)
+        ended = server->EndedWithin(0);
+
+    std::cout << name.toStdString() << ", for " << attack.Since() << " s:";
+    for (const auto& [what, count] : attack.Done())
+        std::cout << ' ' << count << ' ' << what.toStdString() << ',';
+    const auto [mostOpen, mostEncrypted] = attack.MostOpen();
+    std::cout << " at most " << mostOpen << " hostile connections open (" << mostEncrypted << " over TLS), peak "
+              << (peak >> 20) << " MB; the test was kept from running for " << paused << " s at most" << std::endl;
+
+    ASSERT_FALSE(ended) << name.toStdString() << ": the server " << ended->toStdString() << " after " << endedAt
+                        << " s";
+    const std::vector<Outcome> outcomes = attack.Outcomes();
+    std::cout << "The calls of the well-behaved clients:" << Described(Tallied(outcomes, false)) << std::endl;
+    for (const QString client : {"delegate", "device", "report"})
+        EXPECT_TRUE(std::ranges::any_of(outcomes, [&](const Outcome& outcome) { return outcome.Client == client; }))
+            << name.toStdString() << ": the " << client.toStdString() << " made no call";
+    const auto failed =
+        std::ranges::count_if(outcomes, [](const Outcome& outcome) { return !outcome.Failure.isEmpty(); });
+    EXPECT_EQ(failed, 0) << name.toStdString() << ": well-behaved calls that failed or were not answered within "
+                         << Answered.count() << " ms, of " << outcomes.size() << ":"
+                         << Described(Tallied(outcomes, true)) << "\n  and the test itself was kept from running for "
+                         << paused << " s at most";
+#ifdef MEMORY_UNMEASURED
+    std::cout << "The peak is left out under a sanitizer." << std::endl;
+#else
+    const qint64 bound = (qint64(memoryMB) << 20) + PeakBeyondTheRoomOfAll;
+    EXPECT_LT(peak, bound) << name.toStdString() << ": " << (peak >> 20) << " MB against " << (bound >> 20) << " MB";
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ServerUnderAttack, testing::ValuesIn(Cases()),
+                         [](const testing::TestParamInfo<Case>& info) {
+                             return "Seed" + std::to_string(info.param.Seed) + "At" +
+                                    std::to_string(info.param.MemoryMB) + "MB";
+                         });
+
+}  // namespace
