@@ -54,8 +54,9 @@ Extended Noise(Extended figure, Extended scaled, int digit)
         constexpr int StoredDecimals = 10;
         std::array<Extended, 2 * MostDigits + 1> halves{};
         for (int digit = -MostDigits; digit <= MostDigits; ++digit) {
+            const int places = StoredDecimals + digit < 0 ? -(StoredDecimals + digit) : StoredDecimals + digit;
             Extended unit = 1;
-            for (int place = 0; place < std::abs(StoredDecimals + digit); ++place)
+            for (int place = 0; place < places; ++place)
                 unit *= 10;
             halves[digit + MostDigits] = StoredDecimals + digit <= 0 ? unit / 2 : 1 / unit / 2;
         }

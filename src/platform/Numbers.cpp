@@ -35,22 +35,58 @@ std::optional<Extended> ReadShortDecimal(std::string_view text)
 
 }  // namespace
 
-QString FloatToStr(Extended value)
+namespace {
+
+int WholeDigits(Extended value)
+{
+    return int(std::floor(std::log10(std::fabs(value)))) + 1;
+}
+
+// Without an exponent, to `places` decimals less the zeros that end them; a whole number as such.
+QString FixedText(Extended value, int places)
 {
     if (!std::isfinite(value))
         return std::isnan(value) ? "NAN" : value > 0 ? "INF" : "-INF";
     if (value == std::trunc(value) && std::fabs(value) < 1e18L)
         return QString::number(qint64(value));
 
-    const int wholeDigits = int(std::floor(std::log10(std::fabs(value)))) + 1;
-    const int decimals = std::clamp(std::max(15 - wholeDigits, std::min(4, 18 - wholeDigits)), 0, 30);
+    places = std::clamp(places, 0, 30);
     char buffer[std::numeric_limits<Extended>::max_exponent10 + 40];
-    const char* end = std::to_chars(buffer, std::end(buffer), value, std::chars_format::fixed, decimals).ptr;
-    while (decimals > 0 && end[-1] == '0')
+    const char* end = std::to_chars(buffer, std::end(buffer), value, std::chars_format::fixed, places).ptr;
+    while (places > 0 && end[-1] == '0')
         --end;
     end -= end[-1] == '.';
     const QString text = QString::fromLatin1(buffer, end - buffer);
     return text == u"-0" ? QStringLiteral("0") : text;
+}
+
+}  // namespace
+
+QString FloatToStr(Extended value)
+{
+    if (!std::isfinite(value) || value == std::trunc(value))
+        return FixedText(value, 0);
+    const int wholeDigits = WholeDigits(value);
+    return FixedText(value, std::max(15 - wholeDigits, std::min(4, 18 - wholeDigits)));
+}
+
+QString StoredFloatToStr(Extended value)
+{
+    const QString text = FloatToStr(value);
+    if (!std::isfinite(value) || Extended(double(value)) == value || TryStrToFloat(text) == value)
+        return text;
+    // The fewest decimals, up to the ten that are stored, that give the figure back; else all ten, as far as an
+    // Extended holds them.
+    constexpr int StoredDecimals = 10;
+    const int wholeDigits = WholeDigits(value);
+    const int most = std::min(StoredDecimals, 19 - wholeDigits);
+    const int shown = std::max(15 - wholeDigits, std::min(4, 18 - wholeDigits));
+    if (most <= shown)
+        return text;
+    for (int places = shown + 1; places < most; ++places)
+        if (const QString longer = FixedText(value, places); TryStrToFloat(longer) == value)
+            return longer;
+    return FixedText(value, most);
 }
 
 std::optional<Extended> TryStrToFloat(std::string_view text)

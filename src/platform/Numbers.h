@@ -12,6 +12,11 @@ using Extended = long double;
 // The shortest text without an exponent. It keeps 15 significant digits, which hides binary noise, and up to 18 where
 // a large amount would otherwise lose its decimals.
 QString FloatToStr(Extended value);
+// The text that the database is given: as FloatToStr, or where that does not read back as the figure, the fewest of the
+// ten decimals that a stored figure keeps that do. So a figure read from the database is written back as it was read:
+// 1234567.0050000005 is past the half, where 1234567.005 would be a tie. A figure that is exactly a double may have
+// come through one, and stands for its 15 digits, as in the rounding.
+QString StoredFloatToStr(Extended value);
 
 // Blanks around the number and an exponent are allowed; infinity and NaN are not numbers.
 std::optional<Extended> TryStrToFloat(QStringView text);

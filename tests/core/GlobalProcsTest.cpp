@@ -2,6 +2,7 @@
 #include "core/Images.h"
 #include "core/MultiLangString.h"
 #include "core/QorvanGlobalProcs.h"
+#include "core/sql/Sql.h"
 #include "support/core/TestProcess.h"
 
 #include <QEventLoop>
@@ -122,6 +123,32 @@ TEST(Numbers, AFigureRoundsAsTheDecimalThatItStandsFor)
             }
         }
     }
+}
+
+// What the database is given of a figure that it gave is that figure: far from zero, past a half by a ten-billionth,
+// below zero and with twelve whole digits. Only a figure that is exactly a double stands for its 15 digits.
+TEST(Numbers, AStoredFigureIsWrittenAsItWasRead)
+{
+    QRandomGenerator random(20261231);
+    for (int n = 0; n < 20000; ++n) {
+        const int length = int(random.bounded(1, 19));
+        const int places = int(random.bounded(0, std::min(length, 10) + 1));
+        QString digits;
+        for (int i = 0; i < length; ++i)
+            digits += QChar(u'0' + random.bounded(10));
+        const QString text = (random.bounded(2) ? "-" : "") + digits.left(length - places) +
+                             (places > 0 ? "." + digits.right(places) : QString());
+        const Extended read = *TryStrToFloat(text);
+        if (length > 15 && Extended(double(read)) == read)
+            continue;
+        const QString written = StoredFloatToStr(read);
+        ASSERT_EQ(*TryStrToFloat(written), read) << text.toStdString() << " written " << written.toStdString();
+        ASSERT_EQ(QString(SqlValue(read).Text), written);
+    }
+    EXPECT_EQ(StoredFloatToStr(1234567.0050000005L), "1234567.0050000005");
+    EXPECT_EQ(StoredFloatToStr(-123456789012.0050001L), "-123456789012.0050001");
+    EXPECT_EQ(StoredFloatToStr(1234567.005), "1234567.005");
+    EXPECT_EQ(StoredFloatToStr(Extended(1) / 3), "0.333333333333333");
 }
 
 // The rounding through a whole number against the library's, on every kind of value: below zero, halves and what

@@ -209,6 +209,17 @@ TEST_F(DocumentsJourney, AReopenedReceiptAndChequeShowTheirAmountsInTheCompanysP
             }
         }
     }
+
+    // A stored amount with more places than a rounding picture writes is shown whole, so that a save of it as it
+    // stands keeps it.
+    session.Options->roundafet_comma = true;
+    Db.Execute("update paper_note set pn_value = 1234.567");
+    AnswerNextDialog(Ui::Pick(0));
+    WithForm("btnPaperNote1", [&](QDialog& form) {
+        EXPECT_EQ(Ui::Find<TQVEdit>(form, "edt_pn_value").FloatValue(), 1234.567L);
+        Ui::Tap(form, "BtnOk");
+    });
+    EXPECT_EQ(Db.RunSelect("select pn_value from paper_note", 0.0), 1234.567);
 }
 
 // A voucher of nothing moves no money, and one below nothing would turn a receipt round: both are refused with a word,

@@ -78,11 +78,15 @@ TQVEdit* DocumentForm::AmountEdit(const QString& name, Tag caption, int fontStep
     return edit;
 }
 
-// An amount beyond what the figures keep exactly is shown in full, for the save to refuse it with the largest.
+// An amount beyond what the figures keep exactly is shown in full, for the save to refuse it with the largest; so is
+// one that the picture would round, so that a save of it as it stands keeps what is stored.
 void DocumentForm::ShowAmount(TQVEdit& edit, Extended amount) const
 {
+    const QString whole = FloatToStr(amount);
     const bool exact = std::fabs(amount) <= LargestExactFigure(FApp.Session.Options->COUNT_AFTER_COMMA_PRICE);
-    edit.SetText(exact ? AmountText(FApp.Session, amount) : FloatToStr(amount));
+    edit.SetText(exact ? AmountText(FApp.Session, amount) : whole);
+    if (FloatToStr(edit.FloatValue()) != whole)
+        edit.SetText(whole);
 }
 
 TQVDateTimePicker* DocumentForm::DatePicker(const QString& name, Tag caption) const

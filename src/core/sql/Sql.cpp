@@ -90,7 +90,7 @@ SqlValue::SqlValue(char letter) : Text(Quote(QChar::fromLatin1(letter))) {}
 
 SqlValue::SqlValue(bool flag) : Text(flag ? QStringLiteral("'Y'") : QStringLiteral("'N'")) {}
 
-SqlValue::SqlValue(Extended number) : Text(FloatToStr(number))
+SqlValue::SqlValue(Extended number) : Text(StoredFloatToStr(number))
 {
     if (!std::isfinite(number))
         throw EConvertError(QString("%1 is not a number that can be stored").arg(Text));

@@ -882,3 +882,17 @@ TEST_F(BillSave, APointOfSaleBillWithLinesOfOtherStoresIsNeitherEditedNorDeleted
     EXPECT_EQ(ChangesSince(before), "");
     EXPECT_EQ(company.Count("pos_bill_detail", Sql("Bill_ID = {}", bill.bill_id)), 2);
 }
+
+TEST_F(BillSave, AStoredFigureIsWrittenBackAsItWasRead)
+{
+    // An average cost leaves such a price: a ten-billionth past the half of a cent, which a shorter text makes a tie.
+    BuyStock();
+    const auto bill = Save(SalesBill, client, {{oil, 1, 1234567}});
+    Db.Execute(Sql("update bill_detail set Price = 1234567.0050000005 where Bill_ID = {}", bill->bill_id));
+    ASSERT_TRUE(Load(*bill)->SaveData());
+    EXPECT_THAT(company.Balance(client.Account), IsAmount(1234567.01));
+    ExpectUnchangedByLoadAndSave(*bill);
+    EXPECT_EQ(Db.RunSelect(Sql("select Price from bill_detail where Bill_ID = {}", bill->bill_id), ""),
+              "1234567.0050000005");
+    EXPECT_THAT(company.Balance(client.Account), IsAmount(1234567.01));
+}

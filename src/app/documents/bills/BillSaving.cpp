@@ -33,7 +33,7 @@ QString TFBill::Contents() const
 {
     const TBC_bill& bill = Bill();
     // A figure as it would be stored: what is lost is what the database would have kept.
-    const auto kept = [](Extended value) { return FloatToStr(value); };
+    const auto kept = [](Extended value) { return StoredFloatToStr(value); };
     StrArray fields;
     fraCustomFields->GetValues(fields);
     // Each line with what the user may set on it.
