@@ -90,26 +90,52 @@ void TBC_bill::CalcBill()
 // that was had before, they stay, and the percent is the one that their lines give.
 void TBC_bill::SettleLinesAndPostings()
 {
+    const auto valuesOf = [&](Extended lines) {
+        const auto follows = [&](const Adjustment& which) {
+            return this->*which.SetAsPercent ? Round(this->*which.Percent * lines / 100) : this->*which.Value;
+        };
+        return std::pair(follows(Adjustment::Discount), follows(Adjustment::Addition));
+    };
     std::array<std::pair<Extended, Extended>, MaxRounds> had;
+    // The lines that the values of the round before followed, and the lines that they left.
+    std::optional<std::pair<Extended, Extended>> last;
     for (size_t round = 0;; ++round) {
         had[round] = {FBillDiscount, FBillAdd};
+        const Extended from = FBillDetialsTotal;
+        const bool following = had[round] == valuesOf(from);
         const std::optional<Extended> net = CalcLinesAndPostings();
         if (!net)
             return;
-        const auto follows = [&](const Adjustment& which) {
-            return this->*which.SetAsPercent ? Round(this->*which.Percent * *net / 100) : this->*which.Value;
-        };
-        const std::pair next(follows(Adjustment::Discount), follows(Adjustment::Addition));
+        const std::pair next = valuesOf(*net);
         const auto before = std::span(had).first(round + 1);
-        if (round + 1 < had.size() && std::ranges::find(before, next) == before.end()) {
-            SetLinesTotal(*net);
+        const auto tried = [&](const std::pair<Extended, Extended>& values) {
+            return std::ranges::find(before, values) != before.end();
+        };
+        // The VAT of an addition that follows a percent takes the lines down as they take the addition up. Where a cent
+        // more of them takes them down by half a cent or more, the rounds swing back and forth, ever slower or ever
+        // wider: the lines that leave themselves lie between the last two, on the line through them.
+        std::optional<Extended> lines;
+        if (next != had[round] && following && last && last->first != from) {
+            const Extended slope = (*net - last->second) / (from - last->first);
+            if (slope < 0 && (slope <= -0.5L || tried(next))) {
+                const Extended guess = Round(from + (*net - from) / (1 - slope));
+                if (!tried(valuesOf(guess)))
+                    lines = guess;
+            }
+        }
+        if (!lines && !tried(next))
+            lines = *net;
+        last = following ? std::optional(std::pair(from, *net)) : std::nullopt;
+        if (round + 1 < had.size() && lines) {
+            SetLinesTotal(*lines);
             continue;
         }
         // The values stay: those that follow a percent are its percent of these lines already, or else the percent
         // becomes what they are of these lines, and is followed from there.
         const bool moved = std::exchange(FBillDetialsTotal, *net) != *net;
         for (const Adjustment* which : {&Adjustment::Discount, &Adjustment::Addition})
-            if (this->*which->SetAsPercent ? follows(*which) != this->*which->Value : moved)
+            if (this->*which->SetAsPercent ? (which->IsDiscount ? next.first : next.second) != this->*which->Value
+                                           : moved)
                 DerivePercent(*which);
         return;
     }

@@ -468,7 +468,32 @@ INSTANTIATE_TEST_SUITE_P(
                  0.31,
                  0,
                  SalesBill,
-                 Kind::VatAddedAndIncluded}),
+                 Kind::VatAddedAndIncluded},
+        // The VAT of a large percent of an addition takes the lines down by more than half of what its value follows
+        // them: 400 % of 60.86 = 106.50 - 45.64, the VAT of 349.94, is 243.44; 1000 % of 40.19 = 106.50 - 66.31, the
+        // VAT of 508.40, is 401.90, where 1000 % of the lines before it would leave them nothing.
+        Sequence{"PricesWithTheirVatFourTimesTheLinesAsAnAddition",
+                 {{AdditionPercent, 400}, {Reopen}},
+                 0,
+                 243.44,
+                 0,
+                 SalesBill,
+                 Kind::VatIncluded},
+        Sequence{"PricesWithTheirVatTenTimesTheLinesAsAnAddition",
+                 {{AdditionPercent, 1000}},
+                 0,
+                 401.9,
+                 0,
+                 SalesBill,
+                 Kind::VatIncluded},
+        // 1000 % of 40.47 = 106.50 - 66.03, the VAT of 506.20.
+        Sequence{"ABriefReturnWithItsVatTenTimesTheLinesAsAnAddition",
+                 {{Discount, 5}, {AdditionPercent, 1000}},
+                 5,
+                 404.7,
+                 0,
+                 SalesReturnBill,
+                 Kind::BriefVatIncluded}),
     [](const testing::TestParamInfo<Sequence>& info) { return info.param.Name; });
 
 TEST_F(BillDiscountAndAddition, RefusalsSayWhyInTheUsersLanguage)
