@@ -99,13 +99,13 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
     // give way first. One that has not logged in may take the place of no connection that has, but of those.
     const bool newcomer = asker && !asker->LoggedIn();
     const auto order = [](const Connection* connection) {
-        return std::pair(connection->HoldsMessageInPart(), connection->Own());
+        return std::pair(connection->HoldsMessageInPart(), connection->Weight());
     };
     while (!MakeRoom(bytes, tier)) {
-        const qint64 least = asker ? asker->Own() : 0;
+        const qint64 least = asker ? asker->Weight() : 0;
         Connection* most = nullptr;
         for (Connection* connection : std::as_const(Opened)) {
-            const bool mayGiveWay = connection != asker && connection->Own() > least &&
+            const bool mayGiveWay = connection != asker && connection->Weight() > least &&
                                     (!newcomer || !connection->LoggedIn() || connection->HoldsMessageInPart());
             if (mayGiveWay && (!most || order(most) < order(connection)))
                 most = connection;

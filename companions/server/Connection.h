@@ -26,6 +26,8 @@ public:
 
     // What it holds for itself.
     virtual qint64 Own() const { return FMemory->Held(); }
+    // Of that, what weighs when it is chosen to give way: all but what keeps its client's session.
+    qint64 Weight() const { return Own() - FMemory->Standing(); }
     // Of others' messages that wait for it, those that can give way to a need of room elsewhere; and leaves out the
     // latest of those until `bytes` are given back or none is left. What it gave back.
     virtual qint64 Sheddable() const { return 0; }

@@ -52,6 +52,8 @@ struct Caller
     // From the login on.
     std::unique_ptr<Tu_session> Session;
     Room Memory;
+    // The connection's allowance, told that the session stands in it.
+    std::shared_ptr<Allowance> StandsIn;
     bool LoggedIn = false;
     bool Running = false;
     steady_clock::time_point LastUsed;
@@ -85,6 +87,9 @@ void Caller::LogOut()
     Place.reset();
     Session.reset();
     Memory = {};
+    if (StandsIn)
+        StandsIn->Standing(-SessionMemory);
+    StandsIn.reset();
     LoggedIn = false;
 }
 
@@ -201,6 +206,8 @@ Tu_session& NewSession(Call& call, Caller& caller)
     if (!call.MakeRoom(SessionMemory))
         throw ERemoteError(NoRoom);
     caller.Memory = Room(call.Memory, SessionMemory);
+    caller.StandsIn = call.Memory;
+    caller.StandsIn->Standing(SessionMemory);
     caller.Session = std::make_unique<Tu_session>(SessionSetup{.FeatureId = caller.FeatureId, .LoadDlls = false});
     caller.Session->SetLang_id(caller.Language);
     return *caller.Session;

@@ -68,6 +68,10 @@ public:
     // The room of all for a need of `tier` that is free or held only by what gives way: what another thread than the
     // network thread may take, as the network thread then makes room for it.
     static qint64 FreeRoom(Tier tier = Tier::Any) { return AllThatGivesWay() - Beyond(0, tier); }
+    // Of what it holds, what keeps a session of its client's that has logged in (a report session): counted like the
+    // rest, but no reason for it to give way before those that hold more of what they took call by call.
+    void Standing(qint64 bytes) { FStanding += bytes; }
+    qint64 Standing() const { return FStanding; }
 
     // Gives back all that it holds but its rooms, which go back as they go: for a connection that has ended.
     void GiveBack();
@@ -83,6 +87,7 @@ private:
     static inline std::atomic<qint64> All = 0;
     static inline std::atomic<qint64> AllBrief = 0;  // of All, in rooms of the brief tier
     std::atomic<qint64> FGivesWay = 0;
+    std::atomic<qint64> FStanding = 0;
     static inline std::atomic<qint64> AllGivingWay = 0;
     std::mutex FRoomsLock;
     qint64 FInRooms = 0;  // of FHeld
