@@ -97,8 +97,13 @@ void TBC_bill::SettleLinesAndPostings()
         return std::pair(follows(Adjustment::Discount), follows(Adjustment::Addition));
     };
     std::array<std::pair<Extended, Extended>, MaxRounds> had;
-    // The lines that the values of the round before followed, and the lines that they left.
-    std::optional<std::pair<Extended, Extended>> last;
+    // The lines that the values of the round before followed, and the lines that they left. Plain members rather than
+    // an optional pair, which GCC 12 at -O3 takes for uninitialised.
+    struct Followed {
+        bool Known = false;
+        Extended From = 0;
+        Extended Net = 0;
+    } last;
     for (size_t round = 0;; ++round) {
         had[round] = {FBillDiscount, FBillAdd};
         const Extended from = FBillDetialsTotal;
@@ -115,8 +120,8 @@ void TBC_bill::SettleLinesAndPostings()
         // more of them takes them down by half a cent or more, the rounds swing back and forth, ever slower or ever
         // wider: the lines that leave themselves lie between the last two, on the line through them.
         std::optional<Extended> lines;
-        if (next != had[round] && following && last && last->first != from) {
-            const Extended slope = (*net - last->second) / (from - last->first);
+        if (next != had[round] && following && last.Known && last.From != from) {
+            const Extended slope = (*net - last.Net) / (from - last.From);
             if (slope < 0 && (slope <= -0.5L || tried(next))) {
                 const Extended guess = Round(from + (*net - from) / (1 - slope));
                 if (!tried(valuesOf(guess)))
@@ -125,7 +130,7 @@ void TBC_bill::SettleLinesAndPostings()
         }
         if (!lines && !tried(next))
             lines = *net;
-        last = following ? std::optional(std::pair(from, *net)) : std::nullopt;
+        last = following ? Followed{.Known = true, .From = from, .Net = *net} : Followed{};
         if (round + 1 < had.size() && lines) {
             SetLinesTotal(*lines);
             continue;
