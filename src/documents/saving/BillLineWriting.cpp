@@ -155,6 +155,14 @@ private:
         return FBill.RoundExt(price / SafeDivisor(FBill.Cur_Equal()));
     }
 
+    // The stock moves by the cost as the line stores it: an edit or a delete takes back what the stored line gives,
+    // and a figure finer than the column would leave its tail in the balance at every save.
+    Extended StoredCost(Extended cost) const
+    {
+        constexpr int StoredDecimals = 10;
+        return FSession.Functions->RoundVal(cost, {.UseExtendedRound = true, .MaxRoundDigits = StoredDecimals});
+    }
+
     LineMovement MovementOf(const TDc_bill_detail& line, const BillDetailRow& row) const
     {
         const TDC_bill_type& type = *FBill.bill_type;
@@ -169,7 +177,7 @@ private:
                 .Statistics_Amount = line.Statistics_Amount(),
                 .Store_From_ID = line.Store_From_ID,
                 .Store_To_ID = line.Store_To_ID,
-                .costprice = row.CostPrice(),
+                .costprice = StoredCost(row.CostPrice()),
                 .Basis = {line.Unit_ID(), FBill.cur_id(), FBill.Cur_Equal(), line.ut_equal()},
                 .BType_iO = type.BType_iO,
                 .WorkasResturn = type.WorkasResturn,
