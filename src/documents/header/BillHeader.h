@@ -158,6 +158,7 @@ struct BillHeaderValues
     Extended FBillTotal = 0;
     Extended FBillTotalB4Vat = 0;
     Extended FBillVat = 0;
+    Extended FAdditionVat = 0;  // included in FBillVat
     Extended FBillDetialsTotal = 0;
     Extended FBillDetialsDiscount = 0;
     Extended FBillDetialsAdd = 0;

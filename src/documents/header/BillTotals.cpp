@@ -99,7 +99,8 @@ void TBC_bill::SettleLinesAndPostings()
     std::array<std::pair<Extended, Extended>, MaxRounds> had;
     // The lines that the values of the round before followed, and the lines that they left. Plain members rather than
     // an optional pair, which GCC 12 at -O3 takes for uninitialised.
-    struct Followed {
+    struct Followed
+    {
         bool Known = false;
         Extended From = 0;
         Extended Net = 0;
@@ -161,13 +162,17 @@ std::optional<Extended> TBC_bill::CalcLinesAndPostings()
     OtherAccountsList->CalcOtherAccounts();
 
     const bool hasTableData = AddTbInfo.Addtb_id != 0 || AddTbInfo.havetax;
-    const Extended vat = DistributeCostAndVat(linesTotal) + (hasTableData ? AddTbInfo.bill_taxvatval : 0);
-    FBillVat = Round(vat);
+    const VatParts parts = DistributeCostAndVat(linesTotal);
+    const Extended vat = parts.Lines + (hasTableData ? AddTbInfo.bill_taxvatval : 0);
+    // The VAT is the rate's share of all that the client pays, to the cent; the lines carry theirs rounded alike.
+    FBillVat = Round(vat + parts.BeyondPrice);
+    FAdditionVat = FBillVat - Round(vat);
+    const Extended linesVat = FBillVat - FAdditionVat;
     SumInsurance();
     if (!bill_type->btype_usettc)
         return std::nullopt;
     // Both halves are rounded alike, so that they add up to the prices that the client was told.
-    return Round(Round(linesTotal) - FBillVat);
+    return Round(Round(linesTotal) - linesVat);
 }
 
 namespace {
@@ -272,8 +277,8 @@ void TBC_bill::CalcGrandTotal()
 {
     FBillDetialsDiscount = Round(FBillDetialsDiscount);
     FBillDetialsAdd = Round(FBillDetialsAdd);
-    Extended total =
-        RoundExt(FBillDetialsTotal + BillDiscountAddTotal() - FBillDetialsDiscount + FBillDetialsAdd + FBillVat);
+    Extended total = RoundExt(FBillDetialsTotal + BillDiscountAddTotal() - FAdditionVat - FBillDetialsDiscount +
+                              FBillDetialsAdd + FBillVat);
     FBillTotalB4Vat = Round(total - FBillVat);
     total = RoundExt(RoundExt(total - FBillInsuranceVal) + FBillRoundVal);
     SettlePoints(total);

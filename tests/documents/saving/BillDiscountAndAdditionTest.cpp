@@ -179,7 +179,10 @@ TEST_P(BillDiscountAndAdditionSequence, EachFigureIsWhatWasLastTypedUpToTheVouch
     EXPECT_EQ(Messages.size(), sequence.Refusals) << Messages.join(" | ").toStdString();
     EXPECT_AMOUNT(bill->BillDiscount(), sequence.Discount);
     EXPECT_AMOUNT(bill->BillAdd(), sequence.Addition);
-    const Extended net = bill->BillDetialsTotal() + bill->BillVat() - sequence.Discount + sequence.Addition;
+    // What VAT of the addition the lines cannot carry, the addition carries itself.
+    const Extended additionVat = bill->AdditionVat();
+    const Extended net =
+        bill->BillDetialsTotal() + bill->BillVat() - sequence.Discount + sequence.Addition - additionVat;
     EXPECT_AMOUNT(bill->BillTotal(), double(net));
     ASSERT_TRUE(bill->SaveData());
 
@@ -188,7 +191,7 @@ TEST_P(BillDiscountAndAdditionSequence, EachFigureIsWhatWasLastTypedUpToTheVouch
     const int toward = in ? -1 : 1;
     if (sequence.Of != Kind::WithoutAccounts) {
         EXPECT_AMOUNT(Booked(*bill, bill->Bill_DisAcc_Acc()), double(toward * sequence.Discount));
-        EXPECT_AMOUNT(Booked(*bill, bill->Bill_AddAcc_Acc()), double(-toward * sequence.Addition));
+        EXPECT_AMOUNT(Booked(*bill, bill->Bill_AddAcc_Acc()), double(-toward * (sequence.Addition - additionVat)));
     }
     EXPECT_LE(double(toward * Booked(*bill, bill->PackageAcc())), 0);
     EXPECT_LE(double(toward * Booked(*bill, bill->bill_type->BType_vat_Acc)), 0);
@@ -617,3 +620,84 @@ TEST_F(BillDiscountAndAddition, ABillBookedWithItsFiguresOnTheOtherSidesStaysAsB
     EXPECT_AMOUNT(Booked(*stored, SalesAdditions), 10 - (13 - 10));
     EXPECT_AMOUNT(Booked(*stored, client.Account), double(stored->BillDetialsTotal() + stored->BillVat() - 12 + 13));
 }
+
+namespace {
+
+// A bill of three lines of goods whose prices include the VAT, with its bill-level entries, and what it books: the
+// lines without their VAT, the VAT, and the addition as its account holds it, each toward the goods' side; the party
+// pays the total.
+struct VatCase
+{
+    const char* Name;
+    Kind Of;
+    int Type;
+    Extended Price, VatPercent, DiscountPercent, Addition;
+    Extended Lines, Vat, AdditionBooked, Total;
+};
+
+void PrintTo(const VatCase& which, std::ostream* out)
+{
+    *out << which.Name;
+}
+
+class BillVatOfTheAddition : public BillDiscountAndAddition, public testing::WithParamInterface<VatCase>
+{
+};
+
+}  // namespace
+
+// The VAT is the rate's share of what the client pays, to the cent, whatever the addition: where the lines' prices
+// cannot carry the VAT of the addition, the addition carries the rest, and its account holds it less that VAT.
+TEST_P(BillVatOfTheAddition, IsTheRatesShareOfWhatIsPaid)
+{
+    const VatCase& which = GetParam();
+    const int type = TypeOf(company, {.Type = which.Type, .Of = which.Of});
+    const TestMaterial goods = company.AddMaterial({.Name = "Goods", .VatPercent = double(which.VatPercent)});
+    LoginAsAdmin();
+    const TestClient& party = which.Type == PurchaseBill ? supplier : client;
+    auto bill = company.NewBill(type, party.Id, {{goods, 3, double(which.Price)}});
+    if (which.DiscountPercent != 0)
+        bill->SetBillDiscountPercent(which.DiscountPercent);
+    bill->SetBillAdd(which.Addition);
+    EXPECT_THAT(Messages, testing::IsEmpty());
+    EXPECT_AMOUNT(bill->BillDetialsTotal(), double(which.Lines));
+    EXPECT_AMOUNT(bill->BillVat(), double(which.Vat));
+    EXPECT_AMOUNT(bill->BillTotal(), double(which.Total));
+    EXPECT_AMOUNT(bill->BillTotalB4Vat(), double(which.Total - which.Vat));
+    ASSERT_TRUE(bill->SaveData());
+
+    const int toward = which.Type == SalesBill ? 1 : -1;
+    EXPECT_AMOUNT(Booked(*bill, party.Account), double(toward * which.Total));
+    EXPECT_AMOUNT(Booked(*bill, bill->PackageAcc()), double(-toward * which.Lines));
+    EXPECT_AMOUNT(Booked(*bill, bill->bill_type->BType_vat_Acc), double(-toward * which.Vat));
+    EXPECT_AMOUNT(Booked(*bill, bill->Bill_AddAcc_Acc()), double(-toward * which.AdditionBooked));
+    EXPECT_AMOUNT(Booked(*bill, bill->Bill_DisAcc_Acc()), double(toward * bill->BillDiscount()));
+    const auto stored = Load(*bill);
+    EXPECT_AMOUNT(stored->BillAdd(), double(which.Addition));
+    EXPECT_AMOUNT(stored->BillVat(), double(which.Vat));
+    EXPECT_AMOUNT(stored->BillTotal(), double(which.Total));
+}
+
+// 3 x 35.50 = 106.50 with its VAT. At 15 % the lines carry the VAT of an addition up to about 6.7 times themselves:
+// of 826.50 it is 107.80, of which the lines carry all of their 106.50 and the addition 1.30.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BillVatOfTheAddition,
+    testing::Values(
+        // 206.50 * 15 / 115 = 26.93, all on the lines, as ever.
+        VatCase{"AnAdditionThatTheLinesCarry", Kind::VatIncluded, SalesBill, 35.5, 15, 0, 100, 79.57, 26.93, 100,
+                206.5},
+        VatCase{"AnAdditionOf720", Kind::VatIncluded, SalesBill, 35.5, 15, 0, 720, 0, 107.8, 718.7, 826.5},
+        // 106.50 - 9.38 + 5000 = 5097.12, whose VAT is 664.84: 558.34 of it comes out of the addition.
+        VatCase{"ADiscountPercentThenAnAdditionOf5000", Kind::VatIncluded, SalesBill, 35.5, 15, 10, 5000, 0, 664.84,
+                4441.66, 5097.12},
+        // The lines carry no VAT at all: 100 * 15 / 115 = 13.04.
+        VatCase{"LinesOfNothingAndAnAdditionOf100", Kind::VatIncluded, SalesBill, 0, 15, 0, 100, 0, 13.04, 86.96, 100},
+        // At 5 % the lines carry it up to 20 times themselves: 3106.50 * 5 / 105 = 147.93.
+        VatCase{"AtFivePercent", Kind::VatIncluded, SalesBill, 35.5, 5, 0, 3000, 0, 147.93, 2958.57, 3106.5},
+        VatCase{"ABriefBill", Kind::BriefVatIncluded, SalesBill, 35.5, 15, 0, 720, 0, 107.8, 718.7, 826.5},
+        // Where the VAT is also added, it is 15 % of what is paid: 123.975, to the even cent 123.98.
+        VatCase{"VatAddedAndIncluded", Kind::VatAddedAndIncluded, SalesBill, 35.5, 15, 0, 720, 0, 123.98, 702.52,
+                826.5},
+        VatCase{"ASalesReturn", Kind::VatIncluded, SalesReturnBill, 35.5, 15, 0, 720, 0, 107.8, 718.7, 826.5},
+        VatCase{"APurchase", Kind::VatIncluded, PurchaseBill, 35.5, 15, 0, 720, 0, 107.8, 718.7, 826.5}),
+    [](const testing::TestParamInfo<VatCase>& info) { return info.param.Name; });
