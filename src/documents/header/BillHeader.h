@@ -179,4 +179,8 @@ struct BillHeaderValues
     // The discount or the addition was last set as a percentage.
     bool FUseBriefAccDiscountPercent = false;
     bool FUseBriefAccAddPercent = false;
+    // The percent stands as it was typed, or stored, until the goods change: where the prices include the VAT, the
+    // VAT of the other entry moves the lines without it, and neither the value nor the percent follows that.
+    bool FDiscountPercentHeld = false;
+    bool FAddPercentHeld = false;
 };

@@ -66,22 +66,30 @@ protected:
     {
         switch (typed.What) {
         case Entry::Discount:
+            FTyped.ValueTyped(true);
             return bill->SetBillDiscount(typed.Value);
         case Entry::DiscountPercent:
-            return bill->SetBillDiscountPercent(typed.Value);
+            bill->SetBillDiscountPercent(typed.Value);
+            return FTyped.PercentTyped(*bill, true);
         case Entry::Addition:
+            FTyped.ValueTyped(false);
             return bill->SetBillAdd(typed.Value);
         case Entry::AdditionPercent:
-            return bill->SetBillAddPercent(typed.Value);
+            bill->SetBillAddPercent(typed.Value);
+            return FTyped.PercentTyped(*bill, false);
         case Entry::FirstPrice:
+            FTyped.GoodsChanged();
             return Line(*bill, 0).SetPrice(typed.Value);
         case Entry::OneMoreOil:
+            FTyped.GoodsChanged();
             company.AddLine(*bill, {oil, 1, 10});
             return;
         case Entry::DropLine:
+            FTyped.GoodsChanged();
             bill->bill_detailsList->Delete(&Line(*bill, bill->bill_detailsList->Count() - 1), true);
             return;
         case Entry::Dollars:
+            FTyped.GoodsChanged();
             bill->Setcur_id(dollar);
             return;
         case Entry::Reopen: {
@@ -101,19 +109,9 @@ protected:
                 double(RoundToDigits(bill.BillAdd(), -2)), double(RoundToDigits(bill.BillAddPercent(), -2))};
     }
 
-    // Each value is its percent of the lines, whichever of the two was typed and whatever came after it. No percent
-    // of no lines is anything but nothing, and the lines are never less.
-    static void ExpectFieldsAgree(const TBC_bill& bill)
-    {
-        const Extended lines = bill.BillDetialsTotal();
-        EXPECT_GE(double(lines), 0);
-        if (lines == 0)
-            return;
-        EXPECT_AMOUNT(bill.Round(bill.BillDiscountPercent() * lines / 100), double(bill.BillDiscount()))
-            << "a discount percent of " << double(bill.BillDiscountPercent()) << " on " << double(lines);
-        EXPECT_AMOUNT(bill.Round(bill.BillAddPercent() * lines / 100), double(bill.BillAdd()))
-            << "an addition percent of " << double(bill.BillAddPercent()) << " on " << double(lines);
-    }
+    // Each value is its percent of the lines, whichever of the two was typed and whatever came after it, but for a
+    // percent that was typed and stands.
+    void ExpectFieldsAgree(const TBC_bill& bill) const { FTyped.ExpectAgree(bill); }
 
     // The sum of the voucher's rows on an account, a debit positive.
     Extended Booked(const TBC_bill& bill, int account)
@@ -126,6 +124,7 @@ protected:
     }
 
     const FixedClock Clock{DateTime::FromDate(2026, 6, 15).At(DateTime::FromTime(9, 0))};
+    TypedPercents FTyped;
     const TestMaterial tea = company.AddMaterial({.Name = "Tea", .VatPercent = 15});
     const int dollar = company.AddCurrency({.Rate = 3.75L});
 };
@@ -498,6 +497,90 @@ INSTANTIATE_TEST_SUITE_P(
                  SalesReturnBill,
                  Kind::BriefVatIncluded}),
     [](const testing::TestParamInfo<Sequence>& info) { return info.param.Name; });
+
+// Where the prices include the VAT, each entry moves the lines without it by its VAT. A typed percent stands, and so
+// does its value, until the goods change: 15 % of 90.83 is 13.62; 10 % then settles at 9.20 of 92.03, of which the
+// addition is 14.80 %. The other way: 10 % of 93.83 is 9.38; 15 % then settles at 13.80 of 92.03, of which the
+// discount is 10.19 %.
+TEST_F(BillDiscountAndAddition, ATypedPercentStandsWhateverTheOtherEntryDoesToTheLines)
+{
+    const int type = TypeOf(company, {.Of = Kind::VatIncluded});
+    for (const bool additionFirst : {true, false}) {
+        SCOPED_TRACE(additionFirst ? "the addition first" : "the discount first");
+        auto bill = company.NewBill(type, client.Id, {{tea, 3, 35.5}});
+        if (additionFirst)
+            bill->SetBillAddPercent(15);
+        bill->SetBillDiscountPercent(10);
+        if (!additionFirst)
+            bill->SetBillAddPercent(15);
+        const std::array<double, 4> typed{additionFirst ? 9.2 : 9.38, 10, additionFirst ? 13.62 : 13.8, 15};
+        EXPECT_EQ(Shown(*bill), typed);
+        EXPECT_AMOUNT(bill->BillDetialsTotal(), 92.03);
+        ASSERT_TRUE(bill->SaveData());
+        bill = Load(*bill);
+        EXPECT_EQ(Shown(*bill), typed) << "opened again";
+
+        // Once the goods change, the values stay and the percents follow them.
+        company.AddLine(*bill, {oil, 1, 10});
+        EXPECT_AMOUNT(bill->BillDiscount(), typed[0]);
+        EXPECT_AMOUNT(bill->BillAdd(), typed[2]);
+        EXPECT_AMOUNT(bill->Round(bill->BillDiscountPercent() * bill->BillDetialsTotal() / 100), typed[0]);
+        EXPECT_AMOUNT(bill->Round(bill->BillAddPercent() * bill->BillDetialsTotal() / 100), typed[2]);
+    }
+    EXPECT_THAT(Messages, testing::IsEmpty());
+}
+
+// 12.5 % of 47.50 is 5.94, which is 12.51 % of it. A change that is undone gives the percent back, and a bill made from
+// the stored one, a return or an invoice of an order, takes it with the value: 10 % of 12.34 is 1.23, 9.97 % of it.
+TEST_F(BillDiscountAndAddition, TheStoredPercentComesBackWithItsValue)
+{
+    auto sale = company.NewBill(SalesBill, client.Id, {{oil, 2, 23.75}});
+    sale->SetBillDiscountPercent(12.5);
+    ASSERT_TRUE(sale->SaveData());
+    const auto stored = Load(*sale);
+    EXPECT_AMOUNT(stored->BillDiscountPercent(), 12.5);
+    for (const auto& [change, undo] : std::initializer_list<std::pair<std::function<void()>, std::function<void()>>>{
+             {[&] { Line(*stored, 0).SetUnitAmount(7); }, [&] { Line(*stored, 0).SetUnitAmount(2); }},
+             {[&] { Line(*stored, 0).SetPrice(30); }, [&] { Line(*stored, 0).SetPrice(23.75); }},
+             {[&] { stored->SetBillDiscount(6); }, [&] { stored->SetBillDiscount(5.94); }}}) {
+        change();
+        EXPECT_NE(double(stored->BillDiscountPercent()), 12.5);
+        undo();
+        EXPECT_AMOUNT(stored->BillDiscount(), 5.94);
+        EXPECT_AMOUNT(stored->BillDiscountPercent(), 12.5);
+    }
+    // What is typed is what stands from then on.
+    stored->SetBillDiscountPercent(12.51);
+    stored->SetBillDiscount(6);
+    stored->SetBillDiscount(5.94);
+    EXPECT_AMOUNT(stored->BillDiscountPercent(), 12.505263157894737);
+
+    const int orders = company.AddBillType({.Set = "BType_Has_Bond = 0, BType_Has_Store = 0"});
+    const int invoices = company.AddBillType({.Set = Sql("btype_refbills = {}", IdList{orders}.ToQuotedText())});
+    LoginAsAdmin();
+    for (const int type : {int(SalesBill), orders}) {
+        auto origin = company.NewBill(type, client.Id, {{oil, 1, 12.34}});
+        origin->SetBillDiscountPercent(10);
+        ASSERT_TRUE(origin->SaveData());
+        const auto made =
+            type == SalesBill ? company.NewReturn(SalesReturnBill, origin->bill_id) : From(invoices, *origin);
+        EXPECT_AMOUNT(made->BillDiscount(), 1.23) << "of type " << type;
+        EXPECT_AMOUNT(made->BillDiscountPercent(), 10) << "of type " << type;
+    }
+}
+
+// Past an addition of about 6.7 times the lines, the lines carry all of their VAT and leave nothing of themselves
+// without it: a percent then has nothing to be a percent of, and the refusal says why.
+TEST_F(BillDiscountAndAddition, APercentOfLinesThatTheAdditionLeavesNothingOfSaysSo)
+{
+    auto bill = company.NewBill(TypeOf(company, {.Of = Kind::VatIncluded}), client.Id, {{tea, 3, 35.5}});
+    bill->SetBillAdd(1000);
+    UseEnglish();
+    bill->SetBillDiscountPercent(10);
+    EXPECT_THAT(Messages, testing::ElementsAre("Discount: A percentage is of the lines' total before VAT, of which the "
+                                               "VAT of the addition leaves nothing"));
+    EXPECT_AMOUNT(bill->BillDiscount(), 0);
+}
 
 TEST_F(BillDiscountAndAddition, RefusalsSayWhyInTheUsersLanguage)
 {
