@@ -429,18 +429,21 @@ void TBC_bill::DerivePercent(const Adjustment& which)
 }
 
 // A stored percent stands while the goods do, as a typed one. Where the prices include the VAT, the VAT of the other
-// entry may have moved the lines since the percent gave its value: it is shown as it was stored. Anywhere else it
-// must give the value on these lines, or the value was changed where the percent is not kept.
+// entry, as it was then, may have moved the lines since the percent gave its value: it is shown as it was stored if it
+// gives the value on lines no larger than the prices. Anywhere else it must give the value on these lines, or the
+// value was changed where the percent is not kept.
 void TBC_bill::ShowStoredPercents()
 {
     for (const Adjustment* which : {&Adjustment::Discount, &Adjustment::Addition}) {
         const Extended stored = which->IsDiscount ? FStoredPercents.first : FStoredPercents.second;
         const Extended other = which->IsDiscount ? FBillAdd : FBillDiscount;
+        const Extended value = this->*which->Value;
         this->*which->Held = false;
         DerivePercent(*which);
-        if (bill_type->BType_briefbill || stored == 0)
+        if (bill_type->BType_briefbill || stored <= 0)
             continue;
-        if (bill_type->btype_usettc && other != 0 && this->*which->Value != 0)
+        const Extended most = Round(stored * (FLinesSum + other) / 100);
+        if (bill_type->btype_usettc && other != 0 && value > 0 && value <= most)
             Change(this->*which->Percent, stored, which->PercentEvent);
         this->*which->Held = this->*which->Percent == stored;
     }
