@@ -96,8 +96,11 @@ TEST_F(UnchangedSave, PurchasesAndSalesOfEveryKindWithTheirReturns)
         purchases << company.AddBillType({.Like = PurchaseBill, .Set = Sql::Trusted(kind)});
         sales << company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(kind)});
     }
+    // Each purchase at another price, so that the average cost moves with each.
+    double price = 21.64;
     for (const int type : purchases) {
-        auto bill = company.NewBill(type, supplier, {{tea, 7, 21.64}, {oil, 3, 35.5}});
+        auto bill = company.NewBill(type, supplier, {{tea, 7, price}, {oil, 3, 35.5 + price}});
+        price += 1.37;
         bill->SetBillDiscount(1.25);
         bill->SetBillAdd(0.4);
         ASSERT_TRUE(bill->SaveData());
