@@ -52,10 +52,8 @@ endfunction()
 foreach(page tarvo.1 tarvo-server.1)
     install_compressed(${PROJECT_SOURCE_DIR}/packaging/${page} ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
-if(TARVO_MAINTAINER)
-    configure_file(packaging/changelog ${CMAKE_BINARY_DIR}/packaging/changelog @ONLY)
-    install_compressed(${CMAKE_BINARY_DIR}/packaging/changelog ${TARVO_DOC_DIR})
-endif()
+# Each entry names its own author and date; whoever builds the package does not become the author of its history.
+install_compressed(${PROJECT_SOURCE_DIR}/packaging/changelog ${TARVO_DOC_DIR})
 file(STRINGS packaging/changelog latest LIMIT_COUNT 1 REGEX "^tarvo \\(")
 string(REGEX REPLACE "^tarvo \\(([^)]*)\\).*" "\\1" CPACK_TARVO_CHANGELOG_VERSION "${latest}")
 
