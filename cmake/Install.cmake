@@ -27,6 +27,8 @@ foreach(program tarvo tarvo-server)
 endforeach()
 
 install(FILES packaging/tarvo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# Names that stored data and the bills' own columns keep, though lintian takes them for misspellings (the file says why).
+install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME tarvo)
 install(FILES packaging/tarvo.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
 # Whoever builds a package answers for it. As Debian's own tools do, the name and address come from DEBFULLNAME and
