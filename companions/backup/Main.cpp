@@ -80,9 +80,9 @@ void Run(const QStringList& commandLine)
 
     // The dump is plain text until it is sealed. What a backup or restore that was killed left is removed first.
     const QString tempDir = switches.value("tempdir");
-    const QString place = QDir(tempDir.isEmpty() ? GetSettingsDir() : tempDir).absolutePath();
+    const QString place = tempDir.isEmpty() ? GetSettingsDir() : tempDir;
     RemoveAbandonedJobFolders(place, BackupScratch);
-    const JobFolder scratch(place, BackupScratch);
+    const JobFolder scratch(QDir(place).absolutePath(), BackupScratch);
     qputenv("TMPDIR", QFile::encodeName(scratch.Path()));
     const QString dumpFile = scratch.FilePath("dump");
     const QString password = qEnvironmentVariable("TARVO_BACKUP_PASSWORD");

@@ -35,15 +35,16 @@ JobFolder::~JobFolder() = default;
 
 void RemoveAbandonedJobFolders(const QString& parent, const QString& name)
 {
+    // An empty name would be the working folder.
     const QDir place(parent);
-    if (!place.exists())
+    if (parent.isEmpty() || !place.exists())
         return;
     FileLock guard = PlaceLock(parent, name);
     guard.Lock();
     for (const QString& folder :
          place.entryList({name + ".??????"}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
         QDir scratch(place.filePath(folder));
-        // A folder without the file was left by a job that had not locked it yet, which the guard rules out now.
+        // A folder without the file was made before jobs locked their folders: no job makes one so now.
         if (QFile::exists(scratch.filePath(InUseFile)) &&
             !FileLock(LockFilePath{scratch.filePath(InUseFile)}).TryLock())
             continue;

@@ -29,5 +29,5 @@ private:
     std::unique_ptr<FileLock> FInUse;
 };
 
-// Removes the folders of that name below the parent that no running job holds.
+// Removes the folders of that name below the parent that no running job holds. An empty parent is passed over.
 void RemoveAbandonedJobFolders(const QString& parent, const QString& name);
