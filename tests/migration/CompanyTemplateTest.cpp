@@ -11,6 +11,21 @@ namespace {
 
 using CompanyTemplate = CompanyDatabaseTest;
 
+// Runs the one step of the plan whose script holds the mark once more, as an update that broke off would.
+void RunStepAgain(Tconnection& database, const MigrationPlan& plan, std::string_view mark)
+{
+    std::vector<MigrationStep> steps;
+    for (const MigrationStep& step : plan.Steps) {
+        if (step.Script.find(mark) != std::string_view::npos)
+            steps.push_back(step);
+    }
+    ASSERT_EQ(steps.size(), 1u);
+    Migration migration(database, {"steps_again", steps});
+    for (const Migration::Job& job : migration.StepJobs())
+        job();
+    database.Execute("drop table steps_again");
+}
+
 TEST_F(CompanyTemplate, EveryTableIsDescribedAndTransactional)
 {
     EXPECT_THAT(Db.SelectTexts(Sql(R"(select table_name from information_schema.tables
@@ -41,18 +56,6 @@ TEST_F(CompanyTemplate, EveryTableHasAPrimaryKey)
 // row in its order, and whatever reads them with `select *` or writes them without naming the columns goes on.
 TEST_F(CompanyTemplate, TheUpdateGivesEveryTableOfAnEarlierReleaseAPrimaryKeyAndKeepsItsRows)
 {
-    const auto runStep = [](Tconnection& database, const MigrationPlan& plan) {
-        std::vector<MigrationStep> steps;
-        for (const MigrationStep& step : plan.Steps) {
-            if (step.Script.find("_rowid") != std::string_view::npos)
-                steps.push_back(step);
-        }
-        ASSERT_EQ(steps.size(), 1u);
-        Migration migration(database, {"steps_again", steps});
-        for (const Migration::Job& job : migration.StepJobs())
-            job();
-        database.Execute("drop table steps_again");
-    };
     const auto keyedTables = [](Tconnection& database) {
         return database.SelectTexts(R"(select table_name from information_schema.columns
                                        where table_schema = database() and column_name = concat(table_name, '_rowid')
@@ -88,8 +91,8 @@ TEST_F(CompanyTemplate, TheUpdateGivesEveryTableOfAnEarlierReleaseAPrimaryKeyAnd
     ASSERT_THAT(Db.SelectTexts(TablesWithoutPrimaryKey({MasterDatabase, CompanyDatabase.toLower()})),
                 testing::SizeIs(27));
 
-    runStep(Db, CompanyPlan());
-    runStep(MasterDb, MasterPlan());
+    RunStepAgain(Db, CompanyPlan(), "_rowid");
+    RunStepAgain(MasterDb, MasterPlan(), "_rowid");
     EXPECT_THAT(Db.SelectTexts(TablesWithoutPrimaryKey({MasterDatabase, CompanyDatabase.toLower()})), IsEmpty());
     EXPECT_EQ(definitions(Db, companyTables), newCompany);
     EXPECT_EQ(definitions(MasterDb, masterTables), newMaster);
@@ -111,8 +114,8 @@ TEST_F(CompanyTemplate, TheUpdateGivesEveryTableOfAnEarlierReleaseAPrimaryKeyAnd
         ElementsAre("3:17:25", "4:17:75"));
 
     // A second run changes nothing.
-    runStep(Db, CompanyPlan());
-    runStep(MasterDb, MasterPlan());
+    RunStepAgain(Db, CompanyPlan(), "_rowid");
+    RunStepAgain(MasterDb, MasterPlan(), "_rowid");
     EXPECT_EQ(definitions(Db, companyTables), newCompany);
     EXPECT_EQ(Db.RunSelect("select count(*) from terms", 0), 5);
 }
@@ -164,18 +167,7 @@ TEST_F(CompanyTemplate, TheLinesOfThePointOfSaleKeepTheKeysOfTheBillLines)
                                      where table_schema = database() and table_name = {} order by 1)",
                                   QString(table)));
     };
-    const auto runKeySteps = [&] {
-        std::vector<MigrationStep> steps;
-        for (const MigrationStep& step : CompanyPlan().Steps) {
-            if (step.Script.find("Bill_ID") != std::string_view::npos)
-                steps.push_back(step);
-        }
-        ASSERT_EQ(steps.size(), 1u);
-        Migration migration(Db, {"steps_again", steps});
-        for (const Migration::Job& job : migration.StepJobs())
-            job();
-        Db.Execute("drop table steps_again");
-    };
+    const auto runKeySteps = [&] { RunStepAgain(Db, CompanyPlan(), "Bill_ID"); };
     const QStringList lines = keys("bill_detail");
     EXPECT_THAT(lines, testing::Contains("Bill_ID 1 Bill_ID"));
     EXPECT_THAT(lines, testing::Contains("Bill_ID 9 Mat_Gift"));
