@@ -481,6 +481,29 @@ TEST_F(VatStatement, BillTaxRowsCountAtTheirRate)
         EXPECT_FALSE(row["Mat_NAme"].toString().endsWith(" VAT"));
 }
 
+// Where the prices include the VAT, an addition beyond what the lines' prices can carry the VAT of carries the rest of
+// it itself: 3 x 11.00 and an addition of 500 hold 533 * 10 / 110 = 48.45, of which the lines carry 3.00. The statement
+// counts it as the VAT accounts do, with the goods value that the client pays without it. The statement reads the
+// lines only and shows 33.00 of VAT and 500.00 of goods: off until it reads the addition's share as well.
+TEST_F(VatStatement, DISABLED_TheVatThatAnAdditionCarriesCounts)
+{
+    session.SetLang_Code("en");
+    const double before = -LedgerBalance(session, {Template::VatOnSales, Template::VatOnPurchases});
+    const double goodsBefore = Column(Vat(), "Goods value 10 %");
+    const int type = company.AddBillType({.Like = Template::SalesBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+    LoginAsAdmin();
+    auto bill = company.NewBill(type, Client, {{Oil, 3, 11}});
+    bill->SetBillAdd(500);
+    SaveBill(OnDay(12, 20), std::move(bill));
+
+    const double accounts = -LedgerBalance(session, {Template::VatOnSales, Template::VatOnPurchases});
+    EXPECT_THAT(accounts - before, DoubleNear(48.45, 1e-6));
+    const ReportAnswer vat = Vat();
+    EXPECT_THAT(vat.Total("VatVal"), Near(accounts));
+    EXPECT_THAT(Column(vat, "VAT value"), DoubleNear(accounts, 1e-6));
+    EXPECT_THAT(Column(vat, "Goods value 10 %") - goodsBefore, DoubleNear(533 - 48.45, 1e-6));
+}
+
 // With a collection account the statement keeps the bills paid on it within its dates. The sales post on the client's
 // account through their own vouchers.
 TEST_F(VatStatement, CollectionAccountKeepsTheBillsPaidOnIt)

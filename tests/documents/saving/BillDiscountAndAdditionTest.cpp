@@ -750,15 +750,27 @@ TEST_P(BillVatOfTheAddition, IsTheRatesShareOfWhatIsPaid)
     ASSERT_TRUE(bill->SaveData());
 
     const int toward = which.Type == SalesBill ? 1 : -1;
-    EXPECT_AMOUNT(Booked(*bill, party.Account), double(toward * which.Total));
-    EXPECT_AMOUNT(Booked(*bill, bill->PackageAcc()), double(-toward * which.Lines));
-    EXPECT_AMOUNT(Booked(*bill, bill->bill_type->BType_vat_Acc), double(-toward * which.Vat));
-    EXPECT_AMOUNT(Booked(*bill, bill->Bill_AddAcc_Acc()), double(-toward * which.AdditionBooked));
-    EXPECT_AMOUNT(Booked(*bill, bill->Bill_DisAcc_Acc()), double(toward * bill->BillDiscount()));
+    const auto expectBooked = [&](const TBC_bill& saved) {
+        EXPECT_AMOUNT(Booked(saved, party.Account), double(toward * which.Total));
+        EXPECT_AMOUNT(Booked(saved, saved.PackageAcc()), double(-toward * which.Lines));
+        EXPECT_AMOUNT(Booked(saved, saved.bill_type->BType_vat_Acc), double(-toward * which.Vat));
+        EXPECT_AMOUNT(Booked(saved, saved.Bill_AddAcc_Acc()), double(-toward * which.AdditionBooked));
+        EXPECT_AMOUNT(Booked(saved, saved.Bill_DisAcc_Acc()), double(toward * saved.BillDiscount()));
+    };
+    expectBooked(*bill);
     const auto stored = Load(*bill);
     EXPECT_AMOUNT(stored->BillAdd(), double(which.Addition));
     EXPECT_AMOUNT(stored->BillVat(), double(which.Vat));
     EXPECT_AMOUNT(stored->BillTotal(), double(which.Total));
+    EXPECT_AMOUNT(stored->AdditionVat(), double(bill->AdditionVat()));
+    // Opened again and saved, unchanged or with a note, it books the same.
+    for (const char* note : {"", "Delivered"}) {
+        SCOPED_TRACE(testing::Message() << "saved again with the note '" << note << "'");
+        const auto again = Load(*bill);
+        again->SetNotes(note);
+        ASSERT_TRUE(again->SaveData());
+        expectBooked(*Load(*bill));
+    }
 }
 
 // 3 x 35.50 = 106.50 with its VAT. At 15 % the lines carry the VAT of an addition up to about 6.7 times themselves:
