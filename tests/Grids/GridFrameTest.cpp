@@ -798,6 +798,27 @@ TEST_F(GridFrame, EachViewInEachLanguage)
 
 namespace {
 
+TEST_F(GridFrame, TheLineNumberCountsTheRowsAndAnEmptyGridSaysItHasNone)
+{
+    TQorvanAccApplication host;
+    host.TranslateByTag = [](int tag) { return TextOfTag(tag, false); };
+    AccApplication = &host;
+    TQorvanStringGrid& grid = OpenSales(false, false, [](TQorvanStringGrid& sales) { sales.ClearData(); });
+    TQGParentFrame& frame = Frame(grid);
+    const auto line = [&] {
+        frame.UpdateRowStatus(grid.Row());
+        return Ui::Find<QLineEdit>(frame, "edtLineNum").text();
+    };
+    EXPECT_TRUE(grid.IsEmpty());
+    EXPECT_EQ(line(), "No lines");
+
+    TQuery query(connection, Sql("select * from sales"));
+    query.Open();
+    grid.FillFromDataTable(query);
+    EXPECT_EQ(line(), "Line 1 of 300");
+    AccApplication = nullptr;
+}
+
 TEST_F(GridFrame, TheStripUnderTheGridShowsASingleSumAloneAndOtherAggregatesWithTheirTitles)
 {
     TQorvanStringGrid& grid = OpenSales();
