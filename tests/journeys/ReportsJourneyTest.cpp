@@ -1,5 +1,6 @@
 // A delegate looks things up: a client's statement, here or on the report server, past visits, running offers.
 #include "Grids/QorvanStringGrid.h"
+#include "Grids/extensions/ColumnSnap.h"
 #include "Grids/view/GridPainter.h"
 #include "accounts/vouchers/Bond.h"
 #include "app/documents/bills/BillForm.h"
@@ -18,7 +19,9 @@
 #include "touch/TochStringGrid.h"
 
 #include "platform/Folders.h"
+
 #include "session/options/Options.h"
+#include <QListWidget>
 
 namespace {
 
@@ -468,6 +471,59 @@ TEST_F(ReportsJourney, TheClientBalancesSayWhatToDoAndNameEachFigureAsItsColumnA
             Ui::Tap(form, "BtnCancel");
         });
         ShowServerReport(app, HomeReport::ClientBalances, 0);
+
+        // The supplier alone has no debit balance: that column holds nothing and gives way, and so does its tile.
+        AnswerNextDialog([&](QDialog& form) {
+            Ui::Settle();
+            ASSERT_EQ(Result(form).DataRowsCount(), 1);
+            const bool gaveWay = Result(form).ColByName("MadeanBal")->Width() == 0;
+            QStringList captions;
+            for (const auto& [caption, value] : Tiles(form))
+                captions << caption;
+            EXPECT_EQ(captions.contains(app.TranslateTag(1328_tag)), !gaveWay);
+            EXPECT_TRUE(captions.contains(app.TranslateTag(1329_tag)));
+            if (where == "en-1280x720") {
+                EXPECT_TRUE(gaveWay) << "the case shows nothing";
+            }
+            Ui::Screenshot(form, "balances-supplier-" + where);
+            Ui::Tap(form, "BtnCancel");
+        });
+        ShowServerReport(app, HomeReport::ClientBalances, Demo::Supplier);
+    });
+}
+
+// The column chooser offers each column of a report under a heading of its own: the item card's price and value out,
+// the table log's opening and closing people, the references' two notes, the final accounts' two sides.
+TEST_F(ReportsJourney, TheColumnChooserNamesEveryColumnApart)
+{
+    SellAndReceive(2, 12.50);
+    OnSmallScreens([&](const QString& where, QSize) {
+        for (const int report : {14, 31, 292, 539, 731}) {
+            SCOPED_TRACE(report);
+            AnswerNextDialog([&](QDialog& form) {
+                Ui::Tap(form, "BtnSearch");
+                Ui::Settle();
+                Ui::Tap(form, "btnCols");
+                TQGColumnSnap* chooser = nullptr;
+                for (TQGColumnSnap* open : form.window()->findChildren<TQGColumnSnap*>())
+                    if (open->isVisible())
+                        chooser = open;
+                ASSERT_TRUE(chooser) << "the chooser opens";
+                const auto& list = Ui::Find<QListWidget>(*chooser, "chkColumns");
+                QStringList titles;
+                for (int index = 0; index < list.count(); ++index)
+                    titles << list.item(index)->text();
+                EXPECT_GT(titles.size(), 3);
+                QStringList distinct = titles;
+                distinct.removeDuplicates();
+                EXPECT_EQ(distinct, titles);
+                Ui::Screenshot(*chooser, QString("chooser-%1-%2").arg(report).arg(where));
+                chooser->CloseUp();
+                Ui::Settle();
+                Ui::Tap(form, "BtnCancel");
+            });
+            ShowServerReport(app, report, 0);
+        }
     });
 }
 

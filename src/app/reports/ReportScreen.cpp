@@ -189,17 +189,16 @@ QWidget* TfrmReport::CreateTotalsStrip()
     return TSGTotals;
 }
 
-// A tile named as a column sums it, and goes with it where the column is not to be seen: one that holds nothing and
-// gave way to the others, or one that the user has hidden.
+// A tile named as a column sums it: where that column holds nothing and gave way to the others, its tile goes too.
 void TfrmReport::ShowTotals()
 {
-    QHash<QString, bool> seen;
-    for (const TQorvanGridCol* col : SGrid->Cols())
+    QHash<QString, bool> givenWay;
+    for (const TQorvanGridCol* col : SGrid->VisibleCols())
         if (col->IsDataCol())
-            seen.insert(col->Title(), seen.value(col->Title()) || (col->Visible() && col->Width() > 0));
+            givenWay.insert(col->Title(), givenWay.value(col->Title(), true) && col->Width() == 0);
     Totals = {};
     for (const QJsonValue total : SOResults.value("totals").toArray()) {
-        if (seen.value(total["controlcaption"].toString(), true))
+        if (!givenWay.value(total["controlcaption"].toString()))
             Totals << total;
     }
     FitTotalsToFigures();
