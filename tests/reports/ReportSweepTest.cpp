@@ -135,7 +135,8 @@ protected:
         }
     }
 
-    // Every tick box ticked at once, and the final accounts to three levels in rows and columns: the most columns.
+    // Every tick box ticked at once, and the final accounts to three levels in rows and columns: the most columns, in
+    // both languages; the sweep goes on in Arabic.
     void RunWidest(TBC_Report& report)
     {
         SCOPED_TRACE("the widest form");
@@ -149,7 +150,11 @@ protected:
                 control->SetValue(3);
         }
         const QSet<QString> shown = Shown;
-        Run(report);
+        for (const char* language : {"en", "ar"}) {
+            SCOPED_TRACE(language);
+            session.SetLang_Code(language);
+            Run(report);
+        }
         Shown = shown;  // the ledger's chart is not deep enough to fill every level
         report.LoadTemplate(GetParam(), before);
     }
