@@ -11,6 +11,7 @@
 #include "support/ReportLedger.h"
 
 #include <QJsonDocument>
+#include <numeric>
 
 using namespace testing;
 
@@ -493,6 +494,8 @@ TEST_F(SalesAgreement, EveryReportOfSalesGivesEachUserOneFigure)
     const Figures restricted{{"Samir", 1934.82}, {"", 125}};
     // In Main only: the 30 of Samir and the 81 of Huda were sold from the van, and 13 oil at 5 went out of it.
     const Figures inMain{{"Samir", 1904.82}, {"Huda", 40}, {"Nadia", 4}};
+    // The sums of the bill details' rows, by their kind and by what the user sees.
+    std::map<std::pair<bool, double>, double> rowSums;
     for (const auto& [user, clients, net, cost] :
          {Seen{1, everyone, 2059.82, 1205}, Seen{byAccounts, restricted, 2059.82, 1205},
           Seen{byLevel, restricted, 2059.82, 1205}, Seen{byStores, inMain, 1948.82, 1140},
@@ -516,6 +519,26 @@ TEST_F(SalesAgreement, EveryReportOfSalesGivesEachUserOneFigure)
         EXPECT_EQ(balance.Rows().size(), qsizetype(clients.size()));
         const bool seesAll = !clients.contains("");
         const ReportAnswer details = Run(BillDetails, {{"DatetimeFrom", Day(2024, 3, 1)}, {"Frm_bill", "1,3"}});
+        // Bill by bill, or line by line with each line's bill: the rows add up to the same figure for every user.
+        for (const bool byBills : {true, false}) {
+            SCOPED_TRACE(byBills ? "bills" : "lines");
+            const ReportAnswer apart = Run(BillDetails, {{"DatetimeFrom", Day(2024, 3, 1)},
+                                                         {"Frm_bill", "1,3"},
+                                                         {"ch_GroupByBills", byBills},
+                                                         {"ch_ShowDetails", !byBills}});
+            const QList<double> totals = apart.Numbers("Col_Tot");
+            const double sum = std::round(std::accumulate(totals.begin(), totals.end(), 0.0) * 100) / 100;
+            EXPECT_EQ(sum, rowSums.try_emplace({byBills, net}, sum).first->second);
+            EXPECT_EQ(apart.Total("total"), details.Total("total"));
+            for (const QString& number : unseenBills) {
+                EXPECT_TRUE(seesAll || !apart.Texts("Col_Id").contains(number)) << number.toStdString();
+            }
+            // The row of what he may not see is of the kind of the others.
+            for (const QJsonValue& row : apart.Rows()) {
+                EXPECT_EQ(row.toObject().contains("Col_CT"), byBills);
+                EXPECT_EQ(row.toObject().contains("Col_CT,CRo"), !byBills);
+            }
+        }
         const ReportAnswer byBill = Run(Sales, Sold() + ControlValues{{"ch_GroupBy", "27"}});
         const ReportAnswer balanceByBill =
             Run(GroupBalance, Sold() + ControlValues{{"Cb_ShowOptions", "0,3"}, {"ch_GroupBy", "10"}});

@@ -587,7 +587,8 @@ void Fill(ReportResult& result, const TQuery& lines, const Shown& shown, int sec
         QJsonObject& written = result.AddData();
         written["Col_Id"] = QString();
         written["Col_CName"] = QString();
-        written["Col_CT"] = shown.ByBills ? "0" : "1";
+        // A row of the kind of the others: a bill's, or a line's.
+        written[shown.ByBills ? "Col_CT" : "Col_CT,CRo"] = shown.ByBills ? "0" : "1";
         written["Col_DisA"] = result.Cell(extended(unseenRow->Discounts));
         written["Col_Madd"] = result.Cell(extended(unseenRow->Additions));
         written["Col_Mtax"] = result.Cell(extended(unseenRow->Vats));
