@@ -135,8 +135,8 @@ protected:
         }
     }
 
-    // Every tick box ticked at once, and the final accounts to three levels in rows and columns: the most columns, in
-    // both languages; the sweep goes on in Arabic.
+    // Every tick box ticked and every item of each list chosen at once, and the final accounts to three levels in rows
+    // and columns: the most columns, in both languages; the sweep goes on in Arabic.
     void RunWidest(TBC_Report& report)
     {
         SCOPED_TRACE("the widest form");
@@ -144,6 +144,8 @@ protected:
         for (TJsonControl* control : report.json.Leaves()) {
             if (control->ControlType == ControlKind::CheckBox)
                 control->SetValue(true);
+            if (control->ControlType == ControlKind::MultiCombo)
+                control->SetValue(OtherValues(*control).last());
         }
         for (const char* level : {"Edit_Level", "Edit_BrLevel"}) {
             if (TJsonControl* control = report.json.GetControl(level))
