@@ -498,7 +498,7 @@ TEST_F(ReportsJourney, TheColumnChooserNamesEveryColumnApart)
 {
     SellAndReceive(2, 12.50);
     OnSmallScreens([&](const QString& where, QSize) {
-        for (const int report : {14, 31, 292, 539, 731}) {
+        for (const int report : {14, 28, 31, 292, 539, 731}) {
             SCOPED_TRACE(report);
             AnswerNextDialog([&](QDialog& form) {
                 Ui::Tap(form, "BtnSearch");
