@@ -530,6 +530,30 @@ TEST_F(BillDiscountAndAddition, ATypedPercentStandsWhateverTheOtherEntryDoesToTh
     EXPECT_THAT(Messages, testing::IsEmpty());
 }
 
+// On every kind of type, in either order, a typed percent shows as typed, after the other entry and opened again.
+TEST_F(BillDiscountAndAddition, TypedPercentsStandOnEveryKind)
+{
+    for (const Kind kind :
+         {Kind::Plain, Kind::Brief, Kind::VatIncluded, Kind::BriefVatIncluded, Kind::VatAddedAndIncluded}) {
+        const int type = TypeOf(company, {.Of = kind});
+        for (const bool additionFirst : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "kind " << int(kind) << (additionFirst ? ", the addition first" : ""));
+            auto bill = company.NewBill(type, client.Id, {{tea, 3, 35.5}});
+            if (additionFirst)
+                bill->SetBillAddPercent(15);
+            bill->SetBillDiscountPercent(10);
+            if (!additionFirst)
+                bill->SetBillAddPercent(15);
+            const std::array<double, 4> shown = Shown(*bill);
+            EXPECT_EQ(shown[1], 10);
+            EXPECT_EQ(shown[3], 15);
+            ASSERT_TRUE(bill->SaveData());
+            EXPECT_EQ(Shown(*Load(*bill)), shown) << "opened again";
+        }
+    }
+    EXPECT_THAT(Messages, testing::IsEmpty());
+}
+
 // 12.5 % of 47.50 is 5.94, which is 12.51 % of it. A change that is undone gives the percent back, and a bill made from
 // the stored one, a return or an invoice of an order, takes it with the value: 10 % of 12.34 is 1.23, 9.97 % of it.
 TEST_F(BillDiscountAndAddition, TheStoredPercentComesBackWithItsValue)
