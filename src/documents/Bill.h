@@ -476,8 +476,10 @@ private:
         Extended Lines = 0;
         Extended BeyondPrice = 0;  // of the addition, beyond what the lines' prices carry
         std::map<Extended, Extended> BeyondByRate;
+        std::vector<TDc_bill_detail*> BeyondLines;  // the lines that it comes from
     };
     VatParts DistributeCostAndVat(Extended linesTotal);
+    void TakeAdditionVatOffLines(const VatParts& parts);
     void SumInsurance();
     void CalcGrandTotal();
     void CheckLineRules();

@@ -601,6 +601,80 @@ TEST_F(SalesAgreement, EveryReportOfSalesGivesEachUserOneFigure)
     }
 }
 
+// Where the prices include the VAT, an addition whose VAT the lines' prices cannot carry carries the rest of it
+// itself, and the lines' values are without it as the books are. A purchase of 4 teas at 11.00 and 2 cups at 1.00, at
+// 10 %, with an addition of 500 is 546, of which 49.64 is VAT: the stock takes 496.36. A sale of 3 teas with an
+// addition of 500 is 533, of which 48.45 is VAT and 484.55 the goods; one of a tea with an addition of 20, whose VAT
+// the line carries, is 31, of which 2.82 is VAT, and books as before; one of a cup at 2.00 and a cup at 3.00 with an
+// addition of 500 is 505, of which 45.91 is VAT and 459.09 the goods, which its two lines share to the cent.
+class VatIncludedAddition : public ItemProfit
+{
+protected:
+    VatIncludedAddition()
+    {
+        SetOption("EnableVat", 1);
+        LoginAsAdmin();
+    }
+
+    double Balance(const IdList& accounts)
+    {
+        double balance = 0;
+        for (const int account : accounts)
+            balance += RunReport(session, 25, {{"Frame_Acc1", account}}).Total("total").value_or(0);
+        return balance;
+    }
+    std::optional<double> Stock() { return Run(10, {{"DFrom", 0}, {"DTo", Day(2024, 3, 31)}}).Total("Mat_Amount"); }
+
+    const TestMaterial Tea = company.AddMaterial({.Name = "Tea", .SellPrice = 11, .BuyPrice = 11, .VatPercent = 10});
+    const TestMaterial Cup = company.AddMaterial({.Name = "Cup", .SellPrice = 2, .BuyPrice = 1, .VatPercent = 10});
+    const int SaleType =
+        company.AddBillType({.Like = Template::SalesBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+    const int PurchaseType =
+        company.AddBillType({.Like = Template::PurchaseBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+};
+
+TEST_F(VatIncludedAddition, TheLinesHoldWhatTheBooksHold)
+{
+    const auto near = [](double expected) { return Optional(DoubleNear(expected, 1e-6)); };
+    const double stockBefore = Stock().value_or(0);
+    const double reclaimedBefore = Balance({Template::VatOnPurchases});
+    auto purchase = company.NewBill(PurchaseType, Supplier.Id, {{Tea, 4, 11}, {Cup, 2, 1}});
+    purchase->SetBillAdd(500);
+    ASSERT_GT(purchase->AdditionVat(), 0);
+    SaveBill(15, std::move(purchase));
+    EXPECT_NEAR(Balance({Template::VatOnPurchases}) - reclaimedBefore, 49.64, 1e-6);
+    EXPECT_THAT(Stock().value_or(0) - stockBefore, DoubleNear(496.36, 1e-6));
+
+    const double salesBefore = -Balance({Template::Sales, Template::SalesAdditions});
+    const double vatBefore = -Balance({Template::VatOnSales});
+    auto large = company.NewBill(SaleType, Samir.Id, {{Tea, 3, 11}});
+    large->SetBillAdd(500);
+    ASSERT_GT(large->AdditionVat(), 0);
+    SaveBill(16, std::move(large));
+    auto carried = company.NewBill(SaleType, Samir.Id, {{Tea, 1, 11}});
+    carried->SetBillAdd(20);
+    ASSERT_EQ(carried->AdditionVat(), 0);
+    SaveBill(17, std::move(carried));
+    auto cups = company.NewBill(SaleType, Samir.Id, {{Cup, 1, 2}, {Cup, 1, 3}});
+    cups->SetBillAdd(500);
+    ASSERT_GT(cups->AdditionVat(), 0);
+    SaveBill(18, std::move(cups));
+    EXPECT_NEAR(-Balance({Template::VatOnSales}) - vatBefore, 48.45 + 2.82 + 45.91, 1e-6);
+    const double net = 484.55 + 28.18 + 459.09;
+    EXPECT_NEAR(-Balance({Template::Sales, Template::SalesAdditions}) - salesBefore, net, 1e-6);
+
+    const QString type = QString::number(SaleType);
+    EXPECT_THAT(Run(Sales, {{"Frm_Bills", type}, {"ch_GroupBy", ""}}).Total("total"), near(net));
+    // The bills' details total what the client pays, VAT and all.
+    EXPECT_THAT(Run(BillDetails, {{"DatetimeFrom", Day(2024, 3, 1)}, {"Frm_bill", type}}).Total("total"),
+                near(533 + 31 + 505));
+    const ReportAnswer profit = Run(Profit, {{"Frm_Bills", type}, {"ch_GroupBy", ""}});
+    EXPECT_THAT(profit.Total("NetSellpr"), near(net));
+    EXPECT_THAT(profit.Total("TotalCost"), near(496.36));
+    EXPECT_THAT(profit.Total("totalwin"), near(net - 496.36));
+    EXPECT_THAT(Stock(), near(stockBefore));
+}
+
 // One soap at 1 and two at 1.0025 are three worth 3.005, at an average cost that the line keeps as 1.0016666667: the
 // item card values them at 3.00, the half cent to the even cent, as it does a half cent of whole prices.
 TEST_F(ItemProfit, TheItemCardValuesItsBalanceAsTheCostsStandFor)

@@ -185,6 +185,7 @@ std::optional<Extended> TBC_bill::CalcLinesAndPostings()
             *std::max_element(FAdditionVatByRate.begin(), FAdditionVatByRate.end(),
                               [](const RateVat& a, const RateVat& b) { return std::abs(a.Vat) < std::abs(b.Vat); });
         largest.Vat = RoundExt(largest.Vat + left);
+        TakeAdditionVatOffLines(parts);
     }
     const Extended linesVat = FBillVat - FAdditionVat;
     SumInsurance();

@@ -504,13 +504,13 @@ private:
     }
 
     // Where the prices include the VAT, the VAT of an addition beyond what the lines' prices can carry: the bill's
-    // voucher takes it off the addition, at each rate, for the VAT account. The lines' goods value holds it, and it is
-    // VAT.
+    // voucher takes it off the addition, at each rate, for the VAT account, and the lines' values are without it, so it
+    // adds VAT and no goods value.
     Sql AdditionVatRows(const Sql& collection) const
     {
         const Sql vat = TDc_Functions::RoundValSql(Value("acc_moneymoves.MM_Val"), FPriceDigits + 2);
         RowFields fields = BillFields("bill_type.BType_iO");
-        fields.GoodsValue = Sql("-sum({})", vat);
+        fields.GoodsValue = "0";
         fields.Percent = "acc_moneymoves.mm_vatper";
         fields.Vat = Sql("sum({})", vat);
         if (By(ByMaterial)) {

@@ -769,7 +769,17 @@ TEST_P(BillVatOfTheAddition, IsTheRatesShareOfWhatIsPaid)
         EXPECT_AMOUNT(Booked(saved, saved.Bill_DisAcc_Acc()), double(toward * saved.BillDiscount()));
     };
     expectBooked(*bill);
+    // The lines' values, from which the reports of sales, costs and stock read the goods, each to the cent as they
+    // show it, hold what the books do.
+    const auto linesValue = [](const TBC_bill& saved) {
+        double value = 0;
+        for (const auto& line : *saved.bill_detailsList)
+            value += std::round(double(line->costprice() * line->UnitTotalAmount()) * 100) / 100;
+        return value;
+    };
+    EXPECT_NEAR(linesValue(*bill), double(which.Total - which.Vat), 1e-6);
     const auto stored = Load(*bill);
+    EXPECT_NEAR(linesValue(*stored), double(which.Total - which.Vat), 1e-6);
     EXPECT_AMOUNT(stored->BillAdd(), double(which.Addition));
     EXPECT_AMOUNT(stored->BillVat(), double(which.Vat));
     EXPECT_AMOUNT(stored->BillTotal(), double(which.Total));
@@ -781,6 +791,7 @@ TEST_P(BillVatOfTheAddition, IsTheRatesShareOfWhatIsPaid)
         again->SetNotes(note);
         ASSERT_TRUE(again->SaveData());
         expectBooked(*Load(*bill));
+        EXPECT_NEAR(linesValue(*Load(*bill)), double(which.Total - which.Vat), 1e-6);
     }
 }
 
