@@ -99,7 +99,8 @@ void TBC_bill::SettleLinesAndPostings()
     std::array<std::pair<Extended, Extended>, MaxRounds> had;
     // The lines that the values of the round before followed, and the lines that they left. Plain members rather than
     // an optional pair, which GCC 12 at -O3 takes for uninitialised.
-    struct Followed {
+    struct Followed
+    {
         bool Known = false;
         Extended From = 0;
         Extended Net = 0;
@@ -338,9 +339,13 @@ void TBC_bill::SetAdjustment(const Adjustment& which, Extended value)
 {
     if (Round(value) == this->*which.Value || !MayTakeAdjustment(which, Round(value), which.ValueEvent))
         return;
-    const CalcBracket bracket(*this);
-    this->*which.SetAsPercent = false;
-    StoreAdjustment(which, value);
+    const KeptAdjustment kept = Keep(which);
+    {
+        const CalcBracket bracket(*this);
+        this->*which.SetAsPercent = false;
+        StoreAdjustment(which, value);
+    }
+    RefuseNegativeTotal(which, kept, which.ValueEvent);
 }
 
 void TBC_bill::SetAdjustmentPercent(const Adjustment& which, Extended percent)
@@ -357,6 +362,7 @@ void TBC_bill::SetAdjustmentPercent(const Adjustment& which, Extended percent)
                      FSession.Text(bill_type->btype_usettc && FLinesSum != 0 ? 9595_tag : 9300_tag));
         return;
     }
+    const KeptAdjustment kept = Keep(which);
     Change(this->*which.Percent, percent, which.PercentEvent);
     {
         const CalcBracket bracket(*this);
@@ -367,6 +373,28 @@ void TBC_bill::SetAdjustmentPercent(const Adjustment& which, Extended percent)
     // value stays, as it is booked and opened again, and the percent follows the lines, whatever moves them.
     if (!bill_type->BType_briefbill && !IsCalcDisabled())
         this->*which.SetAsPercent = false;
+    RefuseNegativeTotal(which, kept, which.PercentEvent);
+}
+
+TBC_bill::KeptAdjustment TBC_bill::Keep(const Adjustment& which) const
+{
+    return {this->*which.Value, this->*which.Percent, this->*which.SetAsPercent, FBillTotal};
+}
+
+// The save refuses a bill whose total is below nothing, so an entry that takes it there is refused as it is typed, and
+// the bill goes back to what it had. The totals are worked out only where no bracket holds them back.
+void TBC_bill::RefuseNegativeTotal(const Adjustment& which, const KeptAdjustment& kept, int refusedEvent)
+{
+    if (IsCalcDisabled() || FBillTotal >= 0 || FBillTotal >= kept.Total)
+        return;
+    {
+        const CalcBracket bracket(*this);
+        this->*which.SetAsPercent = kept.SetAsPercent;
+        StoreAdjustment(which, kept.Value);
+    }
+    Change(this->*which.Percent, kept.Percent, which.PercentEvent);
+    FireBillEvent(refusedEvent);
+    ShowErrorMsg(FSession.Text(3735_tag));
 }
 
 // Each value is one side of the extra postings, so that one below what the other postings of its side carry, a
