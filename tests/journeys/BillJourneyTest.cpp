@@ -447,6 +447,15 @@ TEST_F(BillJourney, TheSummaryFitsSmallScreensInBothLanguages)
                 Scan(editor, SmallOil);
                 Scan(editor, LargeOil);
                 checkWhole(editor, where);
+                AnswerNextDialog(Ui::Keypad("150"));
+                AnswerNextDialog([&](QDialog& dialog) {
+                    Ui::Screenshot(dialog, "bill-refused-percent-" + where);
+                    Ui::Message(session.Text(3735_tag))(dialog);
+                });
+                Ui::Tap(editor, "edtDiscPercent");
+                Ui::Tap(editor, "BtnAddMats");
+                Ui::Screenshot(editor, "bill-search-" + where);
+                Ui::Tap(editor, "BtnMatsCancel");
                 AnswerNextDialog(Ui::Ok());
                 Ui::Tap(editor, "BtnCancel");
             });
@@ -591,9 +600,9 @@ TEST_F(BillJourney, ANegativeDiscountOrAdditionIsRefusedAndTheFieldsKeepTheirFig
         const QString language = arabic ? "ar" : "en";
         WithSalesBill([&](TFBill& editor) {
             const auto shown = [&](const char* name) { return Ui::Find<TQVEdit>(editor, name).Text(); };
-            const auto refusedWith = [&](const QString& text) {
+            const auto refusedWith = [&](const QString& text, const QString& name = "bill-refused-discount-") {
                 return [=](QDialog& dialog) {
-                    Ui::Screenshot(dialog, "bill-refused-discount-" + language);
+                    Ui::Screenshot(dialog, name + language);
                     Ui::Message(text)(dialog);
                 };
             };
@@ -614,6 +623,15 @@ TEST_F(BillJourney, ANegativeDiscountOrAdditionIsRefusedAndTheFieldsKeepTheirFig
             EXPECT_EQ(shown("edtDisc"), "2.00");
             EXPECT_EQ(shown("edtAdds"), "1.00");
             const QString net = shown("edtClear");
+            const QString percent = shown("edtDiscPercent");
+            AnswerNextDialog(Ui::Keypad("150"));
+            AnswerNextDialog(
+                refusedWith(arabic ? "لا يمكن أن يكون إجمالي الفاتورة سالباً" : "The bill's total cannot be negative",
+                            "bill-refused-percent-"));
+            Ui::Tap(editor, "edtDiscPercent");
+            EXPECT_EQ(shown("edtDisc"), "2.00");
+            EXPECT_EQ(shown("edtDiscPercent"), percent);
+            EXPECT_EQ(shown("edtClear"), net);
             if (!arabic) {
                 AnswerNextDialog(Ui::Ok());
                 Ui::Tap(editor, "BtnCancel");
