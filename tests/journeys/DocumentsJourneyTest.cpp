@@ -10,6 +10,9 @@
 #include "support/Books.h"
 #include "support/app/HomeTest.h"
 
+#include <QLineEdit>
+#include <QStyle>
+
 namespace {
 
 struct Posting
@@ -203,6 +206,11 @@ TEST_F(DocumentsJourney, AReopenedReceiptAndChequeShowTheirAmountsInTheCompanysP
                     AnswerNextDialog(Ui::Pick(0));
                 WithForm(button, [&](QDialog& form) {
                     EXPECT_EQ(Ui::Find<TQVEdit>(form, edit).Text(), shown);
+                    // At the end of the field, where the bill's summary puts its figures.
+                    const auto& line = *Ui::Find<TQVEdit>(form, edit).findChild<QLineEdit*>();
+                    EXPECT_EQ(QStyle::visualAlignment(line.layoutDirection(), line.alignment()) &
+                                  (Qt::AlignLeft | Qt::AlignRight),
+                              arabic ? Qt::AlignLeft : Qt::AlignRight);
                     Ui::Screenshot(form, QString("reopened-%1-%2").arg(button, where));
                     Ui::Tap(form, "BtnCancel");
                 });
