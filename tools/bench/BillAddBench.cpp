@@ -4,6 +4,7 @@
 #include "Grids/QorvanStringGrid.h"
 #include "app/documents/bills/BillForm.h"
 #include "app/home/Today.h"
+#include "app/visits/DelegateVisit.h"
 #include "bench/Bench.h"
 #include "bench/DemoScreens.h"
 #include "bench/LargeCompany.h"
@@ -150,6 +151,9 @@ void AddsOfThisProcess()
         Tap(Find(editor, "BtnCancel"));
     });
     Tap(Find(home, "btnBill1"));
+    // The other measures of the delegate's screens begin without a visit.
+    if (!app.Visit->Delete())
+        throw Exception("The visit of the measure could not be deleted");
     std::ranges::sort(later);
     std::printf("%.1f %.1f\n", first, later[later.size() / 2]);
 }
