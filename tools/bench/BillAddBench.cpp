@@ -19,7 +19,7 @@
 
 namespace {
 
-// Set in a process that the benchmark starts to time its adds.
+// Set in a process that the benchmark starts to time its adds: how many follow the first.
 constexpr const char* AddsVariable = "TARVO_BENCH_BILL_ADDS";
 constexpr int Processes = 5;
 constexpr int LaterAdds = 5;
@@ -120,7 +120,7 @@ double AddOneItem(TFBill& editor, DialogSteps& dialogs)
 }
 
 // Prints the first add's time and the median of the later ones.
-void AddsOfThisProcess()
+void AddsOfThisProcess(int laterAdds)
 {
     UseBenchServer();
     TDataModule1 app;
@@ -144,7 +144,7 @@ void AddsOfThisProcess()
         auto& editor = dynamic_cast<TFBill&>(dialog);
         Settle();
         first = AddOneItem(editor, dialogs);
-        for (int add = 0; add < LaterAdds; ++add)
+        for (int add = 0; add < laterAdds; ++add)
             later.push_back(AddOneItem(editor, dialogs));
         // Leaving a bill with lines asks first.
         dialogs.Expect([](QDialog& question) { Tap(Find(question, "BtnOk")); });
@@ -159,10 +159,11 @@ void AddsOfThisProcess()
 }
 
 const Benchmark BillAdd("bill-add", [] {
-    if (qEnvironmentVariableIsSet(AddsVariable))
-        return AddsOfThisProcess();
+    if (const int laterAdds = qEnvironmentVariableIntValue(AddsVariable))
+        return AddsOfThisProcess(laterAdds);
     std::vector<double> first, later;
-    for (const QString& said : OutputsOfNewProcesses("bill-add", AddsVariable, "1", Processes)) {
+    for (const QString& said : OutputsOfNewProcesses(
+             "bill-add", AddsVariable, QString::number(OncePass() ? 1 : LaterAdds), OncePass() ? 1 : Processes)) {
         first.push_back(FirstFigure(said));
         later.push_back(FirstFigure(said.section(u' ', 1)));
     }
