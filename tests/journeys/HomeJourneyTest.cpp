@@ -294,6 +294,7 @@ TEST_F(HomeJourney, TheRestoreOpensWhereTheBackupsBeforeAnUpdateLie)
         AnswerNextDialog(Ui::Text(AdminPassword));
         AnswerNextDialog([&](QDialog& chooser) {
             EXPECT_EQ(QDir(Ui::Find<QFileDialog>(chooser, "FileDialog").directory().absolutePath()), QDir(expected));
+            Ui::Screenshot(chooser, expected == updates ? "restore-updates" : "restore-home");
             chooser.reject();
         });
         TapMenu("btnRestore");
