@@ -453,6 +453,16 @@ TEST_F(BillJourney, TheSummaryFitsSmallScreensInBothLanguages)
                     Ui::Message(session.Text(3735_tag))(dialog);
                 });
                 Ui::Tap(editor, "edtDiscPercent");
+                // Paid beyond the total of a bill on credit: the save says so and the bill stays open.
+                Ui::Tap(editor, "BtnPayLater");
+                AnswerNextDialog(Ui::Keypad("1000"));
+                Ui::Tap(editor, "edtPaymentVal");
+                AnswerNextDialog([&](QDialog& dialog) {
+                    Ui::Screenshot(dialog, "bill-overpaid-" + where);
+                    Ui::Message(session.Text(4713_tag))(dialog);
+                });
+                Ui::Tap(editor, "BtnSaveBill");
+                EXPECT_TRUE(editor.isVisible());
                 Ui::Tap(editor, "BtnAddMats");
                 Ui::Screenshot(editor, "bill-search-" + where);
                 Ui::Tap(editor, "BtnMatsCancel");
