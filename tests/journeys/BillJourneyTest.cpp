@@ -645,6 +645,18 @@ TEST_F(BillJourney, AnEntryThatTheSaveWouldRefuseIsTakenBackAsItIsTyped)
             EXPECT_EQ(shown("edtDisc"), "20.00");
         }
         EXPECT_EQ(Lines(editor).DataRowsCount(), 2);
+
+        // Paid beyond the total as a cash bill, it does not go on credit.
+        Ui::Tap(editor, "BtnPayCash");
+        AnswerNextDialog(Ui::Keypad("1000"));
+        Ui::Tap(editor, "edtPaymentVal");
+        AnswerNextDialog(Ui::Message(overpaid));
+        Ui::Tap(editor, "BtnPayLater");
+        EXPECT_TRUE(Ui::Find<TQVButton>(editor, "BtnPayCash").Checked());
+        AnswerNextDialog(Ui::Keypad("5"));
+        Ui::Tap(editor, "edtPaymentVal");
+        Ui::Tap(editor, "BtnPayLater");
+        EXPECT_EQ(shown("edtRemaining"), remaining);
         Ui::Tap(editor, "BtnSaveBill");
         EXPECT_FALSE(editor.isVisible()) << "the figures shown are saved as they stand";
     });

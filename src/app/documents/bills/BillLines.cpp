@@ -439,8 +439,13 @@ void TFBill::ConnectHeaderInputs()
         edtPaymentVal->SetText(AmountText(FApp.Session, bill.Payment_Val()));
         edtRemaining->SetText(AmountText(FApp.Session, bill.Remain_Val()));
     });
-    onChange(BtnPayLater, &TQVButton::OnClick, [](TBC_bill& bill) { bill.Setpay_type(false); });
-    onChange(btnPayPaperNote, &TQVButton::OnClick, [](TBC_bill& bill) { bill.Setpay_type(false); });
+    // A cash bill's paid amount stays when it goes on credit, where it may lie beyond the total.
+    const auto onCredit = [this](TBC_bill& bill) {
+        const bool cash = bill.pay_type();
+        KeepsSoundFigures([&] { bill.Setpay_type(false); }, [&] { bill.Setpay_type(cash); });
+    };
+    onChange(BtnPayLater, &TQVButton::OnClick, onCredit);
+    onChange(btnPayPaperNote, &TQVButton::OnClick, onCredit);
 }
 
 void TFBill::SetPayKind(BillPayKind kind)
