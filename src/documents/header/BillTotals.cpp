@@ -12,6 +12,7 @@ struct TBC_bill::Adjustment
     Extended BillHeaderValues::*Value;
     Extended BillHeaderValues::*Percent;
     bool BillHeaderValues::*SetAsPercent;
+    bool BillHeaderValues::*Held;
     int ValueEvent;
     int PercentEvent;
     bool IsDiscount;
@@ -22,12 +23,14 @@ struct TBC_bill::Adjustment
 const TBC_bill::Adjustment TBC_bill::Adjustment::Discount{&BillHeaderValues::FBillDiscount,
                                                           &BillHeaderValues::FBillDiscountPercent,
                                                           &BillHeaderValues::FUseBriefAccDiscountPercent,
+                                                          &BillHeaderValues::FDiscountPercentHeld,
                                                           BillEvent::Discount,
                                                           BillEvent::DiscountPercent,
                                                           true};
 const TBC_bill::Adjustment TBC_bill::Adjustment::Addition{&BillHeaderValues::FBillAdd,
                                                           &BillHeaderValues::FBillAddPercent,
                                                           &BillHeaderValues::FUseBriefAccAddPercent,
+                                                          &BillHeaderValues::FAddPercentHeld,
                                                           BillEvent::Add,
                                                           BillEvent::AddPercent,
                                                           false};
@@ -155,20 +158,24 @@ std::optional<Extended> TBC_bill::CalcLinesAndPostings()
     // A bill that is not brief keeps its values when its lines change, as its postings and the bill opened again do: a
     // percentage that was typed while the totals were held back follows the value from then on.
     if (std::exchange(FLinesSum, linesTotal) != linesTotal && !bill_type->BType_briefbill)
-        FUseBriefAccDiscountPercent = FUseBriefAccAddPercent = false;
+        FUseBriefAccDiscountPercent = FUseBriefAccAddPercent = FDiscountPercentHeld = FAddPercentHeld = false;
     if (!bill_type->btype_usettc)
         SetLinesTotal(linesTotal);
     CalcTableTaxes(linesTotal);
     OtherAccountsList->CalcOtherAccounts();
 
     const bool hasTableData = AddTbInfo.Addtb_id != 0 || AddTbInfo.havetax;
-    const Extended vat = DistributeCostAndVat(linesTotal) + (hasTableData ? AddTbInfo.bill_taxvatval : 0);
-    FBillVat = Round(vat);
+    const VatParts parts = DistributeCostAndVat(linesTotal);
+    const Extended vat = parts.Lines + (hasTableData ? AddTbInfo.bill_taxvatval : 0);
+    // The VAT is the rate's share of all that the client pays, to the cent; the lines carry theirs rounded alike.
+    FBillVat = Round(vat + parts.BeyondPrice);
+    FAdditionVat = FBillVat - Round(vat);
+    const Extended linesVat = FBillVat - FAdditionVat;
     SumInsurance();
     if (!bill_type->btype_usettc)
         return std::nullopt;
     // Both halves are rounded alike, so that they add up to the prices that the client was told.
-    return Round(Round(linesTotal) - FBillVat);
+    return Round(Round(linesTotal) - linesVat);
 }
 
 namespace {
@@ -273,8 +280,8 @@ void TBC_bill::CalcGrandTotal()
 {
     FBillDetialsDiscount = Round(FBillDetialsDiscount);
     FBillDetialsAdd = Round(FBillDetialsAdd);
-    Extended total =
-        RoundExt(FBillDetialsTotal + BillDiscountAddTotal() - FBillDetialsDiscount + FBillDetialsAdd + FBillVat);
+    Extended total = RoundExt(FBillDetialsTotal + BillDiscountAddTotal() - FAdditionVat - FBillDetialsDiscount +
+                              FBillDetialsAdd + FBillVat);
     FBillTotalB4Vat = Round(total - FBillVat);
     total = RoundExt(RoundExt(total - FBillInsuranceVal) + FBillRoundVal);
     SettlePoints(total);
@@ -342,7 +349,7 @@ void TBC_bill::SetAdjustment(const Adjustment& which, Extended value)
     const KeptAdjustment kept = Keep(which);
     {
         const CalcBracket bracket(*this);
-        this->*which.SetAsPercent = false;
+        this->*which.SetAsPercent = this->*which.Held = false;
         StoreAdjustment(which, value);
     }
     RefuseNegativeTotal(which, kept, which.ValueEvent);
@@ -358,27 +365,37 @@ void TBC_bill::SetAdjustmentPercent(const Adjustment& which, Extended percent)
     // where the prices include the VAT and the bill's addition leaves nothing of the lines without it.
     if (percent != 0 && FBillDetialsTotal == 0 && !bill_type->BType_briefbill) {
         FireBillEvent(which.PercentEvent);
-        ShowErrorMsg(FSession.Text(which.IsDiscount ? 361_tag : 375_tag) + ": " +
-                     FSession.Text(bill_type->btype_usettc && FLinesSum != 0 ? 9595_tag : 9300_tag));
+        const Tag why = !bill_type->btype_usettc || FLinesSum == 0 ? 9300_tag : FBillAdd != 0 ? 9694_tag : 9595_tag;
+        ShowErrorMsg(FSession.Text(which.IsDiscount ? 361_tag : 375_tag) + ": " + FSession.Text(why));
         return;
     }
     const KeptAdjustment kept = Keep(which);
     Change(this->*which.Percent, percent, which.PercentEvent);
+    // What was typed is what stands, not the percent that the bill was stored with.
+    (which.IsDiscount ? FStoredPercents.first : FStoredPercents.second) = 0;
     {
         const CalcBracket bracket(*this);
         this->*which.SetAsPercent = true;
+        this->*which.Held = false;
         StoreAdjustment(which, percent * FBillDetialsTotal / 100);
     }
-    // It holds while the totals settle, where the VAT that it moves changes the lines without VAT. From then on the
-    // value stays, as it is booked and opened again, and the percent follows the lines, whatever moves them.
-    if (!bill_type->BType_briefbill && !IsCalcDisabled())
+    // It is followed while the totals settle, where the VAT that it moves changes the lines without VAT. From then on
+    // the value stays, as it is booked and opened again, and so does the percent until the goods change.
+    if (!bill_type->BType_briefbill && !IsCalcDisabled()) {
         this->*which.SetAsPercent = false;
+        this->*which.Held = true;
+    }
     RefuseNegativeTotal(which, kept, which.PercentEvent);
 }
 
 TBC_bill::KeptAdjustment TBC_bill::Keep(const Adjustment& which) const
 {
-    return {this->*which.Value, this->*which.Percent, this->*which.SetAsPercent, FBillTotal};
+    return {.Value = this->*which.Value,
+            .Percent = this->*which.Percent,
+            .StoredPercent = which.IsDiscount ? FStoredPercents.first : FStoredPercents.second,
+            .SetAsPercent = this->*which.SetAsPercent,
+            .Held = this->*which.Held,
+            .Total = FBillTotal};
 }
 
 // The save refuses a bill whose total is below nothing, so an entry that takes it there is refused as it is typed, and
@@ -387,12 +404,14 @@ void TBC_bill::RefuseNegativeTotal(const Adjustment& which, const KeptAdjustment
 {
     if (IsCalcDisabled() || FBillTotal >= 0 || FBillTotal >= kept.Total)
         return;
+    (which.IsDiscount ? FStoredPercents.first : FStoredPercents.second) = kept.StoredPercent;
     {
         const CalcBracket bracket(*this);
         this->*which.SetAsPercent = kept.SetAsPercent;
         StoreAdjustment(which, kept.Value);
     }
     Change(this->*which.Percent, kept.Percent, which.PercentEvent);
+    this->*which.Held = kept.Held;
     FireBillEvent(refusedEvent);
     ShowErrorMsg(FSession.Text(3735_tag));
 }
@@ -424,27 +443,44 @@ void TBC_bill::StoreAdjustment(const Adjustment& which, Extended value)
         return;
     if (!OtherAccountsList->FCalcOtherAcc)
         PostAdjustment(which);
-    if (!(this->*which.SetAsPercent))
+    if (!(this->*which.SetAsPercent)) {
+        this->*which.Held = false;
         DerivePercent(which);
+    }
 }
 
+// The percent that the bill was stored with is shown again wherever it gives the value on these lines: rounded to the
+// cent, the value does not give it back, and a change that is undone would leave another percent.
 void TBC_bill::DerivePercent(const Adjustment& which)
 {
-    const Extended percent = FBillDetialsTotal == 0 ? 0 : PercentOf(FBillDetialsTotal, this->*which.Value);
+    if (this->*which.Held)
+        return;
+    const Extended stored = which.IsDiscount ? FStoredPercents.first : FStoredPercents.second;
+    Extended percent = FBillDetialsTotal == 0 ? 0 : PercentOf(FBillDetialsTotal, this->*which.Value);
+    if (stored != 0 && Round(stored * FBillDetialsTotal / 100) == this->*which.Value)
+        percent = stored;
     Change(this->*which.Percent, percent, which.PercentEvent);
 }
 
-// Each percent that the bill was stored with is shown again where it still gives the value on these lines: rounded
-// to the cent, the value does not give it back. Nothing says that it was typed, so it follows the value from here.
+// A stored percent stands while the goods do, as a typed one. Where the prices include the VAT, the VAT of the other
+// entry, as it was then, may have moved the lines since the percent gave its value: it is shown as it was stored if it
+// gives the value on lines no larger than the prices. Anywhere else it must give the value on these lines, or the
+// value was changed where the percent is not kept.
 void TBC_bill::ShowStoredPercents()
 {
-    const auto show = [&](const Adjustment& which, Extended percent) {
-        if (percent != 0 && Round(percent * FBillDetialsTotal / 100) == this->*which.Value)
-            Change(this->*which.Percent, percent, which.PercentEvent);
-    };
-    show(Adjustment::Discount, FStoredPercents.first);
-    show(Adjustment::Addition, FStoredPercents.second);
-    FStoredPercents = {};
+    for (const Adjustment* which : {&Adjustment::Discount, &Adjustment::Addition}) {
+        const Extended stored = which->IsDiscount ? FStoredPercents.first : FStoredPercents.second;
+        const Extended other = which->IsDiscount ? FBillAdd : FBillDiscount;
+        const Extended value = this->*which->Value;
+        this->*which->Held = false;
+        DerivePercent(*which);
+        if (bill_type->BType_briefbill || stored <= 0)
+            continue;
+        const Extended most = Round(stored * (FLinesSum + other) / 100);
+        if (bill_type->btype_usettc && other != 0 && value > 0 && value <= most)
+            Change(this->*which->Percent, stored, which->PercentEvent);
+        this->*which->Held = this->*which->Percent == stored;
+    }
 }
 
 // A brief bill keeps no postings but those of its discount and addition accounts.
