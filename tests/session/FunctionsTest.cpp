@@ -142,18 +142,22 @@ TEST_F(Functions, TheDatabaseRoundsEveryTypeAsTheProgramDoes)
 
 // A figure that the books keep to their ten decimals rounds in the program as in SQL however near a half it lies:
 // 1234567.0050000005 is past the half, though a double could not tell it from one, and from about 112,600 up a
-// remainder of 1e-10 lay within the noise that a double may carry; a true half still goes to the even digit, and one
-// read as a double too.
+// remainder of 1e-10 lay within the noise that a double may carry; so it does up to 2^30, where a long double still
+// tells each such figure from its neighbours, though scaling it to cents no longer could; a true half still goes to
+// the even digit, and one read as a double too.
 TEST_F(Functions, AStoredFigureRoundsInTheProgramAsInTheDatabase)
 {
     const char* const nearHalves[] = {
-        "1234567.0050000005", "-1234567.0050000005", "12345678.005000005",   "-12345678.005000005",
-        "1234567.0149999995", "112600.0050000001",   "-112600.0050000001",   "112600.0149999999",
-        "-112600.0149999999", "112600.0250000001",   "150000.0050000001",    "999999.9949999999",
-        "9999999.9850000001", "99999999.0050000001", "199999999.0050000001", "-199999999.0149999999"};
-    const char* const halves[] = {"0.125",       "-0.125",       "2.675",         "-2.675",      "1.015",
-                                  "-1.015",      "12.345",       "112600.005",    "-112600.015", "112600.025",
-                                  "1234567.005", "12345678.015", "-12345678.005", "99999999.995"};
+        "1234567.0050000005",   "-1234567.0050000005",  "12345678.005000005",    "-12345678.005000005",
+        "1234567.0149999995",   "112600.0050000001",    "-112600.0050000001",    "112600.0149999999",
+        "-112600.0149999999",   "112600.0250000001",    "150000.0050000001",     "999999.9949999999",
+        "9999999.9850000001",   "99999999.0050000001",  "199999999.0050000001",  "-199999999.0149999999",
+        "223872113.0250000001", "281838293.0149999999", "-281838293.0149999999", "536870911.9950000001",
+        "536870912.0049999999", "799999999.0150000001", "1073741823.0049999999", "-1073741823.9950000001"};
+    const char* const halves[] = {"0.125",         "-0.125",        "2.675",          "-2.675",        "1.015",
+                                  "-1.015",        "12.345",        "112600.005",     "-112600.015",   "112600.025",
+                                  "1234567.005",   "12345678.015",  "-12345678.005",  "99999999.995",  "281838293.015",
+                                  "536870912.005", "799999999.015", "-799999999.015", "1073741823.005"};
     QStringList figures;
     for (const char* figure : nearHalves)
         figures << figure;
