@@ -155,6 +155,7 @@ void TBC_bill::Setpay_type(bool cash)
 
 void TBC_bill::SetPayment_Val(Extended value)
 {
+    value = FSession.Functions->StoredAmount(value, 1380, 6354_tag);
     if (value == FPayment_Val)
         return;
     const Extended before = FPayment_Val;

@@ -1,6 +1,7 @@
 // Rounds, compares, reads and shows numbers with the company's decimals.
 #include "core/QorvanGlobalProcs.h"
 #include "platform/Pictures.h"
+#include "session/BC_Usersession.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
 
@@ -87,6 +88,16 @@ Sql TDc_Functions::RoundValSql(const Sql& value, int decimals)
     const Extended scale = std::pow(10.0L, decimals);
     return Sql("if(abs(mod({} * {}, 1)) = 0.5, round({} * {}, 0) * {}, round({}, {}))", exact, scale, exact, scale / 2,
                2 / scale, exact, decimals);
+}
+
+Extended TDc_Functions::StoredAmount(Extended typed, int code, Tag field) const
+{
+    // Beyond the largest such figure a long double no longer holds the last decimal, and the cents would be noise.
+    const int decimals = GetRoundPriceDigits();
+    if (!std::isfinite(typed) || std::fabs(typed) > LargestExactFigure(decimals))
+        FSession.Refuse(code,
+                        FSession.Labelled(field, FSession.Text(9586_tag) + u' ' + LargestExactFigureText(decimals)));
+    return RoundTo(typed, decimals);
 }
 
 bool TDc_Functions::CompareVal(Extended first, Extended second, bool useExtendedRound) const
