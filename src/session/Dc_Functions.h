@@ -80,6 +80,8 @@ public:
     // figure that its print, the statement and every report then show. What those decimals cannot keep exactly is
     // refused with `code`, naming the field.
     Extended StoredAmount(Extended typed, int code, Tag field) const;
+    // The same, leaving one too large to keep as it is, for a later check to refuse.
+    Extended StoredAmount(Extended typed) const;
     // The same rounding in SQL, of a DECIMAL, a DOUBLE or an integer; ROUND alone takes a DECIMAL tie away from zero
     // and rounds a DOUBLE in binary. The value stands in the text three times. `decimals` is -20 to 20.
     static Sql RoundValSql(const Sql& value, int decimals);

@@ -29,6 +29,12 @@ std::pair<Extended, Extended> Neighbours(Extended value, int decimals)
     return {nearest, nearest};
 }
 
+// Beyond the largest such figure a long double no longer holds the last decimal, and the cents would be noise.
+bool KeptExactly(Extended amount, int decimals)
+{
+    return std::isfinite(amount) && std::fabs(amount) <= LargestExactFigure(decimals);
+}
+
 }  // namespace
 
 int TDc_Functions::GetRoundPriceDigits() const
@@ -92,12 +98,17 @@ Sql TDc_Functions::RoundValSql(const Sql& value, int decimals)
 
 Extended TDc_Functions::StoredAmount(Extended typed, int code, Tag field) const
 {
-    // Beyond the largest such figure a long double no longer holds the last decimal, and the cents would be noise.
     const int decimals = GetRoundPriceDigits();
-    if (!std::isfinite(typed) || std::fabs(typed) > LargestExactFigure(decimals))
+    if (!KeptExactly(typed, decimals))
         FSession.Refuse(code,
                         FSession.Labelled(field, FSession.Text(9586_tag) + u' ' + LargestExactFigureText(decimals)));
     return RoundTo(typed, decimals);
+}
+
+Extended TDc_Functions::StoredAmount(Extended typed) const
+{
+    const int decimals = GetRoundPriceDigits();
+    return KeptExactly(typed, decimals) ? RoundTo(typed, decimals) : typed;
 }
 
 bool TDc_Functions::CompareVal(Extended first, Extended second, bool useExtendedRound) const
