@@ -102,7 +102,7 @@ bool TDC_GetPaper::CanChangePayment() const
 void TDC_GetPaper::SetPaymentVal(Extended value)
 {
     if (CanChangePayment())
-        FPaymentVal = FSession.Functions->StoredAmount(value, 1307, 529_tag);
+        FPaymentVal = FSession.Functions->StoredAmount(value);
 }
 
 void TDC_GetPaper::SetCommVal(Extended value)
