@@ -187,6 +187,53 @@ TEST_F(DocumentsJourney, AnAmountTypedWithMoreDecimalsIsKeptAtTheCompanysOwn)
     ExpectSoundBooks(Db);
 }
 
+// A receipt and a cheque stored before with a third decimal are saved again as they stand when reopened unchanged:
+// what they posted and what the statement shows stay. A receipt whose amount is then changed takes the company's two.
+TEST_F(DocumentsJourney, AnOldAmountWithMoreDecimalsIsKeptByAnUnchangedSave)
+{
+    VisitNextClient();
+    const int account = ClientAccount();
+    WithForm("btnBond1", [&](QDialog& form) {
+        Key(form, "edtBondValue", "750");
+        Ui::Tap(form, "BtnOk");
+    });
+    const int receipt = LastBond();
+    WithForm("btnPaperNote1", [&](QDialog& form) {
+        Ui::Fill(Ui::Find<TQVEdit>(form, "edt_pn_number"), "C-3002");
+        Key(form, "edt_pn_value", "100");
+        Ui::Tap(form, "BtnOk");
+    });
+    const int note = Db.RunSelect("select max(pn_id) from paper_note", 0);
+    const int cheque = LastBond();
+    // As an earlier build stored them.
+    Db.Execute(Sql("update acc_moneymoves set MM_Val = sign(MM_Val) * 750.255 where MM_Bn_Id = {}", receipt));
+    Db.Execute(Sql("update acc_moneymoves set MM_Val = sign(MM_Val) * 100.005 where MM_Bn_Id = {}", cheque));
+    Db.Execute(Sql("update paper_note set pn_value = 100.005 where pn_id = {}", note));
+
+    WithForm("btnBond1", [&](QDialog& form) {
+        EXPECT_EQ(Ui::Find<TQVEdit>(form, "edtBondValue").FloatValue(), 750.255L);
+        Ui::Tap(form, "BtnOk");
+    });
+    EXPECT_EQ(Postings(receipt), (QList<Posting>{{account, -750.255}, {Template::Cash, 750.255}}));
+    AnswerNextDialog(Ui::Pick(0));
+    WithForm("btnPaperNote1", [&](QDialog& form) {
+        EXPECT_EQ(Ui::Find<TQVEdit>(form, "edt_pn_value").FloatValue(), 100.005L);
+        Ui::Tap(form, "BtnOk");
+    });
+    EXPECT_EQ(Db.RunSelect(Sql("select pn_value from paper_note where pn_id = {}", note), 0.0L), 100.005L);
+    EXPECT_EQ(
+        Db.RunSelect(Sql("select group_concat(MM_Val order by MM_Id) from acc_moneymoves where MM_Bn_Id = {}", cheque),
+                     QString()),
+        "-100.0050000000,100.0050000000");
+
+    WithForm("btnBond1", [&](QDialog& form) {
+        Key(form, "edtBondValue", "C700.125");
+        Ui::Tap(form, "BtnOk");
+    });
+    EXPECT_EQ(Postings(receipt), (QList<Posting>{{account, -700.12}, {Template::Cash, 700.12}}));
+    ExpectSoundBooks(Db);
+}
+
 // A visit may hold several cheques: the button offers those written and a new one.
 TEST_F(DocumentsJourney, ChequesAreWrittenEditedAndDeletedWithTheirEvents)
 {

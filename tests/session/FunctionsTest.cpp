@@ -1,5 +1,6 @@
 #include "core/QorvanGlobalProcs.h"
 #include "platform/Numbers.h"
+#include "session/AccountException.h"
 #include "session/Company.h"
 #include "session/Dc_Functions.h"
 #include "session/Trees.h"
@@ -50,6 +51,33 @@ TEST_F(Functions, RoundingUsesTheCompanysDecimals)
     options.roundafet_comma = false;
     EXPECT_EQ(functions.RoundVal(1.23456L), 1.235L);
     EXPECT_EQ(functions.RoundCount(1.23456789L), 1.234568L);
+}
+
+// A typed sum of money is kept at the price decimals, or at three when the company does not round to its own, a half
+// to the even digit; one beyond what those decimals keep exactly is refused naming the field.
+TEST_F(Functions, ATypedAmountIsKeptAtThePriceDecimals)
+{
+    const std::tuple<bool, int, Extended, Extended> cases[] = {
+        {true, 2, 750.255L, 750.26L}, {true, 2, 100.005L, 100.00L}, {true, 2, -0.125L, -0.12L},
+        {true, 0, 12.5L, 12},         {false, 2, 100.0005L, 100},   {false, 2, 1.2345L, 1.234L},
+    };
+    for (const auto& [own, decimals, typed, kept] : cases) {
+        options.roundafet_comma = own;
+        options.COUNT_AFTER_COMMA_PRICE = decimals;
+        EXPECT_EQ(functions.StoredAmount(typed, 7, 529_tag), kept) << double(typed);
+        EXPECT_EQ(functions.StoredAmount(typed), kept) << double(typed);
+    }
+    options.roundafet_comma = true;
+    options.COUNT_AFTER_COMMA_PRICE = 2;
+    try {
+        functions.StoredAmount(1e18L, 7, 4290_tag);
+        ADD_FAILURE() << "not refused";
+    } catch (const EAccountException& refusal) {
+        EXPECT_EQ(refusal.ErrorCode, 7);
+        EXPECT_EQ(refusal.ExceptionMsg,
+                  session.Text(4290_tag) + " : " + session.Text(9586_tag) + " 9,999,999,999,999.99");
+    }
+    EXPECT_EQ(functions.StoredAmount(1e18L), 1e18L) << "left for the save's own check";
 }
 
 // A DECIMAL rounds in SQL as its value does in the program: ties to the even digit, on both sides of zero, and what
