@@ -173,7 +173,8 @@ private:
             return false;
         const qint64 buffered = bytesAvailable() + bytesToWrite() + encryptedBytesToWrite();
         FMemory->Change(buffered - std::exchange(FBuffered, buffered));
-        Fit(0, nullptr);
+        if (!Fit(0, this))
+            Close();
         return Open();
     }
 

@@ -91,34 +91,87 @@ bool Connection::MakeRoom(qint64 bytes, Allowance::Tier tier)
     return true;
 }
 
-bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier)
+namespace {
+
+// What each identity holds, of the connections given, and its share of `room` when the identities that hold some and
+// that of `asker` share it.
+struct Shares
 {
-    // As with all that connections hold of their own: then the one that holds the most gives way, so that a few cannot
-    // take the room of all others, while it holds more than the asker. What is left when none holds anything is no
-    // connection's own, and goes by itself. A message that has come in part does nothing for anyone yet: its holders
-    // give way first. One that has not logged in may take the place of no connection that has, but of those.
-    const bool newcomer = asker && !asker->LoggedIn();
-    const auto order = [](const Connection* connection) {
-        return std::pair(connection->HoldsMessageInPart(), connection->Weight());
-    };
-    while (!MakeRoom(bytes, tier)) {
-        const qint64 least = asker ? asker->Weight() : 0;
-        Connection* most = nullptr;
-        for (Connection* connection : std::as_const(Opened)) {
-            const bool mayGiveWay = connection != asker && connection->Weight() > least &&
-                                    (!newcomer || !connection->LoggedIn() || connection->HoldsMessageInPart());
-            if (mayGiveWay && (!most || order(most) < order(connection)))
-                most = connection;
+    Shares(const QList<Connection*>& connections, const QString& asker, const std::function<qint64(Connection*)>& of)
+    {
+        for (Connection* connection : connections) {
+            const QString& who = Identities.insert(connection, connection->Identity()).value();
+            Held[who] += of(connection);
         }
-        if (!most)
-            return false;
-        most->Close();
+        Held.removeIf([&](const auto& held) { return held.value() <= 0 && held.key() != asker; });
+        if (!asker.isEmpty() && !Held.contains(asker))
+            Held.insert(asker, 0);
     }
-    return true;
+
+    qsizetype Count() const { return std::max<qsizetype>(Held.size(), 1); }
+    // Whether `bytes` held by an identity pass its share of `room`, without rounding.
+    bool Beyond(qint64 bytes, qint64 room) const { return bytes * Count() > room; }
+
+    QHash<const Connection*, QString> Identities;
+    QHash<QString, qint64> Held;
+};
+
+}  // namespace
+
+QString Connection::Identity() const
+{
+    const QString who = FMemory->Who();
+    return who.isEmpty() ? "address " + peerAddress().toString() : who;
 }
 
-// Connections that have not logged in hold only some of the places: when those are full, or all places are, the
-// oldest of an address that has most of them gives way to the new one, so that a client that logs in at once gets in.
+// Fair shares of the room of all: an identity that keeps within its share gets what it needs from those that hold
+// more than theirs, and nobody else gives way for it. What is left when none holds anything is no connection's own,
+// and goes by itself.
+bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier)
+{
+    // An estimate of what closing gives back leaves out the calls that are running: a second round sees to them.
+    for (int round = 0; round < 3; ++round) {
+        if (MakeRoom(bytes, tier))
+            return true;
+        const QString who = asker ? asker->Identity() : QString();
+        Shares shares(Opened, who, &Connection::Own);
+        const qint64 room = Limits().AllMemory - Allowance::Server()->Held();
+        if (asker && shares.Beyond(shares.Held[who] + bytes, room))
+            return false;
+        // First find whom closing makes the room, then close them: or none.
+        const qint64 needed = Allowance::Beyond(bytes, tier);
+        QList<Connection*> giving;
+        qint64 freed = 0;
+        while (freed < needed) {
+            Connection* next = nullptr;
+            const auto order = [&](const Connection* connection) {
+                return std::tuple(!connection->HoldsLocks(), connection->HoldsMessageInPart(),
+                                  shares.Held[shares.Identities[connection]], connection->Own());
+            };
+            for (Connection* connection : std::as_const(Opened)) {
+                const QString& its = shares.Identities[connection];
+                const bool mayGiveWay = connection != asker && (!asker || its != who) && connection->Own() > 0 &&
+                                        shares.Beyond(shares.Held[its], room) && !giving.contains(connection);
+                if (mayGiveWay && (!next || order(next) < order(connection)))
+                    next = connection;
+            }
+            if (!next)
+                return false;
+            giving << next;
+            // Of the locks of one closed for others, a digest is kept for a while.
+            freed += next->FMemory->Releasable() - next->FMemory->Locks() * CutOffLockBytes;
+            shares.Held[shares.Identities[next]] -= next->Own();
+        }
+        for (Connection* connection : std::as_const(giving))
+            connection->GiveWay();
+    }
+    return MakeRoom(bytes, tier);
+}
+
+// Connections that have not logged in hold only some of the places: when those are full, the oldest of an address
+// that has most of them gives way to the new one, so that a client that logs in at once gets in. When all places are
+// taken, an identity that holds more than its share of them gives way to a newcomer whose address keeps within its
+// own: those that have not logged in first, holders of locks last.
 bool Connection::Admit(Connection* newcomer, QList<Connection*> ofPort)
 {
     ofPort.removeIf([&](const Connection* other) { return !other->Open() || other == newcomer; });
@@ -133,15 +186,36 @@ bool Connection::Admit(Connection* newcomer, QList<Connection*> ofPort)
     QHash<QString, int> waitingAt;
     for (const Connection* other : std::as_const(waiting))
         ++waitingAt[other->peerAddress().toString()];
-    qsizetype open = ofPort.size();
-    while (!waiting.isEmpty() && (waiting.size() >= Limits().ConnectionsNotLoggedIn || open >= Limits().Connections)) {
+    while (!waiting.isEmpty() && waiting.size() >= Limits().ConnectionsNotLoggedIn) {
         const int most = std::ranges::max(waitingAt);
         const auto oldest = std::ranges::find_if(
             waiting, [&](const Connection* other) { return waitingAt.value(other->peerAddress().toString()) == most; });
         --waitingAt[(*oldest)->peerAddress().toString()];
         (*oldest)->Close();
+        ofPort.removeOne(*oldest);
         waiting.erase(oldest);
-        --open;
     }
-    return open < Limits().Connections && Fit(0, newcomer);
+
+    const QString who = newcomer->Identity();
+    while (ofPort.size() >= Limits().Connections) {
+        Shares places(ofPort, who, [](Connection*) { return 1; });
+        if (places.Beyond(places.Held[who] + 1, Limits().Connections))
+            return false;
+        Connection* next = nullptr;
+        const auto order = [&](const Connection* connection) {
+            return std::tuple(!connection->LoggedIn(), !connection->HoldsLocks(),
+                              places.Held[places.Identities[connection]]);
+        };
+        for (Connection* connection : std::as_const(ofPort)) {
+            const QString& its = places.Identities[connection];
+            if (its != who && places.Beyond(places.Held[its], Limits().Connections) &&
+                (!next || order(next) < order(connection)))
+                next = connection;
+        }
+        if (!next)
+            return false;
+        next->GiveWay();
+        ofPort.removeOne(next);
+    }
+    return Fit(0, newcomer);
 }

@@ -19,35 +19,39 @@ public:
     Q_DISABLE_COPY_MOVE(Connection)
 
     virtual bool LoggedIn() const { return false; }
+    // Who asks, as far as the server can tell (docs/server.md, Shares): the user or GPS account that it has proved, or
+    // else its address. Each has a share of the places, of the memory and of the main thread's queue.
+    QString Identity() const;
     // False once it has been closed: it is deleted soon.
     bool Open() const { return !FClosed; }
     // Gives back at once what the connection holds, and deletes it later.
     virtual void Close();
+    // Closes it for another's need: its client is told why, and its locks end visibly.
+    virtual void GiveWay() { Close(); }
 
     // What it holds for itself.
     virtual qint64 Own() const { return FMemory->Held(); }
-    // Of that, what weighs when it is chosen to give way: all but what keeps its client's session.
-    qint64 Weight() const { return Own() - FMemory->Standing(); }
     // Of others' messages that wait for it, those that can give way to a need of room elsewhere; and leaves out the
     // latest of those until `bytes` are given back or none is left. What it gave back.
     virtual qint64 Sheddable() const { return 0; }
     virtual qint64 Shed(qint64 /*bytes*/) { return 0; }
     // Whether it holds the room of a message that it has begun to send and not sent whole.
     virtual bool HoldsMessageInPart() const { return false; }
+    bool HoldsLocks() const { return FMemory->Locks() > 0; }
 
     // Speaks TLS from here on, as the server, which costs more. False when there is no room for that: it is closed.
     bool Encrypt(const QSslConfiguration& tls);
 
-    // The one place that decides who gives way when the room of all is needed (docs/server.md, MaxMemoryMB). First
+    // The one place that decides who gives way when the room of all is needed (docs/server.md, Shares). First
     // others' messages that wait give way, the longest backlog first, until `bytes` more of `tier` fit.
     static bool MakeRoom(qint64 bytes, Allowance::Tier tier = Allowance::Tier::Any);
-    // Then the connection that holds the most of its own is closed, those that hold a message in part before all
-    // others, while it holds more than `asker`, which is never closed for it; without an asker, until the room of all
-    // holds what it holds. An asker that has not logged in closes only others that have not, and holders of a message
-    // in part. Whether `bytes` more fit.
+    // Then, while the identity of `asker` keeps within its share with these bytes, connections of identities that
+    // hold more than theirs give way: the identity that holds the most first, of its connections those that hold no
+    // lock before those that do, a message in part first, the largest first. Nobody is closed unless closing them
+    // makes the room. Without an asker, every identity beyond its share may give way. Whether `bytes` more fit.
     static bool Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier = Allowance::Tier::Any);
-    // Lets `newcomer` in among the connections of its port, or closes it: it is one too many from its address, or
-    // all places are held by connections that have logged in, or its cost finds no room.
+    // Lets `newcomer` in among the connections of its port, or closes it: it is one too many from its address, or its
+    // address holds its share of the places that are all taken, or its cost finds no room.
     static bool Admit(Connection* newcomer, QList<Connection*> ofPort);
 
     // Hands the free memory back to the system a little later, once the connections that have just ended have freed

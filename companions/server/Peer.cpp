@@ -22,6 +22,8 @@ constexpr char TlsHandshake = 0x16;  // no message's length begins with it
 constexpr qint64 MuchMemory = 256 << 10;
 
 constexpr char NoRoom[] = "The server has no room for the call now: try again later.";
+constexpr char Busy[] = "The server is busy: try the call again in a moment.";
+constexpr char GaveWay[] = "The server closed this connection to make room for other clients: try again later.";
 // Calls of at most this length find their room in that of the brief tier (Allowance::Tier), and so do the answers of
 // brief calls (ServiceMethod::IsBrief), which may take this.
 constexpr qsizetype ShortCall = 64 << 10;
@@ -56,20 +58,58 @@ QByteArray Missed(qint64 count)
 // A task that turns the event loop, as a report may, is not interrupted by the next.
 void RunOnMainThread(std::function<void()> task);
 
-// Calls that wait for the main thread, the oldest first: the network thread adds them and drops those of a connection
-// that has ended, with what they hold; the main thread takes them one at a time.
+// Calls that wait for the main thread, a queue for each identity (Connection::Identity): the main thread takes the
+// oldest call of each identity in turn, so that many connections of one do not keep another's waiting. The network
+// thread adds them and drops those of a connection that has ended, with what they hold. When as many wait as may, an
+// identity that has more than its share of them gives its latest to one that keeps within its own.
 class WaitingCalls
 {
 public:
-    // False, taking nothing, when as many wait as may.
-    bool Add(const Peer* from, std::function<void()> call)
+    struct Waiting
     {
+        const Peer* From = nullptr;
+        std::function<void()> Call;
+        // Answers the call that gives way, on the network thread.
+        std::function<void()> Refuse;
+    };
+
+    // False, taking nothing, when as many wait as may and the caller's identity has its share of them. A call that
+    // goes on from a step of its own (Call::Later) takes no place of another's.
+    bool Add(const QString& who, Waiting call, bool goesOn = false)
+    {
+        std::function<void()> refused;  // answered after the lock: it may close connections
         {
             const std::lock_guard lock(FLock);
-            if (qsizetype(FCalls.size()) >= Limits().WaitingCalls)
-                return false;
-            FCalls.emplace_back(from, std::move(call));
+            if (!goesOn && FCount >= std::size_t(Limits().WaitingCalls)) {
+                const qsizetype identities = qsizetype(FQueues.size()) + !FQueues.contains(who);
+                const auto beyond = [&](std::size_t calls) {
+                    return qint64(calls) * identities > Limits().WaitingCalls;
+                };
+                const auto own = FQueues.find(who);
+                if (beyond((own == FQueues.end() ? 0 : own->second.size()) + 1))
+                    return false;
+                auto most = FQueues.end();
+                for (auto queue = FQueues.begin(); queue != FQueues.end(); ++queue) {
+                    if (queue->first != who && beyond(queue->second.size()) &&
+                        (most == FQueues.end() || most->second.size() < queue->second.size()))
+                        most = queue;
+                }
+                if (most == FQueues.end())
+                    return false;
+                refused = std::move(most->second.back().Refuse);
+                most->second.pop_back();
+                --FCount;
+                if (most->second.empty())
+                    Forget(most);
+            }
+            auto& queue = FQueues[who];
+            if (queue.empty())
+                FTurns.push_back(who);
+            queue.push_back(std::move(call));
+            ++FCount;
         }
+        if (refused)
+            refused();
         RunOnMainThread([this] {
             if (const auto call = Take())
                 call();
@@ -79,31 +119,58 @@ public:
 
     void Drop(const Peer* from)
     {
-        std::vector<std::function<void()>> dropped;  // what they hold is given back after the lock
+        std::vector<Waiting> dropped;  // what they hold is given back after the lock
         const std::lock_guard lock(FLock);
-        for (auto call = FCalls.begin(); call != FCalls.end();) {
-            if (call->first != from) {
-                ++call;
-                continue;
+        for (auto queue = FQueues.begin(); queue != FQueues.end();) {
+            auto& calls = queue->second;
+            for (auto call = calls.begin(); call != calls.end();) {
+                if (call->From != from) {
+                    ++call;
+                    continue;
+                }
+                dropped.push_back(std::move(*call));
+                call = calls.erase(call);
+                --FCount;
             }
-            dropped.push_back(std::move(call->second));
-            call = FCalls.erase(call);
+            if (calls.empty())
+                queue = Forget(queue);
+            else
+                ++queue;
         }
     }
 
 private:
+    using Queues = std::map<QString, std::deque<Waiting>>;
+
+    Queues::iterator Forget(Queues::iterator queue)
+    {
+        std::erase(FTurns, queue->first);
+        return FQueues.erase(queue);
+    }
+
     std::function<void()> Take()
     {
         const std::lock_guard lock(FLock);
-        if (FCalls.empty())
+        if (FTurns.empty())
             return {};
-        auto call = std::move(FCalls.front().second);
-        FCalls.pop_front();
+        const QString who = FTurns.front();
+        FTurns.pop_front();
+        const auto queue = FQueues.find(who);
+        auto call = std::move(queue->second.front().Call);
+        queue->second.pop_front();
+        --FCount;
+        if (queue->second.empty())
+            FQueues.erase(queue);
+        else
+            FTurns.push_back(who);
         return call;
     }
 
     std::mutex FLock;
-    std::deque<std::pair<const Peer*, std::function<void()>>> FCalls;
+    Queues FQueues;
+    // The identities that have calls waiting, the next to be served first.
+    std::deque<QString> FTurns;
+    std::size_t FCount = 0;
 };
 
 WaitingCalls& MainThreadCalls()
@@ -126,7 +193,8 @@ void RunOnMainThread(std::function<void()> task)
 
 void Answer(const ServiceMethod& method, const QJsonArray& arguments, const QString& token, ConnectionState& state,
             const QString& account, const QHostAddress& from, const std::shared_ptr<Allowance>& memory,
-            const std::function<void(const QJsonObject&)>& send, const EventSender& relay, const RoomMaker& makeRoom)
+            const std::function<void(const QJsonObject&)>& send, const EventSender& relay, const RoomMaker& makeRoom,
+            const std::function<void(std::function<void()>)>& later)
 {
     const auto sender = [&send](const char* key) -> Sender {
         return [send, key](const QJsonValue& value) { send({{key, value.isUndefined() ? QJsonValue() : value}}); };
@@ -134,6 +202,7 @@ void Answer(const ServiceMethod& method, const QJsonArray& arguments, const QStr
     try {
         Call call(state, account, from, memory, relay, sender("result"), makeRoom);
         call.ShownToken = token;
+        call.Later = later;
         const QJsonValue result = method.Run(call, arguments);
         if (call.AnswersLater())
             return;
@@ -203,6 +272,7 @@ void Peer::Close()
     FNetworkState->clear();
     MainThreadCalls().Drop(this);
     FBuffered = 0;
+    FDiscarding = 0;
     Connection::Close();
 }
 
@@ -226,8 +296,36 @@ bool Peer::Recount()
         Close();
         return false;
     }
-    Fit(0, nullptr);
-    return Open();
+    if (Fit(0, this))
+        return true;
+    // Only what it holds of its own is beyond its share: a message that comes is its need, and is refused.
+    if (LoggedIn() && FReader.Begun() > 0 && FDiscarding == 0) {
+        Discard();
+        if (Fit(0, this))
+            return true;
+    }
+    GiveWay();
+    return false;
+}
+
+void Peer::Discard()
+{
+    FDiscarding = qsizetype(sizeof(quint32)) + FReader.Begun() - FReader.Size();  // its length comes first
+    FReader = {};
+    Count();
+}
+
+void Peer::GiveWay()
+{
+    if (!Open())
+        return;
+    FMemory->CutOff();
+    // Its client is told why, unless a message is on its way to it in part.
+    if (state() == ConnectedState && FFed == 0 && bytesToWrite() + encryptedBytesToWrite() == 0) {
+        write(Encoded({{"error", GaveWay}}));
+        flush();
+    }
+    Close();
 }
 
 QString Peer::NoRoomFor(qint64 bytes, Allowance::Tier tier)
@@ -241,6 +339,12 @@ QString Peer::NoRoomFor(qint64 bytes, Allowance::Tier tier)
 
 void Peer::WatchMessageInPart(bool begunAnew)
 {
+    // A message that is refused as it comes must come whole as soon as one that is read.
+    if (FDiscarding > 0) {
+        if (!FMessageDue.isActive())
+            FMessageDue.start(MessageTime + std::chrono::seconds(FDiscarding / MessagePace));
+        return;
+    }
     const qsizetype length = FReader.Begun();
     if (length < 0 || FRoles.isEmpty())
         FMessageDue.stop();
@@ -257,11 +361,22 @@ void Peer::Receive()
     if (!FRoles.isEmpty())
         FSilence.start();
 
-    FReader.Append(readAll());
-    if (!Recount())
-        return;
+    QByteArray bytes = readAll();
     bool begunAnew = false;
     try {
+        if (FDiscarding > 0) {
+            const qsizetype dropped = std::min<qsizetype>(FDiscarding, bytes.size());
+            bytes.remove(0, dropped);
+            FDiscarding -= dropped;
+            if (FDiscarding == 0) {
+                begunAnew = true;
+                Refuse(NoRoom);
+            }
+        }
+        FReader.Append(bytes);
+        Count();
+        if (Own() > Limits().ConnectionMemory)
+            return Close();
         for (;;) {
             const qsizetype limit = FRoles.isEmpty() ? Wire::LongestLogin : Limits().LongestMessage;
             const auto text = FReader.Whole(limit);
@@ -349,15 +464,34 @@ void Peer::Dispatch(const QJsonObject& message, const std::shared_ptr<Room>& roo
             return Send({{"error", refusal}});
         *room = Room(FMemory, room->Bytes() + BriefAnswer, Allowance::Tier::Brief);
     }
+    // A step of a long call waits its turn behind a call of each other identity, and goes once the connection has.
+    const auto later = [from = static_cast<const Peer*>(this), who = Identity(), memory = FMemory,
+                        room](std::function<void()> step) {
+        if (memory->Ended())
+            return;
+        MainThreadCalls().Add(who,
+                              {from,
+                               [memory, room, step = std::move(step)] {
+                                   if (!memory->Ended())
+                                       step();
+                               },
+                               {}},
+                              true);
+    };
     const auto task = [method = method, arguments = message["arguments"].toArray(), token = message["token"].toString(),
                        state = onMain ? FMainState : FNetworkState, account = FAccount, from = peerAddress(),
-                       memory = FMemory, send = Outbox(!answerHasRoom), relay = Relay(), makeRoom = RoomFor(), room] {
-        Answer(*method, arguments, token, *state, account, from, memory, send, relay, makeRoom);
+                       memory = FMemory, send = Outbox(!answerHasRoom), relay = Relay(), makeRoom = RoomFor(), room,
+                       later] {
+        Answer(*method, arguments, token, *state, account, from, memory, send, relay, makeRoom, later);
     };
     if (!onMain)
         return task();
-    if (!MainThreadCalls().Add(this, task))
-        Send({{"error", "The server is busy: try the call again in a moment."}});
+    const auto refuse = [peer = QPointer(this)] {
+        if (peer)
+            peer->Send({{"error", Busy}});
+    };
+    if (!MainThreadCalls().Add(Identity(), {this, task, refuse}))
+        Send({{"error", Busy}});
 }
 
 // Usable from any thread, and after this connection has gone. On the network thread the message is sent at once; on

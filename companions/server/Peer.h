@@ -18,6 +18,7 @@ public:
 
     bool LoggedIn() const override { return !FRoles.isEmpty(); }
     void Close() override;
+    void GiveWay() override;
     // What it holds for itself: all but what waits to be sent to it of what others sent.
     qint64 Own() const override { return FMemory->Held() - FRelayed; }
     qint64 Sheddable() const override;
@@ -62,8 +63,10 @@ private:
     // Counts what has come in part and what waits to be sent; what `room` counted of it until now is counted here
     // from now on.
     void Count(Room* room = nullptr);
-    // Counts, and closes connections that hold more than they may; false when this one was closed for it.
+    // Counts, and closes connections that hold more than they may; false when this one was closed for it. What this
+    // one needs that finds no room is refused: a message that has begun is refused as it comes, and dropped unread.
     bool Recount();
+    void Discard();
 
     Listener& FListener;
     Wire::Reader FReader;
@@ -81,7 +84,8 @@ private:
     bool FAnswerDue = false;
     QList<ServiceRole> FRoles;
     QString FAccount;
-    qint64 FBuffered = 0;  // of FMemory: what has come in part, and what waits to be sent
+    qint64 FBuffered = 0;    // of FMemory: what has come in part, and what waits to be sent
+    qint64 FDiscarding = 0;  // of a message refused as it came, the bytes still to come
     qint64 FMostHeld = 0;
     std::deque<Waiting> FWaiting;
     qsizetype FFed = 0;   // of the first of FWaiting

@@ -52,8 +52,15 @@ qint64 Allowance::Beyond(qint64 bytes, Tier tier)
 
 void Allowance::GiveBack()
 {
+    FEnded = true;
     const std::lock_guard lock(FRoomsLock);
     Change(FInRooms - FHeld);
+}
+
+qint64 Allowance::Releasable()
+{
+    const std::lock_guard lock(FRoomsLock);
+    return FHeld - FInRooms;
 }
 
 const std::shared_ptr<Allowance>& Allowance::Server()

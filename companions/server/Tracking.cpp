@@ -34,6 +34,7 @@ QString Reply(bool success, const QJsonValue& data = QJsonValue::Undefined)
                                  .toJson(QJsonDocument::Compact));
 }
 
+constexpr char NoRoom[] = "The server has no room for the call now: try again later.";
 constexpr char ByAgent[] = "agentguide";
 constexpr char ByDevice[] = "deviceguide";
 
@@ -282,26 +283,18 @@ public:
         return true;
     }
 
-    // Oldest first, with the lines of each file in their order, until `visit` answers false; a date that is not valid
-    // sets no limit.
-    void ForEach(const QString& account, QDate from, QDate to, const QByteArray& alsoHolds,
-                 const std::function<bool(const QJsonObject&)>& visit) const
+    // Of an account's days from `from` to `to`, the files, oldest first; a date that is not valid sets no limit.
+    QStringList DaysOf(const QString& account, QDate from, QDate to) const
     {
+        QStringList files;
         const auto log = FAccounts.find(account);
         if (log == FAccounts.end())
-            return;
+            return files;
         for (const QString& day : log->second.Days.keys()) {
-            if (day < FileOf(from) || (to.isValid() && day > FileOf(to)))
-                continue;
-            const bool more = EachLine(log->second.Folder.filePath(day), [&](const QByteArray& line) {
-                if (!line.contains(alsoHolds))
-                    return true;
-                const QJsonObject record = QJsonDocument::fromJson(line).object();
-                return record["account"] != account || visit(record);
-            });
-            if (!more)
-                return;
+            if (day >= FileOf(from) && (!to.isValid() || day <= FileOf(to)))
+                files << log->second.Folder.filePath(day);
         }
+        return files;
     }
 
     // By agent or device. Raises when there is no room to remember them.
@@ -505,6 +498,9 @@ public:
         return true;
     }
 
+    // What the records take as they will travel.
+    qint64 Size() const { return FSize; }
+
     // As Reply would write it, with "cut" and "message" when records were left out.
     QString Reply()
     {
@@ -551,6 +547,8 @@ QString Authenticate(Call& call, Text user, Text password)
 {
     const bool known = GpsLogIn(call, user, password).has_value();
     call.State<GpsLogin>().Account = known ? user.toLower() : QString();
+    // The account's password proves it: all its devices share one share, wherever they come from.
+    call.Memory->Identify(known ? "gps " + call.State<GpsLogin>().Account : QString());
     return Reply(known);
 }
 
@@ -562,6 +560,7 @@ QString GetSubscriptionDetails(Call& call, Text user, Text password)
 QString Logout(Call& call)
 {
     call.State<GpsLogin>() = {};
+    call.Memory->Identify({});
     return Reply(true);
 }
 
@@ -608,6 +607,65 @@ QString Latest(Call& call)
     return records.Reply();
 }
 
+// A history read a slice at a time, so that calls of others go in between; what its listing takes is held in its
+// caller's room as it grows.
+struct HistoryRead
+{
+    QString Account;
+    QByteArray Member;  // the guide as a line writes it: a line without it need not be read
+    std::function<bool(const QJsonObject&)> Matches;
+    QStringList Days;  // the files left, oldest first
+    std::unique_ptr<QFile> File;
+    Listing Records;
+    Room Held;
+    std::function<void(std::function<void()>)> Later;
+    RoomMaker MakeRoom;
+    Sender Answer;
+
+    // Of the lines of its files, some, until they are read or the listing is full. Whether more are left.
+    bool Slice()
+    {
+        for (qint64 read = 0; read < SliceBytes;) {
+            if (!File || File->atEnd()) {
+                if (Days.isEmpty())
+                    return false;
+                File = std::make_unique<QFile>(Days.takeFirst());
+                if (!File->open(QIODevice::ReadOnly))
+                    continue;
+            }
+            const QByteArray line = File->readLine();
+            read += line.size();
+            if (!line.contains(Member))
+                continue;
+            const QJsonObject record = QJsonDocument::fromJson(line).object();
+            if (record["account"] == Account && Matches(record) && !Records.Add(record))
+                return false;
+        }
+        return true;
+    }
+
+    // A slice, then the next in the caller's turn, until it can answer.
+    static void Step(const std::shared_ptr<HistoryRead>& read)
+    {
+        bool more = read->Slice();
+        const qint64 grown = read->Records.Size() - read->Held.Bytes();
+        if (more && grown > 0 && read->MakeRoom && !read->MakeRoom(grown))
+            return read->Answer(Reply(false, NoRoom));
+        if (grown > 0)
+            read->Held.Resize(read->Records.Size());
+        if (more && read->Later)
+            return read->Later([read] { Step(read); });
+        while (more)
+            more = read->Slice();
+        QString reply = read->Records.Reply();
+        read->Held.Resize(0);
+        read->Answer(reply);
+    }
+
+    // Lines of the log read in one slice: some milliseconds of the main thread.
+    static constexpr qint64 SliceBytes = 2 << 20;
+};
+
 template <const char* Key>
 QString History(Call& call, int fromYear, int fromMonth, int fromDay, int toYear, int toMonth, int toDay, Text guide,
                 int type)
@@ -615,13 +673,19 @@ QString History(Call& call, int fromYear, int fromMonth, int fromDay, int toYear
     const QString account = call.State<GpsLogin>().Account;
     if (account.isEmpty())
         return Reply(false);
-    Listing records;
-    Log().ForEach(account, {fromYear, fromMonth, fromDay}, {toYear, toMonth, toDay}, Member(Key, guide),
-                  [&](const QJsonObject& record) {
-                      return record[Key] != guide || (type != AnyRecord && record["recordetype"] != type) ||
-                             records.Add(record);
-                  });
-    return records.Reply();
+    auto read = std::make_shared<HistoryRead>();
+    read->Account = account;
+    read->Member = Member(Key, guide);
+    read->Matches = [guide, type](const QJsonObject& record) {
+        return record[Key] == guide && (type == AnyRecord || record["recordetype"] == type);
+    };
+    read->Days = Log().DaysOf(account, {fromYear, fromMonth, fromDay}, {toYear, toMonth, toDay});
+    read->Held = Room(call.Memory, 0);
+    read->Later = call.Later;
+    read->MakeRoom = call.MakeRoom;
+    read->Answer = call.AnswerLater();
+    HistoryRead::Step(read);
+    return {};
 }
 
 const Service TrackingService(ServiceRole::Tracking,

@@ -108,8 +108,10 @@ protected:
         return Wire::Encode({{"user", account.User}, {"password", account.Password}});
     }
 
-    // Another address of this computer stands for another computer. Over TLS the bytes go once it is encrypted.
-    std::unique_ptr<QSslSocket> Open(const QString& from, int port, const QByteArray& bytes = {}, bool tls = false)
+    // Another address of this computer stands for another computer. Over TLS the bytes go once it is encrypted;
+    // `mayBeRefused` when its address may hold more than its share of the room, and it is then closed at once.
+    std::unique_ptr<QSslSocket> Open(const QString& from, int port, const QByteArray& bytes = {}, bool tls = false,
+                                     bool mayBeRefused = false)
     {
         auto socket = std::make_unique<QSslSocket>();
         socket->setProxy(QNetworkProxy::NoProxy);
@@ -117,7 +119,7 @@ protected:
         if (tls) {
             socket->setPeerVerifyMode(QSslSocket::VerifyNone);
             socket->connectToHostEncrypted("127.0.0.1", quint16(port));
-            EXPECT_TRUE(socket->waitForEncrypted(60'000)) << socket->errorString().toStdString();
+            EXPECT_TRUE(socket->waitForEncrypted(60'000) || mayBeRefused) << socket->errorString().toStdString();
         } else {
             socket->connectToHost("127.0.0.1", quint16(port));
             EXPECT_TRUE(socket->waitForConnected(60'000));
@@ -257,7 +259,7 @@ TEST_F(ServerAvailability, HoldersAndTheMapPageKeepNoNewcomerOut)
     std::vector<std::unique_ptr<QSslSocket>> holders, visitors;
     for (int number = 0; number < 70; ++number) {
         holders.push_back(Open(QString("127.0.4.%1").arg(1 + number % 20), Port(ServiceRole::Locks),
-                               Login(ServiceRole::Locks) + InPart(500'000, 400'000), true));
+                               Login(ServiceRole::Locks) + InPart(500'000, 400'000), true, true));
     }
     for (int number = 0; number < 150; ++number) {
         auto visitor = std::make_unique<QSslSocket>();
@@ -328,36 +330,57 @@ TEST_F(ServerAvailability, DevicesAreServedWhileOthersHoldLongMessagesInPart)
         holders, [](const auto& socket) { return socket->state() != QAbstractSocket::UnconnectedState; }));
 }
 
-// Connections that have logged in hold locks that fill most of the room of all, each more than a newcomer costs:
-// newcomers that have not logged in take the place of none of them, and are refused once the room is full.
-TEST_F(ServerAvailability, NewcomersMakeNoConnectionThatHasLoggedInGiveWay)
+// Connections that have logged in hold locks that fill most of the room of all, each of its address and far more than
+// its share: newcomers of many addresses, each within its own share, take their room. The holders give way, are told
+// why, and their locks end visibly: another is told who holds the record, and the holder takes it again.
+TEST_F(ServerAvailability, NewcomersWithinTheirShareMakeHoldersBeyondTheirsGiveWay)
 {
     Start({{"LoginSeconds", LoginSeconds}, {"MaxMemoryMB", "8"}});
     constexpr int Locks = 100;
+    const auto holderOf = [](int number) { return QString("holder-%1-").arg(number).leftJustified(2000, u'a'); };
     std::vector<std::unique_ptr<QSslSocket>> holders;
+    std::vector<Wire::Reader> readers(6);
     for (int number = 0; number < 6; ++number) {
         QByteArray calls = Login(ServiceRole::Locks);
         for (int lock = 0; lock < Locks; ++lock) {
             const QString id = QString("h%1-%2-").arg(number).arg(lock).leftJustified(2000, u'x');
-            calls += CallOf("TMereonEntityMethods.AddEntity", {1, 39, id, QString(2000, u'a'), 7});
+            calls += CallOf("TMereonEntityMethods.AddEntity", {1, 39, id, holderOf(number), 7});
         }
         holders.push_back(Open(QString("127.0.8.%1").arg(1 + number), Port(ServiceRole::Locks), calls));
-        Wire::Reader reader;
         for (int answer = 0; answer <= Locks; ++answer)
-            ASSERT_EQ(Answer(*holders.back(), reader), "result") << number << ' ' << answer;
+            ASSERT_EQ(Answer(*holders.back(), readers[number]), "result") << number << ' ' << answer;
     }
     std::vector<std::unique_ptr<QSslSocket>> newcomers;
     for (int number = 0; number < 60; ++number)
         newcomers.push_back(Open(QString("127.0.9.%1").arg(1 + number % 20), Port(ServiceRole::Locks)));
-    for (int number = 0; number < 6; ++number) {
-        Wire::Reader reader;
-        holders[number]->write(CallOf("TMereonEntityMethods.RemoveEntity", {1, 39, QString("h%1-0-").arg(number)}));
-        EXPECT_EQ(Answer(*holders[number], reader), "result") << number;
-    }
     const auto refused = std::ranges::count_if(newcomers, [](const auto& socket) {
         return socket->state() == QAbstractSocket::UnconnectedState || socket->waitForDisconnected(100);
     });
-    EXPECT_GT(refused, 0);
+    EXPECT_EQ(refused, 0);
+
+    std::vector<int> gone;
+    for (int number = 0; number < 6; ++number) {
+        if (holders[number]->state() == QAbstractSocket::UnconnectedState || holders[number]->waitForDisconnected(10))
+            gone.push_back(number);
+    }
+    ASSERT_FALSE(gone.empty());
+    const int cut = gone.front();
+    EXPECT_EQ(Answer(*holders[cut], readers[cut]),
+              "The server closed this connection to make room for other clients: try again later.");
+    const QString record = QString("h%1-0-").arg(cut).leftJustified(2000, u'x');
+    Wire::Reader other, again;
+    const auto bob =
+        Open("127.0.0.2", Port(ServiceRole::Locks),
+             Login(ServiceRole::Locks) + CallOf("TMereonEntityMethods.AddEntity", {1, 39, record, "Bob", 7}));
+    EXPECT_EQ(Answer(*bob, other), "result");
+    const auto locked = Next(*bob, other);
+    ASSERT_TRUE(locked);
+    EXPECT_EQ((*locked)["result"].toObject(), QJsonObject({{"result", "locked"}, {"value", holderOf(cut)}}));
+    const auto holder =
+        Open("127.0.0.3", Port(ServiceRole::Locks),
+             Login(ServiceRole::Locks) + CallOf("TMereonEntityMethods.AddEntity", {1, 39, record, holderOf(cut), 7}));
+    EXPECT_EQ(Answer(*holder, again), "result");
+    EXPECT_EQ(Next(*holder, again).value_or(QJsonObject())["result"].toObject()["result"], "success");
 }
 
 // A message that has begun must keep coming, whether it is long or short, as a hardened server bounds the time of a

@@ -250,14 +250,14 @@ TEST_F(ServerLimits, ConnectionsThatHaveNotLoggedInGiveWayToNewOnes)
     flood();
     EXPECT_EQ(stillOpen(4), 4);
 
-    // Whoever logs in at once gets in, between floods, and keeps the place.
-    for (const QString from : {"127.0.0.6", "127.0.0.6", "127.0.0.6", "127.0.0.7", "127.0.0.7"}) {
+    // Whoever logs in at once gets in, between floods, and keeps the place while his address holds no more than its
+    // share of them.
+    for (const QString from : {"127.0.0.6", "127.0.0.7"}) {
         held.push_back(Open(from, Login()));
         EXPECT_EQ(Answer(*held.back()), "result") << from.toStdString();
         flood();
     }
-    // Five of the eight places are held, three are left.
-    EXPECT_EQ(stillOpen(3), 3);
+    EXPECT_EQ(stillOpen(4), 4);
     for (const auto& socket : held)
         EXPECT_FALSE(Closed(*socket, 10));
     EXPECT_EQ(LogIn("127.0.0.8"), "result");
@@ -653,8 +653,8 @@ TEST_F(ServerLimits, LocksChannelsAndUnreadEventsOfManyConnectionsStayWithinThei
     int granted = 0;
     for (int number = 0; number < 8; ++number) {
         holders.push_back(OpenRemoteConnection(Address()));
-        const TMereonEntityMethodsClient client(*holders.back());
         try {
+            const TMereonEntityMethodsClient client(*holders.back());
             for (int count = 0; count < 60; ++count) {
                 const QString id = QString("%1.%2.").arg(number).arg(count).leftJustified(20'000, u'x');
                 EXPECT_EQ(client.AddEntity(1, 39, id, QString(20'000, u'h'), 7)["result"], "success");
@@ -662,7 +662,7 @@ TEST_F(ServerLimits, LocksChannelsAndUnreadEventsOfManyConnectionsStayWithinThei
             }
             ADD_FAILURE() << "connection " << number << " took all its locks";
         } catch (const ERemoteError&) {
-            // It is refused the next lock, or closed for the others.
+            // It is refused the next lock, or closed for the others, or not let in: all are of one address.
         }
     }
     EXPECT_LT(granted, 8 * 60);
@@ -1162,12 +1162,11 @@ TEST_F(ServerLimits, CallsThatWaitForTheMainThreadAreBoundedAndEndWithTheirConne
         Flush(*socket);
         return socket;
     };
-    // A history that reads a long day keeps the main thread busy.
+    // The first list of an account reads its days whole, which keeps the main thread busy.
     const auto busy = tracking("127.0.0.2", {});
     busy->write(Wire::Encode({{"method", "TGPSMethods.Authenticate"}, {"arguments", QJsonArray{"van", "pw"}}}));
     EXPECT_EQ(Answer(*busy), "result");
-    busy->write(Wire::Encode(
-        {{"method", "TGPSMethods.getdevicelocations"}, {"arguments", QJsonArray{2000, 1, 1, 2999, 1, 1, "d1", 2}}}));
+    busy->write(Wire::Encode({{"method", "TGPSMethods.getdeviceslist"}, {"arguments", QJsonArray()}}));
     Flush(*busy);
 
     // Calls that take some 14 MB each once read, as many as may wait, from connections that hang up after sending:
