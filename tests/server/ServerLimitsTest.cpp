@@ -1405,4 +1405,137 @@ TEST_F(ServerLimits, ACallThatCanNeverFitClosesNobody)
     ExpectPeakWithin(process, 64, 5);
 }
 
+// Many connections of a login that every installed program carries, from a few addresses, that log in and hold all the
+// places, or all the room of all: they prove no one but their address, and a newcomer of another address, whose share
+// that leaves, gets in, whatever they hold. Those that give way are told why.
+TEST_F(ServerLimits, HoldersOfACommonLoginFromFewAddressesKeepNoNewcomerOut)
+{
+    struct Case
+    {
+        const char* Name;
+        std::map<QString, QString> Settings;
+        int EachAddress;
+    };
+    const Case cases[] = {
+        {"places", {{"MaxConnections", "40"}, {"MaxConnectionsPerAddress", "10"}}, 10},
+        {"memory", {{"MaxMemoryMB", "16"}, {"MaxConnectionsPerAddress", "100"}}, 60},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Name);
+        Start(test.Settings);
+        std::vector<std::unique_ptr<QTcpSocket>> holders;
+        for (const QString from : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"}) {
+            for (int count = 0; count < test.EachAddress; ++count) {
+                holders.push_back(Open(from, Login(ServiceRole::Channels), ServiceRole::Channels));
+                Wire::Reader reader;
+                // With the room of all full, the last of them may not get in.
+                NextAnswer(*holders.back(), reader);
+            }
+        }
+        std::vector<std::unique_ptr<QTcpSocket>> delegate;
+        QStringList answers;
+        for (int count = 0; count < 5; ++count) {
+            delegate.push_back(Open("127.0.0.6", Login()));
+            answers << Answer(*delegate.back());
+        }
+        EXPECT_EQ(answers, QStringList(5, "result"));
+        for (const auto& socket : delegate)
+            EXPECT_FALSE(Closed(*socket, 10));
+        const auto told = std::ranges::count_if(holders, [](const auto& socket) {
+            return Closed(*socket, 10) &&
+                   socket->readAll().contains("The server closed this connection to make room for other clients");
+        });
+        EXPECT_GT(told, 0);
+        server.reset();
+    }
+}
+
+// One address holds the room of all with connections that have logged in: a call of its own that finds no room is
+// refused with the message as it comes, and its sender stays and is served after.
+TEST_F(ServerLimits, ACallThatFindsNoRoomIsRefusedAndItsSenderStays)
+{
+    Start({{"MaxMemoryMB", "16"}, {"MaxConnectionsPerAddress", "400"}});
+    const auto sender = Open("127.0.0.2", Login());
+    Wire::Reader reader;
+    ASSERT_EQ(NextAnswer(*sender, reader), "result");
+    // More than the room of all holds: the last are not let in.
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int count = 0; count < 250; ++count)
+        idle.push_back(Open("127.0.0.2", Login()));
+    EXPECT_TRUE(Closed(*idle.back(), PatienceMs(2000)));
+    sender->write(
+        Padded({{"method", "TMereonEntityMethods.RemoveEntity"}, {"arguments", QJsonArray{1, 39, "r"}}}, 2'000'000));
+    Flush(*sender);
+    EXPECT_EQ(NextAnswer(*sender, reader), "The server has no room for the call now: try again later.");
+    sender->write(
+        Wire::Encode({{"method", "TMereonEntityMethods.RemoveEntity"}, {"arguments", QJsonArray{1, 39, "r"}}}));
+    EXPECT_EQ(NextAnswer(*sender, reader), "result");
+    EXPECT_FALSE(Closed(*sender, 10));
+}
+
+// The main thread takes the calls that wait for it by identity in turn: one address that fills its queue while the
+// main thread is busy gives its latest call to a device, whose call is then answered, not refused.
+TEST_F(ServerLimits, OneAddressThatFillsTheMainThreadsQueueKeepsNoDeviceOut)
+{
+    QDir(GetProgramDataDir("server/tracking")).removeRecursively();
+    WriteLongDay("2000-01-01", BusyDay);
+    SetGpsAccount("van", "pw");
+    Start({{"MaxWaitingCalls", "4"}});
+    const QByteArray authenticate =
+        Wire::Encode({{"method", "TGPSMethods.Authenticate"}, {"arguments", QJsonArray{"van", "pw"}}});
+    const auto device = Open("127.0.0.5", Login(ServiceRole::Tracking) + authenticate, ServiceRole::Tracking);
+    EXPECT_EQ(Answers(*device, 2), QStringList({"result", "result"}));
+    // The first list of the account reads its days whole.
+    const auto busy = Open("127.0.0.2", Login(ServiceRole::Tracking) + authenticate, ServiceRole::Tracking);
+    EXPECT_EQ(Answers(*busy, 2), QStringList({"result", "result"}));
+    busy->write(Wire::Encode({{"method", "TGPSMethods.getdeviceslist"}, {"arguments", QJsonArray()}}));
+    Flush(*busy);
+    std::vector<std::unique_ptr<QTcpSocket>> crowd;
+    std::vector<Wire::Reader> readers(6);
+    for (std::size_t count = 0; count < readers.size(); ++count) {
+        crowd.push_back(Open("127.0.0.3", Login(ServiceRole::Tracking), ServiceRole::Tracking));
+        EXPECT_EQ(NextAnswer(*crowd.back(), readers[count]), "result");
+        crowd.back()->write(Wire::Encode({{"method", "TGPSMethods.Logout"}, {"arguments", QJsonArray()}}));
+        Flush(*crowd.back());
+    }
+    QThread::msleep(50);
+    device->write(Wire::Encode(
+        {{"method", "TGPSMethods.record_location"}, {"arguments", QJsonArray{"1", "2", "a", "Ann", "d1", "Van"}}}));
+    Flush(*device);
+    EXPECT_EQ(Answer(*device), "result");
+    QStringList answers;
+    for (std::size_t count = 0; count < crowd.size(); ++count)
+        answers << NextAnswer(*crowd[count], readers[count]);
+    EXPECT_EQ(answers.count("The server is busy: try the call again in a moment."), 3)
+        << answers.join(" | ").toStdString();
+    EXPECT_EQ(answers.count("result"), 3);
+}
+
+// A long history is read a slice at a time: a device that logs in and sends its position meanwhile is answered before
+// it.
+TEST_F(ServerLimits, ALongHistoryLetsOthersCallsInBetween)
+{
+    QDir(GetProgramDataDir("server/tracking")).removeRecursively();
+    WriteLongDay("2000-01-01", BusyDay);
+    SetGpsAccount("van", "pw");
+    Start();
+    const QByteArray authenticate =
+        Wire::Encode({{"method", "TGPSMethods.Authenticate"}, {"arguments", QJsonArray{"van", "pw"}}});
+    const auto reader = Open("127.0.0.2", Login(ServiceRole::Tracking) + authenticate, ServiceRole::Tracking);
+    Wire::Reader history;
+    EXPECT_EQ(NextAnswer(*reader, history), "result");
+    EXPECT_EQ(NextAnswer(*reader, history), "result");
+    reader->write(Wire::Encode(
+        {{"method", "TGPSMethods.getdevicelocations"}, {"arguments", QJsonArray{2000, 1, 1, 2999, 1, 1, "d1", 2}}}));
+    Flush(*reader);
+    QThread::msleep(20);
+    const auto device = Open("127.0.0.3", Login(ServiceRole::Tracking) + authenticate, ServiceRole::Tracking);
+    EXPECT_EQ(Answers(*device, 2), QStringList({"result", "result"}));
+    device->write(Wire::Encode(
+        {{"method", "TGPSMethods.record_location"}, {"arguments", QJsonArray{"1", "2", "a", "Ann", "d2", "Van"}}}));
+    EXPECT_EQ(Answer(*device), "result");
+    EXPECT_FALSE(reader->waitForReadyRead(0)) << "the history was not long enough to tell";
+    EXPECT_EQ(Next(*reader, history, 50'000).value_or(QJsonObject()).keys(), QStringList({"result"}));
+}
+
 }  // namespace
