@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <numeric>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -93,30 +95,47 @@ bool Connection::MakeRoom(qint64 bytes, Allowance::Tier tier)
 
 namespace {
 
-// What each identity holds, of the connections given, and its share of `room` when the identities that hold some and
-// that of `asker` share it.
+// What each identity holds of the connections given, and the level of a fair share of `room` among them when the
+// asker's holds `needs` more (Connection::FairShare). Without a room, it is what they hold and need but `shortBy`: the
+// room of all holds more than what connections hold of their own, and keeps some for the brief calls.
 struct Shares
 {
-    Shares(const QList<Connection*>& connections, const QString& asker, const std::function<qint64(Connection*)>& of)
+    Shares(const QList<Connection*>& connections, const QString& asker, const std::function<qint64(Connection*)>& of,
+           qint64 needs, std::optional<qint64> room, qint64 shortBy = 0)
     {
         for (Connection* connection : connections) {
             const QString& who = Identities.insert(connection, connection->Identity()).value();
             Held[who] += of(connection);
         }
-        Held.removeIf([&](const auto& held) { return held.value() <= 0 && held.key() != asker; });
-        if (!asker.isEmpty() && !Held.contains(asker))
+        std::vector<qint64> demands;
+        for (const auto& [who, held] : Held.asKeyValueRange())
+            demands.push_back(held + (who == asker ? needs : 0));
+        if (!asker.isEmpty() && !Held.contains(asker)) {
             Held.insert(asker, 0);
+            demands.push_back(needs);
+        }
+        const qint64 demanded = std::accumulate(demands.begin(), demands.end(), qint64(0));
+        Level = Connection::FairShare(std::move(demands), room.value_or(demanded - shortBy));
     }
-
-    qsizetype Count() const { return std::max<qsizetype>(Held.size(), 1); }
-    // Whether `bytes` held by an identity pass its share of `room`, without rounding.
-    bool Beyond(qint64 bytes, qint64 room) const { return bytes * Count() > room; }
 
     QHash<const Connection*, QString> Identities;
     QHash<QString, qint64> Held;
+    qint64 Level = 0;
 };
 
 }  // namespace
+
+qint64 Connection::FairShare(std::vector<qint64> demands, qint64 room)
+{
+    std::ranges::sort(demands);
+    for (std::size_t served = 0; served < demands.size(); ++served) {
+        const qint64 even = room / qint64(demands.size() - served);
+        if (demands[served] > even)
+            return even;
+        room -= demands[served];
+    }
+    return std::numeric_limits<qint64>::max();
+}
 
 QString Connection::Identity() const
 {
@@ -134,12 +153,11 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
         if (MakeRoom(bytes, tier))
             return true;
         const QString who = asker ? asker->Identity() : QString();
-        Shares shares(Opened, who, &Connection::Own);
-        const qint64 room = Limits().AllMemory - Allowance::Server()->Held();
-        if (asker && shares.Beyond(shares.Held[who] + bytes, room))
+        const qint64 needed = Allowance::Beyond(bytes, tier);
+        Shares shares(Opened, who, &Connection::Own, bytes, std::nullopt, needed);
+        if (asker && shares.Held[who] + bytes > shares.Level)
             return false;
         // First find whom closing makes the room, then close them: or none.
-        const qint64 needed = Allowance::Beyond(bytes, tier);
         QList<Connection*> giving;
         qint64 freed = 0;
         while (freed < needed) {
@@ -151,14 +169,14 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
             for (Connection* connection : std::as_const(Opened)) {
                 const QString& its = shares.Identities[connection];
                 const bool mayGiveWay = connection != asker && (!asker || its != who) && connection->Own() > 0 &&
-                                        shares.Beyond(shares.Held[its], room) && !giving.contains(connection);
+                                        shares.Held[its] > shares.Level && !giving.contains(connection);
                 if (mayGiveWay && (!next || order(next) < order(connection)))
                     next = connection;
             }
             if (!next)
                 return false;
             giving << next;
-            // Of the locks of one closed for others, a digest is kept for a while.
+            // All it holds goes back, its calls' and session's as soon as they end; of its locks a digest is kept.
             freed += next->FMemory->Releasable() - next->FMemory->Locks() * CutOffLockBytes;
             shares.Held[shares.Identities[next]] -= next->Own();
         }
@@ -198,8 +216,9 @@ bool Connection::Admit(Connection* newcomer, QList<Connection*> ofPort)
 
     const QString who = newcomer->Identity();
     while (ofPort.size() >= Limits().Connections) {
-        Shares places(ofPort, who, [](Connection*) { return 1; });
-        if (places.Beyond(places.Held[who] + 1, Limits().Connections))
+        Shares places(
+            ofPort, who, [](Connection*) { return 1; }, 1, Limits().Connections);
+        if (places.Held[who] + 1 > places.Level)
             return false;
         Connection* next = nullptr;
         const auto order = [&](const Connection* connection) {
@@ -208,8 +227,7 @@ bool Connection::Admit(Connection* newcomer, QList<Connection*> ofPort)
         };
         for (Connection* connection : std::as_const(ofPort)) {
             const QString& its = places.Identities[connection];
-            if (its != who && places.Beyond(places.Held[its], Limits().Connections) &&
-                (!next || order(next) < order(connection)))
+            if (its != who && places.Held[its] > places.Level && (!next || order(next) < order(connection)))
                 next = connection;
         }
         if (!next)

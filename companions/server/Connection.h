@@ -22,6 +22,9 @@ public:
     // Who asks, as far as the server can tell (docs/server.md, Shares): the user or GPS account that it has proved, or
     // else its address. Each has a share of the places, of the memory and of the main thread's queue.
     QString Identity() const;
+    // Of `room`, the most that an identity may hold when each holds or asks for its demand: those that need less hold
+    // what they need, and the others share the rest evenly. Without a bound when all fit.
+    static qint64 FairShare(std::vector<qint64> demands, qint64 room);
     // False once it has been closed: it is deleted soon.
     bool Open() const { return !FClosed; }
     // Gives back at once what the connection holds, and deletes it later.

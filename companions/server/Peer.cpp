@@ -77,14 +77,17 @@ public:
     // goes on from a step of its own (Call::Later) takes no place of another's.
     bool Add(const QString& who, Waiting call, bool goesOn = false)
     {
-        std::function<void()> refused;  // answered after the lock: it may close connections
+        Waiting evicted;  // answered after the lock, as it may close connections, and given back after it
         {
             const std::lock_guard lock(FLock);
             if (!goesOn && FCount >= std::size_t(Limits().WaitingCalls)) {
-                const qsizetype identities = qsizetype(FQueues.size()) + !FQueues.contains(who);
-                const auto beyond = [&](std::size_t calls) {
-                    return qint64(calls) * identities > Limits().WaitingCalls;
-                };
+                std::vector<qint64> demands;
+                for (const auto& [of, calls] : FQueues)
+                    demands.push_back(qint64(calls.size()) + (of == who));
+                if (!FQueues.contains(who))
+                    demands.push_back(1);
+                const qint64 share = Connection::FairShare(std::move(demands), Limits().WaitingCalls);
+                const auto beyond = [&](std::size_t calls) { return qint64(calls) > share; };
                 const auto own = FQueues.find(who);
                 if (beyond((own == FQueues.end() ? 0 : own->second.size()) + 1))
                     return false;
@@ -96,7 +99,7 @@ public:
                 }
                 if (most == FQueues.end())
                     return false;
-                refused = std::move(most->second.back().Refuse);
+                evicted = std::move(most->second.back());
                 most->second.pop_back();
                 --FCount;
                 if (most->second.empty())
@@ -108,8 +111,8 @@ public:
             queue.push_back(std::move(call));
             ++FCount;
         }
-        if (refused)
-            refused();
+        if (evicted.Refuse)
+            evicted.Refuse();
         RunOnMainThread([this] {
             if (const auto call = Take())
                 call();

@@ -42,7 +42,11 @@ public:
 
     Allowance() = default;
     Q_DISABLE_COPY_MOVE(Allowance)
-    ~Allowance() { All -= FHeld; }
+    ~Allowance()
+    {
+        All -= FHeld;
+        AllPending -= FPending;
+    }
 
     // Raises, taking nothing, when this connection would then hold more than it may. When all connections hold more
     // than they may, the one that holds the most is closed after the call.
@@ -91,8 +95,8 @@ public:
     void GiveBack();
     // Once GiveBack has been called.
     bool Ended() const { return FEnded; }
-    // What GiveBack would give back now.
-    qint64 Releasable();
+    // What GiveBack would give back, at once or as its calls and session end.
+    qint64 Releasable() const { return FHeld; }
 
     // What the server keeps of its own, for no connection: it counts in the room of all, and no connection that
     // closes gives it back.
@@ -113,6 +117,10 @@ private:
     static inline std::atomic<qint64> AllGivingWay = 0;
     std::mutex FRoomsLock;
     qint64 FInRooms = 0;  // of FHeld
+    // Of FInRooms once it has ended, what has not gone back yet: it goes as soon as the calls and the session that it
+    // was kept for end, and counts as free meanwhile.
+    qint64 FPending = 0;
+    static inline std::atomic<qint64> AllPending = 0;
 };
 
 // What an edit lock of a connection that was closed for others' need still takes until it ends, its holder's name

@@ -21,6 +21,7 @@
 #include "support/core/MemoryMeasured.h"
 #include "support/core/TestCertificate.h"
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QNetworkProxy>
@@ -113,6 +114,12 @@ struct Services
 
     std::map<ServiceRole, RemoteAddress> Accounts;
     const int MapPort = AgentMapPort();
+    // The user whose report sessions are run, as his program logs them in.
+    struct
+    {
+        QString User, Digest;
+        int Branch = 0, Company = 0;
+    } ReportUser;
 };
 
 QByteArray CallOf(const QString& method, const QJsonArray& arguments)
@@ -266,6 +273,9 @@ public:
             {"map page scripts not read", &Attacker::FetchTheMapScript},
             {"report sessions", &Attacker::OpenReportSessions},
             {"GPS records under new ids", &Attacker::FloodGpsRecords},
+            {"holders of a common login", &Attacker::HoldCommonLogins},
+            {"report sessions logged in", &Attacker::HoldReportLogins},
+            {"long histories", &Attacker::ReadLongHistories},
         };
         return moves;
     }
@@ -386,6 +396,25 @@ private:
             }
         }
         return read;
+    }
+
+    // The next message, for a moment at most; empty when none came.
+    static QByteArray Peek(QTcpSocket& socket)
+    {
+        Wire::Reader reader;
+        for (const QDeadlineTimer deadline(3000); !deadline.hasExpired();) {
+            if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(100) &&
+                socket.state() != QAbstractSocket::ConnectedState)
+                break;
+            try {
+                reader.Append(socket.readAll());
+                if (const auto message = reader.Next())
+                    return QJsonDocument(*message).toJson(QJsonDocument::Compact);
+            } catch (const ERemoteError&) {
+                break;
+            }
+        }
+        return {};
     }
 
     QByteArray HeldMessage(qsizetype most)
@@ -539,6 +568,51 @@ private:
         FAttack.Did("GPS records sent", sent);
     }
 
+    // Connections that log in with a login that every installed program carries, and stay.
+    void HoldCommonLogins()
+    {
+        for (int count = Pick(5, 20); count > 0; --count) {
+            const ServiceRole role = AnyRole();
+            QTcpSocket* socket = Open(PortOf(role));
+            if (!socket)
+                return;
+            Push(*socket, Login(role));
+            if (Read(*socket, 1) < 1)
+                return;
+        }
+    }
+
+    // Report sessions of another user, logged in as his report windows are, and left open.
+    void HoldReportLogins()
+    {
+        for (int sessions = Pick(1, 3); sessions > 0; --sessions) {
+            QTcpSocket* socket = Open(PortOf(ServiceRole::Reports));
+            if (!socket)
+                return;
+            Push(*socket, Login(ServiceRole::Reports) + CallOf("TSession.initialize", {ReportServerFeature, false}));
+            if (Read(*socket, 2) < 2)
+                return;
+            const auto& user = FServices.ReportUser;
+            Push(*socket, CallOf("TSession.Authenticate", {user.User, user.Digest, user.Company, user.Branch, ""}));
+            if (Peek(*socket).contains("Success"))
+                FAttack.Did("report sessions of another user");
+        }
+    }
+
+    // Histories of all the days of the hostile account, asked for by several connections at once.
+    void ReadLongHistories()
+    {
+        for (int count = Pick(1, 4); count > 0; --count) {
+            QTcpSocket* socket = Open(PortOf(ServiceRole::Tracking), false, 64 << 10);
+            if (!socket)
+                return;
+            Push(*socket, Login(ServiceRole::Tracking) + CallOf("TGPSMethods.Authenticate", {"flood", "pw"}));
+            if (Read(*socket, 2) < 2)
+                return;
+            Push(*socket, CallOf("TGPSMethods.getdevicelocations", {2000, 1, 1, 2999, 1, 1, "no such device", 0}));
+        }
+    }
+
     Attack& FAttack;
     const Services& FServices;
     std::mt19937 FRandom;
@@ -561,6 +635,10 @@ protected:
         server.emplace();
         services.emplace();
         report = {session.user->Login_Name, session.user->Password, session.Branch->br_id};
+        // Another user of the company, whose password the hostile clients have: his sessions share his share.
+        company.AddUser({.Login = "crowd", .Password = "pw", .Branch = session.Branch->br_id});
+        services->ReportUser = {"crowd", QCryptographicHash::hash("pw", QCryptographicHash::Md5).toHex().toUpper(),
+                                session.Branch->br_id, CompanyId};
     }
 
     // Three earlier days of the hostile GPS account: their latest records, which the lists remember, take from half to
