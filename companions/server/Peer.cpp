@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QThread>
 
+#include <sys/socket.h>
+
 #include <deque>
 
 namespace {
@@ -26,10 +28,13 @@ constexpr char NoRoom[] = "The server has no room for the call now: try again la
 // brief calls (ServiceMethod::IsBrief), which may take this.
 constexpr qsizetype ShortCall = 64 << 10;
 constexpr qint64 BriefAnswer = 16 << 10;
-// A message that has begun must keep coming: it is closed unless it is whole within this, and a second more for each
-// MessagePace bytes of its length.
+// A message that has begun must keep coming, as slowly as a weak mobile link still brings it: in each stretch of this
+// long, at least MessageFloor bytes more or its rest; it is closed otherwise.
 constexpr std::chrono::seconds MessageTime{10};
-constexpr qint64 MessagePace = 128 << 10;
+constexpr qint64 MessageFloor = 80 << 10;
+// After the reason of its closing, what a client still sends is read and dropped for this long, so that its computer
+// does not throw the reason away with a reset before it has been read.
+constexpr std::chrono::seconds Lingering{2};
 
 // A sign of life is known as one before any room is looked for, so that it is never refused nor answered.
 bool IsHeartbeat(QByteArrayView text)
@@ -173,7 +178,11 @@ Peer::Peer(Listener& listener) : Connection(&listener), FListener(listener)
             Close();
     });
     FMessageDue.setSingleShot(true);
-    FMessageDue.callOnTimeout(this, [this] { Dismiss("The message did not come whole in time."); });
+    FMessageDue.callOnTimeout(this, [this] {
+        if (FReceived - std::exchange(FReceivedWhenDue, FReceived) < MessageFloor)
+            return Dismiss("The message did not come whole in time.");
+        FMessageDue.start();
+    });
     setReadBufferSize(ReadChunk);
 }
 
@@ -212,7 +221,7 @@ void Peer::Count(Room* room)
         return;
     if (room)
         FBuffered += room->HandOver();
-    const qint64 buffered = FReader.Held() + FQueued + bytesToWrite() + encryptedBytesToWrite();
+    const qint64 buffered = FReader.Held() + FQueued + bytesToWrite() + encryptedBytesToWrite() + InKernel();
     FMemory->Change(buffered - std::exchange(FBuffered, buffered));
     FMostHeld = std::max(FMostHeld, FMemory->Held());
 }
@@ -242,10 +251,12 @@ QString Peer::NoRoomFor(qint64 bytes, Allowance::Tier tier)
 void Peer::WatchMessageInPart(bool begunAnew)
 {
     const qsizetype length = FReader.Begun();
-    if (length < 0 || FRoles.isEmpty())
+    if (length < 0 || FRoles.isEmpty()) {
         FMessageDue.stop();
-    else if (begunAnew || !FMessageDue.isActive())
-        FMessageDue.start(MessageTime + std::chrono::seconds(length / MessagePace));
+    } else if (begunAnew || !FMessageDue.isActive()) {
+        FReceivedWhenDue = FReceived;
+        FMessageDue.start(MessageTime);
+    }
 }
 
 void Peer::Receive()
@@ -254,10 +265,16 @@ void Peer::Receive()
         ChooseEncryption();
     if (state() != ConnectedState || (mode() == SslServerMode && !isEncrypted()))
         return;
+    if (FDismissed) {
+        readAll();
+        return;
+    }
     if (!FRoles.isEmpty())
         FSilence.start();
 
-    FReader.Append(readAll());
+    const QByteArray bytes = readAll();
+    FReceived += bytes.size();
+    FReader.Append(bytes);
     if (!Recount())
         return;
     bool begunAnew = false;
@@ -419,7 +436,7 @@ EventSender Peer::Relay()
 
 bool Peer::Deliver(const QByteArray& bytes, Room* room)
 {
-    if (state() != ConnectedState || !Open())
+    if (state() != ConnectedState || !Open() || FDismissed)
         return true;  // nothing waits for a connection that has gone
     // What its room held is free for it.
     const qint64 more = bytes.size() - (room ? room->Bytes() : 0);
@@ -535,7 +552,7 @@ void Peer::Send(const QByteArray& bytes, bool isAnswer, Room* room)
 {
     if (isAnswer)
         FAnswerDue = false;
-    if (state() != ConnectedState || !Open() || bytes.isEmpty())
+    if (state() != ConnectedState || !Open() || FDismissed || bytes.isEmpty())
         return;
     // A client that does not read is not buffered for without end.
     if (Own() - (room ? room->Bytes() : 0) + bytes.size() > Limits().ConnectionMemory)
@@ -547,7 +564,22 @@ void Peer::Send(const QByteArray& bytes, bool isAnswer, Room* room)
 
 void Peer::Dismiss(const QString& reason)
 {
+    if (FDismissed || !Open())
+        return;
+    const qint64 before = InKernel() + bytesToWrite() + encryptedBytesToWrite();
     Send({{"error", reason}});
     flush();
-    Close();
+    // Only the reason may stay behind: a client that has not taken what came before it takes nothing.
+    FMayLeaveBehind = InKernel() + bytesToWrite() + encryptedBytesToWrite() - before;
+    if (!Open() || state() != ConnectedState)
+        return;
+    FDismissed = true;
+    FReader = {};
+    FMessageDue.stop();
+    FStall.stop();
+    FTakesNothing.stop();
+    Count();
+    if (mode() == UnencryptedMode && bytesToWrite() == 0)
+        ::shutdown(int(socketDescriptor()), SHUT_WR);
+    FSilence.start(Lingering);
 }

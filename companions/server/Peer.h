@@ -64,6 +64,7 @@ private:
     void Count(Room* room = nullptr);
     // Counts, and closes connections that hold more than they may; false when this one was closed for it.
     bool Recount();
+    void Refresh() override { Recount(); }
 
     Listener& FListener;
     Wire::Reader FReader;
@@ -77,6 +78,10 @@ private:
     QTimer FTakesNothing;
     // Runs from the first byte of a message of a client that has logged in until it has come whole.
     QTimer FMessageDue;
+    qint64 FReceived = 0;  // bytes read since it opened
+    qint64 FReceivedWhenDue = 0;
+    // Closed for a reason that it has been sent: what comes is dropped until the client has read it.
+    bool FDismissed = false;
     bool FEncryptionChosen = false;
     bool FAnswerDue = false;
     QList<ServiceRole> FRoles;

@@ -5,6 +5,7 @@
 #include "Limits.h"
 #include "Service.h"
 
+#include "core/GpsAccounts.h"
 #include "platform/DateTime.h"
 #include "platform/Folders.h"
 
@@ -89,6 +90,8 @@ struct AccountLog
     qint64 TooManyAt = -1;
     // What they took when the room of all had no more for them: its lists are refused unread until that is free.
     qint64 Needed = 0;
+    // What the server keeps of the account itself, its name and the list of its days, in the room of all.
+    Room Kept{Allowance::Server(), 0};
 };
 
 // The account percent-encoded, its dots too. A name longer than a folder's may be is cut, and told apart by a dot and
@@ -254,6 +257,7 @@ public:
                 log.Size += day.size();
             }
             FSize += log.Size;
+            CountKept(log);
         }
     }
 
@@ -273,6 +277,7 @@ public:
         if (written < 0)
             return false;
         log.Days[today] += written;
+        CountKept(log);
         log.Size += written;
         FSize += written;
         if (log.Latest) {
@@ -330,8 +335,17 @@ private:
         if (made) {
             log->second.Account = account;
             log->second.Folder = QDir(Folder().filePath(FolderName(account)));
+            CountKept(log->second);
         }
         return log->second;
+    }
+
+    // Near enough: the entry with its folder's path, and a node for each day.
+    static void CountKept(AccountLog& log)
+    {
+        constexpr qint64 OfAccount = 4 << 10;
+        constexpr qint64 OfDay = 160;
+        log.Kept.Resize(OfAccount + 4 * log.Account.size() + OfDay * log.Days.size());
     }
 
     // Of the accounts that have records, and the one that is about to.
@@ -372,6 +386,7 @@ private:
         if (!log.Folder.remove(file) && log.Folder.exists(file))
             return false;
         const qint64 size = log.Days.take(file);
+        CountKept(log);
         log.Size -= size;
         FSize -= size;
         log.TooManyAt = -1;
@@ -550,7 +565,7 @@ std::optional<QString> GpsLogIn(Call& call, Text user, Text password)
 QString Authenticate(Call& call, Text user, Text password)
 {
     const bool known = GpsLogIn(call, user, password).has_value();
-    call.State<GpsLogin>().Account = known ? user.toLower() : QString();
+    call.State<GpsLogin>().Account = known ? GpsAccountName(user) : QString();
     return Reply(known);
 }
 

@@ -5,8 +5,10 @@
 
 #include <chrono>
 #include <future>
+#include <latch>
 #include <thread>
 
+using testing::Each;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::ThrowsMessage;
@@ -433,6 +435,49 @@ TEST_F(Connection, AWorkTableMadeInPartsHoldsEveryRowAsOneSelectWouldHaveWritten
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
     EXPECT_EQ(other.RunSelect("select count(*) from information_schema.processlist where info like 'select sleep%'", 0),
               0);
+}
+
+// Readers in parts that start at once count the free connections one after the other: together they keep the
+// reserve of an account that may hold 30 (8 free), where each alone would have found room for its parts.
+TEST_F(Connection, ReadersInPartsAtOnceKeepTheReserveTogether)
+{
+    db.Execute(Sql("create user 'crowd'@'%' identified by 'many' with max_user_connections 30; "
+                   "grant all on {}.* to 'crowd'@'%'",
+                   Identifier(db.Database())));
+    ConnectionSettings crowdSettings = db.Settings();
+    crowdSettings.UserName = "crowd";
+    crowdSettings.Password = "many";
+    constexpr int Readers = 12;
+    std::vector<std::unique_ptr<Tconnection>> readers;
+    for (int number = 0; number < Readers; ++number)
+        readers.push_back(std::make_unique<Tconnection>(crowdSettings));
+    const QList<Sql> parts{"select 1 as id, sleep(1) as pause", "select 2 as id, sleep(1) as pause",
+                           "select 3 as id, sleep(1) as pause", "select 4 as id, sleep(1) as pause"};
+    std::atomic<int> done = 0;
+    std::latch start(Readers);
+    std::vector<std::jthread> running;
+    std::vector<int> rows(Readers, 0);
+    for (int number = 0; number < Readers; ++number) {
+        running.emplace_back([&, number] {
+            Tconnection& reader = *readers[size_t(number)];
+            start.arrive_and_wait();
+            WorkTables work(reader);
+            work.CreateInParts("crowded", parts);
+            rows[size_t(number)] = reader.RunSelect("select count(*) from crowded", 0);
+            ++done;
+        });
+    }
+    int most = 0;
+    Tconnection watcher(db.Settings());
+    while (done < Readers) {
+        most = std::max(most, watcher.RunSelect("select count(*) from information_schema.processlist "
+                                                "where user = 'crowd'",
+                                                0));
+    }
+    running.clear();
+    EXPECT_LE(most, 30 - 8);
+    EXPECT_GT(most, Readers);
+    EXPECT_THAT(rows, Each(4));
 }
 
 TEST_F(Connection, SchemaChangesHappenOnce)

@@ -27,7 +27,7 @@ namespace {
 
 constexpr qint64 KB = 1 << 10, MB = 1 << 20;
 // As the server counts them (docs/server.md, Limits).
-constexpr qint64 PlainCost = 64 * KB, TlsCost = 448 * KB;
+constexpr qint64 PlainCost = 64 * KB, TlsCost = 352 * KB;
 // A loaded machine may take long over many handshakes, which come within the time to log in.
 const QString LoginSeconds = "60";
 
@@ -360,28 +360,57 @@ TEST_F(ServerAvailability, NewcomersMakeNoConnectionThatHasLoggedInGiveWay)
     EXPECT_GT(refused, 0);
 }
 
-// A message that has begun must keep coming, whether it is long or short, as a hardened server bounds the time of a
-// request's body: one that stops is closed, and says why.
-TEST_F(ServerAvailability, AMessageThatStopsComingIsClosed)
+// A message that has begun must keep coming, as a hardened server bounds the time of a request's body, but only as
+// fast as a weak mobile link brings it: 80 KB in each 10 seconds. One that stops, or trickles below that, is closed and
+// says why; one that keeps coming above it is read, however long it takes.
+TEST_F(ServerAvailability, AMessageMustKeepComingAsAWeakLinkBringsIt)
 {
     Start();
+    struct Sender
+    {
+        QString From;
+        qint64 BytesPerSecond;
+        qint64 Seconds;  // how long it sends
+        bool Answered;
+        std::unique_ptr<QSslSocket> Socket = nullptr;
+        Wire::Reader Reader;
+        qint64 Sent = 0;
+    };
+    // 240 KB: at 16 KB a second it takes 15 seconds.
+    const QByteArray call = CallOf("TMereonEntityMethods.RemoveEntity", {1, 39, QString(240'000, u'x')});
+    Sender senders[] = {{"127.0.0.2", 16 * KB, 16, true}, {"127.0.0.3", 4 * KB, 12, false}, {"127.0.0.4", 0, 0, false}};
     QElapsedTimer clock;
     clock.start();
-    const auto stopped =
-        Open("127.0.0.2", Port(ServiceRole::Locks), Login(ServiceRole::Locks) + InPart(200'000, 100'000));
-    // One that comes in pieces, each well within the time, is read.
-    const QByteArray whole = CallOf("TMereonEntityMethods.RemoveEntity", {1, 39, QString(190'000, u'x')});
-    const auto slow = Open("127.0.0.3", Port(ServiceRole::Locks), Login(ServiceRole::Locks) + whole.left(100'000));
-    QThread::sleep(2);
-    slow->write(whole.mid(100'000));
-    Wire::Reader reader, heard;
-    EXPECT_EQ(Answer(*slow, reader), "result");
-    EXPECT_EQ(Answer(*slow, reader), "result");
-    EXPECT_EQ(Answer(*stopped, heard), "result");
-    EXPECT_EQ(Answer(*stopped, heard), "The message did not come whole in time.");
-    EXPECT_TRUE(stopped->state() == QAbstractSocket::UnconnectedState || stopped->waitForDisconnected(10'000));
-    // Its time is 10 seconds, and one for each 128 KB of its length; the server's timers may be a twentieth early.
-    EXPECT_GE(clock.elapsed(), 10'400);
+    for (Sender& sender : senders) {
+        sender.Socket = Open(sender.From, Port(ServiceRole::Locks), Login(ServiceRole::Locks) + call.left(100'000));
+        sender.Sent = 100'000;
+        EXPECT_EQ(Answer(*sender.Socket, sender.Reader), "result");
+    }
+    // What a sender has sent follows the clock, so that a busy machine makes it late but not slower. It stops once
+    // the server has said something: it has been answered, or told why it is closed.
+    for (qint64 elapsed = 0; (elapsed = clock.elapsed()) < 16'000; QThread::msleep(50)) {
+        for (Sender& sender : senders) {
+            const qint64 due = std::min<qint64>(
+                call.size(), 100'000 + sender.BytesPerSecond * std::min(elapsed, sender.Seconds * 1000) / 1000);
+            if (due > sender.Sent && sender.Socket->bytesAvailable() == 0 && !sender.Socket->waitForReadyRead(0) &&
+                sender.Socket->state() == QAbstractSocket::ConnectedState) {
+                sender.Socket->write(call.mid(sender.Sent, due - sender.Sent));
+                sender.Socket->flush();
+                sender.Sent = due;
+            }
+        }
+    }
+    for (Sender& sender : senders) {
+        SCOPED_TRACE(sender.BytesPerSecond);
+        Flush(*sender.Socket);
+        EXPECT_EQ(Answer(*sender.Socket, sender.Reader),
+                  sender.Answered ? "result" : "The message did not come whole in time.");
+        if (!sender.Answered) {
+            EXPECT_TRUE(sender.Socket->state() == QAbstractSocket::UnconnectedState ||
+                        sender.Socket->waitForDisconnected(10'000));
+        }
+    }
+    EXPECT_EQ(senders[0].Sent, call.size());
 }
 
 // The agent map's page is a port of the server as any other: its visitors are within MaxConnections and

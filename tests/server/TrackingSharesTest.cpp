@@ -334,3 +334,32 @@ TEST_F(TrackingShares, EveryRecordAnsweredAsRecordedIsKept)
 }
 
 }  // namespace
+
+// A name logs in to the account that the settings file reads for it, blanks after it and letter case aside: every such
+// name writes, lists and is slowed as that one account, and keeps no folder, share or count of its own.
+TEST_F(TrackingShares, NamesThatTheSettingsReadAsOneAreOneAccount)
+{
+    Start();
+    const auto logIn = [](const QString& name, const QString& password) {
+        Device device{ConnectToService(ServiceRole::Tracking, "127.0.0.1"), nullptr};
+        device.Client = std::make_unique<TGPSMethodsClient>(*device.Connection);
+        const bool right = device.Client->Authenticate(name, password).toStdString() == Success;
+        return std::pair(right, std::move(device));
+    };
+    const QStringList sameAccount = {"van ", "VAN", "Van\t", "vAn  "};
+    for (const QString& name : sameAccount) {
+        SCOPED_TRACE(name.toStdString());
+        auto [right, device] = logIn(name, "pw");
+        ASSERT_TRUE(right);
+        EXPECT_EQ(device.Client->record_location("1", "2", "variant", "", "device-variant", "").toStdString(), Success);
+    }
+    EXPECT_FALSE(logIn(" van", "pw").first);
+    EXPECT_EQ(Count(History("van", "variant")), sameAccount.size());
+    EXPECT_EQ(Count(Agents("van")), 1);
+    EXPECT_EQ(TrackingFolder().entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"van"});
+
+    // Wrong passwords under each spelling count for the one account: the right one is then told to wait.
+    for (int failure = 0; failure < 5; ++failure)
+        EXPECT_FALSE(logIn(sameAccount[failure % sameAccount.size()] + QString(failure / 4, u' '), "wrong").first);
+    EXPECT_FALSE(logIn("van", "pw").first);
+}
