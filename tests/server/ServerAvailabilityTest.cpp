@@ -117,10 +117,10 @@ protected:
         if (tls) {
             socket->setPeerVerifyMode(QSslSocket::VerifyNone);
             socket->connectToHostEncrypted("127.0.0.1", quint16(port));
-            EXPECT_TRUE(socket->waitForEncrypted(60'000)) << socket->errorString().toStdString();
+            EXPECT_TRUE(socket->waitForEncrypted(PatienceMs(6'000))) << socket->errorString().toStdString();
         } else {
             socket->connectToHost("127.0.0.1", quint16(port));
-            EXPECT_TRUE(socket->waitForConnected(60'000));
+            EXPECT_TRUE(socket->waitForConnected(PatienceMs(6'000)));
         }
         socket->write(bytes);
         Flush(*socket);
@@ -134,13 +134,14 @@ protected:
             socket.waitForBytesWritten(1000);
     }
 
-    // The server's next message; none when it hangs up first, or says nothing for a minute.
+    // The server's next message; none when it hangs up first, or says nothing for a minute (on a quiet machine).
     static std::optional<QJsonObject> Next(QSslSocket& socket, Wire::Reader& reader)
     {
         for (;;) {
             if (auto message = reader.Next(Wire::LongestMessage))
                 return message;
-            if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(60'000) && socket.bytesAvailable() == 0)
+            if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(PatienceMs(6'000)) &&
+                socket.bytesAvailable() == 0)
                 return {};
             reader.Append(socket.readAll());
         }
@@ -210,8 +211,15 @@ protected:
         for (int number = 0; number < addresses; ++number) {
             Wire::Reader reader;
             int answered = 0;
-            while (answered < Each + 1 && Answer(*flood[number], reader) == "result")
-                ++answered;
+            while (answered < Each + 1 && Answer(*flood[number], reader) == "result") {
+                // The answers of all may take longer to read than a silent client is kept: each shows that it lives.
+                if (++answered % 1000 == 0) {
+                    for (const auto& socket : flood) {
+                        socket->write(Wire::Encode({}));
+                        socket->flush();
+                    }
+                }
+            }
             EXPECT_EQ(answered, Each + 1) << number;
         }
     }
