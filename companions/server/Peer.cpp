@@ -24,6 +24,7 @@ constexpr char TlsHandshake = 0x16;  // no message's length begins with it
 constexpr qint64 MuchMemory = 256 << 10;
 
 constexpr char NoRoom[] = "The server has no room for the call now: try again later.";
+constexpr char TooLargeAnswer[] = "The answer is too large for the server to send: ask for less.";
 // Calls of at most this length find their room in that of the brief tier (Allowance::Tier), and so do the answers of
 // brief calls (ServiceMethod::IsBrief), which may take this.
 constexpr qsizetype ShortCall = 64 << 10;
@@ -390,9 +391,13 @@ std::function<void(const QJsonObject&)> Peer::Outbox(bool answerFindsRoom)
         }
         const bool isAnswer = !message.contains("event");
         QByteArray bytes = Encoded(message);
-        // Others give way to an answer as they do to a call; it is refused when its caller would itself be the one.
-        if (isAnswer && makeRoom && !makeRoom(bytes.size()))
-            bytes = Encoded({{"error", NoRoom}});
+        // Others give way to an answer as they do to a call; it is refused when its caller would itself be the one,
+        // and told so when no connection could ever hold it.
+        if (isAnswer && makeRoom && !makeRoom(bytes.size())) {
+            const bool never = bytes.size() + Connection::PlainCost >
+                               std::min(Limits().ConnectionMemory, Limits().AllMemory - Allowance::Server()->Held());
+            bytes = Encoded({{"error", never ? TooLargeAnswer : NoRoom}});
+        }
         const auto room = std::make_shared<Room>(memory, bytes.size());
         const auto send = [peer, bytes, isAnswer, room] {
             if (peer)

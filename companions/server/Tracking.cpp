@@ -105,18 +105,22 @@ QString FolderName(const QString& account)
     return QString::fromLatin1(name);
 }
 
-// The account of a line as written: its first key.
+// The account of a line: its first key as the server writes it, else read from the whole line.
 QString AccountOfLine(const QByteArray& line)
 {
-    static const QByteArray start = R"({"account":)";
+    static const QByteArray start = R"({"account":")";
     if (line.startsWith(start)) {
-        for (qsizetype end = line.indexOf('"', start.size() + 1); end > 0; end = line.indexOf('"', end + 1)) {
+        for (qsizetype end = line.indexOf('"', start.size()); end > 0; end = line.indexOf('"', end + 1)) {
             qsizetype escapes = 0;
             while (line[end - 1 - escapes] == '\\')
                 ++escapes;
-            if (escapes % 2 == 0)
-                return QJsonDocument::fromJson('[' + line.sliced(start.size(), end + 1 - start.size()) + ']')[0]
-                    .toString();
+            if (escapes % 2 != 0)
+                continue;
+            const QJsonValue account =
+                QJsonDocument::fromJson('[' + line.sliced(start.size() - 1, end + 2 - start.size()) + ']')[0];
+            if (account.isString())
+                return account.toString();
+            break;
         }
     }
     return QJsonDocument::fromJson(line)["account"].toString();
@@ -181,6 +185,7 @@ qint64 AppendLine(const QString& fileName, QByteArray line)
 void ShareOutCommonDays()
 {
     constexpr char Moving[] = ".moving";
+    constexpr char Unowned[] = ".unowned";
     QDir folder = Folder();
     for (const QFileInfo& account : folder.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QDir days(account.filePath());
@@ -197,11 +202,20 @@ void ShareOutCommonDays()
     for (const QString& day : folder.entryList({"*.jsonl"}, QDir::Files, QDir::Name)) {
         std::map<QString, std::unique_ptr<QFile>> parts;
         bool written = true;
+        // No account can list a line without one, or one that cannot be read: they are kept apart for whoever looks
+        // after the server, written anew at each try as the parts are.
+        QFile unowned(folder.filePath(day + Unowned));
         EachLine(folder.filePath(day), [&](const QByteArray& line) {
-            // No account can list a line without one.
             const QString account = AccountOfLine(line);
-            if (account.isEmpty())
-                return true;
+            if (account.isEmpty()) {
+                if (line.trimmed().isEmpty())
+                    return true;
+                if (!unowned.isOpen())
+                    written = unowned.open(QIODevice::WriteOnly | QIODevice::Truncate);
+                const QByteArray whole = line.endsWith('\n') ? line : line + '\n';
+                written = written && unowned.write(whole) == whole.size();
+                return written;
+            }
             auto& part = parts[account];
             if (!part) {
                 const QDir days(folder.filePath(FolderName(account)));
@@ -221,6 +235,9 @@ void ShareOutCommonDays()
         for (auto& [account, part] : parts)
             written = part->flush() && written;
         parts.clear();
+        if (unowned.isOpen())
+            written = unowned.flush() && written;
+        unowned.close();
         // Left whole for the next start to try again.
         if (!written || !folder.remove(day))
             return;

@@ -21,6 +21,7 @@
 #include <QThread>
 #include <QtEndian>
 #include <iostream>
+#include <poll.h>
 #include <sys/socket.h>
 
 namespace {
@@ -419,6 +420,37 @@ TEST_F(ServerAvailability, AMessageMustKeepComingAsAWeakLinkBringsIt)
         }
     }
     EXPECT_EQ(senders[0].Sent, call.size());
+}
+
+// A message longer than the server takes is answered with the reason, which a client that sends it whole before it
+// reads still finds: the rest is read and dropped for a moment rather than met with a reset.
+TEST_F(ServerAvailability, AMessageTooLongIsAnsweredWithTheReason)
+{
+    Start({}, true);
+    const QByteArray tooLong = InPart(17 << 20, (17 << 20) - 100);
+    for (const bool tls : {false, true}) {
+        SCOPED_TRACE(tls ? "TLS" : "plain");
+        const auto socket = Open("127.0.0.2", Port(ServiceRole::Locks), Login(ServiceRole::Locks), tls);
+        Wire::Reader reader;
+        EXPECT_EQ(Answer(*socket, reader), "result");
+        if (tls) {
+            socket->write(tooLong);
+            Flush(*socket);
+        } else {
+            // As a client that writes it all before it reads anything.
+            const int descriptor = int(socket->socketDescriptor());
+            for (qsizetype sent = 0; sent < tooLong.size();) {
+                const auto written = send(descriptor, tooLong.constData() + sent, size_t(tooLong.size() - sent),
+                                          MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+                    break;
+                sent += std::max<qsizetype>(written, 0);
+                pollfd writable{.fd = descriptor, .events = POLLOUT, .revents = 0};
+                poll(&writable, 1, 100);
+            }
+        }
+        EXPECT_EQ(Answer(*socket, reader), "The message is too long.");
+    }
 }
 
 // The agent map's page is a port of the server as any other: its visitors are within MaxConnections and
