@@ -16,6 +16,7 @@
 #include <QNetworkProxy>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSslKey>
 #include <QSslSocket>
 #include <QThread>
@@ -76,6 +77,45 @@ void ExpectPeakWithin([[maybe_unused]] qint64 process, [[maybe_unused]] qint64 m
 #endif
 }
 
+// A TCP socket of this computer as the system keeps it (/proc/net/tcp): the bytes that wait in it to be sent and
+// taken, and the inode of its file, 0 once no program holds it.
+struct SystemSocket
+{
+    int LocalPort = 0;
+    int State = 0;  // 6 is TIME_WAIT, which holds nothing
+    qint64 Queued = 0;
+    qint64 Inode = 0;
+};
+
+std::vector<SystemSocket> SystemSockets()
+{
+    QFile table("/proc/net/tcp");
+    EXPECT_TRUE(table.open(QIODevice::ReadOnly));
+    std::vector<SystemSocket> sockets;
+    for (const QByteArray& line : table.readAll().split('\n').mid(1)) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 10)
+            continue;
+        sockets.push_back({.LocalPort = fields[1].split(':').value(1).toInt(nullptr, 16),
+                           .State = fields[3].toInt(nullptr, 16),
+                           .Queued = fields[4].split(':').value(0).toLongLong(nullptr, 16),
+                           .Inode = fields[9].toLongLong()});
+    }
+    return sockets;
+}
+
+// The inodes of the sockets that a process holds.
+QSet<qint64> SocketsOf(qint64 process)
+{
+    QSet<qint64> inodes;
+    static const QRegularExpression socket(R"(socket:\[(\d+)\])");
+    for (const QFileInfo& link : QDir(QString("/proc/%1/fd").arg(process)).entryInfoList(QDir::System)) {
+        if (const auto found = socket.match(QFile::symLinkTarget(link.filePath())); found.hasMatch())
+            inodes << found.captured(1).toLongLong();
+    }
+    return inodes;
+}
+
 class ServerAvailability : public testing::Test
 {
 protected:
@@ -110,11 +150,14 @@ protected:
     }
 
     // Another address of this computer stands for another computer. Over TLS the bytes go once it is encrypted.
-    std::unique_ptr<QSslSocket> Open(const QString& from, int port, const QByteArray& bytes = {}, bool tls = false)
+    std::unique_ptr<QSslSocket> Open(const QString& from, int port, const QByteArray& bytes = {}, bool tls = false,
+                                     const std::function<void(QSslSocket&)>& prepare = {})
     {
         auto socket = std::make_unique<QSslSocket>();
         socket->setProxy(QNetworkProxy::NoProxy);
         EXPECT_TRUE(socket->bind(QHostAddress(from)));
+        if (prepare)
+            prepare(*socket);
         if (tls) {
             socket->setPeerVerifyMode(QSslSocket::VerifyNone);
             socket->connectToHostEncrypted("127.0.0.1", quint16(port));
@@ -451,6 +494,62 @@ TEST_F(ServerAvailability, AMessageTooLongIsAnsweredWithTheReason)
         }
         EXPECT_EQ(Answer(*socket, reader), "The message is too long.");
     }
+}
+
+// What the computer's buffers keep for a client that reads nothing is bounded on every port, and goes with the
+// connection: receivers of a channel that take none of its messages, and visitors of the agent map that take none of a
+// style sheet. No socket is left behind that no program holds.
+TEST_F(ServerAvailability, WhatTheComputerKeepsForAClientIsBoundedAndGoesWithIt)
+{
+    Start({{"LoginSeconds", LoginSeconds}});
+    const qint64 process = server->ProcessId();
+    const auto deaf = [](QSslSocket& socket) {
+        socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4 << 10);
+    };
+    std::vector<std::unique_ptr<QSslSocket>> receivers, visitors;
+    for (int number = 0; number < 10; ++number) {
+        receivers.push_back(Open("127.0.0.2", Port(ServiceRole::Channels), {}, false, deaf));
+        receivers.back()->write(Login(ServiceRole::Channels) +
+                                CallOf("DSAdmin.RegisterChannel", {"Deaf", QString("deaf-%1").arg(number), "c"}));
+        Flush(*receivers.back());
+    }
+    for (const auto& receiver : receivers) {
+        Wire::Reader reader;
+        EXPECT_EQ(Answer(*receiver, reader), "result");
+        EXPECT_EQ(Answer(*receiver, reader), "result");
+    }
+    const auto sender = Open("127.0.0.3", Port(ServiceRole::Channels),
+                             Login(ServiceRole::Channels) +
+                                 CallOf("DSAdmin.BroadcastObjectToChannel", {"Deaf", QString(2'000'000, u'd')}));
+    Wire::Reader heard;
+    EXPECT_EQ(Answer(*sender, heard), "result");
+    EXPECT_EQ(Answer(*sender, heard), "result");
+    for (int number = 0; number < 10; ++number) {
+        visitors.push_back(Open("127.0.0.4", AgentMapPort(), "GET /leaflet.css HTTP/1.1\r\n\r\n", false, deaf));
+    }
+
+    const auto ofTheServer = [&] {
+        const QSet<qint64> held = SocketsOf(process);
+        std::vector<SystemSocket> sockets = SystemSockets();
+        std::erase_if(sockets, [&](const SystemSocket& socket) { return !held.contains(socket.Inode); });
+        return sockets;
+    };
+    const auto leftBehind = [] {
+        return std::ranges::count_if(SystemSockets(), [](const SystemSocket& socket) {
+            return socket.Inode == 0 && socket.State != 6 && socket.LocalPort == AgentMapPort();
+        });
+    };
+    // While the server hands the computer what it would take.
+    qint64 most = 0, behind = 0;
+    for (const QDeadlineTimer deadline(PatienceMs(200)); !deadline.hasExpired(); QThread::msleep(50)) {
+        for (const SystemSocket& socket : ofTheServer())
+            most = std::max(most, socket.Queued);
+        behind = std::max<qint64>(behind, leftBehind());
+    }
+    std::cout << most / KB << " KB at most in the computer's buffers for one connection" << std::endl;
+    EXPECT_GT(most, 0);
+    EXPECT_LE(most, 160 << 10);
+    EXPECT_EQ(behind, 0);
 }
 
 // The agent map's page is a port of the server as any other: its visitors are within MaxConnections and
