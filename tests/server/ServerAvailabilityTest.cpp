@@ -299,6 +299,31 @@ TEST_F(ServerAvailability, AConnectionCostsNoMoreThanTheServerCountsForIt)
     }
 }
 
+// A visitor that takes the library slowly is not cut off for newcomers whose requests have not come whole, one from
+// each address: those give way to each other first.
+TEST_F(ServerAvailability, AVisitorThatTakesItsAnswerSlowlyGetsItWhole)
+{
+    Start({{"MaxConnections", "20"}, {"LoginSeconds", "30"}});
+    const auto slow =
+        Open("127.0.0.2", AgentMapPort(), "GET /leaflet.js HTTP/1.1\r\n\r\n", false, [](QSslSocket& socket) {
+            socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 16 << 10);
+            socket.setReadBufferSize(16 << 10);
+        });
+    std::vector<std::unique_ptr<QSslSocket>> partial;
+    QByteArray answer;
+    // Some 100 KB a second, and a newcomer each tenth of a second.
+    for (int tick = 0; slow->state() == QAbstractSocket::ConnectedState && tick < 2000; ++tick) {
+        slow->waitForReadyRead(50);
+        answer += slow->read(5 << 10);
+        if (tick % 2 == 0)
+            partial.push_back(Open(QString("127.0.9.%1").arg(1 + tick / 2 % 200), AgentMapPort(), "GET /leaf"));
+    }
+    answer += slow->readAll();
+    const qsizetype body = answer.indexOf("\r\n\r\n") + 4;
+    ASSERT_GT(body, 4);
+    EXPECT_EQ(answer.size() - body, QFileInfo("/usr/share/javascript/leaflet/leaflet.js").size());
+}
+
 // Connections over TLS that each hold some of a message in part, within the room of all as the calls count it, and
 // visitors of the agent map with an unfinished request: what each costs of itself is counted too, and a newcomer is
 // served.
