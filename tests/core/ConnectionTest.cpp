@@ -354,6 +354,17 @@ TEST_F(Connection, AWorkTableInMemoryHasRoomAndLeavesTheSessionAsItWas)
     EXPECT_THROW(Add(QString(41, 'x')), EDatabaseError);
 }
 
+// The settings of a new database account of the test's database, which may hold `most` connections at once.
+ConnectionSettings AccountOfAtMost(Tconnection& db, const QString& user, int most)
+{
+    db.Execute(Sql("create user {}@'%' identified by 'pw' with max_user_connections {}; grant all on {}.* to {}@'%'",
+                   user, most, Identifier(db.Database()), user));
+    ConnectionSettings settings = db.Settings();
+    settings.UserName = user;
+    settings.Password = "pw";
+    return settings;
+}
+
 // Rows that other connections read in parts come back exactly: quotes, backslashes, Arabic, NULLs, the last digit of a
 // long decimal, binary bytes, dates. Inside a transaction the parts see what it wrote; a part that fails raises.
 TEST_F(Connection, AWorkTableMadeInPartsHoldsEveryRowAsOneSelectWouldHaveWritten)
@@ -409,13 +420,7 @@ TEST_F(Connection, AWorkTableMadeInPartsHoldsEveryRowAsOneSelectWouldHaveWritten
     EXPECT_THROW(work.CreateInParts("shared", {"select * from missing", parts[1]}), EDatabaseError);
 
     // A user who may hold one connection alone has all of it read on his own.
-    db.Execute(Sql("create user 'solo'@'%' identified by 'alone' with max_user_connections 1; "
-                   "grant all on {}.* to 'solo'@'%'",
-                   Identifier(db.Database())));
-    ConnectionSettings soloSettings = db.Settings();
-    soloSettings.UserName = "solo";
-    soloSettings.Password = "alone";
-    Tconnection solo(soloSettings);
+    Tconnection solo(AccountOfAtMost(db, "solo", 1));
     ExpectDatabaseError("max_user_connections");
     {
         WorkTables alone(solo);
@@ -441,12 +446,7 @@ TEST_F(Connection, AWorkTableMadeInPartsHoldsEveryRowAsOneSelectWouldHaveWritten
 // reserve of an account that may hold 30 (8 free), where each alone would have found room for its parts.
 TEST_F(Connection, ReadersInPartsAtOnceKeepTheReserveTogether)
 {
-    db.Execute(Sql("create user 'crowd'@'%' identified by 'many' with max_user_connections 30; "
-                   "grant all on {}.* to 'crowd'@'%'",
-                   Identifier(db.Database())));
-    ConnectionSettings crowdSettings = db.Settings();
-    crowdSettings.UserName = "crowd";
-    crowdSettings.Password = "many";
+    const ConnectionSettings crowdSettings = AccountOfAtMost(db, "crowd", 30);
     constexpr int Readers = 12;
     std::vector<std::unique_ptr<Tconnection>> readers;
     for (int number = 0; number < Readers; ++number)
