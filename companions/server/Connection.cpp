@@ -10,11 +10,19 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 
 namespace {
 
 // Only the network thread touches it.
 QList<Connection*> Opened;
+
+// What the computer's buffers keep for a client that takes nothing: the system doubles it for its own bookkeeping.
+constexpr int SendBuffer = 64 << 10;
+// How often a connection counts again what the computer's buffers still hold for it.
+constexpr std::chrono::milliseconds KernelWatch{200};
 
 }  // namespace
 
@@ -34,6 +42,14 @@ void Connection::Close()
     if (std::exchange(FClosed, true))
         return;
     Opened.removeOne(this);
+    // Closed with a reset, what the computer still holds for the client goes at once; otherwise it would stay behind,
+    // a socket of no program's, for as long as the client takes nothing.
+    if (const qintptr socket = socketDescriptor(); socket >= 0 && InKernel() > FMayLeaveBehind) {
+        const linger reset{.l_onoff = 1, .l_linger = 0};
+        setsockopt(int(socket), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    }
+    if (FKernelWatch)
+        FKernelWatch->stop();
     abort();
     FMemory->GiveBack();
     deleteLater();
@@ -49,6 +65,31 @@ bool Connection::Encrypt(const QSslConfiguration& tls)
     }
     startServerEncryption();
     return true;
+}
+
+void Connection::LimitSending()
+{
+    setSocketOption(SendBufferSizeSocketOption, SendBuffer);
+}
+
+qint64 Connection::InKernel()
+{
+    const qintptr socket = socketDescriptor();
+    int unsent = 0;
+    if (socket < 0 || ioctl(int(socket), SIOCOUTQ, &unsent) != 0 || unsent <= 0)
+        return 0;
+    if (!FKernelWatch) {
+        FKernelWatch = new QTimer(this);
+        FKernelWatch->setSingleShot(true);
+        FKernelWatch->setInterval(KernelWatch);
+        FKernelWatch->callOnTimeout(this, [this] {
+            if (Open())
+                Refresh();
+        });
+    }
+    if (!FKernelWatch->isActive())
+        FKernelWatch->start();
+    return unsent;
 }
 
 // Hands the free memory back to the system a little later, once the connections that have just ended have freed all
@@ -198,17 +239,22 @@ bool Connection::Admit(Connection* newcomer, QList<Connection*> ofPort)
     if (fromThere >= Limits().ConnectionsPerAddress)
         return false;
 
-    // Oldest first.
+    // Oldest first. Those that take their answer give way only when none is left whose request has not come whole.
     QList<Connection*> waiting = ofPort;
     waiting.removeIf([](const Connection* other) { return other->LoggedIn(); });
-    QHash<QString, int> waitingAt;
-    for (const Connection* other : std::as_const(waiting))
-        ++waitingAt[other->peerAddress().toString()];
     while (!waiting.isEmpty() && waiting.size() >= Limits().ConnectionsNotLoggedIn) {
+        const bool anyUnanswered =
+            std::ranges::any_of(waiting, [](const Connection* other) { return !other->TakesItsAnswer(); });
+        const auto mayGiveWay = [&](const Connection* other) { return !anyUnanswered || !other->TakesItsAnswer(); };
+        QHash<QString, int> waitingAt;
+        for (const Connection* other : std::as_const(waiting)) {
+            if (mayGiveWay(other))
+                ++waitingAt[other->peerAddress().toString()];
+        }
         const int most = std::ranges::max(waitingAt);
-        const auto oldest = std::ranges::find_if(
-            waiting, [&](const Connection* other) { return waitingAt.value(other->peerAddress().toString()) == most; });
-        --waitingAt[(*oldest)->peerAddress().toString()];
+        const auto oldest = std::ranges::find_if(waiting, [&](const Connection* other) {
+            return mayGiveWay(other) && waitingAt.value(other->peerAddress().toString()) == most;
+        });
         (*oldest)->Close();
         ofPort.removeOne(*oldest);
         waiting.erase(oldest);

@@ -5,6 +5,7 @@
 #include "Service.h"
 
 #include <QSslSocket>
+#include <QTimer>
 
 class Connection : public QSslSocket
 {
@@ -12,13 +13,15 @@ public:
     // What an open connection costs of itself, its socket and the buffers that it reads into, counted as its own from
     // the start: plain, and over TLS.
     static constexpr qint64 PlainCost = 64 << 10;
-    static constexpr qint64 TlsCost = 448 << 10;
+    static constexpr qint64 TlsCost = 352 << 10;
 
     explicit Connection(QObject* parent);
     ~Connection() override;
     Q_DISABLE_COPY_MOVE(Connection)
 
     virtual bool LoggedIn() const { return false; }
+    // Of one that has not logged in: its request has come whole, and it is taking the answer.
+    virtual bool TakesItsAnswer() const { return false; }
     // Who asks, as far as the server can tell (docs/server.md, Shares): the user or GPS account that it has proved, or
     // else its address. Each has a share of the places, of the memory and of the main thread's queue.
     QString Identity() const;
@@ -44,6 +47,8 @@ public:
 
     // Speaks TLS from here on, as the server, which costs more. False when there is no room for that: it is closed.
     bool Encrypt(const QSslConfiguration& tls);
+    // What the computer's buffers keep of what is sent to it is bounded, and counted as its own (InKernel).
+    void LimitSending();
 
     // The one place that decides who gives way when the room of all is needed (docs/server.md, Shares). First
     // others' messages that wait give way, the longest backlog first, until `bytes` more of `tier` fit.
@@ -65,8 +70,17 @@ public:
     static const QList<Connection*>& All();
 
 protected:
+    // What the computer's buffers hold of what was handed to the network and the client has not taken yet. While it is
+    // not 0 the connection counts again a little later by Refresh(), as nothing says when the client takes it.
+    qint64 InKernel();
+    virtual void Refresh() {}
+    // Bytes that may stay behind in the computer's buffers when it closes, to go out after it: the reason of its
+    // closing. Anything more is dropped with it, so that a client that takes nothing leaves nothing behind.
+    qint64 FMayLeaveBehind = 0;
+
     const std::shared_ptr<Allowance> FMemory = std::make_shared<Allowance>();
 
 private:
     bool FClosed = false;
+    QTimer* FKernelWatch = nullptr;
 };

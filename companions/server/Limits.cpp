@@ -206,7 +206,7 @@ std::optional<QString> CheckGpsLogin(const QString& user, const QString& passwor
     static LoginThrottle throttle(std::chrono::steady_clock::now, AccountKind::Gps);
     const std::lock_guard guard(lock);
     // Names that are no account count as one, so that inventing names neither resets the count nor fills memory.
-    const QString account = HasGpsAccount(user) ? user.toLower() : QString();
+    const QString account = HasGpsAccount(user) ? GpsAccountName(user) : QString();
     const auto outcome = throttle.LogIn(account, from, token, [&] { return IsGpsAccount(user, password); });
     if (!outcome.Right)
         return std::nullopt;

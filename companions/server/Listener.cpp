@@ -54,4 +54,6 @@ void Listener::incomingConnection(qintptr descriptor)
     if (!peer->setSocketDescriptor(descriptor) ||
         !Connection::Admit(peer, findChildren<Connection*>(Qt::FindDirectChildrenOnly)))
         delete peer;
+    else
+        peer->LimitSending();
 }

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QThread>
 
+#include <sys/socket.h>
+
 #include <deque>
 
 namespace {
@@ -24,14 +26,18 @@ constexpr qint64 MuchMemory = 256 << 10;
 constexpr char NoRoom[] = "The server has no room for the call now: try again later.";
 constexpr char Busy[] = "The server is busy: try the call again in a moment.";
 constexpr char GaveWay[] = "The server closed this connection to make room for other clients: try again later.";
+constexpr char TooLargeAnswer[] = "The answer is too large for the server to send: ask for less.";
 // Calls of at most this length find their room in that of the brief tier (Allowance::Tier), and so do the answers of
 // brief calls (ServiceMethod::IsBrief), which may take this.
 constexpr qsizetype ShortCall = 64 << 10;
 constexpr qint64 BriefAnswer = 16 << 10;
-// A message that has begun must keep coming: it is closed unless it is whole within this, and a second more for each
-// MessagePace bytes of its length.
+// A message that has begun must keep coming, as slowly as a weak mobile link still brings it: in each stretch of this
+// long, at least MessageFloor bytes more or its rest; it is closed otherwise.
 constexpr std::chrono::seconds MessageTime{10};
-constexpr qint64 MessagePace = 128 << 10;
+constexpr qint64 MessageFloor = 80 << 10;
+// After the reason of its closing, what a client still sends is read and dropped for this long, so that its computer
+// does not throw the reason away with a reset before it has been read.
+constexpr std::chrono::seconds Lingering{2};
 
 // A sign of life is known as one before any room is looked for, so that it is never refused nor answered.
 bool IsHeartbeat(QByteArrayView text)
@@ -245,7 +251,11 @@ Peer::Peer(Listener& listener) : Connection(&listener), FListener(listener)
             Close();
     });
     FMessageDue.setSingleShot(true);
-    FMessageDue.callOnTimeout(this, [this] { Dismiss("The message did not come whole in time."); });
+    FMessageDue.callOnTimeout(this, [this] {
+        if (FReceived - std::exchange(FReceivedWhenDue, FReceived) < MessageFloor)
+            return Dismiss("The message did not come whole in time.");
+        FMessageDue.start();
+    });
     setReadBufferSize(ReadChunk);
 }
 
@@ -285,7 +295,7 @@ void Peer::Count(Room* room)
         return;
     if (room)
         FBuffered += room->HandOver();
-    const qint64 buffered = FReader.Held() + FQueued + bytesToWrite() + encryptedBytesToWrite();
+    const qint64 buffered = FReader.Held() + FQueued + bytesToWrite() + encryptedBytesToWrite() + InKernel();
     FMemory->Change(buffered - std::exchange(FBuffered, buffered));
     FMostHeld = std::max(FMostHeld, FMemory->Held());
 }
@@ -325,8 +335,11 @@ void Peer::GiveWay()
     FMemory->CutOff();
     // Its client is told why, unless a message is on its way to it in part.
     if (state() == ConnectedState && FFed == 0 && bytesToWrite() + encryptedBytesToWrite() == 0) {
+        const qint64 before = InKernel();
         write(Encoded({{"error", GaveWay}}));
         flush();
+        // Only the reason may stay behind, to go out after it.
+        FMayLeaveBehind = before == 0 ? InKernel() + bytesToWrite() + encryptedBytesToWrite() : 0;
     }
     Close();
 }
@@ -344,15 +357,19 @@ void Peer::WatchMessageInPart(bool begunAnew)
 {
     // A message that is refused as it comes must come whole as soon as one that is read.
     if (FDiscarding > 0) {
-        if (!FMessageDue.isActive())
-            FMessageDue.start(MessageTime + std::chrono::seconds(FDiscarding / MessagePace));
+        if (!FMessageDue.isActive()) {
+            FReceivedWhenDue = FReceived;
+            FMessageDue.start(MessageTime);
+        }
         return;
     }
     const qsizetype length = FReader.Begun();
-    if (length < 0 || FRoles.isEmpty())
+    if (length < 0 || FRoles.isEmpty()) {
         FMessageDue.stop();
-    else if (begunAnew || !FMessageDue.isActive())
-        FMessageDue.start(MessageTime + std::chrono::seconds(length / MessagePace));
+    } else if (begunAnew || !FMessageDue.isActive()) {
+        FReceivedWhenDue = FReceived;
+        FMessageDue.start(MessageTime);
+    }
 }
 
 void Peer::Receive()
@@ -361,10 +378,15 @@ void Peer::Receive()
         ChooseEncryption();
     if (state() != ConnectedState || (mode() == SslServerMode && !isEncrypted()))
         return;
+    if (FDismissed) {
+        readAll();
+        return;
+    }
     if (!FRoles.isEmpty())
         FSilence.start();
 
     QByteArray bytes = readAll();
+    FReceived += bytes.size();
     bool begunAnew = false;
     try {
         if (FDiscarding > 0) {
@@ -510,9 +532,13 @@ std::function<void(const QJsonObject&)> Peer::Outbox(bool answerFindsRoom)
         }
         const bool isAnswer = !message.contains("event");
         QByteArray bytes = Encoded(message);
-        // Others give way to an answer as they do to a call; it is refused when its caller would itself be the one.
-        if (isAnswer && makeRoom && !makeRoom(bytes.size()))
-            bytes = Encoded({{"error", NoRoom}});
+        // Others give way to an answer as they do to a call; it is refused when its caller would itself be the one,
+        // and told so when no connection could ever hold it.
+        if (isAnswer && makeRoom && !makeRoom(bytes.size())) {
+            const bool never = bytes.size() + Connection::PlainCost >
+                               std::min(Limits().ConnectionMemory, Limits().AllMemory - Allowance::Server()->Held());
+            bytes = Encoded({{"error", never ? TooLargeAnswer : NoRoom}});
+        }
         const auto room = std::make_shared<Room>(memory, bytes.size());
         const auto send = [peer, bytes, isAnswer, room] {
             if (peer)
@@ -556,7 +582,7 @@ EventSender Peer::Relay()
 
 bool Peer::Deliver(const QByteArray& bytes, Room* room)
 {
-    if (state() != ConnectedState || !Open())
+    if (state() != ConnectedState || !Open() || FDismissed)
         return true;  // nothing waits for a connection that has gone
     // What its room held is free for it.
     const qint64 more = bytes.size() - (room ? room->Bytes() : 0);
@@ -672,7 +698,7 @@ void Peer::Send(const QByteArray& bytes, bool isAnswer, Room* room)
 {
     if (isAnswer)
         FAnswerDue = false;
-    if (state() != ConnectedState || !Open() || bytes.isEmpty())
+    if (state() != ConnectedState || !Open() || FDismissed || bytes.isEmpty())
         return;
     // A client that does not read is not buffered for without end.
     if (Own() - (room ? room->Bytes() : 0) + bytes.size() > Limits().ConnectionMemory)
@@ -684,7 +710,22 @@ void Peer::Send(const QByteArray& bytes, bool isAnswer, Room* room)
 
 void Peer::Dismiss(const QString& reason)
 {
+    if (FDismissed || !Open())
+        return;
+    const qint64 before = InKernel() + bytesToWrite() + encryptedBytesToWrite();
     Send({{"error", reason}});
     flush();
-    Close();
+    // Only the reason may stay behind: a client that has not taken what came before it takes nothing.
+    FMayLeaveBehind = InKernel() + bytesToWrite() + encryptedBytesToWrite() - before;
+    if (!Open() || state() != ConnectedState)
+        return;
+    FDismissed = true;
+    FReader = {};
+    FMessageDue.stop();
+    FStall.stop();
+    FTakesNothing.stop();
+    Count();
+    if (mode() == UnencryptedMode && bytesToWrite() == 0)
+        ::shutdown(int(socketDescriptor()), SHUT_WR);
+    FSilence.start(Lingering);
 }

@@ -67,6 +67,7 @@ private:
     // one needs that finds no room is refused: a message that has begun is refused as it comes, and dropped unread.
     bool Recount();
     void Discard();
+    void Refresh() override { Recount(); }
 
     Listener& FListener;
     Wire::Reader FReader;
@@ -80,6 +81,10 @@ private:
     QTimer FTakesNothing;
     // Runs from the first byte of a message of a client that has logged in until it has come whole.
     QTimer FMessageDue;
+    qint64 FReceived = 0;  // bytes read since it opened
+    qint64 FReceivedWhenDue = 0;
+    // Closed for a reason that it has been sent: what comes is dropped until the client has read it.
+    bool FDismissed = false;
     bool FEncryptionChosen = false;
     bool FAnswerDue = false;
     QList<ServiceRole> FRoles;

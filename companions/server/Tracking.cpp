@@ -5,6 +5,7 @@
 #include "Limits.h"
 #include "Service.h"
 
+#include "core/GpsAccounts.h"
 #include "platform/DateTime.h"
 #include "platform/Folders.h"
 
@@ -90,6 +91,8 @@ struct AccountLog
     qint64 TooManyAt = -1;
     // What they took when the room of all had no more for them: its lists are refused unread until that is free.
     qint64 Needed = 0;
+    // What the server keeps of the account itself, its name and the list of its days, in the room of all.
+    Room Kept{Allowance::Server(), 0};
 };
 
 // The account percent-encoded, its dots too. A name longer than a folder's may be is cut, and told apart by a dot and
@@ -103,18 +106,22 @@ QString FolderName(const QString& account)
     return QString::fromLatin1(name);
 }
 
-// The account of a line as written: its first key.
+// The account of a line: its first key as the server writes it, else read from the whole line.
 QString AccountOfLine(const QByteArray& line)
 {
-    static const QByteArray start = R"({"account":)";
+    static const QByteArray start = R"({"account":")";
     if (line.startsWith(start)) {
-        for (qsizetype end = line.indexOf('"', start.size() + 1); end > 0; end = line.indexOf('"', end + 1)) {
+        for (qsizetype end = line.indexOf('"', start.size()); end > 0; end = line.indexOf('"', end + 1)) {
             qsizetype escapes = 0;
             while (line[end - 1 - escapes] == '\\')
                 ++escapes;
-            if (escapes % 2 == 0)
-                return QJsonDocument::fromJson('[' + line.sliced(start.size(), end + 1 - start.size()) + ']')[0]
-                    .toString();
+            if (escapes % 2 != 0)
+                continue;
+            const QJsonValue account =
+                QJsonDocument::fromJson('[' + line.sliced(start.size() - 1, end + 2 - start.size()) + ']')[0];
+            if (account.isString())
+                return account.toString();
+            break;
         }
     }
     return QJsonDocument::fromJson(line)["account"].toString();
@@ -179,6 +186,7 @@ qint64 AppendLine(const QString& fileName, QByteArray line)
 void ShareOutCommonDays()
 {
     constexpr char Moving[] = ".moving";
+    constexpr char Unowned[] = ".unowned";
     QDir folder = Folder();
     for (const QFileInfo& account : folder.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QDir days(account.filePath());
@@ -195,11 +203,20 @@ void ShareOutCommonDays()
     for (const QString& day : folder.entryList({"*.jsonl"}, QDir::Files, QDir::Name)) {
         std::map<QString, std::unique_ptr<QFile>> parts;
         bool written = true;
+        // No account can list a line without one, or one that cannot be read: they are kept apart for whoever looks
+        // after the server, written anew at each try as the parts are.
+        QFile unowned(folder.filePath(day + Unowned));
         EachLine(folder.filePath(day), [&](const QByteArray& line) {
-            // No account can list a line without one.
             const QString account = AccountOfLine(line);
-            if (account.isEmpty())
-                return true;
+            if (account.isEmpty()) {
+                if (line.trimmed().isEmpty())
+                    return true;
+                if (!unowned.isOpen())
+                    written = unowned.open(QIODevice::WriteOnly | QIODevice::Truncate);
+                const QByteArray whole = line.endsWith('\n') ? line : line + '\n';
+                written = written && unowned.write(whole) == whole.size();
+                return written;
+            }
             auto& part = parts[account];
             if (!part) {
                 const QDir days(folder.filePath(FolderName(account)));
@@ -219,6 +236,9 @@ void ShareOutCommonDays()
         for (auto& [account, part] : parts)
             written = part->flush() && written;
         parts.clear();
+        if (unowned.isOpen())
+            written = unowned.flush() && written;
+        unowned.close();
         // Left whole for the next start to try again.
         if (!written || !folder.remove(day))
             return;
@@ -255,6 +275,7 @@ public:
                 log.Size += day.size();
             }
             FSize += log.Size;
+            CountKept(log);
         }
     }
 
@@ -274,6 +295,7 @@ public:
         if (written < 0)
             return false;
         log.Days[today] += written;
+        CountKept(log);
         log.Size += written;
         FSize += written;
         if (log.Latest) {
@@ -323,8 +345,17 @@ private:
         if (made) {
             log->second.Account = account;
             log->second.Folder = QDir(Folder().filePath(FolderName(account)));
+            CountKept(log->second);
         }
         return log->second;
+    }
+
+    // Near enough: the entry with its folder's path, and a node for each day.
+    static void CountKept(AccountLog& log)
+    {
+        constexpr qint64 OfAccount = 4 << 10;
+        constexpr qint64 OfDay = 160;
+        log.Kept.Resize(OfAccount + 4 * log.Account.size() + OfDay * log.Days.size());
     }
 
     // Of the accounts that have records, and the one that is about to.
@@ -365,6 +396,7 @@ private:
         if (!log.Folder.remove(file) && log.Folder.exists(file))
             return false;
         const qint64 size = log.Days.take(file);
+        CountKept(log);
         log.Size -= size;
         FSize -= size;
         log.TooManyAt = -1;
@@ -546,7 +578,7 @@ std::optional<QString> GpsLogIn(Call& call, Text user, Text password)
 QString Authenticate(Call& call, Text user, Text password)
 {
     const bool known = GpsLogIn(call, user, password).has_value();
-    call.State<GpsLogin>().Account = known ? user.toLower() : QString();
+    call.State<GpsLogin>().Account = known ? GpsAccountName(user) : QString();
     // The account's password proves it: all its devices share one share, wherever they come from.
     call.Memory->Identify(known ? "gps " + call.State<GpsLogin>().Account : QString());
     return Reply(known);

@@ -10,6 +10,7 @@
 #include "server/CallBack.h"
 #include "server/EditingList.h"
 #include "server/proxies/ChannelProxies.h"
+#include "server/proxies/UtilityProxy.h"
 #include "server/sync/Ptp.h"
 #include "session/DC_user_Unit.h"
 #include "session/Dc_Functions.h"
@@ -210,6 +211,17 @@ TEST_F(ServerChannel, UtilityCalls)
     EXPECT_EQ(entry["text"].toString(), "two\nlines");
     EXPECT_EQ(entry["company"].toString(), CompanyName);
     EXPECT_EQ(entry["user"].toString(), session.user->Name);
+    // Every field is cut, so that long ones do not push the earlier lines out of the log and the one before it.
+    const auto utility = ConnectToService(ServiceRole::Utility, session.Server());
+    for (int count = 0; count < 5; ++count) {
+        EXPECT_TRUE(TMiscfunctionsClient(*utility).AddLog(QString(20'000, u't'), QString(100'000, u'c'),
+                                                          QString(5'000'000, u'p'), "u", "b", 0, 0));
+    }
+    const QString log = GetProgramDataDir("server") + "errors.log";
+    const QByteArray lines =
+        (QFile::exists(log + ".old") ? ReadWholeFile(log + ".old") : QByteArray()) + ReadWholeFile(log);
+    EXPECT_TRUE(lines.contains(R"("text":"two\nlines")"));
+    EXPECT_LT(lines.size(), 6 * 20'000);
 
     bool finished = false;
     EXPECT_FALSE(session.Functions->DataServiceServiceRestart("DataService"));

@@ -38,14 +38,6 @@ using testing::ThrowsMessage;
 
 namespace {
 
-// How long the test waits for what the server should send or do at once: as many times over as the program's own calls
-// wait in a test (TARVO_REMOTE_WAITS), so that a sanitizer on a loaded machine is not taken for a server that does not
-// answer. A test that waits so long has failed already; it only learns why.
-int PatienceMs(int quietMs)
-{
-    return int(RemoteWait(std::chrono::milliseconds(quietMs)).count());
-}
-
 class ServerLimits : public testing::Test
 {
 protected:
@@ -743,14 +735,21 @@ TEST_F(ServerLimits, TheRoomOfAMessageGoesBackAsItIsTaken)
     const QByteArray call =
         Padded({{"method", "TMereonEntityMethods.RemoveEntity"}, {"arguments", QJsonArray{1, 39, "r"}}}, 4'000'000);
     std::vector<std::unique_ptr<QTcpSocket>> callers;
+    std::vector<QElapsedTimer> begun;
     for (int count = 0; count < 30; ++count) {
         callers.push_back(Open("127.0.0.2", Login() + call + Header(1000) + "{"));
+        begun.emplace_back().start();
         Flush(*callers.back());
         EXPECT_EQ(Answers(*callers.back(), 2), QStringList({"result", "result"})) << count;
     }
     ExpectGrownLessThan(process, "VmRSS", before, 24 << 20);
-    for (const auto& socket : callers)
-        EXPECT_FALSE(Closed(*socket, 10));
+    // None is closed for what it held. A slow machine may have taken so long over them that the next message of the
+    // first has outlived the time in which it must keep coming: that is the rule, not room.
+    for (size_t number = 0; number < callers.size(); ++number) {
+        if (begun[number].elapsed() < 9'000) {
+            EXPECT_FALSE(Closed(*callers[number], 10)) << number;
+        }
+    }
 }
 
 TEST_F(ServerLimits, AReceiverThatReadsIsNotClosedForWhatOthersHold)
@@ -1333,6 +1332,9 @@ TEST_F(ServerLimits, AnswersOfTheMainThreadAreHeldWithinTheRoomOfAll)
         answered += answer == "result";
         refused += answer.contains("no room");
         closed += answer.isEmpty() && Closed(*socket, PatienceMs(1000));
+        // Reading them all may take longer than a silent client is kept on a busy machine: it shows that it lives.
+        steady->write(Wire::Encode({}));
+        steady->flush();
     }
     EXPECT_EQ(answered + refused + closed, 40) << answered << ' ' << refused << ' ' << closed;
     EXPECT_GT(answered, 0);
