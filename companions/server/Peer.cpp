@@ -372,6 +372,71 @@ void Peer::WatchMessageInPart(bool begunAnew)
     }
 }
 
+// Whole messages of connections are taken on the network thread one at a time, a message of each identity that has
+// any in turn, so that many connections of one that send long calls do not keep another's waiting while theirs are
+// read. Network thread only.
+class Turns
+{
+public:
+    void Ask(Peer* peer, const QString& who)
+    {
+        auto& peers = FWaiting[who];
+        if (peers.empty())
+            FOrder.push_back(who);
+        peers.push_back(peer);
+        if (!std::exchange(FScheduled, true))
+            QMetaObject::invokeMethod(
+                peer->parent(), [this] { Serve(); }, Qt::QueuedConnection);
+    }
+
+private:
+    // A message of each that waits now; then the event loop reads what has come, and the next round follows.
+    void Serve()
+    {
+        FScheduled = false;
+        for (std::size_t round = FOrder.size(); round > 0 && !FOrder.empty(); --round) {
+            const QString who = FOrder.front();
+            FOrder.pop_front();
+            auto& peers = FWaiting[who];
+            const QPointer<Peer> peer = peers.front();
+            peers.pop_front();
+            if (peers.empty())
+                FWaiting.remove(who);
+            else
+                FOrder.push_back(who);
+            if (peer)
+                peer->TakeTurn();
+        }
+        if (!FOrder.empty() && !std::exchange(FScheduled, true)) {
+            QObject* context = nullptr;
+            for (const auto& peers : std::as_const(FWaiting)) {
+                for (const QPointer<Peer>& peer : peers) {
+                    if (peer && !context)
+                        context = peer->parent();
+                }
+            }
+            if (context)
+                QMetaObject::invokeMethod(
+                    context, [this] { Serve(); }, Qt::QueuedConnection);
+            else {
+                FScheduled = false;
+                FOrder.clear();
+                FWaiting.clear();
+            }
+        }
+    }
+
+    QHash<QString, std::deque<QPointer<Peer>>> FWaiting;
+    std::deque<QString> FOrder;
+    bool FScheduled = false;
+};
+
+static Turns& MessageTurns()
+{
+    static Turns turns;
+    return turns;
+}
+
 void Peer::Receive()
 {
     if (!std::exchange(FEncryptionChosen, true))
@@ -384,6 +449,9 @@ void Peer::Receive()
     }
     if (!FRoles.isEmpty())
         FSilence.start();
+    // What comes meanwhile waits in the socket's own buffer, which holds at most ReadChunk.
+    if (FWaitsItsTurn)
+        return;
 
     QByteArray bytes = readAll();
     FReceived += bytes.size();
@@ -402,43 +470,86 @@ void Peer::Receive()
         Count();
         if (Own() > Limits().ConnectionMemory)
             return Close();
-        for (;;) {
-            const qsizetype limit = FRoles.isEmpty() ? Wire::LongestLogin : Limits().LongestMessage;
-            const auto text = FReader.Whole(limit);
-            if (!text)
-                break;
-            begunAnew = true;
-            if (!FRoles.isEmpty() && IsHeartbeat(*text)) {
-                FReader.Skip();
-                Count();
-                continue;
-            }
-            // Once read, a message may take many times its length: that room is found before it is read, and held
-            // until its call has been answered.
-            std::shared_ptr<Room> room;
-            if (!FRoles.isEmpty()) {
-                const qint64 size = Wire::ParsedSize(*text);
-                const auto tier = text->size() <= ShortCall ? Allowance::Tier::Brief : Allowance::Tier::Any;
-                if (const QString refusal = NoRoomFor(size, tier); !refusal.isEmpty()) {
-                    FReader.Skip();
-                    Count();
-                    Refuse(refusal);
-                    continue;
-                }
-                room = std::make_shared<Room>(FMemory, size, tier);
-            }
-            const auto message = FReader.Next(limit);
-            Count();  // the room of the message has gone back
-            if (FRoles.isEmpty())
-                LogIn(*message);
-            else if (!message->isEmpty())
-                Dispatch(*message, room);
+        begunAnew = SkipHeartbeats() || begunAnew;
+        if (HasWholeMessage()) {
+            FWaitsItsTurn = true;
+            MessageTurns().Ask(this, Identity());
         }
     } catch (const ERemoteError& error) {
         return Dismiss(error.Message());
     }
     if (Recount())
         WatchMessageInPart(begunAnew);
+}
+
+bool Peer::HasWholeMessage() const
+{
+    return FReader.Whole(FRoles.isEmpty() ? Wire::LongestLogin : Limits().LongestMessage).has_value();
+}
+
+bool Peer::SkipHeartbeats()
+{
+    bool skipped = false;
+    while (!FRoles.isEmpty()) {
+        const auto text = FReader.Whole(Limits().LongestMessage);
+        if (!text || !IsHeartbeat(*text))
+            break;
+        FReader.Skip();
+        skipped = true;
+    }
+    if (skipped)
+        Count();
+    return skipped;
+}
+
+void Peer::TakeTurn()
+{
+    FWaitsItsTurn = false;
+    if (!Open() || state() != ConnectedState || FDismissed)
+        return;
+    try {
+        const qsizetype limit = FRoles.isEmpty() ? Wire::LongestLogin : Limits().LongestMessage;
+        if (const auto text = FReader.Whole(limit)) {
+            // Once read, a message may take many times its length: that room is found before it is read, and held
+            // until its call has been answered.
+            std::shared_ptr<Room> room;
+            QString refusal;
+            if (!FRoles.isEmpty()) {
+                const qint64 size = Wire::ParsedSize(*text);
+                const auto tier = text->size() <= ShortCall ? Allowance::Tier::Brief : Allowance::Tier::Any;
+                refusal = NoRoomFor(size, tier);
+                if (refusal.isEmpty())
+                    room = std::make_shared<Room>(FMemory, size, tier);
+            }
+            if (!refusal.isEmpty()) {
+                FReader.Skip();
+                Count();
+                Refuse(refusal);
+            } else {
+                const auto message = FReader.Next(limit);
+                Count();  // the room of the message has gone back
+                if (FRoles.isEmpty())
+                    LogIn(*message);
+                else if (!message->isEmpty())
+                    Dispatch(*message, room);
+            }
+        }
+        if (!Open())
+            return;
+        SkipHeartbeats();
+        if (HasWholeMessage()) {
+            FWaitsItsTurn = true;
+            MessageTurns().Ask(this, Identity());
+        }
+    } catch (const ERemoteError& error) {
+        return Dismiss(error.Message());
+    }
+    if (!Recount())
+        return;
+    WatchMessageInPart(true);
+    // What came while it waited was left in the socket's buffer.
+    if (!FWaitsItsTurn && bytesAvailable() > 0)
+        Receive();
 }
 
 void Peer::ChooseEncryption()

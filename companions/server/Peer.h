@@ -9,6 +9,7 @@
 #include <deque>
 
 class Listener;
+class Turns;
 
 class Peer : public Connection
 {
@@ -26,6 +27,8 @@ public:
     bool HoldsMessageInPart() const override { return LoggedIn() && FReader.Begun() >= 0; }
 
 private:
+    friend class Turns;
+
     struct Waiting
     {
         QByteArray Bytes;
@@ -33,6 +36,11 @@ private:
     };
 
     void Receive();
+    // Takes the next whole message, in the turn of its identity (Turns in Peer.cpp), and asks for the next turn.
+    void TakeTurn();
+    bool HasWholeMessage() const;
+    // Drops the heartbeats that come first; whether there were any.
+    bool SkipHeartbeats();
     void ChooseEncryption();
     void LogIn(const QJsonObject& message);
     void Dispatch(const QJsonObject& message, const std::shared_ptr<Room>& room);
@@ -85,6 +93,7 @@ private:
     qint64 FReceivedWhenDue = 0;
     // Closed for a reason that it has been sent: what comes is dropped until the client has read it.
     bool FDismissed = false;
+    bool FWaitsItsTurn = false;  // with a whole message, for the turn of its identity
     bool FEncryptionChosen = false;
     bool FAnswerDue = false;
     QList<ServiceRole> FRoles;

@@ -1540,4 +1540,53 @@ TEST_F(ServerLimits, ALongHistoryLetsOthersCallsInBetween)
     EXPECT_EQ(Next(*reader, history, 50'000).value_or(QJsonObject()).keys(), QStringList({"result"}));
 }
 
+// Many connections of one address that send long calls back to back, each parsed and refused, take the network
+// thread's reading in turn with others: a delegate's locks are answered about as soon as on an idle server.
+TEST_F(ServerLimits, LongCallsOfOneAddressDelayNoDelegate)
+{
+    Start({{"MaxConnectionsPerAddress", "200"}});
+    // An array of a megabyte, which the method does not take.
+    QByteArray arguments = "[";
+    while (arguments.size() < 1'000'000)
+        arguments += "0,";
+    arguments.back() = ']';
+    const QByteArray text = R"({"method":"TMereonEntityMethods.RemoveEntity","arguments":)" + arguments + "}";
+    const QByteArray call = Header(text.size()) + text;
+    std::atomic<bool> done = false;
+    std::thread flood([&] {
+        std::vector<std::unique_ptr<QTcpSocket>> senders;
+        for (int count = 0; count < 60; ++count) {
+            senders.push_back(Open("127.0.0.2", Login()));
+            senders.back()->setReadBufferSize(0);
+        }
+        while (!done) {
+            for (const auto& socket : senders) {
+                if (socket->bytesToWrite() < 2 * call.size())
+                    socket->write(call);
+                socket->waitForBytesWritten(0);
+                socket->readAll();
+            }
+        }
+    });
+    QThread::msleep(500);
+    const auto locks = OpenRemoteConnection(Address());
+    std::vector<double> took;
+    for (int count = 0; count < 20; ++count) {
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(TMereonEntityMethodsClient(*locks).RemoveEntity(1, 39, "r")["result"], "success");
+        took.push_back(clock.elapsed());
+    }
+    done = true;
+    flood.join();
+    std::ranges::sort(took);
+    std::cout << "a lock call took " << took[10] << " ms at the median, " << took.back() << " ms at most" << std::endl;
+    // Some 1,200 ms when each connection's messages were taken as they came.
+#ifdef MEMORY_UNMEASURED
+    EXPECT_LT(took[10], 600);
+#else
+    EXPECT_LT(took[10], 200);
+#endif
+}
+
 }  // namespace
