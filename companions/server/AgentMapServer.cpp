@@ -164,7 +164,7 @@ private:
         // It ends once its visitor has taken the whole answer, so that nothing of it stays behind in the computer's
         // buffers; one who takes nothing is closed when its patience has run out.
         if (Recount() && state() == ConnectedState && !FAnswer.isNull() && FSent == FAnswer.size() &&
-            bytesToWrite() + encryptedBytesToWrite() == 0 && InKernel() == 0)
+            bytesToWrite() + encryptedBytesToWrite() == 0 && Unsent() == 0)
             disconnectFromHost();
     }
 
@@ -174,7 +174,7 @@ private:
     {
         if (!Open())
             return false;
-        const qint64 buffered = bytesAvailable() + bytesToWrite() + encryptedBytesToWrite() + InKernel();
+        const qint64 buffered = bytesAvailable() + bytesToWrite() + encryptedBytesToWrite() + InKernel(true);
         FMemory->Change(buffered - std::exchange(FBuffered, buffered));
         if (!Fit(0, this))
             Close();

@@ -21,6 +21,9 @@ QList<Connection*> Opened;
 
 // What the computer's buffers keep for a client that takes nothing: the system doubles it for its own bookkeeping.
 constexpr int SendBuffer = 64 << 10;
+// Of what the computer's buffers hold for a connection, what its cost leaves room for: it is counted above the 55 KB
+// plain, and 200 to 331 KB over TLS, that one was measured to take. So a short answer on its way weighs nothing.
+constexpr qint64 WithinCost = 8 << 10;
 // How often a connection counts again what the computer's buffers still hold for it.
 constexpr std::chrono::milliseconds KernelWatch{200};
 
@@ -44,7 +47,7 @@ void Connection::Close()
     Opened.removeOne(this);
     // Closed with a reset, what the computer still holds for the client goes at once; otherwise it would stay behind,
     // a socket of no program's, for as long as the client takes nothing.
-    if (const qintptr socket = socketDescriptor(); socket >= 0 && InKernel() > FMayLeaveBehind) {
+    if (const qintptr socket = socketDescriptor(); socket >= 0 && Unsent() > FMayLeaveBehind) {
         const linger reset{.l_onoff = 1, .l_linger = 0};
         setsockopt(int(socket), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     }
@@ -72,11 +75,20 @@ void Connection::LimitSending()
     setSocketOption(SendBufferSizeSocketOption, SendBuffer);
 }
 
-qint64 Connection::InKernel()
+qint64 Connection::Unsent() const
 {
     const qintptr socket = socketDescriptor();
     int unsent = 0;
-    if (socket < 0 || ioctl(int(socket), SIOCOUTQ, &unsent) != 0 || unsent <= 0)
+    if (socket < 0 || ioctl(int(socket), SIOCOUTQ, &unsent) != 0)
+        return 0;
+    return std::max(unsent, 0);
+}
+
+qint64 Connection::InKernel(bool untilTaken)
+{
+    const qint64 unsent = Unsent();
+    const qint64 counted = std::max<qint64>(unsent - WithinCost, 0);
+    if (counted == 0 && !(untilTaken && unsent > 0))
         return 0;
     if (!FKernelWatch) {
         FKernelWatch = new QTimer(this);
@@ -89,7 +101,7 @@ qint64 Connection::InKernel()
     }
     if (!FKernelWatch->isActive())
         FKernelWatch->start();
-    return unsent;
+    return counted;
 }
 
 // Hands the free memory back to the system a little later, once the connections that have just ended have freed all

@@ -70,9 +70,12 @@ public:
     static const QList<Connection*>& All();
 
 protected:
-    // What the computer's buffers hold of what was handed to the network and the client has not taken yet. While it is
-    // not 0 the connection counts again a little later by Refresh(), as nothing says when the client takes it.
-    qint64 InKernel();
+    // What the computer's buffers hold of what was handed to the network and the client has not taken yet.
+    qint64 Unsent() const;
+    // Of that, what counts as its own: all beyond the few KB that its cost, counted above what it was measured to
+    // take, leaves room for. While any does, or while `untilTaken` and the client has not taken all, the connection
+    // counts again a little later by Refresh(), as nothing says when the client takes it.
+    qint64 InKernel(bool untilTaken = false);
     virtual void Refresh() {}
     // Bytes that may stay behind in the computer's buffers when it closes, to go out after it: the reason of its
     // closing. Anything more is dropped with it, so that a client that takes nothing leaves nothing behind.

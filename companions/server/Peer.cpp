@@ -823,11 +823,11 @@ void Peer::Dismiss(const QString& reason)
 {
     if (FDismissed || !Open())
         return;
-    const qint64 before = InKernel() + bytesToWrite() + encryptedBytesToWrite();
+    const qint64 before = Unsent() + bytesToWrite() + encryptedBytesToWrite();
     Send({{"error", reason}});
     flush();
     // Only the reason may stay behind: a client that has not taken what came before it takes nothing.
-    FMayLeaveBehind = InKernel() + bytesToWrite() + encryptedBytesToWrite() - before;
+    FMayLeaveBehind = Unsent() + bytesToWrite() + encryptedBytesToWrite() - before;
     if (!Open() || state() != ConnectedState)
         return;
     FDismissed = true;

@@ -807,6 +807,7 @@ protected:
         while (!attack.Over()) {
             QTcpSocket socket;
             socket.setProxy(QNetworkProxy::NoProxy);
+            socket.bind(QHostAddress("127.0.0.5"));  // a computer of its own
             Wire::Reader reader;
             if (!attack.Time("slow link", "log in", [&] {
                     socket.connectToHost("127.0.0.1", quint16(services->PortOf(ServiceRole::Locks)));
