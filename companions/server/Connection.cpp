@@ -193,7 +193,11 @@ qint64 Connection::FairShare(std::vector<qint64> demands, qint64 room)
 QString Connection::Identity() const
 {
     const QString who = FMemory->Who();
-    return who.isEmpty() ? "address " + peerAddress().toString() : who;
+    if (!who.isEmpty())
+        return who;
+    if (FAddress.isEmpty())
+        FAddress = "address " + peerAddress().toString();
+    return FAddress;
 }
 
 // Fair shares of the room of all: an identity that keeps within its share gets what it needs from those that hold

@@ -85,5 +85,6 @@ protected:
 
 private:
     bool FClosed = false;
+    mutable QString FAddress;  // its identity while it proves no one
     QTimer* FKernelWatch = nullptr;
 };

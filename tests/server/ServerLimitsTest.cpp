@@ -1480,7 +1480,8 @@ TEST_F(ServerLimits, ACallThatFindsNoRoomIsRefusedAndItsSenderStays)
 TEST_F(ServerLimits, OneAddressThatFillsTheMainThreadsQueueKeepsNoDeviceOut)
 {
     QDir(GetProgramDataDir("server/tracking")).removeRecursively();
-    WriteLongDay("2000-01-01", BusyDay);
+    // Long enough for the calls below to come while the first list reads it.
+    WriteLongDay("2000-01-01", BusyDay / 4);
     SetGpsAccount("van", "pw");
     Start({{"MaxWaitingCalls", "4"}});
     const QByteArray authenticate =
