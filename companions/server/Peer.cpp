@@ -335,11 +335,13 @@ void Peer::GiveWay()
     FMemory->CutOff();
     // Its client is told why, unless a message is on its way to it in part.
     if (state() == ConnectedState && FFed == 0 && bytesToWrite() + encryptedBytesToWrite() == 0) {
-        const qint64 before = InKernel();
+        const qint64 before = Unsent();
         write(Encoded({{"error", GaveWay}}));
-        flush();
+        // Over TLS this may run within the socket's own sending, which a flush would enter again.
+        if (mode() == UnencryptedMode)
+            flush();
         // Only the reason may stay behind, to go out after it.
-        FMayLeaveBehind = before == 0 ? InKernel() + bytesToWrite() + encryptedBytesToWrite() : 0;
+        FMayLeaveBehind = before == 0 ? Unsent() + bytesToWrite() + encryptedBytesToWrite() : 0;
     }
     Close();
 }
