@@ -139,13 +139,12 @@ TEST(LoginThrottle, ADeviceIsKnownByItsTokenWhereverItComesFrom)
 // stops at the bound of what is remembered.
 TEST(LoginThrottle, WhatItKeepsIsWhatItCounts)
 {
-    const auto used = [] { return qint64(mallinfo2().uordblks); };
     const int remembered = Limits().RememberedLoginFailures;
     const auto address = [](int number) {
         return QHostAddress(
             QString("2001:db8:ffff:ffff:ffff:ffff:%1:%2").arg(number >> 16, 0, 16).arg(number & 0xffff, 0, 16));
     };
-    const qint64 before = used();
+    [[maybe_unused]] const qint64 before = qint64(mallinfo2().uordblks);
     qint64 atBound = 0;
     {
         LoginThrottle throttle;
@@ -162,7 +161,7 @@ TEST(LoginThrottle, WhatItKeepsIsWhatItCounts)
         EXPECT_LT(counted, atBound * 101 / 100) << "it grew past what is remembered";
         EXPECT_GT(counted, 2 * remembered * 224);
 #ifndef MEMORY_UNMEASURED
-        const qint64 kept = used() - before;
+        const qint64 kept = qint64(mallinfo2().uordblks) - before;
         EXPECT_GT(counted, kept * 3 / 4) << counted << " counted, " << kept << " kept";
         EXPECT_LT(counted, kept * 5 / 4) << counted << " counted, " << kept << " kept";
 #endif
