@@ -54,8 +54,8 @@ public:
     // others' messages that wait give way, the longest backlog first, until `bytes` more of `tier` fit.
     static bool MakeRoom(qint64 bytes, Allowance::Tier tier = Allowance::Tier::Any);
     // Then, while the identity of `asker` keeps within its share with these bytes, connections of identities that
-    // hold more than theirs give way: the identity that holds the most first, of its connections those that hold no
-    // lock before those that do, a message in part first, the largest first. Nobody is closed unless closing them
+    // hold more than theirs give way: those that hold no lock before any that does; of them, a message in part
+    // first, then those of the identity that holds the most, the largest first. Nobody is closed unless closing them
     // makes the room. Without an asker, every identity beyond its share may give way. Whether `bytes` more fit.
     static bool Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier = Allowance::Tier::Any);
     // Lets `newcomer` in among the connections of its port, or closes it: it is one too many from its address, or its

@@ -427,18 +427,23 @@ TEST_F(ServerAvailability, NewcomersWithinTheirShareMakeHoldersBeyondTheirsGiveW
         for (int answer = 0; answer <= Locks; ++answer)
             ASSERT_EQ(Answer(*holders.back(), readers[number]), "result") << number << ' ' << answer;
     }
+    // Each is let in and answered: one that was refused would hear nothing, or a reason.
     std::vector<std::unique_ptr<QSslSocket>> newcomers;
-    for (int number = 0; number < 60; ++number)
-        newcomers.push_back(Open(QString("127.0.9.%1").arg(1 + number % 20), Port(ServiceRole::Locks)));
-    const auto refused = std::ranges::count_if(newcomers, [](const auto& socket) {
-        return socket->state() == QAbstractSocket::UnconnectedState || socket->waitForDisconnected(100);
-    });
-    EXPECT_EQ(refused, 0);
+    for (int number = 0; number < 60; ++number) {
+        newcomers.push_back(
+            Open(QString("127.0.9.%1").arg(1 + number % 20), Port(ServiceRole::Locks), Login(ServiceRole::Locks)));
+        Wire::Reader reader;
+        EXPECT_EQ(Answer(*newcomers.back(), reader), "result") << number;
+    }
 
+    // They have been closed before the newcomers were let in; their clients learn it as soon as the machine lets them.
     std::vector<int> gone;
-    for (int number = 0; number < 6; ++number) {
-        if (holders[number]->state() == QAbstractSocket::UnconnectedState || holders[number]->waitForDisconnected(10))
-            gone.push_back(number);
+    for (const QDeadlineTimer deadline(PatienceMs(6'000)); gone.empty() && !deadline.hasExpired();) {
+        for (int number = 0; number < 6; ++number) {
+            if (holders[number]->state() == QAbstractSocket::UnconnectedState ||
+                holders[number]->waitForDisconnected(10))
+                gone.push_back(number);
+        }
     }
     ASSERT_FALSE(gone.empty());
     const int cut = gone.front();

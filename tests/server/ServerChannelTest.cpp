@@ -174,6 +174,19 @@ TEST_F(ServerChannel, WorkGoesOnWhileTheServerIsAwayAndFindsItAgain)
     EXPECT_THAT(TBC_CallBack::ChannelClients(session.Server(), "Tests"), ElementsAre(Sender));
 }
 
+// A lock whose connection was lost, as when the server closes it to make room for others or starts again, is taken
+// again by the list from its new connection, so that nobody else is granted the record while it is still being edited.
+TEST_F(ServerChannel, ALockWhoseConnectionWasLostIsTakenAgain)
+{
+    EXPECT_TRUE(mine.Add(LockedRecord::Bill, "b1", &first));
+    server.Stop();
+    server.Start();
+    EXPECT_TRUE(MayEdit(mine, "b2", &second));
+    EXPECT_FALSE(MayEdit(theirs, "b1", &first));
+    mine.Delete(LockedRecord::Bill, &first);
+    EXPECT_TRUE(MayEdit(theirs, "b1", &first));
+}
+
 // The channel speaks for another computer. One that is listed under this computer's name but does not hold the lock
 // here, such as any program with the channels' login may list, keeps nothing from starting.
 TEST_F(ServerChannel, TheSyncApplicationIsFoundOnItsChannel)
