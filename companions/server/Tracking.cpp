@@ -571,6 +571,13 @@ private:
 std::optional<QString> GpsLogIn(Call& call, Text user, Text password)
 {
     auto token = CheckGpsLogin(user, password, call.From, call.ShownToken);
+    // What the throttle keeps, in the room of all: addresses that fail grow it.
+    static std::mutex keptLock;
+    static Room kept{Allowance::Server(), 0};
+    {
+        const std::lock_guard guard(keptLock);
+        kept.Resize(GpsLoginThrottleBytes());
+    }
     call.GivenToken = token.value_or(QString());
     return token;
 }

@@ -1543,9 +1543,11 @@ TEST_F(ServerLimits, ALongHistoryLetsOthersCallsInBetween)
 }
 
 // Many connections of one address that send long calls back to back, each parsed and refused, take the network
-// thread's reading in turn with others: a delegate's locks are answered about as soon as on an idle server.
+// thread's reading in turn with others: a delegate's lock call waits for a message or two of theirs, not for one of
+// each. The wait is measured in the flood's own messages, which the server takes as fast as the machine lets it.
 TEST_F(ServerLimits, LongCallsOfOneAddressDelayNoDelegate)
 {
+    constexpr int Senders = 60;
     Start({{"MaxConnectionsPerAddress", "200"}});
     // An array of a megabyte, which the method does not take.
     QByteArray arguments = "[";
@@ -1555,40 +1557,50 @@ TEST_F(ServerLimits, LongCallsOfOneAddressDelayNoDelegate)
     const QByteArray text = R"({"method":"TMereonEntityMethods.RemoveEntity","arguments":)" + arguments + "}";
     const QByteArray call = Header(text.size()) + text;
     std::atomic<bool> done = false;
+    std::atomic<int> refused = 0;
     std::thread flood([&] {
         std::vector<std::unique_ptr<QTcpSocket>> senders;
-        for (int count = 0; count < 60; ++count) {
+        std::vector<Wire::Reader> answers(Senders);
+        for (int count = 0; count < Senders; ++count)
             senders.push_back(Open("127.0.0.2", Login()));
-            senders.back()->setReadBufferSize(0);
-        }
         while (!done) {
-            for (const auto& socket : senders) {
-                if (socket->bytesToWrite() < 2 * call.size())
-                    socket->write(call);
-                socket->waitForBytesWritten(0);
-                socket->readAll();
+            for (int count = 0; count < Senders; ++count) {
+                QTcpSocket& socket = *senders[count];
+                if (socket.bytesToWrite() < 2 * call.size())
+                    socket.write(call);
+                socket.waitForBytesWritten(0);
+                socket.waitForReadyRead(0);
+                answers[count].Append(socket.readAll());
+                while (answers[count].Whole()) {
+                    answers[count].Skip();
+                    ++refused;
+                }
             }
         }
     });
     QThread::msleep(500);
     const auto locks = OpenRemoteConnection(Address());
     std::vector<double> took;
+    const int refusedBefore = refused;
+    QElapsedTimer all;
+    all.start();
     for (int count = 0; count < 20; ++count) {
         QElapsedTimer clock;
         clock.start();
         EXPECT_EQ(TMereonEntityMethodsClient(*locks).RemoveEntity(1, 39, "r")["result"], "success");
         took.push_back(clock.elapsed());
     }
+    const double messagesPerMs = double(refused - refusedBefore) / std::max<qint64>(all.elapsed(), 1);
     done = true;
     flood.join();
     std::ranges::sort(took);
-    std::cout << "a lock call took " << took[10] << " ms at the median, " << took.back() << " ms at most" << std::endl;
-    // Some 1,200 ms when each connection's messages were taken as they came.
-#ifdef MEMORY_UNMEASURED
-    EXPECT_LT(took[10], 600);
-#else
-    EXPECT_LT(took[10], 200);
-#endif
+    const double waited = took[10] * messagesPerMs;
+    std::cout << "a lock call took " << took[10] << " ms at the median, " << took.back() << " ms at most, while "
+              << messagesPerMs * 1000 << " of the flood's calls were refused a second: the time of " << waited
+              << " of them" << std::endl;
+    ASSERT_GT(refused - refusedBefore, Senders) << "the flood did not keep the server busy";
+    // Some 60 of them when each connection's messages were taken as they came.
+    EXPECT_LT(waited, 12);
 }
 
 }  // namespace
