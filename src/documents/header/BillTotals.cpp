@@ -3,6 +3,7 @@
 #include "documents/header/BillParts.h"
 
 #include <QScopeGuard>
+#include <algorithm>
 #include <array>
 #include <span>
 
@@ -170,6 +171,21 @@ std::optional<Extended> TBC_bill::CalcLinesAndPostings()
     // The VAT is the rate's share of all that the client pays, to the cent; the lines carry theirs rounded alike.
     FBillVat = Round(vat + parts.BeyondPrice);
     FAdditionVat = FBillVat - Round(vat);
+    // Each rate's part rounded, and what the rounding leaves on the largest, so that the parts make the whole.
+    FAdditionVatByRate.clear();
+    if (FAdditionVat != 0) {
+        Extended left = FAdditionVat;
+        for (const auto& [rate, beyond] : parts.BeyondByRate) {
+            FAdditionVatByRate.push_back({rate, Round(beyond)});
+            left -= Round(beyond);
+        }
+        if (FAdditionVatByRate.empty())
+            FAdditionVatByRate.push_back({});
+        RateVat& largest =
+            *std::max_element(FAdditionVatByRate.begin(), FAdditionVatByRate.end(),
+                              [](const RateVat& a, const RateVat& b) { return std::abs(a.Vat) < std::abs(b.Vat); });
+        largest.Vat = RoundExt(largest.Vat + left);
+    }
     const Extended linesVat = FBillVat - FAdditionVat;
     SumInsurance();
     if (!bill_type->btype_usettc)
