@@ -491,6 +491,14 @@ private:
     void StoreAdjustment(const Adjustment& which, Extended value);
     void DerivePercent(const Adjustment& which);
     bool MayTakeAdjustment(const Adjustment& which, Extended value, int refusedEvent);
+    struct KeptAdjustment
+    {
+        Extended Value, Percent, StoredPercent;
+        bool SetAsPercent, Held;
+        Extended Total;  // the bill's total before the entry
+    };
+    KeptAdjustment Keep(const Adjustment& which) const;
+    void RefuseNegativeTotal(const Adjustment& which, const KeptAdjustment& kept, int refusedEvent);
     struct AdjustmentSide;
     AdjustmentSide SideOf(const Adjustment& which) const;
     Extended LeastDiscount() const;

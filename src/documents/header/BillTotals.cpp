@@ -363,9 +363,13 @@ void TBC_bill::SetAdjustment(const Adjustment& which, Extended value)
 {
     if (Round(value) == this->*which.Value || !MayTakeAdjustment(which, Round(value), which.ValueEvent))
         return;
-    const CalcBracket bracket(*this);
-    this->*which.SetAsPercent = this->*which.Held = false;
-    StoreAdjustment(which, value);
+    const KeptAdjustment kept = Keep(which);
+    {
+        const CalcBracket bracket(*this);
+        this->*which.SetAsPercent = this->*which.Held = false;
+        StoreAdjustment(which, value);
+    }
+    RefuseNegativeTotal(which, kept, which.ValueEvent);
 }
 
 void TBC_bill::SetAdjustmentPercent(const Adjustment& which, Extended percent)
@@ -382,6 +386,7 @@ void TBC_bill::SetAdjustmentPercent(const Adjustment& which, Extended percent)
         ShowErrorMsg(FSession.Text(which.IsDiscount ? 361_tag : 375_tag) + ": " + FSession.Text(why));
         return;
     }
+    const KeptAdjustment kept = Keep(which);
     Change(this->*which.Percent, percent, which.PercentEvent);
     // What was typed is what stands, not the percent that the bill was stored with.
     (which.IsDiscount ? FStoredPercents.first : FStoredPercents.second) = 0;
@@ -397,6 +402,35 @@ void TBC_bill::SetAdjustmentPercent(const Adjustment& which, Extended percent)
         this->*which.SetAsPercent = false;
         this->*which.Held = true;
     }
+    RefuseNegativeTotal(which, kept, which.PercentEvent);
+}
+
+TBC_bill::KeptAdjustment TBC_bill::Keep(const Adjustment& which) const
+{
+    return {.Value = this->*which.Value,
+            .Percent = this->*which.Percent,
+            .StoredPercent = which.IsDiscount ? FStoredPercents.first : FStoredPercents.second,
+            .SetAsPercent = this->*which.SetAsPercent,
+            .Held = this->*which.Held,
+            .Total = FBillTotal};
+}
+
+// The save refuses a bill whose total is below nothing, so an entry that takes it there is refused as it is typed, and
+// the bill goes back to what it had. The totals are worked out only where no bracket holds them back.
+void TBC_bill::RefuseNegativeTotal(const Adjustment& which, const KeptAdjustment& kept, int refusedEvent)
+{
+    if (IsCalcDisabled() || FBillTotal >= 0 || FBillTotal >= kept.Total)
+        return;
+    (which.IsDiscount ? FStoredPercents.first : FStoredPercents.second) = kept.StoredPercent;
+    {
+        const CalcBracket bracket(*this);
+        this->*which.SetAsPercent = kept.SetAsPercent;
+        StoreAdjustment(which, kept.Value);
+    }
+    Change(this->*which.Percent, kept.Percent, which.PercentEvent);
+    this->*which.Held = kept.Held;
+    FireBillEvent(refusedEvent);
+    ShowErrorMsg(FSession.Text(3735_tag));
 }
 
 // Each value is one side of the extra postings, so that one below what the other postings of its side carry, a

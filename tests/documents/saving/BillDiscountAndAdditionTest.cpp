@@ -227,6 +227,27 @@ INSTANTIATE_TEST_SUITE_P(
         Sequence{"ANegativeAdditionIsRefused", {{Addition, 4}, {Addition, -10}, {Discount, 0}}, 0, 4, 1},
         Sequence{"ANegativePercentIsRefused", {{DiscountPercent, 10}, {DiscountPercent, -5}}, 10.65, 0, 1},
         Sequence{"ANegativeAdditionPercentIsRefused", {{AdditionPercent, 10}, {AdditionPercent, -5}}, 0, 10.65, 1},
+        Sequence{"NoDiscountTakesTheTotalBelowNothing",
+                 {{DiscountPercent, 10}, {DiscountPercent, 150}, {Discount, 106.5}, {Discount, 106.51}},
+                 106.5,
+                 0,
+                 2},
+        Sequence{
+            "NorTheAdditionTakenAway", {{Addition, 20}, {Discount, 120}, {Addition, 0}, {Addition, 15}}, 120, 15, 1},
+        Sequence{"ABriefBillRefusesItToo",
+                 {{DiscountPercent, 150}, {DiscountPercent, 50}},
+                 53.25,
+                 0,
+                 1,
+                 SalesBill,
+                 Kind::Brief},
+        Sequence{"AndSoDoPricesWithTheVat",
+                 {{DiscountPercent, 150}, {Discount, 500}, {Addition, 3}, {Discount, 200}},
+                 0,
+                 3,
+                 3,
+                 SalesBill,
+                 Kind::VatIncluded},
         Sequence{"APercentThenAValue", {{DiscountPercent, 10}, {Discount, 3}, {Addition, 1.5}}, 3, 1.5},
         Sequence{"ManyDecimalsAreRoundedOnce", {{Discount, 3.14159265}, {Addition, 2.71828182}}, 3.14, 2.72},
         Sequence{"TwelveDigits", {{Addition, 123456789012.25}, {Discount, 1}}, 1, 123456789012.25},
@@ -560,6 +581,14 @@ TEST_F(BillDiscountAndAddition, TheStoredPercentComesBackWithItsValue)
         EXPECT_AMOUNT(stored->BillDiscount(), 5.94);
         EXPECT_AMOUNT(stored->BillDiscountPercent(), 12.5);
     }
+    // Nor does an entry that is refused, as it would take the total below nothing, change the percent that stands.
+    stored->SetBillDiscountPercent(150);
+    stored->SetBillDiscount(100);
+    EXPECT_EQ(Messages.size(), 2);
+    Line(*stored, 0).SetUnitAmount(7);
+    Line(*stored, 0).SetUnitAmount(2);
+    EXPECT_AMOUNT(stored->BillDiscount(), 5.94);
+    EXPECT_AMOUNT(stored->BillDiscountPercent(), 12.5);
     // What is typed is what stands from then on.
     stored->SetBillDiscountPercent(12.51);
     stored->SetBillDiscount(6);
@@ -604,6 +633,21 @@ TEST_F(BillDiscountAndAddition, RefusalsSayWhyInTheUsersLanguage)
     EXPECT_THAT(Messages, testing::ElementsAre("لا يمكن أن يكون الحسم سالباً", "The addition cannot be negative",
                                                "Addition: A percentage is of the lines' total: enter the lines first"));
     EXPECT_AMOUNT(bill->BillAddPercent(), 0);
+}
+
+// The net total does not go below nothing as it is typed: the save would refuse it only later.
+TEST_F(BillDiscountAndAddition, ADiscountAboveTheTotalIsRefusedAsItIsTyped)
+{
+    UseEnglish();
+    auto bill = company.NewSale(client, {{tea, 3, 35.5}});
+    bill->SetBillDiscount(5);
+    bill->SetBillDiscountPercent(150);
+    EXPECT_THAT(Messages, testing::ElementsAre("The bill's total cannot be negative"));
+    EXPECT_AMOUNT(bill->BillDiscount(), 5);
+    EXPECT_AMOUNT(bill->BillDiscountPercent(), double(PercentOf(106.5L, 5)));
+    EXPECT_AMOUNT(bill->BillTotal(), 101.5);
+    ASSERT_TRUE(bill->SaveData());
+    EXPECT_AMOUNT(Booked(*bill, client.Account), 101.5);
 }
 
 // The usual transfer has neither account, and a percent that finds no account is not kept either.
