@@ -343,7 +343,7 @@ TEST_F(ServerAvailability, HoldersAndTheMapPageKeepNoNewcomerOut)
         visitor->setProxy(QNetworkProxy::NoProxy);
         ASSERT_TRUE(visitor->bind(QHostAddress(QString("127.0.5.%1").arg(1 + number % 100))));
         visitor->connectToHost("127.0.0.1", quint16(AgentMapPort()));
-        ASSERT_TRUE(visitor->waitForConnected(60'000));
+        ASSERT_TRUE(visitor->waitForConnected(PatienceMs(6'000)));
         visitor->write("GET /$/start?op=agentmode&user=van&pwd=pw HTTP/1.1\r\n" + QByteArray(12'000, 'x'));
         Flush(*visitor);
         visitors.push_back(std::move(visitor));

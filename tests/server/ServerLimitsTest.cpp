@@ -1528,12 +1528,13 @@ TEST_F(ServerLimits, ALongHistoryLetsOthersCallsInBetween)
     Wire::Reader history;
     EXPECT_EQ(NextAnswer(*reader, history), "result");
     EXPECT_EQ(NextAnswer(*reader, history), "result");
+    // Logged in before, so that only its position races the whole history, however slow the machine.
+    const auto device = Open("127.0.0.3", Login(ServiceRole::Tracking) + authenticate, ServiceRole::Tracking);
+    EXPECT_EQ(Answers(*device, 2), QStringList({"result", "result"}));
     reader->write(Wire::Encode(
         {{"method", "TGPSMethods.getdevicelocations"}, {"arguments", QJsonArray{2000, 1, 1, 2999, 1, 1, "d1", 2}}}));
     Flush(*reader);
     QThread::msleep(20);
-    const auto device = Open("127.0.0.3", Login(ServiceRole::Tracking) + authenticate, ServiceRole::Tracking);
-    EXPECT_EQ(Answers(*device, 2), QStringList({"result", "result"}));
     device->write(Wire::Encode(
         {{"method", "TGPSMethods.record_location"}, {"arguments", QJsonArray{"1", "2", "a", "Ann", "d2", "Van"}}}));
     EXPECT_EQ(Answer(*device), "result");
