@@ -1578,13 +1578,18 @@ TEST_F(ServerLimits, LongCallsOfOneAddressDelayNoDelegate)
             }
         }
     });
-    QThread::msleep(500);
+    // Until the senders have logged in and as many of their calls have been refused: the flood then keeps the server
+    // busy.
+    for (const QDeadlineTimer deadline(PatienceMs(30'000)); refused < 2 * Senders && !deadline.hasExpired();)
+        QThread::msleep(10);
     const auto locks = OpenRemoteConnection(Address());
     std::vector<double> took;
     const int refusedBefore = refused;
     QElapsedTimer all;
     all.start();
-    for (int count = 0; count < 20; ++count) {
+    // Enough calls, over enough of the flood, that its pace is known.
+    for (const QDeadlineTimer deadline(PatienceMs(60'000));
+         took.size() < 20 || (refused - refusedBefore < 2 * Senders && !deadline.hasExpired());) {
         QElapsedTimer clock;
         clock.start();
         EXPECT_EQ(TMereonEntityMethodsClient(*locks).RemoveEntity(1, 39, "r")["result"], "success");
@@ -1594,11 +1599,11 @@ TEST_F(ServerLimits, LongCallsOfOneAddressDelayNoDelegate)
     done = true;
     flood.join();
     std::ranges::sort(took);
-    const double waited = took[10] * messagesPerMs;
-    std::cout << "a lock call took " << took[10] << " ms at the median, " << took.back() << " ms at most, while "
-              << messagesPerMs * 1000 << " of the flood's calls were refused a second: the time of " << waited
-              << " of them" << std::endl;
-    ASSERT_GT(refused - refusedBefore, Senders) << "the flood did not keep the server busy";
+    const double waited = took[took.size() / 2] * messagesPerMs;
+    std::cout << took.size() << " lock calls took " << took[took.size() / 2] << " ms at the median, " << took.back()
+              << " ms at most, while " << messagesPerMs * 1000
+              << " of the flood's calls were refused a second: the time of " << waited << " of them" << std::endl;
+    ASSERT_GE(refused - refusedBefore, 2 * Senders) << "the flood did not keep the server busy";
     // Some 60 of them when each connection's messages were taken as they came.
     EXPECT_LT(waited, 12);
 }
