@@ -3,14 +3,18 @@
 #include "core/QorvanConnection.h"
 #include "session/BC_Usersession.h"
 
+#include <QDeadlineTimer>
 #include <QRandomGenerator>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace {
 
-constexpr int Tries = 4;
-constexpr int FirstPauseMs = 50;
+// About as long as a person waits for a save before taking it for stuck. A cluster's nodes undo one another's
+// conflicting saves many times a minute, and each try goes through alone more often than not.
+constexpr auto Patience = std::chrono::seconds(4);
+constexpr int FirstPauseMs = 20, LongestPauseMs = 400;
 
 }  // namespace
 
@@ -30,18 +34,21 @@ void WriteWhole(Tu_session& session, const std::function<void()>& write)
         write();
         return;
     }
-    for (int attempt = 1;; ++attempt) {
+    // From the first conflict on: a try that waited long for a lock has not yet met anyone who tries again.
+    std::optional<QDeadlineTimer> deadline;
+    for (int pause = FirstPauseMs;; pause = std::min(2 * pause, LongestPauseMs)) {
         try {
             write();
             return;
         } catch (const EDatabaseError& error) {
             if (!IsLockConflict(error))
                 throw;
-            if (attempt == Tries)
+            if (!deadline)
+                deadline.emplace(Patience);
+            else if (deadline->remainingTime() < pause)
                 session.Refuse(error.Code, 9822_tag);
         }
         // The other party may be retrying too: a random share of the pause keeps the two from meeting again.
-        const int pause = FirstPauseMs << (attempt - 1);
         std::this_thread::sleep_for(std::chrono::milliseconds(pause + QRandomGenerator::global()->bounded(pause)));
     }
 }
