@@ -13,7 +13,7 @@ namespace {
 
 // About as long as a person waits for a save before taking it for stuck. A cluster's nodes undo one another's
 // conflicting saves many times a minute, and each try goes through alone more often than not.
-constexpr auto Patience = std::chrono::seconds(4);
+constexpr auto Patience = std::chrono::seconds(8);
 constexpr int FirstPauseMs = 20, LongestPauseMs = 400;
 
 }  // namespace
