@@ -1,4 +1,4 @@
-// tarvo-bench [name...]: runs the named benchmarks, or all of them.
+// tarvo-bench [--once] [name...]: runs the named benchmarks, or all of them.
 #include "bench/Bench.h"
 
 #include "database/PrivateServer.h"
@@ -10,6 +10,7 @@
 namespace {
 
 std::unique_ptr<PrivateServer> Server;
+bool Once = false;
 
 std::map<QString, std::function<void()>>& Benchmarks()
 {
@@ -56,6 +57,11 @@ void Run(QStringList names)
 
 }  // namespace
 
+bool OncePass()
+{
+    return Once;
+}
+
 Benchmark::Benchmark(const char* name, std::function<void()> run)
 {
     Benchmarks()[name] = std::move(run);
@@ -64,8 +70,12 @@ Benchmark::Benchmark(const char* name, std::function<void()> run)
 std::pair<double, double> Compare(const QString& name, const std::function<void()>& ours,
                                   const std::function<void()>& reference, int rounds)
 {
-    ours();
-    reference();
+    if (Once)
+        rounds = 1;
+    else {
+        ours();
+        reference();
+    }
     std::vector<double> ourTimes;
     std::vector<double> referenceTimes;
     for (int round = 0; round < rounds; ++round) {
@@ -153,7 +163,9 @@ int main(int argc, char** argv)
 
     int result = 0;
     try {
-        Run(application.arguments().mid(1));
+        QStringList names = application.arguments().mid(1);
+        Once = names.removeAll("--once") > 0;
+        Run(names);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         result = 1;

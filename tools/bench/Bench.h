@@ -13,7 +13,12 @@ struct Benchmark
     Benchmark(const char* name, std::function<void()> run);
 };
 
+// A pass with --once runs every measure a single time on the small company, to see that each still runs; its figures
+// are not to be judged.
+bool OncePass();
+
 // Runs the two sides in turn, after one run each to warm up, and prints their median times; answers them, ours first.
+// A pass with --once runs each side once, without the warm-up.
 std::pair<double, double> Compare(const QString& name, const std::function<void()>& ours,
                                   const std::function<void()>& reference, int rounds = 7);
 // Prints two figures that were measured in another way, such as megabytes against their limit.

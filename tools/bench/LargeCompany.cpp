@@ -40,8 +40,12 @@ struct History
 
 History HistoryOf(CompanySize size)
 {
-    return size == CompanySize::Large ? History{"Large company", 1'000'000, MaterialCount}
-                                      : History{"Small company", 10'000, StockedMaterialCount};
+    if (size == CompanySize::Small)
+        return {"Small company", 10'000, StockedMaterialCount};
+    // A pass that only sees that every measure runs has a large company of a fifth of the lines: every client and
+    // every material still has a history, and a material as many lines as a measure expects.
+    return OncePass() ? History{"Short large company", 200'000, MaterialCount}
+                      : History{"Large company", 1'000'000, MaterialCount};
 }
 
 void AddClients(Tconnection& company)
