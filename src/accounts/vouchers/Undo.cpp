@@ -12,9 +12,10 @@
 namespace {
 
 // About as long as a person waits for a save before taking it for stuck. A cluster's nodes undo one another's
-// conflicting saves many times a minute, and each try goes through alone more often than not.
-constexpr auto Patience = std::chrono::seconds(8);
-constexpr int FirstPauseMs = 20, LongestPauseMs = 400;
+// conflicting saves many times a minute, and each try goes through alone more often than not. A try may itself wait
+// that long, as all nodes do while the cluster counts a lost node out, so a few tries come after the first one.
+constexpr auto Patience = std::chrono::seconds(5);
+constexpr int FirstPauseMs = 20, LongestPauseMs = 160, LeastRetries = 3;
 
 }  // namespace
 
@@ -36,7 +37,7 @@ void WriteWhole(Tu_session& session, const std::function<void()>& write)
     }
     // From the first conflict on: a try that waited long for a lock has not yet met anyone who tries again.
     std::optional<QDeadlineTimer> deadline;
-    for (int pause = FirstPauseMs;; pause = std::min(2 * pause, LongestPauseMs)) {
+    for (int pause = FirstPauseMs, retries = 0;; pause = std::min(2 * pause, LongestPauseMs), ++retries) {
         try {
             write();
             return;
@@ -45,7 +46,7 @@ void WriteWhole(Tu_session& session, const std::function<void()>& write)
                 throw;
             if (!deadline)
                 deadline.emplace(Patience);
-            else if (deadline->remainingTime() < pause)
+            else if (retries >= LeastRetries && deadline->remainingTime() < pause)
                 session.Refuse(error.Code, 9822_tag);
         }
         // The other party may be retrying too: a random share of the pause keeps the two from meeting again.
