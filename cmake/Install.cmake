@@ -27,6 +27,8 @@ foreach(program tarvo tarvo-server)
 endforeach()
 
 install(FILES packaging/tarvo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# Names that stored data and the bills' own columns keep, though lintian takes them for misspellings (the file says why).
+install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME tarvo)
 install(FILES packaging/tarvo.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
 # Whoever builds a package answers for it. As Debian's own tools do, the name and address come from DEBFULLNAME and
@@ -52,10 +54,8 @@ endfunction()
 foreach(page tarvo.1 tarvo-server.1)
     install_compressed(${PROJECT_SOURCE_DIR}/packaging/${page} ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
-if(TARVO_MAINTAINER)
-    configure_file(packaging/changelog ${CMAKE_BINARY_DIR}/packaging/changelog @ONLY)
-    install_compressed(${CMAKE_BINARY_DIR}/packaging/changelog ${TARVO_DOC_DIR})
-endif()
+# Each entry names its own author and date; whoever builds the package does not become the author of its history.
+install_compressed(${PROJECT_SOURCE_DIR}/packaging/changelog ${TARVO_DOC_DIR})
 file(STRINGS packaging/changelog latest LIMIT_COUNT 1 REGEX "^tarvo \\(")
 string(REGEX REPLACE "^tarvo \\(([^)]*)\\).*" "\\1" CPACK_TARVO_CHANGELOG_VERSION "${latest}")
 

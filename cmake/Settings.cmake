@@ -15,6 +15,15 @@ set(CMAKE_INSTALL_RPATH "$ORIGIN")
 # Arguments are passed by name and those left out take their defaults, so missing initialisers are intended.
 add_compile_options(-Wall -Wextra -Werror -Wno-missing-field-initializers -fPIC -fno-semantic-interposition -pipe)
 
+# The release build, which the package is made from, is hardened as Debian's own packages are (dpkg-buildflags with
+# hardening=+all): checked buffers in the C library's functions, guarded stacks, and relocations bound and made
+# read-only before the program starts. The fortified functions need optimisation, which only this build has.
+if(CMAKE_BUILD_TYPE STREQUAL "Release")
+    add_compile_options(-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2 -fstack-protector-strong -Wformat
+        -Werror=format-security)
+    add_link_options(-Wl,-z,relro -Wl,-z,now)
+endif()
+
 set(TARVO_SANITIZE "" CACHE STRING "Sanitizers to build with, as for -fsanitize")
 if(TARVO_SANITIZE)
     # ThreadSanitizer has its own runtime and shadow memory, which cannot live beside AddressSanitizer's.

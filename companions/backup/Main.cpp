@@ -7,9 +7,10 @@
 
 #include "core/DatabaseLogin.h"
 #include "platform/Folders.h"
+#include "platform/JobFolder.h"
 
 #include <QCommandLineParser>
-#include <QTemporaryDir>
+#include <QDir>
 
 #include <csignal>
 #include <iostream>
@@ -77,12 +78,13 @@ void Run(const QStringList& commandLine)
         switches.value("database").isEmpty())
         throw Exception(Usage);
 
+    // The dump is plain text until it is sealed. What a backup or restore that was killed left is removed first.
     const QString tempDir = switches.value("tempdir");
-    const QTemporaryDir scratch(QDir(tempDir.isEmpty() ? GetSettingsDir() : tempDir).absoluteFilePath("backup"));
-    if (!scratch.isValid())
-        throw Exception("Cannot make a temporary folder: " + scratch.errorString());
-    qputenv("TMPDIR", QFile::encodeName(scratch.path()));
-    const QString dumpFile = scratch.filePath("dump");
+    const QString place = tempDir.isEmpty() ? GetSettingsDir() : tempDir;
+    RemoveAbandonedJobFolders(place, BackupScratch);
+    const JobFolder scratch(QDir(place).absolutePath(), BackupScratch);
+    qputenv("TMPDIR", QFile::encodeName(scratch.Path()));
+    const QString dumpFile = scratch.FilePath("dump");
     const QString password = qEnvironmentVariable("TARVO_BACKUP_PASSWORD");
 
     Progress progress;

@@ -4,6 +4,7 @@
 #include "platform/IniFile.h"
 #include "platform/Secrets.h"
 
+#include <QDir>
 #include <QUrl>
 
 namespace {
@@ -93,6 +94,15 @@ QString ServiceSetting(const QString& key)
     } catch (const Exception&) {
         return {};
     }
+}
+
+QString RequiredServiceSetting(const QString& key)
+{
+    const QString value = ServiceSetting(key).trimmed();
+    if (value.isEmpty())
+        throw Exception(QString("The setting %1 in [%2] of \"%3\" is not set.")
+                            .arg(key, Section, QDir::toNativeSeparators(TIni_option().GetInitFilePath())));
+    return value;
 }
 
 void SetServiceSetting(const QString& key, const QString& value)

@@ -19,6 +19,8 @@ constexpr ServiceRole ServiceRoles[] = {ServiceRole::Channels,     ServiceRole::
 
 // Empty when the key is missing or the file cannot be read.
 QString ServiceSetting(const QString& key);
+// For a setting without which a call cannot be made: raises, naming the setting and its file, when it is empty.
+QString RequiredServiceSetting(const QString& key);
 void SetServiceSetting(const QString& key, const QString& value);
 
 // A password that was typed into the file is sealed as it is read.

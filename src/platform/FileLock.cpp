@@ -10,9 +10,13 @@
 #include <unistd.h>
 
 FileLock::FileLock(const QString& name)
+    : FileLock(LockFilePath{GetProgramDataDir("locks") + QUrl::toPercentEncoding(name) + ".lock"})
 {
-    const QString path = GetProgramDataDir("locks") + QUrl::toPercentEncoding(name) + ".lock";
-    FDescriptor = open(QFile::encodeName(path).constData(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+}
+
+FileLock::FileLock(const LockFilePath& file)
+    : FDescriptor(open(QFile::encodeName(file.Path).constData(), O_CREAT | O_RDWR | O_CLOEXEC, 0600))
+{
 }
 
 FileLock::~FileLock()

@@ -4,11 +4,18 @@
 
 #include <QString>
 
+// A lock held on a file of one's own choosing, rather than on a name in the data folder.
+struct LockFilePath
+{
+    QString Path;
+};
+
 class FileLock
 {
 public:
     // Locks of one name in one data folder exclude each other, also within a process.
     explicit FileLock(const QString& name);
+    explicit FileLock(const LockFilePath& file);
     ~FileLock();
     Q_DISABLE_COPY_MOVE(FileLock)
 

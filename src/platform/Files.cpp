@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <cerrno>
+
 namespace {
 
 [[noreturn]] void Fail(const QString& action, const QIODevice& stream, const QString& reason)
@@ -12,6 +14,16 @@ namespace {
     const auto* file = qobject_cast<const QFileDevice*>(&stream);
     const QString name = file ? '"' + file->fileName() + '"' : QString("the stream");
     throw Exception(QString("Cannot %1 %2: %3").arg(action, name, reason));
+}
+
+// A file's write that the system refused names the system's reason ("No space left on device"), where the device
+// itself may know only "Unknown error": Qt passes a write that the system cut short, and a flush at the end, without
+// it. `systemError` is errno, cleared before the call that failed.
+[[noreturn]] void FailToWrite(const QIODevice& stream, int systemError)
+{
+    Fail("write", stream,
+         systemError != 0 && qobject_cast<const QFileDevice*>(&stream) ? qt_error_string(systemError)
+                                                                       : stream.errorString());
 }
 
 }  // namespace
@@ -24,8 +36,9 @@ void OpenFile(QFileDevice& file, QIODevice::OpenMode mode)
 
 void CommitFile(QSaveFile& file)
 {
+    errno = 0;
     if (!file.commit())
-        Fail("write", file, file.errorString());
+        FailToWrite(file, errno);
 }
 
 QByteArray ReadExactly(QIODevice& source, qint64 size)
@@ -40,8 +53,14 @@ QByteArray ReadExactly(QIODevice& source, qint64 size)
 
 void WriteAll(QIODevice& target, QByteArrayView bytes)
 {
-    if (!bytes.isEmpty() && target.write(bytes.data(), bytes.size()) != bytes.size())
-        Fail("write", target, target.errorString());
+    // A write that the system cuts short is answered with what it took; the next one meets the reason.
+    while (!bytes.isEmpty()) {
+        errno = 0;
+        const qint64 written = target.write(bytes.data(), bytes.size());
+        if (written <= 0)
+            FailToWrite(target, errno);
+        bytes = bytes.sliced(written);
+    }
 }
 
 QByteArray ReadWholeFile(const QString& fileName)

@@ -129,7 +129,11 @@ void TBC_Languages::LoadTermsArr(Tconnection& companyConnection)
     TermsArr.clear();
     if (!companyConnection.CheckTableIfExits("terms"))
         return;
-    for (const Row& row : companyConnection.Query("select frm_term, to_term from terms"))
+    // The first term that a text holds wins, so the terms are read in the order in which they were written. They are
+    // read before the company is updated, and the counter of that order comes with the update.
+    const Sql order =
+        companyConnection.CheckColumnIfExists("terms_rowid", "terms") ? Sql(" order by terms_rowid") : Sql();
+    for (const Row& row : companyConnection.Query(Sql("select frm_term, to_term from terms") + order))
         TermsArr.push_back({row["frm_term"].AsString(), row["to_term"].AsString()});
 }
 

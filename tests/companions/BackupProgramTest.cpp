@@ -2,9 +2,14 @@
 #include "core/QorvanStream.h"
 #include "core/dump/DatabaseFiles.h"
 #include "core/sql/SharedGuard.h"
+#include "platform/JobFolder.h"
 #include "platform/Processes.h"
 #include "support/DatabaseTest.h"
 #include "support/core/ScratchFiles.h"
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QThread>
 
 namespace {
 
@@ -25,16 +30,28 @@ protected:
         SharedGuard(company, {.Name = "opened"});
     }
 
+    QStringList Arguments(const QString& backUp, const QString& database = "company") const
+    {
+        return {"-host=" + company.Server(),
+                "-port=" + QString::number(company.Port()),
+                "-database=" + database,
+                "-filename=" + file,
+                "-tempdir=" + ScratchFolder(),
+                "-backupdb=" + backUp,
+                "-compname=شركة \"1\"",
+                "-compid=1",
+                "-senderhandle=0"};
+    }
+
     ProgramResult Run(const QString& backUp, const QString& password = "secret", const QString& database = "company")
     {
         reported.clear();
-        return ShellExecuteAndWait(ProgramFolder() + "QorvanBackup",
-                                   {"-host=" + company.Server(), "-port=" + QString::number(company.Port()),
-                                    "-database=" + database, "-filename=" + file, "-tempdir=" + ScratchFolder(),
-                                    "-backupdb=" + backUp, "-compname=شركة \"1\"", "-compid=1", "-senderhandle=0"},
+        return ShellExecuteAndWait(ProgramFolder() + "QorvanBackup", Arguments(backUp, database),
                                    {.Environment = {{"TARVO_BACKUP_PASSWORD", password}},
                                     .OnOutputLine = [&](const QString& line) { reported << line; }});
     }
+
+    static QStringList WorkFolders() { return QDir(ScratchFolder()).entryList({"backup.*"}, QDir::Dirs); }
 
     void WorkOn()
     {
@@ -143,6 +160,49 @@ TEST_F(BackupProgram, CarriesARealCompanyWithAllItsRoutines)
     ASSERT_EQ(Run("TRUE", "secret", "real").ErrorText, "");
     ASSERT_EQ(Run("FALSE").ErrorText, "");
     EXPECT_TRUE(DumpToTstrings(company) == DumpToTstrings(real));
+}
+
+// The dump is plain text until it is sealed. A backup that is killed half-way leaves it behind, and the next start
+// removes it, but not the folder of a backup that still runs.
+TEST_F(BackupProgram, WhatABackupKilledHalfWayLeftIsRemovedAtTheNextStart)
+{
+    for (int table = 0; table < 20; ++table)
+        company.Execute(Sql("create table {} (a int); insert into {} values (1)",
+                            Identifier(QString("t%1").arg(table, 2, 10, QChar('0'))),
+                            Identifier(QString("t%1").arg(table, 2, 10, QChar('0')))));
+    // The dump waits at the middle table for as long as another connection holds it.
+    Tconnection holder(TestServer("company"));
+    holder.Execute("lock tables t10 write");
+
+    QProcess backup;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TARVO_BACKUP_PASSWORD", "secret");
+    backup.setProcessEnvironment(environment);
+    backup.start(ProgramFolder() + "QorvanBackup", Arguments("TRUE"));
+    ASSERT_TRUE(backup.waitForStarted());
+    const auto waiting = [&] {
+        return company.RunSelect(
+                   "select count(*) from information_schema.processlist where state like '%metadata lock%'", 0) > 0;
+    };
+    QDeadlineTimer deadline(std::chrono::seconds(60));
+    while (!waiting() && !deadline.hasExpired() && backup.state() == QProcess::Running)
+        QThread::msleep(20);
+    ASSERT_TRUE(waiting()) << backup.readAllStandardError().toStdString();
+    // What the backup wrote before it came to wait.
+    while (backup.waitForReadyRead(200)) {
+    }
+    const int reachedPercent = int(backup.readAllStandardOutput().count("incprogress"));
+    EXPECT_GT(reachedPercent, 30);
+    EXPECT_LT(reachedPercent, 70);
+    backup.kill();
+    backup.waitForFinished();
+    holder.Execute("unlock tables");
+    ASSERT_EQ(WorkFolders().size(), 1);
+    EXPECT_THAT(QDir(ScratchPath(WorkFolders()[0])).entryList({"dump*"}, QDir::Files), testing::SizeIs(1));
+
+    const JobFolder running(ScratchFolder(), BackupScratch);
+    ASSERT_TRUE(Run("TRUE").Succeeded());
+    EXPECT_THAT(WorkFolders(), ElementsAre(QFileInfo(running.Path()).fileName()));
 }
 
 TEST_F(BackupProgram, FailedBackupKeepsTheEarlierFile)

@@ -2,12 +2,29 @@
 #include "migration/Steps.h"
 #include "support/CompanyDatabaseTest.h"
 
+#include <QRegularExpression>
+
 using testing::ElementsAre;
 using testing::IsEmpty;
 
 namespace {
 
 using CompanyTemplate = CompanyDatabaseTest;
+
+// Runs the one step of the plan whose script holds the mark once more, as an update that broke off would.
+void RunStepAgain(Tconnection& database, const MigrationPlan& plan, std::string_view mark)
+{
+    std::vector<MigrationStep> steps;
+    for (const MigrationStep& step : plan.Steps) {
+        if (step.Script.find(mark) != std::string_view::npos)
+            steps.push_back(step);
+    }
+    ASSERT_EQ(steps.size(), 1u);
+    Migration migration(database, {"steps_again", steps});
+    for (const Migration::Job& job : migration.StepJobs())
+        job();
+    database.Execute("drop table steps_again");
+}
 
 TEST_F(CompanyTemplate, EveryTableIsDescribedAndTransactional)
 {
@@ -16,6 +33,91 @@ TEST_F(CompanyTemplate, EveryTableIsDescribedAndTransactional)
                                                                     or table_collation <> 'utf8mb4_general_ci'))",
                                    QStringList{MasterDatabase, CompanyDatabase.toLower()})),
                 IsEmpty());
+}
+
+// A cluster of servers applies the change of a row by its primary key, and refuses a table without one.
+Sql TablesWithoutPrimaryKey(const QStringList& databases)
+{
+    return Sql(R"(select concat(t.table_schema, '.', t.table_name)
+                  from information_schema.tables t
+                  left join information_schema.table_constraints k
+                         on k.table_schema = t.table_schema and k.table_name = t.table_name
+                            and k.constraint_type = 'PRIMARY KEY'
+                  where t.table_schema in {} and t.table_type = 'BASE TABLE' and k.table_name is null)",
+               databases);
+}
+
+TEST_F(CompanyTemplate, EveryTableHasAPrimaryKey)
+{
+    EXPECT_THAT(Db.SelectTexts(TablesWithoutPrimaryKey({MasterDatabase, CompanyDatabase.toLower()})), IsEmpty());
+}
+
+// A database of an earlier release has tables without a key. The step gives them the key of a new one, keeps every
+// row in its order, and whatever reads them with `select *` or writes them without naming the columns goes on.
+TEST_F(CompanyTemplate, TheUpdateGivesEveryTableOfAnEarlierReleaseAPrimaryKeyAndKeepsItsRows)
+{
+    const auto keyedTables = [](Tconnection& database) {
+        return database.SelectTexts(R"(select table_name from information_schema.columns
+                                       where table_schema = database() and column_name = concat(table_name, '_rowid')
+                                       order by 1)");
+    };
+    const auto definitions = [](Tconnection& database, const QStringList& tables) {
+        QStringList texts;
+        for (const QString& table : tables)
+            texts << database.Query(Sql("show create table {}", Identifier(table)))[1].AsString().remove(
+                QRegularExpression(" AUTO_INCREMENT=[0-9]+"));
+        return texts;
+    };
+    const QStringList companyTables = keyedTables(Db);
+    const QStringList masterTables = keyedTables(MasterDb);
+    EXPECT_EQ(companyTables.size(), 26);
+    EXPECT_THAT(masterTables, ElementsAre("company_backup"));
+    const QStringList newCompany = definitions(Db, companyTables);
+    const QStringList newMaster = definitions(MasterDb, masterTables);
+
+    const auto earlierRelease = [](Tconnection& database, const QStringList& tables) {
+        for (const QString& table : tables)
+            database.Execute(Sql("alter table {} drop primary key, drop column {}", Identifier(table),
+                                 Identifier(table + "_rowid")));
+    };
+    earlierRelease(Db, companyTables);
+    earlierRelease(MasterDb, masterTables);
+    Db.Execute(R"(insert into terms values ('Branch', 'Outlet'), ('Store', 'Depot'), ('Branch', 'Shop'),
+                                           ('Store', 'Depot');
+                  insert into pos_bill_post values (41);
+                  insert into cc_acc values (3, 17, 25), (4, 17, 75))");
+    MasterDb.Execute(R"(insert into company_backup (Comp_id, backup_name) values (1, 'first'), (1, 'first'),
+                                                                                 (2, 'second'))");
+    ASSERT_THAT(Db.SelectTexts(TablesWithoutPrimaryKey({MasterDatabase, CompanyDatabase.toLower()})),
+                testing::SizeIs(27));
+
+    RunStepAgain(Db, CompanyPlan(), "_rowid");
+    RunStepAgain(MasterDb, MasterPlan(), "_rowid");
+    EXPECT_THAT(Db.SelectTexts(TablesWithoutPrimaryKey({MasterDatabase, CompanyDatabase.toLower()})), IsEmpty());
+    EXPECT_EQ(definitions(Db, companyTables), newCompany);
+    EXPECT_EQ(definitions(MasterDb, masterTables), newMaster);
+    EXPECT_THAT(Db.SelectTexts("select concat(frm_term, '>', to_term) from terms order by terms_rowid"),
+                ElementsAre("Branch>Outlet", "Store>Depot", "Branch>Shop", "Store>Depot"));
+    EXPECT_THAT(MasterDb.SelectTexts("select concat_ws(' ', Comp_id, backup_name) from company_backup "
+                                     "order by company_backup_rowid"),
+                ElementsAre("1 first", "1 first", "2 second"));
+
+    // Readers and writers that name no columns see the table as before.
+    Db.Execute("insert into terms values ('Client', 'Customer'); insert into pos_bill_post values (42)");
+    EXPECT_EQ(Db.Query("select * from terms").FieldCount(), 2);
+    EXPECT_THAT(Db.SelectTexts("select frm_term from terms order by terms_rowid"),
+                ElementsAre("Branch", "Store", "Branch", "Store", "Client"));
+    EXPECT_THAT(Db.SelectIds("select pbp_endbillid from pos_bill_post order by pos_bill_post_rowid"),
+                ElementsAre(41, 42));
+    EXPECT_THAT(
+        Db.SelectTexts("select concat(cc_id, ':', Acc_Id, ':', cast(Persent as signed)) from cc_acc order by 1"),
+        ElementsAre("3:17:25", "4:17:75"));
+
+    // A second run changes nothing.
+    RunStepAgain(Db, CompanyPlan(), "_rowid");
+    RunStepAgain(MasterDb, MasterPlan(), "_rowid");
+    EXPECT_EQ(definitions(Db, companyTables), newCompany);
+    EXPECT_EQ(Db.RunSelect("select count(*) from terms", 0), 5);
 }
 
 TEST_F(CompanyTemplate, ChartHangsTogether)
@@ -65,18 +167,7 @@ TEST_F(CompanyTemplate, TheLinesOfThePointOfSaleKeepTheKeysOfTheBillLines)
                                      where table_schema = database() and table_name = {} order by 1)",
                                   QString(table)));
     };
-    const auto runKeySteps = [&] {
-        std::vector<MigrationStep> steps;
-        for (const MigrationStep& step : CompanyPlan().Steps) {
-            if (step.Script.find("Bill_ID") != std::string_view::npos)
-                steps.push_back(step);
-        }
-        ASSERT_EQ(steps.size(), 1u);
-        Migration migration(Db, {"steps_again", steps});
-        for (const Migration::Job& job : migration.StepJobs())
-            job();
-        Db.Execute("drop table steps_again");
-    };
+    const auto runKeySteps = [&] { RunStepAgain(Db, CompanyPlan(), "Bill_ID"); };
     const QStringList lines = keys("bill_detail");
     EXPECT_THAT(lines, testing::Contains("Bill_ID 1 Bill_ID"));
     EXPECT_THAT(lines, testing::Contains("Bill_ID 9 Mat_Gift"));

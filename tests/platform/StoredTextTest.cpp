@@ -5,7 +5,13 @@
 #include "platform/Secrets.h"
 #include "support/core/ScratchFiles.h"
 
+#include <QSaveFile>
+
+#include <csignal>
+#include <functional>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -62,3 +68,43 @@ TEST(Secrets, OpenOnlyUnalteredAndWithTheOwnersKey)
 }
 
 }  // namespace
+
+// At the limit of a file's size the system cuts a write short and refuses the rest, as it does on a full disk. The
+// failure names the system's reason, whether the whole is written at once, in pieces or unbuffered.
+TEST(Files, AWriteThatTheSystemRefusesNamesTheSystemsReason)
+{
+    const QByteArray content(300'000, 'x');
+    const std::pair<const char*, std::function<void(const QString&)>> writers[] = {
+        {"whole", [&](const QString& path) { ReplaceFile(path, content); }},
+        {"in pieces",
+         [&](const QString& path) {
+             QSaveFile file(path);
+             OpenFile(file, QIODevice::WriteOnly);
+             for (qsizetype start = 0; start < content.size(); start += 1000)
+                 WriteAll(file, QByteArrayView(content).sliced(start, 1000));
+             CommitFile(file);
+         }},
+        {"unbuffered",
+         [&](const QString& path) {
+             QFile file(path);
+             OpenFile(file, QIODevice::WriteOnly | QIODevice::Unbuffered);
+             WriteAll(file, content);
+         }},
+    };
+    rlimit unlimited{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    const rlimit limited{100'000, unlimited.rlim_max};
+    const auto signalBefore = std::signal(SIGXFSZ, SIG_IGN);
+    for (const auto& [how, write] : writers) {
+        const QString path = ScratchPath(QString("limited %1").arg(how));
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        try {
+            write(path);
+            ADD_FAILURE() << how << ": no failure";
+        } catch (const Exception& error) {
+            EXPECT_THAT(error.what(), testing::HasSubstr(": File too large")) << how;
+        }
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    }
+    std::signal(SIGXFSZ, signalBefore);
+}

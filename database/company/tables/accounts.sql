@@ -81,9 +81,11 @@ CREATE TABLE cc_sons (
 ) ENGINE = InnoDB COMMENT = 'Members of collective cost centres';
 
 CREATE TABLE cc_acc (
-    cc_id   INT NOT NULL DEFAULT 0,
-    Acc_Id  INT NOT NULL DEFAULT 0,
-    Persent DECIMAL(28,10) NOT NULL DEFAULT 0,
+    cc_id        INT NOT NULL DEFAULT 0,
+    Acc_Id       INT NOT NULL DEFAULT 0,
+    Persent      DECIMAL(28,10) NOT NULL DEFAULT 0,
+    cc_acc_rowid BIGINT NOT NULL AUTO_INCREMENT INVISIBLE,
+    PRIMARY KEY (cc_acc_rowid),
     KEY (Acc_Id)
 ) ENGINE = InnoDB COMMENT = 'How the postings of an account are shared among cost centres, in the order entered';
 
@@ -143,16 +145,20 @@ CREATE TABLE currency (
 ) ENGINE = InnoDB COMMENT = 'Currencies; row 1 is the basic one';
 
 CREATE TABLE currency_bulletin (
-    cb_curid    INT NOT NULL DEFAULT 0,
-    cb_Sdate    DATE NULL,
-    cb_Edate    DATE NULL,
-    cb_CurEqaul DECIMAL(28,14) NOT NULL DEFAULT 1,
+    cb_curid                INT NOT NULL DEFAULT 0,
+    cb_Sdate                DATE NULL,
+    cb_Edate                DATE NULL,
+    cb_CurEqaul             DECIMAL(28,14) NOT NULL DEFAULT 1,
+    currency_bulletin_rowid BIGINT NOT NULL AUTO_INCREMENT INVISIBLE,
+    PRIMARY KEY (currency_bulletin_rowid),
     KEY (cb_curid, cb_Sdate)
 ) ENGINE = InnoDB COMMENT = 'Exchange rates by range of days; NULL is an open end, and the ranges of a currency never overlap';
 
 CREATE TABLE taxes (
-    U_ID       INT NOT NULL DEFAULT 0,
-    Present    DECIMAL(28,10) NOT NULL DEFAULT 0,
-    Money_From DECIMAL(28,10) NOT NULL DEFAULT 0,
-    Money_To   DECIMAL(28,10) NOT NULL DEFAULT 0
+    U_ID        INT NOT NULL DEFAULT 0,
+    Present     DECIMAL(28,10) NOT NULL DEFAULT 0,
+    Money_From  DECIMAL(28,10) NOT NULL DEFAULT 0,
+    Money_To    DECIMAL(28,10) NOT NULL DEFAULT 0,
+    taxes_rowid BIGINT NOT NULL AUTO_INCREMENT INVISIBLE,
+    PRIMARY KEY (taxes_rowid)
 ) ENGINE = InnoDB COMMENT = 'Tax brackets';

@@ -33,8 +33,10 @@ CREATE TABLE delegate (
 ) ENGINE = InnoDB COMMENT = 'Delegates';
 
 CREATE TABLE supervisor_dels (
-    Sup_Id INT NOT NULL DEFAULT 0,
-    del_id INT NOT NULL DEFAULT 0,
+    Sup_Id                INT NOT NULL DEFAULT 0,
+    del_id                INT NOT NULL DEFAULT 0,
+    supervisor_dels_rowid BIGINT NOT NULL AUTO_INCREMENT INVISIBLE,
+    PRIMARY KEY (supervisor_dels_rowid),
     KEY (Sup_Id),
     KEY (del_id)
 ) ENGINE = InnoDB COMMENT = 'The delegates under a supervisor';

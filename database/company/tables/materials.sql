@@ -90,9 +90,11 @@ CREATE TABLE material (
 ) ENGINE = InnoDB COMMENT = 'Material cards';
 
 CREATE TABLE material_class_relations (
-    material_id INT NOT NULL DEFAULT 0,
-    class_id    INT NOT NULL DEFAULT 0,
-    class_index INT NOT NULL DEFAULT 0,
+    material_id                    INT NOT NULL DEFAULT 0,
+    class_id                       INT NOT NULL DEFAULT 0,
+    class_index                    INT NOT NULL DEFAULT 0,
+    material_class_relations_rowid BIGINT NOT NULL AUTO_INCREMENT INVISIBLE,
+    PRIMARY KEY (material_class_relations_rowid),
     KEY (material_id),
     KEY (class_id)
 ) ENGINE = InnoDB COMMENT = 'The classes in which a material is shown, its own among them';
@@ -185,7 +187,9 @@ CREATE TABLE material_group (
 ) ENGINE = InnoDB COMMENT = 'Sets of materials that are sold under one barcode';
 
 CREATE TABLE material_additional (
-    mat_addmatid INT NOT NULL DEFAULT 0,
+    mat_addmatid              INT NOT NULL DEFAULT 0,
+    material_additional_rowid BIGINT NOT NULL AUTO_INCREMENT INVISIBLE,
+    PRIMARY KEY (material_additional_rowid),
     KEY (mat_addmatid)
 ) ENGINE = InnoDB COMMENT = 'Materials offered as additions';
 
@@ -195,7 +199,9 @@ CREATE TABLE material_fields (
 ) ENGINE = InnoDB COMMENT = 'Extra fields of material cards';
 
 CREATE TABLE process (
-    User_ID INT NOT NULL DEFAULT 0
+    User_ID       INT NOT NULL DEFAULT 0,
+    process_rowid BIGINT NOT NULL AUTO_INCREMENT INVISIBLE,
+    PRIMARY KEY (process_rowid)
 ) ENGINE = InnoDB COMMENT = 'Assemblies';
 
 CREATE TABLE process_details (
@@ -228,8 +234,10 @@ CREATE TABLE mat_sec_det (
 ) ENGINE = InnoDB COMMENT = 'Section values of materials';
 
 CREATE TABLE sec_typedet (
-    Sec_TypeName VARCHAR(200) NOT NULL DEFAULT '',
-    Mat_SecID    INT NOT NULL DEFAULT 0,
+    Sec_TypeName      VARCHAR(200) NOT NULL DEFAULT '',
+    Mat_SecID         INT NOT NULL DEFAULT 0,
+    sec_typedet_rowid BIGINT NOT NULL AUTO_INCREMENT INVISIBLE,
+    PRIMARY KEY (sec_typedet_rowid),
     KEY (Mat_SecID)
 ) ENGINE = InnoDB COMMENT = 'The values that a section offers';
 

@@ -23,16 +23,20 @@ CREATE TABLE branch_user_options LIKE user_options;
 ALTER TABLE branch_user_options COMMENT = 'Options of a user at this site';
 
 CREATE TABLE controls_options (
-    USER_ID       INT NOT NULL DEFAULT 0,
-    CONTROL_ID    INT NOT NULL DEFAULT 0,
-    CONTROL_VALUE MEDIUMTEXT NOT NULL DEFAULT (''),
-    COMPUTER_NAME VARCHAR(200) NOT NULL DEFAULT '',
+    USER_ID                INT NOT NULL DEFAULT 0,
+    CONTROL_ID             INT NOT NULL DEFAULT 0,
+    CONTROL_VALUE          MEDIUMTEXT NOT NULL DEFAULT (''),
+    COMPUTER_NAME          VARCHAR(200) NOT NULL DEFAULT '',
+    controls_options_rowid BIGINT NOT NULL AUTO_INCREMENT INVISIBLE,
+    PRIMARY KEY (controls_options_rowid),
     KEY (CONTROL_ID, COMPUTER_NAME)
 ) ENGINE = InnoDB COMMENT = 'Options of one computer';
 
 CREATE TABLE terms (
-    frm_term VARCHAR(255) NOT NULL DEFAULT '',
-    to_term  VARCHAR(255) NOT NULL DEFAULT ''
+    frm_term    VARCHAR(255) NOT NULL DEFAULT '',
+    to_term     VARCHAR(255) NOT NULL DEFAULT '',
+    terms_rowid BIGINT NOT NULL AUTO_INCREMENT INVISIBLE,
+    PRIMARY KEY (terms_rowid)
 ) ENGINE = InnoDB COMMENT = 'Words that this company replaces in the user texts; the first row wins';
 
 CREATE TABLE custom_fields (

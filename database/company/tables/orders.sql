@@ -70,11 +70,15 @@ CREATE TABLE or_detail (
 ) ENGINE = InnoDB COMMENT = 'Order lines';
 
 CREATE TABLE pr_offer (
-    User_ID INT NOT NULL DEFAULT 0
+    User_ID        INT NOT NULL DEFAULT 0,
+    pr_offer_rowid BIGINT NOT NULL AUTO_INCREMENT INVISIBLE,
+    PRIMARY KEY (pr_offer_rowid)
 ) ENGINE = InnoDB COMMENT = 'Price offers';
 
 CREATE TABLE pr_detail (
-    User_ID INT NOT NULL DEFAULT 0
+    User_ID         INT NOT NULL DEFAULT 0,
+    pr_detail_rowid BIGINT NOT NULL AUTO_INCREMENT INVISIBLE,
+    PRIMARY KEY (pr_detail_rowid)
 ) ENGINE = InnoDB COMMENT = 'Lines of price offers';
 
 CREATE TABLE required_mat (
@@ -101,13 +105,17 @@ CREATE TABLE packing_list (
 ) ENGINE = InnoDB COMMENT = 'Packing lists';
 
 CREATE TABLE packing_list_bills (
-    pl_id   INT NOT NULL DEFAULT 0,
-    bill_id INT NOT NULL DEFAULT 0,
+    pl_id                    INT NOT NULL DEFAULT 0,
+    bill_id                  INT NOT NULL DEFAULT 0,
+    packing_list_bills_rowid BIGINT NOT NULL AUTO_INCREMENT INVISIBLE,
+    PRIMARY KEY (packing_list_bills_rowid),
     KEY (pl_id),
     KEY (bill_id)
 ) ENGINE = InnoDB COMMENT = 'The bills of a packing list';
 
 CREATE TABLE packing_list_details (
-    plid INT NOT NULL DEFAULT 0,
+    plid                       INT NOT NULL DEFAULT 0,
+    packing_list_details_rowid BIGINT NOT NULL AUTO_INCREMENT INVISIBLE,
+    PRIMARY KEY (packing_list_details_rowid),
     KEY (plid)
 ) ENGINE = InnoDB COMMENT = 'Lines of a packing list';

@@ -22,7 +22,9 @@ CREATE TABLE pos_taskmenu (
 ) ENGINE = InnoDB COMMENT = 'Task buttons of a point of sale';
 
 CREATE TABLE pos_bill_post (
-    pbp_endbillid INT NOT NULL DEFAULT 0
+    pbp_endbillid       INT NOT NULL DEFAULT 0,
+    pos_bill_post_rowid BIGINT NOT NULL AUTO_INCREMENT INVISIBLE,
+    PRIMARY KEY (pos_bill_post_rowid)
 ) ENGINE = InnoDB COMMENT = 'How far the point-of-sale bills have been posted';
 
 CREATE TABLE pos_activitylog (
@@ -67,15 +69,19 @@ CREATE TABLE tb (
 ) ENGINE = InnoDB COMMENT = 'Restaurant tables';
 
 CREATE TABLE tb_close (
-    end_billid    INT NOT NULL DEFAULT 0,
-    close_bond_id INT NOT NULL DEFAULT 0,
-    start_billid  INT NOT NULL DEFAULT 0,
-    close_date    DATE NOT NULL DEFAULT '1899-12-30',
+    end_billid     INT NOT NULL DEFAULT 0,
+    close_bond_id  INT NOT NULL DEFAULT 0,
+    start_billid   INT NOT NULL DEFAULT 0,
+    close_date     DATE NOT NULL DEFAULT '1899-12-30',
+    tb_close_rowid BIGINT NOT NULL AUTO_INCREMENT INVISIBLE,
+    PRIMARY KEY (tb_close_rowid),
     KEY (end_billid)
 ) ENGINE = InnoDB COMMENT = 'Day closings of a restaurant';
 
 CREATE TABLE tbnotes (
-    User_ID INT NOT NULL DEFAULT 0
+    User_ID       INT NOT NULL DEFAULT 0,
+    tbnotes_rowid BIGINT NOT NULL AUTO_INCREMENT INVISIBLE,
+    PRIMARY KEY (tbnotes_rowid)
 ) ENGINE = InnoDB COMMENT = 'Notes on restaurant tables';
 
 CREATE TABLE tbl_notes (
@@ -130,17 +136,21 @@ CREATE TABLE res_activitylog (
 ) ENGINE = InnoDB COMMENT = 'Cancellations and changes made in a restaurant';
 
 CREATE TABLE res_matslimit (
-    rml_matid     INT NOT NULL DEFAULT 0,
-    rml_permitamt DECIMAL(28,10) NOT NULL DEFAULT 0,
-    rml_frmbillid INT NULL,
+    rml_matid           INT NOT NULL DEFAULT 0,
+    rml_permitamt       DECIMAL(28,10) NOT NULL DEFAULT 0,
+    rml_frmbillid       INT NULL,
+    res_matslimit_rowid BIGINT NOT NULL AUTO_INCREMENT INVISIBLE,
+    PRIMARY KEY (res_matslimit_rowid),
     KEY (rml_matid)
 ) ENGINE = InnoDB COMMENT = 'How much of a dish may still be sold, counted from a bill on';
 
 CREATE TABLE res_printer (
-    tbSec_Id    INT NOT NULL DEFAULT 0,
-    Printer_id  VARCHAR(100) NOT NULL DEFAULT '',
-    MatClass_Id INT NOT NULL DEFAULT 0,
-    Isclass     CHAR(1) NOT NULL DEFAULT 'N'
+    tbSec_Id          INT NOT NULL DEFAULT 0,
+    Printer_id        VARCHAR(100) NOT NULL DEFAULT '',
+    MatClass_Id       INT NOT NULL DEFAULT 0,
+    Isclass           CHAR(1) NOT NULL DEFAULT 'N',
+    res_printer_rowid BIGINT NOT NULL AUTO_INCREMENT INVISIBLE,
+    PRIMARY KEY (res_printer_rowid)
 ) ENGINE = InnoDB COMMENT = 'The printer of a material or class in a section';
 
 CREATE TABLE modifiertemplate (
@@ -208,9 +218,11 @@ CREATE TABLE select_question_det (
 ) ENGINE = InnoDB COMMENT = 'The materials to choose from';
 
 CREATE TABLE select_question_mats (
-    sqm_mat_ID   INT NOT NULL DEFAULT 0,
-    sqm_mat_type INT NOT NULL DEFAULT 0,
-    sq_id        INT NOT NULL DEFAULT 0,
+    sqm_mat_ID                 INT NOT NULL DEFAULT 0,
+    sqm_mat_type               INT NOT NULL DEFAULT 0,
+    sq_id                      INT NOT NULL DEFAULT 0,
+    select_question_mats_rowid BIGINT NOT NULL AUTO_INCREMENT INVISIBLE,
+    PRIMARY KEY (select_question_mats_rowid),
     KEY (sq_id),
     KEY (sqm_mat_ID)
 ) ENGINE = InnoDB COMMENT = 'The materials and classes that offer a choice';

@@ -53,10 +53,12 @@ CREATE TABLE clientdiscount (
 ) ENGINE = InnoDB COMMENT = 'Discounts of a client on a material or class';
 
 CREATE TABLE clientdsiclass (
-    cdc_FromVal    DECIMAL(28,10) NOT NULL DEFAULT 0,
-    cdc_ToVal      DECIMAL(28,10) NOT NULL DEFAULT 0,
-    cdc_collection DECIMAL(28,10) NOT NULL DEFAULT 0,
-    cdc_per        DECIMAL(28,10) NOT NULL DEFAULT 0
+    cdc_FromVal          DECIMAL(28,10) NOT NULL DEFAULT 0,
+    cdc_ToVal            DECIMAL(28,10) NOT NULL DEFAULT 0,
+    cdc_collection       DECIMAL(28,10) NOT NULL DEFAULT 0,
+    cdc_per              DECIMAL(28,10) NOT NULL DEFAULT 0,
+    clientdsiclass_rowid BIGINT NOT NULL AUTO_INCREMENT INVISIBLE,
+    PRIMARY KEY (clientdsiclass_rowid)
 ) ENGINE = InnoDB COMMENT = 'Discount brackets by amount';
 
 CREATE TABLE mat_discount (
@@ -73,12 +75,14 @@ CREATE TABLE mat_discount (
 ) ENGINE = InnoDB COMMENT = 'Discount campaigns; equal times mean all day';
 
 CREATE TABLE mat_discount_det (
-    discount_id      INT NOT NULL DEFAULT 0,
-    mat_id           INT NOT NULL DEFAULT 0,
-    mat_type         INT NOT NULL DEFAULT 0,
-    mat_discount_per DECIMAL(28,10) NOT NULL DEFAULT 0,
-    mat_discount_val DECIMAL(28,10) NOT NULL DEFAULT 0,
-    discount_type    INT NOT NULL DEFAULT 0,
+    discount_id            INT NOT NULL DEFAULT 0,
+    mat_id                 INT NOT NULL DEFAULT 0,
+    mat_type               INT NOT NULL DEFAULT 0,
+    mat_discount_per       DECIMAL(28,10) NOT NULL DEFAULT 0,
+    mat_discount_val       DECIMAL(28,10) NOT NULL DEFAULT 0,
+    discount_type          INT NOT NULL DEFAULT 0,
+    mat_discount_det_rowid BIGINT NOT NULL AUTO_INCREMENT INVISIBLE,
+    PRIMARY KEY (mat_discount_det_rowid),
     KEY (discount_id),
     KEY (mat_id)
 ) ENGINE = InnoDB COMMENT = 'The materials and classes of a campaign';
@@ -197,9 +201,11 @@ CREATE TABLE insurance_class (
 ) ENGINE = InnoDB COMMENT = 'Classes of cover of an insurance company';
 
 CREATE TABLE insurance_class_det (
-    ic_ID           INT NOT NULL DEFAULT 0,
-    mat_id          INT NOT NULL DEFAULT 0,
-    mat_type        INT NOT NULL DEFAULT 0,
-    icd_discountval DECIMAL(28,10) NOT NULL DEFAULT 0,
+    ic_ID                     INT NOT NULL DEFAULT 0,
+    mat_id                    INT NOT NULL DEFAULT 0,
+    mat_type                  INT NOT NULL DEFAULT 0,
+    icd_discountval           DECIMAL(28,10) NOT NULL DEFAULT 0,
+    insurance_class_det_rowid BIGINT NOT NULL AUTO_INCREMENT INVISIBLE,
+    PRIMARY KEY (insurance_class_det_rowid),
     KEY (ic_ID)
 ) ENGINE = InnoDB COMMENT = 'What a class of cover pays on a material or class';

@@ -47,10 +47,12 @@ CREATE TABLE user_pertemplate (
 ) ENGINE = InnoDB COMMENT = 'Templates of user rights';
 
 CREATE TABLE permission_details (
-    user_id      INT NOT NULL DEFAULT 0,
-    permission   VARCHAR(255) NOT NULL DEFAULT '',
-    per_type     INT NOT NULL DEFAULT 0,
-    per_type_det INT NOT NULL DEFAULT 0,
+    user_id                  INT NOT NULL DEFAULT 0,
+    permission               VARCHAR(255) NOT NULL DEFAULT '',
+    per_type                 INT NOT NULL DEFAULT 0,
+    per_type_det             INT NOT NULL DEFAULT 0,
+    permission_details_rowid BIGINT NOT NULL AUTO_INCREMENT INVISIBLE,
+    PRIMARY KEY (permission_details_rowid),
     KEY (user_id, per_type, per_type_det)
 ) ENGINE = InnoDB COMMENT = 'Rights on document types; a template keeps its rows under its negative id';
 
@@ -101,5 +103,7 @@ CREATE TABLE activety (
 ) ENGINE = InnoDB COMMENT = 'What users did in which window';
 
 CREATE TABLE temp (
-    User_ID INT NOT NULL DEFAULT 0
+    User_ID    INT NOT NULL DEFAULT 0,
+    temp_rowid BIGINT NOT NULL AUTO_INCREMENT INVISIBLE,
+    PRIMARY KEY (temp_rowid)
 ) ENGINE = InnoDB COMMENT = 'Scratch rows of a user; a permanent table despite its name';

@@ -22,6 +22,8 @@ CREATE TABLE shortcuts (
     ShortCut_Param4   INT NOT NULL DEFAULT 0,
     ShortCut_type     INT NOT NULL DEFAULT 0,
     ShortCut_Descrip  VARCHAR(255) NOT NULL DEFAULT '',
+    shortcuts_rowid   BIGINT NOT NULL AUTO_INCREMENT INVISIBLE,
+    PRIMARY KEY (shortcuts_rowid),
     KEY (shortcut_user)
 ) ENGINE = InnoDB COMMENT = 'Keyboard shortcuts of a user';
 

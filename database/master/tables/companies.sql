@@ -29,12 +29,14 @@ CREATE TABLE company (
 ) ENGINE = InnoDB COMMENT = 'Companies and their databases';
 
 CREATE TABLE company_backup (
-    Comp_id       INT NOT NULL DEFAULT 0,
-    backup_name   VARCHAR(512) NOT NULL DEFAULT '',
-    backup_path   VARCHAR(512) NOT NULL DEFAULT '',
-    backup_date   DATE NOT NULL DEFAULT '1899-12-30',
-    backup_time   TIME NOT NULL DEFAULT '00:00:00',
-    backup_notice VARCHAR(255) NOT NULL DEFAULT '',
+    Comp_id              INT NOT NULL DEFAULT 0,
+    backup_name          VARCHAR(512) NOT NULL DEFAULT '',
+    backup_path          VARCHAR(512) NOT NULL DEFAULT '',
+    backup_date          DATE NOT NULL DEFAULT '1899-12-30',
+    backup_time          TIME NOT NULL DEFAULT '00:00:00',
+    backup_notice        VARCHAR(255) NOT NULL DEFAULT '',
+    company_backup_rowid BIGINT NOT NULL AUTO_INCREMENT INVISIBLE,
+    PRIMARY KEY (company_backup_rowid),
     KEY (Comp_id)
 ) ENGINE = InnoDB COMMENT = 'Backups that were taken; they outlive their company';
 

@@ -2,6 +2,8 @@
 
 #include "app/start/Application.h"
 #include "platform/ComputerInfo.h"
+#include "platform/Folders.h"
+#include "platform/JobFolder.h"
 #include "session/Dc_Functions.h"
 #include "session/Languages.h"
 #include "touch/Touch.h"
@@ -85,6 +87,8 @@ bool StartCheck(TDataModule1& app)
 std::unique_ptr<TDataModule1> StartProgram(const SessionSetup& setup)
 {
     try {
+        // A backup that was broken off leaves the company's plain text in its scratch folder.
+        RemoveAbandonedJobFolders(GetSettingsDir(), BackupScratch);
         auto app = std::make_unique<TDataModule1>(setup);
         if (StartCheck(*app))
             return app;

@@ -331,7 +331,8 @@ bool TPtpSubScribtionInfo::CheckPtpSubScribtion(const QString& user, const QStri
         params.AddParam("password", password);
         params.AddParam("ver", QString::number(LoginVersion));
         QStringList lines;
-        RunPhpFunction(FSession, {.Address = ServiceSetting("UtilityHost") + PtpLoginPath, .Params = &params}, lines);
+        RunPhpFunction(FSession, {.Address = RequiredServiceSetting("UtilityHost") + PtpLoginPath, .Params = &params},
+                       lines);
         const QJsonObject reply = JsonReply(lines.join("").trimmed());
         if (reply["status"].toString() != u"success") {
             const QString reason = reply["errormsg"].toVariant().toString().trimmed();

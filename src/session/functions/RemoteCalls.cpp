@@ -121,5 +121,6 @@ void TBc_Functions::SendEmailToQorvan(const QString& subject, const QString& bod
     params.AddParam("email", ServiceSetting("SupportMailbox"));
     QStringList reply;
     RunPhpFunction(
-        FSession, {.Address = ServiceSetting("UtilityHost") + "/mereon_utils/functions.php", .Params = &params}, reply);
+        FSession, {.Address = RequiredServiceSetting("UtilityHost") + "/mereon_utils/functions.php", .Params = &params},
+        reply);
 }

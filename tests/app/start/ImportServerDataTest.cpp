@@ -86,4 +86,18 @@ TEST_F(ImportServerData, CancellingTheChoiceOfFilesLeavesThemWaiting)
     EXPECT_FALSE(HasDelegates(app));
 }
 
+// A device whose settings do not name the utility host is told which setting is missing.
+TEST_F(ImportServerData, WithoutTheUtilityHostTheMessageNamesTheSetting)
+{
+    SetServiceSetting("UtilityHost", "");
+    AnswerNextDialog([&](QDialog& form) {
+        Enter(form, peer.User, peer.Password);
+        AnswerNextDialog(Ui::Message("The setting UtilityHost in [Services] of"));
+        Ui::Tap(form, "btnImport");
+        EXPECT_TRUE(peer.Functions().isEmpty());
+        Ui::Tap(form, "BtnCancel");
+    });
+    EXPECT_FALSE(ShowImportServerDataDialog(app));
+}
+
 }  // namespace
