@@ -42,6 +42,15 @@ LocalCluster::LocalCluster(Options options) : FOptions(std::move(options)), FNod
         node.GroupPort = PrivateServer::FreePort();
         node.IncrementPort = PrivateServer::FreePort();
     }
+    // After a crash of them all no node counts as the one to start from; the first one is, as it holds all that the
+    // stations wrote through it.
+    QFile state(NodeFolder(0) + "/data/grastate.dat");
+    if (state.open(QIODevice::ReadWrite)) {
+        const QByteArray marked = state.readAll().replace("safe_to_bootstrap: 0", "safe_to_bootstrap: 1");
+        state.resize(0);
+        state.write(marked);
+        state.close();
+    }
     // The others start from a copy of the first one's data, which holds the cluster's position: so they join without
     // a transfer of the whole state.
     Start(0, {"--wsrep-new-cluster"});

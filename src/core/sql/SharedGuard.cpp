@@ -3,12 +3,14 @@
 #include "core/QorvanConnection.h"
 
 #include <QDeadlineTimer>
+#include <QRandomGenerator>
 #include <QThread>
 #include <QUuid>
 
 namespace {
 
 constexpr int PollMilliseconds = 200;
+constexpr int WriteAttempts = 20;
 
 }  // namespace
 
@@ -32,8 +34,7 @@ SharedGuard::SharedGuard(Tconnection& connection, Options options)
 SharedGuard::~SharedGuard()
 {
     try {
-        FConnection.Execute(
-            Sql("delete from station_guards where guard_name = {} and guard_holder = {}", FOptions.Name, FHolder));
+        Write(Sql("delete from station_guards where guard_name = {} and guard_holder = {}", FOptions.Name, FHolder));
     } catch (const Exception&) {
         // The lease runs out by itself.
     }
@@ -56,16 +57,29 @@ bool SharedGuard::TryToTake()
                           guard_holder = if(guard_until < now(), {}, guard_holder),
                           guard_until = if(guard_holder = {}, now() + interval {} second, guard_until))",
                    FOptions.Name, FHolder, FOptions.LeaseSeconds, FHolder, FHolder, FOptions.LeaseSeconds);
-    for (int attempt = 1;; ++attempt) {
-        try {
-            FConnection.Execute(take);
-            break;
-        } catch (const EDatabaseError& error) {
-            // Another node wrote the row at the same moment, and its write came first.
-            if (!IsLockConflict(error) || attempt == 5)
-                throw;
-        }
-    }
+    // A row that another station holds is left unwritten: writes of one row through several nodes undo each other.
+    const bool heldByAnother = FConnection.RunSelect(
+        Sql("select guard_holder <> {} and guard_until >= now() from station_guards where guard_name = {}", FHolder,
+            FOptions.Name),
+        false);
+    if (heldByAnother)
+        return false;
+    Write(take);
     return FConnection.RunSelect(
         Sql("select guard_holder = {} from station_guards where guard_name = {}", FHolder, FOptions.Name), false);
+}
+
+void SharedGuard::Write(const Sql& statement)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            FConnection.Execute(statement);
+            return;
+        } catch (const EDatabaseError& error) {
+            // Another node wrote the row at the same moment, and its write came first.
+            if (!IsLockConflict(error) || attempt == WriteAttempts)
+                throw;
+        }
+        QThread::msleep(QRandomGenerator::global()->bounded(10, 50));
+    }
 }

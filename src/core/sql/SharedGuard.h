@@ -5,6 +5,7 @@
 
 #include <QString>
 
+class Sql;
 class Tconnection;
 
 class SharedGuard
@@ -34,6 +35,8 @@ public:
 
 private:
     bool TryToTake();
+    // Stations that take or give back the guard through other nodes at the same moment undo each other's writes.
+    void Write(const Sql& statement);
 
     Tconnection& FConnection;
     Options FOptions;
