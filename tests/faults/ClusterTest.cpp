@@ -232,9 +232,9 @@ TEST_F(Cluster, SavesThroughEveryNodeKeepTheirNumbersWhileANodeIsKilled)
                 qint64(refused.size()));
 }
 
-// Two stations open a company of the release before at once, through two nodes: one updates it while the other waits,
-// and then finds nothing left to do.
-TEST_F(Cluster, TwoStationsOpenAnOlderCompanyAtOnceThroughTwoNodes)
+// Stations open a company of the release before at once, one through each node: one updates it while the others wait,
+// and then find nothing left to do, and the guard is given back.
+TEST_F(Cluster, StationsOpenAnOlderCompanyAtOnceThroughEveryNode)
 {
     ExpectDatabaseError(DatabaseErrorCode::Deadlock);
     Tconnection(Company(0)).Execute(R"(alter table books_lock drop column books_lock_writes;
@@ -247,9 +247,12 @@ TEST_F(Cluster, TwoStationsOpenAnOlderCompanyAtOnceThroughTwoNodes)
         for (const Migration::Job& job : migration.CompanyJobs(ProgramFolder(), false))
             job();
     };
-    auto second = std::async(std::launch::async, update, 1);
+    std::vector<std::future<void>> others;
+    for (int node = 1; node < Nodes; ++node)
+        others.push_back(std::async(std::launch::async, update, node));
     EXPECT_NO_THROW(update(0));
-    EXPECT_NO_THROW(second.get());
+    for (auto& other : others)
+        EXPECT_NO_THROW(other.get());
 
     FCluster->WaitUntilSynced();
     for (int node = 0; node < Nodes; ++node) {

@@ -171,8 +171,10 @@ const Benchmark SavesCluster("saves-cluster", [] {
         SaveWhenTold(saves, true);
         return;
     }
-    if (LocalCluster::Provider().isEmpty())
-        throw Exception("The package galera-4 is not installed");
+    if (LocalCluster::Provider().isEmpty()) {
+        std::printf("saves-cluster: skipped, since the package galera-4 is not installed\n");
+        return;
+    }
     BenchSession(CompanySize::Small);  // made before the processes look for it
     const double alone = SaveInProcesses(QList<int>(6, BenchServer().Port), "saves-cluster");
 
