@@ -83,6 +83,8 @@ void TBC_bill::Clear(const BillClearing& clearing)
     OtherAccountsList->Clear();
     FBillDiscount = FBillDiscountPercent = FBillAdd = FBillAddPercent = FGroupOfferTotalDisacount = 0;
     FUseBriefAccDiscountPercent = FUseBriefAccAddPercent = false;
+    FDiscountPercentHeld = FAddPercentHeld = false;
+    FStoredPercents = {};
     banklpayinfo->Clear();
     if (wholeHeader)
         ClearHeader(clearing.SetDefaults);

@@ -152,6 +152,10 @@ public:
     Extended BillTotalB4Vat() const { return FBillTotalB4Vat; }
     Extended TotalWithInsur() const { return FBillTotal + FBillInsuranceVal; }
     Extended BillVat() const { return FBillVat; }
+    // The part of the VAT that the bill's addition carries, where the prices include the VAT and the lines cannot
+    // carry all of the addition's: the addition is booked and printed without it.
+    Extended AdditionVat() const { return FAdditionVat; }
+    Extended LinesVat() const { return FBillVat - FAdditionVat; }
     Extended BillDetialsTotal() const { return FBillDetialsTotal; }
     Extended BillDetialsDiscount() const { return FBillDetialsDiscount; }
     Extended BillDetialsAdd() const { return FBillDetialsAdd; }
@@ -465,7 +469,12 @@ private:
     std::optional<Extended> CalcLinesAndPostings();
     Extended SumLines();  // answers their total, with any VAT that their prices include
     void CalcTableTaxes(Extended linesTotal);
-    Extended DistributeCostAndVat(Extended linesTotal);  // answers the VAT
+    struct VatParts
+    {
+        Extended Lines = 0;
+        Extended BeyondPrice = 0;  // of the addition, beyond what the lines' prices carry
+    };
+    VatParts DistributeCostAndVat(Extended linesTotal);
     void SumInsurance();
     void CalcGrandTotal();
     void CheckLineRules();

@@ -798,6 +798,43 @@ TEST_F(GridFrame, EachViewInEachLanguage)
 
 namespace {
 
+TEST_F(GridFrame, TheLineNumberCountsTheRowsAndAnEmptyGridSaysItHasNone)
+{
+    for (const bool arabic : {false, true}) {
+        TQorvanAccApplication host;
+        host.RTL_Layout = arabic;
+        host.TranslateByTag = [arabic](int tag) { return TextOfTag(tag, arabic); };
+        AccApplication = &host;
+        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        TQorvanStringGrid& grid = OpenSales(false, false, [](TQorvanStringGrid& sales) { sales.ClearData(); });
+        TQGParentFrame& frame = Frame(grid);
+        const auto line = [&] {
+            frame.UpdateRowStatus(grid.Row());
+            return Ui::Find<QLineEdit>(frame, "edtLineNum").text();
+        };
+        EXPECT_TRUE(grid.IsEmpty());
+        EXPECT_EQ(line(), TextOfTag(9436, arabic));
+        for (const QSize size : {QSize(1280, 720), QSize(1366, 768)}) {
+            window.resize(size);
+            Ui::Settle();
+            Ui::Screenshot(window, QString("workbench-empty-%1-%2x%3")
+                                       .arg(arabic ? "arabic" : "english")
+                                       .arg(size.width())
+                                       .arg(size.height()));
+        }
+
+        TQuery query(connection, Sql("select * from sales"));
+        query.Open();
+        grid.FillFromDataTable(query);
+        EXPECT_EQ(line(), arabic ? "السطر 1 من 300" : "Line 1 of 300");
+        delete holder;
+        holder = nullptr;
+        Ui::Settle();
+        AccApplication = nullptr;
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
 TEST_F(GridFrame, TheStripUnderTheGridShowsASingleSumAloneAndOtherAggregatesWithTheirTitles)
 {
     TQorvanStringGrid& grid = OpenSales();

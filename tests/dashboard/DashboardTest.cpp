@@ -734,6 +734,9 @@ TEST_F(DashboardOfAClerk, ASectionNamesOnlyTheCardsHeMaySee)
         {31, QString(R"({"periodid":2,"ids":[%1,%2]})").arg(Samir.Id).arg(Huda.Id), "Samir", {"Huda"}},
         {11, QString(R"({"ids":[%1,%2],"colors":[]})").arg(Samir.Account).arg(Huda.Account), "Samir", {"Huda"}},
         {12, QString(R"({"cur":1,"clients":[%1,%2],"groups":[]})").arg(Samir.Id).arg(Huda.Id), "Samir", {"Huda"}},
+        // A client group is no card of the rights, and every user finds it among the groups: its name stays, and the
+        // clients of it that he may not see are not listed.
+        {12, QString(R"({"cur":1,"clients":[],"groups":[%1]})").arg(Wholesale), "Wholesale", {"Huda"}},
         {16,
          QString(R"({"periodid":2,"cur":1,"ids":[%1,%2]})").arg(clients).arg(Samir.Account),
          "Samir",

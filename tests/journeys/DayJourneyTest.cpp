@@ -108,7 +108,7 @@ protected:
               "Remaining 92.00", "Balance 92.00"}},
             {"Receipt", {"Amount 50.00", "Balance 42.00"}},
             {"Cheque", {"Amount 30.00", "Balance 12.00"}},
-            {"Account statement", {receipt, "Uncollected notes -30.00", "Final balance 42.00"}}};
+            {"Account statement", {receipt, "Less uncollected notes -30.00", "Final balance 42.00"}}};
         for (int index = 0; const auto& [heading, figures] : expected) {
             const QStringList& lines = prints[index++];
             SCOPED_TRACE(heading);

@@ -379,9 +379,10 @@ protected:
         Scan(editor, LargeOil);
         WriteTotals(editor);
     }
+    // A percent that its value does not give back, 12.5 % of 47.50 being 5.94: a change undone shows it again.
     void WriteTotals(QDialog& editor)
     {
-        Key(editor, "edtDiscPercent", "10");
+        Key(editor, "edtDiscPercent", "12.5");
         Key(editor, "edtAdds", "1");
         Ui::Tap(editor, "BtnPayLater");
         Write(editor, "mem_Notes", "front door");

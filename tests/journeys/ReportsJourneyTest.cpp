@@ -1,5 +1,6 @@
 // A delegate looks things up: a client's statement, here or on the report server, past visits, running offers.
 #include "Grids/QorvanStringGrid.h"
+#include "Grids/extensions/ColumnSnap.h"
 #include "Grids/view/GridPainter.h"
 #include "accounts/vouchers/Bond.h"
 #include "app/documents/bills/BillForm.h"
@@ -18,7 +19,9 @@
 #include "touch/TochStringGrid.h"
 
 #include "platform/Folders.h"
+
 #include "session/options/Options.h"
+#include <QListWidget>
 
 namespace {
 
@@ -420,6 +423,127 @@ TEST_F(ReportsJourney, TheClientBalancesWrapANameThatLacksRoomAndShowTheirNumber
             Ui::Tap(form, "BtnCancel");
         });
         ShowServerReport(app, HomeReport::ClientBalances, 0);
+    });
+}
+
+// Outside a visit the balances wait for a search and say so, and their limits at 0 read as no condition. The closing
+// balance of each side has one name in its column, its tile and the filter; a tile goes with its column, and the notes'
+// tile says that the final balance takes them off, so that the tiles read as a sum.
+TEST_F(ReportsJourney, TheClientBalancesSayWhatToDoAndNameEachFigureAsItsColumnAndFilterDo)
+{
+    SellAndReceive(2, 12.50);
+    TakeCheque();
+    for (const int client : {1, 2, 3})
+        company.NewSale(client, {{Oil500, 1, 12.50}})->SaveData();
+    OnSmallScreens([&](const QString& where, QSize) {
+        AnswerNextDialog([&](QDialog& form) {
+            Ui::Settle();
+            const auto& hint = Ui::Find<TQVPanel>(form, "lblSearchHint");
+            EXPECT_TRUE(hint.isVisible());
+            EXPECT_EQ(hint.Caption(), app.TranslateTag(9439_tag));
+            for (const char* limit : {"ED_MADVAL", "ED_DAEVAL"}) {
+                const auto& edit = *Ui::Find(form, limit).findChild<QLineEdit*>();
+                EXPECT_EQ(edit.text(), "") << limit;
+                EXPECT_EQ(edit.placeholderText(), app.TranslateTag(9438_tag)) << limit;
+            }
+            EXPECT_EQ(Ui::Find<TQVComboBox>(form, "CB_MADCON").Caption(), app.TranslateTag(1328_tag));
+            Ui::Screenshot(form, "balances-first-" + where);
+
+            Ui::Tap(form, "BtnSearch");
+            Ui::Settle();
+            EXPECT_FALSE(hint.isVisible());
+            const TQorvanStringGrid& grid = Result(form);
+            ASSERT_GT(grid.DataRowsCount(), 3);
+            const auto tiles = Tiles(form);
+            QStringList captions;
+            for (const auto& [caption, value] : tiles)
+                captions << caption;
+            EXPECT_THAT(captions, testing::IsSupersetOf({app.TranslateTag(1328_tag), app.TranslateTag(1329_tag),
+                                                         app.TranslateTag(82_tag)}));
+            EXPECT_EQ(grid.ColByName("MadeanBal")->Title(), app.TranslateTag(1328_tag));
+            EXPECT_EQ(grid.ColByName("DaenBal")->Title(), app.TranslateTag(1329_tag));
+            for (const TQorvanGridCol* col : grid.Cols()) {
+                if (col->IsDataCol() && captions.contains(col->Title())) {
+                    EXPECT_TRUE(col->Visible() && col->Width() > 0) << col->Name().toStdString() << " is not seen";
+                }
+            }
+            Ui::Screenshot(form, "balances-tiles-" + where);
+            Ui::Tap(form, "BtnCancel");
+        });
+        ShowServerReport(app, HomeReport::ClientBalances, 0);
+
+        // The supplier alone has no debit balance: that column holds nothing and gives way, and so does its tile.
+        AnswerNextDialog([&](QDialog& form) {
+            Ui::Settle();
+            ASSERT_EQ(Result(form).DataRowsCount(), 1);
+            const bool gaveWay = Result(form).ColByName("MadeanBal")->Width() == 0;
+            QStringList captions;
+            for (const auto& [caption, value] : Tiles(form))
+                captions << caption;
+            EXPECT_EQ(captions.contains(app.TranslateTag(1328_tag)), !gaveWay);
+            EXPECT_TRUE(captions.contains(app.TranslateTag(1329_tag)));
+            if (where == "en-1280x720") {
+                EXPECT_TRUE(gaveWay) << "the case shows nothing";
+            }
+            Ui::Screenshot(form, "balances-supplier-" + where);
+            Ui::Tap(form, "BtnCancel");
+        });
+        ShowServerReport(app, HomeReport::ClientBalances, Demo::Supplier);
+    });
+}
+
+// The column chooser offers each column of a report under a heading of its own: the item card's price and value out,
+// the table log's opening and closing people, the references' two notes, the final accounts' two sides.
+TEST_F(ReportsJourney, TheColumnChooserNamesEveryColumnApart)
+{
+    SellAndReceive(2, 12.50);
+    OnSmallScreens([&](const QString& where, QSize) {
+        for (const int report : {14, 28, 31, 292, 539, 731}) {
+            SCOPED_TRACE(report);
+            AnswerNextDialog([&](QDialog& form) {
+                Ui::Tap(form, "BtnSearch");
+                Ui::Settle();
+                Ui::Tap(form, "btnCols");
+                TQGColumnSnap* chooser = nullptr;
+                for (TQGColumnSnap* open : form.window()->findChildren<TQGColumnSnap*>())
+                    if (open->isVisible())
+                        chooser = open;
+                ASSERT_TRUE(chooser) << "the chooser opens";
+                const auto& list = Ui::Find<QListWidget>(*chooser, "chkColumns");
+                QStringList titles;
+                for (int index = 0; index < list.count(); ++index)
+                    titles << list.item(index)->text();
+                EXPECT_GT(titles.size(), 3);
+                QStringList distinct = titles;
+                distinct.removeDuplicates();
+                EXPECT_EQ(distinct, titles);
+                Ui::Screenshot(*chooser, QString("chooser-%1-%2").arg(report).arg(where));
+                chooser->CloseUp();
+                Ui::Settle();
+                Ui::Tap(form, "BtnCancel");
+            });
+            ShowServerReport(app, report, 0);
+        }
+    });
+}
+
+// The statement's final balance is its balance less the uncollected notes, and the notes' tile says so.
+TEST_F(ReportsJourney, TheStatementsTilesReadAsASum)
+{
+    SellAndReceive(2, 12.50);
+    TakeCheque();
+    OnSmallScreens([&](const QString& where, QSize) {
+        WithStatement([&](QDialog& form) {
+            QHash<QString, double> tiles;
+            for (const auto& [caption, value] : Tiles(form))
+                tiles[caption] = QString(value).remove(u',').toDouble();
+            const double balance = tiles.value(app.TranslateTag(82_tag));
+            const double notes = tiles.value(app.TranslateTag(9437_tag), 999);
+            EXPECT_EQ(notes, -300);
+            EXPECT_EQ(tiles.value(app.TranslateTag(155_tag)), balance - notes);
+            Ui::Screenshot(form, "statement-tiles-" + where);
+            Ui::Tap(form, "BtnCancel");
+        });
     });
 }
 

@@ -1,5 +1,6 @@
 // The trial balance (30), the client search (186), the account statistics (289), the balances across branches (704)
 // and the debt ageing (712), on the books of AccountLedger.
+#include "reports/BC_Report.h"
 #include "session/AccountException.h"
 #include "support/Bills.h"
 #include "support/ReportLedger.h"
@@ -499,6 +500,17 @@ TEST_F(AccountBalances, EachTileOfTheBalancesIsNamedAsTheColumnItSums)
                 EXPECT_EQ(answer->Total(total["controlname"].toString()), sum(*answer, field)) << field.toStdString();
             }
         }
+    }
+    // The filter's limits on each side's balance name the figure as its column and its tile do, here and in the
+    // client balances.
+    for (const auto& [answer, report, limits] :
+         {std::tuple{&clients, 187, std::pair{"MadeanBal", "DaenBal"}}, {&accounts, 28, {"madeenb", "Daenb"}}}) {
+        SCOPED_TRACE(report);
+        TBC_Report form(session, report);
+        form.get_param_search();
+        EXPECT_EQ(form.json.GetControl("CB_MadCon")->ControlCaption, answer->Column(limits.first)["text"].toString());
+        EXPECT_EQ(form.json.GetControl("CB_DaeCon")->ControlCaption, answer->Column(limits.second)["text"].toString());
+        EXPECT_EQ(answer->TotalCaption("madean"), form.json.GetControl("CB_MadCon")->ControlCaption);
     }
     // Samir owes 50 and Huda 121, and the supplier is owed 390, whatever the movements on each side.
     EXPECT_EQ(clients.Total("madean"), 171);

@@ -11,6 +11,7 @@
 #include "support/ReportLedger.h"
 
 #include <QJsonDocument>
+#include <numeric>
 
 using namespace testing;
 
@@ -467,6 +468,21 @@ TEST_F(SalesAgreement, EveryReportOfSalesGivesEachUserOneFigure)
                                                       IdList{Huda.Account, Nadia.Account}))});
     const int byLevel = company.AddUser({.Level = 1});
     const int byStores = company.AddUser({.Stores = {Main}});
+    // Lists of every class and store keep him from nothing.
+    const int byAccountsOfAll =
+        company.AddUser({.Accounts = Db.SelectIds(Sql("select Acc_Id from acc_account where Acc_Id not in {}",
+                                                      IdList{Huda.Account, Nadia.Account})),
+                         .Classes = Db.SelectIds("select Material_Class_ID from material_class"),
+                         .Stores = Db.SelectIds("select Storage_ID from storage")});
+    // Their bills are listed to none who may not see them, neither as bills nor by their numbers.
+    const QStringList unseenBills = [&] {
+        QStringList numbers;
+        for (const int id :
+             Db.SelectIds(Sql("select bill_tid from bill where Client_ID in {}", IdList{Huda.Id, Nadia.Id})))
+            numbers << QString::number(id);
+        return numbers;
+    }();
+    ASSERT_EQ(unseenBills.size(), 3);
     struct Seen
     {
         int User;
@@ -478,9 +494,12 @@ TEST_F(SalesAgreement, EveryReportOfSalesGivesEachUserOneFigure)
     const Figures restricted{{"Samir", 1934.82}, {"", 125}};
     // In Main only: the 30 of Samir and the 81 of Huda were sold from the van, and 13 oil at 5 went out of it.
     const Figures inMain{{"Samir", 1904.82}, {"Huda", 40}, {"Nadia", 4}};
+    // The sums of the bill details' rows, by their kind and by what the user sees.
+    std::map<std::pair<bool, double>, double> rowSums;
     for (const auto& [user, clients, net, cost] :
          {Seen{1, everyone, 2059.82, 1205}, Seen{byAccounts, restricted, 2059.82, 1205},
-          Seen{byLevel, restricted, 2059.82, 1205}, Seen{byStores, inMain, 1948.82, 1140}}) {
+          Seen{byLevel, restricted, 2059.82, 1205}, Seen{byStores, inMain, 1948.82, 1140},
+          Seen{byAccountsOfAll, restricted, 2059.82, 1205}}) {
         SCOPED_TRACE(user);
         LoginAs(user);
         EXPECT_EQ(Run(Sales, Sold() + ControlValues{{"ch_GroupBy", ""}}).Total("total"), net);
@@ -498,6 +517,52 @@ TEST_F(SalesAgreement, EveryReportOfSalesGivesEachUserOneFigure)
             Run(GroupBalance, Sold() + ControlValues{{"Cb_ShowOptions", "0,3"}, {"ch_GroupBy", "3"}});
         EXPECT_EQ(ByName(balance, "Client_Name", "net_outpricess"), clients);
         EXPECT_EQ(balance.Rows().size(), qsizetype(clients.size()));
+        const bool seesAll = !clients.contains("");
+        const ReportAnswer details = Run(BillDetails, {{"DatetimeFrom", Day(2024, 3, 1)}, {"Frm_bill", "1,3"}});
+        // Bill by bill, or line by line with each line's bill: the rows add up to the same figure for every user.
+        for (const bool byBills : {true, false}) {
+            SCOPED_TRACE(byBills ? "bills" : "lines");
+            const ReportAnswer apart = Run(BillDetails, {{"DatetimeFrom", Day(2024, 3, 1)},
+                                                         {"Frm_bill", "1,3"},
+                                                         {"ch_GroupByBills", byBills},
+                                                         {"ch_ShowDetails", !byBills}});
+            const QList<double> totals = apart.Numbers("Col_Tot");
+            const double sum = std::round(std::accumulate(totals.begin(), totals.end(), 0.0) * 100) / 100;
+            EXPECT_EQ(sum, rowSums.try_emplace({byBills, net}, sum).first->second);
+            EXPECT_EQ(apart.Total("total"), details.Total("total"));
+            for (const QString& number : unseenBills) {
+                EXPECT_TRUE(seesAll || !apart.Texts("Col_Id").contains(number)) << number.toStdString();
+            }
+            // The row of what he may not see is of the kind of the others.
+            for (const QJsonValue& row : apart.Rows()) {
+                EXPECT_EQ(row.toObject().contains("Col_CT"), byBills);
+                EXPECT_EQ(row.toObject().contains("Col_CT,CRo"), !byBills);
+            }
+        }
+        const ReportAnswer byBill = Run(Sales, Sold() + ControlValues{{"ch_GroupBy", "27"}});
+        const ReportAnswer balanceByBill =
+            Run(GroupBalance, Sold() + ControlValues{{"Cb_ShowOptions", "0,3"}, {"ch_GroupBy", "10"}});
+        // Only the administrator sees every one of them; the clerk of Main, those of Main.
+        for (const QString& number : unseenBills) {
+            if (!seesAll || user == 1) {
+                EXPECT_EQ(details.Texts("Col_Id").contains(number), seesAll) << number.toStdString();
+                EXPECT_EQ(byBill.Texts("bill_tid").contains(number), seesAll) << number.toStdString();
+                EXPECT_EQ(balanceByBill.Texts("bill_tid").contains(number), seesAll) << number.toStdString();
+            }
+        }
+        EXPECT_EQ(byBill.Total("total"), net);
+        EXPECT_EQ(balanceByBill.Total("All_outpricess"), net);
+        // All that he may not see is one row without a bill, in each.
+        if (!seesAll) {
+            const auto nameless = [](const ReportAnswer& answer, const QString& number) {
+                return std::ranges::count_if(answer.Rows(), [&](const QJsonValue& row) {
+                    return row.toObject().contains(number) && row[number].toString().isEmpty();
+                });
+            };
+            EXPECT_EQ(nameless(details, "Col_Id"), 1);
+            EXPECT_EQ(nameless(byBill, "bill_tid"), 1);
+            EXPECT_EQ(nameless(balanceByBill, "bill_tid"), 1);
+        }
         Figures named = clients;
         named.erase("");
         EXPECT_EQ(BestClients(), named);

@@ -32,6 +32,7 @@ protected:
             TrackOilBySerial();
         if (GetParam() == 789)
             Reprice(Oil, 11);
+        company.AddCurrency({.Name = "Euro", .Rate = 3});  // each foreign currency has columns of its own
         const int collation = company.Insert("acc_collation", "acol_name = 'Budget'");
         company.Insert(
             "acc_collation_det",
@@ -65,9 +66,10 @@ protected:
         for (const int card : {Material, Client, Bill, Bond, MoneyMove, BillLine, PosBill, PosBillLine, PaperNote}) {
             for (const auto type : {CustomFieldType::Text, CustomFieldType::Date}) {
                 company.Insert("custom_fields",
-                               Sql("CustomFields_CardID = {}, CustomFields_Type = {}, CustomFields_Name = 'Own', "
+                               Sql("CustomFields_CardID = {}, CustomFields_Type = {}, CustomFields_Name = {}, "
                                    "CustomFields_FieldName = {}",
-                                   card, type, QString("CustomField_%1").arg(int(type))));
+                                   card, type, QString("Own %1 %2").arg(card).arg(int(type)),
+                                   QString("CustomField_%1").arg(int(type))));
             }
         }
         ASSERT_TRUE(SyncCustomFieldsColumns(session));
@@ -119,6 +121,7 @@ protected:
 
     void NoteColumns(const QJsonObject& result)
     {
+        NoteHeadings(result);
         const QJsonArray rows = result["DATA"].toArray();
         if (rows.isEmpty())
             return;
@@ -129,6 +132,49 @@ protected:
         for (const QJsonValue& column : result["columns"].toArray()) {
             if (column["canshow"].toBool() && !column["HIDDEN"].toBool())
                 Shown << column["datafield"].toString();
+        }
+    }
+
+    // Every tick box ticked and every item of each list chosen at once, and the final accounts to three levels in rows
+    // and columns: the most columns, in both languages; the sweep goes on in Arabic.
+    void RunWidest(TBC_Report& report)
+    {
+        SCOPED_TRACE("the widest form");
+        const QString before = report.json.AsString(true);
+        for (TJsonControl* control : report.json.Leaves()) {
+            if (control->ControlType == ControlKind::CheckBox)
+                control->SetValue(true);
+            if (control->ControlType == ControlKind::MultiCombo)
+                control->SetValue(OtherValues(*control).last());
+        }
+        for (const char* level : {"Edit_Level", "Edit_BrLevel"}) {
+            if (TJsonControl* control = report.json.GetControl(level))
+                control->SetValue(3);
+        }
+        const QSet<QString> shown = Shown;
+        for (const char* language : {"en", "ar"}) {
+            SCOPED_TRACE(language);
+            session.SetLang_Code(language);
+            Run(report);
+        }
+        Shown = shown;  // the ledger's chart is not deep enough to fill every level
+        report.LoadTemplate(GetParam(), before);
+    }
+
+    // A column that the grid, its chooser or an export offers names what it holds, and no other column says the same.
+    void NoteHeadings(const QJsonObject& result)
+    {
+        QHash<QString, QString> fields;
+        for (const QJsonValue& column : result["columns"].toArray()) {
+            if (!column["canshow"].toBool())
+                continue;
+            const QString heading = column["text"].toString().trimmed().toLower();
+            const QString field = column["datafield"].toString();
+            EXPECT_NE(heading, "") << field.toStdString() << " has no heading";
+            const QString other = fields.value(heading);
+            if (!other.isEmpty() && other.compare(field, Qt::CaseInsensitive) != 0)
+                Doubled << QString("%1 = %2 = %3").arg(heading, other, field);
+            fields.insert(heading, field);
         }
     }
 
@@ -160,6 +206,7 @@ protected:
 
     QSet<QString> Shown;
     QSet<QString> Served;
+    QSet<QString> Doubled;
 };
 
 TEST_P(ReportSweep, TheDefaultFormAnswersAlikeOnEveryRunInBothLanguages)
@@ -176,6 +223,7 @@ TEST_P(ReportSweep, TheDefaultFormAnswersAlikeOnEveryRunInBothLanguages)
         EXPECT_TRUE(Run(*report) == first) << "the second run differs";
         EXPECT_TRUE(Run(*report, true) == first) << "the threaded run differs";
     }
+    EXPECT_THAT(Doubled, IsEmpty()) << "two columns under one heading";
     EXPECT_EQ(std::ranges::count(AllReports(), GetParam(), &ReportUnit::Id), 1);
 }
 
@@ -191,7 +239,10 @@ TEST_P(ReportSweep, EachControlWorksByItselfAndTheRowsServeTheColumns)
             RunWith(*report, *control, value);
     }
 
+    RunWidest(*report);
+
     EXPECT_THAT(Shown - Served, IsEmpty()) << "columns that no row has";
+    EXPECT_THAT(Doubled, IsEmpty()) << "two columns under one heading";
     EXPECT_EQ(Served.isEmpty(), WithoutRows.contains(GetParam())) << "no run had a row";
 }
 

@@ -1,5 +1,28 @@
 #include "support/SavedBillTest.h"
 
+void TypedPercents::PercentTyped(const TBC_bill& bill, bool discount)
+{
+    (discount ? Discount : Addition) = discount ? Typed{bill.BillDiscountPercent(), bill.BillDiscount()}
+                                                : Typed{bill.BillAddPercent(), bill.BillAdd()};
+}
+
+void TypedPercents::ExpectAgree(const TBC_bill& bill, const std::string& when) const
+{
+    const Extended lines = bill.BillDetialsTotal();
+    EXPECT_GE(double(lines), 0) << when << ": bill " << bill.bill_id;
+    if (lines == 0)
+        return;
+    const auto expect = [&](const char* what, Extended percent, Extended value, const std::optional<Typed>& typed) {
+        if (typed && typed->Percent == percent && typed->Value == value)
+            return;
+        EXPECT_AMOUNT(bill.Round(percent * lines / 100), double(value))
+            << when << ": bill " << bill.bill_id << ", " << what << " percent of " << double(percent) << " on "
+            << double(lines);
+    };
+    expect("a discount", bill.BillDiscountPercent(), bill.BillDiscount(), Discount);
+    expect("an addition", bill.BillAddPercent(), bill.BillAdd(), Addition);
+}
+
 void SavedBillTest::TearDown()
 {
     ExpectSoundBooks(Db);

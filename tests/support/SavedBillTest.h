@@ -4,6 +4,27 @@
 #include "support/Bills.h"
 #include "support/Books.h"
 
+// The percents of a bill's own discount and addition that a test typed, with the values that they gave. A percent
+// that was typed stands, and so does its value, until the goods change or its value is typed: where the prices
+// include the VAT, the VAT of the other entry moves the lines without it, and neither follows that.
+struct TypedPercents
+{
+    struct Typed
+    {
+        Extended Percent;
+        Extended Value;
+    };
+    std::optional<Typed> Discount, Addition;
+
+    // After a percent was typed: what the bill took of it.
+    void PercentTyped(const TBC_bill& bill, bool discount);
+    void ValueTyped(bool discount) { (discount ? Discount : Addition).reset(); }
+    void GoodsChanged() { Discount = Addition = {}; }
+    // Each value is its percent of the lines, unless it is the percent that was typed with the value that it gave.
+    // No percent of no lines is anything but nothing, and the lines are never less.
+    void ExpectAgree(const TBC_bill& bill, const std::string& when = {}) const;
+};
+
 class SavedBillTest : public SessionTest
 {
 protected:

@@ -226,8 +226,17 @@ QWidget* ParameterPanel::AddGroupParam(TJsonControl& group)
 
     QBoxLayout* members = stacked ? Column({}) : Row({});
     for (const auto& member : group.SubControls) {
-        if (QWidget* input = CreateParamControl(*member, !stacked || FReport.Shows(member->Controlname)))
-            members->addWidget(input, stacked ? 0 : 1);
+        QWidget* input = CreateParamControl(*member, !stacked || FReport.Shows(member->Controlname));
+        if (!input)
+            continue;
+        // Beside an operator, an amount of 0 sets no condition: it shows as a blank that says so, not as "= 0".
+        if (auto* edit = qobject_cast<TQVEdit*>(input); edit && style == GroupLayout::ListAndEdit &&
+                                                        member->ControlType == ControlKind::Float &&
+                                                        member->value().toDouble() == 0) {
+            edit->SetText({});
+            edit->SetPlaceholder(FApp.TranslateTag(9438_tag));
+        }
+        members->addWidget(input, stacked ? 0 : 1);
     }
     return new TQVPanel(members);
 }

@@ -35,6 +35,7 @@ private:
     void FitResultToWidth();
     bool eventFilter(QObject* watched, QEvent* event) override;
     QWidget* CreateTotalsStrip();
+    void ShowTotals();
     void FitTotalsToFigures();
     QLayout* CreateSearchOptions();
     void OrientationChanged(bool landscape) override;
@@ -58,6 +59,8 @@ private:
     ParameterPanel* Parameters;
     TQVToolBar* ToolBar = Named("ToolBar", new TQVToolBar(FApp.TranslateTag(FReport.Title), FApp.StyleToolBar));
     TQorvanStringGrid* SGrid = Named("SGrid", new TQorvanStringGrid);
+    // Until a search has shown a result, what to do for one.
+    TQVPanel* lblSearchHint = Named("lblSearchHint", new TQVPanel(FApp.TranslateTag(9439_tag), Styles::Hint()));
     TTochStringGrid* TSGTotals = Named("TSGTotals", new TTochStringGrid);
     QWidget* TotalTile = nullptr;  // the template of the totals' tiles
     TQVButton* btnShowBillDetails =
@@ -75,7 +78,10 @@ TfrmReport::TfrmReport(TDataModule1& app, int reportId, int clientId)
     setObjectName("frmReport");
     CreateToolBar();
     CreateResultGrid();
-    auto* body = Named("pnlMain", new TQVPanel(Padded(Column({Grow(SGrid), CreateTotalsStrip()}), Look::Gap)));
+    lblSearchHint->SetWordWrap(true);
+    lblSearchHint->SetAlignment(Qt::AlignHCenter);
+    auto* body =
+        Named("pnlMain", new TQVPanel(Padded(Column({lblSearchHint, Grow(SGrid), CreateTotalsStrip()}), Look::Gap)));
     SplitView = Named("SplitView", new TQVSplitView(body, CreateSearchOptions(), DrawerWidth));
     setLayout(Column({ToolBar, Grow(body)}, 0));
 
@@ -156,8 +162,10 @@ bool TfrmReport::eventFilter(QObject* watched, QEvent* event)
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (SGrid->viewport()->width() != FFittedWidth)
+                if (SGrid->viewport()->width() != FFittedWidth) {
                     FitResultToWidth();
+                    ShowTotals();
+                }
             },
             Qt::QueuedConnection);
     return TQVForm::eventFilter(watched, event);
@@ -179,6 +187,23 @@ QWidget* TfrmReport::CreateTotalsStrip()
         value->SetCaption(Totals.at(index)["val"].toString());
     });
     return TSGTotals;
+}
+
+// A tile named as a column sums it: where that column holds nothing and gave way to the others, its tile goes too.
+void TfrmReport::ShowTotals()
+{
+    QHash<QString, bool> givenWay;
+    for (const TQorvanGridCol* col : SGrid->VisibleCols())
+        if (col->IsDataCol())
+            givenWay.insert(col->Title(), givenWay.value(col->Title(), true) && col->Width() == 0);
+    Totals = {};
+    for (const QJsonValue total : SOResults.value("totals").toArray()) {
+        if (!givenWay.value(total["controlcaption"].toString()))
+            Totals << total;
+    }
+    FitTotalsToFigures();
+    TSGTotals->InitGrid(int(Totals.size()));
+    TSGTotals->setHidden(Totals.isEmpty());
 }
 
 // The tiles are as wide as the longest caption or figure among them, so that a long total shows whole.
@@ -231,6 +256,7 @@ void TfrmReport::RunReport()
     }
     ShowResult();
     SGLoaded = true;
+    lblSearchHint->hide();
     SplitView->SetOpened(false);
     if (SGrid->IsEmpty())
         ShowToast(FApp.TranslateTag(9879_tag));
@@ -272,10 +298,7 @@ void TfrmReport::ShowResult()
     SGrid->InitAndFillSuperO(SOResults);
     SpanHeadingRows(*SGrid);
     FitResultToWidth();
-    Totals = SOResults.value("totals").toArray();
-    FitTotalsToFigures();
-    TSGTotals->InitGrid(int(Totals.size()));
-    TSGTotals->setHidden(Totals.isEmpty());
+    ShowTotals();
     btnDetails->setEnabled(!SGrid->IsEmpty());
     BtnPrint->setEnabled(!SGrid->IsEmpty());
 }

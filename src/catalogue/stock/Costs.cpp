@@ -79,7 +79,7 @@ Sql ReceiptCostsSql(const Tu_session& session, const StockKey& key, Extended fac
             stock.CorrectBillValForCurrency(BaseCurrency, 1, value), factor,
             session.Functions->GetRoundPRiceExtraDigits(), LinesWithTypeAndRate(BaseCurrency), key.Material);
     sql += ReceiptCondition(options) + SqlIf(stock.CheckMatSection(), stock.addmatcolcondition(key.Sections));
-    sql += VisibleBillsCondition(session, 0) + TouchesStoreCondition(CostStore(options, key));
+    sql += BranchBillsCondition(session, 0) + TouchesStoreCondition(CostStore(options, key));
     sql += SeparatedLineConditions(session, key);
     return sql + SqlIf(options.SepeatecostByBr, Sql("and bill.bill_brid = {}", key.Branch));
 }

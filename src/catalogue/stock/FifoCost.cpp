@@ -129,7 +129,7 @@ Extended TBc_StorFunctions::Get_Mat_FifoPrice(const StockKey& key, const PriceBa
     const Extended requested = request.RequestAmt == FifoRequest::WholeStock ? onHand : base.RequestAmt;
 
     const Sql amount("(round(Amount, 2) + Mat_Gift) * {}", GetLineDirectionSql());
-    const Sql limits = Functions().AddGeneralStorCondtions() + VisibleBillsCondition(FSession, key.Branch) +
+    const Sql limits = Functions().AddGeneralStorCondtions() + BranchBillsCondition(FSession, key.Branch) +
                        SqlIf(Options().SepeatecostByBr, Sql("and bill.bill_brid = {}", key.Branch));
     return CostOfIssue(FSession, key, unit, ReadReceipts(FSession, key, unit, base, amount, limits),
                        onHand + base.ReturnAmt, requested, base.FiFoList);

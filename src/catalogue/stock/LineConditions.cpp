@@ -43,8 +43,13 @@ Sql BeforeBillCondition(BillPosition position)
 
 Sql VisibleBillsCondition(const Tu_session& session, int branchId)
 {
+    return BranchBillsCondition(session, branchId) + session.Functions->AddBranshBill();
+}
+
+Sql BranchBillsCondition(const Tu_session& session, int branchId)
+{
     return session.Branch->addbranshConditionToSql("bill_brid") +
-           session.Branch->addbranshSonsoSql(branchId, "bill_brid") + session.Functions->AddBranshBill();
+           session.Branch->addbranshSonsoSql(branchId, "bill_brid");
 }
 
 Sql LinesWithTypeAndRate(int currencyId)

@@ -20,6 +20,9 @@ Sql TouchesStoreCondition(int storeId);
 Sql BeforeBillCondition(BillPosition position);
 // The bills of the login branch and of the given one, each with its sub-branches, of the types that the user may use.
 Sql VisibleBillsCondition(const Tu_session& session, int branchId);
+// The same bills of whatever type. What the goods cost does not depend on the types that the user or the branch
+// writes: the goods of a sale may have come in on any of them.
+Sql BranchBillsCondition(const Tu_session& session, int branchId);
 
 // The balance rows in the stores of a branch (0: the login branch), whatever the limits of the user.
 inline StoreScope BalanceStores(int branchId = 0)

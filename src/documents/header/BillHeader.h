@@ -158,6 +158,7 @@ struct BillHeaderValues
     Extended FBillTotal = 0;
     Extended FBillTotalB4Vat = 0;
     Extended FBillVat = 0;
+    Extended FAdditionVat = 0;  // included in FBillVat
     Extended FBillDetialsTotal = 0;
     Extended FBillDetialsDiscount = 0;
     Extended FBillDetialsAdd = 0;
@@ -178,4 +179,8 @@ struct BillHeaderValues
     // The discount or the addition was last set as a percentage.
     bool FUseBriefAccDiscountPercent = false;
     bool FUseBriefAccAddPercent = false;
+    // The percent stands as it was typed, or stored, until the goods change: where the prices include the VAT, the
+    // VAT of the other entry moves the lines without it, and neither the value nor the percent follows that.
+    bool FDiscountPercentHeld = false;
+    bool FAddPercentHeld = false;
 };

@@ -207,21 +207,23 @@ private:
     mutable Extended FDeducted = 0;  // from the VAT bases of the lines costed so far
 };
 
-Extended TBC_bill::DistributeCostAndVat(Extended linesTotal)
+TBC_bill::VatParts TBC_bill::DistributeCostAndVat(Extended linesTotal)
 {
     LineCosting(*this, linesTotal).Run();
     FGiftClassList->DistributionGiftCost();
 
-    // The kept figures of a line costed as it stands hold its VAT.
-    Extended vat = 0;
+    // The kept figures of a line costed as it stands hold its VAT; such a line has no share of an addition.
+    VatParts vat;
     auto kept = FLineFigures.Lines.cbegin();
     const bool allKept = FLineFigures.Lines.size() == size_t(bill_detailsList->Count());
     for (const auto& line : *bill_detailsList) {
         const LineSnapshot* state = allKept && kept->Costed ? &kept->State : nullptr;
         kept += allKept ? 1 : 0;
         if (state ? state->Material != 0 && !(state->Flags & LineSnapshot::HasParent)
-                  : line->Material_ID != 0 && !line->ProcessParent)
-            vat += state ? state->Value(LineSnapshot::Vat) : line->bd_vatval();
+                  : line->Material_ID != 0 && !line->ProcessParent) {
+            vat.Lines += state ? state->Value(LineSnapshot::Vat) : line->bd_vatval();
+            vat.BeyondPrice += state ? 0 : line->VatBeyondPrice();
+        }
     }
     return vat;
 }

@@ -135,8 +135,12 @@ bool TBC_bill::LoadBill(int id, const BillLoading& asked)
         const CalcBracket bracket(*this);
         FEnabelEvent = false;
         const auto resumeEvents = qScopeGuard([this] { FEnabelEvent = true; });
-        for (int source : loading.FillForRefrence ? BillOriginList->BillOriginList : IdList{id})
+        const IdList sources = loading.FillForRefrence ? BillOriginList->BillOriginList : IdList{id};
+        for (int source : sources)
             found |= LoadOneBill(source, loading);
+        // The values of several bills add up; their percents do not.
+        if (sources.size() > 1)
+            FStoredPercents = {};
         if (found && !loading.JustReload)
             banklpayinfo->LoadBillPayments(bill_id,
                                            {FCur_Id, FCur_Equal, FSession.AccFunctions->GetCurrencyName(FCur_Id)},
@@ -163,6 +167,8 @@ bool TBC_bill::LoadOneBill(int id, const BillLoading& loading)
     if (!loading.JustReload)
         LoadIdentity(row, loading);
     LoadBillHeader(row, loading);
+    // A bill made from this one, a return or an invoice of an order, takes its percents with its values.
+    FStoredPercents = {row["bill_discountper"].AsFloat(), row["bill_addper"].AsFloat()};
     LoadClient(row, loading);
     if (!loading.JustReload)
         LoadDelivryReco(loading.FillFromPOsBill);
@@ -189,7 +195,6 @@ void TBC_bill::LoadIdentity(const Row& row, const BillLoading& loading)
     LoadBillType(row["Bill_Type_ID"].As<int>());
     LoadFields<Plain>(*this, row, IdentityFields);
     LoadFields<Held>(*this, row, IdentityValues);
-    FStoredPercents = {row["bill_discountper"].AsFloat(), row["bill_addper"].AsFloat()};
     if (Bill_Bonds_ID == 0 && Bill_Madeen_Acc == 0)
         Bill_Madeen_Acc = bill_type->BType_Madeen_Acc;
     if (Bill_Bonds_ID == 0 && Bill_Dean_Acc == 0)

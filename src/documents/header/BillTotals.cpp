@@ -12,6 +12,7 @@ struct TBC_bill::Adjustment
     Extended BillHeaderValues::*Value;
     Extended BillHeaderValues::*Percent;
     bool BillHeaderValues::*SetAsPercent;
+    bool BillHeaderValues::*Held;
     int ValueEvent;
     int PercentEvent;
     bool IsDiscount;
@@ -22,12 +23,14 @@ struct TBC_bill::Adjustment
 const TBC_bill::Adjustment TBC_bill::Adjustment::Discount{&BillHeaderValues::FBillDiscount,
                                                           &BillHeaderValues::FBillDiscountPercent,
                                                           &BillHeaderValues::FUseBriefAccDiscountPercent,
+                                                          &BillHeaderValues::FDiscountPercentHeld,
                                                           BillEvent::Discount,
                                                           BillEvent::DiscountPercent,
                                                           true};
 const TBC_bill::Adjustment TBC_bill::Adjustment::Addition{&BillHeaderValues::FBillAdd,
                                                           &BillHeaderValues::FBillAddPercent,
                                                           &BillHeaderValues::FUseBriefAccAddPercent,
+                                                          &BillHeaderValues::FAddPercentHeld,
                                                           BillEvent::Add,
                                                           BillEvent::AddPercent,
                                                           false};
@@ -99,7 +102,8 @@ void TBC_bill::SettleLinesAndPostings()
     std::array<std::pair<Extended, Extended>, MaxRounds> had;
     // The lines that the values of the round before followed, and the lines that they left. Plain members rather than
     // an optional pair, which GCC 12 at -O3 takes for uninitialised.
-    struct Followed {
+    struct Followed
+    {
         bool Known = false;
         Extended From = 0;
         Extended Net = 0;
@@ -154,20 +158,24 @@ std::optional<Extended> TBC_bill::CalcLinesAndPostings()
     // A bill that is not brief keeps its values when its lines change, as its postings and the bill opened again do: a
     // percentage that was typed while the totals were held back follows the value from then on.
     if (std::exchange(FLinesSum, linesTotal) != linesTotal && !bill_type->BType_briefbill)
-        FUseBriefAccDiscountPercent = FUseBriefAccAddPercent = false;
+        FUseBriefAccDiscountPercent = FUseBriefAccAddPercent = FDiscountPercentHeld = FAddPercentHeld = false;
     if (!bill_type->btype_usettc)
         SetLinesTotal(linesTotal);
     CalcTableTaxes(linesTotal);
     OtherAccountsList->CalcOtherAccounts();
 
     const bool hasTableData = AddTbInfo.Addtb_id != 0 || AddTbInfo.havetax;
-    const Extended vat = DistributeCostAndVat(linesTotal) + (hasTableData ? AddTbInfo.bill_taxvatval : 0);
-    FBillVat = Round(vat);
+    const VatParts parts = DistributeCostAndVat(linesTotal);
+    const Extended vat = parts.Lines + (hasTableData ? AddTbInfo.bill_taxvatval : 0);
+    // The VAT is the rate's share of all that the client pays, to the cent; the lines carry theirs rounded alike.
+    FBillVat = Round(vat + parts.BeyondPrice);
+    FAdditionVat = FBillVat - Round(vat);
+    const Extended linesVat = FBillVat - FAdditionVat;
     SumInsurance();
     if (!bill_type->btype_usettc)
         return std::nullopt;
     // Both halves are rounded alike, so that they add up to the prices that the client was told.
-    return Round(Round(linesTotal) - FBillVat);
+    return Round(Round(linesTotal) - linesVat);
 }
 
 namespace {
@@ -272,8 +280,8 @@ void TBC_bill::CalcGrandTotal()
 {
     FBillDetialsDiscount = Round(FBillDetialsDiscount);
     FBillDetialsAdd = Round(FBillDetialsAdd);
-    Extended total =
-        RoundExt(FBillDetialsTotal + BillDiscountAddTotal() - FBillDetialsDiscount + FBillDetialsAdd + FBillVat);
+    Extended total = RoundExt(FBillDetialsTotal + BillDiscountAddTotal() - FAdditionVat - FBillDetialsDiscount +
+                              FBillDetialsAdd + FBillVat);
     FBillTotalB4Vat = Round(total - FBillVat);
     total = RoundExt(RoundExt(total - FBillInsuranceVal) + FBillRoundVal);
     SettlePoints(total);
@@ -339,7 +347,7 @@ void TBC_bill::SetAdjustment(const Adjustment& which, Extended value)
     if (Round(value) == this->*which.Value || !MayTakeAdjustment(which, Round(value), which.ValueEvent))
         return;
     const CalcBracket bracket(*this);
-    this->*which.SetAsPercent = false;
+    this->*which.SetAsPercent = this->*which.Held = false;
     StoreAdjustment(which, value);
 }
 
@@ -353,20 +361,25 @@ void TBC_bill::SetAdjustmentPercent(const Adjustment& which, Extended percent)
     // where the prices include the VAT and the bill's addition leaves nothing of the lines without it.
     if (percent != 0 && FBillDetialsTotal == 0 && !bill_type->BType_briefbill) {
         FireBillEvent(which.PercentEvent);
-        ShowErrorMsg(FSession.Text(which.IsDiscount ? 361_tag : 375_tag) + ": " +
-                     FSession.Text(bill_type->btype_usettc && FLinesSum != 0 ? 9595_tag : 9300_tag));
+        const Tag why = !bill_type->btype_usettc || FLinesSum == 0 ? 9300_tag : FBillAdd != 0 ? 9694_tag : 9595_tag;
+        ShowErrorMsg(FSession.Text(which.IsDiscount ? 361_tag : 375_tag) + ": " + FSession.Text(why));
         return;
     }
     Change(this->*which.Percent, percent, which.PercentEvent);
+    // What was typed is what stands, not the percent that the bill was stored with.
+    (which.IsDiscount ? FStoredPercents.first : FStoredPercents.second) = 0;
     {
         const CalcBracket bracket(*this);
         this->*which.SetAsPercent = true;
+        this->*which.Held = false;
         StoreAdjustment(which, percent * FBillDetialsTotal / 100);
     }
-    // It holds while the totals settle, where the VAT that it moves changes the lines without VAT. From then on the
-    // value stays, as it is booked and opened again, and the percent follows the lines, whatever moves them.
-    if (!bill_type->BType_briefbill && !IsCalcDisabled())
+    // It is followed while the totals settle, where the VAT that it moves changes the lines without VAT. From then on
+    // the value stays, as it is booked and opened again, and so does the percent until the goods change.
+    if (!bill_type->BType_briefbill && !IsCalcDisabled()) {
         this->*which.SetAsPercent = false;
+        this->*which.Held = true;
+    }
 }
 
 // Each value is one side of the extra postings, so that one below what the other postings of its side carry, a
@@ -396,27 +409,44 @@ void TBC_bill::StoreAdjustment(const Adjustment& which, Extended value)
         return;
     if (!OtherAccountsList->FCalcOtherAcc)
         PostAdjustment(which);
-    if (!(this->*which.SetAsPercent))
+    if (!(this->*which.SetAsPercent)) {
+        this->*which.Held = false;
         DerivePercent(which);
+    }
 }
 
+// The percent that the bill was stored with is shown again wherever it gives the value on these lines: rounded to the
+// cent, the value does not give it back, and a change that is undone would leave another percent.
 void TBC_bill::DerivePercent(const Adjustment& which)
 {
-    const Extended percent = FBillDetialsTotal == 0 ? 0 : PercentOf(FBillDetialsTotal, this->*which.Value);
+    if (this->*which.Held)
+        return;
+    const Extended stored = which.IsDiscount ? FStoredPercents.first : FStoredPercents.second;
+    Extended percent = FBillDetialsTotal == 0 ? 0 : PercentOf(FBillDetialsTotal, this->*which.Value);
+    if (stored != 0 && Round(stored * FBillDetialsTotal / 100) == this->*which.Value)
+        percent = stored;
     Change(this->*which.Percent, percent, which.PercentEvent);
 }
 
-// Each percent that the bill was stored with is shown again where it still gives the value on these lines: rounded
-// to the cent, the value does not give it back. Nothing says that it was typed, so it follows the value from here.
+// A stored percent stands while the goods do, as a typed one. Where the prices include the VAT, the VAT of the other
+// entry, as it was then, may have moved the lines since the percent gave its value: it is shown as it was stored if it
+// gives the value on lines no larger than the prices. Anywhere else it must give the value on these lines, or the
+// value was changed where the percent is not kept.
 void TBC_bill::ShowStoredPercents()
 {
-    const auto show = [&](const Adjustment& which, Extended percent) {
-        if (percent != 0 && Round(percent * FBillDetialsTotal / 100) == this->*which.Value)
-            Change(this->*which.Percent, percent, which.PercentEvent);
-    };
-    show(Adjustment::Discount, FStoredPercents.first);
-    show(Adjustment::Addition, FStoredPercents.second);
-    FStoredPercents = {};
+    for (const Adjustment* which : {&Adjustment::Discount, &Adjustment::Addition}) {
+        const Extended stored = which->IsDiscount ? FStoredPercents.first : FStoredPercents.second;
+        const Extended other = which->IsDiscount ? FBillAdd : FBillDiscount;
+        const Extended value = this->*which->Value;
+        this->*which->Held = false;
+        DerivePercent(*which);
+        if (bill_type->BType_briefbill || stored <= 0)
+            continue;
+        const Extended most = Round(stored * (FLinesSum + other) / 100);
+        if (bill_type->btype_usettc && other != 0 && value > 0 && value <= most)
+            Change(this->*which->Percent, stored, which->PercentEvent);
+        this->*which->Held = this->*which->Percent == stored;
+    }
 }
 
 // A brief bill keeps no postings but those of its discount and addition accounts.

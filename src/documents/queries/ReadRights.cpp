@@ -114,6 +114,11 @@ Sql SeenClientId(const Sql& client)
     return Sql("ifnull({}.Client_ID, 0)", client);
 }
 
+Sql UnseenBillClient(const Sql& bill, const Sql& client)
+{
+    return Sql("({}.Client_ID <> 0 and {}.Client_ID is null)", bill, client);
+}
+
 Sql WholeBillConditions(const Tu_session& session, const Sql& bill, const Sql& lines)
 {
     Sql sql = BillClientCondition(session, bill);

@@ -65,6 +65,9 @@ Sql JoinBillClient(const Tu_session& session, const Sql& bill = "bill");
 Sql JoinMaterialSupplier(const Tu_session& session, const Sql& supplier = "supplier", const Sql& material = "material");
 // The id of a client joined so: 0 for none and for one that the user may not see.
 Sql SeenClientId(const Sql& client = "client");
+// Whether the bill has a client and the join gave none: one that the user may not see. A report of lines lists no such
+// bill by itself; its lines go into the one row without a name.
+Sql UnseenBillClient(const Sql& bill = "bill", const Sql& client = "client");
 
 // A bill shown by its header names its client and holds all its lines in its total: beyond the rights of RowsOf::Bills
 // it is the user's only when he may see its client, if it has one, and the store of every one of its lines. `lines` is

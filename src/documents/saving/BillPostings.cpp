@@ -83,6 +83,7 @@ public:
         if (FOptions.BillPreifBond)
             FVoucher.Acc_moneymovesList.Compress(false);
         AddOtherAccounts();
+        AddAdditionVat();
         AddRounding();
         AddProcessAccounts();
         if (!FOptions.MakeBond4mat && FRun.GiftCostValue != 0)
@@ -289,6 +290,17 @@ private:
                 add({against, -value, other->AccId(), FBill.ClientCostCentre(FBill.CC_ID()), ExtraLink::ChangesCost,
                      other->Note(), other->RClientManipulateId()});
         }
+    }
+
+    // The VAT of the addition that the lines' prices cannot carry is the addition's own: it leaves the account that
+    // holds the addition, the goods where a brief bill books them net, for the VAT account.
+    void AddAdditionVat()
+    {
+        const Extended vat = FBill.AdditionVat();
+        const int account = FRun.BriefNet ? FBill.PackageAcc() : FType.Bill_AddAcc_Acc;
+        if (vat != 0 && account != 0)
+            AddOfBill({account, -vat * FDirection, FType.BType_vat_Acc, GoodsCentre(), PostingLink::Vat,
+                       FSession.Text(578_tag)});
     }
 
     void AddRounding()

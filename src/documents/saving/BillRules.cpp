@@ -208,7 +208,7 @@ private:
 
         if (FBill.ReftransFer || FOptions.MaxposDiscount == 0 || FType.IsInBill())
             return;
-        const Extended gross = FBill.BillDetialsTotal() + (FType.btype_usettc ? FBill.BillVat() : 0);
+        const Extended gross = FBill.BillDetialsTotal() + (FType.btype_usettc ? FBill.LinesVat() : 0);
         const Extended percent = PercentOf(gross, FBill.BillDetialsDiscount() - FBill.BillDiscountAddTotal());
         RefuseIf(FBill.RoundExt(FBill.Round(percent) - FOptions.MaxposDiscount) > 0, 1361, 3136_tag, 372_tag);
     }

@@ -17,7 +17,7 @@ AddTbInfoRec TBC_bill::TableRow() const
 {
     AddTbInfoRec row = AddTbInfo;
     row.discount_val =
-        PercentOf(FBillDetialsTotal + (bill_type->btype_usettc ? FBillVat : 0), Fbill_disc + FBillDetialsDiscount);
+        PercentOf(FBillDetialsTotal + (bill_type->btype_usettc ? LinesVat() : 0), Fbill_disc + FBillDetialsDiscount);
     return row;
 }
 

@@ -14,11 +14,12 @@ constexpr auto Account = Lookups::Account.Named("Frame_Acc1").Searching(SearchTa
 constexpr auto CounterAccount =
     Lookups::Account.Named("frm_AginstAcc").Captioned(1304_tag).Searching(SearchTag::AccountsAndGroups);
 constexpr auto CostCentre = Lookups::CostCentre.Named("Frame_Acc3").Captioned(1327_tag);
-constexpr ComparisonControls DebitLimit{"RzPanel_grouprep_accbal1", "CB_MadCon", "ED_MadVal", 1328_tag};
-constexpr ComparisonControls CreditLimit{"RzPanel_grouprep_accbal2", "CB_DaeCon", "ED_DaeVal", 1329_tag};
-// The balances of each side, beside the movements of "Debit" and "Credit"; the tiles that sum them say so.
-constexpr Tag DebitBalances = 3563_tag;
-constexpr Tag CreditBalances = 3564_tag;
+// The balance of each side, beside the movements of "Debit" and "Credit": the columns, their tiles and the filter's
+// limits name it alike.
+constexpr Tag DebitBalances = 1328_tag;
+constexpr Tag CreditBalances = 1329_tag;
+constexpr ComparisonControls DebitLimit{"RzPanel_grouprep_accbal1", "CB_MadCon", "ED_MadVal", DebitBalances};
+constexpr ComparisonControls CreditLimit{"RzPanel_grouprep_accbal2", "CB_DaeCon", "ED_DaeVal", CreditBalances};
 constexpr PeriodLengthControls PeriodLength{.Group = "RzPanel_grouprep_accbal5", .Length = 30};
 constexpr int TooManyColumns = 1731;
 constexpr int MostPeriods = 5000;

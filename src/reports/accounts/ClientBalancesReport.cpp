@@ -24,14 +24,15 @@ constexpr auto ClientGroup = Lookups::ClientGroup.Named("Frm_CustGrp").AtLevel(1
 constexpr auto Delegate = Lookups::Delegate.Named("frm_del");
 constexpr BranchControl Branch{.Level = 20};
 constexpr CurrencyControl Currency;
-constexpr ComparisonControls DebitLimit{"RzPanel_cond1", "CB_MadCon", "ED_MadVal", 1328_tag};
-constexpr ComparisonControls CreditLimit{"RzPanel_cond2", "CB_DaeCon", "ED_DaeVal", 1329_tag};
 
-// The closing balances of each side, beside the movements of "Debit" and "Credit"; the tiles that sum them say so.
-constexpr Tag DebitBalances = 3563_tag;
-constexpr Tag CreditBalances = 3564_tag;
+// The closing balance of each side, beside the movements of "Debit" and "Credit": the columns, their tiles and the
+// filter's limits name it alike.
+constexpr Tag DebitBalances = 1328_tag;
+constexpr Tag CreditBalances = 1329_tag;
 // The balance net of the uncollected notes is the final one, as its tile is; the tile "Balance" nets the two sides.
 constexpr Tag FinalBalance = 155_tag;
+constexpr ComparisonControls DebitLimit{"RzPanel_cond1", "CB_MadCon", "ED_MadVal", DebitBalances};
+constexpr ComparisonControls CreditLimit{"RzPanel_cond2", "CB_DaeCon", "ED_DaeVal", CreditBalances};
 
 enum ShowOption
 {

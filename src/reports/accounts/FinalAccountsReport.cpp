@@ -220,18 +220,30 @@ ReportColumns Columns(const ReportValues& values)
     int last = ColumnLevel(values);
     if (tree > last && last == 1)
         last = 2;
-    const auto amount = [](const QString& field, Tag caption) { return AmountColumn(field, caption).AtLevel(5); };
-    const auto code = [](const QString& field) { return TextColumn(field, 243_tag).AtLevel(100); };
-    const auto name = [](const QString& field) { return TextColumn(field, 1338_tag).AtLevel(5); };
+    // On two sides each heading names its side, and the sub-balances their place, so that no two columns read alike
+    // in the chooser or an export.
+    const Tu_session& session = values.Session;
+    QString side;
+    const auto heading = [&](Tag text, int number = 0) {
+        QString caption = session.Text(text);
+        if (number > 0)
+            caption += u' ' + QString::number(number);
+        return side.isEmpty() ? caption : QStringLiteral("%1 (%2)").arg(caption, side);
+    };
+    const auto amount = [](const QString& field, const QString& caption) {
+        return AmountColumn(field, caption).AtLevel(5);
+    };
+    const auto code = [&](const QString& field) { return TextColumn(field, heading(243_tag)).AtLevel(100); };
+    const auto name = [&](const QString& field) { return TextColumn(field, heading(1338_tag)).AtLevel(5); };
     const auto subs = [&](const QString& prefix, int count) {
         ReportColumns columns;
         for (int i = 1; i <= count; ++i)
-            columns << amount(prefix + QString::number(i), 3486_tag);
+            columns << amount(prefix + QString::number(i), heading(3486_tag, count > 1 ? i : 0));
         return columns;
     };
     ReportColumns columns{KeyColumn("Acc_Id"), KeyColumn("RecType"), KeyColumn("RecDir")};
     const auto oneList = [&] {
-        columns << amount("AccBal", 3485_tag) << subs("Sub", last - 1) << code("Acc_Code") << name("Acnc");
+        columns << amount("AccBal", heading(3485_tag)) << subs("Sub", last - 1) << code("Acc_Code") << name("Acnc");
     };
     switch (style) {
     case 0:
@@ -239,12 +251,14 @@ ReportColumns Columns(const ReportValues& values)
         break;
     case 1:
         columns << KeyColumn("Acc_Id2") << KeyColumn("RecType2") << KeyColumn("RecDir2");
+        side = session.Text(9425_tag);
         oneList();
-        columns << amount("AccBal2", 3485_tag) << subs("SubB", last - 1) << code("Acc_Code2") << name("Acnc2");
+        side = session.Text(9426_tag);
+        columns << amount("AccBal2", heading(3485_tag)) << subs("SubB", last - 1) << code("Acc_Code2") << name("Acnc2");
         break;
     case 2:
-        columns << code("Acc_Code") << name("Acnc") << subs("Sub", last) << amount("AccBal", 3485_tag)
-                << amount("SubTotal", 123_tag);
+        columns << code("Acc_Code") << name("Acnc") << subs("Sub", last) << amount("AccBal", heading(3485_tag))
+                << amount("SubTotal", heading(123_tag));
         break;
     default:
         break;

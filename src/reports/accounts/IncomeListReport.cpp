@@ -182,8 +182,10 @@ ReportColumns Columns(const ReportValues& values)
 {
     ReportColumns columns{KeyColumn("Acc_Id"), KeyColumn("RecType"), TextColumn("acc_name", 1338_tag).AtLevel(5)};
     const int level = Level(values);
+    const QString breakdown = values.Session.Text(3489_tag);
     for (int i = 1; i < level; ++i)
-        columns << AmountColumn(QString("Sub%1").arg(i), 3489_tag).AtLevel(5);
+        columns << AmountColumn(QString("Sub%1").arg(i), level > 2 ? QString("%1 %2").arg(breakdown).arg(i) : breakdown)
+                       .AtLevel(5);
     return columns << AmountColumn("Sub0", 3485_tag).AtLevel(5) << AmountColumn("Total", 123_tag).AtLevel(5);
 }
 

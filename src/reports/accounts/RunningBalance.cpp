@@ -100,7 +100,7 @@ ReportColumns OtherCurrencyColumns(const Tu_session& session, const TCurArray& c
             return AmountColumn(name + QString::number(i), QString(session.Text(text) + u' ' + currencies[i].Cur_Code));
         };
         columns << column("madean", 79_tag) << column("daen", 81_tag) << column("bal", 82_tag)
-                << AmountColumn("Cur_equal" + QString::number(i), 276_tag);
+                << column("Cur_equal", 276_tag);
     }
     return columns;
 }

@@ -254,7 +254,8 @@ void WriteTotals(ReportResult& result, const TQuery& rows, Extended openNotes)
     result.AddTotal("total", 82_tag, balance);
     result.AddTotal("daen", 81_tag, credit);
     result.AddTotal("maden", 79_tag, debit);
-    result.AddTotal("UNcollectedPn", 154_tag, openNotes);
+    // Its caption says that the final balance takes the notes off, so that the tiles read as a sum.
+    result.AddTotal("UNcollectedPn", 9437_tag, openNotes);
     result.AddTotal("finalbalance", 155_tag, balance - openNotes);
 }
 

@@ -271,18 +271,19 @@ ReportColumns Columns(const RestaurantLog& log)
     case LogShape::LogOnly:
         return {table, section, time, waiter, user, admin, computer};
     case LogShape::TemporaryTables:
+        // A table's row names who opened it and who closed it, each in a column of its own.
         return {table,
                 section,
-                waiter,
-                time,
-                user,
-                computer,
+                TextColumn("garcon_Name", 9429_tag).AtLevel(5),
+                TextColumn("rml_datetime", 9430_tag).AtLevel(5),
+                TextColumn("User", 9431_tag).CheckedList(),
+                TextColumn("pcname", 9432_tag).CheckedList(),
                 TextColumn("BillCount", 198_tag),
-                TextColumn("closegarcon_Name", 192_tag).AtLevel(5),
+                TextColumn("closegarcon_Name", 9433_tag).AtLevel(5),
                 TextColumn("closerml_datetime", 7071_tag).AtLevel(5),
-                TextColumn("closeUser", 60_tag).CheckedList(),
+                TextColumn("closeUser", 9434_tag).CheckedList(),
                 admin,
-                TextColumn("closepcname", 2418_tag).CheckedList()};
+                TextColumn("closepcname", 9435_tag).CheckedList()};
     case LogShape::Bills:
     case LogShape::Items:
         break;

@@ -165,7 +165,7 @@ ReportColumns Columns(const ReportValues& values)
                           TextColumn("Storage_Name", 185_tag).Hidden().CheckedList(),
                           TextColumn("ToStorage_Name", 188_tag).Hidden().CheckedList()};
     columns << CustomFieldColumns(values.Session, CustomCard::Bill);
-    columns << ReportColumns{TextColumn("Col_BillNOte", 105_tag).Hidden(),
+    columns << ReportColumns{TextColumn("Col_BillNOte", 4278_tag).Hidden(),
                              TextColumn("Col_MAt", 52_tag).AtLevel(5),
                              TextColumn("Col_MAtCode", 243_tag).Hidden(),
                              TextColumn("Col_MatBarCode", 275_tag).Hidden(),
@@ -180,7 +180,7 @@ ReportColumns Columns(const ReportValues& values)
         columns << TextColumn(QStringLiteral("Mat_Col%1").arg(section["Sec_Index"].AsInteger() + 1),
                               section["Sec_Name"].AsString());
     return columns << ReportColumns{
-               TextColumn("Acc_Notes", 105_tag).Hidden(), AmountColumn("Col_WantedAmt", 3194_tag).AtLevel(5),
+               TextColumn("Acc_Notes", 9428_tag).Hidden(), AmountColumn("Col_WantedAmt", 3194_tag).AtLevel(5),
                AmountColumn("Col_Submmit", 3930_tag).AtLevel(5), AmountColumn("Col_Sum", 367_tag).AtLevel(5)};
 }
 

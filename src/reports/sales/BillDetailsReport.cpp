@@ -170,6 +170,7 @@ QList<Sql> LineColumns(const ReportValues& values, const ReportCurrency& currenc
         "bill.Bill_Bonds_ID",
         Sql("{} as BType_Name", session.NameColumn("bill_type.BType_Name", "bill_type.BType_EName")),
         "client.Client_ID",
+        Sql("{} as client_unseen", UnseenBillClient()),
         Sql("{} as Client_Name", session.NameColumn("client.Client_Name", "client.Client_EName")),
         Sql("{} as del_Name", session.NameColumn("delegate.del_Name", "delegate.del_EName")),
         "client.Client_F_Name",
@@ -448,12 +449,16 @@ LineFigures FiguresOf(const Row& row, const TDc_Functions& functions)
             .RowVat = row["RowVat"].AsFloat()};
 }
 
+// To the cent at most, a half cent to the even one, as every figure of the report.
+Extended LineTotal(const TDc_Functions& functions, Extended sign, const LineFigures& line)
+{
+    return functions.RoundVal(sign * line.Amount * (line.VatPerUnit + line.Price), {.MaxRoundDigits = 2});
+}
+
 // A row of the line itself, below its bill's or with the bill's fields.
 void WriteLine(ReportResult& result, const Row& row, const Shown& shown, int sections, Extended sign,
                const LineFigures& line)
 {
-    // To the cent at most, a half cent to the even one, as every figure of the report.
-    const auto cents = [&](Extended value) { return result.Session.Functions->RoundVal(value, {.MaxRoundDigits = 2}); };
     QJsonObject& written = result.AddData();
     written["Col_MatName"] = row["Mat_NAme"].AsString();
     written["Col_MatClass"] = row["Material_Class_Name"].AsString();
@@ -471,7 +476,7 @@ void WriteLine(ReportResult& result, const Row& row, const Shown& shown, int sec
     written["Col_Madd"] = result.Cell(line.Amount * line.Add);
     written["Col_Mtax"] = result.Cell(sign * line.RowVat);
     written["Col_VatPer"] = result.Cell(row["bd_vatper"].AsFloat());
-    written["Col_Tot"] = result.Cell(cents(sign * line.Amount * (line.VatPerUnit + line.Price)));
+    written["Col_Tot"] = result.Cell(LineTotal(*result.Session.Functions, sign, line));
     written["Col_Paymentval"] = result.Cell(row["Payment_Val"].AsFloat());
     written["Col_MatExpDate"] = row["Material_expired_Date"].AsString() == "Y"
                                     ? result.Cell(row["Expire_Date"], ColumnType::Date)
@@ -510,6 +515,14 @@ void Fill(ReportResult& result, const TQuery& lines, const Shown& shown, int sec
     int billId = 0;
     std::optional<size_t> billRow;
     Extended discounts = 0, additions = 0, vats = 0, sold = 0, billTotal = 0, total = 0, vat = 0;
+    // The bills of clients whom the user may not see have no rows of their own: what their rows would show is summed
+    // into one row without a bill, so that the rows still add up to the totals.
+    bool unseen = false;
+    struct Sums
+    {
+        Extended Discounts = 0, Additions = 0, Vats = 0, Sold = 0, Total = 0;
+    };
+    std::optional<Sums> unseenRow;
     const auto closeBill = [&] {
         vat = functions.RoundVal(vat);
         if (!billRow)
@@ -531,6 +544,11 @@ void Fill(ReportResult& result, const TQuery& lines, const Shown& shown, int sec
             discounts = additions = vats = sold = 0;
             const Extended billValue = row["total"].AsFloat();
             billTotal = sign * billValue;
+            unseen = row["client_unseen"].AsInteger() != 0;
+            if (unseen && !unseenRow)
+                unseenRow.emplace();
+            if (unseen && shown.ByBills)
+                unseenRow->Total += billTotal;
             const bool cash = row["Pay_Type"].AsString() == "Y";
             QJsonObject& second = result.AddsecData();
             second["BType_Name"] = row["BType_Name"].AsString();
@@ -538,7 +556,7 @@ void Fill(ReportResult& result, const TQuery& lines, const Shown& shown, int sec
             second["BLaterVal"] = result.Cell(cash ? 0 : billValue * direction);
             total += -direction * billValue;
             billRow.reset();
-            if (shown.ByBills) {
+            if (shown.ByBills && !unseen) {
                 QJsonObject& written = result.AddData();
                 billRow = result.Data.size() - 1;
                 WriteBill(result, row, written, shown.BillFields);
@@ -552,11 +570,32 @@ void Fill(ReportResult& result, const TQuery& lines, const Shown& shown, int sec
         vats += sign * line.RowVat;
         vat += -direction * line.RowVat;
         sold += line.Amount * row["Mprice"].AsFloat();
-        if (shown.Details)
+        if (unseen) {
+            unseenRow->Discounts += line.Amount * line.Discount;
+            unseenRow->Additions += line.Amount * line.Add;
+            unseenRow->Vats += sign * line.RowVat;
+            unseenRow->Sold += line.Amount * row["Mprice"].AsFloat();
+            if (!shown.ByBills)
+                unseenRow->Total += LineTotal(functions, sign, line);
+        } else if (shown.Details) {
             WriteLine(result, row, shown, sections, sign, line);
+        }
     }
     if (shown.ByBills)
         closeBill();
+    if (unseenRow && (shown.ByBills || shown.Details)) {
+        QJsonObject& written = result.AddData();
+        written["Col_Id"] = QString();
+        written["Col_CName"] = QString();
+        // A row of the kind of the others: a bill's, or a line's.
+        written[shown.ByBills ? "Col_CT" : "Col_CT,CRo"] = shown.ByBills ? "0" : "1";
+        written["Col_DisA"] = result.Cell(extended(unseenRow->Discounts));
+        written["Col_Madd"] = result.Cell(extended(unseenRow->Additions));
+        written["Col_Mtax"] = result.Cell(extended(unseenRow->Vats));
+        if (shown.ByBills)
+            written["Col_SellPr"] = result.Cell(extended(unseenRow->Sold));
+        written["Col_Tot"] = result.Cell(extended(unseenRow->Total));
+    }
     result.AddTotal("total", 123_tag, total);
     result.AddTotal("vat", 578_tag, vat);
 }

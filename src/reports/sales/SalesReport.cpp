@@ -225,9 +225,10 @@ KeyColumns GroupingColumns(const ReportValues& values, const SalesChoice& choice
         keys.Add(buckets->LastDay(), "Todate", false);
     }
     if (choice.By(Key::Bill)) {
-        keys.Add("bill.Bill_ID", "bill_id");
-        keys.Add("bill.bill_tid", "bill_tid", false);
-        keys.Add("bill.Movement_Date", "Movement_Date", false);
+        const Sql unseen = UnseenBillClient();
+        keys.Add(Sql("if({}, 0, bill.Bill_ID)", unseen), "bill_id");
+        keys.Add(Sql("if({}, '', bill.bill_tid)", unseen), "bill_tid", false);
+        keys.Add(Sql("if({}, null, bill.Movement_Date)", unseen), "Movement_Date", false);
     }
     if (choice.By(Key::BillType) || choice.By(Key::Bill)) {
         keys.Add("bill_type.BType_ID", "BType_ID");
@@ -750,9 +751,10 @@ Sql LineSource(const ReportValues& values, const SalesChoice& choice, const Repo
     const LineFilters filters = Filters(values, choice, joins.MaterialRow);
     const bool withDelegate =
         choice.By(Key::Delegate) || choice.By(Key::DelegateGroup) || !filters.DelegateGroup.IsEmpty();
-    const bool withClient = !filters.Client.IsEmpty() || choice.By(Key::Client) || choice.By(Key::AccountType) ||
-                            choice.By(Key::ClientGroup) || choice.ByAddress(Key::Region) || choice.By(Key::Country) ||
-                            choice.ByAddress(Key::Street) || choice.ByAddress(Key::City);
+    const bool withClient = !filters.Client.IsEmpty() || choice.By(Key::Client) || choice.By(Key::Bill) ||
+                            choice.By(Key::AccountType) || choice.By(Key::ClientGroup) ||
+                            choice.ByAddress(Key::Region) || choice.By(Key::Country) || choice.ByAddress(Key::Street) ||
+                            choice.ByAddress(Key::City);
     const bool withDelivery = !filters.Delivery.IsEmpty() || choice.ByDeliveryAddress(Key::Region) ||
                               choice.ByDeliveryAddress(Key::Street) || choice.ByDeliveryAddress(Key::City);
 

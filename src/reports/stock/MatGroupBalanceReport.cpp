@@ -255,19 +255,20 @@ private:
         const Sql signedQuantity = ReservationControls::Received(FValues, quantity);
         const Sql net("if({} = -1, -{}, {})", direction, quantity, signedQuantity);
 
-        Sql sql =
-            Sql(R"(select bill_detail.Process_Material_ID as process_material_id, storage.Storage_ID,
-                                bill_type.BType_ID, {} as Storage_Name, bill.Bill_ID, bill.Movement_Date,
+        Sql sql = Sql(R"(select bill_detail.Process_Material_ID as process_material_id, storage.Storage_ID,
+                                bill_type.BType_ID, {} as Storage_Name, {} as Bill_ID,
+                                if({}, null, bill.Movement_Date) as Movement_Date,
                                 {} as BType_Name, bill_type.WorkasResturn, bill_type.BType_IO, {} as Client_Name,
                                 client.Client_F_Name, {} as Client_id,
                                 sum({}) as All_Amount, {} as pre_Amount, {} as Out_Amount, {} as In_Amount,
                                 sum({} * {} * {}) as All_Pricess, {} as Out_pricess, {} as In_pricess)",
-                FSession.NameColumn("Storage_Name", "Storage_EName"), FSession.NameColumn("BType_Name", "BType_EName"),
-                FSession.NameColumn("client.Client_Name", "client.Client_EName"), SeenClientId(), net,
-                FOpening ? sumIf(earlier, net) : Sql("0"), sumIf(moved(-1, 'N'), quantity),
-                sumIf(moved(1, 'N'), signedQuantity), both, direction, balance,
-                sumIf(moved(-1, 'N'), Sql("{} * {}", both, movement)),
-                sumIf(moved(1, 'N'), Sql("{} * {}", both, movement)));
+                      FSession.NameColumn("Storage_Name", "Storage_EName"), BillOfLine(), UnseenBillClient(),
+                      FSession.NameColumn("BType_Name", "BType_EName"),
+                      FSession.NameColumn("client.Client_Name", "client.Client_EName"), SeenClientId(), net,
+                      FOpening ? sumIf(earlier, net) : Sql("0"), sumIf(moved(-1, 'N'), quantity),
+                      sumIf(moved(1, 'N'), signedQuantity), both, direction, balance,
+                      sumIf(moved(-1, 'N'), Sql("{} * {}", both, movement)),
+                      sumIf(moved(1, 'N'), Sql("{} * {}", both, movement)));
         if (By(BillType)) {
             const auto paid = [&](char pay) {
                 return sumIf(Sql("bill.pay_type = {} and {} and bill_detail.Process_Id = 0", pay, inPeriod),
@@ -281,7 +282,8 @@ private:
                        sumIf(moved(-1, 'Y'), Sql("{} * {}", both, movement)),
                        sumIf(moved(1, 'Y'), Sql("{} * {}", both, movement)));
         }
-        sql += ", bill.bill_tid" + FSession.StorFunctions->addmatcolres({.justgetcol = true});
+        sql += Sql(", if({}, '', bill.bill_tid) as bill_tid", UnseenBillClient()) +
+               FSession.StorFunctions->addmatcolres({.justgetcol = true});
         if (FPeriods) {
             // An open end of the range is the first or last bill that the user may see.
             const DateBuckets buckets(FSession, FDates, PeriodLength.Read(FValues),
@@ -320,6 +322,10 @@ private:
         return sql + Note.Read(FValues).Where({"bill_detail.Acc_Notes"});
     }
 
+    // A bill of a client whom the user may not see is listed by none of its own rows, but with the others of such
+    // clients.
+    static Sql BillOfLine() { return Sql("if({}, 0, bill.Bill_ID)", UnseenBillClient()); }
+
     QList<Sql> GroupKeys(const QList<int>& sections) const
     {
         // Each material is kept apart here, whatever the grouping, so that it is converted by its own unit.
@@ -329,7 +335,7 @@ private:
             for (int section = 1; section <= 6; ++section)
                 keys << SectionValueSql(section, "bill_detail.mat_col");
         }
-        keys << SqlIf(By(BillType), "bill.Bill_Type_ID") << SqlIf(By(Bill), "bill.Bill_ID")
+        keys << SqlIf(By(BillType), "bill.Bill_Type_ID") << SqlIf(By(Bill), BillOfLine())
              << SqlIf(By(Client), SeenClientId()) << SqlIf(By(Branch), "bill.bill_brid")
              << SqlIf(By(Store), "storage.Storage_ID");
         const SpecColumns onLine = LineSpecColumns("bill_detail");

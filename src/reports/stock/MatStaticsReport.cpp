@@ -90,7 +90,7 @@ ReportColumns Columns(const ReportValues& values)
             number("DiscountPer", 2372_tag, FullDetail, detail),
             number("TotalInAmount", 524_tag, FullDetail, !detail),
             number("TotalOutAmount", 525_tag, FullDetail, !detail),
-            number("TotalAmount", 82_tag, 5, !detail),
+            number("TotalAmount", 6242_tag, 5, !detail),
             number("TotalInBillCount", 3557_tag, FullDetail, !detail),
             number("TotalOutBillCount", 3555_tag, FullDetail, !detail),
             number("mat_ammount", 1306_tag, 5, !detail)};

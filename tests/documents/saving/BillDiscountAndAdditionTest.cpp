@@ -66,22 +66,30 @@ protected:
     {
         switch (typed.What) {
         case Entry::Discount:
+            FTyped.ValueTyped(true);
             return bill->SetBillDiscount(typed.Value);
         case Entry::DiscountPercent:
-            return bill->SetBillDiscountPercent(typed.Value);
+            bill->SetBillDiscountPercent(typed.Value);
+            return FTyped.PercentTyped(*bill, true);
         case Entry::Addition:
+            FTyped.ValueTyped(false);
             return bill->SetBillAdd(typed.Value);
         case Entry::AdditionPercent:
-            return bill->SetBillAddPercent(typed.Value);
+            bill->SetBillAddPercent(typed.Value);
+            return FTyped.PercentTyped(*bill, false);
         case Entry::FirstPrice:
+            FTyped.GoodsChanged();
             return Line(*bill, 0).SetPrice(typed.Value);
         case Entry::OneMoreOil:
+            FTyped.GoodsChanged();
             company.AddLine(*bill, {oil, 1, 10});
             return;
         case Entry::DropLine:
+            FTyped.GoodsChanged();
             bill->bill_detailsList->Delete(&Line(*bill, bill->bill_detailsList->Count() - 1), true);
             return;
         case Entry::Dollars:
+            FTyped.GoodsChanged();
             bill->Setcur_id(dollar);
             return;
         case Entry::Reopen: {
@@ -101,19 +109,9 @@ protected:
                 double(RoundToDigits(bill.BillAdd(), -2)), double(RoundToDigits(bill.BillAddPercent(), -2))};
     }
 
-    // Each value is its percent of the lines, whichever of the two was typed and whatever came after it. No percent
-    // of no lines is anything but nothing, and the lines are never less.
-    static void ExpectFieldsAgree(const TBC_bill& bill)
-    {
-        const Extended lines = bill.BillDetialsTotal();
-        EXPECT_GE(double(lines), 0);
-        if (lines == 0)
-            return;
-        EXPECT_AMOUNT(bill.Round(bill.BillDiscountPercent() * lines / 100), double(bill.BillDiscount()))
-            << "a discount percent of " << double(bill.BillDiscountPercent()) << " on " << double(lines);
-        EXPECT_AMOUNT(bill.Round(bill.BillAddPercent() * lines / 100), double(bill.BillAdd()))
-            << "an addition percent of " << double(bill.BillAddPercent()) << " on " << double(lines);
-    }
+    // Each value is its percent of the lines, whichever of the two was typed and whatever came after it, but for a
+    // percent that was typed and stands.
+    void ExpectFieldsAgree(const TBC_bill& bill) const { FTyped.ExpectAgree(bill); }
 
     // The sum of the voucher's rows on an account, a debit positive.
     Extended Booked(const TBC_bill& bill, int account)
@@ -126,6 +124,7 @@ protected:
     }
 
     const FixedClock Clock{DateTime::FromDate(2026, 6, 15).At(DateTime::FromTime(9, 0))};
+    TypedPercents FTyped;
     const TestMaterial tea = company.AddMaterial({.Name = "Tea", .VatPercent = 15});
     const int dollar = company.AddCurrency({.Rate = 3.75L});
 };
@@ -179,7 +178,10 @@ TEST_P(BillDiscountAndAdditionSequence, EachFigureIsWhatWasLastTypedUpToTheVouch
     EXPECT_EQ(Messages.size(), sequence.Refusals) << Messages.join(" | ").toStdString();
     EXPECT_AMOUNT(bill->BillDiscount(), sequence.Discount);
     EXPECT_AMOUNT(bill->BillAdd(), sequence.Addition);
-    const Extended net = bill->BillDetialsTotal() + bill->BillVat() - sequence.Discount + sequence.Addition;
+    // What VAT of the addition the lines cannot carry, the addition carries itself.
+    const Extended additionVat = bill->AdditionVat();
+    const Extended net =
+        bill->BillDetialsTotal() + bill->BillVat() - sequence.Discount + sequence.Addition - additionVat;
     EXPECT_AMOUNT(bill->BillTotal(), double(net));
     ASSERT_TRUE(bill->SaveData());
 
@@ -188,7 +190,7 @@ TEST_P(BillDiscountAndAdditionSequence, EachFigureIsWhatWasLastTypedUpToTheVouch
     const int toward = in ? -1 : 1;
     if (sequence.Of != Kind::WithoutAccounts) {
         EXPECT_AMOUNT(Booked(*bill, bill->Bill_DisAcc_Acc()), double(toward * sequence.Discount));
-        EXPECT_AMOUNT(Booked(*bill, bill->Bill_AddAcc_Acc()), double(-toward * sequence.Addition));
+        EXPECT_AMOUNT(Booked(*bill, bill->Bill_AddAcc_Acc()), double(-toward * (sequence.Addition - additionVat)));
     }
     EXPECT_LE(double(toward * Booked(*bill, bill->PackageAcc())), 0);
     EXPECT_LE(double(toward * Booked(*bill, bill->bill_type->BType_vat_Acc)), 0);
@@ -496,6 +498,90 @@ INSTANTIATE_TEST_SUITE_P(
                  Kind::BriefVatIncluded}),
     [](const testing::TestParamInfo<Sequence>& info) { return info.param.Name; });
 
+// Where the prices include the VAT, each entry moves the lines without it by its VAT. A typed percent stands, and so
+// does its value, until the goods change: 15 % of 90.83 is 13.62; 10 % then settles at 9.20 of 92.03, of which the
+// addition is 14.80 %. The other way: 10 % of 93.83 is 9.38; 15 % then settles at 13.80 of 92.03, of which the
+// discount is 10.19 %.
+TEST_F(BillDiscountAndAddition, ATypedPercentStandsWhateverTheOtherEntryDoesToTheLines)
+{
+    const int type = TypeOf(company, {.Of = Kind::VatIncluded});
+    for (const bool additionFirst : {true, false}) {
+        SCOPED_TRACE(additionFirst ? "the addition first" : "the discount first");
+        auto bill = company.NewBill(type, client.Id, {{tea, 3, 35.5}});
+        if (additionFirst)
+            bill->SetBillAddPercent(15);
+        bill->SetBillDiscountPercent(10);
+        if (!additionFirst)
+            bill->SetBillAddPercent(15);
+        const std::array<double, 4> typed{additionFirst ? 9.2 : 9.38, 10, additionFirst ? 13.62 : 13.8, 15};
+        EXPECT_EQ(Shown(*bill), typed);
+        EXPECT_AMOUNT(bill->BillDetialsTotal(), 92.03);
+        ASSERT_TRUE(bill->SaveData());
+        bill = Load(*bill);
+        EXPECT_EQ(Shown(*bill), typed) << "opened again";
+
+        // Once the goods change, the values stay and the percents follow them.
+        company.AddLine(*bill, {oil, 1, 10});
+        EXPECT_AMOUNT(bill->BillDiscount(), typed[0]);
+        EXPECT_AMOUNT(bill->BillAdd(), typed[2]);
+        EXPECT_AMOUNT(bill->Round(bill->BillDiscountPercent() * bill->BillDetialsTotal() / 100), typed[0]);
+        EXPECT_AMOUNT(bill->Round(bill->BillAddPercent() * bill->BillDetialsTotal() / 100), typed[2]);
+    }
+    EXPECT_THAT(Messages, testing::IsEmpty());
+}
+
+// 12.5 % of 47.50 is 5.94, which is 12.51 % of it. A change that is undone gives the percent back, and a bill made from
+// the stored one, a return or an invoice of an order, takes it with the value: 10 % of 12.34 is 1.23, 9.97 % of it.
+TEST_F(BillDiscountAndAddition, TheStoredPercentComesBackWithItsValue)
+{
+    auto sale = company.NewBill(SalesBill, client.Id, {{oil, 2, 23.75}});
+    sale->SetBillDiscountPercent(12.5);
+    ASSERT_TRUE(sale->SaveData());
+    const auto stored = Load(*sale);
+    EXPECT_AMOUNT(stored->BillDiscountPercent(), 12.5);
+    for (const auto& [change, undo] : std::initializer_list<std::pair<std::function<void()>, std::function<void()>>>{
+             {[&] { Line(*stored, 0).SetUnitAmount(7); }, [&] { Line(*stored, 0).SetUnitAmount(2); }},
+             {[&] { Line(*stored, 0).SetPrice(30); }, [&] { Line(*stored, 0).SetPrice(23.75); }},
+             {[&] { stored->SetBillDiscount(6); }, [&] { stored->SetBillDiscount(5.94); }}}) {
+        change();
+        EXPECT_NE(double(stored->BillDiscountPercent()), 12.5);
+        undo();
+        EXPECT_AMOUNT(stored->BillDiscount(), 5.94);
+        EXPECT_AMOUNT(stored->BillDiscountPercent(), 12.5);
+    }
+    // What is typed is what stands from then on.
+    stored->SetBillDiscountPercent(12.51);
+    stored->SetBillDiscount(6);
+    stored->SetBillDiscount(5.94);
+    EXPECT_AMOUNT(stored->BillDiscountPercent(), 12.505263157894737);
+
+    const int orders = company.AddBillType({.Set = "BType_Has_Bond = 0, BType_Has_Store = 0"});
+    const int invoices = company.AddBillType({.Set = Sql("btype_refbills = {}", IdList{orders}.ToQuotedText())});
+    LoginAsAdmin();
+    for (const int type : {int(SalesBill), orders}) {
+        auto origin = company.NewBill(type, client.Id, {{oil, 1, 12.34}});
+        origin->SetBillDiscountPercent(10);
+        ASSERT_TRUE(origin->SaveData());
+        const auto made =
+            type == SalesBill ? company.NewReturn(SalesReturnBill, origin->bill_id) : From(invoices, *origin);
+        EXPECT_AMOUNT(made->BillDiscount(), 1.23) << "of type " << type;
+        EXPECT_AMOUNT(made->BillDiscountPercent(), 10) << "of type " << type;
+    }
+}
+
+// Past an addition of about 6.7 times the lines, the lines carry all of their VAT and leave nothing of themselves
+// without it: a percent then has nothing to be a percent of, and the refusal says why.
+TEST_F(BillDiscountAndAddition, APercentOfLinesThatTheAdditionLeavesNothingOfSaysSo)
+{
+    auto bill = company.NewBill(TypeOf(company, {.Of = Kind::VatIncluded}), client.Id, {{tea, 3, 35.5}});
+    bill->SetBillAdd(1000);
+    UseEnglish();
+    bill->SetBillDiscountPercent(10);
+    EXPECT_THAT(Messages, testing::ElementsAre("Discount: A percentage is of the lines' total before VAT, of which the "
+                                               "VAT of the addition leaves nothing"));
+    EXPECT_AMOUNT(bill->BillDiscount(), 0);
+}
+
 TEST_F(BillDiscountAndAddition, RefusalsSayWhyInTheUsersLanguage)
 {
     auto bill = company.NewSale(client, {{tea, 3, 35.5}});
@@ -617,3 +703,84 @@ TEST_F(BillDiscountAndAddition, ABillBookedWithItsFiguresOnTheOtherSidesStaysAsB
     EXPECT_AMOUNT(Booked(*stored, SalesAdditions), 10 - (13 - 10));
     EXPECT_AMOUNT(Booked(*stored, client.Account), double(stored->BillDetialsTotal() + stored->BillVat() - 12 + 13));
 }
+
+namespace {
+
+// A bill of three lines of goods whose prices include the VAT, with its bill-level entries, and what it books: the
+// lines without their VAT, the VAT, and the addition as its account holds it, each toward the goods' side; the party
+// pays the total.
+struct VatCase
+{
+    const char* Name;
+    Kind Of;
+    int Type;
+    Extended Price, VatPercent, DiscountPercent, Addition;
+    Extended Lines, Vat, AdditionBooked, Total;
+};
+
+void PrintTo(const VatCase& which, std::ostream* out)
+{
+    *out << which.Name;
+}
+
+class BillVatOfTheAddition : public BillDiscountAndAddition, public testing::WithParamInterface<VatCase>
+{
+};
+
+}  // namespace
+
+// The VAT is the rate's share of what the client pays, to the cent, whatever the addition: where the lines' prices
+// cannot carry the VAT of the addition, the addition carries the rest, and its account holds it less that VAT.
+TEST_P(BillVatOfTheAddition, IsTheRatesShareOfWhatIsPaid)
+{
+    const VatCase& which = GetParam();
+    const int type = TypeOf(company, {.Type = which.Type, .Of = which.Of});
+    const TestMaterial goods = company.AddMaterial({.Name = "Goods", .VatPercent = double(which.VatPercent)});
+    LoginAsAdmin();
+    const TestClient& party = which.Type == PurchaseBill ? supplier : client;
+    auto bill = company.NewBill(type, party.Id, {{goods, 3, double(which.Price)}});
+    if (which.DiscountPercent != 0)
+        bill->SetBillDiscountPercent(which.DiscountPercent);
+    bill->SetBillAdd(which.Addition);
+    EXPECT_THAT(Messages, testing::IsEmpty());
+    EXPECT_AMOUNT(bill->BillDetialsTotal(), double(which.Lines));
+    EXPECT_AMOUNT(bill->BillVat(), double(which.Vat));
+    EXPECT_AMOUNT(bill->BillTotal(), double(which.Total));
+    EXPECT_AMOUNT(bill->BillTotalB4Vat(), double(which.Total - which.Vat));
+    ASSERT_TRUE(bill->SaveData());
+
+    const int toward = which.Type == SalesBill ? 1 : -1;
+    EXPECT_AMOUNT(Booked(*bill, party.Account), double(toward * which.Total));
+    EXPECT_AMOUNT(Booked(*bill, bill->PackageAcc()), double(-toward * which.Lines));
+    EXPECT_AMOUNT(Booked(*bill, bill->bill_type->BType_vat_Acc), double(-toward * which.Vat));
+    EXPECT_AMOUNT(Booked(*bill, bill->Bill_AddAcc_Acc()), double(-toward * which.AdditionBooked));
+    EXPECT_AMOUNT(Booked(*bill, bill->Bill_DisAcc_Acc()), double(toward * bill->BillDiscount()));
+    const auto stored = Load(*bill);
+    EXPECT_AMOUNT(stored->BillAdd(), double(which.Addition));
+    EXPECT_AMOUNT(stored->BillVat(), double(which.Vat));
+    EXPECT_AMOUNT(stored->BillTotal(), double(which.Total));
+}
+
+// 3 x 35.50 = 106.50 with its VAT. At 15 % the lines carry the VAT of an addition up to about 6.7 times themselves:
+// of 826.50 it is 107.80, of which the lines carry all of their 106.50 and the addition 1.30.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BillVatOfTheAddition,
+    testing::Values(
+        // 206.50 * 15 / 115 = 26.93, all on the lines, as ever.
+        VatCase{"AnAdditionThatTheLinesCarry", Kind::VatIncluded, SalesBill, 35.5, 15, 0, 100, 79.57, 26.93, 100,
+                206.5},
+        VatCase{"AnAdditionOf720", Kind::VatIncluded, SalesBill, 35.5, 15, 0, 720, 0, 107.8, 718.7, 826.5},
+        // 106.50 - 9.38 + 5000 = 5097.12, whose VAT is 664.84: 558.34 of it comes out of the addition.
+        VatCase{"ADiscountPercentThenAnAdditionOf5000", Kind::VatIncluded, SalesBill, 35.5, 15, 10, 5000, 0, 664.84,
+                4441.66, 5097.12},
+        // The lines carry no VAT at all: 100 * 15 / 115 = 13.04.
+        VatCase{"LinesOfNothingAndAnAdditionOf100", Kind::VatIncluded, SalesBill, 0, 15, 0, 100, 0, 13.04, 86.96, 100},
+        // At 5 % the lines carry it up to 20 times themselves: 3106.50 * 5 / 105 = 147.93.
+        VatCase{"AtFivePercent", Kind::VatIncluded, SalesBill, 35.5, 5, 0, 3000, 0, 147.93, 2958.57, 3106.5},
+        VatCase{"ABriefBill", Kind::BriefVatIncluded, SalesBill, 35.5, 15, 0, 720, 0, 107.8, 718.7, 826.5},
+        // Where the VAT is also added, it is 15 % of what is paid: 123.975, to the even cent 123.98.
+        VatCase{"VatAddedAndIncluded", Kind::VatAddedAndIncluded, SalesBill, 35.5, 15, 0, 720, 0, 123.98, 702.52,
+                826.5},
+        VatCase{"ASalesReturn", Kind::VatIncluded, SalesReturnBill, 35.5, 15, 0, 720, 0, 107.8, 718.7, 826.5},
+        VatCase{"APurchase", Kind::VatIncluded, PurchaseBill, 35.5, 15, 0, 720, 0, 107.8, 718.7, 826.5}),
+    [](const testing::TestParamInfo<VatCase>& info) { return info.param.Name; });

@@ -96,6 +96,7 @@ protected:
             if (back->bill_detailsList->Count() != 0)
                 Write(*back, MainStore, 0);
         } else {
+            FTyped = {};
             const bool cash = Chance(30);
             const int type = FSaleKinds[Pick(FSaleKinds.size())].Sale;
             const auto bill = company.NewBill(type, cash ? NoClient : FClients[Pick(FClients.size())].Id);
@@ -129,14 +130,19 @@ protected:
         switch (Pick(12)) {
         case 0:
         case 1:
-            return bill.SetBillDiscountPercent(1 + Pick(20));
+            bill.SetBillDiscountPercent(1 + Pick(20));
+            return FTyped.PercentTyped(bill, true);
         case 2:
-            return bill.SetBillAddPercent(Extended(1 + Pick(40)) / 4);
+            bill.SetBillAddPercent(Extended(1 + Pick(40)) / 4);
+            return FTyped.PercentTyped(bill, false);
         case 3:
+            FTyped.ValueTyped(true);
             return bill.SetBillDiscount(Extended(Pick(1000)) / 100);
         case 4:
+            FTyped.ValueTyped(false);
             return bill.SetBillAdd(Extended(Pick(2000)) / 100);
         case 5:
+            FTyped.ValueTyped(false);
             return bill.SetBillAdd(500 + Pick(6000) + Extended(Pick(1000)) / 1000);
         default:
             return;
@@ -149,10 +155,15 @@ protected:
         const Stored before = FBills[id];
         const bool returned = before.Type == SalesReturnBill || IsReturnKind(before.Type);
         const int change = Pick(6);
+        // The percents that the bill was stored with stand as typed ones.
+        FTyped = {};
+        FTyped.PercentTyped(*bill, true);
+        FTyped.PercentTyped(*bill, false);
         // The bill's own figures are typed before the lines change, or after.
         const bool typedFirst = Chance(50);
         if (before.Type != TransferBill && typedFirst)
             TypeOwnFigures(*bill);
+        const Extended goods = Goods(*bill);
         TDc_bill_detail& line = Line(*bill, Pick(bill->bill_detailsList->Count()));
         if (change == 0 && bill->bill_detailsList->Count() > 1)
             bill->Delete(line);
@@ -167,10 +178,21 @@ protected:
             bill->Setcur_id(bill->cur_id() == FDollar ? 1 : FDollar);
         else
             line.SetUnitAmount(returned ? std::max<Extended>(1, line.UnitAmount() - 1) : Quantity());
+        if (Goods(*bill) != goods)
+            FTyped.GoodsChanged();
         if (before.Type != TransferBill && !typedFirst)
             TypeOwnFigures(*bill);
         ExpectValuesAndPercentsAgree(*bill, "edited");
         Write(*bill, before.Store, before.ToStore);
+    }
+
+    // What the lines come to at their prices.
+    static Extended Goods(const TBC_bill& bill)
+    {
+        Extended goods = 0;
+        for (const auto& line : *bill.bill_detailsList)
+            goods += line->TotalPrice();
+        return goods;
     }
 
     bool IsSaleKind(int type) const
@@ -215,12 +237,13 @@ protected:
         const QList<TestPosting> postings = company.Postings(bill.Bill_Bonds_ID);
         EXPECT_GE(double(direction * Booked(postings, bill.PackageAcc())), -1e-9) << "bill " << id << ": the goods";
         EXPECT_GE(double(direction * Booked(postings, bill.bill_type->BType_vat_Acc)), -1e-9) << "bill " << id;
-        // The lines' own discounts and additions go to the same accounts.
+        // The lines' own discounts and additions go to the same accounts; the addition gives up the VAT that the
+        // lines' prices cannot carry.
         EXPECT_AMOUNT(-direction * Booked(postings, bill.Bill_DisAcc_Acc()),
                       double(bill.BillDiscount() + bill.BillDetialsDiscount()))
             << "bill " << id << ": the discount";
         EXPECT_AMOUNT(direction * Booked(postings, bill.Bill_AddAcc_Acc()),
-                      double(bill.BillAdd() + bill.BillDetialsAdd()))
+                      double(bill.BillAdd() - bill.AdditionVat() + bill.BillDetialsAdd()))
             << "bill " << id << ": the addition";
         if (!bill.bill_type->btype_usettc)
             return;
@@ -259,20 +282,9 @@ protected:
         file.write((text + '\n').toUtf8());
     }
 
-    // A value of the bill's own discount or addition is its percent of the lines, whatever came before.
-    static void ExpectValuesAndPercentsAgree(const TBC_bill& bill, const char* when)
-    {
-        const Extended lines = bill.BillDetialsTotal();
-        EXPECT_GE(double(lines), 0) << when << ": bill " << bill.bill_id;
-        if (lines == 0)
-            return;
-        EXPECT_AMOUNT(bill.Round(bill.BillDiscountPercent() * lines / 100), double(bill.BillDiscount()))
-            << when << ": bill " << bill.bill_id << ", a discount percent of " << double(bill.BillDiscountPercent())
-            << " on " << double(lines);
-        EXPECT_AMOUNT(bill.Round(bill.BillAddPercent() * lines / 100), double(bill.BillAdd()))
-            << when << ": bill " << bill.bill_id << ", an addition percent of " << double(bill.BillAddPercent())
-            << " on " << double(lines);
-    }
+    // A value of the bill's own discount or addition is its percent of the lines, whatever came before, but for a
+    // percent that was typed and stands.
+    void ExpectValuesAndPercentsAgree(const TBC_bill& bill, const char* when) const { FTyped.ExpectAgree(bill, when); }
 
     void Delete(int id)
     {
@@ -329,6 +341,7 @@ protected:
     }
 
     std::mt19937 FRandom{Seed};
+    TypedPercents FTyped;
     QMap<int, Stored> FBills;
     // Tea and soap carry VAT, and a price on their cards that a change of currency brings back.
     QList<TestMaterial> FMaterials{oil, rice, company.AddMaterial({.Name = "Tea", .SellPrice = 24, .VatPercent = 15}),

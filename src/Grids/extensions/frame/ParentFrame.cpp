@@ -1046,8 +1046,12 @@ void TQGParentFrame::UpdateRowStatus(int row)
         FCurrRow = row - grid.FixedRows() + 1;
         edtTotalLines->hide();
     }
+    // The one blank row of an empty grid is no line of it.
+    if (grid.IsEmpty())
+        total = FCurrRow = 0;
     edtLineNum->setText(
-        TAccProcs::TranslateLang({3430_tag, QString::number(FCurrRow), 7503_tag, QString::number(total)}));
+        total == 0 ? TAccProcs::TranslateLang(9436_tag)
+                   : TAccProcs::TranslateLang({3430_tag, QString::number(FCurrRow), 7503_tag, QString::number(total)}));
     edtLineNum->setFixedWidth(edtLineNum->fontMetrics().horizontalAdvance(edtLineNum->text()) + 24);
     btnDeleteRow->setVisible(!grid.ReadOnly);
     btnAddRow->setVisible(!grid.ReadOnly);

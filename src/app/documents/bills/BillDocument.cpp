@@ -93,7 +93,7 @@ QStringList BillDocument::PrintVariables(const BillPrintout& printout) const
                       amount(361_tag, Bill.BillDetialsDiscount()),
                       amount(1779_tag, Bill.BillDiscount()),
                       amount(5051_tag, Bill.BillDetialsDiscount() + Bill.BillDiscount()),
-                      amount(2201_tag, Bill.BillAdd()),
+                      amount(2201_tag, Bill.BillAdd() - Bill.AdditionVat()),
                       amount(370_tag, Bill.BillTotalB4Vat()),
                       amount(578_tag, Bill.BillVat()),
                       amount(7676_tag, Bill.BillTotal()),

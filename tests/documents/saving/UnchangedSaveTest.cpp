@@ -1,0 +1,181 @@
+// A document opened and saved with no change writes back what it held: every column of every table, the stock and
+// costs included, after one save and after twenty.
+#include "accounts/papers/PaperNote.h"
+#include "accounts/vouchers/Bond.h"
+#include "support/SavedBillTest.h"
+
+using namespace Template;
+
+namespace {
+
+// It is 15 June 2026: bills dated days back stay within the financial year, whatever the real day.
+class UnchangedSave : public SavedBillTest
+{
+protected:
+    UnchangedSave()
+    {
+        SetOption("EnableVat", 1);
+        LoginAsAdmin();
+    }
+
+    // Every row of every table of the company, as text, without what each save renews by its nature: the keys of
+    // rows written anew, the stamps of the moment, and the change log, which records each save for the other devices.
+    QStringList WholeDatabase()
+    {
+        static const QStringList Renewed{"alteruid",    "alterdatetime", "Bill_Detail_ID", "Process_Id",
+                                         "Create_Date", "MM_Id",         "bp_id",          "bamm_id",
+                                         "Bn_CTime",    "br_id",         "billref_id"};
+        QStringList texts;
+        const TQuery tables = Db.Query("select table_name from information_schema.tables "
+                                       "where table_schema = database() and table_type = 'BASE TABLE' "
+                                       "and table_name != 'transactions_log'");
+        for (const Row& table : tables) {
+            const QString name = table[0].AsString();
+            const TQuery rows = Db.Query(Sql("select * from {}", Identifier(name)));
+            for (const Row& row : rows) {
+                QStringList values{name};
+                for (const TField& field : rows.Fields)
+                    if (!Renewed.contains(field.FieldName, Qt::CaseInsensitive))
+                        values << field.FieldName + u'=' + row[field.FieldName].AsString();
+                texts << values.join(u' ');
+            }
+        }
+        texts.sort();
+        return texts;
+    }
+
+    static std::string Difference(QStringList before, QStringList after)
+    {
+        QString changes;
+        for (const QString& row : std::as_const(before))
+            if (!after.removeOne(row))
+                changes += "- " + row + u'\n';
+        for (const QString& row : std::as_const(after))
+            changes += "+ " + row + u'\n';
+        return changes.toStdString();
+    }
+
+    // Opens the document again and saves it unchanged twenty times.
+    void ExpectResavesChangeNothing(const std::function<bool()>& resave)
+    {
+        const QStringList before = WholeDatabase();
+        for (int save = 1; save <= 20; ++save) {
+            ASSERT_TRUE(resave()) << "save " << save;
+            if (save == 1 || save == 20) {
+                EXPECT_EQ(Difference(before, WholeDatabase()), "") << "after save " << save;
+            }
+        }
+    }
+
+    void ExpectBillResavesChangeNothing(const TBC_bill& bill)
+    {
+        SCOPED_TRACE(testing::Message() << "bill type " << bill.Bill_Type_ID());
+        ExpectResavesChangeNothing([&] { return Load(bill)->SaveData(); });
+    }
+
+    const FixedClock Clock{DateTime::FromDate(2026, 6, 15).At(DateTime::FromTime(9, 0))};
+    const TestMaterial tea = company.AddMaterial({.Name = "Tea", .VatPercent = 15});
+};
+
+// The kinds of a type: the VAT added, included, both, and brief bills.
+const char* const Kinds[] = {"btype_usevat = 0",
+                             "btype_usevat = 1",
+                             "btype_usettc = 1",
+                             "btype_usevat = 1, btype_usettc = 1",
+                             "btype_usettc = 1, BType_briefbill = 'Y'",
+                             "btype_usevat = 1, BType_briefbill = 'Y'"};
+
+}  // namespace
+
+// The goods come in on the template's purchase and on purchase types that the company adds after its users and
+// branches were given their lists of types; each sale costs them as on its first save.
+TEST_F(UnchangedSave, PurchasesAndSalesOfEveryKindWithTheirReturns)
+{
+    QList<int> purchases{PurchaseBill}, sales{SalesBill};
+    for (const char* kind : Kinds) {
+        purchases << company.AddBillType({.Like = PurchaseBill, .Set = Sql::Trusted(kind)});
+        sales << company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(kind)});
+    }
+    // Each purchase at another price, so that the average cost moves with each.
+    double price = 21.64;
+    for (const int type : purchases) {
+        auto bill = company.NewBill(type, supplier, {{tea, 7, price}, {oil, 3, 35.5 + price}});
+        price += 1.37;
+        bill->SetBillDiscount(1.25);
+        bill->SetBillAdd(0.4);
+        ASSERT_TRUE(bill->SaveData());
+        ExpectBillResavesChangeNothing(*bill);
+    }
+    for (const int type : sales) {
+        auto bill = company.NewBill(type, client, {{tea, 3, 35.5}, {oil, 1, 47.5}});
+        bill->SetBillDiscountPercent(12.5);
+        ASSERT_TRUE(bill->SaveData());
+        EXPECT_GT(double(Cost(*bill, tea)), 0);
+        ExpectBillResavesChangeNothing(*bill);
+    }
+    const auto sale = Save(SalesBill, client, {{tea, 2, 35.5}});
+    auto salesReturn = company.NewReturn(SalesReturnBill, sale->bill_id);
+    ASSERT_TRUE(salesReturn->SaveData());
+    // The return settles the sale, and each save asks before it takes the settlement back to write it again.
+    Answers = QList<bool>(20, true);
+    ExpectBillResavesChangeNothing(*salesReturn);
+    const auto purchaseReturn = Save(PurchaseReturnBill, supplier, {{tea, 1, 21.64}});
+    ExpectBillResavesChangeNothing(*purchaseReturn);
+}
+
+TEST_F(UnchangedSave, StockBillsAndTransfers)
+{
+    const int van = company.AddStore({.Name = "Van"});
+    const auto opening = Save(OpeningStockBill, NoClient, {{tea, 10, 18.8173913043}});
+    ExpectBillResavesChangeNothing(*opening);
+    for (const int type : {StockInBill, StockOutBill}) {
+        const auto bill = Save(type, NoClient, {{tea, 3, 21.64}});
+        ExpectBillResavesChangeNothing(*bill);
+    }
+    const auto transfer = company.NewTransfer(MainStore, van, {{tea, 4, 21.64}});
+    ASSERT_TRUE(transfer->SaveData());
+    ExpectBillResavesChangeNothing(*transfer);
+}
+
+TEST_F(UnchangedSave, ReceiptsChequesAndVouchers)
+{
+    const auto voucherOf = [&](int type, const QList<PostingValues>& lines) {
+        auto bond = std::make_unique<TBC_Bond>(session);
+        bond->Clear();
+        bond->SetBond_Type_ID(type);
+        for (const PostingValues& line : lines)
+            bond->Acc_moneymovesList.Add(line);
+        EXPECT_TRUE(bond->SaveData());
+        return bond->Bn_Id;
+    };
+    const auto resaveVoucher = [&](int id) {
+        return [&, id] {
+            TBC_Bond bond(session);
+            return bond.LoadBond(id) && bond.SaveData();
+        };
+    };
+    const int receipt =
+        voucherOf(Receipt, {{.FMM_Acc_Id = client.Account, .FMM_Val = -750.25, .FClient_accid = client.AccountLink},
+                            {Cash, 750.25}});
+    ExpectResavesChangeNothing(resaveVoucher(receipt));
+    const int payment =
+        voucherOf(Payment, {{.FMM_Acc_Id = supplier.Account, .FMM_Val = 100.1, .FClient_accid = supplier.AccountLink},
+                            {Cash, -100.1}});
+    ExpectResavesChangeNothing(resaveVoucher(payment));
+    const int entry = voucherOf(JournalEntry, {{Rent, 33.33}, {Bank, 66.67}, {Cash, -100}});
+    ExpectResavesChangeNothing(resaveVoucher(entry));
+
+    TBC_PaperNote cheque(session);
+    cheque.SetPaperTypeId(Cheque);
+    cheque.pn_number = "701";
+    cheque.pn_value = 1048.51;
+    cheque.pn_fto_accid = client.Account;
+    cheque.pn_ClientId = client;
+    cheque.pn_Client_accid = client.AccountLink;
+    ASSERT_TRUE(cheque.SaveData());
+    ExpectResavesChangeNothing([&] {
+        TBC_PaperNote loaded(session);
+        loaded.LoadPaper(cheque.pn_id);
+        return loaded.SaveData();
+    });
+}
