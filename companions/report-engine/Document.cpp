@@ -5,6 +5,7 @@
 #include "platform/Pictures.h"
 
 #include <QPagedPaintDevice>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QTextLayout>
 
@@ -66,6 +67,15 @@ QString LeftToRight(const QString& text)
 QString Isolated(const QString& text)
 {
     return text.isEmpty() ? text : QChar(0x2068) + text + QChar(0x2069);
+}
+
+// An amount in the company's picture: separated into groups or with decimals, as a number, a date or a code is not.
+bool IsAmount(const QString& text)
+{
+    static const QRegularExpression amount(R"(^[-\x{2212}]?\d[\d,.\x{066B}\x{066C}]*$)");
+    static const QRegularExpression separator(R"([,.\x{066B}\x{066C}])");
+    const QString trimmed = text.trimmed();
+    return amount.match(trimmed).hasMatch() && trimmed.contains(separator);
 }
 
 QString Joined(QStringList texts)
@@ -286,6 +296,7 @@ void Document::AddLines(const QList<Line>& lines, qreal size)
 {
     const TextStyle captionStyle{.Size = size, .Colour = Muted};
     const TextStyle valueStyle{.Size = size, .Bold = true};
+    const TextStyle amountStyle{.Size = size, .Bold = true, .Alignment = FigureAlignment};
     const qreal half = (Width() - Gap) / 2;
     const qreal captionWidth = half * 0.38;
     const qreal valueWidth = half - captionWidth - Padding;
@@ -303,7 +314,8 @@ void Document::AddLines(const QList<Line>& lines, qreal size)
         qreal x = 0;
         for (qsizetype index = 0; index < row.size(); ++index) {
             Put(x, captionWidth, sizes[2 * index].height(), row[index].Caption, captionStyle);
-            Put(x + captionWidth + Padding, valueWidth, sizes[2 * index + 1].height(), row[index].Value, valueStyle);
+            Put(x + captionWidth + Padding, valueWidth, sizes[2 * index + 1].height(), row[index].Value,
+                IsAmount(row[index].Value) ? amountStyle : valueStyle);
             x += half + Gap;
         }
         FY += height + 2;

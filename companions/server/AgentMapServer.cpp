@@ -129,6 +129,8 @@ public:
     }
     Q_DISABLE_COPY_MOVE(Visitor)
 
+    bool TakesItsAnswer() const override { return !FAnswer.isNull(); }
+
     void Close() override
     {
         FPatience.stop();
@@ -136,9 +138,6 @@ public:
         FBuffered = 0;
         Connection::Close();
     }
-
-    // What the computer keeps of the answer for one who does not read is bounded too.
-    void LimitSending() { setSocketOption(SendBufferSizeSocketOption, int(Piece)); }
 
 private:
     void Receive()
@@ -161,19 +160,24 @@ private:
             const qint64 piece = std::min(Piece, FAnswer.size() - FSent);
             write(FAnswer.constData() + FSent, piece);
             FSent += piece;
-            if (FSent == FAnswer.size())
-                disconnectFromHost();
         }
-        Recount();
+        // It ends once its visitor has taken the whole answer, so that nothing of it stays behind in the computer's
+        // buffers; one who takes nothing is closed when its patience has run out.
+        if (Recount() && state() == ConnectedState && !FAnswer.isNull() && FSent == FAnswer.size() &&
+            bytesToWrite() + encryptedBytesToWrite() == 0 && Unsent() == 0)
+            disconnectFromHost();
     }
+
+    void Refresh() override { Feed(); }
 
     bool Recount()
     {
         if (!Open())
             return false;
-        const qint64 buffered = bytesAvailable() + bytesToWrite() + encryptedBytesToWrite();
+        const qint64 buffered = bytesAvailable() + bytesToWrite() + encryptedBytesToWrite() + InKernel(true);
         FMemory->Change(buffered - std::exchange(FBuffered, buffered));
-        Fit(0, nullptr);
+        if (!Fit(0, this))
+            Close();
         return Open();
     }
 

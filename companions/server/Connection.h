@@ -5,6 +5,7 @@
 #include "Service.h"
 
 #include <QSslSocket>
+#include <QTimer>
 
 class Connection : public QSslSocket
 {
@@ -12,42 +13,53 @@ public:
     // What an open connection costs of itself, its socket and the buffers that it reads into, counted as its own from
     // the start: plain, and over TLS.
     static constexpr qint64 PlainCost = 64 << 10;
-    static constexpr qint64 TlsCost = 448 << 10;
+    static constexpr qint64 TlsCost = 352 << 10;
 
     explicit Connection(QObject* parent);
     ~Connection() override;
     Q_DISABLE_COPY_MOVE(Connection)
 
     virtual bool LoggedIn() const { return false; }
+    // Of one that has not logged in: its request has come whole, and it is taking the answer.
+    virtual bool TakesItsAnswer() const { return false; }
+    // Who asks, as far as the server can tell (docs/server.md, Shares): the user or GPS account that it has proved, or
+    // else its address. Each has a share of the places, of the memory and of the main thread's queue.
+    QString Identity() const;
+    // Of `room`, the most that an identity may hold when each holds or asks for its demand: those that need less hold
+    // what they need, and the others share the rest evenly. Without a bound when all fit.
+    static qint64 FairShare(std::vector<qint64> demands, qint64 room);
     // False once it has been closed: it is deleted soon.
     bool Open() const { return !FClosed; }
     // Gives back at once what the connection holds, and deletes it later.
     virtual void Close();
+    // Closes it for another's need: its client is told why, and its locks end visibly.
+    virtual void GiveWay() { Close(); }
 
     // What it holds for itself.
     virtual qint64 Own() const { return FMemory->Held(); }
-    // Of that, what weighs when it is chosen to give way: all but what keeps its client's session.
-    qint64 Weight() const { return Own() - FMemory->Standing(); }
     // Of others' messages that wait for it, those that can give way to a need of room elsewhere; and leaves out the
     // latest of those until `bytes` are given back or none is left. What it gave back.
     virtual qint64 Sheddable() const { return 0; }
     virtual qint64 Shed(qint64 /*bytes*/) { return 0; }
     // Whether it holds the room of a message that it has begun to send and not sent whole.
     virtual bool HoldsMessageInPart() const { return false; }
+    bool HoldsLocks() const { return FMemory->Locks() > 0; }
 
     // Speaks TLS from here on, as the server, which costs more. False when there is no room for that: it is closed.
     bool Encrypt(const QSslConfiguration& tls);
+    // What the computer's buffers keep of what is sent to it is bounded, and counted as its own (InKernel).
+    void LimitSending();
 
-    // The one place that decides who gives way when the room of all is needed (docs/server.md, MaxMemoryMB). First
+    // The one place that decides who gives way when the room of all is needed (docs/server.md, Shares). First
     // others' messages that wait give way, the longest backlog first, until `bytes` more of `tier` fit.
     static bool MakeRoom(qint64 bytes, Allowance::Tier tier = Allowance::Tier::Any);
-    // Then the connection that holds the most of its own is closed, those that hold a message in part before all
-    // others, while it holds more than `asker`, which is never closed for it; without an asker, until the room of all
-    // holds what it holds. An asker that has not logged in closes only others that have not, and holders of a message
-    // in part. Whether `bytes` more fit.
+    // Then, while the identity of `asker` keeps within its share with these bytes, connections of identities that
+    // hold more than theirs give way: those that hold no lock before any that does; of them, a message in part
+    // first, then those of the identity that holds the most, the largest first. Nobody is closed unless closing them
+    // makes the room. Without an asker, every identity beyond its share may give way. Whether `bytes` more fit.
     static bool Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier = Allowance::Tier::Any);
-    // Lets `newcomer` in among the connections of its port, or closes it: it is one too many from its address, or
-    // all places are held by connections that have logged in, or its cost finds no room.
+    // Lets `newcomer` in among the connections of its port, or closes it: it is one too many from its address, or its
+    // address holds its share of the places that are all taken, or its cost finds no room.
     static bool Admit(Connection* newcomer, QList<Connection*> ofPort);
 
     // Hands the free memory back to the system a little later, once the connections that have just ended have freed
@@ -58,8 +70,21 @@ public:
     static const QList<Connection*>& All();
 
 protected:
+    // What the computer's buffers hold of what was handed to the network and the client has not taken yet.
+    qint64 Unsent() const;
+    // Of that, what counts as its own: all beyond the few KB that its cost, counted above what it was measured to
+    // take, leaves room for. While any does, or while `untilTaken` and the client has not taken all, the connection
+    // counts again a little later by Refresh(), as nothing says when the client takes it.
+    qint64 InKernel(bool untilTaken = false);
+    virtual void Refresh() {}
+    // Bytes that may stay behind in the computer's buffers when it closes, to go out after it: the reason of its
+    // closing. Anything more is dropped with it, so that a client that takes nothing leaves nothing behind.
+    qint64 FMayLeaveBehind = 0;
+
     const std::shared_ptr<Allowance> FMemory = std::make_shared<Allowance>();
 
 private:
     bool FClosed = false;
+    mutable QString FAddress;  // its identity while it proves no one
+    QTimer* FKernelWatch = nullptr;
 };

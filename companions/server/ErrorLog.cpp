@@ -10,7 +10,9 @@
 
 namespace {
 
+// Of a line, so that the log and the one before it always keep the latest few hundred lines, however long what comes.
 constexpr int LongestText = 16'000;
+constexpr int LongestName = 512;  // of a company, computer, user or branch, as the tables keep them
 constexpr qint64 LongestLog = 16 << 20;
 
 bool AddLog(Call&, const QString& text, const QString& company, const QString& computer, const QString& user,
@@ -18,10 +20,10 @@ bool AddLog(Call&, const QString& text, const QString& company, const QString& c
 {
     const QJsonObject entry{{"time", FormatDateTime("yyyy-mm-dd hh:nn:ss", Now())},
                             {"text", text.left(LongestText)},
-                            {"company", company},
-                            {"computer", computer},
-                            {"user", user},
-                            {"branch", branch},
+                            {"company", company.left(LongestName)},
+                            {"computer", computer.left(LongestName)},
+                            {"user", user.left(LongestName)},
+                            {"branch", branch.left(LongestName)},
                             {"type", type},
                             {"program", program}};
     return AppendToLog(GetProgramDataDir("server") + "errors.log", QJsonDocument(entry).toJson(QJsonDocument::Compact),

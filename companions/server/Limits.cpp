@@ -93,6 +93,7 @@ void LoginFailures::Failed(const QString& key)
         MakeRoom(now);
         failures = FFailures.insert(key, {});
         failures->Place = FFreeToTry.insert(FFreeToTry.end(), key);
+        FBytes += RememberedKeyBytes(key);
     } else if (Stale(*failures, now)) {
         // Outlived its memory, so it starts again as a new key would; it may not have been forgotten yet.
         failures->Count = 0;
@@ -120,6 +121,7 @@ bool LoginFailures::Stale(const Failures& failures, steady_clock::time_point now
 void LoginFailures::Drop(QHash<QString, Failures>::iterator failures)
 {
     (failures->Waits ? FWaiting : FFreeToTry).erase(failures->Place);
+    FBytes -= RememberedKeyBytes(failures.key());
     FFailures.erase(failures);
 }
 
@@ -192,21 +194,42 @@ void LoginThrottle::Succeeded(const QString& user, const QHostAddress& from, con
     FAtAddress.Forget(key);
     if (const auto known = FKnown.constFind(key); known != FKnown.cend())
         FKnownInOrder.erase(*known);
-    else if (FKnown.size() >= Limits().RememberedLoginFailures) {
-        FKnown.remove(FKnownInOrder.front());
-        FKnownInOrder.pop_front();
+    else {
+        if (FKnown.size() >= Limits().RememberedLoginFailures) {
+            FKnownBytes -= RememberedKeyBytes(FKnownInOrder.front());
+            FKnown.remove(FKnownInOrder.front());
+            FKnownInOrder.pop_front();
+        }
+        FKnownBytes += RememberedKeyBytes(key);
     }
     FKnown[key] = FKnownInOrder.insert(FKnownInOrder.end(), key);
+}
+
+namespace {
+
+std::mutex gpsThrottleLock;
+
+LoginThrottle& GpsThrottle()
+{
+    static LoginThrottle throttle(std::chrono::steady_clock::now, AccountKind::Gps);
+    return throttle;
+}
+
+}  // namespace
+
+qint64 GpsLoginThrottleBytes()
+{
+    const std::lock_guard guard(gpsThrottleLock);
+    return GpsThrottle().Bytes();
 }
 
 std::optional<QString> CheckGpsLogin(const QString& user, const QString& password, const QHostAddress& from,
                                      const QString& token)
 {
-    static std::mutex lock;
-    static LoginThrottle throttle(std::chrono::steady_clock::now, AccountKind::Gps);
-    const std::lock_guard guard(lock);
+    LoginThrottle& throttle = GpsThrottle();
+    const std::lock_guard guard(gpsThrottleLock);
     // Names that are no account count as one, so that inventing names neither resets the count nor fills memory.
-    const QString account = HasGpsAccount(user) ? user.toLower() : QString();
+    const QString account = HasGpsAccount(user) ? GpsAccountName(user) : QString();
     const auto outcome = throttle.LogIn(account, from, token, [&] { return IsGpsAccount(user, password); });
     if (!outcome.Right)
         return std::nullopt;

@@ -74,6 +74,8 @@ public:
     void Failed(const QString& key);
     void Forget(const QString& key);
     qsizetype Size() const { return FFailures.size(); }
+    // Near enough, what it keeps in memory.
+    qint64 Bytes() const { return FBytes; }
 
 private:
     using Order = std::list<QString>;
@@ -95,7 +97,15 @@ private:
     QHash<QString, Failures> FFailures;
     // Each from the least recent failure to the latest.
     Order FFreeToTry, FWaiting;
+    qint64 FBytes = 0;
 };
+
+// Near enough, what a remembered key takes: its text once, which its place in the order shares, and the nodes of the
+// hash and the list.
+inline qint64 RememberedKeyBytes(const QString& key)
+{
+    return 224 + 2 * key.size();
+}
 
 // Slows the guessing of passwords: one count for each account at each address, and one for each account from
 // everywhere, which an address where the account has logged in is spared. A device that shows a token of the account
@@ -123,6 +133,9 @@ public:
     void Failed(const QString& user, const QHostAddress& from, const QString& device = {});
     void Succeeded(const QString& user, const QHostAddress& from, const QString& device = {});
 
+    // Near enough, what it keeps in memory: it grows with the addresses that fail, to the bound of what is remembered.
+    qint64 Bytes() const { return FAtAddress.Bytes() + FOfAccount.Bytes() + FOfDevice.Bytes() + FKnownBytes; }
+
 private:
     static QString Key(const QString& user, const QHostAddress& from);
 
@@ -131,9 +144,12 @@ private:
     // Where each account has logged in, the latest last.
     std::list<QString> FKnownInOrder;
     QHash<QString, std::list<QString>::iterator> FKnown;
+    qint64 FKnownBytes = 0;
 };
 
 // The login of a GPS account, slowed as the service accounts' are: the device's token when it is right. Any thread may
 // call it.
 std::optional<QString> CheckGpsLogin(const QString& user, const QString& password, const QHostAddress& from,
                                      const QString& token = {});
+// What the throttle of GPS logins keeps, as LoginThrottle::Bytes.
+qint64 GpsLoginThrottleBytes();

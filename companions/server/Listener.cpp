@@ -39,6 +39,7 @@ Listener::Login Listener::LogIn(const QJsonObject& message, const QHostAddress& 
         login.Roles = RolesOf(user, message["password"].toString());
         return !login.Roles.isEmpty();
     });
+    ThrottleKept.Resize(Throttle.Bytes());
     if (const auto wait = std::chrono::ceil<std::chrono::seconds>(outcome.Wait); wait.count() > 0)
         throw ERemoteError(QString("Too many wrong passwords: try again in %1 seconds.").arg(wait.count()));
     if (!outcome.Right)
@@ -54,4 +55,6 @@ void Listener::incomingConnection(qintptr descriptor)
     if (!peer->setSocketDescriptor(descriptor) ||
         !Connection::Admit(peer, findChildren<Connection*>(Qt::FindDirectChildrenOnly)))
         delete peer;
+    else
+        peer->LimitSending();
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Limits.h"
+#include "Service.h"
 
 #include "core/ServiceSettings.h"
 
@@ -30,6 +31,8 @@ public:
     Login LogIn(const QJsonObject& message, const QHostAddress& from);
 
     LoginThrottle Throttle;
+    // What the throttle keeps, in the room of all: addresses that fail grow it.
+    Room ThrottleKept{Allowance::Server(), 0};
 
     const std::optional<QSslConfiguration> Tls;
     QMap<ServiceRole, RemoteAddress> Accounts;

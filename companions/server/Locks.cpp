@@ -1,9 +1,13 @@
 // Record edit locks. A lock belongs to one object of one connection: only that connection releases it, and it ends
-// with that connection.
+// with that connection. When the server closes a connection for others' need of room, its locks end visibly: for a
+// while others are still told who holds them, and the holder's program may take them again from a new connection.
 #include "Limits.h"
 #include "Service.h"
 
+#include <QCryptographicHash>
 #include <QSet>
+
+#include <deque>
 
 namespace {
 
@@ -38,18 +42,93 @@ qint64 BytesOf(const Record& record, const QString& holder)
     return 2 * (record.Id.size() + holder.size()) + 160;
 }
 
+// Long enough for the editor's program to learn that its connection has gone and for a person to finish an edit begun.
+constexpr std::chrono::minutes CutOffLockTime{5};
+
+// The locks of connections that the server closed for others' need, by a digest of their record, with the holder that
+// others are told of. They are counted as the server's own until they end, within a sixteenth of the room of all; the
+// oldest end first beyond it.
+struct CutOffHolder
+{
+    explicit CutOffHolder(const QString& holder) : Holder(holder), Counted(Allowance::Server(), 2 * holder.size() + 64)
+    {
+    }
+    const QString Holder;
+    Room Counted;
+};
+
+struct CutOffLock
+{
+    std::shared_ptr<const CutOffHolder> Of;
+    std::chrono::steady_clock::time_point Until;
+};
+
+QByteArray DigestOf(const Record& record)
+{
+    return QCryptographicHash::hash(QString("%1\n%2\n%3").arg(record.Company).arg(record.Type).arg(record.Id).toUtf8(),
+                                    QCryptographicHash::Sha256)
+        .left(16);
+}
+
+QHash<QByteArray, CutOffLock> CutOff;
+std::deque<std::pair<QByteArray, std::chrono::steady_clock::time_point>> CutOffInOrder;
+Room CutOffRoom{Allowance::Server(), 0};
+
+void EndCutOff(const QByteArray& digest)
+{
+    if (CutOff.remove(digest))
+        CutOffRoom.Resize(CutOffRoom.Bytes() - CutOffLockBytes);
+}
+
+// Those whose time has passed, and the oldest beyond their part of the room of all.
+void EndCutOffsPassed()
+{
+    const auto now = std::chrono::steady_clock::now();
+    while (!CutOffInOrder.empty() &&
+           (CutOffInOrder.front().second <= now || CutOffRoom.Bytes() > Limits().AllMemory / 16)) {
+        const auto lock = CutOff.constFind(CutOffInOrder.front().first);
+        if (lock != CutOff.cend() && lock->Until == CutOffInOrder.front().second)
+            EndCutOff(CutOffInOrder.front().first);
+        CutOffInOrder.pop_front();
+    }
+}
+
 struct Client
 {
     ~Client()
     {
-        for (const Record& record : std::as_const(Held))
-            Locks.remove(record);
+        const bool cutOff = Memory && Memory->WasCutOff();
+        const auto until = std::chrono::steady_clock::now() + CutOffLockTime;
+        QHash<QString, std::shared_ptr<const CutOffHolder>> holders;
+        for (const Record& record : std::as_const(Held)) {
+            const auto lock = Locks.constFind(record);
+            if (cutOff) {
+                auto& holder = holders[lock->Holder];
+                if (!holder)
+                    holder = std::make_shared<const CutOffHolder>(lock->Holder);
+                const QByteArray digest = DigestOf(record);
+                EndCutOff(digest);
+                CutOff.insert(digest, {holder, until});
+                CutOffInOrder.emplace_back(digest, until);
+                CutOffRoom.Resize(CutOffRoom.Bytes() + CutOffLockBytes);
+            }
+            Locks.erase(lock);
+        }
+        EndCutOffsPassed();
         // The table keeps its room after a flood of locks has gone.
         if (Locks.capacity() > 4 * Locks.size() + 1024)
             Locks.squeeze();
     }
 
+    // Told how many it holds.
+    void Count() const
+    {
+        if (Memory)
+            Memory->HoldsLocks(Held.size());
+    }
+
     QSet<Record> Held;
+    std::shared_ptr<Allowance> Memory;
 };
 
 void Release(const Record& record, Allowance& memory)
@@ -69,17 +148,25 @@ QJsonObject AddEntity(Call& call, int company, int type, const QString& id, cons
     CheckIdLength(id, "The id of a record");
     CheckIdLength(holder, "The holder of a lock");
     Client& client = call.State<Client>();
+    client.Memory = call.Memory;
     const Record record{company, type, id};
     if (const auto held = Locks.constFind(record); held != Locks.cend()) {
         if (held->Owner != &client || held->Object != object)
             return {{"result", "locked"}, {"value", held->Holder}};
         return Success();
     }
+    EndCutOffsPassed();
+    // The holder whose connection was cut off takes it again; anyone else learns who has it.
+    const QByteArray digest = CutOff.isEmpty() ? QByteArray() : DigestOf(record);
+    if (const auto cut = CutOff.constFind(digest); cut != CutOff.cend() && cut->Of->Holder != holder)
+        return {{"result", "locked"}, {"value", cut->Of->Holder}};
     if (client.Held.size() >= Limits().LocksPerConnection)
         throw ERemoteError(QString("A connection may hold at most %1 locks.").arg(Limits().LocksPerConnection));
     call.Memory->Take(BytesOf(record, holder));
+    EndCutOff(digest);
     Locks.insert(record, {holder, &client, object});
     client.Held.insert(record);
+    client.Count();
     return Success();
 }
 
@@ -92,14 +179,17 @@ QJsonObject RemoveOwn(Call& call, const std::function<bool(const Record&, const 
         Release(record, *call.Memory);
         return true;
     });
+    client.Count();
     return Success();
 }
 
 QJsonObject RemoveEntity(Call& call, int company, int type, const QString& id)
 {
     const Record record{company, type, id};
-    if (Client& client = call.State<Client>(); client.Held.remove(record))
+    if (Client& client = call.State<Client>(); client.Held.remove(record)) {
         Release(record, *call.Memory);
+        client.Count();
+    }
     return Success();
 }
 

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QThread>
 
+#include <sys/socket.h>
+
 #include <deque>
 
 namespace {
@@ -22,14 +24,20 @@ constexpr char TlsHandshake = 0x16;  // no message's length begins with it
 constexpr qint64 MuchMemory = 256 << 10;
 
 constexpr char NoRoom[] = "The server has no room for the call now: try again later.";
+constexpr char Busy[] = "The server is busy: try the call again in a moment.";
+constexpr char GaveWay[] = "The server closed this connection to make room for other clients: try again later.";
+constexpr char TooLargeAnswer[] = "The answer is too large for the server to send: ask for less.";
 // Calls of at most this length find their room in that of the brief tier (Allowance::Tier), and so do the answers of
 // brief calls (ServiceMethod::IsBrief), which may take this.
 constexpr qsizetype ShortCall = 64 << 10;
 constexpr qint64 BriefAnswer = 16 << 10;
-// A message that has begun must keep coming: it is closed unless it is whole within this, and a second more for each
-// MessagePace bytes of its length.
+// A message that has begun must keep coming, as slowly as a weak mobile link still brings it: in each stretch of this
+// long, at least MessageFloor bytes more or its rest; it is closed otherwise.
 constexpr std::chrono::seconds MessageTime{10};
-constexpr qint64 MessagePace = 128 << 10;
+constexpr qint64 MessageFloor = 80 << 10;
+// After the reason of its closing, what a client still sends is read and dropped for this long, so that its computer
+// does not throw the reason away with a reset before it has been read.
+constexpr std::chrono::seconds Lingering{2};
 
 // A sign of life is known as one before any room is looked for, so that it is never refused nor answered.
 bool IsHeartbeat(QByteArrayView text)
@@ -56,20 +64,61 @@ QByteArray Missed(qint64 count)
 // A task that turns the event loop, as a report may, is not interrupted by the next.
 void RunOnMainThread(std::function<void()> task);
 
-// Calls that wait for the main thread, the oldest first: the network thread adds them and drops those of a connection
-// that has ended, with what they hold; the main thread takes them one at a time.
+// Calls that wait for the main thread, a queue for each identity (Connection::Identity): the main thread takes the
+// oldest call of each identity in turn, so that many connections of one do not keep another's waiting. The network
+// thread adds them and drops those of a connection that has ended, with what they hold. When as many wait as may, an
+// identity that has more than its share of them gives its latest to one that keeps within its own.
 class WaitingCalls
 {
 public:
-    // False, taking nothing, when as many wait as may.
-    bool Add(const Peer* from, std::function<void()> call)
+    struct Waiting
     {
+        const Peer* From = nullptr;
+        std::function<void()> Call;
+        // Answers the call that gives way, on the network thread.
+        std::function<void()> Refuse;
+    };
+
+    // False, taking nothing, when as many wait as may and the caller's identity has its share of them. A call that
+    // goes on from a step of its own (Call::Later) takes no place of another's.
+    bool Add(const QString& who, Waiting call, bool goesOn = false)
+    {
+        Waiting evicted;  // answered after the lock, as it may close connections, and given back after it
         {
             const std::lock_guard lock(FLock);
-            if (qsizetype(FCalls.size()) >= Limits().WaitingCalls)
-                return false;
-            FCalls.emplace_back(from, std::move(call));
+            if (!goesOn && FCount >= std::size_t(Limits().WaitingCalls)) {
+                std::vector<qint64> demands;
+                for (const auto& [of, calls] : FQueues)
+                    demands.push_back(qint64(calls.size()) + (of == who));
+                if (!FQueues.contains(who))
+                    demands.push_back(1);
+                const qint64 share = Connection::FairShare(std::move(demands), Limits().WaitingCalls);
+                const auto beyond = [&](std::size_t calls) { return qint64(calls) > share; };
+                const auto own = FQueues.find(who);
+                if (beyond((own == FQueues.end() ? 0 : own->second.size()) + 1))
+                    return false;
+                auto most = FQueues.end();
+                for (auto queue = FQueues.begin(); queue != FQueues.end(); ++queue) {
+                    if (queue->first != who && beyond(queue->second.size()) &&
+                        (most == FQueues.end() || most->second.size() < queue->second.size()))
+                        most = queue;
+                }
+                if (most == FQueues.end())
+                    return false;
+                evicted = std::move(most->second.back());
+                most->second.pop_back();
+                --FCount;
+                if (most->second.empty())
+                    Forget(most);
+            }
+            auto& queue = FQueues[who];
+            if (queue.empty())
+                FTurns.push_back(who);
+            queue.push_back(std::move(call));
+            ++FCount;
         }
+        if (evicted.Refuse)
+            evicted.Refuse();
         RunOnMainThread([this] {
             if (const auto call = Take())
                 call();
@@ -79,31 +128,58 @@ public:
 
     void Drop(const Peer* from)
     {
-        std::vector<std::function<void()>> dropped;  // what they hold is given back after the lock
+        std::vector<Waiting> dropped;  // what they hold is given back after the lock
         const std::lock_guard lock(FLock);
-        for (auto call = FCalls.begin(); call != FCalls.end();) {
-            if (call->first != from) {
-                ++call;
-                continue;
+        for (auto queue = FQueues.begin(); queue != FQueues.end();) {
+            auto& calls = queue->second;
+            for (auto call = calls.begin(); call != calls.end();) {
+                if (call->From != from) {
+                    ++call;
+                    continue;
+                }
+                dropped.push_back(std::move(*call));
+                call = calls.erase(call);
+                --FCount;
             }
-            dropped.push_back(std::move(call->second));
-            call = FCalls.erase(call);
+            if (calls.empty())
+                queue = Forget(queue);
+            else
+                ++queue;
         }
     }
 
 private:
+    using Queues = std::map<QString, std::deque<Waiting>>;
+
+    Queues::iterator Forget(Queues::iterator queue)
+    {
+        std::erase(FTurns, queue->first);
+        return FQueues.erase(queue);
+    }
+
     std::function<void()> Take()
     {
         const std::lock_guard lock(FLock);
-        if (FCalls.empty())
+        if (FTurns.empty())
             return {};
-        auto call = std::move(FCalls.front().second);
-        FCalls.pop_front();
+        const QString who = FTurns.front();
+        FTurns.pop_front();
+        const auto queue = FQueues.find(who);
+        auto call = std::move(queue->second.front().Call);
+        queue->second.pop_front();
+        --FCount;
+        if (queue->second.empty())
+            FQueues.erase(queue);
+        else
+            FTurns.push_back(who);
         return call;
     }
 
     std::mutex FLock;
-    std::deque<std::pair<const Peer*, std::function<void()>>> FCalls;
+    Queues FQueues;
+    // The identities that have calls waiting, the next to be served first.
+    std::deque<QString> FTurns;
+    std::size_t FCount = 0;
 };
 
 WaitingCalls& MainThreadCalls()
@@ -126,7 +202,8 @@ void RunOnMainThread(std::function<void()> task)
 
 void Answer(const ServiceMethod& method, const QJsonArray& arguments, const QString& token, ConnectionState& state,
             const QString& account, const QHostAddress& from, const std::shared_ptr<Allowance>& memory,
-            const std::function<void(const QJsonObject&)>& send, const EventSender& relay, const RoomMaker& makeRoom)
+            const std::function<void(const QJsonObject&)>& send, const EventSender& relay, const RoomMaker& makeRoom,
+            const std::function<void(std::function<void()>)>& later)
 {
     const auto sender = [&send](const char* key) -> Sender {
         return [send, key](const QJsonValue& value) { send({{key, value.isUndefined() ? QJsonValue() : value}}); };
@@ -134,6 +211,7 @@ void Answer(const ServiceMethod& method, const QJsonArray& arguments, const QStr
     try {
         Call call(state, account, from, memory, relay, sender("result"), makeRoom);
         call.ShownToken = token;
+        call.Later = later;
         const QJsonValue result = method.Run(call, arguments);
         if (call.AnswersLater())
             return;
@@ -173,7 +251,11 @@ Peer::Peer(Listener& listener) : Connection(&listener), FListener(listener)
             Close();
     });
     FMessageDue.setSingleShot(true);
-    FMessageDue.callOnTimeout(this, [this] { Dismiss("The message did not come whole in time."); });
+    FMessageDue.callOnTimeout(this, [this] {
+        if (FReceived - std::exchange(FReceivedWhenDue, FReceived) < MessageFloor)
+            return Dismiss("The message did not come whole in time.");
+        FMessageDue.start();
+    });
     setReadBufferSize(ReadChunk);
 }
 
@@ -203,6 +285,7 @@ void Peer::Close()
     FNetworkState->clear();
     MainThreadCalls().Drop(this);
     FBuffered = 0;
+    FDiscarding = 0;
     Connection::Close();
 }
 
@@ -212,7 +295,7 @@ void Peer::Count(Room* room)
         return;
     if (room)
         FBuffered += room->HandOver();
-    const qint64 buffered = FReader.Held() + FQueued + bytesToWrite() + encryptedBytesToWrite();
+    const qint64 buffered = FReader.Held() + FQueued + bytesToWrite() + encryptedBytesToWrite() + InKernel();
     FMemory->Change(buffered - std::exchange(FBuffered, buffered));
     FMostHeld = std::max(FMostHeld, FMemory->Held());
 }
@@ -226,8 +309,41 @@ bool Peer::Recount()
         Close();
         return false;
     }
-    Fit(0, nullptr);
-    return Open();
+    if (Fit(0, this))
+        return true;
+    // Only what it holds of its own is beyond its share: a message that comes is its need, and is refused.
+    if (LoggedIn() && FReader.Begun() > 0 && FDiscarding == 0) {
+        Discard();
+        if (Fit(0, this))
+            return true;
+    }
+    GiveWay();
+    return false;
+}
+
+void Peer::Discard()
+{
+    FDiscarding = qsizetype(sizeof(quint32)) + FReader.Begun() - FReader.Size();  // its length comes first
+    FReader = {};
+    Count();
+}
+
+void Peer::GiveWay()
+{
+    if (!Open())
+        return;
+    FMemory->CutOff();
+    // Its client is told why, unless a message is on its way to it in part.
+    if (state() == ConnectedState && FFed == 0 && bytesToWrite() + encryptedBytesToWrite() == 0) {
+        const qint64 before = Unsent();
+        write(Encoded({{"error", GaveWay}}));
+        // Over TLS this may run within the socket's own sending, which a flush would enter again.
+        if (mode() == UnencryptedMode)
+            flush();
+        // Only the reason may stay behind, to go out after it.
+        FMayLeaveBehind = before == 0 ? Unsent() + bytesToWrite() + encryptedBytesToWrite() : 0;
+    }
+    Close();
 }
 
 QString Peer::NoRoomFor(qint64 bytes, Allowance::Tier tier)
@@ -241,11 +357,86 @@ QString Peer::NoRoomFor(qint64 bytes, Allowance::Tier tier)
 
 void Peer::WatchMessageInPart(bool begunAnew)
 {
+    // A message that is refused as it comes must come whole as soon as one that is read.
+    if (FDiscarding > 0) {
+        if (!FMessageDue.isActive()) {
+            FReceivedWhenDue = FReceived;
+            FMessageDue.start(MessageTime);
+        }
+        return;
+    }
     const qsizetype length = FReader.Begun();
-    if (length < 0 || FRoles.isEmpty())
+    if (length < 0 || FRoles.isEmpty()) {
         FMessageDue.stop();
-    else if (begunAnew || !FMessageDue.isActive())
-        FMessageDue.start(MessageTime + std::chrono::seconds(length / MessagePace));
+    } else if (begunAnew || !FMessageDue.isActive()) {
+        FReceivedWhenDue = FReceived;
+        FMessageDue.start(MessageTime);
+    }
+}
+
+// Whole messages of connections are taken on the network thread one at a time, a message of each identity that has
+// any in turn, so that many connections of one that send long calls do not keep another's waiting while theirs are
+// read. Network thread only.
+class Turns
+{
+public:
+    void Ask(Peer* peer, const QString& who)
+    {
+        auto& peers = FWaiting[who];
+        if (peers.empty())
+            FOrder.push_back(who);
+        peers.push_back(peer);
+        if (!std::exchange(FScheduled, true))
+            QMetaObject::invokeMethod(
+                peer->parent(), [this] { Serve(); }, Qt::QueuedConnection);
+    }
+
+private:
+    // A message of each that waits now; then the event loop reads what has come, and the next round follows.
+    void Serve()
+    {
+        FScheduled = false;
+        for (std::size_t round = FOrder.size(); round > 0 && !FOrder.empty(); --round) {
+            const QString who = FOrder.front();
+            FOrder.pop_front();
+            auto& peers = FWaiting[who];
+            const QPointer<Peer> peer = peers.front();
+            peers.pop_front();
+            if (peers.empty())
+                FWaiting.remove(who);
+            else
+                FOrder.push_back(who);
+            if (peer)
+                peer->TakeTurn();
+        }
+        if (!FOrder.empty() && !std::exchange(FScheduled, true)) {
+            QObject* context = nullptr;
+            for (const auto& peers : std::as_const(FWaiting)) {
+                for (const QPointer<Peer>& peer : peers) {
+                    if (peer && !context)
+                        context = peer->parent();
+                }
+            }
+            if (context)
+                QMetaObject::invokeMethod(
+                    context, [this] { Serve(); }, Qt::QueuedConnection);
+            else {
+                FScheduled = false;
+                FOrder.clear();
+                FWaiting.clear();
+            }
+        }
+    }
+
+    QHash<QString, std::deque<QPointer<Peer>>> FWaiting;
+    std::deque<QString> FOrder;
+    bool FScheduled = false;
+};
+
+static Turns& MessageTurns()
+{
+    static Turns turns;
+    return turns;
 }
 
 void Peer::Receive()
@@ -254,51 +445,113 @@ void Peer::Receive()
         ChooseEncryption();
     if (state() != ConnectedState || (mode() == SslServerMode && !isEncrypted()))
         return;
+    if (FDismissed) {
+        readAll();
+        return;
+    }
     if (!FRoles.isEmpty())
         FSilence.start();
-
-    FReader.Append(readAll());
-    if (!Recount())
+    // What comes meanwhile waits in the socket's own buffer, which holds at most ReadChunk.
+    if (FWaitsItsTurn)
         return;
+
+    QByteArray bytes = readAll();
+    FReceived += bytes.size();
     bool begunAnew = false;
     try {
-        for (;;) {
-            const qsizetype limit = FRoles.isEmpty() ? Wire::LongestLogin : Limits().LongestMessage;
-            const auto text = FReader.Whole(limit);
-            if (!text)
-                break;
-            begunAnew = true;
-            if (!FRoles.isEmpty() && IsHeartbeat(*text)) {
-                FReader.Skip();
-                Count();
-                continue;
+        if (FDiscarding > 0) {
+            const qsizetype dropped = std::min<qsizetype>(FDiscarding, bytes.size());
+            bytes.remove(0, dropped);
+            FDiscarding -= dropped;
+            if (FDiscarding == 0) {
+                begunAnew = true;
+                Refuse(NoRoom);
             }
-            // Once read, a message may take many times its length: that room is found before it is read, and held
-            // until its call has been answered.
-            std::shared_ptr<Room> room;
-            if (!FRoles.isEmpty()) {
-                const qint64 size = Wire::ParsedSize(*text);
-                const auto tier = text->size() <= ShortCall ? Allowance::Tier::Brief : Allowance::Tier::Any;
-                if (const QString refusal = NoRoomFor(size, tier); !refusal.isEmpty()) {
-                    FReader.Skip();
-                    Count();
-                    Refuse(refusal);
-                    continue;
-                }
-                room = std::make_shared<Room>(FMemory, size, tier);
-            }
-            const auto message = FReader.Next(limit);
-            Count();  // the room of the message has gone back
-            if (FRoles.isEmpty())
-                LogIn(*message);
-            else if (!message->isEmpty())
-                Dispatch(*message, room);
+        }
+        FReader.Append(bytes);
+        Count();
+        if (Own() > Limits().ConnectionMemory)
+            return Close();
+        begunAnew = SkipHeartbeats() || begunAnew;
+        if (HasWholeMessage()) {
+            FWaitsItsTurn = true;
+            MessageTurns().Ask(this, Identity());
         }
     } catch (const ERemoteError& error) {
         return Dismiss(error.Message());
     }
     if (Recount())
         WatchMessageInPart(begunAnew);
+}
+
+bool Peer::HasWholeMessage() const
+{
+    return FReader.Whole(FRoles.isEmpty() ? Wire::LongestLogin : Limits().LongestMessage).has_value();
+}
+
+bool Peer::SkipHeartbeats()
+{
+    bool skipped = false;
+    while (!FRoles.isEmpty()) {
+        const auto text = FReader.Whole(Limits().LongestMessage);
+        if (!text || !IsHeartbeat(*text))
+            break;
+        FReader.Skip();
+        skipped = true;
+    }
+    if (skipped)
+        Count();
+    return skipped;
+}
+
+void Peer::TakeTurn()
+{
+    FWaitsItsTurn = false;
+    if (!Open() || state() != ConnectedState || FDismissed)
+        return;
+    try {
+        const qsizetype limit = FRoles.isEmpty() ? Wire::LongestLogin : Limits().LongestMessage;
+        if (const auto text = FReader.Whole(limit)) {
+            // Once read, a message may take many times its length: that room is found before it is read, and held
+            // until its call has been answered.
+            std::shared_ptr<Room> room;
+            QString refusal;
+            if (!FRoles.isEmpty()) {
+                const qint64 size = Wire::ParsedSize(*text);
+                const auto tier = text->size() <= ShortCall ? Allowance::Tier::Brief : Allowance::Tier::Any;
+                refusal = NoRoomFor(size, tier);
+                if (refusal.isEmpty())
+                    room = std::make_shared<Room>(FMemory, size, tier);
+            }
+            if (!refusal.isEmpty()) {
+                FReader.Skip();
+                Count();
+                Refuse(refusal);
+            } else {
+                const auto message = FReader.Next(limit);
+                Count();  // the room of the message has gone back
+                if (FRoles.isEmpty())
+                    LogIn(*message);
+                else if (!message->isEmpty())
+                    Dispatch(*message, room);
+            }
+        }
+        if (!Open())
+            return;
+        SkipHeartbeats();
+        if (HasWholeMessage()) {
+            FWaitsItsTurn = true;
+            MessageTurns().Ask(this, Identity());
+        }
+    } catch (const ERemoteError& error) {
+        return Dismiss(error.Message());
+    }
+    if (!Recount())
+        return;
+    WatchMessageInPart(true);
+    // What came while it waited was left in the socket's buffer.
+    if (!FWaitsItsTurn && bytesAvailable() > 0)
+        Receive();
 }
 
 void Peer::ChooseEncryption()
@@ -349,15 +602,34 @@ void Peer::Dispatch(const QJsonObject& message, const std::shared_ptr<Room>& roo
             return Send({{"error", refusal}});
         *room = Room(FMemory, room->Bytes() + BriefAnswer, Allowance::Tier::Brief);
     }
+    // A step of a long call waits its turn behind a call of each other identity, and goes once the connection has.
+    const auto later = [from = static_cast<const Peer*>(this), who = Identity(), memory = FMemory,
+                        room](std::function<void()> step) {
+        if (memory->Ended())
+            return;
+        MainThreadCalls().Add(who,
+                              {from,
+                               [memory, room, step = std::move(step)] {
+                                   if (!memory->Ended())
+                                       step();
+                               },
+                               {}},
+                              true);
+    };
     const auto task = [method = method, arguments = message["arguments"].toArray(), token = message["token"].toString(),
                        state = onMain ? FMainState : FNetworkState, account = FAccount, from = peerAddress(),
-                       memory = FMemory, send = Outbox(!answerHasRoom), relay = Relay(), makeRoom = RoomFor(), room] {
-        Answer(*method, arguments, token, *state, account, from, memory, send, relay, makeRoom);
+                       memory = FMemory, send = Outbox(!answerHasRoom), relay = Relay(), makeRoom = RoomFor(), room,
+                       later] {
+        Answer(*method, arguments, token, *state, account, from, memory, send, relay, makeRoom, later);
     };
     if (!onMain)
         return task();
-    if (!MainThreadCalls().Add(this, task))
-        Send({{"error", "The server is busy: try the call again in a moment."}});
+    const auto refuse = [peer = QPointer(this)] {
+        if (peer)
+            peer->Send({{"error", Busy}});
+    };
+    if (!MainThreadCalls().Add(Identity(), {this, task, refuse}))
+        Send({{"error", Busy}});
 }
 
 // Usable from any thread, and after this connection has gone. On the network thread the message is sent at once; on
@@ -373,9 +645,13 @@ std::function<void(const QJsonObject&)> Peer::Outbox(bool answerFindsRoom)
         }
         const bool isAnswer = !message.contains("event");
         QByteArray bytes = Encoded(message);
-        // Others give way to an answer as they do to a call; it is refused when its caller would itself be the one.
-        if (isAnswer && makeRoom && !makeRoom(bytes.size()))
-            bytes = Encoded({{"error", NoRoom}});
+        // Others give way to an answer as they do to a call; it is refused when its caller would itself be the one,
+        // and told so when no connection could ever hold it.
+        if (isAnswer && makeRoom && !makeRoom(bytes.size())) {
+            const bool never = bytes.size() + Connection::PlainCost >
+                               std::min(Limits().ConnectionMemory, Limits().AllMemory - Allowance::Server()->Held());
+            bytes = Encoded({{"error", never ? TooLargeAnswer : NoRoom}});
+        }
         const auto room = std::make_shared<Room>(memory, bytes.size());
         const auto send = [peer, bytes, isAnswer, room] {
             if (peer)
@@ -419,7 +695,7 @@ EventSender Peer::Relay()
 
 bool Peer::Deliver(const QByteArray& bytes, Room* room)
 {
-    if (state() != ConnectedState || !Open())
+    if (state() != ConnectedState || !Open() || FDismissed)
         return true;  // nothing waits for a connection that has gone
     // What its room held is free for it.
     const qint64 more = bytes.size() - (room ? room->Bytes() : 0);
@@ -535,7 +811,7 @@ void Peer::Send(const QByteArray& bytes, bool isAnswer, Room* room)
 {
     if (isAnswer)
         FAnswerDue = false;
-    if (state() != ConnectedState || !Open() || bytes.isEmpty())
+    if (state() != ConnectedState || !Open() || FDismissed || bytes.isEmpty())
         return;
     // A client that does not read is not buffered for without end.
     if (Own() - (room ? room->Bytes() : 0) + bytes.size() > Limits().ConnectionMemory)
@@ -547,7 +823,22 @@ void Peer::Send(const QByteArray& bytes, bool isAnswer, Room* room)
 
 void Peer::Dismiss(const QString& reason)
 {
+    if (FDismissed || !Open())
+        return;
+    const qint64 before = Unsent() + bytesToWrite() + encryptedBytesToWrite();
     Send({{"error", reason}});
     flush();
-    Close();
+    // Only the reason may stay behind: a client that has not taken what came before it takes nothing.
+    FMayLeaveBehind = Unsent() + bytesToWrite() + encryptedBytesToWrite() - before;
+    if (!Open() || state() != ConnectedState)
+        return;
+    FDismissed = true;
+    FReader = {};
+    FMessageDue.stop();
+    FStall.stop();
+    FTakesNothing.stop();
+    Count();
+    if (mode() == UnencryptedMode && bytesToWrite() == 0)
+        ::shutdown(int(socketDescriptor()), SHUT_WR);
+    FSilence.start(Lingering);
 }

@@ -9,6 +9,7 @@
 #include <deque>
 
 class Listener;
+class Turns;
 
 class Peer : public Connection
 {
@@ -18,6 +19,7 @@ public:
 
     bool LoggedIn() const override { return !FRoles.isEmpty(); }
     void Close() override;
+    void GiveWay() override;
     // What it holds for itself: all but what waits to be sent to it of what others sent.
     qint64 Own() const override { return FMemory->Held() - FRelayed; }
     qint64 Sheddable() const override;
@@ -25,6 +27,8 @@ public:
     bool HoldsMessageInPart() const override { return LoggedIn() && FReader.Begun() >= 0; }
 
 private:
+    friend class Turns;
+
     struct Waiting
     {
         QByteArray Bytes;
@@ -32,6 +36,11 @@ private:
     };
 
     void Receive();
+    // Takes the next whole message, in the turn of its identity (Turns in Peer.cpp), and asks for the next turn.
+    void TakeTurn();
+    bool HasWholeMessage() const;
+    // Drops the heartbeats that come first; whether there were any.
+    bool SkipHeartbeats();
     void ChooseEncryption();
     void LogIn(const QJsonObject& message);
     void Dispatch(const QJsonObject& message, const std::shared_ptr<Room>& room);
@@ -62,8 +71,11 @@ private:
     // Counts what has come in part and what waits to be sent; what `room` counted of it until now is counted here
     // from now on.
     void Count(Room* room = nullptr);
-    // Counts, and closes connections that hold more than they may; false when this one was closed for it.
+    // Counts, and closes connections that hold more than they may; false when this one was closed for it. What this
+    // one needs that finds no room is refused: a message that has begun is refused as it comes, and dropped unread.
     bool Recount();
+    void Discard();
+    void Refresh() override { Recount(); }
 
     Listener& FListener;
     Wire::Reader FReader;
@@ -77,11 +89,17 @@ private:
     QTimer FTakesNothing;
     // Runs from the first byte of a message of a client that has logged in until it has come whole.
     QTimer FMessageDue;
+    qint64 FReceived = 0;  // bytes read since it opened
+    qint64 FReceivedWhenDue = 0;
+    // Closed for a reason that it has been sent: what comes is dropped until the client has read it.
+    bool FDismissed = false;
+    bool FWaitsItsTurn = false;  // with a whole message, for the turn of its identity
     bool FEncryptionChosen = false;
     bool FAnswerDue = false;
     QList<ServiceRole> FRoles;
     QString FAccount;
-    qint64 FBuffered = 0;  // of FMemory: what has come in part, and what waits to be sent
+    qint64 FBuffered = 0;    // of FMemory: what has come in part, and what waits to be sent
+    qint64 FDiscarding = 0;  // of a message refused as it came, the bytes still to come
     qint64 FMostHeld = 0;
     std::deque<Waiting> FWaiting;
     qsizetype FFed = 0;   // of the first of FWaiting

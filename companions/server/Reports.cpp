@@ -9,6 +9,7 @@
 #include "reports/BC_Report.h"
 #include "reports/ScriptParameters.h"
 #include "session/BC_Usersession.h"
+#include "session/DC_user_Unit.h"
 
 #include <QCoreApplication>
 #include <QScopeGuard>
@@ -52,8 +53,8 @@ struct Caller
     // From the login on.
     std::unique_ptr<Tu_session> Session;
     Room Memory;
-    // The connection's allowance, told that the session stands in it.
-    std::shared_ptr<Allowance> StandsIn;
+    // The connection's allowance, told whose session it holds from the login on.
+    std::shared_ptr<Allowance> Of;
     bool LoggedIn = false;
     bool Running = false;
     steady_clock::time_point LastUsed;
@@ -87,9 +88,9 @@ void Caller::LogOut()
     Place.reset();
     Session.reset();
     Memory = {};
-    if (StandsIn)
-        StandsIn->Standing(-SessionMemory);
-    StandsIn.reset();
+    if (Of && LoggedIn)
+        Of->Identify({});
+    Of.reset();
     LoggedIn = false;
 }
 
@@ -199,15 +200,12 @@ QString ChangeLang(Call& call, int position)
     return QString::number(caller.Session->lang_id());
 }
 
-// The session that a login fills, counted in the room of the caller's connection.
+// The session that a login fills. It is counted in the room of the caller's connection once the login has shown whose
+// it is, so that its room is found within that user's share.
 Tu_session& NewSession(Call& call, Caller& caller)
 {
     caller.LogOut();
-    if (!call.MakeRoom(SessionMemory))
-        throw ERemoteError(NoRoom);
-    caller.Memory = Room(call.Memory, SessionMemory);
-    caller.StandsIn = call.Memory;
-    caller.StandsIn->Standing(SessionMemory);
+    caller.Of = call.Memory;
     caller.Session = std::make_unique<Tu_session>(SessionSetup{.FeatureId = caller.FeatureId, .LoadDlls = false});
     caller.Session->SetLang_id(caller.Language);
     return *caller.Session;
@@ -233,6 +231,11 @@ QJsonValue Authenticate(Call& call, const QString& userName, const QString& pass
     }
     if (!caller.LoggedIn)
         return QJsonObject{{"Result", "Error"}, {"Value", refusal}};
+    // His own password proves the user: all his report windows share one share, wherever they come from.
+    call.Memory->Identify(QString("user %1 %2").arg(company).arg(session.user->Login_Name.toLower()));
+    if (!call.MakeRoom(SessionMemory))
+        throw ERemoteError(NoRoom);
+    caller.Memory = Room(call.Memory, SessionMemory);
     refused.dismiss();
     return QJsonObject{{"Result", "Success"}, {"session", session.SessionCashId}};
 }

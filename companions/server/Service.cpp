@@ -43,7 +43,7 @@ qint64 Allowance::Reserve()
 
 qint64 Allowance::Beyond(qint64 bytes, Tier tier)
 {
-    const qint64 all = All + bytes - Limits().AllMemory;
+    const qint64 all = All - AllPending + bytes - Limits().AllMemory;
     if (tier == Tier::Brief)
         return all;
     // What the brief tier does not use of its room is no one else's.
@@ -53,6 +53,10 @@ qint64 Allowance::Beyond(qint64 bytes, Tier tier)
 void Allowance::GiveBack()
 {
     const std::lock_guard lock(FRoomsLock);
+    if (!FEnded.exchange(true)) {
+        FPending = FInRooms;
+        AllPending += FPending;
+    }
     Change(FInRooms - FHeld);
 }
 
@@ -85,6 +89,10 @@ void Room::Resize(qint64 bytes)
         return;
     const std::lock_guard lock(FMemory->FRoomsLock);
     FMemory->FInRooms += bytes - FBytes;
+    if (const qint64 gone = std::min(FBytes - bytes, FMemory->FPending); gone > 0) {
+        FMemory->FPending -= gone;
+        Allowance::AllPending -= gone;
+    }
     if (FTier == Allowance::Tier::Brief)
         Allowance::AllBrief += bytes - FBytes;
     FMemory->Change(bytes - FBytes);

@@ -42,7 +42,11 @@ public:
 
     Allowance() = default;
     Q_DISABLE_COPY_MOVE(Allowance)
-    ~Allowance() { All -= FHeld; }
+    ~Allowance()
+    {
+        All -= FHeld;
+        AllPending -= FPending;
+    }
 
     // Raises, taking nothing, when this connection would then hold more than it may. When all connections hold more
     // than they may, the one that holds the most is closed after the call.
@@ -68,13 +72,31 @@ public:
     // The room of all for a need of `tier` that is free or held only by what gives way: what another thread than the
     // network thread may take, as the network thread then makes room for it.
     static qint64 FreeRoom(Tier tier = Tier::Any) { return AllThatGivesWay() - Beyond(0, tier); }
-    // Of what it holds, what keeps a session of its client's that has logged in (a report session): counted like the
-    // rest, but no reason for it to give way before those that hold more of what they took call by call.
-    void Standing(qint64 bytes) { FStanding += bytes; }
-    qint64 Standing() const { return FStanding; }
+    // Whom the connection has shown itself to be beyond its address: a user who logged in with his own password, or a
+    // GPS account. Empty while it proves no one; its share is then its address's (docs/server.md, Shares).
+    void Identify(const QString& who)
+    {
+        const std::lock_guard lock(FWhoLock);
+        FWho = who;
+    }
+    QString Who() const
+    {
+        const std::lock_guard lock(FWhoLock);
+        return FWho;
+    }
+    // The edit locks that it holds: such a connection gives way last, and its locks end visibly when it does.
+    void HoldsLocks(qsizetype count) { FLocks = count; }
+    qsizetype Locks() const { return FLocks; }
+    // Set when the connection is closed for another's need of room, before what it holds ends.
+    void CutOff() { FCutOff = true; }
+    bool WasCutOff() const { return FCutOff; }
 
     // Gives back all that it holds but its rooms, which go back as they go: for a connection that has ended.
     void GiveBack();
+    // Once GiveBack has been called.
+    bool Ended() const { return FEnded; }
+    // What GiveBack would give back, at once or as its calls and session end.
+    qint64 Releasable() const { return FHeld; }
 
     // What the server keeps of its own, for no connection: it counts in the room of all, and no connection that
     // closes gives it back.
@@ -87,11 +109,23 @@ private:
     static inline std::atomic<qint64> All = 0;
     static inline std::atomic<qint64> AllBrief = 0;  // of All, in rooms of the brief tier
     std::atomic<qint64> FGivesWay = 0;
-    std::atomic<qint64> FStanding = 0;
+    mutable std::mutex FWhoLock;
+    QString FWho;
+    std::atomic<qsizetype> FLocks = 0;
+    std::atomic<bool> FCutOff = false;
+    std::atomic<bool> FEnded = false;
     static inline std::atomic<qint64> AllGivingWay = 0;
     std::mutex FRoomsLock;
     qint64 FInRooms = 0;  // of FHeld
+    // Of FInRooms once it has ended, what has not gone back yet: it goes as soon as the calls and the session that it
+    // was kept for end, and counts as free meanwhile.
+    qint64 FPending = 0;
+    static inline std::atomic<qint64> AllPending = 0;
 };
+
+// What an edit lock of a connection that was closed for others' need still takes until it ends, its holder's name
+// apart: a digest of its record and its entries.
+constexpr qint64 CutOffLockBytes = 128;
 
 // What the server keeps between reading a message and writing the last byte of what it causes, in the allowance that
 // it is kept for: a call's arguments once read until it has been answered or dropped, an answer or event on its way to
@@ -165,6 +199,9 @@ public:
     // the answer gives it (DeviceTokens.h).
     QString ShownToken;
     QString GivenToken;
+    // For a long call of the main thread that answers later: runs `step` there after a call of each other identity
+    // that waits, so that one call does not keep the others out for long. Nothing runs once the connection has gone.
+    std::function<void(std::function<void()> step)> Later;
 
 private:
     ConnectionState& FState;

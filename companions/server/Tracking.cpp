@@ -5,6 +5,7 @@
 #include "Limits.h"
 #include "Service.h"
 
+#include "core/GpsAccounts.h"
 #include "platform/DateTime.h"
 #include "platform/Folders.h"
 
@@ -34,6 +35,7 @@ QString Reply(bool success, const QJsonValue& data = QJsonValue::Undefined)
                                  .toJson(QJsonDocument::Compact));
 }
 
+constexpr char NoRoom[] = "The server has no room for the call now: try again later.";
 constexpr char ByAgent[] = "agentguide";
 constexpr char ByDevice[] = "deviceguide";
 
@@ -89,6 +91,8 @@ struct AccountLog
     qint64 TooManyAt = -1;
     // What they took when the room of all had no more for them: its lists are refused unread until that is free.
     qint64 Needed = 0;
+    // What the server keeps of the account itself, its name and the list of its days, in the room of all.
+    Room Kept{Allowance::Server(), 0};
 };
 
 // The account percent-encoded, its dots too. A name longer than a folder's may be is cut, and told apart by a dot and
@@ -102,18 +106,22 @@ QString FolderName(const QString& account)
     return QString::fromLatin1(name);
 }
 
-// The account of a line as written: its first key.
+// The account of a line: its first key as the server writes it, else read from the whole line.
 QString AccountOfLine(const QByteArray& line)
 {
-    static const QByteArray start = R"({"account":)";
+    static const QByteArray start = R"({"account":")";
     if (line.startsWith(start)) {
-        for (qsizetype end = line.indexOf('"', start.size() + 1); end > 0; end = line.indexOf('"', end + 1)) {
+        for (qsizetype end = line.indexOf('"', start.size()); end > 0; end = line.indexOf('"', end + 1)) {
             qsizetype escapes = 0;
             while (line[end - 1 - escapes] == '\\')
                 ++escapes;
-            if (escapes % 2 == 0)
-                return QJsonDocument::fromJson('[' + line.sliced(start.size(), end + 1 - start.size()) + ']')[0]
-                    .toString();
+            if (escapes % 2 != 0)
+                continue;
+            const QJsonValue account =
+                QJsonDocument::fromJson('[' + line.sliced(start.size() - 1, end + 2 - start.size()) + ']')[0];
+            if (account.isString())
+                return account.toString();
+            break;
         }
     }
     return QJsonDocument::fromJson(line)["account"].toString();
@@ -178,6 +186,7 @@ qint64 AppendLine(const QString& fileName, QByteArray line)
 void ShareOutCommonDays()
 {
     constexpr char Moving[] = ".moving";
+    constexpr char Unowned[] = ".unowned";
     QDir folder = Folder();
     for (const QFileInfo& account : folder.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QDir days(account.filePath());
@@ -194,11 +203,20 @@ void ShareOutCommonDays()
     for (const QString& day : folder.entryList({"*.jsonl"}, QDir::Files, QDir::Name)) {
         std::map<QString, std::unique_ptr<QFile>> parts;
         bool written = true;
+        // No account can list a line without one, or one that cannot be read: they are kept apart for whoever looks
+        // after the server, written anew at each try as the parts are.
+        QFile unowned(folder.filePath(day + Unowned));
         EachLine(folder.filePath(day), [&](const QByteArray& line) {
-            // No account can list a line without one.
             const QString account = AccountOfLine(line);
-            if (account.isEmpty())
-                return true;
+            if (account.isEmpty()) {
+                if (line.trimmed().isEmpty())
+                    return true;
+                if (!unowned.isOpen())
+                    written = unowned.open(QIODevice::WriteOnly | QIODevice::Truncate);
+                const QByteArray whole = line.endsWith('\n') ? line : line + '\n';
+                written = written && unowned.write(whole) == whole.size();
+                return written;
+            }
             auto& part = parts[account];
             if (!part) {
                 const QDir days(folder.filePath(FolderName(account)));
@@ -218,6 +236,9 @@ void ShareOutCommonDays()
         for (auto& [account, part] : parts)
             written = part->flush() && written;
         parts.clear();
+        if (unowned.isOpen())
+            written = unowned.flush() && written;
+        unowned.close();
         // Left whole for the next start to try again.
         if (!written || !folder.remove(day))
             return;
@@ -254,6 +275,7 @@ public:
                 log.Size += day.size();
             }
             FSize += log.Size;
+            CountKept(log);
         }
     }
 
@@ -273,6 +295,7 @@ public:
         if (written < 0)
             return false;
         log.Days[today] += written;
+        CountKept(log);
         log.Size += written;
         FSize += written;
         if (log.Latest) {
@@ -282,26 +305,18 @@ public:
         return true;
     }
 
-    // Oldest first, with the lines of each file in their order, until `visit` answers false; a date that is not valid
-    // sets no limit.
-    void ForEach(const QString& account, QDate from, QDate to, const QByteArray& alsoHolds,
-                 const std::function<bool(const QJsonObject&)>& visit) const
+    // Of an account's days from `from` to `to`, the files, oldest first; a date that is not valid sets no limit.
+    QStringList DaysOf(const QString& account, QDate from, QDate to) const
     {
+        QStringList files;
         const auto log = FAccounts.find(account);
         if (log == FAccounts.end())
-            return;
+            return files;
         for (const QString& day : log->second.Days.keys()) {
-            if (day < FileOf(from) || (to.isValid() && day > FileOf(to)))
-                continue;
-            const bool more = EachLine(log->second.Folder.filePath(day), [&](const QByteArray& line) {
-                if (!line.contains(alsoHolds))
-                    return true;
-                const QJsonObject record = QJsonDocument::fromJson(line).object();
-                return record["account"] != account || visit(record);
-            });
-            if (!more)
-                return;
+            if (day >= FileOf(from) && (!to.isValid() || day <= FileOf(to)))
+                files << log->second.Folder.filePath(day);
         }
+        return files;
     }
 
     // By agent or device. Raises when there is no room to remember them.
@@ -330,8 +345,17 @@ private:
         if (made) {
             log->second.Account = account;
             log->second.Folder = QDir(Folder().filePath(FolderName(account)));
+            CountKept(log->second);
         }
         return log->second;
+    }
+
+    // Near enough: the entry with its folder's path, and a node for each day.
+    static void CountKept(AccountLog& log)
+    {
+        constexpr qint64 OfAccount = 4 << 10;
+        constexpr qint64 OfDay = 160;
+        log.Kept.Resize(OfAccount + 4 * log.Account.size() + OfDay * log.Days.size());
     }
 
     // Of the accounts that have records, and the one that is about to.
@@ -372,6 +396,7 @@ private:
         if (!log.Folder.remove(file) && log.Folder.exists(file))
             return false;
         const qint64 size = log.Days.take(file);
+        CountKept(log);
         log.Size -= size;
         FSize -= size;
         log.TooManyAt = -1;
@@ -505,6 +530,9 @@ public:
         return true;
     }
 
+    // What the records take as they will travel.
+    qint64 Size() const { return FSize; }
+
     // As Reply would write it, with "cut" and "message" when records were left out.
     QString Reply()
     {
@@ -543,6 +571,13 @@ private:
 std::optional<QString> GpsLogIn(Call& call, Text user, Text password)
 {
     auto token = CheckGpsLogin(user, password, call.From, call.ShownToken);
+    // What the throttle keeps, in the room of all: addresses that fail grow it.
+    static std::mutex keptLock;
+    static Room kept{Allowance::Server(), 0};
+    {
+        const std::lock_guard guard(keptLock);
+        kept.Resize(GpsLoginThrottleBytes());
+    }
     call.GivenToken = token.value_or(QString());
     return token;
 }
@@ -550,7 +585,9 @@ std::optional<QString> GpsLogIn(Call& call, Text user, Text password)
 QString Authenticate(Call& call, Text user, Text password)
 {
     const bool known = GpsLogIn(call, user, password).has_value();
-    call.State<GpsLogin>().Account = known ? user.toLower() : QString();
+    call.State<GpsLogin>().Account = known ? GpsAccountName(user) : QString();
+    // The account's password proves it: all its devices share one share, wherever they come from.
+    call.Memory->Identify(known ? "gps " + call.State<GpsLogin>().Account : QString());
     return Reply(known);
 }
 
@@ -562,6 +599,7 @@ QString GetSubscriptionDetails(Call& call, Text user, Text password)
 QString Logout(Call& call)
 {
     call.State<GpsLogin>() = {};
+    call.Memory->Identify({});
     return Reply(true);
 }
 
@@ -608,6 +646,65 @@ QString Latest(Call& call)
     return records.Reply();
 }
 
+// A history read a slice at a time, so that calls of others go in between; what its listing takes is held in its
+// caller's room as it grows.
+struct HistoryRead
+{
+    QString Account;
+    QByteArray Member;  // the guide as a line writes it: a line without it need not be read
+    std::function<bool(const QJsonObject&)> Matches;
+    QStringList Days;  // the files left, oldest first
+    std::unique_ptr<QFile> File;
+    Listing Records;
+    Room Held;
+    std::function<void(std::function<void()>)> Later;
+    RoomMaker MakeRoom;
+    Sender Answer;
+
+    // Of the lines of its files, some, until they are read or the listing is full. Whether more are left.
+    bool Slice()
+    {
+        for (qint64 read = 0; read < SliceBytes;) {
+            if (!File || File->atEnd()) {
+                if (Days.isEmpty())
+                    return false;
+                File = std::make_unique<QFile>(Days.takeFirst());
+                if (!File->open(QIODevice::ReadOnly))
+                    continue;
+            }
+            const QByteArray line = File->readLine();
+            read += line.size();
+            if (!line.contains(Member))
+                continue;
+            const QJsonObject record = QJsonDocument::fromJson(line).object();
+            if (record["account"] == Account && Matches(record) && !Records.Add(record))
+                return false;
+        }
+        return true;
+    }
+
+    // A slice, then the next in the caller's turn, until it can answer.
+    static void Step(const std::shared_ptr<HistoryRead>& read)
+    {
+        bool more = read->Slice();
+        const qint64 grown = read->Records.Size() - read->Held.Bytes();
+        if (more && grown > 0 && read->MakeRoom && !read->MakeRoom(grown))
+            return read->Answer(Reply(false, NoRoom));
+        if (grown > 0)
+            read->Held.Resize(read->Records.Size());
+        if (more && read->Later)
+            return read->Later([read] { Step(read); });
+        while (more)
+            more = read->Slice();
+        QString reply = read->Records.Reply();
+        read->Held.Resize(0);
+        read->Answer(reply);
+    }
+
+    // Lines of the log read in one slice: some milliseconds of the main thread.
+    static constexpr qint64 SliceBytes = 2 << 20;
+};
+
 template <const char* Key>
 QString History(Call& call, int fromYear, int fromMonth, int fromDay, int toYear, int toMonth, int toDay, Text guide,
                 int type)
@@ -615,13 +712,19 @@ QString History(Call& call, int fromYear, int fromMonth, int fromDay, int toYear
     const QString account = call.State<GpsLogin>().Account;
     if (account.isEmpty())
         return Reply(false);
-    Listing records;
-    Log().ForEach(account, {fromYear, fromMonth, fromDay}, {toYear, toMonth, toDay}, Member(Key, guide),
-                  [&](const QJsonObject& record) {
-                      return record[Key] != guide || (type != AnyRecord && record["recordetype"] != type) ||
-                             records.Add(record);
-                  });
-    return records.Reply();
+    auto read = std::make_shared<HistoryRead>();
+    read->Account = account;
+    read->Member = Member(Key, guide);
+    read->Matches = [guide, type](const QJsonObject& record) {
+        return record[Key] == guide && (type == AnyRecord || record["recordetype"] == type);
+    };
+    read->Days = Log().DaysOf(account, {fromYear, fromMonth, fromDay}, {toYear, toMonth, toDay});
+    read->Held = Room(call.Memory, 0);
+    read->Later = call.Later;
+    read->MakeRoom = call.MakeRoom;
+    read->Answer = call.AnswerLater();
+    HistoryRead::Step(read);
+    return {};
 }
 
 const Service TrackingService(ServiceRole::Tracking,

@@ -1,6 +1,7 @@
 #include "core/GpsAccounts.h"
 
 #include "core/ServiceSettings.h"
+#include "platform/IniFile.h"
 #include "platform/Numbers.h"
 #include "platform/Secrets.h"
 
@@ -40,6 +41,12 @@ bool IsGpsAccount(const QString& user, const QString& password)
 bool HasGpsAccount(const QString& user)
 {
     return !ServiceSetting(KeyOf(user)).isEmpty();
+}
+
+QString GpsAccountName(const QString& user)
+{
+    // The key's prefix keeps the blanks before the name; those after it are trimmed with the key.
+    return IniFile::NameOf(KeyOf(user)).mid(KeyOf({}).size());
 }
 
 int AgentMapPort()

@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -40,33 +41,63 @@ constexpr auto Powers = [] {
     return powers;
 }();
 
-// How near a half a scaled value may lie and still stand for it: within the error of the figure's last bits, and
-// never beyond a thousandth. A figure that is exactly a double may have come through one (a JSON number, a literal);
-// a figure of money has far fewer digits than a double, so what lies that near a half is one. Any other has the bits
-// of a long double, and its arithmetic may have started from a double too: but a figure of the books is stored with
-// ten decimals, so a remainder of half a unit of the tenth is a true one, which the database rounds by. The figure is
-// rounded to a multiple of 10^digit.
-Extended Noise(Extended figure, Extended scaled, int digit)
+constexpr int StoredDecimals = 10;
+
+// Half a unit of the tenth decimal, in units of each digit from -20.
+constexpr auto HalfTenths = [] {
+    std::array<Extended, 2 * MostDigits + 1> halves{};
+    for (int digit = -MostDigits; digit <= MostDigits; ++digit) {
+        const int places = StoredDecimals + digit < 0 ? -(StoredDecimals + digit) : StoredDecimals + digit;
+        Extended unit = 1;
+        for (int place = 0; place < places; ++place)
+            unit *= 10;
+        halves[digit + MostDigits] = StoredDecimals + digit <= 0 ? unit / 2 : 1 / unit / 2;
+    }
+    return halves;
+}();
+
+// How near a half a scaled value may lie and still stand for it: within the error of a double's last bits, and never
+// beyond a thousandth. A figure that is exactly a double may have come through one (a JSON number, a literal); a
+// figure of money has far fewer digits than a double, so what lies that near a half is one.
+Extended DoubleNoise(Extended scaled)
 {
     constexpr Extended Widest = 1e-3L;
-    // Half a unit of the tenth decimal, in units of each digit from -20.
-    static constexpr auto HalfTenths = [] {
-        constexpr int StoredDecimals = 10;
-        std::array<Extended, 2 * MostDigits + 1> halves{};
-        for (int digit = -MostDigits; digit <= MostDigits; ++digit) {
-            const int places = StoredDecimals + digit < 0 ? -(StoredDecimals + digit) : StoredDecimals + digit;
-            Extended unit = 1;
-            for (int place = 0; place < places; ++place)
-                unit *= 10;
-            halves[digit + MostDigits] = StoredDecimals + digit <= 0 ? unit / 2 : 1 / unit / 2;
-        }
-        return halves;
-    }();
-    const Extended asDouble = std::min(std::abs(scaled) * 4 * Extended(std::numeric_limits<double>::epsilon()), Widest);
-    const Extended stored = HalfTenths[digit + MostDigits];
-    if (asDouble <= stored || Extended(double(figure)) == figure)
-        return asDouble;
-    return std::max(std::min(std::abs(scaled) * 4 * std::numeric_limits<Extended>::epsilon(), Widest), stored);
+    return std::min(std::abs(scaled) * 4 * Extended(std::numeric_limits<double>::epsilon()), Widest);
+}
+
+// Below 2^30 (1,073,741,824) a long double tells every figure of ten decimals from its neighbours; beyond, only what
+// lies a few of its last bits from a half is one.
+constexpr Extended TellsTenths = 0x1p30L;
+
+// How near a half a figure of the books may lie, unscaled, and be one: when the figure is not exactly a double, and
+// a double's noise would reach half a unit of its tenth decimal, it stands for its nearest figure of ten decimals.
+std::optional<Extended> StoredNoise(Extended figure, Extended scaled, int digit)
+{
+    constexpr Extended StoredWhole = 1e18L;  // the whole digits that the books' DECIMAL(28,10) columns hold
+    if (DoubleNoise(scaled) <= HalfTenths[digit + MostDigits] || Extended(double(figure)) == figure ||
+        std::abs(figure) >= StoredWhole)
+        return std::nullopt;
+    constexpr Extended HalfTenth = 0.5e-10L;
+    return std::abs(figure) < TellsTenths
+               ? HalfTenth
+               : std::max(HalfTenth, std::abs(figure) * 4 * std::numeric_limits<Extended>::epsilon());
+}
+
+// Rounds by the figure itself, not by its scaled value, whose last bits the scaling costs: its neighbours and the half
+// between them are each one division or product away. What lies within `noise` of the half goes to the even one.
+// The result is in units of the digit.
+Extended RoundUnscaled(Extended figure, Extended scaled, int digit, Extended scale, Extended noise)
+{
+    const auto at = [&](Extended units) { return digit < 0 ? units / scale : units * scale; };
+    Extended below = std::floor(scaled);
+    if (figure < at(below))
+        --below;
+    else if (figure >= at(below + 1))
+        ++below;
+    const Extended half = digit < 0 ? (2 * below + 1) / (2 * scale) : (2 * below + 1) * scale / 2;
+    if (std::abs(figure - half) <= noise)
+        return std::fmod(below, 2) == 0 ? below : below + 1;
+    return figure > half ? below + 1 : below;
 }
 
 // A decimal half is seldom exact in binary: what misses it by no more than `noise` is a half too.
@@ -139,7 +170,19 @@ Extended RoundToDigits(Extended value, int digit)
         throw Exception(QString("Cannot round to digit %1").arg(digit));
     const Extended scale = Powers[std::abs(digit)];
     const Extended scaled = digit < 0 ? value * scale : value / scale;
-    const Extended rounded = RoundHalfToEven(scaled, Noise(value, scaled, digit));
+    // Scaled beyond 2^62, a figure has lost bits that its rounding to a decimal needs; beyond 2^64 a whole number
+    // holds no more decimals to round.
+    std::optional<Extended> noise;
+    if (std::abs(scaled) < 0x1p64L) {
+        noise = StoredNoise(value, scaled, digit);
+        if (!noise && digit < 0 && std::abs(scaled) >= 0x1p62L)
+            noise = 0;
+    }
+    if (noise) {
+        const Extended rounded = RoundUnscaled(value, scaled, digit, scale, *noise);
+        return rounded == 0 ? 0 : digit < 0 ? rounded / scale : rounded * scale;
+    }
+    const Extended rounded = RoundHalfToEven(scaled, DoubleNoise(scaled));
     return digit < 0 ? rounded / scale : rounded * scale;
 }
 

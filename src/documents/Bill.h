@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <any>
 #include <bitset>
+#include <map>
 #include <memory>
 
 class Row;
@@ -155,6 +156,7 @@ public:
     // The part of the VAT that the bill's addition carries, where the prices include the VAT and the lines cannot
     // carry all of the addition's: the addition is booked and printed without it.
     Extended AdditionVat() const { return FAdditionVat; }
+    const std::vector<RateVat>& AdditionVatByRate() const { return FAdditionVatByRate; }
     Extended LinesVat() const { return FBillVat - FAdditionVat; }
     Extended BillDetialsTotal() const { return FBillDetialsTotal; }
     Extended BillDetialsDiscount() const { return FBillDetialsDiscount; }
@@ -473,6 +475,7 @@ private:
     {
         Extended Lines = 0;
         Extended BeyondPrice = 0;  // of the addition, beyond what the lines' prices carry
+        std::map<Extended, Extended> BeyondByRate;
     };
     VatParts DistributeCostAndVat(Extended linesTotal);
     void SumInsurance();
@@ -486,6 +489,14 @@ private:
     void StoreAdjustment(const Adjustment& which, Extended value);
     void DerivePercent(const Adjustment& which);
     bool MayTakeAdjustment(const Adjustment& which, Extended value, int refusedEvent);
+    struct KeptAdjustment
+    {
+        Extended Value, Percent, StoredPercent;
+        bool SetAsPercent, Held;
+        Extended Total;  // the bill's total before the entry
+    };
+    KeptAdjustment Keep(const Adjustment& which) const;
+    void RefuseNegativeTotal(const Adjustment& which, const KeptAdjustment& kept, int refusedEvent);
     struct AdjustmentSide;
     AdjustmentSide SideOf(const Adjustment& which) const;
     Extended LeastDiscount() const;

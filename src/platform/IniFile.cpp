@@ -14,7 +14,7 @@ constexpr qint64 LargestFile = 16 << 20;
 
 bool SameName(const QString& a, const QString& b)
 {
-    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+    return IniFile::NameOf(a) == IniFile::NameOf(b);
 }
 
 // Keeps a text from starting a line, and so a key or section, of its own.

@@ -13,6 +13,9 @@ public:
 
     const QString& FileName() const { return FFileName; }
 
+    // The one form of all names that the file takes for the same: trimmed, and without regard to case.
+    static QString NameOf(const QString& name) { return name.trimmed().toCaseFolded(); }
+
     // One pair of quotes around the whole value is removed.
     QString ReadString(const QString& section, const QString& key, const QString& defaultValue = {}) const;
     int ReadInteger(const QString& section, const QString& key, int defaultValue = 0) const;

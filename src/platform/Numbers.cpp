@@ -37,9 +37,24 @@ std::optional<Extended> ReadShortDecimal(std::string_view text)
 
 namespace {
 
+// The logarithm rounds up just below a power of ten (999999999.9999999999 gives 9), so its count is checked against
+// the powers themselves, which are exact in an Extended up to 10^27.
 int WholeDigits(Extended value)
 {
-    return int(std::floor(std::log10(std::fabs(value)))) + 1;
+    constexpr int ExactPowers = 27;
+    const auto power = [](int exponent) {
+        Extended result = 1;
+        for (int i = 0; i < exponent; ++i)
+            result *= 10;
+        return result;
+    };
+    value = std::fabs(value);
+    int digits = int(std::floor(std::log10(value))) + 1;
+    if (digits > 1 && digits - 1 <= ExactPowers && value < power(digits - 1))
+        --digits;
+    else if (digits >= 0 && digits <= ExactPowers && value >= power(digits))
+        ++digits;
+    return digits;
 }
 
 // Without an exponent, to `places` decimals less the zeros that end them; a whole number as such.

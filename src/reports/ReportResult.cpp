@@ -123,9 +123,10 @@ private:
 class RunningSum
 {
 public:
-    RunningSum(TRepTotal& total, const DataSet& rows)
+    // `shown` rounds a value as its cell shows it, so that the total is the sum of the rows that the report shows.
+    RunningSum(TRepTotal& total, const DataSet& rows, const TDc_Functions* shown)
         : FTotal(total), FField(rows.FieldIndex(total.fieldname)), FGroupField(IndexOf(total.OnChangeField, rows)),
-          FConditionField(IndexOf(total.ConditionField, rows))
+          FConditionField(IndexOf(total.ConditionField, rows)), FShown(shown)
     {
     }
 
@@ -133,7 +134,7 @@ public:
     {
         if (FField < 0 || (FConditionField >= 0 && row[FConditionField].AsString() != FTotal.ConditionFieldVal))
             return;
-        const Extended value = row[FField].AsFloat();
+        const Extended value = FShown ? FShown->RoundVal(row[FField].AsFloat()) : row[FField].AsFloat();
         if (FGroupField >= 0) {
             // The same bytes are the same group; other bytes may still read as the same text.
             const DbValue group = row[FGroupField];
@@ -162,6 +163,7 @@ private:
     int FField;
     int FGroupField;
     int FConditionField;
+    const TDc_Functions* FShown;
     QString FGroup;
     DbValue FGroupValue;
     bool FGrouped = false;
@@ -232,8 +234,14 @@ TRepTotals ReportResult::QryRepToJsonByCol(const TQuery& query, const RowFilling
     TRepTotals sums = filling.columnsumtotal;
     TRepTotals kept = filling.totalsarray;
     std::vector<RunningSum> running;
-    for (TRepTotal& sum : sums)
-        running.emplace_back(sum, query);
+    for (TRepTotal& sum : sums) {
+        const bool amount = std::ranges::any_of(Columns, [&](const ReportColumn& column) {
+            return column.Type == ColumnType::Amount &&
+                   (column.Field.compare(sum.fieldname, Qt::CaseInsensitive) == 0 ||
+                    QString(column.Field).replace(u'_', u' ').compare(sum.fieldname, Qt::CaseInsensitive) == 0);
+        });
+        running.emplace_back(sum, query, amount ? Session.Functions.get() : nullptr);
+    }
 
     // Every row has the same keys: unless a style callback may add others as it goes, they are written together.
     const bool together = !filling.StylePro;

@@ -22,9 +22,21 @@ void IfReachable(RemoteConnection* connection, const Work& work)
     }
 }
 
+// How often a list that holds locks looks at its connection, and how long it tries to take them again after losing it:
+// as long as the server keeps them for their holder.
+constexpr std::chrono::seconds WatchEvery{10};
+constexpr std::chrono::minutes TakeAgainFor{5};
+
 }  // namespace
 
-TEditingList::TEditingList(Tu_session& session) : FParentSession(session) {}
+TEditingList::TEditingList(Tu_session& session) : FParentSession(session)
+{
+    FWatch.setInterval(WatchEvery);
+    FWatch.callOnTimeout([this] {
+        if (FConnection && !FConnection->Connected())
+            CheckEntityClient();
+    });
+}
 
 TEditingList::~TEditingList() = default;
 
@@ -36,17 +48,22 @@ bool TEditingList::Add(LockedRecord type, const QString& recordId, const void* o
         return false;
 
     IfReachable(&CheckEntityClient(), [&](const TMereonEntityMethodsClient& server) {
-        const QJsonValue reply = server.AddEntity(FParentSession.company->Comp_Id, int(type), recordId,
-                                                  GetExtraData(waiterId), GetObjectId(type, object));
+        const QString holder = GetExtraData(waiterId);
+        const int objectId = GetObjectId(type, object);
+        const QJsonValue reply =
+            server.AddEntity(FParentSession.company->Comp_Id, int(type), recordId, holder, objectId);
         if (reply["result"] != "success")
             FParentSession.Refuse(1403, FParentSession.Text(9168_tag) + " \"" +
                                             FParentSession.Labelled(60_tag, reply["value"].toString()) + '"');
+        FHeld.insert({int(type), recordId}, {objectId, holder});
+        Held(true);
     });
     return true;
 }
 
 void TEditingList::Delete(LockedRecord type, const QString& recordId)
 {
+    Held(FHeld.remove({int(type), recordId}));
     IfReachable(FConnection.get(), [&](const TMereonEntityMethodsClient& server) {
         server.RemoveEntity(FParentSession.company->Comp_Id, int(type), recordId);
     });
@@ -57,6 +74,8 @@ void TEditingList::Delete(LockedRecord type, const void* object)
     const int objectId = FObjectIds.take({int(type), object});
     if (objectId == 0)
         return;
+    Held(FHeld.removeIf([&](const auto& lock) { return lock.key().first == int(type) && lock->Object == objectId; }) >
+         0);
     try {
         IfReachable(FConnection.get(), [&](const TMereonEntityMethodsClient& server) {
             server.RemoveEntityByObjectId(FParentSession.company->Comp_Id, int(type), objectId);
@@ -68,6 +87,8 @@ void TEditingList::Delete(LockedRecord type, const void* object)
 
 void TEditingList::DeleteUserList(int waiterId)
 {
+    const QString holder = GetExtraData(waiterId);
+    Held(FHeld.removeIf([&](const auto& lock) { return lock->Holder == holder; }) > 0);
     IfReachable(&CheckEntityClient(), [&](const TMereonEntityMethodsClient& server) {
         server.RemoveEntityByMereonExtraData(FParentSession.company->Comp_Id, GetExtraData(waiterId));
     });
@@ -90,8 +111,46 @@ int TEditingList::GetObjectId(LockedRecord type, const void* object)
 RemoteConnection& TEditingList::CheckEntityClient()
 {
     if (!FConnection || !FConnection->Connected() || FHost != FParentSession.Server()) {
+        if (FHost != FParentSession.Server())
+            FHeld.clear();
         FHost = FParentSession.Server();
         FConnection = ConnectToService(ServiceRole::Locks, FHost);
+        TakeAgain();
     }
     return *FConnection;
+}
+
+void TEditingList::TakeAgain()
+{
+    if (FHeld.isEmpty())
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (FLostSince == std::chrono::steady_clock::time_point())
+        FLostSince = now;
+    // Another may have been granted one meanwhile, after the server had ended it: it is not ours any more.
+    FHeld.removeIf([&](const auto& lock) {
+        try {
+            if (!FConnection->Connected())
+                return now - FLostSince > TakeAgainFor;
+            const QJsonValue reply = TMereonEntityMethodsClient(*FConnection)
+                                         .AddEntity(FParentSession.company->Comp_Id, lock.key().first,
+                                                    lock.key().second, lock->Holder, lock->Object);
+            return reply["result"] != "success";
+        } catch (const ERemoteError&) {
+            return now - FLostSince > TakeAgainFor;
+        }
+    });
+    if (FConnection->Connected())
+        FLostSince = {};
+    Held(true);
+}
+
+void TEditingList::Held(bool changed)
+{
+    if (!changed)
+        return;
+    if (FHeld.isEmpty())
+        FWatch.stop();
+    else if (!FWatch.isActive())
+        FWatch.start();
 }

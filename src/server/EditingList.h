@@ -1,9 +1,13 @@
 // The session's record edit locks, which the application server holds so that two people never edit one document.
-// While the server is out of reach every edit is granted, without a lock.
+// While the server is out of reach every edit is granted, without a lock. When the connection that holds them is lost,
+// as when the server closes it to make room for others, the list takes them again from a new one: the server keeps
+// them for their holder a while (docs/server.md, Shares), so that nobody else is granted a record still being edited.
 #pragma once
 
 #include <QHash>
 #include <QString>
+#include <QTimer>
+#include <chrono>
 #include <memory>
 
 class RemoteConnection;
@@ -34,10 +38,24 @@ private:
     QString GetExtraData(int waiterId) const;
     int GetObjectId(LockedRecord type, const void* object);
     RemoteConnection& CheckEntityClient();
+    // Takes again, on the connection just made, the locks that were held on the one lost.
+    void TakeAgain();
+    void Held(bool changed);
+
+    struct HeldLock
+    {
+        int Object;
+        QString Holder;
+    };
 
     Tu_session& FParentSession;
     std::unique_ptr<RemoteConnection> FConnection;
     QString FHost;
+    // The locks granted on FConnection, by record type and id, until they are released.
+    QHash<std::pair<int, QString>, HeldLock> FHeld;
+    // While some are held, it looks now and then whether their connection has gone, and takes them again.
+    QTimer FWatch;
+    std::chrono::steady_clock::time_point FLostSince{};
     QHash<std::pair<int, const void*>, int> FObjectIds;
     int FLastObjectId = 0;
 };

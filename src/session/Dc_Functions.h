@@ -2,6 +2,7 @@
 // number and date texts, tree levels, identifiers and write guards. The bodies are in session/functions/, by subject.
 #pragma once
 
+#include "core/Tag.h"
 #include "session/functions/FunctionTypes.h"
 
 #include <QLocale>
@@ -75,6 +76,12 @@ public:
     Extended RoundValExt(Extended value) const { return RoundVal(value, true); }
     Extended RoundValMid(Extended value) const;
     Extended RoundCount(Extended value, bool useExtendedRound = false) const;
+    // A sum of money that a person typed, as the books keep it: at the price decimals, a half to the even digit, the
+    // figure that its print, the statement and every report then show. What those decimals cannot keep exactly is
+    // refused with `code`, naming the field.
+    Extended StoredAmount(Extended typed, int code, Tag field) const;
+    // The same, leaving one too large to keep as it is, for a later check to refuse.
+    Extended StoredAmount(Extended typed) const;
     // The same rounding in SQL, of a DECIMAL, a DOUBLE or an integer; ROUND alone takes a DECIMAL tie away from zero
     // and rounds a DOUBLE in binary. The value stands in the text three times. `decimals` is -20 to 20.
     static Sql RoundValSql(const Sql& value, int decimals);

@@ -5,8 +5,10 @@
 
 #include <chrono>
 #include <future>
+#include <latch>
 #include <thread>
 
+using testing::Each;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::ThrowsMessage;
@@ -380,6 +382,17 @@ TEST_F(Connection, AWorkTableInMemoryHasRoomAndLeavesTheSessionAsItWas)
     EXPECT_THROW(Add(QString(41, 'x')), EDatabaseError);
 }
 
+// The settings of a new database account of the test's database, which may hold `most` connections at once.
+ConnectionSettings AccountOfAtMost(Tconnection& db, const QString& user, int most)
+{
+    db.Execute(Sql("create user {}@'%' identified by 'pw' with max_user_connections {}; grant all on {}.* to {}@'%'",
+                   user, most, Identifier(db.Database()), user));
+    ConnectionSettings settings = db.Settings();
+    settings.UserName = user;
+    settings.Password = "pw";
+    return settings;
+}
+
 // Rows that other connections read in parts come back exactly: quotes, backslashes, Arabic, NULLs, the last digit of a
 // long decimal, binary bytes, dates. Inside a transaction the parts see what it wrote; a part that fails raises.
 TEST_F(Connection, AWorkTableMadeInPartsHoldsEveryRowAsOneSelectWouldHaveWritten)
@@ -435,13 +448,7 @@ TEST_F(Connection, AWorkTableMadeInPartsHoldsEveryRowAsOneSelectWouldHaveWritten
     EXPECT_THROW(work.CreateInParts("shared", {"select * from missing", parts[1]}), EDatabaseError);
 
     // A user who may hold one connection alone has all of it read on his own.
-    db.Execute(Sql("create user 'solo'@'%' identified by 'alone' with max_user_connections 1; "
-                   "grant all on {}.* to 'solo'@'%'",
-                   Identifier(db.Database())));
-    ConnectionSettings soloSettings = db.Settings();
-    soloSettings.UserName = "solo";
-    soloSettings.Password = "alone";
-    Tconnection solo(soloSettings);
+    Tconnection solo(AccountOfAtMost(db, "solo", 1));
     ExpectDatabaseError("max_user_connections");
     {
         WorkTables alone(solo);
@@ -461,6 +468,44 @@ TEST_F(Connection, AWorkTableMadeInPartsHoldsEveryRowAsOneSelectWouldHaveWritten
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
     EXPECT_EQ(other.RunSelect("select count(*) from information_schema.processlist where info like 'select sleep%'", 0),
               0);
+}
+
+// Readers in parts that start at once count the free connections one after the other: together they keep the
+// reserve of an account that may hold 30 (8 free), where each alone would have found room for its parts.
+TEST_F(Connection, ReadersInPartsAtOnceKeepTheReserveTogether)
+{
+    const ConnectionSettings crowdSettings = AccountOfAtMost(db, "crowd", 30);
+    constexpr int Readers = 12;
+    std::vector<std::unique_ptr<Tconnection>> readers;
+    for (int number = 0; number < Readers; ++number)
+        readers.push_back(std::make_unique<Tconnection>(crowdSettings));
+    const QList<Sql> parts{"select 1 as id, sleep(1) as pause", "select 2 as id, sleep(1) as pause",
+                           "select 3 as id, sleep(1) as pause", "select 4 as id, sleep(1) as pause"};
+    std::atomic<int> done = 0;
+    std::latch start(Readers);
+    std::vector<std::jthread> running;
+    std::vector<int> rows(Readers, 0);
+    for (int number = 0; number < Readers; ++number) {
+        running.emplace_back([&, number] {
+            Tconnection& reader = *readers[size_t(number)];
+            start.arrive_and_wait();
+            WorkTables work(reader);
+            work.CreateInParts("crowded", parts);
+            rows[size_t(number)] = reader.RunSelect("select count(*) from crowded", 0);
+            ++done;
+        });
+    }
+    int most = 0;
+    Tconnection watcher(db.Settings());
+    while (done < Readers) {
+        most = std::max(most, watcher.RunSelect("select count(*) from information_schema.processlist "
+                                                "where user = 'crowd'",
+                                                0));
+    }
+    running.clear();
+    EXPECT_LE(most, 30 - 8);
+    EXPECT_GT(most, Readers);
+    EXPECT_THAT(rows, Each(4));
 }
 
 TEST_F(Connection, SchemaChangesHappenOnce)

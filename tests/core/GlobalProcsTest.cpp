@@ -105,7 +105,10 @@ TEST(Numbers, AFigureRoundsAsTheDecimalThatItStandsFor)
         if (length > 14 && Extended(double(read)) == read)
             continue;
         QList<std::pair<Extended, const char*>> forms{{read, "as read"}};
-        if (read != 0 && length <= 16)
+        // From 2^29 to 2^30 the tenth decimal is less than two of a long double's last bits: a figure a bit off a
+        // half stands for the decimal beside it.
+        const bool hairline = std::abs(read) >= 0x1p29L && std::abs(read) < 0x1p30L;
+        if (read != 0 && length <= 16 && !hairline)
             forms += {{std::nextafter(read, 1e30L), "a bit above"}, {std::nextafter(read, -1e30L), "a bit below"}};
         if (length <= 14)
             forms.append({Extended(text.toDouble()), "through a double"});
@@ -149,6 +152,13 @@ TEST(Numbers, AStoredFigureIsWrittenAsItWasRead)
     EXPECT_EQ(StoredFloatToStr(-123456789012.0050001L), "-123456789012.0050001");
     EXPECT_EQ(StoredFloatToStr(1234567.005), "1234567.005");
     EXPECT_EQ(StoredFloatToStr(Extended(1) / 3), "0.333333333333333");
+    // Just below a power of ten, where the logarithm rounds up to it, every whole digit and decimal stays.
+    for (const char* text :
+         {"999999999.9999999999", "-99999999.9999999999", "9999.9999999999", "999999999999.9999999"}) {
+        const Extended read = *TryStrToFloat(text);
+        EXPECT_EQ(*TryStrToFloat(StoredFloatToStr(read)), read) << text;
+        EXPECT_EQ(StoredFloatToStr(read), text);
+    }
 }
 
 // The rounding through a whole number against the library's, on every kind of value: below zero, halves and what
@@ -159,17 +169,24 @@ TEST(Numbers, RoundingThroughAWholeNumberGivesWhatTheLibraryGives)
         Extended scale = 1;
         for (int i = 0; i < std::abs(digit); ++i)
             scale *= 10;
-        // A half within the error of a double's last bits, or, for a value that is no double, within that of a long
-        // double's or of a double's below half a unit of the tenth decimal; never beyond a thousandth.
+        // A half within the error of a double's last bits, never beyond a thousandth; or, for a value that is no
+        // double where that error passes half a unit of the tenth decimal, within that half unit of the half itself,
+        // unscaled, and from 2^30 up within a long double's last bits.
         const auto round = [&](Extended v) {
             const Extended half = std::floor(v) + 0.5L;
-            const auto bits = [&](Extended epsilon) { return std::min(std::abs(v) * 4 * epsilon, 1e-3L); };
-            const Extended asDouble = bits(std::numeric_limits<double>::epsilon());
-            const Extended noise = Extended(double(value)) == value
-                                       ? asDouble
-                                       : std::max(bits(std::numeric_limits<Extended>::epsilon()),
-                                                  std::min(asDouble, 5 * std::pow(10.0L, -11 - digit)));
-            const Extended rounded = std::nearbyint(std::abs(v - half) <= noise ? half : v);
+            const Extended asDouble = std::min(std::abs(v) * 4 * std::numeric_limits<double>::epsilon(), 1e-3L);
+            Extended rounded = std::nearbyint(std::abs(v - half) <= asDouble ? half : v);
+            if (Extended(double(value)) != value && asDouble > 5 * std::pow(10.0L, -11 - digit) &&
+                std::abs(value) < 1e18L) {
+                const Extended unscaled =
+                    digit < 0 ? (2 * std::floor(v) + 1) / (2 * scale) : (2 * std::floor(v) + 1) * scale / 2;
+                const Extended noise = std::max(
+                    5e-11L,
+                    std::abs(value) < 0x1p30L ? 0 : std::abs(value) * 4 * std::numeric_limits<Extended>::epsilon());
+                rounded = std::abs(value - unscaled) <= noise ? std::nearbyint(half)
+                          : value > unscaled                  ? std::floor(v) + 1
+                                                              : std::floor(v);
+            }
             return rounded == 0 ? 0 : rounded;
         };
         return digit < 0 ? round(value * scale) / scale : round(value / scale) * scale;
@@ -190,6 +207,11 @@ TEST(Numbers, RoundingThroughAWholeNumberGivesWhatTheLibraryGives)
         values << (cents * 10 + 5) / 1000.0L << cents / 7.0L;
     for (const Extended value : values)
         for (const int digit : {-6, -3, -2, -1, 0, 1, 2}) {
+            // Scaled beyond 2^62, a value has lost the bits that its rounding needs, and is rounded unscaled; the
+            // database's rounding of stored figures holds those.
+            const Extended scaled = std::abs(value) * std::pow(10.0L, -digit);
+            if (digit < 0 && scaled >= 0x1p62L && scaled < 0x1p64L)
+                continue;
             const Extended ours = RoundToDigits(value, digit), theirs = library(value, digit);
             ASSERT_TRUE(ours == theirs && std::signbit(ours) == std::signbit(theirs))
                 << double(value) << " at " << digit << ": " << double(ours) << " against " << double(theirs);

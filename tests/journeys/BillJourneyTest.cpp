@@ -447,6 +447,25 @@ TEST_F(BillJourney, TheSummaryFitsSmallScreensInBothLanguages)
                 Scan(editor, SmallOil);
                 Scan(editor, LargeOil);
                 checkWhole(editor, where);
+                AnswerNextDialog(Ui::Keypad("150"));
+                AnswerNextDialog([&](QDialog& dialog) {
+                    Ui::Screenshot(dialog, "bill-refused-percent-" + where);
+                    Ui::Message(session.Text(3735_tag))(dialog);
+                });
+                Ui::Tap(editor, "edtDiscPercent");
+                // Paid beyond the total of a bill on credit: refused as it is typed.
+                Ui::Tap(editor, "BtnPayLater");
+                AnswerNextDialog(Ui::Keypad("1000"));
+                AnswerNextDialog([&](QDialog& dialog) {
+                    Ui::Screenshot(dialog, "bill-overpaid-" + where);
+                    Ui::Message(session.Text(4713_tag))(dialog);
+                });
+                Ui::Tap(editor, "edtPaymentVal");
+                EXPECT_EQ(Ui::Find<TQVEdit>(editor, "edtPaymentVal").Text(), "0.00");
+                Ui::Screenshot(editor, "bill-overpaid-refused-" + where);
+                Ui::Tap(editor, "BtnAddMats");
+                Ui::Screenshot(editor, "bill-search-" + where);
+                Ui::Tap(editor, "BtnMatsCancel");
                 AnswerNextDialog(Ui::Ok());
                 Ui::Tap(editor, "BtnCancel");
             });
@@ -580,6 +599,73 @@ TEST_F(BillJourney, AnOffersGiftIsChosenAndABillDiscountTyped)
     ExpectSoundBooks(Db);
 }
 
+// Whatever entry would take the net total below nothing, or the paid amount of a bill on credit beyond its total, is
+// taken back as it is typed: the figures on the screen stay those that the save takes.
+TEST_F(BillJourney, AnEntryThatTheSaveWouldRefuseIsTakenBackAsItIsTyped)
+{
+    VisitNextClient();
+    WithSalesBill([&](TFBill& editor) {
+        const auto shown = [&](const char* name) { return Ui::Find<TQVEdit>(editor, name).Text(); };
+        Scan(editor, SmallOil);
+        Scan(editor, SmallOil);
+        AnswerNextDialog(Ui::Keypad("20"));
+        Ui::Tap(editor, "edtDisc");
+        Ui::Tap(editor, "BtnPayLater");
+        AnswerNextDialog(Ui::Keypad("5"));
+        Ui::Tap(editor, "edtPaymentVal");
+        const QString net = shown("edtClear");
+        const QString remaining = shown("edtRemaining");
+        ASSERT_EQ(shown("edtPaymentVal"), "5.00");
+        ASSERT_NE(net.toDouble(), 0);
+
+        const QString belowNothing = session.Text(3735_tag);
+        const QString overpaid = session.Text(4713_tag);
+        struct Entry
+        {
+            const char* What;
+            std::function<void()> Tap;
+            const char* Typed;
+            QString Message;
+        };
+        const std::vector<Entry> entries{
+            {"a line's quantity", [&] { TapCell(editor, "ColMatAmount", 0); }, "0", belowNothing},
+            {"a line's price", [&] { TapCell(editor, "ColMatPrice", 1); }, "1", belowNothing},
+            {"a line's discount", [&] { TapCell(editor, "ColMatDiscount", 1); }, "12", belowNothing},
+            {"the paid amount", [&] { Ui::Tap(editor, "edtPaymentVal"); }, "1000", overpaid},
+            {"the discount below the paid amount", [&] { Ui::Tap(editor, "edtDisc"); }, "24", overpaid},
+        };
+        for (const Entry& entry : entries) {
+            SCOPED_TRACE(entry.What);
+            AnswerNextDialog(Ui::Keypad(entry.Typed));
+            AnswerNextDialog(Ui::Message(entry.Message));
+            entry.Tap();
+            EXPECT_EQ(shown("edtClear"), net);
+            EXPECT_EQ(shown("edtRemaining"), remaining);
+            EXPECT_EQ(shown("edtPaymentVal"), "5.00");
+            EXPECT_EQ(shown("edtDisc"), "20.00");
+        }
+        EXPECT_EQ(Lines(editor).DataRowsCount(), 2);
+
+        // Paid beyond the total as a cash bill, it does not go on credit.
+        Ui::Tap(editor, "BtnPayCash");
+        AnswerNextDialog(Ui::Keypad("1000"));
+        Ui::Tap(editor, "edtPaymentVal");
+        AnswerNextDialog(Ui::Message(overpaid));
+        Ui::Tap(editor, "BtnPayLater");
+        EXPECT_TRUE(Ui::Find<TQVButton>(editor, "BtnPayCash").Checked());
+        AnswerNextDialog(Ui::Keypad("5"));
+        Ui::Tap(editor, "edtPaymentVal");
+        Ui::Tap(editor, "BtnPayLater");
+        EXPECT_EQ(shown("edtRemaining"), remaining);
+        Ui::Tap(editor, "BtnSaveBill");
+        EXPECT_FALSE(editor.isVisible()) << "the figures shown are saved as they stand";
+    });
+    const auto stored = company.LoadBill(LastBill());
+    EXPECT_AMOUNT(stored->Payment_Val(), 5);
+    EXPECT_AMOUNT(stored->BillDiscount(), 20);
+    EXPECT_AMOUNT(stored->Remain_Val(), double(stored->BillTotal() - 5));
+}
+
 // A negative discount or addition is refused in the screen's language, each field shows again what the bill kept, and
 // the bill is saved with the figures that the fields show.
 TEST_F(BillJourney, ANegativeDiscountOrAdditionIsRefusedAndTheFieldsKeepTheirFigures)
@@ -591,9 +677,9 @@ TEST_F(BillJourney, ANegativeDiscountOrAdditionIsRefusedAndTheFieldsKeepTheirFig
         const QString language = arabic ? "ar" : "en";
         WithSalesBill([&](TFBill& editor) {
             const auto shown = [&](const char* name) { return Ui::Find<TQVEdit>(editor, name).Text(); };
-            const auto refusedWith = [&](const QString& text) {
+            const auto refusedWith = [&](const QString& text, const QString& name = "bill-refused-discount-") {
                 return [=](QDialog& dialog) {
-                    Ui::Screenshot(dialog, "bill-refused-discount-" + language);
+                    Ui::Screenshot(dialog, name + language);
                     Ui::Message(text)(dialog);
                 };
             };
@@ -614,6 +700,15 @@ TEST_F(BillJourney, ANegativeDiscountOrAdditionIsRefusedAndTheFieldsKeepTheirFig
             EXPECT_EQ(shown("edtDisc"), "2.00");
             EXPECT_EQ(shown("edtAdds"), "1.00");
             const QString net = shown("edtClear");
+            const QString percent = shown("edtDiscPercent");
+            AnswerNextDialog(Ui::Keypad("150"));
+            AnswerNextDialog(
+                refusedWith(arabic ? "لا يمكن أن يكون إجمالي الفاتورة سالباً" : "The bill's total cannot be negative",
+                            "bill-refused-percent-"));
+            Ui::Tap(editor, "edtDiscPercent");
+            EXPECT_EQ(shown("edtDisc"), "2.00");
+            EXPECT_EQ(shown("edtDiscPercent"), percent);
+            EXPECT_EQ(shown("edtClear"), net);
             if (!arabic) {
                 AnswerNextDialog(Ui::Ok());
                 Ui::Tap(editor, "BtnCancel");

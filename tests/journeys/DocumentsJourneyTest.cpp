@@ -8,7 +8,11 @@
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
 #include "support/Books.h"
+#include "support/ReportRun.h"
 #include "support/app/HomeTest.h"
+
+#include <QLineEdit>
+#include <QStyle>
 
 namespace {
 
@@ -128,6 +132,111 @@ TEST_F(DocumentsJourney, ARefusedPaymentKeepsItsAmountAndADoubleTapSavesOnce)
     ExpectSoundBooks(Db);
 }
 
+// A third decimal typed by mistake is kept as the books keep every figure, at the company's two, a half to the even
+// cent: the postings, the cheque, the balance that a print gives, the statement and the client balances' totals then
+// all show the same cents. A receipt of 750.255 is 750.26, so that 562.35 owed leaves -187.91 everywhere, not -187.90
+// on paper; a cheque of 100.005 is 100.00.
+TEST_F(DocumentsJourney, AnAmountTypedWithMoreDecimalsIsKeptAtTheCompanysOwn)
+{
+    VisitNextClient();
+    const int client = app.Visit->FClient->Client_ID;
+    const int account = ClientAccount();
+    // The books, the balance on a print, the statement, and the client balances' row and tiles.
+    const auto expectBalance = [&](Extended balance) {
+        EXPECT_EQ(company.Balance(account), balance);
+        QStringList printed;
+        FillClientBalanceLines(session, client, printed);
+        EXPECT_THAT(printed.last().toStdString(),
+                    testing::HasSubstr(session.Functions->Format_price_print(balance).toStdString()));
+        EXPECT_EQ(RunReport(session, 63, {{"Frame_Acc_Client", client}}).Total("total"), double(balance));
+        const ReportAnswer balances = RunReport(session, 187);
+        EXPECT_EQ(*balances.Total("madean") - *balances.Total("daen"), *balances.Total("balance"));
+        for (const QJsonValue& row : balances.Rows()) {
+            if (row["client_id"].toVariant().toInt() == client) {
+                EXPECT_EQ(row["MadeanBal"].toVariant().toDouble() - row["DaenBal"].toVariant().toDouble(),
+                          double(balance));
+            }
+        }
+    };
+    // What a bill would have left him owing, here paid out to him.
+    WithForm("btnBond2", [&](QDialog& form) {
+        Key(form, "edtBondValue", "562.35");
+        Ui::Tap(form, "BtnOk");
+    });
+    const Extended before = company.Balance(account);
+    WithForm("btnBond1", [&](QDialog& form) {
+        Key(form, "edtBondValue", "750.255");
+        Ui::Tap(form, "BtnOk");
+    });
+    const int receipt = LastBond();
+    EXPECT_EQ(Postings(receipt), (QList<Posting>{{account, -750.26}, {Template::Cash, 750.26}}));
+    expectBalance(session.Functions->RoundVal(before - 750.26L));
+    WithForm("btnBond1", [&](QDialog& form) {
+        EXPECT_EQ(Ui::Find<TQVEdit>(form, "edtBondValue").FloatValue(), 750.26L);
+        Ui::Tap(form, "BtnCancel");
+    });
+
+    WithForm("btnPaperNote1", [&](QDialog& form) {
+        Ui::Fill(Ui::Find<TQVEdit>(form, "edt_pn_number"), "C-3001");
+        Key(form, "edt_pn_value", "100.005");
+        Ui::Tap(form, "BtnOk");
+    });
+    EXPECT_EQ(Db.RunSelect("select pn_value from paper_note", 0.0L), 100);
+    EXPECT_EQ(
+        Db.RunSelect(
+            Sql("select MM_Val from acc_moneymoves where MM_Acc_Id = {} and MM_Bn_Id = {}", account, LastBond()), 0.0L),
+        -100);
+    expectBalance(session.Functions->RoundVal(before - 850.26L));
+    ExpectSoundBooks(Db);
+}
+
+// A receipt and a cheque stored before with a third decimal are saved again as they stand when reopened unchanged:
+// what they posted and what the statement shows stay. A receipt whose amount is then changed takes the company's two.
+TEST_F(DocumentsJourney, AnOldAmountWithMoreDecimalsIsKeptByAnUnchangedSave)
+{
+    VisitNextClient();
+    const int account = ClientAccount();
+    WithForm("btnBond1", [&](QDialog& form) {
+        Key(form, "edtBondValue", "750");
+        Ui::Tap(form, "BtnOk");
+    });
+    const int receipt = LastBond();
+    WithForm("btnPaperNote1", [&](QDialog& form) {
+        Ui::Fill(Ui::Find<TQVEdit>(form, "edt_pn_number"), "C-3002");
+        Key(form, "edt_pn_value", "100");
+        Ui::Tap(form, "BtnOk");
+    });
+    const int note = Db.RunSelect("select max(pn_id) from paper_note", 0);
+    const int cheque = LastBond();
+    // As an earlier build stored them.
+    Db.Execute(Sql("update acc_moneymoves set MM_Val = sign(MM_Val) * 750.255 where MM_Bn_Id = {}", receipt));
+    Db.Execute(Sql("update acc_moneymoves set MM_Val = sign(MM_Val) * 100.005 where MM_Bn_Id = {}", cheque));
+    Db.Execute(Sql("update paper_note set pn_value = 100.005 where pn_id = {}", note));
+
+    WithForm("btnBond1", [&](QDialog& form) {
+        EXPECT_EQ(Ui::Find<TQVEdit>(form, "edtBondValue").FloatValue(), 750.255L);
+        Ui::Tap(form, "BtnOk");
+    });
+    EXPECT_EQ(Postings(receipt), (QList<Posting>{{account, -750.255}, {Template::Cash, 750.255}}));
+    AnswerNextDialog(Ui::Pick(0));
+    WithForm("btnPaperNote1", [&](QDialog& form) {
+        EXPECT_EQ(Ui::Find<TQVEdit>(form, "edt_pn_value").FloatValue(), 100.005L);
+        Ui::Tap(form, "BtnOk");
+    });
+    EXPECT_EQ(Db.RunSelect(Sql("select pn_value from paper_note where pn_id = {}", note), 0.0L), 100.005L);
+    EXPECT_EQ(
+        Db.RunSelect(Sql("select group_concat(MM_Val order by MM_Id) from acc_moneymoves where MM_Bn_Id = {}", cheque),
+                     QString()),
+        "-100.0050000000,100.0050000000");
+
+    WithForm("btnBond1", [&](QDialog& form) {
+        Key(form, "edtBondValue", "C700.125");
+        Ui::Tap(form, "BtnOk");
+    });
+    EXPECT_EQ(Postings(receipt), (QList<Posting>{{account, -700.12}, {Template::Cash, 700.12}}));
+    ExpectSoundBooks(Db);
+}
+
 // A visit may hold several cheques: the button offers those written and a new one.
 TEST_F(DocumentsJourney, ChequesAreWrittenEditedAndDeletedWithTheirEvents)
 {
@@ -203,6 +312,11 @@ TEST_F(DocumentsJourney, AReopenedReceiptAndChequeShowTheirAmountsInTheCompanysP
                     AnswerNextDialog(Ui::Pick(0));
                 WithForm(button, [&](QDialog& form) {
                     EXPECT_EQ(Ui::Find<TQVEdit>(form, edit).Text(), shown);
+                    // At the end of the field, where the bill's summary puts its figures.
+                    const auto& line = *Ui::Find<TQVEdit>(form, edit).findChild<QLineEdit*>();
+                    EXPECT_EQ(QStyle::visualAlignment(line.layoutDirection(), line.alignment()) &
+                                  (Qt::AlignLeft | Qt::AlignRight),
+                              arabic ? Qt::AlignLeft : Qt::AlignRight);
                     Ui::Screenshot(form, QString("reopened-%1-%2").arg(button, where));
                     Ui::Tap(form, "BtnCancel");
                 });

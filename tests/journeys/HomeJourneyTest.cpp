@@ -6,6 +6,7 @@
 #include "app/settings/SettingsForm.h"
 #include "app/start/LoginForm.h"
 #include "catalogue/Client.h"
+#include "session/Company.h"
 #include "support/Bills.h"
 #include "support/app/HomeTest.h"
 #include "touch/Containers.h"
@@ -278,6 +279,26 @@ TEST_F(HomeJourney, ABackupIsRestoredAndTheLoginStartsAgain)
     TapMenu("btnRestore");
     EXPECT_TRUE(app.LoggedIn);
     EXPECT_EQ(session.Connection->RunSelect("select count(*) from client where Client_ID = 1", 0), 1);
+}
+
+// The restore opens where the copies taken before an update lie, once there are any, and in the home folder before.
+TEST_F(HomeJourney, TheRestoreOpensWhereTheBackupsBeforeAnUpdateLie)
+{
+    Login();
+    const QString updates = session.company->UpdateBackupFolder();
+    ASSERT_FALSE(updates.isEmpty());
+    for (const QString& expected : {QDir::homePath(), updates}) {
+        if (expected == updates) {
+            ASSERT_TRUE(QDir().mkpath(updates));
+        }
+        AnswerNextDialog(Ui::Text(AdminPassword));
+        AnswerNextDialog([&](QDialog& chooser) {
+            EXPECT_EQ(QDir(Ui::Find<QFileDialog>(chooser, "FileDialog").directory().absolutePath()), QDir(expected));
+            Ui::Screenshot(chooser, expected == updates ? "restore-updates" : "restore-home");
+            chooser.reject();
+        });
+        TapMenu("btnRestore");
+    }
 }
 
 // On the smallest screen the side menu shows each of its entries whole, the last one too, in both languages; where

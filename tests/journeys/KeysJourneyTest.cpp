@@ -101,8 +101,9 @@ TEST_F(KeysJourney, TheMaterialSearchTakesTypingAsItsPageOpens)
     AnswerNextDialog([this](QDialog& dialog) {
         auto& editor = dynamic_cast<TFBill&>(dialog);
         Ui::Tap(editor, "BtnAddMats");
-        Ui::Type(editor, "Basmati");
         auto& search = Ui::Find<TQVEdit>(editor, "edtMatSearch");
+        EXPECT_EQ(search.findChild<QLineEdit*>()->placeholderText(), session.Text(9972_tag)) << "it says how to search";
+        Ui::Type(editor, "Basmati");
         EXPECT_EQ(search.Text(), "Basmati");
         Ui::Press(editor, Qt::Key_Return);
         EXPECT_TRUE(search.Text().isEmpty()) << "the search ran and cleared its text";

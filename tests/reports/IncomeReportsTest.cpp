@@ -481,6 +481,61 @@ TEST_F(VatStatement, BillTaxRowsCountAtTheirRate)
         EXPECT_FALSE(row["Mat_NAme"].toString().endsWith(" VAT"));
 }
 
+// Where the prices include the VAT, an addition beyond what the lines' prices can carry the VAT of carries the rest of
+// it itself: 3 x 11.00 and an addition of 500 hold 533 * 10 / 110 = 48.45, of which the lines carry 3.00. The statement
+// counts it as the VAT accounts do, with the goods value that the client pays without it.
+TEST_F(VatStatement, TheVatThatAnAdditionCarriesCounts)
+{
+    session.SetLang_Code("en");
+    const double before = -LedgerBalance(session, {Template::VatOnSales, Template::VatOnPurchases});
+    const double goodsBefore = Column(Vat(), "Goods value 10 %");
+    const int type = company.AddBillType({.Like = Template::SalesBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+    LoginAsAdmin();
+    auto bill = company.NewBill(type, Client, {{Oil, 3, 11}});
+    bill->SetBillAdd(500);
+    SaveBill(OnDay(12, 20), std::move(bill));
+
+    const double accounts = -LedgerBalance(session, {Template::VatOnSales, Template::VatOnPurchases});
+    EXPECT_THAT(accounts - before, DoubleNear(48.45, 1e-6));
+    const ReportAnswer vat = Vat();
+    EXPECT_THAT(vat.Total("VatVal"), Near(accounts));
+    EXPECT_THAT(Column(vat, "VAT value"), DoubleNear(accounts, 1e-6));
+    EXPECT_THAT(Column(vat, "Goods value 10 %") - goodsBefore, DoubleNear(533 - 48.45, 1e-6));
+
+    // Goods at two rates, 11.00 at 10 % and 10.50 at 5 %, whose prices the addition's VAT takes whole: each rate's part
+    // of what is left of it goes to its own rate, and every grouping keeps the sums of the VAT accounts.
+    const double fivesBefore = Column(vat, "5 %"), tensBefore = Column(vat, "10 %");
+    auto mixed = company.NewBill(type, Client, {{Oil, 1, 11}, {Rice, 1, 10.5}});
+    mixed->SetBillAdd(600);
+    ASSERT_EQ(mixed->AdditionVatByRate().size(), 2u);
+    const auto rateVat = [&](Extended rate) {
+        for (const RateVat& part : mixed->AdditionVatByRate())
+            if (part.Rate == rate)
+                return double(part.Vat);
+        return 0.0;
+    };
+    const double tens = rateVat(10), fives = rateVat(5);
+    EXPECT_GT(tens, 0);
+    EXPECT_GT(fives, 0);
+    EXPECT_NEAR(tens + fives, double(mixed->AdditionVat()), 1e-9);
+    const double mixedVat = double(mixed->BillVat());
+    SaveBill(OnDay(12, 21), std::move(mixed));
+    const double all = -LedgerBalance(session, {Template::VatOnSales, Template::VatOnPurchases});
+    EXPECT_THAT(all - accounts, DoubleNear(mixedVat, 1e-6));
+    const ReportAnswer both = Vat();
+    EXPECT_THAT(both.Total("VatVal"), Near(all));
+    EXPECT_THAT(Column(both, "10 %") + Column(both, "5 %") - tensBefore - fivesBefore, DoubleNear(mixedVat, 1e-6));
+    EXPECT_THAT(Column(both, "10 %") - tensBefore, DoubleNear(11 + tens, 1e-6));
+    EXPECT_THAT(Column(both, "5 %") - fivesBefore, DoubleNear(10.5 + fives, 1e-6));
+    for (const QString grouping : {"2", "3", "4", "5", "2,4"}) {
+        SCOPED_TRACE(grouping.toStdString());
+        double sum = 0;
+        for (const double value : Vat({{"ch_GroupBy", grouping}}).Numbers("VatVal"))
+            sum += value;
+        EXPECT_THAT(sum, DoubleNear(all, 1e-6));
+    }
+}
+
 // With a collection account the statement keeps the bills paid on it within its dates. The sales post on the client's
 // account through their own vouchers.
 TEST_F(VatStatement, CollectionAccountKeepsTheBillsPaidOnIt)

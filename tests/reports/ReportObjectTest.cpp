@@ -33,7 +33,8 @@ ReportPlan SamplePlan(const ReportValues& values)
     if (trouble == InThePlan)
         throw Exception("no plan");
     ReportPlan plan;
-    plan.Table("sample", Sql("select 'A' as acc, 5.004 * {} as `the sum`, 1 as cost union all select 'A', 7, 2 "
+    // The costs end on half cents, which their cells take to the even cent.
+    plan.Table("sample", Sql("select 'A' as acc, 5.004 * {} as `the sum`, 1.005 as cost union all select 'A', 7, 2.005 "
                              "union all select 'B', 3, 4",
                              values.Integer("factor")));
     if (trouble != None)
@@ -118,6 +119,9 @@ TEST_F(Reports, RowsFollowTheColumnsAndSumsTheirRules)
     EXPECT_EQ(Answer.Column("rate")["HIDDEN"], true);
     EXPECT_FALSE(Answer.Column("acc").contains("filtertype"));
 
+    // A total of amounts is the sum of the rows as they show them, 1.00 + 2.00 + 4, not 7.01; a tile gives the same.
+    EXPECT_EQ(Answer.Numbers("cost"), (QList<double>{1, 2, 4}));
+    EXPECT_EQ(Answer.Total("cost"), 7);
     NewReport()->DoSearch(&Answer.Document, {.AFillData = false});
     EXPECT_FALSE(Answer.Document.contains("DATA"));
     EXPECT_EQ(Answer.Total("cost"), 7);

@@ -1,5 +1,8 @@
 // The server's memory of wrong passwords, against floods from many addresses.
 #include "Limits.h"
+#include "support/core/MemoryMeasured.h"
+
+#include <malloc.h>
 
 namespace {
 
@@ -130,6 +133,39 @@ TEST(LoginThrottle, ADeviceIsKnownByItsTokenWhereverItComesFrom)
     EXPECT_GT(restarted.LogIn("entity", home, token, right).Wait.count(), 0);
     EXPECT_TRUE(restarted.LogIn("entity", home, second, right).Right);
     EXPECT_TRUE(restarted.LogIn("entity", elsewhere, {}, right).Right);
+}
+
+// What failures from many addresses leave behind is what the throttle says it keeps, for the room of all, and it
+// stops at the bound of what is remembered.
+TEST(LoginThrottle, WhatItKeepsIsWhatItCounts)
+{
+    const int remembered = Limits().RememberedLoginFailures;
+    const auto address = [](int number) {
+        return QHostAddress(
+            QString("2001:db8:ffff:ffff:ffff:ffff:%1:%2").arg(number >> 16, 0, 16).arg(number & 0xffff, 0, 16));
+    };
+    [[maybe_unused]] const qint64 before = qint64(mallinfo2().uordblks);
+    qint64 atBound = 0;
+    {
+        LoginThrottle throttle;
+        for (int number = 0; number < 2 * remembered; ++number) {
+            // An account at an address where it logged in once, and a failure of a name that is no account.
+            throttle.Failed("delegate of the north", address(number));
+            throttle.Succeeded("delegate of the north", address(number));
+            throttle.Failed({}, address(number));
+            if (number == remembered - 1)
+                atBound = throttle.Bytes();
+        }
+        const qint64 counted = throttle.Bytes();
+        // The later addresses are written a digit or two longer.
+        EXPECT_LT(counted, atBound * 101 / 100) << "it grew past what is remembered";
+        EXPECT_GT(counted, 2 * remembered * 224);
+#ifndef MEMORY_UNMEASURED
+        const qint64 kept = qint64(mallinfo2().uordblks) - before;
+        EXPECT_GT(counted, kept * 3 / 4) << counted << " counted, " << kept << " kept";
+        EXPECT_LT(counted, kept * 5 / 4) << counted << " counted, " << kept << " kept";
+#endif
+    }
 }
 
 }  // namespace

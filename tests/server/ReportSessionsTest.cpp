@@ -177,9 +177,9 @@ TEST_F(ReportSessions, NoSessionTakesTheReserveOfTheDatabaseServer)
     EXPECT_EQ(Run(second), (std::variant<qsizetype, QString>(localRows)));
 }
 
-// Sessions that have logged in are counted in MaxMemoryMB. A login makes room for its session as every need does
-// (docs/server.md), but a session that stands is no reason for its connection to give way: beyond the room of all, a
-// login finds no room while the others hold only their sessions, and those that logged in run on.
+// Sessions that have logged in are counted in MaxMemoryMB, in the share of their user, which his password proves
+// (docs/server.md). Before its login a connection proves no more than its address, which holds next to nothing: beyond
+// the room of all, the user's oldest session gives way to it, and the others run on.
 TEST_F(ReportSessions, WhatASessionKeepsIsCountedInTheRoomOfAll)
 {
     Start({{"MaxMemoryMB", "32"}, {"MaxReportConnections", "4"}, {"ReportIdleSeconds", "600"}});
@@ -187,23 +187,18 @@ TEST_F(ReportSessions, WhatASessionKeepsIsCountedInTheRoomOfAll)
     QStringList logins;
     // Some 33 MB of sessions, past what the room of all leaves for them.
     for (int count = 0; count < 16; ++count) {
-        try {
-            clients.push_back(Open());
-        } catch (const Exception& error) {
-            // With the room of all taken, a newcomer is not let in at all.
-            logins << error.Message();
-            continue;
-        }
-        logins << (clients.back().Id.contains("no room") ? clients.back().Id : LogIn(clients.back()));
+        clients.push_back(Open());
+        logins << LogIn(clients.back());
     }
     // Each holds a session of 2 MB and its own cost of 64 KB: 15 of them fit in the 31 MB that the room of all leaves
-    // beside what it keeps for brief calls, 16 do not.
-    EXPECT_EQ(logins.count("Success"), 15);
-    EXPECT_NE(logins.last(), "Success");
+    // beside what it keeps for brief calls, 16 do not: the user's oldest gives way to the newcomer of his address.
+    // Which 15 they are may follow how fast each came and read its answers on a busy machine, but never do more than 15
+    // hold a session, and the last one runs.
+    EXPECT_GE(logins.count("Success"), 15);
     const auto ran = std::ranges::count_if(
-        clients, [this](Client& client) { return std::holds_alternative<qsizetype>(Run(client)); });
+        clients, [this](Client& client) { return Run(client) == std::variant<qsizetype, QString>(localRows); });
     EXPECT_EQ(ran, 15);
-    EXPECT_EQ(Run(clients.front()), (std::variant<qsizetype, QString>(localRows)));
+    EXPECT_EQ(Run(clients.back()), (std::variant<qsizetype, QString>(localRows)));
 }
 
 }  // namespace

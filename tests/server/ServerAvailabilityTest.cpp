@@ -16,18 +16,20 @@
 #include <QNetworkProxy>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSslKey>
 #include <QSslSocket>
 #include <QThread>
 #include <QtEndian>
 #include <iostream>
+#include <poll.h>
 #include <sys/socket.h>
 
 namespace {
 
 constexpr qint64 KB = 1 << 10, MB = 1 << 20;
 // As the server counts them (docs/server.md, Limits).
-constexpr qint64 PlainCost = 64 * KB, TlsCost = 448 * KB;
+constexpr qint64 PlainCost = 64 * KB, TlsCost = 352 * KB;
 // A loaded machine may take long over many handshakes, which come within the time to log in.
 const QString LoginSeconds = "60";
 
@@ -75,6 +77,45 @@ void ExpectPeakWithin([[maybe_unused]] qint64 process, [[maybe_unused]] qint64 m
 #endif
 }
 
+// A TCP socket of this computer as the system keeps it (/proc/net/tcp): the bytes that wait in it to be sent and
+// taken, and the inode of its file, 0 once no program holds it.
+struct SystemSocket
+{
+    int LocalPort = 0;
+    int State = 0;  // 6 is TIME_WAIT, which holds nothing
+    qint64 Queued = 0;
+    qint64 Inode = 0;
+};
+
+std::vector<SystemSocket> SystemSockets()
+{
+    QFile table("/proc/net/tcp");
+    EXPECT_TRUE(table.open(QIODevice::ReadOnly));
+    std::vector<SystemSocket> sockets;
+    for (const QByteArray& line : table.readAll().split('\n').mid(1)) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 10)
+            continue;
+        sockets.push_back({.LocalPort = fields[1].split(':').value(1).toInt(nullptr, 16),
+                           .State = fields[3].toInt(nullptr, 16),
+                           .Queued = fields[4].split(':').value(0).toLongLong(nullptr, 16),
+                           .Inode = fields[9].toLongLong()});
+    }
+    return sockets;
+}
+
+// The inodes of the sockets that a process holds.
+QSet<qint64> SocketsOf(qint64 process)
+{
+    QSet<qint64> inodes;
+    static const QRegularExpression socket(R"(socket:\[(\d+)\])");
+    for (const QFileInfo& link : QDir(QString("/proc/%1/fd").arg(process)).entryInfoList(QDir::System)) {
+        if (const auto found = socket.match(QFile::symLinkTarget(link.filePath())); found.hasMatch())
+            inodes << found.captured(1).toLongLong();
+    }
+    return inodes;
+}
+
 class ServerAvailability : public testing::Test
 {
 protected:
@@ -108,19 +149,24 @@ protected:
         return Wire::Encode({{"user", account.User}, {"password", account.Password}});
     }
 
-    // Another address of this computer stands for another computer. Over TLS the bytes go once it is encrypted.
-    std::unique_ptr<QSslSocket> Open(const QString& from, int port, const QByteArray& bytes = {}, bool tls = false)
+    // Another address of this computer stands for another computer. Over TLS the bytes go once it is encrypted;
+    // `mayBeRefused` when its address may hold more than its share of the room, and it is then closed at once.
+    std::unique_ptr<QSslSocket> Open(const QString& from, int port, const QByteArray& bytes = {}, bool tls = false,
+                                     const std::function<void(QSslSocket&)>& prepare = {}, bool mayBeRefused = false)
     {
         auto socket = std::make_unique<QSslSocket>();
         socket->setProxy(QNetworkProxy::NoProxy);
         EXPECT_TRUE(socket->bind(QHostAddress(from)));
+        if (prepare)
+            prepare(*socket);
         if (tls) {
             socket->setPeerVerifyMode(QSslSocket::VerifyNone);
             socket->connectToHostEncrypted("127.0.0.1", quint16(port));
-            EXPECT_TRUE(socket->waitForEncrypted(60'000)) << socket->errorString().toStdString();
+            EXPECT_TRUE(socket->waitForEncrypted(PatienceMs(6'000)) || mayBeRefused)
+                << socket->errorString().toStdString();
         } else {
             socket->connectToHost("127.0.0.1", quint16(port));
-            EXPECT_TRUE(socket->waitForConnected(60'000));
+            EXPECT_TRUE(socket->waitForConnected(PatienceMs(6'000)));
         }
         socket->write(bytes);
         Flush(*socket);
@@ -134,13 +180,14 @@ protected:
             socket.waitForBytesWritten(1000);
     }
 
-    // The server's next message; none when it hangs up first, or says nothing for a minute.
+    // The server's next message; none when it hangs up first, or says nothing for a minute (on a quiet machine).
     static std::optional<QJsonObject> Next(QSslSocket& socket, Wire::Reader& reader)
     {
         for (;;) {
             if (auto message = reader.Next(Wire::LongestMessage))
                 return message;
-            if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(60'000) && socket.bytesAvailable() == 0)
+            if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(PatienceMs(6'000)) &&
+                socket.bytesAvailable() == 0)
                 return {};
             reader.Append(socket.readAll());
         }
@@ -210,8 +257,15 @@ protected:
         for (int number = 0; number < addresses; ++number) {
             Wire::Reader reader;
             int answered = 0;
-            while (answered < Each + 1 && Answer(*flood[number], reader) == "result")
-                ++answered;
+            while (answered < Each + 1 && Answer(*flood[number], reader) == "result") {
+                // The answers of all may take longer to read than a silent client is kept: each shows that it lives.
+                if (++answered % 1000 == 0) {
+                    for (const auto& socket : flood) {
+                        socket->write(Wire::Encode({}));
+                        socket->flush();
+                    }
+                }
+            }
             EXPECT_EQ(answered, Each + 1) << number;
         }
     }
@@ -247,6 +301,31 @@ TEST_F(ServerAvailability, AConnectionCostsNoMoreThanTheServerCountsForIt)
     }
 }
 
+// A visitor that takes the library slowly is not cut off for newcomers whose requests have not come whole, one from
+// each address: those give way to each other first.
+TEST_F(ServerAvailability, AVisitorThatTakesItsAnswerSlowlyGetsItWhole)
+{
+    Start({{"MaxConnections", "20"}, {"LoginSeconds", "30"}});
+    const auto slow =
+        Open("127.0.0.2", AgentMapPort(), "GET /leaflet.js HTTP/1.1\r\n\r\n", false, [](QSslSocket& socket) {
+            socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 16 << 10);
+            socket.setReadBufferSize(16 << 10);
+        });
+    std::vector<std::unique_ptr<QSslSocket>> partial;
+    QByteArray answer;
+    // Some 100 KB a second, and a newcomer each tenth of a second.
+    for (int tick = 0; slow->state() == QAbstractSocket::ConnectedState && tick < 2000; ++tick) {
+        slow->waitForReadyRead(50);
+        answer += slow->read(5 << 10);
+        if (tick % 2 == 0)
+            partial.push_back(Open(QString("127.0.9.%1").arg(1 + tick / 2 % 200), AgentMapPort(), "GET /leaf"));
+    }
+    answer += slow->readAll();
+    const qsizetype body = answer.indexOf("\r\n\r\n") + 4;
+    ASSERT_GT(body, 4);
+    EXPECT_EQ(answer.size() - body, QFileInfo("/usr/share/javascript/leaflet/leaflet.js").size());
+}
+
 // Connections over TLS that each hold some of a message in part, within the room of all as the calls count it, and
 // visitors of the agent map with an unfinished request: what each costs of itself is counted too, and a newcomer is
 // served.
@@ -257,14 +336,14 @@ TEST_F(ServerAvailability, HoldersAndTheMapPageKeepNoNewcomerOut)
     std::vector<std::unique_ptr<QSslSocket>> holders, visitors;
     for (int number = 0; number < 70; ++number) {
         holders.push_back(Open(QString("127.0.4.%1").arg(1 + number % 20), Port(ServiceRole::Locks),
-                               Login(ServiceRole::Locks) + InPart(500'000, 400'000), true));
+                               Login(ServiceRole::Locks) + InPart(500'000, 400'000), true, {}, true));
     }
     for (int number = 0; number < 150; ++number) {
         auto visitor = std::make_unique<QSslSocket>();
         visitor->setProxy(QNetworkProxy::NoProxy);
         ASSERT_TRUE(visitor->bind(QHostAddress(QString("127.0.5.%1").arg(1 + number % 100))));
         visitor->connectToHost("127.0.0.1", quint16(AgentMapPort()));
-        ASSERT_TRUE(visitor->waitForConnected(60'000));
+        ASSERT_TRUE(visitor->waitForConnected(PatienceMs(6'000)));
         visitor->write("GET /$/start?op=agentmode&user=van&pwd=pw HTTP/1.1\r\n" + QByteArray(12'000, 'x'));
         Flush(*visitor);
         visitors.push_back(std::move(visitor));
@@ -328,60 +407,202 @@ TEST_F(ServerAvailability, DevicesAreServedWhileOthersHoldLongMessagesInPart)
         holders, [](const auto& socket) { return socket->state() != QAbstractSocket::UnconnectedState; }));
 }
 
-// Connections that have logged in hold locks that fill most of the room of all, each more than a newcomer costs:
-// newcomers that have not logged in take the place of none of them, and are refused once the room is full.
-TEST_F(ServerAvailability, NewcomersMakeNoConnectionThatHasLoggedInGiveWay)
+// Connections that have logged in hold locks that fill most of the room of all, each of its address and far more than
+// its share: newcomers of many addresses, each within its own share, take their room. The holders give way, are told
+// why, and their locks end visibly: another is told who holds the record, and the holder takes it again.
+TEST_F(ServerAvailability, NewcomersWithinTheirShareMakeHoldersBeyondTheirsGiveWay)
 {
     Start({{"LoginSeconds", LoginSeconds}, {"MaxMemoryMB", "8"}});
     constexpr int Locks = 100;
+    const auto holderOf = [](int number) { return QString("holder-%1-").arg(number).leftJustified(2000, u'a'); };
     std::vector<std::unique_ptr<QSslSocket>> holders;
+    std::vector<Wire::Reader> readers(6);
     for (int number = 0; number < 6; ++number) {
         QByteArray calls = Login(ServiceRole::Locks);
         for (int lock = 0; lock < Locks; ++lock) {
             const QString id = QString("h%1-%2-").arg(number).arg(lock).leftJustified(2000, u'x');
-            calls += CallOf("TMereonEntityMethods.AddEntity", {1, 39, id, QString(2000, u'a'), 7});
+            calls += CallOf("TMereonEntityMethods.AddEntity", {1, 39, id, holderOf(number), 7});
         }
         holders.push_back(Open(QString("127.0.8.%1").arg(1 + number), Port(ServiceRole::Locks), calls));
-        Wire::Reader reader;
         for (int answer = 0; answer <= Locks; ++answer)
-            ASSERT_EQ(Answer(*holders.back(), reader), "result") << number << ' ' << answer;
+            ASSERT_EQ(Answer(*holders.back(), readers[number]), "result") << number << ' ' << answer;
     }
+    // Each is let in and answered: one that was refused would hear nothing, or a reason.
     std::vector<std::unique_ptr<QSslSocket>> newcomers;
-    for (int number = 0; number < 60; ++number)
-        newcomers.push_back(Open(QString("127.0.9.%1").arg(1 + number % 20), Port(ServiceRole::Locks)));
-    for (int number = 0; number < 6; ++number) {
+    for (int number = 0; number < 60; ++number) {
+        newcomers.push_back(
+            Open(QString("127.0.9.%1").arg(1 + number % 20), Port(ServiceRole::Locks), Login(ServiceRole::Locks)));
         Wire::Reader reader;
-        holders[number]->write(CallOf("TMereonEntityMethods.RemoveEntity", {1, 39, QString("h%1-0-").arg(number)}));
-        EXPECT_EQ(Answer(*holders[number], reader), "result") << number;
+        EXPECT_EQ(Answer(*newcomers.back(), reader), "result") << number;
     }
-    const auto refused = std::ranges::count_if(newcomers, [](const auto& socket) {
-        return socket->state() == QAbstractSocket::UnconnectedState || socket->waitForDisconnected(100);
-    });
-    EXPECT_GT(refused, 0);
+
+    // They have been closed before the newcomers were let in; their clients learn it as soon as the machine lets them.
+    std::vector<int> gone;
+    for (const QDeadlineTimer deadline(PatienceMs(6'000)); gone.empty() && !deadline.hasExpired();) {
+        for (int number = 0; number < 6; ++number) {
+            if (holders[number]->state() == QAbstractSocket::UnconnectedState ||
+                holders[number]->waitForDisconnected(10))
+                gone.push_back(number);
+        }
+    }
+    ASSERT_FALSE(gone.empty());
+    const int cut = gone.front();
+    EXPECT_EQ(Answer(*holders[cut], readers[cut]),
+              "The server closed this connection to make room for other clients: try again later.");
+    const QString record = QString("h%1-0-").arg(cut).leftJustified(2000, u'x');
+    Wire::Reader other, again;
+    const auto bob =
+        Open("127.0.0.2", Port(ServiceRole::Locks),
+             Login(ServiceRole::Locks) + CallOf("TMereonEntityMethods.AddEntity", {1, 39, record, "Bob", 7}));
+    EXPECT_EQ(Answer(*bob, other), "result");
+    const auto locked = Next(*bob, other);
+    ASSERT_TRUE(locked);
+    EXPECT_EQ((*locked)["result"].toObject(), QJsonObject({{"result", "locked"}, {"value", holderOf(cut)}}));
+    const auto holder =
+        Open("127.0.0.3", Port(ServiceRole::Locks),
+             Login(ServiceRole::Locks) + CallOf("TMereonEntityMethods.AddEntity", {1, 39, record, holderOf(cut), 7}));
+    EXPECT_EQ(Answer(*holder, again), "result");
+    EXPECT_EQ(Next(*holder, again).value_or(QJsonObject())["result"].toObject()["result"], "success");
 }
 
-// A message that has begun must keep coming, whether it is long or short, as a hardened server bounds the time of a
-// request's body: one that stops is closed, and says why.
-TEST_F(ServerAvailability, AMessageThatStopsComingIsClosed)
+// A message that has begun must keep coming, as a hardened server bounds the time of a request's body, but only as
+// fast as a weak mobile link brings it: 80 KB in each 10 seconds. One that stops, or trickles below that, is closed and
+// says why; one that keeps coming above it is read, however long it takes.
+TEST_F(ServerAvailability, AMessageMustKeepComingAsAWeakLinkBringsIt)
 {
     Start();
+    struct Sender
+    {
+        QString From;
+        qint64 BytesPerSecond;
+        qint64 Seconds;  // how long it sends
+        bool Answered;
+        std::unique_ptr<QSslSocket> Socket = nullptr;
+        Wire::Reader Reader;
+        qint64 Sent = 0;
+    };
+    // 240 KB: at 16 KB a second it takes 15 seconds.
+    const QByteArray call = CallOf("TMereonEntityMethods.RemoveEntity", {1, 39, QString(240'000, u'x')});
+    Sender senders[] = {{"127.0.0.2", 16 * KB, 16, true}, {"127.0.0.3", 4 * KB, 12, false}, {"127.0.0.4", 0, 0, false}};
     QElapsedTimer clock;
     clock.start();
-    const auto stopped =
-        Open("127.0.0.2", Port(ServiceRole::Locks), Login(ServiceRole::Locks) + InPart(200'000, 100'000));
-    // One that comes in pieces, each well within the time, is read.
-    const QByteArray whole = CallOf("TMereonEntityMethods.RemoveEntity", {1, 39, QString(190'000, u'x')});
-    const auto slow = Open("127.0.0.3", Port(ServiceRole::Locks), Login(ServiceRole::Locks) + whole.left(100'000));
-    QThread::sleep(2);
-    slow->write(whole.mid(100'000));
-    Wire::Reader reader, heard;
-    EXPECT_EQ(Answer(*slow, reader), "result");
-    EXPECT_EQ(Answer(*slow, reader), "result");
-    EXPECT_EQ(Answer(*stopped, heard), "result");
-    EXPECT_EQ(Answer(*stopped, heard), "The message did not come whole in time.");
-    EXPECT_TRUE(stopped->state() == QAbstractSocket::UnconnectedState || stopped->waitForDisconnected(10'000));
-    // Its time is 10 seconds, and one for each 128 KB of its length; the server's timers may be a twentieth early.
-    EXPECT_GE(clock.elapsed(), 10'400);
+    for (Sender& sender : senders) {
+        sender.Socket = Open(sender.From, Port(ServiceRole::Locks), Login(ServiceRole::Locks) + call.left(100'000));
+        sender.Sent = 100'000;
+        EXPECT_EQ(Answer(*sender.Socket, sender.Reader), "result");
+    }
+    // What a sender has sent follows the clock, so that a busy machine makes it late but not slower. It stops once
+    // the server has said something: it has been answered, or told why it is closed.
+    for (qint64 elapsed = 0; (elapsed = clock.elapsed()) < 16'000; QThread::msleep(50)) {
+        for (Sender& sender : senders) {
+            const qint64 due = std::min<qint64>(
+                call.size(), 100'000 + sender.BytesPerSecond * std::min(elapsed, sender.Seconds * 1000) / 1000);
+            if (due > sender.Sent && sender.Socket->bytesAvailable() == 0 && !sender.Socket->waitForReadyRead(0) &&
+                sender.Socket->state() == QAbstractSocket::ConnectedState) {
+                sender.Socket->write(call.mid(sender.Sent, due - sender.Sent));
+                sender.Socket->flush();
+                sender.Sent = due;
+            }
+        }
+    }
+    for (Sender& sender : senders) {
+        SCOPED_TRACE(sender.BytesPerSecond);
+        Flush(*sender.Socket);
+        EXPECT_EQ(Answer(*sender.Socket, sender.Reader),
+                  sender.Answered ? "result" : "The message did not come whole in time.");
+        if (!sender.Answered) {
+            EXPECT_TRUE(sender.Socket->state() == QAbstractSocket::UnconnectedState ||
+                        sender.Socket->waitForDisconnected(10'000));
+        }
+    }
+    EXPECT_EQ(senders[0].Sent, call.size());
+}
+
+// A message longer than the server takes is answered with the reason, which a client that sends it whole before it
+// reads still finds: the rest is read and dropped for a moment rather than met with a reset.
+TEST_F(ServerAvailability, AMessageTooLongIsAnsweredWithTheReason)
+{
+    Start({}, true);
+    const QByteArray tooLong = InPart(17 << 20, (17 << 20) - 100);
+    for (const bool tls : {false, true}) {
+        SCOPED_TRACE(tls ? "TLS" : "plain");
+        const auto socket = Open("127.0.0.2", Port(ServiceRole::Locks), Login(ServiceRole::Locks), tls);
+        Wire::Reader reader;
+        EXPECT_EQ(Answer(*socket, reader), "result");
+        if (tls) {
+            socket->write(tooLong);
+            Flush(*socket);
+        } else {
+            // As a client that writes it all before it reads anything.
+            const int descriptor = int(socket->socketDescriptor());
+            for (qsizetype sent = 0; sent < tooLong.size();) {
+                const auto written = send(descriptor, tooLong.constData() + sent, size_t(tooLong.size() - sent),
+                                          MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+                    break;
+                sent += std::max<qsizetype>(written, 0);
+                pollfd writable{.fd = descriptor, .events = POLLOUT, .revents = 0};
+                poll(&writable, 1, 100);
+            }
+        }
+        EXPECT_EQ(Answer(*socket, reader), "The message is too long.");
+    }
+}
+
+// What the computer's buffers keep for a client that reads nothing is bounded on every port, and goes with the
+// connection: receivers of a channel that take none of its messages, and visitors of the agent map that take none of a
+// style sheet. No socket is left behind that no program holds.
+TEST_F(ServerAvailability, WhatTheComputerKeepsForAClientIsBoundedAndGoesWithIt)
+{
+    Start({{"LoginSeconds", LoginSeconds}});
+    const qint64 process = server->ProcessId();
+    const auto deaf = [](QSslSocket& socket) {
+        socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4 << 10);
+    };
+    std::vector<std::unique_ptr<QSslSocket>> receivers, visitors;
+    for (int number = 0; number < 10; ++number) {
+        receivers.push_back(Open("127.0.0.2", Port(ServiceRole::Channels), {}, false, deaf));
+        receivers.back()->write(Login(ServiceRole::Channels) +
+                                CallOf("DSAdmin.RegisterChannel", {"Deaf", QString("deaf-%1").arg(number), "c"}));
+        Flush(*receivers.back());
+    }
+    for (const auto& receiver : receivers) {
+        Wire::Reader reader;
+        EXPECT_EQ(Answer(*receiver, reader), "result");
+        EXPECT_EQ(Answer(*receiver, reader), "result");
+    }
+    const auto sender = Open("127.0.0.3", Port(ServiceRole::Channels),
+                             Login(ServiceRole::Channels) +
+                                 CallOf("DSAdmin.BroadcastObjectToChannel", {"Deaf", QString(2'000'000, u'd')}));
+    Wire::Reader heard;
+    EXPECT_EQ(Answer(*sender, heard), "result");
+    EXPECT_EQ(Answer(*sender, heard), "result");
+    for (int number = 0; number < 10; ++number) {
+        visitors.push_back(Open("127.0.0.4", AgentMapPort(), "GET /leaflet.css HTTP/1.1\r\n\r\n", false, deaf));
+    }
+
+    const auto ofTheServer = [&] {
+        const QSet<qint64> held = SocketsOf(process);
+        std::vector<SystemSocket> sockets = SystemSockets();
+        std::erase_if(sockets, [&](const SystemSocket& socket) { return !held.contains(socket.Inode); });
+        return sockets;
+    };
+    const auto leftBehind = [] {
+        return std::ranges::count_if(SystemSockets(), [](const SystemSocket& socket) {
+            return socket.Inode == 0 && socket.State != 6 && socket.LocalPort == AgentMapPort();
+        });
+    };
+    // While the server hands the computer what it would take.
+    qint64 most = 0, behind = 0;
+    for (const QDeadlineTimer deadline(PatienceMs(200)); !deadline.hasExpired(); QThread::msleep(50)) {
+        for (const SystemSocket& socket : ofTheServer())
+            most = std::max(most, socket.Queued);
+        behind = std::max<qint64>(behind, leftBehind());
+    }
+    std::cout << most / KB << " KB at most in the computer's buffers for one connection" << std::endl;
+    EXPECT_GT(most, 0);
+    EXPECT_LE(most, 160 << 10);
+    EXPECT_EQ(behind, 0);
 }
 
 // The agent map's page is a port of the server as any other: its visitors are within MaxConnections and

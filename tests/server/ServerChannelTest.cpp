@@ -10,6 +10,7 @@
 #include "server/CallBack.h"
 #include "server/EditingList.h"
 #include "server/proxies/ChannelProxies.h"
+#include "server/proxies/UtilityProxy.h"
 #include "server/sync/Ptp.h"
 #include "session/DC_user_Unit.h"
 #include "session/Dc_Functions.h"
@@ -173,6 +174,19 @@ TEST_F(ServerChannel, WorkGoesOnWhileTheServerIsAwayAndFindsItAgain)
     EXPECT_THAT(TBC_CallBack::ChannelClients(session.Server(), "Tests"), ElementsAre(Sender));
 }
 
+// A lock whose connection was lost, as when the server closes it to make room for others or starts again, is taken
+// again by the list from its new connection, so that nobody else is granted the record while it is still being edited.
+TEST_F(ServerChannel, ALockWhoseConnectionWasLostIsTakenAgain)
+{
+    EXPECT_TRUE(mine.Add(LockedRecord::Bill, "b1", &first));
+    server.Stop();
+    server.Start();
+    EXPECT_TRUE(MayEdit(mine, "b2", &second));
+    EXPECT_FALSE(MayEdit(theirs, "b1", &first));
+    mine.Delete(LockedRecord::Bill, &first);
+    EXPECT_TRUE(MayEdit(theirs, "b1", &first));
+}
+
 // The channel speaks for another computer. One that is listed under this computer's name but does not hold the lock
 // here, such as any program with the channels' login may list, keeps nothing from starting.
 TEST_F(ServerChannel, TheSyncApplicationIsFoundOnItsChannel)
@@ -210,6 +224,17 @@ TEST_F(ServerChannel, UtilityCalls)
     EXPECT_EQ(entry["text"].toString(), "two\nlines");
     EXPECT_EQ(entry["company"].toString(), CompanyName);
     EXPECT_EQ(entry["user"].toString(), session.user->Name);
+    // Every field is cut, so that long ones do not push the earlier lines out of the log and the one before it.
+    const auto utility = ConnectToService(ServiceRole::Utility, session.Server());
+    for (int count = 0; count < 5; ++count) {
+        EXPECT_TRUE(TMiscfunctionsClient(*utility).AddLog(QString(20'000, u't'), QString(100'000, u'c'),
+                                                          QString(5'000'000, u'p'), "u", "b", 0, 0));
+    }
+    const QString log = GetProgramDataDir("server") + "errors.log";
+    const QByteArray lines =
+        (QFile::exists(log + ".old") ? ReadWholeFile(log + ".old") : QByteArray()) + ReadWholeFile(log);
+    EXPECT_TRUE(lines.contains(R"("text":"two\nlines")"));
+    EXPECT_LT(lines.size(), 6 * 20'000);
 
     bool finished = false;
     EXPECT_FALSE(session.Functions->DataServiceServiceRestart("DataService"));

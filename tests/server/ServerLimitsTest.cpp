@@ -38,14 +38,6 @@ using testing::ThrowsMessage;
 
 namespace {
 
-// How long the test waits for what the server should send or do at once: as many times over as the program's own calls
-// wait in a test (TARVO_REMOTE_WAITS), so that a sanitizer on a loaded machine is not taken for a server that does not
-// answer. A test that waits so long has failed already; it only learns why.
-int PatienceMs(int quietMs)
-{
-    return int(RemoteWait(std::chrono::milliseconds(quietMs)).count());
-}
-
 class ServerLimits : public testing::Test
 {
 protected:
@@ -250,14 +242,14 @@ TEST_F(ServerLimits, ConnectionsThatHaveNotLoggedInGiveWayToNewOnes)
     flood();
     EXPECT_EQ(stillOpen(4), 4);
 
-    // Whoever logs in at once gets in, between floods, and keeps the place.
-    for (const QString from : {"127.0.0.6", "127.0.0.6", "127.0.0.6", "127.0.0.7", "127.0.0.7"}) {
+    // Whoever logs in at once gets in, between floods, and keeps the place while his address holds no more than its
+    // share of them.
+    for (const QString from : {"127.0.0.6", "127.0.0.7"}) {
         held.push_back(Open(from, Login()));
         EXPECT_EQ(Answer(*held.back()), "result") << from.toStdString();
         flood();
     }
-    // Five of the eight places are held, three are left.
-    EXPECT_EQ(stillOpen(3), 3);
+    EXPECT_EQ(stillOpen(4), 4);
     for (const auto& socket : held)
         EXPECT_FALSE(Closed(*socket, 10));
     EXPECT_EQ(LogIn("127.0.0.8"), "result");
@@ -653,8 +645,8 @@ TEST_F(ServerLimits, LocksChannelsAndUnreadEventsOfManyConnectionsStayWithinThei
     int granted = 0;
     for (int number = 0; number < 8; ++number) {
         holders.push_back(OpenRemoteConnection(Address()));
-        const TMereonEntityMethodsClient client(*holders.back());
         try {
+            const TMereonEntityMethodsClient client(*holders.back());
             for (int count = 0; count < 60; ++count) {
                 const QString id = QString("%1.%2.").arg(number).arg(count).leftJustified(20'000, u'x');
                 EXPECT_EQ(client.AddEntity(1, 39, id, QString(20'000, u'h'), 7)["result"], "success");
@@ -662,7 +654,7 @@ TEST_F(ServerLimits, LocksChannelsAndUnreadEventsOfManyConnectionsStayWithinThei
             }
             ADD_FAILURE() << "connection " << number << " took all its locks";
         } catch (const ERemoteError&) {
-            // It is refused the next lock, or closed for the others.
+            // It is refused the next lock, or closed for the others, or not let in: all are of one address.
         }
     }
     EXPECT_LT(granted, 8 * 60);
@@ -743,14 +735,21 @@ TEST_F(ServerLimits, TheRoomOfAMessageGoesBackAsItIsTaken)
     const QByteArray call =
         Padded({{"method", "TMereonEntityMethods.RemoveEntity"}, {"arguments", QJsonArray{1, 39, "r"}}}, 4'000'000);
     std::vector<std::unique_ptr<QTcpSocket>> callers;
+    std::vector<QElapsedTimer> begun;
     for (int count = 0; count < 30; ++count) {
         callers.push_back(Open("127.0.0.2", Login() + call + Header(1000) + "{"));
+        begun.emplace_back().start();
         Flush(*callers.back());
         EXPECT_EQ(Answers(*callers.back(), 2), QStringList({"result", "result"})) << count;
     }
     ExpectGrownLessThan(process, "VmRSS", before, 24 << 20);
-    for (const auto& socket : callers)
-        EXPECT_FALSE(Closed(*socket, 10));
+    // None is closed for what it held. A slow machine may have taken so long over them that the next message of the
+    // first has outlived the time in which it must keep coming: that is the rule, not room.
+    for (size_t number = 0; number < callers.size(); ++number) {
+        if (begun[number].elapsed() < 9'000) {
+            EXPECT_FALSE(Closed(*callers[number], 10)) << number;
+        }
+    }
 }
 
 TEST_F(ServerLimits, AReceiverThatReadsIsNotClosedForWhatOthersHold)
@@ -1162,12 +1161,11 @@ TEST_F(ServerLimits, CallsThatWaitForTheMainThreadAreBoundedAndEndWithTheirConne
         Flush(*socket);
         return socket;
     };
-    // A history that reads a long day keeps the main thread busy.
+    // The first list of an account reads its days whole, which keeps the main thread busy.
     const auto busy = tracking("127.0.0.2", {});
     busy->write(Wire::Encode({{"method", "TGPSMethods.Authenticate"}, {"arguments", QJsonArray{"van", "pw"}}}));
     EXPECT_EQ(Answer(*busy), "result");
-    busy->write(Wire::Encode(
-        {{"method", "TGPSMethods.getdevicelocations"}, {"arguments", QJsonArray{2000, 1, 1, 2999, 1, 1, "d1", 2}}}));
+    busy->write(Wire::Encode({{"method", "TGPSMethods.getdeviceslist"}, {"arguments", QJsonArray()}}));
     Flush(*busy);
 
     // Calls that take some 14 MB each once read, as many as may wait, from connections that hang up after sending:
@@ -1334,6 +1332,9 @@ TEST_F(ServerLimits, AnswersOfTheMainThreadAreHeldWithinTheRoomOfAll)
         answered += answer == "result";
         refused += answer.contains("no room");
         closed += answer.isEmpty() && Closed(*socket, PatienceMs(1000));
+        // Reading them all may take longer than a silent client is kept on a busy machine: it shows that it lives.
+        steady->write(Wire::Encode({}));
+        steady->flush();
     }
     EXPECT_EQ(answered + refused + closed, 40) << answered << ' ' << refused << ' ' << closed;
     EXPECT_GT(answered, 0);
@@ -1404,6 +1405,202 @@ TEST_F(ServerLimits, ACallThatCanNeverFitClosesNobody)
     }
     EXPECT_EQ(QJsonDocument::fromJson(client.getsalesmanlist().toUtf8())["type"], "success");
     ExpectPeakWithin(process, 64, 5);
+}
+
+// Many connections of a login that every installed program carries, from a few addresses, that log in and hold all the
+// places, or all the room of all: they prove no one but their address, and a newcomer of another address, whose share
+// that leaves, gets in, whatever they hold. Those that give way are told why.
+TEST_F(ServerLimits, HoldersOfACommonLoginFromFewAddressesKeepNoNewcomerOut)
+{
+    struct Case
+    {
+        const char* Name;
+        std::map<QString, QString> Settings;
+        int EachAddress;
+    };
+    const Case cases[] = {
+        {"places", {{"MaxConnections", "40"}, {"MaxConnectionsPerAddress", "10"}}, 10},
+        {"memory", {{"MaxMemoryMB", "16"}, {"MaxConnectionsPerAddress", "100"}}, 60},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Name);
+        Start(test.Settings);
+        std::vector<std::unique_ptr<QTcpSocket>> holders;
+        for (const QString from : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"}) {
+            for (int count = 0; count < test.EachAddress; ++count) {
+                holders.push_back(Open(from, Login(ServiceRole::Channels), ServiceRole::Channels));
+                Wire::Reader reader;
+                // With the room of all full, the last of them may not get in.
+                NextAnswer(*holders.back(), reader);
+            }
+        }
+        std::vector<std::unique_ptr<QTcpSocket>> delegate;
+        QStringList answers;
+        for (int count = 0; count < 5; ++count) {
+            delegate.push_back(Open("127.0.0.6", Login()));
+            answers << Answer(*delegate.back());
+        }
+        EXPECT_EQ(answers, QStringList(5, "result"));
+        for (const auto& socket : delegate)
+            EXPECT_FALSE(Closed(*socket, 10));
+        const auto told = std::ranges::count_if(holders, [](const auto& socket) {
+            return Closed(*socket, 10) &&
+                   socket->readAll().contains("The server closed this connection to make room for other clients");
+        });
+        EXPECT_GT(told, 0);
+        server.reset();
+    }
+}
+
+// One address holds the room of all with connections that have logged in: a call of its own that finds no room is
+// refused with the message as it comes, and its sender stays and is served after.
+TEST_F(ServerLimits, ACallThatFindsNoRoomIsRefusedAndItsSenderStays)
+{
+    Start({{"MaxMemoryMB", "16"}, {"MaxConnectionsPerAddress", "400"}});
+    const auto sender = Open("127.0.0.2", Login());
+    Wire::Reader reader;
+    ASSERT_EQ(NextAnswer(*sender, reader), "result");
+    // More than the room of all holds: the last are not let in.
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int count = 0; count < 250; ++count)
+        idle.push_back(Open("127.0.0.2", Login()));
+    EXPECT_TRUE(Closed(*idle.back(), PatienceMs(2000)));
+    sender->write(
+        Padded({{"method", "TMereonEntityMethods.RemoveEntity"}, {"arguments", QJsonArray{1, 39, "r"}}}, 2'000'000));
+    Flush(*sender);
+    EXPECT_EQ(NextAnswer(*sender, reader), "The server has no room for the call now: try again later.");
+    sender->write(
+        Wire::Encode({{"method", "TMereonEntityMethods.RemoveEntity"}, {"arguments", QJsonArray{1, 39, "r"}}}));
+    EXPECT_EQ(NextAnswer(*sender, reader), "result");
+    EXPECT_FALSE(Closed(*sender, 10));
+}
+
+// The main thread takes the calls that wait for it by identity in turn: one address that fills its queue while the
+// main thread is busy gives its latest call to a device, whose call is then answered, not refused.
+TEST_F(ServerLimits, OneAddressThatFillsTheMainThreadsQueueKeepsNoDeviceOut)
+{
+    QDir(GetProgramDataDir("server/tracking")).removeRecursively();
+    // Long enough for the calls below to come while the first list reads it.
+    WriteLongDay("2000-01-01", BusyDay / 4);
+    SetGpsAccount("van", "pw");
+    Start({{"MaxWaitingCalls", "4"}});
+    const QByteArray authenticate =
+        Wire::Encode({{"method", "TGPSMethods.Authenticate"}, {"arguments", QJsonArray{"van", "pw"}}});
+    const auto device = Open("127.0.0.5", Login(ServiceRole::Tracking) + authenticate, ServiceRole::Tracking);
+    EXPECT_EQ(Answers(*device, 2), QStringList({"result", "result"}));
+    // The first list of the account reads its days whole.
+    const auto busy = Open("127.0.0.2", Login(ServiceRole::Tracking) + authenticate, ServiceRole::Tracking);
+    EXPECT_EQ(Answers(*busy, 2), QStringList({"result", "result"}));
+    busy->write(Wire::Encode({{"method", "TGPSMethods.getdeviceslist"}, {"arguments", QJsonArray()}}));
+    Flush(*busy);
+    std::vector<std::unique_ptr<QTcpSocket>> crowd;
+    std::vector<Wire::Reader> readers(6);
+    for (std::size_t count = 0; count < readers.size(); ++count) {
+        crowd.push_back(Open("127.0.0.3", Login(ServiceRole::Tracking), ServiceRole::Tracking));
+        EXPECT_EQ(NextAnswer(*crowd.back(), readers[count]), "result");
+        crowd.back()->write(Wire::Encode({{"method", "TGPSMethods.Logout"}, {"arguments", QJsonArray()}}));
+        Flush(*crowd.back());
+    }
+    QThread::msleep(50);
+    device->write(Wire::Encode(
+        {{"method", "TGPSMethods.record_location"}, {"arguments", QJsonArray{"1", "2", "a", "Ann", "d1", "Van"}}}));
+    Flush(*device);
+    EXPECT_EQ(Answer(*device), "result");
+    QStringList answers;
+    for (std::size_t count = 0; count < crowd.size(); ++count)
+        answers << NextAnswer(*crowd[count], readers[count]);
+    EXPECT_EQ(answers.count("The server is busy: try the call again in a moment."), 3)
+        << answers.join(" | ").toStdString();
+    EXPECT_EQ(answers.count("result"), 3);
+}
+
+// A long history is read a slice at a time: a device that logs in and sends its position meanwhile is answered before
+// it.
+TEST_F(ServerLimits, ALongHistoryLetsOthersCallsInBetween)
+{
+    QDir(GetProgramDataDir("server/tracking")).removeRecursively();
+    WriteLongDay("2000-01-01", BusyDay);
+    SetGpsAccount("van", "pw");
+    Start();
+    const QByteArray authenticate =
+        Wire::Encode({{"method", "TGPSMethods.Authenticate"}, {"arguments", QJsonArray{"van", "pw"}}});
+    const auto reader = Open("127.0.0.2", Login(ServiceRole::Tracking) + authenticate, ServiceRole::Tracking);
+    Wire::Reader history;
+    EXPECT_EQ(NextAnswer(*reader, history), "result");
+    EXPECT_EQ(NextAnswer(*reader, history), "result");
+    // Logged in before, so that only its position races the whole history, however slow the machine.
+    const auto device = Open("127.0.0.3", Login(ServiceRole::Tracking) + authenticate, ServiceRole::Tracking);
+    EXPECT_EQ(Answers(*device, 2), QStringList({"result", "result"}));
+    reader->write(Wire::Encode(
+        {{"method", "TGPSMethods.getdevicelocations"}, {"arguments", QJsonArray{2000, 1, 1, 2999, 1, 1, "d1", 2}}}));
+    Flush(*reader);
+    QThread::msleep(20);
+    device->write(Wire::Encode(
+        {{"method", "TGPSMethods.record_location"}, {"arguments", QJsonArray{"1", "2", "a", "Ann", "d2", "Van"}}}));
+    EXPECT_EQ(Answer(*device), "result");
+    EXPECT_FALSE(reader->waitForReadyRead(0)) << "the history was not long enough to tell";
+    EXPECT_EQ(Next(*reader, history, 50'000).value_or(QJsonObject()).keys(), QStringList({"result"}));
+}
+
+// Many connections of one address that send long calls back to back, each parsed and refused, take the network
+// thread's reading in turn with others: a delegate's lock call waits for a message or two of theirs, not for one of
+// each. The wait is measured in the flood's own messages, which the server takes as fast as the machine lets it.
+TEST_F(ServerLimits, LongCallsOfOneAddressDelayNoDelegate)
+{
+    constexpr int Senders = 60;
+    Start({{"MaxConnectionsPerAddress", "200"}});
+    // An array of a megabyte, which the method does not take.
+    QByteArray arguments = "[";
+    while (arguments.size() < 1'000'000)
+        arguments += "0,";
+    arguments.back() = ']';
+    const QByteArray text = R"({"method":"TMereonEntityMethods.RemoveEntity","arguments":)" + arguments + "}";
+    const QByteArray call = Header(text.size()) + text;
+    std::atomic<bool> done = false;
+    std::atomic<int> refused = 0;
+    std::thread flood([&] {
+        std::vector<std::unique_ptr<QTcpSocket>> senders;
+        std::vector<Wire::Reader> answers(Senders);
+        for (int count = 0; count < Senders; ++count)
+            senders.push_back(Open("127.0.0.2", Login()));
+        while (!done) {
+            for (int count = 0; count < Senders; ++count) {
+                QTcpSocket& socket = *senders[count];
+                if (socket.bytesToWrite() < 2 * call.size())
+                    socket.write(call);
+                socket.waitForBytesWritten(0);
+                socket.waitForReadyRead(0);
+                answers[count].Append(socket.readAll());
+                while (answers[count].Whole()) {
+                    answers[count].Skip();
+                    ++refused;
+                }
+            }
+        }
+    });
+    QThread::msleep(500);
+    const auto locks = OpenRemoteConnection(Address());
+    std::vector<double> took;
+    const int refusedBefore = refused;
+    QElapsedTimer all;
+    all.start();
+    for (int count = 0; count < 20; ++count) {
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(TMereonEntityMethodsClient(*locks).RemoveEntity(1, 39, "r")["result"], "success");
+        took.push_back(clock.elapsed());
+    }
+    const double messagesPerMs = double(refused - refusedBefore) / std::max<qint64>(all.elapsed(), 1);
+    done = true;
+    flood.join();
+    std::ranges::sort(took);
+    const double waited = took[10] * messagesPerMs;
+    std::cout << "a lock call took " << took[10] << " ms at the median, " << took.back() << " ms at most, while "
+              << messagesPerMs * 1000 << " of the flood's calls were refused a second: the time of " << waited
+              << " of them" << std::endl;
+    ASSERT_GT(refused - refusedBefore, Senders) << "the flood did not keep the server busy";
+    // Some 60 of them when each connection's messages were taken as they came.
+    EXPECT_LT(waited, 12);
 }
 
 }  // namespace

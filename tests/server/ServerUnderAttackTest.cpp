@@ -1,8 +1,9 @@
 // The server's availability as a whole. Each case starts the real server and sets hostile clients on it at random, as
 // its seed chooses: messages held in part, readers that take nothing, floods of new client ids, of locks and of GPS
-// records, hang-ups, connections to the agent map page and over TLS, report sessions. Meanwhile well-behaved clients, a
-// delegate, a device and a report, check that each of their calls is answered within a few seconds throughout; and the
-// server must never end, nor its peak resident size pass what docs/server.md states.
+// records, logins under spellings of GPS names, hang-ups, connections to the agent map page and over TLS, report
+// sessions. Meanwhile well-behaved clients, a delegate, a device, a report and a call on a slow link, check that each
+// of their calls is answered within a few seconds throughout; and the server must never end, nor its peak resident size
+// pass what docs/server.md states.
 //
 // Each case runs ShortRun. TARVO_ATTACK_SECONDS=600 runs each for ten minutes, and TARVO_ATTACK_SEEDS=7,8 runs those
 // seeds instead of the table's; a failure names its seed. A seed that has found a fault is kept in Seeds.
@@ -21,6 +22,7 @@
 #include "support/core/MemoryMeasured.h"
 #include "support/core/TestCertificate.h"
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QNetworkProxy>
@@ -113,6 +115,12 @@ struct Services
 
     std::map<ServiceRole, RemoteAddress> Accounts;
     const int MapPort = AgentMapPort();
+    // The user whose report sessions are run, as his program logs them in.
+    struct
+    {
+        QString User, Digest;
+        int Branch = 0, Company = 0;
+    } ReportUser;
 };
 
 QByteArray CallOf(const QString& method, const QJsonArray& arguments)
@@ -266,6 +274,10 @@ public:
             {"map page scripts not read", &Attacker::FetchTheMapScript},
             {"report sessions", &Attacker::OpenReportSessions},
             {"GPS records under new ids", &Attacker::FloodGpsRecords},
+            {"holders of a common login", &Attacker::HoldCommonLogins},
+            {"report sessions logged in", &Attacker::HoldReportLogins},
+            {"long histories", &Attacker::ReadLongHistories},
+            {"GPS logins under name variants", &Attacker::LogInUnderNameVariants},
         };
         return moves;
     }
@@ -386,6 +398,25 @@ private:
             }
         }
         return read;
+    }
+
+    // The next message, for a moment at most; empty when none came.
+    static QByteArray Peek(QTcpSocket& socket)
+    {
+        Wire::Reader reader;
+        for (const QDeadlineTimer deadline(3000); !deadline.hasExpired();) {
+            if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(100) &&
+                socket.state() != QAbstractSocket::ConnectedState)
+                break;
+            try {
+                reader.Append(socket.readAll());
+                if (const auto message = reader.Next())
+                    return QJsonDocument(*message).toJson(QJsonDocument::Compact);
+            } catch (const ERemoteError&) {
+                break;
+            }
+        }
+        return {};
     }
 
     QByteArray HeldMessage(qsizetype most)
@@ -539,6 +570,84 @@ private:
         FAttack.Did("GPS records sent", sent);
     }
 
+    // Connections that log in with a login that every installed program carries, and stay.
+    void HoldCommonLogins()
+    {
+        for (int count = Pick(5, 20); count > 0; --count) {
+            const ServiceRole role = AnyRole();
+            QTcpSocket* socket = Open(PortOf(role));
+            if (!socket)
+                return;
+            Push(*socket, Login(role));
+            if (Read(*socket, 1) < 1)
+                return;
+        }
+    }
+
+    // Report sessions of another user, logged in as his report windows are, and left open.
+    void HoldReportLogins()
+    {
+        for (int sessions = Pick(1, 3); sessions > 0; --sessions) {
+            QTcpSocket* socket = Open(PortOf(ServiceRole::Reports));
+            if (!socket)
+                return;
+            Push(*socket, Login(ServiceRole::Reports) + CallOf("TSession.initialize", {ReportServerFeature, false}));
+            if (Read(*socket, 2) < 2)
+                return;
+            const auto& user = FServices.ReportUser;
+            Push(*socket, CallOf("TSession.Authenticate", {user.User, user.Digest, user.Company, user.Branch, ""}));
+            if (Peek(*socket).contains("Success"))
+                FAttack.Did("report sessions of another user");
+        }
+    }
+
+    // Histories of all the days of the hostile account, asked for by several connections at once.
+    void ReadLongHistories()
+    {
+        for (int count = Pick(1, 4); count > 0; --count) {
+            QTcpSocket* socket = Open(PortOf(ServiceRole::Tracking), false, 64 << 10);
+            if (!socket)
+                return;
+            Push(*socket, Login(ServiceRole::Tracking) + CallOf("TGPSMethods.Authenticate", {"flood", "pw"}));
+            if (Read(*socket, 2) < 2)
+                return;
+            Push(*socket, CallOf("TGPSMethods.getdevicelocations", {2000, 1, 1, 2999, 1, 1, "no such device", 0}));
+        }
+    }
+
+    // A GPS name written otherwise: its letters in either case, blanks after it.
+    QString Variant(const QString& name)
+    {
+        QString variant;
+        for (const QChar letter : name)
+            variant += Pick(0, 1) ? letter.toUpper() : letter;
+        return variant + QString(Pick(0, 3), Pick(0, 1) ? u' ' : u'\t');
+    }
+
+    // The hostile account's records under every spelling of its name, and guesses at the device's password under
+    // spellings of its own.
+    void LogInUnderNameVariants()
+    {
+        QTcpSocket* socket = Open(PortOf(ServiceRole::Tracking));
+        if (!socket)
+            return;
+        Push(*socket, Login(ServiceRole::Tracking));
+        if (Read(*socket, 1) < 1)
+            return;
+        int tried = 0;
+        for (const QDeadlineTimer deadline(3000); tried < 200 && !deadline.hasExpired(); ++tried) {
+            const bool guess = Pick(0, 1);
+            Push(*socket, CallOf("TGPSMethods.Authenticate",
+                                 {Variant(guess ? "van" : "flood"), guess ? QString("guess-%1").arg(++FIds) : "pw"}));
+            if (Read(*socket, 1) < 1)
+                break;
+            Push(*socket, CallOf("TGPSMethods.record_location", {"1", "2", "variant", "", "variant", ""}));
+            if (Read(*socket, 1) < 1)
+                break;
+        }
+        FAttack.Did("GPS logins under name variants made", tried);
+    }
+
     Attack& FAttack;
     const Services& FServices;
     std::mt19937 FRandom;
@@ -561,6 +670,10 @@ protected:
         server.emplace();
         services.emplace();
         report = {session.user->Login_Name, session.user->Password, session.Branch->br_id};
+        // Another user of the company, whose password the hostile clients have: his sessions share his share.
+        company.AddUser({.Login = "crowd", .Password = "pw", .Branch = session.Branch->br_id});
+        services->ReportUser = {"crowd", QCryptographicHash::hash("pw", QCryptographicHash::Md5).toHex().toUpper(),
+                                session.Branch->br_id, CompanyId};
     }
 
     // Three earlier days of the hostile GPS account: their latest records, which the lists remember, take from half to
@@ -673,6 +786,73 @@ protected:
         }
     }
 
+    // A delegate's program on a weak mobile link: a call of 200 KB that comes at 16 KB a second, longer than a server
+    // that bounded the time of a message by its length alone would wait. It is read, and answered soon after its last
+    // byte.
+    void SlowLink(Attack& attack)
+    {
+        constexpr qint64 BytesPerSecond = 16 << 10;
+        const QByteArray call = CallOf("TMereonEntityMethods.RemoveEntity", {1, 39, QString(200'000, u's')});
+        const auto next = [](QTcpSocket& socket, Wire::Reader& reader) -> std::optional<QJsonObject> {
+            for (const QDeadlineTimer deadline(Answered); !deadline.hasExpired();) {
+                if (auto message = reader.Next())
+                    return message;
+                if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(100) &&
+                    socket.state() != QAbstractSocket::ConnectedState)
+                    break;
+                reader.Append(socket.readAll());
+            }
+            return {};
+        };
+        while (!attack.Over()) {
+            QTcpSocket socket;
+            socket.setProxy(QNetworkProxy::NoProxy);
+            socket.bind(QHostAddress("127.0.0.5"));  // a computer of its own
+            Wire::Reader reader;
+            if (!attack.Time("slow link", "log in", [&] {
+                    socket.connectToHost("127.0.0.1", quint16(services->PortOf(ServiceRole::Locks)));
+                    if (!socket.waitForConnected(int(Answered.count())))
+                        throw ERemoteError(socket.errorString());
+                    socket.write(services->Login(ServiceRole::Locks));
+                    const auto answer = next(socket, reader);
+                    return answer && answer->contains("result");
+                })) {
+                QThread::msleep(200);
+                continue;
+            }
+            // What it has sent follows the clock, so that a busy machine makes it late but not slower.
+            const auto start = Clock::now();
+            qint64 sent = 0;
+            while (sent < call.size() && socket.state() == QAbstractSocket::ConnectedState &&
+                   socket.bytesAvailable() == 0 && !socket.waitForReadyRead(0)) {
+                const qint64 due = std::min<qint64>(
+                    call.size(),
+                    BytesPerSecond *
+                        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count() / 1000);
+                if (due > sent) {
+                    socket.write(call.mid(sent, due - sent));
+                    socket.flush();
+                    sent = due;
+                }
+                QThread::msleep(50);
+            }
+            attack.Time("slow link", "a call that came at 16 KB a second", [&] {
+                Flush(socket);
+                const auto answer = next(socket, reader);
+                if (sent < call.size())
+                    throw ERemoteError(answer ? answer->value("error").toString() : "closed while it came");
+                return answer && answer->contains("result");
+            });
+        }
+    }
+
+    static void Flush(QTcpSocket& socket)
+    {
+        for (const QDeadlineTimer deadline(Answered);
+             socket.bytesToWrite() > 0 && !deadline.hasExpired() && socket.state() == QAbstractSocket::ConnectedState;)
+            socket.waitForBytesWritten(100);
+    }
+
     // The balances of the clients, run on the server under the administrator's login, as the program asks for them.
     void Report(Attack& attack)
     {
@@ -758,6 +938,7 @@ TEST_P(ServerUnderAttack, EveryWellBehavedCallIsAnsweredSoonAndTheServerStaysWit
     threads.emplace_back([&] { Delegate(attack); });
     threads.emplace_back([&] { Device(attack); });
     threads.emplace_back([&] { Report(attack); });
+    threads.emplace_back([&] { SlowLink(attack); });
 
     std::optional<QString> ended;
     double endedAt = 0;
@@ -788,7 +969,7 @@ TEST_P(ServerUnderAttack, EveryWellBehavedCallIsAnsweredSoonAndTheServerStaysWit
                         << " s";
     const std::vector<Outcome> outcomes = attack.Outcomes();
     std::cout << "The calls of the well-behaved clients:" << Described(Tallied(outcomes, false)) << std::endl;
-    for (const QString client : {"delegate", "device", "report"})
+    for (const QString client : {"delegate", "device", "report", "slow link"})
         EXPECT_TRUE(std::ranges::any_of(outcomes, [&](const Outcome& outcome) { return outcome.Client == client; }))
             << name.toStdString() << ": the " << client.toStdString() << " made no call";
     const auto failed =
@@ -797,6 +978,10 @@ TEST_P(ServerUnderAttack, EveryWellBehavedCallIsAnsweredSoonAndTheServerStaysWit
                          << Answered.count() << " ms, of " << outcomes.size() << ":"
                          << Described(Tallied(outcomes, true)) << "\n  and the test itself was kept from running for "
                          << paused << " s at most";
+    // Every spelling of a GPS name wrote into its one account.
+    EXPECT_EQ(QDir(GetProgramDataDir("server/tracking")).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+              QStringList({"flood", "van"}))
+        << name.toStdString();
 #ifdef MEMORY_UNMEASURED
     std::cout << "The peak is left out under a sanitizer." << std::endl;
 #else

@@ -334,3 +334,64 @@ TEST_F(TrackingShares, EveryRecordAnsweredAsRecordedIsKept)
 }
 
 }  // namespace
+
+// A name logs in to the account that the settings file reads for it, blanks after it and letter case aside: every such
+// name writes, lists and is slowed as that one account, and keeps no folder, share or count of its own.
+TEST_F(TrackingShares, NamesThatTheSettingsReadAsOneAreOneAccount)
+{
+    Start();
+    const auto logIn = [](const QString& name, const QString& password) {
+        Device device{ConnectToService(ServiceRole::Tracking, "127.0.0.1"), nullptr};
+        device.Client = std::make_unique<TGPSMethodsClient>(*device.Connection);
+        const bool right = device.Client->Authenticate(name, password).toStdString() == Success;
+        return std::pair(right, std::move(device));
+    };
+    const QStringList sameAccount = {"van ", "VAN", "Van\t", "vAn  "};
+    for (const QString& name : sameAccount) {
+        SCOPED_TRACE(name.toStdString());
+        auto [right, device] = logIn(name, "pw");
+        ASSERT_TRUE(right);
+        EXPECT_EQ(device.Client->record_location("1", "2", "variant", "", "device-variant", "").toStdString(), Success);
+    }
+    EXPECT_FALSE(logIn(" van", "pw").first);
+    EXPECT_EQ(Count(History("van", "variant")), sameAccount.size());
+    EXPECT_EQ(Count(Agents("van")), 1);
+    EXPECT_EQ(TrackingFolder().entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"van"});
+
+    // Wrong passwords under each spelling count for the one account: the right one is then told to wait.
+    for (int failure = 0; failure < 5; ++failure)
+        EXPECT_FALSE(logIn(sameAccount[failure % sameAccount.size()] + QString(failure / 4, u' '), "wrong").first);
+    EXPECT_FALSE(logIn("van", "pw").first);
+}
+
+// A day of all accounts that another program wrote, with blanks after its colons, is shared out whole; its lines of no
+// account, and a line that cannot be read, are kept beside it rather than deleted with it.
+TEST_F(TrackingShares, ADayOfAllIsSharedOutWithNothingUnreadDeleted)
+{
+    const QByteArray lines = Lines("2000-01-01", Sightings("van", 3)).replace("\":", "\": ") +
+                             Lines("2000-01-01", {{{"agentguide", "nobody"}}}) + "{\"account\": \"van\", broken\n";
+    TrackingFolder().mkpath(".");
+    ReplaceFile(TrackingFolder().filePath("2000-01-01.jsonl"), lines);
+    Start();
+    EXPECT_EQ(Count(Agents("van")), 3);
+    EXPECT_FALSE(TrackingFolder().exists("2000-01-01.jsonl"));
+    const QByteArray kept = ReadWholeFile(TrackingFolder().filePath("2000-01-01.jsonl.unowned"));
+    EXPECT_EQ(kept.count('\n'), 2);
+    EXPECT_TRUE(kept.contains("nobody") && kept.contains("broken"));
+    Restart();
+    EXPECT_EQ(Count(Agents("van")), 3);
+}
+
+// A list that no connection may ever hold at MaxConnectionMB says so, rather than asking to try again later.
+TEST_F(TrackingShares, AListThatCanNeverFitSaysSo)
+{
+    QList<QJsonObject> records;
+    for (int number = 0; number < 400; ++number)
+        records << Sighting("van", "long-" + QString::number(number), 12'000);
+    WriteCommonDay("2000-01-01", records);
+    Start({{"MaxConnectionMB", "4"}});
+    const auto listed = Agents("van");
+    ASSERT_TRUE(std::holds_alternative<QString>(listed));
+    EXPECT_THAT(std::get<QString>(listed).toStdString(), testing::HasSubstr("too large for the server to send"));
+    EXPECT_EQ(Record("van", "short"), Success);
+}

@@ -1,5 +1,6 @@
 #include "core/QorvanGlobalProcs.h"
 #include "platform/Numbers.h"
+#include "session/AccountException.h"
 #include "session/Company.h"
 #include "session/Dc_Functions.h"
 #include "session/Trees.h"
@@ -50,6 +51,33 @@ TEST_F(Functions, RoundingUsesTheCompanysDecimals)
     options.roundafet_comma = false;
     EXPECT_EQ(functions.RoundVal(1.23456L), 1.235L);
     EXPECT_EQ(functions.RoundCount(1.23456789L), 1.234568L);
+}
+
+// A typed sum of money is kept at the price decimals, or at three when the company does not round to its own, a half
+// to the even digit; one beyond what those decimals keep exactly is refused naming the field.
+TEST_F(Functions, ATypedAmountIsKeptAtThePriceDecimals)
+{
+    const std::tuple<bool, int, Extended, Extended> cases[] = {
+        {true, 2, 750.255L, 750.26L}, {true, 2, 100.005L, 100.00L}, {true, 2, -0.125L, -0.12L},
+        {true, 0, 12.5L, 12},         {false, 2, 100.0005L, 100},   {false, 2, 1.2345L, 1.234L},
+    };
+    for (const auto& [own, decimals, typed, kept] : cases) {
+        options.roundafet_comma = own;
+        options.COUNT_AFTER_COMMA_PRICE = decimals;
+        EXPECT_EQ(functions.StoredAmount(typed, 7, 529_tag), kept) << double(typed);
+        EXPECT_EQ(functions.StoredAmount(typed), kept) << double(typed);
+    }
+    options.roundafet_comma = true;
+    options.COUNT_AFTER_COMMA_PRICE = 2;
+    try {
+        functions.StoredAmount(1e18L, 7, 4290_tag);
+        ADD_FAILURE() << "not refused";
+    } catch (const EAccountException& refusal) {
+        EXPECT_EQ(refusal.ErrorCode, 7);
+        EXPECT_EQ(refusal.ExceptionMsg,
+                  session.Text(4290_tag) + " : " + session.Text(9586_tag) + " 9,999,999,999,999.99");
+    }
+    EXPECT_EQ(functions.StoredAmount(1e18L), 1e18L) << "left for the save's own check";
 }
 
 // A DECIMAL rounds in SQL as its value does in the program: ties to the even digit, on both sides of zero, and what
@@ -142,18 +170,22 @@ TEST_F(Functions, TheDatabaseRoundsEveryTypeAsTheProgramDoes)
 
 // A figure that the books keep to their ten decimals rounds in the program as in SQL however near a half it lies:
 // 1234567.0050000005 is past the half, though a double could not tell it from one, and from about 112,600 up a
-// remainder of 1e-10 lay within the noise that a double may carry; a true half still goes to the even digit, and one
-// read as a double too.
+// remainder of 1e-10 lay within the noise that a double may carry; so it does up to 2^30, where a long double still
+// tells each such figure from its neighbours, though scaling it to cents no longer could; a true half still goes to
+// the even digit, and one read as a double too.
 TEST_F(Functions, AStoredFigureRoundsInTheProgramAsInTheDatabase)
 {
     const char* const nearHalves[] = {
-        "1234567.0050000005", "-1234567.0050000005", "12345678.005000005",   "-12345678.005000005",
-        "1234567.0149999995", "112600.0050000001",   "-112600.0050000001",   "112600.0149999999",
-        "-112600.0149999999", "112600.0250000001",   "150000.0050000001",    "999999.9949999999",
-        "9999999.9850000001", "99999999.0050000001", "199999999.0050000001", "-199999999.0149999999"};
-    const char* const halves[] = {"0.125",       "-0.125",       "2.675",         "-2.675",      "1.015",
-                                  "-1.015",      "12.345",       "112600.005",    "-112600.015", "112600.025",
-                                  "1234567.005", "12345678.015", "-12345678.005", "99999999.995"};
+        "1234567.0050000005",   "-1234567.0050000005",  "12345678.005000005",    "-12345678.005000005",
+        "1234567.0149999995",   "112600.0050000001",    "-112600.0050000001",    "112600.0149999999",
+        "-112600.0149999999",   "112600.0250000001",    "150000.0050000001",     "999999.9949999999",
+        "9999999.9850000001",   "99999999.0050000001",  "199999999.0050000001",  "-199999999.0149999999",
+        "223872113.0250000001", "281838293.0149999999", "-281838293.0149999999", "536870911.9950000001",
+        "536870912.0049999999", "799999999.0150000001", "1073741823.0049999999", "-1073741823.9950000001"};
+    const char* const halves[] = {"0.125",         "-0.125",        "2.675",          "-2.675",        "1.015",
+                                  "-1.015",        "12.345",        "112600.005",     "-112600.015",   "112600.025",
+                                  "1234567.005",   "12345678.015",  "-12345678.005",  "99999999.995",  "281838293.015",
+                                  "536870912.005", "799999999.015", "-799999999.015", "1073741823.005"};
     QStringList figures;
     for (const char* figure : nearHalves)
         figures << figure;

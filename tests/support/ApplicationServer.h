@@ -2,8 +2,18 @@
 // the session's fixture, which starts the settings anew, and name tarvo-server in the test's Needs.cmake.
 #pragma once
 
+#include "platform/remote/RemoteConnection.h"
+
 #include <QProcess>
 #include <optional>
+
+// How long a test waits for what the server should send or do at once: as many times over as the program's own calls
+// wait in a test (TARVO_REMOTE_WAITS), so that a sanitizer on a loaded machine is not taken for a server that does not
+// answer. A test that waits so long has failed already; it only learns why.
+inline int PatienceMs(int quietMs)
+{
+    return int(RemoteWait(std::chrono::milliseconds(quietMs)).count());
+}
 
 class ApplicationServer
 {

@@ -5,10 +5,9 @@
 #include "app/DataModule.h"
 #include "app/home/HomeReports.h"
 #include "app/home/MainForm.h"
-#include "app/start/Login.h"
 #include "bench/Bench.h"
+#include "bench/DemoScreens.h"
 #include "bench/LargeCompany.h"
-#include "demo/DemoCompany.h"
 #include "reports/BC_Report.h"
 #include "reports/ReportRegistry.h"
 #include "reports/ReportUnit.h"
@@ -16,42 +15,12 @@
 #include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
 #include <QJsonArray>
-#include <QMouseEvent>
-#include <QProcess>
 #include <QTimer>
 
 namespace {
 
 constexpr int Rounds = 7;
-// What a delegate should wait at most.
-constexpr double LongestWaitMs = 500;
 constexpr int GiveUpMs = 60'000;
-
-// A finger that presses and lifts in the middle of the widget.
-void Tap(QWidget& widget)
-{
-    const QPointF spot = QRectF(widget.rect()).center();
-    const QPointF global = widget.mapToGlobal(spot);
-    QMouseEvent press(QEvent::MouseButtonPress, spot, global, Qt::LeftButton, Qt::LeftButton, {});
-    QMouseEvent release(QEvent::MouseButtonRelease, spot, global, Qt::LeftButton, Qt::NoButton, {});
-    QApplication::sendEvent(&widget, &press);
-    QApplication::sendEvent(&widget, &release);
-}
-
-template <typename Widget = QWidget>
-Widget& Find(const QObject& root, const char* name)
-{
-    auto* found = root.findChild<Widget*>(name);
-    if (!found)
-        throw Exception(QString("No widget is named %1").arg(name));
-    return *found;
-}
-
-void Settle()
-{
-    for (int round = 0; round < 3; ++round)
-        QApplication::processEvents();
-}
 
 // Watches the report screens that open: answers when one's result grid has painted with rows and the screen has
 // nothing more to do, then closes it. What a user waits for is the last picture: one painted before the layout and
@@ -124,30 +93,6 @@ private:
     double FElapsed = 0;
 };
 
-// The demo company on the benchmarks' server, made once; leaves the program logged in as its delegate, on his route.
-void DemoLogIn(TDataModule1& app)
-{
-    const ConnectionSettings server = BenchServer();
-    // Half of it, because a whole one would be taken for a digest.
-    const QString password = server.Password.left(16);
-    Tu_session& session = app.Session;
-    if (!session.CheckAccountServer(server.Server))
-        throw Exception("The master database could not be made");
-    session.ConnectToAccountM();
-    int companyId = KeptCompany(session, Demo::CompanyName);
-    if (companyId == 0) {
-        std::fprintf(stderr, "Making the demo company\n");
-        companyId = Demo::Create(session, password, password);
-        StampCompany(session, *session.Connection);
-    }
-    if (!OpenCompany(app, companyId))
-        throw Exception("The demo company cannot be opened");
-    const LoginAnswer answer = LoginUser(app, Demo::DelegateLogin, password);
-    if (answer.Outcome != LoginOutcome::LoggedIn)
-        throw Exception("The delegate's login failed: " + answer.Message);
-    app.SetPosition({QString::number(Demo::Latitude, 'f', 7), QString::number(Demo::Longitude, 'f', 7), true});
-}
-
 const char* ButtonOf(HomeReport::Id report)
 {
     return std::ranges::find(HomeReports, report, &HomeReportEntry::Id)->ButtonName;
@@ -195,46 +140,14 @@ void MeasureTaps(const QString& name, TFrmMain& home, double (*tap)(TFrmMain&))
 // width of its screen.
 constexpr const char* FirstSearchVariable = "TARVO_BENCH_FIRST_SEARCH";
 constexpr int FirstSearchProcesses = 5;
-const QList<QSize> Laptops{{1366, 768}, {1280, 720}};
-
-// Measures at the first size are named without it.
-QString SizeName(QSize size)
-{
-    return size == Laptops.first() ? QString() : QString(" %1x%2").arg(size.width()).arg(size.height());
-}
-
-// The home screen of the logged-in delegate, at a laptop's size.
-void ShowHome(TFrmMain& home, QSize size)
-{
-    home.setGeometry(QRect({0, 0}, size));
-    home.show();
-    home.InitAfterLogin();
-    Settle();
-}
-
 // The balances' first search in new processes, each logged in and at its home screen of that size as a delegate
 // finds it: the median of their times, in ms.
 double FirstSearchOfAProcess(QSize size)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(BenchPortVariable, QString::number(BenchServer().Port));
-    environment.insert(FirstSearchVariable, QString::number(size.width()));
     std::vector<double> times;
-    for (int process = 0; process < FirstSearchProcesses; ++process) {
-        QProcess child;
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(), {"home-reports"});
-        if (!child.waitForFinished(300'000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
-            throw Exception(QString("The process of a first search failed: %1 %2")
-                                .arg(child.exitStatus() == QProcess::NormalExit ? "exit code" : "crashed, signal")
-                                .arg(child.exitCode()));
-        const QByteArray said = child.readAllStandardOutput();
-        bool read = false;
-        times.push_back(QString(said).trimmed().toDouble(&read));
-        if (!read)
-            throw Exception("The process of a first search told no time");
-    }
+    for (const QString& said : OutputsOfNewProcesses("home-reports", FirstSearchVariable, QString::number(size.width()),
+                                                     FirstSearchProcesses))
+        times.push_back(FirstFigure(said));
     std::ranges::sort(times);
     return times[times.size() / 2];
 }

@@ -102,7 +102,7 @@ bool TDC_GetPaper::CanChangePayment() const
 void TDC_GetPaper::SetPaymentVal(Extended value)
 {
     if (CanChangePayment())
-        FPaymentVal = value;
+        FPaymentVal = FSession.Functions->StoredAmount(value);
 }
 
 void TDC_GetPaper::SetCommVal(Extended value)

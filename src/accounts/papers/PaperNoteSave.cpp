@@ -28,6 +28,9 @@ bool TDC_PaperNote::SaveData(const PaperNoteSave& save)
 {
     if (pn_iscache)
         pn_MaturityDate = {};
+    // A stored note keeps the digits that it was given; its writer rounds a value typed anew.
+    if (pn_id == 0)
+        pn_value = FSession.Functions->StoredAmount(pn_value, 2003, 529_tag);
     if (save.CheckDataVaildation && !CheckData())
         return false;
 

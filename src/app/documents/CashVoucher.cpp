@@ -49,15 +49,19 @@ void CashVoucher::SetPostings(PostingValues first, PostingValues second)
     Bond.Acc_moneymovesList.Add(second);
 }
 
-bool CashVoucher::Store(const CashAmount& amount, Extended firstValue, const std::function<void()>& recordEvent)
+bool CashVoucher::Store(const CashAmount& amount, Tag field, bool firstDebit, const std::function<void()>& recordEvent)
 {
     Tu_session& session = FApp.Session;
     if (amount.CurrencyId == 0)
         session.Refuse(InputMissing, 9544_tag);
+    // A stored amount that is shown again as it stands keeps its digits; one typed is kept as the books keep it.
+    const Extended value = IsStored() && amount.Value == std::abs(SignedValue())
+                               ? amount.Value
+                               : session.Functions->StoredAmount(amount.Value, InputMissing, field);
     // A voucher of nothing moves no money, and one below zero would turn a receipt into a payment.
-    if (session.Functions->RoundVal(amount.Value) <= 0)
-        session.Refuse(InputMissing, 9541_tag);
-    RefuseAmountBeyondExact(session, InputMissing, amount.Value);
+    if (session.Functions->RoundVal(value) <= 0)
+        session.Refuse(InputMissing, session.Labelled(field, session.Text(9541_tag)));
+    const Extended firstValue = firstDebit ? value : -value;
 
     const bool isNew = !IsStored();
     if (isNew) {
@@ -119,7 +123,7 @@ bool ClientBond::Save(const CashAmount& amount, const BondParty& client)
                      .Fmm_mm_delid = FApp.DelegateId},
                     {.FMM_Acc_Id = CashAccount(), .FMM_CC = client.CostCentre});
     }
-    return Store(amount, Type().IsPayBond() ? amount.Value : -amount.Value, [this] {
+    return Store(amount, 529_tag, Type().IsPayBond(), [this] {
         if (FApp.Visit->FOpened)
             FApp.Visit->AddEvent(
                 {.eve_type = VisitEvent::Bond, .eve_orgin_id = Bond.Bn_Id, .eve_orgin_type = Bond.Bond_Type_ID()});
@@ -201,7 +205,7 @@ bool CustomPaymentVoucher::Save(const TCustomPayment& kind, const CashAmount& am
         SetPostings({.FMM_Acc_Id = kind.cash_acc_id},
                     {.FMM_Acc_Id = kind.cp_showclients ? details.ClientAccount : kind.acc_id});
 
-    return Store(amount, details.IsPaid ? -amount.Value : amount.Value, [&] {
+    return Store(amount, 4290_tag, !details.IsPaid, [&] {
         insup_tarvo_events(session,
                            {.eve_Type = VisitEvent::CustomPayment, .eve_orgin_Id = Bond.Bn_Id, .eve_Date = Now()});
     });

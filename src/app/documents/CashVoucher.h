@@ -3,6 +3,7 @@
 #pragma once
 
 #include "accounts/vouchers/Bond.h"
+#include "core/Tag.h"
 
 class TDataModule1;
 
@@ -29,8 +30,9 @@ protected:
     // Only a stored voucher keeps its accounts: after a refusal the next attempt may name others.
     bool KeepsPostings() const { return IsStored() && Bond.Acc_moneymovesList.Count() >= 2; }
     void SetPostings(PostingValues first, PostingValues second);
-    // Gives the first posting `firstValue` and the second its opposite. Raises a refusal.
-    bool Store(const CashAmount& amount, Extended firstValue, const std::function<void()>& recordEvent);
+    // Gives the first posting the amount, as the books keep it, when `firstDebit`, else its opposite, and the second
+    // posting the opposite of the first. A refusal names `field`.
+    bool Store(const CashAmount& amount, Tag field, bool firstDebit, const std::function<void()>& recordEvent);
 
     TDataModule1& FApp;
 };

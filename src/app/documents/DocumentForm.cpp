@@ -73,6 +73,8 @@ TQVEdit* DocumentForm::AmountEdit(const QString& name, Tag caption, int fontStep
 {
     auto* edit = Named(name, new TQVEdit(FApp.TranslateTag(caption), IT_Float, FApp.StyleEdits));
     edit->SetEditFont(FontLook(fontSteps, PrimaryShade(2), true));
+    // Where the bill's summary puts its figures: at the end of the field.
+    edit->SetEditAlignment(Qt::AlignRight);
     edit->SetShrinkToFit(true);
     edit->SetText("0");
     return edit;

@@ -26,6 +26,7 @@ VisitPaperNote::VisitPaperNote(TDataModule1& app, const PaperNoteRequest& reques
 {
     if (request.Id > 0) {
         Note.LoadPaper(request.Id);
+        FStoredValue = Note.pn_value;
         return;
     }
     Note.SetPaperTypeId(request.TypeId);
@@ -44,11 +45,12 @@ bool VisitPaperNote::Save()
     Tu_session& session = FApp.Session;
     if (Note.pn_curid == 0)
         session.Refuse(CurrencyMissing, 9544_tag);
+    if (!IsStored() || Note.pn_value != FStoredValue)
+        Note.pn_value = session.Functions->StoredAmount(Note.pn_value, ValueMissing, 529_tag);
     // The keypad's sign key can make the amount negative, which would turn a received cheque into a paid one; one
     // of nothing is asked for as such by the note's own checks.
     if (Note.pn_value != 0 && session.Functions->RoundVal(Note.pn_value) <= 0)
-        session.Refuse(ValueMissing, 9541_tag);
-    RefuseAmountBeyondExact(session, ValueMissing, Note.pn_value);
+        session.Refuse(ValueMissing, session.Labelled(529_tag, session.Text(9541_tag)));
     Note.pn_delid = FApp.DelegateId;
     Note.pn_uid = session.user->UserID;
     // The check may ask the user, so it comes before the books are locked.

@@ -24,4 +24,6 @@ public:
 private:
     TDataModule1& FApp;
     int FEveId;
+    // As it was loaded: shown again as it stands, it keeps its digits.
+    Extended FStoredValue = 0;
 };

@@ -42,8 +42,11 @@ void TFrmMain::Restore()
 {
     if (!CheckNoVisit() || !AskAdminPassword(FApp.Session))
         return;
+    // A restore most often goes back to the copy taken before the database was updated.
+    const QString updates = FApp.Session.company->UpdateBackupFolder();
+    const QString start = !updates.isEmpty() && QDir(updates).exists() ? updates : QDir::homePath();
     const std::optional<QString> file =
-        ChooseFile(FApp.TranslateTag(2299_tag), QDir::homePath(), FApp.TranslateTag(9976_tag) + " (*.cfk)");
+        ChooseFile(FApp.TranslateTag(2299_tag), start, FApp.TranslateTag(9976_tag) + " (*.cfk)");
     if (!file)
         return;
     const ProgramResult result = RunBackupProgram(*file, BackupMode::Restore);

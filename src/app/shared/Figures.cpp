@@ -66,13 +66,6 @@ QString AmountPicture(const Tu_session& session)
     return picture;
 }
 
-void RefuseAmountBeyondExact(const Tu_session& session, int code, Extended value)
-{
-    const int decimals = session.Options->COUNT_AFTER_COMMA_PRICE;
-    if (std::fabs(value) > LargestExactFigure(decimals))
-        session.Refuse(code, session.Text(9586_tag) + u' ' + LargestExactFigureText(decimals));
-}
-
 void FillClientBalanceLines(Tu_session& session, int clientId, QStringList& lines)
 {
     QStringList values{"-", "-", "-", "-", ""};

@@ -19,8 +19,6 @@ QString AmountInputText(const Tu_session& session, Extended value);
 QString QuantityText(const Tu_session& session, Extended value);
 // The picture of such amounts, for a column of a grid.
 QString AmountPicture(const Tu_session& session);
-// Refuses with `code` an amount that the figures cannot keep exactly at the company's decimals, saying the largest.
-void RefuseAmountBeyondExact(const Tu_session& session, int code, Extended value);
 
 // Appends the client's name, telephone, mobile, whole address and balance as "label|value".
 void FillClientBalanceLines(Tu_session& session, int clientId, QStringList& lines);

@@ -17,6 +17,9 @@ namespace {
 // gives NULL; the server fixes a MEMORY table's limit when it makes it, from the session's setting then.
 constexpr SqlConstant LaxMode = "@work_table_mode = @@session.sql_mode, session sql_mode = 'NO_ENGINE_SUBSTITUTION'";
 constexpr SqlConstant StrictAgain = "session sql_mode = @work_table_mode";
+// Held while a reader in parts counts the server's free connections and opens its own.
+const QString PartsLock = "tarvo_work_table_parts";
+constexpr int PartsLockSeconds = 10;
 constexpr SqlConstant RoomInMemory = "@work_heap_size = @@session.max_heap_table_size, "
                                      "session max_heap_table_size = greatest(@@session.max_heap_table_size, 268435456)";
 constexpr SqlConstant HeapAgain = "session max_heap_table_size = @work_heap_size";
@@ -80,7 +83,7 @@ struct PartRead
     QString Columns;
     QStringList Values;
     std::exception_ptr Error;
-    bool Connected = false;
+    std::atomic<bool> Connected = false;
     std::mutex Lock;      // held while its id is changed or a kill is sent to it
     qint64 ServerId = 0;  // while its connection is open and its statement may run
     std::atomic<bool> Done = false;
@@ -219,8 +222,17 @@ void WorkTables::CreateAtOnce(const QList<Parts>& tables)
     qsizetype count = 0;
     for (const Parts& table : tables)
         count += table.Selects.size();
-    if (!RoomToSpare(FConnection, count - 1))
+    // Readers in parts on this server, of all stations, count what is free one at a time, each until its parts have
+    // connected, so that no two open the same spare connections. One that waits long reads all here instead.
+    if (!FConnection.RunSelect(Sql("select get_lock({}, {})", PartsLock, PartsLockSeconds), false))
         return oneByOne();
+    const auto release = [&] { FConnection.RunCommand(Sql("do release_lock({})", PartsLock)); };
+    auto unlock = qScopeGuard(release);
+    if (!RoomToSpare(FConnection, count - 1)) {
+        unlock.dismiss();
+        release();
+        return oneByOne();
+    }
     std::vector<PartRead> parts(count - 1);
     auto next = parts.begin();
     for (qsizetype table = 0; table < tables.size(); ++table) {
@@ -232,6 +244,10 @@ void WorkTables::CreateAtOnce(const QList<Parts>& tables)
     std::vector<std::jthread> workers;
     for (PartRead& part : parts)
         workers.emplace_back([&settings, &part] { ReadPart(settings, part); });
+    while (!std::ranges::all_of(parts, [](const PartRead& part) { return part.Connected || part.Done; }))
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    unlock.dismiss();
+    release();
     std::exception_ptr error;
     try {
         const Parts& first = tables.first();

@@ -5,6 +5,15 @@
 #include "core/QorvanGlobalTypes.h"
 #include "platform/DateTime.h"
 
+#include <vector>
+
+// A VAT at one rate.
+struct RateVat
+{
+    Extended Rate = 0;
+    Extended Vat = 0;
+};
+
 // What a bill was made from: Bill_Orgin, with the record in Bill_OrginId.
 namespace BillOrigin {
 enum : int
@@ -158,7 +167,8 @@ struct BillHeaderValues
     Extended FBillTotal = 0;
     Extended FBillTotalB4Vat = 0;
     Extended FBillVat = 0;
-    Extended FAdditionVat = 0;  // included in FBillVat
+    Extended FAdditionVat = 0;                // included in FBillVat
+    std::vector<RateVat> FAdditionVatByRate;  // FAdditionVat at each rate of the lines that it comes from
     Extended FBillDetialsTotal = 0;
     Extended FBillDetialsDiscount = 0;
     Extended FBillDetialsAdd = 0;

@@ -222,7 +222,10 @@ TBC_bill::VatParts TBC_bill::DistributeCostAndVat(Extended linesTotal)
         if (state ? state->Material != 0 && !(state->Flags & LineSnapshot::HasParent)
                   : line->Material_ID != 0 && !line->ProcessParent) {
             vat.Lines += state ? state->Value(LineSnapshot::Vat) : line->bd_vatval();
-            vat.BeyondPrice += state ? 0 : line->VatBeyondPrice();
+            if (!state && line->VatBeyondPrice() != 0) {
+                vat.BeyondPrice += line->VatBeyondPrice();
+                vat.BeyondByRate[line->bd_vatper()] += line->VatBeyondPrice();
+            }
         }
     }
     return vat;

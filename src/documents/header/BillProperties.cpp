@@ -155,6 +155,8 @@ void TBC_bill::Setpay_type(bool cash)
 
 void TBC_bill::SetPayment_Val(Extended value)
 {
+    // One too large to keep is refused by the save, which names it.
+    value = FSession.Functions->StoredAmount(value);
     if (value == FPayment_Val)
         return;
     const Extended before = FPayment_Val;

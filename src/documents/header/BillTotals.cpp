@@ -3,6 +3,7 @@
 #include "documents/header/BillParts.h"
 
 #include <QScopeGuard>
+#include <algorithm>
 #include <array>
 #include <span>
 
@@ -170,6 +171,21 @@ std::optional<Extended> TBC_bill::CalcLinesAndPostings()
     // The VAT is the rate's share of all that the client pays, to the cent; the lines carry theirs rounded alike.
     FBillVat = Round(vat + parts.BeyondPrice);
     FAdditionVat = FBillVat - Round(vat);
+    // Each rate's part rounded, and what the rounding leaves on the largest, so that the parts make the whole.
+    FAdditionVatByRate.clear();
+    if (FAdditionVat != 0) {
+        Extended left = FAdditionVat;
+        for (const auto& [rate, beyond] : parts.BeyondByRate) {
+            FAdditionVatByRate.push_back({rate, Round(beyond)});
+            left -= Round(beyond);
+        }
+        if (FAdditionVatByRate.empty())
+            FAdditionVatByRate.push_back({});
+        RateVat& largest =
+            *std::max_element(FAdditionVatByRate.begin(), FAdditionVatByRate.end(),
+                              [](const RateVat& a, const RateVat& b) { return std::abs(a.Vat) < std::abs(b.Vat); });
+        largest.Vat = RoundExt(largest.Vat + left);
+    }
     const Extended linesVat = FBillVat - FAdditionVat;
     SumInsurance();
     if (!bill_type->btype_usettc)
@@ -346,9 +362,13 @@ void TBC_bill::SetAdjustment(const Adjustment& which, Extended value)
 {
     if (Round(value) == this->*which.Value || !MayTakeAdjustment(which, Round(value), which.ValueEvent))
         return;
-    const CalcBracket bracket(*this);
-    this->*which.SetAsPercent = this->*which.Held = false;
-    StoreAdjustment(which, value);
+    const KeptAdjustment kept = Keep(which);
+    {
+        const CalcBracket bracket(*this);
+        this->*which.SetAsPercent = this->*which.Held = false;
+        StoreAdjustment(which, value);
+    }
+    RefuseNegativeTotal(which, kept, which.ValueEvent);
 }
 
 void TBC_bill::SetAdjustmentPercent(const Adjustment& which, Extended percent)
@@ -365,6 +385,7 @@ void TBC_bill::SetAdjustmentPercent(const Adjustment& which, Extended percent)
         ShowErrorMsg(FSession.Text(which.IsDiscount ? 361_tag : 375_tag) + ": " + FSession.Text(why));
         return;
     }
+    const KeptAdjustment kept = Keep(which);
     Change(this->*which.Percent, percent, which.PercentEvent);
     // What was typed is what stands, not the percent that the bill was stored with.
     (which.IsDiscount ? FStoredPercents.first : FStoredPercents.second) = 0;
@@ -380,6 +401,35 @@ void TBC_bill::SetAdjustmentPercent(const Adjustment& which, Extended percent)
         this->*which.SetAsPercent = false;
         this->*which.Held = true;
     }
+    RefuseNegativeTotal(which, kept, which.PercentEvent);
+}
+
+TBC_bill::KeptAdjustment TBC_bill::Keep(const Adjustment& which) const
+{
+    return {.Value = this->*which.Value,
+            .Percent = this->*which.Percent,
+            .StoredPercent = which.IsDiscount ? FStoredPercents.first : FStoredPercents.second,
+            .SetAsPercent = this->*which.SetAsPercent,
+            .Held = this->*which.Held,
+            .Total = FBillTotal};
+}
+
+// The save refuses a bill whose total is below nothing, so an entry that takes it there is refused as it is typed, and
+// the bill goes back to what it had. The totals are worked out only where no bracket holds them back.
+void TBC_bill::RefuseNegativeTotal(const Adjustment& which, const KeptAdjustment& kept, int refusedEvent)
+{
+    if (IsCalcDisabled() || FBillTotal >= 0 || FBillTotal >= kept.Total)
+        return;
+    (which.IsDiscount ? FStoredPercents.first : FStoredPercents.second) = kept.StoredPercent;
+    {
+        const CalcBracket bracket(*this);
+        this->*which.SetAsPercent = kept.SetAsPercent;
+        StoreAdjustment(which, kept.Value);
+    }
+    Change(this->*which.Percent, kept.Percent, which.PercentEvent);
+    this->*which.Held = kept.Held;
+    FireBillEvent(refusedEvent);
+    ShowErrorMsg(FSession.Text(3735_tag));
 }
 
 // Each value is one side of the extra postings, so that one below what the other postings of its side carry, a

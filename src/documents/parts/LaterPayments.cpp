@@ -54,8 +54,8 @@ bool Complete(const TBC_bill& bill, LaterPayment& payment, BranchRecordType kind
         payment.CurId = bill.cur_id();
     if (payment.CurEqual == 0)
         payment.CurEqual = session.AccFunctions->GetCurrencyEqual(payment.CurId);
-    if (payment.Value == 0)
-        payment.Value = bill.Round(InPaymentCurrency(bill, payment, bill.BillTotal()));
+    payment.Value = payment.Value == 0 ? bill.Round(InPaymentCurrency(bill, payment, bill.BillTotal()))
+                                       : session.Functions->StoredAmount(payment.Value, 1381, 529_tag);
     if (payment.Value <= 0)
         return Missing(bill, 529_tag, 1381);
 

@@ -293,14 +293,20 @@ private:
     }
 
     // The VAT of the addition that the lines' prices cannot carry is the addition's own: it leaves the account that
-    // holds the addition, the goods where a brief bill books them net, for the VAT account.
+    // holds the addition, the goods where a brief bill books them net, for the VAT account, one posting for each rate
+    // with the rate, so that the VAT statement counts it where it belongs.
     void AddAdditionVat()
     {
-        const Extended vat = FBill.AdditionVat();
         const int account = FRun.BriefNet ? FBill.PackageAcc() : FType.Bill_AddAcc_Acc;
-        if (vat != 0 && account != 0)
-            AddOfBill({account, -vat * FDirection, FType.BType_vat_Acc, GoodsCentre(), PostingLink::Vat,
-                       FSession.Text(578_tag)});
+        if (account == 0)
+            return;
+        for (const auto& [rate, vat] : FBill.AdditionVatByRate()) {
+            if (vat == 0)
+                continue;
+            if (TDc_Acc_moneymoves* posting = AddOfBill({account, -vat * FDirection, FType.BType_vat_Acc, GoodsCentre(),
+                                                         PostingLink::Vat, FSession.Text(578_tag)}))
+                posting->Fmm_vatper = rate;
+        }
     }
 
     void AddRounding()

@@ -258,6 +258,9 @@ bool TBC_bill::CheckVaildPaymentCondition()
 bool TBC_bill::CheckPtArrValidation()
 {
     CorrectCashPtArrPayment();
+    // Paid beyond its total, a credit bill would keep a remainder below nothing.
+    if (!pay_type() && Round(Remain_Val()) < 0)
+        return ShowException(FSession.Text(4713_tag), 1334);
     if (pay_type() && Payment_Val() != 0) {
         const Extended missing = Round(BillTotal()) - Round(Payment_Val());
         if (RoundExt(missing) != 0) {

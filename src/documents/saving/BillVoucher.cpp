@@ -16,8 +16,10 @@ VoucherHeader HeaderOf(const TBC_bill& bill, bool setAlterUser)
 {
     const Tu_session& session = bill.Session();
     const bool existing = bill.Bill_Bonds_ID > 0;
-    QString note = session.Text(4709_tag) + u' ' + bill.bill_type->BType_Name + u' ' + session.Text(4710_tag) + u' ' +
-                   QString::number(bill.bill_tid());
+    // In one language: the type's name goes by the language of its words.
+    const QString type = session.Name(bill.bill_type->BType_Name, bill.bill_type->BType_EName);
+    QString note =
+        session.Text(4709_tag) + u' ' + type + u' ' + session.Text(4710_tag) + u' ' + QString::number(bill.bill_tid());
     if (!bill.Notes().isEmpty())
         note += " (" + bill.Notes() + u')';
     return {.Bn_Id = bill.Bill_Bonds_ID,

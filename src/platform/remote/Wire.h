@@ -33,6 +33,8 @@ public:
     qsizetype Begun() const;
     // The memory that it holds for what has come and is no whole message yet.
     qsizetype Held() const { return FBytes.capacity(); }
+    // The bytes that it holds: of messages that have come whole and not been taken, and of the one begun.
+    qsizetype Size() const { return FBytes.size(); }
 
 private:
     void Drop(qsizetype length);

@@ -270,6 +270,7 @@ public:
         plan.Table("VatRows_TEMP", LineRows(collection));
         if (FSession.Options->UseVatForTax && FSession.Options->VatTaxPer != 0)
             plan.Execute(Sql("insert into VatRows_TEMP {}", TaxRows(collection)));
+        plan.Execute(Sql("insert into VatRows_TEMP {}", AdditionVatRows(collection)));
         AddBondRows(plan);
         // The kinds of the query are those of the result's columns, whatever the books say by the time it is filled.
         const QList<VatKind> kinds = VatKinds(FSession);
@@ -500,6 +501,34 @@ private:
                       collection, FCurrency.Join("bill.Movement_Date"));
         select += Sql("where {}", IsSet("bill_type.btype_usevat")) + BillConditions();
         return select + GroupBy(true, "add_tb.bill_taxvatper");
+    }
+
+    // Where the prices include the VAT, the VAT of an addition beyond what the lines' prices can carry: the bill's
+    // voucher takes it off the addition, at each rate, for the VAT account. The lines' goods value holds it, and it is
+    // VAT.
+    Sql AdditionVatRows(const Sql& collection) const
+    {
+        const Sql vat = TDc_Functions::RoundValSql(Value("acc_moneymoves.MM_Val"), FPriceDigits + 2);
+        RowFields fields = BillFields("bill_type.BType_iO");
+        fields.GoodsValue = Sql("-sum({})", vat);
+        fields.Percent = "acc_moneymoves.mm_vatper";
+        fields.Vat = Sql("sum({})", vat);
+        if (By(ByMaterial)) {
+            fields.MaterialName = Sql("{}", FSession.Text(375_tag) + " VAT");
+            fields.MaterialId = "-3";
+            fields.UnitName = "'---'";
+        }
+        if (By(ByClass))
+            fields.ClassId = "-1";
+        Sql select("select {}", fields.Select());
+        select += Sql(R"(from bill join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
+                         join acc_bonds on acc_bonds.Bn_OrginId = bill.Bill_ID and acc_bonds.Bn_Orgin2 = {}
+                         join acc_moneymoves on acc_moneymoves.MM_Bn_Id = acc_bonds.Bn_Id {} {})",
+                      VoucherOrigin::Bill, collection, FCurrency.Join("bill.Movement_Date"));
+        select += Sql("where acc_moneymoves.MM_BD_ID = {} and acc_moneymoves.mm_vatper <> 0 "
+                      "and acc_moneymoves.MM_Acc_Id <> bill_type.BType_vat_Acc",
+                      PostingLink::Vat);
+        return select + BillConditions() + GroupBy(true, "acc_moneymoves.mm_vatper");
     }
 
     // The VAT that vouchers post on the VAT accounts of the bill types, other than the bills' own vouchers. A posting

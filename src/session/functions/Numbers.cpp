@@ -1,6 +1,7 @@
 // Rounds, compares, reads and shows numbers with the company's decimals.
 #include "core/QorvanGlobalProcs.h"
 #include "platform/Pictures.h"
+#include "session/BC_Usersession.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
 
@@ -26,6 +27,12 @@ std::pair<Extended, Extended> Neighbours(Extended value, int decimals)
         return {(tenths - 5) / 10, (tenths + 5) / 10};
     const Extended nearest = RoundTo(tenths / 10, 0);
     return {nearest, nearest};
+}
+
+// Beyond the largest such figure a long double no longer holds the last decimal, and the cents would be noise.
+bool KeptExactly(Extended amount, int decimals)
+{
+    return std::isfinite(amount) && std::fabs(amount) <= LargestExactFigure(decimals);
 }
 
 }  // namespace
@@ -87,6 +94,21 @@ Sql TDc_Functions::RoundValSql(const Sql& value, int decimals)
     const Extended scale = std::pow(10.0L, decimals);
     return Sql("if(abs(mod({} * {}, 1)) = 0.5, round({} * {}, 0) * {}, round({}, {}))", exact, scale, exact, scale / 2,
                2 / scale, exact, decimals);
+}
+
+Extended TDc_Functions::StoredAmount(Extended typed, int code, Tag field) const
+{
+    const int decimals = GetRoundPriceDigits();
+    if (!KeptExactly(typed, decimals))
+        FSession.Refuse(code,
+                        FSession.Labelled(field, FSession.Text(9586_tag) + u' ' + LargestExactFigureText(decimals)));
+    return RoundTo(typed, decimals);
+}
+
+Extended TDc_Functions::StoredAmount(Extended typed) const
+{
+    const int decimals = GetRoundPriceDigits();
+    return KeptExactly(typed, decimals) ? RoundTo(typed, decimals) : typed;
 }
 
 bool TDc_Functions::CompareVal(Extended first, Extended second, bool useExtendedRound) const

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int PatienceMs = 60'000;
+constexpr int LongestWaitMs = 60'000;
 const QString GpsPassword = "p&w=d +#%41";
 
 class Tracking : public AppTest
@@ -42,7 +42,7 @@ protected:
         TDC_Options::SavePocketOption(Db, PocketOption::GpsPassword, password);
         QSignalSpy outcome(app.Tracking.get(), &GpsTracking::ActiveChanged);
         Login();
-        return (!outcome.isEmpty() || outcome.wait(PatienceMs)) && outcome[0][0].toBool();
+        return (!outcome.isEmpty() || outcome.wait(LongestWaitMs)) && outcome[0][0].toBool();
     }
 
     QJsonArray Recorded()
@@ -69,7 +69,7 @@ protected:
 bool PageComesTo(const QWidget& host, const QString& expression, const QString& wanted)
 {
     auto& browser = static_cast<Browser&>(Ui::Find(host, "Browser"));
-    for (const QDeadlineTimer deadline(PatienceMs); !deadline.hasExpired();) {
+    for (const QDeadlineTimer deadline(LongestWaitMs); !deadline.hasExpired();) {
         const auto result = std::make_shared<QString>();
         browser.RunScript(expression, [result](const QVariant& value) { *result = value.toString(); });
         QEventLoop pause;
@@ -92,7 +92,7 @@ TEST_F(Tracking, PositionsAndClosedVisitsReachTheServer)
     ASSERT_TRUE(LogInWith(GpsPassword));
     app.Tracking->Tick();
     CloseAVisitOf(179);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Recorded().size() == 2; }, PatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Recorded().size() == 2; }, LongestWaitMs));
     const QJsonArray records = Recorded();
     EXPECT_EQ(records[0]["lat"].toString(), "24.7000000");
     EXPECT_EQ(records[0]["agentguide"].toString(), "2");
@@ -112,7 +112,7 @@ TEST_F(Tracking, ALostServerUndoesNothingAndIsFoundAgain)
     EXPECT_EQ(Db.RunSelect("select vst_status from tarvo_visits", 1), -1);
 
     server.Start();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return app.Tracking->SendLocation() && !Recorded().isEmpty(); }, PatienceMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.Tracking->SendLocation() && !Recorded().isEmpty(); }, LongestWaitMs));
 }
 
 // The server takes the call and never answers: the screen waits for it neither at a login nor at the next one.
@@ -157,7 +157,7 @@ TEST_F(Tracking, TheDeviceIsKnownByItsTokenWhileOthersGuessItsPassword)
         TGPSMethodsClient(*other).Authenticate("van", "guess");
     QSignalSpy outcome(app.Tracking.get(), &GpsTracking::ActiveChanged);
     app.Tracking->InitGpsTracking();
-    ASSERT_TRUE(outcome.wait(PatienceMs));
+    ASSERT_TRUE(outcome.wait(LongestWaitMs));
     EXPECT_TRUE(outcome[0][0].toBool());
     EXPECT_EQ(GpsLoginToken("127.0.0.1", "van"), token);
 }
@@ -172,7 +172,7 @@ TEST_F(Tracking, ALoginLastsADay)
     clock.Advance(60'000);
     app.Tracking->Tick();
     EXPECT_FALSE(app.Tracking->Authenticated());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return app.Tracking->Authenticated(); }, PatienceMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.Tracking->Authenticated(); }, LongestWaitMs));
 }
 
 TEST_F(Tracking, TheSensorReplaysALog)
@@ -181,7 +181,7 @@ TEST_F(Tracking, TheSensorReplaysALog)
     ReplaceFile(log, "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n");
     double north = 0;
     const PositionSensor sensor(log, {[&](double latitude, double) { north = latitude; }, [] {}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return north != 0; }, PatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return north != 0; }, LongestWaitMs));
     EXPECT_NEAR(north, 48.1173, 1e-6);
 }
 
@@ -210,7 +210,7 @@ TEST_F(Tracking, TheAgentMapDrawsClientsWhateverTheirTextsHold)
 
     SetGpsAccount("van", "changed");
     AnswerNextDialog([&](QDialog& map) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return Ui::ToastText() == session.Text(9957_tag); }, PatienceMs));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Ui::ToastText() == session.Text(9957_tag); }, LongestWaitMs));
         Ui::Tap(map, "BtnCancel");
     });
     EXPECT_EQ(ShowAgentMap(app, list, -1), std::nullopt);

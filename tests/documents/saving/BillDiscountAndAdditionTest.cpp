@@ -227,6 +227,27 @@ INSTANTIATE_TEST_SUITE_P(
         Sequence{"ANegativeAdditionIsRefused", {{Addition, 4}, {Addition, -10}, {Discount, 0}}, 0, 4, 1},
         Sequence{"ANegativePercentIsRefused", {{DiscountPercent, 10}, {DiscountPercent, -5}}, 10.65, 0, 1},
         Sequence{"ANegativeAdditionPercentIsRefused", {{AdditionPercent, 10}, {AdditionPercent, -5}}, 0, 10.65, 1},
+        Sequence{"NoDiscountTakesTheTotalBelowNothing",
+                 {{DiscountPercent, 10}, {DiscountPercent, 150}, {Discount, 106.5}, {Discount, 106.51}},
+                 106.5,
+                 0,
+                 2},
+        Sequence{
+            "NorTheAdditionTakenAway", {{Addition, 20}, {Discount, 120}, {Addition, 0}, {Addition, 15}}, 120, 15, 1},
+        Sequence{"ABriefBillRefusesItToo",
+                 {{DiscountPercent, 150}, {DiscountPercent, 50}},
+                 53.25,
+                 0,
+                 1,
+                 SalesBill,
+                 Kind::Brief},
+        Sequence{"AndSoDoPricesWithTheVat",
+                 {{DiscountPercent, 150}, {Discount, 500}, {Addition, 3}, {Discount, 200}},
+                 0,
+                 3,
+                 3,
+                 SalesBill,
+                 Kind::VatIncluded},
         Sequence{"APercentThenAValue", {{DiscountPercent, 10}, {Discount, 3}, {Addition, 1.5}}, 3, 1.5},
         Sequence{"ManyDecimalsAreRoundedOnce", {{Discount, 3.14159265}, {Addition, 2.71828182}}, 3.14, 2.72},
         Sequence{"TwelveDigits", {{Addition, 123456789012.25}, {Discount, 1}}, 1, 123456789012.25},
@@ -501,31 +522,42 @@ INSTANTIATE_TEST_SUITE_P(
 // Where the prices include the VAT, each entry moves the lines without it by its VAT. A typed percent stands, and so
 // does its value, until the goods change: 15 % of 90.83 is 13.62; 10 % then settles at 9.20 of 92.03, of which the
 // addition is 14.80 %. The other way: 10 % of 93.83 is 9.38; 15 % then settles at 13.80 of 92.03, of which the
-// discount is 10.19 %.
+// discount is 10.19 %. On every other kind of type too, in either order, each percent shows as typed.
 TEST_F(BillDiscountAndAddition, ATypedPercentStandsWhateverTheOtherEntryDoesToTheLines)
 {
-    const int type = TypeOf(company, {.Of = Kind::VatIncluded});
-    for (const bool additionFirst : {true, false}) {
-        SCOPED_TRACE(additionFirst ? "the addition first" : "the discount first");
-        auto bill = company.NewBill(type, client.Id, {{tea, 3, 35.5}});
-        if (additionFirst)
-            bill->SetBillAddPercent(15);
-        bill->SetBillDiscountPercent(10);
-        if (!additionFirst)
-            bill->SetBillAddPercent(15);
-        const std::array<double, 4> typed{additionFirst ? 9.2 : 9.38, 10, additionFirst ? 13.62 : 13.8, 15};
-        EXPECT_EQ(Shown(*bill), typed);
-        EXPECT_AMOUNT(bill->BillDetialsTotal(), 92.03);
-        ASSERT_TRUE(bill->SaveData());
-        bill = Load(*bill);
-        EXPECT_EQ(Shown(*bill), typed) << "opened again";
+    for (const Kind kind :
+         {Kind::VatIncluded, Kind::Plain, Kind::Brief, Kind::BriefVatIncluded, Kind::VatAddedAndIncluded}) {
+        const int type = TypeOf(company, {.Of = kind});
+        for (const bool additionFirst : {true, false}) {
+            SCOPED_TRACE(testing::Message()
+                         << "kind " << int(kind) << (additionFirst ? ", the addition first" : ", the discount first"));
+            auto bill = company.NewBill(type, client.Id, {{tea, 3, 35.5}});
+            if (additionFirst)
+                bill->SetBillAddPercent(15);
+            bill->SetBillDiscountPercent(10);
+            if (!additionFirst)
+                bill->SetBillAddPercent(15);
+            const std::array<double, 4> shown = Shown(*bill);
+            EXPECT_EQ(shown[1], 10);
+            EXPECT_EQ(shown[3], 15);
+            if (kind == Kind::VatIncluded) {
+                EXPECT_EQ(shown,
+                          (std::array<double, 4>{additionFirst ? 9.2 : 9.38, 10, additionFirst ? 13.62 : 13.8, 15}));
+                EXPECT_AMOUNT(bill->BillDetialsTotal(), 92.03);
+            }
+            ASSERT_TRUE(bill->SaveData());
+            bill = Load(*bill);
+            EXPECT_EQ(Shown(*bill), shown) << "opened again";
+            if (kind != Kind::VatIncluded)
+                continue;
 
-        // Once the goods change, the values stay and the percents follow them.
-        company.AddLine(*bill, {oil, 1, 10});
-        EXPECT_AMOUNT(bill->BillDiscount(), typed[0]);
-        EXPECT_AMOUNT(bill->BillAdd(), typed[2]);
-        EXPECT_AMOUNT(bill->Round(bill->BillDiscountPercent() * bill->BillDetialsTotal() / 100), typed[0]);
-        EXPECT_AMOUNT(bill->Round(bill->BillAddPercent() * bill->BillDetialsTotal() / 100), typed[2]);
+            // Once the goods change, the values stay and the percents follow them.
+            company.AddLine(*bill, {oil, 1, 10});
+            EXPECT_AMOUNT(bill->BillDiscount(), shown[0]);
+            EXPECT_AMOUNT(bill->BillAdd(), shown[2]);
+            EXPECT_AMOUNT(bill->Round(bill->BillDiscountPercent() * bill->BillDetialsTotal() / 100), shown[0]);
+            EXPECT_AMOUNT(bill->Round(bill->BillAddPercent() * bill->BillDetialsTotal() / 100), shown[2]);
+        }
     }
     EXPECT_THAT(Messages, testing::IsEmpty());
 }
@@ -549,6 +581,14 @@ TEST_F(BillDiscountAndAddition, TheStoredPercentComesBackWithItsValue)
         EXPECT_AMOUNT(stored->BillDiscount(), 5.94);
         EXPECT_AMOUNT(stored->BillDiscountPercent(), 12.5);
     }
+    // Nor does an entry that is refused, as it would take the total below nothing, change the percent that stands.
+    stored->SetBillDiscountPercent(150);
+    stored->SetBillDiscount(100);
+    EXPECT_EQ(Messages.size(), 2);
+    Line(*stored, 0).SetUnitAmount(7);
+    Line(*stored, 0).SetUnitAmount(2);
+    EXPECT_AMOUNT(stored->BillDiscount(), 5.94);
+    EXPECT_AMOUNT(stored->BillDiscountPercent(), 12.5);
     // What is typed is what stands from then on.
     stored->SetBillDiscountPercent(12.51);
     stored->SetBillDiscount(6);
@@ -593,6 +633,21 @@ TEST_F(BillDiscountAndAddition, RefusalsSayWhyInTheUsersLanguage)
     EXPECT_THAT(Messages, testing::ElementsAre("لا يمكن أن يكون الحسم سالباً", "The addition cannot be negative",
                                                "Addition: A percentage is of the lines' total: enter the lines first"));
     EXPECT_AMOUNT(bill->BillAddPercent(), 0);
+}
+
+// The net total does not go below nothing as it is typed: the save would refuse it only later.
+TEST_F(BillDiscountAndAddition, ADiscountAboveTheTotalIsRefusedAsItIsTyped)
+{
+    UseEnglish();
+    auto bill = company.NewSale(client, {{tea, 3, 35.5}});
+    bill->SetBillDiscount(5);
+    bill->SetBillDiscountPercent(150);
+    EXPECT_THAT(Messages, testing::ElementsAre("The bill's total cannot be negative"));
+    EXPECT_AMOUNT(bill->BillDiscount(), 5);
+    EXPECT_AMOUNT(bill->BillDiscountPercent(), double(PercentOf(106.5L, 5)));
+    EXPECT_AMOUNT(bill->BillTotal(), 101.5);
+    ASSERT_TRUE(bill->SaveData());
+    EXPECT_AMOUNT(Booked(*bill, client.Account), 101.5);
 }
 
 // The usual transfer has neither account, and a percent that finds no account is not kept either.
@@ -750,15 +805,27 @@ TEST_P(BillVatOfTheAddition, IsTheRatesShareOfWhatIsPaid)
     ASSERT_TRUE(bill->SaveData());
 
     const int toward = which.Type == SalesBill ? 1 : -1;
-    EXPECT_AMOUNT(Booked(*bill, party.Account), double(toward * which.Total));
-    EXPECT_AMOUNT(Booked(*bill, bill->PackageAcc()), double(-toward * which.Lines));
-    EXPECT_AMOUNT(Booked(*bill, bill->bill_type->BType_vat_Acc), double(-toward * which.Vat));
-    EXPECT_AMOUNT(Booked(*bill, bill->Bill_AddAcc_Acc()), double(-toward * which.AdditionBooked));
-    EXPECT_AMOUNT(Booked(*bill, bill->Bill_DisAcc_Acc()), double(toward * bill->BillDiscount()));
+    const auto expectBooked = [&](const TBC_bill& saved) {
+        EXPECT_AMOUNT(Booked(saved, party.Account), double(toward * which.Total));
+        EXPECT_AMOUNT(Booked(saved, saved.PackageAcc()), double(-toward * which.Lines));
+        EXPECT_AMOUNT(Booked(saved, saved.bill_type->BType_vat_Acc), double(-toward * which.Vat));
+        EXPECT_AMOUNT(Booked(saved, saved.Bill_AddAcc_Acc()), double(-toward * which.AdditionBooked));
+        EXPECT_AMOUNT(Booked(saved, saved.Bill_DisAcc_Acc()), double(toward * saved.BillDiscount()));
+    };
+    expectBooked(*bill);
     const auto stored = Load(*bill);
     EXPECT_AMOUNT(stored->BillAdd(), double(which.Addition));
     EXPECT_AMOUNT(stored->BillVat(), double(which.Vat));
     EXPECT_AMOUNT(stored->BillTotal(), double(which.Total));
+    EXPECT_AMOUNT(stored->AdditionVat(), double(bill->AdditionVat()));
+    // Opened again and saved, unchanged or with a note, it books the same.
+    for (const char* note : {"", "Delivered"}) {
+        SCOPED_TRACE(testing::Message() << "saved again with the note '" << note << "'");
+        const auto again = Load(*bill);
+        again->SetNotes(note);
+        ASSERT_TRUE(again->SaveData());
+        expectBooked(*Load(*bill));
+    }
 }
 
 // 3 x 35.50 = 106.50 with its VAT. At 15 % the lines carry the VAT of an addition up to about 6.7 times themselves:

@@ -97,6 +97,22 @@ TEST_F(BillRules, CashBillMustBePaidExactlyAndHaveItems)
                                  });
 }
 
+// Nothing is saved with a remainder below nothing.
+TEST_F(BillRules, ACreditBillPaidBeyondItsTotalIsRefused)
+{
+    LoginAsAdmin();
+    const auto bill = company.NewBill(SalesBill, client, {{oil, 1, 64.98}});
+    bill->Setpay_type(false);
+    bill->SetPayment_Val(1000);
+    EXPECT_AMOUNT(bill->Remain_Val(), -935.02);
+
+    ExpectRefusalsInOrder(*bill, {
+                                     {1334, [&] { bill->SetPayment_Val(30); }},
+                                 });
+    EXPECT_FALSE(bill->pay_type());
+    EXPECT_AMOUNT(Load(*bill)->Remain_Val(), 34.98);
+}
+
 TEST_F(BillRules, LineRulesRefuseInTheirOrder)
 {
     const auto phone = company.AddMaterial({.Set = "Material_Expired_Date = 'Y', material_hassn = 'Y', "

@@ -55,6 +55,21 @@ TEST_F(BillSave, CreditSaleMovesStockAndChargesTheClient)
     ExpectReversible(*bill, before);
 }
 
+// The voucher's note is written in one language, the type's name too; without a name in English it keeps its own.
+TEST_F(BillSave, TheVoucherIsNamedInTheLanguageOfItsWords)
+{
+    BuyStock();
+    Db.Execute(Sql("update bill_type set BType_Name = 'مبيعات', BType_EName = 'Sales' where BType_ID = {}", SalesBill));
+    const auto note = [&](const TBC_bill& bill) {
+        return Db.RunSelect(Sql("select Bn_Note from acc_bonds where Bn_Id = {}", bill.Bill_Bonds_ID), QString());
+    };
+    EXPECT_EQ(note(*Save(SalesBill, client, {{oil, 1, 12.5}})), "قيد مبيعات رقم 1");
+    UseEnglish();
+    EXPECT_EQ(note(*Save(SalesBill, client, {{oil, 1, 12.5}})), "Entry of Sales No. 2");
+    Db.Execute(Sql("update bill_type set BType_EName = '' where BType_ID = {}", SalesBill));
+    EXPECT_EQ(note(*Save(SalesBill, client, {{oil, 1, 12.5}})), "Entry of مبيعات No. 3");
+}
+
 TEST_F(BillSave, EditReplacesLinesStockAndVoucherUnderTheSameNumbers)
 {
     BuyStock();

@@ -196,6 +196,31 @@ TEST_F(Printing, TitlesWrapBeforeTextsAndTitlesOverFiguresLast)
     }
 }
 
+// The amounts above the table stand under each other by their last digit, whatever their length; other values
+// begin where their column begins.
+TEST_F(Printing, AmountsAboveTheTableLineUpByTheirLastDigit)
+{
+    PrintJob job = Bill(1);
+    job.Variables = {"||Bill details", "Lines total|1,090.00", "Client|Huda",    "Discount|0.00",
+                     "Number|17",      "VAT|-11.25",           "Date|26/12/2026"};
+    EXPECT_EQ(report.PrintFastReport(job), 1);
+    ASSERT_EQ(PrintedPages(true).size(), 1);
+    const QStringList lines = PrintedPages(true).first().split(u'\n');
+    const auto column = [&](const QString& caption, const QString& value, bool end) {
+        for (const QString& line : lines)
+            if (const qsizetype at = line.indexOf(caption); at >= 0)
+                return int(line.indexOf(value, at + caption.size()) + (end ? value.size() : 0));
+        ADD_FAILURE() << "No line holds " << caption.toStdString();
+        return -1;
+    };
+    // The laid-out text places the letters of a proportional type on a grid of fixed ones, within a column or two.
+    const int end = column("Lines total", "1,090.00", true);
+    EXPECT_NEAR(column("Discount", "0.00", true), end, 2);
+    EXPECT_NEAR(column("VAT", "-11.25", true), end, 2);
+    EXPECT_GE(column("Discount", "0.00", false) - column("Lines total", "1,090.00", false), 3);
+    EXPECT_EQ(column("Client", "Huda", false), column("Number", "17", false));
+}
+
 // A statement's columns that hold nothing give up their room before an item's or a note's text wraps, and the largest
 // amounts print whole, in either direction.
 TEST_F(Printing, EmptyColumnsGiveTheirRoomToTextsAndAmountsStayWhole)

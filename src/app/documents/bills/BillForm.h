@@ -123,6 +123,7 @@ private:
     int RowOfLine(const TDc_bill_detail* line) const;
     void BillGridClickCell(int row, int col);
     void DeleteBillRow(int row);
+    bool KeepsSoundFigures(const std::function<void()>& entry, const std::function<void()>& undo);
     void EditLineValue(TDc_bill_detail& line, bool allowed, Tag title, Extended (TDc_bill_detail::*get)() const,
                        void (TDc_bill_detail::*set)(Extended));
     void EditLineUnit(TDc_bill_detail& line);

@@ -230,6 +230,7 @@ QWidget* TFBill::BuildMaterialsPage()
     TSGClasses = Named("TSGClasses", new TTochStringGrid);
     edtMatSearch = Named("edtMatSearch", new TQVEdit(FApp.TranslateTag(482_tag), IT_String, FApp.StyleEdits));
     edtMatSearch->SetButtonIcon("search");
+    edtMatSearch->SetPlaceholder(FApp.TranslateTag(9972_tag));
     pnlMats = Named("pnlMats", new TQVPanel(Column({edtMatSearch, Grow(TSGMats)})));
 
     btnClassesHome = Named("btnClassesHome", IconButton("home"));

@@ -29,7 +29,31 @@ Extended CellValue(const Tu_session& session, const LineColumn& column, const TD
     return column.IsMoney() ? session.Functions->RoundVal(value) : value;
 }
 
+// The figures that the save refuses: a total below nothing, or a bill on credit paid beyond its total.
+std::optional<Tag> RefusedFigures(const TBC_bill& bill)
+{
+    if (bill.Round(bill.BillTotal()) < 0)
+        return 3735_tag;
+    if (!bill.pay_type() && bill.Round(bill.Remain_Val()) < 0)
+        return 4713_tag;
+    return std::nullopt;
+}
+
 }  // namespace
+
+// An entry that brings the bill to figures that the save would refuse is taken back at once and said why, so that the
+// screen never shows them.
+bool TFBill::KeepsSoundFigures(const std::function<void()>& entry, const std::function<void()>& undo)
+{
+    const bool soundBefore = !RefusedFigures(Bill());
+    entry();
+    const std::optional<Tag> refused = RefusedFigures(Bill());
+    if (!soundBefore || !refused)
+        return true;
+    undo();
+    ShowErrorDialog(FApp.TranslateTag(*refused));
+    return false;
+}
 
 void TFBill::AddBillRow(TDc_bill_detail& line, int index)
 {
@@ -288,8 +312,9 @@ void TFBill::EditLineValue(TDc_bill_detail& line, bool allowed, Tag title, Exten
         ShowInfoDialog(FApp.TranslateTag(2924_tag));
         return;
     }
-    if (const std::optional<Extended> value = AskValue(FApp.TranslateTag(title), (line.*get)()))
-        (line.*set)(*value);
+    const Extended before = (line.*get)();
+    if (const std::optional<Extended> value = AskValue(FApp.TranslateTag(title), before))
+        KeepsSoundFigures([&] { (line.*set)(*value); }, [&] { (line.*set)(before); });
 }
 
 void TFBill::EditLineUnit(TDc_bill_detail& line)
@@ -396,7 +421,8 @@ void TFBill::ConnectHeaderInputs()
     const auto onAmount = [&](TQVEdit* edit, void (TBC_bill::*set)(Extended), Extended (TBC_bill::*get)() const,
                               QString (*shown)(const Tu_session&, Extended)) {
         onChange(edit, &TQVEdit::OnEditChange, [this, edit, set, get, shown](TBC_bill& bill) {
-            (bill.*set)(edit->FloatValue(0));
+            const Extended before = (bill.*get)();
+            KeepsSoundFigures([&] { (bill.*set)(edit->FloatValue(0)); }, [&] { (bill.*set)(before); });
             edit->SetText(shown(FApp.Session, (bill.*get)()));
         });
     };
@@ -413,8 +439,13 @@ void TFBill::ConnectHeaderInputs()
         edtPaymentVal->SetText(AmountText(FApp.Session, bill.Payment_Val()));
         edtRemaining->SetText(AmountText(FApp.Session, bill.Remain_Val()));
     });
-    onChange(BtnPayLater, &TQVButton::OnClick, [](TBC_bill& bill) { bill.Setpay_type(false); });
-    onChange(btnPayPaperNote, &TQVButton::OnClick, [](TBC_bill& bill) { bill.Setpay_type(false); });
+    // A cash bill's paid amount stays when it goes on credit, where it may lie beyond the total.
+    const auto onCredit = [this](TBC_bill& bill) {
+        const bool cash = bill.pay_type();
+        KeepsSoundFigures([&] { bill.Setpay_type(false); }, [&] { bill.Setpay_type(cash); });
+    };
+    onChange(BtnPayLater, &TQVButton::OnClick, onCredit);
+    onChange(btnPayPaperNote, &TQVButton::OnClick, onCredit);
 }
 
 void TFBill::SetPayKind(BillPayKind kind)

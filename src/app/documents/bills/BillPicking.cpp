@@ -183,9 +183,9 @@ bool TFBill::LoadMats(int classId)
     search.ClassId = classId;
     search.GetSubClassItems = false;
     finder.GetMats(search);
-    // Every load empties the search; the grey text still tells what the cells were found by.
+    // Every load empties the search; the grey text still tells what the cells were found by, or how to search.
     edtMatSearch->SetText({});
-    edtMatSearch->SetPlaceholder(text);
+    edtMatSearch->SetPlaceholder(text.isEmpty() ? FApp.TranslateTag(9972_tag) : text);
     SyncSelectedMats();
 
     const int count = finder.Count();
