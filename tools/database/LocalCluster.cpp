@@ -1,6 +1,9 @@
 #include "database/LocalCluster.h"
 
 #include <QDeadlineTimer>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTcpServer>
 #include <QThread>
 
 namespace {
@@ -16,9 +19,27 @@ void CopyFolder(const QString& from, const QString& to)
         const QString target = to + '/' + entry.fileName();
         if (entry.isDir())
             CopyFolder(entry.filePath(), target);
-        else if (!entry.fileName().endsWith(".sock") && !QFile::copy(entry.filePath(), target))
+        // The view file names the node that wrote it: a copy would make a second node of the same name, which the
+        // cluster turns away.
+        else if (!entry.fileName().endsWith(".sock") && entry.fileName() != "gvwstate.dat" &&
+                 !QFile::copy(entry.filePath(), target))
             throw Exception("Cannot copy " + entry.filePath());
     }
+}
+
+// A port that the nodes listen on. The nodes start one after the other, and those up already call the others: a port
+// of the range from which the system gives out the local ends of connections could be taken by one of those meanwhile,
+// on a busy computer, and the node that should listen on it would never join.
+int UnsharedPort()
+{
+    constexpr int From = 10'000, To = 32'000;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const int port = QRandomGenerator::global()->bounded(From, To);
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::LocalHost, quint16(port)))
+            return port;
+    }
+    throw Exception("No port is free on this computer");
 }
 
 }  // namespace
@@ -37,10 +58,18 @@ LocalCluster::LocalCluster(Options options) : FOptions(std::move(options)), FNod
 {
     if (Provider().isEmpty())
         throw Exception("The replication library is not installed: install the package galera-4");
+    QSet<int> taken;
+    const auto port = [&] {
+        int chosen = UnsharedPort();
+        while (taken.contains(chosen))
+            chosen = UnsharedPort();
+        taken << chosen;
+        return chosen;
+    };
     for (Node& node : FNodes) {
-        node.Port = PrivateServer::FreePort();
-        node.GroupPort = PrivateServer::FreePort();
-        node.IncrementPort = PrivateServer::FreePort();
+        node.Port = port();
+        node.GroupPort = port();
+        node.IncrementPort = port();
     }
     // After a crash of them all no node counts as the one to start from; the first one is, as it holds all that the
     // stations wrote through it.
@@ -135,8 +164,17 @@ void LocalCluster::WaitUntilSynced() const
                                  "        where variable_name = 'wsrep_local_state_comment') as state");
             if (status["size"].AsInteger() == Size() && status["state"].AsString() == "Synced")
                 break;
-            if (deadline.hasExpired())
-                throw Exception(QString("Node %1 of the cluster did not catch up").arg(node + 1));
+            if (deadline.hasExpired()) {
+                QString logs;
+                for (int each = 0; each < Size(); ++each) {
+                    QFile log(NodeFolder(each) + "/server.log");
+                    if (log.open(QIODevice::ReadOnly))
+                        logs += QString("\nThe end of %1:\n%2").arg(log.fileName(), log.readAll().right(1500));
+                }
+                throw Exception(QString("Node %1 of the cluster did not catch up: it counts %2 nodes and is %3.%4")
+                                    .arg(node + 1)
+                                    .arg(status["size"].AsString(), status["state"].AsString(), logs));
+            }
             QThread::msleep(100);
         }
         // Waits until this node has applied all that the cluster had committed when it asked.

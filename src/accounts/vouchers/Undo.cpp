@@ -4,6 +4,7 @@
 #include "session/BC_Usersession.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <chrono>
 #include <optional>
@@ -12,10 +13,13 @@
 namespace {
 
 // About as long as a person waits for a save before taking it for stuck. A cluster's nodes undo one another's
-// conflicting saves many times a minute, and each try goes through alone more often than not. A try may itself wait
-// that long, as all nodes do while the cluster counts a lost node out, so a few tries come after the first one.
+// conflicting saves many times a minute, and each try goes through alone more often than not.
 constexpr auto Patience = std::chrono::seconds(5);
 constexpr int FirstPauseMs = 20, LongestPauseMs = 160, LeastRetries = 3;
+// A try that took longer than that waited for the cluster itself, as all nodes do for some seconds while it counts a
+// lost node out: the tries before it met the cluster as it was, and the patience starts again after it. However the
+// tries go, a save is given up after the longest wait for a lock.
+constexpr auto StalledTry = std::chrono::seconds(2), LongestWhole = std::chrono::seconds(20);
 
 }  // namespace
 
@@ -36,17 +40,23 @@ void WriteWhole(Tu_session& session, const std::function<void()>& write)
         return;
     }
     // From the first conflict on: a try that waited long for a lock has not yet met anyone who tries again.
-    std::optional<QDeadlineTimer> deadline;
+    std::optional<QDeadlineTimer> deadline, whole;
     for (int pause = FirstPauseMs, retries = 0;; pause = std::min(2 * pause, LongestPauseMs), ++retries) {
+        QElapsedTimer took;
+        took.start();
         try {
             write();
             return;
         } catch (const EDatabaseError& error) {
             if (!IsLockConflict(error))
                 throw;
-            if (!deadline)
+            if (!whole)
+                whole.emplace(LongestWhole);
+            if (!deadline || std::chrono::milliseconds(took.elapsed()) > StalledTry) {
                 deadline.emplace(Patience);
-            else if (retries >= LeastRetries && deadline->remainingTime() < pause)
+                retries = 0;
+            }
+            if (whole->hasExpired() || (retries >= LeastRetries && deadline->remainingTime() < pause))
                 session.Refuse(error.Code, 9822_tag);
         }
         // The other party may be retrying too: a random share of the pause keeps the two from meeting again.
