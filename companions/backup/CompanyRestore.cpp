@@ -2,12 +2,16 @@
 
 #include "core/dump/DatabaseFiles.h"
 #include "core/dump/SchemaObjects.h"
+#include "core/sql/SharedGuard.h"
 
 #include <QBuffer>
+#include <QDeadlineTimer>
 #include <QScopeGuard>
 
 namespace {
 
+// Long enough for the steps between two reports of progress.
+constexpr int GuardLeaseSeconds = 600;
 constexpr DumpObjects Programs{.Tables = false, .Data = false};
 constexpr DumpObjects Triggers{.Tables = false, .Data = false, .Views = false, .Routines = false};
 
@@ -45,14 +49,16 @@ private:
     QBuffer FText;
 };
 
-// One statement takes the company's tables out to `aside` and brings those of `incoming` in.
+// One statement takes the company's tables out to `aside` and brings those of `incoming` in. The guards stay where
+// they are: the restore holds one of them, and those of a backup are of stations long gone.
 void ExchangeTables(Tconnection& company, Tconnection& incoming, Tconnection& aside)
 {
     QList<Sql> moves;
     const auto move = [&](Tconnection& from, const Tconnection& to) {
         Drop(from, Triggers);
         for (const QString& table : from.GetTablesList())
-            moves << Sql("{} to {}", Identifier(from.Database(), table), Identifier(to.Database(), table));
+            if (table.compare(SharedGuard::Table, Qt::CaseInsensitive) != 0)
+                moves << Sql("{} to {}", Identifier(from.Database(), table), Identifier(to.Database(), table));
     };
     move(incoming, company);
     const QList<Sql> arrivals = std::exchange(moves, {});
@@ -90,17 +96,34 @@ void RestoreCompany(const ConnectionSettings& settings, const QString& dumpFile,
     const auto drop = [&](const Tconnection& database) {
         return Sql("drop database if exists {};", Identifier(database.Database()));
     };
-    if (server.RunSelect(Sql("select get_lock({}, 0)", restored.Database()), 0) != 1)
+    // In the company itself, which every node of a cluster has; the restore renews it as it goes.
+    server.Execute(Tconnection::GetCreateDataBase(company.Database()));
+    std::optional<SharedGuard> guard;
+    try {
+        guard.emplace(company, SharedGuard::Options{.Name = "restore", .LeaseSeconds = GuardLeaseSeconds});
+    } catch (const EDatabaseError& error) {
+        if (error.Code != DatabaseErrorCode::LockWaitTimeout)
+            throw;
         throw Exception("This company is being restored already.");
+    }
+    QDeadlineTimer renewal(GuardLeaseSeconds * 1000 / 4);
+    const TDumpProgress progress = [&](int percent) {
+        if (renewal.hasExpired()) {
+            guard->Renew();
+            renewal.setRemainingTime(GuardLeaseSeconds * 1000 / 4);
+        }
+        if (onProgress)
+            onProgress(percent);
+    };
 
     server.Execute(drop(restored) + Tconnection::GetCreateDataBase(restored.Database()));
     const auto tidy = qScopeGuard([&] { server.RunCommand(drop(restored)); });
     Tdump dump(restored);
-    dump.OnRestorProgress = onProgress;
+    dump.OnRestorProgress = progress;
     if (dump.RestorFromFile(dumpFile) != RestoreResult::Restored || restored.GetTablesList().isEmpty())
         throw Exception("The backup holds no company.");
 
-    server.Execute(Tconnection::GetCreateDataBase(company.Database()));
+    guard->Renew();
     server.Execute(drop(replaced) + Tconnection::GetCreateDataBase(replaced.Database()));
     // Should even the way back fail, the company's tables are still there and must stay.
     auto tidyIfEmpty = qScopeGuard([&] {

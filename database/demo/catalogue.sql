@@ -19,8 +19,9 @@ SELECT id, father, code, latin, arabic, colour, 'Y', 1, CASE id WHEN 2 THEN 3 WH
 FROM demo_class;
 DELETE FROM material_class WHERE Material_Class_ID = 1;
 
--- The price is that of the smallest size.
-CREATE TEMPORARY TABLE demo_product (n INT PRIMARY KEY AUTO_INCREMENT, class INT, measure CHAR(1), price DECIMAL(9, 2),
+-- The price is that of the smallest size. Products are numbered in the order listed: a server may step AUTO_INCREMENT
+-- by more than one, as a cluster does by its number of nodes.
+CREATE TEMPORARY TABLE demo_product (listed INT PRIMARY KEY AUTO_INCREMENT, class INT, measure CHAR(1), price DECIMAL(9, 2),
                                      latin VARCHAR(60), arabic VARCHAR(60));
 INSERT INTO demo_product (class, measure, price, latin, arabic) VALUES
     (3, 'l', 12.50, 'Olive oil', 'زيت زيتون'),
@@ -84,7 +85,8 @@ INSERT INTO demo_size VALUES
 CREATE TEMPORARY TABLE demo_material AS
 SELECT (p.n - 1) * 3 + s.size AS id, p.class, s.carton, round(p.price * s.times * 4) / 4 AS price,
        concat(p.latin, ' ', s.latin) AS latin, concat(p.arabic, ' ', s.arabic) AS arabic
-FROM demo_product p JOIN demo_size s ON s.measure = p.measure;
+FROM (SELECT row_number() OVER (ORDER BY listed) AS n, class, measure, price, latin, arabic FROM demo_product) p
+     JOIN demo_size s ON s.measure = p.measure;
 
 INSERT INTO material (Material_id, Material_Class_ID, Material_code, Material_ename, Material_aname, Cur_Id, mat_usevat,
                       mat_usevatper, mat_vatper, material_uuid)

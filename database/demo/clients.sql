@@ -15,7 +15,8 @@ INSERT INTO demo_district VALUES
     (4, 'الورود', 'طريق العروبة', 24.7240, 46.6760),         (5, 'المروج', 'طريق الإمام سعود', 24.7550, 46.6610),
     (6, 'الربوة', 'شارع الأربعين', 24.6930, 46.7560),        (7, 'المحمدية', 'شارع التخصصي', 24.7320, 46.6490);
 
-CREATE TEMPORARY TABLE demo_name (n INT PRIMARY KEY AUTO_INCREMENT, latin VARCHAR(30), arabic VARCHAR(30));
+-- Numbered in the order listed, whatever step the server gives AUTO_INCREMENT.
+CREATE TEMPORARY TABLE demo_name (listed INT PRIMARY KEY AUTO_INCREMENT, latin VARCHAR(30), arabic VARCHAR(30));
 INSERT INTO demo_name (latin, arabic) VALUES
     ('Al Noor', 'النور'), ('Al Baraka', 'البركة'), ('Al Yasmin', 'الياسمين'), ('Al Amal', 'الأمل'), ('Al Waha', 'الواحة'),
     ('Al Salam', 'السلام'), ('Al Khair', 'الخير'), ('Al Diwan', 'الديوان'), ('Al Wafa', 'الوفاء'), ('Al Rukn', 'الركن'),
@@ -31,7 +32,7 @@ INSERT INTO client (Client_ID, Client_Name, Client_EName, ID_GROUP, Client_count
 SELECT c.n, concat(k.arabic, ' ', c.arabic), concat(c.latin, ' ', k.latin), k.client_group, 'السعودية', 'الرياض',
        d.arabic, d.street, concat('مبنى ', 10 + c.n), concat('05000001', lpad(c.n, 2, '0')), 9000 + c.n,
        d.lat + (c.n * 7 % 11 - 5) * 0.0011, d.lng + (c.n * 5 % 13 - 6) * 0.0010
-FROM demo_name c
+FROM (SELECT row_number() OVER (ORDER BY listed) AS n, latin, arabic FROM demo_name) c
      JOIN demo_kind k ON k.k = (c.n - 1) % 5
      JOIN demo_district d ON d.d = (c.n - 1) DIV 5;
 INSERT INTO client

@@ -4,6 +4,7 @@
 #include "core/QorvanStream.h"
 #include "core/dump/DatabaseFiles.h"
 #include "core/sql/ScriptSplitter.h"
+#include "core/sql/SharedGuard.h"
 #include "platform/Files.h"
 
 #include <QCryptographicHash>
@@ -13,12 +14,6 @@ namespace {
 
 constexpr int LockWaitSeconds = 600;
 constexpr auto ProgramPart = "Program";
-
-// Lock names are limited to 64 characters, and so are the names of databases.
-Sql LockName()
-{
-    return "concat('migration-', md5(database()))";
-}
 
 bool IsAlreadyDone(const EDatabaseError& error)
 {
@@ -49,17 +44,26 @@ Migration::Migration(Tconnection& connection, MigrationPlan plan) : FConnection(
 {
     std::ranges::sort(FPlan.Steps, {}, &MigrationStep::Id);
     CreateMissingRecords();
-    if (!FConnection.RunSelect(Sql("select get_lock({}, {})", LockName(), LockWaitSeconds), false))
+    try {
+        // A station that stops in the middle holds the guard until its lease runs out; each job renews it.
+        FGuard = std::make_unique<SharedGuard>(
+            FConnection,
+            SharedGuard::Options{.Name = "migration", .LeaseSeconds = LockWaitSeconds, .WaitSeconds = LockWaitSeconds});
+    } catch (const EDatabaseError& error) {
+        if (error.Code != DatabaseErrorCode::LockWaitTimeout)
+            throw;
         throw EDatabaseError("Another station is still updating this database", DatabaseErrorCode::LockWaitTimeout);
+    }
 }
 
-Migration::~Migration()
+Migration::~Migration() = default;
+
+Migration::Job Migration::Renewing(Job job) &
 {
-    try {
-        FConnection.Execute(Sql("do release_lock({})", LockName()));
-    } catch (const Exception&) {
-        // The server frees the lock of a connection that is lost.
-    }
+    return [this, job = std::move(job)] {
+        FGuard->Renew();
+        job();
+    };
 }
 
 void Migration::CreateMissingRecords()
@@ -95,7 +99,7 @@ std::vector<Migration::Job> Migration::CompanyJobs(const QString& folder, bool r
     std::vector<Job> jobs;
     // First, so that older programs keep out of a database that is only half updated.
     if (InstalledVersion(ProgramPart).Version < ProgramVersionNumber())
-        jobs.push_back([this] { RecordVersion(ProgramPart, {ProgramVersionNumber()}); });
+        jobs.push_back(Renewing([this] { RecordVersion(ProgramPart, {ProgramVersionNumber()}); }));
     Append(jobs, ScriptJobs({QDir(folder).filePath("accspro.dll"), "StoredProcedures"}, reinstallScripts));
     Append(jobs, ScriptJobs({QDir(folder).filePath("Perm.dll"), "Permissions"}, reinstallScripts));
     Append(jobs, StepJobs());
@@ -117,7 +121,7 @@ std::vector<Migration::Job> Migration::StepJobs() &
     std::vector<Job> jobs;
     for (const MigrationStep& step : FPlan.Steps)
         if (!recorded.contains(step.Id))
-            jobs.push_back([this, step] { RunStep(step); });
+            jobs.push_back(Renewing([this, step] { RunStep(step); }));
     return jobs;
 }
 
@@ -136,14 +140,14 @@ std::vector<Migration::Job> Migration::ScriptJobs(const ScriptFile& script, bool
     if (offered.Version < installed.Version ||
         (!reinstall && offered.Version == installed.Version && offered.Digest == installed.Digest))
         return {};
-    return {[this, script, offered] {
+    return {Renewing([this, script, offered] {
         // Should this attempt break off halfway, the next one must not take the script for installed, nor an older
         // program the database for one of its own version.
         RecordVersion(script.HeaderName, {offered.Version});
         if (!ExecuteQorvanFile(FConnection, script.Path, script.HeaderName, 0))
             throw Unreadable(script);
         RecordVersion(script.HeaderName, offered);
-    }};
+    })};
 }
 
 void Migration::RunStep(const MigrationStep& step)

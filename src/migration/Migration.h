@@ -4,7 +4,9 @@
 #include "migration/Steps.h"
 
 #include <functional>
+#include <memory>
 
+class SharedGuard;
 class Tconnection;
 
 struct ScriptFile
@@ -13,7 +15,7 @@ struct ScriptFile
     QString HeaderName;
 };
 
-// While it lives, another station that wants to migrate the same database waits.
+// While it lives, another station that wants to migrate the same database waits, through any node of a cluster.
 class Migration
 {
 public:
@@ -51,12 +53,15 @@ private:
     };
 
     void CreateMissingRecords();
+    // The job, after making sure that this station still holds the guard.
+    Job Renewing(Job job) &;
     void RunStep(const MigrationStep& step);
     Installed InstalledVersion(const QString& part) const;
     void RecordVersion(const QString& part, const Installed& installed);
 
     Tconnection& FConnection;
     MigrationPlan FPlan;
+    std::unique_ptr<SharedGuard> FGuard;
 };
 
 // Takes what the server answers to version(), such as "10.11.6-MariaDB-log".

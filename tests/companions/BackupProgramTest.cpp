@@ -1,6 +1,7 @@
 #include "core/DatabaseLogin.h"
 #include "core/QorvanStream.h"
 #include "core/dump/DatabaseFiles.h"
+#include "core/sql/SharedGuard.h"
 #include "platform/JobFolder.h"
 #include "platform/Processes.h"
 #include "support/DatabaseTest.h"
@@ -25,6 +26,8 @@ protected:
                            insert into bill values (0, 'فاتورة');
                            create trigger stamp before insert on bill for each row set new.note = 'stamped';
                            create function answer() returns int deterministic return 1)");
+        // A company that a station has opened has the table of the guards, which a restore keeps as it is.
+        SharedGuard(company, {.Name = "opened"});
     }
 
     QStringList Arguments(const QString& backUp, const QString& database = "company") const
@@ -92,6 +95,19 @@ TEST_F(BackupProgram, RestoresExactlyWhatWasBackedUpAndReportsProgress)
     EXPECT_EQ(company.RunSelect("select note from elsewhere.bill", ""), "فاتورة");
 }
 
+// Through any node of a cluster: the guard is a row of the company.
+TEST_F(BackupProgram, RefusesASecondRestoreOfTheSameCompany)
+{
+    ASSERT_TRUE(Run("TRUE").Succeeded());
+    WorkOn();
+    {
+        Tconnection station(company.Settings());
+        const SharedGuard restoring(station, {.Name = "restore"});
+        ExpectRefusedRestore("secret", "being restored already");
+    }
+    EXPECT_TRUE(Run("FALSE").Succeeded());
+}
+
 TEST_F(BackupProgram, RefusesAWrongPasswordAndADamagedFile)
 {
     ASSERT_TRUE(Run("TRUE").Succeeded());
@@ -139,6 +155,7 @@ TEST_F(BackupProgram, CarriesARealCompanyWithAllItsRoutines)
     Tconnection real(TestServer("real"));
     const QString routines = ProgramFolder() + "accspro.dll";
     ASSERT_TRUE(ExecuteQorvanFile(real, routines, ReadHC7Header(routines).value().Name, 0));
+    SharedGuard(real, {.Name = "opened"});
 
     ASSERT_EQ(Run("TRUE", "secret", "real").ErrorText, "");
     ASSERT_EQ(Run("FALSE").ErrorText, "");

@@ -204,6 +204,34 @@ TEST_F(Connection, AStatementThatEndsTheTransactionIsCaught)
     EXPECT_THROW(transaction.Commit(), EDatabaseError);
 }
 
+// A node of a cluster undoes a transaction for another node's write between two statements: the next one, here the
+// undoing of an inner scope, meets the deadlock, and the outer scope still tells of it, so that the work runs again.
+TEST_F(Connection, AnInnerScopeUndoneByTheServerTellsTheOuterOneWhy)
+{
+    ExpectDatabaseError(DatabaseErrorCode::Deadlock);
+    int code = 0;
+    try {
+        Transaction outer(db);
+        Add("outer");
+        {
+            Transaction inner(db);
+            Add("inner");
+            db.FailStatement(1, Tconnection::Fault::Deadlock);
+        }
+        EXPECT_TRUE(db.FaultStruck());
+        outer.Commit();
+    } catch (const EDatabaseError& error) {
+        code = error.Code;
+    }
+    EXPECT_EQ(code, DatabaseErrorCode::Deadlock);
+    EXPECT_THAT(Stored(), ElementsAre());
+
+    Transaction again(db);
+    Add("again");
+    again.Commit();
+    EXPECT_THAT(Stored(), ElementsAre("again"));
+}
+
 TEST_F(Connection, ADeadlockUndoesTheTransactionAndEveryLaterStatementTellsOfIt)
 {
     ExpectDatabaseError(DatabaseErrorCode::Deadlock);

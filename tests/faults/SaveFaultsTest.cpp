@@ -239,7 +239,7 @@ protected:
         return rows;
     }
 
-    // The columns that say what a save meant.
+    // The columns that say what a save meant. The books' lock counts how often it was taken, which tries also do.
     Sql Kept(const QString& table, bool loosely)
     {
         Sql& columns = FKept[table + (loosely ? "/loosely" : "")];
@@ -248,7 +248,7 @@ protected:
             for (const QString& column : Db.SelectTexts(Sql(R"(select column_name from information_schema.columns
                                        where table_schema = database() and table_name = {}
                                              and data_type not in ('datetime', 'timestamp', 'time')
-                                             and column_name not like '%uuid%'
+                                             and column_name not like '%uuid%' and column_name <> 'books_lock_writes'
                                        and not ({} and (extra like '%auto_increment%' or column_name like 'alter%'))
                                        order by ordinal_position)",
                                                             table, int(loosely))))

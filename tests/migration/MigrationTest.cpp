@@ -1,6 +1,7 @@
 #include "migration/Migration.h"
 
 #include "core/QorvanStream.h"
+#include "core/sql/SharedGuard.h"
 #include "platform/Files.h"
 #include "support/DatabaseTest.h"
 
@@ -156,15 +157,36 @@ TEST_F(MigrationTest, MissingScriptIsAnErrorOnlyWhereItIsNeeded)
     EXPECT_THROW(Install(true), Exception);
 }
 
+// The guard is a row of the database, so that it holds through every node of a cluster. A station that stopped in
+// the middle holds it until its lease runs out; one that then comes back must not go on beside the next.
 TEST_F(MigrationTest, HoldsOtherStationsOffWhileItLives)
 {
     Tconnection other(Db.Settings());
-    const Sql isFree = "select is_free_lock(concat('migration-', md5(database())))";
+    const auto otherTakesIt = [&] {
+        try {
+            const SharedGuard guard(other, {.Name = "migration"});
+            return true;
+        } catch (const EDatabaseError& error) {
+            EXPECT_EQ(error.Code, DatabaseErrorCode::LockWaitTimeout);
+            return false;
+        }
+    };
     {
         Migration migration(Db, {"done", {}});
-        EXPECT_FALSE(other.RunSelect(isFree, true));
+        EXPECT_FALSE(otherTakesIt());
     }
-    EXPECT_TRUE(other.RunSelect(isFree, false));
+    EXPECT_TRUE(otherTakesIt());
+
+    Migration late(Db, {"done", {{1, "insert into trail (mark) values (1)"}}});
+    const std::vector<Migration::Job> jobs = late.StepJobs();
+    Db.Execute("update station_guards set guard_until = now() - interval 1 second");
+    std::optional<SharedGuard> next;
+    next.emplace(other, SharedGuard::Options{.Name = "migration"});
+    EXPECT_THROW(jobs.front()(), EDatabaseError);
+    EXPECT_THAT(Trail(), ElementsAre());
+    next.reset();
+    RunAll(jobs);
+    EXPECT_THAT(Trail(), ElementsAre(1));
 }
 
 // What a database is given by this build: the text of each script file and every step.

@@ -38,6 +38,19 @@ void FillCompany(Tconnection& company)
 
 }  // namespace
 
+void MakeTestCompany(const ConnectionSettings& server)
+{
+    for (const auto& [name, fill] :
+         {std::pair{Fixture::MasterDatabase, &FillMaster}, {Fixture::CompanyDatabase, &FillCompany}}) {
+        ConnectionSettings settings = server;
+        settings.Database = name;
+        Tconnection(server).Execute(Sql("drop database if exists {};", Identifier(name)) +
+                                    Tconnection::GetCreateDataBase(name));
+        Tconnection connection(settings);
+        fill(connection);
+    }
+}
+
 CompanyDatabaseTest::CompanyDatabaseTest() : Db(TestServer(CompanyDatabase)), MasterDb(TestServer(MasterDatabase))
 {
     // Never freed: the server is gone by the time that statics are.

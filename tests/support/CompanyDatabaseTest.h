@@ -22,6 +22,9 @@ protected:
     Tconnection MasterDb;
 };
 
+// Makes the master database with company 1, and that company's database, on that server, as the fixture has them.
+void MakeTestCompany(const ConnectionSettings& server);
+
 // The rows of database/company/data that tests name.
 namespace Template {
 

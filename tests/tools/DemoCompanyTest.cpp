@@ -6,9 +6,13 @@
 
 namespace {
 
-using DemoCompany = SessionTest;
+class DemoCompany : public SessionTest
+{
+protected:
+    void ExpectADemoCompany();
+};
 
-TEST_F(DemoCompany, ItsDelegateLogsInAndHasClientsOnEveryDay)
+void DemoCompany::ExpectADemoCompany()
 {
     Demo::Create(session, "boss", "1234");
     ASSERT_TRUE(session.authenticate(Demo::DelegateLogin, "1234"));
@@ -38,6 +42,23 @@ TEST_F(DemoCompany, ItsDelegateLogsInAndHasClientsOnEveryDay)
     EXPECT_GT(db.RunSelect("select count(*) from bill where Bill_Type_ID = 1 and Pay_Type = 'N'", 0), 50);
     EXPECT_GT(db.RunSelect("select sum(acc_balance) from acc_account where Acc_FatherAcc = 13", 0.0L), 0);
     ExpectSoundBooks(db);
+}
+
+TEST_F(DemoCompany, ItsDelegateLogsInAndHasClientsOnEveryDay)
+{
+    ExpectADemoCompany();
+}
+
+// As on a cluster of three nodes, which steps every AUTO_INCREMENT by three.
+TEST_F(DemoCompany, IsWholeWhereIdsAreNotConsecutive)
+{
+    Db.Execute("set global auto_increment_increment = 3, global auto_increment_offset = 2");
+    const auto restore =
+        qScopeGuard([&] { Db.Execute("set global auto_increment_increment = 1, global auto_increment_offset = 1"); });
+    // Connections take the server's values when they open.
+    session.Connection->Close_connecttion();
+    session.MConnection->Close_connecttion();
+    ExpectADemoCompany();
 }
 
 }  // namespace

@@ -159,7 +159,7 @@ int main(int argc, char** argv)
     const QApplication application(argc, argv);
     QDir().mkpath(BenchFolder());
     qputenv("TARVO_PRINT_SERVERS", "127.0.0.1");
-    qputenv("TARVO_HOME", BenchFolder().toUtf8());
+    qputenv("TARVO_HOME", qEnvironmentVariable(BenchHomeVariable, BenchFolder()).toUtf8());
 
     int result = 0;
     try {

@@ -32,6 +32,8 @@ double PeakMemory();
 QString BenchFolder();
 // Holds the port of the benchmarks' server, for the processes that a benchmark starts.
 inline constexpr const char* BenchPortVariable = "TARVO_BENCH_PORT";
+// Gives such a process a TARVO_HOME of its own, whose settings name the server that it was given.
+inline constexpr const char* BenchHomeVariable = "TARVO_BENCH_HOME";
 // The benchmarks' private server, whose data is kept between runs. The database is made when it is missing.
 ConnectionSettings BenchServer(const QString& database = "bench");
 // A table "wide" in that database, with that many rows of 12 mixed columns; answers the select that reads them.

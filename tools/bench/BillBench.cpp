@@ -2,6 +2,7 @@
 // history, and with ten times the lines.
 #include "bench/Bench.h"
 #include "bench/LargeCompany.h"
+#include "database/LocalCluster.h"
 #include "documents/Bill.h"
 #include "documents/finder/MaterialFinder.h"
 #include "documents/lines/BillDetailsList.h"
@@ -96,34 +97,41 @@ const Benchmark BillLines("bill-lines", [] {
         3);
 });
 
-// In a process of its own: logs in, says "ready", and on a line from the benchmark saves its sales.
-void SaveWhenTold(int saves)
+// In a process of its own: logs in, says "ready", and on a line from the benchmark saves its sales. Sales that are
+// kept are new ones each time; the others are undone.
+void SaveWhenTold(int saves, bool keep = false)
 {
     Tu_session& session = BenchSession(CompanySize::Small);
     const auto bill = CreditSale(session, 10);
     std::printf("ready\n");
     std::fflush(stdout);
     std::getchar();
-    for (int save = 0; save < saves; ++save)
-        CheckAndSave(*bill);
+    for (int save = 0; save < saves; ++save) {
+        if (!keep)
+            CheckAndSave(*bill);
+        else if (!CreditSale(session, 10)->SaveData({.CheckDataVaildation = false}))
+            throw Exception("The sale was not saved");
+    }
 }
 
-// Milliseconds for each save, while that many processes save at once.
-double SaveInProcesses(int processes)
+// Milliseconds for each save, while a process saves through each of these servers at once.
+double SaveInProcesses(const QList<int>& ports, const QString& benchmark = "saves-64")
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(BenchPortVariable, QString::number(BenchServer().Port));
-    environment.insert(SaverVariable, QString::number(SavesEach));
     std::vector<std::unique_ptr<QProcess>> savers;
-    for (int process = 0; process < processes; ++process) {
+    for (const int port : ports) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(BenchPortVariable, QString::number(port));
+        environment.insert(SaverVariable, QString::number(SavesEach));
+        // Processes that are given other servers must not share their settings.
+        environment.insert(BenchHomeVariable, QString("%1/stations/%2").arg(BenchFolder()).arg(savers.size()));
         auto& saver = *savers.emplace_back(std::make_unique<QProcess>());
         saver.setProcessEnvironment(environment);
         saver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        saver.start(QCoreApplication::applicationFilePath(), {"saves-64"});
+        saver.start(QCoreApplication::applicationFilePath(), {benchmark});
     }
     for (const auto& saver : savers) {
         while (!saver->canReadLine())
-            if (!saver->waitForReadyRead(120'000))
+            if (!saver->waitForReadyRead(600'000))
                 throw Exception("A saving process did not start");
         if (saver->readLine() != "ready\n")
             throw Exception("A saving process did not log in");
@@ -135,7 +143,12 @@ double SaveInProcesses(int processes)
     for (const auto& saver : savers)
         if (!saver->waitForFinished(600'000) || saver->exitStatus() != QProcess::NormalExit || saver->exitCode() != 0)
             throw Exception("A saving process failed");
-    return double(timer.nsecsElapsed()) / 1e6 / (processes * SavesEach);
+    return double(timer.nsecsElapsed()) / 1e6 / (double(ports.size()) * SavesEach);
+}
+
+double SaveInProcesses(int processes)
+{
+    return SaveInProcesses(QList<int>(processes, BenchServer().Port));
 }
 
 // Sales of ten lines saved by 64 processes at once, each save against one process saving alone.
@@ -149,6 +162,34 @@ const Benchmark Saves64("saves-64", [] {
     const double together = SaveInProcesses(64);
     PrintMeasure("saves-64", together, alone, "ms");
     PrintMeasure("saves-64 per second", 1000 / together, 1000 / alone, "");
+});
+
+// Sales of ten lines, kept, by six processes at once: two through each node of a cluster of three, against all six
+// through one server.
+const Benchmark SavesCluster("saves-cluster", [] {
+    if (const int saves = qEnvironmentVariableIntValue(SaverVariable)) {
+        SaveWhenTold(saves, true);
+        return;
+    }
+    if (LocalCluster::Provider().isEmpty()) {
+        std::printf("saves-cluster: skipped, since the package galera-4 is not installed\n");
+        return;
+    }
+    BenchSession(CompanySize::Small);  // made before the processes look for it
+    const double alone = SaveInProcesses(QList<int>(6, BenchServer().Port), "saves-cluster");
+
+    const LocalCluster cluster({.Folder = BenchFolder() + "/cluster",
+                                .Password = BenchServer().Password,
+                                .Nodes = 3,
+                                .Arguments = {"--innodb-buffer-pool-size=512M", "--max-connections=1000"}});
+    QList<int> nodes;
+    for (int node = 0; node < cluster.Size(); ++node)
+        nodes << cluster.Settings(node).Port;
+    // The first process makes the company on the cluster, if it is missing, before the others look for it.
+    SaveInProcesses({nodes.first()}, "saves-cluster");
+    const double spread = SaveInProcesses(nodes + nodes, "saves-cluster");
+    PrintMeasure("saves-cluster", spread, alone, "ms");
+    PrintMeasure("saves-cluster per second", 1000 / spread, 1000 / alone, "");
 });
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTcpServer>
 
@@ -20,14 +21,6 @@ QString FindProgram(const QString& name)
     if (path.isEmpty())
         throw Exception(QString("%1 is not installed: install the package mariadb-server").arg(name));
     return path;
-}
-
-int FreePort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost))
-        throw Exception("No port is free on this computer: " + probe.errorString());
-    return probe.serverPort();
 }
 
 QByteArray NativePasswordHash(const QString& password)
@@ -66,6 +59,32 @@ void PrivateServer::Kill()
 {
     FProcess.kill();
     FProcess.waitForFinished(PatienceMilliseconds);
+}
+
+int PrivateServer::FreePort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost))
+        throw Exception("No port is free on this computer: " + probe.errorString());
+    return probe.serverPort();
+}
+
+QString PrivateServer::RecoveredPosition() const
+{
+    QProcess recovery;
+    Prepare(recovery);
+    QStringList arguments = CommonArguments(Path("data")) << FOptions.Arguments << "--wsrep-recover";
+    if (IsSuperUser())
+        arguments << "--user=root";
+    recovery.start(FindProgram("mariadbd"), arguments);
+    if (!recovery.waitForFinished(PatienceMilliseconds) || recovery.exitCode() != 0)
+        Fail("The database server could not recover its position");
+    QFile log(Path("server.log"));
+    if (!log.open(QIODevice::ReadOnly))
+        Fail("The database server wrote no log");
+    const QRegularExpressionMatch match =
+        QRegularExpression("Recovered position: ([0-9a-f-]+:-?[0-9]+)").match(QString::fromUtf8(log.readAll()));
+    return match.hasMatch() && !match.captured(1).endsWith(":-1") ? match.captured(1) : QString();
 }
 
 ConnectionSettings PrivateServer::Settings(const QString& database) const

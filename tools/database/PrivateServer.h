@@ -29,6 +29,11 @@ public:
     Q_DISABLE_COPY_MOVE(PrivateServer)
 
     ConnectionSettings Settings(const QString& database = {}) const;
+    // A port of loopback that nothing listens on now.
+    static int FreePort();
+    // After Kill: runs the server once on its data to find the last transaction of a cluster that it holds, and
+    // answers it in the form of --wsrep-start-position; empty when it holds none.
+    QString RecoveredPosition() const;
     // As a power cut would: what it had not handed to the disk yet is lost, and it recovers at its next start.
     void Kill();
 

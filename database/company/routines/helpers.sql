@@ -31,11 +31,14 @@ END$$
 -- Takes the company's one write lock, and holds it until the caller's transaction ends. Whatever takes a number or
 -- changes a balance calls it first. Nearly every document touches the top accounts, so finer locks would gain little,
 -- and two documents could take them in opposite orders. Connections read committed rows, so whoever holds the lock
--- sees all that the previous holder wrote.
+-- sees all that the previous holder wrote. The row is written, not only locked: a cluster carries to its other nodes
+-- only the rows that a transaction changes, so of two holders on two nodes the first to commit wins, and the other is
+-- undone and saves again.
 DROP PROCEDURE IF EXISTS acc_LockBooks$$
 CREATE PROCEDURE acc_LockBooks()
 BEGIN
-    INSERT INTO books_lock (lock_id) VALUES (1) ON DUPLICATE KEY UPDATE lock_id = lock_id;
+    INSERT INTO books_lock (lock_id, books_lock_writes) VALUES (1, 1)
+    ON DUPLICATE KEY UPDATE books_lock_writes = books_lock_writes + 1;
 END$$
 
 -- The uuid to store for a record: the given one, else the stored one, else a new one. Writers send "getnewuuid" or an

@@ -3,14 +3,23 @@
 #include "core/QorvanConnection.h"
 #include "session/BC_Usersession.h"
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace {
 
-constexpr int Tries = 4;
-constexpr int FirstPauseMs = 50;
+// About as long as a person waits for a save before taking it for stuck. A cluster's nodes undo one another's
+// conflicting saves many times a minute, and each try goes through alone more often than not.
+constexpr auto Patience = std::chrono::seconds(5);
+constexpr int FirstPauseMs = 20, LongestPauseMs = 160, LeastRetries = 3;
+// A try that took longer than that waited for the cluster itself, as all nodes do for some seconds while it counts a
+// lost node out: the tries before it met the cluster as it was, and the patience starts again after it. However the
+// tries go, a save is given up after the longest wait for a lock.
+constexpr auto StalledTry = std::chrono::seconds(2), LongestWhole = std::chrono::seconds(20);
 
 }  // namespace
 
@@ -30,18 +39,27 @@ void WriteWhole(Tu_session& session, const std::function<void()>& write)
         write();
         return;
     }
-    for (int attempt = 1;; ++attempt) {
+    // From the first conflict on: a try that waited long for a lock has not yet met anyone who tries again.
+    std::optional<QDeadlineTimer> deadline, whole;
+    for (int pause = FirstPauseMs, retries = 0;; pause = std::min(2 * pause, LongestPauseMs), ++retries) {
+        QElapsedTimer took;
+        took.start();
         try {
             write();
             return;
         } catch (const EDatabaseError& error) {
             if (!IsLockConflict(error))
                 throw;
-            if (attempt == Tries)
+            if (!whole)
+                whole.emplace(LongestWhole);
+            if (!deadline || std::chrono::milliseconds(took.elapsed()) > StalledTry) {
+                deadline.emplace(Patience);
+                retries = 0;
+            }
+            if (whole->hasExpired() || (retries >= LeastRetries && deadline->remainingTime() < pause))
                 session.Refuse(error.Code, 9822_tag);
         }
         // The other party may be retrying too: a random share of the pause keeps the two from meeting again.
-        const int pause = FirstPauseMs << (attempt - 1);
         std::this_thread::sleep_for(std::chrono::milliseconds(pause + QRandomGenerator::global()->bounded(pause)));
     }
 }

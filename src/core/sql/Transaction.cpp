@@ -60,8 +60,15 @@ void Transaction::Rollback() noexcept
 {
     try {
         if (FConnection.FLink && !(FOuter && FConnection.FTransactionLost))
-            FConnection.FLink->Run(FOuter ? "rollback to savepoint scope_" + std::to_string(FDepth) : "rollback");
-    } catch (const std::exception&) {
+            FConnection.Send(FOuter ? "rollback to savepoint scope_" + std::to_string(FDepth) : "rollback");
+    } catch (const std::exception& failure) {
+        // The server may have undone the whole transaction already, as a node of a cluster does when another node's
+        // write comes first: the scopes around this one must learn that cause, so that the work is tried again.
+        const auto* error = dynamic_cast<const EDatabaseError*>(&failure);
+        if (error && error->Code == DatabaseErrorCode::Deadlock) {
+            FConnection.FTransactionLost = true;
+            FConnection.FTransactionLostBy = error->Code;
+        }
         // Ending the session is the one sure way left to undo its work.
         FConnection.Close_connecttion();
     }

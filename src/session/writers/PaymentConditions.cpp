@@ -116,8 +116,12 @@ bool Del_PaymentCondition(Tu_session& session, int conditionId, ConditionOrigin 
     Tconnection& connection = *session.Connection;
     BooksTransaction transaction(connection);
     const TQuery stored = StoredTerms(connection, conditionId, origin, originId);
-    if (stored.IsEmpty())
+    if (stored.IsEmpty()) {
+        // Nothing was written. Undoing the scope would ask the server to go back to its savepoint, which it refuses
+        // once it has undone the whole transaction for another node's write.
+        transaction.Commit();
         return false;
+    }
 
     const int id = stored["pc_id"].AsInteger();
     connection.Execute(Sql("delete from payment_conditions where pc_id = {}", id));

@@ -1,0 +1,44 @@
+// A guard that every station sees through whichever node of a cluster it reaches. A lock of the server (GET_LOCK)
+// holds on its own node only; a row that the holder writes is carried to every node, and of two stations that take it
+// at once through two nodes, one is undone.
+#pragma once
+
+#include <QString>
+
+class Sql;
+class Tconnection;
+
+class SharedGuard
+{
+public:
+    struct Options
+    {
+        // What is guarded; at most 64 characters.
+        QString Name;
+        // A holder that is gone leaves its row behind: the row holds only this long unless the holder renews it.
+        int LeaseSeconds = 600;
+        // How long to wait for another holder. 0 gives up at once.
+        int WaitSeconds = 0;
+    };
+
+    // Takes the guard in `station_guards` of the connection's database, and makes that table where it is missing.
+    // Raises EDatabaseError with LockWaitTimeout when another station still holds it after the wait.
+    SharedGuard(Tconnection& connection, Options options);
+    // Gives it back.
+    ~SharedGuard();
+    Q_DISABLE_COPY_MOVE(SharedGuard)
+
+    // Holds it for another lease from now. Raises when its lease ran out and another station took it meanwhile.
+    void Renew();
+
+    static constexpr auto Table = "station_guards";
+
+private:
+    bool TryToTake();
+    // Stations that take or give back the guard through other nodes at the same moment undo each other's writes.
+    void Write(const Sql& statement);
+
+    Tconnection& FConnection;
+    Options FOptions;
+    QString FHolder;
+};

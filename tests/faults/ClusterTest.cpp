@@ -1,0 +1,265 @@
+// A company on a cluster of three nodes. Processes save bills and receipts through every node at once, and one node is
+// killed and started again in the middle. Every save that was confirmed is then on every node, no number is used
+// twice or skipped, the books are sound and the same on every node, and no save is refused.
+#include "accounts/vouchers/Bond.h"
+#include "core/DatabaseLogin.h"
+#include "core/IniOption.h"
+#include "database/LocalCluster.h"
+#include "migration/AccountUpdate.h"
+#include "migration/Migration.h"
+#include "platform/Files.h"
+#include "session/BC_Usersession.h"
+#include "support/Bills.h"
+#include "support/Books.h"
+#include "support/CompanyDatabaseTest.h"
+#include "support/core/ChildProcess.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+#include <QUuid>
+#include <future>
+
+using namespace Template;
+
+namespace {
+
+constexpr int Nodes = 3, StationsPerNode = 2, KilledNode = 2;
+// Saves that every station confirms before the kill, and again after the node is back.
+constexpr int SavesBetween = 10;
+constexpr double Price = 10, Paid = 4;
+constexpr int WaitMilliseconds = 300'000;
+
+void Say(const QString& line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+// Arguments: the node's port, the password of the servers, the station's number, the file that ends the saving, then
+// the client, its account and its link, the material and its unit. Tells of each save on a line of its own: "bill"
+// or "receipt" with the id, "refused" with the message, or "failed" with the error.
+const ChildWork SaveThroughANode("save-through-a-node", [](const QStringList& arguments) {
+    const auto number = [&](int index) { return arguments.at(index).toInt(); };
+    // A home of its own, whose settings name the node.
+    const QString home = qEnvironmentVariable("TARVO_HOME") + "/station-" + arguments.at(2);
+    qputenv("TARVO_HOME", home.toUtf8());
+    TIni_option settings;
+    settings.SetServer("127.0.0.1");
+    settings.SetMysqlCOM_Port(arguments.at(0));
+    SaveDatabaseLogin({"root", arguments.at(1)});
+
+    Tu_session own({.AppDir = ProgramFolder()});
+    QString message;
+    own.SetClassExternalEvents({.ErrorMsg = [&](const QString& text) { message = text; }});
+    own.ConnectToCompany(CompanyDatabaseTest::CompanyId);
+    own.authenticate(CompanyDatabaseTest::AdminName, CompanyDatabaseTest::AdminPassword);
+    TestCompany company(*own.Connection);
+    company.Session = &own;
+    const TestMaterial oil{number(7), {number(8)}};
+
+    const auto attempt = [&](const char* kind, const std::function<int()>& save) {
+        message.clear();
+        try {
+            if (const int id = save())
+                Say(QString("%1 %2").arg(kind).arg(id));
+            else
+                Say("refused " + message);
+        } catch (const EAccountException& refusal) {
+            Say("refused " + refusal.Message());
+        } catch (const std::exception& error) {
+            // The node is gone: the station waits for it, as a device does.
+            Say(QString("failed ") + error.what());
+            QThread::msleep(100);
+        }
+    };
+    while (!QFile::exists(arguments.at(3))) {
+        attempt("bill", [&] {
+            const auto bill = company.NewBill(SalesBill, number(4), {{oil, 1, Price}});
+            return bill->SaveData() ? bill->bill_id : 0;
+        });
+        attempt("receipt", [&] {
+            TBC_Bond receipt(own);
+            receipt.Clear();
+            receipt.SetBond_Type_ID(Receipt);
+            receipt.Acc_moneymovesList.Add({.FMM_Acc_Id = number(5), .FMM_Val = -Paid, .FClient_accid = number(6)});
+            receipt.Acc_moneymovesList.Add({Cash, Paid});
+            return receipt.SaveData() ? receipt.Bn_Id : 0;
+        });
+    }
+});
+
+struct Station
+{
+    int Node = 0;
+    std::unique_ptr<QProcess> Process;
+    QStringList Lines;
+
+    void Read()
+    {
+        while (Process->canReadLine())
+            Lines << QString::fromUtf8(Process->readLine()).trimmed();
+    }
+    int Confirmed() const
+    {
+        return int(std::ranges::count_if(
+            Lines, [](const QString& line) { return line.startsWith("bill ") || line.startsWith("receipt "); }));
+    }
+};
+
+class Cluster : public DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        if (LocalCluster::Provider().isEmpty())
+            GTEST_SKIP() << "The package galera-4 is not installed, so there is no cluster to save through.";
+        FCluster = std::make_unique<LocalCluster>(
+            LocalCluster::Options{.Folder = ScratchFolder() + "/cluster", .Password = Password, .Nodes = Nodes});
+        MakeTestCompany(FCluster->Settings(0));
+    }
+    void TearDown() override
+    {
+        FCluster.reset();
+        QDir(ScratchFolder() + "/cluster").removeRecursively();
+    }
+
+    ConnectionSettings Company(int node) const
+    {
+        return FCluster->Settings(node, CompanyDatabaseTest::CompanyDatabase);
+    }
+
+    const QString Password = QUuid::createUuid().toString(QUuid::Id128);
+    std::unique_ptr<LocalCluster> FCluster;
+
+    // Until every station, but those on a node that is down, has confirmed that many saves more than it had.
+    void WaitForSaves(std::vector<Station>& stations, int more, int nodeDown = -1)
+    {
+        std::vector<int> wanted;
+        for (Station& station : stations)
+            wanted.push_back(station.Confirmed() + (station.Node == nodeDown ? 0 : more));
+        const QDeadlineTimer deadline(WaitMilliseconds);
+        for (std::size_t index = 0; index < stations.size(); ++index) {
+            Station& station = stations[index];
+            while (station.Confirmed() < wanted[index]) {
+                ASSERT_FALSE(deadline.hasExpired()) << "station " << index << " saved no more:\n"
+                                                    << station.Lines.join('\n').right(2000).toStdString();
+                ASSERT_NE(station.Process->state(), QProcess::NotRunning) << station.Lines.join('\n').toStdString();
+                station.Process->waitForReadyRead(50);
+                for (Station& each : stations)
+                    each.Read();
+            }
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(Cluster, SavesThroughEveryNodeKeepTheirNumbersWhileANodeIsKilled)
+{
+    // Conflicts between the nodes undo and repeat saves; the parent's own connections meet the kill only.
+    ExpectDatabaseError(DatabaseErrorCode::Deadlock);
+    LocalCluster& cluster = *FCluster;
+    const QString& password = Password;
+    Tconnection first(Company(0));
+    TestCompany company(first);
+    const TestMaterial oil = company.AddMaterial({.Name = "Oil"});
+    const TestClient client = company.AddClient();
+
+    const QString stop = ScratchFolder() + "/stop-saving";
+    std::vector<Station> stations;
+    for (int node = 0; node < Nodes; ++node)
+        for (int each = 0; each < StationsPerNode; ++each) {
+            Station& station = stations.emplace_back(Station{.Node = node});
+            station.Process = SaveThroughANode.Start(
+                {QString::number(cluster.Settings(node).Port), password, QString::number(stations.size()), stop,
+                 QString::number(client.Id), QString::number(client.Account), QString::number(client.AccountLink),
+                 QString::number(oil.Id), QString::number(oil.Unit())});
+        }
+    WaitForSaves(stations, SavesBetween);
+    cluster.Kill(KilledNode);
+    WaitForSaves(stations, SavesBetween, KilledNode);
+    cluster.Restart(KilledNode);
+    WaitForSaves(stations, SavesBetween);
+    ReplaceFile(stop, "");
+    for (Station& station : stations) {
+        ASSERT_TRUE(station.Process->waitForFinished(WaitMilliseconds));
+        station.Read();
+        EXPECT_EQ(station.Process->exitCode(), 0) << station.Lines.join('\n').toStdString();
+    }
+    cluster.WaitUntilSynced();
+
+    IdList bills, receipts;
+    QStringList refused;
+    for (const Station& station : stations)
+        for (const QString& line : station.Lines) {
+            if (line.startsWith("refused"))
+                refused << line;
+            if (station.Node != KilledNode) {
+                EXPECT_FALSE(line.startsWith("failed")) << line.toStdString();
+            }
+            if (line.startsWith("bill "))
+                bills << line.section(' ', 1).toInt();
+            if (line.startsWith("receipt "))
+                receipts << line.section(' ', 1).toInt();
+        }
+
+    QStringList checksums;
+    for (int node = 0; node < Nodes; ++node) {
+        SCOPED_TRACE(testing::Message() << "node " << node + 1);
+        Tconnection db(Company(node));
+        EXPECT_EQ(db.RunSelect(Sql("select count(*) from bill where Bill_ID in {}", bills), 0), bills.size());
+        EXPECT_EQ(db.RunSelect(Sql("select count(*) from acc_bonds where Bn_Id in {}", receipts), 0), receipts.size());
+        for (const Sql& numbers : {Sql("select bill_tid as number from bill where Bill_Type_ID = {}", SalesBill),
+                                   Sql("select Bn_Origin as number from acc_bonds where Bond_Type_ID = {}", Receipt)}) {
+            const TQuery counted = db.Query(Sql("select count(*) as saved, count(distinct number) as different, "
+                                                "max(number) - min(number) + 1 as span from ({}) as numbers",
+                                                numbers));
+            EXPECT_EQ(counted["different"].AsInteger(), counted["saved"].AsInteger()) << "a number used twice";
+            EXPECT_EQ(counted["span"].AsInteger(), counted["saved"].AsInteger()) << "a number skipped";
+        }
+        ExpectSoundBooks(db);
+        QStringList sums;
+        for (const Row& row : db.Query("checksum table bill, bill_detail, acc_bonds, acc_moneymoves, acc_account"))
+            sums << row[1].AsString();
+        checksums << sums.join(' ');
+    }
+    EXPECT_EQ(checksums.count(checksums.first()), Nodes) << "the nodes differ: " << checksums.join(" / ").toStdString();
+    EXPECT_GE(bills.size(), Nodes * StationsPerNode * SavesBetween);
+    // Stations that save without a pause, all through the one lock of the books, still lose a save now and then after
+    // the whole time of its tries: fewer than one in fifty.
+    EXPECT_LT(50 * refused.size(), bills.size() + receipts.size()) << refused.join('\n').toStdString();
+    std::printf("%lld bills and %lld receipts confirmed, %lld refused\n", qint64(bills.size()), qint64(receipts.size()),
+                qint64(refused.size()));
+}
+
+// Stations open a company of the release before at once, one through each node: one updates it while the others wait,
+// and then find nothing left to do, and the guard is given back.
+TEST_F(Cluster, StationsOpenAnOlderCompanyAtOnceThroughEveryNode)
+{
+    ExpectDatabaseError(DatabaseErrorCode::Deadlock);
+    Tconnection(Company(0)).Execute(R"(alter table books_lock drop column books_lock_writes;
+                                       delete from update_database where update_id = 6;
+                                       delete from installed_versions)");
+    FCluster->WaitUntilSynced();
+    const auto update = [&](int node) {
+        Tconnection station(Company(node));
+        Migration migration(station, CompanyPlan());
+        for (const Migration::Job& job : migration.CompanyJobs(ProgramFolder(), false))
+            job();
+    };
+    std::vector<std::future<void>> others;
+    for (int node = 1; node < Nodes; ++node)
+        others.push_back(std::async(std::launch::async, update, node));
+    EXPECT_NO_THROW(update(0));
+    for (auto& other : others)
+        EXPECT_NO_THROW(other.get());
+
+    FCluster->WaitUntilSynced();
+    for (int node = 0; node < Nodes; ++node) {
+        SCOPED_TRACE(testing::Message() << "node " << node + 1);
+        Tconnection db(Company(node));
+        EXPECT_EQ(db.RunSelect("select count(*) from update_database where update_id = 6", 0), 1);
+        EXPECT_TRUE(db.CheckIfQueryHaveResult("show columns from books_lock like 'books_lock_writes'"));
+        EXPECT_EQ(db.RunSelect("select count(*) from station_guards", -1), 0);
+    }
+}

@@ -1,0 +1,183 @@
+#include "database/LocalCluster.h"
+
+#include <QDeadlineTimer>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTcpServer>
+#include <QThread>
+
+namespace {
+
+constexpr auto ProviderPath = "/usr/lib/galera/libgalera_smm.so";
+constexpr int PatienceMilliseconds = 180'000;
+
+void CopyFolder(const QString& from, const QString& to)
+{
+    if (!QDir().mkpath(to))
+        throw Exception("Cannot make the folder " + to);
+    for (const QFileInfo& entry : QDir(from).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QString target = to + '/' + entry.fileName();
+        if (entry.isDir())
+            CopyFolder(entry.filePath(), target);
+        // The view file names the node that wrote it: a copy would make a second node of the same name, which the
+        // cluster turns away.
+        else if (!entry.fileName().endsWith(".sock") && entry.fileName() != "gvwstate.dat" &&
+                 !QFile::copy(entry.filePath(), target))
+            throw Exception("Cannot copy " + entry.filePath());
+    }
+}
+
+// A port that the nodes listen on. The nodes start one after the other, and those up already call the others: a port
+// of the range from which the system gives out the local ends of connections could be taken by one of those meanwhile,
+// on a busy computer, and the node that should listen on it would never join.
+int UnsharedPort()
+{
+    constexpr int From = 10'000, To = 32'000;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const int port = QRandomGenerator::global()->bounded(From, To);
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::LocalHost, quint16(port)))
+            return port;
+    }
+    throw Exception("No port is free on this computer");
+}
+
+}  // namespace
+
+QString LocalCluster::NodeFolder(int node) const
+{
+    return QString("%1/node%2").arg(FOptions.Folder).arg(node + 1);
+}
+
+QString LocalCluster::Provider()
+{
+    return QFileInfo::exists(ProviderPath) ? QString(ProviderPath) : QString();
+}
+
+LocalCluster::LocalCluster(Options options) : FOptions(std::move(options)), FNodes(FOptions.Nodes)
+{
+    if (Provider().isEmpty())
+        throw Exception("The replication library is not installed: install the package galera-4");
+    QSet<int> taken;
+    const auto port = [&] {
+        int chosen = UnsharedPort();
+        while (taken.contains(chosen))
+            chosen = UnsharedPort();
+        taken << chosen;
+        return chosen;
+    };
+    for (Node& node : FNodes) {
+        node.Port = port();
+        node.GroupPort = port();
+        node.IncrementPort = port();
+    }
+    // After a crash of them all no node counts as the one to start from; the first one is, as it holds all that the
+    // stations wrote through it.
+    QFile state(NodeFolder(0) + "/data/grastate.dat");
+    if (state.open(QIODevice::ReadWrite)) {
+        const QByteArray marked = state.readAll().replace("safe_to_bootstrap: 0", "safe_to_bootstrap: 1");
+        state.resize(0);
+        state.write(marked);
+        state.close();
+    }
+    // The others start from a copy of the first one's data, which holds the cluster's position: so they join without
+    // a transfer of the whole state.
+    Start(0, {"--wsrep-new-cluster"});
+    if (!QFileInfo::exists(NodeFolder(1) + "/data")) {
+        FNodes.front().Server.reset();
+        for (int node = 1; node < Size(); ++node)
+            CopyFolder(NodeFolder(0) + "/data", NodeFolder(node) + "/data");
+        Start(0, {"--wsrep-new-cluster"});
+    }
+    for (int node = 1; node < Size(); ++node)
+        Start(node, {});
+    WaitUntilSynced();
+}
+
+LocalCluster::~LocalCluster()
+{
+    // The last one to stop is the one that a new cluster would start from.
+    for (auto node = FNodes.rbegin(); node != FNodes.rend(); ++node)
+        node->Server.reset();
+}
+
+ConnectionSettings LocalCluster::Settings(int node, const QString& database) const
+{
+    return {.Port = FNodes.at(node).Port, .Password = FOptions.Password, .Database = database};
+}
+
+void LocalCluster::Kill(int node)
+{
+    FNodes.at(node).Server->Kill();
+}
+
+void LocalCluster::Restart(int node)
+{
+    const QString position = FNodes.at(node).Server->RecoveredPosition();
+    FNodes.at(node).Server.reset();
+    Start(node, position.isEmpty() ? QStringList{} : QStringList{"--wsrep-start-position=" + position});
+}
+
+void LocalCluster::Start(int node, const QStringList& more)
+{
+    QStringList members;
+    for (const Node& each : FNodes)
+        members << QString("127.0.0.1:%1").arg(each.GroupPort);
+    const Node& own = FNodes.at(node);
+    QStringList arguments = {
+        "--wsrep-on=ON",
+        "--wsrep-provider=" + Provider(),
+        "--wsrep-cluster-name=tarvo",
+        QString("--wsrep-node-name=node%1").arg(node + 1),
+        "--wsrep-cluster-address=gcomm://" + members.join(','),
+        "--wsrep-node-address=127.0.0.1",
+        QString("--wsrep-node-incoming-address=127.0.0.1:%1").arg(own.Port),
+        QString("--wsrep-provider-options=gmcast.listen_addr=tcp://127.0.0.1:%1;ist.recv_addr=127.0.0.1:%2")
+            .arg(own.GroupPort)
+            .arg(own.IncrementPort),
+        // The server hands a transfer to rsync as another user when it runs as root; a dump goes over its own port.
+        QString("--wsrep-sst-receive-address=127.0.0.1:%1").arg(own.Port),
+        "--wsrep-sst-method=mysqldump",
+        "--wsrep-sst-auth=root:" + FOptions.Password,
+        "--binlog-format=ROW",
+        "--default-storage-engine=InnoDB",
+        "--innodb-autoinc-lock-mode=2",
+    };
+    FNodes.at(node).Server =
+        std::make_unique<PrivateServer>(PrivateServer::Options{.Folder = NodeFolder(node),
+                                                               .Password = FOptions.Password,
+                                                               .Port = own.Port,
+                                                               .Disposable = true,
+                                                               .Arguments = arguments + FOptions.Arguments + more});
+}
+
+void LocalCluster::WaitUntilSynced() const
+{
+    const QDeadlineTimer deadline(PatienceMilliseconds);
+    for (int node = 0; node < Size(); ++node) {
+        Tconnection connection(Settings(node));
+        for (;;) {
+            const TQuery status =
+                connection.Query("select (select variable_value from information_schema.global_status"
+                                 "        where variable_name = 'wsrep_cluster_size') as size,"
+                                 "       (select variable_value from information_schema.global_status"
+                                 "        where variable_name = 'wsrep_local_state_comment') as state");
+            if (status["size"].AsInteger() == Size() && status["state"].AsString() == "Synced")
+                break;
+            if (deadline.hasExpired()) {
+                QString logs;
+                for (int each = 0; each < Size(); ++each) {
+                    QFile log(NodeFolder(each) + "/server.log");
+                    if (log.open(QIODevice::ReadOnly))
+                        logs += QString("\nThe end of %1:\n%2").arg(log.fileName(), log.readAll().right(1500));
+                }
+                throw Exception(QString("Node %1 of the cluster did not catch up: it counts %2 nodes and is %3.%4")
+                                    .arg(node + 1)
+                                    .arg(status["size"].AsString(), status["state"].AsString(), logs));
+            }
+            QThread::msleep(100);
+        }
+        // Waits until this node has applied all that the cluster had committed when it asked.
+        connection.Execute("set session wsrep_sync_wait = 1; select 1");
+    }
+}

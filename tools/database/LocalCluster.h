@@ -1,0 +1,56 @@
+// A replicated cluster of MariaDB nodes on loopback, each with its own folder and ports, made of the installed server
+// and its replication library: for the tests and benchmarks that save through several nodes at once.
+#pragma once
+
+#include "database/PrivateServer.h"
+
+#include <memory>
+#include <vector>
+
+class LocalCluster
+{
+public:
+    struct Options
+    {
+        // Holds a folder for each node.
+        QString Folder;
+        QString Password;
+        int Nodes = 3;
+        // Further options of every node.
+        QStringList Arguments;
+    };
+
+    // Empty where the replication library (the package galera-4) is not installed.
+    static QString Provider();
+
+    // Starts the first node as a new cluster, then the others, each of which takes a copy of the first one's data.
+    explicit LocalCluster(Options options);
+    ~LocalCluster();
+    Q_DISABLE_COPY_MOVE(LocalCluster)
+
+    int Size() const { return int(FNodes.size()); }
+    ConnectionSettings Settings(int node, const QString& database = {}) const;
+
+    // As a power cut would.
+    void Kill(int node);
+    // Starts a killed node as an administrator does: it recovers its position from its own data, and the others hand
+    // it the transactions that it missed.
+    void Restart(int node);
+    // Until every node is in the cluster and has applied what the others committed.
+    void WaitUntilSynced() const;
+
+private:
+    struct Node
+    {
+        int Port = 0;
+        int GroupPort = 0;
+        int IncrementPort = 0;
+        std::unique_ptr<PrivateServer> Server;
+    };
+
+    QString NodeFolder(int node) const;
+    void Start(int node, const QStringList& more);
+
+    Options FOptions;
+    std::vector<Node> FNodes;
+};
