@@ -69,13 +69,15 @@ QString Isolated(const QString& text)
     return text.isEmpty() ? text : QChar(0x2068) + text + QChar(0x2069);
 }
 
-// An amount in the company's picture: separated into groups or with decimals, as a number, a date or a code is not.
+// An amount in the company's picture: separated into groups or with decimals, as a number, a date or a code is not;
+// it may be followed by its currency's code, a short word without digits.
 bool IsAmount(const QString& text)
 {
-    static const QRegularExpression amount(R"(^[-\x{2212}]?\d[\d,.\x{066B}\x{066C}]*$)");
+    static const QRegularExpression amount(
+        R"(^([-\x{2212}]?\d[\d,.\x{066B}\x{066C}]*)(?: [^\s\d\x{0660}-\x{0669}]{1,6})?$)");
     static const QRegularExpression separator(R"([,.\x{066B}\x{066C}])");
-    const QString trimmed = text.trimmed();
-    return amount.match(trimmed).hasMatch() && trimmed.contains(separator);
+    const QRegularExpressionMatch found = amount.match(text.trimmed());
+    return found.hasMatch() && found.captured(1).contains(separator);
 }
 
 QString Joined(QStringList texts)

@@ -201,8 +201,8 @@ TEST_F(Printing, TitlesWrapBeforeTextsAndTitlesOverFiguresLast)
 TEST_F(Printing, AmountsAboveTheTableLineUpByTheirLastDigit)
 {
     PrintJob job = Bill(1);
-    job.Variables = {"||Bill details", "Lines total|1,090.00", "Client|Huda",    "Discount|0.00",
-                     "Number|17",      "VAT|-11.25",           "Date|26/12/2026"};
+    job.Variables = {"||Bill details", "Lines total|1,090.00", "Client|Huda",       "Discount|0.00", "Number|17",
+                     "VAT|-11.25",     "Date|26/12/2026",      "Balance|42.00 USD", "Paid|7.50 ر.س"};
     EXPECT_EQ(report.PrintFastReport(job), 1);
     ASSERT_EQ(PrintedPages(true).size(), 1);
     const QStringList lines = PrintedPages(true).first().split(u'\n');
@@ -219,6 +219,10 @@ TEST_F(Printing, AmountsAboveTheTableLineUpByTheirLastDigit)
     EXPECT_NEAR(column("VAT", "-11.25", true), end, 2);
     EXPECT_GE(column("Discount", "0.00", false) - column("Lines total", "1,090.00", false), 3);
     EXPECT_EQ(column("Client", "Huda", false), column("Number", "17", false));
+    // An amount with its currency's code, in either script, stands at the end of its field too.
+    EXPECT_NEAR(column("Balance", "USD", true), end, 2);
+    EXPECT_NEAR(column("Balance", "42.00", true), end - 4, 2);
+    EXPECT_GE(column("Paid", "7.50", false) - column("Number", "17", false), 10);
 }
 
 // A statement's columns that hold nothing give up their room before an item's or a note's text wraps, and the largest
