@@ -2,6 +2,7 @@
 
 #include "core/QorvanConnection.h"
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QRandomGenerator>
 #include <QThread>
@@ -11,8 +12,6 @@ namespace {
 
 constexpr int PollMilliseconds = 200;
 constexpr int WriteAttempts = 20;
-// The server that the session reached: of a cluster, its own node.
-constexpr auto ThisNode = "concat(@@hostname, ':', @@port)";
 
 }  // namespace
 
@@ -76,6 +75,17 @@ void SharedGuard::LetGoOfSession() noexcept
     }
 }
 
+QString SharedGuard::ThisNode() const
+{
+    // The server that the session reached, or of a cluster its node: copies of one machine share the host's name and
+    // port, but not the node's place in the group.
+    QString node = FConnection.RunSelect("select concat(@@hostname, ':', @@port)", "");
+    const TQuery group = FConnection.Query("show status like 'wsrep_gcomm_uuid'");
+    if (!group.IsEmpty())
+        node += ' ' + group["Value"].AsString();
+    return QCryptographicHash::hash(node.toUtf8(), QCryptographicHash::Md5).toHex();
+}
+
 bool SharedGuard::TryToTake()
 {
     // The server's own lock, held beside the row by the holder's session, tells the stations that reach the same
@@ -85,11 +95,12 @@ bool SharedGuard::TryToTake()
         return false;
     bool taken = false;
     try {
+        const QString node = ThisNode();
         // Leases are reckoned in UTC: the stations' sessions and the nodes may keep the time of different zones.
         const TQuery held = FConnection.Query(Sql(R"(select guard_holder, guard_until >= utc_timestamp() as running,
                                                             guard_node = {} as here
                                                      from station_guards where guard_name = {})",
-                                                  Sql(ThisNode), FOptions.Name));
+                                                  node, FOptions.Name));
         const bool heldByAnother = !held.IsEmpty() && held["guard_holder"].AsString() != FHolder;
         if (heldByAnother && held["running"].AsBoolean() && !held["here"].AsBoolean()) {
             // A row that another station holds is left unwritten: writes of one row through several nodes undo
@@ -102,7 +113,7 @@ bool SharedGuard::TryToTake()
             Write(Sql(R"(update station_guards
                          set guard_holder = {}, guard_until = utc_timestamp() + interval {} second, guard_node = {}
                          where guard_name = {} and guard_holder = {})",
-                      FHolder, FOptions.LeaseSeconds, Sql(ThisNode), FOptions.Name, held["guard_holder"].AsString()));
+                      FHolder, FOptions.LeaseSeconds, node, FOptions.Name, held["guard_holder"].AsString()));
         else
             // The row is taken over only when its lease has run out; the holder's own row gets a new lease. The
             // assignments run in order, so the later ones see who holds the row now.
@@ -112,8 +123,8 @@ bool SharedGuard::TryToTake()
                              guard_holder = if(guard_until < utc_timestamp(), {}, guard_holder),
                              guard_until = if(guard_holder = {}, utc_timestamp() + interval {} second, guard_until),
                              guard_node = if(guard_holder = {}, {}, guard_node))",
-                      FOptions.Name, FHolder, FOptions.LeaseSeconds, Sql(ThisNode), FHolder, FHolder,
-                      FOptions.LeaseSeconds, FHolder, Sql(ThisNode)));
+                      FOptions.Name, FHolder, FOptions.LeaseSeconds, node, FHolder, FHolder, FOptions.LeaseSeconds,
+                      FHolder, node));
         taken = FConnection.RunSelect(
             Sql("select guard_holder = {} from station_guards where guard_name = {}", FHolder, FOptions.Name), false);
     } catch (...) {

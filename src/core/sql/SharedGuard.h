@@ -38,6 +38,7 @@ public:
 private:
     bool TryToTake();
     Sql SessionLock() const;
+    QString ThisNode() const;
     // Whether this session holds the server's lock, after taking it if it was free.
     bool HoldSession();
     void LetGoOfSession() noexcept;
