@@ -25,8 +25,16 @@ SharedGuard::SharedGuard(Tconnection& connection, Options options)
                                    guard_until  datetime not null,
                                    guard_node   varchar(255) not null default ''
                                ) engine = InnoDB comment = 'Work that one station at a time may do, and who does it until when, through which server')");
-    else if (!FConnection.CheckColumnIfExists("guard_node", Table))
-        FConnection.Execute("alter table station_guards add column guard_node varchar(255) not null default ''");
+    else if (!FConnection.CheckColumnIfExists("guard_node", Table)) {
+        try {
+            FConnection.Execute("alter table station_guards add column guard_node varchar(255) not null default ''");
+        } catch (const EDatabaseError& error) {
+            // Another station added it at the same moment.
+            constexpr int ColumnExists = 1060;
+            if (error.Code != ColumnExists)
+                throw;
+        }
+    }
     const QDeadlineTimer deadline(std::chrono::seconds(FOptions.WaitSeconds));
     while (!TryToTake()) {
         if (deadline.hasExpired())
