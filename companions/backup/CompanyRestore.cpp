@@ -96,8 +96,20 @@ void RestoreCompany(const ConnectionSettings& settings, const QString& dumpFile,
     const auto drop = [&](const Tconnection& database) {
         return Sql("drop database if exists {};", Identifier(database.Database()));
     };
-    // In the company itself, which every node of a cluster has; the restore renews it as it goes.
+    // In the company itself, which every node of a cluster has; the restore renews it as it goes. A company that
+    // the restore makes for the guard goes again when the restore fails, after the guard.
+    const bool made = !server.CheckDBIfExits(company.Database());
     server.Execute(Tconnection::GetCreateDataBase(company.Database()));
+    auto unmake = qScopeGuard([&] {
+        try {
+            QStringList tables = made ? company.GetTablesList() : QStringList{"kept"};
+            tables.removeIf(
+                [](const QString& table) { return table.compare(SharedGuard::Table, Qt::CaseInsensitive) == 0; });
+            if (tables.isEmpty())
+                server.Execute(drop(company));
+        } catch (const Exception&) {
+        }
+    });
     std::optional<SharedGuard> guard;
     try {
         guard.emplace(company, SharedGuard::Options{.Name = "restore", .LeaseSeconds = GuardLeaseSeconds});
@@ -135,6 +147,7 @@ void RestoreCompany(const ConnectionSettings& settings, const QString& dumpFile,
     });
     company.Execute("set lock_wait_timeout = 30");
     PutInPlace(company, restored, replaced);
+    unmake.dismiss();
     tidyIfEmpty.dismiss();
     server.RunCommand(drop(replaced));
 }

@@ -324,8 +324,10 @@ void Tconnection::AfterCommit(std::function<void()> action)
 void Tconnection::DropTemporaryTable(const Sql& name) noexcept
 {
     try {
+        // A server that has undone the open transaction, as a node of a cluster does for another node's write, may
+        // tell of it only here: the scopes must learn that, or the next statement would be written on its own.
         if (FLink && FLink->IsAlive())
-            FLink->Run(Sql("drop temporary table if exists {}", name).Text().toStdString());
+            Reporting([&] { FLink->Run(Sql("drop temporary table if exists {}", name).Text().toStdString()); });
     } catch (const std::exception&) {
         // The table goes with its session.
     }

@@ -129,6 +129,9 @@ TEST_F(BackupProgram, RestoreThatFailsInTheDumpLeavesTheCompany)
     ASSERT_TRUE(Run("TRUE").Succeeded());
     WorkOn();
     ExpectRefusedRestore("secret", "CONSTRAINT");
+    // Nor does it leave a company behind that was not there.
+    EXPECT_FALSE(Run("FALSE", "secret", "nowhere").Succeeded());
+    EXPECT_THAT(company.SelectTexts("show databases like 'nowhere'"), testing::IsEmpty());
 }
 
 TEST_F(BackupProgram, RestoreThatFailsWhileChangingPlacesIsUndone)

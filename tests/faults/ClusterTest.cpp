@@ -4,6 +4,8 @@
 #include "accounts/vouchers/Bond.h"
 #include "core/DatabaseLogin.h"
 #include "core/IniOption.h"
+#include "core/sql/Transaction.h"
+#include "core/sql/WorkTables.h"
 #include "database/LocalCluster.h"
 #include "migration/AccountUpdate.h"
 #include "migration/Migration.h"
@@ -261,5 +263,52 @@ TEST_F(Cluster, StationsOpenAnOlderCompanyAtOnceThroughEveryNode)
         EXPECT_EQ(db.RunSelect("select count(*) from update_database where update_id = 6", 0), 1);
         EXPECT_TRUE(db.CheckIfQueryHaveResult("show columns from books_lock like 'books_lock_writes'"));
         EXPECT_EQ(db.RunSelect("select count(*) from station_guards", -1), 0);
+    }
+}
+
+// A node undoes a transaction for another node's write while it waits between two statements. Whatever the program
+// sends next, the undoing of an inner scope or the drop of a work table, the cause reaches the outermost scope, so
+// that the save is tried again, and nothing sent after it is written on its own.
+TEST_F(Cluster, ATransactionUndoneByAnotherNodeTellsWhyWhateverComesNext)
+{
+    ExpectDatabaseError(DatabaseErrorCode::Deadlock);
+    Tconnection here(Company(0)), there(Company(1)), watch(Company(0));
+    here.Execute("create table undone (id int primary key, mark int not null) comment = 'A test''s own'");
+    here.Execute("insert into undone values (1, 0)");
+    FCluster->WaitUntilSynced();
+    watch.Execute("set session wsrep_sync_wait = 1");
+    const auto writtenThroughAnotherNode = [&] {
+        there.Execute("update undone set mark = mark + 1 where id = 1");
+        // Once this node has applied it, the transaction that held the row here is undone.
+        watch.RunSelect("select mark from undone where id = 1", 0);
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> meetings{
+        {"an inner scope that ends without a commit",
+         [&] {
+             Transaction inner(here);
+             writtenThroughAnotherNode();
+         }},
+        {"a work table that is dropped",
+         [&] {
+             WorkTables tables(here);
+             tables.Create("scratch", "select 1 as a");
+             writtenThroughAnotherNode();
+         }},
+    };
+    for (const auto& [meeting, meet] : meetings) {
+        SCOPED_TRACE(meeting);
+        int code = 0;
+        try {
+            Transaction outer(here);
+            here.Execute("update undone set mark = 100 where id = 1");
+            meet();
+            here.Execute("insert into undone values (2, 0)");
+            outer.Commit();
+        } catch (const EDatabaseError& error) {
+            code = error.Code;
+        }
+        EXPECT_EQ(code, DatabaseErrorCode::Deadlock);
+        EXPECT_EQ(watch.RunSelect("select count(*) from undone where id <> 1 or mark = 100", -1), 0);
+        here.Execute("delete from undone where id <> 1");
     }
 }

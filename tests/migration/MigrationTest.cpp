@@ -6,6 +6,8 @@
 #include "support/DatabaseTest.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QVersionNumber>
 
 using testing::ElementsAre;
@@ -177,9 +179,11 @@ TEST_F(MigrationTest, HoldsOtherStationsOffWhileItLives)
     }
     EXPECT_TRUE(otherTakesIt());
 
+    // As if through another node of a cluster, whose own lock no station here can see.
     Migration late(Db, {"done", {{1, "insert into trail (mark) values (1)"}}});
     const std::vector<Migration::Job> jobs = late.StepJobs();
-    Db.Execute("update station_guards set guard_until = now() - interval 1 second");
+    Db.Execute("update station_guards set guard_until = utc_timestamp() - interval 1 second, guard_node = 'another';"
+               "do release_all_locks()");
     std::optional<SharedGuard> next;
     next.emplace(other, SharedGuard::Options{.Name = "migration"});
     EXPECT_THROW(jobs.front()(), EDatabaseError);
@@ -187,6 +191,42 @@ TEST_F(MigrationTest, HoldsOtherStationsOffWhileItLives)
     next.reset();
     RunAll(jobs);
     EXPECT_THAT(Trail(), ElementsAre(1));
+}
+
+// A station that is killed in the middle, or whose session the server ends, gives the guard up at once to the
+// stations that reach the same server; a holder through another node keeps it for its lease, in whatever time zone
+// either station's session is.
+TEST_F(MigrationTest, AGuardIsGivenUpWithItsHoldersSessionAndHeldForItsLeaseElsewhere)
+{
+    const auto takes = [](Tconnection& station) {
+        try {
+            const SharedGuard guard(station, {.Name = "migration"});
+            return true;
+        } catch (const EDatabaseError& error) {
+            EXPECT_EQ(error.Code, DatabaseErrorCode::LockWaitTimeout);
+            return false;
+        }
+    };
+    Tconnection killed(Db.Settings()), other(Db.Settings());
+    {
+        const SharedGuard guard(killed, {.Name = "migration"});
+        EXPECT_FALSE(takes(other));
+        const qint64 session = killed.ServerThreadId();
+        Db.Execute(Sql("kill connection {}", session));
+        const QDeadlineTimer deadline(30'000);
+        while (Db.RunSelect(Sql("select count(*) from information_schema.processlist where id = {}", session), 0) &&
+               !deadline.hasExpired())
+            QThread::msleep(10);
+        EXPECT_TRUE(takes(other));
+    }
+
+    Tconnection east(Db.Settings()), west(Db.Settings());
+    east.Execute("set time_zone = '+05:00'");
+    west.Execute("set time_zone = '-05:00'");
+    const SharedGuard guard(west, {.Name = "migration"});
+    west.Execute("update station_guards set guard_node = 'another'; do release_all_locks()");
+    EXPECT_FALSE(takes(east));
+    EXPECT_FALSE(takes(other));
 }
 
 // What a database is given by this build: the text of each script file and every step.

@@ -2,6 +2,7 @@
 
 #include "core/QorvanConnection.h"
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QRandomGenerator>
 #include <QThread>
@@ -21,8 +22,19 @@ SharedGuard::SharedGuard(Tconnection& connection, Options options)
         FConnection.Execute(R"(create table if not exists station_guards (
                                    guard_name   varchar(64) not null primary key,
                                    guard_holder varchar(64) not null,
-                                   guard_until  datetime not null
-                               ) engine = InnoDB comment = 'Work that one station at a time may do, and who does it until when')");
+                                   guard_until  datetime not null,
+                                   guard_node   varchar(255) not null default ''
+                               ) engine = InnoDB comment = 'Work that one station at a time may do, and who does it until when, through which server')");
+    else if (!FConnection.CheckColumnIfExists("guard_node", Table)) {
+        try {
+            FConnection.Execute("alter table station_guards add column guard_node varchar(255) not null default ''");
+        } catch (const EDatabaseError& error) {
+            // Another station added it at the same moment.
+            constexpr int ColumnExists = 1060;
+            if (error.Code != ColumnExists)
+                throw;
+        }
+    }
     const QDeadlineTimer deadline(std::chrono::seconds(FOptions.WaitSeconds));
     while (!TryToTake()) {
         if (deadline.hasExpired())
@@ -38,6 +50,7 @@ SharedGuard::~SharedGuard()
     } catch (const Exception&) {
         // The lease runs out by itself.
     }
+    LetGoOfSession();
 }
 
 void SharedGuard::Renew()
@@ -47,26 +60,88 @@ void SharedGuard::Renew()
                              DatabaseErrorCode::LockWaitTimeout);
 }
 
+Sql SharedGuard::SessionLock() const
+{
+    // At most 64 characters, as are the names of databases.
+    return Sql("concat('guard-', md5(concat(database(), '/', {})))", FOptions.Name);
+}
+
+bool SharedGuard::HoldSession()
+{
+    if (FConnection.RunSelect(Sql("select coalesce(is_used_lock({}) = connection_id(), 0)", SessionLock()), false))
+        return true;
+    return FConnection.RunSelect(Sql("select get_lock({}, 0)", SessionLock()), 0) == 1;
+}
+
+void SharedGuard::LetGoOfSession() noexcept
+{
+    try {
+        if (FConnection.Connected())
+            FConnection.Execute(Sql("do release_lock({})", SessionLock()));
+    } catch (const Exception&) {
+        // The server lets go of the locks of a session that ends.
+    }
+}
+
+QString SharedGuard::ThisNode() const
+{
+    // The server that the session reached, or of a cluster its node: copies of one machine share the host's name and
+    // port, but not the node's place in the group.
+    QString node = FConnection.RunSelect("select concat(@@hostname, ':', @@port)", "");
+    const TQuery group = FConnection.Query("show status like 'wsrep_gcomm_uuid'");
+    if (!group.IsEmpty())
+        node += ' ' + group["Value"].AsString();
+    return QCryptographicHash::hash(node.toUtf8(), QCryptographicHash::Md5).toHex();
+}
+
 bool SharedGuard::TryToTake()
 {
-    // The row is taken over only when its lease has run out; the holder's own row gets a new lease. The assignments
-    // run in order, so the second sees who holds the row now.
-    const Sql take(R"(insert into station_guards (guard_name, guard_holder, guard_until)
-                      values ({}, {}, now() + interval {} second)
-                      on duplicate key update
-                          guard_holder = if(guard_until < now(), {}, guard_holder),
-                          guard_until = if(guard_holder = {}, now() + interval {} second, guard_until))",
-                   FOptions.Name, FHolder, FOptions.LeaseSeconds, FHolder, FHolder, FOptions.LeaseSeconds);
-    // A row that another station holds is left unwritten: writes of one row through several nodes undo each other.
-    const bool heldByAnother = FConnection.RunSelect(
-        Sql("select guard_holder <> {} and guard_until >= now() from station_guards where guard_name = {}", FHolder,
-            FOptions.Name),
-        false);
-    if (heldByAnother)
+    // The server's own lock, held beside the row by the holder's session, tells the stations that reach the same
+    // server whether the holder still lives: the server lets go of it when the session ends, as when the program is
+    // killed. A holder through another node keeps the row until its lease runs out.
+    if (!HoldSession())
         return false;
-    Write(take);
-    return FConnection.RunSelect(
-        Sql("select guard_holder = {} from station_guards where guard_name = {}", FHolder, FOptions.Name), false);
+    bool taken = false;
+    try {
+        const QString node = ThisNode();
+        // Leases are reckoned in UTC: the stations' sessions and the nodes may keep the time of different zones.
+        const TQuery held = FConnection.Query(Sql(R"(select guard_holder, guard_until >= utc_timestamp() as running,
+                                                            guard_node = {} as here
+                                                     from station_guards where guard_name = {})",
+                                                  node, FOptions.Name));
+        const bool heldByAnother = !held.IsEmpty() && held["guard_holder"].AsString() != FHolder;
+        if (heldByAnother && held["running"].AsBoolean() && !held["here"].AsBoolean()) {
+            // A row that another station holds is left unwritten: writes of one row through several nodes undo
+            // each other.
+            LetGoOfSession();
+            return false;
+        }
+        if (heldByAnother && held["running"].AsBoolean())
+            // Its holder came through this server, and its session has ended.
+            Write(Sql(R"(update station_guards
+                         set guard_holder = {}, guard_until = utc_timestamp() + interval {} second, guard_node = {}
+                         where guard_name = {} and guard_holder = {})",
+                      FHolder, FOptions.LeaseSeconds, node, FOptions.Name, held["guard_holder"].AsString()));
+        else
+            // The row is taken over only when its lease has run out; the holder's own row gets a new lease. The
+            // assignments run in order, so the later ones see who holds the row now.
+            Write(Sql(R"(insert into station_guards (guard_name, guard_holder, guard_until, guard_node)
+                         values ({}, {}, utc_timestamp() + interval {} second, {})
+                         on duplicate key update
+                             guard_holder = if(guard_until < utc_timestamp(), {}, guard_holder),
+                             guard_until = if(guard_holder = {}, utc_timestamp() + interval {} second, guard_until),
+                             guard_node = if(guard_holder = {}, {}, guard_node))",
+                      FOptions.Name, FHolder, FOptions.LeaseSeconds, node, FHolder, FHolder, FOptions.LeaseSeconds,
+                      FHolder, node));
+        taken = FConnection.RunSelect(
+            Sql("select guard_holder = {} from station_guards where guard_name = {}", FHolder, FOptions.Name), false);
+    } catch (...) {
+        LetGoOfSession();
+        throw;
+    }
+    if (!taken)
+        LetGoOfSession();
+    return taken;
 }
 
 void SharedGuard::Write(const Sql& statement)

@@ -1,6 +1,8 @@
 // A guard that every station sees through whichever node of a cluster it reaches. A lock of the server (GET_LOCK)
 // holds on its own node only; a row that the holder writes is carried to every node, and of two stations that take it
-// at once through two nodes, one is undone.
+// at once through two nodes, one is undone. The holder's session holds the server's lock beside the row, so that
+// through the same server a holder that is gone, killed or cut off, gives the guard up at once; through another node
+// its row holds until its lease runs out.
 #pragma once
 
 #include <QString>
@@ -35,6 +37,11 @@ public:
 
 private:
     bool TryToTake();
+    Sql SessionLock() const;
+    QString ThisNode() const;
+    // Whether this session holds the server's lock, after taking it if it was free.
+    bool HoldSession();
+    void LetGoOfSession() noexcept;
     // Stations that take or give back the guard through other nodes at the same moment undo each other's writes.
     void Write(const Sql& statement);
 
