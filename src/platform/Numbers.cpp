@@ -90,18 +90,18 @@ QString StoredFloatToStr(Extended value)
     const QString text = FloatToStr(value);
     if (!std::isfinite(value) || Extended(double(value)) == value || TryStrToFloat(text) == value)
         return text;
-    // The fewest decimals, up to the ten that are stored, that give the figure back; else all ten, as far as an
-    // Extended holds them.
+    // The fewest decimals, up to the ten that are stored, that give the figure back, in up to twenty digits: below
+    // 2^30 an Extended tells every figure of ten decimals from its neighbours, ten whole digits among them. Else all
+    // ten decimals, as far as an Extended holds them.
     constexpr int StoredDecimals = 10;
+    constexpr int TellingDigits = 20;
     const int wholeDigits = WholeDigits(value);
     const int most = std::min(StoredDecimals, 19 - wholeDigits);
     const int shown = std::max(15 - wholeDigits, std::min(4, 18 - wholeDigits));
-    if (most <= shown)
-        return text;
-    for (int places = shown + 1; places < most; ++places)
+    for (int places = shown + 1; places <= std::min(StoredDecimals, TellingDigits - wholeDigits); ++places)
         if (const QString longer = FixedText(value, places); TryStrToFloat(longer) == value)
             return longer;
-    return FixedText(value, most);
+    return most <= shown ? text : FixedText(value, most);
 }
 
 std::optional<Extended> TryStrToFloat(std::string_view text)

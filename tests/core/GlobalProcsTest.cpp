@@ -152,9 +152,12 @@ TEST(Numbers, AStoredFigureIsWrittenAsItWasRead)
     EXPECT_EQ(StoredFloatToStr(-123456789012.0050001L), "-123456789012.0050001");
     EXPECT_EQ(StoredFloatToStr(1234567.005), "1234567.005");
     EXPECT_EQ(StoredFloatToStr(Extended(1) / 3), "0.333333333333333");
-    // Just below a power of ten, where the logarithm rounds up to it, every whole digit and decimal stays.
+    // Just below a power of ten, where the logarithm rounds up to it, every whole digit and decimal stays; and so they
+    // do in the twenty digits of the books' figures from 10^9 to 2^30, where a long double still tells each of them
+    // from its neighbours.
     for (const char* text :
-         {"999999999.9999999999", "-99999999.9999999999", "9999.9999999999", "999999999999.9999999"}) {
+         {"999999999.9999999999", "-99999999.9999999999", "9999.9999999999", "999999999999.9999999",
+          "1014814310.9549999999", "-1073741823.0049999999", "1000000000.0000000001", "1073741823.9999999999"}) {
         const Extended read = *TryStrToFloat(text);
         EXPECT_EQ(*TryStrToFloat(StoredFloatToStr(read)), read) << text;
         EXPECT_EQ(StoredFloatToStr(read), text);

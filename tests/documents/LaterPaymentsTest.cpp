@@ -51,6 +51,33 @@ TEST_F(LaterPayments, VouchersAndNotesSettleTheBill)
     ExpectSoundBooks(Db);
 }
 
+// What is typed with a third decimal is kept at the company's two, a half to the even cent, in the postings, the note
+// and what stays open of the bill: a receipt of 15.255 is 15.26 and a cheque of 10.005 is 10.00.
+TEST_F(LaterPayments, ATypedAmountIsKeptAtTheCompanysDecimals)
+{
+    const int receipt = sale->AddBondPayment({.TypeId = Receipt, .Value = 15.255L});
+    EXPECT_THAT(company.Postings(receipt), UnorderedElementsAre(Credit(client, 15.26), Debit(Template::Cash, 15.26)));
+    const int note =
+        sale->AddPaperPayment({.TypeId = Cheque, .Value = 10.005L}, {.Number = "A2", .MaturityDate = Now()});
+    ASSERT_NE(note, 0);
+    EXPECT_EQ(Db.RunSelect(Sql("select pn_value from paper_note where pn_id = {}", note), 0.0L), 10);
+    EXPECT_EQ(Open(*sale), 100 - 15.26L - 10);
+    EXPECT_EQ(company.Balance(client.Account), 100 - 15.26L - 10);
+
+    // The paid part of a bill on credit, as its voucher and its payment rows keep it.
+    auto bill = company.NewSale(client, {{oil, 3, 35.5}});
+    bill->Setpay_type(false);
+    bill->SetPayment_Val(30.255L);
+    EXPECT_EQ(bill->Payment_Val(), 30.26L);
+    ASSERT_TRUE(bill->SaveData({}));
+    EXPECT_EQ(
+        Db.RunSelect(Sql("select group_concat(bp_val) from bill_paymentsdet where bp_bill_id = {}", bill->bill_id),
+                     QString()),
+        "30.2600000000");
+    EXPECT_EQ(company.Balance(client.Account), 100 - 15.26L - 10 + 106.5L - 30.26L);
+    ExpectSoundBooks(Db);
+}
+
 TEST_F(LaterPayments, ARefusedPaymentWritesNothing)
 {
     const int vouchers = company.Count("acc_bonds");

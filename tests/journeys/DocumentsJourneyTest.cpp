@@ -526,6 +526,18 @@ TEST_F(DocumentsJourney, ACustomPaymentIsPaidFromTheCashBoxWithAnEventOfNoVisit)
     ExpectSoundBooks(Db);
 }
 
+// A custom payment typed with a third decimal is paid at the company's two, a half to the even cent.
+TEST_F(DocumentsJourney, ACustomPaymentTypedWithMoreDecimalsIsKeptAtTheCompanysOwn)
+{
+    AnswerNextDialog([&](QDialog& form) {
+        Key(form, "edtBondValue", "45.255");
+        Ui::Tap(form, "BtnOk");
+    });
+    TapMenu("btnCustomPayment1");
+    EXPECT_EQ(Postings(LastBond()), (QList<Posting>{{Template::Cash, -45.26}, {63, 45.26}}));
+    ExpectSoundBooks(Db);
+}
+
 // Each form in both directions and orientations; with TARVO_SCREENSHOTS set, a picture of each.
 TEST_F(DocumentsJourney, LooksRightEverywhere)
 {
