@@ -16,6 +16,7 @@
 #include "support/Bills.h"
 #include "support/app/HomeTest.h"
 #include "support/core/PrintedPages.h"
+#include "touch/Pickers.h"
 #include "touch/TochStringGrid.h"
 
 #include "platform/Folders.h"
@@ -524,6 +525,37 @@ TEST_F(ReportsJourney, TheColumnChooserNamesEveryColumnApart)
             });
             ShowServerReport(app, report, 0);
         }
+    });
+}
+
+// Asked for the uncollected notes, the client balances show them as the statement does: their tile says that the
+// final balance takes them off, so that balance, notes and final balance read as a sum; their column names them.
+TEST_F(ReportsJourney, TheClientBalancesWithTheNotesReadAsASum)
+{
+    SellAndReceive(2, 12.50);
+    TakeCheque();
+    OnSmallScreens([&](const QString& where, QSize) {
+        AnswerNextDialog([&](QDialog& form) {
+            Ui::Settle();
+            // The field screen leaves the options to the form's defaults; the notes are its eleventh.
+            Ui::Find<TQVCheckListBox>(form, "CH_SHOWOPTIONS").SetChecked(10, true);
+            Ui::Tap(form, "BtnSearch");
+            Ui::Settle();
+            QHash<QString, double> tiles;
+            for (const auto& [caption, value] : Tiles(form))
+                tiles[caption] = QString(value).remove(u',').toDouble();
+            EXPECT_FALSE(tiles.contains(app.TranslateTag(154_tag)));
+            const double balance = tiles.value(app.TranslateTag(82_tag), 999);
+            const double notes = tiles.value(app.TranslateTag(9437_tag), 999);
+            EXPECT_EQ(notes, -300);
+            EXPECT_EQ(tiles.value(app.TranslateTag(155_tag)), balance - notes);
+            const TQorvanStringGrid& grid = Result(form);
+            EXPECT_EQ(grid.ColByName("RemainPnVal")->Title(), app.TranslateTag(154_tag));
+            EXPECT_EQ(grid.ColByName("WithPnBal")->Title(), app.TranslateTag(155_tag));
+            Ui::Screenshot(form, "balances-notes-" + where);
+            Ui::Tap(form, "BtnCancel");
+        });
+        ShowServerReport(app, HomeReport::ClientBalances, 0);
     });
 }
 
