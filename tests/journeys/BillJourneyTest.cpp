@@ -666,6 +666,83 @@ TEST_F(BillJourney, AnEntryThatTheSaveWouldRefuseIsTakenBackAsItIsTyped)
     EXPECT_AMOUNT(stored->Remain_Val(), double(stored->BillTotal() - 5));
 }
 
+// Deleting a line or changing its unit, where the bill's discount would then take the net total below nothing, is
+// taken back at once with the save's words: the line stays, in its unit at its price, and the figures stand.
+TEST_F(BillJourney, ALineDeletedOrPutInAnotherUnitBelowTheDiscountIsTakenBack)
+{
+    VisitNextClient();
+    OnSmallScreens([&](const QString& where, QSize) {
+        // The last one is saved; the others leave the bill unsaved, so that each begins a new one.
+        const bool last = where == "ar-1366x768";
+        WithSalesBill([&](TFBill& editor) {
+            const auto shown = [&](const char* name) { return Ui::Find<TQVEdit>(editor, name).Text(); };
+            const TQorvanStringGrid& grid = Lines(editor);
+            const auto cells = [&](int line) {
+                QStringList texts;
+                for (int col = 0; col < grid.ColCount(); ++col) {
+                    if (col != grid.RowNumCol())
+                        texts << grid.GetCells(col, grid.FirstDataRow() + line);
+                }
+                return texts;
+            };
+            Scan(editor, SmallOil);
+            Scan(editor, SmallOil);
+            // The first line in cartons, and a discount that leaves 1.00 of the lines' total, and its VAT.
+            AnswerNextDialog(Ui::Pick(1));
+            TapCell(editor, "ColMatUnit", 0);
+            const double total = shown("edtTotal").remove(u',').toDouble();
+            ASSERT_GT(total, 30);
+            AnswerNextDialog(Ui::Keypad(QString::number(total - 1, 'f', 2)));
+            Ui::Tap(editor, "edtDisc");
+            const QString net = shown("edtClear");
+            ASSERT_GT(net.toDouble(), 0);
+            ASSERT_LT(net.toDouble(), 2);
+            const QStringList carton = cells(0), piece = cells(1);
+            ASSERT_NE(carton, piece);
+
+            const QString belowNothing = session.Text(3735_tag);
+            AnswerNextDialog(Ui::Pick(0));
+            AnswerNextDialog([&](QDialog& dialog) {
+                Ui::Screenshot(dialog, "bill-refused-unit-" + where);
+                Ui::Message(belowNothing)(dialog);
+            });
+            TapCell(editor, "ColMatUnit", 0);
+            EXPECT_EQ(cells(0), carton) << "the unit, quantity and price that the line had";
+            EXPECT_EQ(shown("edtClear"), net);
+
+            for (const int line : {0, 1}) {
+                SCOPED_TRACE(line);
+                AnswerNextDialog(Ui::Pick(session.Text(2233_tag)));
+                AnswerNextDialog(Ui::Message(belowNothing));
+                TapCell(editor, "ColMatName", line);
+                EXPECT_EQ(grid.DataRowsCount(), 2);
+                EXPECT_EQ(cells(0), carton);
+                EXPECT_EQ(cells(1), piece);
+                EXPECT_EQ(shown("edtClear"), net);
+            }
+            Ui::Screenshot(editor, "bill-refused-delete-" + where);
+            // Without the discount the line goes, and the bill is saved with the other.
+            AnswerNextDialog(Ui::Keypad("0"));
+            Ui::Tap(editor, "edtDisc");
+            AnswerNextDialog(Ui::Pick(session.Text(2233_tag)));
+            TapCell(editor, "ColMatName", 0);
+            EXPECT_EQ(grid.DataRowsCount(), 1);
+            EXPECT_EQ(cells(0), piece);
+            if (!last) {
+                AnswerNextDialog(Ui::Ok());
+                Ui::Tap(editor, "BtnCancel");
+                return;
+            }
+            Ui::Tap(editor, "BtnSaveBill");
+            EXPECT_FALSE(editor.isVisible());
+        });
+    });
+    const auto stored = company.LoadBill(LastBill());
+    ASSERT_EQ(stored->bill_detailsList->Count(), 1);
+    EXPECT_EQ(stored->bill_detailsList->GetItem(0).Unit_ID(), Oil500.Units[0]);
+    ExpectSoundBooks(Db);
+}
+
 // A negative discount or addition is refused in the screen's language, each field shows again what the bill kept, and
 // the bill is saved with the figures that the fields show.
 TEST_F(BillJourney, ANegativeDiscountOrAdditionIsRefusedAndTheFieldsKeepTheirFigures)

@@ -16,6 +16,7 @@
 #include "support/Bills.h"
 #include "support/app/HomeTest.h"
 #include "support/core/PrintedPages.h"
+#include "touch/Pickers.h"
 #include "touch/TochStringGrid.h"
 
 #include "platform/Folders.h"
@@ -524,6 +525,90 @@ TEST_F(ReportsJourney, TheColumnChooserNamesEveryColumnApart)
             });
             ShowServerReport(app, report, 0);
         }
+    });
+}
+
+// A delegate who may not see the client that he sold to reads the item card with that sale in its place, and its
+// quantity in the balance, but with neither the client nor the bill's number. The item statistics offer the period's
+// net quantity in one column, named so.
+TEST_F(ReportsJourney, TheItemCardOfADelegateWhoMayNotSeeAClientNamesNoBillOfHis)
+{
+    company.NewPurchase(Demo::Supplier, {{Oil500, 10, 9.50}})->SaveData();
+    company.NewSale(5, {{Oil500, 2, 12.50}})->SaveData();
+    const QString others = Db.RunSelect(Sql("select group_concat(Acc_Id) from acc_account where Acc_Id <> "
+                                            "(select Client_acc_id from client where Client_ID = 5)"),
+                                        QVariant())
+                               .toString();
+    Db.Execute(Sql("update user_permissions set Perm_AccCard = {} where User_Name = {}", others, Demo::DelegateLogin));
+    Login();
+    OnSmallScreens([&](const QString& where, QSize) {
+        AnswerNextDialog([&](QDialog& form) {
+            Ui::Tap(form, "BtnSearch");
+            Ui::Settle();
+            const TQorvanStringGrid& grid = Result(form);
+            const int number = grid.ColByName("bill_tid")->ColIndex();
+            const int type = grid.ColByName("BType_Name")->ColIndex();
+            const int out = grid.ColByName("OutAmount")->ColIndex();
+            int unnamed = 0;
+            for (int row = grid.FirstDataRow(); row < grid.RowCount(); ++row) {
+                // The sale of two is the only one.
+                if (grid.GetCells(out, row).toDouble() == 2) {
+                    ++unnamed;
+                    EXPECT_EQ(grid.GetCells(number, row), "");
+                    EXPECT_NE(grid.GetCells(type, row), "");
+                }
+            }
+            EXPECT_EQ(unnamed, 1);
+            Ui::Screenshot(form, "item-card-unseen-client-" + where);
+            Ui::Tap(form, "BtnCancel");
+        });
+        ShowServerReport(app, 14, 0);
+
+        AnswerNextDialog([&](QDialog& form) {
+            Ui::Tap(form, "BtnSearch");
+            Ui::Settle();
+            QStringList titles;
+            for (const TQorvanGridCol* col : Result(form).Cols()) {
+                if (col->IsDataCol() && col->Visible())
+                    titles << col->Title();
+            }
+            EXPECT_EQ(titles.count(app.TranslateTag(6242_tag)), 1);
+            EXPECT_FALSE(titles.contains(app.TranslateTag(1306_tag)));
+            Ui::Screenshot(form, "item-statistics-" + where);
+            Ui::Tap(form, "BtnCancel");
+        });
+        ShowServerReport(app, 292, 0);
+    });
+}
+
+// Asked for the uncollected notes, the client balances show them as the statement does: their tile, and the column that
+// it sums, say that the final balance takes them off, so that balance, notes and final balance read as a sum.
+TEST_F(ReportsJourney, TheClientBalancesWithTheNotesReadAsASum)
+{
+    SellAndReceive(2, 12.50);
+    TakeCheque();
+    OnSmallScreens([&](const QString& where, QSize) {
+        AnswerNextDialog([&](QDialog& form) {
+            Ui::Settle();
+            // The field screen leaves the options to the form's defaults; the notes are its eleventh.
+            Ui::Find<TQVCheckListBox>(form, "CH_SHOWOPTIONS").SetChecked(10, true);
+            Ui::Tap(form, "BtnSearch");
+            Ui::Settle();
+            QHash<QString, double> tiles;
+            for (const auto& [caption, value] : Tiles(form))
+                tiles[caption] = QString(value).remove(u',').toDouble();
+            EXPECT_FALSE(tiles.contains(app.TranslateTag(154_tag)));
+            const double balance = tiles.value(app.TranslateTag(82_tag), 999);
+            const double notes = tiles.value(app.TranslateTag(9437_tag), 999);
+            EXPECT_EQ(notes, -300);
+            EXPECT_EQ(tiles.value(app.TranslateTag(155_tag)), balance - notes);
+            const TQorvanStringGrid& grid = Result(form);
+            EXPECT_EQ(grid.ColByName("RemainPnVal")->Title(), app.TranslateTag(9437_tag));
+            EXPECT_EQ(grid.ColByName("WithPnBal")->Title(), app.TranslateTag(155_tag));
+            Ui::Screenshot(form, "balances-notes-" + where);
+            Ui::Tap(form, "BtnCancel");
+        });
+        ShowServerReport(app, HomeReport::ClientBalances, 0);
     });
 }
 

@@ -66,6 +66,32 @@ TEST_F(ItemStatistics, StatisticsCountATransferOnceOnEachSide)
     }
 }
 
+// In either mode no two columns that the grid offers hold one figure: the net quantity of the summary is offered
+// once, under its name, though its rows carry it twice.
+TEST_F(ItemStatistics, StatisticsOfferEachFigureOnceUnderItsName)
+{
+    for (const int depth : {0, 1}) {
+        SCOPED_TRACE(depth);
+        const ReportAnswer answer = Run(Statistics, {{"Cb_SearchDepth", depth}});
+        ASSERT_FALSE(answer.Rows().isEmpty());
+        QMap<QList<double>, QString> figures;  // the figures of a column down the rows, and its field
+        for (const QJsonValue& column : answer.Document["columns"].toArray()) {
+            const QString field = column["datafield"].toString();
+            const QList<double> down = answer.Numbers(field);
+            if (!column["canshow"].toBool() || column["text"].toString().isEmpty() ||
+                std::ranges::all_of(down, [](double figure) { return figure == 0; }))
+                continue;
+            EXPECT_FALSE(figures.contains(down)) << field.toStdString() << " = " << figures.value(down).toStdString();
+            figures.insert(down, field);
+        }
+    }
+    const ReportAnswer summary = Run(Statistics);
+    EXPECT_EQ(summary.Column("TotalAmount")["text"].toString(), session.Text(6242_tag));
+    EXPECT_TRUE(summary.Column("TotalAmount")["canshow"].toBool());
+    EXPECT_FALSE(summary.Column("mat_ammount")["canshow"].toBool());
+    EXPECT_EQ(summary.Numbers("mat_ammount"), summary.Numbers("TotalAmount"));
+}
+
 TEST_F(ItemStatistics, StatisticsAgreeWithTheQuantitiesReport)
 {
     for (const int store : {0, Main, Van}) {

@@ -344,6 +344,62 @@ TEST_F(StockCards, TheItemCardKeepsTheLinesOfTheChosenMaterialsThatTheUserMaySee
     EXPECT_EQ(rows(seen) + int(inMain.Texts("Material_aname").count("Milk")), rows(inMain));
 }
 
+// A clerk who may not see Huda reads her lines on the card in their places, so that each balance is the stock after
+// its row, but neither her name nor her bills: no number, reference or note of them, and no bill to open. The totals
+// hold her lines, read from the lines themselves or from their sums.
+TEST_F(StockCards, TheItemCardListsNoBillOfAClientThatTheUserMayNotSee)
+{
+    Db.Execute(Sql("update bill set R_ID = 'R-H', Notes = 'For Huda' where Client_ID = {}", Huda.Id));
+    Db.Execute(Sql("update bill_detail set Acc_Notes = 'Huda''s line', RefId = 'O-H' where Bill_ID in "
+                   "(select Bill_ID from bill where Client_ID = {})",
+                   Huda.Id));
+    const QStringList bills = [&] {
+        QStringList ids;
+        for (const int id : Db.SelectIds(Sql("select Bill_ID from bill where Client_ID = {}", Huda.Id)))
+            ids << QString::number(id);
+        return ids;
+    }();
+    ASSERT_EQ(bills.size(), 3);
+    const QList<ControlValues> forms{{},
+                                     {{"edt_toval", 1e9}},
+                                     {{"Ch_showPastBal", true}, {"DTP_From", Day(2024, 3, 6)}},
+                                     {{"F_Material", Rice.Id}, {"ch_ShowNonStorMoves", true}}};
+    QList<ReportAnswer> whole;
+    for (const ControlValues& form : forms)
+        whole << Run(ItemCard, form);
+    LoginAs(company.AddUser(
+        {.Accounts = Db.SelectIds(Sql("select Acc_Id from acc_account where Acc_Id <> {}", Huda.Account)),
+         .Classes = Db.SelectIds("select Material_Class_ID from material_class"),
+         .Stores = Db.SelectIds("select Storage_ID from storage")}));
+    for (qsizetype form = 0; form < forms.size(); ++form) {
+        SCOPED_TRACE(form);
+        const ReportAnswer card = Run(ItemCard, forms[form]);
+        const ReportAnswer& all = whole[form];
+        ASSERT_EQ(card.Rows().size(), all.Rows().size());
+        for (const char* figure : {"InAmount", "OutAmount", "balance", "InTotalPrice", "OutTotalPrice", "AllPrice"}) {
+            EXPECT_EQ(card.Numbers(figure), all.Numbers(figure)) << figure;
+            EXPECT_EQ(card.Total(figure), all.Total(figure)) << figure;
+        }
+        EXPECT_EQ(card.Texts("Movement_Date"), all.Texts("Movement_Date"));
+        EXPECT_EQ(card.Texts("BType_Name"), all.Texts("BType_Name"));
+        // Row by row: hers name nothing of her bill, the others are as the administrator reads them.
+        int hers = 0;
+        for (qsizetype row = 0; row < all.Rows().size(); ++row) {
+            const QJsonObject seen = card.Rows()[row].toObject(), read = all.Rows()[row].toObject();
+            const bool unseen = bills.contains(read["Bill_id"].toString());
+            hers += unseen;
+            if (unseen) {
+                EXPECT_EQ(read["Client_Name"].toString(), "Huda");
+            }
+            EXPECT_EQ(seen["Bill_id"].toString(), unseen ? "0" : read["Bill_id"].toString()) << row;
+            for (const char* field : {"bill_tid", "Client_Name", "r_id", "Bill_Note", "Acc_Notes", "RefId"}) {
+                EXPECT_EQ(seen[field].toString(), unseen ? "" : read[field].toString()) << field << ' ' << row;
+            }
+        }
+        EXPECT_GT(hers, 0);
+    }
+}
+
 TEST_F(StockCards, TheItemCardRunsWithEverySwitchAndWithoutItsRows)
 {
     const ControlValues oil{{"F_Material", Oil.Id}, {"F_Storage", Main}};

@@ -65,17 +65,32 @@ TDc_bill_detail& TDc_bill_detailsList::Copy(const TDc_bill_detail& from, bool ex
 
 void TDc_bill_detailsList::Delete(const TDc_bill_detail* line, bool executeEvent)
 {
+    Remove(line, executeEvent);
+}
+
+std::unique_ptr<TDc_bill_detail> TDc_bill_detailsList::Remove(const TDc_bill_detail* line, bool executeEvent)
+{
     const int index = IndexOf(line);
     if (index < 0)
-        return;
+        return nullptr;
     CalcBracket bracket(FBill);
     const int offer = line->FMG_ID;
     const bool isGroup = line->FISGroup;
     if (executeEvent)
         FBill.FireBillEvent(&GetItem(index), LineEvent::Deleting);
     // The screen may have deleted it in its answer to the event.
-    if (Take(line))
+    std::unique_ptr<TDc_bill_detail> taken = Take(line);
+    if (taken)
         FBill.MatGrouOfferList->CheckGroupOfferForGroup(offer, isGroup);
+    return taken;
+}
+
+TDc_bill_detail& TDc_bill_detailsList::Restore(int index, std::unique_ptr<TDc_bill_detail> line)
+{
+    CalcBracket bracket(FBill);
+    TDc_bill_detail& restored = Insert(index, std::move(line));
+    FBill.MatGrouOfferList->CheckGroupOfferForBillDetails(restored);
+    return restored;
 }
 
 void TDc_bill_detailsList::Clear()

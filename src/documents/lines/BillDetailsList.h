@@ -34,6 +34,11 @@ public:
     TDc_bill_detail& Add(const StoredBillLine& stored);
     TDc_bill_detail& Copy(const TDc_bill_detail& from, bool executeAddEvent = false);
     void Delete(const TDc_bill_detail* line, bool executeEvent = false);
+    // Deletes the line from the bill but hands it back, so that Restore can put it in its place again; null for a
+    // line that is not here.
+    std::unique_ptr<TDc_bill_detail> Remove(const TDc_bill_detail* line, bool executeEvent = false);
+    // A removed line back at `index`, with the offers worked out again as they are for a line added.
+    TDc_bill_detail& Restore(int index, std::unique_ptr<TDc_bill_detail> line);
     void Clear();
 
     // These move lines without an event or a recalculation. Take answers null for a line that is not here.

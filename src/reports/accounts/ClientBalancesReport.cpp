@@ -31,6 +31,9 @@ constexpr Tag DebitBalances = 1328_tag;
 constexpr Tag CreditBalances = 1329_tag;
 // The balance net of the uncollected notes is the final one, as its tile is; the tile "Balance" nets the two sides.
 constexpr Tag FinalBalance = 155_tag;
+// The notes' column and the tile that sums it say that the final balance takes them off, as the statement's tile does,
+// so that the tiles read as a sum and each row as well.
+constexpr Tag LessOpenNotes = 9437_tag;
 constexpr ComparisonControls DebitLimit{"RzPanel_cond1", "CB_MadCon", "ED_MadVal", DebitBalances};
 constexpr ComparisonControls CreditLimit{"RzPanel_cond2", "CB_DaeCon", "ED_DaeVal", CreditBalances};
 
@@ -149,7 +152,7 @@ ReportColumns Columns(const ReportValues& values)
                           AmountColumn("MadeanBal", DebitBalances).AtLevel(5),
                           AmountColumn("DaenBal", CreditBalances).AtLevel(5),
                           // Worked out only where the open notes are asked for.
-                          AmountColumn("RemainPnVal", 154_tag).ShowIf(Shows(values, OpenNotes)),
+                          AmountColumn("RemainPnVal", LessOpenNotes).ShowIf(Shows(values, OpenNotes)),
                           AmountColumn("WithPnBal", FinalBalance).ShowIf(Shows(values, OpenNotes))};
     for (const LastMoveKind& move : LastMoves) {
         const QString caption = values.Session.Text(move.Document) + u' ' + values.Session.Text(move.Side);
@@ -332,7 +335,7 @@ void Fill(ReportResult& result, const ReportRows& rows)
     result.AddTotal("daen", CreditBalances, sums[1].res);
     result.AddTotal("balance", 82_tag, balance);
     if (rows.Main.FieldIndex("RemainPnVal") >= 0) {
-        result.AddTotal("uncollectedpn", 154_tag, sums[2].res);
+        result.AddTotal("uncollectedpn", LessOpenNotes, sums[2].res);
         result.AddTotal("finalbal", FinalBalance, balance - sums[2].res);
     }
 }

@@ -248,20 +248,28 @@ private:
                    : Sql("{} / {}", FCurrency.OfBill(value), Unit());
     }
 
-    // What a row shows of its line and bill.
+    // What a row shows of its line and bill. A line of a bill whose client the user may not see keeps its place in
+    // the running balance, with its date, type, store and figures, but names neither the client nor the bill: its
+    // number, reference and notes are left out, and it opens no bill.
     Sql ShownColumns() const
     {
-        Sql sql =
-            Sql(R"(bill_detail.Process_Material_ID as process_material_id, bill.Bill_ID, bill.Movement_Date,
+        const Sql unseen = UnseenBillClient();
+        const auto ofBill = [&](const Sql& column, const Sql& none) {
+            return Sql("if({}, {}, {})", unseen, none, column);
+        };
+        Sql sql = Sql(R"(bill_detail.Process_Material_ID as process_material_id, {} as Bill_ID, bill.Movement_Date,
                          {} as Storage_Name, {} as BType_Name, {} as br_name, ifnull({}, {}) as tobr_name,
-                         {} as Client_Name, bill_detail.Is_Process, bill.bill_tid, bill.R_ID, bill_detail.Acc_Notes,
-                         {} as m_sn, bill_detail.RefId, bill_detail.m_length, bill_detail.m_width, bill_detail.m_height,
-                         bill_detail.m_count, bill.Notes as Bill_Note)",
-                FSession.NameColumn("Storage_Name", "Storage_EName"), FSession.NameColumn("BType_Name", "BType_EName"),
-                FSession.NameColumn("comp_branchs.br_name", "comp_branchs.br_latinname"),
-                FSession.NameColumn("tobranch.br_name", "tobranch.br_latinname"), FSession.Text(2929_tag),
-                FSession.NameColumn("client.Client_Name", "client.Client_EName"),
-                GroupsByBill() ? Sql("''") : Sql("bill_detail.m_sn"));
+                         {} as Client_Name, bill_detail.Is_Process, {} as bill_tid, {} as R_ID, {} as Acc_Notes,
+                         {} as m_sn, {} as RefId, bill_detail.m_length, bill_detail.m_width, bill_detail.m_height,
+                         bill_detail.m_count, {} as Bill_Note)",
+                      ofBill("bill.Bill_ID", "0"), FSession.NameColumn("Storage_Name", "Storage_EName"),
+                      FSession.NameColumn("BType_Name", "BType_EName"),
+                      FSession.NameColumn("comp_branchs.br_name", "comp_branchs.br_latinname"),
+                      FSession.NameColumn("tobranch.br_name", "tobranch.br_latinname"), FSession.Text(2929_tag),
+                      FSession.NameColumn("client.Client_Name", "client.Client_EName"), ofBill("bill.bill_tid", "''"),
+                      ofBill("bill.R_ID", "''"), ofBill("bill_detail.Acc_Notes", "''"),
+                      GroupsByBill() ? Sql("''") : Sql("bill_detail.m_sn"), ofBill("bill_detail.RefId", "''"),
+                      ofBill("bill.Notes", "''"));
         sql += FSession.StorFunctions->addmatcolres({.justgetcol = true});
         // A section that the card holds as text is taken from the card, before these; the keys of the table of sums
         // may still name it.
@@ -274,7 +282,8 @@ private:
     Sql MovementColumns() const
     {
         const LineFigures line = Figures();
-        Sql sql = Sql(R"(bill_detail.Bill_Detail_ID as Bdetid, storage.Storage_ID, bill_type.WorkasResturn,
+        Sql sql = Sql(R"(bill_detail.Bill_Detail_ID as Bdetid, bill.Bill_ID as BillOrder, storage.Storage_ID,
+                         bill_type.WorkasResturn,
                          bill_type.BType_IO, {} as MAtProPr, {} as bd_sellpr, {} as Mpr, {} as costbuypr,
                          client.Client_F_Name, {} as Client_id, sum({}) as St_Amt, sum({}) as St_justAmt,
                          sum({}) as St_justgift, bill_detail.Expire_Date as MExp, bill_type.BType_order,
@@ -392,7 +401,7 @@ private:
         const Sql chosen = ChosenOrder(materials, of("process_material_id", "bill_detail.Process_Material_ID"));
         // The two sides of a transfer: what leaves first.
         const Sql order = Sql::Join({SqlIf(FOptions.FixCostDurSameDay, GetBillDirectionOrderSql({})),
-                                     of("Bill_ID", "bill.Bill_ID"), of("Bdetid", "bill_detail.Bill_Detail_ID"),
+                                     of("BillOrder", "bill.Bill_ID"), of("Bdetid", "bill_detail.Bill_Detail_ID"),
                                      Sql("{} > 0", of("St_Amt", line.St_Amt)), of("Storage_ID", "storage.Storage_ID")});
         // Without the balance before the period, where the lines are read as they are, every row is of the period.
         const Sql within =

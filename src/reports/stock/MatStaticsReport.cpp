@@ -69,31 +69,23 @@ ReportColumns Columns(const ReportValues& values)
     const auto number = [](const char* field, Tag tag, int level, bool shown) {
         return AmountColumn(field, tag).AtLevel(level).ShowIf(shown);
     };
-    return {KeyColumn("rowstyle"),
-            KeyColumn("Material_id"),
-            KeyColumn("Bill_ID"),
-            text("Mat_NAme", 52_tag, 5, true),
-            text("Material_code", 243_tag, FullDetail, detail).Hidden().AtLeast(-1),
-            text("Mcolor", 556_tag, FullDetail, true).AtLeast(-1),
-            text("Msize", 557_tag, FullDetail, true).AtLeast(-1),
-            text("MSource", 253_tag, FullDetail, true).AtLeast(-1),
-            text("MPercent", 558_tag, FullDetail, true).AtLeast(-1),
-            text("BType_Name", 165_tag, FullDetail, detail).CheckedList(),
-            DateColumn("Movement_Date", 24_tag).AtLevel(5).ShowIf(detail),
-            text("Client_Name", 134_tag, FullDetail, detail),
-            text("Ut_Name", 501_tag, FullDetail, detail),
-            text("Storage_Name", 185_tag, FullDetail, detail).CheckedList(),
-            number("Price", 2782_tag, FullDetail, detail),
-            number("Amount", 128_tag, 5, detail),
-            number("Total", 123_tag, FullDetail, detail),
-            number("Discount", 124_tag, FullDetail, detail),
-            number("DiscountPer", 2372_tag, FullDetail, detail),
-            number("TotalInAmount", 524_tag, FullDetail, !detail),
-            number("TotalOutAmount", 525_tag, FullDetail, !detail),
-            number("TotalAmount", 6242_tag, 5, !detail),
-            number("TotalInBillCount", 3557_tag, FullDetail, !detail),
-            number("TotalOutBillCount", 3555_tag, FullDetail, !detail),
-            number("mat_ammount", 1306_tag, 5, !detail)};
+    return {
+        KeyColumn("rowstyle"), KeyColumn("Material_id"), KeyColumn("Bill_ID"), text("Mat_NAme", 52_tag, 5, true),
+        text("Material_code", 243_tag, FullDetail, detail).Hidden().AtLeast(-1),
+        text("Mcolor", 556_tag, FullDetail, true).AtLeast(-1), text("Msize", 557_tag, FullDetail, true).AtLeast(-1),
+        text("MSource", 253_tag, FullDetail, true).AtLeast(-1), text("MPercent", 558_tag, FullDetail, true).AtLeast(-1),
+        text("BType_Name", 165_tag, FullDetail, detail).CheckedList(),
+        DateColumn("Movement_Date", 24_tag).AtLevel(5).ShowIf(detail), text("Client_Name", 134_tag, FullDetail, detail),
+        text("Ut_Name", 501_tag, FullDetail, detail), text("Storage_Name", 185_tag, FullDetail, detail).CheckedList(),
+        number("Price", 2782_tag, FullDetail, detail), number("Amount", 128_tag, 5, detail),
+        number("Total", 123_tag, FullDetail, detail), number("Discount", 124_tag, FullDetail, detail),
+        number("DiscountPer", 2372_tag, FullDetail, detail), number("TotalInAmount", 524_tag, FullDetail, !detail),
+        number("TotalOutAmount", 525_tag, FullDetail, !detail), number("TotalAmount", 6242_tag, 5, !detail),
+        number("TotalInBillCount", 3557_tag, FullDetail, !detail),
+        number("TotalOutBillCount", 3555_tag, FullDetail, !detail),
+        // The rows carry it as they always have, but it is the period's net quantity of the column before: one
+        // figure is offered once.
+        number("mat_ammount", 1306_tag, 5, false)};
 }
 
 // The materials that the form admits, with what the rows show of them.

@@ -298,9 +298,20 @@ void TFBill::BillGridClickCell(int row, int col)
 void TFBill::DeleteBillRow(int row)
 {
     TDc_bill_detail* line = SGBill->RowAs<TBillRow>(row)->bilItem;
-    // The row goes first, so that no row outlives its line.
+    TDc_bill_detailsList& lines = *Bill().bill_detailsList;
+    const int index = lines.IndexOf(line);
+    // The line leaves the bill but is kept, so that it goes back to its place where the bill may not stand without it.
+    std::unique_ptr<TDc_bill_detail> removed;
+    const bool deleted = KeepsSoundFigures([&] { removed = lines.Remove(line); },
+                                           [&] {
+                                               if (removed)
+                                                   lines.Restore(index, std::move(removed));
+                                           });
+    if (!deleted)
+        return;
+    // The row goes before its line, so that no row outlives it.
     SGBill->DeleteRow(row);
-    Bill().bill_detailsList->Delete(line, false);
+    removed.reset();
     if (SGBill->DataRowsCount() == 0)
         SGBill->ClearData();
 }
@@ -340,13 +351,36 @@ void TFBill::EditLineUnit(TDc_bill_detail& line)
         PickFromList(line.Material_AName + " (" + FApp.TranslateTag(501_tag) + ")", names);
     if (!chosen)
         return;
-    if (*chosen < units.size()) {
-        line.SetUnitItem(units.at(*chosen));
+    // A unit that takes the bill's figures where the save refuses them gives way to the unit, quantities and prices
+    // that the line had.
+    const int unitBefore = line.Unit_ID();
+    const int calcUnitBefore = line.CalcUt_id();
+    const Extended amount = line.Amount(), gift = line.Mat_Gift(), price = line.Price(),
+                   sellPrice = line.bd_sellprice(), discount = line.MatDiscount();
+    const auto undo = [&] {
+        const CalcBracket bracket(Bill());
+        if (const auto unit = std::ranges::find(units, unitBefore, &TBillMatUnit::Ut_Id); unit != units.end())
+            line.SetUnitItem(*unit);
         if (calculated)
-            line.SetCalcUt_id(0);
-    } else {
-        line.SetCalcUt_id(calcUnits.at(*chosen - int(units.size())));
-    }
+            line.SetCalcUt_id(calcUnitBefore);
+        line.DoSetAmount(amount);
+        line.DoSetMat_Gift(gift);
+        line.DoSetPrice(price);
+        line.DoSetbd_sellprice(sellPrice);
+        if (line.MatDiscount() != discount)
+            line.DoSetMatDiscount(discount);
+    };
+    KeepsSoundFigures(
+        [&] {
+            if (*chosen < units.size()) {
+                line.SetUnitItem(units.at(*chosen));
+                if (calculated)
+                    line.SetCalcUt_id(0);
+            } else {
+                line.SetCalcUt_id(calcUnits.at(*chosen - int(units.size())));
+            }
+        },
+        undo);
 }
 
 void TFBill::EditLineSpec(TDc_bill_detail& line, int kind)
