@@ -1,9 +1,7 @@
 #include "database/LocalCluster.h"
 
 #include <QDeadlineTimer>
-#include <QRandomGenerator>
 #include <QSet>
-#include <QTcpServer>
 #include <QThread>
 
 namespace {
@@ -27,21 +25,6 @@ void CopyFolder(const QString& from, const QString& to)
     }
 }
 
-// A port that the nodes listen on. The nodes start one after the other, and those up already call the others: a port
-// of the range from which the system gives out the local ends of connections could be taken by one of those meanwhile,
-// on a busy computer, and the node that should listen on it would never join.
-int UnsharedPort()
-{
-    constexpr int From = 10'000, To = 32'000;
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        const int port = QRandomGenerator::global()->bounded(From, To);
-        QTcpServer probe;
-        if (probe.listen(QHostAddress::LocalHost, quint16(port)))
-            return port;
-    }
-    throw Exception("No port is free on this computer");
-}
-
 }  // namespace
 
 QString LocalCluster::NodeFolder(int node) const
@@ -60,9 +43,9 @@ LocalCluster::LocalCluster(Options options) : FOptions(std::move(options)), FNod
         throw Exception("The replication library is not installed: install the package galera-4");
     QSet<int> taken;
     const auto port = [&] {
-        int chosen = UnsharedPort();
+        int chosen = PrivateServer::FreePort();
         while (taken.contains(chosen))
-            chosen = UnsharedPort();
+            chosen = PrivateServer::FreePort();
         taken << chosen;
         return chosen;
     };

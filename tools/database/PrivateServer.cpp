@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -40,7 +41,7 @@ PrivateServer::PrivateServer(Options options) : FOptions(std::move(options))
         Install();
 
     // Another process may take a free port before the server does.
-    const int attempts = FOptions.Port ? 1 : 3;
+    const int attempts = FOptions.Port ? 1 : 5;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         FPort = FOptions.Port ? FOptions.Port : FreePort();
         if (Start())
@@ -61,12 +62,19 @@ void PrivateServer::Kill()
     FProcess.waitForFinished(PatienceMilliseconds);
 }
 
+// A port of the range from which the system gives out the local ends of connections could be taken by one of those
+// between the probe and the server's own listening: on a busy computer, with the server's tests opening thousands of
+// connections, it was. The port is chosen below that range.
 int PrivateServer::FreePort()
 {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost))
-        throw Exception("No port is free on this computer: " + probe.errorString());
-    return probe.serverPort();
+    constexpr int From = 10'000, To = 32'000;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const int port = QRandomGenerator::global()->bounded(From, To);
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::LocalHost, quint16(port)))
+            return port;
+    }
+    throw Exception("No port is free on this computer");
 }
 
 QString PrivateServer::RecoveredPosition() const

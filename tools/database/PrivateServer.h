@@ -29,7 +29,7 @@ public:
     Q_DISABLE_COPY_MOVE(PrivateServer)
 
     ConnectionSettings Settings(const QString& database = {}) const;
-    // A port of loopback that nothing listens on now.
+    // A port of loopback that nothing listens on now, outside the range of connections' local ends.
     static int FreePort();
     // After Kill: runs the server once on its data to find the last transaction of a cluster that it holds, and
     // answers it in the form of --wsrep-start-position; empty when it holds none.
