@@ -162,9 +162,10 @@ class Call
 {
 public:
     Call(ConnectionState& state, const QString& account, const QHostAddress& from, std::shared_ptr<Allowance> memory,
-         EventSender sendEvent, Sender sendResult, RoomMaker makeRoom)
+         EventSender sendEvent, Sender sendResult, Sender sendError, RoomMaker makeRoom)
         : Account(account), From(from), Memory(std::move(memory)), SendEvent(std::move(sendEvent)),
-          MakeRoom(std::move(makeRoom)), FState(state), FSendResult(std::move(sendResult))
+          MakeRoom(std::move(makeRoom)), FState(state), FSendResult(std::move(sendResult)),
+          FSendError(std::move(sendError))
     {
     }
 
@@ -183,6 +184,12 @@ public:
     {
         FAnswersLater = true;
         return FSendResult;
+    }
+    // The same for a call that may fail later: it is answered with the error given to the function, as if raised.
+    Sender RefuseLater()
+    {
+        FAnswersLater = true;
+        return FSendError;
     }
     bool AnswersLater() const { return FAnswersLater; }
 
@@ -206,6 +213,7 @@ public:
 private:
     ConnectionState& FState;
     Sender FSendResult;
+    Sender FSendError;
     bool FAnswersLater = false;
 };
 
