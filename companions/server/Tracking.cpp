@@ -88,7 +88,7 @@ struct AccountLog
     std::optional<std::array<Group, 2>> Latest;
     // The reading of its days for its first list, a slice at a time, with the lists that wait for it.
     std::shared_ptr<struct LatestRead> Reading;
-    Room Remembered{Allowance::Server(), 0};
+    Room Remembered;  // in the account's share
     // The share of memory past which its latest records were found, so that its lists are refused unread until it
     // has a larger one or one of its days has gone.
     qint64 TooManyAt = -1;
@@ -111,6 +111,13 @@ struct LatestRead
     // Each told once the records are known, with an empty text, or why there is no room for them.
     std::vector<std::function<void(const QString& refusal)>> Waiting;
 };
+
+// Who asks, as the shares of the server's room tell them apart: an account's devices share one share, wherever they
+// come from, and so do the records that the server keeps for its lists.
+QString IdentityOf(const QString& account)
+{
+    return "gps " + account;
+}
 
 // The account percent-encoded, its dots too. A name longer than a folder's may be is cut, and told apart by a dot and
 // a digest of the whole, which no name encoded whole holds.
@@ -380,6 +387,14 @@ private:
             log->second.Account = account;
             log->second.Folder = QDir(Folder().filePath(FolderName(account)));
             CountKept(log->second);
+            // Another's need takes it when the account holds more than its share: they are forgotten.
+            log->second.Remembered =
+                Room(Allowance::KeptFor(IdentityOf(account),
+                                        [this, account] {
+                                            QMetaObject::invokeMethod(
+                                                qApp, [this, account] { GaveWay(account); }, Qt::QueuedConnection);
+                                        }),
+                     0);
         }
         return log->second;
     }
@@ -533,6 +548,13 @@ private:
         return Memory::Kept;
     }
 
+    void GaveWay(const QString& account)
+    {
+        AccountLog& log = FAccounts.at(account);
+        if (log.Latest)
+            Forget(log, Memory::NoRoomNow);
+    }
+
     void Forget(AccountLog& log, Memory why)
     {
         if (why == Memory::PastShare)
@@ -647,7 +669,7 @@ QString Authenticate(Call& call, Text user, Text password)
     const bool known = GpsLogIn(call, user, password).has_value();
     call.State<GpsLogin>().Account = known ? GpsAccountName(user) : QString();
     // The account's password proves it: all its devices share one share, wherever they come from.
-    call.Memory->Identify(known ? "gps " + call.State<GpsLogin>().Account : QString());
+    call.Memory->Identify(known ? IdentityOf(call.State<GpsLogin>().Account) : QString());
     return Reply(known);
 }
 

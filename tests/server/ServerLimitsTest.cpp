@@ -1418,7 +1418,7 @@ TEST_F(ServerLimits, WhatTheTrackingServerRemembersOfItsFilesIsCounted)
 }
 
 // With the room of all below a connection's own, and again with part of it kept for the tracking lists, a call that
-// could never fit in what is left closes nobody to make room.
+// does not fit in what is left closes nobody to make room.
 TEST_F(ServerLimits, ACallThatCanNeverFitClosesNobody)
 {
     // The latest records of 900 agents and devices, which the lists keep once asked for: some 28 MB.
@@ -1438,8 +1438,11 @@ TEST_F(ServerLimits, ACallThatCanNeverFitClosesNobody)
             Flush(*uploads.back());
             EXPECT_EQ(Answer(*uploads.back()), "result");
         }
+        // What the lists keep counts in their account's share, and may give way another time: it is no room now.
         const auto caller = Open("127.0.0.3", Login() + NestedArrays("TMereonEntityMethods.RemoveEntity", arrays));
-        EXPECT_EQ(Answers(*caller, 2), QStringList({"result", "The call is too large for the server to hold."}))
+        EXPECT_EQ(Answers(*caller, 2).join(" | ").toStdString(),
+                  listed ? "result | The server has no room for the call now: try again later."
+                         : "result | The call is too large for the server to hold.")
             << arrays;
         for (const auto& socket : uploads) {
             socket->write(upload.right(1000));
@@ -1449,6 +1452,34 @@ TEST_F(ServerLimits, ACallThatCanNeverFitClosesNobody)
     }
     EXPECT_EQ(QJsonDocument::fromJson(client.getsalesmanlist().toUtf8())["type"], "success");
     ExpectPeakWithin(process, 64, 5);
+}
+
+// The latest records that the tracking lists keep of an account count in its share of the room of all, as its
+// connections do: a call of the account that they leave no room for within its share is refused, and closes no
+// connection of another that holds less.
+TEST_F(ServerLimits, TheLatestRecordsOfAnAccountCountInItsShare)
+{
+    // Some 7 MB to remember, by agent and by device.
+    WriteAgents(230, 15'000);
+    const TGPSMethodsClient& client = Device({{"MaxMemoryMB", "16"}});
+    EXPECT_EQ(QJsonDocument::fromJson(client.getsalesmanlist().toUtf8())["type"], "success");
+    const QByteArray upload =
+        Padded({{"method", "TMereonEntityMethods.RemoveEntity"}, {"arguments", QJsonArray{1, 39, "r"}}}, 6'500'000);
+    const auto holder = Open("127.0.0.2", Login() + upload.chopped(1000));
+    Flush(*holder);
+    EXPECT_EQ(Answer(*holder), "result");
+    // Some 3 MB once read, beside what the account keeps: more than its share.
+    const auto caller =
+        Open("127.0.0.3",
+             Login(ServiceRole::Tracking) +
+                 Wire::Encode({{"method", "TGPSMethods.Authenticate"}, {"arguments", QJsonArray{"van", "pw"}}}) +
+                 Wire::Encode({{"method", "TGPSMethods.Logout"}, {"arguments", QJsonArray{QString(1'500'000, u'x')}}}),
+             ServiceRole::Tracking);
+    EXPECT_EQ(Answers(*caller, 3).join(" | ").toStdString(),
+              "result | result | The server has no room for the call now: try again later.");
+    holder->write(upload.right(1000));
+    EXPECT_EQ(Answer(*holder).toStdString(), "result");
+    EXPECT_EQ(QJsonDocument::fromJson(client.getdeviceslist().toUtf8())["type"], "success");
 }
 
 // Many connections of a login that every installed program carries, from a few addresses, that log in and hold all the
