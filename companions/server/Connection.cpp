@@ -154,11 +154,16 @@ namespace {
 struct Shares
 {
     Shares(const QList<Connection*>& connections, const QString& asker, const std::function<qint64(Connection*)>& of,
-           qint64 needs, std::optional<qint64> room, qint64 shortBy = 0)
+           qint64 needs, std::optional<qint64> room, qint64 shortBy = 0,
+           const std::vector<std::shared_ptr<Allowance>>& kept = {})
     {
         for (Connection* connection : connections) {
             const QString& who = Identities.insert(connection, connection->Identity()).value();
             Held[who] += of(connection);
+        }
+        for (const auto& memory : kept) {
+            if (const qint64 bytes = memory->Unreleased(); bytes > 0)
+                Held[memory->Who()] += bytes;
         }
         std::vector<qint64> demands;
         for (const auto& [who, held] : Held.asKeyValueRange())
@@ -211,12 +216,24 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
             return true;
         const QString who = asker ? asker->Identity() : QString();
         const qint64 needed = Allowance::Beyond(bytes, tier);
-        Shares shares(Opened, who, &Connection::Own, bytes, std::nullopt, needed);
+        const std::vector<std::shared_ptr<Allowance>> kept = Allowance::AllKept();
+        Shares shares(Opened, who, &Connection::Own, bytes, std::nullopt, needed, kept);
         if (asker && shares.Held[who] + bytes > shares.Level)
             return false;
-        // First find whom closing makes the room, then close them: or none.
-        QList<Connection*> giving;
+        // First find whom closing makes the room, then close them: or none. What the server keeps for an identity
+        // beyond its share goes first, as it can be had again.
+        std::vector<std::shared_ptr<Allowance>> released;
         qint64 freed = 0;
+        for (const auto& memory : kept) {
+            const QString its = memory->Who();
+            if (const qint64 bytes = memory->Unreleased();
+                freed < needed && bytes > 0 && (!asker || its != who) && shares.Held[its] > shares.Level) {
+                released.push_back(memory);
+                freed += bytes;
+                shares.Held[its] -= bytes;
+            }
+        }
+        QList<Connection*> giving;
         while (freed < needed) {
             Connection* next = nullptr;
             const auto order = [&](const Connection* connection) {
@@ -237,6 +254,8 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
             freed += next->FMemory->Releasable() - next->FMemory->Locks() * CutOffLockBytes;
             shares.Held[shares.Identities[next]] -= next->Own();
         }
+        for (const auto& memory : released)
+            memory->Release();
         for (Connection* connection : std::as_const(giving))
             connection->GiveWay();
     }

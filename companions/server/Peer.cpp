@@ -209,7 +209,7 @@ void Answer(const ServiceMethod& method, const QJsonArray& arguments, const QStr
         return [send, key](const QJsonValue& value) { send({{key, value.isUndefined() ? QJsonValue() : value}}); };
     };
     try {
-        Call call(state, account, from, memory, relay, sender("result"), makeRoom);
+        Call call(state, account, from, memory, relay, sender("result"), sender("error"), makeRoom);
         call.ShownToken = token;
         call.Later = later;
         const QJsonValue result = method.Run(call, arguments);

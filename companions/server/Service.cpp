@@ -66,6 +66,50 @@ const std::shared_ptr<Allowance>& Allowance::Server()
     return server;
 }
 
+namespace {
+
+std::mutex keptLock;
+
+std::map<QString, std::shared_ptr<Allowance>>& Kept()
+{
+    static std::map<QString, std::shared_ptr<Allowance>> kept;
+    return kept;
+}
+
+}  // namespace
+
+std::shared_ptr<Allowance> Allowance::KeptFor(const QString& who, std::function<void()> giveWay)
+{
+    const std::lock_guard lock(keptLock);
+    std::shared_ptr<Allowance>& kept = Kept()[who];
+    if (!kept) {
+        kept = std::make_shared<Allowance>();
+        kept->Identify(who);
+        kept->FGiveWay = std::move(giveWay);
+    }
+    return kept;
+}
+
+std::vector<std::shared_ptr<Allowance>> Allowance::AllKept()
+{
+    const std::lock_guard lock(keptLock);
+    std::vector<std::shared_ptr<Allowance>> all;
+    for (const auto& [who, kept] : Kept())
+        all.push_back(kept);
+    return all;
+}
+
+void Allowance::Release()
+{
+    {
+        const std::lock_guard lock(FRoomsLock);
+        AllPending += FInRooms - FPending;
+        FPending = FInRooms;
+    }
+    if (FGiveWay)
+        FGiveWay();
+}
+
 Room::Room(std::shared_ptr<Allowance> memory, qint64 bytes, Allowance::Tier tier)
     : FMemory(std::move(memory)), FTier(tier)
 {

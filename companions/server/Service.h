@@ -101,6 +101,20 @@ public:
     // What the server keeps of its own, for no connection: it counts in the room of all, and no connection that
     // closes gives it back.
     static const std::shared_ptr<Allowance>& Server();
+    // What it keeps for an identity beyond its connections, as a GPS account's latest records: it counts in the room
+    // of all and in that identity's share. When the identity holds more than its share and another's need takes it,
+    // it gives way before any connection: `giveWay` is called on the network thread, and what its rooms hold counts
+    // as free until they give it back. Made at its first use, and kept.
+    static std::shared_ptr<Allowance> KeptFor(const QString& who, std::function<void()> giveWay);
+    static std::vector<std::shared_ptr<Allowance>> AllKept();
+    // Of what is kept so, what has not given way.
+    qint64 Unreleased() const
+    {
+        const std::lock_guard lock(FRoomsLock);
+        return FInRooms - FPending;
+    }
+    // Gives way: what its rooms hold counts as free from now on, until they give it back.
+    void Release();
 
 private:
     friend class Room;
@@ -115,8 +129,9 @@ private:
     std::atomic<bool> FCutOff = false;
     std::atomic<bool> FEnded = false;
     static inline std::atomic<qint64> AllGivingWay = 0;
-    std::mutex FRoomsLock;
-    qint64 FInRooms = 0;  // of FHeld
+    mutable std::mutex FRoomsLock;
+    qint64 FInRooms = 0;             // of FHeld
+    std::function<void()> FGiveWay;  // of what is kept for an identity
     // Of FInRooms once it has ended, what has not gone back yet: it goes as soon as the calls and the session that it
     // was kept for end, and counts as free meanwhile.
     qint64 FPending = 0;
@@ -162,9 +177,10 @@ class Call
 {
 public:
     Call(ConnectionState& state, const QString& account, const QHostAddress& from, std::shared_ptr<Allowance> memory,
-         EventSender sendEvent, Sender sendResult, RoomMaker makeRoom)
+         EventSender sendEvent, Sender sendResult, Sender sendError, RoomMaker makeRoom)
         : Account(account), From(from), Memory(std::move(memory)), SendEvent(std::move(sendEvent)),
-          MakeRoom(std::move(makeRoom)), FState(state), FSendResult(std::move(sendResult))
+          MakeRoom(std::move(makeRoom)), FState(state), FSendResult(std::move(sendResult)),
+          FSendError(std::move(sendError))
     {
     }
 
@@ -183,6 +199,12 @@ public:
     {
         FAnswersLater = true;
         return FSendResult;
+    }
+    // The same for a call that may fail later: it is answered with the error given to the function, as if raised.
+    Sender RefuseLater()
+    {
+        FAnswersLater = true;
+        return FSendError;
     }
     bool AnswersLater() const { return FAnswersLater; }
 
@@ -206,6 +228,7 @@ public:
 private:
     ConnectionState& FState;
     Sender FSendResult;
+    Sender FSendError;
     bool FAnswersLater = false;
 };
 

@@ -9,6 +9,7 @@
 #include "platform/DateTime.h"
 #include "platform/Folders.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QUrl>
 
@@ -83,9 +84,11 @@ struct AccountLog
     QDir Folder;
     QMap<QString, qint64> Days;  // the size of each day's file, by its name: the oldest first
     qint64 Size = 0;
-    // By agent and by device, once a list has asked for them.
+    // By agent and by device, once a list has asked for them: while Reading, those of the days read so far.
     std::optional<std::array<Group, 2>> Latest;
-    Room Remembered{Allowance::Server(), 0};
+    // The reading of its days for its first list, a slice at a time, with the lists that wait for it.
+    std::shared_ptr<struct LatestRead> Reading;
+    Room Remembered;  // in the account's share
     // The share of memory past which its latest records were found, so that its lists are refused unread until it
     // has a larger one or one of its days has gone.
     qint64 TooManyAt = -1;
@@ -94,6 +97,27 @@ struct AccountLog
     // What the server keeps of the account itself, its name and the list of its days, in the room of all.
     Room Kept{Allowance::Server(), 0};
 };
+
+// Lines of the log read in one slice of the main thread's work: some milliseconds, after which the others' calls that
+// have come meanwhile go first.
+constexpr qint64 SliceBytes = 2 << 20;
+
+// An account's days read for the latest records of its agents and devices: the day read last, oldest first, and how
+// far. Whatever is written meanwhile goes at the end of its last day, which the reading reaches in its turn.
+struct LatestRead
+{
+    QString Day;
+    std::unique_ptr<QFile> File;
+    // Each told once the records are known, with an empty text, or why there is no room for them.
+    std::vector<std::function<void(const QString& refusal)>> Waiting;
+};
+
+// Who asks, as the shares of the server's room tell them apart: an account's devices share one share, wherever they
+// come from, and so do the records that the server keeps for its lists.
+QString IdentityOf(const QString& account)
+{
+    return "gps " + account;
+}
 
 // The account percent-encoded, its dots too. A name longer than a folder's may be is cut, and told apart by a dot and
 // a digest of the whole, which no name encoded whole holds.
@@ -298,7 +322,7 @@ public:
         CountKept(log);
         log.Size += written;
         FSize += written;
-        if (log.Latest) {
+        if (log.Latest && !log.Reading) {
             if (const Memory kept = Remember(log, record); kept != Memory::Kept)
                 Forget(log, kept);
         }
@@ -319,16 +343,33 @@ public:
         return files;
     }
 
-    // By agent or device. Raises when there is no room to remember them.
-    Group LatestOf(const QString& account, const char* key)
+    // By agent or device: `done` is given them at once when they are known, else once the account's days have been read
+    // a slice at a time, with the calls of others between. Raises when there is no room to remember them now, and
+    // gives `done` none and `refused` the reason when it finds none later.
+    void LatestOf(const QString& account, const char* key, const std::function<void(const Group&)>& done,
+                  const std::function<void(const QString&)>& refused)
     {
         const auto found = FAccounts.find(account);
         if (found == FAccounts.end())
-            return {};
+            return done({});
         AccountLog& log = found->second;
-        if (!log.Latest)
-            Recall(log);
-        return (*log.Latest)[key == ByAgent ? 0 : 1];
+        const auto answer = [this, account, group = key == ByAgent ? 0 : 1, done, refused](const QString& refusal) {
+            const AccountLog& log = FAccounts.at(account);
+            if (refusal.isEmpty())
+                done((*log.Latest)[group]);
+            else
+                refused(refusal);
+        };
+        if (log.Latest && !log.Reading)
+            return answer({});
+        if (log.Reading)
+            return log.Reading->Waiting.push_back(answer);
+        if ((log.TooManyAt >= 0 && MemoryShare() <= log.TooManyAt) || Allowance::FreeRoom() < log.Needed)
+            throw ERemoteError(NoRoom);
+        log.Latest.emplace();
+        log.Reading = std::make_shared<LatestRead>();
+        log.Reading->Waiting.push_back(answer);
+        ReadOn(account, log.Reading);
     }
 
 private:
@@ -346,6 +387,14 @@ private:
             log->second.Account = account;
             log->second.Folder = QDir(Folder().filePath(FolderName(account)));
             CountKept(log->second);
+            // Another's need takes it when the account holds more than its share: they are forgotten.
+            log->second.Remembered =
+                Room(Allowance::KeptFor(IdentityOf(account),
+                                        [this, account] {
+                                            QMetaObject::invokeMethod(
+                                                qApp, [this, account] { GaveWay(account); }, Qt::QueuedConnection);
+                                        }),
+                     0);
         }
         return log->second;
     }
@@ -400,6 +449,8 @@ private:
         log.Size -= size;
         FSize -= size;
         log.TooManyAt = -1;
+        if (log.Reading && log.Reading->Day == file)
+            log.Reading->File.reset();
         // Whose latest record was there has none left: the days before went first.
         if (log.Latest) {
             const QString day = QFileInfo(file).completeBaseName();
@@ -417,25 +468,47 @@ private:
         return true;
     }
 
-    void Recall(AccountLog& log)
+    // A slice of the account's lines, then the next after the calls that have come meanwhile, until all are read or
+    // there is no room for them.
+    void ReadOn(const QString& account, const std::shared_ptr<LatestRead>& reading)
     {
-        if ((log.TooManyAt >= 0 && MemoryShare() <= log.TooManyAt) || Allowance::FreeRoom() < log.Needed)
-            throw ERemoteError("The server has no room for the call now: try again later.");
-        log.Latest.emplace();
+        AccountLog& log = FAccounts.at(account);
+        if (log.Reading != reading)
+            return;  // forgotten meanwhile
         Memory kept = Memory::Kept;
-        for (const QString& day : log.Days.keys()) {
-            EachLine(log.Folder.filePath(day), [&](const QByteArray& line) {
-                const QJsonObject record = QJsonDocument::fromJson(line).object();
-                if (record["account"] == log.Account)
-                    kept = Remember(log, record);
-                return kept == Memory::Kept;
-            });
-            if (kept != Memory::Kept) {
-                Forget(log, kept);
-                throw ERemoteError("The server has no room for the call now: try again later.");
+        for (qint64 read = 0; read < SliceBytes && kept == Memory::Kept;) {
+            if (!reading->File || reading->File->atEnd()) {
+                const auto next = log.Days.upperBound(reading->Day);
+                if (next == log.Days.end())
+                    return EndReading(log, {});
+                reading->Day = next.key();
+                reading->File = std::make_unique<QFile>(log.Folder.filePath(reading->Day));
+                if (!reading->File->open(QIODevice::ReadOnly))
+                    reading->File.reset();
+                continue;
             }
+            const QByteArray line = reading->File->readLine();
+            read += std::max<qsizetype>(line.size(), 1);
+            const QJsonObject record = QJsonDocument::fromJson(line).object();
+            if (record["account"] == log.Account)
+                kept = Remember(log, record);
         }
-        log.Needed = 0;
+        if (kept != Memory::Kept) {
+            Forget(log, kept);
+            return;
+        }
+        QMetaObject::invokeMethod(
+            qApp, [this, account, reading] { ReadOn(account, reading); }, Qt::QueuedConnection);
+    }
+
+    // Tells the lists that wait: with an empty text, that the records are known.
+    static void EndReading(AccountLog& log, const QString& refusal)
+    {
+        const std::shared_ptr<LatestRead> reading = std::move(log.Reading);
+        if (refusal.isEmpty())
+            log.Needed = 0;
+        for (const auto& waiting : reading->Waiting)
+            waiting(refusal);
     }
 
     // What an entry takes, near enough: its texts and the node of its table.
@@ -475,6 +548,13 @@ private:
         return Memory::Kept;
     }
 
+    void GaveWay(const QString& account)
+    {
+        AccountLog& log = FAccounts.at(account);
+        if (log.Latest)
+            Forget(log, Memory::NoRoomNow);
+    }
+
     void Forget(AccountLog& log, Memory why)
     {
         if (why == Memory::PastShare)
@@ -483,6 +563,8 @@ private:
             log.Needed = log.Remembered.Bytes();
         log.Latest.reset();
         log.Remembered.Resize(0);
+        if (log.Reading)
+            EndReading(log, NoRoom);
     }
 
     qint64 FSize = 0;
@@ -587,7 +669,7 @@ QString Authenticate(Call& call, Text user, Text password)
     const bool known = GpsLogIn(call, user, password).has_value();
     call.State<GpsLogin>().Account = known ? GpsAccountName(user) : QString();
     // The account's password proves it: all its devices share one share, wherever they come from.
-    call.Memory->Identify(known ? "gps " + call.State<GpsLogin>().Account : QString());
+    call.Memory->Identify(known ? IdentityOf(call.State<GpsLogin>().Account) : QString());
     return Reply(known);
 }
 
@@ -638,12 +720,18 @@ QString Latest(Call& call)
     const QString account = call.State<GpsLogin>().Account;
     if (account.isEmpty())
         return Reply(false);
-    Listing records;
-    for (const Remembered& latest : Log().LatestOf(account, Key)) {
-        if (!records.Add(latest.Record))
-            break;
-    }
-    return records.Reply();
+    Log().LatestOf(
+        account, Key,
+        [answer = call.AnswerLater()](const Group& group) {
+            Listing records;
+            for (const Remembered& latest : group) {
+                if (!records.Add(latest.Record))
+                    break;
+            }
+            answer(records.Reply());
+        },
+        call.RefuseLater());
+    return {};
 }
 
 // A history read a slice at a time, so that calls of others go in between; what its listing takes is held in its
@@ -700,9 +788,6 @@ struct HistoryRead
         read->Held.Resize(0);
         read->Answer(reply);
     }
-
-    // Lines of the log read in one slice: some milliseconds of the main thread.
-    static constexpr qint64 SliceBytes = 2 << 20;
 };
 
 template <const char* Key>

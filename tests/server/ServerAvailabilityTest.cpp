@@ -138,7 +138,7 @@ protected:
         SetServiceSetting("Certificate", certificate->CertificateFile);
         SetServiceSetting("PrivateKey", certificate->KeyFile);
         server->Stop();
-        server->Start({});  // on the ports and with the passwords of the first start
+        server->Start({});  // with the passwords of the first start
     }
 
     static int Port(ServiceRole role) { return ServiceAddress(role, "127.0.0.1").Port; }

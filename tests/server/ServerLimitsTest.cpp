@@ -21,9 +21,12 @@
 #include <QThread>
 #include <QtEndian>
 #include <deque>
+#include <fcntl.h>
 #include <iostream>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 // A sanitizer also makes the server many times slower: a day long enough to keep its main thread busy while other
 // calls come is shorter there, so that its history still ends well within the time that a silent client is given.
@@ -1148,10 +1151,49 @@ void WriteLongDay(const QString& day, int count)
         ASSERT_EQ(file.write(lines), lines.size());
 }
 
+// A file that takes nothing more until it is let, as a disk that stalls: made as today's day of `account`, and of the
+// next day for a test that runs over midnight. The main thread that writes a record there waits until it is read.
+class StalledDay
+{
+public:
+    explicit StalledDay(const QString& account)
+    {
+        const QDir days(GetProgramDataDir("server/tracking/" + account));
+        for (const QDate day : {QDate::currentDate(), QDate::currentDate().addDays(1)}) {
+            const QByteArray path = QFile::encodeName(days.filePath(day.toString(Qt::ISODate) + ".jsonl"));
+            EXPECT_EQ(mkfifo(path.constData(), 0600), 0);
+            // Held open for both reading and writing, it never waits; filled, it takes nothing more.
+            FPipes.push_back(open(path.constData(), O_RDWR | O_NONBLOCK));
+            const QByteArray fill(4096, 'x');
+            while (write(FPipes.back(), fill.constData(), fill.size()) > 0) {
+            }
+        }
+    }
+    ~StalledDay()
+    {
+        Let();
+        for (const int pipe : FPipes)
+            close(pipe);
+    }
+    Q_DISABLE_COPY_MOVE(StalledDay)
+
+    // Takes all that it holds, so that a write that waits goes on.
+    void Let()
+    {
+        char taken[4096];
+        for (const int pipe : FPipes) {
+            while (read(pipe, taken, sizeof taken) > 0) {
+            }
+        }
+    }
+
+private:
+    std::vector<int> FPipes;
+};
+
 TEST_F(ServerLimits, CallsThatWaitForTheMainThreadAreBoundedAndEndWithTheirConnection)
 {
     QDir(GetProgramDataDir("server/tracking")).removeRecursively();
-    WriteLongDay("2000-01-01", BusyDay);
     SetGpsAccount("van", "pw");
     Start({{"MaxWaitingCalls", "3"}, {"MaxMemoryMB", "64"}});
     const auto tracking = [](const QString& from, const QByteArray& call) {
@@ -1161,11 +1203,14 @@ TEST_F(ServerLimits, CallsThatWaitForTheMainThreadAreBoundedAndEndWithTheirConne
         Flush(*socket);
         return socket;
     };
-    // The first list of an account reads its days whole, which keeps the main thread busy.
+    // A position whose day's file stalls keeps the main thread busy; no reading of the server's own is long enough
+    // for that, as each lets the others' calls in between.
     const auto busy = tracking("127.0.0.2", {});
     busy->write(Wire::Encode({{"method", "TGPSMethods.Authenticate"}, {"arguments", QJsonArray{"van", "pw"}}}));
     EXPECT_EQ(Answer(*busy), "result");
-    busy->write(Wire::Encode({{"method", "TGPSMethods.getdeviceslist"}, {"arguments", QJsonArray()}}));
+    std::optional<StalledDay> stalled(std::in_place, "van");
+    busy->write(Wire::Encode(
+        {{"method", "TGPSMethods.record_location"}, {"arguments", QJsonArray{"1", "2", "a", "Ann", "d1", "Van"}}}));
     Flush(*busy);
 
     // Calls that take some 14 MB each once read, as many as may wait, from connections that hang up after sending:
@@ -1180,11 +1225,10 @@ TEST_F(ServerLimits, CallsThatWaitForTheMainThreadAreBoundedAndEndWithTheirConne
     const auto refused =
         tracking("127.0.0.4", Wire::Encode({{"method", "TGPSMethods.Logout"}, {"arguments", QJsonArray()}}));
     EXPECT_EQ(Answer(*refused), "The server is busy: try the call again in a moment.");
-    EXPECT_FALSE(busy->waitForReadyRead(0)) << "the main thread was not busy for long enough to tell";
+    EXPECT_FALSE(busy->waitForReadyRead(0));
 
-    // However long a loaded machine takes over the history: well within the time that a silent client is given.
-    Wire::Reader history;
-    EXPECT_EQ(Next(*busy, history, 50'000).value_or(QJsonObject()).keys(), QStringList({"result"}));
+    stalled.reset();
+    EXPECT_EQ(Answer(*busy), "result");
     for (const auto& socket : waiting)
         EXPECT_EQ(Answer(*socket), "The remote call has a wrong number of arguments.");
     refused->write(Wire::Encode({{"method", "TGPSMethods.Logout"}, {"arguments", QJsonArray()}}));
@@ -1374,7 +1418,7 @@ TEST_F(ServerLimits, WhatTheTrackingServerRemembersOfItsFilesIsCounted)
 }
 
 // With the room of all below a connection's own, and again with part of it kept for the tracking lists, a call that
-// could never fit in what is left closes nobody to make room.
+// does not fit in what is left closes nobody to make room.
 TEST_F(ServerLimits, ACallThatCanNeverFitClosesNobody)
 {
     // The latest records of 900 agents and devices, which the lists keep once asked for: some 28 MB.
@@ -1394,8 +1438,11 @@ TEST_F(ServerLimits, ACallThatCanNeverFitClosesNobody)
             Flush(*uploads.back());
             EXPECT_EQ(Answer(*uploads.back()), "result");
         }
+        // What the lists keep counts in their account's share, and may give way another time: it is no room now.
         const auto caller = Open("127.0.0.3", Login() + NestedArrays("TMereonEntityMethods.RemoveEntity", arrays));
-        EXPECT_EQ(Answers(*caller, 2), QStringList({"result", "The call is too large for the server to hold."}))
+        EXPECT_EQ(Answers(*caller, 2).join(" | ").toStdString(),
+                  listed ? "result | The server has no room for the call now: try again later."
+                         : "result | The call is too large for the server to hold.")
             << arrays;
         for (const auto& socket : uploads) {
             socket->write(upload.right(1000));
@@ -1405,6 +1452,34 @@ TEST_F(ServerLimits, ACallThatCanNeverFitClosesNobody)
     }
     EXPECT_EQ(QJsonDocument::fromJson(client.getsalesmanlist().toUtf8())["type"], "success");
     ExpectPeakWithin(process, 64, 5);
+}
+
+// The latest records that the tracking lists keep of an account count in its share of the room of all, as its
+// connections do: a call of the account that they leave no room for within its share is refused, and closes no
+// connection of another that holds less.
+TEST_F(ServerLimits, TheLatestRecordsOfAnAccountCountInItsShare)
+{
+    // Some 7 MB to remember, by agent and by device.
+    WriteAgents(230, 15'000);
+    const TGPSMethodsClient& client = Device({{"MaxMemoryMB", "16"}});
+    EXPECT_EQ(QJsonDocument::fromJson(client.getsalesmanlist().toUtf8())["type"], "success");
+    const QByteArray upload =
+        Padded({{"method", "TMereonEntityMethods.RemoveEntity"}, {"arguments", QJsonArray{1, 39, "r"}}}, 6'500'000);
+    const auto holder = Open("127.0.0.2", Login() + upload.chopped(1000));
+    Flush(*holder);
+    EXPECT_EQ(Answer(*holder), "result");
+    // Some 3 MB once read, beside what the account keeps: more than its share.
+    const auto caller =
+        Open("127.0.0.3",
+             Login(ServiceRole::Tracking) +
+                 Wire::Encode({{"method", "TGPSMethods.Authenticate"}, {"arguments", QJsonArray{"van", "pw"}}}) +
+                 Wire::Encode({{"method", "TGPSMethods.Logout"}, {"arguments", QJsonArray{QString(1'500'000, u'x')}}}),
+             ServiceRole::Tracking);
+    EXPECT_EQ(Answers(*caller, 3).join(" | ").toStdString(),
+              "result | result | The server has no room for the call now: try again later.");
+    holder->write(upload.right(1000));
+    EXPECT_EQ(Answer(*holder).toStdString(), "result");
+    EXPECT_EQ(QJsonDocument::fromJson(client.getdeviceslist().toUtf8())["type"], "success");
 }
 
 // Many connections of a login that every installed program carries, from a few addresses, that log in and hold all the
@@ -1480,18 +1555,21 @@ TEST_F(ServerLimits, ACallThatFindsNoRoomIsRefusedAndItsSenderStays)
 TEST_F(ServerLimits, OneAddressThatFillsTheMainThreadsQueueKeepsNoDeviceOut)
 {
     QDir(GetProgramDataDir("server/tracking")).removeRecursively();
-    // Long enough for the calls below to come while the first list reads it.
-    WriteLongDay("2000-01-01", BusyDay / 4);
     SetGpsAccount("van", "pw");
+    SetGpsAccount("lorry", "pw");
     Start({{"MaxWaitingCalls", "4"}});
-    const QByteArray authenticate =
-        Wire::Encode({{"method", "TGPSMethods.Authenticate"}, {"arguments", QJsonArray{"van", "pw"}}});
-    const auto device = Open("127.0.0.5", Login(ServiceRole::Tracking) + authenticate, ServiceRole::Tracking);
+    const auto authenticate = [](const QString& account) {
+        return Wire::Encode({{"method", "TGPSMethods.Authenticate"}, {"arguments", QJsonArray{account, "pw"}}});
+    };
+    const QByteArray position = Wire::Encode(
+        {{"method", "TGPSMethods.record_location"}, {"arguments", QJsonArray{"1", "2", "a", "Ann", "d1", "Van"}}});
+    const auto device = Open("127.0.0.5", Login(ServiceRole::Tracking) + authenticate("van"), ServiceRole::Tracking);
     EXPECT_EQ(Answers(*device, 2), QStringList({"result", "result"}));
-    // The first list of the account reads its days whole.
-    const auto busy = Open("127.0.0.2", Login(ServiceRole::Tracking) + authenticate, ServiceRole::Tracking);
+    // Another account's position whose day's file stalls keeps the main thread busy.
+    const auto busy = Open("127.0.0.2", Login(ServiceRole::Tracking) + authenticate("lorry"), ServiceRole::Tracking);
     EXPECT_EQ(Answers(*busy, 2), QStringList({"result", "result"}));
-    busy->write(Wire::Encode({{"method", "TGPSMethods.getdeviceslist"}, {"arguments", QJsonArray()}}));
+    std::optional<StalledDay> stalled(std::in_place, "lorry");
+    busy->write(position);
     Flush(*busy);
     std::vector<std::unique_ptr<QTcpSocket>> crowd;
     std::vector<Wire::Reader> readers(6);
@@ -1501,45 +1579,71 @@ TEST_F(ServerLimits, OneAddressThatFillsTheMainThreadsQueueKeepsNoDeviceOut)
         crowd.back()->write(Wire::Encode({{"method", "TGPSMethods.Logout"}, {"arguments", QJsonArray()}}));
         Flush(*crowd.back());
     }
+    // Two are refused at once, and a third once the device's call has taken its place.
     QThread::msleep(50);
-    device->write(Wire::Encode(
-        {{"method", "TGPSMethods.record_location"}, {"arguments", QJsonArray{"1", "2", "a", "Ann", "d1", "Van"}}}));
+    device->write(position);
     Flush(*device);
-    EXPECT_EQ(Answer(*device), "result");
     QStringList answers;
-    for (std::size_t count = 0; count < crowd.size(); ++count)
-        answers << NextAnswer(*crowd[count], readers[count]);
+    std::vector<bool> answered(crowd.size());
+    for (const QDeadlineTimer deadline(PatienceMs(10'000)); answers.size() < 3 && !deadline.hasExpired();) {
+        for (std::size_t count = 0; count < crowd.size(); ++count) {
+            if (!answered[count] && (crowd[count]->bytesAvailable() > 0 || crowd[count]->waitForReadyRead(10))) {
+                answered[count] = true;
+                answers << NextAnswer(*crowd[count], readers[count]);
+            }
+        }
+    }
+    EXPECT_FALSE(busy->waitForReadyRead(0));
+    stalled.reset();
+    EXPECT_EQ(Answer(*busy), "result");
+    EXPECT_EQ(Answer(*device), "result");
+    for (std::size_t count = 0; count < crowd.size(); ++count) {
+        if (!answered[count])
+            answers << NextAnswer(*crowd[count], readers[count]);
+    }
     EXPECT_EQ(answers.count("The server is busy: try the call again in a moment."), 3)
         << answers.join(" | ").toStdString();
     EXPECT_EQ(answers.count("result"), 3);
 }
 
-// A long history is read a slice at a time: a device that logs in and sends its position meanwhile is answered before
-// it.
-TEST_F(ServerLimits, ALongHistoryLetsOthersCallsInBetween)
+// A long history, and the first list of an account, which reads all its days, are read a slice at a time: a device of
+// another account that sends its position and asks its own first list meanwhile is answered before them.
+TEST_F(ServerLimits, ALongReadingLetsOthersCallsInBetween)
 {
     QDir(GetProgramDataDir("server/tracking")).removeRecursively();
-    WriteLongDay("2000-01-01", BusyDay);
+    WriteLongDay("2000-01-01", BusyDay / 4);
     SetGpsAccount("van", "pw");
+    SetGpsAccount("lorry", "pw");
     Start();
-    const QByteArray authenticate =
-        Wire::Encode({{"method", "TGPSMethods.Authenticate"}, {"arguments", QJsonArray{"van", "pw"}}});
-    const auto reader = Open("127.0.0.2", Login(ServiceRole::Tracking) + authenticate, ServiceRole::Tracking);
-    Wire::Reader history;
-    EXPECT_EQ(NextAnswer(*reader, history), "result");
-    EXPECT_EQ(NextAnswer(*reader, history), "result");
-    // Logged in before, so that only its position races the whole history, however slow the machine.
-    const auto device = Open("127.0.0.3", Login(ServiceRole::Tracking) + authenticate, ServiceRole::Tracking);
-    EXPECT_EQ(Answers(*device, 2), QStringList({"result", "result"}));
-    reader->write(Wire::Encode(
-        {{"method", "TGPSMethods.getdevicelocations"}, {"arguments", QJsonArray{2000, 1, 1, 2999, 1, 1, "d1", 2}}}));
-    Flush(*reader);
-    QThread::msleep(20);
-    device->write(Wire::Encode(
-        {{"method", "TGPSMethods.record_location"}, {"arguments", QJsonArray{"1", "2", "a", "Ann", "d2", "Van"}}}));
-    EXPECT_EQ(Answer(*device), "result");
-    EXPECT_FALSE(reader->waitForReadyRead(0)) << "the history was not long enough to tell";
-    EXPECT_EQ(Next(*reader, history, 50'000).value_or(QJsonObject()).keys(), QStringList({"result"}));
+    const auto logIn = [](const QString& from, const QString& account) {
+        auto socket = Open(from,
+                           Login(ServiceRole::Tracking) + Wire::Encode({{"method", "TGPSMethods.Authenticate"},
+                                                                        {"arguments", QJsonArray{account, "pw"}}}),
+                           ServiceRole::Tracking);
+        EXPECT_EQ(Answers(*socket, 2), QStringList({"result", "result"}));
+        return socket;
+    };
+    const auto call = [](const char* method, const QJsonArray& arguments = {}) {
+        return Wire::Encode({{"method", method}, {"arguments", arguments}});
+    };
+    for (const auto& [name, reading] :
+         {std::pair("history", call("TGPSMethods.getdevicelocations", {2000, 1, 1, 2999, 1, 1, "d1", 2})),
+          std::pair("first list", call("TGPSMethods.getdeviceslist"))}) {
+        SCOPED_TRACE(name);
+        // Logged in before, so that only its calls race the whole reading, however slow the machine.
+        const auto reader = logIn("127.0.0.2", "van");
+        const auto other = logIn("127.0.0.3", "lorry");
+        reader->write(reading);
+        reader->flush();
+        QThread::msleep(20);
+        other->write(call("TGPSMethods.record_location", {"1", "2", "a", "Ann", "d2", "Lorry"}));
+        EXPECT_EQ(Answer(*other), "result");
+        other->write(call("TGPSMethods.getdeviceslist"));
+        EXPECT_EQ(Answer(*other), "result");
+        EXPECT_FALSE(reader->waitForReadyRead(0)) << "the reading was not long enough to tell";
+        Wire::Reader answer;
+        EXPECT_EQ(Next(*reader, answer, 50'000).value_or(QJsonObject()).keys(), QStringList({"result"}));
+    }
 }
 
 // Many connections of one address that send long calls back to back, each parsed and refused, take the network

@@ -134,6 +134,7 @@ TEST_F(ServerWire, EncryptionNeedsATrustedCertificateOfThatHost)
     SetServiceSetting("PrivateKey", right.KeyFile);
     SetServiceSetting("LoginSeconds", LoginSecondsOverEncryption);
     server->Start({});
+    address.Port = Address().Port;
     EXPECT_TRUE(Serves(*OpenRemoteConnection(address), QString(1 << 20, u'x')));
 
     RemoteAddress otherName = address;

@@ -1,9 +1,65 @@
 #include "support/ApplicationServer.h"
 
+#include "core/GpsAccounts.h"
+#include "core/ServiceSettings.h"
 #include "support/core/TestProcess.h"
+
+#include <QFile>
+#include <QMap>
+#include <QRandomGenerator>
+#include <QTcpServer>
+
+namespace {
+
+// Whether the system may give `port` out as the local end of a connection.
+bool MayBeALocalEnd(int port)
+{
+    QFile range("/proc/sys/net/ipv4/ip_local_port_range");
+    const QList<QByteArray> bounds =
+        range.open(QIODevice::ReadOnly) ? range.readAll().simplified().split(' ') : QList<QByteArray>();
+    const int from = bounds.size() == 2 ? bounds[0].toInt() : 32'768;
+    const int to = bounds.size() == 2 ? bounds[1].toInt() : 60'999;
+    return port >= from && port <= to;
+}
+
+// A free port below the range of the local ends of connections.
+int UnsharedPort()
+{
+    constexpr int From = 10'000, To = 32'000;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const int port = QRandomGenerator::global()->bounded(From, To);
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::LocalHost, quint16(port)))
+            return port;
+    }
+    ADD_FAILURE() << "No port is free on this computer";
+    return 0;
+}
+
+// A private start takes ports that the system gives out, which are of the range of the local ends of connections: on a
+// busy computer another program's connection may take one of them once the server has stopped, and the server that
+// starts again on the ports of the settings could not listen there. They move out of that range first.
+void MovePortsOutOfTheLocalEnds()
+{
+    QMap<int, int> moved;
+    const auto outside = [&](int port) {
+        if (!MayBeALocalEnd(port))
+            return port;
+        if (!moved.contains(port))
+            moved[port] = UnsharedPort();
+        return moved[port];
+    };
+    for (const ServiceRole role : ServiceRoles)
+        SetServicePort(role, outside(ServiceAddress(role).Port));
+    SetAgentMapPort(outside(AgentMapPort()));
+}
+
+}  // namespace
 
 void ApplicationServer::Start(const QStringList& arguments)
 {
+    if (!arguments.contains("--private"))
+        MovePortsOutOfTheLocalEnds();
     FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     FProcess.start(ProgramFolder() + "tarvo-server", arguments);
     while (!FProcess.canReadLine() && FProcess.waitForReadyRead()) {

@@ -21,7 +21,8 @@ public:
     ApplicationServer() { Start(); }
     ~ApplicationServer() { Stop(); }
 
-    // Every private start takes new ports; without arguments the server follows the settings.
+    // Every private start takes new ports; without arguments the server follows the settings, its ports moved first
+    // out of the range that the system gives out as the local ends of connections.
     void Start(const QStringList& arguments = {"--private"});
     void Stop();
     qint64 ProcessId() const { return FProcess.processId(); }
