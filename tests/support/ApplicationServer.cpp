@@ -2,12 +2,11 @@
 
 #include "core/GpsAccounts.h"
 #include "core/ServiceSettings.h"
+#include "database/PrivateServer.h"
 #include "support/core/TestProcess.h"
 
 #include <QFile>
 #include <QMap>
-#include <QRandomGenerator>
-#include <QTcpServer>
 
 namespace {
 
@@ -22,20 +21,6 @@ bool MayBeALocalEnd(int port)
     return port >= from && port <= to;
 }
 
-// A free port below the range of the local ends of connections.
-int UnsharedPort()
-{
-    constexpr int From = 10'000, To = 32'000;
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        const int port = QRandomGenerator::global()->bounded(From, To);
-        QTcpServer probe;
-        if (probe.listen(QHostAddress::LocalHost, quint16(port)))
-            return port;
-    }
-    ADD_FAILURE() << "No port is free on this computer";
-    return 0;
-}
-
 // A private start takes ports that the system gives out, which are of the range of the local ends of connections: on a
 // busy computer another program's connection may take one of them once the server has stopped, and the server that
 // starts again on the ports of the settings could not listen there. They move out of that range first.
@@ -46,7 +31,7 @@ void MovePortsOutOfTheLocalEnds()
         if (!MayBeALocalEnd(port))
             return port;
         if (!moved.contains(port))
-            moved[port] = UnsharedPort();
+            moved[port] = PrivateServer::FreePort();
         return moved[port];
     };
     for (const ServiceRole role : ServiceRoles)
