@@ -252,6 +252,67 @@ void ShareOutCommonDays()
     }
 }
 
+// A server before kept a GPS name as it was sent, so that "van " and "VAN" had folders of their own though the
+// settings read them as one account, and so each took a share and the server's memory as an account. Such a folder's
+// days join the account's own as the server starts, their lines naming the account: a day is written beside the file
+// that it comes from, and takes the place of the account's own only once that file has gone, so that a start that
+// breaks off neither loses nor repeats a line.
+void JoinSpellingsOfAccounts()
+{
+    constexpr char Joining[] = ".joining";
+    const QDir folder = Folder();
+    for (const QFileInfo& entry : folder.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QDir days(entry.filePath());
+        const QString spelling = AccountOfFolder(days);
+        if (spelling.isEmpty() || !HasGpsAccount(spelling) || GpsAccountName(spelling) == spelling)
+            continue;
+        const QString account = GpsAccountName(spelling);
+        if (!folder.mkpath(FolderName(account)))
+            continue;
+        QDir into(folder.filePath(FolderName(account)));
+        const auto replaceOwn = [&](const QString& day) {
+            into.remove(day);
+            return QFile::rename(days.filePath(day + Joining), into.filePath(day));
+        };
+        bool whole = true;
+        for (const QString& part : days.entryList({QString("*.jsonl") + Joining}, QDir::Files)) {
+            const QString day = part.chopped(qsizetype(strlen(Joining)));
+            whole = (days.exists(day) ? days.remove(part) : replaceOwn(day)) && whole;
+        }
+        for (const QString& day : days.entryList({"*.jsonl"}, QDir::Files, QDir::Name)) {
+            QFile part(days.filePath(day + Joining));
+            bool written = part.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            // What the account's own file of that day holds goes first.
+            QFile own(into.filePath(day));
+            if (written && own.open(QIODevice::ReadOnly)) {
+                while (written && !own.atEnd())
+                    written = part.write(own.read(1 << 20)) >= 0;
+            }
+            EachLine(days.filePath(day), [&](const QByteArray& line) {
+                QJsonObject record = QJsonDocument::fromJson(line).object();
+                QByteArray joined = line.endsWith('\n') ? line : line + '\n';
+                if (record["account"] == spelling) {
+                    record["account"] = account;
+                    joined = QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n';
+                }
+                written = written && (line.trimmed().isEmpty() || part.write(joined) == joined.size());
+                return written;
+            });
+            written = part.flush() && written;
+            part.close();
+            // Left whole for the next start to try again.
+            if (!written || !days.remove(day)) {
+                days.remove(day + Joining);
+                return;
+            }
+            if (!replaceOwn(day))
+                return;
+        }
+        if (whole)
+            folder.rmdir(entry.fileName());
+    }
+}
+
 // Each GPS account has its share of TrackingLogMB, and of the half of MaxMemoryMB that the latest records may take:
 // what one writes or asks for never deletes, hides or refuses another's. Of the log, what an account does not use
 // others may, until it needs it: then the account furthest beyond its share gives way, its oldest days first. A day's
@@ -265,6 +326,7 @@ public:
     TrackingLog()
     {
         ShareOutCommonDays();
+        JoinSpellingsOfAccounts();
         for (const QFileInfo& folder : Folder().entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
             const QString account = AccountOfFolder(QDir(folder.filePath()));
             if (account.isEmpty())
