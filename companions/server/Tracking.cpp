@@ -253,34 +253,53 @@ void ShareOutCommonDays()
 }
 
 // A server before kept a GPS name as it was sent, so that "van " and "VAN" had folders of their own though the
-// settings read them as one account, and so each took a share and the server's memory as an account. Such a folder's
-// days join the account's own as the server starts, their lines naming the account: a day is written beside the file
-// that it comes from, and takes the place of the account's own only once that file has gone, so that a start that
-// breaks off neither loses nor repeats a line.
+// settings read them as one account, and so each took a share and the server's memory as an account. Such folders'
+// days join the account's own as the server starts, their lines naming the account, a day of all of them at a time:
+// it is written beside the account's file, and once whole it is marked as taking that file's place, which it does
+// once the days that it came from have gone, so that a start that breaks off neither loses nor repeats a line.
 void JoinSpellingsOfAccounts()
 {
     constexpr char Joining[] = ".joining";
-    const QDir folder = Folder();
+    constexpr char Joined[] = ".joined";
+    QDir folder = Folder();
+    std::map<QString, std::vector<std::pair<QString, QDir>>> spellings;
+    QHash<QString, bool> accounts;  // whether the settings have it, read once for each
     for (const QFileInfo& entry : folder.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QDir days(entry.filePath());
+        const QDir days(entry.filePath());
         const QString spelling = AccountOfFolder(days);
-        if (spelling.isEmpty() || !HasGpsAccount(spelling) || GpsAccountName(spelling) == spelling)
-            continue;
         const QString account = GpsAccountName(spelling);
+        if (spelling.isEmpty() || account == spelling)
+            continue;
+        if (!accounts.contains(account))
+            accounts.insert(account, HasGpsAccount(account));
+        if (accounts.value(account))
+            spellings[account].emplace_back(spelling, days);
+    }
+    for (auto& [account, others] : spellings) {
         if (!folder.mkpath(FolderName(account)))
             continue;
         QDir into(folder.filePath(FolderName(account)));
-        const auto replaceOwn = [&](const QString& day) {
-            into.remove(day);
-            return QFile::rename(days.filePath(day + Joining), into.filePath(day));
+        // What a start that broke off left: a day that is whole takes the place of the account's own.
+        const auto takePlace = [&](const QString& day) {
+            bool gone = true;
+            for (auto& [spelling, of] : others)
+                gone = (of.remove(day) || !of.exists(day)) && gone;
+            return gone && (into.remove(day) || !into.exists(day)) &&
+                   QFile::rename(into.filePath(day + Joined), into.filePath(day));
         };
-        bool whole = true;
-        for (const QString& part : days.entryList({QString("*.jsonl") + Joining}, QDir::Files)) {
-            const QString day = part.chopped(qsizetype(strlen(Joining)));
-            whole = (days.exists(day) ? days.remove(part) : replaceOwn(day)) && whole;
+        for (const QString& part : into.entryList({QString("*.jsonl") + Joined}, QDir::Files)) {
+            if (!takePlace(part.chopped(qsizetype(strlen(Joined)))))
+                return;
         }
-        for (const QString& day : days.entryList({"*.jsonl"}, QDir::Files, QDir::Name)) {
-            QFile part(days.filePath(day + Joining));
+        for (const QString& part : into.entryList({QString("*.jsonl") + Joining}, QDir::Files))
+            into.remove(part);
+        QStringList days;
+        for (const auto& [spelling, of] : others)
+            days << of.entryList({"*.jsonl"}, QDir::Files);
+        days.sort();
+        days.removeDuplicates();
+        for (const QString& day : std::as_const(days)) {
+            QFile part(into.filePath(day + Joining));
             bool written = part.open(QIODevice::WriteOnly | QIODevice::Truncate);
             // What the account's own file of that day holds goes first.
             QFile own(into.filePath(day));
@@ -288,28 +307,30 @@ void JoinSpellingsOfAccounts()
                 while (written && !own.atEnd())
                     written = part.write(own.read(1 << 20)) >= 0;
             }
-            EachLine(days.filePath(day), [&](const QByteArray& line) {
-                QJsonObject record = QJsonDocument::fromJson(line).object();
-                QByteArray joined = line.endsWith('\n') ? line : line + '\n';
-                if (record["account"] == spelling) {
-                    record["account"] = account;
-                    joined = QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n';
-                }
-                written = written && (line.trimmed().isEmpty() || part.write(joined) == joined.size());
-                return written;
-            });
+            for (const auto& [spelling, of] : others) {
+                EachLine(of.filePath(day), [&](const QByteArray& line) {
+                    QJsonObject record = QJsonDocument::fromJson(line).object();
+                    QByteArray joined = line.endsWith('\n') ? line : line + '\n';
+                    if (record["account"] == spelling) {
+                        record["account"] = account;
+                        joined = QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n';
+                    }
+                    written = written && (line.trimmed().isEmpty() || part.write(joined) == joined.size());
+                    return written;
+                });
+            }
             written = part.flush() && written;
             part.close();
             // Left whole for the next start to try again.
-            if (!written || !days.remove(day)) {
-                days.remove(day + Joining);
+            if (!written || !QFile::rename(part.fileName(), into.filePath(day + Joined))) {
+                into.remove(day + Joining);
                 return;
             }
-            if (!replaceOwn(day))
+            if (!takePlace(day))
                 return;
         }
-        if (whole)
-            folder.rmdir(entry.fileName());
+        for (const auto& [spelling, of] : others)
+            folder.rmdir(of.dirName());
     }
 }
 
