@@ -645,7 +645,8 @@ TEST_F(ServerAvailability, TheMapPageIsWithinTheServersBounds)
     // What the computer holds for each, on the server's side: its sockets are those of the map's port, open or being
     // closed with what is left to send.
     QProcess sockets;
-    sockets.start("ss", {"-tmnH", QString("( sport = :%1 )").arg(AgentMapPort())});
+    // Only the server's own address: another program of this computer may have the same port on another.
+    sockets.start("ss", {"-tmnH", QString("( src 127.0.0.1:%1 )").arg(AgentMapPort())});
     ASSERT_TRUE(sockets.waitForFinished());
     const QString listed = QString::fromUtf8(sockets.readAllStandardOutput());
     const QRegularExpression queued(R"(,w(\d+),)");
