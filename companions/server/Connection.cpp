@@ -21,8 +21,9 @@ QList<Connection*> Opened;
 
 // What the computer's buffers keep for a client that takes nothing: the system doubles it for its own bookkeeping.
 constexpr int SendBuffer = 64 << 10;
-// Of what the computer's buffers hold for a connection, what its cost leaves room for: it is counted above the 55 KB
-// plain, and 200 to 331 KB over TLS, that one was measured to take. So a short answer on its way weighs nothing.
+// Of what the computer's buffers hold for a connection, what its cost leaves room for: it is counted above the 54 to
+// 62 KB plain, and up to 395 KB over TLS, that one was measured to take after a long call. So a short answer on its
+// way weighs nothing.
 constexpr qint64 WithinCost = 8 << 10;
 // How often a connection counts again what the computer's buffers still hold for it.
 constexpr std::chrono::milliseconds KernelWatch{200};

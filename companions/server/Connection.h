@@ -13,7 +13,7 @@ public:
     // What an open connection costs of itself, its socket and the buffers that it reads into, counted as its own from
     // the start: plain, and over TLS.
     static constexpr qint64 PlainCost = 64 << 10;
-    static constexpr qint64 TlsCost = 352 << 10;
+    static constexpr qint64 TlsCost = 416 << 10;
 
     explicit Connection(QObject* parent);
     ~Connection() override;

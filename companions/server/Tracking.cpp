@@ -276,6 +276,88 @@ void ShareOutCommonDays()
     }
 }
 
+// A server before kept a GPS name as it was sent, so that "van " and "VAN" had folders of their own though the
+// settings read them as one account, and so each took a share and the server's memory as an account. Such folders'
+// days join the account's own as the server starts, their lines naming the account, a day of all of them at a time:
+// it is written beside the account's file, and once whole it is marked as taking that file's place, which it does
+// once the days that it came from have gone, so that a start that breaks off neither loses nor repeats a line.
+void JoinSpellingsOfAccounts()
+{
+    constexpr char Joining[] = ".joining";
+    constexpr char Joined[] = ".joined";
+    QDir folder = Folder();
+    std::map<QString, std::vector<std::pair<QString, QDir>>> spellings;
+    QHash<QString, bool> accounts;  // whether the settings have it, read once for each
+    for (const QFileInfo& entry : folder.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QDir days(entry.filePath());
+        const QString spelling = AccountOfFolder(days);
+        const QString account = GpsAccountName(spelling);
+        if (spelling.isEmpty() || account == spelling)
+            continue;
+        if (!accounts.contains(account))
+            accounts.insert(account, HasGpsAccount(account));
+        if (accounts.value(account))
+            spellings[account].emplace_back(spelling, days);
+    }
+    for (auto& [account, others] : spellings) {
+        if (!folder.mkpath(FolderName(account)))
+            continue;
+        QDir into(folder.filePath(FolderName(account)));
+        // What a start that broke off left: a day that is whole takes the place of the account's own.
+        const auto takePlace = [&](const QString& day) {
+            bool gone = true;
+            for (auto& [spelling, of] : others)
+                gone = (of.remove(day) || !of.exists(day)) && gone;
+            return gone && (into.remove(day) || !into.exists(day)) &&
+                   QFile::rename(into.filePath(day + Joined), into.filePath(day));
+        };
+        for (const QString& part : into.entryList({QString("*.jsonl") + Joined}, QDir::Files)) {
+            if (!takePlace(part.chopped(qsizetype(strlen(Joined)))))
+                return;
+        }
+        for (const QString& part : into.entryList({QString("*.jsonl") + Joining}, QDir::Files))
+            into.remove(part);
+        QStringList days;
+        for (const auto& [spelling, of] : others)
+            days << of.entryList({"*.jsonl"}, QDir::Files);
+        days.sort();
+        days.removeDuplicates();
+        for (const QString& day : std::as_const(days)) {
+            QFile part(into.filePath(day + Joining));
+            bool written = part.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            // What the account's own file of that day holds goes first.
+            QFile own(into.filePath(day));
+            if (written && own.open(QIODevice::ReadOnly)) {
+                while (written && !own.atEnd())
+                    written = part.write(own.read(1 << 20)) >= 0;
+            }
+            for (const auto& [spelling, of] : others) {
+                EachLine(of.filePath(day), [&](const QByteArray& line) {
+                    QJsonObject record = QJsonDocument::fromJson(line).object();
+                    QByteArray joined = line.endsWith('\n') ? line : line + '\n';
+                    if (record["account"] == spelling) {
+                        record["account"] = account;
+                        joined = QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n';
+                    }
+                    written = written && (line.trimmed().isEmpty() || part.write(joined) == joined.size());
+                    return written;
+                });
+            }
+            written = part.flush() && written;
+            part.close();
+            // Left whole for the next start to try again.
+            if (!written || !QFile::rename(part.fileName(), into.filePath(day + Joined))) {
+                into.remove(day + Joining);
+                return;
+            }
+            if (!takePlace(day))
+                return;
+        }
+        for (const auto& [spelling, of] : others)
+            folder.rmdir(of.dirName());
+    }
+}
+
 // Each GPS account has its share of TrackingLogMB, and of the half of MaxMemoryMB that the latest records may take:
 // what one writes or asks for never deletes, hides or refuses another's. Of the log, what an account does not use
 // others may, until it needs it: then the account furthest beyond its share gives way, its oldest days first. A day's
@@ -289,6 +371,7 @@ public:
     TrackingLog()
     {
         ShareOutCommonDays();
+        JoinSpellingsOfAccounts();
         for (const QFileInfo& folder : Folder().entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
             const QString account = AccountOfFolder(QDir(folder.filePath()));
             if (account.isEmpty())

@@ -29,7 +29,7 @@ namespace {
 
 constexpr qint64 KB = 1 << 10, MB = 1 << 20;
 // As the server counts them (docs/server.md, Limits).
-constexpr qint64 PlainCost = 64 * KB, TlsCost = 352 * KB;
+constexpr qint64 PlainCost = 64 * KB, TlsCost = 416 * KB;
 // A loaded machine may take long over many handshakes, which come within the time to log in.
 const QString LoginSeconds = "60";
 
@@ -274,15 +274,17 @@ protected:
     std::optional<TestCertificate> certificate;
 };
 
-// What idle connections that have logged in cost the server, each, after a call of 200 KB that filled the buffers that
-// it reads into.
+// What idle connections that have logged in cost the server, each, after a call of 1 MB that filled the buffers that
+// it reads into. Each kind is measured on a server of its own: memory that others gave back would hide some of it.
 TEST_F(ServerAvailability, AConnectionCostsNoMoreThanTheServerCountsForIt)
 {
     Start({{"LoginSeconds", LoginSeconds}, {"MaxConnectionsPerAddress", "400"}}, true);
-    const qint64 process = server->ProcessId();
     const QByteArray call = CallOf("TMereonEntityMethods.RemoveEntity", {1, 39, QString(1'000'000, u'x')});
     for (const bool tls : {false, true}) {
         SCOPED_TRACE(tls ? "TLS" : "plain");
+        server->Stop();
+        server->Start({});
+        const qint64 process = server->ProcessId();
         constexpr int Count = 150;
         const qint64 before = Resident(process);
         std::vector<std::unique_ptr<QSslSocket>> open;
@@ -643,7 +645,8 @@ TEST_F(ServerAvailability, TheMapPageIsWithinTheServersBounds)
     // What the computer holds for each, on the server's side: its sockets are those of the map's port, open or being
     // closed with what is left to send.
     QProcess sockets;
-    sockets.start("ss", {"-tmnH", QString("( sport = :%1 )").arg(AgentMapPort())});
+    // Only the server's own address: another program of this computer may have the same port on another.
+    sockets.start("ss", {"-tmnH", QString("( src 127.0.0.1:%1 )").arg(AgentMapPort())});
     ASSERT_TRUE(sockets.waitForFinished());
     const QString listed = QString::fromUtf8(sockets.readAllStandardOutput());
     const QRegularExpression queued(R"(,w(\d+),)");

@@ -364,6 +364,28 @@ TEST_F(TrackingShares, NamesThatTheSettingsReadAsOneAreOneAccount)
     EXPECT_FALSE(logIn("van", "pw").first);
 }
 
+// Folders that a server before made for other spellings of an account's name hold the account's own records: they
+// join its folder at the start, once, so that its lists show them and they take no share of their own.
+TEST_F(TrackingShares, FoldersOfOtherSpellingsJoinTheAccountAtTheStart)
+{
+    const auto write = [](const QString& folder, const QString& account, int count, const QString& prefix) {
+        TrackingFolder().mkpath(folder);
+        ReplaceFile(TrackingFolder().filePath(folder + "/2000-01-01.jsonl"),
+                    Lines("2000-01-01", Sightings(account, count, prefix)));
+    };
+    write("van", "van", 1, "own-");
+    write("van%20", "van ", 2, "blank-");
+    write("van%09%20", "van\t ", 3, "tab-");
+    write("lorry%20", "lorry ", 1, "lorry-");
+    Start();
+    EXPECT_EQ(Count(Agents("van")), 6);
+    EXPECT_EQ(Count(Agents("lorry")), 1);
+    EXPECT_EQ(TrackingFolder().entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList({"lorry", "van"}));
+    Restart();
+    EXPECT_EQ(Count(Agents("van")), 6);
+    EXPECT_EQ(Count(History("van", "tab-2")), 1);
+}
+
 // A day of all accounts that another program wrote, with blanks after its colons, is shared out whole; its lines of no
 // account, and a line that cannot be read, are kept beside it rather than deleted with it.
 TEST_F(TrackingShares, ADayOfAllIsSharedOutWithNothingUnreadDeleted)
