@@ -1468,15 +1468,21 @@ TEST_F(ServerLimits, TheLatestRecordsOfAnAccountCountInItsShare)
     const auto holder = Open("127.0.0.2", Login() + upload.chopped(1000));
     Flush(*holder);
     EXPECT_EQ(Answer(*holder), "result");
-    // Some 3 MB once read, beside what the account keeps: more than its share.
-    const auto caller =
-        Open("127.0.0.3",
-             Login(ServiceRole::Tracking) +
-                 Wire::Encode({{"method", "TGPSMethods.Authenticate"}, {"arguments", QJsonArray{"van", "pw"}}}) +
-                 Wire::Encode({{"method", "TGPSMethods.Logout"}, {"arguments", QJsonArray{QString(1'500'000, u'x')}}}),
-             ServiceRole::Tracking);
-    EXPECT_EQ(Answers(*caller, 3).join(" | ").toStdString(),
-              "result | result | The server has no room for the call now: try again later.");
+    // Some 3 MB once read, beside what the account keeps: more than its share. The holder's answer to its login leaves
+    // the rest of its message on its way: until the server has taken it, the call may still find room, and is answered
+    // as a call of wrong arguments, which changes nothing. It is tried again until it is not.
+    const QByteArray call =
+        Login(ServiceRole::Tracking) +
+        Wire::Encode({{"method", "TGPSMethods.Authenticate"}, {"arguments", QJsonArray{"van", "pw"}}}) +
+        Wire::Encode({{"method", "TGPSMethods.Logout"}, {"arguments", QJsonArray{QString(1'500'000, u'x')}}});
+    QString answers;
+    for (const QDeadlineTimer deadline(PatienceMs(10'000));;) {
+        const auto caller = Open("127.0.0.3", call, ServiceRole::Tracking);
+        answers = Answers(*caller, 3).join(" | ");
+        if (!answers.endsWith("The remote call has a wrong number of arguments.") || deadline.hasExpired())
+            break;
+    }
+    EXPECT_EQ(answers.toStdString(), "result | result | The server has no room for the call now: try again later.");
     holder->write(upload.right(1000));
     EXPECT_EQ(Answer(*holder).toStdString(), "result");
     EXPECT_EQ(QJsonDocument::fromJson(client.getdeviceslist().toUtf8())["type"], "success");
