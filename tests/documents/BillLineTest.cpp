@@ -342,6 +342,25 @@ TEST_F(LineStock, ABoxAcrossTwoBatchesLosesNoPiece)
     EXPECT_EQ(bill->BillTotal(), 100);
 }
 
+// A unit change that split the line over the batches is put back as the line was: one line, its batch, its total.
+TEST_F(LineStock, ALineSplitByAnotherUnitComesBackWhole)
+{
+    ReceiveTwoBatches();
+    Line& line = Add(ledger.Oil, 4, 10);
+    const Figures before = Batches();
+    ASSERT_EQ(before, (Figures{{4, 0, 10}}));
+    LinesSnapshot snapshot(Lines());
+    line.SetUnitItem({.Ut_Id = ledger.Oil.Units[1], .Ut_Name = "Box", .Ut_Equal = 10});
+    // Four boxes, of which the stock holds eleven pieces.
+    ASSERT_EQ(Batches(), (Figures{{6, 0, 10}, {5, 0, 20}, {29, 0, 0}}));
+    EXPECT_EQ(snapshot.Restore().size(), 2);
+    EXPECT_EQ(Batches(), before);
+    EXPECT_EQ(&Lines()[0], &line);
+    EXPECT_EQ(line.Unit_ID(), ledger.Oil.Unit());
+    EXPECT_EQ(line.Price(), 10);
+    EXPECT_EQ(bill->BillTotal(), 40);
+}
+
 TEST_F(LineStock, AChosenBatchMustCoverTheLine)
 {
     ReceiveTwoBatches();

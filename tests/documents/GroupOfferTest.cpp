@@ -103,6 +103,39 @@ TEST_F(GroupOffer, AMaterialsOwnOfferGoesByItsUnit)
     EXPECT_EQ(Result(), (Figures{{2, 0, 0}}));
 }
 
+// Lines put back after a unit change or a deletion have the offer's gifts and discounts that they had, and checking
+// the offers again changes none of them.
+TEST_F(GroupOffer, LinesPutBackKeepTheirOffer)
+{
+    FreeUnits(2, 1);
+    Line& salty = Add(salt, 1, 5);
+    Line& boxed = Add(tea, 1, 10);
+    Add(rice, 1, 8);
+    const Figures before = Result();
+    ASSERT_EQ(before, (Figures{{0, 1, 0}, {1, 0, 0}, {1, 0, 0}}));
+    const Extended total = bill->BillTotal();
+    {
+        LinesSnapshot snapshot(Lines());
+        boxed.SetUnitItem({.Ut_Id = tea.Units[1], .Ut_Name = "Box", .Ut_Equal = 12});
+        ASSERT_NE(Table(&Line::Amount, &Line::Mat_Gift, &Line::MatDiscount), before);
+        snapshot.Restore();
+    }
+    EXPECT_EQ(boxed.Unit_ID(), tea.Unit());
+    EXPECT_EQ(Result(), before);
+    EXPECT_EQ(bill->BillTotal(), total);
+    {
+        LinesSnapshot snapshot(Lines());
+        const int index = Lines().IndexOf(&salty);
+        auto removed = Lines().Remove(&salty);
+        ASSERT_NE(Table(&Line::Amount, &Line::Mat_Gift, &Line::MatDiscount)[0], before[0]);
+        Lines().Insert(index, std::move(removed));
+        snapshot.Restore();
+    }
+    EXPECT_EQ(Result(), before);
+    EXPECT_EQ(salty.bd_pofferid(), offer);
+    EXPECT_EQ(bill->BillTotal(), total);
+}
+
 TEST_F(GroupOffer, AHalfPriceUnitIsSpreadOverItsSet)
 {
     Offer("quan_discount = 'Y', mat_count = 2, discountval = 1, discountper = 50");

@@ -3,6 +3,8 @@
 #include "documents/lines/LineContext.h"
 #include "documents/offers/GroupOffers.h"
 
+#include <QScopedValueRollback>
+
 namespace {
 
 template <class Test>
@@ -83,14 +85,6 @@ std::unique_ptr<TDc_bill_detail> TDc_bill_detailsList::Remove(const TDc_bill_det
     if (taken)
         FBill.MatGrouOfferList->CheckGroupOfferForGroup(offer, isGroup);
     return taken;
-}
-
-TDc_bill_detail& TDc_bill_detailsList::Restore(int index, std::unique_ptr<TDc_bill_detail> line)
-{
-    CalcBracket bracket(FBill);
-    TDc_bill_detail& restored = Insert(index, std::move(line));
-    FBill.MatGrouOfferList->CheckGroupOfferForBillDetails(restored);
-    return restored;
 }
 
 void TDc_bill_detailsList::Clear()
@@ -197,4 +191,45 @@ void TDc_bill_detailsList::CheckNewLines()
 {
     while (!FTempNewAddList.isEmpty())
         FTempNewAddList.takeFirst()->CheckWarnings({.Amount = true, .Price = true, .Expiry = true});
+}
+
+LinesSnapshot::LinesSnapshot(TDc_bill_detailsList& list) : FList(list)
+{
+    for (const auto& line : list) {
+        auto figures = list.CreateBillDetail();
+        figures->Assgin(*line);
+        FKept.push_back({line.get(), std::move(figures)});
+    }
+    for (const auto& offer : *list.FBill.MatGrouOfferList)
+        FOfferCounts.push_back({{offer->Mg_Id, offer->ISGroup}, {offer->Mg_count, offer->Mg_AllowAmount}});
+}
+
+LinesSnapshot::~LinesSnapshot() = default;
+
+std::vector<std::unique_ptr<TDc_bill_detail>> LinesSnapshot::Restore()
+{
+    TBC_bill& bill = FList.FBill;
+    CalcBracket bracket(bill);
+    // The offers stand as they were, and are not worked out again over lines that are only half back.
+    const QScopedValueRollback pause(bill.FPauseGroupOffer, true);
+    std::vector<std::unique_ptr<TDc_bill_detail>> dropped;
+    for (const TDc_bill_detail* line : FList.Items())
+        if (std::ranges::find(FKept, line, &Kept::Line) == FKept.end())
+            dropped.push_back(FList.Take(line));
+    for (int index = 0; index < int(FKept.size()); ++index) {
+        const Kept& kept = FKept[index];
+        const int now = FList.IndexOf(kept.Line);
+        if (now < 0)
+            continue;
+        if (now != index)
+            FList.Insert(index, FList.Take(kept.Line));
+        kept.Line->Assgin(*kept.Figures);
+    }
+    for (const auto& offer : *bill.MatGrouOfferList) {
+        const auto before = std::ranges::find(FOfferCounts, std::pair(offer->Mg_Id, offer->ISGroup),
+                                              [](const auto& count) { return count.first; });
+        std::tie(offer->Mg_count, offer->Mg_AllowAmount) =
+            before != FOfferCounts.end() ? before->second : std::pair<Extended, Extended>();
+    }
+    return dropped;
 }

@@ -34,11 +34,9 @@ public:
     TDc_bill_detail& Add(const StoredBillLine& stored);
     TDc_bill_detail& Copy(const TDc_bill_detail& from, bool executeAddEvent = false);
     void Delete(const TDc_bill_detail* line, bool executeEvent = false);
-    // Deletes the line from the bill but hands it back, so that Restore can put it in its place again; null for a
-    // line that is not here.
+    // Deletes the line from the bill but hands it back, so that it can be put in its place again (see LinesSnapshot);
+    // null for a line that is not here.
     std::unique_ptr<TDc_bill_detail> Remove(const TDc_bill_detail* line, bool executeEvent = false);
-    // A removed line back at `index`, with the offers worked out again as they are for a line added.
-    TDc_bill_detail& Restore(int index, std::unique_ptr<TDc_bill_detail> line);
     void Clear();
 
     // These move lines without an event or a recalculation. Take answers null for a line that is not here.
@@ -79,8 +77,39 @@ public:
 private:
     void ForgetErrors(const TDc_bill_detail& line);
 
+    friend class LinesSnapshot;
+
     Tu_session& FSession;
     TBC_bill& FBill;
     std::vector<std::unique_ptr<TDc_bill_detail>> FList;
     QList<TDc_bill_detail*> FTempNewAddList;
+};
+
+// The bill's lines as they stand, to be put back after an entry that the bill may not keep: the same lines in their
+// order, with their quantities, units, prices, batches and offers, and without the lines that the entry split off.
+//
+//     LinesSnapshot before(*bill.bill_detailsList);
+//     line.SetUnitItem(unit);
+//     if (refused)
+//         before.Restore();
+class LinesSnapshot
+{
+public:
+    explicit LinesSnapshot(TDc_bill_detailsList& list);
+    ~LinesSnapshot();
+    Q_DISABLE_COPY_MOVE(LinesSnapshot)
+
+    // A line that left the list since must have been given back to it first. The lines that were not there are handed
+    // over, so that a screen can let go of them before they go.
+    std::vector<std::unique_ptr<TDc_bill_detail>> Restore();
+
+private:
+    struct Kept
+    {
+        TDc_bill_detail* Line;
+        std::unique_ptr<TDc_bill_detail> Figures;
+    };
+    TDc_bill_detailsList& FList;
+    std::vector<Kept> FKept;
+    std::vector<std::pair<std::pair<int, bool>, std::pair<Extended, Extended>>> FOfferCounts;
 };

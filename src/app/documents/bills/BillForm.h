@@ -21,6 +21,7 @@ class QTabWidget;
 class TBillMatList;
 class TBC_MatClass_List;
 class TDc_bill_detail;
+class LinesSnapshot;
 class TFFind;
 class TFindBillMatList;
 class TfraCustomFields;
@@ -124,6 +125,7 @@ private:
     void BillGridClickCell(int row, int col);
     void DeleteBillRow(int row);
     bool KeepsSoundFigures(const std::function<void()>& entry, const std::function<void()>& undo);
+    void PutBackLines(LinesSnapshot& before);
     void EditLineValue(TDc_bill_detail& line, bool allowed, Tag title, Extended (TDc_bill_detail::*get)() const,
                        void (TDc_bill_detail::*set)(Extended));
     void EditLineUnit(TDc_bill_detail& line);

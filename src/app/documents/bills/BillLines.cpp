@@ -300,12 +300,15 @@ void TFBill::DeleteBillRow(int row)
     TDc_bill_detail* line = SGBill->RowAs<TBillRow>(row)->bilItem;
     TDc_bill_detailsList& lines = *Bill().bill_detailsList;
     const int index = lines.IndexOf(line);
-    // The line leaves the bill but is kept, so that it goes back to its place where the bill may not stand without it.
+    // The line leaves the bill but is kept, so that it goes back to its place, and the offers of the others with it,
+    // where the bill may not stand without it.
+    LinesSnapshot before(lines);
     std::unique_ptr<TDc_bill_detail> removed;
     const bool deleted = KeepsSoundFigures([&] { removed = lines.Remove(line); },
                                            [&] {
                                                if (removed)
-                                                   lines.Restore(index, std::move(removed));
+                                                   lines.Insert(index, std::move(removed));
+                                               PutBackLines(before);
                                            });
     if (!deleted)
         return;
@@ -351,25 +354,9 @@ void TFBill::EditLineUnit(TDc_bill_detail& line)
         PickFromList(line.Material_AName + " (" + FApp.TranslateTag(501_tag) + ")", names);
     if (!chosen)
         return;
-    // A unit that takes the bill's figures where the save refuses them gives way to the unit, quantities and prices
-    // that the line had.
-    const int unitBefore = line.Unit_ID();
-    const int calcUnitBefore = line.CalcUt_id();
-    const Extended amount = line.Amount(), gift = line.Mat_Gift(), price = line.Price(),
-                   sellPrice = line.bd_sellprice(), discount = line.MatDiscount();
-    const auto undo = [&] {
-        const CalcBracket bracket(Bill());
-        if (const auto unit = std::ranges::find(units, unitBefore, &TBillMatUnit::Ut_Id); unit != units.end())
-            line.SetUnitItem(*unit);
-        if (calculated)
-            line.SetCalcUt_id(calcUnitBefore);
-        line.DoSetAmount(amount);
-        line.DoSetMat_Gift(gift);
-        line.DoSetPrice(price);
-        line.DoSetbd_sellprice(sellPrice);
-        if (line.MatDiscount() != discount)
-            line.DoSetMatDiscount(discount);
-    };
+    // A unit that takes the bill's figures where the save refuses them gives way to the lines as they were: the unit,
+    // quantities and prices of this one, and the batches and offers over which the new unit spread it or the others.
+    LinesSnapshot before(*Bill().bill_detailsList);
     KeepsSoundFigures(
         [&] {
             if (*chosen < units.size()) {
@@ -380,7 +367,15 @@ void TFBill::EditLineUnit(TDc_bill_detail& line)
                 line.SetCalcUt_id(calcUnits.at(*chosen - int(units.size())));
             }
         },
-        undo);
+        [&] { PutBackLines(before); });
+}
+
+// The lines as the snapshot has them, and the rows drawn again: rows of lines split off go before their lines.
+void TFBill::PutBackLines(LinesSnapshot& before)
+{
+    const std::vector<std::unique_ptr<TDc_bill_detail>> dropped = before.Restore();
+    FillBillGrid();
+    ShowSums();
 }
 
 void TFBill::EditLineSpec(TDc_bill_detail& line, int kind)
