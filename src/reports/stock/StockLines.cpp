@@ -12,6 +12,8 @@
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
 
+#include <cmath>
+
 void AddStockCustomFieldPages(ReportForm& form, const StockFilterControls& controls)
 {
     form.Page(controls.MaterialFieldsPage, 194_tag);
@@ -289,6 +291,33 @@ Sql LineSaleValue(const Sql& unitPrice, const Sql& baseQuantity)
 {
     const Sql value("{} * {}", unitPrice, baseQuantity);
     return Sql("if(units.Ut_Equal = 1, {}, {} / units.Ut_Equal)", value, value);
+}
+
+Sql BookedLineValues(const Tu_session& session, const Sql& bills, const Sql& billTable, const Sql& lineTable)
+{
+    const int digits = session.Functions->GetRoundPriceDigits();
+    const auto round = [&](const Sql& value) { return TDc_Functions::RoundValSql(value, digits); };
+    const Sql exact = LineSaleValue("bill_detail.costprice", "(bill_detail.Amount + bill_detail.Mat_Gift)");
+    const Sql lines = Sql(R"(select bill_detail.Bill_Detail_ID, {} as rounded,
+                                    sum({}) over (partition by bill.Bill_ID) as rounded_sum,
+                                    sum({}) over (partition by bill.Bill_ID) as exact_sum,
+                                    count(*) over (partition by bill.Bill_ID) as line_count,
+                                    row_number() over (partition by bill.Bill_ID
+                                                       order by bill_detail.Bill_Detail_ID desc) as from_last,
+                                    bill.total - bill.Bill_VAtVal - bill.bill_insval as booked_net
+                             from {} join {} on bill_detail.Bill_ID = bill.Bill_ID
+                                  join units on units.Ut_Id = bill_detail.Unit_ID
+                             where bill_detail.process_id = 0 and bill_detail.Process_Material_ID != 0 {})",
+                          round(exact), round(exact), exact, billTable, lineTable, bills);
+    // Each rounded figure of a bill is at most half a cent from what its lines hold: the lines' gross, discounts and
+    // additions, the bill's own discount and addition, and its VAT.
+    const Extended half = std::pow(10.0L, -digits) / 2;
+    const Sql target =
+        Sql("if(abs(booked_net - exact_sum) <= {} * (line_count + 4), booked_net, {})", half, round("exact_sum"));
+    return Sql(R"(select Bill_Detail_ID,
+                         cast(if(from_last = 1, {} - (rounded_sum - rounded), rounded) as decimal(38, 10)) as booked
+                  from ({}) lines_)",
+               target, lines);
 }
 
 Sql SummedSaleValue(const Tu_session& session, const Sql& values)
