@@ -675,6 +675,112 @@ TEST_F(VatIncludedAddition, TheLinesHoldWhatTheBooksHold)
     EXPECT_THAT(Stock(), near(stockBefore));
 }
 
+// Bills whose lines end in half cents, each booking its own figures at the cent: three breads at 1.005 alone, and
+// bills of several lines with line and bill discounts, an addition, VAT on top, prices that include it with an
+// addition that the lines cannot carry, and a return. The net sales of profit per item, of the sales analysis and of
+// the group balance, by client and in all, are those of the books and of the income statement, to the cent, and the
+// profit is the net shown less the cost shown.
+class BookedSales : public ItemProfit
+{
+protected:
+    BookedSales()
+    {
+        SetOption("EnableVat", 1);
+        LoginAsAdmin();
+        SaveBill(14, company.NewPurchase(Supplier, {{Bread, 100, 0.505}, {Cake, 100, 1.115}, {Taxed, 100, 0.625}}));
+        for (int n = 0; n < 3; ++n)
+            SaveBill(15, company.NewSale(Samir.Id, {{Bread, 1, 1.005}}));
+        auto discounted = company.NewSale(Huda.Id, {{Bread, 3, 1.005}, {Cake, 7, 2.335, 10}});
+        discounted->SetBillDiscount(1.115);
+        const int sale = SaveBill(16, std::move(discounted));
+        auto added = company.NewSale(Samir.Id, {{Cake, 1, 2.335}, {Bread, 5, 1.005}});
+        added->SetBillAdd(0.125);
+        SaveBill(16, std::move(added));
+        auto beyond = company.NewBill(Included, Samir.Id, {{Taxed, 3, 1.005}, {Taxed, 1, 2.335}});
+        beyond->SetBillAdd(50);
+        SaveBill(17, std::move(beyond));
+        auto carried = company.NewBill(Included, Huda.Id, {{Taxed, 3, 1.005}, {Bread, 1, 2.335}});
+        carried->SetBillAdd(0.015);
+        SaveBill(17, std::move(carried));
+        SaveBill(18, company.NewBill(OnTop, Huda.Id, {{Taxed, 3, 1.005}, {Taxed, 7, 0.335, 5}, {Cake, 1, 2.335}}));
+        auto back = company.NewReturn(Template::SalesReturnBill, sale);
+        for (const auto& line : back->bill_detailsList->Items())
+            line->SetAmount(1);
+        SaveBill(19, std::move(back));
+    }
+
+    ControlValues Period() const
+    {
+        return {{"Frm_Bills", IdList{Template::SalesBill, Template::SalesReturnBill, Included, OnTop}.ToText()},
+                {"DTP_From", Day(2024, 3, 15)},
+                {"DTP_To", Day(2024, 3, 19)}};
+    }
+
+    // What the sales accounts took on the days of these bills.
+    double Books()
+    {
+        double balance = 0;
+        for (const int account :
+             {Template::Sales, Template::SalesReturns, Template::DiscountAllowed, Template::SalesAdditions}) {
+            for (const auto& [day, sign] : {std::pair{19, -1}, std::pair{14, 1}})
+                balance += sign * RunReport(session, 25, {{"Frame_Acc1", account}, {"DTo", Day(2024, 3, day)}})
+                                      .Total("total")
+                                      .value_or(0);
+        }
+        return std::round(balance * 100) / 100;
+    }
+
+    const TestMaterial Bread = company.AddMaterial({.Name = "Bread", .SellPrice = 1.005, .BuyPrice = 0.505});
+    const TestMaterial Cake = company.AddMaterial({.Name = "Cake", .SellPrice = 2.335, .BuyPrice = 1.115});
+    const TestMaterial Taxed =
+        company.AddMaterial({.Name = "Taxed", .SellPrice = 1.005, .BuyPrice = 0.625, .VatPercent = 15});
+    const int Included =
+        company.AddBillType({.Like = Template::SalesBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+    const int OnTop = company.AddBillType({.Like = Template::SalesBill, .Set = "btype_usevat = 1, btype_usettc = 0"});
+};
+
+TEST_F(BookedSales, EveryReportOfSalesNamesTheNetThatTheBooksHold)
+{
+    const double books = Books();
+    const ReportAnswer income = Run(359, {{"frm_SellAcc", 50},
+                                          {"Frm_BuyAcc", 40},
+                                          {"frm_FirstPeriodAcc", 81},
+                                          {"frm_otherIncome", 70},
+                                          {"frm_otherexpence", int(Template::Expenses)},
+                                          {"DFrom", Day(2024, 3, 15)},
+                                          {"DTo", Day(2024, 3, 19)}});
+    std::optional<double> statement;
+    for (const QJsonValue& row : income.Rows()) {
+        if (row["RecType"].toVariant().toInt() == 1)
+            statement = row["Total"].toDouble();
+    }
+    EXPECT_THAT(statement, Optional(DoubleNear(books, 1e-6)));
+
+    const ControlValues whole = Period() + ControlValues{{"ch_GroupBy", ""}};
+    const ReportAnswer profit = Run(Profit, whole);
+    EXPECT_THAT(profit.Total("NetSellpr"), Optional(DoubleNear(books, 1e-6)));
+    EXPECT_THAT(profit.Total("totalwin"), Optional(DoubleNear(books - profit.Total("TotalCost").value_or(0), 1e-6)));
+    EXPECT_THAT(Run(Sales, whole).Total("total"), Optional(DoubleNear(books, 1e-6)));
+    const ControlValues atCost{{"Cb_ShowOptions", "0,3"}};
+    EXPECT_THAT(Run(GroupBalance, whole + atCost).Total("All_outpricess"), Optional(DoubleNear(books, 1e-6)));
+
+    // Client by client, the three agree.
+    const auto byName = [](const ReportAnswer& answer, const char* name, const char* value) {
+        std::map<QString, double> figures;
+        for (const QJsonValue& row : answer.Rows())
+            figures[row[name].toString()] += row[value].toDouble();
+        for (auto& [client, figure] : figures)
+            figure = std::round(figure * 100) / 100;
+        return figures;
+    };
+    const auto clients = byName(Run(Profit, Period() + ControlValues{{"ch_GroupBy", "9"}}), "Client_Name", "NetSellpr");
+    EXPECT_EQ(clients.size(), 2u);
+    EXPECT_EQ(byName(Run(Sales, Period() + ControlValues{{"ch_GroupBy", "5"}}), "Client_Name", "netPrice"), clients);
+    EXPECT_EQ(byName(Run(GroupBalance, Period() + atCost + ControlValues{{"ch_GroupBy", "3"}}), "Client_Name",
+                     "net_outpricess"),
+              clients);
+}
+
 // One soap at 1 and two at 1.0025 are three worth 3.005, at an average cost that the line keeps as 1.0016666667: the
 // item card values them at 3.00, the half cent to the even cent, as it does a half cent of whole prices.
 TEST_F(ItemProfit, TheItemCardValuesItsBalanceAsTheCostsStandFor)
