@@ -10,12 +10,16 @@
 #include "support/Bills.h"
 #include "support/ReportLedger.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <numeric>
+#include <random>
 
 using namespace testing;
 
 namespace {
+
+const QString TracePath = qEnvironmentVariable("TARVO_RANDOM_TRACE");
 
 enum Report
 {
@@ -779,6 +783,71 @@ TEST_F(BookedSales, EveryReportOfSalesNamesTheNetThatTheBooksHold)
     EXPECT_EQ(byName(Run(GroupBalance, Period() + atCost + ControlValues{{"ch_GroupBy", "3"}}), "Client_Name",
                      "net_outpricess"),
               clients);
+}
+
+// Bills drawn by a seeded generator, of the same kinds: the reports name the books' net sales each time. Where
+// TARVO_RANDOM_TRACE names a file, each run writes there its seed, the books' figure, the three reports' and what the
+// bills' lines hold beyond what their bills booked, so that two builds can be compared on the same bills.
+TEST_F(BookedSales, RandomBillsAgreeWithTheBooks)
+{
+    const unsigned seed =
+        qEnvironmentVariableIsSet("TARVO_RANDOM_SEED") ? qEnvironmentVariableIntValue("TARVO_RANDOM_SEED") : 20261231;
+    SCOPED_TRACE(seed);
+    const TestMaterial materials[] = {Bread, Cake, Taxed};
+    const int types[] = {Template::SalesBill, Included, OnTop};
+    SaveBill(14, company.NewPurchase(Supplier, {{Bread, 1000, 0.505}, {Cake, 1000, 1.115}, {Taxed, 1000, 0.625}}));
+    std::mt19937 random{seed};
+    const auto pick = [&](int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); };
+    QList<int> sales;
+    for (int n = 0; n < 30; ++n) {
+        if (!sales.isEmpty() && pick(6) == 0) {
+            auto back = company.NewReturn(Template::SalesReturnBill, sales[pick(int(sales.size()))]);
+            for (const auto& line : back->bill_detailsList->Items())
+                line->SetAmount(1);
+            SaveBill(19, std::move(back));
+            continue;
+        }
+        QList<LineSpec> lines;
+        for (int line = 1 + pick(4); line > 0; --line)
+            lines << LineSpec{materials[pick(3)], double(1 + pick(7)), (pick(400) * 10 + 5) / 1000.0,
+                              pick(3) == 0 ? 12.5 : 0};
+        const int type = types[pick(3)];
+        auto bill = company.NewBill(type, pick(2) ? Samir.Id : Huda.Id, lines);
+        if (pick(3) == 0)
+            bill->SetBillDiscount(pick(100) / 200.0);
+        if (pick(3) == 0)
+            bill->SetBillAdd(type == Included && pick(2) ? 20 + pick(100) / 8.0 : pick(100) / 200.0);
+        sales << SaveBill(15 + pick(4), std::move(bill));
+    }
+    const double books = Books();
+    const ControlValues whole = Period() + ControlValues{{"ch_GroupBy", ""}};
+    const double profit = Run(Profit, whole).Total("NetSellpr").value_or(0);
+    const double sold = Run(Sales, whole).Total("total").value_or(0);
+    const double balance =
+        Run(GroupBalance, whole + ControlValues{{"Cb_ShowOptions", "0,3"}}).Total("All_outpricess").value_or(0);
+    // What the bills' lines hold beyond what the bills booked, signed as sales.
+    const double beyond = session.Connection->RunSelect(
+        R"(select ifnull(sum(bill_type.BType_IO * ((bill.total - bill.Bill_VAtVal) - lines_.exact)), 0)
+           from bill join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
+                join (select Bill_ID, sum(costprice * (Amount + Mat_Gift)) as exact from bill_detail
+                      where process_id = 0 group by Bill_ID) lines_ on lines_.Bill_ID = bill.Bill_ID
+           where bill.Movement_Date > '2024-03-14' and bill_type.BType_IO != 0)",
+        0.0);
+    if (!TracePath.isEmpty()) {
+        QFile trace(TracePath);
+        if (trace.open(QIODevice::Append))
+            trace.write(QString("%1 books %2 profit %3 sales %4 balance %5 beyond %6\n")
+                            .arg(seed)
+                            .arg(books, 0, 'f', 2)
+                            .arg(profit, 0, 'f', 2)
+                            .arg(sold, 0, 'f', 2)
+                            .arg(balance, 0, 'f', 2)
+                            .arg(beyond, 0, 'f', 4)
+                            .toUtf8());
+    }
+    EXPECT_NEAR(profit, books, 1e-6);
+    EXPECT_NEAR(sold, books, 1e-6);
+    EXPECT_NEAR(balance, books, 1e-6);
 }
 
 // One soap at 1 and two at 1.0025 are three worth 3.005, at an average cost that the line keeps as 1.0016666667: the
