@@ -301,7 +301,6 @@ Sql BookedLineValues(const Tu_session& session, const Sql& bills, const Sql& bil
     const Sql lines = Sql(R"(select bill_detail.Bill_Detail_ID, {} as rounded,
                                     sum({}) over (partition by bill.Bill_ID) as rounded_sum,
                                     sum({}) over (partition by bill.Bill_ID) as exact_sum,
-                                    count(*) over (partition by bill.Bill_ID) as line_count,
                                     row_number() over (partition by bill.Bill_ID
                                                        order by bill_detail.Bill_Detail_ID desc) as from_last,
                                     bill.total - bill.Bill_VAtVal - bill.bill_insval as booked_net
@@ -309,11 +308,10 @@ Sql BookedLineValues(const Tu_session& session, const Sql& bills, const Sql& bil
                                   join units on units.Ut_Id = bill_detail.Unit_ID
                              where bill_detail.process_id = 0 and bill_detail.Process_Material_ID != 0 {})",
                           round(exact), round(exact), exact, billTable, lineTable, bills);
-    // Each rounded figure of a bill is at most half a cent from what its lines hold: the lines' gross, discounts and
-    // additions, the bill's own discount and addition, and its VAT.
-    const Extended half = std::pow(10.0L, -digits) / 2;
-    const Sql target =
-        Sql("if(abs(booked_net - exact_sum) <= {} * (line_count + 4), booked_net, {})", half, round("exact_sum"));
+    // Each figure that a bill rounds is at most half a cent from what its lines hold, however many they are: the
+    // lines' gross, discounts and additions, the bill's own discount and addition, its VAT and the addition's VAT.
+    const Extended roundings = std::pow(10.0L, -digits) / 2 * 8;
+    const Sql target = Sql("if(abs(booked_net - exact_sum) <= {}, booked_net, {})", roundings, round("exact_sum"));
     return Sql(R"(select Bill_Detail_ID,
                          cast(if(from_last = 1, {} - (rounded_sum - rounded), rounded) as decimal(38, 10)) as booked
                   from ({}) lines_)",

@@ -135,10 +135,10 @@ Sql SummedSaleValue(const Tu_session& session, const Sql& values);
 // each priced line of the bills that meet `bills` (a condition on `bill` that begins with "and"), its share of what its
 // bill booked net of VAT and insurance, in the bill's currency, for all of the line's quantity with its gifts: each
 // line's value at the cent, the last line of a bill taking what the rounding leaves, as the bill shares a rate's VAT
-// over its lines. A bill whose booked net differs from its lines by more than the roundings of its figures (points,
-// a rounding of the total, a commission taken off the goods) keeps its lines' values at the cent. The reports that sum
-// sales make it as booked_lines and read the lines' values from it, as `booked` by Bill_Detail_ID, so that they agree
-// with each other and with the books; the parts of a made material are not in it.
+// over its lines. A bill whose booked net differs from its lines by more than the roundings of its figures can make
+// (points spent on it, or a rounding of its total of more than a few cents) keeps its lines' values at the cent. The
+// reports that sum sales make it as booked_lines and read the lines' values from it, as `booked` by Bill_Detail_ID, so
+// that they agree with each other and with the books; the parts of a made material are not in it.
 Sql BookedLineValues(const Tu_session& session, const Sql& bills, const Sql& billTable = "bill",
                      const Sql& lineTable = "bill_detail");
 
