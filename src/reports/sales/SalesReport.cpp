@@ -639,9 +639,7 @@ LineStatements LineSums(const ReportValues& values, const SalesChoice& choice, c
     if (choice.PriceType != BillPrices) {
         value = Sql("{} * {}", PerUnit(Sql("({} + {})", amount, gift), "units.Ut_Equal"), standardPrice);
     } else if (ReadsBookedValues(choice)) {
-        const Sql booked("ifnull(booked_lines.booked, {})",
-                         LineSaleValue("bill_detail.costprice", Sql("({} + {})", amount, gift)));
-        value = ofBill(session.user->CorrectCostPricePrivilage({.sql_costprice_field = booked}));
+        value = ofBill(session.user->CorrectCostPricePrivilage({.sql_costprice_field = BookedLineValue(session)}));
     } else {
         const Sql price = choice.CostPrices ? session.user->CorrectCostPricePrivilage()
                                             : session.user->CorrectPricePrivilage({.GetNetPrice = true});
@@ -726,8 +724,8 @@ LineStatements LineSums(const ReportValues& values, const SalesChoice& choice, c
     if (!choice.PerLineUnit())
         apart << "sales_units.unit_id";
     columns << keys.Inner;
-    const Sql booked = SqlIf(ReadsBookedValues(choice),
-                             "left join booked_lines on booked_lines.Bill_Detail_ID = bill_detail.Bill_Detail_ID");
+    const Sql booked =
+        SqlIf(ReadsBookedValues(choice), "left join booked_bills on booked_bills.bill_id = bill_detail.Bill_ID");
     Sql directions = booked + R"(join sales_types on sales_types.type_id = bill_type.BType_ID
                         left join sales_pairs on sales_pairs.type_id = bill_type.BType_ID
                                              and sales_pairs.material_id = bill_detail.Process_Material_ID)";
@@ -909,12 +907,12 @@ void AddLineTables(ReportPlan& plan, const ReportValues& values, const SalesChoi
     if (chosenUnits)
         plan.Table("sales_units", ChosenUnits(values), "primary key (material_id, unit_id)");
     if (ReadsBookedValues(choice))
-        plan.Table("booked_lines",
-                   BookedLineValues(values.Session,
-                                    Dates.Read(values).Where("bill.Movement_Date") +
-                                        BillTypesControl.Where(values, "bill.Bill_Type_ID"),
-                                    choice.Tables.Bills, choice.Tables.Lines),
-                   "primary key (Bill_Detail_ID)");
+        plan.Table("booked_bills",
+                   BookedBills(values.Session,
+                               Dates.Read(values).Where("bill.Movement_Date") +
+                                   BillTypesControl.Where(values, "bill.Bill_Type_ID"),
+                               choice.Tables.Bills, choice.Tables.Lines),
+                   "primary key (bill_id)");
     // A bill type that goes both ways, or a material with several chosen units.
     const Sql bothWays = chosenUnits ? Sql("select 1 from sales_types where direction = 0 union all "
                                            "select 1 from sales_units where direction = 0 limit 1")

@@ -201,10 +201,10 @@ public:
     {
         ReportPlan plan;
         plan.Table("mw_items", Items(), "primary key (material_id)");
-        plan.Table("booked_lines",
-                   BookedLineValues(FSession,
-                                    FDates.Where("bill.Movement_Date") + SoldTypes.Where(FValues, "bill.Bill_Type_ID")),
-                   "primary key (Bill_Detail_ID)");
+        plan.Table(
+            "booked_bills",
+            BookedBills(FSession, FDates.Where("bill.Movement_Date") + SoldTypes.Where(FValues, "bill.Bill_Type_ID")),
+            "primary key (bill_id)");
         plan.Table("mw_lines", Lines(false), "key (Bill_Detail_ID), key (process_id)");
         if (FRecipes) {
             plan.Table("mw_masters",
@@ -317,10 +317,8 @@ private:
         const Sql stored = Sql("if(not ({}), {}, {}) / units.Ut_Equal", GetInBillTypesCondition(),
                                OfBill(stock.GetcostbuypriceField()), OfBill(net));
         // A sold line's share of what its bill booked; a part's value at its own price.
-        const Sql booked =
-            user.CorrectCostPricePrivilage({.CheckCostPricePrivilage = false,
-                                            .sql_costprice_field = Sql("ifnull(booked_lines.booked, {})",
-                                                                       LineSaleValue("bill_detail.costprice", both))});
+        const Sql booked = user.CorrectCostPricePrivilage(
+            {.CheckCostPricePrivilage = false, .sql_costprice_field = BookedLineValue(FSession)});
         const Sql saleValue = parts                          ? LineSaleValue(OfBill(net), both)
                               : FSaleKind == PriceKind::None ? OfBill(booked)
                                                              : Sql("{} * mw_items.SP", both);
@@ -356,7 +354,7 @@ private:
         Sql joins = FCurrency.Join("bill.Movement_Date") + "join units on units.Ut_Id = bill_detail.Unit_ID";
         for (const int section : FLineSections)
             joins += AddSpecDefJoinsSql(FSession, LineSpecColumns("bill_detail"), section);
-        joins += SqlIf(!parts, "left join booked_lines on booked_lines.Bill_Detail_ID = bill_detail.Bill_Detail_ID");
+        joins += SqlIf(!parts, "left join booked_bills on booked_bills.bill_id = bill_detail.Bill_ID");
         joins += "left join delegate on delegate.del_id = bill.Del_id";
         joins += JoinBillClient(FSession);
         joins += Sql("left join acc_costcenter on acc_costcenter.CC_ID = {}", LineCostCentreSql());

@@ -188,11 +188,11 @@ public:
         ReportPlan plan;
         plan.Table("Mat_temp", Materials(), "primary key (material_id)");
         if (Shows(FValues, AtCost))
-            plan.Table("booked_lines",
-                       BookedLineValues(FSession, FDates.WhereFrom("bill.Movement_Date") +
-                                                      FDates.WhereUpTo("bill.Movement_Date") +
-                                                      BillTypesControl.Where(FValues, "bill.Bill_Type_ID")),
-                       "primary key (Bill_Detail_ID)");
+            plan.Table("booked_bills",
+                       BookedBills(FSession, FDates.WhereFrom("bill.Movement_Date") +
+                                                 FDates.WhereUpTo("bill.Movement_Date") +
+                                                 BillTypesControl.Where(FValues, "bill.Bill_Type_ID")),
+                       "primary key (bill_id)");
         plan.Table("MatMM_TEMP", Movements());
         plan.Select = Rows();
         const bool byType = IsGroupedBy(FValues, BillType);
@@ -247,9 +247,8 @@ private:
         const Sql cost = Converted(user.CorrectCostPricePrivilage());
         const Sql price = Converted(user.CorrectPricePrivilage());
         // At cost a line moves its share of what its bill booked; else its price.
-        const Sql booked = FCurrency.OfBill(
-            user.CorrectCostPricePrivilage({.sql_costprice_field = Sql("ifnull(booked_lines.booked, {})",
-                                                                       LineSaleValue("bill_detail.costprice", both))}));
+        const Sql booked =
+            FCurrency.OfBill(user.CorrectCostPricePrivilage({.sql_costprice_field = BookedLineValue(FSession)}));
         const Sql value = Shows(FValues, AtCost) ? booked : Sql("{} * {}", both, price);
         const Sql balance("if(not ({}), {}, {})", GetAvgInBillTypesCondition(FSession),
                           Converted(FSession.StorFunctions->CorrectCostbuyPricePrivilage()), cost);
@@ -313,8 +312,7 @@ private:
         for (const int section : sections)
             joins += AddSpecDefJoinsSql(FSession, LineSpecColumns("bill_detail"), section);
         joins += JoinBillClient(FSession);
-        joins += SqlIf(Shows(FValues, AtCost),
-                       "left join booked_lines on booked_lines.Bill_Detail_ID = bill_detail.Bill_Detail_ID");
+        joins += SqlIf(Shows(FValues, AtCost), "left join booked_bills on booked_bills.bill_id = bill_detail.Bill_ID");
         sql += FromStockLines(FSession, {.Materials = "Mat_temp", .Joins = joins, .WithDeliveryStores = FDelivery});
         sql += "and bill.Bill_ID != 0" + Where();
         return sql + Clause("group by", Sql::Join(GroupKeys(sections)));

@@ -293,29 +293,37 @@ Sql LineSaleValue(const Sql& unitPrice, const Sql& baseQuantity)
     return Sql("if(units.Ut_Equal = 1, {}, {} / units.Ut_Equal)", value, value);
 }
 
-Sql BookedLineValues(const Tu_session& session, const Sql& bills, const Sql& billTable, const Sql& lineTable)
+namespace {
+
+Sql ExactLineValue()
+{
+    return LineSaleValue("bill_detail.costprice", "(bill_detail.Amount + bill_detail.Mat_Gift)");
+}
+
+}  // namespace
+
+Sql BookedBills(const Tu_session& session, const Sql& bills, const Sql& billTable, const Sql& lineTable)
 {
     const int digits = session.Functions->GetRoundPriceDigits();
-    const auto round = [&](const Sql& value) { return TDc_Functions::RoundValSql(value, digits); };
-    const Sql exact = LineSaleValue("bill_detail.costprice", "(bill_detail.Amount + bill_detail.Mat_Gift)");
-    const Sql lines = Sql(R"(select bill_detail.Bill_Detail_ID, {} as rounded,
-                                    sum({}) over (partition by bill.Bill_ID) as rounded_sum,
-                                    sum({}) over (partition by bill.Bill_ID) as exact_sum,
-                                    row_number() over (partition by bill.Bill_ID
-                                                       order by bill_detail.Bill_Detail_ID desc) as from_last,
-                                    bill.total - bill.Bill_VAtVal - bill.bill_insval as booked_net
-                             from {} join {} on bill_detail.Bill_ID = bill.Bill_ID
-                                  join units on units.Ut_Id = bill_detail.Unit_ID
-                             where bill_detail.process_id = 0 and bill_detail.Process_Material_ID != 0 {})",
-                          round(exact), round(exact), exact, billTable, lineTable, bills);
     // Each figure that a bill rounds is at most half a cent from what its lines hold, however many they are: the
     // lines' gross, discounts and additions, the bill's own discount and addition, its VAT and the addition's VAT.
     const Extended roundings = std::pow(10.0L, -digits) / 2 * 8;
-    const Sql target = Sql("if(abs(booked_net - exact_sum) <= {}, booked_net, {})", roundings, round("exact_sum"));
-    return Sql(R"(select Bill_Detail_ID,
-                         cast(if(from_last = 1, {} - (rounded_sum - rounded), rounded) as decimal(38, 10)) as booked
-                  from ({}) lines_)",
-               target, lines);
+    const Sql booked = "(bill.total - bill.Bill_VAtVal - bill.bill_insval)";
+    const Sql exact = Sql("sum({})", ExactLineValue());
+    return Sql(R"(select bill.Bill_ID as bill_id, max(bill_detail.Bill_Detail_ID) as last_line,
+                         if(abs(min({}) - {}) <= {}, min({}), {}) - sum(round({}, {})) as remainder
+                  from {} join {} on bill_detail.Bill_ID = bill.Bill_ID
+                       join units on units.Ut_Id = bill_detail.Unit_ID
+                  where bill_detail.process_id = 0 and bill_detail.Process_Material_ID != 0 {}
+                  group by bill.Bill_ID)",
+               booked, exact, roundings, booked, TDc_Functions::RoundValSql(exact, digits), ExactLineValue(), digits,
+               billTable, lineTable, bills);
+}
+
+Sql BookedLineValue(const Tu_session& session)
+{
+    return Sql("(round({}, {}) + if(bill_detail.Bill_Detail_ID = booked_bills.last_line, booked_bills.remainder, 0))",
+               ExactLineValue(), session.Functions->GetRoundPriceDigits());
 }
 
 Sql SummedSaleValue(const Tu_session& session, const Sql& values)

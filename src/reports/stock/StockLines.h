@@ -131,16 +131,19 @@ private:
 Sql LineSaleValue(const Sql& unitPrice, const Sql& baseQuantity);
 Sql SummedSaleValue(const Tu_session& session, const Sql& values);
 
-// Where a bill rounds its figures, the lines' values add up to what it booked only after rounding. This selects, for
-// each priced line of the bills that meet `bills` (a condition on `bill` that begins with "and"), its share of what its
-// bill booked net of VAT and insurance, in the bill's currency, for all of the line's quantity with its gifts: each
-// line's value at the cent, the last line of a bill taking what the rounding leaves, as the bill shares a rate's VAT
-// over its lines. A bill whose booked net differs from its lines by more than the roundings of its figures can make
-// (points spent on it, or a rounding of its total of more than a few cents) keeps its lines' values at the cent. The
-// reports that sum sales make it as booked_lines and read the lines' values from it, as `booked` by Bill_Detail_ID, so
-// that they agree with each other and with the books; the parts of a made material are not in it.
-Sql BookedLineValues(const Tu_session& session, const Sql& bills, const Sql& billTable = "bill",
-                     const Sql& lineTable = "bill_detail");
+// Where a bill rounds its figures, the lines' values add up to what it booked only after rounding. The reports that sum
+// sales value each line at its share of what its bill booked net of VAT and insurance, in the bill's currency, for
+// all of the line's quantity with its gifts: its value at the cent, the last line of the bill taking what the rounding
+// leaves, as the bill shares a rate's VAT over its lines. So they agree with each other and with the books. A bill
+// whose booked net differs from its lines by more than the roundings of its figures can make (points spent on it, or
+// a rounding of its total of more than a few cents) keeps its lines' values at the cent.
+//
+// BookedBills selects for each bill that meets `bills` (a condition on `bill` that begins with "and") its last priced
+// line and what it leaves; a report makes it as booked_bills, joins it on bill_id beside the lines, and reads each
+// line's value from BookedLineValue. The parts of a made material are valued at their own prices.
+Sql BookedBills(const Tu_session& session, const Sql& bills, const Sql& billTable = "bill",
+                const Sql& lineTable = "bill_detail");
+Sql BookedLineValue(const Tu_session& session);
 
 // Selects what `material` holds now, in base units, in the stores that the user, the form's branch and store admit.
 Sql HeldBalance(const ReportValues& values, const StockFilterControls& controls);
