@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QJsonDocument>
+#include <array>
 #include <numeric>
 #include <random>
 
@@ -738,9 +739,11 @@ protected:
     const TestMaterial Cake = company.AddMaterial({.Name = "Cake", .SellPrice = 2.335, .BuyPrice = 1.115});
     const TestMaterial Taxed =
         company.AddMaterial({.Name = "Taxed", .SellPrice = 1.005, .BuyPrice = 0.625, .VatPercent = 15});
+    // Their flags as the company's types hold them, Y or N, which the reports' statements read.
     const int Included =
-        company.AddBillType({.Like = Template::SalesBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
-    const int OnTop = company.AddBillType({.Like = Template::SalesBill, .Set = "btype_usevat = 1, btype_usettc = 0"});
+        company.AddBillType({.Like = Template::SalesBill, .Set = "btype_usevat = 'N', btype_usettc = 'Y'"});
+    const int OnTop =
+        company.AddBillType({.Like = Template::SalesBill, .Set = "btype_usevat = 'Y', btype_usettc = 'N'"});
 };
 
 TEST_F(BookedSales, EveryReportOfSalesNamesTheNetThatTheBooksHold)
@@ -821,10 +824,17 @@ TEST_F(BookedSales, RandomBillsAgreeWithTheBooks)
     }
     const double books = Books();
     const ControlValues whole = Period() + ControlValues{{"ch_GroupBy", ""}};
-    const double profit = Run(Profit, whole).Total("NetSellpr").value_or(0);
-    const double sold = Run(Sales, whole).Total("total").value_or(0);
-    const double balance =
-        Run(GroupBalance, whole + ControlValues{{"Cb_ShowOptions", "0,3"}}).Total("All_outpricess").value_or(0);
+    const auto figures = [&] {
+        return std::array{
+            Run(Profit, whole).Total("NetSellpr").value_or(0), Run(Sales, whole).Total("total").value_or(0),
+            Run(GroupBalance, whole + ControlValues{{"Cb_ShowOptions", "0,3"}}).Total("All_outpricess").value_or(0)};
+    };
+    const auto [profit, sold, balance] = figures();
+    {
+        // As over a large company, each bill's share-out is worked out in ranges of bills at once.
+        const LinesReadInRanges ranges;
+        EXPECT_EQ(figures(), (std::array{profit, sold, balance}));
+    }
     // What the bills' lines hold beyond what the bills booked, signed as sales.
     const double beyond = session.Connection->RunSelect(
         R"(select ifnull(sum(bill_type.BType_IO * ((bill.total - bill.Bill_VAtVal) - lines_.exact)), 0)

@@ -201,7 +201,7 @@ public:
     {
         ReportPlan plan;
         plan.Table("mw_items", Items(), "primary key (material_id)");
-        plan.Table(
+        plan.TableInParts(
             "booked_bills",
             BookedBills(FSession, FDates.Where("bill.Movement_Date") + SoldTypes.Where(FValues, "bill.Bill_Type_ID")),
             "primary key (bill_id)");

@@ -188,11 +188,11 @@ public:
         ReportPlan plan;
         plan.Table("Mat_temp", Materials(), "primary key (material_id)");
         if (Shows(FValues, AtCost))
-            plan.Table("booked_bills",
-                       BookedBills(FSession, FDates.WhereFrom("bill.Movement_Date") +
-                                                 FDates.WhereUpTo("bill.Movement_Date") +
-                                                 BillTypesControl.Where(FValues, "bill.Bill_Type_ID")),
-                       "primary key (bill_id)");
+            plan.TableInParts("booked_bills",
+                              BookedBills(FSession, FDates.WhereFrom("bill.Movement_Date") +
+                                                        FDates.WhereUpTo("bill.Movement_Date") +
+                                                        BillTypesControl.Where(FValues, "bill.Bill_Type_ID")),
+                              "primary key (bill_id)");
         plan.Table("MatMM_TEMP", Movements());
         plan.Select = Rows();
         const bool byType = IsGroupedBy(FValues, BillType);

@@ -302,7 +302,7 @@ Sql ExactLineValue()
 
 }  // namespace
 
-Sql BookedBills(const Tu_session& session, const Sql& bills, const Sql& billTable, const Sql& lineTable)
+QList<Sql> BookedBills(const Tu_session& session, const Sql& bills, const Sql& billTable, const Sql& lineTable)
 {
     const int digits = session.Functions->GetRoundPriceDigits();
     // Each figure that a bill rounds is at most half a cent from what its lines hold, however many they are: the
@@ -310,14 +310,21 @@ Sql BookedBills(const Tu_session& session, const Sql& bills, const Sql& billTabl
     const Extended roundings = std::pow(10.0L, -digits) / 2 * 8;
     const Sql booked = "(bill.total - bill.Bill_VAtVal - bill.bill_insval)";
     const Sql exact = Sql("sum({})", ExactLineValue());
-    return Sql(R"(select bill.Bill_ID as bill_id, max(bill_detail.Bill_Detail_ID) as last_line,
-                         if(abs(min({}) - {}) <= {}, min({}), {}) - sum(round({}, {})) as remainder
-                  from {} join {} on bill_detail.Bill_ID = bill.Bill_ID
-                       join units on units.Ut_Id = bill_detail.Unit_ID
-                  where bill_detail.process_id = 0 and bill_detail.Process_Material_ID != 0 {}
-                  group by bill.Bill_ID)",
-               booked, exact, roundings, booked, TDc_Functions::RoundValSql(exact, digits), ExactLineValue(), digits,
-               billTable, lineTable, bills);
+    const auto select = [&](const Sql& range) {
+        return Sql(R"(select bill.Bill_ID as bill_id, max(bill_detail.Bill_Detail_ID) as last_line,
+                             if(abs(min({}) - {}) <= {}, min({}), {}) - sum(round({}, {})) as remainder
+                      from {} join {} on bill_detail.Bill_ID = bill.Bill_ID
+                           join units on units.Ut_Id = bill_detail.Unit_ID
+                      where bill_detail.process_id = 0 and bill_detail.Process_Material_ID != 0 {} {}
+                      group by bill.Bill_ID)",
+                   booked, exact, roundings, booked, TDc_Functions::RoundValSql(exact, digits), ExactLineValue(),
+                   digits, billTable, lineTable, bills, range);
+    };
+    // The ranges are of the ordinary bills' ids.
+    QList<Sql> parts;
+    for (const Sql& range : billTable == Sql("bill") ? BillRanges(*session.Connection) : QList<Sql>{Sql()})
+        parts << select(range);
+    return parts;
 }
 
 Sql BookedLineValue(const Tu_session& session)

@@ -139,10 +139,11 @@ Sql SummedSaleValue(const Tu_session& session, const Sql& values);
 // a rounding of its total of more than a few cents) keeps its lines' values at the cent.
 //
 // BookedBills selects for each bill that meets `bills` (a condition on `bill` that begins with "and") its last priced
-// line and what it leaves; a report makes it as booked_bills, joins it on bill_id beside the lines, and reads each
-// line's value from BookedLineValue. The parts of a made material are valued at their own prices.
-Sql BookedBills(const Tu_session& session, const Sql& bills, const Sql& billTable = "bill",
-                const Sql& lineTable = "bill_detail");
+// line and what it leaves, in parts over ranges of bills (QueryPlan::TableInParts); a report makes it as booked_bills,
+// joins it on bill_id beside the lines, and reads each line's value from BookedLineValue. The parts of a made material
+// are valued at their own prices.
+QList<Sql> BookedBills(const Tu_session& session, const Sql& bills, const Sql& billTable = "bill",
+                       const Sql& lineTable = "bill_detail");
 Sql BookedLineValue(const Tu_session& session);
 
 // Selects what `material` holds now, in base units, in the stores that the user, the form's branch and store admit.
