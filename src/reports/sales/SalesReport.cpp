@@ -907,12 +907,10 @@ void AddLineTables(ReportPlan& plan, const ReportValues& values, const SalesChoi
     if (chosenUnits)
         plan.Table("sales_units", ChosenUnits(values), "primary key (material_id, unit_id)");
     if (ReadsBookedValues(choice))
-        plan.TableInParts("booked_bills",
-                          BookedBills(values.Session,
-                                      Dates.Read(values).Where("bill.Movement_Date") +
-                                          BillTypesControl.Where(values, "bill.Bill_Type_ID"),
-                                      choice.Tables.Bills, choice.Tables.Lines),
-                          "primary key (bill_id)");
+        AddBookedBills(plan, values.Session,
+                       Dates.Read(values).Where("bill.Movement_Date") +
+                           BillTypesControl.Where(values, "bill.Bill_Type_ID"),
+                       choice.Tables.Bills, choice.Tables.Lines);
     // A bill type that goes both ways, or a material with several chosen units.
     const Sql bothWays = chosenUnits ? Sql("select 1 from sales_types where direction = 0 union all "
                                            "select 1 from sales_units where direction = 0 limit 1")

@@ -201,10 +201,8 @@ public:
     {
         ReportPlan plan;
         plan.Table("mw_items", Items(), "primary key (material_id)");
-        plan.TableInParts(
-            "booked_bills",
-            BookedBills(FSession, FDates.Where("bill.Movement_Date") + SoldTypes.Where(FValues, "bill.Bill_Type_ID")),
-            "primary key (bill_id)");
+        AddBookedBills(plan, FSession,
+                       FDates.Where("bill.Movement_Date") + SoldTypes.Where(FValues, "bill.Bill_Type_ID"));
         plan.Table("mw_lines", Lines(false), "key (Bill_Detail_ID), key (process_id)");
         if (FRecipes) {
             plan.Table("mw_masters",

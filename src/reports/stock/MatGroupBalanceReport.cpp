@@ -188,11 +188,9 @@ public:
         ReportPlan plan;
         plan.Table("Mat_temp", Materials(), "primary key (material_id)");
         if (Shows(FValues, AtCost))
-            plan.TableInParts("booked_bills",
-                              BookedBills(FSession, FDates.WhereFrom("bill.Movement_Date") +
-                                                        FDates.WhereUpTo("bill.Movement_Date") +
-                                                        BillTypesControl.Where(FValues, "bill.Bill_Type_ID")),
-                              "primary key (bill_id)");
+            AddBookedBills(plan, FSession,
+                           FDates.WhereFrom("bill.Movement_Date") + FDates.WhereUpTo("bill.Movement_Date") +
+                               BillTypesControl.Where(FValues, "bill.Bill_Type_ID"));
         plan.Table("MatMM_TEMP", Movements());
         plan.Select = Rows();
         const bool byType = IsGroupedBy(FValues, BillType);

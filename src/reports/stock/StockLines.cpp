@@ -3,6 +3,7 @@
 #include "catalogue/stock/StockSqlText.h"
 #include "catalogue/stock/StorFunctions.h"
 #include "core/QorvanConnection.h"
+#include "core/sql/QueryPlan.h"
 #include "documents/queries/ReadRights.h"
 #include "reports/ReportUnit.h"
 #include "reports/controls/CustomFieldControls.h"
@@ -300,8 +301,6 @@ Sql ExactLineValue()
     return LineSaleValue("bill_detail.costprice", "(bill_detail.Amount + bill_detail.Mat_Gift)");
 }
 
-}  // namespace
-
 QList<Sql> BookedBills(const Tu_session& session, const Sql& bills, const Sql& billTable, const Sql& lineTable)
 {
     const int digits = session.Functions->GetRoundPriceDigits();
@@ -325,6 +324,15 @@ QList<Sql> BookedBills(const Tu_session& session, const Sql& bills, const Sql& b
     for (const Sql& range : billTable == Sql("bill") ? BillRanges(*session.Connection) : QList<Sql>{Sql()})
         parts << select(range);
     return parts;
+}
+
+}  // namespace
+
+void AddBookedBills(QueryPlan& plan, const Tu_session& session, const Sql& bills, const Sql& billTable,
+                    const Sql& lineTable)
+{
+    plan.TableInParts("booked_ranges", BookedBills(session, bills, billTable, lineTable));
+    plan.TableInMemory("booked_bills", "select * from booked_ranges", "primary key (bill_id)");
 }
 
 Sql BookedLineValue(const Tu_session& session)

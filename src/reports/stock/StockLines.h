@@ -15,6 +15,7 @@
 
 #include <atomic>
 
+class QueryPlan;
 class ReportPlan;
 class Tconnection;
 class Tu_session;
@@ -138,12 +139,12 @@ Sql SummedSaleValue(const Tu_session& session, const Sql& values);
 // whose booked net differs from its lines by more than the roundings of its figures can make (points spent on it, or
 // a rounding of its total of more than a few cents) keeps its lines' values at the cent.
 //
-// BookedBills selects for each bill that meets `bills` (a condition on `bill` that begins with "and") its last priced
-// line and what it leaves, in parts over ranges of bills (QueryPlan::TableInParts); a report makes it as booked_bills,
-// joins it on bill_id beside the lines, and reads each line's value from BookedLineValue. The parts of a made material
-// are valued at their own prices.
-QList<Sql> BookedBills(const Tu_session& session, const Sql& bills, const Sql& billTable = "bill",
-                       const Sql& lineTable = "bill_detail");
+// AddBookedBills makes booked_bills: for each bill that meets `bills` (a condition on `bill` that begins with "and")
+// its last priced line and what it leaves, read in ranges of bills at once over a large company and kept in memory
+// for the lookup of every line. A report joins it on bill_id beside the lines and reads each line's value from
+// BookedLineValue. The parts of a made material are valued at their own prices.
+void AddBookedBills(QueryPlan& plan, const Tu_session& session, const Sql& bills, const Sql& billTable = "bill",
+                    const Sql& lineTable = "bill_detail");
 Sql BookedLineValue(const Tu_session& session);
 
 // Selects what `material` holds now, in base units, in the stores that the user, the form's branch and store admit.
