@@ -307,17 +307,19 @@ QList<Sql> BookedBills(const Tu_session& session, const Sql& bills, const Sql& b
     // Each figure that a bill rounds is at most half a cent from what its lines hold, however many they are: the
     // lines' gross, discounts and additions, the bill's own discount and addition, its VAT and the addition's VAT.
     const Extended roundings = std::pow(10.0L, -digits) / 2 * 8;
-    const Sql booked = "(bill.total - bill.Bill_VAtVal - bill.bill_insval)";
-    const Sql exact = Sql("sum({})", ExactLineValue());
     const auto select = [&](const Sql& range) {
-        return Sql(R"(select bill.Bill_ID as bill_id, max(bill_detail.Bill_Detail_ID) as last_line,
-                             if(abs(min({}) - {}) <= {}, min({}), {}) - sum(round({}, {})) as remainder
-                      from {} join {} on bill_detail.Bill_ID = bill.Bill_ID
-                           join units on units.Ut_Id = bill_detail.Unit_ID
-                      where bill_detail.process_id = 0 and bill_detail.Process_Material_ID != 0 {} {}
-                      group by bill.Bill_ID)",
-                   booked, exact, roundings, booked, TDc_Functions::RoundValSql(exact, digits), ExactLineValue(),
-                   digits, billTable, lineTable, bills, range);
+        const Sql sums = Sql(R"(select bill.Bill_ID as bill_id, max(bill_detail.Bill_Detail_ID) as last_line,
+                                       min(bill.total - bill.Bill_VAtVal - bill.bill_insval) as booked,
+                                       sum({}) as exact, sum(round({}, {})) as rounded
+                                from {} join {} on bill_detail.Bill_ID = bill.Bill_ID
+                                     join units on units.Ut_Id = bill_detail.Unit_ID
+                                where bill_detail.process_id = 0 and bill_detail.Process_Material_ID != 0 {} {}
+                                group by bill.Bill_ID)",
+                             ExactLineValue(), ExactLineValue(), digits, billTable, lineTable, bills, range);
+        return Sql(R"(select bill_id, last_line,
+                             if(abs(booked - exact) <= {}, booked, {}) - rounded as remainder
+                      from ({}) sums)",
+                   roundings, TDc_Functions::RoundValSql("exact", digits), sums);
     };
     // The ranges are of the ordinary bills' ids.
     QList<Sql> parts;
