@@ -10,12 +10,17 @@
 #include "support/Bills.h"
 #include "support/ReportLedger.h"
 
+#include <QFile>
 #include <QJsonDocument>
+#include <array>
 #include <numeric>
+#include <random>
 
 using namespace testing;
 
 namespace {
+
+const QString TracePath = qEnvironmentVariable("TARVO_RANDOM_TRACE");
 
 enum Report
 {
@@ -673,6 +678,186 @@ TEST_F(VatIncludedAddition, TheLinesHoldWhatTheBooksHold)
     EXPECT_THAT(profit.Total("TotalCost"), near(496.36));
     EXPECT_THAT(profit.Total("totalwin"), near(net - 496.36));
     EXPECT_THAT(Stock(), near(stockBefore));
+}
+
+// Bills whose lines end in half cents, each booking its own figures at the cent: three breads at 1.005 alone, and
+// bills of several lines with line and bill discounts, an addition, VAT on top, prices that include it with an
+// addition that the lines cannot carry, and a return. The net sales of profit per item, of the sales analysis and of
+// the group balance, by client and in all, are those of the books and of the income statement, to the cent, and the
+// profit is the net shown less the cost shown.
+class BookedSales : public ItemProfit
+{
+protected:
+    BookedSales()
+    {
+        SetOption("EnableVat", 1);
+        LoginAsAdmin();
+        SaveBill(14, company.NewPurchase(Supplier, {{Bread, 100, 0.505}, {Cake, 100, 1.115}, {Taxed, 100, 0.625}}));
+        for (int n = 0; n < 3; ++n)
+            SaveBill(15, company.NewSale(Samir.Id, {{Bread, 1, 1.005}}));
+        auto discounted = company.NewSale(Huda.Id, {{Bread, 3, 1.005}, {Cake, 7, 2.335, 10}});
+        discounted->SetBillDiscount(1.115);
+        const int sale = SaveBill(16, std::move(discounted));
+        auto added = company.NewSale(Samir.Id, {{Cake, 1, 2.335}, {Bread, 5, 1.005}});
+        added->SetBillAdd(0.125);
+        SaveBill(16, std::move(added));
+        auto beyond = company.NewBill(Included, Samir.Id, {{Taxed, 3, 1.005}, {Taxed, 1, 2.335}});
+        beyond->SetBillAdd(50);
+        SaveBill(17, std::move(beyond));
+        auto carried = company.NewBill(Included, Huda.Id, {{Taxed, 3, 1.005}, {Bread, 1, 2.335}});
+        carried->SetBillAdd(0.015);
+        SaveBill(17, std::move(carried));
+        SaveBill(18, company.NewBill(OnTop, Huda.Id, {{Taxed, 3, 1.005}, {Taxed, 7, 0.335, 5}, {Cake, 1, 2.335}}));
+        auto back = company.NewReturn(Template::SalesReturnBill, sale);
+        for (const auto& line : back->bill_detailsList->Items())
+            line->SetAmount(1);
+        SaveBill(19, std::move(back));
+    }
+
+    ControlValues Period() const
+    {
+        return {{"Frm_Bills", IdList{Template::SalesBill, Template::SalesReturnBill, Included, OnTop}.ToText()},
+                {"DTP_From", Day(2024, 3, 15)},
+                {"DTP_To", Day(2024, 3, 19)}};
+    }
+
+    // What the sales accounts took on the days of these bills.
+    double Books()
+    {
+        double balance = 0;
+        for (const int account :
+             {Template::Sales, Template::SalesReturns, Template::DiscountAllowed, Template::SalesAdditions}) {
+            for (const auto& [day, sign] : {std::pair{19, -1}, std::pair{14, 1}})
+                balance += sign * RunReport(session, 25, {{"Frame_Acc1", account}, {"DTo", Day(2024, 3, day)}})
+                                      .Total("total")
+                                      .value_or(0);
+        }
+        return std::round(balance * 100) / 100;
+    }
+
+    const TestMaterial Bread = company.AddMaterial({.Name = "Bread", .SellPrice = 1.005, .BuyPrice = 0.505});
+    const TestMaterial Cake = company.AddMaterial({.Name = "Cake", .SellPrice = 2.335, .BuyPrice = 1.115});
+    const TestMaterial Taxed =
+        company.AddMaterial({.Name = "Taxed", .SellPrice = 1.005, .BuyPrice = 0.625, .VatPercent = 15});
+    // Their flags as the company's types hold them, Y or N, which the reports' statements read.
+    const int Included =
+        company.AddBillType({.Like = Template::SalesBill, .Set = "btype_usevat = 'N', btype_usettc = 'Y'"});
+    const int OnTop =
+        company.AddBillType({.Like = Template::SalesBill, .Set = "btype_usevat = 'Y', btype_usettc = 'N'"});
+};
+
+TEST_F(BookedSales, EveryReportOfSalesNamesTheNetThatTheBooksHold)
+{
+    const double books = Books();
+    const ReportAnswer income = Run(359, {{"frm_SellAcc", 50},
+                                          {"Frm_BuyAcc", 40},
+                                          {"frm_FirstPeriodAcc", 81},
+                                          {"frm_otherIncome", 70},
+                                          {"frm_otherexpence", int(Template::Expenses)},
+                                          {"DFrom", Day(2024, 3, 15)},
+                                          {"DTo", Day(2024, 3, 19)}});
+    std::optional<double> statement;
+    for (const QJsonValue& row : income.Rows()) {
+        if (row["RecType"].toVariant().toInt() == 1)
+            statement = row["Total"].toDouble();
+    }
+    EXPECT_THAT(statement, Optional(DoubleNear(books, 1e-6)));
+
+    const ControlValues whole = Period() + ControlValues{{"ch_GroupBy", ""}};
+    const ReportAnswer profit = Run(Profit, whole);
+    EXPECT_THAT(profit.Total("NetSellpr"), Optional(DoubleNear(books, 1e-6)));
+    EXPECT_THAT(profit.Total("totalwin"), Optional(DoubleNear(books - profit.Total("TotalCost").value_or(0), 1e-6)));
+    EXPECT_THAT(Run(Sales, whole).Total("total"), Optional(DoubleNear(books, 1e-6)));
+    const ControlValues atCost{{"Cb_ShowOptions", "0,3"}};
+    EXPECT_THAT(Run(GroupBalance, whole + atCost).Total("All_outpricess"), Optional(DoubleNear(books, 1e-6)));
+
+    // Client by client, the three agree.
+    const auto byName = [](const ReportAnswer& answer, const char* name, const char* value) {
+        std::map<QString, double> figures;
+        for (const QJsonValue& row : answer.Rows())
+            figures[row[name].toString()] += row[value].toDouble();
+        for (auto& [client, figure] : figures)
+            figure = std::round(figure * 100) / 100;
+        return figures;
+    };
+    const auto clients = byName(Run(Profit, Period() + ControlValues{{"ch_GroupBy", "9"}}), "Client_Name", "NetSellpr");
+    EXPECT_EQ(clients.size(), 2u);
+    EXPECT_EQ(byName(Run(Sales, Period() + ControlValues{{"ch_GroupBy", "5"}}), "Client_Name", "netPrice"), clients);
+    EXPECT_EQ(byName(Run(GroupBalance, Period() + atCost + ControlValues{{"ch_GroupBy", "3"}}), "Client_Name",
+                     "net_outpricess"),
+              clients);
+}
+
+// Bills drawn by a seeded generator, of the same kinds: the reports name the books' net sales each time. Where
+// TARVO_RANDOM_TRACE names a file, each run writes there its seed, the books' figure, the three reports' and what the
+// bills' lines hold beyond what their bills booked, so that two builds can be compared on the same bills.
+TEST_F(BookedSales, RandomBillsAgreeWithTheBooks)
+{
+    const unsigned seed =
+        qEnvironmentVariableIsSet("TARVO_RANDOM_SEED") ? qEnvironmentVariableIntValue("TARVO_RANDOM_SEED") : 20261231;
+    SCOPED_TRACE(seed);
+    const TestMaterial materials[] = {Bread, Cake, Taxed};
+    const int types[] = {Template::SalesBill, Included, OnTop};
+    SaveBill(14, company.NewPurchase(Supplier, {{Bread, 1000, 0.505}, {Cake, 1000, 1.115}, {Taxed, 1000, 0.625}}));
+    std::mt19937 random{seed};
+    const auto pick = [&](int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); };
+    QList<int> sales;
+    for (int n = 0; n < 30; ++n) {
+        if (!sales.isEmpty() && pick(6) == 0) {
+            auto back = company.NewReturn(Template::SalesReturnBill, sales[pick(int(sales.size()))]);
+            for (const auto& line : back->bill_detailsList->Items())
+                line->SetAmount(1);
+            SaveBill(19, std::move(back));
+            continue;
+        }
+        QList<LineSpec> lines;
+        for (int line = 1 + pick(4); line > 0; --line)
+            lines << LineSpec{materials[pick(3)], double(1 + pick(7)), (pick(400) * 10 + 5) / 1000.0,
+                              pick(3) == 0 ? 12.5 : 0};
+        const int type = types[pick(3)];
+        auto bill = company.NewBill(type, pick(2) ? Samir.Id : Huda.Id, lines);
+        if (pick(3) == 0)
+            bill->SetBillDiscount(pick(100) / 200.0);
+        if (pick(3) == 0)
+            bill->SetBillAdd(type == Included && pick(2) ? 20 + pick(100) / 8.0 : pick(100) / 200.0);
+        sales << SaveBill(15 + pick(4), std::move(bill));
+    }
+    const double books = Books();
+    const ControlValues whole = Period() + ControlValues{{"ch_GroupBy", ""}};
+    const auto figures = [&] {
+        return std::array{
+            Run(Profit, whole).Total("NetSellpr").value_or(0), Run(Sales, whole).Total("total").value_or(0),
+            Run(GroupBalance, whole + ControlValues{{"Cb_ShowOptions", "0,3"}}).Total("All_outpricess").value_or(0)};
+    };
+    const auto [profit, sold, balance] = figures();
+    {
+        // As over a large company, each bill's share-out is worked out in ranges of bills at once.
+        const LinesReadInRanges ranges;
+        EXPECT_EQ(figures(), (std::array{profit, sold, balance}));
+    }
+    // What the bills' lines hold beyond what the bills booked, signed as sales.
+    const double beyond = session.Connection->RunSelect(
+        R"(select ifnull(sum(bill_type.BType_IO * ((bill.total - bill.Bill_VAtVal) - lines_.exact)), 0)
+           from bill join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
+                join (select Bill_ID, sum(costprice * (Amount + Mat_Gift)) as exact from bill_detail
+                      where process_id = 0 group by Bill_ID) lines_ on lines_.Bill_ID = bill.Bill_ID
+           where bill.Movement_Date > '2024-03-14' and bill_type.BType_IO != 0)",
+        0.0);
+    if (!TracePath.isEmpty()) {
+        QFile trace(TracePath);
+        if (trace.open(QIODevice::Append))
+            trace.write(QString("%1 books %2 profit %3 sales %4 balance %5 beyond %6\n")
+                            .arg(seed)
+                            .arg(books, 0, 'f', 2)
+                            .arg(profit, 0, 'f', 2)
+                            .arg(sold, 0, 'f', 2)
+                            .arg(balance, 0, 'f', 2)
+                            .arg(beyond, 0, 'f', 4)
+                            .toUtf8());
+    }
+    EXPECT_NEAR(profit, books, 1e-6);
+    EXPECT_NEAR(sold, books, 1e-6);
+    EXPECT_NEAR(balance, books, 1e-6);
 }
 
 // One soap at 1 and two at 1.0025 are three worth 3.005, at an average cost that the line keeps as 1.0016666667: the

@@ -588,6 +588,12 @@ Sql LineDirection(const SalesChoice& choice)
 // bill type or material goes both ways, groups by the direction alone: the same rows, without the wide text key that
 // keeps the others apart. OnePass reads the chosen units from sales_factors, and needs none of a factor of 0. A line
 // counts once for each unit chosen for its material, and the sums of each unit go together where they go one way.
+// The lines' values at their cost prices with their gifts are their shares of what their bills booked.
+bool ReadsBookedValues(const SalesChoice& choice)
+{
+    return choice.PriceType == BillPrices && choice.CostPrices && choice.GiftKind == 0;
+}
+
 struct LineStatements
 {
     Sql OnePass;
@@ -632,6 +638,8 @@ LineStatements LineSums(const ReportValues& values, const SalesChoice& choice, c
     Sql value;
     if (choice.PriceType != BillPrices) {
         value = Sql("{} * {}", PerUnit(Sql("({} + {})", amount, gift), "units.Ut_Equal"), standardPrice);
+    } else if (ReadsBookedValues(choice)) {
+        value = ofBill(session.user->CorrectCostPricePrivilage({.sql_costprice_field = BookedLineValue(session)}));
     } else {
         const Sql price = choice.CostPrices ? session.user->CorrectCostPricePrivilage()
                                             : session.user->CorrectPricePrivilage({.GetNetPrice = true});
@@ -716,7 +724,9 @@ LineStatements LineSums(const ReportValues& values, const SalesChoice& choice, c
     if (!choice.PerLineUnit())
         apart << "sales_units.unit_id";
     columns << keys.Inner;
-    Sql directions = R"(join sales_types on sales_types.type_id = bill_type.BType_ID
+    const Sql booked =
+        SqlIf(ReadsBookedValues(choice), "left join booked_bills on booked_bills.bill_id = bill_detail.Bill_ID");
+    Sql directions = booked + R"(join sales_types on sales_types.type_id = bill_type.BType_ID
                         left join sales_pairs on sales_pairs.type_id = bill_type.BType_ID
                                              and sales_pairs.material_id = bill_detail.Process_Material_ID)";
     directions +=
@@ -736,8 +746,9 @@ LineStatements LineSums(const ReportValues& values, const SalesChoice& choice, c
         LineSource(values, choice, currency,
                    {.ChosenUnit = false,
                     .MaterialRow = ReadsMaterialRow(values, choice),
-                    .More = SqlIf(!choice.PerLineUnit(), "straight_join sales_factors on sales_factors.material_id = "
-                                                         "bill_detail.Process_Material_ID")}) +
+                    .More = booked + SqlIf(!choice.PerLineUnit(), "straight_join sales_factors on "
+                                                                  "sales_factors.material_id = "
+                                                                  "bill_detail.Process_Material_ID")}) +
         Sql("group by {} order by null", Sql::Join(group + QList<Sql>{"bill_type.BType_ID"} + keys.InnerGroup));
     return {.OnePass = onePass,
             .BothWays = grouped(Sql("if({} = 0, concat_ws('/', {}), {})", direction, Sql::Join(apart), direction)),
@@ -895,6 +906,11 @@ void AddLineTables(ReportPlan& plan, const ReportValues& values, const SalesChoi
     const bool chosenUnits = !choice.PerLineUnit();
     if (chosenUnits)
         plan.Table("sales_units", ChosenUnits(values), "primary key (material_id, unit_id)");
+    if (ReadsBookedValues(choice))
+        AddBookedBills(plan, values.Session,
+                       Dates.Read(values).Where("bill.Movement_Date") +
+                           BillTypesControl.Where(values, "bill.Bill_Type_ID"),
+                       choice.Tables.Bills, choice.Tables.Lines);
     // A bill type that goes both ways, or a material with several chosen units.
     const Sql bothWays = chosenUnits ? Sql("select 1 from sales_types where direction = 0 union all "
                                            "select 1 from sales_units where direction = 0 limit 1")

@@ -201,6 +201,8 @@ public:
     {
         ReportPlan plan;
         plan.Table("mw_items", Items(), "primary key (material_id)");
+        AddBookedBills(plan, FSession,
+                       FDates.Where("bill.Movement_Date") + SoldTypes.Where(FValues, "bill.Bill_Type_ID"));
         plan.Table("mw_lines", Lines(false), "key (Bill_Detail_ID), key (process_id)");
         if (FRecipes) {
             plan.Table("mw_masters",
@@ -312,8 +314,12 @@ private:
         const Sql net = user.CorrectCostPricePrivilage({.CheckCostPricePrivilage = false});
         const Sql stored = Sql("if(not ({}), {}, {}) / units.Ut_Equal", GetInBillTypesCondition(),
                                OfBill(stock.GetcostbuypriceField()), OfBill(net));
-        const Sql saleValue =
-            FSaleKind == PriceKind::None || parts ? LineSaleValue(OfBill(net), both) : Sql("{} * mw_items.SP", both);
+        // A sold line's share of what its bill booked; a part's value at its own price.
+        const Sql booked = user.CorrectCostPricePrivilage(
+            {.CheckCostPricePrivilage = false, .sql_costprice_field = BookedLineValue(FSession)});
+        const Sql saleValue = parts                          ? LineSaleValue(OfBill(net), both)
+                              : FSaleKind == PriceKind::None ? OfBill(booked)
+                                                             : Sql("{} * mw_items.SP", both);
         const auto lineValue = [&](const Sql& value) { return Sql("{} * {}", side, OfBill(value)); };
         Sql sql =
             Sql(R"(select bill_detail.Bill_Detail_ID, storage.Storage_ID, bill_detail.Process_Material_ID as
@@ -346,6 +352,7 @@ private:
         Sql joins = FCurrency.Join("bill.Movement_Date") + "join units on units.Ut_Id = bill_detail.Unit_ID";
         for (const int section : FLineSections)
             joins += AddSpecDefJoinsSql(FSession, LineSpecColumns("bill_detail"), section);
+        joins += SqlIf(!parts, "left join booked_bills on booked_bills.bill_id = bill_detail.Bill_ID");
         joins += "left join delegate on delegate.del_id = bill.Del_id";
         joins += JoinBillClient(FSession);
         joins += Sql("left join acc_costcenter on acc_costcenter.CC_ID = {}", LineCostCentreSql());

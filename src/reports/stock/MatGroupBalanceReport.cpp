@@ -187,6 +187,10 @@ public:
     {
         ReportPlan plan;
         plan.Table("Mat_temp", Materials(), "primary key (material_id)");
+        if (Shows(FValues, AtCost))
+            AddBookedBills(plan, FSession,
+                           FDates.WhereFrom("bill.Movement_Date") + FDates.WhereUpTo("bill.Movement_Date") +
+                               BillTypesControl.Where(FValues, "bill.Bill_Type_ID"));
         plan.Table("MatMM_TEMP", Movements());
         plan.Select = Rows();
         const bool byType = IsGroupedBy(FValues, BillType);
@@ -240,7 +244,10 @@ private:
         const Sql both = "(bill_detail.Amount + bill_detail.Mat_Gift)";
         const Sql cost = Converted(user.CorrectCostPricePrivilage());
         const Sql price = Converted(user.CorrectPricePrivilage());
-        const Sql movement = Shows(FValues, AtCost) ? cost : price;
+        // At cost a line moves its share of what its bill booked; else its price.
+        const Sql booked =
+            FCurrency.OfBill(user.CorrectCostPricePrivilage({.sql_costprice_field = BookedLineValue(FSession)}));
+        const Sql value = Shows(FValues, AtCost) ? booked : Sql("{} * {}", both, price);
         const Sql balance("if(not ({}), {}, {})", GetAvgInBillTypesCondition(FSession),
                           Converted(FSession.StorFunctions->CorrectCostbuyPricePrivilage()), cost);
         const Sql inPeriod = FOpening ? Sql("not {}", FDates.IsBefore("bill.Movement_Date")) : Sql("true");
@@ -266,9 +273,8 @@ private:
                       FSession.NameColumn("BType_Name", "BType_EName"),
                       FSession.NameColumn("client.Client_Name", "client.Client_EName"), SeenClientId(), net,
                       FOpening ? sumIf(earlier, net) : Sql("0"), sumIf(moved(-1, 'N'), quantity),
-                      sumIf(moved(1, 'N'), signedQuantity), both, direction, balance,
-                      sumIf(moved(-1, 'N'), Sql("{} * {}", both, movement)),
-                      sumIf(moved(1, 'N'), Sql("{} * {}", both, movement)));
+                      sumIf(moved(1, 'N'), signedQuantity), both, direction, balance, sumIf(moved(-1, 'N'), value),
+                      sumIf(moved(1, 'N'), value));
         if (By(BillType)) {
             const auto paid = [&](char pay) {
                 return sumIf(Sql("bill.pay_type = {} and {} and bill_detail.Process_Id = 0", pay, inPeriod),
@@ -279,8 +285,7 @@ private:
         if (FApart) {
             sql += Sql(", {} as Outr_Amount, {} as Inr_Amount, {} as Outr_pricess, {} as Inr_pricess",
                        sumIf(moved(-1, 'Y'), quantity), sumIf(moved(1, 'Y'), signedQuantity),
-                       sumIf(moved(-1, 'Y'), Sql("{} * {}", both, movement)),
-                       sumIf(moved(1, 'Y'), Sql("{} * {}", both, movement)));
+                       sumIf(moved(-1, 'Y'), value), sumIf(moved(1, 'Y'), value));
         }
         sql += Sql(", if({}, '', bill.bill_tid) as bill_tid", UnseenBillClient()) +
                FSession.StorFunctions->addmatcolres({.justgetcol = true});
@@ -305,6 +310,7 @@ private:
         for (const int section : sections)
             joins += AddSpecDefJoinsSql(FSession, LineSpecColumns("bill_detail"), section);
         joins += JoinBillClient(FSession);
+        joins += SqlIf(Shows(FValues, AtCost), "left join booked_bills on booked_bills.bill_id = bill_detail.Bill_ID");
         sql += FromStockLines(FSession, {.Materials = "Mat_temp", .Joins = joins, .WithDeliveryStores = FDelivery});
         sql += "and bill.Bill_ID != 0" + Where();
         return sql + Clause("group by", Sql::Join(GroupKeys(sections)));

@@ -3,6 +3,7 @@
 #include "catalogue/stock/StockSqlText.h"
 #include "catalogue/stock/StorFunctions.h"
 #include "core/QorvanConnection.h"
+#include "core/sql/QueryPlan.h"
 #include "documents/queries/ReadRights.h"
 #include "reports/ReportUnit.h"
 #include "reports/controls/CustomFieldControls.h"
@@ -11,6 +12,8 @@
 #include "session/BC_Usersession.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
+
+#include <cmath>
 
 void AddStockCustomFieldPages(ReportForm& form, const StockFilterControls& controls)
 {
@@ -289,6 +292,55 @@ Sql LineSaleValue(const Sql& unitPrice, const Sql& baseQuantity)
 {
     const Sql value("{} * {}", unitPrice, baseQuantity);
     return Sql("if(units.Ut_Equal = 1, {}, {} / units.Ut_Equal)", value, value);
+}
+
+namespace {
+
+Sql ExactLineValue()
+{
+    return LineSaleValue("bill_detail.costprice", "(bill_detail.Amount + bill_detail.Mat_Gift)");
+}
+
+QList<Sql> BookedBills(const Tu_session& session, const Sql& bills, const Sql& billTable, const Sql& lineTable)
+{
+    const int digits = session.Functions->GetRoundPriceDigits();
+    // Each figure that a bill rounds is at most half a cent from what its lines hold, however many they are: the
+    // lines' gross, discounts and additions, the bill's own discount and addition, its VAT and the addition's VAT.
+    const Extended roundings = std::pow(10.0L, -digits) / 2 * 8;
+    const auto select = [&](const Sql& range) {
+        const Sql sums = Sql(R"(select bill.Bill_ID as bill_id, max(bill_detail.Bill_Detail_ID) as last_line,
+                                       min(bill.total - bill.Bill_VAtVal - bill.bill_insval) as booked,
+                                       sum({}) as exact, sum(round({}, {})) as rounded
+                                from {} join {} on bill_detail.Bill_ID = bill.Bill_ID
+                                     join units on units.Ut_Id = bill_detail.Unit_ID
+                                where bill_detail.process_id = 0 and bill_detail.Process_Material_ID != 0 {} {}
+                                group by bill.Bill_ID)",
+                             ExactLineValue(), ExactLineValue(), digits, billTable, lineTable, bills, range);
+        return Sql(R"(select bill_id, last_line,
+                             if(abs(booked - exact) <= {}, booked, {}) - rounded as remainder
+                      from ({}) sums)",
+                   roundings, TDc_Functions::RoundValSql("exact", digits), sums);
+    };
+    // The ranges are of the ordinary bills' ids.
+    QList<Sql> parts;
+    for (const Sql& range : billTable == Sql("bill") ? BillRanges(*session.Connection) : QList<Sql>{Sql()})
+        parts << select(range);
+    return parts;
+}
+
+}  // namespace
+
+void AddBookedBills(QueryPlan& plan, const Tu_session& session, const Sql& bills, const Sql& billTable,
+                    const Sql& lineTable)
+{
+    plan.TableInParts("booked_ranges", BookedBills(session, bills, billTable, lineTable));
+    plan.TableInMemory("booked_bills", "select * from booked_ranges", "primary key (bill_id)");
+}
+
+Sql BookedLineValue(const Tu_session& session)
+{
+    return Sql("(round({}, {}) + if(bill_detail.Bill_Detail_ID = booked_bills.last_line, booked_bills.remainder, 0))",
+               ExactLineValue(), session.Functions->GetRoundPriceDigits());
 }
 
 Sql SummedSaleValue(const Tu_session& session, const Sql& values)

@@ -15,6 +15,7 @@
 
 #include <atomic>
 
+class QueryPlan;
 class ReportPlan;
 class Tconnection;
 class Tu_session;
@@ -130,6 +131,21 @@ private:
 // which a bill rounds its total. So profit per item and the sales analysis name the same net sales, half cents too.
 Sql LineSaleValue(const Sql& unitPrice, const Sql& baseQuantity);
 Sql SummedSaleValue(const Tu_session& session, const Sql& values);
+
+// Where a bill rounds its figures, the lines' values add up to what it booked only after rounding. The reports that sum
+// sales value each line at its share of what its bill booked net of VAT and insurance, in the bill's currency, for
+// all of the line's quantity with its gifts: its value at the cent, the last line of the bill taking what the rounding
+// leaves, as the bill shares a rate's VAT over its lines. So they agree with each other and with the books. A bill
+// whose booked net differs from its lines by more than the roundings of its figures can make (points spent on it, or
+// a rounding of its total of more than a few cents) keeps its lines' values at the cent.
+//
+// AddBookedBills makes booked_bills: for each bill that meets `bills` (a condition on `bill` that begins with "and")
+// its last priced line and what it leaves, read in ranges of bills at once over a large company and kept in memory
+// for the lookup of every line. A report joins it on bill_id beside the lines and reads each line's value from
+// BookedLineValue. The parts of a made material are valued at their own prices.
+void AddBookedBills(QueryPlan& plan, const Tu_session& session, const Sql& bills, const Sql& billTable = "bill",
+                    const Sql& lineTable = "bill_detail");
+Sql BookedLineValue(const Tu_session& session);
 
 // Selects what `material` holds now, in base units, in the stores that the user, the form's branch and store admit.
 Sql HeldBalance(const ReportValues& values, const StockFilterControls& controls);
