@@ -69,8 +69,10 @@ QByteArray Member(const char* key, const QString& value)
 // The latest record of an agent or a device, as a list writes it.
 struct Remembered
 {
-    QString Day;
+    QString Time;
     QByteArray Record;
+
+    QString Day() const { return Time.left(10); }
 };
 
 using Group = QMap<QString, Remembered>;
@@ -540,7 +542,7 @@ private:
             qint64 freed = 0;
             for (Group& group : *log.Latest) {
                 group.removeIf([&](const auto& latest) {
-                    if (latest.value().Day != day)
+                    if (latest.value().Day() != day)
                         return false;
                     freed += BytesOf(latest.key(), latest.value());
                     return true;
@@ -597,22 +599,23 @@ private:
     // What an entry takes, near enough: its texts and the node of its table.
     static qint64 BytesOf(const QString& id, const Remembered& latest)
     {
-        return 2 * (id.size() + latest.Day.size()) + latest.Record.size() + 160;
+        return 2 * (id.size() + latest.Time.size()) + latest.Record.size() + 160;
     }
 
-    // As reading the files in their order would: a record of an earlier day does not replace one of a later.
+    // By the time of the records, not by the order of the lines: a record of an earlier time does not replace one of a
+    // later, as a day that the start joined of several holds one's lines after another's.
     Memory Remember(AccountLog& log, const QJsonObject& record)
     {
         if (record.isEmpty())
             return Memory::Kept;
-        const Remembered latest{DayOf(record), QJsonDocument(record).toJson(QJsonDocument::Compact)};
+        const Remembered latest{record["time"].toString(), QJsonDocument(record).toJson(QJsonDocument::Compact)};
         std::array<std::optional<QString>, 2> ids;
         qint64 more = 0;
         for (int group = 0; group < 2; ++group) {
             const QString id = record[Keys[group]].toString();
             const auto known = (*log.Latest)[group].constFind(id);
             if (known != (*log.Latest)[group].cend()) {
-                if (latest.Day < known->Day)
+                if (latest.Time < known->Time)
                     continue;
                 more -= BytesOf(id, *known);
             }
