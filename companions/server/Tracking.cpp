@@ -13,6 +13,8 @@
 #include <QCryptographicHash>
 #include <QUrl>
 
+#include <set>
+
 namespace {
 
 using Text = const QString&;
@@ -288,20 +290,30 @@ void JoinSpellingsOfAccounts()
     constexpr char Joining[] = ".joining";
     constexpr char Joined[] = ".joined";
     QDir folder = Folder();
+    // Of every account, whether the settings have it or not: a day that a start that broke off joined of them goes
+    // only once it has gone from all of them, and no such day is left aside, whatever the settings say now.
     std::map<QString, std::vector<std::pair<QString, QDir>>> spellings;
-    QHash<QString, bool> accounts;  // whether the settings have it, read once for each
+    std::set<QString> brokenOff;  // accounts whose folder holds a day joined and not yet in its place
     for (const QFileInfo& entry : folder.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QDir days(entry.filePath());
         const QString spelling = AccountOfFolder(days);
         const QString account = GpsAccountName(spelling);
-        if (spelling.isEmpty() || account == spelling)
+        if (spelling.isEmpty())
             continue;
-        if (!accounts.contains(account))
-            accounts.insert(account, HasGpsAccount(account));
-        if (accounts.value(account))
+        if (account != spelling)
             spellings[account].emplace_back(spelling, days);
+        else if (!days.entryList({QString("*.jsonl") + Joined}, QDir::Files).isEmpty())
+            brokenOff.insert(account);
     }
-    for (auto& [account, others] : spellings) {
+    std::map<QString, bool> joining;  // whether the settings have it, read once for each
+    for (const auto& [account, others] : spellings) {
+        if (HasGpsAccount(account))
+            joining[account] = true;
+    }
+    for (const QString& account : brokenOff)
+        joining.try_emplace(account, false);
+    for (const auto& [account, known] : joining) {
+        std::vector<std::pair<QString, QDir>>& others = spellings[account];
         if (!folder.mkpath(FolderName(account)))
             continue;
         QDir into(folder.filePath(FolderName(account)));
@@ -319,6 +331,8 @@ void JoinSpellingsOfAccounts()
         }
         for (const QString& part : into.entryList({QString("*.jsonl") + Joining}, QDir::Files))
             into.remove(part);
+        if (!known)
+            continue;
         QStringList days;
         for (const auto& [spelling, of] : others)
             days << of.entryList({"*.jsonl"}, QDir::Files);

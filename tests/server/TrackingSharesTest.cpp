@@ -409,6 +409,23 @@ TEST_F(TrackingShares, TheLatestOfJoinedSpellingsIsTheLatestInTime)
     EXPECT_EQ(Count(History("van", "agent")), 2);
 }
 
+// A start that broke off in the join once the days that a day was joined of had gone, the account's own too, left the
+// joined day beside them: the next start gives it its place, though the spelling's folder, whose long name was cut and
+// whose lines told it, is now empty of days.
+TEST_F(TrackingShares, AJoinThatBrokeOffAfterItsSpellingsWentIsEndedAtTheNextStart)
+{
+    TrackingFolder().mkpath("van");
+    TrackingFolder().mkpath(QString("van") + QString(59, u'%') + ".cut");
+    ReplaceFile(TrackingFolder().filePath("van/2000-01-01.jsonl.joined"),
+                Lines("2000-01-01", Sightings("van", 2, "own-") + Sightings("van", 3, "blank-")));
+    Start();
+    EXPECT_EQ(Count(Agents("van")), 5);
+    Restart();
+    EXPECT_EQ(Count(Agents("van")), 5);
+    EXPECT_EQ(TrackingFolder().entryList({"*"}, QDir::Files, QDir::Name), QStringList());
+    EXPECT_EQ(QDir(TrackingFolder().filePath("van")).entryList(QDir::Files), QStringList{"2000-01-01.jsonl"});
+}
+
 // A day of all accounts that another program wrote, with blanks after its colons, is shared out whole; its lines of no
 // account, and a line that cannot be read, are kept beside it rather than deleted with it.
 TEST_F(TrackingShares, ADayOfAllIsSharedOutWithNothingUnreadDeleted)
