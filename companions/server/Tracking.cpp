@@ -114,6 +114,8 @@ struct LatestRead
     std::unique_ptr<QFile> File;
     // Each told once the records are known, with an empty text, or why there is no room for them.
     std::vector<std::function<void(const QString& refusal)>> Waiting;
+    // Of the list that began it: makes room for the records in the account's share, as for its own call.
+    RoomMaker MakeRoom;
 };
 
 // Who asks, as the shares of the server's room tell them apart: an account's devices share one share, wherever they
@@ -443,10 +445,11 @@ public:
     }
 
     // By agent or device: `done` is given them at once when they are known, else once the account's days have been read
-    // a slice at a time, with the calls of others between. Raises when there is no room to remember them now, and
-    // gives `done` none and `refused` the reason when it finds none later.
+    // a slice at a time, with the calls of others between, `makeRoom` making room for them when the room of all has
+    // none. Raises when there is no room to remember them now, and gives `done` none and `refused` the reason when it
+    // finds none later.
     void LatestOf(const QString& account, const char* key, const std::function<void(const Group&)>& done,
-                  const std::function<void(const QString&)>& refused)
+                  const std::function<void(const QString&)>& refused, const RoomMaker& makeRoom = {})
     {
         const auto found = FAccounts.find(account);
         if (found == FAccounts.end())
@@ -468,6 +471,7 @@ public:
         log.Latest.emplace();
         log.Reading = std::make_shared<LatestRead>();
         log.Reading->Waiting.push_back(answer);
+        log.Reading->MakeRoom = makeRoom;
         ReadOn(account, log.Reading);
     }
 
@@ -589,8 +593,12 @@ private:
             const QByteArray line = reading->File->readLine();
             read += std::max<qsizetype>(line.size(), 1);
             const QJsonObject record = QJsonDocument::fromJson(line).object();
-            if (record["account"] == log.Account)
-                kept = Remember(log, record);
+            if (record["account"] == log.Account) {
+                qint64 more = 0;
+                kept = Remember(log, record, &more);
+                if (kept == Memory::NoRoomNow && reading->MakeRoom && reading->MakeRoom(more))
+                    kept = Remember(log, record);
+            }
         }
         if (kept != Memory::Kept) {
             Forget(log, kept);
@@ -618,7 +626,8 @@ private:
 
     // By the time of the records, not by the order of the lines: a record of an earlier time does not replace one of a
     // later, as a day that the start joined of several holds one's lines after another's.
-    Memory Remember(AccountLog& log, const QJsonObject& record)
+    // What it needs more is told to `needs`.
+    Memory Remember(AccountLog& log, const QJsonObject& record, qint64* needs = nullptr)
     {
         if (record.isEmpty())
             return Memory::Kept;
@@ -636,6 +645,8 @@ private:
             more += BytesOf(id, latest);
             ids[group] = id;
         }
+        if (needs)
+            *needs = more;
         if (more > 0 && log.Remembered.Bytes() + more > MemoryShare())
             return Memory::PastShare;
         if (more > 0 && Allowance::FreeRoom() < more)
@@ -830,7 +841,7 @@ QString Latest(Call& call)
             }
             answer(records.Reply());
         },
-        call.RefuseLater());
+        call.RefuseLater(), call.MakeRoom);
     return {};
 }
 
