@@ -13,6 +13,8 @@
 #include <QCryptographicHash>
 #include <QUrl>
 
+#include <set>
+
 namespace {
 
 using Text = const QString&;
@@ -69,8 +71,10 @@ QByteArray Member(const char* key, const QString& value)
 // The latest record of an agent or a device, as a list writes it.
 struct Remembered
 {
-    QString Day;
+    QString Time;
     QByteArray Record;
+
+    QString Day() const { return Time.left(10); }
 };
 
 using Group = QMap<QString, Remembered>;
@@ -110,6 +114,8 @@ struct LatestRead
     std::unique_ptr<QFile> File;
     // Each told once the records are known, with an empty text, or why there is no room for them.
     std::vector<std::function<void(const QString& refusal)>> Waiting;
+    // Of the list that began it: makes room for the records in the account's share, as for its own call.
+    RoomMaker MakeRoom;
 };
 
 // Who asks, as the shares of the server's room tell them apart: an account's devices share one share, wherever they
@@ -286,20 +292,30 @@ void JoinSpellingsOfAccounts()
     constexpr char Joining[] = ".joining";
     constexpr char Joined[] = ".joined";
     QDir folder = Folder();
+    // Of every account, whether the settings have it or not: a day that a start that broke off joined of them goes
+    // only once it has gone from all of them, and no such day is left aside, whatever the settings say now.
     std::map<QString, std::vector<std::pair<QString, QDir>>> spellings;
-    QHash<QString, bool> accounts;  // whether the settings have it, read once for each
+    std::set<QString> brokenOff;  // accounts whose folder holds a day joined and not yet in its place
     for (const QFileInfo& entry : folder.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QDir days(entry.filePath());
         const QString spelling = AccountOfFolder(days);
         const QString account = GpsAccountName(spelling);
-        if (spelling.isEmpty() || account == spelling)
+        if (spelling.isEmpty())
             continue;
-        if (!accounts.contains(account))
-            accounts.insert(account, HasGpsAccount(account));
-        if (accounts.value(account))
+        if (account != spelling)
             spellings[account].emplace_back(spelling, days);
+        else if (!days.entryList({QString("*.jsonl") + Joined}, QDir::Files).isEmpty())
+            brokenOff.insert(account);
     }
-    for (auto& [account, others] : spellings) {
+    std::map<QString, bool> joining;  // whether the settings have it, read once for each
+    for (const auto& [account, others] : spellings) {
+        if (HasGpsAccount(account))
+            joining[account] = true;
+    }
+    for (const QString& account : brokenOff)
+        joining.try_emplace(account, false);
+    for (const auto& [account, known] : joining) {
+        std::vector<std::pair<QString, QDir>>& others = spellings[account];
         if (!folder.mkpath(FolderName(account)))
             continue;
         QDir into(folder.filePath(FolderName(account)));
@@ -317,6 +333,8 @@ void JoinSpellingsOfAccounts()
         }
         for (const QString& part : into.entryList({QString("*.jsonl") + Joining}, QDir::Files))
             into.remove(part);
+        if (!known)
+            continue;
         QStringList days;
         for (const auto& [spelling, of] : others)
             days << of.entryList({"*.jsonl"}, QDir::Files);
@@ -427,10 +445,11 @@ public:
     }
 
     // By agent or device: `done` is given them at once when they are known, else once the account's days have been read
-    // a slice at a time, with the calls of others between. Raises when there is no room to remember them now, and
-    // gives `done` none and `refused` the reason when it finds none later.
+    // a slice at a time, with the calls of others between, `makeRoom` making room for them when the room of all has
+    // none. Raises when there is no room to remember them now, and gives `done` none and `refused` the reason when it
+    // finds none later.
     void LatestOf(const QString& account, const char* key, const std::function<void(const Group&)>& done,
-                  const std::function<void(const QString&)>& refused)
+                  const std::function<void(const QString&)>& refused, const RoomMaker& makeRoom = {})
     {
         const auto found = FAccounts.find(account);
         if (found == FAccounts.end())
@@ -452,6 +471,7 @@ public:
         log.Latest.emplace();
         log.Reading = std::make_shared<LatestRead>();
         log.Reading->Waiting.push_back(answer);
+        log.Reading->MakeRoom = makeRoom;
         ReadOn(account, log.Reading);
     }
 
@@ -540,7 +560,7 @@ private:
             qint64 freed = 0;
             for (Group& group : *log.Latest) {
                 group.removeIf([&](const auto& latest) {
-                    if (latest.value().Day != day)
+                    if (latest.value().Day() != day)
                         return false;
                     freed += BytesOf(latest.key(), latest.value());
                     return true;
@@ -573,8 +593,12 @@ private:
             const QByteArray line = reading->File->readLine();
             read += std::max<qsizetype>(line.size(), 1);
             const QJsonObject record = QJsonDocument::fromJson(line).object();
-            if (record["account"] == log.Account)
-                kept = Remember(log, record);
+            if (record["account"] == log.Account) {
+                qint64 more = 0;
+                kept = Remember(log, record, &more);
+                if (kept == Memory::NoRoomNow && reading->MakeRoom && reading->MakeRoom(more))
+                    kept = Remember(log, record);
+            }
         }
         if (kept != Memory::Kept) {
             Forget(log, kept);
@@ -597,28 +621,32 @@ private:
     // What an entry takes, near enough: its texts and the node of its table.
     static qint64 BytesOf(const QString& id, const Remembered& latest)
     {
-        return 2 * (id.size() + latest.Day.size()) + latest.Record.size() + 160;
+        return 2 * (id.size() + latest.Time.size()) + latest.Record.size() + 160;
     }
 
-    // As reading the files in their order would: a record of an earlier day does not replace one of a later.
-    Memory Remember(AccountLog& log, const QJsonObject& record)
+    // By the time of the records, not by the order of the lines: a record of an earlier time does not replace one of a
+    // later, as a day that the start joined of several holds one's lines after another's.
+    // What it needs more is told to `needs`.
+    Memory Remember(AccountLog& log, const QJsonObject& record, qint64* needs = nullptr)
     {
         if (record.isEmpty())
             return Memory::Kept;
-        const Remembered latest{DayOf(record), QJsonDocument(record).toJson(QJsonDocument::Compact)};
+        const Remembered latest{record["time"].toString(), QJsonDocument(record).toJson(QJsonDocument::Compact)};
         std::array<std::optional<QString>, 2> ids;
         qint64 more = 0;
         for (int group = 0; group < 2; ++group) {
             const QString id = record[Keys[group]].toString();
             const auto known = (*log.Latest)[group].constFind(id);
             if (known != (*log.Latest)[group].cend()) {
-                if (latest.Day < known->Day)
+                if (latest.Time < known->Time)
                     continue;
                 more -= BytesOf(id, *known);
             }
             more += BytesOf(id, latest);
             ids[group] = id;
         }
+        if (needs)
+            *needs = more;
         if (more > 0 && log.Remembered.Bytes() + more > MemoryShare())
             return Memory::PastShare;
         if (more > 0 && Allowance::FreeRoom() < more)
@@ -813,7 +841,7 @@ QString Latest(Call& call)
             }
             answer(records.Reply());
         },
-        call.RefuseLater());
+        call.RefuseLater(), call.MakeRoom);
     return {};
 }
 

@@ -1488,6 +1488,33 @@ TEST_F(ServerLimits, TheLatestRecordsOfAnAccountCountInItsShare)
     EXPECT_EQ(QJsonDocument::fromJson(client.getdeviceslist().toUtf8())["type"], "success");
 }
 
+// The first list of an account within its share finds the room of the records that it reads as its calls do: another
+// that holds more than its share gives way for them, rather than the list being refused for as long as it holds.
+TEST_F(ServerLimits, TheFirstListOfAnAccountWithinItsShareMakesRoomForItsRecords)
+{
+    // Some 3 MB to remember, by agent and by device, and a list of some 1.5 MB.
+    WriteAgents(100, 15'000);
+    const TGPSMethodsClient& client = Device({{"MaxMemoryMB", "16"}});
+    const QByteArray upload =
+        Padded({{"method", "TMereonEntityMethods.RemoveEntity"}, {"arguments", QJsonArray{1, 39, "r"}}}, 6'500'000);
+    std::vector<std::unique_ptr<QTcpSocket>> holders;
+    for (int holder = 0; holder < 2; ++holder) {
+        holders.push_back(Open("127.0.0.2", Login() + upload.chopped(1000)));
+        Flush(*holders.back());
+        EXPECT_EQ(Answer(*holders.back()), "result");
+    }
+    EXPECT_EQ(QJsonDocument::fromJson(client.getsalesmanlist().toUtf8())["type"], "success");
+    EXPECT_EQ(QJsonDocument::fromJson(client.getdeviceslist().toUtf8())["type"], "success");
+    // One holder gave way, and was told so.
+    QStringList answers;
+    for (const auto& holder : holders) {
+        holder->write(upload.right(1000));
+        answers << Answer(*holder);
+    }
+    EXPECT_EQ(answers.count("result"), 1) << answers.join(" | ").toStdString();
+    EXPECT_TRUE(answers.join(" | ").contains("try again later")) << answers.join(" | ").toStdString();
+}
+
 // Many connections of a login that every installed program carries, from a few addresses, that log in and hold all the
 // places, or all the room of all: they prove no one but their address, and a newcomer of another address, whose share
 // that leaves, gets in, whatever they hold. Those that give way are told why.

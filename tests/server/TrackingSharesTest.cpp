@@ -386,6 +386,46 @@ TEST_F(TrackingShares, FoldersOfOtherSpellingsJoinTheAccountAtTheStart)
     EXPECT_EQ(Count(History("van", "tab-2")), 1);
 }
 
+// An agent seen later under the account's own name than under another spelling the same day stays at its later place
+// once the spellings have joined, though the joined day holds the other spelling's lines after the account's own.
+TEST_F(TrackingShares, TheLatestOfJoinedSpellingsIsTheLatestInTime)
+{
+    const auto write = [](const QString& folder, const QString& account, const QString& time, const QString& lat) {
+        QJsonObject record = Sighting(account, "agent");
+        record["time"] = "2000-01-01T" + time;
+        record["lat"] = lat;
+        record["recordetype"] = 1;
+        TrackingFolder().mkpath(folder);
+        ReplaceFile(TrackingFolder().filePath(folder + "/2000-01-01.jsonl"),
+                    QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n');
+    };
+    write("van", "van", "11:00:00", "later");
+    write("van%20", "van ", "10:00:00", "earlier");
+    Start();
+    for (const auto& listed : {Agents("van"), Devices("van")}) {
+        ASSERT_EQ(Count(listed), 1);
+        EXPECT_EQ(std::get<QJsonArray>(listed)[0]["lat"].toString().toStdString(), "later");
+    }
+    EXPECT_EQ(Count(History("van", "agent")), 2);
+}
+
+// A start that broke off in the join once the days that a day was joined of had gone, the account's own too, left the
+// joined day beside them: the next start gives it its place, though the spelling's folder, whose long name was cut and
+// whose lines told it, is now empty of days.
+TEST_F(TrackingShares, AJoinThatBrokeOffAfterItsSpellingsWentIsEndedAtTheNextStart)
+{
+    TrackingFolder().mkpath("van");
+    TrackingFolder().mkpath(QString("van") + QString(59, u'%') + ".cut");
+    ReplaceFile(TrackingFolder().filePath("van/2000-01-01.jsonl.joined"),
+                Lines("2000-01-01", Sightings("van", 2, "own-") + Sightings("van", 3, "blank-")));
+    Start();
+    EXPECT_EQ(Count(Agents("van")), 5);
+    Restart();
+    EXPECT_EQ(Count(Agents("van")), 5);
+    EXPECT_EQ(TrackingFolder().entryList({"*"}, QDir::Files, QDir::Name), QStringList());
+    EXPECT_EQ(QDir(TrackingFolder().filePath("van")).entryList(QDir::Files), QStringList{"2000-01-01.jsonl"});
+}
+
 // A day of all accounts that another program wrote, with blanks after its colons, is shared out whole; its lines of no
 // account, and a line that cannot be read, are kept beside it rather than deleted with it.
 TEST_F(TrackingShares, ADayOfAllIsSharedOutWithNothingUnreadDeleted)

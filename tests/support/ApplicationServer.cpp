@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QMap>
+#include <QSet>
 
 namespace {
 
@@ -27,11 +28,20 @@ bool MayBeALocalEnd(int port)
 void MovePortsOutOfTheLocalEnds()
 {
     QMap<int, int> moved;
+    QSet<int> taken;  // two ports that the probe found free one after the other may be the same
+    for (const ServiceRole role : ServiceRoles)
+        taken << ServiceAddress(role).Port;
+    taken << AgentMapPort();
     const auto outside = [&](int port) {
         if (!MayBeALocalEnd(port))
             return port;
-        if (!moved.contains(port))
-            moved[port] = PrivateServer::FreePort();
+        if (!moved.contains(port)) {
+            int chosen = PrivateServer::FreePort();
+            while (taken.contains(chosen))
+                chosen = PrivateServer::FreePort();
+            taken << chosen;
+            moved[port] = chosen;
+        }
         return moved[port];
     };
     for (const ServiceRole role : ServiceRoles)
