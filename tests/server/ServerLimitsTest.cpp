@@ -562,6 +562,46 @@ void Flush(QTcpSocket& socket)
         socket.waitForBytesWritten(1000);
 }
 
+// The system's queues of a connection of loopback, as /proc/net/tcp gives them for the end at `local` whose other end
+// is `remote`: what waits to be sent, and what waits to be read.
+std::optional<std::pair<qint64, qint64>> Queues(const QHostAddress& local, quint16 localPort,
+                                                const QHostAddress& remote, quint16 remotePort)
+{
+    const auto end = [](const QHostAddress& address, quint16 port) {
+        return QString("%1:%2")
+            .arg(qbswap(address.toIPv4Address()), 8, 16, QChar('0'))
+            .arg(port, 4, 16, QChar('0'))
+            .toUpper();
+    };
+    const QString from = end(local, localPort), to = end(remote, remotePort);
+    QFile table("/proc/net/tcp");
+    if (!table.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QStringList fields = QString::fromLatin1(line).simplified().split(' ');
+        if (fields.size() > 4 && fields[1] == from && fields[2] == to) {
+            const QStringList queues = fields[4].split(':');
+            return std::pair(queues.value(0).toLongLong(nullptr, 16), queues.value(1).toLongLong(nullptr, 16));
+        }
+    }
+    return std::nullopt;
+}
+
+// Sends all that the socket holds and waits until the server has taken it from the system's buffers, so that what the
+// server holds of a message in part is all that was sent of it; a busy server may not have read it yet when it answers
+// what came before.
+void Taken(QTcpSocket& socket)
+{
+    Flush(socket);
+    for (const QDeadlineTimer deadline(PatienceMs(10'000)); !deadline.hasExpired(); QThread::msleep(5)) {
+        const auto sent = Queues(socket.localAddress(), socket.localPort(), socket.peerAddress(), socket.peerPort());
+        const auto read = Queues(socket.peerAddress(), socket.peerPort(), socket.localAddress(), socket.localPort());
+        if (sent && read && sent->first == 0 && read->second == 0)
+            return;
+    }
+    ADD_FAILURE() << "The server did not take what was sent in time";
+}
+
 // Hangs up after all that the socket holds, and waits until the server has ended the connection in turn: the server
 // ends it on its network thread as it sees the hang-up, with all that goes with it, before it reads any other.
 void HangUp(QTcpSocket& socket)
@@ -1435,7 +1475,7 @@ TEST_F(ServerLimits, ACallThatCanNeverFitClosesNobody)
         std::vector<std::unique_ptr<QTcpSocket>> uploads;
         for (int count = 0; count < 3; ++count) {
             uploads.push_back(Open("127.0.0.2", Login() + upload.chopped(1000)));
-            Flush(*uploads.back());
+            Taken(*uploads.back());
             EXPECT_EQ(Answer(*uploads.back()), "result");
         }
         // What the lists keep counts in their account's share, and may give way another time: it is no room now.
@@ -1466,11 +1506,11 @@ TEST_F(ServerLimits, TheLatestRecordsOfAnAccountCountInItsShare)
     const QByteArray upload =
         Padded({{"method", "TMereonEntityMethods.RemoveEntity"}, {"arguments", QJsonArray{1, 39, "r"}}}, 6'500'000);
     const auto holder = Open("127.0.0.2", Login() + upload.chopped(1000));
-    Flush(*holder);
+    Taken(*holder);
     EXPECT_EQ(Answer(*holder), "result");
-    // Some 3 MB once read, beside what the account keeps: more than its share. The holder's answer to its login leaves
-    // the rest of its message on its way: until the server has taken it, the call may still find room, and is answered
-    // as a call of wrong arguments, which changes nothing. It is tried again until it is not.
+    // Some 3 MB once read, beside what the account keeps: more than its share. Where the server has let the records
+    // go a moment before, to read them again, the call finds room and is answered as one of wrong arguments, which
+    // changes nothing: it is tried again until they are back.
     const QByteArray call =
         Login(ServiceRole::Tracking) +
         Wire::Encode({{"method", "TGPSMethods.Authenticate"}, {"arguments", QJsonArray{"van", "pw"}}}) +
