@@ -265,6 +265,20 @@ TEST_F(Printing, OnlyAnAmountAndItsCurrencyStandAtTheEndOfTheField)
         else
             EXPECT_NEAR(column(caption, text, false), start, 1) << text.toStdString();
     }
+    // With TARVO_SCREENSHOTS set, the page in either language lands there as a picture.
+    if (const QString folder = qEnvironmentVariable("TARVO_SCREENSHOTS"); !folder.isEmpty()) {
+        for (const char* language : {"ar", "en"}) {
+            session.SetLang_Code(language);
+            QApplication::setLayoutDirection(language == QString("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+            TReport front(session);
+            front.InitQorvanRep();
+            QByteArray png;
+            job.BitmapStream = &png;
+            EXPECT_EQ(front.PrintFastReport(job), 0);
+            QImage::fromData(png, "PNG").save(QString("%1/printed-amounts-%2.png").arg(folder, language));
+        }
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+    }
 }
 
 // A statement's columns that hold nothing give up their room before an item's or a note's text wraps, and the largest
