@@ -69,12 +69,15 @@ QString Isolated(const QString& text)
     return text.isEmpty() ? text : QChar(0x2068) + text + QChar(0x2069);
 }
 
-// An amount in the company's picture: separated into groups or with decimals, as a number, a date or a code is not;
-// it may be followed by its currency's code, a short word without digits.
+// An amount in the company's picture, in Latin or Arabic digits: its figures grouped by thousands or with decimals, as
+// a number, a date or a code is not. It may be followed by its currency's code, a short word of letters, dots or
+// currency signs, but not by a percent sign.
 bool IsAmount(const QString& text)
 {
     static const QRegularExpression amount(
-        R"(^([-\x{2212}]?\d[\d,.\x{066B}\x{066C}]*)(?: [^\s\d\x{0660}-\x{0669}]{1,6})?$)");
+        QString(R"(^([-\x{2212}]?(?:D{1,3}(?:[,.\x{066C}]D{3})+|D+)(?:[.,\x{066B}]D+)?))"
+                R"((?: (?=\S*[\p{L}\p{Sc}])[\p{L}\p{M}\p{Sc}.]{1,6})?$)")
+            .replace(u'D', R"([0-9\x{0660}-\x{0669}\x{06F0}-\x{06F9}])"));
     static const QRegularExpression separator(R"([,.\x{066B}\x{066C}])");
     const QRegularExpressionMatch found = amount.match(text.trimmed());
     return found.hasMatch() && found.captured(1).contains(separator);

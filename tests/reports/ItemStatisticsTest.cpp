@@ -140,6 +140,54 @@ TEST_F(ItemStatistics, TheHeaderOfAnItemAddsUpItsLines)
     EXPECT_EQ(detail.Texts("Bill_ID").count(QString::number(Transfer)), 2);
 }
 
+// A clerk who may not see Huda reads the same figures as the administrator, in summary and in detail, with her lines in
+// their places; but no line names her or her bill, and none of them is taken for an item's header.
+TEST_F(ItemStatistics, StatisticsCountTheLinesOfAClientThatTheUserMayNotSeeWithoutHerBills)
+{
+    const QList<ControlValues> forms{{},
+                                     {{"Cb_SearchDepth", 1}},
+                                     {{"Cb_SearchDepth", 1}, {"Fram_Store", Van}},
+                                     {{"Cb_SearchDepth", 1}, {"Fram_Mat", Rice.Id}},
+                                     {{"Fram_Store", Main}}};
+    QList<ReportAnswer> whole;
+    for (const ControlValues& form : forms)
+        whole << Run(Statistics, form);
+    const QList<int> hers = Db.SelectIds(Sql("select Bill_ID from bill where Client_ID = {}", Huda.Id));
+    LoginAs(company.AddUser(
+        {.Accounts = Db.SelectIds(Sql("select Acc_Id from acc_account where Acc_Id <> {}", Huda.Account)),
+         .Classes = Db.SelectIds("select Material_Class_ID from material_class"),
+         .Stores = Db.SelectIds("select Storage_ID from storage")}));
+    for (qsizetype form = 0; form < forms.size(); ++form) {
+        SCOPED_TRACE(form);
+        const ReportAnswer seen = Run(Statistics, forms[form]);
+        const ReportAnswer& all = whole[form];
+        ASSERT_EQ(seen.Rows().size(), all.Rows().size());
+        for (const char* figure : {"mat_ammount", "TotalInAmount", "TotalOutAmount", "TotalAmount", "TotalInBillCount",
+                                   "TotalOutBillCount", "Price", "Amount", "Total", "Discount", "DiscountPer"}) {
+            EXPECT_EQ(seen.Numbers(figure), all.Numbers(figure)) << figure;
+        }
+        for (const char* text : {"Mat_NAme", "BType_Name", "Movement_Date", "Storage_Name", "Ut_Name"})
+            EXPECT_EQ(seen.Texts(text), all.Texts(text)) << text;
+        int unseen = 0;
+        for (qsizetype row = 0; row < all.Rows().size(); ++row) {
+            const QJsonObject read = all.Rows()[row].toObject(), shown = seen.Rows()[row].toObject();
+            EXPECT_FALSE(hers.contains(shown["Bill_ID"].toString().toInt())) << row;
+            EXPECT_EQ(shown["rowstyle"], read["rowstyle"]) << row;
+            if (read["Client_Name"].toString() == "Huda") {
+                ++unseen;
+                EXPECT_EQ(shown["Bill_ID"].toString(), "") << row;
+                EXPECT_EQ(shown["Client_Name"].toString(), "") << row;
+            } else {
+                EXPECT_EQ(shown["Bill_ID"], read["Bill_ID"]) << row;
+                EXPECT_EQ(shown["Client_Name"], read["Client_Name"]) << row;
+            }
+        }
+        const bool detail =
+            std::ranges::any_of(forms[form], [](const auto& value) { return value.first == "Cb_SearchDepth"; });
+        EXPECT_EQ(unseen > 0, detail);
+    }
+}
+
 TEST_F(ItemStatistics, StatisticsKeepToTheUsersStoresAndPrices)
 {
     LoginAs(company.AddUser({.Denied = {Privilege::ShowCostPrices}, .Stores = {Van}}));

@@ -345,10 +345,12 @@ TEST_F(StockCards, TheItemCardKeepsTheLinesOfTheChosenMaterialsThatTheUserMaySee
 }
 
 // A clerk who may not see Huda reads her lines on the card in their places, so that each balance is the stock after
-// its row, but neither her name nor her bills: no number, reference or note of them, and no bill to open. The totals
-// hold her lines, read from the lines themselves or from their sums.
+// its row, but neither her name nor her bills: no number, reference or note of them, no line of them, and no bill to
+// open. The totals hold her lines, read from the lines themselves or from their sums, by bill or by line, in every
+// unit and store.
 TEST_F(StockCards, TheItemCardListsNoBillOfAClientThatTheUserMayNotSee)
 {
+    SetOption("GroupSn", 1);
     Db.Execute(Sql("update bill set R_ID = 'R-H', Notes = 'For Huda' where Client_ID = {}", Huda.Id));
     Db.Execute(Sql("update bill_detail set Acc_Notes = 'Huda''s line', RefId = 'O-H' where Bill_ID in "
                    "(select Bill_ID from bill where Client_ID = {})",
@@ -363,7 +365,13 @@ TEST_F(StockCards, TheItemCardListsNoBillOfAClientThatTheUserMayNotSee)
     const QList<ControlValues> forms{{},
                                      {{"edt_toval", 1e9}},
                                      {{"Ch_showPastBal", true}, {"DTP_From", Day(2024, 3, 6)}},
-                                     {{"F_Material", Rice.Id}, {"ch_ShowNonStorMoves", true}}};
+                                     {{"F_Material", Rice.Id}, {"ch_ShowNonStorMoves", true}},
+                                     {{"ch_groupbysn", true}},
+                                     {{"ch_groupbysn", true}, {"Ch_showPastBal", true}, {"DTP_From", Day(2024, 3, 6)}},
+                                     {{"F_Material", Oil.Id}, {"CB_Ut", 2}},
+                                     {{"CH_StatisticsUT", true}},
+                                     {{"F_Storage", Van}},
+                                     {{"F_Storage", Main}, {"Ch_MatCostPR", false}}};
     QList<ReportAnswer> whole;
     for (const ControlValues& form : forms)
         whole << Run(ItemCard, form);
@@ -391,7 +399,10 @@ TEST_F(StockCards, TheItemCardListsNoBillOfAClientThatTheUserMayNotSee)
             if (unseen) {
                 EXPECT_EQ(read["Client_Name"].toString(), "Huda");
             }
-            EXPECT_EQ(seen["Bill_id"].toString(), unseen ? "0" : read["Bill_id"].toString()) << row;
+            for (const char* key : {"Bill_id", "Bill_Detail_ID"}) {
+                EXPECT_EQ(seen[key].toVariant().toString(), unseen ? "0" : read[key].toVariant().toString())
+                    << key << ' ' << row;
+            }
             for (const char* field : {"bill_tid", "Client_Name", "r_id", "Bill_Note", "Acc_Notes", "RefId"}) {
                 EXPECT_EQ(seen[field].toString(), unseen ? "" : read[field].toString()) << field << ' ' << row;
             }

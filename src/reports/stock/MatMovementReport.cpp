@@ -381,6 +381,13 @@ private:
         return !FPrevious && !GroupsByBill() && Having().IsEmpty() && std::ranges::all_of(FKeys, asOnLine);
     }
 
+    // The line of a row, which names its bill: none for a bill whose client the user may not see.
+    static Sql LineOfRow(bool flat)
+    {
+        return flat ? Sql("if({}, 0, bill_detail.Bill_Detail_ID)", UnseenBillClient())
+                    : Sql("if(MatMM_TEMP.Bill_ID = 0, 0, MatMM_TEMP.Bdetid)");
+    }
+
     QList<Sql> Chain(bool flat) const
     {
         QList<Sql> chain{flat ? Sql("bill_detail.Process_Material_ID") : Sql("MatMM_TEMP.process_material_id")};
@@ -429,9 +436,8 @@ private:
                       ChainNumber(chain, chosen), balance, amount, amount, amount, price, amount, price, amount, price,
                       amount, price, costBuy,
                       TDc_Functions::RoundValSql(Sql("{} * {}", costBuy, balance), BalanceValueDecimals),
-                      of("Bdetid", "bill_detail.Bill_Detail_ID"), of("bd_sellpr", line.bd_sellpr),
-                      of("St_justAmt", line.St_justAmt), of("St_justgift", line.St_justgift),
-                      of("MExp", "bill_detail.Expire_Date"));
+                      LineOfRow(flat), of("bd_sellpr", line.bd_sellpr), of("St_justAmt", line.St_justAmt),
+                      of("St_justgift", line.St_justgift), of("MExp", "bill_detail.Expire_Date"));
         // A specification that the card holds as text comes from the card; the line has none.
         const SpecColumns names{"Mcolor", "Msize", "MSource", "MPercent"};
         for (int section = SpecSection::Color; section <= SpecSection::Percent; ++section) {

@@ -225,6 +225,62 @@ TEST_F(Printing, AmountsAboveTheTableLineUpByTheirLastDigit)
     EXPECT_GE(column("Paid", "7.50", false) - column("Number", "17", false), 10);
 }
 
+// Only an amount, alone or followed by a word of a currency's code, stands at the end of its field: a percent, a
+// quantity counted in pieces, a street, a date or a code before a figure begins where the field begins.
+TEST_F(Printing, OnlyAnAmountAndItsCurrencyStandAtTheEndOfTheField)
+{
+    const QList<std::pair<QString, bool>> cases{
+        {"42.00 USD", true}, {"-11.25 SR", true},       {"12.50 $", true},          {"1.090,00 EUR", true},
+        {"٤٢٫٥٠", true},     {"١٬٠٩٠٫٠٠ ر.س", true},    {"15.00 %", false},         {"15.00 ٪", false},
+        {"16 St.", false},   {"3 pcs", false},          {"26.12.2026", false},      {"SAR 12.50", false},
+        {"2.5.1", false},    {"12.50 USD only", false}, {"31.12.2026 10:30", false}};
+    PrintJob job = Bill(1);
+    job.Variables = {"||Bill details", "Lines total|1,090.00", "Client|Huda", "Discount|0.00", "Paid now|1,090.00"};
+    for (qsizetype index = 0; index < cases.size(); ++index)
+        job.Variables << QString("Figure %1|1.00").arg(QChar(char16_t(u'A' + index)))
+                      << QString("Case %1|%2").arg(QChar(char16_t(u'A' + index))).arg(cases[index].first);
+    EXPECT_EQ(report.PrintFastReport(job), 1);
+    ASSERT_EQ(PrintedPages(true).size(), 1);
+    const QStringList lines = PrintedPages(true).first().split(u'\n');
+    const auto column = [&](const QString& caption, const QString& value, bool end) {
+        for (const QString& line : lines)
+            if (const qsizetype at = line.indexOf(caption + ' '); at >= 0) {
+                const qsizetype found = line.indexOf(value, at + caption.size());
+                return found < 0 ? -1 : int(found + (end ? value.size() : 0));
+            }
+        return -1;
+    };
+    const int start = column("Client", "Huda", false), end = column("Paid now", "1,090.00", true);
+    ASSERT_GT(start, 0);
+    ASSERT_GT(end, start);
+    for (qsizetype index = 0; index < cases.size(); ++index) {
+        const auto& [text, amount] = cases[index];
+        const QString caption = QString("Case %1").arg(QChar(char16_t(u'A' + index)));
+        // A word in the other script may be set on either side of the figure; the figure tells where the value is.
+        const QString figure = text.section(u' ', 0, 0);
+        if (amount && figure == text)
+            EXPECT_NEAR(column(caption, text, true), end, 2) << text.toStdString();
+        else if (amount)
+            EXPECT_GE(column(caption, figure, false), start + 4) << text.toStdString();
+        else
+            EXPECT_NEAR(column(caption, text, false), start, 1) << text.toStdString();
+    }
+    // With TARVO_SCREENSHOTS set, the page in either language lands there as a picture.
+    if (const QString folder = qEnvironmentVariable("TARVO_SCREENSHOTS"); !folder.isEmpty()) {
+        for (const char* language : {"ar", "en"}) {
+            session.SetLang_Code(language);
+            QApplication::setLayoutDirection(language == QString("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+            TReport front(session);
+            front.InitQorvanRep();
+            QByteArray png;
+            job.BitmapStream = &png;
+            EXPECT_EQ(front.PrintFastReport(job), 0);
+            QImage::fromData(png, "PNG").save(QString("%1/printed-amounts-%2.png").arg(folder, language));
+        }
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+    }
+}
+
 // A statement's columns that hold nothing give up their room before an item's or a note's text wraps, and the largest
 // amounts print whole, in either direction.
 TEST_F(Printing, EmptyColumnsGiveTheirRoomToTextsAndAmountsStayWhole)
