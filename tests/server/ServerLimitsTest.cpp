@@ -1511,14 +1511,18 @@ TEST_F(ServerLimits, TheLatestRecordsOfAnAccountCountInItsShare)
     // Some 3 MB once read, beside what the account keeps: more than its share. Where the server has let the records
     // go a moment before, to read them again, the call finds room and is answered as one of wrong arguments, which
     // changes nothing: it is tried again until they are back.
+    const QByteArray login = Login(ServiceRole::Tracking) + Wire::Encode({{"method", "TGPSMethods.Authenticate"},
+                                                                          {"arguments", QJsonArray{"van", "pw"}}});
     const QByteArray call =
-        Login(ServiceRole::Tracking) +
-        Wire::Encode({{"method", "TGPSMethods.Authenticate"}, {"arguments", QJsonArray{"van", "pw"}}}) +
         Wire::Encode({{"method", "TGPSMethods.Logout"}, {"arguments", QJsonArray{QString(1'500'000, u'x')}}});
     QString answers;
     for (const QDeadlineTimer deadline(PatienceMs(10'000));;) {
-        const auto caller = Open("127.0.0.3", call, ServiceRole::Tracking);
-        answers = Answers(*caller, 3).join(" | ");
+        // A call at a time: the next is sent once the one before is answered.
+        const auto caller = Open("127.0.0.3", login, ServiceRole::Tracking);
+        answers = Answers(*caller, 2).join(" | ");
+        caller->write(call);
+        caller->flush();
+        answers += " | " + Answer(*caller);
         if (!answers.endsWith("The remote call has a wrong number of arguments.") || deadline.hasExpired())
             break;
     }
@@ -1540,7 +1544,7 @@ TEST_F(ServerLimits, TheFirstListOfAnAccountWithinItsShareMakesRoomForItsRecords
     std::vector<std::unique_ptr<QTcpSocket>> holders;
     for (int holder = 0; holder < 2; ++holder) {
         holders.push_back(Open("127.0.0.2", Login() + upload.chopped(1000)));
-        Flush(*holders.back());
+        Taken(*holders.back());
         EXPECT_EQ(Answer(*holders.back()), "result");
     }
     EXPECT_EQ(QJsonDocument::fromJson(client.getsalesmanlist().toUtf8())["type"], "success");
