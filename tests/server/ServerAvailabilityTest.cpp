@@ -254,20 +254,47 @@ protected:
                 calls += CallOf("DSAdmin.RegisterChannel", {"Flood", QString("flood-%1-%2").arg(number).arg(id), "c"});
             flood.push_back(Open(QString("127.0.6.%1").arg(1 + number), Port(ServiceRole::Channels), calls));
         }
-        for (int number = 0; number < addresses; ++number) {
-            Wire::Reader reader;
-            int answered = 0;
-            while (answered < Each + 1 && Answer(*flood[number], reader) == "result") {
-                // The answers of all may take longer to read than a silent client is kept: each shows that it lives.
-                if (++answered % 1000 == 0) {
-                    for (const auto& socket : flood) {
-                        socket->write(Wire::Encode({}));
-                        socket->flush();
+        // All are read in turn, as clients read their own answers: one left unread while the others are would have its
+        // answers pile up in the server, which a loaded machine takes long enough over for its bounds to close it.
+        std::vector<Wire::Reader> readers(addresses);
+        std::vector<int> answered(addresses, 0);
+        std::vector<bool> ended(addresses, false);
+        QElapsedTimer sinceHeard, sinceAnswered;
+        sinceHeard.start();
+        sinceAnswered.start();
+        // Until all are answered, or none has been for as long as a client waits for an answer.
+        for (bool pending = true; pending && sinceAnswered.elapsed() < PatienceMs(6'000);) {
+            pending = false;
+            for (int number = 0; number < addresses; ++number) {
+                QSslSocket& socket = *flood[number];
+                if (ended[number] || answered[number] == Each + 1)
+                    continue;
+                pending = true;
+                if (socket.bytesAvailable() == 0)
+                    socket.waitForReadyRead(10);
+                readers[number].Append(socket.readAll());
+                while (auto message = readers[number].Next(Wire::LongestMessage)) {
+                    if (!message->contains("result")) {
+                        ended[number] = true;
+                        break;
                     }
+                    ++answered[number];
+                    sinceAnswered.restart();
                 }
+                if (socket.state() != QAbstractSocket::ConnectedState && socket.bytesAvailable() == 0)
+                    ended[number] = true;
             }
-            EXPECT_EQ(answered, Each + 1) << number;
+            // Their answers may take longer to read than a silent client is kept: each shows that it lives.
+            if (sinceHeard.elapsed() > 5'000) {
+                for (const auto& socket : flood) {
+                    socket->write(Wire::Encode({}));
+                    socket->flush();
+                }
+                sinceHeard.restart();
+            }
         }
+        for (int number = 0; number < addresses; ++number)
+            EXPECT_EQ(answered[number], Each + 1) << number;
     }
 
     std::optional<ApplicationServer> server;
