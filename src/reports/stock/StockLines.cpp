@@ -307,18 +307,23 @@ QList<Sql> BookedBills(const Tu_session& session, const Sql& bills, const Sql& b
     // Each figure that a bill rounds is at most half a cent from what its lines hold, however many they are: the
     // lines' gross, discounts and additions, the bill's own discount and addition, its VAT and the addition's VAT.
     const Extended roundings = std::pow(10.0L, -digits) / 2 * 8;
+    // The factors of the units are grouped into a table that the statement keeps in memory, whose lookup for each
+    // line costs less than one in the units' own key.
     const auto select = [&](const Sql& range) {
         const Sql sums = Sql(R"(select bill.Bill_ID as bill_id, max(bill_detail.Bill_Detail_ID) as last_line,
                                        min(bill.total - bill.Bill_VAtVal - bill.bill_insval) as booked,
                                        sum({}) as exact, sum(round({}, {})) as rounded
                                 from {} join {} on bill_detail.Bill_ID = bill.Bill_ID
-                                     join units on units.Ut_Id = bill_detail.Unit_ID
+                                     join (select Ut_Id, Ut_Equal from units group by Ut_Id) units
+                                       on units.Ut_Id = bill_detail.Unit_ID
                                 where bill_detail.process_id = 0 and bill_detail.Process_Material_ID != 0 {} {}
                                 group by bill.Bill_ID)",
                              ExactLineValue(), ExactLineValue(), digits, billTable, lineTable, bills, range);
+        // Only the bills whose lines at the cent leave something over are kept: a line of any other bill finds no
+        // row, and takes its value at the cent as it is.
         return Sql(R"(select bill_id, last_line,
                              if(abs(booked - exact) <= {}, booked, {}) - rounded as remainder
-                      from ({}) sums)",
+                      from ({}) sums having remainder != 0)",
                    roundings, TDc_Functions::RoundValSql("exact", digits), sums);
     };
     // The ranges are of the ordinary bills' ids.
