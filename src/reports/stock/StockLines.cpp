@@ -107,14 +107,19 @@ Sql StockLineDirection(bool withDeliveryStores)
                DeliveryFromStore());
 }
 
-Sql WhereStockLines(const ReportValues& values, const StockFilterControls& controls)
+Sql WhereStockLineBills(const ReportValues& values, const StockFilterControls& controls)
 {
     Sql sql = controls.Branch.Read(values).Where("bill.bill_brid");
-    sql += controls.Store.Read(values).Where("storage.Storage_ID");
-    sql += Lookups::CostCentre.Read(values).Where(controls.CostCentreColumn());
     sql += controls.Client.Read(values).Where("bill.Client_ID");
     sql += Lookups::ClientGroup.Reaching(Reach::ClientsOfGroup).Read(values).Where("bill.Client_ID");
-    sql += Lookups::Delegate.Read(values).Where("bill.Del_id");
+    return sql + Lookups::Delegate.Read(values).Where("bill.Del_id");
+}
+
+Sql WhereStockLines(const ReportValues& values, const StockFilterControls& controls)
+{
+    Sql sql = WhereStockLineBills(values, controls);
+    sql += controls.Store.Read(values).Where("storage.Storage_ID");
+    sql += Lookups::CostCentre.Read(values).Where(controls.CostCentreColumn());
     sql += SpecificationControls::WhereLine(values);
     sql += SectionControls::Where(values);
     sql += ReservationControls::Where(values);
