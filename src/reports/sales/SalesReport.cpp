@@ -373,6 +373,24 @@ Sql MaterialConditions(const Tu_session& session, const Sql& materialColumn)
 }
 
 // Without the material's row, the conditions on the materials are left to the table that the lines are joined to.
+// The filters on `bill` alone: branch, point of sale, user, client and delegate.
+Sql WhereBills(const ReportValues& values)
+{
+    Sql sql = Branch.Read(values).Where("bill.bill_brid");
+    if (const int pos = values.Integer(Lookups::PointOfSale.Name))
+        sql += Sql("and bill.Pos_id = {}", pos);
+    if (const int user = values.Integer(Lookups::User.Name))
+        sql += Sql("and bill.User_ID = {}", user);
+    if (const int client = values.Integer(Client.Name)) {
+        sql += Sql("and bill.Client_ID = {}", client);
+        const int account = values.Extra(Client.Name);
+        sql += SqlIf(!values.Flag("Ch_withoutClientAccs", true) && account != 0,
+                     Sql("and bill.Client_AccId = {}", account));
+    }
+    // One delegate, or the several that a caller such as the dashboard chose.
+    return sql + Lookups::Delegate.Read(values).Where("bill.del_id");
+}
+
 LineFilters Filters(const ReportValues& values, const SalesChoice& choice, bool materialRow)
 {
     const Tu_session& session = values.Session;
@@ -403,24 +421,14 @@ LineFilters Filters(const ReportValues& values, const SalesChoice& choice, bool 
     sql += "and bill.Bill_ID != 0 and bill_detail.Process_Id = 0";
     sql += SqlIf(choice.GiftKind == WithoutGifts, "and bill_detail.Amount != 0");
     sql += SqlIf(choice.GiftKind == GiftsOnly, "and bill_detail.Mat_Gift != 0");
-    sql += Branch.Read(values).Where("bill.bill_brid");
+    sql += WhereBills(values);
     sql += TransferControls::WhereStore(values) + TransferControls::WhereAccounts(values);
-    if (const int pos = values.Integer(Lookups::PointOfSale.Name))
-        sql += Sql("and bill.Pos_id = {}", pos);
     sql += Lookups::MaterialGroup.Read(values).Where("bill_detail.Process_Material_ID");
     sql += Lookups::Store.Read(values).Where("storage.Storage_ID");
-    if (const int user = values.Integer(Lookups::User.Name))
-        sql += Sql("and bill.User_ID = {}", user);
     sql += Class.Read(values).Where("bill_detail.Process_Material_ID");
     sql += Lookups::CostCentre.Read(values).Where("bill_detail.bd_ccid");
     sql += WhereOperationKind(values) + WherePayKind(values);
     sql += Material.Read(values).Where("bill_detail.Process_Material_ID");
-    if (const int client = values.Integer(Client.Name)) {
-        sql += Sql("and bill.Client_ID = {}", client);
-        const int account = values.Extra(Client.Name);
-        sql += SqlIf(!values.Flag("Ch_withoutClientAccs", true) && account != 0,
-                     Sql("and bill.Client_AccId = {}", account));
-    }
     sql += GetCustomFieldsConditionByCat(values, "PageCustomFieldsBill");
     sql += GetCustomFieldsConditionByCat(values, "PageCustomFieldsSearch");
     sql += Dates.Read(values).Where("bill.Movement_Date");
@@ -428,8 +436,6 @@ LineFilters Filters(const ReportValues& values, const SalesChoice& choice, bool 
         sql += Sql("and time(bill.bill_cdatetime) >= {}", TimeToSql(from));
     if (const DateTime to = values.Time("Dtp_Totime"); !to.IsZero())
         sql += Sql("and time(bill.bill_cdatetime) <= {}", TimeToSql(to));
-    // One delegate, or the several that a caller such as the dashboard chose.
-    sql += Lookups::Delegate.Read(values).Where("bill.del_id");
     sql += SectionControls::Where(values);
     sql += SpecificationControls::WhereLine(values);
     sql += BillTypesControl.Where(values, "bill.Bill_Type_ID");
@@ -908,7 +914,7 @@ void AddLineTables(ReportPlan& plan, const ReportValues& values, const SalesChoi
         plan.Table("sales_units", ChosenUnits(values), "primary key (material_id, unit_id)");
     if (ReadsBookedValues(choice))
         AddBookedBills(plan, values.Session,
-                       Dates.Read(values).Where("bill.Movement_Date") +
+                       WhereBills(values) + Dates.Read(values).Where("bill.Movement_Date") +
                            BillTypesControl.Where(values, "bill.Bill_Type_ID"),
                        choice.Tables.Bills, choice.Tables.Lines);
     // A bill type that goes both ways, or a material with several chosen units.

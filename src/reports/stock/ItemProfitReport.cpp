@@ -202,7 +202,8 @@ public:
         ReportPlan plan;
         plan.Table("mw_items", Items(), "primary key (material_id)");
         AddBookedBills(plan, FSession,
-                       FDates.Where("bill.Movement_Date") + SoldTypes.Where(FValues, "bill.Bill_Type_ID"));
+                       WhereStockLineBills(FValues, Filters) + WhereBillPayType(FValues) +
+                           FDates.Where("bill.Movement_Date") + SoldTypes.Where(FValues, "bill.Bill_Type_ID"));
         plan.Table("mw_lines", Lines(false), "key (Bill_Detail_ID), key (process_id)");
         if (FRecipes) {
             plan.Table("mw_masters",

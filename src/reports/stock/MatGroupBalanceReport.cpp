@@ -189,7 +189,9 @@ public:
         plan.Table("Mat_temp", Materials(), "primary key (material_id)");
         if (Shows(FValues, AtCost))
             AddBookedBills(plan, FSession,
-                           FDates.WhereFrom("bill.Movement_Date") + FDates.WhereUpTo("bill.Movement_Date") +
+                           WhereStockLineBills(FValues, Filters) + Lookups::User.Read(FValues).Where("bill.User_ID") +
+                               WhereBillPayType(FValues) + FDates.WhereFrom("bill.Movement_Date") +
+                               FDates.WhereUpTo("bill.Movement_Date") +
                                BillTypesControl.Where(FValues, "bill.Bill_Type_ID"));
         plan.Table("MatMM_TEMP", Movements());
         plan.Select = Rows();

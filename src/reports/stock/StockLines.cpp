@@ -107,14 +107,19 @@ Sql StockLineDirection(bool withDeliveryStores)
                DeliveryFromStore());
 }
 
-Sql WhereStockLines(const ReportValues& values, const StockFilterControls& controls)
+Sql WhereStockLineBills(const ReportValues& values, const StockFilterControls& controls)
 {
     Sql sql = controls.Branch.Read(values).Where("bill.bill_brid");
-    sql += controls.Store.Read(values).Where("storage.Storage_ID");
-    sql += Lookups::CostCentre.Read(values).Where(controls.CostCentreColumn());
     sql += controls.Client.Read(values).Where("bill.Client_ID");
     sql += Lookups::ClientGroup.Reaching(Reach::ClientsOfGroup).Read(values).Where("bill.Client_ID");
-    sql += Lookups::Delegate.Read(values).Where("bill.Del_id");
+    return sql + Lookups::Delegate.Read(values).Where("bill.Del_id");
+}
+
+Sql WhereStockLines(const ReportValues& values, const StockFilterControls& controls)
+{
+    Sql sql = WhereStockLineBills(values, controls);
+    sql += controls.Store.Read(values).Where("storage.Storage_ID");
+    sql += Lookups::CostCentre.Read(values).Where(controls.CostCentreColumn());
     sql += SpecificationControls::WhereLine(values);
     sql += SectionControls::Where(values);
     sql += ReservationControls::Where(values);
@@ -307,18 +312,23 @@ QList<Sql> BookedBills(const Tu_session& session, const Sql& bills, const Sql& b
     // Each figure that a bill rounds is at most half a cent from what its lines hold, however many they are: the
     // lines' gross, discounts and additions, the bill's own discount and addition, its VAT and the addition's VAT.
     const Extended roundings = std::pow(10.0L, -digits) / 2 * 8;
+    // The factors of the units are grouped into a table that the statement keeps in memory, whose lookup for each
+    // line costs less than one in the units' own key.
     const auto select = [&](const Sql& range) {
         const Sql sums = Sql(R"(select bill.Bill_ID as bill_id, max(bill_detail.Bill_Detail_ID) as last_line,
                                        min(bill.total - bill.Bill_VAtVal - bill.bill_insval) as booked,
                                        sum({}) as exact, sum(round({}, {})) as rounded
                                 from {} join {} on bill_detail.Bill_ID = bill.Bill_ID
-                                     join units on units.Ut_Id = bill_detail.Unit_ID
+                                     join (select Ut_Id, Ut_Equal from units group by Ut_Id) units
+                                       on units.Ut_Id = bill_detail.Unit_ID
                                 where bill_detail.process_id = 0 and bill_detail.Process_Material_ID != 0 {} {}
                                 group by bill.Bill_ID)",
                              ExactLineValue(), ExactLineValue(), digits, billTable, lineTable, bills, range);
+        // Only the bills whose lines at the cent leave something over are kept: a line of any other bill finds no
+        // row, and takes its value at the cent as it is.
         return Sql(R"(select bill_id, last_line,
                              if(abs(booked - exact) <= {}, booked, {}) - rounded as remainder
-                      from ({}) sums)",
+                      from ({}) sums having remainder != 0)",
                    roundings, TDc_Functions::RoundValSql("exact", digits), sums);
     };
     // The ranges are of the ordinary bills' ids.

@@ -91,6 +91,8 @@ Sql StockLineDirection(bool withDeliveryStores = false);
 // The form's branch, store, cost centre, client, client group, delegate, specifications, sections, reservations, serial
 // number, measurements and custom fields. Dates and document types are the report's own matter.
 Sql WhereStockLines(const ReportValues& values, const StockFilterControls& controls);
+// Those of its filters that are on `bill`: the branch, client, client group and delegate.
+Sql WhereStockLineBills(const ReportValues& values, const StockFilterControls& controls);
 // WhereStockLines, and the lines' dates, the payment kind of their bills (Cb_BillPayType) and their document types.
 Sql WhereMovements(const ReportValues& values, const StockFilterControls& controls, const DateRange& dates);
 // Leaves out the parts of a manufactured material, where the company has them.
@@ -140,9 +142,10 @@ Sql SummedSaleValue(const Tu_session& session, const Sql& values);
 // a rounding of its total of more than a few cents) keeps its lines' values at the cent.
 //
 // AddBookedBills makes booked_bills: for each bill that meets `bills` (a condition on `bill` that begins with "and")
-// its last priced line and what it leaves, read in ranges of bills at once over a large company and kept in memory
-// for the lookup of every line. A report joins it on bill_id beside the lines and reads each line's value from
-// BookedLineValue. The parts of a made material are valued at their own prices.
+// and whose lines at the cent leave something over, its last priced line and what it leaves, read in ranges of bills
+// at once over a large company and kept in memory for the lookup of every line. A report left joins it on bill_id
+// beside the lines and reads each line's value from BookedLineValue; a line of a bill without a row keeps its value at
+// the cent. The parts of a made material are valued at their own prices.
 void AddBookedBills(QueryPlan& plan, const Tu_session& session, const Sql& bills, const Sql& billTable = "bill",
                     const Sql& lineTable = "bill_detail");
 Sql BookedLineValue(const Tu_session& session);
