@@ -56,22 +56,26 @@ LocalCluster::LocalCluster(Options options) : FOptions(std::move(options)), FNod
     }
     // After a crash of them all no node counts as the one to start from; the first one is, as it holds all that the
     // stations wrote through it.
-    QFile state(NodeFolder(0) + "/data/grastate.dat");
-    if (state.open(QIODevice::ReadWrite)) {
-        const QByteArray marked = state.readAll().replace("safe_to_bootstrap: 0", "safe_to_bootstrap: 1");
-        state.resize(0);
-        state.write(marked);
-        state.close();
-    }
+    const auto startCluster = [&] {
+        QFile state(NodeFolder(0) + "/data/grastate.dat");
+        if (state.open(QIODevice::ReadWrite)) {
+            const QByteArray marked = state.readAll().replace("safe_to_bootstrap: 0", "safe_to_bootstrap: 1");
+            state.resize(0);
+            state.write(marked);
+            state.close();
+        }
+        Start(0, {"--wsrep-new-cluster"});
+    };
     // The others start from a copy of the first one's data, which holds the cluster's position: so they join without
     // a transfer of the whole state.
-    Start(0, {"--wsrep-new-cluster"});
+    startCluster();
     if (!QFileInfo::exists(NodeFolder(1) + "/data")) {
         FNodes.front().Server.reset();
         for (int node = 1; node < Size(); ++node)
             CopyFolder(NodeFolder(0) + "/data", NodeFolder(node) + "/data");
-        Start(0, {"--wsrep-new-cluster"});
+        startCluster();
     }
+    // One at a time: a node that joins while another still takes its state may find no member to hand it its own.
     for (int node = 1; node < Size(); ++node)
         Start(node, {});
     WaitUntilSynced();
@@ -126,12 +130,61 @@ void LocalCluster::Start(int node, const QStringList& more)
         "--default-storage-engine=InnoDB",
         "--innodb-autoinc-lock-mode=2",
     };
-    FNodes.at(node).Server =
-        std::make_unique<PrivateServer>(PrivateServer::Options{.Folder = NodeFolder(node),
-                                                               .Password = FOptions.Password,
-                                                               .Port = own.Port,
-                                                               .Disposable = true,
-                                                               .Arguments = arguments + FOptions.Arguments + more});
+    const PrivateServer::Options options{.Folder = NodeFolder(node),
+                                         .Password = FOptions.Password,
+                                         .Port = own.Port,
+                                         .Disposable = true,
+                                         .Arguments = arguments + FOptions.Arguments + more};
+    // A member asked for the state while it was not yet counted in the cluster refuses it, and the joiner ends: it
+    // asks again from the start, as its supervisor would start it again.
+    const QDeadlineTimer deadline(PatienceMilliseconds);
+    for (;;) {
+        try {
+            FNodes.at(node).Server = std::make_unique<PrivateServer>(options);
+            WaitUntilMember(node, deadline);
+            return;
+        } catch (const Exception&) {
+            FNodes.at(node).Server.reset();
+            QFile log(NodeFolder(node) + "/server.log");
+            if (node == 0 || deadline.hasExpired() || !log.open(QIODevice::ReadOnly) ||
+                !log.readAll().contains("Not in primary component"))
+                throw;
+        }
+        QThread::msleep(500);
+    }
+}
+
+// Until the node is in the cluster's primary component and has taken the cluster's state.
+void LocalCluster::WaitUntilMember(int node, const QDeadlineTimer& deadline) const
+{
+    Tconnection connection(Settings(node));
+    for (;;) {
+        const TQuery status = connection.Query("select (select variable_value from information_schema.global_status"
+                                               "        where variable_name = 'wsrep_cluster_status') as cluster,"
+                                               "       (select variable_value from information_schema.global_status"
+                                               "        where variable_name = 'wsrep_local_state_comment') as state,"
+                                               "       (select variable_value from information_schema.global_status"
+                                               "        where variable_name = 'wsrep_ready') as ready");
+        if (status["cluster"].AsString() == "Primary" && status["state"].AsString() == "Synced" &&
+            status["ready"].AsString() == "ON")
+            return;
+        if (deadline.hasExpired())
+            throw Exception(QString("Node %1 did not join the cluster: it is %2 in a %3 component.%4")
+                                .arg(node + 1)
+                                .arg(status["state"].AsString(), status["cluster"].AsString(), LogEnds()));
+        QThread::msleep(100);
+    }
+}
+
+QString LocalCluster::LogEnds() const
+{
+    QString logs;
+    for (int each = 0; each < Size(); ++each) {
+        QFile log(NodeFolder(each) + "/server.log");
+        if (log.open(QIODevice::ReadOnly))
+            logs += QString("\nThe end of %1:\n%2").arg(log.fileName(), log.readAll().right(1500));
+    }
+    return logs;
 }
 
 void LocalCluster::WaitUntilSynced() const
@@ -147,17 +200,10 @@ void LocalCluster::WaitUntilSynced() const
                                  "        where variable_name = 'wsrep_local_state_comment') as state");
             if (status["size"].AsInteger() == Size() && status["state"].AsString() == "Synced")
                 break;
-            if (deadline.hasExpired()) {
-                QString logs;
-                for (int each = 0; each < Size(); ++each) {
-                    QFile log(NodeFolder(each) + "/server.log");
-                    if (log.open(QIODevice::ReadOnly))
-                        logs += QString("\nThe end of %1:\n%2").arg(log.fileName(), log.readAll().right(1500));
-                }
+            if (deadline.hasExpired())
                 throw Exception(QString("Node %1 of the cluster did not catch up: it counts %2 nodes and is %3.%4")
                                     .arg(node + 1)
-                                    .arg(status["size"].AsString(), status["state"].AsString(), logs));
-            }
+                                    .arg(status["size"].AsString(), status["state"].AsString(), LogEnds()));
             QThread::msleep(100);
         }
         // Waits until this node has applied all that the cluster had committed when it asked.

@@ -4,6 +4,7 @@
 
 #include "database/PrivateServer.h"
 
+#include <QDeadlineTimer>
 #include <memory>
 #include <vector>
 
@@ -49,7 +50,10 @@ private:
     };
 
     QString NodeFolder(int node) const;
+    // Starts the node and waits until it has joined.
     void Start(int node, const QStringList& more);
+    void WaitUntilMember(int node, const QDeadlineTimer& deadline) const;
+    QString LogEnds() const;
 
     Options FOptions;
     std::vector<Node> FNodes;
