@@ -41,19 +41,8 @@ LocalCluster::LocalCluster(Options options) : FOptions(std::move(options)), FNod
 {
     if (Provider().isEmpty())
         throw Exception("The replication library is not installed: install the package galera-4");
-    QSet<int> taken;
-    const auto port = [&] {
-        int chosen = PrivateServer::FreePort();
-        while (taken.contains(chosen))
-            chosen = PrivateServer::FreePort();
-        taken << chosen;
-        return chosen;
-    };
-    for (Node& node : FNodes) {
-        node.Port = port();
-        node.GroupPort = port();
-        node.IncrementPort = port();
-    }
+    for (int node = 0; node < Size(); ++node)
+        ChoosePorts(node);
     // After a crash of them all no node counts as the one to start from; the first one is, as it holds all that the
     // stations wrote through it.
     const auto startCluster = [&] {
@@ -64,7 +53,7 @@ LocalCluster::LocalCluster(Options options) : FOptions(std::move(options)), FNod
             state.write(marked);
             state.close();
         }
-        Start(0, {"--wsrep-new-cluster"});
+        Start(0, {"--wsrep-new-cluster"}, true);
     };
     // The others start from a copy of the first one's data, which holds the cluster's position: so they join without
     // a transfer of the whole state.
@@ -77,7 +66,7 @@ LocalCluster::LocalCluster(Options options) : FOptions(std::move(options)), FNod
     }
     // One at a time: a node that joins while another still takes its state may find no member to hand it its own.
     for (int node = 1; node < Size(); ++node)
-        Start(node, {});
+        Start(node, {}, true);
     WaitUntilSynced();
 }
 
@@ -105,7 +94,51 @@ void LocalCluster::Restart(int node)
     Start(node, position.isEmpty() ? QStringList{} : QStringList{"--wsrep-start-position=" + position});
 }
 
-void LocalCluster::Start(int node, const QStringList& more)
+void LocalCluster::ChoosePorts(int node)
+{
+    QSet<int> taken;
+    for (int other = 0; other < Size(); ++other)
+        if (other != node)
+            taken << FNodes[other].Port << FNodes[other].GroupPort << FNodes[other].IncrementPort;
+    const auto port = [&] {
+        int chosen = PrivateServer::FreePort();
+        while (taken.contains(chosen))
+            chosen = PrivateServer::FreePort();
+        taken << chosen;
+        return chosen;
+    };
+    Node& own = FNodes.at(node);
+    own.Port = port();
+    own.GroupPort = port();
+    own.IncrementPort = port();
+}
+
+void LocalCluster::Start(int node, const QStringList& more, bool firstStart)
+{
+    // A member asked for the state while it was not yet counted in the cluster refuses it, and the joiner ends: it
+    // asks again from the start, as its supervisor would start it again. Another process may take a port of a node
+    // between its choice and the node's start: before anyone knows the node's ports, it starts on others.
+    const QDeadlineTimer deadline(PatienceMilliseconds);
+    for (;;) {
+        try {
+            FNodes.at(node).Server = std::make_unique<PrivateServer>(NodeOptions(node, more));
+            WaitUntilMember(node, deadline);
+            return;
+        } catch (const Exception&) {
+            FNodes.at(node).Server.reset();
+            QFile file(NodeFolder(node) + "/server.log");
+            const QByteArray log = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            const bool portTaken = firstStart && log.contains("Address already in use");
+            if (deadline.hasExpired() || !(portTaken || (node > 0 && log.contains("Not in primary component"))))
+                throw;
+            if (portTaken)
+                ChoosePorts(node);
+        }
+        QThread::msleep(500);
+    }
+}
+
+PrivateServer::Options LocalCluster::NodeOptions(int node, const QStringList& more) const
 {
     QStringList members;
     for (const Node& each : FNodes)
@@ -130,28 +163,11 @@ void LocalCluster::Start(int node, const QStringList& more)
         "--default-storage-engine=InnoDB",
         "--innodb-autoinc-lock-mode=2",
     };
-    const PrivateServer::Options options{.Folder = NodeFolder(node),
-                                         .Password = FOptions.Password,
-                                         .Port = own.Port,
-                                         .Disposable = true,
-                                         .Arguments = arguments + FOptions.Arguments + more};
-    // A member asked for the state while it was not yet counted in the cluster refuses it, and the joiner ends: it
-    // asks again from the start, as its supervisor would start it again.
-    const QDeadlineTimer deadline(PatienceMilliseconds);
-    for (;;) {
-        try {
-            FNodes.at(node).Server = std::make_unique<PrivateServer>(options);
-            WaitUntilMember(node, deadline);
-            return;
-        } catch (const Exception&) {
-            FNodes.at(node).Server.reset();
-            QFile log(NodeFolder(node) + "/server.log");
-            if (node == 0 || deadline.hasExpired() || !log.open(QIODevice::ReadOnly) ||
-                !log.readAll().contains("Not in primary component"))
-                throw;
-        }
-        QThread::msleep(500);
-    }
+    return {.Folder = NodeFolder(node),
+            .Password = FOptions.Password,
+            .Port = own.Port,
+            .Disposable = true,
+            .Arguments = arguments + FOptions.Arguments + more};
 }
 
 // Until the node is in the cluster's primary component and has taken the cluster's state.

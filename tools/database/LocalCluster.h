@@ -50,8 +50,10 @@ private:
     };
 
     QString NodeFolder(int node) const;
-    // Starts the node and waits until it has joined.
-    void Start(int node, const QStringList& more);
+    void ChoosePorts(int node);
+    // Starts the node and waits until it has joined. At its first start its ports may change.
+    void Start(int node, const QStringList& more, bool firstStart = false);
+    PrivateServer::Options NodeOptions(int node, const QStringList& more) const;
     void WaitUntilMember(int node, const QDeadlineTimer& deadline) const;
     QString LogEnds() const;
 
