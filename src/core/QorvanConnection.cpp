@@ -372,6 +372,9 @@ std::shared_ptr<const ResultSet> Tconnection::Strike(std::string_view statement)
     case Fault::LockWaitTimeout:
         return FLink->Run(
             "signal sqlstate 'HY000' set mysql_errno = 1205, message_text = 'A lock wait made by a test'");
+    case Fault::NodeNotReady:
+        return FLink->Run("signal sqlstate '08S01' set mysql_errno = 1047, "
+                          "message_text = 'WSREP has not yet prepared node for application use'");
     case Fault::LostConnection:
     case Fault::LostAnswer:
         break;

@@ -145,6 +145,7 @@ public:
         LostAnswer,       // it runs, and the session ends before its answer arrives
         Deadlock,         // the server undoes the open transaction and reports a deadlock
         LockWaitTimeout,  // it waited too long for a lock; the transaction stays open
+        NodeNotReady,     // a node of a cluster outside its primary component refuses it; the transaction stays open
     };
     void FailStatement(int nth, Fault fault = Fault::Error, int times = 1);
     // Whether the statement that was to fail has been sent.

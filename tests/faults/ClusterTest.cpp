@@ -247,6 +247,10 @@ TEST_F(Cluster, TheBooksLockOfASaveHoldsOnEveryNode)
     {
         BooksTransaction holder(first);
         EXPECT_EQ(first.RunSelect("select @@wsrep_trx_fragment_size", -1), 0);
+        // The other node holds the lock once it has applied the lock's write, which a busy node does a moment later.
+        Tconnection watch(Company(1));
+        watch.Execute("set session wsrep_sync_wait = 1");
+        watch.RunSelect(writes, qint64(0));
         Transaction waiting(other);
         try {
             other.Execute("call acc_LockBooks()");

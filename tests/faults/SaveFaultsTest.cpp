@@ -48,6 +48,7 @@ protected:
         ExpectDatabaseError(1927);
         ExpectDatabaseError(DatabaseErrorCode::Deadlock);
         ExpectDatabaseError(DatabaseErrorCode::LockWaitTimeout);
+        ExpectDatabaseError(DatabaseErrorCode::NodeNotReady);
     }
 
     Tconnection& Connection() { return *session.Connection; }
@@ -123,11 +124,18 @@ protected:
             if (error.Code == DatabaseErrorCode::Deadlock && struckInside)
                 FStart->RestoreRows(touched);
         };
+        const auto name = [](Tconnection::Fault fault) {
+            return fault == Deadlock ? "deadlock" : fault == LockWaitTimeout ? "lock wait" : "node not ready";
+        };
+        const auto code = [](Tconnection::Fault fault) {
+            return fault == Deadlock          ? DatabaseErrorCode::Deadlock
+                   : fault == LockWaitTimeout ? DatabaseErrorCode::LockWaitTimeout
+                                              : DatabaseErrorCode::NodeNotReady;
+        };
         // A statement that runs alone, before the save's transaction, meets the conflict by itself: its error rises as
         // it is, and nothing was written.
         const auto retried = [&](Tconnection::Fault fault, int nth) {
-            SCOPED_TRACE(testing::Message()
-                         << (fault == Deadlock ? "deadlock" : "lock wait") << " at statement " << nth);
+            SCOPED_TRACE(testing::Message() << name(fault) << " at statement " << nth);
             FStart->RestoreRows(touched);
             const SaveAction save = document();
             Connection().FailStatement(nth, fault);
@@ -141,7 +149,7 @@ protected:
             EXPECT_TRUE(Connection().FaultStruck());
             Connection().FailStatement(0);
             if (error != 0 && !struckInside) {
-                EXPECT_EQ(error, fault == Deadlock ? DatabaseErrorCode::Deadlock : DatabaseErrorCode::LockWaitTimeout);
+                EXPECT_EQ(error, code(fault));
                 EXPECT_FALSE(saved);
                 return Difference(ChangesSinceStart(), {});
             }
@@ -151,28 +159,32 @@ protected:
         };
         for (int nth = 1; nth <= statements; ++nth)
             ASSERT_EQ(retried(Deadlock, nth), "");
-        // A lock wait leaves the transaction to the client, and what the try has written holds its keys until it is
-        // undone: only the first statements of the transaction, before a key is taken, are compared to the letter.
-        for (int nth = 1, inside = 0; nth <= statements && inside < 2; ++nth) {
-            ASSERT_EQ(retried(LockWaitTimeout, nth), "");
-            inside += struckInside;
-        }
+        // A lock wait, or a node that is not ready, leaves the transaction to the client, and what the try has written
+        // holds its keys until it is undone: only the first statements of the transaction, before a key is taken, are
+        // compared to the letter.
+        for (const auto fault : {LockWaitTimeout, NodeNotReady})
+            for (int nth = 1, inside = 0; nth <= statements && inside < 2; ++nth) {
+                ASSERT_EQ(retried(fault, nth), "");
+                inside += struckInside;
+            }
 
-        for (const auto fault : {Deadlock, LockWaitTimeout}) {
-            SCOPED_TRACE(fault == Deadlock ? "deadlock every time" : "lock wait every time");
+        // A node that is not ready for so long is not a conflict: its own error rises.
+        for (const auto fault : {Deadlock, LockWaitTimeout, NodeNotReady}) {
+            SCOPED_TRACE(testing::Message() << name(fault) << " every time");
             FStart->RestoreRows(touched);
             const SaveAction save = document();
             Connection().FailStatement(std::max(statements / 2, 1), fault, 100);
-            int refusedWith = 0;
+            int refusedWith = 0, raisedWith = 0;
             try {
                 save();
             } catch (const EAccountException& refusal) {
                 refusedWith = refusal.ErrorCode;
                 EXPECT_EQ(refusal.Message(), session.Text(9822_tag));
+            } catch (const EDatabaseError& error) {
+                raisedWith = error.Code;
             }
             Connection().FailStatement(0);
-            EXPECT_EQ(refusedWith,
-                      fault == Deadlock ? DatabaseErrorCode::Deadlock : DatabaseErrorCode::LockWaitTimeout);
+            EXPECT_EQ(fault == NodeNotReady ? raisedWith : refusedWith, code(fault));
             EXPECT_EQ(Difference(ChangesSinceStart(), {}), "") << "a refused save left rows";
         }
     }

@@ -41,39 +41,32 @@ LocalCluster::LocalCluster(Options options) : FOptions(std::move(options)), FNod
 {
     if (Provider().isEmpty())
         throw Exception("The replication library is not installed: install the package galera-4");
-    QSet<int> taken;
-    const auto port = [&] {
-        int chosen = PrivateServer::FreePort();
-        while (taken.contains(chosen))
-            chosen = PrivateServer::FreePort();
-        taken << chosen;
-        return chosen;
-    };
-    for (Node& node : FNodes) {
-        node.Port = port();
-        node.GroupPort = port();
-        node.IncrementPort = port();
-    }
+    for (int node = 0; node < Size(); ++node)
+        ChoosePorts(node);
     // After a crash of them all no node counts as the one to start from; the first one is, as it holds all that the
     // stations wrote through it.
-    QFile state(NodeFolder(0) + "/data/grastate.dat");
-    if (state.open(QIODevice::ReadWrite)) {
-        const QByteArray marked = state.readAll().replace("safe_to_bootstrap: 0", "safe_to_bootstrap: 1");
-        state.resize(0);
-        state.write(marked);
-        state.close();
-    }
+    const auto startCluster = [&] {
+        QFile state(NodeFolder(0) + "/data/grastate.dat");
+        if (state.open(QIODevice::ReadWrite)) {
+            const QByteArray marked = state.readAll().replace("safe_to_bootstrap: 0", "safe_to_bootstrap: 1");
+            state.resize(0);
+            state.write(marked);
+            state.close();
+        }
+        Start(0, {"--wsrep-new-cluster"}, true);
+    };
     // The others start from a copy of the first one's data, which holds the cluster's position: so they join without
     // a transfer of the whole state.
-    Start(0, {"--wsrep-new-cluster"});
+    startCluster();
     if (!QFileInfo::exists(NodeFolder(1) + "/data")) {
         FNodes.front().Server.reset();
         for (int node = 1; node < Size(); ++node)
             CopyFolder(NodeFolder(0) + "/data", NodeFolder(node) + "/data");
-        Start(0, {"--wsrep-new-cluster"});
+        startCluster();
     }
+    // One at a time: a node that joins while another still takes its state may find no member to hand it its own.
     for (int node = 1; node < Size(); ++node)
-        Start(node, {});
+        Start(node, {}, true);
     WaitUntilSynced();
 }
 
@@ -101,7 +94,51 @@ void LocalCluster::Restart(int node)
     Start(node, position.isEmpty() ? QStringList{} : QStringList{"--wsrep-start-position=" + position});
 }
 
-void LocalCluster::Start(int node, const QStringList& more)
+void LocalCluster::ChoosePorts(int node)
+{
+    QSet<int> taken;
+    for (int other = 0; other < Size(); ++other)
+        if (other != node)
+            taken << FNodes[other].Port << FNodes[other].GroupPort << FNodes[other].IncrementPort;
+    const auto port = [&] {
+        int chosen = PrivateServer::FreePort();
+        while (taken.contains(chosen))
+            chosen = PrivateServer::FreePort();
+        taken << chosen;
+        return chosen;
+    };
+    Node& own = FNodes.at(node);
+    own.Port = port();
+    own.GroupPort = port();
+    own.IncrementPort = port();
+}
+
+void LocalCluster::Start(int node, const QStringList& more, bool firstStart)
+{
+    // A member asked for the state while it was not yet counted in the cluster refuses it, and the joiner ends: it
+    // asks again from the start, as its supervisor would start it again. Another process may take a port of a node
+    // between its choice and the node's start: before anyone knows the node's ports, it starts on others.
+    const QDeadlineTimer deadline(PatienceMilliseconds);
+    for (;;) {
+        try {
+            FNodes.at(node).Server = std::make_unique<PrivateServer>(NodeOptions(node, more));
+            WaitUntilMember(node, deadline);
+            return;
+        } catch (const Exception&) {
+            FNodes.at(node).Server.reset();
+            QFile file(NodeFolder(node) + "/server.log");
+            const QByteArray log = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            const bool portTaken = firstStart && log.contains("Address already in use");
+            if (deadline.hasExpired() || !(portTaken || (node > 0 && log.contains("Not in primary component"))))
+                throw;
+            if (portTaken)
+                ChoosePorts(node);
+        }
+        QThread::msleep(500);
+    }
+}
+
+PrivateServer::Options LocalCluster::NodeOptions(int node, const QStringList& more) const
 {
     QStringList members;
     for (const Node& each : FNodes)
@@ -126,12 +163,44 @@ void LocalCluster::Start(int node, const QStringList& more)
         "--default-storage-engine=InnoDB",
         "--innodb-autoinc-lock-mode=2",
     };
-    FNodes.at(node).Server =
-        std::make_unique<PrivateServer>(PrivateServer::Options{.Folder = NodeFolder(node),
-                                                               .Password = FOptions.Password,
-                                                               .Port = own.Port,
-                                                               .Disposable = true,
-                                                               .Arguments = arguments + FOptions.Arguments + more});
+    return {.Folder = NodeFolder(node),
+            .Password = FOptions.Password,
+            .Port = own.Port,
+            .Disposable = true,
+            .Arguments = arguments + FOptions.Arguments + more};
+}
+
+// Until the node is in the cluster's primary component and has taken the cluster's state.
+void LocalCluster::WaitUntilMember(int node, const QDeadlineTimer& deadline) const
+{
+    Tconnection connection(Settings(node));
+    for (;;) {
+        const TQuery status = connection.Query("select (select variable_value from information_schema.global_status"
+                                               "        where variable_name = 'wsrep_cluster_status') as cluster,"
+                                               "       (select variable_value from information_schema.global_status"
+                                               "        where variable_name = 'wsrep_local_state_comment') as state,"
+                                               "       (select variable_value from information_schema.global_status"
+                                               "        where variable_name = 'wsrep_ready') as ready");
+        if (status["cluster"].AsString() == "Primary" && status["state"].AsString() == "Synced" &&
+            status["ready"].AsString() == "ON")
+            return;
+        if (deadline.hasExpired())
+            throw Exception(QString("Node %1 did not join the cluster: it is %2 in a %3 component.%4")
+                                .arg(node + 1)
+                                .arg(status["state"].AsString(), status["cluster"].AsString(), LogEnds()));
+        QThread::msleep(100);
+    }
+}
+
+QString LocalCluster::LogEnds() const
+{
+    QString logs;
+    for (int each = 0; each < Size(); ++each) {
+        QFile log(NodeFolder(each) + "/server.log");
+        if (log.open(QIODevice::ReadOnly))
+            logs += QString("\nThe end of %1:\n%2").arg(log.fileName(), log.readAll().right(1500));
+    }
+    return logs;
 }
 
 void LocalCluster::WaitUntilSynced() const
@@ -147,17 +216,10 @@ void LocalCluster::WaitUntilSynced() const
                                  "        where variable_name = 'wsrep_local_state_comment') as state");
             if (status["size"].AsInteger() == Size() && status["state"].AsString() == "Synced")
                 break;
-            if (deadline.hasExpired()) {
-                QString logs;
-                for (int each = 0; each < Size(); ++each) {
-                    QFile log(NodeFolder(each) + "/server.log");
-                    if (log.open(QIODevice::ReadOnly))
-                        logs += QString("\nThe end of %1:\n%2").arg(log.fileName(), log.readAll().right(1500));
-                }
+            if (deadline.hasExpired())
                 throw Exception(QString("Node %1 of the cluster did not catch up: it counts %2 nodes and is %3.%4")
                                     .arg(node + 1)
-                                    .arg(status["size"].AsString(), status["state"].AsString(), logs));
-            }
+                                    .arg(status["size"].AsString(), status["state"].AsString(), LogEnds()));
             QThread::msleep(100);
         }
         // Waits until this node has applied all that the cluster had committed when it asked.

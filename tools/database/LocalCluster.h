@@ -4,6 +4,7 @@
 
 #include "database/PrivateServer.h"
 
+#include <QDeadlineTimer>
 #include <memory>
 #include <vector>
 
@@ -49,7 +50,12 @@ private:
     };
 
     QString NodeFolder(int node) const;
-    void Start(int node, const QStringList& more);
+    void ChoosePorts(int node);
+    // Starts the node and waits until it has joined. At its first start its ports may change.
+    void Start(int node, const QStringList& more, bool firstStart = false);
+    PrivateServer::Options NodeOptions(int node, const QStringList& more) const;
+    void WaitUntilMember(int node, const QDeadlineTimer& deadline) const;
+    QString LogEnds() const;
 
     Options FOptions;
     std::vector<Node> FNodes;

@@ -13,6 +13,8 @@ namespace {
 
 // Recovery after a crash can take a while.
 constexpr int PatienceMilliseconds = 180'000;
+// A server that is told to stop ends its sessions and hands its data to the disk: seconds, even on a busy computer.
+constexpr int StopMilliseconds = 60'000;
 
 QString FindProgram(const QString& name)
 {
@@ -52,7 +54,19 @@ PrivateServer::PrivateServer(Options options) : FOptions(std::move(options))
 
 PrivateServer::~PrivateServer()
 {
+    Stop();
+}
+
+void PrivateServer::Stop()
+{
+    if (FProcess.state() == QProcess::NotRunning)
+        return;
     FProcess.terminate();
+    if (FProcess.waitForFinished(StopMilliseconds))
+        return;
+    // A server that does not end its work in that time never will: what it has not handed to the disk is lost, as
+    // in a power cut, and it recovers at its next start.
+    FProcess.kill();
     FProcess.waitForFinished(PatienceMilliseconds);
 }
 
@@ -81,7 +95,11 @@ QString PrivateServer::RecoveredPosition() const
 {
     QProcess recovery;
     Prepare(recovery);
-    QStringList arguments = CommonArguments(Path("data")) << FOptions.Arguments << "--wsrep-recover";
+    // It answers nobody: without a port and with a socket of its own, so that it meets no other server of this
+    // computer.
+    QStringList arguments = CommonArguments(Path("data")) << FOptions.Arguments << "--wsrep-recover"
+                                                          << "--skip-networking"
+                                                          << "--socket=recover.sock";
     if (IsSuperUser())
         arguments << "--user=root";
     recovery.start(FindProgram("mariadbd"), arguments);
@@ -167,7 +185,9 @@ bool PrivateServer::Start()
     const QDeadlineTimer deadline(PatienceMilliseconds);
     while (!deadline.hasExpired() && !FProcess.waitForFinished(20) && FProcess.state() != QProcess::NotRunning) {
         QFile log(Path("server.log"));
-        if (log.open(QIODevice::ReadOnly) && log.readAll().contains("ready for connections"))
+        // The server's own line, after which it handles signals; the cluster's "Synchronized with group, ready for
+        // connections" comes before it, and a server stopped in between hangs.
+        if (log.open(QIODevice::ReadOnly) && log.readAll().contains("mariadbd: ready for connections"))
             return true;
     }
     FProcess.kill();

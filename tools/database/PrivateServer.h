@@ -36,6 +36,8 @@ public:
     QString RecoveredPosition() const;
     // As a power cut would: what it had not handed to the disk yet is lost, and it recovers at its next start.
     void Kill();
+    // Asks the server to stop, and kills it when it has not stopped within a minute. The destructor does it.
+    void Stop();
 
 private:
     void Install();

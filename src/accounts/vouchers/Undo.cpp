@@ -57,7 +57,10 @@ void WriteWhole(Tu_session& session, const std::function<void()>& write)
             write();
             return;
         } catch (const EDatabaseError& error) {
-            if (!IsLockConflict(error))
+            // A node that has left the cluster's primary component for a moment, or is taking the cluster's state
+            // back, refuses every statement: the try wrote nothing, and the node may be back within the patience.
+            const bool notReady = error.Code == DatabaseErrorCode::NodeNotReady;
+            if (!IsLockConflict(error) && !notReady)
                 throw;
             if (!whole)
                 whole.emplace(LongestWhole);
@@ -65,8 +68,12 @@ void WriteWhole(Tu_session& session, const std::function<void()>& write)
                 deadline.emplace(Patience);
                 retries = 0;
             }
-            if (whole->hasExpired() || (retries >= LeastRetries && deadline->remainingTime() < pause))
+            if (whole->hasExpired() || (retries >= LeastRetries && deadline->remainingTime() < pause)) {
+                // Nobody else was saving: the error says what became of the node.
+                if (notReady)
+                    throw;
                 session.Refuse(error.Code, 9822_tag);
+            }
         }
         // On a cluster a save is mostly undone at the lock, before it has written anything, and the next try waits
         // there for the winner as on one server: one that comes back at once queues for the lock, where a longer pause

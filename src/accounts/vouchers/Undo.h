@@ -17,8 +17,9 @@ class Tu_session;
 // Runs the writing of one document, which opens and commits its own BooksTransaction. When the server gives that up
 // for another session's locks, or a node of a cluster for a save through another node, all of it has been undone and
 // the objects put back, so it runs again after a pause that grows and varies, as a second save would, for a few
-// seconds at most; then the save is refused with the server's code. Inside a transaction that is already open it runs
-// once: only the outermost scope can start over.
+// seconds at most; then the save is refused with the server's code. A node that is not ready for use refuses the
+// statements of a try, which is then run again in the same way; when the node is not back by then, its error rises.
+// Inside a transaction that is already open it runs once: only the outermost scope can start over.
 void WriteWhole(Tu_session& session, const std::function<void()>& write);
 
 // A member through which an object has itself put back after a rollback. A voucher or a note often ends before the

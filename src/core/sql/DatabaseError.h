@@ -7,6 +7,8 @@
 
 // The server's and the client library's error numbers that the program tells apart.
 namespace DatabaseErrorCode {
+// A node of a cluster that is not in its primary component, or still takes the cluster's state, runs no statement.
+constexpr int NodeNotReady = 1047;
 constexpr int DuplicateKey = 1062;
 constexpr int UnknownTable = 1146;
 constexpr int LockWaitTimeout = 1205;
