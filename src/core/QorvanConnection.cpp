@@ -183,11 +183,6 @@ QString Tconnection::ServerVersion()
     return ReadyLink().ServerVersion();
 }
 
-bool Tconnection::OnCluster() const
-{
-    return FLink && FLink->OnCluster();
-}
-
 std::shared_ptr<const ResultSet> Tconnection::Run(const Sql& sql)
 {
     // Cut first, so that nothing of a malformed text runs.

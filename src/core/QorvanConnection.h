@@ -62,8 +62,6 @@ public:
     // The server's id of this connection, for "kill query".
     qint64 ServerThreadId();
     QString ServerVersion();
-    // The open session is on a node of a cluster, where a transaction can be undone for another node's write.
-    bool OnCluster() const;
 
     TQuery CreateQuery(Sql sql = {}) { return TQuery(*this, std::move(sql)); }
     // An open query with the rows of the last statement that has columns.

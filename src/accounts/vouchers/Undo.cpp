@@ -15,7 +15,7 @@ namespace {
 // About as long as a person waits for a save before taking it for stuck. A cluster's nodes undo one another's
 // conflicting saves many times a minute, and each try goes through alone more often than not.
 constexpr auto Patience = std::chrono::seconds(5);
-constexpr int FirstPauseMs = 20, LongestPauseMs = 160, LeastRetries = 3, ClusterPauseMs = 10;
+constexpr int FirstPauseMs = 20, LongestPauseMs = 160, LeastRetries = 3;
 // A try that took longer than that waited for the cluster itself, as all nodes do for some seconds while it counts a
 // lost node out: the tries before it met the cluster as it was, and the patience starts again after it. However the
 // tries go, a save is given up after the longest wait for a lock.
@@ -30,16 +30,7 @@ BooksTransaction::BooksTransaction(Tconnection& connection) : Transaction(connec
     for (const Transaction* outer = Outer(); outer; outer = outer->Outer())
         if (dynamic_cast<const BooksTransaction*>(outer))
             return;
-    if (!connection.OnCluster()) {
-        connection.Execute("call acc_LockBooks()");
-        return;
-    }
-    // On a cluster the lock's write goes to every node at once, as a fragment of the transaction that each node
-    // certifies in the same order and applies before the transaction goes on: a save on another node then waits for
-    // the lock as it does on one server, where without it both would run and the later to commit would be undone.
-    // Only that statement is sent so; the variables are back as they were after it, however it ends.
-    connection.Execute(
-        "set statement wsrep_trx_fragment_unit = 'statements', wsrep_trx_fragment_size = 1 for call acc_LockBooks()");
+    connection.Execute("call acc_LockBooks()");
 }
 
 void WriteWhole(Tu_session& session, const std::function<void()>& write)
@@ -74,14 +65,6 @@ void WriteWhole(Tu_session& session, const std::function<void()>& write)
                     throw;
                 session.Refuse(error.Code, 9822_tag);
             }
-        }
-        // On a cluster a save is mostly undone at the lock, before it has written anything, and the next try waits
-        // there for the winner as on one server: one that comes back at once queues for the lock, where a longer pause
-        // would leave it to the others again and again, so that it lost until it was given up.
-        if (session.Connection->OnCluster()) {
-            std::this_thread::sleep_for(
-                std::chrono::milliseconds(ClusterPauseMs + QRandomGenerator::global()->bounded(ClusterPauseMs)));
-            continue;
         }
         // The other party may be retrying too: a random share of the pause keeps the two from meeting again.
         std::this_thread::sleep_for(std::chrono::milliseconds(pause + QRandomGenerator::global()->bounded(pause)));

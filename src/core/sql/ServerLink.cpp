@@ -148,17 +148,7 @@ ServerLink::~ServerLink() = default;
 
 void ServerLink::SetUpSession()
 {
-    // A server without replication has no wsrep_on at all, nor has MySQL.
-    const auto variables = Run("show variables where variable_name in ('lower_case_table_names', 'wsrep_on')");
-    bool foldsCase = false;
-    for (int row = 0; row < variables->RowCount(); ++row) {
-        const QString value = variables->At(row, 1).AsString();
-        if (variables->At(row, 0).AsString().compare("wsrep_on", Qt::CaseInsensitive) == 0)
-            FOnCluster = value.compare("ON", Qt::CaseInsensitive) == 0;
-        else
-            foldsCase = value.toInt() != 0;
-    }
-    if (!foldsCase)
+    if (Run("select @@lower_case_table_names")->At(0, 0).AsInteger() == 0)
         throw EDatabaseError("The database server must be set up with lower_case_table_names=1");
     for (const char* statement : SessionStatements)
         Run(statement);

@@ -29,8 +29,6 @@ public:
     qint64 AffectedRows() const { return FAffectedRows; }
     qint64 ThreadId() const;
     QString ServerVersion() const;
-    // A node of a cluster that certifies each transaction's writes against the other nodes' at commit.
-    bool OnCluster() const { return FOnCluster; }
 
 private:
     using ResultReader = std::function<void(st_mysql_res*)>;
@@ -45,7 +43,6 @@ private:
     QElapsedTimer FSinceLastUse;
     qint64 FAffectedRows = 0;
     bool FLost = false;
-    bool FOnCluster = false;
     std::optional<DateTime> FToldMoment;  // the fixed clock that the session's now() follows
     struct Kept
     {
