@@ -202,6 +202,8 @@ TEST_F(ServerInfo, ADamagedOrForeignFileLeavesTheCompanyAsItWas)
          1456},
         {"a trigger that watches the users",
          File("create trigger `t` before update on `user_permissions` for each row set NEW.Is_Active = 'Y';"), 1456},
+        {"a trigger whose body is only a comment",
+         File("create trigger `t` before insert on `client` for each row /**/;"), 1456},
         {"a table copied from elsewhere",
          File("drop table if exists `client`; create table `client` (`a` int) select * from account_m.company;"), 1456},
     };

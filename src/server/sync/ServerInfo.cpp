@@ -212,7 +212,11 @@ public:
             return true;
         if (const auto match = createTrigger.match(text); match.hasMatch()) {
             const QString table = match.hasCaptured(3) ? match.captured(3) : match.captured(4);
-            return Known(table) && !GuardsLogins(table) && StaysHome(text.mid(match.capturedEnd()));
+            // A body that is only a comment is none, as the server reads it: such a trigger is refused, as the same
+            // text with a blank in place of the comment is.
+            const QString body = text.mid(match.capturedEnd());
+            return Known(table) && !GuardsLogins(table) && !WithoutComments(body).trimmed().isEmpty() &&
+                   StaysHome(body);
         }
         return false;
     }
