@@ -3,6 +3,8 @@
 #include "support/SavedBillTest.h"
 #include "support/core/ChildProcess.h"
 
+#include <QDeadlineTimer>
+#include <atomic>
 #include <future>
 #include <thread>
 
@@ -118,4 +120,67 @@ TEST_F(ConcurrentSaves, ADeadlockedSaveRunsAgain)
     EXPECT_EQ(company.Stock(oil), 97);
     EXPECT_THAT(company.Balance(client.Account), IsAmount(3 * OilPrice));
     EXPECT_EQ(Db.RunSelect("select count(*) from crossing_weight", 0), 999);
+}
+
+// A save that has lost to others again and again, as saves through the nodes of a cluster do, claims the books: while
+// its claim holds, the other saves are undone before they write anything and try again; the claimant's own save goes
+// through and ends the claim. A claim whose device is gone holds nobody up beyond its two seconds.
+TEST_F(ConcurrentSaves, ASaveWaitsForTheClaimOfAnotherDevice)
+{
+    ExpectDatabaseError(DatabaseErrorCode::Deadlock);
+    BuyStock();
+    const auto claims = [&] {
+        return Db.RunSelect("select count(*) from books_lock where books_claim is not null "
+                            "and books_claim_until > utc_timestamp(6)",
+                            0);
+    };
+    std::atomic<int> conflicts = 0;
+    const auto logged = session.Connection->OnError;
+    const auto restore = qScopeGuard([&] { session.Connection->OnError = logged; });
+    session.Connection->OnError = [&](const EDatabaseError& error) {
+        conflicts += error.Code == DatabaseErrorCode::Deadlock;
+    };
+
+    {
+        SCOPED_TRACE("a claim that its device renews, then gives back");
+        Tconnection other(Db.Settings());
+        other.Execute("call acc_ClaimBooks('other-device')");
+        const auto bill = company.NewBill(SalesBill, client, {{oil, 1, OilPrice}});
+        auto saving = std::async(std::launch::async, [&] { return bill->SaveData(); });
+        const QDeadlineTimer deadline(std::chrono::seconds(30));
+        while (conflicts < 3 && !deadline.hasExpired()) {
+            other.Execute("call acc_ClaimBooks('other-device')");
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_GE(conflicts, 3);
+        EXPECT_EQ(company.Count("bill", Sql("Bill_Type_ID = {}", SalesBill)), 0);
+        other.Execute("call acc_ReleaseBooks('other-device')");
+        EXPECT_TRUE(saving.get());
+        EXPECT_EQ(company.Count("bill", Sql("Bill_Type_ID = {}", SalesBill)), 1);
+        EXPECT_EQ(claims(), 0);
+    }
+    {
+        SCOPED_TRACE("the claim of a device that is gone");
+        Tconnection(Db.Settings()).Execute("call acc_ClaimBooks('gone-device')");
+        const auto bill = company.NewBill(SalesBill, client, {{oil, 1, OilPrice}});
+        EXPECT_TRUE(bill->SaveData());
+        EXPECT_EQ(company.Count("bill", Sql("Bill_Type_ID = {}", SalesBill)), 2);
+    }
+    {
+        SCOPED_TRACE("the claimant goes first, and its save ends the claim");
+        session.Connection->Execute("call acc_ClaimBooks('this-device')");
+        Tconnection other(Db.Settings());
+        {
+            Transaction transaction(other);
+            EXPECT_THROW(other.Execute("call acc_LockBooks()"), EDatabaseError);
+        }
+        const auto bill = company.NewBill(SalesBill, client, {{oil, 1, OilPrice}});
+        EXPECT_TRUE(bill->SaveData());
+        EXPECT_EQ(claims(), 0);
+        Transaction transaction(other);
+        other.Execute("call acc_LockBooks()");
+        transaction.Commit();
+        session.Connection->Execute("call acc_ReleaseBooks('this-device')");
+    }
+    EXPECT_EQ(company.Stock(oil), 97);
 }

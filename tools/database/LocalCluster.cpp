@@ -162,6 +162,7 @@ PrivateServer::Options LocalCluster::NodeOptions(int node, const QStringList& mo
         "--binlog-format=ROW",
         "--default-storage-engine=InnoDB",
         "--innodb-autoinc-lock-mode=2",
+        "--innodb-lock-wait-timeout=5",
     };
     return {.Folder = NodeFolder(node),
             .Password = FOptions.Password,

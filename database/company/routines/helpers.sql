@@ -33,12 +33,44 @@ END$$
 -- and two documents could take them in opposite orders. Connections read committed rows, so whoever holds the lock
 -- sees all that the previous holder wrote. The row is written, not only locked: a cluster carries to its other nodes
 -- only the rows that a transaction changes, so of two holders on two nodes the first to commit wins, and the other is
--- undone and saves again.
+-- undone and saves again. While another session's claim holds (acc_ClaimBooks), the transaction is refused as one that
+-- met a conflict, at once: a session that waited here would hold the locks it has, and a node could not apply the
+-- claimant's save past it.
 DROP PROCEDURE IF EXISTS acc_LockBooks$$
 CREATE PROCEDURE acc_LockBooks()
 BEGIN
+    IF EXISTS (SELECT 1 FROM books_lock
+               WHERE lock_id = 1 AND books_claim <> IFNULL(@acc_books_claim, '')
+                     AND books_claim_until > UTC_TIMESTAMP(6)) THEN
+        SIGNAL SQLSTATE '40001' SET MYSQL_ERRNO = 1213,
+            MESSAGE_TEXT = 'The books are claimed for a save that has waited longer';
+    END IF;
+    -- The claimant's own claim has done its work once it holds the lock.
     INSERT INTO books_lock (lock_id, books_lock_writes) VALUES (1, 1)
-    ON DUPLICATE KEY UPDATE books_lock_writes = books_lock_writes + 1;
+    ON DUPLICATE KEY UPDATE books_lock_writes = books_lock_writes + 1,
+                            books_claim_until = IF(books_claim = @acc_books_claim, NULL, books_claim_until),
+                            books_claim = IF(books_claim = @acc_books_claim, NULL, books_claim);
+END$$
+
+-- Claims the books' lock for this session's next save, unless another session's claim holds: a save that has lost to
+-- others again and again through the nodes of a cluster goes first then, and the others try again after it. The claim
+-- is written at once, on its own, so that every node sees it, and it undoes the saves that hold the lock on the other
+-- nodes; it lasts two seconds, or until the claimant takes the lock. Called outside a transaction; whether the claim
+-- is this session's is read from books_lock after it.
+DROP PROCEDURE IF EXISTS acc_ClaimBooks$$
+CREATE PROCEDURE acc_ClaimBooks(p_claim VARCHAR(36))
+BEGIN
+    SET @acc_books_claim = p_claim;
+    UPDATE books_lock SET books_claim = p_claim, books_claim_until = UTC_TIMESTAMP(6) + INTERVAL 2 SECOND
+    WHERE lock_id = 1 AND (books_claim IS NULL OR books_claim = p_claim OR books_claim_until <= UTC_TIMESTAMP(6));
+END$$
+
+-- Gives a claim back, if it still holds: its save went another way.
+DROP PROCEDURE IF EXISTS acc_ReleaseBooks$$
+CREATE PROCEDURE acc_ReleaseBooks(p_claim VARCHAR(36))
+BEGIN
+    SET @acc_books_claim = NULL;
+    UPDATE books_lock SET books_claim = NULL, books_claim_until = NULL WHERE lock_id = 1 AND books_claim = p_claim;
 END$$
 
 -- The uuid to store for a record: the given one, else the stored one, else a new one. Writers send "getnewuuid" or an

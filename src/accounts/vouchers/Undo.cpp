@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QUuid>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -20,6 +21,52 @@ constexpr int FirstPauseMs = 20, LongestPauseMs = 160, LeastRetries = 3;
 // lost node out: the tries before it met the cluster as it was, and the patience starts again after it. However the
 // tries go, a save is given up after the longest wait for a lock.
 constexpr auto StalledTry = std::chrono::seconds(2), LongestWhole = std::chrono::seconds(20);
+// Saves that do not pause between documents can beat a save that does, try after try: from its second loss on, a
+// save claims the books, and the others wait for it.
+constexpr int ClaimAfter = 2;
+
+// A save's claim of the books' lock, renewed before each of its tries and given back when the save ends, whichever
+// way. A try that takes the lock ends the claim itself.
+class BooksClaim
+{
+public:
+    explicit BooksClaim(Tconnection& connection)
+        : FConnection(connection), FClaim(QUuid::createUuid().toString(QUuid::WithoutBraces))
+    {
+    }
+    ~BooksClaim()
+    {
+        try {
+            if (FConnection.Connected())
+                FConnection.Execute(Sql("call acc_ReleaseBooks({})", FClaim));
+        } catch (const Exception&) {
+            // The claim runs out by itself.
+        }
+    }
+    BooksClaim(const BooksClaim&) = delete;
+    BooksClaim& operator=(const BooksClaim&) = delete;
+
+    // Whether the claim is this save's now. While another save's claim holds, a try is refused at once.
+    bool Renew()
+    {
+        try {
+            FConnection.Execute(Sql("call acc_ClaimBooks({})", FClaim));
+            return FConnection.RunSelect(Sql("select coalesce((select books_claim = {} from books_lock "
+                                             "where lock_id = 1 and books_claim_until > utc_timestamp(6)), 0)",
+                                             FClaim),
+                                         0) == 1;
+        } catch (const EDatabaseError& error) {
+            // A write through another node came first: the try goes as an unclaimed one.
+            if (!IsLockConflict(error) && error.Code != DatabaseErrorCode::NodeNotReady)
+                throw;
+        }
+        return false;
+    }
+
+private:
+    Tconnection& FConnection;
+    const QString FClaim;
+};
 
 }  // namespace
 
@@ -41,7 +88,9 @@ void WriteWhole(Tu_session& session, const std::function<void()>& write)
     }
     // From the first conflict on: a try that waited long for a lock has not yet met anyone who tries again.
     std::optional<QDeadlineTimer> deadline, whole;
-    for (int pause = FirstPauseMs, retries = 0;; pause = std::min(2 * pause, LongestPauseMs), ++retries) {
+    std::optional<BooksClaim> claim;
+    bool claimed = false;
+    for (int pause = FirstPauseMs, retries = 0, losses = 0;; pause = std::min(2 * pause, LongestPauseMs), ++retries) {
         QElapsedTimer took;
         took.start();
         try {
@@ -55,15 +104,30 @@ void WriteWhole(Tu_session& session, const std::function<void()>& write)
                 throw;
             if (!whole)
                 whole.emplace(LongestWhole);
-            if (!deadline || std::chrono::milliseconds(took.elapsed()) > StalledTry) {
+            const auto patienceAfterAStall = [&] {
+                if (deadline && std::chrono::milliseconds(took.elapsed()) <= StalledTry)
+                    return;
                 deadline.emplace(Patience);
                 retries = 0;
-            }
+            };
+            patienceAfterAStall();
             if (whole->hasExpired() || (retries >= LeastRetries && deadline->remainingTime() < pause)) {
                 // Nobody else was saving: the error says what became of the node.
                 if (notReady)
                     throw;
                 session.Refuse(error.Code, 9822_tag);
+            }
+            if (!notReady && ++losses >= ClaimAfter) {
+                if (!claim)
+                    claim.emplace(*session.Connection);
+                // A claim is a write, which meets a stall of the cluster as a try does.
+                took.start();
+                const bool held = std::exchange(claimed, claim->Renew());
+                patienceAfterAStall();
+                // The others wait for the claimant: it tries again at once. A claimed try that fails all the same
+                // met something else, and pauses as before.
+                if (claimed && !held)
+                    continue;
             }
         }
         // The other party may be retrying too: a random share of the pause keeps the two from meeting again.

@@ -17,7 +17,9 @@ class Tu_session;
 // Runs the writing of one document, which opens and commits its own BooksTransaction. When the server gives that up
 // for another session's locks, or a node of a cluster for a save through another node, all of it has been undone and
 // the objects put back, so it runs again after a pause that grows and varies, as a second save would, for a few
-// seconds at most; then the save is refused with the server's code. A node that is not ready for use refuses the
+// seconds at most; then the save is refused with the server's code. From its second loss on it claims the books
+// (acc_ClaimBooks), so that saves that follow each other without a pause cannot beat it try after try: while the claim
+// holds, the others are undone before they write anything and try again after it. A node that is not ready for use refuses the
 // statements of a try, which is then run again in the same way; when the node is not back by then, its error rises.
 // Inside a transaction that is already open it runs once: only the outermost scope can start over.
 void WriteWhole(Tu_session& session, const std::function<void()>& write);
