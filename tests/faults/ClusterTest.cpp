@@ -227,9 +227,8 @@ TEST_F(Cluster, SavesThroughEveryNodeKeepTheirNumbersWhileANodeIsKilled)
     }
     EXPECT_EQ(checksums.count(checksums.first()), Nodes) << "the nodes differ: " << checksums.join(" / ").toStdString();
     EXPECT_GE(bills.size(), Nodes * StationsPerNode * SavesBetween);
-    // Stations that save without a pause, all through the one lock of the books, still lose a save now and then after
-    // the whole time of its tries: fewer than one in fifty.
-    EXPECT_LT(50 * refused.size(), bills.size() + receipts.size()) << refused.join('\n').toStdString();
+    // Stations that save without a pause all take the one lock of the books: one that loses again and again claims it.
+    EXPECT_EQ(refused.join('\n'), "");
     std::printf("%lld bills and %lld receipts confirmed, %lld refused\n", qint64(bills.size()), qint64(receipts.size()),
                 qint64(refused.size()));
 }
