@@ -5,13 +5,10 @@
 #include "core/sql/SharedGuard.h"
 
 #include <QBuffer>
-#include <QDeadlineTimer>
 #include <QScopeGuard>
 
 namespace {
 
-// Long enough for the steps between two reports of progress.
-constexpr int GuardLeaseSeconds = 600;
 constexpr DumpObjects Programs{.Tables = false, .Data = false};
 constexpr DumpObjects Triggers{.Tables = false, .Data = false, .Views = false, .Routines = false};
 
@@ -96,8 +93,8 @@ void RestoreCompany(const ConnectionSettings& settings, const QString& dumpFile,
     const auto drop = [&](const Tconnection& database) {
         return Sql("drop database if exists {};", Identifier(database.Database()));
     };
-    // In the company itself, which every node of a cluster has; the restore renews it as it goes. A company that
-    // the restore makes for the guard goes again when the restore fails, after the guard.
+    // In the company itself, which every node of a cluster has; the guard renews it while the restore lives. A company
+    // that the restore makes for the guard goes again when the restore fails, after the guard.
     const bool made = !server.CheckDBIfExits(company.Database());
     server.Execute(Tconnection::GetCreateDataBase(company.Database()));
     auto unmake = qScopeGuard([&] {
@@ -112,29 +109,21 @@ void RestoreCompany(const ConnectionSettings& settings, const QString& dumpFile,
     });
     std::optional<SharedGuard> guard;
     try {
-        guard.emplace(company, SharedGuard::Options{.Name = "restore", .LeaseSeconds = GuardLeaseSeconds});
+        guard.emplace(company, SharedGuard::Options{.Name = "restore"});
     } catch (const EDatabaseError& error) {
         if (error.Code != DatabaseErrorCode::LockWaitTimeout)
             throw;
         throw Exception("This company is being restored already.");
     }
-    QDeadlineTimer renewal(GuardLeaseSeconds * 1000 / 4);
-    const TDumpProgress progress = [&](int percent) {
-        if (renewal.hasExpired()) {
-            guard->Renew();
-            renewal.setRemainingTime(GuardLeaseSeconds * 1000 / 4);
-        }
-        if (onProgress)
-            onProgress(percent);
-    };
 
     server.Execute(drop(restored) + Tconnection::GetCreateDataBase(restored.Database()));
     const auto tidy = qScopeGuard([&] { server.RunCommand(drop(restored)); });
     Tdump dump(restored);
-    dump.OnRestorProgress = progress;
+    dump.OnRestorProgress = onProgress;
     if (dump.RestorFromFile(dumpFile) != RestoreResult::Restored || restored.GetTablesList().isEmpty())
         throw Exception("The backup holds no company.");
 
+    // The tables change places only while this restore still holds the company.
     guard->Renew();
     server.Execute(drop(replaced) + Tconnection::GetCreateDataBase(replaced.Database()));
     // Should even the way back fail, the company's tables are still there and must stay.

@@ -45,10 +45,10 @@ Migration::Migration(Tconnection& connection, MigrationPlan plan) : FConnection(
     std::ranges::sort(FPlan.Steps, {}, &MigrationStep::Id);
     CreateMissingRecords();
     try {
-        // A station that stops in the middle holds the guard until its lease runs out; each job renews it.
+        // The guard renews its lease while this station lives, through the backup before the steps as well; a station
+        // that is gone holds it for the rest of its lease.
         FGuard = std::make_unique<SharedGuard>(
-            FConnection,
-            SharedGuard::Options{.Name = "migration", .LeaseSeconds = LockWaitSeconds, .WaitSeconds = LockWaitSeconds});
+            FConnection, SharedGuard::Options{.Name = "migration", .WaitSeconds = LockWaitSeconds});
     } catch (const EDatabaseError& error) {
         if (error.Code != DatabaseErrorCode::LockWaitTimeout)
             throw;

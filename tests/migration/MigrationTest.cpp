@@ -9,6 +9,9 @@
 #include <QDeadlineTimer>
 #include <QThread>
 #include <QVersionNumber>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using testing::ElementsAre;
 
@@ -227,6 +230,52 @@ TEST_F(MigrationTest, AGuardIsGivenUpWithItsHoldersSessionAndHeldForItsLeaseElse
     west.Execute("update station_guards set guard_node = 'another'; do release_all_locks()");
     EXPECT_FALSE(takes(east));
     EXPECT_FALSE(takes(other));
+}
+
+// A holder keeps its lease for as long as it lives, whatever it is doing, such as the backup before the steps of a
+// big company: the stations through other nodes wait for it however long that takes.
+TEST_F(MigrationTest, ALiveHolderKeepsTheGuardThroughWorkLongerThanItsLease)
+{
+    Tconnection holder(Db.Settings()), other(Db.Settings());
+    SharedGuard guard(holder, {.Name = "migration", .LeaseSeconds = 1});
+    // As if through another node, whose lock of the server no station here can see.
+    holder.Execute("update station_guards set guard_node = 'another'; do release_all_locks()");
+    try {
+        const SharedGuard taken(other, {.Name = "migration", .WaitSeconds = 3});
+        ADD_FAILURE() << "Another station took the guard of a holder that lives";
+    } catch (const EDatabaseError& error) {
+        EXPECT_EQ(error.Code, DatabaseErrorCode::LockWaitTimeout);
+    }
+    EXPECT_NO_THROW(guard.Renew());
+}
+
+// A holder that is killed holds the stations through other nodes off until its lease runs out, and no longer.
+TEST_F(MigrationTest, AKilledHolderThroughAnotherNodeIsTakenOverWhenItsLeaseRunsOut)
+{
+    const pid_t holder = fork();
+    ASSERT_NE(holder, -1);
+    if (holder == 0) {
+        // Nothing else of this copy of the test runs, not even its destructors.
+        try {
+            Tconnection station(Db.Settings());
+            const SharedGuard guard(station, {.Name = "migration", .LeaseSeconds = 3});
+            station.Execute("update station_guards set guard_node = 'another'");
+            // Once it has renewed its lease.
+            const QString taken = station.RunSelect("select guard_until from station_guards", "");
+            const QDeadlineTimer deadline(10'000);
+            while (station.RunSelect("select guard_until from station_guards", "") == taken && !deadline.hasExpired())
+                QThread::msleep(50);
+            raise(SIGKILL);
+        } catch (...) {
+        }
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(holder, &status, 0), holder);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    Tconnection other(Db.Settings());
+    EXPECT_THROW(SharedGuard(other, {.Name = "migration"}), EDatabaseError);
+    EXPECT_NO_THROW(SharedGuard(other, {.Name = "migration", .WaitSeconds = 30}));
 }
 
 // What a database is given by this build: the text of each script file and every step.

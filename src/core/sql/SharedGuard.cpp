@@ -7,11 +7,49 @@
 #include <QRandomGenerator>
 #include <QThread>
 #include <QUuid>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
 constexpr int PollMilliseconds = 200;
 constexpr int WriteAttempts = 20;
+// A lease outlasts the renewals that fail in a row: one lost on its way, or a stall of the cluster.
+constexpr int RenewalsPerLease = 4;
+
+// Stations that take or give back the guard through other nodes at the same moment undo each other's writes.
+void Write(Tconnection& connection, const Sql& statement)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            connection.Execute(statement);
+            return;
+        } catch (const EDatabaseError& error) {
+            // Another node wrote the row at the same moment, and its write came first.
+            if (!IsLockConflict(error) || attempt == WriteAttempts)
+                throw;
+        }
+        QThread::msleep(QRandomGenerator::global()->bounded(10, 50));
+    }
+}
+
+// On a thread of its own: a connection is used by one thread at a time, and the holder's may be busy with one
+// statement for longer than a lease, such as a backup's. Only the row that the holder still holds is renewed.
+void KeepRenewing(const std::stop_token& stop, const ConnectionSettings& settings, const Sql& renewal,
+                  std::chrono::milliseconds interval)
+{
+    Tconnection own(settings);
+    std::mutex mutex;
+    std::condition_variable_any stopped;
+    std::unique_lock lock(mutex);
+    while (!stopped.wait_for(lock, stop, interval, [&] { return stop.stop_requested(); })) {
+        try {
+            Write(own, renewal);
+        } catch (...) {
+            // Tried again at the next turn, on a new session where this one was lost.
+        }
+    }
+}
 
 }  // namespace
 
@@ -41,12 +79,32 @@ SharedGuard::SharedGuard(Tconnection& connection, Options options)
             throw EDatabaseError("Another station is doing this work already", DatabaseErrorCode::LockWaitTimeout);
         QThread::msleep(PollMilliseconds);
     }
+    try {
+        FRenewal = std::jthread(KeepRenewing, FConnection.Settings(),
+                                Sql(R"(update station_guards set guard_until = utc_timestamp() + interval {} second
+                                       where guard_name = {} and guard_holder = {})",
+                                    FOptions.LeaseSeconds, FOptions.Name, FHolder),
+                                std::chrono::milliseconds(FOptions.LeaseSeconds * 1000 / RenewalsPerLease));
+    } catch (...) {
+        GiveBack();
+        throw;
+    }
 }
 
 SharedGuard::~SharedGuard()
 {
+    // At once; only a renewal that is on its way is waited for.
+    FRenewal.request_stop();
+    if (FRenewal.joinable())
+        FRenewal.join();
+    GiveBack();
+}
+
+void SharedGuard::GiveBack() noexcept
+{
     try {
-        Write(Sql("delete from station_guards where guard_name = {} and guard_holder = {}", FOptions.Name, FHolder));
+        Write(FConnection,
+              Sql("delete from station_guards where guard_name = {} and guard_holder = {}", FOptions.Name, FHolder));
     } catch (const Exception&) {
         // The lease runs out by itself.
     }
@@ -118,21 +176,22 @@ bool SharedGuard::TryToTake()
         }
         if (heldByAnother && held["running"].AsBoolean())
             // Its holder came through this server, and its session has ended.
-            Write(Sql(R"(update station_guards
+            Write(FConnection,
+                  Sql(R"(update station_guards
                          set guard_holder = {}, guard_until = utc_timestamp() + interval {} second, guard_node = {}
                          where guard_name = {} and guard_holder = {})",
                       FHolder, FOptions.LeaseSeconds, node, FOptions.Name, held["guard_holder"].AsString()));
         else
             // The row is taken over only when its lease has run out; the holder's own row gets a new lease. The
             // assignments run in order, so the later ones see who holds the row now.
-            Write(Sql(R"(insert into station_guards (guard_name, guard_holder, guard_until, guard_node)
+            Write(FConnection, Sql(R"(insert into station_guards (guard_name, guard_holder, guard_until, guard_node)
                          values ({}, {}, utc_timestamp() + interval {} second, {})
                          on duplicate key update
                              guard_holder = if(guard_until < utc_timestamp(), {}, guard_holder),
                              guard_until = if(guard_holder = {}, utc_timestamp() + interval {} second, guard_until),
                              guard_node = if(guard_holder = {}, {}, guard_node))",
-                      FOptions.Name, FHolder, FOptions.LeaseSeconds, node, FHolder, FHolder, FOptions.LeaseSeconds,
-                      FHolder, node));
+                                   FOptions.Name, FHolder, FOptions.LeaseSeconds, node, FHolder, FHolder,
+                                   FOptions.LeaseSeconds, FHolder, node));
         taken = FConnection.RunSelect(
             Sql("select guard_holder = {} from station_guards where guard_name = {}", FHolder, FOptions.Name), false);
     } catch (...) {
@@ -142,19 +201,4 @@ bool SharedGuard::TryToTake()
     if (!taken)
         LetGoOfSession();
     return taken;
-}
-
-void SharedGuard::Write(const Sql& statement)
-{
-    for (int attempt = 1;; ++attempt) {
-        try {
-            FConnection.Execute(statement);
-            return;
-        } catch (const EDatabaseError& error) {
-            // Another node wrote the row at the same moment, and its write came first.
-            if (!IsLockConflict(error) || attempt == WriteAttempts)
-                throw;
-        }
-        QThread::msleep(QRandomGenerator::global()->bounded(10, 50));
-    }
 }
