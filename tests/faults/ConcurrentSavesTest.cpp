@@ -129,9 +129,10 @@ TEST_F(ConcurrentSaves, ASaveWaitsForTheClaimOfAnotherDevice)
 {
     ExpectDatabaseError(DatabaseErrorCode::Deadlock);
     BuyStock();
+    // A claim given back or ended by its save leaves neither of its columns behind.
     const auto claims = [&] {
         return Db.RunSelect("select count(*) from books_lock where books_claim is not null "
-                            "and books_claim_until > utc_timestamp(6)",
+                            "or books_claim_until is not null",
                             0);
     };
     std::atomic<int> conflicts = 0;
