@@ -123,8 +123,9 @@ TEST_F(ConcurrentSaves, ADeadlockedSaveRunsAgain)
 }
 
 // A save that has lost to others again and again, as saves through the nodes of a cluster do, claims the books: while
-// its claim holds, the other saves are undone before they write anything and try again; the claimant's own save goes
-// through and ends the claim. A claim whose device is gone holds nobody up beyond its two seconds.
+// its claim holds, the other saves wait for it, and are undone before they write anything when it outlasts their
+// wait; the claimant's own save goes through and ends the claim. A claim whose device is gone holds nobody up beyond
+// its two seconds.
 TEST_F(ConcurrentSaves, ASaveWaitsForTheClaimOfAnotherDevice)
 {
     ExpectDatabaseError(DatabaseErrorCode::Deadlock);
@@ -149,11 +150,11 @@ TEST_F(ConcurrentSaves, ASaveWaitsForTheClaimOfAnotherDevice)
         const auto bill = company.NewBill(SalesBill, client, {{oil, 1, OilPrice}});
         auto saving = std::async(std::launch::async, [&] { return bill->SaveData(); });
         const QDeadlineTimer deadline(std::chrono::seconds(30));
-        while (conflicts < 3 && !deadline.hasExpired()) {
+        while (conflicts < 1 && !deadline.hasExpired()) {
             other.Execute("call acc_ClaimBooks('other-device')");
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        EXPECT_GE(conflicts, 3);
+        EXPECT_GE(conflicts, 1);
         EXPECT_EQ(company.Count("bill", Sql("Bill_Type_ID = {}", SalesBill)), 0);
         other.Execute("call acc_ReleaseBooks('other-device')");
         EXPECT_TRUE(saving.get());
