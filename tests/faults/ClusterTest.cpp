@@ -238,8 +238,9 @@ TEST_F(Cluster, SavesThroughEveryNodeKeepTheirNumbersWhileANodeIsKilled)
 TEST_F(Cluster, StationsOpenAnOlderCompanyAtOnceThroughEveryNode)
 {
     ExpectDatabaseError(DatabaseErrorCode::Deadlock);
-    Tconnection(Company(0)).Execute(R"(alter table books_lock drop column books_lock_writes;
-                                       delete from update_database where update_id = 6;
+    Tconnection(Company(0)).Execute(R"(alter table books_lock drop column books_lock_writes,
+                                           drop column books_claim, drop column books_claim_until;
+                                       delete from update_database where update_id in (6, 8);
                                        delete from installed_versions)");
     FCluster->WaitUntilSynced();
     const auto update = [&](int node) {
@@ -259,8 +260,9 @@ TEST_F(Cluster, StationsOpenAnOlderCompanyAtOnceThroughEveryNode)
     for (int node = 0; node < Nodes; ++node) {
         SCOPED_TRACE(testing::Message() << "node " << node + 1);
         Tconnection db(Company(node));
-        EXPECT_EQ(db.RunSelect("select count(*) from update_database where update_id = 6", 0), 1);
+        EXPECT_EQ(db.RunSelect("select count(*) from update_database where update_id in (6, 8)", 0), 2);
         EXPECT_TRUE(db.CheckIfQueryHaveResult("show columns from books_lock like 'books_lock_writes'"));
+        EXPECT_TRUE(db.CheckIfQueryHaveResult("show columns from books_lock like 'books_claim'"));
         EXPECT_EQ(db.RunSelect("select count(*) from station_guards", -1), 0);
     }
 }

@@ -123,15 +123,17 @@ TEST_F(ConcurrentSaves, ADeadlockedSaveRunsAgain)
 }
 
 // A save that has lost to others again and again, as saves through the nodes of a cluster do, claims the books: while
-// its claim holds, the other saves are undone before they write anything and try again; the claimant's own save goes
-// through and ends the claim. A claim whose device is gone holds nobody up beyond its two seconds.
+// its claim holds, the other saves wait for it, and are undone before they write anything when it outlasts their
+// wait; the claimant's own save goes through and ends the claim. A claim whose device is gone holds nobody up beyond
+// its two seconds.
 TEST_F(ConcurrentSaves, ASaveWaitsForTheClaimOfAnotherDevice)
 {
     ExpectDatabaseError(DatabaseErrorCode::Deadlock);
     BuyStock();
+    // A claim given back or ended by its save leaves neither of its columns behind.
     const auto claims = [&] {
         return Db.RunSelect("select count(*) from books_lock where books_claim is not null "
-                            "and books_claim_until > utc_timestamp(6)",
+                            "or books_claim_until is not null",
                             0);
     };
     std::atomic<int> conflicts = 0;
@@ -148,11 +150,11 @@ TEST_F(ConcurrentSaves, ASaveWaitsForTheClaimOfAnotherDevice)
         const auto bill = company.NewBill(SalesBill, client, {{oil, 1, OilPrice}});
         auto saving = std::async(std::launch::async, [&] { return bill->SaveData(); });
         const QDeadlineTimer deadline(std::chrono::seconds(30));
-        while (conflicts < 3 && !deadline.hasExpired()) {
+        while (conflicts < 1 && !deadline.hasExpired()) {
             other.Execute("call acc_ClaimBooks('other-device')");
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        EXPECT_GE(conflicts, 3);
+        EXPECT_GE(conflicts, 1);
         EXPECT_EQ(company.Count("bill", Sql("Bill_Type_ID = {}", SalesBill)), 0);
         other.Execute("call acc_ReleaseBooks('other-device')");
         EXPECT_TRUE(saving.get());

@@ -39,17 +39,17 @@ END$$
 DROP PROCEDURE IF EXISTS acc_LockBooks$$
 CREATE PROCEDURE acc_LockBooks()
 BEGIN
-    IF EXISTS (SELECT 1 FROM books_lock
-               WHERE lock_id = 1 AND books_claim <> IFNULL(@acc_books_claim, '')
-                     AND books_claim_until > UTC_TIMESTAMP(6)) THEN
-        SIGNAL SQLSTATE '40001' SET MYSQL_ERRNO = 1213,
-            MESSAGE_TEXT = 'The books are claimed for a save that has waited longer';
-    END IF;
-    -- The claimant's own claim has done its work once it holds the lock.
+    -- The claimant's own claim has done its work once it holds the lock. The claim is read after the write: read
+    -- first, the row was locked for reading in a routine, and two sessions that then both wrote it deadlocked.
     INSERT INTO books_lock (lock_id, books_lock_writes) VALUES (1, 1)
     ON DUPLICATE KEY UPDATE books_lock_writes = books_lock_writes + 1,
                             books_claim_until = IF(books_claim = @acc_books_claim, NULL, books_claim_until),
                             books_claim = IF(books_claim = @acc_books_claim, NULL, books_claim);
+    IF EXISTS (SELECT 1 FROM books_lock
+               WHERE lock_id = 1 AND books_claim IS NOT NULL AND books_claim_until > UTC_TIMESTAMP(6)) THEN
+        SIGNAL SQLSTATE '40001' SET MYSQL_ERRNO = 1213,
+            MESSAGE_TEXT = 'The books are claimed for a save that has waited longer';
+    END IF;
 END$$
 
 -- Claims the books' lock for this session's next save, unless another session's claim holds: a save that has lost to

@@ -24,6 +24,11 @@ constexpr auto StalledTry = std::chrono::seconds(2), LongestWhole = std::chrono:
 // Saves that do not pause between documents can beat a save that does, try after try: from its second loss on, a
 // save claims the books, and the others wait for it.
 constexpr int ClaimAfter = 2;
+// A claimant whose claimed tries fail all the same meets something other than saves through other nodes, and lets the
+// others go on without it.
+constexpr int MostClaimedTries = 3;
+// A little more than a claim lasts, in steps of 5 ms.
+constexpr auto LongestClaimWait = std::chrono::seconds(3);
 
 // A save's claim of the books' lock, renewed before each of its tries and given back when the save ends, whichever
 // way. A try that takes the lock ends the claim itself.
@@ -46,7 +51,7 @@ public:
     BooksClaim(const BooksClaim&) = delete;
     BooksClaim& operator=(const BooksClaim&) = delete;
 
-    // Whether the claim is this save's now. While another save's claim holds, a try is refused at once.
+    // Whether the claim is this save's now.
     bool Renew()
     {
         try {
@@ -55,12 +60,11 @@ public:
                                              "where lock_id = 1 and books_claim_until > utc_timestamp(6)), 0)",
                                              FClaim),
                                          0) == 1;
-        } catch (const EDatabaseError& error) {
-            // A write through another node came first: the try goes as an unclaimed one.
-            if (!IsLockConflict(error) && error.Code != DatabaseErrorCode::NodeNotReady)
-                throw;
+        } catch (const EDatabaseError&) {
+            // A write through another node came first, or the session is gone: the claim is only a help, and the
+            // try goes as an unclaimed one, which meets whatever is wrong by itself.
+            return false;
         }
-        return false;
     }
 
 private:
@@ -77,6 +81,17 @@ BooksTransaction::BooksTransaction(Tconnection& connection) : Transaction(connec
     for (const Transaction* outer = Outer(); outer; outer = outer->Outer())
         if (dynamic_cast<const BooksTransaction*>(outer))
             return;
+    // While another session's claim holds, taking the lock is refused as a conflict. A transaction that has only
+    // begun holds nothing, and waits for the claimant's save here instead.
+    if (!Outer()) {
+        const QDeadlineTimer deadline(LongestClaimWait);
+        while (connection.RunSelect("select exists (select 1 from books_lock where lock_id = 1 "
+                                    "and books_claim <> coalesce(@acc_books_claim, '') "
+                                    "and books_claim_until > utc_timestamp(6))",
+                                    false) &&
+               !deadline.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     connection.Execute("call acc_LockBooks()");
 }
 
@@ -90,6 +105,7 @@ void WriteWhole(Tu_session& session, const std::function<void()>& write)
     std::optional<QDeadlineTimer> deadline, whole;
     std::optional<BooksClaim> claim;
     bool claimed = false;
+    int claimedTries = 0;
     for (int pause = FirstPauseMs, retries = 0, losses = 0;; pause = std::min(2 * pause, LongestPauseMs), ++retries) {
         QElapsedTimer took;
         took.start();
@@ -117,7 +133,11 @@ void WriteWhole(Tu_session& session, const std::function<void()>& write)
                     throw;
                 session.Refuse(error.Code, 9822_tag);
             }
-            if (!notReady && ++losses >= ClaimAfter) {
+            claimedTries += claimed;
+            if (claimedTries >= MostClaimedTries) {
+                claim.reset();
+                claimed = false;
+            } else if (!notReady && ++losses >= ClaimAfter) {
                 if (!claim)
                     claim.emplace(*session.Connection);
                 // A claim is a write, which meets a stall of the cluster as a try does.

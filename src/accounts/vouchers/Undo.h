@@ -19,9 +19,11 @@ class Tu_session;
 // the objects put back, so it runs again after a pause that grows and varies, as a second save would, for a few
 // seconds at most; then the save is refused with the server's code. From its second loss on it claims the books
 // (acc_ClaimBooks), so that saves that follow each other without a pause cannot beat it try after try: while the claim
-// holds, the others are undone before they write anything and try again after it. A node that is not ready for use refuses the
-// statements of a try, which is then run again in the same way; when the node is not back by then, its error rises.
-// Inside a transaction that is already open it runs once: only the outermost scope can start over.
+// holds, another BooksTransaction that begins a transaction waits for it before it asks for the lock (3 s at most),
+// and one inside an open transaction is refused as a conflict, which the saves run here try again after. A claimant
+// whose claimed tries fail three times gives the claim up. A node that is not ready for use refuses the statements of a
+// try, which is then run again in the same way; when the node is not back by then, its error rises. Inside a
+// transaction that is already open it runs once: only the outermost scope can start over.
 void WriteWhole(Tu_session& session, const std::function<void()>& write);
 
 // A member through which an object has itself put back after a rollback. A voucher or a note often ends before the
