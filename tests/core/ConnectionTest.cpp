@@ -404,7 +404,7 @@ TEST_F(Connection, AWorkTableMadeInPartsHoldsEveryRowAsOneSelectWouldHaveWritten
                        '2026-02-28', x'00ff27'),
                       (2, 'back\\slash', -0.000000000000000000000000000001, null, null, null),
                       (3, 'زيت زيتون', 0, 1, '0000-00-00', ''),
-                      (4, null, 7.5, 2, '2026-12-31', x'5c'))");
+                      (4, null, 7.5, 2, '2024-12-31', x'5c'))");
     const QList<Sql> parts{"select id, label, amount * 2 as amount, big, day, bytes from figure where id % 3 = 0",
                            "select id, label, amount * 2 as amount, big, day, bytes from figure where id % 3 = 1",
                            "select id, label, amount * 2 as amount, big, day, bytes from figure where id % 3 = 2"};
