@@ -5,6 +5,7 @@
 #include "app/shared/Figures.h"
 #include "catalogue/Client.h"
 #include "core/IniOption.h"
+#include "session/DC_user_Unit.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
 #include "support/Books.h"
@@ -677,6 +678,41 @@ TEST_F(DocumentsJourney, AReceiptWhoseEventCannotBeWrittenIsNotSavedAndTheNextTr
         Ui::Tap(form, "BtnOk");
     });
     EXPECT_EQ(Bonds(), bonds + 1);
+    EXPECT_EQ(Postings(LastBond()), (QList<Posting>{{ClientAccount(), -90}, {Template::Cash, 90}}));
+    EXPECT_EQ(Events(VisitEvent::Bond), 1);
+    ExpectSoundBooks(Db);
+}
+
+// With the database server gone, OK on a receipt says so in the user's language and the form keeps what was typed;
+// once the server is back, the same OK saves it.
+TEST_F(DocumentsJourney, AReceiptSavedWhileTheDatabaseIsGoneStaysOnTheFormAndIsSavedOnceItIsBack)
+{
+    VisitNextClient();
+    const int bonds = Bonds();
+    for (const bool arabic : {true, false}) {
+        app.SelectLanguage(arabic ? 0 : 1);
+        // The first may add, so that the save itself meets the lost server.
+        session.user->IsAdmin = arabic;
+        WithForm("btnBond1", [&](QDialog& form) {
+            Key(form, "edtBondValue", "90");
+            RestartTestServer({.WhileDown = [&] {
+                for (const int lost : {2002, 2003, 2006, 2013})
+                    ExpectDatabaseError(lost);
+                AnswerNextDialog([&](QDialog& message) {
+                    const QString text = dynamic_cast<TFDialog&>(message).Text;
+                    EXPECT_TRUE(text.contains(app.TranslateTag(7260_tag))) << text.toStdString();
+                    EXPECT_FALSE(text.contains("127.0.0.1")) << text.toStdString();
+                    Ui::Tap(message, "BtnOk");
+                });
+                Ui::Tap(form, "BtnOk");
+                Ui::Settle();
+            }});
+            ASSERT_TRUE(form.isVisible());
+            EXPECT_EQ(Ui::Find<TQVEdit>(form, "edtBondValue").FloatValue(), 90);
+            Ui::Tap(form, "BtnOk");
+        });
+        EXPECT_EQ(Bonds(), bonds + 1);
+    }
     EXPECT_EQ(Postings(LastBond()), (QList<Posting>{{ClientAccount(), -90}, {Template::Cash, 90}}));
     EXPECT_EQ(Events(VisitEvent::Bond), 1);
     ExpectSoundBooks(Db);

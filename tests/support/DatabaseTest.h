@@ -4,6 +4,8 @@
 #include "core/QorvanConnection.h"
 #include "support/core/TestProcess.h"
 
+#include <functional>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -12,7 +14,8 @@ ConnectionSettings TestServer(const QString& database = {});
 void StopTestServer();
 struct ServerRestart
 {
-    bool Kill = false;  // as a power cut would, rather than stopping it
+    bool Kill = false;                     // as a power cut would, rather than stopping it
+    std::function<void()> WhileDown = {};  // what happens while no server answers
 };
 // Starts it again on the same data, port and password.
 void RestartTestServer(ServerRestart how = {});

@@ -4,6 +4,8 @@
 #include "app/lookup/FindFrame.h"
 #include "app/shared/Figures.h"
 #include "app/shared/Keyboard.h"
+#include "app/shared/Trouble.h"
+#include "core/sql/DatabaseError.h"
 #include "session/options/Options.h"
 #include "touch/Touch.h"
 
@@ -115,6 +117,12 @@ void DocumentForm::Finish(const std::function<std::optional<int>()>& action)
         FResult = action();
     } catch (const EAccountException& refusal) {
         ShowErrorDialog(refusal.Message());
+    } catch (const EDatabaseError& error) {
+        // The form stays as it was typed, for the next try once the server or its disk is back.
+        const QString trouble = TroubleInWords(FApp.Session, error);
+        if (trouble.isEmpty())
+            throw;
+        ShowErrorDialog(trouble);
     }
     if (!FResult)
         return;

@@ -50,6 +50,8 @@ void RestartTestServer(ServerRestart how)
     if (how.Kill)
         Server->Kill();
     Server.reset();
+    if (how.WhileDown)
+        how.WhileDown();
     Server = std::make_unique<PrivateServer>(PrivateServer::Options{.Folder = ScratchFolder() + "/test-server",
                                                                     .Password = settings.Password,
                                                                     .Port = settings.Port,
