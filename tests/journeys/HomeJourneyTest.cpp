@@ -102,6 +102,48 @@ TEST_F(HomeJourney, AClosedVisitJoinsTheDayAndTheRouteMovesOn)
               "  Receipt:  - Amount = 1,250.00" + rule + "  Activities: \r\u200E     - Shelves\r  Notes\rCall again");
 }
 
+// With the server's disk full, the day that follows the close of a visit is read as far as it can be: its visits as
+// stored, a word on what failed in the user's language, and the route again when asked once there is room.
+TEST_F(HomeJourney, ADayThatTheFullDiskKeepsFromBeingReadShowsWhatIsStoredAndIsReadAgainWhenAsked)
+{
+    const TQuery route = app.Pocket.GetDevSchedule(Today());
+    QStringList names;
+    for (const auto& stop : route)
+        names << TBC_Client(session, stop["Client_ID"].AsInteger()).Client_EName;
+    ASSERT_GE(names.size(), 2);
+
+    VisitNextClient();
+    // The routes' table answers as a server whose disk is full does when the day's route is put in its work table.
+    ExpectDatabaseError(1005);
+    Db.Execute(R"(rename table tbl_delways to tbl_delways_kept;
+                  delimiter //
+                  create function tarvo_full_disk() returns int not deterministic
+                  begin
+                      signal sqlstate 'HY000' set mysql_errno = 1005,
+                          message_text = 'Can''t create table `account_1`.`schedule_temp` (errno: 28 "No space left on device")';
+                      return 0;
+                  end //
+                  delimiter ;
+                  create view tbl_delways as select * from tbl_delways_kept where tarvo_full_disk() = 0)");
+    AnswerNextDialog(Ui::Ok());
+    AnswerNextDialog(Ui::Message(session.Text(7263_tag)));
+    Ui::Tap(Home(), "BtnCloseVisit");
+
+    const auto& grid = Ui::Find<TQorvanStringGrid>(Home(), "SGrid");
+    ASSERT_EQ(grid.DataRowsCount(), 1);
+    EXPECT_TRUE(grid.GetCells(1, 0).endsWith(names[0]));
+    EXPECT_TRUE(Ui::Find(Home(), "SGrid").isVisible());
+    EXPECT_TRUE(Ui::Find(Home(), "lblDayTrouble").isVisible());
+    EXPECT_FALSE(Ui::Find(Home(), "btnNextClient").isEnabled());
+
+    Db.Execute("drop view tbl_delways; drop function tarvo_full_disk; rename table tbl_delways_kept to tbl_delways");
+    Ui::Tap(Home(), "btnReadDayAgain");
+    EXPECT_EQ(Caption("btnNextClient"), "Next: " + names[1]);
+    EXPECT_TRUE(Ui::Find(Home(), "btnNextClient").isEnabled());
+    EXPECT_FALSE(Ui::Find(Home(), "lblDayTrouble").isVisible());
+    ASSERT_EQ(grid.DataRowsCount(), 1);
+}
+
 TEST_F(HomeJourney, TheDayTellsTheTotalOfABillAndTheValueOfAPaperNote)
 {
     VisitNextClient();

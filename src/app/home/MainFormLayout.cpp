@@ -68,6 +68,7 @@ TFrmMain::TFrmMain(TDataModule1& app) : FApp(app)
     connect(&app, &TDataModule1::PositionChanged, this, &TFrmMain::ShowPosition);
     connect(tshVisit, &VisitPage::VisitEnded, this, &TFrmMain::ShowVisitState);
     connect(tshTodayReport, &DayPage::GoalsTapped, this, [this] { RunReport(DelegateTargetsReport); });
+    connect(tshTodayReport, &DayPage::ReadAgainTapped, this, &TFrmMain::FillDayOverview);
 }
 
 TQVToolBar* TFrmMain::MakeToolBar()

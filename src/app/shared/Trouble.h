@@ -4,7 +4,17 @@
 #include <QString>
 
 class EDatabaseError;
+class Exception;
 class Tu_session;
 
-// The message for a save that such a failure stopped; empty for another error, which keeps its own words.
-QString TroubleInWords(const Tu_session& session, const EDatabaseError& error);
+// What the failure stopped.
+enum class Stopped
+{
+    Saving,
+    Reading
+};
+
+// The message for such a failure; empty for another error, which keeps its own words.
+QString TroubleInWords(const Tu_session& session, const EDatabaseError& error, Stopped stopped = Stopped::Saving);
+// The message of any error of a save: such a failure in the user's words, another in its own.
+QString ErrorInWords(const Tu_session& session, const Exception& error);
