@@ -237,6 +237,44 @@ TEST_F(BillJourney, AChosenMaterialsCellShowsItsWholePriceAndBalance)
     }
 }
 
+// A material's cell shows its whole price beside or above a balance of many digits, on the small screens of field
+// devices in both languages.
+TEST_F(BillJourney, AMaterialsCellShowsItsWholePriceBesideALongBalance)
+{
+    company.NewPurchase(Demo::Supplier, {{Oil500, 1234567.25, 9.50}, {Oil1000, 1234567.25, 17.00}})->SaveData();
+    Db.Execute("update units set Ut_Sell_Price = 270 where Ut_Id in (1, 3)");
+    VisitNextClient();
+    OnSmallScreens([&](const QString& where, QSize) {
+        WithSalesBill([&](TFBill& editor) {
+            Ui::Tap(editor, "BtnAddMats");
+            Ui::TapCell(Ui::Find<TTochStringGrid>(editor, "TSGClasses"), 1);
+            auto& materials = Ui::Find<TTochStringGrid>(editor, "TSGMats");
+            const QWidgetList all = QApplication::allWidgets();
+            const auto found = std::ranges::find(all, QString("pnlMatCell"), &QObject::objectName);
+            ASSERT_NE(found, all.end());
+            QWidget& cell = **found;
+            for (const int index : {0, 1}) {
+                emit materials.InitCellPanel(index);
+                cell.setFixedSize(materials.CellRect(index).size());
+                for (QLayout* layout : cell.findChildren<QLayout*>())
+                    layout->activate();
+                for (const char* name : {"btnPrice", "btnBalance"}) {
+                    const auto& shown = Ui::Find<TQVPanel>(cell, name);
+                    EXPECT_TRUE(shown.isVisibleTo(&cell)) << name;
+                    EXPECT_GE(shown.width(), shown.sizeHint().width()) << name << " " << shown.Caption().toStdString();
+                    EXPECT_TRUE(
+                        cell.rect().contains(shown.geometry().translated(shown.parentWidget()->mapTo(&cell, QPoint()))))
+                        << name << " outside its cell";
+                }
+                EXPECT_THAT(Ui::Find<TQVPanel>(cell, "btnBalance").Caption().toStdString(), testing::HasSubstr("1234"));
+            }
+            Ui::Screenshot(editor, "materials-" + where);
+            Ui::Tap(editor, "BtnMatsCancel");
+            Ui::Tap(editor, "BtnCancel");
+        });
+    });
+}
+
 TEST_F(BillJourney, ARefusedSaveKeepsWhatWasTypedAndADoubleTapSavesOnce)
 {
     VisitNextClient();

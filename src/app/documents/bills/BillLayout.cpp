@@ -448,7 +448,6 @@ void TFBill::ApplyLayout()
     imgMatPict->setVisible(settings.ShowMatPicts);
     imgMatPict->setMaximumHeight(std::max(0, cellHeight - 80));
     pnlMatCell->resize(cellWidth, cellHeight);
-    btnPrice->setMaximumWidth((cellWidth - 6) / 2 + 20);
     TSGMats->Init(
         pnlMatCell,
         {.CellWidth = cellWidth, .CellHeight = cellHeight, .LineWidth = 3, .BorderColor = FApp.StyleBG3.Color});
