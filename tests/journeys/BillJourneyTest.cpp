@@ -604,6 +604,22 @@ TEST_F(BillJourney, ASavedBillIsPrintedAtOnceWhenTheSettingsSaySo)
     EXPECT_EQ(BillEvents(), 1);
 }
 
+// The save button says what it does: with the settings that print every saved bill it saves and prints, and no second
+// button offers the same; else it saves, beside the button that saves and prints.
+TEST_F(BillJourney, TheSaveButtonSaysWhetherItPrints)
+{
+    VisitNextClient();
+    for (const auto& [setting, save, printShown] :
+         {std::tuple{"1", "Save and print", false}, std::tuple{"0", "Save", true}}) {
+        session.ini_option->SetAutoPrintBill(setting);
+        WithSalesBill([&](TFBill& editor) {
+            EXPECT_EQ(Ui::Find<TQVButton>(editor, "BtnSaveBill").Caption(), save) << setting;
+            EXPECT_EQ(Ui::Find(editor, "BtnPrint").isVisible(), printShown) << setting;
+            Ui::Tap(editor, "BtnCancel");
+        });
+    }
+}
+
 // Ten pieces of Basmati rice 1 kg earn one free piece, which the delegate chooses; the bill discount comes on top.
 TEST_F(BillJourney, AnOffersGiftIsChosenAndABillDiscountTyped)
 {

@@ -6,6 +6,7 @@
 #include "app/settings/SettingsForm.h"
 #include "app/start/LoginForm.h"
 #include "catalogue/Client.h"
+#include "platform/Folders.h"
 #include "session/Company.h"
 #include "support/Bills.h"
 #include "support/app/HomeTest.h"
@@ -284,7 +285,7 @@ TEST_F(HomeJourney, ABackupIsRestoredAndTheLoginStartsAgain)
     AnswerNextDialog(Ui::Text(AdminPassword));
     AnswerNextDialog(ChooseFile(folder.path()));
     TapMenu("btnBackup");
-    EXPECT_EQ(Ui::ToastText(), "Done");
+    EXPECT_TRUE(Ui::ToastText().startsWith("Done\n")) << Ui::ToastText().toStdString();
     const QFileInfoList files = QDir(folder.path()).entryInfoList({"*.cfk"}, QDir::Files | QDir::Hidden);
     ASSERT_EQ(files.size(), 1);
 
@@ -321,6 +322,36 @@ TEST_F(HomeJourney, ABackupIsRestoredAndTheLoginStartsAgain)
     TapMenu("btnRestore");
     EXPECT_TRUE(app.LoggedIn);
     EXPECT_EQ(session.Connection->RunSelect("select count(*) from client where Client_ID = 1", 0), 1);
+}
+
+// A backup says where its file went, and the next backup and the restore open in that folder; the first backup opens
+// in the program's folder of backups.
+TEST_F(HomeJourney, ABackupSaysWhereItWentAndTheChoosersOpenThere)
+{
+    Login();
+    const QTemporaryDir folder;
+    const auto opensIn = [](const QString& expected) {
+        return [=](QDialog& chooser) {
+            EXPECT_EQ(QDir(Ui::Find<QFileDialog>(chooser, "FileDialog").directory().absolutePath()), QDir(expected));
+            chooser.reject();
+        };
+    };
+    AnswerNextDialog(Ui::Text(AdminPassword));
+    AnswerNextDialog([&](QDialog& chooser) { opensIn(GetProgramDataDir("backups", false))(chooser); });
+    TapMenu("btnBackup");
+
+    AnswerNextDialog(Ui::Text(AdminPassword));
+    AnswerNextDialog(ChooseFile(folder.path()));
+    TapMenu("btnBackup");
+    const QFileInfoList files = QDir(folder.path()).entryInfoList({"*.cfk"}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_THAT(Ui::ToastText().toStdString(), HasSubstr(QDir::toNativeSeparators(files[0].filePath()).toStdString()));
+
+    for (const char* item : {"btnBackup", "btnRestore"}) {
+        AnswerNextDialog(Ui::Text(AdminPassword));
+        AnswerNextDialog(opensIn(folder.path()));
+        TapMenu(item);
+    }
 }
 
 // The restore opens where the copies taken before an update lie, once there are any, and in the home folder before.

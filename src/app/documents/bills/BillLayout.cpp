@@ -9,6 +9,7 @@
 #include "app/shared/Keyboard.h"
 #include "app/shared/Rights.h"
 #include "catalogue/stock/StorFunctions.h"
+#include "core/IniOption.h"
 #include "documents/BillType.h"
 #include "documents/finder/MaterialFinder.h"
 #include "documents/lines/BillDetail.h"
@@ -456,7 +457,11 @@ void TFBill::ApplyLayout()
                                     .LineWidth = 3,
                                     .BorderColor = ThemeColorBG2()});
     pnlClassesTool->setVisible(settings.ClassesTreeMode);
-    BtnPrint->setVisible(HasBillRight(DocumentRight::Print, false));
+    const bool mayPrint = HasBillRight(DocumentRight::Print, false);
+    // Where the settings print every saved bill, the save button says so, and a second one to do the same is left out.
+    const bool savePrints = !isViewMode && !isOrder4Car && mayPrint && FApp.Session.ini_option->AutoPrintBill() == "1";
+    BtnSaveBill->SetCaption(FApp.TranslateTag(savePrints ? 9585_tag : 9982_tag));
+    BtnPrint->setVisible(mayPrint && !savePrints);
     // Printing a bill that may still change saves it first, and the button says so.
     BtnPrint->SetCaption(FApp.TranslateTag(isViewMode ? 9301_tag : 9585_tag));
     bntImageViewMode->setVisible(settings.ShowMatPicts);
