@@ -382,6 +382,7 @@ TEST_F(DocumentsJourney, AnAmountTooLargeToKeepIsRefusedWithTheLargest)
         ASSERT_TRUE(form.isVisible());
         EXPECT_EQ(Bonds(), bonds);
         Key(form, "edtBondValue", "9999999999999.99");
+        AnswerNextDialog(Ui::Message(session.Text(7270_tag)));
         Ui::Tap(form, "BtnOk");
     });
     EXPECT_EQ(Db.RunSelect(Sql("select MM_Val from acc_moneymoves where MM_Bn_Id = {} and MM_Acc_Id = {}", LastBond(),
@@ -401,6 +402,32 @@ TEST_F(DocumentsJourney, AnAmountTooLargeToKeepIsRefusedWithTheLargest)
     ExpectSoundBooks(Db);
 }
 
+// A receipt of ten digits or more before the point asks first, naming the amount; Cancel keeps it on the form unsaved,
+// OK saves it. One of nine digits is saved without a question.
+TEST_F(DocumentsJourney, AnUnusuallyLargeReceiptIsSavedOnlyWhenConfirmed)
+{
+    VisitNextClient();
+    const int bonds = Bonds();
+    WithForm("btnBond1", [&](QDialog& form) {
+        Key(form, "edtBondValue", "1234567890123");
+        AnswerNextDialog(Ui::Message("1,234,567,890,123.00\r" + session.Text(7270_tag), Ui::Cancel()));
+        Ui::Tap(form, "BtnOk");
+        ASSERT_TRUE(form.isVisible());
+        EXPECT_EQ(Bonds(), bonds);
+        Key(form, "edtBondValue", "C999999999");
+        Ui::Tap(form, "BtnOk");
+    });
+    EXPECT_EQ(Bonds(), bonds + 1);
+    WithForm("btnBond1", [&](QDialog& form) {
+        Key(form, "edtBondValue", "C1234567890123");
+        AnswerNextDialog(Ui::Message(session.Text(7270_tag)));
+        Ui::Tap(form, "BtnOk");
+    });
+    EXPECT_EQ(Postings(LastBond()),
+              (QList<Posting>{{ClientAccount(), -1234567890123.0}, {Template::Cash, 1234567890123.0}}));
+    ExpectSoundBooks(Db);
+}
+
 // The visit's cheques are listed by their number and value, the value as the company's amounts are shown everywhere,
 // in the screen's language, on the small screens.
 TEST_F(DocumentsJourney, TheVisitsChequesListTheirValuesInTheCompanysPicture)
@@ -409,6 +436,7 @@ TEST_F(DocumentsJourney, TheVisitsChequesListTheirValuesInTheCompanysPicture)
     WithForm("btnPaperNote1", [&](QDialog& form) {
         Ui::Fill(Ui::Find<TQVEdit>(form, "edt_pn_number"), "C-5001");
         Key(form, "edt_pn_value", "6280000000005");
+        AnswerNextDialog(Ui::Message(session.Text(7270_tag)));
         Ui::Tap(form, "BtnOk");
     });
     ASSERT_EQ(Db.RunSelect("select pn_value from paper_note", QString()), "6280000000005");

@@ -112,7 +112,7 @@ bool TfrmBond::HasRight(int action) const
 
 int TfrmBond::Save()
 {
-    if (!HasRight(FBond.IsStored() ? DocumentRight::Edit : DocumentRight::Add))
+    if (!HasRight(FBond.IsStored() ? DocumentRight::Edit : DocumentRight::Add) || !IsMeant(*edtBondValue))
         return 0;
     BtnPrint->hide();
     fraCustomFields->GetValues(FBond.Bond.BondCustomFieldsVal);

@@ -94,6 +94,8 @@ int TfrmPayments::Save()
 {
     if (!FVoucher.IsStored() && !FDate.Keep(FApp, dtpBondDate->Caption(), dtpBondDate->dtDate()))
         return 0;
+    if (!IsMeant(*edtBondValue))
+        return 0;
     const bool saved =
         FVoucher.Save(CustomPayment, {edtBondValue->FloatValue(), Currency->Id(), Currency->Rate(), mem_Notes->Text()},
                       {pnlPayType->IsPaid(), dtpBondDate->dtDateTime(), FindClient->FindResults().IntVal2});
