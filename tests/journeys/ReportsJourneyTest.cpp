@@ -626,6 +626,10 @@ TEST_F(ReportsJourney, TheStatementsTilesReadAsASum)
             const double notes = tiles.value(app.TranslateTag(9437_tag), 999);
             EXPECT_EQ(notes, -300);
             EXPECT_EQ(tiles.value(app.TranslateTag(155_tag)), balance - notes);
+            // A figure below nothing under a caption that takes it off would read as taken off twice.
+            for (const auto& [caption, figure] : tiles.asKeyValueRange())
+                EXPECT_FALSE(figure < 0 && (caption.startsWith("Less") || caption.startsWith(u"يُطرح")))
+                    << caption.toStdString() << " " << figure;
             Ui::Screenshot(form, "statement-tiles-" + where);
             Ui::Tap(form, "BtnCancel");
         });
