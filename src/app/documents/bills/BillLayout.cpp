@@ -189,7 +189,7 @@ QWidget* TFBill::BuildTotals()
 
 QWidget* TFBill::BuildMaterialsPage()
 {
-    PnlMatsToolBar = Named("PnlMatsToolBar", new TQVToolBar(FApp.TranslateTag(51_tag), FApp.StyleToolBar));
+    PnlMatsToolBar = Named("PnlMatsToolBar", new TQVToolBar(FApp.TranslateTag(502_tag), FApp.StyleToolBar));
     BtnMatsCancel =
         PnlMatsToolBar->AddLeadingButton("BtnMatsCancel", FApp.IsRightToLeft() ? "arrow_forward" : "arrow_back");
     btnReArrange = Named("btnReArrange", new TQVButton(FApp.TranslateTag(7333_tag), "open_with", FApp.StyleCheckBtns));
