@@ -268,6 +268,11 @@ TEST_F(BillJourney, AMaterialsCellShowsItsWholePriceBesideALongBalance)
                 }
                 EXPECT_THAT(Ui::Find<TQVPanel>(cell, "btnBalance").Caption().toStdString(), testing::HasSubstr("1234"));
             }
+            // The page is called by the word that its buttons use.
+            EXPECT_EQ(Ui::Find<TQVToolBar>(editor, "PnlMatsToolBar").Caption(), session.Text(502_tag));
+            if (where.startsWith("en")) {
+                EXPECT_EQ(Ui::Find<TQVToolBar>(editor, "PnlMatsToolBar").Caption(), "Items");
+            }
             Ui::Screenshot(editor, "materials-" + where);
             Ui::Tap(editor, "BtnMatsCancel");
             Ui::Tap(editor, "BtnCancel");

@@ -5,6 +5,7 @@
 #include "app/settings/AboutForm.h"
 #include "app/settings/SettingsForm.h"
 #include "app/start/LoginForm.h"
+#include "app/visits/Tracking.h"
 #include "catalogue/Client.h"
 #include "platform/Folders.h"
 #include "session/Company.h"
@@ -267,6 +268,22 @@ TEST_F(HomeJourney, ItShowsOnlyWhatTheDeviceHas)
     EXPECT_TRUE(Ui::Find(Home(), "lblNoPosition").isVisible());
     for (const char* name : {"pnlPaperNotes", "BtnPaperNoteSearch", "btnNextClient", "ChartVisited", "btnActivities"})
         EXPECT_TRUE(Ui::Find(Home(), name).isHidden()) << name;
+}
+
+// While the tracking server does not take the positions, the toolbar says so in words, and a tap says that it tries
+// again.
+TEST_F(HomeJourney, TheTrackingButtonSaysWhatItIsFor)
+{
+    OnSmallScreens([&](const QString& where, QSize) {
+        emit app.Tracking->ActiveChanged(false);
+        auto& tracking = Ui::Find<TQVButton>(Home(), "btnTracking");
+        ASSERT_TRUE(tracking.isVisible());
+        EXPECT_EQ(tracking.Caption(), session.Text(7279_tag));
+        EXPECT_GE(tracking.width(), tracking.sizeHint().width()) << "cut";
+        Ui::Screenshot(Home(), "home-tracking-off-" + where);
+        Ui::Tap(tracking);
+        EXPECT_EQ(Ui::ToastText(), session.Text(7280_tag));
+    });
 }
 
 TEST_F(HomeJourney, AConnectionLostWhileIdleIsOpenedAgain)

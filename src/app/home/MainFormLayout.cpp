@@ -80,8 +80,13 @@ TQVToolBar* TFrmMain::MakeToolBar()
         return button;
     };
     connect(ToolBar->AddLeadingButton("BtnMenu", "menu"), &TQVButton::OnClick, this, [this] { sv_SideMenu->Toggle(); });
-    btnTracking = add("btnTracking", "sync_problem", [this] {
+    // Shown while the tracking server does not take the device's positions, and says so; a tap tries it again.
+    btnTracking =
+        Named("btnTracking", new TQVButton(FApp.TranslateTag(7279_tag), "sync_problem", FApp.StyleActionBtns));
+    ToolBar->Add(btnTracking);
+    connect(btnTracking, &TQVButton::OnClick, this, [this] {
         btnTracking->hide();
+        ShowToast(FApp.TranslateTag(7280_tag));
         FApp.Tracking->InitGpsTracking();
     });
     connect(FApp.Tracking.get(), &GpsTracking::ActiveChanged, btnTracking, &QWidget::setHidden);
