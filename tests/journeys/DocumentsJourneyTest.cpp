@@ -717,30 +717,34 @@ TEST_F(DocumentsJourney, AReceiptSavedWhileTheDatabaseIsGoneStaysOnTheFormAndIsS
 {
     VisitNextClient();
     const int bonds = Bonds();
-    for (const bool arabic : {true, false}) {
-        app.SelectLanguage(arabic ? 0 : 1);
-        // The first may add, so that the save itself meets the lost server.
-        session.user->IsAdmin = arabic;
-        WithForm("btnBond1", [&](QDialog& form) {
-            Key(form, "edtBondValue", "90");
-            RestartTestServer({.WhileDown = [&] {
-                for (const int lost : {2002, 2003, 2006, 2013})
-                    ExpectDatabaseError(lost);
-                AnswerNextDialog([&](QDialog& message) {
-                    const QString text = dynamic_cast<TFDialog&>(message).Text;
-                    EXPECT_TRUE(text.contains(app.TranslateTag(7260_tag))) << text.toStdString();
-                    EXPECT_FALSE(text.contains("127.0.0.1")) << text.toStdString();
-                    Ui::Tap(message, "BtnOk");
-                });
+    for (const bool arabic : {true, false})
+        for (const QSize size : {QSize(1366, 768), QSize(1280, 720)}) {
+            app.SelectLanguage(arabic ? 0 : 1);
+            ShowHome(size);
+            const QString where = QString("%1-%2x%3").arg(arabic ? "ar" : "en").arg(size.width()).arg(size.height());
+            // One user may add, so that the save itself meets the lost server; the other meets it in the right check.
+            session.user->IsAdmin = size.width() == 1366;
+            WithForm("btnBond1", [&](QDialog& form) {
+                Key(form, "edtBondValue", "90");
+                RestartTestServer({.WhileDown = [&] {
+                    for (const int lost : {2002, 2003, 2006, 2013})
+                        ExpectDatabaseError(lost);
+                    AnswerNextDialog([&](QDialog& message) {
+                        const QString text = dynamic_cast<TFDialog&>(message).Text;
+                        EXPECT_TRUE(text.contains(app.TranslateTag(7260_tag))) << text.toStdString();
+                        EXPECT_FALSE(text.contains("127.0.0.1")) << text.toStdString();
+                        Ui::Screenshot(message, "receipt-server-gone-" + where);
+                        Ui::Tap(message, "BtnOk");
+                    });
+                    Ui::Tap(form, "BtnOk");
+                    Ui::Settle();
+                }});
+                ASSERT_TRUE(form.isVisible());
+                EXPECT_EQ(Ui::Find<TQVEdit>(form, "edtBondValue").FloatValue(), 90);
                 Ui::Tap(form, "BtnOk");
-                Ui::Settle();
-            }});
-            ASSERT_TRUE(form.isVisible());
-            EXPECT_EQ(Ui::Find<TQVEdit>(form, "edtBondValue").FloatValue(), 90);
-            Ui::Tap(form, "BtnOk");
-        });
-        EXPECT_EQ(Bonds(), bonds + 1);
-    }
+            });
+            EXPECT_EQ(Bonds(), bonds + 1);
+        }
     EXPECT_EQ(Postings(LastBond()), (QList<Posting>{{ClientAccount(), -90}, {Template::Cash, 90}}));
     EXPECT_EQ(Events(VisitEvent::Bond), 1);
     ExpectSoundBooks(Db);

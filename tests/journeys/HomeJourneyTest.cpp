@@ -68,6 +68,27 @@ protected:
         QCoreApplication::sendEvent(Home().findChild<QTimer*>("TimerVisit"), &tick);
     }
 
+    // The routes' table answers as a server whose disk is full does when the day's route is put in its work table.
+    void FillTheDisk()
+    {
+        ExpectDatabaseError(1005);
+        Db.Execute(R"(rename table tbl_delways to tbl_delways_kept;
+                      delimiter //
+                      create function tarvo_full_disk() returns int not deterministic
+                      begin
+                          signal sqlstate 'HY000' set mysql_errno = 1005, message_text =
+                              'Can''t create table `account_1`.`schedule_temp` (errno: 28 "No space left on device")';
+                          return 0;
+                      end //
+                      delimiter ;
+                      create view tbl_delways as select * from tbl_delways_kept where tarvo_full_disk() = 0)");
+    }
+    void FreeTheDisk()
+    {
+        Db.Execute(
+            "drop view tbl_delways; drop function tarvo_full_disk; rename table tbl_delways_kept to tbl_delways");
+    }
+
     bool IsOutlined(const QString& button) { return !Ui::Find<TQVButton>(Home(), button).Borders().isNull(); }
     int Visits() { return Db.RunSelect("select count(*) from tarvo_visits", 0); }
 
@@ -115,18 +136,7 @@ TEST_F(HomeJourney, ADayThatTheFullDiskKeepsFromBeingReadShowsWhatIsStoredAndIsR
     ASSERT_GE(names.size(), 2);
 
     VisitNextClient();
-    // The routes' table answers as a server whose disk is full does when the day's route is put in its work table.
-    ExpectDatabaseError(1005);
-    Db.Execute(R"(rename table tbl_delways to tbl_delways_kept;
-                  delimiter //
-                  create function tarvo_full_disk() returns int not deterministic
-                  begin
-                      signal sqlstate 'HY000' set mysql_errno = 1005,
-                          message_text = 'Can''t create table `account_1`.`schedule_temp` (errno: 28 "No space left on device")';
-                      return 0;
-                  end //
-                  delimiter ;
-                  create view tbl_delways as select * from tbl_delways_kept where tarvo_full_disk() = 0)");
+    FillTheDisk();
     AnswerNextDialog(Ui::Ok());
     AnswerNextDialog(Ui::Message(session.Text(7263_tag)));
     Ui::Tap(Home(), "BtnCloseVisit");
@@ -138,12 +148,34 @@ TEST_F(HomeJourney, ADayThatTheFullDiskKeepsFromBeingReadShowsWhatIsStoredAndIsR
     EXPECT_TRUE(Ui::Find(Home(), "lblDayTrouble").isVisible());
     EXPECT_FALSE(Ui::Find(Home(), "btnNextClient").isEnabled());
 
-    Db.Execute("drop view tbl_delways; drop function tarvo_full_disk; rename table tbl_delways_kept to tbl_delways");
+    FreeTheDisk();
     Ui::Tap(Home(), "btnReadDayAgain");
     EXPECT_EQ(Caption("btnNextClient"), "Next: " + names[1]);
     EXPECT_TRUE(Ui::Find(Home(), "btnNextClient").isEnabled());
     EXPECT_FALSE(Ui::Find(Home(), "lblDayTrouble").isVisible());
     ASSERT_EQ(grid.DataRowsCount(), 1);
+}
+
+// The word on what kept the day from being read, and its button, stand whole on the small screens in both languages.
+TEST_F(HomeJourney, TheDayThatCouldNotBeReadSaysSoWholeEverywhere)
+{
+    FillTheDisk();
+    for (const bool arabic : {false, true})
+        for (const QSize size : {QSize(1280, 720), QSize(1366, 768)}) {
+            app.SelectLanguage(arabic ? 0 : 1);
+            const QString where = QString("%1-%2x%3").arg(arabic ? "ar" : "en").arg(size.width()).arg(size.height());
+            SCOPED_TRACE(where.toStdString());
+            AnswerNextDialog(Ui::Message(session.Text(7263_tag)));
+            ShowHome(size);
+            const auto& trouble = Ui::Find<TQVPanel>(Home(), "lblDayTrouble");
+            ASSERT_TRUE(trouble.isVisible());
+            EXPECT_EQ(trouble.Caption(), session.Text(7263_tag));
+            EXPECT_GE(trouble.height(), trouble.heightForWidth(trouble.width())) << "cut";
+            const auto& again = Ui::Find<TQVButton>(Home(), "btnReadDayAgain");
+            EXPECT_GE(again.width(), again.sizeHint().width()) << "cut";
+            Ui::Screenshot(Home(), "day-unread-" + where);
+        }
+    FreeTheDisk();
 }
 
 TEST_F(HomeJourney, TheDayTellsTheTotalOfABillAndTheValueOfAPaperNote)
