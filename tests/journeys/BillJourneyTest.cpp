@@ -614,15 +614,23 @@ TEST_F(BillJourney, ASavedBillIsPrintedAtOnceWhenTheSettingsSaySo)
 TEST_F(BillJourney, TheSaveButtonSaysWhetherItPrints)
 {
     VisitNextClient();
-    for (const auto& [setting, save, printShown] :
-         {std::tuple{"1", "Save and print", false}, std::tuple{"0", "Save", true}}) {
-        session.ini_option->SetAutoPrintBill(setting);
-        WithSalesBill([&](TFBill& editor) {
-            EXPECT_EQ(Ui::Find<TQVButton>(editor, "BtnSaveBill").Caption(), save) << setting;
-            EXPECT_EQ(Ui::Find(editor, "BtnPrint").isVisible(), printShown) << setting;
-            Ui::Tap(editor, "BtnCancel");
-        });
-    }
+    OnSmallScreens([&](const QString& where, QSize) {
+        for (const auto& [setting, save, printShown] :
+             {std::tuple{"1", 9585_tag, false}, std::tuple{"0", 9982_tag, true}}) {
+            session.ini_option->SetAutoPrintBill(setting);
+            WithSalesBill([&](TFBill& editor) {
+                const auto& button = Ui::Find<TQVButton>(editor, "BtnSaveBill");
+                EXPECT_EQ(button.Caption(), session.Text(save)) << setting;
+                EXPECT_GE(button.width(), button.sizeHint().width()) << "cut";
+                EXPECT_EQ(Ui::Find(editor, "BtnPrint").isVisible(), printShown) << setting;
+                if (where.startsWith("en")) {
+                    EXPECT_EQ(button.Caption(), printShown ? "Save" : "Save and print");
+                }
+                Ui::Screenshot(editor, QString("bill-save-%1-%2").arg(setting, where));
+                Ui::Tap(editor, "BtnCancel");
+            });
+        }
+    });
 }
 
 // Ten pieces of Basmati rice 1 kg earn one free piece, which the delegate chooses; the bill discount comes on top.

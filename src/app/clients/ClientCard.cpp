@@ -176,7 +176,7 @@ bool TfrmClient::RefuseMalformed()
             for (int page = 0; page < pages->count(); ++page)
                 if (pages->widget(page)->isAncestorOf(edit))
                     pages->setCurrentIndex(page);
-        ShowErrorDialog(FApp.Session.Labelled(edit->Caption(), FApp.TranslateTag(check->Refusal)));
+        ShowErrorDialog(FApp.Session.Labelled(edit->Caption(), typed) + u'\r' + FApp.TranslateTag(check->Refusal));
         edit->setFocus();
         return true;
     }
