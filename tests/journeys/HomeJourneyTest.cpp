@@ -334,7 +334,7 @@ TEST_F(HomeJourney, ABackupIsRestoredAndTheLoginStartsAgain)
     AnswerNextDialog(Ui::Text(AdminPassword));
     AnswerNextDialog(ChooseFile(folder.path()));
     TapMenu("btnBackup");
-    EXPECT_TRUE(Ui::ToastText().startsWith("Done\n")) << Ui::ToastText().toStdString();
+    EXPECT_TRUE(Ui::ToastText().startsWith("The backup was saved to:\n")) << Ui::ToastText().toStdString();
     const QFileInfoList files = QDir(folder.path()).entryInfoList({"*.cfk"}, QDir::Files | QDir::Hidden);
     ASSERT_EQ(files.size(), 1);
 
@@ -401,6 +401,18 @@ TEST_F(HomeJourney, ABackupSaysWhereItWentAndTheChoosersOpenThere)
         AnswerNextDialog(opensIn(folder.path()));
         TapMenu(item);
     }
+
+    // The toast says it whole on the small screens, in both languages.
+    OnSmallScreens([&](const QString& where, QSize) {
+        const QTemporaryDir other;
+        AnswerNextDialog(Ui::Text(AdminPassword));
+        AnswerNextDialog(ChooseFile(other.path()));
+        TapMenu("btnBackup");
+        ASSERT_TRUE(CurrentToast());
+        EXPECT_THAT(Ui::ToastText().toStdString(), HasSubstr(QDir::toNativeSeparators(other.path()).toStdString()));
+        EXPECT_TRUE(Home().geometry().contains(CurrentToast()->geometry())) << "beyond the window";
+        Ui::Screenshot(*CurrentToast(), "backup-done-" + where);
+    });
 }
 
 // The restore opens where the copies taken before an update lie, once there are any, and in the home folder before.
