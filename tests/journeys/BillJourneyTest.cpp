@@ -609,22 +609,21 @@ TEST_F(BillJourney, ASavedBillIsPrintedAtOnceWhenTheSettingsSaySo)
     EXPECT_EQ(BillEvents(), 1);
 }
 
-// The save button says what it does: with the settings that print every saved bill it saves and prints, and no second
-// button offers the same; else it saves, beside the button that saves and prints.
+// The save button says what it does: with the settings that print every saved bill it saves and prints; else it saves,
+// beside the button that saves and prints.
 TEST_F(BillJourney, TheSaveButtonSaysWhetherItPrints)
 {
     VisitNextClient();
     OnSmallScreens([&](const QString& where, QSize) {
-        for (const auto& [setting, save, printShown] :
-             {std::tuple{"1", 9585_tag, false}, std::tuple{"0", 9982_tag, true}}) {
+        for (const auto& [setting, save] : {std::pair{"1", 9585_tag}, std::pair{"0", 9982_tag}}) {
             session.ini_option->SetAutoPrintBill(setting);
             WithSalesBill([&](TFBill& editor) {
                 const auto& button = Ui::Find<TQVButton>(editor, "BtnSaveBill");
                 EXPECT_EQ(button.Caption(), session.Text(save)) << setting;
                 EXPECT_GE(button.width(), button.sizeHint().width()) << "cut";
-                EXPECT_EQ(Ui::Find(editor, "BtnPrint").isVisible(), printShown) << setting;
+                EXPECT_TRUE(Ui::Find(editor, "BtnPrint").isVisible()) << setting;
                 if (where.startsWith("en")) {
-                    EXPECT_EQ(button.Caption(), printShown ? "Save" : "Save and print");
+                    EXPECT_EQ(button.Caption(), setting == std::string("1") ? "Save and print" : "Save");
                 }
                 Ui::Screenshot(editor, QString("bill-save-%1-%2").arg(setting, where));
                 Ui::Tap(editor, "BtnCancel");

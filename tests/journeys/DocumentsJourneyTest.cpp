@@ -750,6 +750,23 @@ TEST_F(DocumentsJourney, AReceiptSavedWhileTheDatabaseIsGoneStaysOnTheFormAndIsS
     ExpectSoundBooks(Db);
 }
 
+// What the database server's absence stops outside a save is told in the user's words too, not in the server's.
+TEST_F(DocumentsJourney, AFormThatCannotOpenWhileTheDatabaseIsGoneSaysSoInTheUsersWords)
+{
+    VisitNextClient();
+    for (const bool arabic : {true, false}) {
+        app.SelectLanguage(arabic ? 0 : 1);
+        RestartTestServer({.WhileDown = [&] {
+            for (const int lost : {2002, 2003, 2006, 2013})
+                ExpectDatabaseError(lost);
+            AnswerNextDialog(Ui::Message(session.Text(7282_tag)));
+            Ui::Tap(Home(), "btnBond1");
+            Ui::Settle();
+        }});
+    }
+    WithForm("btnBond1", [&](QDialog& form) { Ui::Tap(form, "BtnCancel"); });
+}
+
 // A receipt that meets another device's locks at every try is refused in words and nothing of it is kept; when it
 // meets them once, the save runs again by itself and the receipt is written once, with one visit event.
 TEST_F(DocumentsJourney, AReceiptThatMeetsADeadlockIsRefusedOrSavedOnce)

@@ -334,7 +334,7 @@ TEST_F(HomeJourney, ABackupIsRestoredAndTheLoginStartsAgain)
     AnswerNextDialog(Ui::Text(AdminPassword));
     AnswerNextDialog(ChooseFile(folder.path()));
     TapMenu("btnBackup");
-    EXPECT_TRUE(Ui::ToastText().startsWith("The backup was saved to:\n")) << Ui::ToastText().toStdString();
+    EXPECT_TRUE(Ui::ToastText().startsWith("Done\n")) << Ui::ToastText().toStdString();
     const QFileInfoList files = QDir(folder.path()).entryInfoList({"*.cfk"}, QDir::Files | QDir::Hidden);
     ASSERT_EQ(files.size(), 1);
 

@@ -44,7 +44,7 @@ void TFrmMain::Backup()
     FApp.Settings.BackupFolder = *folder;
     FApp.SaveSettings();
     // A path reads from the left in either language.
-    ShowToast(FApp.TranslateTag(7281_tag) + u'\n' + QChar(0x2066) + QDir::toNativeSeparators(file) + QChar(0x2069),
+    ShowToast(FApp.TranslateTag(9922_tag) + u'\n' + QChar(0x2066) + QDir::toNativeSeparators(file) + QChar(0x2069),
               ToastSeconds);
 }
 

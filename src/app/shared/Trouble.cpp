@@ -6,11 +6,17 @@
 
 QString TroubleInWords(const Tu_session& session, const EDatabaseError& error, Stopped stopped)
 {
-    const bool saving = stopped == Stopped::Saving;
+    struct Words
+    {
+        Tag Lost, Full;
+    };
+    const Words words = stopped == Stopped::Saving    ? Words{7260_tag, 7261_tag}
+                        : stopped == Stopped::Reading ? Words{7262_tag, 7263_tag}
+                                                      : Words{7282_tag, 7283_tag};
     if (IsConnectionLoss(error))
-        return session.Text(saving ? 7260_tag : 7262_tag);
+        return session.Text(words.Lost);
     if (IsDiskFull(error))
-        return session.Text(saving ? 7261_tag : 7263_tag);
+        return session.Text(words.Full);
     return {};
 }
 

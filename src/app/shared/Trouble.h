@@ -11,7 +11,8 @@ class Tu_session;
 enum class Stopped
 {
     Saving,
-    Reading
+    Reading,
+    Working,  // whatever the user was doing
 };
 
 // The message for such a failure; empty for another error, which keeps its own words.

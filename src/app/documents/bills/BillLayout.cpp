@@ -458,10 +458,10 @@ void TFBill::ApplyLayout()
                                     .BorderColor = ThemeColorBG2()});
     pnlClassesTool->setVisible(settings.ClassesTreeMode);
     const bool mayPrint = HasBillRight(DocumentRight::Print, false);
-    // Where the settings print every saved bill, the save button says so, and a second one to do the same is left out.
+    // Where the settings print every saved bill, the save button says so.
     const bool savePrints = !isViewMode && !isOrder4Car && mayPrint && FApp.Session.ini_option->AutoPrintBill() == "1";
     BtnSaveBill->SetCaption(FApp.TranslateTag(savePrints ? 9585_tag : 9982_tag));
-    BtnPrint->setVisible(mayPrint && !savePrints);
+    BtnPrint->setVisible(mayPrint);
     // Printing a bill that may still change saves it first, and the button says so.
     BtnPrint->SetCaption(FApp.TranslateTag(isViewMode ? 9301_tag : 9585_tag));
     bntImageViewMode->setVisible(settings.ShowMatPicts);
