@@ -280,6 +280,36 @@ TEST_F(BillJourney, AMaterialsCellShowsItsWholePriceBesideALongBalance)
     });
 }
 
+// With the database server gone, a bill's save says so in the user's language and the editor keeps its lines; once
+// the server is back, the same button saves it once.
+TEST_F(BillJourney, ABillSavedWhileTheDatabaseIsGoneKeepsItsLinesForTheNextTry)
+{
+    app.SelectLanguage(0);
+    ShowHome();
+    VisitNextClient();
+    const int bills = Bills();
+    WithSalesBill([&](TFBill& editor) {
+        Scan(editor, LargeOil);
+        RestartTestServer({.WhileDown = [&] {
+            for (const int lost : {2002, 2003, 2006, 2013})
+                ExpectDatabaseError(lost);
+            AnswerNextDialog([&](QDialog& message) {
+                const QString text = dynamic_cast<TFDialog&>(message).Text;
+                EXPECT_TRUE(text == session.Text(7260_tag) || text == session.Text(7282_tag)) << text.toStdString();
+                Ui::Tap(message, "BtnOk");
+            });
+            Ui::Tap(editor, "BtnSaveBill");
+            Ui::Settle();
+        }});
+        ASSERT_TRUE(editor.isVisible());
+        EXPECT_EQ(Lines(editor).DataRowsCount(), 1);
+        Ui::Tap(editor, "BtnSaveBill");
+    });
+    EXPECT_EQ(Bills(), bills + 1);
+    EXPECT_EQ(BillEvents(), 1);
+    ExpectSoundBooks(Db);
+}
+
 TEST_F(BillJourney, ARefusedSaveKeepsWhatWasTypedAndADoubleTapSavesOnce)
 {
     VisitNextClient();
