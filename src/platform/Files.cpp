@@ -35,8 +35,9 @@ bool EFileError::IsOutOfRoom() const
 
 void OpenFile(QFileDevice& file, QIODevice::OpenMode mode)
 {
+    errno = 0;
     if (!file.open(mode))
-        Fail("open", file, file.errorString());
+        Fail("open", file, file.errorString(), errno);
 }
 
 void CommitFile(QSaveFile& file)
