@@ -156,6 +156,30 @@ TEST_F(HomeJourney, ADayThatTheFullDiskKeepsFromBeingReadShowsWhatIsStoredAndIsR
     ASSERT_EQ(grid.DataRowsCount(), 1);
 }
 
+// A close that the full disk refuses says so in the user's words, and the close screen stays with what was typed for
+// the next try, which closes the visit.
+TEST_F(HomeJourney, AVisitsCloseThatTheFullDiskRefusesStaysForTheNextTry)
+{
+    VisitNextClient();
+    ExpectDatabaseError(1021);
+    Db.Execute(R"(create trigger tarvo_full_disk before update on tarvo_visits for each row
+                  signal sqlstate 'HY000' set mysql_errno = 1021,
+                      message_text = 'Disk full (/var/tmp/#sql_1.MAI); waiting for someone to free some space...')");
+    AnswerNextDialog([&](QDialog& close) {
+        Ui::Fill(Ui::Find<TQVMemo>(close, "mem_Notes"), "back on Tuesday");
+        AnswerNextDialog(Ui::Message(session.Text(7261_tag)));
+        Ui::Tap(close, "BtnOk");
+        ASSERT_TRUE(close.isVisible());
+        EXPECT_TRUE(app.Visit->FOpened);
+        Db.Execute("drop trigger tarvo_full_disk");
+        Ui::Tap(close, "BtnOk");
+    });
+    Ui::Tap(Home(), "BtnCloseVisit");
+    EXPECT_FALSE(app.Visit->FOpened);
+    EXPECT_EQ(Db.RunSelect("select vst_note from tarvo_visits order by vst_id desc limit 1", QString()),
+              "back on Tuesday");
+}
+
 // The word on what kept the day from being read, and its button, stand whole on the small screens in both languages.
 TEST_F(HomeJourney, TheDayThatCouldNotBeReadSaysSoWholeEverywhere)
 {
