@@ -291,8 +291,7 @@ TEST_F(BillJourney, ABillSavedWhileTheDatabaseIsGoneKeepsItsLinesForTheNextTry)
     WithSalesBill([&](TFBill& editor) {
         Scan(editor, LargeOil);
         RestartTestServer({.WhileDown = [&] {
-            for (const int lost : {2002, 2003, 2006, 2013})
-                ExpectDatabaseError(lost);
+            ExpectServerGone();
             AnswerNextDialog([&](QDialog& message) {
                 const QString text = dynamic_cast<TFDialog&>(message).Text;
                 EXPECT_TRUE(text == session.Text(7260_tag) || text == session.Text(7282_tag)) << text.toStdString();

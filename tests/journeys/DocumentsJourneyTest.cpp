@@ -727,8 +727,7 @@ TEST_F(DocumentsJourney, AReceiptSavedWhileTheDatabaseIsGoneStaysOnTheFormAndIsS
             WithForm("btnBond1", [&](QDialog& form) {
                 Key(form, "edtBondValue", "90");
                 RestartTestServer({.WhileDown = [&] {
-                    for (const int lost : {2002, 2003, 2006, 2013})
-                        ExpectDatabaseError(lost);
+                    ExpectServerGone();
                     AnswerNextDialog([&](QDialog& message) {
                         const QString text = dynamic_cast<TFDialog&>(message).Text;
                         EXPECT_TRUE(text.contains(app.TranslateTag(7260_tag))) << text.toStdString();
@@ -757,8 +756,7 @@ TEST_F(DocumentsJourney, AFormThatCannotOpenWhileTheDatabaseIsGoneSaysSoInTheUse
     for (const bool arabic : {true, false}) {
         app.SelectLanguage(arabic ? 0 : 1);
         RestartTestServer({.WhileDown = [&] {
-            for (const int lost : {2002, 2003, 2006, 2013})
-                ExpectDatabaseError(lost);
+            ExpectServerGone();
             AnswerNextDialog(Ui::Message(session.Text(7282_tag)));
             Ui::Tap(Home(), "btnBond1");
             Ui::Settle();

@@ -30,6 +30,8 @@ protected:
     // From now on this test may meet errors with that number, or whose message holds that text.
     void ExpectDatabaseError(int code);
     void ExpectDatabaseError(const QString& messagePart);
+    // The client library's errors of a server that cannot be reached, or that went away.
+    void ExpectServerGone();
 
     // Makes the database anew and empty.
     static ConnectionSettings EmptyDatabase(const QString& name = "scratch");

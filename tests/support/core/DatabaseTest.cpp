@@ -83,6 +83,12 @@ void DatabaseTest::ExpectDatabaseError(const QString& messagePart)
     ExpectedTexts << messagePart;
 }
 
+void DatabaseTest::ExpectServerGone()
+{
+    for (const int lost : {2002, 2003, 2006, 2013})
+        ExpectDatabaseError(lost);
+}
+
 ConnectionSettings DatabaseTest::EmptyDatabase(const QString& name)
 {
     Tconnection(TestServer())
