@@ -170,7 +170,8 @@ bool TfrmClient::RefuseMalformed()
         const QString typed = edit->Text().trimmed();
         const auto check = std::ranges::find(checks, member, &Check::Field);
         // What was stored before stays as it is: only what the user typed is looked at.
-        if (check == std::end(checks) || typed.isEmpty() || typed == Client.*member || check->IsRight(typed))
+        if (check == std::end(checks) || typed.isEmpty() || typed == (Client.*member).trimmed() ||
+            check->IsRight(typed))
             continue;
         if (auto* pages = findChild<QTabWidget*>("PageControl"))
             for (int page = 0; page < pages->count(); ++page)
