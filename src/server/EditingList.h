@@ -16,6 +16,7 @@ class Tu_session;
 enum class LockedRecord
 {
     Voucher = 34,
+    PaperNote = 36,
     Bill = 39,
 };
 

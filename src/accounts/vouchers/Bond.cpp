@@ -138,6 +138,7 @@ bool TDC_Bond::LoadBondHeader(int id)
     if (row.IsEmpty())
         return false;
     LoadFields(*this, row, BondFields::All);
+    OpenedStamp = ReadChangeStamp(Connection(), VoucherStamps, Bn_Id);
     SetBond_Type_ID(row["Bond_Type_ID"].AsInteger());
     BondCustomField->FillCustomFieldsArrayFrmQry(BondCustomFieldsVal, row);
     return true;

@@ -6,6 +6,7 @@
 #include "accounts/vouchers/Postings.h"
 #include "accounts/vouchers/Undo.h"
 #include "core/sql/IdList.h"
+#include "session/records/ChangeStamps.h"
 #include "session/records/VoucherOrigin.h"
 
 class TCustomField;
@@ -48,6 +49,7 @@ struct VoucherHeader
     QString bn_uuid = QStringLiteral("getnewuuid");
     int bn_extref1 = 0;
     int bn_extref2 = 0;
+    ChangeStamp OpenedStamp = {};  // as last loaded or saved
 };
 
 struct VoucherSave

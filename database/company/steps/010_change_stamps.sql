@@ -1,0 +1,26 @@
+-- A stored bill, voucher or paper note says who saved it last and when, to the microsecond: a save of a document that
+-- was opened before that refuses to overwrite what the other saved. The point of sale's bills have the same columns.
+-- A table that has them already is left alone, in a form that both servers accept.
+DROP PROCEDURE IF EXISTS step_add_change_stamp;
+DELIMITER $$
+CREATE PROCEDURE step_add_change_stamp(IN stamped_table VARCHAR(64), IN prefix VARCHAR(16))
+BEGIN
+    DECLARE present INT DEFAULT 0;
+    SELECT count(*) INTO present
+    FROM information_schema.columns
+    WHERE table_schema = database() AND table_name = stamped_table AND column_name = concat(prefix, '_changed_at');
+    IF present = 0 THEN
+        SET @statement = concat('ALTER TABLE ', stamped_table,
+                                ' ADD COLUMN ', prefix, '_changed_by INT NOT NULL DEFAULT 0,',
+                                ' ADD COLUMN ', prefix, '_changed_at DATETIME(6) NULL');
+        PREPARE step FROM @statement;
+        EXECUTE step;
+        DEALLOCATE PREPARE step;
+    END IF;
+END$$
+DELIMITER ;
+CALL step_add_change_stamp('bill', 'bill');
+CALL step_add_change_stamp('pos_bill', 'bill');
+CALL step_add_change_stamp('acc_bonds', 'bn');
+CALL step_add_change_stamp('paper_note', 'pn');
+DROP PROCEDURE step_add_change_stamp;

@@ -1,0 +1,65 @@
+#include "session/records/ChangeStamps.h"
+
+#include "catalogue/stock/StorFunctions.h"
+#include "core/QorvanConnection.h"
+#include "session/BC_Usersession.h"
+#include "session/DC_user_Unit.h"
+#include "session/Dc_Functions.h"
+
+namespace {
+
+constexpr int ChangedMeanwhile = 1406;
+
+Identifier Column(const StampedTable& table, const char* suffix)
+{
+    return Identifier(QString::fromLatin1(table.Prefix) + suffix);
+}
+
+// The stamp, then the moment as a date.
+TQuery StoredStamp(Tconnection& connection, const StampedTable& table, int id, bool lock)
+{
+    const Identifier at = Column(table, "_changed_at");
+    return connection.Query(Sql("select {}, date_format({}, '%Y-%m-%d %H:%i:%s.%f'), {} from {} where {} = {} {}",
+                                Column(table, "_changed_by"), at, at, Identifier(table.Table), Identifier(table.Key),
+                                id, SqlIf(lock, Sql("for update"))));
+}
+
+ChangeStamp StampOf(const TQuery& row)
+{
+    if (row.IsEmpty())
+        return {};
+    return {.Known = true, .UserId = row[0].AsInteger(), .At = row[1].AsString()};
+}
+
+}  // namespace
+
+ChangeStamp ReadChangeStamp(Tconnection& connection, const StampedTable& table, int id, bool lock)
+{
+    return StampOf(StoredStamp(connection, table, id, lock));
+}
+
+void RequireUnchanged(Tu_session& session, const StampedTable& table, int id, const ChangeStamp& opened)
+{
+    if (!opened.Known)
+        return;
+    const TQuery row = StoredStamp(*session.Connection, table, id, true);
+    const ChangeStamp stored = StampOf(row);
+    if (stored == opened)
+        return;
+    if (!stored.Known)
+        session.Refuse(ChangedMeanwhile, session.Text(7238_tag) + u'\n' + session.Text(7237_tag));
+    const QString who = session.StorFunctions->GetUserName(stored.UserId);
+    const QString when = stored.At.isEmpty() ? QString() : session.Functions->DateTime2Str(row[2].AsDateTime());
+    session.Refuse(ChangedMeanwhile, session.Text(7235_tag) + u'\n' +
+                                         session.Labelled(7236_tag, QStringList{who, when}.join(u' ').trimmed()) +
+                                         u'\n' + session.Text(7237_tag));
+}
+
+ChangeStamp WriteChangeStamp(Tu_session& session, const StampedTable& table, int id)
+{
+    Tconnection& connection = *session.Connection;
+    connection.Execute(Sql("update {} set {} = {}, {} = now(6) where {} = {}", Identifier(table.Table),
+                           Column(table, "_changed_by"), session.user->UserID, Column(table, "_changed_at"),
+                           Identifier(table.Key), id));
+    return ReadChangeStamp(connection, table, id);
+}
