@@ -100,9 +100,11 @@ std::vector<Migration::Job> Migration::CompanyJobs(const QString& folder, bool r
     // First, so that older programs keep out of a database that is only half updated.
     if (InstalledVersion(ProgramPart).Version < ProgramVersionNumber())
         jobs.push_back(Renewing([this] { RecordVersion(ProgramPart, {ProgramVersionNumber()}); }));
+    // The steps before the routines: the routines installed so far work on the tables that a step widens, while new
+    // ones may need its columns, and an older program that is still saving calls them all the while.
+    Append(jobs, StepJobs());
     Append(jobs, ScriptJobs({QDir(folder).filePath("accspro.dll"), "StoredProcedures"}, reinstallScripts));
     Append(jobs, ScriptJobs({QDir(folder).filePath("Perm.dll"), "Permissions"}, reinstallScripts));
-    Append(jobs, StepJobs());
     return jobs;
 }
 
