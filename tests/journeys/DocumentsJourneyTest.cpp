@@ -1,12 +1,17 @@
 // A delegate takes money during a visit: a receipt, a cheque, and a custom payment from the main window.
 #include "Grids/QorvanStringGrid.h"
+#include "accounts/papers/PaperNote.h"
+#include "accounts/vouchers/Bond.h"
 #include "app/documents/PaperNoteForm.h"
 #include "app/shared/Dates.h"
 #include "app/shared/Figures.h"
 #include "catalogue/Client.h"
 #include "core/IniOption.h"
+#include "server/EditingList.h"
+#include "session/DC_user_Unit.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
+#include "support/ApplicationServer.h"
 #include "support/Books.h"
 #include "support/ReportRun.h"
 #include "support/app/HomeTest.h"
@@ -830,4 +835,95 @@ TEST_F(DocumentsJourney, AChangeUndoneLeavesWithoutAQuestion)
         });
     }
     EXPECT_EQ(Bonds(), 0);
+}
+
+namespace {
+
+class HeldDocuments : public DocumentsJourney
+{
+protected:
+    // What another program of the company is told when it opens what this one edits.
+    QString HeldBy() const
+    {
+        return session.Text(9168_tag) + " \"" + session.Labelled(60_tag, session.user->Name) + '"';
+    }
+
+    ApplicationServer server;
+};
+
+}  // namespace
+
+// A receipt or a cheque that another program is editing does not open, and says who has it. One that another
+// saved while it was open is not saved over: the form says so and keeps what was typed.
+TEST_F(HeldDocuments, WhatAnotherEditsDoesNotOpenAndWhatAnotherSavedIsNotSavedOver)
+{
+    VisitNextClient();
+    WithForm("btnBond1", [&](QDialog& form) {
+        Key(form, "edtBondValue", "150");
+        Ui::Tap(form, "BtnOk");
+    });
+    const int bond = LastBond();
+    WithForm("btnPaperNote1", [&](QDialog& form) {
+        Ui::Fill(Ui::Find<TQVEdit>(form, "edt_pn_number"), "C-2001");
+        Key(form, "edt_pn_value", "300");
+        Ui::Tap(form, "BtnOk");
+    });
+    const int cheque = Db.RunSelect("select max(pn_id) from paper_note", 0);
+    const QString bondUuid = Db.RunSelect(Sql("select bn_uuid from acc_bonds where Bn_Id = {}", bond), "");
+    const QString chequeUuid = Db.RunSelect(Sql("select pn_uuid from paper_note where pn_id = {}", cheque), "");
+
+    for (const bool arabic : {false, true}) {
+        app.SelectLanguage(arabic ? 0 : 1);
+        ShowHome();
+        const QString code = arabic ? "ar" : "en";
+        {
+            TEditingList theirs(session);
+            const int document = 0;
+            EXPECT_TRUE(theirs.Add(LockedRecord::Voucher, bondUuid, &document));
+            EXPECT_TRUE(theirs.Add(LockedRecord::PaperNote, chequeUuid, &document));
+            AnswerNextDialog([&](QDialog& message) {
+                Ui::Screenshot(message, "held-receipt-" + code);
+                Ui::Message(HeldBy())(message);
+            });
+            Ui::Tap(Home(), "btnBond1");
+            AnswerNextDialog(Ui::Pick(0));
+            AnswerNextDialog(Ui::Message(HeldBy()));
+            Ui::Tap(Home(), "btnPaperNote1");
+        }
+
+        WithForm("btnBond1", [&](QDialog& form) {
+            Key(form, "edtBondValue", "C170");
+            TBC_Bond elsewhere(session);
+            elsewhere.LoadBond(bond);
+            elsewhere.Bn_Note = "saved elsewhere " + code;
+            elsewhere.SaveData({.Mode = Myedit});
+            AnswerNextDialog([&](QDialog& message) {
+                Ui::Screenshot(message, "changed-receipt-" + code);
+                Ui::Message(session.Text(7235_tag))(message);
+            });
+            Ui::Tap(form, "BtnOk");
+            EXPECT_TRUE(form.isVisible());
+            EXPECT_EQ(Ui::Find<TQVEdit>(form, "edtBondValue").FloatValue(), 170);
+            AnswerNextDialog(Ui::Ok());
+            Ui::Tap(form, "BtnCancel");
+        });
+        EXPECT_EQ(Postings(bond), (QList<Posting>{{ClientAccount(), -150}, {Template::Cash, 150}}));
+        EXPECT_EQ(Db.RunSelect(Sql("select bn_Note from acc_bonds where Bn_Id = {}", bond), ""),
+                  "saved elsewhere " + code);
+
+        AnswerNextDialog(Ui::Pick(0));
+        WithForm("btnPaperNote1", [&](QDialog& form) {
+            Key(form, "edt_pn_value", "C350");
+            TBC_PaperNote elsewhere(session);
+            elsewhere.LoadPaper(cheque);
+            elsewhere.pn_note = "saved elsewhere " + code;
+            elsewhere.SaveData();
+            AnswerNextDialog(Ui::Message(session.Text(7235_tag)));
+            Ui::Tap(form, "BtnOk");
+            EXPECT_EQ(Ui::Find<TQVEdit>(form, "edt_pn_value").FloatValue(), 350);
+            AnswerNextDialog(Ui::Ok());
+            Ui::Tap(form, "BtnCancel");
+        });
+        EXPECT_EQ(Db.RunSelect(Sql("select pn_value from paper_note where pn_id = {}", cheque), 0.0), 300);
+    }
 }

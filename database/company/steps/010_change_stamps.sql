@@ -1,5 +1,6 @@
--- A stored bill, voucher or paper note says who saved it last and when, to the microsecond: a save of a document that
--- was opened before that refuses to overwrite what the other saved. The point of sale's bills have the same columns.
+-- A stored bill, voucher or paper note counts its saves, and says who saved it last and when: a save of a document that
+-- was opened before that refuses to overwrite what the other saved. The count tells two saves apart, whatever the clock
+-- says. The point of sale's bills have the same columns.
 -- A table that has them already is left alone, in a form that both servers accept.
 DROP PROCEDURE IF EXISTS step_add_change_stamp;
 DELIMITER $$
@@ -11,6 +12,7 @@ BEGIN
     WHERE table_schema = database() AND table_name = stamped_table AND column_name = concat(prefix, '_changed_at');
     IF present = 0 THEN
         SET @statement = concat('ALTER TABLE ', stamped_table,
+                                ' ADD COLUMN ', prefix, '_changes BIGINT NOT NULL DEFAULT 0,',
                                 ' ADD COLUMN ', prefix, '_changed_by INT NOT NULL DEFAULT 0,',
                                 ' ADD COLUMN ', prefix, '_changed_at DATETIME(6) NULL');
         PREPARE step FROM @statement;

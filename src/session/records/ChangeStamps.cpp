@@ -19,16 +19,16 @@ Identifier Column(const StampedTable& table, const char* suffix)
 TQuery StoredStamp(Tconnection& connection, const StampedTable& table, int id, bool lock)
 {
     const Identifier at = Column(table, "_changed_at");
-    return connection.Query(Sql("select {}, date_format({}, '%Y-%m-%d %H:%i:%s.%f'), {} from {} where {} = {} {}",
-                                Column(table, "_changed_by"), at, at, Identifier(table.Table), Identifier(table.Key),
-                                id, SqlIf(lock, Sql("for update"))));
+    return connection.Query(Sql("select {}, {}, date_format({}, '%Y-%m-%d %H:%i:%s.%f'), {} from {} where {} = {} {}",
+                                Column(table, "_changes"), Column(table, "_changed_by"), at, at,
+                                Identifier(table.Table), Identifier(table.Key), id, SqlIf(lock, Sql("for update"))));
 }
 
 ChangeStamp StampOf(const TQuery& row)
 {
     if (row.IsEmpty())
         return {};
-    return {.Known = true, .UserId = row[0].AsInteger(), .At = row[1].AsString()};
+    return {.Known = true, .Changes = row[0].AsInt64(), .UserId = row[1].AsInteger(), .At = row[2].AsString()};
 }
 
 }  // namespace
@@ -48,18 +48,21 @@ void RequireUnchanged(Tu_session& session, const StampedTable& table, int id, co
         return;
     if (!stored.Known)
         session.Refuse(ChangedMeanwhile, session.Text(7238_tag) + u'\n' + session.Text(7237_tag));
-    const QString who = session.StorFunctions->GetUserName(stored.UserId);
-    const QString when = stored.At.isEmpty() ? QString() : session.Functions->DateTime2Str(row[2].AsDateTime());
-    session.Refuse(ChangedMeanwhile, session.Text(7235_tag) + u'\n' +
-                                         session.Labelled(7236_tag, QStringList{who, when}.join(u' ').trimmed()) +
+    // Each in its own direction: a name in Arabic letters on an English screen, a date on an Arabic one.
+    const auto isolated = [](const QString& text) { return QChar(0x2068) + text + QChar(0x2069); };
+    QStringList saved{isolated(session.StorFunctions->GetUserName(stored.UserId))};
+    if (!stored.At.isEmpty())
+        saved << isolated(session.Functions->DateTime2Str(row[3].AsDateTime()));
+    session.Refuse(ChangedMeanwhile, session.Text(7235_tag) + u'\n' + session.Labelled(7236_tag, saved.join(u' ')) +
                                          u'\n' + session.Text(7237_tag));
 }
 
 ChangeStamp WriteChangeStamp(Tu_session& session, const StampedTable& table, int id)
 {
     Tconnection& connection = *session.Connection;
-    connection.Execute(Sql("update {} set {} = {}, {} = now(6) where {} = {}", Identifier(table.Table),
-                           Column(table, "_changed_by"), session.user->UserID, Column(table, "_changed_at"),
-                           Identifier(table.Key), id));
+    const Identifier changes = Column(table, "_changes");
+    connection.Execute(Sql("update {} set {} = {} + 1, {} = {}, {} = now(6) where {} = {}", Identifier(table.Table),
+                           changes, changes, Column(table, "_changed_by"), session.user->UserID,
+                           Column(table, "_changed_at"), Identifier(table.Key), id));
     return ReadChangeStamp(connection, table, id);
 }

@@ -12,7 +12,7 @@ struct StampedTable
 {
     const char* Table;
     const char* Key;
-    const char* Prefix;  // of its two columns, <prefix>_changed_by and <prefix>_changed_at
+    const char* Prefix;  // of its columns <prefix>_changes, <prefix>_changed_by and <prefix>_changed_at
 };
 
 inline constexpr StampedTable BillStamps{"bill", "Bill_ID", "bill"};
@@ -23,6 +23,7 @@ inline constexpr StampedTable PaperNoteStamps{"paper_note", "pn_id", "pn"};
 struct ChangeStamp
 {
     bool Known = false;  // read from the stored document, which was there
+    qint64 Changes = 0;  // the saves of this program that it has had, which tell two saves apart
     int UserId = 0;
     QString At = {};  // the server's time to the microsecond; empty until a save of this program writes it
 

@@ -154,7 +154,7 @@ TEST_F(TwoEditors, TheSecondSaveIsRefusedWithWhoSavedFirstAndTheFirstStays)
                 EXPECT_THAT(refusal.Message().toStdString(),
                             testing::StartsWith("This document was changed and saved after you opened it"));
                 EXPECT_THAT(refusal.Message().toStdString(),
-                            testing::HasSubstr(("Saved by: " + firstSaver).toStdString()));
+                            testing::HasSubstr(("Saved by: \u2068" + firstSaver + "\u2069").toStdString()));
             }
             EXPECT_EQ(kind.Stored(Db, id), std::pair(Extended(33), QString("typed first")));
             EXPECT_EQ(second.Value(), 44);
