@@ -3,6 +3,7 @@
 #include "accounts/papers/PaperNote.h"
 #include "accounts/vouchers/Bond.h"
 #include "app/documents/PaperNoteForm.h"
+#include "app/documents/PaymentForm.h"
 #include "app/shared/Dates.h"
 #include "app/shared/Figures.h"
 #include "catalogue/Client.h"
@@ -853,8 +854,8 @@ protected:
 
 }  // namespace
 
-// A receipt or a cheque that another program is editing does not open, and says who has it. One that another
-// saved while it was open is not saved over: the form says so and keeps what was typed.
+// A receipt, a cheque or a custom payment that another program is editing does not open, and says who has it. One that
+// another saved while it was open is not saved over: the form says so and keeps what was typed.
 TEST_F(HeldDocuments, WhatAnotherEditsDoesNotOpenAndWhatAnotherSavedIsNotSavedOver)
 {
     VisitNextClient();
@@ -869,6 +870,13 @@ TEST_F(HeldDocuments, WhatAnotherEditsDoesNotOpenAndWhatAnotherSavedIsNotSavedOv
         Ui::Tap(form, "BtnOk");
     });
     const int cheque = Db.RunSelect("select max(pn_id) from paper_note", 0);
+    AnswerNextDialog([&](QDialog& form) {
+        Key(form, "edtBondValue", "45");
+        Ui::Tap(form, "BtnOk");
+    });
+    TapMenu("btnCustomPayment1");
+    const int payment = LastBond();
+    const QString paymentUuid = Db.RunSelect(Sql("select bn_uuid from acc_bonds where Bn_Id = {}", payment), "");
     const QString bondUuid = Db.RunSelect(Sql("select bn_uuid from acc_bonds where Bn_Id = {}", bond), "");
     const QString chequeUuid = Db.RunSelect(Sql("select pn_uuid from paper_note where pn_id = {}", cheque), "");
 
@@ -889,6 +897,9 @@ TEST_F(HeldDocuments, WhatAnotherEditsDoesNotOpenAndWhatAnotherSavedIsNotSavedOv
             AnswerNextDialog(Ui::Pick(0));
             AnswerNextDialog(Ui::Message(HeldBy()));
             Ui::Tap(Home(), "btnPaperNote1");
+            theirs.Add(LockedRecord::Voucher, paymentUuid, &document);
+            AnswerNextDialog(Ui::Message(HeldBy()));
+            EXPECT_FALSE(ShowCustomPayments(app, 0, payment));
         }
 
         WithForm("btnBond1", [&](QDialog& form) {
@@ -925,5 +936,20 @@ TEST_F(HeldDocuments, WhatAnotherEditsDoesNotOpenAndWhatAnotherSavedIsNotSavedOv
             Ui::Tap(form, "BtnCancel");
         });
         EXPECT_EQ(Db.RunSelect(Sql("select pn_value from paper_note where pn_id = {}", cheque), 0.0), 300);
+
+        AnswerNextDialog([&](QDialog& form) {
+            Key(form, "edtBondValue", "C55");
+            TBC_Bond elsewhere(session);
+            elsewhere.LoadBond(payment);
+            elsewhere.Bn_Note = "saved elsewhere " + code;
+            elsewhere.SaveData({.Mode = Myedit});
+            AnswerNextDialog(Ui::Message(session.Text(7235_tag)));
+            Ui::Tap(form, "BtnOk");
+            EXPECT_EQ(Ui::Find<TQVEdit>(form, "edtBondValue").FloatValue(), 55);
+            AnswerNextDialog(Ui::Ok());
+            Ui::Tap(form, "BtnCancel");
+        });
+        EXPECT_FALSE(ShowCustomPayments(app, 0, payment));
+        EXPECT_EQ(Postings(payment), (QList<Posting>{{Template::Cash, -45}, {63, 45}}));
     }
 }
