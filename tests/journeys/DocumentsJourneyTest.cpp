@@ -902,7 +902,11 @@ TEST_F(HeldDocuments, WhatAnotherEditsDoesNotOpenAndWhatAnotherSavedIsNotSavedOv
             EXPECT_FALSE(ShowCustomPayments(app, 0, payment));
         }
 
+        const int other = 0;
         WithForm("btnBond1", [&](QDialog& form) {
+            // Held while it is open.
+            TEditingList theirs(session);
+            EXPECT_REFUSED(theirs.Add(LockedRecord::Voucher, bondUuid, &other), 1403);
             Key(form, "edtBondValue", "C170");
             TBC_Bond elsewhere(session);
             elsewhere.LoadBond(bond);
@@ -919,6 +923,8 @@ TEST_F(HeldDocuments, WhatAnotherEditsDoesNotOpenAndWhatAnotherSavedIsNotSavedOv
             Ui::Tap(form, "BtnCancel");
         });
         EXPECT_EQ(Postings(bond), (QList<Posting>{{ClientAccount(), -150}, {Template::Cash, 150}}));
+        // and no longer once it has closed.
+        EXPECT_TRUE(TEditingList(session).Add(LockedRecord::Voucher, bondUuid, &other));
         EXPECT_EQ(Db.RunSelect(Sql("select bn_Note from acc_bonds where Bn_Id = {}", bond), ""),
                   "saved elsewhere " + code);
 
