@@ -84,9 +84,7 @@ void Migration::CreateMissingRecords()
 
 bool Migration::WasUpdatedByNewerProgram() const
 {
-    // Scripts carry the version of the program that they came with.
-    return FConnection.RunSelect("select coalesce(max(part_version), 0) from installed_versions", 0) >
-           ProgramVersionNumber();
+    return IsUpdatedByNewerProgram(FConnection);
 }
 
 bool Migration::WasBegunByThisProgram() const
@@ -178,6 +176,13 @@ void Migration::RecordVersion(const QString& part, const Installed& installed)
     FConnection.Execute(
         Sql("replace into installed_versions (part_name, part_version, part_digest) values ({}, {}, {})", part,
             installed.Version, installed.Digest));
+}
+
+bool IsUpdatedByNewerProgram(Tconnection& connection)
+{
+    // Scripts carry the version of the program that they came with.
+    return connection.RunSelect("select coalesce(max(part_version), 0) from installed_versions", 0) >
+           ProgramVersionNumber();
 }
 
 bool IsSupportedServer(const QString& version)

@@ -959,3 +959,34 @@ TEST_F(HeldDocuments, WhatAnotherEditsDoesNotOpenAndWhatAnotherSavedIsNotSavedOv
         EXPECT_EQ(Postings(payment), (QList<Posting>{{Template::Cash, -45}, {63, 45}}));
     }
 }
+
+// A newer program updates the company while this one has a receipt open, and this one's save meets a table it does not
+// know: the form says so in the person's words, keeps the amount, and saves once the database is one it knows again.
+TEST_F(DocumentsJourney, ASaveThatANewerProgramsUpdateRefusesSaysSoAndKeepsTheAmount)
+{
+    ExpectDatabaseError(1054);
+    VisitNextClient();
+    for (const bool arabic : {false, true}) {
+        app.SelectLanguage(arabic ? 0 : 1);
+        ShowHome();
+        const int bonds = Bonds();
+        WithForm("btnBond1", [&](QDialog& form) {
+            Key(form, "edtBondValue", arabic ? "C80" : "80");
+            Db.Execute(R"(update installed_versions set part_version = part_version + 1 where part_name = 'Program';
+                          alter table acc_bonds drop column bn_extref2)");
+            AnswerNextDialog([&](QDialog& message) {
+                Ui::Screenshot(message, QString("updated-meanwhile-%1").arg(arabic ? "ar" : "en"));
+                Ui::Message(app.TranslateTag(7243_tag))(message);
+            });
+            Ui::Tap(form, "BtnOk");
+            EXPECT_TRUE(form.isVisible());
+            EXPECT_EQ(Ui::Find<TQVEdit>(form, "edtBondValue").FloatValue(), 80);
+
+            Db.Execute(R"(update installed_versions set part_version = part_version - 1 where part_name = 'Program';
+                          alter table acc_bonds add column bn_extref2 int not null default 0 after bn_series)");
+            Ui::Tap(form, "BtnOk");
+        });
+        EXPECT_EQ(Bonds(), arabic ? bonds : bonds + 1);
+        EXPECT_EQ(Postings(LastBond()), (QList<Posting>{{ClientAccount(), -80}, {Template::Cash, 80}}));
+    }
+}

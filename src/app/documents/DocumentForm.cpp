@@ -2,8 +2,10 @@
 
 #include "app/DataModule.h"
 #include "app/lookup/FindFrame.h"
+#include "app/shared/Failures.h"
 #include "app/shared/Figures.h"
 #include "app/shared/Keyboard.h"
+#include "core/sql/DatabaseError.h"
 #include "session/options/Options.h"
 #include "touch/Touch.h"
 
@@ -115,6 +117,12 @@ void DocumentForm::Finish(const std::function<std::optional<int>()>& action)
         FResult = action();
     } catch (const EAccountException& refusal) {
         ShowErrorDialog(refusal.Message());
+    } catch (const EDatabaseError& failure) {
+        // Only a database that a newer program has updated meanwhile is told of here, in the person's words.
+        const QString text = FailureText(FApp, failure);
+        if (text == failure.Message())
+            throw;
+        ShowErrorDialog(text);
     }
     if (!FResult)
         return;

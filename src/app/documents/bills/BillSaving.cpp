@@ -8,6 +8,7 @@
 #include "app/documents/bills/GiftPicker.h"
 #include "app/lookup/FindFrame.h"
 #include "app/shared/Dates.h"
+#include "app/shared/Failures.h"
 #include "app/shared/Figures.h"
 #include "app/shared/Printing.h"
 #include "app/shared/Rights.h"
@@ -127,7 +128,7 @@ bool TFBill::SaveBill(bool printAfterSaving)
             WantsPrintAfterSave(FApp.Session, 205_tag))
             PrintBill();
     } catch (const Exception& failure) {
-        ShowErrorDialog(failure.Message());
+        ShowErrorDialog(FailureText(FApp, failure));
     }
     return saved;
 }
@@ -175,7 +176,7 @@ bool TFBill::DeleteBill()
         if (!FDocument->Delete())
             return false;
     } catch (const Exception& failure) {
-        ShowErrorDialog(failure.Message());
+        ShowErrorDialog(FailureText(FApp, failure));
         return false;
     }
     Finish(true, 0);
