@@ -14,7 +14,7 @@ BEGIN
         SET @statement = concat('ALTER TABLE ', stamped_table,
                                 ' ADD COLUMN ', prefix, '_changes BIGINT NOT NULL DEFAULT 0,',
                                 ' ADD COLUMN ', prefix, '_changed_by INT NOT NULL DEFAULT 0,',
-                                ' ADD COLUMN ', prefix, '_changed_at DATETIME(6) NULL');
+                                ' ADD COLUMN ', prefix, '_changed_at DATETIME(6) NOT NULL DEFAULT ''1899-12-30''');
         PREPARE step FROM @statement;
         EXECUTE step;
         DEALLOCATE PREPARE step;

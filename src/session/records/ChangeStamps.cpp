@@ -51,7 +51,7 @@ void RequireUnchanged(Tu_session& session, const StampedTable& table, int id, co
     // Each in its own direction: a name in Arabic letters on an English screen, a date on an Arabic one.
     const auto isolated = [](const QString& text) { return QChar(0x2068) + text + QChar(0x2069); };
     QStringList saved{isolated(session.StorFunctions->GetUserName(stored.UserId))};
-    if (!stored.At.isEmpty())
+    if (stored.Changes > 0)
         saved << isolated(session.Functions->DateTime2Str(row[3].AsDateTime()));
     session.Refuse(ChangedMeanwhile, session.Text(7235_tag) + u'\n' + session.Labelled(7236_tag, saved.join(u' ')) +
                                          u'\n' + session.Text(7237_tag));

@@ -25,7 +25,7 @@ struct ChangeStamp
     bool Known = false;  // read from the stored document, which was there
     qint64 Changes = 0;  // the saves of this program that it has had, which tell two saves apart
     int UserId = 0;
-    QString At = {};  // the server's time to the microsecond; empty until a save of this program writes it
+    QString At = {};  // the server's time to the microsecond; 1899-12-30 until a save of this program writes it
 
     bool operator==(const ChangeStamp&) const = default;
 };
