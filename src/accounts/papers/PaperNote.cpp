@@ -55,10 +55,8 @@ void TDC_PaperNote::SetEditMode(bool editing)
 {
     if (editing == FEditMode)
         return;
-    if (LockOnEdit && editing)
-        FSession.EditingList->Add(LockedRecord::PaperNote, FUuid, this);
-    else if (LockOnEdit)
-        FSession.EditingList->Delete(LockedRecord::PaperNote, this);
+    if (LockOnEdit)
+        FSession.EditingList->Hold(LockedRecord::PaperNote, FUuid, this, editing);
     FEditMode = editing;
 }
 

@@ -114,11 +114,8 @@ void TDC_Bond::SetEditMode(bool editing)
 {
     if (editing == FEditMode)
         return;
-    // Released by object, since a load or a clearing may already have replaced the uuid.
-    if (LockOnEdit && editing)
-        FSession.EditingList->Add(LockedRecord::Voucher, bn_uuid, this);
-    else if (LockOnEdit)
-        FSession.EditingList->Delete(LockedRecord::Voucher, this);
+    if (LockOnEdit)
+        FSession.EditingList->Hold(LockedRecord::Voucher, bn_uuid, this, editing);
     FEditMode = editing;
 }
 

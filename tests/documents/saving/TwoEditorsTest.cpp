@@ -42,6 +42,19 @@ protected:
         other.authenticate("Rana", company.PasswordOf(clerk));
     }
 
+    // Of 10, from the client.
+    int StoreReceipt()
+    {
+        TBC_Bond receipt(session);
+        receipt.Clear();
+        receipt.SetBond_Type_ID(Receipt);
+        receipt.Acc_moneymovesList.Add(
+            {.FMM_Acc_Id = client.Account, .FMM_Val = -10, .FClient_accid = client.AccountLink});
+        receipt.Acc_moneymovesList.Add({Cash, 10});
+        EXPECT_TRUE(receipt.SaveData());
+        return receipt.Bn_Id;
+    }
+
     std::vector<EditedKind> Kinds()
     {
         return {
@@ -66,17 +79,7 @@ protected:
                  const TQuery row = db.Query(Sql("select total, Notes from bill where Bill_ID = {}", id));
                  return std::pair(row[0].AsFloat(), row[1].AsString());
              }},
-            {"receipt",
-             [&] {
-                 TBC_Bond receipt(session);
-                 receipt.Clear();
-                 receipt.SetBond_Type_ID(Receipt);
-                 receipt.Acc_moneymovesList.Add(
-                     {.FMM_Acc_Id = client.Account, .FMM_Val = -10, .FClient_accid = client.AccountLink});
-                 receipt.Acc_moneymovesList.Add({Cash, 10});
-                 EXPECT_TRUE(receipt.SaveData());
-                 return receipt.Bn_Id;
-             },
+            {"receipt", [&] { return StoreReceipt(); },
              [](Tu_session& in, int id) {
                  auto receipt = std::make_shared<TBC_Bond>(in);
                  receipt->LoadBond(id);
@@ -171,15 +174,10 @@ TEST_F(TwoEditors, TheSecondSaveIsRefusedWithWhoSavedFirstAndTheFirstStays)
 // One that was deleted meanwhile is not written again as a new one.
 TEST_F(TwoEditors, ASaveOfADeletedDocumentIsRefused)
 {
-    TBC_Bond receipt(session);
-    receipt.Clear();
-    receipt.SetBond_Type_ID(Receipt);
-    receipt.Acc_moneymovesList.Add({.FMM_Acc_Id = client.Account, .FMM_Val = -10, .FClient_accid = client.AccountLink});
-    receipt.Acc_moneymovesList.Add({Cash, 10});
-    ASSERT_TRUE(receipt.SaveData());
+    const int receipt = StoreReceipt();
     TBC_Bond mine(session), theirs(other);
     for (TBC_Bond* opened : {&mine, &theirs}) {
-        opened->LoadBond(receipt.Bn_Id);
+        opened->LoadBond(receipt);
         opened->LockOnEdit = true;
         opened->SetEditMode(true);
     }
