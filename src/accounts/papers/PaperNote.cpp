@@ -136,6 +136,9 @@ bool TDC_PaperNote::CheckData()
     const TBc_AccFunctions& accounts = *FSession.AccFunctions;
     const bool isEdit = pn_id != 0;
     FSession.Functions->CheckReadOnlymod();
+    // Before any question: what is asked about a note that another has saved meanwhile is asked in vain.
+    if (isEdit && LockOnEdit)
+        RequireUnchanged(FSession, PaperNoteStamps, pn_id, OpenedStamp);
     if (!FSession.Functions->CheckTransactionDate(pn_releasedate, {.IsEditMode = isEdit,
                                                                    .AOrginalDate = FStoredReleaseDate,
                                                                    .ADialogMsg = FHost.DialogMsg,

@@ -142,7 +142,7 @@ public:
     // The same as a condition on paper_note.
     static Sql HasOperationsSql();
 
-    // Raises 2001 to 2007; false when the person declines.
+    // Raises 2001 to 2007, or 1406 for one that another saved since it was opened; false when the person declines.
     bool CheckData();
     // One transaction with its voucher, also inside the caller's; a rollback puts the object back.
     // A note that shares its voucher with others is changed or deleted only with them: alone it raises 2008.

@@ -219,6 +219,8 @@ bool TDC_Bond::CheckData()
         FSession.Refuse(1005, 105_tag, 9131_tag);
     if (Bn_Id != 0 && LockOnEdit && !FEditMode)
         FSession.Refuse(1028, 3146_tag);
+    if (Bn_Id != 0 && LockOnEdit)
+        RequireUnchanged(FSession, VoucherStamps, Bn_Id, OpenedStamp);
 
     IdList audited;
     for (TDc_Acc_moneymoves& line : Acc_moneymovesList) {

@@ -120,7 +120,8 @@ public:
     // Removes an imbalance that comes from rounding. False, and no change, for any other.
     bool CorrectDiff();
 
-    // True, or raises 1005, 1006, 1028, 1333 or a custom field's code. SaveData does not call it.
+    // True, or raises 1005, 1006, 1028, 1333, 1406 (another saved it since it was opened) or a custom field's code.
+    // SaveData does not call it.
     bool CheckData();
     // True, or raises: 1007 for a value without an account, 1008 for a voucher that does not balance.
     bool SaveData(const VoucherSave& save = {});

@@ -234,13 +234,8 @@ void TBC_bill::Saver::Save()
     if (FWriting.AlsoWrite)
         FWriting.AlsoWrite();
     FSession.StorFunctions->ForgetRecentCosts();
-    FBill.FOpenedStamp = WriteChangeStamp(FSession, StampTable(), FBill.bill_id);
+    FBill.FOpenedStamp = WriteChangeStamp(FSession, BillStampsOf(FBill.UsePos_bill()), FBill.bill_id);
     transaction.Commit();
-}
-
-const StampedTable& TBC_bill::Saver::StampTable() const
-{
-    return FBill.UsePos_bill() ? PosBillStamps : BillStamps;
 }
 
 void TBC_bill::Saver::RestoreOnRollback(Transaction& transaction)
@@ -272,7 +267,7 @@ void TBC_bill::Saver::TakeStoredState()
         FSession.Refuse(1404, 9821_tag);
     // One that a person opened for a change is saved only over what was opened.
     if (FBill.LockOnEdit)
-        RequireUnchanged(FSession, StampTable(), FBill.bill_id, FBill.FOpenedStamp);
+        RequireUnchanged(FSession, BillStampsOf(FBill.UsePos_bill()), FBill.bill_id, FBill.FOpenedStamp);
     FBill.Bill_Bonds_ID = stored["Bill_Bonds_ID"].AsInteger();
     FBill.FOld_Bill_Type_ID = stored["Bill_Type_ID"].AsInteger();
 

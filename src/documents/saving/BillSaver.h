@@ -34,7 +34,6 @@ private:
 
     void RestoreOnRollback(Transaction& transaction);
     void TakeStoredState();
-    const StampedTable& StampTable() const;
     void RemoveWhatWasAgreed();
     void Plan();
     bool WaitsForDelivery(bool paymentsCount) const;

@@ -20,6 +20,11 @@ inline constexpr StampedTable PosBillStamps{"pos_bill", "Bill_ID", "bill"};
 inline constexpr StampedTable VoucherStamps{"acc_bonds", "Bn_Id", "bn"};
 inline constexpr StampedTable PaperNoteStamps{"paper_note", "pn_id", "pn"};
 
+inline const StampedTable& BillStampsOf(bool posBill)
+{
+    return posBill ? PosBillStamps : BillStamps;
+}
+
 struct ChangeStamp
 {
     bool Known = false;  // read from the stored document, which was there

@@ -186,3 +186,26 @@ TEST_F(TwoEditors, ASaveOfADeletedDocumentIsRefused)
     EXPECT_REFUSED(mine.SaveData({.Mode = Myedit}), 1406);
     EXPECT_EQ(company.Count("acc_bonds"), 0);
 }
+
+// The refusal comes before any question: what the person would answer about a cheque that another saved meanwhile would
+// be answered in vain.
+TEST_F(TwoEditors, TheRefusalComesBeforeAnyQuestion)
+{
+    const EditedKind cheque = Kinds().at(2);
+    const int id = cheque.Store();
+    Opened theirs = cheque.Open(other, id);
+    TBC_PaperNote note(session);
+    note.LoadPaper(id);
+    note.LockOnEdit = true;
+    note.SetEditMode(true);
+    note.SetClassExternalEvents({.DialogMsg = [&](const QString& question, bool) {
+        Questions << question;
+        return true;
+    }});
+    theirs.Change(33, "typed first");
+    theirs.Save();
+    // A release date after today is asked about.
+    note.pn_releasedate = note.pn_MaturityDate = Today().AddDays(3);
+    EXPECT_REFUSED(note.SaveData(), 1406);
+    EXPECT_THAT(Questions, testing::IsEmpty());
+}
