@@ -235,11 +235,8 @@ void TBC_bill::SetEditMode(bool editing)
 {
     if (editing == FEditMode)
         return;
-    // Released by object, since a load or a clearing may already have replaced the uuid.
-    if (LockOnEdit && editing)
-        FSession.EditingList->Add(LockedRecord::Bill, bill_uuid, this);
-    else if (LockOnEdit)
-        FSession.EditingList->Delete(LockedRecord::Bill, this);
+    if (LockOnEdit)
+        FSession.EditingList->Hold(LockedRecord::Bill, bill_uuid, this, editing);
     FEditMode = editing;
 }
 

@@ -8,6 +8,9 @@
 #include "documents/lines/BillDetail.h"
 #include "platform/Folders.h"
 #include "reports/printing/QorvanRep.h"
+#include "server/EditingList.h"
+#include "session/DC_user_Unit.h"
+#include "support/ApplicationServer.h"
 #include "support/Bills.h"
 #include "support/Books.h"
 #include "support/app/HomeTest.h"
@@ -1307,5 +1310,58 @@ TEST_F(BillJourney, ALineShowsAHalfCentAsTheBillsFieldsDo)
             AnswerNextDialog(Ui::Ok());
             Ui::Tap(editor, "BtnCancel");
         });
+    }
+}
+
+namespace {
+
+class HeldBill : public BillJourney
+{
+protected:
+    ApplicationServer server;
+};
+
+}  // namespace
+
+// A stored bill that another program is editing does not open for a change, and says who has it; it still opens to be
+// read. One that another saved while it was open is not saved over: the editor says so and keeps its lines.
+TEST_F(HeldBill, WhatAnotherEditsDoesNotOpenAndWhatAnotherSavedIsNotSavedOver)
+{
+    auto sale = company.NewSale(5, {{Oil500, 2, 12.50}});
+    sale->SaveData();
+    for (const bool arabic : {false, true}) {
+        app.SelectLanguage(arabic ? 0 : 1);
+        const QString code = arabic ? "ar" : "en";
+        {
+            TEditingList theirs(session);
+            const int document = 0;
+            theirs.Add(LockedRecord::Bill, sale->bill_uuid, &document);
+            AnswerNextDialog([&](QDialog& message) {
+                Ui::Screenshot(message, "held-bill-" + code);
+                Ui::Message(session.Text(9168_tag) + " \"" + session.Labelled(60_tag, session.user->Name) +
+                            '"')(message);
+            });
+            EXPECT_FALSE(ShowBillEditor(app, {.BillId = sale->bill_id}).Saved);
+            AnswerNextDialog([](QDialog& editor) { Ui::Tap(editor, "BtnCancel"); });
+            ShowBillEditor(app, {.BillId = sale->bill_id, .ViewOnly = true});
+        }
+
+        AnswerNextDialog([&](QDialog& dialog) {
+            auto& editor = dynamic_cast<TFBill&>(dialog);
+            auto elsewhere = company.LoadBill(sale->bill_id);
+            elsewhere->SetNotes("saved elsewhere " + code);
+            elsewhere->SaveData();
+            AnswerNextDialog([&](QDialog& message) {
+                Ui::Screenshot(message, "changed-bill-" + code);
+                Ui::Message(session.Text(7235_tag))(message);
+            });
+            Ui::Tap(editor, "BtnSaveBill");
+            EXPECT_TRUE(editor.isVisible());
+            EXPECT_EQ(editor.Bill().bill_detailsList->Count(), 1);
+            Ui::Tap(editor, "BtnCancel");
+        });
+        EXPECT_FALSE(ShowBillEditor(app, {.BillId = sale->bill_id}).Saved);
+        EXPECT_EQ(Db.RunSelect(Sql("select Notes from bill where Bill_ID = {}", sale->bill_id), ""),
+                  "saved elsewhere " + code);
     }
 }

@@ -58,8 +58,9 @@ Extended SavedBillTest::Cost(const TBC_bill& bill, int material)
 
 QStringList SavedBillTest::Snapshot()
 {
-    static const QStringList Renewed{"alteruid", "alterdatetime", "Bill_Detail_ID", "Process_Id", "Create_Date",
-                                     "MM_Id",    "bp_id",         "bamm_id",        "Bn_CTime"};
+    static const QStringList Renewed{
+        "alteruid", "alterdatetime", "Bill_Detail_ID",  "Process_Id",    "Create_Date",  "MM_Id",     "bp_id",
+        "bamm_id",  "Bn_CTime",      "bill_changed_at", "bn_changed_at", "bill_changes", "bn_changes"};
     static const QList<Sql> Sources{
         "* from bill",
         "* from bill_detail",

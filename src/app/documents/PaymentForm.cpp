@@ -106,5 +106,13 @@ int TfrmPayments::Save()
 
 std::optional<int> ShowCustomPayments(TDataModule1& app, int kindId, int bondId)
 {
-    return TfrmPayments(app, kindId, bondId).Run();
+    // One that another person is editing does not open.
+    std::optional<TfrmPayments> form;
+    try {
+        form.emplace(app, kindId, bondId);
+    } catch (const EAccountException& refusal) {
+        ShowErrorDialog(refusal.Message());
+        return {};
+    }
+    return form->Run();
 }

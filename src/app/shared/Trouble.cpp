@@ -2,6 +2,7 @@
 
 #include "core/sql/DatabaseError.h"
 #include "core/sql/ServerTrouble.h"
+#include "migration/Migration.h"
 #include "session/BC_Usersession.h"
 
 QString TroubleInWords(const Tu_session& session, const EDatabaseError& error, Stopped stopped)
@@ -17,6 +18,16 @@ QString TroubleInWords(const Tu_session& session, const EDatabaseError& error, S
         return session.Text(words.Lost);
     if (IsDiskFull(error))
         return session.Text(words.Full);
+    // A newer program may have updated the company's database while this one had it open: the tables and routines
+    // that a save meets are then not those it knows, and saying so is what helps.
+    if (stopped == Stopped::Saving) {
+        try {
+            if (IsUpdatedByNewerProgram(*session.Connection))
+                return session.Text(7243_tag);
+        } catch (const EDatabaseError&) {
+            // The database cannot say: the error's own words stand.
+        }
+    }
     return {};
 }
 

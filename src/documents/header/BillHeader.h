@@ -4,6 +4,7 @@
 
 #include "core/QorvanGlobalTypes.h"
 #include "platform/DateTime.h"
+#include "session/records/ChangeStamps.h"
 
 #include <vector>
 
@@ -136,6 +137,7 @@ struct BillHeaderValues
     QString FR_ID;
     int Fbill_resdetid = 0;
     int FOld_Bill_Type_ID = 0;  // as last loaded or saved
+    ChangeStamp FOpenedStamp;   // as last loaded or saved
     int Fbill_brid = 0;
     int Fbill_tobrid = 0;
 
