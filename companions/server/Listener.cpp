@@ -53,7 +53,7 @@ void Listener::incomingConnection(qintptr descriptor)
 {
     auto* peer = new Peer(*this);
     if (!peer->setSocketDescriptor(descriptor) ||
-        !Connection::Admit(peer, findChildren<Connection*>(Qt::FindDirectChildrenOnly)))
+        !Connection::Admit(peer, findChildren<Connection*>(Qt::FindDirectChildrenOnly), Tls.has_value()))
         delete peer;
     else
         peer->LimitSending();
