@@ -19,6 +19,9 @@ namespace {
 // Only the network thread touches it.
 QList<Connection*> Opened;
 
+// What the program keeps open on a port, and a third for a moment (docs/server.md, Limits).
+constexpr qint64 PlacesOfAProgram = 3;
+
 // What the computer's buffers keep for a client that takes nothing, and of what a client sends that the server does
 // not read yet, as while its message waits for its turn: the system doubles each for its own bookkeeping.
 constexpr int SendBuffer = 64 << 10;
@@ -34,6 +37,7 @@ constexpr std::chrono::milliseconds KernelWatch{200};
 
 Connection::Connection(QObject* parent) : QSslSocket(parent)
 {
+    FSince.start();
     FMemory->Change(PlainCost);
     Opened << this;
 }
@@ -284,13 +288,13 @@ Levels LevelsOf(const Tallies& tallies, const QString& asker, qint64 needs, qint
 
 // Picks those who give way: of the identities given, in the order of tiers given by `tier` (the lowest first), the
 // identity that holds the most first (as it gives way, what it holds goes down and the next that holds the most
-// follows), of it the largest first, the oldest on a tie; none of an identity once it keeps within `level` (times its
-// weight). Adds what each frees to `freed`, until it reaches `needed`.
-template <class Tier, class Frees>
-void Pick(Tallies& tallies, const std::vector<QString>& identities, qint64 level, const Tier& tier, const Frees& frees,
-          qint64 needed, qint64& freed, QList<Connection*>& giving)
+// follows), of it the largest first, the oldest on a tie; none of an identity once it is no longer `beyond` its share.
+// Adds what each frees to `freed`, until it reaches `needed`.
+template <class Beyond, class Tier, class Frees>
+void Pick(Tallies& tallies, const std::vector<QString>& identities, const Beyond& beyond, const Tier& tier,
+          const Frees& frees, qint64 needed, qint64& freed, QList<Connection*>& giving)
 {
-    constexpr int Tiers = 4;
+    constexpr int Tiers = 5;
     for (int current = 0; current < Tiers && freed < needed; ++current) {
         // Of each identity, its connections of this tier, the largest last.
         std::vector<std::pair<QString, std::vector<Connection*>>> ofTier;
@@ -319,7 +323,7 @@ void Pick(Tallies& tallies, const std::vector<QString>& identities, qint64 level
             heap.pop_back();
             auto& [who, members] = ofTier[index];
             Tally& tally = tallies[who];
-            if (members.empty() || tally.Held <= Times(level, tally.Weight()))
+            if (members.empty() || !beyond(tally))
                 continue;
             Connection* next = members.back();
             members.pop_back();
@@ -373,14 +377,21 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
         if (asker)
             tallies[who].Proven = asker->Proven();
         const Levels levels = LevelsOf(tallies, who, bytes, demanded - needed);
-        const auto beyond = [&](const QString& its) {
-            const Tally& tally = tallies[its];
-            return tally.Held > (tally.Proven ? Times(levels.Party, tally.Weight()) : levels.Address);
+        // Every address of those who prove no one may hold what one connection costs: while they come from more
+        // addresses than their part holds so, one that holds as much as the asker's would gives way to it.
+        const bool raised = levels.Address < TlsCost;
+        const qint64 addressLevel = std::max(levels.Address, TlsCost);
+        const qint64 askerHolds = tallies[who].Held + bytes;
+        const auto beyond = [&](const Tally& tally) {
+            if (tally.Proven)
+                return tally.Held > Times(levels.Party, tally.Weight());
+            if (!asker || asker->Proven())
+                return tally.Held > levels.Address;
+            return tally.Held > addressLevel || (raised && tally.Held >= askerHolds);
         };
         if (asker) {
             const Tally& own = tallies[who];
-            const qint64 share = own.Proven ? Times(levels.Party, own.Weight()) : levels.Address;
-            if (own.Held + bytes > share)
+            if (askerHolds > (own.Proven ? Times(levels.Party, own.Weight()) : addressLevel))
                 return false;
         }
 
@@ -389,8 +400,11 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
             // All it holds goes back, its calls' and session's as soon as they end; of its locks a digest is kept.
             return connection->FMemory->Releasable() - connection->FMemory->Locks() * CutOffLockBytes;
         };
-        // Those that hold no lock before any that does; of them, a message in part first.
+        // Those that hold no lock before any that does; of them, a message in part first; young ones of those who
+        // prove no one last.
         const auto tierOf = [](const Connection* connection) {
+            if (!connection->Proven() && connection->Young())
+                return 4;
             return 2 * int(connection->HoldsLocks()) + int(!connection->HoldsMessageInPart());
         };
         std::vector<QString> unproven, proven;
@@ -398,19 +412,20 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
             (tally.Proven ? proven : unproven).push_back(its);
         qint64 freed = 0;
         QList<Connection*> giving;
-        Pick(tallies, unproven, levels.Address, tierOf, frees, needed, freed, giving);
+        Pick(tallies, unproven, beyond, tierOf, frees, needed, freed, giving);
         // What the server keeps for a proven identity beyond its share goes before its connections, as it can be had
         // again.
         std::vector<std::shared_ptr<Allowance>> released;
         for (const auto& memory : kept) {
             const QString its = memory->Who();
-            if (const qint64 held = memory->Unreleased(); freed < needed && held > 0 && its != who && beyond(its)) {
+            if (const qint64 held = memory->Unreleased();
+                freed < needed && held > 0 && its != who && beyond(tallies[its])) {
                 released.push_back(memory);
                 freed += held;
                 tallies[its].Held -= held;
             }
         }
-        Pick(tallies, proven, levels.Party, tierOf, frees, needed, freed, giving);
+        Pick(tallies, proven, beyond, tierOf, frees, needed, freed, giving);
         if (freed < needed)
             return false;
         for (const auto& memory : released)
@@ -425,10 +440,10 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
 // that has most of them gives way to the new one, so that a client that logs in at once gets in. When all places are
 // taken, they are shared as the room of all is: among the proven identities and those who prove no one as one party,
 // whose part their addresses share. A newcomer has proved nothing yet: when its address keeps within its share, one
-// that holds more than its own gives way to it, those who prove no one first; of them, those that have not logged in
-// first, holders of locks last, then of the identity with most places, the oldest first. Every address of those who
-// prove no one may hold one place, so that while they come from more addresses than their part holds, a newcomer takes
-// the place of the oldest of them.
+// that holds more than its own gives way to it, those who prove no one first; of them, the young last, those that have
+// not logged in first, holders of locks last, then of the identity with most places, the oldest first. Every address of
+// those who prove no one may hold the places of one program, so that while they come from more addresses than their
+// part holds so, a newcomer takes the place of one of them.
 bool Connection::Admit(Connection* newcomer, QList<Connection*> ofPort, bool mayEncrypt)
 {
     ofPort.removeIf([&](const Connection* other) { return !other->Open() || other == newcomer; });
@@ -472,19 +487,20 @@ bool Connection::Admit(Connection* newcomer, QList<Connection*> ofPort, bool may
         places[who];  // the newcomer's address, which may hold none yet
         while (ofPort.size() >= Limits().Connections) {
             const Levels levels = LevelsOf(places, who, 1, Limits().Connections);
-            const qint64 addressLevel = std::max<qint64>(levels.Address, 1);
+            const bool raised = levels.Address < PlacesOfAProgram;
+            const qint64 addressLevel = std::max<qint64>(levels.Address, PlacesOfAProgram);
             const qint64 own = places.value(who).Held;
             if (own + 1 > addressLevel)
                 return false;
             const auto mayGiveWay = [&](const Tally& tally) {
                 if (tally.Proven)
                     return tally.Held > Times(levels.Party, tally.Weight());
-                return tally.Held > addressLevel || (addressLevel == 1 && tally.Held >= own + 1);
+                return tally.Held > addressLevel || (raised && tally.Held > 0);
             };
             Connection* next = nullptr;
             const auto order = [&](const Connection* connection) {
-                return std::tuple(!connection->Proven(), !connection->LoggedIn(), !connection->HoldsLocks(),
-                                  places[connection->Identity()].Held);
+                return std::tuple(!connection->Proven(), !connection->Young(), !connection->LoggedIn(),
+                                  !connection->HoldsLocks(), places[connection->Identity()].Held);
             };
             for (Connection* connection : std::as_const(ofPort)) {
                 const QString its = connection->Identity();

@@ -4,6 +4,7 @@
 
 #include "Service.h"
 
+#include <QElapsedTimer>
 #include <QSslSocket>
 #include <QTimer>
 
@@ -33,6 +34,10 @@ public:
     static bool IsProven(const QString& identity);
     // The address as its share counts it: an IPv6 address's /64 is one.
     QString Address() const;
+    // For the first moments after it was let in, in which a client that logs in at once proves who it is: one that
+    // proves no one gives way to others' need only after those that are not so young.
+    bool Young() const { return FSince.elapsed() < YoungFor.count(); }
+    static constexpr std::chrono::milliseconds YoungFor{1000};
     // Of `room`, the most that an identity may hold when each holds or asks for its demand: those that need less hold
     // what they need, and the others share the rest evenly. Without a bound when all fit.
     static qint64 FairShare(std::vector<qint64> demands, qint64 room);
@@ -75,7 +80,8 @@ public:
     static bool Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier = Allowance::Tier::Any);
     // Lets `newcomer` in among the connections of its port, or closes it: it is one too many from its address, or its
     // address holds its share of the places that are all taken, or its cost finds no room. It is judged at the cost it
-    // will have, that of TLS when it `mayEncrypt`.
+    // will have, that of TLS when it `mayEncrypt`: off this computer, where it must. One of this computer that chooses
+    // TLS is judged again at that cost before it begins (Encrypt).
     static bool Admit(Connection* newcomer, QList<Connection*> ofPort, bool mayEncrypt = false);
 
     // Hands the free memory back to the system a little later, once the connections that have just ended have freed
@@ -106,6 +112,7 @@ protected:
 private:
     bool FClosed = false;
     bool FCountedAsTls = false;
+    QElapsedTimer FSince;
     mutable QString FAddress;  // as its share counts it
     QTimer* FKernelWatch = nullptr;
 };

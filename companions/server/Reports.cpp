@@ -234,6 +234,7 @@ QJsonValue Authenticate(Call& call, const QString& userName, const QString& pass
         return QJsonObject{{"Result", "Error"}, {"Value", refusal}};
     // His own password proves the user: all his report windows share one share, wherever they come from.
     call.Memory->Identify(UserIdentity(company, session.user->Login_Name));
+    call.GivenProof = NewProofToken(UserIdentity(company, session.user->Login_Name));
     if (!call.MakeRoom(SessionMemory))
         throw ERemoteError(NoRoom);
     caller.Memory = Room(call.Memory, SessionMemory);
