@@ -161,7 +161,7 @@ bool Connection::MakeRoom(qint64 bytes, Allowance::Tier tier)
 {
     // Others' messages take only room that is free: those that wait give way first, the longest backlog first.
     for (qint64 beyond = 0; (beyond = Allowance::Beyond(bytes, tier)) > 0;) {
-        if (Opened.isEmpty())
+        if (Opened.isEmpty() || Allowance::AllThatGivesWay() <= 0)
             return false;
         Connection* backlog = *std::ranges::max_element(Opened, {}, &Connection::Sheddable);
         if (backlog->Shed(beyond) == 0)
@@ -218,10 +218,21 @@ QString Connection::Address() const
     return FAddress;
 }
 
-QString Connection::Identity() const
+const QString& Connection::Identity() const
 {
-    const QString who = FMemory->Who();
-    return who.isEmpty() ? "address " + Address() : who;
+    if (const int identified = FMemory->Identified(); identified != FIdentifiedAs) {
+        const QString who = FMemory->Who();
+        FIdentity = who.isEmpty() ? "address " + Address() : who;
+        FDevice = FMemory->Device();
+        FIdentifiedAs = identified;
+    }
+    return FIdentity;
+}
+
+QString Connection::Device() const
+{
+    Identity();
+    return FDevice;
 }
 
 bool Connection::IsProven(const QString& identity)
@@ -290,46 +301,55 @@ Levels LevelsOf(const Tallies& tallies, const QString& asker, qint64 needs, qint
 // identity that holds the most first (as it gives way, what it holds goes down and the next that holds the most
 // follows), of it the largest first, the oldest on a tie; none of an identity once it is no longer `beyond` its share.
 // Adds what each frees to `freed`, until it reaches `needed`.
-template <class Beyond, class Tier, class Frees>
-void Pick(Tallies& tallies, const std::vector<QString>& identities, const Beyond& beyond, const Tier& tier,
+template <class BeyondItsShare, class TierOf, class Frees>
+void Pick(Tallies& tallies, const std::vector<QString>& identities, const BeyondItsShare& beyond, const TierOf& tier,
           const Frees& frees, qint64 needed, qint64& freed, QList<Connection*>& giving)
 {
     constexpr int Tiers = 5;
+    struct Member
+    {
+        int Tier;
+        qint64 Own;
+        Connection* Of;
+    };
+    // Of each identity, its connections by tier, and in each tier the largest last, of equal ones the oldest, which
+    // came first in Opened.
+    std::vector<std::pair<Tally*, std::vector<Member>>> of;
+    for (const QString& who : identities) {
+        Tally& tally = tallies[who];
+        if (tally.Members.empty() || !beyond(tally))
+            continue;
+        std::vector<Member> members;
+        members.reserve(tally.Members.size());
+        for (auto connection = tally.Members.rbegin(); connection != tally.Members.rend(); ++connection)
+            members.push_back({tier(*connection), (*connection)->Own(), *connection});
+        std::ranges::stable_sort(members, [](const Member& left, const Member& right) {
+            return std::pair(right.Tier, left.Own) < std::pair(left.Tier, right.Own);
+        });
+        of.emplace_back(&tally, std::move(members));
+    }
     for (int current = 0; current < Tiers && freed < needed; ++current) {
-        // Of each identity, its connections of this tier, the largest last.
-        std::vector<std::pair<QString, std::vector<Connection*>>> ofTier;
-        for (const QString& who : identities) {
-            std::vector<Connection*> members;
-            for (Connection* connection : tallies[who].Members) {
-                if (tier(connection) == current)
-                    members.push_back(connection);
-            }
-            if (members.empty())
-                continue;
-            // The largest last, and of equal ones the oldest, which came first in Opened.
-            std::ranges::reverse(members);
-            std::ranges::stable_sort(members, {}, [](const Connection* connection) { return connection->Own(); });
-            ofTier.emplace_back(who, std::move(members));
+        std::vector<std::size_t> heap;
+        for (std::size_t index = 0; index < of.size(); ++index) {
+            if (!of[index].second.empty() && of[index].second.back().Tier == current)
+                heap.push_back(index);
         }
-        std::vector<std::size_t> heap(ofTier.size());
-        std::iota(heap.begin(), heap.end(), std::size_t(0));
         const auto less = [&](std::size_t left, std::size_t right) {
-            return tallies[ofTier[left].first].Held < tallies[ofTier[right].first].Held;
+            return of[left].first->Held < of[right].first->Held;
         };
         std::ranges::make_heap(heap, less);
         while (freed < needed && !heap.empty()) {
             std::ranges::pop_heap(heap, less);
             const std::size_t index = heap.back();
             heap.pop_back();
-            auto& [who, members] = ofTier[index];
-            Tally& tally = tallies[who];
-            if (members.empty() || !beyond(tally))
+            auto& [tally, members] = of[index];
+            if (members.empty() || members.back().Tier != current || !beyond(*tally))
                 continue;
-            Connection* next = members.back();
+            const Member next = members.back();
             members.pop_back();
-            giving << next;
-            freed += frees(next);
-            tally.Held -= next->Own();
+            giving << next.Of;
+            freed += frees(next.Of);
+            tally->Held -= next.Own;
             heap.push_back(index);
             std::ranges::push_heap(heap, less);
         }
@@ -354,14 +374,16 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
         Tallies tallies;
         qint64 demanded = bytes;
         for (Connection* connection : std::as_const(Opened)) {
-            const QString its = connection->Identity();
+            const QString& its = connection->Identity();
             Tally& tally = tallies[its];
             const qint64 own = connection->Own();
             tally.Held += own;
             tally.Proven = connection->Proven();
             demanded += own;
-            if (const QString device = connection->FMemory->Device(); !device.isEmpty())
-                tally.Devices.insert(device);
+            if (tally.Proven) {
+                if (const QString device = connection->Device(); !device.isEmpty())
+                    tally.Devices.insert(device);
+            }
             if (connection != asker && its != who && own > 0)
                 tally.Members.push_back(connection);
         }
@@ -481,8 +503,10 @@ bool Connection::Admit(Connection* newcomer, QList<Connection*> ofPort, bool may
             Tally& tally = places[connection->Identity()];
             ++tally.Held;
             tally.Proven = connection->Proven();
-            if (const QString device = connection->FMemory->Device(); !device.isEmpty())
-                tally.Devices.insert(device);
+            if (tally.Proven) {
+                if (const QString device = connection->Device(); !device.isEmpty())
+                    tally.Devices.insert(device);
+            }
         }
         places[who];  // the newcomer's address, which may hold none yet
         while (ofPort.size() >= Limits().Connections) {

@@ -26,7 +26,9 @@ public:
     // Who asks, as far as the server can tell (docs/server.md, Shares): the user or GPS account that it has proved, or
     // else its address, an IPv6 address's /64 as a whole. Each has a share of the places, of the memory, of the main
     // thread's queue and of the network thread's turns.
-    QString Identity() const;
+    const QString& Identity() const;
+    // Of a proven connection, the device that counts as one in its account's share; empty for any other.
+    QString Device() const;
     // Whether it has proved who it is. Those that prove no one share each resource as one party beside the proven
     // identities, whose part their addresses share: a proven identity within its share is never closed, refused or
     // kept waiting for them, however many addresses they come from.
@@ -114,5 +116,8 @@ private:
     bool FCountedAsTls = false;
     QElapsedTimer FSince;
     mutable QString FAddress;  // as its share counts it
+    // Identity() as it was when the allowance was last identified, and the device it names.
+    mutable QString FIdentity, FDevice;
+    mutable int FIdentifiedAs = -1;
     QTimer* FKernelWatch = nullptr;
 };

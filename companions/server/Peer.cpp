@@ -356,7 +356,8 @@ void Peer::Count(Room* room)
 bool Peer::Recount()
 {
     Count();
-    if (!Open())
+    // One that gives way is closed at once: what it is told on its way out needs no room.
+    if (!Open() || FMemory->WasCutOff())
         return false;
     if (Own() > Limits().ConnectionMemory) {
         Close();

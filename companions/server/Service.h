@@ -85,6 +85,7 @@ public:
         const std::lock_guard lock(FWhoLock);
         FWho = who;
         FDevice = who.isEmpty() ? QString() : device;
+        ++FIdentified;
         const std::lock_guard counting(FClassLock);
         if (FProven != !who.isEmpty()) {
             FProven = !who.isEmpty();
@@ -102,6 +103,8 @@ public:
         return FDevice;
     }
     bool Proven() const { return FProven; }
+    // Goes up each time it is told whom the connection is: what was read of it before may be kept until then.
+    int Identified() const { return FIdentified; }
     // The edit locks that it holds: such a connection gives way last, and its locks end visibly when it does.
     void HoldsLocks(qsizetype count) { FLocks = count; }
     qsizetype Locks() const { return FLocks; }
@@ -147,6 +150,7 @@ private:
     // Keeps FHeld and the class that it counts in together.
     std::mutex FClassLock;
     std::atomic<bool> FProven = false;
+    std::atomic<int> FIdentified = 0;
     static inline std::atomic<qint64> AllProven = 0;
     std::atomic<qsizetype> FLocks = 0;
     std::atomic<bool> FCutOff = false;

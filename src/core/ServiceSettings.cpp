@@ -106,6 +106,9 @@ void ShowProof(RemoteAddress& address, ServiceRole role, const QString& gpsAccou
 {
     QString key;
     QJsonObject byPassword;
+    // The file exchange is another's server: it is shown nothing of the user.
+    if (role == ServiceRole::FileExchange)
+        return;
     if (role == ServiceRole::Tracking) {
         if (gpsAccount.isEmpty())
             return;
