@@ -90,22 +90,27 @@ void Connection::LimitSending()
     setSocketOption(ReceiveBufferSizeSocketOption, ReceiveBuffer);
 }
 
+namespace {
+
+// What the computer's buffers hold for a socket, one way or the other (SIOCOUTQ, SIOCINQ).
+qint64 Queued(qintptr socket, unsigned long which)
+{
+    int bytes = 0;
+    if (socket < 0 || ioctl(int(socket), which, &bytes) != 0)
+        return 0;
+    return std::max(bytes, 0);
+}
+
+}  // namespace
+
 qint64 Connection::Unsent() const
 {
-    const qintptr socket = socketDescriptor();
-    int unsent = 0;
-    if (socket < 0 || ioctl(int(socket), SIOCOUTQ, &unsent) != 0)
-        return 0;
-    return std::max(unsent, 0);
+    return Queued(socketDescriptor(), SIOCOUTQ);
 }
 
 qint64 Connection::Unread() const
 {
-    const qintptr socket = socketDescriptor();
-    int unread = 0;
-    if (socket < 0 || ioctl(int(socket), SIOCINQ, &unread) != 0)
-        return 0;
-    return std::max(unread, 0);
+    return Queued(socketDescriptor(), SIOCINQ);
 }
 
 qint64 Connection::InKernel(bool untilTaken)

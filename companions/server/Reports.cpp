@@ -272,9 +272,10 @@ QString ProvedUser(int company, const QString& userName, const QString& digest)
     bool right = false;
     try {
         Use use(caller);
+        // Anyone may ask: nothing of the company is updated for it.
         use.Connect([&] {
-            if (!caller.Session->ConnectToCompany(company))
-                throw Exception("The company cannot be reached.");
+            if (!caller.Session->ConnectToCompanyAsItIs(company))
+                throw Exception("There is no such company.");
         });
         right = caller.Session->AuthenticateServedUser(userName, digest);
     } catch (const Exception&) {

@@ -149,6 +149,16 @@ bool Tu_session::ConnectToCompany(int companyId, const UpdateCallbacks& callback
     return updated;
 }
 
+bool Tu_session::ConnectToCompanyAsItIs(int companyId)
+{
+    if (!MConnection->Connected())
+        ConnectToAccountM();
+    if (!company->SetcompanyInfo(companyId))
+        return false;
+    OpenCompanyDatabase();
+    return true;
+}
+
 void Tu_session::OpenCompanyDatabase()
 {
     Connection->SetServer(MConnection->Server());

@@ -51,7 +51,7 @@ constexpr std::chrono::milliseconds Answered = 5s;
 #endif
 constexpr std::chrono::seconds ShortRun{12};
 // Seeds that have found faults, each run at both sizes.
-constexpr int Seeds[] = {6, 8};
+constexpr int Seeds[] = {6, 8, 16};
 // Threads of hostile clients, and how many connections each keeps open at most.
 constexpr int Attackers = 6;
 constexpr int HeldByEach = 40;
