@@ -22,6 +22,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSslSocket>
+#include <QStandardPaths>
 #include <QTcpSocket>
 #include <QThread>
 #include <QtEndian>
@@ -1884,7 +1885,7 @@ TEST_F(ServerLimits, AnIPv6HostCountsAsOneAddressWhicheverAddressOfIts64ItTakes)
 {
     constexpr char Inside[] = "TARVO_TEST_IN_NETWORK_NAMESPACE";
     if (!qEnvironmentVariableIsSet(Inside)) {
-        if (QProcess::execute("unshare", {"-n", "true"}) != 0)
+        if (QStandardPaths::findExecutable("ip").isEmpty() || QProcess::execute("unshare", {"-n", "true"}) != 0)
             GTEST_SKIP() << "no network namespace here";
         QProcess inside;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -33,6 +33,7 @@
 #include <mutex>
 #include <random>
 #include <span>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
 
@@ -709,6 +710,12 @@ protected:
         SetServiceSetting("PrivateKey", certificate.KeyFile);
         SetServiceSetting("MaxMemoryMB", QString::number(GetParam().MemoryMB));
         WriteEarlierDays();
+        // The hostile clients hold some thousand connections, and the server as many: both may open that many files.
+        rlimit files{};
+        if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+            files.rlim_cur = std::max<rlim_t>(files.rlim_cur, std::min<rlim_t>(files.rlim_max, 1 << 14));
+            setrlimit(RLIMIT_NOFILE, &files);
+        }
         server.emplace();
         services.emplace();
         report = {session.user->Login_Name, session.user->Password, session.Branch->br_id};
