@@ -2,6 +2,7 @@
 // logged in on it. A session holds database connections only once its user has logged in, and keeps them only while
 // it runs a report and for ReportIdleSeconds after; the report service holds no more than MaxReportConnections, and
 // opens none that would leave the database server less free than reports in ranges keep for the program's logins.
+#include "DeviceTokens.h"
 #include "Limits.h"
 #include "Service.h"
 
@@ -232,7 +233,8 @@ QJsonValue Authenticate(Call& call, const QString& userName, const QString& pass
     if (!caller.LoggedIn)
         return QJsonObject{{"Result", "Error"}, {"Value", refusal}};
     // His own password proves the user: all his report windows share one share, wherever they come from.
-    call.Memory->Identify(QString("user %1 %2").arg(company).arg(session.user->Login_Name.toLower()));
+    call.Memory->Identify(UserIdentity(company, session.user->Login_Name));
+    call.GivenProof = NewProofToken(UserIdentity(company, session.user->Login_Name));
     if (!call.MakeRoom(SessionMemory))
         throw ERemoteError(NoRoom);
     caller.Memory = Room(call.Memory, SessionMemory);
@@ -260,6 +262,31 @@ QJsonValue ReportExecute(Call& call, int reportId, const QString& parameters, in
         throw ERemoteError(session.Text(3966_tag));
     return result;
 }
+
+}  // namespace
+
+QString ProvedUser(int company, const QString& userName, const QString& digest)
+{
+    Caller caller;
+    caller.Session = std::make_unique<Tu_session>(SessionSetup{.LoadDlls = false});
+    bool right = false;
+    try {
+        Use use(caller);
+        // Anyone may ask: nothing of the company is updated for it.
+        use.Connect([&] {
+            if (!caller.Session->ConnectToCompanyAsItIs(company))
+                throw Exception("There is no such company.");
+        });
+        right = caller.Session->AuthenticateServedUser(userName, digest);
+    } catch (const Exception&) {
+        // Not proved now: the connection stays what it was.
+    }
+    const QString who = right ? UserIdentity(company, caller.Session->user->Login_Name) : QString();
+    CloseConnections(caller);
+    return who;
+}
+
+namespace {
 
 const Service ReportService(ServiceRole::Reports,
                             {{"TSession.initialize", Initialize},
