@@ -56,7 +56,8 @@ class TBC_bill::LineCosting
 public:
     LineCosting(TBC_bill& bill, Extended linesTotal)
         : FBill(bill), FByMeasure(bill.bill_type->BType_calccosttype != 0),
-          FDiscount(bill.FBillDiscount - bill.FBillAdd),
+          // Where the prices include the VAT, the discount and the addition carry their own: the goods take their nets.
+          FDiscount(bill.FBillDiscount - bill.FDiscountVat - (bill.FBillAdd - bill.FAdditionVat)),
           FCostDiscount(FDiscount + bill.bill_type->BType_iO * bill.OtherAccountsList->GetNoCostEffectTotal()),
           FBase(FByMeasure ? bill.FTotalDistributCostFieldVal
                            : linesTotal + bill.FBillDetialsAdd - bill.FBillDetialsDiscount),
@@ -185,7 +186,8 @@ private:
         if (&line == FLastSharer)
             deduction = FBill.RoundExt(FCostDiscount - FDeducted);
         FDeducted += deduction;
-        line.CalcVat(deduction);
+        // Where the prices include the VAT, the line carries that of its own price.
+        line.CalcVat(FBill.bill_type->btype_usettc ? 0 : deduction);
 
         Extended price = line.Price();
         if (FBill.bill_type->btype_usettc)
