@@ -479,15 +479,7 @@ private:
     void SetLinesGross(Extended gross);
     Extended SumLines();  // answers their total, with any VAT that their prices include
     void CalcTableTaxes(Extended linesTotal);
-    struct VatParts
-    {
-        Extended Lines = 0;
-        Extended BeyondPrice = 0;  // of the addition, beyond what the lines' prices carry
-        std::map<Extended, Extended> BeyondByRate;
-        std::vector<TDc_bill_detail*> BeyondLines;  // the lines that it comes from
-    };
-    VatParts DistributeCostAndVat(Extended linesTotal);
-    void TakeAdditionVatOffLines(const VatParts& parts);
+    Extended DistributeCostAndVat(Extended linesTotal);  // answers the lines' VAT
     void SumInsurance();
     void CalcGrandTotal();
     void CheckLineRules();

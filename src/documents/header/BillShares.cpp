@@ -106,7 +106,7 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost)
         share.Cost = AsStored(CostOf(*line, continuousCost) * rate);
         shares.Cost += share.Cost;
         nets.push_back(line->costprice() * line->UnitTotalAmount());
-        Extended vat = line->bd_vatval() + line->VatBeyondPrice();
+        Extended vat = line->bd_vatval();
         if (const auto found = adjustmentVat.find(line->bd_vatper()); found != adjustmentVat.end()) {
             const Extended prices = pricesByRate[line->bd_vatper()];
             vat += prices == 0 ? 0 : found->second * line->NetPrice() / prices;

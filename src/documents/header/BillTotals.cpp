@@ -101,8 +101,9 @@ std::optional<Extended> TBC_bill::CalcLinesAndPostings()
     if (std::exchange(FLinesSum, linesTotal) != linesTotal && !bill_type->BType_briefbill && !FAdjustmentsFollowOrigins)
         FUseBriefAccDiscountPercent = FUseBriefAccAddPercent = FDiscountPercentHeld = FAddPercentHeld = false;
     if (!bill_type->btype_usettc) {
-        FDiscountVat = 0;
+        FDiscountVat = FAdditionVat = 0;
         FDiscountVatByRate.clear();
+        FAdditionVatByRate.clear();
         SetLinesTotal(linesTotal);
     } else
         SetLinesGross(Round(Round(linesTotal) - FBillDetialsDiscount + FBillDetialsAdd));
@@ -111,34 +112,12 @@ std::optional<Extended> TBC_bill::CalcLinesAndPostings()
     if (bill_type->btype_usettc)
         return CalcIncludedVat(linesTotal);
 
+    // The VAT is of the lines after their shares of the discount and the addition.
     const bool hasTableData = AddTbInfo.Addtb_id != 0 || AddTbInfo.havetax;
-    const VatParts parts = DistributeCostAndVat(linesTotal);
-    const Extended vat = parts.Lines + (hasTableData ? AddTbInfo.bill_taxvatval : 0);
-    // The VAT is the rate's share of all that the client pays, to the cent; the lines carry theirs rounded alike.
-    FBillVat = Round(vat + parts.BeyondPrice);
-    FAdditionVat = FBillVat - Round(vat);
-    // Each rate's part rounded, and what the rounding leaves on the largest, so that the parts make the whole.
-    FAdditionVatByRate.clear();
-    if (FAdditionVat != 0) {
-        Extended left = FAdditionVat;
-        for (const auto& [rate, beyond] : parts.BeyondByRate) {
-            FAdditionVatByRate.push_back({rate, Round(beyond)});
-            left -= Round(beyond);
-        }
-        if (FAdditionVatByRate.empty())
-            FAdditionVatByRate.push_back({});
-        RateVat& largest =
-            *std::max_element(FAdditionVatByRate.begin(), FAdditionVatByRate.end(),
-                              [](const RateVat& a, const RateVat& b) { return std::abs(a.Vat) < std::abs(b.Vat); });
-        largest.Vat = RoundExt(largest.Vat + left);
-        TakeAdditionVatOffLines(parts);
-    }
-    const Extended linesVat = FBillVat - FAdditionVat;
+    const Extended linesVat = DistributeCostAndVat(linesTotal) + (hasTableData ? AddTbInfo.bill_taxvatval : 0);
+    FBillVat = Round(linesVat);
     SumInsurance();
-    if (!bill_type->btype_usettc)
-        return std::nullopt;
-    // Both halves are rounded alike, so that they add up to the prices that the client was told.
-    return Round(Round(linesTotal) - linesVat);
+    return std::nullopt;
 }
 
 namespace {
@@ -175,9 +154,9 @@ Extended SumOf(const std::vector<RateVat>& parts)
 Extended TBC_bill::CalcIncludedVat(Extended linesTotal)
 {
     SplitAdjustmentVat();
-    const VatParts parts = DistributeCostAndVat(linesTotal);
+    const Extended ofLines = DistributeCostAndVat(linesTotal);
     const bool hasTableData = AddTbInfo.Addtb_id != 0 || AddTbInfo.havetax;
-    const Extended linesVat = Round(parts.Lines + (hasTableData ? AddTbInfo.bill_taxvatval : 0));
+    const Extended linesVat = Round(ofLines + (hasTableData ? AddTbInfo.bill_taxvatval : 0));
     FBillVat = Round(linesVat + FAdditionVat - FDiscountVat);
     SumInsurance();
     return Round(Round(linesTotal) - linesVat);

@@ -292,10 +292,10 @@ private:
         }
     }
 
-    // The VAT of the addition that the lines' prices cannot carry is the addition's own: it leaves the account that
-    // holds the addition, the goods where a brief bill books them net, for the VAT account, one posting for each rate
-    // with the rate, so that the VAT statement counts it where it belongs.
-    // So does the VAT of the discount, where the prices include the VAT: it goes back from the discount's account.
+    // Where the prices include the VAT, the bill's addition and discount carry their own: the addition's leaves the
+    // account that holds it, the goods where a brief bill books them net, for the VAT account, and the discount's goes
+    // back from the discount's; one posting for each rate with the rate, so that the VAT statement counts it where it
+    // belongs.
     void AddAdditionVat()
     {
         const auto add = [&](int account, const std::vector<RateVat>& parts, int sign) {
