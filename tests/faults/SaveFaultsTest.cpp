@@ -100,8 +100,9 @@ protected:
                     continue;
                 }
                 ASSERT_EQ(Difference(changes, after), "") << "a part of the save was kept";
-                // The save was committed, but its answer lost: saving again rewrites the same document, whose rows
-                // may then take new keys, and logs that edit.
+                // The save was committed, but its answer lost: a new connection finds it stored.
+                EXPECT_TRUE(saved) << "a stored save was reported as failed";
+                // Saving again rewrites the same document, whose rows may then take new keys, and logs that edit.
                 EXPECT_TRUE(save()) << "saving again";
                 ASSERT_EQ(Difference(ChangesSinceStart(touched, Loosely), looselyAfter), "") << "saving again";
             }
@@ -220,7 +221,8 @@ protected:
         Changes changes;
         const QMap<QString, QString> states = States(tables);
         for (const QString& table : states.keys()) {
-            if (states[table] == FStartStates.value(table))
+            // Each save leaves a mark of its own there, which says nothing of what it meant.
+            if (states[table] == FStartStates.value(table) || table == "commit_marks")
                 continue;
             if (!FStartRows.contains(table)) {
                 const QString& copies = FStart->CopiesDatabase();

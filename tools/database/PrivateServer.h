@@ -29,6 +29,8 @@ public:
     Q_DISABLE_COPY_MOVE(PrivateServer)
 
     ConnectionSettings Settings(const QString& database = {}) const;
+    // Of the server's process, for a test that stops it for a while.
+    qint64 ProcessId() const { return FProcess.processId(); }
     // A port of loopback that nothing listens on now, outside the range of connections' local ends.
     static int FreePort();
     // After Kill: runs the server once on its data to find the last transaction of a cluster that it holds, and

@@ -7,8 +7,12 @@
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QScopeGuard>
+#include <condition_variable>
 #include <errmsg.h>
+#include <map>
+#include <mutex>
 #include <mysql.h>
+#include <thread>
 
 namespace {
 
@@ -16,7 +20,7 @@ constexpr unsigned ConnectSeconds = 5;
 constexpr unsigned WriteSeconds = 60;
 // A report over years of documents may take long, but a server that vanished must not hang the program for good.
 constexpr unsigned ReadSeconds = 3600;
-constexpr unsigned PingSeconds = 5;
+constexpr auto PingBound = std::chrono::seconds(5);
 constexpr qint64 MillisecondsBeforePing = 30'000;
 constexpr unsigned BinaryCharset = 63;
 constexpr int BytesPerCharacter = 4;
@@ -99,6 +103,80 @@ bool IsThisComputer(const QString& host)
 {
     return host.isEmpty() || host.compare("localhost", Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback();
 }
+
+// Cuts the session of a statement whose answer has not come within its bound. The client library keeps the read
+// time-out that a session opened with, and that one must allow a long report.
+class AnswerWatch
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // It lives as long as the process, and so does its thread.
+    static AnswerWatch& Instance()
+    {
+        static auto* const watch = new AnswerWatch;
+        return *watch;
+    }
+
+    // Answers the ticket to give back once the answer has come.
+    quint64 Arm(qintptr socket, Clock::time_point deadline)
+    {
+        const std::scoped_lock lock(FMutex);
+        FWatched[++FLastTicket] = {.Socket = socket, .Deadline = deadline};
+        FWake.notify_one();
+        return FLastTicket;
+    }
+    // Whether the bound passed first, so that the session was cut.
+    bool Disarm(quint64 ticket)
+    {
+        const std::scoped_lock lock(FMutex);
+        const auto watched = FWatched.find(ticket);
+        const bool cut = watched->second.Cut;
+        FWatched.erase(watched);
+        return cut;
+    }
+
+private:
+    struct Watched
+    {
+        qintptr Socket = -1;
+        Clock::time_point Deadline;
+        bool Cut = false;
+    };
+
+    AnswerWatch()
+    {
+        std::thread([this] { Watch(); }).detach();
+    }
+
+    void Watch()
+    {
+        std::unique_lock lock(FMutex);
+        for (;;) {
+            std::optional<Clock::time_point> next;
+            const auto now = Clock::now();
+            for (auto& [ticket, watched] : FWatched) {
+                if (watched.Cut)
+                    continue;
+                if (watched.Deadline <= now) {
+                    CutSocket(watched.Socket);
+                    watched.Cut = true;
+                } else if (!next || watched.Deadline < *next) {
+                    next = watched.Deadline;
+                }
+            }
+            if (next)
+                FWake.wait_until(lock, *next);
+            else
+                FWake.wait(lock);
+        }
+    }
+
+    std::mutex FMutex;
+    std::condition_variable FWake;
+    std::map<quint64, Watched> FWatched;
+    quint64 FLastTicket = 0;
+};
 
 // The private database on loopback never crosses the network, and is left as it is.
 void RequireTls(MYSQL* handle, const QString& host)
@@ -227,6 +305,28 @@ void ServerLink::FollowFixedClock()
 
 void ServerLink::Transmit(std::string_view statement, const ResultReader& read)
 {
+    if (FAnswerBound.count() <= 0) {
+        TransmitUnbounded(statement, read);
+        return;
+    }
+    AnswerWatch& watch = AnswerWatch::Instance();
+    const quint64 ticket = watch.Arm(mysql_get_socket(FHandle.get()), AnswerWatch::Clock::now() + FAnswerBound);
+    try {
+        TransmitUnbounded(statement, read);
+    } catch (const EDatabaseError& error) {
+        if (!watch.Disarm(ticket))
+            throw;
+        FLost = true;
+        throw EDatabaseError(
+            QString("The database server did not answer within %1 seconds").arg(double(FAnswerBound.count()) / 1000),
+            DatabaseErrorCode::ConnectionLost, error.Statement);
+    }
+    // An answer that came just as the bound passed found the session cut all the same.
+    FLost = watch.Disarm(ticket) || FLost;
+}
+
+void ServerLink::TransmitUnbounded(std::string_view statement, const ResultReader& read)
+{
     MYSQL* handle = FHandle.get();
     const auto markUse = qScopeGuard([this] { FSinceLastUse.start(); });
     int status = mysql_real_query(handle, statement.data(), statement.size());
@@ -256,9 +356,10 @@ bool ServerLink::IsAlive()
     // An idle server sends nothing but its goodbye. A network that dropped sends not even that, hence the ping.
     FLost = FLost || SocketIsReadable(mysql_get_socket(FHandle.get()));
     if (!FLost && FSinceLastUse.hasExpired(MillisecondsBeforePing)) {
-        mysql_options(FHandle.get(), MYSQL_OPT_READ_TIMEOUT, &PingSeconds);
+        AnswerWatch& watch = AnswerWatch::Instance();
+        const quint64 ticket = watch.Arm(mysql_get_socket(FHandle.get()), AnswerWatch::Clock::now() + PingBound);
         FLost = mysql_ping(FHandle.get()) != 0;
-        mysql_options(FHandle.get(), MYSQL_OPT_READ_TIMEOUT, &ReadSeconds);
+        FLost = watch.Disarm(ticket) || FLost;
         FSinceLastUse.start();
     }
     return !FLost;
