@@ -50,12 +50,17 @@ struct CommitRelay::State
     Fault Armed = Fault::None;
     std::function<void()> Met;
     std::atomic<bool> Struck = false;
+    std::atomic<int> Strikes = 0;
+    int Every = 0;
+    int Commits = 0;
     std::vector<std::thread> Threads;
 
     // The fault that this commit meets, if one is armed.
     std::pair<Fault, std::function<void()>> Take()
     {
         const std::scoped_lock lock(Mutex);
+        if (Every > 0)
+            return {++Commits % Every == 0 ? Armed : Fault::None, {}};
         const Fault fault = std::exchange(Armed, Fault::None);
         return {fault, fault == Fault::None ? std::function<void()>() : std::exchange(Met, {})};
     }
@@ -123,6 +128,7 @@ struct CommitRelay::State
             const auto [fault, met] = commit ? Take() : std::pair<Fault, std::function<void()>>();
             if (fault == Fault::CutCommit) {
                 Struck = true;
+                ++Strikes;
                 if (met)
                     met();
                 return false;
@@ -135,6 +141,7 @@ struct CommitRelay::State
             char answer[4096];
             const bool answered = ::recv(server, answer, sizeof answer, 0) > 0;
             Struck = true;
+            ++Strikes;
             if (met)
                 met();
             if (fault == Fault::CutAnswer || !answered)
@@ -195,7 +202,24 @@ void CommitRelay::Arm(Fault fault, std::function<void()> met)
     const std::scoped_lock lock(FState->Mutex);
     FState->Armed = fault;
     FState->Met = std::move(met);
+    FState->Every = 0;
     FState->Struck = false;
+    FState->Strikes = 0;
+}
+
+void CommitRelay::ArmEvery(int nth, Fault fault)
+{
+    const std::scoped_lock lock(FState->Mutex);
+    FState->Armed = fault;
+    FState->Every = nth;
+    FState->Commits = 0;
+    FState->Struck = false;
+    FState->Strikes = 0;
+}
+
+int CommitRelay::Strikes() const
+{
+    return FState->Strikes;
 }
 
 bool CommitRelay::Struck() const

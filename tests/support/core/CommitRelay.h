@@ -27,8 +27,11 @@ public:
     int Port() const;
     // The next commit meets the fault; `met` runs on the relay's thread once it has.
     void Arm(Fault fault, std::function<void()> met = {});
-    // Whether the armed fault has met its commit.
+    // Every nth commit from now on meets the fault, on any connection.
+    void ArmEvery(int nth, Fault fault);
+    // Whether the armed fault has met its commit, and how many commits it has met since it was armed.
     bool Struck() const;
+    int Strikes() const;
 
 private:
     struct State;
