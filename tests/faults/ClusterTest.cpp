@@ -141,6 +141,8 @@ protected:
     std::vector<Station> StartStations(const std::vector<int>& ports, const TestClient& client, const TestMaterial& oil,
                                        const QString& stop)
     {
+        // A test before this one may have stopped its own.
+        QFile::remove(stop);
         std::vector<Station> stations;
         for (std::size_t each = 0; each < ports.size(); ++each) {
             Station& station = stations.emplace_back(Station{.Node = int(each)});

@@ -311,9 +311,13 @@ void ServerLink::Transmit(std::string_view statement, const ResultReader& read)
     }
     AnswerWatch& watch = AnswerWatch::Instance();
     const quint64 ticket = watch.Arm(mysql_get_socket(FHandle.get()), AnswerWatch::Clock::now() + FAnswerBound);
+    // Given back however the statement ends, before the socket could close and its number be used again. An answer
+    // that came just as the bound passed finds the session cut all the same.
+    auto disarm = qScopeGuard([&] { FLost = watch.Disarm(ticket) || FLost; });
     try {
         TransmitUnbounded(statement, read);
     } catch (const EDatabaseError& error) {
+        disarm.dismiss();
         if (!watch.Disarm(ticket))
             throw;
         FLost = true;
@@ -321,8 +325,6 @@ void ServerLink::Transmit(std::string_view statement, const ResultReader& read)
             QString("The database server did not answer within %1 seconds").arg(double(FAnswerBound.count()) / 1000),
             DatabaseErrorCode::ConnectionLost, error.Statement);
     }
-    // An answer that came just as the bound passed found the session cut all the same.
-    FLost = watch.Disarm(ticket) || FLost;
 }
 
 void ServerLink::TransmitUnbounded(std::string_view statement, const ResultReader& read)
