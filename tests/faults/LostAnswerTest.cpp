@@ -80,13 +80,7 @@ protected:
              }},
             {"cheque",
              [this] {
-                 auto cheque = std::make_shared<TBC_PaperNote>(session);
-                 cheque->SetPaperTypeId(Cheque);
-                 cheque->pn_number = "701";
-                 cheque->pn_value = 1000;
-                 cheque->pn_fto_accid = client.Account;
-                 cheque->pn_ClientId = client;
-                 cheque->pn_Client_accid = client.AccountLink;
+                 auto cheque = NewCheque(session, client);
                  return Document{[cheque] { return cheque->SaveData(); }, [cheque] { return int(cheque->pn_tid); },
                                  Sql("select count(*) from paper_note where pn_uuid = {}", cheque->pn_uuid())};
              }},

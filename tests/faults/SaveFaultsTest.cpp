@@ -352,18 +352,6 @@ TEST_F(SaveFaults, ReceiptWithSettlements)
     });
 }
 
-std::shared_ptr<TBC_PaperNote> NewCheque(Tu_session& session, const TestClient& client)
-{
-    auto cheque = std::make_shared<TBC_PaperNote>(session);
-    cheque->SetPaperTypeId(Cheque);
-    cheque->pn_number = "701";
-    cheque->pn_value = 1000;
-    cheque->pn_fto_accid = client.Account;
-    cheque->pn_ClientId = client;
-    cheque->pn_Client_accid = client.AccountLink;
-    return cheque;
-}
-
 TEST_F(SaveFaults, Cheque)
 {
     Drill([&] {
