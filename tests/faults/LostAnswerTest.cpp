@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QScopeGuard>
 #include <csignal>
+#include <future>
+#include <thread>
 
 using namespace Template;
 
@@ -174,4 +176,27 @@ TEST_F(LostAnswer, ASaveThatGetsNoAnswerIsReportedWithinItsBound)
     EXPECT_LT(took.elapsed(), Bound + Slack);
     ::kill(pid_t(server), SIGCONT);
     EXPECT_EQ(Db.RunSelect(Sql("select count(*) from bill where bill_uuid = {}", third->bill_uuid), -1), 0);
+}
+
+// A link that has been idle for half a minute is tried with a ping before it is used, and a server that hangs does not
+// hold that ping longer than its own bound: the statement fails within seconds, as the opening of a new link does.
+TEST_F(LostAnswer, AnIdleLinkToAServerThatHangsIsGivenUpWithinSeconds)
+{
+    constexpr auto Idle = std::chrono::seconds(31);
+    constexpr int Ping = 5000, Opening = 5000, Slack = 3000;
+    ExpectDatabaseError("handshake");
+    const qint64 server = TestServerProcessId();
+    const auto goOn = qScopeGuard([&] { ::kill(pid_t(server), SIGCONT); });
+    Tconnection& link = *session.Connection;
+    ASSERT_EQ(link.RunSelect("select 1", 0), 1);
+    std::this_thread::sleep_for(Idle);
+    ::kill(pid_t(server), SIGSTOP);
+    QElapsedTimer took;
+    took.start();
+    auto asked = std::async(std::launch::async, [&] { return link.RunCommand("do 1"); });
+    if (asked.wait_for(std::chrono::milliseconds(Ping + Opening + Slack)) != std::future_status::ready)
+        ADD_FAILURE() << "the ping waited for the server";
+    ::kill(pid_t(server), SIGCONT);
+    EXPECT_FALSE(asked.get());
+    EXPECT_LT(took.elapsed(), Ping + Opening + Slack);
 }
