@@ -46,7 +46,8 @@ void Say(const QString& line)
 
 // Arguments: the node's port, the password of the servers, the station's number, the file that ends the saving, then
 // the client, its account and its link, the material and its unit. Tells of each save on a line of its own: "bill"
-// or "receipt" with the id, "refused" with the message, or "failed" with the error.
+// or "receipt" with the id, "refused" with the message, "lost" with the message when the answer of its commit was
+// lost and it was not saved or not known to be, or "failed" with the error.
 const ChildWork SaveThroughANode("save-through-a-node", [](const QStringList& arguments) {
     const auto number = [&](int index) { return arguments.at(index).toInt(); };
     // A home of its own, whose settings name the node.
@@ -74,7 +75,10 @@ const ChildWork SaveThroughANode("save-through-a-node", [](const QStringList& ar
             else
                 Say("refused " + message);
         } catch (const EAccountException& refusal) {
-            Say("refused " + refusal.Message());
+            // A save whose commit went unanswered was not confirmed, and is no refusal of the books' lock.
+            const bool lost = refusal.ErrorCode == DatabaseErrorCode::CommitNotStored ||
+                              refusal.ErrorCode == DatabaseErrorCode::CommitUnknown;
+            Say((lost ? "lost " : "refused ") + refusal.Message());
         } catch (const std::exception& error) {
             // The node is gone: the station waits for it, as a device does.
             Say(QString("failed ") + error.what());
@@ -406,13 +410,13 @@ TEST_F(Cluster, SavesWhoseCommitIsCutOffAreReportedAsWhatBecameOfThem)
 
     for (int node = 0; node < Nodes; ++node)
         EXPECT_GT(relays[node]->Strikes(), 0) << "node " << node + 1;
-    int refused = 0;
+    int lost = 0;
     for (const Station& station : stations)
         for (const QString& line : station.Lines) {
-            EXPECT_FALSE(line.startsWith("failed")) << line.toStdString();
-            refused += line.startsWith("refused");
+            EXPECT_FALSE(line.startsWith("failed") || line.startsWith("refused")) << line.toStdString();
+            lost += line.startsWith("lost");
         }
-    EXPECT_GT(refused, 0);
+    EXPECT_GT(lost, 0);
     ExpectStoredAsConfirmed(stations);
 }
 
