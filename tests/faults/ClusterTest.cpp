@@ -478,8 +478,8 @@ TEST_F(Cluster, ABalancerThatAsksEachNodeItsStateLeavesAHungNodeOut)
     }
     ASSERT_FALSE(onTheHungNode.empty());
     const qint64 hung = FCluster->ProcessId(0);
-    ::kill(pid_t(hung), SIGSTOP);
-    const auto goOn = qScopeGuard([&] { ::kill(pid_t(hung), SIGCONT); });
+    StopProcess(hung);
+    const auto goOn = qScopeGuard([&] { ContinueProcess(hung); });
     QElapsedTimer clock;
     clock.start();
     constexpr int CountedDownMs = 8'000;
@@ -494,7 +494,7 @@ TEST_F(Cluster, ABalancerThatAsksEachNodeItsStateLeavesAHungNodeOut)
             }
         });
         if (asked.wait_for(std::chrono::milliseconds(3 * CountedDownMs)) != std::future_status::ready) {
-            ::kill(pid_t(hung), SIGCONT);
+            ContinueProcess(hung);
             ADD_FAILURE() << "a session through the hung node was kept open\n" << told();
         }
         EXPECT_NE(asked.get(), hungPort);
@@ -505,6 +505,6 @@ TEST_F(Cluster, ABalancerThatAsksEachNodeItsStateLeavesAHungNodeOut)
     EXPECT_NE(fresh.RunSelect("select @@port", 0), hungPort);
     EXPECT_TRUE(fresh.RunCommand(Sql("update books_lock set books_lock_writes = books_lock_writes where lock_id = 1")));
     std::printf("the hung node was left out after %lld ms\n", clock.elapsed());
-    ::kill(pid_t(hung), SIGCONT);
+    ContinueProcess(hung);
     FCluster->WaitUntilSynced();
 }

@@ -130,7 +130,7 @@ TEST_F(LostAnswer, ASaveThatGetsNoAnswerIsReportedWithinItsBound)
     const int before = SaveAnswerMilliseconds.exchange(Bound);
     const qint64 server = TestServerProcessId();
     const auto restore = qScopeGuard([&] {
-        ::kill(pid_t(server), SIGCONT);
+        ContinueProcess(server);
         SaveAnswerMilliseconds = before;
     });
     BuyStock();
@@ -154,12 +154,12 @@ TEST_F(LostAnswer, ASaveThatGetsNoAnswerIsReportedWithinItsBound)
     // The server hangs once it has committed: whether it stored the save cannot be found out in time, and saving
     // again once it goes on stores no second bill.
     const auto another = company.NewBill(SalesBill, client, {{rice, 1, 6}});
-    relay.Arm(Fault::HoldAnswer, [&] { ::kill(pid_t(server), SIGSTOP); });
+    relay.Arm(Fault::HoldAnswer, [&] { StopProcess(server); });
     took.start();
     EXPECT_REFUSED(another->SaveData(), DatabaseErrorCode::CommitUnknown);
     EXPECT_LT(took.elapsed(), Bound + Look + Opening + Slack);
     EXPECT_EQ(another->bill_id, 0);
-    ::kill(pid_t(server), SIGCONT);
+    ContinueProcess(server);
     EXPECT_TRUE(another->SaveData());
     EXPECT_EQ(Db.RunSelect(Sql("select count(*) from bill where bill_uuid = {}", another->bill_uuid), -1), 1);
 
@@ -168,13 +168,13 @@ TEST_F(LostAnswer, ASaveThatGetsNoAnswerIsReportedWithinItsBound)
     took.start();
     int code = 0;
     try {
-        third->SaveData({.AlsoWrite = [&] { ::kill(pid_t(server), SIGSTOP); }});
+        third->SaveData({.AlsoWrite = [&] { StopProcess(server); }});
     } catch (const EDatabaseError& error) {
         code = error.Code;
     }
     EXPECT_EQ(code, DatabaseErrorCode::ConnectionLost);
     EXPECT_LT(took.elapsed(), Bound + Slack);
-    ::kill(pid_t(server), SIGCONT);
+    ContinueProcess(server);
     EXPECT_EQ(Db.RunSelect(Sql("select count(*) from bill where bill_uuid = {}", third->bill_uuid), -1), 0);
 }
 
@@ -186,17 +186,17 @@ TEST_F(LostAnswer, AnIdleLinkToAServerThatHangsIsGivenUpWithinSeconds)
     constexpr int Ping = 5000, Opening = 5000, Slack = 3000;
     ExpectDatabaseError("handshake");
     const qint64 server = TestServerProcessId();
-    const auto goOn = qScopeGuard([&] { ::kill(pid_t(server), SIGCONT); });
+    const auto goOn = qScopeGuard([&] { ContinueProcess(server); });
     Tconnection& link = *session.Connection;
     ASSERT_EQ(link.RunSelect("select 1", 0), 1);
     std::this_thread::sleep_for(Idle);
-    ::kill(pid_t(server), SIGSTOP);
+    StopProcess(server);
     QElapsedTimer took;
     took.start();
     auto asked = std::async(std::launch::async, [&] { return link.RunCommand("do 1"); });
     if (asked.wait_for(std::chrono::milliseconds(Ping + Opening + Slack)) != std::future_status::ready)
         ADD_FAILURE() << "the ping waited for the server";
-    ::kill(pid_t(server), SIGCONT);
+    ContinueProcess(server);
     EXPECT_FALSE(asked.get());
     EXPECT_LT(took.elapsed(), Ping + Opening + Slack);
 }

@@ -27,10 +27,12 @@ constexpr int BytesPerCharacter = 4;
 constexpr int ConnectionKilled = 1927;
 
 // Numbers are taken as "highest plus one" under a row lock, so a transaction must see what the one before it committed.
+// A lock is waited for less long than a save's statement waits for its answer, so that a save that waits for another's
+// lock ends with the server's refusal, which it tries again after, and leaves no session behind that still waits.
 constexpr const char* SessionStatements[] = {
     "set names utf8mb4 collate utf8mb4_general_ci",
     "set session sql_mode = 'STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION', autocommit = 1,"
-    " group_concat_max_len = 16777216, div_precision_increment = 14, innodb_lock_wait_timeout = 20,"
+    " group_concat_max_len = 16777216, div_precision_increment = 14, innodb_lock_wait_timeout = 10,"
     " lock_wait_timeout = 60, wait_timeout = 86400, net_write_timeout = 600",
     "set session transaction isolation level read committed",
 };
