@@ -98,14 +98,14 @@ int PrivateServer::FreePort()
         if (ends.size() != 2 || !fromRead || !toRead || from < 1024 || to <= from || to > 65'536)
             throw Exception("TARVO_PORTS must name a range of ports such as 20000-20999");
     }
-    const QString folder = QDir::tempPath() + "/tarvo-ports";
-    QDir().mkpath(folder);
+    // In the folder of temporary files itself, where every user of the computer may lay his own.
+    const QString folder = QDir::tempPath();
     const std::scoped_lock lock(guard);
     for (int attempt = 0; attempt < 1000; ++attempt) {
         const int port = QRandomGenerator::global()->bounded(from, to);
         if (given.contains(port))
             continue;
-        auto reservation = std::make_unique<QLockFile>(QString("%1/%2").arg(folder).arg(port));
+        auto reservation = std::make_unique<QLockFile>(QString("%1/tarvo-port-%2").arg(folder).arg(port));
         if (!reservation->tryLock(0))
             continue;
         QTcpServer probe;
