@@ -7,6 +7,7 @@
 #include <QScopedValueRollback>
 
 std::atomic<bool> SyncSessionTimeZone = false;
+std::atomic<int> SaveAnswerMilliseconds = 15'000;
 
 namespace {
 

@@ -26,6 +26,9 @@ struct ConnectionSettings
 
 // Whether opening a connection also gives the server session this computer's time zone.
 extern std::atomic<bool> SyncSessionTimeZone;
+// How long a statement of a save, its commit too, waits for the server's answer before the link counts as lost: a
+// node or server that hangs must not hold a device for the hour that a report may take.
+extern std::atomic<int> SaveAnswerMilliseconds;
 
 // A Sql may hold many statements. They run in order, and the first error stops them and rises as EDatabaseError. The
 // connection opens when it is first needed, and again when it was lost while idle. Outside a Transaction every
@@ -174,6 +177,7 @@ private:
     bool FTransactionLost = false;        // the server undid it; nothing more may be sent until the scopes end
     int FTransactionLostBy = 0;           // the error that undid it, when the server gave one
     int FWorkTableSets = 0;
+    QString FCommitMarkOwner;  // this connection's row of commit_marks, once it has saved
     bool FReporting = false;
     std::atomic<bool> FCancelled = false;
     int FFaultCountdown = 0;

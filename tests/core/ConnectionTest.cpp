@@ -471,14 +471,18 @@ TEST_F(Connection, AWorkTableMadeInPartsHoldsEveryRowAsOneSelectWouldHaveWritten
 }
 
 // Readers in parts that start at once count the free connections one after the other: together they keep the
-// reserve of an account that may hold 30 (8 free), where each alone would have found room for its parts.
+// reserve of an account that may hold 30 (8 free), where each alone would have found room for its parts. Each reader
+// has logged in before: a login that comes after a reader has counted takes its place in the reserve, which is kept
+// for such logins.
 TEST_F(Connection, ReadersInPartsAtOnceKeepTheReserveTogether)
 {
     const ConnectionSettings crowdSettings = AccountOfAtMost(db, "crowd", 30);
     constexpr int Readers = 12;
     std::vector<std::unique_ptr<Tconnection>> readers;
-    for (int number = 0; number < Readers; ++number)
+    for (int number = 0; number < Readers; ++number) {
         readers.push_back(std::make_unique<Tconnection>(crowdSettings));
+        readers.back()->open_connecttion();
+    }
     const QList<Sql> parts{"select 1 as id, sleep(1) as pause", "select 2 as id, sleep(1) as pause",
                            "select 3 as id, sleep(1) as pause", "select 4 as id, sleep(1) as pause"};
     std::atomic<int> done = 0;

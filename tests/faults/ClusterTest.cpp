@@ -9,6 +9,7 @@
 #include "database/LocalCluster.h"
 #include "migration/AccountUpdate.h"
 #include "migration/Migration.h"
+#include "platform/Descriptors.h"
 #include "platform/Files.h"
 #include "session/BC_Usersession.h"
 #include "session/options/Options.h"
@@ -16,10 +17,16 @@
 #include "support/Books.h"
 #include "support/CompanyDatabaseTest.h"
 #include "support/core/ChildProcess.h"
+#include "support/core/CommitRelay.h"
+#include "support/core/TestProcess.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QThread>
 #include <QUuid>
+#include <csignal>
 #include <future>
 
 using namespace Template;
@@ -40,7 +47,8 @@ void Say(const QString& line)
 
 // Arguments: the node's port, the password of the servers, the station's number, the file that ends the saving, then
 // the client, its account and its link, the material and its unit. Tells of each save on a line of its own: "bill"
-// or "receipt" with the id, "refused" with the message, or "failed" with the error.
+// or "receipt" with the id, "refused" with the message, "lost" with the message when the answer of its commit was
+// lost and it was not saved or not known to be, or "failed" with the error.
 const ChildWork SaveThroughANode("save-through-a-node", [](const QStringList& arguments) {
     const auto number = [&](int index) { return arguments.at(index).toInt(); };
     // A home of its own, whose settings name the node.
@@ -68,7 +76,10 @@ const ChildWork SaveThroughANode("save-through-a-node", [](const QStringList& ar
             else
                 Say("refused " + message);
         } catch (const EAccountException& refusal) {
-            Say("refused " + refusal.Message());
+            // A save whose commit went unanswered was not confirmed, and is no refusal of the books' lock.
+            const bool lost = refusal.ErrorCode == DatabaseErrorCode::CommitNotStored ||
+                              refusal.ErrorCode == DatabaseErrorCode::CommitUnknown;
+            Say((lost ? "lost " : "refused ") + refusal.Message());
         } catch (const std::exception& error) {
             // The node is gone: the station waits for it, as a device does.
             Say(QString("failed ") + error.what());
@@ -129,6 +140,60 @@ protected:
     ConnectionSettings Company(int node) const
     {
         return FCluster->Settings(node, CompanyDatabaseTest::CompanyDatabase);
+    }
+
+    // Stations that each save through the port given, until told to stop.
+    std::vector<Station> StartStations(const std::vector<int>& ports, const TestClient& client, const TestMaterial& oil,
+                                       const QString& stop)
+    {
+        // A test before this one may have stopped its own.
+        QFile::remove(stop);
+        std::vector<Station> stations;
+        for (std::size_t each = 0; each < ports.size(); ++each) {
+            Station& station = stations.emplace_back(Station{.Node = int(each)});
+            station.Process = SaveThroughANode.Start(
+                {QString::number(ports[each]), Password, QString::number(stations.size()), stop,
+                 QString::number(client.Id), QString::number(client.Account), QString::number(client.AccountLink),
+                 QString::number(oil.Id), QString::number(oil.Unit())});
+        }
+        return stations;
+    }
+
+    void StopStations(std::vector<Station>& stations, const QString& stop)
+    {
+        ReplaceFile(stop, "");
+        for (Station& station : stations) {
+            ASSERT_TRUE(station.Process->waitForFinished(WaitMilliseconds));
+            station.Read();
+            EXPECT_EQ(station.Process->exitCode(), 0) << station.Lines.join('\n').toStdString();
+        }
+        FCluster->WaitUntilSynced();
+    }
+
+    // Every node holds each bill and receipt that a station confirmed, and no other.
+    void ExpectStoredAsConfirmed(const std::vector<Station>& stations)
+    {
+        IdList bills, receipts;
+        for (const Station& station : stations)
+            for (const QString& line : station.Lines) {
+                if (line.startsWith("bill "))
+                    bills << line.section(' ', 1).toInt();
+                if (line.startsWith("receipt "))
+                    receipts << line.section(' ', 1).toInt();
+            }
+        for (int node = 0; node < Nodes; ++node) {
+            SCOPED_TRACE(testing::Message() << "node " << node + 1);
+            Tconnection db(Company(node));
+            EXPECT_EQ(db.RunSelect(Sql("select count(*) from bill where Bill_ID in {}", bills), 0), bills.size());
+            EXPECT_EQ(db.RunSelect(Sql("select count(*) from acc_bonds where Bn_Id in {}", receipts), 0),
+                      receipts.size());
+            EXPECT_EQ(db.RunSelect(Sql("select count(*) from bill where Bill_Type_ID = {}", SalesBill), 0),
+                      bills.size());
+            EXPECT_EQ(db.RunSelect(Sql("select count(*) from acc_bonds where Bond_Type_ID = {}", Receipt), 0),
+                      receipts.size());
+            ExpectSoundBooks(db);
+        }
+        std::printf("%lld bills and %lld receipts confirmed\n", qint64(bills.size()), qint64(receipts.size()));
     }
 
     const QString Password = QUuid::createUuid().toString(QUuid::Id128);
@@ -212,6 +277,10 @@ TEST_F(Cluster, SavesThroughEveryNodeKeepTheirNumbersWhileANodeIsKilled)
         Tconnection db(Company(node));
         EXPECT_EQ(db.RunSelect(Sql("select count(*) from bill where Bill_ID in {}", bills), 0), bills.size());
         EXPECT_EQ(db.RunSelect(Sql("select count(*) from acc_bonds where Bn_Id in {}", receipts), 0), receipts.size());
+        // Nor is a save stored that was not confirmed.
+        EXPECT_EQ(db.RunSelect(Sql("select count(*) from bill where Bill_Type_ID = {}", SalesBill), 0), bills.size());
+        EXPECT_EQ(db.RunSelect(Sql("select count(*) from acc_bonds where Bond_Type_ID = {}", Receipt), 0),
+                  receipts.size());
         for (const Sql& numbers : {Sql("select bill_tid as number from bill where Bill_Type_ID = {}", SalesBill),
                                    Sql("select Bn_Origin as number from acc_bonds where Bond_Type_ID = {}", Receipt)}) {
             const TQuery counted = db.Query(Sql("select count(*) as saved, count(distinct number) as different, "
@@ -313,6 +382,132 @@ TEST_F(Cluster, ATransactionUndoneByAnotherNodeTellsWhyWhateverComesNext)
         EXPECT_EQ(watch.RunSelect("select count(*) from undone where id <> 1 or mark = 100", -1), 0);
         here.Execute("delete from undone where id <> 1");
     }
+}
+
+// Stations save through relays in front of every node, which cut the answer of every third commit, or the commit
+// itself before it reaches the node. Each save is reported as what became of it: every one that was stored is
+// confirmed, the others are refused as not saved, and none is stored twice.
+TEST_F(Cluster, SavesWhoseCommitIsCutOffAreReportedAsWhatBecameOfThem)
+{
+    ExpectDatabaseError(DatabaseErrorCode::Deadlock);
+    Tconnection first(Company(0));
+    TestCompany company(first);
+    const TestMaterial oil = company.AddMaterial({.Name = "Oil"});
+    const TestClient client = company.AddClient();
+    std::vector<std::unique_ptr<CommitRelay>> relays;
+    std::vector<int> ports;
+    for (int node = 0; node < Nodes; ++node) {
+        relays.push_back(std::make_unique<CommitRelay>(FCluster->Settings(node).Port));
+        ports.push_back(relays.back()->Port());
+    }
+    const QString stop = ScratchFolder() + "/stop-saving";
+    std::vector<Station> stations = StartStations(ports, client, oil, stop);
+    // Once the stations have logged in.
+    WaitForSaves(stations, 1);
+    for (int node = 0; node < Nodes; ++node)
+        relays[node]->ArmEvery(3, node == Nodes - 1 ? CommitRelay::Fault::CutCommit : CommitRelay::Fault::CutAnswer);
+    WaitForSaves(stations, SavesBetween);
+    StopStations(stations, stop);
+
+    for (int node = 0; node < Nodes; ++node)
+        EXPECT_GT(relays[node]->Strikes(), 0) << "node " << node + 1;
+    int lost = 0;
+    for (const Station& station : stations)
+        for (const QString& line : station.Lines) {
+            EXPECT_FALSE(line.startsWith("failed") || line.startsWith("refused")) << line.toStdString();
+            lost += line.startsWith("lost");
+        }
+    EXPECT_GT(lost, 0);
+    ExpectStoredAsConfirmed(stations);
+}
+
+// HAProxy in front of the nodes as docs/server.md sets it up, with its check of each node's state: a node that hangs
+// is counted down within seconds, the sessions through it are closed, so that their devices open new ones, and new
+// sessions reach the nodes that answer.
+TEST_F(Cluster, ABalancerThatAsksEachNodeItsStateLeavesAHungNodeOut)
+{
+    const QString haproxy = QStandardPaths::findExecutable("haproxy", {"/usr/sbin", "/usr/bin"});
+    if (haproxy.isEmpty())
+        GTEST_SKIP() << "The package haproxy is not installed.";
+    ExpectDatabaseError(DatabaseErrorCode::ConnectionLost);
+    ExpectDatabaseError(DatabaseErrorCode::ServerGone);
+    ExpectDatabaseError("Can't connect");
+    const QString checkPassword = QUuid::createUuid().toString(QUuid::Id128);
+    Tconnection(Company(0)).Execute(Sql("create user node_check@'127.0.0.1' identified by {}", checkPassword));
+    FCluster->WaitUntilSynced();
+
+    // The check and its account, as an administrator places them.
+    const QString folder = ScratchFolder() + "/balancer";
+    QDir().mkpath(folder);
+    QFile::remove(folder + "/node-synced");
+    ASSERT_TRUE(QFile::copy(SourceFolder() + "scripts/haproxy/node-synced", folder + "/node-synced"));
+    ReplaceFile(folder + "/node-check.cnf", "[client]\nuser=node_check\npassword=" + checkPassword.toUtf8() + "\n");
+    ConnectionSettings through = Company(0);
+    through.Port = PrivateServer::FreePort();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TARVO_BALANCER", QString("127.0.0.1:%1").arg(through.Port));
+    environment.insert("TARVO_NODE_CHECK", folder + "/node-synced");
+    for (int node = 0; node < Nodes; ++node)
+        environment.insert(QString("TARVO_NODE%1").arg(node + 1),
+                           QString("127.0.0.1:%1").arg(FCluster->Settings(node).Port));
+    QProcess balancer;
+    balancer.setProcessEnvironment(environment);
+    balancer.setProcessChannelMode(QProcess::MergedChannels);
+    EndWithThisProcess(balancer);
+    balancer.start(haproxy, {"-db", "-f", SourceFolder() + "scripts/haproxy/haproxy.cfg"});
+    ASSERT_TRUE(balancer.waitForStarted());
+    const auto end = qScopeGuard([&] {
+        balancer.terminate();
+        balancer.waitForFinished();
+    });
+    const auto told = [&] {
+        balancer.waitForReadyRead(200);
+        return balancer.readAll().toStdString();
+    };
+    // Once it has found the nodes up.
+    for (const QDeadlineTimer deadline(WaitMilliseconds / 10); !Tconnection(through).RunCommand("do 1");) {
+        ASSERT_FALSE(deadline.hasExpired()) << told();
+        QThread::msleep(200);
+    }
+
+    // Sessions through it, which it shares among the nodes: some are on the node that is to hang.
+    const int hungPort = FCluster->Settings(0).Port;
+    std::vector<std::unique_ptr<Tconnection>> sessions, onTheHungNode;
+    for (int each = 0; each < 3 * Nodes; ++each) {
+        auto session = std::make_unique<Tconnection>(through);
+        (session->RunSelect("select @@port", 0) == hungPort ? onTheHungNode : sessions).push_back(std::move(session));
+    }
+    ASSERT_FALSE(onTheHungNode.empty());
+    const qint64 hung = FCluster->ProcessId(0);
+    StopProcess(hung);
+    const auto goOn = qScopeGuard([&] { ContinueProcess(hung); });
+    QElapsedTimer clock;
+    clock.start();
+    constexpr int CountedDownMs = 8'000;
+    // A session through the hung node is closed, or is found closed, and the next statement opens another one,
+    // which reaches a node that answers.
+    for (const auto& session : onTheHungNode) {
+        auto asked = std::async(std::launch::async, [&] {
+            try {
+                return session->RunSelect("select @@port", 0);
+            } catch (const EDatabaseError&) {
+                return session->RunSelect("select @@port", 0);
+            }
+        });
+        if (asked.wait_for(std::chrono::milliseconds(3 * CountedDownMs)) != std::future_status::ready) {
+            ContinueProcess(hung);
+            ADD_FAILURE() << "a session through the hung node was kept open\n" << told();
+        }
+        EXPECT_NE(asked.get(), hungPort);
+    }
+    EXPECT_LT(clock.elapsed(), CountedDownMs) << told();
+    // The cluster takes some seconds to count the hung node out, and then answers on the others.
+    Tconnection fresh(through);
+    EXPECT_NE(fresh.RunSelect("select @@port", 0), hungPort);
+    EXPECT_TRUE(fresh.RunCommand(Sql("update books_lock set books_lock_writes = books_lock_writes where lock_id = 1")));
+    std::printf("the hung node was left out after %lld ms\n", clock.elapsed());
+    ContinueProcess(hung);
+    FCluster->WaitUntilSynced();
 }
 
 // Two devices reopen one receipt, each through a node of its own, and both change it, one after the other and without

@@ -99,10 +99,14 @@ TEST_F(ConcurrentSaves, ADeadlockedSaveRunsAgain)
         other.Query(Sql("select Acc_Id from acc_account where Acc_Id = {} for update", client.Account));
         held = true;
         holdsAccount.set_value();
+        // Until the save waits for the account: its lock wait, or the statement that waits, is seen.
         for (int wait = 0;
              wait < 300 && !other.CheckIfQueryHaveResult(Sql(R"(select 1 from information_schema.innodb_trx
-                                 where trx_mysql_thread_id = {} and trx_state = 'LOCK WAIT')",
-                                                             saver));
+                                 where trx_mysql_thread_id = {} and trx_state = 'LOCK WAIT'
+                                 union all
+                                 select 1 from information_schema.processlist
+                                 where id = {} and info like 'call acc_CountPostings%')",
+                                                             saver, saver));
              ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         other.Execute("call acc_LockBooks()");

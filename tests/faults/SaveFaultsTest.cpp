@@ -100,8 +100,9 @@ protected:
                     continue;
                 }
                 ASSERT_EQ(Difference(changes, after), "") << "a part of the save was kept";
-                // The save was committed, but its answer lost: saving again rewrites the same document, whose rows
-                // may then take new keys, and logs that edit.
+                // The save was committed, but its answer lost: a new connection finds it stored.
+                EXPECT_TRUE(saved) << "a stored save was reported as failed";
+                // Saving again rewrites the same document, whose rows may then take new keys, and logs that edit.
                 EXPECT_TRUE(save()) << "saving again";
                 ASSERT_EQ(Difference(ChangesSinceStart(touched, Loosely), looselyAfter), "") << "saving again";
             }
@@ -221,7 +222,8 @@ protected:
         Changes changes;
         const QMap<QString, QString> states = States(tables);
         for (const QString& table : states.keys()) {
-            if (states[table] == FStartStates.value(table))
+            // Each save leaves a mark of its own there, which says nothing of what it meant.
+            if (states[table] == FStartStates.value(table) || table == "commit_marks")
                 continue;
             if (!FStartRows.contains(table)) {
                 const QString& copies = FStart->CopiesDatabase();
@@ -350,18 +352,6 @@ TEST_F(SaveFaults, ReceiptWithSettlements)
         receipt->Acc_moneymovesList.Add({Cash, 40});
         return [receipt, settlements] { return receipt->SaveData({.SpecialBondRelationList = settlements.get()}); };
     });
-}
-
-std::shared_ptr<TBC_PaperNote> NewCheque(Tu_session& session, const TestClient& client)
-{
-    auto cheque = std::make_shared<TBC_PaperNote>(session);
-    cheque->SetPaperTypeId(Cheque);
-    cheque->pn_number = "701";
-    cheque->pn_value = 1000;
-    cheque->pn_fto_accid = client.Account;
-    cheque->pn_ClientId = client;
-    cheque->pn_Client_accid = client.AccountLink;
-    return cheque;
 }
 
 TEST_F(SaveFaults, Cheque)

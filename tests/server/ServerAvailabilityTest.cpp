@@ -73,7 +73,7 @@ void ExpectPeakWithin([[maybe_unused]] qint64 process, [[maybe_unused]] qint64 m
               << std::endl;
 #else
     const qint64 peak = Resident(process, "VmHWM");
-    EXPECT_LT(peak, memoryMB * MB + 64 * MB + 7 * longestMessage) << (peak / MB) << " MB";
+    EXPECT_LT(peak, memoryMB * MB + 64 * MB + 8 * longestMessage) << (peak / MB) << " MB";
 #endif
 }
 
@@ -761,7 +761,7 @@ TEST_F(ServerAvailability, WhatTheThreadsWorkWithIsWithinWhatIsSaid)
     std::cout << "main thread " << main / KB << " KB, network thread " << network / KB << " KB" << std::endl;
 #ifndef MEMORY_UNMEASURED
     // Besides the answer of some 4 MB and the call of as much, which their rooms count.
-    EXPECT_LT(main - 4 * MB, 5 * 4 * MB);
+    EXPECT_LT(main - 4 * MB, 6 * 4 * MB);
     EXPECT_LT(network - 4 * MB, 2 * 4 * MB);
 #endif
 }

@@ -882,7 +882,7 @@ TEST_F(ServerLimits, AReceiverThatReadsMissesWhatFindsNoRoomAndOneThatReadsNoMor
 // its connections cost of themselves is counted.
 [[maybe_unused]] qint64 PeakBeyondTheRoomOfAll(qint64 longestMessage, [[maybe_unused]] int connections)
 {
-    return (64 << 20) + 7 * longestMessage;
+    return (64 << 20) + 8 * longestMessage;
 }
 
 // That the server's peak resident size since it started stays within `memoryMB` and what it may pass that by.

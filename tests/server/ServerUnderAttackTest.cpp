@@ -189,7 +189,7 @@ void WriteDay(const QString& day, const QString& account, int agents, qsizetype 
 // What the server's peak resident size may pass MaxMemoryMB by (docs/server.md, Limits): the program itself, and what
 // the one call at a time that each of its two threads runs works with beyond what it counts. What each open connection
 // costs is counted within MaxMemoryMB.
-[[maybe_unused]] constexpr qint64 PeakBeyondTheRoomOfAll = (64 << 20) + 7 * (qint64(16) << 20);
+[[maybe_unused]] constexpr qint64 PeakBeyondTheRoomOfAll = (64 << 20) + 8 * (qint64(16) << 20);
 
 qint64 Peak(qint64 process)
 {

@@ -12,6 +12,8 @@
 // This process's private server, which starts at the first call.
 ConnectionSettings TestServer(const QString& database = {});
 void StopTestServer();
+// Of the server's process, which a test may stop and let go on (SIGSTOP, SIGCONT).
+qint64 TestServerProcessId();
 struct ServerRestart
 {
     bool Kill = false;                     // as a power cut would, rather than stopping it

@@ -1,5 +1,7 @@
 #include "support/SavedBillTest.h"
 
+#include "accounts/papers/PaperNote.h"
+
 void TypedPercents::PercentTyped(const TBC_bill& bill, bool discount)
 {
     (discount ? Discount : Addition) = discount ? Typed{bill.BillDiscountPercent(), bill.BillDiscount()}
@@ -101,4 +103,16 @@ std::string SavedBillTest::ChangesSince(const QStringList& before)
     for (const QString& row : after)
         changes += "+ " + row + u'\n';
     return changes.toStdString();
+}
+
+std::shared_ptr<TBC_PaperNote> NewCheque(Tu_session& session, const TestClient& client)
+{
+    auto cheque = std::make_shared<TBC_PaperNote>(session);
+    cheque->SetPaperTypeId(Template::Cheque);
+    cheque->pn_number = "701";
+    cheque->pn_value = 1000;
+    cheque->pn_fto_accid = client.Account;
+    cheque->pn_ClientId = client;
+    cheque->pn_Client_accid = client.AccountLink;
+    return cheque;
 }

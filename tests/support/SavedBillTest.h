@@ -25,6 +25,11 @@ struct TypedPercents
     void ExpectAgree(const TBC_bill& bill, const std::string& when = {}) const;
 };
 
+class TBC_PaperNote;
+
+// A cheque of 1000 that the client gives, not yet saved.
+std::shared_ptr<TBC_PaperNote> NewCheque(Tu_session& session, const TestClient& client);
+
 class SavedBillTest : public SessionTest
 {
 protected:

@@ -32,6 +32,8 @@ public:
     int Size() const { return int(FNodes.size()); }
     ConnectionSettings Settings(int node, const QString& database = {}) const;
 
+    // Of the node's server, which a test may stop and let go on (SIGSTOP, SIGCONT).
+    qint64 ProcessId(int node) const { return FNodes.at(node).Server->ProcessId(); }
     // As a power cut would.
     void Kill(int node);
     // Starts a killed node as an administrator does: it recovers its position from its own data, and the others hand

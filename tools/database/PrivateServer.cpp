@@ -4,10 +4,13 @@
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
+#include <QLockFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTcpServer>
+#include <mutex>
 
 namespace {
 
@@ -78,15 +81,39 @@ void PrivateServer::Kill()
 
 // A port of the range from which the system gives out the local ends of connections could be taken by one of those
 // between the probe and the server's own listening: on a busy computer, with the server's tests opening thousands of
-// connections, it was. The port is chosen below that range.
+// connections, it was. The port is chosen below that range, or in the range that TARVO_PORTS names ("20000-20999"),
+// where the computer's own services do not listen. A lock file beside those of the other processes reserves it to
+// this process for as long as it lives, so that two processes never take one port.
 int PrivateServer::FreePort()
 {
-    constexpr int From = 10'000, To = 32'000;
+    static std::mutex guard;
+    static std::vector<std::unique_ptr<QLockFile>> reserved;
+    static QSet<int> given;
+    int from = 10'000, to = 32'000;
+    if (const QString named = qEnvironmentVariable("TARVO_PORTS"); !named.isEmpty()) {
+        const QStringList ends = named.split('-');
+        bool fromRead = false, toRead = false;
+        from = ends.value(0).toInt(&fromRead);
+        to = ends.value(1).toInt(&toRead) + 1;
+        if (ends.size() != 2 || !fromRead || !toRead || from < 1024 || to <= from || to > 65'536)
+            throw Exception("TARVO_PORTS must name a range of ports such as 20000-20999");
+    }
+    // In the folder of temporary files itself, where every user of the computer may lay his own.
+    const QString folder = QDir::tempPath();
+    const std::scoped_lock lock(guard);
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        const int port = QRandomGenerator::global()->bounded(From, To);
+        const int port = QRandomGenerator::global()->bounded(from, to);
+        if (given.contains(port))
+            continue;
+        auto reservation = std::make_unique<QLockFile>(QString("%1/tarvo-port-%2").arg(folder).arg(port));
+        if (!reservation->tryLock(0))
+            continue;
         QTcpServer probe;
-        if (probe.listen(QHostAddress::LocalHost, quint16(port)))
-            return port;
+        if (!probe.listen(QHostAddress::LocalHost, quint16(port)))
+            continue;
+        given << port;
+        reserved.push_back(std::move(reservation));
+        return port;
     }
     throw Exception("No port is free on this computer");
 }

@@ -29,7 +29,10 @@ public:
     Q_DISABLE_COPY_MOVE(PrivateServer)
 
     ConnectionSettings Settings(const QString& database = {}) const;
-    // A port of loopback that nothing listens on now, outside the range of connections' local ends.
+    // Of the server's process, for a test that stops it for a while.
+    qint64 ProcessId() const { return FProcess.processId(); }
+    // A port of loopback that nothing listens on now, outside the range of connections' local ends or in the one that
+    // TARVO_PORTS names, which no other process takes from this one for as long as this one lives.
     static int FreePort();
     // After Kill: runs the server once on its data to find the last transaction of a cluster that it holds, and
     // answers it in the form of --wsrep-start-position; empty when it holds none.

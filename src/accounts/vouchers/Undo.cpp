@@ -1,5 +1,6 @@
 #include "accounts/vouchers/Undo.h"
 
+#include "accounts/vouchers/LostCommit.h"
 #include "core/QorvanConnection.h"
 #include "session/BC_Usersession.h"
 
@@ -74,7 +75,7 @@ private:
 
 }  // namespace
 
-BooksTransaction::BooksTransaction(Tconnection& connection) : Transaction(connection)
+BooksTransaction::BooksTransaction(Tconnection& connection) : Transaction(connection, Save{})
 {
     // The lock is held until the outermost transaction ends, and a scope only lies in another while that one is open:
     // inside a scope that took it, asking again changes nothing.
@@ -116,8 +117,10 @@ void WriteWhole(Tu_session& session, const std::function<void()>& write)
             // A node that has left the cluster's primary component for a moment, or is taking the cluster's state
             // back, refuses every statement: the try wrote nothing, and the node may be back within the patience.
             const bool notReady = error.Code == DatabaseErrorCode::NodeNotReady;
-            if (!IsLockConflict(error) && !notReady)
+            if (!IsLockConflict(error) && !notReady) {
+                RefuseLostCommit(session, error);
                 throw;
+            }
             if (!whole)
                 whole.emplace(LongestWhole);
             const auto patienceAfterAStall = [&] {

@@ -16,6 +16,10 @@ constexpr int Deadlock = 1213;
 constexpr int Cancelled = 1317;
 constexpr int ServerGone = 2006;
 constexpr int ConnectionLost = 2013;
+// The program's own, of a commit whose answer was lost: a new connection found that it was not stored, or could not
+// find out whether it was.
+constexpr int CommitNotStored = -1;
+constexpr int CommitUnknown = -2;
 }  // namespace DatabaseErrorCode
 
 class EDatabaseError : public Exception

@@ -7,8 +7,12 @@
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QScopeGuard>
+#include <condition_variable>
 #include <errmsg.h>
+#include <map>
+#include <mutex>
 #include <mysql.h>
+#include <thread>
 
 namespace {
 
@@ -16,17 +20,19 @@ constexpr unsigned ConnectSeconds = 5;
 constexpr unsigned WriteSeconds = 60;
 // A report over years of documents may take long, but a server that vanished must not hang the program for good.
 constexpr unsigned ReadSeconds = 3600;
-constexpr unsigned PingSeconds = 5;
+constexpr auto PingBound = std::chrono::seconds(5);
 constexpr qint64 MillisecondsBeforePing = 30'000;
 constexpr unsigned BinaryCharset = 63;
 constexpr int BytesPerCharacter = 4;
 constexpr int ConnectionKilled = 1927;
 
 // Numbers are taken as "highest plus one" under a row lock, so a transaction must see what the one before it committed.
+// A lock is waited for less long than a save's statement waits for its answer, so that a save that waits for another's
+// lock ends with the server's refusal, which it tries again after, and leaves no session behind that still waits.
 constexpr const char* SessionStatements[] = {
     "set names utf8mb4 collate utf8mb4_general_ci",
     "set session sql_mode = 'STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION', autocommit = 1,"
-    " group_concat_max_len = 16777216, div_precision_increment = 14, innodb_lock_wait_timeout = 20,"
+    " group_concat_max_len = 16777216, div_precision_increment = 14, innodb_lock_wait_timeout = 10,"
     " lock_wait_timeout = 60, wait_timeout = 86400, net_write_timeout = 600",
     "set session transaction isolation level read committed",
 };
@@ -99,6 +105,80 @@ bool IsThisComputer(const QString& host)
 {
     return host.isEmpty() || host.compare("localhost", Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback();
 }
+
+// Cuts the session of a statement whose answer has not come within its bound. The client library keeps the read
+// time-out that a session opened with, and that one must allow a long report.
+class AnswerWatch
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // It lives as long as the process, and so does its thread.
+    static AnswerWatch& Instance()
+    {
+        static auto* const watch = new AnswerWatch;
+        return *watch;
+    }
+
+    // Answers the ticket to give back once the answer has come.
+    quint64 Arm(qintptr socket, Clock::time_point deadline)
+    {
+        const std::scoped_lock lock(FMutex);
+        FWatched[++FLastTicket] = {.Socket = socket, .Deadline = deadline};
+        FWake.notify_one();
+        return FLastTicket;
+    }
+    // Whether the bound passed first, so that the session was cut.
+    bool Disarm(quint64 ticket)
+    {
+        const std::scoped_lock lock(FMutex);
+        const auto watched = FWatched.find(ticket);
+        const bool cut = watched->second.Cut;
+        FWatched.erase(watched);
+        return cut;
+    }
+
+private:
+    struct Watched
+    {
+        qintptr Socket = -1;
+        Clock::time_point Deadline;
+        bool Cut = false;
+    };
+
+    AnswerWatch()
+    {
+        std::thread([this] { Watch(); }).detach();
+    }
+
+    void Watch()
+    {
+        std::unique_lock lock(FMutex);
+        for (;;) {
+            std::optional<Clock::time_point> next;
+            const auto now = Clock::now();
+            for (auto& [ticket, watched] : FWatched) {
+                if (watched.Cut)
+                    continue;
+                if (watched.Deadline <= now) {
+                    CutSocket(watched.Socket);
+                    watched.Cut = true;
+                } else if (!next || watched.Deadline < *next) {
+                    next = watched.Deadline;
+                }
+            }
+            if (next)
+                FWake.wait_until(lock, *next);
+            else
+                FWake.wait(lock);
+        }
+    }
+
+    std::mutex FMutex;
+    std::condition_variable FWake;
+    std::map<quint64, Watched> FWatched;
+    quint64 FLastTicket = 0;
+};
 
 // The private database on loopback never crosses the network, and is left as it is.
 void RequireTls(MYSQL* handle, const QString& host)
@@ -227,6 +307,30 @@ void ServerLink::FollowFixedClock()
 
 void ServerLink::Transmit(std::string_view statement, const ResultReader& read)
 {
+    if (FAnswerBound.count() <= 0) {
+        TransmitUnbounded(statement, read);
+        return;
+    }
+    AnswerWatch& watch = AnswerWatch::Instance();
+    const quint64 ticket = watch.Arm(mysql_get_socket(FHandle.get()), AnswerWatch::Clock::now() + FAnswerBound);
+    // Given back however the statement ends, before the socket could close and its number be used again. An answer
+    // that came just as the bound passed finds the session cut all the same.
+    auto disarm = qScopeGuard([&] { FLost = watch.Disarm(ticket) || FLost; });
+    try {
+        TransmitUnbounded(statement, read);
+    } catch (const EDatabaseError& error) {
+        disarm.dismiss();
+        if (!watch.Disarm(ticket))
+            throw;
+        FLost = true;
+        throw EDatabaseError(
+            QString("The database server did not answer within %1 seconds").arg(double(FAnswerBound.count()) / 1000),
+            DatabaseErrorCode::ConnectionLost, error.Statement);
+    }
+}
+
+void ServerLink::TransmitUnbounded(std::string_view statement, const ResultReader& read)
+{
     MYSQL* handle = FHandle.get();
     const auto markUse = qScopeGuard([this] { FSinceLastUse.start(); });
     int status = mysql_real_query(handle, statement.data(), statement.size());
@@ -256,9 +360,10 @@ bool ServerLink::IsAlive()
     // An idle server sends nothing but its goodbye. A network that dropped sends not even that, hence the ping.
     FLost = FLost || SocketIsReadable(mysql_get_socket(FHandle.get()));
     if (!FLost && FSinceLastUse.hasExpired(MillisecondsBeforePing)) {
-        mysql_options(FHandle.get(), MYSQL_OPT_READ_TIMEOUT, &PingSeconds);
+        AnswerWatch& watch = AnswerWatch::Instance();
+        const quint64 ticket = watch.Arm(mysql_get_socket(FHandle.get()), AnswerWatch::Clock::now() + PingBound);
         FLost = mysql_ping(FHandle.get()) != 0;
-        mysql_options(FHandle.get(), MYSQL_OPT_READ_TIMEOUT, &ReadSeconds);
+        FLost = watch.Disarm(ticket) || FLost;
         FSinceLastUse.start();
     }
     return !FLost;

@@ -4,6 +4,7 @@
 #include "core/QorvanConnection.h"
 
 #include <QElapsedTimer>
+#include <chrono>
 
 struct st_mysql;
 struct st_mysql_res;
@@ -24,6 +25,11 @@ public:
 
     // Between statements: false when the server has gone or closed the session.
     bool IsAlive();
+    // Whether the last statement lost the session, so that whatever it was may or may not have been done.
+    bool Lost() const { return FLost; }
+    // How long each statement from now on waits for its answer before the session is given up as lost; zero leaves
+    // the time-out that the session opened with, which allows a long report.
+    void SetAnswerBound(std::chrono::milliseconds bound) { FAnswerBound = bound; }
     // Of the last statement that ran.
     bool InTransaction() const;
     qint64 AffectedRows() const { return FAffectedRows; }
@@ -35,6 +41,7 @@ private:
 
     void Send(std::string_view statement, const ResultReader& read);
     void Transmit(std::string_view statement, const ResultReader& read);
+    void TransmitUnbounded(std::string_view statement, const ResultReader& read);
     void FollowFixedClock();
     void SetUpSession();
     [[noreturn]] void Raise(std::string_view statement);
@@ -43,6 +50,7 @@ private:
     QElapsedTimer FSinceLastUse;
     qint64 FAffectedRows = 0;
     bool FLost = false;
+    std::chrono::milliseconds FAnswerBound{0};
     std::optional<DateTime> FToldMoment;  // the fixed clock that the session's now() follows
     struct Kept
     {

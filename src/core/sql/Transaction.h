@@ -5,12 +5,18 @@
 #include <functional>
 #include <vector>
 
+class EDatabaseError;
 class Tconnection;
 
 // Scopes nest; an inner one is a savepoint. While one is open:
 //  - a "commit" or "start transaction" in a statement text is not sent;
 //  - RunCommand raises instead of answering false, and a lost connection is not opened again;
 //  - a statement that would end the transaction by itself (a schema change, a truncate) raises.
+// A save's scope, and any that it lies in, also writes the connection's row of commit_marks with a mark of its own, so
+// that a commit whose answer is lost, because the link or the server went down, is looked for on a new connection: it
+// then ends as committed when the mark is stored, and otherwise rises with DatabaseErrorCode::CommitNotStored, or
+// with CommitUnknown when the server could not be asked in time. Its statements wait SaveAnswerMilliseconds at most
+// for their answers.
 class Transaction
 {
 public:
@@ -31,9 +37,20 @@ public:
         (OnRollback([&members, before = members] { members = before; }), ...);
     }
 
+protected:
+    struct Save
+    {
+    };
+    Transaction(Tconnection& connection, Save);
+
 private:
     friend class Tconnection;
 
+    Transaction* Outermost();
+    void MarkAsSave();
+    QString WriteMark();
+    // After the answer of the commit was lost: returns when the mark is stored, and raises otherwise.
+    void LookForMark(const QString& mark, const EDatabaseError& lost);
     void Leave();
     void Rollback() noexcept;
 
@@ -41,6 +58,7 @@ private:
     Transaction* FOuter;
     int FDepth;
     bool FOpen = true;
+    bool FSave = false;
     std::vector<std::function<void()>> FUndo;
     std::vector<std::function<void()>> FAfterCommit;
 };

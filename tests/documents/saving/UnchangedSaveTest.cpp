@@ -19,14 +19,16 @@ protected:
     }
 
     // Every row of every table of the company, as text, without what each save renews by its nature: the keys of
-    // rows written anew, the stamps of the moment, the change log, which records each save for the other devices, and
-    // the count of the books' lock, which every save writes so that a cluster carries the lock.
+    // rows written anew, the stamps of the moment, the change log, which records each save for the other devices, the
+    // count of the books' lock, which every save writes so that a cluster carries the lock, and the mark by which a
+    // save whose answer is lost is found.
     QStringList WholeDatabase()
     {
-        static const QStringList Renewed{
-            "alteruid",        "alterdatetime", "Bill_Detail_ID", "Process_Id",   "Create_Date", "MM_Id",
-            "bp_id",           "bamm_id",       "Bn_CTime",       "br_id",        "billref_id",  "books_lock_writes",
-            "bill_changed_at", "bn_changed_at", "pn_changed_at",  "bill_changes", "bn_changes",  "pn_changes"};
+        static const QStringList Renewed{"alteruid",        "alterdatetime", "Bill_Detail_ID", "Process_Id",
+                                         "Create_Date",     "MM_Id",         "bp_id",          "bamm_id",
+                                         "Bn_CTime",        "br_id",         "billref_id",     "books_lock_writes",
+                                         "bill_changed_at", "bn_changed_at", "pn_changed_at",  "bill_changes",
+                                         "bn_changes",      "pn_changes",    "cm_mark"};
         QStringList texts;
         const TQuery tables = Db.Query("select table_name from information_schema.tables "
                                        "where table_schema = database() and table_type = 'BASE TABLE' "

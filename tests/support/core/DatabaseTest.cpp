@@ -37,6 +37,12 @@ ConnectionSettings TestServer(const QString& database)
     return Server->Settings(database);
 }
 
+qint64 TestServerProcessId()
+{
+    TestServer();
+    return Server->ProcessId();
+}
+
 void StopTestServer()
 {
     TSQLThread::StopAll();

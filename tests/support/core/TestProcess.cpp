@@ -4,8 +4,12 @@
 #include "support/core/ChildProcess.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QStorageInfo>
 #include <QTemporaryDir>
+#include <csignal>
+#include <thread>
 
 namespace {
 
@@ -84,4 +88,30 @@ void PrintTo(const DateTime& moment, std::ostream* out)
 void PrintTo(const Sql& sql, std::ostream* out)
 {
     *out << sql.Text().toStdString();
+}
+
+void StopProcess(qint64 process)
+{
+    ::kill(pid_t(process), SIGSTOP);
+    // The signal is only sent: a thread that runs on another processor goes on for a moment.
+    const auto stopped = [&] {
+        for (const QFileInfo& task :
+             QDir(QString("/proc/%1/task").arg(process)).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile stat(task.filePath() + "/stat");
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray line = stat.readAll();
+            const QByteArray state = line.mid(line.lastIndexOf(')') + 2, 1);
+            if (state != "T" && state != "t")
+                return false;
+        }
+        return true;
+    };
+    for (const QDeadlineTimer deadline(10'000); !stopped() && !deadline.hasExpired();)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void ContinueProcess(qint64 process)
+{
+    ::kill(pid_t(process), SIGCONT);
 }

@@ -13,6 +13,11 @@ QString ScratchFolder();
 QString ProgramFolder();
 QString SourceFolder();
 
+// Stops a process (SIGSTOP) and returns once every thread of it has stopped, as a process that hangs; and lets it go
+// on.
+void StopProcess(qint64 process);
+void ContinueProcess(qint64 process);
+
 // Runs the tests, between making the application object and destroying it.
 int RunTestProcess(int argc, char** argv, const std::function<std::shared_ptr<void>()>& makeApplication);
 

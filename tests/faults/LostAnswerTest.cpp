@@ -1,0 +1,202 @@
+// A save whose commit goes unanswered, because the link drops or the server hangs at that moment, is reported as what
+// became of it: saved, with its number, when the server stored it, and not saved when it did not, and saving it again
+// never stores it twice. A save that gets no answer at all is reported within its bound, while a long report keeps
+// its own.
+#include "accounts/papers/PaperNote.h"
+#include "accounts/vouchers/Bond.h"
+#include "support/SavedBillTest.h"
+#include "support/core/CommitRelay.h"
+
+#include <QElapsedTimer>
+#include <QScopeGuard>
+#include <csignal>
+#include <future>
+#include <thread>
+
+using namespace Template;
+
+namespace {
+
+using Fault = CommitRelay::Fault;
+
+// A document as the person left it before pressing save, and how it is found in the books.
+struct Document
+{
+    std::function<bool()> Save;
+    std::function<int()> Number;  // what the person is shown of it once it is saved
+    Sql Stored;                   // counts the rows of the document itself
+};
+
+class LostAnswer : public SavedBillTest
+{
+protected:
+    LostAnswer()
+    {
+        // The client meets the link that the relay cut.
+        ExpectDatabaseError(DatabaseErrorCode::ConnectionLost);
+        ExpectDatabaseError(DatabaseErrorCode::ServerGone);
+        session.Connection->SetPort(relay.Port());
+    }
+    ~LostAnswer() override { session.Connection->SetPort(TestServer().Port); }
+
+    std::shared_ptr<TBC_Bond> Voucher(int type, QList<std::pair<int, double>> lines)
+    {
+        auto voucher = std::make_shared<TBC_Bond>(session);
+        voucher->Clear();
+        voucher->SetBond_Type_ID(type);
+        for (const auto& [account, value] : lines)
+            voucher->Acc_moneymovesList.Add({.FMM_Acc_Id = account,
+                                             .FMM_Val = value,
+                                             .FClient_accid = account == client.Account ? client.AccountLink : 0});
+        return voucher;
+    }
+
+    Document Of(const std::shared_ptr<TBC_Bond>& voucher)
+    {
+        return {[voucher] { return voucher->SaveData(); }, [voucher] { return int(voucher->Bn_Origin); },
+                Sql("select count(*) from acc_bonds where bn_uuid = {}", voucher->bn_uuid)};
+    }
+
+    // Each kind that a device saves.
+    std::vector<std::pair<const char*, std::function<Document()>>> Kinds()
+    {
+        return {
+            {"bill",
+             [this] {
+                 std::shared_ptr<TBC_bill> bill = company.NewBill(SalesBill, client, {{oil, 2, 12.5}});
+                 bill->SetPayment_Val(10);
+                 return Document{[bill] { return bill->SaveData(); }, [bill] { return int(bill->bill_tid()); },
+                                 Sql("select count(*) from bill where bill_uuid = {}", bill->bill_uuid)};
+             }},
+            {"receipt",
+             [this] {
+                 return Of(Voucher(Receipt, {{client.Account, -40}, {Cash, 40}}));
+             }},
+            {"payment",
+             [this] {
+                 return Of(Voucher(Payment, {{supplier.Account, 25}, {Cash, -25}}));
+             }},
+            {"journal entry",
+             [this] {
+                 return Of(Voucher(JournalEntry, {{Bank, 60}, {Cash, -60}}));
+             }},
+            {"cheque",
+             [this] {
+                 auto cheque = NewCheque(session, client);
+                 return Document{[cheque] { return cheque->SaveData(); }, [cheque] { return int(cheque->pn_tid); },
+                                 Sql("select count(*) from paper_note where pn_uuid = {}", cheque->pn_uuid())};
+             }},
+        };
+    }
+
+    int Stored(const Document& document) { return Db.RunSelect(document.Stored, -1); }
+
+    CommitRelay relay{TestServer().Port};
+};
+
+}  // namespace
+
+TEST_F(LostAnswer, ASaveWhoseCommitIsCutOffIsReportedAsWhatBecameOfIt)
+{
+    BuyStock();
+    for (const auto& [kind, make] : Kinds()) {
+        SCOPED_TRACE(kind);
+        // The server committed, and only its answer was lost.
+        Document document = make();
+        relay.Arm(Fault::CutAnswer);
+        EXPECT_TRUE(document.Save());
+        EXPECT_TRUE(relay.Struck());
+        EXPECT_EQ(Stored(document), 1);
+        EXPECT_GT(document.Number(), 0);
+        const int number = document.Number();
+        EXPECT_TRUE(document.Save()) << "saving again";
+        EXPECT_EQ(Stored(document), 1) << "saved twice";
+        EXPECT_EQ(document.Number(), number);
+
+        // The commit never reached the server.
+        document = make();
+        relay.Arm(Fault::CutCommit);
+        EXPECT_REFUSED(document.Save(), DatabaseErrorCode::CommitNotStored);
+        EXPECT_TRUE(relay.Struck());
+        EXPECT_EQ(Stored(document), 0);
+        EXPECT_TRUE(document.Save()) << "saving again";
+        EXPECT_EQ(Stored(document), 1);
+    }
+}
+
+TEST_F(LostAnswer, ASaveThatGetsNoAnswerIsReportedWithinItsBound)
+{
+    constexpr int Bound = 2000, Look = 4000, Opening = 5000, Slack = 3000;
+    const int before = SaveAnswerMilliseconds.exchange(Bound);
+    const qint64 server = TestServerProcessId();
+    const auto restore = qScopeGuard([&] {
+        ContinueProcess(server);
+        SaveAnswerMilliseconds = before;
+    });
+    BuyStock();
+    const auto bill = company.NewBill(SalesBill, client, {{oil, 1, 12}});
+    const Sql stored = Sql("select count(*) from bill where bill_uuid = {}", bill->bill_uuid);
+
+    // The answer of the commit never comes: the save is looked for once its bound has passed.
+    relay.Arm(Fault::HoldAnswer);
+    QElapsedTimer took;
+    took.start();
+    EXPECT_TRUE(bill->SaveData());
+    EXPECT_GE(took.elapsed(), Bound);
+    EXPECT_LT(took.elapsed(), Bound + Look + Slack);
+    EXPECT_EQ(Db.RunSelect(stored, -1), 1);
+
+    // A long report on the same connection keeps the time-out that the connection opened with.
+    took.start();
+    EXPECT_EQ(session.Connection->RunSelect(Sql("select sleep({})", 1.5 * Bound / 1000), -1), 0);
+    EXPECT_GE(took.elapsed(), 1.5 * Bound);
+
+    // The server hangs once it has committed: whether it stored the save cannot be found out in time, and saving
+    // again once it goes on stores no second bill.
+    const auto another = company.NewBill(SalesBill, client, {{rice, 1, 6}});
+    relay.Arm(Fault::HoldAnswer, [&] { StopProcess(server); });
+    took.start();
+    EXPECT_REFUSED(another->SaveData(), DatabaseErrorCode::CommitUnknown);
+    EXPECT_LT(took.elapsed(), Bound + Look + Opening + Slack);
+    EXPECT_EQ(another->bill_id, 0);
+    ContinueProcess(server);
+    EXPECT_TRUE(another->SaveData());
+    EXPECT_EQ(Db.RunSelect(Sql("select count(*) from bill where bill_uuid = {}", another->bill_uuid), -1), 1);
+
+    // The server hangs in the middle of a save: nothing is stored, and the save is reported within its bound.
+    const auto third = company.NewBill(SalesBill, client, {{rice, 2, 6}});
+    took.start();
+    int code = 0;
+    try {
+        third->SaveData({.AlsoWrite = [&] { StopProcess(server); }});
+    } catch (const EDatabaseError& error) {
+        code = error.Code;
+    }
+    EXPECT_EQ(code, DatabaseErrorCode::ConnectionLost);
+    EXPECT_LT(took.elapsed(), Bound + Slack);
+    ContinueProcess(server);
+    EXPECT_EQ(Db.RunSelect(Sql("select count(*) from bill where bill_uuid = {}", third->bill_uuid), -1), 0);
+}
+
+// A link that has been idle for half a minute is tried with a ping before it is used, and a server that hangs does not
+// hold that ping longer than its own bound: the statement fails within seconds, as the opening of a new link does.
+TEST_F(LostAnswer, AnIdleLinkToAServerThatHangsIsGivenUpWithinSeconds)
+{
+    constexpr auto Idle = std::chrono::seconds(31);
+    constexpr int Ping = 5000, Opening = 5000, Slack = 3000;
+    ExpectDatabaseError("handshake");
+    const qint64 server = TestServerProcessId();
+    const auto goOn = qScopeGuard([&] { ContinueProcess(server); });
+    Tconnection& link = *session.Connection;
+    ASSERT_EQ(link.RunSelect("select 1", 0), 1);
+    std::this_thread::sleep_for(Idle);
+    StopProcess(server);
+    QElapsedTimer took;
+    took.start();
+    auto asked = std::async(std::launch::async, [&] { return link.RunCommand("do 1"); });
+    if (asked.wait_for(std::chrono::milliseconds(Ping + Opening + Slack)) != std::future_status::ready)
+        ADD_FAILURE() << "the ping waited for the server";
+    ContinueProcess(server);
+    EXPECT_FALSE(asked.get());
+    EXPECT_LT(took.elapsed(), Ping + Opening + Slack);
+}
