@@ -25,7 +25,7 @@ using namespace Template;
 
 namespace {
 
-constexpr int Nodes = 3, StationsPerNode = 2, KilledNode = 2;
+constexpr int Nodes = 3, StationsPerNode = 8, KilledNode = 2;
 // Saves that every station confirms before the kill, and again after the node is back.
 constexpr int SavesBetween = 10;
 constexpr double Price = 10, Paid = 4;
