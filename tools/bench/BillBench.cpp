@@ -107,6 +107,10 @@ void SaveWhenTold(int saves, bool keep = false)
 {
     Tu_session& session = BenchSession(CompanySize::Small);
     const auto bill = CreditSale(session, 10);
+    // Sales that are kept are made before the others start, so that the processes meet at the books' lock.
+    std::vector<std::unique_ptr<TBC_bill>> sales;
+    for (int save = 0; keep && save < saves; ++save)
+        sales.push_back(CreditSale(session, 10));
     std::printf("ready\n");
     std::fflush(stdout);
     std::getchar();
@@ -117,11 +121,10 @@ void SaveWhenTold(int saves, bool keep = false)
             CheckAndSave(*bill);
             continue;
         }
-        const auto sale = CreditSale(session, 10);
         QElapsedTimer timer;
         timer.start();
         try {
-            refused += !sale->SaveData({.CheckDataVaildation = false});
+            refused += !sales[std::size_t(save)]->SaveData({.CheckDataVaildation = false});
         } catch (const EAccountException&) {
             ++refused;
         }
@@ -174,8 +177,12 @@ Saving SaveInProcesses(const QList<int>& ports, const QString& benchmark = "save
     }
     QElapsedTimer timer;
     timer.start();
-    for (const auto& saver : savers)
+    // Written out at once: a process's input otherwise waits for the event loop, or for the wait on that process,
+    // and the processes would save one after another.
+    for (const auto& saver : savers) {
         saver->write("go\n");
+        saver->waitForBytesWritten(10'000);
+    }
     Saving saving;
     for (const auto& saver : savers) {
         if (!saver->waitForFinished(600'000) || saver->exitStatus() != QProcess::NormalExit || saver->exitCode() != 0)
