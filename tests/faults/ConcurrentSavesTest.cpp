@@ -243,17 +243,27 @@ TEST_F(ConcurrentSaves, EveryChangeWaitsForTheSavesQueuedBeforeIt)
 TEST_F(ConcurrentSaves, AClaimFromAClockAheadHoldsNobodyUp)
 {
     BuyStock();
-    Tconnection ahead(Db.Settings());
-    ahead.Execute("set timestamp = unix_timestamp() + 3600; call acc_ClaimBooks('an-hour-ahead')");
-    EXPECT_EQ(Db.RunSelect(
-                  "select round(timestampdiff(microsecond, utc_timestamp(6), queue_until) / 1e6) from books_queue", -1),
-              2);
-    Db.Execute(R"(insert into books_queue (queue_ticket, queue_since, queue_until)
-                  values ('a-clock-ahead', utc_timestamp(6), utc_timestamp(6) + interval 1 hour))");
-    EXPECT_EQ(Db.RunSelect("select count(*) from books_queue where acc_BooksClaimHolds(queue_until)", -1), 1);
-    for (int save = 0; save < 2; ++save) {
+    const auto save = [&] {
         const auto bill = company.NewBill(SalesBill, client, {{oil, 1, OilPrice}});
         EXPECT_TRUE(bill->SaveData());
-    }
-    EXPECT_EQ(company.Count("bill", Sql("Bill_Type_ID = {}", SalesBill)), 2);
+    };
+    Tconnection ahead(Db.Settings());
+    ahead.Execute("set timestamp = unix_timestamp() + 3600; call acc_ClaimBooks('an-hour-ahead')");
+    save();
+    save();
+    // Taken by the server's clock, and as long as any other.
+    EXPECT_EQ(Db.RunSelect("select concat(round(timestampdiff(microsecond, queue_since, queue_until) / 1e6), ' ', "
+                           "abs(timestampdiff(second, utc_timestamp(), queue_since)) < 60) "
+                           "from books_queue where queue_ticket = 'an-hour-ahead'",
+                           ""),
+              "2 1");
+    Db.Execute(R"(insert into books_queue (queue_ticket, queue_since, queue_until)
+                  values ('a-clock-ahead', utc_timestamp(6), utc_timestamp(6) + interval 1 hour))");
+    ahead.Execute("call acc_ClaimBooks('an-hour-ahead')");
+    EXPECT_EQ(
+        Db.RunSelect("select group_concat(queue_ticket) from books_queue where acc_BooksClaimHolds(queue_until)", ""),
+        "an-hour-ahead");
+    ahead.Execute("call acc_ReleaseBooks('an-hour-ahead')");
+    save();
+    EXPECT_EQ(company.Count("bill", Sql("Bill_Type_ID = {}", SalesBill)), 3);
 }
