@@ -68,7 +68,7 @@ int GetDefaultTaskColor(int taskNumber, int otherwise)
 void RebuildAccountDomains(Tconnection& connection, bool recountBalances)
 {
     BooksTransaction transaction(connection);
-    connection.Execute(Sql("call acc_checkacctree({})", int(recountBalances)));
+    connection.Execute(Sql("call acc_init_cnsts(); call acc_checkacctree({})", int(recountBalances)));
     transaction.Commit();
 }
 

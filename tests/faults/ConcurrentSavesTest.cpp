@@ -267,3 +267,56 @@ TEST_F(ConcurrentSaves, AClaimFromAClockAheadHoldsNobodyUp)
     save();
     EXPECT_EQ(company.Count("bill", Sql("Bill_Type_ID = {}", SalesBill)), 3);
 }
+
+// The saves queued for the books go in the order in which they came to wait: a save that lost waits for the place
+// taken before its own, and not for one taken after it.
+TEST_F(ConcurrentSaves, AQueuedSaveGoesBeforeThoseQueuedAfterIt)
+{
+    ExpectDatabaseError(DatabaseErrorCode::Deadlock);
+    BuyStock();
+    Tconnection first(Db.Settings()), later(Db.Settings());
+    const auto renew = [&](Tconnection& device, const char* place) {
+        device.Execute(Sql("call acc_ClaimBooks({})", QString(place)));
+    };
+    const auto places = [&] { return Db.RunSelect("select count(*) from books_queue", 0); };
+    renew(first, "first");
+    // A deadlock in one statement after another, until one strikes inside a try of the save, which then queues.
+    const auto bill = company.NewBill(SalesBill, client, {{oil, 1, OilPrice}});
+    auto saving = std::async(std::launch::async, [&] {
+        for (int nth = 1; nth < 200; ++nth) {
+            session.Connection->FailStatement(nth, Tconnection::Fault::Deadlock);
+            bool saved = false;
+            try {
+                saved = bill->SaveData();
+            } catch (const Exception&) {
+            }
+            const bool struck = session.Connection->FaultStruck();
+            session.Connection->FailStatement(0);
+            if (saved || !struck)
+                return saved;
+        }
+        return false;
+    });
+    const QDeadlineTimer queued(std::chrono::seconds(30));
+    while (places() < 2 && !queued.hasExpired()) {
+        renew(first, "first");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(places(), 2);
+    renew(later, "later");
+    for (const QDeadlineTimer held(std::chrono::milliseconds(700)); !held.hasExpired();) {
+        renew(first, "first");
+        renew(later, "later");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(saving.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    first.Execute("call acc_ReleaseBooks('first')");
+    const QDeadlineTimer done(std::chrono::seconds(4));
+    while (saving.wait_for(std::chrono::milliseconds(100)) == std::future_status::timeout && !done.hasExpired())
+        renew(later, "later");
+    ASSERT_EQ(saving.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    EXPECT_TRUE(saving.get());
+    EXPECT_EQ(Db.RunSelect("select group_concat(queue_ticket) from books_queue", ""), "later");
+    later.Execute("call acc_ReleaseBooks('later')");
+    EXPECT_EQ(company.Stock(oil), 99);
+}
