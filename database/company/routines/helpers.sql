@@ -66,7 +66,8 @@ BEGIN
 END$$
 
 -- Queues this session for the books' lock, at the end of the queue, or renews its place where it holds one: the saves
--- queued before it go first, and the others wait for it. Written at once, on its own, outside a transaction: the row is
+-- queued before it go first, and the others wait for it. A place that ran out goes to the end: the others went on
+-- without it, and one of them may be saving. Written at once, on its own, outside a transaction: the row is
 -- this session's alone, so that the write undoes nobody's save on another node. Places that ended long ago go.
 DROP PROCEDURE IF EXISTS acc_ClaimBooks$$
 CREATE PROCEDURE acc_ClaimBooks(p_claim VARCHAR(36))
@@ -75,7 +76,8 @@ BEGIN
 
     SET @acc_books_claim = p_claim;
     INSERT INTO books_queue (queue_ticket, queue_since, queue_until) VALUES (p_claim, v_now, v_now + INTERVAL 2 SECOND)
-    ON DUPLICATE KEY UPDATE queue_until = v_now + INTERVAL 2 SECOND;
+    ON DUPLICATE KEY UPDATE queue_since = IF(acc_BooksClaimHolds(queue_until), queue_since, v_now),
+                            queue_until = v_now + INTERVAL 2 SECOND;
     IF RAND() < 0.01 THEN
         DELETE FROM books_queue WHERE queue_until < v_now - INTERVAL 1 MINUTE;
     END IF;

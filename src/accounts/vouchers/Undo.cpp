@@ -22,8 +22,8 @@ constexpr int FirstPauseMs = 20, LongestPauseMs = 160, LeastRetries = 3;
 // lost node out: the tries before it met the cluster as it was, and the patience starts again after it. However the
 // tries go, a save is given up after the longest wait for a lock.
 constexpr auto StalledTry = std::chrono::seconds(2), LongestWhole = std::chrono::seconds(20);
-// A queued save whose tries at the head of the queue fail all the same meets something other than saves through other
-// nodes, and lets the others go on without it.
+// A queued save whose tries at the head of the queue fail for something other than another save (a lock that another
+// client holds, a node that is not ready) lets the others go on without it after that many.
 constexpr int MostClaimedTries = 3;
 // A place in the books' queue lasts two seconds from its last renewal (acc_BooksClaimHolds): it is renewed after half
 // of that while its save waits, and before its save begins.
@@ -188,7 +188,10 @@ void WriteWhole(Tu_session& session, const std::function<void()>& write)
                 deadline.emplace(Patience);
                 retries = 0;
             }
-            claimedTries += claim.Joined();
+            // A queued try undone for another save lost to one that went at the same moment, as the first saves to
+            // queue through several nodes can: the other is done, and the place stands.
+            const bool lostInTheQueue = claim.Joined() && error.Code == DatabaseErrorCode::Deadlock;
+            claimedTries += claim.Joined() && !lostInTheQueue;
             // A queued save waits for those ahead of it however long they take, up to the longest wait for a lock.
             if (whole->hasExpired() ||
                 (!claim.Joined() && retries >= LeastRetries && deadline->remainingTime() < pause)) {
@@ -200,6 +203,8 @@ void WriteWhole(Tu_session& session, const std::function<void()>& write)
             if (claimedTries >= MostClaimedTries) {
                 claim.Leave();
                 gaveUp = true;
+            } else if (lostInTheQueue) {
+                continue;
             } else if (!notReady && !claim.Joined() && !gaveUp) {
                 // From its first loss on, a save queues, and tries again when its turn comes.
                 claim.Join();
