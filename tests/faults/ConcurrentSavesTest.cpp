@@ -320,3 +320,19 @@ TEST_F(ConcurrentSaves, AQueuedSaveGoesBeforeThoseQueuedAfterIt)
     later.Execute("call acc_ReleaseBooks('later')");
     EXPECT_EQ(company.Stock(oil), 99);
 }
+
+// A renewed place keeps its turn; one that ran out, which the others went on without, goes to the end of the queue.
+TEST_F(ConcurrentSaves, APlaceThatRanOutGoesToTheEnd)
+{
+    Db.Execute(R"(insert into books_queue (queue_ticket, queue_since, queue_until)
+                  values ('ran-out', utc_timestamp(6) - interval 10 second, utc_timestamp(6) - interval 8 second),
+                         ('holds', utc_timestamp(6) - interval 10 second, utc_timestamp(6) + interval 1 second))");
+    Tconnection(Db.Settings()).Execute("call acc_ClaimBooks('ran-out'); call acc_ClaimBooks('holds')");
+    EXPECT_EQ(Db.RunSelect("select group_concat(queue_ticket order by queue_since) from books_queue "
+                           "where acc_BooksClaimHolds(queue_until)",
+                           ""),
+              "holds,ran-out");
+    EXPECT_EQ(
+        Db.RunSelect("select count(*) from books_queue where queue_since > utc_timestamp(6) - interval 5 second", -1),
+        1);
+}
