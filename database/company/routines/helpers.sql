@@ -55,14 +55,23 @@ BEGIN
     RETURN COALESCE(CONVERT_TZ(SYSDATE(6), @@session.time_zone, '+00:00'), UTC_TIMESTAMP(6));
 END$$
 
--- Whether a place in the books' queue that lasts until then holds. A place lasts two seconds from its last renewal;
--- one that would end later was written by a clock that is ahead, and is not believed.
+-- When a place in the books' queue that is taken or renewed then ends: two seconds later.
+DROP FUNCTION IF EXISTS acc_BooksClaimEnd$$
+CREATE FUNCTION acc_BooksClaimEnd(p_from DATETIME(6)) RETURNS DATETIME(6)
+    DETERMINISTIC NO SQL
+BEGIN
+    RETURN p_from + INTERVAL 2 SECOND;
+END$$
+
+-- Whether a place in the books' queue that lasts until then holds: one that would end later than a place taken now was
+-- written by a clock that is ahead, and is not believed. Queries that look at many places compare them with one
+-- reading of acc_BooksNow and acc_BooksClaimEnd instead.
 DROP FUNCTION IF EXISTS acc_BooksClaimHolds$$
 CREATE FUNCTION acc_BooksClaimHolds(p_until DATETIME(6)) RETURNS BOOLEAN
     NOT DETERMINISTIC NO SQL
 BEGIN
     DECLARE v_now DATETIME(6) DEFAULT acc_BooksNow();
-    RETURN p_until > v_now AND p_until <= v_now + INTERVAL 2 SECOND;
+    RETURN p_until > v_now AND p_until <= acc_BooksClaimEnd(v_now);
 END$$
 
 -- Queues this session for the books' lock, at the end of the queue, or renews its place where it holds one: the saves
@@ -75,9 +84,9 @@ BEGIN
     DECLARE v_now DATETIME(6) DEFAULT acc_BooksNow();
 
     SET @acc_books_claim = p_claim;
-    INSERT INTO books_queue (queue_ticket, queue_since, queue_until) VALUES (p_claim, v_now, v_now + INTERVAL 2 SECOND)
+    INSERT INTO books_queue (queue_ticket, queue_since, queue_until) VALUES (p_claim, v_now, acc_BooksClaimEnd(v_now))
     ON DUPLICATE KEY UPDATE queue_since = IF(acc_BooksClaimHolds(queue_until), queue_since, v_now),
-                            queue_until = v_now + INTERVAL 2 SECOND;
+                            queue_until = acc_BooksClaimEnd(v_now);
     IF RAND() < 0.01 THEN
         DELETE FROM books_queue WHERE queue_until < v_now - INTERVAL 1 MINUTE;
     END IF;

@@ -22,9 +22,9 @@ constexpr int FirstPauseMs = 20, LongestPauseMs = 160, LeastRetries = 3;
 // lost node out: the tries before it met the cluster as it was, and the patience starts again after it. However the
 // tries go, a save is given up after the longest wait for a lock.
 constexpr auto StalledTry = std::chrono::seconds(2), LongestWhole = std::chrono::seconds(20);
-// A queued save whose tries at the head of the queue fail for something other than another save (a lock that another
-// client holds, a node that is not ready) lets the others go on without it after that many.
-constexpr int MostClaimedTries = 3;
+// A queued save whose tries at the head of the queue fail that often meets something other than saves that went at the
+// same moment (a lock that another client holds, a node that is not ready), and lets the others go on without it.
+constexpr int MostClaimedTries = 5;
 // A place in the books' queue lasts two seconds from its last renewal (acc_BooksClaimHolds): it is renewed after half
 // of that while its save waits, and before its save begins.
 constexpr auto ClaimRenewal = std::chrono::seconds(1);
@@ -32,34 +32,54 @@ constexpr auto ClaimRenewal = std::chrono::seconds(1);
 // the same, as on one server it does anyway.
 constexpr auto LongestQueueWait = std::chrono::seconds(5);
 
-// Whether the session reached a node of a cluster, where two saves through two nodes undo one another.
+// Whether the session reached a node of a cluster, where two saves through two nodes undo one another. Asked once for
+// each session of the server that a connection opens.
 bool ThroughAClusterNode(Tconnection& connection)
 {
-    const TQuery cluster = connection.Query("show variables like 'wsrep_on'");
-    return !cluster.IsEmpty() && cluster["Value"].AsString().compare("ON", Qt::CaseInsensitive) == 0;
+    struct Known
+    {
+        const Tconnection* Connection = nullptr;
+        qint64 Session = 0;
+        bool Cluster = false;
+    };
+    thread_local Known known;
+    const qint64 session = connection.ServerThreadId();
+    if (known.Connection != &connection || known.Session != session) {
+        const TQuery cluster = connection.Query("show variables like 'wsrep_on'");
+        known = {&connection, session,
+                 !cluster.IsEmpty() && cluster["Value"].AsString().compare("ON", Qt::CaseInsensitive) == 0};
+    }
+    return known.Cluster;
+}
+
+// The places of the books' queue that hold (acc_BooksClaimHolds), read against one reading of the clock.
+Sql HeldPlaces()
+{
+    return Sql(R"(books_queue as place
+                  join (select acc_BooksNow() as now, acc_BooksClaimEnd(acc_BooksNow()) as latest) as clock
+                       on place.queue_until > clock.now and place.queue_until <= clock.latest)");
 }
 
 bool SavesQueued(Tconnection& connection)
 {
-    return connection.RunSelect("select exists (select 1 from books_queue where acc_BooksClaimHolds(queue_until))",
-                                false);
+    return connection.RunSelect(Sql("select exists (select 1 from {})", HeldPlaces()), false);
 }
 
 // A change that holds no place in the books' queue lets the saves that were queued when it came go first. Changes of a
 // save that holds a place wait for nobody: the save waited for its turn before it began.
 void WaitForQueuedSaves(Tconnection& connection)
 {
-    const TQuery last = connection.Query(R"(select cast(queue_since as char) as since, queue_ticket
-                                            from books_queue
-                                            where @acc_books_claim is null and acc_BooksClaimHolds(queue_until)
-                                            order by queue_since desc, queue_ticket desc
-                                            limit 1)");
+    const TQuery last = connection.Query(Sql(R"(select cast(queue_since as char) as since, queue_ticket
+                                                from {}
+                                                where @acc_books_claim is null
+                                                order by queue_since desc, queue_ticket desc
+                                                limit 1)",
+                                             HeldPlaces()));
     if (last.IsEmpty())
         return;
-    const Sql queuedBefore(R"(select exists (select 1 from books_queue
-                                             where acc_BooksClaimHolds(queue_until)
-                                                   and (queue_since, queue_ticket) <= (cast({} as datetime(6)), {})))",
-                           last["since"].AsString(), last["queue_ticket"].AsString());
+    const Sql queuedBefore(R"(select exists (select 1 from {}
+                                             where (queue_since, queue_ticket) <= (cast({} as datetime(6)), {})))",
+                           HeldPlaces(), last["since"].AsString(), last["queue_ticket"].AsString());
     const QDeadlineTimer deadline(LongestQueueWait);
     while (connection.RunSelect(queuedBefore, false) && !deadline.hasExpired())
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -113,18 +133,17 @@ public:
     // take some milliseconds each.
     void WaitForTurn(const QDeadlineTimer& deadline)
     {
-        const Sql ahead(R"(select count(*) from books_queue as ahead
+        const Sql ahead(R"(select count(*) from {}
                            join books_queue as own on own.queue_ticket = {}
-                           where acc_BooksClaimHolds(ahead.queue_until)
-                                 and (ahead.queue_since, ahead.queue_ticket) < (own.queue_since, own.queue_ticket))",
-                        FClaim);
+                           where (place.queue_since, place.queue_ticket) < (own.queue_since, own.queue_ticket))",
+                        HeldPlaces(), FClaim);
         for (;;) {
             if (FRenewed.hasExpired(std::chrono::milliseconds(ClaimRenewal).count()))
                 Join();
             const int before = FConnection.RunSelect(ahead, 0);
             if (before == 0 || deadline.hasExpired())
                 return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(std::clamp(2 * before - 1, 1, 20)));
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::clamp(5 * (before - 1), 1, 50)));
         }
     }
 
@@ -162,7 +181,7 @@ void WriteWhole(Tu_session& session, const std::function<void()>& write)
     BooksClaim claim(connection);
     // Through a node of a cluster, a save that finds others queued queues behind them, rather than overtake them at the
     // cost of undoing the save at the head of the queue.
-    if (SavesQueued(connection) && ThroughAClusterNode(connection))
+    if (ThroughAClusterNode(connection) && SavesQueued(connection))
         claim.Join();
     bool gaveUp = false;
     int claimedTries = 0;
@@ -189,9 +208,9 @@ void WriteWhole(Tu_session& session, const std::function<void()>& write)
                 retries = 0;
             }
             // A queued try undone for another save lost to one that went at the same moment, as the first saves to
-            // queue through several nodes can: the other is done, and the place stands.
+            // queue through several nodes can: the other is done, and the try goes again at once.
             const bool lostInTheQueue = claim.Joined() && error.Code == DatabaseErrorCode::Deadlock;
-            claimedTries += claim.Joined() && !lostInTheQueue;
+            claimedTries += claim.Joined();
             // A queued save waits for those ahead of it however long they take, up to the longest wait for a lock.
             if (whole->hasExpired() ||
                 (!claim.Joined() && retries >= LeastRetries && deadline->remainingTime() < pause)) {

@@ -21,7 +21,7 @@ class Tu_session;
 // the objects put back, so it runs again. From its first loss on, the save queues for the books' lock (acc_ClaimBooks,
 // a row of its own), waits while the saves queued before it live, and tries again when its turn comes; through a node
 // of a cluster, a save that finds others queued queues behind them from the start. A queued save is refused only when
-// its tries at the head of the queue fail three times and it goes on as an unqueued one, or after 20 s in all. An
+// its tries at the head of the queue fail five times and it goes on as an unqueued one, or after 20 s in all. An
 // unqueued save tries again after a pause that grows and varies, as a second save would, for a few seconds at most;
 // then it is refused with the server's code. A node that is not ready for use refuses the statements of a try, which
 // is then run again in the same way; when the node is not back by then, its error rises. Inside a transaction that is
