@@ -22,9 +22,9 @@ constexpr int FirstPauseMs = 20, LongestPauseMs = 160, LeastRetries = 3;
 // lost node out: the tries before it met the cluster as it was, and the patience starts again after it. However the
 // tries go, a save is given up after the longest wait for a lock.
 constexpr auto StalledTry = std::chrono::seconds(2), LongestWhole = std::chrono::seconds(20);
-// A queued save whose tries at the head of the queue fail that often meets something other than saves that went at the
-// same moment (a lock that another client holds, a node that is not ready), and lets the others go on without it.
-constexpr int MostClaimedTries = 5;
+// A queued save whose tries at the head of the queue fail that often for something other than another save (a lock
+// that another client holds, a node that is not ready) lets the others go on without it.
+constexpr int MostClaimedTries = 3;
 // A place in the books' queue lasts two seconds from its last renewal (acc_BooksClaimHolds): it is renewed after half
 // of that while its save waits, and before its save begins.
 constexpr auto ClaimRenewal = std::chrono::seconds(1);
@@ -131,18 +131,19 @@ public:
 
     // Until no place before this one holds, or the deadline. Those far back look less often: the saves ahead of them
     // take some milliseconds each.
-    void WaitForTurn(const QDeadlineTimer& deadline)
+    // Whether it waited for another save.
+    bool WaitForTurn(const QDeadlineTimer& deadline)
     {
         const Sql ahead(R"(select count(*) from {}
                            join books_queue as own on own.queue_ticket = {}
                            where (place.queue_since, place.queue_ticket) < (own.queue_since, own.queue_ticket))",
                         HeldPlaces(), FClaim);
-        for (;;) {
+        for (bool waited = false;; waited = true) {
             if (FRenewed.hasExpired(std::chrono::milliseconds(ClaimRenewal).count()))
                 Join();
             const int before = FConnection.RunSelect(ahead, 0);
             if (before == 0 || deadline.hasExpired())
-                return;
+                return waited;
             std::this_thread::sleep_for(std::chrono::milliseconds(std::clamp(5 * (before - 1), 1, 50)));
         }
     }
@@ -183,14 +184,14 @@ void WriteWhole(Tu_session& session, const std::function<void()>& write)
     // cost of undoing the save at the head of the queue.
     if (ThroughAClusterNode(connection) && SavesQueued(connection))
         claim.Join();
-    bool gaveUp = false;
+    bool gaveUp = false, waitedForTurn = false;
     int claimedTries = 0;
     for (int pause = FirstPauseMs, retries = 0;; pause = std::min(2 * pause, LongestPauseMs), ++retries) {
         QElapsedTimer took;
         took.start();
         try {
             if (claim.Joined()) {
-                claim.WaitForTurn(whole ? *whole : QDeadlineTimer(LongestWhole));
+                waitedForTurn = claim.WaitForTurn(whole ? *whole : QDeadlineTimer(LongestWhole));
                 took.start();
             }
             write();
@@ -203,27 +204,26 @@ void WriteWhole(Tu_session& session, const std::function<void()>& write)
                 throw;
             if (!whole)
                 whole.emplace(LongestWhole);
-            if (!deadline || std::chrono::milliseconds(took.elapsed()) > StalledTry) {
+            // A queued save that waited for others has come to the head of the queue anew: the tries before met the
+            // saves ahead of it.
+            if (!deadline || std::chrono::milliseconds(took.elapsed()) > StalledTry || waitedForTurn) {
                 deadline.emplace(Patience);
                 retries = 0;
             }
-            // A queued try undone for another save lost to one that went at the same moment, as the first saves to
-            // queue through several nodes can: the other is done, and the try goes again at once.
-            const bool lostInTheQueue = claim.Joined() && error.Code == DatabaseErrorCode::Deadlock;
-            claimedTries += claim.Joined();
-            // A queued save waits for those ahead of it however long they take, up to the longest wait for a lock.
-            if (whole->hasExpired() ||
-                (!claim.Joined() && retries >= LeastRetries && deadline->remainingTime() < pause)) {
+            if (waitedForTurn)
+                pause = FirstPauseMs;
+            if (whole->hasExpired() || (retries >= LeastRetries && deadline->remainingTime() < pause)) {
                 // Nobody else was saving: the error says what became of the node.
                 if (notReady)
                     throw;
                 session.Refuse(error.Code, 9822_tag);
             }
+            // Saves that went at the same moment, as the first saves to queue through several nodes can, undo a queued
+            // try; the place stands, and the try goes again after a pause as any other.
+            claimedTries += claim.Joined() && error.Code != DatabaseErrorCode::Deadlock;
             if (claimedTries >= MostClaimedTries) {
                 claim.Leave();
                 gaveUp = true;
-            } else if (lostInTheQueue) {
-                continue;
             } else if (!notReady && !claim.Joined() && !gaveUp) {
                 // From its first loss on, a save queues, and tries again when its turn comes.
                 claim.Join();
