@@ -129,9 +129,8 @@ public:
         }
     }
 
-    // Until no place before this one holds, or the deadline. Those far back look less often: the saves ahead of them
-    // take some milliseconds each.
-    // Whether it waited for another save.
+    // Until no place before this one holds, or the deadline; whether it waited for another save. Those far back look
+    // less often: the saves ahead of them take some milliseconds each.
     bool WaitForTurn(const QDeadlineTimer& deadline)
     {
         const Sql ahead(R"(select count(*) from {}
