@@ -1,5 +1,6 @@
 #include "accounts/AccountProcedures.h"
 
+#include "accounts/vouchers/Undo.h"
 #include "core/QorvanConnection.h"
 #include "core/sql/Fields.h"
 #include "session/writers/RowWriter.h"
@@ -66,7 +67,7 @@ int GetDefaultTaskColor(int taskNumber, int otherwise)
 
 void RebuildAccountDomains(Tconnection& connection, bool recountBalances)
 {
-    Transaction transaction(connection);
+    BooksTransaction transaction(connection);
     connection.Execute(Sql("call acc_init_cnsts(); call acc_checkacctree({})", int(recountBalances)));
     transaction.Commit();
 }

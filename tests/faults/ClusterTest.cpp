@@ -28,12 +28,13 @@
 #include <QUuid>
 #include <csignal>
 #include <future>
+#include <ranges>
 
 using namespace Template;
 
 namespace {
 
-constexpr int Nodes = 3, StationsPerNode = 2, KilledNode = 2;
+constexpr int Nodes = 3, StationsPerNode = 8, KilledNode = 2;
 // Saves that every station confirms before the kill, and again after the node is back.
 constexpr int SavesBetween = 10;
 constexpr double Price = 10, Paid = 4;
@@ -299,8 +300,9 @@ TEST_F(Cluster, SavesThroughEveryNodeKeepTheirNumbersWhileANodeIsKilled)
     EXPECT_GE(bills.size(), Nodes * StationsPerNode * SavesBetween);
     // Stations that save without a pause all take the one lock of the books: one that loses again and again claims it.
     EXPECT_EQ(refused.join('\n'), "");
-    std::printf("%lld bills and %lld receipts confirmed, %lld refused\n", qint64(bills.size()), qint64(receipts.size()),
-                qint64(refused.size()));
+    const auto [fewest, most] = std::ranges::minmax(stations | std::views::transform(&Station::Confirmed));
+    std::printf("%lld bills and %lld receipts confirmed, %lld refused; %d to %d by each station\n",
+                qint64(bills.size()), qint64(receipts.size()), qint64(refused.size()), fewest, most);
 }
 
 // Stations open a company of the release before at once, one through each node: one updates it while the others wait,
@@ -310,7 +312,8 @@ TEST_F(Cluster, StationsOpenAnOlderCompanyAtOnceThroughEveryNode)
     ExpectDatabaseError(DatabaseErrorCode::Deadlock);
     Tconnection(Company(0)).Execute(R"(alter table books_lock drop column books_lock_writes,
                                            drop column books_claim, drop column books_claim_until;
-                                       delete from update_database where update_id in (6, 8);
+                                       drop table books_queue;
+                                       delete from update_database where update_id in (6, 8, 11);
                                        delete from installed_versions)");
     FCluster->WaitUntilSynced();
     const auto update = [&](int node) {
@@ -330,9 +333,10 @@ TEST_F(Cluster, StationsOpenAnOlderCompanyAtOnceThroughEveryNode)
     for (int node = 0; node < Nodes; ++node) {
         SCOPED_TRACE(testing::Message() << "node " << node + 1);
         Tconnection db(Company(node));
-        EXPECT_EQ(db.RunSelect("select count(*) from update_database where update_id in (6, 8)", 0), 2);
+        EXPECT_EQ(db.RunSelect("select count(*) from update_database where update_id in (6, 8, 11)", 0), 3);
         EXPECT_TRUE(db.CheckIfQueryHaveResult("show columns from books_lock like 'books_lock_writes'"));
         EXPECT_TRUE(db.CheckIfQueryHaveResult("show columns from books_lock like 'books_claim'"));
+        EXPECT_TRUE(db.CheckTableIfExits("books_queue"));
         EXPECT_EQ(db.RunSelect("select count(*) from station_guards", -1), 0);
     }
 }

@@ -1,5 +1,11 @@
 // Eight processes save bills and receipts into one company at once, each as a delegate on a device of its own.
+#include "accounts/AccFunctions.h"
+#include "accounts/AccountProcedures.h"
 #include "accounts/vouchers/Bond.h"
+#include "accounts/vouchers/Undo.h"
+#include "server/sync/Ptp.h"
+#include "session/Dc_Functions.h"
+#include "session/records/Currency.h"
 #include "support/SavedBillTest.h"
 #include "support/core/ChildProcess.h"
 
@@ -126,20 +132,14 @@ TEST_F(ConcurrentSaves, ADeadlockedSaveRunsAgain)
     EXPECT_EQ(Db.RunSelect("select count(*) from crossing_weight", 0), 999);
 }
 
-// A save that has lost to others again and again, as saves through the nodes of a cluster do, claims the books: while
-// its claim holds, the other saves wait for it, and are undone before they write anything when it outlasts their
-// wait; the claimant's own save goes through and ends the claim. A claim whose device is gone holds nobody up beyond
-// its two seconds.
+// A save that has lost to another, as saves through the nodes of a cluster do, queues for the books: while its place
+// holds, the other saves and changes wait for it, and go once it is given up; the queued save's own transaction leaves
+// the queue. A place whose device is gone holds nobody up beyond its two seconds.
 TEST_F(ConcurrentSaves, ASaveWaitsForTheClaimOfAnotherDevice)
 {
     ExpectDatabaseError(DatabaseErrorCode::Deadlock);
     BuyStock();
-    // A claim given back or ended by its save leaves neither of its columns behind.
-    const auto claims = [&] {
-        return Db.RunSelect("select count(*) from books_lock where books_claim is not null "
-                            "or books_claim_until is not null",
-                            0);
-    };
+    const auto claims = [&] { return Db.RunSelect("select count(*) from books_queue", 0); };
     std::atomic<int> conflicts = 0;
     const auto logged = session.Connection->OnError;
     const auto restore = qScopeGuard([&] { session.Connection->OnError = logged; });
@@ -153,12 +153,12 @@ TEST_F(ConcurrentSaves, ASaveWaitsForTheClaimOfAnotherDevice)
         other.Execute("call acc_ClaimBooks('other-device')");
         const auto bill = company.NewBill(SalesBill, client, {{oil, 1, OilPrice}});
         auto saving = std::async(std::launch::async, [&] { return bill->SaveData(); });
-        const QDeadlineTimer deadline(std::chrono::seconds(30));
-        while (conflicts < 1 && !deadline.hasExpired()) {
+        const QDeadlineTimer renewed(std::chrono::milliseconds(1200));
+        while (!renewed.hasExpired()) {
             other.Execute("call acc_ClaimBooks('other-device')");
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        EXPECT_GE(conflicts, 1);
+        EXPECT_EQ(saving.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
         EXPECT_EQ(company.Count("bill", Sql("Bill_Type_ID = {}", SalesBill)), 0);
         other.Execute("call acc_ReleaseBooks('other-device')");
         EXPECT_TRUE(saving.get());
@@ -174,19 +174,169 @@ TEST_F(ConcurrentSaves, ASaveWaitsForTheClaimOfAnotherDevice)
     }
     {
         SCOPED_TRACE("the claimant goes first, and its save ends the claim");
+        Db.Execute("delete from books_queue");
         session.Connection->Execute("call acc_ClaimBooks('this-device')");
-        Tconnection other(Db.Settings());
-        {
-            Transaction transaction(other);
-            EXPECT_THROW(other.Execute("call acc_LockBooks()"), EDatabaseError);
-        }
+        auto otherChange = std::async(std::launch::async, [&, settings = Db.Settings()] {
+            Tconnection other(settings);
+            BooksTransaction transaction(other);
+            const int bills = other.RunSelect(Sql("select count(*) from bill where Bill_Type_ID = {}", SalesBill), 0);
+            transaction.Commit();
+            return bills;
+        });
+        // The other change waits for the claim while it holds.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(otherChange.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
         const auto bill = company.NewBill(SalesBill, client, {{oil, 1, OilPrice}});
         EXPECT_TRUE(bill->SaveData());
         EXPECT_EQ(claims(), 0);
-        Transaction transaction(other);
-        other.Execute("call acc_LockBooks()");
-        transaction.Commit();
+        EXPECT_EQ(otherChange.get(), 3);
         session.Connection->Execute("call acc_ReleaseBooks('this-device')");
     }
+    EXPECT_EQ(conflicts, 0);
     EXPECT_EQ(company.Stock(oil), 97);
+}
+
+// While another device's save is queued for the books, every change that takes their lock waits for it, also one made
+// inside a transaction that is open already, and goes once the place is given up: none is refused.
+TEST_F(ConcurrentSaves, EveryChangeWaitsForTheSavesQueuedBeforeIt)
+{
+    const int dollar = company.AddCurrency({.Name = "USD", .Rate = 100});
+    const std::vector<std::pair<const char*, std::function<void()>>> changes{
+        {"a day's rate of a currency", [&] { session.AccFunctions->UpdateCurrBulletin(dollar, 120, Today()); }},
+        {"the account domains after an import", [&] { RebuildAccountDomains(*session.Connection, false); }},
+        {"a key for a card of a company whose cards are replicated",
+         [&] {
+             session.Ptp->PtpEnabled = true;
+             session.Ptp->SyncCard_count = 1;
+             const auto replicatedNoMore = qScopeGuard([&] { session.Ptp->PtpEnabled = false; });
+             EXPECT_GT(session.Functions->GetIdForMultiBranches({.Fieldname = "Client_ID", .tablename = "client"}), 0);
+         }},
+        {"a change inside an open transaction",
+         [&] {
+             Transaction outer(*session.Connection);
+             company.Insert("currency_bulletin",
+                            Sql("cb_curid = {}, cb_Sdate = '2024-01-01', cb_CurEqaul = 90", dollar));
+             BooksTransaction inner(*session.Connection);
+             inner.Commit();
+             outer.Commit();
+         }},
+        {"the delete of a currency",
+         [&] {
+             TDC_currency currency(*session.Connection, session);
+             currency.SetCurInfo(dollar);
+             currency.Delete_currency();
+         }},
+    };
+    Tconnection other(Db.Settings());
+    for (const auto& [change, make] : changes) {
+        SCOPED_TRACE(change);
+        other.Execute("call acc_ClaimBooks('other-device')");
+        auto making = std::async(std::launch::async, make);
+        const QDeadlineTimer renewed(std::chrono::milliseconds(900));
+        while (!renewed.hasExpired() && making.wait_for(std::chrono::milliseconds(100)) == std::future_status::timeout)
+            other.Execute("call acc_ClaimBooks('other-device')");
+        EXPECT_EQ(making.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+        other.Execute("call acc_ReleaseBooks('other-device')");
+        EXPECT_NO_THROW(making.get());
+    }
+    EXPECT_EQ(Db.RunSelect(Sql("select count(*) from currency where Cur_id = {}", dollar), -1), 0);
+}
+
+// A place in the queue is reckoned by the server's clock, not by the moment a session was told to stand at, and one
+// that would end later than a place taken now was written by a clock that is ahead: it holds nobody up.
+TEST_F(ConcurrentSaves, AClaimFromAClockAheadHoldsNobodyUp)
+{
+    BuyStock();
+    const auto save = [&] {
+        const auto bill = company.NewBill(SalesBill, client, {{oil, 1, OilPrice}});
+        EXPECT_TRUE(bill->SaveData());
+    };
+    Tconnection ahead(Db.Settings());
+    ahead.Execute("set timestamp = unix_timestamp() + 3600; call acc_ClaimBooks('an-hour-ahead')");
+    save();
+    save();
+    // Taken by the server's clock, and as long as any other.
+    EXPECT_EQ(Db.RunSelect("select concat(round(timestampdiff(microsecond, queue_since, queue_until) / 1e6), ' ', "
+                           "abs(timestampdiff(second, utc_timestamp(), queue_since)) < 60) "
+                           "from books_queue where queue_ticket = 'an-hour-ahead'",
+                           ""),
+              "2 1");
+    Db.Execute(R"(insert into books_queue (queue_ticket, queue_since, queue_until)
+                  values ('a-clock-ahead', utc_timestamp(6), utc_timestamp(6) + interval 1 hour))");
+    ahead.Execute("call acc_ClaimBooks('an-hour-ahead')");
+    EXPECT_EQ(
+        Db.RunSelect("select group_concat(queue_ticket) from books_queue where acc_BooksClaimHolds(queue_until)", ""),
+        "an-hour-ahead");
+    ahead.Execute("call acc_ReleaseBooks('an-hour-ahead')");
+    save();
+    EXPECT_EQ(company.Count("bill", Sql("Bill_Type_ID = {}", SalesBill)), 3);
+}
+
+// The saves queued for the books go in the order in which they came to wait: a save that lost waits for the place
+// taken before its own, and not for one taken after it.
+TEST_F(ConcurrentSaves, AQueuedSaveGoesBeforeThoseQueuedAfterIt)
+{
+    ExpectDatabaseError(DatabaseErrorCode::Deadlock);
+    BuyStock();
+    Tconnection first(Db.Settings()), later(Db.Settings());
+    const auto renew = [&](Tconnection& device, const char* place) {
+        device.Execute(Sql("call acc_ClaimBooks({})", QString(place)));
+    };
+    const auto places = [&] { return Db.RunSelect("select count(*) from books_queue", 0); };
+    renew(first, "first");
+    // A deadlock in one statement after another, until one strikes inside a try of the save, which then queues.
+    const auto bill = company.NewBill(SalesBill, client, {{oil, 1, OilPrice}});
+    auto saving = std::async(std::launch::async, [&] {
+        for (int nth = 1; nth < 200; ++nth) {
+            session.Connection->FailStatement(nth, Tconnection::Fault::Deadlock);
+            bool saved = false;
+            try {
+                saved = bill->SaveData();
+            } catch (const Exception&) {
+            }
+            const bool struck = session.Connection->FaultStruck();
+            session.Connection->FailStatement(0);
+            if (saved || !struck)
+                return saved;
+        }
+        return false;
+    });
+    const QDeadlineTimer queued(std::chrono::seconds(30));
+    while (places() < 2 && !queued.hasExpired()) {
+        renew(first, "first");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(places(), 2);
+    renew(later, "later");
+    for (const QDeadlineTimer held(std::chrono::milliseconds(700)); !held.hasExpired();) {
+        renew(first, "first");
+        renew(later, "later");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(saving.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    first.Execute("call acc_ReleaseBooks('first')");
+    const QDeadlineTimer done(std::chrono::seconds(4));
+    while (saving.wait_for(std::chrono::milliseconds(100)) == std::future_status::timeout && !done.hasExpired())
+        renew(later, "later");
+    ASSERT_EQ(saving.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    EXPECT_TRUE(saving.get());
+    EXPECT_EQ(Db.RunSelect("select group_concat(queue_ticket) from books_queue", ""), "later");
+    later.Execute("call acc_ReleaseBooks('later')");
+    EXPECT_EQ(company.Stock(oil), 99);
+}
+
+// A renewed place keeps its turn; one that ran out, which the others went on without, goes to the end of the queue.
+TEST_F(ConcurrentSaves, APlaceThatRanOutGoesToTheEnd)
+{
+    Db.Execute(R"(insert into books_queue (queue_ticket, queue_since, queue_until)
+                  values ('ran-out', utc_timestamp(6) - interval 10 second, utc_timestamp(6) - interval 8 second),
+                         ('holds', utc_timestamp(6) - interval 10 second, utc_timestamp(6) + interval 1 second))");
+    Tconnection(Db.Settings()).Execute("call acc_ClaimBooks('ran-out'); call acc_ClaimBooks('holds')");
+    EXPECT_EQ(Db.RunSelect("select group_concat(queue_ticket order by queue_since) from books_queue "
+                           "where acc_BooksClaimHolds(queue_until)",
+                           ""),
+              "holds,ran-out");
+    EXPECT_EQ(
+        Db.RunSelect("select count(*) from books_queue where queue_since > utc_timestamp(6) - interval 5 second", -1),
+        1);
 }

@@ -6,10 +6,13 @@
 #include "documents/Bill.h"
 #include "documents/finder/MaterialFinder.h"
 #include "documents/lines/BillDetailsList.h"
+#include "session/AccountException.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -98,30 +101,66 @@ const Benchmark BillLines("bill-lines", [] {
 });
 
 // In a process of its own: logs in, says "ready", and on a line from the benchmark saves its sales. Sales that are
-// kept are new ones each time; the others are undone.
+// kept are new ones each time, and the process then tells how long each save took ("took" and milliseconds) and how
+// many were refused ("refused"); the others are undone.
 void SaveWhenTold(int saves, bool keep = false)
 {
     Tu_session& session = BenchSession(CompanySize::Small);
     const auto bill = CreditSale(session, 10);
+    // Sales that are kept are made before the others start, so that the processes meet at the books' lock.
+    std::vector<std::unique_ptr<TBC_bill>> sales;
+    for (int save = 0; keep && save < saves; ++save)
+        sales.push_back(CreditSale(session, 10));
     std::printf("ready\n");
     std::fflush(stdout);
     std::getchar();
+    QStringList took;
+    int refused = 0;
     for (int save = 0; save < saves; ++save) {
-        if (!keep)
+        if (!keep) {
             CheckAndSave(*bill);
-        else if (!CreditSale(session, 10)->SaveData({.CheckDataVaildation = false}))
-            throw Exception("The sale was not saved");
+            continue;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            refused += !sales[std::size_t(save)]->SaveData({.CheckDataVaildation = false});
+        } catch (const EAccountException&) {
+            ++refused;
+        }
+        took << QString::number(double(timer.nsecsElapsed()) / 1e6, 'f', 1);
     }
+    if (keep)
+        std::printf("took %s\nrefused %d\n", qPrintable(took.join(' ')), refused);
 }
 
-// Milliseconds for each save, while a process saves through each of these servers at once.
-double SaveInProcesses(const QList<int>& ports, const QString& benchmark = "saves-64")
+// What processes that saved at once tell of their saves.
+struct Saving
+{
+    double Each = 0;  // milliseconds of the whole run for each save
+    QList<double> Took;
+    int Refused = 0;
+
+    double Longest() const { return Took.isEmpty() ? 0 : *std::ranges::max_element(Took); }
+    // The time within which 99 saves in 100 ended.
+    double P99() const
+    {
+        if (Took.isEmpty())
+            return 0;
+        QList<double> sorted = Took;
+        std::ranges::sort(sorted);
+        return sorted[qsizetype(std::ceil(0.99 * double(sorted.size()))) - 1];
+    }
+};
+
+// The saves of one process each through these servers at once, each process saving that many.
+Saving SaveInProcesses(const QList<int>& ports, const QString& benchmark = "saves-64", int savesEach = SavesEach)
 {
     std::vector<std::unique_ptr<QProcess>> savers;
     for (const int port : ports) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(BenchPortVariable, QString::number(port));
-        environment.insert(SaverVariable, QString::number(SavesEach));
+        environment.insert(SaverVariable, QString::number(savesEach));
         // Processes that are given other servers must not share their settings.
         environment.insert(BenchHomeVariable, QString("%1/stations/%2").arg(BenchFolder()).arg(savers.size()));
         auto& saver = *savers.emplace_back(std::make_unique<QProcess>());
@@ -138,17 +177,31 @@ double SaveInProcesses(const QList<int>& ports, const QString& benchmark = "save
     }
     QElapsedTimer timer;
     timer.start();
-    for (const auto& saver : savers)
+    // Written out at once: a process's input otherwise waits for the event loop, or for the wait on that process,
+    // and the processes would save one after another.
+    for (const auto& saver : savers) {
         saver->write("go\n");
-    for (const auto& saver : savers)
+        saver->waitForBytesWritten(10'000);
+    }
+    Saving saving;
+    for (const auto& saver : savers) {
         if (!saver->waitForFinished(600'000) || saver->exitStatus() != QProcess::NormalExit || saver->exitCode() != 0)
             throw Exception("A saving process failed");
-    return double(timer.nsecsElapsed()) / 1e6 / (double(ports.size()) * SavesEach);
+        for (const QString& line : QString::fromUtf8(saver->readAll()).split('\n', Qt::SkipEmptyParts)) {
+            if (line.startsWith("took "))
+                for (const QString& each : line.mid(5).split(' ', Qt::SkipEmptyParts))
+                    saving.Took << each.toDouble();
+            else if (line.startsWith("refused "))
+                saving.Refused += line.mid(8).toInt();
+        }
+    }
+    saving.Each = double(timer.nsecsElapsed()) / 1e6 / (double(ports.size()) * savesEach);
+    return saving;
 }
 
 double SaveInProcesses(int processes)
 {
-    return SaveInProcesses(QList<int>(processes, BenchServer().Port));
+    return SaveInProcesses(QList<int>(processes, BenchServer().Port)).Each;
 }
 
 // Sales of ten lines saved by 64 processes at once, each save against one process saving alone.
@@ -164,8 +217,9 @@ const Benchmark Saves64("saves-64", [] {
     PrintMeasure("saves-64 per second", 1000 / together, 1000 / alone, "");
 });
 
-// Sales of ten lines, kept, by six processes at once: two through each node of a cluster of three, against all six
-// through one server.
+// Sales of ten lines, kept, by 6, 12, 24 and 48 processes at once: a third through each node of a cluster of three,
+// against all of them through one server. Each count also tells how many saves were refused, the longest save and the
+// time within which 99 saves in 100 ended.
 const Benchmark SavesCluster("saves-cluster", [] {
     if (const int saves = qEnvironmentVariableIntValue(SaverVariable)) {
         SaveWhenTold(saves, true);
@@ -176,8 +230,6 @@ const Benchmark SavesCluster("saves-cluster", [] {
         return;
     }
     BenchSession(CompanySize::Small);  // made before the processes look for it
-    const double alone = SaveInProcesses(QList<int>(6, BenchServer().Port), "saves-cluster");
-
     const LocalCluster cluster({.Folder = BenchFolder() + "/cluster",
                                 .Password = BenchServer().Password,
                                 .Nodes = 3,
@@ -186,10 +238,25 @@ const Benchmark SavesCluster("saves-cluster", [] {
     for (int node = 0; node < cluster.Size(); ++node)
         nodes << cluster.Settings(node).Port;
     // The first process makes the company on the cluster, if it is missing, before the others look for it.
-    SaveInProcesses({nodes.first()}, "saves-cluster");
-    const double spread = SaveInProcesses(nodes + nodes, "saves-cluster");
-    PrintMeasure("saves-cluster", spread, alone, "ms");
-    PrintMeasure("saves-cluster per second", 1000 / spread, 1000 / alone, "");
+    SaveInProcesses({nodes.first()}, "saves-cluster", 1);
+    // About as many saves in each run, so that the longest and the 99th in a hundred are read from some hundreds.
+    constexpr int SavesInARun = 480;
+    for (const int processes : OncePass() ? QList<int>{6} : QList<int>{6, 12, 24, 48}) {
+        const int each = OncePass() ? 2 : SavesInARun / processes;
+        QList<int> spread;
+        while (spread.size() < processes)
+            spread += nodes;
+        const Saving alone = SaveInProcesses(QList<int>(processes, BenchServer().Port), "saves-cluster", each);
+        const Saving through = SaveInProcesses(spread.mid(0, processes), "saves-cluster", each);
+        const QString name = processes == 6 ? QString("saves-cluster") : QString("saves-cluster %1").arg(processes);
+        PrintMeasure(name, through.Each, alone.Each, "ms");
+        PrintMeasure(name + " per second", 1000 / through.Each, 1000 / alone.Each, "");
+        for (const auto& [where, saving] : {std::pair{"cluster", &through}, std::pair{"one server", &alone}})
+            std::printf("  %d processes through %s: %d refused of %lld, longest %.0f ms, 99 in 100 within %.0f ms\n",
+                        processes, where, saving->Refused, qint64(saving->Took.size()), saving->Longest(),
+                        saving->P99());
+        std::fflush(stdout);
+    }
 });
 
 }  // namespace

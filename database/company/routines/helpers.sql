@@ -33,44 +33,71 @@ END$$
 -- and two documents could take them in opposite orders. Connections read committed rows, so whoever holds the lock
 -- sees all that the previous holder wrote. The row is written, not only locked: a cluster carries to its other nodes
 -- only the rows that a transaction changes, so of two holders on two nodes the first to commit wins, and the other is
--- undone and saves again. While another session's claim holds (acc_ClaimBooks), the transaction is refused as one that
--- met a conflict, at once: a session that waited here would hold the locks it has, and a node could not apply the
--- claimant's save past it.
+-- undone and saves again. A save that queued for the lock (acc_ClaimBooks) leaves the queue in the same transaction,
+-- so that the next in the queue sees it gone only with all that it wrote. Nothing is refused here: the program waits
+-- for the saves queued before it before it begins (a session that waited here would hold the locks it has, and a
+-- node could not apply the queued save past it), and whoever did not wait simply holds the lock after them.
 DROP PROCEDURE IF EXISTS acc_LockBooks$$
 CREATE PROCEDURE acc_LockBooks()
 BEGIN
-    -- The claimant's own claim has done its work once it holds the lock. The claim is read after the write: read
-    -- first, the row was locked for reading in a routine, and two sessions that then both wrote it deadlocked.
     INSERT INTO books_lock (lock_id, books_lock_writes) VALUES (1, 1)
-    ON DUPLICATE KEY UPDATE books_lock_writes = books_lock_writes + 1,
-                            books_claim_until = IF(books_claim = @acc_books_claim, NULL, books_claim_until),
-                            books_claim = IF(books_claim = @acc_books_claim, NULL, books_claim);
-    IF EXISTS (SELECT 1 FROM books_lock
-               WHERE lock_id = 1 AND books_claim IS NOT NULL AND books_claim_until > UTC_TIMESTAMP(6)) THEN
-        SIGNAL SQLSTATE '40001' SET MYSQL_ERRNO = 1213,
-            MESSAGE_TEXT = 'The books are claimed for a save that has waited longer';
+    ON DUPLICATE KEY UPDATE books_lock_writes = books_lock_writes + 1;
+    IF @acc_books_claim IS NOT NULL THEN
+        DELETE FROM books_queue WHERE queue_ticket = @acc_books_claim;
     END IF;
 END$$
 
--- Claims the books' lock for this session's next save, unless another session's claim holds: a save that has lost to
--- others again and again through the nodes of a cluster goes first then, and the others try again after it. The claim
--- is written at once, on its own, so that every node sees it, and it undoes the saves that hold the lock on the other
--- nodes; it lasts two seconds, or until the claimant takes the lock. Called outside a transaction; whether the claim
--- is this session's is read from books_lock after it.
+-- Now in UTC by the server's clock, also for a session that was told to stand at another moment (set timestamp).
+DROP FUNCTION IF EXISTS acc_BooksNow$$
+CREATE FUNCTION acc_BooksNow() RETURNS DATETIME(6)
+    NOT DETERMINISTIC NO SQL
+BEGIN
+    RETURN COALESCE(CONVERT_TZ(SYSDATE(6), @@session.time_zone, '+00:00'), UTC_TIMESTAMP(6));
+END$$
+
+-- When a place in the books' queue that is taken or renewed then ends: two seconds later.
+DROP FUNCTION IF EXISTS acc_BooksClaimEnd$$
+CREATE FUNCTION acc_BooksClaimEnd(p_from DATETIME(6)) RETURNS DATETIME(6)
+    DETERMINISTIC NO SQL
+BEGIN
+    RETURN p_from + INTERVAL 2 SECOND;
+END$$
+
+-- Whether a place in the books' queue that lasts until then holds: one that would end later than a place taken now was
+-- written by a clock that is ahead, and is not believed. Queries that look at many places compare them with one
+-- reading of acc_BooksNow and acc_BooksClaimEnd instead.
+DROP FUNCTION IF EXISTS acc_BooksClaimHolds$$
+CREATE FUNCTION acc_BooksClaimHolds(p_until DATETIME(6)) RETURNS BOOLEAN
+    NOT DETERMINISTIC NO SQL
+BEGIN
+    DECLARE v_now DATETIME(6) DEFAULT acc_BooksNow();
+    RETURN p_until > v_now AND p_until <= acc_BooksClaimEnd(v_now);
+END$$
+
+-- Queues this session for the books' lock, at the end of the queue, or renews its place where it holds one: the saves
+-- queued before it go first, and the others wait for it. A place that ran out goes to the end: the others went on
+-- without it, and one of them may be saving. Written at once, on its own, outside a transaction: the row is
+-- this session's alone, so that the write undoes nobody's save on another node. Places that ended long ago go.
 DROP PROCEDURE IF EXISTS acc_ClaimBooks$$
 CREATE PROCEDURE acc_ClaimBooks(p_claim VARCHAR(36))
 BEGIN
+    DECLARE v_now DATETIME(6) DEFAULT acc_BooksNow();
+
     SET @acc_books_claim = p_claim;
-    UPDATE books_lock SET books_claim = p_claim, books_claim_until = UTC_TIMESTAMP(6) + INTERVAL 2 SECOND
-    WHERE lock_id = 1 AND (books_claim IS NULL OR books_claim = p_claim OR books_claim_until <= UTC_TIMESTAMP(6));
+    INSERT INTO books_queue (queue_ticket, queue_since, queue_until) VALUES (p_claim, v_now, acc_BooksClaimEnd(v_now))
+    ON DUPLICATE KEY UPDATE queue_since = IF(acc_BooksClaimHolds(queue_until), queue_since, v_now),
+                            queue_until = acc_BooksClaimEnd(v_now);
+    IF RAND() < 0.01 THEN
+        DELETE FROM books_queue WHERE queue_until < v_now - INTERVAL 1 MINUTE;
+    END IF;
 END$$
 
--- Gives a claim back, if it still holds: its save went another way.
+-- Leaves the books' queue: the save went another way, or is done.
 DROP PROCEDURE IF EXISTS acc_ReleaseBooks$$
 CREATE PROCEDURE acc_ReleaseBooks(p_claim VARCHAR(36))
 BEGIN
     SET @acc_books_claim = NULL;
-    UPDATE books_lock SET books_claim = NULL, books_claim_until = NULL WHERE lock_id = 1 AND books_claim = p_claim;
+    DELETE FROM books_queue WHERE queue_ticket = p_claim;
 END$$
 
 -- The uuid to store for a record: the given one, else the stored one, else a new one. Writers send "getnewuuid" or an

@@ -1,6 +1,7 @@
 // Dated rates, and the SQL that converts amounts between currencies.
 #include "accounts/AccFunctions.h"
 #include "accounts/AccountChart.h"
+#include "accounts/vouchers/Undo.h"
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"
 #include "session/Dc_Functions.h"
@@ -52,14 +53,14 @@ void TDc_AccFunctions::UpdateCurrBulletin(int curId, Extended rate, DateTime dat
 {
     if (curId <= BasicCurrencyId || rate <= 0)
         return;
-    Transaction transaction(Connection());
+    BooksTransaction transaction(Connection());
     Connection().Execute(Sql("call Acc_UpdateCurrBulletin({}, {}, {}, 1)", curId, rate, DateToSql(date)));
     transaction.Commit();
 }
 
 void TDc_AccFunctions::ReBuildCurrBulletinjoin() const
 {
-    Transaction transaction(Connection());
+    BooksTransaction transaction(Connection());
     Connection().Execute("call Acc_ReBuildCurrBulletin()");
     transaction.Commit();
 }

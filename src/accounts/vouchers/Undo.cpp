@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QUuid>
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -22,17 +23,72 @@ constexpr int FirstPauseMs = 20, LongestPauseMs = 160, LeastRetries = 3;
 // lost node out: the tries before it met the cluster as it was, and the patience starts again after it. However the
 // tries go, a save is given up after the longest wait for a lock.
 constexpr auto StalledTry = std::chrono::seconds(2), LongestWhole = std::chrono::seconds(20);
-// Saves that do not pause between documents can beat a save that does, try after try: from its second loss on, a
-// save claims the books, and the others wait for it.
-constexpr int ClaimAfter = 2;
-// A claimant whose claimed tries fail all the same meets something other than saves through other nodes, and lets the
-// others go on without it.
+// A queued save whose tries at the head of the queue fail that often for something other than another save (a lock
+// that another client holds, a node that is not ready) lets the others go on without it.
 constexpr int MostClaimedTries = 3;
-// A little more than a claim lasts, in steps of 5 ms.
-constexpr auto LongestClaimWait = std::chrono::seconds(3);
+// A place in the books' queue lasts two seconds from its last renewal (acc_BooksClaimHolds): it is renewed after half
+// of that while its save waits, and before its save begins.
+constexpr auto ClaimRenewal = std::chrono::seconds(1);
+// How long a change that holds no place waits for the saves queued before it. It then takes the lock after them all
+// the same, as on one server it does anyway.
+constexpr auto LongestQueueWait = std::chrono::seconds(5);
 
-// A save's claim of the books' lock, renewed before each of its tries and given back when the save ends, whichever
-// way. A try that takes the lock ends the claim itself.
+// Whether the session reached a node of a cluster, where two saves through two nodes undo one another. Asked once for
+// each session of the server that a connection opens.
+bool ThroughAClusterNode(Tconnection& connection)
+{
+    struct Known
+    {
+        const Tconnection* Connection = nullptr;
+        qint64 Session = 0;
+        bool Cluster = false;
+    };
+    thread_local Known known;
+    const qint64 session = connection.ServerThreadId();
+    if (known.Connection != &connection || known.Session != session) {
+        const TQuery cluster = connection.Query("show variables like 'wsrep_on'");
+        known = {&connection, session,
+                 !cluster.IsEmpty() && cluster["Value"].AsString().compare("ON", Qt::CaseInsensitive) == 0};
+    }
+    return known.Cluster;
+}
+
+// The places of the books' queue that hold (acc_BooksClaimHolds), read against one reading of the clock.
+Sql HeldPlaces()
+{
+    return Sql(R"(books_queue as place
+                  join (select acc_BooksNow() as now, acc_BooksClaimEnd(acc_BooksNow()) as latest) as clock
+                       on place.queue_until > clock.now and place.queue_until <= clock.latest)");
+}
+
+bool SavesQueued(Tconnection& connection)
+{
+    return connection.RunSelect(Sql("select exists (select 1 from {})", HeldPlaces()), false);
+}
+
+// A change that holds no place in the books' queue lets the saves that were queued when it came go first. Changes of a
+// save that holds a place wait for nobody: the save waited for its turn before it began.
+void WaitForQueuedSaves(Tconnection& connection)
+{
+    const TQuery last = connection.Query(Sql(R"(select cast(queue_since as char) as since, queue_ticket
+                                                from {}
+                                                where @acc_books_claim is null
+                                                order by queue_since desc, queue_ticket desc
+                                                limit 1)",
+                                             HeldPlaces()));
+    if (last.IsEmpty())
+        return;
+    const Sql queuedBefore(R"(select exists (select 1 from {}
+                                             where (queue_since, queue_ticket) <= (cast({} as datetime(6)), {})))",
+                           HeldPlaces(), last["since"].AsString(), last["queue_ticket"].AsString());
+    const QDeadlineTimer deadline(LongestQueueWait);
+    while (connection.RunSelect(queuedBefore, false) && !deadline.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+// A save's place in the books' queue, taken when it has lost to another save or finds others queued on a cluster,
+// renewed while it waits, and given up when the save ends, whichever way. The try that takes the lock leaves the
+// queue in its own transaction.
 class BooksClaim
 {
 public:
@@ -40,37 +96,63 @@ public:
         : FConnection(connection), FClaim(QUuid::createUuid().toString(QUuid::WithoutBraces))
     {
     }
-    ~BooksClaim()
+    ~BooksClaim() { Leave(); }
+    BooksClaim(const BooksClaim&) = delete;
+    BooksClaim& operator=(const BooksClaim&) = delete;
+
+    bool Joined() const { return FJoined; }
+
+    // Takes a place at the end of the queue, or renews the one it holds.
+    void Join()
     {
+        try {
+            FConnection.Execute(Sql("call acc_ClaimBooks({})", FClaim));
+            FJoined = true;
+            FRenewed.start();
+        } catch (const EDatabaseError&) {
+            // The session is gone, or its node is not ready: the place is only a help, and the try goes without it,
+            // meeting whatever is wrong by itself.
+            if (!FJoined)
+                Leave(true);
+        }
+    }
+
+    void Leave(bool always = false)
+    {
+        if (!FJoined && !always)
+            return;
+        FJoined = false;
         try {
             if (FConnection.Connected())
                 FConnection.Execute(Sql("call acc_ReleaseBooks({})", FClaim));
         } catch (const Exception&) {
-            // The claim runs out by itself.
+            // The place runs out by itself.
         }
     }
-    BooksClaim(const BooksClaim&) = delete;
-    BooksClaim& operator=(const BooksClaim&) = delete;
 
-    // Whether the claim is this save's now.
-    bool Renew()
+    // Until no place before this one holds, or the deadline; whether it waited for another save. Those far back look
+    // less often: the saves ahead of them take some milliseconds each.
+    bool WaitForTurn(const QDeadlineTimer& deadline)
     {
-        try {
-            FConnection.Execute(Sql("call acc_ClaimBooks({})", FClaim));
-            return FConnection.RunSelect(Sql("select coalesce((select books_claim = {} from books_lock "
-                                             "where lock_id = 1 and books_claim_until > utc_timestamp(6)), 0)",
-                                             FClaim),
-                                         0) == 1;
-        } catch (const EDatabaseError&) {
-            // A write through another node came first, or the session is gone: the claim is only a help, and the
-            // try goes as an unclaimed one, which meets whatever is wrong by itself.
-            return false;
+        const Sql ahead(R"(select count(*) from {}
+                           join books_queue as own on own.queue_ticket = {}
+                           where (place.queue_since, place.queue_ticket) < (own.queue_since, own.queue_ticket))",
+                        HeldPlaces(), FClaim);
+        for (bool waited = false;; waited = true) {
+            if (FRenewed.hasExpired(std::chrono::milliseconds(ClaimRenewal).count()))
+                Join();
+            const int before = FConnection.RunSelect(ahead, 0);
+            if (before == 0 || deadline.hasExpired())
+                return waited;
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::clamp(5 * (before - 1), 1, 50)));
         }
     }
 
 private:
     Tconnection& FConnection;
     const QString FClaim;
+    bool FJoined = false;
+    QElapsedTimer FRenewed;
 };
 
 }  // namespace
@@ -82,35 +164,36 @@ BooksTransaction::BooksTransaction(Tconnection& connection) : Transaction(connec
     for (const Transaction* outer = Outer(); outer; outer = outer->Outer())
         if (dynamic_cast<const BooksTransaction*>(outer))
             return;
-    // While another session's claim holds, taking the lock is refused as a conflict. A transaction that has only
-    // begun holds nothing, and waits for the claimant's save here instead.
-    if (!Outer()) {
-        const QDeadlineTimer deadline(LongestClaimWait);
-        while (connection.RunSelect("select exists (select 1 from books_lock where lock_id = 1 "
-                                    "and books_claim <> coalesce(@acc_books_claim, '') "
-                                    "and books_claim_until > utc_timestamp(6))",
-                                    false) &&
-               !deadline.hasExpired())
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    // Inside a transaction that is open already too: what it holds while it waits, a queued save that needs it waits
+    // for in turn, until the wait here ends or the server tells the two apart as a deadlock.
+    WaitForQueuedSaves(connection);
     connection.Execute("call acc_LockBooks()");
 }
 
 void WriteWhole(Tu_session& session, const std::function<void()>& write)
 {
-    if (session.Connection->InTransaction()) {
+    Tconnection& connection = *session.Connection;
+    if (connection.InTransaction()) {
         write();
         return;
     }
     // From the first conflict on: a try that waited long for a lock has not yet met anyone who tries again.
     std::optional<QDeadlineTimer> deadline, whole;
-    std::optional<BooksClaim> claim;
-    bool claimed = false;
+    BooksClaim claim(connection);
+    // Through a node of a cluster, a save that finds others queued queues behind them, rather than overtake them at the
+    // cost of undoing the save at the head of the queue.
+    if (ThroughAClusterNode(connection) && SavesQueued(connection))
+        claim.Join();
+    bool gaveUp = false, waitedForTurn = false;
     int claimedTries = 0;
-    for (int pause = FirstPauseMs, retries = 0, losses = 0;; pause = std::min(2 * pause, LongestPauseMs), ++retries) {
+    for (int pause = FirstPauseMs, retries = 0;; pause = std::min(2 * pause, LongestPauseMs), ++retries) {
         QElapsedTimer took;
         took.start();
         try {
+            if (claim.Joined()) {
+                waitedForTurn = claim.WaitForTurn(whole ? *whole : QDeadlineTimer(LongestWhole));
+                took.start();
+            }
             write();
             return;
         } catch (const EDatabaseError& error) {
@@ -123,33 +206,30 @@ void WriteWhole(Tu_session& session, const std::function<void()>& write)
             }
             if (!whole)
                 whole.emplace(LongestWhole);
-            const auto patienceAfterAStall = [&] {
-                if (deadline && std::chrono::milliseconds(took.elapsed()) <= StalledTry)
-                    return;
+            // A queued save that waited for others has come to the head of the queue anew: the tries before met the
+            // saves ahead of it.
+            if (!deadline || std::chrono::milliseconds(took.elapsed()) > StalledTry || waitedForTurn) {
                 deadline.emplace(Patience);
                 retries = 0;
-            };
-            patienceAfterAStall();
+            }
+            if (waitedForTurn)
+                pause = FirstPauseMs;
             if (whole->hasExpired() || (retries >= LeastRetries && deadline->remainingTime() < pause)) {
                 // Nobody else was saving: the error says what became of the node.
                 if (notReady)
                     throw;
                 session.Refuse(error.Code, 9822_tag);
             }
-            claimedTries += claimed;
+            // Saves that went at the same moment, as the first saves to queue through several nodes can, undo a queued
+            // try; the place stands, and the try goes again after a pause as any other.
+            claimedTries += claim.Joined() && error.Code != DatabaseErrorCode::Deadlock;
             if (claimedTries >= MostClaimedTries) {
-                claim.reset();
-                claimed = false;
-            } else if (!notReady && ++losses >= ClaimAfter) {
-                if (!claim)
-                    claim.emplace(*session.Connection);
-                // A claim is a write, which meets a stall of the cluster as a try does.
-                took.start();
-                const bool held = std::exchange(claimed, claim->Renew());
-                patienceAfterAStall();
-                // The others wait for the claimant: it tries again at once. A claimed try that fails all the same
-                // met something else, and pauses as before.
-                if (claimed && !held)
+                claim.Leave();
+                gaveUp = true;
+            } else if (!notReady && !claim.Joined() && !gaveUp) {
+                // From its first loss on, a save queues, and tries again when its turn comes.
+                claim.Join();
+                if (claim.Joined())
                     continue;
             }
         }

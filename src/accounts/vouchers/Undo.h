@@ -6,6 +6,8 @@
 #include <memory>
 
 // A transaction that holds the lock of the books from its start, so that numbers and open values read in it stay true.
+// Unless a scope around it holds the lock already, it first lets the saves that were queued for the lock when it came
+// go first (5 s at most), inside an open transaction too.
 class BooksTransaction : public Transaction
 {
 public:
@@ -16,13 +18,14 @@ class Tu_session;
 
 // Runs the writing of one document, which opens and commits its own BooksTransaction. When the server gives that up
 // for another session's locks, or a node of a cluster for a save through another node, all of it has been undone and
-// the objects put back, so it runs again after a pause that grows and varies, as a second save would, for a few
-// seconds at most; then the save is refused with the server's code. From its second loss on it claims the books
-// (acc_ClaimBooks), so that saves that follow each other without a pause cannot beat it try after try: while the claim
-// holds, another BooksTransaction that begins a transaction waits for it before it asks for the lock (3 s at most),
-// and one inside an open transaction is refused as a conflict, which the saves run here try again after. A claimant
-// whose claimed tries fail three times gives the claim up. A node that is not ready for use refuses the statements of a
-// try, which is then run again in the same way; when the node is not back by then, its error rises. Inside a
+// the objects put back, so it runs again. From its first loss on, the save queues for the books' lock (acc_ClaimBooks,
+// a row of its own), waits while the saves queued before it live, and tries again when its turn comes; through a node
+// of a cluster, a save that finds others queued queues behind them from the start. A try that fails all the same runs
+// again after a pause that grows and varies, as a second save would, for a few seconds at most (counted anew when a
+// queued save comes to the head after waiting, or after a try that waited through a stall of the cluster); then the
+// save is refused with the server's code, and after 20 s in all. A queued save whose tries at the head fail three times
+// for something other than another save goes on unqueued. A node that is not ready for use refuses the statements of
+// a try, which is then run again in the same way; when the node is not back by then, its error rises. Inside a
 // transaction that is already open it runs once: only the outermost scope can start over.
 void WriteWhole(Tu_session& session, const std::function<void()>& write);
 

@@ -1,4 +1,5 @@
 // New uuids and keys, and lookups between ids, uuids and names.
+#include "accounts/vouchers/Undo.h"
 #include "core/QorvanConnection.h"
 #include "server/sync/Ptp.h"
 #include "session/BC_Usersession.h"
@@ -43,10 +44,13 @@ int TDc_Functions::GetIdForMultiBranches(const ReplicatedKey& key) const
 
 int TDc_Functions::FreeReplicatedId(const ReplicatedKey& key) const
 {
-    return Connection().RunSelect(
-        Sql("set @lvres = {}; call acc_GetIdForMultSync(@lvres, {}, {}, {}, {}); select @lvres", key.id,
-            int(key.ManipluateBranch), key.Fieldname, key.tablename, int(key.newindex)),
-        0);
+    BooksTransaction transaction(Connection());
+    const int id =
+        Connection().RunSelect(Sql("set @lvres = {}; call acc_GetIdForMultSync(@lvres, {}, {}, {}, {}); select @lvres",
+                                   key.id, int(key.ManipluateBranch), key.Fieldname, key.tablename, int(key.newindex)),
+                               0);
+    transaction.Commit();
+    return id;
 }
 
 int TDc_Functions::GetLastUpdateNumber(Tconnection* connection) const

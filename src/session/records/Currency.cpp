@@ -1,5 +1,6 @@
 #include "session/records/Currency.h"
 
+#include "accounts/vouchers/Undo.h"
 #include "core/sql/Fields.h"
 #include "session/BC_Usersession.h"
 
@@ -60,7 +61,7 @@ int TDC_currency::SaveData()
 
 int TDC_currency::Delete_currency()
 {
-    Transaction transaction(*FConnection);
+    BooksTransaction transaction(*FConnection);
     const int result = FConnection->RunSelect(Sql("call acc_delete_currency({}, @lvres); select @lvres", Cur_id), 0);
     transaction.Commit();
     return result;
