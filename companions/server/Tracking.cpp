@@ -726,8 +726,9 @@ public:
     // What the records take as they will travel.
     qint64 Size() const { return FSize; }
 
-    // As Reply would write it, with "cut" and "message" when records were left out.
-    QString Reply()
+    // As Reply would write it, with "cut" and "message" when records were left out. Made as the value that is
+    // answered, so that no other copy of its text is kept while the answer is encoded.
+    QJsonValue Reply()
     {
         QByteArray reply = std::move(FRecords);
         reply.prepend(FCut ? R"({"cut":true,"data":[)" : R"({"data":[)");
@@ -901,7 +902,7 @@ struct HistoryRead
             return read->Later([read] { Step(read); });
         while (more)
             more = read->Slice();
-        QString reply = read->Records.Reply();
+        const QJsonValue reply = read->Records.Reply();
         read->Held.Resize(0);
         read->Answer(reply);
     }
