@@ -745,6 +745,34 @@ TEST_F(ReportsJourney, ATapOnAHeadingOfTheStatementKeepsItsRowsInTheirOrder)
     });
 }
 
+// The targets hold each holder's heading, each period's heading and their lines under them, and the journal its
+// documents' postings: a tap on a heading leaves their rows as they are.
+TEST_F(ReportsJourney, ATapOnAHeadingOfTheTargetsOrTheJournalKeepsTheirRowsInTheirOrder)
+{
+    SellAndReceive(2, 12.50);
+    for (const auto& [report, client] : {std::pair{DelegateTargetsReport, 0},
+                                         {ClientTargetsReport, app.Visit->FClient->Client_ID},
+                                         {int(HomeReport::DailyJournal), 0}}) {
+        SCOPED_TRACE(report);
+        AnswerNextDialog([&](QDialog& form) {
+            if (Result(form).IsEmpty())
+                Ui::Tap(form, "BtnSearch");
+            Ui::Settle();
+            TQorvanStringGrid& grid = Result(form);
+            ASSERT_GT(grid.DataRowsCount(), 2);
+            const QString before = ResultText(form);
+            for (const TQorvanGridCol* col : grid.VisibleCols()) {
+                for (int tap = 0; tap < 2; ++tap)
+                    Ui::Tap(grid, grid.CellRect(col->ColIndex(), 0).center());
+                EXPECT_EQ(grid.SortedCol(), nullptr) << col->Name().toStdString();
+                EXPECT_EQ(ResultText(form), before) << col->Name().toStdString();
+            }
+            Ui::Tap(form, "BtnCancel");
+        });
+        ShowServerReport(app, report, client);
+    }
+}
+
 // The bill search and the note search each show several totals of one kind: every tile says what it counts or sums, in
 // both languages, and a count is a whole number.
 TEST_F(ReportsJourney, EachTileOfTheSearchesSaysWhatItCountsAndACountIsWhole)
