@@ -749,6 +749,67 @@ TEST_F(DocumentsJourney, AReceiptSavedWhileTheDatabaseIsGoneStaysOnTheFormAndIsS
     ExpectSoundBooks(Db);
 }
 
+// Every form that saves money keeps what was typed when the database server is gone, says so in the user's words, and
+// saves it once the server is back: a payment, a cheque, a custom payment, and a stored receipt opened for a change.
+TEST_F(DocumentsJourney, EachMoneyFormSavedWhileTheDatabaseIsGoneKeepsWhatWasTyped)
+{
+    VisitNextClient();
+    WithForm("btnBond1", [&](QDialog& form) {
+        Key(form, "edtBondValue", "40");
+        Ui::Tap(form, "BtnOk");
+    });
+    const int receipt = LastBond();
+    struct Case
+    {
+        const char* Name;
+        std::function<void(const std::function<void(QDialog&)>&)> Open;
+        const char* Amount;
+        const char* Typed;
+    };
+    const Case cases[] = {
+        {"payment", [&](const auto& steps) { WithForm("btnBond2", steps); }, "edtBondValue", "30"},
+        {"cheque",
+         [&](const auto& steps) {
+             WithForm("btnPaperNote1", [&](QDialog& form) {
+                 Ui::Fill(Ui::Find<TQVEdit>(form, "edt_pn_number"), "C-7001");
+                 steps(form);
+             });
+         },
+         "edt_pn_value", "20"},
+        {"custom payment",
+         [&](const auto& steps) {
+             AnswerNextDialog(steps);
+             TapMenu("btnCustomPayment1");
+         },
+         "edtBondValue", "10"},
+        {"stored receipt", [&](const auto& steps) { WithForm("btnBond1", steps); }, "edtBondValue", "C55"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.Name);
+        const int bonds = Bonds();
+        each.Open([&](QDialog& form) {
+            Key(form, each.Amount, each.Typed);
+            RestartTestServer({.WhileDown = [&] {
+                ExpectServerGone();
+                AnswerNextDialog([&](QDialog& message) {
+                    const QString text = dynamic_cast<TFDialog&>(message).Text;
+                    EXPECT_EQ(text, session.Text(7260_tag));
+                    Ui::Tap(message, "BtnOk");
+                });
+                Ui::Tap(form, "BtnOk");
+                Ui::Settle();
+            }});
+            ASSERT_TRUE(form.isVisible());
+            EXPECT_EQ(Ui::Find<TQVEdit>(form, each.Amount).FloatValue(), QString(each.Typed).remove(u'C').toDouble());
+            Ui::Tap(form, "BtnOk");
+            EXPECT_FALSE(form.isVisible());
+        });
+        EXPECT_EQ(Bonds(), bonds + (std::string_view(each.Name) == "stored receipt" ? 0 : 1));
+    }
+    EXPECT_EQ(Postings(receipt), (QList<Posting>{{ClientAccount(), -55}, {Template::Cash, 55}}));
+    ExpectSoundBooks(Db);
+}
+
 // What the database server's absence stops outside a save is told in the user's words too, not in the server's.
 TEST_F(DocumentsJourney, AFormThatCannotOpenWhileTheDatabaseIsGoneSaysSoInTheUsersWords)
 {
