@@ -23,6 +23,7 @@
 
 #include "session/options/Options.h"
 #include <QListWidget>
+#include <QScrollBar>
 
 namespace {
 
@@ -417,10 +418,53 @@ TEST_F(ReportsJourney, TheClientBalancesWrapANameThatLacksRoomAndShowTheirNumber
                         EXPECT_GE(col->Width(), painter.CellWidth(*col, cells)) << cell << " is cut";
                     }
                 }
+            // Where the figures at their size leave the names too little room, the grid scrolls and each name shows
+            // whole on one line; else a name wraps.
+            int width = 0;
+            for (const TQorvanGridCol* col : grid.VisibleCols())
+                width += col->Width();
             if (size.width() == 1280) {
-                EXPECT_GT(wrapped, 0) << "nothing to wrap: the case shows nothing";
+                EXPECT_TRUE(wrapped > 0 || width > grid.viewport()->width())
+                    << "nothing to wrap: the case shows nothing";
             }
             Ui::Screenshot(form, "balances-" + where);
+            Ui::Tap(form, "BtnCancel");
+        });
+        ShowServerReport(app, HomeReport::ClientBalances, 0);
+    });
+}
+
+// Balances of millions fill many narrow columns of figures: on the small screens, in both languages, each figure shows
+// whole at its size and each text of one word whole, the grid scrolling sideways where they do not all fit.
+TEST_F(ReportsJourney, TheClientBalancesOfMillionsKeepTheirFiguresAtTheirSize)
+{
+    VisitNextClient();
+    company.NewPurchase(Demo::Supplier, {{Oil500, 100000, 9.50}})->SaveData();
+    for (const int client : {1, 2, 3, 4, 5, 13, 22})
+        company.NewSale(client, {{Oil500, 9000, 123.45}})->SaveData();
+    WriteReceipt();
+    OnSmallScreens([&](const QString& where, QSize) {
+        AnswerNextDialog([&](QDialog& form) {
+            Ui::Tap(form, "BtnSearch");
+            Ui::Settle();
+            const TQorvanStringGrid& grid = Result(form);
+            const GridPainter painter(grid);
+            int width = 0;
+            for (const TQorvanGridCol* col : grid.VisibleCols()) {
+                width += col->Width();
+                for (int row = grid.FirstDataRow(); row < grid.RowCount(); ++row) {
+                    const TQorvanGridRow& cells = *grid.GetRowObject(row);
+                    const QString text = col->DisplayText(cells).trimmed();
+                    if (text.isEmpty() || (text.contains(u' ') && !col->IsNumeric() && !col->IsTemporal()))
+                        continue;
+                    EXPECT_GE(col->Width(), painter.CellWidth(*col, cells))
+                        << col->Name().toStdString() << ": " << text.toStdString() << " is drawn smaller or cut";
+                }
+            }
+            if (width > grid.viewport()->width()) {
+                EXPECT_GT(grid.horizontalScrollBar()->maximum(), 0) << "the columns past the edge cannot be reached";
+            }
+            Ui::Screenshot(form, "balances-millions-" + where);
             Ui::Tap(form, "BtnCancel");
         });
         ShowServerReport(app, HomeReport::ClientBalances, 0);

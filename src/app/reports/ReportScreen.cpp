@@ -125,6 +125,8 @@ void TfrmReport::CreateResultGrid()
     }
     // A finger cannot reach a column past the edge: the columns share the width of the screen in either orientation.
     SGrid->EmptyColsGiveWay = true;
+    if (FReport.FiguresAtTheirSize)
+        SGrid->LeastFigureScale = 1;
     SGrid->AutoSizeColsToGridWidth();
     SGrid->AmountFormat = AmountPicture(FApp.Session);
     SGrid->InitAndFillSuperO(FRunner.Report.ColHeader);

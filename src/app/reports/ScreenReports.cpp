@@ -34,6 +34,7 @@ ScreenReport ScreenReport::Of(int reportId)
     // holder and period.
     static const int keepingOrder[] = {AccountStatement, DailyJournal, DelegateTargetsReport, ClientTargetsReport};
     report.KeepsRowOrder = std::ranges::find(keepingOrder, reportId) != std::end(keepingOrder);
+    report.FiguresAtTheirSize = reportId == ClientBalances;
     // The report names the controls that the screen shows.
     if (const ReportUnit* unit = FindReport(reportId))
         report.Controls = unit->ScreenControls;
