@@ -176,7 +176,7 @@ bool TFBill::DeleteBill()
         if (!FDocument->Delete())
             return false;
     } catch (const Exception& failure) {
-        ShowErrorDialog(failure.Message());
+        ShowErrorDialog(ErrorInWords(FApp.Session, failure, Stopped::Working));
         return false;
     }
     Finish(true, 0);
