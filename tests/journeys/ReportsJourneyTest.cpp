@@ -18,6 +18,7 @@
 #include "support/core/PrintedPages.h"
 #include "touch/Pickers.h"
 #include "touch/TochStringGrid.h"
+#include "touch/dialogs/Messages.h"
 
 #include "platform/Folders.h"
 
@@ -814,6 +815,31 @@ TEST_F(ReportsJourney, ATapOnAHeadingOfTheTargetsOrTheJournalKeepsTheirRowsInThe
             Ui::Tap(form, "BtnCancel");
         });
         ShowServerReport(app, report, client);
+    }
+}
+
+// A report run while the database server is gone says so in the user's language, and runs once the server is back.
+TEST_F(ReportsJourney, AReportRunWhileTheDatabaseIsGoneSaysSoInTheUsersWords)
+{
+    SellAndReceive(2, 12.50);
+    for (const int language : {0, 1}) {
+        app.SelectLanguage(language);
+        AnswerNextDialog([&](QDialog& form) {
+            RestartTestServer({.WhileDown = [&] {
+                ExpectServerGone();
+                AnswerNextDialog([&](QDialog& message) {
+                    EXPECT_EQ(dynamic_cast<TFDialog&>(message).Text, session.Text(7282_tag));
+                    Ui::Tap(message, "BtnOk");
+                });
+                Ui::Tap(form, "BtnSearch");
+                Ui::Settle();
+            }});
+            ASSERT_TRUE(form.isVisible());
+            Ui::Tap(form, "BtnSearch");
+            EXPECT_GT(Result(form).DataRowsCount(), 0);
+            Ui::Tap(form, "BtnCancel");
+        });
+        ShowServerReport(app, HomeReport::ClientBalances, 0);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "app/shared/Figures.h"
 #include "app/shared/Keyboard.h"
 #include "app/shared/Printing.h"
+#include "app/shared/Trouble.h"
 #include "reports/accounts/StatementQuery.h"
 #include "touch/Touch.h"
 
@@ -257,7 +258,7 @@ void TfrmReport::RunReport()
     } catch (const Exception& failure) {
         SOResults = FRunner.Report.ColHeader;
         ShowResult();
-        ShowErrorDialog(failure.Message());
+        ShowErrorDialog(ErrorInWords(FApp.Session, failure, Stopped::Working));
         return;
     }
     ShowResult();
