@@ -810,6 +810,49 @@ TEST_F(DocumentsJourney, EachMoneyFormSavedWhileTheDatabaseIsGoneKeepsWhatWasTyp
     ExpectSoundBooks(Db);
 }
 
+// A stored receipt deleted while the database server is gone says so in the words of a change that did not happen,
+// and stays; once the server is back, it is deleted.
+TEST_F(DocumentsJourney, AReceiptDeletedWhileTheDatabaseIsGoneStays)
+{
+    VisitNextClient();
+    WithForm("btnBond1", [&](QDialog& form) {
+        Key(form, "edtBondValue", "40");
+        Ui::Tap(form, "BtnOk");
+    });
+    const int bonds = Bonds();
+    for (const bool admin : {true, false}) {
+        session.user->IsAdmin = admin;
+        WithForm("btnBond1", [&](QDialog& form) {
+            RestartTestServer({.WhileDown = [&] {
+                ExpectServerGone();
+                std::function<void(QDialog&)> gone = [&](QDialog& message) {
+                    const QString text = dynamic_cast<TFDialog&>(message).Text;
+                    // The question comes first where no right is asked of the server.
+                    if (text.startsWith(session.Text(4196_tag))) {
+                        AnswerNextDialog(gone);
+                        Ui::Tap(message, "BtnOk");
+                        return;
+                    }
+                    EXPECT_EQ(text, session.Text(7282_tag));
+                    Ui::Tap(message, "BtnOk");
+                };
+                AnswerNextDialog(gone);
+                Ui::Tap(form, "BtnDelelte");
+                Ui::Settle();
+            }});
+            ASSERT_TRUE(form.isVisible());
+            Ui::Tap(form, "BtnCancel");
+        });
+        EXPECT_EQ(Bonds(), bonds);
+    }
+    WithForm("btnBond1", [&](QDialog& form) {
+        AnswerNextDialog(Ui::Ok());
+        Ui::Tap(form, "BtnDelelte");
+    });
+    EXPECT_EQ(Bonds(), bonds - 1);
+    ExpectSoundBooks(Db);
+}
+
 // What the database server's absence stops outside a save is told in the user's words too, not in the server's.
 TEST_F(DocumentsJourney, AFormThatCannotOpenWhileTheDatabaseIsGoneSaysSoInTheUsersWords)
 {
