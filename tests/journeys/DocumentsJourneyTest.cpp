@@ -869,6 +869,34 @@ TEST_F(DocumentsJourney, AFormThatCannotOpenWhileTheDatabaseIsGoneSaysSoInTheUse
     WithForm("btnBond1", [&](QDialog& form) { Ui::Tap(form, "BtnCancel"); });
 }
 
+// The other money forms too: a payment, a cheque and a custom payment that cannot open while the database server is
+// gone say so in the user's words, whether the right check or the form meets it first.
+TEST_F(DocumentsJourney, EachMoneyFormThatCannotOpenWhileTheDatabaseIsGoneSaysSoInTheUsersWords)
+{
+    VisitNextClient();
+    const std::pair<const char*, std::function<void()>> forms[] = {
+        {"payment", [&] { Ui::Tap(Home(), "btnBond2"); }},
+        {"cheque", [&] { Ui::Tap(Home(), "btnPaperNote1"); }},
+        {"custom payment", [&] { TapMenu("btnCustomPayment1"); }},
+    };
+    for (const auto& [name, open] : forms)
+        for (const bool arabic : {true, false}) {
+            SCOPED_TRACE(name);
+            app.SelectLanguage(arabic ? 0 : 1);
+            // One user may add, so that the form itself meets the lost server; the other meets it in the right check.
+            session.user->IsAdmin = arabic;
+            RestartTestServer({.WhileDown = [&] {
+                ExpectServerGone();
+                AnswerNextDialog([&](QDialog& message) {
+                    EXPECT_EQ(dynamic_cast<TFDialog&>(message).Text, session.Text(7282_tag));
+                    Ui::Tap(message, "BtnOk");
+                });
+                open();
+                Ui::Settle();
+            }});
+        }
+}
+
 // A receipt that meets another device's locks at every try is refused in words and nothing of it is kept; when it
 // meets them once, the save runs again by itself and the receipt is written once, with one visit event.
 TEST_F(DocumentsJourney, AReceiptThatMeetsADeadlockIsRefusedOrSavedOnce)
