@@ -94,6 +94,18 @@ protected:
         }
         return tiles;
     }
+    // Two taps on each heading, which would sort the rows one way and then the other, leave them as they were.
+    static void ExpectOrderKeptAgainstTaps(QDialog& form)
+    {
+        TQorvanStringGrid& grid = Result(form);
+        const QString before = ResultText(form);
+        for (const TQorvanGridCol* col : grid.VisibleCols()) {
+            for (int tap = 0; tap < 2; ++tap)
+                Ui::Tap(grid, grid.CellRect(col->ColIndex(), 0).center());
+            EXPECT_EQ(grid.SortedCol(), nullptr) << col->Name().toStdString();
+            EXPECT_EQ(ResultText(form), before) << col->Name().toStdString();
+        }
+    }
     static QString ResultText(QDialog& form)
     {
         const TQorvanStringGrid& grid = Result(form);
@@ -777,15 +789,8 @@ TEST_F(ReportsJourney, ATapOnAHeadingOfTheStatementKeepsItsRowsInTheirOrder)
     SellAndReceive(2, 12.50);
     WriteReceipt(Today().AddDays(-1));
     WithStatement([&](QDialog& form) {
-        TQorvanStringGrid& grid = Result(form);
-        ASSERT_GT(grid.DataRowsCount(), 3);
-        const QString before = ResultText(form);
-        for (const TQorvanGridCol* col : grid.VisibleCols()) {
-            for (int tap = 0; tap < 2; ++tap)
-                Ui::Tap(grid, grid.CellRect(col->ColIndex(), 0).center());
-            EXPECT_EQ(grid.SortedCol(), nullptr) << col->Name().toStdString();
-            EXPECT_EQ(ResultText(form), before) << col->Name().toStdString();
-        }
+        ASSERT_GT(Result(form).DataRowsCount(), 3);
+        ExpectOrderKeptAgainstTaps(form);
         Ui::Tap(form, "BtnCancel");
     });
 }
@@ -803,15 +808,8 @@ TEST_F(ReportsJourney, ATapOnAHeadingOfTheTargetsOrTheJournalKeepsTheirRowsInThe
             if (Result(form).IsEmpty())
                 Ui::Tap(form, "BtnSearch");
             Ui::Settle();
-            TQorvanStringGrid& grid = Result(form);
-            ASSERT_GT(grid.DataRowsCount(), 2);
-            const QString before = ResultText(form);
-            for (const TQorvanGridCol* col : grid.VisibleCols()) {
-                for (int tap = 0; tap < 2; ++tap)
-                    Ui::Tap(grid, grid.CellRect(col->ColIndex(), 0).center());
-                EXPECT_EQ(grid.SortedCol(), nullptr) << col->Name().toStdString();
-                EXPECT_EQ(ResultText(form), before) << col->Name().toStdString();
-            }
+            ASSERT_GT(Result(form).DataRowsCount(), 2);
+            ExpectOrderKeptAgainstTaps(form);
             Ui::Tap(form, "BtnCancel");
         });
         ShowServerReport(app, report, client);
