@@ -326,10 +326,7 @@ TEST_F(BillJourney, ABillDeletedWhileTheDatabaseIsGoneStaysAndSaysSoInTheUsersWo
             RestartTestServer({.WhileDown = [&] {
                 ExpectServerGone();
                 AnswerNextDialog(Ui::Ok());
-                AnswerNextDialog([&](QDialog& message) {
-                    EXPECT_EQ(dynamic_cast<TFDialog&>(message).Text, session.Text(7282_tag));
-                    Ui::Tap(message, "BtnOk");
-                });
+                AnswerNextDialog(Ui::Message(session.Text(7282_tag)));
                 Ui::Tap(editor, "BtnDelBill");
                 Ui::Settle();
             }});

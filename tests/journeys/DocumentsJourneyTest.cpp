@@ -791,11 +791,7 @@ TEST_F(DocumentsJourney, EachMoneyFormSavedWhileTheDatabaseIsGoneKeepsWhatWasTyp
             Key(form, each.Amount, each.Typed);
             RestartTestServer({.WhileDown = [&] {
                 ExpectServerGone();
-                AnswerNextDialog([&](QDialog& message) {
-                    const QString text = dynamic_cast<TFDialog&>(message).Text;
-                    EXPECT_EQ(text, session.Text(7260_tag));
-                    Ui::Tap(message, "BtnOk");
-                });
+                AnswerNextDialog(Ui::Message(session.Text(7260_tag)));
                 Ui::Tap(form, "BtnOk");
                 Ui::Settle();
             }});
@@ -887,10 +883,7 @@ TEST_F(DocumentsJourney, EachMoneyFormThatCannotOpenWhileTheDatabaseIsGoneSaysSo
             session.user->IsAdmin = arabic;
             RestartTestServer({.WhileDown = [&] {
                 ExpectServerGone();
-                AnswerNextDialog([&](QDialog& message) {
-                    EXPECT_EQ(dynamic_cast<TFDialog&>(message).Text, session.Text(7282_tag));
-                    Ui::Tap(message, "BtnOk");
-                });
+                AnswerNextDialog(Ui::Message(session.Text(7282_tag)));
                 open();
                 Ui::Settle();
             }});

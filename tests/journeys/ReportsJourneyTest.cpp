@@ -18,7 +18,6 @@
 #include "support/core/PrintedPages.h"
 #include "touch/Pickers.h"
 #include "touch/TochStringGrid.h"
-#include "touch/dialogs/Messages.h"
 
 #include "platform/Folders.h"
 
@@ -825,10 +824,7 @@ TEST_F(ReportsJourney, AReportRunWhileTheDatabaseIsGoneSaysSoInTheUsersWords)
         AnswerNextDialog([&](QDialog& form) {
             RestartTestServer({.WhileDown = [&] {
                 ExpectServerGone();
-                AnswerNextDialog([&](QDialog& message) {
-                    EXPECT_EQ(dynamic_cast<TFDialog&>(message).Text, session.Text(7282_tag));
-                    Ui::Tap(message, "BtnOk");
-                });
+                AnswerNextDialog(Ui::Message(session.Text(7282_tag)));
                 Ui::Tap(form, "BtnSearch");
                 Ui::Settle();
             }});
