@@ -52,6 +52,15 @@ protected:
         Ui::Tap(form, edit);
     }
 
+    // A receipt of the visit's client, typed on its form and saved.
+    void TakeReceipt(const QString& amount)
+    {
+        WithForm("btnBond1", [&](QDialog& form) {
+            Key(form, "edtBondValue", amount);
+            Ui::Tap(form, "BtnOk");
+        });
+    }
+
     int ClientAccount() const { return app.Visit->FClient->Client_Acc_ID; }
     int LastBond() { return Db.RunSelect("select ifnull(max(Bn_Id), 0) from acc_bonds", 0); }
     int Bonds() { return company.Count("acc_bonds"); }
@@ -754,10 +763,7 @@ TEST_F(DocumentsJourney, AReceiptSavedWhileTheDatabaseIsGoneStaysOnTheFormAndIsS
 TEST_F(DocumentsJourney, EachMoneyFormSavedWhileTheDatabaseIsGoneKeepsWhatWasTyped)
 {
     VisitNextClient();
-    WithForm("btnBond1", [&](QDialog& form) {
-        Key(form, "edtBondValue", "40");
-        Ui::Tap(form, "BtnOk");
-    });
+    TakeReceipt("40");
     const int receipt = LastBond();
     struct Case
     {
@@ -811,10 +817,7 @@ TEST_F(DocumentsJourney, EachMoneyFormSavedWhileTheDatabaseIsGoneKeepsWhatWasTyp
 TEST_F(DocumentsJourney, AReceiptDeletedWhileTheDatabaseIsGoneStays)
 {
     VisitNextClient();
-    WithForm("btnBond1", [&](QDialog& form) {
-        Key(form, "edtBondValue", "40");
-        Ui::Tap(form, "BtnOk");
-    });
+    TakeReceipt("40");
     const int bonds = Bonds();
     for (const bool admin : {true, false}) {
         session.user->IsAdmin = admin;
