@@ -324,6 +324,10 @@ public:
     /// holds whole, up to the grid's width. Measuring what each column holds costs about a millisecond
     /// at each fit, which screens that fit often, such as the clients', are spared.
     bool EmptyColsGiveWay = false;
+    /// How small a fit to the grid's width may draw the figures before the grid scrolls instead, down to the smallest
+    /// that the painter draws (0); 1 keeps them at their size, for a result whose many narrow columns of figures would
+    /// otherwise be drawn too small to read.
+    double LeastFigureScale = 0;
     QString GridTitle;
     QString ConnectedThread;
     Tconnection* Connection = nullptr;

@@ -312,6 +312,40 @@ TEST_F(BillJourney, ABillSavedWhileTheDatabaseIsGoneKeepsItsLinesForTheNextTry)
     ExpectSoundBooks(Db);
 }
 
+// With the database server gone, a stored bill's deletion says so in the user's language, in the words of a change
+// that did not happen, and the bill stays; once the server is back, it is deleted.
+TEST_F(BillJourney, ABillDeletedWhileTheDatabaseIsGoneStaysAndSaysSoInTheUsersWords)
+{
+    session.user->IsAdmin = true;
+    VisitNextClient();
+    WithSalesBill([&](TFBill& editor) {
+        Scan(editor, LargeOil);
+        Ui::Tap(editor, "BtnSaveBill");
+    });
+    const int bill = LastBill();
+    for (const int language : {0, 1}) {
+        app.SelectLanguage(language);
+        WithSalesBill([&](TFBill& editor) {
+            RestartTestServer({.WhileDown = [&] {
+                ExpectServerGone();
+                AnswerNextDialog(Ui::Ok());
+                AnswerNextDialog(Ui::Message(session.Text(7282_tag)));
+                Ui::Tap(editor, "BtnDelBill");
+                Ui::Settle();
+            }});
+            ASSERT_TRUE(editor.isVisible());
+            Ui::Tap(editor, "BtnCancel");
+        });
+        EXPECT_EQ(company.Count("bill", Sql("Bill_ID = {}", bill)), 1);
+    }
+    WithSalesBill([&](TFBill& editor) {
+        AnswerNextDialog(Ui::Ok());
+        Ui::Tap(editor, "BtnDelBill");
+    });
+    EXPECT_EQ(company.Count("bill", Sql("Bill_ID = {}", bill)), 0);
+    ExpectSoundBooks(Db);
+}
+
 TEST_F(BillJourney, ARefusedSaveKeepsWhatWasTypedAndADoubleTapSavesOnce)
 {
     VisitNextClient();

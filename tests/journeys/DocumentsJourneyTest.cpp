@@ -57,6 +57,15 @@ protected:
         Ui::Tap(form, edit);
     }
 
+    // A receipt of the visit's client, typed on its form and saved.
+    void TakeReceipt(const QString& amount)
+    {
+        WithForm("btnBond1", [&](QDialog& form) {
+            Key(form, "edtBondValue", amount);
+            Ui::Tap(form, "BtnOk");
+        });
+    }
+
     int ClientAccount() const { return app.Visit->FClient->Client_Acc_ID; }
     int LastBond() { return Db.RunSelect("select ifnull(max(Bn_Id), 0) from acc_bonds", 0); }
     int Bonds() { return company.Count("acc_bonds"); }
@@ -754,6 +763,100 @@ TEST_F(DocumentsJourney, AReceiptSavedWhileTheDatabaseIsGoneStaysOnTheFormAndIsS
     ExpectSoundBooks(Db);
 }
 
+// Every form that saves money keeps what was typed when the database server is gone, says so in the user's words, and
+// saves it once the server is back: a payment, a cheque, a custom payment, and a stored receipt opened for a change.
+TEST_F(DocumentsJourney, EachMoneyFormSavedWhileTheDatabaseIsGoneKeepsWhatWasTyped)
+{
+    VisitNextClient();
+    TakeReceipt("40");
+    const int receipt = LastBond();
+    struct Case
+    {
+        const char* Name;
+        std::function<void(const std::function<void(QDialog&)>&)> Open;
+        const char* Amount;
+        const char* Typed;
+    };
+    const Case cases[] = {
+        {"payment", [&](const auto& steps) { WithForm("btnBond2", steps); }, "edtBondValue", "30"},
+        {"cheque",
+         [&](const auto& steps) {
+             WithForm("btnPaperNote1", [&](QDialog& form) {
+                 Ui::Fill(Ui::Find<TQVEdit>(form, "edt_pn_number"), "C-7001");
+                 steps(form);
+             });
+         },
+         "edt_pn_value", "20"},
+        {"custom payment",
+         [&](const auto& steps) {
+             AnswerNextDialog(steps);
+             TapMenu("btnCustomPayment1");
+         },
+         "edtBondValue", "10"},
+        {"stored receipt", [&](const auto& steps) { WithForm("btnBond1", steps); }, "edtBondValue", "C55"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.Name);
+        const int bonds = Bonds();
+        each.Open([&](QDialog& form) {
+            Key(form, each.Amount, each.Typed);
+            RestartTestServer({.WhileDown = [&] {
+                ExpectServerGone();
+                AnswerNextDialog(Ui::Message(session.Text(7260_tag)));
+                Ui::Tap(form, "BtnOk");
+                Ui::Settle();
+            }});
+            ASSERT_TRUE(form.isVisible());
+            EXPECT_EQ(Ui::Find<TQVEdit>(form, each.Amount).FloatValue(), QString(each.Typed).remove(u'C').toDouble());
+            Ui::Tap(form, "BtnOk");
+            EXPECT_FALSE(form.isVisible());
+        });
+        EXPECT_EQ(Bonds(), bonds + (std::string_view(each.Name) == "stored receipt" ? 0 : 1));
+    }
+    EXPECT_EQ(Postings(receipt), (QList<Posting>{{ClientAccount(), -55}, {Template::Cash, 55}}));
+    ExpectSoundBooks(Db);
+}
+
+// A stored receipt deleted while the database server is gone says so in the words of a change that did not happen,
+// and stays; once the server is back, it is deleted.
+TEST_F(DocumentsJourney, AReceiptDeletedWhileTheDatabaseIsGoneStays)
+{
+    VisitNextClient();
+    TakeReceipt("40");
+    const int bonds = Bonds();
+    for (const bool admin : {true, false}) {
+        session.user->IsAdmin = admin;
+        WithForm("btnBond1", [&](QDialog& form) {
+            RestartTestServer({.WhileDown = [&] {
+                ExpectServerGone();
+                std::function<void(QDialog&)> gone = [&](QDialog& message) {
+                    const QString text = dynamic_cast<TFDialog&>(message).Text;
+                    // The question comes first where no right is asked of the server.
+                    if (text.startsWith(session.Text(4196_tag))) {
+                        AnswerNextDialog(gone);
+                        Ui::Tap(message, "BtnOk");
+                        return;
+                    }
+                    EXPECT_EQ(text, session.Text(7282_tag));
+                    Ui::Tap(message, "BtnOk");
+                };
+                AnswerNextDialog(gone);
+                Ui::Tap(form, "BtnDelelte");
+                Ui::Settle();
+            }});
+            ASSERT_TRUE(form.isVisible());
+            Ui::Tap(form, "BtnCancel");
+        });
+        EXPECT_EQ(Bonds(), bonds);
+    }
+    WithForm("btnBond1", [&](QDialog& form) {
+        AnswerNextDialog(Ui::Ok());
+        Ui::Tap(form, "BtnDelelte");
+    });
+    EXPECT_EQ(Bonds(), bonds - 1);
+    ExpectSoundBooks(Db);
+}
+
 // What the database server's absence stops outside a save is told in the user's words too, not in the server's.
 TEST_F(DocumentsJourney, AFormThatCannotOpenWhileTheDatabaseIsGoneSaysSoInTheUsersWords)
 {
@@ -768,6 +871,31 @@ TEST_F(DocumentsJourney, AFormThatCannotOpenWhileTheDatabaseIsGoneSaysSoInTheUse
         }});
     }
     WithForm("btnBond1", [&](QDialog& form) { Ui::Tap(form, "BtnCancel"); });
+}
+
+// The other money forms too: a payment, a cheque and a custom payment that cannot open while the database server is
+// gone say so in the user's words, whether the right check or the form meets it first.
+TEST_F(DocumentsJourney, EachMoneyFormThatCannotOpenWhileTheDatabaseIsGoneSaysSoInTheUsersWords)
+{
+    VisitNextClient();
+    const std::pair<const char*, std::function<void()>> forms[] = {
+        {"payment", [&] { Ui::Tap(Home(), "btnBond2"); }},
+        {"cheque", [&] { Ui::Tap(Home(), "btnPaperNote1"); }},
+        {"custom payment", [&] { TapMenu("btnCustomPayment1"); }},
+    };
+    for (const auto& [name, open] : forms)
+        for (const bool arabic : {true, false}) {
+            SCOPED_TRACE(name);
+            app.SelectLanguage(arabic ? 0 : 1);
+            // One user may add, so that the form itself meets the lost server; the other meets it in the right check.
+            session.user->IsAdmin = arabic;
+            RestartTestServer({.WhileDown = [&] {
+                ExpectServerGone();
+                AnswerNextDialog(Ui::Message(session.Text(7282_tag)));
+                open();
+                Ui::Settle();
+            }});
+        }
 }
 
 // A receipt that meets another device's locks at every try is refused in words and nothing of it is kept; when it

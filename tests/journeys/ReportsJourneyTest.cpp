@@ -23,6 +23,7 @@
 
 #include "session/options/Options.h"
 #include <QListWidget>
+#include <QScrollBar>
 
 namespace {
 
@@ -91,6 +92,18 @@ protected:
                           Ui::Find<TQVPanel>(**tile, "lblTotalValue").Caption()});
         }
         return tiles;
+    }
+    // Two taps on each heading, which would sort the rows one way and then the other, leave them as they were.
+    static void ExpectOrderKeptAgainstTaps(QDialog& form)
+    {
+        TQorvanStringGrid& grid = Result(form);
+        const QString before = ResultText(form);
+        for (const TQorvanGridCol* col : grid.VisibleCols()) {
+            for (int tap = 0; tap < 2; ++tap)
+                Ui::Tap(grid, grid.CellRect(col->ColIndex(), 0).center());
+            EXPECT_EQ(grid.SortedCol(), nullptr) << col->Name().toStdString();
+            EXPECT_EQ(ResultText(form), before) << col->Name().toStdString();
+        }
     }
     static QString ResultText(QDialog& form)
     {
@@ -417,10 +430,53 @@ TEST_F(ReportsJourney, TheClientBalancesWrapANameThatLacksRoomAndShowTheirNumber
                         EXPECT_GE(col->Width(), painter.CellWidth(*col, cells)) << cell << " is cut";
                     }
                 }
+            // Where the figures at their size leave the names too little room, the grid scrolls and each name shows
+            // whole on one line; else a name wraps.
+            int width = 0;
+            for (const TQorvanGridCol* col : grid.VisibleCols())
+                width += col->Width();
             if (size.width() == 1280) {
-                EXPECT_GT(wrapped, 0) << "nothing to wrap: the case shows nothing";
+                EXPECT_TRUE(wrapped > 0 || width > grid.viewport()->width())
+                    << "nothing to wrap: the case shows nothing";
             }
             Ui::Screenshot(form, "balances-" + where);
+            Ui::Tap(form, "BtnCancel");
+        });
+        ShowServerReport(app, HomeReport::ClientBalances, 0);
+    });
+}
+
+// Balances of millions fill many narrow columns of figures: on the small screens, in both languages, each figure shows
+// whole at its size and each text of one word whole, the grid scrolling sideways where they do not all fit.
+TEST_F(ReportsJourney, TheClientBalancesOfMillionsKeepTheirFiguresAtTheirSize)
+{
+    VisitNextClient();
+    company.NewPurchase(Demo::Supplier, {{Oil500, 100000, 9.50}})->SaveData();
+    for (const int client : {1, 2, 3, 4, 5, 13, 22})
+        company.NewSale(client, {{Oil500, 9000, 123.45}})->SaveData();
+    WriteReceipt();
+    OnSmallScreens([&](const QString& where, QSize) {
+        AnswerNextDialog([&](QDialog& form) {
+            Ui::Tap(form, "BtnSearch");
+            Ui::Settle();
+            const TQorvanStringGrid& grid = Result(form);
+            const GridPainter painter(grid);
+            int width = 0;
+            for (const TQorvanGridCol* col : grid.VisibleCols()) {
+                width += col->Width();
+                for (int row = grid.FirstDataRow(); row < grid.RowCount(); ++row) {
+                    const TQorvanGridRow& cells = *grid.GetRowObject(row);
+                    const QString text = col->DisplayText(cells).trimmed();
+                    if (text.isEmpty() || (text.contains(u' ') && !col->IsNumeric() && !col->IsTemporal()))
+                        continue;
+                    EXPECT_GE(col->Width(), painter.CellWidth(*col, cells))
+                        << col->Name().toStdString() << ": " << text.toStdString() << " is drawn smaller or cut";
+                }
+            }
+            if (width > grid.viewport()->width()) {
+                EXPECT_GT(grid.horizontalScrollBar()->maximum(), 0) << "the columns past the edge cannot be reached";
+            }
+            Ui::Screenshot(form, "balances-millions-" + where);
             Ui::Tap(form, "BtnCancel");
         });
         ShowServerReport(app, HomeReport::ClientBalances, 0);
@@ -732,17 +788,53 @@ TEST_F(ReportsJourney, ATapOnAHeadingOfTheStatementKeepsItsRowsInTheirOrder)
     SellAndReceive(2, 12.50);
     WriteReceipt(Today().AddDays(-1));
     WithStatement([&](QDialog& form) {
-        TQorvanStringGrid& grid = Result(form);
-        ASSERT_GT(grid.DataRowsCount(), 3);
-        const QString before = ResultText(form);
-        for (const TQorvanGridCol* col : grid.VisibleCols()) {
-            for (int tap = 0; tap < 2; ++tap)
-                Ui::Tap(grid, grid.CellRect(col->ColIndex(), 0).center());
-            EXPECT_EQ(grid.SortedCol(), nullptr) << col->Name().toStdString();
-            EXPECT_EQ(ResultText(form), before) << col->Name().toStdString();
-        }
+        ASSERT_GT(Result(form).DataRowsCount(), 3);
+        ExpectOrderKeptAgainstTaps(form);
         Ui::Tap(form, "BtnCancel");
     });
+}
+
+// The targets hold each holder's heading, each period's heading and their lines under them, and the journal its
+// documents' postings: a tap on a heading leaves their rows as they are.
+TEST_F(ReportsJourney, ATapOnAHeadingOfTheTargetsOrTheJournalKeepsTheirRowsInTheirOrder)
+{
+    SellAndReceive(2, 12.50);
+    for (const auto& [report, client] : {std::pair{DelegateTargetsReport, 0},
+                                         {ClientTargetsReport, app.Visit->FClient->Client_ID},
+                                         {int(HomeReport::DailyJournal), 0}}) {
+        SCOPED_TRACE(report);
+        AnswerNextDialog([&](QDialog& form) {
+            if (Result(form).IsEmpty())
+                Ui::Tap(form, "BtnSearch");
+            Ui::Settle();
+            ASSERT_GT(Result(form).DataRowsCount(), 2);
+            ExpectOrderKeptAgainstTaps(form);
+            Ui::Tap(form, "BtnCancel");
+        });
+        ShowServerReport(app, report, client);
+    }
+}
+
+// A report run while the database server is gone says so in the user's language, and runs once the server is back.
+TEST_F(ReportsJourney, AReportRunWhileTheDatabaseIsGoneSaysSoInTheUsersWords)
+{
+    SellAndReceive(2, 12.50);
+    for (const int language : {0, 1}) {
+        app.SelectLanguage(language);
+        AnswerNextDialog([&](QDialog& form) {
+            RestartTestServer({.WhileDown = [&] {
+                ExpectServerGone();
+                AnswerNextDialog(Ui::Message(session.Text(7282_tag)));
+                Ui::Tap(form, "BtnSearch");
+                Ui::Settle();
+            }});
+            ASSERT_TRUE(form.isVisible());
+            Ui::Tap(form, "BtnSearch");
+            EXPECT_GT(Result(form).DataRowsCount(), 0);
+            Ui::Tap(form, "BtnCancel");
+        });
+        ShowServerReport(app, HomeReport::ClientBalances, 0);
+    }
 }
 
 // The bill search and the note search each show several totals of one kind: every tile says what it counts or sums, in

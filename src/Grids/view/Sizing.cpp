@@ -228,8 +228,9 @@ void TQorvanStringGrid::FitColsToWidth()
     bool fits = false;
     for (;;) {
         double scale = 1;
-        while (!(fits = fit(scale)) && scale > GridPainter::SmallestFigureScale)
-            scale = std::max(GridPainter::SmallestFigureScale, scale - 0.1);
+        const double smallest = std::clamp(LeastFigureScale, GridPainter::SmallestFigureScale, 1.0);
+        while (!(fits = fit(scale)) && scale > smallest)
+            scale = std::max(smallest, scale - 0.1);
         std::optional<size_t> widestEmpty;
         for (size_t at = 0; at < sharing.size(); ++at)
             if (holding[at] == 0 && !givenWay[at] && !sharing[at]->WrapText &&

@@ -120,7 +120,7 @@ std::optional<int> DocumentForm::Run()
     return FResult;
 }
 
-void DocumentForm::Finish(const std::function<std::optional<int>()>& action)
+void DocumentForm::Finish(const std::function<std::optional<int>()>& action, bool saves)
 {
     // The second tap of a double tap finds the form at work, or done.
     if (FBusy || FResult)
@@ -132,7 +132,7 @@ void DocumentForm::Finish(const std::function<std::optional<int>()>& action)
         ShowErrorDialog(refusal.Message());
     } catch (const EDatabaseError& error) {
         // The form stays as it was typed, for the next try once the server or its disk is back.
-        const QString trouble = TroubleInWords(FApp.Session, error);
+        const QString trouble = TroubleInWords(FApp.Session, error, saves ? Stopped::Saving : Stopped::Working);
         if (trouble.isEmpty())
             throw;
         ShowErrorDialog(trouble);
@@ -159,13 +159,15 @@ QString DocumentForm::Described() const
 
 void DocumentForm::AskAndDelete()
 {
-    Finish([this]() -> std::optional<int> {
-        // The question names the document, so that the user knows what goes.
-        if (!MayDelete() || !ShowDialogMsg(DialogKind::Warning, FApp.TranslateTag(4196_tag) + "\r" + Described()))
-            return {};
-        Delete();
-        return 0;
-    });
+    Finish(
+        [this]() -> std::optional<int> {
+            // The question names the document, so that the user knows what goes.
+            if (!MayDelete() || !ShowDialogMsg(DialogKind::Warning, FApp.TranslateTag(4196_tag) + "\r" + Described()))
+                return {};
+            Delete();
+            return 0;
+        },
+        false);
 }
 
 void DocumentForm::reject()

@@ -57,8 +57,9 @@ protected:
 
 private:
     void AskAndDelete();
-    // Closes the form when the action gives a result.
-    void Finish(const std::function<std::optional<int>()>& action);
+    // Closes the form when the action gives a result. `saves` tells a save, whose failure keeps what was typed, from
+    // another change.
+    void Finish(const std::function<std::optional<int>()>& action, bool saves = true);
 
     TQVButton* BtnDelelte;
     std::optional<int> FResult;

@@ -9,6 +9,8 @@
 #include "app/shared/Dates.h"
 #include "app/shared/Printing.h"
 #include "app/shared/Rights.h"
+#include "app/shared/Trouble.h"
+#include "core/sql/DatabaseError.h"
 #include "touch/Touch.h"
 
 namespace {
@@ -211,6 +213,12 @@ std::optional<int> ShowPaperNote(TDataModule1& app, const PaperNoteRequest& requ
     std::optional<VisitPaperNote> paper;
     try {
         paper.emplace(app, request);
+    } catch (const EDatabaseError& error) {
+        // A server that is gone or full stops what the caller does next too; the caller tells it once.
+        if (!TroubleInWords(app.Session, error).isEmpty())
+            throw;
+        ShowErrorDialog(error.Message());
+        return {};
     } catch (const Exception& failure) {
         ShowErrorDialog(failure.Message());
         return {};

@@ -10,6 +10,7 @@
 #include "app/shared/Figures.h"
 #include "app/shared/Keyboard.h"
 #include "app/shared/Printing.h"
+#include "app/shared/Trouble.h"
 #include "reports/accounts/StatementQuery.h"
 #include "touch/Touch.h"
 
@@ -125,6 +126,8 @@ void TfrmReport::CreateResultGrid()
     }
     // A finger cannot reach a column past the edge: the columns share the width of the screen in either orientation.
     SGrid->EmptyColsGiveWay = true;
+    if (FReport.FiguresAtTheirSize)
+        SGrid->LeastFigureScale = 1;
     SGrid->AutoSizeColsToGridWidth();
     SGrid->AmountFormat = AmountPicture(FApp.Session);
     SGrid->InitAndFillSuperO(FRunner.Report.ColHeader);
@@ -255,7 +258,7 @@ void TfrmReport::RunReport()
     } catch (const Exception& failure) {
         SOResults = FRunner.Report.ColHeader;
         ShowResult();
-        ShowErrorDialog(failure.Message());
+        ShowErrorDialog(ErrorInWords(FApp.Session, failure, Stopped::Working));
         return;
     }
     ShowResult();

@@ -30,7 +30,11 @@ ScreenReport ScreenReport::Of(int reportId)
     if (found == std::end(reports))
         return {reportId, 1423_tag, Never, {}};
     ScreenReport report = *found;
-    report.KeepsRowOrder = reportId == AccountStatement || reportId == DailyJournal;
+    // The statement's running balance, the journal's postings under their document, the targets' lines under their
+    // holder and period.
+    static const int keepingOrder[] = {AccountStatement, DailyJournal, DelegateTargetsReport, ClientTargetsReport};
+    report.KeepsRowOrder = std::ranges::find(keepingOrder, reportId) != std::end(keepingOrder);
+    report.FiguresAtTheirSize = reportId == ClientBalances;
     // The report names the controls that the screen shows.
     if (const ReportUnit* unit = FindReport(reportId))
         report.Controls = unit->ScreenControls;

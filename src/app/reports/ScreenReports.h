@@ -27,4 +27,6 @@ struct ScreenReport
     QStringList HiddenColumns = {};
     // Its rows carry a running balance, or belong to the row above them: the grid keeps their order.
     bool KeepsRowOrder = false;
+    // Its many columns of figures stay at their size, the grid scrolling where they do not fit, rather than shrink.
+    bool FiguresAtTheirSize = false;
 };

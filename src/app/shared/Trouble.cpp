@@ -31,10 +31,10 @@ QString TroubleInWords(const Tu_session& session, const EDatabaseError& error, S
     return {};
 }
 
-QString ErrorInWords(const Tu_session& session, const Exception& error)
+QString ErrorInWords(const Tu_session& session, const Exception& error, Stopped stopped)
 {
     if (const auto* database = dynamic_cast<const EDatabaseError*>(&error))
-        if (const QString trouble = TroubleInWords(session, *database); !trouble.isEmpty())
+        if (const QString trouble = TroubleInWords(session, *database, stopped); !trouble.isEmpty())
             return trouble;
     return error.Message();
 }

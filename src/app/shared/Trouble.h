@@ -18,5 +18,5 @@ enum class Stopped
 // The message for such a failure, or for a save that meets a database that a newer program has updated; empty for
 // another error, which keeps its own words.
 QString TroubleInWords(const Tu_session& session, const EDatabaseError& error, Stopped stopped = Stopped::Saving);
-// The message of any error of a save: such a failure in the user's words, another in its own.
-QString ErrorInWords(const Tu_session& session, const Exception& error);
+// The message of any error: such a failure in the user's words, another in its own.
+QString ErrorInWords(const Tu_session& session, const Exception& error, Stopped stopped = Stopped::Saving);

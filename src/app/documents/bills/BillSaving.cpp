@@ -128,7 +128,8 @@ bool TFBill::SaveBill(bool printAfterSaving)
             WantsPrintAfterSave(FApp.Session, 205_tag))
             PrintBill();
     } catch (const Exception& failure) {
-        ShowErrorDialog(saved ? failure.Message() : ErrorInWords(FApp.Session, failure));
+        // Once the bill is saved, what failed after it did not stop the save.
+        ShowErrorDialog(ErrorInWords(FApp.Session, failure, saved ? Stopped::Working : Stopped::Saving));
     }
     return saved;
 }
@@ -176,7 +177,7 @@ bool TFBill::DeleteBill()
         if (!FDocument->Delete())
             return false;
     } catch (const Exception& failure) {
-        ShowErrorDialog(ErrorInWords(FApp.Session, failure));
+        ShowErrorDialog(ErrorInWords(FApp.Session, failure, Stopped::Working));
         return false;
     }
     Finish(true, 0);
