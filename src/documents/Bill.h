@@ -529,6 +529,7 @@ private:
 
     // The steps of a save that write the lines, and the rows beside them.
     void WriteLines(BillSaveRun& run);
+    void WriteLineShares() const;
     void PlaceLineInStores(TDc_bill_detail& line, bool hasStore) const;
     void RecordPoints(const BillSaveRun& run, int origin) const;
     void WriteTableRow(const BillSaveRun& run);

@@ -354,6 +354,7 @@ void TBC_bill::Saver::WriteOrdinaryBill()
         InsertHeader();
     }
     FBill.WriteLines(FRun);
+    FBill.WriteLineShares();
     WriteVoucher();
     FBill.WriteTableRow(FRun);
     FBill.WriteHotelOperation(FRun);
