@@ -25,6 +25,14 @@ Sql ReportCurrency::OfBill(const Sql& value) const
     return TBc_StorFunctions::CorrectBillValForCurrency(Id, Rate, value);
 }
 
+Sql ReportCurrency::OfBooked(const Sql& value) const
+{
+    if (Id == BasicCurrencyId)
+        return value;
+    return Sql("(({}) / if(bill.Cur_Id = {}, bill.Cur_Equal, {}))", value, Id,
+               TDc_AccFunctions::CorrectFieldCurEqual(Sql("{}", Rate)));
+}
+
 Sql ReportCurrency::Of(const AmountColumns& amount) const
 {
     return TDc_AccFunctions::CorrectFieldCurrency(amount, Target());

@@ -16,6 +16,9 @@ struct ReportCurrency
     Sql Join(const Sql& dateColumn) const;
     Sql OfPosting() const;  // over acc_moneymoves and acc_bonds
     Sql OfBill(const Sql& value) const;
+    // A value that a bill stored in the company's currency (currency 1); a bill in this currency gives it back at its
+    // own rate.
+    Sql OfBooked(const Sql& value) const;
     Sql Of(const AmountColumns& amount) const;
     TargetCurrency Target() const { return {Id, Rate}; }
 

@@ -594,7 +594,7 @@ Sql LineDirection(const SalesChoice& choice)
 // bill type or material goes both ways, groups by the direction alone: the same rows, without the wide text key that
 // keeps the others apart. OnePass reads the chosen units from sales_factors, and needs none of a factor of 0. A line
 // counts once for each unit chosen for its material, and the sums of each unit go together where they go one way.
-// The lines' values at their cost prices with their gifts are their shares of what their bills booked.
+// The lines' values at their cost prices with their gifts are what their bills booked for them.
 bool ReadsBookedValues(const SalesChoice& choice)
 {
     return choice.PriceType == BillPrices && choice.CostPrices && choice.GiftKind == 0;
@@ -645,7 +645,7 @@ LineStatements LineSums(const ReportValues& values, const SalesChoice& choice, c
     if (choice.PriceType != BillPrices) {
         value = Sql("{} * {}", PerUnit(Sql("({} + {})", amount, gift), "units.Ut_Equal"), standardPrice);
     } else if (ReadsBookedValues(choice)) {
-        value = ofBill(session.user->CorrectCostPricePrivilage({.sql_costprice_field = BookedLineValue(session)}));
+        value = BookedNet(session, currency);
     } else {
         const Sql price = choice.CostPrices ? session.user->CorrectCostPricePrivilage()
                                             : session.user->CorrectPricePrivilage({.GetNetPrice = true});
@@ -660,9 +660,8 @@ LineStatements LineSums(const ReportValues& values, const SalesChoice& choice, c
                           Sql("sum({}) as St_justAmount", quantities.Signed(quantities.Amount)),
                           Sql("sum({}) as St_justgift", quantities.Signed(quantities.Gift))};
     };
-    QList<Sql> columns{
-        Sql("sum({} * {}) as St_Value", value, sign),
-        Sql("sum(-bill_type.BType_iO * {}) as RowVat", ofBill(stock.GetBillItemVat({.GetRowTotal = true})))};
+    QList<Sql> columns{Sql("sum({} * {}) as St_Value", value, sign),
+                       Sql("sum(-bill_type.BType_iO * {}) as RowVat", BookedVat(session, currency))};
     if (choice.By(Key::BillType)) {
         columns << Sql("sum(if(bill.Pay_Type = 'Y', {} * {}, 0)) as CashVal", value, sign)
                 << Sql("sum(if(bill.Pay_Type = 'N', {} * {}, 0)) as LaterVal", value, sign);
@@ -730,9 +729,7 @@ LineStatements LineSums(const ReportValues& values, const SalesChoice& choice, c
     if (!choice.PerLineUnit())
         apart << "sales_units.unit_id";
     columns << keys.Inner;
-    const Sql booked =
-        SqlIf(ReadsBookedValues(choice), "left join booked_bills on booked_bills.bill_id = bill_detail.Bill_ID");
-    Sql directions = booked + R"(join sales_types on sales_types.type_id = bill_type.BType_ID
+    Sql directions = R"(join sales_types on sales_types.type_id = bill_type.BType_ID
                         left join sales_pairs on sales_pairs.type_id = bill_type.BType_ID
                                              and sales_pairs.material_id = bill_detail.Process_Material_ID)";
     directions +=
@@ -752,9 +749,9 @@ LineStatements LineSums(const ReportValues& values, const SalesChoice& choice, c
         LineSource(values, choice, currency,
                    {.ChosenUnit = false,
                     .MaterialRow = ReadsMaterialRow(values, choice),
-                    .More = booked + SqlIf(!choice.PerLineUnit(), "straight_join sales_factors on "
-                                                                  "sales_factors.material_id = "
-                                                                  "bill_detail.Process_Material_ID")}) +
+                    .More = SqlIf(!choice.PerLineUnit(), "straight_join sales_factors on "
+                                                         "sales_factors.material_id = "
+                                                         "bill_detail.Process_Material_ID")}) +
         Sql("group by {} order by null", Sql::Join(group + QList<Sql>{"bill_type.BType_ID"} + keys.InnerGroup));
     return {.OnePass = onePass,
             .BothWays = grouped(Sql("if({} = 0, concat_ws('/', {}), {})", direction, Sql::Join(apart), direction)),
@@ -912,11 +909,6 @@ void AddLineTables(ReportPlan& plan, const ReportValues& values, const SalesChoi
     const bool chosenUnits = !choice.PerLineUnit();
     if (chosenUnits)
         plan.Table("sales_units", ChosenUnits(values), "primary key (material_id, unit_id)");
-    if (ReadsBookedValues(choice))
-        AddBookedBills(plan, values.Session,
-                       WhereBills(values) + Dates.Read(values).Where("bill.Movement_Date") +
-                           BillTypesControl.Where(values, "bill.Bill_Type_ID"),
-                       choice.Tables.Bills, choice.Tables.Lines);
     // A bill type that goes both ways, or a material with several chosen units.
     const Sql bothWays = chosenUnits ? Sql("select 1 from sales_types where direction = 0 union all "
                                            "select 1 from sales_units where direction = 0 limit 1")
@@ -973,7 +965,7 @@ QList<Sql> TotalColumns(const Tu_session& session, const SalesChoice& choice)
                        Sql("{} as Amount", TDc_Functions::RoundValSql("sum(St_justAmount)", quantityDigits)),
                        Sql("{} as Gift", TDc_Functions::RoundValSql("sum(St_justgift)", quantityDigits)),
                        Sql("-{} as netAmount", TDc_Functions::RoundValSql("sum(St_Amount)", quantityDigits)),
-                       Sql("{} as Rowvat", TDc_Functions::RoundValSql("sum(RowVat)", priceDigits + 1)),
+                       Sql("{} as Rowvat", TDc_Functions::RoundValSql("sum(RowVat)", priceDigits)),
                        money("> 0", "inPrice"),
                        money("< 0", "OutPrice"),
                        Sql("-{} as netPrice", SummedSaleValue(session, "St_Value"))};
@@ -1102,13 +1094,18 @@ Sql FinalOrder(const ReportValues& values, const SalesChoice& choice, const KeyC
 void FillSales(ReportResult& result, const ReportRows& rows, bool byBillType)
 {
     result.QryRepToJsonByCol(rows.Main);
-    Extended out = 0, in = 0, outValue = 0, inValue = 0, vat = 0;
+    // Each total adds up its rows as they are shown.
+    const auto shown = [&](const Row& row, const char* field) {
+        return result.Session.Functions->RoundVal(row[field].AsFloat());
+    };
+    Extended out = 0, in = 0, outValue = 0, inValue = 0, net = 0, vat = 0;
     for (const Row& row : rows.Main) {
         out += std::abs(row["outAmount"].AsFloat());
         in += row["inAmount"].AsFloat();
-        outValue += std::abs(row["OutPrice"].AsFloat());
-        inValue += row["inPrice"].AsFloat();
-        vat += row["Rowvat"].AsFloat();
+        outValue += std::abs(shown(row, "OutPrice"));
+        inValue += shown(row, "inPrice");
+        net += shown(row, "netPrice");
+        vat += shown(row, "Rowvat");
         if (byBillType) {
             QJsonObject& second = result.AddsecData();
             second["BType_Name"] = row["BType_Name"].AsString();
@@ -1120,7 +1117,7 @@ void FillSales(ReportResult& result, const ReportRows& rows, bool byBillType)
     result.AddTotal("EnterQaunt", 524_tag, in);
     result.AddTotal("OutVal", 2551_tag, outValue);
     result.AddTotal("EnterVal", 2550_tag, inValue);
-    result.AddTotal("total", 82_tag, outValue - inValue);
+    result.AddTotal("total", 82_tag, net);
     result.AddTotal("vat", 578_tag, vat);
 }
 

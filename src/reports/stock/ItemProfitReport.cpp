@@ -123,7 +123,8 @@ int CostKind(const ReportValues& values)
     const int kind = values.Integer(PriceKindList, PriceKind::Cost);
     const bool known =
         kind == PriceKind::Fifo || kind == PriceKind::Cost || (FindStockPriceKind(kind) && kind != LastCostKind);
-    return known && MaySeePriceKind(values.Session, kind) ? kind : PriceKind::None;
+    // The profit tells the cost, so neither shows without the right to see costs.
+    return known && MaySeePriceKind(values.Session, kind) && MaySeeCosts(values.Session) ? kind : PriceKind::None;
 }
 
 // A standard sale price in place of the lines' own, where the user may see it.
@@ -201,9 +202,6 @@ public:
     {
         ReportPlan plan;
         plan.Table("mw_items", Items(), "primary key (material_id)");
-        AddBookedBills(plan, FSession,
-                       WhereStockLineBills(FValues, Filters) + WhereBillPayType(FValues) +
-                           FDates.Where("bill.Movement_Date") + SoldTypes.Where(FValues, "bill.Bill_Type_ID"));
         plan.Table("mw_lines", Lines(false), "key (Bill_Detail_ID), key (process_id)");
         if (FRecipes) {
             plan.Table("mw_masters",
@@ -315,32 +313,33 @@ private:
         const Sql net = user.CorrectCostPricePrivilage({.CheckCostPricePrivilage = false});
         const Sql stored = Sql("if(not ({}), {}, {}) / units.Ut_Equal", GetInBillTypesCondition(),
                                OfBill(stock.GetcostbuypriceField()), OfBill(net));
-        // A sold line's share of what its bill booked; a part's value at its own price.
-        const Sql booked = user.CorrectCostPricePrivilage(
-            {.CheckCostPricePrivilage = false, .sql_costprice_field = BookedLineValue(FSession)});
+        // A sold line at what its bill booked for it, its cost too; a part at its own price.
+        const Sql booked = BookedNet(FSession, FCurrency, true);
+        const Sql bookedCost =
+            Sql("if(not ({}), {}, {})", GetInBillTypesCondition(), BookedCost(FSession, FCurrency), booked);
         const Sql saleValue = parts                          ? LineSaleValue(OfBill(net), both)
-                              : FSaleKind == PriceKind::None ? OfBill(booked)
+                              : FSaleKind == PriceKind::None ? booked
                                                              : Sql("{} * mw_items.SP", both);
         const auto lineValue = [&](const Sql& value) { return Sql("{} * {}", side, OfBill(value)); };
-        Sql sql =
-            Sql(R"(select bill_detail.Bill_Detail_ID, storage.Storage_ID, bill_detail.Process_Material_ID as
+        Sql sql = Sql(
+            R"(select bill_detail.Bill_Detail_ID, storage.Storage_ID, bill_detail.Process_Material_ID as
                                 material_id, bill_detail.Is_Process, bill_detail.process_id, bill.bill_brid,
                                 bill_detail.m_sn, {} as cc_id, bill_type.BType_ID, {} as BType_Name,
                                 bill.Del_id as del_id, {} as Del_Name, {} as Client_ID, {} as Client_Name,
                                 {} as CC_Name, bill_type.BType_IO = -1 as is_out,
                                 {} * {} as OutAmount, {} * {} as NetSellpr,
                                 {} * {} * {} / units.Ut_Equal as TotalSellpr,
-                                {} as RowDiscount, {} as RowAdd, {} as RowVat,
-                                cast({} as decimal(38, 10)) as unit_cost)",
-                LineCostCentreSql(), FSession.NameColumn("BType_Name", "BType_EName"),
-                FSession.NameColumn("delegate.del_Name", "delegate.del_EName"), SeenClientId(),
-                FSession.NameColumn("client.Client_Name", "client.Client_EName"),
-                FSession.NameColumn("acc_costcenter.CC_Name", "acc_costcenter.CC_eName"), side, both, side, saleValue,
-                side, both, OfBill(user.CorrectPricePrivilage()),
-                lineValue(stock.GetBillItemDiscount({.GetRowTotal = true, .UnitTbl = "units", .ExcludeVat = true})),
-                lineValue(stock.GetBillItemAdd({.GetRowTotal = true, .UnitTbl = "units", .ExcludeVat = true})),
-                lineValue(stock.GetBillItemVat({.GetRowTotal = true, .UnitTbl = "units"})),
-                FKind == PriceKind::Cost ? stored : Sql("0"));
+                                {} as RowDiscount, {} as RowAdd, {} * {} as RowVat,
+                                cast({} as decimal(38, 10)) as unit_cost, {} as booked_cost)",
+            LineCostCentreSql(), FSession.NameColumn("BType_Name", "BType_EName"),
+            FSession.NameColumn("delegate.del_Name", "delegate.del_EName"), SeenClientId(),
+            FSession.NameColumn("client.Client_Name", "client.Client_EName"),
+            FSession.NameColumn("acc_costcenter.CC_Name", "acc_costcenter.CC_eName"), side, both, side, saleValue, side,
+            both, OfBill(user.CorrectPricePrivilage()),
+            lineValue(stock.GetBillItemDiscount({.GetRowTotal = true, .UnitTbl = "units", .ExcludeVat = true})),
+            lineValue(stock.GetBillItemAdd({.GetRowTotal = true, .UnitTbl = "units", .ExcludeVat = true})), side,
+            BookedVat(FSession, FCurrency), FKind == PriceKind::Cost ? stored : Sql("0"),
+            FKind == PriceKind::Cost && !parts ? Sql("cast({} * {} as decimal(38, 10))", side, bookedCost) : Sql("0"));
         for (const int section : FLineSections)
             sql += AddSpecDefColumnsSql(FSession, {.Section = section});
         if (FPeriods) {
@@ -353,7 +352,6 @@ private:
         Sql joins = FCurrency.Join("bill.Movement_Date") + "join units on units.Ut_Id = bill_detail.Unit_ID";
         for (const int section : FLineSections)
             joins += AddSpecDefJoinsSql(FSession, LineSpecColumns("bill_detail"), section);
-        joins += SqlIf(!parts, "left join booked_bills on booked_bills.bill_id = bill_detail.Bill_ID");
         joins += "left join delegate on delegate.del_id = bill.Del_id";
         joins += JoinBillClient(FSession);
         joins += Sql("left join acc_costcenter on acc_costcenter.CC_ID = {}", LineCostCentreSql());
@@ -460,7 +458,8 @@ private:
     // parts are not consumed apart.
     Sql Rows() const
     {
-        Sql cost = Sql("mw_lines.OutAmount * {}", UnitCost());
+        // At the lines' own cost a sold line costs what its bill booked.
+        Sql cost = FKind == PriceKind::Cost ? Sql("mw_lines.booked_cost") : Sql("mw_lines.OutAmount * {}", UnitCost());
         if (FRecipes) {
             const bool own = FKind == PriceKind::Cost && !FOptions.Res_AutoConsumption;
             cost = Sql("if(mw_lines.Is_Process = 'Y', ifnull(mw_parts.parts_cost, 0) {}, {})",
