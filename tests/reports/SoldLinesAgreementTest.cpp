@@ -308,6 +308,23 @@ TEST_P(SoldLines, TheStockAndTheProfitAreThoseOfTheBooks)
     EXPECT_EQ(result, profit);
 }
 
+// Oil bought again at 5.335 and sold at an average cost of many decimals: what is left is still the stock account's
+// figure in the group balance and, where the reports take the costs that the continuous inventory gave the lines, in
+// the stock valuation.
+TEST_P(SoldLines, TheStockAtACostOfManyDecimalsIsTheStockAccount)
+{
+    if (!Continuous())
+        GTEST_SKIP() << "the stock account follows the bills in the continuous books only";
+    Save(OnDay(3, 8), company.NewPurchase(Supplier, {{Oil, 3, 5.335}}));
+    Save(OnDay(3, 9), Sale(SalesBill, Client, {{Oil, 7, 10}}));
+    Save(OnDay(3, 10), Sale(SalesBill, Other, {{Oil, 11, 10}}));
+    const double account = Cents(double(company.Balance(Stock)));
+    EXPECT_EQ(Run(540, {{"ch_GroupBy", ""}}).Total("All_Pricess"), account);
+    if (GetParam() == Keeping::ContinuousAtLineCost) {
+        EXPECT_EQ(Run(10, {{"DFrom", 0}, {"DTo", QVariant::fromValue(OnDay(3, 31))}}).Total("Mat_Amount"), account);
+    }
+}
+
 // A clerk who may not see costs reads neither the costs nor the profit of the items, whatever kind of price he
 // chooses to cost them at; the net sales stay.
 TEST_P(SoldLines, WithoutTheRightToSeeCostsNoProfitShows)
