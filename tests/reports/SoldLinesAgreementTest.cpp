@@ -306,6 +306,23 @@ TEST_P(SoldLines, TheStockAndTheProfitAreThoseOfTheBooks)
             result = row["AccBal"].toDouble();
     }
     EXPECT_EQ(result, profit);
+
+    // The income statement's gross result, over the sales, the purchases and the opening goods. (In the continuous
+    // books a gift's cost also moves from the purchases to the gifts beside the cost of sales, which the statement
+    // reads only where both are its sections.)
+    if (!Continuous()) {
+        const ControlValues sections{{"frm_SellAcc", 50},
+                                     {"Frm_BuyAcc", 40},
+                                     {"frm_FirstPeriodAcc", 81},
+                                     {"frm_otherIncome", 70},
+                                     {"frm_otherexpence", int(Expenses)}};
+        std::optional<double> gross;
+        for (const QJsonValue& row : Run(359, sections).Rows()) {
+            if (row["RecType"].toVariant().toInt() == 8)  // the gross result
+                gross = row["Total"].toDouble();
+        }
+        EXPECT_EQ(gross, profit);
+    }
 }
 
 // Oil bought again at 5.335 and sold at an average cost of many decimals: what is left is still the stock account's

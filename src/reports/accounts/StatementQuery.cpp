@@ -331,7 +331,7 @@ private:
                                {"extra", extra},
                                {"extra2", Sql("ifnull(round({} * 100 / {}, 2), 0)", extra, total)}};
         if (FOptions.EnableVat)
-            columns += NamedValues{{"bd_vatper", "bd_vatper"}, {"RowVat", ofPrice(BookedVat())}};
+            columns += NamedValues{{"bd_vatper", "bd_vatper"}, {"RowVat", ofPrice(LineVat())}};
 
         Sql lines = ListedBills() + FPostings.RateJoins("Movement_Date");
         lines += R"(join bill_detail on bill_detail.Bill_ID = bill.Bill_ID and bill_detail.process_id = 0
@@ -349,7 +349,7 @@ private:
 
     // The VAT that the bill's lines carry, as the bill booked it: in the company's currency on the line, so at the
     // bill's own rate in the bill's currency.
-    static Sql BookedVat() { return "(bill_detail.bd_bookvat / bill.Cur_Equal)"; }
+    static Sql LineVat() { return "(bill_detail.bd_bookvat / bill.Cur_Equal)"; }
 
     // A discount is negative and an extra positive, on a sale and on a purchase alike. Unless each account has its
     // row, a bill's discounts are one row and its additions another.
