@@ -26,6 +26,7 @@
 #include "support/Books.h"
 #include "support/ReportRun.h"
 #include "support/SessionTest.h"
+#include "support/YearBooks.h"
 
 #include <cmath>
 #include <numeric>
@@ -78,14 +79,8 @@ protected:
         SetOption("EnableVat", 1);
         SetOption("accSyear", "2025-01-01");
         Db.Execute("update bill_type set btype_usevat = 1 where BType_Has_Bond = 1");
-        if (Continuous()) {
-            Db.Execute(Sql(R"(update bill_type set BType_continuousinv = 'Y', BType_CostPrType = {}
-                              where BType_ID in ({}, {});
-                              update bill_type set BType_Madeen_Acc = {} where BType_ID = {};
-                              update bill_type set BType_Daen_Acc = {} where BType_ID = {})",
-                           PriceKind::ActualAverage, SalesBill, SalesReturnBill, Stock, PurchaseBill, Stock,
-                           PurchaseReturnBill));
-        }
+        if (Continuous())
+            KeepStockContinuously(Db);
         if (GetParam() == Keeping::ContinuousAtLineCost)
             SetOption("MatchCostwithConinv", 1);
         if (GetParam() == Keeping::Fifo)

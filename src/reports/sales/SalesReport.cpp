@@ -475,6 +475,7 @@ struct SourceJoins
     bool FiltersOnly = false;
     // Without it, the conditions on the lines' materials are those of a table in More.
     bool MaterialRow = true;
+    bool LineUnit = true;  // the unit of each line, as `units`
     Sql More;
 };
 
@@ -653,11 +654,11 @@ LineStatements LineSums(const ReportValues& values, const SalesChoice& choice, c
     }
     const Sql sign = Sql(StoreSign);
 
-    // The sums, with the quantities in the chosen units of the table named.
+    // The sums, with the quantities in the chosen units of the table named. What the lines moved in all is the sum
+    // of the two (RowQuantity).
     const auto sums = [&](const char* chosen) {
         const LineQuantities quantities(choice, chosen);
-        return QList<Sql>{Sql("sum({}) as St_Amount", quantities.Signed()),
-                          Sql("sum({}) as St_justAmount", quantities.Signed(quantities.Amount)),
+        return QList<Sql>{Sql("sum({}) as St_justAmount", quantities.Signed(quantities.Amount)),
                           Sql("sum({}) as St_justgift", quantities.Signed(quantities.Gift))};
     };
     QList<Sql> columns{Sql("sum({} * {}) as St_Value", value, sign),
@@ -749,6 +750,8 @@ LineStatements LineSums(const ReportValues& values, const SalesChoice& choice, c
         LineSource(values, choice, currency,
                    {.ChosenUnit = false,
                     .MaterialRow = ReadsMaterialRow(values, choice),
+                    // What a line booked needs no unit of its own, and every line would look one up.
+                    .LineUnit = choice.PerLineUnit() || !ReadsBookedValues(choice),
                     .More = SqlIf(!choice.PerLineUnit(), "straight_join sales_factors on "
                                                          "sales_factors.material_id = "
                                                          "bill_detail.Process_Material_ID")}) +
@@ -772,7 +775,7 @@ Sql LineSource(const ReportValues& values, const SalesChoice& choice, const Repo
     const bool withDelivery = !filters.Delivery.IsEmpty() || choice.ByDeliveryAddress(Key::Region) ||
                               choice.ByDeliveryAddress(Key::Street) || choice.ByDeliveryAddress(Key::City);
 
-    Sql sql = choice.Tables.LinesWithBills();
+    Sql sql = choice.Tables.LinesWithBills(joins.LineUnit);
     sql += SqlIf(joins.MaterialRow, "join material on material.Material_id = bill_detail.Process_Material_ID");
     // The material's currency, in which its card prices are.
     sql += SqlIf(!joins.FiltersOnly && choice.PriceType != BillPrices,
@@ -945,6 +948,9 @@ void AddLineTables(ReportPlan& plan, const ReportValues& values, const SalesChoi
     });
 }
 
+// What a row of sales_lines moved, gifts too.
+constexpr SqlConstant RowQuantity = "(St_justAmount + St_justgift)";
+
 // The sums of the final statement, to the company's digits: what came in, what went out, and their net.
 QList<Sql> TotalColumns(const Tu_session& session, const SalesChoice& choice)
 {
@@ -953,22 +959,25 @@ QList<Sql> TotalColumns(const Tu_session& session, const SalesChoice& choice)
     const auto quantity = [&](SqlConstant condition, const char* alias) {
         return Sql(
             "{} as {}",
-            TDc_Functions::RoundValSql(Sql("sum(if(St_Amount {}, St_Amount, 0))", Sql(condition)), quantityDigits),
+            TDc_Functions::RoundValSql(Sql("sum(if({} {}, {}, 0))", Sql(RowQuantity), Sql(condition), Sql(RowQuantity)),
+                                       quantityDigits),
             Identifier(alias));
     };
     const auto money = [&](SqlConstant condition, const char* alias) {
-        return Sql("{} as {}", SummedSaleValue(session, Sql("if(St_Amount {}, St_Value, 0)", Sql(condition))),
+        return Sql("{} as {}",
+                   SummedSaleValue(session, Sql("if({} {}, St_Value, 0)", Sql(RowQuantity), Sql(condition))),
                    Identifier(alias));
     };
-    QList<Sql> columns{quantity("> 0", "inAmount"),
-                       quantity("< 0", "outAmount"),
-                       Sql("{} as Amount", TDc_Functions::RoundValSql("sum(St_justAmount)", quantityDigits)),
-                       Sql("{} as Gift", TDc_Functions::RoundValSql("sum(St_justgift)", quantityDigits)),
-                       Sql("-{} as netAmount", TDc_Functions::RoundValSql("sum(St_Amount)", quantityDigits)),
-                       Sql("{} as Rowvat", TDc_Functions::RoundValSql("sum(RowVat)", priceDigits)),
-                       money("> 0", "inPrice"),
-                       money("< 0", "OutPrice"),
-                       Sql("-{} as netPrice", SummedSaleValue(session, "St_Value"))};
+    QList<Sql> columns{
+        quantity("> 0", "inAmount"),
+        quantity("< 0", "outAmount"),
+        Sql("{} as Amount", TDc_Functions::RoundValSql("sum(St_justAmount)", quantityDigits)),
+        Sql("{} as Gift", TDc_Functions::RoundValSql("sum(St_justgift)", quantityDigits)),
+        Sql("-{} as netAmount", TDc_Functions::RoundValSql(Sql("sum({})", Sql(RowQuantity)), quantityDigits)),
+        Sql("{} as Rowvat", TDc_Functions::RoundValSql("sum(RowVat)", priceDigits)),
+        money("> 0", "inPrice"),
+        money("< 0", "OutPrice"),
+        Sql("-{} as netPrice", SummedSaleValue(session, "St_Value"))};
     if (choice.By(Key::BillType))
         columns << Sql("{} as CashVal", SummedSaleValue(session, "CashVal"))
                 << Sql("{} as LaterVal", SummedSaleValue(session, "LaterVal"));
