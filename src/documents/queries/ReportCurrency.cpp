@@ -2,6 +2,7 @@
 
 #include "accounts/AccFunctions.h"
 #include "catalogue/stock/StorFunctions.h"
+#include "core/QorvanConnection.h"
 #include "platform/DateTime.h"
 #include "session/BC_Usersession.h"
 
@@ -13,6 +14,13 @@ ReportCurrency::ReportCurrency(const Tu_session& session, int id)
 Sql ReportCurrency::Join(const Sql& dateColumn) const
 {
     return TDc_AccFunctions::AddCurrBulletinjoin(dateColumn, Id);
+}
+
+Sql ReportCurrency::JoinForLines(Tconnection& connection, const Sql& dateColumn) const
+{
+    const bool dated =
+        connection.CheckIfQueryHaveResult(Sql("select 1 from Currency_Bulletin where cb_curid = {} limit 1", Id));
+    return dated ? Join(dateColumn) : Sql("left join Currency_Bulletin on false");
 }
 
 Sql ReportCurrency::OfPosting() const

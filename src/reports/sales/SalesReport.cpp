@@ -783,12 +783,8 @@ Sql LineSource(const ReportValues& values, const SalesChoice& choice, const Repo
     sql += SqlIf(joins.ChosenUnit && !choice.PerLineUnit(),
                  Sql("join units chosen on chosen.Ut_Mat_ID = bill_detail.Process_Material_ID {}",
                      Unit.Where(values, "chosen")));
-    if (joins.Currency) {
-        // Without a dated rate of the report's currency, every line takes today's, and no line needs to look for one.
-        const bool dated = values.Session.Connection->CheckIfQueryHaveResult(
-            Sql("select 1 from Currency_Bulletin where cb_curid = {} limit 1", currency.Id));
-        sql += dated ? currency.Join("bill.Movement_Date") : Sql("left join Currency_Bulletin on false");
-    }
+    if (joins.Currency)
+        sql += currency.JoinForLines(*values.Session.Connection, "bill.Movement_Date");
     sql += StoreJoin(values, choice);
     if (joins.FiltersOnly) {
         sql += SqlIf(!filters.Client.IsEmpty(), JoinBillClient(values.Session));
