@@ -29,6 +29,7 @@
 #include "support/YearBooks.h"
 
 #include <cmath>
+#include <map>
 #include <numeric>
 
 using namespace testing;
@@ -263,10 +264,20 @@ TEST_P(SoldLines, EveryTotalThatTwoReportsShowIsOneFigure)
         EXPECT_EQ(balance.Total("All_outpricess"), net);
         EXPECT_EQ(balance.Total("All_outpricess"), Shown(balance, "net_outpricess"));
 
-        // The item card's values of the sold lines, out less back in.
+        // The item card's values of the sold lines, out less back in, are each item's net sales in profit per item.
         const ReportAnswer card = Run(14, Sold() + ControlValues{{"CB_Ut", 1}});
         EXPECT_EQ(Cents(*card.Total("OutTotalPrice") - *card.Total("InTotalPrice")), net);
         EXPECT_EQ(card.Total("OutTotalPrice"), Shown(card, "OutTotalPrice"));
+        std::map<QString, double> carded, profited;
+        for (const QJsonValue& row : card.Rows()) {
+            carded[row["Material_aname"].toString()] +=
+                row["OutTotalPrice"].toDouble() - row["InTotalPrice"].toDouble();
+        }
+        for (const QJsonValue& row : Run(685, Sold()).Rows())
+            profited[row["Mat_NAme"].toString()] = row["NetSellpr"].toDouble();
+        ASSERT_EQ(carded.size(), profited.size());
+        for (const auto& [item, value] : profited)
+            EXPECT_NEAR(carded[item], value, 1e-6) << item.toStdString();
 
         // In dollars each report converts the lines alike, and still adds up its rows.
         const ControlValues dollars{{"Frm_Currency", Dollar}};

@@ -1103,13 +1103,12 @@ void FillSales(ReportResult& result, const ReportRows& rows, bool byBillType)
     const auto shown = [&](const Row& row, const char* field) {
         return result.Session.Functions->RoundVal(row[field].AsFloat());
     };
-    Extended out = 0, in = 0, outValue = 0, inValue = 0, net = 0, vat = 0;
+    Extended out = 0, in = 0, outValue = 0, inValue = 0, vat = 0;
     for (const Row& row : rows.Main) {
         out += std::abs(row["outAmount"].AsFloat());
         in += row["inAmount"].AsFloat();
         outValue += std::abs(shown(row, "OutPrice"));
         inValue += shown(row, "inPrice");
-        net += shown(row, "netPrice");
         vat += shown(row, "Rowvat");
         if (byBillType) {
             QJsonObject& second = result.AddsecData();
@@ -1122,7 +1121,7 @@ void FillSales(ReportResult& result, const ReportRows& rows, bool byBillType)
     result.AddTotal("EnterQaunt", 524_tag, in);
     result.AddTotal("OutVal", 2551_tag, outValue);
     result.AddTotal("EnterVal", 2550_tag, inValue);
-    result.AddTotal("total", 82_tag, net);
+    result.AddTotal("total", 82_tag, outValue - inValue);
     result.AddTotal("vat", 578_tag, vat);
 }
 

@@ -479,7 +479,10 @@ private:
     {
         // At the lines' own cost a sold line costs what its bill booked.
         Sql cost = FKind == PriceKind::Cost ? Sql("mw_lines.booked_cost") : Sql("mw_lines.OutAmount * {}", UnitCost());
-        if (recipes) {
+        if (!recipes && FRecipes && FOptions.Res_AutoConsumption) {
+            // A recipe whose parts are consumed apart costs what they do, and has none here.
+            cost = Sql("if(mw_lines.Is_Process = 'Y', 0, {})", cost);
+        } else if (recipes) {
             const bool own = FKind == PriceKind::Cost && !FOptions.Res_AutoConsumption;
             cost = Sql("if(mw_lines.Is_Process = 'Y', ifnull(mw_parts.parts_cost, 0) {}, {})",
                        SqlIf(own, Sql("+ {}", cost)), cost);
