@@ -85,6 +85,7 @@ void TBC_bill::Clear(const BillClearing& clearing)
     FUseBriefAccDiscountPercent = FUseBriefAccAddPercent = false;
     FDiscountPercentHeld = FAddPercentHeld = false;
     FStoredPercents = {};
+    FAdjustmentsFollowOrigins = false;
     banklpayinfo->Clear();
     if (wholeHeader)
         ClearHeader(clearing.SetDefaults);

@@ -8,7 +8,8 @@ void TypedPercents::PercentTyped(const TBC_bill& bill, bool discount)
 
 void TypedPercents::ExpectAgree(const TBC_bill& bill, const std::string& when) const
 {
-    const Extended lines = bill.BillDetialsTotal();
+    // Where the prices include the VAT, a percent is of the lines as the client pays for them.
+    const Extended lines = bill.AdjustmentBase();
     EXPECT_GE(double(lines), 0) << when << ": bill " << bill.bill_id;
     if (lines == 0)
         return;

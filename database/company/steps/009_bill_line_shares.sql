@@ -53,7 +53,7 @@ BEGIN
         '             coalesce(round(booked_net * value / nullif(sum(value) OVER (PARTITION BY bill_id), 0), ', digits, '), 0) AS net, ',
         '             coalesce(round(booked_vat * vat / nullif(sum(vat) OVER (PARTITION BY bill_id), 0), ', digits, '), ',
         '                      round(booked_vat * value / nullif(sum(value) OVER (PARTITION BY bill_id), 0), ', digits, '), 0) AS vat ',
-        '      FROM (SELECT bill_detail.Bill_Detail_ID AS line_id, bill_detail.Bill_ID AS bill_id, ',
+        '      FROM (SELECT bill_detail.Bill_Detail_ID AS line_id, bill_detail.bill_id AS bill_id, ',
         '                   (bill.total - bill.Bill_VAtVal - bill.bill_insval) * bill.Cur_Equal AS booked_net, ',
         '                   bill.Bill_VAtVal * bill.Cur_Equal AS booked_vat, ',
         '                   bill_detail.costprice * (bill_detail.Amount + bill_detail.Mat_Gift) ',
@@ -64,7 +64,7 @@ BEGIN
         '                            bill_detail.costBuyprice) * bill.Cur_Equal AS cost, ',
         '                   bill_detail.Price <> 0 AND bill_detail.Amount <> 0 AS priced ',
         '            FROM ', lines_table, ' bill_detail ',
-        '                 JOIN ', bills_table, ' bill ON bill.Bill_ID = bill_detail.Bill_ID ',
+        '                 JOIN ', bills_table, ' bill ON bill.bill_id = bill_detail.bill_id ',
         '                 LEFT JOIN (SELECT Ut_Id, max(Ut_Equal) AS Ut_Equal FROM units GROUP BY Ut_Id) units ',
         '                   ON units.Ut_Id = bill_detail.Unit_ID ',
         '            WHERE bill_detail.Process_Id = 0 AND bill_detail.Process_Material_ID <> 0) line) shared');

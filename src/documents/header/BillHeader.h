@@ -169,6 +169,11 @@ struct BillHeaderValues
     Extended FBillVat = 0;
     Extended FAdditionVat = 0;                // included in FBillVat
     std::vector<RateVat> FAdditionVatByRate;  // FAdditionVat at each rate of the lines that it comes from
+    // Where the prices include the VAT: what the bill's own discount carries of it, taken off FBillVat, and the lines
+    // as the client pays for them, which the percents of the discount and the addition are of.
+    Extended FDiscountVat = 0;
+    std::vector<RateVat> FDiscountVatByRate;
+    Extended FLinesGross = 0;
     Extended FBillDetialsTotal = 0;
     Extended FBillDetialsDiscount = 0;
     Extended FBillDetialsAdd = 0;

@@ -73,12 +73,29 @@ void Spread(const TBC_bill& bill, std::vector<LineShare>& shares, const std::vec
         shares[taker].*part = bill.RoundExt(whole - given);
 }
 
+// What the bill's own discount and addition carry of the VAT at each rate, taken off or added to the lines of that rate
+// as their prices come to it.
+std::map<Extended, Extended> AdjustmentVatByRate(const TBC_bill& bill)
+{
+    std::map<Extended, Extended> byRate;
+    for (const RateVat& part : bill.AdditionVatByRate())
+        byRate[part.Rate] += part.Vat;
+    for (const RateVat& part : bill.DiscountVatByRate())
+        byRate[part.Rate] -= part.Vat;
+    return byRate;
+}
+
 }  // namespace
 
 BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost)
 {
     BillShares shares;
     const Extended rate = bill.Cur_Equal();
+    const std::map<Extended, Extended> adjustmentVat = AdjustmentVatByRate(bill);
+    std::map<Extended, Extended> pricesByRate;
+    for (const auto& line : *bill.bill_detailsList)
+        if (TakesPart(*line))
+            pricesByRate[line->bd_vatper()] += line->NetPrice();
     std::vector<Extended> nets, vats;
     size_t netTaker = SIZE_MAX, vatTaker = SIZE_MAX, lastLine = SIZE_MAX;
     for (const auto& line : *bill.bill_detailsList) {
@@ -89,7 +106,12 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost)
         share.Cost = AsStored(CostOf(*line, continuousCost) * rate);
         shares.Cost += share.Cost;
         nets.push_back(line->costprice() * line->UnitTotalAmount());
-        vats.push_back(line->bd_vatval() + line->VatBeyondPrice());
+        Extended vat = line->bd_vatval();
+        if (const auto found = adjustmentVat.find(line->bd_vatper()); found != adjustmentVat.end()) {
+            const Extended prices = pricesByRate[line->bd_vatper()];
+            vat += prices == 0 ? 0 : found->second * line->NetPrice() / prices;
+        }
+        vats.push_back(vat);
         lastLine = index;
         if (line->TotalPrice() != 0)
             netTaker = index;

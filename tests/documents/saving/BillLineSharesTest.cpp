@@ -181,3 +181,187 @@ TEST_F(BillLineShares, TheStepGivesStoredBillsWhatTheirSavesWouldHaveStored)
         }
     }
 }
+
+namespace {
+
+// Where the prices include the VAT: each line, the discount and the addition carry the VAT of their own price at their
+// own rate, and what the goods, the discount's and the addition's accounts, the VAT and the party book.
+struct IncludedCase
+{
+    const char* Name;
+    const char* TypeFlags;
+    int Type;
+    QList<std::tuple<int, double, double>> Lines;  // tea (15 %) or cake (5 %), quantity, price
+    Extended DiscountPercent, Discount, Addition;
+    Extended Goods, Vat, DiscountBooked, AdditionBooked, Total;
+};
+
+void PrintTo(const IncludedCase& which, std::ostream* out)
+{
+    *out << which.Name;
+}
+
+class BillIncludedVat : public BillLineShares, public testing::WithParamInterface<IncludedCase>
+{
+};
+
+}  // namespace
+
+TEST_P(BillIncludedVat, EachPartCarriesTheVatOfItsOwnPrice)
+{
+    const IncludedCase& which = GetParam();
+    const int type = company.AddBillType({.Like = which.Type, .Set = Sql::Trusted(which.TypeFlags)});
+    QList<LineSpec> lines;
+    for (const auto& [material, quantity, price] : which.Lines)
+        lines << LineSpec{material == 0 ? tea : cake, quantity, price};
+    auto bill = company.NewBill(type, client, lines);
+    if (which.DiscountPercent != 0)
+        bill->SetBillDiscountPercent(which.DiscountPercent);
+    if (which.Discount != 0)
+        bill->SetBillDiscount(which.Discount);
+    if (which.Addition != 0)
+        bill->SetBillAdd(which.Addition);
+    EXPECT_THAT(Messages, testing::IsEmpty());
+    EXPECT_AMOUNT(bill->BillDetialsTotal(), double(which.Goods));
+    EXPECT_AMOUNT(bill->BillVat(), double(which.Vat));
+    EXPECT_AMOUNT(bill->BillTotal(), double(which.Total));
+    ASSERT_TRUE(bill->SaveData());
+
+    const int toward = which.Type == SalesReturnBill ? -1 : 1;
+    const auto expectBooked = [&](const TBC_bill& saved) {
+        EXPECT_AMOUNT(Booked(saved, client.Account), double(toward * which.Total));
+        EXPECT_AMOUNT(Booked(saved, saved.PackageAcc()), double(-toward * which.Goods));
+        EXPECT_AMOUNT(Booked(saved, saved.bill_type->BType_vat_Acc), double(-toward * which.Vat));
+        EXPECT_AMOUNT(Booked(saved, saved.Bill_DisAcc_Acc()), double(toward * which.DiscountBooked));
+        EXPECT_AMOUNT(Booked(saved, saved.Bill_AddAcc_Acc()), double(-toward * which.AdditionBooked));
+    };
+    expectBooked(*bill);
+    // Opened again and saved unchanged, it books the same.
+    ASSERT_TRUE(Load(*bill)->SaveData());
+    expectBooked(*Load(*bill));
+    // The lines keep their shares of it: the free line none.
+    Extended net = 0, vat = 0;
+    const QList<StoredShare> shares = Shares(*bill);
+    for (qsizetype index = 0; index < shares.size(); ++index) {
+        net += shares[index].Net;
+        vat += shares[index].Vat;
+        if (std::get<2>(which.Lines[index]) == 0) {
+            EXPECT_EQ(shares[index].Net, 0);
+            EXPECT_EQ(shares[index].Vat, 0);
+        }
+    }
+    EXPECT_THAT(net, IsAmount(double(which.Goods - which.DiscountBooked + which.AdditionBooked)));
+    EXPECT_THAT(vat, IsAmount(double(which.Vat)));
+}
+
+// Tea 3 x 35.50 is 106.50: 92.61 and 13.89 of VAT at 15 %. Cake 2 x 10.50 is 21: 20 and 1 of VAT at 5 %.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BillIncludedVat,
+    testing::Values(
+        // 10 % of 106.50 is 10.65: 9.26 and 1.39; 5000 is 4347.83 and 652.17. 13.89 - 1.39 + 652.17 = 664.67.
+        IncludedCase{"ADiscountPercentAndAnAdditionOf5000",
+                     "btype_usettc = 1",
+                     SalesBill,
+                     {{0, 3, 35.5}},
+                     10,
+                     0,
+                     5000,
+                     92.61,
+                     664.67,
+                     9.26,
+                     4347.83,
+                     5095.85},
+        IncludedCase{"NoAddition", "btype_usettc = 1", SalesBill, {{0, 3, 35.5}}, 0, 0, 0, 92.61, 13.89, 0, 0, 106.5},
+        // 100 times the lines: 10650 is 9260.87 and 1389.13, the rate's share of the 10756.50 paid.
+        IncludedCase{"AnAdditionOfAHundredTimesTheLines",
+                     "btype_usettc = 1",
+                     SalesBill,
+                     {{0, 3, 35.5}},
+                     0,
+                     0,
+                     10650,
+                     92.61,
+                     1403.02,
+                     0,
+                     9260.87,
+                     10756.5},
+        // 10 % of 127.50 is 12.75, shared as the rates' prices: 2.10 at 5 % (2 and 0.10), 10.65 at 15 % (9.26 and
+        // 1.39). 14.89 - 1.49 = 13.40.
+        IncludedCase{"MixedRates",
+                     "btype_usettc = 1",
+                     SalesBill,
+                     {{0, 3, 35.5}, {1, 2, 10.5}},
+                     10,
+                     0,
+                     0,
+                     112.61,
+                     13.4,
+                     11.26,
+                     0,
+                     114.75},
+        // Of 46, a discount of 4.60: 1.05 at 5 % (1 and 0.05), 3.55 at 15 % (3.09 and 0.46). Tea 35.50 is 30.87 and
+        // 4.63, cake 10.50 is 10 and 0.50: 5.13 - 0.51 = 4.62.
+        IncludedCase{"AReturnOfMixedRates",
+                     "btype_usettc = 1",
+                     SalesReturnBill,
+                     {{0, 1, 35.5}, {1, 1, 10.5}},
+                     0,
+                     4.6,
+                     0,
+                     40.87,
+                     4.62,
+                     4.09,
+                     0,
+                     41.4},
+        // A line at the price of nothing takes no share: the addition of 10 is 8.70 and 1.30, all at 15 %.
+        IncludedCase{"ALineAtNothing",
+                     "btype_usettc = 1",
+                     SalesBill,
+                     {{0, 3, 35.5}, {1, 1, 0}},
+                     0,
+                     0,
+                     10,
+                     92.61,
+                     15.19,
+                     0,
+                     8.7,
+                     116.5},
+        // Where the VAT is also added, each part's VAT is 15 % of its price: 15.975 of the lines, to the even cent
+        // 15.98, and 108 of an addition of 720.
+        IncludedCase{"VatAddedAndIncluded",
+                     "btype_usevat = 1, btype_usettc = 1",
+                     SalesBill,
+                     {{0, 3, 35.5}},
+                     0,
+                     0,
+                     720,
+                     90.52,
+                     123.98,
+                     0,
+                     612,
+                     826.5}),
+    [](const testing::TestParamInfo<IncludedCase>& info) { return info.param.Name; });
+
+// A return carries its share of the sale's discount, whether its lines are chosen as it is loaded or afterwards, and
+// the returns of all the lines carry all of it: 10 % of 106.50 is 10.65, of one line 3.55, of the other two 7.10.
+TEST_F(BillLineShares, AReturnCarriesItsShareOfTheSalesDiscount)
+{
+    auto sale = company.NewBill(SalesBill, client, {{tea, 1, 35.5}, {oil, 1, 35.5}, {rice, 1, 35.5}});
+    sale->SetBillDiscountPercent(10);
+    ASSERT_TRUE(sale->SaveData());
+    auto first = company.NewReturn(SalesReturnBill, sale->bill_id);
+    EXPECT_AMOUNT(first->BillDiscount(), 10.65);
+    first->bill_detailsList->Delete(&Line(*first, 2), true);
+    first->bill_detailsList->Delete(&Line(*first, 1), true);
+    EXPECT_AMOUNT(first->BillDiscount(), 3.55);
+    EXPECT_AMOUNT(first->BillDiscountPercent(), 10);
+    ASSERT_TRUE(first->SaveData());
+    EXPECT_AMOUNT(Load(*first)->BillDiscount(), 3.55);
+
+    auto second = company.NewReturn(SalesReturnBill, sale->bill_id);
+    ASSERT_EQ(second->bill_detailsList->Count(), 2);
+    EXPECT_AMOUNT(second->BillDiscount(), 7.1);
+    EXPECT_AMOUNT(second->BillDiscountPercent(), 10);
+    ASSERT_TRUE(second->SaveData());
+    EXPECT_THAT(company.Balance(client.Account), IsAmount(0));
+}
