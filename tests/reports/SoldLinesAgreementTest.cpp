@@ -190,7 +190,9 @@ protected:
     static constexpr int Main = 1;
     const int Dollar = company.AddCurrency({.Name = "Dollar", .Rate = 4});
     const TestMaterial Oil = company.AddMaterial({.Name = "Oil", .SellPrice = 10, .BuyPrice = 5, .VatPercent = 10});
-    const TestMaterial Rice = company.AddMaterial({.Name = "Rice", .SellPrice = 4, .BuyPrice = 2, .VatPercent = 5});
+    const int Grain = company.AddClass({.Name = "Grain"});
+    const TestMaterial Rice =
+        company.AddMaterial({.Name = "Rice", .Class = Grain, .SellPrice = 4, .BuyPrice = 2, .VatPercent = 5});
     const TestMaterial Bread = company.AddMaterial({.Name = "Bread", .SellPrice = 3, .BuyPrice = 1});
     const TestMaterial Tea = company.AddMaterial({.Name = "Tea", .SellPrice = 35.5, .BuyPrice = 20, .VatPercent = 15});
     const TestClient Client = company.AddClient({.Name = "Client"});
@@ -395,6 +397,15 @@ TEST_P(SoldLines, TheStatementRowsOfABillAddUpToItsDebit)
     }
     // 7 x 10.35 and 3 x 4.125 show 72.45 and 12.38, less 3.33 and with 1.11, for a net that the bill booked at 82.60.
     EXPECT_THAT(kinds, ElementsAre("Gross Discount", "Gross Addition", "Rounding", "VAT"));
+
+    // A clerk who may not see the rice sees no rest of a bill that holds it, which would tell him what it fetched.
+    LoginAs(company.AddUser({.Classes = {Template::GeneralClass}}));
+    const ReportAnswer seen =
+        Run(63, {{"Frame_Acc_Client", Client.Id}, {"DFrom", Day(2025, 1, 1)}, {"cb_show_options", "7,8,11"}});
+    EXPECT_FALSE(seen.Texts("description").contains("Rice"));
+    for (const QJsonValue& row : seen.Rows()) {
+        EXPECT_FALSE(row["Bn_OriginId"].toVariant().toInt() == Mixed && row["description"] == "Rounding");
+    }
 }
 
 }  // namespace

@@ -393,9 +393,18 @@ private:
     }
 
     // What a bill's rounding of its figures leaves between the rows under it, as they show them, and what it charged
-    // beside its insurance.
+    // beside its insurance. Only under a bill whose every line and price the user sees: the rest would tell the others.
     void AddRounding(ReportPlan& plan) const
     {
+        const Sql price = FSession.user->CorrectPricePrivilage();
+        Sql seen = Sql(R"(select bill.Bill_ID as seen_bill, count(*) as seen_lines,
+                                 sum({} = 0 and bill_detail.Price <> 0) as hidden_prices)",
+                       price) +
+                   ListedBills();
+        seen += R"(join bill_detail on bill_detail.Bill_ID = bill.Bill_ID and bill_detail.process_id = 0
+                   join material on material.Material_id = bill_detail.process_material_id)";
+        seen += WhereVisible(FSession, {RowsOf::Bills, RowsOf::BillLines, RowsOf::Materials}) + "group by bill.Bill_ID";
+        plan.Table("Bill_Seen", seen, "primary key (seen_bill)");
         const int digits = FSession.Functions->GetRoundPriceDigits();
         const auto shown = [&](const char* column) {
             return TDc_Functions::RoundValSql(Sql("ifnull({}, 0)", Identifier(column)), digits);
@@ -411,7 +420,10 @@ private:
         NamedValues columns = UnderBill(StatementRow::BillDiscount, Sql("{}", std::numeric_limits<int>::max() - 1));
         columns += NamedValues{{"total", rest}, {"description", Text(7210_tag)}};
         Sql bills = ListedBills() + FPostings.RateJoins("Movement_Date");
-        bills += "left join Bill_Rows on Bill_Rows.listed_bill = OfBill";
+        bills += R"(left join Bill_Rows on Bill_Rows.listed_bill = OfBill
+                    join Bill_Seen on Bill_Seen.seen_bill = OfBill and Bill_Seen.hidden_prices = 0
+                                  and Bill_Seen.seen_lines = (select count(*) from bill_detail whole
+                                                              where whole.Bill_ID = OfBill and whole.process_id = 0))";
         bills += WhereVisible(FSession, {RowsOf::Bills}) + Sql("and {} <> 0", rest);
         plan.Execute(InsertRows(Rows, columns, bills));
     }
