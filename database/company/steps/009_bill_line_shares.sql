@@ -2,9 +2,10 @@
 -- addition and rounding, its VAT, and its cost, each signed as the line's own value. The save writes them; the bills
 -- stored before get them from what their postings hold: the net that the party was charged without its VAT and
 -- insurance, and the VAT, each spread over the lines as the lines were costed, at the company's decimals, the last
--- priced line taking what the rounding leaves (the last line with a cent of VAT, for the VAT). A component of a recipe keeps
--- nothing: its line carries it. The point of sale's lines have the same columns. A table that has them already is
--- only filled again, in a form that both servers accept.
+-- priced line taking what the rounding leaves (the last line with a cent of VAT, for the VAT); the cost of the units at
+-- the continuous price, else at the stock's, and goods bought at what the stock took them at. A component of a recipe
+-- keeps nothing: its line carries it. The point of sale's lines have the same columns. A table that has them already
+-- is only filled again, in a form that both servers accept.
 DROP PROCEDURE IF EXISTS step_add_line_shares;
 DELIMITER $$
 CREATE PROCEDURE step_add_line_shares(IN bills_table VARCHAR(64), IN lines_table VARCHAR(64))
@@ -60,11 +61,13 @@ BEGIN
         '                       / coalesce(nullif(units.Ut_Equal, 0), 1) AS value, ',
         '                   bill_detail.bd_vatval AS vat, ',
         '                   (bill_detail.Amount + bill_detail.Mat_Gift) / coalesce(nullif(units.Ut_Equal, 0), 1) ',
-        '                       * if(bill_detail.continuousinv_price <> 0, bill_detail.continuousinv_price, ',
-        '                            bill_detail.costBuyprice) * bill.Cur_Equal AS cost, ',
+        '                       * if(bill_type.BType_iO = 1 AND bill_type.WorkasResturn <> ''Y'', bill_detail.costprice, ',
+        '                            if(bill_detail.continuousinv_price <> 0, bill_detail.continuousinv_price, ',
+        '                               bill_detail.costBuyprice)) * bill.Cur_Equal AS cost, ',
         '                   bill_detail.Price <> 0 AND bill_detail.Amount <> 0 AS priced ',
         '            FROM ', lines_table, ' bill_detail ',
         '                 JOIN ', bills_table, ' bill ON bill.bill_id = bill_detail.bill_id ',
+        '                 JOIN bill_type ON bill_type.BType_ID = bill.Bill_Type_ID ',
         '                 LEFT JOIN (SELECT Ut_Id, max(Ut_Equal) AS Ut_Equal FROM units GROUP BY Ut_Id) units ',
         '                   ON units.Ut_Id = bill_detail.Unit_ID ',
         '            WHERE bill_detail.Process_Id = 0 AND bill_detail.Process_Material_ID <> 0) line) shared');

@@ -91,6 +91,7 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost)
 {
     BillShares shares;
     const Extended rate = bill.Cur_Equal();
+    const bool bought = bill.bill_type->IsBuy();
     const std::map<Extended, Extended> adjustmentVat = AdjustmentVatByRate(bill);
     std::map<Extended, Extended> pricesByRate;
     for (const auto& line : *bill.bill_detailsList)
@@ -103,7 +104,9 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost)
             continue;
         const size_t index = shares.Lines.size();
         LineShare& share = shares.Lines.emplace_back(LineShare{.Line = line.get()});
-        share.Cost = AsStored(CostOf(*line, continuousCost) * rate);
+        // Goods bought come into the stock at what they were bought for.
+        share.Cost =
+            AsStored((bought ? line->costprice() * line->UnitTotalAmount() : CostOf(*line, continuousCost)) * rate);
         shares.Cost += share.Cost;
         nets.push_back(line->costprice() * line->UnitTotalAmount());
         Extended vat = line->bd_vatval();

@@ -156,6 +156,9 @@ TEST_F(BillLineShares, TheStepGivesStoredBillsWhatTheirSavesWouldHaveStored)
     bills.push_back(company.NewBill(type, client, {{oil, 2, 1.005}, {cake, 1, 0}}));
     bills.push_back(company.NewBill(type, client, {{tea, 1, 35.5}, {oil, 3, 10}, {cake, 3, 2.2}}));
     bills.back()->SetBillDiscount(3.33);
+    // Goods bought cost what the stock takes them at: 4 x 2.50 less their share of 1, and 2 x 1.25 less theirs.
+    bills.push_back(company.NewBill(PurchaseBill, supplier, {{oil, 4, 2.5}, {rice, 2, 1.25}}));
+    bills.back()->SetBillDiscount(1);
     QList<QList<StoredShare>> saved;
     for (Bill& bill : bills) {
         ASSERT_TRUE(bill->SaveData());
@@ -170,6 +173,8 @@ TEST_F(BillLineShares, TheStepGivesStoredBillsWhatTheirSavesWouldHaveStored)
     for (const Migration::Job& job : migration.StepJobs())
         job();
 
+    EXPECT_THAT(saved.back()[0].Cost, IsAmount(9.2));
+    EXPECT_THAT(saved.back()[1].Cost, IsAmount(2.3));
     for (size_t index = 0; index < bills.size(); ++index) {
         SCOPED_TRACE(index);
         const QList<StoredShare> filled = Shares(*bills[index]);
