@@ -109,10 +109,11 @@ TEST_F(Prices, LastPriceFollowsDateBillAndClient)
     const int sale = ledger.Post({.Type = SalesBill, .Day = 7, .Quantity = 1, .Price = 30, .Client = other});
     ledger.Post({.Type = SalesBill, .Quantity = 2, .Price = 20, .Bill = sale, .Set = "costprice = 18, bd_vatval = 4"});
     EXPECT_FIGURE(Price(LastSell), 12);  // the later day, not the later bill
-    EXPECT_FIGURE(Price(LastSellToClient, {.ClientId = other}), 18);
+    // The price of the unit, not the line's net share of its bill (18), whether the prices hold the VAT or not.
+    EXPECT_FIGURE(Price(LastSellToClient, {.ClientId = other}), 20);
     EXPECT_FIGURE(Price(LastSellGrossToClient, {.ClientId = other}), 20);
     Db.Execute("update bill_type set btype_usettc = 'Y'");
-    EXPECT_FIGURE(Price(LastSellToClient, {.ClientId = other}), 18 + 4 / 2);
+    EXPECT_FIGURE(Price(LastSellToClient, {.ClientId = other}), 20);
 
     ledger.Post({.Day = 9, .Price = 50, .Gift = 2});
     ledger.Post({.Day = 10, .Price = 60});

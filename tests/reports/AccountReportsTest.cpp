@@ -97,8 +97,9 @@ TEST_F(AccountReports, TheStatementShowsTheAttributesThatTheCompanyKeepsOnLines)
 {
     company.Insert("mat_sections", "Sec_Name = 'Shelf'");
     const int red = company.Insert("mat_specdef", "msd_name = 'Red'");
-    Db.Execute(Sql("update bill_detail set mat_col = 'A~~~~~', bd_colorid = {}, m_length = 1.5, bd_vatval = 3 "
-                   "where Bill_ID = {}",
+    // The VAT that the line booked, 3 dollars at 2.
+    Db.Execute(Sql("update bill_detail set mat_col = 'A~~~~~', bd_colorid = {}, m_length = 1.5, bd_vatval = 3, "
+                   "bd_bookvat = 6 where Bill_ID = {}",
                    red, DollarSale));
     TBC_Options& options = *session.Options;
     options.EnableVat = options.EnabelMultiItemSpecification = true;

@@ -5,21 +5,24 @@
 #include "support/Bills.h"
 #include "support/Books.h"
 
+void KeepStockContinuously(Tconnection& db)
+{
+    using namespace Template;
+    db.Execute(Sql(R"(update bill_type set BType_continuousinv = 'Y', BType_CostPrType = {}
+                      where BType_ID in ({}, {});
+                      update bill_type set BType_Madeen_Acc = {} where BType_ID = {};
+                      update bill_type set BType_Daen_Acc = {} where BType_ID = {})",
+                   PriceKind::ActualAverage, SalesBill, SalesReturnBill, Stock, PurchaseBill, Stock,
+                   PurchaseReturnBill));
+}
+
 YearBooks::YearBooks(Inventory inventory) : Mode(inventory)
 {
     using namespace Template;
     SetOption("EnableVat", 1);
     Db.Execute("update bill_type set btype_usevat = 1 where BType_Has_Bond = 1");
-    if (Mode == Inventory::Continuous) {
-        // Purchases go to the stock at their price; sales and their returns move the cost, the actual average,
-        // between stock and cost of sales.
-        Db.Execute(Sql(R"(update bill_type set BType_continuousinv = 'Y', BType_CostPrType = {}
-                          where BType_ID in ({}, {});
-                          update bill_type set BType_Madeen_Acc = {} where BType_ID = {};
-                          update bill_type set BType_Daen_Acc = {} where BType_ID = {})",
-                       PriceKind::ActualAverage, SalesBill, SalesReturnBill, Stock, PurchaseBill, Stock,
-                       PurchaseReturnBill));
-    }
+    if (Mode == Inventory::Continuous)
+        KeepStockContinuously(Db);
     Db.Execute(Sql("update bill_type set btype_refbills = {} where BType_ID = {}", IdList{SalesBill}.ToQuotedText(),
                    SalesReturnBill));
     LoginAsAdmin();

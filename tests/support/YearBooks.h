@@ -41,6 +41,10 @@
 
 struct PostingValues;
 
+// Purchases go to the stock at their price; sales and their returns move the cost, the actual average, between stock
+// and cost of sales.
+void KeepStockContinuously(Tconnection& db);
+
 class YearBooks : public SessionTest
 {
 protected:

@@ -14,7 +14,7 @@ using namespace BenchCompany;
 namespace {
 
 // Raise it when the rows below change, so that kept companies are made anew.
-constexpr int RecipeVersion = 2;
+constexpr int RecipeVersion = 3;
 const QString StampOption = "BenchCompanyStamp";
 const QString AdminName = "admin";
 
@@ -111,19 +111,23 @@ void AddBills(Tconnection& company, const History& history)
                         PurchasesAccount, AccountOf(0), AccountOf(0), SalesAccount));
 }
 
-// A material is always bought at the price of its card, which is therefore its cost.
+// A material is always bought at the price of its card, which is therefore its cost. The lines are of the first unit,
+// of factor 1, and a bill has neither discount nor addition nor VAT: each line books its quantity at its price.
 void AddLines(Tconnection& company, const History& history)
 {
     company.Execute(Sql(R"(
         insert into bill_detail (Bill_Detail_ID, Bill_ID, Process_Material_ID, Unit_ID, Amount, Price, costprice,
-                                 costBuyprice, Store_From_ID, Store_To_ID, Create_Date, User_ID)
-        select straight_join seq + 1, Bill_ID, Ut_Mat_ID, Ut_Id, if(BType_iO = 1, 1000, seq % 9 + 1),
-               if(BType_iO = 1, Ut_BuyPrice, Ut_Sell_Price), if(BType_iO = 1, Ut_BuyPrice, Ut_Sell_Price), Ut_BuyPrice,
-               BType_iO = -1, BType_iO = 1, Movement_Date, 1
-        from seq_0_to_{}
+                                 costBuyprice, bd_booknet, bd_bookcost, Store_From_ID, Store_To_ID, Create_Date,
+                                 User_ID)
+        select Bill_Detail_ID, Bill_ID, Ut_Mat_ID, Ut_Id, Amount, Price, Price, Ut_BuyPrice, Amount * Price,
+               Amount * Ut_BuyPrice, Store_From_ID, Store_To_ID, Movement_Date, 1
+        from (select straight_join seq + 1 as Bill_Detail_ID, Bill_ID, Ut_Mat_ID, Ut_Id,
+                     if(BType_iO = 1, 1000, seq % 9 + 1) as Amount, if(BType_iO = 1, Ut_BuyPrice, Ut_Sell_Price) as Price,
+                     Ut_BuyPrice, BType_iO = -1 as Store_From_ID, BType_iO = 1 as Store_To_ID, Movement_Date
+              from seq_0_to_{}
         join bill on Bill_ID = seq div {} + 1
         join bill_type on BType_ID = Bill_Type_ID
-        join units on Ut_Id = 2 * (seq % {}) + 1;
+        join units on Ut_Id = 2 * (seq % {}) + 1) as made;
 
         update bill join (select Bill_ID, sum(Amount * Price) as line_total from bill_detail group by Bill_ID) as totals
                     using (Bill_ID)

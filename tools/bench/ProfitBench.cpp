@@ -1,5 +1,6 @@
-// Profit per item over the large company: at the cost stored on the lines against one bare statement that gives the
-// same profit, and with FIFO the time of each sold line in the large company against the small one.
+// Profit per item over the large company: at the cost stored on the lines against one bare statement of the same
+// profit from what the lines booked, and with FIFO the time of each sold line in the large company against the small
+// one.
 #include "bench/Bench.h"
 #include "bench/LargeCompany.h"
 #include "catalogue/stock/prices/PriceTypes.h"
@@ -44,14 +45,14 @@ private:
 Extended ReferenceProfit()
 {
     const Sql sql(R"(
-        select sum(round(side * (Amount + Mat_Gift) * (costprice - if(not (BType_iO = 1 and WorkasResturn = 'N')
-                                                                       and not (BType_iO = -1 and WorkasResturn = 'Y'),
-                                                                       costbuyprice, costprice)) / Ut_Equal, 4))
+        select sum(round(side * (bd_booknet - if(not (BType_iO = 1 and WorkasResturn = 'N')
+                                                 and not (BType_iO = -1 and WorkasResturn = 'Y'),
+                                                 bd_bookcost, bd_booknet)), 4))
                    as profit
-        from (select Process_Material_ID, Amount, Mat_Gift, costprice, costbuyprice, BType_iO, WorkasResturn, Ut_Equal,
+        from (select Process_Material_ID, bd_booknet, bd_bookcost, BType_iO, WorkasResturn,
                      if(storage.Storage_ID = Store_From_ID, 1, -1) as side
               from bill_detail join bill on bill.Bill_ID = bill_detail.Bill_ID
-                   join bill_type on BType_ID = Bill_Type_ID join units on Ut_Id = Unit_ID
+                   join bill_type on BType_ID = Bill_Type_ID
                    join storage on storage.Storage_ID in (Store_From_ID, Store_To_ID)
               where bill_detail.Process_Id = 0 and bill.Movement_Date between {} and {}) sold
         group by Process_Material_ID)",

@@ -1,4 +1,4 @@
-// The sales analysis by client over the large company, against one joined GROUP BY that gives the same sums.
+// The sales analysis by client over the large company, against one joined GROUP BY of what the lines booked.
 #include "bench/Bench.h"
 #include "bench/LargeCompany.h"
 #include "catalogue/stock/StorFunctions.h"
@@ -40,11 +40,9 @@ Extended RunReference()
         types << type["BType_ID"].AsInteger();
     const TQuery rows = session.Connection->Query(Sql(R"(
         select bill.Client_ID, sum(-bill_type.BType_iO * bill_detail.Amount) as quantity,
-               sum(-bill_type.BType_iO * bill_detail.costprice * (bill_detail.Amount + bill_detail.Mat_Gift)
-                   / units.Ut_Equal) as value
+               sum(-bill_type.BType_iO * bill_detail.bd_booknet) as value
         from bill join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
                   join bill_detail on bill_detail.Bill_ID = bill.Bill_ID
-                  join units on units.Ut_Id = bill_detail.Unit_ID
         where bill.Bill_Type_ID in {} and bill.Movement_Date between {} and {}
         group by bill.Client_ID)",
                                                       types, DateToSql(DateTime::FromDate(BenchCompany::Year, 1, 1)),

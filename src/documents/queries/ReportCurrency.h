@@ -3,6 +3,7 @@
 
 #include "accounts/functions/AccFunctionTypes.h"
 
+class Tconnection;
 class Tu_session;
 
 // The currency that a report's amounts are converted into, each at the rate of its day.
@@ -14,8 +15,14 @@ struct ReportCurrency
 
     // The join that the conversions below need.
     Sql Join(const Sql& dateColumn) const;
+    // The same for a read of many lines: without a dated rate of the currency every line takes today's, and none
+    // needs to look for one.
+    Sql JoinForLines(Tconnection& connection, const Sql& dateColumn) const;
     Sql OfPosting() const;  // over acc_moneymoves and acc_bonds
     Sql OfBill(const Sql& value) const;
+    // A value that a bill stored in the company's currency (currency 1); a bill in this currency gives it back at its
+    // own rate.
+    Sql OfBooked(const Sql& value) const;
     Sql Of(const AmountColumns& amount) const;
     TargetCurrency Target() const { return {Id, Rate}; }
 

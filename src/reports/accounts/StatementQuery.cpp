@@ -13,6 +13,8 @@
 #include "session/records/VoucherOrigin.h"
 #include "session/writers/ClientWriters.h"
 
+#include <limits>
+
 namespace {
 
 // Values of MM_BD_ID in a bill's voucher.
@@ -262,6 +264,10 @@ private:
             plan.Execute(InsertLines());
         if (FFilter.WithDiscounts)
             plan.Execute(InsertDiscounts());
+        if (FFilter.WithLines)
+            plan.Execute(InsertVat());
+        if (FFilter.WithLines && FFilter.WithDiscounts)
+            AddRounding(plan);
     }
 
     NamedValues UnderBill(StatementRow kind, const Sql& line) const
@@ -325,8 +331,7 @@ private:
                                {"extra", extra},
                                {"extra2", Sql("ifnull(round({} * 100 / {}, 2), 0)", extra, total)}};
         if (FOptions.EnableVat)
-            columns += NamedValues{{"bd_vatper", "bd_vatper"},
-                                   {"RowVat", ofPrice(FSession.StorFunctions->GetBillItemVat({.GetRowTotal = true}))}};
+            columns += NamedValues{{"bd_vatper", "bd_vatper"}, {"RowVat", ofPrice(LineVat())}};
 
         Sql lines = ListedBills() + FPostings.RateJoins("Movement_Date");
         lines += R"(join bill_detail on bill_detail.Bill_ID = bill.Bill_ID and bill_detail.process_id = 0
@@ -342,13 +347,19 @@ private:
         return InsertRows(Rows, columns, lines);
     }
 
-    // A discount is negative and an extra positive, on a sale and on a purchase alike.
+    // The VAT that the bill's lines carry, as the bill booked it: in the company's currency on the line, so at the
+    // bill's own rate in the bill's currency.
+    static Sql LineVat() { return "(bill_detail.bd_bookvat / bill.Cur_Equal)"; }
+
+    // A discount is negative and an extra positive, on a sale and on a purchase alike. Unless each account has its
+    // row, a bill's discounts are one row and its additions another.
     Sql InsertDiscounts() const
     {
         const Sql value("{} * BType_IO", FPostings.Value(FSession));
         const auto netName = [&](Tag side) { return QString(FSession.Text(2781_tag) + u' ' + FSession.Text(side)); };
-        NamedValues columns = UnderBill(StatementRow::BillDiscount, "MM_Id");
-        columns << NamedValue{"note", "MM_Note"};
+        NamedValues columns =
+            UnderBill(StatementRow::BillDiscount, FFilter.DiscountsByAccount ? Sql("MM_Id") : Sql("min(MM_Id)"));
+        columns << NamedValue{"note", FFilter.DiscountsByAccount ? Sql("MM_Note") : Sql("min(MM_Note)")};
         if (FFilter.DiscountsByAccount)
             columns += NamedValues{{"total", value}, {"description", FSession.NameColumn("Acc_Name", "Acc_ename")}};
         else
@@ -364,8 +375,57 @@ private:
         postings += WhereVisible(FSession, {RowsOf::Bills, RowsOf::Postings});
         postings += TDc_AccFunctions::FilterBondForSpecialBillAcss(DiscountsAndExtras);
         postings += FPostings.Dates.Where("acc_moneymoves.mm_Date");
-        postings += SqlIf(!FFilter.DiscountsByAccount, Sql("group by OfBill having sum({}) <> 0", value));
+        postings +=
+            SqlIf(!FFilter.DiscountsByAccount, Sql("group by OfBill, {} < 0 having sum({}) <> 0", value, value));
         return InsertRows(Rows, columns, postings);
+    }
+
+    // The VAT of a bill whose prices leave it out, the lines' and its addition's, after its discounts and additions;
+    // the prices of the other bills hold it already.
+    Sql InsertVat() const
+    {
+        NamedValues columns = UnderBill(StatementRow::BillDiscount, Sql("{}", std::numeric_limits<int>::max()));
+        columns += NamedValues{{"total", OfBill("bill.Bill_VAtVal")}, {"description", Text(578_tag)}};
+        Sql bills = ListedBills() + FPostings.RateJoins("Movement_Date");
+        bills +=
+            WhereVisible(FSession, {RowsOf::Bills}) + "and bill.Bill_VAtVal <> 0 and bill_type.btype_usettc <> 'Y'";
+        return InsertRows(Rows, columns, bills);
+    }
+
+    // What a bill's rounding of its figures leaves between the rows under it, as they show them, and what it charged
+    // beside its insurance. Only under a bill whose every line and price the user sees: the rest would tell the others.
+    void AddRounding(ReportPlan& plan) const
+    {
+        const Sql price = FSession.user->CorrectPricePrivilage();
+        Sql seen = Sql(R"(select bill.Bill_ID as seen_bill, count(*) as seen_lines,
+                                 sum({} = 0 and bill_detail.Price <> 0) as hidden_prices)",
+                       price) +
+                   ListedBills();
+        seen += R"(join bill_detail on bill_detail.Bill_ID = bill.Bill_ID and bill_detail.process_id = 0
+                   join material on material.Material_id = bill_detail.process_material_id)";
+        seen += WhereVisible(FSession, {RowsOf::Bills, RowsOf::BillLines, RowsOf::Materials}) + "group by bill.Bill_ID";
+        plan.Table("Bill_Seen", seen, "primary key (seen_bill)");
+        const int digits = FSession.Functions->GetRoundPriceDigits();
+        const auto shown = [&](const char* column) {
+            return TDc_Functions::RoundValSql(Sql("ifnull({}, 0)", Identifier(column)), digits);
+        };
+        plan.Table("Bill_Rows",
+                   Sql(R"(select SortDocument as listed_bill, sum({} - {} + {}) as listed_value from {}
+                          where SortKind in ({}, {}) group by SortDocument)",
+                       shown("total"), shown("discount2"), shown("extra"), Rows, KindSql(StatementRow::BillLine),
+                       KindSql(StatementRow::BillDiscount)),
+                   "primary key (listed_bill)");
+        const Sql rest = Sql("{} - ifnull(listed_value, 0)",
+                             TDc_Functions::RoundValSql(OfBill("bill.total - bill.bill_insval"), digits));
+        NamedValues columns = UnderBill(StatementRow::BillDiscount, Sql("{}", std::numeric_limits<int>::max() - 1));
+        columns += NamedValues{{"total", rest}, {"description", Text(7210_tag)}};
+        Sql bills = ListedBills() + FPostings.RateJoins("Movement_Date");
+        bills += R"(left join Bill_Rows on Bill_Rows.listed_bill = OfBill
+                    join Bill_Seen on Bill_Seen.seen_bill = OfBill and Bill_Seen.hidden_prices = 0
+                                  and Bill_Seen.seen_lines = (select count(*) from bill_detail whole
+                                                              where whole.Bill_ID = OfBill and whole.process_id = 0))";
+        bills += WhereVisible(FSession, {RowsOf::Bills}) + Sql("and {} <> 0", rest);
+        plan.Execute(InsertRows(Rows, columns, bills));
     }
 
     Tu_session& FSession;

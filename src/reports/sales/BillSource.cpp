@@ -37,13 +37,13 @@ BillTables::BillTables(const Tu_session& session, bool pointOfSale)
     Deliveries = Sql("{} as bill_delivery", stock.GetPosBillDeliveryTbName(PointOfSale));
 }
 
-Sql BillTables::LinesWithBills() const
+Sql BillTables::LinesWithBills(bool withUnits) const
 {
     return Sql(R"(from {}
                   join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
-                  join {} on bill_detail.Bill_ID = bill.Bill_ID
-                  join units on units.Ut_Id = bill_detail.Unit_ID)",
-               Bills, Lines);
+                  join {} on bill_detail.Bill_ID = bill.Bill_ID)",
+               Bills, Lines) +
+           SqlIf(withUnits, "join units on units.Ut_Id = bill_detail.Unit_ID");
 }
 
 void AddPayKindList(ReportForm& form)

@@ -22,7 +22,8 @@ struct BillTables
     static BillTables OfPointOfSale(const Tu_session& session);
 
     // "from" the lines with their bill, its type and their unit.
-    Sql LinesWithBills() const;
+    // With the unit of each line, unless `withUnits` is false.
+    Sql LinesWithBills(bool withUnits = true) const;
 
     bool PointOfSale;  // the twins are read
     Sql Bills;         // bill

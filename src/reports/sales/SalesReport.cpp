@@ -475,6 +475,7 @@ struct SourceJoins
     bool FiltersOnly = false;
     // Without it, the conditions on the lines' materials are those of a table in More.
     bool MaterialRow = true;
+    bool LineUnit = true;  // the unit of each line, as `units`
     Sql More;
 };
 
@@ -594,7 +595,7 @@ Sql LineDirection(const SalesChoice& choice)
 // bill type or material goes both ways, groups by the direction alone: the same rows, without the wide text key that
 // keeps the others apart. OnePass reads the chosen units from sales_factors, and needs none of a factor of 0. A line
 // counts once for each unit chosen for its material, and the sums of each unit go together where they go one way.
-// The lines' values at their cost prices with their gifts are their shares of what their bills booked.
+// The lines' values at their cost prices with their gifts are what their bills booked for them.
 bool ReadsBookedValues(const SalesChoice& choice)
 {
     return choice.PriceType == BillPrices && choice.CostPrices && choice.GiftKind == 0;
@@ -645,7 +646,7 @@ LineStatements LineSums(const ReportValues& values, const SalesChoice& choice, c
     if (choice.PriceType != BillPrices) {
         value = Sql("{} * {}", PerUnit(Sql("({} + {})", amount, gift), "units.Ut_Equal"), standardPrice);
     } else if (ReadsBookedValues(choice)) {
-        value = ofBill(session.user->CorrectCostPricePrivilage({.sql_costprice_field = BookedLineValue(session)}));
+        value = BookedNet(session, currency);
     } else {
         const Sql price = choice.CostPrices ? session.user->CorrectCostPricePrivilage()
                                             : session.user->CorrectPricePrivilage({.GetNetPrice = true});
@@ -653,16 +654,15 @@ LineStatements LineSums(const ReportValues& values, const SalesChoice& choice, c
     }
     const Sql sign = Sql(StoreSign);
 
-    // The sums, with the quantities in the chosen units of the table named.
+    // The sums, with the quantities in the chosen units of the table named. What the lines moved in all is the sum
+    // of the two (RowQuantity).
     const auto sums = [&](const char* chosen) {
         const LineQuantities quantities(choice, chosen);
-        return QList<Sql>{Sql("sum({}) as St_Amount", quantities.Signed()),
-                          Sql("sum({}) as St_justAmount", quantities.Signed(quantities.Amount)),
+        return QList<Sql>{Sql("sum({}) as St_justAmount", quantities.Signed(quantities.Amount)),
                           Sql("sum({}) as St_justgift", quantities.Signed(quantities.Gift))};
     };
-    QList<Sql> columns{
-        Sql("sum({} * {}) as St_Value", value, sign),
-        Sql("sum(-bill_type.BType_iO * {}) as RowVat", ofBill(stock.GetBillItemVat({.GetRowTotal = true})))};
+    QList<Sql> columns{Sql("sum({} * {}) as St_Value", value, sign),
+                       Sql("sum(-bill_type.BType_iO * {}) as RowVat", BookedVat(session, currency))};
     if (choice.By(Key::BillType)) {
         columns << Sql("sum(if(bill.Pay_Type = 'Y', {} * {}, 0)) as CashVal", value, sign)
                 << Sql("sum(if(bill.Pay_Type = 'N', {} * {}, 0)) as LaterVal", value, sign);
@@ -730,9 +730,7 @@ LineStatements LineSums(const ReportValues& values, const SalesChoice& choice, c
     if (!choice.PerLineUnit())
         apart << "sales_units.unit_id";
     columns << keys.Inner;
-    const Sql booked =
-        SqlIf(ReadsBookedValues(choice), "left join booked_bills on booked_bills.bill_id = bill_detail.Bill_ID");
-    Sql directions = booked + R"(join sales_types on sales_types.type_id = bill_type.BType_ID
+    Sql directions = R"(join sales_types on sales_types.type_id = bill_type.BType_ID
                         left join sales_pairs on sales_pairs.type_id = bill_type.BType_ID
                                              and sales_pairs.material_id = bill_detail.Process_Material_ID)";
     directions +=
@@ -752,9 +750,11 @@ LineStatements LineSums(const ReportValues& values, const SalesChoice& choice, c
         LineSource(values, choice, currency,
                    {.ChosenUnit = false,
                     .MaterialRow = ReadsMaterialRow(values, choice),
-                    .More = booked + SqlIf(!choice.PerLineUnit(), "straight_join sales_factors on "
-                                                                  "sales_factors.material_id = "
-                                                                  "bill_detail.Process_Material_ID")}) +
+                    // What a line booked needs no unit of its own, and every line would look one up.
+                    .LineUnit = choice.PerLineUnit() || !ReadsBookedValues(choice),
+                    .More = SqlIf(!choice.PerLineUnit(), "straight_join sales_factors on "
+                                                         "sales_factors.material_id = "
+                                                         "bill_detail.Process_Material_ID")}) +
         Sql("group by {} order by null", Sql::Join(group + QList<Sql>{"bill_type.BType_ID"} + keys.InnerGroup));
     return {.OnePass = onePass,
             .BothWays = grouped(Sql("if({} = 0, concat_ws('/', {}), {})", direction, Sql::Join(apart), direction)),
@@ -775,7 +775,7 @@ Sql LineSource(const ReportValues& values, const SalesChoice& choice, const Repo
     const bool withDelivery = !filters.Delivery.IsEmpty() || choice.ByDeliveryAddress(Key::Region) ||
                               choice.ByDeliveryAddress(Key::Street) || choice.ByDeliveryAddress(Key::City);
 
-    Sql sql = choice.Tables.LinesWithBills();
+    Sql sql = choice.Tables.LinesWithBills(joins.LineUnit);
     sql += SqlIf(joins.MaterialRow, "join material on material.Material_id = bill_detail.Process_Material_ID");
     // The material's currency, in which its card prices are.
     sql += SqlIf(!joins.FiltersOnly && choice.PriceType != BillPrices,
@@ -783,12 +783,8 @@ Sql LineSource(const ReportValues& values, const SalesChoice& choice, const Repo
     sql += SqlIf(joins.ChosenUnit && !choice.PerLineUnit(),
                  Sql("join units chosen on chosen.Ut_Mat_ID = bill_detail.Process_Material_ID {}",
                      Unit.Where(values, "chosen")));
-    if (joins.Currency) {
-        // Without a dated rate of the report's currency, every line takes today's, and no line needs to look for one.
-        const bool dated = values.Session.Connection->CheckIfQueryHaveResult(
-            Sql("select 1 from Currency_Bulletin where cb_curid = {} limit 1", currency.Id));
-        sql += dated ? currency.Join("bill.Movement_Date") : Sql("left join Currency_Bulletin on false");
-    }
+    if (joins.Currency)
+        sql += currency.JoinForLines(*values.Session.Connection, "bill.Movement_Date");
     sql += StoreJoin(values, choice);
     if (joins.FiltersOnly) {
         sql += SqlIf(!filters.Client.IsEmpty(), JoinBillClient(values.Session));
@@ -912,11 +908,6 @@ void AddLineTables(ReportPlan& plan, const ReportValues& values, const SalesChoi
     const bool chosenUnits = !choice.PerLineUnit();
     if (chosenUnits)
         plan.Table("sales_units", ChosenUnits(values), "primary key (material_id, unit_id)");
-    if (ReadsBookedValues(choice))
-        AddBookedBills(plan, values.Session,
-                       WhereBills(values) + Dates.Read(values).Where("bill.Movement_Date") +
-                           BillTypesControl.Where(values, "bill.Bill_Type_ID"),
-                       choice.Tables.Bills, choice.Tables.Lines);
     // A bill type that goes both ways, or a material with several chosen units.
     const Sql bothWays = chosenUnits ? Sql("select 1 from sales_types where direction = 0 union all "
                                            "select 1 from sales_units where direction = 0 limit 1")
@@ -953,6 +944,9 @@ void AddLineTables(ReportPlan& plan, const ReportValues& values, const SalesChoi
     });
 }
 
+// What a row of sales_lines moved, gifts too.
+constexpr SqlConstant RowQuantity = "(St_justAmount + St_justgift)";
+
 // The sums of the final statement, to the company's digits: what came in, what went out, and their net.
 QList<Sql> TotalColumns(const Tu_session& session, const SalesChoice& choice)
 {
@@ -961,22 +955,25 @@ QList<Sql> TotalColumns(const Tu_session& session, const SalesChoice& choice)
     const auto quantity = [&](SqlConstant condition, const char* alias) {
         return Sql(
             "{} as {}",
-            TDc_Functions::RoundValSql(Sql("sum(if(St_Amount {}, St_Amount, 0))", Sql(condition)), quantityDigits),
+            TDc_Functions::RoundValSql(Sql("sum(if({} {}, {}, 0))", Sql(RowQuantity), Sql(condition), Sql(RowQuantity)),
+                                       quantityDigits),
             Identifier(alias));
     };
     const auto money = [&](SqlConstant condition, const char* alias) {
-        return Sql("{} as {}", SummedSaleValue(session, Sql("if(St_Amount {}, St_Value, 0)", Sql(condition))),
+        return Sql("{} as {}",
+                   SummedSaleValue(session, Sql("if({} {}, St_Value, 0)", Sql(RowQuantity), Sql(condition))),
                    Identifier(alias));
     };
-    QList<Sql> columns{quantity("> 0", "inAmount"),
-                       quantity("< 0", "outAmount"),
-                       Sql("{} as Amount", TDc_Functions::RoundValSql("sum(St_justAmount)", quantityDigits)),
-                       Sql("{} as Gift", TDc_Functions::RoundValSql("sum(St_justgift)", quantityDigits)),
-                       Sql("-{} as netAmount", TDc_Functions::RoundValSql("sum(St_Amount)", quantityDigits)),
-                       Sql("{} as Rowvat", TDc_Functions::RoundValSql("sum(RowVat)", priceDigits + 1)),
-                       money("> 0", "inPrice"),
-                       money("< 0", "OutPrice"),
-                       Sql("-{} as netPrice", SummedSaleValue(session, "St_Value"))};
+    QList<Sql> columns{
+        quantity("> 0", "inAmount"),
+        quantity("< 0", "outAmount"),
+        Sql("{} as Amount", TDc_Functions::RoundValSql("sum(St_justAmount)", quantityDigits)),
+        Sql("{} as Gift", TDc_Functions::RoundValSql("sum(St_justgift)", quantityDigits)),
+        Sql("-{} as netAmount", TDc_Functions::RoundValSql(Sql("sum({})", Sql(RowQuantity)), quantityDigits)),
+        Sql("{} as Rowvat", TDc_Functions::RoundValSql("sum(RowVat)", priceDigits)),
+        money("> 0", "inPrice"),
+        money("< 0", "OutPrice"),
+        Sql("-{} as netPrice", SummedSaleValue(session, "St_Value"))};
     if (choice.By(Key::BillType))
         columns << Sql("{} as CashVal", SummedSaleValue(session, "CashVal"))
                 << Sql("{} as LaterVal", SummedSaleValue(session, "LaterVal"));
@@ -1102,13 +1099,17 @@ Sql FinalOrder(const ReportValues& values, const SalesChoice& choice, const KeyC
 void FillSales(ReportResult& result, const ReportRows& rows, bool byBillType)
 {
     result.QryRepToJsonByCol(rows.Main);
+    // Each total adds up its rows as they are shown.
+    const auto shown = [&](const Row& row, const char* field) {
+        return result.Session.Functions->RoundVal(row[field].AsFloat());
+    };
     Extended out = 0, in = 0, outValue = 0, inValue = 0, vat = 0;
     for (const Row& row : rows.Main) {
         out += std::abs(row["outAmount"].AsFloat());
         in += row["inAmount"].AsFloat();
-        outValue += std::abs(row["OutPrice"].AsFloat());
-        inValue += row["inPrice"].AsFloat();
-        vat += row["Rowvat"].AsFloat();
+        outValue += std::abs(shown(row, "OutPrice"));
+        inValue += shown(row, "inPrice");
+        vat += shown(row, "Rowvat");
         if (byBillType) {
             QJsonObject& second = result.AddsecData();
             second["BType_Name"] = row["BType_Name"].AsString();

@@ -3,6 +3,7 @@
 #include "catalogue/stock/StockSqlText.h"
 #include "catalogue/stock/StorFunctions.h"
 #include "catalogue/stock/prices/PriceSql.h"
+#include "core/QorvanConnection.h"
 #include "reports/DateBuckets.h"
 #include "reports/ReportRights.h"
 #include "reports/ReportUnit.h"
@@ -123,7 +124,8 @@ int CostKind(const ReportValues& values)
     const int kind = values.Integer(PriceKindList, PriceKind::Cost);
     const bool known =
         kind == PriceKind::Fifo || kind == PriceKind::Cost || (FindStockPriceKind(kind) && kind != LastCostKind);
-    return known && MaySeePriceKind(values.Session, kind) ? kind : PriceKind::None;
+    // The profit tells the cost, so neither shows without the right to see costs.
+    return known && MaySeePriceKind(values.Session, kind) && MaySeeCosts(values.Session) ? kind : PriceKind::None;
 }
 
 // A standard sale price in place of the lines' own, where the user may see it.
@@ -201,24 +203,14 @@ public:
     {
         ReportPlan plan;
         plan.Table("mw_items", Items(), "primary key (material_id)");
-        AddBookedBills(plan, FSession,
-                       WhereStockLineBills(FValues, Filters) + WhereBillPayType(FValues) +
-                           FDates.Where("bill.Movement_Date") + SoldTypes.Where(FValues, "bill.Bill_Type_ID"));
-        plan.Table("mw_lines", Lines(false), "key (Bill_Detail_ID), key (process_id)");
-        if (FRecipes) {
-            plan.Table("mw_masters",
-                       "select distinct Bill_Detail_ID from mw_lines where Is_Process = 'Y' and process_id = 0",
-                       "primary key (Bill_Detail_ID)");
-            plan.Execute("insert into mw_lines " + Lines(true));
-        }
-        Costs(plan);
-        if (FRecipes)
-            plan.Table("mw_parts",
-                       Sql(R"(select process_id as master_id, sum(OutAmount * {}) as parts_cost
-                              from mw_lines {} where process_id != 0 group by process_id)",
-                           UnitCost(), JoinCosts()),
-                       "primary key (master_id)");
-        plan.Table("mw_rows", Rows());
+        // At the lines' own cost, and without parts of recipes to cost, the rows are sums of the lines as they are
+        // read, which need no table of their own.
+        const bool parts = FRecipes && FSession.Connection->CheckIfQueryHaveResult(
+                                           "select 1 from bill_detail where Process_Id <> 0 limit 1");
+        if (FKind == PriceKind::Cost && !parts)
+            plan.Table("mw_rows", Rows(Sql("({}) as mw_lines", Lines(false)), false));
+        else
+            AddLineTables(plan);
         plan.Select = Result();
         plan.Filling.columnsumtotal = {{"NetSellpr", 394_tag}, {"TotalCost", 9711_tag}, {"totalwin", 9712_tag}};
         // The profit shown is the net shown less the cost shown, in each row and in the totals.
@@ -243,6 +235,26 @@ public:
     }
 
 private:
+    // The lines in a table, with the parts of their recipes, their costs at the kind, and the rows of their sums.
+    void AddLineTables(ReportPlan& plan) const
+    {
+        plan.Table("mw_lines", Lines(false), "key (Bill_Detail_ID), key (process_id)");
+        if (FRecipes) {
+            plan.Table("mw_masters",
+                       "select distinct Bill_Detail_ID from mw_lines where Is_Process = 'Y' and process_id = 0",
+                       "primary key (Bill_Detail_ID)");
+            plan.Execute("insert into mw_lines " + Lines(true));
+        }
+        Costs(plan);
+        if (FRecipes)
+            plan.Table("mw_parts",
+                       Sql(R"(select process_id as master_id, sum(OutAmount * {}) as parts_cost
+                              from mw_lines {} where process_id != 0 group by process_id)",
+                           UnitCost(), JoinCosts()),
+                       "primary key (master_id)");
+        plan.Table("mw_rows", Rows("mw_lines", FRecipes));
+    }
+
     bool By(int grouping) const { return IsGroupedBy(FValues, grouping); }
     bool ByCostCentre() const { return By(CostCentre) || FOptions.SepeatecostByCC; }
     bool OnLine(int section) const
@@ -315,32 +327,35 @@ private:
         const Sql net = user.CorrectCostPricePrivilage({.CheckCostPricePrivilage = false});
         const Sql stored = Sql("if(not ({}), {}, {}) / units.Ut_Equal", GetInBillTypesCondition(),
                                OfBill(stock.GetcostbuypriceField()), OfBill(net));
-        // A sold line's share of what its bill booked; a part's value at its own price.
-        const Sql booked = user.CorrectCostPricePrivilage(
-            {.CheckCostPricePrivilage = false, .sql_costprice_field = BookedLineValue(FSession)});
+        // A sold line at what its bill booked for it, its cost too; a part at its own price.
+        const Sql booked = BookedNet(FSession, FCurrency, true);
+        const Sql bookedCost =
+            Sql("if(not ({}), {}, {})", GetInBillTypesCondition(), BookedCost(FSession, FCurrency), booked);
         const Sql saleValue = parts                          ? LineSaleValue(OfBill(net), both)
-                              : FSaleKind == PriceKind::None ? OfBill(booked)
+                              : FSaleKind == PriceKind::None ? booked
                                                              : Sql("{} * mw_items.SP", both);
         const auto lineValue = [&](const Sql& value) { return Sql("{} * {}", side, OfBill(value)); };
-        Sql sql =
-            Sql(R"(select bill_detail.Bill_Detail_ID, storage.Storage_ID, bill_detail.Process_Material_ID as
+        // A line carries the names of the groupings only, which its table then need not hold for every line.
+        const auto named = [](bool wanted, const Sql& name) { return wanted ? name : Sql("''"); };
+        Sql sql = Sql(
+            R"(select bill_detail.Bill_Detail_ID, storage.Storage_ID, bill_detail.Process_Material_ID as
                                 material_id, bill_detail.Is_Process, bill_detail.process_id, bill.bill_brid,
                                 bill_detail.m_sn, {} as cc_id, bill_type.BType_ID, {} as BType_Name,
                                 bill.Del_id as del_id, {} as Del_Name, {} as Client_ID, {} as Client_Name,
                                 {} as CC_Name, bill_type.BType_IO = -1 as is_out,
                                 {} * {} as OutAmount, {} * {} as NetSellpr,
                                 {} * {} * {} / units.Ut_Equal as TotalSellpr,
-                                {} as RowDiscount, {} as RowAdd, {} as RowVat,
-                                cast({} as decimal(38, 10)) as unit_cost)",
-                LineCostCentreSql(), FSession.NameColumn("BType_Name", "BType_EName"),
-                FSession.NameColumn("delegate.del_Name", "delegate.del_EName"), SeenClientId(),
-                FSession.NameColumn("client.Client_Name", "client.Client_EName"),
-                FSession.NameColumn("acc_costcenter.CC_Name", "acc_costcenter.CC_eName"), side, both, side, saleValue,
-                side, both, OfBill(user.CorrectPricePrivilage()),
-                lineValue(stock.GetBillItemDiscount({.GetRowTotal = true, .UnitTbl = "units", .ExcludeVat = true})),
-                lineValue(stock.GetBillItemAdd({.GetRowTotal = true, .UnitTbl = "units", .ExcludeVat = true})),
-                lineValue(stock.GetBillItemVat({.GetRowTotal = true, .UnitTbl = "units"})),
-                FKind == PriceKind::Cost ? stored : Sql("0"));
+                                {} as RowDiscount, {} as RowAdd, {} * {} as RowVat,
+                                cast({} as decimal(38, 10)) as unit_cost, {} as booked_cost)",
+            LineCostCentreSql(), named(By(BillType), FSession.NameColumn("BType_Name", "BType_EName")),
+            named(By(Delegate), FSession.NameColumn("delegate.del_Name", "delegate.del_EName")), SeenClientId(),
+            named(By(Client), FSession.NameColumn("client.Client_Name", "client.Client_EName")),
+            named(ByCostCentre(), FSession.NameColumn("acc_costcenter.CC_Name", "acc_costcenter.CC_eName")), side, both,
+            side, saleValue, side, both, OfBill(user.CorrectPricePrivilage()),
+            lineValue(stock.GetBillItemDiscount({.GetRowTotal = true, .UnitTbl = "units", .ExcludeVat = true})),
+            lineValue(stock.GetBillItemAdd({.GetRowTotal = true, .UnitTbl = "units", .ExcludeVat = true})), side,
+            BookedVat(FSession, FCurrency), FKind == PriceKind::Cost && parts ? stored : Sql("0"),
+            FKind == PriceKind::Cost && !parts ? Sql("cast({} * {} as decimal(38, 10))", side, bookedCost) : Sql("0"));
         for (const int section : FLineSections)
             sql += AddSpecDefColumnsSql(FSession, {.Section = section});
         if (FPeriods) {
@@ -350,13 +365,14 @@ private:
             sql += Sql(", if({} < 0, null, {}) as datindex, {} as Sdate, {} as Edate", index, index, buckets.FirstDay(),
                        buckets.LastDay());
         }
-        Sql joins = FCurrency.Join("bill.Movement_Date") + "join units on units.Ut_Id = bill_detail.Unit_ID";
+        Sql joins = FCurrency.JoinForLines(*FSession.Connection, "bill.Movement_Date") +
+                    "join units on units.Ut_Id = bill_detail.Unit_ID";
         for (const int section : FLineSections)
             joins += AddSpecDefJoinsSql(FSession, LineSpecColumns("bill_detail"), section);
-        joins += SqlIf(!parts, "left join booked_bills on booked_bills.bill_id = bill_detail.Bill_ID");
-        joins += "left join delegate on delegate.del_id = bill.Del_id";
+        joins += SqlIf(By(Delegate), "left join delegate on delegate.del_id = bill.Del_id");
         joins += JoinBillClient(FSession);
-        joins += Sql("left join acc_costcenter on acc_costcenter.CC_ID = {}", LineCostCentreSql());
+        joins +=
+            SqlIf(ByCostCentre(), Sql("left join acc_costcenter on acc_costcenter.CC_ID = {}", LineCostCentreSql()));
         if (parts)
             joins += "join mw_masters on mw_masters.Bill_Detail_ID = bill_detail.process_id";
         sql += FromStockLines(FSession, {.Materials = parts ? Sql() : Sql("mw_items"), .Joins = joins});
@@ -458,10 +474,15 @@ private:
 
     // Each line takes its own cost; a recipe's line that of its parts, and with the line costs its own too where its
     // parts are not consumed apart.
-    Sql Rows() const
+    // Of the lines of `lines`, named mw_lines; with `recipes` the lines of recipes are costed by their parts.
+    Sql Rows(const Sql& lines, bool recipes) const
     {
-        Sql cost = Sql("mw_lines.OutAmount * {}", UnitCost());
-        if (FRecipes) {
+        // At the lines' own cost a sold line costs what its bill booked.
+        Sql cost = FKind == PriceKind::Cost ? Sql("mw_lines.booked_cost") : Sql("mw_lines.OutAmount * {}", UnitCost());
+        if (!recipes && FRecipes && FOptions.Res_AutoConsumption) {
+            // A recipe whose parts are consumed apart costs what they do, and has none here.
+            cost = Sql("if(mw_lines.Is_Process = 'Y', 0, {})", cost);
+        } else if (recipes) {
             const bool own = FKind == PriceKind::Cost && !FOptions.Res_AutoConsumption;
             cost = Sql("if(mw_lines.Is_Process = 'Y', ifnull(mw_parts.parts_cost, 0) {}, {})",
                        SqlIf(own, Sql("+ {}", cost)), cost);
@@ -475,9 +496,9 @@ private:
                                 sum(NetSellpr) as NetSellpr, sum(TotalSellpr) as TotalSellpr,
                                 sum(RowDiscount) as RowDiscount, sum(RowAdd) as RowAdd, sum(RowVat) as RowVat,
                                 sum({}) as TotalCost
-                         from mw_lines {})",
-                      Sql::Join(columns), cost, JoinCosts());
-        sql += SqlIf(FRecipes, "left join mw_parts on mw_parts.master_id = mw_lines.Bill_Detail_ID");
+                         from {} {})",
+                      Sql::Join(columns), cost, lines, JoinCosts());
+        sql += SqlIf(recipes, "left join mw_parts on mw_parts.master_id = mw_lines.Bill_Detail_ID");
         sql += "where mw_lines.process_id = 0";
         QList<Sql> groups{"mw_lines.material_id"};
         for (const Sql& key : LineKeys())

@@ -187,12 +187,6 @@ public:
     {
         ReportPlan plan;
         plan.Table("Mat_temp", Materials(), "primary key (material_id)");
-        if (Shows(FValues, AtCost))
-            AddBookedBills(plan, FSession,
-                           WhereStockLineBills(FValues, Filters) + Lookups::User.Read(FValues).Where("bill.User_ID") +
-                               WhereBillPayType(FValues) + FDates.WhereFrom("bill.Movement_Date") +
-                               FDates.WhereUpTo("bill.Movement_Date") +
-                               BillTypesControl.Where(FValues, "bill.Bill_Type_ID"));
         plan.Table("MatMM_TEMP", Movements());
         plan.Select = Rows();
         const bool byType = IsGroupedBy(FValues, BillType);
@@ -244,14 +238,14 @@ private:
         const Sql direction = StockLineDirection(FDelivery);
         const Sql quantity = FStatistics ? Sql("bill_detail.Statistics_Amount") : LineQuantity(FValues);
         const Sql both = "(bill_detail.Amount + bill_detail.Mat_Gift)";
-        const Sql cost = Converted(user.CorrectCostPricePrivilage());
         const Sql price = Converted(user.CorrectPricePrivilage());
-        // At cost a line moves its share of what its bill booked; else its price.
-        const Sql booked =
-            FCurrency.OfBill(user.CorrectCostPricePrivilage({.sql_costprice_field = BookedLineValue(FSession)}));
+        // At cost a line moves what its bill booked for it; else its price.
+        const Sql booked = BookedNet(FSession, FCurrency);
         const Sql value = Shows(FValues, AtCost) ? booked : Sql("{} * {}", both, price);
-        const Sql balance("if(not ({}), {}, {})", GetAvgInBillTypesCondition(FSession),
-                          Converted(FSession.StorFunctions->CorrectCostbuyPricePrivilage()), cost);
+        // What is left is valued as the books value the stock: what came in at what it booked, what went out at its
+        // cost.
+        const Sql balance("if(not ({}), {}, {})", GetAvgInBillTypesCondition(FSession), BookedCost(FSession, FCurrency),
+                          booked);
         const Sql inPeriod = FOpening ? Sql("not {}", FDates.IsBefore("bill.Movement_Date")) : Sql("true");
         const Sql earlier = FOpening ? FDates.IsBefore("bill.Movement_Date") : Sql("false");
         const auto moved = [&](int side, char returns) {
@@ -270,17 +264,17 @@ private:
                                 {} as BType_Name, bill_type.WorkasResturn, bill_type.BType_IO, {} as Client_Name,
                                 client.Client_F_Name, {} as Client_id,
                                 sum({}) as All_Amount, {} as pre_Amount, {} as Out_Amount, {} as In_Amount,
-                                sum({} * {} * {}) as All_Pricess, {} as Out_pricess, {} as In_pricess)",
+                                sum({} * {}) as All_Pricess, {} as Out_pricess, {} as In_pricess)",
                       FSession.NameColumn("Storage_Name", "Storage_EName"), BillOfLine(), UnseenBillClient(),
                       FSession.NameColumn("BType_Name", "BType_EName"),
                       FSession.NameColumn("client.Client_Name", "client.Client_EName"), SeenClientId(), net,
                       FOpening ? sumIf(earlier, net) : Sql("0"), sumIf(moved(-1, 'N'), quantity),
-                      sumIf(moved(1, 'N'), signedQuantity), both, direction, balance, sumIf(moved(-1, 'N'), value),
+                      sumIf(moved(1, 'N'), signedQuantity), direction, balance, sumIf(moved(-1, 'N'), value),
                       sumIf(moved(1, 'N'), value));
         if (By(BillType)) {
             const auto paid = [&](char pay) {
                 return sumIf(Sql("bill.pay_type = {} and {} and bill_detail.Process_Id = 0", pay, inPeriod),
-                             Sql("{} * {} * {}", both, direction, cost));
+                             Sql("{} * {}", direction, booked));
             };
             sql += Sql(", {} as St_CashAmount, {} as St_LaterAmount", paid('Y'), paid('N'));
         }
@@ -312,7 +306,6 @@ private:
         for (const int section : sections)
             joins += AddSpecDefJoinsSql(FSession, LineSpecColumns("bill_detail"), section);
         joins += JoinBillClient(FSession);
-        joins += SqlIf(Shows(FValues, AtCost), "left join booked_bills on booked_bills.bill_id = bill_detail.Bill_ID");
         sql += FromStockLines(FSession, {.Materials = "Mat_temp", .Joins = joins, .WithDeliveryStores = FDelivery});
         sql += "and bill.Bill_ID != 0" + Where();
         return sql + Clause("group by", Sql::Join(GroupKeys(sections)));

@@ -222,6 +222,7 @@ private:
     struct LineFigures
     {
         Sql St_Amt, St_justAmt, St_justgift, MAtProPr, bd_sellpr, Mpr, costbuypr;
+        Sql St_Val;  // signed, in the report's currency
     };
 
     LineFigures Figures() const
@@ -231,14 +232,19 @@ private:
         const Sql cost = FSession.user->CorrectCostPricePrivilage();
         const Sql sellPrice =
             Sql("if(bill_detail.bd_sellprice = 0 and bill_type.BType_iO != 1, {}, bill_detail.bd_sellprice)", price);
-        return {.St_Amt = Sql("{} * {}", FStatistics ? Sql("bill_detail.Statistics_Amount") : FQuantity, direction),
-                .St_justAmt = Sql("bill_detail.Amount * {}", direction),
-                .St_justgift = Sql("bill_detail.Mat_Gift * {}", direction),
-                .MAtProPr = PerUnit(FValues.Flag("Ch_MatCostPR", true) ? cost : price),
-                .bd_sellpr = Sql("{} / {}", FCurrency.OfBill(sellPrice), Unit()),
-                .Mpr = PerUnit(price),
-                .costbuypr =
-                    Sql("{} / {}", FCurrency.OfBill(FSession.StorFunctions->CorrectCostbuyPricePrivilage()), Unit())};
+        LineFigures figures{
+            .St_Amt = Sql("{} * {}", FStatistics ? Sql("bill_detail.Statistics_Amount") : FQuantity, direction),
+            .St_justAmt = Sql("bill_detail.Amount * {}", direction),
+            .St_justgift = Sql("bill_detail.Mat_Gift * {}", direction),
+            .MAtProPr = PerUnit(FValues.Flag("Ch_MatCostPR", true) ? cost : price),
+            .bd_sellpr = Sql("{} / {}", FCurrency.OfBill(sellPrice), Unit()),
+            .Mpr = PerUnit(price),
+            .costbuypr =
+                Sql("{} / {}", FCurrency.OfBill(FSession.StorFunctions->CorrectCostbuyPricePrivilage()), Unit())};
+        // At its net a line is worth what its bill booked for it; at its price, its quantity at that price.
+        figures.St_Val = FValues.Flag("Ch_MatCostPR", true) ? Sql("{} * {}", BookedNet(FSession, FCurrency), direction)
+                                                            : Sql("{} * {}", figures.St_Amt, figures.Mpr);
+        return figures;
     }
 
     Sql PerUnit(const Sql& value) const
@@ -285,10 +291,11 @@ private:
         Sql sql = Sql(R"(bill_detail.Bill_Detail_ID as Bdetid, bill.Bill_ID as BillOrder, storage.Storage_ID,
                          bill_type.WorkasResturn,
                          bill_type.BType_IO, {} as MAtProPr, {} as bd_sellpr, {} as Mpr, {} as costbuypr,
-                         client.Client_F_Name, {} as Client_id, sum({}) as St_Amt, sum({}) as St_justAmt,
-                         sum({}) as St_justgift, bill_detail.Expire_Date as MExp, bill_type.BType_order,
+                         client.Client_F_Name, {} as Client_id, sum({}) as St_Amt, sum({}) as St_Val,
+                         sum({}) as St_justAmt, sum({}) as St_justgift, bill_detail.Expire_Date as MExp,
+                         bill_type.BType_order,
                          bill_type.BType_Has_Store, bill.Bill_Orgin, {} as cc_id, bill.bill_brid, bill_type.effect_avg)",
-                      line.MAtProPr, line.bd_sellpr, line.Mpr, line.costbuypr, SeenClientId(), line.St_Amt,
+                      line.MAtProPr, line.bd_sellpr, line.Mpr, line.costbuypr, SeenClientId(), line.St_Amt, line.St_Val,
                       line.St_justAmt, line.St_justgift, LineCostCentreSql());
         for (const CostKey& key : FKeys) {
             if (key.Name.Text().startsWith(u"bd_"))
@@ -414,7 +421,7 @@ private:
         const Sql within =
             Sql::Join({SqlIf(!flat, "MatMM_TEMP.IsPreBalance desc"), of("Movement_Date", "bill.Movement_Date"), order});
         const Sql amount("({} / Mat_temp.Ut_Equal)", of("St_Amt", line.St_Amt));
-        const Sql price("({} * Mat_temp.Ut_Equal)", of("MAtProPr", line.MAtProPr));
+        const Sql value("({})", of("St_Val", line.St_Val));
         const Sql costBuy("({} * Mat_temp.Ut_Equal)", of("costbuypr", line.costbuypr));
         const QList<Sql> chain = Chain(flat);
         // The balance and the value of the balance share one window, whose order begins with the row number's: the
@@ -424,17 +431,16 @@ private:
         const Sql window = Sql("window chain_order as ({})", RunningWindow({chosen, Sql::Join(chain)}, within));
         Sql sql = Sql(R"(select {} as changedid, {} as balance,
                                 greatest({}, 0) as InAmount, greatest(-{}, 0) as OutAmount,
-                                if({} > 0, {}, null) as InPrice, if({} < 0, {}, null) as OutPrice,
-                                nullif(greatest({}, 0), 0) * {} as InTotalPrice,
-                                nullif(greatest(-{}, 0), 0) * {} as OutTotalPrice,
+                                if({} > 0, {} / {}, null) as InPrice, if({} < 0, {} / {}, null) as OutPrice,
+                                if({} > 0, {}, null) as InTotalPrice, if({} < 0, -{}, null) as OutTotalPrice,
                                 {} as Price, {} as AllPrice, {} as Bill_Detail_ID,
                                 {} * Mat_temp.Ut_Equal as bd_sellprice, {} / Mat_temp.Ut_Equal as Amount,
                                 {} / Mat_temp.Ut_Equal as Gift,
                                 Mat_temp.Mat_NAme as Material_aname, Mat_temp.Mat_Code as Material_Code,
                                 Mat_temp.Mat_Unit as Ut_Name, Mat_temp.barcode, Mat_temp.Material_Class_Name,
                                 if(Mat_temp.Material_expired_Date = 'Y', {}, null) as Expire_Date)",
-                      ChainNumber(chain, chosen), balance, amount, amount, amount, price, amount, price, amount, price,
-                      amount, price, costBuy,
+                      ChainNumber(chain, chosen), balance, amount, amount, amount, value, amount, amount, value, amount,
+                      amount, value, amount, value, costBuy,
                       TDc_Functions::RoundValSql(Sql("{} * {}", costBuy, balance), BalanceValueDecimals),
                       LineOfRow(flat), of("bd_sellpr", line.bd_sellpr), of("St_justAmt", line.St_justAmt),
                       of("St_justgift", line.St_justgift), of("MExp", "bill_detail.Expire_Date"));

@@ -10,10 +10,9 @@
 #include "reports/controls/Filters.h"
 #include "reports/controls/Lists.h"
 #include "session/BC_Usersession.h"
+#include "session/DC_user_Unit.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
-
-#include <cmath>
 
 void AddStockCustomFieldPages(ReportForm& form, const StockFilterControls& controls)
 {
@@ -299,58 +298,24 @@ Sql LineSaleValue(const Sql& unitPrice, const Sql& baseQuantity)
     return Sql("if(units.Ut_Equal = 1, {}, {} / units.Ut_Equal)", value, value);
 }
 
-namespace {
-
-Sql ExactLineValue()
+Sql BookedNet(const Tu_session& session, const ReportCurrency& currency, bool anyType)
 {
-    return LineSaleValue("bill_detail.costprice", "(bill_detail.Amount + bill_detail.Mat_Gift)");
+    return currency.OfBooked(session.user->CorrectCostPricePrivilage(
+        {.CheckCostPricePrivilage = !anyType, .sql_costprice_field = "bill_detail.bd_booknet"}));
 }
 
-QList<Sql> BookedBills(const Tu_session& session, const Sql& bills, const Sql& billTable, const Sql& lineTable)
+Sql BookedVat(const Tu_session& session, const ReportCurrency& currency)
 {
-    const int digits = session.Functions->GetRoundPriceDigits();
-    // Each figure that a bill rounds is at most half a cent from what its lines hold, however many they are: the
-    // lines' gross, discounts and additions, the bill's own discount and addition, its VAT and the addition's VAT.
-    const Extended roundings = std::pow(10.0L, -digits) / 2 * 8;
-    // The factors of the units are grouped into a table that the statement keeps in memory, whose lookup for each
-    // line costs less than one in the units' own key.
-    const auto select = [&](const Sql& range) {
-        const Sql sums = Sql(R"(select bill.Bill_ID as bill_id, max(bill_detail.Bill_Detail_ID) as last_line,
-                                       min(bill.total - bill.Bill_VAtVal - bill.bill_insval) as booked,
-                                       sum({}) as exact, sum(round({}, {})) as rounded
-                                from {} join {} on bill_detail.Bill_ID = bill.Bill_ID
-                                     join (select Ut_Id, Ut_Equal from units group by Ut_Id) units
-                                       on units.Ut_Id = bill_detail.Unit_ID
-                                where bill_detail.process_id = 0 and bill_detail.Process_Material_ID != 0 {} {}
-                                group by bill.Bill_ID)",
-                             ExactLineValue(), ExactLineValue(), digits, billTable, lineTable, bills, range);
-        // Only the bills whose lines at the cent leave something over are kept: a line of any other bill finds no
-        // row, and takes its value at the cent as it is.
-        return Sql(R"(select bill_id, last_line,
-                             if(abs(booked - exact) <= {}, booked, {}) - rounded as remainder
-                      from ({}) sums having remainder != 0)",
-                   roundings, TDc_Functions::RoundValSql("exact", digits), sums);
-    };
-    // The ranges are of the ordinary bills' ids.
-    QList<Sql> parts;
-    for (const Sql& range : billTable == Sql("bill") ? BillRanges(*session.Connection) : QList<Sql>{Sql()})
-        parts << select(range);
-    return parts;
+    return currency.OfBooked(session.user->CorrectCostPricePrivilage(
+        {.CheckCostPricePrivilage = false, .sql_costprice_field = "bill_detail.bd_bookvat"}));
 }
 
-}  // namespace
-
-void AddBookedBills(QueryPlan& plan, const Tu_session& session, const Sql& bills, const Sql& billTable,
-                    const Sql& lineTable)
+Sql BookedCost(const Tu_session& session, const ReportCurrency& currency)
 {
-    plan.TableInParts("booked_ranges", BookedBills(session, bills, billTable, lineTable));
-    plan.TableInMemory("booked_bills", "select * from booked_ranges", "primary key (bill_id)");
-}
-
-Sql BookedLineValue(const Tu_session& session)
-{
-    return Sql("(round({}, {}) + if(bill_detail.Bill_Detail_ID = booked_bills.last_line, booked_bills.remainder, 0))",
-               ExactLineValue(), session.Functions->GetRoundPriceDigits());
+    if (!MaySeeCosts(session))
+        return "0";
+    return currency.OfBooked(session.user->CorrectCostPricePrivilage(
+        {.CheckCostPricePrivilage = false, .sql_costprice_field = "bill_detail.bd_bookcost"}));
 }
 
 Sql SummedSaleValue(const Tu_session& session, const Sql& values)

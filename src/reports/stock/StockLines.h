@@ -134,21 +134,16 @@ private:
 Sql LineSaleValue(const Sql& unitPrice, const Sql& baseQuantity);
 Sql SummedSaleValue(const Tu_session& session, const Sql& values);
 
-// Where a bill rounds its figures, the lines' values add up to what it booked only after rounding. The reports that sum
-// sales value each line at its share of what its bill booked net of VAT and insurance, in the bill's currency, for
-// all of the line's quantity with its gifts: its value at the cent, the last line of the bill taking what the rounding
-// leaves, as the bill shares a rate's VAT over its lines. So they agree with each other and with the books. A bill
-// whose booked net differs from its lines by more than the roundings of its figures can make (points spent on it, or
-// a rounding of its total of more than a few cents) keeps its lines' values at the cent.
-//
-// AddBookedBills makes booked_bills: for each bill that meets `bills` (a condition on `bill` that begins with "and")
-// and whose lines at the cent leave something over, its last priced line and what it leaves, read in ranges of bills
-// at once over a large company and kept in memory for the lookup of every line. A report left joins it on bill_id
-// beside the lines and reads each line's value from BookedLineValue; a line of a bill without a row keeps its value at
-// the cent. The parts of a made material are valued at their own prices.
-void AddBookedBills(QueryPlan& plan, const Tu_session& session, const Sql& bills, const Sql& billTable = "bill",
-                    const Sql& lineTable = "bill_detail");
-Sql BookedLineValue(const Tu_session& session);
+// What its bill's save booked for a line, in the company's currency: its net after its share of the bill's discount,
+// addition and rounding (the last priced line taking the rest), its VAT, its cost; each signed as the line's own value,
+// for all of its quantity with its gifts. The bill's postings are their sums, so the reports that add them up agree
+// with each other and with the books, and round nothing but their cells. Each is in the report's currency, and 0
+// where the user may not see it: the net and the VAT as the line's net price (the net of a purchase without the right
+// to see costs too, unless `anyType`), the cost as the cost of the line. The query joins bill, bill_type and
+// bill_detail and, for a currency other than the basic one, the rate of the bill's day (ReportCurrency::Join).
+Sql BookedNet(const Tu_session& session, const ReportCurrency& currency, bool anyType = false);
+Sql BookedVat(const Tu_session& session, const ReportCurrency& currency);
+Sql BookedCost(const Tu_session& session, const ReportCurrency& currency);
 
 // Selects what `material` holds now, in base units, in the stores that the user, the form's branch and store admit.
 Sql HeldBalance(const ReportValues& values, const StockFilterControls& controls);

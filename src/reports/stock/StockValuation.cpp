@@ -6,6 +6,7 @@
 #include "catalogue/stock/prices/PriceSql.h"
 #include "core/QorvanConnection.h"
 #include "documents/queries/ReadRights.h"
+#include "documents/queries/ReportCurrency.h"
 #include "reports/stock/StockPriceKinds.h"
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"
@@ -195,15 +196,26 @@ private:
                    out, in, cost, out, cost, in);
     }
 
-    // The cost of kind 13 is a value of the lines; that of kind 19 the last line's price.
+    // The cost of kind 13 is a value of the lines, as the books hold it: what came in at the net that it booked, what
+    // went out at the cost that it booked; that of kind 19 the last line's price.
     Sql LineValue() const
     {
         if (FKind->Source == PriceSource::LastCost)
             return FSession.StorFunctions->GetLastCostSql(FCurrency.Id, FCurrency.Rate, "MP2", true);
-        const Sql cost = FSession.user->CorrectCostPricePrivilage({.CheckCostPricePrivilage = false});
-        const Sql unitCost("if(not ({}), {}, {})", GetAvgInBillTypesCondition(FSession),
-                           FSession.StorFunctions->GetcostbuypriceField(), cost);
-        return Sql(", sum(round({} * {}, {})) as MP2", Value(unitCost), SignedQuantity(FQuantity), FDigits);
+        ReportCurrency currency;
+        currency.Id = FCurrency.Id;
+        currency.Rate = FCurrency.Rate;
+        const Sql net = FSession.user->CorrectCostPricePrivilage(
+            {.CheckCostPricePrivilage = false, .sql_costprice_field = "bill_detail.bd_booknet"});
+        const Sql booked = currency.OfBooked(
+            Sql("if(not ({}), bill_detail.bd_bookcost, {})", GetAvgInBillTypesCondition(FSession), net));
+        // A line books its gifts with the rest; without them, or with them alone, it counts for its share of them.
+        const Sql share = FRequest.GiftMode == 0
+                              ? Sql("1")
+                              : Sql("{} / nullif(bill_detail.Amount + bill_detail.Mat_Gift, 0)", FQuantity);
+        return Sql(R"(, sum({} * {} * (case storage.Storage_ID when bill_detail.Store_From_ID then -1
+                                                        when bill_detail.Store_To_ID then 1 end)) as MP2)",
+                   booked, share);
     }
 
     Sql SignedQuantity(const Sql& received) const

@@ -59,9 +59,22 @@ Extended SerialSellPrice(const Tu_session& session, const StockKey& key, const P
         basis, {.IgnorBillId = ignorBillId, .SpecificField = "bill_detail.bd_sellprice"});
 }
 
-Extended LastPriceOrFallback(const TBc_StorFunctions& stock, int kind, const StockKey& key, const PriceBasis& basis,
+// The price of the last line: a purchase's cost, or the price of the unit that a sale gave the client, as its type
+// states prices (with the VAT where they include it), after the line's own discount and addition but never with a
+// share of the bill's.
+Sql LastLinePrice(const Tu_session& session, int kind)
+{
+    if (kind == LastBuyGross)
+        return "bill_detail.Price";
+    if (kind == LastSell || kind == LastSellToClient)
+        return session.user->CorrectPricePrivilage({.GetNetPrice = true});
+    return {};
+}
+
+Extended LastPriceOrFallback(const Tu_session& session, int kind, const StockKey& key, const PriceBasis& basis,
                              const PriceOptions& options)
 {
+    const TBc_StorFunctions& stock = *session.StorFunctions;
     const bool ofAnyClient = kind == LastBuy || kind == LastSell || kind == LastBuyGross;
     const int client = ofAnyClient ? 0 : options.ClientId;
     const Extended price = stock.GetMatLastPrice(kind, key, basis,
@@ -70,7 +83,7 @@ Extended LastPriceOrFallback(const TBc_StorFunctions& stock, int kind, const Sto
                                                   .IgnorBillId = options.IgnorBillId,
                                                   .GetCostPrice = kind != LastSellGrossToClient,
                                                   .IgnorPricePrivilage = options.IgnorPricePrivilage,
-                                                  .SpecificField = SqlIf(kind == LastBuyGross, "bill_detail.Price")});
+                                                  .SpecificField = LastLinePrice(session, kind)});
     if (price != 0 || kind == LastBuyGross || options.SecondaryPrtype == None || options.SecondaryPrtype == kind)
         return price;
 
@@ -107,7 +120,7 @@ Extended UnroundedPrice(const Tu_session& session, int kind, const StockKey& key
     case LastSell:
     case LastSellToClient:
     case LastSellGrossToClient:
-        return LastPriceOrFallback(stock, kind, key, basis, options);
+        return LastPriceOrFallback(session, kind, key, basis, options);
     case AverageBuy:
     case AverageSell:
         return stock.GetMedPrice(kind, key, basis, options.IgnorPricePrivilage);

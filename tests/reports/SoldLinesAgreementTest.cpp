@@ -1,0 +1,411 @@
+// One ledger of sales written through the real bills, in each of the four ways of keeping the stock, that every
+// report of sold lines reads alike: the sales analysis (509), the bill details (201), the group balance (540), profit
+// per item (685), the item card (14), the stock valuation (10), the income statement (359), the trading account (31)
+// and the ledger (25). Each line holds what its bill booked, each report adds those up as they are and rounds only its
+// cells, a total is the sum of its rows as they are shown, and the books hold the same sums.
+//
+// It is 31 March 2025. One purchase of 1 March brings Oil (VAT 10 %) at 5, Rice (5 %) at 2, Bread (exempt) at 1
+// and Tea (15 %) at 20. Then, VAT on top unless said:
+//
+//   day     bill             client   lines                                              besides
+//   1 Mar   Mixed            Client   7 oil at 10.35, 3 rice at 4.125                    3.33 off, 1.11 added
+//   2 Mar   Included         Client   3 tea at 35.50 on a type whose prices include VAT  10 % off, 50 added
+//   3 Mar   Gifted           Client   5 oil at 10 and 1 free, 2 bread at 1.005, rice at 0
+//   4 Mar   InDollars        Other    4 oil at 2.995 dollars (at 4)                     1 dollar off
+//   5 Mar   Cash             cash     3 bread at 3
+//   6 Mar   MixedReturn      Client   2 oil of Mixed
+//   7 Mar   DollarReturn     Other    1 oil of InDollars
+//
+// A clerk who may do all but what the administrator alone does reads every agreement too.
+#include "catalogue/stock/prices/PriceTypes.h"
+#include "documents/Bill.h"
+#include "documents/lines/BillDetail.h"
+#include "reports/accounts/FinalAccountsQuery.h"
+#include "session/DC_user_Unit.h"
+#include "support/Bills.h"
+#include "support/Books.h"
+#include "support/ReportRun.h"
+#include "support/SessionTest.h"
+#include "support/YearBooks.h"
+
+#include <cmath>
+#include <map>
+#include <numeric>
+
+using namespace testing;
+using namespace Template;
+
+namespace {
+
+enum class Keeping
+{
+    Periodic,              // purchases and sales post to their accounts, the stock is counted at the end
+    Continuous,            // the stock account follows every bill at the actual average cost
+    ContinuousAtLineCost,  // and the reports take the cost that the continuous inventory gave each line
+    Fifo,                  // periodic, with the bills costed first in, first out
+};
+
+std::string PrintToString(Keeping keeping)
+{
+    switch (keeping) {
+    case Keeping::Periodic:
+        return "Periodic";
+    case Keeping::Continuous:
+        return "Continuous";
+    case Keeping::ContinuousAtLineCost:
+        return "ContinuousAtLineCost";
+    case Keeping::Fifo:
+        return "Fifo";
+    }
+    return {};
+}
+
+double Cents(double value)
+{
+    return std::round(value * 100) / 100;
+}
+
+// The figures of a column as its rows show them, added up.
+double Shown(const ReportAnswer& answer, const QString& field)
+{
+    const QList<double> figures = answer.Numbers(field);
+    return Cents(std::accumulate(figures.begin(), figures.end(), 0.0));
+}
+
+class SoldLines : public SessionTest, public WithParamInterface<Keeping>
+{
+protected:
+    SoldLines()
+    {
+        SetOption("EnableVat", 1);
+        SetOption("accSyear", "2025-01-01");
+        Db.Execute("update bill_type set btype_usevat = 1 where BType_Has_Bond = 1");
+        if (Continuous())
+            KeepStockContinuously(Db);
+        if (GetParam() == Keeping::ContinuousAtLineCost)
+            SetOption("MatchCostwithConinv", 1);
+        if (GetParam() == Keeping::Fifo)
+            SetOption("BillcostPrIndex", int(PriceKind::Fifo));
+        Db.Execute(Sql("update bill_type set btype_refbills = {} where BType_ID = {}", IdList{SalesBill}.ToQuotedText(),
+                       SalesReturnBill));
+        VatIncluded = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+        LoginAsAdmin();
+        Clerk = company.AddUser({});
+        WriteSales();
+    }
+
+    ~SoldLines() override { ExpectSoundBooks(Db); }
+
+    bool Continuous() const { return GetParam() == Keeping::Continuous || GetParam() == Keeping::ContinuousAtLineCost; }
+
+    static DateTime OnDay(int month, int day) { return DateTime::FromDate(2025, month, day); }
+
+    int Save(DateTime date, TestCompany::Bill bill)
+    {
+        bill->SetMovement_Date(date);
+        bill->SaveData();
+        EXPECT_GT(bill->bill_id, 0) << "A bill was not saved";
+        return bill->bill_id;
+    }
+
+    TestCompany::Bill Sale(int type, int client, const QList<LineSpec>& lines, int currency = 1)
+    {
+        auto bill = company.NewBill(type, client);
+        if (currency != 1)
+            bill->Setcur_id(currency);
+        for (const LineSpec& line : lines)
+            company.AddLine(*bill, line);
+        return bill;
+    }
+
+    // The return of some of a sale's first line.
+    int Return(DateTime date, int sale, Extended quantity)
+    {
+        auto bill = company.NewReturn(SalesReturnBill, sale);
+        const auto lines = bill->bill_detailsList->Items();
+        for (int index = lines.size() - 1; index > 0; --index)
+            bill->Delete(*lines.at(index));
+        lines.at(0)->SetAmount(quantity);
+        return Save(date, std::move(bill));
+    }
+
+    void WriteSales()
+    {
+        Save(OnDay(3, 1),
+             company.NewPurchase(Supplier, {{Oil, 200, 5}, {Rice, 100, 2}, {Bread, 50, 1}, {Tea, 30, 20}}));
+
+        auto bill = Sale(SalesBill, Client, {{Oil, 7, 10.35}, {Rice, 3, 4.125}});
+        bill->SetBillDiscount(3.33);
+        bill->SetBillAdd(1.11);
+        Mixed = Save(OnDay(3, 1), std::move(bill));
+
+        bill = Sale(VatIncluded, Client, {{Tea, 3, 35.50}});
+        bill->SetBillDiscountPercent(10);
+        bill->SetBillAdd(50);
+        Save(OnDay(3, 2), std::move(bill));
+
+        Save(OnDay(3, 3),
+             Sale(SalesBill, Client,
+                  {{.Material = Oil, .Quantity = 5, .Price = 10, .Gift = 1}, {Bread, 2, 1.005}, {Rice, 1, 0}}));
+
+        bill = Sale(SalesBill, Other, {{Oil, 4, 2.995}}, Dollar);
+        bill->SetBillDiscount(1);
+        InDollars = Save(OnDay(3, 4), std::move(bill));
+
+        bill = Sale(SalesBill, 0, {{Bread, 3, 3}});
+        Save(OnDay(3, 5), std::move(bill));
+
+        Return(OnDay(3, 6), Mixed, 2);
+        Return(OnDay(3, 7), InDollars, 1);
+    }
+
+    ReportAnswer Run(int report, const ControlValues& values = {}) { return RunReport(session, report, values); }
+
+    // The sale and return types, as the reports of sales take them.
+    ControlValues Sold() const { return {{"Frm_Bills", IdList{SalesBill, SalesReturnBill, VatIncluded}.ToText()}}; }
+
+    // What the stored lines of the sales and returns hold, signed as they leave the stock, in the basic currency.
+    double Stored(const char* column)
+    {
+        return Cents(Db.RunSelect(Sql(R"(select sum(-bill_type.BType_iO * bill_detail.{})
+                                         from bill_detail join bill on bill.Bill_ID = bill_detail.Bill_ID
+                                         join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
+                                         where bill.Bill_Type_ID in {})",
+                                      Identifier(column), IdList{SalesBill, SalesReturnBill, VatIncluded}),
+                                  0.0));
+    }
+
+    // What the vouchers of the sales and returns post on the accounts, debit less credit, in the basic currency.
+    double Posted(const IdList& accounts)
+    {
+        return Cents(Db.RunSelect(Sql(R"(select sum(MM_Val * acc_moneymoves.Cur_Equal)
+                                         from acc_moneymoves join bill on bill.Bill_Bonds_ID = acc_moneymoves.MM_Bn_Id
+                                         where bill.Bill_Type_ID in {} and MM_Acc_Id in {})",
+                                      IdList{SalesBill, SalesReturnBill, VatIncluded}, accounts),
+                                  0.0));
+    }
+
+    FixedClock Clock{OnDay(3, 31)};
+
+    static constexpr int Main = 1;
+    const int Dollar = company.AddCurrency({.Name = "Dollar", .Rate = 4});
+    const TestMaterial Oil = company.AddMaterial({.Name = "Oil", .SellPrice = 10, .BuyPrice = 5, .VatPercent = 10});
+    const int Grain = company.AddClass({.Name = "Grain"});
+    const TestMaterial Rice =
+        company.AddMaterial({.Name = "Rice", .Class = Grain, .SellPrice = 4, .BuyPrice = 2, .VatPercent = 5});
+    const TestMaterial Bread = company.AddMaterial({.Name = "Bread", .SellPrice = 3, .BuyPrice = 1});
+    const TestMaterial Tea = company.AddMaterial({.Name = "Tea", .SellPrice = 35.5, .BuyPrice = 20, .VatPercent = 15});
+    const TestClient Client = company.AddClient({.Name = "Client"});
+    const TestClient Other = company.AddClient({.Name = "Other"});
+    const TestClient Supplier = company.AddClient({.Name = "Supplier", .IsSupplier = true});
+    int VatIncluded = 0;
+    int Clerk = 0;
+    int Mixed = 0, InDollars = 0;
+};
+
+INSTANTIATE_TEST_SUITE_P(, SoldLines,
+                         Values(Keeping::Periodic, Keeping::Continuous, Keeping::ContinuousAtLineCost, Keeping::Fifo),
+                         [](const TestParamInfo<Keeping>& info) { return PrintToString(info.param); });
+
+// Each bill's lines hold what its voucher posted: their nets the sales accounts, their VAT the VAT account and, in
+// the continuous books, their costs the cost of sales; the nets and the VAT together what the party was charged.
+TEST_P(SoldLines, EachLineHoldsWhatItsBillPosted)
+{
+    const IdList sales{Template::Sales, SalesReturns, DiscountAllowed, SalesAdditions};
+    EXPECT_DOUBLE_EQ(Stored("bd_booknet"), -Posted(sales));
+    EXPECT_DOUBLE_EQ(Stored("bd_bookvat"), -Posted({VatOnSales}));
+    if (Continuous()) {
+        EXPECT_DOUBLE_EQ(Stored("bd_bookcost"), Posted({CostOfSales}));
+    }
+    for (const Row& bill : Db.Query(Sql(R"(select bill.Bill_ID, bill.Bill_Bonds_ID, bill.total * bill.Cur_Equal,
+                                                  sum(bill_detail.bd_booknet + bill_detail.bd_bookvat)
+                                           from bill join bill_detail on bill_detail.Bill_ID = bill.Bill_ID
+                                           where bill.Bill_Type_ID in {} group by bill.Bill_ID)",
+                                        IdList{SalesBill, SalesReturnBill, VatIncluded}))) {
+        SCOPED_TRACE(bill[0].AsInteger());
+        EXPECT_NEAR(double(bill[3].AsFloat()), Cents(double(bill[2].AsFloat())), 1e-9);
+    }
+    // A line at price 0 takes nothing of its bill's rounding.
+    EXPECT_EQ(company.Count("bill_detail", "Price = 0 and bd_booknet <> 0"), 0);
+}
+
+TEST_P(SoldLines, EveryTotalThatTwoReportsShowIsOneFigure)
+{
+    const double net = Stored("bd_booknet");
+    const double vat = Stored("bd_bookvat");
+    const double cost = Stored("bd_bookcost");
+    for (const int user : {1, Clerk}) {
+        SCOPED_TRACE(user);
+        LoginAs(user);
+        const ReportAnswer analysis = Run(509, Sold() + ControlValues{{"ch_GroupBy", "5"}});
+        EXPECT_EQ(analysis.Total("total"), net);
+        EXPECT_EQ(analysis.Total("total"), Shown(analysis, "netPrice"));
+        EXPECT_EQ(analysis.Total("vat"), vat);
+        EXPECT_EQ(analysis.Total("vat"), Shown(analysis, "Rowvat"));
+        EXPECT_EQ(Run(509, Sold() + ControlValues{{"ch_GroupBy", "27"}}).Total("total"), net);
+
+        // The bill details add up what the bills charged.
+        const ReportAnswer details = Run(201, {{"DatetimeFrom", Day(2025, 1, 1)},
+                                               {"Frm_bill", IdList{SalesBill, SalesReturnBill, VatIncluded}.ToText()}});
+        EXPECT_EQ(details.Total("total"), Cents(net + vat));
+
+        for (const QString grouping : {"", "1", "9"}) {
+            SCOPED_TRACE(grouping.toStdString());
+            const ReportAnswer profit = Run(685, Sold() + ControlValues{{"ch_GroupBy", grouping}});
+            EXPECT_EQ(profit.Total("NetSellpr"), net);
+            EXPECT_EQ(profit.Total("NetSellpr"), Shown(profit, "NetSellpr"));
+            EXPECT_EQ(profit.Total("RowVat"), std::nullopt);
+            EXPECT_EQ(Shown(profit, "RowVat"), vat);
+            EXPECT_EQ(profit.Total("TotalCost"), Cents(cost));
+            EXPECT_EQ(profit.Total("TotalCost"), Shown(profit, "TotalCost"));
+            EXPECT_EQ(profit.Total("totalwin"), Shown(profit, "totalwin"));
+            EXPECT_EQ(profit.Total("totalwin"), Cents(net - cost));
+        }
+
+        const ReportAnswer balance = Run(540, Sold() + ControlValues{{"Cb_ShowOptions", "0,3"}, {"ch_GroupBy", "3"}});
+        EXPECT_EQ(balance.Total("All_outpricess"), net);
+        EXPECT_EQ(balance.Total("All_outpricess"), Shown(balance, "net_outpricess"));
+
+        // The item card's values of the sold lines, out less back in, are each item's net sales in profit per item.
+        const ReportAnswer card = Run(14, Sold() + ControlValues{{"CB_Ut", 1}});
+        EXPECT_EQ(Cents(*card.Total("OutTotalPrice") - *card.Total("InTotalPrice")), net);
+        EXPECT_EQ(card.Total("OutTotalPrice"), Shown(card, "OutTotalPrice"));
+        std::map<QString, double> carded, profited;
+        for (const QJsonValue& row : card.Rows()) {
+            carded[row["Material_aname"].toString()] +=
+                row["OutTotalPrice"].toDouble() - row["InTotalPrice"].toDouble();
+        }
+        for (const QJsonValue& row : Run(685, Sold()).Rows())
+            profited[row["Mat_NAme"].toString()] = row["NetSellpr"].toDouble();
+        ASSERT_EQ(carded.size(), profited.size());
+        for (const auto& [item, value] : profited)
+            EXPECT_NEAR(carded[item], value, 1e-6) << item.toStdString();
+
+        // In dollars each report converts the lines alike, and still adds up its rows.
+        const ControlValues dollars{{"Frm_Currency", Dollar}};
+        const ReportAnswer inDollars = Run(509, Sold() + dollars + ControlValues{{"ch_GroupBy", "27"}});
+        EXPECT_EQ(inDollars.Total("total"), Shown(inDollars, "netPrice"));
+        const ReportAnswer profitInDollars = Run(685, Sold() + dollars);
+        EXPECT_EQ(profitInDollars.Total("NetSellpr"), inDollars.Total("total"));
+        EXPECT_EQ(profitInDollars.Total("NetSellpr"), Shown(profitInDollars, "NetSellpr"));
+        const ReportAnswer balanceInDollars =
+            Run(540, Sold() + dollars + ControlValues{{"Cb_ShowOptions", "0,3"}, {"ch_GroupBy", "10"}});
+        EXPECT_EQ(balanceInDollars.Total("All_outpricess"), inDollars.Total("total"));
+        EXPECT_EQ(balanceInDollars.Total("All_outpricess"), Shown(balanceInDollars, "net_outpricess"));
+    }
+}
+
+// What is left in stock is one figure in the group balance, the stock valuation and, in the continuous books, the
+// stock account; the profit is the trading account's and the income statement's.
+TEST_P(SoldLines, TheStockAndTheProfitAreThoseOfTheBooks)
+{
+    const ReportAnswer balance = Run(540, {{"ch_GroupBy", ""}});
+    const auto valued = Run(10, {{"DFrom", 0}, {"DTo", QVariant::fromValue(OnDay(3, 31))}}).Total("Mat_Amount");
+    EXPECT_EQ(balance.Total("All_Pricess"), valued);
+    if (Continuous()) {
+        EXPECT_EQ(balance.Total("All_Pricess"), double(company.Balance(Stock)));
+    }
+
+    const double profit = Cents(Stored("bd_booknet") - Stored("bd_bookcost"));
+    EXPECT_EQ(Run(685, Sold()).Total("totalwin"), profit);
+    std::optional<double> result;
+    for (const QJsonValue& row : Run(31, {{"Cb_BalanceStyle", 0}}).Rows()) {
+        if (row["RecType"].toVariant().toInt() == FinalRow::NetResult)
+            result = row["AccBal"].toDouble();
+    }
+    EXPECT_EQ(result, profit);
+
+    // The income statement's gross result, over the sales, the purchases and the opening goods. (In the continuous
+    // books a gift's cost also moves from the purchases to the gifts beside the cost of sales, which the statement
+    // reads only where both are its sections.)
+    if (!Continuous()) {
+        const ControlValues sections{{"frm_SellAcc", 50},
+                                     {"Frm_BuyAcc", 40},
+                                     {"frm_FirstPeriodAcc", 81},
+                                     {"frm_otherIncome", 70},
+                                     {"frm_otherexpence", int(Expenses)}};
+        std::optional<double> gross;
+        for (const QJsonValue& row : Run(359, sections).Rows()) {
+            if (row["RecType"].toVariant().toInt() == 8)  // the gross result
+                gross = row["Total"].toDouble();
+        }
+        EXPECT_EQ(gross, profit);
+    }
+}
+
+// Oil bought again at 5.335 and sold at an average cost of many decimals: what is left is still the stock account's
+// figure in the group balance and, where the reports take the costs that the continuous inventory gave the lines, in
+// the stock valuation.
+TEST_P(SoldLines, TheStockAtACostOfManyDecimalsIsTheStockAccount)
+{
+    if (!Continuous())
+        GTEST_SKIP() << "the stock account follows the bills in the continuous books only";
+    Save(OnDay(3, 8), company.NewPurchase(Supplier, {{Oil, 3, 5.335}}));
+    Save(OnDay(3, 9), Sale(SalesBill, Client, {{Oil, 7, 10}}));
+    Save(OnDay(3, 10), Sale(SalesBill, Other, {{Oil, 11, 10}}));
+    const double account = Cents(double(company.Balance(Stock)));
+    EXPECT_EQ(Run(540, {{"ch_GroupBy", ""}}).Total("All_Pricess"), account);
+    if (GetParam() == Keeping::ContinuousAtLineCost) {
+        EXPECT_EQ(Run(10, {{"DFrom", 0}, {"DTo", QVariant::fromValue(OnDay(3, 31))}}).Total("Mat_Amount"), account);
+    }
+}
+
+// A clerk who may not see costs reads neither the costs nor the profit of the items, whatever kind of price he
+// chooses to cost them at; the net sales stay.
+TEST_P(SoldLines, WithoutTheRightToSeeCostsNoProfitShows)
+{
+    LoginAs(company.AddUser({.Denied = {Privilege::ShowCostPrices}}));
+    for (const int kind : {int(PriceKind::Cost), int(PriceKind::Buy), int(PriceKind::Sell), int(PriceKind::Fifo)}) {
+        SCOPED_TRACE(kind);
+        const ReportAnswer profit = Run(685, Sold() + ControlValues{{"CB_PriceType", kind}});
+        for (const char* hidden : {"TotalCost", "costprice", "totalwin", "singelwin", "winpercent"}) {
+            EXPECT_TRUE(profit.Column(hidden).isEmpty()) << hidden;
+            for (const QJsonValue& row : profit.Rows())
+                EXPECT_FALSE(row.toObject().contains(hidden)) << hidden;
+        }
+        EXPECT_EQ(profit.Total("totalwin"), std::nullopt);
+        EXPECT_EQ(profit.Total("NetSellpr"), Stored("bd_booknet"));
+    }
+}
+
+// Under each bill of the statement its lines, its discounts, its additions and its VAT, each a row of its own, add up
+// to what the bill charged the client.
+TEST_P(SoldLines, TheStatementRowsOfABillAddUpToItsDebit)
+{
+    session.SetLang_Code("en");
+    const ReportAnswer statement =
+        Run(63, {{"Frame_Acc_Client", Client.Id}, {"DFrom", Day(2025, 1, 1)}, {"cb_show_options", "7,8,11"}});
+    std::map<int, double> under;
+    std::map<int, double> charged;
+    int bill = 0;
+    QStringList kinds;
+    for (const QJsonValue& row : statement.Rows()) {
+        const int kind = row["Recordtype"].toVariant().toInt();
+        if (kind == 3) {
+            bill = row["Bn_OriginId"].toVariant().toInt();
+            charged[bill] = row["madean"].toDouble() + row["daen"].toDouble();
+        } else if (kind == 5 || kind == 6) {
+            under[bill] += row["total"].toDouble() - row["discount2"].toDouble() + row["extra"].toDouble();
+            if (kind == 6 && bill == Mixed)
+                kinds << row["description"].toString();
+        }
+    }
+    ASSERT_EQ(charged.size(), 4u);
+    for (const auto& [id, debit] : charged) {
+        SCOPED_TRACE(id);
+        EXPECT_NEAR(under[id], debit, 1e-6);
+    }
+    // 7 x 10.35 and 3 x 4.125 show 72.45 and 12.38, less 3.33 and with 1.11, for a net that the bill booked at 82.60.
+    EXPECT_THAT(kinds, ElementsAre("Gross Discount", "Gross Addition", "Rounding", "VAT"));
+
+    // A clerk who may not see the rice sees no rest of a bill that holds it, which would tell him what it fetched.
+    LoginAs(company.AddUser({.Classes = {Template::GeneralClass}}));
+    const ReportAnswer seen =
+        Run(63, {{"Frame_Acc_Client", Client.Id}, {"DFrom", Day(2025, 1, 1)}, {"cb_show_options", "7,8,11"}});
+    EXPECT_FALSE(seen.Texts("description").contains("Rice"));
+    for (const QJsonValue& row : seen.Rows()) {
+        EXPECT_FALSE(row["Bn_OriginId"].toVariant().toInt() == Mixed && row["description"] == "Rounding");
+    }
+}
+
+}  // namespace
