@@ -86,6 +86,7 @@ void TBC_bill::Clear(const BillClearing& clearing)
     FDiscountPercentHeld = FAddPercentHeld = false;
     FStoredPercents = {};
     FAdjustmentsFollowOrigins = false;
+    FOriginsTaken = 0;
     banklpayinfo->Clear();
     if (wholeHeader)
         ClearHeader(clearing.SetDefaults);

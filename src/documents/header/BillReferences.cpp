@@ -49,10 +49,12 @@ void TBC_bill::LoadReturn(int billId)
     Clear();
     BillOriginList->Add(billId);
     LoadBill(billId, {.JustReload = true});
-    const OriginAdjustments whole = KeepOriginAdjustments();
+    OriginAdjustments whole = KeepOriginAdjustments();
     IntArray drawnOn;
     CheckReturnedAmmounts(drawnOn,
                           {.JustForCheck = false, .withmsg = false, .CheckForRef = false, .AGetAllOrginBills = false});
+    // The bill holds what is left of the sale: the returns before took the rest of its lines.
+    whole.Taken = RoundExt(whole.Base - AdjustmentBase());
     TakeShareOfOrigins(whole);
 }
 

@@ -345,7 +345,17 @@ void TBC_bill::SetLinesTotal(Extended total)
 // The value that a percent gives on these lines; an offer on the total comes beside the bill's own discount.
 Extended TBC_bill::Following(const Adjustment& which, Extended percent, Extended base) const
 {
-    return percent * base / 100 + (which.IsDiscount ? FGroupOfferTotalDisacount : 0);
+    return OriginShare(percent, base) + (which.IsDiscount ? FGroupOfferTotalDisacount : 0);
+}
+
+// A percent's value on these lines. Where the bill follows its origins after others took part of their lines, it is
+// what the percent gives on all that has been taken with these lines, less what it gave on what the others took: the
+// bills made from the origins then add up to the origins' value at the cent, the last taking what the others left.
+Extended TBC_bill::OriginShare(Extended percent, Extended base) const
+{
+    if (!FAdjustmentsFollowOrigins || FOriginsTaken == 0)
+        return percent * base / 100;
+    return Round(percent * (FOriginsTaken + base) / 100) - Round(percent * FOriginsTaken / 100);
 }
 
 Extended TBC_bill::AdjustmentBase() const
@@ -540,10 +550,12 @@ void TBC_bill::TakeShareOfOrigins(const OriginAdjustments& whole)
         Change(this->*which->Percent, percent, which->PercentEvent);
         this->*which->SetAsPercent = true;
         this->*which->Held = false;
-        StoreAdjustment(*which, percent * AdjustmentBase() / 100);
     }
     FStoredPercents = {};
     FAdjustmentsFollowOrigins = true;
+    FOriginsTaken = whole.Taken;
+    for (const Adjustment* which : {&Adjustment::Discount, &Adjustment::Addition})
+        StoreAdjustment(*which, OriginShare(this->*which->Percent, AdjustmentBase()));
 }
 
 // The offer on the total comes beside the bill's own discount, and a percent typed for that stands.
