@@ -395,3 +395,56 @@ TEST_F(BillLineShares, TheLastReturnTakesWhatIsLeftOfTheSalesDiscountAndAddition
     EXPECT_AMOUNT(addition, 5);
     EXPECT_THAT(company.Balance(client.Account), IsAmount(0));
 }
+
+// A bill edited and saved again keeps the shares of what it now books, and saved again unchanged moves none of them.
+TEST_F(BillLineShares, AnEditedBillKeepsTheSharesOfWhatItNowBooks)
+{
+    struct Edit
+    {
+        const char* Name;
+        int Type;
+        const char* TypeFlags;
+        bool Dollars;
+    };
+    for (const Edit& edit : {Edit{"sale, VAT added", SalesBill, "btype_usevat = 1", false},
+                             Edit{"sale, VAT included, in dollars", SalesBill, "btype_usettc = 1", true},
+                             Edit{"purchase", PurchaseBill, "btype_usevat = 1", false}}) {
+        SCOPED_TRACE(edit.Name);
+        const int type = company.AddBillType(
+            {.Like = edit.Type,
+             .Set = Sql::Trusted(QString("BType_continuousinv = 1, BType_CostPrType = 16, BType_CostAcc = 83, "
+                                         "BType_StroageAcc = 18, ") +
+                                 edit.TypeFlags)});
+        auto bill = company.NewBill(type, client, {{tea, 3, 35.5}, {cake, 2, 10.5}});
+        if (edit.Dollars)
+            bill->Setcur_id(dollar);
+        bill->SetBillDiscount(1.11);
+        bill->SetBillAdd(0.07);
+        ASSERT_TRUE(bill->SaveData());
+        bill = Load(*bill);
+        company.AddLine(*bill, {oil, 7, 1.33});
+        ASSERT_TRUE(bill->SaveData());
+        const QList<StoredShare> edited = Shares(*bill);
+        ASSERT_EQ(edited.size(), 3);
+        Extended net = 0, vat = 0;
+        for (const StoredShare& share : edited) {
+            net += share.Net;
+            vat += share.Vat;
+        }
+        const int toward = edit.Type == PurchaseBill ? -1 : 1;
+        const Extended charged = toward * Booked(*bill, client.Account);
+        const Extended vatPosted = -toward * Booked(*bill, bill->bill_type->BType_vat_Acc);
+        EXPECT_THAT(net, IsAmount(double(charged - vatPosted)));
+        EXPECT_THAT(vat, IsAmount(double(vatPosted)));
+
+        bill = Load(*bill);
+        ASSERT_TRUE(bill->SaveData());
+        const QList<StoredShare> again = Shares(*bill);
+        ASSERT_EQ(again.size(), edited.size());
+        for (int index = 0; index < again.size(); ++index) {
+            EXPECT_EQ(again[index].Net, edited[index].Net) << "line " << index;
+            EXPECT_EQ(again[index].Vat, edited[index].Vat) << "line " << index;
+            EXPECT_EQ(again[index].Cost, edited[index].Cost) << "line " << index;
+        }
+    }
+}
