@@ -567,6 +567,7 @@ private:
         std::pair<Extended, Extended> StoredPercents;
     };
     OriginAdjustments KeepOriginAdjustments() const;
+    Extended TakenOfOrigin(const OriginAdjustments& whole) const;
     void TakeShareOfOrigins(const OriginAdjustments& whole);
 };
 

@@ -34,13 +34,16 @@ bool TBC_bill::LoadRef(IntArray references, IntArray& keptBills, const Reference
                      .FillFromPOsBill = loading.ALoadFromPOsBill});
     if (CorrectExpirDate)
         CorrectExpdate();
-    const OriginAdjustments whole = KeepOriginAdjustments();
+    OriginAdjustments whole = KeepOriginAdjustments();
     CheckReturnedAmmounts(keptBills, {.JustForCheck = loading.JustCheckRef,
                                       .withmsg = false,
                                       .CheckForRef = true,
                                       .AGetAllOrginBills = loading.AGetAllOrginBills});
-    if (loading.ALoadRefBill && !loading.JustCheckRef)
+    if (loading.ALoadRefBill && !loading.JustCheckRef) {
+        if (loading.AClearBillDetails && BillOriginList->Count() == 1)
+            whole.Taken = TakenOfOrigin(whole);
         TakeShareOfOrigins(whole);
+    }
     return true;
 }
 
@@ -53,9 +56,14 @@ void TBC_bill::LoadReturn(int billId)
     IntArray drawnOn;
     CheckReturnedAmmounts(drawnOn,
                           {.JustForCheck = false, .withmsg = false, .CheckForRef = false, .AGetAllOrginBills = false});
-    // The bill holds what is left of the sale: the returns before took the rest of its lines.
-    whole.Taken = RoundExt(whole.Base - AdjustmentBase());
+    whole.Taken = TakenOfOrigin(whole);
     TakeShareOfOrigins(whole);
+}
+
+// Loaded with all its origin's lines, the bill holds what is left of them: the bills made from it before took the rest.
+Extended TBC_bill::TakenOfOrigin(const OriginAdjustments& whole) const
+{
+    return RoundExt(whole.Base - AdjustmentBase());
 }
 
 TBC_bill::OriginAdjustments TBC_bill::KeepOriginAdjustments() const

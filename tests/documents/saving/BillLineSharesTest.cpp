@@ -373,27 +373,38 @@ TEST_F(BillLineShares, AReturnCarriesItsShareOfTheSalesDiscount)
 
 // The returns of a sale's lines one by one carry between them what the sale's discount and addition were, to the cent:
 // the last takes what the others left. 10 and 5 of 106.50 are 3.33 and 1.67 of one line, 3.34 and 1.66 of the second.
+// So whether the return is made from the sale as the screen makes it or loaded for it.
 TEST_F(BillLineShares, TheLastReturnTakesWhatIsLeftOfTheSalesDiscountAndAddition)
 {
-    auto sale = company.NewBill(SalesBill, client, {{tea, 1, 35.5}, {oil, 1, 35.5}, {rice, 1, 35.5}});
-    sale->SetBillDiscount(10);
-    sale->SetBillAdd(5);
-    ASSERT_TRUE(sale->SaveData());
-    const Extended expected[][2] = {{3.33, 1.67}, {3.34, 1.66}, {3.33, 1.67}};
-    Extended discount = 0, addition = 0;
-    for (int step = 0; step < 3; ++step) {
-        auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
-        while (back->bill_detailsList->Count() > 1)
-            back->bill_detailsList->Delete(&Line(*back, back->bill_detailsList->Count() - 1), true);
-        EXPECT_AMOUNT(back->BillDiscount(), expected[step][0]) << "return " << step;
-        EXPECT_AMOUNT(back->BillAdd(), expected[step][1]) << "return " << step;
-        discount += back->BillDiscount();
-        addition += back->BillAdd();
-        ASSERT_TRUE(back->SaveData());
+    for (const bool fromTheScreen : {false, true}) {
+        SCOPED_TRACE(fromTheScreen ? "made from the sale" : "loaded for the sale");
+        auto sale = company.NewBill(SalesBill, client, {{tea, 1, 35.5}, {oil, 1, 35.5}, {rice, 1, 35.5}});
+        sale->SetBillDiscount(10);
+        sale->SetBillAdd(5);
+        ASSERT_TRUE(sale->SaveData());
+        const Extended expected[][2] = {{3.33, 1.67}, {3.34, 1.66}, {3.33, 1.67}};
+        Extended discount = 0, addition = 0;
+        for (int step = 0; step < 3; ++step) {
+            auto back = company.NewBill(SalesReturnBill, 0);
+            if (fromTheScreen) {
+                IntArray kept;
+                ASSERT_TRUE(back->LoadRef({sale->bill_id}, kept));
+            } else {
+                back->LoadReturn(sale->bill_id);
+            }
+            ASSERT_EQ(back->bill_detailsList->Count(), 3 - step);
+            while (back->bill_detailsList->Count() > 1)
+                back->bill_detailsList->Delete(&Line(*back, back->bill_detailsList->Count() - 1), true);
+            EXPECT_AMOUNT(back->BillDiscount(), expected[step][0]) << "return " << step;
+            EXPECT_AMOUNT(back->BillAdd(), expected[step][1]) << "return " << step;
+            discount += back->BillDiscount();
+            addition += back->BillAdd();
+            ASSERT_TRUE(back->SaveData());
+        }
+        EXPECT_AMOUNT(discount, 10);
+        EXPECT_AMOUNT(addition, 5);
+        EXPECT_THAT(company.Balance(client.Account), IsAmount(0));
     }
-    EXPECT_AMOUNT(discount, 10);
-    EXPECT_AMOUNT(addition, 5);
-    EXPECT_THAT(company.Balance(client.Account), IsAmount(0));
 }
 
 // A bill edited and saved again keeps the shares of what it now books, and saved again unchanged moves none of them.
