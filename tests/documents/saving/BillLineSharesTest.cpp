@@ -84,7 +84,7 @@ TEST_P(BillLineSharesCase, EachLineKeepsWhatItBookedAndThePostingsAreTheirSums)
          .Set = Sql::Trusted(QString("BType_continuousinv = 1, BType_CostPrType = 16, BType_CostAcc = 83, "
                                      "BType_StroageAcc = 18, ") +
                              shareCase.TypeFlags)});
-    const bool in = shareCase.Type == SalesReturnBill;
+    const bool in = shareCase.Type == SalesReturnBill || shareCase.Type == PurchaseBill;
     auto bill = company.NewBill(type, client, shareCase.Lines(tea, oil, cake));
     if (shareCase.Dollars)
         bill->Setcur_id(dollar);
@@ -107,7 +107,10 @@ TEST_P(BillLineSharesCase, EachLineKeepsWhatItBookedAndThePostingsAreTheirSums)
     const Extended vatPosted = -toward * Booked(*bill, bill->bill_type->BType_vat_Acc);
     EXPECT_THAT(net, IsAmount(double(charged - vatPosted)));
     EXPECT_THAT(vat, IsAmount(double(vatPosted)));
-    EXPECT_THAT(cost, IsAmount(double(toward * Booked(*bill, CostOfSales))));
+    // Goods bought cost what they were bought for, and book no cost of sales.
+    if (shareCase.Type != PurchaseBill) {
+        EXPECT_THAT(cost, IsAmount(double(toward * Booked(*bill, CostOfSales))));
+    }
     EXPECT_NE(cost, 0);
     for (int index = 0; index < shares.size(); ++index) {
         if (Line(*bill, index).Price() == 0) {
@@ -137,6 +140,33 @@ INSTANTIATE_TEST_SUITE_P(
                               [](const TestMaterial&, const TestMaterial& oil, const TestMaterial& cake) {
                                   return QList<LineSpec>{{oil, 2, 1.005}, {cake, 1, 0}};
                               }},
+                    ShareCase{"RoundedToTheUnit",
+                              "btype_usevat = 1, BillRounding = 1, RoundTonearest = 1, BillRoundValue = 1",
+                              [](const TestMaterial& tea, const TestMaterial& oil, const TestMaterial&) {
+                                  return QList<LineSpec>{{tea, 3, 35.5}, {oil, 7, 1.33}};
+                              },
+                              1.11, 0.07},
+                    ShareCase{"RoundedIncluded",
+                              "btype_usettc = 1, BillRounding = 1, RoundTonearest = 1, BillRoundValue = 1",
+                              [](const TestMaterial& tea, const TestMaterial& oil, const TestMaterial& cake) {
+                                  return QList<LineSpec>{{tea, 3, 35.5}, {oil, 7, 1.33}, {cake, 1, 0}};
+                              },
+                              1.11, 0.07},
+                    ShareCase{"Brief", "btype_usevat = 1, BType_briefbill = 1",
+                              [](const TestMaterial& tea, const TestMaterial& oil, const TestMaterial&) {
+                                  return QList<LineSpec>{{tea, 3, 35.5}, {oil, 7, 1.33}};
+                              },
+                              1.11, 0.07},
+                    ShareCase{"BookedNet", "btype_usettc = 1, BType_tranmatnet = 1",
+                              [](const TestMaterial& tea, const TestMaterial& oil, const TestMaterial& cake) {
+                                  return QList<LineSpec>{{tea, 3, 35.5}, {oil, 7, 1.33}, {cake, 2, 10.5}};
+                              },
+                              1.11, 0.07},
+                    ShareCase{"APurchase", "btype_usevat = 1",
+                              [](const TestMaterial& tea, const TestMaterial& oil, const TestMaterial& cake) {
+                                  return QList<LineSpec>{{tea, 3, 35.5}, {oil, 7, 1.33}, {cake, 2, 10.5}};
+                              },
+                              1.11, 0.07, true, PurchaseBill},
                     ShareCase{"AReturn", "btype_usevat = 1",
                               [](const TestMaterial& tea, const TestMaterial& oil, const TestMaterial&) {
                                   return QList<LineSpec>{{tea, 1, 35.5}, {oil, 3, 10}};
