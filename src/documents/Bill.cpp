@@ -87,6 +87,7 @@ void TBC_bill::Clear(const BillClearing& clearing)
     FStoredPercents = {};
     FAdjustmentsFollowOrigins = false;
     FOriginsTaken = 0;
+    FOriginPercents = {};
     banklpayinfo->Clear();
     if (wholeHeader)
         ClearHeader(clearing.SetDefaults);

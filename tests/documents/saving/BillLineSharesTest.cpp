@@ -430,6 +430,18 @@ TEST_F(BillLineShares, TheLastReturnTakesWhatIsLeftOfTheSalesDiscountAndAddition
             discount += back->BillDiscount();
             addition += back->BillAdd();
             ASSERT_TRUE(back->SaveData());
+            // Opened again and saved unchanged, it keeps the percents that it was stored with.
+            const auto percents = [&] {
+                return Db.RunSelect(
+                    Sql("select concat(bill_discountper, ' ', bill_addper) from bill where Bill_ID = {}",
+                        back->bill_id),
+                    QString());
+            };
+            const QString stored = percents();
+            // The return pays the client back: its payment is linked again.
+            Answers = {true};
+            ASSERT_TRUE(Load(*back)->SaveData());
+            EXPECT_EQ(percents(), stored) << "return " << step;
         }
         EXPECT_AMOUNT(discount, 10);
         EXPECT_AMOUNT(addition, 5);
