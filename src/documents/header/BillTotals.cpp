@@ -359,8 +359,8 @@ void TBC_bill::FollowPercent(const Adjustment& which, Extended base)
         return;
     }
     const Extended percent = which.IsDiscount ? FOriginPercents.first : FOriginPercents.second;
-    StoreAdjustment(which, Following(which, 0, base) + Round(percent * (FOriginsTaken + base) / 100) -
-                               Round(percent * FOriginsTaken / 100));
+    // The origins' value holds any offer on their total already.
+    StoreAdjustment(which, Round(percent * (FOriginsTaken + base) / 100) - Round(percent * FOriginsTaken / 100));
     const Extended own = this->*which.Value - (which.IsDiscount ? FGroupOfferTotalDisacount : 0);
     Change(this->*which.Percent, base == 0 ? percent : PercentOf(base, own), which.PercentEvent);
 }
@@ -562,8 +562,12 @@ void TBC_bill::TakeShareOfOrigins(const OriginAdjustments& whole)
     FAdjustmentsFollowOrigins = true;
     FOriginsTaken = whole.Taken;
     FOriginPercents = {FBillDiscountPercent, FBillAddPercent};
-    for (const Adjustment* which : {&Adjustment::Discount, &Adjustment::Addition})
-        FollowPercent(*which, AdjustmentBase());
+    for (const Adjustment* which : {&Adjustment::Discount, &Adjustment::Addition}) {
+        if (FOriginsTaken == 0)
+            StoreAdjustment(*which, this->*which->Percent * AdjustmentBase() / 100);
+        else
+            FollowPercent(*which, AdjustmentBase());
+    }
 }
 
 // The offer on the total comes beside the bill's own discount, and a percent typed for that stands.
