@@ -3,6 +3,7 @@
 #include "core/QorvanGlobalProcs.h"
 #include "migration/Migration.h"
 #include "migration/Steps.h"
+#include "support/PointOfSale.h"
 #include "support/SavedBillTest.h"
 
 using namespace Template;
@@ -500,4 +501,25 @@ TEST_F(BillLineShares, AnEditedBillKeepsTheSharesOfWhatItNowBooks)
             EXPECT_EQ(again[index].Cost, edited[index].Cost) << "line " << index;
         }
     }
+}
+
+// The point of sale's lines keep their shares too, which add up to what its bill stores.
+TEST_F(BillLineShares, ThePointOfSalesLinesKeepTheirShares)
+{
+    PointOfSale pos(session, company);
+    const ServedBill served = pos.Serve({.Lines = {{tea, 3, 35.5}, {oil, 7, 1.33}, {cake, 1, 0}},
+                                         .Opened = DateTime::FromDate(2026, 6, 15).At(DateTime::FromTime(9, 0))});
+    const TQuery sums = Db.Query(Sql(R"(select sum(bd_booknet) as net, sum(bd_bookvat) as vat, count(*) as line_count,
+                                               max(bill.total - bill.Bill_VAtVal - bill.bill_insval) as booked,
+                                               max(bill.Bill_VAtVal) as billvat
+                                        from {} detail join {} bill on bill.Bill_ID = detail.Bill_ID
+                                        where bill.Bill_ID = {})",
+                                     session.StorFunctions->GetPOsBillDettblName(true),
+                                     session.StorFunctions->GetPOsBilltblName(true), served.Id));
+    ASSERT_NE(sums.begin(), sums.end());
+    const Row& row = *sums.begin();
+    EXPECT_EQ(row["line_count"].AsInteger(), 3);
+    EXPECT_NE(row["net"].AsFloat(), 0);
+    EXPECT_THAT(row["net"].AsFloat(), IsAmount(double(row["booked"].AsFloat())));
+    EXPECT_THAT(row["vat"].AsFloat(), IsAmount(double(row["billvat"].AsFloat())));
 }
