@@ -86,6 +86,8 @@ void TBC_bill::Clear(const BillClearing& clearing)
     FDiscountPercentHeld = FAddPercentHeld = false;
     FStoredPercents = {};
     FAdjustmentsFollowOrigins = false;
+    FOriginsTaken = 0;
+    FOriginPercents = {};
     banklpayinfo->Clear();
     if (wholeHeader)
         ClearHeader(clearing.SetDefaults);

@@ -491,6 +491,7 @@ private:
     void StoreAdjustment(const Adjustment& which, Extended value);
     void DerivePercent(const Adjustment& which);
     Extended Following(const Adjustment& which, Extended percent, Extended base) const;
+    void FollowPercent(const Adjustment& which, Extended base);
     void TakeOfferOnTheTotal(Extended discount);
     bool MayTakeAdjustment(const Adjustment& which, Extended value, int refusedEvent);
     struct KeptAdjustment
@@ -558,12 +559,16 @@ private:
     // A bill made from part of its origins keeps the share of their discount and addition that its lines are of
     // theirs, while its lines change, until either is typed.
     bool FAdjustmentsFollowOrigins = false;
+    Extended FOriginsTaken = 0;                     // what the bills made before from the origins took of their lines
+    std::pair<Extended, Extended> FOriginPercents;  // of the origins' discount and addition
     struct OriginAdjustments
     {
         Extended Base = 0, Discount = 0, Addition = 0;
+        Extended Taken = 0;
         std::pair<Extended, Extended> StoredPercents;
     };
     OriginAdjustments KeepOriginAdjustments() const;
+    Extended TakenOfOrigin(const OriginAdjustments& whole) const;
     void TakeShareOfOrigins(const OriginAdjustments& whole);
 };
 

@@ -34,13 +34,16 @@ bool TBC_bill::LoadRef(IntArray references, IntArray& keptBills, const Reference
                      .FillFromPOsBill = loading.ALoadFromPOsBill});
     if (CorrectExpirDate)
         CorrectExpdate();
-    const OriginAdjustments whole = KeepOriginAdjustments();
+    OriginAdjustments whole = KeepOriginAdjustments();
     CheckReturnedAmmounts(keptBills, {.JustForCheck = loading.JustCheckRef,
                                       .withmsg = false,
                                       .CheckForRef = true,
                                       .AGetAllOrginBills = loading.AGetAllOrginBills});
-    if (loading.ALoadRefBill && !loading.JustCheckRef)
+    if (loading.ALoadRefBill && !loading.JustCheckRef) {
+        if (loading.AClearBillDetails && BillOriginList->Count() == 1)
+            whole.Taken = TakenOfOrigin(whole);
         TakeShareOfOrigins(whole);
+    }
     return true;
 }
 
@@ -49,11 +52,18 @@ void TBC_bill::LoadReturn(int billId)
     Clear();
     BillOriginList->Add(billId);
     LoadBill(billId, {.JustReload = true});
-    const OriginAdjustments whole = KeepOriginAdjustments();
+    OriginAdjustments whole = KeepOriginAdjustments();
     IntArray drawnOn;
     CheckReturnedAmmounts(drawnOn,
                           {.JustForCheck = false, .withmsg = false, .CheckForRef = false, .AGetAllOrginBills = false});
+    whole.Taken = TakenOfOrigin(whole);
     TakeShareOfOrigins(whole);
+}
+
+// Loaded with all its origin's lines, the bill holds what is left of them: the bills made from it before took the rest.
+Extended TBC_bill::TakenOfOrigin(const OriginAdjustments& whole) const
+{
+    return RoundExt(whole.Base - AdjustmentBase());
 }
 
 TBC_bill::OriginAdjustments TBC_bill::KeepOriginAdjustments() const

@@ -336,7 +336,7 @@ void TBC_bill::SetLinesTotal(Extended total)
         return;
     for (const Adjustment* which : {&Adjustment::Discount, &Adjustment::Addition}) {
         if (this->*which->SetAsPercent)
-            StoreAdjustment(*which, Following(*which, this->*which->Percent, total));
+            FollowPercent(*which, total);
         else
             DerivePercent(*which);
     }
@@ -346,6 +346,23 @@ void TBC_bill::SetLinesTotal(Extended total)
 Extended TBC_bill::Following(const Adjustment& which, Extended percent, Extended base) const
 {
     return percent * base / 100 + (which.IsDiscount ? FGroupOfferTotalDisacount : 0);
+}
+
+// The value that follows a percent on these lines. Where the bill follows its origins after others took part of their
+// lines, it is what the origins' percent gives on all that has been taken with these lines, less what it gave on what
+// the others took: the bills made from the origins then add up to the origins' value at the cent, the last taking what
+// the others left. The percent shown is then what the value is of these lines, which it gives back when opened again.
+void TBC_bill::FollowPercent(const Adjustment& which, Extended base)
+{
+    if (!FAdjustmentsFollowOrigins || FOriginsTaken == 0) {
+        StoreAdjustment(which, Following(which, this->*which.Percent, base));
+        return;
+    }
+    const Extended percent = which.IsDiscount ? FOriginPercents.first : FOriginPercents.second;
+    // The origins' value holds any offer on their total already.
+    StoreAdjustment(which, Round(percent * (FOriginsTaken + base) / 100) - Round(percent * FOriginsTaken / 100));
+    const Extended own = this->*which.Value - (which.IsDiscount ? FGroupOfferTotalDisacount : 0);
+    Change(this->*which.Percent, base == 0 ? percent : PercentOf(base, own), which.PercentEvent);
 }
 
 Extended TBC_bill::AdjustmentBase() const
@@ -359,7 +376,7 @@ void TBC_bill::SetLinesGross(Extended gross)
         return;
     for (const Adjustment* which : {&Adjustment::Discount, &Adjustment::Addition}) {
         if (this->*which->SetAsPercent)
-            StoreAdjustment(*which, Following(*which, this->*which->Percent, gross));
+            FollowPercent(*which, gross);
         else
             DerivePercent(*which);
     }
@@ -540,10 +557,17 @@ void TBC_bill::TakeShareOfOrigins(const OriginAdjustments& whole)
         Change(this->*which->Percent, percent, which->PercentEvent);
         this->*which->SetAsPercent = true;
         this->*which->Held = false;
-        StoreAdjustment(*which, percent * AdjustmentBase() / 100);
     }
     FStoredPercents = {};
     FAdjustmentsFollowOrigins = true;
+    FOriginsTaken = whole.Taken;
+    FOriginPercents = {FBillDiscountPercent, FBillAddPercent};
+    for (const Adjustment* which : {&Adjustment::Discount, &Adjustment::Addition}) {
+        if (FOriginsTaken == 0)
+            StoreAdjustment(*which, this->*which->Percent * AdjustmentBase() / 100);
+        else
+            FollowPercent(*which, AdjustmentBase());
+    }
 }
 
 // The offer on the total comes beside the bill's own discount, and a percent typed for that stands.

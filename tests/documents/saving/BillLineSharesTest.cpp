@@ -3,6 +3,7 @@
 #include "core/QorvanGlobalProcs.h"
 #include "migration/Migration.h"
 #include "migration/Steps.h"
+#include "support/PointOfSale.h"
 #include "support/SavedBillTest.h"
 
 using namespace Template;
@@ -84,7 +85,7 @@ TEST_P(BillLineSharesCase, EachLineKeepsWhatItBookedAndThePostingsAreTheirSums)
          .Set = Sql::Trusted(QString("BType_continuousinv = 1, BType_CostPrType = 16, BType_CostAcc = 83, "
                                      "BType_StroageAcc = 18, ") +
                              shareCase.TypeFlags)});
-    const bool in = shareCase.Type == SalesReturnBill;
+    const bool in = shareCase.Type == SalesReturnBill || shareCase.Type == PurchaseBill;
     auto bill = company.NewBill(type, client, shareCase.Lines(tea, oil, cake));
     if (shareCase.Dollars)
         bill->Setcur_id(dollar);
@@ -107,7 +108,10 @@ TEST_P(BillLineSharesCase, EachLineKeepsWhatItBookedAndThePostingsAreTheirSums)
     const Extended vatPosted = -toward * Booked(*bill, bill->bill_type->BType_vat_Acc);
     EXPECT_THAT(net, IsAmount(double(charged - vatPosted)));
     EXPECT_THAT(vat, IsAmount(double(vatPosted)));
-    EXPECT_THAT(cost, IsAmount(double(toward * Booked(*bill, CostOfSales))));
+    // Goods bought cost what they were bought for, and book no cost of sales.
+    if (shareCase.Type != PurchaseBill) {
+        EXPECT_THAT(cost, IsAmount(double(toward * Booked(*bill, CostOfSales))));
+    }
     EXPECT_NE(cost, 0);
     for (int index = 0; index < shares.size(); ++index) {
         if (Line(*bill, index).Price() == 0) {
@@ -137,6 +141,33 @@ INSTANTIATE_TEST_SUITE_P(
                               [](const TestMaterial&, const TestMaterial& oil, const TestMaterial& cake) {
                                   return QList<LineSpec>{{oil, 2, 1.005}, {cake, 1, 0}};
                               }},
+                    ShareCase{"RoundedToTheUnit",
+                              "btype_usevat = 1, BillRounding = 1, RoundTonearest = 1, BillRoundValue = 1",
+                              [](const TestMaterial& tea, const TestMaterial& oil, const TestMaterial&) {
+                                  return QList<LineSpec>{{tea, 3, 35.5}, {oil, 7, 1.33}};
+                              },
+                              1.11, 0.07},
+                    ShareCase{"RoundedIncluded",
+                              "btype_usettc = 1, BillRounding = 1, RoundTonearest = 1, BillRoundValue = 1",
+                              [](const TestMaterial& tea, const TestMaterial& oil, const TestMaterial& cake) {
+                                  return QList<LineSpec>{{tea, 3, 35.5}, {oil, 7, 1.33}, {cake, 1, 0}};
+                              },
+                              1.11, 0.07},
+                    ShareCase{"Brief", "btype_usevat = 1, BType_briefbill = 1",
+                              [](const TestMaterial& tea, const TestMaterial& oil, const TestMaterial&) {
+                                  return QList<LineSpec>{{tea, 3, 35.5}, {oil, 7, 1.33}};
+                              },
+                              1.11, 0.07},
+                    ShareCase{"BookedNet", "btype_usettc = 1, BType_tranmatnet = 1",
+                              [](const TestMaterial& tea, const TestMaterial& oil, const TestMaterial& cake) {
+                                  return QList<LineSpec>{{tea, 3, 35.5}, {oil, 7, 1.33}, {cake, 2, 10.5}};
+                              },
+                              1.11, 0.07},
+                    ShareCase{"APurchase", "btype_usevat = 1",
+                              [](const TestMaterial& tea, const TestMaterial& oil, const TestMaterial& cake) {
+                                  return QList<LineSpec>{{tea, 3, 35.5}, {oil, 7, 1.33}, {cake, 2, 10.5}};
+                              },
+                              1.11, 0.07, true, PurchaseBill},
                     ShareCase{"AReturn", "btype_usevat = 1",
                               [](const TestMaterial& tea, const TestMaterial& oil, const TestMaterial&) {
                                   return QList<LineSpec>{{tea, 1, 35.5}, {oil, 3, 10}};
@@ -369,4 +400,126 @@ TEST_F(BillLineShares, AReturnCarriesItsShareOfTheSalesDiscount)
     EXPECT_AMOUNT(second->BillDiscountPercent(), 10);
     ASSERT_TRUE(second->SaveData());
     EXPECT_THAT(company.Balance(client.Account), IsAmount(0));
+}
+
+// The returns of a sale's lines one by one carry between them what the sale's discount and addition were, to the cent:
+// the last takes what the others left. 10 and 5 of 106.50 are 3.33 and 1.67 of one line, 3.34 and 1.66 of the second.
+// So whether the return is made from the sale as the screen makes it or loaded for it.
+TEST_F(BillLineShares, TheLastReturnTakesWhatIsLeftOfTheSalesDiscountAndAddition)
+{
+    for (const bool fromTheScreen : {false, true}) {
+        SCOPED_TRACE(fromTheScreen ? "made from the sale" : "loaded for the sale");
+        auto sale = company.NewBill(SalesBill, client, {{tea, 1, 35.5}, {oil, 1, 35.5}, {rice, 1, 35.5}});
+        sale->SetBillDiscount(10);
+        sale->SetBillAdd(5);
+        ASSERT_TRUE(sale->SaveData());
+        const Extended expected[][2] = {{3.33, 1.67}, {3.34, 1.66}, {3.33, 1.67}};
+        Extended discount = 0, addition = 0;
+        for (int step = 0; step < 3; ++step) {
+            auto back = company.NewBill(SalesReturnBill, 0);
+            if (fromTheScreen) {
+                IntArray kept;
+                ASSERT_TRUE(back->LoadRef({sale->bill_id}, kept));
+            } else {
+                back->LoadReturn(sale->bill_id);
+            }
+            ASSERT_EQ(back->bill_detailsList->Count(), 3 - step);
+            while (back->bill_detailsList->Count() > 1)
+                back->bill_detailsList->Delete(&Line(*back, back->bill_detailsList->Count() - 1), true);
+            EXPECT_AMOUNT(back->BillDiscount(), expected[step][0]) << "return " << step;
+            EXPECT_AMOUNT(back->BillAdd(), expected[step][1]) << "return " << step;
+            discount += back->BillDiscount();
+            addition += back->BillAdd();
+            ASSERT_TRUE(back->SaveData());
+            // Opened again and saved unchanged, it keeps the percents that it was stored with.
+            const auto percents = [&] {
+                return Db.RunSelect(
+                    Sql("select concat(bill_discountper, ' ', bill_addper) from bill where Bill_ID = {}",
+                        back->bill_id),
+                    QString());
+            };
+            const QString stored = percents();
+            // The return pays the client back: its payment is linked again.
+            Answers = {true};
+            ASSERT_TRUE(Load(*back)->SaveData());
+            EXPECT_EQ(percents(), stored) << "return " << step;
+        }
+        EXPECT_AMOUNT(discount, 10);
+        EXPECT_AMOUNT(addition, 5);
+        EXPECT_THAT(company.Balance(client.Account), IsAmount(0));
+    }
+}
+
+// A bill edited and saved again keeps the shares of what it now books, and saved again unchanged moves none of them.
+TEST_F(BillLineShares, AnEditedBillKeepsTheSharesOfWhatItNowBooks)
+{
+    struct Edit
+    {
+        const char* Name;
+        int Type;
+        const char* TypeFlags;
+        bool Dollars;
+    };
+    for (const Edit& edit : {Edit{"sale, VAT added", SalesBill, "btype_usevat = 1", false},
+                             Edit{"sale, VAT included, in dollars", SalesBill, "btype_usettc = 1", true},
+                             Edit{"purchase", PurchaseBill, "btype_usevat = 1", false}}) {
+        SCOPED_TRACE(edit.Name);
+        const int type = company.AddBillType(
+            {.Like = edit.Type,
+             .Set = Sql::Trusted(QString("BType_continuousinv = 1, BType_CostPrType = 16, BType_CostAcc = 83, "
+                                         "BType_StroageAcc = 18, ") +
+                                 edit.TypeFlags)});
+        auto bill = company.NewBill(type, client, {{tea, 3, 35.5}, {cake, 2, 10.5}});
+        if (edit.Dollars)
+            bill->Setcur_id(dollar);
+        bill->SetBillDiscount(1.11);
+        bill->SetBillAdd(0.07);
+        ASSERT_TRUE(bill->SaveData());
+        bill = Load(*bill);
+        company.AddLine(*bill, {oil, 7, 1.33});
+        ASSERT_TRUE(bill->SaveData());
+        const QList<StoredShare> edited = Shares(*bill);
+        ASSERT_EQ(edited.size(), 3);
+        Extended net = 0, vat = 0;
+        for (const StoredShare& share : edited) {
+            net += share.Net;
+            vat += share.Vat;
+        }
+        const int toward = edit.Type == PurchaseBill ? -1 : 1;
+        const Extended charged = toward * Booked(*bill, client.Account);
+        const Extended vatPosted = -toward * Booked(*bill, bill->bill_type->BType_vat_Acc);
+        EXPECT_THAT(net, IsAmount(double(charged - vatPosted)));
+        EXPECT_THAT(vat, IsAmount(double(vatPosted)));
+
+        bill = Load(*bill);
+        ASSERT_TRUE(bill->SaveData());
+        const QList<StoredShare> again = Shares(*bill);
+        ASSERT_EQ(again.size(), edited.size());
+        for (int index = 0; index < again.size(); ++index) {
+            EXPECT_EQ(again[index].Net, edited[index].Net) << "line " << index;
+            EXPECT_EQ(again[index].Vat, edited[index].Vat) << "line " << index;
+            EXPECT_EQ(again[index].Cost, edited[index].Cost) << "line " << index;
+        }
+    }
+}
+
+// The point of sale's lines keep their shares too, which add up to what its bill stores.
+TEST_F(BillLineShares, ThePointOfSalesLinesKeepTheirShares)
+{
+    PointOfSale pos(session, company);
+    const ServedBill served = pos.Serve({.Lines = {{tea, 3, 35.5}, {oil, 7, 1.33}, {cake, 1, 0}},
+                                         .Opened = DateTime::FromDate(2026, 6, 15).At(DateTime::FromTime(9, 0))});
+    const TQuery sums = Db.Query(Sql(R"(select sum(bd_booknet) as net, sum(bd_bookvat) as vat, count(*) as line_count,
+                                               max(bill.total - bill.Bill_VAtVal - bill.bill_insval) as booked,
+                                               max(bill.Bill_VAtVal) as billvat
+                                        from {} detail join {} bill on bill.Bill_ID = detail.Bill_ID
+                                        where bill.Bill_ID = {})",
+                                     session.StorFunctions->GetPOsBillDettblName(true),
+                                     session.StorFunctions->GetPOsBilltblName(true), served.Id));
+    ASSERT_NE(sums.begin(), sums.end());
+    const Row& row = *sums.begin();
+    EXPECT_EQ(row["line_count"].AsInteger(), 3);
+    EXPECT_NE(row["net"].AsFloat(), 0);
+    EXPECT_THAT(row["net"].AsFloat(), IsAmount(double(row["booked"].AsFloat())));
+    EXPECT_THAT(row["vat"].AsFloat(), IsAmount(double(row["billvat"].AsFloat())));
 }
