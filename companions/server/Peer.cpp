@@ -200,9 +200,10 @@ void RunOnMainThread(std::function<void()> task)
     });
 }
 
-void Answer(const ServiceMethod& method, const QJsonArray& arguments, const QString& token, ConnectionState& state,
-            const QString& account, const QHostAddress& from, const std::shared_ptr<Allowance>& memory,
-            const std::function<void(const QJsonObject&)>& send, const EventSender& relay, const RoomMaker& makeRoom,
+void Answer(const ServiceMethod& method, const QJsonArray& arguments, const QString& token, const QString& device,
+            ConnectionState& state, const QString& account, const QHostAddress& from,
+            const std::shared_ptr<Allowance>& memory, const std::function<void(const QJsonObject&)>& send,
+            const EventSender& relay, const RoomMaker& makeRoom,
             const std::function<void(std::function<void()>)>& later)
 {
     const auto sender = [&send](const char* key) -> Sender {
@@ -211,6 +212,7 @@ void Answer(const ServiceMethod& method, const QJsonArray& arguments, const QStr
     try {
         Call call(state, account, from, memory, relay, sender("result"), sender("error"), makeRoom);
         call.ShownToken = token;
+        call.Device = device;
         call.Later = later;
         const QJsonValue result = method.Run(call, arguments);
         if (call.AnswersLater())
@@ -568,6 +570,7 @@ void Peer::LogIn(const QJsonObject& message)
     const Listener::Login login = FListener.LogIn(message, peerAddress());
     FRoles = login.Roles;
     FAccount = login.Account;
+    FDevice = login.Token;
     FSilence.start(LongestSilence);
     Send({{"result", true}, {"token", login.Token}});
 }
@@ -617,10 +620,10 @@ void Peer::Dispatch(const QJsonObject& message, const std::shared_ptr<Room>& roo
                               true);
     };
     const auto task = [method = method, arguments = message["arguments"].toArray(), token = message["token"].toString(),
-                       state = onMain ? FMainState : FNetworkState, account = FAccount, from = peerAddress(),
-                       memory = FMemory, send = Outbox(!answerHasRoom), relay = Relay(), makeRoom = RoomFor(), room,
-                       later] {
-        Answer(*method, arguments, token, *state, account, from, memory, send, relay, makeRoom, later);
+                       device = FDevice, state = onMain ? FMainState : FNetworkState, account = FAccount,
+                       from = peerAddress(), memory = FMemory, send = Outbox(!answerHasRoom), relay = Relay(),
+                       makeRoom = RoomFor(), room, later] {
+        Answer(*method, arguments, token, device, *state, account, from, memory, send, relay, makeRoom, later);
     };
     if (!onMain)
         return task();

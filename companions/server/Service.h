@@ -221,6 +221,9 @@ public:
     // the answer gives it (DeviceTokens.h).
     QString ShownToken;
     QString GivenToken;
+    // The token of the device that the caller's connection logged in as, the one that it showed or the one that its
+    // login gave it: empty when the server gives none. No other device can show it.
+    QString Device;
     // For a long call of the main thread that answers later: runs `step` there after a call of each other identity
     // that waits, so that one call does not keep the others out for long. Nothing runs once the connection has gone.
     std::function<void(std::function<void()> step)> Later;

@@ -438,7 +438,8 @@ TEST_F(ServerAvailability, DevicesAreServedWhileOthersHoldLongMessagesInPart)
 
 // Connections that have logged in hold locks that fill most of the room of all, each of its address and far more than
 // its share: newcomers of many addresses, each within its own share, take their room. The holders give way, are told
-// why, and their locks end visibly: another is told who holds the record, and the holder takes it again.
+// why, and their locks end visibly: another is told who holds the record, even one who names its holder, and the
+// holder takes it again from the device that it was granted to, which shows its token.
 TEST_F(ServerAvailability, NewcomersWithinTheirShareMakeHoldersBeyondTheirsGiveWay)
 {
     Start({{"LoginSeconds", LoginSeconds}, {"MaxMemoryMB", "8"}});
@@ -446,6 +447,7 @@ TEST_F(ServerAvailability, NewcomersWithinTheirShareMakeHoldersBeyondTheirsGiveW
     const auto holderOf = [](int number) { return QString("holder-%1-").arg(number).leftJustified(2000, u'a'); };
     std::vector<std::unique_ptr<QSslSocket>> holders;
     std::vector<Wire::Reader> readers(6);
+    QStringList tokens;
     for (int number = 0; number < 6; ++number) {
         QByteArray calls = Login(ServiceRole::Locks);
         for (int lock = 0; lock < Locks; ++lock) {
@@ -453,7 +455,9 @@ TEST_F(ServerAvailability, NewcomersWithinTheirShareMakeHoldersBeyondTheirsGiveW
             calls += CallOf("TMereonEntityMethods.AddEntity", {1, 39, id, holderOf(number), 7});
         }
         holders.push_back(Open(QString("127.0.8.%1").arg(1 + number), Port(ServiceRole::Locks), calls));
-        for (int answer = 0; answer <= Locks; ++answer)
+        tokens << Next(*holders.back(), readers[number]).value_or(QJsonObject())["token"].toString();
+        ASSERT_FALSE(tokens.back().isEmpty());
+        for (int answer = 0; answer < Locks; ++answer)
             ASSERT_EQ(Answer(*holders.back(), readers[number]), "result") << number << ' ' << answer;
     }
     // Each is let in and answered: one that was refused would hear nothing, or a reason.
@@ -479,19 +483,24 @@ TEST_F(ServerAvailability, NewcomersWithinTheirShareMakeHoldersBeyondTheirsGiveW
     EXPECT_EQ(Answer(*holders[cut], readers[cut]),
               "The server closed this connection to make room for other clients: try again later.");
     const QString record = QString("h%1-0-").arg(cut).leftJustified(2000, u'x');
-    Wire::Reader other, again;
-    const auto bob =
-        Open("127.0.0.2", Port(ServiceRole::Locks),
-             Login(ServiceRole::Locks) + CallOf("TMereonEntityMethods.AddEntity", {1, 39, record, "Bob", 7}));
-    EXPECT_EQ(Answer(*bob, other), "result");
-    const auto locked = Next(*bob, other);
-    ASSERT_TRUE(locked);
-    EXPECT_EQ((*locked)["result"].toObject(), QJsonObject({{"result", "locked"}, {"value", holderOf(cut)}}));
-    const auto holder =
-        Open("127.0.0.3", Port(ServiceRole::Locks),
-             Login(ServiceRole::Locks) + CallOf("TMereonEntityMethods.AddEntity", {1, 39, record, holderOf(cut), 7}));
-    EXPECT_EQ(Answer(*holder, again), "result");
-    EXPECT_EQ(Next(*holder, again).value_or(QJsonObject())["result"].toObject()["result"], "success");
+    // Bob, a stranger who names the holder, and one who shows another holder's token: each asks for the record.
+    const RemoteAddress account = ServiceAddress(ServiceRole::Locks, "127.0.0.1");
+    const auto asks = [&](const QString& from, const QString& holder, const QString& token) {
+        QJsonObject login{{"user", account.User}, {"password", account.Password}};
+        if (!token.isEmpty())
+            login["token"] = token;
+        const auto socket =
+            Open(from, Port(ServiceRole::Locks),
+                 Wire::Encode(login) + CallOf("TMereonEntityMethods.AddEntity", {1, 39, record, holder, 7}));
+        Wire::Reader reader;
+        EXPECT_EQ(Answer(*socket, reader), "result");
+        return Next(*socket, reader).value_or(QJsonObject())["result"].toObject();
+    };
+    const QJsonObject locked{{"result", "locked"}, {"value", holderOf(cut)}};
+    EXPECT_EQ(asks("127.0.0.2", "Bob", {}), locked);
+    EXPECT_EQ(asks("127.0.0.3", holderOf(cut), {}), locked);
+    EXPECT_EQ(asks("127.0.0.4", holderOf(cut), tokens[(cut + 1) % 6]), locked);
+    EXPECT_EQ(asks("127.0.0.5", holderOf(cut), tokens[cut])["result"], "success");
 }
 
 // A message that has begun must keep coming, as a hardened server bounds the time of a request's body, but only as
