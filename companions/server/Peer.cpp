@@ -339,7 +339,7 @@ void Peer::GiveWay()
     if (state() == ConnectedState && FFed == 0 && bytesToWrite() + encryptedBytesToWrite() == 0) {
         const qint64 before = Unsent();
         write(Encoded({{"error", GaveWay}}));
-        // Over TLS this may run within the socket's own sending, which a flush would enter again.
+        // Over TLS this may run within the socket's own sending, which a flush would enter again: Close sends it.
         if (mode() == UnencryptedMode)
             flush();
         // Only the reason may stay behind, to go out after it.
@@ -443,6 +443,9 @@ static Turns& MessageTurns()
 
 void Peer::Receive()
 {
+    // Closed, it may still be sending the reason.
+    if (!Open())
+        return;
     if (!std::exchange(FEncryptionChosen, true))
         ChooseEncryption();
     if (state() != ConnectedState || (mode() == SslServerMode && !isEncrypted()))

@@ -503,6 +503,35 @@ TEST_F(ServerAvailability, NewcomersWithinTheirShareMakeHoldersBeyondTheirsGiveW
     EXPECT_EQ(asks("127.0.0.5", holderOf(cut), tokens[cut])["result"], "success");
 }
 
+// A holder that gives way to newcomers is told why over TLS as it is in plain: the reason goes out before the
+// connection closes.
+TEST_F(ServerAvailability, AHolderThatGivesWayIsToldWhyOverTlsToo)
+{
+    Start({{"LoginSeconds", LoginSeconds}, {"MaxMemoryMB", "8"}}, true);
+    for (const bool tls : {false, true}) {
+        SCOPED_TRACE(tls ? "TLS" : "plain");
+        QByteArray calls = Login(ServiceRole::Locks);
+        for (int lock = 0; lock < 600; ++lock) {
+            const QString id = QString("t%1-%2-").arg(tls).arg(lock).leftJustified(2000, u'x');
+            calls += CallOf("TMereonEntityMethods.AddEntity", {1, 39, id, QString(2000, u'h'), 7});
+        }
+        Wire::Reader reader;
+        const auto holder = Open(QString("127.0.10.%1").arg(1 + int(tls)), Port(ServiceRole::Locks), calls, tls);
+        for (int answer = 0; answer <= 600; ++answer)
+            ASSERT_EQ(Answer(*holder, reader), "result") << answer;
+        std::vector<std::unique_ptr<QSslSocket>> newcomers;
+        for (int number = 0; number < 60 && holder->state() == QAbstractSocket::ConnectedState; ++number) {
+            newcomers.push_back(Open(QString("127.0.11.%1").arg(1 + number + 60 * int(tls)), Port(ServiceRole::Locks),
+                                     Login(ServiceRole::Locks), tls, {}, true));
+            Wire::Reader welcome;
+            Answer(*newcomers.back(), welcome);
+            holder->waitForReadyRead(10);
+        }
+        EXPECT_EQ(Answer(*holder, reader),
+                  "The server closed this connection to make room for other clients: try again later.");
+    }
+}
+
 // A message that has begun must keep coming, as a hardened server bounds the time of a request's body, but only as
 // fast as a weak mobile link brings it: 80 KB in each 10 seconds. One that stops, or trickles below that, is closed and
 // says why; one that keeps coming above it is read, however long it takes.
