@@ -355,6 +355,36 @@ TEST_F(ServerAvailability, AVisitorThatTakesItsAnswerSlowlyGetsItWhole)
     EXPECT_EQ(answer.size() - body, QFileInfo("/usr/share/javascript/leaflet/leaflet.js").size());
 }
 
+// A browser at an address that may keep one connection open shows the whole page: whatever the page asks this server
+// for besides, asked at once as a browser does, is served, and the page has the library's script.
+TEST_F(ServerAvailability, TheMapPageIsWholeForABrowserOfOneConnection)
+{
+    Start({{"MaxConnectionsPerAddress", "1"}});
+    const auto answer = [](QSslSocket& socket) {
+        QByteArray read;
+        while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(PatienceMs(6'000)))
+            read += socket.readAll();
+        return read + socket.readAll();
+    };
+    const auto page = Open("127.0.0.2", AgentMapPort(), "GET /$/start?op=agentmode&user=van&pwd=pw HTTP/1.1\r\n\r\n");
+    const QByteArray text = answer(*page);
+    ASSERT_TRUE(text.startsWith("HTTP/1.1 200 OK")) << text.left(200).toStdString();
+    EXPECT_TRUE(text.contains("L.map(canvas)"));
+    static const QRegularExpression local(R"re((?:src|href)="(/[^"]*)")re");
+    std::vector<std::pair<QString, std::unique_ptr<QSslSocket>>> asked;
+    for (auto match = local.globalMatch(QString::fromUtf8(text)); match.hasNext();)
+        asked.emplace_back(match.next().captured(1), Open("127.0.0.2", AgentMapPort()));
+    for (const auto& [resource, socket] : asked) {
+        socket->write("GET " + resource.toUtf8() + " HTTP/1.1\r\nHost: x\r\n\r\n");
+        Flush(*socket);
+    }
+    for (const auto& [resource, socket] : asked)
+        EXPECT_TRUE(answer(*socket).startsWith("HTTP/1.1 200 OK")) << resource.toStdString();
+    // The library's script, which defines its one name, and its style sheet of the map's panes.
+    EXPECT_TRUE(text.contains("window.L"));
+    EXPECT_TRUE(text.contains(".leaflet-pane"));
+}
+
 // Connections over TLS that each hold some of a message in part, within the room of all as the calls count it, and
 // visitors of the agent map with an unfinished request: what each costs of itself is counted too, and a newcomer is
 // served.
