@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QScopeGuard>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUuid>
 
@@ -38,6 +39,16 @@ struct Caller;
 // The sessions that have logged in, the one used last at the end. Main thread only, as the service is.
 std::list<Caller*> Sessions;
 
+// A login that reads the databases on the thread of logins, with the session that it fills: its caller's until then,
+// and then its caller's again on the main thread, unless its connection has ended meanwhile.
+struct LoginRun
+{
+    std::unique_ptr<Tu_session> Session;
+    Caller* Of = nullptr;  // null once the caller has gone
+    bool LoggedIn = false;
+    QString Refusal;
+};
+
 struct Caller
 {
     Caller() = default;
@@ -59,12 +70,21 @@ struct Caller
     bool Running = false;
     steady_clock::time_point LastUsed;
     std::optional<std::list<Caller*>::iterator> Place;
+    // While its login reads the databases, which holds the session.
+    std::shared_ptr<LoginRun> LoggingIn;
 };
 
+int Held(const Tu_session& session)
+{
+    return session.MConnection->Connected() + session.Connection->Connected();
+}
+
+// A session that logs in holds, or is about to hold, both of its own.
 int Held(const Caller& caller)
 {
-    const Tu_session* session = caller.Session.get();
-    return session ? session->MConnection->Connected() + session->Connection->Connected() : 0;
+    if (caller.LoggingIn)
+        return ConnectionsOfASession;
+    return caller.Session ? Held(*caller.Session) : 0;
 }
 
 int HeldByAll()
@@ -83,6 +103,9 @@ void CloseConnections(Caller& caller)
 
 void Caller::LogOut()
 {
+    // A login that still reads leaves its session to be ended on the main thread once it has done.
+    if (LoggingIn)
+        std::exchange(LoggingIn, {})->Of = nullptr;
     if (Place)
         Sessions.erase(*Place);
     Place.reset();
@@ -125,44 +148,51 @@ void WatchIdleSessions()
 // first, until the caller's fit within MaxReportConnections; then its own are opened, unless the database server
 // would then keep less free than its reserve. The session is used last of all from here on, and its connections are
 // kept while the call runs.
+void Reserve(Caller& caller)
+{
+    for (auto other = Sessions.begin();
+         other != Sessions.end() && HeldByAll() - Held(caller) + ConnectionsOfASession > MostConnections(); ++other) {
+        if (*other != &caller && !(*other)->Running)
+            CloseConnections(**other);
+    }
+    if (HeldByAll() - Held(caller) + ConnectionsOfASession > MostConnections())
+        throw ERemoteError(AllConnectionsRun);
+    if (caller.Place)
+        Sessions.erase(*caller.Place);
+    caller.Place = Sessions.insert(Sessions.end(), &caller);
+    caller.Running = true;
+}
+
+void Unreserve(Caller& caller)
+{
+    caller.Running = false;
+    caller.LastUsed = steady_clock::now();
+    if (Held(caller) > 0)
+        WatchIdleSessions();
+}
+
+// Opens the company's connection of the session when it has none; raises when the database server has no room for
+// it. On the thread that uses the session.
+void Connect(Tu_session& session, const std::function<void()>& open)
+{
+    if (session.Connection->Connected())
+        return;
+    open();
+    if (!RoomToSpare(*session.Connection, ConnectionsOfASession - Held(session))) {
+        session.Connection->Close_connecttion();
+        session.MConnection->Close_connecttion();
+        throw ERemoteError(NoConnection);
+    }
+}
+
 class Use
 {
 public:
-    explicit Use(Caller& caller) : FCaller(caller)
-    {
-        for (auto other = Sessions.begin();
-             other != Sessions.end() && HeldByAll() - Held(caller) + ConnectionsOfASession > MostConnections();
-             ++other) {
-            if (*other != &caller && !(*other)->Running)
-                CloseConnections(**other);
-        }
-        if (HeldByAll() - Held(caller) + ConnectionsOfASession > MostConnections())
-            throw ERemoteError(AllConnectionsRun);
-        if (caller.Place)
-            Sessions.erase(*caller.Place);
-        caller.Place = Sessions.insert(Sessions.end(), &caller);
-        caller.Running = true;
-    }
+    explicit Use(Caller& caller) : FCaller(caller) { Reserve(caller); }
 
-    // Opens the company's connection when the session has none; raises when the database server has no room for it.
-    void Connect(const std::function<void()>& open)
-    {
-        if (FCaller.Session->Connection->Connected())
-            return;
-        open();
-        if (!RoomToSpare(*FCaller.Session->Connection, ConnectionsOfASession - Held(FCaller))) {
-            CloseConnections(FCaller);
-            throw ERemoteError(NoConnection);
-        }
-    }
+    void Connect(const std::function<void()>& open) { ::Connect(*FCaller.Session, open); }
 
-    ~Use()
-    {
-        FCaller.Running = false;
-        FCaller.LastUsed = steady_clock::now();
-        if (Held(FCaller) > 0)
-            WatchIdleSessions();
-    }
+    ~Use() { Unreserve(FCaller); }
 
     Q_DISABLE_COPY_MOVE(Use)
 
@@ -211,6 +241,48 @@ Tu_session& NewSession(Call& call, Caller& caller)
     return *caller.Session;
 }
 
+// Logins read the databases here, one at a time, and not on the main thread: a slow database server, or a name server
+// that takes long to answer, keeps no other call waiting, only the logins after it.
+QThreadPool& LoginThread()
+{
+    static QThreadPool* const thread = [] {
+        auto* pool = new QThreadPool(QCoreApplication::instance());
+        pool->setMaxThreadCount(1);
+        return pool;
+    }();
+    return *thread;
+}
+
+QJsonObject Refused(const QString& refusal)
+{
+    return {{"Result", "Error"}, {"Value", refusal}};
+}
+
+// On the main thread, once the login has read the databases.
+void LoggedIn(const std::shared_ptr<LoginRun>& run, int company, const std::shared_ptr<Allowance>& memory,
+              const RoomMaker& makeRoom, const Sender& answer, const Sender& refuse)
+{
+    Caller* const caller = run->Of;
+    if (!caller)
+        return;  // its connection has ended, and the session ends with the run
+    caller->LoggingIn.reset();
+    caller->Session = std::move(run->Session);
+    Unreserve(*caller);
+    if (!run->LoggedIn) {
+        caller->LogOut();
+        return answer(Refused(run->Refusal));
+    }
+    caller->LoggedIn = true;
+    // His own password proves the user: all his report windows share one share, wherever they come from.
+    memory->Identify(QString("user %1 %2").arg(company).arg(caller->Session->user->Login_Name.toLower()));
+    if (!makeRoom(SessionMemory)) {
+        caller->LogOut();
+        return refuse(QString(NoRoom));
+    }
+    caller->Memory = Room(memory, SessionMemory);
+    answer(QJsonObject{{"Result", "Success"}, {"session", caller->Session->SessionCashId}});
+}
+
 QJsonValue Authenticate(Call& call, const QString& userName, const QString& password, int company, int branch,
                         const QString& /*sn*/)
 {
@@ -218,26 +290,41 @@ QJsonValue Authenticate(Call& call, const QString& userName, const QString& pass
     Tu_session& session = NewSession(call, caller);
     // Until the login has passed, the session holds its connections only for this call.
     auto refused = qScopeGuard([&] { caller.LogOut(); });
-    QString refusal = session.Text(3384_tag);
+    const QString refusal = session.Text(3384_tag);
     try {
-        Use use(caller);
-        use.Connect([&] {
-            if (!session.ConnectToCompany(company))
-                throw Exception(refusal);
-        });
-        caller.LoggedIn = session.AuthenticateServedUser(userName, password, branch);
+        Reserve(caller);
     } catch (const Exception& failure) {
-        refusal = failure.Message();
+        return Refused(failure.Message());
     }
-    if (!caller.LoggedIn)
-        return QJsonObject{{"Result", "Error"}, {"Value", refusal}};
-    // His own password proves the user: all his report windows share one share, wherever they come from.
-    call.Memory->Identify(QString("user %1 %2").arg(company).arg(session.user->Login_Name.toLower()));
-    if (!call.MakeRoom(SessionMemory))
-        throw ERemoteError(NoRoom);
-    caller.Memory = Room(call.Memory, SessionMemory);
+    auto run = std::make_shared<LoginRun>();
+    run->Session = std::move(caller.Session);
+    run->Of = &caller;
+    caller.LoggingIn = run;
     refused.dismiss();
-    return QJsonObject{{"Result", "Success"}, {"session", session.SessionCashId}};
+    LoginThread().start([run, userName, password, company, branch, refusal, memory = call.Memory,
+                         makeRoom = call.MakeRoom, answer = call.AnswerLater(), refuse = call.RefuseLater()]() mutable {
+        Tu_session& session = *run->Session;
+        run->Refusal = refusal;
+        try {
+            Connect(session, [&] {
+                if (!session.ConnectToCompany(company))
+                    throw Exception(refusal);
+            });
+            run->LoggedIn = session.AuthenticateServedUser(userName, password, branch);
+        } catch (const Exception& failure) {
+            run->Refusal = failure.Message();
+        }
+        // A login refused keeps no connection.
+        if (!run->LoggedIn) {
+            session.Connection->Close_connecttion();
+            session.MConnection->Close_connecttion();
+        }
+        // The session ends on the main thread, as all others do.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [=, run = std::move(run)] {
+            LoggedIn(run, company, memory, makeRoom, answer, refuse);
+        });
+    });
+    return {};
 }
 
 // The request gives only the values of the report's own form, and none of them is ever taken as SQL.

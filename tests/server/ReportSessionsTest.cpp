@@ -13,7 +13,10 @@
 
 #include <QDeadlineTimer>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QThread>
+
+#include <thread>
 
 namespace {
 
@@ -131,6 +134,41 @@ TEST_F(ReportSessions, OnlyALoginOpensConnectionsOfTheDatabaseAndAnIdleSessionGi
     ExpectHeldByTheServer(0);
     EXPECT_EQ(LogIn(initialized.front()), "Success");
     EXPECT_EQ(Run(initialized.front()), (std::variant<qsizetype, QString>(localRows)));
+}
+
+// A login that waits for a slow database keeps no other call waiting: a new report connection is answered meanwhile,
+// and the login passes once the database answers.
+TEST_F(ReportSessions, ALoginThatWaitsForTheDatabaseHoldsNoOtherCall)
+{
+    Start({{"ReportIdleSeconds", "600"}});
+    Client waits = Open();
+    Tconnection holder(Db.Settings());
+    holder.Execute(Sql("lock tables user_permissions write"));
+    auto unlock = qScopeGuard([&] { holder.Execute(Sql("unlock tables")); });
+    const auto answered = [](Client& client) {
+        client.Session->Timeout = std::chrono::seconds(3);
+        try {
+            return client.Session->initialize(23, false).size() == 36;
+        } catch (const Exception&) {
+            return false;
+        }
+    };
+    QString login;
+    std::thread loggingIn([&] { login = LogIn(waits); });
+    // Until the login has reached the lock.
+    for (const QDeadlineTimer deadline(30'000);
+         !deadline.hasExpired() &&
+         Db.RunSelect(Sql("select count(*) from information_schema.processlist where state like 'Waiting for table%'"),
+                      0) == 0;)
+        QThread::msleep(20);
+
+    Client another{ConnectToService(ServiceRole::Reports, "127.0.0.1")};
+    another.Session = std::make_unique<TSessionClient>(*another.Connection);
+    EXPECT_TRUE(answered(another));
+    holder.Execute(Sql("unlock tables"));
+    unlock.dismiss();
+    loggingIn.join();
+    EXPECT_EQ(login, "Success");
 }
 
 // However many users log in and run reports, the report server holds no more than MaxReportConnections: those that
