@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <atomic>
 #include <list>
 
 namespace {
@@ -44,10 +45,14 @@ std::list<Caller*> Sessions;
 struct LoginRun
 {
     std::unique_ptr<Tu_session> Session;
-    Caller* Of = nullptr;  // null once the caller has gone
+    Caller* Of = nullptr;                 // null once the caller has gone
+    std::atomic<bool> Abandoned = false;  // the same, for the thread of logins
     bool LoggedIn = false;
     QString Refusal;
 };
+
+// Logins whose callers have gone while they read: they may hold the connections of their session until they end.
+int AbandonedLogins = 0;
 
 struct Caller
 {
@@ -89,7 +94,7 @@ int Held(const Caller& caller)
 
 int HeldByAll()
 {
-    return std::accumulate(Sessions.begin(), Sessions.end(), 0,
+    return std::accumulate(Sessions.begin(), Sessions.end(), AbandonedLogins * ConnectionsOfASession,
                            [](int sum, const Caller* caller) { return sum + Held(*caller); });
 }
 
@@ -104,8 +109,12 @@ void CloseConnections(Caller& caller)
 void Caller::LogOut()
 {
     // A login that still reads leaves its session to be ended on the main thread once it has done.
-    if (LoggingIn)
-        std::exchange(LoggingIn, {})->Of = nullptr;
+    if (LoggingIn) {
+        LoggingIn->Of = nullptr;
+        LoggingIn->Abandoned = true;
+        std::exchange(LoggingIn, {});
+        ++AbandonedLogins;
+    }
     if (Place)
         Sessions.erase(*Place);
     Place.reset();
@@ -145,9 +154,9 @@ void WatchIdleSessions()
 }
 
 // Before the caller's session uses the database: others that run nothing give theirs up, the least recently used
-// first, until the caller's fit within MaxReportConnections; then its own are opened, unless the database server
-// would then keep less free than its reserve. The session is used last of all from here on, and its connections are
-// kept while the call runs.
+// first, until the caller's fit within MaxReportConnections; then its own are opened (Connect), unless the database
+// server would then keep less free than its reserve. The session is used last of all from here on, and its
+// connections are kept until Unreserve.
 void Reserve(Caller& caller)
 {
     for (auto other = Sessions.begin();
@@ -263,8 +272,10 @@ void LoggedIn(const std::shared_ptr<LoginRun>& run, int company, const std::shar
               const RoomMaker& makeRoom, const Sender& answer, const Sender& refuse)
 {
     Caller* const caller = run->Of;
-    if (!caller)
+    if (!caller) {
+        --AbandonedLogins;
         return;  // its connection has ended, and the session ends with the run
+    }
     caller->LoggingIn.reset();
     caller->Session = std::move(run->Session);
     Unreserve(*caller);
@@ -306,6 +317,8 @@ QJsonValue Authenticate(Call& call, const QString& userName, const QString& pass
         Tu_session& session = *run->Session;
         run->Refusal = refusal;
         try {
+            if (run->Abandoned)
+                throw Exception(refusal);
             Connect(session, [&] {
                 if (!session.ConnectToCompany(company))
                     throw Exception(refusal);
