@@ -13,12 +13,15 @@
 
 #include <QCoreApplication>
 #include <QScopeGuard>
-#include <QThreadPool>
 #include <QTimer>
 #include <QUuid>
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <list>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -251,16 +254,62 @@ Tu_session& NewSession(Call& call, Caller& caller)
 }
 
 // Logins read the databases here, one at a time, and not on the main thread: a slow database server, or a name server
-// that takes long to answer, keeps no other call waiting, only the logins after it.
-QThreadPool& LoginThread()
+// that takes long to answer, keeps no other call waiting, only the logins after it. Those still waiting when the server
+// ends are dropped.
+class LoginThread
 {
-    static QThreadPool* const thread = [] {
-        auto* pool = new QThreadPool(QCoreApplication::instance());
-        pool->setMaxThreadCount(1);
-        return pool;
-    }();
-    return *thread;
-}
+public:
+    static LoginThread& Instance()
+    {
+        static LoginThread thread;
+        return thread;
+    }
+
+    void Run(std::function<void()> login)
+    {
+        {
+            const std::lock_guard lock(FLock);
+            FWaiting.push_back(std::move(login));
+        }
+        FWake.notify_one();
+    }
+
+    ~LoginThread()
+    {
+        {
+            const std::lock_guard lock(FLock);
+            FEnds = true;
+        }
+        FWake.notify_one();
+        FThread.join();
+    }
+    Q_DISABLE_COPY_MOVE(LoginThread)
+
+private:
+    LoginThread() = default;
+
+    void Serve()
+    {
+        for (;;) {
+            std::function<void()> next;
+            {
+                std::unique_lock lock(FLock);
+                FWake.wait(lock, [this] { return FEnds || !FWaiting.empty(); });
+                if (FEnds)
+                    return;
+                next = std::move(FWaiting.front());
+                FWaiting.pop_front();
+            }
+            next();
+        }
+    }
+
+    std::mutex FLock;
+    std::condition_variable FWake;
+    std::deque<std::function<void()>> FWaiting;
+    bool FEnds = false;
+    std::thread FThread{[this] { Serve(); }};  // last: it uses the others
+};
 
 QJsonObject Refused(const QString& refusal)
 {
@@ -312,8 +361,9 @@ QJsonValue Authenticate(Call& call, const QString& userName, const QString& pass
     run->Of = &caller;
     caller.LoggingIn = run;
     refused.dismiss();
-    LoginThread().start([run, userName, password, company, branch, refusal, memory = call.Memory,
-                         makeRoom = call.MakeRoom, answer = call.AnswerLater(), refuse = call.RefuseLater()]() mutable {
+    LoginThread::Instance().Run([run, userName, password, company, branch, refusal, memory = call.Memory,
+                                 makeRoom = call.MakeRoom, answer = call.AnswerLater(),
+                                 refuse = call.RefuseLater()]() mutable {
         Tu_session& session = *run->Session;
         run->Refusal = refusal;
         try {
