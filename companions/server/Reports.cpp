@@ -43,19 +43,27 @@ struct Caller;
 // The sessions that have logged in, the one used last at the end. Main thread only, as the service is.
 std::list<Caller*> Sessions;
 
-// A login that reads the databases on the thread of logins, with the session that it fills: its caller's until then,
-// and then its caller's again on the main thread, unless its connection has ended meanwhile.
+// A login, from its call until it has been answered. When its turn comes its session is made on the main thread, reads
+// the databases on the thread of logins, and goes to its caller on the main thread again, unless the caller has gone.
 struct LoginRun
 {
-    std::unique_ptr<Tu_session> Session;
+    QString UserName, Password;
+    int Company = 0, Branch = 0;
+    std::shared_ptr<Allowance> Memory;
+    RoomMaker MakeRoom;
+    Sender Answer, Refuse;
+    QString Who;                          // in whose turn it waits
     Caller* Of = nullptr;                 // null once the caller has gone
     std::atomic<bool> Abandoned = false;  // the same, for the thread of logins
-    bool LoggedIn = false;
+    std::unique_ptr<Tu_session> Session;  // from its turn on
     QString Refusal;
+    bool LoggedIn = false;
 };
 
-// Logins whose callers have gone while they read: they may hold the connections of their session until they end.
-int AbandonedLogins = 0;
+// The logins that wait, by whose they are, each in its turn; and the one that reads now. Main thread only.
+QHash<QString, std::deque<std::shared_ptr<LoginRun>>> WaitingLogins;
+std::deque<QString> LoginTurns;
+std::shared_ptr<LoginRun> ReadingLogin;
 
 struct Caller
 {
@@ -78,7 +86,7 @@ struct Caller
     bool Running = false;
     steady_clock::time_point LastUsed;
     std::optional<std::list<Caller*>::iterator> Place;
-    // While its login reads the databases, which holds the session.
+    // From its login's call until it has been answered.
     std::shared_ptr<LoginRun> LoggingIn;
 };
 
@@ -87,17 +95,19 @@ int Held(const Tu_session& session)
     return session.MConnection->Connected() + session.Connection->Connected();
 }
 
-// A session that logs in holds, or is about to hold, both of its own.
+// The session of the login that reads holds, or is about to hold, both of its own.
 int Held(const Caller& caller)
 {
     if (caller.LoggingIn)
-        return ConnectionsOfASession;
+        return caller.LoggingIn == ReadingLogin ? ConnectionsOfASession : 0;
     return caller.Session ? Held(*caller.Session) : 0;
 }
 
 int HeldByAll()
 {
-    return std::accumulate(Sessions.begin(), Sessions.end(), AbandonedLogins * ConnectionsOfASession,
+    // A login whose caller has gone may still hold its session's until it has read.
+    const int abandoned = ReadingLogin && !ReadingLogin->Of ? ConnectionsOfASession : 0;
+    return std::accumulate(Sessions.begin(), Sessions.end(), abandoned,
                            [](int sum, const Caller* caller) { return sum + Held(*caller); });
 }
 
@@ -111,12 +121,17 @@ void CloseConnections(Caller& caller)
 
 void Caller::LogOut()
 {
-    // A login that still reads leaves its session to be ended on the main thread once it has done.
-    if (LoggingIn) {
-        LoggingIn->Of = nullptr;
-        LoggingIn->Abandoned = true;
-        std::exchange(LoggingIn, {});
-        ++AbandonedLogins;
+    // A login that waits goes; one that reads leaves its session to be ended on the main thread once it has read.
+    if (const auto run = std::exchange(LoggingIn, {})) {
+        run->Of = nullptr;
+        run->Abandoned = true;
+        if (const auto waiting = WaitingLogins.find(run->Who); waiting != WaitingLogins.end()) {
+            std::erase(*waiting, run);
+            if (waiting->empty()) {
+                WaitingLogins.erase(waiting);
+                std::erase(LoginTurns, run->Who);
+            }
+        }
     }
     if (Place)
         Sessions.erase(*Place);
@@ -244,10 +259,9 @@ QString ChangeLang(Call& call, int position)
 
 // The session that a login fills. It is counted in the room of the caller's connection once the login has shown whose
 // it is, so that its room is found within that user's share.
-Tu_session& NewSession(Call& call, Caller& caller)
+Tu_session& NewSession(const std::shared_ptr<Allowance>& memory, Caller& caller)
 {
-    caller.LogOut();
-    caller.Of = call.Memory;
+    caller.Of = memory;
     caller.Session = std::make_unique<Tu_session>(SessionSetup{.FeatureId = caller.FeatureId, .LoadDlls = false});
     caller.Session->SetLang_id(caller.Language);
     return *caller.Session;
@@ -316,77 +330,117 @@ QJsonObject Refused(const QString& refusal)
     return {{"Result", "Error"}, {"Value", refusal}};
 }
 
-// On the main thread, once the login has read the databases.
-void LoggedIn(const std::shared_ptr<LoginRun>& run, int company, const std::shared_ptr<Allowance>& memory,
-              const RoomMaker& makeRoom, const Sender& answer, const Sender& refuse)
+void LoggedIn(const std::shared_ptr<LoginRun>& run);
+
+// On the thread of logins: the session's databases and its user.
+void ReadLogin(const std::shared_ptr<LoginRun>& run)
 {
-    Caller* const caller = run->Of;
-    if (!caller) {
-        --AbandonedLogins;
-        return;  // its connection has ended, and the session ends with the run
+    Tu_session& session = *run->Session;
+    try {
+        if (run->Abandoned)
+            throw Exception(run->Refusal);
+        Connect(session, [&] {
+            if (!session.ConnectToCompany(run->Company))
+                throw Exception(run->Refusal);
+        });
+        run->LoggedIn = session.AuthenticateServedUser(run->UserName, run->Password, run->Branch);
+    } catch (const Exception& failure) {
+        run->Refusal = failure.Message();
     }
+    // A login refused keeps no connection.
+    if (!run->LoggedIn) {
+        session.Connection->Close_connecttion();
+        session.MConnection->Close_connecttion();
+    }
+}
+
+// The next login that waits, of each identity in turn, the oldest of each first, so that many logins of one do not
+// keep another's waiting; once the one that reads has done.
+void StartNextLogin()
+{
+    while (!ReadingLogin && !LoginTurns.empty()) {
+        const QString who = LoginTurns.front();
+        LoginTurns.pop_front();
+        const auto waiting = WaitingLogins.find(who);
+        if (waiting == WaitingLogins.end())
+            continue;
+        const std::shared_ptr<LoginRun> run = waiting->front();
+        waiting->pop_front();
+        if (waiting->empty())
+            WaitingLogins.erase(waiting);
+        else
+            LoginTurns.push_back(who);
+
+        Caller& caller = *run->Of;
+        try {
+            run->Refusal = NewSession(run->Memory, caller).Text(3384_tag);
+            Reserve(caller);
+        } catch (const std::exception& failure) {
+            caller.LoggingIn.reset();
+            caller.LogOut();
+            run->Answer(Refused(QString::fromUtf8(failure.what())));
+            continue;
+        }
+        run->Session = std::move(caller.Session);
+        ReadingLogin = run;
+        LoginThread::Instance().Run([run]() mutable {
+            ReadLogin(run);
+            // The session ends on the main thread, as all others do.
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [run = std::move(run)] { LoggedIn(run); });
+        });
+    }
+}
+
+// On the main thread, once the login has read the databases.
+void LoggedIn(const std::shared_ptr<LoginRun>& run)
+{
+    ReadingLogin.reset();
+    const auto next = qScopeGuard(StartNextLogin);
+    Caller* const caller = run->Of;
+    if (!caller)
+        return;  // its connection has ended, and the session ends with the run
     caller->LoggingIn.reset();
     caller->Session = std::move(run->Session);
     Unreserve(*caller);
     if (!run->LoggedIn) {
         caller->LogOut();
-        return answer(Refused(run->Refusal));
+        return run->Answer(Refused(run->Refusal));
     }
     caller->LoggedIn = true;
     // His own password proves the user: all his report windows share one share, wherever they come from.
-    memory->Identify(QString("user %1 %2").arg(company).arg(caller->Session->user->Login_Name.toLower()));
-    if (!makeRoom(SessionMemory)) {
+    run->Memory->Identify(QString("user %1 %2").arg(run->Company).arg(caller->Session->user->Login_Name.toLower()));
+    if (!run->MakeRoom(SessionMemory)) {
         caller->LogOut();
-        return refuse(QString(NoRoom));
+        return run->Refuse(QString(NoRoom));
     }
-    caller->Memory = Room(memory, SessionMemory);
-    answer(QJsonObject{{"Result", "Success"}, {"session", caller->Session->SessionCashId}});
+    caller->Memory = Room(run->Memory, SessionMemory);
+    run->Answer(QJsonObject{{"Result", "Success"}, {"session", caller->Session->SessionCashId}});
 }
 
+// Answered once the login has had its turn and read the databases.
 QJsonValue Authenticate(Call& call, const QString& userName, const QString& password, int company, int branch,
                         const QString& /*sn*/)
 {
     Caller& caller = Initialized(call);
-    Tu_session& session = NewSession(call, caller);
-    // Until the login has passed, the session holds its connections only for this call.
-    auto refused = qScopeGuard([&] { caller.LogOut(); });
-    const QString refusal = session.Text(3384_tag);
-    try {
-        Reserve(caller);
-    } catch (const Exception& failure) {
-        return Refused(failure.Message());
-    }
+    caller.LogOut();
     auto run = std::make_shared<LoginRun>();
-    run->Session = std::move(caller.Session);
+    run->UserName = userName;
+    run->Password = password;
+    run->Company = company;
+    run->Branch = branch;
+    run->Memory = call.Memory;
+    run->MakeRoom = call.MakeRoom;
+    run->Answer = call.AnswerLater();
+    run->Refuse = call.RefuseLater();
+    const QString proved = call.Memory->Who();
+    run->Who = proved.isEmpty() ? "address " + call.From.toString() : proved;
     run->Of = &caller;
     caller.LoggingIn = run;
-    refused.dismiss();
-    LoginThread::Instance().Run([run, userName, password, company, branch, refusal, memory = call.Memory,
-                                 makeRoom = call.MakeRoom, answer = call.AnswerLater(),
-                                 refuse = call.RefuseLater()]() mutable {
-        Tu_session& session = *run->Session;
-        run->Refusal = refusal;
-        try {
-            if (run->Abandoned)
-                throw Exception(refusal);
-            Connect(session, [&] {
-                if (!session.ConnectToCompany(company))
-                    throw Exception(refusal);
-            });
-            run->LoggedIn = session.AuthenticateServedUser(userName, password, branch);
-        } catch (const Exception& failure) {
-            run->Refusal = failure.Message();
-        }
-        // A login refused keeps no connection.
-        if (!run->LoggedIn) {
-            session.Connection->Close_connecttion();
-            session.MConnection->Close_connecttion();
-        }
-        // The session ends on the main thread, as all others do.
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [=, run = std::move(run)] {
-            LoggedIn(run, company, memory, makeRoom, answer, refuse);
-        });
-    });
+    auto& waiting = WaitingLogins[run->Who];
+    if (waiting.empty())
+        LoginTurns.push_back(run->Who);
+    waiting.push_back(run);
+    StartNextLogin();
     return {};
 }
 

@@ -137,7 +137,7 @@ TEST_F(ReportSessions, OnlyALoginOpensConnectionsOfTheDatabaseAndAnIdleSessionGi
 }
 
 // A login that waits for a slow database keeps no other call waiting: a new report connection is answered meanwhile,
-// and the login passes once the database answers.
+// and the login passes once the database answers, and the next login after it.
 TEST_F(ReportSessions, ALoginThatWaitsForTheDatabaseHoldsNoOtherCall)
 {
     Start({{"ReportIdleSeconds", "600"}});
@@ -165,10 +165,18 @@ TEST_F(ReportSessions, ALoginThatWaitsForTheDatabaseHoldsNoOtherCall)
     Client another{ConnectToService(ServiceRole::Reports, "127.0.0.1")};
     another.Session = std::make_unique<TSessionClient>(*another.Connection);
     EXPECT_TRUE(answered(another));
+    // A login that comes meanwhile waits for its turn.
+    QString after;
+    another.Session->Timeout = std::chrono::seconds(60);
+    std::thread next([&] { after = LogIn(another); });
     holder.Execute(Sql("unlock tables"));
     unlock.dismiss();
+    holder.Close_connecttion();
     loggingIn.join();
+    next.join();
     EXPECT_EQ(login, "Success");
+    EXPECT_EQ(after, "Success");
+    ExpectHeldByTheServer(4);
 }
 
 // However many users log in and run reports, the report server holds no more than MaxReportConnections: those that
