@@ -240,12 +240,17 @@ TEST_F(ServerChannel, LocksOfAConnectionThatGaveWayAreTakenAgainOnlyByTheirList)
         }
     }
     const QJsonObject locked{{"result", "locked"}, {"value", session.user->Name}};
+    // Its answer, once the server has let the newcomers go and finds room for the stranger.
     const auto strangerAsks = [&] {
-        const auto stranger =
-            open("127.0.0.2",
-                 login + Wire::Encode({{"method", "TMereonEntityMethods.AddEntity"},
-                                       {"arguments", QJsonArray{CompanyId, 39, bills[0], session.user->Name, 1}}}));
-        return answers(*stranger, 2).value(1).value("result").toObject();
+        QJsonObject answer;
+        for (const QDeadlineTimer deadline(PatienceMs(6'000)); !answer.contains("result") && !deadline.hasExpired();) {
+            const auto stranger =
+                open("127.0.0.2",
+                     login + Wire::Encode({{"method", "TMereonEntityMethods.AddEntity"},
+                                           {"arguments", QJsonArray{CompanyId, 39, bills[0], session.user->Name, 1}}}));
+            answer = answers(*stranger, 2).value(1);
+        }
+        return answer.value("result").toObject();
     };
     EXPECT_EQ(strangerAsks(), locked);
     EXPECT_TRUE(Eventually([&] { return MayEdit(mine, bills[0], &first); }));
