@@ -64,12 +64,19 @@ struct LoginRun
 QHash<QString, std::deque<std::shared_ptr<LoginRun>>> WaitingLogins;
 std::deque<QString> LoginTurns;
 std::shared_ptr<LoginRun> ReadingLogin;
+// The reports asked for while a login reads: a login may update the company's database, which no report reads
+// meanwhile. They run, in the order asked, once it has read.
+std::deque<std::function<void()>> ReportsAfterLogin;
 
 struct Caller
 {
     Caller() = default;
     Q_DISABLE_COPY_MOVE(Caller)
-    ~Caller() { LogOut(); }
+    ~Caller()
+    {
+        *Alive = false;
+        LogOut();
+    }
 
     void LogOut();
 
@@ -88,6 +95,8 @@ struct Caller
     std::optional<std::list<Caller*>::iterator> Place;
     // From its login's call until it has been answered.
     std::shared_ptr<LoginRun> LoggingIn;
+    // For what waits for it: false once it has gone.
+    const std::shared_ptr<bool> Alive = std::make_shared<bool>(true);
 };
 
 int Held(const Tu_session& session)
@@ -395,7 +404,14 @@ void StartNextLogin()
 void LoggedIn(const std::shared_ptr<LoginRun>& run)
 {
     ReadingLogin.reset();
-    const auto next = qScopeGuard(StartNextLogin);
+    const auto next = qScopeGuard([] {
+        while (!ReportsAfterLogin.empty()) {
+            const std::function<void()> report = std::move(ReportsAfterLogin.front());
+            ReportsAfterLogin.pop_front();
+            report();
+        }
+        StartNextLogin();
+    });
     Caller* const caller = run->Of;
     if (!caller)
         return;  // its connection has ended, and the session ends with the run
@@ -445,14 +461,8 @@ QJsonValue Authenticate(Call& call, const QString& userName, const QString& pass
 }
 
 // The request gives only the values of the report's own form, and none of them is ever taken as SQL.
-QJsonValue ReportExecute(Call& call, int reportId, const QString& parameters, int customReportId, int columnLevel)
+QJsonObject RunReport(Caller& caller, int reportId, const QString& parameters, int columnLevel)
 {
-    Caller& caller = Initialized(call);
-    if (!caller.LoggedIn)
-        throw ERemoteError("Nobody has logged in.");
-    if (customReportId != 0)
-        throw ERemoteError("This server runs no custom reports.");
-
     Tu_session& session = *caller.Session;
     Use use(caller);
     use.Connect([&] { session.Connection->open_connecttion(); });
@@ -463,6 +473,28 @@ QJsonValue ReportExecute(Call& call, int reportId, const QString& parameters, in
     if (!report.DoSearch(&result))
         throw ERemoteError(session.Text(3966_tag));
     return result;
+}
+
+QJsonValue ReportExecute(Call& call, int reportId, const QString& parameters, int customReportId, int columnLevel)
+{
+    Caller& caller = Initialized(call);
+    if (!caller.LoggedIn)
+        throw ERemoteError("Nobody has logged in.");
+    if (customReportId != 0)
+        throw ERemoteError("This server runs no custom reports.");
+    if (!ReadingLogin)
+        return RunReport(caller, reportId, parameters, columnLevel);
+    ReportsAfterLogin.push_back([of = &caller, alive = caller.Alive, reportId, parameters, columnLevel,
+                                 answer = call.AnswerLater(), refuse = call.RefuseLater()] {
+        if (!*alive)
+            return;
+        try {
+            answer(RunReport(*of, reportId, parameters, columnLevel));
+        } catch (const std::exception& failure) {
+            refuse(QString::fromUtf8(failure.what()));
+        }
+    });
+    return {};
 }
 
 const Service ReportService(ServiceRole::Reports,

@@ -137,11 +137,12 @@ TEST_F(ReportSessions, OnlyALoginOpensConnectionsOfTheDatabaseAndAnIdleSessionGi
 }
 
 // A login that waits for a slow database keeps no other call waiting: a new report connection is answered meanwhile,
-// and the login passes once the database answers, and the next login after it.
+// and the login passes once the database answers, and then the next login and a report asked for meanwhile.
 TEST_F(ReportSessions, ALoginThatWaitsForTheDatabaseHoldsNoOtherCall)
 {
     Start({{"ReportIdleSeconds", "600"}});
-    Client waits = Open();
+    Client ran = Open(), waits = Open();
+    ASSERT_EQ(LogIn(ran), "Success");
     Tconnection holder(Db.Settings());
     holder.Execute(Sql("lock tables user_permissions write"));
     auto unlock = qScopeGuard([&] { holder.Execute(Sql("unlock tables")); });
@@ -165,18 +166,23 @@ TEST_F(ReportSessions, ALoginThatWaitsForTheDatabaseHoldsNoOtherCall)
     Client another{ConnectToService(ServiceRole::Reports, "127.0.0.1")};
     another.Session = std::make_unique<TSessionClient>(*another.Connection);
     EXPECT_TRUE(answered(another));
-    // A login that comes meanwhile waits for its turn.
+    // A login that comes meanwhile waits for its turn, and a report runs once the login has read: a login may update
+    // the company's database.
     QString after;
     another.Session->Timeout = std::chrono::seconds(60);
     std::thread next([&] { after = LogIn(another); });
+    std::variant<qsizetype, QString> rows;
+    std::thread report([&] { rows = Run(ran); });
     holder.Execute(Sql("unlock tables"));
     unlock.dismiss();
     holder.Close_connecttion();
     loggingIn.join();
     next.join();
+    report.join();
     EXPECT_EQ(login, "Success");
     EXPECT_EQ(after, "Success");
-    ExpectHeldByTheServer(4);
+    EXPECT_EQ(rows, (std::variant<qsizetype, QString>(localRows)));
+    ExpectHeldByTheServer(6);
 }
 
 // However many users log in and run reports, the report server holds no more than MaxReportConnections: those that
