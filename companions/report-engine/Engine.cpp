@@ -158,7 +158,13 @@ QString Run::SavePdf() const
     QString path = stem + ".pdf";
     for (int number = 2; QFile::exists(path); ++number)
         path = QString("%1 (%2).pdf").arg(stem, QString::number(number));
-    ReplaceFile(path, Pdf());
+    try {
+        ReplaceFile(path, Pdf());
+    } catch (const EFileError& error) {
+        // In the user's words, the frame and the reason alike where the program knows the reason.
+        throw Exception(Text(7265_tag) + u"\n\u2066"_qs + path + QChar(0x2069) + u'\n' +
+                        (error.IsOutOfRoom() ? Text(7266_tag) : error.Reason));
+    }
     return Text(9307_tag) + u"\n\u2066"_qs + path + QChar(0x2069);  // a path reads from the left
 }
 

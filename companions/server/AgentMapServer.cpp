@@ -226,7 +226,7 @@ protected:
     {
         auto* visitor = new Visitor(this);
         if (!visitor->setSocketDescriptor(descriptor) ||
-            !Connection::Admit(visitor, findChildren<Connection*>(Qt::FindDirectChildrenOnly))) {
+            !Connection::Admit(visitor, findChildren<Connection*>(Qt::FindDirectChildrenOnly), FTls.has_value())) {
             delete visitor;
             return;
         }

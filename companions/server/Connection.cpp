@@ -19,8 +19,13 @@ namespace {
 // Only the network thread touches it.
 QList<Connection*> Opened;
 
-// What the computer's buffers keep for a client that takes nothing: the system doubles it for its own bookkeeping.
+// What the program keeps open on a port, and a third for a moment (docs/server.md, Limits).
+constexpr qint64 PlacesOfAProgram = 3;
+
+// What the computer's buffers keep for a client that takes nothing, and of what a client sends that the server does
+// not read yet, as while its message waits for its turn: the system doubles each for its own bookkeeping.
 constexpr int SendBuffer = 64 << 10;
+constexpr int ReceiveBuffer = 64 << 10;
 // Of what the computer's buffers hold for a connection, what its cost leaves room for: it is counted above the 54 to
 // 62 KB plain, and up to 395 KB over TLS, that one was measured to take after a long call. So a short answer on its
 // way weighs nothing.
@@ -32,6 +37,7 @@ constexpr std::chrono::milliseconds KernelWatch{200};
 
 Connection::Connection(QObject* parent) : QSslSocket(parent)
 {
+    FSince.start();
     FMemory->Change(PlainCost);
     Opened << this;
 }
@@ -73,7 +79,8 @@ void Connection::Close()
 bool Connection::Encrypt(const QSslConfiguration& tls)
 {
     setSslConfiguration(tls);
-    FMemory->Change(TlsCost - PlainCost);
+    if (!std::exchange(FCountedAsTls, true))
+        FMemory->Change(TlsCost - PlainCost);
     if (!Fit(0, this)) {
         Close();
         return false;
@@ -82,24 +89,45 @@ bool Connection::Encrypt(const QSslConfiguration& tls)
     return true;
 }
 
+void Connection::StaysPlain()
+{
+    if (std::exchange(FCountedAsTls, false))
+        FMemory->Change(PlainCost - TlsCost);
+}
+
 void Connection::LimitSending()
 {
     setSocketOption(SendBufferSizeSocketOption, SendBuffer);
+    setSocketOption(ReceiveBufferSizeSocketOption, ReceiveBuffer);
 }
+
+namespace {
+
+// What the computer's buffers hold for a socket, one way or the other (SIOCOUTQ, SIOCINQ).
+qint64 Queued(qintptr socket, unsigned long which)
+{
+    int bytes = 0;
+    if (socket < 0 || ioctl(int(socket), which, &bytes) != 0)
+        return 0;
+    return std::max(bytes, 0);
+}
+
+}  // namespace
 
 qint64 Connection::Unsent() const
 {
-    const qintptr socket = socketDescriptor();
-    int unsent = 0;
-    if (socket < 0 || ioctl(int(socket), SIOCOUTQ, &unsent) != 0)
-        return 0;
-    return std::max(unsent, 0);
+    return Queued(socketDescriptor(), SIOCOUTQ);
+}
+
+qint64 Connection::Unread() const
+{
+    return Queued(socketDescriptor(), SIOCINQ);
 }
 
 qint64 Connection::InKernel(bool untilTaken)
 {
     const qint64 unsent = Unsent();
-    const qint64 counted = std::max<qint64>(unsent - WithinCost, 0);
+    const qint64 counted = std::max<qint64>(unsent + (FDropsWhatComes ? 0 : Unread()) - WithinCost, 0);
     if (counted == 0 && !(untilTaken && unsent > 0))
         return 0;
     if (!FKernelWatch) {
@@ -149,7 +177,7 @@ bool Connection::MakeRoom(qint64 bytes, Allowance::Tier tier)
 {
     // Others' messages take only room that is free: those that wait give way first, the longest backlog first.
     for (qint64 beyond = 0; (beyond = Allowance::Beyond(bytes, tier)) > 0;) {
-        if (Opened.isEmpty())
+        if (Opened.isEmpty() || Allowance::AllThatGivesWay() <= 0)
             return false;
         Connection* backlog = *std::ranges::max_element(Opened, {}, &Connection::Sheddable);
         if (backlog->Shed(beyond) == 0)
@@ -158,68 +186,198 @@ bool Connection::MakeRoom(qint64 bytes, Allowance::Tier tier)
     return true;
 }
 
-namespace {
-
-// What each identity holds of the connections given, and the level of a fair share of `room` among them when the
-// asker's holds `needs` more (Connection::FairShare). Without a room, it is what they hold and need but `shortBy`: the
-// room of all holds more than what connections hold of their own, and keeps some for the brief calls.
-struct Shares
-{
-    Shares(const QList<Connection*>& connections, const QString& asker, const std::function<qint64(Connection*)>& of,
-           qint64 needs, std::optional<qint64> room, qint64 shortBy = 0,
-           const std::vector<std::shared_ptr<Allowance>>& kept = {})
-    {
-        for (Connection* connection : connections) {
-            const QString& who = Identities.insert(connection, connection->Identity()).value();
-            Held[who] += of(connection);
-        }
-        for (const auto& memory : kept) {
-            if (const qint64 bytes = memory->Unreleased(); bytes > 0)
-                Held[memory->Who()] += bytes;
-        }
-        std::vector<qint64> demands;
-        for (const auto& [who, held] : Held.asKeyValueRange())
-            demands.push_back(held + (who == asker ? needs : 0));
-        if (!asker.isEmpty() && !Held.contains(asker)) {
-            Held.insert(asker, 0);
-            demands.push_back(needs);
-        }
-        const qint64 demanded = std::accumulate(demands.begin(), demands.end(), qint64(0));
-        Level = Connection::FairShare(std::move(demands), room.value_or(demanded - shortBy));
-    }
-
-    QHash<const Connection*, QString> Identities;
-    QHash<QString, qint64> Held;
-    qint64 Level = 0;
-};
-
-}  // namespace
-
 qint64 Connection::FairShare(std::vector<qint64> demands, qint64 room)
 {
-    std::ranges::sort(demands);
-    for (std::size_t served = 0; served < demands.size(); ++served) {
-        const qint64 even = room / qint64(demands.size() - served);
-        if (demands[served] > even)
+    std::vector<std::pair<qint64, qint64>> weighted;
+    weighted.reserve(demands.size());
+    for (const qint64 demand : demands)
+        weighted.emplace_back(demand, 1);
+    return FairShare(std::move(weighted), room);
+}
+
+qint64 Connection::FairShare(std::vector<std::pair<qint64, qint64>> weightedDemands, qint64 room)
+{
+    // Served in the order of what each needs for a weight of one; the rest is shared by the weights of the others.
+    std::ranges::sort(weightedDemands, [](const auto& left, const auto& right) {
+        return left.first * right.second < right.first * left.second;
+    });
+    qint64 weights = 0;
+    for (const auto& [demand, weight] : weightedDemands)
+        weights += weight;
+    for (const auto& [demand, weight] : weightedDemands) {
+        const qint64 even = weights > 0 ? room / weights : 0;
+        if (demand > even * weight)
             return even;
-        room -= demands[served];
+        room -= demand;
+        weights -= weight;
     }
     return std::numeric_limits<qint64>::max();
 }
 
-QString Connection::Identity() const
+QString Connection::Address() const
 {
-    const QString who = FMemory->Who();
-    if (!who.isEmpty())
-        return who;
-    if (FAddress.isEmpty())
-        FAddress = "address " + peerAddress().toString();
+    if (FAddress.isEmpty()) {
+        const QHostAddress address = peerAddress();
+        bool isIPv4 = false;
+        const quint32 ipv4 = address.toIPv4Address(&isIPv4);
+        if (isIPv4) {
+            FAddress = QHostAddress(ipv4).toString();
+        } else if (address.protocol() == QAbstractSocket::IPv6Protocol) {
+            // A host is given a /64 of its own, and may take any address of it.
+            Q_IPV6ADDR bytes = address.toIPv6Address();
+            std::fill(std::begin(bytes.c) + 8, std::end(bytes.c), quint8(0));
+            FAddress = QHostAddress(bytes).toString() + "/64";
+        } else {
+            FAddress = address.toString();
+        }
+    }
     return FAddress;
 }
 
-// Fair shares of the room of all: an identity that keeps within its share gets what it needs from those that hold
-// more than theirs, and nobody else gives way for it. What is left when none holds anything is no connection's own,
-// and goes by itself.
+const QString& Connection::Identity() const
+{
+    if (const int identified = FMemory->Identified(); identified != FIdentifiedAs) {
+        const QString who = FMemory->Who();
+        FIdentity = who.isEmpty() ? "address " + Address() : who;
+        FDevice = FMemory->Device();
+        FIdentifiedAs = identified;
+    }
+    return FIdentity;
+}
+
+QString Connection::Device() const
+{
+    Identity();
+    return FDevice;
+}
+
+bool Connection::IsProven(const QString& identity)
+{
+    return !identity.startsWith(u"address ");
+}
+
+namespace {
+
+// What each identity holds of the connections given, with the weight of its share (the devices of a fleet; one for
+// any other), its class, and the connections that may give way for a need, in the order in which they do.
+struct Tally
+{
+    qint64 Held = 0;
+    QSet<QString> Devices;
+    bool Proven = false;
+    std::vector<Connection*> Members;
+
+    qint64 Weight() const { return std::max<qint64>(Devices.size(), 1); }
+};
+
+using Tallies = QHash<QString, Tally>;
+
+// A level times a weight, without passing the highest number, which stands for no bound.
+qint64 Times(qint64 level, qint64 weight)
+{
+    return level > std::numeric_limits<qint64>::max() / weight ? std::numeric_limits<qint64>::max() : level * weight;
+}
+
+// The levels of fair shares of `room`: among the proven identities and those who prove no one as one party beside them
+// (for a weight of one), and among the addresses of that party within its part. The asker's identity needs `needs`
+// more.
+struct Levels
+{
+    qint64 Party = 0;
+    qint64 Address = 0;
+    qint64 Part = 0;  // what the addresses share
+};
+
+Levels LevelsOf(const Tallies& tallies, const QString& asker, qint64 needs, qint64 room)
+{
+    std::vector<std::pair<qint64, qint64>> parties;
+    std::vector<qint64> addresses;
+    qint64 unproven = 0;
+    bool anyUnproven = false;
+    for (const auto& [who, tally] : tallies.asKeyValueRange()) {
+        const qint64 demand = tally.Held + (who == asker ? needs : 0);
+        if (tally.Proven) {
+            parties.emplace_back(demand, tally.Weight());
+        } else {
+            addresses.push_back(demand);
+            unproven += demand;
+            anyUnproven = true;
+        }
+    }
+    if (anyUnproven)
+        parties.emplace_back(unproven, 1);
+    Levels levels;
+    levels.Party = Connection::FairShare(std::move(parties), room);
+    levels.Part = std::min(unproven, levels.Party);
+    levels.Address = Connection::FairShare(std::move(addresses), levels.Part);
+    return levels;
+}
+
+// Picks those who give way: of the identities given, in the order of tiers given by `tier` (the lowest first), the
+// identity that holds the most first (as it gives way, what it holds goes down and the next that holds the most
+// follows), of it the largest first, the oldest on a tie; none of an identity once it is no longer `beyond` its share.
+// Adds what each frees to `freed`, until it reaches `needed`.
+template <class BeyondItsShare, class TierOf, class Frees>
+void Pick(Tallies& tallies, const std::vector<QString>& identities, const BeyondItsShare& beyond, const TierOf& tier,
+          const Frees& frees, qint64 needed, qint64& freed, QList<Connection*>& giving)
+{
+    constexpr int Tiers = 5;
+    struct Member
+    {
+        int Tier;
+        qint64 Own;
+        Connection* Of;
+    };
+    // Of each identity, its connections by tier, and in each tier the largest last, of equal ones the oldest, which
+    // came first in Opened.
+    std::vector<std::pair<Tally*, std::vector<Member>>> of;
+    for (const QString& who : identities) {
+        Tally& tally = tallies[who];
+        if (tally.Members.empty() || !beyond(tally))
+            continue;
+        std::vector<Member> members;
+        members.reserve(tally.Members.size());
+        for (auto connection = tally.Members.rbegin(); connection != tally.Members.rend(); ++connection)
+            members.push_back({tier(*connection), (*connection)->Own(), *connection});
+        std::ranges::stable_sort(members, [](const Member& left, const Member& right) {
+            return std::pair(right.Tier, left.Own) < std::pair(left.Tier, right.Own);
+        });
+        of.emplace_back(&tally, std::move(members));
+    }
+    for (int current = 0; current < Tiers && freed < needed; ++current) {
+        std::vector<std::size_t> heap;
+        for (std::size_t index = 0; index < of.size(); ++index) {
+            if (!of[index].second.empty() && of[index].second.back().Tier == current)
+                heap.push_back(index);
+        }
+        const auto less = [&](std::size_t left, std::size_t right) {
+            return of[left].first->Held < of[right].first->Held;
+        };
+        std::ranges::make_heap(heap, less);
+        while (freed < needed && !heap.empty()) {
+            std::ranges::pop_heap(heap, less);
+            const std::size_t index = heap.back();
+            heap.pop_back();
+            auto& [tally, members] = of[index];
+            if (members.empty() || members.back().Tier != current || !beyond(*tally))
+                continue;
+            const Member next = members.back();
+            members.pop_back();
+            giving << next.Of;
+            freed += frees(next.Of);
+            tally->Held -= next.Own;
+            heap.push_back(index);
+            std::ranges::push_heap(heap, less);
+        }
+    }
+}
+
+}  // namespace
+
+// The room of all is shared by fair shares among the identities that proved who they are and those who prove no one
+// as one party beside them, whose part their addresses share. Of those that hold more than their shares, those who
+// prove no one give way first. However many addresses they come from, they never make a proven identity within its
+// share give way. What is left when none holds anything is no connection's own, and goes by itself.
 bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier)
 {
     // An estimate of what closing gives back leaves out the calls that are running: a second round sees to them.
@@ -228,44 +386,86 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
             return true;
         const QString who = asker ? asker->Identity() : QString();
         const qint64 needed = Allowance::Beyond(bytes, tier);
+
+        Tallies tallies;
+        qint64 demanded = bytes;
+        for (Connection* connection : std::as_const(Opened)) {
+            const QString& its = connection->Identity();
+            Tally& tally = tallies[its];
+            const qint64 own = connection->Own();
+            tally.Held += own;
+            tally.Proven = connection->Proven();
+            demanded += own;
+            if (tally.Proven) {
+                if (const QString device = connection->Device(); !device.isEmpty())
+                    tally.Devices.insert(device);
+            }
+            if (connection != asker && its != who && own > 0)
+                tally.Members.push_back(connection);
+        }
         const std::vector<std::shared_ptr<Allowance>> kept = Allowance::AllKept();
-        Shares shares(Opened, who, &Connection::Own, bytes, std::nullopt, needed, kept);
-        if (asker && shares.Held[who] + bytes > shares.Level)
-            return false;
-        // First find whom closing makes the room, then close them: or none. What the server keeps for an identity
-        // beyond its share goes first, as it can be had again.
-        std::vector<std::shared_ptr<Allowance>> released;
+        for (const auto& memory : kept) {
+            if (const qint64 held = memory->Unreleased(); held > 0) {
+                Tally& tally = tallies[memory->Who()];
+                tally.Held += held;
+                tally.Proven = true;
+                demanded += held;
+            }
+        }
+        if (asker)
+            tallies[who].Proven = asker->Proven();
+        const Levels levels = LevelsOf(tallies, who, bytes, demanded - needed);
+        // Every address of those who prove no one may hold what one connection costs: while they come from more
+        // addresses than their part holds so, one that holds as much as the asker's would gives way to it.
+        const bool raised = levels.Address < TlsCost;
+        const qint64 addressLevel = std::max(levels.Address, TlsCost);
+        const qint64 askerHolds = tallies[who].Held + bytes;
+        const auto beyond = [&](const Tally& tally) {
+            if (tally.Proven)
+                return tally.Held > Times(levels.Party, tally.Weight());
+            if (!asker || asker->Proven())
+                return tally.Held > levels.Address;
+            return tally.Held > addressLevel || (raised && tally.Held >= askerHolds);
+        };
+        if (asker) {
+            const Tally& own = tallies[who];
+            if (askerHolds > (own.Proven ? Times(levels.Party, own.Weight()) : addressLevel))
+                return false;
+        }
+
+        // First find whom closing makes the room, then close them: or none.
+        const auto frees = [](Connection* connection) {
+            // All it holds goes back, its calls' and session's as soon as they end; of its locks a digest is kept.
+            return connection->FMemory->Releasable() - connection->FMemory->Locks() * CutOffLockBytes;
+        };
+        // Those that hold no lock before any that does; of them, a message in part first; young ones of those who
+        // prove no one last.
+        const auto tierOf = [](const Connection* connection) {
+            if (!connection->Proven() && connection->Young())
+                return 4;
+            return 2 * int(connection->HoldsLocks()) + int(!connection->HoldsMessageInPart());
+        };
+        std::vector<QString> unproven, proven;
+        for (const auto& [its, tally] : tallies.asKeyValueRange())
+            (tally.Proven ? proven : unproven).push_back(its);
         qint64 freed = 0;
+        QList<Connection*> giving;
+        Pick(tallies, unproven, beyond, tierOf, frees, needed, freed, giving);
+        // What the server keeps for a proven identity beyond its share goes before its connections, as it can be had
+        // again.
+        std::vector<std::shared_ptr<Allowance>> released;
         for (const auto& memory : kept) {
             const QString its = memory->Who();
-            if (const qint64 bytes = memory->Unreleased();
-                freed < needed && bytes > 0 && (!asker || its != who) && shares.Held[its] > shares.Level) {
+            if (const qint64 held = memory->Unreleased();
+                freed < needed && held > 0 && its != who && beyond(tallies[its])) {
                 released.push_back(memory);
-                freed += bytes;
-                shares.Held[its] -= bytes;
+                freed += held;
+                tallies[its].Held -= held;
             }
         }
-        QList<Connection*> giving;
-        while (freed < needed) {
-            Connection* next = nullptr;
-            const auto order = [&](const Connection* connection) {
-                return std::tuple(!connection->HoldsLocks(), connection->HoldsMessageInPart(),
-                                  shares.Held[shares.Identities[connection]], connection->Own());
-            };
-            for (Connection* connection : std::as_const(Opened)) {
-                const QString& its = shares.Identities[connection];
-                const bool mayGiveWay = connection != asker && (!asker || its != who) && connection->Own() > 0 &&
-                                        shares.Held[its] > shares.Level && !giving.contains(connection);
-                if (mayGiveWay && (!next || order(next) < order(connection)))
-                    next = connection;
-            }
-            if (!next)
-                return false;
-            giving << next;
-            // All it holds goes back, its calls' and session's as soon as they end; of its locks a digest is kept.
-            freed += next->FMemory->Releasable() - next->FMemory->Locks() * CutOffLockBytes;
-            shares.Held[shares.Identities[next]] -= next->Own();
-        }
+        Pick(tallies, proven, beyond, tierOf, frees, needed, freed, giving);
+        if (freed < needed)
+            return false;
         for (const auto& memory : released)
             memory->Release();
         for (Connection* connection : std::as_const(giving))
@@ -276,13 +476,18 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
 
 // Connections that have not logged in hold only some of the places: when those are full, the oldest of an address
 // that has most of them gives way to the new one, so that a client that logs in at once gets in. When all places are
-// taken, an identity that holds more than its share of them gives way to a newcomer whose address keeps within its
-// own: those that have not logged in first, holders of locks last.
-bool Connection::Admit(Connection* newcomer, QList<Connection*> ofPort)
+// taken, they are shared as the room of all is: among the proven identities and those who prove no one as one party,
+// whose part their addresses share. A newcomer has proved nothing yet: when its address keeps within its share, one
+// that holds more than its own gives way to it, those who prove no one first; of them, the young last, those that have
+// not logged in first, holders of locks last, then of the identity with most places, the oldest first. Every address of
+// those who prove no one may hold the places of one program, so that while they come from more addresses than their
+// part holds so, a newcomer takes the place of one of them.
+bool Connection::Admit(Connection* newcomer, QList<Connection*> ofPort, bool mayEncrypt)
 {
     ofPort.removeIf([&](const Connection* other) { return !other->Open() || other == newcomer; });
-    const auto fromThere = std::ranges::count_if(
-        ofPort, [&](const Connection* other) { return other->peerAddress().isEqual(newcomer->peerAddress()); });
+    const QString address = newcomer->Address();
+    const auto fromThere =
+        std::ranges::count_if(ofPort, [&](const Connection* other) { return other->Address() == address; });
     if (fromThere >= Limits().ConnectionsPerAddress)
         return false;
 
@@ -296,37 +501,60 @@ bool Connection::Admit(Connection* newcomer, QList<Connection*> ofPort)
         QHash<QString, int> waitingAt;
         for (const Connection* other : std::as_const(waiting)) {
             if (mayGiveWay(other))
-                ++waitingAt[other->peerAddress().toString()];
+                ++waitingAt[other->Address()];
         }
         const int most = std::ranges::max(waitingAt);
         const auto oldest = std::ranges::find_if(waiting, [&](const Connection* other) {
-            return mayGiveWay(other) && waitingAt.value(other->peerAddress().toString()) == most;
+            return mayGiveWay(other) && waitingAt.value(other->Address()) == most;
         });
         (*oldest)->Close();
         ofPort.removeOne(*oldest);
         waiting.erase(oldest);
     }
 
-    const QString who = newcomer->Identity();
-    while (ofPort.size() >= Limits().Connections) {
-        Shares places(
-            ofPort, who, [](Connection*) { return 1; }, 1, Limits().Connections);
-        if (places.Held[who] + 1 > places.Level)
-            return false;
-        Connection* next = nullptr;
-        const auto order = [&](const Connection* connection) {
-            return std::tuple(!connection->LoggedIn(), !connection->HoldsLocks(),
-                              places.Held[places.Identities[connection]]);
-        };
+    if (ofPort.size() >= Limits().Connections) {
+        const QString who = "address " + address;
+        Tallies places;
         for (Connection* connection : std::as_const(ofPort)) {
-            const QString& its = places.Identities[connection];
-            if (its != who && places.Held[its] > places.Level && (!next || order(next) < order(connection)))
-                next = connection;
+            Tally& tally = places[connection->Identity()];
+            ++tally.Held;
+            tally.Proven = connection->Proven();
+            if (tally.Proven) {
+                if (const QString device = connection->Device(); !device.isEmpty())
+                    tally.Devices.insert(device);
+            }
         }
-        if (!next)
-            return false;
-        next->GiveWay();
-        ofPort.removeOne(next);
+        places[who];  // the newcomer's address, which may hold none yet
+        while (ofPort.size() >= Limits().Connections) {
+            const Levels levels = LevelsOf(places, who, 1, Limits().Connections);
+            const bool raised = levels.Address < PlacesOfAProgram;
+            const qint64 addressLevel = std::max<qint64>(levels.Address, PlacesOfAProgram);
+            const qint64 own = places.value(who).Held;
+            if (own + 1 > addressLevel)
+                return false;
+            const auto mayGiveWay = [&](const Tally& tally) {
+                if (tally.Proven)
+                    return tally.Held > Times(levels.Party, tally.Weight());
+                return tally.Held > addressLevel || (raised && tally.Held > 0);
+            };
+            Connection* next = nullptr;
+            const auto order = [&](const Connection* connection) {
+                return std::tuple(!connection->Proven(), !connection->Young(), !connection->LoggedIn(),
+                                  !connection->HoldsLocks(), places[connection->Identity()].Held);
+            };
+            for (Connection* connection : std::as_const(ofPort)) {
+                const QString its = connection->Identity();
+                if (its != who && mayGiveWay(places[its]) && (!next || order(next) < order(connection)))
+                    next = connection;
+            }
+            if (!next)
+                return false;
+            --places[next->Identity()].Held;
+            next->GiveWay();
+            ofPort.removeOne(next);
+        }
     }
+    if (mayEncrypt && !std::exchange(newcomer->FCountedAsTls, true))
+        newcomer->FMemory->Change(TlsCost - PlainCost);
     return Fit(0, newcomer);
 }

@@ -4,6 +4,7 @@
 
 #include "Service.h"
 
+#include <QElapsedTimer>
 #include <QSslSocket>
 #include <QTimer>
 
@@ -23,11 +24,28 @@ public:
     // Of one that has not logged in: its request has come whole, and it is taking the answer.
     virtual bool TakesItsAnswer() const { return false; }
     // Who asks, as far as the server can tell (docs/server.md, Shares): the user or GPS account that it has proved, or
-    // else its address. Each has a share of the places, of the memory and of the main thread's queue.
-    QString Identity() const;
+    // else its address, an IPv6 address's /64 as a whole. Each has a share of the places, of the memory, of the main
+    // thread's queue and of the network thread's turns.
+    const QString& Identity() const;
+    // Of a proven connection, the device that counts as one in its account's share; empty for any other.
+    QString Device() const;
+    // Whether it has proved who it is. Those that prove no one share each resource as one party beside the proven
+    // identities, whose part their addresses share: a proven identity within its share is never closed, refused or
+    // kept waiting for them, however many addresses they come from.
+    bool Proven() const { return FMemory->Proven(); }
+    static bool IsProven(const QString& identity);
+    // The address as its share counts it: an IPv6 address's /64 is one.
+    QString Address() const;
+    // For the first moments after it was let in, in which a client that logs in at once proves who it is: one that
+    // proves no one gives way to others' need only after those that are not so young.
+    bool Young() const { return FSince.elapsed() < YoungFor.count(); }
+    static constexpr std::chrono::milliseconds YoungFor{1000};
     // Of `room`, the most that an identity may hold when each holds or asks for its demand: those that need less hold
     // what they need, and the others share the rest evenly. Without a bound when all fit.
     static qint64 FairShare(std::vector<qint64> demands, qint64 room);
+    // The same when each demand has a weight, as the devices of a fleet give their account: the level for a weight of
+    // one, of which each holds as many times as its weight.
+    static qint64 FairShare(std::vector<std::pair<qint64, qint64>> weightedDemands, qint64 room);
     // False once it has been closed: it is deleted soon.
     bool Open() const { return !FClosed; }
     // Gives back at once what the connection holds, and deletes it later.
@@ -47,20 +65,26 @@ public:
 
     // Speaks TLS from here on, as the server, which costs more. False when there is no room for that: it is closed.
     bool Encrypt(const QSslConfiguration& tls);
-    // What the computer's buffers keep of what is sent to it is bounded, and counted as its own (InKernel).
+    // Of one that was let in at the cost of TLS and speaks plain: gives back what TLS would have cost.
+    void StaysPlain();
+    // What the computer's buffers keep of what is sent to it, and of what comes that it has not read, is bounded, and
+    // counted as its own (InKernel).
     void LimitSending();
 
     // The one place that decides who gives way when the room of all is needed (docs/server.md, Shares). First
     // others' messages that wait give way, the longest backlog first, until `bytes` more of `tier` fit.
     static bool MakeRoom(qint64 bytes, Allowance::Tier tier = Allowance::Tier::Any);
     // Then, while the identity of `asker` keeps within its share with these bytes, connections of identities that
-    // hold more than theirs give way: those that hold no lock before any that does; of them, a message in part
-    // first, then those of the identity that holds the most, the largest first. Nobody is closed unless closing them
-    // makes the room. Without an asker, every identity beyond its share may give way. Whether `bytes` more fit.
+    // hold more than theirs give way: those who prove no one first; those that hold no lock before any that does; of
+    // them, a message in part first, then those of the identity that holds the most, the largest first. Nobody is
+    // closed unless closing them makes the room. Without an asker, every identity beyond its share may give way.
+    // Whether `bytes` more fit.
     static bool Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier = Allowance::Tier::Any);
     // Lets `newcomer` in among the connections of its port, or closes it: it is one too many from its address, or its
-    // address holds its share of the places that are all taken, or its cost finds no room.
-    static bool Admit(Connection* newcomer, QList<Connection*> ofPort);
+    // address holds its share of the places that are all taken, or its cost finds no room. It is judged at the cost it
+    // will have, that of TLS when it `mayEncrypt`: off this computer, where it must. One of this computer that chooses
+    // TLS is judged again at that cost before it begins (Encrypt).
+    static bool Admit(Connection* newcomer, QList<Connection*> ofPort, bool mayEncrypt = false);
 
     // Hands the free memory back to the system a little later, once the connections that have just ended have freed
     // all they held on either thread; after a flood of them, at most ten times a second. Main thread only.
@@ -72,10 +96,14 @@ public:
 protected:
     // What the computer's buffers hold of what was handed to the network and the client has not taken yet.
     qint64 Unsent() const;
+    // What they hold of what the client sent and the server has not read yet.
+    qint64 Unread() const;
     // Of that, what counts as its own: all beyond the few KB that its cost, counted above what it was measured to
     // take, leaves room for. While any does, or while `untilTaken` and the client has not taken all, the connection
     // counts again a little later by Refresh(), as nothing says when the client takes it.
     qint64 InKernel(bool untilTaken = false);
+    // Set while what the client sends is dropped as it comes: it is read at once, and counts as nobody's.
+    bool FDropsWhatComes = false;
     virtual void Refresh() {}
     // Bytes that may stay behind in the computer's buffers when it closes, to go out after it: the reason of its
     // closing. Anything more is dropped with it, so that a client that takes nothing leaves nothing behind.
@@ -85,6 +113,11 @@ protected:
 
 private:
     bool FClosed = false;
-    mutable QString FAddress;  // its identity while it proves no one
+    bool FCountedAsTls = false;
+    QElapsedTimer FSince;
+    mutable QString FAddress;  // as its share counts it
+    // Identity() as it was when the allowance was last identified, and the device it names.
+    mutable QString FIdentity, FDevice;
+    mutable int FIdentifiedAs = -1;
     QTimer* FKernelWatch = nullptr;
 };

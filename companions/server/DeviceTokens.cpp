@@ -53,3 +53,55 @@ bool IsDeviceToken(const QString& token, AccountKind kind, const QString& accoun
         return false;
     }
 }
+
+namespace {
+
+// Far longer than any identity of a user or an account, and short enough for a login.
+constexpr qsizetype LongestProof = 512;
+
+QByteArray ProofSignature(const QByteArray& identity, const QByteArray& nonce)
+{
+    return SecretDigest("proof\n" + identity + '\n' + nonce);
+}
+
+}  // namespace
+
+QString NewProofToken(const QString& identity)
+{
+    try {
+        const QByteArray nonce = RandomBytes(NonceSize);
+        const QByteArray who = identity.toUtf8();
+        const QString token =
+            QString::fromLatin1(who.toBase64(Encoding) + '.' + (nonce + ProofSignature(who, nonce)).toBase64(Encoding));
+        return token.size() <= LongestProof ? token : QString();
+    } catch (const Exception&) {
+        return {};
+    }
+}
+
+QString ProvenBy(const QString& token)
+{
+    if (token.isEmpty() || token.size() > LongestProof)
+        return {};
+    const QList<QByteArray> parts = token.toLatin1().split('.');
+    if (parts.size() != 2)
+        return {};
+    const auto who = QByteArray::fromBase64Encoding(parts[0], Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    const auto proof = QByteArray::fromBase64Encoding(parts[1], Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!who || !proof || who.decoded.isEmpty() || proof.decoded.size() != NonceSize + SignatureSize ||
+        who.decoded.toBase64(Encoding) != parts[0] || proof.decoded.toBase64(Encoding) != parts[1])
+        return {};
+    try {
+        const QByteArray& bytes = proof.decoded;
+        if (!SameBytes(bytes.sliced(NonceSize), ProofSignature(who.decoded, bytes.first(NonceSize))))
+            return {};
+    } catch (const Exception&) {
+        return {};
+    }
+    return QString::fromUtf8(who.decoded);
+}
+
+QString UserIdentity(int company, const QString& loginName)
+{
+    return QString("user %1 %2").arg(company).arg(loginName.toLower());
+}

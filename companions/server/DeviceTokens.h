@@ -16,3 +16,16 @@ enum class AccountKind
 QString NewDeviceToken(AccountKind kind, const QString& account);
 // False for a token of another account, or one that this server did not give, and while the key cannot be had.
 bool IsDeviceToken(const QString& token, AccountKind kind, const QString& account);
+
+// A token that carries whom a client proved to be: a company's user by his own password, or a GPS account by its. Shown
+// at a later login, from whatever address, it proves the same again, without the password (docs/server.md, Shares).
+// Empty when the key cannot be had.
+QString NewProofToken(const QString& identity);
+// Whom it proves; empty for one that this server did not give, and while the key cannot be had.
+QString ProvenBy(const QString& token);
+
+// Who a company's user is as the shares tell identities apart, from his login name.
+QString UserIdentity(int company, const QString& loginName);
+// Whom a company's user name and the digest of his password prove, checked as the report service's login checks them;
+// empty when they are wrong or cannot be checked now. Main thread only.
+QString ProvedUser(int company, const QString& userName, const QString& digest);

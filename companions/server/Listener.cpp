@@ -53,7 +53,8 @@ void Listener::incomingConnection(qintptr descriptor)
 {
     auto* peer = new Peer(*this);
     if (!peer->setSocketDescriptor(descriptor) ||
-        !Connection::Admit(peer, findChildren<Connection*>(Qt::FindDirectChildrenOnly)))
+        !Connection::Admit(peer, findChildren<Connection*>(Qt::FindDirectChildrenOnly),
+                           Tls.has_value() && !peer->peerAddress().isLoopback()))
         delete peer;
     else
         peer->LimitSending();

@@ -3,6 +3,7 @@
 // both in the settings, and ends with the process that started it.
 #include "AgentMapServer.h"
 #include "Listener.h"
+#include "NetworkEvents.h"
 #include "Tracking.h"
 
 #include "core/GpsAccounts.h"
@@ -112,6 +113,7 @@ int Serve(bool isPrivate)
     Listen(listeners, isPrivate);
     OpenTrackingLog();
     QThread network;
+    network.setEventDispatcher(new NetworkEvents);
     listeners.moveToThread(&network);
     network.start();
     std::cout << "The server is ready." << std::endl;

@@ -1,5 +1,6 @@
 #include "Peer.h"
 
+#include "DeviceTokens.h"
 #include "Listener.h"
 
 #include <QCoreApplication>
@@ -65,9 +66,11 @@ QByteArray Missed(qint64 count)
 void RunOnMainThread(std::function<void()> task);
 
 // Calls that wait for the main thread, a queue for each identity (Connection::Identity): the main thread takes the
-// oldest call of each identity in turn, so that many connections of one do not keep another's waiting. The network
-// thread adds them and drops those of a connection that has ended, with what they hold. When as many wait as may, an
-// identity that has more than its share of them gives its latest to one that keeps within its own.
+// oldest call of each identity in turn, so that many connections of one do not keep another's waiting; those who prove
+// no one take their turn as one party, each address of them in turn within it. The network thread adds them and drops
+// those of a connection that has ended, with what they hold. When as many wait as may, the places are shared as the
+// room of all is (Connection::Fit): an identity within its share takes the place of the latest call of one beyond its
+// own, of those who prove no one first, the one with most first.
 class WaitingCalls
 {
 public:
@@ -87,22 +90,7 @@ public:
         {
             const std::lock_guard lock(FLock);
             if (!goesOn && FCount >= std::size_t(Limits().WaitingCalls)) {
-                std::vector<qint64> demands;
-                for (const auto& [of, calls] : FQueues)
-                    demands.push_back(qint64(calls.size()) + (of == who));
-                if (!FQueues.contains(who))
-                    demands.push_back(1);
-                const qint64 share = Connection::FairShare(std::move(demands), Limits().WaitingCalls);
-                const auto beyond = [&](std::size_t calls) { return qint64(calls) > share; };
-                const auto own = FQueues.find(who);
-                if (beyond((own == FQueues.end() ? 0 : own->second.size()) + 1))
-                    return false;
-                auto most = FQueues.end();
-                for (auto queue = FQueues.begin(); queue != FQueues.end(); ++queue) {
-                    if (queue->first != who && beyond(queue->second.size()) &&
-                        (most == FQueues.end() || most->second.size() < queue->second.size()))
-                        most = queue;
-                }
+                const auto most = GivingWay(who);
                 if (most == FQueues.end())
                     return false;
                 evicted = std::move(most->second.back());
@@ -113,7 +101,7 @@ public:
             }
             auto& queue = FQueues[who];
             if (queue.empty())
-                FTurns.push_back(who);
+                Enter(who);
             queue.push_back(std::move(call));
             ++FCount;
         }
@@ -151,9 +139,65 @@ public:
 private:
     using Queues = std::map<QString, std::deque<Waiting>>;
 
+    // The queue whose latest call gives way to one more of `who`; none when `who` would pass its share.
+    Queues::iterator GivingWay(const QString& who)
+    {
+        std::vector<std::pair<qint64, qint64>> parties;
+        std::vector<qint64> addresses;
+        qint64 unproven = 0;
+        const auto count = [&](const QString& of, qint64 calls) {
+            if (Connection::IsProven(of)) {
+                parties.emplace_back(calls, 1);
+            } else {
+                addresses.push_back(calls);
+                unproven += calls;
+            }
+        };
+        for (const auto& [of, calls] : FQueues)
+            count(of, qint64(calls.size()) + (of == who));
+        if (!FQueues.contains(who))
+            count(who, 1);
+        if (!addresses.empty())
+            parties.emplace_back(unproven, 1);
+        const qint64 party = Connection::FairShare(std::move(parties), Limits().WaitingCalls);
+        const qint64 address = Connection::FairShare(std::move(addresses), std::min(unproven, party));
+        const auto share = [&](const QString& of) { return Connection::IsProven(of) ? party : address; };
+        const auto own = FQueues.find(who);
+        if (qint64(own == FQueues.end() ? 0 : own->second.size()) + 1 > share(who))
+            return FQueues.end();
+        auto most = FQueues.end();
+        const auto order = [](const Queues::value_type& queue) {
+            return std::pair(!Connection::IsProven(queue.first), queue.second.size());
+        };
+        for (auto queue = FQueues.begin(); queue != FQueues.end(); ++queue) {
+            if (queue->first != who && qint64(queue->second.size()) > share(queue->first) &&
+                (most == FQueues.end() || order(*most) < order(*queue)))
+                most = queue;
+        }
+        return most;
+    }
+
+    // Those who prove no one take their turns as one party: its place in FTurns is an empty name.
+    void Enter(const QString& who)
+    {
+        if (Connection::IsProven(who)) {
+            FTurns.push_back(who);
+        } else {
+            if (FUnprovenTurns.empty())
+                FTurns.push_back({});
+            FUnprovenTurns.push_back(who);
+        }
+    }
+
     Queues::iterator Forget(Queues::iterator queue)
     {
-        std::erase(FTurns, queue->first);
+        if (Connection::IsProven(queue->first)) {
+            std::erase(FTurns, queue->first);
+        } else {
+            std::erase(FUnprovenTurns, queue->first);
+            if (FUnprovenTurns.empty())
+                std::erase(FTurns, QString());
+        }
         return FQueues.erase(queue);
     }
 
@@ -162,8 +206,12 @@ private:
         const std::lock_guard lock(FLock);
         if (FTurns.empty())
             return {};
-        const QString who = FTurns.front();
+        const QString party = FTurns.front();
         FTurns.pop_front();
+        std::deque<QString>& turns = party.isEmpty() ? FUnprovenTurns : FTurns;
+        const QString who = party.isEmpty() ? FUnprovenTurns.front() : party;
+        if (party.isEmpty())
+            FUnprovenTurns.pop_front();
         const auto queue = FQueues.find(who);
         auto call = std::move(queue->second.front().Call);
         queue->second.pop_front();
@@ -171,14 +219,16 @@ private:
         if (queue->second.empty())
             FQueues.erase(queue);
         else
-            FTurns.push_back(who);
+            turns.push_back(who);
+        if (party.isEmpty() && !FUnprovenTurns.empty())
+            FTurns.push_back({});
         return call;
     }
 
     std::mutex FLock;
     Queues FQueues;
-    // The identities that have calls waiting, the next to be served first.
-    std::deque<QString> FTurns;
+    // The identities that have calls waiting, the next to be served first; of those who prove no one, the addresses.
+    std::deque<QString> FTurns, FUnprovenTurns;
     std::size_t FCount = 0;
 };
 
@@ -220,6 +270,8 @@ void Answer(const ServiceMethod& method, const QJsonArray& arguments, const QStr
         QJsonObject answer{{"result", result.isUndefined() ? QJsonValue() : result}};
         if (!call.GivenToken.isEmpty())
             answer["token"] = call.GivenToken;
+        if (!call.GivenProof.isEmpty())
+            answer["proof"] = call.GivenProof;
         send(answer);
     } catch (const std::exception& error) {
         sender("error")(QString::fromUtf8(error.what()));
@@ -297,6 +349,7 @@ void Peer::Count(Room* room)
         return;
     if (room)
         FBuffered += room->HandOver();
+    FDropsWhatComes = FDiscarding > 0 || FDismissed;
     const qint64 buffered = FReader.Held() + FQueued + bytesToWrite() + encryptedBytesToWrite() + InKernel();
     FMemory->Change(buffered - std::exchange(FBuffered, buffered));
     FMostHeld = std::max(FMostHeld, FMemory->Held());
@@ -305,7 +358,8 @@ void Peer::Count(Room* room)
 bool Peer::Recount()
 {
     Count();
-    if (!Open())
+    // One that gives way is closed at once: what it is told on its way out needs no room.
+    if (!Open() || FMemory->WasCutOff())
         return false;
     if (Own() > Limits().ConnectionMemory) {
         Close();
@@ -378,7 +432,9 @@ void Peer::WatchMessageInPart(bool begunAnew)
 
 // Whole messages of connections are taken on the network thread one at a time, a message of each identity that has
 // any in turn, so that many connections of one that send long calls do not keep another's waiting while theirs are
-// read. Network thread only.
+// read. Each round takes one of every proven identity first; of those that prove no one, it takes at most a part of the
+// round's messages and bytes, so that however many addresses they come from they keep a proven one waiting for little.
+// Network thread only.
 class Turns
 {
 public:
@@ -386,7 +442,7 @@ public:
     {
         auto& peers = FWaiting[who];
         if (peers.empty())
-            FOrder.push_back(who);
+            (Connection::IsProven(who) ? FOrder : FUnprovenOrder).push_back(who);
         peers.push_back(peer);
         if (!std::exchange(FScheduled, true))
             QMetaObject::invokeMethod(
@@ -394,24 +450,40 @@ public:
     }
 
 private:
+    // Of those that prove no one, what a round takes at most.
+    static constexpr std::size_t UnprovenMessages = 16;
+    static constexpr qint64 UnprovenBytes = 1 << 20;
+
+    // Takes the next message of the first identity of `order`; the bytes that it had come with.
+    qint64 TakeOne(std::deque<QString>& order)
+    {
+        const QString who = order.front();
+        order.pop_front();
+        auto& peers = FWaiting[who];
+        const QPointer<Peer> peer = peers.front();
+        peers.pop_front();
+        if (peers.empty())
+            FWaiting.remove(who);
+        else
+            order.push_back(who);
+        if (!peer)
+            return 0;
+        const qint64 size = peer->FReader.Size();
+        peer->TakeTurn();
+        return size;
+    }
+
     // A message of each that waits now; then the event loop reads what has come, and the next round follows.
     void Serve()
     {
         FScheduled = false;
-        for (std::size_t round = FOrder.size(); round > 0 && !FOrder.empty(); --round) {
-            const QString who = FOrder.front();
-            FOrder.pop_front();
-            auto& peers = FWaiting[who];
-            const QPointer<Peer> peer = peers.front();
-            peers.pop_front();
-            if (peers.empty())
-                FWaiting.remove(who);
-            else
-                FOrder.push_back(who);
-            if (peer)
-                peer->TakeTurn();
-        }
-        if (!FOrder.empty() && !std::exchange(FScheduled, true)) {
+        for (std::size_t round = FOrder.size(); round > 0 && !FOrder.empty(); --round)
+            TakeOne(FOrder);
+        qint64 bytes = 0;
+        for (std::size_t round = std::min(FUnprovenOrder.size(), UnprovenMessages);
+             round > 0 && !FUnprovenOrder.empty() && bytes < UnprovenBytes; --round)
+            bytes += TakeOne(FUnprovenOrder);
+        if ((!FOrder.empty() || !FUnprovenOrder.empty()) && !std::exchange(FScheduled, true)) {
             QObject* context = nullptr;
             for (const auto& peers : std::as_const(FWaiting)) {
                 for (const QPointer<Peer>& peer : peers) {
@@ -425,13 +497,14 @@ private:
             else {
                 FScheduled = false;
                 FOrder.clear();
+                FUnprovenOrder.clear();
                 FWaiting.clear();
             }
         }
     }
 
     QHash<QString, std::deque<QPointer<Peer>>> FWaiting;
-    std::deque<QString> FOrder;
+    std::deque<QString> FOrder, FUnprovenOrder;
     bool FScheduled = false;
 };
 
@@ -565,6 +638,8 @@ void Peer::ChooseEncryption()
         Encrypt(*FListener.Tls);
     } else if (!peerAddress().isLoopback()) {
         Dismiss("The server requires an encrypted connection.");
+    } else {
+        StaysPlain();
     }
 }
 
@@ -576,6 +651,43 @@ void Peer::LogIn(const QJsonObject& message)
     FDevice = login.Token;
     FSilence.start(LongestSilence);
     Send({{"result", true}, {"token", login.Token}});
+    Prove(message["proof"]);
+}
+
+void Peer::Prove(const QJsonValue& proof)
+{
+    if (proof.isString()) {
+        const QString token = proof.toString();
+        // Each device of a fleet shows a token of its own.
+        if (const QString who = ProvenBy(token); !who.isEmpty())
+            FMemory->Identify(who, who.startsWith(u"gps ") ? token : QString());
+        return;
+    }
+    const QJsonObject user = proof.toObject();
+    const int company = user["company"].toInt();
+    const QString name = user["user"].toString();
+    const QString digest = user["digest"].toString();
+    if (company <= 0 || name.isEmpty() || name.size() > Limits().LongestId || digest.size() > Limits().LongestId)
+        return;
+    // The database is read on the main thread, in the turn of the connection's address.
+    const auto check = [listener = parent(), peer = QPointer(this), memory = FMemory, company, name, digest] {
+        if (memory->Ended())
+            return;
+        const QString who = ProvedUser(company, name, digest);
+        if (who.isEmpty())
+            return;
+        QMetaObject::invokeMethod(
+            listener,
+            [peer, who] {
+                if (!peer || !peer->Open())
+                    return;
+                peer->FMemory->Identify(who);
+                if (const QString token = NewProofToken(who); !token.isEmpty())
+                    peer->Send({{"event", QJsonObject{{"proof", token}}}});
+            },
+            Qt::QueuedConnection);
+    };
+    MainThreadCalls().Add(Identity(), {this, check, {}});
 }
 
 void Peer::Refuse(const QString& reason)

@@ -43,6 +43,9 @@ private:
     bool SkipHeartbeats();
     void ChooseEncryption();
     void LogIn(const QJsonObject& message);
+    // Of a proof shown at the login (docs/server.md, Shares): a token given before proves at once; a user's name and
+    // the digest of his password are checked on the main thread, and the client is sent a token once they prove him.
+    void Prove(const QJsonValue& proof);
     void Dispatch(const QJsonObject& message, const std::shared_ptr<Room>& room);
     // Answers a call with an error, unread.
     void Refuse(const QString& reason);

@@ -2,6 +2,7 @@
 // logged in on it. A session holds database connections only once its user has logged in, and keeps them only while
 // it runs a report and for ReportIdleSeconds after; the report service holds no more than MaxReportConnections, and
 // opens none that would leave the database server less free than reports in ranges keep for the program's logins.
+#include "DeviceTokens.h"
 #include "Limits.h"
 #include "Service.h"
 
@@ -52,6 +53,7 @@ struct LoginRun
     std::shared_ptr<Allowance> Memory;
     RoomMaker MakeRoom;
     Sender Answer, Refuse;
+    EventSender SendEvent;                // for the proof of the user who has logged in
     QString Who;                          // in whose turn it waits
     Caller* Of = nullptr;                 // null once the caller has gone
     std::atomic<bool> Abandoned = false;  // the same, for the thread of logins
@@ -424,7 +426,10 @@ void LoggedIn(const std::shared_ptr<LoginRun>& run)
     }
     caller->LoggedIn = true;
     // His own password proves the user: all his report windows share one share, wherever they come from.
-    run->Memory->Identify(QString("user %1 %2").arg(run->Company).arg(caller->Session->user->Login_Name.toLower()));
+    const QString who = UserIdentity(run->Company, caller->Session->user->Login_Name);
+    run->Memory->Identify(who);
+    if (const QString proof = NewProofToken(who); !proof.isEmpty())
+        run->SendEvent(Wire::Encode({{"event", QJsonObject{{"proof", proof}}}}));
     if (!run->MakeRoom(SessionMemory)) {
         caller->LogOut();
         return run->Refuse(QString(NoRoom));
@@ -448,6 +453,7 @@ QJsonValue Authenticate(Call& call, const QString& userName, const QString& pass
     run->MakeRoom = call.MakeRoom;
     run->Answer = call.AnswerLater();
     run->Refuse = call.RefuseLater();
+    run->SendEvent = call.SendEvent;
     const QString proved = call.Memory->Who();
     run->Who = proved.isEmpty() ? "address " + call.From.toString() : proved;
     run->Of = &caller;
@@ -496,6 +502,31 @@ QJsonValue ReportExecute(Call& call, int reportId, const QString& parameters, in
     });
     return {};
 }
+
+}  // namespace
+
+QString ProvedUser(int company, const QString& userName, const QString& digest)
+{
+    Caller caller;
+    caller.Session = std::make_unique<Tu_session>(SessionSetup{.LoadDlls = false});
+    bool right = false;
+    try {
+        Use use(caller);
+        // Anyone may ask: nothing of the company is updated for it.
+        use.Connect([&] {
+            if (!caller.Session->ConnectToCompanyAsItIs(company))
+                throw Exception("There is no such company.");
+        });
+        right = caller.Session->AuthenticateServedUser(userName, digest);
+    } catch (const Exception&) {
+        // Not proved now: the connection stays what it was.
+    }
+    const QString who = right ? UserIdentity(company, caller.Session->user->Login_Name) : QString();
+    CloseConnections(caller);
+    return who;
+}
+
+namespace {
 
 const Service ReportService(ServiceRole::Reports,
                             {{"TSession.initialize", Initialize},

@@ -44,7 +44,7 @@ public:
     Q_DISABLE_COPY_MOVE(Allowance)
     ~Allowance()
     {
-        All -= FHeld;
+        Change(-FHeld);
         AllPending -= FPending;
     }
 
@@ -55,12 +55,17 @@ public:
     // Whatever the bounds: for what has already come in or is sent; the caller makes room after.
     void Change(qint64 bytes)
     {
+        const std::lock_guard lock(FClassLock);
         FHeld += bytes;
         All += bytes;
+        if (FProven)
+            AllProven += bytes;
     }
 
     qint64 Held() const { return FHeld; }
     static qint64 AllHeld() { return All; }
+    // Of all, what those that proved who they are hold, and what the server keeps for them.
+    static qint64 ProvenHeld() { return AllProven; }
     // Of MaxMemoryMB, what the brief calls keep.
     static qint64 Reserve();
     // By how much the room of all would be passed if `bytes` more of `tier` were held: zero or less when they fit.
@@ -72,18 +77,34 @@ public:
     // The room of all for a need of `tier` that is free or held only by what gives way: what another thread than the
     // network thread may take, as the network thread then makes room for it.
     static qint64 FreeRoom(Tier tier = Tier::Any) { return AllThatGivesWay() - Beyond(0, tier); }
-    // Whom the connection has shown itself to be beyond its address: a user who logged in with his own password, or a
-    // GPS account. Empty while it proves no one; its share is then its address's (docs/server.md, Shares).
-    void Identify(const QString& who)
+    // Whom the connection has shown itself to be beyond its address: a user who proved his own password, or a GPS
+    // account, and of an account's fleet the device, which counts as one in the account's share. Empty while it
+    // proves no one; it then shares what those who prove no one may hold, by its address (docs/server.md, Shares).
+    void Identify(const QString& who, const QString& device = {})
     {
         const std::lock_guard lock(FWhoLock);
         FWho = who;
+        FDevice = who.isEmpty() ? QString() : device;
+        ++FIdentified;
+        const std::lock_guard counting(FClassLock);
+        if (FProven != !who.isEmpty()) {
+            FProven = !who.isEmpty();
+            AllProven += FProven ? FHeld.load() : -FHeld.load();
+        }
     }
     QString Who() const
     {
         const std::lock_guard lock(FWhoLock);
         return FWho;
     }
+    QString Device() const
+    {
+        const std::lock_guard lock(FWhoLock);
+        return FDevice;
+    }
+    bool Proven() const { return FProven; }
+    // Goes up each time it is told whom the connection is: what was read of it before may be kept until then.
+    int Identified() const { return FIdentified; }
     // The edit locks that it holds: such a connection gives way last, and its locks end visibly when it does.
     void HoldsLocks(qsizetype count) { FLocks = count; }
     qsizetype Locks() const { return FLocks; }
@@ -125,6 +146,12 @@ private:
     std::atomic<qint64> FGivesWay = 0;
     mutable std::mutex FWhoLock;
     QString FWho;
+    QString FDevice;
+    // Keeps FHeld and the class that it counts in together.
+    std::mutex FClassLock;
+    std::atomic<bool> FProven = false;
+    std::atomic<int> FIdentified = 0;
+    static inline std::atomic<qint64> AllProven = 0;
     std::atomic<qsizetype> FLocks = 0;
     std::atomic<bool> FCutOff = false;
     std::atomic<bool> FEnded = false;
@@ -224,6 +251,8 @@ public:
     // The token of the device that the caller's connection logged in as, the one that it showed or the one that its
     // login gave it: empty when the server gives none. No other device can show it.
     QString Device;
+    // For a method that proves who the caller is: a token that proves it again at a later login (DeviceTokens.h).
+    QString GivenProof;
     // For a long call of the main thread that answers later: runs `step` there after a call of each other identity
     // that waits, so that one call does not keep the others out for long. Nothing runs once the connection has gone.
     std::function<void(std::function<void()> step)> Later;

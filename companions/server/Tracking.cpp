@@ -783,10 +783,16 @@ std::optional<QString> GpsLogIn(Call& call, Text user, Text password)
 
 QString Authenticate(Call& call, Text user, Text password)
 {
-    const bool known = GpsLogIn(call, user, password).has_value();
+    const std::optional<QString> token = GpsLogIn(call, user, password);
+    const bool known = token.has_value();
     call.State<GpsLogin>().Account = known ? GpsAccountName(user) : QString();
-    // The account's password proves it: all its devices share one share, wherever they come from.
-    call.Memory->Identify(known ? IdentityOf(call.State<GpsLogin>().Account) : QString());
+    // The account's password proves it: its devices share its share, each device counting as one, wherever they
+    // come from. A device is known by the token that it showed, else by its address.
+    const QString who = known ? IdentityOf(call.State<GpsLogin>().Account) : QString();
+    const bool showedItsToken = known && !call.ShownToken.isEmpty() && *token == call.ShownToken;
+    call.Memory->Identify(who, showedItsToken ? call.ShownToken : "address " + call.From.toString());
+    if (known)
+        call.GivenProof = NewProofToken(who);
     return Reply(known);
 }
 

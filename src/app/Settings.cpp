@@ -58,6 +58,7 @@ const std::vector<Key> PublicKeys = {
     {"_RepServer", &AppSettings::RepServer},
     {"_ReportsOnline", &AppSettings::ReportsOnline},
     {"_OrderForCarTypes", &AppSettings::OrderForCarTypes},
+    {"_BackupFolder", &AppSettings::BackupFolder},
     {"_VisitDuration", &AppSettings::VisitDuration},
     {"_ForceSelectActivities", &AppSettings::ForceSelectActivities},
     {"_OpenVisitByBarcode", &AppSettings::OpenVisitByBarcode},

@@ -59,6 +59,7 @@ struct ComputerSettings
     QString RepServer = "127.0.0.1";
     QString ReportsOnline;     // the numbers of the reports that run on the report server, as a comma list
     QString OrderForCarTypes;  // the bill types of orders of goods to load into a car, as a comma list
+    QString BackupFolder;      // where the user last wrote a backup
 
     // Of the installation; the program only reads them.
     QString PositionSource;  // as for PositionSensor

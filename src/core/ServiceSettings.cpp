@@ -5,7 +5,10 @@
 #include "platform/Secrets.h"
 
 #include <QDir>
+#include <QJsonObject>
 #include <QUrl>
+
+#include <mutex>
 
 namespace {
 
@@ -85,7 +88,54 @@ QString GpsTokenKey(const QString& host, const QString& user)
     return "GpsToken." + user.toLower() + '@' + HostInKey(host);
 }
 
+struct UserProof
+{
+    int Company = 0;
+    QString LoginName, Digest;
+};
+
+std::mutex proofLock;
+UserProof& Proof()
+{
+    static UserProof proof;
+    return proof;
+}
+
+// What the connection shows of whom it proves, and where it keeps the token that it is given for that.
+void ShowProof(RemoteAddress& address, ServiceRole role, const QString& gpsAccount)
+{
+    QString key;
+    QJsonObject byPassword;
+    // The file exchange is another's server: it is shown nothing of the user.
+    if (role == ServiceRole::FileExchange)
+        return;
+    if (role == ServiceRole::Tracking) {
+        if (gpsAccount.isEmpty())
+            return;
+        key = "GpsProof." + gpsAccount.toLower() + '@' + HostInKey(address.Host);
+    } else {
+        const std::lock_guard lock(proofLock);
+        const UserProof& user = Proof();
+        if (user.LoginName.isEmpty())
+            return;
+        key = QString("Proof.%1.%2@%3").arg(user.Company).arg(user.LoginName.toLower(), HostInKey(address.Host));
+        byPassword = {{"company", user.Company}, {"user", user.LoginName}, {"digest", user.Digest}};
+    }
+    const QString token = ReadToken(key);
+    if (!token.isEmpty())
+        address.Proof = token;
+    else if (!byPassword.isEmpty())
+        address.Proof = byPassword;
+    address.KeepProof = [key](const QString& given) { KeepToken(key, given); };
+}
+
 }  // namespace
+
+void SetServiceProof(int company, const QString& loginName, const QString& digest)
+{
+    const std::lock_guard lock(proofLock);
+    Proof() = {company, loginName, digest};
+}
 
 QString ServiceSetting(const QString& key)
 {
@@ -142,9 +192,10 @@ void KeepGpsLoginToken(const QString& host, const QString& user, const QString& 
     KeepToken(GpsTokenKey(host, user), token);
 }
 
-std::unique_ptr<RemoteConnection> ConnectToService(ServiceRole role, const QString& host)
+std::unique_ptr<RemoteConnection> ConnectToService(ServiceRole role, const QString& host, const QString& gpsAccount)
 {
     RemoteAddress address = ServiceAddress(role, host);
+    ShowProof(address, role, gpsAccount);
     const QString key = Roles[int(role)].TokenKey(host);
     address.Token = ReadToken(key);
     auto connection = OpenRemoteConnection(address);

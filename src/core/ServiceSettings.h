@@ -35,7 +35,14 @@ QString GpsLoginToken(const QString& host, const QString& user);
 // Keeps a token that is not empty.
 void KeepGpsLoginToken(const QString& host, const QString& user, const QString& token);
 
-// Neither raises: the caller tests Connected(). The connection shows the role's token and keeps the one it is given.
-std::unique_ptr<RemoteConnection> ConnectToService(ServiceRole role, const QString& host);
+// Whom the program's connections prove to be from now on (docs/server.md, Shares): the company's user who has logged
+// in, by the digest of his password, until the server has given a token that proves him. An empty name proves no one.
+void SetServiceProof(int company, const QString& loginName, const QString& digest);
+
+// Neither raises: the caller tests Connected(). The connection shows the role's token and keeps the one it is given;
+// it shows the proof of the user who has logged in, or with `gpsAccount` the token that proved that GPS account on
+// this host before, and keeps the token of proof that it is given.
+std::unique_ptr<RemoteConnection> ConnectToService(ServiceRole role, const QString& host,
+                                                   const QString& gpsAccount = {});
 std::unique_ptr<RemoteConnection> CreateDataSnapConnection(const QString& hostName, int port, const QString& user,
                                                            const QString& password);

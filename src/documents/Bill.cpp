@@ -85,6 +85,7 @@ void TBC_bill::Clear(const BillClearing& clearing)
     FUseBriefAccDiscountPercent = FUseBriefAccAddPercent = false;
     FDiscountPercentHeld = FAddPercentHeld = false;
     FStoredPercents = {};
+    FAdjustmentsFollowOrigins = false;
     banklpayinfo->Clear();
     if (wholeHeader)
         ClearHeader(clearing.SetDefaults);
@@ -235,11 +236,8 @@ void TBC_bill::SetEditMode(bool editing)
 {
     if (editing == FEditMode)
         return;
-    // Released by object, since a load or a clearing may already have replaced the uuid.
-    if (LockOnEdit && editing)
-        FSession.EditingList->Add(LockedRecord::Bill, bill_uuid, this);
-    else if (LockOnEdit)
-        FSession.EditingList->Delete(LockedRecord::Bill, this);
+    if (LockOnEdit)
+        FSession.EditingList->Hold(LockedRecord::Bill, bill_uuid, this, editing);
     FEditMode = editing;
 }
 

@@ -157,7 +157,12 @@ public:
     // carry all of the addition's: the addition is booked and printed without it.
     Extended AdditionVat() const { return FAdditionVat; }
     const std::vector<RateVat>& AdditionVatByRate() const { return FAdditionVatByRate; }
-    Extended LinesVat() const { return FBillVat - FAdditionVat; }
+    Extended LinesVat() const { return FBillVat - FAdditionVat + FDiscountVat; }
+    Extended DiscountVat() const { return FDiscountVat; }
+    const std::vector<RateVat>& DiscountVatByRate() const { return FDiscountVatByRate; }
+    // What the percents of the bill's discount and addition are of: the lines without their VAT, or as the client
+    // pays for them where the prices include it.
+    Extended AdjustmentBase() const;
     Extended BillDetialsTotal() const { return FBillDetialsTotal; }
     Extended BillDetialsDiscount() const { return FBillDetialsDiscount; }
     Extended BillDetialsAdd() const { return FBillDetialsAdd; }
@@ -469,17 +474,12 @@ private:
 
     void SettleLinesAndPostings();
     std::optional<Extended> CalcLinesAndPostings();
+    Extended CalcIncludedVat(Extended linesTotal);
+    void SplitAdjustmentVat();
+    void SetLinesGross(Extended gross);
     Extended SumLines();  // answers their total, with any VAT that their prices include
     void CalcTableTaxes(Extended linesTotal);
-    struct VatParts
-    {
-        Extended Lines = 0;
-        Extended BeyondPrice = 0;  // of the addition, beyond what the lines' prices carry
-        std::map<Extended, Extended> BeyondByRate;
-        std::vector<TDc_bill_detail*> BeyondLines;  // the lines that it comes from
-    };
-    VatParts DistributeCostAndVat(Extended linesTotal);
-    void TakeAdditionVatOffLines(const VatParts& parts);
+    Extended DistributeCostAndVat(Extended linesTotal);  // answers the lines' VAT
     void SumInsurance();
     void CalcGrandTotal();
     void CheckLineRules();
@@ -490,6 +490,8 @@ private:
     void SetAdjustmentPercent(const Adjustment& which, Extended percent);
     void StoreAdjustment(const Adjustment& which, Extended value);
     void DerivePercent(const Adjustment& which);
+    Extended Following(const Adjustment& which, Extended percent, Extended base) const;
+    void TakeOfferOnTheTotal(Extended discount);
     bool MayTakeAdjustment(const Adjustment& which, Extended value, int refusedEvent);
     struct KeptAdjustment
     {
@@ -529,6 +531,7 @@ private:
 
     // The steps of a save that write the lines, and the rows beside them.
     void WriteLines(BillSaveRun& run);
+    void WriteLineShares() const;
     void PlaceLineInStores(TDc_bill_detail& line, bool hasStore) const;
     void RecordPoints(const BillSaveRun& run, int origin) const;
     void WriteTableRow(const BillSaveRun& run);
@@ -552,6 +555,16 @@ private:
     KeptLineFigures FLineFigures;
     Extended FLinesSum = 0;                         // what the lines came to when they were last summed
     std::pair<Extended, Extended> FStoredPercents;  // of the discount and the addition, as the bill was loaded with
+    // A bill made from part of its origins keeps the share of their discount and addition that its lines are of
+    // theirs, while its lines change, until either is typed.
+    bool FAdjustmentsFollowOrigins = false;
+    struct OriginAdjustments
+    {
+        Extended Base = 0, Discount = 0, Addition = 0;
+        std::pair<Extended, Extended> StoredPercents;
+    };
+    OriginAdjustments KeepOriginAdjustments() const;
+    void TakeShareOfOrigins(const OriginAdjustments& whole);
 };
 
 using TDc_bill = TBC_bill;

@@ -27,9 +27,10 @@ bool TDC_Account_update::UpdateProject_Account(bool forceUpdateQorvanFiles)
     if (migration.WasUpdatedByNewerProgram())
         FSession.Refuse(301, 2931_tag);
     std::vector<Migration::Job> jobs = migration.CompanyJobs(FSession.ApplicationFilesDir(), forceUpdateQorvanFiles);
-    // Taken while this station holds the database, so that no other one runs the steps meanwhile.
+    // Taken while this station holds the database, so that no other one runs the steps meanwhile. It tells of its own
+    // progress.
     if (FBackup && !migration.StepJobs().empty())
-        jobs.insert(jobs.begin(), [this, resumed = migration.WasBegunByThisProgram()] { FBackup(resumed); });
+        FBackup(migration.WasBegunByThisProgram());
     RunWithProgress(jobs);
     return true;
 }

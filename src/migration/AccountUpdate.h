@@ -23,7 +23,7 @@ public:
     // whether an update by this program broke off here before.
     void SetBackupBeforeSteps(std::function<void(bool resumed)> backup) { FBackup = std::move(backup); }
 
-    // Installs the stored routines and the privilege list, then runs the steps not yet recorded. Raises code 301 when a
+    // Runs the steps not yet recorded, then installs the stored routines and the privilege list. Raises code 301 when a
     // newer program has updated the database, and 302 when the server is too old.
     // Always answers true: a failure raises instead.
     bool UpdateProject_Account(bool forceUpdateQorvanFiles);

@@ -84,9 +84,7 @@ void Migration::CreateMissingRecords()
 
 bool Migration::WasUpdatedByNewerProgram() const
 {
-    // Scripts carry the version of the program that they came with.
-    return FConnection.RunSelect("select coalesce(max(part_version), 0) from installed_versions", 0) >
-           ProgramVersionNumber();
+    return IsUpdatedByNewerProgram(FConnection);
 }
 
 bool Migration::WasBegunByThisProgram() const
@@ -100,9 +98,11 @@ std::vector<Migration::Job> Migration::CompanyJobs(const QString& folder, bool r
     // First, so that older programs keep out of a database that is only half updated.
     if (InstalledVersion(ProgramPart).Version < ProgramVersionNumber())
         jobs.push_back(Renewing([this] { RecordVersion(ProgramPart, {ProgramVersionNumber()}); }));
+    // The steps before the routines: the routines installed so far work on the tables that a step widens, while new
+    // ones may need its columns, and an older program that is still saving calls them all the while.
+    Append(jobs, StepJobs());
     Append(jobs, ScriptJobs({QDir(folder).filePath("accspro.dll"), "StoredProcedures"}, reinstallScripts));
     Append(jobs, ScriptJobs({QDir(folder).filePath("Perm.dll"), "Permissions"}, reinstallScripts));
-    Append(jobs, StepJobs());
     return jobs;
 }
 
@@ -176,6 +176,13 @@ void Migration::RecordVersion(const QString& part, const Installed& installed)
     FConnection.Execute(
         Sql("replace into installed_versions (part_name, part_version, part_digest) values ({}, {}, {})", part,
             installed.Version, installed.Digest));
+}
+
+bool IsUpdatedByNewerProgram(Tconnection& connection)
+{
+    // Scripts carry the version of the program that they came with.
+    return connection.RunSelect("select coalesce(max(part_version), 0) from installed_versions", 0) >
+           ProgramVersionNumber();
 }
 
 bool IsSupportedServer(const QString& version)

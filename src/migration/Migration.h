@@ -33,7 +33,7 @@ public:
     // This program has been recorded here already, so steps that are still due were left by an update that broke off.
     bool WasBegunByThisProgram() const;
 
-    // What is left to do for a company, with the script files of that folder: routines, privileges, steps.
+    // What is left to do for a company, with the script files of that folder: steps, routines, privileges.
     std::vector<Job> CompanyJobs(const QString& folder, bool reinstallScripts) &;
     std::vector<Job> MasterJobs(const QString& folder) &;
 
@@ -63,6 +63,10 @@ private:
     MigrationPlan FPlan;
     std::unique_ptr<SharedGuard> FGuard;
 };
+
+// A newer program, or a script of one, has been recorded in the database. A program that has it open already then meets
+// tables and routines that it may not know.
+bool IsUpdatedByNewerProgram(Tconnection& connection);
 
 // Takes what the server answers to version(), such as "10.11.6-MariaDB-log".
 bool IsSupportedServer(const QString& version);

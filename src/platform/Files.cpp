@@ -9,11 +9,12 @@
 
 namespace {
 
-[[noreturn]] void Fail(const QString& action, const QIODevice& stream, const QString& reason)
+[[noreturn]] void Fail(const QString& action, const QIODevice& stream, const QString& reason, int systemError = 0)
 {
     const auto* file = qobject_cast<const QFileDevice*>(&stream);
     const QString name = file ? '"' + file->fileName() + '"' : QString("the stream");
-    throw Exception(QString("Cannot %1 %2: %3").arg(action, name, reason));
+    throw EFileError(QString("Cannot %1 %2: %3").arg(action, name, reason), file ? file->fileName() : QString(), reason,
+                     systemError);
 }
 
 // A file's write that the system refused names the system's reason ("No space left on device"), where the device
@@ -21,17 +22,22 @@ namespace {
 // it. `systemError` is errno, cleared before the call that failed.
 [[noreturn]] void FailToWrite(const QIODevice& stream, int systemError)
 {
-    Fail("write", stream,
-         systemError != 0 && qobject_cast<const QFileDevice*>(&stream) ? qt_error_string(systemError)
-                                                                       : stream.errorString());
+    const bool named = systemError != 0 && qobject_cast<const QFileDevice*>(&stream);
+    Fail("write", stream, named ? qt_error_string(systemError) : stream.errorString(), named ? systemError : 0);
 }
 
 }  // namespace
 
+bool EFileError::IsOutOfRoom() const
+{
+    return SystemError == ENOSPC || SystemError == EDQUOT || SystemError == EFBIG;
+}
+
 void OpenFile(QFileDevice& file, QIODevice::OpenMode mode)
 {
+    errno = 0;
     if (!file.open(mode))
-        Fail("open", file, file.errorString());
+        Fail("open", file, file.errorString(), errno);
 }
 
 void CommitFile(QSaveFile& file)

@@ -5,8 +5,27 @@
 #include <QIODevice>
 #include <QString>
 
+#include "platform/Exception.h"
+
 class QFileDevice;
 class QSaveFile;
+
+// What these raise: the message names the file and the reason in the system's words.
+class EFileError : public Exception
+{
+public:
+    EFileError(const QString& message, const QString& fileName, const QString& reason, int systemError)
+        : Exception(message), FileName(fileName), Reason(reason), SystemError(systemError)
+    {
+    }
+
+    // Whether the disk, or what the file may take of it, has no room for what was written.
+    bool IsOutOfRoom() const;
+
+    QString FileName;  // empty for a stream that is no file
+    QString Reason;
+    int SystemError;  // errno, 0 when the system named none
+};
 
 void OpenFile(QFileDevice& file, QIODevice::OpenMode mode);
 void CommitFile(QSaveFile& file);

@@ -61,6 +61,14 @@ bool TEditingList::Add(LockedRecord type, const QString& recordId, const void* o
     return true;
 }
 
+void TEditingList::Hold(LockedRecord type, const QString& recordId, const void* object, bool editing)
+{
+    if (editing)
+        Add(type, recordId, object);
+    else
+        Delete(type, object);
+}
+
 void TEditingList::Delete(LockedRecord type, const QString& recordId)
 {
     Held(FHeld.remove({int(type), recordId}));

@@ -16,6 +16,7 @@ class Tu_session;
 enum class LockedRecord
 {
     Voucher = 34,
+    PaperNote = 36,
     Bill = 39,
 };
 
@@ -27,6 +28,10 @@ public:
 
     // `object` is the document in memory. False for a record that is not saved yet; raises 1403 when another holds it.
     bool Add(LockedRecord type, const QString& recordId, const void* object, int waiterId = 0);
+
+    // What a document's edit mode does with its lock: takes the record's when editing begins (raising 1403 as Add
+    // does), and releases the object's when it ends, since a load or a clearing may already have replaced the id.
+    void Hold(LockedRecord type, const QString& recordId, const void* object, bool editing);
 
     void Delete(LockedRecord type, const QString& recordId);
     // For destructors: it never raises.

@@ -5,6 +5,7 @@
 #include "core/IniOption.h"
 #include "core/QorvanApp.h"
 #include "core/QorvanGlobalProcs.h"
+#include "core/ServiceSettings.h"
 #include "core/dump/DatabaseFiles.h"
 #include "platform/ComputerInfo.h"
 #include "platform/Folders.h"
@@ -158,6 +159,16 @@ bool Tu_session::ConnectToCompany(int companyId, const UpdateCallbacks& callback
     return updated;
 }
 
+bool Tu_session::ConnectToCompanyAsItIs(int companyId)
+{
+    if (!MConnection->Connected())
+        ConnectToAccountM();
+    if (!company->SetcompanyInfo(companyId))
+        return false;
+    OpenCompanyDatabase();
+    return true;
+}
+
 void Tu_session::OpenCompanyDatabase()
 {
     Connection->SetServer(MConnection->Server());
@@ -203,6 +214,9 @@ bool Tu_session::LogIn(const QString& userName, const QString& password, int bra
         return false;
 
     user->SetUserInfo(login.UserId);
+    // The program's connections to the application server show that this user works through them.
+    if (!passwordIsDigest)
+        SetServiceProof(company->Comp_Id, user->Login_Name, user->Password);
     Branch->SetBranshInfo(login.BranchId);
     Options->loadoption();
     ClearCash();

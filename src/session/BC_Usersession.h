@@ -83,6 +83,9 @@ public:
     // True when the server has the master database, or it could be made there.
     bool CheckAccountServer(const QString& serverName);
     void ConnectToAccountM(const QString& host = {});
+    // Opens the company's database as it is, updating nothing: for a check of a user's password that anyone may ask
+    // for. False when there is no such company.
+    bool ConnectToCompanyAsItIs(int companyId);
     bool ConnectToCompany(int companyId, const UpdateCallbacks& callbacks = {});
     // Branch -1 lets the database choose the user's own. A refusal raises one of the codes 600 to 606.
     bool authenticate(const QString& userName, const QString& password, int branchId = -1);

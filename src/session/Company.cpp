@@ -194,7 +194,7 @@ bool TBC_company::Migrate(bool forceUpdateQorvanFiles, const UpdateCallbacks& ca
     if (backUpBeforeSteps)
         update.SetBackupBeforeSteps([&](bool again) {
             resumed = again;
-            backup = BackupBeforeUpdate();
+            backup = BackupBeforeUpdate(callbacks);
         });
     const auto tell = [&] {
         if (!backup.isEmpty() && callbacks.BackedUp)

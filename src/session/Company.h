@@ -99,7 +99,8 @@ private:
     QString BackupTimeStamp() const;
     ProgramResult RunBackupProgram(const QString& file, BackupMode mode, const BackupListener& listener) const;
     bool Migrate(bool forceUpdateQorvanFiles, const UpdateCallbacks& callbacks, bool backUpBeforeSteps);
-    QString BackupBeforeUpdate() const;
+    // Tells of its progress through the callbacks.
+    QString BackupBeforeUpdate(const UpdateCallbacks& callbacks) const;
     void KeepNewestUpdateBackups() const;
 };
 

@@ -9,6 +9,8 @@
 #include "server/sync/Ptp.h"
 #include "session/BC_Usersession.h"
 
+#include <QScopeGuard>
+
 bool TBC_company::Delete(const QString& adminName, const QString& adminPassword, const BackupListener& listener)
 {
     if (adminName.isEmpty())
@@ -70,26 +72,56 @@ void TBC_company::BackupToBackupDir(const BackupListener& listener)
     AddBackupRecord(name);
 }
 
+namespace {
+
+// What keeps a folder from being made or written, with the place where it stops.
+QString WhyNoFolder(const Tu_session& session, const QString& folder)
+{
+    QFileInfo place(QDir(folder).absolutePath());
+    while (!place.exists() && !place.isRoot())
+        place = QFileInfo(place.absolutePath());
+    const QString path = QDir::toNativeSeparators(place.absoluteFilePath());
+    if (!place.isDir())
+        return session.Labelled(7240_tag, path);
+    if (!place.isWritable())
+        return session.Labelled(7241_tag, path);
+    return session.Text(7242_tag);
+}
+
+}  // namespace
+
 QString TBC_company::UpdateBackupFolder() const
 {
     const QString root = GetProgramDataDir("backups", false);
     return root.isEmpty() ? QString() : root + ValidFileName(Comp_DataBase) + u'/';
 }
 
-QString TBC_company::BackupBeforeUpdate() const
+QString TBC_company::BackupBeforeUpdate(const UpdateCallbacks& callbacks) const
 {
     const QString folder = UpdateBackupFolder();
     const auto fail = [this](const QString& reason) {
         FParentSession.Refuse(209, FParentSession.Text(9991_tag) + u'\n' + reason);
     };
-    if (folder.isEmpty() || !CreatePrivateDir(folder))
-        fail(folder.isEmpty() ? "TARVO_HOME" : QDir::toNativeSeparators(folder));
+    if (folder.isEmpty())
+        fail("TARVO_HOME");
+    if (!CreatePrivateDir(folder) || !QFileInfo(folder).isWritable())
+        fail(QDir::toNativeSeparators(folder) + u'\n' + WhyNoFolder(FParentSession, folder));
 
     const QString stamp = FormatDateTime("yyyy-mm-dd-hh-nn-ss", Now());
     QString file = folder + stamp + ".cfk";
     for (int n = 2; QFile::exists(file); ++n)
         file = folder + stamp + u'-' + QString::number(n) + ".cfk";
-    const ProgramResult result = RunBackupProgram(file, BackupMode::Backup, {});
+    // The backup program counts its progress in parts of a hundred.
+    if (callbacks.ShowProgress)
+        callbacks.ShowProgress(FParentSession.Text(7239_tag) + u' ' + Comp_Name, 100);
+    const auto close = qScopeGuard([&] {
+        if (callbacks.CloseProgress)
+            callbacks.CloseProgress();
+    });
+    const ProgramResult result = RunBackupProgram(file, BackupMode::Backup, [&](const QString& name, const QString&) {
+        if (name == "incprogress" && callbacks.IncProgress)
+            callbacks.IncProgress(false);
+    });
     if (!result.Succeeded() || QFileInfo(file).size() == 0)
         fail(result.ErrorText.trimmed());
     return file;

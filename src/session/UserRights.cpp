@@ -2,6 +2,7 @@
 #include "session/DC_user_Unit.h"
 
 #include "core/QorvanGlobalProcs.h"
+#include "core/sql/ServerTrouble.h"
 #include "session/BC_Usersession.h"
 
 namespace {
@@ -113,7 +114,10 @@ bool TBC_user::Check_user_privileges_spec(DocumentKind kind, int typeId, int pos
         typeId, UserID);
     try {
         return IsSwitchOn(FParentSession.Connection->RunSelect(sql, QString(UnrestrictedSwitches, u'1')), position);
-    } catch (const EDatabaseError&) {
+    } catch (const EDatabaseError& error) {
+        // A server that is gone refuses no right: the user must learn what failed.
+        if (IsConnectionLoss(error))
+            throw;
         return false;
     }
 }

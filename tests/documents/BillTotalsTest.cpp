@@ -132,10 +132,12 @@ TEST_F(BillTotals, IncludedVatIsCountedOnceAndASecondRunIsSilent)
     EXPECT_AMOUNT(bill->BillTotal(), 115);
     EXPECT_AMOUNT(Line(bill, 0).costprice(), 50);
 
+    // A percent is of what the client pays for the lines, and the discount carries its own VAT.
     bill->SetBillDiscountPercent(10);
     Line(bill, 0).SetUnitAmount(4);
-    EXPECT_AMOUNT(bill->BillDiscount(), 20);
-    EXPECT_AMOUNT(bill->BillTotal(), 210);
+    EXPECT_AMOUNT(bill->BillDiscount(), 23);
+    EXPECT_AMOUNT(bill->DiscountVat(), 3);
+    EXPECT_AMOUNT(bill->BillTotal(), 207);
 
     Listen(*bill);
     bill->CalcBill();
@@ -171,6 +173,28 @@ TEST_F(BillTotals, AnOfferOnTheTotalComesAndGoesBesideTheOwnDiscount)
     EXPECT_AMOUNT(bill->BillTotal(), 180);
     Line(bill, 0).SetPrice(55);
     EXPECT_AMOUNT(bill->BillTotal(), 50);
+}
+
+// A percent typed for the bill's own discount stands beside an offer on the total, and on a brief bill both follow the
+// lines: 10 % of 205 is 20.50, and the offer 10 % of the 184.50 left, 18.45; of 305, 30.50 and 27.45.
+TEST_F(BillTotals, AnOfferOnTheTotalLeavesATypedPercentAsTyped)
+{
+    company.AddOfferOnTheTotal(10, 100, 999);
+    session.Options->TherePosTotalDiscount = true;
+    for (const char* brief : {"N", "Y"}) {
+        SCOPED_TRACE(brief);
+        auto bill = BillOfType(
+            Sql::Trusted(QString("BType_AppliePOsDiscount = 'Y', BType_briefbill = '%1'").arg(brief)), {{oil, 1, 205}});
+        bill->SetBillDiscountPercent(10);
+        EXPECT_AMOUNT(bill->BillDiscount(), 20.5 + 18.45);
+        EXPECT_EQ(bill->BillDiscountPercent(), 10);
+        EXPECT_AMOUNT(bill->BillTotal(), 166.05);
+        if (QString(brief) == "N")
+            continue;
+        Line(bill, 0).SetPrice(305);
+        EXPECT_AMOUNT(bill->BillDiscount(), 30.5 + 27.45);
+        EXPECT_EQ(bill->BillDiscountPercent(), 10);
+    }
 }
 
 TEST_F(BillTotals, TableTaxesKeepTheirPostings)

@@ -3,6 +3,7 @@
 #include "catalogue/BarcodeLayouts.h"
 #include "documents/Bill.h"
 #include "documents/lines/BillDetail.h"
+#include "documents/parts/BillOrigins.h"
 #include "support/SessionTest.h"
 #include "support/StockLedger.h"
 
@@ -124,6 +125,45 @@ TEST_F(MaterialFinder, TheTypeAndTheUserLimitMaterialsAndBalances)
     Start({}, {}, 1, branch);
     Find({.SpecialItemId = Rice});
     EXPECT_EQ(Row().Ut_Sell_Price, 9);
+}
+
+// A return offers the units of the side that it returns, a sales return those that are sold and a purchase return those
+// that are bought; a return of a named sale offers the unit that the sale sold the material in, at the sale's price.
+TEST_F(MaterialFinder, AReturnOffersTheUnitsOfWhatItReturns)
+{
+    // The rice is sold by the piece and bought by the sack.
+    Db.Execute(Sql("update units set Ut_Def = 1 where Ut_Id = {}", Rice.Units[0]));
+    Db.Execute(Sql("update units set Ut_Def = 2 where Ut_Id = {}", Rice.Units[1]));
+    const auto offered = [&](int type, IdList returned = {}) {
+        bill.emplace(session, type);
+        for (const int sale : returned)
+            bill->BillOriginList->Add(sale);
+        finder.emplace(*bill, FinderSetup{});
+        Find({.SpecialItemId = Rice});
+        IdList units;
+        for (const auto& found : *finder)
+            units << found->FUnit_ID;
+        return units;
+    };
+    const std::pair<int, int> cases[] = {{Template::SalesBill, Rice.Units[0]},
+                                         {Template::SalesReturnBill, Rice.Units[0]},
+                                         {Template::PurchaseBill, Rice.Units[1]},
+                                         {Template::PurchaseReturnBill, Rice.Units[1]}};
+    for (const auto& [type, unit] : cases)
+        EXPECT_EQ(offered(type), IdList{unit}) << "bill type " << type;
+
+    ASSERT_TRUE(
+        company.NewPurchase(ledger.Supplier, {{.Material = Rice, .Quantity = 5, .Price = 150, .Unit = 1}})->SaveData());
+    auto sale = company.NewSale(ledger.Client, {{.Material = Rice, .Quantity = 2, .Price = 190, .Unit = 1}});
+    ASSERT_TRUE(sale->SaveData());
+    // A type that does not copy the sale's lines prices a found one as the sale priced it.
+    Db.Execute(
+        Sql("update bill_type set BType_refloadbillitems = 'N' where BType_ID = {}", int(Template::SalesReturnBill)));
+    EXPECT_EQ(offered(Template::SalesReturnBill, {sale->bill_id}), IdList{Rice.Units[1]});
+    Row().SetWantedAmt(1);
+    finder->AddItemsToBillDetails();
+    ASSERT_EQ(bill->bill_detailsList->Count(), 1);
+    EXPECT_EQ(Line(0).Price(), 190);
 }
 
 TEST_F(MaterialFinder, SelectedRowsOutlastASearchAndBecomeLines)

@@ -11,6 +11,7 @@
 #include "migration/Migration.h"
 #include "platform/Files.h"
 #include "session/BC_Usersession.h"
+#include "session/options/Options.h"
 #include "support/Bills.h"
 #include "support/Books.h"
 #include "support/CompanyDatabaseTest.h"
@@ -311,5 +312,66 @@ TEST_F(Cluster, ATransactionUndoneByAnotherNodeTellsWhyWhateverComesNext)
         EXPECT_EQ(code, DatabaseErrorCode::Deadlock);
         EXPECT_EQ(watch.RunSelect("select count(*) from undone where id <> 1 or mark = 100", -1), 0);
         here.Execute("delete from undone where id <> 1");
+    }
+}
+
+// Two devices reopen one receipt, each through a node of its own, and both change it, one after the other and without
+// waiting for the cluster to carry the first change: the second is refused, whichever node saves first, and the first
+// stays on every node.
+TEST_F(Cluster, TwoDevicesOnTwoNodesNeverSaveOverEachOther)
+{
+    ExpectDatabaseError(DatabaseErrorCode::Deadlock);
+    Tconnection first(Company(0));
+    TestCompany company(first);
+    const TestClient client = company.AddClient();
+    const auto device = [&](int node) {
+        TIni_option settings;
+        settings.SetServer("127.0.0.1");
+        settings.SetMysqlCOM_Port(QString::number(FCluster->Settings(node).Port));
+        SaveDatabaseLogin({"root", Password});
+        auto session = std::make_unique<Tu_session>(SessionSetup{.AppDir = ProgramFolder()});
+        session->ConnectToCompany(CompanyDatabaseTest::CompanyId);
+        session->authenticate(CompanyDatabaseTest::AdminName, CompanyDatabaseTest::AdminPassword);
+        // Edits are granted without a lock, as while the application server is away.
+        session->Options->SaveOption("DisableEditlist", "1", OptionTable::Company);
+        session->Options->loadoption(true);
+        return session;
+    };
+    const auto one = device(0), other = device(1);
+    for (const bool oneFirst : {true, false}) {
+        SCOPED_TRACE(oneFirst ? "the first node saves first" : "the second node saves first");
+        TBC_Bond receipt(*one);
+        receipt.Clear();
+        receipt.SetBond_Type_ID(Receipt);
+        receipt.Acc_moneymovesList.Add(
+            {.FMM_Acc_Id = client.Account, .FMM_Val = -10, .FClient_accid = client.AccountLink});
+        receipt.Acc_moneymovesList.Add({Cash, 10});
+        ASSERT_TRUE(receipt.SaveData());
+        FCluster->WaitUntilSynced();
+
+        TBC_Bond here(*one), there(*other);
+        for (TBC_Bond* opened : {&here, &there}) {
+            opened->LoadBond(receipt.Bn_Id);
+            opened->LockOnEdit = true;
+            opened->SetEditMode(true);
+        }
+        TBC_Bond& earlier = oneFirst ? here : there;
+        TBC_Bond& later = oneFirst ? there : here;
+        earlier.Bn_Note = "first";
+        later.Bn_Note = "second";
+        EXPECT_TRUE(earlier.SaveData({.Mode = Myedit}));
+        int refused = 0;
+        try {
+            later.SaveData({.Mode = Myedit});
+        } catch (const EAccountException& refusal) {
+            refused = refusal.ErrorCode;
+        }
+        EXPECT_EQ(refused, 1406);
+        FCluster->WaitUntilSynced();
+        for (int node = 0; node < Nodes; ++node)
+            EXPECT_EQ(Tconnection(Company(node))
+                          .RunSelect(Sql("select bn_Note from acc_bonds where Bn_Id = {}", receipt.Bn_Id), ""),
+                      "first")
+                << "node " << node + 1;
     }
 }

@@ -212,7 +212,8 @@ protected:
         return states;
     }
 
-    // Without the keys that the server numbers, the marks of an edit and the log of changes.
+    // Without the keys that the server numbers, the marks of an edit (who altered it, how many saves it has had) and
+    // the log of changes.
     static constexpr bool Loosely = true;
 
     Changes ChangesSinceStart(const QStringList& tables = {}, bool loosely = false)
@@ -261,7 +262,8 @@ protected:
                                        where table_schema = database() and table_name = {}
                                              and data_type not in ('datetime', 'timestamp', 'time')
                                              and column_name not like '%uuid%' and column_name <> 'books_lock_writes'
-                                       and not ({} and (extra like '%auto_increment%' or column_name like 'alter%'))
+                                       and not ({} and (extra like '%auto_increment%' or column_name like 'alter%'
+                                                 or column_name like '%changes'))
                                        order by ordinal_position)",
                                                             table, int(loosely))))
                 names << Sql("{}", Identifier(column));

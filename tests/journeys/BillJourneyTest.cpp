@@ -8,6 +8,9 @@
 #include "documents/lines/BillDetail.h"
 #include "platform/Folders.h"
 #include "reports/printing/QorvanRep.h"
+#include "server/EditingList.h"
+#include "session/DC_user_Unit.h"
+#include "support/ApplicationServer.h"
 #include "support/Bills.h"
 #include "support/Books.h"
 #include "support/app/HomeTest.h"
@@ -235,6 +238,78 @@ TEST_F(BillJourney, AChosenMaterialsCellShowsItsWholePriceAndBalance)
             Ui::Tap(editor, "BtnCancel");
         });
     }
+}
+
+// A material's cell shows its whole price beside or above a balance of many digits, on the small screens of field
+// devices in both languages.
+TEST_F(BillJourney, AMaterialsCellShowsItsWholePriceBesideALongBalance)
+{
+    company.NewPurchase(Demo::Supplier, {{Oil500, 1234567.25, 9.50}, {Oil1000, 1234567.25, 17.00}})->SaveData();
+    Db.Execute("update units set Ut_Sell_Price = 270 where Ut_Id in (1, 3)");
+    VisitNextClient();
+    OnSmallScreens([&](const QString& where, QSize) {
+        WithSalesBill([&](TFBill& editor) {
+            Ui::Tap(editor, "BtnAddMats");
+            Ui::TapCell(Ui::Find<TTochStringGrid>(editor, "TSGClasses"), 1);
+            auto& materials = Ui::Find<TTochStringGrid>(editor, "TSGMats");
+            const QWidgetList all = QApplication::allWidgets();
+            const auto found = std::ranges::find(all, QString("pnlMatCell"), &QObject::objectName);
+            ASSERT_NE(found, all.end());
+            QWidget& cell = **found;
+            for (const int index : {0, 1}) {
+                emit materials.InitCellPanel(index);
+                cell.setFixedSize(materials.CellRect(index).size());
+                for (QLayout* layout : cell.findChildren<QLayout*>())
+                    layout->activate();
+                for (const char* name : {"btnPrice", "btnBalance"}) {
+                    const auto& shown = Ui::Find<TQVPanel>(cell, name);
+                    EXPECT_TRUE(shown.isVisibleTo(&cell)) << name;
+                    EXPECT_GE(shown.width(), shown.sizeHint().width()) << name << " " << shown.Caption().toStdString();
+                    EXPECT_TRUE(
+                        cell.rect().contains(shown.geometry().translated(shown.parentWidget()->mapTo(&cell, QPoint()))))
+                        << name << " outside its cell";
+                }
+                EXPECT_THAT(Ui::Find<TQVPanel>(cell, "btnBalance").Caption().toStdString(), testing::HasSubstr("1234"));
+            }
+            // The page is called by the word that its buttons use.
+            EXPECT_EQ(Ui::Find<TQVToolBar>(editor, "PnlMatsToolBar").Caption(), session.Text(502_tag));
+            if (where.startsWith("en")) {
+                EXPECT_EQ(Ui::Find<TQVToolBar>(editor, "PnlMatsToolBar").Caption(), "Items");
+            }
+            Ui::Screenshot(editor, "materials-" + where);
+            Ui::Tap(editor, "BtnMatsCancel");
+            Ui::Tap(editor, "BtnCancel");
+        });
+    });
+}
+
+// With the database server gone, a bill's save says so in the user's language and the editor keeps its lines; once
+// the server is back, the same button saves it once.
+TEST_F(BillJourney, ABillSavedWhileTheDatabaseIsGoneKeepsItsLinesForTheNextTry)
+{
+    app.SelectLanguage(0);
+    ShowHome();
+    VisitNextClient();
+    const int bills = Bills();
+    WithSalesBill([&](TFBill& editor) {
+        Scan(editor, LargeOil);
+        RestartTestServer({.WhileDown = [&] {
+            ExpectServerGone();
+            AnswerNextDialog([&](QDialog& message) {
+                const QString text = dynamic_cast<TFDialog&>(message).Text;
+                EXPECT_TRUE(text == session.Text(7260_tag) || text == session.Text(7282_tag)) << text.toStdString();
+                Ui::Tap(message, "BtnOk");
+            });
+            Ui::Tap(editor, "BtnSaveBill");
+            Ui::Settle();
+        }});
+        ASSERT_TRUE(editor.isVisible());
+        EXPECT_EQ(Lines(editor).DataRowsCount(), 1);
+        Ui::Tap(editor, "BtnSaveBill");
+    });
+    EXPECT_EQ(Bills(), bills + 1);
+    EXPECT_EQ(BillEvents(), 1);
+    ExpectSoundBooks(Db);
 }
 
 TEST_F(BillJourney, ARefusedSaveKeepsWhatWasTypedAndADoubleTapSavesOnce)
@@ -564,6 +639,29 @@ TEST_F(BillJourney, ASavedBillIsPrintedAtOnceWhenTheSettingsSaySo)
         Ui::Tap(editor, "BtnSaveBill");
     });
     EXPECT_EQ(BillEvents(), 1);
+}
+
+// The save button says what it does: with the settings that print every saved bill it saves and prints; else it saves,
+// beside the button that saves and prints.
+TEST_F(BillJourney, TheSaveButtonSaysWhetherItPrints)
+{
+    VisitNextClient();
+    OnSmallScreens([&](const QString& where, QSize) {
+        for (const auto& [setting, save] : {std::pair{"1", 9585_tag}, std::pair{"0", 9982_tag}}) {
+            session.ini_option->SetAutoPrintBill(setting);
+            WithSalesBill([&](TFBill& editor) {
+                const auto& button = Ui::Find<TQVButton>(editor, "BtnSaveBill");
+                EXPECT_EQ(button.Caption(), session.Text(save)) << setting;
+                EXPECT_GE(button.width(), button.sizeHint().width()) << "cut";
+                EXPECT_TRUE(Ui::Find(editor, "BtnPrint").isVisible()) << setting;
+                if (where.startsWith("en")) {
+                    EXPECT_EQ(button.Caption(), setting == std::string("1") ? "Save and print" : "Save");
+                }
+                Ui::Screenshot(editor, QString("bill-save-%1-%2").arg(setting, where));
+                Ui::Tap(editor, "BtnCancel");
+            });
+        }
+    });
 }
 
 // Ten pieces of Basmati rice 1 kg earn one free piece, which the delegate chooses; the bill discount comes on top.
@@ -1212,5 +1310,58 @@ TEST_F(BillJourney, ALineShowsAHalfCentAsTheBillsFieldsDo)
             AnswerNextDialog(Ui::Ok());
             Ui::Tap(editor, "BtnCancel");
         });
+    }
+}
+
+namespace {
+
+class HeldBill : public BillJourney
+{
+protected:
+    ApplicationServer server;
+};
+
+}  // namespace
+
+// A stored bill that another program is editing does not open for a change, and says who has it; it still opens to be
+// read. One that another saved while it was open is not saved over: the editor says so and keeps its lines.
+TEST_F(HeldBill, WhatAnotherEditsDoesNotOpenAndWhatAnotherSavedIsNotSavedOver)
+{
+    auto sale = company.NewSale(5, {{Oil500, 2, 12.50}});
+    sale->SaveData();
+    for (const bool arabic : {false, true}) {
+        app.SelectLanguage(arabic ? 0 : 1);
+        const QString code = arabic ? "ar" : "en";
+        {
+            TEditingList theirs(session);
+            const int document = 0;
+            theirs.Add(LockedRecord::Bill, sale->bill_uuid, &document);
+            AnswerNextDialog([&](QDialog& message) {
+                Ui::Screenshot(message, "held-bill-" + code);
+                Ui::Message(session.Text(9168_tag) + " \"" + session.Labelled(60_tag, session.user->Name) +
+                            '"')(message);
+            });
+            EXPECT_FALSE(ShowBillEditor(app, {.BillId = sale->bill_id}).Saved);
+            AnswerNextDialog([](QDialog& editor) { Ui::Tap(editor, "BtnCancel"); });
+            ShowBillEditor(app, {.BillId = sale->bill_id, .ViewOnly = true});
+        }
+
+        AnswerNextDialog([&](QDialog& dialog) {
+            auto& editor = dynamic_cast<TFBill&>(dialog);
+            auto elsewhere = company.LoadBill(sale->bill_id);
+            elsewhere->SetNotes("saved elsewhere " + code);
+            elsewhere->SaveData();
+            AnswerNextDialog([&](QDialog& message) {
+                Ui::Screenshot(message, "changed-bill-" + code);
+                Ui::Message(session.Text(7235_tag))(message);
+            });
+            Ui::Tap(editor, "BtnSaveBill");
+            EXPECT_TRUE(editor.isVisible());
+            EXPECT_EQ(editor.Bill().bill_detailsList->Count(), 1);
+            Ui::Tap(editor, "BtnCancel");
+        });
+        EXPECT_FALSE(ShowBillEditor(app, {.BillId = sale->bill_id}).Saved);
+        EXPECT_EQ(Db.RunSelect(Sql("select Notes from bill where Bill_ID = {}", sale->bill_id), ""),
+                  "saved elsewhere " + code);
     }
 }

@@ -191,6 +191,53 @@ TEST_F(ClientsJourney, ANewClientNeedsAGroupAndTakesTheDevicesPosition)
     EXPECT_TRUE(app.Visit->Start(added.Client_ID));
 }
 
+// A number or an address that cannot be one is refused with its field, and a right one is kept as typed.
+TEST_F(ClientsJourney, AMobileOrAnAddressThatCannotBeOneIsRefused)
+{
+    struct Case
+    {
+        QString Field, Column, Typed;
+        bool Right;
+    };
+    const Case cases[] = {
+        {"edtMobile", "Client_Mobile", "abc", false}, {"edtMobile", "Client_Mobile", "+966 (50) 000-0101", true},
+        {"edtPhone1", "Client_TEL", "12a4", false},   {"edtEmail", "Client_email", "not-an-email", false},
+        {"edtEmail", "Client_email", "a@b", false},   {"edtEmail", "Client_email", "sales@example.com", true},
+    };
+    for (const auto& [language, size] :
+         {std::pair{0, QSize(1280, 720)}, {0, QSize(1366, 768)}, {1, QSize(1280, 720)}, {1, QSize(1366, 768)}}) {
+        app.SelectLanguage(language);
+        const QString where = QString("%1-%2x%3").arg(language == 0 ? "ar" : "en").arg(size.width()).arg(size.height());
+        for (const Case& test : cases) {
+            SCOPED_TRACE((where + ' ' + test.Field + ' ' + test.Typed).toStdString());
+            AnswerNextDialog([=, this](QDialog& card) {
+                Ui::Show(card, size);
+                Fill(card, test.Field, test.Typed);
+                if (!test.Right) {
+                    AnswerNextDialog([=, this](QDialog& message) {
+                        if (test.Typed == "abc")
+                            Ui::Screenshot(message, "client-card-refused-" + where);
+                        Ui::Message(session.Text(test.Field == "edtEmail" ? 7269_tag : 7268_tag))(message);
+                    });
+                    Ui::Tap(card, "BtnOk");
+                    ASSERT_TRUE(card.isVisible());
+                    EXPECT_TRUE(Ui::Find(card, test.Field).isVisible()) << "the refused field is shown";
+                    AnswerNextDialog(Ui::Message(session.Text(7096_tag)));
+                    Ui::Tap(card, "BtnCancel");
+                    return;
+                }
+                Ui::Tap(card, "BtnOk");
+            });
+            const QString before =
+                Db.RunSelect(Sql("select {} from client where Client_ID = 1", Identifier(test.Column)), QString());
+            EXPECT_EQ(ShowClientCard(app, 1).has_value(), test.Right);
+            EXPECT_EQ(
+                Db.RunSelect(Sql("select {} from client where Client_ID = 1", Identifier(test.Column)), QString()),
+                test.Right ? test.Typed : before);
+        }
+    }
+}
+
 TEST_F(ClientsJourney, AnEditedClientKeepsPlaceAndTerms)
 {
     Open();

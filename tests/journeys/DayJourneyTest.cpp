@@ -108,7 +108,7 @@ protected:
               "Remaining 92.00", "Balance 92.00"}},
             {"Receipt", {"Amount 50.00", "Balance 42.00"}},
             {"Cheque", {"Amount 30.00", "Balance 12.00"}},
-            {"Account statement", {receipt, "Less uncollected notes -30.00", "Final balance 42.00"}}};
+            {"Account statement", {receipt, "Of which uncollected notes -30.00", "Final balance 42.00"}}};
         for (int index = 0; const auto& [heading, figures] : expected) {
             const QStringList& lines = prints[index++];
             SCOPED_TRACE(heading);
@@ -272,7 +272,8 @@ void DayJourney::Play(int language)
     });
     Ui::Tap(home, "BtnMenu");
     Ui::Tap(home, "btnBackup");
-    EXPECT_EQ(Ui::ToastText(), app.TranslateTag(9922_tag));
+    // It says where the file went.
+    EXPECT_TRUE(Ui::ToastText().startsWith(app.TranslateTag(9922_tag) + u'\n')) << Ui::ToastText().toStdString();
     const QFileInfoList backups = QDir(folder.path()).entryInfoList({"*.cfk"}, QDir::Files | QDir::Hidden);
     ASSERT_EQ(backups.size(), 1);
 

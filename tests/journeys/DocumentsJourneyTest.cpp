@@ -1,12 +1,18 @@
 // A delegate takes money during a visit: a receipt, a cheque, and a custom payment from the main window.
 #include "Grids/QorvanStringGrid.h"
+#include "accounts/papers/PaperNote.h"
+#include "accounts/vouchers/Bond.h"
 #include "app/documents/PaperNoteForm.h"
+#include "app/documents/PaymentForm.h"
 #include "app/shared/Dates.h"
 #include "app/shared/Figures.h"
 #include "catalogue/Client.h"
 #include "core/IniOption.h"
+#include "server/EditingList.h"
+#include "session/DC_user_Unit.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
+#include "support/ApplicationServer.h"
 #include "support/Books.h"
 #include "support/ReportRun.h"
 #include "support/app/HomeTest.h"
@@ -381,6 +387,7 @@ TEST_F(DocumentsJourney, AnAmountTooLargeToKeepIsRefusedWithTheLargest)
         ASSERT_TRUE(form.isVisible());
         EXPECT_EQ(Bonds(), bonds);
         Key(form, "edtBondValue", "9999999999999.99");
+        AnswerNextDialog(Ui::Message(session.Text(7270_tag)));
         Ui::Tap(form, "BtnOk");
     });
     EXPECT_EQ(Db.RunSelect(Sql("select MM_Val from acc_moneymoves where MM_Bn_Id = {} and MM_Acc_Id = {}", LastBond(),
@@ -400,6 +407,32 @@ TEST_F(DocumentsJourney, AnAmountTooLargeToKeepIsRefusedWithTheLargest)
     ExpectSoundBooks(Db);
 }
 
+// A receipt of ten digits or more before the point asks first, naming the amount; Cancel keeps it on the form unsaved,
+// OK saves it. One of nine digits is saved without a question.
+TEST_F(DocumentsJourney, AnUnusuallyLargeReceiptIsSavedOnlyWhenConfirmed)
+{
+    VisitNextClient();
+    const int bonds = Bonds();
+    WithForm("btnBond1", [&](QDialog& form) {
+        Key(form, "edtBondValue", "1234567890123");
+        AnswerNextDialog(Ui::Message("1,234,567,890,123.00\r" + session.Text(7270_tag), Ui::Cancel()));
+        Ui::Tap(form, "BtnOk");
+        ASSERT_TRUE(form.isVisible());
+        EXPECT_EQ(Bonds(), bonds);
+        Key(form, "edtBondValue", "C999999999");
+        Ui::Tap(form, "BtnOk");
+    });
+    EXPECT_EQ(Bonds(), bonds + 1);
+    WithForm("btnBond1", [&](QDialog& form) {
+        Key(form, "edtBondValue", "C1234567890123");
+        AnswerNextDialog(Ui::Message(session.Text(7270_tag)));
+        Ui::Tap(form, "BtnOk");
+    });
+    EXPECT_EQ(Postings(LastBond()),
+              (QList<Posting>{{ClientAccount(), -1234567890123.0}, {Template::Cash, 1234567890123.0}}));
+    ExpectSoundBooks(Db);
+}
+
 // The visit's cheques are listed by their number and value, the value as the company's amounts are shown everywhere,
 // in the screen's language, on the small screens.
 TEST_F(DocumentsJourney, TheVisitsChequesListTheirValuesInTheCompanysPicture)
@@ -408,6 +441,7 @@ TEST_F(DocumentsJourney, TheVisitsChequesListTheirValuesInTheCompanysPicture)
     WithForm("btnPaperNote1", [&](QDialog& form) {
         Ui::Fill(Ui::Find<TQVEdit>(form, "edt_pn_number"), "C-5001");
         Key(form, "edt_pn_value", "6280000000005");
+        AnswerNextDialog(Ui::Message(session.Text(7270_tag)));
         Ui::Tap(form, "BtnOk");
     });
     ASSERT_EQ(Db.RunSelect("select pn_value from paper_note", QString()), "6280000000005");
@@ -682,6 +716,60 @@ TEST_F(DocumentsJourney, AReceiptWhoseEventCannotBeWrittenIsNotSavedAndTheNextTr
     ExpectSoundBooks(Db);
 }
 
+// With the database server gone, OK on a receipt says so in the user's language and the form keeps what was typed;
+// once the server is back, the same OK saves it.
+TEST_F(DocumentsJourney, AReceiptSavedWhileTheDatabaseIsGoneStaysOnTheFormAndIsSavedOnceItIsBack)
+{
+    VisitNextClient();
+    const int bonds = Bonds();
+    for (const bool arabic : {true, false})
+        for (const QSize size : {QSize(1366, 768), QSize(1280, 720)}) {
+            app.SelectLanguage(arabic ? 0 : 1);
+            ShowHome(size);
+            const QString where = QString("%1-%2x%3").arg(arabic ? "ar" : "en").arg(size.width()).arg(size.height());
+            // One user may add, so that the save itself meets the lost server; the other meets it in the right check.
+            session.user->IsAdmin = size.width() == 1366;
+            WithForm("btnBond1", [&](QDialog& form) {
+                Key(form, "edtBondValue", "90");
+                RestartTestServer({.WhileDown = [&] {
+                    ExpectServerGone();
+                    AnswerNextDialog([&](QDialog& message) {
+                        const QString text = dynamic_cast<TFDialog&>(message).Text;
+                        EXPECT_TRUE(text.contains(app.TranslateTag(7260_tag))) << text.toStdString();
+                        EXPECT_FALSE(text.contains("127.0.0.1")) << text.toStdString();
+                        Ui::Screenshot(message, "receipt-server-gone-" + where);
+                        Ui::Tap(message, "BtnOk");
+                    });
+                    Ui::Tap(form, "BtnOk");
+                    Ui::Settle();
+                }});
+                ASSERT_TRUE(form.isVisible());
+                EXPECT_EQ(Ui::Find<TQVEdit>(form, "edtBondValue").FloatValue(), 90);
+                Ui::Tap(form, "BtnOk");
+            });
+            EXPECT_EQ(Bonds(), bonds + 1);
+        }
+    EXPECT_EQ(Postings(LastBond()), (QList<Posting>{{ClientAccount(), -90}, {Template::Cash, 90}}));
+    EXPECT_EQ(Events(VisitEvent::Bond), 1);
+    ExpectSoundBooks(Db);
+}
+
+// What the database server's absence stops outside a save is told in the user's words too, not in the server's.
+TEST_F(DocumentsJourney, AFormThatCannotOpenWhileTheDatabaseIsGoneSaysSoInTheUsersWords)
+{
+    VisitNextClient();
+    for (const bool arabic : {true, false}) {
+        app.SelectLanguage(arabic ? 0 : 1);
+        RestartTestServer({.WhileDown = [&] {
+            ExpectServerGone();
+            AnswerNextDialog(Ui::Message(session.Text(7282_tag)));
+            Ui::Tap(Home(), "btnBond1");
+            Ui::Settle();
+        }});
+    }
+    WithForm("btnBond1", [&](QDialog& form) { Ui::Tap(form, "BtnCancel"); });
+}
+
 // A receipt that meets another device's locks at every try is refused in words and nothing of it is kept; when it
 // meets them once, the save runs again by itself and the receipt is written once, with one visit event.
 TEST_F(DocumentsJourney, AReceiptThatMeetsADeadlockIsRefusedOrSavedOnce)
@@ -830,4 +918,157 @@ TEST_F(DocumentsJourney, AChangeUndoneLeavesWithoutAQuestion)
         });
     }
     EXPECT_EQ(Bonds(), 0);
+}
+
+namespace {
+
+class HeldDocuments : public DocumentsJourney
+{
+protected:
+    // What another program of the company is told when it opens what this one edits.
+    QString HeldBy() const
+    {
+        return session.Text(9168_tag) + " \"" + session.Labelled(60_tag, session.user->Name) + '"';
+    }
+
+    ApplicationServer server;
+};
+
+}  // namespace
+
+// A receipt, a cheque or a custom payment that another program is editing does not open, and says who has it. One that
+// another saved while it was open is not saved over: the form says so and keeps what was typed.
+TEST_F(HeldDocuments, WhatAnotherEditsDoesNotOpenAndWhatAnotherSavedIsNotSavedOver)
+{
+    VisitNextClient();
+    WithForm("btnBond1", [&](QDialog& form) {
+        Key(form, "edtBondValue", "150");
+        Ui::Tap(form, "BtnOk");
+    });
+    const int bond = LastBond();
+    WithForm("btnPaperNote1", [&](QDialog& form) {
+        Ui::Fill(Ui::Find<TQVEdit>(form, "edt_pn_number"), "C-2001");
+        Key(form, "edt_pn_value", "300");
+        Ui::Tap(form, "BtnOk");
+    });
+    const int cheque = Db.RunSelect("select max(pn_id) from paper_note", 0);
+    AnswerNextDialog([&](QDialog& form) {
+        Key(form, "edtBondValue", "45");
+        Ui::Tap(form, "BtnOk");
+    });
+    TapMenu("btnCustomPayment1");
+    const int payment = LastBond();
+    const QString paymentUuid = Db.RunSelect(Sql("select bn_uuid from acc_bonds where Bn_Id = {}", payment), "");
+    const QString bondUuid = Db.RunSelect(Sql("select bn_uuid from acc_bonds where Bn_Id = {}", bond), "");
+    const QString chequeUuid = Db.RunSelect(Sql("select pn_uuid from paper_note where pn_id = {}", cheque), "");
+
+    for (const bool arabic : {false, true}) {
+        app.SelectLanguage(arabic ? 0 : 1);
+        ShowHome();
+        const QString code = arabic ? "ar" : "en";
+        {
+            TEditingList theirs(session);
+            const int document = 0;
+            EXPECT_TRUE(theirs.Add(LockedRecord::Voucher, bondUuid, &document));
+            EXPECT_TRUE(theirs.Add(LockedRecord::PaperNote, chequeUuid, &document));
+            AnswerNextDialog([&](QDialog& message) {
+                Ui::Screenshot(message, "held-receipt-" + code);
+                Ui::Message(HeldBy())(message);
+            });
+            Ui::Tap(Home(), "btnBond1");
+            AnswerNextDialog(Ui::Pick(0));
+            AnswerNextDialog(Ui::Message(HeldBy()));
+            Ui::Tap(Home(), "btnPaperNote1");
+            theirs.Add(LockedRecord::Voucher, paymentUuid, &document);
+            AnswerNextDialog(Ui::Message(HeldBy()));
+            EXPECT_FALSE(ShowCustomPayments(app, 0, payment));
+        }
+
+        const int other = 0;
+        WithForm("btnBond1", [&](QDialog& form) {
+            // Held while it is open.
+            TEditingList theirs(session);
+            EXPECT_REFUSED(theirs.Add(LockedRecord::Voucher, bondUuid, &other), 1403);
+            Key(form, "edtBondValue", "C170");
+            TBC_Bond elsewhere(session);
+            elsewhere.LoadBond(bond);
+            elsewhere.Bn_Note = "saved elsewhere " + code;
+            elsewhere.SaveData({.Mode = Myedit});
+            AnswerNextDialog([&](QDialog& message) {
+                Ui::Screenshot(message, "changed-receipt-" + code);
+                Ui::Message(session.Text(7235_tag))(message);
+            });
+            Ui::Tap(form, "BtnOk");
+            EXPECT_TRUE(form.isVisible());
+            EXPECT_EQ(Ui::Find<TQVEdit>(form, "edtBondValue").FloatValue(), 170);
+            AnswerNextDialog(Ui::Ok());
+            Ui::Tap(form, "BtnCancel");
+        });
+        EXPECT_EQ(Postings(bond), (QList<Posting>{{ClientAccount(), -150}, {Template::Cash, 150}}));
+        // and no longer once it has closed.
+        EXPECT_TRUE(TEditingList(session).Add(LockedRecord::Voucher, bondUuid, &other));
+        EXPECT_EQ(Db.RunSelect(Sql("select bn_Note from acc_bonds where Bn_Id = {}", bond), ""),
+                  "saved elsewhere " + code);
+
+        AnswerNextDialog(Ui::Pick(0));
+        WithForm("btnPaperNote1", [&](QDialog& form) {
+            Key(form, "edt_pn_value", "C350");
+            TBC_PaperNote elsewhere(session);
+            elsewhere.LoadPaper(cheque);
+            elsewhere.pn_note = "saved elsewhere " + code;
+            elsewhere.SaveData();
+            AnswerNextDialog(Ui::Message(session.Text(7235_tag)));
+            Ui::Tap(form, "BtnOk");
+            EXPECT_EQ(Ui::Find<TQVEdit>(form, "edt_pn_value").FloatValue(), 350);
+            AnswerNextDialog(Ui::Ok());
+            Ui::Tap(form, "BtnCancel");
+        });
+        EXPECT_EQ(Db.RunSelect(Sql("select pn_value from paper_note where pn_id = {}", cheque), 0.0), 300);
+
+        AnswerNextDialog([&](QDialog& form) {
+            Key(form, "edtBondValue", "C55");
+            TBC_Bond elsewhere(session);
+            elsewhere.LoadBond(payment);
+            elsewhere.Bn_Note = "saved elsewhere " + code;
+            elsewhere.SaveData({.Mode = Myedit});
+            AnswerNextDialog(Ui::Message(session.Text(7235_tag)));
+            Ui::Tap(form, "BtnOk");
+            EXPECT_EQ(Ui::Find<TQVEdit>(form, "edtBondValue").FloatValue(), 55);
+            AnswerNextDialog(Ui::Ok());
+            Ui::Tap(form, "BtnCancel");
+        });
+        EXPECT_FALSE(ShowCustomPayments(app, 0, payment));
+        EXPECT_EQ(Postings(payment), (QList<Posting>{{Template::Cash, -45}, {63, 45}}));
+    }
+}
+
+// A newer program updates the company while this one has a receipt open, and this one's save meets a table it does not
+// know: the form says so in the person's words, keeps the amount, and saves once the database is one it knows again.
+TEST_F(DocumentsJourney, ASaveThatANewerProgramsUpdateRefusesSaysSoAndKeepsTheAmount)
+{
+    ExpectDatabaseError(1054);
+    VisitNextClient();
+    for (const bool arabic : {false, true}) {
+        app.SelectLanguage(arabic ? 0 : 1);
+        ShowHome();
+        const int bonds = Bonds();
+        WithForm("btnBond1", [&](QDialog& form) {
+            Key(form, "edtBondValue", arabic ? "C80" : "80");
+            Db.Execute(R"(update installed_versions set part_version = part_version + 1 where part_name = 'Program';
+                          alter table acc_bonds drop column bn_extref2)");
+            AnswerNextDialog([&](QDialog& message) {
+                Ui::Screenshot(message, QString("updated-meanwhile-%1").arg(arabic ? "ar" : "en"));
+                Ui::Message(app.TranslateTag(7243_tag))(message);
+            });
+            Ui::Tap(form, "BtnOk");
+            EXPECT_TRUE(form.isVisible());
+            EXPECT_EQ(Ui::Find<TQVEdit>(form, "edtBondValue").FloatValue(), 80);
+
+            Db.Execute(R"(update installed_versions set part_version = part_version - 1 where part_name = 'Program';
+                          alter table acc_bonds add column bn_extref2 int not null default 0 after bn_series)");
+            Ui::Tap(form, "BtnOk");
+        });
+        EXPECT_EQ(Bonds(), arabic ? bonds : bonds + 1);
+        EXPECT_EQ(Postings(LastBond()), (QList<Posting>{{ClientAccount(), -80}, {Template::Cash, 80}}));
+    }
 }

@@ -5,7 +5,9 @@
 #include "app/settings/AboutForm.h"
 #include "app/settings/SettingsForm.h"
 #include "app/start/LoginForm.h"
+#include "app/visits/Tracking.h"
 #include "catalogue/Client.h"
+#include "platform/Folders.h"
 #include "session/Company.h"
 #include "support/Bills.h"
 #include "support/app/HomeTest.h"
@@ -66,6 +68,27 @@ protected:
         QCoreApplication::sendEvent(Home().findChild<QTimer*>("TimerVisit"), &tick);
     }
 
+    // The routes' table answers as a server whose disk is full does when the day's route is put in its work table.
+    void FillTheDisk()
+    {
+        ExpectDatabaseError(1005);
+        Db.Execute(R"(rename table tbl_delways to tbl_delways_kept;
+                      delimiter //
+                      create function tarvo_full_disk() returns int not deterministic
+                      begin
+                          signal sqlstate 'HY000' set mysql_errno = 1005, message_text =
+                              'Can''t create table `account_1`.`schedule_temp` (errno: 28 "No space left on device")';
+                          return 0;
+                      end //
+                      delimiter ;
+                      create view tbl_delways as select * from tbl_delways_kept where tarvo_full_disk() = 0)");
+    }
+    void FreeTheDisk()
+    {
+        Db.Execute(
+            "drop view tbl_delways; drop function tarvo_full_disk; rename table tbl_delways_kept to tbl_delways");
+    }
+
     bool IsOutlined(const QString& button) { return !Ui::Find<TQVButton>(Home(), button).Borders().isNull(); }
     int Visits() { return Db.RunSelect("select count(*) from tarvo_visits", 0); }
 
@@ -100,6 +123,83 @@ TEST_F(HomeJourney, AClosedVisitJoinsTheDayAndTheRouteMovesOn)
     const QString rule = '\r' + QString(35, '-') + '\r';
     EXPECT_EQ(grid.GetCells(2, 0),
               "  Receipt:  - Amount = 1,250.00" + rule + "  Activities: \r\u200E     - Shelves\r  Notes\rCall again");
+}
+
+// With the server's disk full, the day that follows the close of a visit is read as far as it can be: its visits as
+// stored, a word on what failed in the user's language, and the route again when asked once there is room.
+TEST_F(HomeJourney, ADayThatTheFullDiskKeepsFromBeingReadShowsWhatIsStoredAndIsReadAgainWhenAsked)
+{
+    const TQuery route = app.Pocket.GetDevSchedule(Today());
+    QStringList names;
+    for (const auto& stop : route)
+        names << TBC_Client(session, stop["Client_ID"].AsInteger()).Client_EName;
+    ASSERT_GE(names.size(), 2);
+
+    VisitNextClient();
+    FillTheDisk();
+    AnswerNextDialog(Ui::Ok());
+    AnswerNextDialog(Ui::Message(session.Text(7263_tag)));
+    Ui::Tap(Home(), "BtnCloseVisit");
+
+    const auto& grid = Ui::Find<TQorvanStringGrid>(Home(), "SGrid");
+    ASSERT_EQ(grid.DataRowsCount(), 1);
+    EXPECT_TRUE(grid.GetCells(1, 0).endsWith(names[0]));
+    EXPECT_TRUE(Ui::Find(Home(), "SGrid").isVisible());
+    EXPECT_TRUE(Ui::Find(Home(), "lblDayTrouble").isVisible());
+    EXPECT_FALSE(Ui::Find(Home(), "btnNextClient").isEnabled());
+
+    FreeTheDisk();
+    Ui::Tap(Home(), "btnReadDayAgain");
+    EXPECT_EQ(Caption("btnNextClient"), "Next: " + names[1]);
+    EXPECT_TRUE(Ui::Find(Home(), "btnNextClient").isEnabled());
+    EXPECT_FALSE(Ui::Find(Home(), "lblDayTrouble").isVisible());
+    ASSERT_EQ(grid.DataRowsCount(), 1);
+}
+
+// A close that the full disk refuses says so in the user's words, and the close screen stays with what was typed for
+// the next try, which closes the visit.
+TEST_F(HomeJourney, AVisitsCloseThatTheFullDiskRefusesStaysForTheNextTry)
+{
+    VisitNextClient();
+    ExpectDatabaseError(1021);
+    Db.Execute(R"(create trigger tarvo_full_disk before update on tarvo_visits for each row
+                  signal sqlstate 'HY000' set mysql_errno = 1021,
+                      message_text = 'Disk full (/var/tmp/#sql_1.MAI); waiting for someone to free some space...')");
+    AnswerNextDialog([&](QDialog& close) {
+        Ui::Fill(Ui::Find<TQVMemo>(close, "mem_Notes"), "back on Tuesday");
+        AnswerNextDialog(Ui::Message(session.Text(7261_tag)));
+        Ui::Tap(close, "BtnOk");
+        ASSERT_TRUE(close.isVisible());
+        EXPECT_TRUE(app.Visit->FOpened);
+        Db.Execute("drop trigger tarvo_full_disk");
+        Ui::Tap(close, "BtnOk");
+    });
+    Ui::Tap(Home(), "BtnCloseVisit");
+    EXPECT_FALSE(app.Visit->FOpened);
+    EXPECT_EQ(Db.RunSelect("select vst_note from tarvo_visits order by vst_id desc limit 1", QString()),
+              "back on Tuesday");
+}
+
+// The word on what kept the day from being read, and its button, stand whole on the small screens in both languages.
+TEST_F(HomeJourney, TheDayThatCouldNotBeReadSaysSoWholeEverywhere)
+{
+    FillTheDisk();
+    for (const bool arabic : {false, true})
+        for (const QSize size : {QSize(1280, 720), QSize(1366, 768)}) {
+            app.SelectLanguage(arabic ? 0 : 1);
+            const QString where = QString("%1-%2x%3").arg(arabic ? "ar" : "en").arg(size.width()).arg(size.height());
+            SCOPED_TRACE(where.toStdString());
+            AnswerNextDialog(Ui::Message(session.Text(7263_tag)));
+            ShowHome(size);
+            const auto& trouble = Ui::Find<TQVPanel>(Home(), "lblDayTrouble");
+            ASSERT_TRUE(trouble.isVisible());
+            EXPECT_EQ(trouble.Caption(), session.Text(7263_tag));
+            EXPECT_GE(trouble.height(), trouble.heightForWidth(trouble.width())) << "cut";
+            const auto& again = Ui::Find<TQVButton>(Home(), "btnReadDayAgain");
+            EXPECT_GE(again.width(), again.sizeHint().width()) << "cut";
+            Ui::Screenshot(Home(), "day-unread-" + where);
+        }
+    FreeTheDisk();
 }
 
 TEST_F(HomeJourney, TheDayTellsTheTotalOfABillAndTheValueOfAPaperNote)
@@ -226,6 +326,22 @@ TEST_F(HomeJourney, ItShowsOnlyWhatTheDeviceHas)
         EXPECT_TRUE(Ui::Find(Home(), name).isHidden()) << name;
 }
 
+// While the tracking server does not take the positions, the toolbar says so in words, and a tap says that it tries
+// again.
+TEST_F(HomeJourney, TheTrackingButtonSaysWhatItIsFor)
+{
+    OnSmallScreens([&](const QString& where, QSize) {
+        emit app.Tracking->ActiveChanged(false);
+        auto& tracking = Ui::Find<TQVButton>(Home(), "btnTracking");
+        ASSERT_TRUE(tracking.isVisible());
+        EXPECT_EQ(tracking.Caption(), session.Text(7279_tag));
+        EXPECT_GE(tracking.width(), tracking.sizeHint().width()) << "cut";
+        Ui::Screenshot(Home(), "home-tracking-off-" + where);
+        Ui::Tap(tracking);
+        EXPECT_EQ(Ui::ToastText(), session.Text(7280_tag));
+    });
+}
+
 TEST_F(HomeJourney, AConnectionLostWhileIdleIsOpenedAgain)
 {
     Home();
@@ -242,7 +358,7 @@ TEST_F(HomeJourney, ABackupIsRestoredAndTheLoginStartsAgain)
     AnswerNextDialog(Ui::Text(AdminPassword));
     AnswerNextDialog(ChooseFile(folder.path()));
     TapMenu("btnBackup");
-    EXPECT_EQ(Ui::ToastText(), "Done");
+    EXPECT_TRUE(Ui::ToastText().startsWith("Done\n")) << Ui::ToastText().toStdString();
     const QFileInfoList files = QDir(folder.path()).entryInfoList({"*.cfk"}, QDir::Files | QDir::Hidden);
     ASSERT_EQ(files.size(), 1);
 
@@ -279,6 +395,48 @@ TEST_F(HomeJourney, ABackupIsRestoredAndTheLoginStartsAgain)
     TapMenu("btnRestore");
     EXPECT_TRUE(app.LoggedIn);
     EXPECT_EQ(session.Connection->RunSelect("select count(*) from client where Client_ID = 1", 0), 1);
+}
+
+// A backup says where its file went, and the next backup and the restore open in that folder; the first backup opens
+// in the program's folder of backups.
+TEST_F(HomeJourney, ABackupSaysWhereItWentAndTheChoosersOpenThere)
+{
+    Login();
+    const QTemporaryDir folder;
+    const auto opensIn = [](const QString& expected) {
+        return [=](QDialog& chooser) {
+            EXPECT_EQ(QDir(Ui::Find<QFileDialog>(chooser, "FileDialog").directory().absolutePath()), QDir(expected));
+            chooser.reject();
+        };
+    };
+    AnswerNextDialog(Ui::Text(AdminPassword));
+    AnswerNextDialog([&](QDialog& chooser) { opensIn(GetProgramDataDir("backups", false))(chooser); });
+    TapMenu("btnBackup");
+
+    AnswerNextDialog(Ui::Text(AdminPassword));
+    AnswerNextDialog(ChooseFile(folder.path()));
+    TapMenu("btnBackup");
+    const QFileInfoList files = QDir(folder.path()).entryInfoList({"*.cfk"}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_THAT(Ui::ToastText().toStdString(), HasSubstr(QDir::toNativeSeparators(files[0].filePath()).toStdString()));
+
+    for (const char* item : {"btnBackup", "btnRestore"}) {
+        AnswerNextDialog(Ui::Text(AdminPassword));
+        AnswerNextDialog(opensIn(folder.path()));
+        TapMenu(item);
+    }
+
+    // The toast says it whole on the small screens, in both languages.
+    OnSmallScreens([&](const QString& where, QSize) {
+        const QTemporaryDir other;
+        AnswerNextDialog(Ui::Text(AdminPassword));
+        AnswerNextDialog(ChooseFile(other.path()));
+        TapMenu("btnBackup");
+        ASSERT_TRUE(CurrentToast());
+        EXPECT_THAT(Ui::ToastText().toStdString(), HasSubstr(QDir::toNativeSeparators(other.path()).toStdString()));
+        EXPECT_TRUE(Home().geometry().contains(CurrentToast()->geometry())) << "beyond the window";
+        Ui::Screenshot(*CurrentToast(), "backup-done-" + where);
+    });
 }
 
 // The restore opens where the copies taken before an update lie, once there are any, and in the home folder before.

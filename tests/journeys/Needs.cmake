@@ -1,1 +1,3 @@
 add_dependencies(ReportsJourneyTest tarvo-server)
+add_dependencies(DocumentsJourneyTest tarvo-server)
+add_dependencies(BillJourneyTest tarvo-server)

@@ -626,6 +626,10 @@ TEST_F(ReportsJourney, TheStatementsTilesReadAsASum)
             const double notes = tiles.value(app.TranslateTag(9437_tag), 999);
             EXPECT_EQ(notes, -300);
             EXPECT_EQ(tiles.value(app.TranslateTag(155_tag)), balance - notes);
+            // A figure below nothing under a caption that takes it off would read as taken off twice.
+            for (const auto& [caption, figure] : tiles.asKeyValueRange())
+                EXPECT_FALSE(figure < 0 && (caption.startsWith("Less") || caption.startsWith(u"يُطرح")))
+                    << caption.toStdString() << " " << figure;
             Ui::Screenshot(form, "statement-tiles-" + where);
             Ui::Tap(form, "BtnCancel");
         });
@@ -721,6 +725,26 @@ TEST_F(ReportsJourney, APrintedStatementKeepsABillsHeadingWithItsFirstLine)
     EXPECT_EQ(crossed.size(), 2) << "the bill never reached the second page: the case shows nothing";
 }
 
+// A tap on a heading of the statement leaves its rows as they are: a bill's lines stay under their bill, and the
+// running balance reads down the rows as it was reckoned.
+TEST_F(ReportsJourney, ATapOnAHeadingOfTheStatementKeepsItsRowsInTheirOrder)
+{
+    SellAndReceive(2, 12.50);
+    WriteReceipt(Today().AddDays(-1));
+    WithStatement([&](QDialog& form) {
+        TQorvanStringGrid& grid = Result(form);
+        ASSERT_GT(grid.DataRowsCount(), 3);
+        const QString before = ResultText(form);
+        for (const TQorvanGridCol* col : grid.VisibleCols()) {
+            for (int tap = 0; tap < 2; ++tap)
+                Ui::Tap(grid, grid.CellRect(col->ColIndex(), 0).center());
+            EXPECT_EQ(grid.SortedCol(), nullptr) << col->Name().toStdString();
+            EXPECT_EQ(ResultText(form), before) << col->Name().toStdString();
+        }
+        Ui::Tap(form, "BtnCancel");
+    });
+}
+
 // The bill search and the note search each show several totals of one kind: every tile says what it counts or sums, in
 // both languages, and a count is a whole number.
 TEST_F(ReportsJourney, EachTileOfTheSearchesSaysWhatItCountsAndACountIsWhole)
@@ -741,9 +765,10 @@ TEST_F(ReportsJourney, EachTileOfTheSearchesSaysWhatItCountsAndACountIsWhole)
         AnswerNextDialog([&](QDialog& form) {
             const auto tiles = Tiles(form);
             const QStringList captions = shown(tiles, false);
-            EXPECT_EQ(captions,
-                      (QStringList{tag(79), tag(200), tag(201), tag(199), tag(198), tag(3557), tag(9240), tag(9241)}));
+            EXPECT_EQ(captions, (QStringList{tag(7267), tag(200), tag(201), tag(199), tag(198), tag(3557), tag(9240),
+                                             tag(9241)}));
             if (!inArabic) {
+                EXPECT_EQ(captions.first(), "Outgoing bills less incoming bills");
                 EXPECT_EQ(captions.mid(4), (QStringList{"Number of bills", "Number of incoming bills",
                                                         "Number of outgoing bills", "Number of exchange bills"}));
             }

@@ -16,9 +16,10 @@ namespace {
 class StartJourney : public DemoTest
 {
 protected:
-    void Start()
+    // Language 0 is Arabic, 1 English.
+    void Start(int language = 1)
     {
-        AnswerNextDialog(Ui::Pick(1));
+        AnswerNextDialog(Ui::Pick(language));
         app = StartProgram(Setup);
     }
 
@@ -173,6 +174,45 @@ TEST_F(StartJourney, ACompanyThatIsUpdatedSaysWhereItWasBackedUp)
     EXPECT_TRUE(Db.CheckIfQueryHaveResult("select 1 from update_database where update_id = 2"));
     LogIn(form);
     EXPECT_TRUE(app->LoggedIn);
+}
+
+// The backup and then the update each say what they do on the login screen, with a bar that counts their parts.
+TEST_F(StartJourney, TheLoginScreenShowsTheBackupAndTheUpdateAsTheyGo)
+{
+    for (const auto& [language, code] : {std::pair(1, "en"), std::pair(0, "ar")}) {
+        SCOPED_TRACE(code);
+        Db.Execute("delete from update_database where update_id = 2");
+        const QString folder = GetProgramDataDir("backups") + CompanyDatabase + '/';
+        // The second start takes the language that the settings name.
+        if (app) {
+            app->Settings.WriteSettingInt("LanguageId", language);
+            app.reset();
+            app = StartProgram(Setup);
+        } else {
+            Start(language);
+        }
+        TfrmLogin form(*app);
+        QStringList seen;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            const auto& doing = Ui::Find<TQVPanel>(form, "lblProgress");
+            if (!doing.isVisible() || seen.contains(doing.Caption()))
+                return;
+            EXPECT_TRUE(Ui::Find(form, "ProgressBar").isVisible());
+            seen << doing.Caption();
+            Ui::Screenshot(form, QString("opening-%1-%2").arg(seen.size()).arg(code));
+        });
+        watch.start(1);
+        AnswerNextDialog(Ui::Message(QDir::toNativeSeparators(folder)));
+        Ui::Show(form, Landscape);
+        watch.stop();
+        const QString company = app->Settings.CompName;
+        EXPECT_THAT(seen, testing::ElementsAre(app->TranslateTag(7239_tag) + ' ' + company,
+                                               app->TranslateTag(2930_tag) + ' ' + company));
+        EXPECT_FALSE(Ui::Find(form, "lblProgress").isVisible());
+        EXPECT_FALSE(Ui::Find(form, "ProgressBar").isVisible());
+        form.reject();
+    }
 }
 
 // Once at the start and once at each try, with the reason.

@@ -1,5 +1,7 @@
 #include "migration/AccountUpdate.h"
 
+#include "core/sql/Transaction.h"
+#include "migration/Migration.h"
 #include "session/BC_Usersession.h"
 #include "support/CompanyDatabaseTest.h"
 
@@ -67,6 +69,33 @@ TEST_F(AccountUpdate, LeavesTheCompanyOfANewerProgramOrScriptAlone)
         EXPECT_EQ(Progress, "");
         Db.Execute(Sql("update installed_versions set part_version = part_version - 1 where part_name = {}", part));
     }
+}
+
+// An older program goes on saving while a company is updated under it: each of its saves calls the books' lock, which
+// works before the update, after it, and after every part of it. Its routine of the earlier release knew nothing of the
+// claim; the one installed now reads the columns that a step adds.
+TEST_F(AccountUpdate, AnOlderProgramSavesAfterEveryPartOfTheUpdate)
+{
+    Db.Execute(R"(alter table books_lock drop column books_claim, drop column books_claim_until;
+                  delete from update_database where update_id = 8;
+                  delete from installed_versions where part_name = 'StoredProcedures';
+                  drop procedure acc_LockBooks)");
+    Db.Execute(R"(create procedure acc_LockBooks()
+                      insert into books_lock (lock_id, books_lock_writes) values (1, 1)
+                      on duplicate key update books_lock_writes = books_lock_writes + 1)");
+    Tconnection older(Db.Settings());
+    const auto save = [&] {
+        Transaction transaction(older);
+        older.Execute("call acc_LockBooks()");
+        transaction.Commit();
+    };
+    save();
+    Migration migration(Db, CompanyPlan());
+    for (const Migration::Job& job : migration.CompanyJobs(ProgramFolder(), false)) {
+        job();
+        EXPECT_NO_THROW(save());
+    }
+    EXPECT_TRUE(Db.CheckIfQueryHaveResult("show columns from books_lock like 'books_claim'"));
 }
 
 TEST_F(AccountUpdate, BringsAnOlderMasterUpToDate)

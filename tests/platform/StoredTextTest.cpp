@@ -1,10 +1,12 @@
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
+#include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "platform/Secrets.h"
 #include "support/core/ScratchFiles.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <csignal>
@@ -103,6 +105,11 @@ TEST(Files, AWriteThatTheSystemRefusesNamesTheSystemsReason)
             ADD_FAILURE() << how << ": no failure";
         } catch (const Exception& error) {
             EXPECT_THAT(error.what(), testing::HasSubstr(": File too large")) << how;
+            // A caller can tell the user in its own words that there is no room, and which file it was.
+            const auto* file = dynamic_cast<const EFileError*>(&error);
+            ASSERT_TRUE(file) << how;
+            EXPECT_TRUE(file->IsOutOfRoom()) << how;
+            EXPECT_EQ(QFileInfo(file->FileName).fileName(), QFileInfo(path).fileName()) << how;
         }
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &unlimited), 0);
     }

@@ -502,8 +502,8 @@ TEST_F(VatStatement, TheVatThatAnAdditionCarriesCounts)
     EXPECT_THAT(Column(vat, "VAT value"), DoubleNear(accounts, 1e-6));
     EXPECT_THAT(Column(vat, "Goods value 10 %") - goodsBefore, DoubleNear(533 - 48.45, 1e-6));
 
-    // Goods at two rates, 11.00 at 10 % and 10.50 at 5 %, whose prices the addition's VAT takes whole: each rate's part
-    // of what is left of it goes to its own rate, and every grouping keeps the sums of the VAT accounts.
+    // Goods at two rates, 11.00 at 10 % (1.00 of VAT) and 10.50 at 5 % (0.50): the addition carries its own VAT at the
+    // rates of the lines, each rate's part goes to its own rate, and every grouping keeps the sums of the VAT accounts.
     const double fivesBefore = Column(vat, "5 %"), tensBefore = Column(vat, "10 %");
     auto mixed = company.NewBill(type, Client, {{Oil, 1, 11}, {Rice, 1, 10.5}});
     mixed->SetBillAdd(600);
@@ -525,8 +525,8 @@ TEST_F(VatStatement, TheVatThatAnAdditionCarriesCounts)
     const ReportAnswer both = Vat();
     EXPECT_THAT(both.Total("VatVal"), Near(all));
     EXPECT_THAT(Column(both, "10 %") + Column(both, "5 %") - tensBefore - fivesBefore, DoubleNear(mixedVat, 1e-6));
-    EXPECT_THAT(Column(both, "10 %") - tensBefore, DoubleNear(11 + tens, 1e-6));
-    EXPECT_THAT(Column(both, "5 %") - fivesBefore, DoubleNear(10.5 + fives, 1e-6));
+    EXPECT_THAT(Column(both, "10 %") - tensBefore, DoubleNear(1 + tens, 1e-6));
+    EXPECT_THAT(Column(both, "5 %") - fivesBefore, DoubleNear(0.5 + fives, 1e-6));
     for (const QString grouping : {"2", "3", "4", "5", "2,4"}) {
         SCOPED_TRACE(grouping.toStdString());
         double sum = 0;

@@ -606,12 +606,13 @@ TEST_F(SalesAgreement, EveryReportOfSalesGivesEachUserOneFigure)
     }
 }
 
-// Where the prices include the VAT, an addition whose VAT the lines' prices cannot carry carries the rest of it
-// itself, and the lines' values are without it as the books are. A purchase of 4 teas at 11.00 and 2 cups at 1.00, at
-// 10 %, with an addition of 500 is 546, of which 49.64 is VAT: the stock takes 496.36. A sale of 3 teas with an
-// addition of 500 is 533, of which 48.45 is VAT and 484.55 the goods; one of a tea with an addition of 20, whose VAT
-// the line carries, is 31, of which 2.82 is VAT, and books as before; one of a cup at 2.00 and a cup at 3.00 with an
-// addition of 500 is 505, of which 45.91 is VAT and 459.09 the goods, which its two lines share to the cent.
+// Where the prices include the VAT, each line and the addition carry the VAT of their own price, and the lines' values
+// are without it as the books are. A purchase of 4 teas at 11.00 (40 and 4 of VAT at 10 %) and 2 cups at 1.00 (1.82
+// and 0.18), with an addition of 500 (454.55 and 45.45), is 546, of which 49.63 is VAT: the stock takes 496.37. A sale
+// of 3 teas with an addition of 500 is 533, of which 48.45 is VAT and 484.55 the goods; one of a tea with an addition
+// of 20 (18.18 and 1.82) is 31, of which 2.82 is VAT; one of a cup at 2.00 (1.82 and 0.18) and a cup at 3.00 (2.73 and
+// 0.27) with an addition of 500 is 505, of which 45.90 is VAT and 459.10 the goods, which its two lines share to the
+// cent.
 class VatIncludedAddition : public ItemProfit
 {
 protected:
@@ -647,8 +648,8 @@ TEST_F(VatIncludedAddition, TheLinesHoldWhatTheBooksHold)
     purchase->SetBillAdd(500);
     ASSERT_GT(purchase->AdditionVat(), 0);
     SaveBill(15, std::move(purchase));
-    EXPECT_NEAR(Balance({Template::VatOnPurchases}) - reclaimedBefore, 49.64, 1e-6);
-    EXPECT_THAT(Stock().value_or(0) - stockBefore, DoubleNear(496.36, 1e-6));
+    EXPECT_NEAR(Balance({Template::VatOnPurchases}) - reclaimedBefore, 49.63, 1e-6);
+    EXPECT_THAT(Stock().value_or(0) - stockBefore, DoubleNear(496.37, 1e-6));
 
     const double salesBefore = -Balance({Template::Sales, Template::SalesAdditions});
     const double vatBefore = -Balance({Template::VatOnSales});
@@ -658,14 +659,14 @@ TEST_F(VatIncludedAddition, TheLinesHoldWhatTheBooksHold)
     SaveBill(16, std::move(large));
     auto carried = company.NewBill(SaleType, Samir.Id, {{Tea, 1, 11}});
     carried->SetBillAdd(20);
-    ASSERT_EQ(carried->AdditionVat(), 0);
+    ASSERT_GT(carried->AdditionVat(), 0);
     SaveBill(17, std::move(carried));
     auto cups = company.NewBill(SaleType, Samir.Id, {{Cup, 1, 2}, {Cup, 1, 3}});
     cups->SetBillAdd(500);
     ASSERT_GT(cups->AdditionVat(), 0);
     SaveBill(18, std::move(cups));
-    EXPECT_NEAR(-Balance({Template::VatOnSales}) - vatBefore, 48.45 + 2.82 + 45.91, 1e-6);
-    const double net = 484.55 + 28.18 + 459.09;
+    EXPECT_NEAR(-Balance({Template::VatOnSales}) - vatBefore, 48.45 + 2.82 + 45.9, 1e-6);
+    const double net = 484.55 + 28.18 + 459.1;
     EXPECT_NEAR(-Balance({Template::Sales, Template::SalesAdditions}) - salesBefore, net, 1e-6);
 
     const QString type = QString::number(SaleType);
@@ -675,8 +676,8 @@ TEST_F(VatIncludedAddition, TheLinesHoldWhatTheBooksHold)
                 near(533 + 31 + 505));
     const ReportAnswer profit = Run(Profit, {{"Frm_Bills", type}, {"ch_GroupBy", ""}});
     EXPECT_THAT(profit.Total("NetSellpr"), near(net));
-    EXPECT_THAT(profit.Total("TotalCost"), near(496.36));
-    EXPECT_THAT(profit.Total("totalwin"), near(net - 496.36));
+    EXPECT_THAT(profit.Total("TotalCost"), near(496.37));
+    EXPECT_THAT(profit.Total("totalwin"), near(net - 496.37));
     EXPECT_THAT(Stock(), near(stockBefore));
 }
 

@@ -84,6 +84,7 @@ struct SystemSocket
     int LocalPort = 0;
     int State = 0;  // 6 is TIME_WAIT, which holds nothing
     qint64 Queued = 0;
+    qint64 Unread = 0;  // of what came to it
     qint64 Inode = 0;
 };
 
@@ -99,6 +100,7 @@ std::vector<SystemSocket> SystemSockets()
         sockets.push_back({.LocalPort = fields[1].split(':').value(1).toInt(nullptr, 16),
                            .State = fields[3].toInt(nullptr, 16),
                            .Queued = fields[4].split(':').value(0).toLongLong(nullptr, 16),
+                           .Unread = fields[4].split(':').value(1).toLongLong(nullptr, 16),
                            .Inode = fields[9].toLongLong()});
     }
     return sockets;
@@ -700,6 +702,34 @@ TEST_F(ServerAvailability, WhatTheComputerKeepsForAClientIsBoundedAndGoesWithIt)
     EXPECT_GT(most, 0);
     EXPECT_LE(most, 160 << 10);
     EXPECT_EQ(behind, 0);
+}
+
+// What the computer's buffers take in for the server of what clients send, while their messages wait for their turn,
+// is bounded as what they keep of what is sent to a client that takes nothing.
+TEST_F(ServerAvailability, WhatTheComputerTakesInOfWhatAClientSendsIsBounded)
+{
+    Start();
+    const qint64 process = server->ProcessId();
+    const QByteArray call = CallOf("TMereonEntityMethods.RemoveEntity", {1, 39, QString(1'000'000, u'r')});
+    std::vector<std::unique_ptr<QSslSocket>> senders;
+    for (int number = 0; number < 20; ++number) {
+        senders.push_back(Open("127.0.0.2", Port(ServiceRole::Locks), Login(ServiceRole::Locks)));
+        senders.back()->write(call + call + call);
+    }
+    qint64 most = 0;
+    for (const QDeadlineTimer deadline(PatienceMs(200)); !deadline.hasExpired();) {
+        // Each hands the computer what it takes of the calls, reading none of the answers.
+        for (const auto& sender : senders)
+            sender->waitForBytesWritten(1);
+        const QSet<qint64> held = SocketsOf(process);
+        for (const SystemSocket& socket : SystemSockets()) {
+            if (held.contains(socket.Inode))
+                most = std::max(most, socket.Unread);
+        }
+    }
+    std::cout << most / KB << " KB at most taken in for one connection" << std::endl;
+    EXPECT_GT(most, 0);
+    EXPECT_LE(most, 160 << 10);
 }
 
 // The agent map's page is a port of the server as any other: its visitors are within MaxConnections and

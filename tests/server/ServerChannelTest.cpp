@@ -11,8 +11,10 @@
 #include "server/CallBack.h"
 #include "server/EditingList.h"
 #include "server/proxies/ChannelProxies.h"
+#include "server/proxies/SessionProxy.h"
 #include "server/proxies/UtilityProxy.h"
 #include "server/sync/Ptp.h"
+#include "session/Company.h"
 #include "session/DC_user_Unit.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
@@ -322,3 +324,24 @@ TEST_F(ServerChannel, UtilityCalls)
 }
 
 }  // namespace
+
+// The program's connections show whom they prove: its user, by the digest of his password, until the server has given a
+// token that proves him, which the settings keep for the next connections; a wrong digest is given none.
+TEST_F(ServerChannel, TheProgramsConnectionsProveItsUserAndKeepTheTokenThatProvesHim)
+{
+    const QString key = QString("Proof.%1.%2@%3")
+                            .arg(session.company->Comp_Id)
+                            .arg(session.user->Login_Name.toLower(), session.Server());
+    const auto connection = ConnectToService(ServiceRole::Locks, session.Server());
+    ASSERT_TRUE(connection->Connected());
+    ASSERT_TRUE(Eventually([&] { return !ServiceSetting(key).isEmpty(); }));
+
+    SetServiceSetting(key, {});
+    SetServiceProof(session.company->Comp_Id, session.user->Login_Name, QString(32, u'0'));
+    const auto wrong = ConnectToService(ServiceRole::Locks, session.Server());
+    // Its proof is checked before this call, which waits its turn on the main thread after it.
+    ASSERT_TRUE(wrong->Connected());
+    const auto reports = ConnectToService(ServiceRole::Reports, session.Server());
+    TSessionClient(*reports).initialize(23, false);
+    EXPECT_TRUE(ServiceSetting(key).isEmpty());
+}

@@ -12,11 +12,17 @@
 #include "server/proxies/LockProxy.h"
 #include "support/ApplicationServer.h"
 #include "support/core/MemoryMeasured.h"
+#include "support/core/TestCertificate.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QNetworkProxy>
+#include <QProcess>
 #include <QScopeGuard>
+#include <QSslSocket>
+#include <QStandardPaths>
 #include <QTcpSocket>
 #include <QThread>
 #include <QtEndian>
@@ -1501,13 +1507,21 @@ TEST_F(ServerLimits, TheLatestRecordsOfAnAccountCountInItsShare)
 {
     // Some 7 MB to remember, by agent and by device.
     WriteAgents(230, 15'000);
+    SetGpsAccount("other", "pw");
     const TGPSMethodsClient& client = Device({{"MaxMemoryMB", "16"}});
     EXPECT_EQ(QJsonDocument::fromJson(client.getsalesmanlist().toUtf8())["type"], "success");
     const QByteArray upload =
         Padded({{"method", "TMereonEntityMethods.RemoveEntity"}, {"arguments", QJsonArray{1, 39, "r"}}}, 6'500'000);
-    const auto holder = Open("127.0.0.2", Login() + upload.chopped(1000));
+    // The holder has proved who it is, as another account: a proven need beyond its share takes only from those who
+    // prove no one, and from the proven beyond theirs.
+    const auto holder =
+        Open("127.0.0.2",
+             Login(ServiceRole::Tracking) +
+                 Wire::Encode({{"method", "TGPSMethods.Authenticate"}, {"arguments", QJsonArray{"other", "pw"}}}) +
+                 upload.chopped(1000),
+             ServiceRole::Tracking);
     Taken(*holder);
-    EXPECT_EQ(Answer(*holder), "result");
+    EXPECT_EQ(Answers(*holder, 2).join(" | "), "result | result");
     // Some 3 MB once read, beside what the account keeps: more than its share. Where the server has let the records
     // go a moment before, to read them again, the call finds room and is answered as one of wrong arguments, which
     // changes nothing: it is tried again until they are back.
@@ -1517,8 +1531,9 @@ TEST_F(ServerLimits, TheLatestRecordsOfAnAccountCountInItsShare)
         Wire::Encode({{"method", "TGPSMethods.Logout"}, {"arguments", QJsonArray{QString(1'500'000, u'x')}}});
     QString answers;
     for (const QDeadlineTimer deadline(PatienceMs(10'000));;) {
-        // A call at a time: the next is sent once the one before is answered.
-        const auto caller = Open("127.0.0.3", login, ServiceRole::Tracking);
+        // A call at a time: the next is sent once the one before is answered. It comes from the device's own
+        // computer, and is the same device: two would have two devices' shares.
+        const auto caller = Open("127.0.0.1", login, ServiceRole::Tracking);
         answers = Answers(*caller, 2).join(" | ");
         caller->write(call);
         caller->flush();
@@ -1528,7 +1543,7 @@ TEST_F(ServerLimits, TheLatestRecordsOfAnAccountCountInItsShare)
     }
     EXPECT_EQ(answers.toStdString(), "result | result | The server has no room for the call now: try again later.");
     holder->write(upload.right(1000));
-    EXPECT_EQ(Answer(*holder).toStdString(), "result");
+    EXPECT_EQ(Answer(*holder).toStdString(), "The service account may not call TMereonEntityMethods.RemoveEntity.");
     EXPECT_EQ(QJsonDocument::fromJson(client.getdeviceslist().toUtf8())["type"], "success");
 }
 
@@ -1787,6 +1802,139 @@ TEST_F(ServerLimits, LongCallsOfOneAddressDelayNoDelegate)
     ASSERT_GE(refused - refusedBefore, 2 * Senders) << "the flood did not keep the server busy";
     // Some 60 of them when each connection's messages were taken as they came.
     EXPECT_LT(waited, 12);
+}
+
+// Clients that prove no one from many addresses, each address within its share, leave a client that proved who it is
+// its place and its room: here a device that proved its GPS account, whose call of 1 MB passes what an address's share
+// would be among them all; and a newcomer takes the place of the oldest of them.
+TEST_F(ServerLimits, ManyAddressesThatProveNoOneCloseAndRefuseNoProvenClient)
+{
+    struct Case
+    {
+        const char* Name;
+        std::map<QString, QString> Settings;
+        QByteArray Held;  // what each of the many sends after its login
+    };
+    const Case cases[] = {
+        {"places", {{"MaxConnections", "20"}}, {}},
+        {"memory", {{"MaxMemoryMB", "16"}}, Header(8 << 20) + QByteArray(300 << 10, ' ')},
+    };
+    SetGpsAccount("van", "pw");
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Name);
+        Start(test.Settings);
+        const auto device = Open("127.0.0.2",
+                                 Login(ServiceRole::Tracking) + Wire::Encode({{"method", "TGPSMethods.Authenticate"},
+                                                                              {"arguments", QJsonArray{"van", "pw"}}}),
+                                 ServiceRole::Tracking);
+        EXPECT_EQ(Answers(*device, 2).join(" | "), "result | result");
+        std::vector<std::unique_ptr<QTcpSocket>> many;
+        for (int number = 1; number <= 60; ++number) {
+            many.push_back(Open(QString("127.0.1.%1").arg(number), Login(ServiceRole::Tracking) + test.Held,
+                                ServiceRole::Tracking));
+            Flush(*many.back());
+        }
+        device->write(
+            Wire::Encode({{"method", "TGPSMethods.Logout"}, {"arguments", QJsonArray{QString(1 << 20, u'x')}}}));
+        EXPECT_EQ(Answer(*device), "The remote call has a wrong number of arguments.");
+        EXPECT_EQ(Answer(*Open("127.0.0.9", Login(ServiceRole::Tracking), ServiceRole::Tracking)), "result");
+        EXPECT_FALSE(Closed(*device, 10));
+        server.reset();
+    }
+}
+
+// A proof that the server gave with a right login of a GPS account, shown at a later login on any port, makes that
+// connection the account's from its login on; the same proof changed by a letter proves no one.
+TEST_F(ServerLimits, AProofShownAtTheLoginProvesItsAccountFromTheLoginOn)
+{
+    SetGpsAccount("van", "pw");
+    Start({{"MaxMemoryMB", "16"}});
+    const auto device = Open("127.0.0.2",
+                             Login(ServiceRole::Tracking) + Wire::Encode({{"method", "TGPSMethods.Authenticate"},
+                                                                          {"arguments", QJsonArray{"van", "pw"}}}),
+                             ServiceRole::Tracking);
+    Wire::Reader reader;
+    Next(*device, reader);
+    const QString proof = Next(*device, reader).value_or(QJsonObject())["proof"].toString();
+    ASSERT_FALSE(proof.isEmpty());
+    QString forged = proof;
+    forged[forged.size() - 3] = forged[forged.size() - 3] == u'A' ? u'B' : u'A';
+
+    std::vector<std::unique_ptr<QTcpSocket>> many;
+    for (int number = 1; number <= 60; ++number) {
+        many.push_back(Open(QString("127.0.1.%1").arg(number), Login() + Header(8 << 20) + QByteArray(300 << 10, ' ')));
+        Flush(*many.back());
+    }
+    const RemoteAddress locks = Address();
+    const QByteArray call =
+        Padded({{"method", "TMereonEntityMethods.RemoveEntity"}, {"arguments", QJsonArray{1, 39, "r"}}}, 1 << 20);
+    // The one that proves no one first: the other's call makes room, which would then be free.
+    for (const auto& [shown, answer] :
+         {std::pair(forged, "The server has no room for the call now: try again later."), std::pair(proof, "result")}) {
+        const auto client = Open(
+            "127.0.0.3", Wire::Encode({{"user", locks.User}, {"password", locks.Password}, {"proof", shown}}) + call);
+        Flush(*client);
+        EXPECT_EQ(Answers(*client, 2).join(" | "), QString("result | ") + answer) << shown.toStdString();
+    }
+}
+
+// An IPv6 host is given a /64 of its own, and may take any address of it: its connections count as those of one
+// address. Run in a network namespace of its own, where addresses of two such hosts lie on its loopback; skipped where
+// the computer does not allow one.
+TEST_F(ServerLimits, AnIPv6HostCountsAsOneAddressWhicheverAddressOfIts64ItTakes)
+{
+    constexpr char Inside[] = "TARVO_TEST_IN_NETWORK_NAMESPACE";
+    if (!qEnvironmentVariableIsSet(Inside)) {
+        if (QStandardPaths::findExecutable("ip").isEmpty() || QProcess::execute("unshare", {"-n", "true"}) != 0)
+            GTEST_SKIP() << "no network namespace here";
+        QProcess inside;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(Inside, "1");
+        inside.setProcessEnvironment(environment);
+        inside.setProcessChannelMode(QProcess::ForwardedChannels);
+        const QString setUp = "ip link set lo up && ip -6 addr add 2001:db8:0:1::1/64 dev lo nodad && "
+                              "ip -6 route add local 2001:db8:0:1::/64 dev lo && "
+                              "ip -6 route add local 2001:db8:0:2::/64 dev lo && "
+                              "sysctl -qw net.ipv6.ip_nonlocal_bind=1 && exec \"$0\" \"$1\"";
+        inside.start("unshare",
+                     QStringList{"-n", "sh", "-c", setUp, QCoreApplication::applicationFilePath(),
+                                 "--gtest_filter=" +
+                                     QString::fromLatin1(
+                                         testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) +
+                                     '.' + testing::UnitTest::GetInstance()->current_test_info()->name()});
+        ASSERT_TRUE(inside.waitForFinished(PatienceMs(60'000)));
+        EXPECT_EQ(inside.exitCode(), 0) << "the test in its own network namespace failed";
+        return;
+    }
+    const TestCertificate certificate("2001:db8:0:1::1");
+    SetServiceSetting("Listen", "2001:db8:0:1::1");
+    SetServiceSetting("Certificate", certificate.CertificateFile);
+    SetServiceSetting("PrivateKey", certificate.KeyFile);
+    // A private start gives the ports and passwords; then the server starts again on the address of the settings.
+    Start({{"MaxConnectionsPerAddress", "3"}});
+    server->Stop();
+    server->Start({});
+    const auto logIn = [](const QString& from) {
+        auto socket = std::make_unique<QSslSocket>();
+        socket->setProxy(QNetworkProxy::NoProxy);
+        socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+        EXPECT_TRUE(socket->bind(QHostAddress(from)));
+        socket->connectToHostEncrypted("2001:db8:0:1::1", quint16(Address().Port));
+        if (socket->waitForEncrypted(PatienceMs(5000)))
+            socket->write(Login());
+        return socket;
+    };
+    std::vector<std::unique_ptr<QSslSocket>> host;
+    QStringList answers;
+    for (int number = 1; number <= 6; ++number) {
+        host.push_back(logIn(QString("2001:db8:0:1:%1::7").arg(number)));
+        Wire::Reader reader;
+        answers << NextAnswer(*host.back(), reader);
+    }
+    EXPECT_EQ(answers, QStringList({"result", "result", "result", "", "", ""}));
+    const auto another = logIn("2001:db8:0:2::7");
+    Wire::Reader reader;
+    EXPECT_EQ(NextAnswer(*another, reader), "result");
 }
 
 }  // namespace

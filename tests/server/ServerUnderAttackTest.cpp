@@ -33,6 +33,7 @@
 #include <mutex>
 #include <random>
 #include <span>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
 
@@ -51,10 +52,15 @@ constexpr std::chrono::milliseconds Answered = 5s;
 #endif
 constexpr std::chrono::seconds ShortRun{12};
 // Seeds that have found faults, each run at both sizes.
-constexpr int Seeds[] = {6, 8};
+constexpr int Seeds[] = {6, 8, 16};
 // Threads of hostile clients, and how many connections each keeps open at most.
 constexpr int Attackers = 6;
 constexpr int HeldByEach = 40;
+// Threads of idle logins from many addresses, each address within its share, and how many each keeps open at most;
+// beside them, a fleet of devices of one GPS account, each from an address of its own.
+constexpr int Crowds = 2;
+constexpr std::size_t HeldByACrowd = 300;
+constexpr int FleetDevices = 20;
 
 constexpr int ReportServerFeature = 23;
 constexpr int ClientBalances = 187;
@@ -112,6 +118,32 @@ struct Services
     {
         return OpenRemoteConnection(Accounts.at(role));
     }
+    // A connection of the delegate's program, which shows whom it proves, as the program does: his password's digest
+    // until the server has given a token for him, and then the token. A device's shows the token of its account.
+    std::unique_ptr<RemoteConnection> ConnectProving(ServiceRole role) const
+    {
+        RemoteAddress address = Accounts.at(role);
+        address.Proof = Proof(role);
+        address.KeepProof = [this, role](const QString& token) {
+            const std::lock_guard lock(FProofLock);
+            (role == ServiceRole::Tracking ? FGpsProof : FUserProof) = token;
+        };
+        return OpenRemoteConnection(address);
+    }
+    QJsonValue Proof(ServiceRole role) const
+    {
+        const std::lock_guard lock(FProofLock);
+        if (role == ServiceRole::Tracking)
+            return FGpsProof.isEmpty() ? QJsonValue() : QJsonValue(FGpsProof);
+        if (!FUserProof.isEmpty())
+            return FUserProof;
+        return QJsonObject{{"company", Delegate.Company}, {"user", Delegate.User}, {"digest", Delegate.Digest}};
+    }
+    QByteArray ProvingLogin(ServiceRole role) const
+    {
+        return Wire::Encode(
+            {{"user", Accounts.at(role).User}, {"password", Accounts.at(role).Password}, {"proof", Proof(role)}});
+    }
 
     std::map<ServiceRole, RemoteAddress> Accounts;
     const int MapPort = AgentMapPort();
@@ -121,6 +153,16 @@ struct Services
         QString User, Digest;
         int Branch = 0, Company = 0;
     } ReportUser;
+    // The delegate's own login, whose digest his program shows.
+    struct
+    {
+        QString User, Digest;
+        int Company = 0;
+    } Delegate;
+
+private:
+    mutable std::mutex FProofLock;
+    mutable QString FUserProof, FGpsProof;
 };
 
 QByteArray CallOf(const QString& method, const QJsonArray& arguments)
@@ -663,10 +705,17 @@ protected:
     {
         SetGpsAccount("van", "pw");
         SetGpsAccount("flood", "pw");
+        SetGpsAccount("fleet", "pw");
         SetServiceSetting("Certificate", certificate.CertificateFile);
         SetServiceSetting("PrivateKey", certificate.KeyFile);
         SetServiceSetting("MaxMemoryMB", QString::number(GetParam().MemoryMB));
         WriteEarlierDays();
+        // The hostile clients hold some thousand connections, and the server as many: both may open that many files.
+        rlimit files{};
+        if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+            files.rlim_cur = std::max<rlim_t>(files.rlim_cur, std::min<rlim_t>(files.rlim_max, 1 << 14));
+            setrlimit(RLIMIT_NOFILE, &files);
+        }
         server.emplace();
         services.emplace();
         report = {session.user->Login_Name, session.user->Password, session.Branch->br_id};
@@ -674,6 +723,7 @@ protected:
         company.AddUser({.Login = "crowd", .Password = "pw", .Branch = session.Branch->br_id});
         services->ReportUser = {"crowd", QCryptographicHash::hash("pw", QCryptographicHash::Md5).toHex().toUpper(),
                                 session.Branch->br_id, CompanyId};
+        services->Delegate = {report.User, report.Digest, CompanyId};
     }
 
     // Three earlier days of the hostile GPS account: their latest records, which the lists remember, take from half to
@@ -706,9 +756,9 @@ protected:
                 sender.reset();
                 receiver.reset();
                 if (!attack.Time("delegate", "log in", [&] {
-                        locks = services->Connect(ServiceRole::Locks);
-                        sender = services->Connect(ServiceRole::Channels);
-                        receiver = services->Connect(ServiceRole::Channels);
+                        locks = services->ConnectProving(ServiceRole::Locks);
+                        sender = services->ConnectProving(ServiceRole::Channels);
+                        receiver = services->ConnectProving(ServiceRole::Channels);
                         for (const auto& connection : {&locks, &sender, &receiver}) {
                             if (!(*connection)->Connected())
                                 throw ERemoteError((*connection)->Failure());
@@ -769,7 +819,7 @@ protected:
             const bool connected = connection && connection->Connected();
             if ((round % 10 == 0 || !connected) && !attack.Time("device", "log in", [&] {
                     device.reset();
-                    connection = services->Connect(ServiceRole::Tracking);
+                    connection = services->ConnectProving(ServiceRole::Tracking);
                     device.emplace(*connection);
                     device->Timeout = RemoteCallTimeout;
                     return device->Authenticate("van", "pw") == success;
@@ -813,7 +863,7 @@ protected:
                     socket.connectToHost("127.0.0.1", quint16(services->PortOf(ServiceRole::Locks)));
                     if (!socket.waitForConnected(int(Answered.count())))
                         throw ERemoteError(socket.errorString());
-                    socket.write(services->Login(ServiceRole::Locks));
+                    socket.write(services->ProvingLogin(ServiceRole::Locks));
                     const auto answer = next(socket, reader);
                     return answer && answer->contains("result");
                 })) {
@@ -853,11 +903,116 @@ protected:
             socket.waitForBytesWritten(100);
     }
 
+    // Idle logins with the logins that every installed program carries, over TLS and plain, each from an address of
+    // its own: far more addresses than a port has places.
+    void Crowd(Attack& attack, int number)
+    {
+        std::mt19937 random(GetParam().Seed * 7919 + number);
+        const auto pick = [&](int least, int most) { return std::uniform_int_distribution(least, most)(random); };
+        constexpr ServiceRole Roles[] = {ServiceRole::Locks, ServiceRole::Channels, ServiceRole::Tracking};
+        std::deque<std::pair<std::unique_ptr<QTcpSocket>, bool>> held;
+        while (!attack.Over()) {
+            const bool tls = pick(0, 1);
+            const ServiceRole role = Roles[pick(0, 2)];
+            std::unique_ptr<QTcpSocket> socket(tls ? new QSslSocket : new QTcpSocket);
+            socket->setProxy(QNetworkProxy::NoProxy);
+            if (!socket->bind(
+                    QHostAddress(QString("127.0.%1.%2").arg(100 + 50 * number + pick(0, 49)).arg(pick(1, 254)))))
+                continue;
+            if (tls) {
+                auto& encrypted = static_cast<QSslSocket&>(*socket);
+                encrypted.setPeerVerifyMode(QSslSocket::VerifyNone);
+                encrypted.connectToHostEncrypted("127.0.0.1", quint16(services->PortOf(role)));
+                if (!encrypted.waitForEncrypted(3000))
+                    continue;
+            } else {
+                socket->connectToHost("127.0.0.1", quint16(services->PortOf(role)));
+                if (!socket->waitForConnected(3000))
+                    continue;
+            }
+            socket->write(services->Login(role));
+            socket->waitForBytesWritten(100);
+            attack.Holds(1, tls);
+            attack.Did("idle logins from many addresses");
+            held.emplace_back(std::move(socket), tls);
+            if (held.size() > HeldByACrowd) {
+                attack.Holds(-1, held.front().second);
+                held.pop_front();
+            }
+        }
+        for (const auto& [socket, encrypted] : held)
+            attack.Holds(-1, encrypted);
+    }
+
+    // A fleet of devices of one GPS account, each from an address of its own, that send their positions in turn. Each
+    // shows at its next login the token of proof that its account's login gave it.
+    void Fleet(Attack& attack)
+    {
+        struct Device
+        {
+            std::unique_ptr<QTcpSocket> Socket;
+            Wire::Reader Reader;
+            QString Proof;
+        };
+        std::vector<Device> fleet(FleetDevices);
+        const auto next = [](Device& device) -> QJsonObject {
+            for (const QDeadlineTimer deadline(Answered); !deadline.hasExpired();) {
+                if (auto message = device.Reader.Next())
+                    return *message;
+                if (device.Socket->bytesAvailable() == 0 && !device.Socket->waitForReadyRead(100) &&
+                    device.Socket->state() != QAbstractSocket::ConnectedState)
+                    throw ERemoteError("closed");
+                device.Reader.Append(device.Socket->readAll());
+            }
+            throw ERemoteError("no answer");
+        };
+        const auto result = [&](Device& device) {
+            const QJsonObject answer = next(device);
+            if (answer.contains("error"))
+                throw ERemoteError(answer["error"].toString());
+            return answer;
+        };
+        while (!attack.Over()) {
+            for (int number = 0; number < FleetDevices && !attack.Over(); ++number) {
+                Device& device = fleet[number];
+                if ((!device.Socket || device.Socket->state() != QAbstractSocket::ConnectedState) &&
+                    !attack.Time("fleet", "log in", [&] {
+                        device.Socket = std::make_unique<QTcpSocket>();
+                        device.Socket->setProxy(QNetworkProxy::NoProxy);
+                        device.Socket->bind(QHostAddress(QString("127.0.250.%1").arg(1 + number)));
+                        device.Reader = {};
+                        device.Socket->connectToHost("127.0.0.1", quint16(services->PortOf(ServiceRole::Tracking)));
+                        if (!device.Socket->waitForConnected(int(Answered.count())))
+                            throw ERemoteError(device.Socket->errorString());
+                        const RemoteAddress& account = services->Accounts.at(ServiceRole::Tracking);
+                        QJsonObject login{{"user", account.User}, {"password", account.Password}};
+                        if (!device.Proof.isEmpty())
+                            login["proof"] = device.Proof;
+                        device.Socket->write(Wire::Encode(login) + CallOf("TGPSMethods.Authenticate", {"fleet", "pw"}));
+                        result(device);
+                        const QJsonObject answer = result(device);
+                        device.Proof = answer["proof"].toString(device.Proof);
+                        return answer["result"].toString().contains("success");
+                    })) {
+                    device.Socket.reset();
+                    continue;
+                }
+                if (!attack.Time("fleet", "record_location", [&] {
+                        device.Socket->write(CallOf("TGPSMethods.record_location",
+                                                    {"1.5", "2.5", "agent", "", QString("fleet-%1").arg(number), ""}));
+                        return result(device)["result"].toString().contains("success");
+                    }))
+                    device.Socket.reset();
+            }
+            QThread::msleep(100);
+        }
+    }
+
     // The balances of the clients, run on the server under the administrator's login, as the program asks for them.
     void Report(Attack& attack)
     {
         for (int round = 0; !attack.Over(); ++round) {
-            const auto connection = services->Connect(ServiceRole::Reports);
+            const auto connection = services->ConnectProving(ServiceRole::Reports);
             std::optional<TSessionClient> reports;
             const bool in = attack.Time("report", "log in", [&] {
                 if (!connection->Connected())
@@ -935,7 +1090,10 @@ TEST_P(ServerUnderAttack, EveryWellBehavedCallIsAnsweredSoonAndTheServerStaysWit
     std::vector<std::thread> threads;
     for (int number = 0; number < Attackers; ++number)
         threads.emplace_back([&, number] { Attacker(attack, *services, seed, number).Run(mix); });
+    for (int number = 0; number < Crowds; ++number)
+        threads.emplace_back([&, number] { Crowd(attack, number); });
     threads.emplace_back([&] { Delegate(attack); });
+    threads.emplace_back([&] { Fleet(attack); });
     threads.emplace_back([&] { Device(attack); });
     threads.emplace_back([&] { Report(attack); });
     threads.emplace_back([&] { SlowLink(attack); });
@@ -969,7 +1127,7 @@ TEST_P(ServerUnderAttack, EveryWellBehavedCallIsAnsweredSoonAndTheServerStaysWit
                         << " s";
     const std::vector<Outcome> outcomes = attack.Outcomes();
     std::cout << "The calls of the well-behaved clients:" << Described(Tallied(outcomes, false)) << std::endl;
-    for (const QString client : {"delegate", "device", "report", "slow link"})
+    for (const QString client : {"delegate", "device", "report", "slow link", "fleet"})
         EXPECT_TRUE(std::ranges::any_of(outcomes, [&](const Outcome& outcome) { return outcome.Client == client; }))
             << name.toStdString() << ": the " << client.toStdString() << " made no call";
     const auto failed =
@@ -980,7 +1138,7 @@ TEST_P(ServerUnderAttack, EveryWellBehavedCallIsAnsweredSoonAndTheServerStaysWit
                          << paused << " s at most";
     // Every spelling of a GPS name wrote into its one account.
     EXPECT_EQ(QDir(GetProgramDataDir("server/tracking")).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
-              QStringList({"flood", "van"}))
+              QStringList({"fleet", "flood", "van"}))
         << name.toStdString();
 #ifdef MEMORY_UNMEASURED
     std::cout << "The peak is left out under a sanitizer." << std::endl;

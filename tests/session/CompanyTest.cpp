@@ -191,12 +191,19 @@ protected:
     void Update(int minute)
     {
         const FixedClock clock(DateTime(QDate(2024, 5, 7), QTime(13, minute, 5)));
-        current.Update_Acocunt(false, {.BackedUp = [this](const QString& file) { Told << file; }});
+        current.Update_Acocunt(false, {.ShowProgress =
+                                           [this](const QString& text, int parts) {
+                                               Shown.append({text, parts});
+                                           },
+                                       .IncProgress = [this](bool) { Shown.last().second -= 1; },
+                                       .BackedUp = [this](const QString& file) { Told << file; }});
     }
 
     QStringList Kept() { return QDir(current.UpdateBackupFolder()).entryList({"*"}, QDir::Files, QDir::Name); }
 
     QStringList Told;
+    // What was shown, in order, with the parts of each that were not counted as done.
+    QList<std::pair<QString, int>> Shown;
 };
 
 TEST_F(UpdateBackups, HoldTheCompanyAsItWasBeforeTheSteps)
@@ -209,6 +216,9 @@ TEST_F(UpdateBackups, HoldTheCompanyAsItWasBeforeTheSteps)
     const QString file = current.UpdateBackupFolder() + "2024-05-07-13-45-05.cfk";
     EXPECT_EQ(current.UpdateBackupFolder(), ScratchFolder() + "/backups/" + CompanyDatabase + "/");
     EXPECT_THAT(Told, ElementsAre(file));
+    // What the person sees meanwhile: the backup, then the update, each counted to its end.
+    EXPECT_THAT(Shown, ElementsAre(std::pair(session.Text(7239_tag) + ' ' + current.Comp_Name, 0),
+                                   std::pair(session.Text(2930_tag) + ' ' + current.Comp_Name, 0)));
     company.AddClient();
     ASSERT_TRUE(current.BackupDB(file, BackupMode::Restore).Succeeded());
     EXPECT_FALSE(HasVisits());
@@ -264,6 +274,10 @@ TEST_F(UpdateBackups, OneThatFailsStopsTheUpdateBeforeItChangesAnything)
     } catch (const EAccountException& refusal) {
         EXPECT_EQ(refusal.ErrorCode, 209);
         EXPECT_THAT(refusal.Message().toStdString(), testing::StartsWith(session.Text(9991_tag).toStdString()));
+        // What stands in the way, and where.
+        EXPECT_THAT(refusal.Message().toStdString(),
+                    testing::EndsWith(
+                        session.Labelled(7240_tag, ScratchFolder() + "/backups/" + CompanyDatabase).toStdString()));
     }
     EXPECT_FALSE(HasVisits());
     EXPECT_THAT(Db.SelectIds("select update_id from update_database where update_id = 1"), ElementsAre());

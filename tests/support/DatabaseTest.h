@@ -4,6 +4,8 @@
 #include "core/QorvanConnection.h"
 #include "support/core/TestProcess.h"
 
+#include <functional>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -12,7 +14,8 @@ ConnectionSettings TestServer(const QString& database = {});
 void StopTestServer();
 struct ServerRestart
 {
-    bool Kill = false;  // as a power cut would, rather than stopping it
+    bool Kill = false;                     // as a power cut would, rather than stopping it
+    std::function<void()> WhileDown = {};  // what happens while no server answers
 };
 // Starts it again on the same data, port and password.
 void RestartTestServer(ServerRestart how = {});
@@ -27,6 +30,8 @@ protected:
     // From now on this test may meet errors with that number, or whose message holds that text.
     void ExpectDatabaseError(int code);
     void ExpectDatabaseError(const QString& messagePart);
+    // The client library's errors of a server that cannot be reached, or that went away.
+    void ExpectServerGone();
 
     // Makes the database anew and empty.
     static ConnectionSettings EmptyDatabase(const QString& name = "scratch");

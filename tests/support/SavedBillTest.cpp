@@ -8,7 +8,8 @@ void TypedPercents::PercentTyped(const TBC_bill& bill, bool discount)
 
 void TypedPercents::ExpectAgree(const TBC_bill& bill, const std::string& when) const
 {
-    const Extended lines = bill.BillDetialsTotal();
+    // Where the prices include the VAT, a percent is of the lines as the client pays for them.
+    const Extended lines = bill.AdjustmentBase();
     EXPECT_GE(double(lines), 0) << when << ": bill " << bill.bill_id;
     if (lines == 0)
         return;
@@ -58,8 +59,9 @@ Extended SavedBillTest::Cost(const TBC_bill& bill, int material)
 
 QStringList SavedBillTest::Snapshot()
 {
-    static const QStringList Renewed{"alteruid", "alterdatetime", "Bill_Detail_ID", "Process_Id", "Create_Date",
-                                     "MM_Id",    "bp_id",         "bamm_id",        "Bn_CTime"};
+    static const QStringList Renewed{
+        "alteruid", "alterdatetime", "Bill_Detail_ID",  "Process_Id",    "Create_Date",  "MM_Id",     "bp_id",
+        "bamm_id",  "Bn_CTime",      "bill_changed_at", "bn_changed_at", "bill_changes", "bn_changes"};
     static const QList<Sql> Sources{
         "* from bill",
         "* from bill_detail",

@@ -5,6 +5,7 @@
 #include "accounts/papers/PaperNoteFields.h"
 #include "accounts/types/PaperNoteType.h"
 #include "core/IniOption.h"
+#include "server/EditingList.h"
 #include "session/Branch.h"
 #include "session/DC_user_Unit.h"
 #include "session/Dc_Functions.h"
@@ -44,7 +45,20 @@ TDC_PaperNote::TDC_PaperNote(Tu_session& session)
     Clear();
 }
 
-TDC_PaperNote::~TDC_PaperNote() = default;
+TDC_PaperNote::~TDC_PaperNote()
+{
+    if (LockOnEdit)
+        FSession.EditingList->Delete(LockedRecord::PaperNote, this);
+}
+
+void TDC_PaperNote::SetEditMode(bool editing)
+{
+    if (editing == FEditMode)
+        return;
+    if (LockOnEdit)
+        FSession.EditingList->Hold(LockedRecord::PaperNote, FUuid, this, editing);
+    FEditMode = editing;
+}
 
 void TDC_PaperNote::Clear()
 {
@@ -85,6 +99,7 @@ void TDC_PaperNote::SetPn_uuid(const QString& uuid, const QString& passCode)
 
 bool TDC_PaperNote::LoadById(int id)
 {
+    SetEditMode(false);
     const TQuery row = FSession.Connection->Query(Sql("select * from paper_note where pn_id = {}", id));
     if (row.IsEmpty()) {
         Clear();
@@ -94,6 +109,7 @@ bool TDC_PaperNote::LoadById(int id)
     LoadFields(*this, row, PaperNoteFields::All);
     FStoredReleaseDate = pn_releasedate;
     FUuid = row["pn_uuid"].AsString();
+    OpenedStamp = ReadChangeStamp(*FSession.Connection, PaperNoteStamps, pn_id);
     paperCustomField->FillCustomFieldsArrayFrmQry(PaperCustomFieldsVal, row);
     return true;
 }
@@ -120,6 +136,9 @@ bool TDC_PaperNote::CheckData()
     const TBc_AccFunctions& accounts = *FSession.AccFunctions;
     const bool isEdit = pn_id != 0;
     FSession.Functions->CheckReadOnlymod();
+    // Before any question: what is asked about a note that another has saved meanwhile is asked in vain.
+    if (isEdit && LockOnEdit)
+        RequireUnchanged(FSession, PaperNoteStamps, pn_id, OpenedStamp);
     if (!FSession.Functions->CheckTransactionDate(pn_releasedate, {.IsEditMode = isEdit,
                                                                    .AOrginalDate = FStoredReleaseDate,
                                                                    .ADialogMsg = FHost.DialogMsg,

@@ -4,6 +4,7 @@
 
 #include "accounts/vouchers/Undo.h"
 #include "session/BC_Usersession.h"
+#include "session/records/ChangeStamps.h"
 #include "session/records/VoucherOrigin.h"
 
 class TBC_PaperNoteType;
@@ -73,6 +74,7 @@ struct PaperNoteRecord
     int pn_Client_accid = 0;
     qint64 pn_mseries = 0;  // shared by notes that were saved together
     QString Pn_Sn;
+    ChangeStamp OpenedStamp = {};  // as last loaded or saved
 };
 
 // The defaults are those of a note that is saved by itself.
@@ -123,6 +125,11 @@ public:
     // Only with the pass-code of the settings.
     void SetPn_uuid(const QString& uuid, const QString& passCode);
     void SetClassExternalEvents(HostCallbacks callbacks) { FHost = std::move(callbacks); }
+    // With LockOnEdit, edit mode holds the note's edit lock (raising 1403 when another holds it), and a save of a
+    // stored note goes only over the note as it was opened.
+    bool EditMode() const { return FEditMode; }
+    void SetEditMode(bool editing);
+    bool LockOnEdit = false;
 
     bool LoadPaperByPnNummber(const QString& number);
     int getdefaccid() const;
@@ -135,7 +142,7 @@ public:
     // The same as a condition on paper_note.
     static Sql HasOperationsSql();
 
-    // Raises 2001 to 2007; false when the person declines.
+    // Raises 2001 to 2007, or 1406 for one that another saved since it was opened; false when the person declines.
     bool CheckData();
     // One transaction with its voucher, also inside the caller's; a rollback puts the object back.
     // A note that shares its voucher with others is changed or deleted only with them: alone it raises 2008.
@@ -190,6 +197,7 @@ private:
     HostCallbacks FHost;
     DateTime FStoredReleaseDate;
     QString FUuid;
+    bool FEditMode = false;
     Undo FUndo;
 };
 

@@ -40,6 +40,9 @@ bool TDC_PaperNote::SaveData(const PaperNoteSave& save)
         BooksTransaction transaction(*FSession.Connection);
         RestoreOnRollback(transaction);
         if (isEdit) {
+            // One that a person opened for a change is saved only over what was opened.
+            if (LockOnEdit)
+                RequireUnchanged(FSession, PaperNoteStamps, pn_id, OpenedStamp);
             ReadKeptColumns(FSession, *this);
             if (!save.AAddDetToBnId)
                 RefuseSharedVoucher();
@@ -59,6 +62,8 @@ bool TDC_PaperNote::SaveData(const PaperNoteSave& save)
             UpdatePaperStat(FSession, pn_id);
             ReadKeptColumns(FSession, *this);
         }
+        if (!save.AOnlyGererateBond)
+            OpenedStamp = WriteChangeStamp(FSession, PaperNoteStamps, pn_id);
         transaction.Commit();
     });
     return true;

@@ -114,11 +114,8 @@ void TDC_Bond::SetEditMode(bool editing)
 {
     if (editing == FEditMode)
         return;
-    // Released by object, since a load or a clearing may already have replaced the uuid.
-    if (LockOnEdit && editing)
-        FSession.EditingList->Add(LockedRecord::Voucher, bn_uuid, this);
-    else if (LockOnEdit)
-        FSession.EditingList->Delete(LockedRecord::Voucher, this);
+    if (LockOnEdit)
+        FSession.EditingList->Hold(LockedRecord::Voucher, bn_uuid, this, editing);
     FEditMode = editing;
 }
 
@@ -138,6 +135,7 @@ bool TDC_Bond::LoadBondHeader(int id)
     if (row.IsEmpty())
         return false;
     LoadFields(*this, row, BondFields::All);
+    OpenedStamp = ReadChangeStamp(Connection(), VoucherStamps, Bn_Id);
     SetBond_Type_ID(row["Bond_Type_ID"].AsInteger());
     BondCustomField->FillCustomFieldsArrayFrmQry(BondCustomFieldsVal, row);
     return true;
@@ -221,6 +219,8 @@ bool TDC_Bond::CheckData()
         FSession.Refuse(1005, 105_tag, 9131_tag);
     if (Bn_Id != 0 && LockOnEdit && !FEditMode)
         FSession.Refuse(1028, 3146_tag);
+    if (Bn_Id != 0 && LockOnEdit)
+        RequireUnchanged(FSession, VoucherStamps, Bn_Id, OpenedStamp);
 
     IdList audited;
     for (TDc_Acc_moneymoves& line : Acc_moneymovesList) {

@@ -6,6 +6,7 @@
 #include "accounts/vouchers/Postings.h"
 #include "accounts/vouchers/Undo.h"
 #include "core/sql/IdList.h"
+#include "session/records/ChangeStamps.h"
 #include "session/records/VoucherOrigin.h"
 
 class TCustomField;
@@ -48,6 +49,7 @@ struct VoucherHeader
     QString bn_uuid = QStringLiteral("getnewuuid");
     int bn_extref1 = 0;
     int bn_extref2 = 0;
+    ChangeStamp OpenedStamp = {};  // as last loaded or saved
 };
 
 struct VoucherSave
@@ -118,7 +120,8 @@ public:
     // Removes an imbalance that comes from rounding. False, and no change, for any other.
     bool CorrectDiff();
 
-    // True, or raises 1005, 1006, 1028, 1333 or a custom field's code. SaveData does not call it.
+    // True, or raises 1005, 1006, 1028, 1333, 1406 (another saved it since it was opened) or a custom field's code.
+    // SaveData does not call it.
     bool CheckData();
     // True, or raises: 1007 for a value without an account, 1008 for a voucher that does not balance.
     bool SaveData(const VoucherSave& save = {});

@@ -41,6 +41,9 @@ bool TDC_Bond::SaveData(const VoucherSave& asked)
         BooksTransaction transaction(Connection());
         FUndo.Restore(transaction, static_cast<VoucherHeader&>(*this), bn_isposted, Acc_moneymovesList);
 
+        // One that a person opened for a change is saved only over what was opened.
+        if (LockOnEdit && asked.Mode == Myedit)
+            RequireUnchanged(FSession, VoucherStamps, Bn_Id, OpenedStamp);
         VoucherSave save = asked;
         save.Mode = asked.Mode == Myedit && IsStored(Connection(), Bn_Id) ? Myedit : MyInsert;
         if (save.Mode == MyInsert && AdoptStoredVoucher(Connection(), *this))
@@ -72,6 +75,7 @@ bool TDC_Bond::SaveData(const VoucherSave& asked)
             Settle(*save.SpecialBondRelationList);
         if (save.AddToEndOfBondInUp)
             EndOfBondInsertUpdateDelete(save, settledBefore, papersBefore);
+        OpenedStamp = WriteChangeStamp(FSession, VoucherStamps, Bn_Id);
         transaction.Commit();
     });
     return true;

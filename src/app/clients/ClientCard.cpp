@@ -7,9 +7,23 @@
 #include "catalogue/Client.h"
 #include "touch/Touch.h"
 
+#include <QRegularExpression>
 #include <QTabWidget>
 
 namespace {
+
+// Digits, with the blanks, signs and brackets that people write a telephone number with.
+bool IsTelephoneNumber(const QString& text)
+{
+    static const QRegularExpression number(R"(^\+?[0-9٠-٩ ()./-]*[0-9٠-٩][0-9٠-٩ ()./-]*$)");
+    return number.match(text).hasMatch();
+}
+
+bool IsMailAddress(const QString& text)
+{
+    static const QRegularExpression address(R"(^[^@\s]+@[^@\s.]+(\.[^@\s.]+)+$)");
+    return address.match(text).hasMatch();
+}
 
 class TfrmClient : public TQVForm
 {
@@ -30,6 +44,8 @@ private:
     TQVEdit* Lookup(const QString& name, int searchTag, Member member);
     bool IsNew() const { return Client.Client_ID == 0; }
     void CopyInputsToClient();
+    // A number or an address that was typed and cannot be one; it is refused with its field shown.
+    bool RefuseMalformed();
     // What the user may change, as it stands.
     QStringList Inputs() const;
 
@@ -137,12 +153,45 @@ void TfrmClient::CopyInputsToClient()
     }
 }
 
+bool TfrmClient::RefuseMalformed()
+{
+    struct Check
+    {
+        Member Field;
+        bool (*IsRight)(const QString&);
+        Tag Refusal;
+    };
+    static const Check checks[] = {{&ClientRecord::Client_TEL, IsTelephoneNumber, 7268_tag},
+                                   {&ClientRecord::Client_tel2, IsTelephoneNumber, 7268_tag},
+                                   {&ClientRecord::Client_Mobile, IsTelephoneNumber, 7268_tag},
+                                   {&ClientRecord::Client_fax, IsTelephoneNumber, 7268_tag},
+                                   {&ClientRecord::Client_email, IsMailAddress, 7269_tag}};
+    for (const auto& [edit, member] : FBindings) {
+        const QString typed = edit->Text().trimmed();
+        const auto check = std::ranges::find(checks, member, &Check::Field);
+        // What was stored before stays as it is: only what the user typed is looked at.
+        if (check == std::end(checks) || typed.isEmpty() || typed == (Client.*member).trimmed() ||
+            check->IsRight(typed))
+            continue;
+        if (auto* pages = findChild<QTabWidget*>("PageControl"))
+            for (int page = 0; page < pages->count(); ++page)
+                if (pages->widget(page)->isAncestorOf(edit))
+                    pages->setCurrentIndex(page);
+        ShowErrorDialog(FApp.Session.Labelled(edit->Caption(), typed) + u'\r' + FApp.TranslateTag(check->Refusal));
+        edit->setFocus();
+        return true;
+    }
+    return false;
+}
+
 void TfrmClient::accept()
 {
     if (!FApp.Pocket.client_groups.trimmed().isEmpty() && findGroup->Id() == 0) {
         ShowErrorDialog(FApp.TranslateTag(9951_tag));
         return;
     }
+    if (RefuseMalformed())
+        return;
     CopyInputsToClient();
     try {
         if (Client.SaveData())

@@ -112,7 +112,7 @@ bool TfrmBond::HasRight(int action) const
 
 int TfrmBond::Save()
 {
-    if (!HasRight(FBond.IsStored() ? DocumentRight::Edit : DocumentRight::Add))
+    if (!HasRight(FBond.IsStored() ? DocumentRight::Edit : DocumentRight::Add) || !IsMeant(*edtBondValue))
         return 0;
     BtnPrint->hide();
     fraCustomFields->GetValues(FBond.Bond.BondCustomFieldsVal);
@@ -134,10 +134,17 @@ std::optional<int> ShowBond(TDataModule1& app, const BondRequest& request)
 {
     if (request.Id == 0 && !CheckUserPrivilege(app.Session, DocumentKind::Bond, request.TypeId, DocumentRight::Add))
         return {};
-    ClientBond bond(app, request.Id, request.TypeId);
-    if (!bond.Type().IsPaymentBond()) {
+    // One that another person is editing does not open.
+    std::optional<ClientBond> bond;
+    try {
+        bond.emplace(app, request.Id, request.TypeId);
+    } catch (const EAccountException& refusal) {
+        ShowErrorDialog(refusal.Message());
+        return {};
+    }
+    if (!bond->Type().IsPaymentBond()) {
         ShowErrorDialog(app.TranslateTag(3521_tag));
         return {};
     }
-    return TfrmBond(app, bond, request.ClientId).Run();
+    return TfrmBond(app, *bond, request.ClientId).Run();
 }

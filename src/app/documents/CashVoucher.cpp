@@ -38,6 +38,12 @@ Extended CashVoucher::SignedValue() const
     return Bond.Acc_moneymovesList.Count() > 0 ? Bond.Acc_moneymovesList.begin()->FMM_Val : 0;
 }
 
+void CashVoucher::OpenForChange()
+{
+    Bond.LockOnEdit = true;
+    Bond.SetEditMode(true);
+}
+
 void CashVoucher::SetPostings(PostingValues first, PostingValues second)
 {
     first.Fmm_RAcc_id = second.FMM_Acc_Id;
@@ -95,8 +101,10 @@ bool CashVoucher::Store(const CashAmount& amount, Tag field, bool firstDebit, co
 
 ClientBond::ClientBond(TDataModule1& app, int bondId, int typeId) : CashVoucher(app)
 {
-    if (bondId > 0 && Bond.LoadBond(bondId))
+    if (bondId > 0 && Bond.LoadBond(bondId)) {
+        OpenForChange();
         return;
+    }
     Bond.SetBond_Type_ID(typeId);
     Bond.bond_type->LoadBondType(typeId);
 }
@@ -184,8 +192,8 @@ TCustomPayment TCustomPayment::Load(Tu_session& session, int kindId)
 
 CustomPaymentVoucher::CustomPaymentVoucher(TDataModule1& app, int bondId) : CashVoucher(app)
 {
-    if (bondId > 0)
-        Bond.LoadBond(bondId);
+    if (bondId > 0 && Bond.LoadBond(bondId))
+        OpenForChange();
 }
 
 bool CustomPaymentVoucher::Save(const TCustomPayment& kind, const CashAmount& amount,

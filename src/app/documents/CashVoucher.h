@@ -27,6 +27,8 @@ public:
 protected:
     explicit CashVoucher(TDataModule1& app);
 
+    // Raises 1403 when another person is editing it. The lock holds while the voucher lives.
+    void OpenForChange();
     // Only a stored voucher keeps its accounts: after a refusal the next attempt may name others.
     bool KeepsPostings() const { return IsStored() && Bond.Acc_moneymovesList.Count() >= 2; }
     void SetPostings(PostingValues first, PostingValues second);

@@ -4,6 +4,8 @@
 #include "app/lookup/FindFrame.h"
 #include "app/shared/Figures.h"
 #include "app/shared/Keyboard.h"
+#include "app/shared/Trouble.h"
+#include "core/sql/DatabaseError.h"
 #include "session/options/Options.h"
 #include "touch/Touch.h"
 
@@ -91,6 +93,19 @@ void DocumentForm::ShowAmount(TQVEdit& edit, Extended amount) const
         edit.SetText(whole);
 }
 
+bool DocumentForm::IsMeant(const TQVEdit& amount) const
+{
+    constexpr Extended AmountWorthAQuestion = 1e9;
+    const Extended value = amount.FloatValue();
+    // One beyond what the figures keep exactly is refused by the save with the largest, which says more.
+    const Extended magnitude = std::fabs(value);
+    if (magnitude < AmountWorthAQuestion ||
+        magnitude > LargestExactFigure(FApp.Session.Options->COUNT_AFTER_COMMA_PRICE))
+        return true;
+    return ShowDialogMsg(DialogKind::Warning, FApp.Session.Labelled(amount.Caption(), AmountText(FApp.Session, value)) +
+                                                  u'\r' + FApp.TranslateTag(7270_tag));
+}
+
 TQVDateTimePicker* DocumentForm::DatePicker(const QString& name, Tag caption) const
 {
     auto* picker = Named(name, new TQVDateTimePicker(FApp.TranslateTag(caption), dtkDate, FApp.StyleEdits));
@@ -115,6 +130,12 @@ void DocumentForm::Finish(const std::function<std::optional<int>()>& action)
         FResult = action();
     } catch (const EAccountException& refusal) {
         ShowErrorDialog(refusal.Message());
+    } catch (const EDatabaseError& error) {
+        // The form stays as it was typed, for the next try once the server or its disk is back.
+        const QString trouble = TroubleInWords(FApp.Session, error);
+        if (trouble.isEmpty())
+            throw;
+        ShowErrorDialog(trouble);
     }
     if (!FResult)
         return;

@@ -32,6 +32,8 @@ protected:
     // A stored amount as the company's amounts are shown everywhere; what the user types stays as typed.
     void ShowAmount(TQVEdit& edit, Extended amount) const;
     TQVDateTimePicker* DatePicker(const QString& name, Tag caption) const;
+    // An amount of ten digits or more before the point is most often a slip of the finger: the user confirms it.
+    bool IsMeant(const TQVEdit& amount) const;
 
     // Answers the document's id, or 0 when it was not saved. A refusal that it raises is shown.
     virtual int Save() = 0;

@@ -181,6 +181,8 @@ int TfrmPaperNote::Save()
     for (auto [picker, date] : {std::pair{dtp_pn_releasedate, &FReleaseDate}, {dtp_pn_MaturityDate, &FMaturityDate}})
         if (!date->Keep(FApp, picker->Caption(), picker->dtDate()))
             return 0;
+    if (!IsMeant(*edt_pn_value))
+        return 0;
     FSaveFailed = true;
     CopyInputsToNote();
     FSaveFailed = !FPaper.Save();

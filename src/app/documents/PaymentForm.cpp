@@ -94,6 +94,8 @@ int TfrmPayments::Save()
 {
     if (!FVoucher.IsStored() && !FDate.Keep(FApp, dtpBondDate->Caption(), dtpBondDate->dtDate()))
         return 0;
+    if (!IsMeant(*edtBondValue))
+        return 0;
     const bool saved =
         FVoucher.Save(CustomPayment, {edtBondValue->FloatValue(), Currency->Id(), Currency->Rate(), mem_Notes->Text()},
                       {pnlPayType->IsPaid(), dtpBondDate->dtDateTime(), FindClient->FindResults().IntVal2});
@@ -104,5 +106,13 @@ int TfrmPayments::Save()
 
 std::optional<int> ShowCustomPayments(TDataModule1& app, int kindId, int bondId)
 {
-    return TfrmPayments(app, kindId, bondId).Run();
+    // One that another person is editing does not open.
+    std::optional<TfrmPayments> form;
+    try {
+        form.emplace(app, kindId, bondId);
+    } catch (const EAccountException& refusal) {
+        ShowErrorDialog(refusal.Message());
+        return {};
+    }
+    return form->Run();
 }

@@ -27,6 +27,9 @@ VisitPaperNote::VisitPaperNote(TDataModule1& app, const PaperNoteRequest& reques
     if (request.Id > 0) {
         Note.LoadPaper(request.Id);
         FStoredValue = Note.pn_value;
+        // Held while the note is open, and told to whoever opens it meanwhile.
+        Note.LockOnEdit = true;
+        Note.SetEditMode(true);
         return;
     }
     Note.SetPaperTypeId(request.TypeId);

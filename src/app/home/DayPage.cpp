@@ -28,10 +28,14 @@ DayPage::DayPage(TDataModule1& app)
       ChartVisited(Named("ChartVisited", new ProgressPie(app.TranslateTag(8741_tag)))),
       ChartGoals(Named("ChartGoals", new ProgressPie(app.TranslateTag(551_tag)))),
       SGrid(Named("SGrid", new TQorvanStringGrid)), FNoVisits(Centred(FontLook(1, Look::MutedText))),
+      FTrouble(Named("lblDayTrouble", new TQVPanel)),
+      BtnReadAgain(Named("btnReadDayAgain", new TQVButton(app.TranslateTag(7264_tag), "refresh"))),
+      FTroubleBar(new TQVPanel(Row({Grow(FTrouble), BtnReadAgain}, 12))),
       FSide(new TQVPanel(Column({Grow(MakeCalendar()), Grow(ChartVisited), Grow(ChartGoals)}, 12)))
 {
     setLayout(Row({FSide, Grow(MakeVisitList())}, 12));
     connect(ChartGoals, &TQVButton::OnClick, this, &DayPage::GoalsTapped);
+    connect(BtnReadAgain, &TQVButton::OnClick, this, &DayPage::ReadAgainTapped);
 }
 
 QWidget* DayPage::MakeCalendar()
@@ -57,8 +61,13 @@ QWidget* DayPage::MakeVisitList()
     FNoVisits->SetIconSize(64);
     FNoVisits->SetViewType(VT_ImageAboveText);
 
+    FTrouble->SetWordWrap(true);
+    FTrouble->SetFont(FontLook(0, Look::Danger));
+    FTrouble->SetICon("cloud_off");
+    FTroubleBar->hide();
+
     auto* title = new TQVPanel(FApp.TranslateTag(3778_tag), Styles::Title());
-    return new TQVPanel(Padded(Column({title, Grow(SGrid), Grow(FNoVisits)}, 12)), Styles::Card());
+    return new TQVPanel(Padded(Column({title, FTroubleBar, Grow(SGrid), Grow(FNoVisits)}, 12)), Styles::Card());
 }
 
 void DayPage::SetLandscape(bool landscape)
@@ -69,16 +78,23 @@ void DayPage::SetLandscape(bool landscape)
     FSide->setMinimumSize(landscape ? QSize(SideBreadth, 0) : QSize(0, SideBreadth));
 }
 
-void DayPage::FillDayOverview(const TodaysRoute& route)
+void DayPage::ShowTrouble(const QString& message)
+{
+    FTrouble->SetCaption(message);
+    FTroubleBar->setVisible(!message.isEmpty());
+}
+
+void DayPage::FillDayOverview(const std::optional<TodaysRoute>& route)
 {
     FDayName->SetCaption(FormatDateTime("dddd", Today()));
     FDayNumber->SetCaption(FormatDateTime("dd", Today()));
     FMonthName->SetCaption(FormatDateTime("mmmm", Today()));
 
     const int visited = FillVisits();
-    ChartVisited->setVisible(FApp.Pocket.ForeDelway);
-    ChartVisited->SetProgress(visited, route.ClientsCount - visited,
-                              QString("%1/%2").arg(visited).arg(route.ClientsCount));
+    ChartVisited->setVisible(FApp.Pocket.ForeDelway && route);
+    if (route)
+        ChartVisited->SetProgress(visited, route->ClientsCount - visited,
+                                  QString("%1/%2").arg(visited).arg(route->ClientsCount));
 
     const std::optional<int> percent = TargetProgress(FApp.Session, DelegateTargetsReport, FApp.DelegateId);
     ChartGoals->setVisible(percent.has_value());

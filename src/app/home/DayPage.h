@@ -3,9 +3,12 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class ProgressPie;
 class TDataModule1;
 class TQorvanStringGrid;
+class TQVButton;
 class TQVPanel;
 struct TodaysRoute;
 
@@ -16,11 +19,15 @@ class DayPage : public QWidget
 public:
     explicit DayPage(TDataModule1& app);
 
-    void FillDayOverview(const TodaysRoute& route);
+    // Without a route, as when it could not be read, the page shows no progress along it.
+    void FillDayOverview(const std::optional<TodaysRoute>& route);
+    // What kept the day from being read, with a button to read it again; nothing hides them.
+    void ShowTrouble(const QString& message);
     void SetLandscape(bool landscape);
 
 signals:
     void GoalsTapped();
+    void ReadAgainTapped();
 
 private:
     QWidget* MakeCalendar();
@@ -35,5 +42,8 @@ private:
     ProgressPie* ChartGoals;
     TQorvanStringGrid* SGrid;
     TQVPanel* FNoVisits;
+    TQVPanel* FTrouble;
+    TQVButton* BtnReadAgain;
+    QWidget* FTroubleBar;
     QWidget* FSide;
 };

@@ -13,11 +13,13 @@
 #include "app/reports/ReportScreen.h"
 #include "app/reports/VisitsSearch.h"
 #include "app/shared/Rights.h"
+#include "app/shared/Trouble.h"
 #include "app/start/LoginForm.h"
 #include "app/start/Splash.h"
 #include "app/visits/DelegateVisit.h"
 #include "app/visits/VisitDialogs.h"
 #include "catalogue/Client.h"
+#include "core/sql/DatabaseError.h"
 #include "session/DC_user_Unit.h"
 #include "touch/Touch.h"
 
@@ -92,15 +94,31 @@ void TFrmMain::ShowVisitState()
         FillDayOverview();
 }
 
+// A server that is gone or full leaves the page as far as it could be read, says why, and offers to read it again.
 void TFrmMain::FillDayOverview()
 {
-    const TodaysRoute route = FApp.Pocket.ForeDelway ? LoadTodaysRoute(FApp) : TodaysRoute();
-    btnNextClient->Tag = route.NextClientId;
-    btnNextClient->setEnabled(route.NextClientId != 0);
-    btnNextClient->SetCaption(route.NextClientId != 0
-                                  ? FApp.Session.Labelled(463_tag, route.NextClientName)
-                                  : FApp.TranslateTag(route.ClientsCount > 0 ? 8648_tag : 9921_tag));
-    tshTodayReport->FillDayOverview(route);
+    QString trouble;
+    const auto reading = [&](const std::function<void()>& read) {
+        try {
+            read();
+        } catch (const EDatabaseError& error) {
+            trouble = TroubleInWords(FApp.Session, error, Stopped::Reading);
+            if (trouble.isEmpty())
+                throw;
+        }
+    };
+    std::optional<TodaysRoute> route;
+    reading([&] { route = FApp.Pocket.ForeDelway ? LoadTodaysRoute(FApp) : TodaysRoute(); });
+    btnNextClient->Tag = route ? route->NextClientId : 0;
+    btnNextClient->setEnabled(btnNextClient->Tag != 0);
+    btnNextClient->SetCaption(!route ? FApp.TranslateTag(463_tag)
+                              : route->NextClientId != 0
+                                  ? FApp.Session.Labelled(463_tag, route->NextClientName)
+                                  : FApp.TranslateTag(route->ClientsCount > 0 ? 8648_tag : 9921_tag));
+    reading([&] { tshTodayReport->FillDayOverview(route); });
+    tshTodayReport->ShowTrouble(trouble);
+    if (!trouble.isEmpty())
+        ShowErrorDialog(trouble);
 }
 
 bool TFrmMain::CheckNoVisit()

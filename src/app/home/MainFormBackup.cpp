@@ -4,6 +4,7 @@
 #include "app/DataModule.h"
 #include "app/shared/Rights.h"
 #include "core/QorvanGlobalProcs.h"
+#include "platform/Folders.h"
 #include "platform/Pictures.h"
 #include "platform/Processes.h"
 #include "session/Company.h"
@@ -23,28 +24,42 @@ QString BackupFileName(const TBC_company& company)
 
 }  // namespace
 
+// The chooser opens where the user last wrote a backup, else in the program's folder of backups.
 void TFrmMain::Backup()
 {
     if (!CheckNoVisit() || !AskAdminPassword(FApp.Session))
         return;
-    const std::optional<QString> folder = ChooseFolder(FApp.TranslateTag(2297_tag), QDir::homePath());
+    const QString last = FApp.Settings.BackupFolder;
+    const QString start = !last.isEmpty() && QDir(last).exists() ? last : GetProgramDataDir("backups", false);
+    const std::optional<QString> folder =
+        ChooseFolder(FApp.TranslateTag(2297_tag), start.isEmpty() ? QDir::homePath() : start);
     if (!folder)
         return;
-    const ProgramResult result =
-        RunBackupProgram(QDir(*folder).filePath(BackupFileName(*FApp.Session.company)), BackupMode::Backup);
-    if (result.Succeeded())
-        ShowToast(FApp.TranslateTag(9922_tag), ToastSeconds);
-    else
+    const QString file = QDir(*folder).filePath(BackupFileName(*FApp.Session.company));
+    const ProgramResult result = RunBackupProgram(file, BackupMode::Backup);
+    if (!result.Succeeded()) {
         ShowBackupFailure(9923_tag, result);
+        return;
+    }
+    FApp.Settings.BackupFolder = *folder;
+    FApp.SaveSettings();
+    // A path reads from the left in either language.
+    ShowToast(FApp.TranslateTag(9922_tag) + u'\n' + QChar(0x2066) + QDir::toNativeSeparators(file) + QChar(0x2069),
+              ToastSeconds);
 }
 
+// A restore opens where the user last wrote a backup, else where the copies taken before an update lie, which is
+// where a restore most often goes back to.
 void TFrmMain::Restore()
 {
     if (!CheckNoVisit() || !AskAdminPassword(FApp.Session))
         return;
-    // A restore most often goes back to the copy taken before the database was updated.
-    const QString updates = FApp.Session.company->UpdateBackupFolder();
-    const QString start = !updates.isEmpty() && QDir(updates).exists() ? updates : QDir::homePath();
+    QString start = QDir::homePath();
+    for (const QString& folder : {FApp.Settings.BackupFolder, FApp.Session.company->UpdateBackupFolder()})
+        if (!folder.isEmpty() && QDir(folder).exists()) {
+            start = folder;
+            break;
+        }
     const std::optional<QString> file =
         ChooseFile(FApp.TranslateTag(2299_tag), start, FApp.TranslateTag(9976_tag) + " (*.cfk)");
     if (!file)

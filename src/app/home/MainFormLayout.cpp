@@ -68,6 +68,7 @@ TFrmMain::TFrmMain(TDataModule1& app) : FApp(app)
     connect(&app, &TDataModule1::PositionChanged, this, &TFrmMain::ShowPosition);
     connect(tshVisit, &VisitPage::VisitEnded, this, &TFrmMain::ShowVisitState);
     connect(tshTodayReport, &DayPage::GoalsTapped, this, [this] { RunReport(DelegateTargetsReport); });
+    connect(tshTodayReport, &DayPage::ReadAgainTapped, this, &TFrmMain::FillDayOverview);
 }
 
 TQVToolBar* TFrmMain::MakeToolBar()
@@ -79,8 +80,13 @@ TQVToolBar* TFrmMain::MakeToolBar()
         return button;
     };
     connect(ToolBar->AddLeadingButton("BtnMenu", "menu"), &TQVButton::OnClick, this, [this] { sv_SideMenu->Toggle(); });
-    btnTracking = add("btnTracking", "sync_problem", [this] {
+    // Shown while the tracking server does not take the device's positions, and says so; a tap tries it again.
+    btnTracking =
+        Named("btnTracking", new TQVButton(FApp.TranslateTag(7279_tag), "sync_problem", FApp.StyleActionBtns));
+    ToolBar->Add(btnTracking);
+    connect(btnTracking, &TQVButton::OnClick, this, [this] {
         btnTracking->hide();
+        ShowToast(FApp.TranslateTag(7280_tag));
         FApp.Tracking->InitGpsTracking();
     });
     connect(FApp.Tracking.get(), &GpsTracking::ActiveChanged, btnTracking, &QWidget::setHidden);

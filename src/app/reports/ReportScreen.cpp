@@ -119,6 +119,10 @@ void TfrmReport::CreateResultGrid()
     SGrid->SaveOptions.SaveParameters.SubWindowID = FReport.Id;
     SGrid->setParent(this);
     SGrid->LoadGrid();
+    if (FReport.KeepsRowOrder) {
+        SGrid->AllowSort = false;
+        SGrid->SetSortedCol(nullptr);
+    }
     // A finger cannot reach a column past the edge: the columns share the width of the screen in either orientation.
     SGrid->EmptyColsGiveWay = true;
     SGrid->AutoSizeColsToGridWidth();

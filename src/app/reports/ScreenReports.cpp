@@ -30,6 +30,7 @@ ScreenReport ScreenReport::Of(int reportId)
     if (found == std::end(reports))
         return {reportId, 1423_tag, Never, {}};
     ScreenReport report = *found;
+    report.KeepsRowOrder = reportId == AccountStatement || reportId == DailyJournal;
     // The report names the controls that the screen shows.
     if (const ReportUnit* unit = FindReport(reportId))
         report.Controls = unit->ScreenControls;

@@ -25,4 +25,6 @@ struct ScreenReport
     QStringList Controls = {};  // those of the report's own list, ReportUnit::ScreenControls
     // Result columns that this program never fills: hidden at first, and still offered by the column chooser.
     QStringList HiddenColumns = {};
+    // Its rows carry a running balance, or belong to the row above them: the grid keeps their order.
+    bool KeepsRowOrder = false;
 };

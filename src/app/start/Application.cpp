@@ -1,5 +1,8 @@
 #include "app/start/Application.h"
 
+#include "app/shared/Trouble.h"
+#include "core/sql/DatabaseError.h"
+
 #include "core/ui/Look.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
@@ -45,21 +48,27 @@ bool TarvoApplication::notify(QObject* receiver, QEvent* event)
     }
 }
 
+// A database server that is gone or full is told in the user's words; the log keeps what the server said.
 void TarvoApplication::ReportLater(const std::exception& error)
 {
+    const QString text = QString::fromUtf8(error.what());
+    QString shown = text;
+    if (const auto* database = dynamic_cast<const EDatabaseError*>(&error); database && LoggingSession)
+        if (const QString trouble = TroubleInWords(*LoggingSession, *database, Stopped::Working); !trouble.isEmpty())
+            shown = trouble;
     QMetaObject::invokeMethod(
-        this, [this, text = QString::fromUtf8(error.what())] { Report(text); }, Qt::QueuedConnection);
+        this, [this, text, shown] { Report(text, shown); }, Qt::QueuedConnection);
 }
 
 // An error that comes again while it is on show, as one of a timer would, opens no second dialog.
-void TarvoApplication::Report(const QString& error)
+void TarvoApplication::Report(const QString& error, const QString& shown)
 {
-    if (FUnseenErrors.contains(error))
+    if (FUnseenErrors.contains(shown))
         return;
-    FUnseenErrors << error;
+    FUnseenErrors << shown;
     Log(error);
-    ShowErrorDialog(error);
-    FUnseenErrors.removeOne(error);
+    ShowErrorDialog(shown);
+    FUnseenErrors.removeOne(shown);
 }
 
 void TarvoApplication::LogThrough(Tu_session* session)

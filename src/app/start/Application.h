@@ -21,7 +21,8 @@ public:
 
 private:
     void ReportLater(const std::exception& error);
-    void Report(const QString& error);
+    // Logs the error and shows it as the user reads it.
+    void Report(const QString& error, const QString& shown);
 
     QStringList FUnseenErrors;
 };

@@ -28,17 +28,26 @@ void AdoptUser(TDataModule1& app, const QString& userName)
     settings.LoadUserSettings();
 }
 
-// Where the company was backed up before its database was updated. A path reads from left to right in every language.
-UpdateCallbacks UpdateMessages(TDataModule1& app)
+// How far the backup and the update have come, and where the company was backed up before its database was updated. A
+// path reads from left to right in every language.
+UpdateCallbacks UpdateMessages(TDataModule1& app, const OpeningProgress& progress)
 {
-    return {.BackedUp = [&app](const QString& file) {
-        const auto isolated = [](const QString& path) { return QChar(0x2066) + path + QChar(0x2069); };
-        const QFileInfo backup(file);
-        ShowInfoDialog(QStringList{app.TranslateTag(9990_tag),
-                                   isolated(QDir::toNativeSeparators(backup.path()) + QDir::separator()),
-                                   isolated(backup.fileName())}
-                           .join(u'\n'));
-    }};
+    return {.ShowProgress = progress.Begin,
+            .IncProgress =
+                [step = progress.PartDone](bool) {
+                    if (step)
+                        step();
+                },
+            .CloseProgress = progress.End,
+            .BackedUp =
+                [&app](const QString& file) {
+                    const auto isolated = [](const QString& path) { return QChar(0x2066) + path + QChar(0x2069); };
+                    const QFileInfo backup(file);
+                    ShowInfoDialog(QStringList{app.TranslateTag(9990_tag),
+                                               isolated(QDir::toNativeSeparators(backup.path()) + QDir::separator()),
+                                               isolated(backup.fileName())}
+                                       .join(u'\n'));
+                }};
 }
 
 bool CheckDelegate(TDataModule1& app)
@@ -100,22 +109,22 @@ int CreateCompany(TDataModule1& app, const QString& name, const QString& adminNa
     return company.Comp_Id;
 }
 
-bool OpenCompany(TDataModule1& app, int companyId)
+bool OpenCompany(TDataModule1& app, int companyId, const OpeningProgress& progress)
 {
     AppSettings& settings = app.Settings;
     settings.CompId = settings.BranchId = 0;
     settings.CompName = settings.BranchName = QString();
-    if (!app.Session.ConnectToCompany(companyId, UpdateMessages(app)))
+    if (!app.Session.ConnectToCompany(companyId, UpdateMessages(app, progress)))
         return false;
     settings.CompId = companyId;
     settings.CompName = app.Session.company->Comp_Name;
     return true;
 }
 
-void ReopenCompany(TDataModule1& app)
+void ReopenCompany(TDataModule1& app, const OpeningProgress& progress)
 {
     app.Session.logout();
-    app.Session.ConnectToCompany(app.Settings.CompId, UpdateMessages(app));
+    app.Session.ConnectToCompany(app.Settings.CompId, UpdateMessages(app, progress));
 }
 
 QList<LoginChoice> ListBranches(TDataModule1& app)

@@ -10,6 +10,9 @@
 #include "session/options/Options.h"
 #include "touch/Touch.h"
 
+#include <QCoreApplication>
+#include <QProgressBar>
+
 namespace {
 
 constexpr int CardWidth = 460;
@@ -30,7 +33,8 @@ TfrmLogin::TfrmLogin(TDataModule1& app)
     : FApp(app), BtnCompany(Named("BtnCompany", new TQVButton({}, "business"))),
       edtUser(Named("edtUser", new TQVEdit(app.TranslateTag(60_tag)))),
       edtPassword(Named("edtPassword", new TQVEdit(app.TranslateTag(540_tag)))),
-      lbl_LogMsg(Named("lbl_LogMsg", new TQVPanel))
+      lbl_LogMsg(Named("lbl_LogMsg", new TQVPanel)), lblProgress(Named("lblProgress", new TQVPanel)),
+      ProgressBar(Named("ProgressBar", new QProgressBar))
 {
     // The card stands high, clear of an on-screen keyboard.
     setLayout(Column({MakeToolBar(), Spacer(), Row({Spacer(), MakeCard(), Spacer()}), Grow({}, 2)}, 0));
@@ -69,8 +73,15 @@ QWidget* TfrmLogin::MakeCard()
     enter->setMinimumHeight(56);
     connect(enter, &TQVButton::OnClick, this, &TfrmLogin::DoLogin);
 
-    auto* card = new TQVPanel(Padded(Column({Logo(88), BtnCompany, edtUser, edtPassword, lbl_LogMsg, enter}, 12), 28),
-                              FApp.StyleBG2);
+    lblProgress->SetWordWrap(true);
+    lblProgress->hide();
+    ProgressBar->setTextVisible(true);
+    ProgressBar->hide();
+
+    auto* card = new TQVPanel(
+        Padded(Column({Logo(88), BtnCompany, lblProgress, ProgressBar, edtUser, edtPassword, lbl_LogMsg, enter}, 12),
+               28),
+        FApp.StyleBG2);
     card->setFixedWidth(CardWidth);
     return card;
 }
@@ -122,13 +133,38 @@ bool TfrmLogin::Opens(const std::function<bool()>& open)
     }
 }
 
+// The steps of an update run on this thread: each shows at once, before the next begins.
+OpeningProgress TfrmLogin::Progress()
+{
+    const auto show = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    return {.Begin =
+                [this, show](const QString& doing, int parts) {
+                    lblProgress->SetCaption(doing);
+                    ProgressBar->setRange(0, std::max(parts, 1));
+                    ProgressBar->setValue(0);
+                    lblProgress->show();
+                    ProgressBar->show();
+                    show();
+                },
+            .PartDone =
+                [this, show] {
+                    ProgressBar->setValue(std::min(ProgressBar->value() + 1, ProgressBar->maximum()));
+                    show();
+                },
+            .End =
+                [this] {
+                    lblProgress->hide();
+                    ProgressBar->hide();
+                }};
+}
+
 void TfrmLogin::ChooseCompany()
 {
     if (FOpening)
         return;
     const int companyId = PickCompany();
     const auto showAtEnd = qScopeGuard([this] { ShowCompany(); });
-    if (companyId == 0 || !Opens([&] { return OpenCompany(FApp, companyId); }))
+    if (companyId == 0 || !Opens([&] { return OpenCompany(FApp, companyId, Progress()); }))
         return;
     PickBranch();
     if (!HasDelegates(FApp))
@@ -146,7 +182,7 @@ void TfrmLogin::ShowCompany()
 bool TfrmLogin::Reconnect()
 {
     const auto reopen = [this] {
-        ReopenCompany(FApp);
+        ReopenCompany(FApp, Progress());
         return true;
     };
     if (FApp.Settings.CompId > 0 && Opens(reopen))

@@ -10,6 +10,8 @@ class TQVButton;
 class TQVEdit;
 class TQVPanel;
 class TQVToolBar;
+class QProgressBar;
+struct OpeningProgress;
 
 class TfrmLogin : public TQVForm
 {
@@ -30,6 +32,8 @@ private:
     void ChooseCompany();
     void ShowCompany();
     bool Opens(const std::function<bool()>& open);
+    // Shown on the card while a company opens.
+    OpeningProgress Progress();
     bool Reconnect();
     void DoLogin();
     void ImportServerData();
@@ -40,5 +44,7 @@ private:
     TQVEdit* edtUser;
     TQVEdit* edtPassword;
     TQVPanel* lbl_LogMsg;
+    TQVPanel* lblProgress;
+    QProgressBar* ProgressBar;
     bool FOpening = false;
 };

@@ -1,5 +1,6 @@
 #include "app/visits/DelegateVisit.h"
 
+#include "app/shared/Trouble.h"
 #include "catalogue/Client.h"
 #include "session/BC_Usersession.h"
 #include "session/DC_user_Unit.h"
@@ -77,7 +78,7 @@ bool TBC_DelegateVisit::Start(int clientId)
         FStatus = VisitStatus::Open;
         FOpened = true;
     } catch (const Exception& error) {
-        ShowErrorDialog(error.Message());
+        ShowErrorDialog(ErrorInWords(FSession, error));
         return false;
     }
     return true;
@@ -89,7 +90,7 @@ bool TBC_DelegateVisit::Close()
         CloseVisitRow(FSession, FId, Now(), Events.isEmpty() ? VisitStatus::ClosedWithoutEvents : VisitStatus::Closed,
                       FNotSellingReasons, FNote);
     } catch (const Exception& error) {
-        ShowErrorDialog(error.Message());
+        ShowErrorDialog(ErrorInWords(FSession, error));
         return false;
     }
     Reset();

@@ -42,7 +42,7 @@ public:
     bool LogIn()
     {
         try {
-            FConnection = ConnectToService(ServiceRole::Tracking, FAddress);
+            FConnection = ConnectToService(ServiceRole::Tracking, FAddress, FUser);
             FConnection->ShowToken(GpsLoginToken(FAddress, FUser));
             const QString reply = TGPSMethodsClient(*FConnection).Authenticate(FUser, FPassword);
             if (QJsonDocument::fromJson(reply.toUtf8())["type"].toString() == u"success") {

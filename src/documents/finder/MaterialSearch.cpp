@@ -6,6 +6,7 @@
 #include "documents/BillType.h"
 #include "documents/finder/BillMaterials.h"
 #include "documents/lines/MaterialRow.h"
+#include "documents/parts/BillOrigins.h"
 #include "session/BC_Usersession.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
@@ -231,8 +232,20 @@ Sql MaterialQuery::UnitCondition() const
 {
     if (FSearch.UtEqual != 0)
         return Sql("and units.Ut_Equal = {}", FSearch.UtEqual);
-    // Ut_Def is 1 for selling, 2 for buying and 3 for both. A unit is also found by its own barcode.
+    // Ut_Def is 1 for selling, 2 for buying and 3 for both. A return offers those of the side that it returns: a
+    // sales return brings goods in in the units that they are sold in. A unit is also found by its own barcode.
+    const TDC_bill_type& type = *FBill.bill_type;
+    const bool selling = type.WorkasResturn ? type.IsInBill() : type.IsOutBill();
+    Sql units("units.Ut_Def in ({}, 3)", selling ? 1 : 2);
+    // A return of named bills offers a material that they moved in the unit that they moved it in, whose price the
+    // line then takes from them.
+    const IdList& returned = FBill.BillOriginList->BillOriginList;
+    if (type.WorkasResturn && !returned.isEmpty()) {
+        const Sql moved(R"(select returned.Unit_ID from bill_detail returned
+                           where returned.Bill_ID in {} and returned.Process_Material_ID = material.Material_ID)",
+                        returned);
+        units = Sql("if(exists ({}), units.Ut_Id in ({}), {})", moved, moved, units);
+    }
     const bool byBarcode = !FSearch.Text.isEmpty() && (FSearch.SearchBy.Barcode || !FSearch.SearchBy.Code);
-    return "and" + AnyOf({Sql("units.Ut_Def in ({}, 3)", FBill.bill_type->IsOutBill() ? 1 : 2),
-                          SqlIf(byBarcode, BarcodeIs("units.ut_barcode"))});
+    return "and" + AnyOf({units, SqlIf(byBarcode, BarcodeIs("units.ut_barcode"))});
 }

@@ -4,6 +4,7 @@
 
 #include "core/QorvanGlobalTypes.h"
 #include "platform/DateTime.h"
+#include "session/records/ChangeStamps.h"
 
 #include <vector>
 
@@ -136,6 +137,7 @@ struct BillHeaderValues
     QString FR_ID;
     int Fbill_resdetid = 0;
     int FOld_Bill_Type_ID = 0;  // as last loaded or saved
+    ChangeStamp FOpenedStamp;   // as last loaded or saved
     int Fbill_brid = 0;
     int Fbill_tobrid = 0;
 
@@ -169,6 +171,11 @@ struct BillHeaderValues
     Extended FBillVat = 0;
     Extended FAdditionVat = 0;                // included in FBillVat
     std::vector<RateVat> FAdditionVatByRate;  // FAdditionVat at each rate of the lines that it comes from
+    // Where the prices include the VAT: what the bill's own discount carries of it, taken off FBillVat, and the lines
+    // as the client pays for them, which the percents of the discount and the addition are of.
+    Extended FDiscountVat = 0;
+    std::vector<RateVat> FDiscountVatByRate;
+    Extended FLinesGross = 0;
     Extended FBillDetialsTotal = 0;
     Extended FBillDetialsDiscount = 0;
     Extended FBillDetialsAdd = 0;

@@ -56,7 +56,8 @@ class TBC_bill::LineCosting
 public:
     LineCosting(TBC_bill& bill, Extended linesTotal)
         : FBill(bill), FByMeasure(bill.bill_type->BType_calccosttype != 0),
-          FDiscount(bill.FBillDiscount - bill.FBillAdd),
+          // Where the prices include the VAT, the discount and the addition carry their own: the goods take their nets.
+          FDiscount(bill.FBillDiscount - bill.FDiscountVat - (bill.FBillAdd - bill.FAdditionVat)),
           FCostDiscount(FDiscount + bill.bill_type->BType_iO * bill.OtherAccountsList->GetNoCostEffectTotal()),
           FBase(FByMeasure ? bill.FTotalDistributCostFieldVal
                            : linesTotal + bill.FBillDetialsAdd - bill.FBillDetialsDiscount),
@@ -185,7 +186,8 @@ private:
         if (&line == FLastSharer)
             deduction = FBill.RoundExt(FCostDiscount - FDeducted);
         FDeducted += deduction;
-        line.CalcVat(deduction);
+        // Where the prices include the VAT, the line carries that of its own price.
+        line.CalcVat(FBill.bill_type->btype_usettc ? 0 : deduction);
 
         Extended price = line.Price();
         if (FBill.bill_type->btype_usettc)
@@ -207,51 +209,22 @@ private:
     mutable Extended FDeducted = 0;  // from the VAT bases of the lines costed so far
 };
 
-TBC_bill::VatParts TBC_bill::DistributeCostAndVat(Extended linesTotal)
+// Answers the VAT of the lines.
+Extended TBC_bill::DistributeCostAndVat(Extended linesTotal)
 {
     LineCosting(*this, linesTotal).Run();
     FGiftClassList->DistributionGiftCost();
 
-    // The kept figures of a line costed as it stands hold its VAT; such a line has no share of an addition.
-    VatParts vat;
+    // The kept figures of a line costed as it stands hold its VAT.
+    Extended vat = 0;
     auto kept = FLineFigures.Lines.cbegin();
     const bool allKept = FLineFigures.Lines.size() == size_t(bill_detailsList->Count());
     for (const auto& line : *bill_detailsList) {
         const LineSnapshot* state = allKept && kept->Costed ? &kept->State : nullptr;
         kept += allKept ? 1 : 0;
         if (state ? state->Material != 0 && !(state->Flags & LineSnapshot::HasParent)
-                  : line->Material_ID != 0 && !line->ProcessParent) {
-            vat.Lines += state ? state->Value(LineSnapshot::Vat) : line->bd_vatval();
-            if (!state && line->VatBeyondPrice() != 0) {
-                vat.BeyondPrice += line->VatBeyondPrice();
-                vat.BeyondByRate[line->bd_vatper()] += line->VatBeyondPrice();
-                vat.BeyondLines.push_back(line.get());
-            }
-        }
+                  : line->Material_ID != 0 && !line->ProcessParent)
+            vat += state ? state->Value(LineSnapshot::Vat) : line->bd_vatval();
     }
     return vat;
-}
-
-// The VAT of the addition that the lines' prices cannot carry is booked off the addition, so the lines' net values
-// hold it no more: each rate's part is taken off the lines that it comes from, in cents after their shares of it, the
-// last line taking what the rounding leaves, so that the lines' values add up to what the books hold.
-void TBC_bill::TakeAdditionVatOffLines(const VatParts& parts)
-{
-    for (const RateVat& part : FAdditionVatByRate) {
-        const auto beyond = parts.BeyondByRate.find(part.Rate);
-        if (part.Vat == 0 || beyond == parts.BeyondByRate.end() || beyond->second == 0)
-            continue;
-        std::vector<TDc_bill_detail*> lines;
-        for (TDc_bill_detail* line : parts.BeyondLines)
-            if (line->bd_vatper() == part.Rate)
-                lines.push_back(line);
-        Extended left = part.Vat;
-        for (TDc_bill_detail* line : lines) {
-            const Extended share =
-                line == lines.back() ? left : Round(part.Vat * line->VatBeyondPrice() / beyond->second);
-            left = RoundExt(left - share);
-            const Extended units = line->UnitTotalAmount() != 0 ? line->UnitTotalAmount() : line->UnitAmount();
-            line->Setcostprice(RoundExt(line->costprice() - share / SafeDivisor(units)));
-        }
-    }
 }

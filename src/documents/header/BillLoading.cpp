@@ -195,6 +195,7 @@ void TBC_bill::LoadIdentity(const Row& row, const BillLoading& loading)
     LoadBillType(row["Bill_Type_ID"].As<int>());
     LoadFields<Plain>(*this, row, IdentityFields);
     LoadFields<Held>(*this, row, IdentityValues);
+    FOpenedStamp = ReadChangeStamp(Connection(), BillStampsOf(loading.FillFromPOsBill), bill_id);
     if (Bill_Bonds_ID == 0 && Bill_Madeen_Acc == 0)
         Bill_Madeen_Acc = bill_type->BType_Madeen_Acc;
     if (Bill_Bonds_ID == 0 && Bill_Dean_Acc == 0)

@@ -49,12 +49,8 @@ bool TBC_bill::CheckPosDiscounttotal()
         discount =
             std::max(0.0L, Round(percent != 0 ? percent * base / 100 : std::min(band["pdis_val"].AsFloat(), base)));
     }
-    if (discount != FGroupOfferTotalDisacount) {
-        const Extended own = std::max(LeastDiscount(), FBillDiscount - FGroupOfferTotalDisacount);
-        SetBillDiscount(own + discount);
-        // Without a discount account nothing was granted.
-        FGroupOfferTotalDisacount = std::min(discount, FBillDiscount);
-    }
+    if (discount != FGroupOfferTotalDisacount)
+        TakeOfferOnTheTotal(discount);
     return !band.IsEmpty();
 }
 

@@ -34,10 +34,13 @@ bool TBC_bill::LoadRef(IntArray references, IntArray& keptBills, const Reference
                      .FillFromPOsBill = loading.ALoadFromPOsBill});
     if (CorrectExpirDate)
         CorrectExpdate();
+    const OriginAdjustments whole = KeepOriginAdjustments();
     CheckReturnedAmmounts(keptBills, {.JustForCheck = loading.JustCheckRef,
                                       .withmsg = false,
                                       .CheckForRef = true,
                                       .AGetAllOrginBills = loading.AGetAllOrginBills});
+    if (loading.ALoadRefBill && !loading.JustCheckRef)
+        TakeShareOfOrigins(whole);
     return true;
 }
 
@@ -46,9 +49,17 @@ void TBC_bill::LoadReturn(int billId)
     Clear();
     BillOriginList->Add(billId);
     LoadBill(billId, {.JustReload = true});
+    const OriginAdjustments whole = KeepOriginAdjustments();
     IntArray drawnOn;
     CheckReturnedAmmounts(drawnOn,
                           {.JustForCheck = false, .withmsg = false, .CheckForRef = false, .AGetAllOrginBills = false});
+    TakeShareOfOrigins(whole);
+}
+
+TBC_bill::OriginAdjustments TBC_bill::KeepOriginAdjustments() const
+{
+    return {
+        .Base = AdjustmentBase(), .Discount = FBillDiscount, .Addition = FBillAdd, .StoredPercents = FStoredPercents};
 }
 
 bool TBC_bill::FindMaterialRefList()

@@ -4,8 +4,7 @@
 
 #include <QScopeGuard>
 #include <algorithm>
-#include <array>
-#include <span>
+#include <map>
 
 // The discount and the addition follow the same rules; this names the members of one of them.
 struct TBC_bill::Adjustment
@@ -43,10 +42,6 @@ struct TBC_bill::AdjustmentSide
 };
 
 namespace {
-
-// Where prices include VAT, a percentage discount and the VAT can depend on each other. They settle within a few
-// rounds.
-constexpr int MaxRounds = 10;
 
 constexpr std::pair<Extended BillHeaderValues::*, int> AnnouncedTotals[] = {
     {&BillHeaderValues::FBillDetialsDiscount, BillEvent::LinesDiscount},
@@ -88,67 +83,12 @@ void TBC_bill::CalcBill()
     bill_detailsList->CheckNewLines();
 }
 
-// Where the prices include the VAT, the lines without it depend on the VAT of the bill's discount and addition, and a
-// percent of theirs on the lines: the round goes on until the values that follow a percent are its percent of the
-// lines that they leave. Rounded to the cent, some percents have no such value. Where the values come round to one
-// that was had before, they stay, and the percent is the one that their lines give.
+// Each part carries the VAT of its own price, so the lines without it depend on neither the discount nor the addition,
+// and one run settles them.
 void TBC_bill::SettleLinesAndPostings()
 {
-    const auto valuesOf = [&](Extended lines) {
-        const auto follows = [&](const Adjustment& which) {
-            return this->*which.SetAsPercent ? Round(this->*which.Percent * lines / 100) : this->*which.Value;
-        };
-        return std::pair(follows(Adjustment::Discount), follows(Adjustment::Addition));
-    };
-    std::array<std::pair<Extended, Extended>, MaxRounds> had;
-    // The lines that the values of the round before followed, and the lines that they left. Plain members rather than
-    // an optional pair, which GCC 12 at -O3 takes for uninitialised.
-    struct Followed
-    {
-        bool Known = false;
-        Extended From = 0;
-        Extended Net = 0;
-    } last;
-    for (size_t round = 0;; ++round) {
-        had[round] = {FBillDiscount, FBillAdd};
-        const Extended from = FBillDetialsTotal;
-        const bool following = had[round] == valuesOf(from);
-        const std::optional<Extended> net = CalcLinesAndPostings();
-        if (!net)
-            return;
-        const std::pair next = valuesOf(*net);
-        const auto before = std::span(had).first(round + 1);
-        const auto tried = [&](const std::pair<Extended, Extended>& values) {
-            return std::ranges::find(before, values) != before.end();
-        };
-        // The VAT of an addition that follows a percent takes the lines down as they take the addition up. Where a cent
-        // more of them takes them down by half a cent or more, the rounds swing back and forth, ever slower or ever
-        // wider: the lines that leave themselves lie between the last two, on the line through them.
-        std::optional<Extended> lines;
-        if (next != had[round] && following && last.Known && last.From != from) {
-            const Extended slope = (*net - last.Net) / (from - last.From);
-            if (slope < 0 && (slope <= -0.5L || tried(next))) {
-                const Extended guess = Round(from + (*net - from) / (1 - slope));
-                if (!tried(valuesOf(guess)))
-                    lines = guess;
-            }
-        }
-        if (!lines && !tried(next))
-            lines = *net;
-        last = following ? Followed{.Known = true, .From = from, .Net = *net} : Followed{};
-        if (round + 1 < had.size() && lines) {
-            SetLinesTotal(*lines);
-            continue;
-        }
-        // The values stay: those that follow a percent are its percent of these lines already, or else the percent
-        // becomes what they are of these lines, and is followed from there.
-        const bool moved = std::exchange(FBillDetialsTotal, *net) != *net;
-        for (const Adjustment* which : {&Adjustment::Discount, &Adjustment::Addition})
-            if (this->*which->SetAsPercent ? (which->IsDiscount ? next.first : next.second) != this->*which->Value
-                                           : moved)
-                DerivePercent(*which);
-        return;
-    }
+    if (const std::optional<Extended> net = CalcLinesAndPostings())
+        FBillDetialsTotal = *net;
 }
 
 // Answers the lines' total without the VAT that their prices include; nothing where they include none, since the
@@ -158,41 +98,104 @@ std::optional<Extended> TBC_bill::CalcLinesAndPostings()
     const Extended linesTotal = SumLines();
     // A bill that is not brief keeps its values when its lines change, as its postings and the bill opened again do: a
     // percentage that was typed while the totals were held back follows the value from then on.
-    if (std::exchange(FLinesSum, linesTotal) != linesTotal && !bill_type->BType_briefbill)
+    if (std::exchange(FLinesSum, linesTotal) != linesTotal && !bill_type->BType_briefbill && !FAdjustmentsFollowOrigins)
         FUseBriefAccDiscountPercent = FUseBriefAccAddPercent = FDiscountPercentHeld = FAddPercentHeld = false;
-    if (!bill_type->btype_usettc)
+    if (!bill_type->btype_usettc) {
+        FDiscountVat = FAdditionVat = 0;
+        FDiscountVatByRate.clear();
+        FAdditionVatByRate.clear();
         SetLinesTotal(linesTotal);
+    } else
+        SetLinesGross(Round(Round(linesTotal) - FBillDetialsDiscount + FBillDetialsAdd));
     CalcTableTaxes(linesTotal);
     OtherAccountsList->CalcOtherAccounts();
+    if (bill_type->btype_usettc)
+        return CalcIncludedVat(linesTotal);
 
+    // The VAT is of the lines after their shares of the discount and the addition.
     const bool hasTableData = AddTbInfo.Addtb_id != 0 || AddTbInfo.havetax;
-    const VatParts parts = DistributeCostAndVat(linesTotal);
-    const Extended vat = parts.Lines + (hasTableData ? AddTbInfo.bill_taxvatval : 0);
-    // The VAT is the rate's share of all that the client pays, to the cent; the lines carry theirs rounded alike.
-    FBillVat = Round(vat + parts.BeyondPrice);
-    FAdditionVat = FBillVat - Round(vat);
-    // Each rate's part rounded, and what the rounding leaves on the largest, so that the parts make the whole.
-    FAdditionVatByRate.clear();
-    if (FAdditionVat != 0) {
-        Extended left = FAdditionVat;
-        for (const auto& [rate, beyond] : parts.BeyondByRate) {
-            FAdditionVatByRate.push_back({rate, Round(beyond)});
-            left -= Round(beyond);
-        }
-        if (FAdditionVatByRate.empty())
-            FAdditionVatByRate.push_back({});
-        RateVat& largest =
-            *std::max_element(FAdditionVatByRate.begin(), FAdditionVatByRate.end(),
-                              [](const RateVat& a, const RateVat& b) { return std::abs(a.Vat) < std::abs(b.Vat); });
-        largest.Vat = RoundExt(largest.Vat + left);
-        TakeAdditionVatOffLines(parts);
-    }
-    const Extended linesVat = FBillVat - FAdditionVat;
+    const Extended linesVat = DistributeCostAndVat(linesTotal) + (hasTableData ? AddTbInfo.bill_taxvatval : 0);
+    FBillVat = Round(linesVat);
     SumInsurance();
-    if (!bill_type->btype_usettc)
-        return std::nullopt;
-    // Both halves are rounded alike, so that they add up to the prices that the client was told.
+    return std::nullopt;
+}
+
+namespace {
+
+// A value shared over the rates as the lines come to them, at the cent, the last rate taking what the rounding leaves.
+std::map<Extended, Extended> ShareOverRates(const TBC_bill& bill, Extended value,
+                                            const std::map<Extended, Extended>& weights, Extended whole)
+{
+    std::map<Extended, Extended> parts;
+    if (value == 0 || whole == 0)
+        return parts;
+    Extended left = value;
+    for (auto rate = weights.begin(); rate != weights.end(); ++rate) {
+        const Extended part = std::next(rate) == weights.end() ? left : bill.Round(value * rate->second / whole);
+        left = bill.RoundExt(left - part);
+        parts[rate->first] = part;
+    }
+    return parts;
+}
+
+Extended SumOf(const std::vector<RateVat>& parts)
+{
+    Extended sum = 0;
+    for (const RateVat& part : parts)
+        sum += part.Vat;
+    return sum;
+}
+
+}  // namespace
+
+// Where the prices include the VAT, each part of the bill carries the VAT of its own price at its own rate: each line
+// its own, the bill's discount and addition theirs at the rates of the lines that they are shared over, as the lines
+// come to those rates. The goods are then booked at what they sold for, whatever the discount or the addition.
+Extended TBC_bill::CalcIncludedVat(Extended linesTotal)
+{
+    SplitAdjustmentVat();
+    const Extended ofLines = DistributeCostAndVat(linesTotal);
+    const bool hasTableData = AddTbInfo.Addtb_id != 0 || AddTbInfo.havetax;
+    const Extended linesVat = Round(ofLines + (hasTableData ? AddTbInfo.bill_taxvatval : 0));
+    FBillVat = Round(linesVat + FAdditionVat - FDiscountVat);
+    SumInsurance();
     return Round(Round(linesTotal) - linesVat);
+}
+
+// Each part's net is its price over one and the rate, at the cent, and its VAT what that leaves of its price.
+void TBC_bill::SplitAdjustmentVat()
+{
+    FDiscountVat = FAdditionVat = 0;
+    FDiscountVatByRate.clear();
+    FAdditionVatByRate.clear();
+    if (!Options().EnableVat || Fbill_vatstat != 0)
+        return;
+    // The lines' prices weigh the rates; lines of nothing, their quantities.
+    std::map<Extended, Extended> prices, quantities;
+    Extended gross = 0, units = 0;
+    for (const auto& line : *bill_detailsList) {
+        if (line->Material_ID == 0 || line->ProcessParent)
+            continue;
+        quantities[line->bd_vatper()] += line->UnitTotalAmount();
+        units += line->UnitTotalAmount();
+        if (line->TotalPrice() != 0) {
+            prices[line->bd_vatper()] += line->NetPrice();
+            gross += line->NetPrice();
+        }
+    }
+    const bool byPrice = gross != 0;
+    const bool onTop = bill_type->btype_usevat;
+    const auto vatOf = [&](Extended amount, Extended rate) {
+        return onTop ? Round(amount * rate / 100) : RoundExt(amount - Round(amount / (1 + rate / 100)));
+    };
+    for (const auto& [value, parts] :
+         {std::pair{FBillDiscount, &FDiscountVatByRate}, std::pair{FBillAdd, &FAdditionVatByRate}})
+        for (const auto& [rate, part] :
+             ShareOverRates(*this, value, byPrice ? prices : quantities, byPrice ? gross : units))
+            if (const Extended vat = rate != 0 ? vatOf(part, rate) : 0; vat != 0)
+                parts->push_back({rate, vat});
+    FDiscountVat = Round(SumOf(FDiscountVatByRate));
+    FAdditionVat = Round(SumOf(FAdditionVatByRate));
 }
 
 namespace {
@@ -297,8 +300,8 @@ void TBC_bill::CalcGrandTotal()
 {
     FBillDetialsDiscount = Round(FBillDetialsDiscount);
     FBillDetialsAdd = Round(FBillDetialsAdd);
-    Extended total = RoundExt(FBillDetialsTotal + BillDiscountAddTotal() - FAdditionVat - FBillDetialsDiscount +
-                              FBillDetialsAdd + FBillVat);
+    Extended total = RoundExt(FBillDetialsTotal + BillDiscountAddTotal() - FAdditionVat + FDiscountVat -
+                              FBillDetialsDiscount + FBillDetialsAdd + FBillVat);
     FBillTotalB4Vat = Round(total - FBillVat);
     total = RoundExt(RoundExt(total - FBillInsuranceVal) + FBillRoundVal);
     SettlePoints(total);
@@ -333,7 +336,30 @@ void TBC_bill::SetLinesTotal(Extended total)
         return;
     for (const Adjustment* which : {&Adjustment::Discount, &Adjustment::Addition}) {
         if (this->*which->SetAsPercent)
-            StoreAdjustment(*which, this->*which->Percent * total / 100);
+            StoreAdjustment(*which, Following(*which, this->*which->Percent, total));
+        else
+            DerivePercent(*which);
+    }
+}
+
+// The value that a percent gives on these lines; an offer on the total comes beside the bill's own discount.
+Extended TBC_bill::Following(const Adjustment& which, Extended percent, Extended base) const
+{
+    return percent * base / 100 + (which.IsDiscount ? FGroupOfferTotalDisacount : 0);
+}
+
+Extended TBC_bill::AdjustmentBase() const
+{
+    return bill_type->btype_usettc ? FLinesGross : FBillDetialsTotal;
+}
+
+void TBC_bill::SetLinesGross(Extended gross)
+{
+    if (std::exchange(FLinesGross, gross) == gross)
+        return;
+    for (const Adjustment* which : {&Adjustment::Discount, &Adjustment::Addition}) {
+        if (this->*which->SetAsPercent)
+            StoreAdjustment(*which, Following(*which, this->*which->Percent, gross));
         else
             DerivePercent(*which);
     }
@@ -364,6 +390,7 @@ void TBC_bill::SetAdjustment(const Adjustment& which, Extended value)
     if (Round(value) == this->*which.Value || !MayTakeAdjustment(which, Round(value), which.ValueEvent))
         return;
     const KeptAdjustment kept = Keep(which);
+    FAdjustmentsFollowOrigins = false;
     {
         const CalcBracket bracket(*this);
         this->*which.SetAsPercent = this->*which.Held = false;
@@ -375,18 +402,18 @@ void TBC_bill::SetAdjustment(const Adjustment& which, Extended value)
 void TBC_bill::SetAdjustmentPercent(const Adjustment& which, Extended percent)
 {
     if (percent == this->*which.Percent ||
-        !MayTakeAdjustment(which, percent < 0 ? percent : Round(percent * FBillDetialsTotal / 100), which.PercentEvent))
+        !MayTakeAdjustment(which, percent < 0 ? percent : Round(Following(which, percent, AdjustmentBase())),
+                           which.PercentEvent))
         return;
     // A bill that is not brief keeps the value that a percentage gives when it is typed; of no lines that is nothing,
-    // and the first line would show the percentage as nothing too. It is refused rather than dropped unseen. So it is
-    // where the prices include the VAT and the bill's addition leaves nothing of the lines without it.
-    if (percent != 0 && FBillDetialsTotal == 0 && !bill_type->BType_briefbill) {
+    // and the first line would show the percentage as nothing too. It is refused rather than dropped unseen.
+    if (percent != 0 && AdjustmentBase() == 0 && !bill_type->BType_briefbill) {
         FireBillEvent(which.PercentEvent);
-        const Tag why = !bill_type->btype_usettc || FLinesSum == 0 ? 9300_tag : FBillAdd != 0 ? 9694_tag : 9595_tag;
-        ShowErrorMsg(FSession.Text(which.IsDiscount ? 361_tag : 375_tag) + ": " + FSession.Text(why));
+        ShowErrorMsg(FSession.Text(which.IsDiscount ? 361_tag : 375_tag) + ": " + FSession.Text(9300_tag));
         return;
     }
     const KeptAdjustment kept = Keep(which);
+    FAdjustmentsFollowOrigins = false;
     Change(this->*which.Percent, percent, which.PercentEvent);
     // What was typed is what stands, not the percent that the bill was stored with.
     (which.IsDiscount ? FStoredPercents.first : FStoredPercents.second) = 0;
@@ -394,7 +421,7 @@ void TBC_bill::SetAdjustmentPercent(const Adjustment& which, Extended percent)
         const CalcBracket bracket(*this);
         this->*which.SetAsPercent = true;
         this->*which.Held = false;
-        StoreAdjustment(which, percent * FBillDetialsTotal / 100);
+        StoreAdjustment(which, Following(which, percent, AdjustmentBase()));
     }
     // It is followed while the totals settle, where the VAT that it moves changes the lines without VAT. From then on
     // the value stays, as it is booked and opened again, and so does the percent until the goods change.
@@ -473,30 +500,65 @@ void TBC_bill::DerivePercent(const Adjustment& which)
     if (this->*which.Held)
         return;
     const Extended stored = which.IsDiscount ? FStoredPercents.first : FStoredPercents.second;
-    Extended percent = FBillDetialsTotal == 0 ? 0 : PercentOf(FBillDetialsTotal, this->*which.Value);
-    if (stored != 0 && Round(stored * FBillDetialsTotal / 100) == this->*which.Value)
+    const Extended base = AdjustmentBase();
+    // The bill's own part of its discount, beside what an offer on the total gave.
+    const Extended own = this->*which.Value - (which.IsDiscount ? FGroupOfferTotalDisacount : 0);
+    Extended percent = base == 0 ? 0 : PercentOf(base, own);
+    if (stored != 0 && Round(stored * base / 100) == own)
         percent = stored;
     Change(this->*which.Percent, percent, which.PercentEvent);
 }
 
-// A stored percent stands while the goods do, as a typed one. Where the prices include the VAT, the VAT of the other
-// entry, as it was then, may have moved the lines since the percent gave its value: it is shown as it was stored if it
-// gives the value on lines no larger than the prices. Anywhere else it must give the value on these lines, or the
-// value was changed where the percent is not kept.
+// A stored percent stands while the goods do, as a typed one. It must give the value on these lines, or the value was
+// changed where the percent is not kept.
 void TBC_bill::ShowStoredPercents()
 {
     for (const Adjustment* which : {&Adjustment::Discount, &Adjustment::Addition}) {
         const Extended stored = which->IsDiscount ? FStoredPercents.first : FStoredPercents.second;
-        const Extended other = which->IsDiscount ? FBillAdd : FBillDiscount;
-        const Extended value = this->*which->Value;
         this->*which->Held = false;
         DerivePercent(*which);
         if (bill_type->BType_briefbill || stored <= 0)
             continue;
-        const Extended most = Round(stored * (FLinesSum + other) / 100);
-        if (bill_type->btype_usettc && other != 0 && value > 0 && value <= most)
-            Change(this->*which->Percent, stored, which->PercentEvent);
         this->*which->Held = this->*which->Percent == stored;
+    }
+}
+
+// A bill made from part of its origins, a return of some of a sale's lines, carries the share of the origins' own
+// discount and addition that its lines are of theirs: each as the percent that it was of the origins' lines, the one
+// that was stored where it gives the stored value, also as its lines change after. Made from all that they hold, it
+// keeps their values as they are.
+void TBC_bill::TakeShareOfOrigins(const OriginAdjustments& whole)
+{
+    if (whole.Base == 0 || (whole.Discount == 0 && whole.Addition == 0))
+        return;
+    const CalcBracket bracket(*this);
+    for (const Adjustment* which : {&Adjustment::Discount, &Adjustment::Addition}) {
+        const Extended value = which->IsDiscount ? whole.Discount : whole.Addition;
+        const Extended stored = which->IsDiscount ? whole.StoredPercents.first : whole.StoredPercents.second;
+        const Extended percent =
+            stored != 0 && Round(stored * whole.Base / 100) == value ? stored : PercentOf(whole.Base, value);
+        Change(this->*which->Percent, percent, which->PercentEvent);
+        this->*which->SetAsPercent = true;
+        this->*which->Held = false;
+        StoreAdjustment(*which, percent * AdjustmentBase() / 100);
+    }
+    FStoredPercents = {};
+    FAdjustmentsFollowOrigins = true;
+}
+
+// The offer on the total comes beside the bill's own discount, and a percent typed for that stands.
+void TBC_bill::TakeOfferOnTheTotal(Extended discount)
+{
+    const Extended own = std::max(LeastDiscount(), FBillDiscount - FGroupOfferTotalDisacount);
+    const KeptAdjustment kept = Keep(Adjustment::Discount);
+    FGroupOfferTotalDisacount = discount;
+    SetBillDiscount(own + discount);
+    // Without a discount account nothing was granted.
+    FGroupOfferTotalDisacount = std::min(discount, FBillDiscount);
+    if (kept.SetAsPercent || kept.Held) {
+        Change(FBillDiscountPercent, kept.Percent, BillEvent::DiscountPercent);
+        FUseBriefAccDiscountPercent = kept.SetAsPercent;
+        FDiscountPercentHeld = kept.Held;
     }
 }
 

@@ -127,7 +127,6 @@ public:
     Extended bd_vatval() const { return Fbd_vatval; }
     // Where the prices include the VAT, what the VAT of the line's share of the bill's addition comes to beyond the
     // line's price: the line cannot carry it, and the addition itself does.
-    Extended VatBeyondPrice() const { return FVatBeyondPrice; }
     Extended VatFixedVal() const;  // for one base unit, rounded
     Extended bd_insurper() const { return Fbd_insurper; }
     Extended bd_insurval() const { return Fbd_insurval; }
@@ -384,7 +383,6 @@ private:
     Extended FTotalPrice = 0;
     Extended Fbd_vatper = 0;
     Extended Fbd_vatval = 0;
-    Extended FVatBeyondPrice = 0;
     Extended Fcostprice = 0;
     Extended Fbd_buynewval = 0;
     // The percentage before an offer took the line. Unlike a value, it stays right when the offer changes the quantity.

@@ -260,15 +260,9 @@ void TDc_bill_detail::CalcVat(Extended deduction)
     };
     const Extended deducted = applies && Options().UseMatCosePrForVal ? deduction : 0;
     Extended vat = vatOf(applies ? FNetPrice - deducted : 0);
-    // Where the prices include the VAT, the VAT of the bill's addition is taken out of the line's price: no further
-    // than the price goes, or the goods would be sold for less than nothing and the sales account debited. The rest
-    // comes out of the addition.
-    FVatBeyondPrice = 0;
-    if (Type().btype_usettc && deducted < 0) {
-        const Extended carried = std::min(vat, std::max(vatOf(FNetPrice), std::min(FNetPrice, FTotalPrice)));
-        FVatBeyondPrice = vat - carried;
-        vat = carried;
-    }
+    // Where the prices include the VAT, the line's net is its price less its VAT at the cent, as it is booked.
+    if (Type().btype_usettc)
+        vat = Functions().RoundVal(vat);
     if (Mat_VatUsePercent)
         return Setbd_vatval(vat);
 

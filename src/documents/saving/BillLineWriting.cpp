@@ -1,6 +1,7 @@
 // Writes a bill's lines, and sums on the way what its voucher and its client's points need.
 #include "core/QorvanGlobalProcs.h"
 #include "documents/header/BillParts.h"
+#include "documents/header/BillShares.h"
 #include "documents/lines/LineCost.h"
 #include "documents/parts/SideRecords.h"
 #include "documents/saving/BillSaveRun.h"
@@ -9,34 +10,6 @@
 #include <QScopeGuard>
 
 namespace {
-
-// The figure that a column of ten decimals keeps of the text that it is given, which rounds a half away from zero.
-// The stock moves by the cost as the line stores it: an edit or a delete takes back what the stored line gives, and a
-// figure finer than the column would leave its tail in the balance at every save.
-Extended AsStored(Extended figure)
-{
-    constexpr int StoredDecimals = 10;
-    QString text = StoredFloatToStr(figure);
-    const qsizetype point = text.indexOf(u'.');
-    if (point < 0 || text.size() - point - 1 <= StoredDecimals)
-        return StrToFloatDef(text, figure);
-    const bool up = text[point + 1 + StoredDecimals] >= u'5';
-    text.truncate(point + 1 + StoredDecimals);
-    // The last kept digit goes up by one, and carries.
-    for (qsizetype index = text.size() - 1; up; --index) {
-        if (index < 0 || !text[index].isDigit()) {
-            if (index >= 0 && text[index] == u'.')
-                continue;
-            text.insert(index + 1, u'1');
-            break;
-        }
-        const bool carries = text[index] == u'9';
-        text[index] = carries ? u'0' : QChar(text[index].unicode() + 1);
-        if (!carries)
-            break;
-    }
-    return StrToFloatDef(text, figure);
-}
 
 // The line's lot in the store whose stock it moves.
 StockKey MovedLot(const TDc_bill_detail& line)
@@ -270,6 +243,28 @@ void TBC_bill::WriteLines(BillSaveRun& run)
         Options().AutoPostPosBills)
         RecordPoints(run, 0);
     writer.SettleCommission();
+}
+
+// What each written line booked, in one statement for the bill.
+void TBC_bill::WriteLineShares() const
+{
+    const BillShares shares = ShareOutBill(*this, MustCalcContinuousinv_Price());
+    Sql rows;
+    for (const LineShare& share : shares.Lines) {
+        if (share.Line->Bill_Detail_ID == 0)
+            continue;
+        rows += rows.IsEmpty() ? Sql(R"(select {} as id, cast({} as decimal(28,10)) as net,
+                                               cast({} as decimal(28,10)) as vat, cast({} as decimal(28,10)) as cost)",
+                                     share.Line->Bill_Detail_ID, share.Net, share.Vat, share.Cost)
+                               : Sql("union all select {}, {}, {}, {}", share.Line->Bill_Detail_ID, share.Net,
+                                     share.Vat, share.Cost);
+    }
+    if (rows.IsEmpty())
+        return;
+    Connection().Execute(Sql(R"(update {} bill_detail join ({}) shares on shares.id = bill_detail.Bill_Detail_ID
+                                set bill_detail.bd_booknet = shares.net, bill_detail.bd_bookvat = shares.vat,
+                                    bill_detail.bd_bookcost = shares.cost)",
+                             GetBillDetTb(), rows));
 }
 
 void TBC_bill::PlaceLineInStores(TDc_bill_detail& line, bool hasStore) const

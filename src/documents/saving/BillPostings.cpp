@@ -292,21 +292,25 @@ private:
         }
     }
 
-    // The VAT of the addition that the lines' prices cannot carry is the addition's own: it leaves the account that
-    // holds the addition, the goods where a brief bill books them net, for the VAT account, one posting for each rate
-    // with the rate, so that the VAT statement counts it where it belongs.
+    // Where the prices include the VAT, the bill's addition and discount carry their own: the addition's leaves the
+    // account that holds it, the goods where a brief bill books them net, for the VAT account, and the discount's goes
+    // back from the discount's; one posting for each rate with the rate, so that the VAT statement counts it where it
+    // belongs.
     void AddAdditionVat()
     {
-        const int account = FRun.BriefNet ? FBill.PackageAcc() : FType.Bill_AddAcc_Acc;
-        if (account == 0)
-            return;
-        for (const auto& [rate, vat] : FBill.AdditionVatByRate()) {
-            if (vat == 0)
-                continue;
-            if (TDc_Acc_moneymoves* posting = AddOfBill({account, -vat * FDirection, FType.BType_vat_Acc, GoodsCentre(),
-                                                         PostingLink::Vat, FSession.Text(578_tag)}))
-                posting->Fmm_vatper = rate;
-        }
+        const auto add = [&](int account, const std::vector<RateVat>& parts, int sign) {
+            if (account == 0)
+                return;
+            for (const auto& [rate, vat] : parts) {
+                if (vat == 0)
+                    continue;
+                if (TDc_Acc_moneymoves* posting = AddOfBill({account, sign * vat * FDirection, FType.BType_vat_Acc,
+                                                             GoodsCentre(), PostingLink::Vat, FSession.Text(578_tag)}))
+                    posting->Fmm_vatper = rate;
+            }
+        };
+        add(FRun.BriefNet ? FBill.PackageAcc() : FType.Bill_AddAcc_Acc, FBill.AdditionVatByRate(), -1);
+        add(FRun.BriefNet ? FBill.PackageAcc() : FType.Bill_DisAcc_Acc, FBill.DiscountVatByRate(), 1);
     }
 
     void AddRounding()

@@ -34,6 +34,9 @@ public:
     bool Pass()
     {
         RefuseIf(FIsEdit && FBill.LockOnEdit && !FBill.EditMode(), 1386, 3146_tag);
+        // Before any question: what is asked about a bill that another has saved meanwhile is asked in vain.
+        if (FIsEdit && FBill.LockOnEdit)
+            RequireUnchanged(FSession, BillStampsOf(FBill.UsePos_bill()), FBill.bill_id, FBill.FOpenedStamp);
         if (!FBill.CheckFigures())
             return false;
         if (!FBill.ReftransFer && !PassRulesOfEntry())
@@ -258,6 +261,9 @@ bool TBC_bill::CheckVaildPaymentCondition()
 bool TBC_bill::CheckPtArrValidation()
 {
     CorrectCashPtArrPayment();
+    // A paid part below nothing would pay the client out of the cash, as a receipt refuses too.
+    if (!pay_type() && Round(Payment_Val()) < 0)
+        return ShowException(FSession.Labelled(6354_tag, FSession.Text(9541_tag)), 1334);
     // Paid beyond its total, a credit bill would keep a remainder below nothing.
     if (!pay_type() && Round(Remain_Val()) < 0)
         return ShowException(FSession.Text(4713_tag), 1334);

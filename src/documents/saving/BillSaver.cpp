@@ -234,6 +234,7 @@ void TBC_bill::Saver::Save()
     if (FWriting.AlsoWrite)
         FWriting.AlsoWrite();
     FSession.StorFunctions->ForgetRecentCosts();
+    FBill.FOpenedStamp = WriteChangeStamp(FSession, BillStampsOf(FBill.UsePos_bill()), FBill.bill_id);
     transaction.Commit();
 }
 
@@ -264,6 +265,9 @@ void TBC_bill::Saver::TakeStoredState()
             FBill.GetBillTb(), FBill.bill_id));
     if (stored.IsEmpty())
         FSession.Refuse(1404, 9821_tag);
+    // One that a person opened for a change is saved only over what was opened.
+    if (FBill.LockOnEdit)
+        RequireUnchanged(FSession, BillStampsOf(FBill.UsePos_bill()), FBill.bill_id, FBill.FOpenedStamp);
     FBill.Bill_Bonds_ID = stored["Bill_Bonds_ID"].AsInteger();
     FBill.FOld_Bill_Type_ID = stored["Bill_Type_ID"].AsInteger();
 
@@ -354,6 +358,7 @@ void TBC_bill::Saver::WriteOrdinaryBill()
         InsertHeader();
     }
     FBill.WriteLines(FRun);
+    FBill.WriteLineShares();
     WriteVoucher();
     FBill.WriteTableRow(FRun);
     FBill.WriteHotelOperation(FRun);

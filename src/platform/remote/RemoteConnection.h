@@ -40,6 +40,11 @@ struct RemoteAddress
     // Shown at the login: the token that the server gave this device at the account's last login, by which it knows
     // the device wherever it comes from. Empty for none.
     QString Token = {};
+    // Shown at the login: whom the client proves to be (docs/server.md, Shares), a token of the server's that proved
+    // him before or a user's name and password digest; nothing when null.
+    QJsonValue Proof = {};
+    // Called, on the connection's thread, with each token that the server gives for the next logins' proof.
+    std::function<void(const QString& proofToken)> KeepProof = {};
 };
 
 // Any thread may use a connection; calls are made one at a time. Once closed it stays closed: make a new one.

@@ -136,6 +136,8 @@ private:
         QJsonObject login{{"user", FAddress.User}, {"password", FAddress.Password}};
         if (!FAddress.Token.isEmpty())
             login["token"] = FAddress.Token;
+        if (!FAddress.Proof.isNull() && !FAddress.Proof.isUndefined())
+            login["proof"] = FAddress.Proof;
         FSocket->write(Wire::Encode(login));
         auto* heartbeat = new QTimer(FSocket);
         heartbeat->callOnTimeout(FSocket, [this] {
@@ -160,6 +162,13 @@ private:
     {
         if (!std::exchange(FLoginAnswered, true) && message.contains("error"))
             throw ERemoteError(message["error"].toString());
+        // A proof comes with an answer, or later by itself once the server has checked the one shown.
+        const QString proof =
+            message.contains("event") ? message["event"]["proof"].toString() : message["proof"].toString();
+        if (!proof.isEmpty() && FAddress.KeepProof)
+            FAddress.KeepProof(proof);
+        if (message.contains("event") && message["event"].toObject().contains("proof"))
+            return;
         if (message.contains("result") || message.contains("error")) {
             const std::lock_guard lock(FState);
             FAnswer = message;

@@ -634,7 +634,7 @@ ReportPlan Plan(const ReportValues& values, bool delivery)
         result.QryRepToJsonByCol(rows.Main, {.addtotalssumtojson = false, .generalpro = written});
         const Row totals = rows.Second.RowAt(0);
         const std::array<std::pair<const char*, Tag>, 4> sums{
-            {{"totalBill", 79_tag}, {"totalinBill", 200_tag}, {"totalOutBill", 201_tag}, {"totalExBill", 199_tag}}};
+            {{"totalBill", 7267_tag}, {"totalinBill", 200_tag}, {"totalOutBill", 201_tag}, {"totalExBill", 199_tag}}};
         for (const auto& [name, caption] : sums)
             result.AddTotal(name, caption, totals[name].AsFloat());
         // Each count names the bills that it counts: all, those in, those out and those of neither direction.

@@ -142,19 +142,20 @@ Sql DetailRows(const ReportValues& values)
                " Matbal_TEMP.Material_code",
                quantity.Net());
     header += AddMatSpecTextColumns(session, true, "Matbal_TEMP");
-    header +=
-        Sql(R"(, 0 as bill_id, 0 as bill_order, concat({}, '=', {}, ' ', {}, '=', {}) as BType_Name, '' as Client_Name,
+    header += Sql(
+        R"(, 0 as bill_id, 0 as bill_order, 0 as line_order, 0 as store_order, concat({}, '=', {}, ' ', {}, '=', {}) as BType_Name, '' as Client_Name,
                      '' as Ut_Name, '' as Storage_Name, 0.00 as Price, {} as Amount, sum({}) as Total,
                      sum({}) as Discount, sum({}) * 100 / sum({}) as DiscountPer, null as Movement_Date)",
-            session.Text(3900_tag), BillCount(1), session.Text(3555_tag), BillCount(-1), quantity.Net(), value,
-            discount, discount, value);
+        session.Text(3900_tag), BillCount(1), session.Text(3555_tag), BillCount(-1), quantity.Net(), value, discount,
+        discount, value);
     header += Lines(values, "Matbal_TEMP", units) + "group by Matbal_TEMP.material_id";
 
     Sql lines("select Matbal_LINES.material_id as Material_id, 0.00 as mat_ammount, '' as Mat_NAme,"
               " '' as Material_code");
     lines += AddMatSpecTextColumns(session, true, "Matbal_LINES");
     // A line of a bill whose client the user may not see names no bill, and is not taken for a header.
-    lines += Sql(R"(, if({}, null, bill.Bill_ID) as bill_id, bill.Bill_ID as bill_order, {} as BType_Name,
+    lines += Sql(R"(, if({}, null, bill.Bill_ID) as bill_id, bill.Bill_ID as bill_order,
+                    bill_detail.Bill_Detail_ID as line_order, storage.Storage_ID as store_order, {} as BType_Name,
                     {} as Client_Name, units.Ut_Name, {} as Storage_Name, {} as Price, {} as Amount, {} as Total,
                     {} as Discount, {} * 100 / {} as DiscountPer, bill.Movement_Date)",
                  UnseenBillClient(), session.NameColumn("bill_type.BType_Name", "bill_type.BType_EName"),
@@ -162,8 +163,11 @@ Sql DetailRows(const ReportValues& values)
                  session.NameColumn("storage.Storage_Name", "storage.Storage_EName"), price, amount, value, discount,
                  discount, value);
     lines += Lines(values, "Matbal_LINES", units + JoinBillClient(session));
-    return Sql("select * from ({} union all {}) statistics order by Material_id, Movement_Date, bill_order", header,
-               lines);
+    // A transfer's line comes once at each of its stores.
+    return Sql(
+        "select * from ({} union all {}) statistics order by Material_id, Movement_Date, bill_order, line_order, "
+        "store_order",
+        header, lines);
 }
 
 ReportPlan Plan(const ReportValues& values)

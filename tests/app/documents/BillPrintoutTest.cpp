@@ -35,10 +35,9 @@ protected:
 
 }  // namespace
 
-// Tea 3 x 35.50 with its VAT at 15 % and an addition of 720: the client pays 826.50, of which 107.80 is VAT. The lines'
-// prices carry 106.50 of it and the addition the other 1.30, so that the addition is printed as 718.70, as its account
-// holds it, and the lines, the addition and the VAT add up to the total. An addition that the lines carry the VAT of is
-// printed as typed.
+// Tea 3 x 35.50 with its VAT at 15 % and an addition of 720: the client pays 826.50, of which 107.80 is VAT. The lines
+// are 92.61 and 13.89 of VAT, the addition 626.09 and 93.91, so that the addition is printed as 626.09, as its account
+// holds it, and the lines, the addition and the VAT add up to the total. So with an addition of 100: 86.96 and 13.04.
 TEST_F(PrintedBill, TheAdditionIsPrintedWithoutTheVatThatItCarries)
 {
     const TestMaterial tea = company.AddMaterial({.Name = "Tea", .VatPercent = 15});
@@ -49,7 +48,7 @@ TEST_F(PrintedBill, TheAdditionIsPrintedWithoutTheVatThatItCarries)
     {
         double Addition, PrintedAddition, Lines, Vat, Total;
     };
-    for (const Case& which : {Case{720, 718.7, 0, 107.8, 826.5}, Case{100, 100, 79.57, 26.93, 206.5}}) {
+    for (const Case& which : {Case{720, 626.09, 92.61, 107.8, 826.5}, Case{100, 86.96, 92.61, 26.93, 206.5}}) {
         SCOPED_TRACE(which.Addition);
         BillDocument document(app, type, false);
         document.Bill.SetClient(1, 0, {.CheckCLientValidation = false});

@@ -178,10 +178,11 @@ TEST_P(BillDiscountAndAdditionSequence, EachFigureIsWhatWasLastTypedUpToTheVouch
     EXPECT_EQ(Messages.size(), sequence.Refusals) << Messages.join(" | ").toStdString();
     EXPECT_AMOUNT(bill->BillDiscount(), sequence.Discount);
     EXPECT_AMOUNT(bill->BillAdd(), sequence.Addition);
-    // What VAT of the addition the lines cannot carry, the addition carries itself.
+    // Where the prices include the VAT, the discount and the addition carry their own.
     const Extended additionVat = bill->AdditionVat();
+    const Extended discountVat = bill->DiscountVat();
     const Extended net =
-        bill->BillDetialsTotal() + bill->BillVat() - sequence.Discount + sequence.Addition - additionVat;
+        bill->BillDetialsTotal() + bill->BillVat() - sequence.Discount + sequence.Addition - additionVat + discountVat;
     EXPECT_AMOUNT(bill->BillTotal(), double(net));
     ASSERT_TRUE(bill->SaveData());
 
@@ -189,7 +190,7 @@ TEST_P(BillDiscountAndAdditionSequence, EachFigureIsWhatWasLastTypedUpToTheVouch
     // goods and their VAT stand on the side of the addition, never on the other.
     const int toward = in ? -1 : 1;
     if (sequence.Of != Kind::WithoutAccounts) {
-        EXPECT_AMOUNT(Booked(*bill, bill->Bill_DisAcc_Acc()), double(toward * sequence.Discount));
+        EXPECT_AMOUNT(Booked(*bill, bill->Bill_DisAcc_Acc()), double(toward * (sequence.Discount - discountVat)));
         EXPECT_AMOUNT(Booked(*bill, bill->Bill_AddAcc_Acc()), double(-toward * (sequence.Addition - additionVat)));
     }
     EXPECT_LE(double(toward * Booked(*bill, bill->PackageAcc())), 0);
@@ -372,11 +373,11 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  SalesBill,
                  Kind::Brief},
-        // The VAT that the discount takes with it moves the total without VAT: the percent holds while the lines do.
-        // 10 % of 93.83 = 106.50 - 12.67, the VAT of 97.12; then 9.38 of 103.73; then 10 % of 103.85.
+        // Where the prices include the VAT, a percent is of what the client pays for the lines, and the discount
+        // carries its own VAT: 10 % of 106.50 is 10.65, which stays with a line more; then 10 % of 116.50.
         Sequence{"PricesWithTheirVatAPercentThenALine",
                  {{DiscountPercent, 10}, {OneMoreOil}, {DiscountPercent, 10}},
-                 10.38,
+                 11.65,
                  0,
                  0,
                  SalesBill,
@@ -388,27 +389,26 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  SalesReturnBill,
                  Kind::Brief},
-        // Where the prices include the VAT, the VAT of the bill's addition is taken out of the lines, but no further
-        // than their prices go: past an addition of about 710 on 106.50 the lines are nothing without their VAT, and
-        // the rest of the addition carries none. The typed figures stay, each on its side.
+        // The addition carries its own VAT, however large, and leaves the lines as they are. The typed figures stay,
+        // each on its side.
         Sequence{"PricesWithTheirVatAPercentThenALargeAddition",
                  {{DiscountPercent, 10}, {Addition, 5000}},
-                 9.38,
+                 10.65,
                  5000,
                  0,
                  SalesBill,
                  Kind::VatIncluded},
-        Sequence{"PricesWithTheirVatALargeAdditionThenAPercentOfNothing",
+        Sequence{"PricesWithTheirVatALargeAdditionThenAPercent",
                  {{Addition, 1000}, {DiscountPercent, 10}},
-                 0,
+                 10.65,
                  1000,
-                 1,
+                 0,
                  SalesBill,
                  Kind::VatIncluded},
-        // 9.38 stays, 100 leaves 106.50 - 25.71, the VAT of 197.12.
+        // 10.65 stays.
         Sequence{"PricesWithTheirVatALargeAdditionOnceSavedThenASmallOne",
                  {{DiscountPercent, 10}, {Addition, 5000}, {Reopen}, {Addition, 100}},
-                 9.38,
+                 10.65,
                  100,
                  0,
                  SalesBill,
@@ -443,22 +443,19 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  SalesReturnBill,
                  Kind::BriefVatIncluded},
-        // 12.5 % of 90.68 is 11.335, to the even cent 11.34; the VAT is then 15 % of exactly 105.50, which is 15.825,
-        // to the even cent 15.82, and leaves the lines at 90.68.
+        // 12.345 is, to the even cent, 12.34; 12.5 % of 106.50 is 13.3125.
         Sequence{"VatAddedAndIncludedAPercentOfATie",
                  {{Discount, 12.345}, {AdditionPercent, 12.5}},
                  12.34,
-                 11.34,
+                 13.31,
                  0,
                  SalesBill,
                  Kind::VatAddedAndIncluded},
-        // 12.5 % of 9.40 = 10.98 - 1.58, the VAT of 12.15, is 1.175, to the even cent 1.18; that leaves 10.98 - 1.59,
-        // the VAT of 12.16, of which 12.5 % is 1.17, which leaves 9.40 again. No value is 12.5 % of the lines that it
-        // leaves: the value stays, and the percent is what it is of its lines, 12.57 %.
+        // 12.5 % of 10.98 is 1.3725, whatever VAT the addition carries.
         Sequence{"PricesWithTheirVatAPercentThatNoValueSettles",
                  {{FirstPrice, 3.66}, {AdditionPercent, 12.5}},
                  0,
-                 1.18,
+                 1.37,
                  0,
                  SalesBill,
                  Kind::VatIncluded},
@@ -468,61 +465,58 @@ INSTANTIATE_TEST_SUITE_P(
                  {{FirstPrice, 4.115}, {DiscountPercent, 10}, {Reopen}},
                  1.23,
                  0},
-        // 10 % of 10.59 = 12.34 - 1.75, the VAT of 13.405, is 1.06, which is 10.01 % of it.
+        // 10 % of 12.34 is 1.23, which is 9.97 % of it.
         Sequence{"PricesWithTheirVatAnAdditionPercentOpensAgain",
                  {{FirstPrice, 4.115}, {AdditionPercent, 10}, {Reopen}},
                  0,
-                 1.06,
+                 1.23,
                  0,
                  SalesBill,
                  Kind::VatIncluded},
-        // 7 % of 6.18 = 7.04 - 0.86, the VAT of 6.605, is 0.43, which is 6.96 % of it.
+        // 7 % of 7.04 is 0.49, which is 6.96 % of it.
         Sequence{"ABriefBillWithItsVatAPercentOpensAgain",
                  {{FirstPrice, 2.345}, {DiscountPercent, 7}, {Reopen}},
-                 0.43,
+                 0.49,
                  0,
                  0,
                  SalesBill,
                  Kind::BriefVatIncluded},
-        // 7 % of 4.36 = 5.18 - 0.82, 15 % of 5.485, is 0.31, which is 7.11 % of it.
+        // 7 % of 5.18 is 0.36, which is 6.95 % of it.
         Sequence{"VatAddedAndIncludedAnAdditionPercentOpensAgain",
                  {{FirstPrice, 1.725}, {AdditionPercent, 7}, {Reopen}},
                  0,
-                 0.31,
+                 0.36,
                  0,
                  SalesBill,
                  Kind::VatAddedAndIncluded},
-        // The VAT of a large percent of an addition takes the lines down by more than half of what its value follows
-        // them: 400 % of 60.86 = 106.50 - 45.64, the VAT of 349.94, is 243.44; 1000 % of 40.19 = 106.50 - 66.31, the
-        // VAT of 508.40, is 401.90, where 1000 % of the lines before it would leave them nothing.
+        // However large, a percent of an addition is of the lines as they are: 400 % and 1000 % of 106.50.
         Sequence{"PricesWithTheirVatFourTimesTheLinesAsAnAddition",
                  {{AdditionPercent, 400}, {Reopen}},
                  0,
-                 243.44,
+                 426,
                  0,
                  SalesBill,
                  Kind::VatIncluded},
         Sequence{"PricesWithTheirVatTenTimesTheLinesAsAnAddition",
                  {{AdditionPercent, 1000}},
                  0,
-                 401.9,
+                 1065,
                  0,
                  SalesBill,
                  Kind::VatIncluded},
-        // 1000 % of 40.47 = 106.50 - 66.03, the VAT of 506.20.
         Sequence{"ABriefReturnWithItsVatTenTimesTheLinesAsAnAddition",
                  {{Discount, 5}, {AdditionPercent, 1000}},
                  5,
-                 404.7,
+                 1065,
                  0,
                  SalesReturnBill,
                  Kind::BriefVatIncluded}),
     [](const testing::TestParamInfo<Sequence>& info) { return info.param.Name; });
 
-// Where the prices include the VAT, each entry moves the lines without it by its VAT. A typed percent stands, and so
-// does its value, until the goods change: 15 % of 90.83 is 13.62; 10 % then settles at 9.20 of 92.03, of which the
-// addition is 14.80 %. The other way: 10 % of 93.83 is 9.38; 15 % then settles at 13.80 of 92.03, of which the
-// discount is 10.19 %. On every other kind of type too, in either order, each percent shows as typed.
+// Where the prices include the VAT, a percent is of what the client pays for the lines, and each entry carries its own
+// VAT, so that neither moves the lines without it: 10 % of 106.50 is 10.65 and 15 % of it 15.98, in either order, on
+// lines of 92.61 without their VAT. A typed percent stands, and so does its value, until the goods change. On every
+// other kind of type too, in either order, each percent shows as typed.
 TEST_F(BillDiscountAndAddition, ATypedPercentStandsWhateverTheOtherEntryDoesToTheLines)
 {
     for (const Kind kind :
@@ -541,9 +535,8 @@ TEST_F(BillDiscountAndAddition, ATypedPercentStandsWhateverTheOtherEntryDoesToTh
             EXPECT_EQ(shown[1], 10);
             EXPECT_EQ(shown[3], 15);
             if (kind == Kind::VatIncluded) {
-                EXPECT_EQ(shown,
-                          (std::array<double, 4>{additionFirst ? 9.2 : 9.38, 10, additionFirst ? 13.62 : 13.8, 15}));
-                EXPECT_AMOUNT(bill->BillDetialsTotal(), 92.03);
+                EXPECT_EQ(shown, (std::array<double, 4>{10.65, 10, 15.98, 15}));
+                EXPECT_AMOUNT(bill->BillDetialsTotal(), 92.61);
             }
             ASSERT_TRUE(bill->SaveData());
             bill = Load(*bill);
@@ -555,11 +548,67 @@ TEST_F(BillDiscountAndAddition, ATypedPercentStandsWhateverTheOtherEntryDoesToTh
             company.AddLine(*bill, {oil, 1, 10});
             EXPECT_AMOUNT(bill->BillDiscount(), shown[0]);
             EXPECT_AMOUNT(bill->BillAdd(), shown[2]);
-            EXPECT_AMOUNT(bill->Round(bill->BillDiscountPercent() * bill->BillDetialsTotal() / 100), shown[0]);
-            EXPECT_AMOUNT(bill->Round(bill->BillAddPercent() * bill->BillDetialsTotal() / 100), shown[2]);
+            EXPECT_AMOUNT(bill->Round(bill->BillDiscountPercent() * bill->AdjustmentBase() / 100), shown[0]);
+            EXPECT_AMOUNT(bill->Round(bill->BillAddPercent() * bill->AdjustmentBase() / 100), shown[2]);
         }
     }
     EXPECT_THAT(Messages, testing::IsEmpty());
+}
+
+// Where the prices include the VAT, a percent is of what the client pays for the lines, which neither entry moves: each
+// shows as it was typed, is stored so, opens again so, and comes back when a change is undone. 5 % of 106.50 is 5.325,
+// to the even cent 5.32; 12.5 % of 71 is 8.875, 8.88; 400 % of 106.50 is 426.
+TEST_F(BillDiscountAndAddition, WherePricesIncludeTheVatAPercentShowsAsTyped)
+{
+    for (const Kind kind : {Kind::VatIncluded, Kind::BriefVatIncluded}) {
+        SCOPED_TRACE(int(kind));
+        const int type = TypeOf(company, {.Of = kind});
+        auto bill = company.NewBill(type, client.Id, {{tea, 3, 35.5}});
+        bill->SetBillDiscountPercent(10);
+        bill->SetBillAddPercent(5);
+        bill->SetBillDiscount(0);
+        EXPECT_EQ(Shown(*bill), (std::array<double, 4>{0, 0, 5.32, 5}));
+        ASSERT_TRUE(bill->SaveData());
+        auto stored = Load(*bill);
+        EXPECT_EQ(Shown(*stored), (std::array<double, 4>{0, 0, 5.32, 5}));
+        ASSERT_TRUE(stored->SaveData());
+        EXPECT_EQ(Db.RunSelect(Sql("select bill_addper from bill where Bill_ID = {}", bill->bill_id), 0.0L), 5);
+
+        auto other = company.NewBill(type, client.Id, {{tea, 2, 35.5}});
+        other->SetBillDiscountPercent(12.5);
+        ASSERT_TRUE(other->SaveData());
+        stored = Load(*other);
+        Line(*stored, 0).SetUnitAmount(7);
+        Line(*stored, 0).SetUnitAmount(2);
+        EXPECT_AMOUNT(stored->BillDiscount(), 8.88);
+        EXPECT_EQ(stored->BillDiscountPercent(), 12.5);
+
+        // The other entry leaves a typed percent as it is.
+        auto third = company.NewBill(type, client.Id, {{tea, 3, 35.5}});
+        third->SetBillAddPercent(15);
+        third->SetBillDiscount(10.65);
+        EXPECT_EQ(third->BillAddPercent(), 15);
+        third->SetBillAddPercent(400);
+        EXPECT_EQ(third->BillAddPercent(), 400);
+        EXPECT_AMOUNT(third->BillAdd(), 426);
+    }
+    EXPECT_THAT(Messages, testing::IsEmpty());
+}
+
+// Lines that come to a half cent in another currency: 3 x 8.875 = 26.625 is 23.15 and 3.47 of VAT, an addition of 400
+// 347.83 and 52.17, a discount of 3 2.61 and 0.39. The VAT is 55.25, the rate's share of the 423.62 that is paid.
+TEST_F(BillDiscountAndAddition, LinesOfAHalfCentGiveTheVatOfWhatIsPaid)
+{
+    const int currency = company.AddCurrency({.Rate = 4});
+    auto bill = company.NewBill(TypeOf(company, {.Of = Kind::VatIncluded}), client.Id, {});
+    bill->Setcur_id(currency);
+    company.AddLine(*bill, {tea, 3, 8.875});
+    bill->SetBillAdd(400);
+    bill->SetBillDiscount(3);
+    EXPECT_AMOUNT(bill->BillVat(), 55.25);
+    EXPECT_AMOUNT(bill->BillTotal(), 423.62);
+    ASSERT_TRUE(bill->SaveData());
+    EXPECT_AMOUNT(Booked(*bill, bill->bill_type->BType_vat_Acc), -55.25);
 }
 
 // 12.5 % of 47.50 is 5.94, which is 12.51 % of it. A change that is undone gives the percent back, and a bill made from
@@ -609,17 +658,17 @@ TEST_F(BillDiscountAndAddition, TheStoredPercentComesBackWithItsValue)
     }
 }
 
-// Past an addition of about 6.7 times the lines, the lines carry all of their VAT and leave nothing of themselves
-// without it: a percent then has nothing to be a percent of, and the refusal says why.
-TEST_F(BillDiscountAndAddition, APercentOfLinesThatTheAdditionLeavesNothingOfSaysSo)
+// The addition carries its own VAT however large it is, and leaves the lines as they are: a percent of them is what it
+// was without the addition.
+TEST_F(BillDiscountAndAddition, APercentOfTheLinesStandsWhateverTheAddition)
 {
     auto bill = company.NewBill(TypeOf(company, {.Of = Kind::VatIncluded}), client.Id, {{tea, 3, 35.5}});
     bill->SetBillAdd(1000);
-    UseEnglish();
     bill->SetBillDiscountPercent(10);
-    EXPECT_THAT(Messages, testing::ElementsAre("Discount: A percentage is of the lines' total before VAT, of which the "
-                                               "VAT of the addition leaves nothing"));
-    EXPECT_AMOUNT(bill->BillDiscount(), 0);
+    EXPECT_THAT(Messages, testing::IsEmpty());
+    EXPECT_AMOUNT(bill->BillDiscount(), 10.65);
+    EXPECT_AMOUNT(bill->BillDetialsTotal(), 92.61);
+    EXPECT_AMOUNT(bill->BillTotal(), 106.5 - 10.65 + 1000);
 }
 
 TEST_F(BillDiscountAndAddition, RefusalsSayWhyInTheUsersLanguage)
@@ -784,8 +833,8 @@ class BillVatOfTheAddition : public BillDiscountAndAddition, public testing::Wit
 
 }  // namespace
 
-// The VAT is the rate's share of what the client pays, to the cent, whatever the addition: where the lines' prices
-// cannot carry the VAT of the addition, the addition carries the rest, and its account holds it less that VAT.
+// Whatever the addition, each part carries the VAT of its own price at its rate, to the cent, and the accounts of the
+// goods, the discount and the addition hold them without it.
 TEST_P(BillVatOfTheAddition, IsTheRatesShareOfWhatIsPaid)
 {
     const VatCase& which = GetParam();
@@ -810,7 +859,8 @@ TEST_P(BillVatOfTheAddition, IsTheRatesShareOfWhatIsPaid)
         EXPECT_AMOUNT(Booked(saved, saved.PackageAcc()), double(-toward * which.Lines));
         EXPECT_AMOUNT(Booked(saved, saved.bill_type->BType_vat_Acc), double(-toward * which.Vat));
         EXPECT_AMOUNT(Booked(saved, saved.Bill_AddAcc_Acc()), double(-toward * which.AdditionBooked));
-        EXPECT_AMOUNT(Booked(saved, saved.Bill_DisAcc_Acc()), double(toward * saved.BillDiscount()));
+        EXPECT_AMOUNT(Booked(saved, saved.Bill_DisAcc_Acc()),
+                      double(toward * (saved.BillDiscount() - saved.DiscountVat())));
     };
     expectBooked(*bill);
     // The lines' values, from which the reports of sales, costs and stock read the goods, each to the cent as they
@@ -839,26 +889,29 @@ TEST_P(BillVatOfTheAddition, IsTheRatesShareOfWhatIsPaid)
     }
 }
 
-// 3 x 35.50 = 106.50 with its VAT. At 15 % the lines carry the VAT of an addition up to about 6.7 times themselves:
-// of 826.50 it is 107.80, of which the lines carry all of their 106.50 and the addition 1.30.
+// 3 x 35.50 = 106.50 with its VAT: 92.61 without it and 13.89 of VAT at 15 %. The addition carries the VAT of its own
+// price at the rate of the lines, whatever its size, and leaves the lines as they are.
 INSTANTIATE_TEST_SUITE_P(
     Cases, BillVatOfTheAddition,
     testing::Values(
-        // 206.50 * 15 / 115 = 26.93, all on the lines, as ever.
-        VatCase{"AnAdditionThatTheLinesCarry", Kind::VatIncluded, SalesBill, 35.5, 15, 0, 100, 79.57, 26.93, 100,
+        // 100 is 86.96 and 13.04 of VAT: 13.89 + 13.04 = 26.93.
+        VatCase{"AnAdditionThatTheLinesCarry", Kind::VatIncluded, SalesBill, 35.5, 15, 0, 100, 92.61, 26.93, 86.96,
                 206.5},
-        VatCase{"AnAdditionOf720", Kind::VatIncluded, SalesBill, 35.5, 15, 0, 720, 0, 107.8, 718.7, 826.5},
-        // 106.50 - 9.38 + 5000 = 5097.12, whose VAT is 664.84: 558.34 of it comes out of the addition.
-        VatCase{"ADiscountPercentThenAnAdditionOf5000", Kind::VatIncluded, SalesBill, 35.5, 15, 10, 5000, 0, 664.84,
-                4441.66, 5097.12},
-        // The lines carry no VAT at all: 100 * 15 / 115 = 13.04.
+        // 720 is 626.09 and 93.91: 13.89 + 93.91 = 107.80.
+        VatCase{"AnAdditionOf720", Kind::VatIncluded, SalesBill, 35.5, 15, 0, 720, 92.61, 107.8, 626.09, 826.5},
+        // 10 % of 106.50 is 10.65, which is 9.26 and 1.39 of VAT; 5000 is 4347.83 and 652.17. The VAT is
+        // 13.89 - 1.39 + 652.17 = 664.67, and 106.50 - 10.65 + 5000 = 5095.85 is paid.
+        VatCase{"ADiscountPercentThenAnAdditionOf5000", Kind::VatIncluded, SalesBill, 35.5, 15, 10, 5000, 92.61, 664.67,
+                4347.83, 5095.85},
+        // Lines of nothing share the addition by their quantities, at their rate: 100 * 15 / 115 = 13.04.
         VatCase{"LinesOfNothingAndAnAdditionOf100", Kind::VatIncluded, SalesBill, 0, 15, 0, 100, 0, 13.04, 86.96, 100},
-        // At 5 % the lines carry it up to 20 times themselves: 3106.50 * 5 / 105 = 147.93.
-        VatCase{"AtFivePercent", Kind::VatIncluded, SalesBill, 35.5, 5, 0, 3000, 0, 147.93, 2958.57, 3106.5},
-        VatCase{"ABriefBill", Kind::BriefVatIncluded, SalesBill, 35.5, 15, 0, 720, 0, 107.8, 718.7, 826.5},
-        // Where the VAT is also added, it is 15 % of what is paid: 123.975, to the even cent 123.98.
-        VatCase{"VatAddedAndIncluded", Kind::VatAddedAndIncluded, SalesBill, 35.5, 15, 0, 720, 0, 123.98, 702.52,
+        // At 5 %: 106.50 is 101.43 and 5.07, 3000 is 2857.14 and 142.86.
+        VatCase{"AtFivePercent", Kind::VatIncluded, SalesBill, 35.5, 5, 0, 3000, 101.43, 147.93, 2857.14, 3106.5},
+        VatCase{"ABriefBill", Kind::BriefVatIncluded, SalesBill, 35.5, 15, 0, 720, 92.61, 107.8, 626.09, 826.5},
+        // Where the VAT is also added, each part's VAT is 15 % of its price: 15.975 of the lines, to the even cent
+        // 15.98, which leaves them at 90.52, and 108 of the addition.
+        VatCase{"VatAddedAndIncluded", Kind::VatAddedAndIncluded, SalesBill, 35.5, 15, 0, 720, 90.52, 123.98, 612,
                 826.5},
-        VatCase{"ASalesReturn", Kind::VatIncluded, SalesReturnBill, 35.5, 15, 0, 720, 0, 107.8, 718.7, 826.5},
-        VatCase{"APurchase", Kind::VatIncluded, PurchaseBill, 35.5, 15, 0, 720, 0, 107.8, 718.7, 826.5}),
+        VatCase{"ASalesReturn", Kind::VatIncluded, SalesReturnBill, 35.5, 15, 0, 720, 92.61, 107.8, 626.09, 826.5},
+        VatCase{"APurchase", Kind::VatIncluded, PurchaseBill, 35.5, 15, 0, 720, 92.61, 107.8, 626.09, 826.5}),
     [](const testing::TestParamInfo<VatCase>& info) { return info.param.Name; });

@@ -97,7 +97,7 @@ private:
     // Every column but the moments that the server stamps and the unique ids that every save draws.
     QStringList Rows()
     {
-        static const QRegularExpression Stamped("(alterdatetime|ctime|uuid)$",
+        static const QRegularExpression Stamped("(alterdatetime|ctime|uuid|changed_at|_changes)$",
                                                 QRegularExpression::CaseInsensitiveOption);
         QStringList texts;
         for (const char* table : {"bill", "bill_detail", "mat_balancing", "acc_bonds", "acc_moneymoves", "acc_account",

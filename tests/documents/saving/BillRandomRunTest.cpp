@@ -237,10 +237,10 @@ protected:
         const QList<TestPosting> postings = company.Postings(bill.Bill_Bonds_ID);
         EXPECT_GE(double(direction * Booked(postings, bill.PackageAcc())), -1e-9) << "bill " << id << ": the goods";
         EXPECT_GE(double(direction * Booked(postings, bill.bill_type->BType_vat_Acc)), -1e-9) << "bill " << id;
-        // The lines' own discounts and additions go to the same accounts; the addition gives up the VAT that the
-        // lines' prices cannot carry.
+        // The lines' own discounts and additions go to the same accounts; where the prices include the VAT, the
+        // bill's discount and addition give up their own.
         EXPECT_AMOUNT(-direction * Booked(postings, bill.Bill_DisAcc_Acc()),
-                      double(bill.BillDiscount() + bill.BillDetialsDiscount()))
+                      double(bill.BillDiscount() - bill.DiscountVat() + bill.BillDetialsDiscount()))
             << "bill " << id << ": the discount";
         EXPECT_AMOUNT(direction * Booked(postings, bill.Bill_AddAcc_Acc()),
                       double(bill.BillAdd() - bill.AdditionVat() + bill.BillDetialsAdd()))

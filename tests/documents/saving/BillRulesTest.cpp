@@ -97,6 +97,19 @@ TEST_F(BillRules, CashBillMustBePaidExactlyAndHaveItems)
                                  });
 }
 
+// Nor with a paid part below nothing, which would pay the client out of the cash: "5-" on the keypad.
+TEST_F(BillRules, ACreditBillPaidBelowNothingIsRefused)
+{
+    LoginAsAdmin();
+    const auto bill = company.NewBill(SalesBill, client, {{oil, 1, 64.98}});
+    bill->Setpay_type(false);
+    bill->SetPayment_Val(-5);
+    ExpectRefusalsInOrder(*bill, {
+                                     {1334, [&] { bill->SetPayment_Val(0); }},
+                                 });
+    EXPECT_THAT(company.Balance(client.Account), IsAmount(64.98));
+}
+
 // Nothing is saved with a remainder below nothing.
 TEST_F(BillRules, ACreditBillPaidBeyondItsTotalIsRefused)
 {

@@ -23,9 +23,10 @@ protected:
     // the count of the books' lock, which every save writes so that a cluster carries the lock.
     QStringList WholeDatabase()
     {
-        static const QStringList Renewed{"alteruid",    "alterdatetime", "Bill_Detail_ID", "Process_Id",
-                                         "Create_Date", "MM_Id",         "bp_id",          "bamm_id",
-                                         "Bn_CTime",    "br_id",         "billref_id",     "books_lock_writes"};
+        static const QStringList Renewed{
+            "alteruid",        "alterdatetime", "Bill_Detail_ID", "Process_Id",   "Create_Date", "MM_Id",
+            "bp_id",           "bamm_id",       "Bn_CTime",       "br_id",        "billref_id",  "books_lock_writes",
+            "bill_changed_at", "bn_changed_at", "pn_changed_at",  "bill_changes", "bn_changes",  "pn_changes"};
         QStringList texts;
         const TQuery tables = Db.Query("select table_name from information_schema.tables "
                                        "where table_schema = database() and table_type = 'BASE TABLE' "

@@ -14,7 +14,9 @@
 #include <QTcpServer>
 #include <QThread>
 #include <QtEndian>
+#include <csignal>
 #include <future>
+#include <sys/resource.h>
 
 using namespace testing;
 
@@ -145,6 +147,31 @@ TEST_F(Printing, ALongDocumentKeepsEveryLineAndRepeatsItsHeader)
     EXPECT_THAT(pages.join(' ').toStdString(), Not(HasSubstr("Bill details"))) << "a group of variables is no heading";
     EXPECT_EQ(pages.join(' ').count("-1,250.50"), 90);
     EXPECT_THAT(pages.last().toStdString(), HasSubstr("43.13"));
+}
+
+// A print that the disk has no room for is refused in one language, the user's: what failed, where, and why.
+TEST_F(Printing, APrintThatTheDiskHasNoRoomForIsRefusedInTheUsersWords)
+{
+    rlimit unlimited{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    const auto signalBefore = std::signal(SIGXFSZ, SIG_IGN);
+    for (const char* language : {"ar", "en"}) {
+        session.SetLang_Code(language);
+        const rlimit limited{1000, unlimited.rlim_max};
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        QString refusal;
+        try {
+            report.PrintFastReport(Bill(1));
+        } catch (const Exception& error) {
+            refusal = error.Message();
+        }
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+        EXPECT_TRUE(refusal.startsWith(session.Text(7265_tag))) << refusal.toStdString();
+        EXPECT_TRUE(refusal.endsWith(session.Text(7266_tag))) << refusal.toStdString();
+        EXPECT_FALSE(refusal.contains("Cannot")) << refusal.toStdString();
+    }
+    std::signal(SIGXFSZ, signalBefore);
+    EXPECT_TRUE(PrintedPages().isEmpty());
 }
 
 TEST_F(Printing, AJobWithoutACaptionIsNamedByItsFirstGroup)

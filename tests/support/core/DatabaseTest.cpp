@@ -50,6 +50,8 @@ void RestartTestServer(ServerRestart how)
     if (how.Kill)
         Server->Kill();
     Server.reset();
+    if (how.WhileDown)
+        how.WhileDown();
     Server = std::make_unique<PrivateServer>(PrivateServer::Options{.Folder = ScratchFolder() + "/test-server",
                                                                     .Password = settings.Password,
                                                                     .Port = settings.Port,
@@ -79,6 +81,12 @@ void DatabaseTest::ExpectDatabaseError(const QString& messagePart)
 {
     const std::lock_guard lock(Lock);
     ExpectedTexts << messagePart;
+}
+
+void DatabaseTest::ExpectServerGone()
+{
+    for (const int lost : {2002, 2003, 2006, 2013})
+        ExpectDatabaseError(lost);
 }
 
 ConnectionSettings DatabaseTest::EmptyDatabase(const QString& name)

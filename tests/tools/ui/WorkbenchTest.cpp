@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QListWidget>
 #include <QMessageBox>
@@ -97,6 +98,16 @@ TEST_F(WorkbenchTest, ItsBoxesShowWhatIsOpenAndEachViewFitsASmallScreenAndReads)
         EXPECT_EQ(window.Reports()->currentText(), "");
         Look::ShowFitted(window, {1280, 800});
         Ui::Settle();
+        // Before anything is open, each box says what it holds and each button what it does.
+        EXPECT_EQ(window.Tables()->placeholderText(), session.Text(7274_tag));
+        EXPECT_EQ(window.Reports()->placeholderText(), session.Text(7275_tag));
+        for (const char* button : {"btnOpenTable", "btnRunReport"}) {
+            const QString caption = Ui::Find<QPushButton>(window, button).text();
+            EXPECT_TRUE(std::ranges::any_of(caption, [](QChar letter) { return letter.isLetter(); }))
+                << button << ": " << caption.toStdString();
+        }
+        EXPECT_TRUE(Ui::Find<QLabel>(window, "lblWorkbenchHint").isVisible());
+        Ui::Screenshot(window, QString("workbench-empty-%1").arg(code));
 
         window.OpenTable("client");
         Ui::Settle();

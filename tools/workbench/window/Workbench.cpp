@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QJsonArray>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -157,7 +158,9 @@ Workbench::Workbench(Tu_session& session, QWidget* parent)
             Warn(QString::fromUtf8(error.what()));
         }
     };
-    auto* openTable = new QPushButton("▦");
+    // With nothing open yet, each box says what it holds, and each button what it does.
+    FTables->setPlaceholderText(session.Text(7274_tag));
+    auto* openTable = new QPushButton(session.Text(7276_tag));
     openTable->setObjectName("btnOpenTable");
     connect(openTable, &QPushButton::clicked, this, [this, warnedOf] {
         if (FTables->currentIndex() >= 0)
@@ -179,7 +182,8 @@ Workbench::Workbench(Tu_session& session, QWidget* parent)
         if (named[name] > 1)
             name += QString(" (%1)").arg(number.toInt());
     AddSorted(*FReports, reports);
-    auto* runReport = new QPushButton("▶");
+    FReports->setPlaceholderText(session.Text(7275_tag));
+    auto* runReport = new QPushButton(session.Text(2028_tag));
     runReport->setObjectName("btnRunReport");
     connect(runReport, &QPushButton::clicked, this, [this, warnedOf] {
         if (FReports->currentIndex() >= 0)
@@ -196,6 +200,13 @@ Workbench::Workbench(Tu_session& session, QWidget* parent)
     bar->addWidget(FReports, 1);
     bar->addWidget(runReport);
     FLayout->addLayout(bar);
+    // Where the grid will stand, what to do first; the first table or report opened takes its place.
+    auto* hint = new QLabel(session.Text(session.user->IsAdmin ? 7277_tag : 7278_tag));
+    hint->setObjectName("lblWorkbenchHint");
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setWordWrap(true);
+    FHolder = hint;
+    FLayout->addWidget(hint, 1);
 }
 
 void Workbench::Warn(const QString& text)

@@ -76,6 +76,9 @@ QStringList BillDocument::PrintVariables(const BillPrintout& printout) const
     const auto amount = [&](Tag caption, Extended value) { return line(caption, functions.Format_price_print(value)); };
     const bool later = printout.PayKind == BillPayKind::Later;
     const Extended linesTotal = Bill.BillDetialsTotal();
+    // The bill's own discount and addition as their accounts hold them, without the VAT that they carry, so that the
+    // lines, the discounts, the addition and the VAT add up to the total.
+    const Extended discount = Bill.BillDiscount() - Bill.DiscountVat();
     const QString currencyCode = session.AccFunctions->GetCurrencyCode(Bill.cur_id());
     const Tag payKind = printout.PayKind == BillPayKind::Cash    ? 4761_tag
                         : printout.PayKind == BillPayKind::Later ? 2135_tag
@@ -91,8 +94,8 @@ QStringList BillDocument::PrintVariables(const BillPrintout& printout) const
                       amount(3037_tag, linesTotal),
                       amount(8604_tag, linesTotal),
                       amount(361_tag, Bill.BillDetialsDiscount()),
-                      amount(1779_tag, Bill.BillDiscount()),
-                      amount(5051_tag, Bill.BillDetialsDiscount() + Bill.BillDiscount()),
+                      amount(1779_tag, discount),
+                      amount(5051_tag, Bill.BillDetialsDiscount() + discount),
                       amount(2201_tag, Bill.BillAdd() - Bill.AdditionVat()),
                       amount(370_tag, Bill.BillTotalB4Vat()),
                       amount(578_tag, Bill.BillVat()),

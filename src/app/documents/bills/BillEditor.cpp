@@ -50,9 +50,16 @@ BillOutcome ShowBillEditor(TDataModule1& app, const BillRequest& request)
         opened.OrderForCar = true;
         opened.ViewOnly = false;
     }
-    TFBill form(app, opened);
-    form.ShowModal();
-    return form.Outcome();
+    // A bill that another is editing, or that printing has locked, does not open for a change.
+    std::optional<TFBill> form;
+    try {
+        form.emplace(app, opened);
+    } catch (const EAccountException& refusal) {
+        ShowErrorDialog(refusal.Message());
+        return {.Saved = false, .BillId = request.BillId};
+    }
+    form->ShowModal();
+    return form->Outcome();
 }
 
 QList<int> OrderForCarTypes(const TDataModule1& app)
@@ -156,6 +163,11 @@ void TFBill::LoadStoredBill(const BillRequest& request)
                                        .AClearBillDetail = true,
                                        .FillFromPOsBill = false}))
         FillBillGrid();
+    // Held until the editor closes, and told to whoever opens the bill meanwhile.
+    if (!isViewMode) {
+        bill.LockOnEdit = true;
+        bill.SetEditMode(true);
+    }
     edtRid->SetText(bill.R_ID());
     mem_Notes->SetText(bill.Notes());
     if (!is4Visit && !isOrder4Car && bill.Client_ID() > 0)

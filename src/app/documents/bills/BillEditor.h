@@ -20,8 +20,8 @@ struct BillOutcome
     int BillId = 0;      // 0 after a delete
 };
 
-// Raises 1403 for a bill that printing has locked against editing. A stored bill of a type that the settings name for
-// orders of goods to load is opened as such an order, and for editing.
+// A bill that printing has locked against editing, or that another person is editing, is refused with a message. A
+// stored bill of a type that the settings name for orders of goods to load is opened as such an order, and for editing.
 BillOutcome ShowBillEditor(TDataModule1& app, const BillRequest& request);
 
 // The bill types of orders of goods to load into a car, as the settings name them.

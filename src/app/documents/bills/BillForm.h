@@ -47,7 +47,8 @@ public:
         mView,
     };
 
-    // Raises 1403 when printing has locked the bill.
+    // Raises 1403 when printing has locked the bill, or another person is editing it. A stored bill opened for a change
+    // holds its edit lock while the editor lives.
     TFBill(TDataModule1& app, const BillRequest& request);
     ~TFBill() override;
 

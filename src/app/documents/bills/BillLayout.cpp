@@ -9,6 +9,7 @@
 #include "app/shared/Keyboard.h"
 #include "app/shared/Rights.h"
 #include "catalogue/stock/StorFunctions.h"
+#include "core/IniOption.h"
 #include "documents/BillType.h"
 #include "documents/finder/MaterialFinder.h"
 #include "documents/lines/BillDetail.h"
@@ -188,7 +189,7 @@ QWidget* TFBill::BuildTotals()
 
 QWidget* TFBill::BuildMaterialsPage()
 {
-    PnlMatsToolBar = Named("PnlMatsToolBar", new TQVToolBar(FApp.TranslateTag(51_tag), FApp.StyleToolBar));
+    PnlMatsToolBar = Named("PnlMatsToolBar", new TQVToolBar(FApp.TranslateTag(502_tag), FApp.StyleToolBar));
     BtnMatsCancel =
         PnlMatsToolBar->AddLeadingButton("BtnMatsCancel", FApp.IsRightToLeft() ? "arrow_forward" : "arrow_back");
     btnReArrange = Named("btnReArrange", new TQVButton(FApp.TranslateTag(7333_tag), "open_with", FApp.StyleCheckBtns));
@@ -448,7 +449,6 @@ void TFBill::ApplyLayout()
     imgMatPict->setVisible(settings.ShowMatPicts);
     imgMatPict->setMaximumHeight(std::max(0, cellHeight - 80));
     pnlMatCell->resize(cellWidth, cellHeight);
-    btnPrice->setMaximumWidth((cellWidth - 6) / 2 + 20);
     TSGMats->Init(
         pnlMatCell,
         {.CellWidth = cellWidth, .CellHeight = cellHeight, .LineWidth = 3, .BorderColor = FApp.StyleBG3.Color});
@@ -457,7 +457,11 @@ void TFBill::ApplyLayout()
                                     .LineWidth = 3,
                                     .BorderColor = ThemeColorBG2()});
     pnlClassesTool->setVisible(settings.ClassesTreeMode);
-    BtnPrint->setVisible(HasBillRight(DocumentRight::Print, false));
+    const bool mayPrint = HasBillRight(DocumentRight::Print, false);
+    // Where the settings print every saved bill, the save button says so.
+    const bool savePrints = !isViewMode && !isOrder4Car && mayPrint && FApp.Session.ini_option->AutoPrintBill() == "1";
+    BtnSaveBill->SetCaption(FApp.TranslateTag(savePrints ? 9585_tag : 9982_tag));
+    BtnPrint->setVisible(mayPrint);
     // Printing a bill that may still change saves it first, and the button says so.
     BtnPrint->SetCaption(FApp.TranslateTag(isViewMode ? 9301_tag : 9585_tag));
     bntImageViewMode->setVisible(settings.ShowMatPicts);

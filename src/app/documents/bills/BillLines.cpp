@@ -29,11 +29,13 @@ Extended CellValue(const Tu_session& session, const LineColumn& column, const TD
     return column.IsMoney() ? session.Functions->RoundVal(value) : value;
 }
 
-// The figures that the save refuses: a total below nothing, or a bill on credit paid beyond its total.
+// The figures that the save refuses: a total below nothing, or a bill on credit paid below nothing or beyond its total.
 std::optional<Tag> RefusedFigures(const TBC_bill& bill)
 {
     if (bill.Round(bill.BillTotal()) < 0)
         return 3735_tag;
+    if (!bill.pay_type() && bill.Round(bill.Payment_Val()) < 0)
+        return 9541_tag;
     if (!bill.pay_type() && bill.Round(bill.Remain_Val()) < 0)
         return 4713_tag;
     return std::nullopt;

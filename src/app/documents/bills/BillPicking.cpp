@@ -259,6 +259,16 @@ void TFBill::InitMatCell(int index)
     }
     btnPrice->SetCaption(AmountText(FApp.Session, found.Ut_Sell_Price));
     btnBalance->SetCaption(RoundFloatToStr(found.StrBal));
+    // The price and the balance share a row where both fit whole, else the balance stands under the price.
+    const int room = TSGMats->CellRect(index).width() - pnlMatCell->layout()->contentsMargins().left() -
+                     pnlMatCell->layout()->contentsMargins().right();
+    const int wanted =
+        btnPrice->sizeHint().width() + pnlMatDetails->layout()->spacing() + btnBalance->sizeHint().width();
+    auto* details = static_cast<QBoxLayout*>(pnlMatDetails->layout());
+    const bool side = wanted <= room;
+    details->setDirection(side ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    for (QWidget* figure : {static_cast<QWidget*>(btnPrice), static_cast<QWidget*>(btnBalance)})
+        details->setAlignment(figure, side ? Qt::Alignment() : Qt::AlignLeading | Qt::AlignVCenter);
     const bool selected = found.Selected();
     pnlMatAmount->setVisible(selected);
     pnlMatAmount->SetCaption(FloatToStr(found.FCalcUt_id != 0 ? found.Fm_count : found.WantedAmt()));

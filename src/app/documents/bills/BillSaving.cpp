@@ -11,6 +11,7 @@
 #include "app/shared/Figures.h"
 #include "app/shared/Printing.h"
 #include "app/shared/Rights.h"
+#include "app/shared/Trouble.h"
 #include "catalogue/stock/StockKey.h"
 #include "catalogue/stock/StorFunctions.h"
 #include "core/sql/Fields.h"
@@ -127,7 +128,7 @@ bool TFBill::SaveBill(bool printAfterSaving)
             WantsPrintAfterSave(FApp.Session, 205_tag))
             PrintBill();
     } catch (const Exception& failure) {
-        ShowErrorDialog(failure.Message());
+        ShowErrorDialog(saved ? failure.Message() : ErrorInWords(FApp.Session, failure));
     }
     return saved;
 }
@@ -175,7 +176,7 @@ bool TFBill::DeleteBill()
         if (!FDocument->Delete())
             return false;
     } catch (const Exception& failure) {
-        ShowErrorDialog(failure.Message());
+        ShowErrorDialog(ErrorInWords(FApp.Session, failure));
         return false;
     }
     Finish(true, 0);

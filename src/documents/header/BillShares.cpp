@@ -1,0 +1,137 @@
+// Shares a bill's booked net and VAT out over its lines, in the company's currency.
+#include "documents/header/BillShares.h"
+
+#include "core/QorvanGlobalProcs.h"
+#include "documents/header/BillParts.h"
+
+// The figure that a column of ten decimals keeps of the text that it is given, which rounds a half away from zero.
+// The stock moves by the cost as the line stores it: an edit or a delete takes back what the stored line gives, and a
+// figure finer than the column would leave its tail in the balance at every save.
+Extended AsStored(Extended figure)
+{
+    constexpr int StoredDecimals = 10;
+    QString text = StoredFloatToStr(figure);
+    const qsizetype point = text.indexOf(u'.');
+    if (point < 0 || text.size() - point - 1 <= StoredDecimals)
+        return StrToFloatDef(text, figure);
+    const bool up = text[point + 1 + StoredDecimals] >= u'5';
+    text.truncate(point + 1 + StoredDecimals);
+    // The last kept digit goes up by one, and carries.
+    for (qsizetype index = text.size() - 1; up; --index) {
+        if (index < 0 || !text[index].isDigit()) {
+            if (index >= 0 && text[index] == u'.')
+                continue;
+            text.insert(index + 1, u'1');
+            break;
+        }
+        const bool carries = text[index] == u'9';
+        text[index] = carries ? u'0' : QChar(text[index].unicode() + 1);
+        if (!carries)
+            break;
+    }
+    return StrToFloatDef(text, figure);
+}
+
+namespace {
+
+bool TakesPart(const TDc_bill_detail& line)
+{
+    return line.Material_ID != 0 && !line.ProcessParent;
+}
+
+// What the units of a line cost, from the costs as the line stores them; a recipe without a continuous price costs what
+// its parts do.
+Extended CostOf(const TDc_bill_detail& line, bool continuous)
+{
+    if (continuous)
+        return line.UnitTotalAmount() * AsStored(line.continuousinv_price);
+    if (!line.Is_Process)
+        return line.UnitTotalAmount() * AsStored(line.costBuyprice);
+    Extended cost = 0;
+    for (const auto& component : line.ProcessDetails)
+        cost += CostOf(*component, false);
+    return cost;
+}
+
+// Each part gets its weight's share of the whole, at the cent; the taker gets what the rounding leaves, so that the
+// parts add up to the whole. Without any weight the taker gets it all.
+void Spread(const TBC_bill& bill, std::vector<LineShare>& shares, const std::vector<Extended>& weights,
+            Extended LineShare::*part, Extended whole, size_t taker)
+{
+    Extended sum = 0;
+    for (const Extended weight : weights)
+        sum += weight;
+    Extended given = 0;
+    for (size_t index = 0; index < shares.size(); ++index) {
+        if (index == taker)
+            continue;
+        const Extended share = sum == 0 ? 0 : bill.Round(whole * weights[index] / sum);
+        shares[index].*part = share;
+        given += share;
+    }
+    if (taker < shares.size())
+        shares[taker].*part = bill.RoundExt(whole - given);
+}
+
+// What the bill's own discount and addition carry of the VAT at each rate, taken off or added to the lines of that rate
+// as their prices come to it.
+std::map<Extended, Extended> AdjustmentVatByRate(const TBC_bill& bill)
+{
+    std::map<Extended, Extended> byRate;
+    for (const RateVat& part : bill.AdditionVatByRate())
+        byRate[part.Rate] += part.Vat;
+    for (const RateVat& part : bill.DiscountVatByRate())
+        byRate[part.Rate] -= part.Vat;
+    return byRate;
+}
+
+}  // namespace
+
+BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost)
+{
+    BillShares shares;
+    const Extended rate = bill.Cur_Equal();
+    const bool bought = bill.bill_type->IsBuy();
+    const std::map<Extended, Extended> adjustmentVat = AdjustmentVatByRate(bill);
+    std::map<Extended, Extended> pricesByRate;
+    for (const auto& line : *bill.bill_detailsList)
+        if (TakesPart(*line))
+            pricesByRate[line->bd_vatper()] += line->NetPrice();
+    std::vector<Extended> nets, vats;
+    size_t netTaker = SIZE_MAX, vatTaker = SIZE_MAX, lastLine = SIZE_MAX;
+    for (const auto& line : *bill.bill_detailsList) {
+        if (!TakesPart(*line))
+            continue;
+        const size_t index = shares.Lines.size();
+        LineShare& share = shares.Lines.emplace_back(LineShare{.Line = line.get()});
+        // Goods bought come into the stock at what they were bought for.
+        share.Cost =
+            AsStored((bought ? line->costprice() * line->UnitTotalAmount() : CostOf(*line, continuousCost)) * rate);
+        shares.Cost += share.Cost;
+        nets.push_back(line->costprice() * line->UnitTotalAmount());
+        Extended vat = line->bd_vatval();
+        if (const auto found = adjustmentVat.find(line->bd_vatper()); found != adjustmentVat.end()) {
+            const Extended prices = pricesByRate[line->bd_vatper()];
+            vat += prices == 0 ? 0 : found->second * line->NetPrice() / prices;
+        }
+        vats.push_back(vat);
+        lastLine = index;
+        if (line->TotalPrice() != 0)
+            netTaker = index;
+        if (bill.Round(vats.back()) != 0)
+            vatTaker = index;
+    }
+    // The last line with a price takes the rounding of the net, and the last with a cent of VAT that of the VAT: a line
+    // given away takes no cent of a bill that was paid for.
+    if (netTaker == SIZE_MAX)
+        netTaker = lastLine;
+    if (vatTaker == SIZE_MAX) {
+        vatTaker = netTaker;
+        vats = nets;
+    }
+    shares.Net = bill.RoundExt((bill.BillTotal() - bill.BillVat()) * rate);
+    shares.Vat = bill.RoundExt(bill.BillVat() * rate);
+    Spread(bill, shares.Lines, nets, &LineShare::Net, shares.Net, netTaker);
+    Spread(bill, shares.Lines, vats, &LineShare::Vat, shares.Vat, vatTaker);
+    return shares;
+}

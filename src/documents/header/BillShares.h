@@ -1,0 +1,34 @@
+// What each line of a bill books, in the company's currency: its net after its share of the bill's discount, addition
+// and rounding, its VAT and its cost. The postings are their sums, and the reports read them as the save stores them.
+#pragma once
+
+#include "platform/Numbers.h"
+
+#include <vector>
+
+class TBC_bill;
+class TDc_bill_detail;
+
+struct LineShare
+{
+    const TDc_bill_detail* Line = nullptr;
+    Extended Net = 0;  // signed as the line's own value
+    Extended Vat = 0;
+    Extended Cost = 0;
+};
+
+struct BillShares
+{
+    std::vector<LineShare> Lines;  // the lines that take part in the totals, in the bill's order
+    Extended Net = 0;              // what the lines' nets add up to
+    Extended Vat = 0;
+    Extended Cost = 0;
+};
+
+// The shares of the bill as its totals stand. With the stock cost known (after the lines moved the stock), each line's
+// cost is that of its units: at the continuous price where the bill books it, else at the price the stock gave; goods
+// bought cost what the stock took them at.
+BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost);
+
+// The figure that a column of ten decimals keeps of the text that it is given, which rounds a half away from zero.
+Extended AsStored(Extended figure);

@@ -1,0 +1,68 @@
+#include "session/records/ChangeStamps.h"
+
+#include "catalogue/stock/StorFunctions.h"
+#include "core/QorvanConnection.h"
+#include "session/BC_Usersession.h"
+#include "session/DC_user_Unit.h"
+#include "session/Dc_Functions.h"
+
+namespace {
+
+constexpr int ChangedMeanwhile = 1406;
+
+Identifier Column(const StampedTable& table, const char* suffix)
+{
+    return Identifier(QString::fromLatin1(table.Prefix) + suffix);
+}
+
+// The stamp, then the moment as a date.
+TQuery StoredStamp(Tconnection& connection, const StampedTable& table, int id, bool lock)
+{
+    const Identifier at = Column(table, "_changed_at");
+    return connection.Query(Sql("select {}, {}, date_format({}, '%Y-%m-%d %H:%i:%s.%f'), {} from {} where {} = {} {}",
+                                Column(table, "_changes"), Column(table, "_changed_by"), at, at,
+                                Identifier(table.Table), Identifier(table.Key), id, SqlIf(lock, Sql("for update"))));
+}
+
+ChangeStamp StampOf(const TQuery& row)
+{
+    if (row.IsEmpty())
+        return {};
+    return {.Known = true, .Changes = row[0].AsInt64(), .UserId = row[1].AsInteger(), .At = row[2].AsString()};
+}
+
+}  // namespace
+
+ChangeStamp ReadChangeStamp(Tconnection& connection, const StampedTable& table, int id, bool lock)
+{
+    return StampOf(StoredStamp(connection, table, id, lock));
+}
+
+void RequireUnchanged(Tu_session& session, const StampedTable& table, int id, const ChangeStamp& opened)
+{
+    if (!opened.Known)
+        return;
+    const TQuery row = StoredStamp(*session.Connection, table, id, true);
+    const ChangeStamp stored = StampOf(row);
+    if (stored == opened)
+        return;
+    if (!stored.Known)
+        session.Refuse(ChangedMeanwhile, session.Text(7238_tag) + u'\n' + session.Text(7237_tag));
+    // Each in its own direction: a name in Arabic letters on an English screen, a date on an Arabic one.
+    const auto isolated = [](const QString& text) { return QChar(0x2068) + text + QChar(0x2069); };
+    QStringList saved{isolated(session.StorFunctions->GetUserName(stored.UserId))};
+    if (stored.Changes > 0)
+        saved << isolated(session.Functions->DateTime2Str(row[3].AsDateTime()));
+    session.Refuse(ChangedMeanwhile, session.Text(7235_tag) + u'\n' + session.Labelled(7236_tag, saved.join(u' ')) +
+                                         u'\n' + session.Text(7237_tag));
+}
+
+ChangeStamp WriteChangeStamp(Tu_session& session, const StampedTable& table, int id)
+{
+    Tconnection& connection = *session.Connection;
+    const Identifier changes = Column(table, "_changes");
+    connection.Execute(Sql("update {} set {} = {} + 1, {} = {}, {} = now(6) where {} = {}", Identifier(table.Table),
+                           changes, changes, Column(table, "_changed_by"), session.user->UserID,
+                           Column(table, "_changed_at"), Identifier(table.Key), id));
+    return ReadChangeStamp(connection, table, id);
+}

@@ -1,0 +1,44 @@
+// Who saved a stored bill, voucher or paper note last, and when. A person's edit is saved only over the document as it
+// was opened, so that two people never overwrite each other's changes, also where no edit lock holds: while the
+// application server is away, or with the company's edit locks turned off.
+#pragma once
+
+#include <QString>
+
+class Tconnection;
+class Tu_session;
+
+struct StampedTable
+{
+    const char* Table;
+    const char* Key;
+    const char* Prefix;  // of its columns <prefix>_changes, <prefix>_changed_by and <prefix>_changed_at
+};
+
+inline constexpr StampedTable BillStamps{"bill", "Bill_ID", "bill"};
+inline constexpr StampedTable PosBillStamps{"pos_bill", "Bill_ID", "bill"};
+inline constexpr StampedTable VoucherStamps{"acc_bonds", "Bn_Id", "bn"};
+inline constexpr StampedTable PaperNoteStamps{"paper_note", "pn_id", "pn"};
+
+inline const StampedTable& BillStampsOf(bool posBill)
+{
+    return posBill ? PosBillStamps : BillStamps;
+}
+
+struct ChangeStamp
+{
+    bool Known = false;  // read from the stored document, which was there
+    qint64 Changes = 0;  // the saves of this program that it has had, which tell two saves apart
+    int UserId = 0;
+    QString At = {};  // the server's time to the microsecond; 1899-12-30 until a save of this program writes it
+
+    bool operator==(const ChangeStamp&) const = default;
+};
+
+// As stored now. `lock` holds the row until the transaction ends, so that no other save comes between.
+ChangeStamp ReadChangeStamp(Tconnection& connection, const StampedTable& table, int id, bool lock = false);
+// Raises 1406, naming who saved the document and when, unless it is stored as `opened`. One whose stamp was never read
+// passes.
+void RequireUnchanged(Tu_session& session, const StampedTable& table, int id, const ChangeStamp& opened);
+// Marks the document as saved now by the session's user.
+ChangeStamp WriteChangeStamp(Tu_session& session, const StampedTable& table, int id);

@@ -1,0 +1,372 @@
+// What each stored line of a bill booked: its net after its share of the bill's discount, addition and rounding, its
+// VAT and its cost, in the company's currency, which the postings add up to.
+#include "core/QorvanGlobalProcs.h"
+#include "migration/Migration.h"
+#include "migration/Steps.h"
+#include "support/SavedBillTest.h"
+
+using namespace Template;
+
+namespace {
+
+struct StoredShare
+{
+    Extended Net, Vat, Cost;
+};
+
+struct ShareCase
+{
+    const char* Name;
+    const char* TypeFlags;
+    QList<LineSpec> (*Lines)(const TestMaterial& tea, const TestMaterial& oil, const TestMaterial& cake);
+    Extended Discount = 0;
+    Extended Addition = 0;
+    bool Dollars = false;
+    int Type = SalesBill;
+};
+
+void PrintTo(const ShareCase& shareCase, std::ostream* out)
+{
+    *out << shareCase.Name;
+}
+
+// It is 15 June 2026: bills dated days back stay within the financial year, whatever the real day.
+class BillLineShares : public SavedBillTest
+{
+protected:
+    BillLineShares()
+    {
+        SetOption("EnableVat", 1);
+        LoginAsAdmin();
+        BuyStock();
+    }
+
+    QList<StoredShare> Shares(const TBC_bill& bill)
+    {
+        QList<StoredShare> shares;
+        const TQuery rows = Db.Query(Sql(R"(select bd_booknet, bd_bookvat, bd_bookcost from bill_detail
+                                            where Bill_ID = {} order by Bill_Detail_ID)",
+                                         bill.bill_id));
+        for (const Row& row : rows)
+            shares << StoredShare{row["bd_booknet"].AsFloat(), row["bd_bookvat"].AsFloat(),
+                                  row["bd_bookcost"].AsFloat()};
+        return shares;
+    }
+
+    // A debit positive, in the company's currency.
+    Extended Booked(const TBC_bill& bill, int account)
+    {
+        return Db.RunSelect(Sql(R"(select coalesce(sum(MM_Val * Cur_Equal), 0) from acc_moneymoves
+                                   where MM_Bn_Id = {} and MM_Acc_Id = {})",
+                                bill.Bill_Bonds_ID, account),
+                            0.0L);
+    }
+
+    const FixedClock Clock{DateTime::FromDate(2026, 6, 15).At(DateTime::FromTime(9, 0))};
+    const TestMaterial tea = company.AddMaterial({.Name = "Tea", .VatPercent = 15});
+    const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
+    const int dollar = company.AddCurrency({.Rate = 3.75L});
+};
+
+class BillLineSharesCase : public BillLineShares, public testing::WithParamInterface<ShareCase>
+{
+};
+
+}  // namespace
+
+// The lines' nets add up to what the party was charged without its VAT, their VAT to the VAT posted, their costs to
+// the cost of sales; a line given away keeps no cent of the rounding.
+TEST_P(BillLineSharesCase, EachLineKeepsWhatItBookedAndThePostingsAreTheirSums)
+{
+    const ShareCase& shareCase = GetParam();
+    const int type = company.AddBillType(
+        {.Like = shareCase.Type,
+         .Set = Sql::Trusted(QString("BType_continuousinv = 1, BType_CostPrType = 16, BType_CostAcc = 83, "
+                                     "BType_StroageAcc = 18, ") +
+                             shareCase.TypeFlags)});
+    const bool in = shareCase.Type == SalesReturnBill;
+    auto bill = company.NewBill(type, client, shareCase.Lines(tea, oil, cake));
+    if (shareCase.Dollars)
+        bill->Setcur_id(dollar);
+    if (shareCase.Discount != 0)
+        bill->SetBillDiscount(shareCase.Discount);
+    if (shareCase.Addition != 0)
+        bill->SetBillAdd(shareCase.Addition);
+    ASSERT_TRUE(bill->SaveData());
+
+    const QList<StoredShare> shares = Shares(*bill);
+    ASSERT_EQ(shares.size(), bill->bill_detailsList->Count());
+    Extended net = 0, vat = 0, cost = 0;
+    for (const StoredShare& share : shares) {
+        net += share.Net;
+        vat += share.Vat;
+        cost += share.Cost;
+    }
+    const int toward = in ? -1 : 1;
+    const Extended charged = toward * Booked(*bill, client.Account);
+    const Extended vatPosted = -toward * Booked(*bill, bill->bill_type->BType_vat_Acc);
+    EXPECT_THAT(net, IsAmount(double(charged - vatPosted)));
+    EXPECT_THAT(vat, IsAmount(double(vatPosted)));
+    EXPECT_THAT(cost, IsAmount(double(toward * Booked(*bill, CostOfSales))));
+    EXPECT_NE(cost, 0);
+    for (int index = 0; index < shares.size(); ++index) {
+        if (Line(*bill, index).Price() == 0) {
+            EXPECT_EQ(shares[index].Net, 0) << "line " << index;
+        }
+    }
+    // Stored at the cent, but for the line that takes the rest.
+    int uneven = 0;
+    for (const StoredShare& share : shares)
+        uneven += share.Net != RoundToDigits(share.Net, -2);
+    EXPECT_LE(uneven, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BillLineSharesCase,
+    testing::Values(ShareCase{"VatAdded", "btype_usevat = 1",
+                              [](const TestMaterial& tea, const TestMaterial& oil, const TestMaterial&) {
+                                  return QList<LineSpec>{{tea, 3, 35.5}, {oil, 2, 10}};
+                              },
+                              10.65, 5},
+                    ShareCase{"VatAddedInDollars", "btype_usevat = 1",
+                              [](const TestMaterial& tea, const TestMaterial& oil, const TestMaterial&) {
+                                  return QList<LineSpec>{{tea, 3, 35.5}, {oil, 7, 1.33}};
+                              },
+                              1.11, 0.07, true},
+                    ShareCase{"AFreeLineLast", "btype_usevat = 1",
+                              [](const TestMaterial&, const TestMaterial& oil, const TestMaterial& cake) {
+                                  return QList<LineSpec>{{oil, 2, 1.005}, {cake, 1, 0}};
+                              }},
+                    ShareCase{"AReturn", "btype_usevat = 1",
+                              [](const TestMaterial& tea, const TestMaterial& oil, const TestMaterial&) {
+                                  return QList<LineSpec>{{tea, 1, 35.5}, {oil, 3, 10}};
+                              },
+                              3, 0, false, SalesReturnBill}),
+    [](const testing::TestParamInfo<ShareCase>& info) { return info.param.Name; });
+
+// The bills stored before the lines kept their shares get them from what they booked: the same as the save gives.
+TEST_F(BillLineShares, TheStepGivesStoredBillsWhatTheirSavesWouldHaveStored)
+{
+    const int type = company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1"});
+    std::vector<Bill> bills;
+    bills.push_back(company.NewBill(type, client, {{tea, 3, 35.5}, {oil, 7, 1.33}, {cake, 1, 0}}));
+    bills.back()->Setcur_id(dollar);
+    bills.back()->SetBillDiscount(1.11);
+    bills.back()->SetBillAdd(0.07);
+    bills.push_back(company.NewBill(type, client, {{oil, 2, 1.005}, {cake, 1, 0}}));
+    bills.push_back(company.NewBill(type, client, {{tea, 1, 35.5}, {oil, 3, 10}, {cake, 3, 2.2}}));
+    bills.back()->SetBillDiscount(3.33);
+    // Goods bought cost what the stock takes them at: 4 x 2.50 less their share of 1, and 2 x 1.25 less theirs.
+    bills.push_back(company.NewBill(PurchaseBill, supplier, {{oil, 4, 2.5}, {rice, 2, 1.25}}));
+    bills.back()->SetBillDiscount(1);
+    QList<QList<StoredShare>> saved;
+    for (Bill& bill : bills) {
+        ASSERT_TRUE(bill->SaveData());
+        saved << Shares(*bill);
+    }
+    Db.Execute("update bill_detail set bd_booknet = 0, bd_bookvat = 0, bd_bookcost = 0");
+
+    MigrationPlan plan = CompanyPlan();
+    std::erase_if(plan.Steps, [](const MigrationStep& step) { return step.Id != 9; });
+    ASSERT_EQ(plan.Steps.size(), 1u);
+    Migration migration(Db, {"step_test_done", plan.Steps});
+    for (const Migration::Job& job : migration.StepJobs())
+        job();
+
+    EXPECT_THAT(saved.back()[0].Cost, IsAmount(9.2));
+    EXPECT_THAT(saved.back()[1].Cost, IsAmount(2.3));
+    for (size_t index = 0; index < bills.size(); ++index) {
+        SCOPED_TRACE(index);
+        const QList<StoredShare> filled = Shares(*bills[index]);
+        ASSERT_EQ(filled.size(), saved[qsizetype(index)].size());
+        for (qsizetype line = 0; line < filled.size(); ++line) {
+            EXPECT_THAT(filled[line].Net, IsAmount(double(saved[qsizetype(index)][line].Net))) << "line " << line;
+            EXPECT_THAT(filled[line].Vat, IsAmount(double(saved[qsizetype(index)][line].Vat))) << "line " << line;
+            EXPECT_THAT(filled[line].Cost, IsAmount(double(saved[qsizetype(index)][line].Cost))) << "line " << line;
+        }
+    }
+}
+
+namespace {
+
+// Where the prices include the VAT: each line, the discount and the addition carry the VAT of their own price at their
+// own rate, and what the goods, the discount's and the addition's accounts, the VAT and the party book.
+struct IncludedCase
+{
+    const char* Name;
+    const char* TypeFlags;
+    int Type;
+    QList<std::tuple<int, double, double>> Lines;  // tea (15 %) or cake (5 %), quantity, price
+    Extended DiscountPercent, Discount, Addition;
+    Extended Goods, Vat, DiscountBooked, AdditionBooked, Total;
+};
+
+void PrintTo(const IncludedCase& which, std::ostream* out)
+{
+    *out << which.Name;
+}
+
+class BillIncludedVat : public BillLineShares, public testing::WithParamInterface<IncludedCase>
+{
+};
+
+}  // namespace
+
+TEST_P(BillIncludedVat, EachPartCarriesTheVatOfItsOwnPrice)
+{
+    const IncludedCase& which = GetParam();
+    const int type = company.AddBillType({.Like = which.Type, .Set = Sql::Trusted(which.TypeFlags)});
+    QList<LineSpec> lines;
+    for (const auto& [material, quantity, price] : which.Lines)
+        lines << LineSpec{material == 0 ? tea : cake, quantity, price};
+    auto bill = company.NewBill(type, client, lines);
+    if (which.DiscountPercent != 0)
+        bill->SetBillDiscountPercent(which.DiscountPercent);
+    if (which.Discount != 0)
+        bill->SetBillDiscount(which.Discount);
+    if (which.Addition != 0)
+        bill->SetBillAdd(which.Addition);
+    EXPECT_THAT(Messages, testing::IsEmpty());
+    EXPECT_AMOUNT(bill->BillDetialsTotal(), double(which.Goods));
+    EXPECT_AMOUNT(bill->BillVat(), double(which.Vat));
+    EXPECT_AMOUNT(bill->BillTotal(), double(which.Total));
+    ASSERT_TRUE(bill->SaveData());
+
+    const int toward = which.Type == SalesReturnBill ? -1 : 1;
+    const auto expectBooked = [&](const TBC_bill& saved) {
+        EXPECT_AMOUNT(Booked(saved, client.Account), double(toward * which.Total));
+        EXPECT_AMOUNT(Booked(saved, saved.PackageAcc()), double(-toward * which.Goods));
+        EXPECT_AMOUNT(Booked(saved, saved.bill_type->BType_vat_Acc), double(-toward * which.Vat));
+        EXPECT_AMOUNT(Booked(saved, saved.Bill_DisAcc_Acc()), double(toward * which.DiscountBooked));
+        EXPECT_AMOUNT(Booked(saved, saved.Bill_AddAcc_Acc()), double(-toward * which.AdditionBooked));
+    };
+    expectBooked(*bill);
+    // Opened again and saved unchanged, it books the same.
+    ASSERT_TRUE(Load(*bill)->SaveData());
+    expectBooked(*Load(*bill));
+    // The lines keep their shares of it: the free line none.
+    Extended net = 0, vat = 0;
+    const QList<StoredShare> shares = Shares(*bill);
+    for (qsizetype index = 0; index < shares.size(); ++index) {
+        net += shares[index].Net;
+        vat += shares[index].Vat;
+        if (std::get<2>(which.Lines[index]) == 0) {
+            EXPECT_EQ(shares[index].Net, 0);
+            EXPECT_EQ(shares[index].Vat, 0);
+        }
+    }
+    EXPECT_THAT(net, IsAmount(double(which.Goods - which.DiscountBooked + which.AdditionBooked)));
+    EXPECT_THAT(vat, IsAmount(double(which.Vat)));
+}
+
+// Tea 3 x 35.50 is 106.50: 92.61 and 13.89 of VAT at 15 %. Cake 2 x 10.50 is 21: 20 and 1 of VAT at 5 %.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BillIncludedVat,
+    testing::Values(
+        // 10 % of 106.50 is 10.65: 9.26 and 1.39; 5000 is 4347.83 and 652.17. 13.89 - 1.39 + 652.17 = 664.67.
+        IncludedCase{"ADiscountPercentAndAnAdditionOf5000",
+                     "btype_usettc = 1",
+                     SalesBill,
+                     {{0, 3, 35.5}},
+                     10,
+                     0,
+                     5000,
+                     92.61,
+                     664.67,
+                     9.26,
+                     4347.83,
+                     5095.85},
+        IncludedCase{"NoAddition", "btype_usettc = 1", SalesBill, {{0, 3, 35.5}}, 0, 0, 0, 92.61, 13.89, 0, 0, 106.5},
+        // 100 times the lines: 10650 is 9260.87 and 1389.13, the rate's share of the 10756.50 paid.
+        IncludedCase{"AnAdditionOfAHundredTimesTheLines",
+                     "btype_usettc = 1",
+                     SalesBill,
+                     {{0, 3, 35.5}},
+                     0,
+                     0,
+                     10650,
+                     92.61,
+                     1403.02,
+                     0,
+                     9260.87,
+                     10756.5},
+        // 10 % of 127.50 is 12.75, shared as the rates' prices: 2.10 at 5 % (2 and 0.10), 10.65 at 15 % (9.26 and
+        // 1.39). 14.89 - 1.49 = 13.40.
+        IncludedCase{"MixedRates",
+                     "btype_usettc = 1",
+                     SalesBill,
+                     {{0, 3, 35.5}, {1, 2, 10.5}},
+                     10,
+                     0,
+                     0,
+                     112.61,
+                     13.4,
+                     11.26,
+                     0,
+                     114.75},
+        // Of 46, a discount of 4.60: 1.05 at 5 % (1 and 0.05), 3.55 at 15 % (3.09 and 0.46). Tea 35.50 is 30.87 and
+        // 4.63, cake 10.50 is 10 and 0.50: 5.13 - 0.51 = 4.62.
+        IncludedCase{"AReturnOfMixedRates",
+                     "btype_usettc = 1",
+                     SalesReturnBill,
+                     {{0, 1, 35.5}, {1, 1, 10.5}},
+                     0,
+                     4.6,
+                     0,
+                     40.87,
+                     4.62,
+                     4.09,
+                     0,
+                     41.4},
+        // A line at the price of nothing takes no share: the addition of 10 is 8.70 and 1.30, all at 15 %.
+        IncludedCase{"ALineAtNothing",
+                     "btype_usettc = 1",
+                     SalesBill,
+                     {{0, 3, 35.5}, {1, 1, 0}},
+                     0,
+                     0,
+                     10,
+                     92.61,
+                     15.19,
+                     0,
+                     8.7,
+                     116.5},
+        // Where the VAT is also added, each part's VAT is 15 % of its price: 15.975 of the lines, to the even cent
+        // 15.98, and 108 of an addition of 720.
+        IncludedCase{"VatAddedAndIncluded",
+                     "btype_usevat = 1, btype_usettc = 1",
+                     SalesBill,
+                     {{0, 3, 35.5}},
+                     0,
+                     0,
+                     720,
+                     90.52,
+                     123.98,
+                     0,
+                     612,
+                     826.5}),
+    [](const testing::TestParamInfo<IncludedCase>& info) { return info.param.Name; });
+
+// A return carries its share of the sale's discount, whether its lines are chosen as it is loaded or afterwards, and
+// the returns of all the lines carry all of it: 10 % of 106.50 is 10.65, of one line 3.55, of the other two 7.10.
+TEST_F(BillLineShares, AReturnCarriesItsShareOfTheSalesDiscount)
+{
+    auto sale = company.NewBill(SalesBill, client, {{tea, 1, 35.5}, {oil, 1, 35.5}, {rice, 1, 35.5}});
+    sale->SetBillDiscountPercent(10);
+    ASSERT_TRUE(sale->SaveData());
+    auto first = company.NewReturn(SalesReturnBill, sale->bill_id);
+    EXPECT_AMOUNT(first->BillDiscount(), 10.65);
+    first->bill_detailsList->Delete(&Line(*first, 2), true);
+    first->bill_detailsList->Delete(&Line(*first, 1), true);
+    EXPECT_AMOUNT(first->BillDiscount(), 3.55);
+    EXPECT_AMOUNT(first->BillDiscountPercent(), 10);
+    ASSERT_TRUE(first->SaveData());
+    EXPECT_AMOUNT(Load(*first)->BillDiscount(), 3.55);
+
+    auto second = company.NewReturn(SalesReturnBill, sale->bill_id);
+    ASSERT_EQ(second->bill_detailsList->Count(), 2);
+    EXPECT_AMOUNT(second->BillDiscount(), 7.1);
+    EXPECT_AMOUNT(second->BillDiscountPercent(), 10);
+    ASSERT_TRUE(second->SaveData());
+    EXPECT_THAT(company.Balance(client.Account), IsAmount(0));
+}

@@ -1,0 +1,164 @@
+// The application server among 10,000 connections from 40 addresses: a short call against the same with none beside
+// it, and a call whose room makes some 350 of them give way against the same call when the room is free.
+#include "bench/Bench.h"
+#include "bench/LargeCompany.h"
+#include "core/GpsAccounts.h"
+#include "core/ServiceSettings.h"
+#include "platform/remote/Wire.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QProcess>
+#include <QTcpSocket>
+
+#include <deque>
+
+namespace {
+
+constexpr int Addresses = 40;
+constexpr int EachAddress = 250;
+constexpr int Rounds = 200;
+// Room for the idle connections (64 KB each) and for little more: a call of this size then needs some 350 of them.
+constexpr int MemoryMB = 660;
+constexpr qsizetype LongCallLength = 36 << 20;
+
+QByteArray Login(ServiceRole role)
+{
+    const RemoteAddress account = ServiceAddress(role, "127.0.0.1");
+    return Wire::Encode({{"user", account.User}, {"password", account.Password}});
+}
+
+QByteArray CallOf(const QString& method, const QJsonArray& arguments)
+{
+    return Wire::Encode({{"method", method}, {"arguments", arguments}});
+}
+
+std::unique_ptr<QTcpSocket> Open(const QString& from, ServiceRole role, const QByteArray& bytes)
+{
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->bind(QHostAddress(from));
+    socket->connectToHost("127.0.0.1", quint16(ServiceAddress(role, "127.0.0.1").Port));
+    if (!socket->waitForConnected(10'000))
+        throw Exception("A connection could not be opened: " + socket->errorString());
+    socket->write(bytes);
+    socket->waitForBytesWritten(10'000);
+    return socket;
+}
+
+// The next message, of which only whether it is an answer counts.
+QJsonObject Next(QTcpSocket& socket, Wire::Reader& reader)
+{
+    for (;;) {
+        if (auto message = reader.Next(Wire::LongestMessage))
+            return *message;
+        if (!socket.waitForReadyRead(60'000))
+            throw Exception("The server did not answer.");
+        reader.Append(socket.readAll());
+    }
+}
+
+// Milliseconds for each short call of a connection of its own.
+double ShortCalls()
+{
+    const auto caller = Open("127.0.0.2", ServiceRole::Locks, Login(ServiceRole::Locks));
+    Wire::Reader reader;
+    Next(*caller, reader);
+    const QByteArray call = CallOf("TMereonEntityMethods.RemoveEntity", {1, 39, "r"});
+    QElapsedTimer timer;
+    timer.start();
+    for (int round = 0; round < Rounds; ++round) {
+        caller->write(call);
+        Next(*caller, reader);
+    }
+    return double(timer.nsecsElapsed()) / 1e6 / Rounds;
+}
+
+// Milliseconds for the long call of a device that has proved its account.
+double LongCall(QTcpSocket& device, Wire::Reader& reader)
+{
+    static const QByteArray call = CallOf("TGPSMethods.Logout", {QString(LongCallLength, u'x')});
+    QElapsedTimer timer;
+    timer.start();
+    device.write(call);
+    const QJsonObject answer = Next(device, reader);
+    if (answer["error"].toString() != "The remote call has a wrong number of arguments.")
+        throw Exception("The long call was not let in: " + answer["error"].toString());
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// The server with these limits, until the object goes.
+class Server
+{
+public:
+    explicit Server(int memoryMB)
+    {
+        SetServiceSetting("MaxMemoryMB", QString::number(memoryMB));
+        FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        FProcess.start(QCoreApplication::applicationDirPath() + "/tarvo-server", {"--private"});
+        if (!FProcess.waitForReadyRead(30'000) || FProcess.readLine() != "The server is ready.\n")
+            throw Exception("The application server did not start.");
+    }
+    ~Server()
+    {
+        FProcess.kill();
+        FProcess.waitForFinished();
+    }
+    Q_DISABLE_COPY_MOVE(Server)
+
+private:
+    QProcess FProcess;
+};
+
+std::deque<std::unique_ptr<QTcpSocket>> Many()
+{
+    std::deque<std::unique_ptr<QTcpSocket>> many;
+    const int count = OncePass() ? 400 : Addresses * EachAddress;
+    for (int number = 0; number < count; ++number)
+        many.push_back(
+            Open(QString("127.0.%1.1").arg(10 + number % Addresses), ServiceRole::Locks, Login(ServiceRole::Locks)));
+    return many;
+}
+
+std::unique_ptr<QTcpSocket> Device(Wire::Reader& reader)
+{
+    auto device = Open("127.0.0.3", ServiceRole::Tracking,
+                       Login(ServiceRole::Tracking) + CallOf("TGPSMethods.Authenticate", {"van", "pw"}));
+    Next(*device, reader);
+    Next(*device, reader);
+    return device;
+}
+
+const Benchmark Connections("connections", [] {
+    UseBenchServer();  // the application server serves only where the database is
+    SetGpsAccount("van", "pw");
+    SetServiceSetting("MaxConnections", "20000");
+    SetServiceSetting("MaxConnectionsPerAddress", QString::number(EachAddress + 10));
+    SetServiceSetting("MaxMessageMB", "64");
+    {
+        // Room for all.
+        const Server server(2048);
+        ShortCalls();
+        const double alone = ShortCalls();
+        const auto many = Many();
+        PrintMeasure(QString("call among %1").arg(many.size()), ShortCalls(), alone, "ms");
+    }
+    // Room for the idle connections and little more.
+    const Server server(MemoryMB);
+    Wire::Reader reader;
+    const auto device = Device(reader);
+    LongCall(*device, reader);
+    const double roomFree = LongCall(*device, reader);
+    const auto many = Many();
+    const auto open = [&] {
+        return std::ranges::count_if(many, [](const auto& socket) {
+            return socket->state() == QAbstractSocket::ConnectedState && !socket->waitForDisconnected(0);
+        });
+    };
+    const qint64 before = open();
+    const double makingRoom = LongCall(*device, reader);
+    const qint64 after = open();
+    PrintMeasure(QString("room of %1 closing %2").arg(many.size()).arg(before - after), makingRoom, roomFree, "ms");
+});
+
+}  // namespace

@@ -1,0 +1,39 @@
+// The step that gives the stored lines of a company what each booked, on the company of a million lines.
+#include "Bench.h"
+#include "LargeCompany.h"
+
+#include "migration/Migration.h"
+#include "migration/Steps.h"
+
+#include <QElapsedTimer>
+
+namespace {
+
+constexpr int SharesStep = 9;
+constexpr double SecondsLimit = 120;
+
+void MeasureSharesStep()
+{
+    Tu_session& session = BenchSession(OncePass() ? CompanySize::Small : CompanySize::Large);
+    Tconnection& db = *session.Connection;
+    MigrationPlan plan = CompanyPlan();
+    std::erase_if(plan.Steps, [](const MigrationStep& step) { return step.Id != SharesStep; });
+    // The company was made with the columns: the step adds them again, and fills them.
+    for (const char* table : {"bill_detail", "pos_bill_detail"})
+        db.Execute(Sql("alter table {} drop column bd_booknet, drop column bd_bookvat, drop column bd_bookcost",
+                       Identifier(table)));
+    db.Execute("drop table if exists bench_steps_done");
+    const int lines = db.RunSelect("select count(*) from bill_detail", 0);
+    QElapsedTimer timer;
+    timer.start();
+    Migration migration(db, {"bench_steps_done", plan.Steps});
+    for (const Migration::Job& job : migration.StepJobs())
+        job();
+    const double seconds = double(timer.elapsed()) / 1000;
+    db.Execute("drop table bench_steps_done");
+    PrintMeasure(QString("step-shares-%1-lines").arg(lines), seconds, SecondsLimit, "s");
+}
+
+const Benchmark SharesStepBench("step-shares", MeasureSharesStep);
+
+}  // namespace
