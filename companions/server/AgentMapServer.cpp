@@ -25,9 +25,9 @@ constexpr char Page[] = R"html(<!DOCTYPE html>
 <head>
 <meta charset="utf-8">
 <meta name="viewport" content="width=device-width, initial-scale=1">
-<link rel="stylesheet" href="/leaflet.css">
+<style>%STYLE%</style>
 <style>html, body, #map { height: 100%; margin: 0 } #map { background: #e8eef2 }</style>
-<script src="/leaflet.js"></script>
+<script>%SCRIPT%</script>
 </head>
 <body>
 <div id="map" data-tiles="%1" inert></div>
@@ -66,23 +66,52 @@ QByteArray Response(const QByteArray& status, const QByteArray& type = "text/pla
            "\r\nCache-Control: no-store\r\nReferrer-Policy: origin\r\nConnection: close\r\n\r\n" + body;
 }
 
+// The files of the library, read once.
+QByteArray Library(const QString& name)
+{
+    static QHash<QString, QByteArray> read;
+    if (const auto known = read.constFind(name); known != read.cend())
+        return *known;
+    return read[name] = ReadWholeFile("/usr/share/javascript/leaflet/" + name);
+}
+
+// Every visitor's answer shares them.
+QByteArray LibraryFile(const QString& name, const QByteArray& type)
+{
+    static QHash<QString, QByteArray> made;
+    if (const auto known = made.constFind(name); known != made.cend())
+        return *known;
+    return made[name] = Response("200 OK", type, Library(name));
+}
+
+// The page holds the library's style sheet and script, so that a browser asks this server for nothing else: a port
+// that lets few connections of its address in, or closes some for others, takes no part of the page from it. Every
+// visitor's answer shares it, made again when the tiles' address has changed.
+QByteArray PageFor(const QString& tiles)
+{
+    static QString madeFor;
+    static QByteArray made;
+    if (made.isNull() || tiles != madeFor) {
+        QByteArray script;
+        try {
+            script = Library("leaflet.min.js");
+        } catch (const Exception&) {
+            script = Library("leaflet.js");
+        }
+        const QByteArray page = QString(Page).arg(tiles.isEmpty() ? DefaultTiles : tiles.toHtmlEscaped()).toUtf8();
+        made = Response("200 OK", "text/html; charset=utf-8",
+                        QByteArray(page).replace("%STYLE%", Library("leaflet.css")).replace("%SCRIPT%", script));
+        madeFor = tiles;
+    }
+    return made;
+}
+
 QByteArray AgentPage(const QUrlQuery& query, const QHostAddress& from)
 {
     const auto item = [&](const char* key) { return query.queryItemValue(key, QUrl::FullyDecoded); };
     if (item("op") != u"agentmode" || !CheckGpsLogin(item("user"), item("pwd"), from, item("token")))
         return Response("403 Forbidden");
-    const QString tiles = ServiceSetting("MapTiles");
-    return Response("200 OK", "text/html; charset=utf-8",
-                    QString(Page).arg(tiles.isEmpty() ? DefaultTiles : tiles.toHtmlEscaped()).toUtf8());
-}
-
-// The files of the library, read once: every visitor's answer shares them.
-QByteArray LibraryFile(const QString& name, const QByteArray& type)
-{
-    static QHash<QString, QByteArray> read;
-    if (const auto known = read.constFind(name); known != read.cend())
-        return *known;
-    return read[name] = Response("200 OK", type, ReadWholeFile("/usr/share/javascript/leaflet/" + name));
+    return PageFor(ServiceSetting("MapTiles"));
 }
 
 QByteArray Answer(const QByteArray& request, const QHostAddress& from)

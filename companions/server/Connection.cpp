@@ -60,7 +60,18 @@ void Connection::Close()
     }
     if (FKernelWatch)
         FKernelWatch->stop();
-    abort();
+    // Over TLS the reason of its closing is encrypted and handed to the computer once the socket's own sending is
+    // over, which a flush here might run within: it goes just after, before the connection is deleted.
+    if (mode() != UnencryptedMode && FMayLeaveBehind > 0 && bytesToWrite() > 0)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                flush();
+                abort();
+            },
+            Qt::QueuedConnection);
+    else
+        abort();
     FMemory->GiveBack();
     deleteLater();
 }

@@ -85,6 +85,12 @@ std::chrono::milliseconds LoginFailures::Wait(const QString& key) const
     return std::max(left, std::chrono::milliseconds(0));
 }
 
+bool LoginFailures::Remembers(const QString& key) const
+{
+    const auto failures = FFailures.constFind(key);
+    return failures != FFailures.cend() && !Stale(*failures, FNow());
+}
+
 void LoginFailures::Failed(const QString& key)
 {
     const auto now = FNow();
@@ -139,6 +145,7 @@ void LoginFailures::MakeRoom(steady_clock::time_point now)
 LoginThrottle::LoginThrottle(const LoginClock& now, AccountKind kind)
     : FKind(kind), FAtAddress(Limits().FreeLoginFailures, Limits().RememberedLoginFailures, now),
       FOfAccount(Limits().FreeAccountFailures, Limits().RememberedLoginFailures, now),
+      FOfAccountAnew(Limits().FreeAccountFailures, Limits().RememberedLoginFailures, now),
       FOfDevice(Limits().FreeLoginFailures, Limits().RememberedLoginFailures, now)
 {
 }
@@ -174,15 +181,22 @@ std::chrono::milliseconds LoginThrottle::Wait(const QString& user, const QHostAd
     const auto atAddress = FAtAddress.Wait(key);
     if (FKnown.contains(key))
         return atAddress;
-    return std::max(atAddress, FOfAccount.Wait(user.left(Wire::LongestLogin)));
+    const QString account = user.left(Wire::LongestLogin);
+    if (!FAtAddress.Remembers(key))
+        return FOfAccountAnew.Wait(account);
+    return std::max(atAddress, FOfAccount.Wait(account));
 }
 
 void LoginThrottle::Failed(const QString& user, const QHostAddress& from, const QString& device)
 {
     if (!device.isEmpty())
         return FOfDevice.Failed(device);
-    FAtAddress.Failed(Key(user, from));
-    FOfAccount.Failed(user.left(Wire::LongestLogin));
+    const QString key = Key(user, from);
+    const QString account = user.left(Wire::LongestLogin);
+    if (!FAtAddress.Remembers(key))
+        FOfAccountAnew.Failed(account);
+    FAtAddress.Failed(key);
+    FOfAccount.Failed(account);
 }
 
 // The count of the account from everywhere is kept: a login elsewhere does not let the guessing go on.

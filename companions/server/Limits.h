@@ -71,6 +71,8 @@ public:
 
     // Zero when a login may be checked now.
     std::chrono::milliseconds Wait(const QString& key) const;
+    // Whether it has failures of the key within its memory.
+    bool Remembers(const QString& key) const;
     void Failed(const QString& key);
     void Forget(const QString& key);
     qsizetype Size() const { return FFailures.size(); }
@@ -108,7 +110,9 @@ inline qint64 RememberedKeyBytes(const QString& key)
 }
 
 // Slows the guessing of passwords: one count for each account at each address, and one for each account from
-// everywhere, which an address where the account has logged in is spared. A device that shows a token of the account
+// everywhere, which an address where the account has logged in is spared. An address where the account has no failure
+// to remember waits only for the failures of such new addresses, a count of its own: guesses that go on from addresses
+// that have failed keep none of them out. A device that shows a token of the account
 // (DeviceTokens.h) is counted by itself instead, whatever its address: guesses from elsewhere do not slow it, and its
 // own wrong passwords slow it alone. Not thread-safe.
 class LoginThrottle
@@ -134,13 +138,17 @@ public:
     void Succeeded(const QString& user, const QHostAddress& from, const QString& device = {});
 
     // Near enough, what it keeps in memory: it grows with the addresses that fail, to the bound of what is remembered.
-    qint64 Bytes() const { return FAtAddress.Bytes() + FOfAccount.Bytes() + FOfDevice.Bytes() + FKnownBytes; }
+    qint64 Bytes() const
+    {
+        return FAtAddress.Bytes() + FOfAccount.Bytes() + FOfAccountAnew.Bytes() + FOfDevice.Bytes() + FKnownBytes;
+    }
 
 private:
     static QString Key(const QString& user, const QHostAddress& from);
 
     const AccountKind FKind;
-    LoginFailures FAtAddress, FOfAccount, FOfDevice;
+    // Of the account, all its failures, and those of addresses that had none before.
+    LoginFailures FAtAddress, FOfAccount, FOfAccountAnew, FOfDevice;
     // Where each account has logged in, the latest last.
     std::list<QString> FKnownInOrder;
     QHash<QString, std::list<QString>::iterator> FKnown;

@@ -1,6 +1,8 @@
 // Record edit locks. A lock belongs to one object of one connection: only that connection releases it, and it ends
 // with that connection. When the server closes a connection for others' need of room, its locks end visibly: for a
-// while others are still told who holds them, and the holder's program may take them again from a new connection.
+// while others are still told who holds them, and the holder's program may take them again from a new connection,
+// which shows the token of the device that was granted them. Their holder's name proves nobody: anyone who asks for
+// the record is told it.
 #include "Limits.h"
 #include "Service.h"
 
@@ -50,12 +52,20 @@ constexpr std::chrono::minutes CutOffLockTime{5};
 // oldest end first beyond it.
 struct CutOffHolder
 {
-    explicit CutOffHolder(const QString& holder) : Holder(holder), Counted(Allowance::Server(), 2 * holder.size() + 64)
+    CutOffHolder(const QString& holder, const QByteArray& device)
+        : Holder(holder), Device(device), Counted(Allowance::Server(), 2 * holder.size() + device.size() + 64)
     {
     }
     const QString Holder;
+    const QByteArray Device;  // of the connection that held them; empty when it had no token
     Room Counted;
 };
+
+// Of the token of the device that a connection logged in as, what is kept to know it again: empty for none.
+QByteArray DeviceOf(const QString& token)
+{
+    return token.isEmpty() ? QByteArray() : QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256);
+}
 
 struct CutOffLock
 {
@@ -105,7 +115,7 @@ struct Client
             if (cutOff) {
                 auto& holder = holders[lock->Holder];
                 if (!holder)
-                    holder = std::make_shared<const CutOffHolder>(lock->Holder);
+                    holder = std::make_shared<const CutOffHolder>(lock->Holder, Device);
                 const QByteArray digest = DigestOf(record);
                 EndCutOff(digest);
                 CutOff.insert(digest, {holder, until});
@@ -129,6 +139,7 @@ struct Client
 
     QSet<Record> Held;
     std::shared_ptr<Allowance> Memory;
+    QByteArray Device;  // DeviceOf the connection's token
 };
 
 void Release(const Record& record, Allowance& memory)
@@ -149,6 +160,8 @@ QJsonObject AddEntity(Call& call, int company, int type, const QString& id, cons
     CheckIdLength(holder, "The holder of a lock");
     Client& client = call.State<Client>();
     client.Memory = call.Memory;
+    if (client.Device.isEmpty())
+        client.Device = DeviceOf(call.Device);
     const Record record{company, type, id};
     if (const auto held = Locks.constFind(record); held != Locks.cend()) {
         if (held->Owner != &client || held->Object != object)
@@ -156,9 +169,12 @@ QJsonObject AddEntity(Call& call, int company, int type, const QString& id, cons
         return Success();
     }
     EndCutOffsPassed();
-    // The holder whose connection was cut off takes it again; anyone else learns who has it.
+    // The holder whose connection was cut off takes it again from the device that it was granted to; anyone else
+    // learns who has it. Without a token, nobody can show that he is its holder.
     const QByteArray digest = CutOff.isEmpty() ? QByteArray() : DigestOf(record);
-    if (const auto cut = CutOff.constFind(digest); cut != CutOff.cend() && cut->Of->Holder != holder)
+    if (const auto cut = CutOff.constFind(digest);
+        cut != CutOff.cend() &&
+        (cut->Of->Holder != holder || cut->Of->Device.isEmpty() || cut->Of->Device != client.Device))
         return {{"result", "locked"}, {"value", cut->Of->Holder}};
     if (client.Held.size() >= Limits().LocksPerConnection)
         throw ERemoteError(QString("A connection may hold at most %1 locks.").arg(Limits().LocksPerConnection));

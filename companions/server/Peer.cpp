@@ -250,9 +250,10 @@ void RunOnMainThread(std::function<void()> task)
     });
 }
 
-void Answer(const ServiceMethod& method, const QJsonArray& arguments, const QString& token, ConnectionState& state,
-            const QString& account, const QHostAddress& from, const std::shared_ptr<Allowance>& memory,
-            const std::function<void(const QJsonObject&)>& send, const EventSender& relay, const RoomMaker& makeRoom,
+void Answer(const ServiceMethod& method, const QJsonArray& arguments, const QString& token, const QString& device,
+            ConnectionState& state, const QString& account, const QHostAddress& from,
+            const std::shared_ptr<Allowance>& memory, const std::function<void(const QJsonObject&)>& send,
+            const EventSender& relay, const RoomMaker& makeRoom,
             const std::function<void(std::function<void()>)>& later)
 {
     const auto sender = [&send](const char* key) -> Sender {
@@ -261,6 +262,7 @@ void Answer(const ServiceMethod& method, const QJsonArray& arguments, const QStr
     try {
         Call call(state, account, from, memory, relay, sender("result"), sender("error"), makeRoom);
         call.ShownToken = token;
+        call.Device = device;
         call.Later = later;
         const QJsonValue result = method.Run(call, arguments);
         if (call.AnswersLater())
@@ -391,7 +393,7 @@ void Peer::GiveWay()
     if (state() == ConnectedState && FFed == 0 && bytesToWrite() + encryptedBytesToWrite() == 0) {
         const qint64 before = Unsent();
         write(Encoded({{"error", GaveWay}}));
-        // Over TLS this may run within the socket's own sending, which a flush would enter again.
+        // Over TLS this may run within the socket's own sending, which a flush would enter again: Close sends it.
         if (mode() == UnencryptedMode)
             flush();
         // Only the reason may stay behind, to go out after it.
@@ -514,6 +516,9 @@ static Turns& MessageTurns()
 
 void Peer::Receive()
 {
+    // Closed, it may still be sending the reason.
+    if (!Open())
+        return;
     if (!std::exchange(FEncryptionChosen, true))
         ChooseEncryption();
     if (state() != ConnectedState || (mode() == SslServerMode && !isEncrypted()))
@@ -643,6 +648,7 @@ void Peer::LogIn(const QJsonObject& message)
     const Listener::Login login = FListener.LogIn(message, peerAddress());
     FRoles = login.Roles;
     FAccount = login.Account;
+    FDevice = login.Token;
     FSilence.start(LongestSilence);
     Send({{"result", true}, {"token", login.Token}});
     Prove(message["proof"]);
@@ -729,10 +735,10 @@ void Peer::Dispatch(const QJsonObject& message, const std::shared_ptr<Room>& roo
                               true);
     };
     const auto task = [method = method, arguments = message["arguments"].toArray(), token = message["token"].toString(),
-                       state = onMain ? FMainState : FNetworkState, account = FAccount, from = peerAddress(),
-                       memory = FMemory, send = Outbox(!answerHasRoom), relay = Relay(), makeRoom = RoomFor(), room,
-                       later] {
-        Answer(*method, arguments, token, *state, account, from, memory, send, relay, makeRoom, later);
+                       device = FDevice, state = onMain ? FMainState : FNetworkState, account = FAccount,
+                       from = peerAddress(), memory = FMemory, send = Outbox(!answerHasRoom), relay = Relay(),
+                       makeRoom = RoomFor(), room, later] {
+        Answer(*method, arguments, token, device, *state, account, from, memory, send, relay, makeRoom, later);
     };
     if (!onMain)
         return task();

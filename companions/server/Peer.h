@@ -101,6 +101,7 @@ private:
     bool FAnswerDue = false;
     QList<ServiceRole> FRoles;
     QString FAccount;
+    QString FDevice;         // the token of the device that it logged in as: shown at its login, or given there
     qint64 FBuffered = 0;    // of FMemory: what has come in part, and what waits to be sent
     qint64 FDiscarding = 0;  // of a message refused as it came, the bytes still to come
     qint64 FMostHeld = 0;

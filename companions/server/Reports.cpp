@@ -17,7 +17,12 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <list>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -39,11 +44,41 @@ struct Caller;
 // The sessions that have logged in, the one used last at the end. Main thread only, as the service is.
 std::list<Caller*> Sessions;
 
+// A login, from its call until it has been answered. When its turn comes its session is made on the main thread, reads
+// the databases on the thread of logins, and goes to its caller on the main thread again, unless the caller has gone.
+struct LoginRun
+{
+    QString UserName, Password;
+    int Company = 0, Branch = 0;
+    std::shared_ptr<Allowance> Memory;
+    RoomMaker MakeRoom;
+    Sender Answer, Refuse;
+    EventSender SendEvent;                // for the proof of the user who has logged in
+    QString Who;                          // in whose turn it waits
+    Caller* Of = nullptr;                 // null once the caller has gone
+    std::atomic<bool> Abandoned = false;  // the same, for the thread of logins
+    std::unique_ptr<Tu_session> Session;  // from its turn on
+    QString Refusal;
+    bool LoggedIn = false;
+};
+
+// The logins that wait, by whose they are, each in its turn; and the one that reads now. Main thread only.
+QHash<QString, std::deque<std::shared_ptr<LoginRun>>> WaitingLogins;
+std::deque<QString> LoginTurns;
+std::shared_ptr<LoginRun> ReadingLogin;
+// The reports asked for while a login reads: a login may update the company's database, which no report reads
+// meanwhile. They run, in the order asked, once it has read.
+std::deque<std::function<void()>> ReportsAfterLogin;
+
 struct Caller
 {
     Caller() = default;
     Q_DISABLE_COPY_MOVE(Caller)
-    ~Caller() { LogOut(); }
+    ~Caller()
+    {
+        *Alive = false;
+        LogOut();
+    }
 
     void LogOut();
 
@@ -60,17 +95,30 @@ struct Caller
     bool Running = false;
     steady_clock::time_point LastUsed;
     std::optional<std::list<Caller*>::iterator> Place;
+    // From its login's call until it has been answered.
+    std::shared_ptr<LoginRun> LoggingIn;
+    // For what waits for it: false once it has gone.
+    const std::shared_ptr<bool> Alive = std::make_shared<bool>(true);
 };
 
+int Held(const Tu_session& session)
+{
+    return session.MConnection->Connected() + session.Connection->Connected();
+}
+
+// The session of the login that reads holds, or is about to hold, both of its own.
 int Held(const Caller& caller)
 {
-    const Tu_session* session = caller.Session.get();
-    return session ? session->MConnection->Connected() + session->Connection->Connected() : 0;
+    if (caller.LoggingIn)
+        return caller.LoggingIn == ReadingLogin ? ConnectionsOfASession : 0;
+    return caller.Session ? Held(*caller.Session) : 0;
 }
 
 int HeldByAll()
 {
-    return std::accumulate(Sessions.begin(), Sessions.end(), 0,
+    // A login whose caller has gone may still hold its session's until it has read.
+    const int abandoned = ReadingLogin && !ReadingLogin->Of ? ConnectionsOfASession : 0;
+    return std::accumulate(Sessions.begin(), Sessions.end(), abandoned,
                            [](int sum, const Caller* caller) { return sum + Held(*caller); });
 }
 
@@ -84,6 +132,18 @@ void CloseConnections(Caller& caller)
 
 void Caller::LogOut()
 {
+    // A login that waits goes; one that reads leaves its session to be ended on the main thread once it has read.
+    if (const auto run = std::exchange(LoggingIn, {})) {
+        run->Of = nullptr;
+        run->Abandoned = true;
+        if (const auto waiting = WaitingLogins.find(run->Who); waiting != WaitingLogins.end()) {
+            std::erase(*waiting, run);
+            if (waiting->empty()) {
+                WaitingLogins.erase(waiting);
+                std::erase(LoginTurns, run->Who);
+            }
+        }
+    }
     if (Place)
         Sessions.erase(*Place);
     Place.reset();
@@ -123,47 +183,54 @@ void WatchIdleSessions()
 }
 
 // Before the caller's session uses the database: others that run nothing give theirs up, the least recently used
-// first, until the caller's fit within MaxReportConnections; then its own are opened, unless the database server
-// would then keep less free than its reserve. The session is used last of all from here on, and its connections are
-// kept while the call runs.
+// first, until the caller's fit within MaxReportConnections; then its own are opened (Connect), unless the database
+// server would then keep less free than its reserve. The session is used last of all from here on, and its
+// connections are kept until Unreserve.
+void Reserve(Caller& caller)
+{
+    for (auto other = Sessions.begin();
+         other != Sessions.end() && HeldByAll() - Held(caller) + ConnectionsOfASession > MostConnections(); ++other) {
+        if (*other != &caller && !(*other)->Running)
+            CloseConnections(**other);
+    }
+    if (HeldByAll() - Held(caller) + ConnectionsOfASession > MostConnections())
+        throw ERemoteError(AllConnectionsRun);
+    if (caller.Place)
+        Sessions.erase(*caller.Place);
+    caller.Place = Sessions.insert(Sessions.end(), &caller);
+    caller.Running = true;
+}
+
+void Unreserve(Caller& caller)
+{
+    caller.Running = false;
+    caller.LastUsed = steady_clock::now();
+    if (Held(caller) > 0)
+        WatchIdleSessions();
+}
+
+// Opens the company's connection of the session when it has none; raises when the database server has no room for
+// it. On the thread that uses the session.
+void Connect(Tu_session& session, const std::function<void()>& open)
+{
+    if (session.Connection->Connected())
+        return;
+    open();
+    if (!RoomToSpare(*session.Connection, ConnectionsOfASession - Held(session))) {
+        session.Connection->Close_connecttion();
+        session.MConnection->Close_connecttion();
+        throw ERemoteError(NoConnection);
+    }
+}
+
 class Use
 {
 public:
-    explicit Use(Caller& caller) : FCaller(caller)
-    {
-        for (auto other = Sessions.begin();
-             other != Sessions.end() && HeldByAll() - Held(caller) + ConnectionsOfASession > MostConnections();
-             ++other) {
-            if (*other != &caller && !(*other)->Running)
-                CloseConnections(**other);
-        }
-        if (HeldByAll() - Held(caller) + ConnectionsOfASession > MostConnections())
-            throw ERemoteError(AllConnectionsRun);
-        if (caller.Place)
-            Sessions.erase(*caller.Place);
-        caller.Place = Sessions.insert(Sessions.end(), &caller);
-        caller.Running = true;
-    }
+    explicit Use(Caller& caller) : FCaller(caller) { Reserve(caller); }
 
-    // Opens the company's connection when the session has none; raises when the database server has no room for it.
-    void Connect(const std::function<void()>& open)
-    {
-        if (FCaller.Session->Connection->Connected())
-            return;
-        open();
-        if (!RoomToSpare(*FCaller.Session->Connection, ConnectionsOfASession - Held(FCaller))) {
-            CloseConnections(FCaller);
-            throw ERemoteError(NoConnection);
-        }
-    }
+    void Connect(const std::function<void()>& open) { ::Connect(*FCaller.Session, open); }
 
-    ~Use()
-    {
-        FCaller.Running = false;
-        FCaller.LastUsed = steady_clock::now();
-        if (Held(FCaller) > 0)
-            WatchIdleSessions();
-    }
+    ~Use() { Unreserve(FCaller); }
 
     Q_DISABLE_COPY_MOVE(Use)
 
@@ -203,54 +270,205 @@ QString ChangeLang(Call& call, int position)
 
 // The session that a login fills. It is counted in the room of the caller's connection once the login has shown whose
 // it is, so that its room is found within that user's share.
-Tu_session& NewSession(Call& call, Caller& caller)
+Tu_session& NewSession(const std::shared_ptr<Allowance>& memory, Caller& caller)
 {
-    caller.LogOut();
-    caller.Of = call.Memory;
+    caller.Of = memory;
     caller.Session = std::make_unique<Tu_session>(SessionSetup{.FeatureId = caller.FeatureId, .LoadDlls = false});
     caller.Session->SetLang_id(caller.Language);
     return *caller.Session;
 }
 
+// Logins read the databases here, one at a time, and not on the main thread: a slow database server, or a name server
+// that takes long to answer, keeps no other call waiting, only the logins after it. Those still waiting when the server
+// ends are dropped.
+class LoginThread
+{
+public:
+    static LoginThread& Instance()
+    {
+        static LoginThread thread;
+        return thread;
+    }
+
+    void Run(std::function<void()> login)
+    {
+        {
+            const std::lock_guard lock(FLock);
+            FWaiting.push_back(std::move(login));
+        }
+        FWake.notify_one();
+    }
+
+    ~LoginThread()
+    {
+        {
+            const std::lock_guard lock(FLock);
+            FEnds = true;
+        }
+        FWake.notify_one();
+        FThread.join();
+    }
+    Q_DISABLE_COPY_MOVE(LoginThread)
+
+private:
+    LoginThread() = default;
+
+    void Serve()
+    {
+        for (;;) {
+            std::function<void()> next;
+            {
+                std::unique_lock lock(FLock);
+                FWake.wait(lock, [this] { return FEnds || !FWaiting.empty(); });
+                if (FEnds)
+                    return;
+                next = std::move(FWaiting.front());
+                FWaiting.pop_front();
+            }
+            next();
+        }
+    }
+
+    std::mutex FLock;
+    std::condition_variable FWake;
+    std::deque<std::function<void()>> FWaiting;
+    bool FEnds = false;
+    std::thread FThread{[this] { Serve(); }};  // last: it uses the others
+};
+
+QJsonObject Refused(const QString& refusal)
+{
+    return {{"Result", "Error"}, {"Value", refusal}};
+}
+
+void LoggedIn(const std::shared_ptr<LoginRun>& run);
+
+// On the thread of logins: the session's databases and its user.
+void ReadLogin(const std::shared_ptr<LoginRun>& run)
+{
+    Tu_session& session = *run->Session;
+    try {
+        if (run->Abandoned)
+            throw Exception(run->Refusal);
+        Connect(session, [&] {
+            if (!session.ConnectToCompany(run->Company))
+                throw Exception(run->Refusal);
+        });
+        run->LoggedIn = session.AuthenticateServedUser(run->UserName, run->Password, run->Branch);
+    } catch (const Exception& failure) {
+        run->Refusal = failure.Message();
+    }
+    // A login refused keeps no connection.
+    if (!run->LoggedIn) {
+        session.Connection->Close_connecttion();
+        session.MConnection->Close_connecttion();
+    }
+}
+
+// The next login that waits, of each identity in turn, the oldest of each first, so that many logins of one do not
+// keep another's waiting; once the one that reads has done.
+void StartNextLogin()
+{
+    while (!ReadingLogin && !LoginTurns.empty()) {
+        const QString who = LoginTurns.front();
+        LoginTurns.pop_front();
+        const auto waiting = WaitingLogins.find(who);
+        if (waiting == WaitingLogins.end())
+            continue;
+        const std::shared_ptr<LoginRun> run = waiting->front();
+        waiting->pop_front();
+        if (waiting->empty())
+            WaitingLogins.erase(waiting);
+        else
+            LoginTurns.push_back(who);
+
+        Caller& caller = *run->Of;
+        try {
+            run->Refusal = NewSession(run->Memory, caller).Text(3384_tag);
+            Reserve(caller);
+        } catch (const std::exception& failure) {
+            caller.LoggingIn.reset();
+            caller.LogOut();
+            run->Answer(Refused(QString::fromUtf8(failure.what())));
+            continue;
+        }
+        run->Session = std::move(caller.Session);
+        ReadingLogin = run;
+        LoginThread::Instance().Run([run]() mutable {
+            ReadLogin(run);
+            // The session ends on the main thread, as all others do.
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [run = std::move(run)] { LoggedIn(run); });
+        });
+    }
+}
+
+// On the main thread, once the login has read the databases.
+void LoggedIn(const std::shared_ptr<LoginRun>& run)
+{
+    ReadingLogin.reset();
+    const auto next = qScopeGuard([] {
+        while (!ReportsAfterLogin.empty()) {
+            const std::function<void()> report = std::move(ReportsAfterLogin.front());
+            ReportsAfterLogin.pop_front();
+            report();
+        }
+        StartNextLogin();
+    });
+    Caller* const caller = run->Of;
+    if (!caller)
+        return;  // its connection has ended, and the session ends with the run
+    caller->LoggingIn.reset();
+    caller->Session = std::move(run->Session);
+    Unreserve(*caller);
+    if (!run->LoggedIn) {
+        caller->LogOut();
+        return run->Answer(Refused(run->Refusal));
+    }
+    caller->LoggedIn = true;
+    // His own password proves the user: all his report windows share one share, wherever they come from.
+    const QString who = UserIdentity(run->Company, caller->Session->user->Login_Name);
+    run->Memory->Identify(who);
+    if (const QString proof = NewProofToken(who); !proof.isEmpty())
+        run->SendEvent(Wire::Encode({{"event", QJsonObject{{"proof", proof}}}}));
+    if (!run->MakeRoom(SessionMemory)) {
+        caller->LogOut();
+        return run->Refuse(QString(NoRoom));
+    }
+    caller->Memory = Room(run->Memory, SessionMemory);
+    run->Answer(QJsonObject{{"Result", "Success"}, {"session", caller->Session->SessionCashId}});
+}
+
+// Answered once the login has had its turn and read the databases.
 QJsonValue Authenticate(Call& call, const QString& userName, const QString& password, int company, int branch,
                         const QString& /*sn*/)
 {
     Caller& caller = Initialized(call);
-    Tu_session& session = NewSession(call, caller);
-    // Until the login has passed, the session holds its connections only for this call.
-    auto refused = qScopeGuard([&] { caller.LogOut(); });
-    QString refusal = session.Text(3384_tag);
-    try {
-        Use use(caller);
-        use.Connect([&] {
-            if (!session.ConnectToCompany(company))
-                throw Exception(refusal);
-        });
-        caller.LoggedIn = session.AuthenticateServedUser(userName, password, branch);
-    } catch (const Exception& failure) {
-        refusal = failure.Message();
-    }
-    if (!caller.LoggedIn)
-        return QJsonObject{{"Result", "Error"}, {"Value", refusal}};
-    // His own password proves the user: all his report windows share one share, wherever they come from.
-    call.Memory->Identify(UserIdentity(company, session.user->Login_Name));
-    call.GivenProof = NewProofToken(UserIdentity(company, session.user->Login_Name));
-    if (!call.MakeRoom(SessionMemory))
-        throw ERemoteError(NoRoom);
-    caller.Memory = Room(call.Memory, SessionMemory);
-    refused.dismiss();
-    return QJsonObject{{"Result", "Success"}, {"session", session.SessionCashId}};
+    caller.LogOut();
+    auto run = std::make_shared<LoginRun>();
+    run->UserName = userName;
+    run->Password = password;
+    run->Company = company;
+    run->Branch = branch;
+    run->Memory = call.Memory;
+    run->MakeRoom = call.MakeRoom;
+    run->Answer = call.AnswerLater();
+    run->Refuse = call.RefuseLater();
+    run->SendEvent = call.SendEvent;
+    const QString proved = call.Memory->Who();
+    run->Who = proved.isEmpty() ? "address " + call.From.toString() : proved;
+    run->Of = &caller;
+    caller.LoggingIn = run;
+    auto& waiting = WaitingLogins[run->Who];
+    if (waiting.empty())
+        LoginTurns.push_back(run->Who);
+    waiting.push_back(run);
+    StartNextLogin();
+    return {};
 }
 
 // The request gives only the values of the report's own form, and none of them is ever taken as SQL.
-QJsonValue ReportExecute(Call& call, int reportId, const QString& parameters, int customReportId, int columnLevel)
+QJsonObject RunReport(Caller& caller, int reportId, const QString& parameters, int columnLevel)
 {
-    Caller& caller = Initialized(call);
-    if (!caller.LoggedIn)
-        throw ERemoteError("Nobody has logged in.");
-    if (customReportId != 0)
-        throw ERemoteError("This server runs no custom reports.");
-
     Tu_session& session = *caller.Session;
     Use use(caller);
     use.Connect([&] { session.Connection->open_connecttion(); });
@@ -261,6 +479,28 @@ QJsonValue ReportExecute(Call& call, int reportId, const QString& parameters, in
     if (!report.DoSearch(&result))
         throw ERemoteError(session.Text(3966_tag));
     return result;
+}
+
+QJsonValue ReportExecute(Call& call, int reportId, const QString& parameters, int customReportId, int columnLevel)
+{
+    Caller& caller = Initialized(call);
+    if (!caller.LoggedIn)
+        throw ERemoteError("Nobody has logged in.");
+    if (customReportId != 0)
+        throw ERemoteError("This server runs no custom reports.");
+    if (!ReadingLogin)
+        return RunReport(caller, reportId, parameters, columnLevel);
+    ReportsAfterLogin.push_back([of = &caller, alive = caller.Alive, reportId, parameters, columnLevel,
+                                 answer = call.AnswerLater(), refuse = call.RefuseLater()] {
+        if (!*alive)
+            return;
+        try {
+            answer(RunReport(*of, reportId, parameters, columnLevel));
+        } catch (const std::exception& failure) {
+            refuse(QString::fromUtf8(failure.what()));
+        }
+    });
+    return {};
 }
 
 }  // namespace

@@ -248,6 +248,9 @@ public:
     // the answer gives it (DeviceTokens.h).
     QString ShownToken;
     QString GivenToken;
+    // The token of the device that the caller's connection logged in as, the one that it showed or the one that its
+    // login gave it: empty when the server gives none. No other device can show it.
+    QString Device;
     // For a method that proves who the caller is: a token that proves it again at a later login (DeviceTokens.h).
     QString GivenProof;
     // For a long call of the main thread that answers later: runs `step` there after a call of each other identity

@@ -61,11 +61,17 @@ QString DayOf(const QJsonObject& record)
     return record["time"].toString().left(10);
 }
 
-// What the records of a line hold, written as the line writes it: a line without it need not be read.
-QByteArray Member(const char* key, const QString& value)
+// A text as the server writes it in a line, quoted. A line that holds neither it nor an escape cannot hold it in any
+// spelling that JSON allows, blanks between a name and its value included, and need not be read.
+QByteArray Quoted(const QString& value)
 {
-    const QByteArray object = QJsonDocument(QJsonObject{{key, value}}).toJson(QJsonDocument::Compact);
-    return object.sliced(1, object.size() - 2);
+    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return array.sliced(1, array.size() - 2);
+}
+
+bool MayHold(const QByteArray& line, const QByteArray& quoted)
+{
+    return line.contains(quoted) || line.contains('\\');
 }
 
 // The latest record of an agent or a device, as a list writes it.
@@ -857,7 +863,7 @@ QString Latest(Call& call)
 struct HistoryRead
 {
     QString Account;
-    QByteArray Member;  // the guide as a line writes it: a line without it need not be read
+    QByteArray Guide;  // Quoted
     std::function<bool(const QJsonObject&)> Matches;
     QStringList Days;  // the files left, oldest first
     std::unique_ptr<QFile> File;
@@ -880,7 +886,7 @@ struct HistoryRead
             }
             const QByteArray line = File->readLine();
             read += line.size();
-            if (!line.contains(Member))
+            if (!MayHold(line, Guide))
                 continue;
             const QJsonObject record = QJsonDocument::fromJson(line).object();
             if (record["account"] == Account && Matches(record) && !Records.Add(record))
@@ -917,7 +923,7 @@ QString History(Call& call, int fromYear, int fromMonth, int fromDay, int toYear
         return Reply(false);
     auto read = std::make_shared<HistoryRead>();
     read->Account = account;
-    read->Member = Member(Key, guide);
+    read->Guide = Quoted(guide);
     read->Matches = [guide, type](const QJsonObject& record) {
         return record[Key] == guide && (type == AnyRecord || record["recordetype"] == type);
     };

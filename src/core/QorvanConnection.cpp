@@ -149,6 +149,7 @@ ServerLink& Tconnection::ReadyLink()
         return *FLink;
 
     FLink.reset();
+    FOnDatabase = false;
     FLink = Reporting([this] {
         auto link = std::make_unique<ServerLink>(FSettings);
         QList<Sql> statements = FSettings.SessionSetup.values();
@@ -158,12 +159,14 @@ ServerLink& Tconnection::ReadyLink()
             link->Run(*statement);
         return link;
     });
+    FOnDatabase = !FSettings.Database.isEmpty();
     return *FLink;
 }
 
 void Tconnection::Close_connecttion()
 {
     FLink.reset();
+    FOnDatabase = false;
     if (!FTransactionLost)
         FTransactionLostBy = 0;
     FTransactionLost = InTransaction();

@@ -62,6 +62,8 @@ public:
     void Close_connecttion();
     // Open, and on a database.
     bool Connected() const;
+    // The same, for another thread than the one that uses the connection.
+    bool OnDatabase() const { return FOnDatabase; }
     // The server's id of this connection, for "kill query".
     qint64 ServerThreadId();
     QString ServerVersion();
@@ -180,6 +182,7 @@ private:
     QString FCommitMarkOwner;  // this connection's row of commit_marks, once it has saved
     bool FReporting = false;
     std::atomic<bool> FCancelled = false;
+    std::atomic<bool> FOnDatabase = false;
     int FFaultCountdown = 0;
     int FFaultPeriod = 0;
     int FFaultsLeft = 0;

@@ -17,11 +17,16 @@
 #include "session/ModuleLibrary.h"
 #include "session/options/Options.h"
 
+#include <mutex>
+
 namespace {
 
 constexpr char MasterDatabase[] = "account_m";
 constexpr int DefaultPort = 3306;
 constexpr qint64 DefaultWorkTableBytes = 414'572'800;
+
+// A session may log in on another thread than the others use, as the report server's do.
+std::mutex SessionsLock;
 
 std::vector<const Tu_session*>& SessionsList()
 {
@@ -32,8 +37,9 @@ std::vector<const Tu_session*>& SessionsList()
 // A database is migrated only by the first session of the process that opens one of its kind.
 bool MayMigrate(const Tu_session& session, Tu_session::Owned<Tconnection> Tu_session::*connection)
 {
+    const std::lock_guard lock(SessionsLock);
     return std::ranges::none_of(SessionsList(), [&](const Tu_session* other) {
-        return other != &session && (other->*connection)->Connected();
+        return other != &session && (other->*connection)->OnDatabase();
     });
 }
 
@@ -66,6 +72,7 @@ Tu_session::Tu_session(SessionSetup setup) : FSetup(std::move(setup))
     BindApplication();
     if (FSetup.OnCreatePro)
         FSetup.OnCreatePro(*this);
+    const std::lock_guard lock(SessionsLock);
     SessionsList().push_back(this);
 }
 
@@ -73,7 +80,10 @@ Tu_session::~Tu_session()
 {
     if (FSetup.OnDestroyPro)
         FSetup.OnDestroyPro(*this);
-    std::erase(SessionsList(), this);
+    {
+        const std::lock_guard lock(SessionsLock);
+        std::erase(SessionsList(), this);
+    }
     // The services go before the connections, and the error log with them.
     MConnection->OnError = Connection->OnError = nullptr;
     if (AccApplication == AccApp.get())

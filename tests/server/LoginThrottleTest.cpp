@@ -135,6 +135,34 @@ TEST(LoginThrottle, ADeviceIsKnownByItsTokenWhereverItComesFrom)
     EXPECT_TRUE(restarted.LogIn("entity", elsewhere, {}, right).Right);
 }
 
+// Guesses of the account that go on from addresses that have failed keep those addresses and the account's count
+// waiting, but not a program at a new address with the right password: it waits only for the first failures of new
+// addresses, at most the longest pause after the last of them.
+TEST(LoginThrottle, GuessesThatGoOnKeepNoNewAddressOut)
+{
+    auto now = std::chrono::steady_clock::now();
+    LoginThrottle throttle([&now] { return now; });
+    const auto guesser = [](int number) { return Nth(0x0a100000, number); };
+    constexpr int Guessers = 25;
+    const auto wrong = [] { return false; };
+    for (int number = 0; number < Guessers; ++number)
+        throttle.LogIn("entity", guesser(number), {}, wrong);
+    const auto began = now;
+    int checked = 0;
+    std::optional<std::chrono::steady_clock::duration> inAfter;
+    // Two tries a second from the guessers, each before the new program's try of that second, for three minutes.
+    for (int tick = 0; tick < 2 * 180; ++tick, now += std::chrono::milliseconds(500)) {
+        throttle.LogIn("entity", guesser(tick % Guessers), {}, [&] { return ++checked, false; });
+        if (tick % 2 == 0 && !inAfter &&
+            throttle.LogIn("entity", QHostAddress("10.9.0.1"), {}, [] { return true; }).Right)
+            inAfter = now - began;
+    }
+    ASSERT_TRUE(inAfter);
+    EXPECT_LE(*inAfter, Limits().LongestLoginPause + std::chrono::seconds(1));
+    // As before: each pause twice as long as the one before, up to the longest, some eight in three minutes.
+    EXPECT_LE(checked, 10);
+}
+
 // What failures from many addresses leave behind is what the throttle says it keeps, for the room of all, and it
 // stops at the bound of what is remembered.
 TEST(LoginThrottle, WhatItKeepsIsWhatItCounts)

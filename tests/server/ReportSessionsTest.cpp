@@ -13,7 +13,10 @@
 
 #include <QDeadlineTimer>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QThread>
+
+#include <thread>
 
 namespace {
 
@@ -131,6 +134,55 @@ TEST_F(ReportSessions, OnlyALoginOpensConnectionsOfTheDatabaseAndAnIdleSessionGi
     ExpectHeldByTheServer(0);
     EXPECT_EQ(LogIn(initialized.front()), "Success");
     EXPECT_EQ(Run(initialized.front()), (std::variant<qsizetype, QString>(localRows)));
+}
+
+// A login that waits for a slow database keeps no other call waiting: a new report connection is answered meanwhile,
+// and the login passes once the database answers, and then the next login and a report asked for meanwhile.
+TEST_F(ReportSessions, ALoginThatWaitsForTheDatabaseHoldsNoOtherCall)
+{
+    Start({{"ReportIdleSeconds", "600"}});
+    Client ran = Open(), waits = Open();
+    ASSERT_EQ(LogIn(ran), "Success");
+    Tconnection holder(Db.Settings());
+    holder.Execute(Sql("lock tables user_permissions write"));
+    auto unlock = qScopeGuard([&] { holder.Execute(Sql("unlock tables")); });
+    const auto answered = [](Client& client) {
+        client.Session->Timeout = std::chrono::seconds(3);
+        try {
+            return client.Session->initialize(23, false).size() == 36;
+        } catch (const Exception&) {
+            return false;
+        }
+    };
+    QString login;
+    std::thread loggingIn([&] { login = LogIn(waits); });
+    // Until the login has reached the lock.
+    for (const QDeadlineTimer deadline(30'000);
+         !deadline.hasExpired() &&
+         Db.RunSelect(Sql("select count(*) from information_schema.processlist where state like 'Waiting for table%'"),
+                      0) == 0;)
+        QThread::msleep(20);
+
+    Client another{ConnectToService(ServiceRole::Reports, "127.0.0.1")};
+    another.Session = std::make_unique<TSessionClient>(*another.Connection);
+    EXPECT_TRUE(answered(another));
+    // A login that comes meanwhile waits for its turn, and a report runs once the login has read: a login may update
+    // the company's database.
+    QString after;
+    another.Session->Timeout = std::chrono::seconds(60);
+    std::thread next([&] { after = LogIn(another); });
+    std::variant<qsizetype, QString> rows;
+    std::thread report([&] { rows = Run(ran); });
+    holder.Execute(Sql("unlock tables"));
+    unlock.dismiss();
+    holder.Close_connecttion();
+    loggingIn.join();
+    next.join();
+    report.join();
+    EXPECT_EQ(login, "Success");
+    EXPECT_EQ(after, "Success");
+    EXPECT_EQ(rows, (std::variant<qsizetype, QString>(localRows)));
+    ExpectHeldByTheServer(6);
 }
 
 // However many users log in and run reports, the report server holds no more than MaxReportConnections: those that

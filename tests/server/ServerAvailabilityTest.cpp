@@ -357,6 +357,36 @@ TEST_F(ServerAvailability, AVisitorThatTakesItsAnswerSlowlyGetsItWhole)
     EXPECT_EQ(answer.size() - body, QFileInfo("/usr/share/javascript/leaflet/leaflet.js").size());
 }
 
+// A browser at an address that may keep one connection open shows the whole page: whatever the page asks this server
+// for besides, asked at once as a browser does, is served, and the page has the library's script.
+TEST_F(ServerAvailability, TheMapPageIsWholeForABrowserOfOneConnection)
+{
+    Start({{"MaxConnectionsPerAddress", "1"}});
+    const auto answer = [](QSslSocket& socket) {
+        QByteArray read;
+        while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(PatienceMs(6'000)))
+            read += socket.readAll();
+        return read + socket.readAll();
+    };
+    const auto page = Open("127.0.0.2", AgentMapPort(), "GET /$/start?op=agentmode&user=van&pwd=pw HTTP/1.1\r\n\r\n");
+    const QByteArray text = answer(*page);
+    ASSERT_TRUE(text.startsWith("HTTP/1.1 200 OK")) << text.left(200).toStdString();
+    EXPECT_TRUE(text.contains("L.map(canvas)"));
+    static const QRegularExpression local(R"re((?:src|href)="(/[^"]*)")re");
+    std::vector<std::pair<QString, std::unique_ptr<QSslSocket>>> asked;
+    for (auto match = local.globalMatch(QString::fromUtf8(text)); match.hasNext();)
+        asked.emplace_back(match.next().captured(1), Open("127.0.0.2", AgentMapPort()));
+    for (const auto& [resource, socket] : asked) {
+        socket->write("GET " + resource.toUtf8() + " HTTP/1.1\r\nHost: x\r\n\r\n");
+        Flush(*socket);
+    }
+    for (const auto& [resource, socket] : asked)
+        EXPECT_TRUE(answer(*socket).startsWith("HTTP/1.1 200 OK")) << resource.toStdString();
+    // The library's script, which defines its one name, and its style sheet of the map's panes.
+    EXPECT_TRUE(text.contains("window.L"));
+    EXPECT_TRUE(text.contains(".leaflet-pane"));
+}
+
 // Connections over TLS that each hold some of a message in part, within the room of all as the calls count it, and
 // visitors of the agent map with an unfinished request: what each costs of itself is counted too, and a newcomer is
 // served.
@@ -440,7 +470,8 @@ TEST_F(ServerAvailability, DevicesAreServedWhileOthersHoldLongMessagesInPart)
 
 // Connections that have logged in hold locks that fill most of the room of all, each of its address and far more than
 // its share: newcomers of many addresses, each within its own share, take their room. The holders give way, are told
-// why, and their locks end visibly: another is told who holds the record, and the holder takes it again.
+// why, and their locks end visibly: another is told who holds the record, even one who names its holder, and the
+// holder takes it again from the device that it was granted to, which shows its token.
 TEST_F(ServerAvailability, NewcomersWithinTheirShareMakeHoldersBeyondTheirsGiveWay)
 {
     Start({{"LoginSeconds", LoginSeconds}, {"MaxMemoryMB", "8"}});
@@ -448,6 +479,7 @@ TEST_F(ServerAvailability, NewcomersWithinTheirShareMakeHoldersBeyondTheirsGiveW
     const auto holderOf = [](int number) { return QString("holder-%1-").arg(number).leftJustified(2000, u'a'); };
     std::vector<std::unique_ptr<QSslSocket>> holders;
     std::vector<Wire::Reader> readers(6);
+    QStringList tokens;
     for (int number = 0; number < 6; ++number) {
         QByteArray calls = Login(ServiceRole::Locks);
         for (int lock = 0; lock < Locks; ++lock) {
@@ -455,7 +487,9 @@ TEST_F(ServerAvailability, NewcomersWithinTheirShareMakeHoldersBeyondTheirsGiveW
             calls += CallOf("TMereonEntityMethods.AddEntity", {1, 39, id, holderOf(number), 7});
         }
         holders.push_back(Open(QString("127.0.8.%1").arg(1 + number), Port(ServiceRole::Locks), calls));
-        for (int answer = 0; answer <= Locks; ++answer)
+        tokens << Next(*holders.back(), readers[number]).value_or(QJsonObject())["token"].toString();
+        ASSERT_FALSE(tokens.back().isEmpty());
+        for (int answer = 0; answer < Locks; ++answer)
             ASSERT_EQ(Answer(*holders.back(), readers[number]), "result") << number << ' ' << answer;
     }
     // Each is let in and answered: one that was refused would hear nothing, or a reason.
@@ -481,19 +515,53 @@ TEST_F(ServerAvailability, NewcomersWithinTheirShareMakeHoldersBeyondTheirsGiveW
     EXPECT_EQ(Answer(*holders[cut], readers[cut]),
               "The server closed this connection to make room for other clients: try again later.");
     const QString record = QString("h%1-0-").arg(cut).leftJustified(2000, u'x');
-    Wire::Reader other, again;
-    const auto bob =
-        Open("127.0.0.2", Port(ServiceRole::Locks),
-             Login(ServiceRole::Locks) + CallOf("TMereonEntityMethods.AddEntity", {1, 39, record, "Bob", 7}));
-    EXPECT_EQ(Answer(*bob, other), "result");
-    const auto locked = Next(*bob, other);
-    ASSERT_TRUE(locked);
-    EXPECT_EQ((*locked)["result"].toObject(), QJsonObject({{"result", "locked"}, {"value", holderOf(cut)}}));
-    const auto holder =
-        Open("127.0.0.3", Port(ServiceRole::Locks),
-             Login(ServiceRole::Locks) + CallOf("TMereonEntityMethods.AddEntity", {1, 39, record, holderOf(cut), 7}));
-    EXPECT_EQ(Answer(*holder, again), "result");
-    EXPECT_EQ(Next(*holder, again).value_or(QJsonObject())["result"].toObject()["result"], "success");
+    // Bob, a stranger who names the holder, and one who shows another holder's token: each asks for the record.
+    const RemoteAddress account = ServiceAddress(ServiceRole::Locks, "127.0.0.1");
+    const auto asks = [&](const QString& from, const QString& holder, const QString& token) {
+        QJsonObject login{{"user", account.User}, {"password", account.Password}};
+        if (!token.isEmpty())
+            login["token"] = token;
+        const auto socket =
+            Open(from, Port(ServiceRole::Locks),
+                 Wire::Encode(login) + CallOf("TMereonEntityMethods.AddEntity", {1, 39, record, holder, 7}));
+        Wire::Reader reader;
+        EXPECT_EQ(Answer(*socket, reader), "result");
+        return Next(*socket, reader).value_or(QJsonObject())["result"].toObject();
+    };
+    const QJsonObject locked{{"result", "locked"}, {"value", holderOf(cut)}};
+    EXPECT_EQ(asks("127.0.0.2", "Bob", {}), locked);
+    EXPECT_EQ(asks("127.0.0.3", holderOf(cut), {}), locked);
+    EXPECT_EQ(asks("127.0.0.4", holderOf(cut), tokens[(cut + 1) % 6]), locked);
+    EXPECT_EQ(asks("127.0.0.5", holderOf(cut), tokens[cut])["result"], "success");
+}
+
+// A holder that gives way to newcomers is told why over TLS as it is in plain: the reason goes out before the
+// connection closes.
+TEST_F(ServerAvailability, AHolderThatGivesWayIsToldWhyOverTlsToo)
+{
+    Start({{"LoginSeconds", LoginSeconds}, {"MaxMemoryMB", "8"}}, true);
+    for (const bool tls : {false, true}) {
+        SCOPED_TRACE(tls ? "TLS" : "plain");
+        QByteArray calls = Login(ServiceRole::Locks);
+        for (int lock = 0; lock < 600; ++lock) {
+            const QString id = QString("t%1-%2-").arg(tls).arg(lock).leftJustified(2000, u'x');
+            calls += CallOf("TMereonEntityMethods.AddEntity", {1, 39, id, QString(2000, u'h'), 7});
+        }
+        Wire::Reader reader;
+        const auto holder = Open(QString("127.0.10.%1").arg(1 + int(tls)), Port(ServiceRole::Locks), calls, tls);
+        for (int answer = 0; answer <= 600; ++answer)
+            ASSERT_EQ(Answer(*holder, reader), "result") << answer;
+        std::vector<std::unique_ptr<QSslSocket>> newcomers;
+        for (int number = 0; number < 60 && holder->state() == QAbstractSocket::ConnectedState; ++number) {
+            newcomers.push_back(Open(QString("127.0.11.%1").arg(1 + number + 60 * int(tls)), Port(ServiceRole::Locks),
+                                     Login(ServiceRole::Locks), tls, {}, true));
+            Wire::Reader welcome;
+            Answer(*newcomers.back(), welcome);
+            holder->waitForReadyRead(10);
+        }
+        EXPECT_EQ(Answer(*holder, reader),
+                  "The server closed this connection to make room for other clients: try again later.");
+    }
 }
 
 // A message that has begun must keep coming, as a hardened server bounds the time of a request's body, but only as

@@ -7,6 +7,7 @@
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/Processes.h"
+#include "platform/remote/Wire.h"
 #include "server/CallBack.h"
 #include "server/EditingList.h"
 #include "server/proxies/ChannelProxies.h"
@@ -24,6 +25,9 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QJsonArray>
+#include <QNetworkProxy>
+#include <QTcpSocket>
 #include <QThread>
 
 using testing::ElementsAre;
@@ -187,6 +191,73 @@ TEST_F(ServerChannel, ALockWhoseConnectionWasLostIsTakenAgain)
     EXPECT_FALSE(MayEdit(theirs, "b1", &first));
     mine.Delete(LockedRecord::Bill, &first);
     EXPECT_TRUE(MayEdit(theirs, "b1", &first));
+}
+
+// The locks of a list whose connection the server closed for newcomers' need of room stay its own: a stranger who
+// names their holder is told that they are locked, and the list takes them again from its new connection, which shows
+// this computer's token.
+TEST_F(ServerChannel, LocksOfAConnectionThatGaveWayAreTakenAgainOnlyByTheirList)
+{
+    server.Stop();
+    SetServiceSetting("MaxMemoryMB", "8");
+    SetServiceSetting("LoginSeconds", "60");
+    server.Start();
+    const RemoteAddress locks = ServiceAddress(ServiceRole::Locks, "127.0.0.1");
+    // Some 2.5 MB of locks: far beyond the share of this address once many others come.
+    QStringList bills;
+    for (int bill = 0; bill < 600; ++bill) {
+        bills << QString("bill-%1-").arg(bill).leftJustified(2000, u'x');
+        ASSERT_TRUE(MayEdit(mine, bills.back(), &first));
+    }
+    const auto open = [&](const QString& from, const QByteArray& bytes) {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->setProxy(QNetworkProxy::NoProxy);
+        EXPECT_TRUE(socket->bind(QHostAddress(from)));
+        socket->connectToHost("127.0.0.1", quint16(locks.Port));
+        EXPECT_TRUE(socket->waitForConnected(PatienceMs(6'000)));
+        socket->write(bytes);
+        return socket;
+    };
+    const QByteArray login = Wire::Encode({{"user", locks.User}, {"password", locks.Password}});
+    // The answers of a socket until it has given `count` of them.
+    const auto answers = [](QTcpSocket& socket, int count) {
+        Wire::Reader reader;
+        QList<QJsonObject> read;
+        while (read.size() < count) {
+            if (auto message = reader.Next(Wire::LongestMessage)) {
+                read << *message;
+                continue;
+            }
+            if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(PatienceMs(6'000)))
+                break;
+            reader.Append(socket.readAll());
+        }
+        return read;
+    };
+    {
+        std::vector<std::unique_ptr<QTcpSocket>> newcomers;
+        for (int number = 0; number < 110; ++number) {
+            newcomers.push_back(open(QString("127.0.15.%1").arg(1 + number), login));
+            EXPECT_EQ(answers(*newcomers.back(), 1).value(0).value("result"), true) << number;
+        }
+    }
+    const QJsonObject locked{{"result", "locked"}, {"value", session.user->Name}};
+    // Its answer, once the server has let the newcomers go and finds room for the stranger.
+    const auto strangerAsks = [&] {
+        QJsonObject answer;
+        for (const QDeadlineTimer deadline(PatienceMs(6'000)); !answer.contains("result") && !deadline.hasExpired();) {
+            const auto stranger =
+                open("127.0.0.2",
+                     login + Wire::Encode({{"method", "TMereonEntityMethods.AddEntity"},
+                                           {"arguments", QJsonArray{CompanyId, 39, bills[0], session.user->Name, 1}}}));
+            answer = answers(*stranger, 2).value(1);
+        }
+        return answer.value("result").toObject();
+    };
+    EXPECT_EQ(strangerAsks(), locked);
+    EXPECT_TRUE(Eventually([&] { return MayEdit(mine, bills[0], &first); }));
+    EXPECT_TRUE(MayEdit(mine, bills[599], &first));
+    EXPECT_EQ(strangerAsks(), locked);
 }
 
 // The channel speaks for another computer. One that is listed under this computer's name but does not hold the lock

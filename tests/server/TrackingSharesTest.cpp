@@ -386,6 +386,23 @@ TEST_F(TrackingShares, FoldersOfOtherSpellingsJoinTheAccountAtTheStart)
     EXPECT_EQ(Count(History("van", "tab-2")), 1);
 }
 
+// Days written by another hand, with blanks between the names and values or with a name's letters escaped, are read
+// as JSON is: the history of each agent lists its lines.
+TEST_F(TrackingShares, ADayWrittenWithBlanksOrEscapesIsListed)
+{
+    QByteArray day = Lines("2000-01-01", Sightings("van", 2, "spaced-")).replace("\":\"", "\": \"");
+    day.replace("\",\"", "\", \"");
+    day += Lines("2000-01-01", {Sighting("van", "escaped")}).replace("\"escaped\"", "\"esc\\u0061ped\"");
+    TrackingFolder().mkpath("van");
+    ReplaceFile(TrackingFolder().filePath("van/2000-01-01.jsonl"), day);
+    Start();
+    EXPECT_EQ(Count(History("van", "spaced-1")), 1);
+    EXPECT_EQ(Count(History("van", "escaped")), 1);
+    EXPECT_EQ(
+        Count(Listed([&] { return Of("van").getdevicelocations(2000, 1, 1, 2999, 12, 31, "device-spaced-0", 0); })), 1);
+    EXPECT_EQ(Count(Agents("van")), 3);
+}
+
 // An agent seen later under the account's own name than under another spelling the same day stays at its later place
 // once the spellings have joined, though the joined day holds the other spelling's lines after the account's own.
 TEST_F(TrackingShares, TheLatestOfJoinedSpellingsIsTheLatestInTime)
