@@ -3,7 +3,9 @@
 #include "app/shared/Figures.h"
 #include "app/shared/Printing.h"
 #include "app/shared/Rights.h"
+#include "app/shared/Trouble.h"
 #include "app/start/Application.h"
+#include "core/sql/DatabaseError.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/Pictures.h"
@@ -139,6 +141,34 @@ TEST_F(SharedRoutines, AnErrorThatNoScreenCatchesIsShownAndLogged)
         AnswerNextDialog(Ui::Message(fault));
         Ui::Tap(button);
         EXPECT_TRUE(ReadWholeFile(TarvoApplication::LogFileName()).contains(fault));
+    }
+}
+
+// A save whose commit went unanswered is told in the user's words as what became of it, wherever it is caught: a card
+// saved outside the documents' own saving, or an error that no screen catches, too.
+TEST_F(SharedRoutines, ASaveWhoseCommitWentUnansweredIsToldInTheUsersWords)
+{
+    const struct
+    {
+        int Code;
+        Tag Words;
+    } outcomes[] = {{DatabaseErrorCode::CommitNotStored, 7300_tag}, {DatabaseErrorCode::CommitUnknown, 7301_tag}};
+    TQVButton button("Save");
+    int code = 0;
+    QObject::connect(&button, &TQVButton::OnClick, [&] { throw EDatabaseError("lost", code, "commit"); });
+    Ui::Show(button);
+    for (const bool arabic : {true, false}) {
+        app.SelectLanguage(arabic ? 0 : 1);
+        for (const auto& [lost, words] : outcomes) {
+            SCOPED_TRACE(lost);
+            const EDatabaseError error("lost", lost, "commit");
+            for (const Stopped stopped : {Stopped::Saving, Stopped::Reading, Stopped::Working})
+                EXPECT_EQ(TroubleInWords(session, error, stopped), session.Text(words));
+            EXPECT_EQ(ErrorInWords(session, error), session.Text(words));
+            code = lost;
+            AnswerNextDialog(Ui::Message(session.Text(words)));
+            Ui::Tap(button);
+        }
     }
 }
 

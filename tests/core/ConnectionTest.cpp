@@ -1,8 +1,10 @@
 #include "core/sql/Fields.h"
+#include "core/sql/SaveTransaction.h"
 #include "core/sql/WorkTables.h"
 #include "database/PrivateServer.h"
 #include "support/DatabaseTest.h"
 
+#include <QScopeGuard>
 #include <chrono>
 #include <future>
 #include <latch>
@@ -230,6 +232,23 @@ TEST_F(Connection, AnInnerScopeUndoneByTheServerTellsTheOuterOneWhy)
     Add("again");
     again.Commit();
     EXPECT_THAT(Stored(), ElementsAre("again"));
+}
+
+// A save's scope bounds the wait for each answer from its start; one that the server refuses to start leaves the
+// connection the time-out it opened with, which a long report needs.
+TEST_F(Connection, ASaveThatCannotStartLeavesTheConnectionItsOwnTimeOut)
+{
+    ExpectDatabaseError("made by a test");
+    ExpectDatabaseError(DatabaseErrorCode::NodeNotReady);
+    const int before = SaveAnswerMilliseconds.exchange(500);
+    const auto restore = qScopeGuard([&] { SaveAnswerMilliseconds = before; });
+    for (const auto fault : {Tconnection::Fault::Error, Tconnection::Fault::NodeNotReady}) {
+        SCOPED_TRACE(int(fault));
+        db.FailStatement(1, fault);
+        EXPECT_THROW(SaveTransaction save(db), EDatabaseError);
+        EXPECT_TRUE(db.FaultStruck());
+        EXPECT_EQ(db.RunSelect("select sleep(1)", -1), 0);
+    }
 }
 
 TEST_F(Connection, ADeadlockUndoesTheTransactionAndEveryLaterStatementTellsOfIt)

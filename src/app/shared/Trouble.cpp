@@ -14,6 +14,12 @@ QString TroubleInWords(const Tu_session& session, const EDatabaseError& error, S
     const Words words = stopped == Stopped::Saving    ? Words{7260_tag, 7261_tag}
                         : stopped == Stopped::Reading ? Words{7262_tag, 7263_tag}
                                                       : Words{7282_tag, 7283_tag};
+    // A save whose commit went unanswered was looked for on a new connection: what became of it is told as such,
+    // whatever was caught, a card's save as much as a document's.
+    if (error.Code == DatabaseErrorCode::CommitNotStored)
+        return session.Text(7300_tag);
+    if (error.Code == DatabaseErrorCode::CommitUnknown)
+        return session.Text(7301_tag);
     if (IsConnectionLoss(error))
         return session.Text(words.Lost);
     if (IsDiskFull(error))

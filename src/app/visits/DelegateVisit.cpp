@@ -2,6 +2,7 @@
 
 #include "app/shared/Trouble.h"
 #include "catalogue/Client.h"
+#include "core/sql/SaveTransaction.h"
 #include "session/BC_Usersession.h"
 #include "session/DC_user_Unit.h"
 #include "session/Dc_Functions.h"
@@ -162,7 +163,7 @@ bool TBC_DelegateVisit::AddEvent(TDelVisitEvent event, bool addToDb)
     if (!isNew && position == Events.size())
         return false;
 
-    Transaction transaction(*FSession.Connection);
+    SaveTransaction transaction(*FSession.Connection);
     transaction.RestoreOnRollback(Events);
     event.vst_id = FId;
     if (addToDb || !isNew)
@@ -189,7 +190,7 @@ bool TBC_DelegateVisit::DelEvent(int type, int originId, bool delFromDb)
     if (position == Events.size())
         return false;
 
-    Transaction transaction(*FSession.Connection);
+    SaveTransaction transaction(*FSession.Connection);
     transaction.RestoreOnRollback(Events);
     if (delFromDb)
         DeleteVisitEventRow(FSession, Events.at(position).eve_id);

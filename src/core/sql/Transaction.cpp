@@ -44,7 +44,14 @@ Transaction::Transaction(Tconnection& connection, Save)
         FSave = true;
         FConnection.ReadyLink().SetAnswerBound(std::chrono::milliseconds(SaveAnswerMilliseconds.load()));
     }
-    FConnection.Execute(FOuter ? Sql("savepoint scope_{}", FDepth) : Sql("start transaction"));
+    try {
+        FConnection.Execute(FOuter ? Sql("savepoint scope_{}", FDepth) : Sql("start transaction"));
+    } catch (const EDatabaseError&) {
+        // Never begun, it is never left: the connection keeps the time-out that it opened with.
+        if (!FOuter && FConnection.FLink)
+            FConnection.FLink->SetAnswerBound({});
+        throw;
+    }
     FConnection.FTransaction = this;
     MarkAsSave();
 }

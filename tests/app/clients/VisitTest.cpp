@@ -1,7 +1,11 @@
 #include "app/visits/DelegateVisit.h"
 #include "app/visits/VisitDialogs.h"
 #include "catalogue/Client.h"
+#include "core/sql/DatabaseError.h"
 #include "support/app/AppTest.h"
+#include "support/core/CommitRelay.h"
+
+#include <QScopeGuard>
 
 namespace {
 
@@ -110,4 +114,38 @@ TEST_F(Visit, ActivitiesAreOneEventThatCanBeChangedAndRemoved)
     EXPECT_FALSE(ShowActivities(app));
     EXPECT_TRUE(notes().isEmpty());
     EXPECT_TRUE(visit.Delete());
+}
+
+// A visit's own row whose commit goes unanswered is kept as what became of it: stored, it is in the visit with its id
+// and saving it again changes that one row; never stored, the visit holds it no more than the books do.
+TEST_F(Visit, AnEventWhoseCommitGoesUnansweredIsKeptAsWhatBecameOfIt)
+{
+    ExpectDatabaseError(DatabaseErrorCode::ConnectionLost);
+    ExpectDatabaseError(DatabaseErrorCode::ServerGone);
+    const auto rows = [&] { return Db.SelectTexts("select eve_Note from tarvo_events"); };
+    ASSERT_TRUE(visit.Start(1));
+    CommitRelay relay(TestServer().Port);
+    session.Connection->SetPort(relay.Port());
+    const auto back = qScopeGuard([&] { session.Connection->SetPort(TestServer().Port); });
+
+    relay.Arm(CommitRelay::Fault::CutAnswer);
+    EXPECT_TRUE(visit.AddEvent({.eve_type = VisitEvent::Activity, .eve_note = "Stock^"}));
+    EXPECT_TRUE(relay.Struck());
+    ASSERT_TRUE(visit.FindEvent(VisitEvent::Activity));
+    TDelVisitEvent kept = *visit.FindEvent(VisitEvent::Activity);
+    EXPECT_GT(kept.eve_id, 0);
+    kept.eve_note = "Display^";
+    EXPECT_TRUE(visit.AddEvent(kept));
+    EXPECT_EQ(rows(), QStringList{"Display^"});
+
+    relay.Arm(CommitRelay::Fault::CutCommit);
+    int code = 0;
+    try {
+        visit.DelEvent(VisitEvent::Activity, 0);
+    } catch (const EDatabaseError& error) {
+        code = error.Code;
+    }
+    EXPECT_EQ(code, DatabaseErrorCode::CommitNotStored);
+    EXPECT_EQ(rows(), QStringList{"Display^"});
+    EXPECT_TRUE(visit.FindEvent(VisitEvent::Activity));
 }
