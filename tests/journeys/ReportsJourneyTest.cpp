@@ -393,6 +393,47 @@ TEST_F(ReportsJourney, TheStatementAndTheTargetsNameTheirItemsWholeInTheScreensL
     EXPECT_EQ(scrolled, (QStringList{"en-720x1280", "ar-720x1280"}));
 }
 
+// A sale with a discount, an addition and VAT on top: under its lines the statement names each of them in the screen's
+// language, and what it lists under the bill adds up to what the bill charged.
+TEST_F(ReportsJourney, TheStatementListsABillsDiscountAdditionAndVatUnderItsLines)
+{
+    for (const OptionTable table : {OptionTable::Company, OptionTable::Branch})
+        session.Options->SaveOption("EnableVat", "1", table);
+    Db.Execute("update bill_type set btype_usevat = 1 where BType_Has_Bond = 1");
+    Login();
+    const TestMaterial tea = company.AddMaterial({.Name = "Tea", .SellPrice = 35.5, .BuyPrice = 20, .VatPercent = 15});
+    VisitNextClient();
+    company.NewPurchase(Demo::Supplier, {{tea, 10, 20}})->SaveData();
+    auto sale = company.NewSale(app.Visit->FClient->Client_ID, {{tea, 3, 35.50}});
+    sale->SetBillDiscount(5);
+    sale->SetBillAdd(2);
+    sale->SaveData();
+    for (const bool inArabic : {false, true}) {
+        app.SelectLanguage(inArabic ? 0 : 1);
+        ShowHome();
+        WithStatement([&](QDialog& form) {
+            Ui::Settle();
+            Ui::Screenshot(form, QString("statement-bill-%1").arg(inArabic ? "ar" : "en"));
+            // Under the bill: its line at 3 x 35.50, its discount, its addition and the VAT of 15 % on 103.50.
+            QStringList under;
+            const TQorvanStringGrid& grid = Result(form);
+            for (int row = grid.FirstDataRow(); row < grid.RowCount(); ++row) {
+                const QString description = grid.GetCells(grid.ColByName("description")->ColIndex(), row);
+                const QString total = grid.GetDisplayCell(grid.ColByName("total")->ColIndex(), row);
+                if (!total.isEmpty())
+                    under << description + " " + total;
+            }
+            const QStringList expected =
+                inArabic ? QStringList{"Tea 106.50", "إجمالي الحسم -5.00", "إجمالي الإضافة 2.00",
+                                       "ضريبة القيمة المضافة 15.52"}
+                         : QStringList{"Tea 106.50", "Gross Discount -5.00", "Gross Addition 2.00", "VAT 15.52"};
+            EXPECT_EQ(under, expected);
+            EXPECT_THAT(ResultText(form).toStdString(), testing::HasSubstr("119.02"));
+            Ui::Tap(form, "BtnCancel");
+        });
+    }
+}
+
 // The client balances have many columns: on the small screens, in both languages, a name that lacks room wraps at its
 // spaces and never inside a word, and the figures, days and mobile numbers, which cannot wrap, show whole, the names
 // giving them what their longest words leave.

@@ -21,6 +21,7 @@
 #include "documents/Bill.h"
 #include "documents/lines/BillDetail.h"
 #include "reports/accounts/FinalAccountsQuery.h"
+#include "reports/sales/SalesReport.h"
 #include "session/DC_user_Unit.h"
 #include "support/Bills.h"
 #include "support/Books.h"
@@ -409,3 +410,53 @@ TEST_P(SoldLines, TheStatementRowsOfABillAddUpToItsDebit)
 }
 
 }  // namespace
+
+namespace {
+
+// Whatever it groups by, with the period or without, the sales analysis values the lines at what their bills booked.
+TEST_P(SoldLines, EveryGroupingOfTheSalesAnalysisAddsUpToTheBookedSales)
+{
+    const double net = Stored("bd_booknet");
+    const double vat = Stored("bd_bookvat");
+    for (int key = SalesGrouping::Material; key <= SalesGrouping::Bill; ++key) {
+        for (const bool byPeriod : {false, true}) {
+            SCOPED_TRACE(testing::Message() << key << (byPeriod ? " by period" : ""));
+            const ReportAnswer analysis =
+                Run(509, Sold() + ControlValues{{"ch_GroupBy", QString::number(key)}, {"ch_GroupByPeriod", byPeriod}});
+            EXPECT_EQ(analysis.Total("total"), net);
+            EXPECT_EQ(analysis.Total("total"), Shown(analysis, "netPrice"));
+            EXPECT_EQ(analysis.Total("vat"), vat);
+        }
+    }
+}
+
+}  // namespace
+
+// The sales without their gifts and the gifts alone are the two parts of what the bills booked: a bill that gave no
+// gift shows, without the gifts, what it booked, in a currency of its own too.
+TEST_P(SoldLines, WithoutTheGiftsAndTheGiftsAloneAddUpToTheBookedSales)
+{
+    const auto byBill = [&](int gifts) {
+        std::map<int, double> values;
+        for (const QJsonValue& row :
+             Run(509, Sold() + ControlValues{{"ch_GroupBy", "27"}, {"Cb_GiftMat", gifts}}).Rows())
+            values[row["bill_id"].toVariant().toInt()] += row["netPrice"].toDouble();
+        return values;
+    };
+    const std::map<int, double> withoutGifts = byBill(1);
+    const std::map<int, double> giftsOnly = byBill(2);
+    const auto booked = [&](int bill) {
+        return Cents(Db.RunSelect(Sql(R"(select sum(-bill_type.BType_iO * bd_booknet) from bill_detail
+                                          join bill on bill.Bill_ID = bill_detail.Bill_ID
+                                          join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
+                                          where bill.Bill_ID = {})",
+                                      bill),
+                                  0.0));
+    };
+    ASSERT_EQ(withoutGifts.size(), 7u);
+    for (const auto& [bill, value] : withoutGifts) {
+        SCOPED_TRACE(bill);
+        const auto gifts = giftsOnly.find(bill);
+        EXPECT_NEAR(value + (gifts == giftsOnly.end() ? 0 : gifts->second), booked(bill), 1e-6);
+    }
+}

@@ -595,10 +595,11 @@ Sql LineDirection(const SalesChoice& choice)
 // bill type or material goes both ways, groups by the direction alone: the same rows, without the wide text key that
 // keeps the others apart. OnePass reads the chosen units from sales_factors, and needs none of a factor of 0. A line
 // counts once for each unit chosen for its material, and the sums of each unit go together where they go one way.
-// The lines' values at their cost prices with their gifts are what their bills booked for them.
+// The lines' values at their cost prices are what their bills booked for them; without the gifts or of the gifts
+// alone, the part of that which the pieces chosen take.
 bool ReadsBookedValues(const SalesChoice& choice)
 {
-    return choice.PriceType == BillPrices && choice.CostPrices && choice.GiftKind == 0;
+    return choice.PriceType == BillPrices && choice.CostPrices;
 }
 
 struct LineStatements
@@ -647,6 +648,9 @@ LineStatements LineSums(const ReportValues& values, const SalesChoice& choice, c
         value = Sql("{} * {}", PerUnit(Sql("({} + {})", amount, gift), "units.Ut_Equal"), standardPrice);
     } else if (ReadsBookedValues(choice)) {
         value = BookedNet(session, currency);
+        if (choice.GiftKind != 0)
+            value = Sql("ifnull({} * ({} + {}) / nullif(bill_detail.Amount + bill_detail.Mat_Gift, 0), 0)", value,
+                        amount, gift);
     } else {
         const Sql price = choice.CostPrices ? session.user->CorrectCostPricePrivilage()
                                             : session.user->CorrectPricePrivilage({.GetNetPrice = true});
