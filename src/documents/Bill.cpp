@@ -231,7 +231,7 @@ bool TBC_bill::ShowException(const QString& message, int code, std::any subject)
     return false;
 }
 
-void TBC_bill::RequireAsOpened()
+void TBC_bill::RequireAsOpened() const
 {
     if (LockOnEdit && bill_id != 0)
         RequireUnchanged(FSession, BillStampsOf(UsePos_bill()), bill_id, FOpenedStamp);

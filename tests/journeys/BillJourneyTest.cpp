@@ -1365,3 +1365,22 @@ TEST_F(HeldBill, WhatAnotherEditsDoesNotOpenAndWhatAnotherSavedIsNotSavedOver)
                   "saved elsewhere " + code);
     }
 }
+
+// A delete of a bill that another saved while it was open is refused before its question, and the bill stays.
+TEST_F(HeldBill, ADeleteOfWhatAnotherSavedIsRefusedBeforeItsQuestion)
+{
+    auto sale = company.NewSale(5, {{Oil500, 2, 12.50}});
+    sale->SaveData();
+    AnswerNextDialog([&](QDialog& dialog) {
+        auto& editor = dynamic_cast<TFBill&>(dialog);
+        auto elsewhere = company.LoadBill(sale->bill_id);
+        elsewhere->SetNotes("saved elsewhere");
+        elsewhere->SaveData();
+        AnswerNextDialog(Ui::Message(session.Text(7235_tag)));
+        Ui::Tap(editor, "BtnDelBill");
+        EXPECT_TRUE(editor.isVisible());
+        Ui::Tap(editor, "BtnCancel");
+    });
+    EXPECT_FALSE(ShowBillEditor(app, {.BillId = sale->bill_id}).Saved);
+    EXPECT_EQ(Db.RunSelect(Sql("select Notes from bill where Bill_ID = {}", sale->bill_id), ""), "saved elsewhere");
+}

@@ -1042,6 +1042,54 @@ TEST_F(HeldDocuments, WhatAnotherEditsDoesNotOpenAndWhatAnotherSavedIsNotSavedOv
     }
 }
 
+// A receipt or a cheque that another saved while it was open: a delete, or a save of an amount that asks to be
+// confirmed, is refused before the question, which would be asked in vain, and nothing is deleted.
+TEST_F(HeldDocuments, WhatAnotherSavedIsRefusedBeforeAnyQuestion)
+{
+    VisitNextClient();
+    WithForm("btnBond1", [&](QDialog& form) {
+        Key(form, "edtBondValue", "150");
+        Ui::Tap(form, "BtnOk");
+    });
+    const int bond = LastBond();
+    WithForm("btnPaperNote1", [&](QDialog& form) {
+        Ui::Fill(Ui::Find<TQVEdit>(form, "edt_pn_number"), "C-2002");
+        Key(form, "edt_pn_value", "300");
+        Ui::Tap(form, "BtnOk");
+    });
+    const int cheque = Db.RunSelect("select max(pn_id) from paper_note", 0);
+    const auto savedElsewhere = [&](const QString& note) {
+        TBC_Bond receipt(session);
+        receipt.LoadBond(bond);
+        receipt.Bn_Note = note;
+        receipt.SaveData({.Mode = Myedit});
+        TBC_PaperNote paper(session);
+        paper.LoadPaper(cheque);
+        paper.pn_note = note;
+        paper.SaveData();
+    };
+
+    int round = 0;
+    for (const char* button : {"BtnDelelte", "BtnOk"}) {
+        SCOPED_TRACE(button);
+        for (const char* opener : {"btnBond1", "btnPaperNote1"}) {
+            if (opener == std::string("btnPaperNote1"))
+                AnswerNextDialog(Ui::Pick(0));
+            WithForm(opener, [&](QDialog& form) {
+                Key(form, opener == std::string("btnBond1") ? "edtBondValue" : "edt_pn_value", "C1234567890");
+                savedElsewhere(QString("saved elsewhere %1").arg(++round));
+                AnswerNextDialog(Ui::Message(session.Text(7235_tag)));
+                Ui::Tap(form, button);
+                EXPECT_TRUE(form.isVisible());
+                AnswerNextDialog(Ui::Ok());
+                Ui::Tap(form, "BtnCancel");
+            });
+        }
+    }
+    EXPECT_EQ(Postings(bond), (QList<Posting>{{ClientAccount(), -150}, {Template::Cash, 150}}));
+    EXPECT_EQ(Db.RunSelect(Sql("select pn_value from paper_note where pn_id = {}", cheque), 0.0), 300);
+}
+
 // A newer program updates the company while this one has a receipt open, and this one's save meets a table it does not
 // know: the form says so in the person's words, keeps the amount, and saves once the database is one it knows again.
 TEST_F(DocumentsJourney, ASaveThatANewerProgramsUpdateRefusesSaysSoAndKeepsTheAmount)

@@ -60,7 +60,7 @@ void TDC_PaperNote::SetEditMode(bool editing)
     FEditMode = editing;
 }
 
-void TDC_PaperNote::RequireAsOpened()
+void TDC_PaperNote::RequireAsOpened() const
 {
     if (LockOnEdit && pn_id != 0)
         RequireUnchanged(FSession, PaperNoteStamps, pn_id, OpenedStamp);

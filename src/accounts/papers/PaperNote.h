@@ -131,7 +131,7 @@ public:
     void SetEditMode(bool editing);
     // For a stored note opened so: raises 1406 when another has saved or deleted it since. A save and a delete ask it
     // before any question, and again inside their transaction.
-    void RequireAsOpened();
+    void RequireAsOpened() const;
     bool LockOnEdit = false;
 
     bool LoadPaperByPnNummber(const QString& number);

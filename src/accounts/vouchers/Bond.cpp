@@ -110,7 +110,7 @@ bool TDC_Bond::LoadVatAccs() const
     return FLoadVatAccs || !bond_type->bn_usevat;
 }
 
-void TDC_Bond::RequireAsOpened()
+void TDC_Bond::RequireAsOpened() const
 {
     if (LockOnEdit && Bn_Id != 0)
         RequireUnchanged(FSession, VoucherStamps, Bn_Id, OpenedStamp);

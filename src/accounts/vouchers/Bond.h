@@ -110,7 +110,7 @@ public:
     void SetEditMode(bool editing);
     // For a stored voucher that a person opened for a change (LockOnEdit): raises 1406 when another has saved or
     // deleted it since. A save and a delete ask it inside their transaction.
-    void RequireAsOpened();
+    void RequireAsOpened() const;
 
     bool LoadBond(int id);
     bool LoadBondHeader(int id);
