@@ -1384,3 +1384,36 @@ TEST_F(HeldBill, ADeleteOfWhatAnotherSavedIsRefusedBeforeItsQuestion)
     EXPECT_FALSE(ShowBillEditor(app, {.BillId = sale->bill_id}).Saved);
     EXPECT_EQ(Db.RunSelect(Sql("select Notes from bill where Bill_ID = {}", sale->bill_id), ""), "saved elsewhere");
 }
+
+// A new bill that stays open after its first save, as when its print fails, is held as a stored one is: another program
+// does not open it for a change, and a save over what another saved meanwhile is refused.
+TEST_F(HeldBill, ANewBillThatStaysOpenAfterItsSaveIsHeld)
+{
+    VisitNextClient();
+    TReport& report = *session.Report;
+    const auto engine = report.Exports.DoReport;
+    WithSalesBill([&](TFBill& editor) {
+        Scan(editor, SmallOil);
+        Ui::Tap(editor, "BtnPayLater");
+        report.Exports.DoReport = [](const PrintJob&, PrintServices&) -> int { throw Exception("Out of paper"); };
+        AnswerNextDialog(Ui::Message("Out of paper"));
+        Ui::Tap(editor, "BtnPrint");
+        report.Exports.DoReport = engine;
+        ASSERT_TRUE(editor.isVisible());
+        const int billId = editor.Bill().bill_id;
+        ASSERT_GT(billId, 0);
+        const int other = 0;
+        EXPECT_REFUSED(TEditingList(session).Add(LockedRecord::Bill, editor.Bill().bill_uuid, &other), 1403);
+
+        auto elsewhere = company.LoadBill(billId);
+        elsewhere->SetNotes("saved elsewhere");
+        elsewhere->SaveData();
+        AnswerNextDialog(Ui::Message(session.Text(7235_tag)));
+        Ui::Tap(editor, "BtnSaveBill");
+        EXPECT_TRUE(editor.isVisible());
+        AnswerNextDialog(Ui::Ok());
+        Ui::Tap(editor, "BtnCancel");
+        EXPECT_EQ(Db.RunSelect(Sql("select Notes from bill where Bill_ID = {}", billId), ""), "saved elsewhere");
+    });
+    report.Exports.DoReport = engine;
+}
