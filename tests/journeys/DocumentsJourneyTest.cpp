@@ -931,6 +931,22 @@ protected:
         return session.Text(9168_tag) + " \"" + session.Labelled(60_tag, session.user->Name) + '"';
     }
 
+    // Of the visit: a receipt of 150 and a cheque of 300 with that number, as their ids.
+    std::pair<int, int> StoreReceiptAndCheque(const QString& number)
+    {
+        WithForm("btnBond1", [&](QDialog& form) {
+            Key(form, "edtBondValue", "150");
+            Ui::Tap(form, "BtnOk");
+        });
+        const int bond = LastBond();
+        WithForm("btnPaperNote1", [&](QDialog& form) {
+            Ui::Fill(Ui::Find<TQVEdit>(form, "edt_pn_number"), number);
+            Key(form, "edt_pn_value", "300");
+            Ui::Tap(form, "BtnOk");
+        });
+        return {bond, Db.RunSelect("select max(pn_id) from paper_note", 0)};
+    }
+
     ApplicationServer server;
 };
 
@@ -941,17 +957,7 @@ protected:
 TEST_F(HeldDocuments, WhatAnotherEditsDoesNotOpenAndWhatAnotherSavedIsNotSavedOver)
 {
     VisitNextClient();
-    WithForm("btnBond1", [&](QDialog& form) {
-        Key(form, "edtBondValue", "150");
-        Ui::Tap(form, "BtnOk");
-    });
-    const int bond = LastBond();
-    WithForm("btnPaperNote1", [&](QDialog& form) {
-        Ui::Fill(Ui::Find<TQVEdit>(form, "edt_pn_number"), "C-2001");
-        Key(form, "edt_pn_value", "300");
-        Ui::Tap(form, "BtnOk");
-    });
-    const int cheque = Db.RunSelect("select max(pn_id) from paper_note", 0);
+    const auto [bond, cheque] = StoreReceiptAndCheque("C-2001");
     AnswerNextDialog([&](QDialog& form) {
         Key(form, "edtBondValue", "45");
         Ui::Tap(form, "BtnOk");
@@ -1047,17 +1053,7 @@ TEST_F(HeldDocuments, WhatAnotherEditsDoesNotOpenAndWhatAnotherSavedIsNotSavedOv
 TEST_F(HeldDocuments, WhatAnotherSavedIsRefusedBeforeAnyQuestion)
 {
     VisitNextClient();
-    WithForm("btnBond1", [&](QDialog& form) {
-        Key(form, "edtBondValue", "150");
-        Ui::Tap(form, "BtnOk");
-    });
-    const int bond = LastBond();
-    WithForm("btnPaperNote1", [&](QDialog& form) {
-        Ui::Fill(Ui::Find<TQVEdit>(form, "edt_pn_number"), "C-2002");
-        Key(form, "edt_pn_value", "300");
-        Ui::Tap(form, "BtnOk");
-    });
-    const int cheque = Db.RunSelect("select max(pn_id) from paper_note", 0);
+    const auto [bond, cheque] = StoreReceiptAndCheque("C-2002");
     const auto savedElsewhere = [&](const QString& note) {
         TBC_Bond receipt(session);
         receipt.LoadBond(bond);
