@@ -1066,20 +1066,29 @@ TEST_F(HeldDocuments, WhatAnotherSavedIsRefusedBeforeAnyQuestion)
     };
 
     int round = 0;
-    for (const char* button : {"BtnDelelte", "BtnOk"}) {
-        SCOPED_TRACE(button);
-        for (const char* opener : {"btnBond1", "btnPaperNote1"}) {
-            if (opener == std::string("btnPaperNote1"))
-                AnswerNextDialog(Ui::Pick(0));
-            WithForm(opener, [&](QDialog& form) {
-                Key(form, opener == std::string("btnBond1") ? "edtBondValue" : "edt_pn_value", "C1234567890");
-                savedElsewhere(QString("saved elsewhere %1").arg(++round));
-                AnswerNextDialog(Ui::Message(session.Text(7235_tag)));
-                Ui::Tap(form, button);
-                EXPECT_TRUE(form.isVisible());
-                AnswerNextDialog(Ui::Ok());
-                Ui::Tap(form, "BtnCancel");
-            });
+    for (const bool arabic : {false, true}) {
+        app.SelectLanguage(arabic ? 0 : 1);
+        ShowHome();
+        for (const char* button : {"BtnDelelte", "BtnOk"}) {
+            SCOPED_TRACE(testing::Message() << button << (arabic ? " in Arabic" : " in English"));
+            for (const char* opener : {"btnBond1", "btnPaperNote1"}) {
+                const bool isBond = opener == std::string("btnBond1");
+                if (!isBond)
+                    AnswerNextDialog(Ui::Pick(0));
+                WithForm(opener, [&](QDialog& form) {
+                    Key(form, isBond ? "edtBondValue" : "edt_pn_value", "C1234567890");
+                    savedElsewhere(QString("saved elsewhere %1").arg(++round));
+                    AnswerNextDialog([&](QDialog& message) {
+                        if (isBond && button == std::string("BtnDelelte"))
+                            Ui::Screenshot(message, QString("changed-receipt-delete-%1").arg(arabic ? "ar" : "en"));
+                        Ui::Message(session.Text(7235_tag))(message);
+                    });
+                    Ui::Tap(form, button);
+                    EXPECT_TRUE(form.isVisible());
+                    AnswerNextDialog(Ui::Ok());
+                    Ui::Tap(form, "BtnCancel");
+                });
+            }
         }
     }
     EXPECT_EQ(Postings(bond), (QList<Posting>{{ClientAccount(), -150}, {Template::Cash, 150}}));
