@@ -2,6 +2,7 @@
 #include "Grids/QorvanStringGrid.h"
 #include "app/documents/bills/BillForm.h"
 #include "app/lookup/FindFrame.h"
+#include "app/shared/Dates.h"
 #include "app/shared/Figures.h"
 #include "catalogue/Client.h"
 #include "core/IniOption.h"
@@ -1416,4 +1417,29 @@ TEST_F(HeldBill, ANewBillThatStaysOpenAfterItsSaveIsHeld)
         EXPECT_EQ(Db.RunSelect(Sql("select Notes from bill where Bill_ID = {}", billId), ""), "saved elsewhere");
     });
     report.Exports.DoReport = engine;
+}
+
+// A save of a bill that another saved while it was open is refused before the question about a far date, which would be
+// asked in vain.
+TEST_F(HeldBill, ASaveOfWhatAnotherSavedIsRefusedBeforeItsQuestions)
+{
+    auto sale = company.NewSale(5, {{Oil500, 2, 12.50}});
+    sale->SaveData();
+    AnswerNextDialog([&](QDialog& dialog) {
+        auto& editor = dynamic_cast<TFBill&>(dialog);
+        auto& date = Ui::Find<TQVDateTimePicker>(editor, "dtpBillDate");
+        ASSERT_TRUE(date.isVisibleTo(&editor));
+        date.SetdtDate(date.dtDate().AddYears(-(NearDateYears + 1)));
+        emit date.OndtChange();
+        auto elsewhere = company.LoadBill(sale->bill_id);
+        elsewhere->SetNotes("saved elsewhere");
+        elsewhere->SaveData();
+        AnswerNextDialog(Ui::Message(session.Text(7235_tag)));
+        Ui::Tap(editor, "BtnSaveBill");
+        EXPECT_TRUE(editor.isVisible());
+        AnswerNextDialog(Ui::Ok());
+        Ui::Tap(editor, "BtnCancel");
+    });
+    EXPECT_FALSE(ShowBillEditor(app, {.BillId = sale->bill_id}).Saved);
+    EXPECT_EQ(Db.RunSelect(Sql("select Notes from bill where Bill_ID = {}", sale->bill_id), ""), "saved elsewhere");
 }
