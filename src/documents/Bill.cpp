@@ -234,6 +234,12 @@ bool TBC_bill::ShowException(const QString& message, int code, std::any subject)
     return false;
 }
 
+void TBC_bill::RequireAsOpened() const
+{
+    if (LockOnEdit && bill_id != 0)
+        RequireUnchanged(FSession, BillStampsOf(UsePos_bill()), bill_id, FOpenedStamp);
+}
+
 void TBC_bill::SetEditMode(bool editing)
 {
     if (editing == FEditMode)

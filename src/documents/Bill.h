@@ -349,6 +349,9 @@ public:
     bool ShowException(const QString& message, int code, std::any subject = {}) const;
     bool EditMode() const { return FEditMode; }
     void SetEditMode(bool editing);
+    // For a stored bill that a person opened for a change (LockOnEdit): raises 1406 when another has saved or deleted
+    // it since. A save and a delete ask it first, and again inside their transaction.
+    void RequireAsOpened() const;
 
     // ---- Checks: a broken rule raises its code, a question answered with no gives false, and none of them writes ----
     bool CheckData(BillChecking checking = {});

@@ -2,6 +2,7 @@
 #include "Grids/QorvanStringGrid.h"
 #include "app/documents/bills/BillForm.h"
 #include "app/lookup/FindFrame.h"
+#include "app/shared/Dates.h"
 #include "app/shared/Figures.h"
 #include "catalogue/Client.h"
 #include "core/IniOption.h"
@@ -1398,4 +1399,81 @@ TEST_F(HeldBill, WhatAnotherEditsDoesNotOpenAndWhatAnotherSavedIsNotSavedOver)
         EXPECT_EQ(Db.RunSelect(Sql("select Notes from bill where Bill_ID = {}", sale->bill_id), ""),
                   "saved elsewhere " + code);
     }
+}
+
+// A delete of a bill that another saved while it was open is refused before its question, and the bill stays.
+TEST_F(HeldBill, ADeleteOfWhatAnotherSavedIsRefusedBeforeItsQuestion)
+{
+    auto sale = company.NewSale(5, {{Oil500, 2, 12.50}});
+    sale->SaveData();
+    AnswerNextDialog([&](QDialog& dialog) {
+        auto& editor = dynamic_cast<TFBill&>(dialog);
+        auto elsewhere = company.LoadBill(sale->bill_id);
+        elsewhere->SetNotes("saved elsewhere");
+        elsewhere->SaveData();
+        AnswerNextDialog(Ui::Message(session.Text(7235_tag)));
+        Ui::Tap(editor, "BtnDelBill");
+        EXPECT_TRUE(editor.isVisible());
+        Ui::Tap(editor, "BtnCancel");
+    });
+    EXPECT_FALSE(ShowBillEditor(app, {.BillId = sale->bill_id}).Saved);
+    EXPECT_EQ(Db.RunSelect(Sql("select Notes from bill where Bill_ID = {}", sale->bill_id), ""), "saved elsewhere");
+}
+
+// A new bill that stays open after its first save, as when its print fails, is held as a stored one is: another program
+// does not open it for a change, and a save over what another saved meanwhile is refused.
+TEST_F(HeldBill, ANewBillThatStaysOpenAfterItsSaveIsHeld)
+{
+    VisitNextClient();
+    TReport& report = *session.Report;
+    const auto engine = report.Exports.DoReport;
+    WithSalesBill([&](TFBill& editor) {
+        Scan(editor, SmallOil);
+        Ui::Tap(editor, "BtnPayLater");
+        report.Exports.DoReport = [](const PrintJob&, PrintServices&) -> int { throw Exception("Out of paper"); };
+        AnswerNextDialog(Ui::Message("Out of paper"));
+        Ui::Tap(editor, "BtnPrint");
+        report.Exports.DoReport = engine;
+        ASSERT_TRUE(editor.isVisible());
+        const int billId = editor.Bill().bill_id;
+        ASSERT_GT(billId, 0);
+        const int other = 0;
+        EXPECT_REFUSED(TEditingList(session).Add(LockedRecord::Bill, editor.Bill().bill_uuid, &other), 1403);
+
+        auto elsewhere = company.LoadBill(billId);
+        elsewhere->SetNotes("saved elsewhere");
+        elsewhere->SaveData();
+        AnswerNextDialog(Ui::Message(session.Text(7235_tag)));
+        Ui::Tap(editor, "BtnSaveBill");
+        EXPECT_TRUE(editor.isVisible());
+        AnswerNextDialog(Ui::Ok());
+        Ui::Tap(editor, "BtnCancel");
+        EXPECT_EQ(Db.RunSelect(Sql("select Notes from bill where Bill_ID = {}", billId), ""), "saved elsewhere");
+    });
+    report.Exports.DoReport = engine;
+}
+
+// A save of a bill that another saved while it was open is refused before the question about a far date, which would be
+// asked in vain.
+TEST_F(HeldBill, ASaveOfWhatAnotherSavedIsRefusedBeforeItsQuestions)
+{
+    auto sale = company.NewSale(5, {{Oil500, 2, 12.50}});
+    sale->SaveData();
+    AnswerNextDialog([&](QDialog& dialog) {
+        auto& editor = dynamic_cast<TFBill&>(dialog);
+        auto& date = Ui::Find<TQVDateTimePicker>(editor, "dtpBillDate");
+        ASSERT_TRUE(date.isVisibleTo(&editor));
+        date.SetdtDate(date.dtDate().AddYears(-(NearDateYears + 1)));
+        emit date.OndtChange();
+        auto elsewhere = company.LoadBill(sale->bill_id);
+        elsewhere->SetNotes("saved elsewhere");
+        elsewhere->SaveData();
+        AnswerNextDialog(Ui::Message(session.Text(7235_tag)));
+        Ui::Tap(editor, "BtnSaveBill");
+        EXPECT_TRUE(editor.isVisible());
+        AnswerNextDialog(Ui::Ok());
+        Ui::Tap(editor, "BtnCancel");
+    });
+    EXPECT_FALSE(ShowBillEditor(app, {.BillId = sale->bill_id}).Saved);
+    EXPECT_EQ(Db.RunSelect(Sql("select Notes from bill where Bill_ID = {}", sale->bill_id), ""), "saved elsewhere");
 }

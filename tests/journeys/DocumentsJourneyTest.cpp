@@ -1059,6 +1059,22 @@ protected:
         return session.Text(9168_tag) + " \"" + session.Labelled(60_tag, session.user->Name) + '"';
     }
 
+    // Of the visit: a receipt of 150 and a cheque of 300 with that number, as their ids.
+    std::pair<int, int> StoreReceiptAndCheque(const QString& number)
+    {
+        WithForm("btnBond1", [&](QDialog& form) {
+            Key(form, "edtBondValue", "150");
+            Ui::Tap(form, "BtnOk");
+        });
+        const int bond = LastBond();
+        WithForm("btnPaperNote1", [&](QDialog& form) {
+            Ui::Fill(Ui::Find<TQVEdit>(form, "edt_pn_number"), number);
+            Key(form, "edt_pn_value", "300");
+            Ui::Tap(form, "BtnOk");
+        });
+        return {bond, Db.RunSelect("select max(pn_id) from paper_note", 0)};
+    }
+
     ApplicationServer server;
 };
 
@@ -1069,17 +1085,7 @@ protected:
 TEST_F(HeldDocuments, WhatAnotherEditsDoesNotOpenAndWhatAnotherSavedIsNotSavedOver)
 {
     VisitNextClient();
-    WithForm("btnBond1", [&](QDialog& form) {
-        Key(form, "edtBondValue", "150");
-        Ui::Tap(form, "BtnOk");
-    });
-    const int bond = LastBond();
-    WithForm("btnPaperNote1", [&](QDialog& form) {
-        Ui::Fill(Ui::Find<TQVEdit>(form, "edt_pn_number"), "C-2001");
-        Key(form, "edt_pn_value", "300");
-        Ui::Tap(form, "BtnOk");
-    });
-    const int cheque = Db.RunSelect("select max(pn_id) from paper_note", 0);
+    const auto [bond, cheque] = StoreReceiptAndCheque("C-2001");
     AnswerNextDialog([&](QDialog& form) {
         Key(form, "edtBondValue", "45");
         Ui::Tap(form, "BtnOk");
@@ -1168,6 +1174,53 @@ TEST_F(HeldDocuments, WhatAnotherEditsDoesNotOpenAndWhatAnotherSavedIsNotSavedOv
         EXPECT_FALSE(ShowCustomPayments(app, 0, payment));
         EXPECT_EQ(Postings(payment), (QList<Posting>{{Template::Cash, -45}, {63, 45}}));
     }
+}
+
+// A receipt or a cheque that another saved while it was open: a delete, or a save of an amount that asks to be
+// confirmed, is refused before the question, which would be asked in vain, and nothing is deleted.
+TEST_F(HeldDocuments, WhatAnotherSavedIsRefusedBeforeAnyQuestion)
+{
+    VisitNextClient();
+    const auto [bond, cheque] = StoreReceiptAndCheque("C-2002");
+    const auto savedElsewhere = [&](const QString& note) {
+        TBC_Bond receipt(session);
+        receipt.LoadBond(bond);
+        receipt.Bn_Note = note;
+        receipt.SaveData({.Mode = Myedit});
+        TBC_PaperNote paper(session);
+        paper.LoadPaper(cheque);
+        paper.pn_note = note;
+        paper.SaveData();
+    };
+
+    int round = 0;
+    for (const bool arabic : {false, true}) {
+        app.SelectLanguage(arabic ? 0 : 1);
+        ShowHome();
+        for (const char* button : {"BtnDelelte", "BtnOk"}) {
+            SCOPED_TRACE(testing::Message() << button << (arabic ? " in Arabic" : " in English"));
+            for (const char* opener : {"btnBond1", "btnPaperNote1"}) {
+                const bool isBond = opener == std::string("btnBond1");
+                if (!isBond)
+                    AnswerNextDialog(Ui::Pick(0));
+                WithForm(opener, [&](QDialog& form) {
+                    Key(form, isBond ? "edtBondValue" : "edt_pn_value", "C1234567890");
+                    savedElsewhere(QString("saved elsewhere %1").arg(++round));
+                    AnswerNextDialog([&](QDialog& message) {
+                        if (isBond && button == std::string("BtnDelelte"))
+                            Ui::Screenshot(message, QString("changed-receipt-delete-%1").arg(arabic ? "ar" : "en"));
+                        Ui::Message(session.Text(7235_tag))(message);
+                    });
+                    Ui::Tap(form, button);
+                    EXPECT_TRUE(form.isVisible());
+                    AnswerNextDialog(Ui::Ok());
+                    Ui::Tap(form, "BtnCancel");
+                });
+            }
+        }
+    }
+    EXPECT_EQ(Postings(bond), (QList<Posting>{{ClientAccount(), -150}, {Template::Cash, 150}}));
+    EXPECT_EQ(Db.RunSelect(Sql("select pn_value from paper_note where pn_id = {}", cheque), 0.0), 300);
 }
 
 // A newer program updates the company while this one has a receipt open, and this one's save meets a table it does not

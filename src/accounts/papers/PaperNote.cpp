@@ -60,6 +60,12 @@ void TDC_PaperNote::SetEditMode(bool editing)
     FEditMode = editing;
 }
 
+void TDC_PaperNote::RequireAsOpened() const
+{
+    if (LockOnEdit && pn_id != 0)
+        RequireUnchanged(FSession, PaperNoteStamps, pn_id, OpenedStamp);
+}
+
 void TDC_PaperNote::Clear()
 {
     PaperNoteRecord::operator=({});
@@ -137,8 +143,8 @@ bool TDC_PaperNote::CheckData()
     const bool isEdit = pn_id != 0;
     FSession.Functions->CheckReadOnlymod();
     // Before any question: what is asked about a note that another has saved meanwhile is asked in vain.
-    if (isEdit && LockOnEdit)
-        RequireUnchanged(FSession, PaperNoteStamps, pn_id, OpenedStamp);
+    if (isEdit)
+        RequireAsOpened();
     if (!FSession.Functions->CheckTransactionDate(pn_releasedate, {.IsEditMode = isEdit,
                                                                    .AOrginalDate = FStoredReleaseDate,
                                                                    .ADialogMsg = FHost.DialogMsg,

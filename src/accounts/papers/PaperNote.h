@@ -129,6 +129,9 @@ public:
     // stored note goes only over the note as it was opened.
     bool EditMode() const { return FEditMode; }
     void SetEditMode(bool editing);
+    // For a stored note opened so: raises 1406 when another has saved or deleted it since. A save and a delete ask it
+    // before any question, and again inside their transaction.
+    void RequireAsOpened() const;
     bool LockOnEdit = false;
 
     bool LoadPaperByPnNummber(const QString& number);

@@ -41,8 +41,7 @@ bool TDC_PaperNote::SaveData(const PaperNoteSave& save)
         RestoreOnRollback(transaction);
         if (isEdit) {
             // One that a person opened for a change is saved only over what was opened.
-            if (LockOnEdit)
-                RequireUnchanged(FSession, PaperNoteStamps, pn_id, OpenedStamp);
+            RequireAsOpened();
             ReadKeptColumns(FSession, *this);
             if (!save.AAddDetToBnId)
                 RefuseSharedVoucher();

@@ -96,6 +96,8 @@ bool TDC_PaperNote::DeletePaperNot(const PaperNoteDelete& how)
     if (pn_id == 0)
         return false;
     Tconnection& connection = *FSession.Connection;
+    // Before any question: a delete would remove, unseen, what another saved after the person opened the note.
+    RequireAsOpened();
     if (how.DeletePaperBond && !how.WithItsGroup)
         RefuseSharedVoucher();
 
@@ -124,6 +126,7 @@ bool TDC_PaperNote::DeletePaperNot(const PaperNoteDelete& how)
     bool deleted = false;
     WriteWhole(FSession, [&] {
         BooksTransaction transaction(connection);
+        RequireAsOpened();
         // The person has not agreed to an operation that another device added meanwhile.
         if (connection.SelectIds(findVouchers) != vouchers)
             return;

@@ -110,6 +110,12 @@ bool TDC_Bond::LoadVatAccs() const
     return FLoadVatAccs || !bond_type->bn_usevat;
 }
 
+void TDC_Bond::RequireAsOpened() const
+{
+    if (LockOnEdit && Bn_Id != 0)
+        RequireUnchanged(FSession, VoucherStamps, Bn_Id, OpenedStamp);
+}
+
 void TDC_Bond::SetEditMode(bool editing)
 {
     if (editing == FEditMode)
@@ -219,8 +225,7 @@ bool TDC_Bond::CheckData()
         FSession.Refuse(1005, 105_tag, 9131_tag);
     if (Bn_Id != 0 && LockOnEdit && !FEditMode)
         FSession.Refuse(1028, 3146_tag);
-    if (Bn_Id != 0 && LockOnEdit)
-        RequireUnchanged(FSession, VoucherStamps, Bn_Id, OpenedStamp);
+    RequireAsOpened();
 
     IdList audited;
     for (TDc_Acc_moneymoves& line : Acc_moneymovesList) {

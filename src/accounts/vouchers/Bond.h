@@ -108,6 +108,9 @@ public:
     void SetLoadVatAccs(bool load) { FLoadVatAccs = load; }
     bool EditMode() const { return FEditMode; }
     void SetEditMode(bool editing);
+    // For a stored voucher that a person opened for a change (LockOnEdit): raises 1406 when another has saved or
+    // deleted it since. A save and a delete ask it inside their transaction.
+    void RequireAsOpened() const;
 
     bool LoadBond(int id);
     bool LoadBondHeader(int id);

@@ -42,8 +42,8 @@ bool TDC_Bond::SaveData(const VoucherSave& asked)
         FUndo.Restore(transaction, static_cast<VoucherHeader&>(*this), bn_isposted, Acc_moneymovesList);
 
         // One that a person opened for a change is saved only over what was opened.
-        if (LockOnEdit && asked.Mode == Myedit)
-            RequireUnchanged(FSession, VoucherStamps, Bn_Id, OpenedStamp);
+        if (asked.Mode == Myedit)
+            RequireAsOpened();
         VoucherSave save = asked;
         save.Mode = asked.Mode == Myedit && IsStored(Connection(), Bn_Id) ? Myedit : MyInsert;
         if (save.Mode == MyInsert && AdoptStoredVoucher(Connection(), *this))
@@ -244,6 +244,8 @@ bool TDC_Bond::SetBnPosted()
 bool TDC_Bond::DeleteOrReleaseBond(const VoucherDelete& how)
 {
     BooksTransaction transaction(Connection());
+    // A delete would remove, unseen, what another saved after the person opened the voucher.
+    RequireAsOpened();
     const IdList papers = StoredPapers();
     if (Bn_Orgin2 == VoucherOrigin::Installment)
         Connection().Execute(Sql("update installment_details set Ind_Ispaied = 'N' where Ind_Id = {}", Bn_OrginId));

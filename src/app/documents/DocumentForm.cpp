@@ -147,6 +147,7 @@ void DocumentForm::Finish(const std::function<std::optional<int>()>& action, boo
 void DocumentForm::accept()
 {
     Finish([this] {
+        RequireAsOpened();
         const int id = Save();
         return id != 0 ? std::optional(id) : std::nullopt;
     });
@@ -162,7 +163,10 @@ void DocumentForm::AskAndDelete()
     Finish(
         [this]() -> std::optional<int> {
             // The question names the document, so that the user knows what goes.
-            if (!MayDelete() || !ShowDialogMsg(DialogKind::Warning, FApp.TranslateTag(4196_tag) + "\r" + Described()))
+            if (!MayDelete())
+                return {};
+            RequireAsOpened();
+            if (!ShowDialogMsg(DialogKind::Warning, FApp.TranslateTag(4196_tag) + "\r" + Described()))
                 return {};
             Delete();
             return 0;

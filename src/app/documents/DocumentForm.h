@@ -39,6 +39,9 @@ protected:
     virtual int Save() = 0;
     virtual void AfterSave() {}
     virtual bool MayDelete() const { return false; }
+    // Raises when another has saved or deleted the stored document since the form opened it. A save and a delete ask
+    // it before any question of theirs, which would be asked in vain.
+    virtual void RequireAsOpened() const {}
     virtual void Delete() {}
     // What the question before a delete names: the kind of document, and what tells it from others of its kind.
     virtual QString Described() const;

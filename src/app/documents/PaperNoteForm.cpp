@@ -35,6 +35,7 @@ private:
     int Save() override;
     void AfterSave() override;
     bool MayDelete() const override { return HasRight(DocumentRight::Delete); }
+    void RequireAsOpened() const override { FNote.RequireAsOpened(); }
     void Delete() override { FPaper.Delete(); }
     QString Described() const override
     {

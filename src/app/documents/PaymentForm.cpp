@@ -18,6 +18,7 @@ private:
     void LoadPaymentKind(int kindId);
     void ShowStoredPayment();
     int Save() override;
+    void RequireAsOpened() const override { FVoucher.Bond.RequireAsOpened(); }
     QStringList Inputs() const override;
 
     CustomPaymentVoucher FVoucher;

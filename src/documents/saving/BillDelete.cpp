@@ -186,6 +186,8 @@ bool TBC_bill::DelBill(const BillDeleting& deleting)
     if (bill_id == 0)
         return false;
     FSession.Functions->CheckReadOnlymod();
+    // Before any question: a delete would remove, unseen, what another saved after the person opened the bill.
+    RequireAsOpened();
     Obstacles obstacles(*this, deleting);
     if (deleting.CheckDelVaildation && !CheckDelete())
         return false;
@@ -197,6 +199,7 @@ bool TBC_bill::DelBill(const BillDeleting& deleting)
     WriteWhole(FSession, [&] {
         BooksTransaction transaction(Connection());
         FUndo.Restore(transaction, *BillOriginList);
+        RequireAsOpened();
         obstacles.Remove();
         IdList materials;
         if (deleting.JustRelease) {

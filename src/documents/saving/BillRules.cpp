@@ -35,8 +35,8 @@ public:
     {
         RefuseIf(FIsEdit && FBill.LockOnEdit && !FBill.EditMode(), 1386, 3146_tag);
         // Before any question: what is asked about a bill that another has saved meanwhile is asked in vain.
-        if (FIsEdit && FBill.LockOnEdit)
-            RequireUnchanged(FSession, BillStampsOf(FBill.UsePos_bill()), FBill.bill_id, FBill.FOpenedStamp);
+        if (FIsEdit)
+            FBill.RequireAsOpened();
         if (!FBill.CheckFigures())
             return false;
         if (!FBill.ReftransFer && !PassRulesOfEntry())

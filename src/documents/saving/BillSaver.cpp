@@ -266,8 +266,7 @@ void TBC_bill::Saver::TakeStoredState()
     if (stored.IsEmpty())
         FSession.Refuse(1404, 9821_tag);
     // One that a person opened for a change is saved only over what was opened.
-    if (FBill.LockOnEdit)
-        RequireUnchanged(FSession, BillStampsOf(FBill.UsePos_bill()), FBill.bill_id, FBill.FOpenedStamp);
+    FBill.RequireAsOpened();
     FBill.Bill_Bonds_ID = stored["Bill_Bonds_ID"].AsInteger();
     FBill.FOld_Bill_Type_ID = stored["Bill_Type_ID"].AsInteger();
 

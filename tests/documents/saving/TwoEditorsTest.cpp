@@ -17,6 +17,7 @@ struct Opened
     std::function<void(Extended value, const QString& note)> Change;
     std::function<void()> Save;
     std::function<Extended()> Value;  // as the copy holds it
+    std::function<void()> Delete;
 };
 
 struct EditedKind
@@ -73,7 +74,8 @@ protected:
                                    bill->bill_detailsList->GetItem(0).SetPrice(value);
                                    bill->SetNotes(note);
                                },
-                               [bill] { bill->SaveData(); }, [bill] { return bill->BillTotal(); }};
+                               [bill] { bill->SaveData(); }, [bill] { return bill->BillTotal(); },
+                               [bill] { bill->DelBill(); }};
              },
              [](Tconnection& db, int id) {
                  const TQuery row = db.Query(Sql("select total, Notes from bill where Bill_ID = {}", id));
@@ -91,7 +93,8 @@ protected:
                                    receipt->Bn_Note = note;
                                },
                                [receipt] { receipt->SaveData({.Mode = Myedit}); },
-                               [receipt] { return receipt->Acc_moneymovesList.GetItem(1).FMM_Val; }};
+                               [receipt] { return receipt->Acc_moneymovesList.GetItem(1).FMM_Val; },
+                               [receipt] { receipt->DelBond(); }};
              },
              [](Tconnection& db, int id) {
                  const TQuery row = db.Query(Sql(R"(select max(MM_Val), bn_Note from acc_bonds
@@ -121,7 +124,8 @@ protected:
                                    cheque->pn_value = value;
                                    cheque->pn_note = note;
                                },
-                               [cheque] { cheque->SaveData(); }, [cheque] { return cheque->pn_value; }};
+                               [cheque] { cheque->SaveData(); }, [cheque] { return cheque->pn_value; },
+                               [cheque] { cheque->DeletePaperNot(); }};
              },
              [](Tconnection& db, int id) {
                  const TQuery row = db.Query(Sql("select pn_value, pn_note from paper_note where pn_id = {}", id));
@@ -185,6 +189,30 @@ TEST_F(TwoEditors, ASaveOfADeletedDocumentIsRefused)
     mine.Bn_Note = "typed";
     EXPECT_REFUSED(mine.SaveData({.Mode = Myedit}), 1406);
     EXPECT_EQ(company.Count("acc_bonds"), 0);
+}
+
+// A delete is a change too: one that would remove what another saved after it was opened, unseen, is refused, and
+// the document stays as the other saved it. Opened again, it may be deleted.
+TEST_F(TwoEditors, ADeleteOfADocumentChangedMeanwhileIsRefused)
+{
+    for (const EditedKind& kind : Kinds()) {
+        SCOPED_TRACE(kind.Name);
+        const int id = kind.Store();
+        Opened mine = kind.Open(session, id), theirs = kind.Open(other, id);
+        theirs.Change(33, "typed first");
+        EXPECT_REFUSED(theirs.Save(), 0);
+        EXPECT_REFUSED(mine.Delete(), 1406);
+        EXPECT_EQ(kind.Stored(Db, id), std::pair(Extended(33), QString("typed first")));
+
+        Opened again = kind.Open(session, id);
+        EXPECT_REFUSED(again.Delete(), 0);
+        const std::string name = kind.Name;
+        const StampedTable& table = name == "bill" ? BillStamps : name == "receipt" ? VoucherStamps : PaperNoteStamps;
+        EXPECT_EQ(
+            Db.RunSelect(
+                Sql("select count(*) from {} where {} = {}", Identifier(table.Table), Identifier(table.Key), id), -1),
+            0);
+    }
 }
 
 // The refusal comes before any question: what the person would answer about a cheque that another saved meanwhile would

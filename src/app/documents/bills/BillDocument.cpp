@@ -20,21 +20,28 @@ BillDocument::BillDocument(TDataModule1& app, int typeId, bool forVisit)
 bool BillDocument::Save()
 {
     TBC_DelegateVisit& visit = *FApp.Visit;
+    const bool isNew = !IsStored();
     TProc addEvent;
-    if (!IsStored() && ForVisit && visit.FOpened)
+    if (isNew && ForVisit && visit.FOpened)
         addEvent = [this, &visit] {
             visit.AddEvent({.eve_type = VisitEvent::Bill, .eve_orgin_id = Bill.bill_id, .eve_orgin_type = TypeId()});
         };
-    return Bill.SaveData({.CheckDataVaildation = true,
-                          .GroupSameData = false,
-                          .SetAlterUser = true,
-                          .GenerateNewBillTid = true,
-                          .ARetransFerBillDetails = true,
-                          .ARetransFerBillPoints = false,
-                          .AGenerateBond = true,
-                          .ACheckHAveItems = true,
-                          .GenerateNewRid = false,
-                          .AlsoWrite = addEvent});
+    const bool saved = Bill.SaveData({.CheckDataVaildation = true,
+                                      .GroupSameData = false,
+                                      .SetAlterUser = true,
+                                      .GenerateNewBillTid = true,
+                                      .ARetransFerBillDetails = true,
+                                      .ARetransFerBillPoints = false,
+                                      .AGenerateBond = true,
+                                      .ACheckHAveItems = true,
+                                      .GenerateNewRid = false,
+                                      .AlsoWrite = addEvent});
+    // An editor that stays open after the first save, as when the print fails, edits a stored bill from then on.
+    if (saved && isNew) {
+        Bill.LockOnEdit = true;
+        Bill.SetEditMode(true);
+    }
+    return saved;
 }
 
 bool BillDocument::Delete()

@@ -109,11 +109,13 @@ bool TFBill::SaveBill(bool printAfterSaving)
 {
     if (!HasBillRight(FDocument->IsStored() ? DocumentRight::Edit : DocumentRight::Add))
         return false;
-    if (dtpBillDate->isVisibleTo(this) && !FBillDate.Keep(FApp, dtpBillDate->Caption(), Bill().Movement_Date()))
-        return false;
     const bool isNew = !FDocument->IsStored();
     bool saved = false;
     try {
+        // Before any question, which would be asked in vain about a bill that another saved meanwhile.
+        Bill().RequireAsOpened();
+        if (dtpBillDate->isVisibleTo(this) && !FBillDate.Keep(FApp, dtpBillDate->Caption(), Bill().Movement_Date()))
+            return false;
         CopyFormToBill();
         CheckOffers = false;
         if (!isOrder4Car && CheckGroupOffers(FApp, Bill(), *BillMatListOffers))
@@ -169,6 +171,7 @@ bool TFBill::DeleteBill()
         return false;
     try {
         TBC_bill::CheckEditAfterPrintPer(FApp.Session, Bill().bill_id, 0);
+        Bill().RequireAsOpened();
         if (!ShowDialogMsg(DialogKind::Warning,
                            FApp.TranslateTag(4196_tag) + "\r" +
                                FApp.Session.Labelled(ToolBar->Caption() + ' ' + QString::number(Bill().bill_tid()),
