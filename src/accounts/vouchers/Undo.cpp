@@ -27,8 +27,9 @@ constexpr auto StalledTry = std::chrono::seconds(2), LongestWhole = std::chrono:
 // that another client holds, a node that is not ready) lets the others go on without it.
 constexpr int MostClaimedTries = 3;
 // A place in the books' queue lasts two seconds from its last renewal (acc_BooksClaimHolds): it is renewed after half
-// of that while its save waits, and before its save begins.
+// of that while its save waits, and before each try unless it was renewed just now.
 constexpr auto ClaimRenewal = std::chrono::seconds(1);
+constexpr auto FreshForATry = std::chrono::milliseconds(100);
 // How long a change that holds no place waits for the saves queued before it. It then takes the lock after them all
 // the same, as on one server it does anyway.
 constexpr auto LongestQueueWait = std::chrono::seconds(5);
@@ -142,8 +143,12 @@ public:
             if (FRenewed.hasExpired(std::chrono::milliseconds(ClaimRenewal).count()))
                 Join();
             const int before = FConnection.RunSelect(ahead, 0);
-            if (before == 0 || deadline.hasExpired())
+            if (before == 0 || deadline.hasExpired()) {
+                // The try may take as long as a place lasts: the others behind wait through it only while it holds.
+                if (FRenewed.hasExpired(std::chrono::milliseconds(FreshForATry).count()))
+                    Join();
                 return waited;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(std::clamp(5 * (before - 1), 1, 50)));
         }
     }
