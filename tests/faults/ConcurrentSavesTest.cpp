@@ -340,3 +340,29 @@ TEST_F(ConcurrentSaves, APlaceThatRanOutGoesToTheEnd)
         Db.RunSelect("select count(*) from books_queue where queue_since > utc_timestamp(6) - interval 5 second", -1),
         1);
 }
+
+// A queued save whose turn comes after a wait begins its try with its place renewed: the others behind it wait through
+// the try, and do not undo it.
+TEST_F(ConcurrentSaves, AQueuedSaveBeginsItsTryWithItsPlaceRenewed)
+{
+    int tries = 0;
+    bool heldThroughTheTry = false;
+    Tconnection& connection = *session.Connection;
+    WriteWhole(session, [&] {
+        if (++tries == 1) {
+            // A save ahead whose place ends a little before the second renewal of this one.
+            connection.Execute(R"(insert into books_queue (queue_ticket, queue_since, queue_until)
+                                  values ('ahead', acc_BooksNow() - interval 1 second,
+                                          acc_BooksNow() + interval 1800000 microsecond))");
+            throw EDatabaseError("Deadlock found when trying to get lock", DatabaseErrorCode::Deadlock);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+        heldThroughTheTry = connection.RunSelect("select exists (select 1 from books_queue "
+                                                 "where queue_ticket = @acc_books_claim "
+                                                 "and acc_BooksClaimHolds(queue_until))",
+                                                 false);
+    });
+    EXPECT_EQ(tries, 2);
+    EXPECT_TRUE(heldThroughTheTry);
+    EXPECT_EQ(Db.RunSelect("select count(*) from books_queue where queue_ticket <> 'ahead'", -1), 0);
+}

@@ -4,9 +4,11 @@
 // its own.
 #include "accounts/papers/PaperNote.h"
 #include "accounts/vouchers/Bond.h"
+#include "accounts/vouchers/Undo.h"
 #include "support/SavedBillTest.h"
 #include "support/core/CommitRelay.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QScopeGuard>
 #include <csignal>
@@ -199,4 +201,42 @@ TEST_F(LostAnswer, AnIdleLinkToAServerThatHangsIsGivenUpWithinSeconds)
     ContinueProcess(server);
     EXPECT_FALSE(asked.get());
     EXPECT_LT(took.elapsed(), Ping + Opening + Slack);
+}
+
+// A save queued for the books' lock waits for its turn before its transaction opens: a server that hangs meanwhile is
+// reported within the same bound.
+TEST_F(LostAnswer, AQueuedSaveWhoseServerHangsIsReportedWithinItsBound)
+{
+    constexpr int Bound = 2000, Slack = 3000;
+    ExpectDatabaseError(DatabaseErrorCode::ConnectionLost);
+    const int before = SaveAnswerMilliseconds.exchange(Bound);
+    const qint64 server = TestServerProcessId();
+    const auto restore = qScopeGuard([&] {
+        ContinueProcess(server);
+        SaveAnswerMilliseconds = before;
+    });
+    const auto places = [&] { return Db.RunSelect("select count(*) from books_queue", 0); };
+    auto saving = std::async(std::launch::async, [&] {
+        bool first = true;
+        WriteWhole(session, [&] {
+            if (std::exchange(first, false)) {
+                // Another device's save goes first: this one waits for its turn.
+                Db.Execute(R"(insert into books_queue (queue_ticket, queue_since, queue_until)
+                              values ('ahead', acc_BooksNow(), acc_BooksNow() + interval 2 second))");
+                throw EDatabaseError("Deadlock found when trying to get lock", DatabaseErrorCode::Deadlock);
+            }
+        });
+    });
+    const QDeadlineTimer queued(std::chrono::seconds(10));
+    while (places() < 2 && !queued.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(places(), 2);
+    StopProcess(server);
+    QElapsedTimer took;
+    took.start();
+    if (saving.wait_for(std::chrono::milliseconds(Bound + Slack)) != std::future_status::ready)
+        ADD_FAILURE() << "the queued save waited for the server";
+    ContinueProcess(server);
+    EXPECT_THROW(saving.get(), EDatabaseError);
+    EXPECT_LT(took.elapsed(), Bound + Slack);
 }

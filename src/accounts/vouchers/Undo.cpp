@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QUuid>
 #include <algorithm>
 #include <chrono>
@@ -27,8 +28,9 @@ constexpr auto StalledTry = std::chrono::seconds(2), LongestWhole = std::chrono:
 // that another client holds, a node that is not ready) lets the others go on without it.
 constexpr int MostClaimedTries = 3;
 // A place in the books' queue lasts two seconds from its last renewal (acc_BooksClaimHolds): it is renewed after half
-// of that while its save waits, and before its save begins.
+// of that while its save waits, and before each try unless it was renewed just now.
 constexpr auto ClaimRenewal = std::chrono::seconds(1);
+constexpr auto FreshForATry = std::chrono::milliseconds(100);
 // How long a change that holds no place waits for the saves queued before it. It then takes the lock after them all
 // the same, as on one server it does anyway.
 constexpr auto LongestQueueWait = std::chrono::seconds(5);
@@ -101,6 +103,8 @@ public:
     BooksClaim& operator=(const BooksClaim&) = delete;
 
     bool Joined() const { return FJoined; }
+    // The session is gone, and its place runs out by itself: a new one would only wait for a server that may hang.
+    void Forget() { FJoined = false; }
 
     // Takes a place at the end of the queue, or renews the one it holds.
     void Join()
@@ -142,8 +146,12 @@ public:
             if (FRenewed.hasExpired(std::chrono::milliseconds(ClaimRenewal).count()))
                 Join();
             const int before = FConnection.RunSelect(ahead, 0);
-            if (before == 0 || deadline.hasExpired())
+            if (before == 0 || deadline.hasExpired()) {
+                // The try may take as long as a place lasts: the others behind wait through it only while it holds.
+                if (FRenewed.hasExpired(std::chrono::milliseconds(FreshForATry).count()))
+                    Join();
                 return waited;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(std::clamp(5 * (before - 1), 1, 50)));
         }
     }
@@ -179,10 +187,14 @@ void WriteWhole(Tu_session& session, const std::function<void()>& write)
     }
     // From the first conflict on: a try that waited long for a lock has not yet met anyone who tries again.
     std::optional<QDeadlineTimer> deadline, whole;
+    const bool cluster = ThroughAClusterNode(connection);
+    // Its place in the queue too: a node that hangs while the save waits there is reported as one that hangs in it.
+    Transaction::BoundAnswersAsSave(connection, true);
+    const auto unbound = qScopeGuard([&] { Transaction::BoundAnswersAsSave(connection, false); });
     BooksClaim claim(connection);
     // Through a node of a cluster, a save that finds others queued queues behind them, rather than overtake them at the
     // cost of undoing the save at the head of the queue.
-    if (ThroughAClusterNode(connection) && SavesQueued(connection))
+    if (cluster && SavesQueued(connection))
         claim.Join();
     bool gaveUp = false, waitedForTurn = false;
     int claimedTries = 0;
@@ -194,6 +206,8 @@ void WriteWhole(Tu_session& session, const std::function<void()>& write)
                 waitedForTurn = claim.WaitForTurn(whole ? *whole : QDeadlineTimer(LongestWhole));
                 took.start();
             }
+            // The try's own transaction bounds what it waits for, and nothing else of it.
+            Transaction::BoundAnswersAsSave(connection, false);
             write();
             return;
         } catch (const EDatabaseError& error) {
@@ -201,9 +215,13 @@ void WriteWhole(Tu_session& session, const std::function<void()>& write)
             // back, refuses every statement: the try wrote nothing, and the node may be back within the patience.
             const bool notReady = error.Code == DatabaseErrorCode::NodeNotReady;
             if (!IsLockConflict(error) && !notReady) {
+                if (error.Code == DatabaseErrorCode::ConnectionLost || error.Code == DatabaseErrorCode::ServerGone)
+                    claim.Forget();
                 RefuseLostCommit(session, error);
                 throw;
             }
+            // The transaction of the try lifted the bound as it ended.
+            Transaction::BoundAnswersAsSave(connection, true);
             if (!whole)
                 whole.emplace(LongestWhole);
             // A queued save that waited for others has come to the head of the queue anew: the tries before met the

@@ -78,6 +78,13 @@ void Transaction::MarkAsSave()
     FConnection.ReadyLink().SetAnswerBound(std::chrono::milliseconds(SaveAnswerMilliseconds.load()));
 }
 
+void Transaction::BoundAnswersAsSave(Tconnection& connection, bool bound)
+{
+    if (connection.FLink && !connection.InTransaction())
+        connection.FLink->SetAnswerBound(bound ? std::chrono::milliseconds(SaveAnswerMilliseconds.load())
+                                               : std::chrono::milliseconds(0));
+}
+
 void Transaction::Commit()
 {
     if (!FOpen || FConnection.FTransaction != this)

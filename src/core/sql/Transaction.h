@@ -30,6 +30,11 @@ public:
 
     // Runs, newest first, if this scope or one around it is undone. What it touches must outlive the outermost scope.
     void OnRollback(std::function<void()> undo);
+    // Bounds the answers of what a save runs before its transaction opens and after it ends (its place in the books'
+    // queue) as those of its transaction, or lifts the bound again. Of the session that is open; none inside a
+    // transaction, whose own scope sees to it.
+    static void BoundAnswersAsSave(Tconnection& connection, bool bound);
+
     // Puts a member back to its present value if the work is undone.
     template <class... T>
     void RestoreOnRollback(T&... members)
