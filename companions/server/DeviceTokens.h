@@ -6,6 +6,11 @@
 
 #include <QString>
 
+#include <functional>
+#include <memory>
+
+class Allowance;
+
 enum class AccountKind
 {
     Service,  // the accounts of the roles
@@ -26,6 +31,9 @@ QString ProvenBy(const QString& token);
 
 // Who a company's user is as the shares tell identities apart, from his login name.
 QString UserIdentity(int company, const QString& loginName);
-// Whom a company's user name and the digest of his password prove, checked as the report service's login checks them;
-// empty when they are wrong or cannot be checked now. Main thread only.
-QString ProvedUser(int company, const QString& userName, const QString& digest);
+// Finds whom a company's user name and the digest of his password prove, checked as the report service's login checks
+// them, and reading the databases as its logins do: in the turn of `turn` among them, on their thread. `proved` is
+// called on the main thread with the identity, empty when they are wrong or cannot be checked now; never once the
+// connection of `memory` has ended before its turn. Main thread only.
+void ProveUser(int company, const QString& userName, const QString& digest, const std::shared_ptr<Allowance>& memory,
+               const QString& turn, std::function<void(const QString&)> proved);

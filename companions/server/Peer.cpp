@@ -669,23 +669,26 @@ void Peer::Prove(const QJsonValue& proof)
     const QString digest = user["digest"].toString();
     if (company <= 0 || name.isEmpty() || name.size() > Limits().LongestId || digest.size() > Limits().LongestId)
         return;
-    // The database is read on the main thread, in the turn of the connection's address.
-    const auto check = [listener = parent(), peer = QPointer(this), memory = FMemory, company, name, digest] {
+    // The databases are read as a login's are, in the turn of the connection's identity among the logins; the check is
+    // asked for on the main thread, in the turn of the connection's address.
+    const auto check = [listener = parent(), peer = QPointer(this), memory = FMemory, company, name, digest,
+                        turn = Identity()] {
         if (memory->Ended())
             return;
-        const QString who = ProvedUser(company, name, digest);
-        if (who.isEmpty())
-            return;
-        QMetaObject::invokeMethod(
-            listener,
-            [peer, who] {
-                if (!peer || !peer->Open())
-                    return;
-                peer->FMemory->Identify(who);
-                if (const QString token = NewProofToken(who); !token.isEmpty())
-                    peer->Send({{"event", QJsonObject{{"proof", token}}}});
-            },
-            Qt::QueuedConnection);
+        ProveUser(company, name, digest, memory, turn, [listener, peer](const QString& who) {
+            if (who.isEmpty())
+                return;
+            QMetaObject::invokeMethod(
+                listener,
+                [peer, who] {
+                    if (!peer || !peer->Open())
+                        return;
+                    peer->FMemory->Identify(who);
+                    if (const QString token = NewProofToken(who); !token.isEmpty())
+                        peer->Send({{"event", QJsonObject{{"proof", token}}}});
+                },
+                Qt::QueuedConnection);
+        });
     };
     MainThreadCalls().Add(Identity(), {this, check, {}});
 }

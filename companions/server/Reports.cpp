@@ -53,7 +53,11 @@ struct LoginRun
     std::shared_ptr<Allowance> Memory;
     RoomMaker MakeRoom;
     Sender Answer, Refuse;
-    EventSender SendEvent;                // for the proof of the user who has logged in
+    EventSender SendEvent;  // for the proof of the user who has logged in
+    // Set where a connection only proves whose it is: told whom its digest proves, which updates nothing of the
+    // company, and the run has a caller of its own, which keeps no session.
+    std::function<void(const QString&)> Proved;
+    std::unique_ptr<Caller> OwnCaller;
     QString Who;                          // in whose turn it waits
     Caller* Of = nullptr;                 // null once the caller has gone
     std::atomic<bool> Abandoned = false;  // the same, for the thread of logins
@@ -343,6 +347,17 @@ QJsonObject Refused(const QString& refusal)
 
 void LoggedIn(const std::shared_ptr<LoginRun>& run);
 
+// Ends a proof's run, on the main thread: its caller goes, and whom it proved is told unless its connection has ended.
+void Proved(const std::shared_ptr<LoginRun>& run, bool right)
+{
+    const QString who = right ? UserIdentity(run->Company, run->Of->Session->user->Login_Name) : QString();
+    run->Of->LoggingIn.reset();
+    run->Of = nullptr;
+    run->OwnCaller.reset();
+    if (!run->Memory->Ended())
+        run->Proved(who);
+}
+
 // On the thread of logins: the session's databases and its user.
 void ReadLogin(const std::shared_ptr<LoginRun>& run)
 {
@@ -351,15 +366,15 @@ void ReadLogin(const std::shared_ptr<LoginRun>& run)
         if (run->Abandoned)
             throw Exception(run->Refusal);
         Connect(session, [&] {
-            if (!session.ConnectToCompany(run->Company))
+            if (!(run->Proved ? session.ConnectToCompanyAsItIs(run->Company) : session.ConnectToCompany(run->Company)))
                 throw Exception(run->Refusal);
         });
         run->LoggedIn = session.AuthenticateServedUser(run->UserName, run->Password, run->Branch);
     } catch (const Exception& failure) {
         run->Refusal = failure.Message();
     }
-    // A login refused keeps no connection.
-    if (!run->LoggedIn) {
+    // A login refused keeps no connection, nor does a proof.
+    if (!run->LoggedIn || run->Proved) {
         session.Connection->Close_connecttion();
         session.MConnection->Close_connecttion();
     }
@@ -383,10 +398,18 @@ void StartNextLogin()
             LoginTurns.push_back(who);
 
         Caller& caller = *run->Of;
+        if (run->Proved && run->Memory->Ended()) {
+            Proved(run, false);
+            continue;
+        }
         try {
             run->Refusal = NewSession(run->Memory, caller).Text(3384_tag);
             Reserve(caller);
         } catch (const std::exception& failure) {
+            if (run->Proved) {
+                Proved(run, false);
+                continue;
+            }
             caller.LoggingIn.reset();
             caller.LogOut();
             run->Answer(Refused(QString::fromUtf8(failure.what())));
@@ -420,6 +443,8 @@ void LoggedIn(const std::shared_ptr<LoginRun>& run)
     caller->LoggingIn.reset();
     caller->Session = std::move(run->Session);
     Unreserve(*caller);
+    if (run->Proved)
+        return Proved(run, run->LoggedIn);
     if (!run->LoggedIn) {
         caller->LogOut();
         return run->Answer(Refused(run->Refusal));
@@ -436,6 +461,17 @@ void LoggedIn(const std::shared_ptr<LoginRun>& run)
     }
     caller->Memory = Room(run->Memory, SessionMemory);
     run->Answer(QJsonObject{{"Result", "Success"}, {"session", caller->Session->SessionCashId}});
+}
+
+// The run waits for its turn among the logins.
+void Wait(const std::shared_ptr<LoginRun>& run)
+{
+    run->Of->LoggingIn = run;
+    auto& waiting = WaitingLogins[run->Who];
+    if (waiting.empty())
+        LoginTurns.push_back(run->Who);
+    waiting.push_back(run);
+    StartNextLogin();
 }
 
 // Answered once the login has had its turn and read the databases.
@@ -457,12 +493,7 @@ QJsonValue Authenticate(Call& call, const QString& userName, const QString& pass
     const QString proved = call.Memory->Who();
     run->Who = proved.isEmpty() ? "address " + call.From.toString() : proved;
     run->Of = &caller;
-    caller.LoggingIn = run;
-    auto& waiting = WaitingLogins[run->Who];
-    if (waiting.empty())
-        LoginTurns.push_back(run->Who);
-    waiting.push_back(run);
-    StartNextLogin();
+    Wait(run);
     return {};
 }
 
@@ -505,25 +536,20 @@ QJsonValue ReportExecute(Call& call, int reportId, const QString& parameters, in
 
 }  // namespace
 
-QString ProvedUser(int company, const QString& userName, const QString& digest)
+void ProveUser(int company, const QString& userName, const QString& digest, const std::shared_ptr<Allowance>& memory,
+               const QString& turn, std::function<void(const QString&)> proved)
 {
-    Caller caller;
-    caller.Session = std::make_unique<Tu_session>(SessionSetup{.LoadDlls = false});
-    bool right = false;
-    try {
-        Use use(caller);
-        // Anyone may ask: nothing of the company is updated for it.
-        use.Connect([&] {
-            if (!caller.Session->ConnectToCompanyAsItIs(company))
-                throw Exception("There is no such company.");
-        });
-        right = caller.Session->AuthenticateServedUser(userName, digest);
-    } catch (const Exception&) {
-        // Not proved now: the connection stays what it was.
-    }
-    const QString who = right ? UserIdentity(company, caller.Session->user->Login_Name) : QString();
-    CloseConnections(caller);
-    return who;
+    auto run = std::make_shared<LoginRun>();
+    run->UserName = userName;
+    run->Password = digest;
+    run->Company = company;
+    run->Branch = -1;
+    run->Memory = memory;
+    run->Who = turn;
+    run->Proved = std::move(proved);
+    run->OwnCaller = std::make_unique<Caller>();
+    run->Of = run->OwnCaller.get();
+    Wait(run);
 }
 
 namespace {

@@ -54,6 +54,21 @@ protected:
         return client;
     }
 
+    // Where the program keeps the token that proves its user to the server.
+    QString ProofKey() const
+    {
+        return QString("Proof.%1.%2@%3").arg(CompanyId).arg(session.user->Login_Name.toLower(), session.Server());
+    }
+
+    // Until the program keeps a token that proves its user: its next connections show it, and read no database for it.
+    void Proved()
+    {
+        const auto connection = ConnectToService(ServiceRole::Locks, session.Server());
+        for (const QDeadlineTimer deadline(30'000); !deadline.hasExpired() && ServiceSetting(ProofKey()).isEmpty();)
+            QThread::msleep(20);
+        ASSERT_FALSE(ServiceSetting(ProofKey()).isEmpty());
+    }
+
     // The Result of the login, or its Value when it was refused.
     QString LogIn(Client& client)
     {
@@ -117,6 +132,7 @@ protected:
 TEST_F(ReportSessions, OnlyALoginOpensConnectionsOfTheDatabaseAndAnIdleSessionGivesThemBack)
 {
     Start({{"ReportIdleSeconds", "5"}});
+    Proved();
     std::vector<Client> initialized;
     for (int count = 0; count < 40; ++count) {
         initialized.push_back(Open());
@@ -183,6 +199,42 @@ TEST_F(ReportSessions, ALoginThatWaitsForTheDatabaseHoldsNoOtherCall)
     EXPECT_EQ(after, "Success");
     EXPECT_EQ(rows, (std::variant<qsizetype, QString>(localRows)));
     ExpectHeldByTheServer(6);
+}
+
+// A connection that proves its user by his digest reads the databases as a login does: while the database is slow to
+// answer it, another call is answered, and the user is proved once it answers.
+TEST_F(ReportSessions, AProofThatWaitsForTheDatabaseHoldsNoOtherCall)
+{
+    Start();
+    const QString key = ProofKey();
+    SetServiceSetting(key, {});
+    Tconnection holder(Db.Settings());
+    holder.Execute(Sql("lock tables user_permissions write"));
+    auto unlock = qScopeGuard([&] { holder.Execute(Sql("unlock tables")); });
+    const auto proving = ConnectToService(ServiceRole::Locks, session.Server());
+    ASSERT_TRUE(proving->Connected());
+    for (const QDeadlineTimer deadline(30'000);
+         !deadline.hasExpired() &&
+         Db.RunSelect(Sql("select count(*) from information_schema.processlist where state like 'Waiting for table%'"),
+                      0) == 0;)
+        QThread::msleep(20);
+
+    Client another{ConnectToService(ServiceRole::Reports, session.Server())};
+    another.Session = std::make_unique<TSessionClient>(*another.Connection);
+    another.Session->Timeout = std::chrono::seconds(3);
+    QString id;
+    try {
+        id = another.Session->initialize(23, false);
+    } catch (const Exception& error) {
+        id = error.Message();
+    }
+    EXPECT_EQ(id.size(), 36) << id.toStdString();
+    holder.Execute(Sql("unlock tables"));
+    unlock.dismiss();
+    QDeadlineTimer deadline(30'000);
+    while (!deadline.hasExpired() && ServiceSetting(key).isEmpty())
+        QThread::msleep(20);
+    EXPECT_FALSE(ServiceSetting(key).isEmpty());
 }
 
 // However many users log in and run reports, the report server holds no more than MaxReportConnections: those that
