@@ -329,7 +329,7 @@ TEST_F(BillJourney, ABillDeletedWhileTheDatabaseIsGoneStaysAndSaysSoInTheUsersWo
         WithSalesBill([&](TFBill& editor) {
             RestartTestServer({.WhileDown = [&] {
                 ExpectServerGone();
-                AnswerNextDialog(Ui::Ok());
+                // The check that nobody saved the bill meanwhile comes before the question, and meets the gone server.
                 AnswerNextDialog(Ui::Message(session.Text(7282_tag)));
                 Ui::Tap(editor, "BtnDelBill");
                 Ui::Settle();
