@@ -87,10 +87,10 @@ std::map<Extended, Extended> AdjustmentVatByRate(const TBC_bill& bill)
 
 }  // namespace
 
-BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost)
+BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompanyCurrency)
 {
     BillShares shares;
-    const Extended rate = bill.Cur_Equal();
+    const Extended rate = inCompanyCurrency ? bill.Cur_Equal() : 1;
     const bool bought = bill.bill_type->IsBuy();
     const std::map<Extended, Extended> adjustmentVat = AdjustmentVatByRate(bill);
     std::map<Extended, Extended> pricesByRate;

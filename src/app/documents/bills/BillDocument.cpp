@@ -8,8 +8,10 @@
 #include "catalogue/stock/StorFunctions.h"
 #include "core/QorvanConnection.h"
 #include "documents/BillType.h"
+#include "documents/header/BillShares.h"
 #include "documents/parts/BillOrigins.h"
 #include "session/Dc_Functions.h"
+#include "session/options/Options.h"
 #include "session/records/VoucherOrigin.h"
 
 BillDocument::BillDocument(TDataModule1& app, int typeId, bool forVisit)
@@ -115,6 +117,29 @@ QStringList BillDocument::PrintVariables(const BillPrintout& printout) const
                       line(494_tag, Bill.Notes())};
     FillClientBalanceLines(session, Bill.Client_ID(), lines);
     return lines;
+}
+
+TReportGrid BillDocument::PrintedLines(TReportGrid shown, const QList<const TDc_bill_detail*>& lines) const
+{
+    const TDC_bill_type& type = *Bill.bill_type;
+    if (!(type.btype_usevat || type.btype_usettc) || !FApp.Session.Options->EnableVat ||
+        !Bill.Permission_AllowPriceShow())
+        return shown;
+    // The print reads the shares that the save stores, so that its lines add up to its totals and to the postings.
+    const BillShares shares = ShareOutBill(Bill, false, false);
+    QHash<const TDc_bill_detail*, const LineShare*> shareOf;
+    for (const LineShare& share : shares.Lines)
+        shareOf.insert(share.Line, &share);
+    const TBc_Functions& functions = *FApp.Session.Functions;
+    for (const Tag title : {6241_tag, 294_tag, 2781_tag})
+        shown.Columns << TReportGrid::Column{FApp.Session.Text(title), true};
+    for (qsizetype row = 0; row < shown.Rows.size(); ++row) {
+        const LineShare* share = shareOf.value(lines.value(row));
+        for (const Extended value :
+             {share ? share->Net : 0, share ? share->Vat : 0, share ? Bill.RoundExt(share->Net + share->Vat) : 0})
+            shown.Rows[row] << (share ? functions.Format_price_print(value) : QString());
+    }
+    return shown;
 }
 
 QString BillDocument::ClientMail() const
