@@ -199,7 +199,7 @@ TEST_P(PrintedBillCase, EveryLineAddsUpAndTheTotalsAreThePostings)
     const auto column = [&](Tag title) {
         return std::ranges::find(grid.Columns, Caption(title), &TReportGrid::Column::Title) - grid.Columns.begin();
     };
-    const qsizetype net = column(6241_tag), lineVat = column(294_tag), gross = column(2781_tag);
+    const qsizetype net = column(6241_tag), lineVat = column(294_tag), gross = column(9697_tag);
     ASSERT_EQ(grid.Rows.size(), bill.bill_detailsList->Count());
     if (!hasVat) {
         EXPECT_EQ(net, grid.Columns.size()) << "a bill without VAT prints its lines as the screen shows them";
@@ -214,8 +214,11 @@ TEST_P(PrintedBillCase, EveryLineAddsUpAndTheTotalsAreThePostings)
         const QStringList& cells = grid.Rows[row];
         const Extended lineNet = Figure(cells[net]), ofLine = Figure(cells[lineVat]), whole = Figure(cells[gross]);
         EXPECT_THAT(lineNet + ofLine, IsAmount(double(whole)));
-        EXPECT_NEAR(double(ofLine), double(lineNet * Figure(cells[rate]) / 100), 0.011)
-            << cells.join(" | ").toStdString();
+        // A rounding of the total carries no VAT.
+        if (bill.BillRoundVal() == 0) {
+            EXPECT_NEAR(double(ofLine), double(lineNet * Figure(cells[rate]) / 100), 0.011)
+                << cells.join(" | ").toStdString();
+        }
         if (bill.bill_detailsList->GetItem(int(row)).Price() == 0) {
             EXPECT_EQ(whole, 0) << "a line given away books nothing";
         }
@@ -227,17 +230,30 @@ TEST_P(PrintedBillCase, EveryLineAddsUpAndTheTotalsAreThePostings)
     EXPECT_THAT(vats, IsAmount(double(vat)));
     EXPECT_THAT(grosses, IsAmount(double(charged)));
 
-    // The engine printed it so.
-    const QStringList pages = PrintedPages(printed);
-    ASSERT_EQ(pages.size(), 1);
-    for (const Tag title : {6241_tag, 294_tag, 2781_tag})
-        EXPECT_TRUE(pages.first().contains(Caption(title))) << pages.first().toStdString();
-    for (const QStringList& cells : grid.Rows)
-        EXPECT_TRUE(pages.first().contains(cells[gross])) << cells[gross].toStdString();
-    if (const QString pictures = qEnvironmentVariable("TARVO_SCREENSHOTS"); !pictures.isEmpty()) {
-        QDir().mkpath(pictures);
-        for (const QFileInfo& file : QDir(printed).entryInfoList({"*.pdf"}))
-            QFile::copy(file.filePath(), QString("%1/bill-print-%2.pdf").arg(pictures, printCase.Name));
+    // The engine printed it so, in both languages.
+    for (const bool inArabic : {false, true}) {
+        SCOPED_TRACE(inArabic ? "Arabic" : "English");
+        if (inArabic) {
+            QDir(printed).removeRecursively();
+            app.SelectLanguage(0);
+            Print(bill.bill_id);
+        }
+        const QStringList pages = PrintedPages(printed);
+        ASSERT_EQ(pages.size(), 1);
+        const QString page = QString(pages.first()).remove(QChar(0x200F));
+        for (const QString& title :
+             {PrintedJob.Grids.first().Columns[net].Title, PrintedJob.Grids.first().Columns[gross].Title})
+            EXPECT_TRUE(page.contains(title)) << title.toStdString() << " in " << page.toStdString();
+        for (const QStringList& cells : PrintedJob.Grids.first().Rows)
+            EXPECT_TRUE(page.contains(cells[gross])) << cells[gross].toStdString() << " in " << page.toStdString();
+        if (const QString pictures = qEnvironmentVariable("TARVO_SCREENSHOTS"); !pictures.isEmpty()) {
+            QDir().mkpath(pictures);
+            const QString name =
+                QString("%1/bill-print-%2-%3.pdf").arg(pictures, printCase.Name, inArabic ? "ar" : "en");
+            QFile::remove(name);
+            for (const QFileInfo& file : QDir(printed).entryInfoList({"*.pdf"}))
+                QFile::copy(file.filePath(), name);
+        }
     }
 }
 
@@ -285,6 +301,12 @@ INSTANTIATE_TEST_SUITE_P(
                       return QList<LineSpec>{{tea, 1, 35.5}, {cake, 3, 10}};
                   },
                   3, 0, 0, Template::SalesReturnBill},
+        PrintCase{"RoundedIncluded",
+                  "btype_usevat = 0, btype_usettc = 1, BillRounding = 1, RoundTonearest = 1, BillRoundValue = 1",
+                  [](const TestMaterial& tea, const TestMaterial& cake, const TestMaterial&) {
+                      return QList<LineSpec>{{tea, 3, 35.5}, {cake, 7, 1.33}};
+                  },
+                  1.11, 0, 0.07},
         PrintCase{"NoVat", "",
                   [](const TestMaterial& tea, const TestMaterial& cake, const TestMaterial&) {
                       return QList<LineSpec>{{tea, 3, 35.5}, {cake, 2, 10.5}};
