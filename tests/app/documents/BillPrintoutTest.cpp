@@ -1,4 +1,5 @@
 // The lines of a bill's printout: the figures that the bill books, each under its caption.
+#include "app/Settings.h"
 #include "app/documents/bills/BillDocument.h"
 #include "app/documents/bills/BillEditor.h"
 #include "documents/BillType.h"
@@ -83,6 +84,7 @@ struct PrintCase
     int Like = Template::SalesBill;
     // The goods are booked as their lines come to, and the discount and the addition on their own accounts.
     bool Plain = true;
+    bool Dollars = false;
 };
 
 void PrintTo(const PrintCase& printCase, std::ostream* out)
@@ -155,9 +157,13 @@ TEST_P(PrintedBillCase, EveryLineAddsUpAndTheTotalsAreThePostings)
     Login();
     UseEnglish();
     session.Options->AutoPrintRep = true;
+    // Each percent of a line stands beside its figure.
+    app.Settings.Bill_ColMatDisPercent = true;
     BillDocument document(app, type, false);
     TBC_bill& bill = document.Bill;
     bill.SetClient(5, 0, {.CheckCLientValidation = false});
+    if (printCase.Dollars)
+        bill.Setcur_id(company.AddCurrency({.Rate = 3.75L}));
     for (const LineSpec& line : printCase.Lines(tea, cake, bread))
         company.AddLine(bill, line);
     if (printCase.Discount != 0)
@@ -190,7 +196,8 @@ TEST_P(PrintedBillCase, EveryLineAddsUpAndTheTotalsAreThePostings)
     EXPECT_EQ(summary.value(Caption(8604_tag)), summary.value(Caption(3037_tag)));
     if (printCase.Plain) {
         EXPECT_THAT(printedAt(3037_tag), IsAmount(double(-toward * Booked(bill, bill.PackageAcc()))));
-        EXPECT_THAT(printedAt(1779_tag), IsAmount(double(toward * Booked(bill, bill.bill_type->Bill_DisAcc_Acc))));
+        // The discount's account holds the lines' discounts beside the bill's own.
+        EXPECT_THAT(printedAt(5051_tag), IsAmount(double(toward * Booked(bill, bill.bill_type->Bill_DisAcc_Acc))));
         EXPECT_THAT(printedAt(2201_tag), IsAmount(double(-toward * Booked(bill, bill.bill_type->Bill_AddAcc_Acc))));
     }
 
@@ -218,6 +225,11 @@ TEST_P(PrintedBillCase, EveryLineAddsUpAndTheTotalsAreThePostings)
         if (bill.BillRoundVal() == 0) {
             EXPECT_NEAR(double(ofLine), double(lineNet * Figure(cells[rate]) / 100), 0.011)
                 << cells.join(" | ").toStdString();
+        }
+        if (const qsizetype percent = column(6094_tag), discount = column(613_tag);
+            percent < grid.Columns.size() && discount < grid.Columns.size()) {
+            EXPECT_NEAR(double(Figure(cells[column(7741_tag)]) * Figure(cells[percent]) / 100),
+                        double(Figure(cells[discount])), 0.005);
         }
         if (bill.bill_detailsList->GetItem(int(row)).Price() == 0) {
             EXPECT_EQ(whole, 0) << "a line given away books nothing";
@@ -276,6 +288,24 @@ INSTANTIATE_TEST_SUITE_P(
                       return QList<LineSpec>{{tea, 3, 35.5}, {cake, 7, 1.33}, {bread, 2, 1.005}, {cake, 1, 0}};
                   },
                   1.11, 0, 0.07},
+        PrintCase{"LineDiscountsIncluded", "btype_usevat = 0, btype_usettc = 1",
+                  [](const TestMaterial& tea, const TestMaterial& cake, const TestMaterial&) {
+                      return QList<LineSpec>{{.Material = tea, .Quantity = 3, .Price = 35.5, .DiscountPercent = 10},
+                                             {.Material = cake, .Quantity = 7, .Price = 1.33, .DiscountPercent = 5}};
+                  },
+                  1.11, 0, 0.07},
+        PrintCase{"LineDiscountsOnTop", "btype_usevat = 1, btype_usettc = 0",
+                  [](const TestMaterial& tea, const TestMaterial& cake, const TestMaterial&) {
+                      return QList<LineSpec>{{.Material = tea, .Quantity = 3, .Price = 35.5, .DiscountPercent = 10},
+                                             {.Material = cake, .Quantity = 7, .Price = 1.33, .DiscountPercent = 5}};
+                  },
+                  1.11, 0, 0.07},
+        // A bill in another currency prints its own figures, which its postings hold in it.
+        PrintCase{"IncludedInDollars", "btype_usevat = 0, btype_usettc = 1",
+                  [](const TestMaterial& tea, const TestMaterial& cake, const TestMaterial&) {
+                      return QList<LineSpec>{{tea, 3, 35.5}, {cake, 7, 1.33}};
+                  },
+                  1.11, 0, 0.07, Template::SalesBill, true, true},
         PrintCase{"IncludedAdditionHundredTimesTheLines", "btype_usevat = 0, btype_usettc = 1",
                   [](const TestMaterial& tea, const TestMaterial& cake, const TestMaterial&) {
                       return QList<LineSpec>{{tea, 3, 35.5}, {cake, 2, 10.5}};
