@@ -6,6 +6,7 @@
 #include "app/shared/Figures.h"
 #include "catalogue/Client.h"
 #include "core/IniOption.h"
+#include "core/ServiceSettings.h"
 #include "documents/lines/BillDetail.h"
 #include "platform/Folders.h"
 #include "reports/printing/QorvanRep.h"
@@ -18,6 +19,7 @@
 
 #include <QBuffer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScrollBar>
 
 namespace {
@@ -1399,6 +1401,29 @@ TEST_F(HeldBill, WhatAnotherEditsDoesNotOpenAndWhatAnotherSavedIsNotSavedOver)
         EXPECT_EQ(Db.RunSelect(Sql("select Notes from bill where Bill_ID = {}", sale->bill_id), ""),
                   "saved elsewhere " + code);
     }
+}
+
+// A lock that the application server refuses for a reason of its own, as when it has no room for it: the bill does not
+// open for a change, and says so in the person's words.
+TEST_F(HeldBill, ALockThatTheServerRefusesIsToldInThePersonsWords)
+{
+    auto sale = company.NewSale(5, {{Oil500, 2, 12.50}});
+    sale->SaveData();
+    SetServiceSetting("MaxLocksPerConnection", "1");
+    const auto restore = qScopeGuard([&] { SetServiceSetting("MaxLocksPerConnection", ""); });
+    server.Stop();
+    server.Start();
+    const int other = 0;
+    ASSERT_TRUE(session.EditingList->Add(LockedRecord::Voucher, "8ca1e8c8-0574-11f2-a587-02fc00000009", &other));
+    for (const bool arabic : {false, true}) {
+        app.SelectLanguage(arabic ? 0 : 1);
+        AnswerNextDialog([&](QDialog& message) {
+            Ui::Screenshot(message, QString("lock-refused-bill-%1").arg(arabic ? "ar" : "en"));
+            Ui::Message(session.Text(7305_tag))(message);
+        });
+        EXPECT_FALSE(ShowBillEditor(app, {.BillId = sale->bill_id}).Saved);
+    }
+    session.EditingList->Delete(LockedRecord::Voucher, &other);
 }
 
 // A delete of a bill that another saved while it was open is refused before its question, and the bill stays.

@@ -8,6 +8,7 @@
 #include "app/shared/Figures.h"
 #include "catalogue/Client.h"
 #include "core/IniOption.h"
+#include "core/ServiceSettings.h"
 #include "server/EditingList.h"
 #include "session/DC_user_Unit.h"
 #include "session/Dc_Functions.h"
@@ -18,6 +19,7 @@
 #include "support/app/HomeTest.h"
 
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QStyle>
 
 namespace {
@@ -1174,6 +1176,39 @@ TEST_F(HeldDocuments, WhatAnotherEditsDoesNotOpenAndWhatAnotherSavedIsNotSavedOv
         EXPECT_FALSE(ShowCustomPayments(app, 0, payment));
         EXPECT_EQ(Postings(payment), (QList<Posting>{{Template::Cash, -45}, {63, 45}}));
     }
+}
+
+// The application server refuses a lock for a reason of its own, as when it has no room for it: the receipt and the
+// custom payment do not open for a change, and say so in the person's words.
+TEST_F(HeldDocuments, ALockThatTheServerRefusesIsToldInThePersonsWords)
+{
+    VisitNextClient();
+    StoreReceiptAndCheque("C-2003");
+    AnswerNextDialog([&](QDialog& form) {
+        Key(form, "edtBondValue", "45");
+        Ui::Tap(form, "BtnOk");
+    });
+    TapMenu("btnCustomPayment1");
+    const int payment = LastBond();
+    SetServiceSetting("MaxLocksPerConnection", "1");
+    const auto restore = qScopeGuard([&] { SetServiceSetting("MaxLocksPerConnection", ""); });
+    server.Stop();
+    server.Start();
+    // This program holds as many as the server gives one connection.
+    const int other = 0;
+    ASSERT_TRUE(session.EditingList->Add(LockedRecord::Bill, "8ca1e8c8-0574-11f2-a587-02fc00000009", &other));
+    for (const bool arabic : {false, true}) {
+        app.SelectLanguage(arabic ? 0 : 1);
+        ShowHome();
+        AnswerNextDialog([&](QDialog& message) {
+            Ui::Screenshot(message, QString("lock-refused-receipt-%1").arg(arabic ? "ar" : "en"));
+            Ui::Message(session.Text(7305_tag))(message);
+        });
+        Ui::Tap(Home(), "btnBond1");
+        AnswerNextDialog(Ui::Message(session.Text(7305_tag)));
+        EXPECT_FALSE(ShowCustomPayments(app, 0, payment));
+    }
+    session.EditingList->Delete(LockedRecord::Bill, &other);
 }
 
 // A receipt or a cheque that another saved while it was open: a delete, or a save of an amount that asks to be
