@@ -1426,23 +1426,35 @@ TEST_F(HeldBill, ALockThatTheServerRefusesIsToldInThePersonsWords)
     session.EditingList->Delete(LockedRecord::Voucher, &other);
 }
 
-// A delete of a bill that another saved while it was open is refused before its question, and the bill stays.
+// A delete of a bill that another saved while it was open is refused before its question, says that nothing was
+// deleted, and the bill stays.
 TEST_F(HeldBill, ADeleteOfWhatAnotherSavedIsRefusedBeforeItsQuestion)
 {
     auto sale = company.NewSale(5, {{Oil500, 2, 12.50}});
     sale->SaveData();
-    AnswerNextDialog([&](QDialog& dialog) {
-        auto& editor = dynamic_cast<TFBill&>(dialog);
-        auto elsewhere = company.LoadBill(sale->bill_id);
-        elsewhere->SetNotes("saved elsewhere");
-        elsewhere->SaveData();
-        AnswerNextDialog(Ui::Message(session.Text(7235_tag)));
-        Ui::Tap(editor, "BtnDelBill");
-        EXPECT_TRUE(editor.isVisible());
-        Ui::Tap(editor, "BtnCancel");
-    });
-    EXPECT_FALSE(ShowBillEditor(app, {.BillId = sale->bill_id}).Saved);
-    EXPECT_EQ(Db.RunSelect(Sql("select Notes from bill where Bill_ID = {}", sale->bill_id), ""), "saved elsewhere");
+    for (const bool arabic : {false, true}) {
+        app.SelectLanguage(arabic ? 0 : 1);
+        const QString note = QString("saved elsewhere %1").arg(arabic ? "ar" : "en");
+        AnswerNextDialog([&](QDialog& dialog) {
+            auto& editor = dynamic_cast<TFBill&>(dialog);
+            auto elsewhere = company.LoadBill(sale->bill_id);
+            elsewhere->SetNotes(note);
+            elsewhere->SaveData();
+            AnswerNextDialog([&](QDialog& message) {
+                Ui::Screenshot(message, QString("changed-bill-delete-%1").arg(arabic ? "ar" : "en"));
+                const QString text = dynamic_cast<TFDialog&>(message).Text;
+                EXPECT_TRUE(text.contains(session.Text(7302_tag))) << text.toStdString();
+                EXPECT_TRUE(text.contains(session.Text(7303_tag))) << text.toStdString();
+                EXPECT_FALSE(text.contains(session.Text(7235_tag))) << text.toStdString();
+                Ui::Ok()(message);
+            });
+            Ui::Tap(editor, "BtnDelBill");
+            EXPECT_TRUE(editor.isVisible());
+            Ui::Tap(editor, "BtnCancel");
+        });
+        EXPECT_FALSE(ShowBillEditor(app, {.BillId = sale->bill_id}).Saved);
+        EXPECT_EQ(Db.RunSelect(Sql("select Notes from bill where Bill_ID = {}", sale->bill_id), ""), note);
+    }
 }
 
 // A new bill that stays open after its first save, as when its print fails, is held as a stored one is: another program

@@ -1241,10 +1241,15 @@ TEST_F(HeldDocuments, WhatAnotherSavedIsRefusedBeforeAnyQuestion)
                 WithForm(opener, [&](QDialog& form) {
                     Key(form, isBond ? "edtBondValue" : "edt_pn_value", "C1234567890");
                     savedElsewhere(QString("saved elsewhere %1").arg(++round));
+                    const bool deleting = button == std::string("BtnDelelte");
                     AnswerNextDialog([&](QDialog& message) {
-                        if (isBond && button == std::string("BtnDelelte"))
+                        if (isBond && deleting)
                             Ui::Screenshot(message, QString("changed-receipt-delete-%1").arg(arabic ? "ar" : "en"));
-                        Ui::Message(session.Text(7235_tag))(message);
+                        // A refused delete says that nothing was deleted, never that changes were not saved.
+                        const QString text = dynamic_cast<TFDialog&>(message).Text;
+                        EXPECT_EQ(text.contains(session.Text(7302_tag)), deleting) << text.toStdString();
+                        EXPECT_EQ(text.contains(session.Text(7235_tag)), !deleting) << text.toStdString();
+                        Ui::Ok()(message);
                     });
                     Ui::Tap(form, button);
                     EXPECT_TRUE(form.isVisible());
