@@ -678,8 +678,8 @@ TEST_F(BillJourney, ASavedBillIsPrintedAtOnceWhenTheSettingsSaySo)
     EXPECT_EQ(BillEvents(), 1);
 }
 
-// The save button says what it does: with the settings that print every saved bill it saves and prints; else it saves,
-// beside the button that saves and prints.
+// The save button says what it does: with the settings that print every saved bill it saves and prints, and is the one
+// button that does; else it saves, beside the button that saves and prints. No two buttons say the same.
 TEST_F(BillJourney, TheSaveButtonSaysWhetherItPrints)
 {
     VisitNextClient();
@@ -690,7 +690,13 @@ TEST_F(BillJourney, TheSaveButtonSaysWhetherItPrints)
                 const auto& button = Ui::Find<TQVButton>(editor, "BtnSaveBill");
                 EXPECT_EQ(button.Caption(), session.Text(save)) << setting;
                 EXPECT_GE(button.width(), button.sizeHint().width()) << "cut";
-                EXPECT_TRUE(Ui::Find(editor, "BtnPrint").isVisible()) << setting;
+                EXPECT_EQ(Ui::Find(editor, "BtnPrint").isVisible(), setting == std::string("0")) << setting;
+                QStringList captions;
+                for (const TQVButton* shown : editor.findChildren<TQVButton*>())
+                    if (shown->isVisible() && !shown->Caption().isEmpty())
+                        captions << shown->Caption();
+                EXPECT_EQ(captions.count(session.Text(9585_tag)), 1) << setting << " " << where.toStdString();
+                EXPECT_EQ(captions.removeDuplicates(), 0) << setting << " " << where.toStdString();
                 if (where.startsWith("en")) {
                     EXPECT_EQ(button.Caption(), setting == std::string("1") ? "Save and print" : "Save");
                 }
