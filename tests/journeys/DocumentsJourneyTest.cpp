@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QStyle>
+#include <QWindow>
 
 namespace {
 
@@ -1046,6 +1047,33 @@ TEST_F(DocumentsJourney, AChangeUndoneLeavesWithoutAQuestion)
             Key(form, "edtBondValue", "C150");
             Leave(form, true);
         });
+    }
+    EXPECT_EQ(Bonds(), 0);
+}
+
+// The home's X that ends the program cannot be reached while a form is open over it: a receipt with an amount typed
+// stays open with its amount, and its own close asks before the amount is given up, in both languages.
+TEST_F(DocumentsJourney, TheProgramsXLeavesAnOpenFormAsItWas)
+{
+    VisitNextClient();
+    for (const bool arabic : {false, true}) {
+        app.SelectLanguage(arabic ? 0 : 1);
+        ShowHome();
+        WithForm("btnBond1", [&](QDialog& form) {
+            Key(form, "edtBondValue", "C75");
+            Ui::Tap(Home(), "BtnClose");
+            EXPECT_TRUE(form.isVisible());
+            EXPECT_TRUE(Home().isVisible());
+            EXPECT_EQ(Ui::Find<TQVEdit>(form, "edtBondValue").FloatValue(), 75);
+            // Closed as a window is, the form asks as its cancel does; declined, it keeps the amount.
+            AnswerNextDialog(Ui::Message(session.Text(7096_tag), Ui::Cancel()));
+            form.windowHandle()->close();
+            Ui::Settle();
+            EXPECT_TRUE(form.isVisible());
+            EXPECT_EQ(Ui::Find<TQVEdit>(form, "edtBondValue").FloatValue(), 75);
+            Leave(form, true);
+        });
+        EXPECT_TRUE(Home().isVisible());
     }
     EXPECT_EQ(Bonds(), 0);
 }
