@@ -1073,6 +1073,9 @@ TEST_F(DocumentsJourney, TheProgramsXLeavesAnOpenFormAsItWas)
             EXPECT_EQ(Ui::Find<TQVEdit>(form, "edtBondValue").FloatValue(), 75);
             Leave(form, true);
         });
+        // With no form over it, the X asks about the open visit, and declined, the program stays.
+        AnswerNextDialog(Ui::Message(session.Text(8640_tag), Ui::Cancel()));
+        Ui::Tap(Home(), "BtnClose");
         EXPECT_TRUE(Home().isVisible());
     }
     EXPECT_EQ(Bonds(), 0);
