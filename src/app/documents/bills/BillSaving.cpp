@@ -177,7 +177,7 @@ bool TFBill::DeleteBill()
         return false;
     try {
         TBC_bill::CheckEditAfterPrintPer(FApp.Session, Bill().bill_id, 0);
-        Bill().RequireAsOpened();
+        Bill().RequireAsOpened(Meant::Deleting);
         if (!ShowDialogMsg(DialogKind::Warning,
                            FApp.TranslateTag(4196_tag) + "\r" +
                                FApp.Session.Labelled(ToolBar->Caption() + ' ' + QString::number(Bill().bill_tid()),
