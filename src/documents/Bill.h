@@ -497,6 +497,7 @@ private:
     Extended Following(const Adjustment& which, Extended percent, Extended base) const;
     void FollowPercent(const Adjustment& which, Extended base);
     void TakeOfferOnTheTotal(Extended discount);
+    void RecallOfferOnTheTotal();
     bool MayTakeAdjustment(const Adjustment& which, Extended value, int refusedEvent);
     struct KeptAdjustment
     {

@@ -518,7 +518,7 @@ void TBC_bill::DerivePercent(const Adjustment& which)
     const Extended stored = which.IsDiscount ? FStoredPercents.first : FStoredPercents.second;
     const Extended base = AdjustmentBase();
     // The bill's own part of its discount, beside what an offer on the total gave.
-    const Extended own = this->*which.Value - (which.IsDiscount ? FGroupOfferTotalDisacount : 0);
+    const Extended own = RoundExt(this->*which.Value - (which.IsDiscount ? FGroupOfferTotalDisacount : 0));
     Extended percent = base == 0 ? 0 : PercentOf(base, own);
     if (stored != 0 && Round(stored * base / 100) == own)
         percent = stored;
@@ -583,6 +583,17 @@ void TBC_bill::TakeOfferOnTheTotal(Extended discount)
         FUseBriefAccDiscountPercent = kept.SetAsPercent;
         FDiscountPercentHeld = kept.Held;
     }
+}
+
+// The offer on the total that a stored bill got stands beside its own discount, which the stored percent gives on its
+// lines: what its discount holds beyond that, the offer gave. The bill then shows the percent that was typed, and one
+// typed again comes beside the offer, as it did when the bill was written.
+void TBC_bill::RecallOfferOnTheTotal()
+{
+    if (!bill_type->BType_AppliePOsDiscount || FGroupOfferTotalDisacount != 0 || FStoredPercents.first <= 0)
+        return;
+    if (const Extended own = Round(FStoredPercents.first * AdjustmentBase() / 100); own < FBillDiscount)
+        FGroupOfferTotalDisacount = RoundExt(FBillDiscount - own);
 }
 
 // A brief bill keeps no postings but those of its discount and addition accounts.

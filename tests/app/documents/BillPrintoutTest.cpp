@@ -85,6 +85,8 @@ struct PrintCase
     // The goods are booked as their lines come to, and the discount and the addition on their own accounts.
     bool Plain = true;
     bool Dollars = false;
+    // What the client pays, where the case states it.
+    Extended Pays = 0;
 };
 
 void PrintTo(const PrintCase& printCase, std::ostream* out)
@@ -180,6 +182,17 @@ TEST_P(PrintedBillCase, EveryLineAddsUpAndTheTotalsAreThePostings)
     const Extended vat = -toward * Booked(bill, bill.bill_type->BType_vat_Acc);
     ASSERT_NE(charged, 0);
     EXPECT_EQ(vat != 0, hasVat);
+    if (printCase.Pays != 0) {
+        EXPECT_THAT(charged, IsAmount(double(printCase.Pays)));
+        EXPECT_THAT(bill.BillTotal(), IsAmount(double(printCase.Pays)));
+    }
+    // A typed percent stands as it was typed, also opened again.
+    if (printCase.DiscountPercent != 0) {
+        EXPECT_EQ(bill.BillDiscountPercent(), printCase.DiscountPercent);
+        const auto stored = company.LoadBill(bill.bill_id);
+        EXPECT_EQ(stored->BillDiscountPercent(), printCase.DiscountPercent);
+        EXPECT_THAT(stored->BillTotal(), IsAmount(double(bill.BillTotal())));
+    }
 
     QMap<QString, QString> summary;
     for (const QString& line : PrintedJob.Variables)
@@ -277,12 +290,21 @@ INSTANTIATE_TEST_SUITE_P(
                       return QList<LineSpec>{{tea, 3, 35.5}, {cake, 7, 1.33}, {bread, 2, 1.005}};
                   },
                   10.65, 0, 5},
-        // Tea 3 x 35.50 at 15 %, a tenth off and an addition of 5,000: the lines book 92.61 and 13.89 of VAT.
-        PrintCase{"IncludedTenthOffAndAnAddition", "btype_usevat = 0, btype_usettc = 1",
+        // Tea 3 x 35.50 at 15 %, a tenth off and an addition of 5,000, on a type that takes no offer: the lines book
+        // 92.61 and 13.89 of VAT, the tenth off is of the lines' 106.50, 10.65, and the client pays
+        // 106.50 - 10.65 + 5,000.
+        PrintCase{"IncludedTenthOffAndAnAddition", "btype_usevat = 0, btype_usettc = 1, BType_AppliePOsDiscount = 'N'",
                   [](const TestMaterial& tea, const TestMaterial&, const TestMaterial&) {
                       return QList<LineSpec>{{tea, 3, 35.5}};
                   },
-                  0, 10, 5000},
+                  0, 10, 5000, Template::SalesBill, true, false, 5095.85},
+        // The same bill where the company's 2 % off bills from 3,000 to 9,999.99 applies: 2 % of 5,095.85 is 101.92,
+        // beside the tenth off.
+        PrintCase{"IncludedTenthOffAnAdditionAndTheOfferOnLargeBills", "btype_usevat = 0, btype_usettc = 1",
+                  [](const TestMaterial& tea, const TestMaterial&, const TestMaterial&) {
+                      return QList<LineSpec>{{tea, 3, 35.5}};
+                  },
+                  0, 10, 5000, Template::SalesBill, true, false, 4993.93},
         PrintCase{"IncludedMixedRatesAndAFreeLine", "btype_usevat = 0, btype_usettc = 1",
                   [](const TestMaterial& tea, const TestMaterial& cake, const TestMaterial& bread) {
                       return QList<LineSpec>{{tea, 3, 35.5}, {cake, 7, 1.33}, {bread, 2, 1.005}, {cake, 1, 0}};
