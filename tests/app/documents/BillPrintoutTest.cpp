@@ -359,6 +359,19 @@ INSTANTIATE_TEST_SUITE_P(
                       return QList<LineSpec>{{tea, 3, 35.5}, {cake, 7, 1.33}};
                   },
                   1.11, 0, 0.07},
+        // Units given beside those sold book nothing of their own.
+        PrintCase{"GiftsIncluded", "btype_usevat = 0, btype_usettc = 1",
+                  [](const TestMaterial& tea, const TestMaterial& cake, const TestMaterial&) {
+                      return QList<LineSpec>{{.Material = tea, .Quantity = 3, .Price = 35.5, .Gift = 1},
+                                             {.Material = cake, .Quantity = 7, .Price = 1.33, .Gift = 2}};
+                  },
+                  1.11, 0, 0.07},
+        PrintCase{"RoundedOnTop",
+                  "btype_usevat = 1, btype_usettc = 0, BillRounding = 1, RoundTonearest = 1, BillRoundValue = 1",
+                  [](const TestMaterial& tea, const TestMaterial& cake, const TestMaterial&) {
+                      return QList<LineSpec>{{tea, 3, 35.5}, {cake, 7, 1.33}};
+                  },
+                  1.11, 0, 0.07},
         PrintCase{"NoVat", "",
                   [](const TestMaterial& tea, const TestMaterial& cake, const TestMaterial&) {
                       return QList<LineSpec>{{tea, 3, 35.5}, {cake, 2, 10.5}};
