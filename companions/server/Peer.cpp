@@ -658,9 +658,9 @@ void Peer::Prove(const QJsonValue& proof)
 {
     if (proof.isString()) {
         const QString token = proof.toString();
-        // Each device of a fleet shows a token of its own.
+        // Each address of a fleet's devices counts as one device.
         if (const QString who = ProvenBy(token); !who.isEmpty())
-            FMemory->Identify(who, who.startsWith(u"gps ") ? token : QString());
+            FMemory->Identify(who, who.startsWith(u"gps ") ? Address() : QString());
         return;
     }
     const QJsonObject user = proof.toObject();

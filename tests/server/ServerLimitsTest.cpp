@@ -1878,6 +1878,47 @@ TEST_F(ServerLimits, AProofShownAtTheLoginProvesItsAccountFromTheLoginOn)
     }
 }
 
+// A GPS account's devices weigh in its share as the addresses that they come from: its password's holder, who may log
+// in as often as he likes and so hold as many proofs as he likes, weighs as one from one address. His connections of
+// one address, each showing a proof of its own, give way to another account's call that is within its share of two.
+TEST_F(ServerLimits, AFleetWeighsAsTheAddressesOfItsDevicesHoweverManyProofsItsHolderShows)
+{
+    SetGpsAccount("van", "pw");
+    SetGpsAccount("bus", "pw");
+    Start({{"MaxMemoryMB", "16"}});
+    const auto proofs = [](const QString& from, const QString& account, int count) {
+        const auto device = Open(from, Login(ServiceRole::Tracking), ServiceRole::Tracking);
+        Wire::Reader reader;
+        Next(*device, reader);
+        QStringList given;
+        for (int number = 0; number < count; ++number) {
+            device->write(
+                Wire::Encode({{"method", "TGPSMethods.Authenticate"}, {"arguments", QJsonArray{account, "pw"}}}));
+            given << Next(*device, reader).value_or(QJsonObject())["proof"].toString();
+        }
+        return given;
+    };
+    const QStringList van = proofs("127.0.0.2", "van", 20);
+    ASSERT_EQ(van.size(), 20);
+    ASSERT_EQ(QSet<QString>(van.begin(), van.end()).size(), 20);
+    const RemoteAddress locks = Address();
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    for (const QString& proof : van) {
+        held.push_back(
+            Open("127.0.0.2", Wire::Encode({{"user", locks.User}, {"password", locks.Password}, {"proof", proof}}) +
+                                  Header(8 << 20) + QByteArray(600 << 10, ' ')));
+        Flush(*held.back());
+    }
+    const QString bus = proofs("127.0.0.3", "bus", 1).value(0);
+    ASSERT_FALSE(bus.isEmpty());
+    const auto client = Open(
+        "127.0.0.3",
+        Wire::Encode({{"user", locks.User}, {"password", locks.Password}, {"proof", bus}}) +
+            Padded({{"method", "TMereonEntityMethods.RemoveEntity"}, {"arguments", QJsonArray{1, 39, "r"}}}, 4 << 20));
+    Flush(*client);
+    EXPECT_EQ(Answers(*client, 2).join(" | "), QString("result | result"));
+}
+
 // An IPv6 host is given a /64 of its own, and may take any address of it: its connections count as those of one
 // address. Run in a network namespace of its own, where addresses of two such hosts lie on its loopback; skipped where
 // the computer does not allow one.
