@@ -792,7 +792,7 @@ QString Authenticate(Call& call, Text user, Text password)
     const QString who = known ? IdentityOf(call.State<GpsLogin>().Account) : QString();
     call.Memory->Identify(who, AddressShare(call.From));
     if (known)
-        call.GivenProof = NewProofToken(who);
+        call.GivenProof = NewProofToken(who, password);
     return Reply(known);
 }
 
