@@ -336,6 +336,12 @@ struct KnownSecret
 std::mutex knownSecretsLock;
 QHash<QString, KnownSecret> KnownSecrets;
 std::list<QString> KnownSecretsInOrder;  // the latest last
+qint64 KnownSecretsBytes = 0;
+
+qint64 KnownSecretBytes(const QString& who)
+{
+    return RememberedKeyBytes(who) + 32;
+}
 
 // On the main thread, with the digest that the user's database stores, or none when it proves him no more.
 void KnowSecret(const QString& who, const QString& digest)
@@ -345,19 +351,18 @@ void KnowSecret(const QString& who, const QString& digest)
     auto known = KnownSecrets.find(who);
     if (known == KnownSecrets.end()) {
         if (KnownSecrets.size() >= Limits().RememberedLoginFailures) {
+            KnownSecretsBytes -= KnownSecretBytes(KnownSecretsInOrder.front());
             KnownSecrets.remove(KnownSecretsInOrder.front());
             KnownSecretsInOrder.pop_front();
         }
         known = KnownSecrets.insert(who, {.Place = KnownSecretsInOrder.insert(KnownSecretsInOrder.end(), who)});
+        KnownSecretsBytes += KnownSecretBytes(who);
     } else {
         KnownSecretsInOrder.splice(KnownSecretsInOrder.end(), KnownSecretsInOrder, known->Place);
     }
     known->Fingerprint = digest.isEmpty() ? QByteArray() : SecretFingerprint(who, digest.toUpper());
     known->Read = steady_clock::now();
-    qint64 bytes = 0;
-    for (const QString& each : KnownSecretsInOrder)
-        bytes += RememberedKeyBytes(each) + 32;
-    kept.Resize(bytes);
+    kept.Resize(KnownSecretsBytes);
 }
 
 // Logins read the databases here, one at a time, and not on the main thread: a slow database server, or a name server
@@ -426,7 +431,6 @@ QJsonObject Refused(const QString& refusal)
 void LoggedIn(const std::shared_ptr<LoginRun>& run);
 
 // Ends a proof's run, on the main thread: its caller goes, and whom it proved is told unless its connection has ended.
-// `checked` when the database was read: what it read is known from now on.
 // `right` when the digest was right, `checked` when the database was read: what it read is known from then on.
 void Proved(const std::shared_ptr<LoginRun>& run, bool right, bool checked = false)
 {

@@ -9,6 +9,7 @@
 #include "core/dump/DatabaseFiles.h"
 #include "platform/ComputerInfo.h"
 #include "platform/Folders.h"
+#include "server/EditingList.h"
 #include "session/Branch.h"
 #include "session/Company.h"
 #include "session/DC_user_Unit.h"
@@ -237,8 +238,11 @@ bool Tu_session::LogIn(const QString& userName, const QString& password, int bra
 
 void Tu_session::logout()
 {
-    if (std::exchange(FShowsProof, false))
-        SetServiceProof(0, {}, {});
+    if (!std::exchange(FShowsProof, false))
+        return;
+    SetServiceProof(0, {}, {});
+    if (EditingList)
+        EditingList->LetGo();
 }
 
 void Tu_session::ClearCash()

@@ -346,16 +346,17 @@ TEST_F(ServerChannel, TheProgramsConnectionsProveItsUserAndKeepTheTokenThatProve
     EXPECT_TRUE(ServiceSetting(key).isEmpty());
 }
 
-// A logout forgets the user's proof: the program's connections prove him no more and the token kept for him is gone, so
-// that the next user of the computer is not proved as the last. A token kept by an earlier login is never shown, as it
-// may have been given for a password since changed: the next login shows its digest, and is given a token anew.
+// A logout forgets the user's proof: the program's connections prove him no more, the token kept for him is gone and
+// the lock list lets its connection go, so that the next user of the computer is not proved as the last. A token kept
+// by an earlier login is never shown, as it may have been given for a password since changed: the next login's locks
+// are taken on a connection that shows its digest, and is given a token anew.
 TEST_F(ServerChannel, ALogoutForgetsTheProofOfItsUserAndTheNextLoginProvesHimAnew)
 {
     const QString key = QString("Proof.%1.%2@%3")
                             .arg(session.company->Comp_Id)
                             .arg(session.user->Login_Name.toLower(), session.Server());
-    const auto proving = ConnectToService(ServiceRole::Locks, session.Server());
-    ASSERT_TRUE(proving->Connected());
+    ASSERT_TRUE(MayEdit(mine, "first bill", &first));
+    mine.Delete(LockedRecord::Bill, &first);
     ASSERT_TRUE(Eventually([&] { return !ServiceSetting(key).isEmpty(); }));
     const QString earlier = ServiceSetting(key);
 
@@ -369,7 +370,6 @@ TEST_F(ServerChannel, ALogoutForgetsTheProofOfItsUserAndTheNextLoginProvesHimAne
 
     SetServiceSetting(key, earlier);
     LoginAsAdmin();
-    const auto again = ConnectToService(ServiceRole::Locks, session.Server());
-    ASSERT_TRUE(again->Connected());
+    ASSERT_TRUE(MayEdit(mine, "second bill", &first));
     EXPECT_TRUE(Eventually([&] { return !ServiceSetting(key).isEmpty() && ServiceSetting(key) != earlier; }));
 }
