@@ -1843,41 +1843,6 @@ TEST_F(ServerLimits, ManyAddressesThatProveNoOneCloseAndRefuseNoProvenClient)
     }
 }
 
-// A proof that the server gave with a right login of a GPS account, shown at a later login on any port, makes that
-// connection the account's from its login on; the same proof changed by a letter proves no one.
-TEST_F(ServerLimits, AProofShownAtTheLoginProvesItsAccountFromTheLoginOn)
-{
-    SetGpsAccount("van", "pw");
-    Start({{"MaxMemoryMB", "16"}});
-    const auto device = Open("127.0.0.2",
-                             Login(ServiceRole::Tracking) + Wire::Encode({{"method", "TGPSMethods.Authenticate"},
-                                                                          {"arguments", QJsonArray{"van", "pw"}}}),
-                             ServiceRole::Tracking);
-    Wire::Reader reader;
-    Next(*device, reader);
-    const QString proof = Next(*device, reader).value_or(QJsonObject())["proof"].toString();
-    ASSERT_FALSE(proof.isEmpty());
-    QString forged = proof;
-    forged[forged.size() - 3] = forged[forged.size() - 3] == u'A' ? u'B' : u'A';
-
-    std::vector<std::unique_ptr<QTcpSocket>> many;
-    for (int number = 1; number <= 60; ++number) {
-        many.push_back(Open(QString("127.0.1.%1").arg(number), Login() + Header(8 << 20) + QByteArray(300 << 10, ' ')));
-        Flush(*many.back());
-    }
-    const RemoteAddress locks = Address();
-    const QByteArray call =
-        Padded({{"method", "TMereonEntityMethods.RemoveEntity"}, {"arguments", QJsonArray{1, 39, "r"}}}, 1 << 20);
-    // The one that proves no one first: the other's call makes room, which would then be free.
-    for (const auto& [shown, answer] :
-         {std::pair(forged, "The server has no room for the call now: try again later."), std::pair(proof, "result")}) {
-        const auto client = Open(
-            "127.0.0.3", Wire::Encode({{"user", locks.User}, {"password", locks.Password}, {"proof", shown}}) + call);
-        Flush(*client);
-        EXPECT_EQ(Answers(*client, 2).join(" | "), QString("result | ") + answer) << shown.toStdString();
-    }
-}
-
 // A GPS account's proof proves it only while its password is the one that it was given by: once the password has
 // changed, the proof given before proves nobody, and one given by the new password proves the account.
 TEST_F(ServerLimits, AGpsProofProvesItsAccountNoMoreOnceItsPasswordHasChanged)
@@ -1957,6 +1922,41 @@ TEST_F(ServerLimits, AFleetWeighsAsTheAddressesOfItsDevicesHoweverManyProofsItsH
             Padded({{"method", "TMereonEntityMethods.RemoveEntity"}, {"arguments", QJsonArray{1, 39, "r"}}}, 4 << 20));
     Flush(*client);
     EXPECT_EQ(Answers(*client, 2).join(" | "), QString("result | result"));
+}
+
+// A proof that the server gave with a right login of a GPS account, shown at a later login on any port, makes that
+// connection the account's from its login on; the same proof changed by a letter proves no one.
+TEST_F(ServerLimits, AProofShownAtTheLoginProvesItsAccountFromTheLoginOn)
+{
+    SetGpsAccount("van", "pw");
+    Start({{"MaxMemoryMB", "16"}});
+    const auto device = Open("127.0.0.2",
+                             Login(ServiceRole::Tracking) + Wire::Encode({{"method", "TGPSMethods.Authenticate"},
+                                                                          {"arguments", QJsonArray{"van", "pw"}}}),
+                             ServiceRole::Tracking);
+    Wire::Reader reader;
+    Next(*device, reader);
+    const QString proof = Next(*device, reader).value_or(QJsonObject())["proof"].toString();
+    ASSERT_FALSE(proof.isEmpty());
+    QString forged = proof;
+    forged[forged.size() - 3] = forged[forged.size() - 3] == u'A' ? u'B' : u'A';
+
+    std::vector<std::unique_ptr<QTcpSocket>> many;
+    for (int number = 1; number <= 60; ++number) {
+        many.push_back(Open(QString("127.0.1.%1").arg(number), Login() + Header(8 << 20) + QByteArray(300 << 10, ' ')));
+        Flush(*many.back());
+    }
+    const RemoteAddress locks = Address();
+    const QByteArray call =
+        Padded({{"method", "TMereonEntityMethods.RemoveEntity"}, {"arguments", QJsonArray{1, 39, "r"}}}, 1 << 20);
+    // The one that proves no one first: the other's call makes room, which would then be free.
+    for (const auto& [shown, answer] :
+         {std::pair(forged, "The server has no room for the call now: try again later."), std::pair(proof, "result")}) {
+        const auto client = Open(
+            "127.0.0.3", Wire::Encode({{"user", locks.User}, {"password", locks.Password}, {"proof", shown}}) + call);
+        Flush(*client);
+        EXPECT_EQ(Answers(*client, 2).join(" | "), QString("result | ") + answer) << shown.toStdString();
+    }
 }
 
 // An IPv6 host is given a /64 of its own, and may take any address of it: its connections count as those of one
