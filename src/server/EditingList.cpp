@@ -122,6 +122,12 @@ int TEditingList::GetObjectId(LockedRecord type, const void* object)
     return id;
 }
 
+void TEditingList::LetGo()
+{
+    if (FHeld.isEmpty())
+        FConnection.reset();
+}
+
 RemoteConnection& TEditingList::CheckEntityClient()
 {
     if (!FConnection || !FConnection->Connected() || FHost != FParentSession.Server()) {
