@@ -197,6 +197,35 @@ TEST_F(BillLineShares, TheStepGivesStoredBillsWhatTheirSavesWouldHaveStored)
     // Goods bought cost what the stock takes them at: 4 x 2.50 less their share of 1, and 2 x 1.25 less theirs.
     bills.push_back(company.NewBill(PurchaseBill, supplier, {{oil, 4, 2.5}, {rice, 2, 1.25}}));
     bills.back()->SetBillDiscount(1);
+    // Where the prices include the VAT, the lines of each rate take their part of the discount's and the addition's
+    // net and VAT at that rate, with lines of their own discounts, a line given away, a return, a type that also adds
+    // the VAT, a bill in dollars.
+    const int included = company.AddBillType({.Like = SalesBill, .Set = "btype_usettc = 1"});
+    bills.push_back(company.NewBill(included, client,
+                                    {{.Material = tea, .Quantity = 3, .Price = 35.5, .DiscountPercent = 10},
+                                     {.Material = cake, .Quantity = 7, .Price = 1.33, .DiscountPercent = 5},
+                                     {cake, 2, 10.5},
+                                     {tea, 1, 0}}));
+    bills.back()->SetBillDiscount(10);
+    bills.back()->SetBillAdd(5);
+    // Its prices are given in dollars, which a change of its currency would set again.
+    bills.push_back(company.NewBill(included, client));
+    bills.back()->Setcur_id(dollar);
+    for (const LineSpec& line : {LineSpec{tea, 3, 35.5}, LineSpec{oil, 7, 1.33}, LineSpec{cake, 2, 10.5}})
+        company.AddLine(*bills.back(), line);
+    bills.back()->SetBillDiscount(1.11);
+    bills.back()->SetBillAdd(0.07);
+    // A tenth of 90.80 is 9.08, of which the cake's 19.85 takes 1.985: to the even cent, 1.98.
+    bills.push_back(company.NewBill(included, client, {{tea, 3, 23.65}, {cake, 1, 19.85}}));
+    bills.back()->SetBillDiscountPercent(10);
+    bills.push_back(company.NewBill(company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usettc = 1"}), client,
+                                    {{tea, 1, 35.5}, {cake, 3, 10}}));
+    bills.back()->SetBillDiscount(4.6);
+    bills.push_back(
+        company.NewBill(company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1, btype_usettc = 1"}), client,
+                        {{.Material = tea, .Quantity = 3, .Price = 35.5, .DiscountPercent = 10}, {cake, 2, 10.5}}));
+    bills.back()->SetBillDiscount(3.33);
+    bills.back()->SetBillAdd(720);
     QList<QList<StoredShare>> saved;
     for (Bill& bill : bills) {
         ASSERT_TRUE(bill->SaveData());
@@ -211,8 +240,8 @@ TEST_F(BillLineShares, TheStepGivesStoredBillsWhatTheirSavesWouldHaveStored)
     for (const Migration::Job& job : migration.StepJobs())
         job();
 
-    EXPECT_THAT(saved.back()[0].Cost, IsAmount(9.2));
-    EXPECT_THAT(saved.back()[1].Cost, IsAmount(2.3));
+    EXPECT_THAT(saved[3][0].Cost, IsAmount(9.2));
+    EXPECT_THAT(saved[3][1].Cost, IsAmount(2.3));
     for (size_t index = 0; index < bills.size(); ++index) {
         SCOPED_TRACE(index);
         const QList<StoredShare> filled = Shares(*bills[index]);
