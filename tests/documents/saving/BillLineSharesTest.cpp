@@ -226,6 +226,12 @@ TEST_F(BillLineShares, TheStepGivesStoredBillsWhatTheirSavesWouldHaveStored)
                         {{.Material = tea, .Quantity = 3, .Price = 35.5, .DiscountPercent = 10}, {cake, 2, 10.5}}));
     bills.back()->SetBillDiscount(3.33);
     bills.back()->SetBillAdd(720);
+    // A brief bill booked net keeps its discount and addition beside its voucher.
+    bills.push_back(company.NewBill(
+        company.AddBillType({.Like = SalesBill, .Set = "btype_usettc = 1, BType_briefbill = 1, BType_tranmatnet = 1"}),
+        client, {{tea, 3, 35.5}, {cake, 7, 1.33}}));
+    bills.back()->SetBillDiscount(10);
+    bills.back()->SetBillAdd(50);
     QList<QList<StoredShare>> saved;
     for (Bill& bill : bills) {
         ASSERT_TRUE(bill->SaveData());
