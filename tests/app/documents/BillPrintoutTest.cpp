@@ -71,6 +71,28 @@ TEST_F(PrintedBill, TheAdditionIsPrintedWithoutTheVatThatItCarries)
     }
 }
 
+// Tea 3 x 35.50 at 15 % and 10 % off, cake 7 x 1.33 at 5 % and 5 % off, prices with their VAT: the lines are 101.48
+// before their discounts, which are 9.71 without the 1.41 of VAT that they carry, and 12.92 of VAT on 104.69.
+TEST_F(PrintedBill, ALinesOwnDiscountIsPrintedWithoutTheVatThatItCarries)
+{
+    const TestMaterial tea = company.AddMaterial({.Name = "Tea", .VatPercent = 15});
+    const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
+    const int type = company.AddBillType({.Like = Template::SalesBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+    Login();
+    UseEnglish();
+    BillDocument document(app, type, false);
+    document.Bill.SetClient(1, 0, {.CheckCLientValidation = false});
+    company.AddLine(document.Bill, {.Material = tea, .Quantity = 3, .Price = 35.5, .DiscountPercent = 10});
+    company.AddLine(document.Bill, {.Material = cake, .Quantity = 7, .Price = 1.33, .DiscountPercent = 5});
+    const QMap<QString, QString> printed = Printed(document);
+    EXPECT_EQ(printed.value(Caption(3037_tag)), Amount(101.48));
+    EXPECT_EQ(printed.value(Caption(361_tag)), Amount(9.71));
+    EXPECT_EQ(printed.value(Caption(5051_tag)), Amount(9.71));
+    EXPECT_EQ(printed.value(Caption(370_tag)), Amount(91.77));
+    EXPECT_EQ(printed.value(Caption(578_tag)), Amount(12.92));
+    EXPECT_EQ(printed.value(Caption(7676_tag)), Amount(104.69));
+}
+
 namespace {
 
 struct PrintCase
