@@ -300,13 +300,13 @@ Sql LineSaleValue(const Sql& unitPrice, const Sql& baseQuantity)
 
 Sql BookedNet(const Tu_session& session, const ReportCurrency& currency, bool anyType)
 {
-    return currency.OfBooked(session.user->CorrectCostPricePrivilage(
+    return currency.OfBookedShare(session.user->CorrectCostPricePrivilage(
         {.CheckCostPricePrivilage = !anyType, .sql_costprice_field = "bill_detail.bd_booknet"}));
 }
 
 Sql BookedVat(const Tu_session& session, const ReportCurrency& currency)
 {
-    return currency.OfBooked(session.user->CorrectCostPricePrivilage(
+    return currency.OfBookedShare(session.user->CorrectCostPricePrivilage(
         {.CheckCostPricePrivilage = false, .sql_costprice_field = "bill_detail.bd_bookvat"}));
 }
 
