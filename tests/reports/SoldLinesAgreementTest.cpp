@@ -277,6 +277,12 @@ TEST_P(SoldLines, EveryTotalThatTwoReportsShowIsOneFigure)
         EXPECT_EQ(analysis.Total("vat"), Shown(analysis, "Rowvat"));
         EXPECT_EQ(Run(509, Sold() + ControlValues{{"ch_GroupBy", "27"}}).Total("total"), net);
 
+        // The VAT statement's lines hold what the bills booked, which is what the VAT accounts hold of them.
+        const ReportAnswer vatStatement = Run(542, {{"DFrom", Day(2025, 1, 1)}});
+        EXPECT_EQ(vatStatement.Total("VatVal"),
+                  -Cents(double(company.Balance(VatOnSales) + company.Balance(VatOnPurchases))));
+        EXPECT_EQ(vatStatement.Total("VatVal"), Shown(vatStatement, "VatVal"));
+
         // The bill details add up what the bills charged.
         const ReportAnswer details = Run(201, {{"DatetimeFrom", Day(2025, 1, 1)},
                                                {"Frm_bill", IdList{SalesBill, SalesReturnBill, VatIncluded}.ToText()}});

@@ -306,8 +306,19 @@ Sql BookedNet(const Tu_session& session, const ReportCurrency& currency, bool an
 
 Sql BookedVat(const Tu_session& session, const ReportCurrency& currency)
 {
-    return currency.OfBookedShare(session.user->CorrectCostPricePrivilage(
-        {.CheckCostPricePrivilage = false, .sql_costprice_field = "bill_detail.bd_bookvat"}));
+    return BookedVat(session, currency, "bill_detail.bd_bookvat");
+}
+
+Sql BookedNet(const Tu_session& session, const ReportCurrency& currency, const Sql& share)
+{
+    return currency.OfBookedShare(
+        session.user->CorrectCostPricePrivilage({.CheckCostPricePrivilage = true, .sql_costprice_field = share}));
+}
+
+Sql BookedVat(const Tu_session& session, const ReportCurrency& currency, const Sql& share)
+{
+    return currency.OfBookedShare(
+        session.user->CorrectCostPricePrivilage({.CheckCostPricePrivilage = false, .sql_costprice_field = share}));
 }
 
 Sql BookedCost(const Tu_session& session, const ReportCurrency& currency)
