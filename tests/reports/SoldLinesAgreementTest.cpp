@@ -359,6 +359,8 @@ TEST_P(SoldLines, EveryTotalThatTwoReportsShowIsOneFigure)
             EXPECT_EQ(grouped.Total("total"), Shown(grouped, "netPrice"));
             EXPECT_EQ(grouped.Total("vat"), inDollars.Total("vat"));
         }
+        const ReportAnswer vatInDollars = Run(542, dollars + ControlValues{{"DFrom", Day(2025, 1, 1)}});
+        EXPECT_EQ(vatInDollars.Total("VatVal"), Shown(vatInDollars, "VatVal"));
         const ReportAnswer profitInDollars = Run(685, Sold() + dollars);
         EXPECT_EQ(profitInDollars.Total("NetSellpr"), inDollars.Total("total"));
         EXPECT_EQ(profitInDollars.Total("NetSellpr"), Shown(profitInDollars, "NetSellpr"));
