@@ -350,8 +350,9 @@ public:
     bool EditMode() const { return FEditMode; }
     void SetEditMode(bool editing);
     // For a stored bill that a person opened for a change (LockOnEdit): raises 1406 when another has saved or deleted
-    // it since. A save and a delete ask it first, and again inside their transaction.
-    void RequireAsOpened() const;
+    // it since. A save and a delete ask it first, and again inside their transaction; the refusal says which was
+    // refused.
+    void RequireAsOpened(Meant meant = Meant::Saving) const;
 
     // ---- Checks: a broken rule raises its code, a question answered with no gives false, and none of them writes ----
     bool CheckData(BillChecking checking = {});

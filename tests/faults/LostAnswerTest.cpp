@@ -5,6 +5,7 @@
 #include "accounts/papers/PaperNote.h"
 #include "accounts/vouchers/Bond.h"
 #include "accounts/vouchers/Undo.h"
+#include "catalogue/Client.h"
 #include "support/SavedBillTest.h"
 #include "support/core/CommitRelay.h"
 
@@ -239,4 +240,49 @@ TEST_F(LostAnswer, AQueuedSaveWhoseServerHangsIsReportedWithinItsBound)
     ContinueProcess(server);
     EXPECT_THROW(saving.get(), EDatabaseError);
     EXPECT_LT(took.elapsed(), Bound + Slack);
+}
+
+// A new client's card whose save could not be found out is one card when saved again, whether the lost commit was
+// stored or not; saved again after a commit that was stored, it keeps the one account that it made.
+TEST_F(LostAnswer, AClientCardSavedAgainAfterItsCommitWentUnansweredIsStoredOnce)
+{
+    constexpr int Bound = 2000;
+    const int before = SaveAnswerMilliseconds.exchange(Bound);
+    const qint64 server = TestServerProcessId();
+    const auto restore = qScopeGuard([&] {
+        ContinueProcess(server);
+        SaveAnswerMilliseconds = before;
+    });
+    for (const Fault fault : {Fault::HoldAnswer, Fault::CutCommit}) {
+        SCOPED_TRACE(int(fault));
+        TBC_Client card(session);
+        card.Clear();
+        card.Client_Name = fault == Fault::HoldAnswer ? "Noor market" : "Rami grocery";
+        const Sql cards("select count(*) from client where client_uuid = {}", card.client_uuid);
+        const Sql accounts("select count(*) from acc_account where Acc_Name = {}", card.Client_Name);
+        if (fault == Fault::HoldAnswer)
+            relay.Arm(fault, [&] { StopProcess(server); });
+        else
+            relay.Arm(fault);
+        int code = 0;
+        try {
+            card.SaveData();
+        } catch (const EDatabaseError& error) {
+            code = error.Code;
+        }
+        ContinueProcess(server);
+        EXPECT_EQ(code,
+                  fault == Fault::HoldAnswer ? DatabaseErrorCode::CommitUnknown : DatabaseErrorCode::CommitNotStored);
+        EXPECT_EQ(card.Client_ID, 0);
+        EXPECT_EQ(Db.RunSelect(cards, -1), fault == Fault::HoldAnswer ? 1 : 0);
+        card.Client_Job = "Grocer";
+        ASSERT_TRUE(card.SaveData()) << "saving again";
+        EXPECT_EQ(Db.RunSelect(cards, -1), 1) << "saved twice";
+        EXPECT_EQ(Db.RunSelect(accounts, -1), 1);
+        EXPECT_EQ(Db.RunSelect(Sql("select count(*) from client_accs where Client_Id = {}", card.Client_ID), -1), 1);
+        EXPECT_EQ(Db.RunSelect(Sql("select Client_Job from client where Client_ID = {}", card.Client_ID), ""),
+                  "Grocer");
+        EXPECT_EQ(Db.RunSelect(Sql("select Client_Acc_ID from client where Client_ID = {}", card.Client_ID), 0),
+                  card.Client_Acc_ID);
+    }
 }

@@ -13,6 +13,7 @@ struct RateVat
 {
     Extended Rate = 0;
     Extended Vat = 0;
+    Extended Gross = 0;  // the part of the value that falls on the rate, with its VAT
 };
 
 // What a bill was made from: Bill_Orgin, with the record in Bill_OrginId.

@@ -192,8 +192,7 @@ void TBC_bill::SplitAdjustmentVat()
          {std::pair{FBillDiscount, &FDiscountVatByRate}, std::pair{FBillAdd, &FAdditionVatByRate}})
         for (const auto& [rate, part] :
              ShareOverRates(*this, value, byPrice ? prices : quantities, byPrice ? gross : units))
-            if (const Extended vat = rate != 0 ? vatOf(part, rate) : 0; vat != 0)
-                parts->push_back({rate, vat});
+            parts->push_back({rate, rate != 0 ? vatOf(part, rate) : 0, part});
     FDiscountVat = Round(SumOf(FDiscountVatByRate));
     FAdditionVat = Round(SumOf(FAdditionVatByRate));
 }

@@ -301,12 +301,12 @@ private:
         const auto add = [&](int account, const std::vector<RateVat>& parts, int sign) {
             if (account == 0)
                 return;
-            for (const auto& [rate, vat] : parts) {
-                if (vat == 0)
+            for (const RateVat& part : parts) {
+                if (part.Vat == 0)
                     continue;
-                if (TDc_Acc_moneymoves* posting = AddOfBill({account, sign * vat * FDirection, FType.BType_vat_Acc,
+                if (TDc_Acc_moneymoves* posting = AddOfBill({account, sign * part.Vat * FDirection, FType.BType_vat_Acc,
                                                              GoodsCentre(), PostingLink::Vat, FSession.Text(578_tag)}))
-                    posting->Fmm_vatper = rate;
+                    posting->Fmm_vatper = part.Rate;
             }
         };
         add(FRun.BriefNet ? FBill.PackageAcc() : FType.Bill_AddAcc_Acc, FBill.AdditionVatByRate(), -1);

@@ -117,6 +117,13 @@ TEST_P(BillLineSharesCase, EachLineKeepsWhatItBookedAndThePostingsAreTheirSums)
         if (Line(*bill, index).Price() == 0) {
             EXPECT_EQ(shares[index].Net, 0) << "line " << index;
         }
+        // A line's VAT is its rate of its net, whatever the other rates on the bill take of its discount and addition;
+        // a rounding of the bill carries none.
+        if (bill->BillRoundVal() == 0) {
+            EXPECT_NEAR(double(shares[index].Vat), double(shares[index].Net * Line(*bill, index).bd_vatper() / 100),
+                        0.011 * double(bill->Cur_Equal()))
+                << "line " << index;
+        }
     }
     // Stored at the cent, but for the line that takes the rest.
     int uneven = 0;
@@ -284,6 +291,13 @@ TEST_P(BillIncludedVat, EachPartCarriesTheVatOfItsOwnPrice)
         if (std::get<2>(which.Lines[index]) == 0) {
             EXPECT_EQ(shares[index].Net, 0);
             EXPECT_EQ(shares[index].Vat, 0);
+        }
+        // Of one gross at the line's rate, however the discount and the addition fall on the other rates. A type that
+        // also adds the VAT takes it of the price.
+        if (!bill->bill_type->btype_usevat) {
+            EXPECT_NEAR(double(shares[index].Vat),
+                        double(shares[index].Net * Line(*bill, int(index)).bd_vatper() / 100), 0.011)
+                << "line " << index;
         }
     }
     EXPECT_THAT(net, IsAmount(double(which.Goods - which.DiscountBooked + which.AdditionBooked)));
