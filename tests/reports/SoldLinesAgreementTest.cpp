@@ -15,6 +15,12 @@
 //   5 Mar   Cash             cash     3 bread at 3
 //   6 Mar   MixedReturn      Client   2 oil of Mixed
 //   7 Mar   DollarReturn     Other    1 oil of InDollars
+//   8 Mar   HalfCents        Other    in dollars: 3 bread at 0.335, rice at 1.125       0.01 off, 0.03 added
+//                                     less 10 %, 2 oil at 2.995 and 1 free
+//   9 Mar   IncludedDollars  Other    in dollars: 3 tea at 8.875, prices with VAT       10 % off, 0.50 added
+//  10 Mar   HalfCentsReturn  Other    1 bread of HalfCents
+//
+// In dollars the lines come to half cents, and so do their shares at the dollar's rate of 4.
 //
 // A clerk who may do all but what the administrator alone does reads every agreement too.
 #include "catalogue/stock/prices/PriceTypes.h"
@@ -158,6 +164,22 @@ protected:
 
         Return(OnDay(3, 6), Mixed, 2);
         Return(OnDay(3, 7), InDollars, 1);
+
+        bill = Sale(SalesBill, Other,
+                    {{Bread, 3, 0.335},
+                     {.Material = Rice, .Quantity = 1, .Price = 1.125, .DiscountPercent = 10},
+                     {.Material = Oil, .Quantity = 2, .Price = 2.995, .Gift = 1}},
+                    Dollar);
+        bill->SetBillDiscount(0.01);
+        bill->SetBillAdd(0.03);
+        const int halfCents = Save(OnDay(3, 8), std::move(bill));
+
+        bill = Sale(VatIncluded, Other, {{Tea, 3, 8.875}}, Dollar);
+        bill->SetBillDiscountPercent(10);
+        bill->SetBillAdd(0.5);
+        Save(OnDay(3, 9), std::move(bill));
+
+        Return(OnDay(3, 10), halfCents, 1);
     }
 
     ReportAnswer Run(int report, const ControlValues& values = {}) { return RunReport(session, report, values); }
@@ -230,20 +252,36 @@ TEST_P(SoldLines, EachLineHoldsWhatItsBillPosted)
     EXPECT_EQ(company.Count("bill_detail", "Price = 0 and bd_booknet <> 0"), 0);
 }
 
+// Every total that two reports show is one figure, for the administrator, for a clerk and for a clerk who may not see
+// costs, who then finds no cost and no profit in any of them.
 TEST_P(SoldLines, EveryTotalThatTwoReportsShowIsOneFigure)
 {
     const double net = Stored("bd_booknet");
     const double vat = Stored("bd_bookvat");
     const double cost = Stored("bd_bookcost");
-    for (const int user : {1, Clerk}) {
+    const int costBlind = company.AddUser({.Denied = {Privilege::ShowCostPrices}});
+    for (const int user : {1, Clerk, costBlind}) {
         SCOPED_TRACE(user);
         LoginAs(user);
+        const bool seesCosts = user != costBlind;
+        const auto absent = [](const ReportAnswer& answer, const char* field) {
+            EXPECT_TRUE(answer.Column(field).isEmpty()) << field;
+            EXPECT_EQ(answer.Total(field), std::nullopt) << field;
+            for (const QJsonValue& row : answer.Rows())
+                EXPECT_FALSE(row.toObject().contains(field)) << field;
+        };
         const ReportAnswer analysis = Run(509, Sold() + ControlValues{{"ch_GroupBy", "5"}});
         EXPECT_EQ(analysis.Total("total"), net);
         EXPECT_EQ(analysis.Total("total"), Shown(analysis, "netPrice"));
         EXPECT_EQ(analysis.Total("vat"), vat);
         EXPECT_EQ(analysis.Total("vat"), Shown(analysis, "Rowvat"));
         EXPECT_EQ(Run(509, Sold() + ControlValues{{"ch_GroupBy", "27"}}).Total("total"), net);
+
+        // The VAT statement's lines hold what the bills booked, which is what the VAT accounts hold of them.
+        const ReportAnswer vatStatement = Run(542, {{"DFrom", Day(2025, 1, 1)}});
+        EXPECT_EQ(vatStatement.Total("VatVal"),
+                  -Cents(double(company.Balance(VatOnSales) + company.Balance(VatOnPurchases))));
+        EXPECT_EQ(vatStatement.Total("VatVal"), Shown(vatStatement, "VatVal"));
 
         // The bill details add up what the bills charged.
         const ReportAnswer details = Run(201, {{"DatetimeFrom", Day(2025, 1, 1)},
@@ -257,42 +295,85 @@ TEST_P(SoldLines, EveryTotalThatTwoReportsShowIsOneFigure)
             EXPECT_EQ(profit.Total("NetSellpr"), Shown(profit, "NetSellpr"));
             EXPECT_EQ(profit.Total("RowVat"), std::nullopt);
             EXPECT_EQ(Shown(profit, "RowVat"), vat);
+            if (!seesCosts) {
+                for (const char* hidden : {"TotalCost", "costprice", "totalwin", "singelwin", "winpercent"})
+                    absent(profit, hidden);
+                continue;
+            }
             EXPECT_EQ(profit.Total("TotalCost"), Cents(cost));
             EXPECT_EQ(profit.Total("TotalCost"), Shown(profit, "TotalCost"));
             EXPECT_EQ(profit.Total("totalwin"), Shown(profit, "totalwin"));
             EXPECT_EQ(profit.Total("totalwin"), Cents(net - cost));
         }
 
+        // At cost the group balance and the item card value what went in at its cost, which the clerk who may not
+        // see costs does not see: neither do they show him what went out.
         const ReportAnswer balance = Run(540, Sold() + ControlValues{{"Cb_ShowOptions", "0,3"}, {"ch_GroupBy", "3"}});
-        EXPECT_EQ(balance.Total("All_outpricess"), net);
-        EXPECT_EQ(balance.Total("All_outpricess"), Shown(balance, "net_outpricess"));
-
-        // The item card's values of the sold lines, out less back in, are each item's net sales in profit per item.
         const ReportAnswer card = Run(14, Sold() + ControlValues{{"CB_Ut", 1}});
-        EXPECT_EQ(Cents(*card.Total("OutTotalPrice") - *card.Total("InTotalPrice")), net);
-        EXPECT_EQ(card.Total("OutTotalPrice"), Shown(card, "OutTotalPrice"));
-        std::map<QString, double> carded, profited;
-        for (const QJsonValue& row : card.Rows()) {
-            carded[row["Material_aname"].toString()] +=
-                row["OutTotalPrice"].toDouble() - row["InTotalPrice"].toDouble();
-        }
-        for (const QJsonValue& row : Run(685, Sold()).Rows())
-            profited[row["Mat_NAme"].toString()] = row["NetSellpr"].toDouble();
-        ASSERT_EQ(carded.size(), profited.size());
-        for (const auto& [item, value] : profited)
-            EXPECT_NEAR(carded[item], value, 1e-6) << item.toStdString();
+        if (!seesCosts) {
+            for (const char* hidden : {"All_Pricess", "All_outpricess", "net_outpricess", "Out_pricess"})
+                absent(balance, hidden);
+            for (const char* hidden : {"Price", "InTotalPrice", "OutTotalPrice", "InPrice", "OutPrice"})
+                absent(card, hidden);
+        } else {
+            EXPECT_EQ(balance.Total("All_outpricess"), net);
+            EXPECT_EQ(balance.Total("All_outpricess"), Shown(balance, "net_outpricess"));
 
-        // In dollars each report converts the lines alike, and still adds up its rows.
+            // The item card's values of the sold lines, out less back in, are each item's net sales in profit per
+            // item.
+            EXPECT_EQ(Cents(*card.Total("OutTotalPrice") - *card.Total("InTotalPrice")), net);
+            EXPECT_EQ(card.Total("OutTotalPrice"), Shown(card, "OutTotalPrice"));
+            std::map<QString, double> carded, profited;
+            for (const QJsonValue& row : card.Rows()) {
+                carded[row["Material_aname"].toString()] +=
+                    row["OutTotalPrice"].toDouble() - row["InTotalPrice"].toDouble();
+            }
+            for (const QJsonValue& row : Run(685, Sold()).Rows())
+                profited[row["Mat_NAme"].toString()] = row["NetSellpr"].toDouble();
+            ASSERT_EQ(carded.size(), profited.size());
+            for (const auto& [item, value] : profited)
+                EXPECT_NEAR(carded[item], value, 1e-6) << item.toStdString();
+        }
+
+        // In dollars each report converts the lines alike, and still adds up its rows, whatever they are grouped by;
+        // a bill in dollars shows what it booked in dollars, VAT too.
         const ControlValues dollars{{"Frm_Currency", Dollar}};
         const ReportAnswer inDollars = Run(509, Sold() + dollars + ControlValues{{"ch_GroupBy", "27"}});
         EXPECT_EQ(inDollars.Total("total"), Shown(inDollars, "netPrice"));
+        EXPECT_EQ(inDollars.Total("vat"), Shown(inDollars, "Rowvat"));
+        for (const QJsonValue& row : inDollars.Rows()) {
+            const int id = row["bill_id"].toVariant().toInt();
+            const TQuery bill = Db.Query(Sql(R"(select bill.Cur_Id, -bill_type.BType_iO * bill.total from bill
+                                                join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
+                                                where bill.Bill_ID = {})",
+                                             id));
+            if (bill[0].AsInteger() == Dollar) {
+                EXPECT_NEAR(row["netPrice"].toDouble() + row["Rowvat"].toDouble(), double(bill[1].AsFloat()), 1e-9)
+                    << id;
+            }
+        }
+        for (const QString grouping : {"1", "5", "9"}) {
+            SCOPED_TRACE(grouping.toStdString());
+            const ReportAnswer grouped = Run(509, Sold() + dollars + ControlValues{{"ch_GroupBy", grouping}});
+            EXPECT_EQ(grouped.Total("total"), inDollars.Total("total"));
+            EXPECT_EQ(grouped.Total("total"), Shown(grouped, "netPrice"));
+            EXPECT_EQ(grouped.Total("vat"), inDollars.Total("vat"));
+        }
+        const ReportAnswer vatInDollars = Run(542, dollars + ControlValues{{"DFrom", Day(2025, 1, 1)}});
+        EXPECT_EQ(vatInDollars.Total("VatVal"), Shown(vatInDollars, "VatVal"));
         const ReportAnswer profitInDollars = Run(685, Sold() + dollars);
         EXPECT_EQ(profitInDollars.Total("NetSellpr"), inDollars.Total("total"));
         EXPECT_EQ(profitInDollars.Total("NetSellpr"), Shown(profitInDollars, "NetSellpr"));
-        const ReportAnswer balanceInDollars =
-            Run(540, Sold() + dollars + ControlValues{{"Cb_ShowOptions", "0,3"}, {"ch_GroupBy", "10"}});
-        EXPECT_EQ(balanceInDollars.Total("All_outpricess"), inDollars.Total("total"));
-        EXPECT_EQ(balanceInDollars.Total("All_outpricess"), Shown(balanceInDollars, "net_outpricess"));
+        EXPECT_EQ(Shown(profitInDollars, "RowVat"), inDollars.Total("vat"));
+        if (seesCosts) {
+            const ReportAnswer balanceInDollars =
+                Run(540, Sold() + dollars + ControlValues{{"Cb_ShowOptions", "0,3"}, {"ch_GroupBy", "10"}});
+            EXPECT_EQ(balanceInDollars.Total("All_outpricess"), inDollars.Total("total"));
+            EXPECT_EQ(balanceInDollars.Total("All_outpricess"), Shown(balanceInDollars, "net_outpricess"));
+            const ReportAnswer cardInDollars = Run(14, Sold() + dollars + ControlValues{{"CB_Ut", 1}});
+            EXPECT_EQ(Cents(*cardInDollars.Total("OutTotalPrice") - *cardInDollars.Total("InTotalPrice")),
+                      inDollars.Total("total"));
+        }
     }
 }
 
@@ -316,22 +397,21 @@ TEST_P(SoldLines, TheStockAndTheProfitAreThoseOfTheBooks)
     }
     EXPECT_EQ(result, profit);
 
-    // The income statement's gross result, over the sales, the purchases and the opening goods. (In the continuous
-    // books a gift's cost also moves from the purchases to the gifts beside the cost of sales, which the statement
-    // reads only where both are its sections.)
-    if (!Continuous()) {
-        const ControlValues sections{{"frm_SellAcc", 50},
-                                     {"Frm_BuyAcc", 40},
-                                     {"frm_FirstPeriodAcc", 81},
-                                     {"frm_otherIncome", 70},
-                                     {"frm_otherexpence", int(Expenses)}};
-        std::optional<double> gross;
-        for (const QJsonValue& row : Run(359, sections).Rows()) {
-            if (row["RecType"].toVariant().toInt() == 8)  // the gross result
-                gross = row["Total"].toDouble();
-        }
-        EXPECT_EQ(gross, profit);
+    // The income statement's gross result, over the sales, the purchases and the opening goods; in the continuous
+    // books over the cost of goods sold, with the purchases as its cost expenses: there a gift's cost goes to the
+    // gifts, among the sales, from the purchases, beside the cost of sales that the stock gave it.
+    const ControlValues sections{{"frm_SellAcc", 50},
+                                 {"Frm_BuyAcc", Continuous() ? int(CostOfSales) : 40},
+                                 {"frm_costexps", Continuous() ? 40 : 0},
+                                 {"frm_FirstPeriodAcc", 81},
+                                 {"frm_otherIncome", 70},
+                                 {"frm_otherexpence", int(Expenses)}};
+    std::optional<double> gross;
+    for (const QJsonValue& row : Run(359, sections).Rows()) {
+        if (row["RecType"].toVariant().toInt() == 8)  // the gross result
+            gross = row["Total"].toDouble();
     }
+    EXPECT_EQ(gross, profit);
 }
 
 // Oil bought again at 5.335 and sold at an average cost of many decimals: what is left is still the stock account's
@@ -453,7 +533,7 @@ TEST_P(SoldLines, WithoutTheGiftsAndTheGiftsAloneAddUpToTheBookedSales)
                                       bill),
                                   0.0));
     };
-    ASSERT_EQ(withoutGifts.size(), 7u);
+    ASSERT_EQ(withoutGifts.size(), 10u);
     for (const auto& [bill, value] : withoutGifts) {
         SCOPED_TRACE(bill);
         const auto gifts = giftsOnly.find(bill);

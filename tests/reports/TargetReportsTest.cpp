@@ -196,6 +196,24 @@ TEST_F(TargetReports, AGiftCountsNeitherInTheQuantityNorAgainstTheValue)
     EXPECT_THAT(Lines({{"DFrom", Day(2024, 3, 10)}}).Numbers("ommision"), ElementsAre(10, 8));
 }
 
+// A line reaches a target of value with what its bill booked for it: 10 rice at 8 and 10 oil at 12, less 20 off the
+// bill and with 4 added, reach 80 - 8 + 1.60 = 73.60 for the rice.
+TEST_F(TargetReports, ALineReachesWhatItsBillBookedForIt)
+{
+    auto bill = company.NewSale(Huda, {{Rice, 10, 8}, {Oil, 10, 12}});
+    bill->SetDel_id(Omar);
+    bill->SetBillDiscount(20);
+    bill->SetBillAdd(4);
+    const int sale = SaveBill(12, std::move(bill));
+    AddTarget("del", Omar, {{Material, Rice.Unit(), Value, 1, 1000, 10}});
+
+    const double booked = Db.RunSelect(
+        Sql("select bd_booknet from bill_detail where Bill_ID = {} and Process_Material_ID = {}", sale, Rice.Id), 0.0);
+    EXPECT_DOUBLE_EQ(booked, 73.6);
+    const ReportAnswer lines = Lines({{"DFrom", Day(2024, 3, 10)}});
+    EXPECT_THAT(lines.Numbers("realv"), ElementsAre(DoubleNear(booked, 1e-9)));
+}
+
 TEST_F(TargetReports, AMaterialCountsForItsOwnLineThenItsGroupThenItsClass)
 {
     const int group = company.Insert("mat_group", "mg_name = 'Staples'");

@@ -5,9 +5,12 @@
 #include "core/QorvanConnection.h"
 #include "platform/DateTime.h"
 #include "session/BC_Usersession.h"
+#include "session/Dc_Functions.h"
+#include "session/options/Options.h"
 
 ReportCurrency::ReportCurrency(const Tu_session& session, int id)
-    : Id(id > 0 ? id : session.AccFunctions->GetBasicCurrencyId()), Rate(session.AccFunctions->GetCurEqual(Id, Today()))
+    : Id(id > 0 ? id : session.AccFunctions->GetBasicCurrencyId()),
+      Rate(session.AccFunctions->GetCurEqual(Id, Today())), Decimals(session.Options->COUNT_AFTER_COMMA_PRICE)
 {
 }
 
@@ -39,6 +42,24 @@ Sql ReportCurrency::OfBooked(const Sql& value) const
         return value;
     return Sql("(({}) / if(bill.Cur_Id = {}, bill.Cur_Equal, {}))", value, Id,
                TDc_AccFunctions::CorrectFieldCurEqual(Sql("{}", Rate)));
+}
+
+Sql ReportCurrency::OfBookedShare(const Sql& value) const
+{
+    if (Id == BasicCurrencyId)
+        return value;
+    // The rate is the bill's, or that of its day: one for all its lines.
+    const Sql rate("if(bill.Cur_Id = {}, bill.Cur_Equal, {})", Id,
+                   TDc_AccFunctions::CorrectFieldCurEqual(Sql("{}", Rate)));
+    const auto cents = [&](const Sql& figure) { return TDc_Functions::RoundValSql(figure, Decimals); };
+    // The subqueries read the bill's lines under the name of the line, which the value names.
+    const Sql own = cents(Sql("({}) / {}", value, rate));
+    const Sql last(R"((select max(bill_detail.Bill_Detail_ID) from {} bill_detail
+                       where bill_detail.Bill_ID = bill.Bill_ID and ({}) <> 0))",
+                   Lines, value);
+    const Sql rest(R"((select {} - sum({}) from {} bill_detail where bill_detail.Bill_ID = bill.Bill_ID))",
+                   cents(Sql("sum({}) / {}", value, rate)), own, Lines);
+    return Sql("({} + if(bill_detail.Bill_Detail_ID = {}, {}, 0))", own, last, rest);
 }
 
 Sql ReportCurrency::Of(const AmountColumns& amount) const

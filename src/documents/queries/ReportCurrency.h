@@ -23,9 +23,17 @@ struct ReportCurrency
     // A value that a bill stored in the company's currency (currency 1); a bill in this currency gives it back at its
     // own rate.
     Sql OfBooked(const Sql& value) const;
+    // A share of a bill that its line stored at the cent of the company's currency (its net or VAT, of `value` over
+    // the line in `Lines`), here at the cent of this currency: each line rounds once, and the last line of the bill
+    // with a share takes what the rounding of the bill's whole share in this currency leaves. So rows of any grouping
+    // add up to one figure, and a bill in this currency gives back what it booked in it. The query joins bill and
+    // bill_type as OfBooked needs; the share depends on bill_type alone beside the line.
+    Sql OfBookedShare(const Sql& value) const;
     Sql Of(const AmountColumns& amount) const;
     TargetCurrency Target() const { return {Id, Rate}; }
 
     int Id = BasicCurrencyId;
-    Extended Rate = 1;  // today's, for days without a dated one
+    Extended Rate = 1;          // today's, for days without a dated one
+    int Decimals = 2;           // of the prices
+    Sql Lines = "bill_detail";  // the table of the lines, read as bill_detail
 };

@@ -1,5 +1,7 @@
 #include "reports/accounts/VatStatReport.h"
 
+#include "reports/stock/StockLines.h"
+
 #include "accounts/AccFunctions.h"
 #include "catalogue/stock/StorFunctions.h"
 #include "documents/queries/ReadRights.h"
@@ -7,6 +9,7 @@
 #include "reports/accounts/LedgerQuery.h"
 #include "reports/controls/Lists.h"
 #include "reports/controls/StockControls.h"
+#include "reports/stock/StockLines.h"
 #include "session/BC_Usersession.h"
 #include "session/DC_user_Unit.h"
 #include "session/Dc_Functions.h"
@@ -243,9 +246,7 @@ class VatStatement
 public:
     explicit VatStatement(const ReportValues& values)
         : FValues(values), FSession(values.Session), FCurrency(Currency.Read(values)),
-          FDigits(values.Session.Functions->GetRoundPRiceExtraDigits()),
-          FPriceDigits(values.Session.Options->COUNT_AFTER_COMMA_PRICE),
-          FQuantityDigits(values.Session.Options->COUNT_AFTER_COMMA_COUNT)
+          FPriceDigits(values.Session.Options->COUNT_AFTER_COMMA_PRICE)
     {
     }
 
@@ -268,9 +269,8 @@ public:
             collection = "join CollectTEMP1 on CollectTEMP1.bill_id = bill.Bill_ID";
         }
         plan.Table("VatRows_TEMP", LineRows(collection));
-        if (FSession.Options->UseVatForTax && FSession.Options->VatTaxPer != 0)
+        if (TaxApart())
             plan.Execute(Sql("insert into VatRows_TEMP {}", TaxRows(collection)));
-        plan.Execute(Sql("insert into VatRows_TEMP {}", AdditionVatRows(collection)));
         AddBondRows(plan);
         // The kinds of the query are those of the result's columns, whatever the books say by the time it is filled.
         const QList<VatKind> kinds = VatKinds(FSession);
@@ -286,6 +286,8 @@ public:
 private:
     bool By(Grouping grouping) const { return ::By(FValues, grouping); }
     bool ByBillRow() const { return By(ByBill); }
+    // The tax of whole bills has rows of its own where the company charges VAT on it.
+    bool TaxApart() const { return FSession.Options->UseVatForTax && FSession.Options->VatTaxPer != 0; }
     Sql Value(const Sql& value) const { return FCurrency.OfBill(value); }
     Sql Name(const Sql& arabic, const Sql& latin) const { return FSession.NameColumn(arabic, latin); }
 
@@ -389,18 +391,33 @@ private:
         return groups.isEmpty() ? Sql() : Sql("group by {}", Sql::Join(groups));
     }
 
-    // The goods value of a line is its net price times its quantity, gifts included; sales count positive. The lines
-    // are summed for each material first, so that each material and its class are read once rather than once a line.
+    // The goods value and the VAT of a line are what its bill booked for it, after its share of the bill's discount,
+    // addition and rounding, so that the VAT adds up to what the VAT accounts hold of the bills; sales count
+    // positive. The lines are summed for each material first, so that each material and its class are read once
+    // rather than once a line.
     Sql LineRows(const Sql& collection) const
     {
         const Sql cost = FSession.user->CorrectCostPricePrivilage();
         const Sql quantity = "(bill_detail.Amount + bill_detail.Mat_Gift) / units.Ut_Equal";
         RowFields line = BillFields("bill_type.BType_iO");
-        line.GoodsValue = Sql("sum(round({} * bill_type.BType_iO * -1 * round({}, {}), {}))", Value(cost), quantity,
-                              FQuantityDigits, FDigits);
+        Sql net = "bill_detail.bd_booknet", vat = "bill_detail.bd_bookvat", taxJoin;
+        if (TaxApart()) {
+            // The save shares the tax of a bill out over its lines with the rest of what the bill charged; where the
+            // tax has rows of its own, the last line that booked a share gives it back.
+            const Sql last(R"(bill_detail.Bill_Detail_ID = (select max(shares.Bill_Detail_ID) from bill_detail shares
+                                                             where shares.Bill_ID = bill.Bill_ID
+                                                             and shares.bd_booknet <> 0) and {})",
+                           IsSet("bill_type.btype_usevat"));
+            const auto less = [&](const Sql& share, const Sql& tax) {
+                return Sql("({} - if({}, ifnull({}, 0) * bill.Cur_Equal, 0))", share, last, tax);
+            };
+            net = less(net, "add_tb.bill_taxVal");
+            vat = less(vat, "add_tb.bill_taxvatval");
+            taxJoin = "left join add_tb on add_tb.bill_id = bill.Bill_ID";
+        }
+        line.GoodsValue = Sql("sum({} * bill_type.BType_iO * -1)", BookedNet(FSession, FCurrency, net));
         line.Percent = "bill_detail.bd_vatper";
-        line.Vat = Sql("sum(round({} * bill_type.BType_iO * -1, {}))",
-                       Value(FSession.StorFunctions->GetBillItemVat({.GetRowTotal = true})), FDigits);
+        line.Vat = Sql("sum({} * bill_type.BType_iO * -1)", BookedVat(FSession, FCurrency, vat));
         if (ByBillRow())
             line.ClientName = Sql("ifnull({}, '')", Name("client.Client_Name", "client.Client_EName"));
         if (By(ByMaterial)) {
@@ -424,8 +441,8 @@ private:
             R"(from bill join bill_detail on bill_detail.Bill_ID = bill.Bill_ID
                         join units on units.Ut_Id = bill_detail.Unit_ID
                         join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
-                        {} {} {})",
-            collection, SqlIf(ByBillRow(), JoinBillClient(FSession)), FCurrency.Join("bill.Movement_Date"));
+                        {} {} {} {})",
+            collection, SqlIf(ByBillRow(), JoinBillClient(FSession)), FCurrency.Join("bill.Movement_Date"), taxJoin);
         lines += "where bill_type.BType_ID <> -5" + BillConditions() + LineConditions();
         lines += Sql("group by {}", Sql::Join(lineGroups));
 
@@ -501,34 +518,6 @@ private:
                       collection, FCurrency.Join("bill.Movement_Date"));
         select += Sql("where {}", IsSet("bill_type.btype_usevat")) + BillConditions();
         return select + GroupBy(true, "add_tb.bill_taxvatper");
-    }
-
-    // Where the prices include the VAT, the VAT of an addition beyond what the lines' prices can carry: the bill's
-    // voucher takes it off the addition, at each rate, for the VAT account, and the lines' values are without it, so it
-    // adds VAT and no goods value.
-    Sql AdditionVatRows(const Sql& collection) const
-    {
-        const Sql vat = TDc_Functions::RoundValSql(Value("acc_moneymoves.MM_Val"), FPriceDigits + 2);
-        RowFields fields = BillFields("bill_type.BType_iO");
-        fields.GoodsValue = "0";
-        fields.Percent = "acc_moneymoves.mm_vatper";
-        fields.Vat = Sql("sum({})", vat);
-        if (By(ByMaterial)) {
-            fields.MaterialName = Sql("{}", FSession.Text(375_tag) + " VAT");
-            fields.MaterialId = "-3";
-            fields.UnitName = "'---'";
-        }
-        if (By(ByClass))
-            fields.ClassId = "-1";
-        Sql select("select {}", fields.Select());
-        select += Sql(R"(from bill join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
-                         join acc_bonds on acc_bonds.Bn_OrginId = bill.Bill_ID and acc_bonds.Bn_Orgin2 = {}
-                         join acc_moneymoves on acc_moneymoves.MM_Bn_Id = acc_bonds.Bn_Id {} {})",
-                      VoucherOrigin::Bill, collection, FCurrency.Join("bill.Movement_Date"));
-        select += Sql("where acc_moneymoves.MM_BD_ID = {} and acc_moneymoves.mm_vatper <> 0 "
-                      "and acc_moneymoves.MM_Acc_Id <> bill_type.BType_vat_Acc",
-                      PostingLink::Vat);
-        return select + BillConditions() + GroupBy(true, "acc_moneymoves.mm_vatper");
     }
 
     // The VAT that vouchers post on the VAT accounts of the bill types, other than the bills' own vouchers. A posting
@@ -617,7 +606,7 @@ private:
     const ReportValues& FValues;
     Tu_session& FSession;
     const ReportCurrency FCurrency;
-    const int FDigits, FPriceDigits, FQuantityDigits;
+    const int FPriceDigits;
     bool FCollected = false;
 };
 

@@ -1133,7 +1133,8 @@ ReportPlan Plan(const ReportValues& values)
 {
     const Tu_session& session = values.Session;
     const SalesChoice choice(values);
-    const ReportCurrency currency = Currency.Read(values);
+    ReportCurrency currency = Currency.Read(values);
+    currency.Lines = session.StorFunctions->GetPOsBillDettblName(choice.Tables.PointOfSale);
     const std::optional<DateBuckets> periods = Periods(values, choice);
     const KeyColumns keys = GroupingColumns(values, choice, periods ? &*periods : nullptr);
 

@@ -258,11 +258,15 @@ private:
         const Sql signedQuantity = ReservationControls::Received(FValues, quantity);
         const Sql net("if({} = -1, -{}, {})", direction, quantity, signedQuantity);
 
-        Sql sql = Sql(R"(select bill_detail.Process_Material_ID as process_material_id, storage.Storage_ID,
-                                bill_type.BType_ID, {} as Storage_Name, {} as Bill_ID,
-                                if({}, null, bill.Movement_Date) as Movement_Date,
-                                {} as BType_Name, bill_type.WorkasResturn, bill_type.BType_IO, {} as Client_Name,
-                                client.Client_F_Name, {} as Client_id,
+        // A row of lines of several bills, stores or types names the first of each, whatever order the lines are
+        // read in.
+        Sql sql = Sql(R"(select bill_detail.Process_Material_ID as process_material_id,
+                                min(storage.Storage_ID) as Storage_ID, min(bill_type.BType_ID) as BType_ID,
+                                min({}) as Storage_Name, min({}) as Bill_ID,
+                                min(if({}, null, bill.Movement_Date)) as Movement_Date, min({}) as BType_Name,
+                                min(bill_type.WorkasResturn) as WorkasResturn, min(bill_type.BType_IO) as BType_IO,
+                                min({}) as Client_Name, min(client.Client_F_Name) as Client_F_Name,
+                                min({}) as Client_id,
                                 sum({}) as All_Amount, {} as pre_Amount, {} as Out_Amount, {} as In_Amount,
                                 sum({} * {}) as All_Pricess, {} as Out_pricess, {} as In_pricess)",
                       FSession.NameColumn("Storage_Name", "Storage_EName"), BillOfLine(), UnseenBillClient(),
@@ -283,7 +287,7 @@ private:
                        sumIf(moved(-1, 'Y'), quantity), sumIf(moved(1, 'Y'), signedQuantity),
                        sumIf(moved(-1, 'Y'), value), sumIf(moved(1, 'Y'), value));
         }
-        sql += Sql(", if({}, '', bill.bill_tid) as bill_tid", UnseenBillClient()) +
+        sql += Sql(", min(if({}, '', bill.bill_tid)) as bill_tid", UnseenBillClient()) +
                FSession.StorFunctions->addmatcolres({.justgetcol = true});
         if (FPeriods) {
             // An open end of the range is the first or last bill that the user may see.
@@ -293,7 +297,7 @@ private:
             sql += Sql(", if({} < 0, null, {}) as datindex, {} as frmdate, {} as Todate", index, index,
                        buckets.FirstDay(), buckets.LastDay());
         }
-        sql += ", bill.bill_brid";
+        sql += ", min(bill.bill_brid) as bill_brid";
         QList<int> sections;
         const bool byGroup[] = {By(Color), By(Size), By(Source), By(Percent)};
         for (int section = SpecSection::Color; section <= SpecSection::Percent; ++section) {

@@ -300,14 +300,25 @@ Sql LineSaleValue(const Sql& unitPrice, const Sql& baseQuantity)
 
 Sql BookedNet(const Tu_session& session, const ReportCurrency& currency, bool anyType)
 {
-    return currency.OfBooked(session.user->CorrectCostPricePrivilage(
+    return currency.OfBookedShare(session.user->CorrectCostPricePrivilage(
         {.CheckCostPricePrivilage = !anyType, .sql_costprice_field = "bill_detail.bd_booknet"}));
 }
 
 Sql BookedVat(const Tu_session& session, const ReportCurrency& currency)
 {
-    return currency.OfBooked(session.user->CorrectCostPricePrivilage(
-        {.CheckCostPricePrivilage = false, .sql_costprice_field = "bill_detail.bd_bookvat"}));
+    return BookedVat(session, currency, "bill_detail.bd_bookvat");
+}
+
+Sql BookedNet(const Tu_session& session, const ReportCurrency& currency, const Sql& share)
+{
+    return currency.OfBookedShare(
+        session.user->CorrectCostPricePrivilage({.CheckCostPricePrivilage = true, .sql_costprice_field = share}));
+}
+
+Sql BookedVat(const Tu_session& session, const ReportCurrency& currency, const Sql& share)
+{
+    return currency.OfBookedShare(
+        session.user->CorrectCostPricePrivilage({.CheckCostPricePrivilage = false, .sql_costprice_field = share}));
 }
 
 Sql BookedCost(const Tu_session& session, const ReportCurrency& currency)

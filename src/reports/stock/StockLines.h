@@ -143,6 +143,10 @@ Sql SummedSaleValue(const Tu_session& session, const Sql& values);
 // bill_detail and, for a currency other than the basic one, the rate of the bill's day (ReportCurrency::Join).
 Sql BookedNet(const Tu_session& session, const ReportCurrency& currency, bool anyType = false);
 Sql BookedVat(const Tu_session& session, const ReportCurrency& currency);
+// The same of a figure worked out from the line's bd_booknet or bd_bookvat, such as the share less a part of it that
+// a report shows apart.
+Sql BookedNet(const Tu_session& session, const ReportCurrency& currency, const Sql& share);
+Sql BookedVat(const Tu_session& session, const ReportCurrency& currency, const Sql& share);
 Sql BookedCost(const Tu_session& session, const ReportCurrency& currency);
 
 // Selects what `material` holds now, in base units, in the stores that the user, the form's branch and store admit.

@@ -85,20 +85,21 @@ Sql SoldLines(const Tu_session& session, const TargetHolderKind& kind, const QLi
     for (const TargetHolder& holder : holders)
         owners << holder.Team;
 
-    // Distinct, because a bill may have been out for delivery more than once. The net price of a line is shared with
+    // Distinct, because a bill may have been out for delivery more than once. A line is worth what its bill booked for
+    // it, after its share of the bill's discount, addition and rounding, in the bill's currency; that is shared with
     // its free units, which the quantity leaves out, so the paid units carry the whole value of the line.
     Sql sql(R"(select distinct {} as owner, bill.Bill_ID, bill_detail.Bill_Detail_ID, bill.Movement_Date,
                       bill_detail.Process_Material_ID, bill.Cur_Id, bill.Cur_Equal,
                       -bill_type.BType_iO * round(round(bill_detail.Amount, 3), {}) as quantity,
-                      {} * (bill_detail.Amount + bill_detail.Mat_Gift) / nullif(bill_detail.Amount, 0)
-                          / nullif(units.Ut_Equal, 0) as unit_price,
+                      {} / nullif(bill.Cur_Equal, 0) / nullif(bill_detail.Amount, 0) as unit_price,
                       -bill_type.BType_iO * {} as bill_total
                from bill {}
                join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
                join bill_detail on bill_detail.Bill_ID = bill.Bill_ID
                join units on units.Ut_Id = bill_detail.Unit_ID
                join material on material.Material_id = bill_detail.Process_Material_ID)",
-            kind.BillOwner, session.Options->COUNT_AFTER_COMMA_COUNT, session.user->CorrectCostPricePrivilage(),
+            kind.BillOwner, session.Options->COUNT_AFTER_COMMA_COUNT,
+            session.user->CorrectCostPricePrivilage({.sql_costprice_field = "bill_detail.bd_booknet"}),
             session.StorFunctions->CorrectBilltotalPrivilage(), kind.BillJoin);
     sql += WhereVisible(session, {RowsOf::Bills, RowsOf::BillLines});
     sql += session.Functions->AddGeneralMatCondtions({.sqlfieldname = "bill_detail.Process_Material_ID"});
