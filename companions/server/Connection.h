@@ -35,10 +35,12 @@ public:
     bool Proven() const { return FMemory->Proven(); }
     static bool IsProven(const QString& identity);
     // The address as its share counts it: an IPv6 address's /64 is one.
-    QString Address() const;
+    const QString& Address() const;
     // For the first moments after it was let in, in which a client that logs in at once proves who it is: one that
     // proves no one gives way to others' need only after those that are not so young.
     bool Young() const { return FSince.elapsed() < YoungFor.count(); }
+    // Of those opened, the later the greater.
+    quint64 Opening() const { return FOpened; }
     static constexpr std::chrono::milliseconds YoungFor{1000};
     // Of `room`, the most that an identity may hold when each holds or asks for its demand: those that need less hold
     // what they need, and the others share the rest evenly. Without a bound when all fit.
@@ -108,10 +110,20 @@ protected:
     // Bytes that may stay behind in the computer's buffers when it closes, to go out after it: the reason of its
     // closing. Anything more is dropped with it, so that a client that takes nothing leaves nothing behind.
     qint64 FMayLeaveBehind = 0;
+    // Of a plain connection that closes with nothing on its way to the client: what it sends last, as its socket is
+    // closed, after the connection has gone.
+    void SayLast(QByteArray words);
 
     const std::shared_ptr<Allowance> FMemory = std::make_shared<Allowance>();
 
 private:
+    // Leaves All().
+    void Leave();
+    // Lets the socket go, to be closed, after its last words, on a thread of its own.
+    void HangUp();
+
+    const quint64 FOpened;
+    qsizetype FPlace = -1;  // in All()
     bool FClosed = false;
     bool FCountedAsTls = false;
     QElapsedTimer FSince;
@@ -120,4 +132,5 @@ private:
     mutable QString FIdentity, FDevice;
     mutable int FIdentifiedAs = -1;
     QTimer* FKernelWatch = nullptr;
+    QByteArray FLastWords;
 };

@@ -391,13 +391,18 @@ void Peer::GiveWay()
     FMemory->CutOff();
     // Its client is told why, unless a message is on its way to it in part.
     if (state() == ConnectedState && FFed == 0 && bytesToWrite() + encryptedBytesToWrite() == 0) {
+        static const QByteArray reason = Encoded({{"error", GaveWay}});
         const qint64 before = Unsent();
-        write(Encoded({{"error", GaveWay}}));
-        // Over TLS this may run within the socket's own sending, which a flush would enter again: Close sends it.
-        if (mode() == UnencryptedMode)
-            flush();
-        // Only the reason may stay behind, to go out after it.
-        FMayLeaveBehind = before == 0 ? Unsent() + bytesToWrite() + encryptedBytesToWrite() : 0;
+        if (mode() == UnencryptedMode) {
+            // It goes as the socket is closed, off this thread; only when it is all that is on its way.
+            if (before == 0)
+                SayLast(reason);
+        } else {
+            // This may run within the socket's own sending, which a flush would enter again: Close sends it.
+            write(reason);
+            // Only the reason may stay behind, to go out after it.
+            FMayLeaveBehind = before == 0 ? Unsent() + bytesToWrite() + encryptedBytesToWrite() : 0;
+        }
     }
     Close();
 }
