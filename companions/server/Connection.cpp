@@ -593,9 +593,11 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
 bool Connection::Admit(Connection* newcomer, QList<Connection*> ofPort, bool mayEncrypt)
 {
     ofPort.removeIf([&](const Connection* other) { return !other->Open() || other == newcomer; });
+    // Of an address, only those who prove no one count: one that has proved who it is counts in the share of its
+    // user or account, however many share its address.
     const QString& address = newcomer->Address();
-    const auto fromThere =
-        std::ranges::count_if(ofPort, [&](const Connection* other) { return other->Address() == address; });
+    const auto fromThere = std::ranges::count_if(
+        ofPort, [&](const Connection* other) { return !other->Proven() && other->Address() == address; });
     if (fromThere >= Limits().ConnectionsPerAddress)
         return false;
 

@@ -82,7 +82,8 @@ public:
     // closed unless closing them makes the room. Without an asker, every identity beyond its share may give way.
     // Whether `bytes` more fit.
     static bool Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier = Allowance::Tier::Any);
-    // Lets `newcomer` in among the connections of its port, or closes it: it is one too many from its address, or its
+    // Lets `newcomer` in among the connections of its port, or closes it: it is one too many of those who prove no one
+    // from its address (those who have proved who they are count in their users' and accounts' shares), or its
     // address holds its share of the places that are all taken, or its cost finds no room. It is judged at the cost it
     // will have, that of TLS when it `mayEncrypt`: off this computer, where it must. One of this computer that chooses
     // TLS is judged again at that cost before it begins (Encrypt).
