@@ -17,6 +17,7 @@
 #include <cstring>
 #include <deque>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -136,6 +137,14 @@ public:
     ~Idle() { close(FSocket); }
     Q_DISABLE_COPY_MOVE(Idle)
 
+    // Waits until the server has answered its login, or closed it.
+    void Answered() const
+    {
+        pollfd answer{.fd = FSocket, .events = POLLIN};
+        if (poll(&answer, 1, 60'000) != 1)
+            throw Exception("The server did not answer a login.");
+    }
+
     // Whether the server has not closed it: what it was sent is read, and its end is seen.
     bool Open() const
     {
@@ -158,6 +167,9 @@ std::deque<std::unique_ptr<Idle>> Many()
     const int count = OncePass() ? 400 : Addresses * EachAddress;
     for (int number = 0; number < count; ++number)
         many.push_back(std::make_unique<Idle>(QString("127.0.%1.1").arg(10 + number % Addresses)));
+    // What is measured begins once the server has let them all in.
+    for (const auto& idle : many)
+        idle->Answered();
     return many;
 }
 
