@@ -286,7 +286,14 @@ Peer::Peer(Listener& listener) : Connection(&listener), FListener(listener)
     connect(this, &QSslSocket::disconnected, this, &Peer::Close);
     connect(this, &QSslSocket::bytesWritten, this, &Peer::Written);
     connect(this, &QSslSocket::encryptedBytesWritten, this, &Peer::Written);
-    FSilence.callOnTimeout(this, &Peer::Close);
+    FSilence.callOnTimeout(this, [this] {
+        // Of one that has logged in, the silence counts from the last that came, which left the timer as it was.
+        if (FHeard.isValid() && !FDismissed) {
+            if (const std::chrono::milliseconds heard(FHeard.elapsed()); heard < LongestSilence)
+                return FSilence.start(LongestSilence - heard);
+        }
+        Close();
+    });
     FSilence.start(Limits().TimeToLogIn);
     FStall.setSingleShot(true);
     FStall.callOnTimeout(this, [this] {
@@ -533,7 +540,7 @@ void Peer::Receive()
         return;
     }
     if (!FRoles.isEmpty())
-        FSilence.start();
+        FHeard.start();
     // What comes meanwhile waits in the socket's own buffer, which holds at most ReadChunk.
     if (FWaitsItsTurn)
         return;
@@ -655,6 +662,7 @@ void Peer::LogIn(const QJsonObject& message)
     FAccount = login.Account;
     FDevice = login.Token;
     FSilence.start(LongestSilence);
+    FHeard.start();
     Send({{"result", true}, {"token", login.Token}});
     Prove(message["proof"]);
 }
