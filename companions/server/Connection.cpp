@@ -504,7 +504,20 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
         };
         Tallies tallies;
         qint64 demanded = bytes;
-        for (Connection* connection : std::as_const(Opened)) {
+        for (qsizetype at = 0; at < Opened.size(); ++at) {
+            Connection* connection = Opened[at];
+            // What the next ones are read from is scattered in memory: it is fetched ahead.
+            if (at + 16 < Opened.size()) {
+                const Connection* ahead = Opened[at + 16];
+                __builtin_prefetch(&ahead->FMemory);
+                __builtin_prefetch(&ahead->FIdentity);
+            }
+            if (at + 8 < Opened.size()) {
+                const Connection* ahead = Opened[at + 8];
+                __builtin_prefetch(ahead->FMemory.get());
+                __builtin_prefetch(reinterpret_cast<const char*>(ahead->FMemory.get()) + 64);
+                __builtin_prefetch(ahead->FIdentity.constData());
+            }
             const QString& its = connection->Identity();
             Tally& tally = tallies[its];
             const qint64 own = connection->Own();
