@@ -170,6 +170,9 @@ void Connection::HangUp()
     // the thread that closes it.
     const qintptr socket = socketDescriptor();
     const int kept = socket >= 0 ? fcntl(int(socket), F_DUPFD_CLOEXEC, 0) : -1;
+    // With no descriptor to spare, it is closed here.
+    if (kept < 0 && socket >= 0 && !FLastWords.isEmpty())
+        ::send(int(socket), FLastWords.constData(), std::size_t(FLastWords.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
     abort();
     if (kept >= 0)
         Closings::Add(kept, std::exchange(FLastWords, {}));
