@@ -324,13 +324,19 @@ const QString& Connection::Address() const
         const quint32 ipv4 = address.toIPv4Address(&isIPv4);
         if (isIPv4) {
             FAddress = QHostAddress(ipv4).toString();
+            FAddressKey = {AddressKind::IPv4, ipv4};
         } else if (address.protocol() == QAbstractSocket::IPv6Protocol) {
             // A host is given a /64 of its own, and may take any address of it.
             Q_IPV6ADDR bytes = address.toIPv6Address();
             std::fill(std::begin(bytes.c) + 8, std::end(bytes.c), quint8(0));
             FAddress = QHostAddress(bytes).toString() + "/64";
+            quint64 prefix = 0;
+            for (int at = 0; at < 8; ++at)
+                prefix = prefix << 8 | bytes.c[at];
+            FAddressKey = {AddressKind::IPv6, prefix};
         } else {
             FAddress = address.toString();
+            FAddressKey = {AddressKind::Other, 0};
         }
     }
     return FAddress;
@@ -613,7 +619,7 @@ bool Connection::Admit(Connection* newcomer, QList<Connection*> ofPort, bool may
     // user or account, however many share its address.
     const QString& address = newcomer->Address();
     const auto fromThere = std::ranges::count_if(
-        ofPort, [&](const Connection* other) { return !other->Proven() && other->Address() == address; });
+        ofPort, [&](const Connection* other) { return other->SameAddress(*newcomer) && !other->Proven(); });
     if (fromThere >= Limits().ConnectionsPerAddress)
         return false;
 

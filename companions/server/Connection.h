@@ -36,6 +36,16 @@ public:
     static bool IsProven(const QString& identity);
     // The address as its share counts it: an IPv6 address's /64 is one.
     const QString& Address() const;
+    // Whether the other's address is the same, as its share counts it: compared as a number.
+    bool SameAddress(const Connection& other) const
+    {
+        if (FAddressKey.first == AddressKind::None)
+            Address();
+        if (other.FAddressKey.first == AddressKind::None)
+            other.Address();
+        return FAddressKey == other.FAddressKey &&
+               (FAddressKey.first != AddressKind::Other || FAddress == other.FAddress);
+    }
     // For the first moments after it was let in, in which a client that logs in at once proves who it is: one that
     // proves no one gives way to others' need only after those that are not so young.
     bool Young() const { return FSince.elapsed() < YoungFor.count(); }
@@ -129,6 +139,14 @@ private:
     bool FCountedAsTls = false;
     QElapsedTimer FSince;
     mutable QString FAddress;  // as its share counts it
+    enum class AddressKind
+    {
+        None,
+        IPv4,
+        IPv6,  // its /64
+        Other,
+    };
+    mutable std::pair<AddressKind, quint64> FAddressKey{AddressKind::None, 0};
     // Identity() as it was when the allowance was last identified, and the device it names.
     mutable QString FIdentity, FDevice;
     mutable int FIdentifiedAs = -1;
