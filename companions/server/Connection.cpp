@@ -10,14 +10,21 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#include <condition_variable>
+#include <fcntl.h>
 #include <linux/sockios.h>
+#include <mutex>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
-// Only the network thread touches it.
+// Only the network thread touches them. A connection knows its place in Opened, so that it leaves it at once, and
+// counts its age by the number that it was given as it opened.
 QList<Connection*> Opened;
+quint64 LastOpened = 0;
 
 // What the program keeps open on a port, and a third for a moment (docs/server.md, Limits).
 constexpr qint64 PlacesOfAProgram = 3;
@@ -33,25 +40,101 @@ constexpr qint64 WithinCost = 8 << 10;
 // How often a connection counts again what the computer's buffers still hold for it.
 constexpr std::chrono::milliseconds KernelWatch{200};
 
+// The sockets of closed connections, which a thread of their own sends their last words and closes, a batch at a time:
+// on this computer's own network the system delivers what a socket sends, and its end, within the call that sends it,
+// so that closing some hundreds would hold the network thread for tens of milliseconds. A socket waits here as a
+// descriptor of its own, which nothing else uses; those still waiting when the server stops are closed as it does.
+class Closings
+{
+public:
+    static void Add(int socket, QByteArray lastWords)
+    {
+        static Closings closings;
+        {
+            const std::lock_guard lock(closings.FLock);
+            closings.FWaiting.push_back({socket, std::move(lastWords)});
+        }
+        closings.FCome.notify_one();
+    }
+
+private:
+    struct Socket
+    {
+        int Descriptor;
+        QByteArray LastWords;
+    };
+
+    Closings() : FThread([this] { Run(); }) {}
+    ~Closings()
+    {
+        {
+            const std::lock_guard lock(FLock);
+            FStopping = true;
+        }
+        FCome.notify_one();
+        FThread.join();
+    }
+    Q_DISABLE_COPY_MOVE(Closings)
+
+    void Run()
+    {
+        for (;;) {
+            std::vector<Socket> batch;
+            {
+                std::unique_lock lock(FLock);
+                FCome.wait(lock, [this] { return FStopping || !FWaiting.empty(); });
+                if (FWaiting.empty())
+                    return;
+                batch.swap(FWaiting);
+            }
+            for (const Socket& socket : batch) {
+                if (!socket.LastWords.isEmpty())
+                    ::send(socket.Descriptor, socket.LastWords.constData(), std::size_t(socket.LastWords.size()),
+                           MSG_DONTWAIT | MSG_NOSIGNAL);
+                ::close(socket.Descriptor);
+            }
+        }
+    }
+
+    std::mutex FLock;
+    std::condition_variable FCome;
+    std::vector<Socket> FWaiting;
+    bool FStopping = false;
+    std::thread FThread;  // last, as it runs on the others
+};
+
 }  // namespace
 
-Connection::Connection(QObject* parent) : QSslSocket(parent)
+Connection::Connection(QObject* parent) : QSslSocket(parent), FOpened(++LastOpened)
 {
     FSince.start();
     FMemory->Change(PlainCost);
+    FPlace = Opened.size();
     Opened << this;
 }
 
 Connection::~Connection()
 {
-    Opened.removeOne(this);
+    Leave();
+}
+
+void Connection::Leave()
+{
+    if (FPlace < 0)
+        return;
+    Connection* last = Opened.takeLast();
+    if (last != this) {
+        Opened[FPlace] = last;
+        last->FPlace = FPlace;
+    }
+    FPlace = -1;
 }
 
 void Connection::Close()
 {
     if (std::exchange(FClosed, true))
         return;
-    Opened.removeOne(this);
+    Leave();
     // Closed with a reset, what the computer still holds for the client goes at once; otherwise it would stay behind,
     // a socket of no program's, for as long as the client takes nothing.
     if (const qintptr socket = socketDescriptor(); socket >= 0 && Unsent() > FMayLeaveBehind) {
@@ -67,13 +150,32 @@ void Connection::Close()
             this,
             [this] {
                 flush();
-                abort();
+                HangUp();
             },
             Qt::QueuedConnection);
     else
-        abort();
+        HangUp();
     FMemory->GiveBack();
     deleteLater();
+}
+
+void Connection::SayLast(QByteArray words)
+{
+    FLastWords = std::move(words);
+}
+
+void Connection::HangUp()
+{
+    // The socket leaves the network thread's loop as the connection lets it go; a descriptor of its own keeps it for
+    // the thread that closes it.
+    const qintptr socket = socketDescriptor();
+    const int kept = socket >= 0 ? fcntl(int(socket), F_DUPFD_CLOEXEC, 0) : -1;
+    // With no descriptor to spare, it is closed here.
+    if (kept < 0 && socket >= 0 && !FLastWords.isEmpty())
+        ::send(int(socket), FLastWords.constData(), std::size_t(FLastWords.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+    abort();
+    if (kept >= 0)
+        Closings::Add(kept, std::exchange(FLastWords, {}));
 }
 
 bool Connection::Encrypt(const QSslConfiguration& tls)
@@ -214,10 +316,26 @@ qint64 Connection::FairShare(std::vector<std::pair<qint64, qint64>> weightedDema
     return std::numeric_limits<qint64>::max();
 }
 
-QString Connection::Address() const
+const QString& Connection::Address() const
 {
-    if (FAddress.isEmpty())
-        FAddress = AddressShare(peerAddress());
+    if (FAddress.isEmpty()) {
+        const QHostAddress address = peerAddress();
+        FAddress = AddressShare(address);
+        bool isIPv4 = false;
+        const quint32 ipv4 = address.toIPv4Address(&isIPv4);
+        if (isIPv4) {
+            FAddressKey = {AddressKind::IPv4, ipv4};
+        } else if (address.protocol() == QAbstractSocket::IPv6Protocol) {
+            // The key of the /64 that AddressShare names.
+            const Q_IPV6ADDR bytes = address.toIPv6Address();
+            quint64 prefix = 0;
+            for (int at = 0; at < 8; ++at)
+                prefix = prefix << 8 | bytes.c[at];
+            FAddressKey = {AddressKind::IPv6, prefix};
+        } else {
+            FAddressKey = {AddressKind::Other, 0};
+        }
+    }
     return FAddress;
 }
 
@@ -245,14 +363,33 @@ bool Connection::IsProven(const QString& identity)
 
 namespace {
 
+// A connection that may give way for a need, with its tier (the lowest gives way first) and what it holds.
+struct Member
+{
+    int Tier;
+    qint64 Own;
+    Connection* Of;
+};
+
+// Whether `left` gives way after `right`: the lower tier first, in a tier the largest first, of equal ones the oldest.
+// A heap by it has the next to give way on top.
+bool GivesWayAfter(const Member& left, const Member& right)
+{
+    if (left.Tier != right.Tier)
+        return left.Tier > right.Tier;
+    if (left.Own != right.Own)
+        return left.Own < right.Own;
+    return left.Of->Opening() > right.Of->Opening();
+}
+
 // What each identity holds of the connections given, with the weight of its share (the devices of a fleet; one for
-// any other), its class, and the connections that may give way for a need, in the order in which they do.
+// any other), its class, and the connections that may give way for a need.
 struct Tally
 {
     qint64 Held = 0;
     QSet<QString> Devices;
     bool Proven = false;
-    std::vector<Connection*> Members;
+    std::vector<Member> Members;
 
     qint64 Weight() const { return std::max<qint64>(Devices.size(), 1); }
 };
@@ -300,59 +437,46 @@ Levels LevelsOf(const Tallies& tallies, const QString& asker, qint64 needs, qint
     return levels;
 }
 
-// Picks those who give way: of the identities given, in the order of tiers given by `tier` (the lowest first), the
-// identity that holds the most first (as it gives way, what it holds goes down and the next that holds the most
-// follows), of it the largest first, the oldest on a tie; none of an identity once it is no longer `beyond` its share.
-// Adds what each frees to `freed`, until it reaches `needed`.
-template <class BeyondItsShare, class TierOf, class Frees>
-void Pick(Tallies& tallies, const std::vector<QString>& identities, const BeyondItsShare& beyond, const TierOf& tier,
-          const Frees& frees, qint64 needed, qint64& freed, QList<Connection*>& giving)
+// Picks those who give way: of the identities given, in the order of tiers (the lowest first), the identity that holds
+// the most first (as it gives way, what it holds goes down and the next that holds the most follows), of it the
+// largest first, the oldest on a tie; none of an identity once it is no longer `beyond` its share. Adds what each frees
+// to `freed`, until it reaches `needed`. Each identity's members are a heap, so that picking a few of many costs little
+// more than looking at them once.
+template <class BeyondItsShare, class Frees>
+void Pick(Tallies& tallies, const std::vector<QString>& identities, const BeyondItsShare& beyond, const Frees& frees,
+          qint64 needed, qint64& freed, QList<Connection*>& giving)
 {
     constexpr int Tiers = 5;
-    struct Member
-    {
-        int Tier;
-        qint64 Own;
-        Connection* Of;
-    };
-    // Of each identity, its connections by tier, and in each tier the largest last, of equal ones the oldest, which
-    // came first in Opened.
-    std::vector<std::pair<Tally*, std::vector<Member>>> of;
+    std::vector<Tally*> of;
     for (const QString& who : identities) {
         Tally& tally = tallies[who];
         if (tally.Members.empty() || !beyond(tally))
             continue;
-        std::vector<Member> members;
-        members.reserve(tally.Members.size());
-        for (auto connection = tally.Members.rbegin(); connection != tally.Members.rend(); ++connection)
-            members.push_back({tier(*connection), (*connection)->Own(), *connection});
-        std::ranges::stable_sort(members, [](const Member& left, const Member& right) {
-            return std::pair(right.Tier, left.Own) < std::pair(left.Tier, right.Own);
-        });
-        of.emplace_back(&tally, std::move(members));
+        std::ranges::make_heap(tally.Members, GivesWayAfter);
+        of.push_back(&tally);
     }
     for (int current = 0; current < Tiers && freed < needed; ++current) {
         std::vector<std::size_t> heap;
         for (std::size_t index = 0; index < of.size(); ++index) {
-            if (!of[index].second.empty() && of[index].second.back().Tier == current)
+            if (!of[index]->Members.empty() && of[index]->Members.front().Tier == current)
                 heap.push_back(index);
         }
-        const auto less = [&](std::size_t left, std::size_t right) {
-            return of[left].first->Held < of[right].first->Held;
-        };
+        const auto less = [&](std::size_t left, std::size_t right) { return of[left]->Held < of[right]->Held; };
         std::ranges::make_heap(heap, less);
         while (freed < needed && !heap.empty()) {
             std::ranges::pop_heap(heap, less);
             const std::size_t index = heap.back();
             heap.pop_back();
-            auto& [tally, members] = of[index];
-            if (members.empty() || members.back().Tier != current || !beyond(*tally))
+            Tally& tally = *of[index];
+            std::vector<Member>& members = tally.Members;
+            if (members.empty() || members.front().Tier != current || !beyond(tally))
                 continue;
+            std::ranges::pop_heap(members, GivesWayAfter);
             const Member next = members.back();
             members.pop_back();
             giving << next.Of;
             freed += frees(next.Of);
-            tally->Held -= next.Own;
+            tally.Held -= next.Own;
             heap.push_back(index);
             std::ranges::push_heap(heap, less);
         }
@@ -374,9 +498,32 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
         const QString who = asker ? asker->Identity() : QString();
         const qint64 needed = Allowance::Beyond(bytes, tier);
 
+        // Those that hold no lock before any that does; of them, a message in part first; young ones of those who
+        // prove no one last.
+        QElapsedTimer now;
+        now.start();
+        const qint64 youngSince = now.msecsSinceReference() - YoungFor.count();
+        const auto tierOf = [youngSince](const Connection* connection) {
+            if (!connection->Proven() && connection->FSince.msecsSinceReference() > youngSince)
+                return 4;
+            return 2 * int(connection->HoldsLocks()) + int(!connection->HoldsMessageInPart());
+        };
         Tallies tallies;
         qint64 demanded = bytes;
-        for (Connection* connection : std::as_const(Opened)) {
+        for (qsizetype at = 0; at < Opened.size(); ++at) {
+            Connection* connection = Opened[at];
+            // What the next ones are read from is scattered in memory: it is fetched ahead.
+            if (at + 16 < Opened.size()) {
+                const Connection* ahead = Opened[at + 16];
+                __builtin_prefetch(&ahead->FMemory);
+                __builtin_prefetch(&ahead->FIdentity);
+            }
+            if (at + 8 < Opened.size()) {
+                const Connection* ahead = Opened[at + 8];
+                __builtin_prefetch(ahead->FMemory.get());
+                __builtin_prefetch(reinterpret_cast<const char*>(ahead->FMemory.get()) + 64);
+                __builtin_prefetch(ahead->FIdentity.constData());
+            }
             const QString& its = connection->Identity();
             Tally& tally = tallies[its];
             const qint64 own = connection->Own();
@@ -387,8 +534,8 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
                 if (const QString device = connection->Device(); !device.isEmpty())
                     tally.Devices.insert(device);
             }
-            if (connection != asker && its != who && own > 0)
-                tally.Members.push_back(connection);
+            if (connection != asker && own > 0 && its != who)
+                tally.Members.push_back({tierOf(connection), own, connection});
         }
         const std::vector<std::shared_ptr<Allowance>> kept = Allowance::AllKept();
         for (const auto& memory : kept) {
@@ -425,19 +572,12 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
             // All it holds goes back, its calls' and session's as soon as they end; of its locks a digest is kept.
             return connection->FMemory->Releasable() - connection->FMemory->Locks() * CutOffLockBytes;
         };
-        // Those that hold no lock before any that does; of them, a message in part first; young ones of those who
-        // prove no one last.
-        const auto tierOf = [](const Connection* connection) {
-            if (!connection->Proven() && connection->Young())
-                return 4;
-            return 2 * int(connection->HoldsLocks()) + int(!connection->HoldsMessageInPart());
-        };
         std::vector<QString> unproven, proven;
         for (const auto& [its, tally] : tallies.asKeyValueRange())
             (tally.Proven ? proven : unproven).push_back(its);
         qint64 freed = 0;
         QList<Connection*> giving;
-        Pick(tallies, unproven, beyond, tierOf, frees, needed, freed, giving);
+        Pick(tallies, unproven, beyond, frees, needed, freed, giving);
         // What the server keeps for a proven identity beyond its share goes before its connections, as it can be had
         // again.
         std::vector<std::shared_ptr<Allowance>> released;
@@ -450,7 +590,7 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
                 tallies[its].Held -= held;
             }
         }
-        Pick(tallies, proven, beyond, tierOf, frees, needed, freed, giving);
+        Pick(tallies, proven, beyond, frees, needed, freed, giving);
         if (freed < needed)
             return false;
         for (const auto& memory : released)
@@ -472,9 +612,11 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
 bool Connection::Admit(Connection* newcomer, QList<Connection*> ofPort, bool mayEncrypt)
 {
     ofPort.removeIf([&](const Connection* other) { return !other->Open() || other == newcomer; });
-    const QString address = newcomer->Address();
-    const auto fromThere =
-        std::ranges::count_if(ofPort, [&](const Connection* other) { return other->Address() == address; });
+    // Of an address, only those who prove no one count: one that has proved who it is counts in the share of its
+    // user or account, however many share its address.
+    const QString& address = newcomer->Address();
+    const auto fromThere = std::ranges::count_if(
+        ofPort, [&](const Connection* other) { return other->SameAddress(*newcomer) && !other->Proven(); });
     if (fromThere >= Limits().ConnectionsPerAddress)
         return false;
 

@@ -35,10 +35,22 @@ public:
     bool Proven() const { return FMemory->Proven(); }
     static bool IsProven(const QString& identity);
     // The address as its share counts it: an IPv6 address's /64 is one.
-    QString Address() const;
+    const QString& Address() const;
+    // Whether the other's address is the same, as its share counts it: compared as a number.
+    bool SameAddress(const Connection& other) const
+    {
+        if (FAddressKey.first == AddressKind::None)
+            Address();
+        if (other.FAddressKey.first == AddressKind::None)
+            other.Address();
+        return FAddressKey == other.FAddressKey &&
+               (FAddressKey.first != AddressKind::Other || FAddress == other.FAddress);
+    }
     // For the first moments after it was let in, in which a client that logs in at once proves who it is: one that
     // proves no one gives way to others' need only after those that are not so young.
     bool Young() const { return FSince.elapsed() < YoungFor.count(); }
+    // Of those opened, the later the greater.
+    quint64 Opening() const { return FOpened; }
     static constexpr std::chrono::milliseconds YoungFor{1000};
     // Of `room`, the most that an identity may hold when each holds or asks for its demand: those that need less hold
     // what they need, and the others share the rest evenly. Without a bound when all fit.
@@ -80,7 +92,8 @@ public:
     // closed unless closing them makes the room. Without an asker, every identity beyond its share may give way.
     // Whether `bytes` more fit.
     static bool Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier = Allowance::Tier::Any);
-    // Lets `newcomer` in among the connections of its port, or closes it: it is one too many from its address, or its
+    // Lets `newcomer` in among the connections of its port, or closes it: it is one too many of those who prove no one
+    // from its address (those who have proved who they are count in their users' and accounts' shares), or its
     // address holds its share of the places that are all taken, or its cost finds no room. It is judged at the cost it
     // will have, that of TLS when it `mayEncrypt`: off this computer, where it must. One of this computer that chooses
     // TLS is judged again at that cost before it begins (Encrypt).
@@ -108,16 +121,35 @@ protected:
     // Bytes that may stay behind in the computer's buffers when it closes, to go out after it: the reason of its
     // closing. Anything more is dropped with it, so that a client that takes nothing leaves nothing behind.
     qint64 FMayLeaveBehind = 0;
+    // Of a plain connection that closes with nothing on its way to the client: what it sends last, as its socket is
+    // closed, after the connection has gone.
+    void SayLast(QByteArray words);
 
     const std::shared_ptr<Allowance> FMemory = std::make_shared<Allowance>();
 
 private:
+    // Leaves All().
+    void Leave();
+    // Lets the socket go, to be closed, after its last words, on a thread of its own.
+    void HangUp();
+
+    const quint64 FOpened;
+    qsizetype FPlace = -1;  // in All()
     bool FClosed = false;
     bool FCountedAsTls = false;
     QElapsedTimer FSince;
     mutable QString FAddress;  // as its share counts it
+    enum class AddressKind
+    {
+        None,
+        IPv4,
+        IPv6,  // its /64
+        Other,
+    };
+    mutable std::pair<AddressKind, quint64> FAddressKey{AddressKind::None, 0};
     // Identity() as it was when the allowance was last identified, and the device it names.
     mutable QString FIdentity, FDevice;
     mutable int FIdentifiedAs = -1;
     QTimer* FKernelWatch = nullptr;
+    QByteArray FLastWords;
 };

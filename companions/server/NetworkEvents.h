@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <unordered_map>
 
 class QSocketNotifier;
 
@@ -42,6 +43,7 @@ private:
     const int FWake;
     std::atomic<bool> FInterrupted = false;
     std::map<int, Socket> FSockets;
-    std::map<int, Timer> FTimers;
+    // By id, looked up as a timer starts and stops, each time a connection's call restarts one.
+    std::unordered_map<int, Timer> FTimers;
     std::multimap<Clock::time_point, int> FDue;
 };

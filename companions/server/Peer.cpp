@@ -288,7 +288,14 @@ Peer::Peer(Listener& listener) : Connection(&listener), FListener(listener)
     connect(this, &QSslSocket::disconnected, this, &Peer::Close);
     connect(this, &QSslSocket::bytesWritten, this, &Peer::Written);
     connect(this, &QSslSocket::encryptedBytesWritten, this, &Peer::Written);
-    FSilence.callOnTimeout(this, &Peer::Close);
+    FSilence.callOnTimeout(this, [this] {
+        // Of one that has logged in, the silence counts from the last that came, which left the timer as it was.
+        if (FHeard.isValid() && !FDismissed) {
+            if (const std::chrono::milliseconds heard(FHeard.elapsed()); heard < LongestSilence)
+                return FSilence.start(LongestSilence - heard);
+        }
+        Close();
+    });
     FSilence.start(Limits().TimeToLogIn);
     FStall.setSingleShot(true);
     FStall.callOnTimeout(this, [this] {
@@ -393,13 +400,18 @@ void Peer::GiveWay()
     FMemory->CutOff();
     // Its client is told why, unless a message is on its way to it in part.
     if (state() == ConnectedState && FFed == 0 && bytesToWrite() + encryptedBytesToWrite() == 0) {
+        static const QByteArray reason = Encoded({{"error", GaveWay}});
         const qint64 before = Unsent();
-        write(Encoded({{"error", GaveWay}}));
-        // Over TLS this may run within the socket's own sending, which a flush would enter again: Close sends it.
-        if (mode() == UnencryptedMode)
-            flush();
-        // Only the reason may stay behind, to go out after it.
-        FMayLeaveBehind = before == 0 ? Unsent() + bytesToWrite() + encryptedBytesToWrite() : 0;
+        if (mode() == UnencryptedMode) {
+            // It goes as the socket is closed, off this thread; only when it is all that is on its way.
+            if (before == 0)
+                SayLast(reason);
+        } else {
+            // This may run within the socket's own sending, which a flush would enter again: Close sends it.
+            write(reason);
+            // Only the reason may stay behind, to go out after it.
+            FMayLeaveBehind = before == 0 ? Unsent() + bytesToWrite() + encryptedBytesToWrite() : 0;
+        }
     }
     Close();
 }
@@ -530,7 +542,7 @@ void Peer::Receive()
         return;
     }
     if (!FRoles.isEmpty())
-        FSilence.start();
+        FHeard.start();
     // What comes meanwhile waits in the socket's own buffer, which holds at most ReadChunk.
     if (FWaitsItsTurn)
         return;
@@ -652,6 +664,7 @@ void Peer::LogIn(const QJsonObject& message)
     FAccount = login.Account;
     FDevice = login.Token;
     FSilence.start(LongestSilence);
+    FHeard.start();
     Send({{"result", true}, {"token", login.Token}});
     Prove(message["proof"]);
 }

@@ -83,6 +83,8 @@ private:
     Listener& FListener;
     Wire::Reader FReader;
     QTimer FSilence;
+    // Since the last that came from a client that has logged in.
+    QElapsedTimer FHeard;
     // Runs from a message of another that found no room while others were waiting to be sent, and runs again for as
     // long as it takes some of what waits without catching up: a connection that takes none of it within one run
     // reads no more.

@@ -64,6 +64,19 @@ protected:
         server.emplace();
     }
 
+    // The server on 2001:db8:0:1::1 over TLS, in a network namespace (InNetworkNamespace below): a private start gives
+    // the ports and passwords, then it starts again on the address of the settings.
+    void StartOnIPv6(const std::map<QString, QString>& settings)
+    {
+        static const TestCertificate certificate("2001:db8:0:1::1");
+        SetServiceSetting("Listen", "2001:db8:0:1::1");
+        SetServiceSetting("Certificate", certificate.CertificateFile);
+        SetServiceSetting("PrivateKey", certificate.KeyFile);
+        Start(settings);
+        server->Stop();
+        server->Start({});
+    }
+
     static RemoteAddress Address(ServiceRole role = ServiceRole::Locks) { return ServiceAddress(role, "127.0.0.1"); }
 
     static QByteArray Login(ServiceRole role = ServiceRole::Locks, const QString& password = {})
@@ -1959,63 +1972,110 @@ TEST_F(ServerLimits, AProofShownAtTheLoginProvesItsAccountFromTheLoginOn)
     }
 }
 
-// An IPv6 host is given a /64 of its own, and may take any address of it: its connections count as those of one
-// address. Run in a network namespace of its own, where addresses of two such hosts lie on its loopback; skipped where
-// the computer does not allow one.
-TEST_F(ServerLimits, AnIPv6HostCountsAsOneAddressWhicheverAddressOfIts64ItTakes)
+// Runs the current test again in a network namespace of its own, where addresses of two IPv6 hosts (2001:db8:0:1::/64
+// and 2001:db8:0:2::/64) lie on its loopback: true in that run. Outside it, false once that run has ended, or when the
+// test was skipped where the computer allows no such namespace.
+bool InNetworkNamespace()
 {
     constexpr char Inside[] = "TARVO_TEST_IN_NETWORK_NAMESPACE";
-    if (!qEnvironmentVariableIsSet(Inside)) {
-        if (QStandardPaths::findExecutable("ip").isEmpty() || QProcess::execute("unshare", {"-n", "true"}) != 0)
-            GTEST_SKIP() << "no network namespace here";
-        QProcess inside;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(Inside, "1");
-        inside.setProcessEnvironment(environment);
-        inside.setProcessChannelMode(QProcess::ForwardedChannels);
-        const QString setUp = "ip link set lo up && ip -6 addr add 2001:db8:0:1::1/64 dev lo nodad && "
-                              "ip -6 route add local 2001:db8:0:1::/64 dev lo && "
-                              "ip -6 route add local 2001:db8:0:2::/64 dev lo && "
-                              "sysctl -qw net.ipv6.ip_nonlocal_bind=1 && exec \"$0\" \"$1\"";
-        inside.start("unshare",
-                     QStringList{"-n", "sh", "-c", setUp, QCoreApplication::applicationFilePath(),
-                                 "--gtest_filter=" +
-                                     QString::fromLatin1(
-                                         testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) +
-                                     '.' + testing::UnitTest::GetInstance()->current_test_info()->name()});
-        ASSERT_TRUE(inside.waitForFinished(PatienceMs(60'000)));
-        EXPECT_EQ(inside.exitCode(), 0) << "the test in its own network namespace failed";
-        return;
+    if (qEnvironmentVariableIsSet(Inside))
+        return true;
+    if (QStandardPaths::findExecutable("ip").isEmpty() || QProcess::execute("unshare", {"-n", "true"}) != 0) {
+        [] { GTEST_SKIP() << "no network namespace here"; }();
+        return false;
     }
-    const TestCertificate certificate("2001:db8:0:1::1");
-    SetServiceSetting("Listen", "2001:db8:0:1::1");
-    SetServiceSetting("Certificate", certificate.CertificateFile);
-    SetServiceSetting("PrivateKey", certificate.KeyFile);
-    // A private start gives the ports and passwords; then the server starts again on the address of the settings.
-    Start({{"MaxConnectionsPerAddress", "3"}});
-    server->Stop();
-    server->Start({});
-    const auto logIn = [](const QString& from) {
-        auto socket = std::make_unique<QSslSocket>();
-        socket->setProxy(QNetworkProxy::NoProxy);
-        socket->setPeerVerifyMode(QSslSocket::VerifyNone);
-        EXPECT_TRUE(socket->bind(QHostAddress(from)));
-        socket->connectToHostEncrypted("2001:db8:0:1::1", quint16(Address().Port));
-        if (socket->waitForEncrypted(PatienceMs(5000)))
-            socket->write(Login());
-        return socket;
-    };
+    QProcess inside;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(Inside, "1");
+    inside.setProcessEnvironment(environment);
+    inside.setProcessChannelMode(QProcess::ForwardedChannels);
+    const QString setUp = "ip link set lo up && ip -6 addr add 2001:db8:0:1::1/64 dev lo nodad && "
+                          "ip -6 route add local 2001:db8:0:1::/64 dev lo && "
+                          "ip -6 route add local 2001:db8:0:2::/64 dev lo && "
+                          "sysctl -qw net.ipv6.ip_nonlocal_bind=1 && exec \"$0\" \"$1\"";
+    inside.start(
+        "unshare",
+        QStringList{"-n", "sh", "-c", setUp, QCoreApplication::applicationFilePath(),
+                    "--gtest_filter=" +
+                        QString::fromLatin1(testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) +
+                        '.' + testing::UnitTest::GetInstance()->current_test_info()->name()});
+    EXPECT_TRUE(inside.waitForFinished(PatienceMs(60'000)));
+    EXPECT_EQ(inside.exitCode(), 0) << "the test in its own network namespace failed";
+    return false;
+}
+
+// A connection over TLS from an address of 2001:db8:0:1::/64 or 2001:db8:0:2::/64 to the server at 2001:db8:0:1::1,
+// which is sent `bytes` once it speaks TLS.
+std::unique_ptr<QSslSocket> OpenOverIPv6(const QString& from, const QByteArray& bytes, quint16 port)
+{
+    auto socket = std::make_unique<QSslSocket>();
+    socket->setProxy(QNetworkProxy::NoProxy);
+    socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+    EXPECT_TRUE(socket->bind(QHostAddress(from)));
+    socket->connectToHostEncrypted("2001:db8:0:1::1", port);
+    if (socket->waitForEncrypted(PatienceMs(5000)))
+        socket->write(bytes);
+    return socket;
+}
+
+// An IPv6 host is given a /64 of its own, and may take any address of it: its connections count as those of one
+// address. Run in a network namespace of its own; skipped where the computer does not allow one.
+TEST_F(ServerLimits, AnIPv6HostCountsAsOneAddressWhicheverAddressOfIts64ItTakes)
+{
+    if (!InNetworkNamespace())
+        return;
+    StartOnIPv6({{"MaxConnectionsPerAddress", "3"}});
     std::vector<std::unique_ptr<QSslSocket>> host;
     QStringList answers;
     for (int number = 1; number <= 6; ++number) {
-        host.push_back(logIn(QString("2001:db8:0:1:%1::7").arg(number)));
+        host.push_back(OpenOverIPv6(QString("2001:db8:0:1:%1::7").arg(number), Login(), quint16(Address().Port)));
         Wire::Reader reader;
         answers << NextAnswer(*host.back(), reader);
     }
     EXPECT_EQ(answers, QStringList({"result", "result", "result", "", "", ""}));
-    const auto another = logIn("2001:db8:0:2::7");
+    const auto another = OpenOverIPv6("2001:db8:0:2::7", Login(), quint16(Address().Port));
     Wire::Reader reader;
     EXPECT_EQ(NextAnswer(*another, reader), "result");
+}
+
+// Of the connections of an address, only those who prove no one count towards MaxConnectionsPerAddress: an office
+// whose delegates have proved who they are, behind one IPv6 /64, keeps all of theirs beside the limit of those who
+// prove no one, which still holds.
+TEST_F(ServerLimits, ProvenConnectionsOfOneIPv6HostCountInTheirAccountsShareNotTheAddress)
+{
+    if (!InNetworkNamespace())
+        return;
+    SetGpsAccount("van", "pw");
+    StartOnIPv6({{"MaxConnectionsPerAddress", "3"}});
+    const auto device =
+        OpenOverIPv6("2001:db8:0:2::7",
+                     Login(ServiceRole::Tracking) +
+                         Wire::Encode({{"method", "TGPSMethods.Authenticate"}, {"arguments", QJsonArray{"van", "pw"}}}),
+                     quint16(Address(ServiceRole::Tracking).Port));
+    Wire::Reader reader;
+    Next(*device, reader);
+    const QString proof = Next(*device, reader).value_or(QJsonObject())["proof"].toString();
+    ASSERT_FALSE(proof.isEmpty());
+
+    const RemoteAddress locks = Address();
+    const QByteArray proven = Wire::Encode({{"user", locks.User}, {"password", locks.Password}, {"proof", proof}});
+    std::vector<std::unique_ptr<QSslSocket>> office;
+    QStringList answers;
+    for (const auto& [number, login] : {std::pair(1, proven),
+                                        {2, proven},
+                                        {3, proven},
+                                        {4, proven},
+                                        {5, Login()},
+                                        {6, Login()},
+                                        {7, Login()},
+                                        {8, Login()}}) {
+        office.push_back(OpenOverIPv6(QString("2001:db8:0:1:%1::7").arg(number), login, quint16(locks.Port)));
+        Wire::Reader officeReader;
+        answers << NextAnswer(*office.back(), officeReader);
+    }
+    EXPECT_EQ(answers, QStringList({"result", "result", "result", "result", "result", "result", "result", ""}));
+    for (int number = 0; number < 7; ++number)
+        EXPECT_EQ(office[number]->state(), QAbstractSocket::ConnectedState) << number;
 }
 
 }  // namespace

@@ -12,7 +12,14 @@
 #include <QProcess>
 #include <QTcpSocket>
 
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
 #include <deque>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -110,13 +117,59 @@ private:
     QProcess FProcess;
 };
 
-std::deque<std::unique_ptr<QTcpSocket>> Many()
+// An idle connection that has logged in. It is a bare socket of the system, which this process's event loop does
+// not watch: the loop's cost for each socket that it watches would be measured with the server's.
+class Idle
 {
-    std::deque<std::unique_ptr<QTcpSocket>> many;
+public:
+    explicit Idle(const QString& from)
+    {
+        sockaddr_in local{.sin_family = AF_INET}, server{.sin_family = AF_INET};
+        inet_pton(AF_INET, from.toLatin1().constData(), &local.sin_addr);
+        inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
+        server.sin_port = htons(quint16(ServiceAddress(ServiceRole::Locks, "127.0.0.1").Port));
+        const QByteArray login = Login(ServiceRole::Locks);
+        if (FSocket < 0 || bind(FSocket, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
+            connect(FSocket, reinterpret_cast<const sockaddr*>(&server), sizeof server) != 0 ||
+            send(FSocket, login.constData(), std::size_t(login.size()), MSG_NOSIGNAL) != login.size())
+            throw Exception(QString("A connection could not be opened: ") + strerror(errno));
+    }
+    ~Idle() { close(FSocket); }
+    Q_DISABLE_COPY_MOVE(Idle)
+
+    // Waits until the server has answered its login, or closed it.
+    void Answered() const
+    {
+        pollfd answer{.fd = FSocket, .events = POLLIN};
+        if (poll(&answer, 1, 60'000) != 1)
+            throw Exception("The server did not answer a login.");
+    }
+
+    // Whether the server has not closed it: what it was sent is read, and its end is seen.
+    bool Open() const
+    {
+        char bytes[4096];
+        for (;;) {
+            const ssize_t read = recv(FSocket, bytes, sizeof bytes, MSG_DONTWAIT);
+            if (read > 0)
+                continue;
+            return read < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        }
+    }
+
+private:
+    const int FSocket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+};
+
+std::deque<std::unique_ptr<Idle>> Many()
+{
+    std::deque<std::unique_ptr<Idle>> many;
     const int count = OncePass() ? 400 : Addresses * EachAddress;
     for (int number = 0; number < count; ++number)
-        many.push_back(
-            Open(QString("127.0.%1.1").arg(10 + number % Addresses), ServiceRole::Locks, Login(ServiceRole::Locks)));
+        many.push_back(std::make_unique<Idle>(QString("127.0.%1.1").arg(10 + number % Addresses)));
+    // What is measured begins once the server has let them all in.
+    for (const auto& idle : many)
+        idle->Answered();
     return many;
 }
 
@@ -150,11 +203,7 @@ const Benchmark Connections("connections", [] {
     LongCall(*device, reader);
     const double roomFree = LongCall(*device, reader);
     const auto many = Many();
-    const auto open = [&] {
-        return std::ranges::count_if(many, [](const auto& socket) {
-            return socket->state() == QAbstractSocket::ConnectedState && !socket->waitForDisconnected(0);
-        });
-    };
+    const auto open = [&] { return std::ranges::count_if(many, [](const auto& idle) { return idle->Open(); }); };
     const qint64 before = open();
     const double makingRoom = LongCall(*device, reader);
     const qint64 after = open();
