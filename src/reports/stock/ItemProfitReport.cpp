@@ -208,7 +208,7 @@ public:
         const bool parts = FRecipes && FSession.Connection->CheckIfQueryHaveResult(
                                            "select 1 from bill_detail where Process_Id <> 0 limit 1");
         if (FKind == PriceKind::Cost && !parts)
-            plan.Table("mw_rows", Rows(Sql("({}) as mw_lines", Lines(false)), false));
+            AddSummedRows(plan);
         else
             AddLineTables(plan);
         plan.Select = Result();
@@ -235,6 +235,31 @@ public:
     }
 
 private:
+    // The rows as sums of the lines as they are read; over a large company in ranges of bills at once, each on a
+    // connection of its own with its own table of the items, and then the sums of the rows of each range.
+    void AddSummedRows(ReportPlan& plan) const
+    {
+        const QList<Sql> ranges = BillRanges(*FSession.Connection);
+        if (ranges.size() < 2) {
+            plan.Table("mw_rows", Rows(Sql("({}) as mw_lines", Lines(false)), false));
+            return;
+        }
+        QList<Sql> parts;
+        for (const Sql& bills : ranges)
+            parts << Rows(Sql("({} {}) as mw_lines", Lines(false), bills), false);
+        plan.TablesAtOnce({{"mw_parts", parts, {}, {{"mw_items", Items(), "primary key (material_id)"}}}});
+        QList<Sql> columns{"material_id"};
+        for (const Sql& key : LineKeys())
+            columns << key;
+        const QList<Sql> groups = columns;
+        for (const Sql& name : LineNames())
+            columns << Sql("min({}) as {}", name, name);
+        for (const char* sum :
+             {"OutAmount", "OutBill_Count", "NetSellpr", "TotalSellpr", "RowDiscount", "RowAdd", "RowVat", "TotalCost"})
+            columns << Sql("sum({}) as {}", Identifier(sum), Identifier(sum));
+        plan.Table("mw_rows", Sql("select {} from mw_parts group by {}", Sql::Join(columns), Sql::Join(groups)));
+    }
+
     // The lines in a table, with the parts of their recipes, their costs at the kind, and the rows of their sums.
     void AddLineTables(ReportPlan& plan) const
     {
