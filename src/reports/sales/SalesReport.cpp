@@ -974,9 +974,13 @@ void AddLineTables(ReportPlan& plan, const ReportValues& values, const SalesChoi
                                where true {})",
                             MaterialConditions(values.Session, "sales_units.material_id"));
     // Over a large company the lines are read in ranges of bills at once, each on a connection of its own with its
-    // own chosen units.
-    const Sql units = ChosenUnits(values);
-    plan.Stage([chosenUnits, bothWays, factors, units, ranges = BillRanges(*values.Session.Connection),
+    // own copy of those factors, read straight from the units.
+    const Sql ownFactors = Sql(R"(select chosen.Ut_Mat_ID as material_id, chosen.Ut_Id as unit_id,
+                                         chosen.Ut_Equal as factor, sign(chosen.Ut_Equal) as direction
+                                  from units chosen join material on material.Material_id = chosen.Ut_Mat_ID
+                                  where true {} {})",
+                               Unit.Where(values, "chosen"), MaterialConditions(values.Session, "chosen.Ut_Mat_ID"));
+    plan.Stage([chosenUnits, bothWays, factors, ownFactors, ranges = BillRanges(*values.Session.Connection),
                 types = LineDirections(values, choice, currency, false),
                 pairs = LineDirections(values, choice, currency, true),
                 statements = LineSums(values, choice, currency, keys)](WorkTables& tables) {
@@ -991,8 +995,7 @@ void AddLineTables(ReportPlan& plan, const ReportValues& values, const SalesChoi
                 const Sql key = several ? Sql("primary key (material_id, unit_id), key (material_id)")
                                         : Sql("primary key (material_id)");
                 tables.CreateInMemory("sales_factors", factors, key);
-                reads << WorkTables::Made{"sales_units", units, "primary key (material_id, unit_id)"}
-                      << WorkTables::Made{"sales_factors", factors, key, true};
+                reads << WorkTables::Made{"sales_factors", ownFactors, key, true};
             }
             if (ranges.size() > 1) {
                 QList<Sql> parts;
