@@ -198,7 +198,8 @@ TEST_F(ItemProfit, LinesReadInRangesOfBillsGiveTheSameRows)
                                        {{"ch_GroupBy", "1,3,8,9,10"}},
                                        {{"ch_GroupBy", "2,4"}, {"ch_GroupByPeriod", true}, {"cboEvery", 0}},
                                        {{"ch_GroupBy", ""}},
-                                       {{"ch_GroupBy", "1"}, {"F_Storage", Van}}};
+                                       {{"ch_GroupBy", "1"}, {"F_Storage", Van}},
+                                       {{"ch_GroupBy", "1,9"}, {"CB_BillPrType", PriceKind::Sell}}};
     const auto rows = [&] {
         QList<std::string> all;
         for (const ControlValues& values : options) {

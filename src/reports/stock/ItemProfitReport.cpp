@@ -236,7 +236,8 @@ public:
 
 private:
     // The rows as sums of the lines as they are read; over a large company in ranges of bills at once, each on a
-    // connection of its own with its own table of the items, and then the sums of the rows of each range.
+    // connection of its own with its own table of the items that the lines read, and then the sums of the rows of each
+    // range.
     void AddSummedRows(ReportPlan& plan) const
     {
         const QList<Sql> ranges = BillRanges(*FSession.Connection);
@@ -247,7 +248,7 @@ private:
         QList<Sql> parts;
         for (const Sql& bills : ranges)
             parts << Rows(Sql("({} {}) as mw_lines", Lines(false), bills), false);
-        plan.TablesAtOnce({{"mw_parts", parts, {}, {{"mw_items", Items(), "primary key (material_id)"}}}});
+        plan.TablesAtOnce({{"mw_parts", parts, {}, {{"mw_items", ItemsOfLines(), "primary key (material_id)"}}}});
         QList<Sql> columns{"material_id"};
         for (const Sql& key : LineKeys())
             columns << key;
@@ -329,7 +330,20 @@ private:
         // The balance of each item once, in the stores that the user and the form admit.
         sql += Sql(", ({}) as mat_ammount", HeldBalance(FValues, Filters));
         sql += AddMatSpecTextColumns(FSession, false);
-        sql += "from material" + JoinChosenUnit(1);
+        return sql + FromItems();
+    }
+
+    // The same items with what their lines read of them alone.
+    Sql ItemsOfLines() const
+    {
+        return Sql("select material.Material_id as material_id, {} as SP",
+                   FSaleKind == PriceKind::None ? Sql("0") : CardPrice(FSaleKind)) +
+               FromItems();
+    }
+
+    Sql FromItems() const
+    {
+        Sql sql = "from material" + JoinChosenUnit(1);
         sql += "join currency on currency.Cur_id = material.Cur_Id";
         sql += Sql("left join material_class on material_class.Material_Class_ID = {}", ClassId());
         sql += JoinMaterialSupplier(FSession);
