@@ -203,6 +203,9 @@ public:
     {
         ReportPlan plan;
         plan.Table("mw_items", Items(), "primary key (material_id)");
+        // What each line looks up of its item and its unit, in memory.
+        for (const WorkTables::Made& table : LookedUp())
+            plan.TableInMemory(table.Name, table.Select, table.Definitions);
         // At the lines' own cost, and without parts of recipes to cost, the rows are sums of the lines as they are
         // read, which need no table of their own.
         const bool parts = FRecipes && FSession.Connection->CheckIfQueryHaveResult(
@@ -236,8 +239,7 @@ public:
 
 private:
     // The rows as sums of the lines as they are read; over a large company in ranges of bills at once, each on a
-    // connection of its own with its own table of the items that the lines read, and then the sums of the rows of each
-    // range.
+    // connection of its own with its own tables of what the lines look up, and then the sums of the rows of each range.
     void AddSummedRows(ReportPlan& plan) const
     {
         const QList<Sql> ranges = BillRanges(*FSession.Connection);
@@ -248,7 +250,7 @@ private:
         QList<Sql> parts;
         for (const Sql& bills : ranges)
             parts << Rows(Sql("({} {}) as mw_lines", Lines(false), bills), false);
-        plan.TablesAtOnce({{"mw_parts", parts, {}, {{"mw_items", ItemsOfLines(), "primary key (material_id)"}}}});
+        plan.TablesAtOnce({{"mw_parts", parts, {}, LookedUp()}});
         QList<Sql> columns{"material_id"};
         for (const Sql& key : LineKeys())
             columns << key;
@@ -333,12 +335,15 @@ private:
         return sql + FromItems();
     }
 
-    // The same items with what their lines read of them alone.
-    Sql ItemsOfLines() const
+    // The items with the standard sale price that their lines read, and the factor of every unit: each line looks
+    // them up by a unique key.
+    QList<WorkTables::Made> LookedUp() const
     {
-        return Sql("select material.Material_id as material_id, {} as SP",
-                   FSaleKind == PriceKind::None ? Sql("0") : CardPrice(FSaleKind)) +
-               FromItems();
+        const Sql items = Sql("select material.Material_id as material_id, {} as SP",
+                              FSaleKind == PriceKind::None ? Sql("0") : CardPrice(FSaleKind)) +
+                          FromItems();
+        return {{"mw_sold", items, "primary key (material_id)", true},
+                {"mw_units", "select Ut_Id, Ut_Equal from units", "primary key (Ut_Id)", true}};
     }
 
     Sql FromItems() const
@@ -372,7 +377,7 @@ private:
             Sql("if(not ({}), {}, {})", GetInBillTypesCondition(), BookedCost(FSession, FCurrency), booked);
         const Sql saleValue = parts                          ? LineSaleValue(OfBill(net), both)
                               : FSaleKind == PriceKind::None ? booked
-                                                             : Sql("{} * mw_items.SP", both);
+                                                             : Sql("{} * mw_sold.SP", both);
         const auto lineValue = [&](const Sql& value) { return Sql("{} * {}", side, OfBill(value)); };
         // A line carries the names of the groupings only, which its table then need not hold for every line.
         const auto named = [](bool wanted, const Sql& name) { return wanted ? name : Sql("''"); };
@@ -405,7 +410,7 @@ private:
                        buckets.LastDay());
         }
         Sql joins = FCurrency.JoinForLines(*FSession.Connection, "bill.Movement_Date") +
-                    "join units on units.Ut_Id = bill_detail.Unit_ID";
+                    "join mw_units units on units.Ut_Id = bill_detail.Unit_ID";
         for (const int section : FLineSections)
             joins += AddSpecDefJoinsSql(FSession, LineSpecColumns("bill_detail"), section);
         joins += SqlIf(By(Delegate), "left join delegate on delegate.del_id = bill.Del_id");
@@ -414,7 +419,7 @@ private:
             SqlIf(ByCostCentre(), Sql("left join acc_costcenter on acc_costcenter.CC_ID = {}", LineCostCentreSql()));
         if (parts)
             joins += "join mw_masters on mw_masters.Bill_Detail_ID = bill_detail.process_id";
-        sql += FromStockLines(FSession, {.Materials = parts ? Sql() : Sql("mw_items"), .Joins = joins});
+        sql += FromStockLines(FSession, {.Materials = parts ? Sql() : Sql("mw_sold"), .Joins = joins});
         sql += "and bill.Bill_ID != 0" + Where(parts);
         return sql;
     }
