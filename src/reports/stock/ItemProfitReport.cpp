@@ -204,7 +204,7 @@ public:
         ReportPlan plan;
         plan.Table("mw_items", Items(), "primary key (material_id)");
         // What each line looks up of its item and its unit, in memory.
-        for (const WorkTables::Made& table : LookedUp())
+        for (const WorkTables::Made& table : LookedUp(true))
             plan.TableInMemory(table.Name, table.Select, table.Definitions);
         // At the lines' own cost, and without parts of recipes to cost, the rows are sums of the lines as they are
         // read, which need no table of their own.
@@ -250,7 +250,7 @@ private:
         QList<Sql> parts;
         for (const Sql& bills : ranges)
             parts << Rows(Sql("({} {}) as mw_lines", Lines(false), bills), false);
-        plan.TablesAtOnce({{"mw_parts", parts, {}, LookedUp()}});
+        plan.TablesAtOnce({{"mw_parts", parts, {}, LookedUp(false)}});
         QList<Sql> columns{"material_id"};
         for (const Sql& key : LineKeys())
             columns << key;
@@ -336,12 +336,14 @@ private:
     }
 
     // The items with the standard sale price that their lines read, and the factor of every unit: each line looks
-    // them up by a unique key.
-    QList<WorkTables::Made> LookedUp() const
+    // them up by a unique key. With `fromItems` the items are those of mw_items; on another connection, which has none,
+    // they are read as mw_items reads them.
+    QList<WorkTables::Made> LookedUp(bool fromItems) const
     {
-        const Sql items = Sql("select material.Material_id as material_id, {} as SP",
-                              FSaleKind == PriceKind::None ? Sql("0") : CardPrice(FSaleKind)) +
-                          FromItems();
+        const Sql items = fromItems ? Sql("select material_id, SP from mw_items")
+                                    : Sql("select material.Material_id as material_id, {} as SP",
+                                          FSaleKind == PriceKind::None ? Sql("0") : CardPrice(FSaleKind)) +
+                                          FromItems();
         return {{"mw_sold", items, "primary key (material_id)", true},
                 {"mw_units", "select Ut_Id, Ut_Equal from units", "primary key (Ut_Id)", true}};
     }
