@@ -451,6 +451,16 @@ TEST_F(Connection, AWorkTableMadeInPartsHoldsEveryRowAsOneSelectWouldHaveWritten
               db.RunSelect("select group_concat(id, label, amount order by id) from ranked", ""));
     EXPECT_EQ(db.Query("show create table beside")["Create Table"].AsString().replace("beside", "ranked"),
               db.Query("show create table ranked")["Create Table"].AsString());
+    // Parts that read a work table find one of their own on each connection, as this one has it.
+    const Sql doubled("select id, amount * 2 as amount from figure");
+    work.CreateInMemory("doubled", doubled, "primary key (id)");
+    work.CreateAtOnce({{"joined",
+                        {"select figure.id, doubled.amount from figure join doubled using (id) where id < 3",
+                         "select figure.id, doubled.amount from figure join doubled using (id) where id >= 3"},
+                        {},
+                        {{"doubled", doubled, "primary key (id)", true}}}});
+    EXPECT_EQ(db.RunSelect("select group_concat(id, ':', amount order by id) from joined", ""),
+              db.RunSelect("select group_concat(id, ':', amount order by id) from doubled", ""));
 
     {
         Transaction transaction(db);

@@ -191,6 +191,39 @@ TEST_F(ItemProfit, EveryGroupingAddsUpToTheSameFigures)
     EXPECT_THAT(delegates.Numbers("OutAmount"), UnorderedElementsAre(22, 20));
 }
 
+// Over a large company the lines are summed in ranges of bills at once, and the sums of the ranges are the rows.
+TEST_F(ItemProfit, LinesReadInRangesOfBillsGiveTheSameRows)
+{
+    const QList<ControlValues> options{{{"ch_GroupBy", "1"}},
+                                       {{"ch_GroupBy", "1,3,8,9,10"}},
+                                       {{"ch_GroupBy", "2,4"}, {"ch_GroupByPeriod", true}, {"cboEvery", 0}},
+                                       {{"ch_GroupBy", ""}},
+                                       {{"ch_GroupBy", "1"}, {"F_Storage", Van}},
+                                       {{"ch_GroupBy", "1,9"}, {"CB_BillPrType", PriceKind::Sell}}};
+    const auto rows = [&] {
+        QList<std::string> all;
+        for (const ControlValues& values : options) {
+            const ReportAnswer answer = Profits(values);
+            all << QJsonDocument(answer.Rows()).toJson(QJsonDocument::Compact).toStdString()
+                << QString("%1 %2 %3")
+                       .arg(*answer.Total("NetSellpr"))
+                       .arg(*answer.Total("TotalCost"))
+                       .arg(*answer.Total("totalwin"))
+                       .toStdString();
+        }
+        return all;
+    };
+    const QList<std::string> whole = rows();
+    const LinesReadInRanges ranges;
+    const QList<std::string> inRanges = rows();
+    ASSERT_EQ(inRanges.size(), whole.size());
+    for (int index = 0; index < whole.size(); ++index) {
+        SCOPED_TRACE(index / 2);
+        EXPECT_NE(whole[index], "[]");
+        EXPECT_EQ(inRanges[index], whole[index]);
+    }
+}
+
 TEST_F(ItemProfit, EachLineIsPricedAtItsOwnBranch)
 {
     // The last purchase prices, 5 for oil and 2 for rice, are those of the branch of the lines; no branch is chosen.

@@ -403,6 +403,12 @@ TEST_F(SalesAnalysis, LinesReadOnceGiveTheRowsOfTheDirectionsWorkedOutFirst)
     const auto expectAlike = [&] {
         Db.Execute(Sql("update units set Ut_Equal = 1 where Ut_Mat_ID = {}", spare.Id));
         const QList<std::string> once = rows();
+        QList<std::string> inRanges;
+        {
+            // As over a large company, in ranges of bills at once whose rows are then summed.
+            const LinesReadInRanges ranges;
+            inRanges = rows();
+        }
         Db.Execute(Sql("update units set Ut_Equal = 0 where Ut_Mat_ID = {}", spare.Id));
         const QList<std::string> directionsFirst = rows();
         for (int index = 0; index < once.size(); ++index) {
@@ -412,6 +418,7 @@ TEST_F(SalesAnalysis, LinesReadOnceGiveTheRowsOfTheDirectionsWorkedOutFirst)
                              .toStdString());
             EXPECT_NE(once[index], "[]");
             EXPECT_EQ(once[index], directionsFirst[index]);
+            EXPECT_EQ(inRanges[index], once[index]);
         }
     };
     expectAlike();

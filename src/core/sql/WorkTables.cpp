@@ -79,6 +79,7 @@ void AppendLiteral(QString& out, const DbValue& value)
 struct PartRead
 {
     Sql Select;
+    QList<WorkTables::Made> Reads;
     qsizetype Table = 0;
     QString Columns;
     QStringList Values;
@@ -107,6 +108,14 @@ void ReadPart(const ConnectionSettings& settings, PartRead& part)
         {
             const std::lock_guard lock(part.Lock);
             part.ServerId = id;
+        }
+        // Its own copies of the work tables that the select reads, dropped before the connection closes.
+        WorkTables made(own);
+        for (const WorkTables::Made& table : part.Reads) {
+            if (table.InMemory)
+                made.CreateInMemory(table.Name, table.Select, table.Definitions);
+            else
+                made.Create(table.Name, table.Select, table.Definitions);
         }
         const TQuery rows = own.Query(part.Select);
         forget();
@@ -239,6 +248,7 @@ void WorkTables::CreateAtOnce(const QList<Parts>& tables)
         for (qsizetype part = table == 0 ? 1 : 0; part < tables[table].Selects.size(); ++part, ++next) {
             next->Table = table;
             next->Select = tables[table].Selects[part];
+            next->Reads = tables[table].Reads;
         }
     }
     std::vector<std::jthread> workers;

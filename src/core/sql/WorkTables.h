@@ -22,15 +22,25 @@ public:
     void CreateInMemory(const Sql& name, const Sql& select, const Sql& definitions = {});
     // Makes the table anew from selects that each give some of its rows and differ in nothing else, run at the same
     // time: the first on this connection, each other on a connection of its own, whose rows are then written here. The
-    // selects read stored tables only, as no other connection sees this one's work tables, and a key of the
+    // selects read stored tables only, as no other connection sees this one's work tables, but for those that the
+    // table's Reads make on each connection (CreateAtOnce), and a key of the
     // definitions must not be one that two parts share. Like separate statements, each part sees what was committed
     // when it began. Inside a transaction, whose writes no other connection sees, they are one statement here.
     void CreateInParts(const Sql& name, const QList<Sql>& parts, const Sql& definitions = {});
+    // A work table that the parts' selects read: each other connection makes its own first, as this one has.
+    struct Made
+    {
+        Sql Name;
+        Sql Select;
+        Sql Definitions = {};
+        bool InMemory = false;
+    };
     struct Parts
     {
         Sql Name;
         QList<Sql> Selects;
         Sql Definitions = {};
+        QList<Made> Reads = {};
     };
     // Makes several tables so, all of their parts at the same time.
     void CreateAtOnce(const QList<Parts>& tables);

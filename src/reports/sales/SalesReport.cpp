@@ -197,6 +197,8 @@ struct KeyColumns
             InnerGroup << expression;
             Group << Sql("{}", Identifier("sales_lines", alias));
             Aliases << alias;
+        } else {
+            Names << alias;
         }
     }
 
@@ -205,6 +207,7 @@ struct KeyColumns
     QList<Sql> Outer;
     QList<Sql> Group;  // of the final statement
     QStringList Aliases;
+    QStringList Names;  // of the other columns, which name the keys
 };
 
 Sql AddressPart(const SalesChoice& choice, int key, const char* clientColumn, int deliveryPart)
@@ -604,9 +607,15 @@ bool ReadsBookedValues(const SalesChoice& choice)
 
 struct LineStatements
 {
-    Sql OnePass;
+    // OnePass is OnePassLines and OnePassGroup; a range of bills may come between them, and the rows of such parts
+    // are summed by Merge, from sales_parts, into the rows that OnePass gives.
+    Sql OnePassLines;
+    Sql OnePassGroup;
+    Sql Merge;
     Sql BothWays;
     Sql OneWay;
+
+    Sql OnePass() const { return OnePassLines + OnePassGroup; }
 };
 
 // Whether the statement over the lines reads more of a material's row than the rights on it, which the chosen
@@ -667,39 +676,57 @@ LineStatements LineSums(const ReportValues& values, const SalesChoice& choice, c
     };
     QList<Sql> columns{Sql("sum({} * {}) as St_Value", value, sign),
                        Sql("sum(-bill_type.BType_iO * {}) as RowVat", BookedVat(session, currency))};
+    // How the rows of parts of the lines come together: summed, the least of each, or as keys.
+    QStringList summed{"St_justAmount", "St_justgift", "St_Value", "RowVat"};
+    QStringList least;
+    QStringList mergeKeys{"line_type"};
     if (choice.By(Key::BillType)) {
         columns << Sql("sum(if(bill.Pay_Type = 'Y', {} * {}, 0)) as CashVal", value, sign)
                 << Sql("sum(if(bill.Pay_Type = 'N', {} * {}, 0)) as LaterVal", value, sign);
+        summed << "CashVal"
+               << "LaterVal";
     }
-    if (session.Options->ISThereMeasurementUnit)
+    if (session.Options->ISThereMeasurementUnit) {
         columns << Sql("sum(bill_detail.m_count * -1 * {}) as m_count", sign);
+        summed << "m_count";
+    }
     const Sql direction = LineDirection(choice);
     QList<Sql> group;
     if (choice.By(Key::Material))
         group << "bill_detail.Process_Material_ID";
     if (choice.By(Key::Material)) {
         columns << "bill_detail.Process_Material_ID as material_id";
+        mergeKeys << "material_id";
         const bool sections = stock.CheckMatSection();
-        for (int section = 1; section <= 6; ++section)
+        for (int section = 1; section <= 6; ++section) {
+            const QString field = QStringLiteral("Mat_Col%1").arg(section);
             columns << Sql("min({}) as {}", sections ? TBc_StorFunctions::Get_Sql_MatSecAmt(section, "''") : Sql("''"),
-                           Identifier(QStringLiteral("Mat_Col%1").arg(section)));
+                           Identifier(field));
+            least << field;
+        }
     }
     if (choice.By(Key::Material) || choice.By(Key::Class)) {
         const Sql classId = ClassOfMaterial(values, choice);
         columns << Sql("{} as Material_Class_ID", classId);
         group << classId;
+        mergeKeys << "Material_Class_ID";
     }
     if (choice.PerLineUnit()) {
         columns << "units.Ut_Id as ut_id"
                 << "min(units.Ut_Name) as Mat_Unit" << Sql("min({}) as barcode", UnitBarcodeSql(values, "units"));
         group << "units.Ut_Id";
+        mergeKeys << "ut_id";
+        least << "Mat_Unit"
+              << "barcode";
     }
     // The line's prices, as the price grouping shows them: the bill's to the extended digits, and its VAT to the
     // price decimals; with a kind of price, the unit's price of that kind, with neither discount nor addition.
     QList<Sql> prices;
     QList<Sql> priceColumns;
+    QStringList priceAliases;
     const auto add = [&](const Sql& rounded, const char* alias) {
         priceColumns << Sql("{} as {}", rounded, Identifier(alias));
+        priceAliases << alias;
         prices << rounded;
     };
     const int extendedDigits = session.Functions->GetRoundPRiceExtraDigits();
@@ -711,6 +738,9 @@ LineStatements LineSums(const ReportValues& values, const SalesChoice& choice, c
         add(rounded, "MAtProPrice");
         priceColumns << Sql("{} as Mprice", rounded) << "0 as MDiscount"
                      << "0 as MAdd";
+        priceAliases << "Mprice"
+                     << "MDiscount"
+                     << "MAdd";
     } else {
         addOfBill(choice.CostPrices ? Sql("{} ", session.user->CorrectCostPricePrivilage())
                                     : session.user->CorrectPricePrivilage({.GetNetPrice = true}),
@@ -728,6 +758,7 @@ LineStatements LineSums(const ReportValues& values, const SalesChoice& choice, c
     if (choice.By(Key::Price)) {
         columns << priceColumns;
         group << prices;
+        mergeKeys << priceAliases;
     } else {
         apart << "units.Ut_Id" << prices;
     }
@@ -749,8 +780,25 @@ LineStatements LineSums(const ReportValues& values, const SalesChoice& choice, c
     // first they would lead to the lines material by material, each line a lookup of its own.
     const Sql unitSign = choice.PerLineUnit() ? Sql("nullif(sign(units.Ut_Equal), 0)") : Sql("sales_factors.direction");
     const Sql bits("bit_or(ifnull(1 << (sign({} + {}) * {} * {} + 1), 8)) as bits", amount, gift, unitSign, sign);
-    const Sql onePass =
-        Sql("select {}", Sql::Join(sums("sales_factors") + columns + QList{bits})) +
+    // The rows of parts come together by their keys; the other columns of the grouping name them.
+    for (const QString& alias : keys.Aliases)
+        mergeKeys << alias;
+    QList<Sql> merged;
+    for (const QString& alias : summed)
+        merged << Sql("sum({}) as {}", Identifier(alias), Identifier(alias));
+    for (const QString& alias : least)
+        merged << Sql("min({}) as {}", Identifier(alias), Identifier(alias));
+    for (const QString& alias : keys.Names)
+        merged << Sql("min({}) as {}", Identifier(alias), Identifier(alias));
+    QList<Sql> mergeGroup;
+    for (const QString& alias : mergeKeys) {
+        merged << Sql("{}", Identifier(alias));
+        mergeGroup << Sql("{}", Identifier(alias));
+    }
+    merged << "bit_or(bits) as bits";
+    const Sql onePassLines =
+        Sql("select {}",
+            Sql::Join(sums("sales_factors") + columns + QList<Sql>{"bill_type.BType_ID as line_type", bits})) +
         LineSource(values, choice, currency,
                    {.ChosenUnit = false,
                     .MaterialRow = ReadsMaterialRow(values, choice),
@@ -758,9 +806,12 @@ LineStatements LineSums(const ReportValues& values, const SalesChoice& choice, c
                     .LineUnit = choice.PerLineUnit() || !ReadsBookedValues(choice),
                     .More = SqlIf(!choice.PerLineUnit(), "straight_join sales_factors on "
                                                          "sales_factors.material_id = "
-                                                         "bill_detail.Process_Material_ID")}) +
-        Sql("group by {} order by null", Sql::Join(group + QList<Sql>{"bill_type.BType_ID"} + keys.InnerGroup));
-    return {.OnePass = onePass,
+                                                         "bill_detail.Process_Material_ID")});
+    return {.OnePassLines = onePassLines,
+            .OnePassGroup =
+                Sql("group by {} order by null", Sql::Join(group + QList<Sql>{"bill_type.BType_ID"} + keys.InnerGroup)),
+            .Merge =
+                Sql("select {} from sales_parts group by {} order by null", Sql::Join(merged), Sql::Join(mergeGroup)),
             .BothWays = grouped(Sql("if({} = 0, concat_ws('/', {}), {})", direction, Sql::Join(apart), direction)),
             .OneWay = grouped(direction)};
 }
@@ -922,21 +973,40 @@ void AddLineTables(ReportPlan& plan, const ReportValues& values, const SalesChoi
                                from sales_units join material on material.Material_id = sales_units.material_id
                                where true {})",
                             MaterialConditions(values.Session, "sales_units.material_id"));
-    plan.Stage([chosenUnits, bothWays, factors, types = LineDirections(values, choice, currency, false),
+    // Over a large company the lines are read in ranges of bills at once, each on a connection of its own with its
+    // own copy of those factors, read straight from the units.
+    const Sql ownFactors = Sql(R"(select chosen.Ut_Mat_ID as material_id, chosen.Ut_Id as unit_id,
+                                         chosen.Ut_Equal as factor, sign(chosen.Ut_Equal) as direction
+                                  from units chosen join material on material.Material_id = chosen.Ut_Mat_ID
+                                  where true {} {})",
+                               Unit.Where(values, "chosen"), MaterialConditions(values.Session, "chosen.Ut_Mat_ID"));
+    plan.Stage([chosenUnits, bothWays, factors, ownFactors, ranges = BillRanges(*values.Session.Connection),
+                types = LineDirections(values, choice, currency, false),
                 pairs = LineDirections(values, choice, currency, true),
                 statements = LineSums(values, choice, currency, keys)](WorkTables& tables) {
         Tconnection& connection = tables.Connection();
         // A unit of a factor of 0 gives its lines no quantity and no sign.
         if (!chosenUnits || !connection.CheckIfQueryHaveResult("select 1 from sales_units where factor = 0 limit 1")) {
+            QList<WorkTables::Made> reads;
             // Most materials have one chosen unit, which each line then finds by a unique key.
             if (chosenUnits) {
                 const bool several =
                     connection.CheckIfQueryHaveResult("select 1 from sales_units where direction = 0 limit 1");
-                tables.CreateInMemory("sales_factors", factors,
-                                      several ? Sql("primary key (material_id, unit_id), key (material_id)")
-                                              : Sql("primary key (material_id)"));
+                const Sql key = several ? Sql("primary key (material_id, unit_id), key (material_id)")
+                                        : Sql("primary key (material_id)");
+                tables.CreateInMemory("sales_factors", factors, key);
+                reads << WorkTables::Made{"sales_factors", ownFactors, key, true};
             }
-            tables.Create("sales_lines", statements.OnePass);
+            if (ranges.size() > 1) {
+                QList<Sql> parts;
+                for (const Sql& bills : ranges)
+                    parts << statements.OnePassLines + bills + statements.OnePassGroup;
+                tables.CreateAtOnce({{"sales_parts", parts, {}, reads}});
+                tables.Create("sales_lines", statements.Merge);
+                tables.Drop("sales_parts");
+            } else {
+                tables.Create("sales_lines", statements.OnePass());
+            }
             if (!connection.CheckIfQueryHaveResult("select 1 from sales_lines where bits & 8 or bits & 5 = 5 limit 1"))
                 return;
             tables.Drop("sales_lines");

@@ -203,12 +203,15 @@ public:
     {
         ReportPlan plan;
         plan.Table("mw_items", Items(), "primary key (material_id)");
+        // What each line looks up of its item and its unit, in memory.
+        for (const WorkTables::Made& table : LookedUp(true))
+            plan.TableInMemory(table.Name, table.Select, table.Definitions);
         // At the lines' own cost, and without parts of recipes to cost, the rows are sums of the lines as they are
         // read, which need no table of their own.
         const bool parts = FRecipes && FSession.Connection->CheckIfQueryHaveResult(
                                            "select 1 from bill_detail where Process_Id <> 0 limit 1");
         if (FKind == PriceKind::Cost && !parts)
-            plan.Table("mw_rows", Rows(Sql("({}) as mw_lines", Lines(false)), false));
+            AddSummedRows(plan);
         else
             AddLineTables(plan);
         plan.Select = Result();
@@ -235,6 +238,31 @@ public:
     }
 
 private:
+    // The rows as sums of the lines as they are read; over a large company in ranges of bills at once, each on a
+    // connection of its own with its own tables of what the lines look up, and then the sums of the rows of each range.
+    void AddSummedRows(ReportPlan& plan) const
+    {
+        const QList<Sql> ranges = BillRanges(*FSession.Connection);
+        if (ranges.size() < 2) {
+            plan.Table("mw_rows", Rows(Sql("({}) as mw_lines", Lines(false)), false));
+            return;
+        }
+        QList<Sql> parts;
+        for (const Sql& bills : ranges)
+            parts << Rows(Sql("({} {}) as mw_lines", Lines(false), bills), false);
+        plan.TablesAtOnce({{"mw_parts", parts, {}, LookedUp(false)}});
+        QList<Sql> columns{"material_id"};
+        for (const Sql& key : LineKeys())
+            columns << key;
+        const QList<Sql> groups = columns;
+        for (const Sql& name : LineNames())
+            columns << Sql("min({}) as {}", name, name);
+        for (const char* sum :
+             {"OutAmount", "OutBill_Count", "NetSellpr", "TotalSellpr", "RowDiscount", "RowAdd", "RowVat", "TotalCost"})
+            columns << Sql("sum({}) as {}", Identifier(sum), Identifier(sum));
+        plan.Table("mw_rows", Sql("select {} from mw_parts group by {}", Sql::Join(columns), Sql::Join(groups)));
+    }
+
     // The lines in a table, with the parts of their recipes, their costs at the kind, and the rows of their sums.
     void AddLineTables(ReportPlan& plan) const
     {
@@ -304,7 +332,25 @@ private:
         // The balance of each item once, in the stores that the user and the form admit.
         sql += Sql(", ({}) as mat_ammount", HeldBalance(FValues, Filters));
         sql += AddMatSpecTextColumns(FSession, false);
-        sql += "from material" + JoinChosenUnit(1);
+        return sql + FromItems();
+    }
+
+    // The items with the standard sale price that their lines read, and the factor of every unit: each line looks
+    // them up by a unique key. With `fromItems` the items are those of mw_items; on another connection, which has none,
+    // they are read as mw_items reads them.
+    QList<WorkTables::Made> LookedUp(bool fromItems) const
+    {
+        const Sql items = fromItems ? Sql("select material_id, SP from mw_items")
+                                    : Sql("select material.Material_id as material_id, {} as SP",
+                                          FSaleKind == PriceKind::None ? Sql("0") : CardPrice(FSaleKind)) +
+                                          FromItems();
+        return {{"mw_sold", items, "primary key (material_id)", true},
+                {"mw_units", "select Ut_Id, Ut_Equal from units", "primary key (Ut_Id)", true}};
+    }
+
+    Sql FromItems() const
+    {
+        Sql sql = "from material" + JoinChosenUnit(1);
         sql += "join currency on currency.Cur_id = material.Cur_Id";
         sql += Sql("left join material_class on material_class.Material_Class_ID = {}", ClassId());
         sql += JoinMaterialSupplier(FSession);
@@ -333,7 +379,7 @@ private:
             Sql("if(not ({}), {}, {})", GetInBillTypesCondition(), BookedCost(FSession, FCurrency), booked);
         const Sql saleValue = parts                          ? LineSaleValue(OfBill(net), both)
                               : FSaleKind == PriceKind::None ? booked
-                                                             : Sql("{} * mw_items.SP", both);
+                                                             : Sql("{} * mw_sold.SP", both);
         const auto lineValue = [&](const Sql& value) { return Sql("{} * {}", side, OfBill(value)); };
         // A line carries the names of the groupings only, which its table then need not hold for every line.
         const auto named = [](bool wanted, const Sql& name) { return wanted ? name : Sql("''"); };
@@ -366,7 +412,7 @@ private:
                        buckets.LastDay());
         }
         Sql joins = FCurrency.JoinForLines(*FSession.Connection, "bill.Movement_Date") +
-                    "join units on units.Ut_Id = bill_detail.Unit_ID";
+                    "join mw_units units on units.Ut_Id = bill_detail.Unit_ID";
         for (const int section : FLineSections)
             joins += AddSpecDefJoinsSql(FSession, LineSpecColumns("bill_detail"), section);
         joins += SqlIf(By(Delegate), "left join delegate on delegate.del_id = bill.Del_id");
@@ -375,7 +421,7 @@ private:
             SqlIf(ByCostCentre(), Sql("left join acc_costcenter on acc_costcenter.CC_ID = {}", LineCostCentreSql()));
         if (parts)
             joins += "join mw_masters on mw_masters.Bill_Detail_ID = bill_detail.process_id";
-        sql += FromStockLines(FSession, {.Materials = parts ? Sql() : Sql("mw_items"), .Joins = joins});
+        sql += FromStockLines(FSession, {.Materials = parts ? Sql() : Sql("mw_sold"), .Joins = joins});
         sql += "and bill.Bill_ID != 0" + Where(parts);
         return sql;
     }
