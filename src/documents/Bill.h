@@ -223,6 +223,7 @@ public:
     bool GroupOfferApplies() const;
     // True when a discount band holds the bill's total.
     bool CheckPosDiscounttotal();
+    std::optional<Extended> OfferOnTheTotalOf(Extended base) const;
     // On pos_offers: the conditions, each with "and", and the order.
     Sql AddPosOfferConditions(bool orderByCount) const;
     bool DisableGroupOffer() const { return FDisableGroupOffer; }
