@@ -327,13 +327,9 @@ TEST_P(BillIncludedVat, EachPartCarriesTheVatOfItsOwnPrice)
     ASSERT_TRUE(bill->SaveData());
 
     const int toward = which.Type == SalesReturnBill ? -1 : 1;
-    // Each line books its own discount as its value gives it, finer than the cent.
+    // Each line books its own discount at the cent, as the bill's totals have it, and the voucher adds up to nothing.
     const auto expectAccount = [&](const TBC_bill& saved, int account, Extended expected) {
-        if (which.ByMaterial) {
-            EXPECT_NEAR(double(Booked(saved, account)), double(expected), 0.005) << "account " << account;
-        } else {
-            EXPECT_AMOUNT(Booked(saved, account), double(expected)) << "account " << account;
-        }
+        EXPECT_AMOUNT(Booked(saved, account), double(expected)) << "account " << account;
     };
     const auto expectBooked = [&](const TBC_bill& saved) {
         EXPECT_AMOUNT(Booked(saved, client.Account), double(toward * which.Total));
@@ -341,6 +337,16 @@ TEST_P(BillIncludedVat, EachPartCarriesTheVatOfItsOwnPrice)
         EXPECT_AMOUNT(Booked(saved, saved.bill_type->BType_vat_Acc), double(-toward * which.Vat));
         expectAccount(saved, saved.Bill_DisAcc_Acc(), toward * which.DiscountBooked);
         expectAccount(saved, saved.Bill_AddAcc_Acc(), -toward * which.AdditionBooked);
+        EXPECT_AMOUNT(
+            Db.RunSelect(Sql("select coalesce(sum(MM_Val * Cur_Equal), 0) from acc_moneymoves where MM_Bn_Id = {}",
+                             saved.Bill_Bonds_ID),
+                         0.0L),
+            0);
+        EXPECT_EQ(Db.RunSelect(Sql(R"(select count(*) from acc_moneymoves
+                                      where MM_Bn_Id = {} and round(MM_Val, 2) <> MM_Val)",
+                                   saved.Bill_Bonds_ID),
+                               0),
+                  0);
     };
     expectBooked(*bill);
     // Opened again and saved unchanged, it books the same.
@@ -469,7 +475,8 @@ INSTANTIATE_TEST_SUITE_P(
                      9.71,
                      0,
                      104.69},
-        // So where each line books its own goods and discount: 92.61 and 9.26 of the tea, 8.87 and 0.4455 of the cake.
+        // So where each line books its own goods and discount: 92.61 and 9.26 of the tea, 8.87 of the cake and 0.45,
+        // the cent that the discounts' 11.12 leaves after the tea's 10.65, less its 0.02 of VAT.
         IncludedCase{"LineDiscountsByMaterial",
                      "btype_usettc = 1",
                      SalesBill,
@@ -552,6 +559,20 @@ INSTANTIATE_TEST_SUITE_P(
                      11.12,
                      0,
                      119.51},
+        // Without any VAT too, the cake's 0.4655 is booked as the 0.47 that the 11.12 leaves.
+        IncludedCase{"LineDiscountsByMaterialWithoutVat",
+                     "btype_usevat = 0, btype_usettc = 0",
+                     SalesBill,
+                     {{0, 3, 35.5, 10}, {1, 7, 1.33, 5}},
+                     0,
+                     0,
+                     0,
+                     115.81,
+                     0,
+                     11.12,
+                     0,
+                     104.69,
+                     true},
         IncludedCase{"LineDiscountsWithoutVat",
                      "btype_usevat = 0, btype_usettc = 0",
                      SalesBill,
