@@ -186,6 +186,11 @@ Extended TBC_bill::LinesDiscountAsPriced() const
     return bill_type->btype_usettc ? Round(FLinesDiscount) : FBillDetialsDiscount;
 }
 
+Extended TBC_bill::LinesAddAsPriced() const
+{
+    return bill_type->btype_usettc ? Round(FLinesAdd) : FBillDetialsAdd;
+}
+
 // Each part's net is its price over one and the rate, at the cent, and its VAT what that leaves of its price.
 void TBC_bill::SplitAdjustmentVat()
 {

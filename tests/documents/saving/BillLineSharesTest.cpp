@@ -349,6 +349,12 @@ TEST_P(BillIncludedVat, EachPartCarriesTheVatOfItsOwnPrice)
                   0);
     };
     expectBooked(*bill);
+    // The bill keeps its lines' additions as they were typed on them.
+    Extended typedAdditions = 0;
+    for (const IncludedLine& line : which.Lines)
+        typedAdditions += line.Addition;
+    EXPECT_AMOUNT(Db.RunSelect(Sql("select BillAdd from bill where bill_id = {}", bill->bill_id), 0.0L),
+                  double(typedAdditions));
     // Opened again and saved unchanged, it books the same.
     ASSERT_TRUE(Load(*bill)->SaveData());
     expectBooked(*Load(*bill));
