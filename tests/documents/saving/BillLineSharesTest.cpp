@@ -738,3 +738,35 @@ TEST_F(BillLineShares, ThePointOfSalesLinesKeepTheirShares)
     EXPECT_THAT(row["net"].AsFloat(), IsAmount(double(row["booked"].AsFloat())));
     EXPECT_THAT(row["vat"].AsFloat(), IsAmount(double(row["billvat"].AsFloat())));
 }
+
+namespace {
+
+// The bill in the exchange format keeps its lines' figures as they come on the lines: their total without the VAT
+// that they carry, their own discounts and additions as they were typed, so that a peer adds them up to the total.
+TEST_F(BillLineShares, TheExchangeFormatGivesTheLinesAsTheyArePriced)
+{
+    struct Case
+    {
+        const char* Name;
+        const char* TypeFlags;
+        Extended Total, Discount, Addition, Vat, BillTotal;
+    };
+    // Tea 3 x 35.50 at 10 % off is 95.85, with 12.50 of VAT; the cake 2 x 10 with 1.50 added 21.50, with 1.02.
+    for (const Case& which : {Case{"included", "btype_usettc = 1", 112.98, 10.65, 1.5, 13.52, 117.35},
+                              Case{"on top", "btype_usevat = 1, btype_usettc = 0", 126.5, 10.65, 1.5, 15.45, 132.8}}) {
+        SCOPED_TRACE(which.Name);
+        const int type = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(which.TypeFlags)});
+        auto bill = company.NewBill(type, client,
+                                    {{.Material = tea, .Quantity = 3, .Price = 35.5, .DiscountPercent = 10},
+                                     {.Material = cake, .Quantity = 2, .Price = 10}});
+        Line(*bill, 1).SetMatAdd(1.5);
+        const QJsonObject json = bill->AsMereonJson()["billdata"].toObject();
+        EXPECT_AMOUNT(json["billdetialstotal"].toDouble(), double(which.Total));
+        EXPECT_AMOUNT(json["billdetialsdiscount"].toDouble(), double(which.Discount));
+        EXPECT_AMOUNT(json["billdetialsadd"].toDouble(), double(which.Addition));
+        EXPECT_AMOUNT(json["billvat"].toDouble(), double(which.Vat));
+        EXPECT_AMOUNT(json["billtotal"].toDouble(), double(which.BillTotal));
+    }
+}
+
+}  // namespace
