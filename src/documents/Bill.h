@@ -169,6 +169,7 @@ public:
     // The lines' total and their own discounts as their prices give them, with any VAT that the prices include.
     Extended LinesTotalAsPriced() const;
     Extended LinesDiscountAsPriced() const;
+    Extended LinesAddAsPriced() const;
     // What a part of a line's price carries of the VAT that the prices include, at the line's rate: nothing where they
     // include none, or where the line's VAT is a fixed amount for each unit, which no part of its price moves.
     Extended IncludedVatOf(const TDc_bill_detail& line, Extended part) const;
@@ -223,6 +224,7 @@ public:
     bool GroupOfferApplies() const;
     // True when a discount band holds the bill's total.
     bool CheckPosDiscounttotal();
+    std::optional<Extended> OfferOnTheTotalOf(Extended base) const;
     // On pos_offers: the conditions, each with "and", and the order.
     Sql AddPosOfferConditions(bool orderByCount) const;
     bool DisableGroupOffer() const { return FDisableGroupOffer; }

@@ -4,6 +4,11 @@
 
 QJsonObject TBC_bill::AsMereonJson() const
 {
+    // The lines' own discounts and additions as they were typed on them, and their total less the VAT that they carry
+    // after them, so that the three and the VAT add up to what the lines are sold for, as a peer reads them.
+    const Extended linesDiscount = LinesDiscountAsPriced(), linesAdd = LinesAddAsPriced();
+    const Extended linesTotal =
+        RoundExt(FBillDetialsTotal + (linesDiscount - FBillDetialsDiscount) - (linesAdd - FBillDetialsAdd));
     const QJsonObject header{
         {"billtype", Bill_Type_ID()},
         {"billtypename", bill_type->Display_Name},
@@ -25,12 +30,12 @@ QJsonObject TBC_bill::AsMereonJson() const
         {"dateDay", bill_cdatetime.Day()},
         {"dateHour", bill_cdatetime.Hour()},
         {"dateMinute", bill_cdatetime.Minute()},
-        {"billdetialstotal", ToJsonValue(FBillDetialsTotal)},
+        {"billdetialstotal", ToJsonValue(linesTotal)},
         {"billtotal", ToJsonValue(FBillTotal)},
         {"billvat", ToJsonValue(FBillVat)},
         {"billtotalb4vat", ToJsonValue(FBillTotalB4Vat)},
-        {"billdetialsdiscount", ToJsonValue(FBillDetialsDiscount)},
-        {"billdetialsadd", ToJsonValue(FBillDetialsAdd)},
+        {"billdetialsdiscount", ToJsonValue(linesDiscount)},
+        {"billdetialsadd", ToJsonValue(linesAdd)},
         {"billdiscountpercent", ToJsonValue(FBillDiscountPercent)},
         {"billdiscount", ToJsonValue(FBillDiscount)},
         {"billaddpercent", ToJsonValue(FBillAddPercent)},

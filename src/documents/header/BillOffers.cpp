@@ -35,7 +35,16 @@ bool TBC_bill::CheckPosDiscounttotal()
         return false;
     const QScopedValueRollback pause(FPauseGroupOffer, true);
 
-    const Extended base = (bill_type->btype_usevat ? FBillTotalB4Vat : FBillTotal) + FGroupOfferTotalDisacount;
+    const std::optional<Extended> discount =
+        OfferOnTheTotalOf((bill_type->btype_usevat ? FBillTotalB4Vat : FBillTotal) + FGroupOfferTotalDisacount);
+    if (discount.value_or(0) != FGroupOfferTotalDisacount)
+        TakeOfferOnTheTotal(discount.value_or(0));
+    return discount.has_value();
+}
+
+// What the band of the offers on the total that this total falls in gives off it; nothing where it falls in none.
+std::optional<Extended> TBC_bill::OfferOnTheTotalOf(Extended base) const
+{
     const TQuery band = Connection().Query(Sql(R"(select pdis_per,
                       round(pdis_val * currency.Cur_Equal / if(currency.Cur_id = {}, currency.Cur_Equal, {}), 4) as pdis_val
                from pos_offers join posdiscount on poffer_id = pdis_poffer_id
@@ -43,15 +52,10 @@ bool TBC_bill::CheckPosDiscounttotal()
                where {} between pdis_FromVal * currency.Cur_Equal and pdis_ToVal * currency.Cur_Equal {})",
                                                FCur_Id, FCur_Equal, base * FCur_Equal, AddPosOfferConditions(false)));
 
-    Extended discount = 0;
-    if (!band.IsEmpty()) {
-        const Extended percent = band["pdis_per"].AsFloat();
-        discount =
-            std::max(0.0L, Round(percent != 0 ? percent * base / 100 : std::min(band["pdis_val"].AsFloat(), base)));
-    }
-    if (discount != FGroupOfferTotalDisacount)
-        TakeOfferOnTheTotal(discount);
-    return !band.IsEmpty();
+    if (band.IsEmpty())
+        return std::nullopt;
+    const Extended percent = band["pdis_per"].AsFloat();
+    return std::max(0.0L, Round(percent != 0 ? percent * base / 100 : std::min(band["pdis_val"].AsFloat(), base)));
 }
 
 void TBC_bill::ReLoadOffers()

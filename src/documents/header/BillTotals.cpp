@@ -186,6 +186,11 @@ Extended TBC_bill::LinesDiscountAsPriced() const
     return bill_type->btype_usettc ? Round(FLinesDiscount) : FBillDetialsDiscount;
 }
 
+Extended TBC_bill::LinesAddAsPriced() const
+{
+    return bill_type->btype_usettc ? Round(FLinesAdd) : FBillDetialsAdd;
+}
+
 // Each part's net is its price over one and the rate, at the cent, and its VAT what that leaves of its price.
 void TBC_bill::SplitAdjustmentVat()
 {
@@ -619,12 +624,23 @@ void TBC_bill::TakeOfferOnTheTotal(Extended discount)
 // The offer on the total that a stored bill got stands beside its own discount, which the stored percent gives on its
 // lines: what its discount holds beyond that, the offer gave. The bill then shows the percent that was typed, and one
 // typed again comes beside the offer, as it did when the bill was written.
+// One that stored no percent of its own took all of its discount from an offer where its total before it falls in a
+// band of the offers, as it was written or as its lines changed after, which keeps the offer as it stood; otherwise
+// the discount is its own, as that of a bill stored before the percents were.
 void TBC_bill::RecallOfferOnTheTotal()
 {
-    if (!bill_type->BType_AppliePOsDiscount || FGroupOfferTotalDisacount != 0 || FStoredPercents.first <= 0)
+    if (!bill_type->BType_AppliePOsDiscount || FGroupOfferTotalDisacount != 0 || FBillDiscount <= 0)
         return;
-    if (const Extended own = Round(FStoredPercents.first * AdjustmentBase() / 100); own < FBillDiscount)
-        FGroupOfferTotalDisacount = RoundExt(FBillDiscount - own);
+    if (FStoredPercents.first > 0) {
+        if (const Extended own = Round(FStoredPercents.first * AdjustmentBase() / 100); own < FBillDiscount)
+            FGroupOfferTotalDisacount = RoundExt(FBillDiscount - own);
+        return;
+    }
+    if (!Options().TherePosTotalDiscount)
+        return;
+    const Extended before = (bill_type->btype_usevat ? FBillTotalB4Vat : FBillTotal) + FBillDiscount;
+    if (OfferOnTheTotalOf(before).value_or(0) > 0)
+        FGroupOfferTotalDisacount = FBillDiscount;
 }
 
 // A brief bill keeps no postings but those of its discount and addition accounts.

@@ -331,7 +331,7 @@ private:
 
     void AddGoodsByMaterial()
     {
-        ShareOwnAdjustmentVat();
+        ShareOwnAdjustments();
         Extended booked = 0;
         for (const auto& line : *FBill.bill_detailsList) {
             if (line->Material_ID <= 0)
@@ -390,31 +390,41 @@ private:
             &line, {.Discount = line.MatDiscount(), .SecondDiscount = SecondDiscount(line), .Addition = line.MatAdd()});
     }
 
-    // Where the prices include the VAT, what each line's own discounts and addition carry of it, at the line's rate:
-    // at the cent as the running sums over the lines round, so that the lines' postings add up to the bill's totals.
-    void ShareOwnAdjustmentVat()
+    // Each line's own discounts and addition as they are booked: at the cent as the running sums over the lines round,
+    // so that the lines' postings add up to the bill's totals and the voucher to nothing. Where the prices include the
+    // VAT, each carries it at the line's rate, rounded the same way, and is booked without it.
+    void ShareOwnAdjustments()
     {
-        if (!FType.btype_usettc)
-            return;
-        Extended discounts = 0, additions = 0, discountsGiven = 0, additionsGiven = 0;
+        struct Running
+        {
+            Extended Sum = 0, Given = 0;
+            Extended Next(const TBC_bill& bill, Extended value)
+            {
+                Sum += value;
+                const Extended part = bill.Round(bill.Round(Sum) - Given);
+                Given += part;
+                return part;
+            }
+        } discounts, additions, discountsVat, additionsVat;
         for (const auto& line : *FBill.bill_detailsList) {
             if (line->Material_ID <= 0 || line->TotalPrice() == 0)
                 continue;
-            const Extended first = FBill.IncludedVatOf(*line, line->MatDiscount());
-            const Extended second =
-                FOptions.EnableBillDbDiscount ? FBill.IncludedVatOf(*line, SecondDiscount(*line)) : 0;
-            discounts += first + second;
-            additions += FBill.IncludedVatOf(*line, line->MatAdd());
-            const Extended discountVat = FBill.Round(FBill.Round(discounts) - discountsGiven);
-            const Extended additionVat = FBill.Round(FBill.Round(additions) - additionsGiven);
-            discountsGiven += discountVat;
-            additionsGiven += additionVat;
-            // Of two discounts on the line, each carries its part.
-            const Extended firstVat = first + second == 0 ? discountVat : discountVat * first / (first + second);
-            FOwn.insert(line.get(), {.Discount = line->MatDiscount() - firstVat,
-                                     .SecondDiscount = SecondDiscount(*line) - (discountVat - firstVat),
-                                     .Addition = line->MatAdd() - additionVat,
-                                     .Vat = discountVat - additionVat});
+            const Extended first = line->MatDiscount(), second = SecondDiscount(*line);
+            const Extended discount = discounts.Next(FBill, first + second);
+            const Extended addition = additions.Next(FBill, line->MatAdd());
+            const Extended discountVat =
+                discountsVat.Next(FBill, FBill.IncludedVatOf(*line, first) +
+                                             (FOptions.EnableBillDbDiscount ? FBill.IncludedVatOf(*line, second) : 0));
+            const Extended additionVat = additionsVat.Next(FBill, FBill.IncludedVatOf(*line, line->MatAdd()));
+            // Of two discounts on the line, each takes its part, the second what the cent leaves.
+            const Extended net = discount - discountVat;
+            const Extended firstNet = second == 0 || first + second == 0 ? net
+                                      : first == 0                       ? 0
+                                                                         : FBill.Round(net * first / (first + second));
+            FOwn.insert(line.get(), {.Discount = firstNet,
+                                     .SecondDiscount = FBill.RoundExt(net - firstNet),
+                                     .Addition = FBill.RoundExt(addition - additionVat),
+                                     .Vat = FBill.RoundExt(discountVat - additionVat)});
         }
     }
 

@@ -418,7 +418,8 @@ BillRow TBC_bill::Saver::HeaderRow() const
                 .bill_tid = bill.bill_tid(),
                 .bill_disc = bill.bill_disc(),
                 .Del_Per = bill.Del_id() != 0 ? bill.Del_Pers() : 0,
-                .BillAdd = bill.BillDetialsAdd(),
+                // The lines' own additions as they were typed on them, with any VAT that the prices include.
+                .BillAdd = bill.LinesAddAsPriced(),
                 .bill_vatval = bill.BillVat(),
                 .bill_inscomp_id = bill.InsuranceInfo->inscomp_id,
                 .bill_insCardno = bill.InsuranceInfo->insCardno,

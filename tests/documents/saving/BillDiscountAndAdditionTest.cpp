@@ -813,6 +813,50 @@ TEST_F(BillDiscountAndAddition, AnOfferOnTheTotalStandsBesideATypedPercentOpened
     EXPECT_EQ(Load(*bill)->BillDiscountPercent(), 20);
 }
 
+// A stored bill whose whole discount the offer on its total gave keeps it as the offer's when it is opened again: it
+// shows no discount of its own, an unchanged save moves nothing, and one whose lines change keeps no percent of them.
+// A discount of its own that the offer does not account for stays its own.
+TEST_F(BillDiscountAndAddition, AnOfferOnTheTotalAloneStaysTheOffersOpenedAgain)
+{
+    company.AddOfferOnTheTotal(2, 3000, 9999.99);
+    session.Options->TherePosTotalDiscount = true;
+    const int type = company.AddBillType({.Set = "BType_AppliePOsDiscount = 'Y', btype_usevat = 0, btype_usettc = 0"});
+    struct Case
+    {
+        const char* Name;
+        double Addition;
+        Extended Discount, Percent;
+    };
+    // 106.50 + 5,000 = 5,106.50 and 2 % of it 102.13. Without the addition there is no offer, and 102.13 typed is the
+    // bill's own, 95.8967 % of its lines.
+    for (const Case& which : {Case{"offer alone", 5000, 102.13, 0}, Case{"own alone", 0, 102.13, 95.896713615}}) {
+        SCOPED_TRACE(which.Name);
+        auto bill = company.NewBill(type, client.Id, {{tea, 3, 35.5}});
+        if (which.Addition == 0)
+            bill->SetBillDiscount(102.13);
+        bill->SetBillAdd(which.Addition);
+        EXPECT_AMOUNT(bill->BillDiscount(), double(which.Discount));
+        ASSERT_TRUE(bill->SaveData());
+
+        const auto stored = Load(*bill);
+        EXPECT_AMOUNT(stored->BillDiscount(), double(which.Discount));
+        EXPECT_NEAR(double(stored->BillDiscountPercent()), double(which.Percent), 1e-6);
+        const QStringList before = Snapshot();
+        ASSERT_TRUE(stored->SaveData());
+        EXPECT_EQ(ChangesSince(before), "");
+
+        const auto again = Load(*bill);
+        Line(*again, 0).SetUnitAmount(4);
+        EXPECT_AMOUNT(again->BillDiscount(), double(which.Discount));
+        ASSERT_TRUE(again->SaveData());
+        const auto edited = Load(*bill);
+        EXPECT_EQ(edited->BillDiscountPercent() == 0, which.Percent == 0);
+        const QStringList unchanged = Snapshot();
+        ASSERT_TRUE(edited->SaveData());
+        EXPECT_EQ(ChangesSince(unchanged), "");
+    }
+}
+
 // Postings that landed on the other side before negative entries were refused stay as they were booked: the bill loads
 // with the figures that its voucher carries, saves again unchanged, and neither figure is taken below them.
 TEST_F(BillDiscountAndAddition, ABillBookedWithItsFiguresOnTheOtherSidesStaysAsBooked)

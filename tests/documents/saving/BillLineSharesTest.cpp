@@ -327,13 +327,9 @@ TEST_P(BillIncludedVat, EachPartCarriesTheVatOfItsOwnPrice)
     ASSERT_TRUE(bill->SaveData());
 
     const int toward = which.Type == SalesReturnBill ? -1 : 1;
-    // Each line books its own discount as its value gives it, finer than the cent.
+    // Each line books its own discount at the cent, as the bill's totals have it, and the voucher adds up to nothing.
     const auto expectAccount = [&](const TBC_bill& saved, int account, Extended expected) {
-        if (which.ByMaterial) {
-            EXPECT_NEAR(double(Booked(saved, account)), double(expected), 0.005) << "account " << account;
-        } else {
-            EXPECT_AMOUNT(Booked(saved, account), double(expected)) << "account " << account;
-        }
+        EXPECT_AMOUNT(Booked(saved, account), double(expected)) << "account " << account;
     };
     const auto expectBooked = [&](const TBC_bill& saved) {
         EXPECT_AMOUNT(Booked(saved, client.Account), double(toward * which.Total));
@@ -341,8 +337,24 @@ TEST_P(BillIncludedVat, EachPartCarriesTheVatOfItsOwnPrice)
         EXPECT_AMOUNT(Booked(saved, saved.bill_type->BType_vat_Acc), double(-toward * which.Vat));
         expectAccount(saved, saved.Bill_DisAcc_Acc(), toward * which.DiscountBooked);
         expectAccount(saved, saved.Bill_AddAcc_Acc(), -toward * which.AdditionBooked);
+        EXPECT_AMOUNT(
+            Db.RunSelect(Sql("select coalesce(sum(MM_Val * Cur_Equal), 0) from acc_moneymoves where MM_Bn_Id = {}",
+                             saved.Bill_Bonds_ID),
+                         0.0L),
+            0);
+        EXPECT_EQ(Db.RunSelect(Sql(R"(select count(*) from acc_moneymoves
+                                      where MM_Bn_Id = {} and round(MM_Val, 2) <> MM_Val)",
+                                   saved.Bill_Bonds_ID),
+                               0),
+                  0);
     };
     expectBooked(*bill);
+    // The bill keeps its lines' additions as they were typed on them.
+    Extended typedAdditions = 0;
+    for (const IncludedLine& line : which.Lines)
+        typedAdditions += line.Addition;
+    EXPECT_AMOUNT(Db.RunSelect(Sql("select BillAdd from bill where bill_id = {}", bill->bill_id), 0.0L),
+                  double(typedAdditions));
     // Opened again and saved unchanged, it books the same.
     ASSERT_TRUE(Load(*bill)->SaveData());
     expectBooked(*Load(*bill));
@@ -469,7 +481,8 @@ INSTANTIATE_TEST_SUITE_P(
                      9.71,
                      0,
                      104.69},
-        // So where each line books its own goods and discount: 92.61 and 9.26 of the tea, 8.87 and 0.4455 of the cake.
+        // So where each line books its own goods and discount: 92.61 and 9.26 of the tea, 8.87 of the cake and 0.45,
+        // the cent that the discounts' 11.12 leaves after the tea's 10.65, less its 0.02 of VAT.
         IncludedCase{"LineDiscountsByMaterial",
                      "btype_usettc = 1",
                      SalesBill,
@@ -552,6 +565,20 @@ INSTANTIATE_TEST_SUITE_P(
                      11.12,
                      0,
                      119.51},
+        // Without any VAT too, the cake's 0.4655 is booked as the 0.47 that the 11.12 leaves.
+        IncludedCase{"LineDiscountsByMaterialWithoutVat",
+                     "btype_usevat = 0, btype_usettc = 0",
+                     SalesBill,
+                     {{0, 3, 35.5, 10}, {1, 7, 1.33, 5}},
+                     0,
+                     0,
+                     0,
+                     115.81,
+                     0,
+                     11.12,
+                     0,
+                     104.69,
+                     true},
         IncludedCase{"LineDiscountsWithoutVat",
                      "btype_usevat = 0, btype_usettc = 0",
                      SalesBill,
@@ -711,3 +738,35 @@ TEST_F(BillLineShares, ThePointOfSalesLinesKeepTheirShares)
     EXPECT_THAT(row["net"].AsFloat(), IsAmount(double(row["booked"].AsFloat())));
     EXPECT_THAT(row["vat"].AsFloat(), IsAmount(double(row["billvat"].AsFloat())));
 }
+
+namespace {
+
+// The bill in the exchange format keeps its lines' figures as they come on the lines: their total without the VAT
+// that they carry, their own discounts and additions as they were typed, so that a peer adds them up to the total.
+TEST_F(BillLineShares, TheExchangeFormatGivesTheLinesAsTheyArePriced)
+{
+    struct Case
+    {
+        const char* Name;
+        const char* TypeFlags;
+        Extended Total, Discount, Addition, Vat, BillTotal;
+    };
+    // Tea 3 x 35.50 at 10 % off is 95.85, with 12.50 of VAT; the cake 2 x 10 with 1.50 added 21.50, with 1.02.
+    for (const Case& which : {Case{"included", "btype_usettc = 1", 112.98, 10.65, 1.5, 13.52, 117.35},
+                              Case{"on top", "btype_usevat = 1, btype_usettc = 0", 126.5, 10.65, 1.5, 15.45, 132.8}}) {
+        SCOPED_TRACE(which.Name);
+        const int type = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(which.TypeFlags)});
+        auto bill = company.NewBill(type, client,
+                                    {{.Material = tea, .Quantity = 3, .Price = 35.5, .DiscountPercent = 10},
+                                     {.Material = cake, .Quantity = 2, .Price = 10}});
+        Line(*bill, 1).SetMatAdd(1.5);
+        const QJsonObject json = bill->AsMereonJson()["billdata"].toObject();
+        EXPECT_AMOUNT(json["billdetialstotal"].toDouble(), double(which.Total));
+        EXPECT_AMOUNT(json["billdetialsdiscount"].toDouble(), double(which.Discount));
+        EXPECT_AMOUNT(json["billdetialsadd"].toDouble(), double(which.Addition));
+        EXPECT_AMOUNT(json["billvat"].toDouble(), double(which.Vat));
+        EXPECT_AMOUNT(json["billtotal"].toDouble(), double(which.BillTotal));
+    }
+}
+
+}  // namespace
