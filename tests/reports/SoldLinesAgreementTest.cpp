@@ -1,8 +1,9 @@
 // One ledger of sales written through the real bills, in each of the four ways of keeping the stock, that every
 // report of sold lines reads alike: the sales analysis (509), the bill details (201), the group balance (540), profit
-// per item (685), the item card (14), the stock valuation (10), the income statement (359), the trading account (31)
-// and the ledger (25). Each line holds what its bill booked, each report adds those up as they are and rounds only its
-// cells, a total is the sum of its rows as they are shown, and the books hold the same sums.
+// per item (685), the item statistics (292), the item card (14), the stock valuation (10), the income statement (359),
+// the trading account (31) and the ledger (25). Each line holds what its bill booked, each report adds those up as
+// they are and rounds only its cells, a total is the sum of its rows as they are shown, and the books hold the same
+// sums.
 //
 // It is 31 March 2025. One purchase of 1 March brings Oil (VAT 10 %) at 5, Rice (5 %) at 2, Bread (exempt) at 1
 // and Tea (15 %) at 20. Then, VAT on top unless said:
@@ -306,6 +307,27 @@ TEST_P(SoldLines, EveryTotalThatTwoReportsShowIsOneFigure)
             EXPECT_EQ(profit.Total("totalwin"), Cents(net - cost));
         }
 
+        // The item statistics value each line at what its bill booked for it: of the sales, each item's header adds
+        // up its lines as they are shown, and is the item's net sales in profit per item.
+        const ControlValues sales{{"Frm_Bills", IdList{SalesBill, VatIncluded}.ToText()}};
+        std::map<QString, double> headed, lined, sold;
+        QString item;
+        for (const QJsonValue& row : Run(292, sales + ControlValues{{"Cb_SearchDepth", 1}}).Rows()) {
+            if (row["Bill_ID"].toString() == "0") {
+                item = row["Mat_NAme"].toString();
+                headed[item] = row["Total"].toDouble();
+            } else {
+                lined[item] += row["Total"].toDouble();
+            }
+        }
+        for (const QJsonValue& row : Run(685, sales).Rows())
+            sold[row["Mat_NAme"].toString()] = row["NetSellpr"].toDouble();
+        ASSERT_EQ(headed.size(), sold.size());
+        for (const auto& [name, value] : sold) {
+            EXPECT_NEAR(headed[name], value, 1e-6) << name.toStdString();
+            EXPECT_NEAR(lined[name], value, 1e-6) << name.toStdString();
+        }
+
         // At cost the group balance and the item card value what went in at its cost, which the clerk who may not
         // see costs does not see: neither do they show him what went out.
         const ReportAnswer balance = Run(540, Sold() + ControlValues{{"Cb_ShowOptions", "0,3"}, {"ch_GroupBy", "3"}});
@@ -414,21 +436,33 @@ TEST_P(SoldLines, TheStockAndTheProfitAreThoseOfTheBooks)
     EXPECT_EQ(gross, profit);
 }
 
-// Oil bought again at 5.335 and sold at an average cost of many decimals: what is left is still the stock account's
-// figure in the group balance and, where the reports take the costs that the continuous inventory gave the lines, in
-// the stock valuation.
-TEST_P(SoldLines, TheStockAtACostOfManyDecimalsIsTheStockAccount)
+// Oil bought again at 5.335, which books 16.00 for the 16.005 that the average cost keeps, and sold at an average of
+// many decimals: what is left is still one figure. In the continuous books it is the stock account's, in the group
+// balance and, where the reports take the costs that the continuous inventory gave the lines, in the stock valuation.
+// In periodic books it is the stock valuation's, with which the trading account closes, in the group balance too.
+TEST_P(SoldLines, TheStockAtACostOfManyDecimalsIsTheBooksStock)
 {
-    if (!Continuous())
-        GTEST_SKIP() << "the stock account follows the bills in the continuous books only";
     Save(OnDay(3, 8), company.NewPurchase(Supplier, {{Oil, 3, 5.335}}));
     Save(OnDay(3, 9), Sale(SalesBill, Client, {{Oil, 7, 10}}));
     Save(OnDay(3, 10), Sale(SalesBill, Other, {{Oil, 11, 10}}));
-    const double account = Cents(double(company.Balance(Stock)));
-    EXPECT_EQ(Run(540, {{"ch_GroupBy", ""}}).Total("All_Pricess"), account);
-    if (GetParam() == Keeping::ContinuousAtLineCost) {
-        EXPECT_EQ(Run(10, {{"DFrom", 0}, {"DTo", QVariant::fromValue(OnDay(3, 31))}}).Total("Mat_Amount"), account);
+    const auto left = Run(540, {{"ch_GroupBy", ""}}).Total("All_Pricess");
+    const auto valued = Run(10, {{"DFrom", 0}, {"DTo", QVariant::fromValue(OnDay(3, 31))}}).Total("Mat_Amount");
+    if (Continuous()) {
+        const double account = Cents(double(company.Balance(Stock)));
+        EXPECT_EQ(left, account);
+        if (GetParam() == Keeping::ContinuousAtLineCost) {
+            EXPECT_EQ(valued, account);
+        }
+        return;
     }
+    std::optional<double> closing;
+    for (const QJsonValue& row : Run(31, {{"Cb_BalanceStyle", 0}}).Rows()) {
+        if (row["RecType"].toVariant().toInt() == FinalRow::ClosingStock)
+            closing = row["AccBal"].toDouble();
+    }
+    ASSERT_TRUE(valued.has_value());
+    EXPECT_EQ(closing, valued);
+    EXPECT_EQ(left, valued);
 }
 
 // A clerk who may not see costs reads neither the costs nor the profit of the items, whatever kind of price he
