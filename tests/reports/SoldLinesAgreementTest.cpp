@@ -15,6 +15,7 @@
 //   5 Mar   Cash             cash     3 bread at 3
 //   6 Mar   MixedReturn      Client   2 oil of Mixed
 //   7 Mar   DollarReturn     Other    1 oil of InDollars
+//   8 Mar   Insured          Patient  4 oil at 10, 2 tea at 35.50; an insurer pays 20 % of the oil   2 off
 //
 // A clerk who may do all but what the administrator alone does reads every agreement too.
 #include "catalogue/stock/prices/PriceTypes.h"
@@ -79,6 +80,7 @@ protected:
     SoldLines()
     {
         SetOption("EnableVat", 1);
+        SetOption("EnableInsurance", 1);
         SetOption("accSyear", "2025-01-01");
         Db.Execute("update bill_type set btype_usevat = 1 where BType_Has_Bond = 1");
         if (Continuous())
@@ -158,6 +160,20 @@ protected:
 
         Return(OnDay(3, 6), Mixed, 2);
         Return(OnDay(3, 7), InDollars, 1);
+
+        // The insurer's part is sold too: the sales account holds the whole sale.
+        const int insurer = company.Insert(
+            "insurance_comp", Sql("inscomp_name = 'Care', inscomp_accid = {}", int(Template::OtherDebtors)));
+        const int cover = company.Insert("insurance_class", Sql("ic_inscomp_id = {}, ic_Name = 'Gold'", insurer));
+        company.Insert("insurance_class_det",
+                       Sql("ic_ID = {}, mat_type = 1, mat_id = {}, icd_discountval = 20", cover, Oil.Id));
+        bill = Sale(SalesBill, Patient, {{Oil, 4, 10}, {Tea, 2, 35.5}});
+        bill->InsuranceInfo->Fill_InsuranceInfoRec({.ic_ID = cover, .inscomp_id = insurer});
+        bill->InsuranceInfo->Setic_ID(0);
+        bill->InsuranceInfo->Setic_ID(cover);
+        bill->SetBillDiscount(2);
+        EXPECT_NE(bill->BillDetialsInsurance(), 0);
+        Save(OnDay(3, 8), std::move(bill));
     }
 
     ReportAnswer Run(int report, const ControlValues& values = {}) { return RunReport(session, report, values); }
@@ -198,6 +214,7 @@ protected:
     const TestMaterial Tea = company.AddMaterial({.Name = "Tea", .SellPrice = 35.5, .BuyPrice = 20, .VatPercent = 15});
     const TestClient Client = company.AddClient({.Name = "Client"});
     const TestClient Other = company.AddClient({.Name = "Other"});
+    const TestClient Patient = company.AddClient({.Name = "Patient"});
     const TestClient Supplier = company.AddClient({.Name = "Supplier", .IsSupplier = true});
     int VatIncluded = 0;
     int Clerk = 0;
@@ -453,7 +470,7 @@ TEST_P(SoldLines, WithoutTheGiftsAndTheGiftsAloneAddUpToTheBookedSales)
                                       bill),
                                   0.0));
     };
-    ASSERT_EQ(withoutGifts.size(), 7u);
+    ASSERT_EQ(withoutGifts.size(), 8u);
     for (const auto& [bill, value] : withoutGifts) {
         SCOPED_TRACE(bill);
         const auto gifts = giftsOnly.find(bill);

@@ -290,10 +290,14 @@ void TBC_bill::SumInsurance()
     FBillInsuranceVal = 0;
     if (!bill_type->BType_ThereIsINsurance)
         return;
+    Extended insured = 0;
     for (const auto& line : *bill_detailsList) {
         line->CalcInsuranceVal();
-        FBillInsuranceVal += line->bd_insurval();
+        insured += line->bd_insurval();
     }
+    // What the insurer owes is booked at the cent, as the party's part is: a tail below it would leave the voucher
+    // out of balance, and its mending would carry the tail into another account.
+    FBillInsuranceVal = Round(insured);
 }
 
 void TBC_bill::CalcGrandTotal()

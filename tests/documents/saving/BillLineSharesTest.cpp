@@ -187,6 +187,18 @@ TEST_F(BillLineShares, TheStepGivesStoredBillsWhatTheirSavesWouldHaveStored)
     bills.push_back(company.NewBill(type, client, {{oil, 2, 1.005}, {cake, 1, 0}}));
     bills.push_back(company.NewBill(type, client, {{tea, 1, 35.5}, {oil, 3, 10}, {cake, 3, 2.2}}));
     bills.back()->SetBillDiscount(3.33);
+    // An insurer pays 20 % of the oil, which the lines book with the rest of the sale.
+    SetOption("EnableInsurance", 1);
+    const int insurer = company.Insert("insurance_comp", "inscomp_name = 'Care', inscomp_accid = 14");
+    const int cover = company.Insert("insurance_class", Sql("ic_inscomp_id = {}, ic_Name = 'Gold'", insurer));
+    company.Insert("insurance_class_det",
+                   Sql("ic_ID = {}, mat_type = 1, mat_id = {}, icd_discountval = 20", cover, oil.Id));
+    bills.push_back(company.NewBill(type, client, {{oil, 4, 10}, {tea, 2, 35.5}}));
+    bills.back()->InsuranceInfo->Fill_InsuranceInfoRec({.ic_ID = cover, .inscomp_id = insurer});
+    bills.back()->InsuranceInfo->Setic_ID(0);
+    bills.back()->InsuranceInfo->Setic_ID(cover);
+    bills.back()->SetBillDiscount(2);
+    ASSERT_NE(bills.back()->BillDetialsInsurance(), 0);
     // Goods bought cost what the stock takes them at: 4 x 2.50 less their share of 1, and 2 x 1.25 less theirs.
     bills.push_back(company.NewBill(PurchaseBill, supplier, {{oil, 4, 2.5}, {rice, 2, 1.25}}));
     bills.back()->SetBillDiscount(1);
@@ -195,6 +207,11 @@ TEST_F(BillLineShares, TheStepGivesStoredBillsWhatTheirSavesWouldHaveStored)
         ASSERT_TRUE(bill->SaveData());
         saved << Shares(*bill);
     }
+    // The insured sale's lines book the whole sale, as its sales account holds it: 40 + 71 less 2.
+    Extended insuredNet = 0;
+    for (const StoredShare& share : saved[3])
+        insuredNet += share.Net;
+    EXPECT_THAT(insuredNet, IsAmount(109));
     Db.Execute("update bill_detail set bd_booknet = 0, bd_bookvat = 0, bd_bookcost = 0");
 
     MigrationPlan plan = CompanyPlan();
