@@ -216,21 +216,8 @@ qint64 Connection::FairShare(std::vector<std::pair<qint64, qint64>> weightedDema
 
 QString Connection::Address() const
 {
-    if (FAddress.isEmpty()) {
-        const QHostAddress address = peerAddress();
-        bool isIPv4 = false;
-        const quint32 ipv4 = address.toIPv4Address(&isIPv4);
-        if (isIPv4) {
-            FAddress = QHostAddress(ipv4).toString();
-        } else if (address.protocol() == QAbstractSocket::IPv6Protocol) {
-            // A host is given a /64 of its own, and may take any address of it.
-            Q_IPV6ADDR bytes = address.toIPv6Address();
-            std::fill(std::begin(bytes.c) + 8, std::end(bytes.c), quint8(0));
-            FAddress = QHostAddress(bytes).toString() + "/64";
-        } else {
-            FAddress = address.toString();
-        }
-    }
+    if (FAddress.isEmpty())
+        FAddress = AddressShare(peerAddress());
     return FAddress;
 }
 

@@ -59,27 +59,24 @@ namespace {
 // Far longer than any identity of a user or an account, and short enough for a login.
 constexpr qsizetype LongestProof = 512;
 
+// That the server gave it for the identity, whatever the secret is now; and that it was given by the secret.
 QByteArray ProofSignature(const QByteArray& identity, const QByteArray& nonce)
 {
     return SecretDigest("proof\n" + identity + '\n' + nonce);
 }
 
-}  // namespace
-
-QString NewProofToken(const QString& identity)
+QByteArray SecretSignature(const QByteArray& fingerprint, const QByteArray& nonce)
 {
-    try {
-        const QByteArray nonce = RandomBytes(NonceSize);
-        const QByteArray who = identity.toUtf8();
-        const QString token =
-            QString::fromLatin1(who.toBase64(Encoding) + '.' + (nonce + ProofSignature(who, nonce)).toBase64(Encoding));
-        return token.size() <= LongestProof ? token : QString();
-    } catch (const Exception&) {
-        return {};
-    }
+    return SecretDigest("proof by\n" + fingerprint + '\n' + nonce);
 }
 
-QString ProvenBy(const QString& token)
+struct ProofParts
+{
+    QByteArray Identity, Nonce, Signature, BySecret;
+};
+
+// Of a token that this server gave: its parts. Nothing for any other.
+std::optional<ProofParts> Parts(const QString& token)
 {
     if (token.isEmpty() || token.size() > LongestProof)
         return {};
@@ -88,17 +85,64 @@ QString ProvenBy(const QString& token)
         return {};
     const auto who = QByteArray::fromBase64Encoding(parts[0], Encoding | QByteArray::AbortOnBase64DecodingErrors);
     const auto proof = QByteArray::fromBase64Encoding(parts[1], Encoding | QByteArray::AbortOnBase64DecodingErrors);
-    if (!who || !proof || who.decoded.isEmpty() || proof.decoded.size() != NonceSize + SignatureSize ||
+    if (!who || !proof || who.decoded.isEmpty() || proof.decoded.size() != NonceSize + 2 * SignatureSize ||
         who.decoded.toBase64(Encoding) != parts[0] || proof.decoded.toBase64(Encoding) != parts[1])
         return {};
+    const QByteArray& bytes = proof.decoded;
+    ProofParts found{who.decoded, bytes.first(NonceSize), bytes.sliced(NonceSize, SignatureSize),
+                     bytes.sliced(NonceSize + SignatureSize)};
     try {
-        const QByteArray& bytes = proof.decoded;
-        if (!SameBytes(bytes.sliced(NonceSize), ProofSignature(who.decoded, bytes.first(NonceSize))))
+        if (!SameBytes(found.Signature, ProofSignature(found.Identity, found.Nonce)))
             return {};
     } catch (const Exception&) {
         return {};
     }
-    return QString::fromUtf8(who.decoded);
+    return found;
+}
+
+}  // namespace
+
+QByteArray SecretFingerprint(const QString& identity, const QString& secret)
+{
+    try {
+        return SecretDigest("secret\n" + identity.toUtf8() + '\n' + secret.toUtf8());
+    } catch (const Exception&) {
+        return {};
+    }
+}
+
+QString NewProofToken(const QString& identity, const QString& secret)
+{
+    try {
+        const QByteArray fingerprint = SecretFingerprint(identity, secret);
+        if (fingerprint.isEmpty())
+            return {};
+        const QByteArray nonce = RandomBytes(NonceSize);
+        const QByteArray who = identity.toUtf8();
+        const QByteArray proof = nonce + ProofSignature(who, nonce) + SecretSignature(fingerprint, nonce);
+        const QString token = QString::fromLatin1(who.toBase64(Encoding) + '.' + proof.toBase64(Encoding));
+        return token.size() <= LongestProof ? token : QString();
+    } catch (const Exception&) {
+        return {};
+    }
+}
+
+QString ProofNames(const QString& token)
+{
+    const auto parts = Parts(token);
+    return parts ? QString::fromUtf8(parts->Identity) : QString();
+}
+
+bool ProofHolds(const QString& token, const QByteArray& fingerprint)
+{
+    const auto parts = Parts(token);
+    if (!parts || fingerprint.isEmpty())
+        return false;
+    try {
+        return SameBytes(parts->BySecret, SecretSignature(fingerprint, parts->Nonce));
+    } catch (const Exception&) {
+        return false;
+    }
 }
 
 QString UserIdentity(int company, const QString& loginName)

@@ -51,6 +51,7 @@ ServerLimits Read()
             .LongestLoginPause =
                 std::chrono::seconds(Setting("MaxLoginPauseSeconds", int(defaults.LongestLoginPause.count()))),
             .RememberedLoginFailures = Setting("RememberedLoginFailures", defaults.RememberedLoginFailures),
+            .ProofTime = std::chrono::seconds(Setting("ProofSeconds", int(defaults.ProofTime.count()))),
             .TrackingLog = qint64(Setting("TrackingLogMB", int(defaults.TrackingLog / MB))) * MB,
             .ReportConnections = Setting("MaxReportConnections", defaults.ReportConnections),
             .ReportIdleTime = std::chrono::seconds(Setting("ReportIdleSeconds", int(defaults.ReportIdleTime.count())))};

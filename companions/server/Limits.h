@@ -41,6 +41,8 @@ struct ServerLimits
     std::chrono::seconds LongestLoginPause{60};
     // Of the accounts and addresses with failures: beyond it, the oldest are forgotten, those told to wait last.
     int RememberedLoginFailures = 10'000;
+    // How long the digest that a user's database stores proves his tokens, once read, before it is read again.
+    std::chrono::seconds ProofTime{60};
     // Bytes of the tracking server's records.
     qint64 TrackingLog = qint64(1) << 30;
     // Database connections that the report service's sessions hold together, and how long a session that runs no

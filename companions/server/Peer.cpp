@@ -3,6 +3,8 @@
 #include "DeviceTokens.h"
 #include "Listener.h"
 
+#include "core/GpsAccounts.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThread>
@@ -656,35 +658,50 @@ void Peer::LogIn(const QJsonObject& message)
 
 void Peer::Prove(const QJsonValue& proof)
 {
+    UserProofShown shown;
     if (proof.isString()) {
-        const QString token = proof.toString();
-        // Each device of a fleet shows a token of its own.
-        if (const QString who = ProvenBy(token); !who.isEmpty())
-            FMemory->Identify(who, who.startsWith(u"gps ") ? token : QString());
-        return;
+        shown.Token = proof.toString();
+        const QString who = ProofNames(shown.Token);
+        // A GPS account's password is at hand: its token proves it at once while it was given by that password. Each
+        // address of a fleet's devices counts as one device.
+        if (who.startsWith(u"gps ")) {
+            const QString password = GpsAccountPassword(who.mid(4));
+            if (!password.isEmpty() && ProofHolds(shown.Token, SecretFingerprint(who, password)))
+                FMemory->Identify(who, Address());
+            return;
+        }
+        if (!who.startsWith(u"user "))
+            return;
+        if (const auto holds = ProvesUserNow(shown.Token)) {
+            if (*holds)
+                FMemory->Identify(who);
+            return;
+        }
+    } else {
+        const QJsonObject user = proof.toObject();
+        shown.Company = user["company"].toInt();
+        shown.UserName = user["user"].toString();
+        shown.Digest = user["digest"].toString();
+        if (shown.Company <= 0 || shown.UserName.isEmpty() || shown.UserName.size() > Limits().LongestId ||
+            shown.Digest.size() > Limits().LongestId)
+            return;
     }
-    const QJsonObject user = proof.toObject();
-    const int company = user["company"].toInt();
-    const QString name = user["user"].toString();
-    const QString digest = user["digest"].toString();
-    if (company <= 0 || name.isEmpty() || name.size() > Limits().LongestId || digest.size() > Limits().LongestId)
-        return;
     // The databases are read as a login's are, in the turn of the connection's identity among the logins; the check is
     // asked for on the main thread, in the turn of the connection's address.
-    const auto check = [listener = parent(), peer = QPointer(this), memory = FMemory, company, name, digest,
+    const auto check = [listener = parent(), peer = QPointer(this), memory = FMemory, shown, from = peerAddress(),
                         turn = Identity()] {
         if (memory->Ended())
             return;
-        ProveUser(company, name, digest, memory, turn, [listener, peer](const QString& who) {
+        ProveUser(shown, from, memory, turn, [listener, peer](const QString& who, const QString& token) {
             if (who.isEmpty())
                 return;
             QMetaObject::invokeMethod(
                 listener,
-                [peer, who] {
+                [peer, who, token] {
                     if (!peer || !peer->Open())
                         return;
                     peer->FMemory->Identify(who);
-                    if (const QString token = NewProofToken(who); !token.isEmpty())
+                    if (!token.isEmpty())
                         peer->Send({{"event", QJsonObject{{"proof", token}}}});
                 },
                 Qt::QueuedConnection);

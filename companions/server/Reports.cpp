@@ -9,6 +9,7 @@
 #include "core/sql/WorkTables.h"
 #include "reports/BC_Report.h"
 #include "reports/ScriptParameters.h"
+#include "session/AccountException.h"
 #include "session/BC_Usersession.h"
 #include "session/DC_user_Unit.h"
 
@@ -50,13 +51,20 @@ struct LoginRun
 {
     QString UserName, Password;
     int Company = 0, Branch = 0;
+    QHostAddress From;
+    // Of a token shown instead of a digest: it, whom it names, and whether it was given by the digest that his
+    // database stores, which is checked as a digest shown would be.
+    QString Token, Named;
+    bool TokenHolds = false;
+    bool WrongDigest = false;  // the digest shown was checked, and proved nobody
+    bool Checked = false;      // the user's database answered
     std::shared_ptr<Allowance> Memory;
     RoomMaker MakeRoom;
     Sender Answer, Refuse;
     EventSender SendEvent;  // for the proof of the user who has logged in
-    // Set where a connection only proves whose it is: told whom its digest proves, which updates nothing of the
-    // company, and the run has a caller of its own, which keeps no session.
-    std::function<void(const QString&)> Proved;
+    // Set where a connection only proves whose it is: told whom its digest or token proves, which updates nothing of
+    // the company, and the run has a caller of its own, which keeps no session.
+    std::function<void(const QString& who, const QString& token)> Proved;
     std::unique_ptr<Caller> OwnCaller;
     QString Who;                          // in whose turn it waits
     Caller* Of = nullptr;                 // null once the caller has gone
@@ -282,6 +290,81 @@ Tu_session& NewSession(const std::shared_ptr<Allowance>& memory, Caller& caller)
     return *caller.Session;
 }
 
+// Wrong digests of a user, at the report service's login and shown as a proof, are slowed as wrong passwords are.
+LoginThrottle& DigestThrottle()
+{
+    static LoginThrottle throttle;
+    return throttle;
+}
+
+QString DigestAccount(const LoginRun& run)
+{
+    return UserIdentity(run.Company, run.UserName);
+}
+
+// Whether the login may be checked now; else what the caller is told.
+QString DigestWait(const LoginRun& run)
+{
+    if (!run.Token.isEmpty())
+        return {};
+    const auto wait = std::chrono::ceil<std::chrono::seconds>(DigestThrottle().Wait(DigestAccount(run), run.From));
+    return wait.count() > 0 ? QString("Too many wrong passwords: try again in %1 seconds.").arg(wait.count())
+                            : QString();
+}
+
+// Counts the outcome of a digest that was checked, and keeps what the throttle holds in the room of all.
+void CountDigest(const LoginRun& run, bool right)
+{
+    static Room kept{Allowance::Server(), 0};
+    if (!run.Token.isEmpty())
+        return;
+    if (right)
+        DigestThrottle().Succeeded(DigestAccount(run), run.From);
+    else if (run.WrongDigest)
+        DigestThrottle().Failed(DigestAccount(run), run.From);
+    kept.Resize(DigestThrottle().Bytes());
+}
+
+// Of each user whose digest the server read lately, what his tokens are checked against: empty when none proves him.
+// Tokens that it knows prove at once, or prove nobody, without reading his database again for ProofSeconds.
+struct KnownSecret
+{
+    QByteArray Fingerprint;
+    steady_clock::time_point Read;
+    std::list<QString>::iterator Place;
+};
+std::mutex knownSecretsLock;
+QHash<QString, KnownSecret> KnownSecrets;
+std::list<QString> KnownSecretsInOrder;  // the latest last
+qint64 KnownSecretsBytes = 0;
+
+qint64 KnownSecretBytes(const QString& who)
+{
+    return RememberedKeyBytes(who) + 32;
+}
+
+// On the main thread, with the digest that the user's database stores, or none when it proves him no more.
+void KnowSecret(const QString& who, const QString& digest)
+{
+    static Room kept{Allowance::Server(), 0};
+    const std::lock_guard lock(knownSecretsLock);
+    auto known = KnownSecrets.find(who);
+    if (known == KnownSecrets.end()) {
+        if (KnownSecrets.size() >= Limits().RememberedLoginFailures) {
+            KnownSecretsBytes -= KnownSecretBytes(KnownSecretsInOrder.front());
+            KnownSecrets.remove(KnownSecretsInOrder.front());
+            KnownSecretsInOrder.pop_front();
+        }
+        known = KnownSecrets.insert(who, {.Place = KnownSecretsInOrder.insert(KnownSecretsInOrder.end(), who)});
+        KnownSecretsBytes += KnownSecretBytes(who);
+    } else {
+        KnownSecretsInOrder.splice(KnownSecretsInOrder.end(), KnownSecretsInOrder, known->Place);
+    }
+    known->Fingerprint = digest.isEmpty() ? QByteArray() : SecretFingerprint(who, digest.toUpper());
+    known->Read = steady_clock::now();
+    kept.Resize(KnownSecretsBytes);
+}
+
 // Logins read the databases here, one at a time, and not on the main thread: a slow database server, or a name server
 // that takes long to answer, keeps no other call waiting, only the logins after it. Those still waiting when the server
 // ends are dropped.
@@ -348,14 +431,43 @@ QJsonObject Refused(const QString& refusal)
 void LoggedIn(const std::shared_ptr<LoginRun>& run);
 
 // Ends a proof's run, on the main thread: its caller goes, and whom it proved is told unless its connection has ended.
-void Proved(const std::shared_ptr<LoginRun>& run, bool right)
+// `right` when the digest was right, `checked` when the database was read: what it read is known from then on.
+void Proved(const std::shared_ptr<LoginRun>& run, bool right, bool checked = false)
 {
-    const QString who = right ? UserIdentity(run->Company, run->Of->Session->user->Login_Name) : QString();
+    const QString user = right ? UserIdentity(run->Company, run->Of->Session->user->Login_Name) : QString();
+    const QString digest = right ? run->Of->Session->user->Password.toUpper() : QString();
+    if (checked) {
+        CountDigest(*run, right);
+        // So too when a token was given by another: the digest that logs him in now is known.
+        if (right || !run->Token.isEmpty())
+            KnowSecret(right ? user : run->Named, digest);
+    }
     run->Of->LoggingIn.reset();
     run->Of = nullptr;
     run->OwnCaller.reset();
+    const bool proves = right && (run->Token.isEmpty() || run->TokenHolds);
     if (!run->Memory->Ended())
-        run->Proved(who);
+        run->Proved(proves ? user : QString(),
+                    proves && run->Token.isEmpty() ? NewProofToken(user, digest) : QString());
+}
+
+// Of a token: the digest that the user's database stores, the one that the token was given by where there is one.
+QString DigestOfToken(Tu_session& session, LoginRun& run)
+{
+    QString stored;
+    for (const Row& row : session.Connection->Query(
+             Sql("select Password from user_permissions where User_Name = {} and char_length(Password) = 32 "
+                 "order by Is_Active = 'Y' desc, User_Permissions_ID",
+                 run.UserName))) {
+        const QString digest = row["Password"].AsString().toUpper();
+        if (ProofHolds(run.Token, SecretFingerprint(run.Named, digest))) {
+            run.TokenHolds = true;
+            return digest;
+        }
+        if (stored.isEmpty())
+            stored = digest;
+    }
+    return stored;
 }
 
 // On the thread of logins: the session's databases and its user.
@@ -369,7 +481,17 @@ void ReadLogin(const std::shared_ptr<LoginRun>& run)
             if (!(run->Proved ? session.ConnectToCompanyAsItIs(run->Company) : session.ConnectToCompany(run->Company)))
                 throw Exception(run->Refusal);
         });
-        run->LoggedIn = session.AuthenticateServedUser(run->UserName, run->Password, run->Branch);
+        if (!run->Token.isEmpty())
+            run->Password = DigestOfToken(session, *run);
+        run->LoggedIn =
+            !run->Password.isEmpty() && session.AuthenticateServedUser(run->UserName, run->Password, run->Branch);
+        // A digest that is no digest proves nobody, as a wrong one.
+        run->WrongDigest = !run->LoggedIn;
+        run->Checked = true;
+    } catch (const EAccountException& refusal) {
+        run->Refusal = refusal.Message();
+        run->WrongDigest = refusal.ErrorCode == 600;
+        run->Checked = true;
     } catch (const Exception& failure) {
         run->Refusal = failure.Message();
     }
@@ -400,6 +522,17 @@ void StartNextLogin()
         Caller& caller = *run->Of;
         if (run->Proved && run->Memory->Ended()) {
             Proved(run, false);
+            continue;
+        }
+        // Asked in its turn, as the failures before it have been counted by then.
+        if (const QString wait = DigestWait(*run); !wait.isEmpty()) {
+            if (run->Proved) {
+                Proved(run, false);
+                continue;
+            }
+            caller.LoggingIn.reset();
+            caller.LogOut();
+            run->Answer(Refused(wait));
             continue;
         }
         try {
@@ -444,7 +577,9 @@ void LoggedIn(const std::shared_ptr<LoginRun>& run)
     caller->Session = std::move(run->Session);
     Unreserve(*caller);
     if (run->Proved)
-        return Proved(run, run->LoggedIn);
+        return Proved(run, run->LoggedIn, run->Checked);
+    if (run->Checked)
+        CountDigest(*run, run->LoggedIn);
     if (!run->LoggedIn) {
         caller->LogOut();
         return run->Answer(Refused(run->Refusal));
@@ -452,8 +587,9 @@ void LoggedIn(const std::shared_ptr<LoginRun>& run)
     caller->LoggedIn = true;
     // His own password proves the user: all his report windows share one share, wherever they come from.
     const QString who = UserIdentity(run->Company, caller->Session->user->Login_Name);
+    KnowSecret(who, caller->Session->user->Password.toUpper());
     run->Memory->Identify(who);
-    if (const QString proof = NewProofToken(who); !proof.isEmpty())
+    if (const QString proof = NewProofToken(who, caller->Session->user->Password.toUpper()); !proof.isEmpty())
         run->SendEvent(Wire::Encode({{"event", QJsonObject{{"proof", proof}}}}));
     if (!run->MakeRoom(SessionMemory)) {
         caller->LogOut();
@@ -485,6 +621,7 @@ QJsonValue Authenticate(Call& call, const QString& userName, const QString& pass
     run->Password = password;
     run->Company = company;
     run->Branch = branch;
+    run->From = call.From;
     run->Memory = call.Memory;
     run->MakeRoom = call.MakeRoom;
     run->Answer = call.AnswerLater();
@@ -536,20 +673,40 @@ QJsonValue ReportExecute(Call& call, int reportId, const QString& parameters, in
 
 }  // namespace
 
-void ProveUser(int company, const QString& userName, const QString& digest, const std::shared_ptr<Allowance>& memory,
-               const QString& turn, std::function<void(const QString&)> proved)
+void ProveUser(const UserProofShown& shown, const QHostAddress& from, const std::shared_ptr<Allowance>& memory,
+               const QString& turn, std::function<void(const QString& who, const QString& token)> proved)
 {
     auto run = std::make_shared<LoginRun>();
-    run->UserName = userName;
-    run->Password = digest;
-    run->Company = company;
+    run->UserName = shown.UserName;
+    run->Password = shown.Digest;
+    run->Company = shown.Company;
+    run->Token = shown.Token;
+    if (!shown.Token.isEmpty()) {
+        // Of "user <company> <login name>".
+        run->Named = ProofNames(shown.Token);
+        run->Company = run->Named.section(u' ', 1, 1).toInt();
+        run->UserName = run->Named.section(u' ', 2);
+        if (!run->Named.startsWith(u"user ") || run->Company <= 0 || run->UserName.isEmpty())
+            return proved({}, {});
+    }
     run->Branch = -1;
+    run->From = from;
     run->Memory = memory;
     run->Who = turn;
     run->Proved = std::move(proved);
     run->OwnCaller = std::make_unique<Caller>();
     run->Of = run->OwnCaller.get();
     Wait(run);
+}
+
+std::optional<bool> ProvesUserNow(const QString& token)
+{
+    const QString who = ProofNames(token);
+    const std::lock_guard lock(knownSecretsLock);
+    const auto known = KnownSecrets.constFind(who);
+    if (who.isEmpty() || known == KnownSecrets.cend() || steady_clock::now() - known->Read > Limits().ProofTime)
+        return std::nullopt;
+    return ProofHolds(token, known->Fingerprint);
 }
 
 namespace {

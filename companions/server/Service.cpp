@@ -12,6 +12,19 @@ std::vector<const Service*>& Services()
 
 }  // namespace
 
+QString AddressShare(const QHostAddress& address)
+{
+    bool isIPv4 = false;
+    const quint32 ipv4 = address.toIPv4Address(&isIPv4);
+    if (isIPv4)
+        return QHostAddress(ipv4).toString();
+    if (address.protocol() != QAbstractSocket::IPv6Protocol)
+        return address.toString();
+    Q_IPV6ADDR bytes = address.toIPv6Address();
+    std::fill(std::begin(bytes.c) + 8, std::end(bytes.c), quint8(0));
+    return QHostAddress(bytes).toString() + "/64";
+}
+
 Service::Service(ServiceRole role, std::vector<ServiceMethod> methods, ServiceThread thread)
     : Role(role), Methods(std::move(methods)), Thread(thread)
 {

@@ -17,6 +17,10 @@
 #include <typeindex>
 
 using ConnectionState = std::map<std::type_index, std::shared_ptr<void>>;
+
+// An address as the shares count it: a host is given an IPv6 /64 of its own, and may take any address of it, so the
+// /64 is one.
+QString AddressShare(const QHostAddress& address);
 using Sender = std::function<void(const QJsonValue&)>;
 // Sends a connection an event made with Wire::Encode, which many may share. False when the connection has no room for
 // it now: it is told later how many it missed. Nothing is sent once the connection has gone.
@@ -78,8 +82,9 @@ public:
     // network thread may take, as the network thread then makes room for it.
     static qint64 FreeRoom(Tier tier = Tier::Any) { return AllThatGivesWay() - Beyond(0, tier); }
     // Whom the connection has shown itself to be beyond its address: a user who proved his own password, or a GPS
-    // account, and of an account's fleet the device, which counts as one in the account's share. Empty while it
-    // proves no one; it then shares what those who prove no one may hold, by its address (docs/server.md, Shares).
+    // account, and of an account's fleet the device, which counts as one in the account's share: its AddressShare,
+    // as nothing else of a device is more than its account's holder says. Empty while it proves no one; it then shares
+    // what those who prove no one may hold, by its address (docs/server.md, Shares).
     void Identify(const QString& who, const QString& device = {})
     {
         const std::lock_guard lock(FWhoLock);

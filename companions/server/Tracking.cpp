@@ -787,13 +787,12 @@ QString Authenticate(Call& call, Text user, Text password)
     const std::optional<QString> token = GpsLogIn(call, user, password);
     const bool known = token.has_value();
     call.State<GpsLogin>().Account = known ? GpsAccountName(user) : QString();
-    // The account's password proves it: its devices share its share, each device counting as one, wherever they
-    // come from. A device is known by the token that it showed, else by its address.
+    // The account's password proves it: its devices share its share, each address that they come from counting as
+    // one device, so that the password's holder weighs no more than the addresses that he holds.
     const QString who = known ? IdentityOf(call.State<GpsLogin>().Account) : QString();
-    const bool showedItsToken = known && !call.ShownToken.isEmpty() && *token == call.ShownToken;
-    call.Memory->Identify(who, showedItsToken ? call.ShownToken : "address " + call.From.toString());
+    call.Memory->Identify(who, AddressShare(call.From));
     if (known)
-        call.GivenProof = NewProofToken(who);
+        call.GivenProof = NewProofToken(who, password);
     return Reply(known);
 }
 

@@ -105,6 +105,9 @@ private:
     };
 
     void Load(const Row& row);
+    // A new card whose save went unanswered may have been stored all the same: saved again, it is that card, which the
+    // lost save gave its id and account.
+    void AdoptStoredCard();
     void CheckRepeats() const;
     void CheckAccountFather();
     void CheckFigures() const;

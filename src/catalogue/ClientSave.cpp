@@ -2,6 +2,7 @@
 #include "accounts/AccFunctions.h"
 #include "accounts/AccountChart.h"
 #include "catalogue/Client.h"
+#include "server/sync/ChangeLog.h"
 #include "session/BC_Usersession.h"
 #include "session/DC_user_Unit.h"
 #include "session/options/Options.h"
@@ -85,6 +86,8 @@ void TDC_Client::CheckAccount()
 
 bool TDC_Client::SaveData(bool checkDataVaildation)
 {
+    if (Client_ID == 0)
+        AdoptStoredCard();
     if (client_curlist.isEmpty())
         client_curlist = {FUsersession.AccFunctions->GetBasicCurrencyId()};
     Cur_Id = client_curlist.first();
@@ -201,6 +204,20 @@ void TDC_Client::WriteRow(OPerationMode mode, const AccountChange& change)
     Client_ID = insup_client(
         FUsersession, mode, *this,
         {.WriteAccountLink = mode == MyInsert, .UpdateAccount = !change.LinksStay, .Unchanged = notEditedHere});
+}
+
+void TDC_Client::AdoptStoredCard()
+{
+    if (AsksForNewUuid(client_uuid))
+        return;
+    const TQuery stored = FUsersession.Connection->Query(
+        Sql("select Client_ID, Client_Acc_ID, IsSuplier from client where client_uuid = {} order by Client_ID limit 1",
+            client_uuid));
+    if (stored.IsEmpty())
+        return;
+    Client_ID = stored["Client_ID"].AsInteger();
+    Client_Acc_ID = FOldClient_Acc_ID = stored["Client_Acc_ID"].AsInteger();
+    FOld_IsSuplier = stored["IsSuplier"].AsBoolean();
 }
 
 // An account that was there before its client brings its postings and bills along.

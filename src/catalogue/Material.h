@@ -106,6 +106,9 @@ private:
     void CheckUnit(int position) const;
     void CheckRemovedUnits() const;
     void WriteParts(OPerationMode mode);
+    // A new card whose save went unanswered may have been stored all the same. Its uuid and its units' are made before
+    // the first save, so that saved again it is found as that card, and its units as those that the lost save stored.
+    bool AdoptStoredCard();
     QString AgeText(const Sql& daysSelect) const;
 
     bool FOldIs_pr = false;

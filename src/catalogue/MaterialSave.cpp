@@ -1,6 +1,7 @@
 // Checking, saving and deleting a material.
 #include "catalogue/Material.h"
 #include "catalogue/stock/StorFunctions.h"
+#include "server/sync/ChangeLog.h"
 #include "session/BC_Usersession.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
@@ -124,6 +125,8 @@ bool TBC_material::ChecKReaptedBarcode(Tu_session& session, const QString& barco
 
 bool TBC_material::SaveData(OPerationMode mode, bool checkData)
 {
+    if (mode == MyInsert && AdoptStoredCard())
+        mode = Myedit;
     if (!Material_Class_List.contains(Material_Class_ID))
         Material_Class_ID = Material_Class_List.value(0);
     if (!Funits.isEmpty() && Funits.first().Ut_Equal == 0)
@@ -150,6 +153,33 @@ bool TBC_material::SaveData(OPerationMode mode, bool checkData)
     Material_id = id;
     WriteParts(mode);
     transaction.Commit();
+    return true;
+}
+
+bool TBC_material::AdoptStoredCard()
+{
+    const TDc_Functions& functions = *FSession.Functions;
+    const bool madeNow = AsksForNewUuid(material_uuid);
+    if (madeNow)
+        material_uuid = functions.GetNewUuid(true);
+    for (TBC_mat_unit& unit : Funits)
+        if (AsksForNewUuid(unit.ut_uuid))
+            unit.ut_uuid = functions.GetNewUuid(true);
+    if (madeNow)
+        return false;
+    Tconnection& connection = *FSession.Connection;
+    const int stored = connection.RunSelect(
+        Sql("select Material_id from material where material_uuid = {} order by Material_id limit 1", material_uuid),
+        0);
+    if (stored == 0)
+        return false;
+    Material_id = stored;
+    for (TBC_mat_unit& unit : Funits)
+        if (unit.Ut_Id <= 0)
+            unit.Ut_Id = connection.RunSelect(
+                Sql("select Ut_Id from units where Ut_Mat_ID = {} and ut_uuid = {} order by Ut_Id limit 1", stored,
+                    unit.ut_uuid),
+                0);
     return true;
 }
 

@@ -27,15 +27,19 @@ void SetGpsAccount(const QString& user, const QString& password)
     SetServiceSetting(KeyOf(user), ProtectSecret(password));
 }
 
-bool IsGpsAccount(const QString& user, const QString& password)
+QString GpsAccountPassword(const QString& user)
 {
     const QString stored = ServiceSetting(KeyOf(user));
     const QString wanted = UnprotectSecret(stored).value_or(QString());
-    if (wanted.isEmpty())
-        return false;
-    if (wanted == stored)
+    if (!wanted.isEmpty() && wanted == stored)
         SetGpsAccount(user, wanted);
-    return Digest(wanted) == Digest(password);
+    return wanted;
+}
+
+bool IsGpsAccount(const QString& user, const QString& password)
+{
+    const QString wanted = GpsAccountPassword(user);
+    return !wanted.isEmpty() && Digest(wanted) == Digest(password);
 }
 
 bool HasGpsAccount(const QString& user)

@@ -92,6 +92,9 @@ struct UserProof
 {
     int Company = 0;
     QString LoginName, Digest;
+    // Of this login: the keys where tokens that the server gave for it are kept, and its number among the logins.
+    QStringList Kept;
+    quint64 Login = 0;
 };
 
 std::mutex proofLock;
@@ -104,29 +107,40 @@ UserProof& Proof()
 // What the connection shows of whom it proves, and where it keeps the token that it is given for that.
 void ShowProof(RemoteAddress& address, ServiceRole role, const QString& gpsAccount)
 {
-    QString key;
-    QJsonObject byPassword;
     // The file exchange is another's server: it is shown nothing of the user.
     if (role == ServiceRole::FileExchange)
         return;
     if (role == ServiceRole::Tracking) {
         if (gpsAccount.isEmpty())
             return;
-        key = "GpsProof." + gpsAccount.toLower() + '@' + HostInKey(address.Host);
-    } else {
-        const std::lock_guard lock(proofLock);
-        const UserProof& user = Proof();
-        if (user.LoginName.isEmpty())
-            return;
-        key = QString("Proof.%1.%2@%3").arg(user.Company).arg(user.LoginName.toLower(), HostInKey(address.Host));
-        byPassword = {{"company", user.Company}, {"user", user.LoginName}, {"digest", user.Digest}};
+        const QString key = "GpsProof." + gpsAccount.toLower() + '@' + HostInKey(address.Host);
+        if (const QString token = ReadToken(key); !token.isEmpty())
+            address.Proof = token;
+        address.KeepProof = [key](const QString& given) { KeepToken(key, given); };
+        return;
     }
-    const QString token = ReadToken(key);
+    const std::lock_guard lock(proofLock);
+    const UserProof& user = Proof();
+    if (user.LoginName.isEmpty())
+        return;
+    const QString key =
+        QString("Proof.%1.%2@%3").arg(user.Company).arg(user.LoginName.toLower(), HostInKey(address.Host));
+    // Only a token given for this login: one of an earlier login may have been given for a password since changed.
+    const QString token = user.Kept.contains(key) ? ReadToken(key) : QString();
     if (!token.isEmpty())
         address.Proof = token;
-    else if (!byPassword.isEmpty())
-        address.Proof = byPassword;
-    address.KeepProof = [key](const QString& given) { KeepToken(key, given); };
+    else
+        address.Proof = QJsonObject{{"company", user.Company}, {"user", user.LoginName}, {"digest", user.Digest}};
+    address.KeepProof = [key, login = user.Login](const QString& given) {
+        const std::lock_guard keeping(proofLock);
+        UserProof& now = Proof();
+        // A token that comes once its user has logged out proves nobody who works here now.
+        if (now.Login != login)
+            return;
+        KeepToken(key, given);
+        if (!now.Kept.contains(key))
+            now.Kept << key;
+    };
 }
 
 }  // namespace
@@ -134,7 +148,15 @@ void ShowProof(RemoteAddress& address, ServiceRole role, const QString& gpsAccou
 void SetServiceProof(int company, const QString& loginName, const QString& digest)
 {
     const std::lock_guard lock(proofLock);
-    Proof() = {company, loginName, digest};
+    UserProof& proof = Proof();
+    for (const QString& key : std::as_const(proof.Kept)) {
+        try {
+            SetServiceSetting(key, {});
+        } catch (const Exception&) {
+            // A token left behind is never shown again: only those of the login that kept them are.
+        }
+    }
+    proof = {company, loginName, digest, {}, proof.Login + 1};
 }
 
 QString ServiceSetting(const QString& key)

@@ -36,7 +36,8 @@ QString GpsLoginToken(const QString& host, const QString& user);
 void KeepGpsLoginToken(const QString& host, const QString& user, const QString& token);
 
 // Whom the program's connections prove to be from now on (docs/server.md, Shares): the company's user who has logged
-// in, by the digest of his password, until the server has given a token that proves him. An empty name proves no one.
+// in, by the digest of his password, until the server has given a token that proves him; only the tokens given for
+// this login are shown. An empty name proves no one, as after a logout. The tokens of the login before are forgotten.
 void SetServiceProof(int company, const QString& loginName, const QString& digest);
 
 // Neither raises: the caller tests Connected(). The connection shows the role's token and keeps the one it is given;

@@ -235,10 +235,10 @@ bool TBC_bill::ShowException(const QString& message, int code, std::any subject)
     return false;
 }
 
-void TBC_bill::RequireAsOpened() const
+void TBC_bill::RequireAsOpened(Meant meant) const
 {
     if (LockOnEdit && bill_id != 0)
-        RequireUnchanged(FSession, BillStampsOf(UsePos_bill()), bill_id, FOpenedStamp);
+        RequireUnchanged(FSession, BillStampsOf(UsePos_bill()), bill_id, FOpenedStamp, meant);
 }
 
 void TBC_bill::SetEditMode(bool editing)

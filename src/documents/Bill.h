@@ -166,6 +166,12 @@ public:
     Extended BillDetialsTotal() const { return FBillDetialsTotal; }
     Extended BillDetialsDiscount() const { return FBillDetialsDiscount; }
     Extended BillDetialsAdd() const { return FBillDetialsAdd; }
+    // The lines' total and their own discounts as their prices give them, with any VAT that the prices include.
+    Extended LinesTotalAsPriced() const;
+    Extended LinesDiscountAsPriced() const;
+    // What a part of a line's price carries of the VAT that the prices include, at the line's rate: nothing where they
+    // include none, or where the line's VAT is a fixed amount for each unit, which no part of its price moves.
+    Extended IncludedVatOf(const TDc_bill_detail& line, Extended part) const;
     Extended BillDetialsTotalAmt() const { return FBillDetialsTotalAmt; }
     Extended BillDetialsTotalGift() const { return FBillDetialsTotalGift; }
     Extended BillDetialsInsurance() const { return FBillInsuranceVal; }
@@ -350,8 +356,9 @@ public:
     bool EditMode() const { return FEditMode; }
     void SetEditMode(bool editing);
     // For a stored bill that a person opened for a change (LockOnEdit): raises 1406 when another has saved or deleted
-    // it since. A save and a delete ask it first, and again inside their transaction.
-    void RequireAsOpened() const;
+    // it since. A save and a delete ask it first, and again inside their transaction; the refusal says which was
+    // refused.
+    void RequireAsOpened(Meant meant = Meant::Saving) const;
 
     // ---- Checks: a broken rule raises its code, a question answered with no gives false, and none of them writes ----
     bool CheckData(BillChecking checking = {});
@@ -496,6 +503,7 @@ private:
     Extended Following(const Adjustment& which, Extended percent, Extended base) const;
     void FollowPercent(const Adjustment& which, Extended base);
     void TakeOfferOnTheTotal(Extended discount);
+    void RecallOfferOnTheTotal();
     bool MayTakeAdjustment(const Adjustment& which, Extended value, int refusedEvent);
     struct KeptAdjustment
     {
@@ -559,6 +567,8 @@ private:
     Undo FUndo;
     KeptLineFigures FLineFigures;
     Extended FLinesSum = 0;                         // what the lines came to when they were last summed
+    Extended FLinesDiscountVat = 0;                 // what the lines' own discounts carry of the VAT, as summed
+    Extended FLinesAddVat = 0;                      // and their own additions
     std::pair<Extended, Extended> FStoredPercents;  // of the discount and the addition, as the bill was loaded with
     // A bill made from part of its origins keeps the share of their discount and addition that its lines are of
     // theirs, while its lines change, until either is typed.

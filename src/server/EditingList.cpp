@@ -47,17 +47,23 @@ bool TEditingList::Add(LockedRecord type, const QString& recordId, const void* o
     if (recordId.isEmpty() || recordId == u"getnewuuid")
         return false;
 
-    IfReachable(&CheckEntityClient(), [&](const TMereonEntityMethodsClient& server) {
-        const QString holder = GetExtraData(waiterId);
-        const int objectId = GetObjectId(type, object);
-        const QJsonValue reply =
-            server.AddEntity(FParentSession.company->Comp_Id, int(type), recordId, holder, objectId);
-        if (reply["result"] != "success")
-            FParentSession.Refuse(1403, FParentSession.Text(9168_tag) + " \"" +
-                                            FParentSession.Labelled(60_tag, reply["value"].toString()) + '"');
-        FHeld.insert({int(type), recordId}, {objectId, holder});
-        Held(true);
-    });
+    try {
+        IfReachable(&CheckEntityClient(), [&](const TMereonEntityMethodsClient& server) {
+            const QString holder = GetExtraData(waiterId);
+            const int objectId = GetObjectId(type, object);
+            const QJsonValue reply =
+                server.AddEntity(FParentSession.company->Comp_Id, int(type), recordId, holder, objectId);
+            if (reply["result"] != "success")
+                FParentSession.Refuse(1403, FParentSession.Text(9168_tag) + " \"" +
+                                                FParentSession.Labelled(60_tag, reply["value"].toString()) + '"');
+            FHeld.insert({int(type), recordId}, {objectId, holder});
+            Held(true);
+        });
+    } catch (const ERemoteError&) {
+        // The server answered with a refusal of its own, such as having no room for the lock now: its words are the
+        // server's, not the user's.
+        FParentSession.Refuse(1403, 7305_tag);
+    }
     return true;
 }
 
@@ -114,6 +120,12 @@ int TEditingList::GetObjectId(LockedRecord type, const void* object)
     if (id == 0)
         id = ++FLastObjectId;
     return id;
+}
+
+void TEditingList::LetGo()
+{
+    if (FHeld.isEmpty())
+        FConnection.reset();
 }
 
 RemoteConnection& TEditingList::CheckEntityClient()

@@ -38,6 +38,9 @@ public:
     void Delete(LockedRecord type, const void* object);
     // Every lock in the company that is held in this user's, and waiter's, name.
     void DeleteUserList(int waiterId = 0);
+    // At a logout: a connection that holds no lock goes, so that the next user's locks are taken on one that proves
+    // him (docs/server.md, Shares).
+    void LetGo();
 
 private:
     QString GetExtraData(int waiterId) const;

@@ -9,6 +9,7 @@
 #include "core/dump/DatabaseFiles.h"
 #include "platform/ComputerInfo.h"
 #include "platform/Folders.h"
+#include "server/EditingList.h"
 #include "session/Branch.h"
 #include "session/Company.h"
 #include "session/DC_user_Unit.h"
@@ -78,6 +79,11 @@ Tu_session::Tu_session(SessionSetup setup) : FSetup(std::move(setup))
 
 Tu_session::~Tu_session()
 {
+    try {
+        logout();
+    } catch (...) {
+        // The tokens of a login that are left behind are never shown again.
+    }
     if (FSetup.OnDestroyPro)
         FSetup.OnDestroyPro(*this);
     {
@@ -215,8 +221,10 @@ bool Tu_session::LogIn(const QString& userName, const QString& password, int bra
 
     user->SetUserInfo(login.UserId);
     // The program's connections to the application server show that this user works through them.
-    if (!passwordIsDigest)
+    if (!passwordIsDigest) {
         SetServiceProof(company->Comp_Id, user->Login_Name, user->Password);
+        FShowsProof = true;
+    }
     Branch->SetBranshInfo(login.BranchId);
     Options->loadoption();
     ClearCash();
@@ -226,6 +234,15 @@ bool Tu_session::LogIn(const QString& userName, const QString& password, int bra
         InitQorvanRep();
     }
     return true;
+}
+
+void Tu_session::logout()
+{
+    if (!std::exchange(FShowsProof, false))
+        return;
+    SetServiceProof(0, {}, {});
+    if (EditingList)
+        EditingList->LetGo();
 }
 
 void Tu_session::ClearCash()

@@ -91,8 +91,9 @@ public:
     bool authenticate(const QString& userName, const QString& password, int branchId = -1);
     // For the report server alone, behind its service account: the client names its user by the stored digest.
     bool AuthenticateServedUser(const QString& userName, const QString& digest, int branchId = -1);
-    // The session keeps its user until another one logs in.
-    void logout() {}
+    // The session keeps its user until another one logs in; its connections to the application server prove him no
+    // more from here on, nor do the tokens that they were given for him.
+    void logout();
 
     void SetDefaultConnectionSettings(int times = 1);
     void InitQorvanRep();
@@ -195,4 +196,6 @@ private:
 
     SessionSetup FSetup;
     HostCallbacks FHost;
+    // Set while the program's connections prove the user who logged in here.
+    bool FShowsProof = false;
 };

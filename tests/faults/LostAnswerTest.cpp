@@ -5,6 +5,8 @@
 #include "accounts/papers/PaperNote.h"
 #include "accounts/vouchers/Bond.h"
 #include "accounts/vouchers/Undo.h"
+#include "catalogue/Client.h"
+#include "catalogue/Material.h"
 #include "support/SavedBillTest.h"
 #include "support/core/CommitRelay.h"
 
@@ -239,4 +241,104 @@ TEST_F(LostAnswer, AQueuedSaveWhoseServerHangsIsReportedWithinItsBound)
     ContinueProcess(server);
     EXPECT_THROW(saving.get(), EDatabaseError);
     EXPECT_LT(took.elapsed(), Bound + Slack);
+}
+
+// A new client's card whose save could not be found out is one card when saved again, whether the lost commit was
+// stored or not; saved again after a commit that was stored, it keeps the one account that it made.
+TEST_F(LostAnswer, AClientCardSavedAgainAfterItsCommitWentUnansweredIsStoredOnce)
+{
+    constexpr int Bound = 2000;
+    const int before = SaveAnswerMilliseconds.exchange(Bound);
+    const qint64 server = TestServerProcessId();
+    const auto restore = qScopeGuard([&] {
+        ContinueProcess(server);
+        SaveAnswerMilliseconds = before;
+    });
+    for (const Fault fault : {Fault::HoldAnswer, Fault::CutCommit}) {
+        SCOPED_TRACE(int(fault));
+        TBC_Client card(session);
+        card.Clear();
+        card.Client_Name = fault == Fault::HoldAnswer ? "Noor market" : "Rami grocery";
+        const Sql cards("select count(*) from client where client_uuid = {}", card.client_uuid);
+        const Sql accounts("select count(*) from acc_account where Acc_Name = {}", card.Client_Name);
+        if (fault == Fault::HoldAnswer)
+            relay.Arm(fault, [&] { StopProcess(server); });
+        else
+            relay.Arm(fault);
+        int code = 0;
+        try {
+            card.SaveData();
+        } catch (const EDatabaseError& error) {
+            code = error.Code;
+        }
+        ContinueProcess(server);
+        EXPECT_EQ(code,
+                  fault == Fault::HoldAnswer ? DatabaseErrorCode::CommitUnknown : DatabaseErrorCode::CommitNotStored);
+        EXPECT_EQ(card.Client_ID, 0);
+        EXPECT_EQ(Db.RunSelect(cards, -1), fault == Fault::HoldAnswer ? 1 : 0);
+        card.Client_Job = "Grocer";
+        ASSERT_TRUE(card.SaveData()) << "saving again";
+        EXPECT_EQ(Db.RunSelect(cards, -1), 1) << "saved twice";
+        EXPECT_EQ(Db.RunSelect(accounts, -1), 1);
+        EXPECT_EQ(Db.RunSelect(Sql("select count(*) from client_accs where Client_Id = {}", card.Client_ID), -1), 1);
+        EXPECT_EQ(Db.RunSelect(Sql("select Client_Job from client where Client_ID = {}", card.Client_ID), ""),
+                  "Grocer");
+        EXPECT_EQ(Db.RunSelect(Sql("select Client_Acc_ID from client where Client_ID = {}", card.Client_ID), 0),
+                  card.Client_Acc_ID);
+    }
+}
+
+// So is a new item's card, with its units, whether its uuid was made when the card was cleared or is left to the save.
+TEST_F(LostAnswer, AnItemCardSavedAgainAfterItsCommitWentUnansweredIsStoredOnce)
+{
+    constexpr int Bound = 2000;
+    const int before = SaveAnswerMilliseconds.exchange(Bound);
+    const qint64 server = TestServerProcessId();
+    const auto restore = qScopeGuard([&] {
+        ContinueProcess(server);
+        SaveAnswerMilliseconds = before;
+    });
+    struct Case
+    {
+        Fault Kind;
+        bool UuidLeftToTheSave;
+        const char* Name;
+    };
+    for (const Case& which : {Case{Fault::HoldAnswer, false, "Green tea"}, Case{Fault::HoldAnswer, true, "Black tea"},
+                              Case{Fault::CutCommit, false, "White tea"}}) {
+        SCOPED_TRACE(which.Name);
+        TBC_material card(session);
+        card.Material_Class_ID = GeneralClass;
+        card.Material_Class_List = {GeneralClass};
+        card.Clear(true);
+        if (which.UuidLeftToTheSave)
+            card.material_uuid.clear();
+        card.Material_aname = which.Name;
+        card.Funits.AddItem({{.Ut_Sell_Price = 2.5, .Ut_BuyPrice = 2}, 0, 0, "Bag"});
+        card.Funits.AddItem({.Ut_Name = "Box", .Ut_Equal = 20});
+        if (which.Kind == Fault::HoldAnswer)
+            relay.Arm(which.Kind, [&] { StopProcess(server); });
+        else
+            relay.Arm(which.Kind);
+        int code = 0;
+        try {
+            card.SaveData(MyInsert);
+        } catch (const EDatabaseError& error) {
+            code = error.Code;
+        }
+        ContinueProcess(server);
+        const bool stored = which.Kind == Fault::HoldAnswer;
+        EXPECT_EQ(code, stored ? DatabaseErrorCode::CommitUnknown : DatabaseErrorCode::CommitNotStored);
+        EXPECT_EQ(card.Material_id, 0);
+        const Sql cards("select count(*) from material where Material_aname = {}", QString(which.Name));
+        EXPECT_EQ(Db.RunSelect(cards, -1), stored ? 1 : 0);
+        card.Material_Note = "Loose leaves";
+        ASSERT_TRUE(card.SaveData(MyInsert)) << "saving again";
+        EXPECT_EQ(Db.RunSelect(cards, -1), 1) << "saved twice";
+        EXPECT_EQ(Db.RunSelect(Sql("select count(*) from units where Ut_Mat_ID = {}", card.Material_id), -1), 2);
+        EXPECT_EQ(Db.RunSelect(Sql("select Material_Note from material where Material_id = {}", card.Material_id), ""),
+                  "Loose leaves");
+        EXPECT_EQ(Db.RunSelect(Sql("select material_uuid from material where Material_id = {}", card.Material_id), ""),
+                  card.material_uuid);
+    }
 }

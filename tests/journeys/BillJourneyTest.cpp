@@ -6,6 +6,7 @@
 #include "app/shared/Figures.h"
 #include "catalogue/Client.h"
 #include "core/IniOption.h"
+#include "core/ServiceSettings.h"
 #include "documents/lines/BillDetail.h"
 #include "platform/Folders.h"
 #include "reports/printing/QorvanRep.h"
@@ -18,6 +19,7 @@
 
 #include <QBuffer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScrollBar>
 
 namespace {
@@ -676,8 +678,8 @@ TEST_F(BillJourney, ASavedBillIsPrintedAtOnceWhenTheSettingsSaySo)
     EXPECT_EQ(BillEvents(), 1);
 }
 
-// The save button says what it does: with the settings that print every saved bill it saves and prints; else it saves,
-// beside the button that saves and prints.
+// The save button says what it does: with the settings that print every saved bill it saves and prints, and is the one
+// button that does; else it saves, beside the button that saves and prints. No two buttons say the same.
 TEST_F(BillJourney, TheSaveButtonSaysWhetherItPrints)
 {
     VisitNextClient();
@@ -688,7 +690,13 @@ TEST_F(BillJourney, TheSaveButtonSaysWhetherItPrints)
                 const auto& button = Ui::Find<TQVButton>(editor, "BtnSaveBill");
                 EXPECT_EQ(button.Caption(), session.Text(save)) << setting;
                 EXPECT_GE(button.width(), button.sizeHint().width()) << "cut";
-                EXPECT_TRUE(Ui::Find(editor, "BtnPrint").isVisible()) << setting;
+                EXPECT_EQ(Ui::Find(editor, "BtnPrint").isVisible(), setting == std::string("0")) << setting;
+                QStringList captions;
+                for (const TQVButton* shown : editor.findChildren<TQVButton*>())
+                    if (shown->isVisible() && !shown->Caption().isEmpty())
+                        captions << shown->Caption();
+                EXPECT_EQ(captions.count(session.Text(9585_tag)), 1) << setting << " " << where.toStdString();
+                EXPECT_EQ(captions.removeDuplicates(), 0) << setting << " " << where.toStdString();
                 if (where.startsWith("en")) {
                     EXPECT_EQ(button.Caption(), setting == std::string("1") ? "Save and print" : "Save");
                 }
@@ -1401,23 +1409,58 @@ TEST_F(HeldBill, WhatAnotherEditsDoesNotOpenAndWhatAnotherSavedIsNotSavedOver)
     }
 }
 
-// A delete of a bill that another saved while it was open is refused before its question, and the bill stays.
+// A lock that the application server refuses for a reason of its own, as when it has no room for it: the bill does not
+// open for a change, and says so in the person's words.
+TEST_F(HeldBill, ALockThatTheServerRefusesIsToldInThePersonsWords)
+{
+    auto sale = company.NewSale(5, {{Oil500, 2, 12.50}});
+    sale->SaveData();
+    SetServiceSetting("MaxLocksPerConnection", "1");
+    const auto restore = qScopeGuard([&] { SetServiceSetting("MaxLocksPerConnection", ""); });
+    server.Stop();
+    server.Start();
+    const int other = 0;
+    ASSERT_TRUE(session.EditingList->Add(LockedRecord::Voucher, "8ca1e8c8-0574-11f2-a587-02fc00000009", &other));
+    for (const bool arabic : {false, true}) {
+        app.SelectLanguage(arabic ? 0 : 1);
+        AnswerNextDialog([&](QDialog& message) {
+            Ui::Screenshot(message, QString("lock-refused-bill-%1").arg(arabic ? "ar" : "en"));
+            Ui::Message(session.Text(7305_tag))(message);
+        });
+        EXPECT_FALSE(ShowBillEditor(app, {.BillId = sale->bill_id}).Saved);
+    }
+    session.EditingList->Delete(LockedRecord::Voucher, &other);
+}
+
+// A delete of a bill that another saved while it was open is refused before its question, says that nothing was
+// deleted, and the bill stays.
 TEST_F(HeldBill, ADeleteOfWhatAnotherSavedIsRefusedBeforeItsQuestion)
 {
     auto sale = company.NewSale(5, {{Oil500, 2, 12.50}});
     sale->SaveData();
-    AnswerNextDialog([&](QDialog& dialog) {
-        auto& editor = dynamic_cast<TFBill&>(dialog);
-        auto elsewhere = company.LoadBill(sale->bill_id);
-        elsewhere->SetNotes("saved elsewhere");
-        elsewhere->SaveData();
-        AnswerNextDialog(Ui::Message(session.Text(7235_tag)));
-        Ui::Tap(editor, "BtnDelBill");
-        EXPECT_TRUE(editor.isVisible());
-        Ui::Tap(editor, "BtnCancel");
-    });
-    EXPECT_FALSE(ShowBillEditor(app, {.BillId = sale->bill_id}).Saved);
-    EXPECT_EQ(Db.RunSelect(Sql("select Notes from bill where Bill_ID = {}", sale->bill_id), ""), "saved elsewhere");
+    for (const bool arabic : {false, true}) {
+        app.SelectLanguage(arabic ? 0 : 1);
+        const QString note = QString("saved elsewhere %1").arg(arabic ? "ar" : "en");
+        AnswerNextDialog([&](QDialog& dialog) {
+            auto& editor = dynamic_cast<TFBill&>(dialog);
+            auto elsewhere = company.LoadBill(sale->bill_id);
+            elsewhere->SetNotes(note);
+            elsewhere->SaveData();
+            AnswerNextDialog([&](QDialog& message) {
+                Ui::Screenshot(message, QString("changed-bill-delete-%1").arg(arabic ? "ar" : "en"));
+                const QString text = dynamic_cast<TFDialog&>(message).Text;
+                EXPECT_TRUE(text.contains(session.Text(7302_tag))) << text.toStdString();
+                EXPECT_TRUE(text.contains(session.Text(7303_tag))) << text.toStdString();
+                EXPECT_FALSE(text.contains(session.Text(7235_tag))) << text.toStdString();
+                Ui::Ok()(message);
+            });
+            Ui::Tap(editor, "BtnDelBill");
+            EXPECT_TRUE(editor.isVisible());
+            Ui::Tap(editor, "BtnCancel");
+        });
+        EXPECT_FALSE(ShowBillEditor(app, {.BillId = sale->bill_id}).Saved);
+        EXPECT_EQ(Db.RunSelect(Sql("select Notes from bill where Bill_ID = {}", sale->bill_id), ""), note);
+    }
 }
 
 // A new bill that stays open after its first save, as when its print fails, is held as a stored one is: another program

@@ -8,6 +8,7 @@
 #include "app/shared/Figures.h"
 #include "catalogue/Client.h"
 #include "core/IniOption.h"
+#include "core/ServiceSettings.h"
 #include "server/EditingList.h"
 #include "session/DC_user_Unit.h"
 #include "session/Dc_Functions.h"
@@ -18,7 +19,9 @@
 #include "support/app/HomeTest.h"
 
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QStyle>
+#include <QWindow>
 
 namespace {
 
@@ -1048,6 +1051,36 @@ TEST_F(DocumentsJourney, AChangeUndoneLeavesWithoutAQuestion)
     EXPECT_EQ(Bonds(), 0);
 }
 
+// The home's X that ends the program cannot be reached while a form is open over it: a receipt with an amount typed
+// stays open with its amount, and its own close asks before the amount is given up, in both languages.
+TEST_F(DocumentsJourney, TheProgramsXLeavesAnOpenFormAsItWas)
+{
+    VisitNextClient();
+    for (const bool arabic : {false, true}) {
+        app.SelectLanguage(arabic ? 0 : 1);
+        ShowHome();
+        WithForm("btnBond1", [&](QDialog& form) {
+            Key(form, "edtBondValue", "C75");
+            Ui::Tap(Home(), "BtnClose");
+            EXPECT_TRUE(form.isVisible());
+            EXPECT_TRUE(Home().isVisible());
+            EXPECT_EQ(Ui::Find<TQVEdit>(form, "edtBondValue").FloatValue(), 75);
+            // Closed as a window is, the form asks as its cancel does; declined, it keeps the amount.
+            AnswerNextDialog(Ui::Message(session.Text(7096_tag), Ui::Cancel()));
+            form.windowHandle()->close();
+            Ui::Settle();
+            EXPECT_TRUE(form.isVisible());
+            EXPECT_EQ(Ui::Find<TQVEdit>(form, "edtBondValue").FloatValue(), 75);
+            Leave(form, true);
+        });
+        // With no form over it, the X asks about the open visit, and declined, the program stays.
+        AnswerNextDialog(Ui::Message(session.Text(8640_tag), Ui::Cancel()));
+        Ui::Tap(Home(), "BtnClose");
+        EXPECT_TRUE(Home().isVisible());
+    }
+    EXPECT_EQ(Bonds(), 0);
+}
+
 namespace {
 
 class HeldDocuments : public DocumentsJourney
@@ -1176,6 +1209,39 @@ TEST_F(HeldDocuments, WhatAnotherEditsDoesNotOpenAndWhatAnotherSavedIsNotSavedOv
     }
 }
 
+// The application server refuses a lock for a reason of its own, as when it has no room for it: the receipt and the
+// custom payment do not open for a change, and say so in the person's words.
+TEST_F(HeldDocuments, ALockThatTheServerRefusesIsToldInThePersonsWords)
+{
+    VisitNextClient();
+    StoreReceiptAndCheque("C-2003");
+    AnswerNextDialog([&](QDialog& form) {
+        Key(form, "edtBondValue", "45");
+        Ui::Tap(form, "BtnOk");
+    });
+    TapMenu("btnCustomPayment1");
+    const int payment = LastBond();
+    SetServiceSetting("MaxLocksPerConnection", "1");
+    const auto restore = qScopeGuard([&] { SetServiceSetting("MaxLocksPerConnection", ""); });
+    server.Stop();
+    server.Start();
+    // This program holds as many as the server gives one connection.
+    const int other = 0;
+    ASSERT_TRUE(session.EditingList->Add(LockedRecord::Bill, "8ca1e8c8-0574-11f2-a587-02fc00000009", &other));
+    for (const bool arabic : {false, true}) {
+        app.SelectLanguage(arabic ? 0 : 1);
+        ShowHome();
+        AnswerNextDialog([&](QDialog& message) {
+            Ui::Screenshot(message, QString("lock-refused-receipt-%1").arg(arabic ? "ar" : "en"));
+            Ui::Message(session.Text(7305_tag))(message);
+        });
+        Ui::Tap(Home(), "btnBond1");
+        AnswerNextDialog(Ui::Message(session.Text(7305_tag)));
+        EXPECT_FALSE(ShowCustomPayments(app, 0, payment));
+    }
+    session.EditingList->Delete(LockedRecord::Bill, &other);
+}
+
 // A receipt or a cheque that another saved while it was open: a delete, or a save of an amount that asks to be
 // confirmed, is refused before the question, which would be asked in vain, and nothing is deleted.
 TEST_F(HeldDocuments, WhatAnotherSavedIsRefusedBeforeAnyQuestion)
@@ -1206,10 +1272,15 @@ TEST_F(HeldDocuments, WhatAnotherSavedIsRefusedBeforeAnyQuestion)
                 WithForm(opener, [&](QDialog& form) {
                     Key(form, isBond ? "edtBondValue" : "edt_pn_value", "C1234567890");
                     savedElsewhere(QString("saved elsewhere %1").arg(++round));
+                    const bool deleting = button == std::string("BtnDelelte");
                     AnswerNextDialog([&](QDialog& message) {
-                        if (isBond && button == std::string("BtnDelelte"))
+                        if (isBond && deleting)
                             Ui::Screenshot(message, QString("changed-receipt-delete-%1").arg(arabic ? "ar" : "en"));
-                        Ui::Message(session.Text(7235_tag))(message);
+                        // A refused delete says that nothing was deleted, never that changes were not saved.
+                        const QString text = dynamic_cast<TFDialog&>(message).Text;
+                        EXPECT_EQ(text.contains(session.Text(7302_tag)), deleting) << text.toStdString();
+                        EXPECT_EQ(text.contains(session.Text(7235_tag)), !deleting) << text.toStdString();
+                        Ui::Ok()(message);
                     });
                     Ui::Tap(form, button);
                     EXPECT_TRUE(form.isVisible());

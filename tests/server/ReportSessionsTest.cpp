@@ -1,7 +1,10 @@
 // The report server's sessions and the company's database server: connections are held only for users who have
 // logged in, within the server's own bound and the reserve that the database keeps for the program's logins, and what
 // a session keeps is counted in the server's memory.
+#include "core/QorvanGlobalProcs.h"
 #include "core/ServiceSettings.h"
+#include "platform/Secrets.h"
+#include "platform/remote/Wire.h"
 #include "reports/BC_Report.h"
 #include "reports/ScriptParameters.h"
 #include "server/proxies/SessionProxy.h"
@@ -14,7 +17,9 @@
 #include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QScopeGuard>
+#include <QTcpSocket>
 #include <QThread>
+#include <QtEndian>
 
 #include <thread>
 
@@ -120,6 +125,104 @@ protected:
         localRows = local["DATA"].toArray().size();
         before = DatabaseConnections();
     }
+
+    // Sends all that the socket holds, unless the server hangs up first.
+    static void Flush(QTcpSocket& socket)
+    {
+        while (socket.bytesToWrite() > 0 && socket.state() == QAbstractSocket::ConnectedState)
+            socket.waitForBytesWritten(1000);
+    }
+
+    // Another address of this computer stands for another computer: a connection from there that sends `bytes`.
+    static std::unique_ptr<QTcpSocket> From(const QString& address, ServiceRole role, const QByteArray& bytes)
+    {
+        auto socket = std::make_unique<QTcpSocket>();
+        EXPECT_TRUE(socket->bind(QHostAddress(address)));
+        socket->connectToHost("127.0.0.1", ServiceAddress(role, "127.0.0.1").Port);
+        EXPECT_TRUE(socket->waitForConnected());
+        socket->write(bytes);
+        socket->flush();
+        return socket;
+    }
+
+    static QByteArray Login(ServiceRole role, const QJsonValue& proof = {})
+    {
+        const RemoteAddress account = ServiceAddress(role, "127.0.0.1");
+        QJsonObject login{{"user", account.User}, {"password", account.Password}};
+        if (!proof.isNull())
+            login["proof"] = proof;
+        return Wire::Encode(login);
+    }
+
+    // Its next `count` answers: "result" or the error, its result's "Value" where it has one; empty for none.
+    static QStringList Answers(QTcpSocket& socket, int count)
+    {
+        Wire::Reader reader;
+        QStringList answers;
+        while (answers.size() < count) {
+            std::optional<QJsonObject> message;
+            while (!(message = reader.Next(Wire::LongestMessage)) &&
+                   (socket.bytesAvailable() > 0 || socket.waitForReadyRead(30'000)))
+                reader.Append(socket.readAll());
+            if (!message)
+                return answers << QString();
+            if (message->contains("event"))
+                continue;
+            const QJsonValue result = message->value("result");
+            answers << (!message->contains("result") ? (*message)["error"].toString()
+                        : result["Value"].isString() ? result["Value"].toString()
+                                                     : QString("result"));
+        }
+        return answers;
+    }
+
+    // A login of the report service from `address` with a digest of the company's administrator.
+    QString LogInFrom(const QString& address, const QString& digest)
+    {
+        const auto socket = From(address, ServiceRole::Reports,
+                                 Login(ServiceRole::Reports) + Wire::Encode({{"method", "TSession.initialize"},
+                                                                             {"arguments", QJsonArray{23, false}}}));
+        if (Answers(*socket, 2).size() != 2)
+            return {};
+        socket->write(Wire::Encode(
+            {{"method", "TSession.Authenticate"},
+             {"arguments", QJsonArray{session.user->Login_Name, digest, CompanyId, session.Branch->br_id, ""}}}));
+        return Answers(*socket, 1).value(0);
+    }
+
+    // Connections that prove no one and hold all but some of the room of all at MaxMemoryMB 16, each with a message in
+    // part, from addresses of `network`: a call of 1 MB then finds room only by the rule of the shares, until one has
+    // made room for it.
+    static std::vector<std::unique_ptr<QTcpSocket>> FillTheRoom(int network = 1, int count = 60)
+    {
+        std::vector<std::unique_ptr<QTcpSocket>> holders;
+        QByteArray header(4, 0);
+        qToBigEndian(quint32(8 << 20), header.data());
+        for (int number = 1; number <= count; ++number) {
+            holders.push_back(From(QString("127.0.%1.%2").arg(network).arg(number), ServiceRole::Locks,
+                                   Login(ServiceRole::Locks) + header + QByteArray(300 << 10, ' ')));
+            Flush(*holders.back());
+        }
+        return holders;
+    }
+
+    // A call of 1 MB on a connection that shows `proof`: "result" when it proves someone, so that those who prove no
+    // one give way to it.
+    static QString CallProving(const QJsonValue& proof)
+    {
+        QByteArray call = QJsonDocument(QJsonObject{{"method", "TMereonEntityMethods.RemoveEntity"},
+                                                    {"arguments", QJsonArray{1, 39, "r"}}})
+                              .toJson(QJsonDocument::Compact);
+        call.insert(call.size() - 1, QByteArray((1 << 20) - call.size(), ' '));
+        QByteArray header(4, 0);
+        qToBigEndian(quint32(call.size()), header.data());
+        const auto client = From("127.0.0.3", ServiceRole::Locks, Login(ServiceRole::Locks, proof) + header + call);
+        Flush(*client);
+        return Answers(*client, 2).join(" | ");
+    }
+
+    // The token that proves the program's user, as it keeps it.
+    QString KeptProof() { return UnprotectSecret(ServiceSetting(ProofKey())).value_or(QString()); }
 
     std::optional<ApplicationServer> server;
     QString parameters;
@@ -303,6 +406,84 @@ TEST_F(ReportSessions, WhatASessionKeepsIsCountedInTheRoomOfAll)
         clients, [this](Client& client) { return Run(client) == std::variant<qsizetype, QString>(localRows); });
     EXPECT_EQ(ran, 15);
     EXPECT_EQ(Run(clients.back()), (std::variant<qsizetype, QString>(localRows)));
+}
+
+// A token proves its user only while his password is the one that it was given by: once the password has changed, the
+// token given before proves nobody, and the program proves him by the new password's digest and the token given for it.
+TEST_F(ReportSessions, AUsersTokenProvesHimNoMoreOnceHisPasswordHasChanged)
+{
+    Start({{"MaxMemoryMB", "16"}});
+    Proved();
+    const QString before = KeptProof();
+    ASSERT_FALSE(before.isEmpty());
+
+    const QString digest = StrMD5("another password");
+    Db.Execute(
+        Sql("update user_permissions set Password = {} where User_Permissions_ID = {}", digest, session.user->UserID));
+    SetServiceProof(CompanyId, session.user->Login_Name, digest);
+    const auto proving = ConnectToService(ServiceRole::Locks, session.Server());
+    for (const QDeadlineTimer deadline(30'000); !deadline.hasExpired() && KeptProof().isEmpty();)
+        QThread::msleep(20);
+    const QString after = KeptProof();
+    ASSERT_FALSE(after.isEmpty());
+    const auto holders = FillTheRoom();
+    // The one that proves nobody first: the other's call makes room, which would then be free.
+    EXPECT_EQ(CallProving(before), "result | The server has no room for the call now: try again later.");
+    EXPECT_EQ(CallProving(after), "result | result");
+}
+
+// Once the digest that a user's database stores was read longer ago than ProofSeconds, his token is checked against it
+// again: it proves him once that has been read, and after his password has changed, never again.
+TEST_F(ReportSessions, AUsersTokenIsCheckedAgainstHisDatabaseOnceItsDigestWasReadLongAgo)
+{
+    Start({{"MaxMemoryMB", "16"}, {"ProofSeconds", "1"}});
+    Proved();
+    const QString token = KeptProof();
+    ASSERT_FALSE(token.isEmpty());
+    std::vector<std::vector<std::unique_ptr<QTcpSocket>>> holders;
+    holders.push_back(FillTheRoom());
+    const QString proves = "result | result";
+    const QString provesNobody = "result | The server has no room for the call now: try again later.";
+    // A call that proves someone makes room, and the room is filled again after it. While the token is checked
+    // against the database, the connection's call is judged as that of one who proves nobody.
+    const auto answered = [&](const QString& wanted) {
+        for (const QDeadlineTimer deadline(8'000); !deadline.hasExpired(); QThread::msleep(100)) {
+            const QString answer = CallProving(token);
+            if (answer == proves)
+                holders.push_back(FillTheRoom(int(holders.size()) + 1, 8));
+            if (answer == wanted)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(answered(provesNobody));
+    EXPECT_TRUE(answered(proves));
+
+    Db.Execute(Sql("update user_permissions set Password = {} where User_Permissions_ID = {}",
+                   StrMD5("another password"), session.user->UserID));
+    ASSERT_TRUE(answered(provesNobody));
+    for (int again = 0; again < 3; ++again)
+        EXPECT_EQ(CallProving(token), provesNobody);
+}
+
+// Wrong digests are slowed as wrong passwords are: those of one address beyond the free ones are refused unchecked,
+// the right one among them too, while the right digest from a new address logs in at once however the guessing goes on.
+TEST_F(ReportSessions, WrongDigestsAreSlowedAndTheRightOneFromANewAddressGetsIn)
+{
+    Start({{"FreeLoginFailures", "2"}, {"MaxLoginPauseSeconds", "30"}});
+    const QString wrong = StrMD5("not the password");
+    QStringList guesses;
+    for (int guess = 0; guess < 4; ++guess)
+        guesses << LogInFrom("127.0.0.2", wrong).left(8);
+    EXPECT_NE(guesses[0], "Too many");
+    EXPECT_NE(guesses[0], "result");
+    EXPECT_EQ(guesses[1], guesses[0]);
+    EXPECT_EQ(guesses.mid(2), QStringList({"Too many", "Too many"}));
+    EXPECT_EQ(LogInFrom("127.0.0.2", session.user->Password).left(8), "Too many");
+    for (const QString address : {"127.0.0.4", "127.0.0.5", "127.0.0.6"}) {
+        EXPECT_EQ(LogInFrom("127.0.0.2", wrong).left(8), "Too many");
+        EXPECT_EQ(LogInFrom(address, session.user->Password), "result") << address.toStdString();
+    }
 }
 
 }  // namespace

@@ -345,3 +345,31 @@ TEST_F(ServerChannel, TheProgramsConnectionsProveItsUserAndKeepTheTokenThatProve
     TSessionClient(*reports).initialize(23, false);
     EXPECT_TRUE(ServiceSetting(key).isEmpty());
 }
+
+// A logout forgets the user's proof: the program's connections prove him no more, the token kept for him is gone and
+// the lock list lets its connection go, so that the next user of the computer is not proved as the last. A token kept
+// by an earlier login is never shown, as it may have been given for a password since changed: the next login's locks
+// are taken on a connection that shows its digest, and is given a token anew.
+TEST_F(ServerChannel, ALogoutForgetsTheProofOfItsUserAndTheNextLoginProvesHimAnew)
+{
+    const QString key = QString("Proof.%1.%2@%3")
+                            .arg(session.company->Comp_Id)
+                            .arg(session.user->Login_Name.toLower(), session.Server());
+    ASSERT_TRUE(MayEdit(mine, "first bill", &first));
+    mine.Delete(LockedRecord::Bill, &first);
+    ASSERT_TRUE(Eventually([&] { return !ServiceSetting(key).isEmpty(); }));
+    const QString earlier = ServiceSetting(key);
+
+    session.logout();
+    EXPECT_TRUE(ServiceSetting(key).isEmpty());
+    const auto afterwards = ConnectToService(ServiceRole::Locks, session.Server());
+    ASSERT_TRUE(afterwards->Connected());
+    const auto reports = ConnectToService(ServiceRole::Reports, session.Server());
+    TSessionClient(*reports).initialize(23, false);
+    EXPECT_TRUE(ServiceSetting(key).isEmpty());
+
+    SetServiceSetting(key, earlier);
+    LoginAsAdmin();
+    ASSERT_TRUE(MayEdit(mine, "second bill", &first));
+    EXPECT_TRUE(Eventually([&] { return !ServiceSetting(key).isEmpty() && ServiceSetting(key) != earlier; }));
+}

@@ -1843,6 +1843,87 @@ TEST_F(ServerLimits, ManyAddressesThatProveNoOneCloseAndRefuseNoProvenClient)
     }
 }
 
+// A GPS account's proof proves it only while its password is the one that it was given by: once the password has
+// changed, the proof given before proves nobody, and one given by the new password proves the account.
+TEST_F(ServerLimits, AGpsProofProvesItsAccountNoMoreOnceItsPasswordHasChanged)
+{
+    SetGpsAccount("van", "pw");
+    Start({{"MaxMemoryMB", "16"}});
+    const auto proofBy = [](const QString& password) {
+        const auto device =
+            Open("127.0.0.2",
+                 Login(ServiceRole::Tracking) +
+                     Wire::Encode({{"method", "TGPSMethods.Authenticate"}, {"arguments", QJsonArray{"van", password}}}),
+                 ServiceRole::Tracking);
+        Wire::Reader reader;
+        Next(*device, reader);
+        return Next(*device, reader).value_or(QJsonObject())["proof"].toString();
+    };
+    const QString before = proofBy("pw");
+    ASSERT_FALSE(before.isEmpty());
+    SetGpsAccount("van", "new");
+    const QString after = proofBy("new");
+    ASSERT_FALSE(after.isEmpty());
+
+    std::vector<std::unique_ptr<QTcpSocket>> many;
+    for (int number = 1; number <= 60; ++number) {
+        many.push_back(Open(QString("127.0.1.%1").arg(number), Login() + Header(8 << 20) + QByteArray(300 << 10, ' ')));
+        Flush(*many.back());
+    }
+    const RemoteAddress locks = Address();
+    const QByteArray call =
+        Padded({{"method", "TMereonEntityMethods.RemoveEntity"}, {"arguments", QJsonArray{1, 39, "r"}}}, 1 << 20);
+    // The one that proves no one first: the other's call makes room, which would then be free.
+    for (const auto& [shown, answer] :
+         {std::pair(before, "The server has no room for the call now: try again later."), std::pair(after, "result")}) {
+        const auto client = Open(
+            "127.0.0.3", Wire::Encode({{"user", locks.User}, {"password", locks.Password}, {"proof", shown}}) + call);
+        Flush(*client);
+        EXPECT_EQ(Answers(*client, 2).join(" | "), QString("result | ") + answer) << shown.toStdString();
+    }
+}
+
+// A GPS account's devices weigh in its share as the addresses that they come from: its password's holder, who may log
+// in as often as he likes and so hold as many proofs as he likes, weighs as one from one address. His connections of
+// one address, each showing a proof of its own, give way to another account's call that is within its share of two.
+TEST_F(ServerLimits, AFleetWeighsAsTheAddressesOfItsDevicesHoweverManyProofsItsHolderShows)
+{
+    SetGpsAccount("van", "pw");
+    SetGpsAccount("bus", "pw");
+    Start({{"MaxMemoryMB", "16"}});
+    const auto proofs = [](const QString& from, const QString& account, int count) {
+        const auto device = Open(from, Login(ServiceRole::Tracking), ServiceRole::Tracking);
+        Wire::Reader reader;
+        Next(*device, reader);
+        QStringList given;
+        for (int number = 0; number < count; ++number) {
+            device->write(
+                Wire::Encode({{"method", "TGPSMethods.Authenticate"}, {"arguments", QJsonArray{account, "pw"}}}));
+            given << Next(*device, reader).value_or(QJsonObject())["proof"].toString();
+        }
+        return given;
+    };
+    const QStringList van = proofs("127.0.0.2", "van", 20);
+    ASSERT_EQ(van.size(), 20);
+    ASSERT_EQ(QSet<QString>(van.begin(), van.end()).size(), 20);
+    const RemoteAddress locks = Address();
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    for (const QString& proof : van) {
+        held.push_back(
+            Open("127.0.0.2", Wire::Encode({{"user", locks.User}, {"password", locks.Password}, {"proof", proof}}) +
+                                  Header(8 << 20) + QByteArray(600 << 10, ' ')));
+        Flush(*held.back());
+    }
+    const QString bus = proofs("127.0.0.3", "bus", 1).value(0);
+    ASSERT_FALSE(bus.isEmpty());
+    const auto client = Open(
+        "127.0.0.3",
+        Wire::Encode({{"user", locks.User}, {"password", locks.Password}, {"proof", bus}}) +
+            Padded({{"method", "TMereonEntityMethods.RemoveEntity"}, {"arguments", QJsonArray{1, 39, "r"}}}, 4 << 20));
+    Flush(*client);
+    EXPECT_EQ(Answers(*client, 2).join(" | "), QString("result | result"));
+}
+
 // A proof that the server gave with a right login of a GPS account, shown at a later login on any port, makes that
 // connection the account's from its login on; the same proof changed by a letter proves no one.
 TEST_F(ServerLimits, AProofShownAtTheLoginProvesItsAccountFromTheLoginOn)

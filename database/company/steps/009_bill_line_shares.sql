@@ -6,12 +6,20 @@
 -- VAT); the cost of the units at the continuous price, else at the stock's, and goods bought at what the stock took
 -- them at. A component of a recipe keeps nothing: its line carries it. The point of sale's lines have the same
 -- columns. A table that has them already is only filled again, in a form that both servers accept.
+-- Where the prices include the VAT, a line weighs its price less its VAT with its part of the net of the bill's discount
+-- and addition at its own rate, and its VAT with its part of their VAT: each is shared over the rates as the lines'
+-- prices come to them, at the cent, the highest rate taking what the rounding leaves, and carries the VAT of its part
+-- at that rate; the discount and the addition are what the bill's other postings hold on their sides, as the bill is
+-- opened again. Figures are rounded as the program rounds them, a half to the even cent.
 DROP PROCEDURE IF EXISTS step_add_line_shares;
 DELIMITER $$
 CREATE PROCEDURE step_add_line_shares(IN bills_table VARCHAR(64), IN lines_table VARCHAR(64))
 BEGIN
     DECLARE present INT DEFAULT 0;
     DECLARE digits INT DEFAULT 2;
+    DECLARE scale VARCHAR(40);
+    DECLARE included VARCHAR(255);
+    DECLARE net_price VARCHAR(512);
     SELECT count(*) INTO present
     FROM information_schema.columns
     WHERE table_schema = database() AND table_name = lines_table AND column_name = 'bd_booknet';
@@ -29,6 +37,95 @@ BEGIN
     SET digits = (SELECT if(coalesce((SELECT OP_Value FROM a_options WHERE OP_Var = 'roundafet_comma'), '1') = '1',
                             coalesce((SELECT cast(OP_Value AS SIGNED) FROM a_options WHERE OP_Var = 'comma_price'), 2),
                             3));
+
+    -- A figure rounded to the company's decimals, a half to the even digit: {x} stands for the figure.
+    SET scale = concat('1', repeat('0', digits));
+    SET @even = concat('(round({x}, ', digits, ') - if(abs({x}) * ', scale, ' - floor(abs({x}) * ', scale, ') = 0.5 ',
+                       'AND mod(floor(abs({x}) * ', scale, '), 2) = 0, sign({x}) / ', scale, ', 0))');
+    -- The bills whose prices include a VAT that applies, and what a line's goods come to after its own discounts.
+    SET included = concat('bill_type.btype_usettc IN (''Y'', ''y'', ''T'', ''t'', ''1'') AND bill.bill_vatstat = 0 AND ',
+                          if(coalesce((SELECT OP_Value FROM a_options WHERE OP_Var = 'EnableVat'), '0') = '1',
+                             'TRUE', 'FALSE'));
+    SET net_price = concat('(bill_detail.Price * bill_detail.Amount / coalesce(nullif(units.Ut_Equal, 0), 1) ',
+                           '- bill_detail.MatDiscount + bill_detail.MatAdd',
+                           if(coalesce((SELECT OP_Value FROM a_options WHERE OP_Var = 'EnableBillDbDiscount'), '0') = '1',
+                              ' - bill_detail.MatDiscount2', ''), ')');
+
+    -- What the bill's discount and addition carry at each rate, of the net and of the VAT. A posting with a counter
+    -- account stands on both sides, and the voucher's postings stand for the side table's.
+    DROP TEMPORARY TABLE IF EXISTS step_rate_adjustments;
+    CREATE TEMPORARY TABLE step_rate_adjustments (
+        bill_id INT NOT NULL,
+        rate    DECIMAL(28,10) NOT NULL,
+        net     DECIMAL(28,10) NOT NULL DEFAULT 0,
+        vat     DECIMAL(28,10) NOT NULL DEFAULT 0,
+        PRIMARY KEY (bill_id, rate)
+    ) ENGINE = InnoDB;
+    SET @statement = concat(
+        'INSERT INTO step_rate_adjustments (bill_id, rate, net, vat) ',
+        'SELECT bill_id, rate, (addition - addition_vat) - (discount - discount_vat), addition_vat - discount_vat ',
+        'FROM (SELECT bill_id, rate, discount, addition, ',
+        '             if(rate = 0, 0, if(on_top, ', replace(@even, '{x}', 'discount * rate / 100'), ', ',
+        '                                discount - ', replace(@even, '{x}', 'discount / (1 + rate / 100)'), ')) AS discount_vat, ',
+        '             if(rate = 0, 0, if(on_top, ', replace(@even, '{x}', 'addition * rate / 100'), ', ',
+        '                                addition - ', replace(@even, '{x}', 'addition / (1 + rate / 100)'), ')) AS addition_vat ',
+        '      FROM (SELECT bill_id, rate, on_top, ',
+        '                   if(rate = top_rate, bill_discount - (sum(discount_part) OVER (PARTITION BY bill_id) - discount_part), ',
+        '                      discount_part) AS discount, ',
+        '                   if(rate = top_rate, bill_addition - (sum(addition_part) OVER (PARTITION BY bill_id) - addition_part), ',
+        '                      addition_part) AS addition ',
+        '            FROM (SELECT bill_id, rate, on_top, bill_discount, bill_addition, ',
+        '                         max(rate) OVER (PARTITION BY bill_id) AS top_rate, ',
+        '                         ', replace(@even, '{x}', 'bill_discount * prices / sum(prices) OVER (PARTITION BY bill_id)'), ' AS discount_part, ',
+        '                         ', replace(@even, '{x}', 'bill_addition * prices / sum(prices) OVER (PARTITION BY bill_id)'), ' AS addition_part ',
+        '                  FROM (SELECT rated.bill_id, rated.rate, rated.on_top, rated.prices, ',
+        '                               ', replace(@even, '{x}', 'if(sides.direction = 1, sides.credit, sides.debit)'), ' AS bill_discount, ',
+        '                               ', replace(@even, '{x}', 'if(sides.direction = 1, sides.debit, sides.credit)'), ' AS bill_addition, ',
+        '                               sum(rated.prices) OVER (PARTITION BY rated.bill_id) AS gross ',
+        '                        FROM (SELECT bill_detail.bill_id AS bill_id, bill_detail.bd_vatper AS rate, ',
+        '                                     max(bill_type.btype_usevat IN (''Y'', ''y'', ''T'', ''t'', ''1'')) AS on_top, ',
+        '                                     sum(', net_price, ') AS prices ',
+        '                              FROM ', lines_table, ' bill_detail ',
+        '                                   JOIN ', bills_table, ' bill ON bill.bill_id = bill_detail.bill_id ',
+        '                                   JOIN bill_type ON bill_type.BType_ID = bill.Bill_Type_ID ',
+        '                                   LEFT JOIN (SELECT Ut_Id, max(Ut_Equal) AS Ut_Equal FROM units GROUP BY Ut_Id) units ',
+        '                                     ON units.Ut_Id = bill_detail.Unit_ID ',
+        '                              WHERE ', included, ' AND bill_detail.Process_Id = 0 ',
+        '                                    AND bill_detail.Process_Material_ID <> 0 ',
+        '                                    AND bill_detail.Price <> 0 AND bill_detail.Amount <> 0 ',
+        '                              GROUP BY bill_detail.bill_id, bill_detail.bd_vatper) rated ',
+        '                             JOIN (SELECT bill.bill_id AS bill_id, bill_type.BType_iO AS direction, ',
+        '                                          if(coalesce(voucher.postings, 0) > 0, voucher.debit, coalesce(side.debit, 0)) AS debit, ',
+        '                                          if(coalesce(voucher.postings, 0) > 0, voucher.credit, coalesce(side.credit, 0)) AS credit ',
+        '                                   FROM ', bills_table, ' bill ',
+        '                                        JOIN bill_type ON bill_type.BType_ID = bill.Bill_Type_ID ',
+        '                                        LEFT JOIN (SELECT moves.bill_id AS bill_id, count(*) AS postings, ',
+        '                                                          sum(greatest(moves.value, 0)) AS debit, sum(greatest(-moves.value, 0)) AS credit ',
+        '                                                   FROM (SELECT bill.bill_id AS bill_id, ',
+        '                                                                if(moves.Cur_Id = 0 OR (moves.Cur_Id = bill.Cur_Id AND moves.Cur_Equal = bill.Cur_Equal), ',
+        '                                                                   moves.MM_Val, moves.MM_Val * moves.Cur_Equal / nullif(bill.Cur_Equal, 0)) AS value ',
+        '                                                         FROM ', bills_table, ' bill ',
+        '                                                              JOIN bill_type ON bill_type.BType_ID = bill.Bill_Type_ID ',
+        '                                                              JOIN acc_moneymoves moves ON moves.MM_Bn_Id = bill.Bill_Bonds_ID ',
+        '                                                         WHERE ', included, ' AND bill.Bill_Bonds_ID <> 0 ',
+        '                                                               AND moves.MM_BD_ID IN (-1, -50) AND moves.MM_Acc_Id > 0) moves ',
+        '                                                   GROUP BY moves.bill_id) voucher ON voucher.bill_id = bill.bill_id ',
+        '                                        LEFT JOIN (SELECT posted.bill_id AS bill_id, ',
+        '                                                          sum(greatest(posted.value, 0) + if(posted.against <> 0, greatest(-posted.value, 0), 0)) AS debit, ',
+        '                                                          sum(greatest(-posted.value, 0) + if(posted.against <> 0, greatest(posted.value, 0), 0)) AS credit ',
+        '                                                   FROM (SELECT bill.bill_id AS bill_id, side.bamm_racc_id AS against, ',
+        '                                                                if(side.bamm_cur_id = 0 OR (side.bamm_cur_id = bill.Cur_Id AND side.bamm_cur_Equal = bill.Cur_Equal), ',
+        '                                                                   side.bamm_val, side.bamm_val * side.bamm_cur_Equal / nullif(bill.Cur_Equal, 0)) AS value ',
+        '                                                         FROM ', bills_table, ' bill ',
+        '                                                              JOIN bill_type ON bill_type.BType_ID = bill.Bill_Type_ID ',
+        '                                                              JOIN ', bills_table, '_addmmdetails side ON side.bamm_bill_id = bill.bill_id ',
+        '                                                         WHERE ', included, ' AND side.bamm_origin <> -5 AND side.bamm_acc_id > 0) posted ',
+        '                                                   GROUP BY posted.bill_id) side ON side.bill_id = bill.bill_id ',
+        '                                   WHERE ', included, ') sides ON sides.bill_id = rated.bill_id) bill_sides ',
+        '                  WHERE gross <> 0 AND (bill_discount <> 0 OR bill_addition <> 0)) parted) shared) taxed');
+    PREPARE step FROM @statement;
+    EXECUTE step;
+    DEALLOCATE PREPARE step;
 
     DROP TEMPORARY TABLE IF EXISTS step_line_shares;
     CREATE TEMPORARY TABLE step_line_shares (
@@ -55,11 +152,15 @@ BEGIN
         '             coalesce(round(booked_vat * vat / nullif(sum(vat) OVER (PARTITION BY bill_id), 0), ', digits, '), ',
         '                      round(booked_vat * value / nullif(sum(value) OVER (PARTITION BY bill_id), 0), ', digits, '), 0) AS vat ',
         '      FROM (SELECT bill_detail.Bill_Detail_ID AS line_id, bill_detail.bill_id AS bill_id, ',
-        '                   (round(bill.total, ', digits, ') - bill.Bill_VAtVal) * bill.Cur_Equal AS booked_net, ',
+        '                   (', replace(@even, '{x}', 'bill.total'), ' - bill.Bill_VAtVal) * bill.Cur_Equal AS booked_net, ',
         '                   bill.Bill_VAtVal * bill.Cur_Equal AS booked_vat, ',
-        '                   bill_detail.costprice * (bill_detail.Amount + bill_detail.Mat_Gift) ',
-        '                       / coalesce(nullif(units.Ut_Equal, 0), 1) AS value, ',
-        '                   bill_detail.bd_vatval AS vat, ',
+        '                   if(', included, ', ',
+        '                      ', net_price, ' - bill_detail.bd_vatval + coalesce(adjustment.net * ', net_price,
+        '                          / nullif(sum(', net_price, ') OVER (PARTITION BY bill_detail.bill_id, bill_detail.bd_vatper), 0), 0), ',
+        '                      bill_detail.costprice * (bill_detail.Amount + bill_detail.Mat_Gift) ',
+        '                          / coalesce(nullif(units.Ut_Equal, 0), 1)) AS value, ',
+        '                   bill_detail.bd_vatval + coalesce(adjustment.vat * ', net_price,
+        '                       / nullif(sum(', net_price, ') OVER (PARTITION BY bill_detail.bill_id, bill_detail.bd_vatper), 0), 0) AS vat, ',
         '                   (bill_detail.Amount + bill_detail.Mat_Gift) / coalesce(nullif(units.Ut_Equal, 0), 1) ',
         '                       * if(bill_type.BType_iO = 1 AND bill_type.WorkasResturn <> ''Y'', bill_detail.costprice, ',
         '                            if(bill_detail.continuousinv_price <> 0, bill_detail.continuousinv_price, ',
@@ -70,6 +171,8 @@ BEGIN
         '                 JOIN bill_type ON bill_type.BType_ID = bill.Bill_Type_ID ',
         '                 LEFT JOIN (SELECT Ut_Id, max(Ut_Equal) AS Ut_Equal FROM units GROUP BY Ut_Id) units ',
         '                   ON units.Ut_Id = bill_detail.Unit_ID ',
+        '                 LEFT JOIN step_rate_adjustments adjustment ',
+        '                   ON adjustment.bill_id = bill_detail.bill_id AND adjustment.rate = bill_detail.bd_vatper ',
         '            WHERE bill_detail.Process_Id = 0 AND bill_detail.Process_Material_ID <> 0) line) shared');
     PREPARE step FROM @statement;
     EXECUTE step;
@@ -84,6 +187,7 @@ BEGIN
     EXECUTE step;
     DEALLOCATE PREPARE step;
     DROP TEMPORARY TABLE step_line_shares;
+    DROP TEMPORARY TABLE step_rate_adjustments;
 END$$
 DELIMITER ;
 CALL step_add_line_shares('bill', 'bill_detail');

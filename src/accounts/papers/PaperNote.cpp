@@ -60,10 +60,10 @@ void TDC_PaperNote::SetEditMode(bool editing)
     FEditMode = editing;
 }
 
-void TDC_PaperNote::RequireAsOpened() const
+void TDC_PaperNote::RequireAsOpened(Meant meant) const
 {
     if (LockOnEdit && pn_id != 0)
-        RequireUnchanged(FSession, PaperNoteStamps, pn_id, OpenedStamp);
+        RequireUnchanged(FSession, PaperNoteStamps, pn_id, OpenedStamp, meant);
 }
 
 void TDC_PaperNote::Clear()

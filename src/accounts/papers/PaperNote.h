@@ -130,8 +130,8 @@ public:
     bool EditMode() const { return FEditMode; }
     void SetEditMode(bool editing);
     // For a stored note opened so: raises 1406 when another has saved or deleted it since. A save and a delete ask it
-    // before any question, and again inside their transaction.
-    void RequireAsOpened() const;
+    // before any question, and again inside their transaction; the refusal says which was refused.
+    void RequireAsOpened(Meant meant = Meant::Saving) const;
     bool LockOnEdit = false;
 
     bool LoadPaperByPnNummber(const QString& number);

@@ -97,7 +97,7 @@ bool TDC_PaperNote::DeletePaperNot(const PaperNoteDelete& how)
         return false;
     Tconnection& connection = *FSession.Connection;
     // Before any question: a delete would remove, unseen, what another saved after the person opened the note.
-    RequireAsOpened();
+    RequireAsOpened(Meant::Deleting);
     if (how.DeletePaperBond && !how.WithItsGroup)
         RefuseSharedVoucher();
 
@@ -126,7 +126,7 @@ bool TDC_PaperNote::DeletePaperNot(const PaperNoteDelete& how)
     bool deleted = false;
     WriteWhole(FSession, [&] {
         BooksTransaction transaction(connection);
-        RequireAsOpened();
+        RequireAsOpened(Meant::Deleting);
         // The person has not agreed to an operation that another device added meanwhile.
         if (connection.SelectIds(findVouchers) != vouchers)
             return;

@@ -110,10 +110,10 @@ bool TDC_Bond::LoadVatAccs() const
     return FLoadVatAccs || !bond_type->bn_usevat;
 }
 
-void TDC_Bond::RequireAsOpened() const
+void TDC_Bond::RequireAsOpened(Meant meant) const
 {
     if (LockOnEdit && Bn_Id != 0)
-        RequireUnchanged(FSession, VoucherStamps, Bn_Id, OpenedStamp);
+        RequireUnchanged(FSession, VoucherStamps, Bn_Id, OpenedStamp, meant);
 }
 
 void TDC_Bond::SetEditMode(bool editing)

@@ -109,8 +109,8 @@ public:
     bool EditMode() const { return FEditMode; }
     void SetEditMode(bool editing);
     // For a stored voucher that a person opened for a change (LockOnEdit): raises 1406 when another has saved or
-    // deleted it since. A save and a delete ask it inside their transaction.
-    void RequireAsOpened() const;
+    // deleted it since. A save and a delete ask it inside their transaction; the refusal says which was refused.
+    void RequireAsOpened(Meant meant = Meant::Saving) const;
 
     bool LoadBond(int id);
     bool LoadBondHeader(int id);

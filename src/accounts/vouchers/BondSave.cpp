@@ -245,7 +245,7 @@ bool TDC_Bond::DeleteOrReleaseBond(const VoucherDelete& how)
 {
     BooksTransaction transaction(Connection());
     // A delete would remove, unseen, what another saved after the person opened the voucher.
-    RequireAsOpened();
+    RequireAsOpened(how.JustRelease ? Meant::Saving : Meant::Deleting);
     const IdList papers = StoredPapers();
     if (Bn_Orgin2 == VoucherOrigin::Installment)
         Connection().Execute(Sql("update installment_details set Ind_Ispaied = 'N' where Ind_Id = {}", Bn_OrginId));

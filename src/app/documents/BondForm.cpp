@@ -30,7 +30,7 @@ private:
     int Save() override;
     void AfterSave() override;
     bool MayDelete() const override { return HasRight(DocumentRight::Delete); }
-    void RequireAsOpened() const override { FBond.Bond.RequireAsOpened(); }
+    void RequireAsOpened(Meant meant) const override { FBond.Bond.RequireAsOpened(meant); }
     void Delete() override { FBond.Delete(); }
     QString Described() const override { return FApp.Session.Labelled(ToolBar->Caption(), edtBondValue->Text()); }
     void Print() override { FBond.Print(FindClient->Id()); }

@@ -147,7 +147,7 @@ void DocumentForm::Finish(const std::function<std::optional<int>()>& action, boo
 void DocumentForm::accept()
 {
     Finish([this] {
-        RequireAsOpened();
+        RequireAsOpened(Meant::Saving);
         const int id = Save();
         return id != 0 ? std::optional(id) : std::nullopt;
     });
@@ -165,7 +165,7 @@ void DocumentForm::AskAndDelete()
             // The question names the document, so that the user knows what goes.
             if (!MayDelete())
                 return {};
-            RequireAsOpened();
+            RequireAsOpened(Meant::Deleting);
             if (!ShowDialogMsg(DialogKind::Warning, FApp.TranslateTag(4196_tag) + "\r" + Described()))
                 return {};
             Delete();

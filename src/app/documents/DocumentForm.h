@@ -4,6 +4,7 @@
 
 #include "core/Tag.h"
 #include "platform/Numbers.h"
+#include "session/records/ChangeStamps.h"
 #include "touch/QVForm.h"
 #include "touch/QVPanel.h"
 
@@ -41,7 +42,7 @@ protected:
     virtual bool MayDelete() const { return false; }
     // Raises when another has saved or deleted the stored document since the form opened it. A save and a delete ask
     // it before any question of theirs, which would be asked in vain.
-    virtual void RequireAsOpened() const {}
+    virtual void RequireAsOpened(Meant /*meant*/) const {}
     virtual void Delete() {}
     // What the question before a delete names: the kind of document, and what tells it from others of its kind.
     virtual QString Described() const;

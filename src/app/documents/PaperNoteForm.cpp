@@ -35,7 +35,7 @@ private:
     int Save() override;
     void AfterSave() override;
     bool MayDelete() const override { return HasRight(DocumentRight::Delete); }
-    void RequireAsOpened() const override { FNote.RequireAsOpened(); }
+    void RequireAsOpened(Meant meant) const override { FNote.RequireAsOpened(meant); }
     void Delete() override { FPaper.Delete(); }
     QString Described() const override
     {

@@ -18,7 +18,7 @@ private:
     void LoadPaymentKind(int kindId);
     void ShowStoredPayment();
     int Save() override;
-    void RequireAsOpened() const override { FVoucher.Bond.RequireAsOpened(); }
+    void RequireAsOpened(Meant meant) const override { FVoucher.Bond.RequireAsOpened(meant); }
     QStringList Inputs() const override;
 
     CustomPaymentVoucher FVoucher;

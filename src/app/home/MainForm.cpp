@@ -133,6 +133,7 @@ void TFrmMain::LogoutUser()
     if (!CheckNoVisit())
         return;
     FApp.SaveSettings();
+    FApp.Session.logout();
     ShowLogin();
 }
 

@@ -13,6 +13,7 @@ struct RateVat
 {
     Extended Rate = 0;
     Extended Vat = 0;
+    Extended Gross = 0;  // the part of the value that falls on the rate, with its VAT
 };
 
 // What a bill was made from: Bill_Orgin, with the record in Bill_OrginId.
@@ -176,9 +177,13 @@ struct BillHeaderValues
     Extended FDiscountVat = 0;
     std::vector<RateVat> FDiscountVatByRate;
     Extended FLinesGross = 0;
+    // Where the prices include the VAT, the lines' total, their own discounts and their own additions are without the
+    // VAT that each carries at its line's rate; FLinesDiscount and FLinesAdd keep them as the prices give them.
     Extended FBillDetialsTotal = 0;
     Extended FBillDetialsDiscount = 0;
     Extended FBillDetialsAdd = 0;
+    Extended FLinesDiscount = 0;
+    Extended FLinesAdd = 0;
     Extended FBillDetialsTotalAmt = 0;
     Extended FBillDetialsTotalGift = 0;
     Extended FBillDetialsTotalPoints = 0;

@@ -59,8 +59,7 @@ public:
           // Where the prices include the VAT, the discount and the addition carry their own: the goods take their nets.
           FDiscount(bill.FBillDiscount - bill.FDiscountVat - (bill.FBillAdd - bill.FAdditionVat)),
           FCostDiscount(FDiscount + bill.bill_type->BType_iO * bill.OtherAccountsList->GetNoCostEffectTotal()),
-          FBase(FByMeasure ? bill.FTotalDistributCostFieldVal
-                           : linesTotal + bill.FBillDetialsAdd - bill.FBillDetialsDiscount),
+          FBase(FByMeasure ? bill.FTotalDistributCostFieldVal : linesTotal + bill.FLinesAdd - bill.FLinesDiscount),
           FByQuantity(bill.FBillDetialsTotalAmt != 0 && (FByMeasure ? FBase : linesTotal) == 0)
     {
     }

@@ -155,6 +155,8 @@ bool TBC_bill::LoadBill(int id, const BillLoading& asked)
         RefreshPaid();
     }
     // The totals are worked out now.
+    if (found && !loading.JustReload)
+        RecallOfferOnTheTotal();
     ShowStoredPercents();
     return found;
 }

@@ -73,26 +73,35 @@ void Spread(const TBC_bill& bill, std::vector<LineShare>& shares, const std::vec
         shares[taker].*part = bill.RoundExt(whole - given);
 }
 
-// What the bill's own discount and addition carry of the VAT at each rate, taken off or added to the lines of that rate
-// as their prices come to it.
-std::map<Extended, Extended> AdjustmentVatByRate(const TBC_bill& bill)
+// What the bill's own discount and addition carry at each rate, of the VAT and of the net, taken off or added to the
+// lines of that rate as their prices come to it.
+struct RateAdjustment
 {
-    std::map<Extended, Extended> byRate;
-    for (const RateVat& part : bill.AdditionVatByRate())
-        byRate[part.Rate] += part.Vat;
-    for (const RateVat& part : bill.DiscountVatByRate())
-        byRate[part.Rate] -= part.Vat;
+    Extended Vat = 0;
+    Extended Net = 0;
+};
+
+std::map<Extended, RateAdjustment> AdjustmentsByRate(const TBC_bill& bill)
+{
+    std::map<Extended, RateAdjustment> byRate;
+    for (const auto& [parts, sign] :
+         {std::pair{&bill.AdditionVatByRate(), 1}, std::pair{&bill.DiscountVatByRate(), -1}})
+        for (const RateVat& part : *parts) {
+            byRate[part.Rate].Vat += sign * part.Vat;
+            byRate[part.Rate].Net += sign * (part.Gross - part.Vat);
+        }
     return byRate;
 }
 
 }  // namespace
 
-BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost)
+BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompanyCurrency)
 {
     BillShares shares;
-    const Extended rate = bill.Cur_Equal();
+    const Extended rate = inCompanyCurrency ? bill.Cur_Equal() : 1;
     const bool bought = bill.bill_type->IsBuy();
-    const std::map<Extended, Extended> adjustmentVat = AdjustmentVatByRate(bill);
+    const std::map<Extended, RateAdjustment> adjustments = AdjustmentsByRate(bill);
+    const bool included = bill.bill_type->btype_usettc;
     std::map<Extended, Extended> pricesByRate;
     for (const auto& line : *bill.bill_detailsList)
         if (TakesPart(*line))
@@ -108,12 +117,17 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost)
         share.Cost =
             AsStored((bought ? line->costprice() * line->UnitTotalAmount() : CostOf(*line, continuousCost)) * rate);
         shares.Cost += share.Cost;
-        nets.push_back(line->costprice() * line->UnitTotalAmount());
+        // Where the prices include the VAT, a line weighs its own net with its part of the net of the discount and the
+        // addition at its own rate, so that its net and its VAT are of one gross at its rate.
+        Extended net = included ? line->NetPrice() - line->bd_vatval() : line->costprice() * line->UnitTotalAmount();
         Extended vat = line->bd_vatval();
-        if (const auto found = adjustmentVat.find(line->bd_vatper()); found != adjustmentVat.end()) {
+        if (const auto found = adjustments.find(line->bd_vatper()); found != adjustments.end()) {
             const Extended prices = pricesByRate[line->bd_vatper()];
-            vat += prices == 0 ? 0 : found->second * line->NetPrice() / prices;
+            const Extended part = prices == 0 ? 0 : line->NetPrice() / prices;
+            vat += found->second.Vat * part;
+            net += included ? found->second.Net * part : 0;
         }
+        nets.push_back(net);
         vats.push_back(vat);
         lastLine = index;
         if (line->TotalPrice() != 0)

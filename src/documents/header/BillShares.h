@@ -27,8 +27,8 @@ struct BillShares
 
 // The shares of the bill as its totals stand. With the stock cost known (after the lines moved the stock), each line's
 // cost is that of its units: at the continuous price where the bill books it, else at the price the stock gave; goods
-// bought cost what the stock took them at.
-BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost);
+// bought cost what the stock took them at. The print shares them out in the bill's own currency instead.
+BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompanyCurrency = true);
 
 // The figure that a column of ten decimals keeps of the text that it is given, which rounds a half away from zero.
 Extended AsStored(Extended figure);

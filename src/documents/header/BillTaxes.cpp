@@ -96,7 +96,7 @@ void TBC_bill::CalcTableTaxes(Extended linesTotal)
     const TBC_Options& options = Options();
     TablePostings postings(*this);
 
-    Extended base = linesTotal - FBillDetialsDiscount;
+    Extended base = linesTotal - FLinesDiscount;
     if (!options.gettaxb4discount) {
         OtherAccountsList->CalcOtherAccounts();
         base -= FBillDiscount;

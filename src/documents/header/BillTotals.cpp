@@ -106,7 +106,7 @@ std::optional<Extended> TBC_bill::CalcLinesAndPostings()
         FAdditionVatByRate.clear();
         SetLinesTotal(linesTotal);
     } else
-        SetLinesGross(Round(Round(linesTotal) - FBillDetialsDiscount + FBillDetialsAdd));
+        SetLinesGross(Round(Round(linesTotal) - FLinesDiscount + FLinesAdd));
     CalcTableTaxes(linesTotal);
     OtherAccountsList->CalcOtherAccounts();
     if (bill_type->btype_usettc)
@@ -150,7 +150,9 @@ Extended SumOf(const std::vector<RateVat>& parts)
 
 // Where the prices include the VAT, each part of the bill carries the VAT of its own price at its own rate: each line
 // its own, the bill's discount and addition theirs at the rates of the lines that they are shared over, as the lines
-// come to those rates. The goods are then booked at what they sold for, whatever the discount or the addition.
+// come to those rates. The goods are then booked at what they sold for, whatever the discount or the addition. A
+// line's own discount and addition carry theirs at the line's rate, as one sum for each at the cent, so that the
+// lines' total is what they come to before those without any VAT, and the three still give what the lines are sold for.
 Extended TBC_bill::CalcIncludedVat(Extended linesTotal)
 {
     SplitAdjustmentVat();
@@ -159,7 +161,29 @@ Extended TBC_bill::CalcIncludedVat(Extended linesTotal)
     const Extended linesVat = Round(ofLines + (hasTableData ? AddTbInfo.bill_taxvatval : 0));
     FBillVat = Round(linesVat + FAdditionVat - FDiscountVat);
     SumInsurance();
-    return Round(Round(linesTotal) - linesVat);
+    const Extended discountVat = Round(FLinesDiscountVat), additionVat = Round(FLinesAddVat);
+    FBillDetialsDiscount = RoundExt(Round(FLinesDiscount) - discountVat);
+    FBillDetialsAdd = RoundExt(Round(FLinesAdd) - additionVat);
+    return Round(Round(linesTotal) - linesVat - discountVat + additionVat);
+}
+
+Extended TBC_bill::IncludedVatOf(const TDc_bill_detail& line, Extended part) const
+{
+    if (!bill_type->btype_usettc || !Options().EnableVat || Fbill_vatstat != 0 || !line.Mat_VatUsePercent)
+        return 0;
+    const Extended rate = line.bd_vatper();
+    // A type that also adds the VAT takes it of the price, as it does of the line's.
+    return bill_type->btype_usevat ? part * rate / 100 : part - part / (1 + rate / 100);
+}
+
+Extended TBC_bill::LinesTotalAsPriced() const
+{
+    return bill_type->btype_usettc ? Round(FLinesSum) : FBillDetialsTotal;
+}
+
+Extended TBC_bill::LinesDiscountAsPriced() const
+{
+    return bill_type->btype_usettc ? Round(FLinesDiscount) : FBillDetialsDiscount;
 }
 
 // Each part's net is its price over one and the rate, at the cent, and its VAT what that leaves of its price.
@@ -192,24 +216,26 @@ void TBC_bill::SplitAdjustmentVat()
          {std::pair{FBillDiscount, &FDiscountVatByRate}, std::pair{FBillAdd, &FAdditionVatByRate}})
         for (const auto& [rate, part] :
              ShareOverRates(*this, value, byPrice ? prices : quantities, byPrice ? gross : units))
-            if (const Extended vat = rate != 0 ? vatOf(part, rate) : 0; vat != 0)
-                parts->push_back({rate, vat});
+            parts->push_back({rate, rate != 0 ? vatOf(part, rate) : 0, part});
     FDiscountVat = Round(SumOf(FDiscountVatByRate));
     FAdditionVat = Round(SumOf(FAdditionVatByRate));
 }
 
 namespace {
 
-LineTotalsShare ShareOf(const TDc_bill_detail& line, const TBC_Options& options)
+LineTotalsShare ShareOf(const TDc_bill_detail& line, const TBC_bill& bill, const TBC_Options& options)
 {
+    const Extended discount = line.MatDiscount() + (options.EnableBillDbDiscount ? line.MatDiscount2() : 0);
     return {.State = LineSnapshot::Of(line),
             .Costed = false,
             .Quantity = line.UnitTotalAmount(),
             .Gifts = line.TotalGiftPrice(),
             .Measure = line.CostCalcMeasure(),
             .Total = line.TotalPrice(),
-            .Discount = line.MatDiscount() + (options.EnableBillDbDiscount ? line.MatDiscount2() : 0),
+            .Discount = discount,
             .Addition = line.MatAdd(),
+            .DiscountVat = bill.IncludedVatOf(line, discount),
+            .AdditionVat = bill.IncludedVatOf(line, line.MatAdd()),
             .PointsEarned = line.Amount() * line.Material_Point,
             .PointsSpent = line.Mat_Gift() * line.Material_pointG};
 }
@@ -227,7 +253,7 @@ Extended TBC_bill::SumLines()
     FLineFigures.Uncosted.clear();
     const bool earns = PointsActive() && !options.GroupPointasPerOfBill;
     const bool spends = PointsActive() && !options.SpendPointasPerOfBill;
-    Extended total = 0, discount = 0, addition = 0, quantity = 0, gifts = 0;
+    Extended total = 0, discount = 0, addition = 0, discountVat = 0, additionVat = 0, quantity = 0, gifts = 0;
     FTotalDistributCostFieldVal = FBillDetialsTotalPoints = 0;
     // The lines lie far apart in memory: reading each only when its turn comes would wait on every one.
     constexpr int Ahead = 16;
@@ -240,7 +266,7 @@ Extended TBC_bill::SumLines()
         const TDc_bill_detail* line = &bill_detailsList->GetItem(index);
         LineTotalsShare& kept = shares[size_t(index)];
         if (!kept.State.Holds(*line))
-            kept = ShareOf(*line, options);
+            kept = ShareOf(*line, *this, options);
         if (!kept.Costed)
             FLineFigures.Uncosted.push_back(index);
         if (line->Material_ID == 0)
@@ -252,14 +278,18 @@ Extended TBC_bill::SumLines()
             total += kept.Total;
             discount += kept.Discount;
             addition += kept.Addition;
+            discountVat += kept.DiscountVat;
+            additionVat += kept.AdditionVat;
         }
         if (earns)
             FBillDetialsTotalPoints += kept.PointsEarned;
         if (spends)
             FBillDetialsTotalPoints -= kept.PointsSpent;
     }
-    FBillDetialsDiscount = RoundExt(discount);
-    FBillDetialsAdd = RoundExt(addition);
+    FBillDetialsDiscount = FLinesDiscount = RoundExt(discount);
+    FBillDetialsAdd = FLinesAdd = RoundExt(addition);
+    FLinesDiscountVat = discountVat;
+    FLinesAddVat = additionVat;
     FBillDetialsTotalAmt = RoundExt(quantity);
     FBillDetialsTotalGift = RoundExt(gifts);
     return RoundExt(total);
@@ -548,7 +578,7 @@ void TBC_bill::DerivePercent(const Adjustment& which)
     const Extended stored = which.IsDiscount ? FStoredPercents.first : FStoredPercents.second;
     const Extended base = AdjustmentBase();
     // The bill's own part of its discount, beside what an offer on the total gave.
-    const Extended own = this->*which.Value - (which.IsDiscount ? FGroupOfferTotalDisacount : 0);
+    const Extended own = RoundExt(this->*which.Value - (which.IsDiscount ? FGroupOfferTotalDisacount : 0));
     Extended percent = base == 0 ? 0 : PercentOf(base, own);
     if (stored != 0 && Round(stored * base / 100) == own)
         percent = stored;
@@ -624,6 +654,17 @@ void TBC_bill::TakeOfferOnTheTotal(Extended discount)
         FUseBriefAccDiscountPercent = kept.SetAsPercent;
         FDiscountPercentHeld = kept.Held;
     }
+}
+
+// The offer on the total that a stored bill got stands beside its own discount, which the stored percent gives on its
+// lines: what its discount holds beyond that, the offer gave. The bill then shows the percent that was typed, and one
+// typed again comes beside the offer, as it did when the bill was written.
+void TBC_bill::RecallOfferOnTheTotal()
+{
+    if (!bill_type->BType_AppliePOsDiscount || FGroupOfferTotalDisacount != 0 || FStoredPercents.first <= 0)
+        return;
+    if (const Extended own = Round(FStoredPercents.first * AdjustmentBase() / 100); own < FBillDiscount)
+        FGroupOfferTotalDisacount = RoundExt(FBillDiscount - own);
 }
 
 // A brief bill keeps no postings but those of its discount and addition accounts.

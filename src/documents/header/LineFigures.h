@@ -44,6 +44,8 @@ struct LineTotalsShare
     Extended Total = 0;
     Extended Discount = 0;
     Extended Addition = 0;
+    Extended DiscountVat = 0;  // what they carry of the VAT that the prices include
+    Extended AdditionVat = 0;
     Extended PointsEarned = 0;
     Extended PointsSpent = 0;
 };

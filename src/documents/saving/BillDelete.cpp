@@ -187,7 +187,8 @@ bool TBC_bill::DelBill(const BillDeleting& deleting)
         return false;
     FSession.Functions->CheckReadOnlymod();
     // Before any question: a delete would remove, unseen, what another saved after the person opened the bill.
-    RequireAsOpened();
+    const Meant meant = deleting.JustRelease ? Meant::Saving : Meant::Deleting;
+    RequireAsOpened(meant);
     Obstacles obstacles(*this, deleting);
     if (deleting.CheckDelVaildation && !CheckDelete())
         return false;
@@ -199,7 +200,7 @@ bool TBC_bill::DelBill(const BillDeleting& deleting)
     WriteWhole(FSession, [&] {
         BooksTransaction transaction(Connection());
         FUndo.Restore(transaction, *BillOriginList);
-        RequireAsOpened();
+        RequireAsOpened(meant);
         obstacles.Remove();
         IdList materials;
         if (deleting.JustRelease) {

@@ -301,12 +301,12 @@ private:
         const auto add = [&](int account, const std::vector<RateVat>& parts, int sign) {
             if (account == 0)
                 return;
-            for (const auto& [rate, vat] : parts) {
-                if (vat == 0)
+            for (const RateVat& part : parts) {
+                if (part.Vat == 0)
                     continue;
-                if (TDc_Acc_moneymoves* posting = AddOfBill({account, sign * vat * FDirection, FType.BType_vat_Acc,
+                if (TDc_Acc_moneymoves* posting = AddOfBill({account, sign * part.Vat * FDirection, FType.BType_vat_Acc,
                                                              GoodsCentre(), PostingLink::Vat, FSession.Text(578_tag)}))
-                    posting->Fmm_vatper = rate;
+                    posting->Fmm_vatper = part.Rate;
             }
         };
         add(FRun.BriefNet ? FBill.PackageAcc() : FType.Bill_AddAcc_Acc, FBill.AdditionVatByRate(), -1);
@@ -331,6 +331,7 @@ private:
 
     void AddGoodsByMaterial()
     {
+        ShareOwnAdjustmentVat();
         Extended booked = 0;
         for (const auto& line : *FBill.bill_detailsList) {
             if (line->Material_ID <= 0)
@@ -358,17 +359,63 @@ private:
         return FSession.StorFunctions->Get_Mat_Allaccount(line.Material_ID, store, FBill.Bill_Type_ID());
     }
 
+    // Where the prices include the VAT, the goods take the VAT that the line's own discounts carry and give up what its
+    // addition carries, so that each is booked without it, as the bill's totals have them.
     Extended LineValue(const TDc_bill_detail& line) const
     {
         const Extended commission = GoodsBearCommission() ? line.DelPercentVal() : 0;
         if (FRun.BriefNet)
             return line.costprice() * line.UnitAmount() - commission;
-        return line.TotalPrice() - commission - (FType.btype_usettc ? std::max(line.bd_vatval(), 0.0L) : 0);
+        if (!FType.btype_usettc)
+            return line.TotalPrice() - commission;
+        const OwnAdjustments own = OwnOf(line);
+        return line.TotalPrice() - commission - std::max(line.bd_vatval(), 0.0L) - own.Vat;
     }
 
     static Extended SecondDiscount(const TDc_bill_detail& line)
     {
         return line.MatDiscount2() == -1 ? 0 : line.MatDiscount2();
+    }
+
+    // A line's own discounts and addition as they are booked, and the VAT that they carry between them.
+    struct OwnAdjustments
+    {
+        Extended Discount = 0, SecondDiscount = 0, Addition = 0;
+        Extended Vat = 0;  // of the discounts, less that of the addition
+    };
+
+    OwnAdjustments OwnOf(const TDc_bill_detail& line) const
+    {
+        return FOwn.value(
+            &line, {.Discount = line.MatDiscount(), .SecondDiscount = SecondDiscount(line), .Addition = line.MatAdd()});
+    }
+
+    // Where the prices include the VAT, what each line's own discounts and addition carry of it, at the line's rate:
+    // at the cent as the running sums over the lines round, so that the lines' postings add up to the bill's totals.
+    void ShareOwnAdjustmentVat()
+    {
+        if (!FType.btype_usettc)
+            return;
+        Extended discounts = 0, additions = 0, discountsGiven = 0, additionsGiven = 0;
+        for (const auto& line : *FBill.bill_detailsList) {
+            if (line->Material_ID <= 0 || line->TotalPrice() == 0)
+                continue;
+            const Extended first = FBill.IncludedVatOf(*line, line->MatDiscount());
+            const Extended second =
+                FOptions.EnableBillDbDiscount ? FBill.IncludedVatOf(*line, SecondDiscount(*line)) : 0;
+            discounts += first + second;
+            additions += FBill.IncludedVatOf(*line, line->MatAdd());
+            const Extended discountVat = FBill.Round(FBill.Round(discounts) - discountsGiven);
+            const Extended additionVat = FBill.Round(FBill.Round(additions) - additionsGiven);
+            discountsGiven += discountVat;
+            additionsGiven += additionVat;
+            // Of two discounts on the line, each carries its part.
+            const Extended firstVat = first + second == 0 ? discountVat : discountVat * first / (first + second);
+            FOwn.insert(line.get(), {.Discount = line->MatDiscount() - firstVat,
+                                     .SecondDiscount = SecondDiscount(*line) - (discountVat - firstVat),
+                                     .Addition = line->MatAdd() - additionVat,
+                                     .Vat = discountVat - additionVat});
+        }
     }
 
     void AddLineGoods(const TDc_bill_detail& line, const Tmat_accs& accounts)
@@ -386,8 +433,10 @@ private:
         const int party = Or(ownParty, FMain ? Or(FMain->FMM_Acc_Id, FCashSide) : FCashSide);
 
         Extended value = LineValue(line);
-        if (FType.BType_tranmatnet && !FRun.BriefNet)
-            value += line.MatAdd() - line.MatDiscount() - SecondDiscount(line);
+        if (FType.BType_tranmatnet && !FRun.BriefNet) {
+            const OwnAdjustments own = OwnOf(line);
+            value += own.Addition - own.Discount - own.SecondDiscount;
+        }
         value *= FDirection;
 
         const int centre = line.cc_id();
@@ -409,9 +458,10 @@ private:
                 AddOfBill({account, value * FDirection, FBill.PackageAcc(), centre, Link::Main,
                            FSession.Text(note) + u' ' + line.Material_AName});
         };
-        add(Or(accounts.m_dic, FType.Bill_DisAcc_Acc), -line.MatDiscount(), 4705_tag);
-        add(Or(accounts.m_dic2, FType.Bill_DisAcc_Acc), -SecondDiscount(line), 4706_tag);
-        add(Or(accounts.m_add, FType.Bill_AddAcc_Acc), line.MatAdd(), 4707_tag);
+        const OwnAdjustments own = OwnOf(line);
+        add(Or(accounts.m_dic, FType.Bill_DisAcc_Acc), -own.Discount, 4705_tag);
+        add(Or(accounts.m_dic2, FType.Bill_DisAcc_Acc), -own.SecondDiscount, 4706_tag);
+        add(Or(accounts.m_add, FType.Bill_AddAcc_Acc), own.Addition, 4707_tag);
 
         if (accounts.m_vat > 0 && line.bd_vatval() > 0) {
             FVat -= line.bd_vatval();
@@ -446,6 +496,7 @@ private:
     Extended FVat;  // what the materials' own accounts have not taken
     bool FHasParty = false;
     TDc_Acc_moneymoves* FMain = nullptr;  // the party's posting of the whole bill
+    QHash<const TDc_bill_detail*, OwnAdjustments> FOwn;
     IdList FGoodsAccounts;
 };
 

@@ -211,8 +211,8 @@ private:
 
         if (FBill.ReftransFer || FOptions.MaxposDiscount == 0 || FType.IsInBill())
             return;
-        const Extended gross = FBill.BillDetialsTotal() + (FType.btype_usettc ? FBill.LinesVat() : 0);
-        const Extended percent = PercentOf(gross, FBill.BillDetialsDiscount() - FBill.BillDiscountAddTotal());
+        const Extended percent =
+            PercentOf(FBill.LinesTotalAsPriced(), FBill.LinesDiscountAsPriced() - FBill.BillDiscountAddTotal());
         RefuseIf(FBill.RoundExt(FBill.Round(percent) - FOptions.MaxposDiscount) > 0, 1361, 3136_tag, 372_tag);
     }
 

@@ -16,8 +16,7 @@ constexpr int HotelChargeOfBill = 11;
 AddTbInfoRec TBC_bill::TableRow() const
 {
     AddTbInfoRec row = AddTbInfo;
-    row.discount_val =
-        PercentOf(FBillDetialsTotal + (bill_type->btype_usettc ? LinesVat() : 0), Fbill_disc + FBillDetialsDiscount);
+    row.discount_val = PercentOf(LinesTotalAsPriced(), Fbill_disc + LinesDiscountAsPriced());
     return row;
 }
 

@@ -38,7 +38,7 @@ ChangeStamp ReadChangeStamp(Tconnection& connection, const StampedTable& table, 
     return StampOf(StoredStamp(connection, table, id, lock));
 }
 
-void RequireUnchanged(Tu_session& session, const StampedTable& table, int id, const ChangeStamp& opened)
+void RequireUnchanged(Tu_session& session, const StampedTable& table, int id, const ChangeStamp& opened, Meant meant)
 {
     if (!opened.Known)
         return;
@@ -46,15 +46,24 @@ void RequireUnchanged(Tu_session& session, const StampedTable& table, int id, co
     const ChangeStamp stored = StampOf(row);
     if (stored == opened)
         return;
+    struct Words
+    {
+        Tag Deleted, Changed, Then;
+    };
+    const Words words =
+        meant == Meant::Deleting ? Words{7304_tag, 7302_tag, 7303_tag} : Words{7238_tag, 7235_tag, 7237_tag};
     if (!stored.Known)
-        session.Refuse(ChangedMeanwhile, session.Text(7238_tag) + u'\n' + session.Text(7237_tag));
+        session.Refuse(ChangedMeanwhile, meant == Meant::Deleting
+                                             ? session.Text(words.Deleted)
+                                             : session.Text(words.Deleted) + u'\n' + session.Text(words.Then));
     // Each in its own direction: a name in Arabic letters on an English screen, a date on an Arabic one.
     const auto isolated = [](const QString& text) { return QChar(0x2068) + text + QChar(0x2069); };
     QStringList saved{isolated(session.StorFunctions->GetUserName(stored.UserId))};
     if (stored.Changes > 0)
         saved << isolated(session.Functions->DateTime2Str(row[3].AsDateTime()));
-    session.Refuse(ChangedMeanwhile, session.Text(7235_tag) + u'\n' + session.Labelled(7236_tag, saved.join(u' ')) +
-                                         u'\n' + session.Text(7237_tag));
+    session.Refuse(ChangedMeanwhile, session.Text(words.Changed) + u'\n' +
+                                         session.Labelled(7236_tag, saved.join(u' ')) + u'\n' +
+                                         session.Text(words.Then));
 }
 
 ChangeStamp WriteChangeStamp(Tu_session& session, const StampedTable& table, int id)

@@ -35,10 +35,18 @@ struct ChangeStamp
     bool operator==(const ChangeStamp&) const = default;
 };
 
+// What the person meant to do with the document, which the refusal names.
+enum class Meant
+{
+    Saving,
+    Deleting,
+};
+
 // As stored now. `lock` holds the row until the transaction ends, so that no other save comes between.
 ChangeStamp ReadChangeStamp(Tconnection& connection, const StampedTable& table, int id, bool lock = false);
-// Raises 1406, naming who saved the document and when, unless it is stored as `opened`. One whose stamp was never read
-// passes.
-void RequireUnchanged(Tu_session& session, const StampedTable& table, int id, const ChangeStamp& opened);
+// Raises 1406, naming who saved the document and when, and saying that nothing was saved, or deleted, unless it is
+// stored as `opened`. One whose stamp was never read passes.
+void RequireUnchanged(Tu_session& session, const StampedTable& table, int id, const ChangeStamp& opened,
+                      Meant meant = Meant::Saving);
 // Marks the document as saved now by the session's user.
 ChangeStamp WriteChangeStamp(Tu_session& session, const StampedTable& table, int id);

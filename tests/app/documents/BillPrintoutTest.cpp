@@ -1,8 +1,16 @@
 // The lines of a bill's printout: the figures that the bill books, each under its caption.
+#include "app/Settings.h"
 #include "app/documents/bills/BillDocument.h"
+#include "app/documents/bills/BillEditor.h"
+#include "documents/BillType.h"
+#include "documents/lines/BillDetail.h"
+#include "platform/Folders.h"
+#include "reports/printing/QorvanRep.h"
 #include "session/Dc_Functions.h"
 #include "session/options/Options.h"
 #include "support/app/AppTest.h"
+#include "support/core/PrintedPages.h"
+#include "support/ui/UiTest.h"
 
 namespace {
 
@@ -62,3 +70,333 @@ TEST_F(PrintedBill, TheAdditionIsPrintedWithoutTheVatThatItCarries)
         EXPECT_EQ(printed.value(Caption(7676_tag)), Amount(which.Total));
     }
 }
+
+// Tea 3 x 35.50 at 15 % and 10 % off, cake 7 x 1.33 at 5 % and 5 % off, prices with their VAT: the lines are 101.48
+// before their discounts, which are 9.71 without the 1.41 of VAT that they carry, and 12.92 of VAT on 104.69.
+TEST_F(PrintedBill, ALinesOwnDiscountIsPrintedWithoutTheVatThatItCarries)
+{
+    const TestMaterial tea = company.AddMaterial({.Name = "Tea", .VatPercent = 15});
+    const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
+    const int type = company.AddBillType({.Like = Template::SalesBill, .Set = "btype_usevat = 0, btype_usettc = 1"});
+    Login();
+    UseEnglish();
+    BillDocument document(app, type, false);
+    document.Bill.SetClient(1, 0, {.CheckCLientValidation = false});
+    company.AddLine(document.Bill, {.Material = tea, .Quantity = 3, .Price = 35.5, .DiscountPercent = 10});
+    company.AddLine(document.Bill, {.Material = cake, .Quantity = 7, .Price = 1.33, .DiscountPercent = 5});
+    const QMap<QString, QString> printed = Printed(document);
+    EXPECT_EQ(printed.value(Caption(3037_tag)), Amount(101.48));
+    EXPECT_EQ(printed.value(Caption(361_tag)), Amount(9.71));
+    EXPECT_EQ(printed.value(Caption(5051_tag)), Amount(9.71));
+    EXPECT_EQ(printed.value(Caption(370_tag)), Amount(91.77));
+    EXPECT_EQ(printed.value(Caption(578_tag)), Amount(12.92));
+    EXPECT_EQ(printed.value(Caption(7676_tag)), Amount(104.69));
+}
+
+namespace {
+
+struct PrintCase
+{
+    const char* Name;
+    const char* TypeFlags;  // none: a type without VAT
+    QList<LineSpec> (*Lines)(const TestMaterial& tea, const TestMaterial& cake, const TestMaterial& bread);
+    Extended Discount = 0;
+    Extended DiscountPercent = 0;
+    Extended Addition = 0;
+    int Like = Template::SalesBill;
+    // The goods are booked as their lines come to, and the discount and the addition on their own accounts.
+    bool Plain = true;
+    bool Dollars = false;
+    // What the client pays, where the case states it.
+    Extended Pays = 0;
+};
+
+void PrintTo(const PrintCase& printCase, std::ostream* out)
+{
+    *out << printCase.Name;
+}
+
+// What the engine was given, before it printed it.
+PrintJob PrintedJob;
+decltype(ReportEngineExports::DoReport) Engine = nullptr;
+
+Extended Figure(const QString& text)
+{
+    return QString(text).remove(u',').toDouble();
+}
+
+class PrintedBillCase : public PrintedBill, public testing::WithParamInterface<PrintCase>
+{
+protected:
+    PrintedBillCase()
+    {
+        QDir(printed).removeRecursively();
+        company.NewPurchase(Demo::Supplier, {{tea, 100, 20}, {cake, 100, 5}, {bread, 100, 1}})->SaveData();
+    }
+
+    // The debit that the bill's voucher put on the account, positive.
+    Extended Booked(const TBC_bill& bill, int account)
+    {
+        Extended sum = 0;
+        for (const TestPosting& posting : company.Postings(bill.Bill_Bonds_ID))
+            if (posting.Account == account)
+                sum += posting.Value;
+        return sum;
+    }
+
+    // Prints the stored bill from its editor, as the delegate does, and keeps the job that the engine was handed.
+    void Print(int billId)
+    {
+        TReport& report = *session.Report;
+        ASSERT_TRUE(report.Loaded());
+        Engine = report.Exports.DoReport;
+        report.Exports.DoReport = [](const PrintJob& job, PrintServices& services) {
+            PrintedJob = job;
+            return Engine(job, services);
+        };
+        AnswerNextDialog([](QDialog& editor) { Ui::Tap(editor, "BtnPrint"); });
+        ShowBillEditor(app, {.BillId = billId, .ViewOnly = true});
+        report.Exports.DoReport = Engine;
+    }
+
+    const QString printed = GetProgramDataDir("printed");
+    const TestMaterial tea = company.AddMaterial({.Name = "Tea", .VatPercent = 15});
+    const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
+    const TestMaterial bread = company.AddMaterial({.Name = "Bread"});
+};
+
+}  // namespace
+
+// The print of a bill adds up and says what the bill booked: each line's net, VAT and the two together, the lines
+// summing to the totals; the summary's lines, discounts, addition, VAT and total as the voucher holds them; each rate
+// of VAT the share of the net that it stands beside. Where the bill has no VAT, its lines print as the screen shows
+// them.
+TEST_P(PrintedBillCase, EveryLineAddsUpAndTheTotalsAreThePostings)
+{
+    const PrintCase& printCase = GetParam();
+    const bool hasVat = *printCase.TypeFlags != 0;
+    const int type = company.AddBillType(
+        {.Like = printCase.Like,
+         .Set = Sql::Trusted(hasVat ? QString(printCase.TypeFlags) : QString("btype_usevat = 0, btype_usettc = 0"))});
+    Login();
+    UseEnglish();
+    session.Options->AutoPrintRep = true;
+    // Each percent of a line stands beside its figure.
+    app.Settings.Bill_ColMatDisPercent = true;
+    BillDocument document(app, type, false);
+    TBC_bill& bill = document.Bill;
+    bill.SetClient(5, 0, {.CheckCLientValidation = false});
+    if (printCase.Dollars)
+        bill.Setcur_id(company.AddCurrency({.Rate = 3.75L}));
+    for (const LineSpec& line : printCase.Lines(tea, cake, bread))
+        company.AddLine(bill, line);
+    if (printCase.Discount != 0)
+        bill.SetBillDiscount(printCase.Discount);
+    if (printCase.DiscountPercent != 0)
+        bill.SetBillDiscountPercent(printCase.DiscountPercent);
+    if (printCase.Addition != 0)
+        bill.SetBillAdd(printCase.Addition);
+    ASSERT_TRUE(document.Save());
+    Print(bill.bill_id);
+
+    const int toward = bill.bill_type->IsOutBill() ? 1 : -1;
+    const Extended charged = toward * Booked(bill, bill.CashAcc());
+    const Extended vat = -toward * Booked(bill, bill.bill_type->BType_vat_Acc);
+    ASSERT_NE(charged, 0);
+    EXPECT_EQ(vat != 0, hasVat);
+    if (printCase.Pays != 0) {
+        EXPECT_THAT(charged, IsAmount(double(printCase.Pays)));
+        EXPECT_THAT(bill.BillTotal(), IsAmount(double(printCase.Pays)));
+    }
+    // A typed percent stands as it was typed, also opened again.
+    if (printCase.DiscountPercent != 0) {
+        EXPECT_EQ(bill.BillDiscountPercent(), printCase.DiscountPercent);
+        const auto stored = company.LoadBill(bill.bill_id);
+        EXPECT_EQ(stored->BillDiscountPercent(), printCase.DiscountPercent);
+        EXPECT_THAT(stored->BillTotal(), IsAmount(double(bill.BillTotal())));
+    }
+
+    QMap<QString, QString> summary;
+    for (const QString& line : PrintedJob.Variables)
+        if (const qsizetype bar = line.indexOf(u'|'); bar > 0)
+            summary.insert(line.left(bar), line.mid(bar + 1));
+    const auto printedAt = [&](Tag caption) { return Figure(summary.value(Caption(caption))); };
+    EXPECT_THAT(printedAt(7676_tag), IsAmount(double(charged)));
+    EXPECT_THAT(printedAt(578_tag), IsAmount(double(vat)));
+    EXPECT_THAT(printedAt(370_tag), IsAmount(double(charged - vat)));
+    EXPECT_THAT(printedAt(370_tag) + printedAt(578_tag), IsAmount(double(printedAt(7676_tag))));
+    EXPECT_THAT(printedAt(3037_tag) - printedAt(361_tag) - printedAt(1779_tag) + printedAt(2201_tag),
+                IsAmount(double(printedAt(370_tag))));
+    EXPECT_THAT(printedAt(361_tag) + printedAt(1779_tag), IsAmount(double(printedAt(5051_tag))));
+    EXPECT_EQ(summary.value(Caption(8604_tag)), summary.value(Caption(3037_tag)));
+    if (printCase.Plain) {
+        EXPECT_THAT(printedAt(3037_tag), IsAmount(double(-toward * Booked(bill, bill.PackageAcc()))));
+        // The discount's account holds the lines' discounts beside the bill's own.
+        EXPECT_THAT(printedAt(5051_tag), IsAmount(double(toward * Booked(bill, bill.bill_type->Bill_DisAcc_Acc))));
+        EXPECT_THAT(printedAt(2201_tag), IsAmount(double(-toward * Booked(bill, bill.bill_type->Bill_AddAcc_Acc))));
+    }
+
+    ASSERT_EQ(PrintedJob.Grids.size(), 1);
+    const TReportGrid& grid = PrintedJob.Grids.first();
+    const auto column = [&](Tag title) {
+        return std::ranges::find(grid.Columns, Caption(title), &TReportGrid::Column::Title) - grid.Columns.begin();
+    };
+    const qsizetype net = column(6241_tag), lineVat = column(294_tag), gross = column(9697_tag);
+    ASSERT_EQ(grid.Rows.size(), bill.bill_detailsList->Count());
+    if (!hasVat) {
+        EXPECT_EQ(net, grid.Columns.size()) << "a bill without VAT prints its lines as the screen shows them";
+        EXPECT_EQ(gross, grid.Columns.size());
+        return;
+    }
+    ASSERT_LT(gross, grid.Columns.size());
+    const qsizetype rate = column(3745_tag);
+    Extended nets = 0, vats = 0, grosses = 0;
+    for (qsizetype row = 0; row < grid.Rows.size(); ++row) {
+        SCOPED_TRACE(row);
+        const QStringList& cells = grid.Rows[row];
+        const Extended lineNet = Figure(cells[net]), ofLine = Figure(cells[lineVat]), whole = Figure(cells[gross]);
+        EXPECT_THAT(lineNet + ofLine, IsAmount(double(whole)));
+        // A rounding of the total carries no VAT.
+        if (bill.BillRoundVal() == 0) {
+            EXPECT_NEAR(double(ofLine), double(lineNet * Figure(cells[rate]) / 100), 0.011)
+                << cells.join(" | ").toStdString();
+        }
+        if (const qsizetype percent = column(6094_tag), discount = column(613_tag);
+            percent < grid.Columns.size() && discount < grid.Columns.size()) {
+            EXPECT_NEAR(double(Figure(cells[column(7741_tag)]) * Figure(cells[percent]) / 100),
+                        double(Figure(cells[discount])), 0.005);
+        }
+        if (bill.bill_detailsList->GetItem(int(row)).Price() == 0) {
+            EXPECT_EQ(whole, 0) << "a line given away books nothing";
+        }
+        nets += lineNet;
+        vats += ofLine;
+        grosses += whole;
+    }
+    EXPECT_THAT(nets, IsAmount(double(charged - vat)));
+    EXPECT_THAT(vats, IsAmount(double(vat)));
+    EXPECT_THAT(grosses, IsAmount(double(charged)));
+
+    // The engine printed it so, in both languages.
+    for (const bool inArabic : {false, true}) {
+        SCOPED_TRACE(inArabic ? "Arabic" : "English");
+        if (inArabic) {
+            QDir(printed).removeRecursively();
+            app.SelectLanguage(0);
+            Print(bill.bill_id);
+        }
+        const QStringList pages = PrintedPages(printed);
+        ASSERT_EQ(pages.size(), 1);
+        const QString page = QString(pages.first()).remove(QChar(0x200F));
+        for (const QString& title :
+             {PrintedJob.Grids.first().Columns[net].Title, PrintedJob.Grids.first().Columns[gross].Title})
+            EXPECT_TRUE(page.contains(title)) << title.toStdString() << " in " << page.toStdString();
+        for (const QStringList& cells : PrintedJob.Grids.first().Rows)
+            EXPECT_TRUE(page.contains(cells[gross])) << cells[gross].toStdString() << " in " << page.toStdString();
+        if (const QString pictures = qEnvironmentVariable("TARVO_SCREENSHOTS"); !pictures.isEmpty()) {
+            QDir().mkpath(pictures);
+            const QString name =
+                QString("%1/bill-print-%2-%3.pdf").arg(pictures, printCase.Name, inArabic ? "ar" : "en");
+            QFile::remove(name);
+            for (const QFileInfo& file : QDir(printed).entryInfoList({"*.pdf"}))
+                QFile::copy(file.filePath(), name);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PrintedBillCase,
+    testing::Values(
+        PrintCase{"VatOnTopMixedRates", "btype_usevat = 1, btype_usettc = 0",
+                  [](const TestMaterial& tea, const TestMaterial& cake, const TestMaterial& bread) {
+                      return QList<LineSpec>{{tea, 3, 35.5}, {cake, 7, 1.33}, {bread, 2, 1.005}};
+                  },
+                  10.65, 0, 5},
+        // Tea 3 x 35.50 at 15 %, a tenth off and an addition of 5,000, on a type that takes no offer: the lines book
+        // 92.61 and 13.89 of VAT, the tenth off is of the lines' 106.50, 10.65, and the client pays
+        // 106.50 - 10.65 + 5,000.
+        PrintCase{"IncludedTenthOffAndAnAddition", "btype_usevat = 0, btype_usettc = 1, BType_AppliePOsDiscount = 'N'",
+                  [](const TestMaterial& tea, const TestMaterial&, const TestMaterial&) {
+                      return QList<LineSpec>{{tea, 3, 35.5}};
+                  },
+                  0, 10, 5000, Template::SalesBill, true, false, 5095.85},
+        // The same bill where the company's 2 % off bills from 3,000 to 9,999.99 applies: 2 % of 5,095.85 is 101.92,
+        // beside the tenth off.
+        PrintCase{"IncludedTenthOffAnAdditionAndTheOfferOnLargeBills", "btype_usevat = 0, btype_usettc = 1",
+                  [](const TestMaterial& tea, const TestMaterial&, const TestMaterial&) {
+                      return QList<LineSpec>{{tea, 3, 35.5}};
+                  },
+                  0, 10, 5000, Template::SalesBill, true, false, 4993.93},
+        PrintCase{"IncludedMixedRatesAndAFreeLine", "btype_usevat = 0, btype_usettc = 1",
+                  [](const TestMaterial& tea, const TestMaterial& cake, const TestMaterial& bread) {
+                      return QList<LineSpec>{{tea, 3, 35.5}, {cake, 7, 1.33}, {bread, 2, 1.005}, {cake, 1, 0}};
+                  },
+                  1.11, 0, 0.07},
+        PrintCase{"LineDiscountsIncluded", "btype_usevat = 0, btype_usettc = 1",
+                  [](const TestMaterial& tea, const TestMaterial& cake, const TestMaterial&) {
+                      return QList<LineSpec>{{.Material = tea, .Quantity = 3, .Price = 35.5, .DiscountPercent = 10},
+                                             {.Material = cake, .Quantity = 7, .Price = 1.33, .DiscountPercent = 5}};
+                  },
+                  1.11, 0, 0.07},
+        PrintCase{"LineDiscountsOnTop", "btype_usevat = 1, btype_usettc = 0",
+                  [](const TestMaterial& tea, const TestMaterial& cake, const TestMaterial&) {
+                      return QList<LineSpec>{{.Material = tea, .Quantity = 3, .Price = 35.5, .DiscountPercent = 10},
+                                             {.Material = cake, .Quantity = 7, .Price = 1.33, .DiscountPercent = 5}};
+                  },
+                  1.11, 0, 0.07},
+        // A bill in another currency prints its own figures, which its postings hold in it.
+        PrintCase{"IncludedInDollars", "btype_usevat = 0, btype_usettc = 1",
+                  [](const TestMaterial& tea, const TestMaterial& cake, const TestMaterial&) {
+                      return QList<LineSpec>{{tea, 3, 35.5}, {cake, 7, 1.33}};
+                  },
+                  1.11, 0, 0.07, Template::SalesBill, true, true},
+        PrintCase{"IncludedAdditionHundredTimesTheLines", "btype_usevat = 0, btype_usettc = 1",
+                  [](const TestMaterial& tea, const TestMaterial& cake, const TestMaterial&) {
+                      return QList<LineSpec>{{tea, 3, 35.5}, {cake, 2, 10.5}};
+                  },
+                  0, 0, 12750},
+        PrintCase{"IncludedBrief", "btype_usevat = 0, btype_usettc = 1, BType_briefbill = 1",
+                  [](const TestMaterial& tea, const TestMaterial& cake, const TestMaterial&) {
+                      return QList<LineSpec>{{tea, 3, 35.5}, {cake, 7, 1.33}};
+                  },
+                  1.11, 0, 0.07, Template::SalesBill, false},
+        PrintCase{"IncludedBookedNet", "btype_usevat = 0, btype_usettc = 1, BType_tranmatnet = 1",
+                  [](const TestMaterial& tea, const TestMaterial& cake, const TestMaterial& bread) {
+                      return QList<LineSpec>{{tea, 3, 35.5}, {cake, 2, 10.5}, {bread, 1, 0}};
+                  },
+                  1.11, 0, 0.07, Template::SalesBill, false},
+        PrintCase{"AReturnIncluded", "btype_usevat = 0, btype_usettc = 1",
+                  [](const TestMaterial& tea, const TestMaterial& cake, const TestMaterial&) {
+                      return QList<LineSpec>{{tea, 1, 35.5}, {cake, 3, 10}};
+                  },
+                  3, 0, 0, Template::SalesReturnBill},
+        PrintCase{"AReturnOnTop", "btype_usevat = 1, btype_usettc = 0",
+                  [](const TestMaterial& tea, const TestMaterial& cake, const TestMaterial&) {
+                      return QList<LineSpec>{{tea, 1, 35.5}, {cake, 3, 10}};
+                  },
+                  3, 0, 0, Template::SalesReturnBill},
+        PrintCase{"RoundedIncluded",
+                  "btype_usevat = 0, btype_usettc = 1, BillRounding = 1, RoundTonearest = 1, BillRoundValue = 1",
+                  [](const TestMaterial& tea, const TestMaterial& cake, const TestMaterial&) {
+                      return QList<LineSpec>{{tea, 3, 35.5}, {cake, 7, 1.33}};
+                  },
+                  1.11, 0, 0.07},
+        // Units given beside those sold book nothing of their own.
+        PrintCase{"GiftsIncluded", "btype_usevat = 0, btype_usettc = 1",
+                  [](const TestMaterial& tea, const TestMaterial& cake, const TestMaterial&) {
+                      return QList<LineSpec>{{.Material = tea, .Quantity = 3, .Price = 35.5, .Gift = 1},
+                                             {.Material = cake, .Quantity = 7, .Price = 1.33, .Gift = 2}};
+                  },
+                  1.11, 0, 0.07},
+        PrintCase{"RoundedOnTop",
+                  "btype_usevat = 1, btype_usettc = 0, BillRounding = 1, RoundTonearest = 1, BillRoundValue = 1",
+                  [](const TestMaterial& tea, const TestMaterial& cake, const TestMaterial&) {
+                      return QList<LineSpec>{{tea, 3, 35.5}, {cake, 7, 1.33}};
+                  },
+                  1.11, 0, 0.07},
+        PrintCase{"NoVat", "",
+                  [](const TestMaterial& tea, const TestMaterial& cake, const TestMaterial&) {
+                      return QList<LineSpec>{{tea, 3, 35.5}, {cake, 2, 10.5}};
+                  },
+                  10.65, 0, 5}),
+    [](const testing::TestParamInfo<PrintCase>& info) { return info.param.Name; });

@@ -780,6 +780,39 @@ TEST_F(BillDiscountAndAddition, AnOfferOnTheTotalGoesAndLeavesTheOtherPostingsOf
     EXPECT_AMOUNT(stored->BillTotal(), 195);
 }
 
+// The offer on the total that a bill got beside a typed percent stands when the bill is opened again: the percent shows
+// as typed, an unchanged save moves nothing, and a percent typed again comes beside the offer.
+TEST_F(BillDiscountAndAddition, AnOfferOnTheTotalStandsBesideATypedPercentOpenedAgain)
+{
+    company.AddOfferOnTheTotal(2, 3000, 9999.99);
+    session.Options->TherePosTotalDiscount = true;
+    const int type = company.AddBillType({.Set = "BType_AppliePOsDiscount = 'Y', btype_usevat = 0, btype_usettc = 0"});
+    auto bill = company.NewBill(type, client.Id, {{tea, 3, 35.5}});
+    bill->SetBillDiscountPercent(10);
+    bill->SetBillAdd(5000);
+    // 106.50 - 10.65 + 5,000 = 5,095.85, and 2 % of it 101.92 off.
+    EXPECT_AMOUNT(bill->BillDiscount(), 10.65 + 101.92);
+    EXPECT_EQ(bill->BillDiscountPercent(), 10);
+    EXPECT_AMOUNT(bill->BillTotal(), 4993.93);
+    ASSERT_TRUE(bill->SaveData());
+
+    const auto stored = Load(*bill);
+    EXPECT_EQ(stored->BillDiscountPercent(), 10);
+    EXPECT_AMOUNT(stored->BillDiscount(), 112.57);
+    EXPECT_AMOUNT(stored->BillTotal(), 4993.93);
+    const QStringList before = Snapshot();
+    ASSERT_TRUE(stored->SaveData());
+    EXPECT_EQ(ChangesSince(before), "");
+
+    const auto again = Load(*bill);
+    again->SetBillDiscountPercent(20);
+    EXPECT_THAT(Messages, testing::IsEmpty());
+    EXPECT_AMOUNT(again->BillDiscount(), 21.3 + 101.92);
+    EXPECT_EQ(again->BillDiscountPercent(), 20);
+    ASSERT_TRUE(again->SaveData());
+    EXPECT_EQ(Load(*bill)->BillDiscountPercent(), 20);
+}
+
 // Postings that landed on the other side before negative entries were refused stay as they were booked: the bill loads
 // with the figures that its voucher carries, saves again unchanged, and neither figure is taken below them.
 TEST_F(BillDiscountAndAddition, ABillBookedWithItsFiguresOnTheOtherSidesStaysAsBooked)

@@ -117,6 +117,13 @@ TEST_P(BillLineSharesCase, EachLineKeepsWhatItBookedAndThePostingsAreTheirSums)
         if (Line(*bill, index).Price() == 0) {
             EXPECT_EQ(shares[index].Net, 0) << "line " << index;
         }
+        // A line's VAT is its rate of its net, whatever the other rates on the bill take of its discount and addition;
+        // a rounding of the bill carries none.
+        if (bill->BillRoundVal() == 0) {
+            EXPECT_NEAR(double(shares[index].Vat), double(shares[index].Net * Line(*bill, index).bd_vatper() / 100),
+                        0.011 * double(bill->Cur_Equal()))
+                << "line " << index;
+        }
     }
     // Stored at the cent, but for the line that takes the rest.
     int uneven = 0;
@@ -202,6 +209,41 @@ TEST_F(BillLineShares, TheStepGivesStoredBillsWhatTheirSavesWouldHaveStored)
     // Goods bought cost what the stock takes them at: 4 x 2.50 less their share of 1, and 2 x 1.25 less theirs.
     bills.push_back(company.NewBill(PurchaseBill, supplier, {{oil, 4, 2.5}, {rice, 2, 1.25}}));
     bills.back()->SetBillDiscount(1);
+    // Where the prices include the VAT, the lines of each rate take their part of the discount's and the addition's
+    // net and VAT at that rate, with lines of their own discounts, a line given away, a return, a type that also adds
+    // the VAT, a bill in dollars.
+    const int included = company.AddBillType({.Like = SalesBill, .Set = "btype_usettc = 1"});
+    bills.push_back(company.NewBill(included, client,
+                                    {{.Material = tea, .Quantity = 3, .Price = 35.5, .DiscountPercent = 10},
+                                     {.Material = cake, .Quantity = 7, .Price = 1.33, .DiscountPercent = 5},
+                                     {cake, 2, 10.5},
+                                     {tea, 1, 0}}));
+    bills.back()->SetBillDiscount(10);
+    bills.back()->SetBillAdd(5);
+    // Its prices are given in dollars, which a change of its currency would set again.
+    bills.push_back(company.NewBill(included, client));
+    bills.back()->Setcur_id(dollar);
+    for (const LineSpec& line : {LineSpec{tea, 3, 35.5}, LineSpec{oil, 7, 1.33}, LineSpec{cake, 2, 10.5}})
+        company.AddLine(*bills.back(), line);
+    bills.back()->SetBillDiscount(1.11);
+    bills.back()->SetBillAdd(0.07);
+    // A tenth of 90.80 is 9.08, of which the cake's 19.85 takes 1.985: to the even cent, 1.98.
+    bills.push_back(company.NewBill(included, client, {{tea, 3, 23.65}, {cake, 1, 19.85}}));
+    bills.back()->SetBillDiscountPercent(10);
+    bills.push_back(company.NewBill(company.AddBillType({.Like = SalesReturnBill, .Set = "btype_usettc = 1"}), client,
+                                    {{tea, 1, 35.5}, {cake, 3, 10}}));
+    bills.back()->SetBillDiscount(4.6);
+    bills.push_back(
+        company.NewBill(company.AddBillType({.Like = SalesBill, .Set = "btype_usevat = 1, btype_usettc = 1"}), client,
+                        {{.Material = tea, .Quantity = 3, .Price = 35.5, .DiscountPercent = 10}, {cake, 2, 10.5}}));
+    bills.back()->SetBillDiscount(3.33);
+    bills.back()->SetBillAdd(720);
+    // A brief bill booked net keeps its discount and addition beside its voucher.
+    bills.push_back(company.NewBill(
+        company.AddBillType({.Like = SalesBill, .Set = "btype_usettc = 1, BType_briefbill = 1, BType_tranmatnet = 1"}),
+        client, {{tea, 3, 35.5}, {cake, 7, 1.33}}));
+    bills.back()->SetBillDiscount(10);
+    bills.back()->SetBillAdd(50);
     QList<QList<StoredShare>> saved;
     for (Bill& bill : bills) {
         ASSERT_TRUE(bill->SaveData());
@@ -221,8 +263,8 @@ TEST_F(BillLineShares, TheStepGivesStoredBillsWhatTheirSavesWouldHaveStored)
     for (const Migration::Job& job : migration.StepJobs())
         job();
 
-    EXPECT_THAT(saved.back()[0].Cost, IsAmount(9.2));
-    EXPECT_THAT(saved.back()[1].Cost, IsAmount(2.3));
+    EXPECT_THAT(saved[3][0].Cost, IsAmount(9.2));
+    EXPECT_THAT(saved[3][1].Cost, IsAmount(2.3));
     for (size_t index = 0; index < bills.size(); ++index) {
         SCOPED_TRACE(index);
         const QList<StoredShare> filled = Shares(*bills[index]);
@@ -239,14 +281,25 @@ namespace {
 
 // Where the prices include the VAT: each line, the discount and the addition carry the VAT of their own price at their
 // own rate, and what the goods, the discount's and the addition's accounts, the VAT and the party book.
+struct IncludedLine
+{
+    int Material;  // tea (15 %) or cake (5 %)
+    double Quantity, Price;
+    double DiscountPercent = 0;  // the line's own, and its own addition
+    double Addition = 0;
+};
+
 struct IncludedCase
 {
     const char* Name;
     const char* TypeFlags;
     int Type;
-    QList<std::tuple<int, double, double>> Lines;  // tea (15 %) or cake (5 %), quantity, price
+    QList<IncludedLine> Lines;
     Extended DiscountPercent, Discount, Addition;
+    // The goods as the lines come to before their own discounts and additions, the discount's account with the lines'
+    // own discounts, the addition's with their own additions.
     Extended Goods, Vat, DiscountBooked, AdditionBooked, Total;
+    bool ByMaterial = false;  // each line books its own goods, discount and addition
 };
 
 void PrintTo(const IncludedCase& which, std::ostream* out)
@@ -263,11 +316,21 @@ class BillIncludedVat : public BillLineShares, public testing::WithParamInterfac
 TEST_P(BillIncludedVat, EachPartCarriesTheVatOfItsOwnPrice)
 {
     const IncludedCase& which = GetParam();
+    if (which.ByMaterial) {
+        SetOption("MakeBond4mat", 1);
+        LoginAsAdmin();
+    }
     const int type = company.AddBillType({.Like = which.Type, .Set = Sql::Trusted(which.TypeFlags)});
     QList<LineSpec> lines;
-    for (const auto& [material, quantity, price] : which.Lines)
-        lines << LineSpec{material == 0 ? tea : cake, quantity, price};
+    for (const IncludedLine& line : which.Lines)
+        lines << LineSpec{.Material = line.Material == 0 ? tea : cake,
+                          .Quantity = line.Quantity,
+                          .Price = line.Price,
+                          .DiscountPercent = line.DiscountPercent};
     auto bill = company.NewBill(type, client, lines);
+    for (qsizetype index = 0; index < which.Lines.size(); ++index)
+        if (which.Lines[index].Addition != 0)
+            Line(*bill, int(index)).SetMatAdd(FromDouble(which.Lines[index].Addition));
     if (which.DiscountPercent != 0)
         bill->SetBillDiscountPercent(which.DiscountPercent);
     if (which.Discount != 0)
@@ -281,12 +344,20 @@ TEST_P(BillIncludedVat, EachPartCarriesTheVatOfItsOwnPrice)
     ASSERT_TRUE(bill->SaveData());
 
     const int toward = which.Type == SalesReturnBill ? -1 : 1;
+    // Each line books its own discount as its value gives it, finer than the cent.
+    const auto expectAccount = [&](const TBC_bill& saved, int account, Extended expected) {
+        if (which.ByMaterial) {
+            EXPECT_NEAR(double(Booked(saved, account)), double(expected), 0.005) << "account " << account;
+        } else {
+            EXPECT_AMOUNT(Booked(saved, account), double(expected)) << "account " << account;
+        }
+    };
     const auto expectBooked = [&](const TBC_bill& saved) {
         EXPECT_AMOUNT(Booked(saved, client.Account), double(toward * which.Total));
-        EXPECT_AMOUNT(Booked(saved, saved.PackageAcc()), double(-toward * which.Goods));
+        expectAccount(saved, saved.PackageAcc(), -toward * which.Goods);
         EXPECT_AMOUNT(Booked(saved, saved.bill_type->BType_vat_Acc), double(-toward * which.Vat));
-        EXPECT_AMOUNT(Booked(saved, saved.Bill_DisAcc_Acc()), double(toward * which.DiscountBooked));
-        EXPECT_AMOUNT(Booked(saved, saved.Bill_AddAcc_Acc()), double(-toward * which.AdditionBooked));
+        expectAccount(saved, saved.Bill_DisAcc_Acc(), toward * which.DiscountBooked);
+        expectAccount(saved, saved.Bill_AddAcc_Acc(), -toward * which.AdditionBooked);
     };
     expectBooked(*bill);
     // Opened again and saved unchanged, it books the same.
@@ -298,9 +369,16 @@ TEST_P(BillIncludedVat, EachPartCarriesTheVatOfItsOwnPrice)
     for (qsizetype index = 0; index < shares.size(); ++index) {
         net += shares[index].Net;
         vat += shares[index].Vat;
-        if (std::get<2>(which.Lines[index]) == 0) {
+        if (which.Lines[index].Price == 0) {
             EXPECT_EQ(shares[index].Net, 0);
             EXPECT_EQ(shares[index].Vat, 0);
+        }
+        // Of one gross at the line's rate, however the discount and the addition fall on the other rates. A type that
+        // also adds the VAT takes it of the price.
+        if (!bill->bill_type->btype_usevat) {
+            EXPECT_NEAR(double(shares[index].Vat),
+                        double(shares[index].Net * Line(*bill, int(index)).bd_vatper() / 100), 0.011)
+                << "line " << index;
         }
     }
     EXPECT_THAT(net, IsAmount(double(which.Goods - which.DiscountBooked + which.AdditionBooked)));
@@ -392,7 +470,117 @@ INSTANTIATE_TEST_SUITE_P(
                      123.98,
                      0,
                      612,
-                     826.5}),
+                     826.5},
+        // A line's own discount carries the VAT at its rate. Tea 10 % off is 10.65: 9.26 and 1.39; cake 7 x 1.33 = 9.31
+        // at 5 % off is 0.4655: 0.44 and 0.02; 1.41 of VAT between them. The lines are 92.61 + 8.87 = 101.48 before
+        // them, and 95.85 + 8.8445 = 104.69 after, of which 12.50 + 0.42 is VAT: the discounts 101.48 - 91.77 = 9.71.
+        IncludedCase{"LineDiscountsAtMixedRates",
+                     "btype_usettc = 1",
+                     SalesBill,
+                     {{0, 3, 35.5, 10}, {1, 7, 1.33, 5}},
+                     0,
+                     0,
+                     0,
+                     101.48,
+                     12.92,
+                     9.71,
+                     0,
+                     104.69},
+        // So where each line books its own goods and discount: 92.61 and 9.26 of the tea, 8.87 and 0.4455 of the cake.
+        IncludedCase{"LineDiscountsByMaterial",
+                     "btype_usettc = 1",
+                     SalesBill,
+                     {{0, 3, 35.5, 10}, {1, 7, 1.33, 5}},
+                     0,
+                     0,
+                     0,
+                     101.48,
+                     12.92,
+                     9.71,
+                     0,
+                     104.69,
+                     true},
+        // A line's own addition of 3 is 2.61 and 0.39: the line, 109.50, carries 14.28 of VAT.
+        IncludedCase{"ALineAddition",
+                     "btype_usettc = 1",
+                     SalesBill,
+                     {{0, 3, 35.5, 0, 3}},
+                     0,
+                     0,
+                     0,
+                     92.61,
+                     14.28,
+                     0,
+                     2.61,
+                     109.5},
+        // Tea 95.85 after its 10.65 off (12.50 of VAT), cake 19.95 after its 1.05 (0.95): 1.39 + 0.05 of VAT in the
+        // discounts, 92.61 + 20 before them. The bill's 10 falls 1.72 on 5 % (0.08) and 8.28 on 15 % (1.08), its 5
+        // 0.86 (0.04) and 4.14 (0.54): 13.45 + 0.58 - 1.16 = 12.87. The discount's account holds 10.26 + 10 - 1.16.
+        IncludedCase{"LineDiscountsBesideTheBillsOwn",
+                     "btype_usettc = 1",
+                     SalesBill,
+                     {{0, 3, 35.5, 10}, {1, 2, 10.5, 5}},
+                     0,
+                     10,
+                     5,
+                     112.61,
+                     12.87,
+                     19.1,
+                     4.42,
+                     110.8},
+        // Tea 31.95 after 3.55 off (4.17 of VAT, 0.46 in the discount), cake 28.50 after 1.50 (1.36, 0.07): before
+        // them 30.87 + 28.57 = 59.44, the discounts 5.05 - 0.53.
+        IncludedCase{"AReturnWithLineDiscounts",
+                     "btype_usettc = 1",
+                     SalesReturnBill,
+                     {{0, 1, 35.5, 10}, {1, 3, 10, 5}},
+                     0,
+                     0,
+                     0,
+                     59.44,
+                     5.53,
+                     4.52,
+                     0,
+                     60.45},
+        // Where the VAT is also added, the discount's is 15 % of it too: 1.60 of 10.65, 14.38 of 95.85.
+        IncludedCase{"LineDiscountVatAddedAndIncluded",
+                     "btype_usevat = 1, btype_usettc = 1",
+                     SalesBill,
+                     {{0, 3, 35.5, 10}},
+                     0,
+                     0,
+                     0,
+                     90.52,
+                     14.38,
+                     9.05,
+                     0,
+                     95.85},
+        // Where the VAT comes on top, or there is none, the lines' discounts are what they were: 10.65 + 0.4655, and
+        // the VAT 15 % of 95.85 and 5 % of 8.8445.
+        IncludedCase{"LineDiscountsVatOnTop",
+                     "btype_usevat = 1, btype_usettc = 0",
+                     SalesBill,
+                     {{0, 3, 35.5, 10}, {1, 7, 1.33, 5}},
+                     0,
+                     0,
+                     0,
+                     115.81,
+                     14.82,
+                     11.12,
+                     0,
+                     119.51},
+        IncludedCase{"LineDiscountsWithoutVat",
+                     "btype_usevat = 0, btype_usettc = 0",
+                     SalesBill,
+                     {{0, 3, 35.5, 10}, {1, 7, 1.33, 5}},
+                     0,
+                     0,
+                     0,
+                     115.81,
+                     0,
+                     11.12,
+                     0,
+                     104.69}),
     [](const testing::TestParamInfo<IncludedCase>& info) { return info.param.Name; });
 
 // A return carries its share of the sale's discount, whether its lines are chosen as it is loaded or afterwards, and

@@ -191,21 +191,34 @@ TEST_F(TwoEditors, ASaveOfADeletedDocumentIsRefused)
     EXPECT_EQ(company.Count("acc_bonds"), 0);
 }
 
-// A delete is a change too: one that would remove what another saved after it was opened, unseen, is refused, and
-// the document stays as the other saved it. Opened again, it may be deleted.
+// A delete is a change too: one that would remove what another saved after it was opened, unseen, is refused in words
+// that say that nothing was deleted, and the document stays as the other saved it. Opened again, it may be deleted;
+// one that another deleted meanwhile is not deleted twice.
 TEST_F(TwoEditors, ADeleteOfADocumentChangedMeanwhileIsRefused)
 {
+    const auto refusal = [](const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const EAccountException& refused) {
+            return std::pair(refused.ErrorCode, refused.Message());
+        }
+        return std::pair(0, QString());
+    };
     for (const EditedKind& kind : Kinds()) {
         SCOPED_TRACE(kind.Name);
         const int id = kind.Store();
-        Opened mine = kind.Open(session, id), theirs = kind.Open(other, id);
+        Opened mine = kind.Open(session, id), theirs = kind.Open(other, id), late = kind.Open(session, id);
         theirs.Change(33, "typed first");
         EXPECT_REFUSED(theirs.Save(), 0);
-        EXPECT_REFUSED(mine.Delete(), 1406);
+        const auto [code, words] = refusal(mine.Delete);
+        EXPECT_EQ(code, 1406);
+        EXPECT_TRUE(words.startsWith(session.Text(7302_tag))) << words.toStdString();
+        EXPECT_TRUE(words.endsWith(session.Text(7303_tag))) << words.toStdString();
         EXPECT_EQ(kind.Stored(Db, id), std::pair(Extended(33), QString("typed first")));
 
         Opened again = kind.Open(session, id);
         EXPECT_REFUSED(again.Delete(), 0);
+        EXPECT_EQ(refusal(late.Delete), std::pair(1406, session.Text(7304_tag)));
         const std::string name = kind.Name;
         const StampedTable& table = name == "bill" ? BillStamps : name == "receipt" ? VoucherStamps : PaperNoteStamps;
         EXPECT_EQ(

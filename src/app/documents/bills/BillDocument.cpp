@@ -8,8 +8,10 @@
 #include "catalogue/stock/StorFunctions.h"
 #include "core/QorvanConnection.h"
 #include "documents/BillType.h"
+#include "documents/header/BillShares.h"
 #include "documents/parts/BillOrigins.h"
 #include "session/Dc_Functions.h"
+#include "session/options/Options.h"
 #include "session/records/VoucherOrigin.h"
 
 BillDocument::BillDocument(TDataModule1& app, int typeId, bool forVisit)
@@ -84,8 +86,9 @@ QStringList BillDocument::PrintVariables(const BillPrintout& printout) const
     const bool later = printout.PayKind == BillPayKind::Later;
     const Extended linesTotal = Bill.BillDetialsTotal();
     // The bill's own discount and addition as their accounts hold them, without the VAT that they carry, so that the
-    // lines, the discounts, the addition and the VAT add up to the total.
-    const Extended discount = Bill.BillDiscount() - Bill.DiscountVat();
+    // lines, the discounts, the addition and the VAT add up to the total. The discount's account also takes the
+    // rounding of the total, which carries no VAT: the total before the VAT holds it.
+    const Extended discount = Bill.BillDiscount() - Bill.DiscountVat() - Bill.BillRoundVal();
     const QString currencyCode = session.AccFunctions->GetCurrencyCode(Bill.cur_id());
     const Tag payKind = printout.PayKind == BillPayKind::Cash    ? 4761_tag
                         : printout.PayKind == BillPayKind::Later ? 2135_tag
@@ -104,7 +107,7 @@ QStringList BillDocument::PrintVariables(const BillPrintout& printout) const
                       amount(1779_tag, discount),
                       amount(5051_tag, Bill.BillDetialsDiscount() + discount),
                       amount(2201_tag, Bill.BillAdd() - Bill.AdditionVat()),
-                      amount(370_tag, Bill.BillTotalB4Vat()),
+                      amount(370_tag, Bill.BillTotalB4Vat() + Bill.BillRoundVal()),
                       amount(578_tag, Bill.BillVat()),
                       amount(7676_tag, Bill.BillTotal()),
                       line(3032_tag, session.Functions->GetCurTafkit(Bill.cur_id(), currencyCode, Bill.BillTotal(),
@@ -115,6 +118,29 @@ QStringList BillDocument::PrintVariables(const BillPrintout& printout) const
                       line(494_tag, Bill.Notes())};
     FillClientBalanceLines(session, Bill.Client_ID(), lines);
     return lines;
+}
+
+TReportGrid BillDocument::PrintedLines(TReportGrid shown, const QList<const TDc_bill_detail*>& lines) const
+{
+    const TDC_bill_type& type = *Bill.bill_type;
+    if (!(type.btype_usevat || type.btype_usettc) || !FApp.Session.Options->EnableVat ||
+        !Bill.Permission_AllowPriceShow())
+        return shown;
+    // The print reads the shares that the save stores, so that its lines add up to its totals and to the postings.
+    const BillShares shares = ShareOutBill(Bill, false, false);
+    QHash<const TDc_bill_detail*, const LineShare*> shareOf;
+    for (const LineShare& share : shares.Lines)
+        shareOf.insert(share.Line, &share);
+    const TBc_Functions& functions = *FApp.Session.Functions;
+    for (const Tag title : {6241_tag, 294_tag, 9697_tag})
+        shown.Columns << TReportGrid::Column{FApp.Session.Text(title), true};
+    for (qsizetype row = 0; row < shown.Rows.size(); ++row) {
+        const LineShare* share = shareOf.value(lines.value(row));
+        for (const Extended value :
+             {share ? share->Net : 0, share ? share->Vat : 0, share ? Bill.RoundExt(share->Net + share->Vat) : 0})
+            shown.Rows[row] << (share ? functions.Format_price_print(value) : QString());
+    }
+    return shown;
 }
 
 QString BillDocument::ClientMail() const

@@ -4,6 +4,7 @@
 
 #include "core/sql/Sql.h"
 #include "documents/Bill.h"
+#include "reports/printing/ReportEngine.h"
 
 #include <QStringList>
 
@@ -41,6 +42,10 @@ public:
     int PaperNoteId() const;
 
     QStringList PrintVariables(const BillPrintout& printout) const;
+    // The lines as the screen shows them, with what each booked where the bill carries VAT: its net after its share of
+    // the bill's discount, addition and rounding, its VAT and the two together, in the bill's currency. `lines` holds
+    // the line of each row, or null.
+    TReportGrid PrintedLines(TReportGrid shown, const QList<const TDc_bill_detail*>& lines) const;
     // Offered to the bill's own client.
     QString ClientMail() const;
 

@@ -461,7 +461,8 @@ void TFBill::ApplyLayout()
     // Where the settings print every saved bill, the save button says so.
     const bool savePrints = !isViewMode && !isOrder4Car && mayPrint && FApp.Session.ini_option->AutoPrintBill() == "1";
     BtnSaveBill->SetCaption(FApp.TranslateTag(savePrints ? 9585_tag : 9982_tag));
-    BtnPrint->setVisible(mayPrint);
+    // There the print button would be a second "Save and print": one button for each action.
+    BtnPrint->setVisible(mayPrint && !savePrints);
     // Printing a bill that may still change saves it first, and the button says so.
     BtnPrint->SetCaption(FApp.TranslateTag(isViewMode ? 9301_tag : 9585_tag));
     bntImageViewMode->setVisible(settings.ShowMatPicts);

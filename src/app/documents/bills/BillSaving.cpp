@@ -148,7 +148,13 @@ bool TFBill::PrintBill()
     job.DesignMode = false;
     job.PreviewReport = true;
     job.AllowDefualt = true;
-    job.Grids = {TReportGrid::From(GridExport::Of(*SGBill))};
+    const GridExport shown = GridExport::Of(*SGBill);
+    QList<const TDc_bill_detail*> lines;
+    for (const int row : shown.GridRows) {
+        const TBillRow* gridRow = SGBill->RowAs<TBillRow>(row);
+        lines << (gridRow ? gridRow->bilItem : nullptr);
+    }
+    job.Grids = {FDocument->PrintedLines(TReportGrid::From(shown), lines)};
     job.Variables = FDocument->PrintVariables({.PayKind = PayKind(), .CostCentreName = FindCostCenter->Text()});
     job.ReportTables = {PrintedTable()};
     job.RepName = "TFBill";
@@ -171,7 +177,7 @@ bool TFBill::DeleteBill()
         return false;
     try {
         TBC_bill::CheckEditAfterPrintPer(FApp.Session, Bill().bill_id, 0);
-        Bill().RequireAsOpened();
+        Bill().RequireAsOpened(Meant::Deleting);
         if (!ShowDialogMsg(DialogKind::Warning,
                            FApp.TranslateTag(4196_tag) + "\r" +
                                FApp.Session.Labelled(ToolBar->Caption() + ' ' + QString::number(Bill().bill_tid()),
