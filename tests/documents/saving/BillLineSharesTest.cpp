@@ -263,8 +263,8 @@ TEST_F(BillLineShares, TheStepGivesStoredBillsWhatTheirSavesWouldHaveStored)
     for (const Migration::Job& job : migration.StepJobs())
         job();
 
-    EXPECT_THAT(saved[3][0].Cost, IsAmount(9.2));
-    EXPECT_THAT(saved[3][1].Cost, IsAmount(2.3));
+    EXPECT_THAT(saved[4][0].Cost, IsAmount(9.2));
+    EXPECT_THAT(saved[4][1].Cost, IsAmount(2.3));
     for (size_t index = 0; index < bills.size(); ++index) {
         SCOPED_TRACE(index);
         const QList<StoredShare> filled = Shares(*bills[index]);
