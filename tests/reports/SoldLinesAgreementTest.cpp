@@ -20,6 +20,7 @@
 //                                     less 10 %, 2 oil at 2.995 and 1 free
 //   9 Mar   IncludedDollars  Other    in dollars: 3 tea at 8.875, prices with VAT       10 % off, 0.50 added
 //  10 Mar   HalfCentsReturn  Other    1 bread of HalfCents
+//  11 Mar   Insured          Patient  4 oil at 10, 2 tea at 35.50; an insurer pays 20 % of the oil   2 off
 //
 // In dollars the lines come to half cents, and so do their shares at the dollar's rate of 4.
 //
@@ -86,6 +87,7 @@ protected:
     SoldLines()
     {
         SetOption("EnableVat", 1);
+        SetOption("EnableInsurance", 1);
         SetOption("accSyear", "2025-01-01");
         Db.Execute("update bill_type set btype_usevat = 1 where BType_Has_Bond = 1");
         if (Continuous())
@@ -181,6 +183,20 @@ protected:
         Save(OnDay(3, 9), std::move(bill));
 
         Return(OnDay(3, 10), halfCents, 1);
+
+        // The insurer's part is sold too: the sales account holds the whole sale.
+        const int insurer = company.Insert(
+            "insurance_comp", Sql("inscomp_name = 'Care', inscomp_accid = {}", int(Template::OtherDebtors)));
+        const int cover = company.Insert("insurance_class", Sql("ic_inscomp_id = {}, ic_Name = 'Gold'", insurer));
+        company.Insert("insurance_class_det",
+                       Sql("ic_ID = {}, mat_type = 1, mat_id = {}, icd_discountval = 20", cover, Oil.Id));
+        bill = Sale(SalesBill, Patient, {{Oil, 4, 10}, {Tea, 2, 35.5}});
+        bill->InsuranceInfo->Fill_InsuranceInfoRec({.ic_ID = cover, .inscomp_id = insurer});
+        bill->InsuranceInfo->Setic_ID(0);
+        bill->InsuranceInfo->Setic_ID(cover);
+        bill->SetBillDiscount(2);
+        EXPECT_NE(bill->BillDetialsInsurance(), 0);
+        Save(OnDay(3, 11), std::move(bill));
     }
 
     ReportAnswer Run(int report, const ControlValues& values = {}) { return RunReport(session, report, values); }
@@ -221,6 +237,7 @@ protected:
     const TestMaterial Tea = company.AddMaterial({.Name = "Tea", .SellPrice = 35.5, .BuyPrice = 20, .VatPercent = 15});
     const TestClient Client = company.AddClient({.Name = "Client"});
     const TestClient Other = company.AddClient({.Name = "Other"});
+    const TestClient Patient = company.AddClient({.Name = "Patient"});
     const TestClient Supplier = company.AddClient({.Name = "Supplier", .IsSupplier = true});
     int VatIncluded = 0;
     int Clerk = 0;
@@ -567,7 +584,7 @@ TEST_P(SoldLines, WithoutTheGiftsAndTheGiftsAloneAddUpToTheBookedSales)
                                       bill),
                                   0.0));
     };
-    ASSERT_EQ(withoutGifts.size(), 10u);
+    ASSERT_EQ(withoutGifts.size(), 11u);
     for (const auto& [bill, value] : withoutGifts) {
         SCOPED_TRACE(bill);
         const auto gifts = giftsOnly.find(bill);
