@@ -418,8 +418,9 @@ TEST_P(SoldLines, EveryTotalThatTwoReportsShowIsOneFigure)
 }
 
 // Over a large company the sales analysis and the profit per item read their lines in ranges of bills at once and
-// sum the rows of the ranges: the same rows and totals, in dollars too, for the gifts alone, by bill, bill type, price,
-// client and delegate, for a clerk and for a clerk who may not see costs.
+// sum the rows of the ranges: the same rows and totals, each the sum of its rows as shown, in dollars too, for the
+// gifts alone, by bill, bill type, price, client, delegate and period as the dashboard reads them, for a clerk and for
+// a clerk who may not see costs.
 TEST_P(SoldLines, LinesReadInRangesOfBillsGiveTheRowsOfOneReading)
 {
     const int costBlind = company.AddUser({.Denied = {Privilege::ShowCostPrices}});
@@ -431,6 +432,8 @@ TEST_P(SoldLines, LinesReadInRangesOfBillsGiveTheRowsOfOneReading)
         {509, Sold() + dollars + ControlValues{{"ch_GroupBy", "27"}}},
         {509, Sold() + ControlValues{{"ch_GroupBy", "5,11"}, {"Cb_GiftMat", 2}}},
         {509, Sold() + ControlValues{{"ch_GroupBy", "0"}, {"Cb_GiftMat", 1}, {"F_Client", Other.Id}}},
+        {509, Sold() + ControlValues{{"ch_GroupBy", "2"}, {"ch_GroupByPeriod", true}, {"cboEvery", 0}}},
+        {509, Sold() + dollars + ControlValues{{"ch_GroupBy", "5"}, {"ch_GroupByPeriod", true}, {"cboEvery", 1}}},
         {685, Sold()},
         {685, Sold() + dollars + ControlValues{{"ch_GroupBy", "1,9"}}},
         {685, Sold() + ControlValues{{"ch_GroupBy", "1,3"}, {"CB_BillPrType", PriceKind::Sell}}}};
@@ -438,6 +441,10 @@ TEST_P(SoldLines, LinesReadInRangesOfBillsGiveTheRowsOfOneReading)
         QList<std::string> all;
         for (const auto& [report, values] : runs) {
             const ReportAnswer answer = Run(report, values);
+            if (report == 509)
+                EXPECT_EQ(answer.Total("total"), Shown(answer, "netPrice")) << all.size();
+            else
+                EXPECT_EQ(answer.Total("NetSellpr"), Shown(answer, "NetSellpr")) << all.size();
             QString totals;
             for (const char* field : {"total", "vat", "NetSellpr", "TotalCost", "totalwin"})
                 totals += QString(" %1").arg(answer.Total(field).value_or(-0.5));
