@@ -33,6 +33,7 @@
 #include "session/DC_user_Unit.h"
 #include "support/Bills.h"
 #include "support/Books.h"
+#include "support/ReportLedger.h"
 #include "support/ReportRun.h"
 #include "support/SessionTest.h"
 #include "support/YearBooks.h"
@@ -412,6 +413,58 @@ TEST_P(SoldLines, EveryTotalThatTwoReportsShowIsOneFigure)
             const ReportAnswer cardInDollars = Run(14, Sold() + dollars + ControlValues{{"CB_Ut", 1}});
             EXPECT_EQ(Cents(*cardInDollars.Total("OutTotalPrice") - *cardInDollars.Total("InTotalPrice")),
                       inDollars.Total("total"));
+        }
+    }
+}
+
+// Over a large company the sales analysis and the profit per item read their lines in ranges of bills at once and
+// sum the rows of the ranges: the same rows and totals, each the sum of its rows as shown, in dollars too, for the
+// gifts alone, by bill, bill type, price, client, delegate and period as the dashboard reads them, for a clerk and for
+// a clerk who may not see costs.
+TEST_P(SoldLines, LinesReadInRangesOfBillsGiveTheRowsOfOneReading)
+{
+    const int costBlind = company.AddUser({.Denied = {Privilege::ShowCostPrices}});
+    const ControlValues dollars{{"Frm_Currency", Dollar}};
+    const QList<std::pair<int, ControlValues>> runs{
+        {509, Sold() + ControlValues{{"ch_GroupBy", "0,1"}}},
+        {509, Sold() + dollars + ControlValues{{"ch_GroupBy", "0,1"}}},
+        {509, Sold() + dollars + ControlValues{{"ch_GroupBy", "3"}}},
+        {509, Sold() + dollars + ControlValues{{"ch_GroupBy", "27"}}},
+        {509, Sold() + ControlValues{{"ch_GroupBy", "5,11"}, {"Cb_GiftMat", 2}}},
+        {509, Sold() + ControlValues{{"ch_GroupBy", "0"}, {"Cb_GiftMat", 1}, {"F_Client", Other.Id}}},
+        {509, Sold() + ControlValues{{"ch_GroupBy", "2"}, {"ch_GroupByPeriod", true}, {"cboEvery", 0}}},
+        {509, Sold() + dollars + ControlValues{{"ch_GroupBy", "5"}, {"ch_GroupByPeriod", true}, {"cboEvery", 1}}},
+        {685, Sold()},
+        {685, Sold() + dollars + ControlValues{{"ch_GroupBy", "1,9"}}},
+        {685, Sold() + ControlValues{{"ch_GroupBy", "1,3"}, {"CB_BillPrType", PriceKind::Sell}}}};
+    const auto read = [&] {
+        QList<std::string> all;
+        for (const auto& [report, values] : runs) {
+            const ReportAnswer answer = Run(report, values);
+            if (report == 509)
+                EXPECT_EQ(answer.Total("total"), Shown(answer, "netPrice")) << all.size();
+            else
+                EXPECT_EQ(answer.Total("NetSellpr"), Shown(answer, "NetSellpr")) << all.size();
+            QString totals;
+            for (const char* field : {"total", "vat", "NetSellpr", "TotalCost", "totalwin"})
+                totals += QString(" %1").arg(answer.Total(field).value_or(-0.5));
+            all << (QJsonDocument(answer.Rows()).toJson(QJsonDocument::Compact) + totals.toUtf8()).toStdString();
+        }
+        return all;
+    };
+    for (const int user : {1, Clerk, costBlind}) {
+        SCOPED_TRACE(user);
+        LoginAs(user);
+        const QList<std::string> whole = read();
+        QList<std::string> inRanges;
+        {
+            const LinesReadInRanges ranges;
+            inRanges = read();
+        }
+        for (int index = 0; index < whole.size(); ++index) {
+            SCOPED_TRACE(index);
+            EXPECT_FALSE(whole[index].starts_with("[]"));
+            EXPECT_EQ(inRanges[index], whole[index]);
         }
     }
 }
