@@ -30,6 +30,9 @@ DocumentForm::DocumentForm(TDataModule1& app, const QString& name, int width)
       BtnPrint(ToolBar->AddButton("BtnPrint", "print")),
       BtnDelelte(Named("BtnDelelte", new TQVButton(app.TranslateTag(87_tag), "delete", Styles::DangerButton())))
 {
+    // Owned by the form from the start, so that a form whose document refuses to open leaves nothing behind.
+    ToolBar->setParent(this);
+    BtnDelelte->setParent(this);
     setObjectName(name);
     SetFloating({width, 0});
     SetColor(ThemeColorBG2());
