@@ -827,6 +827,108 @@ TEST_F(BillLineShares, AnEditedBillKeepsTheSharesOfWhatItNowBooks)
     }
 }
 
+// An insurer's part and the client's together are what the bill charges, the voucher balances to the last decimal and
+// the lines book the whole sale; an edit books what the bill now charges, and a save unchanged moves nothing.
+TEST_F(BillLineShares, AnInsuredBillBooksItsWholeSaleAndBalances)
+{
+    SetOption("EnableInsurance", 1);
+    const int insurer = company.Insert("insurance_comp", "inscomp_name = 'Care', inscomp_accid = 14");
+    const int cover = company.Insert("insurance_class", Sql("ic_inscomp_id = {}, ic_Name = 'Gold'", insurer));
+    company.Insert("insurance_class_det",
+                   Sql("ic_ID = {}, mat_type = 1, mat_id = {}, icd_discountval = 20", cover, oil.Id));
+    company.Insert("insurance_class_det",
+                   Sql("ic_ID = {}, mat_type = 1, mat_id = {}, icd_discountval = 33.3", cover, tea.Id));
+    struct Insured
+    {
+        const char* Name;
+        int Type;
+        const char* TypeFlags;
+        bool Dollars;
+        Extended Discount, Addition;
+        bool Cash = false;
+    };
+    for (const Insured& insured :
+         {Insured{"VAT added", SalesBill, "btype_usevat = 1", false, 1.11, 0.07},
+          Insured{"VAT added, cash", SalesBill, "btype_usevat = 1", false, 1.11, 0.07, true},
+          Insured{"VAT included, cash, in dollars", SalesBill, "btype_usettc = 1", true, 1.11, 7, true},
+          Insured{"VAT included", SalesBill, "btype_usettc = 1", false, 3.33, 5},
+          Insured{"VAT added, in dollars", SalesBill, "btype_usevat = 1", true, 1.11, 0.07},
+          Insured{"VAT included, in dollars", SalesBill, "btype_usettc = 1", true, 1.11, 7},
+          Insured{"a return", SalesReturnBill, "btype_usevat = 1", false, 2, 0.5}}) {
+        SCOPED_TRACE(insured.Name);
+        const int type = company.AddBillType(
+            {.Like = insured.Type,
+             .Set = Sql::Trusted(QString("BType_continuousinv = 1, BType_CostPrType = 16, BType_CostAcc = 83, "
+                                         "BType_StroageAcc = 18, ") +
+                                 insured.TypeFlags)});
+        auto bill = company.NewBill(type, client);
+        bill->Setpay_type(insured.Cash);
+        if (insured.Dollars)
+            bill->Setcur_id(dollar);
+        for (const LineSpec& line : {LineSpec{tea, 3, 35.55}, LineSpec{oil, 7, 1.33}, LineSpec{cake, 2, 10.5}})
+            company.AddLine(*bill, line);
+        bill->InsuranceInfo->Fill_InsuranceInfoRec({.ic_ID = cover, .inscomp_id = insurer});
+        bill->InsuranceInfo->Setic_ID(0);
+        bill->InsuranceInfo->Setic_ID(cover);
+        bill->SetBillDiscount(insured.Discount);
+        bill->SetBillAdd(insured.Addition);
+        ASSERT_NE(bill->BillDetialsInsurance(), 0);
+        ASSERT_TRUE(bill->SaveData());
+
+        const int toward = insured.Type == SalesReturnBill ? -1 : 1;
+        const auto check = [&](const TBC_bill& saved) {
+            EXPECT_EQ(Db.RunSelect(Sql("select coalesce(sum(MM_Val), 0) from acc_moneymoves where MM_Bn_Id = {}",
+                                       saved.Bill_Bonds_ID),
+                                   0.0L),
+                      0);
+            const Extended rate = saved.Cur_Equal();
+            const Extended insurer_ = toward * Booked(saved, 14);
+            EXPECT_THAT(insurer_, IsAmount(double(saved.BillDetialsInsurance() * rate)));
+            if (!insured.Cash) {
+                EXPECT_THAT(toward * Booked(saved, client.Account) + insurer_,
+                            IsAmount(double(saved.TotalWithInsur() * rate)));
+            }
+            Extended net = 0, vat = 0;
+            for (const StoredShare& share : Shares(saved)) {
+                net += share.Net;
+                vat += share.Vat;
+            }
+            const Extended vatPosted = -toward * Booked(saved, saved.bill_type->BType_vat_Acc);
+            EXPECT_THAT(vat, IsAmount(double(vatPosted)));
+            EXPECT_THAT(net + vat, IsAmount(double(saved.TotalWithInsur() * rate)));
+            return Shares(saved);
+        };
+        check(*bill);
+
+        // Reopened, a line changed, saved; then reopened and saved unchanged.
+        bill = Load(*bill);
+        EXPECT_EQ(bill->InsuranceInfo->ic_ID, cover);
+        const Extended insuredBefore = bill->BillDetialsInsurance();
+        Line(*bill, 1).SetAmount(9);
+        EXPECT_NE(bill->BillDetialsInsurance(), insuredBefore);
+        ASSERT_TRUE(bill->SaveData());
+        const QList<StoredShare> edited = check(*bill);
+        const auto postings = [&](const TBC_bill& saved) {
+            QList<std::pair<int, Extended>> rows;
+            for (const Row& row : Db.Query(Sql(R"(select MM_Acc_Id, MM_Val from acc_moneymoves where MM_Bn_Id = {}
+                                                   order by MM_Acc_Id, MM_Val)",
+                                               saved.Bill_Bonds_ID)))
+                rows << std::pair{int(row["MM_Acc_Id"].AsInteger()), Extended(row["MM_Val"].AsFloat())};
+            return rows;
+        };
+        const auto before = postings(*bill);
+        bill = Load(*bill);
+        ASSERT_TRUE(bill->SaveData());
+        EXPECT_EQ(postings(*bill), before);
+        const QList<StoredShare> again = check(*bill);
+        ASSERT_EQ(again.size(), edited.size());
+        for (int index = 0; index < again.size(); ++index) {
+            EXPECT_EQ(again[index].Net, edited[index].Net) << "line " << index;
+            EXPECT_EQ(again[index].Vat, edited[index].Vat) << "line " << index;
+        }
+    }
+}
+
 // The point of sale's lines keep their shares too, which add up to what its bill stores.
 TEST_F(BillLineShares, ThePointOfSalesLinesKeepTheirShares)
 {
