@@ -774,6 +774,50 @@ INSTANTIATE_TEST_SUITE_P(
                     true}),
     [](const testing::TestParamInfo<OriginsCase>& info) { return info.param.Name; });
 
+// A return of lines of two sales, opened again and saved unchanged, keeps what it carries, and the return of the rest
+// takes what is left of each sale's. The first sale's tea carries 3.33 off and 1.67 added, the second's two teas 20 %
+// of 24.70, 4.94.
+TEST_F(BillLineShares, AnEditedReturnOfSeveralSalesKeepsEachSalesShare)
+{
+    auto first = company.NewBill(SalesBill, client, {{tea, 1, 35.5}, {oil, 1, 35.5}, {rice, 1, 35.5}});
+    first->SetBillDiscount(10);
+    first->SetBillAdd(5);
+    ASSERT_TRUE(first->SaveData());
+    auto second = company.NewBill(SalesBill, client, {{tea, 2, 12.35}, {oil, 1, 7.15}});
+    second->SetBillDiscountPercent(20);
+    ASSERT_TRUE(second->SaveData());
+
+    auto back = company.NewBill(SalesReturnBill, 0);
+    IntArray kept;
+    ASSERT_TRUE(back->LoadRef({first->bill_id, second->bill_id}, kept));
+    for (TDc_bill_detail* line : back->bill_detailsList->Items())
+        if (line->Material_ID != tea.Id)
+            back->bill_detailsList->Delete(line, true);
+    ASSERT_EQ(back->bill_detailsList->Count(), 2);
+    EXPECT_AMOUNT(back->BillDiscount(), 8.27);
+    EXPECT_AMOUNT(back->BillAdd(), 1.67);
+    ASSERT_TRUE(back->SaveData());
+
+    Answers = {true};
+    back = Load(*back);
+    ASSERT_TRUE(back->SaveData());
+    back = Load(*back);
+    EXPECT_AMOUNT(back->BillDiscount(), 8.27);
+    EXPECT_AMOUNT(back->BillAdd(), 1.67);
+
+    // The rest of both: 10 and 5 of the first less what its tea took, 6.37 of the second less its teas' 4.94.
+    auto rest = company.NewBill(SalesReturnBill, 0);
+    ASSERT_TRUE(rest->LoadRef({first->bill_id, second->bill_id}, kept));
+    ASSERT_EQ(rest->bill_detailsList->Count(), 3);
+    // The second's oil is the second's, not taken with the first's as one.
+    for (TDc_bill_detail* line : rest->bill_detailsList->Items())
+        EXPECT_EQ(line->bd_Ref_uuid(), line->Price() < 10 ? second->bill_uuid : first->bill_uuid);
+    EXPECT_AMOUNT(rest->BillDiscount(), 8.1);
+    EXPECT_AMOUNT(rest->BillAdd(), 3.33);
+    ASSERT_TRUE(rest->SaveData());
+    EXPECT_THAT(company.Balance(client.Account), IsAmount(0));
+}
+
 // A bill edited and saved again keeps the shares of what it now books, and saved again unchanged moves none of them.
 TEST_F(BillLineShares, AnEditedBillKeepsTheSharesOfWhatItNowBooks)
 {
