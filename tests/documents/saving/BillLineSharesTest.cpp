@@ -244,6 +244,20 @@ TEST_F(BillLineShares, TheStepGivesStoredBillsWhatTheirSavesWouldHaveStored)
         client, {{tea, 3, 35.5}, {cake, 7, 1.33}}));
     bills.back()->SetBillDiscount(10);
     bills.back()->SetBillAdd(50);
+    // Insured where the prices include the VAT, in dollars, on credit and for cash.
+    for (const bool cash : {false, true}) {
+        bills.push_back(company.NewBill(included, client));
+        bills.back()->Setpay_type(cash);
+        bills.back()->Setcur_id(dollar);
+        for (const LineSpec& line : {LineSpec{tea, 3, 35.55}, LineSpec{oil, 7, 1.33}, LineSpec{cake, 2, 10.5}})
+            company.AddLine(*bills.back(), line);
+        bills.back()->InsuranceInfo->Fill_InsuranceInfoRec({.ic_ID = cover, .inscomp_id = insurer});
+        bills.back()->InsuranceInfo->Setic_ID(0);
+        bills.back()->InsuranceInfo->Setic_ID(cover);
+        bills.back()->SetBillDiscount(1.11);
+        bills.back()->SetBillAdd(7);
+        ASSERT_NE(bills.back()->BillDetialsInsurance(), 0);
+    }
     QList<QList<StoredShare>> saved;
     for (Bill& bill : bills) {
         ASSERT_TRUE(bill->SaveData());
