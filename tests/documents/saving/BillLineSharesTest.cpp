@@ -832,6 +832,29 @@ TEST_F(BillLineShares, AnEditedReturnOfSeveralSalesKeepsEachSalesShare)
     EXPECT_THAT(company.Balance(client.Account), IsAmount(0));
 }
 
+// The return of an insured sale takes back the insurer's part with the client's: after it, neither owes anything.
+TEST_F(BillLineShares, TheReturnOfAnInsuredSaleTakesBackTheInsurersPart)
+{
+    SetOption("EnableInsurance", 1);
+    const int insurer = company.Insert("insurance_comp", "inscomp_name = 'Care', inscomp_accid = 14");
+    const int cover = company.Insert("insurance_class", Sql("ic_inscomp_id = {}, ic_Name = 'Gold'", insurer));
+    company.Insert("insurance_class_det",
+                   Sql("ic_ID = {}, mat_type = 1, mat_id = {}, icd_discountval = 20", cover, oil.Id));
+    auto sale = company.NewBill(SalesBill, client, {{oil, 4, 10}, {tea, 2, 35.5}});
+    sale->InsuranceInfo->Fill_InsuranceInfoRec({.ic_ID = cover, .inscomp_id = insurer});
+    sale->InsuranceInfo->Setic_ID(0);
+    sale->InsuranceInfo->Setic_ID(cover);
+    sale->SetBillDiscount(2);
+    ASSERT_TRUE(sale->SaveData());
+    ASSERT_NE(company.Balance(14), 0);
+    auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+    EXPECT_EQ(back->InsuranceInfo->ic_ID, cover);
+    EXPECT_AMOUNT(back->BillDetialsInsurance(), double(sale->BillDetialsInsurance()));
+    ASSERT_TRUE(back->SaveData());
+    EXPECT_THAT(company.Balance(14), IsAmount(0));
+    EXPECT_THAT(company.Balance(client.Account), IsAmount(0));
+}
+
 // A bill edited and saved again keeps the shares of what it now books, and saved again unchanged moves none of them.
 TEST_F(BillLineShares, AnEditedBillKeepsTheSharesOfWhatItNowBooks)
 {
