@@ -68,8 +68,8 @@ Sql TakesFromOrigin(const Tu_session& session, const RefSqlRequest& request)
 }
 
 // Every origin row with each follow-up line that takes from it, and the row of the result that the pair belongs to.
-// Origins that were taken over together have a row each while their follow-up lines name them (Subbd_Ref_uuid). A
-// line that names none draws on them all, so they share one.
+// Origins that were taken over together have a row each while their follow-up lines name them (Subbd_Ref_uuid), and
+// so has a line that no follow-up line took yet. A line that names none draws on them all, so they share one.
 Sql Pairs(const Tu_session& session, const RefSqlRequest& request)
 {
     QList<Sql> keys = CommonKeys(session, request);
@@ -87,7 +87,8 @@ Sql Pairs(const Tu_session& session, const RefSqlRequest& request)
         originKeys << Sql("o.{}", key);
     return Sql(R"(select dense_rank() over (order by named_origin, {}) as result_row, origin_line, sub_row, sub_line
                   from (select {}, o.bill_detail_id as origin_line, s.sub_row, s.bill_detail_id as sub_line,
-                               min(s.Subbd_Ref_uuid) over (partition by o.bill_detail_id) as named_origin
+                               coalesce(min(s.Subbd_Ref_uuid) over (partition by o.bill_detail_id), o.bill_uuid)
+                                   as named_origin
                         from tblorginbills o {} join tblsubbills s on {}) matched)",
                Sql::Join(keys), Sql::Join(originKeys), SqlIf(request.ShowUnused, "left"),
                TakesFromOrigin(session, request));

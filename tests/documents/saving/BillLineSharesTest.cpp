@@ -244,6 +244,20 @@ TEST_F(BillLineShares, TheStepGivesStoredBillsWhatTheirSavesWouldHaveStored)
         client, {{tea, 3, 35.5}, {cake, 7, 1.33}}));
     bills.back()->SetBillDiscount(10);
     bills.back()->SetBillAdd(50);
+    // Insured where the prices include the VAT, in dollars, on credit and for cash.
+    for (const bool cash : {false, true}) {
+        bills.push_back(company.NewBill(included, client));
+        bills.back()->Setpay_type(cash);
+        bills.back()->Setcur_id(dollar);
+        for (const LineSpec& line : {LineSpec{tea, 3, 35.55}, LineSpec{oil, 7, 1.33}, LineSpec{cake, 2, 10.5}})
+            company.AddLine(*bills.back(), line);
+        bills.back()->InsuranceInfo->Fill_InsuranceInfoRec({.ic_ID = cover, .inscomp_id = insurer});
+        bills.back()->InsuranceInfo->Setic_ID(0);
+        bills.back()->InsuranceInfo->Setic_ID(cover);
+        bills.back()->SetBillDiscount(1.11);
+        bills.back()->SetBillAdd(7);
+        ASSERT_NE(bills.back()->BillDetialsInsurance(), 0);
+    }
     QList<QList<StoredShare>> saved;
     for (Bill& bill : bills) {
         ASSERT_TRUE(bill->SaveData());
@@ -774,6 +788,73 @@ INSTANTIATE_TEST_SUITE_P(
                     true}),
     [](const testing::TestParamInfo<OriginsCase>& info) { return info.param.Name; });
 
+// A return of lines of two sales, opened again and saved unchanged, keeps what it carries, and the return of the rest
+// takes what is left of each sale's. The first sale's tea carries 3.33 off and 1.67 added, the second's two teas 20 %
+// of 24.70, 4.94.
+TEST_F(BillLineShares, AnEditedReturnOfSeveralSalesKeepsEachSalesShare)
+{
+    auto first = company.NewBill(SalesBill, client, {{tea, 1, 35.5}, {oil, 1, 35.5}, {rice, 1, 35.5}});
+    first->SetBillDiscount(10);
+    first->SetBillAdd(5);
+    ASSERT_TRUE(first->SaveData());
+    auto second = company.NewBill(SalesBill, client, {{tea, 2, 12.35}, {oil, 1, 7.15}});
+    second->SetBillDiscountPercent(20);
+    ASSERT_TRUE(second->SaveData());
+
+    auto back = company.NewBill(SalesReturnBill, 0);
+    IntArray kept;
+    ASSERT_TRUE(back->LoadRef({first->bill_id, second->bill_id}, kept));
+    for (TDc_bill_detail* line : back->bill_detailsList->Items())
+        if (line->Material_ID != tea.Id)
+            back->bill_detailsList->Delete(line, true);
+    ASSERT_EQ(back->bill_detailsList->Count(), 2);
+    EXPECT_AMOUNT(back->BillDiscount(), 8.27);
+    EXPECT_AMOUNT(back->BillAdd(), 1.67);
+    ASSERT_TRUE(back->SaveData());
+
+    Answers = {true};
+    back = Load(*back);
+    ASSERT_TRUE(back->SaveData());
+    back = Load(*back);
+    EXPECT_AMOUNT(back->BillDiscount(), 8.27);
+    EXPECT_AMOUNT(back->BillAdd(), 1.67);
+
+    // The rest of both: 10 and 5 of the first less what its tea took, 6.37 of the second less its teas' 4.94.
+    auto rest = company.NewBill(SalesReturnBill, 0);
+    ASSERT_TRUE(rest->LoadRef({first->bill_id, second->bill_id}, kept));
+    ASSERT_EQ(rest->bill_detailsList->Count(), 3);
+    // The second's oil is the second's, not taken with the first's as one.
+    for (TDc_bill_detail* line : rest->bill_detailsList->Items())
+        EXPECT_EQ(line->bd_Ref_uuid(), line->Price() < 10 ? second->bill_uuid : first->bill_uuid);
+    EXPECT_AMOUNT(rest->BillDiscount(), 8.1);
+    EXPECT_AMOUNT(rest->BillAdd(), 3.33);
+    ASSERT_TRUE(rest->SaveData());
+    EXPECT_THAT(company.Balance(client.Account), IsAmount(0));
+}
+
+// The return of an insured sale takes back the insurer's part with the client's: after it, neither owes anything.
+TEST_F(BillLineShares, TheReturnOfAnInsuredSaleTakesBackTheInsurersPart)
+{
+    SetOption("EnableInsurance", 1);
+    const int insurer = company.Insert("insurance_comp", "inscomp_name = 'Care', inscomp_accid = 14");
+    const int cover = company.Insert("insurance_class", Sql("ic_inscomp_id = {}, ic_Name = 'Gold'", insurer));
+    company.Insert("insurance_class_det",
+                   Sql("ic_ID = {}, mat_type = 1, mat_id = {}, icd_discountval = 20", cover, oil.Id));
+    auto sale = company.NewBill(SalesBill, client, {{oil, 4, 10}, {tea, 2, 35.5}});
+    sale->InsuranceInfo->Fill_InsuranceInfoRec({.ic_ID = cover, .inscomp_id = insurer});
+    sale->InsuranceInfo->Setic_ID(0);
+    sale->InsuranceInfo->Setic_ID(cover);
+    sale->SetBillDiscount(2);
+    ASSERT_TRUE(sale->SaveData());
+    ASSERT_NE(company.Balance(14), 0);
+    auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+    EXPECT_EQ(back->InsuranceInfo->ic_ID, cover);
+    EXPECT_AMOUNT(back->BillDetialsInsurance(), double(sale->BillDetialsInsurance()));
+    ASSERT_TRUE(back->SaveData());
+    EXPECT_THAT(company.Balance(14), IsAmount(0));
+    EXPECT_THAT(company.Balance(client.Account), IsAmount(0));
+}
+
 // A bill edited and saved again keeps the shares of what it now books, and saved again unchanged moves none of them.
 TEST_F(BillLineShares, AnEditedBillKeepsTheSharesOfWhatItNowBooks)
 {
@@ -823,6 +904,108 @@ TEST_F(BillLineShares, AnEditedBillKeepsTheSharesOfWhatItNowBooks)
             EXPECT_EQ(again[index].Net, edited[index].Net) << "line " << index;
             EXPECT_EQ(again[index].Vat, edited[index].Vat) << "line " << index;
             EXPECT_EQ(again[index].Cost, edited[index].Cost) << "line " << index;
+        }
+    }
+}
+
+// An insurer's part and the client's together are what the bill charges, the voucher balances to the last decimal and
+// the lines book the whole sale; an edit books what the bill now charges, and a save unchanged moves nothing.
+TEST_F(BillLineShares, AnInsuredBillBooksItsWholeSaleAndBalances)
+{
+    SetOption("EnableInsurance", 1);
+    const int insurer = company.Insert("insurance_comp", "inscomp_name = 'Care', inscomp_accid = 14");
+    const int cover = company.Insert("insurance_class", Sql("ic_inscomp_id = {}, ic_Name = 'Gold'", insurer));
+    company.Insert("insurance_class_det",
+                   Sql("ic_ID = {}, mat_type = 1, mat_id = {}, icd_discountval = 20", cover, oil.Id));
+    company.Insert("insurance_class_det",
+                   Sql("ic_ID = {}, mat_type = 1, mat_id = {}, icd_discountval = 33.3", cover, tea.Id));
+    struct Insured
+    {
+        const char* Name;
+        int Type;
+        const char* TypeFlags;
+        bool Dollars;
+        Extended Discount, Addition;
+        bool Cash = false;
+    };
+    for (const Insured& insured :
+         {Insured{"VAT added", SalesBill, "btype_usevat = 1", false, 1.11, 0.07},
+          Insured{"VAT added, cash", SalesBill, "btype_usevat = 1", false, 1.11, 0.07, true},
+          Insured{"VAT included, cash, in dollars", SalesBill, "btype_usettc = 1", true, 1.11, 7, true},
+          Insured{"VAT included", SalesBill, "btype_usettc = 1", false, 3.33, 5},
+          Insured{"VAT added, in dollars", SalesBill, "btype_usevat = 1", true, 1.11, 0.07},
+          Insured{"VAT included, in dollars", SalesBill, "btype_usettc = 1", true, 1.11, 7},
+          Insured{"a return", SalesReturnBill, "btype_usevat = 1", false, 2, 0.5}}) {
+        SCOPED_TRACE(insured.Name);
+        const int type = company.AddBillType(
+            {.Like = insured.Type,
+             .Set = Sql::Trusted(QString("BType_continuousinv = 1, BType_CostPrType = 16, BType_CostAcc = 83, "
+                                         "BType_StroageAcc = 18, ") +
+                                 insured.TypeFlags)});
+        auto bill = company.NewBill(type, client);
+        bill->Setpay_type(insured.Cash);
+        if (insured.Dollars)
+            bill->Setcur_id(dollar);
+        for (const LineSpec& line : {LineSpec{tea, 3, 35.55}, LineSpec{oil, 7, 1.33}, LineSpec{cake, 2, 10.5}})
+            company.AddLine(*bill, line);
+        bill->InsuranceInfo->Fill_InsuranceInfoRec({.ic_ID = cover, .inscomp_id = insurer});
+        bill->InsuranceInfo->Setic_ID(0);
+        bill->InsuranceInfo->Setic_ID(cover);
+        bill->SetBillDiscount(insured.Discount);
+        bill->SetBillAdd(insured.Addition);
+        ASSERT_NE(bill->BillDetialsInsurance(), 0);
+        ASSERT_TRUE(bill->SaveData());
+
+        const int toward = insured.Type == SalesReturnBill ? -1 : 1;
+        const auto check = [&](const TBC_bill& saved) {
+            EXPECT_EQ(Db.RunSelect(Sql("select coalesce(sum(MM_Val), 0) from acc_moneymoves where MM_Bn_Id = {}",
+                                       saved.Bill_Bonds_ID),
+                                   0.0L),
+                      0);
+            const Extended rate = saved.Cur_Equal();
+            const Extended insurer_ = toward * Booked(saved, 14);
+            EXPECT_THAT(insurer_, IsAmount(double(saved.BillDetialsInsurance() * rate)));
+            if (!insured.Cash) {
+                EXPECT_THAT(toward * Booked(saved, client.Account) + insurer_,
+                            IsAmount(double(saved.TotalWithInsur() * rate)));
+            }
+            Extended net = 0, vat = 0;
+            for (const StoredShare& share : Shares(saved)) {
+                net += share.Net;
+                vat += share.Vat;
+            }
+            const Extended vatPosted = -toward * Booked(saved, saved.bill_type->BType_vat_Acc);
+            EXPECT_THAT(vat, IsAmount(double(vatPosted)));
+            EXPECT_THAT(net + vat, IsAmount(double(saved.TotalWithInsur() * rate)));
+            return Shares(saved);
+        };
+        check(*bill);
+
+        // Reopened, a line changed, saved; then reopened and saved unchanged.
+        bill = Load(*bill);
+        EXPECT_EQ(bill->InsuranceInfo->ic_ID, cover);
+        const Extended insuredBefore = bill->BillDetialsInsurance();
+        Line(*bill, 1).SetAmount(9);
+        EXPECT_NE(bill->BillDetialsInsurance(), insuredBefore);
+        ASSERT_TRUE(bill->SaveData());
+        const QList<StoredShare> edited = check(*bill);
+        const auto postings = [&](const TBC_bill& saved) {
+            QList<std::pair<int, Extended>> rows;
+            for (const Row& row : Db.Query(Sql(R"(select MM_Acc_Id, MM_Val from acc_moneymoves where MM_Bn_Id = {}
+                                                   order by MM_Acc_Id, MM_Val)",
+                                               saved.Bill_Bonds_ID)))
+                rows << std::pair{int(row["MM_Acc_Id"].AsInteger()), Extended(row["MM_Val"].AsFloat())};
+            return rows;
+        };
+        const auto before = postings(*bill);
+        bill = Load(*bill);
+        ASSERT_TRUE(bill->SaveData());
+        EXPECT_EQ(postings(*bill), before);
+        const QList<StoredShare> again = check(*bill);
+        ASSERT_EQ(again.size(), edited.size());
+        for (int index = 0; index < again.size(); ++index) {
+            EXPECT_EQ(again[index].Net, edited[index].Net) << "line " << index;
+            EXPECT_EQ(again[index].Vat, edited[index].Vat) << "line " << index;
         }
     }
 }
