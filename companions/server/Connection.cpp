@@ -614,11 +614,28 @@ bool Connection::Admit(Connection* newcomer, QList<Connection*> ofPort, bool may
     ofPort.removeIf([&](const Connection* other) { return !other->Open() || other == newcomer; });
     // Of an address, only those who prove no one count: one that has proved who it is counts in the share of its
     // user or account, however many share its address.
+    // Nor do those that close soon.
     const QString& address = newcomer->Address();
-    const auto fromThere = std::ranges::count_if(
-        ofPort, [&](const Connection* other) { return other->SameAddress(*newcomer) && !other->Proven(); });
-    if (fromThere >= Limits().ConnectionsPerAddress)
-        return false;
+    const auto fromThere = std::ranges::count_if(ofPort, [&](const Connection* other) {
+        return other->SameAddress(*newcomer) && !other->Proven() && !other->OnTrial() && !other->Leaving();
+    });
+    if (fromThere >= Limits().ConnectionsPerAddress) {
+        // A newcomer has shown nothing yet: one that may prove who it is is let in on trial, so that a client behind
+        // the address of others who prove no one, as behind one router, is not kept out before it can show its proof.
+        if (!newcomer->MayProve())
+            return false;
+        QList<Connection*> trials = ofPort;
+        trials.removeIf([&](const Connection* other) {
+            return !other->SameAddress(*newcomer) || !other->OnTrial() || other->Leaving();
+        });
+        if (trials.size() >= TrialPlaces) {
+            Connection* const oldest = *std::ranges::min_element(
+                trials, {}, [](const Connection* other) { return std::pair(other->LoggedIn(), other->Opening()); });
+            oldest->GiveWay();
+            ofPort.removeOne(oldest);
+        }
+        newcomer->FOnTrial = true;
+    }
 
     // Oldest first. Those that take their answer give way only when none is left whose request has not come whole.
     QList<Connection*> waiting = ofPort;

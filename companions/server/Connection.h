@@ -51,6 +51,20 @@ public:
     bool Young() const { return FSince.elapsed() < YoungFor.count(); }
     // Of those opened, the later the greater.
     quint64 Opening() const { return FOpened; }
+    // Of one let in while its address held all the places of those who prove no one (Admit): it stays only once it
+    // has proved who it is, soon after its login.
+    bool OnTrial() const
+    {
+        if (FOnTrial && Proven())
+            FOnTrial = false;
+        return FOnTrial;
+    }
+    // Whether it may prove who it is at its login, and so may be let in on trial.
+    virtual bool MayProve() const { return false; }
+    // Whether it has been told why it closes, and closes soon.
+    virtual bool Leaving() const { return false; }
+    // Of an address, those on trial at once on a port: a newer one takes the place of the oldest.
+    static constexpr int TrialPlaces = 3;
     static constexpr std::chrono::milliseconds YoungFor{1000};
     // Of `room`, the most that an identity may hold when each holds or asks for its demand: those that need less hold
     // what they need, and the others share the rest evenly. Without a bound when all fit.
@@ -93,10 +107,12 @@ public:
     // Whether `bytes` more fit.
     static bool Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier = Allowance::Tier::Any);
     // Lets `newcomer` in among the connections of its port, or closes it: it is one too many of those who prove no one
-    // from its address (those who have proved who they are count in their users' and accounts' shares), or its
-    // address holds its share of the places that are all taken, or its cost finds no room. It is judged at the cost it
-    // will have, that of TLS when it `mayEncrypt`: off this computer, where it must. One of this computer that chooses
-    // TLS is judged again at that cost before it begins (Encrypt).
+    // from its address (those who have proved who they are count in their users' and accounts' shares) and may not
+    // prove anyone, or its address holds its share of the places that are all taken, or its cost finds no room. One
+    // that may prove someone is let in on trial beyond the address's places, as it has shown nothing yet: one of
+    // TrialPlaces, the oldest of which gives way to it, those that have not logged in first. It is judged at the cost
+    // it will have, that of TLS when it `mayEncrypt`: off this computer, where it must. One of this computer that
+    // chooses TLS is judged again at that cost before it begins (Encrypt).
     static bool Admit(Connection* newcomer, QList<Connection*> ofPort, bool mayEncrypt = false);
 
     // Hands the free memory back to the system a little later, once the connections that have just ended have freed
@@ -137,6 +153,7 @@ private:
     qsizetype FPlace = -1;  // in All()
     bool FClosed = false;
     bool FCountedAsTls = false;
+    mutable bool FOnTrial = false;
     QElapsedTimer FSince;
     mutable QString FAddress;  // as its share counts it
     enum class AddressKind

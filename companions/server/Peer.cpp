@@ -30,6 +30,8 @@ constexpr char NoRoom[] = "The server has no room for the call now: try again la
 constexpr char Busy[] = "The server is busy: try the call again in a moment.";
 constexpr char GaveWay[] = "The server closed this connection to make room for other clients: try again later.";
 constexpr char TooLargeAnswer[] = "The answer is too large for the server to send: ask for less.";
+constexpr char NotProven[] =
+    "The server has as many connections from this address of clients that prove no one as it lets in: try again later.";
 // Calls of at most this length find their room in that of the brief tier (Allowance::Tier), and so do the answers of
 // brief calls (ServiceMethod::IsBrief), which may take this.
 constexpr qsizetype ShortCall = 64 << 10;
@@ -85,7 +87,8 @@ public:
     };
 
     // False, taking nothing, when as many wait as may and the caller's identity has its share of them. A call that
-    // goes on from a step of its own (Call::Later) takes no place of another's.
+    // goes on from a step of its own (Call::Later), and the check of a proof shown at a login, take no place of
+    // another's.
     bool Add(const QString& who, Waiting call, bool goesOn = false)
     {
         Waiting evicted;  // answered after the lock, as it may close connections, and given back after it
@@ -289,6 +292,9 @@ Peer::Peer(Listener& listener) : Connection(&listener), FListener(listener)
     connect(this, &QSslSocket::bytesWritten, this, &Peer::Written);
     connect(this, &QSslSocket::encryptedBytesWritten, this, &Peer::Written);
     FSilence.callOnTimeout(this, [this] {
+        // One let in on trial has had its time to prove who it is.
+        if (!FDismissed && LoggedIn() && OnTrial())
+            return Dismiss(NotProven);
         // Of one that has logged in, the silence counts from the last that came, which left the timer as it was.
         if (FHeard.isValid() && !FDismissed) {
             if (const std::chrono::milliseconds heard(FHeard.elapsed()); heard < LongestSilence)
@@ -667,6 +673,9 @@ void Peer::LogIn(const QJsonObject& message)
     FHeard.start();
     Send({{"result", true}, {"token", login.Token}});
     Prove(message["proof"]);
+    // One on trial proves who it is by its proof, or by a call that proves it, as soon as that is checked.
+    if (OnTrial())
+        FSilence.start(Limits().TimeToLogIn);
 }
 
 void Peer::Prove(const QJsonValue& proof)
@@ -720,7 +729,8 @@ void Peer::Prove(const QJsonValue& proof)
                 Qt::QueuedConnection);
         });
     };
-    MainThreadCalls().Add(Identity(), {this, check, {}});
+    // Each connection asks once, at its login: the check is never refused for the calls that wait.
+    MainThreadCalls().Add(Identity(), {this, check, {}}, true);
 }
 
 void Peer::Refuse(const QString& reason)

@@ -25,6 +25,8 @@ public:
     qint64 Sheddable() const override;
     qint64 Shed(qint64 bytes) override;
     bool HoldsMessageInPart() const override { return LoggedIn() && FReader.Begun() >= 0; }
+    bool MayProve() const override { return true; }
+    bool Leaving() const override { return FDismissed; }
 
 private:
     friend class Turns;

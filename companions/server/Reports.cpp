@@ -628,7 +628,7 @@ QJsonValue Authenticate(Call& call, const QString& userName, const QString& pass
     run->Refuse = call.RefuseLater();
     run->SendEvent = call.SendEvent;
     const QString proved = call.Memory->Who();
-    run->Who = proved.isEmpty() ? "address " + call.From.toString() : proved;
+    run->Who = proved.isEmpty() ? "address " + AddressShare(call.From) : proved;
     run->Of = &caller;
     Wait(run);
     return {};

@@ -87,6 +87,7 @@ void TBC_bill::Clear(const BillClearing& clearing)
     FStoredPercents = {};
     FAdjustmentsFollowOrigins = false;
     FOriginsTaken = 0;
+    FOriginParts.clear();
     FOriginPercents = {};
     banklpayinfo->Clear();
     if (wholeHeader)

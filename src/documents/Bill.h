@@ -535,6 +535,7 @@ private:
     BillCosting Costing() const;
 
     bool LoadOneBill(int id, const BillLoading& loading);
+    void KeepLoadedOrigin(int linesBefore, Extended debitBefore, Extended creditBefore);
     void LoadBillHeader(const Row& row, const BillLoading& loading);
     void LoadIdentity(const Row& row, const BillLoading& loading);
     void ShowStoredPercents();
@@ -576,15 +577,30 @@ private:
     bool FAdjustmentsFollowOrigins = false;
     Extended FOriginsTaken = 0;                     // what the bills made before from the origins took of their lines
     std::pair<Extended, Extended> FOriginPercents;  // of the origins' discount and addition
+    // Of a bill made from several origins, each origin's own: the lines taken from it carry its discount and addition.
+    struct OriginPart
+    {
+        QString Uuid;
+        Extended Base = 0, Discount = 0, Addition = 0;
+        Extended Taken = 0;                            // what the bills made before took of its lines
+        std::pair<Extended, Extended> StoredPercents;  // as it was stored with
+        std::pair<Extended, Extended> Percents;        // that its lines carry
+    };
+    std::vector<OriginPart> FLoadedOrigins;  // what each origin gave as the bill was filled from several
+    std::vector<OriginPart> FOriginParts;    // that the bill follows
     struct OriginAdjustments
     {
         Extended Base = 0, Discount = 0, Addition = 0;
         Extended Taken = 0;
         std::pair<Extended, Extended> StoredPercents;
+        std::vector<OriginPart> Parts;  // of several origins
     };
     OriginAdjustments KeepOriginAdjustments() const;
     Extended TakenOfOrigin(const OriginAdjustments& whole) const;
     void TakeShareOfOrigins(const OriginAdjustments& whole);
+    Extended LinesBaseOf(const QString& origin) const;
+    Extended LineBase(const TDc_bill_detail& line) const;
+    Extended ShareOfOriginParts(const Adjustment& which) const;
 };
 
 using TDc_bill = TBC_bill;

@@ -208,7 +208,7 @@ TEST_P(SeparatedCosts, EachLotKeepsItsOwnQuantityAndCost)
     EXPECT_FIGURE(stock.Get_Mat_FifoPrice(first, pieces, {.RequestAmt = 5}), 2);
     EXPECT_FIGURE(stock.Get_Mat_FifoPriceBeforBill(first, pieces, At(99, 9), {.RequestAmt = 5}), 2);
 
-    stock.UpdateMatLastCost(first, 2.5);
+    stock.UpdateMatLastCost(first, 2.5, {.UnitFactor = 1});
     EXPECT_FIGURE(LastCost(rice, firstRow), 2.5);
     EXPECT_FIGURE(LastCost(rice), 6);
 }

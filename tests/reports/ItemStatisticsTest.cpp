@@ -123,13 +123,16 @@ TEST_F(ItemStatistics, TheHeaderOfAnItemAddsUpItsLines)
     }
     EXPECT_DOUBLE_EQ(header["Total"].toDouble(), total);
     EXPECT_DOUBLE_EQ(header["Discount"].toDouble(), discount);
-    // The box of the 5th is one box at 90, not ten.
+    // The box of the 5th is one box at 90, not ten, less its own 10 %: it booked 81.
     int boxes = 0;
     for (const QJsonValue& row : rows) {
         if (row.toObject()["Bill_ID"].toString().toInt() == BoxSale) {
             ++boxes;
             EXPECT_EQ(row.toObject()["Amount"].toDouble(), 1);
-            EXPECT_EQ(row.toObject()["Total"].toDouble(), 90);
+            EXPECT_EQ(row.toObject()["Price"].toDouble(), 90);
+            EXPECT_EQ(row.toObject()["Total"].toDouble(), 81);
+            EXPECT_EQ(row.toObject()["Discount"].toDouble(), 9);
+            EXPECT_EQ(row.toObject()["DiscountPer"].toDouble(), 10);
             EXPECT_EQ(row.toObject()["Ut_Name"].toString(), "Box");
             EXPECT_EQ(row.toObject()["Storage_Name"].toString(), "Van");
             EXPECT_EQ(row.toObject()["Client_Name"].toString(), "Huda");

@@ -1,8 +1,9 @@
 // One ledger of sales written through the real bills, in each of the four ways of keeping the stock, that every
 // report of sold lines reads alike: the sales analysis (509), the bill details (201), the group balance (540), profit
-// per item (685), the item card (14), the stock valuation (10), the income statement (359), the trading account (31)
-// and the ledger (25). Each line holds what its bill booked, each report adds those up as they are and rounds only its
-// cells, a total is the sum of its rows as they are shown, and the books hold the same sums.
+// per item (685), the item statistics (292), the item card (14), the stock valuation (10), the income statement (359),
+// the trading account (31) and the ledger (25). Each line holds what its bill booked, each report adds those up as
+// they are and rounds only its cells, a total is the sum of its rows as they are shown, and the books hold the same
+// sums.
 //
 // It is 31 March 2025. One purchase of 1 March brings Oil (VAT 10 %) at 5, Rice (5 %) at 2, Bread (exempt) at 1
 // and Tea (15 %) at 20. Then, VAT on top unless said:
@@ -19,6 +20,7 @@
 //                                     less 10 %, 2 oil at 2.995 and 1 free
 //   9 Mar   IncludedDollars  Other    in dollars: 3 tea at 8.875, prices with VAT       10 % off, 0.50 added
 //  10 Mar   HalfCentsReturn  Other    1 bread of HalfCents
+//  11 Mar   Insured          Patient  4 oil at 10, 2 tea at 35.50; an insurer pays 20 % of the oil   2 off
 //
 // In dollars the lines come to half cents, and so do their shares at the dollar's rate of 4.
 //
@@ -85,6 +87,7 @@ protected:
     SoldLines()
     {
         SetOption("EnableVat", 1);
+        SetOption("EnableInsurance", 1);
         SetOption("accSyear", "2025-01-01");
         Db.Execute("update bill_type set btype_usevat = 1 where BType_Has_Bond = 1");
         if (Continuous())
@@ -180,6 +183,20 @@ protected:
         Save(OnDay(3, 9), std::move(bill));
 
         Return(OnDay(3, 10), halfCents, 1);
+
+        // The insurer's part is sold too: the sales account holds the whole sale.
+        const int insurer = company.Insert(
+            "insurance_comp", Sql("inscomp_name = 'Care', inscomp_accid = {}", int(Template::OtherDebtors)));
+        const int cover = company.Insert("insurance_class", Sql("ic_inscomp_id = {}, ic_Name = 'Gold'", insurer));
+        company.Insert("insurance_class_det",
+                       Sql("ic_ID = {}, mat_type = 1, mat_id = {}, icd_discountval = 20", cover, Oil.Id));
+        bill = Sale(SalesBill, Patient, {{Oil, 4, 10}, {Tea, 2, 35.5}});
+        bill->InsuranceInfo->Fill_InsuranceInfoRec({.ic_ID = cover, .inscomp_id = insurer});
+        bill->InsuranceInfo->Setic_ID(0);
+        bill->InsuranceInfo->Setic_ID(cover);
+        bill->SetBillDiscount(2);
+        EXPECT_NE(bill->BillDetialsInsurance(), 0);
+        Save(OnDay(3, 11), std::move(bill));
     }
 
     ReportAnswer Run(int report, const ControlValues& values = {}) { return RunReport(session, report, values); }
@@ -220,6 +237,7 @@ protected:
     const TestMaterial Tea = company.AddMaterial({.Name = "Tea", .SellPrice = 35.5, .BuyPrice = 20, .VatPercent = 15});
     const TestClient Client = company.AddClient({.Name = "Client"});
     const TestClient Other = company.AddClient({.Name = "Other"});
+    const TestClient Patient = company.AddClient({.Name = "Patient"});
     const TestClient Supplier = company.AddClient({.Name = "Supplier", .IsSupplier = true});
     int VatIncluded = 0;
     int Clerk = 0;
@@ -304,6 +322,27 @@ TEST_P(SoldLines, EveryTotalThatTwoReportsShowIsOneFigure)
             EXPECT_EQ(profit.Total("TotalCost"), Shown(profit, "TotalCost"));
             EXPECT_EQ(profit.Total("totalwin"), Shown(profit, "totalwin"));
             EXPECT_EQ(profit.Total("totalwin"), Cents(net - cost));
+        }
+
+        // The item statistics value each line at what its bill booked for it: of the sales, each item's header adds
+        // up its lines as they are shown, and is the item's net sales in profit per item.
+        const ControlValues sales{{"Frm_Bills", IdList{SalesBill, VatIncluded}.ToText()}};
+        std::map<QString, double> headed, lined, sold;
+        QString item;
+        for (const QJsonValue& row : Run(292, sales + ControlValues{{"Cb_SearchDepth", 1}}).Rows()) {
+            if (row["Bill_ID"].toString() == "0") {
+                item = row["Mat_NAme"].toString();
+                headed[item] = row["Total"].toDouble();
+            } else {
+                lined[item] += row["Total"].toDouble();
+            }
+        }
+        for (const QJsonValue& row : Run(685, sales).Rows())
+            sold[row["Mat_NAme"].toString()] = row["NetSellpr"].toDouble();
+        ASSERT_EQ(headed.size(), sold.size());
+        for (const auto& [name, value] : sold) {
+            EXPECT_NEAR(headed[name], value, 1e-6) << name.toStdString();
+            EXPECT_NEAR(lined[name], value, 1e-6) << name.toStdString();
         }
 
         // At cost the group balance and the item card value what went in at its cost, which the clerk who may not
@@ -414,21 +453,33 @@ TEST_P(SoldLines, TheStockAndTheProfitAreThoseOfTheBooks)
     EXPECT_EQ(gross, profit);
 }
 
-// Oil bought again at 5.335 and sold at an average cost of many decimals: what is left is still the stock account's
-// figure in the group balance and, where the reports take the costs that the continuous inventory gave the lines, in
-// the stock valuation.
-TEST_P(SoldLines, TheStockAtACostOfManyDecimalsIsTheStockAccount)
+// Oil bought again at 5.335, which books 16.00 for the 16.005 that the average cost keeps, and sold at an average of
+// many decimals: what is left is still one figure. In the continuous books it is the stock account's, in the group
+// balance and, where the reports take the costs that the continuous inventory gave the lines, in the stock valuation.
+// In periodic books it is the stock valuation's, with which the trading account closes, in the group balance too.
+TEST_P(SoldLines, TheStockAtACostOfManyDecimalsIsTheBooksStock)
 {
-    if (!Continuous())
-        GTEST_SKIP() << "the stock account follows the bills in the continuous books only";
     Save(OnDay(3, 8), company.NewPurchase(Supplier, {{Oil, 3, 5.335}}));
     Save(OnDay(3, 9), Sale(SalesBill, Client, {{Oil, 7, 10}}));
     Save(OnDay(3, 10), Sale(SalesBill, Other, {{Oil, 11, 10}}));
-    const double account = Cents(double(company.Balance(Stock)));
-    EXPECT_EQ(Run(540, {{"ch_GroupBy", ""}}).Total("All_Pricess"), account);
-    if (GetParam() == Keeping::ContinuousAtLineCost) {
-        EXPECT_EQ(Run(10, {{"DFrom", 0}, {"DTo", QVariant::fromValue(OnDay(3, 31))}}).Total("Mat_Amount"), account);
+    const auto left = Run(540, {{"ch_GroupBy", ""}}).Total("All_Pricess");
+    const auto valued = Run(10, {{"DFrom", 0}, {"DTo", QVariant::fromValue(OnDay(3, 31))}}).Total("Mat_Amount");
+    if (Continuous()) {
+        const double account = Cents(double(company.Balance(Stock)));
+        EXPECT_EQ(left, account);
+        if (GetParam() == Keeping::ContinuousAtLineCost) {
+            EXPECT_EQ(valued, account);
+        }
+        return;
     }
+    std::optional<double> closing;
+    for (const QJsonValue& row : Run(31, {{"Cb_BalanceStyle", 0}}).Rows()) {
+        if (row["RecType"].toVariant().toInt() == FinalRow::ClosingStock)
+            closing = row["AccBal"].toDouble();
+    }
+    ASSERT_TRUE(valued.has_value());
+    EXPECT_EQ(closing, valued);
+    EXPECT_EQ(left, valued);
 }
 
 // A clerk who may not see costs reads neither the costs nor the profit of the items, whatever kind of price he
@@ -533,7 +584,7 @@ TEST_P(SoldLines, WithoutTheGiftsAndTheGiftsAloneAddUpToTheBookedSales)
                                       bill),
                                   0.0));
     };
-    ASSERT_EQ(withoutGifts.size(), 10u);
+    ASSERT_EQ(withoutGifts.size(), 11u);
     for (const auto& [bill, value] : withoutGifts) {
         SCOPED_TRACE(bill);
         const auto gifts = giftsOnly.find(bill);

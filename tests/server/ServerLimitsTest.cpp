@@ -218,14 +218,18 @@ std::unique_ptr<QTcpSocket> Stalled(const QString& from, const QByteArray& bytes
 
 TEST_F(ServerLimits, OneAddressCannotTakeEveryConnection)
 {
-    Start({{"MaxConnections", "8"}, {"MaxConnectionsPerAddress", "3"}, {"LoginSeconds", "2"}});
+    Start({{"MaxConnections", "10"},
+           {"MaxConnectionsPerAddress", "3"},
+           {"MaxConnectionsNotLoggedIn", "8"},
+           {"LoginSeconds", "2"}});
     std::vector<std::unique_ptr<QTcpSocket>> idle;
-    for (int count = 0; count < 6; ++count)
+    for (int count = 0; count < 9; ++count)
         idle.push_back(Open("127.0.0.2"));
-    // Those beyond the limit are closed at once, long before the time to log in has passed.
+    // Beyond the limit three are let in on trial, and the oldest of them give way to newer ones at once, long before
+    // the time to log in has passed.
     for (int count = 3; count < 6; ++count)
         EXPECT_TRUE(Closed(*idle[count], 1500)) << count;
-    for (int count = 0; count < 3; ++count)
+    for (const int count : {0, 1, 2, 6, 7, 8})
         EXPECT_FALSE(Closed(*idle[count], 10)) << count;
 
     const auto other = OpenRemoteConnection(Address());
@@ -237,6 +241,53 @@ TEST_F(ServerLimits, OneAddressCannotTakeEveryConnection)
         EXPECT_TRUE(Closed(*socket, PatienceMs(3000)));
     EXPECT_EQ(LogIn("127.0.0.2"), "result");
     EXPECT_EQ(TMereonEntityMethodsClient(*other).RemoveEntity(1, 39, "r")["result"], "success");
+}
+
+// An address that holds all the places of those who prove no one, as one router of an office shared with a stranger,
+// still lets in a client that proves who it is: beyond its places, a newcomer is let in on trial, one of three of
+// which the oldest gives way to a newer one, and stays only once it has proved someone soon after its login.
+TEST_F(ServerLimits, AClientThatProvesWhoItIsGetsInFromAnAddressFullOfThoseWhoProveNoOne)
+{
+    SetGpsAccount("van", "pw");
+    Start({{"MaxConnectionsPerAddress", "3"}, {"LoginSeconds", "2"}});
+    const auto tracking = Open("127.0.0.3",
+                               Login(ServiceRole::Tracking) + Wire::Encode({{"method", "TGPSMethods.Authenticate"},
+                                                                            {"arguments", QJsonArray{"van", "pw"}}}),
+                               ServiceRole::Tracking);
+    Wire::Reader reader;
+    Next(*tracking, reader);
+    const QString proof = Next(*tracking, reader).value_or(QJsonObject())["proof"].toString();
+    ASSERT_FALSE(proof.isEmpty());
+
+    std::vector<std::unique_ptr<QTcpSocket>> stranger;
+    for (int count = 0; count < 3; ++count) {
+        stranger.push_back(Open("127.0.0.2", Login()));
+        EXPECT_EQ(Answer(*stranger.back()), "result") << count;
+    }
+    std::vector<std::unique_ptr<QTcpSocket>> trials;
+    for (int count = 0; count < 5; ++count)
+        trials.push_back(Open("127.0.0.2"));
+    for (const int count : {0, 1})
+        EXPECT_TRUE(Closed(*trials[count], 1500)) << count;
+    // One that logs in and proves no one is let go once its time is up, and told why.
+    const auto unproven = Open("127.0.0.2", Login());
+    Wire::Reader unprovenReader;
+    EXPECT_EQ(NextAnswer(*unproven, unprovenReader), "result");
+    const RemoteAddress locks = Address();
+    const QByteArray call =
+        Wire::Encode({{"method", "TMereonEntityMethods.RemoveEntity"}, {"arguments", QJsonArray{1, 39, "r"}}});
+    const auto delegate =
+        Open("127.0.0.2", Wire::Encode({{"user", locks.User}, {"password", locks.Password}, {"proof", proof}}) + call);
+    EXPECT_EQ(Answers(*delegate, 2), QStringList({"result", "result"}));
+
+    EXPECT_THAT(NextAnswer(*unproven, unprovenReader).toStdString(), HasSubstr("clients that prove no one"));
+    for (const auto& trial : trials)
+        EXPECT_TRUE(Closed(*trial, PatienceMs(3000)));
+    EXPECT_TRUE(Closed(*unproven, PatienceMs(3000)));
+    delegate->write(call);
+    EXPECT_EQ(Answer(*delegate), "result");
+    for (const auto& socket : stranger)
+        EXPECT_FALSE(Closed(*socket, 10));
 }
 
 TEST_F(ServerLimits, ConnectionsThatHaveNotLoggedInGiveWayToNewOnes)
@@ -2024,18 +2075,23 @@ TEST_F(ServerLimits, AnIPv6HostCountsAsOneAddressWhicheverAddressOfIts64ItTakes)
 {
     if (!InNetworkNamespace())
         return;
-    StartOnIPv6({{"MaxConnectionsPerAddress", "3"}});
+    StartOnIPv6({{"MaxConnectionsPerAddress", "3"}, {"LoginSeconds", "2"}});
     std::vector<std::unique_ptr<QSslSocket>> host;
+    std::vector<Wire::Reader> readers(6);
     QStringList answers;
     for (int number = 1; number <= 6; ++number) {
         host.push_back(OpenOverIPv6(QString("2001:db8:0:1:%1::7").arg(number), Login(), quint16(Address().Port)));
-        Wire::Reader reader;
-        answers << NextAnswer(*host.back(), reader);
+        answers << NextAnswer(*host.back(), readers[number - 1]);
     }
-    EXPECT_EQ(answers, QStringList({"result", "result", "result", "", "", ""}));
+    // Those beyond the places of one address are let in on trial, and go as they prove no one.
+    EXPECT_EQ(answers, QStringList(6, "result"));
+    for (int number = 3; number < 6; ++number)
+        EXPECT_THAT(NextAnswer(*host[number], readers[number]).toStdString(), HasSubstr("prove no one")) << number;
     const auto another = OpenOverIPv6("2001:db8:0:2::7", Login(), quint16(Address().Port));
     Wire::Reader reader;
     EXPECT_EQ(NextAnswer(*another, reader), "result");
+    for (int number = 0; number < 3; ++number)
+        EXPECT_EQ(host[number]->state(), QAbstractSocket::ConnectedState) << number;
 }
 
 // Of the connections of an address, only those who prove no one count towards MaxConnectionsPerAddress: an office
@@ -2046,7 +2102,7 @@ TEST_F(ServerLimits, ProvenConnectionsOfOneIPv6HostCountInTheirAccountsShareNotT
     if (!InNetworkNamespace())
         return;
     SetGpsAccount("van", "pw");
-    StartOnIPv6({{"MaxConnectionsPerAddress", "3"}});
+    StartOnIPv6({{"MaxConnectionsPerAddress", "3"}, {"LoginSeconds", "2"}});
     const auto device =
         OpenOverIPv6("2001:db8:0:2::7",
                      Login(ServiceRole::Tracking) +
@@ -2060,6 +2116,7 @@ TEST_F(ServerLimits, ProvenConnectionsOfOneIPv6HostCountInTheirAccountsShareNotT
     const RemoteAddress locks = Address();
     const QByteArray proven = Wire::Encode({{"user", locks.User}, {"password", locks.Password}, {"proof", proof}});
     std::vector<std::unique_ptr<QSslSocket>> office;
+    std::vector<Wire::Reader> readers(8);
     QStringList answers;
     for (const auto& [number, login] : {std::pair(1, proven),
                                         {2, proven},
@@ -2070,10 +2127,11 @@ TEST_F(ServerLimits, ProvenConnectionsOfOneIPv6HostCountInTheirAccountsShareNotT
                                         {7, Login()},
                                         {8, Login()}}) {
         office.push_back(OpenOverIPv6(QString("2001:db8:0:1:%1::7").arg(number), login, quint16(locks.Port)));
-        Wire::Reader officeReader;
-        answers << NextAnswer(*office.back(), officeReader);
+        answers << NextAnswer(*office.back(), readers[number - 1]);
     }
-    EXPECT_EQ(answers, QStringList({"result", "result", "result", "result", "result", "result", "result", ""}));
+    // The last, beyond the places of those who prove no one, was let in on trial and goes as it proves no one.
+    EXPECT_EQ(answers, QStringList(8, "result"));
+    EXPECT_THAT(NextAnswer(*office[7], readers[7]).toStdString(), HasSubstr("prove no one"));
     for (int number = 0; number < 7; ++number)
         EXPECT_EQ(office[number]->state(), QAbstractSocket::ConnectedState) << number;
 }

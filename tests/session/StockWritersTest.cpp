@@ -30,6 +30,24 @@ TEST_F(StockWriters, MovementsAccumulateOnTheRowOfTheirKey)
     EXPECT_EQ(company.Count("mat_balancing", "mat_amount = 2 and mat_col = 'ab~c~~~~' and matbal_sn = 'S2'"), 1);
 }
 
+// A value finer than the columns keep is put in as the column keeps it, so that taking it back again leaves the totals
+// as they were: 1.00000000005 in and out, rounded with the sums, had left 0.0000000001.
+TEST_F(StockWriters, AMovementTakenBackLeavesTheTotalsAsTheyWere)
+{
+    const StockKey key{.Material = company.AddMaterial(), .Store = 1};
+    const int row =
+        insup_mat_balancing(session, {.Key = key, .InAmount = 3, .InTotalPrice = 7.5L, .WriteTotals = true});
+    for (const Extended value : {1.00000000005L, 2.00000000015L, 0.33333333333333L}) {
+        insup_mat_balancing(session, {.Key = key, .InAmount = 1, .InTotalPrice = value, .WriteTotals = true});
+        insup_mat_balancing(session, {.Key = key, .InAmount = -1, .InTotalPrice = -value, .WriteTotals = true});
+    }
+    EXPECT_EQ(Db.RunSelect(Sql("select concat(mat_amount, ' ', mat_intotalprice, ' ', mat_totalprice) "
+                               "from mat_balancing where id = {}",
+                               row),
+                           QString()),
+              "3.0000000000 7.5000000000 7.5000000000");
+}
+
 // Movements of several rows at once write what they would write one by one, and only where every row exists once.
 TEST_F(StockWriters, MovementsOfSeveralRowsGoTogetherOnlyWhereEachRowExistsOnce)
 {

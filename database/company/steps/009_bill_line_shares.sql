@@ -1,11 +1,11 @@
 -- Each line of a bill keeps what it booked, in the company's currency: its net after its share of the bill's discount,
 -- addition and rounding, its VAT, and its cost, each signed as the line's own value. The save writes them; the bills
--- stored before get them from what their postings hold: the net that the party was charged without its VAT and
--- insurance, and the VAT, each spread over the lines as the lines were costed, at the company's decimals, the last
--- priced line taking what the rounding leaves (the last line with a cent of VAT, for the VAT); the cost of the units at
--- the continuous price, else at the stock's, and goods bought at what the stock took them at. A component of a recipe
--- keeps nothing: its line carries it. The point of sale's lines have the same columns. A table that has them already
--- is only filled again, in a form that both servers accept.
+-- stored before get them from what their postings hold: the net of the whole sale without its VAT (the insurer's part
+-- too, which the sales account holds), and the VAT, each spread over the lines as the lines were costed, at the
+-- company's decimals, the last priced line taking what the rounding leaves (the last line with a cent of VAT, for the
+-- VAT); the cost of the units at the continuous price, else at the stock's, and goods bought at what the stock took
+-- them at. A component of a recipe keeps nothing: its line carries it. The point of sale's lines have the same
+-- columns. A table that has them already is only filled again, in a form that both servers accept.
 -- Where the prices include the VAT, a line weighs its price less its VAT with its part of the net of the bill's discount
 -- and addition at its own rate, and its VAT with its part of their VAT: each is shared over the rates as the lines'
 -- prices come to them, at the cent, the highest rate taking what the rounding leaves, and carries the VAT of its part
@@ -152,7 +152,7 @@ BEGIN
         '             coalesce(round(booked_vat * vat / nullif(sum(vat) OVER (PARTITION BY bill_id), 0), ', digits, '), ',
         '                      round(booked_vat * value / nullif(sum(value) OVER (PARTITION BY bill_id), 0), ', digits, '), 0) AS vat ',
         '      FROM (SELECT bill_detail.Bill_Detail_ID AS line_id, bill_detail.bill_id AS bill_id, ',
-        '                   (bill.total - bill.Bill_VAtVal - bill.bill_insval) * bill.Cur_Equal AS booked_net, ',
+        '                   (', replace(@even, '{x}', 'bill.total'), ' - bill.Bill_VAtVal) * bill.Cur_Equal AS booked_net, ',
         '                   bill.Bill_VAtVal * bill.Cur_Equal AS booked_vat, ',
         '                   if(', included, ', ',
         '                      ', net_price, ' - bill_detail.bd_vatval + coalesce(adjustment.net * ', net_price,

@@ -286,9 +286,15 @@ void TBc_StorFunctions::ForgetRecentCosts()
     FMatCostPriceBeforeBill = {};
 }
 
-void TBc_StorFunctions::UpdateMatLastCost(const StockKey& key, Extended cost) const
+// Worked out as the last receipt gives it again when its bill is edited (GetLastCostSql): from the cost as the line
+// stores it, in exact decimals, rounded at the extended digits. A figure of its own would part from that in its last
+// digit, and an unchanged save would move it.
+void TBc_StorFunctions::UpdateMatLastCost(const StockKey& key, Extended cost, const PriceBasis& basis) const
 {
-    Connection().Execute(Sql("update mat_balancing set mat_lastcost = {} where true", cost) +
+    const Sql value("round(cast({} as decimal(28, 10)) * {} / if({} = {}, {}, 1) / {}, {})", cost, basis.Rate,
+                    basis.Currency, BaseCurrency, basis.Rate, UnitFactor(basis),
+                    Functions().GetRoundPRiceExtraDigits());
+    Connection().Execute(Sql("update mat_balancing set mat_lastcost = {} where true", value) +
                          GetMAtBalancingCondtion(key) +
                          SqlIf(Options().SeperateMatCostForStor, Sql("and storage_id = {}", key.Store)));
 }

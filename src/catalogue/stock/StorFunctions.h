@@ -70,7 +70,8 @@ public:
                                            bool getCostPrice) const;
     // For a save that was undone: its lines must not count in the next attempt.
     void ForgetRecentCosts();
-    void UpdateMatLastCost(const StockKey& key, Extended cost) const;
+    // The cost of a unit of the line, in its currency; kept in the base currency and unit as the receipts give it.
+    void UpdateMatLastCost(const StockKey& key, Extended cost, const PriceBasis& basis) const;
     void UpdateMatLastCostForBill(const LastCostScope& scope) const;
     static Sql GetBillDetailStorIdSql(bool getFrmStore);
     int get_pack_list(int billId) const;

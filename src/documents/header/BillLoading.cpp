@@ -136,8 +136,14 @@ bool TBC_bill::LoadBill(int id, const BillLoading& asked)
         FEnabelEvent = false;
         const auto resumeEvents = qScopeGuard([this] { FEnabelEvent = true; });
         const IdList sources = loading.FillForRefrence ? BillOriginList->BillOriginList : IdList{id};
-        for (int source : sources)
+        FLoadedOrigins.clear();
+        for (int source : sources) {
+            const int linesBefore = bill_detailsList->Count();
+            const auto [debitBefore, creditBefore] = OtherAccountsList->SideTotals();
             found |= LoadOneBill(source, loading);
+            if (sources.size() > 1 && loading.FillForRefrence)
+                KeepLoadedOrigin(linesBefore, debitBefore, creditBefore);
+        }
         // The values of several bills add up; their percents do not.
         if (sources.size() > 1)
             FStoredPercents = {};
@@ -153,6 +159,23 @@ bool TBC_bill::LoadBill(int id, const BillLoading& asked)
         RecallOfferOnTheTotal();
     ShowStoredPercents();
     return found;
+}
+
+// What the origin just loaded gave of the discount and the addition, by the postings that it added, on the lines that
+// it added.
+void TBC_bill::KeepLoadedOrigin(int linesBefore, Extended debitBefore, Extended creditBefore)
+{
+    if (bill_detailsList->Count() <= linesBefore)
+        return;
+    auto [debit, credit] = OtherAccountsList->SideTotals();
+    debit -= debitBefore;
+    credit -= creditBefore;
+    if (bill_type->IsOutBill())
+        std::swap(debit, credit);
+    FLoadedOrigins.push_back({.Uuid = bill_detailsList->GetItem(linesBefore).bd_Ref_uuid(),
+                              .Discount = Round(credit),
+                              .Addition = Round(debit),
+                              .StoredPercents = FStoredPercents});
 }
 
 bool TBC_bill::LoadOneBill(int id, const BillLoading& loading)

@@ -42,6 +42,10 @@ bool TBC_bill::LoadRef(IntArray references, IntArray& keptBills, const Reference
     if (loading.ALoadRefBill && !loading.JustCheckRef) {
         if (loading.AClearBillDetails && BillOriginList->Count() == 1)
             whole.Taken = TakenOfOrigin(whole);
+        // Loaded with all their lines, each origin holds what the bills made from it before left of them.
+        for (OriginPart& part : whole.Parts)
+            if (loading.AClearBillDetails)
+                part.Taken = RoundExt(part.Base - LinesBaseOf(part.Uuid));
         TakeShareOfOrigins(whole);
     }
     return true;
@@ -68,8 +72,34 @@ Extended TBC_bill::TakenOfOrigin(const OriginAdjustments& whole) const
 
 TBC_bill::OriginAdjustments TBC_bill::KeepOriginAdjustments() const
 {
-    return {
+    OriginAdjustments whole{
         .Base = AdjustmentBase(), .Discount = FBillDiscount, .Addition = FBillAdd, .StoredPercents = FStoredPercents};
+    whole.Parts = FLoadedOrigins;
+    for (OriginPart& part : whole.Parts)
+        part.Base = LinesBaseOf(part.Uuid);
+    return whole;
+}
+
+// What a line gives the base of the bill's percents: its price, and where the prices include the VAT, less its own
+// discount and with its own addition.
+Extended TBC_bill::LineBase(const TDc_bill_detail& line) const
+{
+    if (line.Material_ID == 0 || line.TotalPrice() == 0)
+        return 0;
+    if (!bill_type->btype_usettc)
+        return line.TotalPrice();
+    return line.TotalPrice() - line.MatDiscount() - (Options().EnableBillDbDiscount ? line.MatDiscount2() : 0) +
+           line.MatAdd();
+}
+
+// The base of the lines taken from that origin.
+Extended TBC_bill::LinesBaseOf(const QString& origin) const
+{
+    Extended base = 0;
+    for (const auto& line : *bill_detailsList)
+        if (line->bd_Ref_uuid() == origin)
+            base += LineBase(*line);
+    return Round(base);
 }
 
 bool TBC_bill::FindMaterialRefList()

@@ -143,7 +143,8 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompan
         vatTaker = netTaker;
         vats = nets;
     }
-    shares.Net = bill.RoundExt((bill.BillTotal() - bill.BillVat()) * rate);
+    // The whole sale, the insurer's part of it too, as the sales account holds it.
+    shares.Net = bill.RoundExt((bill.TotalWithInsur() - bill.BillVat()) * rate);
     shares.Vat = bill.RoundExt(bill.BillVat() * rate);
     Spread(bill, shares.Lines, nets, &LineShare::Net, shares.Net, netTaker);
     Spread(bill, shares.Lines, vats, &LineShare::Vat, shares.Vat, vatTaker);

@@ -325,10 +325,14 @@ void TBC_bill::SumInsurance()
     FBillInsuranceVal = 0;
     if (!bill_type->BType_ThereIsINsurance)
         return;
+    Extended insured = 0;
     for (const auto& line : *bill_detailsList) {
         line->CalcInsuranceVal();
-        FBillInsuranceVal += line->bd_insurval();
+        insured += line->bd_insurval();
     }
+    // What the insurer owes is booked at the cent, as the party's part is: a tail below it would leave the voucher
+    // out of balance, and its mending would carry the tail into another account.
+    FBillInsuranceVal = Round(insured);
 }
 
 void TBC_bill::CalcGrandTotal()
@@ -389,15 +393,40 @@ Extended TBC_bill::Following(const Adjustment& which, Extended percent, Extended
 // the others left. The percent shown is then what the value is of these lines, which it gives back when opened again.
 void TBC_bill::FollowPercent(const Adjustment& which, Extended base)
 {
-    if (!FAdjustmentsFollowOrigins || FOriginsTaken == 0) {
+    if (!FAdjustmentsFollowOrigins || (FOriginsTaken == 0 && FOriginParts.empty())) {
         StoreAdjustment(which, Following(which, this->*which.Percent, base));
         return;
     }
     const Extended percent = which.IsDiscount ? FOriginPercents.first : FOriginPercents.second;
     // The origins' value holds any offer on their total already.
-    StoreAdjustment(which, Round(percent * (FOriginsTaken + base) / 100) - Round(percent * FOriginsTaken / 100));
+    StoreAdjustment(which, FOriginParts.empty()
+                               ? Round(percent * (FOriginsTaken + base) / 100) - Round(percent * FOriginsTaken / 100)
+                               : ShareOfOriginParts(which));
     const Extended own = this->*which.Value - (which.IsDiscount ? FGroupOfferTotalDisacount : 0);
     Change(this->*which.Percent, base == 0 ? percent : PercentOf(base, own), which.PercentEvent);
+}
+
+// Of several origins, each line carries what its own origin's percent gives, in the same way; a line that none of
+// them holds, their percent together.
+Extended TBC_bill::ShareOfOriginParts(const Adjustment& which) const
+{
+    std::vector<Extended> bases(FOriginParts.size(), 0);
+    Extended elsewhere = 0;
+    for (const auto& line : *bill_detailsList) {
+        const Extended base = LineBase(*line);
+        if (base == 0)
+            continue;
+        const auto part = std::ranges::find(FOriginParts, line->bd_Ref_uuid(), &OriginPart::Uuid);
+        (part == FOriginParts.end() ? elsewhere : bases[size_t(part - FOriginParts.begin())]) += base;
+    }
+    Extended value = 0;
+    for (size_t index = 0; index < FOriginParts.size(); ++index) {
+        const OriginPart& part = FOriginParts[index];
+        const Extended percent = which.IsDiscount ? part.Percents.first : part.Percents.second;
+        value += Round(percent * (part.Taken + Round(bases[index])) / 100) - Round(percent * part.Taken / 100);
+    }
+    const Extended together = which.IsDiscount ? FOriginPercents.first : FOriginPercents.second;
+    return value + Round(together * Round(elsewhere) / 100);
 }
 
 Extended TBC_bill::AdjustmentBase() const
@@ -597,8 +626,19 @@ void TBC_bill::TakeShareOfOrigins(const OriginAdjustments& whole)
     FAdjustmentsFollowOrigins = true;
     FOriginsTaken = whole.Taken;
     FOriginPercents = {FBillDiscountPercent, FBillAddPercent};
+    // Each origin's percents, as the whole's are found.
+    FOriginParts = whole.Parts;
+    for (OriginPart& part : FOriginParts) {
+        const auto percentOf = [&](Extended value, Extended stored) {
+            if (part.Base == 0)
+                return Extended(0);
+            return stored != 0 && Round(stored * part.Base / 100) == value ? stored : PercentOf(part.Base, value);
+        };
+        part.Percents = {percentOf(part.Discount, part.StoredPercents.first),
+                         percentOf(part.Addition, part.StoredPercents.second)};
+    }
     for (const Adjustment* which : {&Adjustment::Discount, &Adjustment::Addition}) {
-        if (FOriginsTaken == 0)
+        if (FOriginsTaken == 0 && FOriginParts.empty())
             StoreAdjustment(*which, this->*which->Percent * AdjustmentBase() / 100);
         else
             FollowPercent(*which, AdjustmentBase());

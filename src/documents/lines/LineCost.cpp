@@ -101,8 +101,7 @@ Extended CalcBillDetailCostPrice(Tu_session& session, LineMovement line)
     Post(session, line, line.Store_From_ID, -1);
     Post(session, line, line.Store_To_ID, 1);
     if (line.BalanceMode && (movesAverage || (line.Store_From_ID > 0 && line.Store_To_ID > 0)))
-        session.StorFunctions->UpdateMatLastCost(KeyIn(line, line.Store_To_ID),
-                                                 cost * line.Basis.Rate / line.Basis.UnitFactor);
+        session.StorFunctions->UpdateMatLastCost(KeyIn(line, line.Store_To_ID), cost, line.Basis);
     return cost;
 }
 

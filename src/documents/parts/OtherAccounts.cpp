@@ -372,6 +372,12 @@ void TDC_OtherAccountsList::CalcOtherAccounts()
     FBill.SetBreifAccVal(sides.Debit, sides.Credit);
 }
 
+std::pair<Extended, Extended> TDC_OtherAccountsList::SideTotals() const
+{
+    const Sides sides = SumSides(*this, true);
+    return {sides.Debit, sides.Credit};
+}
+
 Extended TDC_OtherAccountsList::GetNoCostEffectTotal() const
 {
     const Sides sides = SumSides(*this, false);

@@ -197,6 +197,8 @@ public:
     // Works out the totals and hands them to the bill.
     void CalcOtherAccounts();
     Extended GetNoCostEffectTotal() const;
+    // The debit and the credit that CalcOtherAccounts hands the bill, as the postings stand.
+    std::pair<Extended, Extended> SideTotals() const;
     bool HasValues() const;
 
     // A value of 0 matches any.

@@ -40,9 +40,12 @@ public:
         Read();
         bool allCovered = true;
         const QList<TDc_bill_detail*> lines = FBill.bill_detailsList->Items();
+        ReserveOwnRows(lines);
         for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
-            if (FBill.bill_detailsList->IndexOf(*line) >= 0 && (*line)->Material_ID > 0)
+            if (FBill.bill_detailsList->IndexOf(*line) >= 0 && (*line)->Material_ID > 0) {
+                GiveBackReserved(**line);
                 allCovered &= Cover(**line);
+            }
         }
         if (!allCovered)
             FBill.OtherAccountsList->Clear();
@@ -142,6 +145,38 @@ private:
         return rows;
     }
 
+    // Each line that was taken from an origin holds first what that origin has open for it, so that another line,
+    // whose own origin has nothing left, cannot take it over at its own price.
+    void ReserveOwnRows(const QList<TDc_bill_detail*>& lines)
+    {
+        for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+            if ((*line)->Material_ID <= 0 || (*line)->bd_Ref_uuid().isEmpty())
+                continue;
+            Extended wanted = (*line)->TotalAmount();
+            for (OpenRow& row : FRows) {
+                if (FBill.RoundExt(wanted) <= 0)
+                    break;
+                if (FBill.RoundExt(row.Open) <= 0 || row.Values["bill_uuid"].AsString() != (*line)->bd_Ref_uuid() ||
+                    !Matches(row.Values, **line))
+                    continue;
+                const Extended held = std::min(wanted, row.Open);
+                row.Open -= held;
+                wanted -= held;
+                FReserved.push_back({*line, &row, held});
+            }
+        }
+    }
+
+    void GiveBackReserved(const TDc_bill_detail& line)
+    {
+        for (Reservation& reserved : FReserved) {
+            if (reserved.Line != &line)
+                continue;
+            reserved.Row->Open += reserved.Amount;
+            reserved.Amount = 0;
+        }
+    }
+
     // Ties the line to its origins, with a line for each. What they do not cover is removed, and gives false.
     bool Cover(TDc_bill_detail& whole)
     {
@@ -215,6 +250,13 @@ private:
     bool FOriginAwaitsGoods = false;  // an order of goods whose batches are not known yet
     std::optional<TQuery> FQuery;
     std::vector<OpenRow> FRows;
+    struct Reservation
+    {
+        const TDc_bill_detail* Line;
+        OpenRow* Row;
+        Extended Amount;
+    };
+    std::vector<Reservation> FReserved;
 };
 
 }  // namespace

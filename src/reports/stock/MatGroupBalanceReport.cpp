@@ -242,10 +242,14 @@ private:
         // At cost a line moves what its bill booked for it; else its price.
         const Sql booked = BookedNet(FSession, FCurrency);
         const Sql value = Shows(FValues, AtCost) ? booked : Sql("{} * {}", both, price);
-        // What is left is valued as the books value the stock: what came in at what it booked, what went out at its
-        // cost.
-        const Sql balance("if(not ({}), {}, {})", GetAvgInBillTypesCondition(FSession), BookedCost(FSession, FCurrency),
-                          booked);
+        // What is left is valued as the books value the stock. Where the stock account follows the bills, what came
+        // in at what it booked and what went out at its cost. In periodic books the stock valuation gives the closing
+        // stock, at the average that the lines' costs make: every line counts at its cost then, a purchase too, which
+        // keeps the half cent that its booked net rounds away.
+        const Sql balance = FSession.StorFunctions->CheckIfTThereIsBillTypeUseConInv()
+                                ? Sql("if(not ({}), {}, {})", GetAvgInBillTypesCondition(FSession),
+                                      BookedCost(FSession, FCurrency), booked)
+                                : BookedCost(FSession, FCurrency);
         const Sql inPeriod = FOpening ? Sql("not {}", FDates.IsBefore("bill.Movement_Date")) : Sql("true");
         const Sql earlier = FOpening ? FDates.IsBefore("bill.Movement_Date") : Sql("false");
         const auto moved = [&](int side, char returns) {

@@ -126,15 +126,18 @@ Sql SummaryRows(const ReportValues& values)
     return sql + "group by Matbal_TEMP.material_id order by Matbal_TEMP.Material_code, Matbal_TEMP.material_id";
 }
 
-// Each material's header, then its lines. The header adds up the values of the lines below it.
+// Each material's header, then its lines. The header adds up the values of the lines below it, which are at the cent.
 Sql DetailRows(const ReportValues& values)
 {
     const Tu_session& session = values.Session;
     const StockQuantity quantity(values, "(bill_detail.Amount + bill_detail.Mat_Gift)");
-    // The line's price in its own unit, or 0 where the user may not see it; so is its discount then.
+    // The line's price in its own unit, or 0 where the user may not see it; so are its value and discount then.
     const Sql price = session.user->CorrectPricePrivilage();
     const Sql amount = "(bill_detail.Amount / units.Ut_Equal)";
-    const Sql value("({} * {})", price, amount);
+    // A line's value is what its bill booked for it, after its share of the bill's discount, addition and rounding,
+    // at the cent; its discount is its own, a percent of its price times its quantity.
+    const Sql value("if({} = 0, 0, {})", price, BookedNet(session, ReportCurrency()));
+    const Sql gross("({} * {})", price, amount);
     const Sql discount("if({} = 0, 0, bill_detail.MatDiscount + bill_detail.MatDiscount2)", price);
     const Sql units = "join units on units.Ut_Id = bill_detail.Unit_ID";
 
@@ -148,7 +151,7 @@ Sql DetailRows(const ReportValues& values)
                      sum({}) as Discount, sum({}) * 100 / sum({}) as DiscountPer, null as Movement_Date,
                      0 as line_order, 0 as store_order)",
             session.Text(3900_tag), BillCount(1), session.Text(3555_tag), BillCount(-1), quantity.Net(), value,
-            discount, discount, value);
+            discount, discount, gross);
     header += Lines(values, "Matbal_TEMP", units) + "group by Matbal_TEMP.material_id";
 
     Sql lines("select Matbal_LINES.material_id as Material_id, 0.00 as mat_ammount, '' as Mat_NAme,"
@@ -162,7 +165,7 @@ Sql DetailRows(const ReportValues& values)
                  UnseenBillClient(), session.NameColumn("bill_type.BType_Name", "bill_type.BType_EName"),
                  session.NameColumn("client.Client_Name", "client.Client_EName"),
                  session.NameColumn("storage.Storage_Name", "storage.Storage_EName"), price, amount, value, discount,
-                 discount, value);
+                 discount, gross);
     lines += Lines(values, "Matbal_LINES", units + JoinBillClient(session));
     // A line comes once for each of its stores, in the order of the stores.
     return Sql(R"(select * from ({} union all {}) statistics

@@ -40,7 +40,12 @@ Sql KeyAssignments(const StockKey& key)
 
 Sql Additions(const BalanceMovement& movement)
 {
-    const auto add = [](const Sql& column, Extended value) { return Sql("{} = {} + {}", column, column, value); };
+    // Each value at the ten decimals that the columns keep, as the column would round it: a finer one would be rounded
+    // with the sum, and taking it back again would round again, so that the totals would creep by an edit that
+    // changed nothing.
+    const auto add = [](const Sql& column, Extended value) {
+        return Sql("{} = {} + round({}, 10)", column, column, value);
+    };
     QList<Sql> additions{add("mat_amount", movement.Amount.value_or(movement.InAmount - movement.OutAmount))};
     if (movement.WriteTotals) {
         additions << add("mat_inamount", movement.InAmount) << add("mat_outamount", movement.OutAmount)

@@ -194,6 +194,18 @@ TEST_F(BillLineShares, TheStepGivesStoredBillsWhatTheirSavesWouldHaveStored)
     bills.push_back(company.NewBill(type, client, {{oil, 2, 1.005}, {cake, 1, 0}}));
     bills.push_back(company.NewBill(type, client, {{tea, 1, 35.5}, {oil, 3, 10}, {cake, 3, 2.2}}));
     bills.back()->SetBillDiscount(3.33);
+    // An insurer pays 20 % of the oil, which the lines book with the rest of the sale.
+    SetOption("EnableInsurance", 1);
+    const int insurer = company.Insert("insurance_comp", "inscomp_name = 'Care', inscomp_accid = 14");
+    const int cover = company.Insert("insurance_class", Sql("ic_inscomp_id = {}, ic_Name = 'Gold'", insurer));
+    company.Insert("insurance_class_det",
+                   Sql("ic_ID = {}, mat_type = 1, mat_id = {}, icd_discountval = 20", cover, oil.Id));
+    bills.push_back(company.NewBill(type, client, {{oil, 4, 10}, {tea, 2, 35.5}}));
+    bills.back()->InsuranceInfo->Fill_InsuranceInfoRec({.ic_ID = cover, .inscomp_id = insurer});
+    bills.back()->InsuranceInfo->Setic_ID(0);
+    bills.back()->InsuranceInfo->Setic_ID(cover);
+    bills.back()->SetBillDiscount(2);
+    ASSERT_NE(bills.back()->BillDetialsInsurance(), 0);
     // Goods bought cost what the stock takes them at: 4 x 2.50 less their share of 1, and 2 x 1.25 less theirs.
     bills.push_back(company.NewBill(PurchaseBill, supplier, {{oil, 4, 2.5}, {rice, 2, 1.25}}));
     bills.back()->SetBillDiscount(1);
@@ -237,6 +249,11 @@ TEST_F(BillLineShares, TheStepGivesStoredBillsWhatTheirSavesWouldHaveStored)
         ASSERT_TRUE(bill->SaveData());
         saved << Shares(*bill);
     }
+    // The insured sale's lines book the whole sale, as its sales account holds it: 40 + 71 less 2.
+    Extended insuredNet = 0;
+    for (const StoredShare& share : saved[3])
+        insuredNet += share.Net;
+    EXPECT_THAT(insuredNet, IsAmount(109));
     Db.Execute("update bill_detail set bd_booknet = 0, bd_bookvat = 0, bd_bookcost = 0");
 
     MigrationPlan plan = CompanyPlan();
@@ -246,8 +263,8 @@ TEST_F(BillLineShares, TheStepGivesStoredBillsWhatTheirSavesWouldHaveStored)
     for (const Migration::Job& job : migration.StepJobs())
         job();
 
-    EXPECT_THAT(saved[3][0].Cost, IsAmount(9.2));
-    EXPECT_THAT(saved[3][1].Cost, IsAmount(2.3));
+    EXPECT_THAT(saved[4][0].Cost, IsAmount(9.2));
+    EXPECT_THAT(saved[4][1].Cost, IsAmount(2.3));
     for (size_t index = 0; index < bills.size(); ++index) {
         SCOPED_TRACE(index);
         const QList<StoredShare> filled = Shares(*bills[index]);
@@ -664,6 +681,98 @@ TEST_F(BillLineShares, TheLastReturnTakesWhatIsLeftOfTheSalesDiscountAndAddition
         EXPECT_THAT(company.Balance(client.Account), IsAmount(0));
     }
 }
+
+namespace {
+
+// A return of lines of one sale or of two, one return or two after each other: each line carries its own sale's
+// discount and addition.
+struct ReturnOfOrigins
+{
+    QList<std::pair<int, int>> Lines;  // the sale (0 or 1) and its line
+    Extended Discount, Addition;
+};
+
+struct OriginsCase
+{
+    const char* Name;
+    QList<int> Sales;
+    QList<ReturnOfOrigins> Returns;
+    bool AllReturned;
+};
+
+void PrintTo(const OriginsCase& which, std::ostream* out)
+{
+    *out << which.Name;
+}
+
+class ReturnOfSeveralSales : public BillLineShares, public testing::WithParamInterface<OriginsCase>
+{
+};
+
+}  // namespace
+
+// The first sale: tea, oil and rice at 35.50 each, 10 off and 5 added, which is 9.39 % and 4.69 % of 106.50. The
+// second: tea 2 x 12.35 and oil 7.15, 20 % off, 6.37 of 31.85. Taken together they would give 11.83 % off and 3.61 %
+// added on every line.
+TEST_P(ReturnOfSeveralSales, EachLineCarriesItsOwnSalesDiscountAndAddition)
+{
+    const OriginsCase& which = GetParam();
+    auto first = company.NewBill(SalesBill, client, {{tea, 1, 35.5}, {oil, 1, 35.5}, {rice, 1, 35.5}});
+    first->SetBillDiscount(10);
+    first->SetBillAdd(5);
+    ASSERT_TRUE(first->SaveData());
+    auto second = company.NewBill(SalesBill, client, {{tea, 2, 12.35}, {oil, 1, 7.15}});
+    second->SetBillDiscountPercent(20);
+    ASSERT_TRUE(second->SaveData());
+    const std::array<const TBC_bill*, 2> sales{first.get(), second.get()};
+
+    for (int step = 0; step < which.Returns.size(); ++step) {
+        SCOPED_TRACE(step);
+        const ReturnOfOrigins& wanted = which.Returns[step];
+        auto back = company.NewBill(SalesReturnBill, 0);
+        IntArray kept, origins;
+        for (const int sale : which.Sales)
+            origins << sales[size_t(sale)]->bill_id;
+        ASSERT_TRUE(back->LoadRef(origins, kept));
+        // The lines that this return does not take back go; each that it does is its own sale's, at its price.
+        for (TDc_bill_detail* line : back->bill_detailsList->Items()) {
+            const auto returned = std::ranges::find_if(wanted.Lines, [&](const std::pair<int, int>& taken) {
+                const TBC_bill& sale = *sales[size_t(taken.first)];
+                return line->bd_Ref_uuid() == sale.bill_uuid &&
+                       line->Material_ID == Line(sale, taken.second).Material_ID;
+            });
+            if (returned == wanted.Lines.end())
+                back->bill_detailsList->Delete(line, true);
+            else
+                EXPECT_AMOUNT(line->Price(), double(Line(*sales[size_t(returned->first)], returned->second).Price()));
+        }
+        ASSERT_EQ(back->bill_detailsList->Count(), wanted.Lines.size());
+        EXPECT_AMOUNT(back->BillDiscount(), double(wanted.Discount));
+        EXPECT_AMOUNT(back->BillAdd(), double(wanted.Addition));
+        ASSERT_TRUE(back->SaveData());
+        const auto stored = Load(*back);
+        EXPECT_AMOUNT(stored->BillDiscount(), double(wanted.Discount));
+        EXPECT_AMOUNT(stored->BillAdd(), double(wanted.Addition));
+    }
+    if (which.AllReturned) {
+        EXPECT_THAT(company.Balance(client.Account), IsAmount(0));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReturnOfSeveralSales,
+    testing::Values(
+        // 9.39 % of 35.50 is 3.33, 4.69 % 1.67.
+        OriginsCase{"OneLineOfOneSale", {0}, {{{{0, 0}}, 3.33, 1.67}}, false},
+        OriginsCase{"AllOfTwoSales", {0, 1}, {{{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}}, 16.37, 5}}, true},
+        // The first sale's tea, 3.33 and 1.67, and the second's oil, 20 % of 7.15, 1.43.
+        OriginsCase{"ALineOfEachSale", {0, 1}, {{{{0, 0}, {1, 1}}, 4.76, 1.67}}, false},
+        // Then the rest: of the first 10 and 5 less what its tea took, of the second 6.37 less 1.43.
+        OriginsCase{"ALineOfEachThenTheRest",
+                    {0, 1},
+                    {{{{0, 0}, {1, 1}}, 4.76, 1.67}, {{{0, 1}, {0, 2}, {1, 0}}, 11.61, 3.33}},
+                    true}),
+    [](const testing::TestParamInfo<OriginsCase>& info) { return info.param.Name; });
 
 // A bill edited and saved again keeps the shares of what it now books, and saved again unchanged moves none of them.
 TEST_F(BillLineShares, AnEditedBillKeepsTheSharesOfWhatItNowBooks)

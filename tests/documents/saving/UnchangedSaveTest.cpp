@@ -127,6 +127,24 @@ TEST_F(UnchangedSave, PurchasesAndSalesOfEveryKindWithTheirReturns)
     ExpectBillResavesChangeNothing(*purchaseReturn);
 }
 
+// Two tea at 20, then one at 63.333 in another currency: the average, 24.6636187241 at 3.7531, makes the item's last
+// cost 92.5650274334 of what the line keeps, as an edit of the bill works it out again; of the average before the
+// line kept it, it would be 92.5650274333, and the first edit would move it.
+TEST_F(UnchangedSave, APurchaseInAnotherCurrencyKeepsTheLastCostThatItsEditGives)
+{
+    ASSERT_TRUE(Save(PurchaseBill, supplier, {{tea, 2, 20}}));
+    auto bill = company.NewBill(PurchaseBill, supplier);
+    bill->Setcur_id(company.AddCurrency({.Rate = 3.7531L}));
+    company.AddLine(*bill, {tea, 1, 63.333});
+    ASSERT_TRUE(bill->SaveData());
+    EXPECT_EQ(Db.RunSelect(Sql("select concat(costBuyprice, ' ', mat_lastcost) from bill_detail, mat_balancing "
+                               "where Bill_ID = {} and mat_id = {}",
+                               bill->bill_id, tea.Id),
+                           QString()),
+              "24.6636187241 92.5650274334");
+    ExpectBillResavesChangeNothing(*bill);
+}
+
 TEST_F(UnchangedSave, StockBillsAndTransfers)
 {
     const int van = company.AddStore({.Name = "Van"});
