@@ -1011,6 +1011,86 @@ TEST_F(BillJourney, TheDiscountAndItsPercentAgreeWhenALineIsAdded)
 }
 
 // The bill and its visit event stand or fall together, and the screen keeps what was typed for the next try.
+// Three small oils and a large one, 2.50 off the small ones, a bill discount of 5 and an addition of 3, at 15 %. Where
+// the prices include the VAT, every figure of the totals is as priced and typed, with its VAT: the lines' discount is
+// what the discount column adds up to, and the lines, less the discounts, with the addition, are what the client pays,
+// the percent being of the lines after their discounts. Where the VAT comes on top, the figures are without it and the
+// VAT is added to them.
+TEST_F(BillJourney, TheTotalsAddUpToWhatTheClientPaysWhetherThePricesIncludeTheVatOrNot)
+{
+    VisitNextClient();
+    struct Shown
+    {
+        bool Included;
+        bool Arabic;
+        QSize Size;
+    };
+    // The bill saved last is the visit's own, which opens again.
+    for (const Shown& each :
+         {Shown{false, false, {1366, 768}}, Shown{true, false, {1366, 768}}, Shown{true, false, {1280, 720}},
+          Shown{true, true, {1366, 768}}, Shown{true, true, {1280, 720}}}) {
+        Db.Execute(Sql("update bill_type set btype_usevat = {}, btype_usettc = {} where BType_ID = {}",
+                       int(!each.Included), int(each.Included), int(Template::SalesBill)));
+        session.ClearCash();
+        app.SelectLanguage(each.Arabic ? 0 : 1);
+        ShowHome(each.Size);
+        const QString where = QString(each.Included ? "included-" : "on-top-") + (each.Arabic ? "ar-" : "en-") +
+                              QString::number(each.Size.width());
+        SCOPED_TRACE(where.toStdString());
+        WithSalesBill([&](TFBill& editor) {
+            const auto shown = [&](const char* name) { return Ui::Find<TQVEdit>(editor, name).Text(); };
+            const auto figure = [](QString text) { return text.remove(u',').toDouble(); };
+            Scan(editor, SmallOil);
+            AnswerNextDialog(Ui::Keypad("3"));
+            TapCell(editor, "ColMatAmount", 0);
+            Scan(editor, LargeOil);
+            AnswerNextDialog(Ui::Keypad("2.5"));
+            TapCell(editor, "ColMatDiscount", 0);
+            AnswerNextDialog(Ui::Keypad("5"));
+            Ui::Tap(editor, "edtDisc");
+            AnswerNextDialog(Ui::Keypad("3"));
+            Ui::Tap(editor, "edtAdds");
+
+            TQorvanStringGrid& grid = Lines(editor);
+            const int discountColumn = grid.ColByName("ColMatDiscount")->ColIndex();
+            double discounts = 0;
+            for (int line = 0; line < grid.DataRowsCount(); ++line)
+                discounts += figure(grid.GetCells(discountColumn, grid.FirstDataRow() + line));
+            EXPECT_EQ(shown("edtTotal"), "60.00");
+            EXPECT_EQ(shown("edtMatsDisc"), "2.50");
+            EXPECT_NEAR(discounts, 2.5, 1e-9);
+            EXPECT_EQ(shown("edtDisc"), "5.00");
+            EXPECT_EQ(shown("edtAdds"), "3.00");
+            if (each.Included) {
+                EXPECT_FALSE(Ui::Find<QWidget>(editor, "edtBillVat").isVisible());
+                EXPECT_EQ(shown("edtDiscPercent"), "8.70");
+                EXPECT_EQ(shown("edtClear"), "55.50");
+            } else {
+                EXPECT_EQ(shown("edtDiscPercent"), "8.33");
+                EXPECT_TRUE(Ui::Find<QWidget>(editor, "edtBillVat").isVisible());
+            }
+            const double vat = each.Included ? 0 : figure(shown("edtBillVat"));
+            EXPECT_NEAR(figure(shown("edtTotal")) - figure(shown("edtMatsDisc")) - figure(shown("edtDisc")) +
+                            figure(shown("edtAdds")) + vat,
+                        figure(shown("edtClear")), 1e-9);
+            Ui::Screenshot(editor, "bill-totals-" + where);
+            if (!each.Included || !each.Arabic || each.Size.width() != 1280) {
+                AnswerNextDialog(Ui::Ok());
+                Ui::Tap(editor, "BtnCancel");
+                return;
+            }
+            const QString net = shown("edtClear");
+            Ui::Tap(editor, "BtnPayLater");
+            Ui::Tap(editor, "BtnSaveBill");
+            const auto stored = company.LoadBill(LastBill());
+            EXPECT_AMOUNT(stored->BillDiscount(), 5);
+            EXPECT_AMOUNT(stored->BillAdd(), 3);
+            EXPECT_EQ(AmountText(session, stored->BillTotal()), net);
+        });
+    }
+    ExpectSoundBooks(Db);
+}
+
 TEST_F(BillJourney, ABillWhoseEventCannotBeWrittenIsNotSavedAndTheNextTryWorks)
 {
     VisitNextClient();

@@ -120,6 +120,7 @@ private:
 
     // ---- Lines, totals and payment (BillLines.cpp) ----
     void ShowSums();
+    void ShowLinesFigures();
     void BillEvent(void* sender, int eventId);
     void ShowLineEvent(TDc_bill_detail& line, int eventId);
     int RowOfLine(const TDc_bill_detail* line) const;

@@ -78,8 +78,7 @@ void TFBill::ShowSums()
     if (isOrder4Car)
         return;
     const TBC_bill& bill = Bill();
-    edtTotal->SetText(AmountText(FApp.Session, bill.BillDetialsTotal()));
-    edtMatsDisc->SetText(AmountText(FApp.Session, bill.BillDetialsDiscount()));
+    ShowLinesFigures();
     edtBillVat->SetText(AmountText(FApp.Session, bill.BillVat()));
     edtDisc->SetText(AmountText(FApp.Session, bill.BillDiscount()));
     edtDiscPercent->SetText(AmountInputText(FApp.Session, bill.BillDiscountPercent()));
@@ -92,6 +91,17 @@ void TFBill::ShowSums()
     if (bill.bill_type->btype_showvatstat)
         cbBill_vatstat->SetItemIndex(bill.bill_vatstat());
     FitSumsLater();
+}
+
+// The lines' total and their own discounts as their prices give them: where the prices include the VAT, with the VAT
+// that they carry, as the lines' discount column shows them and the bill's discount and addition are typed, so that
+// the lines' total, less the lines' discounts and the bill's discount, with the addition, is what the client pays.
+// Where the VAT comes on top, both are without it and the VAT is added.
+void TFBill::ShowLinesFigures()
+{
+    const TBC_bill& bill = Bill();
+    edtTotal->SetText(AmountText(FApp.Session, bill.LinesTotalAsPriced()));
+    edtMatsDisc->SetText(AmountText(FApp.Session, bill.LinesDiscountAsPriced()));
 }
 
 void TFBill::BillEvent(void* sender, int eventId)
@@ -109,9 +119,12 @@ void TFBill::BillEvent(void* sender, int eventId)
                 SetPayKind(BillPayKind::Later);
             break;
         case ::BillEvent::LinesDiscount:
-            edtMatsDisc->SetText(AmountText(FApp.Session, bill.BillDetialsDiscount()));
+        case ::BillEvent::LinesTotal:
+            ShowLinesFigures();
             break;
         case ::BillEvent::Total:
+            // Where the prices include the VAT, the lines' figures as priced can move while those without the VAT stay.
+            ShowLinesFigures();
             edtClear->SetText(AmountText(FApp.Session, bill.BillTotal()));
             lblNetTotal->SetCaption(FApp.TranslateTag(7676_tag) + "  " + AmountText(FApp.Session, bill.BillTotal()));
             break;
@@ -121,9 +134,6 @@ void TFBill::BillEvent(void* sender, int eventId)
         case ::BillEvent::TotalQuantity:
             pnl_AmountSum->SetCaption(
                 FApp.Session.Labelled(2072_tag, QuantityText(FApp.Session, bill.BillDetialsTotalAmt())));
-            break;
-        case ::BillEvent::LinesTotal:
-            edtTotal->SetText(AmountText(FApp.Session, bill.BillDetialsTotal()));
             break;
         case ::BillEvent::Add:
             edtAdds->SetText(AmountText(FApp.Session, bill.BillAdd()));
