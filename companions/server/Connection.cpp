@@ -396,11 +396,14 @@ struct Tally
 
 using Tallies = QHash<QString, Tally>;
 
-// A level times a weight, without passing the highest number, which stands for no bound.
-qint64 Times(qint64 level, qint64 weight)
+}  // namespace
+
+qint64 Connection::Share(qint64 level, qint64 weight)
 {
     return level > std::numeric_limits<qint64>::max() / weight ? std::numeric_limits<qint64>::max() : level * weight;
 }
+
+namespace {
 
 // The levels of fair shares of `room`: among the proven identities and those who prove no one as one party beside them
 // (for a weight of one), and among the addresses of that party within its part. The asker's identity needs `needs`
@@ -556,14 +559,14 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
         const qint64 askerHolds = tallies[who].Held + bytes;
         const auto beyond = [&](const Tally& tally) {
             if (tally.Proven)
-                return tally.Held > Times(levels.Party, tally.Weight());
+                return tally.Held > Share(levels.Party, tally.Weight());
             if (!asker || asker->Proven())
                 return tally.Held > levels.Address;
             return tally.Held > addressLevel || (raised && tally.Held >= askerHolds);
         };
         if (asker) {
             const Tally& own = tallies[who];
-            if (askerHolds > (own.Proven ? Times(levels.Party, own.Weight()) : addressLevel))
+            if (askerHolds > (own.Proven ? Share(levels.Party, own.Weight()) : addressLevel))
                 return false;
         }
 
@@ -680,7 +683,7 @@ bool Connection::Admit(Connection* newcomer, QList<Connection*> ofPort, bool may
                 return false;
             const auto mayGiveWay = [&](const Tally& tally) {
                 if (tally.Proven)
-                    return tally.Held > Times(levels.Party, tally.Weight());
+                    return tally.Held > Share(levels.Party, tally.Weight());
                 return tally.Held > addressLevel || (raised && tally.Held > 0);
             };
             Connection* next = nullptr;

@@ -72,6 +72,9 @@ public:
     // The same when each demand has a weight, as the devices of a fleet give their account: the level for a weight of
     // one, of which each holds as many times as its weight.
     static qint64 FairShare(std::vector<std::pair<qint64, qint64>> weightedDemands, qint64 room);
+    // What an identity of `weight` may hold at that level, without passing the highest number, which stands for no
+    // bound.
+    static qint64 Share(qint64 level, qint64 weight);
     // False once it has been closed: it is deleted soon.
     bool Open() const { return !FClosed; }
     // Gives back at once what the connection holds, and deletes it later.

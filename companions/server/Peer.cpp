@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QSet>
 #include <QThread>
 
 #include <sys/socket.h>
@@ -73,8 +74,8 @@ void RunOnMainThread(std::function<void()> task);
 // oldest call of each identity in turn, so that many connections of one do not keep another's waiting; those who prove
 // no one take their turn as one party, each address of them in turn within it. The network thread adds them and drops
 // those of a connection that has ended, with what they hold. When as many wait as may, the places are shared as the
-// room of all is (Connection::Fit): an identity within its share takes the place of the latest call of one beyond its
-// own, of those who prove no one first, the one with most first.
+// room of all is (Connection::Fit), a fleet weighing as the devices whose calls wait: an identity within its share
+// takes the place of the latest call of one beyond its own, of those who prove no one first, the one with most first.
 class WaitingCalls
 {
 public:
@@ -84,6 +85,9 @@ public:
         std::function<void()> Call;
         // Answers the call that gives way, on the network thread.
         std::function<void()> Refuse;
+        // Of a proven connection, the device that weighs as one in its account's share (Connection::Device), taken
+        // when the call was made, on the network thread.
+        QString Device;
     };
 
     // False, taking nothing, when as many wait as may and the caller's identity has its share of them. A call that
@@ -95,7 +99,7 @@ public:
         {
             const std::lock_guard lock(FLock);
             if (!goesOn && FCount >= std::size_t(Limits().WaitingCalls)) {
-                const auto most = GivingWay(who);
+                const auto most = GivingWay(who, call.Device);
                 if (most == FQueues.end())
                     return false;
                 evicted = std::move(most->second.back());
@@ -144,29 +148,47 @@ public:
 private:
     using Queues = std::map<QString, std::deque<Waiting>>;
 
-    // The queue whose latest call gives way to one more of `who`; none when `who` would pass its share.
-    Queues::iterator GivingWay(const QString& who)
+    // The queue whose latest call gives way to one more of `who`, from `device`; none when `who` would pass its share.
+    // The shares are the room's (Connection::FairShare): a fleet weighs as the devices of its calls that wait.
+    Queues::iterator GivingWay(const QString& who, const QString& device)
     {
         std::vector<std::pair<qint64, qint64>> parties;
         std::vector<qint64> addresses;
+        std::map<QString, qint64> weights;
         qint64 unproven = 0;
-        const auto count = [&](const QString& of, qint64 calls) {
+        const auto count = [&](const QString& of, const std::deque<Waiting>* calls) {
+            const qint64 waiting = (calls ? qint64(calls->size()) : 0) + (of == who);
             if (Connection::IsProven(of)) {
-                parties.emplace_back(calls, 1);
+                QSet<QString> devices;
+                if (calls) {
+                    for (const Waiting& call : *calls) {
+                        if (!call.Device.isEmpty())
+                            devices.insert(call.Device);
+                    }
+                }
+                if (of == who && !device.isEmpty())
+                    devices.insert(device);
+                const qint64 weight = std::max<qint64>(devices.size(), 1);
+                weights[of] = weight;
+                parties.emplace_back(waiting, weight);
             } else {
-                addresses.push_back(calls);
-                unproven += calls;
+                addresses.push_back(waiting);
+                unproven += waiting;
             }
         };
         for (const auto& [of, calls] : FQueues)
-            count(of, qint64(calls.size()) + (of == who));
+            count(of, &calls);
         if (!FQueues.contains(who))
-            count(who, 1);
+            count(who, nullptr);
         if (!addresses.empty())
             parties.emplace_back(unproven, 1);
         const qint64 party = Connection::FairShare(std::move(parties), Limits().WaitingCalls);
         const qint64 address = Connection::FairShare(std::move(addresses), std::min(unproven, party));
-        const auto share = [&](const QString& of) { return Connection::IsProven(of) ? party : address; };
+        const auto share = [&](const QString& of) {
+            if (!Connection::IsProven(of))
+                return address;
+            return Connection::Share(party, weights[of]);
+        };
         const auto own = FQueues.find(who);
         if (qint64(own == FQueues.end() ? 0 : own->second.size()) + 1 > share(who))
             return FQueues.end();
@@ -730,7 +752,7 @@ void Peer::Prove(const QJsonValue& proof)
         });
     };
     // Each connection asks once, at its login: the check is never refused for the calls that wait.
-    MainThreadCalls().Add(Identity(), {this, check, {}}, true);
+    MainThreadCalls().Add(Identity(), {this, check, {}, Device()}, true);
 }
 
 void Peer::Refuse(const QString& reason)
@@ -764,7 +786,7 @@ void Peer::Dispatch(const QJsonObject& message, const std::shared_ptr<Room>& roo
         *room = Room(FMemory, room->Bytes() + BriefAnswer, Allowance::Tier::Brief);
     }
     // A step of a long call waits its turn behind a call of each other identity, and goes once the connection has.
-    const auto later = [from = static_cast<const Peer*>(this), who = Identity(), memory = FMemory,
+    const auto later = [from = static_cast<const Peer*>(this), who = Identity(), device = Device(), memory = FMemory,
                         room](std::function<void()> step) {
         if (memory->Ended())
             return;
@@ -774,7 +796,8 @@ void Peer::Dispatch(const QJsonObject& message, const std::shared_ptr<Room>& roo
                                    if (!memory->Ended())
                                        step();
                                },
-                               {}},
+                               {},
+                               device},
                               true);
     };
     const auto task = [method = method, arguments = message["arguments"].toArray(), token = message["token"].toString(),
@@ -789,7 +812,7 @@ void Peer::Dispatch(const QJsonObject& message, const std::shared_ptr<Room>& roo
         if (peer)
             peer->Send({{"error", Busy}});
     };
-    if (!MainThreadCalls().Add(Identity(), {this, task, refuse}))
+    if (!MainThreadCalls().Add(Identity(), {this, task, refuse, Device()}))
         Send({{"error", Busy}});
 }
 

@@ -1762,6 +1762,79 @@ TEST_F(ServerLimits, OneAddressThatFillsTheMainThreadsQueueKeepsNoDeviceOut)
     EXPECT_EQ(answers.count("result"), 3);
 }
 
+// In the main thread's queue a fleet weighs as the addresses of its devices, as it does in the room of all: of four
+// places, three devices of one account keep three against another account's many calls from one device, in whichever
+// order they come.
+TEST_F(ServerLimits, AFleetKeepsItsWeightsShareOfTheMainThreadsQueue)
+{
+    QDir(GetProgramDataDir("server/tracking")).removeRecursively();
+    for (const char* account : {"van", "bus", "lorry"})
+        SetGpsAccount(account, "pw");
+    Start({{"MaxWaitingCalls", "4"}});
+    const auto logIn = [](const QString& from, const QString& account) {
+        auto socket = Open(from,
+                           Login(ServiceRole::Tracking) + Wire::Encode({{"method", "TGPSMethods.Authenticate"},
+                                                                        {"arguments", QJsonArray{account, "pw"}}}),
+                           ServiceRole::Tracking);
+        EXPECT_EQ(Answers(*socket, 2), QStringList({"result", "result"}));
+        return socket;
+    };
+    std::vector<std::unique_ptr<QTcpSocket>> fleet, single;
+    for (int number = 5; number <= 7; ++number)
+        fleet.push_back(logIn(QString("127.0.0.%1").arg(number), "van"));
+    for (int count = 0; count < 4; ++count)
+        single.push_back(logIn("127.0.0.8", "bus"));
+    // Another account's position whose day's file stalls keeps the main thread busy.
+    const auto busy = logIn("127.0.0.2", "lorry");
+    std::optional<StalledDay> stalled(std::in_place, "lorry");
+    busy->write(Wire::Encode(
+        {{"method", "TGPSMethods.record_location"}, {"arguments", QJsonArray{"1", "2", "a", "Ann", "d1", "Van"}}}));
+    Flush(*busy);
+    // The calls follow once the main thread waits in its write of that day.
+    QFile syscall(QString("/proc/%1/syscall").arg(server->ProcessId()));
+    bool writing = false;
+    for (const QDeadlineTimer deadline(PatienceMs(10'000)); !writing && !deadline.hasExpired();) {
+        ASSERT_TRUE(syscall.open(QIODevice::ReadOnly));
+        writing = syscall.readAll().startsWith("1 ");
+        syscall.close();
+        if (!writing)
+            QThread::msleep(5);
+    }
+    ASSERT_TRUE(writing);
+    const QByteArray call = Wire::Encode({{"method", "TGPSMethods.Logout"}, {"arguments", QJsonArray()}});
+    for (const auto& socket : single) {
+        socket->write(call);
+        Flush(*socket);
+    }
+    for (const auto& socket : fleet) {
+        socket->write(call);
+        Flush(*socket);
+    }
+    // The single account's calls beyond its share of one are refused while the main thread is busy.
+    QStringList refused;
+    std::vector<bool> answered(single.size());
+    for (const QDeadlineTimer deadline(PatienceMs(10'000)); refused.size() < 3 && !deadline.hasExpired();) {
+        for (std::size_t count = 0; count < single.size(); ++count) {
+            if (!answered[count] && (single[count]->bytesAvailable() > 0 || single[count]->waitForReadyRead(10))) {
+                answered[count] = true;
+                refused << Answer(*single[count]);
+            }
+        }
+    }
+    EXPECT_EQ(refused.count("The server is busy: try the call again in a moment."), 3)
+        << refused.join(" | ").toStdString();
+    EXPECT_FALSE(busy->waitForReadyRead(0));
+    stalled.reset();
+    EXPECT_EQ(Answer(*busy), "result");
+    for (const auto& socket : fleet)
+        EXPECT_EQ(Answer(*socket), "result");
+    for (std::size_t count = 0; count < single.size(); ++count) {
+        if (!answered[count]) {
+            EXPECT_EQ(Answer(*single[count]), "result");
+        }
+    }
+}
+
 // A long history, and the first list of an account, which reads all its days, are read a slice at a time: a device of
 // another account that sends its position and asks its own first list meanwhile is answered before them.
 TEST_F(ServerLimits, ALongReadingLetsOthersCallsInBetween)
