@@ -183,6 +183,9 @@ protected:
     std::optional<ApplicationServer> server;
     std::unique_ptr<RemoteConnection> deviceConnection;
     std::optional<TGPSMethodsClient> device;
+
+    // Fills the room from 60 addresses that prove no one, then calls as the locks login showing each proof in turn.
+    void ExpectOnlyTheProofServedWhenFull(const QString& provesNoOne, const QString& proves);
 };
 
 // The four bytes of length that begin a message.
@@ -630,6 +633,27 @@ void Flush(QTcpSocket& socket)
 {
     while (socket.bytesToWrite() > 0 && socket.state() == QAbstractSocket::ConnectedState)
         socket.waitForBytesWritten(1000);
+}
+
+void ServerLimits::ExpectOnlyTheProofServedWhenFull(const QString& provesNoOne, const QString& proves)
+{
+    std::vector<std::unique_ptr<QTcpSocket>> many;
+    for (int number = 1; number <= 60; ++number) {
+        many.push_back(Open(QString("127.0.1.%1").arg(number), Login() + Header(8 << 20) + QByteArray(300 << 10, ' ')));
+        Flush(*many.back());
+    }
+    const RemoteAddress locks = Address();
+    const QByteArray call =
+        Padded({{"method", "TMereonEntityMethods.RemoveEntity"}, {"arguments", QJsonArray{1, 39, "r"}}}, 1 << 20);
+    // The one that proves no one first: the other's call makes room, which would then be free.
+    for (const auto& [shown, answer] :
+         {std::pair(provesNoOne, "The server has no room for the call now: try again later."),
+          std::pair(proves, "result")}) {
+        const auto client = Open(
+            "127.0.0.3", Wire::Encode({{"user", locks.User}, {"password", locks.Password}, {"proof", shown}}) + call);
+        Flush(*client);
+        EXPECT_EQ(Answers(*client, 2).join(" | "), QString("result | ") + answer) << shown.toStdString();
+    }
 }
 
 // The system's queues of a connection of loopback, as /proc/net/tcp gives them for the end at `local` whose other end
@@ -2002,22 +2026,7 @@ TEST_F(ServerLimits, AGpsProofProvesItsAccountNoMoreOnceItsPasswordHasChanged)
     const QString after = proofBy("new");
     ASSERT_FALSE(after.isEmpty());
 
-    std::vector<std::unique_ptr<QTcpSocket>> many;
-    for (int number = 1; number <= 60; ++number) {
-        many.push_back(Open(QString("127.0.1.%1").arg(number), Login() + Header(8 << 20) + QByteArray(300 << 10, ' ')));
-        Flush(*many.back());
-    }
-    const RemoteAddress locks = Address();
-    const QByteArray call =
-        Padded({{"method", "TMereonEntityMethods.RemoveEntity"}, {"arguments", QJsonArray{1, 39, "r"}}}, 1 << 20);
-    // The one that proves no one first: the other's call makes room, which would then be free.
-    for (const auto& [shown, answer] :
-         {std::pair(before, "The server has no room for the call now: try again later."), std::pair(after, "result")}) {
-        const auto client = Open(
-            "127.0.0.3", Wire::Encode({{"user", locks.User}, {"password", locks.Password}, {"proof", shown}}) + call);
-        Flush(*client);
-        EXPECT_EQ(Answers(*client, 2).join(" | "), QString("result | ") + answer) << shown.toStdString();
-    }
+    ExpectOnlyTheProofServedWhenFull(before, after);
 }
 
 // A GPS account's devices weigh in its share as the addresses that they come from: its password's holder, who may log
@@ -2078,22 +2087,7 @@ TEST_F(ServerLimits, AProofShownAtTheLoginProvesItsAccountFromTheLoginOn)
     QString forged = proof;
     forged[forged.size() - 3] = forged[forged.size() - 3] == u'A' ? u'B' : u'A';
 
-    std::vector<std::unique_ptr<QTcpSocket>> many;
-    for (int number = 1; number <= 60; ++number) {
-        many.push_back(Open(QString("127.0.1.%1").arg(number), Login() + Header(8 << 20) + QByteArray(300 << 10, ' ')));
-        Flush(*many.back());
-    }
-    const RemoteAddress locks = Address();
-    const QByteArray call =
-        Padded({{"method", "TMereonEntityMethods.RemoveEntity"}, {"arguments", QJsonArray{1, 39, "r"}}}, 1 << 20);
-    // The one that proves no one first: the other's call makes room, which would then be free.
-    for (const auto& [shown, answer] :
-         {std::pair(forged, "The server has no room for the call now: try again later."), std::pair(proof, "result")}) {
-        const auto client = Open(
-            "127.0.0.3", Wire::Encode({{"user", locks.User}, {"password", locks.Password}, {"proof", shown}}) + call);
-        Flush(*client);
-        EXPECT_EQ(Answers(*client, 2).join(" | "), QString("result | ") + answer) << shown.toStdString();
-    }
+    ExpectOnlyTheProofServedWhenFull(forged, proof);
 }
 
 // Runs the current test again in a network namespace of its own, where addresses of two IPv6 hosts (2001:db8:0:1::/64
