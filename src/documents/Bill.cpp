@@ -89,6 +89,7 @@ void TBC_bill::Clear(const BillClearing& clearing)
     FOriginsTaken = 0;
     FOriginParts.clear();
     FOriginPercents = {};
+    FStoredReturn.reset();
     banklpayinfo->Clear();
     if (wholeHeader)
         ClearHeader(clearing.SetDefaults);

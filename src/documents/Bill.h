@@ -595,6 +595,16 @@ private:
         std::pair<Extended, Extended> StoredPercents;
         std::vector<OriginPart> Parts;  // of several origins
     };
+    // A stored return opened again follows its sales as its lines change, beside what the other returns of them
+    // took; what it was stored with stands while its lines do, and it keeps the difference of that from its share.
+    struct StoredReturn
+    {
+        Extended Base = 0;
+        std::pair<Extended, Extended> Values, Percents, Offsets;
+    };
+    std::optional<StoredReturn> FStoredReturn;
+    void FollowSalesOfStoredReturn();
+    Extended ShareOfOrigins(const Adjustment& which, Extended base) const;
     OriginAdjustments KeepOriginAdjustments() const;
     Extended TakenOfOrigin(const OriginAdjustments& whole) const;
     void TakeShareOfOrigins(const OriginAdjustments& whole);

@@ -158,6 +158,8 @@ bool TBC_bill::LoadBill(int id, const BillLoading& asked)
     if (found && !loading.JustReload)
         RecallOfferOnTheTotal();
     ShowStoredPercents();
+    if (found && !loading.JustReload)
+        FollowSalesOfStoredReturn();
     return found;
 }
 

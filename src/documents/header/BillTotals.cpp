@@ -393,17 +393,37 @@ Extended TBC_bill::Following(const Adjustment& which, Extended percent, Extended
 // the others left. The percent shown is then what the value is of these lines, which it gives back when opened again.
 void TBC_bill::FollowPercent(const Adjustment& which, Extended base)
 {
-    if (!FAdjustmentsFollowOrigins || (FOriginsTaken == 0 && FOriginParts.empty())) {
+    if (!FAdjustmentsFollowOrigins || (FOriginsTaken == 0 && FOriginParts.empty() && !FStoredReturn)) {
         StoreAdjustment(which, Following(which, this->*which.Percent, base));
         return;
     }
     const Extended percent = which.IsDiscount ? FOriginPercents.first : FOriginPercents.second;
-    // The origins' value holds any offer on their total already.
-    StoreAdjustment(which, FOriginParts.empty()
-                               ? Round(percent * (FOriginsTaken + base) / 100) - Round(percent * FOriginsTaken / 100)
-                               : ShareOfOriginParts(which));
+    Extended value = ShareOfOrigins(which, base);
+    if (FStoredReturn) {
+        const auto pick = [&](const std::pair<Extended, Extended>& pair) {
+            return which.IsDiscount ? pair.first : pair.second;
+        };
+        value = std::max<Extended>(0, RoundExt(value + pick(FStoredReturn->Offsets)));
+        // Its lines as they were stored give back what it was stored with, the percent too.
+        if (base == FStoredReturn->Base && value == pick(FStoredReturn->Values)) {
+            StoreAdjustment(which, value);
+            Change(this->*which.Percent, pick(FStoredReturn->Percents), which.PercentEvent);
+            return;
+        }
+    }
+    StoreAdjustment(which, value);
     const Extended own = this->*which.Value - (which.IsDiscount ? FGroupOfferTotalDisacount : 0);
     Change(this->*which.Percent, base == 0 ? percent : PercentOf(base, own), which.PercentEvent);
+}
+
+// What the origins' percents give on these lines beside what the bills made from them before took. The origins' value
+// holds any offer on their total already.
+Extended TBC_bill::ShareOfOrigins(const Adjustment& which, Extended base) const
+{
+    if (!FOriginParts.empty())
+        return ShareOfOriginParts(which);
+    const Extended percent = which.IsDiscount ? FOriginPercents.first : FOriginPercents.second;
+    return Round(percent * (FOriginsTaken + base) / 100) - Round(percent * FOriginsTaken / 100);
 }
 
 // Of several origins, each line carries what its own origin's percent gives, in the same way; a line that none of
@@ -643,6 +663,37 @@ void TBC_bill::TakeShareOfOrigins(const OriginAdjustments& whole)
         else
             FollowPercent(*which, AdjustmentBase());
     }
+}
+
+// A return of sales opened again carries, as its lines change, what it would carry if it were made now beside the
+// other returns of those sales: what each sale's percents give on all returned of it with these lines, less what they
+// gave on what the others took. So it also takes back, from a line removed, what a return of that line later takes
+// again. Its lines as stored keep what it was stored with, and the difference between that and its share stays as the
+// lines change, so that the returns of a sale go on adding up to the sale's discount and addition.
+void TBC_bill::FollowSalesOfStoredReturn()
+{
+    if (bill_id == 0 || FUsePos_bill || Bill_Orgin == BillOrigin::PosBill || !bill_type->WorkasResturn ||
+        !bill_type->IsInBill() || BillOriginList->Count() == 0)
+        return;
+    // The sales as they stand now, with every return of them, this one too, taken from their lines.
+    TBC_bill sales(FSession, bill_type->BType_ID);
+    IntArray kept;
+    if (!sales.LoadRef(BillOriginList->BillOriginList, kept) || !sales.FAdjustmentsFollowOrigins)
+        return;
+    const Extended base = AdjustmentBase();
+    FOriginPercents = sales.FOriginPercents;
+    FOriginsTaken = RoundExt(sales.FOriginsTaken - base);
+    FOriginParts = sales.FOriginParts;
+    for (OriginPart& part : FOriginParts)
+        part.Taken = RoundExt(part.Taken - LinesBaseOf(part.Uuid));
+    StoredReturn stored{
+        .Base = base, .Values = {FBillDiscount, FBillAdd}, .Percents = {FBillDiscountPercent, FBillAddPercent}};
+    stored.Offsets = {RoundExt(FBillDiscount - ShareOfOrigins(Adjustment::Discount, base)),
+                      RoundExt(FBillAdd - ShareOfOrigins(Adjustment::Addition, base))};
+    FStoredReturn = stored;
+    FAdjustmentsFollowOrigins = true;
+    FUseBriefAccDiscountPercent = FUseBriefAccAddPercent = true;
+    FDiscountPercentHeld = FAddPercentHeld = false;
 }
 
 // The offer on the total comes beside the bill's own discount, and a percent typed for that stands.

@@ -832,6 +832,169 @@ TEST_F(BillLineShares, AnEditedReturnOfSeveralSalesKeepsEachSalesShare)
     EXPECT_THAT(company.Balance(client.Account), IsAmount(0));
 }
 
+namespace {
+
+// A change to a stored return opened again: a line of a sale removed, its quantity set, or added back whole.
+struct ReturnEdit
+{
+    enum Kind
+    {
+        Remove,
+        Quantity,
+        Add
+    } What;
+    std::pair<int, int> Line;  // the sale (0 or 1) and its line
+    Extended Amount = 0;
+};
+
+struct ReopenedCase
+{
+    const char* Name;
+    QList<int> Sales;
+    QList<QList<std::pair<int, int>>> Returns;  // made one after the other, each line whole
+    QList<ReturnEdit> Edits;                    // to the first of them, opened again
+    Extended Discount, Addition;                // that it then carries
+    Extended RestDiscount, RestAddition;        // that the return of all that is left carries
+};
+
+void PrintTo(const ReopenedCase& which, std::ostream* out)
+{
+    *out << which.Name;
+}
+
+class ReopenedReturn : public BillLineShares, public testing::WithParamInterface<ReopenedCase>
+{
+};
+
+}  // namespace
+
+// The sales are those above: 10 off and 5 added on tea, oil and rice at 35.50, 9.39 % and 4.69 %; and 20 % off tea
+// 2 x 12.35 and oil 7.15. A return opened again and changed carries its share of what is left of its sales' discount
+// and addition, as a return made now would, and gives back what it carried beyond: the return of the rest takes what
+// is left, and the client and the discount's and the addition's accounts hold nothing of them. Opened again and saved
+// unchanged, before and after the change, a return moves nothing.
+TEST_P(ReopenedReturn, CarriesItsShareOfWhatIsLeftOfItsSales)
+{
+    const ReopenedCase& which = GetParam();
+    auto first = company.NewBill(SalesBill, client, {{tea, 1, 35.5}, {oil, 1, 35.5}, {rice, 1, 35.5}});
+    first->SetBillDiscount(10);
+    first->SetBillAdd(5);
+    ASSERT_TRUE(first->SaveData());
+    auto second = company.NewBill(SalesBill, client, {{tea, 2, 12.35}, {oil, 1, 7.15}});
+    second->SetBillDiscountPercent(20);
+    ASSERT_TRUE(second->SaveData());
+    const std::array<const TBC_bill*, 2> sales{first.get(), second.get()};
+    IntArray origins;
+    for (const int sale : which.Sales)
+        origins << sales[size_t(sale)]->bill_id;
+    const auto isLine = [&](const TDc_bill_detail& line, std::pair<int, int> taken) {
+        const TBC_bill& sale = *sales[size_t(taken.first)];
+        return line.bd_Ref_uuid() == sale.bill_uuid && line.Material_ID == Line(sale, taken.second).Material_ID;
+    };
+    const auto savedUnchanged = [&](const TBC_bill& back) {
+        const QStringList before = Snapshot();
+        Answers = {true, true};
+        EXPECT_TRUE(Load(back)->SaveData());
+        EXPECT_EQ(ChangesSince(before), "");
+    };
+
+    QList<int> returns;
+    for (const QList<std::pair<int, int>>& lines : which.Returns) {
+        auto back = company.NewBill(SalesReturnBill, 0);
+        IntArray kept;
+        ASSERT_TRUE(back->LoadRef(origins, kept));
+        for (TDc_bill_detail* line : back->bill_detailsList->Items())
+            if (std::ranges::none_of(lines, [&](std::pair<int, int> taken) { return isLine(*line, taken); }))
+                back->bill_detailsList->Delete(line, true);
+        ASSERT_EQ(back->bill_detailsList->Count(), lines.size());
+        ASSERT_TRUE(back->SaveData());
+        returns << back->bill_id;
+    }
+    auto back = company.LoadBill(returns[0]);
+    savedUnchanged(*back);
+
+    back = company.LoadBill(returns[0]);
+    for (const ReturnEdit& edit : which.Edits) {
+        const TBC_bill& sale = *sales[size_t(edit.Line.first)];
+        if (edit.What == ReturnEdit::Add) {
+            const TDc_bill_detail& sold = Line(sale, edit.Line.second);
+            const TestMaterial& material = sold.Material_ID == tea.Id ? tea : sold.Material_ID == oil.Id ? oil : rice;
+            company.AddLine(*back,
+                            {.Material = material, .Quantity = double(sold.Amount()), .Price = double(sold.Price())});
+            continue;
+        }
+        TDc_bill_detail* line = nullptr;
+        for (TDc_bill_detail* candidate : back->bill_detailsList->Items())
+            if (isLine(*candidate, edit.Line))
+                line = candidate;
+        ASSERT_NE(line, nullptr);
+        if (edit.What == ReturnEdit::Remove)
+            back->bill_detailsList->Delete(line, true);
+        else
+            line->SetAmount(edit.Amount);
+    }
+    EXPECT_AMOUNT(back->BillDiscount(), double(which.Discount));
+    EXPECT_AMOUNT(back->BillAdd(), double(which.Addition));
+    Answers = {true, true};
+    ASSERT_TRUE(back->SaveData());
+    EXPECT_AMOUNT(Load(*back)->BillDiscount(), double(which.Discount));
+    EXPECT_AMOUNT(Load(*back)->BillAdd(), double(which.Addition));
+    savedUnchanged(*back);
+
+    auto rest = company.NewBill(SalesReturnBill, 0);
+    IntArray kept;
+    ASSERT_TRUE(rest->LoadRef(origins, kept));
+    EXPECT_AMOUNT(rest->BillDiscount(), double(which.RestDiscount));
+    EXPECT_AMOUNT(rest->BillAdd(), double(which.RestAddition));
+    ASSERT_TRUE(rest->SaveData());
+    // What is left on the accounts is the sale that nothing was returned of.
+    for (const int account : {client.Account, first->Bill_DisAcc_Acc(), first->Bill_AddAcc_Acc()}) {
+        Extended untouched = 0;
+        for (int sale = 0; sale < int(sales.size()); ++sale)
+            if (!which.Sales.contains(sale))
+                untouched += Booked(*sales[size_t(sale)], account);
+        EXPECT_THAT(company.Balance(account), IsAmount(double(untouched))) << "account " << account;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReopenedReturn,
+    testing::Values(
+        // All of the first sale, then its rice given up: 9.39 % and 4.69 % of 71, and the rice's 3.33 and 1.67 left.
+        ReopenedCase{"ALineRemovedThenReturnedAgain",
+                     {0},
+                     {{{0, 0}, {0, 1}, {0, 2}}},
+                     {{ReturnEdit::Remove, {0, 2}}},
+                     6.67,
+                     3.33,
+                     3.33,
+                     1.67},
+        // The second sale's teas, 4.94 of 24.70, then one of them: 2.47; the rest, tea and oil, 6.37 less that.
+        ReopenedCase{"AQuantityChanged", {1}, {{{1, 0}}}, {{ReturnEdit::Quantity, {1, 0}, 1}}, 2.47, 0, 3.9, 0},
+        // The first sale's tea, then its oil too: 6.67 and 3.33 of 71; the rice the rest.
+        ReopenedCase{"ALineAdded", {0}, {{{0, 0}}}, {{ReturnEdit::Add, {0, 1}}}, 6.67, 3.33, 3.33, 1.67},
+        // Tea and oil, 6.67 and 3.33, then the rice, 3.33 and 1.67; the first opened again gives up its oil: what the
+        // percents give on tea and rice, 6.67, less the rice's 3.33, is 3.34, and the oil takes the 3.33 left.
+        ReopenedCase{"AnEarlierReturnChangedAfterALaterOne",
+                     {0},
+                     {{{0, 0}, {0, 1}}, {{0, 2}}},
+                     {{ReturnEdit::Remove, {0, 1}}},
+                     3.34,
+                     1.66,
+                     3.33,
+                     1.67},
+        // All of both sales, 16.37 and 5, then the first's rice and the second's oil given up: 6.67 and 4.94 off,
+        // 3.33 added; the rest takes the rice's 3.33 and 1.67 and the oil's 1.43.
+        ReopenedCase{"ReturnsOfTwoSales",
+                     {0, 1},
+                     {{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}}},
+                     {{ReturnEdit::Remove, {0, 2}}, {ReturnEdit::Remove, {1, 1}}},
+                     11.61,
+                     3.33,
+                     4.76,
+                     1.67}),
+    [](const testing::TestParamInfo<ReopenedCase>& info) { return info.param.Name; });
+
 // The return of an insured sale takes back the insurer's part with the client's: after it, neither owes anything.
 TEST_F(BillLineShares, TheReturnOfAnInsuredSaleTakesBackTheInsurersPart)
 {
