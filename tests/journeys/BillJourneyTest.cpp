@@ -1382,6 +1382,53 @@ TEST_F(BillJourney, AChangeUndoneLeavesWithoutAQuestion)
     EXPECT_EQ(Quantities(LastBill()), (QList<double>{1}));
 }
 
+// Where the prices include the VAT, a discount typed as a percent stands as it was typed: on the reopened bill a
+// quantity typed and typed back shows it again as stored and leaves without a question, and one that stays asks.
+TEST_F(BillJourney, APercentTypedWherePricesIncludeTheVatStandsThroughAChangeUndone)
+{
+    Db.Execute(
+        Sql("update bill_type set btype_usevat = 0, btype_usettc = 1 where BType_ID = {}", int(Template::SalesBill)));
+    session.ClearCash();
+    VisitNextClient();
+    WithSalesBill([&](TFBill& editor) {
+        Scan(editor, SmallOil);
+        AnswerNextDialog(Ui::Keypad("C2"));
+        TapCell(editor, "ColMatAmount", 0);
+        AnswerNextDialog(Ui::Keypad("C12.5"));
+        Ui::Tap(editor, "edtDiscPercent");
+        Ui::Tap(editor, "BtnPayLater");
+        Ui::Tap(editor, "BtnSaveBill");
+    });
+    const int bill = LastBill();
+    EXPECT_AMOUNT(Stored("bill_discountper", bill), 12.5);
+    EXPECT_AMOUNT(company.LoadBill(bill)->BillDiscount(), 3.12);
+    for (const int language : {1, 0}) {
+        app.SelectLanguage(language);
+        SCOPED_TRACE(language);
+        WithSalesBill([&](TFBill& editor) {
+            const auto shown = [&](const char* name) { return Ui::Find<TQVEdit>(editor, name).Text(); };
+            AnswerNextDialog(Ui::Keypad("C7"));
+            TapCell(editor, "ColMatAmount", 0);
+            AnswerNextDialog(Ui::Keypad("C2"));
+            TapCell(editor, "ColMatAmount", 0);
+            EXPECT_EQ(shown("edtTotal"), "25.00");
+            EXPECT_EQ(shown("edtDiscPercent"), "12.50");
+            EXPECT_EQ(shown("edtDisc"), "3.12");
+            EXPECT_EQ(shown("edtClear"), "21.88");
+            Ui::Screenshot(editor, QString("bill-percent-change-undone-") + (language == 0 ? "ar" : "en"));
+            Leave(editor, false);
+        });
+        WithSalesBill([&](TFBill& editor) {
+            AnswerNextDialog(Ui::Keypad("C7"));
+            TapCell(editor, "ColMatAmount", 0);
+            Leave(editor, true);
+        });
+    }
+    EXPECT_EQ(Quantities(bill), (QList<double>{2}));
+    EXPECT_AMOUNT(Stored("bill_discountper", bill), 12.5);
+    EXPECT_AMOUNT(company.LoadBill(bill)->BillDiscount(), 3.12);
+}
+
 // What the header alone holds is lost too: leaving the visit's reopened bill asks after a change of its date, of how it
 // is paid or of the amount paid on it, though no line and no total changed.
 TEST_F(BillJourney, AChangeOfTheDateOrThePaymentAloneAsks)
