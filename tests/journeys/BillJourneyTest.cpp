@@ -1061,6 +1061,11 @@ TEST_F(BillJourney, TheTotalsAddUpToWhatTheClientPaysWhetherThePricesIncludeTheV
             EXPECT_NEAR(discounts, 2.5, 1e-9);
             EXPECT_EQ(shown("edtDisc"), "5.00");
             EXPECT_EQ(shown("edtAdds"), "3.00");
+            // The title of the discount says what its percent is of: the lines less their own discounts where the
+            // prices include the VAT, which no field shows, else the lines' total.
+            const QString ofWhat = Ui::Find<TQVPanel>(editor, "lblDiscBase").Caption();
+            EXPECT_EQ(ofWhat,
+                      session.Text(1779_tag) + " · " + session.Text(9043_tag) + (each.Included ? " 57.50" : " 60.00"));
             if (each.Included) {
                 EXPECT_FALSE(Ui::Find<QWidget>(editor, "edtBillVat").isVisible());
                 EXPECT_EQ(shown("edtDiscPercent"), "8.70");

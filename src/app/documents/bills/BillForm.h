@@ -34,6 +34,7 @@ class TQVEdit;
 class TQVImage;
 class TQVMemo;
 class TQVPanel;
+class TFigureTitle;
 class TQVToolBar;
 class TTochStringGrid;
 
@@ -218,6 +219,7 @@ private:
     TQVEdit* edtBillVat = nullptr;
     TQVComboBox* cbBill_vatstat = nullptr;
     TQVPanel* pnlDisc = nullptr;
+    TFigureTitle* lblDiscBase = nullptr;  // what the discount's percent is of
     TQVEdit* edtDisc = nullptr;
     TQVEdit* edtDiscPercent = nullptr;
     TQVEdit* edtAdds = nullptr;

@@ -3,6 +3,7 @@
 #include "app/clients/CustomFieldsFrame.h"
 #include "app/documents/bills/BillColumns.h"
 #include "app/documents/bills/BillForm.h"
+#include "app/documents/bills/FigureTitle.h"
 #include "app/documents/bills/PictureBrowser.h"
 #include "app/lookup/FindFrame.h"
 #include "app/shared/Figures.h"
@@ -117,9 +118,9 @@ QWidget* TFBill::BuildTotals()
     cbBill_vatstat->SetCaptionVisible(false);
     edtDisc = figure("edtDisc", 361_tag);
     edtDiscPercent = figure("edtDiscPercent", 544_tag);
-    pnlDisc = Named("pnlDisc", new TQVPanel(Column({new TQVPanel(FApp.TranslateTag(1779_tag), Styles::Hint()),
-                                                    Row({Grow(edtDisc, 3), Grow(edtDiscPercent, 2)})},
-                                                   4)));
+    lblDiscBase = Named("lblDiscBase", new TFigureTitle(FApp.TranslateTag(1779_tag)));
+    pnlDisc =
+        Named("pnlDisc", new TQVPanel(Column({lblDiscBase, Row({Grow(edtDisc, 3), Grow(edtDiscPercent, 2)})}, 4)));
     edtAdds = figure("edtAdds", 2201_tag);
     edtClear = figure("edtClear", 7676_tag);
     edtClear->SetEditFont(FontLook(4, PrimaryShade(2), true));

@@ -2,6 +2,7 @@
 #include "app/DataModule.h"
 #include "app/documents/bills/BillColumns.h"
 #include "app/documents/bills/BillForm.h"
+#include "app/documents/bills/FigureTitle.h"
 #include "app/documents/bills/GiftPicker.h"
 #include "app/lookup/Lookup.h"
 #include "app/shared/Figures.h"
@@ -102,6 +103,15 @@ void TFBill::ShowLinesFigures()
     const TBC_bill& bill = Bill();
     edtTotal->SetText(AmountText(FApp.Session, bill.LinesTotalAsPriced()));
     edtMatsDisc->SetText(AmountText(FApp.Session, bill.LinesDiscountAsPriced()));
+    // The percent is of the lines without their VAT, which the total shows, or where the prices include the VAT of
+    // the lines less their own discounts and with their own additions, which no field shows: the title says which.
+    const Extended base = bill.AdjustmentBase();
+    const QString title = FApp.TranslateTag(1779_tag);
+    const QString ofWhat = FApp.TranslateTag(9043_tag) + u' ' + AmountText(FApp.Session, base);
+    if (base == 0)
+        lblDiscBase->SetTexts(title, {});
+    else
+        lblDiscBase->SetTexts(title + QStringLiteral(" · ") + ofWhat, ofWhat);
 }
 
 void TFBill::BillEvent(void* sender, int eventId)
