@@ -596,11 +596,12 @@ private:
         std::vector<OriginPart> Parts;  // of several origins
     };
     // A stored return opened again follows its sales as its lines change, beside what the other returns of them
-    // took; what it was stored with stands while its lines do, and it keeps the difference of that from its share.
+    // took; what it was stored with stands while its lines do.
     struct StoredReturn
     {
         Extended Base = 0;
         std::pair<Extended, Extended> Values, Percents, Offsets;
+        std::pair<bool, bool> Follows;  // the discount and the addition that its sales gave
     };
     std::optional<StoredReturn> FStoredReturn;
     void FollowSalesOfStoredReturn();

@@ -98,8 +98,17 @@ std::optional<Extended> TBC_bill::CalcLinesAndPostings()
     const Extended linesTotal = SumLines();
     // A bill that is not brief keeps its values when its lines change, as its postings and the bill opened again do: a
     // percentage that was typed while the totals were held back follows the value from then on.
-    if (std::exchange(FLinesSum, linesTotal) != linesTotal && !bill_type->BType_briefbill && !FAdjustmentsFollowOrigins)
-        FUseBriefAccDiscountPercent = FUseBriefAccAddPercent = FDiscountPercentHeld = FAddPercentHeld = false;
+    if (std::exchange(FLinesSum, linesTotal) != linesTotal && !bill_type->BType_briefbill) {
+        if (!FAdjustmentsFollowOrigins)
+            FUseBriefAccDiscountPercent = FUseBriefAccAddPercent = FDiscountPercentHeld = FAddPercentHeld = false;
+        // A stored return keeps so the value that does not follow its sales.
+        else if (FStoredReturn) {
+            if (!FStoredReturn->Follows.first)
+                FUseBriefAccDiscountPercent = FDiscountPercentHeld = false;
+            if (!FStoredReturn->Follows.second)
+                FUseBriefAccAddPercent = FAddPercentHeld = false;
+        }
+    }
     if (!bill_type->btype_usettc) {
         FDiscountVat = FAdditionVat = 0;
         FDiscountVatByRate.clear();
@@ -668,8 +677,9 @@ void TBC_bill::TakeShareOfOrigins(const OriginAdjustments& whole)
 // A return of sales opened again carries, as its lines change, what it would carry if it were made now beside the
 // other returns of those sales: what each sale's percents give on all returned of it with these lines, less what they
 // gave on what the others took. So it also takes back, from a line removed, what a return of that line later takes
-// again. Its lines as stored keep what it was stored with, and the difference between that and its share stays as the
-// lines change, so that the returns of a sale go on adding up to the sale's discount and addition.
+// again. Its lines as stored keep what it was stored with; the cent by which that may differ from its share, where
+// returns after it took their part, stays with it, so that the returns of a sale go on adding up to its discount and
+// addition.
 void TBC_bill::FollowSalesOfStoredReturn()
 {
     if (bill_id == 0 || FUsePos_bill || Bill_Orgin == BillOrigin::PosBill || !bill_type->WorkasResturn ||
@@ -690,10 +700,25 @@ void TBC_bill::FollowSalesOfStoredReturn()
         .Base = base, .Values = {FBillDiscount, FBillAdd}, .Percents = {FBillDiscountPercent, FBillAddPercent}};
     stored.Offsets = {RoundExt(FBillDiscount - ShareOfOrigins(Adjustment::Discount, base)),
                       RoundExt(FBillAdd - ShareOfOrigins(Adjustment::Addition, base))};
+    // A value that is not the return's share but for the cent that each sale's rounding may leave, since the returns
+    // after it took their part, was typed or given otherwise, and stays as it stands, as on any other bill.
+    const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
+    const Extended leeway = cent * Extended(std::max<size_t>(1, FOriginParts.size())) + cent / 2;
+    stored.Follows = {std::abs(stored.Offsets.first) < leeway, std::abs(stored.Offsets.second) < leeway};
+    if (!stored.Follows.first && !stored.Follows.second) {
+        FOriginParts.clear();
+        FOriginsTaken = 0;
+        FOriginPercents = {};
+        return;
+    }
     FStoredReturn = stored;
     FAdjustmentsFollowOrigins = true;
-    FUseBriefAccDiscountPercent = FUseBriefAccAddPercent = true;
-    FDiscountPercentHeld = FAddPercentHeld = false;
+    FUseBriefAccDiscountPercent = stored.Follows.first;
+    FUseBriefAccAddPercent = stored.Follows.second;
+    if (stored.Follows.first)
+        FDiscountPercentHeld = false;
+    if (stored.Follows.second)
+        FAddPercentHeld = false;
 }
 
 // The offer on the total comes beside the bill's own discount, and a percent typed for that stands.

@@ -995,6 +995,30 @@ INSTANTIATE_TEST_SUITE_P(
                      1.67}),
     [](const testing::TestParamInfo<ReopenedCase>& info) { return info.param.Name; });
 
+// A discount typed on a return is not its sale's: opened again with a line given up, the return keeps it as typed,
+// as any bill keeps a typed value, while the addition that the sale gave follows, 4.69 % of 71.
+TEST_F(BillLineShares, ADiscountTypedOnAReturnStaysWhenItsLinesChange)
+{
+    auto sale = company.NewBill(SalesBill, client, {{tea, 1, 35.5}, {oil, 1, 35.5}, {rice, 1, 35.5}});
+    sale->SetBillDiscount(10);
+    sale->SetBillAdd(5);
+    ASSERT_TRUE(sale->SaveData());
+    auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+    back->SetBillDiscount(2);
+    ASSERT_TRUE(back->SaveData());
+
+    back = Load(*back);
+    back->bill_detailsList->Delete(&Line(*back, 2), true);
+    EXPECT_AMOUNT(back->BillDiscount(), 2);
+    EXPECT_AMOUNT(back->BillAdd(), 3.33);
+    Answers = {true};
+    ASSERT_TRUE(back->SaveData());
+    back = Load(*back);
+    EXPECT_AMOUNT(back->BillDiscount(), 2);
+    EXPECT_AMOUNT(back->BillDiscountPercent(), double(PercentOf(71, 2)));
+    EXPECT_AMOUNT(back->BillAdd(), 3.33);
+}
+
 // The return of an insured sale takes back the insurer's part with the client's: after it, neither owes anything.
 TEST_F(BillLineShares, TheReturnOfAnInsuredSaleTakesBackTheInsurersPart)
 {

@@ -1,6 +1,7 @@
 // Thousands of saves, edits and deletes chosen by a seeded generator. The books must be right after each of them, the
 // stock of each material must be what the stored bills say it is, and each figure of a bill must stand on its side.
 #include "core/QorvanGlobalProcs.h"
+#include "documents/parts/BillOrigins.h"
 #include "support/SavedBillTest.h"
 
 #include <QFile>
@@ -279,6 +280,10 @@ protected:
                 .arg(double(bill.BillTotal()), 0, 'f', 2);
         for (const TestPosting& posting : company.Postings(bill.Bill_Bonds_ID))
             text += QString(" %1:%2").arg(posting.Account).arg(double(posting.Value), 0, 'f', 2);
+        // What its percents are of, and the bills that it was made from.
+        text += QString("; base %1 from").arg(double(bill.AdjustmentBase()), 0, 'f', 2);
+        for (const int origin : bill.BillOriginList->BillOriginList)
+            text += QString(" %1").arg(origin);
         file.write((text + '\n').toUtf8());
     }
 
@@ -301,11 +306,12 @@ protected:
     bool Write(TBC_bill& bill, int store, int toStore)
     {
         bool saved = false;
+        const bool stored = bill.bill_id != 0;
         RefusalCode([&] { saved = bill.SaveData(); });
         if (saved) {
             Remember(bill, store, toStore);
             ExpectFiguresOnTheirSides(bill);
-            Trace(FStep, "wrote", bill);
+            Trace(FStep, stored ? "edited" : "wrote", bill);
         } else {
             ++FRefused;
         }
