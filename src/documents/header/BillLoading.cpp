@@ -158,7 +158,7 @@ bool TBC_bill::LoadBill(int id, const BillLoading& asked)
     if (found && !loading.JustReload)
         RecallOfferOnTheTotal();
     ShowStoredPercents();
-    if (found && !loading.JustReload)
+    if (found && !loading.JustReload && loading.FillBillDetails)
         FollowSalesOfStoredReturn();
     return found;
 }
