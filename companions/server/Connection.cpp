@@ -364,13 +364,6 @@ std::optional<bool> LoginWaitingShowsProof(int socket)
 
 }  // namespace
 
-// A client that proves who it is speaks at once and answers the server at once, and its login, with its proof, comes
-// whole soon after: whoever opens connections from its address faster than that, and leaves them at some step, only
-// makes his own give way to one another. So of those on trial, those that have sent nothing since they were young give
-// way first, then those whose login came without a proof or proved no one, then those that are young and have sent
-// nothing, or that the server has not answered yet, the oldest
-// first of each; then those whose client has kept the server waiting the longest since its last answer, the newest
-// first of those that have not; a login that has come whole with a proof, while it waits or is checked, last.
 bool Connection::SentNothing() const
 {
     tcp_info info{};
@@ -380,16 +373,23 @@ bool Connection::SentNothing() const
            info.tcpi_bytes_received == 0;
 }
 
+// A client that proves who it is speaks at once and answers the server at once, and its login, with its proof, comes
+// whole soon after: whoever opens connections from its address faster than that, and leaves them at some step, only
+// makes his own give way to one another. So of those on trial, those that have sent nothing since they were young give
+// way first, then those whose login came without a proof or proved no one, then those that are young and have sent
+// nothing yet, then those that the server has not answered yet, the oldest first of each; then those whose client has
+// kept the server waiting the longest since its last answer, the newest first of those that have not; a login that
+// has come whole with a proof, while it waits or is checked, last.
 std::tuple<int, qint64, qint64> Connection::Standing() const
 {
     const qint64 oldestFirst = qint64(Opening());
     if (LoginCame())
-        return {ProofDue() ? 4 : 1, 0, oldestFirst};
+        return {ProofDue() ? 5 : 1, 0, oldestFirst};
     tcp_info info{};
     socklen_t length = sizeof info;
     const qintptr socket = socketDescriptor();
     if (socket < 0 || getsockopt(int(socket), IPPROTO_TCP, TCP_INFO, &info, &length) != 0)
-        return {2, 0, oldestFirst};
+        return {3, 0, oldestFirst};
     // A young one may not have had the time to speak yet.
     if (info.tcpi_bytes_received == 0)
         return {Young() ? 2 : 0, 0, oldestFirst};
@@ -397,14 +397,14 @@ std::tuple<int, qint64, qint64> Connection::Standing() const
         // What has come whole and waits to be read tells as much as what has been read.
         if (bytesAvailable() == 0 && mode() == UnencryptedMode) {
             if (const auto proves = LoginWaitingShowsProof(int(socket)))
-                return {*proves ? 4 : 1, 0, oldestFirst};
+                return {*proves ? 5 : 1, 0, oldestFirst};
         }
-        return {2, 0, oldestFirst};
+        return {3, 0, oldestFirst};
     }
     // The times are of milliseconds ago: the client has spoken since the server last did, or its words wait here.
     const bool serversTurn =
         Unread() > 0 || bytesAvailable() > 0 || info.tcpi_last_data_recv <= info.tcpi_last_data_sent;
-    return {3, serversTurn ? 0 : -qint64(info.tcpi_last_data_sent), -oldestFirst};
+    return {4, serversTurn ? 0 : -qint64(info.tcpi_last_data_sent), -oldestFirst};
 }
 
 void Connection::KeepTrialPlaces()
