@@ -2316,6 +2316,27 @@ TEST_F(ServerLimits, AnIPv6HostCountsAsOneAddressWhicheverAddressOfIts64ItTakes)
         EXPECT_EQ(host[number]->state(), QAbstractSocket::ConnectedState) << number;
 }
 
+// Wrong passwords from many addresses of one IPv6 /64 are one host's, as in the shares: that host waits whichever
+// address of it tries next, while the right password from another host gets in at once. Run in a network namespace of
+// its own; skipped where the computer does not allow one.
+TEST_F(ServerLimits, AnIPv6HostThatGuessesIsSlowedAsOneAddressAndKeepsNoOtherHostOut)
+{
+    if (!InNetworkNamespace())
+        return;
+    StartOnIPv6({});
+    const quint16 port = quint16(Address().Port);
+    for (int number = 1; number <= 25; ++number) {
+        const auto guess =
+            OpenOverIPv6(QString("2001:db8:0:1:%1::7").arg(number), Login(ServiceRole::Locks, "guessed"), port);
+        Wire::Reader reader;
+        EXPECT_FALSE(NextAnswer(*guess, reader).isEmpty()) << number;
+    }
+    Wire::Reader again, other;
+    EXPECT_THAT(NextAnswer(*OpenOverIPv6("2001:db8:0:1:99::7", Login(), port), again).toStdString(),
+                HasSubstr("Too many wrong passwords"));
+    EXPECT_EQ(NextAnswer(*OpenOverIPv6("2001:db8:0:2::7", Login(), port), other), "result");
+}
+
 // Of the connections of an address, only those who prove no one count towards MaxConnectionsPerAddress: an office
 // whose delegates have proved who they are, behind one IPv6 /64, keeps all of theirs beside the limit of those who
 // prove no one, which still holds.
