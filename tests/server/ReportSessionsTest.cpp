@@ -468,6 +468,44 @@ TEST_F(ReportSessions, AUsersTokenIsCheckedAgainstHisDatabaseOnceItsDigestWasRea
         EXPECT_EQ(CallProving(token), provesNobody);
 }
 
+// A client let in on trial whose proof waits for the database gives way to none of those that its address opens
+// meanwhile with a login that proves no one: they give way to one another, and it stays to prove its user.
+TEST_F(ReportSessions, AProofThatIsCheckedOnTrialOutlastsLoginsThatProveNoOneFromItsAddress)
+{
+    Start({{"MaxConnectionsPerAddress", "1"}, {"LoginSeconds", "30"}});
+    const auto holder = From("127.0.0.7", ServiceRole::Locks, Login(ServiceRole::Locks));
+    ASSERT_EQ(Answers(*holder, 1), QStringList("result"));
+    Tconnection locker(Db.Settings());
+    locker.Execute(Sql("lock tables user_permissions write"));
+    auto unlock = qScopeGuard([&] { locker.Execute(Sql("unlock tables")); });
+    const QByteArray call =
+        Wire::Encode({{"method", "TMereonEntityMethods.RemoveEntity"}, {"arguments", QJsonArray{1, 39, "r"}}});
+    const QJsonObject proof{
+        {"company", CompanyId}, {"user", session.user->Login_Name}, {"digest", session.user->Password}};
+    const auto proving = From("127.0.0.7", ServiceRole::Locks, Login(ServiceRole::Locks, proof));
+    ASSERT_EQ(Answers(*proving, 1), QStringList("result"));
+    for (const QDeadlineTimer deadline(30'000);
+         !deadline.hasExpired() &&
+         Db.RunSelect(Sql("select count(*) from information_schema.processlist where state like 'Waiting for table%'"),
+                      0) == 0;)
+        QThread::msleep(20);
+
+    std::vector<std::unique_ptr<QTcpSocket>> unproven;
+    for (int count = 0; count < 6; ++count) {
+        unproven.push_back(From("127.0.0.7", ServiceRole::Locks, Login(ServiceRole::Locks)));
+        EXPECT_EQ(Answers(*unproven.back(), 1), QStringList("result")) << count;
+    }
+    for (int count = 0; count < 4; ++count)
+        EXPECT_TRUE(unproven[count]->state() == QAbstractSocket::UnconnectedState ||
+                    unproven[count]->waitForDisconnected(PatienceMs(3000)))
+            << count;
+    locker.Execute(Sql("unlock tables"));
+    unlock.dismiss();
+    proving->write(call);
+    EXPECT_EQ(Answers(*proving, 1), QStringList("result"));
+    EXPECT_EQ(holder->state(), QAbstractSocket::ConnectedState);
+}
+
 // What the server gave before it stopped still holds once it has started again, days later by its clocks, at its
 // smallest settings: the user's token proves him once his database has been read again, a GPS account's proves it at
 // once, and a device's token still lets it in while others guess its account's password; a client that shows its proof
