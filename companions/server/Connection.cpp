@@ -2,8 +2,13 @@
 
 #include "Limits.h"
 
+#include "platform/remote/Wire.h"
+
 #include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTimer>
+#include <QtEndian>
 
 #include <numeric>
 
@@ -13,7 +18,9 @@
 #include <condition_variable>
 #include <fcntl.h>
 #include <linux/sockios.h>
+#include <linux/tcp.h>
 #include <mutex>
+#include <netinet/in.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <thread>
@@ -339,6 +346,83 @@ const QString& Connection::Address() const
     return FAddress;
 }
 
+namespace {
+
+// Of a plain login that has come whole and that the server has not read yet, whether it shows a proof; nothing when
+// it has not come whole, or is no plain login.
+std::optional<bool> LoginWaitingShowsProof(int socket)
+{
+    QByteArray bytes(sizeof(quint32) + Wire::LongestLogin, Qt::Uninitialized);
+    const ssize_t peeked = ::recv(socket, bytes.data(), std::size_t(bytes.size()), MSG_PEEK | MSG_DONTWAIT);
+    if (peeked < qsizetype(sizeof(quint32)) || bytes[0] == 0x16)  // TLS begins with its handshake
+        return std::nullopt;
+    const qsizetype length = qFromBigEndian<quint32>(bytes.constData());
+    if (length > Wire::LongestLogin || qsizetype(sizeof(quint32)) + length > peeked)
+        return std::nullopt;
+    return QJsonDocument::fromJson(bytes.mid(sizeof(quint32), length)).object().contains("proof");
+}
+
+}  // namespace
+
+bool Connection::SentNothing() const
+{
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    const qintptr socket = socketDescriptor();
+    return socket >= 0 && getsockopt(int(socket), IPPROTO_TCP, TCP_INFO, &info, &length) == 0 &&
+           info.tcpi_bytes_received == 0;
+}
+
+// A client that proves who it is speaks at once and answers the server at once, and its login, with its proof, comes
+// whole soon after: whoever opens connections from its address faster than that, and leaves them at some step, only
+// makes his own give way to one another. So of those on trial, those that have sent nothing since they were young give
+// way first, then those whose login came without a proof or proved no one, then those that are young and have sent
+// nothing yet, then those that the server has not answered yet, the oldest first of each; then those whose client has
+// kept the server waiting the longest since its last answer, the newest first of those that have not; a login that
+// has come whole with a proof, while it waits or is checked, last.
+std::tuple<int, qint64, qint64> Connection::Standing() const
+{
+    const qint64 oldestFirst = qint64(Opening());
+    if (LoginCame())
+        return {ProofDue() ? 5 : 1, 0, oldestFirst};
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    const qintptr socket = socketDescriptor();
+    if (socket < 0 || getsockopt(int(socket), IPPROTO_TCP, TCP_INFO, &info, &length) != 0)
+        return {3, 0, oldestFirst};
+    // A young one may not have had the time to speak yet.
+    if (info.tcpi_bytes_received == 0)
+        return {Young() ? 2 : 0, 0, oldestFirst};
+    if (info.tcpi_bytes_sent == 0) {
+        // What has come whole and waits to be read tells as much as what has been read.
+        if (bytesAvailable() == 0 && mode() == UnencryptedMode) {
+            if (const auto proves = LoginWaitingShowsProof(int(socket)))
+                return {*proves ? 5 : 1, 0, oldestFirst};
+        }
+        return {3, 0, oldestFirst};
+    }
+    // The times are of milliseconds ago: the client has spoken since the server last did, or its words wait here.
+    const bool serversTurn =
+        Unread() > 0 || bytesAvailable() > 0 || info.tcpi_last_data_recv <= info.tcpi_last_data_sent;
+    return {4, serversTurn ? 0 : -qint64(info.tcpi_last_data_sent), -oldestFirst};
+}
+
+void Connection::KeepTrialPlaces()
+{
+    QList<Connection*> trials = parent()->findChildren<Connection*>(Qt::FindDirectChildrenOnly);
+    // One that is young and has sent nothing yet has shown nothing: it is judged once it speaks or is no longer young,
+    // and meanwhile holds no place of those that have.
+    trials.removeIf([this](const Connection* other) {
+        return !other->Open() || !other->SameAddress(*this) || !other->OnTrial() || other->Leaving() ||
+               (other->Young() && other->SentNothing());
+    });
+    while (trials.size() > TrialPlaces) {
+        const auto least = std::ranges::min_element(trials, {}, &Connection::Standing);
+        (*least)->GiveWay();
+        trials.erase(least);
+    }
+}
+
 const QString& Connection::Identity() const
 {
     if (const int identified = FMemory->Identified(); identified != FIdentifiedAs) {
@@ -631,11 +715,20 @@ bool Connection::Admit(Connection* newcomer, QList<Connection*> ofPort, bool may
         trials.removeIf([&](const Connection* other) {
             return !other->SameAddress(*newcomer) || !other->OnTrial() || other->Leaving();
         });
+        // One that has sent nothing since it was young gives way at once. Otherwise which gives way is chosen a
+        // moment later (KeepTrialPlaces), once what has come of each has been read, as newcomers may come faster than
+        // the network thread reads: of more than TrialsAtOnce, at once.
         if (trials.size() >= TrialPlaces) {
-            Connection* const oldest = *std::ranges::min_element(
-                trials, {}, [](const Connection* other) { return std::pair(other->LoggedIn(), other->Opening()); });
-            oldest->GiveWay();
-            ofPort.removeOne(oldest);
+            const auto least = std::ranges::min_element(trials, {}, &Connection::Standing);
+            if (trials.size() >= TrialsAtOnce || std::get<0>((*least)->Standing()) == 0) {
+                (*least)->GiveWay();
+                ofPort.removeOne(*least);
+                trials.erase(least);
+            }
+        }
+        if (trials.size() >= TrialPlaces) {
+            QTimer::singleShot(0, newcomer, [newcomer] { newcomer->KeepTrialPlaces(); });
+            QTimer::singleShot(YoungFor, newcomer, [newcomer] { newcomer->KeepTrialPlaces(); });
         }
         newcomer->FOnTrial = true;
     }

@@ -8,6 +8,8 @@
 #include <QSslSocket>
 #include <QTimer>
 
+#include <tuple>
+
 class Connection : public QSslSocket
 {
 public:
@@ -61,10 +63,15 @@ public:
     }
     // Whether it may prove who it is at its login, and so may be let in on trial.
     virtual bool MayProve() const { return false; }
+    // Of one that has not proved who it is: whether its login has come whole, and whether the proof that it showed
+    // there is still being checked.
+    virtual bool LoginCame() const { return LoggedIn(); }
+    virtual bool ProofDue() const { return false; }
     // Whether it has been told why it closes, and closes soon.
     virtual bool Leaving() const { return false; }
     // Of an address, those on trial at once on a port: a newer one takes the place of the oldest.
     static constexpr int TrialPlaces = 3;
+    static constexpr int TrialsAtOnce = 4 * TrialPlaces;
     static constexpr std::chrono::milliseconds YoungFor{1000};
     // Of `room`, the most that an identity may hold when each holds or asks for its demand: those that need less hold
     // what they need, and the others share the rest evenly. Without a bound when all fit.
@@ -113,7 +120,7 @@ public:
     // from its address (those who have proved who they are count in their users' and accounts' shares) and may not
     // prove anyone, or its address holds its share of the places that are all taken, or its cost finds no room. One
     // that may prove someone is let in on trial beyond the address's places, as it has shown nothing yet: one of
-    // TrialPlaces, the oldest of which gives way to it, those that have not logged in first. It is judged at the cost
+    // TrialPlaces, of which the one that has come least far towards its proof gives way to it. It is judged at the cost
     // it will have, that of TLS when it `mayEncrypt`: off this computer, where it must. One of this computer that
     // chooses TLS is judged again at that cost before it begins (Encrypt).
     static bool Admit(Connection* newcomer, QList<Connection*> ofPort, bool mayEncrypt = false);
@@ -149,6 +156,13 @@ protected:
 private:
     // Leaves All().
     void Leave();
+    // Of one on trial, how far it has come towards its proof, as the computer's buffers tell it: of those on trial at
+    // once, the lowest gives way first (Admit).
+    std::tuple<int, qint64, qint64> Standing() const;
+    // Of its address on its port, lets go those on trial beyond TrialPlaces, the lowest Standing first.
+    void KeepTrialPlaces();
+    // Whether its client has sent nothing at all yet.
+    bool SentNothing() const;
     // Lets the socket go, to be closed, after its last words, on a thread of its own.
     void HangUp();
 

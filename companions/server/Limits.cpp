@@ -1,5 +1,7 @@
 #include "Limits.h"
 
+#include "Service.h"
+
 #include "core/GpsAccounts.h"
 #include "core/ServiceSettings.h"
 #include "platform/Exception.h"
@@ -153,7 +155,8 @@ LoginThrottle::LoginThrottle(const LoginClock& now, AccountKind kind)
 
 QString LoginThrottle::Key(const QString& user, const QHostAddress& from)
 {
-    return user.left(Wire::LongestLogin) + '\n' + from.toString();
+    // An address as the shares count it: an IPv6 host's every address of its /64 is one.
+    return user.left(Wire::LongestLogin) + '\n' + AddressShare(from);
 }
 
 LoginThrottle::Outcome LoginThrottle::LogIn(const QString& account, const QHostAddress& from, const QString& token,

@@ -6,6 +6,7 @@
 #include "core/GpsAccounts.h"
 
 #include <QCoreApplication>
+#include <QJsonDocument>
 #include <QPointer>
 #include <QSet>
 #include <QThread>
@@ -604,6 +605,17 @@ void Peer::Receive()
         WatchMessageInPart(begunAnew);
 }
 
+bool Peer::ProofDue() const
+{
+    if (FProofDue)
+        return true;
+    // A login that has come whole and waits its turn shows a proof or none.
+    if (LoggedIn() || !FWaitsItsTurn)
+        return false;
+    const auto login = FReader.Whole(Wire::LongestLogin);
+    return login && QJsonDocument::fromJson(login->toByteArray()).object().contains("proof");
+}
+
 bool Peer::HasWholeMessage() const
 {
     return FReader.Whole(FRoles.isEmpty() ? Wire::LongestLogin : Limits().LongestMessage).has_value();
@@ -737,12 +749,13 @@ void Peer::Prove(const QJsonValue& proof)
         if (memory->Ended())
             return;
         ProveUser(shown, from, memory, turn, [listener, peer](const QString& who, const QString& token) {
-            if (who.isEmpty())
-                return;
             QMetaObject::invokeMethod(
                 listener,
                 [peer, who, token] {
                     if (!peer || !peer->Open())
+                        return;
+                    peer->FProofDue = false;
+                    if (who.isEmpty())
                         return;
                     peer->FMemory->Identify(who);
                     if (!token.isEmpty())
@@ -752,6 +765,7 @@ void Peer::Prove(const QJsonValue& proof)
         });
     };
     // Each connection asks once, at its login: the check is never refused for the calls that wait.
+    FProofDue = true;
     MainThreadCalls().Add(Identity(), {this, check, {}, Device()}, true);
 }
 

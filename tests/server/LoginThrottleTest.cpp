@@ -137,30 +137,47 @@ TEST(LoginThrottle, ADeviceIsKnownByItsTokenWhereverItComesFrom)
 
 // Guesses of the account that go on from addresses that have failed keep those addresses and the account's count
 // waiting, but not a program at a new address with the right password: it waits only for the first failures of new
-// addresses, at most the longest pause after the last of them.
+// addresses, at most the longest pause after the last of them. An IPv6 host is one address whichever address of its /64
+// it guesses from, as in the shares: its guesses are slowed as one address's, and are not those of new addresses, so
+// that the program of another host gets in at once.
 TEST(LoginThrottle, GuessesThatGoOnKeepNoNewAddressOut)
 {
-    auto now = std::chrono::steady_clock::now();
-    LoginThrottle throttle([&now] { return now; });
-    const auto guesser = [](int number) { return Nth(0x0a100000, number); };
-    constexpr int Guessers = 25;
-    const auto wrong = [] { return false; };
-    for (int number = 0; number < Guessers; ++number)
-        throttle.LogIn("entity", guesser(number), {}, wrong);
-    const auto began = now;
-    int checked = 0;
-    std::optional<std::chrono::steady_clock::duration> inAfter;
-    // Two tries a second from the guessers, each before the new program's try of that second, for three minutes.
-    for (int tick = 0; tick < 2 * 180; ++tick, now += std::chrono::milliseconds(500)) {
-        throttle.LogIn("entity", guesser(tick % Guessers), {}, [&] { return ++checked, false; });
-        if (tick % 2 == 0 && !inAfter &&
-            throttle.LogIn("entity", QHostAddress("10.9.0.1"), {}, [] { return true; }).Right)
-            inAfter = now - began;
+    struct Case
+    {
+        const char* what;
+        int guessers;
+        QHostAddress (*guesser)(int);
+        QHostAddress program;
+        std::chrono::milliseconds within;  // the program gets in
+    };
+    const Case cases[] = {
+        {"25 addresses", 25, [](int number) { return Nth(0x0a100000, number); }, QHostAddress("10.9.0.1"),
+         Limits().LongestLoginPause + std::chrono::seconds(1)},
+        {"730 addresses of one IPv6 /64", 730,
+         [](int number) { return QHostAddress(QString("2001:db8:0:1:%1::7").arg(number + 1, 0, 16)); },
+         QHostAddress("2001:db8:0:2::7"), std::chrono::milliseconds(0)},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        auto now = std::chrono::steady_clock::now();
+        LoginThrottle throttle([&now] { return now; });
+        const auto wrong = [] { return false; };
+        for (int number = 0; number < std::min(test.guessers, 25); ++number)
+            throttle.LogIn("entity", test.guesser(number), {}, wrong);
+        const auto began = now;
+        int checked = 0;
+        std::optional<std::chrono::steady_clock::duration> inAfter;
+        // Two tries a second from the guessers, each before the new program's try of that second, for three minutes.
+        for (int tick = 0; tick < 2 * 180; ++tick, now += std::chrono::milliseconds(500)) {
+            throttle.LogIn("entity", test.guesser(tick % test.guessers), {}, [&] { return ++checked, false; });
+            if (tick % 2 == 0 && !inAfter && throttle.LogIn("entity", test.program, {}, [] { return true; }).Right)
+                inAfter = now - began;
+        }
+        ASSERT_TRUE(inAfter);
+        EXPECT_LE(*inAfter, test.within);
+        // As before: each pause twice as long as the one before, up to the longest, some eight in three minutes.
+        EXPECT_LE(checked, 10);
     }
-    ASSERT_TRUE(inAfter);
-    EXPECT_LE(*inAfter, Limits().LongestLoginPause + std::chrono::seconds(1));
-    // As before: each pause twice as long as the one before, up to the longest, some eight in three minutes.
-    EXPECT_LE(checked, 10);
 }
 
 // What failures from many addresses leave behind is what the throttle says it keeps, for the room of all, and it
@@ -169,8 +186,10 @@ TEST(LoginThrottle, WhatItKeepsIsWhatItCounts)
 {
     const int remembered = Limits().RememberedLoginFailures;
     const auto address = [](int number) {
-        return QHostAddress(
-            QString("2001:db8:ffff:ffff:ffff:ffff:%1:%2").arg(number >> 16, 0, 16).arg(number & 0xffff, 0, 16));
+        // Each of a /64 of its own, which counts as one address; written as long as most.
+        return QHostAddress(QString("2001:db8:%1:%2:ffff:ffff:ffff:ffff")
+                                .arg(0x1000 + (number >> 12), 0, 16)
+                                .arg(0x1000 + (number & 0xfff), 0, 16));
     };
     [[maybe_unused]] const qint64 before = qint64(mallinfo2().uordblks);
     qint64 atBound = 0;

@@ -6,7 +6,8 @@ add_dependencies(ServerLimitsTest tarvo-server)
 add_dependencies(ServerUnderAttackTest tarvo-server)
 # The server's memory of wrong passwords, tested on its own.
 target_sources(LoginThrottleTest PRIVATE ${CMAKE_SOURCE_DIR}/companions/server/Limits.cpp
-                                         ${CMAKE_SOURCE_DIR}/companions/server/DeviceTokens.cpp)
+                                         ${CMAKE_SOURCE_DIR}/companions/server/DeviceTokens.cpp
+                                         ${CMAKE_SOURCE_DIR}/companions/server/Service.cpp)
 target_include_directories(LoginThrottleTest PRIVATE ${CMAKE_SOURCE_DIR}/companions/server)
 add_dependencies(ServerAvailabilityTest tarvo-server)
 add_dependencies(TrackingSharesTest tarvo-server)

@@ -1,6 +1,7 @@
 // The report server's sessions and the company's database server: connections are held only for users who have
 // logged in, within the server's own bound and the reserve that the database keeps for the program's logins, and what
 // a session keeps is counted in the server's memory.
+#include "core/GpsAccounts.h"
 #include "core/QorvanGlobalProcs.h"
 #include "core/ServiceSettings.h"
 #include "platform/Secrets.h"
@@ -13,6 +14,7 @@
 #include "support/ApplicationServer.h"
 #include "support/Bills.h"
 #include "support/SessionTest.h"
+#include "support/core/MemoryMeasured.h"
 
 #include <QDeadlineTimer>
 #include <QJsonDocument>
@@ -464,6 +466,123 @@ TEST_F(ReportSessions, AUsersTokenIsCheckedAgainstHisDatabaseOnceItsDigestWasRea
     ASSERT_TRUE(answered(provesNobody));
     for (int again = 0; again < 3; ++again)
         EXPECT_EQ(CallProving(token), provesNobody);
+}
+
+// A client let in on trial whose proof waits for the database gives way to none of those that its address opens
+// meanwhile with a login that proves no one: they give way to one another, and it stays to prove its user.
+TEST_F(ReportSessions, AProofThatIsCheckedOnTrialOutlastsLoginsThatProveNoOneFromItsAddress)
+{
+    Start({{"MaxConnectionsPerAddress", "1"}, {"LoginSeconds", "30"}});
+    const auto holder = From("127.0.0.7", ServiceRole::Locks, Login(ServiceRole::Locks));
+    ASSERT_EQ(Answers(*holder, 1), QStringList("result"));
+    Tconnection locker(Db.Settings());
+    locker.Execute(Sql("lock tables user_permissions write"));
+    auto unlock = qScopeGuard([&] { locker.Execute(Sql("unlock tables")); });
+    const QByteArray call =
+        Wire::Encode({{"method", "TMereonEntityMethods.RemoveEntity"}, {"arguments", QJsonArray{1, 39, "r"}}});
+    const QJsonObject proof{
+        {"company", CompanyId}, {"user", session.user->Login_Name}, {"digest", session.user->Password}};
+    const auto proving = From("127.0.0.7", ServiceRole::Locks, Login(ServiceRole::Locks, proof));
+    ASSERT_EQ(Answers(*proving, 1), QStringList("result"));
+    for (const QDeadlineTimer deadline(30'000);
+         !deadline.hasExpired() &&
+         Db.RunSelect(Sql("select count(*) from information_schema.processlist where state like 'Waiting for table%'"),
+                      0) == 0;)
+        QThread::msleep(20);
+
+    std::vector<std::unique_ptr<QTcpSocket>> unproven;
+    for (int count = 0; count < 6; ++count) {
+        unproven.push_back(From("127.0.0.7", ServiceRole::Locks, Login(ServiceRole::Locks)));
+        EXPECT_EQ(Answers(*unproven.back(), 1), QStringList("result")) << count;
+    }
+    for (int count = 0; count < 4; ++count)
+        EXPECT_TRUE(unproven[count]->state() == QAbstractSocket::UnconnectedState ||
+                    unproven[count]->waitForDisconnected(PatienceMs(3000)))
+            << count;
+    locker.Execute(Sql("unlock tables"));
+    unlock.dismiss();
+    proving->write(call);
+    EXPECT_EQ(Answers(*proving, 1), QStringList("result"));
+    EXPECT_EQ(holder->state(), QAbstractSocket::ConnectedState);
+}
+
+// What the server gave before it stopped still holds once it has started again, days later by its clocks, at its
+// smallest settings: the user's token proves him once his database has been read again, a GPS account's proves it at
+// once, and a device's token still lets it in while others guess its account's password; a client that shows its proof
+// gets in from an address that holds all the places of those who prove no one, and stays beyond the time to log in
+// while another there that proves no one is let go.
+TEST_F(ReportSessions, WhatTheServerGaveBeforeItStoppedHoldsDaysLater)
+{
+    SetGpsAccount("van", "pw");
+    Start({{"MaxMemoryMB", "16"}, {"ProofSeconds", "1"}, {"LoginSeconds", "1"}, {"MaxConnectionsPerAddress", "1"}});
+    Proved();
+    const QString user = KeptProof();
+    ASSERT_FALSE(user.isEmpty());
+    // The messages that the server sends, whole.
+    const auto messages = [](QTcpSocket& socket, std::size_t count) {
+        Wire::Reader reader;
+        std::vector<QJsonObject> received;
+        while (received.size() < count && (socket.bytesAvailable() > 0 || socket.waitForReadyRead(30'000))) {
+            reader.Append(socket.readAll());
+            while (const auto message = reader.Next(Wire::LongestMessage))
+                received.push_back(*message);
+        }
+        return received;
+    };
+    // The device's login, then the account's.
+    const auto tracking = From("127.0.0.4", ServiceRole::Tracking,
+                               Login(ServiceRole::Tracking) + Wire::Encode({{"method", "TGPSMethods.Authenticate"},
+                                                                            {"arguments", QJsonArray{"van", "pw"}}}));
+    const auto given = messages(*tracking, 2);
+    ASSERT_EQ(given.size(), 2U);
+    const QString device = given[0]["token"].toString();
+    const QString gps = given[1]["proof"].toString();
+    ASSERT_FALSE(device.isEmpty());
+    ASSERT_FALSE(gps.isEmpty());
+
+    server->Stop();
+#ifdef MEMORY_UNMEASURED
+    server->Start({});  // a sanitizer's runtime must come first, before what would set the clocks
+#else
+    if (!ApplicationServer::MayStartLater())
+        GTEST_SKIP() << "nothing here sets a program's clocks";
+    server->Start({}, 3);
+#endif
+
+    const QString proves = "result | result";
+    const QString provesNobody = "result | The server has no room for the call now: try again later.";
+    std::vector<std::vector<std::unique_ptr<QTcpSocket>>> holders;
+    holders.push_back(FillTheRoom());
+    EXPECT_EQ(CallProving({}), provesNobody);
+    // The user's token is checked against his database first: meanwhile it is judged as proving nobody.
+    bool proved = false;
+    for (const QDeadlineTimer deadline(PatienceMs(8'000)); !proved && !deadline.hasExpired(); QThread::msleep(100))
+        proved = CallProving(user) == proves;
+    EXPECT_TRUE(proved);
+    holders.push_back(FillTheRoom(2, 8));
+    EXPECT_EQ(CallProving(gps), proves);
+
+    const auto holder = From("127.0.0.5", ServiceRole::Locks, Login(ServiceRole::Locks));
+    EXPECT_EQ(Answers(*holder, 1), QStringList("result"));
+    const QByteArray call =
+        Wire::Encode({{"method", "TMereonEntityMethods.RemoveEntity"}, {"arguments", QJsonArray{1, 39, "r"}}});
+    const auto delegate = From("127.0.0.5", ServiceRole::Locks, Login(ServiceRole::Locks, user) + call);
+    EXPECT_EQ(Answers(*delegate, 2).join(" | "), proves);
+    // Once the trial of another that proves no one is over, the one that proves stays.
+    const auto unproven = From("127.0.0.5", ServiceRole::Locks, Login(ServiceRole::Locks));
+    const QStringList told = Answers(*unproven, 2);
+    EXPECT_EQ(told.value(0), "result");
+    EXPECT_THAT(told.value(1).toStdString(), testing::HasSubstr("prove no one"));
+    delegate->write(call);
+    EXPECT_EQ(Answers(*delegate, 1), QStringList("result"));
+
+    // A device that shows a token that the server gave is known by it, and keeps it; to any other it gives a new one.
+    const RemoteAddress account = ServiceAddress(ServiceRole::Tracking, "127.0.0.1");
+    const auto again = From("127.0.0.6", ServiceRole::Tracking,
+                            Wire::Encode({{"user", account.User}, {"password", account.Password}, {"token", device}}));
+    const auto kept = messages(*again, 1);
+    ASSERT_EQ(kept.size(), 1U);
+    EXPECT_EQ(kept[0]["token"].toString(), device);
 }
 
 // Wrong digests are slowed as wrong passwords are: those of one address beyond the free ones are refused unchecked,

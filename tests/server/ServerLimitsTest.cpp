@@ -26,6 +26,7 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <QtEndian>
+#include <atomic>
 #include <deque>
 #include <fcntl.h>
 #include <iostream>
@@ -223,13 +224,14 @@ TEST_F(ServerLimits, OneAddressCannotTakeEveryConnection)
 {
     Start({{"MaxConnections", "10"},
            {"MaxConnectionsPerAddress", "3"},
-           {"MaxConnectionsNotLoggedIn", "8"},
+           {"MaxConnectionsNotLoggedIn", "9"},
            {"LoginSeconds", "2"}});
     std::vector<std::unique_ptr<QTcpSocket>> idle;
     for (int count = 0; count < 9; ++count)
         idle.push_back(Open("127.0.0.2"));
-    // Beyond the limit three are let in on trial, and the oldest of them give way to newer ones at once, long before
-    // the time to log in has passed.
+    // Beyond the limit three are let in on trial, and the oldest of them give way to newer ones as soon as they have
+    // been silent for longer than a client that logs in would be, long before the time to log in has passed; meanwhile
+    // they count among those that have not logged in.
     for (int count = 3; count < 6; ++count)
         EXPECT_TRUE(Closed(*idle[count], 1500)) << count;
     for (const int count : {0, 1, 2, 6, 7, 8})
@@ -291,6 +293,159 @@ TEST_F(ServerLimits, AClientThatProvesWhoItIsGetsInFromAnAddressFullOfThoseWhoPr
     EXPECT_EQ(Answer(*delegate), "result");
     for (const auto& socket : stranger)
         EXPECT_FALSE(Closed(*socket, 10));
+}
+
+// What someone behind the delegate's own address leaves each of the connections that he opens at.
+enum class Left
+{
+    Connected,  // TCP and nothing more
+    Encrypted,  // a TLS handshake and nothing more
+    LoggedIn,   // a login that proves no one
+};
+
+// Opens connections from `from` to `port` as fast as it can until it is destroyed, each left at `left`; keeps the
+// latest few open, and resets the others, so that it uses up none of its address's ports.
+class Flood
+{
+public:
+    Flood(const QString& from, int port, Left left, QByteArray login)
+        : FThread([this, from, port, left, login = std::move(login)] { Run(from, port, left, login); })
+    {
+    }
+    ~Flood()
+    {
+        FStop = true;
+        FThread.join();
+    }
+    Q_DISABLE_COPY_MOVE(Flood)
+
+    int Opened() const { return FOpened; }
+
+private:
+    void Run(const QString& from, int port, Left left, const QByteArray& login)
+    {
+        std::deque<std::unique_ptr<QSslSocket>> open;
+        while (!FStop) {
+            auto socket = std::make_unique<QSslSocket>();
+            socket->setProxy(QNetworkProxy::NoProxy);
+            socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+            if (!socket->bind(QHostAddress(from)))
+                continue;
+            if (left == Left::Encrypted)
+                socket->connectToHostEncrypted("127.0.0.1", quint16(port));
+            else
+                socket->connectToHost("127.0.0.1", quint16(port));
+            if (!socket->waitForConnected(1000))
+                continue;
+            if (left == Left::LoggedIn) {
+                socket->write(login);
+                socket->flush();
+            }
+            ++FOpened;
+            open.push_back(std::move(socket));
+            if (open.size() > 16) {
+                const linger reset{.l_onoff = 1, .l_linger = 0};
+                setsockopt(int(open.front()->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+                open.pop_front();
+            }
+            // The handshakes go on beside the next connections.
+            QCoreApplication::processEvents();
+        }
+    }
+
+    std::atomic<bool> FStop = false;
+    std::atomic<int> FOpened = 0;
+    std::thread FThread;  // last, as it runs on the others
+};
+
+// Someone behind the delegate's own address who opens connections as fast as he can, and leaves each at its TCP
+// connection, its TLS handshake or a login that proves no one, only makes his own give way to one another: a delegate
+// who logs in with his proof at once gets in, over TLS and plain, however few places its address has, and stays.
+TEST_F(ServerLimits, AFloodFromTheDelegatesOwnAddressKeepsNoDelegateWhoProvesHimselfOut)
+{
+    static const TestCertificate certificate;
+    SetServiceSetting("Certificate", certificate.CertificateFile);
+    SetServiceSetting("PrivateKey", certificate.KeyFile);
+    SetGpsAccount("van", "pw");
+    int address = 10;
+    for (const int places : {1, 3}) {
+        server.reset();
+        Start({{"MaxConnectionsPerAddress", QString::number(places)}, {"LoginSeconds", "2"}});
+        const auto tracking =
+            Open("127.0.0.3",
+                 Login(ServiceRole::Tracking) +
+                     Wire::Encode({{"method", "TGPSMethods.Authenticate"}, {"arguments", QJsonArray{"van", "pw"}}}),
+                 ServiceRole::Tracking);
+        Wire::Reader reader;
+        Next(*tracking, reader);
+        const QString proof = Next(*tracking, reader).value_or(QJsonObject())["proof"].toString();
+        ASSERT_FALSE(proof.isEmpty());
+        const RemoteAddress locks = Address();
+        const QByteArray call =
+            Wire::Encode({{"method", "TMereonEntityMethods.RemoveEntity"}, {"arguments", QJsonArray{1, 39, "r"}}});
+        const QByteArray proving =
+            Wire::Encode({{"user", locks.User}, {"password", locks.Password}, {"proof", proof}}) + call;
+        struct Delegate
+        {
+            std::unique_ptr<QSslSocket> Socket;
+            Wire::Reader Answers;
+            std::string What;
+        };
+        std::vector<Delegate> stayed;
+
+        for (const Left left : {Left::Connected, Left::Encrypted, Left::LoggedIn}) {
+            for (const bool tls : {false, true}) {
+                const QString from = QString("127.0.0.%1").arg(address++);
+                const std::string what = QString("%1 places, flood left at %2, delegate over %3")
+                                             .arg(places)
+                                             .arg(int(left))
+                                             .arg(tls ? "TLS" : "plain")
+                                             .toStdString();
+                const Flood flood(from, locks.Port, left, Login());
+                const QDeadlineTimer floodBegun(PatienceMs(5000));
+                while (flood.Opened() < 50 && !floodBegun.hasExpired())
+                    QThread::yieldCurrentThread();
+                ASSERT_GE(flood.Opened(), 50) << what;
+
+                // The delegate's program tries again as long as it is let go.
+                std::unique_ptr<QSslSocket> delegate;
+                Wire::Reader answers;
+                int tries = 0;
+                bool in = false;
+                for (const QDeadlineTimer deadline(PatienceMs(20'000)); !in && !deadline.hasExpired(); ++tries) {
+                    delegate = std::make_unique<QSslSocket>();
+                    delegate->setProxy(QNetworkProxy::NoProxy);
+                    delegate->setPeerVerifyMode(QSslSocket::VerifyNone);
+                    ASSERT_TRUE(delegate->bind(QHostAddress(from)));
+                    answers = {};
+                    if (tls) {
+                        delegate->connectToHostEncrypted("127.0.0.1", quint16(locks.Port));
+                        if (!delegate->waitForEncrypted(PatienceMs(5000)))
+                            continue;
+                    } else {
+                        delegate->connectToHost("127.0.0.1", quint16(locks.Port));
+                        if (!delegate->waitForConnected(PatienceMs(5000)))
+                            continue;
+                    }
+                    delegate->write(proving);
+                    in = NextAnswer(*delegate, answers) == "result" && NextAnswer(*delegate, answers) == "result";
+                }
+                // Its first try, as a rule: one that is let go during its handshake, at times on a busy computer, gets
+                // in at its second.
+                EXPECT_TRUE(in) << what;
+                EXPECT_LE(tries, 2) << what << ", flood of " << flood.Opened();
+                stayed.push_back({std::move(delegate), std::move(answers), what});
+            }
+        }
+        // Once they have proved who they are, their trial is over: they stay beyond the time to log in.
+        const QDeadlineTimer trialOver(2500);
+        while (!trialOver.hasExpired() && stayed.back().Socket->state() == QAbstractSocket::ConnectedState)
+            stayed.back().Socket->waitForDisconnected(int(trialOver.remainingTime()));
+        for (Delegate& delegate : stayed) {
+            delegate.Socket->write(call);
+            EXPECT_EQ(NextAnswer(*delegate.Socket, delegate.Answers), "result") << delegate.What;
+        }
+    }
 }
 
 TEST_F(ServerLimits, ConnectionsThatHaveNotLoggedInGiveWayToNewOnes)
@@ -2159,6 +2314,27 @@ TEST_F(ServerLimits, AnIPv6HostCountsAsOneAddressWhicheverAddressOfIts64ItTakes)
     EXPECT_EQ(NextAnswer(*another, reader), "result");
     for (int number = 0; number < 3; ++number)
         EXPECT_EQ(host[number]->state(), QAbstractSocket::ConnectedState) << number;
+}
+
+// Wrong passwords from many addresses of one IPv6 /64 are one host's, as in the shares: that host waits whichever
+// address of it tries next, while the right password from another host gets in at once. Run in a network namespace of
+// its own; skipped where the computer does not allow one.
+TEST_F(ServerLimits, AnIPv6HostThatGuessesIsSlowedAsOneAddressAndKeepsNoOtherHostOut)
+{
+    if (!InNetworkNamespace())
+        return;
+    StartOnIPv6({});
+    const quint16 port = quint16(Address().Port);
+    for (int number = 1; number <= 25; ++number) {
+        const auto guess =
+            OpenOverIPv6(QString("2001:db8:0:1:%1::7").arg(number), Login(ServiceRole::Locks, "guessed"), port);
+        Wire::Reader reader;
+        EXPECT_FALSE(NextAnswer(*guess, reader).isEmpty()) << number;
+    }
+    Wire::Reader again, other;
+    EXPECT_THAT(NextAnswer(*OpenOverIPv6("2001:db8:0:1:99::7", Login(), port), again).toStdString(),
+                HasSubstr("Too many wrong passwords"));
+    EXPECT_EQ(NextAnswer(*OpenOverIPv6("2001:db8:0:2::7", Login(), port), other), "result");
 }
 
 // Of the connections of an address, only those who prove no one count towards MaxConnectionsPerAddress: an office

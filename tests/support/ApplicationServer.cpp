@@ -51,10 +51,25 @@ void MovePortsOutOfTheLocalEnds()
 
 }  // namespace
 
-void ApplicationServer::Start(const QStringList& arguments)
+// Sets the clocks of the programs that it is preloaded into, the monotonic one too.
+constexpr char ClockLibrary[] = "/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1";
+
+bool ApplicationServer::MayStartLater()
+{
+    return QFile::exists(ClockLibrary);
+}
+
+void ApplicationServer::Start(const QStringList& arguments, int daysLater)
 {
     if (!arguments.contains("--private"))
         MovePortsOutOfTheLocalEnds();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (daysLater > 0) {
+        EXPECT_TRUE(MayStartLater());
+        environment.insert("LD_PRELOAD", ClockLibrary);
+        environment.insert("FAKETIME", QString("+%1d").arg(daysLater));
+    }
+    FProcess.setProcessEnvironment(environment);
     FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     FProcess.start(ProgramFolder() + "tarvo-server", arguments);
     while (!FProcess.canReadLine() && FProcess.waitForReadyRead()) {

@@ -22,8 +22,11 @@ public:
     ~ApplicationServer() { Stop(); }
 
     // Every private start takes new ports; without arguments the server follows the settings, its ports moved first
-    // out of the range that the system gives out as the local ends of connections.
-    void Start(const QStringList& arguments = {"--private"});
+    // out of the range that the system gives out as the local ends of connections. `daysLater`, its clocks run that
+    // many days ahead of this computer's, the time since it started as well as the date.
+    void Start(const QStringList& arguments = {"--private"}, int daysLater = 0);
+    // Whether this computer can start the server with its clocks ahead.
+    static bool MayStartLater();
     void Stop();
     qint64 ProcessId() const { return FProcess.processId(); }
     // How it ended, when it has ended of itself within `ms`; nothing while it runs.
