@@ -17,6 +17,11 @@ bool TBC_bill::LoadRef(IntArray references, IntArray& keptBills, const Reference
 {
     if (BillOriginList->CheckIfOriginMatchList(references))
         return false;
+    // The lines keep their origins' prices as they stand: bills in two currencies cannot be taken as one.
+    if (references.size() > 1 && Connection().RunSelect(Sql("select count(distinct Cur_Id) from {} where Bill_ID in {}",
+                                                            GetBillTb(loading.ALoadFromPOsBill), IdList(references)),
+                                                        0) > 1)
+        FSession.Refuse(1389, 7306_tag);
     BillOriginList->clearOrgins();
     for (int id : references)
         BillOriginList->Add(id);

@@ -832,6 +832,35 @@ TEST_F(BillLineShares, AnEditedReturnOfSeveralSalesKeepsEachSalesShare)
     EXPECT_THAT(company.Balance(client.Account), IsAmount(0));
 }
 
+// Sales in two currencies are not taken back as one return: their lines keep their prices, each in its own sale's
+// currency, and the return would give the one back in the other's (12 oil at 24.50 refunded as 24.50 dollars each).
+// The return stays as it was; sales in one currency are taken together.
+TEST_F(BillLineShares, SalesInTwoCurrenciesAreNotTakenBackTogether)
+{
+    auto own = company.NewBill(SalesBill, client, {{oil, 12, 24.5}});
+    ASSERT_TRUE(own->SaveData());
+    std::array<Bill, 2> inDollars;
+    for (Bill& sale : inDollars) {
+        sale = company.NewBill(SalesBill, client);
+        sale->Setcur_id(dollar);
+        company.AddLine(*sale, {oil, 2, 3});
+        ASSERT_TRUE(sale->SaveData());
+    }
+    auto back = company.NewBill(SalesReturnBill, 0);
+    IntArray kept;
+    for (const IdList& origins :
+         {IdList{own->bill_id, inDollars[0]->bill_id}, IdList{inDollars[1]->bill_id, own->bill_id}}) {
+        EXPECT_REFUSED(back->LoadRef(origins, kept), 1389);
+        EXPECT_EQ(back->BillOriginList->Count(), 0);
+        EXPECT_EQ(back->bill_detailsList->Count(), 0);
+    }
+    ASSERT_TRUE(back->LoadRef({inDollars[0]->bill_id, inDollars[1]->bill_id}, kept));
+    EXPECT_EQ(back->cur_id(), dollar);
+    ASSERT_EQ(back->bill_detailsList->Count(), 2);
+    ASSERT_TRUE(back->SaveData());
+    EXPECT_THAT(company.Balance(client.Account), IsAmount(294));
+}
+
 // The return of an insured sale takes back the insurer's part with the client's: after it, neither owes anything.
 TEST_F(BillLineShares, TheReturnOfAnInsuredSaleTakesBackTheInsurersPart)
 {
