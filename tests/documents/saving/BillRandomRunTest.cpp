@@ -31,6 +31,7 @@ protected:
         int ToStore = 0;        // the other end of a transfer
         int Client = 0;
         int Currency = 1;
+        int Cover = 0;  // the insurer's
         QMap<int, Extended> Quantities;
     };
 
@@ -71,8 +72,9 @@ protected:
 
     void Remember(const TBC_bill& bill, int store, int toStore)
     {
-        FBills[bill.bill_id] = {bill.Bill_Type_ID(), bill.bill_type->BType_iO, store, toStore, bill.Client_ID(),
-                                bill.cur_id(),       QuantitiesOf(bill)};
+        FBills[bill.bill_id] = {
+            bill.Bill_Type_ID(),       bill.bill_type->BType_iO, store, toStore, bill.Client_ID(), bill.cur_id(),
+            bill.InsuranceInfo->ic_ID, QuantitiesOf(bill)};
     }
 
     void SaveNew()
@@ -127,8 +129,8 @@ protected:
         }
     }
 
-    // The return of some of a sale, or of lines of several sales of one client, kind and currency: some lines go,
-    // others are taken back in part.
+    // The return of some of a sale, or of lines of several sales of one client, kind, currency and cover: some lines
+    // go, others are taken back in part.
     void ReturnSome()
     {
         const QList<int> sales = Sales();
@@ -138,7 +140,7 @@ protected:
             for (const int other : sales)
                 if (other != origin->bill_id && origins.size() < 3 && FBills[other].Type == origin->Bill_Type_ID() &&
                     FBills[other].Client == origin->Client_ID() && FBills[other].Currency == origin->cur_id() &&
-                    Chance(60))
+                    FBills[other].Cover == FBills[origin->bill_id].Cover && Chance(60))
                     origins << other;
         const auto back = company.NewBill(KindOf(origin->Bill_Type_ID()).Return, NoClient);
         IntArray kept;
