@@ -11,6 +11,8 @@
 #include "support/Bills.h"
 #include "support/ReportLedger.h"
 
+#include <map>
+
 using namespace testing;
 
 namespace {
@@ -405,3 +407,28 @@ TEST_F(ItemStatistics, TheCostCentreIsTheBills)
 }
 
 }  // namespace
+
+// A sale of salt at no price, whose bill adds 2: with no priced line, the addition falls to the salt, which books it.
+// The line and the item's header show the 2 that it booked, as the profit per item does, to a clerk who may not see
+// costs too, since a sale's prices give none away.
+TEST_F(ItemStatistics, ALineAtNoPriceShowsWhatItsBillBookedForIt)
+{
+    auto sale = company.NewBill(Template::SalesBill, Samir, {{Salt, 2, 0}});
+    sale->SetBillAdd(2);
+    const int id = SaveBill(20, std::move(sale));
+    const auto shown = [&] {
+        std::map<QString, double> totals;
+        for (const QJsonValue& row : Run(Statistics, {{"Cb_SearchDepth", 1}, {"Fram_Mat", Salt.Id}}).Rows()) {
+            const QString bill = row.toObject()["Bill_ID"].toString();
+            if (bill == "0" || bill.toInt() == id)
+                totals[bill == "0" ? "header" : "line"] = row.toObject()["Total"].toDouble();
+        }
+        return totals;
+    };
+    // The header adds the purchase of 8 at 3 to it.
+    EXPECT_THAT(shown(), ElementsAre(Pair("header", 26), Pair("line", 2)));
+    EXPECT_EQ(Of(Run(685), "Salt", "NetSellpr"), 2);
+
+    LoginAs(company.AddUser({.Denied = {Privilege::ShowCostPrices}}));
+    EXPECT_THAT(shown(), ElementsAre(Pair("header", 2), Pair("line", 2)));
+}

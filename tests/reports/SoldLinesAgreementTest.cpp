@@ -617,9 +617,11 @@ TEST_P(SoldLines, EveryGroupingOfTheSalesAnalysisAddsUpToTheBookedSales)
 }  // namespace
 
 // The sales without their gifts and the gifts alone are the two parts of what the bills booked: a bill that gave no
-// gift shows, without the gifts, what it booked, in a currency of its own too.
+// gift shows, without the gifts, what it booked, in a currency of its own too. A bread at 1.01 given with one free
+// books 1.01, whose halves are half cents: the bread sold takes its half at the cent and the gift the rest.
 TEST_P(SoldLines, WithoutTheGiftsAndTheGiftsAloneAddUpToTheBookedSales)
 {
+    Save(OnDay(3, 12), Sale(SalesBill, Other, {{.Material = Bread, .Quantity = 1, .Price = 1.01, .Gift = 1}}));
     const auto byBill = [&](int gifts) {
         std::map<int, double> values;
         for (const QJsonValue& row :
@@ -637,7 +639,7 @@ TEST_P(SoldLines, WithoutTheGiftsAndTheGiftsAloneAddUpToTheBookedSales)
                                       bill),
                                   0.0));
     };
-    ASSERT_EQ(withoutGifts.size(), 11u);
+    ASSERT_EQ(withoutGifts.size(), 12u);
     for (const auto& [bill, value] : withoutGifts) {
         SCOPED_TRACE(bill);
         const auto gifts = giftsOnly.find(bill);

@@ -17,6 +17,19 @@ bool TBC_bill::LoadRef(IntArray references, IntArray& keptBills, const Reference
 {
     if (BillOriginList->CheckIfOriginMatchList(references))
         return false;
+    // The lines keep their origins' prices as they stand, and the bill has one insurer: bills in two currencies, or
+    // of two insurers' covers, cannot be taken as one.
+    if (references.size() > 1) {
+        const TQuery kinds = Connection().Query(Sql(
+            R"(select count(distinct Cur_Id), count(distinct ifnull(bill_inscomp_id, 0), ifnull(bill_insclass_id, 0))
+                   from {}
+                   where Bill_ID in {})",
+            GetBillTb(loading.ALoadFromPOsBill), IdList(references)));
+        if (kinds[0].AsInteger() > 1)
+            FSession.Refuse(1389, 7306_tag);
+        if (bill_type->BType_ThereIsINsurance && kinds[1].AsInteger() > 1)
+            FSession.Refuse(1390, 7307_tag);
+    }
     BillOriginList->clearOrgins();
     for (int id : references)
         BillOriginList->Add(id);

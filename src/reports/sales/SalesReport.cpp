@@ -657,9 +657,14 @@ LineStatements LineSums(const ReportValues& values, const SalesChoice& choice, c
         value = Sql("{} * {}", PerUnit(Sql("({} + {})", amount, gift), "units.Ut_Equal"), standardPrice);
     } else if (ReadsBookedValues(choice)) {
         value = BookedNet(session, currency);
-        if (choice.GiftKind != 0)
-            value = Sql("ifnull({} * ({} + {}) / nullif(bill_detail.Amount + bill_detail.Mat_Gift, 0), 0)", value,
-                        amount, gift);
+        // Of a line with gifts, the pieces sold take their part of what it booked at the cent, and the gifts the rest,
+        // so that the two parts add up to the line, and each row of them to its cells.
+        if (choice.GiftKind != 0) {
+            const Sql sold = TDc_Functions::RoundValSql(
+                Sql("ifnull({} * bill_detail.Amount / nullif(bill_detail.Amount + bill_detail.Mat_Gift, 0), 0)", value),
+                currency.Decimals);
+            value = choice.GiftKind == WithoutGifts ? sold : Sql("({} - {})", value, sold);
+        }
     } else {
         const Sql price = choice.CostPrices ? session.user->CorrectCostPricePrivilage()
                                             : session.user->CorrectPricePrivilage({.GetNetPrice = true});

@@ -136,7 +136,7 @@ Sql DetailRows(const ReportValues& values)
     const Sql amount = "(bill_detail.Amount / units.Ut_Equal)";
     // A line's value is what its bill booked for it, after its share of the bill's discount, addition and rounding,
     // at the cent; its discount is its own, a percent of its price times its quantity.
-    const Sql value("if({} = 0, 0, {})", price, BookedNet(session, ReportCurrency()));
+    const Sql value("if({} = 0, 0, {})", session.user->PriceSeen(), BookedNet(session, ReportCurrency()));
     const Sql gross("({} * {})", price, amount);
     const Sql discount("if({} = 0, 0, bill_detail.MatDiscount + bill_detail.MatDiscount2)", price);
     const Sql units = "join units on units.Ut_Id = bill_detail.Unit_ID";

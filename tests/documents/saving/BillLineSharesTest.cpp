@@ -1019,6 +1019,70 @@ TEST_F(BillLineShares, ADiscountTypedOnAReturnStaysWhenItsLinesChange)
     EXPECT_AMOUNT(back->BillAdd(), 3.33);
 }
 
+// Sales in two currencies are not taken back as one return: their lines keep their prices, each in its own sale's
+// currency, and the return would give the one back in the other's (12 oil at 24.50 refunded as 24.50 dollars each).
+// The return stays as it was; sales in one currency are taken together.
+TEST_F(BillLineShares, SalesInTwoCurrenciesAreNotTakenBackTogether)
+{
+    auto own = company.NewBill(SalesBill, client, {{oil, 12, 24.5}});
+    ASSERT_TRUE(own->SaveData());
+    std::array<Bill, 2> inDollars;
+    for (Bill& sale : inDollars) {
+        sale = company.NewBill(SalesBill, client);
+        sale->Setcur_id(dollar);
+        company.AddLine(*sale, {oil, 2, 3});
+        ASSERT_TRUE(sale->SaveData());
+    }
+    auto back = company.NewBill(SalesReturnBill, 0);
+    IntArray kept;
+    for (const IdList& origins :
+         {IdList{own->bill_id, inDollars[0]->bill_id}, IdList{inDollars[1]->bill_id, own->bill_id}}) {
+        EXPECT_REFUSED(back->LoadRef(origins, kept), 1389);
+        EXPECT_EQ(back->BillOriginList->Count(), 0);
+        EXPECT_EQ(back->bill_detailsList->Count(), 0);
+    }
+    ASSERT_TRUE(back->LoadRef({inDollars[0]->bill_id, inDollars[1]->bill_id}, kept));
+    EXPECT_EQ(back->cur_id(), dollar);
+    ASSERT_EQ(back->bill_detailsList->Count(), 2);
+    ASSERT_TRUE(back->SaveData());
+    EXPECT_THAT(company.Balance(client.Account), IsAmount(294));
+}
+
+// An insured sale and one that no insurer shares are not taken back as one return either: the return has one insurer,
+// and the insured lines' part of it stood on no account: the voucher was out of balance by it, and no save stored it.
+// Insured sales of one cover are taken together, and leave neither the client nor the insurer owing anything.
+TEST_F(BillLineShares, SalesOfTwoCoversAreNotTakenBackTogether)
+{
+    SetOption("EnableInsurance", 1);
+    const int insurer = company.Insert("insurance_comp", "inscomp_name = 'Care', inscomp_accid = 14");
+    const int cover = company.Insert("insurance_class", Sql("ic_inscomp_id = {}, ic_Name = 'Gold'", insurer));
+    company.Insert("insurance_class_det",
+                   Sql("ic_ID = {}, mat_type = 1, mat_id = {}, icd_discountval = 20", cover, oil.Id));
+    const auto sale = [&](bool insured) {
+        auto bill = company.NewBill(SalesBill, client, {{oil, 3, 15.5}, {tea, 1, 20.25}});
+        if (insured) {
+            bill->InsuranceInfo->Fill_InsuranceInfoRec({.ic_ID = cover, .inscomp_id = insurer});
+            bill->InsuranceInfo->Setic_ID(0);
+            bill->InsuranceInfo->Setic_ID(cover);
+        }
+        EXPECT_TRUE(bill->SaveData());
+        return bill;
+    };
+    const std::array<Bill, 3> sales{sale(true), sale(false), sale(true)};
+    auto back = company.NewBill(SalesReturnBill, 0);
+    IntArray kept;
+    for (const IdList& origins :
+         {IdList{sales[0]->bill_id, sales[1]->bill_id}, IdList{sales[1]->bill_id, sales[2]->bill_id}}) {
+        EXPECT_REFUSED(back->LoadRef(origins, kept), 1390);
+        EXPECT_EQ(back->BillOriginList->Count(), 0);
+    }
+    ASSERT_TRUE(back->LoadRef({sales[0]->bill_id, sales[2]->bill_id}, kept));
+    EXPECT_EQ(back->InsuranceInfo->ic_ID, cover);
+    ASSERT_TRUE(back->SaveData());
+    EXPECT_THAT(company.Balance(14), IsAmount(0));
+    EXPECT_THAT(company.Balance(client.Account), IsAmount(double(sales[1]->BillTotal())));
+}
+
 // The return of an insured sale takes back the insurer's part with the client's: after it, neither owes anything.
 TEST_F(BillLineShares, TheReturnOfAnInsuredSaleTakesBackTheInsurersPart)
 {

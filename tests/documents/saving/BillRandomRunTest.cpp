@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <random>
+#include <string_view>
 
 using namespace Template;
 
@@ -30,6 +31,9 @@ protected:
         int Direction;          // 1 in, 0 a transfer, -1 out
         int Store = MainStore;  // where the goods leave from or arrive
         int ToStore = 0;        // the other end of a transfer
+        int Client = 0;
+        int Currency = 1;
+        int Cover = 0;  // the insurer's
         QMap<int, Extended> Quantities;
     };
 
@@ -70,7 +74,9 @@ protected:
 
     void Remember(const TBC_bill& bill, int store, int toStore)
     {
-        FBills[bill.bill_id] = {bill.Bill_Type_ID(), bill.bill_type->BType_iO, store, toStore, QuantitiesOf(bill)};
+        FBills[bill.bill_id] = {
+            bill.Bill_Type_ID(),       bill.bill_type->BType_iO, store, toStore, bill.Client_ID(), bill.cur_id(),
+            bill.InsuranceInfo->ic_ID, QuantitiesOf(bill)};
     }
 
     void SaveNew()
@@ -79,8 +85,15 @@ protected:
         QList<LineSpec> lines;
         for (int count = 1 + Pick(3); count > 0; --count)
             lines.append({.Material = AnyMaterial(), .Quantity = double(Quantity()), .Price = double(Price())});
+        // Now and then a line is given at no price.
+        if (Chance(10))
+            lines[Pick(lines.size())].Price = 0;
         if (kind < 2) {
-            const auto bill = company.NewBill(PurchaseBill, supplier, lines);
+            const auto bill = company.NewBill(PurchaseBill, supplier);
+            if (Chance(15))
+                bill->Setcur_id(FDollar);
+            for (const LineSpec& line : lines)
+                company.AddLine(*bill, line);
             bill->Setpay_type(Chance(30));
             Write(*bill, MainStore, 0);
         } else if (kind < 3) {
@@ -90,12 +103,7 @@ protected:
             bill->SetToStorId(back ? MainStore : FVan);
             Write(*bill, bill->StorId(), bill->ToStorId());
         } else if (kind < 4 && !Sales().isEmpty()) {
-            const auto origin = company.LoadBill(Sales()[Pick(Sales().size())]);
-            const auto back = From(KindOf(origin->Bill_Type_ID()).Return, *origin);
-            for (const auto& line : *back->bill_detailsList)
-                line->SetUnitAmount(std::max<Extended>(1, std::trunc(line->UnitAmount() / (1 + Pick(3)))));
-            if (back->bill_detailsList->Count() != 0)
-                Write(*back, MainStore, 0);
+            ReturnSome();
         } else {
             FTyped = {};
             const bool cash = Chance(30);
@@ -105,14 +113,48 @@ protected:
                 bill->Setcur_id(FDollar);
             for (const LineSpec& line : lines)
                 company.AddLine(*bill, line);
+            // An insurer pays a part of the oil and of the tea.
+            if (Chance(15)) {
+                bill->InsuranceInfo->Fill_InsuranceInfoRec({.ic_ID = FCover, .inscomp_id = FInsurer});
+                bill->InsuranceInfo->Setic_ID(0);
+                bill->InsuranceInfo->Setic_ID(FCover);
+            }
             if (!cash && Chance(20))
                 bill->SetPayment_Val(std::trunc(bill->BillTotal() / 2));
             if (Chance(20))
                 Line(*bill, 0).Setbd_dicountper(5 * (1 + Pick(3)));
+            if (Chance(10))
+                Line(*bill, Pick(bill->bill_detailsList->Count())).SetMatAddPer(1 + Pick(10));
             TypeOwnFigures(*bill);
             ExpectValuesAndPercentsAgree(*bill, "written");
             Write(*bill, MainStore, 0);
         }
+    }
+
+    // The return of some of a sale, or of lines of several sales of one client, kind, currency and cover: some lines
+    // go, others are taken back in part.
+    void ReturnSome()
+    {
+        const QList<int> sales = Sales();
+        const auto origin = company.LoadBill(sales[Pick(sales.size())]);
+        IntArray origins{origin->bill_id};
+        if (origin->Client_ID() != 0 && Chance(40))
+            for (const int other : sales)
+                if (other != origin->bill_id && origins.size() < 3 && FBills[other].Type == origin->Bill_Type_ID() &&
+                    FBills[other].Client == origin->Client_ID() && FBills[other].Currency == origin->cur_id() &&
+                    FBills[other].Cover == FBills[origin->bill_id].Cover && Chance(60))
+                    origins << other;
+        const auto back = company.NewBill(KindOf(origin->Bill_Type_ID()).Return, NoClient);
+        IntArray kept;
+        back->LoadRef(origins, kept);
+        const bool some = Chance(40);
+        for (TDc_bill_detail* line : back->bill_detailsList->Items())
+            if (some && back->bill_detailsList->Count() > 1 && Chance(50))
+                back->bill_detailsList->Delete(line, true);
+            else
+                line->SetUnitAmount(std::max<Extended>(1, std::trunc(line->UnitAmount() / (1 + Pick(3)))));
+        if (back->bill_detailsList->Count() != 0)
+            Write(*back, MainStore, 0, origins.size() > 1 ? "returned of several" : "returned of one");
     }
 
     // Now and then the bill's own discount or addition is typed, as a percent or a value, a large addition too, and
@@ -254,12 +296,12 @@ protected:
             discounts += line->MatDiscount();
             additions += line->MatAdd();
         }
-        EXPECT_AMOUNT(bill.BillTotal(), double(bill.Round(prices) - bill.Round(discounts) + bill.Round(additions) -
-                                               bill.BillDiscount() + bill.BillAdd()))
+        EXPECT_AMOUNT(bill.TotalWithInsur(), double(bill.Round(prices) - bill.Round(discounts) + bill.Round(additions) -
+                                                    bill.BillDiscount() + bill.BillAdd()))
             << "bill " << id << ": the prices with their VAT";
     }
 
-    void Trace(int step, const char* what, const TBC_bill& bill)
+    void Trace(int step, const QString& what, const TBC_bill& bill)
     {
         if (TracePath.isEmpty())
             return;
@@ -284,6 +326,16 @@ protected:
         text += QString("; base %1 from").arg(double(bill.AdjustmentBase()), 0, 'f', 2);
         for (const int origin : bill.BillOriginList->BillOriginList)
             text += QString(" %1").arg(origin);
+        // Each line's price, and what it booked of the bill.
+        text += " |";
+        for (const Row& row : Db.Query(Sql(R"(select Process_Material_ID, Price, bd_booknet, bd_bookvat from bill_detail
+                                              where Bill_ID = {} order by Bill_Detail_ID)",
+                                           bill.bill_id)))
+            text += QString(" %1@%2:%3+%4")
+                        .arg(row["Process_Material_ID"].AsInteger())
+                        .arg(double(row["Price"].AsFloat()), 0, 'f', 2)
+                        .arg(double(row["bd_booknet"].AsFloat()), 0, 'f', 2)
+                        .arg(double(row["bd_bookvat"].AsFloat()), 0, 'f', 2);
         file.write((text + '\n').toUtf8());
     }
 
@@ -303,7 +355,7 @@ protected:
             ++FRefused;
     }
 
-    bool Write(TBC_bill& bill, int store, int toStore)
+    bool Write(TBC_bill& bill, int store, int toStore, const char* what = "wrote")
     {
         bool saved = false;
         const bool stored = bill.bill_id != 0;
@@ -311,7 +363,7 @@ protected:
         if (saved) {
             Remember(bill, store, toStore);
             ExpectFiguresOnTheirSides(bill);
-            Trace(FStep, stored ? "edited" : "wrote", bill);
+            Trace(FStep, stored && what == std::string_view("wrote") ? "edited" : what, bill);
         } else {
             ++FRefused;
         }
@@ -355,6 +407,8 @@ protected:
     QList<TestClient> FClients{client, company.AddClient()};
     const int FVan = company.AddStore({.Name = "Van"});
     const int FDollar = company.AddCurrency({.Rate = 3.75L});
+    const int FInsurer = company.Insert("insurance_comp", "inscomp_name = 'Care', inscomp_accid = 14");
+    const int FCover = company.Insert("insurance_class", Sql("ic_inscomp_id = {}, ic_Name = 'Gold'", FInsurer));
     // Plain sales, and sales whose prices include the VAT: brief or not, and with the VAT added as well.
     const QList<SaleKind> FSaleKinds{{SalesBill, SalesReturnBill},
                                      AddSaleKind("btype_usettc = 1"),
@@ -369,6 +423,11 @@ protected:
 TEST_F(BillRandomRun, BooksStayRightThroughSavesEditsAndDeletes)
 {
     SetOption("EnableVat", 1);
+    SetOption("EnableInsurance", 1);
+    company.Insert("insurance_class_det",
+                   Sql("ic_ID = {}, mat_type = 1, mat_id = {}, icd_discountval = 20", FCover, oil.Id));
+    company.Insert("insurance_class_det",
+                   Sql("ic_ID = {}, mat_type = 1, mat_id = {}, icd_discountval = 33.3", FCover, FMaterials[2].Id));
     QFile::remove(TracePath);
     BuyStock();
     for (const int id : Db.SelectIds("select Bill_ID from bill")) {

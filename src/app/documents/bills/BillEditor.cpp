@@ -220,6 +220,9 @@ void TFBill::LoadRefrense(int billId)
                       .AGetAllOrginBills = false,
                       .ALoadFromPOsBill = false});
     } catch (const Exception& failure) {
+        // A bill refused before it was taken leaves the others as they were.
+        if (!bill.BillOriginList->BillOriginList.contains(billId))
+            RefrensesIds.removeAll(billId);
         ShowErrorDialog(failure.Message());
     }
     if (!RefrensesIds.isEmpty() && bill.BillOriginList->Count() > 0)
