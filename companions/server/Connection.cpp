@@ -416,11 +416,25 @@ void Connection::KeepTrialPlaces()
         return !other->Open() || !other->SameAddress(*this) || !other->OnTrial() || other->Leaving() ||
                (other->Young() && other->SentNothing());
     });
-    while (trials.size() > TrialPlaces) {
-        const auto least = std::ranges::min_element(trials, {}, &Connection::Standing);
-        (*least)->GiveWay();
-        trials.erase(least);
-    }
+    if (trials.size() <= TrialPlaces)
+        return;
+    for (Connection* const least : Lowest(trials, trials.size() - TrialPlaces))
+        least->GiveWay();
+}
+
+QList<Connection*> Connection::Lowest(const QList<Connection*>& trials, qsizetype count)
+{
+    // Each asks the computer's buffers once.
+    std::vector<std::pair<std::tuple<int, qint64, qint64>, Connection*>> standings;
+    standings.reserve(std::size_t(trials.size()));
+    for (Connection* const trial : trials)
+        standings.emplace_back(trial->Standing(), trial);
+    const auto end = standings.begin() + std::min<qsizetype>(count, trials.size());
+    std::ranges::partial_sort(standings, end, {}, [](const auto& standing) { return standing.first; });
+    QList<Connection*> lowest;
+    for (auto at = standings.begin(); at != end; ++at)
+        lowest << at->second;
+    return lowest;
 }
 
 const QString& Connection::Identity() const
@@ -719,11 +733,11 @@ bool Connection::Admit(Connection* newcomer, QList<Connection*> ofPort, bool may
         // moment later (KeepTrialPlaces), once what has come of each has been read, as newcomers may come faster than
         // the network thread reads: of more than TrialsAtOnce, at once.
         if (trials.size() >= TrialPlaces) {
-            const auto least = std::ranges::min_element(trials, {}, &Connection::Standing);
-            if (trials.size() >= TrialsAtOnce || std::get<0>((*least)->Standing()) == 0) {
-                (*least)->GiveWay();
-                ofPort.removeOne(*least);
-                trials.erase(least);
+            Connection* const least = Lowest(trials, 1).front();
+            if (trials.size() >= TrialsAtOnce || std::get<0>(least->Standing()) == 0) {
+                least->GiveWay();
+                ofPort.removeOne(least);
+                trials.removeOne(least);
             }
         }
         if (trials.size() >= TrialPlaces) {
@@ -746,12 +760,21 @@ bool Connection::Admit(Connection* newcomer, QList<Connection*> ofPort, bool may
                 ++waitingAt[other->Address()];
         }
         const int most = std::ranges::max(waitingAt);
-        const auto oldest = std::ranges::find_if(waiting, [&](const Connection* other) {
+        const auto ofMost = [&](const Connection* other) {
             return mayGiveWay(other) && waitingAt.value(other->Address()) == most;
-        });
-        (*oldest)->Close();
-        ofPort.removeOne(*oldest);
-        waiting.erase(oldest);
+        };
+        // Of that address, those on trial first, as they are beyond its places: the lowest of them as among
+        // themselves.
+        QList<Connection*> onTrial;
+        for (Connection* const other : std::as_const(waiting)) {
+            if (ofMost(other) && other->OnTrial() && !other->Leaving())
+                onTrial << other;
+        }
+        Connection* const next =
+            onTrial.isEmpty() ? *std::ranges::find_if(waiting, ofMost) : Lowest(onTrial, 1).front();
+        next->Close();
+        ofPort.removeOne(next);
+        waiting.removeOne(next);
     }
 
     if (ofPort.size() >= Limits().Connections) {

@@ -161,6 +161,8 @@ private:
     std::tuple<int, qint64, qint64> Standing() const;
     // Of its address on its port, lets go those on trial beyond TrialPlaces, the lowest Standing first.
     void KeepTrialPlaces();
+    // The `count` of `trials` of the lowest Standing, the lowest first.
+    static QList<Connection*> Lowest(const QList<Connection*>& trials, qsizetype count);
     // Whether its client has sent nothing at all yet.
     bool SentNothing() const;
     // Lets the socket go, to be closed, after its last words, on a thread of its own.
