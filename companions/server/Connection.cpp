@@ -394,8 +394,9 @@ std::tuple<int, qint64, qint64> Connection::Standing() const
     if (info.tcpi_bytes_received == 0)
         return {Young() ? 2 : 0, 0, oldestFirst};
     if (info.tcpi_bytes_sent == 0) {
-        // What has come whole and waits to be read tells as much as what has been read.
-        if (bytesAvailable() == 0 && mode() == UnencryptedMode) {
+        // What has come whole and waits to be read tells as much as what has been read: when none of what came has
+        // been read, so that it begins with the login's length.
+        if (bytesAvailable() == 0 && mode() == UnencryptedMode && Unread() == qint64(info.tcpi_bytes_received)) {
             if (const auto proves = LoginWaitingShowsProof(int(socket)))
                 return {*proves ? 5 : 1, 0, oldestFirst};
         }
