@@ -32,6 +32,9 @@ namespace {
 // counts its age by the number that it was given as it opened.
 QList<Connection*> Opened;
 quint64 LastOpened = 0;
+// Those let in on trial, of every port and address, that have not left it as far as the list knows: few beside all
+// that are open, so that keeping their places looks at no list of all.
+QList<Connection*> Trials;
 
 // What the program keeps open on a port, and a third for a moment (docs/server.md, Limits).
 constexpr qint64 PlacesOfAProgram = 3;
@@ -125,8 +128,21 @@ Connection::~Connection()
     Leave();
 }
 
+void Connection::LeaveTrials()
+{
+    if (FTrialPlace < 0)
+        return;
+    Connection* last = Trials.takeLast();
+    if (last != this) {
+        Trials[FTrialPlace] = last;
+        last->FTrialPlace = FTrialPlace;
+    }
+    FTrialPlace = -1;
+}
+
 void Connection::Leave()
 {
+    LeaveTrials();
     if (FPlace < 0)
         return;
     Connection* last = Opened.takeLast();
@@ -410,13 +426,21 @@ std::tuple<int, qint64, qint64> Connection::Standing() const
 
 void Connection::KeepTrialPlaces()
 {
-    QList<Connection*> trials = parent()->findChildren<Connection*>(Qt::FindDirectChildrenOnly);
     // One that is young and has sent nothing yet has shown nothing: it is judged once it speaks or is no longer young,
     // and meanwhile holds no place of those that have.
-    trials.removeIf([this](const Connection* other) {
-        return !other->Open() || !other->SameAddress(*this) || !other->OnTrial() || other->Leaving() ||
-               (other->Young() && other->SentNothing());
-    });
+    QList<Connection*> trials;
+    for (qsizetype at = 0; at < Trials.size();) {
+        Connection* const other = Trials[at];
+        // Of those that have proved who they are since, the last takes the place.
+        if (!other->OnTrial()) {
+            other->LeaveTrials();
+            continue;
+        }
+        ++at;
+        if (other->Open() && other->parent() == parent() && other->SameAddress(*this) && !other->Leaving() &&
+            !(other->Young() && other->SentNothing()))
+            trials << other;
+    }
     if (trials.size() <= TrialPlaces)
         return;
     for (Connection* const least : Lowest(trials, trials.size() - TrialPlaces))
@@ -746,6 +770,8 @@ bool Connection::Admit(Connection* newcomer, QList<Connection*> ofPort, bool may
             QTimer::singleShot(YoungFor, newcomer, [newcomer] { newcomer->KeepTrialPlaces(); });
         }
         newcomer->FOnTrial = true;
+        newcomer->FTrialPlace = Trials.size();
+        Trials << newcomer;
     }
 
     // Oldest first. Those that take their answer give way only when none is left whose request has not come whole.

@@ -154,8 +154,9 @@ protected:
     const std::shared_ptr<Allowance> FMemory = std::make_shared<Allowance>();
 
 private:
-    // Leaves All().
+    // Leaves All(), and the list of those on trial.
     void Leave();
+    void LeaveTrials();
     // Of one on trial, how far it has come towards its proof, as the computer's buffers tell it: of those on trial at
     // once, the lowest gives way first (Admit).
     std::tuple<int, qint64, qint64> Standing() const;
@@ -169,7 +170,8 @@ private:
     void HangUp();
 
     const quint64 FOpened;
-    qsizetype FPlace = -1;  // in All()
+    qsizetype FPlace = -1;       // in All()
+    qsizetype FTrialPlace = -1;  // in the list of those on trial
     bool FClosed = false;
     bool FCountedAsTls = false;
     mutable bool FOnTrial = false;
