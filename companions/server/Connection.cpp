@@ -32,6 +32,9 @@ namespace {
 // counts its age by the number that it was given as it opened.
 QList<Connection*> Opened;
 quint64 LastOpened = 0;
+// Those let in on trial, of every port and address, that have not left it as far as the list knows: few beside all
+// that are open, so that keeping their places looks at no list of all.
+QList<Connection*> Trials;
 
 // What the program keeps open on a port, and a third for a moment (docs/server.md, Limits).
 constexpr qint64 PlacesOfAProgram = 3;
@@ -125,8 +128,21 @@ Connection::~Connection()
     Leave();
 }
 
+void Connection::LeaveTrials()
+{
+    if (FTrialPlace < 0)
+        return;
+    Connection* last = Trials.takeLast();
+    if (last != this) {
+        Trials[FTrialPlace] = last;
+        last->FTrialPlace = FTrialPlace;
+    }
+    FTrialPlace = -1;
+}
+
 void Connection::Leave()
 {
+    LeaveTrials();
     if (FPlace < 0)
         return;
     Connection* last = Opened.takeLast();
@@ -394,8 +410,9 @@ std::tuple<int, qint64, qint64> Connection::Standing() const
     if (info.tcpi_bytes_received == 0)
         return {Young() ? 2 : 0, 0, oldestFirst};
     if (info.tcpi_bytes_sent == 0) {
-        // What has come whole and waits to be read tells as much as what has been read.
-        if (bytesAvailable() == 0 && mode() == UnencryptedMode) {
+        // What has come whole and waits to be read tells as much as what has been read: when none of what came has
+        // been read, so that it begins with the login's length.
+        if (bytesAvailable() == 0 && mode() == UnencryptedMode && Unread() == qint64(info.tcpi_bytes_received)) {
             if (const auto proves = LoginWaitingShowsProof(int(socket)))
                 return {*proves ? 5 : 1, 0, oldestFirst};
         }
@@ -409,18 +426,40 @@ std::tuple<int, qint64, qint64> Connection::Standing() const
 
 void Connection::KeepTrialPlaces()
 {
-    QList<Connection*> trials = parent()->findChildren<Connection*>(Qt::FindDirectChildrenOnly);
     // One that is young and has sent nothing yet has shown nothing: it is judged once it speaks or is no longer young,
     // and meanwhile holds no place of those that have.
-    trials.removeIf([this](const Connection* other) {
-        return !other->Open() || !other->SameAddress(*this) || !other->OnTrial() || other->Leaving() ||
-               (other->Young() && other->SentNothing());
-    });
-    while (trials.size() > TrialPlaces) {
-        const auto least = std::ranges::min_element(trials, {}, &Connection::Standing);
-        (*least)->GiveWay();
-        trials.erase(least);
+    QList<Connection*> trials;
+    for (qsizetype at = 0; at < Trials.size();) {
+        Connection* const other = Trials[at];
+        // Of those that have proved who they are since, the last takes the place.
+        if (!other->OnTrial()) {
+            other->LeaveTrials();
+            continue;
+        }
+        ++at;
+        if (other->Open() && other->parent() == parent() && other->SameAddress(*this) && !other->Leaving() &&
+            !(other->Young() && other->SentNothing()))
+            trials << other;
     }
+    if (trials.size() <= TrialPlaces)
+        return;
+    for (Connection* const least : Lowest(trials, trials.size() - TrialPlaces))
+        least->GiveWay();
+}
+
+QList<Connection*> Connection::Lowest(const QList<Connection*>& trials, qsizetype count)
+{
+    // Each asks the computer's buffers once.
+    std::vector<std::pair<std::tuple<int, qint64, qint64>, Connection*>> standings;
+    standings.reserve(std::size_t(trials.size()));
+    for (Connection* const trial : trials)
+        standings.emplace_back(trial->Standing(), trial);
+    const auto end = standings.begin() + std::min<qsizetype>(count, trials.size());
+    std::ranges::partial_sort(standings, end, {}, [](const auto& standing) { return standing.first; });
+    QList<Connection*> lowest;
+    for (auto at = standings.begin(); at != end; ++at)
+        lowest << at->second;
+    return lowest;
 }
 
 const QString& Connection::Identity() const
@@ -719,11 +758,11 @@ bool Connection::Admit(Connection* newcomer, QList<Connection*> ofPort, bool may
         // moment later (KeepTrialPlaces), once what has come of each has been read, as newcomers may come faster than
         // the network thread reads: of more than TrialsAtOnce, at once.
         if (trials.size() >= TrialPlaces) {
-            const auto least = std::ranges::min_element(trials, {}, &Connection::Standing);
-            if (trials.size() >= TrialsAtOnce || std::get<0>((*least)->Standing()) == 0) {
-                (*least)->GiveWay();
-                ofPort.removeOne(*least);
-                trials.erase(least);
+            Connection* const least = Lowest(trials, 1).front();
+            if (trials.size() >= TrialsAtOnce || std::get<0>(least->Standing()) == 0) {
+                least->GiveWay();
+                ofPort.removeOne(least);
+                trials.removeOne(least);
             }
         }
         if (trials.size() >= TrialPlaces) {
@@ -731,6 +770,8 @@ bool Connection::Admit(Connection* newcomer, QList<Connection*> ofPort, bool may
             QTimer::singleShot(YoungFor, newcomer, [newcomer] { newcomer->KeepTrialPlaces(); });
         }
         newcomer->FOnTrial = true;
+        newcomer->FTrialPlace = Trials.size();
+        Trials << newcomer;
     }
 
     // Oldest first. Those that take their answer give way only when none is left whose request has not come whole.
@@ -746,12 +787,21 @@ bool Connection::Admit(Connection* newcomer, QList<Connection*> ofPort, bool may
                 ++waitingAt[other->Address()];
         }
         const int most = std::ranges::max(waitingAt);
-        const auto oldest = std::ranges::find_if(waiting, [&](const Connection* other) {
+        const auto ofMost = [&](const Connection* other) {
             return mayGiveWay(other) && waitingAt.value(other->Address()) == most;
-        });
-        (*oldest)->Close();
-        ofPort.removeOne(*oldest);
-        waiting.erase(oldest);
+        };
+        // Of that address, those on trial first, as they are beyond its places: the lowest of them as among
+        // themselves.
+        QList<Connection*> onTrial;
+        for (Connection* const other : std::as_const(waiting)) {
+            if (ofMost(other) && other->OnTrial() && !other->Leaving())
+                onTrial << other;
+        }
+        Connection* const next =
+            onTrial.isEmpty() ? *std::ranges::find_if(waiting, ofMost) : Lowest(onTrial, 1).front();
+        next->Close();
+        ofPort.removeOne(next);
+        waiting.removeOne(next);
     }
 
     if (ofPort.size() >= Limits().Connections) {

@@ -154,20 +154,24 @@ protected:
     const std::shared_ptr<Allowance> FMemory = std::make_shared<Allowance>();
 
 private:
-    // Leaves All().
+    // Leaves All(), and the list of those on trial.
     void Leave();
+    void LeaveTrials();
     // Of one on trial, how far it has come towards its proof, as the computer's buffers tell it: of those on trial at
     // once, the lowest gives way first (Admit).
     std::tuple<int, qint64, qint64> Standing() const;
     // Of its address on its port, lets go those on trial beyond TrialPlaces, the lowest Standing first.
     void KeepTrialPlaces();
+    // The `count` of `trials` of the lowest Standing, the lowest first.
+    static QList<Connection*> Lowest(const QList<Connection*>& trials, qsizetype count);
     // Whether its client has sent nothing at all yet.
     bool SentNothing() const;
     // Lets the socket go, to be closed, after its last words, on a thread of its own.
     void HangUp();
 
     const quint64 FOpened;
-    qsizetype FPlace = -1;  // in All()
+    qsizetype FPlace = -1;       // in All()
+    qsizetype FTrialPlace = -1;  // in the list of those on trial
     bool FClosed = false;
     bool FCountedAsTls = false;
     mutable bool FOnTrial = false;

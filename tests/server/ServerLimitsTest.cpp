@@ -224,14 +224,15 @@ TEST_F(ServerLimits, OneAddressCannotTakeEveryConnection)
 {
     Start({{"MaxConnections", "10"},
            {"MaxConnectionsPerAddress", "3"},
-           {"MaxConnectionsNotLoggedIn", "9"},
+           {"MaxConnectionsNotLoggedIn", "8"},
            {"LoginSeconds", "2"}});
     std::vector<std::unique_ptr<QTcpSocket>> idle;
     for (int count = 0; count < 9; ++count)
         idle.push_back(Open("127.0.0.2"));
     // Beyond the limit three are let in on trial, and the oldest of them give way to newer ones as soon as they have
     // been silent for longer than a client that logs in would be, long before the time to log in has passed; meanwhile
-    // they count among those that have not logged in.
+    // they count among those that have not logged in, and when those are all taken one of them gives way, not one of
+    // the address's own places.
     for (int count = 3; count < 6; ++count)
         EXPECT_TRUE(Closed(*idle[count], 1500)) << count;
     for (const int count : {0, 1, 2, 6, 7, 8})
