@@ -95,12 +95,38 @@ std::map<Extended, RateAdjustment> AdjustmentsByRate(const TBC_bill& bill)
 
 }  // namespace
 
+std::map<const TDc_bill_detail*, Extended> BoughtLineValues(const TBC_bill& bill)
+{
+    std::map<const TDc_bill_detail*, Extended> values;
+    if (!bill.bill_type->IsBuy())
+        return values;
+    Extended whole = 0, given = 0;
+    const TDc_bill_detail* taker = nullptr;
+    for (const auto& line : *bill.bill_detailsList) {
+        if (!TakesPart(*line))
+            continue;
+        // As the stock is moved: a line of free units alone comes in at nothing.
+        const bool free = line->Amount() == 0 && line->Mat_Gift() != 0;
+        const Extended value = free ? 0 : AsStored(line->costprice()) * line->UnitTotalAmount();
+        whole += value;
+        values[line.get()] = bill.Round(value);
+        if (value != 0)
+            taker = line.get();
+    }
+    for (const auto& [line, value] : values)
+        given += line == taker ? 0 : value;
+    if (taker)
+        values[taker] = bill.RoundExt(bill.Round(whole) - given);
+    return values;
+}
+
 BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompanyCurrency)
 {
     BillShares shares;
     const Extended rate = inCompanyCurrency ? bill.Cur_Equal() : 1;
     const bool bought = bill.bill_type->IsBuy();
     const std::map<Extended, RateAdjustment> adjustments = AdjustmentsByRate(bill);
+    const std::map<const TDc_bill_detail*, Extended> boughtValues = BoughtLineValues(bill);
     const bool included = bill.bill_type->btype_usettc;
     std::map<Extended, Extended> pricesByRate;
     for (const auto& line : *bill.bill_detailsList)
@@ -114,8 +140,7 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompan
         const size_t index = shares.Lines.size();
         LineShare& share = shares.Lines.emplace_back(LineShare{.Line = line.get()});
         // Goods bought come into the stock at what they were bought for.
-        share.Cost =
-            AsStored((bought ? line->costprice() * line->UnitTotalAmount() : CostOf(*line, continuousCost)) * rate);
+        share.Cost = AsStored((bought ? boughtValues.at(line.get()) : CostOf(*line, continuousCost)) * rate);
         shares.Cost += share.Cost;
         // Where the prices include the VAT, a line weighs its own net with its part of the net of the discount and the
         // addition at its own rate, so that its net and its VAT are of one gross at its rate.

@@ -30,10 +30,22 @@ void CompleteBasis(Tu_session& session, LineMovement& line)
         line.Basis.Currency = bill["Cur_id"].AsInteger();
 }
 
-// In base units; a purchase return lowers the stock.
+// 1 into the store, -1 out of it: a purchase return lowers the stock.
+int Sign(const LineMovement& line)
+{
+    return line.Store_From_ID > 0 ? -1 : 1;
+}
+
+// In base units.
 Extended SignedQuantity(const LineMovement& line)
 {
-    return (line.Amount + line.Mat_Gift) * (line.Store_From_ID > 0 ? -1 : 1);
+    return (line.Amount + line.Mat_Gift) * Sign(line);
+}
+
+// Of the whole line, unsigned, in the bill's currency.
+Extended ValueOf(const LineMovement& line)
+{
+    return line.Value.value_or(line.costprice * (line.Amount + line.Mat_Gift) / line.Basis.UnitFactor);
 }
 
 Extended CostFromBalances(Tu_session& session, const LineMovement& line, bool movesAverage)
@@ -45,7 +57,7 @@ Extended CostFromBalances(Tu_session& session, const LineMovement& line, bool mo
     const TBc_Functions& functions = *session.Functions;
     const Extended moved = SignedQuantity(line) / line.Basis.UnitFactor;
     const Extended onHand = stock.Amount < 0 || functions.RoundValExt(stock.Amount + moved) == 0 ? 0 : stock.Amount;
-    return (stock.Cost * onHand + line.costprice * moved) / SafeDivisor(functions.RoundValExt(onHand + moved));
+    return (stock.Cost * onHand + ValueOf(line) * Sign(line)) / SafeDivisor(functions.RoundValExt(onHand + moved));
 }
 
 Extended CostFromHistory(Tu_session& session, const LineMovement& line, bool affectsCost)
@@ -54,7 +66,7 @@ Extended CostFromHistory(Tu_session& session, const LineMovement& line, bool aff
     if (!affectsCost)
         return stock.GetLAstCostBuyPRiceBeforeBill(CostKey(line), line.Basis, line.Bill, false);
     const Extended moved = line.effect_avg ? SignedQuantity(line) : 0;
-    const Extended value = line.costprice * moved * line.Basis.Rate / line.Basis.UnitFactor;
+    const Extended value = line.effect_avg ? ValueOf(line) * Sign(line) * line.Basis.Rate : 0;
     return stock
         .GetMatCostPriceBeforeBill(KeyIn(line, line.Store_To_ID), line.Basis, line.Bill,
                                    {.AddAmount = moved, .AddAmountPrice = value})
@@ -67,7 +79,7 @@ std::optional<BalanceMovement> MovementOf(const LineMovement& line, int store, i
     if (store <= 0)
         return std::nullopt;
     const Extended quantity = line.Amount + line.Mat_Gift;
-    const Extended value = line.costprice * line.Basis.Rate * quantity / line.Basis.UnitFactor;
+    const Extended value = ValueOf(line) * line.Basis.Rate;
     BalanceMovement movement;
     movement.Key = KeyIn(line, store);
     // A return is counted on the side of what it returns.

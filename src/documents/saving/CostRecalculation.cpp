@@ -91,7 +91,7 @@ private:
         Sql sql(R"(select bill.Bill_ID, Bill_Detail_ID, Process_Material_ID, Process_Id, Unit_ID, Ut_Equal, Amount,
                           Mat_Gift, Store_From_ID, Store_To_ID, mat_col, bd_colorid, bd_sizeid, bd_Sourceid,
                           bd_percentid, m_sn, {} as line_cc, bill_brid, bill.Cur_Id, bill.Cur_Equal, Movement_Date,
-                          costprice, costBuyprice, continuousinv_price, BType_iO, WorkasResturn, effect_avg,
+                          costprice, costBuyprice, continuousinv_price, bd_bookcost, BType_iO, WorkasResturn, effect_avg,
                           BType_continuousinv, BType_Has_Bond, BType_CostPrType, concat_ws('|', {}) as cost_group {}
                    from bill_detail
                    join bill on bill.Bill_ID = bill_detail.Bill_ID
@@ -129,7 +129,10 @@ private:
                                      ? FTransferCosts.value(line.LineId, row["costBuyprice"].AsFloat())
                                      : row["costprice"].AsFloat();
         const Extended quantity = line.IsTransfer && !FByStore ? 0 : Round(line.Quantity * line.Sign());
-        const Extended value = ownCost * line.Basis.Rate * line.Quantity / line.Basis.UnitFactor * line.Sign();
+        // Goods bought came in at what their purchase booked, which the line keeps.
+        const bool bought = type.Inpout == 1 && !type.WorkAsRetrunBill && !line.IsTransfer && line.Quantity != 0;
+        const Extended value = bought ? row["bd_bookcost"].AsFloat() * line.Sign()
+                                      : ownCost * line.Basis.Rate * line.Quantity / line.Basis.UnitFactor * line.Sign();
 
         const QString group = row["cost_group"].AsString();
         if (!FGroups.contains(group)) {
