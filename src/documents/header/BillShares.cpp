@@ -4,34 +4,6 @@
 #include "core/QorvanGlobalProcs.h"
 #include "documents/header/BillParts.h"
 
-// The figure that a column of ten decimals keeps of the text that it is given, which rounds a half away from zero.
-// The stock moves by the cost as the line stores it: an edit or a delete takes back what the stored line gives, and a
-// figure finer than the column would leave its tail in the balance at every save.
-Extended AsStored(Extended figure)
-{
-    constexpr int StoredDecimals = 10;
-    QString text = StoredFloatToStr(figure);
-    const qsizetype point = text.indexOf(u'.');
-    if (point < 0 || text.size() - point - 1 <= StoredDecimals)
-        return StrToFloatDef(text, figure);
-    const bool up = text[point + 1 + StoredDecimals] >= u'5';
-    text.truncate(point + 1 + StoredDecimals);
-    // The last kept digit goes up by one, and carries.
-    for (qsizetype index = text.size() - 1; up; --index) {
-        if (index < 0 || !text[index].isDigit()) {
-            if (index >= 0 && text[index] == u'.')
-                continue;
-            text.insert(index + 1, u'1');
-            break;
-        }
-        const bool carries = text[index] == u'9';
-        text[index] = carries ? u'0' : QChar(text[index].unicode() + 1);
-        if (!carries)
-            break;
-    }
-    return StrToFloatDef(text, figure);
-}
-
 namespace {
 
 bool TakesPart(const TDc_bill_detail& line)

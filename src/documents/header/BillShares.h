@@ -36,6 +36,3 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompan
 // with a cost taking what the rounding leaves of the whole at the cent, so that the stock takes what the purchase
 // booked. Empty for a bill that buys nothing.
 std::map<const TDc_bill_detail*, Extended> BoughtLineValues(const TBC_bill& bill);
-
-// The figure that a column of ten decimals keeps of the text that it is given, which rounds a half away from zero.
-Extended AsStored(Extended figure);

@@ -4,6 +4,7 @@
 #include "core/QorvanGlobalProcs.h"
 #include "documents/Bill.h"
 #include "documents/BillType.h"
+#include "documents/header/BillShares.h"
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"
 #include "session/Dc_Functions.h"
@@ -135,20 +136,21 @@ private:
                                       : ownCost * line.Basis.Rate * line.Quantity / line.Basis.UnitFactor * line.Sign();
 
         const QString group = row["cost_group"].AsString();
+        std::optional<Extended> averaged;
         if (!FGroups.contains(group)) {
             if (FScope.CheckCancelFunc && FScope.CheckCancelFunc())
                 return false;
             FGroups[group] = Opening(line, movesAverage ? quantity : 0, movesAverage ? value : 0, !movesAverage);
         } else if (movesAverage) {
+            // As the line's save and its edit work it out, from the last cost as the balance rows keep it.
             CostAndAmount& held = FGroups[group];
-            const Extended after = Round(held.Amount + quantity);
-            held.Cost = held.Amount >= 0 && after != 0 ? (value + held.Amount * held.Cost) / after
-                                                       : value / SafeDivisor(quantity);
+            averaged = FStock.AverageWithReceipt(held, line.Basis, quantity, value);
+            held.Cost = Kept(*averaged, line.Basis);
         }
         CostAndAmount& held = FGroups[group];
         held.Amount = Round(held.Amount + quantity);
 
-        const Extended cost = Round(held.Cost * line.Basis.UnitFactor / line.Basis.Rate);
+        const Extended cost = averaged.value_or(Round(held.Cost * line.Basis.UnitFactor / line.Basis.Rate));
         if (FByStore && line.IsTransfer && !line.ArrivesByTransfer)
             FTransferCosts[line.LineId] = cost;
         if (TBC_bill::CheckIfBillMustCalcContinuousinv_Price(FSession, type))
@@ -168,7 +170,14 @@ private:
                                                                        .AddAmount = quantity,
                                                                        .AddAmountPrice = value,
                                                                        .GetLastCostIfNotExists = orLastCost});
-        return {before.Cost * line.Basis.Rate / line.Basis.UnitFactor, before.Amount};
+        return {Kept(before.Cost, line.Basis), before.Amount};
+    }
+
+    // A line's cost as the balance rows keep it for the lines after: of a base unit in the basic currency, from the
+    // cost as the line stores it, at the ten decimals of the row.
+    Extended Kept(Extended cost, const PriceBasis& basis) const
+    {
+        return AsStored(Round(AsStored(cost) * basis.Rate / basis.UnitFactor));
     }
 
     Extended InventoryPrice(const Movement& line, const BillCosting& type, Extended cost) const
