@@ -153,3 +153,28 @@ Extended LargestExactFigure(int decimals)
     decimals = std::clamp(decimals, 0, ExactDigits - 1);
     return (std::pow(10.0L, ExactDigits) - 1) / std::pow(10.0L, decimals);
 }
+
+Extended AsStored(Extended figure)
+{
+    constexpr int StoredDecimals = 10;
+    QString text = StoredFloatToStr(figure);
+    const qsizetype point = text.indexOf(u'.');
+    if (point < 0 || text.size() - point - 1 <= StoredDecimals)
+        return StrToFloatDef(text, figure);
+    const bool up = text[point + 1 + StoredDecimals] >= u'5';
+    text.truncate(point + 1 + StoredDecimals);
+    // The last kept digit goes up by one, and carries.
+    for (qsizetype index = text.size() - 1; up; --index) {
+        if (index < 0 || !text[index].isDigit()) {
+            if (index >= 0 && text[index] == u'.')
+                continue;
+            text.insert(index + 1, u'1');
+            break;
+        }
+        const bool carries = text[index] == u'9';
+        text[index] = carries ? u'0' : QChar(text[index].unicode() + 1);
+        if (!carries)
+            break;
+    }
+    return StrToFloatDef(text, figure);
+}

@@ -22,6 +22,8 @@ QString StoredFloatToStr(Extended value);
 std::optional<Extended> TryStrToFloat(QStringView text);
 std::optional<Extended> TryStrToFloat(std::string_view text);
 Extended StrToFloatDef(QStringView text, Extended fallback);
+// The figure that a column of ten decimals keeps of the text that it is given, which rounds a half away from zero.
+Extended AsStored(Extended figure);
 int StrToIntDef(QStringView text, int fallback);
 
 // The decimal number that a double stands for: 0.1 gives 0.1L, which a plain conversion does not.

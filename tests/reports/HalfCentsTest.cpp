@@ -30,7 +30,8 @@ struct HalfCent
     double Shown;
 };
 
-// What is left of each, valued at its cost: a half cent up and down to the even cent, on both sides of zero.
+// What is left of each, valued at its cost, which is what its purchase booked: a half cent up and down to the even
+// cent, on both sides of zero.
 const HalfCent Cases[] = {
     {"Flour", 3, "81.225", 0, 243.68},
     {"Sugar", 3, "87.525", 0, 262.58},
@@ -39,7 +40,7 @@ const HalfCent Cases[] = {
     {"Honey", 5, "1.001", 0, 5.00},
     {"Tea", 2, "3.0075", 0, 6.02},
     {"Gold", 1, "123456789012.345", 0, 123456789012.34},
-    {"Mint", 1, "0.535", 6, -2.68},
+    {"Mint", 1, "0.535", 6, -2.70},
     {"Sage", 1, "0.045", 2, -0.04},
 };
 
@@ -93,7 +94,8 @@ TEST_F(HalfCents, EveryReportShowsAFigureAtTheCentThatTheProgramRoundsItTo)
         const HalfCent& half = Cases[i];
         SCOPED_TRACE(half.Name);
         const Extended left = Extended(half.Bought) - Extended(half.Sold);
-        const Extended value = left * Price(half);
+        const Extended booked = functions.RoundVal(Extended(half.Bought) * Price(half));
+        const Extended value = half.Sold != 0 ? left * booked / Extended(half.Bought) : booked;
         ASSERT_EQ(double(functions.RoundVal(value)), half.Shown);
 
         // The card values what is left at the cost of its last row, the valuation at the lines' costs.
@@ -103,9 +105,10 @@ TEST_F(HalfCents, EveryReportShowsAFigureAtTheCentThatTheProgramRoundsItTo)
         ASSERT_TRUE(atCost.contains(half.Name));
         EXPECT_EQ(atCost.at(half.Name)["Mat_Amount"].toDouble(), half.Shown);
 
-        // The average price of the balance is kept to the quantities' decimals, and rounds there as the program does.
+        // The average price of the balance, of what the purchase booked at the cent, is kept to the quantities'
+        // decimals, and rounds there as the program does.
         ASSERT_TRUE(atAverage.contains(half.Name));
-        const Extended average = functions.RoundCount(Price(half));
+        const Extended average = functions.RoundCount(booked / Extended(half.Bought));
         EXPECT_EQ(atAverage.at(half.Name)["ItemsPr"].toDouble(), double(average));
         EXPECT_EQ(atAverage.at(half.Name)["Mat_Amount"].toDouble(), double(functions.RoundVal(left * average)));
     }

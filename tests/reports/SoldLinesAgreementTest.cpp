@@ -155,6 +155,9 @@ protected:
         bill->SetBillAdd(50);
         Save(OnDay(3, 2), std::move(bill));
 
+        // The purchase books 16.00 for its 16.005, and so much comes into the stock.
+        Save(OnDay(3, 2), company.NewPurchase(Supplier, {{Oil, 3, 5.335}}));
+
         Save(OnDay(3, 3),
              Sale(SalesBill, Client,
                   {{.Material = Oil, .Quantity = 5, .Price = 10, .Gift = 1}, {Bread, 2, 1.005}, {Rice, 1, 0}}));
@@ -224,6 +227,45 @@ protected:
                                          where bill.Bill_Type_ID in {} and MM_Acc_Id in {})",
                                       IdList{SalesBill, SalesReturnBill, VatIncluded}, accounts),
                                   0.0));
+    }
+
+    // What is left in stock is one figure in the group balance, the stock valuation and, in the continuous books,
+    // the stock account; the profit of the sold lines is the trading account's and the income statement's.
+    void ExpectTheBooksStockAndProfit()
+    {
+        const ReportAnswer balance = Run(540, {{"ch_GroupBy", ""}});
+        const auto valued = Run(10, {{"DFrom", 0}, {"DTo", QVariant::fromValue(OnDay(3, 31))}}).Total("Mat_Amount");
+        ASSERT_TRUE(valued.has_value());
+        EXPECT_EQ(balance.Total("All_Pricess"), valued);
+        // The cost of sales is posted at the average's decimals: the account comes to the stock's value at the cent.
+        if (Continuous()) {
+            EXPECT_EQ(balance.Total("All_Pricess"), Cents(double(company.Balance(Stock))));
+        }
+
+        const double profit = Cents(Stored("bd_booknet") - Stored("bd_bookcost"));
+        EXPECT_EQ(Run(685, Sold()).Total("totalwin"), profit);
+        std::optional<double> result;
+        for (const QJsonValue& row : Run(31, {{"Cb_BalanceStyle", 0}}).Rows()) {
+            if (row["RecType"].toVariant().toInt() == FinalRow::NetResult)
+                result = row["AccBal"].toDouble();
+        }
+        EXPECT_EQ(result, profit);
+
+        // The income statement's gross result, over the sales, the purchases and the opening goods; in the
+        // continuous books over the cost of goods sold, with the purchases as its cost expenses: there a gift's cost
+        // goes to the gifts, among the sales, from the purchases, beside the cost of sales that the stock gave it.
+        const ControlValues sections{{"frm_SellAcc", 50},
+                                     {"Frm_BuyAcc", Continuous() ? int(CostOfSales) : 40},
+                                     {"frm_costexps", Continuous() ? 40 : 0},
+                                     {"frm_FirstPeriodAcc", 81},
+                                     {"frm_otherIncome", 70},
+                                     {"frm_otherexpence", int(Expenses)}};
+        std::optional<double> gross;
+        for (const QJsonValue& row : Run(359, sections).Rows()) {
+            if (row["RecType"].toVariant().toInt() == 8)  // the gross result
+                gross = row["Total"].toDouble();
+        }
+        EXPECT_EQ(gross, profit);
     }
 
     FixedClock Clock{OnDay(3, 31)};
@@ -473,66 +515,26 @@ TEST_P(SoldLines, LinesReadInRangesOfBillsGiveTheRowsOfOneReading)
 // stock account; the profit is the trading account's and the income statement's.
 TEST_P(SoldLines, TheStockAndTheProfitAreThoseOfTheBooks)
 {
-    const ReportAnswer balance = Run(540, {{"ch_GroupBy", ""}});
-    const auto valued = Run(10, {{"DFrom", 0}, {"DTo", QVariant::fromValue(OnDay(3, 31))}}).Total("Mat_Amount");
-    EXPECT_EQ(balance.Total("All_Pricess"), valued);
-    if (Continuous()) {
-        EXPECT_EQ(balance.Total("All_Pricess"), double(company.Balance(Stock)));
-    }
-
-    const double profit = Cents(Stored("bd_booknet") - Stored("bd_bookcost"));
-    EXPECT_EQ(Run(685, Sold()).Total("totalwin"), profit);
-    std::optional<double> result;
-    for (const QJsonValue& row : Run(31, {{"Cb_BalanceStyle", 0}}).Rows()) {
-        if (row["RecType"].toVariant().toInt() == FinalRow::NetResult)
-            result = row["AccBal"].toDouble();
-    }
-    EXPECT_EQ(result, profit);
-
-    // The income statement's gross result, over the sales, the purchases and the opening goods; in the continuous
-    // books over the cost of goods sold, with the purchases as its cost expenses: there a gift's cost goes to the
-    // gifts, among the sales, from the purchases, beside the cost of sales that the stock gave it.
-    const ControlValues sections{{"frm_SellAcc", 50},
-                                 {"Frm_BuyAcc", Continuous() ? int(CostOfSales) : 40},
-                                 {"frm_costexps", Continuous() ? 40 : 0},
-                                 {"frm_FirstPeriodAcc", 81},
-                                 {"frm_otherIncome", 70},
-                                 {"frm_otherexpence", int(Expenses)}};
-    std::optional<double> gross;
-    for (const QJsonValue& row : Run(359, sections).Rows()) {
-        if (row["RecType"].toVariant().toInt() == 8)  // the gross result
-            gross = row["Total"].toDouble();
-    }
-    EXPECT_EQ(gross, profit);
+    ExpectTheBooksStockAndProfit();
 }
 
-// Oil bought again at 5.335, which books 16.00 for the 16.005 that the average cost keeps, and sold at an average of
-// many decimals: what is left is still one figure. In the continuous books it is the stock account's, in the group
-// balance and, where the reports take the costs that the continuous inventory gave the lines, in the stock valuation.
-// In periodic books it is the stock valuation's, with which the trading account closes, in the group balance too.
+// Oil bought again at 5.335, which books 16.00 for its 16.005, and sold at an average of many decimals: the stock
+// takes what the purchase booked, so that what is left and the profit are still the books'. In periodic books the
+// trading account closes with the stock valuation.
 TEST_P(SoldLines, TheStockAtACostOfManyDecimalsIsTheBooksStock)
 {
     Save(OnDay(3, 8), company.NewPurchase(Supplier, {{Oil, 3, 5.335}}));
     Save(OnDay(3, 9), Sale(SalesBill, Client, {{Oil, 7, 10}}));
     Save(OnDay(3, 10), Sale(SalesBill, Other, {{Oil, 11, 10}}));
-    const auto left = Run(540, {{"ch_GroupBy", ""}}).Total("All_Pricess");
-    const auto valued = Run(10, {{"DFrom", 0}, {"DTo", QVariant::fromValue(OnDay(3, 31))}}).Total("Mat_Amount");
-    if (Continuous()) {
-        const double account = Cents(double(company.Balance(Stock)));
-        EXPECT_EQ(left, account);
-        if (GetParam() == Keeping::ContinuousAtLineCost) {
-            EXPECT_EQ(valued, account);
-        }
+    ExpectTheBooksStockAndProfit();
+    if (Continuous())
         return;
-    }
     std::optional<double> closing;
     for (const QJsonValue& row : Run(31, {{"Cb_BalanceStyle", 0}}).Rows()) {
         if (row["RecType"].toVariant().toInt() == FinalRow::ClosingStock)
             closing = row["AccBal"].toDouble();
     }
-    ASSERT_TRUE(valued.has_value());
-    EXPECT_EQ(closing, valued);
-    EXPECT_EQ(left, valued);
+    EXPECT_EQ(closing, Run(10, {{"DFrom", 0}, {"DTo", QVariant::fromValue(OnDay(3, 31))}}).Total("Mat_Amount"));
 }
 
 // A clerk who may not see costs reads neither the costs nor the profit of the items, whatever kind of price he

@@ -1,4 +1,5 @@
 #include "support/StockLedger.h"
+#include "core/QorvanGlobalProcs.h"
 
 namespace {
 
@@ -75,7 +76,12 @@ int StockLedger::Post(LedgerLine line)
         db.Execute(Sql("update bill_detail set {} where Bill_Detail_ID = {}", line.Set, id));
 
     const Extended amount = line.Quantity * factor + line.Gift;
-    const Extended value = line.Price * rate * amount / factor;
+    Extended value = line.Price * rate * amount / factor;
+    // Goods bought come in at what their purchase booked, at the cent, which the line keeps.
+    if (entersStore && !isReturn && from == 0) {
+        value = RoundToDigits(line.Price * amount / factor, -2) * rate;
+        db.Execute(Sql("update bill_detail set bd_bookcost = {} where Bill_Detail_ID = {}", value, id));
+    }
     if (from != 0)
         Move(line, material, from, -amount, -value, isReturn);
     if (to != 0) {

@@ -3,9 +3,10 @@
 -- stored before get them from what their postings hold: the net of the whole sale without its VAT (the insurer's part
 -- too, which the sales account holds), and the VAT, each spread over the lines as the lines were costed, at the
 -- company's decimals, the last priced line taking what the rounding leaves (the last line with a cent of VAT, for the
--- VAT); the cost of the units at the continuous price, else at the stock's, and goods bought at what the stock took
--- them at. A component of a recipe keeps nothing: its line carries it. The point of sale's lines have the same
--- columns. A table that has them already is only filled again, in a form that both servers accept.
+-- VAT); the cost of the units at the continuous price, else at the stock's, and goods bought at what the stock takes
+-- them at: each line's cost at the cent of the bill's currency, the last line with a cost taking what the rounding
+-- leaves of the whole at the cent. A component of a recipe keeps nothing: its line carries it. The point of sale's
+-- lines have the same columns. A table that has them already is only filled again, in a form that both servers accept.
 -- Where the prices include the VAT, a line weighs its price less its VAT with its part of the net of the bill's discount
 -- and addition at its own rate, and its VAT with its part of their VAT: each is shared over the rates as the lines'
 -- prices come to them, at the cent, the highest rate taking what the rounding leaves, and carries the VAT of its part
@@ -141,8 +142,13 @@ BEGIN
         'SELECT line_id, ',
         '       if(line_id = net_taker, net + booked_net - sum(net) OVER (PARTITION BY bill_id), net), ',
         '       if(line_id = vat_taker, vat + booked_vat - sum(vat) OVER (PARTITION BY bill_id), vat), ',
-        '       cost ',
-        'FROM (SELECT line_id, bill_id, booked_net, booked_vat, cost, ',
+        '       if(bought, rate * if(line_id = cost_taker, ',
+        '                            bought_whole - sum(bought_cost) OVER (PARTITION BY bill_id) + bought_cost, ',
+        '                            bought_cost), cost) ',
+        'FROM (SELECT line_id, bill_id, booked_net, booked_vat, cost, bought, rate, ',
+        '             ', replace(@even, '{x}', 'stock_value'), ' AS bought_cost, ',
+        '             ', replace(@even, '{x}', 'sum(stock_value) OVER (PARTITION BY bill_id)'), ' AS bought_whole, ',
+        '             max(if(bought AND stock_value <> 0, line_id, NULL)) OVER (PARTITION BY bill_id) AS cost_taker, ',
         '             coalesce(max(if(priced, line_id, NULL)) OVER (PARTITION BY bill_id), ',
         '                      max(line_id) OVER (PARTITION BY bill_id)) AS net_taker, ',
         '             coalesce(max(if(round(vat, ', digits, ') <> 0, line_id, NULL)) OVER (PARTITION BY bill_id), ',
@@ -165,7 +171,12 @@ BEGIN
         '                       * if(bill_type.BType_iO = 1 AND bill_type.WorkasResturn <> ''Y'', bill_detail.costprice, ',
         '                            if(bill_detail.continuousinv_price <> 0, bill_detail.continuousinv_price, ',
         '                               bill_detail.costBuyprice)) * bill.Cur_Equal AS cost, ',
-        '                   bill_detail.Price <> 0 AND bill_detail.Amount <> 0 AS priced ',
+        '                   bill_detail.Price <> 0 AND bill_detail.Amount <> 0 AS priced, ',
+        '                   bill_type.BType_iO = 1 AND bill_type.WorkasResturn <> ''Y'' AS bought, ',
+        '                   bill.Cur_Equal AS rate, ',
+        '                   if(bill_detail.Amount = 0 AND bill_detail.Mat_Gift <> 0, 0, ',
+        '                      bill_detail.costprice * (bill_detail.Amount + bill_detail.Mat_Gift) ',
+        '                          / coalesce(nullif(units.Ut_Equal, 0), 1)) AS stock_value ',
         '            FROM ', lines_table, ' bill_detail ',
         '                 JOIN ', bills_table, ' bill ON bill.bill_id = bill_detail.bill_id ',
         '                 JOIN bill_type ON bill_type.BType_ID = bill.Bill_Type_ID ',

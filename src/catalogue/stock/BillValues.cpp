@@ -112,14 +112,19 @@ Sql TBc_StorFunctions::GetcostbuypriceField() const
     return cost;
 }
 
-Sql TBc_StorFunctions::GetLastCostSql(int curId, Extended curEqual, const Sql& alias, bool addComma) const
+Sql TBc_StorFunctions::GetLastCostSql(int curId, Extended curEqual, const Sql& alias, bool addComma,
+                                      const Sql& ofLines) const
 {
     const int decimals = Functions().GetRoundPRiceExtraDigits();
-    return SqlIf(addComma, ",") + Sql(R"(ifnull(cast(substring_index(group_concat(round({} / units1.Ut_Equal, {})
+    Sql cost("round({} / units1.Ut_Equal, {})", CorrectBillValForCurrency(curId, curEqual, GetcostbuypriceField()),
+             decimals);
+    // The lines that it does not hold for give nothing, which the list leaves out.
+    if (!ofLines.IsEmpty())
+        cost = Sql("if({}, {}, null)", ofLines, cost);
+    return SqlIf(addComma, ",") + Sql(R"(ifnull(cast(substring_index(group_concat({}
                                   order by Movement_Date desc, bill.Bill_ID desc, Bill_Detail_ID desc), ',', 1)
                               as decimal(40, {})), 0) as {})",
-                                      CorrectBillValForCurrency(curId, curEqual, GetcostbuypriceField()), decimals,
-                                      decimals, alias);
+                                      cost, decimals, alias);
 }
 
 Sql TBc_StorFunctions::AddBillGeneralConDtions(const BillRowScope& scope) const

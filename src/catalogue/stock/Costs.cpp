@@ -25,10 +25,15 @@ int CostStore(const TBC_Options& options, const StockKey& key)
 }
 
 // The lines that set a cost.
+Sql IsReceipt(const TBC_Options& options)
+{
+    return AnyOf({"Store_To_ID != 0 and WorkasResturn = 'N'",
+                  SqlIf(options.ReturnBuyEffectCost, "WorkasResturn = 'Y' and BType_iO = -1")});
+}
+
 Sql ReceiptCondition(const TBC_Options& options)
 {
-    return Clause("and", AnyOf({"Store_To_ID != 0 and WorkasResturn = 'N'",
-                                SqlIf(options.ReturnBuyEffectCost, "WorkasResturn = 'Y' and BType_iO = -1")}));
+    return Clause("and", IsReceipt(options));
 }
 
 Sql LinesWithUnitAndRate()
@@ -54,10 +59,14 @@ Sql BuildCostBeforeBillSql(const Tu_session& session, const StockKey& key, BillP
 {
     const TBC_Options& options = *session.Options;
     const int store = CostStore(options, key);
-    Sql sql(
-        "select {} from {} where Process_Material_ID != 0",
-        AddLastCostAndAmountSql(session, {.LastCostAlias = "lastVal", .AmountAlias = "totalamount", .StoreId = store}),
-        LinesWithUnitAndRate());
+    Sql sql("select {} from {} where Process_Material_ID != 0",
+            // The last cost is the latest receipt's, as the balance rows keep it: a sale in another currency stores it
+            // again at ten decimals of that currency, which moves it in the tenth decimal.
+            AddLastCostAndAmountSql(session, {.LastCostAlias = "lastVal",
+                                              .AmountAlias = "totalamount",
+                                              .StoreId = store,
+                                              .LastCostOf = IsReceipt(options)}),
+            LinesWithUnitAndRate());
     sql += SqlIf(key.Material != 0, Sql("and Process_Material_ID = {}", key.Material));
     sql += TouchesStoreCondition(store) + SeparatedLineConditions(session, key);
     sql += SqlIf(options.SepeatecostByBr, Sql("and bill_brid = {}", key.Branch));
@@ -68,16 +77,21 @@ Sql BuildCostBeforeBillSql(const Tu_session& session, const StockKey& key, BillP
     return sql;
 }
 
-// The receipts of the key, each with the cost of `factor` base units in the base currency.
+// The receipts of the key, each with the cost of `factor` base units in the base currency. The stock cost recorded
+// with a receipt is that of a base unit as the balance rows keep it, at ten decimals, which a first save reads.
 Sql ReceiptCostsSql(const Tu_session& session, const StockKey& key, Extended factor, bool netPrice)
 {
     const TBc_StorFunctions& stock = *session.StorFunctions;
     const TBC_Options& options = *session.Options;
+    const int digits = session.Functions->GetRoundPRiceExtraDigits();
     const Sql value = netPrice ? Sql("bill_detail.costprice") : Sql("bill_detail.costBuyprice");
-    Sql sql(R"(select round({} / (select Ut_Equal from units where Ut_Id = bill_detail.Unit_ID) * {}, {})
+    Sql ofBaseUnit("round({} / (select Ut_Equal from units where Ut_Id = bill_detail.Unit_ID), {})",
+                   stock.CorrectBillValForCurrency(BaseCurrency, 1, value), digits);
+    if (!netPrice)
+        ofBaseUnit = Sql("cast({} as decimal(40, 10))", ofBaseUnit);
+    Sql sql(R"(select round({} * {}, {})
                from {} where effect_avg = 'Y' and Process_Material_ID = {})",
-            stock.CorrectBillValForCurrency(BaseCurrency, 1, value), factor,
-            session.Functions->GetRoundPRiceExtraDigits(), LinesWithTypeAndRate(BaseCurrency), key.Material);
+            ofBaseUnit, factor, digits, LinesWithTypeAndRate(BaseCurrency), key.Material);
     sql += ReceiptCondition(options) + SqlIf(stock.CheckMatSection(), stock.addmatcolcondition(key.Sections));
     sql += BranchBillsCondition(session, 0) + TouchesStoreCondition(CostStore(options, key));
     sql += SeparatedLineConditions(session, key);
@@ -225,31 +239,40 @@ QList<CostAndAmount> TBc_StorFunctions::GetMatCostPrices(const QList<std::pair<S
 CostAndAmount TBc_StorFunctions::GetMatCostPriceBeforeBill(const StockKey& key, const PriceBasis& basis,
                                                            BillPosition bill, CostBeforeBillOptions options) const
 {
-    const Sql sql = BuildCostBeforeBillSql(FSession, key, bill, options);
+    // The last cost as the balance rows keep it, at ten decimals, so that the first save, which reads them, costs a
+    // receipt as its edit does.
+    const Sql sql("select cast(lastVal as decimal(40, 10)) as lastVal, totalamount from ({}) history",
+                  BuildCostBeforeBillSql(FSession, key, bill, options));
     std::optional<CostAndAmount> before = FMatCostPriceBeforeBill.For(sql);
     if (!before) {
         const TQuery history = Connection().Query(sql);
         before = {history["lastVal"].AsFloat(), history["totalamount"].AsFloat()};
     }
 
-    Extended held = before->Amount;
-    if (held <= 0 || Functions().RoundValExt(held + options.AddAmount) == 0)
-        held = 0;
-    // Without stock and without a receipt the last cost stands.
-    if (before->Amount <= 0 && options.AddAmount == 0 && options.AddAmountPrice == 0)
-        held = 1;
-
     const Extended factor = UnitFactor(basis);
-    const Extended quantity = Functions().RoundValExt(held + options.AddAmount);
-    const Extended value = (before->Cost * held + options.AddAmountPrice) / Divisor(basis.Rate);
-    Extended cost = Functions().RoundValExt(value / Divisor(quantity) * factor);
+    Extended cost = AverageWithReceipt(*before, basis, options.AddAmount, options.AddAmountPrice);
     if (cost == 0 && options.GetLastCostIfNotExists)
         cost = GetLAstCostBuyPRiceBeforeBill(key, basis, bill, true);
 
-    const CostAndAmount after{cost * Divisor(basis.Rate) / factor,
+    // The next line of the material goes on from this one's cost as the balance rows keep it, as on its first save.
+    const CostAndAmount after{AsStored(Functions().RoundValExt(AsStored(cost) * Divisor(basis.Rate) / factor)),
                               Functions().RoundValExt(before->Amount + options.AddAmount)};
     FMatCostPriceBeforeBill = {sql, Now(), after};
     return {cost, before->Amount};
+}
+
+Extended TBc_StorFunctions::AverageWithReceipt(CostAndAmount before, const PriceBasis& basis, Extended addAmount,
+                                               Extended addValue) const
+{
+    Extended held = before.Amount;
+    if (held <= 0 || Functions().RoundValExt(held + addAmount) == 0)
+        held = 0;
+    // Without stock and without a receipt the last cost stands.
+    if (before.Amount <= 0 && addAmount == 0 && addValue == 0)
+        held = 1;
+    const Extended quantity = Functions().RoundValExt(held + addAmount);
+    const Extended value = (before.Cost * held + addValue) / Divisor(basis.Rate);
+    return Functions().RoundValExt(value / Divisor(quantity) * UnitFactor(basis));
 }
 
 Extended TBc_StorFunctions::getActualMatMedAvg(const StockKey& key, const PriceBasis& basis,

@@ -88,7 +88,7 @@ Sql AddAvgCostColumnsSql(const AverageCostColumns& columns)
 Sql AddLastCostAndAmountSql(const Tu_session& session, const LastCostAndAmountColumns& columns)
 {
     return session.StorFunctions->GetLastCostSql(columns.CurId, columns.CurEqual, columns.LastCostAlias,
-                                                 columns.AddComma) +
+                                                 columns.AddComma, columns.LastCostOf) +
            Sql(", round(sum({}), {}) as {}", NetQuantitySql(columns.StoreId), session.Functions->GetRoundCountDigits(),
                columns.AmountAlias);
 }

@@ -81,6 +81,7 @@ struct LastCostAndAmountColumns
     int CurId = 1;
     Extended CurEqual = 1;
     bool AddComma = false;
+    Sql LastCostOf = {};  // the lines whose cost counts as the last one; all when empty
 };
 // Over bill lines, with their unit joined as units1 and the currency's bulletin.
 Sql AddLastCostAndAmountSql(const Tu_session& session, const LastCostAndAmountColumns& columns);

@@ -64,6 +64,11 @@ public:
     // from its last answer: so the lines of one save build on each other before they are written.
     CostAndAmount GetMatCostPriceBeforeBill(const StockKey& key, const PriceBasis& basis, BillPosition bill,
                                             CostBeforeBillOptions options = {}) const;
+    // The running average of `before` (of a base unit in the basic currency, and its base quantity) with a receipt
+    // of `addAmount` base units worth `addValue` in the basic currency, as the cost of a unit of the basis. A receipt's
+    // first save and its edit work it out alike, from the last cost at the ten decimals that the stock keeps.
+    Extended AverageWithReceipt(CostAndAmount before, const PriceBasis& basis, Extended addAmount,
+                                Extended addValue) const;
     Extended getActualMatMedAvg(const StockKey& key, const PriceBasis& basis, ActualAverageOptions options = {}) const;
     // Of the last receipt before the bill, else of the oldest one: its net price, or the stock cost recorded with it.
     Extended GetLAstCostBuyPRiceBeforeBill(const StockKey& key, const PriceBasis& basis, BillPosition bill,
@@ -155,7 +160,9 @@ public:
     Sql CorrectCostbuyPricePrivilage(LineCostExpression cost = {}) const;
     Sql GetcostbuypriceField() const;
     // The cost of a base unit on the latest selected line, whose unit must be joined as units1.
-    Sql GetLastCostSql(int curId, Extended curEqual, const Sql& alias, bool addComma = false) const;
+    // Of the latest of the lines, or of those of them that `ofLines` holds for.
+    Sql GetLastCostSql(int curId, Extended curEqual, const Sql& alias, bool addComma = false,
+                       const Sql& ofLines = {}) const;
     Sql AddBillGeneralConDtions(const BillRowScope& scope = {}) const;
     // Raises 1367 for a bill or voucher that a cash close includes.
     bool CheckCashClose(CashCloseCheck check) const;

@@ -4,34 +4,6 @@
 #include "core/QorvanGlobalProcs.h"
 #include "documents/header/BillParts.h"
 
-// The figure that a column of ten decimals keeps of the text that it is given, which rounds a half away from zero.
-// The stock moves by the cost as the line stores it: an edit or a delete takes back what the stored line gives, and a
-// figure finer than the column would leave its tail in the balance at every save.
-Extended AsStored(Extended figure)
-{
-    constexpr int StoredDecimals = 10;
-    QString text = StoredFloatToStr(figure);
-    const qsizetype point = text.indexOf(u'.');
-    if (point < 0 || text.size() - point - 1 <= StoredDecimals)
-        return StrToFloatDef(text, figure);
-    const bool up = text[point + 1 + StoredDecimals] >= u'5';
-    text.truncate(point + 1 + StoredDecimals);
-    // The last kept digit goes up by one, and carries.
-    for (qsizetype index = text.size() - 1; up; --index) {
-        if (index < 0 || !text[index].isDigit()) {
-            if (index >= 0 && text[index] == u'.')
-                continue;
-            text.insert(index + 1, u'1');
-            break;
-        }
-        const bool carries = text[index] == u'9';
-        text[index] = carries ? u'0' : QChar(text[index].unicode() + 1);
-        if (!carries)
-            break;
-    }
-    return StrToFloatDef(text, figure);
-}
-
 namespace {
 
 bool TakesPart(const TDc_bill_detail& line)
@@ -95,12 +67,38 @@ std::map<Extended, RateAdjustment> AdjustmentsByRate(const TBC_bill& bill)
 
 }  // namespace
 
+std::map<const TDc_bill_detail*, Extended> BoughtLineValues(const TBC_bill& bill)
+{
+    std::map<const TDc_bill_detail*, Extended> values;
+    if (!bill.bill_type->IsBuy())
+        return values;
+    Extended whole = 0, given = 0;
+    const TDc_bill_detail* taker = nullptr;
+    for (const auto& line : *bill.bill_detailsList) {
+        if (!TakesPart(*line))
+            continue;
+        // As the stock is moved: a line of free units alone comes in at nothing.
+        const bool free = line->Amount() == 0 && line->Mat_Gift() != 0;
+        const Extended value = free ? 0 : AsStored(line->costprice()) * line->UnitTotalAmount();
+        whole += value;
+        values[line.get()] = bill.Round(value);
+        if (value != 0)
+            taker = line.get();
+    }
+    for (const auto& [line, value] : values)
+        given += line == taker ? 0 : value;
+    if (taker)
+        values[taker] = bill.RoundExt(bill.Round(whole) - given);
+    return values;
+}
+
 BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompanyCurrency)
 {
     BillShares shares;
     const Extended rate = inCompanyCurrency ? bill.Cur_Equal() : 1;
     const bool bought = bill.bill_type->IsBuy();
     const std::map<Extended, RateAdjustment> adjustments = AdjustmentsByRate(bill);
+    const std::map<const TDc_bill_detail*, Extended> boughtValues = BoughtLineValues(bill);
     const bool included = bill.bill_type->btype_usettc;
     std::map<Extended, Extended> pricesByRate;
     for (const auto& line : *bill.bill_detailsList)
@@ -114,8 +112,7 @@ BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompan
         const size_t index = shares.Lines.size();
         LineShare& share = shares.Lines.emplace_back(LineShare{.Line = line.get()});
         // Goods bought come into the stock at what they were bought for.
-        share.Cost =
-            AsStored((bought ? line->costprice() * line->UnitTotalAmount() : CostOf(*line, continuousCost)) * rate);
+        share.Cost = AsStored((bought ? boughtValues.at(line.get()) : CostOf(*line, continuousCost)) * rate);
         shares.Cost += share.Cost;
         // Where the prices include the VAT, a line weighs its own net with its part of the net of the discount and the
         // addition at its own rate, so that its net and its VAT are of one gross at its rate.

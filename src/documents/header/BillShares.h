@@ -4,6 +4,7 @@
 
 #include "platform/Numbers.h"
 
+#include <map>
 #include <vector>
 
 class TBC_bill;
@@ -27,8 +28,11 @@ struct BillShares
 
 // The shares of the bill as its totals stand. With the stock cost known (after the lines moved the stock), each line's
 // cost is that of its units: at the continuous price where the bill books it, else at the price the stock gave; goods
-// bought cost what the stock took them at. The print shares them out in the bill's own currency instead.
+// bought cost what the stock took them at (BoughtLineValues). The print shares them out in the bill's own currency
+// instead.
 BillShares ShareOutBill(const TBC_bill& bill, bool continuousCost, bool inCompanyCurrency = true);
 
-// The figure that a column of ten decimals keeps of the text that it is given, which rounds a half away from zero.
-Extended AsStored(Extended figure);
+// What each line of goods bought brings into the stock, in the bill's currency: its cost at the cent, the last line
+// with a cost taking what the rounding leaves of the whole at the cent, so that the stock takes what the purchase
+// booked. Empty for a bill that buys nothing.
+std::map<const TDc_bill_detail*, Extended> BoughtLineValues(const TBC_bill& bill);

@@ -30,22 +30,48 @@ void CompleteBasis(Tu_session& session, LineMovement& line)
         line.Basis.Currency = bill["Cur_id"].AsInteger();
 }
 
-// In base units; a purchase return lowers the stock.
-Extended SignedQuantity(const LineMovement& line)
+// 1 into the store, -1 out of it: a purchase return lowers the stock.
+int Sign(const LineMovement& line)
 {
-    return (line.Amount + line.Mat_Gift) * (line.Store_From_ID > 0 ? -1 : 1);
+    return line.Store_From_ID > 0 ? -1 : 1;
 }
 
+// In base units.
+Extended SignedQuantity(const LineMovement& line)
+{
+    return (line.Amount + line.Mat_Gift) * Sign(line);
+}
+
+// Of the whole line, unsigned, in the bill's currency.
+Extended ValueOf(const LineMovement& line)
+{
+    return line.Value.value_or(line.costprice * (line.Amount + line.Mat_Gift) / line.Basis.UnitFactor);
+}
+
+// The stock's costs are read in the basic currency and turned into the bill's as an edit turns the last receipt's.
+PriceBasis InBasicCurrency(PriceBasis basis)
+{
+    basis.Currency = 1;
+    basis.Rate = 1;
+    return basis;
+}
+
+Extended InBillCurrency(Tu_session& session, const LineMovement& line, Extended cost)
+{
+    return session.Functions->RoundValExt(cost / SafeDivisor(line.Basis.Rate));
+}
+
+// A receipt that moves the average is costed from the balances in the basic currency, as its edit costs it from the
+// lines before it: otherwise the average read in the bill's currency parts from the edit's in the tenth decimal.
 Extended CostFromBalances(Tu_session& session, const LineMovement& line, bool movesAverage)
 {
-    const CostAndAmount stock =
-        session.StorFunctions->GetMatCostPrice(CostKey(line), line.Basis, {.GetMatAmount = true});
+    const TBc_StorFunctions& stock = *session.StorFunctions;
     if (!movesAverage)
-        return stock.Cost;
-    const TBc_Functions& functions = *session.Functions;
-    const Extended moved = SignedQuantity(line) / line.Basis.UnitFactor;
-    const Extended onHand = stock.Amount < 0 || functions.RoundValExt(stock.Amount + moved) == 0 ? 0 : stock.Amount;
-    return (stock.Cost * onHand + line.costprice * moved) / SafeDivisor(functions.RoundValExt(onHand + moved));
+        return InBillCurrency(session, line, stock.GetMatCostPrice(CostKey(line), InBasicCurrency(line.Basis)).Cost);
+    const PriceBasis basic{.Unit = line.Basis.Unit, .Currency = 1, .Rate = 1, .UnitFactor = 1};
+    const CostAndAmount before = stock.GetMatCostPrice(CostKey(line), basic, {.GetMatAmount = true});
+    return stock.AverageWithReceipt(before, line.Basis, SignedQuantity(line),
+                                    ValueOf(line) * Sign(line) * line.Basis.Rate);
 }
 
 Extended CostFromHistory(Tu_session& session, const LineMovement& line, bool affectsCost)
@@ -54,7 +80,7 @@ Extended CostFromHistory(Tu_session& session, const LineMovement& line, bool aff
     if (!affectsCost)
         return stock.GetLAstCostBuyPRiceBeforeBill(CostKey(line), line.Basis, line.Bill, false);
     const Extended moved = line.effect_avg ? SignedQuantity(line) : 0;
-    const Extended value = line.costprice * moved * line.Basis.Rate / line.Basis.UnitFactor;
+    const Extended value = line.effect_avg ? ValueOf(line) * Sign(line) * line.Basis.Rate : 0;
     return stock
         .GetMatCostPriceBeforeBill(KeyIn(line, line.Store_To_ID), line.Basis, line.Bill,
                                    {.AddAmount = moved, .AddAmountPrice = value})
@@ -67,7 +93,7 @@ std::optional<BalanceMovement> MovementOf(const LineMovement& line, int store, i
     if (store <= 0)
         return std::nullopt;
     const Extended quantity = line.Amount + line.Mat_Gift;
-    const Extended value = line.costprice * line.Basis.Rate * quantity / line.Basis.UnitFactor;
+    const Extended value = ValueOf(line) * line.Basis.Rate;
     BalanceMovement movement;
     movement.Key = KeyIn(line, store);
     // A return is counted on the side of what it returns.
@@ -119,7 +145,7 @@ std::optional<QList<Extended>> CalcBillDetailCostPrices(Tu_session& session, QLi
         // A line that moves the average writes the last cost that the next line of its material reads.
         if (line.effect_avg && TBC_bill::CheckIFBillEffectCost(session, line.BType_iO, line.WorkasResturn))
             return std::nullopt;
-        lots.append({CostKey(line), line.Basis});
+        lots.append({CostKey(line), InBasicCurrency(line.Basis)});
         for (const auto& movement : {MovementOf(line, line.Store_From_ID, -1), MovementOf(line, line.Store_To_ID, 1)})
             if (movement)
                 movements << *movement;
@@ -128,7 +154,7 @@ std::optional<QList<Extended>> CalcBillDetailCostPrices(Tu_session& session, QLi
     if (!insup_mat_balancings(session, movements))
         return std::nullopt;
     QList<Extended> costs;
-    for (const CostAndAmount& lot : stock)
-        costs << lot.Cost;
+    for (qsizetype i = 0; i < stock.size(); ++i)
+        costs << InBillCurrency(session, lines[i], stock[i].Cost);
     return costs;
 }

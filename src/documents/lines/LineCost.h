@@ -18,7 +18,10 @@ struct LineMovement
     int Store_From_ID = 0;
     int Store_To_ID = 0;
     Extended costprice = 0;  // of one unit of the line
-    PriceBasis Basis = {};   // a currency or rate of -1 is read from the stored bill
+    // What the whole line brings into the stock, in the bill's currency, where it is not its units at `costprice`:
+    // goods bought come in at what their purchase booked.
+    std::optional<Extended> Value = std::nullopt;
+    PriceBasis Basis = {};  // a currency or rate of -1 is read from the stored bill
     int BType_iO = 0;
     bool WorkasResturn = false;
     bool effect_avg = false;

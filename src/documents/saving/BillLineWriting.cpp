@@ -27,7 +27,7 @@ class TBC_bill::LineWriter
 public:
     LineWriter(TBC_bill& bill, BillSaveRun& run)
         : FBill(bill), FSession(bill.FSession), FRun(run), FContinuous(bill.MustCalcContinuousinv_Price()),
-          FCostKind(bill.Continuousinv_PriceId())
+          FCostKind(bill.Continuousinv_PriceId()), FBoughtValues(BoughtLineValues(bill))
     {
     }
 
@@ -171,10 +171,17 @@ private:
                 .Store_From_ID = line.Store_From_ID,
                 .Store_To_ID = line.Store_To_ID,
                 .costprice = AsStored(row.CostPrice()),
+                .Value = BoughtValue(line),
                 .Basis = {line.Unit_ID(), FBill.cur_id(), FBill.Cur_Equal(), line.ut_equal()},
                 .BType_iO = type.BType_iO,
                 .WorkasResturn = type.WorkasResturn,
                 .effect_avg = type.effect_avg};
+    }
+
+    std::optional<Extended> BoughtValue(const TDc_bill_detail& line) const
+    {
+        const auto found = FBoughtValues.find(&line);
+        return found != FBoughtValues.end() ? std::optional(found->second) : std::nullopt;
     }
 
     // Moves the stock, which also tells what the goods cost, and stores the row.
@@ -222,6 +229,7 @@ private:
     BillSaveRun& FRun;
     bool FContinuous;
     int FCostKind;
+    std::map<const TDc_bill_detail*, Extended> FBoughtValues;  // what the goods bought come into the stock at
 };
 
 void TBC_bill::WriteLines(BillSaveRun& run)

@@ -4,6 +4,7 @@
 #include "core/QorvanGlobalProcs.h"
 #include "documents/Bill.h"
 #include "documents/BillType.h"
+#include "documents/header/BillShares.h"
 #include "session/BC_Usersession.h"
 #include "session/Branch.h"
 #include "session/Dc_Functions.h"
@@ -91,7 +92,7 @@ private:
         Sql sql(R"(select bill.Bill_ID, Bill_Detail_ID, Process_Material_ID, Process_Id, Unit_ID, Ut_Equal, Amount,
                           Mat_Gift, Store_From_ID, Store_To_ID, mat_col, bd_colorid, bd_sizeid, bd_Sourceid,
                           bd_percentid, m_sn, {} as line_cc, bill_brid, bill.Cur_Id, bill.Cur_Equal, Movement_Date,
-                          costprice, costBuyprice, continuousinv_price, BType_iO, WorkasResturn, effect_avg,
+                          costprice, costBuyprice, continuousinv_price, bd_bookcost, BType_iO, WorkasResturn, effect_avg,
                           BType_continuousinv, BType_Has_Bond, BType_CostPrType, concat_ws('|', {}) as cost_group {}
                    from bill_detail
                    join bill on bill.Bill_ID = bill_detail.Bill_ID
@@ -129,23 +130,27 @@ private:
                                      ? FTransferCosts.value(line.LineId, row["costBuyprice"].AsFloat())
                                      : row["costprice"].AsFloat();
         const Extended quantity = line.IsTransfer && !FByStore ? 0 : Round(line.Quantity * line.Sign());
-        const Extended value = ownCost * line.Basis.Rate * line.Quantity / line.Basis.UnitFactor * line.Sign();
+        // Goods bought came in at what their purchase booked, which the line keeps.
+        const bool bought = type.Inpout == 1 && !type.WorkAsRetrunBill && !line.IsTransfer && line.Quantity != 0;
+        const Extended value = bought ? row["bd_bookcost"].AsFloat() * line.Sign()
+                                      : ownCost * line.Basis.Rate * line.Quantity / line.Basis.UnitFactor * line.Sign();
 
         const QString group = row["cost_group"].AsString();
+        std::optional<Extended> averaged;
         if (!FGroups.contains(group)) {
             if (FScope.CheckCancelFunc && FScope.CheckCancelFunc())
                 return false;
             FGroups[group] = Opening(line, movesAverage ? quantity : 0, movesAverage ? value : 0, !movesAverage);
         } else if (movesAverage) {
+            // As the line's save and its edit work it out, from the last cost as the balance rows keep it.
             CostAndAmount& held = FGroups[group];
-            const Extended after = Round(held.Amount + quantity);
-            held.Cost = held.Amount >= 0 && after != 0 ? (value + held.Amount * held.Cost) / after
-                                                       : value / SafeDivisor(quantity);
+            averaged = FStock.AverageWithReceipt(held, line.Basis, quantity, value);
+            held.Cost = Kept(*averaged, line.Basis);
         }
         CostAndAmount& held = FGroups[group];
         held.Amount = Round(held.Amount + quantity);
 
-        const Extended cost = Round(held.Cost * line.Basis.UnitFactor / line.Basis.Rate);
+        const Extended cost = averaged.value_or(Round(held.Cost * line.Basis.UnitFactor / line.Basis.Rate));
         if (FByStore && line.IsTransfer && !line.ArrivesByTransfer)
             FTransferCosts[line.LineId] = cost;
         if (TBC_bill::CheckIfBillMustCalcContinuousinv_Price(FSession, type))
@@ -165,7 +170,14 @@ private:
                                                                        .AddAmount = quantity,
                                                                        .AddAmountPrice = value,
                                                                        .GetLastCostIfNotExists = orLastCost});
-        return {before.Cost * line.Basis.Rate / line.Basis.UnitFactor, before.Amount};
+        return {Kept(before.Cost, line.Basis), before.Amount};
+    }
+
+    // A line's cost as the balance rows keep it for the lines after: of a base unit in the basic currency, from the
+    // cost as the line stores it, at the ten decimals of the row.
+    Extended Kept(Extended cost, const PriceBasis& basis) const
+    {
+        return AsStored(Round(AsStored(cost) * basis.Rate / basis.UnitFactor));
     }
 
     Extended InventoryPrice(const Movement& line, const BillCosting& type, Extended cost) const

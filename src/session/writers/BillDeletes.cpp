@@ -25,9 +25,11 @@ TQuery StockLines(Tu_session& session, const StockReversal& reversal)
                       line.bd_colorid, line.bd_sizeid, line.bd_Sourceid, line.bd_percentid,
                       if(line.bd_ccid = 0, bill.cc_id, line.bd_ccid) as cc_id, bill.bill_brid,
                       line.Amount + line.Mat_Gift as quantity, line.Statistics_Amount, line.costprice,
-                      bill.Cur_Equal, units.ut_equal
+                      bill.Cur_Equal, units.ut_equal, line.bd_bookcost,
+                      bill_type.BType_iO = 1 and bill_type.WorkasResturn <> 'Y' as bought
                from bill_detail line
                join bill on bill.Bill_ID = line.Bill_ID
+               join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
                left join units on units.ut_id = line.Unit_ID
                where {} {}
                order by line.Bill_Detail_ID)",
@@ -53,8 +55,10 @@ void ReverseMovement(Tu_session& session, const StockReversal& reversal, const R
         return;
 
     const Extended moved = direction * line["quantity"].AsFloat();
-    const Extended value =
-        line["costprice"].AsFloat() * line["Cur_Equal"].AsFloat() * moved / SafeDivisor(line["ut_equal"].AsFloat());
+    // Goods bought came in at what their purchase booked, which the line keeps.
+    const Extended value = line["bought"].AsBoolean() ? direction * line["bd_bookcost"].AsFloat()
+                                                      : line["costprice"].AsFloat() * line["Cur_Equal"].AsFloat() *
+                                                            moved / SafeDivisor(line["ut_equal"].AsFloat());
     BalanceMovement movement;
     movement.Key = KeyOf(line, store);
     // A return is counted on the side of what it returns: goods that come back lower the outgoing totals.

@@ -258,6 +258,10 @@ TEST_F(BillLineShares, TheStepGivesStoredBillsWhatTheirSavesWouldHaveStored)
         bills.back()->SetBillAdd(7);
         ASSERT_NE(bills.back()->BillDetialsInsurance(), 0);
     }
+    // Goods bought at costs of a third decimal, in dollars, come into the stock at the cent: 16.005 and 3.015 at 16.00
+    // and what the rounding leaves of 19.02.
+    bills.push_back(company.NewBill(PurchaseBill, supplier, {{oil, 3, 5.335}, {rice, 3, 1.005}}));
+    bills.back()->Setcur_id(dollar);
     QList<QList<StoredShare>> saved;
     for (Bill& bill : bills) {
         ASSERT_TRUE(bill->SaveData());
@@ -279,6 +283,8 @@ TEST_F(BillLineShares, TheStepGivesStoredBillsWhatTheirSavesWouldHaveStored)
 
     EXPECT_THAT(saved[4][0].Cost, IsAmount(9.2));
     EXPECT_THAT(saved[4][1].Cost, IsAmount(2.3));
+    EXPECT_THAT(saved.back()[0].Cost, IsAmount(16 * 3.75));
+    EXPECT_THAT(saved.back()[1].Cost, IsAmount(3.02 * 3.75));
     for (size_t index = 0; index < bills.size(); ++index) {
         SCOPED_TRACE(index);
         const QList<StoredShare> filled = Shares(*bills[index]);

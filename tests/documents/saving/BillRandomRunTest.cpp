@@ -336,6 +336,11 @@ protected:
                         .arg(double(row["Price"].AsFloat()), 0, 'f', 2)
                         .arg(double(row["bd_booknet"].AsFloat()), 0, 'f', 2)
                         .arg(double(row["bd_bookvat"].AsFloat()), 0, 'f', 2);
+        // And what each line cost, as it is stored.
+        for (const Row& line : Db.Query(Sql("select costBuyprice, bd_bookcost from bill_detail where Bill_ID = {} "
+                                            "order by Bill_Detail_ID",
+                                            bill.bill_id)))
+            text += QString(" cost %1 %2").arg(line[0].AsString(), line[1].AsString());
         file.write((text + '\n').toUtf8());
     }
 

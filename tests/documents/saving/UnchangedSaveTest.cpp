@@ -127,9 +127,9 @@ TEST_F(UnchangedSave, PurchasesAndSalesOfEveryKindWithTheirReturns)
     ExpectBillResavesChangeNothing(*purchaseReturn);
 }
 
-// Two tea at 20, then one at 63.333 in another currency: the average, 24.6636187241 at 3.7531, makes the item's last
-// cost 92.5650274334 of what the line keeps, as an edit of the bill works it out again; of the average before the
-// line kept it, it would be 92.5650274333, and the first edit would move it.
+// Two tea at 20, then one at 63.333 in another currency, which comes into the stock at the 63.33 that it booked: the
+// average, 24.6626187241 at 3.7531, makes the item's last cost 92.5612743334 of what the line keeps, as an edit of the
+// bill works it out again.
 TEST_F(UnchangedSave, APurchaseInAnotherCurrencyKeepsTheLastCostThatItsEditGives)
 {
     ASSERT_TRUE(Save(PurchaseBill, supplier, {{tea, 2, 20}}));
@@ -141,7 +141,7 @@ TEST_F(UnchangedSave, APurchaseInAnotherCurrencyKeepsTheLastCostThatItsEditGives
                                "where Bill_ID = {} and mat_id = {}",
                                bill->bill_id, tea.Id),
                            QString()),
-              "24.6636187241 92.5650274334");
+              "24.6626187241 92.5612743334");
     ExpectBillResavesChangeNothing(*bill);
 }
 
@@ -200,4 +200,23 @@ TEST_F(UnchangedSave, ReceiptsChequesAndVouchers)
         loaded.LoadPaper(cheque.pn_id);
         return loaded.SaveData();
     });
+}
+
+// The last cost is the latest receipt's as the stock keeps it: a sale in a third currency between the two purchases,
+// which stores that cost again at ten decimals of its own, and two lines of the purchase of one material, the second
+// going on from the first, cost the purchase on its first save as its edit does.
+TEST_F(UnchangedSave, AReceiptAfterASaleInAThirdCurrencyKeepsItsCost)
+{
+    const auto inCurrency = [&](int type, const TestClient& party, Extended rate, const QList<LineSpec>& lines) {
+        auto bill = company.NewBill(type, party);
+        bill->Setcur_id(company.AddCurrency({.Rate = rate}));
+        for (const LineSpec& line : lines)
+            company.AddLine(*bill, line);
+        EXPECT_TRUE(bill->SaveData());
+        return bill;
+    };
+    inCurrency(PurchaseBill, supplier, 1.0937L, {{tea, 3, 10.007}, {tea, 4, 18.797}});
+    inCurrency(SalesBill, client, 3.7531L, {{tea, 2, 20}});
+    const auto bill = inCurrency(PurchaseBill, supplier, 0.2713L, {{tea, 2, 5.123}, {tea, 1, 7.777}});
+    ExpectBillResavesChangeNothing(*bill);
 }
