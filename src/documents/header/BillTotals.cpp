@@ -701,9 +701,12 @@ void TBC_bill::FollowSalesOfStoredReturn()
     stored.Offsets = {RoundExt(FBillDiscount - ShareOfOrigins(Adjustment::Discount, base)),
                       RoundExt(FBillAdd - ShareOfOrigins(Adjustment::Addition, base))};
     // A value that is not the return's share but for the cent that each sale's rounding may leave, since the returns
-    // after it took their part, was typed or given otherwise, and stays as it stands, as on any other bill.
+    // after it took their part, was typed or given otherwise, and stays as it stands, as on any other bill. A sale that
+    // no other return took from leaves no such cent: there the share is exact.
     const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
-    const Extended leeway = cent * Extended(std::max<size_t>(1, FOriginParts.size())) + cent / 2;
+    const auto othersTook = std::ranges::count_if(FOriginParts, [](const OriginPart& part) { return part.Taken != 0; });
+    const Extended drifting = FOriginParts.empty() ? Extended(FOriginsTaken != 0) : Extended(othersTook);
+    const Extended leeway = cent * drifting + cent / 2;
     stored.Follows = {std::abs(stored.Offsets.first) < leeway, std::abs(stored.Offsets.second) < leeway};
     if (!stored.Follows.first && !stored.Follows.second) {
         FOriginParts.clear();
