@@ -90,6 +90,7 @@ void TBC_bill::Clear(const BillClearing& clearing)
     FOriginParts.clear();
     FOriginPercents = {};
     FStoredReturn.reset();
+    FStoredLines.reset();
     banklpayinfo->Clear();
     if (wholeHeader)
         ClearHeader(clearing.SetDefaults);

@@ -604,14 +604,23 @@ private:
         std::pair<bool, bool> Follows;  // the discount and the addition that its sales gave
     };
     std::optional<StoredReturn> FStoredReturn;
-    void FollowSalesOfStoredReturn();
+    // Its sales are looked up only when its lines first change: what it was stored with until then.
+    struct StoredLines
+    {
+        Extended Base = 0;
+        std::map<QString, Extended> Bases;  // of the lines taken from each bill
+    };
+    std::optional<StoredLines> FStoredLines;
+    std::map<QString, Extended> BasesByOrigin() const;
+    void FollowSalesOfStoredReturn(const StoredLines& stored);
     Extended ShareOfOrigins(const Adjustment& which, Extended base) const;
+    Extended ShareOfOrigins(const Adjustment& which, Extended base, const std::map<QString, Extended>& bases) const;
     OriginAdjustments KeepOriginAdjustments() const;
     Extended TakenOfOrigin(const OriginAdjustments& whole) const;
     void TakeShareOfOrigins(const OriginAdjustments& whole);
     Extended LinesBaseOf(const QString& origin) const;
     Extended LineBase(const TDc_bill_detail& line) const;
-    Extended ShareOfOriginParts(const Adjustment& which) const;
+    Extended ShareOfOriginParts(const Adjustment& which, const std::map<QString, Extended>& bases) const;
 };
 
 using TDc_bill = TBC_bill;

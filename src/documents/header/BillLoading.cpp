@@ -158,8 +158,10 @@ bool TBC_bill::LoadBill(int id, const BillLoading& asked)
     if (found && !loading.JustReload)
         RecallOfferOnTheTotal();
     ShowStoredPercents();
-    if (found && !loading.JustReload && loading.FillBillDetails)
-        FollowSalesOfStoredReturn();
+    if (found && !loading.JustReload && loading.FillBillDetails && bill_id != 0 && !FUsePos_bill &&
+        Bill_Orgin != BillOrigin::PosBill && bill_type->WorkasResturn && bill_type->IsInBill() &&
+        BillOriginList->Count() > 0)
+        FStoredLines = StoredLines{.Base = AdjustmentBase(), .Bases = BasesByOrigin()};
     return found;
 }
 

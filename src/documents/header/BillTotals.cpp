@@ -96,6 +96,9 @@ void TBC_bill::SettleLinesAndPostings()
 std::optional<Extended> TBC_bill::CalcLinesAndPostings()
 {
     const Extended linesTotal = SumLines();
+    // A stored return follows its sales from the first change of its lines.
+    if (FStoredLines && FStoredLines->Bases != BasesByOrigin())
+        FollowSalesOfStoredReturn(*std::exchange(FStoredLines, std::nullopt));
     // A bill that is not brief keeps its values when its lines change, as its postings and the bill opened again do: a
     // percentage that was typed while the totals were held back follows the value from then on.
     if (std::exchange(FLinesSum, linesTotal) != linesTotal && !bill_type->BType_briefbill) {
@@ -429,30 +432,42 @@ void TBC_bill::FollowPercent(const Adjustment& which, Extended base)
 // holds any offer on their total already.
 Extended TBC_bill::ShareOfOrigins(const Adjustment& which, Extended base) const
 {
+    return ShareOfOrigins(which, base, FOriginParts.empty() ? std::map<QString, Extended>() : BasesByOrigin());
+}
+
+Extended TBC_bill::ShareOfOrigins(const Adjustment& which, Extended base,
+                                  const std::map<QString, Extended>& bases) const
+{
     if (!FOriginParts.empty())
-        return ShareOfOriginParts(which);
+        return ShareOfOriginParts(which, bases);
     const Extended percent = which.IsDiscount ? FOriginPercents.first : FOriginPercents.second;
     return Round(percent * (FOriginsTaken + base) / 100) - Round(percent * FOriginsTaken / 100);
 }
 
+// What the lines taken from each bill give the base of the percents.
+std::map<QString, Extended> TBC_bill::BasesByOrigin() const
+{
+    std::map<QString, Extended> bases;
+    for (const auto& line : *bill_detailsList)
+        if (const Extended base = LineBase(*line); base != 0)
+            bases[line->bd_Ref_uuid()] += base;
+    return bases;
+}
+
 // Of several origins, each line carries what its own origin's percent gives, in the same way; a line that none of
 // them holds, their percent together.
-Extended TBC_bill::ShareOfOriginParts(const Adjustment& which) const
+Extended TBC_bill::ShareOfOriginParts(const Adjustment& which, const std::map<QString, Extended>& bases) const
 {
-    std::vector<Extended> bases(FOriginParts.size(), 0);
     Extended elsewhere = 0;
-    for (const auto& line : *bill_detailsList) {
-        const Extended base = LineBase(*line);
-        if (base == 0)
-            continue;
-        const auto part = std::ranges::find(FOriginParts, line->bd_Ref_uuid(), &OriginPart::Uuid);
-        (part == FOriginParts.end() ? elsewhere : bases[size_t(part - FOriginParts.begin())]) += base;
-    }
+    for (const auto& [origin, base] : bases)
+        if (std::ranges::find(FOriginParts, origin, &OriginPart::Uuid) == FOriginParts.end())
+            elsewhere += base;
     Extended value = 0;
-    for (size_t index = 0; index < FOriginParts.size(); ++index) {
-        const OriginPart& part = FOriginParts[index];
+    for (const OriginPart& part : FOriginParts) {
+        const auto found = bases.find(part.Uuid);
+        const Extended base = found == bases.end() ? 0 : found->second;
         const Extended percent = which.IsDiscount ? part.Percents.first : part.Percents.second;
-        value += Round(percent * (part.Taken + Round(bases[index])) / 100) - Round(percent * part.Taken / 100);
+        value += Round(percent * (part.Taken + Round(base)) / 100) - Round(percent * part.Taken / 100);
     }
     const Extended together = which.IsDiscount ? FOriginPercents.first : FOriginPercents.second;
     return value + Round(together * Round(elsewhere) / 100);
@@ -501,6 +516,7 @@ void TBC_bill::SetAdjustment(const Adjustment& which, Extended value)
         return;
     const KeptAdjustment kept = Keep(which);
     FAdjustmentsFollowOrigins = false;
+    FStoredLines.reset();
     {
         const CalcBracket bracket(*this);
         this->*which.SetAsPercent = this->*which.Held = false;
@@ -524,6 +540,7 @@ void TBC_bill::SetAdjustmentPercent(const Adjustment& which, Extended percent)
     }
     const KeptAdjustment kept = Keep(which);
     FAdjustmentsFollowOrigins = false;
+    FStoredLines.reset();
     Change(this->*which.Percent, percent, which.PercentEvent);
     // What was typed is what stands, not the percent that the bill was stored with.
     (which.IsDiscount ? FStoredPercents.first : FStoredPercents.second) = 0;
@@ -680,30 +697,34 @@ void TBC_bill::TakeShareOfOrigins(const OriginAdjustments& whole)
 // again. Its lines as stored keep what it was stored with; the cent by which that may differ from its share, where
 // returns after it took their part, stays with it, so that the returns of a sale go on adding up to its discount and
 // addition.
-void TBC_bill::FollowSalesOfStoredReturn()
+void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
 {
-    if (bill_id == 0 || FUsePos_bill || Bill_Orgin == BillOrigin::PosBill || !bill_type->WorkasResturn ||
-        !bill_type->IsInBill() || BillOriginList->Count() == 0)
-        return;
     // The sales as they stand now, with every return of them, this one too, taken from their lines.
     TBC_bill sales(FSession, bill_type->BType_ID);
     IntArray kept;
     if (!sales.LoadRef(BillOriginList->BillOriginList, kept) || !sales.FAdjustmentsFollowOrigins)
         return;
-    const Extended base = AdjustmentBase();
+    const Extended base = lines.Base;
+    const auto storedBaseOf = [&](const QString& origin) {
+        const auto found = lines.Bases.find(origin);
+        return found == lines.Bases.end() ? Extended(0) : Round(found->second);
+    };
     FOriginPercents = sales.FOriginPercents;
     FOriginsTaken = RoundExt(sales.FOriginsTaken - base);
     FOriginParts = sales.FOriginParts;
     for (OriginPart& part : FOriginParts)
-        part.Taken = RoundExt(part.Taken - LinesBaseOf(part.Uuid));
+        part.Taken = RoundExt(part.Taken - storedBaseOf(part.Uuid));
     StoredReturn stored{
         .Base = base, .Values = {FBillDiscount, FBillAdd}, .Percents = {FBillDiscountPercent, FBillAddPercent}};
-    stored.Offsets = {RoundExt(FBillDiscount - ShareOfOrigins(Adjustment::Discount, base)),
-                      RoundExt(FBillAdd - ShareOfOrigins(Adjustment::Addition, base))};
+    stored.Offsets = {RoundExt(FBillDiscount - ShareOfOrigins(Adjustment::Discount, base, lines.Bases)),
+                      RoundExt(FBillAdd - ShareOfOrigins(Adjustment::Addition, base, lines.Bases))};
     // A value that is not the return's share but for the cent that each sale's rounding may leave, since the returns
-    // after it took their part, was typed or given otherwise, and stays as it stands, as on any other bill.
+    // after it took their part, was typed or given otherwise, and stays as it stands, as on any other bill. A sale that
+    // no other return took from leaves no such cent: there the share is exact.
     const Extended cent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits());
-    const Extended leeway = cent * Extended(std::max<size_t>(1, FOriginParts.size())) + cent / 2;
+    const auto othersTook = std::ranges::count_if(FOriginParts, [](const OriginPart& part) { return part.Taken != 0; });
+    const Extended drifting = FOriginParts.empty() ? Extended(FOriginsTaken != 0) : Extended(othersTook);
+    const Extended leeway = cent * drifting + cent / 2;
     stored.Follows = {std::abs(stored.Offsets.first) < leeway, std::abs(stored.Offsets.second) < leeway};
     if (!stored.Follows.first && !stored.Follows.second) {
         FOriginParts.clear();

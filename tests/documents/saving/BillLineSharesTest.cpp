@@ -1089,6 +1089,43 @@ TEST_F(BillLineShares, SalesOfTwoCoversAreNotTakenBackTogether)
     EXPECT_THAT(company.Balance(client.Account), IsAmount(double(sales[1]->BillTotal())));
 }
 
+// A discount typed a cent off the return's share is typed too, where no other return of the sale leaves a cent of its
+// rounding to tell apart: 10 % of the two lines is 7.10, and 7.11 typed stays when a line is given up.
+TEST_F(BillLineShares, ADiscountTypedACentOffTheShareStaysWhenItsLinesChange)
+{
+    auto sale = company.NewBill(SalesBill, client, {{tea, 1, 35.5}, {oil, 1, 35.5}, {rice, 1, 35.5}});
+    sale->SetBillDiscountPercent(10);
+    ASSERT_TRUE(sale->SaveData());
+    auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+    back->bill_detailsList->Delete(&Line(*back, 2), true);
+    EXPECT_AMOUNT(back->BillDiscount(), 7.1);
+    back->SetBillDiscount(7.11);
+    ASSERT_TRUE(back->SaveData());
+
+    back = Load(*back);
+    EXPECT_AMOUNT(back->BillDiscount(), 7.11);
+    back->bill_detailsList->Delete(&Line(*back, 1), true);
+    EXPECT_AMOUNT(back->BillDiscount(), 7.11);
+}
+
+// A figure typed on a return opened again before its lines change stops it following its sales, as it stops a new
+// one: with 2 typed off, the rice given up leaves the 5 added as it stands.
+TEST_F(BillLineShares, AFigureTypedBeforeTheLinesChangeStopsTheReturnFollowingItsSales)
+{
+    auto sale = company.NewBill(SalesBill, client, {{tea, 1, 35.5}, {oil, 1, 35.5}, {rice, 1, 35.5}});
+    sale->SetBillDiscount(10);
+    sale->SetBillAdd(5);
+    ASSERT_TRUE(sale->SaveData());
+    auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+    ASSERT_TRUE(back->SaveData());
+
+    back = Load(*back);
+    back->SetBillDiscount(2);
+    back->bill_detailsList->Delete(&Line(*back, 2), true);
+    EXPECT_AMOUNT(back->BillDiscount(), 2);
+    EXPECT_AMOUNT(back->BillAdd(), 5);
+}
+
 // The return of an insured sale takes back the insurer's part with the client's: after it, neither owes anything.
 TEST_F(BillLineShares, TheReturnOfAnInsuredSaleTakesBackTheInsurersPart)
 {
