@@ -63,6 +63,37 @@ protected:
                             0.0L);
     }
 
+    // Sales to the client taken back from him, or purchases from the supplier given back to him.
+    struct Trade
+    {
+        int Origin, Return;
+        TestClient Party;
+    };
+    Trade TradeOf(bool bought) const
+    {
+        return bought ? Trade{PurchaseBill, PurchaseReturnBill, supplier} : Trade{SalesBill, SalesReturnBill, client};
+    }
+    // Once all is taken back, the party, the discount's, the addition's and the VAT's accounts hold nothing of the
+    // origins, and the goods' accounts of the origins and of their returns together nothing either; but for what the
+    // origins left untouched book.
+    void ExpectAllTakenBack(const TBC_bill& origin, const TBC_bill& back, const Trade& trade,
+                            const std::vector<const TBC_bill*>& untouched = {})
+    {
+        const auto left = [&](int account) {
+            Extended booked = 0;
+            for (const TBC_bill* bill : untouched)
+                booked += Booked(*bill, account);
+            return booked;
+        };
+        for (const int account :
+             {trade.Party.Account, origin.Bill_DisAcc_Acc(), origin.Bill_AddAcc_Acc(), origin.bill_type->BType_vat_Acc})
+            EXPECT_THAT(company.Balance(account), IsAmount(double(left(account)))) << "account " << account;
+        const int goods = origin.PackageAcc(), returned = back.PackageAcc();
+        EXPECT_THAT(company.Balance(goods) + (returned == goods ? 0 : company.Balance(returned)),
+                    IsAmount(double(left(goods))))
+            << "accounts " << goods << " and " << returned;
+    }
+
     const FixedClock Clock{DateTime::FromDate(2026, 6, 15).At(DateTime::FromTime(9, 0))};
     const TestMaterial tea = company.AddMaterial({.Name = "Tea", .VatPercent = 15});
     const TestMaterial cake = company.AddMaterial({.Name = "Cake", .VatPercent = 5});
@@ -718,6 +749,7 @@ struct OriginsCase
     QList<int> Sales;
     QList<ReturnOfOrigins> Returns;
     bool AllReturned;
+    bool Bought = false;  // purchases given back to the supplier
 };
 
 void PrintTo(const OriginsCase& which, std::ostream* out)
@@ -737,11 +769,12 @@ class ReturnOfSeveralSales : public BillLineShares, public testing::WithParamInt
 TEST_P(ReturnOfSeveralSales, EachLineCarriesItsOwnSalesDiscountAndAddition)
 {
     const OriginsCase& which = GetParam();
-    auto first = company.NewBill(SalesBill, client, {{tea, 1, 35.5}, {oil, 1, 35.5}, {rice, 1, 35.5}});
+    const Trade trade = TradeOf(which.Bought);
+    auto first = company.NewBill(trade.Origin, trade.Party, {{tea, 1, 35.5}, {oil, 1, 35.5}, {rice, 1, 35.5}});
     first->SetBillDiscount(10);
     first->SetBillAdd(5);
     ASSERT_TRUE(first->SaveData());
-    auto second = company.NewBill(SalesBill, client, {{tea, 2, 12.35}, {oil, 1, 7.15}});
+    auto second = company.NewBill(trade.Origin, trade.Party, {{tea, 2, 12.35}, {oil, 1, 7.15}});
     second->SetBillDiscountPercent(20);
     ASSERT_TRUE(second->SaveData());
     const std::array<const TBC_bill*, 2> sales{first.get(), second.get()};
@@ -749,7 +782,7 @@ TEST_P(ReturnOfSeveralSales, EachLineCarriesItsOwnSalesDiscountAndAddition)
     for (int step = 0; step < which.Returns.size(); ++step) {
         SCOPED_TRACE(step);
         const ReturnOfOrigins& wanted = which.Returns[step];
-        auto back = company.NewBill(SalesReturnBill, 0);
+        auto back = company.NewBill(trade.Return, 0);
         IntArray kept, origins;
         for (const int sale : which.Sales)
             origins << sales[size_t(sale)]->bill_id;
@@ -773,9 +806,10 @@ TEST_P(ReturnOfSeveralSales, EachLineCarriesItsOwnSalesDiscountAndAddition)
         const auto stored = Load(*back);
         EXPECT_AMOUNT(stored->BillDiscount(), double(wanted.Discount));
         EXPECT_AMOUNT(stored->BillAdd(), double(wanted.Addition));
-    }
-    if (which.AllReturned) {
-        EXPECT_THAT(company.Balance(client.Account), IsAmount(0));
+        if (which.AllReturned && step + 1 == which.Returns.size())
+            ExpectAllTakenBack(*first, *back, trade,
+                               which.Sales.contains(1) ? std::vector<const TBC_bill*>{}
+                                                       : std::vector<const TBC_bill*>{second.get()});
     }
 }
 
@@ -791,6 +825,17 @@ INSTANTIATE_TEST_SUITE_P(
         OriginsCase{"ALineOfEachThenTheRest",
                     {0, 1},
                     {{{{0, 0}, {1, 1}}, 4.76, 1.67}, {{{0, 1}, {0, 2}, {1, 0}}, 11.61, 3.33}},
+                    true},
+        // Given back to the supplier, a purchase's lines carry its discount and addition as a sale's do.
+        OriginsCase{"OneLineOfOnePurchaseThenTheRest",
+                    {0},
+                    {{{{0, 0}}, 3.33, 1.67}, {{{0, 1}, {0, 2}}, 6.67, 3.33}},
+                    true,
+                    true},
+        OriginsCase{"ALineOfEachPurchaseThenTheRest",
+                    {0, 1},
+                    {{{{0, 0}, {1, 1}}, 4.76, 1.67}, {{{0, 1}, {0, 2}, {1, 0}}, 11.61, 3.33}},
+                    true,
                     true}),
     [](const testing::TestParamInfo<OriginsCase>& info) { return info.param.Name; });
 
@@ -861,6 +906,7 @@ struct ReopenedCase
     QList<ReturnEdit> Edits;                    // to the first of them, opened again
     Extended Discount, Addition;                // that it then carries
     Extended RestDiscount, RestAddition;        // that the return of all that is left carries
+    bool Bought = false;                        // purchases given back to the supplier
 };
 
 void PrintTo(const ReopenedCase& which, std::ostream* out)
@@ -882,11 +928,12 @@ class ReopenedReturn : public BillLineShares, public testing::WithParamInterface
 TEST_P(ReopenedReturn, CarriesItsShareOfWhatIsLeftOfItsSales)
 {
     const ReopenedCase& which = GetParam();
-    auto first = company.NewBill(SalesBill, client, {{tea, 1, 35.5}, {oil, 1, 35.5}, {rice, 1, 35.5}});
+    const Trade trade = TradeOf(which.Bought);
+    auto first = company.NewBill(trade.Origin, trade.Party, {{tea, 1, 35.5}, {oil, 1, 35.5}, {rice, 1, 35.5}});
     first->SetBillDiscount(10);
     first->SetBillAdd(5);
     ASSERT_TRUE(first->SaveData());
-    auto second = company.NewBill(SalesBill, client, {{tea, 2, 12.35}, {oil, 1, 7.15}});
+    auto second = company.NewBill(trade.Origin, trade.Party, {{tea, 2, 12.35}, {oil, 1, 7.15}});
     second->SetBillDiscountPercent(20);
     ASSERT_TRUE(second->SaveData());
     const std::array<const TBC_bill*, 2> sales{first.get(), second.get()};
@@ -906,7 +953,7 @@ TEST_P(ReopenedReturn, CarriesItsShareOfWhatIsLeftOfItsSales)
 
     QList<int> returns;
     for (const QList<std::pair<int, int>>& lines : which.Returns) {
-        auto back = company.NewBill(SalesReturnBill, 0);
+        auto back = company.NewBill(trade.Return, 0);
         IntArray kept;
         ASSERT_TRUE(back->LoadRef(origins, kept));
         for (TDc_bill_detail* line : back->bill_detailsList->Items())
@@ -947,20 +994,18 @@ TEST_P(ReopenedReturn, CarriesItsShareOfWhatIsLeftOfItsSales)
     EXPECT_AMOUNT(Load(*back)->BillAdd(), double(which.Addition));
     savedUnchanged(*back);
 
-    auto rest = company.NewBill(SalesReturnBill, 0);
+    auto rest = company.NewBill(trade.Return, 0);
     IntArray kept;
     ASSERT_TRUE(rest->LoadRef(origins, kept));
     EXPECT_AMOUNT(rest->BillDiscount(), double(which.RestDiscount));
     EXPECT_AMOUNT(rest->BillAdd(), double(which.RestAddition));
     ASSERT_TRUE(rest->SaveData());
     // What is left on the accounts is the sale that nothing was returned of.
-    for (const int account : {client.Account, first->Bill_DisAcc_Acc(), first->Bill_AddAcc_Acc()}) {
-        Extended untouched = 0;
-        for (int sale = 0; sale < int(sales.size()); ++sale)
-            if (!which.Sales.contains(sale))
-                untouched += Booked(*sales[size_t(sale)], account);
-        EXPECT_THAT(company.Balance(account), IsAmount(double(untouched))) << "account " << account;
-    }
+    std::vector<const TBC_bill*> untouched;
+    for (int sale = 0; sale < int(sales.size()); ++sale)
+        if (!which.Sales.contains(sale))
+            untouched.push_back(sales[size_t(sale)]);
+    ExpectAllTakenBack(*first, *rest, trade, untouched);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -998,7 +1043,44 @@ INSTANTIATE_TEST_SUITE_P(
                      11.61,
                      3.33,
                      4.76,
-                     1.67}),
+                     1.67},
+        // Purchases given back to the supplier follow theirs in the same way.
+        ReopenedCase{"APurchaseReturnWithALineAdded",
+                     {0},
+                     {{{0, 0}}},
+                     {{ReturnEdit::Add, {0, 1}}},
+                     6.67,
+                     3.33,
+                     3.33,
+                     1.67,
+                     true},
+        ReopenedCase{"APurchaseReturnWithALineRemovedThenReturnedAgain",
+                     {0},
+                     {{{0, 0}, {0, 1}, {0, 2}}},
+                     {{ReturnEdit::Remove, {0, 2}}},
+                     6.67,
+                     3.33,
+                     3.33,
+                     1.67,
+                     true},
+        ReopenedCase{"AnEarlierPurchaseReturnChangedAfterALaterOne",
+                     {0},
+                     {{{0, 0}, {0, 1}}, {{0, 2}}},
+                     {{ReturnEdit::Remove, {0, 1}}},
+                     3.34,
+                     1.66,
+                     3.33,
+                     1.67,
+                     true},
+        ReopenedCase{"PurchaseReturnsOfTwoPurchases",
+                     {0, 1},
+                     {{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}}},
+                     {{ReturnEdit::Remove, {0, 2}}, {ReturnEdit::Remove, {1, 1}}},
+                     11.61,
+                     3.33,
+                     4.76,
+                     1.67,
+                     true}),
     [](const testing::TestParamInfo<ReopenedCase>& info) { return info.param.Name; });
 
 // A discount typed on a return is not its sale's: opened again with a line given up, the return keeps it as typed,
