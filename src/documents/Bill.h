@@ -613,6 +613,7 @@ private:
     std::optional<StoredLines> FStoredLines;
     std::map<QString, Extended> BasesByOrigin() const;
     void FollowSalesOfStoredReturn(const StoredLines& stored);
+    std::optional<std::pair<Extended, Extended>> CarriedByOtherReturns() const;
     Extended ShareOfOrigins(const Adjustment& which, Extended base) const;
     Extended ShareOfOrigins(const Adjustment& which, Extended base, const std::map<QString, Extended>& bases) const;
     OriginAdjustments KeepOriginAdjustments() const;

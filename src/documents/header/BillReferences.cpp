@@ -77,6 +77,32 @@ void TBC_bill::LoadReturn(int billId)
     TakeShareOfOrigins(whole);
 }
 
+// The discount and the addition that the other returns of this bill's origins carry, as each of them shows them; not
+// known where one of them was made of another bill as well.
+std::optional<std::pair<Extended, Extended>> TBC_bill::CarriedByOtherReturns() const
+{
+    const IdList origins(BillOriginList->BillOriginList);
+    const TQuery others = Connection().Query(
+        Sql(R"(select billref_subbillid, max(billref_orginbillid not in {}) as elsewhere
+               from {}
+               where billref_subbillid in (select billref_subbillid from {} where billref_orginbillid in {})
+                 and billref_subbillid <> {}
+               group by billref_subbillid)",
+            origins, BillOriginList->GetRefTableName(), BillOriginList->GetRefTableName(), origins, bill_id));
+    std::pair<Extended, Extended> carried;
+    for (const Row& row : others) {
+        const int id = row["billref_subbillid"].As<int>();
+        if (row["elsewhere"].AsInteger() != 0)
+            return std::nullopt;
+        TBC_bill other(FSession, FSession.StorFunctions->GetBillBillTypeId(id));
+        if (!other.LoadBill(id))
+            return std::nullopt;
+        carried.first += other.FBillDiscount;
+        carried.second += other.FBillAdd;
+    }
+    return carried;
+}
+
 // Loaded with all its origin's lines, the bill holds what is left of them: the bills made from it before took the rest.
 Extended TBC_bill::TakenOfOrigin(const OriginAdjustments& whole) const
 {

@@ -5,6 +5,7 @@
 #include <QScopeGuard>
 #include <algorithm>
 #include <map>
+#include <numeric>
 
 // The discount and the addition follow the same rules; this names the members of one of them.
 struct TBC_bill::Adjustment
@@ -725,7 +726,28 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
     const auto othersTook = std::ranges::count_if(FOriginParts, [](const OriginPart& part) { return part.Taken != 0; });
     const Extended drifting = FOriginParts.empty() ? Extended(FOriginsTaken != 0) : Extended(othersTook);
     const Extended leeway = cent * drifting + cent / 2;
-    stored.Follows = {std::abs(stored.Offsets.first) < leeway, std::abs(stored.Offsets.second) < leeway};
+    // Such a cent is left only where the others do not carry just what the sales' percents give on all that they took:
+    // where they do, a value a cent off this one's share was typed.
+    std::optional<std::optional<std::pair<Extended, Extended>>> carried;
+    const auto follows = [&](const Adjustment& which, Extended offset) {
+        if (std::abs(offset) < cent / 2 || std::abs(offset) >= leeway)
+            return std::abs(offset) < leeway;
+        if (!carried)
+            carried = CarriedByOtherReturns();
+        if (!*carried)
+            return true;
+        Extended given =
+            Round((which.IsDiscount ? FOriginPercents.first : FOriginPercents.second) * FOriginsTaken / 100);
+        if (!FOriginParts.empty())
+            given = std::accumulate(
+                FOriginParts.begin(), FOriginParts.end(), Extended(0), [&](Extended sum, const OriginPart& part) {
+                    return sum +
+                           Round((which.IsDiscount ? part.Percents.first : part.Percents.second) * part.Taken / 100);
+                });
+        return std::abs(given - (which.IsDiscount ? (*carried)->first : (*carried)->second)) >= cent / 2;
+    };
+    stored.Follows = {follows(Adjustment::Discount, stored.Offsets.first),
+                      follows(Adjustment::Addition, stored.Offsets.second)};
     if (!stored.Follows.first && !stored.Follows.second) {
         FOriginParts.clear();
         FOriginsTaken = 0;

@@ -1171,24 +1171,77 @@ TEST_F(BillLineShares, SalesOfTwoCoversAreNotTakenBackTogether)
     EXPECT_THAT(company.Balance(client.Account), IsAmount(double(sales[1]->BillTotal())));
 }
 
-// A discount typed a cent off the return's share is typed too, where no other return of the sale leaves a cent of its
-// rounding to tell apart: 10 % of the two lines is 7.10, and 7.11 typed stays when a line is given up.
-TEST_F(BillLineShares, ADiscountTypedACentOffTheShareStaysWhenItsLinesChange)
+namespace {
+
+// The sale's rice given back before the return of its tea and oil, after it, or not at all.
+struct CentOffCase
 {
-    auto sale = company.NewBill(SalesBill, client, {{tea, 1, 35.5}, {oil, 1, 35.5}, {rice, 1, 35.5}});
+    const char* Name;
+    enum
+    {
+        Never,
+        Before,
+        After
+    } RiceReturned;
+    bool Bought = false;  // a purchase given back to the supplier
+};
+
+void PrintTo(const CentOffCase& which, std::ostream* out)
+{
+    *out << which.Name;
+}
+
+class CentOffTheShare : public BillLineShares, public testing::WithParamInterface<CentOffCase>
+{
+};
+
+}  // namespace
+
+// A discount typed a cent off the return's share is typed too: 10 % of the tea and the oil is 7.10, and 7.11 typed
+// stays when a line is given up. Another return of the sale leaves a cent of its rounding only where it does not carry
+// just what the sale's percent gives on what it took; the rice's return carries its 3.55, so the cent is the user's.
+TEST_P(CentOffTheShare, ADiscountTypedACentOffTheShareStaysWhenItsLinesChange)
+{
+    const CentOffCase& which = GetParam();
+    const Trade trade = TradeOf(which.Bought);
+    auto sale = company.NewBill(trade.Origin, trade.Party, {{tea, 1, 35.5}, {oil, 1, 35.5}, {rice, 1, 35.5}});
     sale->SetBillDiscountPercent(10);
     ASSERT_TRUE(sale->SaveData());
-    auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
-    back->bill_detailsList->Delete(&Line(*back, 2), true);
+    const auto returnRice = [&] {
+        auto rice = company.NewReturn(trade.Return, sale->bill_id);
+        for (const int line : {1, 0})
+            if (rice->bill_detailsList->Count() > 1)
+                rice->bill_detailsList->Delete(&Line(*rice, line), true);
+        EXPECT_AMOUNT(rice->BillDiscount(), 3.55);
+        EXPECT_TRUE(rice->SaveData());
+    };
+    if (which.RiceReturned == CentOffCase::Before)
+        returnRice();
+    auto back = company.NewReturn(trade.Return, sale->bill_id);
+    if (which.RiceReturned != CentOffCase::Before)
+        back->bill_detailsList->Delete(&Line(*back, 2), true);
+    ASSERT_EQ(back->bill_detailsList->Count(), 2);
     EXPECT_AMOUNT(back->BillDiscount(), 7.1);
     back->SetBillDiscount(7.11);
     ASSERT_TRUE(back->SaveData());
+    if (which.RiceReturned == CentOffCase::After)
+        returnRice();
 
     back = Load(*back);
     EXPECT_AMOUNT(back->BillDiscount(), 7.11);
     back->bill_detailsList->Delete(&Line(*back, 1), true);
     EXPECT_AMOUNT(back->BillDiscount(), 7.11);
+    Answers = {true, true};
+    ASSERT_TRUE(back->SaveData());
+    EXPECT_AMOUNT(Load(*back)->BillDiscount(), 7.11);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, CentOffTheShare,
+                         testing::Values(CentOffCase{"NoOtherReturn", CentOffCase::Never},
+                                         CentOffCase{"AnotherReturnBefore", CentOffCase::Before},
+                                         CentOffCase{"AnotherReturnAfter", CentOffCase::After},
+                                         CentOffCase{"AnotherReturnToTheSupplierBefore", CentOffCase::Before, true}),
+                         [](const testing::TestParamInfo<CentOffCase>& info) { return info.param.Name; });
 
 // A figure typed on a return opened again before its lines change stops it following its sales, as it stops a new
 // one: with 2 typed off, the rice given up leaves the 5 added as it stands.
