@@ -89,12 +89,15 @@ protected:
         if (Chance(10))
             lines[Pick(lines.size())].Price = 0;
         if (kind < 2) {
+            FTyped = {};
             const auto bill = company.NewBill(PurchaseBill, supplier);
             if (Chance(15))
                 bill->Setcur_id(FDollar);
             for (const LineSpec& line : lines)
                 company.AddLine(*bill, line);
             bill->Setpay_type(Chance(30));
+            TypeOwnFigures(*bill);
+            ExpectValuesAndPercentsAgree(*bill, "written");
             Write(*bill, MainStore, 0);
         } else if (kind < 3) {
             const auto bill = company.NewBill(TransferBill, NoClient, lines);
@@ -102,7 +105,7 @@ protected:
             bill->SetStorId(back ? FVan : MainStore);
             bill->SetToStorId(back ? MainStore : FVan);
             Write(*bill, bill->StorId(), bill->ToStorId());
-        } else if (kind < 4 && !Sales().isEmpty()) {
+        } else if (kind < 4 && !Returnable().isEmpty()) {
             ReturnSome();
         } else {
             FTyped = {};
@@ -131,11 +134,11 @@ protected:
         }
     }
 
-    // The return of some of a sale, or of lines of several sales of one client, kind, currency and cover: some lines
-    // go, others are taken back in part.
+    // The return of some of a sale or a purchase, or of lines of several of one party, kind, currency and cover: some
+    // lines go, others are taken back in part.
     void ReturnSome()
     {
-        const QList<int> sales = Sales();
+        const QList<int> sales = Returnable();
         const auto origin = company.LoadBill(sales[Pick(sales.size())]);
         IntArray origins{origin->bill_id};
         if (origin->Client_ID() != 0 && Chance(40))
@@ -196,7 +199,7 @@ protected:
     {
         const auto bill = company.LoadBill(id);
         const Stored before = FBills[id];
-        const bool returned = before.Type == SalesReturnBill || IsReturnKind(before.Type);
+        const bool returned = before.Type == PurchaseReturnBill || IsReturnKind(before.Type);
         const int change = Pick(6);
         // The percents that the bill was stored with stand as typed ones.
         FTyped = {};
@@ -246,7 +249,11 @@ protected:
     {
         return std::ranges::any_of(FSaleKinds, [&](const SaleKind& kind) { return kind.Return == type; });
     }
-    const SaleKind& KindOf(int saleType) const { return *std::ranges::find(FSaleKinds, saleType, &SaleKind::Sale); }
+    SaleKind KindOf(int saleType) const
+    {
+        return saleType == PurchaseBill ? SaleKind{PurchaseBill, PurchaseReturnBill}
+                                        : *std::ranges::find(FSaleKinds, saleType, &SaleKind::Sale);
+    }
 
     // The discount, its percent, the addition and its percent, as the bill's fields show them.
     static std::array<double, 4> Shown(const TBC_bill& bill)
@@ -382,6 +389,16 @@ protected:
             if (IsSaleKind(bill->Type))
                 sales << bill.key();
         return sales;
+    }
+
+    // The sales, and the purchases that the supplier can be given back.
+    QList<int> Returnable() const
+    {
+        QList<int> bills = Sales();
+        for (auto bill = FBills.begin(); bill != FBills.end(); ++bill)
+            if (bill->Type == PurchaseBill)
+                bills << bill.key();
+        return bills;
     }
 
     void ExpectBooksRight(int step, const char* what)
