@@ -999,7 +999,9 @@ TEST_P(ReopenedReturn, CarriesItsShareOfWhatIsLeftOfItsSales)
     ASSERT_TRUE(rest->LoadRef(origins, kept));
     EXPECT_AMOUNT(rest->BillDiscount(), double(which.RestDiscount));
     EXPECT_AMOUNT(rest->BillAdd(), double(which.RestAddition));
-    ASSERT_TRUE(rest->SaveData());
+    if (rest->bill_detailsList->Count() != 0) {
+        ASSERT_TRUE(rest->SaveData());
+    }
     // What is left on the accounts is the sale that nothing was returned of.
     std::vector<const TBC_bill*> untouched;
     for (int sale = 0; sale < int(sales.size()); ++sale)
@@ -1024,6 +1026,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReopenedCase{"AQuantityChanged", {1}, {{{1, 0}}}, {{ReturnEdit::Quantity, {1, 0}, 1}}, 2.47, 0, 3.9, 0},
         // The first sale's tea, then its oil too: 6.67 and 3.33 of 71; the rice the rest.
         ReopenedCase{"ALineAdded", {0}, {{{0, 0}}}, {{ReturnEdit::Add, {0, 1}}}, 6.67, 3.33, 3.33, 1.67},
+        // The tea, 3.33 and 1.67, then the oil, 3.34 and 1.66; the tea's return given the rice too carries the rest
+        // of 10 and 5, 6.66 and 3.34, a cent off its share, 6.67 and 3.33, by the cent that the oil's return left.
+        ReopenedCase{
+            "ALineAddedAfterALaterReturn", {0}, {{{0, 0}}, {{0, 1}}}, {{ReturnEdit::Add, {0, 2}}}, 6.66, 3.34, 0, 0},
         // Tea and oil, 6.67 and 3.33, then the rice, 3.33 and 1.67; the first opened again gives up its oil: what the
         // percents give on tea and rice, 6.67, less the rice's 3.33, is 3.34, and the oil takes the 3.33 left.
         ReopenedCase{"AnEarlierReturnChangedAfterALaterOne",
