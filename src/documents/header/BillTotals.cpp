@@ -685,6 +685,9 @@ void TBC_bill::FollowSalesOfStoredReturn()
     if (bill_id == 0 || FUsePos_bill || Bill_Orgin == BillOrigin::PosBill || !bill_type->WorkasResturn ||
         !bill_type->IsInBill() || BillOriginList->Count() == 0)
         return;
+    // A return stored of sales that are no longer taken together, in two currencies, keeps what it was stored with.
+    if (OriginsNotTakenTogether(BillOriginList->BillOriginList) != Tag())
+        return;
     // The sales as they stand now, with every return of them, this one too, taken from their lines.
     TBC_bill sales(FSession, bill_type->BType_ID);
     IntArray kept;

@@ -1046,6 +1046,14 @@ TEST_F(BillLineShares, SalesInTwoCurrenciesAreNotTakenBackTogether)
     ASSERT_EQ(back->bill_detailsList->Count(), 2);
     ASSERT_TRUE(back->SaveData());
     EXPECT_THAT(company.Balance(client.Account), IsAmount(294));
+
+    // A return stored of sales in two currencies, before they were refused, still opens as it was stored.
+    Db.Execute(Sql("update bill set Cur_Id = {} where Bill_ID = {}", own->cur_id(), inDollars[1]->bill_id));
+    const Extended total = back->BillTotal();
+    auto stored = company.LoadBill(back->bill_id);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->bill_detailsList->Count(), 2);
+    EXPECT_AMOUNT(stored->BillTotal(), double(total));
 }
 
 // An insured sale and one that no insurer shares are not taken back as one return either: the return has one insurer,
