@@ -140,6 +140,21 @@ bool TBC_bill::FindMaterialRefList()
     for (const Row& row : found.Main)
         if (candidates.isEmpty() || bill_type->BType_refmultiref)
             candidates.Add(row["Bill_ID"].As<int>());
+    // Of bills that cannot be taken together, those in the bill's own currency and of its cover are taken.
+    if (OriginsNotTakenTogether(candidates) != Tag()) {
+        const Sql cover = SqlIf(bill_type->BType_ThereIsINsurance,
+                                Sql("and ifnull(bill_inscomp_id, 0) = {} and ifnull(bill_insclass_id, 0) = {}",
+                                    InsuranceInfo->inscomp_id, InsuranceInfo->ic_ID));
+        QSet<int> alike;
+        for (const Row& row : Connection().Query(Sql("select Bill_ID from {} where Bill_ID in {} and Cur_Id = {} {}",
+                                                     GetBillTb(false), candidates, FCur_Id, cover)))
+            alike << row["Bill_ID"].As<int>();
+        IdList taken;
+        for (int id : candidates)
+            if (alike.contains(id))
+                taken.Add(id);
+        candidates = taken;
+    }
 
     IntArray kept;
     if (!LoadRef(candidates, kept, {.AClearBillDetails = false, .JustCheckRef = true, .AGetAllOrginBills = true}))

@@ -1056,6 +1056,30 @@ TEST_F(BillLineShares, SalesInTwoCurrenciesAreNotTakenBackTogether)
     EXPECT_AMOUNT(stored->BillTotal(), double(total));
 }
 
+// A return that finds its sales by its items, as it is saved, takes those in its own currency: it is not refused for
+// sales in another one that it was never given.
+TEST_F(BillLineShares, AReturnLinkedByItsItemsTakesTheSalesInItsOwnCurrency)
+{
+    Db.Execute(Sql(R"(update bill_type set BType_RefAutoLink = 'Y', BType_refmultiref = 'Y', btype_refbills = {}
+                      where BType_ID = {})",
+                   IdList{SalesBill}.ToQuotedText(), SalesReturnBill));
+    auto inDollars = company.NewBill(SalesBill, client);
+    inDollars->Setcur_id(dollar);
+    company.AddLine(*inDollars, {oil, 2, 3});
+    ASSERT_TRUE(inDollars->SaveData());
+    std::array<Bill, 2> own;
+    for (Bill& sale : own) {
+        sale = company.NewBill(SalesBill, client, {{oil, 4, 24.5}});
+        ASSERT_TRUE(sale->SaveData());
+    }
+    auto back = company.NewBill(SalesReturnBill, client, {{oil, 1, 24.5}});
+    ASSERT_TRUE(back->SaveData());
+    EXPECT_EQ(back->cur_id(), own[0]->cur_id());
+    const IdList origins = Load(*back)->BillOriginList->BillOriginList;
+    EXPECT_FALSE(origins.isEmpty());
+    EXPECT_FALSE(origins.contains(inDollars->bill_id));
+}
+
 // An insured sale and one that no insurer shares are not taken back as one return either: the return has one insurer,
 // and the insured lines' part of it stood on no account: the voucher was out of balance by it, and no save stored it.
 // Insured sales of one cover are taken together, and leave neither the client nor the insurer owing anything.
