@@ -1052,6 +1052,38 @@ TEST_F(BillLineShares, SalesInTwoCurrenciesAreNotTakenBackTogether)
     ASSERT_EQ(back->bill_detailsList->Count(), 2);
     ASSERT_TRUE(back->SaveData());
     EXPECT_THAT(company.Balance(client.Account), IsAmount(294));
+
+    // A return stored of sales in two currencies, before they were refused, still opens as it was stored.
+    Db.Execute(Sql("update bill set Cur_Id = {} where Bill_ID = {}", own->cur_id(), inDollars[1]->bill_id));
+    const Extended total = back->BillTotal();
+    auto stored = company.LoadBill(back->bill_id);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->bill_detailsList->Count(), 2);
+    EXPECT_AMOUNT(stored->BillTotal(), double(total));
+}
+
+// A return that finds its sales by its items, as it is saved, takes those in its own currency: it is not refused for
+// sales in another one that it was never given.
+TEST_F(BillLineShares, AReturnLinkedByItsItemsTakesTheSalesInItsOwnCurrency)
+{
+    Db.Execute(Sql(R"(update bill_type set BType_RefAutoLink = 'Y', BType_refmultiref = 'Y', btype_refbills = {}
+                      where BType_ID = {})",
+                   IdList{SalesBill}.ToQuotedText(), SalesReturnBill));
+    auto inDollars = company.NewBill(SalesBill, client);
+    inDollars->Setcur_id(dollar);
+    company.AddLine(*inDollars, {oil, 2, 3});
+    ASSERT_TRUE(inDollars->SaveData());
+    std::array<Bill, 2> own;
+    for (Bill& sale : own) {
+        sale = company.NewBill(SalesBill, client, {{oil, 4, 24.5}});
+        ASSERT_TRUE(sale->SaveData());
+    }
+    auto back = company.NewBill(SalesReturnBill, client, {{oil, 1, 24.5}});
+    ASSERT_TRUE(back->SaveData());
+    EXPECT_EQ(back->cur_id(), own[0]->cur_id());
+    const IdList origins = Load(*back)->BillOriginList->BillOriginList;
+    EXPECT_FALSE(origins.isEmpty());
+    EXPECT_FALSE(origins.contains(inDollars->bill_id));
 }
 
 // An insured sale and one that no insurer shares are not taken back as one return either: the return has one insurer,
