@@ -1060,6 +1060,15 @@ TEST_F(BillLineShares, SalesInTwoCurrenciesAreNotTakenBackTogether)
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->bill_detailsList->Count(), 2);
     EXPECT_AMOUNT(stored->BillTotal(), double(total));
+    // Its lines change and it is saved again, as any bill is (its linked payment let go), and keeps both its sales.
+    Line(*stored, 0).SetAmount(1);
+    EXPECT_AMOUNT(stored->BillTotal(), double(total) * 3 / 4);
+    Answers = {true};
+    ASSERT_TRUE(stored->SaveData());
+    stored = Load(*stored);
+    EXPECT_THAT(stored->BillOriginList->BillOriginList,
+                testing::UnorderedElementsAre(inDollars[0]->bill_id, inDollars[1]->bill_id));
+    EXPECT_AMOUNT(stored->BillTotal(), double(total) * 3 / 4);
 }
 
 // A return that finds its sales by its items, as it is saved, takes those in its own currency: it is not refused for
