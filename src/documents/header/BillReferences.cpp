@@ -136,25 +136,32 @@ bool TBC_bill::FindMaterialRefList()
                                     .Lines = wanted,
                                     .OriginBills = bill_id != 0 ? BillOriginList->BillOldOriginList : IdList(),
                                     .OneRowPerBill = false});
-    IdList candidates;
-    for (const Row& row : found.Main)
-        if (candidates.isEmpty() || bill_type->BType_refmultiref)
-            candidates.Add(row["Bill_ID"].As<int>());
-    // Of bills that cannot be taken together, those in the bill's own currency and of its cover are taken.
-    if (OriginsNotTakenTogether(candidates) != Tag()) {
-        const Sql cover = SqlIf(bill_type->BType_ThereIsINsurance,
-                                Sql("and ifnull(bill_inscomp_id, 0) = {} and ifnull(bill_insclass_id, 0) = {}",
-                                    InsuranceInfo->inscomp_id, InsuranceInfo->ic_ID));
-        QSet<int> alike;
+    // The bill keeps the prices typed on its lines, in its own currency, and takes its origins' header: of the bills
+    // found, those in its own currency are taken, else it would give back what was sold in one currency in the other.
+    // Of bills that still cannot be taken together, those of its own cover.
+    const auto alike = [this](const IdList& ids, bool ofCover) {
+        if (ids.isEmpty())
+            return IdList();
+        const Sql cover = SqlIf(ofCover, Sql("and ifnull(bill_inscomp_id, 0) = {} and ifnull(bill_insclass_id, 0) = {}",
+                                             InsuranceInfo->inscomp_id, InsuranceInfo->ic_ID));
+        QSet<int> kept;
         for (const Row& row : Connection().Query(Sql("select Bill_ID from {} where Bill_ID in {} and Cur_Id = {} {}",
-                                                     GetBillTb(false), candidates, FCur_Id, cover)))
-            alike << row["Bill_ID"].As<int>();
+                                                     GetBillTb(false), ids, FCur_Id, cover)))
+            kept << row["Bill_ID"].As<int>();
         IdList taken;
-        for (int id : candidates)
-            if (alike.contains(id))
+        for (int id : ids)
+            if (kept.contains(id))
                 taken.Add(id);
-        candidates = taken;
-    }
+        return taken;
+    };
+    IdList holding;
+    for (const Row& row : found.Main)
+        holding.Add(row["Bill_ID"].As<int>());
+    IdList candidates = alike(holding, false);
+    if (!bill_type->BType_refmultiref && candidates.size() > 1)
+        candidates = IdList{candidates.first()};
+    if (OriginsNotTakenTogether(candidates) != Tag())
+        candidates = alike(candidates, bill_type->BType_ThereIsINsurance);
 
     IntArray kept;
     if (!LoadRef(candidates, kept, {.AClearBillDetails = false, .JustCheckRef = true, .AGetAllOrginBills = true}))

@@ -1095,6 +1095,31 @@ TEST_F(BillLineShares, AReturnLinkedByItsItemsTakesTheSalesInItsOwnCurrency)
     EXPECT_FALSE(origins.contains(inDollars->bill_id));
 }
 
+// Nor does it take a sale in another currency alone: it would take the sale's currency for the prices typed on its
+// lines, and refund oil sold at 3 dollars as 24.50 dollars (91.88). It stays in its own currency, at its prices.
+TEST_F(BillLineShares, AReturnLinkedByItsItemsTakesNoSaleInAnotherCurrency)
+{
+    auto inDollars = company.NewBill(SalesBill, client);
+    inDollars->Setcur_id(dollar);
+    company.AddLine(*inDollars, {oil, 2, 3});
+    ASSERT_TRUE(inDollars->SaveData());
+    for (const char* several : {"N", "Y"}) {
+        SCOPED_TRACE(several);
+        Db.Execute(Sql(R"(update bill_type set BType_RefAutoLink = 'Y', BType_refmultiref = {}, btype_refbills = {}
+                          where BType_ID = {})",
+                       QString(several), IdList{SalesBill}.ToQuotedText(), SalesReturnBill));
+        const double before = double(company.Balance(client.Account));
+        auto back = company.NewBill(SalesReturnBill, client, {{oil, 1, 24.5}});
+        const int own = back->cur_id();
+        ASSERT_TRUE(back->SaveData());
+        const auto stored = Load(*back);
+        EXPECT_EQ(stored->cur_id(), own);
+        EXPECT_EQ(stored->BillOriginList->Count(), 0);
+        EXPECT_AMOUNT(stored->BillTotal(), 24.5);
+        EXPECT_THAT(company.Balance(client.Account), IsAmount(before - 24.5));
+    }
+}
+
 // An insured sale and one that no insurer shares are not taken back as one return either: the return has one insurer,
 // and the insured lines' part of it stood on no account: the voucher was out of balance by it, and no save stored it.
 // Insured sales of one cover are taken together, and leave neither the client nor the insurer owing anything.
