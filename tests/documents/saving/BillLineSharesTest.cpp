@@ -1153,6 +1153,19 @@ TEST_F(BillLineShares, SalesOfTwoCoversAreNotTakenBackTogether)
     ASSERT_TRUE(back->SaveData());
     EXPECT_THAT(company.Balance(14), IsAmount(0));
     EXPECT_THAT(company.Balance(client.Account), IsAmount(double(sales[1]->BillTotal())));
+
+    // A return without an insurer that finds its sales by its items, as it is saved, takes those without one: the 4 oil
+    // of the two sales that have 3 each.
+    Db.Execute(Sql(R"(update bill_type set BType_RefAutoLink = 'Y', BType_refmultiref = 'Y', btype_refbills = {}
+                      where BType_ID = {})",
+                   IdList{SalesBill}.ToQuotedText(), SalesReturnBill));
+    const std::array<Bill, 2> more{sale(true), sale(false)};
+    auto found = company.NewBill(SalesReturnBill, client, {{oil, 4, 15.5}});
+    ASSERT_TRUE(found->SaveData());
+    const auto stored = Load(*found);
+    EXPECT_THAT(stored->BillOriginList->BillOriginList,
+                testing::UnorderedElementsAre(sales[1]->bill_id, more[1]->bill_id));
+    EXPECT_EQ(stored->InsuranceInfo->ic_ID, 0);
 }
 
 // A discount typed a cent off the return's share is typed too, where no other return of the sale leaves a cent of its
