@@ -1166,6 +1166,15 @@ TEST_F(BillLineShares, SalesOfTwoCoversAreNotTakenBackTogether)
     EXPECT_THAT(stored->BillOriginList->BillOriginList,
                 testing::UnorderedElementsAre(sales[1]->bill_id, more[1]->bill_id));
     EXPECT_EQ(stored->InsuranceInfo->ic_ID, 0);
+
+    // A return stored of sales of two covers, before they were refused together, changes and is saved as it stands.
+    Db.Execute(Sql("update bill set bill_inscomp_id = 0, bill_insclass_id = 0 where Bill_ID = {}", sales[2]->bill_id));
+    auto before = Load(*back);
+    Line(*before, 0).SetAmount(2);
+    Answers = {true, true};
+    ASSERT_TRUE(before->SaveData());
+    EXPECT_THAT(Load(*back)->BillOriginList->BillOriginList,
+                testing::UnorderedElementsAre(sales[0]->bill_id, sales[2]->bill_id));
 }
 
 // A discount typed a cent off the return's share is typed too, where no other return of the sale leaves a cent of its
