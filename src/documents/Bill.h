@@ -280,6 +280,8 @@ public:
     bool CheckLoadNetPrice(bool justLoad, bool fillForRefrence) const;
     // False when the bill already has just these origins. `keptBills` receives those that still have open quantities.
     bool LoadRef(IntArray references, IntArray& keptBills, const ReferenceLoading& loading = {});
+    // Why these bills cannot be taken as the origins of one bill, or Tag() where they can.
+    Tag OriginsNotTakenTogether(const IntArray& references, bool fromPointOfSale = false) const;
     void LoadReturn(int billId);
     bool FindMaterialRefList();
     bool MatchWithOrgin() const;

@@ -141,13 +141,9 @@ public:
 
     // SQL for a bill line's price and cost, 0 where this user may not see it.
     Sql CorrectPricePrivilage(const PriceExpression& price = {}) const;
-    // 1 where the user may see the line's price, else 0: a line's value is shown with its price, whatever the price.
-    Sql PriceSeen(const PriceExpression& price = {}) const;
     Sql CorrectCostPricePrivilage(const CostPriceExpression& cost = {}) const;
 
 private:
-    // The value where this user may see the price of a line of that type, else 0.
-    Sql MaskedPrice(const Sql& value, const Sql& type) const;
     void WriteRow(bool isUpdate);
     bool HasRecords() const;
     // What SaveData stores: the loaded digest while the password is left as loaded, else the digest of the new one.

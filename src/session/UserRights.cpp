@@ -158,21 +158,12 @@ Sql TBC_user::CorrectPricePrivilage(const PriceExpression& price) const
         const Sql changes("(-MatDiscount + MatAdd - MatDiscount2{})", vat);
         value = Sql("({} + {})", value, price.GetRowTotal ? changes : Sql("{} / {}", changes, quantity));
     }
-    if (!price.IgnorPricePrivilage)
-        value = MaskedPrice(value, type);
+    if (!price.IgnorPricePrivilage) {
+        const Sql salesOnly = SalesOnly(Sql("{}.BType_iO", type), Sql("{}.WorkasResturn", type));
+        value = Masked(value, Sql("{}.per_level", type), per_level,
+                       SqlIf(!Check_privileges(Privilege::ShowCostPrices), salesOnly));
+    }
     return price.addas ? Sql("{} as Price", value) : value;
-}
-
-Sql TBC_user::PriceSeen(const PriceExpression& price) const
-{
-    return price.IgnorPricePrivilage ? Sql("1") : MaskedPrice("1", price.BtypeTbl);
-}
-
-Sql TBC_user::MaskedPrice(const Sql& value, const Sql& type) const
-{
-    const Sql salesOnly = SalesOnly(Sql("{}.BType_iO", type), Sql("{}.WorkasResturn", type));
-    return Masked(value, Sql("{}.per_level", type), per_level,
-                  SqlIf(!Check_privileges(Privilege::ShowCostPrices), salesOnly));
 }
 
 Sql TBC_user::CorrectCostPricePrivilage(const CostPriceExpression& cost) const

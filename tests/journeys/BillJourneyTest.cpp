@@ -1141,6 +1141,55 @@ TEST_F(BillJourney, ABillIsMadeFromARecentReference)
     });
 }
 
+// A bill in dollars is not taken beside one in the company's currency: the message says why in the screen's
+// language, and the bill keeps the one taken before, its lines, and can still be saved from it.
+TEST_F(BillJourney, ABillInAnotherCurrencyIsNotTakenBesideTheOnesTakenAndTheyStay)
+{
+    Db.Execute(
+        R"(update bill_type set BType_ref_show = 'Y', btype_refbills = '"1"', BType_refOrginvalidationDays = 30,
+                                BType_refmultiref = 'Y'
+           where BType_ID = 1)");
+    const int dollar = company.AddCurrency({.Name = "Dollar", .Rate = 4});
+    for (const bool inArabic : {false, true}) {
+        SCOPED_TRACE(inArabic ? "Arabic" : "English");
+        app.SelectLanguage(inArabic ? 0 : 1);
+        VisitNextClient();
+        const int client = app.Visit->FClient->Client_ID;
+        auto own = company.NewSale(client, {{Oil500, 4, 12.50}});
+        own->SaveData();
+        auto inDollars = company.NewBill(Template::SalesBill, client);
+        inDollars->Setcur_id(dollar);
+        company.AddLine(*inDollars, {Oil1000, 2, 6});
+        inDollars->SaveData();
+        int saved = 0;
+        WithSalesBill([&](TFBill& editor) {
+            auto& reference = Ui::Find<TQVEdit>(editor, "FindRefrense");
+            Ui::Fill(reference, QString::number(own->bill_tid()));
+            Ui::Press(reference, Qt::Key_Return);
+            ASSERT_EQ(Lines(editor).DataRowsCount(), 1);
+            AnswerNextDialog(Ui::Message(session.Text(7306_tag), [&](QDialog& message) {
+                Ui::Screenshot(message, QString("bill-two-currencies-%1").arg(inArabic ? "ar" : "en"));
+                Ui::Tap(message, "BtnOk");
+            }));
+            Ui::Fill(reference, QString::number(inDollars->bill_tid()));
+            Ui::Press(reference, Qt::Key_Return);
+            EXPECT_EQ(Lines(editor).DataRowsCount(), 1);
+            EXPECT_EQ(editor.Bill().BillOriginList->BillOriginList, IntArray{own->bill_id});
+            EXPECT_NE(editor.Bill().cur_id(), dollar);
+            Ui::Screenshot(editor, QString("bill-two-currencies-after-%1").arg(inArabic ? "ar" : "en"));
+            Ui::Tap(editor, "BtnSaveBill");
+            saved = editor.Bill().bill_id;
+        });
+        ASSERT_NE(saved, 0);
+        EXPECT_EQ(Db.RunSelect(Sql("select group_concat(billref_orginbillid) from bill_references"
+                                   " where billref_subbillid = {}",
+                                   saved),
+                               QString()),
+                  QString::number(own->bill_id));
+    }
+    ExpectSoundBooks(Db);
+}
+
 // A line's unit, colour and serial number are chosen from lists, and the bill keeps what was chosen.
 TEST_F(BillJourney, ALinesUnitColourAndSerialAreChosenFromTheirLists)
 {

@@ -431,4 +431,11 @@ TEST_F(ItemStatistics, ALineAtNoPriceShowsWhatItsBillBookedForIt)
 
     LoginAs(company.AddUser({.Denied = {Privilege::ShowCostPrices}}));
     EXPECT_THAT(shown(), ElementsAre(Pair("header", 2), Pair("line", 2)));
+    EXPECT_EQ(Of(Run(685), "Salt", "NetSellpr"), 2);
+
+    // A user below the sales type's level sees no price of it, and so neither what it booked, in either report.
+    Db.Execute(Sql("update bill_type set per_level = 5 where BType_ID = {}", Template::SalesBill));
+    LoginAs(company.AddUser({.Level = 4}));
+    EXPECT_THAT(shown(), ElementsAre(Pair("header", 24), Pair("line", 0)));
+    EXPECT_EQ(Of(Run(685), "Salt", "NetSellpr"), 0);
 }

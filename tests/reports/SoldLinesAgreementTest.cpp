@@ -647,4 +647,19 @@ TEST_P(SoldLines, WithoutTheGiftsAndTheGiftsAloneAddUpToTheBookedSales)
         const auto gifts = giftsOnly.find(bill);
         EXPECT_NEAR(value + (gifts == giftsOnly.end() ? 0 : gifts->second), booked(bill), 1e-6);
     }
+    // Whatever the grouping and the currency, each part's total is the sum of its rows, and the two parts the whole.
+    for (const ControlValues& currency : {ControlValues{}, ControlValues{{"Frm_Currency", Dollar}}}) {
+        for (int key = SalesGrouping::Material; key <= SalesGrouping::Bill; ++key) {
+            SCOPED_TRACE(testing::Message() << key << (currency.isEmpty() ? "" : " in dollars"));
+            const auto run = [&](int gifts) {
+                return Run(509, Sold() + currency +
+                                    ControlValues{{"ch_GroupBy", QString::number(key)}, {"Cb_GiftMat", gifts}});
+            };
+            const ReportAnswer all = run(0), sold = run(1), given = run(2);
+            for (const ReportAnswer* part : {&all, &sold, &given})
+                EXPECT_EQ(part->Total("total"), Shown(*part, "netPrice"));
+            ASSERT_TRUE(all.Total("total") && sold.Total("total") && given.Total("total"));
+            EXPECT_NEAR(*sold.Total("total") + *given.Total("total"), *all.Total("total"), 1e-6);
+        }
+    }
 }

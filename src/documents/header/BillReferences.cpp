@@ -13,23 +13,30 @@ void AppendSubBills(QList<SubBill>& bills, const TQuery& rows)
 
 }  // namespace
 
+// The lines keep their origins' prices as they stand, and the bill has one insurer: bills in two currencies, or of two
+// insurers' covers, cannot be taken as one. The text that says why, or none where they can.
+Tag TBC_bill::OriginsNotTakenTogether(const IntArray& references, bool fromPointOfSale) const
+{
+    if (references.size() < 2)
+        return Tag();
+    const TQuery kinds = Connection().Query(
+        Sql(R"(select count(distinct Cur_Id), count(distinct ifnull(bill_inscomp_id, 0), ifnull(bill_insclass_id, 0))
+                   from {}
+                   where Bill_ID in {})",
+            GetBillTb(fromPointOfSale), IdList(references)));
+    if (kinds[0].AsInteger() > 1)
+        return 7306_tag;
+    if (bill_type->BType_ThereIsINsurance && kinds[1].AsInteger() > 1)
+        return 7307_tag;
+    return Tag();
+}
+
 bool TBC_bill::LoadRef(IntArray references, IntArray& keptBills, const ReferenceLoading& loading)
 {
     if (BillOriginList->CheckIfOriginMatchList(references))
         return false;
-    // The lines keep their origins' prices as they stand, and the bill has one insurer: bills in two currencies, or
-    // of two insurers' covers, cannot be taken as one.
-    if (references.size() > 1) {
-        const TQuery kinds = Connection().Query(Sql(
-            R"(select count(distinct Cur_Id), count(distinct ifnull(bill_inscomp_id, 0), ifnull(bill_insclass_id, 0))
-                   from {}
-                   where Bill_ID in {})",
-            GetBillTb(loading.ALoadFromPOsBill), IdList(references)));
-        if (kinds[0].AsInteger() > 1)
-            FSession.Refuse(1389, 7306_tag);
-        if (bill_type->BType_ThereIsINsurance && kinds[1].AsInteger() > 1)
-            FSession.Refuse(1390, 7307_tag);
-    }
+    if (const Tag refused = OriginsNotTakenTogether(references, loading.ALoadFromPOsBill); refused != Tag())
+        FSession.Refuse(refused == 7306_tag ? 1389 : 1390, refused);
     BillOriginList->clearOrgins();
     for (int id : references)
         BillOriginList->Add(id);
@@ -155,10 +162,32 @@ bool TBC_bill::FindMaterialRefList()
                                     .Lines = wanted,
                                     .OriginBills = bill_id != 0 ? BillOriginList->BillOldOriginList : IdList(),
                                     .OneRowPerBill = false});
-    IdList candidates;
+    // The bill keeps the prices typed on its lines, in its own currency, and takes its origins' header: of the bills
+    // found, those in its own currency are taken, else it would give back what was sold in one currency in the other.
+    // Of bills that still cannot be taken together, those of its own cover.
+    const auto alike = [this](const IdList& ids, bool ofCover) {
+        if (ids.isEmpty())
+            return IdList();
+        const Sql cover = SqlIf(ofCover, Sql("and ifnull(bill_inscomp_id, 0) = {} and ifnull(bill_insclass_id, 0) = {}",
+                                             InsuranceInfo->inscomp_id, InsuranceInfo->ic_ID));
+        QSet<int> kept;
+        for (const Row& row : Connection().Query(Sql("select Bill_ID from {} where Bill_ID in {} and Cur_Id = {} {}",
+                                                     GetBillTb(false), ids, FCur_Id, cover)))
+            kept << row["Bill_ID"].As<int>();
+        IdList taken;
+        for (int id : ids)
+            if (kept.contains(id))
+                taken.Add(id);
+        return taken;
+    };
+    IdList holding;
     for (const Row& row : found.Main)
-        if (candidates.isEmpty() || bill_type->BType_refmultiref)
-            candidates.Add(row["Bill_ID"].As<int>());
+        holding.Add(row["Bill_ID"].As<int>());
+    IdList candidates = alike(holding, false);
+    if (!bill_type->BType_refmultiref && candidates.size() > 1)
+        candidates = IdList{candidates.first()};
+    if (OriginsNotTakenTogether(candidates) != Tag())
+        candidates = alike(candidates, bill_type->BType_ThereIsINsurance);
 
     IntArray kept;
     if (!LoadRef(candidates, kept, {.AClearBillDetails = false, .JustCheckRef = true, .AGetAllOrginBills = true}))

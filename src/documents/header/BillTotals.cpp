@@ -700,6 +700,10 @@ void TBC_bill::TakeShareOfOrigins(const OriginAdjustments& whole)
 // addition.
 void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
 {
+    // A return stored of sales that are no longer taken together, in two currencies or of two covers, keeps what it was
+    // stored with.
+    if (OriginsNotTakenTogether(BillOriginList->BillOriginList) != Tag())
+        return;
     // The sales as they stand now, with every return of them, this one too, taken from their lines.
     TBC_bill sales(FSession, bill_type->BType_ID);
     IntArray kept;

@@ -135,8 +135,9 @@ Sql DetailRows(const ReportValues& values)
     const Sql price = session.user->CorrectPricePrivilage();
     const Sql amount = "(bill_detail.Amount / units.Ut_Equal)";
     // A line's value is what its bill booked for it, after its share of the bill's discount, addition and rounding,
-    // at the cent; its discount is its own, a percent of its price times its quantity.
-    const Sql value("if({} = 0, 0, {})", session.user->PriceSeen(), BookedNet(session, ReportCurrency()));
+    // at the cent, whatever its price, and 0 where the user may not see its price, as the price is; its discount is its
+    // own, a percent of its price times its quantity.
+    const Sql value = BookedNet(session, ReportCurrency());
     const Sql gross("({} * {})", price, amount);
     const Sql discount("if({} = 0, 0, bill_detail.MatDiscount + bill_detail.MatDiscount2)", price);
     const Sql units = "join units on units.Ut_Id = bill_detail.Unit_ID";

@@ -1140,6 +1140,72 @@ TEST_F(BillLineShares, SalesInTwoCurrenciesAreNotTakenBackTogether)
     ASSERT_EQ(back->bill_detailsList->Count(), 2);
     ASSERT_TRUE(back->SaveData());
     EXPECT_THAT(company.Balance(client.Account), IsAmount(294));
+
+    // A return stored of sales in two currencies, before they were refused, still opens as it was stored.
+    Db.Execute(Sql("update bill set Cur_Id = {} where Bill_ID = {}", own->cur_id(), inDollars[1]->bill_id));
+    const Extended total = back->BillTotal();
+    auto stored = company.LoadBill(back->bill_id);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->bill_detailsList->Count(), 2);
+    EXPECT_AMOUNT(stored->BillTotal(), double(total));
+    // Its lines change and it is saved again, as any bill is (its linked payment let go), and keeps both its sales.
+    Line(*stored, 0).SetAmount(1);
+    EXPECT_AMOUNT(stored->BillTotal(), double(total) * 3 / 4);
+    Answers = {true};
+    ASSERT_TRUE(stored->SaveData());
+    stored = Load(*stored);
+    EXPECT_THAT(stored->BillOriginList->BillOriginList,
+                testing::UnorderedElementsAre(inDollars[0]->bill_id, inDollars[1]->bill_id));
+    EXPECT_AMOUNT(stored->BillTotal(), double(total) * 3 / 4);
+}
+
+// A return that finds its sales by its items, as it is saved, takes those in its own currency: it is not refused for
+// sales in another one that it was never given.
+TEST_F(BillLineShares, AReturnLinkedByItsItemsTakesTheSalesInItsOwnCurrency)
+{
+    Db.Execute(Sql(R"(update bill_type set BType_RefAutoLink = 'Y', BType_refmultiref = 'Y', btype_refbills = {}
+                      where BType_ID = {})",
+                   IdList{SalesBill}.ToQuotedText(), SalesReturnBill));
+    auto inDollars = company.NewBill(SalesBill, client);
+    inDollars->Setcur_id(dollar);
+    company.AddLine(*inDollars, {oil, 2, 3});
+    ASSERT_TRUE(inDollars->SaveData());
+    std::array<Bill, 2> own;
+    for (Bill& sale : own) {
+        sale = company.NewBill(SalesBill, client, {{oil, 4, 24.5}});
+        ASSERT_TRUE(sale->SaveData());
+    }
+    auto back = company.NewBill(SalesReturnBill, client, {{oil, 1, 24.5}});
+    ASSERT_TRUE(back->SaveData());
+    EXPECT_EQ(back->cur_id(), own[0]->cur_id());
+    const IdList origins = Load(*back)->BillOriginList->BillOriginList;
+    EXPECT_FALSE(origins.isEmpty());
+    EXPECT_FALSE(origins.contains(inDollars->bill_id));
+}
+
+// Nor does it take a sale in another currency alone: it would take the sale's currency for the prices typed on its
+// lines, and refund oil sold at 3 dollars as 24.50 dollars (91.88). It stays in its own currency, at its prices.
+TEST_F(BillLineShares, AReturnLinkedByItsItemsTakesNoSaleInAnotherCurrency)
+{
+    auto inDollars = company.NewBill(SalesBill, client);
+    inDollars->Setcur_id(dollar);
+    company.AddLine(*inDollars, {oil, 2, 3});
+    ASSERT_TRUE(inDollars->SaveData());
+    for (const char* several : {"N", "Y"}) {
+        SCOPED_TRACE(several);
+        Db.Execute(Sql(R"(update bill_type set BType_RefAutoLink = 'Y', BType_refmultiref = {}, btype_refbills = {}
+                          where BType_ID = {})",
+                       QString(several), IdList{SalesBill}.ToQuotedText(), SalesReturnBill));
+        const double before = double(company.Balance(client.Account));
+        auto back = company.NewBill(SalesReturnBill, client, {{oil, 1, 24.5}});
+        const int own = back->cur_id();
+        ASSERT_TRUE(back->SaveData());
+        const auto stored = Load(*back);
+        EXPECT_EQ(stored->cur_id(), own);
+        EXPECT_EQ(stored->BillOriginList->Count(), 0);
+        EXPECT_AMOUNT(stored->BillTotal(), 24.5);
+        EXPECT_THAT(company.Balance(client.Account), IsAmount(before - 24.5));
+    }
 }
 
 // An insured sale and one that no insurer shares are not taken back as one return either: the return has one insurer,
@@ -1175,6 +1241,28 @@ TEST_F(BillLineShares, SalesOfTwoCoversAreNotTakenBackTogether)
     ASSERT_TRUE(back->SaveData());
     EXPECT_THAT(company.Balance(14), IsAmount(0));
     EXPECT_THAT(company.Balance(client.Account), IsAmount(double(sales[1]->BillTotal())));
+
+    // A return without an insurer that finds its sales by its items, as it is saved, takes those without one: the 4 oil
+    // of the two sales that have 3 each.
+    Db.Execute(Sql(R"(update bill_type set BType_RefAutoLink = 'Y', BType_refmultiref = 'Y', btype_refbills = {}
+                      where BType_ID = {})",
+                   IdList{SalesBill}.ToQuotedText(), SalesReturnBill));
+    const std::array<Bill, 2> more{sale(true), sale(false)};
+    auto found = company.NewBill(SalesReturnBill, client, {{oil, 4, 15.5}});
+    ASSERT_TRUE(found->SaveData());
+    const auto stored = Load(*found);
+    EXPECT_THAT(stored->BillOriginList->BillOriginList,
+                testing::UnorderedElementsAre(sales[1]->bill_id, more[1]->bill_id));
+    EXPECT_EQ(stored->InsuranceInfo->ic_ID, 0);
+
+    // A return stored of sales of two covers, before they were refused together, changes and is saved as it stands.
+    Db.Execute(Sql("update bill set bill_inscomp_id = 0, bill_insclass_id = 0 where Bill_ID = {}", sales[2]->bill_id));
+    auto before = Load(*back);
+    Line(*before, 0).SetAmount(2);
+    Answers = {true, true};
+    ASSERT_TRUE(before->SaveData());
+    EXPECT_THAT(Load(*back)->BillOriginList->BillOriginList,
+                testing::UnorderedElementsAre(sales[0]->bill_id, sales[2]->bill_id));
 }
 
 namespace {
