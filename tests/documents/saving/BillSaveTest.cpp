@@ -804,6 +804,31 @@ TEST_F(BillSave, DeletedOnlyPurchaseLeavesNoCostBehind)
     EXPECT_THAT(Cost(*sale, oil), IsAmount(0));
 }
 
+// Without the recalculation of later costs, a sale keeps the cost that it went out at, also when a purchase before it
+// is deleted. An edit of a later purchase values what is left at the cost that the latest receipt gave it, which a sale
+// never moves: 10 oils at 10 and 10 at 30 give 20, 5 go out at 20, and the 30s are deleted; what is left is 5 oils of
+// the 10 bought at 10, and 6 more at 12 make (50 + 72) / 11 = 11.0909, where the sale's cost would give (100 + 72)
+// / 11.
+TEST_F(BillSave, AnEditOfAPurchaseValuesTheStockAtTheLatestReceiptsCostNotAtAStaleSalesCost)
+{
+    Save(PurchaseBill, NoClient, {{oil, 10, 10}});
+    const auto dear = Save(PurchaseBill, NoClient, {{oil, 10, 30}});
+    const auto sale = Save(SalesBill, NoClient, {{oil, 5, 40}});
+    const auto purchase = Save(PurchaseBill, NoClient, {{oil, 5, 12}});
+    EXPECT_THAT(Cost(*sale, oil), IsAmount(20));
+    EXPECT_THAT(Cost(*purchase, oil), IsAmount(18));
+    ASSERT_TRUE(Load(*dear)->DelBill());
+    EXPECT_THAT(Cost(*sale, oil), IsAmount(20));
+
+    const auto edited = Load(*purchase);
+    Line(*edited, 0).SetUnitAmount(6);
+    ASSERT_TRUE(edited->SaveData());
+    EXPECT_THAT(Cost(*edited, oil), IsAmount(122.0L / 11));
+    // An edit that changes nothing keeps it.
+    ASSERT_TRUE(Load(*purchase)->SaveData());
+    EXPECT_THAT(Cost(*purchase, oil), IsAmount(122.0L / 11));
+}
+
 TEST_F(BillSave, APurchaseLineMovedToAnotherMaterialTakesItsLastCostAlong)
 {
     const auto lastCost = [&](int material) {
