@@ -474,12 +474,19 @@ TEST_F(BillSave, EarlierPurchaseRecostsLaterSalesAfterTheCommit)
     Answers = {true};
     const auto between = saveOn(5, PurchaseBill, {oil, 30, 14});
 
+    // What the sale books of its cost, which the reports of profit and of stock read, follows it.
+    const auto booked = [&](const TBC_bill& bill) {
+        return Db.RunSelect(Sql("select bd_bookcost from bill_detail where Bill_ID = {}", bill.bill_id), 0.0L);
+    };
     EXPECT_THAT(Cost(*early, oil), IsAmount(10));
     EXPECT_THAT(Cost(*late, oil), IsAmount(13));
+    EXPECT_THAT(booked(*early), IsAmount(100));
+    EXPECT_THAT(booked(*late), IsAmount(65));
 
     Answers = {true};
     ASSERT_TRUE(between->DelBill());
     EXPECT_THAT(Cost(*late, oil), IsAmount(10));
+    EXPECT_THAT(booked(*late), IsAmount(50));
 }
 
 TEST_F(BillSave, TransferCarriesItsStoresCostIntoTheOther)
