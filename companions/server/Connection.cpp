@@ -364,9 +364,9 @@ const QString& Connection::Address() const
 
 namespace {
 
-// Of a plain login that has come whole and that the server has not read yet, whether it shows a proof; nothing when
+// Of a plain login that has come whole and that the server has not read yet, the proof that it shows; nothing when
 // it has not come whole, or is no plain login.
-std::optional<bool> LoginWaitingShowsProof(int socket)
+std::optional<Connection::Proof> LoginWaitingShowsProof(int socket)
 {
     QByteArray bytes(sizeof(quint32) + Wire::LongestLogin, Qt::Uninitialized);
     const ssize_t peeked = ::recv(socket, bytes.data(), std::size_t(bytes.size()), MSG_PEEK | MSG_DONTWAIT);
@@ -375,10 +375,39 @@ std::optional<bool> LoginWaitingShowsProof(int socket)
     const qsizetype length = qFromBigEndian<quint32>(bytes.constData());
     if (length > Wire::LongestLogin || qsizetype(sizeof(quint32)) + length > peeked)
         return std::nullopt;
-    return QJsonDocument::fromJson(bytes.mid(sizeof(quint32), length)).object().contains("proof");
+    return Connection::ProofOf(QJsonDocument::fromJson(bytes.mid(sizeof(quint32), length)).object());
+}
+
+// How far a proof shown has come, as a standing: one that proves no one as it stands is as none; a token that the
+// server gave comes before a digest, which anyone may make up as often as he likes.
+int StandingOf(Connection::Proof proof)
+{
+    switch (proof) {
+    case Connection::Proof::None:
+        return 1;
+    case Connection::Proof::Claim:
+        return 5;
+    case Connection::Proof::Token:
+        return 6;
+    }
+    return 1;
 }
 
 }  // namespace
+
+// As Peer::Prove takes it: a token that names nobody, and a digest without a company or user, prove no one.
+Connection::Proof Connection::ProofOf(const QJsonObject& login)
+{
+    const QJsonValue proof = login["proof"];
+    if (proof.isString())
+        return ProofNames(proof.toString()).isEmpty() ? Proof::None : Proof::Token;
+    const QJsonObject user = proof.toObject();
+    const QString name = user["user"].toString();
+    if (user["company"].toInt() <= 0 || name.isEmpty() || name.size() > Limits().LongestId ||
+        user["digest"].toString().size() > Limits().LongestId)
+        return Proof::None;
+    return Proof::Claim;
+}
 
 bool Connection::SentNothing() const
 {
@@ -395,12 +424,13 @@ bool Connection::SentNothing() const
 // way first, then those whose login came without a proof or proved no one, then those that are young and have sent
 // nothing yet, then those that the server has not answered yet, the oldest first of each; then those whose client has
 // kept the server waiting the longest since its last answer, the newest first of those that have not; a login that
-// has come whole with a proof, while it waits or is checked, last.
+// has come whole with a proof, while it waits or is checked, last, and of those a token that the server gave after a
+// digest (Lowest). A token that the server did not give proves no one as it stands.
 std::tuple<int, qint64, qint64> Connection::Standing() const
 {
     const qint64 oldestFirst = qint64(Opening());
     if (LoginCame())
-        return {ProofDue() ? 5 : 1, 0, oldestFirst};
+        return {StandingOf(ProofDue()), 0, oldestFirst};
     tcp_info info{};
     socklen_t length = sizeof info;
     const qintptr socket = socketDescriptor();
@@ -413,8 +443,8 @@ std::tuple<int, qint64, qint64> Connection::Standing() const
         // What has come whole and waits to be read tells as much as what has been read: when none of what came has
         // been read, so that it begins with the login's length.
         if (bytesAvailable() == 0 && mode() == UnencryptedMode && Unread() == qint64(info.tcpi_bytes_received)) {
-            if (const auto proves = LoginWaitingShowsProof(int(socket)))
-                return {*proves ? 5 : 1, 0, oldestFirst};
+            if (const auto proof = LoginWaitingShowsProof(int(socket)))
+                return {StandingOf(*proof), 0, oldestFirst};
         }
         return {3, 0, oldestFirst};
     }
@@ -454,6 +484,18 @@ QList<Connection*> Connection::Lowest(const QList<Connection*>& trials, qsizetyp
     standings.reserve(std::size_t(trials.size()));
     for (Connection* const trial : trials)
         standings.emplace_back(trial->Standing(), trial);
+    // Digests are checked one at a time, and anyone may make them up: of those of one address, only the first shown
+    // stands as a proof; the others give way before those that the server has not answered yet, the newest first.
+    const auto claim = [](const auto& standing) { return std::get<0>(standing.first) == StandingOf(Proof::Claim); };
+    if (const auto first = std::ranges::min_element(
+            standings, {},
+            [&](const auto& standing) { return std::pair(!claim(standing), standing.second->Opening()); });
+        first != standings.end() && claim(*first)) {
+        for (auto& standing : standings) {
+            if (claim(standing) && standing.second != first->second)
+                standing.first = {3, 0, -qint64(standing.second->Opening())};
+        }
+    }
     const auto end = standings.begin() + std::min<qsizetype>(count, trials.size());
     std::ranges::partial_sort(standings, end, {}, [](const auto& standing) { return standing.first; });
     QList<Connection*> lowest;
