@@ -421,11 +421,12 @@ bool Connection::SentNothing() const
 // A client that proves who it is speaks at once and answers the server at once, and its login, with its proof, comes
 // whole soon after: whoever opens connections from its address faster than that, and leaves them at some step, only
 // makes his own give way to one another. So of those on trial, those that have sent nothing since they were young give
-// way first, then those whose login came without a proof or proved no one, then those that are young and have sent
-// nothing yet, then those that the server has not answered yet, the oldest first of each; then those whose client has
-// kept the server waiting the longest since its last answer, the newest first of those that have not; a login that
-// has come whole with a proof, while it waits or is checked, last, and of those a token that the server gave after a
-// digest (Lowest). A token that the server did not give proves no one as it stands.
+// way first, then those whose login came without a proof or proved no one (a token that the server did not give proves
+// no one as it stands), then those that are young and have sent nothing yet, then those that the server has not
+// answered yet, the oldest first of each but of those that are young the newest first, after the others; then those
+// whose client has kept the server waiting the longest since its last answer, the newest first of those that have
+// not; a login that has come whole with a proof, while it waits or is checked, last, and of those a token that the
+// server gave after a digest (of which Lowest lets only the first of an address stand so).
 std::tuple<int, qint64, qint64> Connection::Standing() const
 {
     const qint64 oldestFirst = qint64(Opening());
@@ -446,6 +447,10 @@ std::tuple<int, qint64, qint64> Connection::Standing() const
             if (const auto proof = LoginWaitingShowsProof(int(socket)))
                 return {StandingOf(*proof), 0, oldestFirst};
         }
+        // Of those that the server keeps waiting, as while it is busy, the young give way after the others, the newest
+        // first: a flood behind the address does not push out the one that came before it.
+        if (Young())
+            return {3, 1, -oldestFirst};
         return {3, 0, oldestFirst};
     }
     // The times are of milliseconds ago: the client has spoken since the server last did, or its words wait here.
@@ -485,7 +490,7 @@ QList<Connection*> Connection::Lowest(const QList<Connection*>& trials, qsizetyp
     for (Connection* const trial : trials)
         standings.emplace_back(trial->Standing(), trial);
     // Digests are checked one at a time, and anyone may make them up: of those of one address, only the first shown
-    // stands as a proof; the others give way before those that the server has not answered yet, the newest first.
+    // stands as a proof; the others stand as logins without one, after those, the newest first.
     const auto claim = [](const auto& standing) { return std::get<0>(standing.first) == StandingOf(Proof::Claim); };
     if (const auto first = std::ranges::min_element(
             standings, {},
@@ -493,7 +498,7 @@ QList<Connection*> Connection::Lowest(const QList<Connection*>& trials, qsizetyp
         first != standings.end() && claim(*first)) {
         for (auto& standing : standings) {
             if (claim(standing) && standing.second != first->second)
-                standing.first = {3, 0, -qint64(standing.second->Opening())};
+                standing.first = {StandingOf(Proof::None), 1, -qint64(standing.second->Opening())};
         }
     }
     const auto end = standings.begin() + std::min<qsizetype>(count, trials.size());
