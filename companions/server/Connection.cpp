@@ -364,9 +364,9 @@ const QString& Connection::Address() const
 
 namespace {
 
-// Of a plain login that has come whole and that the server has not read yet, whether it shows a proof; nothing when
+// Of a plain login that has come whole and that the server has not read yet, the proof that it shows; nothing when
 // it has not come whole, or is no plain login.
-std::optional<bool> LoginWaitingShowsProof(int socket)
+std::optional<Connection::Proof> LoginWaitingShowsProof(int socket)
 {
     QByteArray bytes(sizeof(quint32) + Wire::LongestLogin, Qt::Uninitialized);
     const ssize_t peeked = ::recv(socket, bytes.data(), std::size_t(bytes.size()), MSG_PEEK | MSG_DONTWAIT);
@@ -375,10 +375,39 @@ std::optional<bool> LoginWaitingShowsProof(int socket)
     const qsizetype length = qFromBigEndian<quint32>(bytes.constData());
     if (length > Wire::LongestLogin || qsizetype(sizeof(quint32)) + length > peeked)
         return std::nullopt;
-    return QJsonDocument::fromJson(bytes.mid(sizeof(quint32), length)).object().contains("proof");
+    return Connection::ProofOf(QJsonDocument::fromJson(bytes.mid(sizeof(quint32), length)).object());
+}
+
+// How far a proof shown has come, as a standing: one that proves no one as it stands is as none; a token that the
+// server gave comes before a digest, which anyone may make up as often as he likes.
+int StandingOf(Connection::Proof proof)
+{
+    switch (proof) {
+    case Connection::Proof::None:
+        return 1;
+    case Connection::Proof::Claim:
+        return 5;
+    case Connection::Proof::Token:
+        return 6;
+    }
+    return 1;
 }
 
 }  // namespace
+
+// As Peer::Prove takes it: a token that names nobody, and a digest without a company or user, prove no one.
+Connection::Proof Connection::ProofOf(const QJsonObject& login)
+{
+    const QJsonValue proof = login["proof"];
+    if (proof.isString())
+        return ProofNames(proof.toString()).isEmpty() ? Proof::None : Proof::Token;
+    const QJsonObject user = proof.toObject();
+    const QString name = user["user"].toString();
+    if (user["company"].toInt() <= 0 || name.isEmpty() || name.size() > Limits().LongestId ||
+        user["digest"].toString().size() > Limits().LongestId)
+        return Proof::None;
+    return Proof::Claim;
+}
 
 bool Connection::SentNothing() const
 {
@@ -392,15 +421,17 @@ bool Connection::SentNothing() const
 // A client that proves who it is speaks at once and answers the server at once, and its login, with its proof, comes
 // whole soon after: whoever opens connections from its address faster than that, and leaves them at some step, only
 // makes his own give way to one another. So of those on trial, those that have sent nothing since they were young give
-// way first, then those whose login came without a proof or proved no one, then those that are young and have sent
-// nothing yet, then those that the server has not answered yet, the oldest first of each; then those whose client has
-// kept the server waiting the longest since its last answer, the newest first of those that have not; a login that
-// has come whole with a proof, while it waits or is checked, last.
+// way first, then those whose login came without a proof or proved no one (a token that the server did not give proves
+// no one as it stands), then those that are young and have sent nothing yet, then those that the server has not
+// answered yet, the oldest first of each but of those that are young the newest first, after the others; then those
+// whose client has kept the server waiting the longest since its last answer, the newest first of those that have
+// not; a login that has come whole with a proof, while it waits or is checked, last, and of those a token that the
+// server gave after a digest (of which Lowest lets only the first of an address stand so).
 std::tuple<int, qint64, qint64> Connection::Standing() const
 {
     const qint64 oldestFirst = qint64(Opening());
     if (LoginCame())
-        return {ProofDue() ? 5 : 1, 0, oldestFirst};
+        return {StandingOf(ProofDue()), 0, oldestFirst};
     tcp_info info{};
     socklen_t length = sizeof info;
     const qintptr socket = socketDescriptor();
@@ -413,9 +444,13 @@ std::tuple<int, qint64, qint64> Connection::Standing() const
         // What has come whole and waits to be read tells as much as what has been read: when none of what came has
         // been read, so that it begins with the login's length.
         if (bytesAvailable() == 0 && mode() == UnencryptedMode && Unread() == qint64(info.tcpi_bytes_received)) {
-            if (const auto proves = LoginWaitingShowsProof(int(socket)))
-                return {*proves ? 5 : 1, 0, oldestFirst};
+            if (const auto proof = LoginWaitingShowsProof(int(socket)))
+                return {StandingOf(*proof), 0, oldestFirst};
         }
+        // Of those that the server keeps waiting, as while it is busy, the young give way after the others, the newest
+        // first: a flood behind the address does not push out the one that came before it.
+        if (Young())
+            return {3, 1, -oldestFirst};
         return {3, 0, oldestFirst};
     }
     // The times are of milliseconds ago: the client has spoken since the server last did, or its words wait here.
@@ -454,6 +489,18 @@ QList<Connection*> Connection::Lowest(const QList<Connection*>& trials, qsizetyp
     standings.reserve(std::size_t(trials.size()));
     for (Connection* const trial : trials)
         standings.emplace_back(trial->Standing(), trial);
+    // Digests are checked one at a time, and anyone may make them up: of those of one address, only the first shown
+    // stands as a proof; the others stand as logins without one, after those, the newest first.
+    const auto claim = [](const auto& standing) { return std::get<0>(standing.first) == StandingOf(Proof::Claim); };
+    if (const auto first = std::ranges::min_element(
+            standings, {},
+            [&](const auto& standing) { return std::pair(!claim(standing), standing.second->Opening()); });
+        first != standings.end() && claim(*first)) {
+        for (auto& standing : standings) {
+            if (claim(standing) && standing.second != first->second)
+                standing.first = {StandingOf(Proof::None), 1, -qint64(standing.second->Opening())};
+        }
+    }
     const auto end = standings.begin() + std::min<qsizetype>(count, trials.size());
     std::ranges::partial_sort(standings, end, {}, [](const auto& standing) { return standing.first; });
     QList<Connection*> lowest;

@@ -5,6 +5,7 @@
 #include "Service.h"
 
 #include <QElapsedTimer>
+#include <QJsonObject>
 #include <QSslSocket>
 #include <QTimer>
 
@@ -63,10 +64,18 @@ public:
     }
     // Whether it may prove who it is at its login, and so may be let in on trial.
     virtual bool MayProve() const { return false; }
-    // Of one that has not proved who it is: whether its login has come whole, and whether the proof that it showed
-    // there is still being checked.
+    // Of one that has not proved who it is: whether its login has come whole, and the proof that it showed there while
+    // that is still being checked.
     virtual bool LoginCame() const { return LoggedIn(); }
-    virtual bool ProofDue() const { return false; }
+    enum class Proof
+    {
+        None,   // or one that proves no one as it stands: a token that this server did not give
+        Claim,  // a digest of a password, which anyone may show
+        Token,  // a token that this server gave, which only whom it was given to has
+    };
+    virtual Proof ProofDue() const { return Proof::None; }
+    // What the proof of a login is before it is checked.
+    static Proof ProofOf(const QJsonObject& login);
     // Whether it has been told why it closes, and closes soon.
     virtual bool Leaving() const { return false; }
     // Of an address, those on trial at once on a port: a newer one takes the place of the oldest.

@@ -160,9 +160,13 @@ QString LoginThrottle::Key(const QString& user, const QHostAddress& from)
 }
 
 LoginThrottle::Outcome LoginThrottle::LogIn(const QString& account, const QHostAddress& from, const QString& token,
-                                            const std::function<bool()>& right)
+                                            const std::function<bool()>& right, const QString& proven)
 {
-    const QString device = IsDeviceToken(token, FKind, account) ? token : QString();
+    const bool known = IsDeviceToken(token, FKind, account);
+    // A proof is counted apart from the tokens, which have no line break, and within the account.
+    const QString device = known              ? token
+                           : proven.isEmpty() ? QString()
+                                              : account.left(Wire::LongestLogin) + "\nproof " + proven;
     Outcome outcome{.Wait = Wait(account, from, device)};
     if (outcome.Wait.count() > 0)
         return outcome;
@@ -171,8 +175,12 @@ LoginThrottle::Outcome LoginThrottle::LogIn(const QString& account, const QHostA
         Failed(account, from, device);
         return outcome;
     }
-    Succeeded(account, from, device);
-    outcome.Token = device.isEmpty() ? NewDeviceToken(FKind, account) : device;
+    // A proof's login leaves the count of its address as it was, for the others there.
+    if (known || proven.isEmpty())
+        Succeeded(account, from, device);
+    else
+        FOfDevice.Forget(device);
+    outcome.Token = known ? token : NewDeviceToken(FKind, account);
     return outcome;
 }
 

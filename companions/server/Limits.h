@@ -116,7 +116,9 @@ inline qint64 RememberedKeyBytes(const QString& key)
 // to remember waits only for the failures of such new addresses, a count of its own: guesses that go on from addresses
 // that have failed keep none of them out. A device that shows a token of the account
 // (DeviceTokens.h) is counted by itself instead, whatever its address: guesses from elsewhere do not slow it, and its
-// own wrong passwords slow it alone. Not thread-safe.
+// own wrong passwords slow it alone. So is a login that shows a proof that the server gave (DeviceTokens.h), by whom
+// it names: others who guess at its address do not slow it, and one who holds such a proof and guesses is slowed as
+// that one. Not thread-safe.
 class LoginThrottle
 {
 public:
@@ -129,10 +131,11 @@ public:
         bool Right = false;
         QString Token;  // when right: the device's token for its next login
     };
-    // One login of `account`, empty for a name that is no account, from a device that shows `token` (or none). `right`
-    // checks the password, and is asked only when the login may be checked now.
+    // One login of `account`, empty for a name that is no account, from a device that shows `token` (or none), with a
+    // proof that names `proven` (or none). `right` checks the password, and is asked only when the login may be
+    // checked now.
     Outcome LogIn(const QString& account, const QHostAddress& from, const QString& token,
-                  const std::function<bool()>& right);
+                  const std::function<bool()>& right, const QString& proven = {});
 
     // The steps of LogIn, for a device that showed a token of the account or none.
     std::chrono::milliseconds Wait(const QString& user, const QHostAddress& from, const QString& device = {}) const;

@@ -35,10 +35,14 @@ Listener::Login Listener::LogIn(const QJsonObject& message, const QHostAddress& 
     // Names that are no account count as one, so that inventing names neither resets the count nor fills memory.
     const QString account = IsAccount(user) ? user : QString();
     Login login;
-    const auto outcome = Throttle.LogIn(account, from, message["token"].toString(), [&] {
-        login.Roles = RolesOf(user, message["password"].toString());
-        return !login.Roles.isEmpty();
-    });
+    // A proof that the server gave is checked only later, but only whom it names has it: his login is counted apart.
+    const auto outcome = Throttle.LogIn(
+        account, from, message["token"].toString(),
+        [&] {
+            login.Roles = RolesOf(user, message["password"].toString());
+            return !login.Roles.isEmpty();
+        },
+        ProofNames(message["proof"].toString()));
     ThrottleKept.Resize(Throttle.Bytes());
     if (const auto wait = std::chrono::ceil<std::chrono::seconds>(outcome.Wait); wait.count() > 0)
         throw ERemoteError(QString("Too many wrong passwords: try again in %1 seconds.").arg(wait.count()));

@@ -605,15 +605,15 @@ void Peer::Receive()
         WatchMessageInPart(begunAnew);
 }
 
-bool Peer::ProofDue() const
+Connection::Proof Peer::ProofDue() const
 {
-    if (FProofDue)
-        return true;
+    if (FProofDue != Proof::None)
+        return FProofDue;
     // A login that has come whole and waits its turn shows a proof or none.
     if (LoggedIn() || !FWaitsItsTurn)
-        return false;
+        return Proof::None;
     const auto login = FReader.Whole(Wire::LongestLogin);
-    return login && QJsonDocument::fromJson(login->toByteArray()).object().contains("proof");
+    return login ? ProofOf(QJsonDocument::fromJson(login->toByteArray()).object()) : Proof::None;
 }
 
 bool Peer::HasWholeMessage() const
@@ -742,10 +742,11 @@ void Peer::Prove(const QJsonValue& proof)
             shown.Digest.size() > Limits().LongestId)
             return;
     }
-    // The databases are read as a login's are, in the turn of the connection's identity among the logins; the check is
-    // asked for on the main thread, in the turn of the connection's address.
+    // The databases are read as a login's are, in the turn of the connection's identity among the logins, or of whom
+    // a token that the server gave names, so that digests made up at the same address keep none of his waiting; the
+    // check is asked for on the main thread, in the turn of the connection's address.
     const auto check = [listener = parent(), peer = QPointer(this), memory = FMemory, shown, from = peerAddress(),
-                        turn = Identity()] {
+                        turn = shown.Token.isEmpty() ? Identity() : ProofNames(shown.Token)] {
         if (memory->Ended())
             return;
         ProveUser(shown, from, memory, turn, [listener, peer](const QString& who, const QString& token) {
@@ -754,7 +755,7 @@ void Peer::Prove(const QJsonValue& proof)
                 [peer, who, token] {
                     if (!peer || !peer->Open())
                         return;
-                    peer->FProofDue = false;
+                    peer->FProofDue = Proof::None;
                     if (who.isEmpty())
                         return;
                     peer->FMemory->Identify(who);
@@ -765,7 +766,7 @@ void Peer::Prove(const QJsonValue& proof)
         });
     };
     // Each connection asks once, at its login: the check is never refused for the calls that wait.
-    FProofDue = true;
+    FProofDue = shown.Token.isEmpty() ? Proof::Claim : Proof::Token;
     MainThreadCalls().Add(Identity(), {this, check, {}, Device()}, true);
 }
 

@@ -27,7 +27,7 @@ public:
     bool HoldsMessageInPart() const override { return LoggedIn() && FReader.Begun() >= 0; }
     bool MayProve() const override { return true; }
     bool LoginCame() const override { return LoggedIn() || FWaitsItsTurn; }
-    bool ProofDue() const override;
+    Proof ProofDue() const override;
     bool Leaving() const override { return FDismissed; }
 
 private:
@@ -105,7 +105,7 @@ private:
     bool FWaitsItsTurn = false;  // with a whole message, for the turn of its identity
     bool FEncryptionChosen = false;
     bool FAnswerDue = false;
-    bool FProofDue = false;  // a proof shown at the login is being checked
+    Proof FProofDue = Proof::None;  // of a proof shown at the login that is being checked
     QList<ServiceRole> FRoles;
     QString FAccount;
     QString FDevice;         // the token of the device that it logged in as: shown at its login, or given there

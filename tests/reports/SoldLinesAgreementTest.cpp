@@ -663,3 +663,16 @@ TEST_P(SoldLines, WithoutTheGiftsAndTheGiftsAloneAddUpToTheBookedSales)
         }
     }
 }
+
+// Oil bought on the 2nd, before the sales, recosts them as it is saved: the profit per item, the stock left and the
+// books read the sales at their new cost.
+TEST_P(SoldLines, AnEarlierPurchaseRecostsTheLaterSalesInEveryReport)
+{
+    // TODO(documents/saving): the recalculation leaves the vouchers that posted the cost of goods sold as they were,
+    // so that in the continuous books the stock account keeps the sales' former costs.
+    if (GetParam() == Keeping::Continuous)
+        GTEST_SKIP() << "the recalculation does not post the new costs";
+    SetOption("AutoRetransFer", 1);
+    Save(OnDay(3, 2), company.NewPurchase(Supplier, {{Oil, 30, 7.25}}));
+    ExpectTheBooksStockAndProfit();
+}

@@ -135,6 +135,37 @@ TEST(LoginThrottle, ADeviceIsKnownByItsTokenWhereverItComesFrom)
     EXPECT_TRUE(restarted.LogIn("entity", elsewhere, {}, right).Right);
 }
 
+// A login that shows a proof that the server gave is counted by whom the proof names: guesses at its address, as of
+// someone behind the same router, keep out the others there but not him, and he who shows a proof and guesses is slowed
+// as that one, from every address, while the others are not slowed for him.
+TEST(LoginThrottle, ALoginWithAProofIsCountedByWhomItNamesNotByItsAddress)
+{
+    auto now = std::chrono::steady_clock::now();
+    LoginThrottle throttle([&now] { return now; });
+    const auto right = [] { return true; };
+    const auto wrong = [] { return false; };
+    const QHostAddress office("10.3.0.1");
+    for (int count = 0; count < Limits().FreeLoginFailures + 3; ++count)
+        throttle.LogIn("entity", office, {}, wrong);
+    ASSERT_GT(throttle.LogIn("entity", office, {}, right).Wait.count(), 0);
+
+    const auto delegate = throttle.LogIn("entity", office, {}, right, "user 1 delegate");
+    EXPECT_EQ(delegate.Wait.count(), 0);
+    EXPECT_TRUE(delegate.Right);
+    EXPECT_TRUE(IsDeviceToken(delegate.Token, AccountKind::Service, "entity"));
+    // His login leaves the others there waiting.
+    EXPECT_TRUE(throttle.LogIn("entity", office, {}, right, "user 1 delegate").Right);
+    EXPECT_GT(throttle.LogIn("entity", office, {}, right).Wait.count(), 0);
+
+    for (int number = 0; number < Limits().FreeLoginFailures + 2; ++number)
+        throttle.LogIn("entity", Nth(0x11000000, number), {}, wrong, "gps van");
+    EXPECT_GT(throttle.LogIn("entity", QHostAddress("10.3.0.2"), {}, right, "gps van").Wait.count(), 0);
+    EXPECT_TRUE(throttle.LogIn("entity", QHostAddress("10.3.0.2"), {}, right).Right);
+    EXPECT_TRUE(throttle.LogIn("entity", office, {}, right, "gps bus").Right);
+    // A device's token comes before the proof, as it is counted by itself.
+    EXPECT_TRUE(throttle.LogIn("entity", office, delegate.Token, right, "gps van").Right);
+}
+
 // Guesses of the account that go on from addresses that have failed keep those addresses and the account's count
 // waiting, but not a program at a new address with the right password: it waits only for the first failures of new
 // addresses, at most the longest pause after the last of them. An IPv6 host is one address whichever address of its /64

@@ -299,9 +299,13 @@ TEST_F(ServerLimits, AClientThatProvesWhoItIsGetsInFromAnAddressFullOfThoseWhoPr
 // What someone behind the delegate's own address leaves each of the connections that he opens at.
 enum class Left
 {
-    Connected,  // TCP and nothing more
-    Encrypted,  // a TLS handshake and nothing more
-    LoggedIn,   // a login that proves no one
+    Connected,           // TCP and nothing more
+    Encrypted,           // a TLS handshake and nothing more
+    LoggedIn,            // a login that proves no one
+    WrongPassword,       // a login with a wrong password of the service account
+    WrongToken,          // a login whose proof is a token that the server did not give
+    WrongDigest,         // a login whose proof is a wrong digest of a user's password
+    WrongDigestOverTls,  // the same after a TLS handshake, as off this computer
 };
 
 // Opens connections from `from` to `port` as fast as it can until it is destroyed, each left at `left`; keeps the
@@ -332,13 +336,13 @@ private:
             socket->setPeerVerifyMode(QSslSocket::VerifyNone);
             if (!socket->bind(QHostAddress(from)))
                 continue;
-            if (left == Left::Encrypted)
+            if (left == Left::Encrypted || left == Left::WrongDigestOverTls)
                 socket->connectToHostEncrypted("127.0.0.1", quint16(port));
             else
                 socket->connectToHost("127.0.0.1", quint16(port));
             if (!socket->waitForConnected(1000))
                 continue;
-            if (left == Left::LoggedIn) {
+            if (left >= Left::LoggedIn) {
                 socket->write(login);
                 socket->flush();
             }
@@ -360,8 +364,9 @@ private:
 };
 
 // Someone behind the delegate's own address who opens connections as fast as he can, and leaves each at its TCP
-// connection, its TLS handshake or a login that proves no one, only makes his own give way to one another: a delegate
-// who logs in with his proof at once gets in, over TLS and plain, however few places its address has, and stays.
+// connection, its TLS handshake or a login that proves no one, with a wrong password or a proof that is wrong, only
+// makes his own give way to one another: a delegate who logs in with his proof at once gets in, over TLS and plain,
+// however few places its address has and however often the other's passwords were wrong, and stays.
 TEST_F(ServerLimits, AFloodFromTheDelegatesOwnAddressKeepsNoDelegateWhoProvesHimselfOut)
 {
     static const TestCertificate certificate;
@@ -394,7 +399,21 @@ TEST_F(ServerLimits, AFloodFromTheDelegatesOwnAddressKeepsNoDelegateWhoProvesHim
         };
         std::vector<Delegate> stayed;
 
-        for (const Left left : {Left::Connected, Left::Encrypted, Left::LoggedIn}) {
+        QString forged = proof;
+        forged[forged.size() / 2] = forged[forged.size() / 2] == u'A' ? u'B' : u'A';
+        std::map<Left, QByteArray> logins{
+            {Left::LoggedIn, Login()},
+            {Left::WrongPassword, Login(ServiceRole::Locks, "guess")},
+            {Left::WrongToken, Wire::Encode({{"user", locks.User}, {"password", locks.Password}, {"proof", forged}})},
+            {Left::WrongDigest,
+             Wire::Encode(
+                 {{"user", locks.User},
+                  {"password", locks.Password},
+                  {"proof", QJsonObject{{"company", 1}, {"user", "delegate"}, {"digest", QString(32, u'0')}}}})},
+        };
+        logins[Left::WrongDigestOverTls] = logins[Left::WrongDigest];
+        for (const Left left : {Left::Connected, Left::Encrypted, Left::LoggedIn, Left::WrongPassword, Left::WrongToken,
+                                Left::WrongDigest, Left::WrongDigestOverTls}) {
             for (const bool tls : {false, true}) {
                 const QString from = QString("127.0.0.%1").arg(address++);
                 const std::string what = QString("%1 places, flood left at %2, delegate over %3")
@@ -402,7 +421,7 @@ TEST_F(ServerLimits, AFloodFromTheDelegatesOwnAddressKeepsNoDelegateWhoProvesHim
                                              .arg(int(left))
                                              .arg(tls ? "TLS" : "plain")
                                              .toStdString();
-                const Flood flood(from, locks.Port, left, Login());
+                const Flood flood(from, locks.Port, left, logins.count(left) ? logins.at(left) : QByteArray());
                 const QDeadlineTimer floodBegun(PatienceMs(5000));
                 while (flood.Opened() < 50 && !floodBegun.hasExpired())
                     QThread::yieldCurrentThread();
@@ -432,9 +451,12 @@ TEST_F(ServerLimits, AFloodFromTheDelegatesOwnAddressKeepsNoDelegateWhoProvesHim
                     in = NextAnswer(*delegate, answers) == "result" && NextAnswer(*delegate, answers) == "result";
                 }
                 // Its first try, as a rule: one that is let go during its handshake, at times on a busy computer, gets
-                // in at its second.
+                // in at its second. Made-up digests over TLS are told from his proof only once their handshakes are
+                // done as his is, and may let him go in his some times more.
                 EXPECT_TRUE(in) << what;
-                EXPECT_LE(tries, 2) << what << ", flood of " << flood.Opened();
+                if (left != Left::WrongDigestOverTls || !tls) {
+                    EXPECT_LE(tries, 2) << what << ", flood of " << flood.Opened();
+                }
                 stayed.push_back({std::move(delegate), std::move(answers), what});
             }
         }

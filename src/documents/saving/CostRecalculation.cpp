@@ -153,10 +153,20 @@ private:
         const Extended cost = averaged.value_or(Round(held.Cost * line.Basis.UnitFactor / line.Basis.Rate));
         if (FByStore && line.IsTransfer && !line.ArrivesByTransfer)
             FTransferCosts[line.LineId] = cost;
-        if (TBC_bill::CheckIfBillMustCalcContinuousinv_Price(FSession, type))
+        const bool posted = TBC_bill::CheckIfBillMustCalcContinuousinv_Price(FSession, type);
+        if (posted)
             Store(row, "continuousinv_price", InventoryPrice(line, type, cost));
         Store(row, "costBuyprice", cost);
+        // A line of goods not bought books the cost of its units, as its save shares it out, which the reports of
+        // profit and of stock read; where its voucher posted the cost, the line keeps what was posted.
+        if (!posted && !(type.Inpout == 1 && !type.WorkAsRetrunBill) && row["Process_Id"].AsInteger() == 0)
+            Store(row, "bd_bookcost", AsStored(UnitsOf(row) * AsStored(cost) * line.Basis.Rate));
         return true;
+    }
+
+    static Extended UnitsOf(const Row& row)
+    {
+        return (row["Amount"].AsFloat() + row["Mat_Gift"].AsFloat()) / SafeDivisor(row["Ut_Equal"].AsFloat());
     }
 
     // The average of a base unit in the basic currency with the line, and the quantity without it.

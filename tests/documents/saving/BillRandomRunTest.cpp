@@ -343,11 +343,15 @@ protected:
                         .arg(double(row["Price"].AsFloat()), 0, 'f', 2)
                         .arg(double(row["bd_booknet"].AsFloat()), 0, 'f', 2)
                         .arg(double(row["bd_bookvat"].AsFloat()), 0, 'f', 2);
-        // And what each line cost, as it is stored.
-        for (const Row& line : Db.Query(Sql("select costBuyprice, bd_bookcost from bill_detail where Bill_ID = {} "
-                                            "order by Bill_Detail_ID",
+        // And what each line cost, as it is stored, with what it moved and where, at the bill's rate.
+        text += QString("; rate %1").arg(double(bill.Cur_Equal()), 0, 'g', 12);
+        for (const Row& line : Db.Query(Sql(R"(select costBuyprice, bd_bookcost, Process_Material_ID,
+                                                      Amount + Mat_Gift, Store_From_ID, Store_To_ID
+                                               from bill_detail where Bill_ID = {} order by Bill_Detail_ID)",
                                             bill.bill_id)))
-            text += QString(" cost %1 %2").arg(line[0].AsString(), line[1].AsString());
+            text += QString(" cost %1 %2 (%3 x %4 from %5 to %6)")
+                        .arg(line[0].AsString(), line[1].AsString(), line[2].AsString(), line[3].AsString(),
+                             line[4].AsString(), line[5].AsString());
         file.write((text + '\n').toUtf8());
     }
 
@@ -361,10 +365,16 @@ protected:
         // A sale with returns against it stays, and refuses without writing.
         bool deleted = false;
         RefusalCode([&] { deleted = bill->DelBill(); });
-        if (deleted)
-            FBills.remove(id);
-        else
+        if (!deleted) {
             ++FRefused;
+            return;
+        }
+        FBills.remove(id);
+        if (!TracePath.isEmpty()) {
+            QFile file(TracePath);
+            ASSERT_TRUE(file.open(QIODevice::Append | QIODevice::Text));
+            file.write(QString("%1 deleted bill %2\n").arg(FStep).arg(id).toUtf8());
+        }
     }
 
     bool Write(TBC_bill& bill, int store, int toStore, const char* what = "wrote")

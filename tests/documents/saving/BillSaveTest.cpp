@@ -474,12 +474,19 @@ TEST_F(BillSave, EarlierPurchaseRecostsLaterSalesAfterTheCommit)
     Answers = {true};
     const auto between = saveOn(5, PurchaseBill, {oil, 30, 14});
 
+    // What the sale books of its cost, which the reports of profit and of stock read, follows it.
+    const auto booked = [&](const TBC_bill& bill) {
+        return Db.RunSelect(Sql("select bd_bookcost from bill_detail where Bill_ID = {}", bill.bill_id), 0.0L);
+    };
     EXPECT_THAT(Cost(*early, oil), IsAmount(10));
     EXPECT_THAT(Cost(*late, oil), IsAmount(13));
+    EXPECT_THAT(booked(*early), IsAmount(100));
+    EXPECT_THAT(booked(*late), IsAmount(65));
 
     Answers = {true};
     ASSERT_TRUE(between->DelBill());
     EXPECT_THAT(Cost(*late, oil), IsAmount(10));
+    EXPECT_THAT(booked(*late), IsAmount(50));
 }
 
 TEST_F(BillSave, TransferCarriesItsStoresCostIntoTheOther)
@@ -802,6 +809,31 @@ TEST_F(BillSave, DeletedOnlyPurchaseLeavesNoCostBehind)
     EXPECT_THAT(Cost(*sale, oil), IsAmount(0));
     TBC_bill::RecalcMatCost(session, {.MatId = oil});
     EXPECT_THAT(Cost(*sale, oil), IsAmount(0));
+}
+
+// Without the recalculation of later costs, a sale keeps the cost that it went out at, also when a purchase before it
+// is deleted. An edit of a later purchase values what is left at the cost that the latest receipt gave it, which a sale
+// never moves: 10 oils at 10 and 10 at 30 give 20, 5 go out at 20, and the 30s are deleted; what is left is 5 oils of
+// the 10 bought at 10, and 6 more at 12 make (50 + 72) / 11 = 11.0909, where the sale's cost would give (100 + 72)
+// / 11.
+TEST_F(BillSave, AnEditOfAPurchaseValuesTheStockAtTheLatestReceiptsCostNotAtAStaleSalesCost)
+{
+    Save(PurchaseBill, NoClient, {{oil, 10, 10}});
+    const auto dear = Save(PurchaseBill, NoClient, {{oil, 10, 30}});
+    const auto sale = Save(SalesBill, NoClient, {{oil, 5, 40}});
+    const auto purchase = Save(PurchaseBill, NoClient, {{oil, 5, 12}});
+    EXPECT_THAT(Cost(*sale, oil), IsAmount(20));
+    EXPECT_THAT(Cost(*purchase, oil), IsAmount(18));
+    ASSERT_TRUE(Load(*dear)->DelBill());
+    EXPECT_THAT(Cost(*sale, oil), IsAmount(20));
+
+    const auto edited = Load(*purchase);
+    Line(*edited, 0).SetUnitAmount(6);
+    ASSERT_TRUE(edited->SaveData());
+    EXPECT_THAT(Cost(*edited, oil), IsAmount(122.0L / 11));
+    // An edit that changes nothing keeps it.
+    ASSERT_TRUE(Load(*purchase)->SaveData());
+    EXPECT_THAT(Cost(*purchase, oil), IsAmount(122.0L / 11));
 }
 
 TEST_F(BillSave, APurchaseLineMovedToAnotherMaterialTakesItsLastCostAlong)
