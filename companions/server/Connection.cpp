@@ -801,7 +801,9 @@ bool Connection::Admit(Connection* newcomer, bool mayEncrypt)
     // Oldest first. Those that take their answer give way only when none is left whose request has not come whole.
     QList<Connection*> waiting = NotLoggedIn(newcomer->FPort);
     waiting.removeOne(newcomer);
-    std::ranges::sort(waiting, {}, &Connection::Opening);
+    // Their list keeps no order: it is put in order only when one of them gives way.
+    if (waiting.size() >= Limits().ConnectionsNotLoggedIn)
+        std::ranges::sort(waiting, {}, &Connection::Opening);
     while (!waiting.isEmpty() && waiting.size() >= Limits().ConnectionsNotLoggedIn) {
         const bool anyUnanswered =
             std::ranges::any_of(waiting, [](const Connection* other) { return !other->TakesItsAnswer(); });
