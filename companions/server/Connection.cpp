@@ -35,6 +35,31 @@ quint64 LastOpened = 0;
 // Those let in on trial, of every port and address, that have not left it as far as the list knows: few beside all
 // that are open, so that keeping their places looks at no list of all.
 QList<Connection*> Trials;
+// The same by port, the connection's parent: a newcomer is let in among those of its own port. Of a port, those of
+// each address (as its share counts it), once let in; and those that may not have logged in: each leaves that list as
+// a newcomer finds it logged in.
+QHash<const QObject*, QList<Connection*>> Ports;
+QHash<std::pair<const QObject*, QString>, QList<Connection*>> Addresses;
+QHash<const QObject*, QList<Connection*>> NotLoggedInOf;
+
+// Adds `connection` to `list`, its place kept in `place`, or takes it out: the last one takes its place.
+void Enter(QList<Connection*>& list, Connection* connection, qsizetype& place)
+{
+    place = list.size();
+    list << connection;
+}
+template <class Place>
+void Take(QList<Connection*>& list, Connection* connection, qsizetype& place, Place placeOf)
+{
+    if (place < 0)
+        return;
+    Connection* const last = list.takeLast();
+    if (last != connection) {
+        list[place] = last;
+        placeOf(last) = place;
+    }
+    place = -1;
+}
 
 // What the program keeps open on a port, and a third for a moment (docs/server.md, Limits).
 constexpr qint64 PlacesOfAProgram = 3;
@@ -115,12 +140,14 @@ private:
 
 }  // namespace
 
-Connection::Connection(QObject* parent) : QSslSocket(parent), FOpened(++LastOpened)
+Connection::Connection(QObject* parent) : QSslSocket(parent), FOpened(++LastOpened), FPort(parent)
 {
     FSince.start();
     FMemory->Change(PlainCost);
     FPlace = Opened.size();
     Opened << this;
+    Enter(Ports[parent], this, FPortPlace);
+    Enter(NotLoggedInOf[parent], this, FNotLoggedInPlace);
 }
 
 Connection::~Connection()
@@ -151,6 +178,15 @@ void Connection::Leave()
         last->FPlace = FPlace;
     }
     FPlace = -1;
+    Take(Ports[FPort], this, FPortPlace, [](Connection* other) -> qsizetype& { return other->FPortPlace; });
+    Take(NotLoggedInOf[FPort], this, FNotLoggedInPlace,
+         [](Connection* other) -> qsizetype& { return other->FNotLoggedInPlace; });
+    if (FAddressPlace >= 0) {
+        const auto ofAddress = Addresses.find({FPort, FAddress});
+        Take(*ofAddress, this, FAddressPlace, [](Connection* other) -> qsizetype& { return other->FAddressPlace; });
+        if (ofAddress->isEmpty())
+            Addresses.erase(ofAddress);
+    }
 }
 
 void Connection::Close()
@@ -296,6 +332,38 @@ void Connection::GiveBackMemory()
 const QList<Connection*>& Connection::All()
 {
     return Opened;
+}
+
+const QList<Connection*>& Connection::OfPort(const QObject* port)
+{
+    return Ports[port];
+}
+
+const QList<Connection*>& Connection::OfItsAddress()
+{
+    static const QList<Connection*> none;
+    if (FAddressPlace < 0 && !Open()) {
+        const auto ofAddress = Addresses.constFind({FPort, Address()});
+        return ofAddress == Addresses.cend() ? none : *ofAddress;
+    }
+    QList<Connection*>& ofAddress = Addresses[{FPort, Address()}];
+    if (FAddressPlace < 0)
+        Enter(ofAddress, this, FAddressPlace);
+    return ofAddress;
+}
+
+const QList<Connection*>& Connection::NotLoggedIn(const QObject* port)
+{
+    QList<Connection*>& notLoggedIn = NotLoggedInOf[port];
+    for (qsizetype at = 0; at < notLoggedIn.size();) {
+        Connection* const connection = notLoggedIn[at];
+        if (connection->LoggedIn())
+            Take(notLoggedIn, connection, connection->FNotLoggedInPlace,
+                 [](Connection* other) -> qsizetype& { return other->FNotLoggedInPlace; });
+        else
+            ++at;
+    }
+    return notLoggedIn;
 }
 
 bool Connection::MakeRoom(qint64 bytes, Allowance::Tier tier)
@@ -735,25 +803,24 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
 // not logged in first, holders of locks last, then of the identity with most places, the oldest first. Every address of
 // those who prove no one may hold the places of one program, so that while they come from more addresses than their
 // part holds so, a newcomer takes the place of one of them.
-bool Connection::Admit(Connection* newcomer, QList<Connection*> ofPort, bool mayEncrypt)
+bool Connection::Admit(Connection* newcomer, bool mayEncrypt)
 {
-    ofPort.removeIf([&](const Connection* other) { return !other->Open() || other == newcomer; });
     // Of an address, only those who prove no one count: one that has proved who it is counts in the share of its
     // user or account, however many share its address.
     // Nor do those that close soon.
     const QString& address = newcomer->Address();
-    const auto fromThere = std::ranges::count_if(ofPort, [&](const Connection* other) {
-        return other->SameAddress(*newcomer) && !other->Proven() && !other->OnTrial() && !other->Leaving();
+    const QList<Connection*>& ofAddress = newcomer->OfItsAddress();
+    const auto fromThere = std::ranges::count_if(ofAddress, [&](const Connection* other) {
+        return other != newcomer && !other->Proven() && !other->OnTrial() && !other->Leaving();
     });
     if (fromThere >= Limits().ConnectionsPerAddress) {
         // A newcomer has shown nothing yet: one that may prove who it is is let in on trial, so that a client behind
         // the address of others who prove no one, as behind one router, is not kept out before it can show its proof.
         if (!newcomer->MayProve())
             return false;
-        QList<Connection*> trials = ofPort;
-        trials.removeIf([&](const Connection* other) {
-            return !other->SameAddress(*newcomer) || !other->OnTrial() || other->Leaving();
-        });
+        QList<Connection*> trials = ofAddress;
+        trials.removeIf(
+            [&](const Connection* other) { return other == newcomer || !other->OnTrial() || other->Leaving(); });
         // One that has sent nothing since it was young gives way at once. Otherwise which gives way is chosen a
         // moment later (KeepTrialPlaces), once what has come of each has been read, as newcomers may come faster than
         // the network thread reads: of more than TrialsAtOnce, at once.
@@ -761,7 +828,6 @@ bool Connection::Admit(Connection* newcomer, QList<Connection*> ofPort, bool may
             Connection* const least = Lowest(trials, 1).front();
             if (trials.size() >= TrialsAtOnce || std::get<0>(least->Standing()) == 0) {
                 least->GiveWay();
-                ofPort.removeOne(least);
                 trials.removeOne(least);
             }
         }
@@ -775,8 +841,11 @@ bool Connection::Admit(Connection* newcomer, QList<Connection*> ofPort, bool may
     }
 
     // Oldest first. Those that take their answer give way only when none is left whose request has not come whole.
-    QList<Connection*> waiting = ofPort;
-    waiting.removeIf([](const Connection* other) { return other->LoggedIn(); });
+    QList<Connection*> waiting = NotLoggedIn(newcomer->FPort);
+    waiting.removeOne(newcomer);
+    // Their list keeps no order: it is put in order only when one of them gives way.
+    if (waiting.size() >= Limits().ConnectionsNotLoggedIn)
+        std::ranges::sort(waiting, {}, &Connection::Opening);
     while (!waiting.isEmpty() && waiting.size() >= Limits().ConnectionsNotLoggedIn) {
         const bool anyUnanswered =
             std::ranges::any_of(waiting, [](const Connection* other) { return !other->TakesItsAnswer(); });
@@ -800,11 +869,13 @@ bool Connection::Admit(Connection* newcomer, QList<Connection*> ofPort, bool may
         Connection* const next =
             onTrial.isEmpty() ? *std::ranges::find_if(waiting, ofMost) : Lowest(onTrial, 1).front();
         next->Close();
-        ofPort.removeOne(next);
         waiting.removeOne(next);
     }
 
-    if (ofPort.size() >= Limits().Connections) {
+    // Those that gave way have left the port's list, which is copied only when all its places are taken.
+    if (OfPort(newcomer->FPort).size() - 1 >= Limits().Connections) {
+        QList<Connection*> ofPort = OfPort(newcomer->FPort);
+        ofPort.removeOne(newcomer);
         const QString who = "address " + address;
         Tallies places;
         for (Connection* connection : std::as_const(ofPort)) {
@@ -832,7 +903,8 @@ bool Connection::Admit(Connection* newcomer, QList<Connection*> ofPort, bool may
             Connection* next = nullptr;
             const auto order = [&](const Connection* connection) {
                 return std::tuple(!connection->Proven(), !connection->Young(), !connection->LoggedIn(),
-                                  !connection->HoldsLocks(), places[connection->Identity()].Held);
+                                  !connection->HoldsLocks(), places[connection->Identity()].Held,
+                                  ~connection->Opening());
             };
             for (Connection* connection : std::as_const(ofPort)) {
                 const QString its = connection->Identity();

@@ -1,5 +1,7 @@
 // The application server among 10,000 connections from 40 addresses: a short call against the same with none beside
-// it, and a call whose room makes some 350 of them give way against the same call when the room is free.
+// it; a call whose room makes some hundreds of them give way against the same call when the room is free; and the time
+// that the server's network thread spends making room for a need that makes some 350 give way, beside what the same
+// need takes of it when the room is free.
 #include "bench/Bench.h"
 #include "bench/LargeCompany.h"
 #include "core/GpsAccounts.h"
@@ -7,6 +9,7 @@
 #include "platform/remote/Wire.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QProcess>
@@ -16,8 +19,10 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -29,6 +34,9 @@ constexpr int Rounds = 200;
 // Room for the idle connections (64 KB each) and for little more: a call of this size then needs some 350 of them.
 constexpr int MemoryMB = 660;
 constexpr qsizetype LongCallLength = 36 << 20;
+// Of a message that is never finished: its room grows as it comes, and makes some 350 connections give way.
+constexpr qsizetype UnfinishedLength = LongCallLength;
+constexpr int Needs = 9;
 
 QByteArray Login(ServiceRole role)
 {
@@ -113,6 +121,8 @@ public:
     }
     Q_DISABLE_COPY_MOVE(Server)
 
+    qint64 Process() const { return FProcess.processId(); }
+
 private:
     QProcess FProcess;
 };
@@ -122,7 +132,7 @@ private:
 class Idle
 {
 public:
-    explicit Idle(const QString& from)
+    explicit Idle(const QString& from) : From(from)
     {
         sockaddr_in local{.sin_family = AF_INET}, server{.sin_family = AF_INET};
         inet_pton(AF_INET, from.toLatin1().constData(), &local.sin_addr);
@@ -157,9 +167,25 @@ public:
         }
     }
 
+    const QString From;
+
 private:
     const int FSocket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
 };
+
+// Opens again those that the server has closed; once it has answered them all.
+void Reopen(std::deque<std::unique_ptr<Idle>>& many)
+{
+    std::vector<Idle*> opened;
+    for (auto& idle : many) {
+        if (!idle->Open()) {
+            idle = std::make_unique<Idle>(idle->From);
+            opened.push_back(idle.get());
+        }
+    }
+    for (const Idle* idle : opened)
+        idle->Answered();
+}
 
 std::deque<std::unique_ptr<Idle>> Many()
 {
@@ -182,6 +208,62 @@ std::unique_ptr<QTcpSocket> Device(Wire::Reader& reader)
     return device;
 }
 
+// The time that the server's network thread has run, in milliseconds: the system counts it for each thread.
+double NetworkThreadTime(qint64 server)
+{
+    const QString threads = QString("/proc/%1/task").arg(server);
+    for (const QString& thread : QDir(threads).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(threads + '/' + thread + "/comm");
+        if (!name.open(QIODevice::ReadOnly) || name.readAll().trimmed() != "network")
+            continue;
+        QFile ran(threads + '/' + thread + "/schedstat");
+        if (ran.open(QIODevice::ReadOnly))
+            return ran.readAll().split(' ').first().toDouble() / 1e6;
+    }
+    throw Exception("The server's network thread was not found.");
+}
+
+// The network thread's time once it is idle again: it has run for no more than a little of 10 ms.
+double Settled(qint64 server)
+{
+    double ran = NetworkThreadTime(server);
+    for (int waited = 0; waited < 1000; ++waited) {
+        poll(nullptr, 0, 10);
+        const double now = NetworkThreadTime(server);
+        if (now < ran + 0.05)
+            break;
+        ran = now;
+    }
+    return ran;
+}
+
+// The network thread's time for a message of a device that has proved its account, all but its last byte, after
+// which the device closes: the need of its room grows as it comes.
+double Unfinished(qint64 server)
+{
+    Wire::Reader reader;
+    const auto device = Device(reader);
+    QByteArray message = CallOf("TGPSMethods.Logout", {QString(UnfinishedLength, u'x')});
+    message.chop(1);
+    const double before = Settled(server);
+    device->write(message);
+    while (device->bytesToWrite() > 0) {
+        if (!device->waitForBytesWritten(60'000))
+            throw Exception("The server took no more of a message.");
+    }
+    // Until the server has taken it all.
+    for (int unsent = 1; ioctl(int(device->socketDescriptor()), SIOCOUTQ, &unsent) == 0 && unsent > 0;)
+        poll(nullptr, 0, 1);
+    device->abort();
+    return Settled(server) - before;
+}
+
+double Median(std::vector<double> figures)
+{
+    std::ranges::sort(figures);
+    return figures[figures.size() / 2];
+}
+
 const Benchmark Connections("connections", [] {
     UseBenchServer();  // the application server serves only where the database is
     SetGpsAccount("van", "pw");
@@ -202,12 +284,29 @@ const Benchmark Connections("connections", [] {
     const auto device = Device(reader);
     LongCall(*device, reader);
     const double roomFree = LongCall(*device, reader);
-    const auto many = Many();
+    auto many = Many();
     const auto open = [&] { return std::ranges::count_if(many, [](const auto& idle) { return idle->Open(); }); };
     const qint64 before = open();
     const double makingRoom = LongCall(*device, reader);
     const qint64 after = open();
     PrintMeasure(QString("room of %1 closing %2").arg(many.size()).arg(before - after), makingRoom, roomFree, "ms");
+    Reopen(many);
+    // What making room for a need takes of the network thread: some times each, the median.
+    std::vector<double> making, free;
+    qint64 closed = 0;
+    for (int need = 0; need < Needs; ++need) {
+        const qint64 ahead = open();
+        making.push_back(Unfinished(server.Process()));
+        closed = std::max(closed, ahead - open());
+        Reopen(many);
+    }
+    // The same need with the room free.
+    many.clear();
+    for (int need = 0; need < Needs; ++need)
+        free.push_back(Unfinished(server.Process()));
+    const double alone = Median(free);
+    PrintMeasure(QString("making room among %1 closing %2").arg(before).arg(closed), Median(making) - alone, alone,
+                 "ms");
 });
 
 }  // namespace
