@@ -21,6 +21,7 @@
 #include <linux/tcp.h>
 #include <mutex>
 #include <netinet/in.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <thread>
@@ -85,11 +86,15 @@ public:
     static void Add(int socket, QByteArray lastWords)
     {
         static Closings closings;
+        bool first = false;
         {
             const std::lock_guard lock(closings.FLock);
+            first = closings.FWaiting.empty();
             closings.FWaiting.push_back({socket, std::move(lastWords)});
         }
-        closings.FCome.notify_one();
+        // The thread is told once: it takes all that wait, many that are closed together in one batch.
+        if (first)
+            closings.FCome.notify_one();
     }
 
 private:
@@ -113,6 +118,8 @@ private:
 
     void Run()
     {
+        // Made by the network thread, it would be named as that one is.
+        pthread_setname_np(pthread_self(), "closings");
         for (;;) {
             std::vector<Socket> batch;
             {
@@ -530,6 +537,22 @@ QList<Connection*> Connection::Lowest(const QList<Connection*>& trials, qsizetyp
     return lowest;
 }
 
+[[gnu::always_inline]] inline void Connection::FetchAhead(const QList<Connection*>& connections, qsizetype at)
+{
+    // What the next ones are read from is scattered in memory: the connections first, then what they point to.
+    if (at + 16 < connections.size()) {
+        const Connection* ahead = connections[at + 16];
+        __builtin_prefetch(&ahead->FMemory);
+        __builtin_prefetch(&ahead->FIdentity);
+    }
+    if (at + 8 < connections.size()) {
+        const Connection* ahead = connections[at + 8];
+        __builtin_prefetch(ahead->FMemory.get());
+        __builtin_prefetch(reinterpret_cast<const char*>(ahead->FMemory.get()) + 64);
+        __builtin_prefetch(ahead->FIdentity.constData());
+    }
+}
+
 const QString& Connection::Identity() const
 {
     if (const int identified = FMemory->Identified(); identified != FIdentifiedAs) {
@@ -706,18 +729,7 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
         qint64 demanded = bytes;
         for (qsizetype at = 0; at < Opened.size(); ++at) {
             Connection* connection = Opened[at];
-            // What the next ones are read from is scattered in memory: it is fetched ahead.
-            if (at + 16 < Opened.size()) {
-                const Connection* ahead = Opened[at + 16];
-                __builtin_prefetch(&ahead->FMemory);
-                __builtin_prefetch(&ahead->FIdentity);
-            }
-            if (at + 8 < Opened.size()) {
-                const Connection* ahead = Opened[at + 8];
-                __builtin_prefetch(ahead->FMemory.get());
-                __builtin_prefetch(reinterpret_cast<const char*>(ahead->FMemory.get()) + 64);
-                __builtin_prefetch(ahead->FIdentity.constData());
-            }
+            FetchAhead(Opened, at);
             const QString& its = connection->Identity();
             Tally& tally = tallies[its];
             const qint64 own = connection->Own();
@@ -841,44 +853,50 @@ bool Connection::Admit(Connection* newcomer, bool mayEncrypt)
     }
 
     // Oldest first. Those that take their answer give way only when none is left whose request has not come whole.
-    QList<Connection*> waiting = NotLoggedIn(newcomer->FPort);
-    waiting.removeOne(newcomer);
-    // Their list keeps no order: it is put in order only when one of them gives way.
-    if (waiting.size() >= Limits().ConnectionsNotLoggedIn)
+    // The newcomer is one of those that have not logged in; their list is copied and put in order only when one of them
+    // gives way.
+    if (const QList<Connection*>& notLoggedIn = NotLoggedIn(newcomer->FPort);
+        notLoggedIn.size() - 1 >= Limits().ConnectionsNotLoggedIn) {
+        QList<Connection*> waiting = notLoggedIn;
+        waiting.removeOne(newcomer);
         std::ranges::sort(waiting, {}, &Connection::Opening);
-    while (!waiting.isEmpty() && waiting.size() >= Limits().ConnectionsNotLoggedIn) {
-        const bool anyUnanswered =
-            std::ranges::any_of(waiting, [](const Connection* other) { return !other->TakesItsAnswer(); });
-        const auto mayGiveWay = [&](const Connection* other) { return !anyUnanswered || !other->TakesItsAnswer(); };
-        QHash<QString, int> waitingAt;
-        for (const Connection* other : std::as_const(waiting)) {
-            if (mayGiveWay(other))
-                ++waitingAt[other->Address()];
+        while (!waiting.isEmpty() && waiting.size() >= Limits().ConnectionsNotLoggedIn) {
+            const bool anyUnanswered =
+                std::ranges::any_of(waiting, [](const Connection* other) { return !other->TakesItsAnswer(); });
+            const auto mayGiveWay = [&](const Connection* other) { return !anyUnanswered || !other->TakesItsAnswer(); };
+            QHash<QString, int> waitingAt;
+            for (const Connection* other : std::as_const(waiting)) {
+                if (mayGiveWay(other))
+                    ++waitingAt[other->Address()];
+            }
+            const int most = std::ranges::max(waitingAt);
+            const auto ofMost = [&](const Connection* other) {
+                return mayGiveWay(other) && waitingAt.value(other->Address()) == most;
+            };
+            // Of that address, those on trial first, as they are beyond its places: the lowest of them as among
+            // themselves.
+            QList<Connection*> onTrial;
+            for (Connection* const other : std::as_const(waiting)) {
+                if (ofMost(other) && other->OnTrial() && !other->Leaving())
+                    onTrial << other;
+            }
+            Connection* const next =
+                onTrial.isEmpty() ? *std::ranges::find_if(waiting, ofMost) : Lowest(onTrial, 1).front();
+            next->Close();
+            waiting.removeOne(next);
         }
-        const int most = std::ranges::max(waitingAt);
-        const auto ofMost = [&](const Connection* other) {
-            return mayGiveWay(other) && waitingAt.value(other->Address()) == most;
-        };
-        // Of that address, those on trial first, as they are beyond its places: the lowest of them as among
-        // themselves.
-        QList<Connection*> onTrial;
-        for (Connection* const other : std::as_const(waiting)) {
-            if (ofMost(other) && other->OnTrial() && !other->Leaving())
-                onTrial << other;
-        }
-        Connection* const next =
-            onTrial.isEmpty() ? *std::ranges::find_if(waiting, ofMost) : Lowest(onTrial, 1).front();
-        next->Close();
-        waiting.removeOne(next);
     }
 
-    // Those that gave way have left the port's list, which is copied only when all its places are taken.
-    if (OfPort(newcomer->FPort).size() - 1 >= Limits().Connections) {
-        QList<Connection*> ofPort = OfPort(newcomer->FPort);
-        ofPort.removeOne(newcomer);
+    // Those that gave way have left the port's list, of which all but the newcomer hold places.
+    const QList<Connection*>& ofPort = OfPort(newcomer->FPort);
+    if (qsizetype held = ofPort.size() - 1; held >= Limits().Connections) {
         const QString who = "address " + address;
         Tallies places;
-        for (Connection* connection : std::as_const(ofPort)) {
+        for (qsizetype at = 0; at < ofPort.size(); ++at) {
+            Connection* const connection = ofPort[at];
+            FetchAhead(ofPort, at);
+            if (connection == newcomer)
+                continue;
             Tally& tally = places[connection->Identity()];
             ++tally.Held;
             tally.Proven = connection->Proven();
@@ -888,7 +906,10 @@ bool Connection::Admit(Connection* newcomer, bool mayEncrypt)
             }
         }
         places[who];  // the newcomer's address, which may hold none yet
-        while (ofPort.size() >= Limits().Connections) {
+        QElapsedTimer now;
+        now.start();
+        const qint64 youngSince = now.msecsSinceReference() - YoungFor.count();
+        for (; held >= Limits().Connections; --held) {
             const Levels levels = LevelsOf(places, who, 1, Limits().Connections);
             const bool raised = levels.Address < PlacesOfAProgram;
             const qint64 addressLevel = std::max<qint64>(levels.Address, PlacesOfAProgram);
@@ -900,22 +921,32 @@ bool Connection::Admit(Connection* newcomer, bool mayEncrypt)
                     return tally.Held > Share(levels.Party, tally.Weight());
                 return tally.Held > addressLevel || (raised && tally.Held > 0);
             };
+            // Each is looked at once, with nothing added to the tallies meanwhile, so that the one found stays.
             Connection* next = nullptr;
-            const auto order = [&](const Connection* connection) {
-                return std::tuple(!connection->Proven(), !connection->Young(), !connection->LoggedIn(),
-                                  !connection->HoldsLocks(), places[connection->Identity()].Held,
-                                  ~connection->Opening());
-            };
-            for (Connection* connection : std::as_const(ofPort)) {
-                const QString its = connection->Identity();
-                if (its != who && mayGiveWay(places[its]) && (!next || order(next) < order(connection)))
+            Tally* nextsTally = nullptr;
+            std::tuple<bool, bool, bool, bool, qint64, quint64> nextsOrder;
+            for (qsizetype at = 0; at < ofPort.size(); ++at) {
+                Connection* const connection = ofPort[at];
+                FetchAhead(ofPort, at);
+                if (connection == newcomer)
+                    continue;
+                const QString& its = connection->Identity();
+                const auto tally = places.find(its);
+                if (its == who || tally == places.end() || !mayGiveWay(*tally))
+                    continue;
+                const auto order =
+                    std::tuple(!connection->Proven(), connection->FSince.msecsSinceReference() <= youngSince,
+                               !connection->LoggedIn(), !connection->HoldsLocks(), tally->Held, ~connection->Opening());
+                if (!next || nextsOrder < order) {
                     next = connection;
+                    nextsTally = &*tally;
+                    nextsOrder = order;
+                }
             }
             if (!next)
                 return false;
-            --places[next->Identity()].Held;
+            --nextsTally->Held;
             next->GiveWay();
-            ofPort.removeOne(next);
         }
     }
     if (mayEncrypt && !std::exchange(newcomer->FCountedAsTls, true))

@@ -164,6 +164,8 @@ private:
     void KeepTrialPlaces();
     // The `count` of `trials` of the lowest Standing, the lowest first.
     static QList<Connection*> Lowest(const QList<Connection*>& trials, qsizetype count);
+    // Of a look at every one of `connections`, at `at`: fetches what is read of those a little further on.
+    static void FetchAhead(const QList<Connection*>& connections, qsizetype at);
     // Whether its client has sent nothing at all yet.
     bool SentNothing() const;
     // Lets the socket go, to be closed, after its last words, on a thread of its own.
