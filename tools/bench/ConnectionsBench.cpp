@@ -20,10 +20,8 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
-#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
