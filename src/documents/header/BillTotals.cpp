@@ -96,8 +96,11 @@ void TBC_bill::SettleLinesAndPostings()
 std::optional<Extended> TBC_bill::CalcLinesAndPostings()
 {
     const Extended linesTotal = SumLines();
-    // A stored return follows its sales from the first change of its lines.
-    if (FStoredLines && FStoredLines->Bases != BasesByOrigin())
+    // A stored return follows its sales from the first change of its lines; where the prices include the VAT, one of
+    // several sales at once, since each sale's discount and addition carry back their VAT at that sale's rates.
+    if (FStoredLines &&
+        (FStoredLines->Bases != BasesByOrigin() ||
+         (bill_type->btype_usettc && FStoredLines->Bases.size() > 1 && (FBillDiscount != 0 || FBillAdd != 0))))
         FollowSalesOfStoredReturn(*std::exchange(FStoredLines, std::nullopt));
     // A bill that is not brief keeps its values when its lines change, as its postings and the bill opened again do: a
     // percentage that was typed while the totals were held back follows the value from then on.
@@ -203,7 +206,9 @@ Extended TBC_bill::LinesAddAsPriced() const
     return bill_type->btype_usettc ? Round(FLinesAdd) : FBillDetialsAdd;
 }
 
-// Each part's net is its price over one and the rate, at the cent, and its VAT what that leaves of its price.
+// Each part's net is its price over one and the rate, at the cent, and its VAT what that leaves of its price. A return
+// of several sales carries back, of each sale's discount and addition, what that sale's lines carried: each sale's
+// share over the rates of its own lines as that sale shared it, and what is no sale's over all its lines.
 void TBC_bill::SplitAdjustmentVat()
 {
     FDiscountVat = FAdditionVat = 0;
@@ -212,28 +217,63 @@ void TBC_bill::SplitAdjustmentVat()
     if (!Options().EnableVat || Fbill_vatstat != 0)
         return;
     // The lines' prices weigh the rates; lines of nothing, their quantities.
-    std::map<Extended, Extended> prices, quantities;
-    Extended gross = 0, units = 0;
-    for (const auto& line : *bill_detailsList) {
-        if (line->Material_ID == 0 || line->ProcessParent)
-            continue;
-        quantities[line->bd_vatper()] += line->UnitTotalAmount();
-        units += line->UnitTotalAmount();
-        if (line->TotalPrice() != 0) {
-            prices[line->bd_vatper()] += line->NetPrice();
-            gross += line->NetPrice();
+    struct Weights
+    {
+        std::map<Extended, Extended> Prices, Quantities;
+        Extended Gross = 0, Units = 0;
+    };
+    const auto weigh = [this](const QString* origin) {
+        Weights weights;
+        for (const auto& line : *bill_detailsList) {
+            if (line->Material_ID == 0 || line->ProcessParent || (origin && line->bd_Ref_uuid() != *origin))
+                continue;
+            weights.Quantities[line->bd_vatper()] += line->UnitTotalAmount();
+            weights.Units += line->UnitTotalAmount();
+            if (line->TotalPrice() != 0) {
+                weights.Prices[line->bd_vatper()] += line->NetPrice();
+                weights.Gross += line->NetPrice();
+            }
         }
-    }
-    const bool byPrice = gross != 0;
+        return weights;
+    };
     const bool onTop = bill_type->btype_usevat;
     const auto vatOf = [&](Extended amount, Extended rate) {
         return onTop ? Round(amount * rate / 100) : RoundExt(amount - Round(amount / (1 + rate / 100)));
     };
-    for (const auto& [value, parts] :
-         {std::pair{FBillDiscount, &FDiscountVatByRate}, std::pair{FBillAdd, &FAdditionVatByRate}})
-        for (const auto& [rate, part] :
-             ShareOverRates(*this, value, byPrice ? prices : quantities, byPrice ? gross : units))
-            parts->push_back({rate, rate != 0 ? vatOf(part, rate) : 0, part});
+    const auto share = [&](Extended value, const Weights& weights, std::vector<RateVat>& parts) {
+        const bool byPrice = weights.Gross != 0;
+        for (const auto& [rate, part] : ShareOverRates(*this, value, byPrice ? weights.Prices : weights.Quantities,
+                                                       byPrice ? weights.Gross : weights.Units)) {
+            const Extended vat = rate != 0 ? vatOf(part, rate) : 0;
+            const auto found = std::ranges::find(parts, rate, &RateVat::Rate);
+            if (found == parts.end())
+                parts.push_back({rate, vat, part});
+            else
+                *found = {rate, RoundExt(found->Vat + vat), RoundExt(found->Gross + part)};
+        }
+    };
+    const Weights all = weigh(nullptr);
+    const std::map<QString, Extended> bases = FOriginParts.empty() ? std::map<QString, Extended>() : BasesByOrigin();
+    for (const auto& [which, parts] : {std::pair{&Adjustment::Discount, &FDiscountVatByRate},
+                                       std::pair{&Adjustment::Addition, &FAdditionVatByRate}}) {
+        Extended rest = this->*which->Value;
+        const bool follows =
+            FAdjustmentsFollowOrigins && !FOriginParts.empty() &&
+            (!FStoredReturn || (which->IsDiscount ? FStoredReturn->Follows.first : FStoredReturn->Follows.second));
+        if (follows && bill_type->btype_usettc)
+            for (const OriginPart& part : FOriginParts) {
+                const auto found = bases.find(part.Uuid);
+                if (found == bases.end())
+                    continue;
+                // What the sale's percent gives on its lines here, as the value is found.
+                const Extended percent = which->IsDiscount ? part.Percents.first : part.Percents.second;
+                const Extended own =
+                    Round(percent * (part.Taken + Round(found->second)) / 100) - Round(percent * part.Taken / 100);
+                share(own, weigh(&part.Uuid), *parts);
+                rest = RoundExt(rest - own);
+            }
+        share(rest, all, *parts);
+    }
     FDiscountVat = Round(SumOf(FDiscountVatByRate));
     FAdditionVat = Round(SumOf(FAdditionVatByRate));
 }

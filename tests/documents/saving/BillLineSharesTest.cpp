@@ -718,6 +718,7 @@ struct OriginsCase
     QList<int> Sales;
     QList<ReturnOfOrigins> Returns;
     bool AllReturned;
+    bool VatIncluded = false;  // the prices of the sales and of the returns
 };
 
 void PrintTo(const OriginsCase& which, std::ostream* out)
@@ -737,6 +738,10 @@ class ReturnOfSeveralSales : public BillLineShares, public testing::WithParamInt
 TEST_P(ReturnOfSeveralSales, EachLineCarriesItsOwnSalesDiscountAndAddition)
 {
     const OriginsCase& which = GetParam();
+    if (which.VatIncluded)
+        Db.Execute(Sql("update bill_type set btype_usettc = 1 where BType_ID in ({}, {})", SalesBill, SalesReturnBill));
+    const Extended vatBefore =
+        company.Balance(Db.RunSelect(Sql("select BType_vat_Acc from bill_type where BType_ID = {}", SalesBill), 0));
     auto first = company.NewBill(SalesBill, client, {{tea, 1, 35.5}, {oil, 1, 35.5}, {rice, 1, 35.5}});
     first->SetBillDiscount(10);
     first->SetBillAdd(5);
@@ -774,9 +779,13 @@ TEST_P(ReturnOfSeveralSales, EachLineCarriesItsOwnSalesDiscountAndAddition)
         EXPECT_AMOUNT(stored->BillDiscount(), double(wanted.Discount));
         EXPECT_AMOUNT(stored->BillAdd(), double(wanted.Addition));
     }
-    if (which.AllReturned) {
-        EXPECT_THAT(company.Balance(client.Account), IsAmount(0));
-    }
+    // All returned, the client and the accounts of the discount, the addition and the VAT are where they were.
+    if (which.AllReturned)
+        for (const int account :
+             {client.Account, first->Bill_DisAcc_Acc(), first->Bill_AddAcc_Acc(), first->bill_type->BType_vat_Acc}) {
+            const Extended before = account == first->bill_type->BType_vat_Acc ? vatBefore : 0;
+            EXPECT_THAT(company.Balance(account), IsAmount(double(before))) << "account " << account;
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -791,6 +800,15 @@ INSTANTIATE_TEST_SUITE_P(
         OriginsCase{"ALineOfEachThenTheRest",
                     {0, 1},
                     {{{{0, 0}, {1, 1}}, 4.76, 1.67}, {{{0, 1}, {0, 2}, {1, 0}}, 11.61, 3.33}},
+                    true},
+        // Where the prices include the VAT, each sale's discount and addition carry back the VAT that they carried on
+        // that sale's lines: the tea at 15 %, the oil and the rice at none.
+        OriginsCase{
+            "AllOfTwoSalesVatIncluded", {0, 1}, {{{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}}, 16.37, 5}}, true, true},
+        OriginsCase{"ALineOfEachThenTheRestVatIncluded",
+                    {0, 1},
+                    {{{{0, 0}, {1, 1}}, 4.76, 1.67}, {{{0, 1}, {0, 2}, {1, 0}}, 11.61, 3.33}},
+                    true,
                     true}),
     [](const testing::TestParamInfo<OriginsCase>& info) { return info.param.Name; });
 
@@ -861,6 +879,7 @@ struct ReopenedCase
     QList<ReturnEdit> Edits;                    // to the first of them, opened again
     Extended Discount, Addition;                // that it then carries
     Extended RestDiscount, RestAddition;        // that the return of all that is left carries
+    bool VatIncluded = false;                   // the prices of the sales and of the returns
 };
 
 void PrintTo(const ReopenedCase& which, std::ostream* out)
@@ -877,11 +896,15 @@ class ReopenedReturn : public BillLineShares, public testing::WithParamInterface
 // The sales are those above: 10 off and 5 added on tea, oil and rice at 35.50, 9.39 % and 4.69 %; and 20 % off tea
 // 2 x 12.35 and oil 7.15. A return opened again and changed carries its share of what is left of its sales' discount
 // and addition, as a return made now would, and gives back what it carried beyond: the return of the rest takes what
-// is left, and the client and the discount's and the addition's accounts hold nothing of them. Opened again and saved
-// unchanged, before and after the change, a return moves nothing.
+// is left, and the client and the accounts of the discount, the addition and the VAT hold nothing of them. Opened again
+// and saved unchanged, before and after the change, a return moves nothing.
 TEST_P(ReopenedReturn, CarriesItsShareOfWhatIsLeftOfItsSales)
 {
     const ReopenedCase& which = GetParam();
+    if (which.VatIncluded)
+        Db.Execute(Sql("update bill_type set btype_usettc = 1 where BType_ID in ({}, {})", SalesBill, SalesReturnBill));
+    const Extended vatBefore =
+        company.Balance(Db.RunSelect(Sql("select BType_vat_Acc from bill_type where BType_ID = {}", SalesBill), 0));
     auto first = company.NewBill(SalesBill, client, {{tea, 1, 35.5}, {oil, 1, 35.5}, {rice, 1, 35.5}});
     first->SetBillDiscount(10);
     first->SetBillAdd(5);
@@ -954,8 +977,9 @@ TEST_P(ReopenedReturn, CarriesItsShareOfWhatIsLeftOfItsSales)
     EXPECT_AMOUNT(rest->BillAdd(), double(which.RestAddition));
     ASSERT_TRUE(rest->SaveData());
     // What is left on the accounts is the sale that nothing was returned of.
-    for (const int account : {client.Account, first->Bill_DisAcc_Acc(), first->Bill_AddAcc_Acc()}) {
-        Extended untouched = 0;
+    for (const int account :
+         {client.Account, first->Bill_DisAcc_Acc(), first->Bill_AddAcc_Acc(), first->bill_type->BType_vat_Acc}) {
+        Extended untouched = account == first->bill_type->BType_vat_Acc ? vatBefore : 0;
         for (int sale = 0; sale < int(sales.size()); ++sale)
             if (!which.Sales.contains(sale))
                 untouched += Booked(*sales[size_t(sale)], account);
@@ -998,7 +1022,27 @@ INSTANTIATE_TEST_SUITE_P(
                      11.61,
                      3.33,
                      4.76,
-                     1.67}),
+                     1.67},
+        // Where the prices include the VAT, each sale's discount and addition carry back the VAT that they carried on
+        // that sale's lines.
+        ReopenedCase{"ReturnsOfTwoSalesVatIncluded",
+                     {0, 1},
+                     {{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}}},
+                     {{ReturnEdit::Remove, {0, 2}}, {ReturnEdit::Remove, {1, 1}}},
+                     11.61,
+                     3.33,
+                     4.76,
+                     1.67,
+                     true},
+        ReopenedCase{"AnEarlierReturnChangedAfterALaterOneVatIncluded",
+                     {0},
+                     {{{0, 0}, {0, 1}}, {{0, 2}}},
+                     {{ReturnEdit::Remove, {0, 1}}},
+                     3.34,
+                     1.66,
+                     3.33,
+                     1.67,
+                     true}),
     [](const testing::TestParamInfo<ReopenedCase>& info) { return info.param.Name; });
 
 // A discount typed on a return is not its sale's: opened again with a line given up, the return keeps it as typed,
