@@ -96,11 +96,10 @@ void TBC_bill::SettleLinesAndPostings()
 std::optional<Extended> TBC_bill::CalcLinesAndPostings()
 {
     const Extended linesTotal = SumLines();
-    // A stored return follows its sales from the first change of its lines; where the prices include the VAT, one of
-    // several sales at once, since each sale's discount and addition carry back their VAT at that sale's rates.
+    // A stored return follows its sales from the first change of its lines; where the prices include the VAT, at once,
+    // since its sales' discount and addition carry back their VAT at their rates beside what the returns before took.
     if (FStoredLines &&
-        (FStoredLines->Bases != BasesByOrigin() ||
-         (bill_type->btype_usettc && FStoredLines->Bases.size() > 1 && (FBillDiscount != 0 || FBillAdd != 0))))
+        (FStoredLines->Bases != BasesByOrigin() || (bill_type->btype_usettc && (FBillDiscount != 0 || FBillAdd != 0))))
         FollowSalesOfStoredReturn(*std::exchange(FStoredLines, std::nullopt));
     // A bill that is not brief keeps its values when its lines change, as its postings and the bill opened again do: a
     // percentage that was typed while the totals were held back follows the value from then on.
@@ -252,15 +251,61 @@ void TBC_bill::SplitAdjustmentVat()
                 *found = {rate, RoundExt(found->Vat + vat), RoundExt(found->Gross + part)};
         }
     };
+    // Of a return, each sale's share at a rate as the sale shared it, on all that the returns took of its lines at
+    // that rate up to this one, less on what those before took: its VAT so too, so that the returns of the sale carry
+    // back its VAT at the cent. Answers what that gives, or nothing where the sale's lines had no price.
+    const auto shareAtRates = [&](const OriginRates& origin, bool discount,
+                                  std::vector<RateVat>& parts) -> std::optional<Extended> {
+        if (origin.Gross == 0)
+            return std::nullopt;
+        std::map<Extended, Extended> mine;
+        for (const auto& line : *bill_detailsList)
+            if (line->Material_ID != 0 && !line->ProcessParent && line->TotalPrice() != 0 &&
+                (origin.Uuid.isEmpty() || line->bd_Ref_uuid() == origin.Uuid))
+                mine[line->bd_vatper()] += line->TotalPrice();
+        const auto valueOf = [](const std::map<Extended, Extended>& values, Extended key) {
+            const auto found = values.find(key);
+            return found == values.end() ? Extended(0) : found->second;
+        };
+        Extended given = 0;
+        for (const auto& [rate, atRate] :
+             ShareOverRates(*this, discount ? origin.Discount : origin.Addition, origin.Prices, origin.Gross)) {
+            const Extended took = valueOf(mine, rate);
+            if (took == 0)
+                continue;
+            const Extended whole = valueOf(origin.Whole, rate), before = valueOf(origin.Taken, rate);
+            const auto upTo = [&](Extended taken) {
+                if (taken <= 0)
+                    return Extended(0);
+                return whole <= 0 || taken >= whole - 1e-6L ? atRate : Round(atRate * taken / whole);
+            };
+            const Extended after = upTo(before + took), earlier = upTo(before);
+            const Extended gross = RoundExt(after - earlier);
+            const Extended vat = rate != 0 ? RoundExt(vatOf(after, rate) - vatOf(earlier, rate)) : 0;
+            const auto found = std::ranges::find(parts, rate, &RateVat::Rate);
+            if (found == parts.end())
+                parts.push_back({rate, vat, gross});
+            else
+                *found = {rate, RoundExt(found->Vat + vat), RoundExt(found->Gross + gross)};
+            given += gross;
+        }
+        return RoundExt(given);
+    };
     const Weights all = weigh(nullptr);
     const std::map<QString, Extended> bases = FOriginParts.empty() ? std::map<QString, Extended>() : BasesByOrigin();
     for (const auto& [which, parts] : {std::pair{&Adjustment::Discount, &FDiscountVatByRate},
                                        std::pair{&Adjustment::Addition, &FAdditionVatByRate}}) {
         Extended rest = this->*which->Value;
         const bool follows =
-            FAdjustmentsFollowOrigins && !FOriginParts.empty() &&
+            FAdjustmentsFollowOrigins &&
             (!FStoredReturn || (which->IsDiscount ? FStoredReturn->Follows.first : FStoredReturn->Follows.second));
-        if (follows && bill_type->btype_usettc)
+        // What the rounding of the sales' percents leaves beside that, and the share of lines of no sale, the lines
+        // take as the rates come to them.
+        if (follows && !FOriginRates.empty()) {
+            for (const OriginRates& origin : FOriginRates)
+                if (const std::optional<Extended> given = shareAtRates(origin, which->IsDiscount, *parts))
+                    rest = RoundExt(rest - *given);
+        } else if (follows && bill_type->btype_usettc)
             for (const OriginPart& part : FOriginParts) {
                 const auto found = bases.find(part.Uuid);
                 if (found == bases.end())
@@ -710,6 +755,7 @@ void TBC_bill::TakeShareOfOrigins(const OriginAdjustments& whole)
     }
     FStoredPercents = {};
     FAdjustmentsFollowOrigins = true;
+    TakeRatesOfOrigins(whole.Rates);
     FOriginsTaken = whole.Taken;
     FOriginPercents = {FBillDiscountPercent, FBillAddPercent};
     // Each origin's percents, as the whole's are found.
@@ -754,6 +800,8 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
     FOriginParts = sales.FOriginParts;
     for (OriginPart& part : FOriginParts)
         part.Taken = RoundExt(part.Taken - storedBaseOf(part.Uuid));
+    // The VAT at the rates beside what the returns before this one took, as it was stored.
+    TakeRatesOfOrigins(sales.FOriginRates);
     StoredReturn stored{
         .Base = base, .Values = {FBillDiscount, FBillAdd}, .Percents = {FBillDiscountPercent, FBillAddPercent}};
     stored.Offsets = {RoundExt(FBillDiscount - ShareOfOrigins(Adjustment::Discount, base, lines.Bases)),
@@ -768,6 +816,7 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
     stored.Follows = {std::abs(stored.Offsets.first) < leeway, std::abs(stored.Offsets.second) < leeway};
     if (!stored.Follows.first && !stored.Follows.second) {
         FOriginParts.clear();
+        FOriginRates.clear();
         FOriginsTaken = 0;
         FOriginPercents = {};
         return;

@@ -1024,7 +1024,7 @@ INSTANTIATE_TEST_SUITE_P(
                      4.76,
                      1.67},
         // Where the prices include the VAT, each sale's discount and addition carry back the VAT that they carried on
-        // that sale's lines.
+        // that sale's lines: the tea at 15 %, the oil and the rice at none.
         ReopenedCase{"ReturnsOfTwoSalesVatIncluded",
                      {0, 1},
                      {{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}}},
@@ -1034,6 +1034,7 @@ INSTANTIATE_TEST_SUITE_P(
                      4.76,
                      1.67,
                      true},
+        // The tea's VAT of the discount and the addition comes back with the tea, whichever return it is on.
         ReopenedCase{"AnEarlierReturnChangedAfterALaterOneVatIncluded",
                      {0},
                      {{{0, 0}, {0, 1}}, {{0, 2}}},
@@ -1045,6 +1046,142 @@ INSTANTIATE_TEST_SUITE_P(
                      true}),
     [](const testing::TestParamInfo<ReopenedCase>& info) { return info.param.Name; });
 
+namespace {
+
+// A line of a sale taken back: whole, or as many of it as the quantity says; what is left of it comes back later.
+struct TakenBack
+{
+    int Sale, Line;
+    Extended Quantity = 0;  // nothing: all that is still open of it
+};
+
+struct IncludedReturnsCase
+{
+    const char* Name;
+    QList<QList<TakenBack>> Returns;  // made one after the other, each of the sales that its lines are of
+};
+
+void PrintTo(const IncludedReturnsCase& which, std::ostream* out)
+{
+    *out << which.Name;
+}
+
+class ReturnsOfVatIncludedSales : public BillLineShares, public testing::WithParamInterface<IncludedReturnsCase>
+{
+};
+
+}  // namespace
+
+// Three sales whose prices include the VAT, each of its own mix of rates (tea 15 %, cake 5 %, oil and rice none), each
+// with its own discount and addition, typed as an amount or as a percent. Everything of them comes back, in one return
+// or in several, of one sale or of several at once: the client and the accounts of the sales, the discount, the
+// addition and the VAT are then where they were before the sales. Each return, opened again and saved unchanged, right
+// after it was written and once all came back, moves no posting and no stored share.
+TEST_P(ReturnsOfVatIncludedSales, TakeBackWhatTheSalesBooked)
+{
+    const IncludedReturnsCase& which = GetParam();
+    Db.Execute(Sql("update bill_type set btype_usettc = 1 where BType_ID in ({}, {})", SalesBill, SalesReturnBill));
+    struct Sale
+    {
+        QList<LineSpec> Lines;
+        Extended Discount;
+        bool DiscountAsPercent;
+        Extended Addition;
+        bool AdditionAsPercent;
+    };
+    const std::array<Sale, 3> typed{Sale{{{tea, 3, 35.5}, {oil, 2, 10.25}, {cake, 1, 7.35}}, 10, false, 5, true},
+                                    Sale{{{tea, 2, 12.35}, {cake, 3, 4.15}}, 7.5, true, 3.33, false},
+                                    Sale{{{rice, 4, 6.6}, {cake, 5, 1.99}, {tea, 1, 99.99, 5}}, 12.5, true, 2.5, true}};
+    std::vector<Bill> sales;
+    for (const Sale& sale : typed)
+        sales.push_back(company.NewBill(SalesBill, client, sale.Lines));
+    // The sales go to their account and the returns to theirs: the two together hold nothing of them at the end.
+    const TBC_bill& any = *sales[0];
+    const std::array<std::pair<int, int>, 5> accounts{
+        {{client.Account, 0},
+         {any.PackageAcc(), company.NewBill(SalesReturnBill, 0)->PackageAcc()},
+         {any.Bill_DisAcc_Acc(), 0},
+         {any.Bill_AddAcc_Acc(), 0},
+         {any.bill_type->BType_vat_Acc, 0}}};
+    const auto balance = [&](std::pair<int, int> account) {
+        return company.Balance(account.first) +
+               (account.second != 0 && account.second != account.first ? company.Balance(account.second) : 0);
+    };
+    std::map<int, Extended> before;
+    for (const auto& account : accounts)
+        before[account.first] = balance(account);
+    for (size_t index = 0; index < sales.size(); ++index) {
+        const Sale& sale = typed[index];
+        // Only the sales that the case takes back are made.
+        if (std::ranges::none_of(which.Returns, [&](const QList<TakenBack>& lines) {
+                return std::ranges::any_of(lines, [&](const TakenBack& taken) { return taken.Sale == int(index); });
+            }))
+            continue;
+        if (sale.DiscountAsPercent)
+            sales[index]->SetBillDiscountPercent(sale.Discount);
+        else
+            sales[index]->SetBillDiscount(sale.Discount);
+        if (sale.AdditionAsPercent)
+            sales[index]->SetBillAddPercent(sale.Addition);
+        else
+            sales[index]->SetBillAdd(sale.Addition);
+        ASSERT_TRUE(sales[index]->SaveData());
+    }
+    const auto savedUnchanged = [&](int id) {
+        const QStringList snapshot = Snapshot();
+        Answers = {true, true};
+        EXPECT_TRUE(company.LoadBill(id)->SaveData());
+        EXPECT_EQ(ChangesSince(snapshot), "") << "return " << id;
+    };
+
+    QList<int> returns;
+    for (const QList<TakenBack>& lines : which.Returns) {
+        SCOPED_TRACE(returns.size());
+        IntArray origins, kept;
+        for (const TakenBack& taken : lines)
+            if (!origins.contains(sales[size_t(taken.Sale)]->bill_id))
+                origins << sales[size_t(taken.Sale)]->bill_id;
+        auto back = company.NewBill(SalesReturnBill, 0);
+        ASSERT_TRUE(back->LoadRef(origins, kept));
+        for (TDc_bill_detail* line : back->bill_detailsList->Items()) {
+            const auto taken = std::ranges::find_if(lines, [&](const TakenBack& wanted) {
+                const TBC_bill& sale = *sales[size_t(wanted.Sale)];
+                return line->bd_Ref_uuid() == sale.bill_uuid &&
+                       line->Material_ID == Line(sale, wanted.Line).Material_ID;
+            });
+            if (taken == lines.end())
+                back->bill_detailsList->Delete(line, true);
+            else if (taken->Quantity != 0)
+                line->SetAmount(taken->Quantity);
+        }
+        ASSERT_EQ(back->bill_detailsList->Count(), lines.size());
+        ASSERT_TRUE(back->SaveData());
+        returns << back->bill_id;
+        savedUnchanged(back->bill_id);
+    }
+    for (const auto& account : accounts)
+        EXPECT_THAT(balance(account), IsAmount(double(before[account.first]))) << "account " << account.first;
+    for (const int id : returns)
+        savedUnchanged(id);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReturnsOfVatIncludedSales,
+    testing::Values(IncludedReturnsCase{"TwoSalesInOneReturn", {{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}}}},
+                    IncludedReturnsCase{"ThreeSalesInOneReturn",
+                                        {{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {2, 0}, {2, 1}, {2, 2}}}},
+                    // A line of each rate of two sales at a time, then what is left.
+                    IncludedReturnsCase{"TwoSalesLineByLine", {{{0, 0}, {1, 1}}, {{0, 1}, {1, 0}}, {{0, 2}}}},
+                    // Each sale by itself, then two together.
+                    IncludedReturnsCase{"EachSaleAloneThenTwoTogether",
+                                        {{{0, 0}, {0, 2}}, {{1, 1}}, {{2, 2}, {2, 0}}, {{0, 1}, {1, 0}, {2, 1}}}},
+                    // Lines taken back in part, the rest of them later with others: the tea of the first sale a unit at
+                    // a time, the rice of the third three and one.
+                    IncludedReturnsCase{"ThreeSalesInParts",
+                                        {{{0, 0, 1}, {2, 2}, {1, 1}},
+                                         {{1, 0}, {2, 0, 3}, {0, 1}, {0, 0, 1}},
+                                         {{0, 0}, {0, 2}, {2, 0}, {2, 1}}}}),
+    [](const testing::TestParamInfo<IncludedReturnsCase>& info) { return info.param.Name; });
 // A discount typed on a return is not its sale's: opened again with a line given up, the return keeps it as typed,
 // as any bill keeps a typed value, while the addition that the sale gave follows, 4.69 % of 71.
 TEST_F(BillLineShares, ADiscountTypedOnAReturnStaysWhenItsLinesChange)
