@@ -1,6 +1,7 @@
 // The totals run, and the bill's own discount and addition.
 #include "core/QorvanGlobalProcs.h"
 #include "documents/header/BillParts.h"
+#include "session/AccountException.h"
 
 #include <QScopeGuard>
 #include <algorithm>
@@ -788,7 +789,16 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
     // The sales as they stand now, with every return of them, this one too, taken from their lines.
     TBC_bill sales(FSession, bill_type->BType_ID);
     IntArray kept;
-    if (!sales.LoadRef(BillOriginList->BillOriginList, kept) || !sales.FAdjustmentsFollowOrigins)
+    // Sales that can no longer be taken back as one, one of them put in another currency or cover since, leave the
+    // return as it was stored.
+    bool loaded = false;
+    try {
+        loaded = sales.LoadRef(BillOriginList->BillOriginList, kept);
+    } catch (const EAccountException& refusal) {
+        if (refusal.ErrorCode != 1389 && refusal.ErrorCode != 1390)
+            throw;
+    }
+    if (!loaded || !sales.FAdjustmentsFollowOrigins)
         return;
     const Extended base = lines.Base;
     const auto storedBaseOf = [&](const QString& origin) {

@@ -1235,6 +1235,33 @@ TEST_F(BillLineShares, SalesInTwoCurrenciesAreNotTakenBackTogether)
     EXPECT_THAT(company.Balance(client.Account), IsAmount(294));
 }
 
+// A return of two sales whose prices include the VAT, one of them put in dollars after: the sales can no longer be
+// taken back as one, and the return opens, and saves unchanged, as it was stored.
+TEST_F(BillLineShares, AReturnOfSalesSinceInTwoCurrenciesOpensAsStored)
+{
+    Db.Execute(Sql("update bill_type set btype_usettc = 1 where BType_ID in ({}, {})", SalesBill, SalesReturnBill));
+    auto first = company.NewBill(SalesBill, client, {{tea, 1, 35.5}, {oil, 1, 35.5}});
+    first->SetBillDiscount(10);
+    ASSERT_TRUE(first->SaveData());
+    auto second = company.NewBill(SalesBill, client, {{tea, 2, 12.35}});
+    second->SetBillAddPercent(5);
+    ASSERT_TRUE(second->SaveData());
+    auto back = company.NewBill(SalesReturnBill, 0);
+    IntArray kept;
+    ASSERT_TRUE(back->LoadRef({first->bill_id, second->bill_id}, kept));
+    back->bill_detailsList->Delete(&Line(*back, 1), true);
+    ASSERT_TRUE(back->SaveData());
+
+    auto sale = Load(*second);
+    sale->Setcur_id(dollar);
+    Answers = {true, true};
+    ASSERT_TRUE(sale->SaveData());
+    const QStringList before = Snapshot();
+    Answers = {true, true};
+    EXPECT_TRUE(Load(*back)->SaveData());
+    EXPECT_EQ(ChangesSince(before), "");
+}
+
 // An insured sale and one that no insurer shares are not taken back as one return either: the return has one insurer,
 // and the insured lines' part of it stood on no account: the voucher was out of balance by it, and no save stored it.
 // Insured sales of one cover are taken together, and leave neither the client nor the insurer owing anything.
