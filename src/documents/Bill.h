@@ -597,9 +597,8 @@ private:
         int Bill = 0;  // the only origin, that all the lines are of
         QString Uuid;  // or, of several, the one that its lines are of
         Extended Discount = 0, Addition = 0;
-        std::map<Extended, Extended> Prices;  // its lines' prices as it shared its values over the rates
+        std::map<Extended, Extended> Prices;  // its lines' at each rate, as it shared its values over the rates
         Extended Gross = 0;
-        std::map<Extended, Extended> Whole;  // its lines at their prices, at each rate
         std::map<Extended, Extended> Taken;  // of those, what the returns before this one took
     };
     std::vector<OriginRates> FOriginRates;

@@ -115,13 +115,12 @@ std::vector<TBC_bill::OriginRates> TBC_bill::RatesOfOrigins(const std::vector<Or
                 continue;
             origin.Prices[line->bd_vatper()] += line->NetPrice();
             origin.Gross += line->NetPrice();
-            origin.Whole[line->bd_vatper()] += line->TotalPrice();
         }
     return rates;
 }
 
-// What the returns of each origin before this one took of its lines at each rate, at their prices: all of them, for a
-// return not yet stored.
+// What the returns of each origin before this one took of its lines at each rate, at their prices after their own
+// discounts and additions: all of them, for a return not yet stored.
 void TBC_bill::TakeRatesOfOrigins(std::vector<OriginRates> rates)
 {
     for (OriginRates& origin : rates) {
@@ -129,14 +128,17 @@ void TBC_bill::TakeRatesOfOrigins(std::vector<OriginRates> rates)
         const Sql uuid = origin.Uuid.isEmpty() ? Sql("(select bill_uuid from bill where Bill_ID = {})", origin.Bill)
                                                : Sql("{}", origin.Uuid);
         const TQuery taken = Connection().Query(Sql(
-            R"(select d.bd_vatper, sum(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal)) as taken
+            R"(select d.bd_vatper,
+                      sum(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) - d.MatDiscount + d.MatAdd
+                          - {}) as taken
                from bill_detail d join bill b on b.Bill_ID = d.Bill_ID
                     join bill_type t on t.BType_ID = b.Bill_Type_ID
                     left join units u on u.Ut_Id = d.Unit_ID
                where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and d.Process_Material_ID != 0 and d.Process_Id = 0
                      and d.Price != 0 and b.Bill_ID != {} {}
                group by d.bd_vatper)",
-            uuid, bill_id, SqlIf(bill_id != 0, Sql("and b.Bill_ID < {}", bill_id))));
+            Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0"), uuid, bill_id,
+            SqlIf(bill_id != 0, Sql("and b.Bill_ID < {}", bill_id))));
         for (const Row& row : taken)
             origin.Taken[row["bd_vatper"].AsFloat()] = row["taken"].AsFloat();
     }

@@ -259,11 +259,12 @@ void TBC_bill::SplitAdjustmentVat()
                                   std::vector<RateVat>& parts) -> std::optional<Extended> {
         if (origin.Gross == 0)
             return std::nullopt;
+        const Extended halfCent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits()) / 2;
         std::map<Extended, Extended> mine;
         for (const auto& line : *bill_detailsList)
             if (line->Material_ID != 0 && !line->ProcessParent && line->TotalPrice() != 0 &&
                 (origin.Uuid.isEmpty() || line->bd_Ref_uuid() == origin.Uuid))
-                mine[line->bd_vatper()] += line->TotalPrice();
+                mine[line->bd_vatper()] += line->NetPrice();
         const auto valueOf = [](const std::map<Extended, Extended>& values, Extended key) {
             const auto found = values.find(key);
             return found == values.end() ? Extended(0) : found->second;
@@ -274,11 +275,12 @@ void TBC_bill::SplitAdjustmentVat()
             const Extended took = valueOf(mine, rate);
             if (took == 0)
                 continue;
-            const Extended whole = valueOf(origin.Whole, rate), before = valueOf(origin.Taken, rate);
+            // A line's own discount, taken back in parts, may leave a tail below the cent.
+            const Extended whole = valueOf(origin.Prices, rate), before = valueOf(origin.Taken, rate);
             const auto upTo = [&](Extended taken) {
                 if (taken <= 0)
                     return Extended(0);
-                return whole <= 0 || taken >= whole - 1e-6L ? atRate : Round(atRate * taken / whole);
+                return whole <= 0 || taken >= whole - halfCent ? atRate : Round(atRate * taken / whole);
             };
             const Extended after = upTo(before + took), earlier = upTo(before);
             const Extended gross = RoundExt(after - earlier);
