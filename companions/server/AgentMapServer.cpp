@@ -225,8 +225,7 @@ protected:
     void incomingConnection(qintptr descriptor) override
     {
         auto* visitor = new Visitor(this);
-        if (!visitor->setSocketDescriptor(descriptor) ||
-            !Connection::Admit(visitor, findChildren<Connection*>(Qt::FindDirectChildrenOnly), FTls.has_value())) {
+        if (!visitor->setSocketDescriptor(descriptor) || !Connection::Admit(visitor, FTls.has_value())) {
             delete visitor;
             return;
         }

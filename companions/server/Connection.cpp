@@ -21,6 +21,7 @@
 #include <linux/tcp.h>
 #include <mutex>
 #include <netinet/in.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <thread>
@@ -35,6 +36,31 @@ quint64 LastOpened = 0;
 // Those let in on trial, of every port and address, that have not left it as far as the list knows: few beside all
 // that are open, so that keeping their places looks at no list of all.
 QList<Connection*> Trials;
+// The same by port, the connection's parent: a newcomer is let in among those of its own port. Of a port, those of
+// each address (as its share counts it), once let in; and those that may not have logged in: each leaves that list as
+// a newcomer finds it logged in.
+QHash<const QObject*, QList<Connection*>> Ports;
+QHash<std::pair<const QObject*, QString>, QList<Connection*>> Addresses;
+QHash<const QObject*, QList<Connection*>> NotLoggedInOf;
+
+// Adds `connection` to `list`, its place kept in `place`, or takes it out: the last one takes its place.
+void Enter(QList<Connection*>& list, Connection* connection, qsizetype& place)
+{
+    place = list.size();
+    list << connection;
+}
+template <class Place>
+void Take(QList<Connection*>& list, Connection* connection, qsizetype& place, Place placeOf)
+{
+    if (place < 0)
+        return;
+    Connection* const last = list.takeLast();
+    if (last != connection) {
+        list[place] = last;
+        placeOf(last) = place;
+    }
+    place = -1;
+}
 
 // What the program keeps open on a port, and a third for a moment (docs/server.md, Limits).
 constexpr qint64 PlacesOfAProgram = 3;
@@ -60,11 +86,15 @@ public:
     static void Add(int socket, QByteArray lastWords)
     {
         static Closings closings;
+        bool first = false;
         {
             const std::lock_guard lock(closings.FLock);
+            first = closings.FWaiting.empty();
             closings.FWaiting.push_back({socket, std::move(lastWords)});
         }
-        closings.FCome.notify_one();
+        // The thread is told once: it takes all that wait, many that are closed together in one batch.
+        if (first)
+            closings.FCome.notify_one();
     }
 
 private:
@@ -88,6 +118,8 @@ private:
 
     void Run()
     {
+        // Made by the network thread, it would be named as that one is.
+        pthread_setname_np(pthread_self(), "closings");
         for (;;) {
             std::vector<Socket> batch;
             {
@@ -115,12 +147,14 @@ private:
 
 }  // namespace
 
-Connection::Connection(QObject* parent) : QSslSocket(parent), FOpened(++LastOpened)
+Connection::Connection(QObject* parent) : QSslSocket(parent), FOpened(++LastOpened), FPort(parent)
 {
     FSince.start();
     FMemory->Change(PlainCost);
     FPlace = Opened.size();
     Opened << this;
+    Enter(Ports[parent], this, FPortPlace);
+    Enter(NotLoggedInOf[parent], this, FNotLoggedInPlace);
 }
 
 Connection::~Connection()
@@ -151,6 +185,15 @@ void Connection::Leave()
         last->FPlace = FPlace;
     }
     FPlace = -1;
+    Take(Ports[FPort], this, FPortPlace, [](Connection* other) -> qsizetype& { return other->FPortPlace; });
+    Take(NotLoggedInOf[FPort], this, FNotLoggedInPlace,
+         [](Connection* other) -> qsizetype& { return other->FNotLoggedInPlace; });
+    if (FAddressPlace >= 0) {
+        const auto ofAddress = Addresses.find({FPort, FAddress});
+        Take(*ofAddress, this, FAddressPlace, [](Connection* other) -> qsizetype& { return other->FAddressPlace; });
+        if (ofAddress->isEmpty())
+            Addresses.erase(ofAddress);
+    }
 }
 
 void Connection::Close()
@@ -296,6 +339,38 @@ void Connection::GiveBackMemory()
 const QList<Connection*>& Connection::All()
 {
     return Opened;
+}
+
+const QList<Connection*>& Connection::OfPort(const QObject* port)
+{
+    return Ports[port];
+}
+
+const QList<Connection*>& Connection::OfItsAddress()
+{
+    static const QList<Connection*> none;
+    if (FAddressPlace < 0 && !Open()) {
+        const auto ofAddress = Addresses.constFind({FPort, Address()});
+        return ofAddress == Addresses.cend() ? none : *ofAddress;
+    }
+    QList<Connection*>& ofAddress = Addresses[{FPort, Address()}];
+    if (FAddressPlace < 0)
+        Enter(ofAddress, this, FAddressPlace);
+    return ofAddress;
+}
+
+const QList<Connection*>& Connection::NotLoggedIn(const QObject* port)
+{
+    QList<Connection*>& notLoggedIn = NotLoggedInOf[port];
+    for (qsizetype at = 0; at < notLoggedIn.size();) {
+        Connection* const connection = notLoggedIn[at];
+        if (connection->LoggedIn())
+            Take(notLoggedIn, connection, connection->FNotLoggedInPlace,
+                 [](Connection* other) -> qsizetype& { return other->FNotLoggedInPlace; });
+        else
+            ++at;
+    }
+    return notLoggedIn;
 }
 
 bool Connection::MakeRoom(qint64 bytes, Allowance::Tier tier)
@@ -509,6 +584,22 @@ QList<Connection*> Connection::Lowest(const QList<Connection*>& trials, qsizetyp
     return lowest;
 }
 
+[[gnu::always_inline]] inline void Connection::FetchAhead(const QList<Connection*>& connections, qsizetype at)
+{
+    // What the next ones are read from is scattered in memory: the connections first, then what they point to.
+    if (at + 16 < connections.size()) {
+        const Connection* ahead = connections[at + 16];
+        __builtin_prefetch(&ahead->FMemory);
+        __builtin_prefetch(&ahead->FIdentity);
+    }
+    if (at + 8 < connections.size()) {
+        const Connection* ahead = connections[at + 8];
+        __builtin_prefetch(ahead->FMemory.get());
+        __builtin_prefetch(reinterpret_cast<const char*>(ahead->FMemory.get()) + 64);
+        __builtin_prefetch(ahead->FIdentity.constData());
+    }
+}
+
 const QString& Connection::Identity() const
 {
     if (const int identified = FMemory->Identified(); identified != FIdentifiedAs) {
@@ -685,18 +776,7 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
         qint64 demanded = bytes;
         for (qsizetype at = 0; at < Opened.size(); ++at) {
             Connection* connection = Opened[at];
-            // What the next ones are read from is scattered in memory: it is fetched ahead.
-            if (at + 16 < Opened.size()) {
-                const Connection* ahead = Opened[at + 16];
-                __builtin_prefetch(&ahead->FMemory);
-                __builtin_prefetch(&ahead->FIdentity);
-            }
-            if (at + 8 < Opened.size()) {
-                const Connection* ahead = Opened[at + 8];
-                __builtin_prefetch(ahead->FMemory.get());
-                __builtin_prefetch(reinterpret_cast<const char*>(ahead->FMemory.get()) + 64);
-                __builtin_prefetch(ahead->FIdentity.constData());
-            }
+            FetchAhead(Opened, at);
             const QString& its = connection->Identity();
             Tally& tally = tallies[its];
             const qint64 own = connection->Own();
@@ -782,25 +862,24 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
 // not logged in first, holders of locks last, then of the identity with most places, the oldest first. Every address of
 // those who prove no one may hold the places of one program, so that while they come from more addresses than their
 // part holds so, a newcomer takes the place of one of them.
-bool Connection::Admit(Connection* newcomer, QList<Connection*> ofPort, bool mayEncrypt)
+bool Connection::Admit(Connection* newcomer, bool mayEncrypt)
 {
-    ofPort.removeIf([&](const Connection* other) { return !other->Open() || other == newcomer; });
     // Of an address, only those who prove no one count: one that has proved who it is counts in the share of its
     // user or account, however many share its address.
     // Nor do those that close soon.
     const QString& address = newcomer->Address();
-    const auto fromThere = std::ranges::count_if(ofPort, [&](const Connection* other) {
-        return other->SameAddress(*newcomer) && !other->Proven() && !other->OnTrial() && !other->Leaving();
+    const QList<Connection*>& ofAddress = newcomer->OfItsAddress();
+    const auto fromThere = std::ranges::count_if(ofAddress, [&](const Connection* other) {
+        return other != newcomer && !other->Proven() && !other->OnTrial() && !other->Leaving();
     });
     if (fromThere >= Limits().ConnectionsPerAddress) {
         // A newcomer has shown nothing yet: one that may prove who it is is let in on trial, so that a client behind
         // the address of others who prove no one, as behind one router, is not kept out before it can show its proof.
         if (!newcomer->MayProve())
             return false;
-        QList<Connection*> trials = ofPort;
-        trials.removeIf([&](const Connection* other) {
-            return !other->SameAddress(*newcomer) || !other->OnTrial() || other->Leaving();
-        });
+        QList<Connection*> trials = ofAddress;
+        trials.removeIf(
+            [&](const Connection* other) { return other == newcomer || !other->OnTrial() || other->Leaving(); });
         // One that has sent nothing since it was young gives way at once. Otherwise which gives way is chosen a
         // moment later (KeepTrialPlaces), once what has come of each has been read, as newcomers may come faster than
         // the network thread reads: of more than TrialsAtOnce, at once.
@@ -808,7 +887,6 @@ bool Connection::Admit(Connection* newcomer, QList<Connection*> ofPort, bool may
             Connection* const least = Lowest(trials, 1).front();
             if (trials.size() >= TrialsAtOnce || std::get<0>(least->Standing()) == 0) {
                 least->GiveWay();
-                ofPort.removeOne(least);
                 trials.removeOne(least);
             }
         }
@@ -822,39 +900,50 @@ bool Connection::Admit(Connection* newcomer, QList<Connection*> ofPort, bool may
     }
 
     // Oldest first. Those that take their answer give way only when none is left whose request has not come whole.
-    QList<Connection*> waiting = ofPort;
-    waiting.removeIf([](const Connection* other) { return other->LoggedIn(); });
-    while (!waiting.isEmpty() && waiting.size() >= Limits().ConnectionsNotLoggedIn) {
-        const bool anyUnanswered =
-            std::ranges::any_of(waiting, [](const Connection* other) { return !other->TakesItsAnswer(); });
-        const auto mayGiveWay = [&](const Connection* other) { return !anyUnanswered || !other->TakesItsAnswer(); };
-        QHash<QString, int> waitingAt;
-        for (const Connection* other : std::as_const(waiting)) {
-            if (mayGiveWay(other))
-                ++waitingAt[other->Address()];
+    // The newcomer is one of those that have not logged in; their list is copied and put in order only when one of them
+    // gives way.
+    if (const QList<Connection*>& notLoggedIn = NotLoggedIn(newcomer->FPort);
+        notLoggedIn.size() - 1 >= Limits().ConnectionsNotLoggedIn) {
+        QList<Connection*> waiting = notLoggedIn;
+        waiting.removeOne(newcomer);
+        std::ranges::sort(waiting, {}, &Connection::Opening);
+        while (!waiting.isEmpty() && waiting.size() >= Limits().ConnectionsNotLoggedIn) {
+            const bool anyUnanswered =
+                std::ranges::any_of(waiting, [](const Connection* other) { return !other->TakesItsAnswer(); });
+            const auto mayGiveWay = [&](const Connection* other) { return !anyUnanswered || !other->TakesItsAnswer(); };
+            QHash<QString, int> waitingAt;
+            for (const Connection* other : std::as_const(waiting)) {
+                if (mayGiveWay(other))
+                    ++waitingAt[other->Address()];
+            }
+            const int most = std::ranges::max(waitingAt);
+            const auto ofMost = [&](const Connection* other) {
+                return mayGiveWay(other) && waitingAt.value(other->Address()) == most;
+            };
+            // Of that address, those on trial first, as they are beyond its places: the lowest of them as among
+            // themselves.
+            QList<Connection*> onTrial;
+            for (Connection* const other : std::as_const(waiting)) {
+                if (ofMost(other) && other->OnTrial() && !other->Leaving())
+                    onTrial << other;
+            }
+            Connection* const next =
+                onTrial.isEmpty() ? *std::ranges::find_if(waiting, ofMost) : Lowest(onTrial, 1).front();
+            next->Close();
+            waiting.removeOne(next);
         }
-        const int most = std::ranges::max(waitingAt);
-        const auto ofMost = [&](const Connection* other) {
-            return mayGiveWay(other) && waitingAt.value(other->Address()) == most;
-        };
-        // Of that address, those on trial first, as they are beyond its places: the lowest of them as among
-        // themselves.
-        QList<Connection*> onTrial;
-        for (Connection* const other : std::as_const(waiting)) {
-            if (ofMost(other) && other->OnTrial() && !other->Leaving())
-                onTrial << other;
-        }
-        Connection* const next =
-            onTrial.isEmpty() ? *std::ranges::find_if(waiting, ofMost) : Lowest(onTrial, 1).front();
-        next->Close();
-        ofPort.removeOne(next);
-        waiting.removeOne(next);
     }
 
-    if (ofPort.size() >= Limits().Connections) {
+    // Those that gave way have left the port's list, of which all but the newcomer hold places.
+    const QList<Connection*>& ofPort = OfPort(newcomer->FPort);
+    if (qsizetype held = ofPort.size() - 1; held >= Limits().Connections) {
         const QString who = "address " + address;
         Tallies places;
-        for (Connection* connection : std::as_const(ofPort)) {
+        for (qsizetype at = 0; at < ofPort.size(); ++at) {
+            Connection* const connection = ofPort[at];
+            FetchAhead(ofPort, at);
+            if (connection == newcomer)
+                continue;
             Tally& tally = places[connection->Identity()];
             ++tally.Held;
             tally.Proven = connection->Proven();
@@ -864,7 +953,10 @@ bool Connection::Admit(Connection* newcomer, QList<Connection*> ofPort, bool may
             }
         }
         places[who];  // the newcomer's address, which may hold none yet
-        while (ofPort.size() >= Limits().Connections) {
+        QElapsedTimer now;
+        now.start();
+        const qint64 youngSince = now.msecsSinceReference() - YoungFor.count();
+        for (; held >= Limits().Connections; --held) {
             const Levels levels = LevelsOf(places, who, 1, Limits().Connections);
             const bool raised = levels.Address < PlacesOfAProgram;
             const qint64 addressLevel = std::max<qint64>(levels.Address, PlacesOfAProgram);
@@ -876,21 +968,32 @@ bool Connection::Admit(Connection* newcomer, QList<Connection*> ofPort, bool may
                     return tally.Held > Share(levels.Party, tally.Weight());
                 return tally.Held > addressLevel || (raised && tally.Held > 0);
             };
+            // Each is looked at once, with nothing added to the tallies meanwhile, so that the one found stays.
             Connection* next = nullptr;
-            const auto order = [&](const Connection* connection) {
-                return std::tuple(!connection->Proven(), !connection->Young(), !connection->LoggedIn(),
-                                  !connection->HoldsLocks(), places[connection->Identity()].Held);
-            };
-            for (Connection* connection : std::as_const(ofPort)) {
-                const QString its = connection->Identity();
-                if (its != who && mayGiveWay(places[its]) && (!next || order(next) < order(connection)))
+            Tally* nextsTally = nullptr;
+            std::tuple<bool, bool, bool, bool, qint64, quint64> nextsOrder;
+            for (qsizetype at = 0; at < ofPort.size(); ++at) {
+                Connection* const connection = ofPort[at];
+                FetchAhead(ofPort, at);
+                if (connection == newcomer)
+                    continue;
+                const QString& its = connection->Identity();
+                const auto tally = places.find(its);
+                if (its == who || tally == places.end() || !mayGiveWay(*tally))
+                    continue;
+                const auto order =
+                    std::tuple(!connection->Proven(), connection->FSince.msecsSinceReference() <= youngSince,
+                               !connection->LoggedIn(), !connection->HoldsLocks(), tally->Held, ~connection->Opening());
+                if (!next || nextsOrder < order) {
                     next = connection;
+                    nextsTally = &*tally;
+                    nextsOrder = order;
+                }
             }
             if (!next)
                 return false;
-            --places[next->Identity()].Held;
+            --nextsTally->Held;
             next->GiveWay();
-            ofPort.removeOne(next);
         }
     }
     if (mayEncrypt && !std::exchange(newcomer->FCountedAsTls, true))

@@ -125,14 +125,14 @@ public:
     // closed unless closing them makes the room. Without an asker, every identity beyond its share may give way.
     // Whether `bytes` more fit.
     static bool Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier = Allowance::Tier::Any);
-    // Lets `newcomer` in among the connections of its port, or closes it: it is one too many of those who prove no one
-    // from its address (those who have proved who they are count in their users' and accounts' shares) and may not
-    // prove anyone, or its address holds its share of the places that are all taken, or its cost finds no room. One
-    // that may prove someone is let in on trial beyond the address's places, as it has shown nothing yet: one of
+    // Lets `newcomer` in among the connections of its port (its parent), or closes it: it is one too many of those who
+    // prove no one from its address (those who have proved who they are count in their users' and accounts' shares) and
+    // may not prove anyone, or its address holds its share of the places that are all taken, or its cost finds no room.
+    // One that may prove someone is let in on trial beyond the address's places, as it has shown nothing yet: one of
     // TrialPlaces, of which the one that has come least far towards its proof gives way to it. It is judged at the cost
     // it will have, that of TLS when it `mayEncrypt`: off this computer, where it must. One of this computer that
     // chooses TLS is judged again at that cost before it begins (Encrypt).
-    static bool Admit(Connection* newcomer, QList<Connection*> ofPort, bool mayEncrypt = false);
+    static bool Admit(Connection* newcomer, bool mayEncrypt = false);
 
     // Hands the free memory back to the system a little later, once the connections that have just ended have freed
     // all they held on either thread; after a flood of them, at most ten times a second. Main thread only.
@@ -173,14 +173,26 @@ private:
     void KeepTrialPlaces();
     // The `count` of `trials` of the lowest Standing, the lowest first.
     static QList<Connection*> Lowest(const QList<Connection*>& trials, qsizetype count);
+    // Of a look at every one of `connections`, at `at`: fetches what is read of those a little further on.
+    static void FetchAhead(const QList<Connection*>& connections, qsizetype at);
     // Whether its client has sent nothing at all yet.
     bool SentNothing() const;
     // Lets the socket go, to be closed, after its last words, on a thread of its own.
     void HangUp();
 
     const quint64 FOpened;
-    qsizetype FPlace = -1;       // in All()
-    qsizetype FTrialPlace = -1;  // in the list of those on trial
+    const QObject* const FPort;
+    qsizetype FPlace = -1;             // in All()
+    qsizetype FPortPlace = -1;         // in OfPort()
+    qsizetype FAddressPlace = -1;      // in OfItsAddress()
+    qsizetype FNotLoggedInPlace = -1;  // in NotLoggedIn()
+    qsizetype FTrialPlace = -1;        // in the list of those on trial
+    // Those of one port, which is their parent, kept as they open and close: no scan of its children finds them.
+    static const QList<Connection*>& OfPort(const QObject* port);
+    // Those of its port and address that are open: it is among them from its admission on.
+    const QList<Connection*>& OfItsAddress();
+    // Those of a port that have not logged in.
+    static const QList<Connection*>& NotLoggedIn(const QObject* port);
     bool FClosed = false;
     bool FCountedAsTls = false;
     mutable bool FOnTrial = false;

@@ -57,8 +57,7 @@ void Listener::incomingConnection(qintptr descriptor)
 {
     auto* peer = new Peer(*this);
     if (!peer->setSocketDescriptor(descriptor) ||
-        !Connection::Admit(peer, findChildren<Connection*>(Qt::FindDirectChildrenOnly),
-                           Tls.has_value() && !peer->peerAddress().isLoopback()))
+        !Connection::Admit(peer, Tls.has_value() && !peer->peerAddress().isLoopback()))
         delete peer;
     else
         peer->LimitSending();

@@ -113,6 +113,7 @@ int Serve(bool isPrivate)
     Listen(listeners, isPrivate);
     OpenTrackingLog();
     QThread network;
+    network.setObjectName("network");  // as the system names the thread
     network.setEventDispatcher(new NetworkEvents);
     listeners.moveToThread(&network);
     network.start();

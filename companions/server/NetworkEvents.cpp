@@ -133,6 +133,9 @@ int NetworkEvents::remainingTime(int timerId)
 
 void NetworkEvents::wakeUp()
 {
+    // Once until the loop has woken: each event posted to the thread wakes it, as hundreds that close together do.
+    if (FWoken.exchange(true))
+        return;
     const quint64 one = 1;
     [[maybe_unused]] const auto written = write(FWake, &one, sizeof one);
 }
@@ -185,6 +188,8 @@ bool NetworkEvents::processEvents(QEventLoop::ProcessEventsFlags flags)
     for (int at = 0; at < count; ++at) {
         const int descriptor = events[at].data.fd;
         if (descriptor == FWake) {
+            // Before it is read, so that a wake that comes after is not lost.
+            FWoken = false;
             quint64 value = 0;
             [[maybe_unused]] const auto read = ::read(FWake, &value, sizeof value);
             continue;

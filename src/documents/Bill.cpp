@@ -88,6 +88,7 @@ void TBC_bill::Clear(const BillClearing& clearing)
     FAdjustmentsFollowOrigins = false;
     FOriginsTaken = 0;
     FOriginParts.clear();
+    FOriginRates.clear();
     FOriginPercents = {};
     FStoredReturn.reset();
     FStoredLines.reset();

@@ -590,13 +590,30 @@ private:
     };
     std::vector<OriginPart> FLoadedOrigins;  // what each origin gave as the bill was filled from several
     std::vector<OriginPart> FOriginParts;    // that the bill follows
+    // Where the prices include the VAT, a return carries back, of each sale's discount and addition, what they carried
+    // at each rate: what the sale's share at that rate gives on all that was taken back of its lines at that rate with
+    // these, less what it gave on what the returns before this one took. So the returns of a sale, one after the
+    // other, carry back its VAT at the cent.
+    struct OriginRates
+    {
+        int Bill = 0;  // the only origin, that all the lines are of
+        QString Uuid;  // or, of several, the one that its lines are of
+        Extended Discount = 0, Addition = 0;
+        std::map<Extended, Extended> Prices;  // its lines' at each rate, as it shared its values over the rates
+        Extended Gross = 0;
+        std::map<Extended, Extended> Taken;  // of those, what the returns before this one took
+    };
+    std::vector<OriginRates> FOriginRates;
     struct OriginAdjustments
     {
         Extended Base = 0, Discount = 0, Addition = 0;
         Extended Taken = 0;
         std::pair<Extended, Extended> StoredPercents;
-        std::vector<OriginPart> Parts;  // of several origins
+        std::vector<OriginPart> Parts;   // of several origins
+        std::vector<OriginRates> Rates;  // of each origin, where a return of it carries their VAT back
     };
+    std::vector<OriginRates> RatesOfOrigins(const std::vector<OriginPart>& parts) const;
+    void TakeRatesOfOrigins(std::vector<OriginRates> rates);
     // A stored return opened again follows its sales as its lines change, beside what the other returns of them
     // took; what it was stored with stands while its lines do.
     struct StoredReturn

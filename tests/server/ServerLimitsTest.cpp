@@ -509,6 +509,47 @@ TEST_F(ServerLimits, ConnectionsThatHaveNotLoggedInGiveWayToNewOnes)
     EXPECT_EQ(LogIn("127.0.0.8"), "result");
 }
 
+// The places that a connection holds follow it: one that logs in no longer counts among those that have not, and one
+// whose client has gone no longer counts among its address's, so that newcomers take those places and none gives way.
+TEST_F(ServerLimits, AConnectionLeavesThePlacesThatItHeldAsItLogsInAndAsItCloses)
+{
+    Start({{"MaxConnections", "20"},
+           {"MaxConnectionsPerAddress", "3"},
+           {"MaxConnectionsNotLoggedIn", "2"},
+           {"LoginSeconds", "2"}});
+    std::vector<std::unique_ptr<QTcpSocket>> in, silent;
+    for (int count = 0; count < 2; ++count) {
+        in.push_back(Open("127.0.0.2", Login()));
+        EXPECT_EQ(Answer(*in.back()), "result");
+    }
+    for (const QString from : {"127.0.0.3", "127.0.0.4"})
+        silent.push_back(Open(from));
+    for (const auto& socket : silent)
+        EXPECT_FALSE(Closed(*socket, 300));
+    for (const auto& socket : in)
+        EXPECT_FALSE(Closed(*socket, 10));
+
+    // Two of an address's three places are given back by their clients, whom the server lets go.
+    std::vector<std::unique_ptr<QTcpSocket>> held, newcomers;
+    for (int count = 0; count < 3; ++count) {
+        held.push_back(Open("127.0.0.5", Login()));
+        EXPECT_EQ(Answer(*held.back()), "result");
+    }
+    for (int count = 0; count < 2; ++count) {
+        ::shutdown(int(held[count]->socketDescriptor()), SHUT_WR);
+        EXPECT_TRUE(Closed(*held[count], PatienceMs(5000)));
+    }
+    // Two newcomers take them; the third is beyond them, on trial, and as it proves no one it is closed once its time
+    // to log in has passed.
+    for (int count = 0; count < 3; ++count) {
+        newcomers.push_back(Open("127.0.0.5", Login()));
+        EXPECT_EQ(Answer(*newcomers.back()), "result");
+    }
+    EXPECT_TRUE(Closed(*newcomers[2], PatienceMs(5000)));
+    for (const auto& socket : {held[2].get(), newcomers[0].get(), newcomers[1].get()})
+        EXPECT_FALSE(Closed(*socket, 10));
+}
+
 TEST_F(ServerLimits, ADelegateWhoLogsInAtOnceGetsInWhileOtherAddressesKeepComingBack)
 {
     Start({{"MaxConnections", "40"},

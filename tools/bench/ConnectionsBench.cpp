@@ -1,5 +1,8 @@
 // The application server among 10,000 connections from 40 addresses: a short call against the same with none beside
-// it, and a call whose room makes some 350 of them give way against the same call when the room is free.
+// it; a call whose room makes some hundreds of them give way against the same call when the room is free; the time
+// that the server's network thread spends making room for a need that makes some 350 give way at once, beside what the
+// same need takes of it when the room is free; and its time for letting a newcomer in when every place is taken,
+// beside the same with one place free.
 #include "bench/Bench.h"
 #include "bench/LargeCompany.h"
 #include "core/GpsAccounts.h"
@@ -7,6 +10,7 @@
 #include "platform/remote/Wire.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QProcess>
@@ -29,6 +33,11 @@ constexpr int Rounds = 200;
 // Room for the idle connections (64 KB each) and for little more: a call of this size then needs some 350 of them.
 constexpr int MemoryMB = 660;
 constexpr qsizetype LongCallLength = 36 << 20;
+// A call of empty arrays, short to read but whose room once read is reckoned at some hundred times its length: it is
+// looked for at once, when the call has come whole, and makes some 350 connections give way.
+constexpr int Arrays = 103'000;
+constexpr int Needs = 15;
+constexpr int Newcomers = 15;
 
 QByteArray Login(ServiceRole role)
 {
@@ -113,6 +122,8 @@ public:
     }
     Q_DISABLE_COPY_MOVE(Server)
 
+    qint64 Process() const { return FProcess.processId(); }
+
 private:
     QProcess FProcess;
 };
@@ -122,7 +133,7 @@ private:
 class Idle
 {
 public:
-    explicit Idle(const QString& from)
+    explicit Idle(const QString& from) : From(from)
     {
         sockaddr_in local{.sin_family = AF_INET}, server{.sin_family = AF_INET};
         inet_pton(AF_INET, from.toLatin1().constData(), &local.sin_addr);
@@ -157,9 +168,28 @@ public:
         }
     }
 
+    // Closes it from the client's end: the server sees its end and closes it.
+    void HangUp() const { shutdown(FSocket, SHUT_RDWR); }
+
+    const QString From;
+
 private:
     const int FSocket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
 };
+
+// Opens again those that the server has closed; once it has answered them all.
+void Reopen(std::deque<std::unique_ptr<Idle>>& many)
+{
+    std::vector<Idle*> opened;
+    for (auto& idle : many) {
+        if (!idle->Open()) {
+            idle = std::make_unique<Idle>(idle->From);
+            opened.push_back(idle.get());
+        }
+    }
+    for (const Idle* idle : opened)
+        idle->Answered();
+}
 
 std::deque<std::unique_ptr<Idle>> Many()
 {
@@ -182,6 +212,77 @@ std::unique_ptr<QTcpSocket> Device(Wire::Reader& reader)
     return device;
 }
 
+// The time that the server's network thread has run, in milliseconds: the system counts it for each thread. A thread
+// that it starts is named as it is, and comes after it.
+double NetworkThreadTime(qint64 server)
+{
+    const QString threads = QString("/proc/%1/task").arg(server);
+    qint64 network = -1;
+    for (const QString& thread : QDir(threads).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(threads + '/' + thread + "/comm");
+        if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "network" &&
+            (network < 0 || thread.toLongLong() < network))
+            network = thread.toLongLong();
+    }
+    QFile ran(threads + '/' + QString::number(network) + "/schedstat");
+    if (network < 0 || !ran.open(QIODevice::ReadOnly))
+        throw Exception("The server's network thread was not found.");
+    return ran.readAll().split(' ').first().toDouble() / 1e6;
+}
+
+// The network thread's time once it is idle again: it has run for no more than a little of 10 ms.
+double Settled(qint64 server)
+{
+    double ran = NetworkThreadTime(server);
+    for (int waited = 0; waited < 1000; ++waited) {
+        poll(nullptr, 0, 10);
+        const double now = NetworkThreadTime(server);
+        if (now < ran + 0.05)
+            break;
+        ran = now;
+    }
+    return ran;
+}
+
+// The network thread's time for a call of a device that has proved its account, whose room once read makes others
+// give way unless it is free; until the device has been answered and the thread is idle again.
+double Need(qint64 server)
+{
+    Wire::Reader reader;
+    const auto device = Device(reader);
+    static const QByteArray call = [] {
+        QJsonArray arrays;
+        for (int count = 0; count < Arrays; ++count)
+            arrays.append(QJsonArray());
+        return CallOf("TGPSMethods.Logout", arrays);
+    }();
+    const double before = Settled(server);
+    device->write(call);
+    const QJsonObject answer = Next(*device, reader);
+    if (answer["error"].toString() != "The remote call has a wrong number of arguments.")
+        throw Exception("The need was not let in: " + answer["error"].toString());
+    device->abort();
+    return Settled(server) - before;
+}
+
+// The network thread's time for letting in one from an address of its own, until its login has been answered and the
+// thread is idle again; it closes after.
+double LetIn(qint64 server)
+{
+    const double before = Settled(server);
+    const Idle newcomer(QString("127.0.%1.1").arg(10 + Addresses));
+    newcomer.Answered();
+    if (!newcomer.Open())
+        throw Exception("The newcomer was not let in.");
+    return Settled(server) - before;
+}
+
+double Median(std::vector<double> figures)
+{
+    std::ranges::sort(figures);
+    return figures[figures.size() / 2];
+}
+
 const Benchmark Connections("connections", [] {
     UseBenchServer();  // the application server serves only where the database is
     SetGpsAccount("van", "pw");
@@ -196,18 +297,67 @@ const Benchmark Connections("connections", [] {
         const auto many = Many();
         PrintMeasure(QString("call among %1").arg(many.size()), ShortCalls(), alone, "ms");
     }
-    // Room for the idle connections and little more.
-    const Server server(MemoryMB);
-    Wire::Reader reader;
-    const auto device = Device(reader);
-    LongCall(*device, reader);
-    const double roomFree = LongCall(*device, reader);
-    const auto many = Many();
-    const auto open = [&] { return std::ranges::count_if(many, [](const auto& idle) { return idle->Open(); }); };
-    const qint64 before = open();
-    const double makingRoom = LongCall(*device, reader);
-    const qint64 after = open();
-    PrintMeasure(QString("room of %1 closing %2").arg(many.size()).arg(before - after), makingRoom, roomFree, "ms");
+    {
+        // Room for the idle connections and little more.
+        const Server server(MemoryMB);
+        Wire::Reader reader;
+        const auto device = Device(reader);
+        LongCall(*device, reader);
+        const double roomFree = LongCall(*device, reader);
+        auto many = Many();
+        const auto open = [&] { return std::ranges::count_if(many, [](const auto& idle) { return idle->Open(); }); };
+        const qint64 before = open();
+        const double makingRoom = LongCall(*device, reader);
+        const qint64 after = open();
+        PrintMeasure(QString("room of %1 closing %2").arg(many.size()).arg(before - after), makingRoom, roomFree, "ms");
+        Reopen(many);
+        // What making room for a need takes of the network thread, in pairs: the need among all of them, which makes
+        // some give way, then the same need among as many, of which the clients have closed as many as gave way and a
+        // few more first, so that the room is free. The figure is the median of the pairs' differences, beside the
+        // median need with the room free.
+        std::vector<double> differences, free;
+        qint64 closed = 0;
+        for (int need = 0; need < Needs; ++need) {
+            const qint64 ahead = open();
+            const double making = Need(server.Process());
+            const qint64 gaveWay = ahead - open();
+            closed = std::max(closed, gaveWay);
+            Reopen(many);
+            // As many and some more, spread over the addresses.
+            const qint64 closing = gaveWay + gaveWay / 8 + Addresses;
+            for (qint64 at = 0; at < closing && at < qint64(many.size()); ++at)
+                many[std::size_t(at * qint64(many.size()) / closing)]->HangUp();
+            Settled(server.Process());
+            const qint64 left = open();
+            free.push_back(Need(server.Process()));
+            if (open() != left)
+                throw Exception("The need with the room free made connections give way.");
+            differences.push_back(making - free.back());
+            Reopen(many);
+        }
+        PrintMeasure(QString("making room among %1 closing %2").arg(before).arg(closed), Median(differences),
+                     Median(free), "ms");
+    }
+    // Every place of the port taken: a newcomer from an address of its own, for which one of those that hold more than
+    // their share gives way, against the same newcomer with one place free.
+    SetServiceSetting("MaxConnections", QString::number(OncePass() ? 400 : Addresses * EachAddress));
+    const Server server(2048);
+    auto many = Many();
+    const auto full = [&] {
+        Settled(server.Process());
+        Reopen(many);
+    };
+    std::vector<double> differences, free;
+    for (int newcomer = 0; newcomer < Newcomers; ++newcomer) {
+        full();
+        const double lettingIn = LetIn(server.Process());
+        full();
+        many[std::size_t(newcomer)]->HangUp();
+        Settled(server.Process());
+        free.push_back(LetIn(server.Process()));
+        differences.push_back(lettingIn - free.back());
+    }
+    PrintMeasure(QString("letting in among %1 full").arg(many.size()), Median(differences), Median(free), "ms");
 });
 
 }  // namespace

@@ -66,6 +66,8 @@ bool TBC_bill::LoadRef(IntArray references, IntArray& keptBills, const Reference
         for (OriginPart& part : whole.Parts)
             if (loading.AClearBillDetails)
                 part.Taken = RoundExt(part.Base - LinesBaseOf(part.Uuid));
+        if (!loading.AClearBillDetails)
+            whole.Rates.clear();
         TakeShareOfOrigins(whole);
     }
     return true;
@@ -123,7 +125,57 @@ TBC_bill::OriginAdjustments TBC_bill::KeepOriginAdjustments() const
     whole.Parts = FLoadedOrigins;
     for (OriginPart& part : whole.Parts)
         part.Base = LinesBaseOf(part.Uuid);
+    whole.Rates = RatesOfOrigins(whole.Parts);
     return whole;
+}
+
+// Loaded with all their lines, the origins of a return whose prices include the VAT, as each shared its discount and
+// addition over its rates.
+std::vector<TBC_bill::OriginRates> TBC_bill::RatesOfOrigins(const std::vector<OriginPart>& parts) const
+{
+    std::vector<OriginRates> rates;
+    if (!bill_type->btype_usettc || !bill_type->WorkasResturn || Bill_Orgin == BillOrigin::PosBill)
+        return rates;
+    if (!parts.empty())
+        for (const OriginPart& part : parts)
+            rates.push_back({.Uuid = part.Uuid, .Discount = part.Discount, .Addition = part.Addition});
+    else if (BillOriginList->Count() == 1)
+        rates.push_back({.Bill = BillOriginList->GetBillorigin(0), .Discount = FBillDiscount, .Addition = FBillAdd});
+    for (OriginRates& origin : rates)
+        for (const auto& line : *bill_detailsList) {
+            if (line->Material_ID == 0 || line->ProcessParent || line->TotalPrice() == 0 ||
+                (!origin.Uuid.isEmpty() && line->bd_Ref_uuid() != origin.Uuid))
+                continue;
+            origin.Prices[line->bd_vatper()] += line->NetPrice();
+            origin.Gross += line->NetPrice();
+        }
+    return rates;
+}
+
+// What the returns of each origin before this one took of its lines at each rate, at their prices after their own
+// discounts and additions: all of them, for a return not yet stored.
+void TBC_bill::TakeRatesOfOrigins(std::vector<OriginRates> rates)
+{
+    for (OriginRates& origin : rates) {
+        origin.Taken.clear();
+        const Sql uuid = origin.Uuid.isEmpty() ? Sql("(select bill_uuid from bill where Bill_ID = {})", origin.Bill)
+                                               : Sql("{}", origin.Uuid);
+        const TQuery taken = Connection().Query(Sql(
+            R"(select d.bd_vatper,
+                      sum(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) - d.MatDiscount + d.MatAdd
+                          - {}) as taken
+               from bill_detail d join bill b on b.Bill_ID = d.Bill_ID
+                    join bill_type t on t.BType_ID = b.Bill_Type_ID
+                    left join units u on u.Ut_Id = d.Unit_ID
+               where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and d.Process_Material_ID != 0 and d.Process_Id = 0
+                     and d.Price != 0 and b.Bill_ID != {} {}
+               group by d.bd_vatper)",
+            Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0"), uuid, bill_id,
+            SqlIf(bill_id != 0, Sql("and b.Bill_ID < {}", bill_id))));
+        for (const Row& row : taken)
+            origin.Taken[row["bd_vatper"].AsFloat()] = row["taken"].AsFloat();
+    }
+    FOriginRates = std::move(rates);
 }
 
 // What a line gives the base of the bill's percents: its price, and where the prices include the VAT, less its own

@@ -1,6 +1,7 @@
 // The totals run, and the bill's own discount and addition.
 #include "core/QorvanGlobalProcs.h"
 #include "documents/header/BillParts.h"
+#include "session/AccountException.h"
 
 #include <QScopeGuard>
 #include <algorithm>
@@ -97,8 +98,10 @@ void TBC_bill::SettleLinesAndPostings()
 std::optional<Extended> TBC_bill::CalcLinesAndPostings()
 {
     const Extended linesTotal = SumLines();
-    // A stored return follows its sales from the first change of its lines.
-    if (FStoredLines && FStoredLines->Bases != BasesByOrigin())
+    // A stored return follows its sales from the first change of its lines; where the prices include the VAT, at once,
+    // since its sales' discount and addition carry back their VAT at their rates beside what the returns before took.
+    if (FStoredLines &&
+        (FStoredLines->Bases != BasesByOrigin() || (bill_type->btype_usettc && (FBillDiscount != 0 || FBillAdd != 0))))
         FollowSalesOfStoredReturn(*std::exchange(FStoredLines, std::nullopt));
     // A bill that is not brief keeps its values when its lines change, as its postings and the bill opened again do: a
     // percentage that was typed while the totals were held back follows the value from then on.
@@ -204,7 +207,9 @@ Extended TBC_bill::LinesAddAsPriced() const
     return bill_type->btype_usettc ? Round(FLinesAdd) : FBillDetialsAdd;
 }
 
-// Each part's net is its price over one and the rate, at the cent, and its VAT what that leaves of its price.
+// Each part's net is its price over one and the rate, at the cent, and its VAT what that leaves of its price. A return
+// of several sales carries back, of each sale's discount and addition, what that sale's lines carried: each sale's
+// share over the rates of its own lines as that sale shared it, and what is no sale's over all its lines.
 void TBC_bill::SplitAdjustmentVat()
 {
     FDiscountVat = FAdditionVat = 0;
@@ -213,28 +218,111 @@ void TBC_bill::SplitAdjustmentVat()
     if (!Options().EnableVat || Fbill_vatstat != 0)
         return;
     // The lines' prices weigh the rates; lines of nothing, their quantities.
-    std::map<Extended, Extended> prices, quantities;
-    Extended gross = 0, units = 0;
-    for (const auto& line : *bill_detailsList) {
-        if (line->Material_ID == 0 || line->ProcessParent)
-            continue;
-        quantities[line->bd_vatper()] += line->UnitTotalAmount();
-        units += line->UnitTotalAmount();
-        if (line->TotalPrice() != 0) {
-            prices[line->bd_vatper()] += line->NetPrice();
-            gross += line->NetPrice();
+    struct Weights
+    {
+        std::map<Extended, Extended> Prices, Quantities;
+        Extended Gross = 0, Units = 0;
+    };
+    const auto weigh = [this](const QString* origin) {
+        Weights weights;
+        for (const auto& line : *bill_detailsList) {
+            if (line->Material_ID == 0 || line->ProcessParent || (origin && line->bd_Ref_uuid() != *origin))
+                continue;
+            weights.Quantities[line->bd_vatper()] += line->UnitTotalAmount();
+            weights.Units += line->UnitTotalAmount();
+            if (line->TotalPrice() != 0) {
+                weights.Prices[line->bd_vatper()] += line->NetPrice();
+                weights.Gross += line->NetPrice();
+            }
         }
-    }
-    const bool byPrice = gross != 0;
+        return weights;
+    };
     const bool onTop = bill_type->btype_usevat;
     const auto vatOf = [&](Extended amount, Extended rate) {
         return onTop ? Round(amount * rate / 100) : RoundExt(amount - Round(amount / (1 + rate / 100)));
     };
-    for (const auto& [value, parts] :
-         {std::pair{FBillDiscount, &FDiscountVatByRate}, std::pair{FBillAdd, &FAdditionVatByRate}})
-        for (const auto& [rate, part] :
-             ShareOverRates(*this, value, byPrice ? prices : quantities, byPrice ? gross : units))
-            parts->push_back({rate, rate != 0 ? vatOf(part, rate) : 0, part});
+    const auto share = [&](Extended value, const Weights& weights, std::vector<RateVat>& parts) {
+        const bool byPrice = weights.Gross != 0;
+        for (const auto& [rate, part] : ShareOverRates(*this, value, byPrice ? weights.Prices : weights.Quantities,
+                                                       byPrice ? weights.Gross : weights.Units)) {
+            const Extended vat = rate != 0 ? vatOf(part, rate) : 0;
+            const auto found = std::ranges::find(parts, rate, &RateVat::Rate);
+            if (found == parts.end())
+                parts.push_back({rate, vat, part});
+            else
+                *found = {rate, RoundExt(found->Vat + vat), RoundExt(found->Gross + part)};
+        }
+    };
+    // Of a return, each sale's share at a rate as the sale shared it, on all that the returns took of its lines at
+    // that rate up to this one, less on what those before took: its VAT so too, so that the returns of the sale carry
+    // back its VAT at the cent. Answers what that gives, or nothing where the sale's lines had no price.
+    const auto shareAtRates = [&](const OriginRates& origin, bool discount,
+                                  std::vector<RateVat>& parts) -> std::optional<Extended> {
+        if (origin.Gross == 0)
+            return std::nullopt;
+        const Extended halfCent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits()) / 2;
+        std::map<Extended, Extended> mine;
+        for (const auto& line : *bill_detailsList)
+            if (line->Material_ID != 0 && !line->ProcessParent && line->TotalPrice() != 0 &&
+                (origin.Uuid.isEmpty() || line->bd_Ref_uuid() == origin.Uuid))
+                mine[line->bd_vatper()] += line->NetPrice();
+        const auto valueOf = [](const std::map<Extended, Extended>& values, Extended key) {
+            const auto found = values.find(key);
+            return found == values.end() ? Extended(0) : found->second;
+        };
+        Extended given = 0;
+        for (const auto& [rate, atRate] :
+             ShareOverRates(*this, discount ? origin.Discount : origin.Addition, origin.Prices, origin.Gross)) {
+            const Extended took = valueOf(mine, rate);
+            if (took == 0)
+                continue;
+            // A line's own discount, taken back in parts, may leave a tail below the cent.
+            const Extended whole = valueOf(origin.Prices, rate), before = valueOf(origin.Taken, rate);
+            const auto upTo = [&](Extended taken) {
+                if (taken <= 0)
+                    return Extended(0);
+                return whole <= 0 || taken >= whole - halfCent ? atRate : Round(atRate * taken / whole);
+            };
+            const Extended after = upTo(before + took), earlier = upTo(before);
+            const Extended gross = RoundExt(after - earlier);
+            const Extended vat = rate != 0 ? RoundExt(vatOf(after, rate) - vatOf(earlier, rate)) : 0;
+            const auto found = std::ranges::find(parts, rate, &RateVat::Rate);
+            if (found == parts.end())
+                parts.push_back({rate, vat, gross});
+            else
+                *found = {rate, RoundExt(found->Vat + vat), RoundExt(found->Gross + gross)};
+            given += gross;
+        }
+        return RoundExt(given);
+    };
+    const Weights all = weigh(nullptr);
+    const std::map<QString, Extended> bases = FOriginParts.empty() ? std::map<QString, Extended>() : BasesByOrigin();
+    for (const auto& [which, parts] : {std::pair{&Adjustment::Discount, &FDiscountVatByRate},
+                                       std::pair{&Adjustment::Addition, &FAdditionVatByRate}}) {
+        Extended rest = this->*which->Value;
+        const bool follows =
+            FAdjustmentsFollowOrigins &&
+            (!FStoredReturn || (which->IsDiscount ? FStoredReturn->Follows.first : FStoredReturn->Follows.second));
+        // What the rounding of the sales' percents leaves beside that, and the share of lines of no sale, the lines
+        // take as the rates come to them.
+        if (follows && !FOriginRates.empty()) {
+            for (const OriginRates& origin : FOriginRates)
+                if (const std::optional<Extended> given = shareAtRates(origin, which->IsDiscount, *parts))
+                    rest = RoundExt(rest - *given);
+        } else if (follows && bill_type->btype_usettc)
+            for (const OriginPart& part : FOriginParts) {
+                const auto found = bases.find(part.Uuid);
+                if (found == bases.end())
+                    continue;
+                // What the sale's percent gives on its lines here, as the value is found.
+                const Extended percent = which->IsDiscount ? part.Percents.first : part.Percents.second;
+                const Extended own =
+                    Round(percent * (part.Taken + Round(found->second)) / 100) - Round(percent * part.Taken / 100);
+                share(own, weigh(&part.Uuid), *parts);
+                rest = RoundExt(rest - own);
+            }
+        share(rest, all, *parts);
+    }
     FDiscountVat = Round(SumOf(FDiscountVatByRate));
     FAdditionVat = Round(SumOf(FAdditionVatByRate));
 }
@@ -671,6 +759,7 @@ void TBC_bill::TakeShareOfOrigins(const OriginAdjustments& whole)
     }
     FStoredPercents = {};
     FAdjustmentsFollowOrigins = true;
+    TakeRatesOfOrigins(whole.Rates);
     FOriginsTaken = whole.Taken;
     FOriginPercents = {FBillDiscountPercent, FBillAddPercent};
     // Each origin's percents, as the whole's are found.
@@ -707,7 +796,16 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
     // The sales as they stand now, with every return of them, this one too, taken from their lines.
     TBC_bill sales(FSession, bill_type->BType_ID);
     IntArray kept;
-    if (!sales.LoadRef(BillOriginList->BillOriginList, kept) || !sales.FAdjustmentsFollowOrigins)
+    // Sales that can no longer be taken back as one, one of them put in another currency or cover since, leave the
+    // return as it was stored.
+    bool loaded = false;
+    try {
+        loaded = sales.LoadRef(BillOriginList->BillOriginList, kept);
+    } catch (const EAccountException& refusal) {
+        if (refusal.ErrorCode != 1389 && refusal.ErrorCode != 1390)
+            throw;
+    }
+    if (!loaded || !sales.FAdjustmentsFollowOrigins)
         return;
     const Extended base = lines.Base;
     const auto storedBaseOf = [&](const QString& origin) {
@@ -719,6 +817,8 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
     FOriginParts = sales.FOriginParts;
     for (OriginPart& part : FOriginParts)
         part.Taken = RoundExt(part.Taken - storedBaseOf(part.Uuid));
+    // The VAT at the rates beside what the returns before this one took, as it was stored.
+    TakeRatesOfOrigins(sales.FOriginRates);
     StoredReturn stored{
         .Base = base, .Values = {FBillDiscount, FBillAdd}, .Percents = {FBillDiscountPercent, FBillAddPercent}};
     stored.Offsets = {RoundExt(FBillDiscount - ShareOfOrigins(Adjustment::Discount, base, lines.Bases)),
@@ -754,6 +854,7 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
                       follows(Adjustment::Addition, stored.Offsets.second)};
     if (!stored.Follows.first && !stored.Follows.second) {
         FOriginParts.clear();
+        FOriginRates.clear();
         FOriginsTaken = 0;
         FOriginPercents = {};
         return;

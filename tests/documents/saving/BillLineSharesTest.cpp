@@ -77,10 +77,10 @@ protected:
     // origins, and the goods' accounts of the origins and of their returns together nothing either; but for what the
     // origins left untouched book.
     void ExpectAllTakenBack(const TBC_bill& origin, const TBC_bill& back, const Trade& trade,
-                            const std::vector<const TBC_bill*>& untouched = {})
+                            const std::vector<const TBC_bill*>& untouched = {}, Extended vatBefore = 0)
     {
         const auto left = [&](int account) {
-            Extended booked = 0;
+            Extended booked = account == origin.bill_type->BType_vat_Acc ? vatBefore : 0;
             for (const TBC_bill* bill : untouched)
                 booked += Booked(*bill, account);
             return booked;
@@ -749,7 +749,8 @@ struct OriginsCase
     QList<int> Sales;
     QList<ReturnOfOrigins> Returns;
     bool AllReturned;
-    bool Bought = false;  // purchases given back to the supplier
+    bool VatIncluded = false;  // the prices of the sales and of the returns
+    bool Bought = false;       // purchases given back to the supplier
 };
 
 void PrintTo(const OriginsCase& which, std::ostream* out)
@@ -770,6 +771,10 @@ TEST_P(ReturnOfSeveralSales, EachLineCarriesItsOwnSalesDiscountAndAddition)
 {
     const OriginsCase& which = GetParam();
     const Trade trade = TradeOf(which.Bought);
+    if (which.VatIncluded)
+        Db.Execute(Sql("update bill_type set btype_usettc = 1 where BType_ID in ({}, {})", trade.Origin, trade.Return));
+    const Extended vatBefore =
+        company.Balance(Db.RunSelect(Sql("select BType_vat_Acc from bill_type where BType_ID = {}", trade.Origin), 0));
     auto first = company.NewBill(trade.Origin, trade.Party, {{tea, 1, 35.5}, {oil, 1, 35.5}, {rice, 1, 35.5}});
     first->SetBillDiscount(10);
     first->SetBillAdd(5);
@@ -809,7 +814,8 @@ TEST_P(ReturnOfSeveralSales, EachLineCarriesItsOwnSalesDiscountAndAddition)
         if (which.AllReturned && step + 1 == which.Returns.size())
             ExpectAllTakenBack(*first, *back, trade,
                                which.Sales.contains(1) ? std::vector<const TBC_bill*>{}
-                                                       : std::vector<const TBC_bill*>{second.get()});
+                                                       : std::vector<const TBC_bill*>{second.get()},
+                               vatBefore);
     }
 }
 
@@ -826,16 +832,27 @@ INSTANTIATE_TEST_SUITE_P(
                     {0, 1},
                     {{{{0, 0}, {1, 1}}, 4.76, 1.67}, {{{0, 1}, {0, 2}, {1, 0}}, 11.61, 3.33}},
                     true},
+        // Where the prices include the VAT, each sale's discount and addition carry back the VAT that they carried on
+        // that sale's lines: the tea at 15 %, the oil and the rice at none.
+        OriginsCase{
+            "AllOfTwoSalesVatIncluded", {0, 1}, {{{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}}, 16.37, 5}}, true, true},
+        OriginsCase{"ALineOfEachThenTheRestVatIncluded",
+                    {0, 1},
+                    {{{{0, 0}, {1, 1}}, 4.76, 1.67}, {{{0, 1}, {0, 2}, {1, 0}}, 11.61, 3.33}},
+                    true,
+                    true},
         // Given back to the supplier, a purchase's lines carry its discount and addition as a sale's do.
         OriginsCase{"OneLineOfOnePurchaseThenTheRest",
                     {0},
                     {{{{0, 0}}, 3.33, 1.67}, {{{0, 1}, {0, 2}}, 6.67, 3.33}},
                     true,
+                    false,
                     true},
         OriginsCase{"ALineOfEachPurchaseThenTheRest",
                     {0, 1},
                     {{{{0, 0}, {1, 1}}, 4.76, 1.67}, {{{0, 1}, {0, 2}, {1, 0}}, 11.61, 3.33}},
                     true,
+                    false,
                     true}),
     [](const testing::TestParamInfo<OriginsCase>& info) { return info.param.Name; });
 
@@ -906,6 +923,7 @@ struct ReopenedCase
     QList<ReturnEdit> Edits;                    // to the first of them, opened again
     Extended Discount, Addition;                // that it then carries
     Extended RestDiscount, RestAddition;        // that the return of all that is left carries
+    bool VatIncluded = false;                   // the prices of the sales and of the returns
     bool Bought = false;                        // purchases given back to the supplier
 };
 
@@ -923,12 +941,16 @@ class ReopenedReturn : public BillLineShares, public testing::WithParamInterface
 // The sales are those above: 10 off and 5 added on tea, oil and rice at 35.50, 9.39 % and 4.69 %; and 20 % off tea
 // 2 x 12.35 and oil 7.15. A return opened again and changed carries its share of what is left of its sales' discount
 // and addition, as a return made now would, and gives back what it carried beyond: the return of the rest takes what
-// is left, and the client and the discount's and the addition's accounts hold nothing of them. Opened again and saved
-// unchanged, before and after the change, a return moves nothing.
+// is left, and the client and the accounts of the discount, the addition and the VAT hold nothing of them. Opened again
+// and saved unchanged, before and after the change, a return moves nothing.
 TEST_P(ReopenedReturn, CarriesItsShareOfWhatIsLeftOfItsSales)
 {
     const ReopenedCase& which = GetParam();
     const Trade trade = TradeOf(which.Bought);
+    if (which.VatIncluded)
+        Db.Execute(Sql("update bill_type set btype_usettc = 1 where BType_ID in ({}, {})", trade.Origin, trade.Return));
+    const Extended vatBefore =
+        company.Balance(Db.RunSelect(Sql("select BType_vat_Acc from bill_type where BType_ID = {}", trade.Origin), 0));
     auto first = company.NewBill(trade.Origin, trade.Party, {{tea, 1, 35.5}, {oil, 1, 35.5}, {rice, 1, 35.5}});
     first->SetBillDiscount(10);
     first->SetBillAdd(5);
@@ -1007,7 +1029,7 @@ TEST_P(ReopenedReturn, CarriesItsShareOfWhatIsLeftOfItsSales)
     for (int sale = 0; sale < int(sales.size()); ++sale)
         if (!which.Sales.contains(sale))
             untouched.push_back(sales[size_t(sale)]);
-    ExpectAllTakenBack(*first, *rest, trade, untouched);
+    ExpectAllTakenBack(*first, *rest, trade, untouched, vatBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1059,6 +1081,7 @@ INSTANTIATE_TEST_SUITE_P(
                      3.33,
                      3.33,
                      1.67,
+                     false,
                      true},
         ReopenedCase{"APurchaseReturnWithALineRemovedThenReturnedAgain",
                      {0},
@@ -1068,6 +1091,7 @@ INSTANTIATE_TEST_SUITE_P(
                      3.33,
                      3.33,
                      1.67,
+                     false,
                      true},
         ReopenedCase{"AnEarlierPurchaseReturnChangedAfterALaterOne",
                      {0},
@@ -1077,6 +1101,7 @@ INSTANTIATE_TEST_SUITE_P(
                      1.66,
                      3.33,
                      1.67,
+                     false,
                      true},
         ReopenedCase{"PurchaseReturnsOfTwoPurchases",
                      {0, 1},
@@ -1086,9 +1111,167 @@ INSTANTIATE_TEST_SUITE_P(
                      3.33,
                      4.76,
                      1.67,
+                     false,
+                     true},
+        // Where the prices include the VAT, each sale's discount and addition carry back the VAT that they carried on
+        // that sale's lines: the tea at 15 %, the oil and the rice at none.
+        ReopenedCase{"ReturnsOfTwoSalesVatIncluded",
+                     {0, 1},
+                     {{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}}},
+                     {{ReturnEdit::Remove, {0, 2}}, {ReturnEdit::Remove, {1, 1}}},
+                     11.61,
+                     3.33,
+                     4.76,
+                     1.67,
+                     true},
+        // The tea's VAT of the discount and the addition comes back with the tea, whichever return it is on.
+        ReopenedCase{"AnEarlierReturnChangedAfterALaterOneVatIncluded",
+                     {0},
+                     {{{0, 0}, {0, 1}}, {{0, 2}}},
+                     {{ReturnEdit::Remove, {0, 1}}},
+                     3.34,
+                     1.66,
+                     3.33,
+                     1.67,
                      true}),
     [](const testing::TestParamInfo<ReopenedCase>& info) { return info.param.Name; });
 
+namespace {
+
+// A line of a sale taken back: whole, or as many of it as the quantity says; what is left of it comes back later.
+struct TakenBack
+{
+    int Sale, Line;
+    Extended Quantity = 0;  // nothing: all that is still open of it
+};
+
+struct IncludedReturnsCase
+{
+    const char* Name;
+    QList<QList<TakenBack>> Returns;  // made one after the other, each of the sales that its lines are of
+};
+
+void PrintTo(const IncludedReturnsCase& which, std::ostream* out)
+{
+    *out << which.Name;
+}
+
+class ReturnsOfVatIncludedSales : public BillLineShares, public testing::WithParamInterface<IncludedReturnsCase>
+{
+};
+
+}  // namespace
+
+// Three sales whose prices include the VAT, each of its own mix of rates (tea 15 %, cake 5 %, oil and rice none), each
+// with its own discount and addition, typed as an amount or as a percent. Everything of them comes back, in one return
+// or in several, of one sale or of several at once: the client and the accounts of the sales, the discount, the
+// addition and the VAT are then where they were before the sales. Each return, opened again and saved unchanged, right
+// after it was written and once all came back, moves no posting and no stored share.
+TEST_P(ReturnsOfVatIncludedSales, TakeBackWhatTheSalesBooked)
+{
+    const IncludedReturnsCase& which = GetParam();
+    Db.Execute(Sql("update bill_type set btype_usettc = 1 where BType_ID in ({}, {})", SalesBill, SalesReturnBill));
+    struct Sale
+    {
+        QList<LineSpec> Lines;
+        Extended Discount;
+        bool DiscountAsPercent;
+        Extended Addition;
+        bool AdditionAsPercent;
+    };
+    const std::array<Sale, 3> typed{Sale{{{tea, 3, 35.5}, {oil, 2, 10.25}, {cake, 1, 7.35}}, 10, false, 5, true},
+                                    Sale{{{tea, 2, 12.35}, {cake, 3, 4.15}}, 7.5, true, 3.33, false},
+                                    Sale{{{rice, 4, 6.6}, {cake, 5, 1.99}, {tea, 1, 99.99, 5}}, 12.5, true, 2.5, true}};
+    std::vector<Bill> sales;
+    for (const Sale& sale : typed)
+        sales.push_back(company.NewBill(SalesBill, client, sale.Lines));
+    // The sales go to their account and the returns to theirs: the two together hold nothing of them at the end.
+    const TBC_bill& any = *sales[0];
+    const std::array<std::pair<int, int>, 5> accounts{
+        {{client.Account, 0},
+         {any.PackageAcc(), company.NewBill(SalesReturnBill, 0)->PackageAcc()},
+         {any.Bill_DisAcc_Acc(), 0},
+         {any.Bill_AddAcc_Acc(), 0},
+         {any.bill_type->BType_vat_Acc, 0}}};
+    const auto balance = [&](std::pair<int, int> account) {
+        return company.Balance(account.first) +
+               (account.second != 0 && account.second != account.first ? company.Balance(account.second) : 0);
+    };
+    std::map<int, Extended> before;
+    for (const auto& account : accounts)
+        before[account.first] = balance(account);
+    for (size_t index = 0; index < sales.size(); ++index) {
+        const Sale& sale = typed[index];
+        // Only the sales that the case takes back are made.
+        if (std::ranges::none_of(which.Returns, [&](const QList<TakenBack>& lines) {
+                return std::ranges::any_of(lines, [&](const TakenBack& taken) { return taken.Sale == int(index); });
+            }))
+            continue;
+        if (sale.DiscountAsPercent)
+            sales[index]->SetBillDiscountPercent(sale.Discount);
+        else
+            sales[index]->SetBillDiscount(sale.Discount);
+        if (sale.AdditionAsPercent)
+            sales[index]->SetBillAddPercent(sale.Addition);
+        else
+            sales[index]->SetBillAdd(sale.Addition);
+        ASSERT_TRUE(sales[index]->SaveData());
+    }
+    const auto savedUnchanged = [&](int id) {
+        const QStringList snapshot = Snapshot();
+        Answers = {true, true};
+        EXPECT_TRUE(company.LoadBill(id)->SaveData());
+        EXPECT_EQ(ChangesSince(snapshot), "") << "return " << id;
+    };
+
+    QList<int> returns;
+    for (const QList<TakenBack>& lines : which.Returns) {
+        SCOPED_TRACE(returns.size());
+        IntArray origins, kept;
+        for (const TakenBack& taken : lines)
+            if (!origins.contains(sales[size_t(taken.Sale)]->bill_id))
+                origins << sales[size_t(taken.Sale)]->bill_id;
+        auto back = company.NewBill(SalesReturnBill, 0);
+        ASSERT_TRUE(back->LoadRef(origins, kept));
+        for (TDc_bill_detail* line : back->bill_detailsList->Items()) {
+            const auto taken = std::ranges::find_if(lines, [&](const TakenBack& wanted) {
+                const TBC_bill& sale = *sales[size_t(wanted.Sale)];
+                return line->bd_Ref_uuid() == sale.bill_uuid &&
+                       line->Material_ID == Line(sale, wanted.Line).Material_ID;
+            });
+            if (taken == lines.end())
+                back->bill_detailsList->Delete(line, true);
+            else if (taken->Quantity != 0)
+                line->SetAmount(taken->Quantity);
+        }
+        ASSERT_EQ(back->bill_detailsList->Count(), lines.size());
+        ASSERT_TRUE(back->SaveData());
+        returns << back->bill_id;
+        savedUnchanged(back->bill_id);
+    }
+    for (const auto& account : accounts)
+        EXPECT_THAT(balance(account), IsAmount(double(before[account.first]))) << "account " << account.first;
+    for (const int id : returns)
+        savedUnchanged(id);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReturnsOfVatIncludedSales,
+    testing::Values(IncludedReturnsCase{"TwoSalesInOneReturn", {{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}}}},
+                    IncludedReturnsCase{"ThreeSalesInOneReturn",
+                                        {{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {2, 0}, {2, 1}, {2, 2}}}},
+                    // A line of each rate of two sales at a time, then what is left.
+                    IncludedReturnsCase{"TwoSalesLineByLine", {{{0, 0}, {1, 1}}, {{0, 1}, {1, 0}}, {{0, 2}}}},
+                    // Each sale by itself, then two together.
+                    IncludedReturnsCase{"EachSaleAloneThenTwoTogether",
+                                        {{{0, 0}, {0, 2}}, {{1, 1}}, {{2, 2}, {2, 0}}, {{0, 1}, {1, 0}, {2, 1}}}},
+                    // Lines taken back in part, the rest of them later with others: the tea of the first sale a unit at
+                    // a time, the rice of the third three and one.
+                    IncludedReturnsCase{"ThreeSalesInParts",
+                                        {{{0, 0, 1}, {2, 2}, {1, 1}},
+                                         {{1, 0}, {2, 0, 3}, {0, 1}, {0, 0, 1}},
+                                         {{0, 0}, {0, 2}, {2, 0}, {2, 1}}}}),
+    [](const testing::TestParamInfo<IncludedReturnsCase>& info) { return info.param.Name; });
 // A discount typed on a return is not its sale's: opened again with a line given up, the return keeps it as typed,
 // as any bill keeps a typed value, while the addition that the sale gave follows, 4.69 % of 71.
 TEST_F(BillLineShares, ADiscountTypedOnAReturnStaysWhenItsLinesChange)
@@ -1206,6 +1389,33 @@ TEST_F(BillLineShares, AReturnLinkedByItsItemsTakesNoSaleInAnotherCurrency)
         EXPECT_AMOUNT(stored->BillTotal(), 24.5);
         EXPECT_THAT(company.Balance(client.Account), IsAmount(before - 24.5));
     }
+}
+
+// A return of two sales whose prices include the VAT, one of them put in dollars after: the sales can no longer be
+// taken back as one, and the return opens, and saves unchanged, as it was stored.
+TEST_F(BillLineShares, AReturnOfSalesSinceInTwoCurrenciesOpensAsStored)
+{
+    Db.Execute(Sql("update bill_type set btype_usettc = 1 where BType_ID in ({}, {})", SalesBill, SalesReturnBill));
+    auto first = company.NewBill(SalesBill, client, {{tea, 1, 35.5}, {oil, 1, 35.5}});
+    first->SetBillDiscount(10);
+    ASSERT_TRUE(first->SaveData());
+    auto second = company.NewBill(SalesBill, client, {{tea, 2, 12.35}});
+    second->SetBillAddPercent(5);
+    ASSERT_TRUE(second->SaveData());
+    auto back = company.NewBill(SalesReturnBill, 0);
+    IntArray kept;
+    ASSERT_TRUE(back->LoadRef({first->bill_id, second->bill_id}, kept));
+    back->bill_detailsList->Delete(&Line(*back, 1), true);
+    ASSERT_TRUE(back->SaveData());
+
+    auto sale = Load(*second);
+    sale->Setcur_id(dollar);
+    Answers = {true, true};
+    ASSERT_TRUE(sale->SaveData());
+    const QStringList before = Snapshot();
+    Answers = {true, true};
+    EXPECT_TRUE(Load(*back)->SaveData());
+    EXPECT_EQ(ChangesSince(before), "");
 }
 
 // An insured sale and one that no insurer shares are not taken back as one return either: the return has one insurer,
