@@ -388,7 +388,8 @@ void Peer::Count(Room* room)
     if (room)
         FBuffered += room->HandOver();
     FDropsWhatComes = FDiscarding > 0 || FDismissed;
-    const qint64 buffered = FReader.Held() + FQueued + bytesToWrite() + encryptedBytesToWrite() + InKernel();
+    const qint64 buffered =
+        FReader.Held() + bytesAvailable() + FQueued + bytesToWrite() + encryptedBytesToWrite() + InKernel();
     FMemory->Change(buffered - std::exchange(FBuffered, buffered));
     FMostHeld = std::max(FMostHeld, FMemory->Held());
 }
@@ -572,9 +573,11 @@ void Peer::Receive()
     }
     if (!FRoles.isEmpty())
         FHeard.start();
-    // What comes meanwhile waits in the socket's own buffer, which holds at most ReadChunk.
-    if (FWaitsItsTurn)
+    // What comes meanwhile waits in the socket's own buffer, which holds at most ReadChunk, and counts as read.
+    if (FWaitsItsTurn) {
+        Recount();
         return;
+    }
 
     QByteArray bytes = readAll();
     FReceived += bytes.size();

@@ -1163,6 +1163,7 @@ TEST_F(BillJourney, ABillInAnotherCurrencyIsNotTakenBesideTheOnesTakenAndTheySta
         inDollars->SaveData();
         int saved = 0;
         WithSalesBill([&](TFBill& editor) {
+            ASSERT_EQ(editor.Bill().bill_id, 0) << "each round writes a new bill";
             auto& reference = Ui::Find<TQVEdit>(editor, "FindRefrense");
             Ui::Fill(reference, QString::number(own->bill_tid()));
             Ui::Press(reference, Qt::Key_Return);
@@ -1186,6 +1187,9 @@ TEST_F(BillJourney, ABillInAnotherCurrencyIsNotTakenBesideTheOnesTakenAndTheySta
                                    saved),
                                QString()),
                   QString::number(own->bill_id));
+        AnswerNextDialog(Ui::Ok());
+        Ui::Tap(Home(), "BtnCloseVisit");
+        ASSERT_FALSE(app.Visit->FOpened);
     }
     ExpectSoundBooks(Db);
 }

@@ -835,3 +835,30 @@ TEST_F(ServerAvailability, WhatTheThreadsWorkWithIsWithinWhatIsSaid)
 }
 
 }  // namespace
+
+// What a connection's socket takes in of what its client sends while the call before waits for its turn is counted as
+// its own, as what it has read is: hundreds of clients that each send a short call and at once the beginning of a
+// long one, faster than their turns come, keep the server within its bound.
+TEST_F(ServerAvailability, WhatASocketTakesInWhileItsCallWaitsForItsTurnIsCounted)
+{
+    Start({{"MaxMemoryMB", "64"},
+           {"MaxMessageMB", "1"},
+           {"MaxConnections", "1000"},
+           {"MaxConnectionsPerAddress", "1000"},
+           {"MaxConnectionsNotLoggedIn", "1000"},
+           {"LoginSeconds", LoginSeconds}});
+    const qint64 process = server->ProcessId();
+    std::vector<std::unique_ptr<QSslSocket>> senders;
+    for (int number = 0; number < 900; ++number)
+        senders.push_back(
+            Open(QString("127.0.8.%1").arg(1 + number % 200), Port(ServiceRole::Locks), Login(ServiceRole::Locks)));
+    const QByteArray sent = CallOf("TMereonEntityMethods.RemoveEntity", {1, 39, "r"}) + InPart(1'000'000, 600'000);
+    for (const auto& sender : senders)
+        sender->write(sent);
+    for (const QDeadlineTimer deadline(3'000); !deadline.hasExpired();) {
+        for (const auto& sender : senders)
+            sender->waitForBytesWritten(0);
+    }
+    std::cout << Resident(process, "VmHWM") / MB << " MB at most" << std::endl;
+    ExpectPeakWithin(process, 64, 1 * MB);
+}
