@@ -490,6 +490,7 @@ private:
     std::optional<Extended> CalcLinesAndPostings();
     Extended CalcIncludedVat(Extended linesTotal);
     void SplitAdjustmentVat();
+    void ShareReturnOverOrigins();
     void SetLinesGross(Extended gross);
     Extended SumLines();  // answers their total, with any VAT that their prices include
     void CalcTableTaxes(Extended linesTotal);
@@ -602,8 +603,25 @@ private:
         std::map<Extended, Extended> Prices;  // its lines' at each rate, as it shared its values over the rates
         Extended Gross = 0;
         std::map<Extended, Extended> Taken;  // of those, what the returns before this one took
+        std::map<Extended, Extended> Vat;    // where the VAT is added on top, what its lines booked at each rate
     };
     std::vector<OriginRates> FOriginRates;
+    // What an origin's part at a rate gives on all that the returns took of its lines at that rate with these, and on
+    // what those before took.
+    std::pair<Extended, Extended> TakenOfPart(const OriginRates& origin, Extended rate, Extended atRate,
+                                              Extended took) const;
+    std::map<Extended, Extended> PricesOfOrigin(const OriginRates& origin) const;
+    std::map<Extended, Extended> BookedVatOf(const OriginRates& origin) const;
+    // Where the VAT is added on top, a return's lines of each origin at each rate take their origin's discount less
+    // its addition there, and together the VAT that the origin booked on them.
+    struct ReturnedShare
+    {
+        QString Uuid;  // of the origin, or nothing where the bill has only one
+        Extended Rate = 0;
+        Extended Deduction = 0;
+        Extended Vat = 0;
+    };
+    std::vector<ReturnedShare> FReturnedShares;
     struct OriginAdjustments
     {
         Extended Base = 0, Discount = 0, Addition = 0;

@@ -62,6 +62,7 @@ public:
           FBase(FByMeasure ? bill.FTotalDistributCostFieldVal : linesTotal + bill.FLinesAdd - bill.FLinesDiscount),
           FByQuantity(bill.FBillDetialsTotalAmt != 0 && (FByMeasure ? FBase : linesTotal) == 0)
     {
+        TakeOriginShares();
     }
 
     void Run()
@@ -83,6 +84,7 @@ public:
         for (const auto& line : *FBill.bill_detailsList)
             if (!line->ProcessParent)
                 Cost(*line, line.get() == taker ? remainder : 0);
+        BookOriginVat();
     }
 
 private:
@@ -91,7 +93,7 @@ private:
     bool CostsAlone() const
     {
         const TBC_Options& options = FBill.Options();
-        return FCostDiscount == 0 && (FDiscount == 0 || !options.CalcDelPercentFrmNetPrice) &&
+        return FCostDiscount == 0 && FGroups.empty() && (FDiscount == 0 || !options.CalcDelPercentFrmNetPrice) &&
                !options.EffectGiftFroMAtClass;
     }
 
@@ -118,6 +120,62 @@ private:
             LineSnapshot costed = LineSnapshot::Of(line);
             kept.Costed = !line.Is_Process && costed.SameShareOf(kept.State);
             kept.State = kept.Costed ? costed : LineSnapshot{};
+        }
+    }
+
+    // A return that takes its origins' shares gives each line its own origin's at its rate, as the line's price is of
+    // the origin's lines there that it takes; the lines share what is left of the discount by value, as any bill's.
+    void TakeOriginShares()
+    {
+        if (FBill.bill_type->btype_usettc)
+            return;
+        for (const TBC_bill::ReturnedShare& share : FBill.FReturnedShares) {
+            Group group{.Vat = share.Vat};
+            Extended prices = 0;
+            for (const auto& line : *FBill.bill_detailsList)
+                if (line->Material_ID != 0 && !line->ProcessParent && line->TotalPrice() != 0 &&
+                    line->bd_vatper() == share.Rate && (share.Uuid.isEmpty() || line->bd_Ref_uuid() == share.Uuid)) {
+                    group.Lines.push_back(line.get());
+                    prices += line->NetPrice();
+                }
+            if (group.Lines.empty())
+                continue;
+            Extended given = 0;
+            for (const TDc_bill_detail* line : group.Lines) {
+                const Extended own = line == group.Lines.back()
+                                         ? FBill.RoundExt(share.Deduction - given)
+                                         : FBill.Round(share.Deduction * line->NetPrice() / SafeDivisor(prices));
+                FOwn[line] = own;
+                given += own;
+            }
+            FCostDiscount = FBill.RoundExt(FCostDiscount - share.Deduction);
+            FGroups.push_back(std::move(group));
+        }
+    }
+
+    Extended OwnShare(const TDc_bill_detail& line) const
+    {
+        const auto found = FOwn.find(&line);
+        return found == FOwn.end() ? 0 : found->second;
+    }
+
+    // The lines of an origin at a rate carry together the VAT that the origin booked on them, whatever the rounding of
+    // their shares gives: the last of them takes the difference, beside what the rest of the discount takes of it.
+    void BookOriginVat() const
+    {
+        for (const Group& group : FGroups) {
+            TDc_bill_detail* taker = nullptr;
+            Extended own = 0;
+            for (TDc_bill_detail* line : group.Lines) {
+                const Extended full = line->bd_vatval();
+                line->CalcVat(OwnShare(*line));
+                own += line->bd_vatval();
+                line->Setbd_vatval(full);
+                if (line->Mat_VatUsePercent)
+                    taker = line;
+            }
+            if (taker)
+                taker->Setbd_vatval(taker->bd_vatval() + group.Vat - own);
         }
     }
 
@@ -185,8 +243,9 @@ private:
         if (&line == FLastSharer)
             deduction = FBill.RoundExt(FCostDiscount - FDeducted);
         FDeducted += deduction;
+        const Extended own = OwnShare(line);
         // Where the prices include the VAT, the line carries that of its own price.
-        line.CalcVat(FBill.bill_type->btype_usettc ? 0 : deduction);
+        line.CalcVat(FBill.bill_type->btype_usettc ? 0 : deduction + own);
 
         Extended price = line.Price();
         if (FBill.bill_type->btype_usettc)
@@ -195,13 +254,21 @@ private:
                              (options.EnableBillDbDiscount ? line.SingelMatDiscount2() : 0);
         line.FDelCostPrice =
             FBill.RoundExt(options.CalcDelPercentFrmNetPrice ? net - UnitShare(line, FDiscount, 0) : price);
-        return FBill.RoundExt(net - share);
+        return FBill.RoundExt(net - share - FBill.RoundExt(own / SafeDivisor(line.UnitAmount())));
     }
+
+    struct Group
+    {
+        std::vector<TDc_bill_detail*> Lines;
+        Extended Vat = 0;
+    };
 
     TBC_bill& FBill;
     bool FByMeasure;
     Extended FDiscount;
-    Extended FCostDiscount;  // as far as it changes the cost of the goods
+    Extended FCostDiscount;  // as far as it changes the cost of the goods, beyond the origins' shares
+    std::vector<Group> FGroups;
+    std::map<const TDc_bill_detail*, Extended> FOwn;  // of the origins' shares
     Extended FBase;
     bool FByQuantity;
     const TDc_bill_detail* FLastSharer = nullptr;

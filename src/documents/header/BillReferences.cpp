@@ -129,12 +129,13 @@ TBC_bill::OriginAdjustments TBC_bill::KeepOriginAdjustments() const
     return whole;
 }
 
-// Loaded with all their lines, the origins of a return whose prices include the VAT, as each shared its discount and
-// addition over its rates.
+// Loaded with all their lines, the origins of a return with VAT, as each shared its discount and addition over its
+// rates; where the VAT is added on top, with what each booked of it at each rate.
 std::vector<TBC_bill::OriginRates> TBC_bill::RatesOfOrigins(const std::vector<OriginPart>& parts) const
 {
     std::vector<OriginRates> rates;
-    if (!bill_type->btype_usettc || !bill_type->WorkasResturn || Bill_Orgin == BillOrigin::PosBill)
+    if (!(bill_type->btype_usettc || bill_type->btype_usevat) || !bill_type->WorkasResturn ||
+        Bill_Orgin == BillOrigin::PosBill)
         return rates;
     if (!parts.empty())
         for (const OriginPart& part : parts)
@@ -149,7 +150,38 @@ std::vector<TBC_bill::OriginRates> TBC_bill::RatesOfOrigins(const std::vector<Or
             origin.Prices[line->bd_vatper()] += line->NetPrice();
             origin.Gross += line->NetPrice();
         }
+    if (!bill_type->btype_usettc)
+        for (OriginRates& origin : rates)
+            origin.Vat = BookedVatOf(origin);
     return rates;
+}
+
+// The VAT that an origin with the VAT on top booked, at the cent, shared over its rates as its lines carried it; the
+// last rate takes what the rounding leaves.
+std::map<Extended, Extended> TBC_bill::BookedVatOf(const OriginRates& origin) const
+{
+    const Sql bill = origin.Uuid.isEmpty() ? Sql("b.Bill_ID = {}", origin.Bill) : Sql("b.bill_uuid = {}", origin.Uuid);
+    const Extended whole =
+        Connection().RunSelect(Sql("select coalesce(max(b.bill_vatval), 0) from bill b where {}", bill), 0.0L);
+    const TQuery lines = Connection().Query(Sql(R"(select d.bd_vatper, sum(d.bd_vatval) as vat
+                                                  from bill_detail d join bill b on b.Bill_ID = d.Bill_ID
+                                                  where {} and d.Process_Material_ID != 0 and d.Process_Id = 0
+                                                        and d.Price != 0
+                                                  group by d.bd_vatper order by d.bd_vatper)",
+                                                bill));
+    std::map<Extended, Extended> raw, booked;
+    Extended sum = 0;
+    for (const Row& row : lines) {
+        raw[row["bd_vatper"].AsFloat()] = row["vat"].AsFloat();
+        sum += row["vat"].AsFloat();
+    }
+    Extended left = whole;
+    for (auto rate = raw.begin(); rate != raw.end(); ++rate) {
+        const Extended part = std::next(rate) == raw.end() ? left : sum == 0 ? 0 : Round(whole * rate->second / sum);
+        left = RoundExt(left - part);
+        booked[rate->first] = part;
+    }
+    return booked;
 }
 
 // What the returns of each origin before this one took of its lines at each rate, at their prices after their own

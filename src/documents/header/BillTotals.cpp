@@ -98,10 +98,11 @@ void TBC_bill::SettleLinesAndPostings()
 std::optional<Extended> TBC_bill::CalcLinesAndPostings()
 {
     const Extended linesTotal = SumLines();
-    // A stored return follows its sales from the first change of its lines; where the prices include the VAT, at once,
-    // since its sales' discount and addition carry back their VAT at their rates beside what the returns before took.
+    // A stored return follows its sales from the first change of its lines; where it has VAT, at once, since its
+    // sales' discount and addition carry back their VAT at their rates beside what the returns before took.
     if (FStoredLines &&
-        (FStoredLines->Bases != BasesByOrigin() || (bill_type->btype_usettc && (FBillDiscount != 0 || FBillAdd != 0))))
+        (FStoredLines->Bases != BasesByOrigin() ||
+         ((bill_type->btype_usettc || bill_type->btype_usevat) && (FBillDiscount != 0 || FBillAdd != 0))))
         FollowSalesOfStoredReturn(*std::exchange(FStoredLines, std::nullopt));
     // A bill that is not brief keeps its values when its lines change, as its postings and the bill opened again do: a
     // percentage that was typed while the totals were held back follows the value from then on.
@@ -129,6 +130,7 @@ std::optional<Extended> TBC_bill::CalcLinesAndPostings()
         return CalcIncludedVat(linesTotal);
 
     // The VAT is of the lines after their shares of the discount and the addition.
+    ShareReturnOverOrigins();
     const bool hasTableData = AddTbInfo.Addtb_id != 0 || AddTbInfo.havetax;
     const Extended linesVat = DistributeCostAndVat(linesTotal) + (hasTableData ? AddTbInfo.bill_taxvatval : 0);
     FBillVat = Round(linesVat);
@@ -152,6 +154,12 @@ std::map<Extended, Extended> ShareOverRates(const TBC_bill& bill, Extended value
         parts[rate->first] = part;
     }
     return parts;
+}
+
+Extended ValueAt(const std::map<Extended, Extended>& values, Extended key)
+{
+    const auto found = values.find(key);
+    return found == values.end() ? Extended(0) : found->second;
 }
 
 Extended SumOf(const std::vector<RateVat>& parts)
@@ -181,6 +189,67 @@ Extended TBC_bill::CalcIncludedVat(Extended linesTotal)
     FBillDetialsDiscount = RoundExt(Round(FLinesDiscount) - discountVat);
     FBillDetialsAdd = RoundExt(Round(FLinesAdd) - additionVat);
     return Round(Round(linesTotal) - linesVat - discountVat + additionVat);
+}
+
+// The prices of the lines here at each rate that are of that origin.
+std::map<Extended, Extended> TBC_bill::PricesOfOrigin(const OriginRates& origin) const
+{
+    std::map<Extended, Extended> mine;
+    for (const auto& line : *bill_detailsList)
+        if (line->Material_ID != 0 && !line->ProcessParent && line->TotalPrice() != 0 &&
+            (origin.Uuid.isEmpty() || line->bd_Ref_uuid() == origin.Uuid))
+            mine[line->bd_vatper()] += line->NetPrice();
+    return mine;
+}
+
+std::pair<Extended, Extended> TBC_bill::TakenOfPart(const OriginRates& origin, Extended rate, Extended atRate,
+                                                    Extended took) const
+{
+    // A line's own discount, taken back in parts, may leave a tail below the cent.
+    const Extended halfCent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits()) / 2;
+    const Extended whole = ValueAt(origin.Prices, rate), before = ValueAt(origin.Taken, rate);
+    const auto upTo = [&](Extended taken) {
+        if (taken <= 0)
+            return Extended(0);
+        return whole <= 0 || taken >= whole - halfCent ? atRate : Round(atRate * taken / whole);
+    };
+    return {upTo(before + took), upTo(before)};
+}
+
+// Where the VAT is added on top, a return of sales takes, on its lines of each sale at each rate, that sale's discount
+// and addition there and the VAT that the sale booked on them, as a return whose prices include the VAT does: what
+// all the returns took of them up to this one less what those before took. The lines then carry their own sale's
+// share, not one of all the sales together, and the returns of a sale give its VAT back at the cent.
+void TBC_bill::ShareReturnOverOrigins()
+{
+    FReturnedShares.clear();
+    if (bill_type->btype_usettc || !FAdjustmentsFollowOrigins)
+        return;
+    const bool withVat = Options().EnableVat && Fbill_vatstat == 0;
+    const bool discount = !FStoredReturn || FStoredReturn->Follows.first;
+    const bool addition = !FStoredReturn || FStoredReturn->Follows.second;
+    for (const OriginRates& origin : FOriginRates) {
+        if (origin.Gross == 0)
+            continue;
+        const std::map<Extended, Extended> discounts =
+            discount ? ShareOverRates(*this, origin.Discount, origin.Prices, origin.Gross)
+                     : std::map<Extended, Extended>();
+        const std::map<Extended, Extended> additions =
+            addition ? ShareOverRates(*this, origin.Addition, origin.Prices, origin.Gross)
+                     : std::map<Extended, Extended>();
+        for (const auto& [rate, took] : PricesOfOrigin(origin)) {
+            if (took == 0)
+                continue;
+            const auto taken = [&](const std::map<Extended, Extended>& parts) {
+                const auto [after, earlier] = TakenOfPart(origin, rate, ValueAt(parts, rate), took);
+                return RoundExt(after - earlier);
+            };
+            FReturnedShares.push_back({.Uuid = origin.Uuid,
+                                       .Rate = rate,
+                                       .Deduction = RoundExt(taken(discounts) - taken(additions)),
+                                       .Vat = withVat ? taken(origin.Vat) : 0});
+        }
+    }
 }
 
 Extended TBC_bill::IncludedVatOf(const TDc_bill_detail& line, Extended part) const
@@ -260,30 +329,14 @@ void TBC_bill::SplitAdjustmentVat()
                                   std::vector<RateVat>& parts) -> std::optional<Extended> {
         if (origin.Gross == 0)
             return std::nullopt;
-        const Extended halfCent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits()) / 2;
-        std::map<Extended, Extended> mine;
-        for (const auto& line : *bill_detailsList)
-            if (line->Material_ID != 0 && !line->ProcessParent && line->TotalPrice() != 0 &&
-                (origin.Uuid.isEmpty() || line->bd_Ref_uuid() == origin.Uuid))
-                mine[line->bd_vatper()] += line->NetPrice();
-        const auto valueOf = [](const std::map<Extended, Extended>& values, Extended key) {
-            const auto found = values.find(key);
-            return found == values.end() ? Extended(0) : found->second;
-        };
+        const std::map<Extended, Extended> mine = PricesOfOrigin(origin);
         Extended given = 0;
         for (const auto& [rate, atRate] :
              ShareOverRates(*this, discount ? origin.Discount : origin.Addition, origin.Prices, origin.Gross)) {
-            const Extended took = valueOf(mine, rate);
+            const Extended took = ValueAt(mine, rate);
             if (took == 0)
                 continue;
-            // A line's own discount, taken back in parts, may leave a tail below the cent.
-            const Extended whole = valueOf(origin.Prices, rate), before = valueOf(origin.Taken, rate);
-            const auto upTo = [&](Extended taken) {
-                if (taken <= 0)
-                    return Extended(0);
-                return whole <= 0 || taken >= whole - halfCent ? atRate : Round(atRate * taken / whole);
-            };
-            const Extended after = upTo(before + took), earlier = upTo(before);
+            const auto [after, earlier] = TakenOfPart(origin, rate, atRate, took);
             const Extended gross = RoundExt(after - earlier);
             const Extended vat = rate != 0 ? RoundExt(vatOf(after, rate) - vatOf(earlier, rate)) : 0;
             const auto found = std::ranges::find(parts, rate, &RateVat::Rate);

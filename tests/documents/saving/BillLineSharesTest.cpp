@@ -735,6 +735,21 @@ TEST_F(BillLineShares, TheLastReturnTakesWhatIsLeftOfTheSalesDiscountAndAddition
 
 namespace {
 
+// Whether the sales and their returns have VAT, and whether their prices include it or it is added on top.
+enum VatKind
+{
+    NoVat,
+    VatIncluded,
+    VatOnTop
+};
+
+void UseVat(Tconnection& db, VatKind vat, int origin, int back)
+{
+    if (vat != NoVat)
+        db.Execute(Sql("update bill_type set btype_usevat = {}, btype_usettc = {} where BType_ID in ({}, {})",
+                       int(vat == VatOnTop), int(vat == VatIncluded), origin, back));
+}
+
 // A return of lines of one sale or of two, one return or two after each other: each line carries its own sale's
 // discount and addition.
 struct ReturnOfOrigins
@@ -749,8 +764,8 @@ struct OriginsCase
     QList<int> Sales;
     QList<ReturnOfOrigins> Returns;
     bool AllReturned;
-    bool VatIncluded = false;  // the prices of the sales and of the returns
-    bool Bought = false;       // purchases given back to the supplier
+    VatKind Vat = NoVat;  // of the sales and of the returns
+    bool Bought = false;  // purchases given back to the supplier
 };
 
 void PrintTo(const OriginsCase& which, std::ostream* out)
@@ -771,8 +786,7 @@ TEST_P(ReturnOfSeveralSales, EachLineCarriesItsOwnSalesDiscountAndAddition)
 {
     const OriginsCase& which = GetParam();
     const Trade trade = TradeOf(which.Bought);
-    if (which.VatIncluded)
-        Db.Execute(Sql("update bill_type set btype_usettc = 1 where BType_ID in ({}, {})", trade.Origin, trade.Return));
+    UseVat(Db, which.Vat, trade.Origin, trade.Return);
     const Extended vatBefore =
         company.Balance(Db.RunSelect(Sql("select BType_vat_Acc from bill_type where BType_ID = {}", trade.Origin), 0));
     auto first = company.NewBill(trade.Origin, trade.Party, {{tea, 1, 35.5}, {oil, 1, 35.5}, {rice, 1, 35.5}});
@@ -834,25 +848,49 @@ INSTANTIATE_TEST_SUITE_P(
                     true},
         // Where the prices include the VAT, each sale's discount and addition carry back the VAT that they carried on
         // that sale's lines: the tea at 15 %, the oil and the rice at none.
-        OriginsCase{
-            "AllOfTwoSalesVatIncluded", {0, 1}, {{{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}}, 16.37, 5}}, true, true},
+        OriginsCase{"AllOfTwoSalesVatIncluded",
+                    {0, 1},
+                    {{{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}}, 16.37, 5}},
+                    true,
+                    VatIncluded},
         OriginsCase{"ALineOfEachThenTheRestVatIncluded",
                     {0, 1},
                     {{{{0, 0}, {1, 1}}, 4.76, 1.67}, {{{0, 1}, {0, 2}, {1, 0}}, 11.61, 3.33}},
                     true,
-                    true},
+                    VatIncluded},
         // Given back to the supplier, a purchase's lines carry its discount and addition as a sale's do.
         OriginsCase{"OneLineOfOnePurchaseThenTheRest",
                     {0},
                     {{{{0, 0}}, 3.33, 1.67}, {{{0, 1}, {0, 2}}, 6.67, 3.33}},
                     true,
-                    false,
+                    NoVat,
                     true},
         OriginsCase{"ALineOfEachPurchaseThenTheRest",
                     {0, 1},
                     {{{{0, 0}, {1, 1}}, 4.76, 1.67}, {{{0, 1}, {0, 2}, {1, 0}}, 11.61, 3.33}},
                     true,
-                    false,
+                    NoVat,
+                    true},
+        // Where the VAT is added on top, each line takes its own sale's share, and the VAT of what comes back at a rate
+        // is what its sale booked there on all that came back of it less what the returns before took.
+        OriginsCase{
+            "AllOfTwoSalesVatOnTop", {0, 1}, {{{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}}, 16.37, 5}}, true, VatOnTop},
+        OriginsCase{"ALineOfEachThenTheRestVatOnTop",
+                    {0, 1},
+                    {{{{0, 0}, {1, 1}}, 4.76, 1.67}, {{{0, 1}, {0, 2}, {1, 0}}, 11.61, 3.33}},
+                    true,
+                    VatOnTop},
+        OriginsCase{"OneLineOfOnePurchaseThenTheRestVatOnTop",
+                    {0},
+                    {{{{0, 0}}, 3.33, 1.67}, {{{0, 1}, {0, 2}}, 6.67, 3.33}},
+                    true,
+                    VatOnTop,
+                    true},
+        OriginsCase{"ALineOfEachPurchaseThenTheRestVatOnTop",
+                    {0, 1},
+                    {{{{0, 0}, {1, 1}}, 4.76, 1.67}, {{{0, 1}, {0, 2}, {1, 0}}, 11.61, 3.33}},
+                    true,
+                    VatOnTop,
                     true}),
     [](const testing::TestParamInfo<OriginsCase>& info) { return info.param.Name; });
 
@@ -923,7 +961,7 @@ struct ReopenedCase
     QList<ReturnEdit> Edits;                    // to the first of them, opened again
     Extended Discount, Addition;                // that it then carries
     Extended RestDiscount, RestAddition;        // that the return of all that is left carries
-    bool VatIncluded = false;                   // the prices of the sales and of the returns
+    VatKind Vat = NoVat;                        // of the sales and of the returns
     bool Bought = false;                        // purchases given back to the supplier
 };
 
@@ -947,8 +985,7 @@ TEST_P(ReopenedReturn, CarriesItsShareOfWhatIsLeftOfItsSales)
 {
     const ReopenedCase& which = GetParam();
     const Trade trade = TradeOf(which.Bought);
-    if (which.VatIncluded)
-        Db.Execute(Sql("update bill_type set btype_usettc = 1 where BType_ID in ({}, {})", trade.Origin, trade.Return));
+    UseVat(Db, which.Vat, trade.Origin, trade.Return);
     const Extended vatBefore =
         company.Balance(Db.RunSelect(Sql("select BType_vat_Acc from bill_type where BType_ID = {}", trade.Origin), 0));
     auto first = company.NewBill(trade.Origin, trade.Party, {{tea, 1, 35.5}, {oil, 1, 35.5}, {rice, 1, 35.5}});
@@ -1081,7 +1118,7 @@ INSTANTIATE_TEST_SUITE_P(
                      3.33,
                      3.33,
                      1.67,
-                     false,
+                     NoVat,
                      true},
         ReopenedCase{"APurchaseReturnWithALineRemovedThenReturnedAgain",
                      {0},
@@ -1091,7 +1128,7 @@ INSTANTIATE_TEST_SUITE_P(
                      3.33,
                      3.33,
                      1.67,
-                     false,
+                     NoVat,
                      true},
         ReopenedCase{"AnEarlierPurchaseReturnChangedAfterALaterOne",
                      {0},
@@ -1101,7 +1138,7 @@ INSTANTIATE_TEST_SUITE_P(
                      1.66,
                      3.33,
                      1.67,
-                     false,
+                     NoVat,
                      true},
         ReopenedCase{"PurchaseReturnsOfTwoPurchases",
                      {0, 1},
@@ -1111,7 +1148,7 @@ INSTANTIATE_TEST_SUITE_P(
                      3.33,
                      4.76,
                      1.67,
-                     false,
+                     NoVat,
                      true},
         // Where the prices include the VAT, each sale's discount and addition carry back the VAT that they carried on
         // that sale's lines: the tea at 15 %, the oil and the rice at none.
@@ -1123,7 +1160,7 @@ INSTANTIATE_TEST_SUITE_P(
                      3.33,
                      4.76,
                      1.67,
-                     true},
+                     VatIncluded},
         // The tea's VAT of the discount and the addition comes back with the tea, whichever return it is on.
         ReopenedCase{"AnEarlierReturnChangedAfterALaterOneVatIncluded",
                      {0},
@@ -1133,6 +1170,35 @@ INSTANTIATE_TEST_SUITE_P(
                      1.66,
                      3.33,
                      1.67,
+                     VatIncluded},
+        // So too where the VAT is added on top.
+        ReopenedCase{"ReturnsOfTwoSalesVatOnTop",
+                     {0, 1},
+                     {{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}}},
+                     {{ReturnEdit::Remove, {0, 2}}, {ReturnEdit::Remove, {1, 1}}},
+                     11.61,
+                     3.33,
+                     4.76,
+                     1.67,
+                     VatOnTop},
+        ReopenedCase{"AnEarlierReturnChangedAfterALaterOneVatOnTop",
+                     {0},
+                     {{{0, 0}, {0, 1}}, {{0, 2}}},
+                     {{ReturnEdit::Remove, {0, 1}}},
+                     3.34,
+                     1.66,
+                     3.33,
+                     1.67,
+                     VatOnTop},
+        ReopenedCase{"PurchaseReturnsOfTwoPurchasesVatOnTop",
+                     {0, 1},
+                     {{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}}},
+                     {{ReturnEdit::Remove, {0, 2}}, {ReturnEdit::Remove, {1, 1}}},
+                     11.61,
+                     3.33,
+                     4.76,
+                     1.67,
+                     VatOnTop,
                      true}),
     [](const testing::TestParamInfo<ReopenedCase>& info) { return info.param.Name; });
 
