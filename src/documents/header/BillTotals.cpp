@@ -229,7 +229,9 @@ void TBC_bill::ShareReturnOverOrigins()
     const bool discount = !FStoredReturn || FStoredReturn->Follows.first;
     const bool addition = !FStoredReturn || FStoredReturn->Follows.second;
     for (const OriginRates& origin : FOriginRates) {
-        if (origin.Gross == 0)
+        // A sale without a discount or an addition that the return follows leaves its lines as they stand, as the
+        // return is kept when opened again.
+        if (origin.Gross == 0 || !((discount && origin.Discount != 0) || (addition && origin.Addition != 0)))
             continue;
         const std::map<Extended, Extended> discounts =
             discount ? ShareOverRates(*this, origin.Discount, origin.Prices, origin.Gross)
