@@ -90,6 +90,7 @@ void TBC_bill::Clear(const BillClearing& clearing)
     FOriginParts.clear();
     FOriginRates.clear();
     FReturnedShares.clear();
+    FReturnedDrift = 0;
     FOriginPercents = {};
     FStoredReturn.reset();
     FStoredLines.reset();

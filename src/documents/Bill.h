@@ -622,6 +622,7 @@ private:
         Extended Vat = 0;
     };
     std::vector<ReturnedShare> FReturnedShares;
+    Extended FReturnedDrift = 0;  // of the value that follows the origins, what their shares at the rates leave
     struct OriginAdjustments
     {
         Extended Base = 0, Discount = 0, Addition = 0;

@@ -160,17 +160,21 @@ private:
     }
 
     // The lines of an origin at a rate carry together the VAT that the origin booked on them, whatever the rounding of
-    // their shares gives: the last of them takes the difference, beside what the rest of the discount takes of it.
+    // their shares gives: the last of them takes the difference. What is left of the discount beside the origins'
+    // shares takes its VAT off them as on any bill, but for what the origins' percents leave, which carries none.
     void BookOriginVat() const
     {
+        const Extended typed = FBill.RoundExt(FCostDiscount - FBill.FReturnedDrift);
         for (const Group& group : FGroups) {
             TDc_bill_detail* taker = nullptr;
             Extended own = 0;
             for (TDc_bill_detail* line : group.Lines) {
-                const Extended full = line->bd_vatval();
+                const auto found = FRestShares.find(line);
+                const Extended rest =
+                    found == FRestShares.end() || FCostDiscount == 0 ? 0 : found->second * typed / FCostDiscount;
                 line->CalcVat(OwnShare(*line));
                 own += line->bd_vatval();
-                line->Setbd_vatval(full);
+                line->CalcVat(OwnShare(*line) + rest);
                 if (line->Mat_VatUsePercent)
                     taker = line;
             }
@@ -243,6 +247,7 @@ private:
         if (&line == FLastSharer)
             deduction = FBill.RoundExt(FCostDiscount - FDeducted);
         FDeducted += deduction;
+        FRestShares[&line] = deduction;
         const Extended own = OwnShare(line);
         // Where the prices include the VAT, the line carries that of its own price.
         line.CalcVat(FBill.bill_type->btype_usettc ? 0 : deduction + own);
@@ -268,7 +273,8 @@ private:
     Extended FDiscount;
     Extended FCostDiscount;  // as far as it changes the cost of the goods, beyond the origins' shares
     std::vector<Group> FGroups;
-    std::map<const TDc_bill_detail*, Extended> FOwn;  // of the origins' shares
+    std::map<const TDc_bill_detail*, Extended> FOwn;                 // of the origins' shares
+    mutable std::map<const TDc_bill_detail*, Extended> FRestShares;  // of what is left beside them
     Extended FBase;
     bool FByQuantity;
     const TDc_bill_detail* FLastSharer = nullptr;

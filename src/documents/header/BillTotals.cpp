@@ -223,11 +223,13 @@ std::pair<Extended, Extended> TBC_bill::TakenOfPart(const OriginRates& origin, E
 void TBC_bill::ShareReturnOverOrigins()
 {
     FReturnedShares.clear();
+    FReturnedDrift = 0;
     if (bill_type->btype_usettc || !FAdjustmentsFollowOrigins)
         return;
     const bool withVat = Options().EnableVat && Fbill_vatstat == 0;
     const bool discount = !FStoredReturn || FStoredReturn->Follows.first;
     const bool addition = !FStoredReturn || FStoredReturn->Follows.second;
+    Extended shared = 0;
     for (const OriginRates& origin : FOriginRates) {
         // A sale without a discount or an addition that the return follows leaves its lines as they stand, as the
         // return is kept when opened again.
@@ -250,8 +252,13 @@ void TBC_bill::ShareReturnOverOrigins()
                                        .Rate = rate,
                                        .Deduction = RoundExt(taken(discounts) - taken(additions)),
                                        .Vat = withVat ? taken(origin.Vat) : 0});
+            shared += FReturnedShares.back().Deduction;
         }
     }
+    // What the sales' percents give on these lines beside their shares at the rates: the returns of the sales give it
+    // back among them, and it carries none of their VAT.
+    if (!FReturnedShares.empty())
+        FReturnedDrift = RoundExt((discount ? FBillDiscount : 0) - (addition ? FBillAdd : 0) - shared);
 }
 
 Extended TBC_bill::IncludedVatOf(const TDc_bill_detail& line, Extended part) const

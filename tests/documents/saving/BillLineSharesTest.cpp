@@ -1215,6 +1215,7 @@ struct IncludedReturnsCase
 {
     const char* Name;
     QList<QList<TakenBack>> Returns;  // made one after the other, each of the sales that its lines are of
+    VatKind Vat = VatIncluded;        // or the VAT added on top, which the returns take back in the same way
 };
 
 void PrintTo(const IncludedReturnsCase& which, std::ostream* out)
@@ -1232,11 +1233,12 @@ class ReturnsOfVatIncludedSales : public BillLineShares, public testing::WithPar
 // with its own discount and addition, typed as an amount or as a percent. Everything of them comes back, in one return
 // or in several, of one sale or of several at once: the client and the accounts of the sales, the discount, the
 // addition and the VAT are then where they were before the sales. Each return, opened again and saved unchanged, right
-// after it was written and once all came back, moves no posting and no stored share.
+// after it was written and once all came back, moves no posting and no stored share. Where the VAT is added on top of
+// the prices, the returns take back what the sales booked in the same way.
 TEST_P(ReturnsOfVatIncludedSales, TakeBackWhatTheSalesBooked)
 {
     const IncludedReturnsCase& which = GetParam();
-    Db.Execute(Sql("update bill_type set btype_usettc = 1 where BType_ID in ({}, {})", SalesBill, SalesReturnBill));
+    UseVat(Db, which.Vat, SalesBill, SalesReturnBill);
     struct Sale
     {
         QList<LineSpec> Lines;
@@ -1323,20 +1325,28 @@ TEST_P(ReturnsOfVatIncludedSales, TakeBackWhatTheSalesBooked)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReturnsOfVatIncludedSales,
-    testing::Values(IncludedReturnsCase{"TwoSalesInOneReturn", {{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}}}},
-                    IncludedReturnsCase{"ThreeSalesInOneReturn",
-                                        {{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {2, 0}, {2, 1}, {2, 2}}}},
-                    // A line of each rate of two sales at a time, then what is left.
-                    IncludedReturnsCase{"TwoSalesLineByLine", {{{0, 0}, {1, 1}}, {{0, 1}, {1, 0}}, {{0, 2}}}},
-                    // Each sale by itself, then two together.
-                    IncludedReturnsCase{"EachSaleAloneThenTwoTogether",
-                                        {{{0, 0}, {0, 2}}, {{1, 1}}, {{2, 2}, {2, 0}}, {{0, 1}, {1, 0}, {2, 1}}}},
-                    // Lines taken back in part, the rest of them later with others: the tea of the first sale a unit at
-                    // a time, the rice of the third three and one.
-                    IncludedReturnsCase{"ThreeSalesInParts",
-                                        {{{0, 0, 1}, {2, 2}, {1, 1}},
-                                         {{1, 0}, {2, 0, 3}, {0, 1}, {0, 0, 1}},
-                                         {{0, 0}, {0, 2}, {2, 0}, {2, 1}}}}),
+    testing::Values(
+        IncludedReturnsCase{"TwoSalesInOneReturn", {{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}}}},
+        IncludedReturnsCase{"ThreeSalesInOneReturn",
+                            {{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {2, 0}, {2, 1}, {2, 2}}}},
+        // A line of each rate of two sales at a time, then what is left.
+        IncludedReturnsCase{"TwoSalesLineByLine", {{{0, 0}, {1, 1}}, {{0, 1}, {1, 0}}, {{0, 2}}}},
+        // Each sale by itself, then two together.
+        IncludedReturnsCase{"EachSaleAloneThenTwoTogether",
+                            {{{0, 0}, {0, 2}}, {{1, 1}}, {{2, 2}, {2, 0}}, {{0, 1}, {1, 0}, {2, 1}}}},
+        // Lines taken back in part, the rest of them later with others: the tea of the first sale a unit at
+        // a time, the rice of the third three and one.
+        IncludedReturnsCase{
+            "ThreeSalesInParts",
+            {{{0, 0, 1}, {2, 2}, {1, 1}}, {{1, 0}, {2, 0, 3}, {0, 1}, {0, 0, 1}}, {{0, 0}, {0, 2}, {2, 0}, {2, 1}}}},
+        IncludedReturnsCase{"TwoSalesInOneReturnVatOnTop", {{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}}}, VatOnTop},
+        IncludedReturnsCase{"EachSaleAloneThenTwoTogetherVatOnTop",
+                            {{{0, 0}, {0, 2}}, {{1, 1}}, {{2, 2}, {2, 0}}, {{0, 1}, {1, 0}, {2, 1}}},
+                            VatOnTop},
+        IncludedReturnsCase{
+            "ThreeSalesInPartsVatOnTop",
+            {{{0, 0, 1}, {2, 2}, {1, 1}}, {{1, 0}, {2, 0, 3}, {0, 1}, {0, 0, 1}}, {{0, 0}, {0, 2}, {2, 0}, {2, 1}}},
+            VatOnTop}),
     [](const testing::TestParamInfo<IncludedReturnsCase>& info) { return info.param.Name; });
 // A discount typed on a return is not its sale's: opened again with a line given up, the return keeps it as typed,
 // as any bill keeps a typed value, while the addition that the sale gave follows, 4.69 % of 71.
