@@ -441,11 +441,13 @@ protected:
     const int FDollar = company.AddCurrency({.Rate = 3.75L});
     const int FInsurer = company.Insert("insurance_comp", "inscomp_name = 'Care', inscomp_accid = 14");
     const int FCover = company.Insert("insurance_class", Sql("ic_inscomp_id = {}, ic_Name = 'Gold'", FInsurer));
-    // Plain sales, and sales whose prices include the VAT: brief or not, and with the VAT added as well.
+    // Plain sales, sales whose prices include the VAT: brief or not, and with the VAT added as well; and sales with the
+    // VAT added on top of their prices.
     const QList<SaleKind> FSaleKinds{{SalesBill, SalesReturnBill},
                                      AddSaleKind("btype_usettc = 1"),
                                      AddSaleKind("btype_usettc = 1, BType_briefbill = 'Y'"),
-                                     AddSaleKind("btype_usevat = 1, btype_usettc = 1")};
+                                     AddSaleKind("btype_usevat = 1, btype_usettc = 1"),
+                                     AddSaleKind("btype_usevat = 1")};
     int FRefused = 0;
     int FStep = 0;
 };
