@@ -19,16 +19,13 @@ bool TBC_bill::LoadRef(IntArray references, IntArray& keptBills, const Reference
         return false;
     // The lines keep their origins' prices as they stand, and the bill has one insurer: bills in two currencies, or
     // of two insurers' covers, cannot be taken as one.
-    if (references.size() > 1) {
-        const TQuery kinds = Connection().Query(Sql(
-            R"(select count(distinct Cur_Id), count(distinct ifnull(bill_inscomp_id, 0), ifnull(bill_insclass_id, 0))
-                   from {}
-                   where Bill_ID in {})",
-            GetBillTb(loading.ALoadFromPOsBill), IdList(references)));
-        if (kinds[0].AsInteger() > 1)
-            FSession.Refuse(1389, 7306_tag);
-        if (bill_type->BType_ThereIsINsurance && kinds[1].AsInteger() > 1)
-            FSession.Refuse(1390, 7307_tag);
+    switch (OriginsApart(references, loading.ALoadFromPOsBill)) {
+    case OriginsDiffer::Currency:
+        FSession.Refuse(1389, 7306_tag);
+    case OriginsDiffer::Cover:
+        FSession.Refuse(1390, 7307_tag);
+    case OriginsDiffer::None:
+        break;
     }
     BillOriginList->clearOrgins();
     for (int id : references)
@@ -62,6 +59,22 @@ bool TBC_bill::LoadRef(IntArray references, IntArray& keptBills, const Reference
         TakeShareOfOrigins(whole);
     }
     return true;
+}
+
+TBC_bill::OriginsDiffer TBC_bill::OriginsApart(const IntArray& references, bool fromPointOfSale) const
+{
+    if (references.size() < 2)
+        return OriginsDiffer::None;
+    const TQuery kinds = Connection().Query(
+        Sql(R"(select count(distinct Cur_Id), count(distinct ifnull(bill_inscomp_id, 0), ifnull(bill_insclass_id, 0))
+               from {}
+               where Bill_ID in {})",
+            GetBillTb(fromPointOfSale), IdList(references)));
+    if (kinds[0].AsInteger() > 1)
+        return OriginsDiffer::Currency;
+    if (bill_type->BType_ThereIsINsurance && kinds[1].AsInteger() > 1)
+        return OriginsDiffer::Cover;
+    return OriginsDiffer::None;
 }
 
 void TBC_bill::LoadReturn(int billId)
