@@ -1493,8 +1493,9 @@ class PaidInAnotherCurrency : public BillLineShares, public testing::WithParamIn
 
 // A bill paid in another currency than its own, its currency changed after the payment was typed, and then returned in
 // whole or in part: the client owes, to the cent, what the bill leaves unpaid, and the return settles no more of the
-// sale than it is worth. Before, the sale's open value was reckoned in riyals posting by posting, each at the cent, and
-// brought to dollars unrounded (223.792 for 223.79 open), so that the return settled 839.23 riyals of 839.225.
+// sale than its postings leave open. Before, the sale's open value was reckoned in riyals posting by posting, each at
+// the cent, and the return settled that: 839.23 riyals where the postings (121 riyals paid counted 32.2667 dollars)
+// leave 839.225.
 TEST_P(PaidInAnotherCurrency, LeavesTheClientOwingWhatTheBillShows)
 {
     const PaidCase& paid = GetParam();
