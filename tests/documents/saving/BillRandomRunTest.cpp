@@ -322,6 +322,15 @@ protected:
                 .arg(double(bill.BillTotal()), 0, 'f', 2);
         for (const TestPosting& posting : company.Postings(bill.Bill_Bonds_ID))
             text += QString(" %1:%2").arg(posting.Account).arg(double(posting.Value), 0, 'f', 2);
+        // What its voucher settled of others, or others of it.
+        text += "; settled";
+        for (const Row& row : Db.Query(Sql(R"(select br_fbn_id, br_sbn_id, br_value from bond_relations
+                                              where {} in (br_fbn_id, br_sbn_id) order by br_id)",
+                                           bill.Bill_Bonds_ID)))
+            text += QString(" %1-%2:%3")
+                        .arg(row[0].AsInteger())
+                        .arg(row[1].AsInteger())
+                        .arg(double(row[2].AsFloat()), 0, 'f', 4);
         // What its percents are of, and the bills that it was made from.
         text += QString("; base %1 from").arg(double(bill.AdjustmentBase()), 0, 'f', 2);
         for (const int origin : bill.BillOriginList->BillOriginList)
