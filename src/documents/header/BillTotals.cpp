@@ -192,7 +192,7 @@ Extended TBC_bill::IncludedVatOf(const TDc_bill_detail& line, Extended part) con
 
 Extended TBC_bill::LinesTotalAsPriced() const
 {
-    return bill_type->btype_usettc ? Round(FLinesSum) : FBillDetialsTotal;
+    return bill_type->btype_usettc ? Round(WithRoundingOfOrigins(FLinesSum)) : FBillDetialsTotal;
 }
 
 Extended TBC_bill::LinesDiscountAsPriced() const

@@ -296,8 +296,14 @@ protected:
             discounts += line->MatDiscount();
             additions += line->MatAdd();
         }
-        EXPECT_AMOUNT(bill.TotalWithInsur(), double(bill.Round(prices) - bill.Round(discounts) + bill.Round(additions) -
-                                                    bill.BillDiscount() + bill.BillAdd()))
+        // A return's prices are what its sales charged for them: its own rounding but for a cent of each sale's.
+        const Extended rounding = bill.LinesTotalAsPriced() - bill.Round(prices);
+        EXPECT_LE(double(std::abs(rounding)), 0.01 * bill.BillOriginList->Count() + 1e-9) << "bill " << id;
+        if (!IsReturnKind(bill.Bill_Type_ID())) {
+            EXPECT_AMOUNT(rounding, 0) << "bill " << id << ": the prices";
+        }
+        EXPECT_AMOUNT(bill.TotalWithInsur(), double(bill.LinesTotalAsPriced() - bill.Round(discounts) +
+                                                    bill.Round(additions) - bill.BillDiscount() + bill.BillAdd()))
             << "bill " << id << ": the prices with their VAT";
     }
 
