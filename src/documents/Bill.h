@@ -488,7 +488,7 @@ private:
 
     void SettleLinesAndPostings();
     std::optional<Extended> CalcLinesAndPostings();
-    Extended CalcIncludedVat(Extended linesTotal);
+    Extended CalcIncludedVat(Extended linesTotal, Extended charged);
     void SplitAdjustmentVat();
     void SetLinesGross(Extended gross);
     Extended SumLines();  // answers their total, with any VAT that their prices include
@@ -500,6 +500,11 @@ private:
     void SettlePoints(Extended total);
     bool PointsActive() const;
     void SetLinesTotal(Extended total);
+    // A return's lines come to what their sales charged for them: each sale's rounding at the cent comes back with its
+    // lines, the last return of them taking what the others left.
+    Extended WithRoundingOfOrigins(Extended linesTotal) const;
+    bool TakesRoundingOfOrigins() const;
+    Extended ReturnedBefore(const QString& origin) const;
     void SetAdjustment(const Adjustment& which, Extended value);
     void SetAdjustmentPercent(const Adjustment& which, Extended percent);
     void StoreAdjustment(const Adjustment& which, Extended value);
@@ -570,7 +575,10 @@ private:
     AgreedRemovals FAgreedRemovals;
     Undo FUndo;
     KeptLineFigures FLineFigures;
-    Extended FLinesSum = 0;                         // what the lines came to when they were last summed
+    Extended FLinesSum = 0;  // what the lines came to when they were last summed
+    // Of each origin, what the returns stored before this bill took of its lines, at their prices.
+    mutable std::map<QString, Extended> FReturnedBefore;
+    mutable int FReturnedBeforeOf = -1;             // the bill that they were read for
     Extended FLinesDiscountVat = 0;                 // what the lines' own discounts carry of the VAT, as summed
     Extended FLinesAddVat = 0;                      // and their own additions
     std::pair<Extended, Extended> FStoredPercents;  // of the discount and the addition, as the bill was loaded with
