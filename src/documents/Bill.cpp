@@ -90,6 +90,7 @@ void TBC_bill::Clear(const BillClearing& clearing)
     FOriginParts.clear();
     FOriginRates.clear();
     FReturnedLines.clear();
+    FStoredReturnedLines.clear();
     FOriginPercents = {};
     FStoredReturn.reset();
     FStoredLines.reset();

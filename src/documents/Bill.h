@@ -614,6 +614,12 @@ private:
         Extended Sold = 0, Vat = 0, Taken = 0;
     };
     mutable std::map<QString, std::optional<ReturnedLine>> FReturnedLines;
+    // Of the lines of a stored return, the quantity, the price and the VAT of its own that each was stored with.
+    struct StoredReturnedLine
+    {
+        Extended Amount = 0, Price = 0, Vat = 0;
+    };
+    mutable std::map<int, std::optional<StoredReturnedLine>> FStoredReturnedLines;
     struct OriginAdjustments
     {
         Extended Base = 0, Discount = 0, Addition = 0;

@@ -201,13 +201,34 @@ Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat) 
     for (const auto& other : *bill_detailsList) {
         if (other.get() == &line)
             break;
-        if (!other->ProcessParent && keyOf(*other) == key)
+        if (!other->ProcessParent && other->Material_ID == line.Material_ID &&
+            other->bd_Ref_uuid() == line.bd_Ref_uuid() && keyOf(*other) == key)
             before += other->Amount();
     }
     const Extended mine = line.Amount();
     constexpr Extended leeway = 1e-9L;
     if ((before < leeway && mine >= sale.Sold - leeway) || before + mine > sale.Sold + leeway)
         return vat;
+    // A stored line that keeps its quantity and its price keeps what it was stored with, as its postings do.
+    if (line.Bill_Detail_ID != 0) {
+        auto stored = FStoredReturnedLines.find(line.Bill_Detail_ID);
+        if (stored == FStoredReturnedLines.end()) {
+            const TQuery row = Connection().Query(
+                Sql("select Amount, Price, bd_vatval from bill_detail where Bill_Detail_ID = {} and {}",
+                    line.Bill_Detail_ID,
+                    Sql(R"(Process_Material_ID = {} and Unit_ID = {} and abs(bd_vatper - {}) < 0.0000005)",
+                        line.Material_ID, line.Unit_ID(), line.bd_vatper())));
+            std::optional<StoredReturnedLine> kept;
+            if (!row.IsEmpty())
+                kept = StoredReturnedLine{.Amount = row["Amount"].AsFloat(),
+                                          .Price = row["Price"].AsFloat(),
+                                          .Vat = row["bd_vatval"].AsFloat()};
+            stored = FStoredReturnedLines.emplace(line.Bill_Detail_ID, kept).first;
+        }
+        if (stored->second && std::abs(stored->second->Amount - mine) < leeway &&
+            std::abs(stored->second->Price - line.Price()) < 0.0000005L && stored->second->Vat != 0)
+            return stored->second->Vat;
+    }
     const auto upTo = [&](Extended taken) {
         if (taken < leeway)
             return Extended(0);
