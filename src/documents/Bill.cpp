@@ -89,6 +89,8 @@ void TBC_bill::Clear(const BillClearing& clearing)
     FOriginsTaken = 0;
     FOriginParts.clear();
     FOriginRates.clear();
+    FReturnedLines.clear();
+    FStoredReturnedLines.clear();
     FOriginPercents = {};
     FStoredReturn.reset();
     FStoredLines.reset();

@@ -206,6 +206,9 @@ public:
     Extended BillTotalAmt(Extended specialTaxPer = 0) const;
     static Extended RoundBillVal(Tu_session& session, Extended billVal, const CashRounding& rounding);
     static Extended GetVatValForTTCMat(Tu_session& session, const IncludedVat& item);
+    // Of a line of a return taken back in parts, the VAT of its own that it carries back of what its sale's line
+    // booked; the VAT worked out on its own price otherwise.
+    Extended VatOfReturnedLine(const TDc_bill_detail& line, Extended vat) const;
     // The share of a discount that is neither VAT, nor table tax.
     static Extended GetBillDiscount4Vat(const BillVatShare& bill, Extended discount);
     static Extended CorrectDiscountVal4Tax(Tu_session& session, Extended discount, const AddTbInfoRec& table);
@@ -612,6 +615,19 @@ private:
         std::map<Extended, Extended> Taken;  // of those, what the returns before this one took
     };
     std::vector<OriginRates> FOriginRates;
+    // A sale's line as the returns take it back: how many of it it sold, the VAT of its own that it booked on them, and
+    // how many of it the returns before this one took.
+    struct ReturnedLine
+    {
+        Extended Sold = 0, Vat = 0, Taken = 0;
+    };
+    mutable std::map<QString, std::optional<ReturnedLine>> FReturnedLines;
+    // Of the lines of a stored return, the quantity, the price and the VAT of its own that each was stored with.
+    struct StoredReturnedLine
+    {
+        Extended Amount = 0, Price = 0, Vat = 0;
+    };
+    mutable std::map<int, std::optional<StoredReturnedLine>> FStoredReturnedLines;
     struct OriginAdjustments
     {
         Extended Base = 0, Discount = 0, Addition = 0;

@@ -1149,6 +1149,7 @@ struct IncludedReturnsCase
 {
     const char* Name;
     QList<QList<TakenBack>> Returns;  // made one after the other, each of the sales that its lines are of
+    bool VatOnTop = false;            // the VAT is added to the prices instead of being in them
 };
 
 void PrintTo(const IncludedReturnsCase& which, std::ostream* out)
@@ -1162,15 +1163,17 @@ class ReturnsOfVatIncludedSales : public BillLineShares, public testing::WithPar
 
 }  // namespace
 
-// Three sales whose prices include the VAT, each of its own mix of rates (tea 15 %, cake 5 %, oil and rice none), each
-// with its own discount and addition, typed as an amount or as a percent. Everything of them comes back, in one return
-// or in several, of one sale or of several at once: the client and the accounts of the sales, the discount, the
-// addition and the VAT are then where they were before the sales. Each return, opened again and saved unchanged, right
-// after it was written and once all came back, moves no posting and no stored share.
+// Three sales whose prices include the VAT (or, where the case says, have it added), each of its own mix of rates (tea
+// 15 %, cake 5 %, oil and rice none), each with its own discount and addition, typed as an amount or as a percent, and
+// a fourth of cakes alone. Everything of them comes back, in one return or in several, of one sale or of several at
+// once, a line whole or in parts: the client and the accounts of the sales, the discount, the addition and the VAT are
+// then where they were before the sales. Each return, opened again and saved unchanged, right after it was written and
+// once all came back, moves no posting and no stored share.
 TEST_P(ReturnsOfVatIncludedSales, TakeBackWhatTheSalesBooked)
 {
     const IncludedReturnsCase& which = GetParam();
-    Db.Execute(Sql("update bill_type set btype_usettc = 1 where BType_ID in ({}, {})", SalesBill, SalesReturnBill));
+    Db.Execute(Sql("update bill_type set btype_usettc = {}, btype_usevat = {} where BType_ID in ({}, {})",
+                   !which.VatOnTop, which.VatOnTop, SalesBill, SalesReturnBill));
     struct Sale
     {
         QList<LineSpec> Lines;
@@ -1179,9 +1182,10 @@ TEST_P(ReturnsOfVatIncludedSales, TakeBackWhatTheSalesBooked)
         Extended Addition;
         bool AdditionAsPercent;
     };
-    const std::array<Sale, 3> typed{Sale{{{tea, 3, 35.5}, {oil, 2, 10.25}, {cake, 1, 7.35}}, 10, false, 5, true},
+    const std::array<Sale, 4> typed{Sale{{{tea, 3, 35.5}, {oil, 2, 10.25}, {cake, 1, 7.35}}, 10, false, 5, true},
                                     Sale{{{tea, 2, 12.35}, {cake, 3, 4.15}}, 7.5, true, 3.33, false},
-                                    Sale{{{rice, 4, 6.6}, {cake, 5, 1.99}, {tea, 1, 99.99, 5}}, 12.5, true, 2.5, true}};
+                                    Sale{{{rice, 4, 6.6}, {cake, 5, 1.99}, {tea, 1, 99.99, 5}}, 12.5, true, 2.5, true},
+                                    Sale{{{cake, 3, 4.15}}, 0, false, 0, false}};
     std::vector<Bill> sales;
     for (const Sale& sale : typed)
         sales.push_back(company.NewBill(SalesBill, client, sale.Lines));
@@ -1257,20 +1261,29 @@ TEST_P(ReturnsOfVatIncludedSales, TakeBackWhatTheSalesBooked)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReturnsOfVatIncludedSales,
-    testing::Values(IncludedReturnsCase{"TwoSalesInOneReturn", {{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}}}},
-                    IncludedReturnsCase{"ThreeSalesInOneReturn",
-                                        {{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {2, 0}, {2, 1}, {2, 2}}}},
-                    // A line of each rate of two sales at a time, then what is left.
-                    IncludedReturnsCase{"TwoSalesLineByLine", {{{0, 0}, {1, 1}}, {{0, 1}, {1, 0}}, {{0, 2}}}},
-                    // Each sale by itself, then two together.
-                    IncludedReturnsCase{"EachSaleAloneThenTwoTogether",
-                                        {{{0, 0}, {0, 2}}, {{1, 1}}, {{2, 2}, {2, 0}}, {{0, 1}, {1, 0}, {2, 1}}}},
-                    // Lines taken back in part, the rest of them later with others: the tea of the first sale a unit at
-                    // a time, the rice of the third three and one.
-                    IncludedReturnsCase{"ThreeSalesInParts",
-                                        {{{0, 0, 1}, {2, 2}, {1, 1}},
-                                         {{1, 0}, {2, 0, 3}, {0, 1}, {0, 0, 1}},
-                                         {{0, 0}, {0, 2}, {2, 0}, {2, 1}}}}),
+    testing::Values(
+        IncludedReturnsCase{"TwoSalesInOneReturn", {{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}}}},
+        IncludedReturnsCase{"ThreeSalesInOneReturn",
+                            {{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {2, 0}, {2, 1}, {2, 2}}}},
+        // A line of each rate of two sales at a time, then what is left.
+        IncludedReturnsCase{"TwoSalesLineByLine", {{{0, 0}, {1, 1}}, {{0, 1}, {1, 0}}, {{0, 2}}}},
+        // Each sale by itself, then two together.
+        IncludedReturnsCase{"EachSaleAloneThenTwoTogether",
+                            {{{0, 0}, {0, 2}}, {{1, 1}}, {{2, 2}, {2, 0}}, {{0, 1}, {1, 0}, {2, 1}}}},
+        // Lines taken back in part, the rest of them later with others: the tea of the first sale a unit at
+        // a time, the rice of the third three and one.
+        IncludedReturnsCase{
+            "ThreeSalesInParts",
+            {{{0, 0, 1}, {2, 2}, {1, 1}}, {{1, 0}, {2, 0, 3}, {0, 1}, {0, 0, 1}}, {{0, 0}, {0, 2}, {2, 0}, {2, 1}}}},
+        // Three cakes at 4.15, 0.59 of VAT in their 12.45 (0.62 on top of it), taken back two and one, or one at a
+        // time: each part's VAT at the cent, 0.40 and 0.20 (0.42 and 0.21), came to a cent more than was sold. Of the
+        // fourth sale alone, and of the second beside its discount, addition and tea.
+        IncludedReturnsCase{"ACakeLineOverTwoReturns", {{{1, 1, 2}}, {{1, 1}, {1, 0}}}},
+        IncludedReturnsCase{"ACakeLineOverThreeReturns", {{{1, 1, 1}}, {{1, 1, 1}}, {{1, 1}, {1, 0}}}},
+        IncludedReturnsCase{"ASaleOfCakesOverTwoReturns", {{{3, 0, 2}}, {{3, 0}}}},
+        IncludedReturnsCase{"ASaleOfCakesOverThreeReturns", {{{3, 0, 1}}, {{3, 0, 1}}, {{3, 0}}}},
+        IncludedReturnsCase{"ASaleOfCakesOverTwoReturnsVatOnTop", {{{3, 0, 2}}, {{3, 0}}}, true},
+        IncludedReturnsCase{"ASaleOfCakesOverThreeReturnsVatOnTop", {{{3, 0, 1}}, {{3, 0, 1}}, {{3, 0}}}, true}),
     [](const testing::TestParamInfo<IncludedReturnsCase>& info) { return info.param.Name; });
 // A discount typed on a return is not its sale's: opened again with a line given up, the return keeps it as typed,
 // as any bill keeps a typed value, while the addition that the sale gave follows, 4.69 % of 71.
