@@ -2,6 +2,7 @@
 // logged in on it. A session holds database connections only once its user has logged in, and keeps them only while
 // it runs a report and for ReportIdleSeconds after; the report service holds no more than MaxReportConnections, and
 // opens none that would leave the database server less free than reports in ranges keep for the program's logins.
+#include "Connection.h"
 #include "DeviceTokens.h"
 #include "Limits.h"
 #include "Service.h"
@@ -74,13 +75,63 @@ struct LoginRun
     bool LoggedIn = false;
 };
 
-// The logins that wait, by whose they are, each in its turn; and the one that reads now. Main thread only.
+// The logins that wait, by whose they are, and their turns, as the main thread's calls take theirs: each proven
+// identity (Connection::IsProven) takes one, and those who prove no one take theirs as one party, whose place among the
+// turns is an empty name, each address of theirs in turn within it. And the one that reads now. Main thread only.
 QHash<QString, std::deque<std::shared_ptr<LoginRun>>> WaitingLogins;
-std::deque<QString> LoginTurns;
+std::deque<QString> LoginTurns, UnprovenLoginTurns;
 std::shared_ptr<LoginRun> ReadingLogin;
+// Of connections whose token waits to be checked among the logins, whom it names: a login of theirs meanwhile waits in
+// his turn, behind the check, not in that of their address.
+QHash<const Allowance*, QString> TokensBeingChecked;
 // The reports asked for while a login reads: a login may update the company's database, which no report reads
 // meanwhile. They run, in the order asked, once it has read.
 std::deque<std::function<void()>> ReportsAfterLogin;
+
+void EnterLoginTurns(const QString& who)
+{
+    if (Connection::IsProven(who)) {
+        LoginTurns.push_back(who);
+        return;
+    }
+    if (UnprovenLoginTurns.empty())
+        LoginTurns.push_back({});
+    UnprovenLoginTurns.push_back(who);
+}
+
+void LeaveLoginTurns(const QString& who)
+{
+    if (Connection::IsProven(who)) {
+        std::erase(LoginTurns, who);
+        return;
+    }
+    std::erase(UnprovenLoginTurns, who);
+    if (UnprovenLoginTurns.empty())
+        std::erase(LoginTurns, QString());
+}
+
+// The oldest login of the identity whose turn it is, which takes its turn again after the others while it has more.
+std::shared_ptr<LoginRun> NextLogin()
+{
+    const QString party = LoginTurns.front();
+    LoginTurns.pop_front();
+    std::deque<QString>& turns = party.isEmpty() ? UnprovenLoginTurns : LoginTurns;
+    const QString who = party.isEmpty() ? UnprovenLoginTurns.front() : party;
+    if (party.isEmpty())
+        UnprovenLoginTurns.pop_front();
+    std::shared_ptr<LoginRun> run;
+    if (const auto waiting = WaitingLogins.find(who); waiting != WaitingLogins.end()) {
+        run = waiting->front();
+        waiting->pop_front();
+        if (waiting->empty())
+            WaitingLogins.erase(waiting);
+        else
+            turns.push_back(who);
+    }
+    if (party.isEmpty() && !UnprovenLoginTurns.empty())
+        LoginTurns.push_back({});
+    return run;
+}
 
 struct Caller
 {
@@ -152,7 +203,7 @@ void Caller::LogOut()
             std::erase(*waiting, run);
             if (waiting->empty()) {
                 WaitingLogins.erase(waiting);
-                std::erase(LoginTurns, run->Who);
+                LeaveLoginTurns(run->Who);
             }
         }
     }
@@ -442,6 +493,8 @@ void Proved(const std::shared_ptr<LoginRun>& run, bool right, bool checked = fal
         if (right || !run->Token.isEmpty())
             KnowSecret(right ? user : run->Named, digest);
     }
+    if (!run->Token.isEmpty())
+        TokensBeingChecked.remove(run->Memory.get());
     run->Of->LoggingIn.reset();
     run->Of = nullptr;
     run->OwnCaller.reset();
@@ -503,21 +556,14 @@ void ReadLogin(const std::shared_ptr<LoginRun>& run)
 }
 
 // The next login that waits, of each identity in turn, the oldest of each first, so that many logins of one do not
-// keep another's waiting; once the one that reads has done.
+// keep another's waiting, and however many addresses those who prove no one come from, a proven user waits for one
+// of theirs at a time; once the one that reads has done.
 void StartNextLogin()
 {
     while (!ReadingLogin && !LoginTurns.empty()) {
-        const QString who = LoginTurns.front();
-        LoginTurns.pop_front();
-        const auto waiting = WaitingLogins.find(who);
-        if (waiting == WaitingLogins.end())
+        const std::shared_ptr<LoginRun> run = NextLogin();
+        if (!run)
             continue;
-        const std::shared_ptr<LoginRun> run = waiting->front();
-        waiting->pop_front();
-        if (waiting->empty())
-            WaitingLogins.erase(waiting);
-        else
-            LoginTurns.push_back(who);
 
         Caller& caller = *run->Of;
         if (run->Proved && run->Memory->Ended()) {
@@ -605,7 +651,7 @@ void Wait(const std::shared_ptr<LoginRun>& run)
     run->Of->LoggingIn = run;
     auto& waiting = WaitingLogins[run->Who];
     if (waiting.empty())
-        LoginTurns.push_back(run->Who);
+        EnterLoginTurns(run->Who);
     waiting.push_back(run);
     StartNextLogin();
 }
@@ -627,8 +673,12 @@ QJsonValue Authenticate(Call& call, const QString& userName, const QString& pass
     run->Answer = call.AnswerLater();
     run->Refuse = call.RefuseLater();
     run->SendEvent = call.SendEvent;
-    const QString proved = call.Memory->Who();
-    run->Who = proved.isEmpty() ? "address " + AddressShare(call.From) : proved;
+    if (const QString proved = call.Memory->Who(); !proved.isEmpty())
+        run->Who = proved;
+    else if (const auto named = TokensBeingChecked.constFind(call.Memory.get()); named != TokensBeingChecked.cend())
+        run->Who = *named;
+    else
+        run->Who = "address " + AddressShare(call.From);
     run->Of = &caller;
     Wait(run);
     return {};
@@ -696,6 +746,8 @@ void ProveUser(const UserProofShown& shown, const QHostAddress& from, const std:
     run->Proved = std::move(proved);
     run->OwnCaller = std::make_unique<Caller>();
     run->Of = run->OwnCaller.get();
+    if (!run->Token.isEmpty())
+        TokensBeingChecked.insert(memory.get(), run->Who);
     Wait(run);
 }
 

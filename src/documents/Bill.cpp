@@ -91,6 +91,8 @@ void TBC_bill::Clear(const BillClearing& clearing)
     FOriginRates.clear();
     FReturnedShares.clear();
     FReturnedDrift = 0;
+    FReturnedLines.clear();
+    FStoredReturnedLines.clear();
     FOriginPercents = {};
     FStoredReturn.reset();
     FStoredLines.reset();

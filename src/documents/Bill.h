@@ -206,6 +206,9 @@ public:
     Extended BillTotalAmt(Extended specialTaxPer = 0) const;
     static Extended RoundBillVal(Tu_session& session, Extended billVal, const CashRounding& rounding);
     static Extended GetVatValForTTCMat(Tu_session& session, const IncludedVat& item);
+    // Of a line of a return taken back in parts, the VAT of its own that it carries back of what its sale's line
+    // booked; the VAT worked out on its own price otherwise.
+    Extended VatOfReturnedLine(const TDc_bill_detail& line, Extended vat) const;
     // The share of a discount that is neither VAT, nor table tax.
     static Extended GetBillDiscount4Vat(const BillVatShare& bill, Extended discount);
     static Extended CorrectDiscountVal4Tax(Tu_session& session, Extended discount, const AddTbInfoRec& table);
@@ -488,7 +491,7 @@ private:
 
     void SettleLinesAndPostings();
     std::optional<Extended> CalcLinesAndPostings();
-    Extended CalcIncludedVat(Extended linesTotal);
+    Extended CalcIncludedVat(Extended linesTotal, Extended charged);
     void SplitAdjustmentVat();
     void ShareReturnOverOrigins();
     void SetLinesGross(Extended gross);
@@ -501,6 +504,11 @@ private:
     void SettlePoints(Extended total);
     bool PointsActive() const;
     void SetLinesTotal(Extended total);
+    // A return's lines come to what their sales charged for them: each sale's rounding at the cent comes back with its
+    // lines, the last return of them taking what the others left.
+    Extended WithRoundingOfOrigins(Extended linesTotal) const;
+    bool TakesRoundingOfOrigins() const;
+    Extended ReturnedBefore(const QString& origin) const;
     void SetAdjustment(const Adjustment& which, Extended value);
     void SetAdjustmentPercent(const Adjustment& which, Extended percent);
     void StoreAdjustment(const Adjustment& which, Extended value);
@@ -571,7 +579,10 @@ private:
     AgreedRemovals FAgreedRemovals;
     Undo FUndo;
     KeptLineFigures FLineFigures;
-    Extended FLinesSum = 0;                         // what the lines came to when they were last summed
+    Extended FLinesSum = 0;  // what the lines came to when they were last summed
+    // Of each origin, what the returns stored before this bill took of its lines, at their prices.
+    mutable std::map<QString, Extended> FReturnedBefore;
+    mutable int FReturnedBeforeOf = -1;             // the bill that they were read for
     Extended FLinesDiscountVat = 0;                 // what the lines' own discounts carry of the VAT, as summed
     Extended FLinesAddVat = 0;                      // and their own additions
     std::pair<Extended, Extended> FStoredPercents;  // of the discount and the addition, as the bill was loaded with
@@ -623,6 +634,19 @@ private:
     };
     std::vector<ReturnedShare> FReturnedShares;
     Extended FReturnedDrift = 0;  // of the value that follows the origins, what their shares at the rates leave
+    // A sale's line as the returns take it back: how many of it it sold, the VAT of its own that it booked on them, and
+    // how many of it the returns before this one took.
+    struct ReturnedLine
+    {
+        Extended Sold = 0, Vat = 0, Taken = 0;
+    };
+    mutable std::map<QString, std::optional<ReturnedLine>> FReturnedLines;
+    // Of the lines of a stored return, the quantity, the price and the VAT of its own that each was stored with.
+    struct StoredReturnedLine
+    {
+        Extended Amount = 0, Price = 0, Vat = 0;
+    };
+    mutable std::map<int, std::optional<StoredReturnedLine>> FStoredReturnedLines;
     struct OriginAdjustments
     {
         Extended Base = 0, Discount = 0, Addition = 0;

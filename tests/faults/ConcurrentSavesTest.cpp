@@ -10,6 +10,7 @@
 #include "support/core/ChildProcess.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <atomic>
 #include <future>
 #include <thread>
@@ -230,12 +231,23 @@ TEST_F(ConcurrentSaves, EveryChangeWaitsForTheSavesQueuedBeforeIt)
     Tconnection other(Db.Settings());
     for (const auto& [change, make] : changes) {
         SCOPED_TRACE(change);
+        QElapsedTimer clock;
+        clock.start();
         other.Execute("call acc_ClaimBooks('other-device')");
+        qint64 renewedAt = 0, longestLapse = 0;
         auto making = std::async(std::launch::async, make);
-        const QDeadlineTimer renewed(std::chrono::milliseconds(900));
-        while (!renewed.hasExpired() && making.wait_for(std::chrono::milliseconds(100)) == std::future_status::timeout)
+        // Renewed over and over, as the places of many devices are between them: a renewal that comes while the change
+        // reads the queue is no place from a clock that is ahead.
+        for (const QDeadlineTimer renewing(std::chrono::milliseconds(900));
+             !renewing.hasExpired() && making.wait_for(std::chrono::milliseconds(1)) == std::future_status::timeout;) {
+            const qint64 sent = clock.elapsed();
             other.Execute("call acc_ClaimBooks('other-device')");
-        EXPECT_EQ(making.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+            longestLapse = std::max(longestLapse, clock.elapsed() - std::exchange(renewedAt, sent));
+        }
+        const bool waiting = making.wait_for(std::chrono::seconds(0)) == std::future_status::timeout;
+        longestLapse = std::max(longestLapse, clock.elapsed() - renewedAt);
+        // Unless this program stood still for as long as a place lasts, which lets it run out as a device that is gone.
+        EXPECT_TRUE(waiting || longestLapse > 1800) << "the change went while the place held";
         other.Execute("call acc_ReleaseBooks('other-device')");
         EXPECT_NO_THROW(making.get());
     }

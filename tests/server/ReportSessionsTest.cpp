@@ -23,6 +23,7 @@
 #include <QThread>
 #include <QtEndian>
 
+#include <poll.h>
 #include <thread>
 
 namespace {
@@ -602,6 +603,92 @@ TEST_F(ReportSessions, WrongDigestsAreSlowedAndTheRightOneFromANewAddressGetsIn)
     for (const QString address : {"127.0.0.4", "127.0.0.5", "127.0.0.6"}) {
         EXPECT_EQ(LogInFrom("127.0.0.2", wrong).left(8), "Too many");
         EXPECT_EQ(LogInFrom(address, session.user->Password), "result") << address.toStdString();
+    }
+}
+
+// However many addresses the logins of those who prove no one come from, they take their turns among the logins as one
+// party beside each user who has proved who he is: a user whose report connection shows his token waits for one of
+// theirs at a time, not for one of each address, while his token is checked against his database and once it has been.
+TEST_F(ReportSessions, LoginsFromManyAddressesKeepAProvenUserWaitingForOneOfThemAtATime)
+{
+    Start();
+    company.AddUser({.Login = "crowd", .Password = "pw", .Branch = session.Branch->br_id});
+    Proved();
+    const QString token = KeptProof();
+    ASSERT_FALSE(token.isEmpty());
+    // Started again, the server has read no digest yet: the token is checked first.
+    server->Stop();
+    server->Start({});
+    const QByteArray initialize =
+        Wire::Encode({{"method", "TSession.initialize"}, {"arguments", QJsonArray{23, false}}});
+    const auto authenticate = [&](const QString& user, const QString& digest) {
+        return Wire::Encode({{"method", "TSession.Authenticate"},
+                             {"arguments", QJsonArray{user, digest, CompanyId, session.Branch->br_id, ""}}});
+    };
+    constexpr int Addresses = 24;
+    const auto address = [](int number) { return QString("127.0.1.%1").arg(number); };
+    // Of `others`, those that the server sent their answers to before the first socket's: the sockets are watched as
+    // the answers come, and those that come in the same moment as its answer are not counted.
+    const auto answeredBefore = [](QTcpSocket& first, const std::vector<std::unique_ptr<QTcpSocket>>& others) {
+        std::vector<pollfd> watched{{int(first.socketDescriptor()), POLLIN, 0}};
+        for (const auto& socket : others)
+            watched.push_back({int(socket->socketDescriptor()), POLLIN, 0});
+        int before = 0;
+        for (const QDeadlineTimer deadline(PatienceMs(30'000)); !deadline.hasExpired() && watched[0].fd >= 0;) {
+            if (poll(watched.data(), watched.size(), 100) <= 0)
+                continue;
+            const bool firstCame = (watched[0].revents & POLLIN) != 0;
+            for (pollfd& socket : watched) {
+                if ((socket.revents & POLLIN) != 0) {
+                    before += !firstCame;
+                    socket.fd = -1;
+                }
+            }
+        }
+        return before;
+    };
+    for (const bool tokenRead : {false, true}) {
+        Tconnection locker(Db.Settings());
+        locker.Execute(Sql("lock tables user_permissions write"));
+        auto unlock = qScopeGuard([&] { locker.Execute(Sql("unlock tables")); });
+        std::vector<std::unique_ptr<QTcpSocket>> others;
+        for (int round = 0; round < 2; ++round) {
+            for (int number = 1; number <= Addresses; ++number) {
+                others.push_back(From(address(number), ServiceRole::Reports, Login(ServiceRole::Reports) + initialize));
+                ASSERT_EQ(Answers(*others.back(), 2).size(), 2);
+                others.back()->write(authenticate("crowd", StrMD5("pw")));
+                Flush(*others.back());
+            }
+        }
+        for (const QDeadlineTimer deadline(30'000);
+             !deadline.hasExpired() &&
+             Db.RunSelect(
+                 Sql("select count(*) from information_schema.processlist where state like 'Waiting for table%'"), 0) ==
+                 0;)
+            QThread::msleep(20);
+        // The main thread takes the calls of one identity in the order they came: once a call of each address that came
+        // after its logins has been answered, they all wait among the logins; and so for the user's.
+        const auto waitsBehind = [&](const QString& from, const QJsonValue& proof) {
+            const auto after = From(from, ServiceRole::Reports, Login(ServiceRole::Reports, proof) + initialize);
+            return Answers(*after, 2).size() == 2;
+        };
+        for (int number = 1; number <= Addresses; ++number)
+            ASSERT_TRUE(waitsBehind(address(number), {}));
+        const auto user = From("127.0.0.1", ServiceRole::Reports, Login(ServiceRole::Reports, token) + initialize);
+        ASSERT_EQ(Answers(*user, 2).size(), 2);
+        user->write(authenticate(session.user->Login_Name, session.user->Password));
+        Flush(*user);
+        // Until his token has been read, his connection proves only its address.
+        ASSERT_TRUE(waitsBehind("127.0.0.1", tokenRead ? QJsonValue(token) : QJsonValue()));
+
+        locker.Execute(Sql("unlock tables"));
+        unlock.dismiss();
+        // The one that was reading, and one of theirs before his token's check and before his login.
+        EXPECT_LE(answeredBefore(*user, others), tokenRead ? 2 : 3)
+            << (tokenRead ? "his token read" : "his token checked first");
+        EXPECT_EQ(Answers(*user, 1), QStringList("result"));
+        for (const auto& socket : others)
+            EXPECT_EQ(Answers(*socket, 1), QStringList("result"));
     }
 }
 

@@ -65,7 +65,8 @@ END$$
 
 -- Whether a place in the books' queue that lasts until then holds: one that would end later than a place taken now was
 -- written by a clock that is ahead, and is not believed. Queries that look at many places compare them with one
--- reading of acc_BooksNow and acc_BooksClaimEnd instead.
+-- reading of acc_BooksNow and acc_BooksClaimEnd, and ask this of a place that seems to end too late by that reading:
+-- it may have been renewed after it.
 DROP FUNCTION IF EXISTS acc_BooksClaimHolds$$
 CREATE FUNCTION acc_BooksClaimHolds(p_until DATETIME(6)) RETURNS BOOLEAN
     NOT DETERMINISTIC NO SQL

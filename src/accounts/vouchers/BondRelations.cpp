@@ -112,6 +112,21 @@ Extended OpenValue(const Tu_session& session, int bondId, const SettlementAccoun
                                          0.0L);
 }
 
+// What the postings leave open of a voucher on the account, each taken as it is, in the settlement's currency.
+Extended ExactOpenValue(const Tu_session& session, int bondId, const SettlementAccount& account, const Sql& limit = {})
+{
+    const SettlementSql amounts(session, account);
+    return session.Connection->RunSelect(
+        Sql(R"(select abs(sum({})) - {}
+               from acc_moneymoves
+               join acc_bonds on Bn_Id = MM_Bn_Id
+               {}
+               where MM_Bn_Id = {} and MM_Acc_Id = {} {})",
+            TDc_AccFunctions::CorrectMMValForCurrency({account.CurId, account.CurEqual}),
+            amounts.Settled(Sql("{}", bondId)), amounts.RateOn("mm_date"), bondId, account.AccId, limit),
+        0.0L);
+}
+
 }  // namespace
 
 void TDC_BondReleationsList::FillBondRealationForBillPayment(const BillSettlement& payment)
@@ -255,9 +270,16 @@ bool TDC_BondReleations::AddPAymentToBond(Tu_session& session, Settlement settle
     if (settlement.Fbn_id == 0 || settlement.Sbn_id == 0 || settlement.Value == 0)
         return false;
     BooksTransaction transaction(*session.Connection);
-    const Extended open = std::min(
-        GetRemainValOfbond(session, settlement.Sbn_id, settlement.Account, settlement.SbnDate), settlement.SbnVal);
-    settlement.Value = std::min({settlement.Value, open, OpenValue(session, settlement.Fbn_id, settlement.Account)});
+    // Each voucher's open value is reckoned posting by posting at the cent, in the account's currency for the one that
+    // is settled; brought to the settlement's currency at a rate, or where a posting holds a fraction of a cent, it may
+    // stand above what the postings leave open. A settlement never takes more than that.
+    const Extended open =
+        std::min({GetRemainValOfbond(session, settlement.Sbn_id, settlement.Account, settlement.SbnDate),
+                  ExactOpenValue(session, settlement.Sbn_id, settlement.Account,
+                                 session.Branch->addbranshConditionToSql("bond_brid")),
+                  settlement.SbnVal});
+    settlement.Value = std::min({settlement.Value, open, OpenValue(session, settlement.Fbn_id, settlement.Account),
+                                 ExactOpenValue(session, settlement.Fbn_id, settlement.Account)});
     if (settlement.Value <= 0)
         return false;
     insup_bond_relations(session, settlement, open);

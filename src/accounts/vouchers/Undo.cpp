@@ -55,12 +55,15 @@ bool ThroughAClusterNode(Tconnection& connection)
     return known.Cluster;
 }
 
-// The places of the books' queue that hold (acc_BooksClaimHolds), read against one reading of the clock.
+// The places of the books' queue that hold (acc_BooksClaimHolds), read against one reading of the clock. The server
+// may take that reading before it reads the rows: a place renewed in between then ends later than a place taken at the
+// reading, as one from a clock that is ahead would, and is judged again by the clock as its row is read.
 Sql HeldPlaces()
 {
     return Sql(R"(books_queue as place
                   join (select acc_BooksNow() as now, acc_BooksClaimEnd(acc_BooksNow()) as latest) as clock
-                       on place.queue_until > clock.now and place.queue_until <= clock.latest)");
+                       on place.queue_until > clock.now
+                          and (place.queue_until <= clock.latest or acc_BooksClaimHolds(place.queue_until)))");
 }
 
 bool SavesQueued(Tconnection& connection)

@@ -210,6 +210,91 @@ void TBC_bill::TakeRatesOfOrigins(std::vector<OriginRates> rates)
     FOriginRates = std::move(rates);
 }
 
+// A line of a return carries back, of its sale's line, what the VAT that the sale booked on it gives on all that the
+// returns took of it up to this line, less what it gave on what they took before: so a line taken back in parts
+// carries back, one return after the other, the VAT that it was sold with, and the last of them takes the rest. A line
+// taken back whole carries its own.
+Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat) const
+{
+    if (!bill_type->WorkasResturn || Bill_Orgin == BillOrigin::PosBill || line.bd_Ref_uuid().isEmpty() ||
+        line.Material_ID == 0 || line.ProcessParent || line.Amount() <= 0 || vat == 0)
+        return vat;
+    const auto keyOf = [&](const TDc_bill_detail& other) {
+        return QStringLiteral("%1|%2|%3|%4|%5|%6")
+            .arg(other.bd_Ref_uuid())
+            .arg(other.Material_ID)
+            .arg(other.Unit_ID())
+            .arg(double(other.Price()), 0, 'f', 6)
+            .arg(double(other.bd_vatper()), 0, 'f', 6)
+            .arg(bill_id);
+    };
+    const QString key = keyOf(line);
+    auto found = FReturnedLines.find(key);
+    if (found == FReturnedLines.end()) {
+        const Sql same = Sql(R"(d.Process_Material_ID = {} and d.Process_Id = 0 and d.Unit_ID = {}
+                                and abs(d.Price - {}) < 0.0000005 and abs(d.bd_vatper - {}) < 0.0000005)",
+                             line.Material_ID, line.Unit_ID(), line.Price(), line.bd_vatper());
+        const TQuery sold = Connection().Query(Sql(R"(select sum(d.Amount) as sold, sum(d.bd_vatval) as vat
+                                                      from bill_detail d join bill b on b.Bill_ID = d.Bill_ID
+                                                      where b.bill_uuid = {} and {})",
+                                                   line.bd_Ref_uuid(), same));
+        const TQuery taken = Connection().Query(Sql(R"(select sum(d.Amount) as taken
+                   from bill_detail d join bill b on b.Bill_ID = d.Bill_ID
+                        join bill_type t on t.BType_ID = b.Bill_Type_ID
+                   where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and b.Bill_ID != {} {} and {})",
+                                                    line.bd_Ref_uuid(), bill_id,
+                                                    SqlIf(bill_id != 0, Sql("and b.Bill_ID < {}", bill_id)), same));
+        std::optional<ReturnedLine> returned;
+        if (!sold.IsEmpty() && sold["sold"].AsFloat() > 0)
+            returned = ReturnedLine{.Sold = sold["sold"].AsFloat(),
+                                    .Vat = sold["vat"].AsFloat(),
+                                    .Taken = taken.IsEmpty() ? Extended(0) : taken["taken"].AsFloat()};
+        found = FReturnedLines.emplace(key, returned).first;
+    }
+    if (!found->second)
+        return vat;
+    const ReturnedLine& sale = *found->second;
+    // What the lines of this return before this one took of it.
+    Extended before = sale.Taken;
+    for (const auto& other : *bill_detailsList) {
+        if (other.get() == &line)
+            break;
+        if (!other->ProcessParent && other->Material_ID == line.Material_ID &&
+            other->bd_Ref_uuid() == line.bd_Ref_uuid() && keyOf(*other) == key)
+            before += other->Amount();
+    }
+    const Extended mine = line.Amount();
+    constexpr Extended leeway = 1e-9L;
+    if ((before < leeway && mine >= sale.Sold - leeway) || before + mine > sale.Sold + leeway)
+        return vat;
+    // A stored line that keeps its quantity and its price keeps what it was stored with, as its postings do.
+    if (line.Bill_Detail_ID != 0) {
+        auto stored = FStoredReturnedLines.find(line.Bill_Detail_ID);
+        if (stored == FStoredReturnedLines.end()) {
+            const TQuery row = Connection().Query(
+                Sql("select Amount, Price, bd_vatval from bill_detail where Bill_Detail_ID = {} and {}",
+                    line.Bill_Detail_ID,
+                    Sql(R"(Process_Material_ID = {} and Unit_ID = {} and abs(bd_vatper - {}) < 0.0000005)",
+                        line.Material_ID, line.Unit_ID(), line.bd_vatper())));
+            std::optional<StoredReturnedLine> kept;
+            if (!row.IsEmpty())
+                kept = StoredReturnedLine{.Amount = row["Amount"].AsFloat(),
+                                          .Price = row["Price"].AsFloat(),
+                                          .Vat = row["bd_vatval"].AsFloat()};
+            stored = FStoredReturnedLines.emplace(line.Bill_Detail_ID, kept).first;
+        }
+        if (stored->second && std::abs(stored->second->Amount - mine) < leeway &&
+            std::abs(stored->second->Price - line.Price()) < 0.0000005L && stored->second->Vat != 0)
+            return stored->second->Vat;
+    }
+    const auto upTo = [&](Extended taken) {
+        if (taken < leeway)
+            return Extended(0);
+        return taken >= sale.Sold - leeway ? sale.Vat : Round(sale.Vat * taken / sale.Sold);
+    };
+    return RoundExt(upTo(before + mine) - upTo(before));
+}
+
 // What a line gives the base of the bill's percents: its price, and where the prices include the VAT, less its own
 // discount and with its own addition.
 Extended TBC_bill::LineBase(const TDc_bill_detail& line) const

@@ -117,17 +117,19 @@ std::optional<Extended> TBC_bill::CalcLinesAndPostings()
                 FUseBriefAccAddPercent = FAddPercentHeld = false;
         }
     }
+    // What the lines are charged at: a return's, what its sales charged for them.
+    const Extended charged = WithRoundingOfOrigins(linesTotal);
     if (!bill_type->btype_usettc) {
         FDiscountVat = FAdditionVat = 0;
         FDiscountVatByRate.clear();
         FAdditionVatByRate.clear();
-        SetLinesTotal(linesTotal);
+        SetLinesTotal(charged);
     } else
-        SetLinesGross(Round(Round(linesTotal) - FLinesDiscount + FLinesAdd));
+        SetLinesGross(Round(Round(charged) - FLinesDiscount + FLinesAdd));
     CalcTableTaxes(linesTotal);
     OtherAccountsList->CalcOtherAccounts();
     if (bill_type->btype_usettc)
-        return CalcIncludedVat(linesTotal);
+        return CalcIncludedVat(linesTotal, charged);
 
     // The VAT is of the lines after their shares of the discount and the addition.
     ShareReturnOverOrigins();
@@ -177,7 +179,7 @@ Extended SumOf(const std::vector<RateVat>& parts)
 // come to those rates. The goods are then booked at what they sold for, whatever the discount or the addition. A
 // line's own discount and addition carry theirs at the line's rate, as one sum for each at the cent, so that the
 // lines' total is what they come to before those without any VAT, and the three still give what the lines are sold for.
-Extended TBC_bill::CalcIncludedVat(Extended linesTotal)
+Extended TBC_bill::CalcIncludedVat(Extended linesTotal, Extended charged)
 {
     SplitAdjustmentVat();
     const Extended ofLines = DistributeCostAndVat(linesTotal);
@@ -188,7 +190,7 @@ Extended TBC_bill::CalcIncludedVat(Extended linesTotal)
     const Extended discountVat = Round(FLinesDiscountVat), additionVat = Round(FLinesAddVat);
     FBillDetialsDiscount = RoundExt(Round(FLinesDiscount) - discountVat);
     FBillDetialsAdd = RoundExt(Round(FLinesAdd) - additionVat);
-    return Round(Round(linesTotal) - linesVat - discountVat + additionVat);
+    return Round(Round(charged) - linesVat - discountVat + additionVat);
 }
 
 // The prices of the lines here at each rate that are of that origin.
@@ -272,7 +274,7 @@ Extended TBC_bill::IncludedVatOf(const TDc_bill_detail& line, Extended part) con
 
 Extended TBC_bill::LinesTotalAsPriced() const
 {
-    return bill_type->btype_usettc ? Round(FLinesSum) : FBillDetialsTotal;
+    return bill_type->btype_usettc ? Round(WithRoundingOfOrigins(FLinesSum)) : FBillDetialsTotal;
 }
 
 Extended TBC_bill::LinesDiscountAsPriced() const
@@ -529,6 +531,50 @@ void TBC_bill::SettlePoints(Extended total)
         FClientPoints -= FCur_Equal * FBillDetialsTotalGift * options.PointPerOfGift;
     if (FClientPoints < 0 && options.PointPerOfGift != 0)
         FClientPointsVal = -FClientPoints / options.PointPerOfGift;
+}
+
+bool TBC_bill::TakesRoundingOfOrigins() const
+{
+    return bill_type->WorkasResturn && bill_type->IsInBill() && !FUsePos_bill && Bill_Orgin != BillOrigin::PosBill &&
+           BillOriginList->Count() > 0;
+}
+
+// What the returns stored before this bill took back of the origin's lines, at their prices.
+Extended TBC_bill::ReturnedBefore(const QString& origin) const
+{
+    return Connection().RunSelect(
+        Sql(R"(select ifnull(sum(line.Price * line.Amount / if(ifnull(units.ut_equal, 0) = 0, 1, units.ut_equal)), 0)
+               from bill_detail as line
+               join bill on bill.Bill_ID = line.Bill_ID
+               join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
+               left join units on units.ut_id = line.Unit_ID
+               where line.bd_Ref_uuid = {} and line.Process_Material_ID > 0 and bill_type.WorkasResturn = 'Y'
+                     and bill.Bill_ID != {} {})",
+            origin, bill_id, SqlIf(bill_id != 0, Sql("and bill.Bill_ID < {}", bill_id))),
+        0.0L);
+}
+
+// A sale charges its lines at the cent. Returned, each sale's lines come back at what its rounding gives on all that
+// has been returned of them with these, less what it gave on what the returns before took: the returns of a sale add up
+// to what it charged, and a return of all its lines gives back just that.
+Extended TBC_bill::WithRoundingOfOrigins(Extended linesTotal) const
+{
+    if (!TakesRoundingOfOrigins())
+        return linesTotal;
+    std::map<QString, Extended> returned;
+    for (const auto& line : *bill_detailsList)
+        if (line->Material_ID > 0 && !line->bd_Ref_uuid().isEmpty())
+            returned[line->bd_Ref_uuid()] += line->TotalPrice();
+    if (std::exchange(FReturnedBeforeOf, bill_id) != bill_id)
+        FReturnedBefore.clear();
+    Extended total = linesTotal;
+    for (const auto& [origin, value] : returned) {
+        auto before = FReturnedBefore.find(origin);
+        if (before == FReturnedBefore.end())
+            before = FReturnedBefore.emplace(origin, ReturnedBefore(origin)).first;
+        total += Round(before->second + value) - Round(before->second) - value;
+    }
+    return RoundExt(total);
 }
 
 void TBC_bill::SetLinesTotal(Extended total)

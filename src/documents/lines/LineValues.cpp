@@ -264,7 +264,7 @@ void TDc_bill_detail::CalcVat(Extended deduction)
     if (Type().btype_usettc)
         vat = Functions().RoundVal(vat);
     if (Mat_VatUsePercent)
-        return Setbd_vatval(vat);
+        return Setbd_vatval(FBill.VatOfReturnedLine(*this, vat));
 
     // The amount for one unit stays, also while the quantity is 0.
     Fbd_vatval = vat;

@@ -111,6 +111,9 @@ void TBC_bill::WriteBill(const BillWriting& asked, bool storedLookedFor)
         }
         Saver(*this, writing).Save();
     });
+    // What the returns of its sales took, and what its lines were stored with, are read again once it is written.
+    FReturnedLines.clear();
+    FStoredReturnedLines.clear();
 }
 
 void TBC_bill::GroupSameBillDetails()

@@ -1215,7 +1215,7 @@ struct IncludedReturnsCase
 {
     const char* Name;
     QList<QList<TakenBack>> Returns;  // made one after the other, each of the sales that its lines are of
-    VatKind Vat = VatIncluded;        // or the VAT added on top, which the returns take back in the same way
+    bool VatOnTop = false;            // the VAT is added to the prices instead of being in them
 };
 
 void PrintTo(const IncludedReturnsCase& which, std::ostream* out)
@@ -1229,16 +1229,17 @@ class ReturnsOfVatIncludedSales : public BillLineShares, public testing::WithPar
 
 }  // namespace
 
-// Three sales whose prices include the VAT, each of its own mix of rates (tea 15 %, cake 5 %, oil and rice none), each
-// with its own discount and addition, typed as an amount or as a percent. Everything of them comes back, in one return
-// or in several, of one sale or of several at once: the client and the accounts of the sales, the discount, the
-// addition and the VAT are then where they were before the sales. Each return, opened again and saved unchanged, right
-// after it was written and once all came back, moves no posting and no stored share. Where the VAT is added on top of
-// the prices, the returns take back what the sales booked in the same way.
+// Three sales whose prices include the VAT (or, where the case says, have it added), each of its own mix of rates (tea
+// 15 %, cake 5 %, oil and rice none), each with its own discount and addition, typed as an amount or as a percent, and
+// a fourth of cakes alone. Everything of them comes back, in one return or in several, of one sale or of several at
+// once, a line whole or in parts: the client and the accounts of the sales, the discount, the addition and the VAT are
+// then where they were before the sales. Each return, opened again and saved unchanged, right after it was written and
+// once all came back, moves no posting and no stored share.
 TEST_P(ReturnsOfVatIncludedSales, TakeBackWhatTheSalesBooked)
 {
     const IncludedReturnsCase& which = GetParam();
-    UseVat(Db, which.Vat, SalesBill, SalesReturnBill);
+    Db.Execute(Sql("update bill_type set btype_usettc = {}, btype_usevat = {} where BType_ID in ({}, {})",
+                   !which.VatOnTop, which.VatOnTop, SalesBill, SalesReturnBill));
     struct Sale
     {
         QList<LineSpec> Lines;
@@ -1247,9 +1248,10 @@ TEST_P(ReturnsOfVatIncludedSales, TakeBackWhatTheSalesBooked)
         Extended Addition;
         bool AdditionAsPercent;
     };
-    const std::array<Sale, 3> typed{Sale{{{tea, 3, 35.5}, {oil, 2, 10.25}, {cake, 1, 7.35}}, 10, false, 5, true},
+    const std::array<Sale, 4> typed{Sale{{{tea, 3, 35.5}, {oil, 2, 10.25}, {cake, 1, 7.35}}, 10, false, 5, true},
                                     Sale{{{tea, 2, 12.35}, {cake, 3, 4.15}}, 7.5, true, 3.33, false},
-                                    Sale{{{rice, 4, 6.6}, {cake, 5, 1.99}, {tea, 1, 99.99, 5}}, 12.5, true, 2.5, true}};
+                                    Sale{{{rice, 4, 6.6}, {cake, 5, 1.99}, {tea, 1, 99.99, 5}}, 12.5, true, 2.5, true},
+                                    Sale{{{cake, 3, 4.15}}, 0, false, 0, false}};
     std::vector<Bill> sales;
     for (const Sale& sale : typed)
         sales.push_back(company.NewBill(SalesBill, client, sale.Lines));
@@ -1339,14 +1341,23 @@ INSTANTIATE_TEST_SUITE_P(
         IncludedReturnsCase{
             "ThreeSalesInParts",
             {{{0, 0, 1}, {2, 2}, {1, 1}}, {{1, 0}, {2, 0, 3}, {0, 1}, {0, 0, 1}}, {{0, 0}, {0, 2}, {2, 0}, {2, 1}}}},
-        IncludedReturnsCase{"TwoSalesInOneReturnVatOnTop", {{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}}}, VatOnTop},
+        IncludedReturnsCase{"TwoSalesInOneReturnVatOnTop", {{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}}}, true},
         IncludedReturnsCase{"EachSaleAloneThenTwoTogetherVatOnTop",
                             {{{0, 0}, {0, 2}}, {{1, 1}}, {{2, 2}, {2, 0}}, {{0, 1}, {1, 0}, {2, 1}}},
-                            VatOnTop},
+                            true},
         IncludedReturnsCase{
             "ThreeSalesInPartsVatOnTop",
             {{{0, 0, 1}, {2, 2}, {1, 1}}, {{1, 0}, {2, 0, 3}, {0, 1}, {0, 0, 1}}, {{0, 0}, {0, 2}, {2, 0}, {2, 1}}},
-            VatOnTop}),
+            true},
+        // Three cakes at 4.15, 0.59 of VAT in their 12.45 (0.62 on top of it), taken back two and one, or one at a
+        // time: each part's VAT at the cent, 0.40 and 0.20 (0.42 and 0.21), came to a cent more than was sold. Of the
+        // fourth sale alone, and of the second beside its discount, addition and tea.
+        IncludedReturnsCase{"ACakeLineOverTwoReturns", {{{1, 1, 2}}, {{1, 1}, {1, 0}}}},
+        IncludedReturnsCase{"ACakeLineOverThreeReturns", {{{1, 1, 1}}, {{1, 1, 1}}, {{1, 1}, {1, 0}}}},
+        IncludedReturnsCase{"ASaleOfCakesOverTwoReturns", {{{3, 0, 2}}, {{3, 0}}}},
+        IncludedReturnsCase{"ASaleOfCakesOverThreeReturns", {{{3, 0, 1}}, {{3, 0, 1}}, {{3, 0}}}},
+        IncludedReturnsCase{"ASaleOfCakesOverTwoReturnsVatOnTop", {{{3, 0, 2}}, {{3, 0}}}, true},
+        IncludedReturnsCase{"ASaleOfCakesOverThreeReturnsVatOnTop", {{{3, 0, 1}}, {{3, 0, 1}}, {{3, 0}}}, true}),
     [](const testing::TestParamInfo<IncludedReturnsCase>& info) { return info.param.Name; });
 // A discount typed on a return is not its sale's: opened again with a line given up, the return keeps it as typed,
 // as any bill keeps a typed value, while the addition that the sale gave follows, 4.69 % of 71.
@@ -1492,6 +1503,35 @@ TEST_F(BillLineShares, AReturnOfSalesSinceInTwoCurrenciesOpensAsStored)
     Answers = {true, true};
     EXPECT_TRUE(Load(*back)->SaveData());
     EXPECT_EQ(ChangesSince(before), "");
+}
+
+// A stored return of two sales, one of which has since gone into dollars, opens again and takes a change of its lines
+// with what it was stored with. Before, its first change took both sales back as one and was refused, "bills in two
+// currencies are not taken together", out of the change itself.
+TEST_F(BillLineShares, AReturnOfSalesNowInTwoCurrenciesKeepsWhatItWasStoredWith)
+{
+    std::array<Bill, 2> sales;
+    for (Bill& sale : sales) {
+        sale = company.NewBill(SalesBill, client, {{oil, 4, 10}});
+        sale->SetBillDiscount(4);
+        ASSERT_TRUE(sale->SaveData());
+    }
+    auto back = company.NewBill(SalesReturnBill, 0);
+    IntArray kept;
+    ASSERT_TRUE(back->LoadRef({sales[0]->bill_id, sales[1]->bill_id}, kept));
+    Line(*back, 0).SetUnitAmount(2);
+    ASSERT_TRUE(back->SaveData());
+    const Extended discount = back->BillDiscount();
+    auto moved = Load(*sales[1]);
+    moved->Setcur_id(dollar);
+    ASSERT_TRUE(moved->SaveData());
+
+    auto again = Load(*back);
+    Line(*again, 0).SetUnitAmount(1);
+    EXPECT_AMOUNT(again->BillDiscount(), double(discount));
+    Answers = {true};
+    ASSERT_TRUE(again->SaveData());
+    ExpectSoundBooks(Db);
 }
 
 // An insured sale and one that no insurer shares are not taken back as one return either: the return has one insurer,
@@ -1871,3 +1911,159 @@ TEST_F(BillLineShares, TheExchangeFormatGivesTheLinesAsTheyArePriced)
 }
 
 }  // namespace
+
+// Sales of 3 x 22.265 = 66.795 are charged 66.80 each. Returned, in one return or in several, together or one by one,
+// they give back what they charged: the client owes nothing once all is back, each return gives back what its sales'
+// rounding gives on all returned of them with it less what it gave on what the returns before took (one unit at a time:
+// 22.26, 22.27, 22.27), and a return opened again and saved unchanged keeps its total. Before, each return rounded its
+// own lines: two sales back in one return were 133.59 of 133.60 charged, three units one by one 66.78 of 66.80.
+TEST_F(BillLineShares, TheReturnsOfSalesGiveBackWhatTheyChargedWithTheirRounding)
+{
+    struct Taken
+    {
+        QList<int> Sales;   // by their place among the sales
+        Extended Units;     // of each line, 0 for all that is left
+        Extended Expected;  // what the return gives back
+    };
+    struct ReturnCase
+    {
+        const char* Name;
+        int Sales;
+        QList<Taken> Returns;
+    };
+    struct Kind
+    {
+        const char* Name;
+        const char* TypeFlags;  // of the sale and its return; none for the plain ones, whose figures the cases give
+    };
+    for (const Kind& kind :
+         {Kind{"plain", nullptr}, Kind{"VAT added", "btype_usevat = 1"}, Kind{"VAT included", "btype_usettc = 1"}})
+        for (const ReturnCase& returns :
+             {ReturnCase{"two sales in one return", 2, {{{0, 1}, 0, 133.6}}},
+              ReturnCase{"three sales in one return", 3, {{{0, 1, 2}, 0, 200.4}}},
+              ReturnCase{"one sale unit by unit", 1, {{{0}, 1, 22.26}, {{0}, 1, 22.27}, {{0}, 1, 22.27}}},
+              ReturnCase{"two sales in two returns", 2, {{{0, 1}, 1, 44.52}, {{0, 1}, 0, 89.08}}},
+              ReturnCase{"three sales, two then one", 3, {{{0, 1}, 0, 133.6}, {{2}, 0, 66.8}}},
+              ReturnCase{"three sales in three returns",
+                         3,
+                         {{{0, 1, 2}, 1, 66.78}, {{0, 1, 2}, 1, 66.81}, {{0, 1, 2}, 0, 66.81}}}}) {
+            SCOPED_TRACE(std::string(kind.Name) + ", " + returns.Name);
+            const bool plain = kind.TypeFlags == nullptr;
+            const int saleType =
+                plain ? SalesBill : company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(kind.TypeFlags)});
+            const int returnType =
+                plain ? SalesReturnBill
+                      : company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(kind.TypeFlags)});
+            const TestClient owner = company.AddClient();
+            IntArray sales;
+            for (int count = 0; count < returns.Sales; ++count) {
+                auto sale = company.NewBill(saleType, owner.Id, {{plain ? oil : tea, 3, 22.265}});
+                ASSERT_TRUE(sale->SaveData());
+                if (plain) {
+                    EXPECT_AMOUNT(sale->BillTotal(), 66.8);
+                }
+                sales << sale->bill_id;
+            }
+            std::vector<Bill> stored;
+            for (const Taken& taken : returns.Returns) {
+                auto back = company.NewBill(returnType, 0);
+                IntArray origins, kept;
+                for (const int place : taken.Sales)
+                    origins << sales[place];
+                ASSERT_TRUE(back->LoadRef(origins, kept));
+                if (taken.Units != 0)
+                    for (const auto& line : *back->bill_detailsList)
+                        line->SetUnitAmount(taken.Units);
+                if (plain) {
+                    EXPECT_AMOUNT(back->BillTotal(), double(taken.Expected)) << "return " << stored.size();
+                }
+                const Extended total = back->BillTotal();
+                ASSERT_TRUE(back->SaveData());
+                EXPECT_AMOUNT(Load(*back)->BillTotal(), double(total)) << "return " << stored.size();
+                stored.push_back(std::move(back));
+            }
+            EXPECT_THAT(company.Balance(owner.Account), IsAmount(0));
+            for (const Bill& back : stored) {
+                const QStringList before = Snapshot();
+                Answers = {true};
+                ASSERT_TRUE(Load(*back)->SaveData());
+                EXPECT_EQ(ChangesSince(before), "");
+            }
+            EXPECT_THAT(company.Balance(owner.Account), IsAmount(0));
+        }
+    ExpectSoundBooks(Db);
+}
+
+namespace {
+
+struct PaidCase
+{
+    const char* Name;
+    Extended Rate;
+    Extended Paid;     // in the bill's first currency; 0 for all of it
+    bool IntoDollars;  // or out of them
+    bool Cash = false;
+    bool ReturnAll = true;
+};
+
+void PrintTo(const PaidCase& paid, std::ostream* out)
+{
+    *out << paid.Name;
+}
+
+class PaidInAnotherCurrency : public BillLineShares, public testing::WithParamInterface<PaidCase>
+{
+};
+
+}  // namespace
+
+// A bill paid in another currency than its own, its currency changed after the payment was typed, and then returned in
+// whole or in part: the client owes, to the cent, what the bill leaves unpaid, and the return settles no more of the
+// sale than its postings leave open. Before, the sale's open value was reckoned in riyals posting by posting, each at
+// the cent, and the return settled that: 839.23 riyals where the postings (121 riyals paid counted 32.2667 dollars)
+// leave 839.225.
+TEST_P(PaidInAnotherCurrency, LeavesTheClientOwingWhatTheBillShows)
+{
+    const PaidCase& paid = GetParam();
+    const int currency = company.AddCurrency({.Rate = paid.Rate});
+    auto sale = company.NewBill(SalesBill, client.Id);
+    if (!paid.IntoDollars)
+        sale->Setcur_id(currency);
+    company.AddLine(*sale, {tea, 3, 22.265});
+    company.AddLine(*sale, {rice, 1, 189.265});
+    sale->Setpay_type(paid.Cash);
+    sale->SetPayment_Val(paid.Paid == 0 ? sale->BillTotal() : paid.Paid);
+    ASSERT_TRUE(sale->SaveData());
+    auto moved = Load(*sale);
+    moved->Setcur_id(paid.IntoDollars ? currency : 1);
+    ASSERT_TRUE(moved->SaveData());
+    const Extended owed = moved->pay_type() ? 0 : moved->Round(moved->BillTotal() - moved->Payment_Val());
+    const Extended charged =
+        Db.RunSelect(Sql("select sum(MM_Val) from acc_moneymoves where MM_Bn_Id = {} and MM_Acc_Id = {}",
+                         moved->Bill_Bonds_ID, client.Account),
+                     0.0L);
+    EXPECT_THAT(moved->Round(charged), IsAmount(double(owed)))
+        << "paid " << double(moved->Payment_Val()) << " of " << double(moved->BillTotal());
+    ExpectSoundBooks(Db);
+
+    auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
+    if (!paid.ReturnAll)
+        back->bill_detailsList->Delete(&Line(*back, 0), true);
+    Answers = {true, true};
+    ASSERT_TRUE(back->SaveData());
+    ExpectSoundBooks(Db);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PaidInAnotherCurrency,
+    testing::Values(PaidCase{"HalfAt3_75", 3.75L, 121, true}, PaidCase{"PartAt3_75Back", 3.75L, 21, false},
+                    PaidCase{"HalfAt3_75PartReturned", 3.75L, 121, true, false, false},
+                    PaidCase{"AHalfCentAt3_75", 3.75L, 100.005L, true},
+                    PaidCase{"AHalfCentAt3_75Back", 3.75L, 20.005L, false},
+                    PaidCase{"PartAt3_7523", 3.7523L, 50.01L, true},
+                    PaidCase{"PartAt3_7523Back", 3.7523L, 50.01L, false},
+                    PaidCase{"PartAt0_2667PartReturned", 0.2667L, 50.01L, true, false, false},
+                    PaidCase{"PartAt0_2667Back", 0.2667L, 50.01L, false}, PaidCase{"AllAt3_7523", 3.7523L, 0, true},
+                    PaidCase{"AllAt3_7523Back", 3.7523L, 0, false}, PaidCase{"AllCashAt0_2667", 0.2667L, 0, true, true},
+                    PaidCase{"AllCashAt3_75Back", 3.75L, 0, false, true}),
+    [](const testing::TestParamInfo<PaidCase>& info) { return info.param.Name; });

@@ -303,8 +303,14 @@ protected:
             discounts += line->MatDiscount();
             additions += line->MatAdd();
         }
-        EXPECT_AMOUNT(bill.TotalWithInsur(), double(bill.Round(prices) - bill.Round(discounts) + bill.Round(additions) -
-                                                    bill.BillDiscount() + bill.BillAdd()))
+        // A return's prices are what its sales charged for them: its own rounding but for a cent of each sale's.
+        const Extended rounding = bill.LinesTotalAsPriced() - bill.Round(prices);
+        EXPECT_LE(double(std::abs(rounding)), 0.01 * bill.BillOriginList->Count() + 1e-9) << "bill " << id;
+        if (!IsReturnKind(bill.Bill_Type_ID())) {
+            EXPECT_AMOUNT(rounding, 0) << "bill " << id << ": the prices";
+        }
+        EXPECT_AMOUNT(bill.TotalWithInsur(), double(bill.LinesTotalAsPriced() - bill.Round(discounts) +
+                                                    bill.Round(additions) - bill.BillDiscount() + bill.BillAdd()))
             << "bill " << id << ": the prices with their VAT";
     }
 
@@ -329,6 +335,15 @@ protected:
                 .arg(double(bill.BillTotal()), 0, 'f', 2);
         for (const TestPosting& posting : company.Postings(bill.Bill_Bonds_ID))
             text += QString(" %1:%2").arg(posting.Account).arg(double(posting.Value), 0, 'f', 2);
+        // What its voucher settled of others, or others of it.
+        text += "; settled";
+        for (const Row& row : Db.Query(Sql(R"(select br_fbn_id, br_sbn_id, br_value from bond_relations
+                                              where {} in (br_fbn_id, br_sbn_id) order by br_id)",
+                                           bill.Bill_Bonds_ID)))
+            text += QString(" %1-%2:%3")
+                        .arg(row[0].AsInteger())
+                        .arg(row[1].AsInteger())
+                        .arg(double(row[2].AsFloat()), 0, 'f', 4);
         // What its percents are of, and the bills that it was made from.
         text += QString("; base %1 from").arg(double(bill.AdjustmentBase()), 0, 'f', 2);
         for (const int origin : bill.BillOriginList->BillOriginList)
