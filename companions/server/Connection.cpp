@@ -209,13 +209,15 @@ void Connection::Close()
     }
     if (FKernelWatch)
         FKernelWatch->stop();
-    // Over TLS the reason of its closing is encrypted and handed to the computer once the socket's own sending is
-    // over, which a flush here might run within: it goes just after, before the connection is deleted.
-    if (mode() != UnencryptedMode && FMayLeaveBehind > 0 && bytesToWrite() > 0)
+    // Over TLS this may run within the socket's own sending or reading, which goes on with the socket's TLS state once
+    // this returns: the socket is let go only just after, before the connection is deleted, and the reason of its
+    // closing is encrypted and handed to the computer then.
+    if (mode() != UnencryptedMode)
         QMetaObject::invokeMethod(
             this,
             [this] {
-                flush();
+                if (FMayLeaveBehind > 0 && bytesToWrite() > 0)
+                    flush();
                 HangUp();
             },
             Qt::QueuedConnection);
