@@ -433,8 +433,9 @@ void Peer::GiveWay()
         static const QByteArray reason = Encoded({{"error", GaveWay}});
         const qint64 before = Unsent();
         if (mode() == UnencryptedMode) {
-            // It goes as the socket is closed, off this thread; only when it is all that is on its way.
-            if (before == 0)
+            // It goes as the socket is closed, off this thread; only when it is all that is on its way, and only to a
+            // client that speaks plain: one that begins its TLS handshake would read it as a broken one.
+            if (before == 0 && MayReadPlain())
                 SayLast(reason);
         } else {
             // This may run within the socket's own sending, which a flush would enter again: Close sends it.
@@ -687,6 +688,19 @@ void Peer::TakeTurn()
     // What came while it waited was left in the socket's buffer.
     if (!FWaitsItsTurn && bytesAvailable() > 0)
         Receive();
+}
+
+bool Peer::MayReadPlain()
+{
+    if (FEncryptionChosen)
+        return true;  // it stays plain
+    // Of what has come and has not been read, the first byte tells; with nothing yet, a client off this computer
+    // speaks TLS where the server does.
+    char first = 0;
+    if (bytesAvailable() > 0 ? peek(&first, 1) == 1
+                             : ::recv(int(socketDescriptor()), &first, 1, MSG_PEEK | MSG_DONTWAIT) == 1)
+        return first != TlsHandshake;
+    return !FListener.Tls || peerAddress().isLoopback();
 }
 
 void Peer::ChooseEncryption()

@@ -45,6 +45,8 @@ private:
     bool HasWholeMessage() const;
     // Drops the heartbeats that come first; whether there were any.
     bool SkipHeartbeats();
+    // Whether its client, as far as can be told yet, reads what it is told in plain.
+    bool MayReadPlain();
     void ChooseEncryption();
     void LogIn(const QJsonObject& message);
     // Of a proof shown at the login (docs/server.md, Shares): a token given before proves at once; a user's name and
