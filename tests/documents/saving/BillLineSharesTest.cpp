@@ -73,6 +73,18 @@ protected:
     {
         return bought ? Trade{PurchaseBill, PurchaseReturnBill, supplier} : Trade{SalesBill, SalesReturnBill, client};
     }
+    // The two sales that the returns of several sales take back: tea, oil and rice at 35.50 each, 10 off and 5 added;
+    // and tea 2 x 12.35 and oil 7.15, 20 % off.
+    void SaveTheTwoSales(int type, int party, TestCompany::Bill& first, TestCompany::Bill& second)
+    {
+        first = company.NewBill(type, party, {{tea, 1, 35.5}, {oil, 1, 35.5}, {rice, 1, 35.5}});
+        first->SetBillDiscount(10);
+        first->SetBillAdd(5);
+        ASSERT_TRUE(first->SaveData());
+        second = company.NewBill(type, party, {{tea, 2, 12.35}, {oil, 1, 7.15}});
+        second->SetBillDiscountPercent(20);
+        ASSERT_TRUE(second->SaveData());
+    }
     // Once all is taken back, the party, the discount's, the addition's and the VAT's accounts hold nothing of the
     // origins, and the goods' accounts of the origins and of their returns together nothing either; but for what the
     // origins left untouched book.
@@ -789,13 +801,8 @@ TEST_P(ReturnOfSeveralSales, EachLineCarriesItsOwnSalesDiscountAndAddition)
     UseVat(Db, which.Vat, trade.Origin, trade.Return);
     const Extended vatBefore =
         company.Balance(Db.RunSelect(Sql("select BType_vat_Acc from bill_type where BType_ID = {}", trade.Origin), 0));
-    auto first = company.NewBill(trade.Origin, trade.Party, {{tea, 1, 35.5}, {oil, 1, 35.5}, {rice, 1, 35.5}});
-    first->SetBillDiscount(10);
-    first->SetBillAdd(5);
-    ASSERT_TRUE(first->SaveData());
-    auto second = company.NewBill(trade.Origin, trade.Party, {{tea, 2, 12.35}, {oil, 1, 7.15}});
-    second->SetBillDiscountPercent(20);
-    ASSERT_TRUE(second->SaveData());
+    TestCompany::Bill first, second;
+    ASSERT_NO_FATAL_FAILURE(SaveTheTwoSales(trade.Origin, trade.Party, first, second));
     const std::array<const TBC_bill*, 2> sales{first.get(), second.get()};
 
     for (int step = 0; step < which.Returns.size(); ++step) {
@@ -899,13 +906,8 @@ INSTANTIATE_TEST_SUITE_P(
 // of 24.70, 4.94.
 TEST_F(BillLineShares, AnEditedReturnOfSeveralSalesKeepsEachSalesShare)
 {
-    auto first = company.NewBill(SalesBill, client, {{tea, 1, 35.5}, {oil, 1, 35.5}, {rice, 1, 35.5}});
-    first->SetBillDiscount(10);
-    first->SetBillAdd(5);
-    ASSERT_TRUE(first->SaveData());
-    auto second = company.NewBill(SalesBill, client, {{tea, 2, 12.35}, {oil, 1, 7.15}});
-    second->SetBillDiscountPercent(20);
-    ASSERT_TRUE(second->SaveData());
+    TestCompany::Bill first, second;
+    ASSERT_NO_FATAL_FAILURE(SaveTheTwoSales(SalesBill, client, first, second));
 
     auto back = company.NewBill(SalesReturnBill, 0);
     IntArray kept;
@@ -988,13 +990,8 @@ TEST_P(ReopenedReturn, CarriesItsShareOfWhatIsLeftOfItsSales)
     UseVat(Db, which.Vat, trade.Origin, trade.Return);
     const Extended vatBefore =
         company.Balance(Db.RunSelect(Sql("select BType_vat_Acc from bill_type where BType_ID = {}", trade.Origin), 0));
-    auto first = company.NewBill(trade.Origin, trade.Party, {{tea, 1, 35.5}, {oil, 1, 35.5}, {rice, 1, 35.5}});
-    first->SetBillDiscount(10);
-    first->SetBillAdd(5);
-    ASSERT_TRUE(first->SaveData());
-    auto second = company.NewBill(trade.Origin, trade.Party, {{tea, 2, 12.35}, {oil, 1, 7.15}});
-    second->SetBillDiscountPercent(20);
-    ASSERT_TRUE(second->SaveData());
+    TestCompany::Bill first, second;
+    ASSERT_NO_FATAL_FAILURE(SaveTheTwoSales(trade.Origin, trade.Party, first, second));
     const std::array<const TBC_bill*, 2> sales{first.get(), second.get()};
     IntArray origins;
     for (const int sale : which.Sales)
