@@ -164,14 +164,7 @@ Connection::~Connection()
 
 void Connection::LeaveTrials()
 {
-    if (FTrialPlace < 0)
-        return;
-    Connection* last = Trials.takeLast();
-    if (last != this) {
-        Trials[FTrialPlace] = last;
-        last->FTrialPlace = FTrialPlace;
-    }
-    FTrialPlace = -1;
+    Take(Trials, this, FTrialPlace, [](Connection* other) -> qsizetype& { return other->FTrialPlace; });
 }
 
 void Connection::Leave()
@@ -179,12 +172,7 @@ void Connection::Leave()
     LeaveTrials();
     if (FPlace < 0)
         return;
-    Connection* last = Opened.takeLast();
-    if (last != this) {
-        Opened[FPlace] = last;
-        last->FPlace = FPlace;
-    }
-    FPlace = -1;
+    Take(Opened, this, FPlace, [](Connection* other) -> qsizetype& { return other->FPlace; });
     Take(Ports[FPort], this, FPortPlace, [](Connection* other) -> qsizetype& { return other->FPortPlace; });
     Take(NotLoggedInOf[FPort], this, FNotLoggedInPlace,
          [](Connection* other) -> qsizetype& { return other->FNotLoggedInPlace; });
