@@ -216,12 +216,34 @@ void TDC_BondReleations::Relate(TDC_BondReleationsRecord& bill, TDC_BondReleatio
         account.CurEqual = bill.Bn_CurEqual;
     const bool mayEarnDiscount = second.Bn_orgin2 == VoucherOrigin::Bill || payment.CheckPaymentdiscount;
 
+    // The list reckons what is open posting by posting at the cent; where a posting holds a fraction of a cent, that
+    // may stand above what the postings leave open. A settlement never takes more than that, and a voucher that it
+    // closes so has nothing left for the next.
+    // Taken to the places of a rate, so that a sum a hair below the cent does not move a figure that is right.
+    const auto exactOpen = [&](const TDC_BondReleationsRecord& item) {
+        return FSession.Functions->RoundVal(ExactOpenValue(FSession, item.Bn_ID, account), {.AForCurrencyEqual = true});
+    };
+    const Extended firstOpen = exactOpen(first);
+    const Extended secondOpen = exactOpen(second);
+    const Extended value = std::min({bill.Bn_OrginalRemainVal, payment.Bn_OrginalRemainVal, firstOpen, secondOpen});
+    const auto closeIfSpent = [&](TDC_BondReleationsRecord& item, Extended open, Extended taken) {
+        if (open - taken <= 0 && item.Bn_OrginalRemainVal > 0) {
+            item.Bn_RemainVal = FSession.Functions->RoundValExt(item.Bn_RemainVal - item.Bn_OrginalRemainVal);
+            item.Bn_OrginalRemainVal = 0;
+        }
+    };
+    if (value <= 0) {
+        closeIfSpent(first, firstOpen, 0);
+        closeIfSpent(second, secondOpen, 0);
+        return;
+    }
+
     const WrittenRelation written =
         insup_bond_relations(FSession,
                              {.Fbn_id = first.Bn_ID,
                               .Sbn_id = second.Bn_ID,
                               .Account = account,
-                              .Value = std::min(bill.Bn_OrginalRemainVal, payment.Bn_OrginalRemainVal),
+                              .Value = value,
                               .SbnVal = second.Bn_OrginVal,
                               .FbnDate = first.Bn_Date,
                               .SbnDate = second.Bn_Date,
@@ -236,6 +258,8 @@ void TDC_BondReleations::Relate(TDC_BondReleationsRecord& bill, TDC_BondReleatio
     lower(first, written.Value);
     // A discount is only granted when it closes the voucher.
     lower(second, written.DiscountVal != 0 ? second.Bn_OrginalRemainVal : written.Value);
+    closeIfSpent(first, firstOpen, written.Value);
+    closeIfSpent(second, secondOpen, written.Value);
 }
 
 WrittenRelation TDC_BondReleations::insup_bond_relations(Tu_session& session, const Settlement& asked,

@@ -2018,7 +2018,8 @@ class PaidInAnotherCurrency : public BillLineShares, public testing::WithParamIn
 // whole or in part: the client owes, to the cent, what the bill leaves unpaid, and the return settles no more of the
 // sale than its postings leave open. Before, the sale's open value was reckoned in riyals posting by posting, each at
 // the cent, and the return settled that: 839.23 riyals where the postings (121 riyals paid counted 32.2667 dollars)
-// leave 839.225.
+// leave 839.225. The sale stored again after its return settles with it from the list of open vouchers, which reckons
+// each posting at the cent: it settled 839.23 too, until that was held to what the postings leave open.
 TEST_P(PaidInAnotherCurrency, LeavesTheClientOwingWhatTheBillShows)
 {
     const PaidCase& paid = GetParam();
@@ -2048,6 +2049,26 @@ TEST_P(PaidInAnotherCurrency, LeavesTheClientOwingWhatTheBillShows)
         back->bill_detailsList->Delete(&Line(*back, 0), true);
     Answers = {true, true};
     ASSERT_TRUE(back->SaveData());
+    ExpectSoundBooks(Db);
+
+    // Stored again, the sale meets the return that it had settled once more, from the list of open vouchers.
+    Answers = {true, true};
+    auto again = Load(*moved);
+    ASSERT_TRUE(again->SaveData());
+    const auto settledOf = [&](int voucher) {
+        return Db.RunSelect(Sql(R"(select ifnull(sum(br_value * br_Cur_equal), 0) from bond_relations
+                                   where {} in (br_fbn_id, br_sbn_id))",
+                                voucher),
+                            0.0L);
+    };
+    const auto worthOf = [&](int voucher) {
+        return Db.RunSelect(Sql(R"(select abs(sum(MM_Val * Cur_Equal)) from acc_moneymoves
+                                   where MM_Bn_Id = {} and MM_Acc_Id = {})",
+                                voucher, client.Account),
+                            0.0L);
+    };
+    for (const int voucher : {again->Bill_Bonds_ID, back->Bill_Bonds_ID})
+        EXPECT_LE(double(settledOf(voucher)), double(worthOf(voucher)) + 1e-9) << "voucher " << voucher;
     ExpectSoundBooks(Db);
 }
 
