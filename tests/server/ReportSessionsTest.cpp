@@ -24,6 +24,7 @@
 #include <QtEndian>
 
 #include <poll.h>
+#include <sys/socket.h>
 #include <thread>
 
 namespace {
@@ -158,14 +159,18 @@ protected:
     }
 
     // Its next `count` answers: "result" or the error, its result's "Value" where it has one; empty for none.
-    static QStringList Answers(QTcpSocket& socket, int count)
+    // Within `deadline` when it is given, however many events come meanwhile; else each waits up to 30 s.
+    static QStringList Answers(QTcpSocket& socket, int count, QDeadlineTimer deadline = QDeadlineTimer::Forever)
     {
+        const auto quiet = [&] {
+            return deadline.isForever() ? 30'000 : int(std::min<qint64>(30'000, deadline.remainingTime()));
+        };
         Wire::Reader reader;
         QStringList answers;
         while (answers.size() < count) {
             std::optional<QJsonObject> message;
-            while (!(message = reader.Next(Wire::LongestMessage)) &&
-                   (socket.bytesAvailable() > 0 || socket.waitForReadyRead(30'000)))
+            while (!(message = reader.Next(Wire::LongestMessage)) && !deadline.hasExpired() &&
+                   (socket.bytesAvailable() > 0 || socket.waitForReadyRead(quiet())))
                 reader.Append(socket.readAll());
             if (!message)
                 return answers << QString();
@@ -627,25 +632,60 @@ TEST_F(ReportSessions, LoginsFromManyAddressesKeepAProvenUserWaitingForOneOfThem
     };
     constexpr int Addresses = 24;
     const auto address = [](int number) { return QString("127.0.1.%1").arg(number); };
-    // Of `others`, those that the server sent their answers to before the first socket's: the sockets are watched as
-    // the answers come, and those that come in the same moment as its answer are not counted.
-    const auto answeredBefore = [](QTcpSocket& first, const std::vector<std::unique_ptr<QTcpSocket>>& others) {
-        std::vector<pollfd> watched{{int(first.socketDescriptor()), POLLIN, 0}};
-        for (const auto& socket : others)
+    // The answers of `sockets`, events aside, each "result" or the error, empty for none within `deadline`; and how
+    // many of the others the server answered before the first: the sockets are watched as the answers come, and those
+    // that come in the same moment as its answer are not counted.
+    struct Collected
+    {
+        QStringList Answers;
+        int Before = 0;
+    };
+    const auto collect = [](const std::vector<QTcpSocket*>& sockets, QDeadlineTimer deadline) {
+        std::vector<pollfd> watched;
+        for (QTcpSocket* socket : sockets)
             watched.push_back({int(socket->socketDescriptor()), POLLIN, 0});
-        int before = 0;
-        for (const QDeadlineTimer deadline(PatienceMs(30'000)); !deadline.hasExpired() && watched[0].fd >= 0;) {
-            if (poll(watched.data(), watched.size(), 100) <= 0)
+        std::vector<Wire::Reader> readers(sockets.size());
+        Collected collected{QStringList(qsizetype(sockets.size())), 0};
+        std::size_t unanswered = sockets.size();
+        bool firstAnswered = false;
+        for (bool buffered = true; unanswered > 0 && !deadline.hasExpired(); buffered = false) {
+            if (!buffered &&
+                poll(watched.data(), watched.size(), int(std::min<qint64>(100, deadline.remainingTime()))) <= 0)
                 continue;
-            const bool firstCame = (watched[0].revents & POLLIN) != 0;
-            for (pollfd& socket : watched) {
-                if ((socket.revents & POLLIN) != 0) {
-                    before += !firstCame;
-                    socket.fd = -1;
+            bool firstCame = false;
+            std::vector<std::size_t> came;
+            for (std::size_t at = 0; at < sockets.size(); ++at) {
+                if (buffered) {
+                    readers[at].Append(sockets[at]->readAll());  // what the socket has read already
+                } else {
+                    if (watched[at].fd < 0 || (watched[at].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
+                        continue;
+                    char bytes[65536];
+                    const ssize_t read = ::recv(watched[at].fd, bytes, sizeof bytes, 0);
+                    if (read <= 0) {
+                        watched[at].fd = -1;  // hung up unanswered
+                        --unanswered;
+                        continue;
+                    }
+                    readers[at].Append(QByteArray(bytes, read));
+                }
+                while (const std::optional<QJsonObject> message = readers[at].Next(Wire::LongestMessage)) {
+                    if (message->contains("event"))
+                        continue;
+                    collected.Answers[at] =
+                        message->contains("result") ? QString("result") : (*message)["error"].toString();
+                    watched[at].fd = -1;
+                    --unanswered;
+                    firstCame |= at == 0;
+                    came.push_back(at);
+                    break;
                 }
             }
+            if (!firstAnswered)
+                collected.Before += firstCame ? 0 : int(came.size());
+            firstAnswered |= firstCame;
         }
-        return before;
+        return collected;
     };
     for (const bool tokenRead : {false, true}) {
         Tconnection locker(Db.Settings());
@@ -655,27 +695,28 @@ TEST_F(ReportSessions, LoginsFromManyAddressesKeepAProvenUserWaitingForOneOfThem
         for (int round = 0; round < 2; ++round) {
             for (int number = 1; number <= Addresses; ++number) {
                 others.push_back(From(address(number), ServiceRole::Reports, Login(ServiceRole::Reports) + initialize));
-                ASSERT_EQ(Answers(*others.back(), 2).size(), 2);
+                ASSERT_EQ(Answers(*others.back(), 2, QDeadlineTimer(PatienceMs(30'000))).size(), 2);
                 others.back()->write(authenticate("crowd", StrMD5("pw")));
                 Flush(*others.back());
             }
         }
-        for (const QDeadlineTimer deadline(30'000);
-             !deadline.hasExpired() &&
-             Db.RunSelect(
-                 Sql("select count(*) from information_schema.processlist where state like 'Waiting for table%'"), 0) ==
-                 0;)
+        const auto reading = [&] {
+            return Db.RunSelect(
+                Sql("select count(*) from information_schema.processlist where state like 'Waiting for table%'"), 0);
+        };
+        for (const QDeadlineTimer deadline(PatienceMs(30'000)); !deadline.hasExpired() && reading() == 0;)
             QThread::msleep(20);
+        ASSERT_GT(reading(), 0) << "no login reads the locked table";
         // The main thread takes the calls of one identity in the order they came: once a call of each address that came
         // after its logins has been answered, they all wait among the logins; and so for the user's.
         const auto waitsBehind = [&](const QString& from, const QJsonValue& proof) {
             const auto after = From(from, ServiceRole::Reports, Login(ServiceRole::Reports, proof) + initialize);
-            return Answers(*after, 2).size() == 2;
+            return Answers(*after, 2, QDeadlineTimer(PatienceMs(30'000))).size() == 2;
         };
         for (int number = 1; number <= Addresses; ++number)
             ASSERT_TRUE(waitsBehind(address(number), {}));
         const auto user = From("127.0.0.1", ServiceRole::Reports, Login(ServiceRole::Reports, token) + initialize);
-        ASSERT_EQ(Answers(*user, 2).size(), 2);
+        ASSERT_EQ(Answers(*user, 2, QDeadlineTimer(PatienceMs(30'000))).size(), 2);
         user->write(authenticate(session.user->Login_Name, session.user->Password));
         Flush(*user);
         // Until his token has been read, his connection proves only its address.
@@ -684,11 +725,15 @@ TEST_F(ReportSessions, LoginsFromManyAddressesKeepAProvenUserWaitingForOneOfThem
         locker.Execute(Sql("unlock tables"));
         unlock.dismiss();
         // The one that was reading, and one of theirs before his token's check and before his login.
-        EXPECT_LE(answeredBefore(*user, others), tokenRead ? 2 : 3)
-            << (tokenRead ? "his token read" : "his token checked first");
-        EXPECT_EQ(Answers(*user, 1), QStringList("result"));
+        std::vector<QTcpSocket*> sockets{user.get()};
         for (const auto& socket : others)
-            EXPECT_EQ(Answers(*socket, 1), QStringList("result"));
+            sockets.push_back(socket.get());
+        const Collected answered = collect(sockets, QDeadlineTimer(PatienceMs(60'000)));
+        EXPECT_LE(answered.Before, tokenRead ? 2 : 3) << (tokenRead ? "his token read" : "his token checked first");
+        EXPECT_EQ(answered.Answers.count("result"), qsizetype(sockets.size()))
+            << "of " << sockets.size() << " logins, unanswered or refused: "
+            << QStringList(answered.Answers.cbegin(), answered.Answers.cend()).join(" | ").toStdString()
+            << (answered.Answers.front() == "result" ? "" : " (the user's first)");
     }
 }
 
