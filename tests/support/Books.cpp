@@ -44,7 +44,8 @@ QList<Rule> Rules()
                        group by top_id) as totals on top_id = Acc_Id
             having greatest(abs(acc_madeanBal - debit), abs(acc_daenBal - credit), abs(balance - debit - credit)) > 1e-6)"},
 
-        // In the account's currency; each settlement may have been rounded.
+        // In the account's currency. A settlement takes no more than the postings leave open, reckoned to the places
+        // of a rate (six, at two places of price) and stored to ten; each may stand half a unit of the last above.
         {"voucher is settled beyond its value",
          R"(select Bn_Id, Acc_Id, count(*) as relations,
                    sum(acc_PostingValueIn(account.Cur_Id, br_value, br_Cur_id, br_Cur_equal, Bn_Date, 0)) as settled,
@@ -56,7 +57,7 @@ QList<Rule> Rules()
             join acc_bonds on Bn_Id in (br_fbn_id, br_sbn_id)
             join acc_account as account on Acc_Id = br_accid
             group by Bn_Id, Acc_Id
-            having settled > worth + 0.005 * relations)"},
+            having settled > worth + 1e-6 * relations)"},
 
         {"remaining value of a note differs from its operations",
          R"(select pn_id, pn_remainVal,
