@@ -356,7 +356,7 @@ void JoinSpellingsOfAccounts()
                     written = part.write(own.read(1 << 20)) >= 0;
             }
             for (const auto& [spelling, of] : others) {
-                EachLine(of.filePath(day), [&](const QByteArray& line) {
+                EachLine(of.filePath(day), [&, &spelling = spelling, &account = account](const QByteArray& line) {
                     QJsonObject record = QJsonDocument::fromJson(line).object();
                     QByteArray joined = line.endsWith('\n') ? line : line + '\n';
                     if (record["account"] == spelling) {

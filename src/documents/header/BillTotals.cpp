@@ -246,7 +246,7 @@ void TBC_bill::ShareReturnOverOrigins()
         for (const auto& [rate, took] : PricesOfOrigin(origin)) {
             if (took == 0)
                 continue;
-            const auto taken = [&](const std::map<Extended, Extended>& parts) {
+            const auto taken = [&, rate = rate, took = took](const std::map<Extended, Extended>& parts) {
                 const auto [after, earlier] = TakenOfPart(origin, rate, ValueAt(parts, rate), took);
                 return RoundExt(after - earlier);
             };
