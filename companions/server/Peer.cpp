@@ -398,8 +398,10 @@ void Peer::Count(Room* room)
     if (room)
         FBuffered += room->HandOver();
     FDropsWhatComes = FDiscarding > 0 || FDismissed;
-    const qint64 buffered =
-        FReader.Held() + bytesAvailable() + FQueued + bytesToWrite() + encryptedBytesToWrite() + InKernel();
+    // Over TLS, what the socket has taken in from the computer and not decrypted yet waits in a buffer of its own,
+    // within ReadChunk as the one that it decrypts into.
+    const qint64 buffered = FReader.Held() + bytesAvailable() + encryptedBytesAvailable() + FQueued + bytesToWrite() +
+                            encryptedBytesToWrite() + InKernel();
     FMemory->Change(buffered - std::exchange(FBuffered, buffered));
     FMostHeld = std::max(FMostHeld, FMemory->Held());
 }
@@ -584,7 +586,8 @@ void Peer::Receive()
     }
     if (!FRoles.isEmpty())
         FHeard.start();
-    // What comes meanwhile waits in the socket's own buffer, which holds at most ReadChunk, and counts as read.
+    // What comes meanwhile waits in the socket's own buffer, which holds at most ReadChunk (over TLS, as much again
+    // before it is decrypted), and counts as read.
     if (FWaitsItsTurn) {
         Recount();
         return;
