@@ -2040,8 +2040,16 @@ TEST_P(PaidInAnotherCurrency, LeavesTheClientOwingWhatTheBillShows)
         Db.RunSelect(Sql("select sum(MM_Val) from acc_moneymoves where MM_Bn_Id = {} and MM_Acc_Id = {}",
                          moved->Bill_Bonds_ID, client.Account),
                      0.0L);
-    EXPECT_THAT(moved->Round(charged), IsAmount(double(owed)))
+    // To the last place that a posting keeps: his statement and the books hold what the bill shows.
+    EXPECT_NEAR(double(charged), double(owed), 1e-9)
         << "paid " << double(moved->Payment_Val()) << " of " << double(moved->BillTotal());
+    // The till holds what was taken, in the currency it was taken in.
+    for (const TPaymentType& taken : *moved->banklpayinfo)
+        EXPECT_NEAR(double(Db.RunSelect(Sql(R"(select sum(MM_Val) from acc_moneymoves
+                                               where MM_Bn_Id = {} and MM_BD_ID = {} and Cur_Id = {})",
+                                            moved->Bill_Bonds_ID, PaymentLink::Payment, taken.Curid),
+                                        0.0L)),
+                    double(taken.PayVal), 1e-9);
     ExpectSoundBooks(Db);
 
     auto back = company.NewReturn(SalesReturnBill, sale->bill_id);
@@ -2085,3 +2093,48 @@ INSTANTIATE_TEST_SUITE_P(
                     PaidCase{"AllAt3_7523Back", 3.7523L, 0, false}, PaidCase{"AllCashAt0_2667", 0.2667L, 0, true, true},
                     PaidCase{"AllCashAt3_75Back", 3.75L, 0, false, true}),
     [](const testing::TestParamInfo<PaidCase>& info) { return info.param.Name; });
+
+// A credit sale in dollars of 7.59 and 28.99 is 137.175 riyals. The oil comes back first; then the rice with a second
+// sale, which leaves the return more than the first sale has open: the return settles the sale's 28.99 dollars, and
+// the sale is settled in full, 28.4625 and 108.7125 riyals. Its open value took each relation at the cent (28.46 and
+// 108.71) and found half a cent still open, which the return, saved again, settled beyond the sale (137.18 of
+// 137.175).
+TEST_F(BillLineShares, ASaleInAnotherCurrencySettledInFullByItsReturnsLeavesNothingOpen)
+{
+    const int dollar = company.AddCurrency({.Rate = 3.75L});
+    std::array<Bill, 2> sales;
+    for (Bill& sale : sales) {
+        sale = company.NewBill(SalesBill, client.Id);
+        sale->Setcur_id(dollar);
+        if (&sale == &sales[0]) {
+            company.AddLine(*sale, {oil, 1, 7.59});
+            company.AddLine(*sale, {rice, 1, 28.99});
+        } else
+            company.AddLine(*sale, {tea, 1, 10});
+        ASSERT_TRUE(sale->SaveData());
+    }
+    auto oilBack = company.NewReturn(SalesReturnBill, sales[0]->bill_id);
+    oilBack->bill_detailsList->Delete(&Line(*oilBack, 1), true);
+    Answers = {true, true};
+    ASSERT_TRUE(oilBack->SaveData());
+    auto rest = company.NewBill(SalesReturnBill, 0);
+    IntArray kept;
+    ASSERT_TRUE(rest->LoadRef({sales[0]->bill_id, sales[1]->bill_id}, kept));
+    Answers = {true, true};
+    ASSERT_TRUE(rest->SaveData());
+    ExpectSoundBooks(Db);
+    for (int round = 0; round < 2; ++round)
+        for (const Bill* back : {&oilBack, &rest}) {
+            Answers = {true, true};
+            auto again = Load(**back);
+            again->SetNotes(QString("again %1").arg(round));
+            ASSERT_TRUE(again->SaveData());
+            ExpectSoundBooks(Db);
+        }
+    const Extended settled =
+        Db.RunSelect(Sql("select sum(br_value * br_Cur_equal) from bond_relations where {} in (br_fbn_id, br_sbn_id)",
+                         sales[0]->Bill_Bonds_ID),
+                     0.0L);
+    EXPECT_NEAR(double(settled), 137.175, 1e-9);
+    EXPECT_NEAR(double(company.Balance(client.Account)), 0, 1e-9);
+}
