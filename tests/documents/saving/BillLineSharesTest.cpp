@@ -2138,3 +2138,111 @@ TEST_F(BillLineShares, ASaleInAnotherCurrencySettledInFullByItsReturnsLeavesNoth
     EXPECT_NEAR(double(settled), 137.175, 1e-9);
     EXPECT_NEAR(double(company.Balance(client.Account)), 0, 1e-9);
 }
+
+namespace {
+
+struct PosReturnsCase
+{
+    const char* Name;
+    const char* TypeFlags;            // of the sale's and the return's types
+    QList<QList<TakenBack>> Returns;  // of the one sale, one after the other
+};
+
+void PrintTo(const PosReturnsCase& which, std::ostream* out)
+{
+    *out << which.Name;
+}
+
+class ReturnsAtThePointOfSale : public BillLineShares, public testing::WithParamInterface<PosReturnsCase>
+{
+};
+
+}  // namespace
+
+// A sale at the point of sale, with a discount and an addition, taken back there in one return or in several, a line
+// whole or in parts: its returns carry back, together, the discount, the addition, the VAT and the total that it
+// charged, at the cent, never more, as the returns of any sale do. Each return, opened again and saved unchanged, keeps
+// its figures.
+TEST_P(ReturnsAtThePointOfSale, TakeBackWhatTheSaleCharged)
+{
+    const PosReturnsCase& which = GetParam();
+    const int saleType = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(which.TypeFlags)});
+    const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(which.TypeFlags)});
+    TBC_bill sale(session, saleType, {.AUsePos_bill = true});
+    sale.SetClient(client.Id, 0, {.CheckCLientValidation = false});
+    for (const LineSpec& line : QList<LineSpec>{{tea, 3, 35.5}, {oil, 2, 10.25}, {cake, 3, 4.15}, {rice, 3, 22.265}})
+        company.AddLine(sale, line);
+    sale.SetBillDiscountPercent(10);
+    sale.SetBillAdd(3.33);
+    ASSERT_TRUE(sale.SaveData({.GenerateNewRid = true}));
+    struct Figures
+    {
+        Extended Discount = 0, Addition = 0, Vat = 0, Total = 0;
+    } charged{sale.BillDiscount(), sale.BillAdd(), sale.BillVat(), sale.BillTotal()}, back;
+
+    for (const QList<TakenBack>& lines : which.Returns) {
+        SCOPED_TRACE(int(back.Total * 100));
+        auto made = std::make_unique<TBC_bill>(session, returnType, BillSetup{.AUsePos_bill = true});
+        IntArray kept;
+        ASSERT_TRUE(made->LoadRef({sale.bill_id}, kept));
+        for (TDc_bill_detail* line : made->bill_detailsList->Items()) {
+            const auto taken = std::ranges::find_if(lines, [&](const TakenBack& wanted) {
+                return line->Material_ID == Line(sale, wanted.Line).Material_ID;
+            });
+            if (taken == lines.end())
+                made->bill_detailsList->Delete(line, true);
+            else if (taken->Quantity != 0)
+                line->SetAmount(taken->Quantity);
+        }
+        ASSERT_EQ(made->bill_detailsList->Count(), lines.size());
+        ASSERT_TRUE(made->SaveData({.GenerateNewRid = true}));
+        const Figures figures{made->BillDiscount(), made->BillAdd(), made->BillVat(), made->BillTotal()};
+        TBC_bill opened(session, returnType, {.AUsePos_bill = true});
+        ASSERT_TRUE(opened.LoadBill(made->bill_id));
+        Answers = {true, true};
+        ASSERT_TRUE(opened.SaveData());
+        for (const auto& [stored, kept] :
+             {std::pair{figures.Discount, opened.BillDiscount()}, std::pair{figures.Addition, opened.BillAdd()},
+              std::pair{figures.Vat, opened.BillVat()}, std::pair{figures.Total, opened.BillTotal()}})
+            EXPECT_AMOUNT(kept, double(stored)) << "return " << made->bill_id << " saved again";
+        back.Discount += figures.Discount;
+        back.Addition += figures.Addition;
+        back.Vat += figures.Vat;
+        back.Total += figures.Total;
+    }
+    EXPECT_NEAR(double(back.Discount), double(charged.Discount), 1e-9) << "the discount";
+    EXPECT_NEAR(double(back.Addition), double(charged.Addition), 1e-9) << "the addition";
+    EXPECT_NEAR(double(back.Vat), double(charged.Vat), 1e-9) << "the VAT";
+    EXPECT_NEAR(double(back.Total), double(charged.Total), 1e-9) << "the total";
+    // What the lines booked comes back too.
+    const auto booked = [&](const char* sign) {
+        return Db.RunSelect(Sql(R"(select ifnull(sum(d.bd_booknet), 0) + ifnull(sum(d.bd_bookvat), 0)
+                                   from pos_bill_detail d join pos_bill b on b.Bill_ID = d.Bill_ID
+                                   where b.Bill_Type_ID {} {})",
+                                Sql::Trusted(sign), saleType),
+                            0.0L);
+    };
+    EXPECT_NEAR(double(booked("!=")), double(booked("=")), 1e-9) << "the lines' shares";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReturnsAtThePointOfSale,
+    testing::Values(
+        PosReturnsCase{"WholeNoVat", "btype_usettc = 0, btype_usevat = 0", {{{0, 0}, {0, 1}, {0, 2}, {0, 3}}}},
+        PosReturnsCase{"LineByLineNoVat", "btype_usettc = 0, btype_usevat = 0", {{{0, 0}}, {{0, 1}}, {{0, 2}, {0, 3}}}},
+        PosReturnsCase{"InPartsNoVat",
+                       "btype_usettc = 0, btype_usevat = 0",
+                       {{{0, 0, 1}, {0, 2, 1}, {0, 3, 1}}, {{0, 0, 1}, {0, 1}, {0, 3, 1}}, {{0, 0}, {0, 2}, {0, 3}}}},
+        PosReturnsCase{"WholeVatIncluded", "btype_usettc = 1, btype_usevat = 0", {{{0, 0}, {0, 1}, {0, 2}, {0, 3}}}},
+        PosReturnsCase{
+            "LineByLineVatIncluded", "btype_usettc = 1, btype_usevat = 0", {{{0, 0}}, {{0, 1}}, {{0, 2}, {0, 3}}}},
+        PosReturnsCase{"InPartsVatIncluded",
+                       "btype_usettc = 1, btype_usevat = 0",
+                       {{{0, 0, 1}, {0, 2, 1}, {0, 3, 1}}, {{0, 0, 1}, {0, 1}, {0, 3, 1}}, {{0, 0}, {0, 2}, {0, 3}}}},
+        PosReturnsCase{"WholeVatOnTop", "btype_usettc = 0, btype_usevat = 1", {{{0, 0}, {0, 1}, {0, 2}, {0, 3}}}},
+        PosReturnsCase{
+            "LineByLineVatOnTop", "btype_usettc = 0, btype_usevat = 1", {{{0, 0}}, {{0, 1}}, {{0, 2}, {0, 3}}}},
+        PosReturnsCase{"InPartsVatOnTop",
+                       "btype_usettc = 0, btype_usevat = 1",
+                       {{{0, 0, 1}, {0, 2, 1}, {0, 3, 1}}, {{0, 0, 1}, {0, 1}, {0, 3, 1}}, {{0, 0}, {0, 2}, {0, 3}}}}),
+    [](const testing::TestParamInfo<PosReturnsCase>& info) { return info.param.Name; });
