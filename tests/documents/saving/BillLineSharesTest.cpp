@@ -2246,3 +2246,84 @@ INSTANTIATE_TEST_SUITE_P(
                        "btype_usettc = 0, btype_usevat = 1",
                        {{{0, 0, 1}, {0, 2, 1}, {0, 3, 1}}, {{0, 0, 1}, {0, 1}, {0, 3, 1}}, {{0, 0}, {0, 2}, {0, 3}}}}),
     [](const testing::TestParamInfo<PosReturnsCase>& info) { return info.param.Name; });
+
+namespace {
+
+struct RecipeReturnsCase
+{
+    const char* Name;
+    const char* TypeFlags;     // of the sale's and the return's types
+    QList<Extended> Returned;  // of each of the sale's lines, return by return; 0 for what is left
+};
+
+void PrintTo(const RecipeReturnsCase& which, std::ostream* out)
+{
+    *out << which.Name;
+}
+
+class ReturnsOfMeals : public BillLineShares, public testing::WithParamInterface<RecipeReturnsCase>
+{
+protected:
+    ReturnsOfMeals()
+    {
+        SetOption("DEF_HASManf", 1);
+        company.Insert("process_details", Sql("Process_ID = {}, Material_Id = {}, Material_Unit_ID = {}, "
+                                              "Material_Ammount = 0.5",
+                                              meal.Id, rice.Id, rice.Unit()));
+    }
+
+    // A meal at 15 %, made of rice; it is sold beside cakes at 5 %.
+    const TestMaterial meal =
+        company.AddMaterial({.Name = "Meal", .SellPrice = 20, .VatPercent = 15, .Set = "is_pr = 'Y'"});
+};
+
+}  // namespace
+
+// Meals made of their parts, sold beside cakes with a discount and an addition and taken back a part at a time: the
+// returns carry back, together, the VAT that the sale booked, at the cent, never more, and the client, the VAT and
+// the goods end where they began. Each return saved again unchanged moves nothing.
+TEST_P(ReturnsOfMeals, TakeBackTheVatThatTheyWereSoldWith)
+{
+    const RecipeReturnsCase& which = GetParam();
+    const int saleType = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(which.TypeFlags)});
+    const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(which.TypeFlags)});
+    auto sale = company.NewBill(saleType, client, {{meal, 3, 21.35}, {cake, 3, 4.15}});
+    sale->SetBillDiscountPercent(10);
+    sale->SetBillAdd(3.33);
+    const int vatAccount = sale->bill_type->BType_vat_Acc;
+    const Extended clientBefore = company.Balance(client.Account), vatBefore = company.Balance(vatAccount),
+                   riceBefore = company.Stock(rice, MainStore);
+    ASSERT_TRUE(sale->SaveData());
+    // The meals took their rice out of the stock.
+    EXPECT_NEAR(double(company.Stock(rice, MainStore)), double(riceBefore) - 1.5, 1e-9);
+    Extended vatBack = 0;
+    for (const Extended quantity : which.Returned) {
+        SCOPED_TRACE(double(vatBack));
+        auto made = company.NewReturn(returnType, sale->bill_id);
+        if (quantity != 0)
+            for (const auto& line : *made->bill_detailsList)
+                line->SetAmount(quantity);
+        Answers = {true, true};
+        ASSERT_TRUE(made->SaveData());
+        vatBack += made->BillVat();
+        const QStringList snapshot = Snapshot();
+        Answers = {true, true};
+        ASSERT_TRUE(Load(*made)->SaveData());
+        EXPECT_EQ(ChangesSince(snapshot), "") << "return " << made->bill_id << " saved again";
+    }
+    EXPECT_NEAR(double(vatBack), double(sale->BillVat()), 1e-9) << "the VAT";
+    EXPECT_THAT(company.Balance(client.Account), IsAmount(double(clientBefore)));
+    EXPECT_THAT(company.Balance(vatAccount), IsAmount(double(vatBefore)));
+    EXPECT_NEAR(double(company.Stock(rice, MainStore)), double(riceBefore), 1e-9);
+    ExpectSoundBooks(Db);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReturnsOfMeals,
+    testing::Values(RecipeReturnsCase{"WholeVatIncluded", "btype_usettc = 1, btype_usevat = 0", {0}},
+                    RecipeReturnsCase{"OneAtATimeVatIncluded", "btype_usettc = 1, btype_usevat = 0", {1, 1, 0}},
+                    RecipeReturnsCase{"TwoThenOneVatIncluded", "btype_usettc = 1, btype_usevat = 0", {2, 0}},
+                    RecipeReturnsCase{"WholeVatOnTop", "btype_usettc = 0, btype_usevat = 1", {0}},
+                    RecipeReturnsCase{"OneAtATimeVatOnTop", "btype_usettc = 0, btype_usevat = 1", {1, 1, 0}},
+                    RecipeReturnsCase{"TwoThenOneVatOnTop", "btype_usettc = 0, btype_usevat = 1", {2, 0}}),
+    [](const testing::TestParamInfo<RecipeReturnsCase>& info) { return info.param.Name; });
