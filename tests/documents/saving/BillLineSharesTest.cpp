@@ -2222,6 +2222,7 @@ TEST_P(ReturnsAtThePointOfSale, TakeBackWhatTheSaleCharged)
                                 Sql::Trusted(sign), saleType),
                             0.0L);
     };
+    EXPECT_GT(double(booked("=")), 100);
     EXPECT_NEAR(double(booked("!=")), double(booked("=")), 1e-9) << "the lines' shares";
 }
 
