@@ -222,21 +222,26 @@ Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat) 
     if (!bill_type->WorkasResturn || Bill_Orgin == BillOrigin::PosBill || line.bd_Ref_uuid().isEmpty() ||
         line.Material_ID == 0 || line.ProcessParent || line.Amount() <= 0 || vat == 0)
         return vat;
+    // A VAT of a fixed amount a unit has no rate (where the prices include it, a line shows what it comes to of its
+    // price): such a line is its sale's by its item, unit and price, and its parts add up to the sale line's VAT at
+    // the cent.
+    const bool fixed = !line.Mat_VatUsePercent;
     const auto keyOf = [&](const TDc_bill_detail& other) {
         return QStringLiteral("%1|%2|%3|%4|%5|%6")
             .arg(other.bd_Ref_uuid())
             .arg(other.Material_ID)
             .arg(other.Unit_ID())
             .arg(double(other.Price()), 0, 'f', 6)
-            .arg(double(other.bd_vatper()), 0, 'f', 6)
+            .arg(other.Mat_VatUsePercent ? QString::number(double(other.bd_vatper()), 'f', 6) : QStringLiteral("fixed"))
             .arg(bill_id);
     };
     const QString key = keyOf(line);
     auto found = FReturnedLines.find(key);
     if (found == FReturnedLines.end()) {
         const Sql same = Sql(R"(d.Process_Material_ID = {} and d.Process_Id = 0 and d.Unit_ID = {}
-                                and abs(d.Price - {}) < 0.0000005 and abs(d.bd_vatper - {}) < 0.0000005)",
-                             line.Material_ID, line.Unit_ID(), line.Price(), line.bd_vatper());
+                                and abs(d.Price - {}) < 0.0000005 {})",
+                             line.Material_ID, line.Unit_ID(), line.Price(),
+                             SqlIf(!fixed, Sql("and abs(d.bd_vatper - {}) < 0.0000005", line.bd_vatper())));
         const TQuery sold = Connection().Query(Sql(R"(select sum(d.Amount) as sold, sum(d.bd_vatval) as vat
                                                       from {} d join {} b on b.Bill_ID = d.Bill_ID
                                                       where b.bill_uuid = {} and {})",
@@ -250,7 +255,7 @@ Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat) 
         std::optional<ReturnedLine> returned;
         if (!sold.IsEmpty() && sold["sold"].AsFloat() > 0)
             returned = ReturnedLine{.Sold = sold["sold"].AsFloat(),
-                                    .Vat = sold["vat"].AsFloat(),
+                                    .Vat = fixed ? Round(sold["vat"].AsFloat()) : sold["vat"].AsFloat(),
                                     .Taken = taken.IsEmpty() ? Extended(0) : taken["taken"].AsFloat()};
         found = FReturnedLines.emplace(key, returned).first;
     }
@@ -277,8 +282,8 @@ Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat) 
             const TQuery row = Connection().Query(
                 Sql("select Amount, Price, bd_vatval from {} where Bill_Detail_ID = {} and {}", GetBillDetTb(),
                     line.Bill_Detail_ID,
-                    Sql(R"(Process_Material_ID = {} and Unit_ID = {} and abs(bd_vatper - {}) < 0.0000005)",
-                        line.Material_ID, line.Unit_ID(), line.bd_vatper())));
+                    Sql(R"(Process_Material_ID = {} and Unit_ID = {} {})", line.Material_ID, line.Unit_ID(),
+                        SqlIf(!fixed, Sql("and abs(bd_vatper - {}) < 0.0000005", line.bd_vatper())))));
             std::optional<StoredReturnedLine> kept;
             if (!row.IsEmpty())
                 kept = StoredReturnedLine{.Amount = row["Amount"].AsFloat(),

@@ -2255,6 +2255,7 @@ struct RecipeReturnsCase
     const char* Name;
     const char* TypeFlags;     // of the sale's and the return's types
     QList<Extended> Returned;  // of each of the sale's lines, return by return; 0 for what is left
+    bool Deposits = false;     // bottles whose VAT is a fixed amount a unit, alone, instead of meals and cakes
 };
 
 void PrintTo(const RecipeReturnsCase& which, std::ostream* out)
@@ -2273,9 +2274,11 @@ protected:
                                               meal.Id, rice.Id, rice.Unit()));
     }
 
-    // A meal at 15 %, made of rice; it is sold beside cakes at 5 %.
+    // A meal at 15 %, made of rice; it is sold beside cakes at 5 %. A bottle's deposit carries a fixed 0.335 of VAT.
     const TestMaterial meal =
         company.AddMaterial({.Name = "Meal", .SellPrice = 20, .VatPercent = 15, .Set = "is_pr = 'Y'"});
+    const TestMaterial bottle = company.AddMaterial(
+        {.Name = "Bottle", .SellPrice = 4.15, .Set = "mat_usevat = 1, mat_usevatper = 0, mat_vatper = 0.335"});
 };
 
 }  // namespace
@@ -2288,15 +2291,18 @@ TEST_P(ReturnsOfMeals, TakeBackTheVatThatTheyWereSoldWith)
     const RecipeReturnsCase& which = GetParam();
     const int saleType = company.AddBillType({.Like = SalesBill, .Set = Sql::Trusted(which.TypeFlags)});
     const int returnType = company.AddBillType({.Like = SalesReturnBill, .Set = Sql::Trusted(which.TypeFlags)});
-    auto sale = company.NewBill(saleType, client, {{meal, 3, 21.35}, {cake, 3, 4.15}});
-    sale->SetBillDiscountPercent(10);
-    sale->SetBillAdd(3.33);
+    auto sale = which.Deposits ? company.NewBill(saleType, client, {{bottle, 3, 4.15}})
+                               : company.NewBill(saleType, client, {{meal, 3, 21.35}, {cake, 3, 4.15}});
+    if (!which.Deposits) {
+        sale->SetBillDiscountPercent(10);
+        sale->SetBillAdd(3.33);
+    }
     const int vatAccount = sale->bill_type->BType_vat_Acc;
     const Extended clientBefore = company.Balance(client.Account), vatBefore = company.Balance(vatAccount),
                    riceBefore = company.Stock(rice, MainStore);
     ASSERT_TRUE(sale->SaveData());
     // The meals took their rice out of the stock.
-    EXPECT_NEAR(double(company.Stock(rice, MainStore)), double(riceBefore) - 1.5, 1e-9);
+    EXPECT_NEAR(double(company.Stock(rice, MainStore)), double(riceBefore) - (which.Deposits ? 0 : 1.5), 1e-9);
     Extended vatBack = 0;
     for (const Extended quantity : which.Returned) {
         SCOPED_TRACE(double(vatBack));
@@ -2321,10 +2327,17 @@ TEST_P(ReturnsOfMeals, TakeBackTheVatThatTheyWereSoldWith)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReturnsOfMeals,
-    testing::Values(RecipeReturnsCase{"WholeVatIncluded", "btype_usettc = 1, btype_usevat = 0", {0}},
-                    RecipeReturnsCase{"OneAtATimeVatIncluded", "btype_usettc = 1, btype_usevat = 0", {1, 1, 0}},
-                    RecipeReturnsCase{"TwoThenOneVatIncluded", "btype_usettc = 1, btype_usevat = 0", {2, 0}},
-                    RecipeReturnsCase{"WholeVatOnTop", "btype_usettc = 0, btype_usevat = 1", {0}},
-                    RecipeReturnsCase{"OneAtATimeVatOnTop", "btype_usettc = 0, btype_usevat = 1", {1, 1, 0}},
-                    RecipeReturnsCase{"TwoThenOneVatOnTop", "btype_usettc = 0, btype_usevat = 1", {2, 0}}),
+    testing::Values(
+        RecipeReturnsCase{"WholeVatIncluded", "btype_usettc = 1, btype_usevat = 0", {0}},
+        RecipeReturnsCase{"OneAtATimeVatIncluded", "btype_usettc = 1, btype_usevat = 0", {1, 1, 0}},
+        RecipeReturnsCase{"TwoThenOneVatIncluded", "btype_usettc = 1, btype_usevat = 0", {2, 0}},
+        RecipeReturnsCase{"WholeVatOnTop", "btype_usettc = 0, btype_usevat = 1", {0}},
+        RecipeReturnsCase{"OneAtATimeVatOnTop", "btype_usettc = 0, btype_usevat = 1", {1, 1, 0}},
+        RecipeReturnsCase{"TwoThenOneVatOnTop", "btype_usettc = 0, btype_usevat = 1", {2, 0}},
+        // Three bottles carry 1.005 of VAT, charged 1.00; taken back one at a time they gave back 0.34
+        // each where it was added on top, and 0.33 each where the prices include it.
+        RecipeReturnsCase{"BottlesOneAtATimeVatOnTop", "btype_usettc = 0, btype_usevat = 1", {1, 1, 0}, true},
+        RecipeReturnsCase{"BottlesTwoThenOneVatOnTop", "btype_usettc = 0, btype_usevat = 1", {2, 0}, true},
+        RecipeReturnsCase{"BottlesOneAtATimeVatIncluded", "btype_usettc = 1, btype_usevat = 0", {1, 1, 0}, true},
+        RecipeReturnsCase{"BottlesTwoThenOneVatIncluded", "btype_usettc = 1, btype_usevat = 0", {2, 0}, true}),
     [](const testing::TestParamInfo<RecipeReturnsCase>& info) { return info.param.Name; });
