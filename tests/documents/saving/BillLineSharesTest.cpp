@@ -2201,10 +2201,10 @@ TEST_P(ReturnsAtThePointOfSale, TakeBackWhatTheSaleCharged)
         ASSERT_TRUE(opened.LoadBill(made->bill_id));
         Answers = {true, true};
         ASSERT_TRUE(opened.SaveData());
-        for (const auto& [stored, kept] :
+        for (const auto& [stored, again] :
              {std::pair{figures.Discount, opened.BillDiscount()}, std::pair{figures.Addition, opened.BillAdd()},
               std::pair{figures.Vat, opened.BillVat()}, std::pair{figures.Total, opened.BillTotal()}})
-            EXPECT_AMOUNT(kept, double(stored)) << "return " << made->bill_id << " saved again";
+            EXPECT_AMOUNT(again, double(stored)) << "return " << made->bill_id << " saved again";
         back.Discount += figures.Discount;
         back.Addition += figures.Addition;
         back.Vat += figures.Vat;
