@@ -36,9 +36,9 @@ quint64 LastOpened = 0;
 // Those let in on trial, of every port and address, that have not left it as far as the list knows: few beside all
 // that are open, so that keeping their places looks at no list of all.
 QList<Connection*> Trials;
-// The same by port, the connection's parent: a newcomer is let in among those of its own port. Of a port, those of
-// each address (as its share counts it), once let in; and those that may not have logged in: each leaves that list as
-// a newcomer finds it logged in.
+// The same by port: a newcomer is let in among those of its own port. Of a port, those of each address (as its share
+// counts it), once let in; and those that may not have logged in: each leaves that list as a newcomer finds it logged
+// in.
 QHash<const QObject*, QList<Connection*>> Ports;
 QHash<std::pair<const QObject*, QString>, QList<Connection*>> Addresses;
 QHash<const QObject*, QList<Connection*>> NotLoggedInOf;
@@ -147,14 +147,16 @@ private:
 
 }  // namespace
 
-Connection::Connection(QObject* parent) : QSslSocket(parent), FOpened(++LastOpened), FPort(parent)
+// The port is no parent of its connections: a parent's list of children is searched from its start for each child that
+// leaves it, which among 10,000 costs as much as all the rest of a closing. The port's lists find them instead.
+Connection::Connection(QObject* port) : QSslSocket(nullptr), FOpened(++LastOpened), FPort(port)
 {
     FSince.start();
     FMemory->Change(PlainCost);
     FPlace = Opened.size();
     Opened << this;
-    Enter(Ports[parent], this, FPortPlace);
-    Enter(NotLoggedInOf[parent], this, FNotLoggedInPlace);
+    Enter(Ports[port], this, FPortPlace);
+    Enter(NotLoggedInOf[port], this, FNotLoggedInPlace);
 }
 
 Connection::~Connection()
@@ -334,6 +336,15 @@ const QList<Connection*>& Connection::All()
 const QList<Connection*>& Connection::OfPort(const QObject* port)
 {
     return Ports[port];
+}
+
+void Connection::EndAll(const QObject* port)
+{
+    // Each leaves the lists as it goes. Those that have closed have left them, and delete themselves soon.
+    for (const QList<Connection*> ofPort = Ports.value(port); Connection* const connection : ofPort)
+        delete connection;
+    Ports.remove(port);
+    NotLoggedInOf.remove(port);
 }
 
 const QList<Connection*>& Connection::OfItsAddress()
@@ -537,7 +548,7 @@ void Connection::KeepTrialPlaces()
             continue;
         }
         ++at;
-        if (other->Open() && other->parent() == parent() && other->SameAddress(*this) && !other->Leaving() &&
+        if (other->Open() && other->FPort == FPort && other->SameAddress(*this) && !other->Leaving() &&
             !(other->Young() && other->SentNothing()))
             trials << other;
     }

@@ -491,7 +491,7 @@ public:
         peers.push_back(peer);
         if (!std::exchange(FScheduled, true))
             QMetaObject::invokeMethod(
-                peer->parent(), [this] { Serve(); }, Qt::QueuedConnection);
+                &peer->FListener, [this] { Serve(); }, Qt::QueuedConnection);
     }
 
 private:
@@ -533,7 +533,7 @@ private:
             for (const auto& peers : std::as_const(FWaiting)) {
                 for (const QPointer<Peer>& peer : peers) {
                     if (peer && !context)
-                        context = peer->parent();
+                        context = &peer->FListener;
                 }
             }
             if (context)
@@ -762,8 +762,8 @@ void Peer::Prove(const QJsonValue& proof)
     // The databases are read as a login's are, in the turn of the connection's identity among the logins, or of whom
     // a token that the server gave names, so that digests made up at the same address keep none of his waiting; the
     // check is asked for on the main thread, in the turn of the connection's address.
-    const auto check = [listener = parent(), peer = QPointer(this), memory = FMemory, shown, from = peerAddress(),
-                        turn = shown.Token.isEmpty() ? Identity() : ProofNames(shown.Token)] {
+    const auto check = [listener = static_cast<QObject*>(&FListener), peer = QPointer(this), memory = FMemory, shown,
+                        from = peerAddress(), turn = shown.Token.isEmpty() ? Identity() : ProofNames(shown.Token)] {
         if (memory->Ended())
             return;
         ProveUser(shown, from, memory, turn, [listener, peer](const QString& who, const QString& token) {
@@ -852,7 +852,7 @@ void Peer::Dispatch(const QJsonObject& message, const std::shared_ptr<Room>& roo
 // another it is encoded there, and its bytes wait for the network thread in this connection's room.
 std::function<void(const QJsonObject&)> Peer::Outbox(bool answerFindsRoom)
 {
-    return [listener = parent(), peer = QPointer(this), memory = FMemory,
+    return [listener = static_cast<QObject*>(&FListener), peer = QPointer(this), memory = FMemory,
             makeRoom = answerFindsRoom ? RoomFor() : RoomMaker()](const QJsonObject& message) {
         if (QThread::currentThread() == listener->thread()) {
             if (peer)
@@ -881,7 +881,7 @@ std::function<void(const QJsonObject&)> Peer::Outbox(bool answerFindsRoom)
 // alone closes connections, makes the room.
 RoomMaker Peer::RoomFor()
 {
-    return [listener = parent(), peer = QPointer(this)](qint64 bytes) {
+    return [listener = static_cast<QObject*>(&FListener), peer = QPointer(this)](qint64 bytes) {
         bool made = false;
         const auto make = [&] { made = peer && peer->Open() && peer->NoRoomFor(bytes).isEmpty(); };
         if (QThread::currentThread() == listener->thread())
@@ -896,7 +896,8 @@ RoomMaker Peer::RoomFor()
 // sent later, and it counts as sent; meanwhile it waits in this connection's room.
 EventSender Peer::Relay()
 {
-    return [listener = parent(), peer = QPointer(this), memory = FMemory](const QByteArray& bytes) {
+    return [listener = static_cast<QObject*>(&FListener), peer = QPointer(this),
+            memory = FMemory](const QByteArray& bytes) {
         if (QThread::currentThread() == listener->thread())
             return !peer || peer->Deliver(bytes);
         const auto room = std::make_shared<Room>(memory, bytes.size());
