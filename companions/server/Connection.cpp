@@ -231,7 +231,11 @@ void Connection::HangUp()
     // With no descriptor to spare, it is closed here.
     if (kept < 0 && socket >= 0 && !FLastWords.isEmpty())
         ::send(int(socket), FLastWords.constData(), std::size_t(FLastWords.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
-    abort();
+    {
+        // It has closed: that its socket closes and how is told to nobody.
+        const QSignalBlocker quiet(this);
+        abort();
+    }
     if (kept >= 0)
         Closings::Add(kept, std::exchange(FLastWords, {}));
 }

@@ -14,6 +14,7 @@
 #include <sys/socket.h>
 
 #include <deque>
+#include <mutex>
 
 namespace {
 
@@ -266,16 +267,56 @@ WaitingCalls& MainThreadCalls()
     return calls;
 }
 
+// The tasks wait in one queue, and the main thread is woken once for all that come before it takes them: each wake is
+// a write to it, which for some hundreds that close at once cost the network thread as much as the rest of their
+// ending. The main thread takes those that wait when it wakes, in the order that they came, and wakes itself again for
+// any that came meanwhile, so that other events come between.
+class MainThreadTasks
+{
+public:
+    static void Add(std::function<void()> task)
+    {
+        static MainThreadTasks tasks;
+        {
+            const std::lock_guard lock(tasks.FLock);
+            tasks.FWaiting.push_back(std::move(task));
+            if (std::exchange(tasks.FWoken, true))
+                return;
+        }
+        QMetaObject::invokeMethod(qApp, [] { tasks.Run(); });
+    }
+
+private:
+    void Run()
+    {
+        // A task that turns the event loop finds the others run after it.
+        if (std::exchange(FRunning, true))
+            return;
+        std::deque<std::function<void()>> batch;
+        {
+            const std::lock_guard lock(FLock);
+            batch.swap(FWaiting);
+        }
+        for (; !batch.empty(); batch.pop_front())
+            batch.front()();
+        FRunning = false;
+        const std::lock_guard lock(FLock);
+        if (FWaiting.empty())
+            FWoken = false;
+        else
+            QMetaObject::invokeMethod(
+                qApp, [this] { Run(); }, Qt::QueuedConnection);
+    }
+
+    std::mutex FLock;
+    std::deque<std::function<void()>> FWaiting;
+    bool FWoken = false;    // a run is on its way to the main thread
+    bool FRunning = false;  // main thread only
+};
+
 void RunOnMainThread(std::function<void()> task)
 {
-    QMetaObject::invokeMethod(qApp, [task = std::move(task)]() mutable {
-        static std::deque<std::function<void()>> tasks;
-        tasks.push_back(std::move(task));
-        if (tasks.size() > 1)
-            return;
-        for (; !tasks.empty(); tasks.pop_front())
-            tasks.front()();
-    });
+    MainThreadTasks::Add(std::move(task));
 }
 
 void Answer(const ServiceMethod& method, const QJsonArray& arguments, const QString& token, const QString& device,
@@ -353,13 +394,22 @@ Peer::Peer(Listener& listener) : Connection(&listener), FListener(listener)
 
 Peer::~Peer()
 {
-    disconnect(this, nullptr, this, nullptr);
     Close();
-    RunOnMainThread([state = FMainState, much = FMostHeld > MuchMemory] {
-        state->clear();
-        if (much)
-            Connection::GiveBackMemory();
-    });
+    // A socket that still speaks TLS (which Close lets go only just after) closes as the rest of it goes, and says so
+    // to this part of it, which has gone by then. One closed already says nothing more.
+    if (state() != UnconnectedState)
+        disconnect(this, nullptr, this, nullptr);
+    // What its calls kept on the main thread ends there; one whose calls never ran there, as an idle one's, has nothing
+    // there to end, and wakes the main thread for nothing, which for some hundreds that close at once cost the network
+    // thread as much as the rest of their ending.
+    const bool much = FMostHeld > MuchMemory;
+    if (FMainStateShared || much) {
+        RunOnMainThread([state = FMainState, much] {
+            state->clear();
+            if (much)
+                Connection::GiveBackMemory();
+        });
+    }
 }
 
 void Peer::Close()
@@ -832,6 +882,7 @@ void Peer::Dispatch(const QJsonObject& message, const std::shared_ptr<Room>& roo
                                device},
                               true);
     };
+    FMainStateShared = FMainStateShared || onMain;
     const auto task = [method = method, arguments = message["arguments"].toArray(), token = message["token"].toString(),
                        device = FDevice, state = onMain ? FMainState : FNetworkState, account = FAccount,
                        from = peerAddress(), memory = FMemory, send = Outbox(!answerHasRoom), relay = Relay(),
