@@ -323,7 +323,8 @@ void Answer(const ServiceMethod& method, const QJsonArray& arguments, const QStr
             ConnectionState& state, const QString& account, const QHostAddress& from,
             const std::shared_ptr<Allowance>& memory, const std::function<void(const QJsonObject&)>& send,
             const EventSender& relay, const RoomMaker& makeRoom,
-            const std::function<void(std::function<void()>)>& later)
+            const std::function<void(std::function<void()>)>& later,
+            const std::function<bool(std::function<void()>)>& untilProved = {})
 {
     const auto sender = [&send](const char* key) -> Sender {
         return [send, key](const QJsonValue& value) { send({{key, value.isUndefined() ? QJsonValue() : value}}); };
@@ -333,8 +334,17 @@ void Answer(const ServiceMethod& method, const QJsonArray& arguments, const QStr
         call.ShownToken = token;
         call.Device = device;
         call.Later = later;
+        if (untilProved) {
+            call.KeptUntilProved = [&] {
+                return untilProved([&method, arguments, token, device, state = &state, account, from, memory, send,
+                                    relay, makeRoom, later] {
+                    Answer(method, arguments, token, device, *state, account, from, memory, send, relay, makeRoom,
+                           later);
+                });
+            };
+        }
         const QJsonValue result = method.Run(call, arguments);
-        if (call.AnswersLater())
+        if (call.AnswersLater() || call.RunsAgain())
             return;
         QJsonObject answer{{"result", result.isUndefined() ? QJsonValue() : result}};
         if (!call.GivenToken.isEmpty())
@@ -438,8 +448,10 @@ void Peer::Count(Room* room)
     if (room)
         FBuffered += room->HandOver();
     FDropsWhatComes = FDiscarding > 0 || FDismissed;
-    const qint64 buffered =
-        FReader.Held() + bytesAvailable() + FQueued + bytesToWrite() + encryptedBytesToWrite() + InKernel();
+    // Over TLS, what the socket has taken in from the computer and not decrypted yet waits in a buffer of its own,
+    // within ReadChunk as the one that it decrypts into.
+    const qint64 buffered = FReader.Held() + bytesAvailable() + encryptedBytesAvailable() + FQueued + bytesToWrite() +
+                            encryptedBytesToWrite() + InKernel();
     FMemory->Change(buffered - std::exchange(FBuffered, buffered));
     FMostHeld = std::max(FMostHeld, FMemory->Held());
 }
@@ -624,7 +636,8 @@ void Peer::Receive()
     }
     if (!FRoles.isEmpty())
         FHeard.start();
-    // What comes meanwhile waits in the socket's own buffer, which holds at most ReadChunk, and counts as read.
+    // What comes meanwhile waits in the socket's own buffer, which holds at most ReadChunk (over TLS, as much again
+    // before it is decrypted), and counts as read.
     if (FWaitsItsTurn) {
         Recount();
         return;
@@ -823,11 +836,13 @@ void Peer::Prove(const QJsonValue& proof)
                     if (!peer || !peer->Open())
                         return;
                     peer->FProofDue = Proof::None;
-                    if (who.isEmpty())
-                        return;
-                    peer->FMemory->Identify(who);
-                    if (!token.isEmpty())
-                        peer->Send({{"event", QJsonObject{{"proof", token}}}});
+                    if (!who.isEmpty()) {
+                        peer->FMemory->Identify(who);
+                        if (!token.isEmpty())
+                            peer->Send({{"event", QJsonObject{{"proof", token}}}});
+                    }
+                    for (const auto& again : std::exchange(peer->FAfterProof, {}))
+                        again();
                 },
                 Qt::QueuedConnection);
         });
@@ -882,15 +897,24 @@ void Peer::Dispatch(const QJsonObject& message, const std::shared_ptr<Room>& roo
                                device},
                               true);
     };
-    FMainStateShared = FMainStateShared || onMain;
+    if (!onMain) {
+        // A call that must know whom its connection proves waits, once, for the proof of its login to be checked.
+        return Answer(*method, message["arguments"].toArray(), message["token"].toString(), FDevice, *FNetworkState,
+                      FAccount, peerAddress(), FMemory, Outbox(!answerHasRoom), Relay(), RoomFor(), later,
+                      [peer = QPointer(this), room](std::function<void()> again) {
+                          if (!peer || peer->FProofDue == Proof::None)
+                              return false;
+                          // Its room is held until it has been answered.
+                          peer->FAfterProof.push_back([room, again = std::move(again)] { again(); });
+                          return true;
+                      });
+    }
+    FMainStateShared = true;
     const auto task = [method = method, arguments = message["arguments"].toArray(), token = message["token"].toString(),
-                       device = FDevice, state = onMain ? FMainState : FNetworkState, account = FAccount,
-                       from = peerAddress(), memory = FMemory, send = Outbox(!answerHasRoom), relay = Relay(),
-                       makeRoom = RoomFor(), room, later] {
+                       device = FDevice, state = FMainState, account = FAccount, from = peerAddress(), memory = FMemory,
+                       send = Outbox(!answerHasRoom), relay = Relay(), makeRoom = RoomFor(), room, later] {
         Answer(*method, arguments, token, device, *state, account, from, memory, send, relay, makeRoom, later);
     };
-    if (!onMain)
-        return task();
     const auto refuse = [peer = QPointer(this)] {
         if (peer)
             peer->Send({{"error", Busy}});

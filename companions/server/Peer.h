@@ -108,6 +108,8 @@ private:
     bool FEncryptionChosen = false;
     bool FAnswerDue = false;
     Proof FProofDue = Proof::None;  // of a proof shown at the login that is being checked
+    // Calls of the network thread that wait for that check (Call::AgainOnceProved).
+    std::vector<std::function<void()>> FAfterProof;
     QList<ServiceRole> FRoles;
     QString FAccount;
     QString FDevice;         // the token of the device that it logged in as: shown at its login, or given there

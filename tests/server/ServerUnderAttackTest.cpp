@@ -1022,7 +1022,10 @@ protected:
                     return false;
                 const QJsonValue reply =
                     reports->Authenticate(report.User, report.Digest, CompanyId, report.Branch, {});
-                return reply["Result"] == "Success";
+                // A login refused is answered, with the reason as its value.
+                if (reply["Result"] != "Success")
+                    throw ERemoteError("refused: " + QJsonDocument(reply.toObject()).toJson(QJsonDocument::Compact));
+                return true;
             });
             if (in) {
                 for (int count = 0; count < 3 && !attack.Over(); ++count)
