@@ -36,9 +36,9 @@ quint64 LastOpened = 0;
 // Those let in on trial, of every port and address, that have not left it as far as the list knows: few beside all
 // that are open, so that keeping their places looks at no list of all.
 QList<Connection*> Trials;
-// The same by port, the connection's parent: a newcomer is let in among those of its own port. Of a port, those of
-// each address (as its share counts it), once let in; and those that may not have logged in: each leaves that list as
-// a newcomer finds it logged in.
+// The same by port: a newcomer is let in among those of its own port. Of a port, those of each address (as its share
+// counts it), once let in; and those that may not have logged in: each leaves that list as a newcomer finds it logged
+// in.
 QHash<const QObject*, QList<Connection*>> Ports;
 QHash<std::pair<const QObject*, QString>, QList<Connection*>> Addresses;
 QHash<const QObject*, QList<Connection*>> NotLoggedInOf;
@@ -147,14 +147,16 @@ private:
 
 }  // namespace
 
-Connection::Connection(QObject* parent) : QSslSocket(parent), FOpened(++LastOpened), FPort(parent)
+// The port is no parent of its connections: a parent's list of children is searched from its start for each child that
+// leaves it, which among 10,000 costs as much as all the rest of a closing. The port's lists find them instead.
+Connection::Connection(QObject* port) : QSslSocket(nullptr), FOpened(++LastOpened), FPort(port)
 {
     FSince.start();
     FMemory->Change(PlainCost);
     FPlace = Opened.size();
     Opened << this;
-    Enter(Ports[parent], this, FPortPlace);
-    Enter(NotLoggedInOf[parent], this, FNotLoggedInPlace);
+    Enter(Ports[port], this, FPortPlace);
+    Enter(NotLoggedInOf[port], this, FNotLoggedInPlace);
 }
 
 Connection::~Connection()
@@ -229,7 +231,11 @@ void Connection::HangUp()
     // With no descriptor to spare, it is closed here.
     if (kept < 0 && socket >= 0 && !FLastWords.isEmpty())
         ::send(int(socket), FLastWords.constData(), std::size_t(FLastWords.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
-    abort();
+    {
+        // It has closed: that its socket closes and how is told to nobody.
+        const QSignalBlocker quiet(this);
+        abort();
+    }
     if (kept >= 0)
         Closings::Add(kept, std::exchange(FLastWords, {}));
 }
@@ -334,6 +340,15 @@ const QList<Connection*>& Connection::All()
 const QList<Connection*>& Connection::OfPort(const QObject* port)
 {
     return Ports[port];
+}
+
+void Connection::EndAll(const QObject* port)
+{
+    // Each leaves the lists as it goes. Those that have closed have left them, and delete themselves soon.
+    for (const QList<Connection*> ofPort = Ports.value(port); Connection* const connection : ofPort)
+        delete connection;
+    Ports.remove(port);
+    NotLoggedInOf.remove(port);
 }
 
 const QList<Connection*>& Connection::OfItsAddress()
@@ -537,7 +552,7 @@ void Connection::KeepTrialPlaces()
             continue;
         }
         ++at;
-        if (other->Open() && other->parent() == parent() && other->SameAddress(*this) && !other->Leaving() &&
+        if (other->Open() && other->FPort == FPort && other->SameAddress(*this) && !other->Leaving() &&
             !(other->Young() && other->SentNothing()))
             trials << other;
     }
@@ -641,6 +656,10 @@ struct Tally
     QSet<QString> Devices;
     bool Proven = false;
     std::vector<Member> Members;
+    // Of the places of a port: the one of its connections that gives way first (Admit), and its order but for what the
+    // identity holds, which is the same for all of them.
+    Connection* First = nullptr;
+    std::tuple<bool, bool, bool, bool, quint64> FirstsOrder;
 
     qint64 Weight() const { return std::max<qint64>(Devices.size(), 1); }
 };
@@ -928,6 +947,15 @@ bool Connection::Admit(Connection* newcomer, bool mayEncrypt)
     const QList<Connection*>& ofPort = OfPort(newcomer->FPort);
     if (qsizetype held = ofPort.size() - 1; held >= Limits().Connections) {
         const QString who = "address " + address;
+        QElapsedTimer now;
+        now.start();
+        const qint64 youngSince = now.msecsSinceReference() - YoungFor.count();
+        // Which gives way first: of the identities that hold more than their shares, of the one whose first is first.
+        const auto orderOf = [youngSince](const Connection* connection) {
+            return std::tuple(!connection->Proven(), connection->FSince.msecsSinceReference() <= youngSince,
+                              !connection->LoggedIn(), !connection->HoldsLocks(), ~connection->Opening());
+        };
+        // Each is looked at once: what its identity holds, and whether it is the first of that identity to give way.
         Tallies places;
         for (qsizetype at = 0; at < ofPort.size(); ++at) {
             Connection* const connection = ofPort[at];
@@ -941,12 +969,13 @@ bool Connection::Admit(Connection* newcomer, bool mayEncrypt)
                 if (const QString device = connection->Device(); !device.isEmpty())
                     tally.Devices.insert(device);
             }
+            if (const auto order = orderOf(connection); !tally.First || tally.FirstsOrder < order) {
+                tally.First = connection;
+                tally.FirstsOrder = order;
+            }
         }
         places[who];  // the newcomer's address, which may hold none yet
-        QElapsedTimer now;
-        now.start();
-        const qint64 youngSince = now.msecsSinceReference() - YoungFor.count();
-        for (; held >= Limits().Connections; --held) {
+        for (bool first = true; held >= Limits().Connections; --held, first = false) {
             const Levels levels = LevelsOf(places, who, 1, Limits().Connections);
             const bool raised = levels.Address < PlacesOfAProgram;
             const qint64 addressLevel = std::max<qint64>(levels.Address, PlacesOfAProgram);
@@ -958,26 +987,39 @@ bool Connection::Admit(Connection* newcomer, bool mayEncrypt)
                     return tally.Held > Share(levels.Party, tally.Weight());
                 return tally.Held > addressLevel || (raised && tally.Held > 0);
             };
-            // Each is looked at once, with nothing added to the tallies meanwhile, so that the one found stays.
+            // The order puts what the identity holds before the age of its connections, so that the first of the
+            // identity whose first is first is the first of all. With nothing added to the tallies meanwhile, the one
+            // found stays.
             Connection* next = nullptr;
             Tally* nextsTally = nullptr;
             std::tuple<bool, bool, bool, bool, qint64, quint64> nextsOrder;
-            for (qsizetype at = 0; at < ofPort.size(); ++at) {
-                Connection* const connection = ofPort[at];
-                FetchAhead(ofPort, at);
-                if (connection == newcomer)
-                    continue;
-                const QString& its = connection->Identity();
-                const auto tally = places.find(its);
-                if (its == who || tally == places.end() || !mayGiveWay(*tally))
-                    continue;
-                const auto order =
-                    std::tuple(!connection->Proven(), connection->FSince.msecsSinceReference() <= youngSince,
-                               !connection->LoggedIn(), !connection->HoldsLocks(), tally->Held, ~connection->Opening());
-                if (!next || nextsOrder < order) {
+            const auto consider = [&](Connection* connection, Tally& tally, const auto& order) {
+                const auto& [unproven, old, notLoggedIn, noLocks, opening] = order;
+                const auto full = std::tuple(unproven, old, notLoggedIn, noLocks, tally.Held, opening);
+                if (!next || nextsOrder < full) {
                     next = connection;
-                    nextsTally = &*tally;
-                    nextsOrder = order;
+                    nextsTally = &tally;
+                    nextsOrder = full;
+                }
+            };
+            if (first) {
+                for (auto tally = places.begin(); tally != places.end(); ++tally) {
+                    if (tally->First && tally.key() != who && mayGiveWay(*tally))
+                        consider(tally->First, *tally, tally->FirstsOrder);
+                }
+            } else {
+                // Once one has given way, the first of its identity is looked for again among them all: seldom
+                // needed, as a newcomer needs one place.
+                for (qsizetype at = 0; at < ofPort.size(); ++at) {
+                    Connection* const connection = ofPort[at];
+                    FetchAhead(ofPort, at);
+                    if (connection == newcomer)
+                        continue;
+                    const QString& its = connection->Identity();
+                    const auto tally = places.find(its);
+                    if (its == who || tally == places.end() || !mayGiveWay(*tally))
+                        continue;
+                    consider(connection, *tally, orderOf(connection));
                 }
             }
             if (!next)

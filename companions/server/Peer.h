@@ -126,4 +126,5 @@ private:
     qint64 FWrittenWatched = 0;
     std::shared_ptr<ConnectionState> FNetworkState = std::make_shared<ConnectionState>();
     std::shared_ptr<ConnectionState> FMainState = std::make_shared<ConnectionState>();
+    bool FMainStateShared = false;  // with a call that runs on the main thread
 };
