@@ -763,6 +763,8 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
             return 2 * int(connection->HoldsLocks()) + int(!connection->HoldsMessageInPart());
         };
         Tallies tallies;
+        QHash<QString, QSet<QString>> provenAt;  // the proven identities connected now from each address
+        std::vector<Member> idle;  // of the asker's address, those that logged in proving no one and hold no lock
         qint64 demanded = bytes;
         for (qsizetype at = 0; at < Opened.size(); ++at) {
             Connection* connection = Opened[at];
@@ -776,9 +778,14 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
             if (tally.Proven) {
                 if (const QString device = connection->Device(); !device.isEmpty())
                     tally.Devices.insert(device);
+                if (!connection->Leaving())
+                    provenAt["address " + connection->Address()].insert(its);
             }
             if (connection != asker && own > 0 && its != who)
                 tally.Members.push_back({tierOf(connection), own, connection});
+            else if (connection != asker && own > 0 && its == who && !connection->Proven() && connection->LoggedIn() &&
+                     connection->ProofDue() == Proof::None && !connection->HoldsLocks())
+                idle.push_back({0, own, connection});
         }
         const std::vector<std::shared_ptr<Allowance>> kept = Allowance::AllKept();
         for (const auto& memory : kept) {
@@ -791,35 +798,97 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
         }
         if (asker)
             tallies[who].Proven = asker->Proven();
-        const Levels levels = LevelsOf(tallies, who, bytes, demanded - needed);
+        // The proven identity of an address within whose share what those who prove no one hold there is judged: the
+        // one that holds the least for its weight.
+        const auto sponsorOf = [&](const QString& address) -> Tally* {
+            Tally* sponsor = nullptr;
+            for (const QString& identity : provenAt.value(address)) {
+                const auto tally = tallies.find(identity);
+                if (tally != tallies.end() && tally->Proven &&
+                    (!sponsor || tally->Held * sponsor->Weight() < sponsor->Held * tally->Weight()))
+                    sponsor = &*tally;
+            }
+            return sponsor;
+        };
+        for (auto address = provenAt.cbegin(); address != provenAt.cend(); ++address) {
+            const auto tally = tallies.find(address.key());
+            if (address.key() == who || tally == tallies.end() || tally->Proven || tally->Held == 0 ||
+                tally->Held > PlacesOfAProgram * TlsCost)
+                continue;
+            if (Tally* const sponsor = sponsorOf(address.key())) {
+                sponsor->Held += std::exchange(tally->Held, 0);
+                std::ranges::move(tally->Members, std::back_inserter(sponsor->Members));
+                tally->Members.clear();
+            }
+        }
+        // Of an address where a proven identity is connected now, as an office behind one router, what those who
+        // prove no one hold, up to the cost of one program's places, is judged within that identity's share (the one
+        // that holds the least for its weight), so that its next program finds room while it shows its proof.
+        // Whoever else is behind that address gains only those places.
+        const qint64 askerHolds = tallies[who].Held + bytes;
+        Tally* sponsor =
+            asker && !asker->Proven() && askerHolds <= PlacesOfAProgram * TlsCost ? sponsorOf(who) : nullptr;
+        Levels levels;
+        if (sponsor) {
+            Tally& ofAddress = tallies[who];
+            const qint64 held = std::exchange(ofAddress.Held, 0);
+            sponsor->Held += askerHolds;
+            levels = LevelsOf(tallies, who, 0, demanded - needed);
+            sponsor->Held -= askerHolds;
+            ofAddress.Held = held;
+            if (sponsor->Held + askerHolds > Share(levels.Party, sponsor->Weight()))
+                sponsor = nullptr;
+        }
+        if (!sponsor)
+            levels = LevelsOf(tallies, who, bytes, demanded - needed);
         // Every address of those who prove no one may hold what one connection costs: while they come from more
         // addresses than their part holds so, one that holds as much as the asker's would gives way to it.
-        const bool raised = levels.Address < TlsCost;
-        const qint64 addressLevel = std::max(levels.Address, TlsCost);
-        const qint64 askerHolds = tallies[who].Held + bytes;
-        const auto beyond = [&](const Tally& tally) {
-            if (tally.Proven)
-                return tally.Held > Share(levels.Party, tally.Weight());
-            if (!asker || asker->Proven())
-                return tally.Held > levels.Address;
-            return tally.Held > addressLevel || (raised && tally.Held >= askerHolds);
-        };
-        if (asker) {
-            const Tally& own = tallies[who];
-            if (askerHolds > (own.Proven ? Share(levels.Party, own.Weight()) : addressLevel))
-                return false;
-        }
-
         // First find whom closing makes the room, then close them: or none.
         const auto frees = [](Connection* connection) {
             // All it holds goes back, its calls' and session's as soon as they end; of its locks a digest is kept.
             return connection->FMemory->Releasable() - connection->FMemory->Locks() * CutOffLockBytes;
         };
+        const bool raised = levels.Address < TlsCost;
+        const qint64 addressLevel = std::max(levels.Address, TlsCost);
+        const auto beyond = [&](const Tally& tally) {
+            if (&tally == sponsor)
+                return false;
+            if (tally.Proven)
+                return tally.Held > Share(levels.Party, tally.Weight());
+            if (!asker || asker->Proven() || sponsor)
+                return tally.Held > levels.Address;
+            return tally.Held > addressLevel || (raised && tally.Held >= askerHolds);
+        };
+        // Of an address where a proven identity is connected now, as an office behind one router, one that may yet
+        // prove who it is takes the room of those of its address that logged in proving no one, the largest first:
+        // the address holds no more for it, and their guesses behind that router never keep its programs out.
+        qint64 freed = 0;
+        QList<Connection*> giving;
+        if (asker && !sponsor) {
+            const Tally& own = tallies[who];
+            if (const qint64 beyondOwn = askerHolds - (own.Proven ? Share(levels.Party, own.Weight()) : addressLevel);
+                beyondOwn > 0) {
+                if (own.Proven || idle.empty() || !provenAt.contains(who))
+                    return false;
+                std::ranges::sort(idle, [](const Member& left, const Member& right) {
+                    return left.Own != right.Own ? left.Own > right.Own : left.Of->Opening() < right.Of->Opening();
+                });
+                qint64 freedOwn = 0;
+                for (const Member& member : idle) {
+                    if (freedOwn >= beyondOwn)
+                        break;
+                    giving << member.Of;
+                    freedOwn += member.Own;
+                    freed += frees(member.Of);
+                }
+                if (freedOwn < beyondOwn)
+                    return false;
+            }
+        }
+
         std::vector<QString> unproven, proven;
         for (const auto& [its, tally] : tallies.asKeyValueRange())
             (tally.Proven ? proven : unproven).push_back(its);
-        qint64 freed = 0;
-        QList<Connection*> giving;
         Pick(tallies, unproven, beyond, frees, needed, freed, giving);
         // What the server keeps for a proven identity beyond its share goes before its connections, as it can be had
         // again.
