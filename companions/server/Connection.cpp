@@ -64,6 +64,10 @@ void Take(QList<Connection*>& list, Connection* connection, qsizetype& place, Pl
 
 // What the program keeps open on a port, and a third for a moment (docs/server.md, Limits).
 constexpr qint64 PlacesOfAProgram = 3;
+// What every address of those who prove no one may hold of the room of all, however many they come from: one
+// connection over TLS while a brief call of it is answered (its message, the room that it is read into, its answer),
+// so that one client that logs in and calls holds no more than its floor for doing so.
+constexpr qint64 AddressFloor = Connection::TlsCost + (64 << 10);
 
 // What the computer's buffers keep for a client that takes nothing, and of what a client sends that the server does
 // not read yet, as while its message waits for its turn: the system doubles each for its own bookkeeping.
@@ -460,6 +464,12 @@ int StandingOf(Connection::Proof proof)
 
 }  // namespace
 
+const QString& Connection::NamedByItsProof() const
+{
+    static const QString none;
+    return none;
+}
+
 // As Peer::Prove takes it: a token that names nobody, and a digest without a company or user, prove no one.
 Connection::Proof Connection::ProofOf(const QJsonObject& login)
 {
@@ -749,17 +759,39 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
     for (int round = 0; round < 3; ++round) {
         if (MakeRoom(bytes, tier))
             return true;
-        const QString who = asker ? asker->Identity() : QString();
+        // Of one that has not proved who it is, the party that the token which its login shows names while it is
+        // checked (NamedByItsProof) is charged with what it holds: that token was given to him alone, and he may hold
+        // no more than his share. Those that he proves himself by, not their address, tell whether another charged
+        // to him gives way first. Of a proven asker, none that name him is charged to him, so that an old token of
+        // his keeps no call of his out.
+        const auto chargedTo = [asker](const Connection* connection) -> const QString& {
+            const QString& named = connection->NamedByItsProof();
+            return !named.isEmpty() && asker && asker->Proven() && named == asker->Identity() && connection != asker
+                       ? connection->Identity()
+                   : named.isEmpty() ? connection->Identity()
+                                     : named;
+        };
+        const QString who = asker ? chargedTo(asker) : QString();
+        const bool askerProven = asker && (asker->Proven() || IsProven(who));
         const qint64 needed = Allowance::Beyond(bytes, tier);
 
         // Those that hold no lock before any that does; of them, a message in part first; young ones of those who
-        // prove no one last.
+        // prove no one late.
         QElapsedTimer now;
         now.start();
         const qint64 youngSince = now.msecsSinceReference() - YoungFor.count();
-        const auto tierOf = [youngSince](const Connection* connection) {
-            if (!connection->Proven() && connection->FSince.msecsSinceReference() > youngSince)
-                return 4;
+        // Of those who prove no one, one whose login shows a proof that is being checked, or whose call waits for its
+        // turn or answer (a call may prove who it is), gives way after all others, the young included; charged to
+        // whom its proof names, it gives way before his own.
+        const auto tierOf = [youngSince](const Connection* connection, bool charged) {
+            if (charged)
+                return 0;
+            if (!connection->Proven()) {
+                if (connection->Awaits() || connection->ProofDue() != Proof::None)
+                    return 4;
+                if (connection->FSince.msecsSinceReference() > youngSince)
+                    return 3;
+            }
             return 2 * int(connection->HoldsLocks()) + int(!connection->HoldsMessageInPart());
         };
         Tallies tallies;
@@ -769,20 +801,21 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
         for (qsizetype at = 0; at < Opened.size(); ++at) {
             Connection* connection = Opened[at];
             FetchAhead(Opened, at);
-            const QString& its = connection->Identity();
+            const QString& its = chargedTo(connection);
+            const bool charged = !connection->Proven() && IsProven(its);
             Tally& tally = tallies[its];
             const qint64 own = connection->Own();
             tally.Held += own;
-            tally.Proven = connection->Proven();
+            tally.Proven = connection->Proven() || charged;
             demanded += own;
-            if (tally.Proven) {
+            if (connection->Proven()) {
                 if (const QString device = connection->Device(); !device.isEmpty())
                     tally.Devices.insert(device);
                 if (!connection->Leaving())
                     provenAt["address " + connection->Address()].insert(its);
             }
             if (connection != asker && own > 0 && its != who)
-                tally.Members.push_back({tierOf(connection), own, connection});
+                tally.Members.push_back({tierOf(connection, charged), own, connection});
             else if (connection != asker && own > 0 && its == who && !connection->Proven() && connection->LoggedIn() &&
                      connection->ProofDue() == Proof::None && !connection->HoldsLocks())
                 idle.push_back({0, own, connection});
@@ -797,14 +830,14 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
             }
         }
         if (asker)
-            tallies[who].Proven = asker->Proven();
+            tallies[who].Proven = askerProven;
         // The proven identity of an address within whose share what those who prove no one hold there is judged: the
-        // one that holds the least for its weight.
+        // one that holds the least for its weight. Never a proven asker: those who prove no one there give way to it.
         const auto sponsorOf = [&](const QString& address) -> Tally* {
             Tally* sponsor = nullptr;
             for (const QString& identity : provenAt.value(address)) {
                 const auto tally = tallies.find(identity);
-                if (tally != tallies.end() && tally->Proven &&
+                if (tally != tallies.end() && tally->Proven && !(askerProven && identity == who) &&
                     (!sponsor || tally->Held * sponsor->Weight() < sponsor->Held * tally->Weight()))
                     sponsor = &*tally;
             }
@@ -826,8 +859,7 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
         // that holds the least for its weight), so that its next program finds room while it shows its proof.
         // Whoever else is behind that address gains only those places.
         const qint64 askerHolds = tallies[who].Held + bytes;
-        Tally* sponsor =
-            asker && !asker->Proven() && askerHolds <= PlacesOfAProgram * TlsCost ? sponsorOf(who) : nullptr;
+        Tally* sponsor = asker && !askerProven && askerHolds <= PlacesOfAProgram * TlsCost ? sponsorOf(who) : nullptr;
         Levels levels;
         if (sponsor) {
             Tally& ofAddress = tallies[who];
@@ -841,22 +873,23 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
         }
         if (!sponsor)
             levels = LevelsOf(tallies, who, bytes, demanded - needed);
-        // Every address of those who prove no one may hold what one connection costs: while they come from more
-        // addresses than their part holds so, one that holds as much as the asker's would gives way to it.
-        // First find whom closing makes the room, then close them: or none.
+        // Every address of those who prove no one may hold its floor: while they come from more addresses than their
+        // part holds so, one that holds as much as the asker's would gives way to it, and to a proven asker (or one
+        // judged within a proven share) any that holds a connection may. First find whom closing makes the room, then
+        // close them: or none.
         const auto frees = [](Connection* connection) {
             // All it holds goes back, its calls' and session's as soon as they end; of its locks a digest is kept.
             return connection->FMemory->Releasable() - connection->FMemory->Locks() * CutOffLockBytes;
         };
-        const bool raised = levels.Address < TlsCost;
-        const qint64 addressLevel = std::max(levels.Address, TlsCost);
+        const bool raised = levels.Address < AddressFloor;
+        const qint64 addressLevel = std::max(levels.Address, AddressFloor);
         const auto beyond = [&](const Tally& tally) {
             if (&tally == sponsor)
                 return false;
             if (tally.Proven)
                 return tally.Held > Share(levels.Party, tally.Weight());
-            if (!asker || asker->Proven() || sponsor)
-                return tally.Held > levels.Address;
+            if (!asker || askerProven || sponsor)
+                return tally.Held > levels.Address || (raised && tally.Held >= TlsCost);
             return tally.Held > addressLevel || (raised && tally.Held >= askerHolds);
         };
         // Of an address where a proven identity is connected now, as an office behind one router, one that may yet
