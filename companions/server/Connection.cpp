@@ -760,19 +760,16 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
         if (MakeRoom(bytes, tier))
             return true;
         // Of one that has not proved who it is, the party that the token which its login shows names while it is
-        // checked (NamedByItsProof) is charged with what it holds: that token was given to him alone, and he may hold
-        // no more than his share. Those that he proves himself by, not their address, tell whether another charged
-        // to him gives way first. Of a proven asker, none that name him is charged to him, so that an old token of
-        // his keeps no call of his out.
-        const auto chargedTo = [asker](const Connection* connection) -> const QString& {
+        // checked (NamedByItsProof) is charged with what it holds while that keeps within his share: the token was
+        // given to him alone, and he may hold no more than his share; else it is judged at its address, as before
+        // its login showed it. Of a proven asker, none that names him is charged to him, so that an old token of his
+        // keeps no call of his out.
+        const auto namedBy = [asker](const Connection* connection) -> const QString& {
+            static const QString none;
             const QString& named = connection->NamedByItsProof();
-            return !named.isEmpty() && asker && asker->Proven() && named == asker->Identity() && connection != asker
-                       ? connection->Identity()
-                   : named.isEmpty() ? connection->Identity()
-                                     : named;
+            return asker && asker->Proven() && connection != asker && named == asker->Identity() ? none : named;
         };
-        const QString who = asker ? chargedTo(asker) : QString();
-        const bool askerProven = asker && (asker->Proven() || IsProven(who));
+        QString who = asker ? asker->Identity() : QString();
         const qint64 needed = Allowance::Beyond(bytes, tier);
 
         // Those that hold no lock before any that does; of them, a message in part first; young ones of those who
@@ -780,34 +777,34 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
         QElapsedTimer now;
         now.start();
         const qint64 youngSince = now.msecsSinceReference() - YoungFor.count();
-        // Of those who prove no one, one whose login shows a proof that is being checked, or whose call waits for its
-        // turn or answer (a call may prove who it is), gives way after all others, the young included; charged to
-        // whom its proof names, it gives way before his own.
-        const auto tierOf = [youngSince](const Connection* connection, bool charged) {
-            if (charged)
-                return 0;
+        // Of those who prove no one, one that came less than a second ago gives way late only until its login has
+        // come (without a proof it has shown what it is); one whose login shows a proof that is being checked, or
+        // whose call waits for its turn or answer (a call may prove who it is), after all others.
+        const auto tierOf = [youngSince](const Connection* connection) {
             if (!connection->Proven()) {
                 if (connection->Awaits() || connection->ProofDue() != Proof::None)
                     return 4;
-                if (connection->FSince.msecsSinceReference() > youngSince)
+                if (!connection->LoggedIn() && connection->FSince.msecsSinceReference() > youngSince)
                     return 3;
             }
             return 2 * int(connection->HoldsLocks()) + int(!connection->HoldsMessageInPart());
         };
         Tallies tallies;
         QHash<QString, QSet<QString>> provenAt;  // the proven identities connected now from each address
-        std::vector<Member> idle;  // of the asker's address, those that logged in proving no one and hold no lock
+        std::vector<Member> idle;     // of the asker's address, those that logged in proving no one and hold no lock
+        std::vector<Member> pending;  // those who prove no one whose token is being checked
         qint64 demanded = bytes;
         for (qsizetype at = 0; at < Opened.size(); ++at) {
             Connection* connection = Opened[at];
             FetchAhead(Opened, at);
-            const QString& its = chargedTo(connection);
-            const bool charged = !connection->Proven() && IsProven(its);
+            const QString& its = connection->Identity();
             Tally& tally = tallies[its];
             const qint64 own = connection->Own();
             tally.Held += own;
-            tally.Proven = connection->Proven() || charged;
+            tally.Proven = connection->Proven();
             demanded += own;
+            if (!tally.Proven && !namedBy(connection).isEmpty())
+                pending.push_back({0, own, connection});
             if (connection->Proven()) {
                 if (const QString device = connection->Device(); !device.isEmpty())
                     tally.Devices.insert(device);
@@ -815,7 +812,7 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
                     provenAt["address " + connection->Address()].insert(its);
             }
             if (connection != asker && own > 0 && its != who)
-                tally.Members.push_back({tierOf(connection, charged), own, connection});
+                tally.Members.push_back({tierOf(connection), own, connection});
             else if (connection != asker && own > 0 && its == who && !connection->Proven() && connection->LoggedIn() &&
                      connection->ProofDue() == Proof::None && !connection->HoldsLocks())
                 idle.push_back({0, own, connection});
@@ -829,8 +826,32 @@ bool Connection::Fit(qint64 bytes, const Connection* asker, Allowance::Tier tier
                 demanded += held;
             }
         }
-        if (asker)
+        // Each charged to whom its token names when it fits there; then it gives way before his own.
+        if (!pending.empty()) {
+            const Levels before = LevelsOf(tallies, who, bytes, demanded - needed);
+            for (const Member& charged : pending) {
+                Tally& party = tallies[namedBy(charged.Of)];
+                const qint64 adds = charged.Own + (charged.Of == asker ? bytes : 0);
+                if (party.Held + adds > Share(before.Party, party.Weight()))
+                    continue;
+                Tally& ofAddress = tallies[charged.Of->Identity()];
+                ofAddress.Held -= charged.Own;
+                std::erase_if(ofAddress.Members, [&](const Member& member) { return member.Of == charged.Of; });
+                party.Held += charged.Own;
+                party.Proven = true;
+                if (charged.Of == asker)
+                    who = namedBy(asker);
+                else if (charged.Own > 0)
+                    party.Members.push_back(charged);
+            }
+        }
+        const bool askerProven = asker && (asker->Proven() || IsProven(who));
+        if (asker) {
             tallies[who].Proven = askerProven;
+            // Its own identity gives way to it only as the rule below says.
+            if (IsProven(who))
+                tallies[who].Members.clear();
+        }
         // The proven identity of an address within whose share what those who prove no one hold there is judged: the
         // one that holds the least for its weight. Never a proven asker: those who prove no one there give way to it.
         const auto sponsorOf = [&](const QString& address) -> Tally* {
