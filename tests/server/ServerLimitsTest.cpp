@@ -2410,4 +2410,49 @@ TEST_F(ServerLimits, ProvenConnectionsOfOneIPv6HostCountInTheirAccountsShareNotT
         EXPECT_EQ(office[number]->state(), QAbstractSocket::ConnectedState) << number;
 }
 
+// An office behind one router over TLS, beside a crowd from more addresses than the room of all holds at one
+// connection's cost each: while a device of the office is connected, its next program's connections, which prove no one
+// until their logins are read and cost TLS meanwhile, are let in and served, counted in the device's share; and a login
+// that shows a token given before, whose check waits, is counted in the share of whom it names. Run in a network
+// namespace of its own; skipped where the computer does not allow one.
+TEST_F(ServerLimits, AnOfficeBehindOneAddressOverTlsGetsItsProgramsInBesideACrowdFromManyAddresses)
+{
+    if (!InNetworkNamespace())
+        return;
+    SetGpsAccount("van", "pw");
+    StartOnIPv6({{"MaxMemoryMB", "16"}});
+    const quint16 locks = quint16(Address().Port);
+    const auto device =
+        OpenOverIPv6("2001:db8:0:1::7",
+                     Login(ServiceRole::Tracking) +
+                         Wire::Encode({{"method", "TGPSMethods.Authenticate"}, {"arguments", QJsonArray{"van", "pw"}}}),
+                     quint16(Address(ServiceRole::Tracking).Port));
+    Wire::Reader deviceReader;
+    Next(*device, deviceReader);
+    const QString proof = Next(*device, deviceReader).value_or(QJsonObject())["proof"].toString();
+    ASSERT_FALSE(proof.isEmpty());
+
+    std::vector<std::unique_ptr<QSslSocket>> crowd;
+    for (int number = 1; number <= 60; ++number) {
+        crowd.push_back(OpenOverIPv6(QString("2001:db8:1:%1::7").arg(number, 0, 16), Login(), locks));
+        Flush(*crowd.back());
+    }
+    const RemoteAddress account = Address();
+    const QByteArray shown = Wire::Encode({{"user", account.User}, {"password", account.Password}, {"proof", proof}});
+    for (const auto& [name, login] : {std::pair("proving no one", Login()), std::pair("showing a token", shown)}) {
+        SCOPED_TRACE(name);
+        std::vector<std::unique_ptr<QSslSocket>> program;
+        std::vector<Wire::Reader> readers(3);
+        QStringList answers;
+        for (int number = 0; number < 3; ++number)
+            program.push_back(OpenOverIPv6("2001:db8:0:1::8", login, locks));
+        for (int number = 0; number < 3; ++number)
+            answers << NextAnswer(*program[number], readers[number]);
+        EXPECT_EQ(answers, QStringList(3, "result"));
+        for (int number = 0; number < 3; ++number)
+            EXPECT_EQ(program[number]->state(), QAbstractSocket::ConnectedState) << number;
+    }
+    EXPECT_EQ(device->state(), QAbstractSocket::ConnectedState);
+}
+
 }  // namespace
