@@ -75,8 +75,14 @@ public:
         Token,  // a token that this server gave, which only whom it was given to has
     };
     virtual Proof ProofDue() const { return Proof::None; }
+    // Of one that has not proved who it is: whom the token that its login shows names, from the moment that login has
+    // come whole until its check ends. The server gave that token to him alone: meanwhile what the connection holds
+    // counts in his share, not its address's (Fit).
+    virtual const QString& NamedByItsProof() const;
     // What the proof of a login is before it is checked.
     static Proof ProofOf(const QJsonObject& login);
+    // Whether a call or the login of its client waits for its turn or for its answer.
+    virtual bool Awaits() const { return false; }
     // Whether it has been told why it closes, and closes soon.
     virtual bool Leaving() const { return false; }
     // Of an address, those on trial at once on a port: a newer one takes the place of the oldest.

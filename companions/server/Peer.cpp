@@ -661,10 +661,8 @@ void Peer::Receive()
         if (Own() > Limits().ConnectionMemory)
             return Close();
         begunAnew = SkipHeartbeats() || begunAnew;
-        if (HasWholeMessage()) {
-            FWaitsItsTurn = true;
-            MessageTurns().Ask(this, Identity());
-        }
+        if (HasWholeMessage())
+            WaitTurn();
     } catch (const ERemoteError& error) {
         return Dismiss(error.Message());
     }
@@ -679,8 +677,26 @@ Connection::Proof Peer::ProofDue() const
     // A login that has come whole and waits its turn shows a proof or none.
     if (LoggedIn() || !FWaitsItsTurn)
         return Proof::None;
-    const auto login = FReader.Whole(Wire::LongestLogin);
-    return login ? ProofOf(QJsonDocument::fromJson(login->toByteArray()).object()) : Proof::None;
+    return FLoginShows;
+}
+
+const QString& Peer::NamedByItsProof() const
+{
+    static const QString none;
+    return Proven() || FDismissed ? none : FNamed;
+}
+
+void Peer::WaitTurn()
+{
+    FWaitsItsTurn = true;
+    // A login is read for its proof once, as it comes whole.
+    if (FRoles.isEmpty()) {
+        const auto login = FReader.Whole(Wire::LongestLogin);
+        const QJsonObject shown = login ? QJsonDocument::fromJson(login->toByteArray()).object() : QJsonObject();
+        FLoginShows = ProofOf(shown);
+        FNamed = FLoginShows == Proof::Token ? ProofNames(shown["proof"].toString()) : QString();
+    }
+    MessageTurns().Ask(this, Identity());
 }
 
 bool Peer::HasWholeMessage() const
@@ -738,10 +754,8 @@ void Peer::TakeTurn()
         if (!Open())
             return;
         SkipHeartbeats();
-        if (HasWholeMessage()) {
-            FWaitsItsTurn = true;
-            MessageTurns().Ask(this, Identity());
-        }
+        if (HasWholeMessage())
+            WaitTurn();
     } catch (const ERemoteError& error) {
         return Dismiss(error.Message());
     }
@@ -794,6 +808,7 @@ void Peer::LogIn(const QJsonObject& message)
 
 void Peer::Prove(const QJsonValue& proof)
 {
+    FNamed.clear();
     UserProofShown shown;
     if (proof.isString()) {
         shown.Token = proof.toString();
@@ -836,6 +851,7 @@ void Peer::Prove(const QJsonValue& proof)
                     if (!peer || !peer->Open())
                         return;
                     peer->FProofDue = Proof::None;
+                    peer->FNamed.clear();
                     if (!who.isEmpty()) {
                         peer->FMemory->Identify(who);
                         if (!token.isEmpty())
@@ -849,6 +865,8 @@ void Peer::Prove(const QJsonValue& proof)
     };
     // Each connection asks once, at its login: the check is never refused for the calls that wait.
     FProofDue = shown.Token.isEmpty() ? Proof::Claim : Proof::Token;
+    if (FProofDue == Proof::Token)
+        FNamed = ProofNames(shown.Token);
     MainThreadCalls().Add(Identity(), {this, check, {}, Device()}, true);
 }
 
