@@ -504,8 +504,8 @@ private:
     void SettlePoints(Extended total);
     bool PointsActive() const;
     void SetLinesTotal(Extended total);
-    // A return's lines come to what their sales charged for them: each sale's rounding at the cent comes back with its
-    // lines, the last return of them taking what the others left.
+    // A return's lines come to what their sales or purchases charged for them: each one's rounding at the cent comes
+    // back with its lines, the last return of them taking what the others left.
     Extended WithRoundingOfOrigins(Extended linesTotal) const;
     bool TakesRoundingOfOrigins() const;
     Extended ReturnedBefore(const QString& origin) const;
