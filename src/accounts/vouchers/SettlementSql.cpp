@@ -42,6 +42,17 @@ Sql SettlementSql::Settled(const Sql& bondId, const Sql& limit) const
     return Sql("abs({} + {})", side("br_fbn_id"), side("br_sbn_id"));
 }
 
+Sql SettlementSql::SettledExactly(const Sql& bondId) const
+{
+    const Sql relation = TDc_AccFunctions::CorrectFieldCurrency({"br_value", "br_Cur_id", "br_Cur_equal"},
+                                                                {FAccount.CurId, FAccount.CurEqual}, WithoutBulletin);
+    const auto side = [&](const Sql& column) {
+        return Sql("(select ifnull(sum({}), 0) from bond_relations where {} = {} and br_accid + 0 = {})", relation,
+                   column, bondId, FAccount.AccId);
+    };
+    return Sql("abs({} + {})", side("br_fbn_id"), side("br_sbn_id"));
+}
+
 Sql SettlementSql::FromPartnersOf(int bondId) const
 {
     return Sql(R"(from bond_relations

@@ -17,6 +17,8 @@ public:
 
     // The sum of a voucher's relations on the account; `limit` begins with "and".
     Sql Settled(const Sql& bondId, const Sql& limit = {}) const;
+    // The same with each relation taken as it is: the exact rest of a voucher's postings less it is what it has open.
+    Sql SettledExactly(const Sql& bondId) const;
     // From acc_bonds and bond_relations: the vouchers that this one has met on the account, a row for each relation.
     Sql FromPartnersOf(int bondId) const;
 
