@@ -583,6 +583,7 @@ private:
     // Of each origin, what the returns stored before this bill took of its lines, at their prices.
     mutable std::map<QString, Extended> FReturnedBefore;
     mutable int FReturnedBeforeOf = -1;             // the bill that they were read for
+    bool FOriginLinesAsTheyWere = false;            // the origins' lines are loaded whole, without their returns
     Extended FLinesDiscountVat = 0;                 // what the lines' own discounts carry of the VAT, as summed
     Extended FLinesAddVat = 0;                      // and their own additions
     std::pair<Extended, Extended> FStoredPercents;  // of the discount and the addition, as the bill was loaded with

@@ -537,7 +537,7 @@ void TBC_bill::SettlePoints(Extended total)
 bool TBC_bill::TakesRoundingOfOrigins() const
 {
     return bill_type->WorkasResturn && !FUsePos_bill && Bill_Orgin != BillOrigin::PosBill &&
-           BillOriginList->Count() > 0;
+           BillOriginList->Count() > 0 && !FOriginLinesAsTheyWere;
 }
 
 // What the returns stored before this bill took back of the origin's lines, at their prices.
