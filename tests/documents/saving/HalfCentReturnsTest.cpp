@@ -132,5 +132,12 @@ INSTANTIATE_TEST_SUITE_P(
         HalfCentCase{"Purchases", PurchaseBill, PurchaseReturnBill},
         HalfCentCase{"TwoPurchasesTogether", PurchaseBill, PurchaseReturnBill, nullptr, 2, {0}},
         HalfCentCase{"PurchasesVatOnTop", PurchaseBill, PurchaseReturnBill, "btype_usevat = 1", 2},
+        HalfCentCase{"PurchasesVatIncludedWithADiscount",
+                     PurchaseBill,
+                     PurchaseReturnBill,
+                     "btype_usettc = 1",
+                     2,
+                     {1, 1, 0},
+                     10},
         HalfCentCase{"PurchasesInDollars", PurchaseBill, PurchaseReturnBill, nullptr, 1, {1, 1, 0}, 0, true}),
     [](const testing::TestParamInfo<HalfCentCase>& info) { return info.param.Name; });
