@@ -3,6 +3,8 @@
 #include "documents/queries/FindReferenceQuery.h"
 #include "server/sync/Ptp.h"
 
+#include <QScopeGuard>
+
 namespace {
 
 void AppendSubBills(QList<SubBill>& bills, const TQuery& rows)
@@ -46,15 +48,25 @@ bool TBC_bill::LoadRef(IntArray references, IntArray& keptBills, const Reference
     if (!hasOrigins)
         return true;
 
-    if (loading.ALoadRefBill)
-        LoadBill(0, {.JustReload = true,
-                     .FillForRefrence = true,
-                     .FillBillDetails = loading.AClearBillDetails,
-                     .AClearBillDetail = loading.AClearBillDetails,
-                     .FillFromPOsBill = loading.ALoadFromPOsBill});
-    if (CorrectExpirDate)
-        CorrectExpdate();
-    OriginAdjustments whole = KeepOriginAdjustments();
+    // The origins' lines loaded whole are the origins' own, which the rounding that their returns before took does not
+    // touch: counted on them, a half cent returned before moved the base of their percents by a cent.
+    OriginAdjustments whole;
+    const bool loadedWhole = loading.ALoadRefBill && loading.AClearBillDetails;
+    {
+        FOriginLinesAsTheyWere = loadedWhole;
+        const auto returned = qScopeGuard([this] { FOriginLinesAsTheyWere = false; });
+        if (loading.ALoadRefBill)
+            LoadBill(0, {.JustReload = true,
+                         .FillForRefrence = true,
+                         .FillBillDetails = loading.AClearBillDetails,
+                         .AClearBillDetail = loading.AClearBillDetails,
+                         .FillFromPOsBill = loading.ALoadFromPOsBill});
+        if (CorrectExpirDate)
+            CorrectExpdate();
+        whole = KeepOriginAdjustments();
+    }
+    if (loadedWhole && TakesRoundingOfOrigins())
+        CalcBill();
     CheckReturnedAmmounts(keptBills, {.JustForCheck = loading.JustCheckRef,
                                       .withmsg = false,
                                       .CheckForRef = true,

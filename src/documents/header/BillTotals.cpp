@@ -533,10 +533,11 @@ void TBC_bill::SettlePoints(Extended total)
         FClientPointsVal = -FClientPoints / options.PointPerOfGift;
 }
 
+// A purchase given back to its supplier as much as a sale taken back from its client.
 bool TBC_bill::TakesRoundingOfOrigins() const
 {
-    return bill_type->WorkasResturn && bill_type->IsInBill() && Bill_Orgin != BillOrigin::PosBill &&
-           BillOriginList->Count() > 0;
+    return bill_type->WorkasResturn && Bill_Orgin != BillOrigin::PosBill && BillOriginList->Count() > 0 &&
+           !FOriginLinesAsTheyWere;
 }
 
 // What the returns stored before this bill took back of the origin's lines, at their prices.
@@ -554,9 +555,9 @@ Extended TBC_bill::ReturnedBefore(const QString& origin) const
         0.0L);
 }
 
-// A sale charges its lines at the cent. Returned, each sale's lines come back at what its rounding gives on all that
-// has been returned of them with these, less what it gave on what the returns before took: the returns of a sale add up
-// to what it charged, and a return of all its lines gives back just that.
+// A sale or a purchase charges its lines at the cent. Returned, each one's lines come back at what its rounding gives
+// on all that has been returned of them with these, less what it gave on what the returns before took: the returns of a
+// bill add up to what it charged, and a return of all its lines gives back just that.
 Extended TBC_bill::WithRoundingOfOrigins(Extended linesTotal) const
 {
     if (!TakesRoundingOfOrigins())

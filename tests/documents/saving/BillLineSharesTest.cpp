@@ -1245,10 +1245,12 @@ TEST_P(ReturnsOfVatIncludedSales, TakeBackWhatTheSalesBooked)
         Extended Addition;
         bool AdditionAsPercent;
     };
-    const std::array<Sale, 4> typed{Sale{{{tea, 3, 35.5}, {oil, 2, 10.25}, {cake, 1, 7.35}}, 10, false, 5, true},
+    const std::array<Sale, 6> typed{Sale{{{tea, 3, 35.5}, {oil, 2, 10.25}, {cake, 1, 7.35}}, 10, false, 5, true},
                                     Sale{{{tea, 2, 12.35}, {cake, 3, 4.15}}, 7.5, true, 3.33, false},
                                     Sale{{{rice, 4, 6.6}, {cake, 5, 1.99}, {tea, 1, 99.99, 5}}, 12.5, true, 2.5, true},
-                                    Sale{{{cake, 3, 4.15}}, 0, false, 0, false}};
+                                    Sale{{{cake, 3, 4.15}}, 0, false, 0, false},
+                                    Sale{{{tea, 3, 22.265}, {cake, 3, 1.005}}, 0, false, 10, true},
+                                    Sale{{{tea, 3, 22.265}, {cake, 3, 1.005}, {rice, 1, 0}}, 0.01, false, 10000, true}};
     std::vector<Bill> sales;
     for (const Sale& sale : typed)
         sales.push_back(company.NewBill(SalesBill, client, sale.Lines));
@@ -1354,7 +1356,19 @@ INSTANTIATE_TEST_SUITE_P(
         IncludedReturnsCase{"ASaleOfCakesOverTwoReturns", {{{3, 0, 2}}, {{3, 0}}}},
         IncludedReturnsCase{"ASaleOfCakesOverThreeReturns", {{{3, 0, 1}}, {{3, 0, 1}}, {{3, 0}}}},
         IncludedReturnsCase{"ASaleOfCakesOverTwoReturnsVatOnTop", {{{3, 0, 2}}, {{3, 0}}}, true},
-        IncludedReturnsCase{"ASaleOfCakesOverThreeReturnsVatOnTop", {{{3, 0, 1}}, {{3, 0, 1}}, {{3, 0}}}, true}),
+        IncludedReturnsCase{"ASaleOfCakesOverThreeReturnsVatOnTop", {{{3, 0, 1}}, {{3, 0, 1}}, {{3, 0}}}, true},
+        // Lines of 66.795 and 3.015 charged 69.81, 10 % added, 6.98; a tea, then a tea and a cake, then the rest: the
+        // second return's lines come back at 23.28 with the sale's rounding, and its share of the addition is what 10 %
+        // gives on 45.54 less on the first's 22.26, 2.32. It took 2.33, as though the sale's lines came to 69.82 with
+        // the first return's half cent, and the three gave back 6.99. So with an addition of a hundred times the lines
+        // beside a line at no price.
+        IncludedReturnsCase{"AHalfCentSaleWithAnAdditionInParts",
+                            {{{4, 0, 1}}, {{4, 0, 1}, {4, 1, 1}}, {{4, 0}, {4, 1}}}},
+        IncludedReturnsCase{"AHalfCentSaleWithAnAdditionInPartsVatOnTop",
+                            {{{4, 0, 1}}, {{4, 0, 1}, {4, 1, 1}}, {{4, 0}, {4, 1}}},
+                            true},
+        IncludedReturnsCase{"AHalfCentSaleWithAHundredTimesItsLinesAdded",
+                            {{{5, 0, 1}}, {{5, 0, 1}, {5, 1, 1}}, {{5, 0}, {5, 1}, {5, 2}}}}),
     [](const testing::TestParamInfo<IncludedReturnsCase>& info) { return info.param.Name; });
 // A discount typed on a return is not its sale's: opened again with a line given up, the return keeps it as typed,
 // as any bill keeps a typed value, while the addition that the sale gave follows, 4.69 % of 71.
