@@ -184,10 +184,12 @@ private:
 
     void Book(const Row& row, const Movement& line, Extended onHand, UnitCosts costs, bool postsCost)
     {
+        // A line that moves no stock, or moves it between stores, books its units at their cost, as its save does.
+        const Extended units = row["Amount"].AsFloat() + row["Mat_Gift"].AsFloat();
         const auto booked = [&](Extended unitCost) {
             return line.IsTransfer || line.Quantity == 0
-                       ? FSession.Functions->RoundVal(line.Quantity * unitCost)
-                       : StockValueChange(*FSession.Functions, onHand, line.Quantity, unitCost, line.Sign() < 0);
+                       ? FSession.Functions->RoundVal(units * unitCost)
+                       : StockValueChange(*FSession.Functions, onHand, units, unitCost, line.Sign() < 0);
         };
         // The parts of a recipe are not booked on their own lines: the recipe's line moves by what their costs moved.
         if (const int recipe = row["Process_Id"].AsInteger(); recipe != 0) {
@@ -272,11 +274,6 @@ private:
                                                MM_BD_ID, Cur_Id, Cur_Equal, mm_r_id, mm_racc_autoset)
                    {} union all {})",
                 posting(costAccount, stockAccount, value, goods), posting(stockAccount, costAccount, -value, client)));
-    }
-
-    static Extended UnitsOf(const Row& row)
-    {
-        return (row["Amount"].AsFloat() + row["Mat_Gift"].AsFloat()) / SafeDivisor(row["Ut_Equal"].AsFloat());
     }
 
     // The average of a base unit in the basic currency with the line, and the quantity without it.
