@@ -713,3 +713,36 @@ TEST_P(SoldLines, CostsOfAThirdOfACentOverTheirCentsAreBookedAsTheStocksValueMov
     EXPECT_EQ(bookedCost({sales[0], rest}), 16.01);
     ExpectTheBooksStockAndProfit();
 }
+
+// Each bill of the ledger opened again and saved as it is books and posts the same costs, though the first save read
+// the stock on hand from the balances and the second reads it from the bills before.
+TEST_P(SoldLines, AnUnchangedSaveOfEachBillMovesNoCost)
+{
+    const auto costs = [&](int bill) {
+        QStringList figures;
+        for (const Row& line :
+             Db.Query(Sql(R"(select Process_Material_ID, bd_bookcost, costBuyprice, continuousinv_price
+                                                from bill_detail where Bill_ID = {} order by Bill_Detail_ID)",
+                          bill)))
+            figures << QString("%1 %2 %3 %4")
+                           .arg(line[0].AsInteger())
+                           .arg(double(line[1].AsFloat()), 0, 'f', 10)
+                           .arg(double(line[2].AsFloat()), 0, 'f', 10)
+                           .arg(double(line[3].AsFloat()), 0, 'f', 10);
+        for (const Row& posting : Db.Query(Sql(R"(select MM_Acc_Id, sum(MM_Val) from acc_moneymoves
+                                                  join bill on bill.Bill_Bonds_ID = MM_Bn_Id
+                                                  where bill.Bill_ID = {} group by MM_Acc_Id order by MM_Acc_Id)",
+                                               bill)))
+            figures << QString("%1:%2").arg(posting[0].AsInteger()).arg(double(posting[1].AsFloat()), 0, 'f', 10);
+        return figures;
+    };
+    for (const int id : Db.SelectIds("select Bill_ID from bill order by Bill_ID")) {
+        SCOPED_TRACE(id);
+        const QStringList before = costs(id);
+        const auto bill = company.LoadBill(id);
+        Answers = {true, true, true};  // a settled sale lets its settlements go and takes them again
+        ASSERT_TRUE(bill->SaveData());
+        EXPECT_EQ(costs(id), before);
+    }
+    ExpectTheBooksStockAndProfit();
+}
