@@ -3,6 +3,7 @@
 #include "core/QorvanGlobalProcs.h"
 #include "documents/parts/BillOrigins.h"
 #include "support/SavedBillTest.h"
+#include "support/YearBooks.h"
 
 #include <QFile>
 #include <random>
@@ -16,6 +17,9 @@ namespace {
 const unsigned Seed =
     qEnvironmentVariableIsSet("TARVO_RANDOM_SEED") ? qEnvironmentVariableIntValue("TARVO_RANDOM_SEED") : 20261228;
 constexpr int Steps = 800;
+
+// With TARVO_RANDOM_BOOKS=continuous the sales and their returns post their cost as they are made.
+const bool ContinuousBooks = qEnvironmentVariable("TARVO_RANDOM_BOOKS") == "continuous";
 
 // Where TARVO_RANDOM_TRACE names a file, each step writes there the figures and the postings of the bill that it
 // wrote, so that two builds can be compared on the same sequence.
@@ -477,6 +481,8 @@ TEST_F(BillRandomRun, BooksStayRightThroughSavesEditsAndDeletes)
                    Sql("ic_ID = {}, mat_type = 1, mat_id = {}, icd_discountval = 20", FCover, oil.Id));
     company.Insert("insurance_class_det",
                    Sql("ic_ID = {}, mat_type = 1, mat_id = {}, icd_discountval = 33.3", FCover, FMaterials[2].Id));
+    if (ContinuousBooks)
+        KeepStockContinuously(Db);
     QFile::remove(TracePath);
     BuyStock();
     for (const int id : Db.SelectIds("select Bill_ID from bill")) {
