@@ -112,7 +112,9 @@ Extended OpenValue(const Tu_session& session, int bondId, const SettlementAccoun
                                          0.0L);
 }
 
-// What the postings leave open of a voucher on the account, each taken as it is, in the settlement's currency.
+// What the postings leave open of a voucher on the account, each taken as it is, in the settlement's currency, less
+// what its relations took, each taken as it is too: a voucher in another currency settled in full, each relation
+// coming to a fraction of the account's cent, has nothing left open.
 Extended ExactOpenValue(const Tu_session& session, int bondId, const SettlementAccount& account, const Sql& limit = {})
 {
     const SettlementSql amounts(session, account);
@@ -123,7 +125,7 @@ Extended ExactOpenValue(const Tu_session& session, int bondId, const SettlementA
                {}
                where MM_Bn_Id = {} and MM_Acc_Id = {} {})",
             TDc_AccFunctions::CorrectMMValForCurrency({account.CurId, account.CurEqual}),
-            amounts.Settled(Sql("{}", bondId)), amounts.RateOn("mm_date"), bondId, account.AccId, limit),
+            amounts.Settled(Sql("{}", bondId), {}, true), amounts.RateOn("mm_date"), bondId, account.AccId, limit),
         0.0L);
 }
 
