@@ -3,6 +3,7 @@
 #include "core/QorvanGlobalProcs.h"
 #include "documents/parts/BillOrigins.h"
 #include "support/SavedBillTest.h"
+#include "support/YearBooks.h"
 
 #include <QFile>
 #include <random>
@@ -16,6 +17,11 @@ namespace {
 const unsigned Seed =
     qEnvironmentVariableIsSet("TARVO_RANDOM_SEED") ? qEnvironmentVariableIntValue("TARVO_RANDOM_SEED") : 20261228;
 constexpr int Steps = 800;
+
+// With TARVO_RANDOM_BOOKS=continuous the sales and their returns post their cost as they are made.
+const bool ContinuousBooks = qEnvironmentVariable("TARVO_RANDOM_BOOKS") == "continuous";
+// With TARVO_RANDOM_RECALC=1 a bill saved before later ones recosts them as it is saved.
+const bool Recalculates = qEnvironmentVariable("TARVO_RANDOM_RECALC") == "1";
 
 // Where TARVO_RANDOM_TRACE names a file, each step writes there the figures and the postings of the bill that it
 // wrote, so that two builds can be compared on the same sequence.
@@ -445,6 +451,24 @@ protected:
                     << "material " << material.Id << " in store " << store << " after step " << step << " (" << what
                     << ")";
         ASSERT_EQ(company.Count("bill"), FBills.size()) << "after step " << step << " (" << what << ")";
+        // In continuous books the cost of sales holds what the lines of the sales and their returns book.
+        if (ContinuousBooks) {
+            const Extended booked = Db.RunSelect(Sql(R"(select ifnull(sum(-BType_iO * bd_bookcost), 0) from bill_detail
+                                                        join bill on bill.Bill_ID = bill_detail.Bill_ID
+                                                        join bill_type on BType_ID = Bill_Type_ID
+                                                        where BType_continuousinv = 'Y' and Process_Id = 0)"),
+                                                 Extended(0));
+            ASSERT_NEAR(double(company.Balance(CostOfSales)), double(booked), 1e-6)
+                << "the cost of sales after step " << step << " (" << what << ")";
+            // And each line books its units at its cost, but for the cent that the stock's value at the cent moves.
+            EXPECT_EQ(company.Count("bill_detail join bill on bill.Bill_ID = bill_detail.Bill_ID "
+                                    "join bill_type on BType_ID = Bill_Type_ID join units on Ut_Id = Unit_ID",
+                                    "BType_continuousinv = 'Y' and Process_Id = 0 and Is_Process = 'N' and "
+                                    "abs(bd_bookcost - (Amount + Mat_Gift) / Ut_Equal * continuousinv_price * "
+                                    "bill.Cur_Equal) > 0.0100001"),
+                      0)
+                << "lines off their cost after step " << step << " (" << what << ")";
+        }
     }
 
     SaleKind AddSaleKind(const char* flags)
@@ -485,6 +509,10 @@ TEST_F(BillRandomRun, BooksStayRightThroughSavesEditsAndDeletes)
                    Sql("ic_ID = {}, mat_type = 1, mat_id = {}, icd_discountval = 20", FCover, oil.Id));
     company.Insert("insurance_class_det",
                    Sql("ic_ID = {}, mat_type = 1, mat_id = {}, icd_discountval = 33.3", FCover, FMaterials[2].Id));
+    if (ContinuousBooks)
+        KeepStockContinuously(Db);
+    if (Recalculates)
+        SetOption("AutoRetransFer", 1);
     QFile::remove(TracePath);
     BuyStock();
     for (const int id : Db.SelectIds("select Bill_ID from bill")) {
