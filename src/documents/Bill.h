@@ -504,8 +504,8 @@ private:
     void SettlePoints(Extended total);
     bool PointsActive() const;
     void SetLinesTotal(Extended total);
-    // A return's lines come to what their sales charged for them: each sale's rounding at the cent comes back with its
-    // lines, the last return of them taking what the others left.
+    // A return's lines come to what their sales or purchases charged for them: each one's rounding at the cent comes
+    // back with its lines, the last return of them taking what the others left.
     Extended WithRoundingOfOrigins(Extended linesTotal) const;
     bool TakesRoundingOfOrigins() const;
     Extended ReturnedBefore(const QString& origin) const;
@@ -583,6 +583,7 @@ private:
     // Of each origin, what the returns stored before this bill took of its lines, at their prices.
     mutable std::map<QString, Extended> FReturnedBefore;
     mutable int FReturnedBeforeOf = -1;             // the bill that they were read for
+    bool FOriginLinesAsTheyWere = false;            // the origins' lines are loaded whole, without their returns
     Extended FLinesDiscountVat = 0;                 // what the lines' own discounts carry of the VAT, as summed
     Extended FLinesAddVat = 0;                      // and their own additions
     std::pair<Extended, Extended> FStoredPercents;  // of the discount and the addition, as the bill was loaded with

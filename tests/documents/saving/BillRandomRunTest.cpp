@@ -262,12 +262,14 @@ protected:
                 double(RoundToDigits(bill.BillAdd(), -2)), double(RoundToDigits(bill.BillAddPercent(), -2))};
     }
 
-    // The sum of the voucher's rows on an account, a debit positive.
+    // The sum of the voucher's rows on an account, a debit positive, but for what a payment taken in another currency
+    // comes to beside what the bill shows paid, which goes to the company's discount account as a difference of its
+    // own.
     Extended Booked(const QList<TestPosting>& postings, int account) const
     {
         Extended sum = 0;
         for (const TestPosting& posting : postings)
-            if (posting.Account == account)
+            if (posting.Account == account && posting.Link != PaymentLink::Difference)
                 sum += posting.Value;
         return sum;
     }
@@ -285,6 +287,12 @@ protected:
         if (direction == 0)
             return;
         const QList<TestPosting> postings = company.Postings(bill.Bill_Bonds_ID);
+        // That difference is what the payments' conversions leave below the cent.
+        for (const TestPosting& posting : postings)
+            if (posting.Link == PaymentLink::Difference) {
+                EXPECT_LT(double(std::abs(posting.Value)), 0.005 * (bill.banklpayinfo->Count() + 1))
+                    << "bill " << id << ": the payments' difference";
+            }
         EXPECT_GE(double(direction * Booked(postings, bill.PackageAcc())), -1e-9) << "bill " << id << ": the goods";
         EXPECT_GE(double(direction * Booked(postings, bill.bill_type->BType_vat_Acc)), -1e-9) << "bill " << id;
         // The lines' own discounts and additions go to the same accounts; where the prices include the VAT, the
