@@ -1,9 +1,9 @@
 // Record edit locks. A lock belongs to one object of one connection: only that connection releases it, and it ends
 // with that connection. When the server closes a connection for others' need of room, its locks end visibly: for a
 // while others are still told who holds them, and the holder's program may take them again from a new connection,
-// which shows the token of the device that was granted them and proves the same user as the one cut off did. The
-// device's token is the program's, which every user of that computer shows; their holder's name proves nobody: anyone
-// who asks for the record is told it.
+// which shows the token of the device that was granted them and proves the same user as the one cut off did, or as
+// its proof named when that had not proved him yet. The device's token is the program's, which every user of that
+// computer shows; their holder's name proves nobody: anyone who asks for the record is told it.
 #include "Limits.h"
 #include "Service.h"
 
@@ -60,7 +60,7 @@ struct CutOffHolder
     }
     const QString Holder;
     const QByteArray Device;  // of the connection that held them; empty when it had no token
-    const QString Who;        // whom that connection had proved: empty for nobody
+    const QString Who;        // whom that connection had proved, or else named by its proof: empty for nobody
     Room Counted;
 };
 
@@ -112,7 +112,11 @@ struct Client
     {
         const bool cutOff = Memory && Memory->WasCutOff();
         const auto until = std::chrono::steady_clock::now() + CutOffLockTime;
-        const QString who = Memory ? Memory->Who() : QString();
+        // Of one that proved no one, whom the proof of its login named: its check may have come too late, or been
+        // refused for a while as others guessed at his address, who may be users of the same computer.
+        QString who = Memory ? Memory->Who() : QString();
+        if (who.isEmpty() && Memory)
+            who = Memory->Claimed();
         QHash<QString, std::shared_ptr<const CutOffHolder>> holders;
         for (const Record& record : std::as_const(Held)) {
             const auto lock = Locks.constFind(record);

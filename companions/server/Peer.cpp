@@ -813,6 +813,7 @@ void Peer::Prove(const QJsonValue& proof)
     if (proof.isString()) {
         shown.Token = proof.toString();
         const QString who = ProofNames(shown.Token);
+        FMemory->Claim(who);
         // A GPS account's password is at hand: its token proves it at once while it was given by that password. Each
         // address of a fleet's devices counts as one device.
         if (who.startsWith(u"gps ")) {
@@ -836,6 +837,7 @@ void Peer::Prove(const QJsonValue& proof)
         if (shown.Company <= 0 || shown.UserName.isEmpty() || shown.UserName.size() > Limits().LongestId ||
             shown.Digest.size() > Limits().LongestId)
             return;
+        FMemory->Claim(UserIdentity(shown.Company, shown.UserName));
     }
     // The databases are read as a login's are, in the turn of the connection's identity among the logins, or of whom
     // a token that the server gave names, so that digests made up at the same address keep none of his waiting; the

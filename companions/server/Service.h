@@ -108,6 +108,18 @@ public:
         return FDevice;
     }
     bool Proven() const { return FProven; }
+    // Whom the proof shown at its login names, whether or not its check has found that it proves him: empty when it
+    // showed none. A lock cut off while its connection proved no one is taken again only by whom its proof named.
+    void Claim(const QString& who)
+    {
+        const std::lock_guard lock(FWhoLock);
+        FClaimed = who;
+    }
+    QString Claimed() const
+    {
+        const std::lock_guard lock(FWhoLock);
+        return FClaimed;
+    }
     // Goes up each time it is told whom the connection is: what was read of it before may be kept until then.
     int Identified() const { return FIdentified; }
     // The edit locks that it holds: such a connection gives way last, and its locks end visibly when it does.
@@ -151,6 +163,7 @@ private:
     std::atomic<qint64> FGivesWay = 0;
     mutable std::mutex FWhoLock;
     QString FWho;
+    QString FClaimed;
     QString FDevice;
     // Keeps FHeld and the class that it counts in together.
     std::mutex FClassLock;

@@ -15,6 +15,7 @@
 #include "server/proxies/SessionProxy.h"
 #include "server/proxies/UtilityProxy.h"
 #include "server/sync/Ptp.h"
+#include "session/Branch.h"
 #include "session/Company.h"
 #include "session/DC_user_Unit.h"
 #include "session/Dc_Functions.h"
@@ -61,6 +62,67 @@ protected:
         Sender = clientId;
         SenderCallBack = callBackId;
         return {};
+    }
+
+    // A socket of its own to the locks' port, from `from`, that has sent `bytes`.
+    static std::unique_ptr<QTcpSocket> Open(const RemoteAddress& locks, const QString& from, const QByteArray& bytes)
+    {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->setProxy(QNetworkProxy::NoProxy);
+        EXPECT_TRUE(socket->bind(QHostAddress(from)));
+        socket->connectToHost("127.0.0.1", quint16(locks.Port));
+        EXPECT_TRUE(socket->waitForConnected(PatienceMs(6'000)));
+        socket->write(bytes);
+        return socket;
+    }
+
+    // The answers of a socket until it has given `count` of them.
+    static QList<QJsonObject> Answers(QTcpSocket& socket, int count)
+    {
+        Wire::Reader reader;
+        QList<QJsonObject> read;
+        while (read.size() < count) {
+            if (auto message = reader.Next(Wire::LongestMessage)) {
+                read << *message;
+                continue;
+            }
+            if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(PatienceMs(6'000)))
+                break;
+            reader.Append(socket.readAll());
+        }
+        return read;
+    }
+
+    // What a new connection from `from` that logs in showing `shows` is answered when it asks for the lock of `bill`
+    // as its holder, once the server finds room for it.
+    QJsonObject AskForLock(const RemoteAddress& locks, const QString& from, const QJsonObject& shows,
+                           const QString& bill)
+    {
+        QJsonObject login{{"user", locks.User}, {"password", locks.Password}};
+        for (const QString& key : shows.keys())
+            login[key] = shows[key];
+        QJsonObject answer;
+        for (const QDeadlineTimer deadline(PatienceMs(6'000)); !answer.contains("result") && !deadline.hasExpired();) {
+            const auto asking =
+                Open(locks, from,
+                     Wire::Encode(login) +
+                         Wire::Encode({{"method", "TMereonEntityMethods.AddEntity"},
+                                       {"arguments", QJsonArray{CompanyId, 39, bill, session.user->Name, 1}}}));
+            // Of what it is told, the answer to its call: the login's comes first, and a proof is sent a token once
+            // it proves someone.
+            Wire::Reader reader;
+            for (int results = 0; results < 2;) {
+                if (auto message = reader.Next(Wire::LongestMessage)) {
+                    if (message->contains("result") && ++results == 2)
+                        answer = *message;
+                } else if (asking->bytesAvailable() > 0 || asking->waitForReadyRead(PatienceMs(6'000))) {
+                    reader.Append(asking->readAll());
+                } else {
+                    break;
+                }
+            }
+        }
+        return answer.value("result").toObject();
     }
 
     ApplicationServer server;
@@ -219,34 +281,11 @@ TEST_F(ServerChannel, LocksOfAConnectionThatGaveWayAreTakenAgainOnlyByTheirList)
         bills << QString("bill-%1-").arg(bill).leftJustified(2000, u'x');
         ASSERT_TRUE(MayEdit(mine, bills.back(), &first));
     }
-    const auto open = [&](const QString& from, const QByteArray& bytes) {
-        auto socket = std::make_unique<QTcpSocket>();
-        socket->setProxy(QNetworkProxy::NoProxy);
-        EXPECT_TRUE(socket->bind(QHostAddress(from)));
-        socket->connectToHost("127.0.0.1", quint16(locks.Port));
-        EXPECT_TRUE(socket->waitForConnected(PatienceMs(6'000)));
-        socket->write(bytes);
-        return socket;
-    };
-    // The answers of a socket until it has given `count` of them.
-    const auto answers = [](QTcpSocket& socket, int count) {
-        Wire::Reader reader;
-        QList<QJsonObject> read;
-        while (read.size() < count) {
-            if (auto message = reader.Next(Wire::LongestMessage)) {
-                read << *message;
-                continue;
-            }
-            if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(PatienceMs(6'000)))
-                break;
-            reader.Append(socket.readAll());
-        }
-        return read;
-    };
+    const auto open = [&](const QString& from, const QByteArray& bytes) { return Open(locks, from, bytes); };
     // The other user's connections, from many addresses, by the token that proves him.
     const auto proving =
         open("127.0.0.3", Wire::Encode({{"user", locks.User}, {"password", locks.Password}, {"proof", othersProof}}));
-    const QString othersToken = answers(*proving, 2).value(1)["event"].toObject()["proof"].toString();
+    const QString othersToken = Answers(*proving, 2).value(1)["event"].toObject()["proof"].toString();
     ASSERT_FALSE(othersToken.isEmpty());
     {
         std::vector<std::unique_ptr<QTcpSocket>> newcomers;
@@ -254,7 +293,7 @@ TEST_F(ServerChannel, LocksOfAConnectionThatGaveWayAreTakenAgainOnlyByTheirList)
             newcomers.push_back(
                 open(QString("127.0.15.%1").arg(1 + number),
                      Wire::Encode({{"user", locks.User}, {"password", locks.Password}, {"proof", othersToken}})));
-            EXPECT_EQ(answers(*newcomers.back(), 1).value(0).value("result"), true) << number;
+            EXPECT_EQ(Answers(*newcomers.back(), 1).value(0).value("result"), true) << number;
         }
     }
     const QJsonObject locked{{"result", "locked"}, {"value", session.user->Name}};
@@ -262,30 +301,7 @@ TEST_F(ServerChannel, LocksOfAConnectionThatGaveWayAreTakenAgainOnlyByTheirList)
     ASSERT_FALSE(device.isEmpty());
     // Its answer, once the server has let the newcomers go and finds room for the stranger.
     const auto strangerAsks = [&](const QJsonObject& shows, const QString& bill) {
-        QJsonObject strangersLogin{{"user", locks.User}, {"password", locks.Password}};
-        for (const QString& key : shows.keys())
-            strangersLogin[key] = shows[key];
-        QJsonObject answer;
-        for (const QDeadlineTimer deadline(PatienceMs(6'000)); !answer.contains("result") && !deadline.hasExpired();) {
-            const auto stranger = open(
-                "127.0.0.2", Wire::Encode(strangersLogin) +
-                                 Wire::Encode({{"method", "TMereonEntityMethods.AddEntity"},
-                                               {"arguments", QJsonArray{CompanyId, 39, bill, session.user->Name, 1}}}));
-            // Of what it is told, the answer to its call: the login's comes first, and a proof is sent a token once
-            // it proves someone.
-            Wire::Reader reader;
-            for (int results = 0; results < 2;) {
-                if (auto message = reader.Next(Wire::LongestMessage)) {
-                    if (message->contains("result") && ++results == 2)
-                        answer = *message;
-                } else if (stranger->bytesAvailable() > 0 || stranger->waitForReadyRead(PatienceMs(6'000))) {
-                    reader.Append(stranger->readAll());
-                } else {
-                    break;
-                }
-            }
-        }
-        return answer.value("result").toObject();
+        return AskForLock(locks, "127.0.0.2", shows, bill);
     };
     // Nothing; this computer's token; with it the proof of another user of it; with it a claim to be the holder.
     const QJsonObject strangers[] = {{},
@@ -303,6 +319,92 @@ TEST_F(ServerChannel, LocksOfAConnectionThatGaveWayAreTakenAgainOnlyByTheirList)
     EXPECT_TRUE(Eventually([&] { return MayEdit(mine, bills[0], &first); }));
     EXPECT_TRUE(MayEdit(mine, bills[949], &first));
     EXPECT_EQ(strangerAsks({{"token", device}, {"proof", othersProof}}, bills[0]), locked);
+}
+
+// A holder whose connection showed his proof but was cut off before it proved him, as while the server pauses the
+// digests guessed at his address, is still the only one who takes his locks again: another user of this computer, who
+// shows its token and may have done the guessing, is refused, and the holder takes them once he proves himself.
+TEST_F(ServerChannel, LocksOfAConnectionCutOffBeforeItsProofHeldAreNotAnotherUsersOfTheComputer)
+{
+    const int other = company.AddUser({.Login = "Sami"});
+    LoginAs(other);
+    const QJsonObject othersProof{{"company", CompanyId}, {"user", "Sami"}, {"digest", session.user->Password}};
+    LoginAsAdmin();
+    const QJsonObject holdersProof{
+        {"company", CompanyId}, {"user", session.user->Login_Name}, {"digest", session.user->Password}};
+    server.Stop();
+    SetServiceSetting("MaxMemoryMB", "8");
+    SetServiceSetting("LoginSeconds", "60");
+    SetServiceSetting("MaxLoginPauseSeconds", "1");
+    server.Start();
+    ASSERT_TRUE(MayEdit(mine, "b0", &first));
+    const RemoteAddress locks = ServiceAddress(ServiceRole::Locks, "127.0.0.1");
+    const QString device = UnprotectSecret(ServiceSetting("LocksToken@127.0.0.1")).value_or("");
+    ASSERT_FALSE(device.isEmpty());
+    // Wrong digests of the holder at his address, told at the report service's login: his proof then proves no one
+    // for a while.
+    const auto reports = ConnectToService(ServiceRole::Reports, "127.0.0.1");
+    TSessionClient guessing(*reports);
+    guessing.Timeout = std::chrono::seconds(60);
+    guessing.initialize(23, false);
+    for (int guess = 0; guess < 5; ++guess) {
+        const QJsonValue told =
+            guessing.Authenticate(session.user->Login_Name, QString(32, u'0'), CompanyId, session.Branch->br_id, "");
+        ASSERT_NE(told["Result"], "Success");
+    }
+    const auto holder = Open(
+        locks, "127.0.0.1",
+        Wire::Encode({{"user", locks.User}, {"password", locks.Password}, {"token", device}, {"proof", holdersProof}}));
+    ASSERT_EQ(Answers(*holder, 1).value(0).value("result"), true);
+    // Some 4 MB of locks.
+    QStringList bills;
+    for (int bill = 0; bill < 950; ++bill) {
+        bills << QString("bill-%1-").arg(bill).leftJustified(2000, u'x');
+        holder->write(Wire::Encode({{"method", "TMereonEntityMethods.AddEntity"},
+                                    {"arguments", QJsonArray{CompanyId, 39, bills.back(), session.user->Name, 1}}}));
+        const QList<QJsonObject> told = Answers(*holder, 1);
+        ASSERT_EQ(told.value(0).value("result").toObject().value("result"), "success") << bill;
+    }
+    // The other user's connections, from many addresses, by the token that proves him: the holder gives way.
+    const auto proving = Open(
+        locks, "127.0.0.3", Wire::Encode({{"user", locks.User}, {"password", locks.Password}, {"proof", othersProof}}));
+    const QString othersToken = Answers(*proving, 2).value(1)["event"].toObject()["proof"].toString();
+    ASSERT_FALSE(othersToken.isEmpty());
+    {
+        std::vector<std::unique_ptr<QTcpSocket>> newcomers;
+        for (int number = 0; number < 110 && holder->state() == QAbstractSocket::ConnectedState; ++number) {
+            newcomers.push_back(
+                Open(locks, QString("127.0.15.%1").arg(1 + number),
+                     Wire::Encode({{"user", locks.User}, {"password", locks.Password}, {"proof", othersToken}})));
+            Answers(*newcomers.back(), 1);
+            holder->write(Wire::Encode({}));
+            holder->waitForReadyRead(0);
+        }
+    }
+    // Told why, it is closed.
+    QByteArray told;
+    for (const QDeadlineTimer deadline(PatienceMs(6'000));
+         holder->state() == QAbstractSocket::ConnectedState && !deadline.hasExpired();)
+        if (holder->waitForReadyRead(100))
+            told += holder->readAll();
+    told += holder->readAll();
+    ASSERT_NE(holder->state(), QAbstractSocket::ConnectedState);
+    // It proved no one: it was sent no token of proof.
+    EXPECT_TRUE(told.contains("make room for other clients") && !told.contains("proof")) << told.toStdString();
+    const QJsonObject locked{{"result", "locked"}, {"value", session.user->Name}};
+    // From another computer; this computer's token; with it the proof of another user of it.
+    const QJsonObject strangers[] = {{}, {{"token", device}}, {{"token", device}, {"proof", othersProof}}};
+    for (const QJsonObject& shows : strangers) {
+        const QJsonObject answer = AskForLock(locks, "127.0.0.1", shows, bills[0]);
+        EXPECT_EQ(answer, locked) << QJsonDocument(shows).toJson().toStdString()
+                                  << QJsonDocument(answer).toJson().toStdString();
+    }
+    // Once the pause has passed, his proof holds.
+    QJsonObject holders;
+    for (const QDeadlineTimer deadline(PatienceMs(10'000));
+         holders != QJsonObject{{"result", "success"}, {"value", ""}} && !deadline.hasExpired();)
+        holders = AskForLock(locks, "127.0.0.1", {{"token", device}, {"proof", holdersProof}}, bills[1]);
+    EXPECT_EQ(holders, (QJsonObject{{"result", "success"}, {"value", ""}}));
 }
 
 // The channel speaks for another computer. One that is listed under this computer's name but does not hold the lock
