@@ -64,6 +64,16 @@ protected:
         return {};
     }
 
+    // The proofs of the logins of the administrator, who stays logged in, and of another user of this computer.
+    std::pair<QJsonObject, QJsonObject> ProofsOfTwoUsers()
+    {
+        LoginAs(company.AddUser({.Login = "Sami"}));
+        QJsonObject others{{"company", CompanyId}, {"user", "Sami"}, {"digest", session.user->Password}};
+        LoginAsAdmin();
+        return {{{"company", CompanyId}, {"user", session.user->Login_Name}, {"digest", session.user->Password}},
+                others};
+    }
+
     // A socket of its own to the locks' port, from `from`, that has sent `bytes`.
     static std::unique_ptr<QTcpSocket> Open(const RemoteAddress& locks, const QString& from, const QByteArray& bytes)
     {
@@ -262,12 +272,8 @@ TEST_F(ServerChannel, ALockWhoseConnectionWasLostIsTakenAgain)
 // this computer's token and proves its user. Another user of this computer shows the same token, but not his proof.
 TEST_F(ServerChannel, LocksOfAConnectionThatGaveWayAreTakenAgainOnlyByTheirList)
 {
-    const int other = company.AddUser({.Login = "Sami"});
-    LoginAs(other);
-    const QJsonObject othersProof{{"company", CompanyId}, {"user", "Sami"}, {"digest", session.user->Password}};
-    LoginAsAdmin();
-    const QJsonObject holdersProof{
-        {"company", CompanyId}, {"user", session.user->Login_Name}, {"digest", session.user->Password}};
+    const auto proofs = ProofsOfTwoUsers();
+    const QJsonObject &holdersProof = proofs.first, &othersProof = proofs.second;
     QJsonObject claimedProof = holdersProof;
     claimedProof["digest"] = QString(32, u'0');
     server.Stop();
@@ -326,12 +332,8 @@ TEST_F(ServerChannel, LocksOfAConnectionThatGaveWayAreTakenAgainOnlyByTheirList)
 // shows its token and may have done the guessing, is refused, and the holder takes them once he proves himself.
 TEST_F(ServerChannel, LocksOfAConnectionCutOffBeforeItsProofHeldAreNotAnotherUsersOfTheComputer)
 {
-    const int other = company.AddUser({.Login = "Sami"});
-    LoginAs(other);
-    const QJsonObject othersProof{{"company", CompanyId}, {"user", "Sami"}, {"digest", session.user->Password}};
-    LoginAsAdmin();
-    const QJsonObject holdersProof{
-        {"company", CompanyId}, {"user", session.user->Login_Name}, {"digest", session.user->Password}};
+    const auto proofs = ProofsOfTwoUsers();
+    const QJsonObject &holdersProof = proofs.first, &othersProof = proofs.second;
     server.Stop();
     SetServiceSetting("MaxMemoryMB", "8");
     SetServiceSetting("LoginSeconds", "60");
