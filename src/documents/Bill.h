@@ -160,6 +160,21 @@ public:
     Extended LinesVat() const { return FBillVat - FAdditionVat + FDiscountVat; }
     Extended DiscountVat() const { return FDiscountVat; }
     const std::vector<RateVat>& DiscountVatByRate() const { return FDiscountVatByRate; }
+    // Of a return of several sales whose prices include the VAT, what of the parts above each sale's own lines carry:
+    // its addition positive and its discount negative, at each rate of its lines.
+    struct OriginRateVat
+    {
+        QString Uuid;
+        RateVat Part;
+    };
+    const std::vector<OriginRateVat>& AdjustmentVatOfOrigins() const { return FAdjustmentVatOfOrigins; }
+    // A stored return whose sales can no longer be taken together keeps what it was stored with: its lines, while they
+    // keep their quantities and prices, keep the shares that they booked.
+    struct KeptShare
+    {
+        Extended Amount = 0, Price = 0, Net = 0, Vat = 0;
+    };
+    const std::map<const TDc_bill_detail*, KeptShare>& SharesAsStored() const { return FSharesAsStored; }
     // What the percents of the bill's discount and addition are of: the lines without their VAT, or as the client
     // pays for them where the prices include it.
     Extended AdjustmentBase() const;
@@ -287,6 +302,8 @@ public:
     Tag OriginsNotTakenTogether(const IntArray& references, bool fromPointOfSale = false) const;
     void LoadReturn(int billId);
     bool FindMaterialRefList();
+    // The items of a bill that finds its origins by them were found open only in bills in another currency.
+    bool OriginsOnlyInAnotherCurrency() const { return FOriginsInAnotherCurrency; }
     bool MatchWithOrgin() const;
     SubBills GetSubBillsList() const;
     // The stored bills that hold this bill's stock, which its own stock checks leave out.
@@ -507,8 +524,13 @@ private:
     // A return's lines come to what their sales charged for them: each sale's rounding at the cent comes back with its
     // lines, the last return of them taking what the others left.
     Extended WithRoundingOfOrigins(Extended linesTotal) const;
+    Extended VatWithRoundingOfOrigins(Extended linesVat) const;
     bool TakesRoundingOfOrigins() const;
-    Extended ReturnedBefore(const QString& origin) const;
+    struct Returned
+    {
+        Extended Value = 0, Vat = 0;
+    };
+    Returned ReturnedBefore(const QString& origin) const;
     void SetAdjustment(const Adjustment& which, Extended value);
     void SetAdjustmentPercent(const Adjustment& which, Extended percent);
     void StoreAdjustment(const Adjustment& which, Extended value);
@@ -580,8 +602,8 @@ private:
     Undo FUndo;
     KeptLineFigures FLineFigures;
     Extended FLinesSum = 0;  // what the lines came to when they were last summed
-    // Of each origin, what the returns stored before this bill took of its lines, at their prices.
-    mutable std::map<QString, Extended> FReturnedBefore;
+    // Of each origin, what the returns stored before this bill took of its lines, at their prices, and their VAT.
+    mutable std::map<QString, Returned> FReturnedBefore;
     mutable int FReturnedBeforeOf = -1;             // the bill that they were read for
     Extended FLinesDiscountVat = 0;                 // what the lines' own discounts carry of the VAT, as summed
     Extended FLinesAddVat = 0;                      // and their own additions
@@ -617,6 +639,10 @@ private:
         std::map<Extended, Extended> Vat;    // where the VAT is added on top, what its lines booked at each rate
     };
     std::vector<OriginRates> FOriginRates;
+    std::vector<OriginRateVat> FAdjustmentVatOfOrigins;
+    bool FOriginsInAnotherCurrency = false;
+    std::map<const TDc_bill_detail*, KeptShare> FSharesAsStored;
+    void KeepSharesAsStored();
     // What an origin's part at a rate gives on all that the returns took of its lines at that rate with these, and on
     // what those before took.
     std::pair<Extended, Extended> TakenOfPart(const OriginRates& origin, Extended rate, Extended atRate,
@@ -639,6 +665,7 @@ private:
     struct ReturnedLine
     {
         Extended Sold = 0, Vat = 0, Taken = 0;
+        Extended Net = 0;  // what it sold for, after its own discount and addition
     };
     mutable std::map<QString, std::optional<ReturnedLine>> FReturnedLines;
     // Of the lines of a stored return, the quantity, the price and the VAT of its own that each was stored with.

@@ -234,10 +234,13 @@ Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat) 
         const Sql same = Sql(R"(d.Process_Material_ID = {} and d.Process_Id = 0 and d.Unit_ID = {}
                                 and abs(d.Price - {}) < 0.0000005 and abs(d.bd_vatper - {}) < 0.0000005)",
                              line.Material_ID, line.Unit_ID(), line.Price(), line.bd_vatper());
-        const TQuery sold = Connection().Query(Sql(R"(select sum(d.Amount) as sold, sum(d.bd_vatval) as vat
-                                                      from bill_detail d join bill b on b.Bill_ID = d.Bill_ID
-                                                      where b.bill_uuid = {} and {})",
-                                                   line.bd_Ref_uuid(), same));
+        const TQuery sold = Connection().Query(
+            Sql(R"(select sum(d.Amount) as sold, sum(d.bd_vatval) as vat,
+                          sum(d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) - d.MatDiscount
+                              + d.MatAdd - {}) as net
+                   from bill_detail d join bill b on b.Bill_ID = d.Bill_ID left join units u on u.Ut_Id = d.Unit_ID
+                   where b.bill_uuid = {} and {})",
+                Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0"), line.bd_Ref_uuid(), same));
         const TQuery taken = Connection().Query(Sql(R"(select sum(d.Amount) as taken
                    from bill_detail d join bill b on b.Bill_ID = d.Bill_ID
                         join bill_type t on t.BType_ID = b.Bill_Type_ID
@@ -248,7 +251,8 @@ Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat) 
         if (!sold.IsEmpty() && sold["sold"].AsFloat() > 0)
             returned = ReturnedLine{.Sold = sold["sold"].AsFloat(),
                                     .Vat = sold["vat"].AsFloat(),
-                                    .Taken = taken.IsEmpty() ? Extended(0) : taken["taken"].AsFloat()};
+                                    .Taken = taken.IsEmpty() ? Extended(0) : taken["taken"].AsFloat(),
+                                    .Net = sold["net"].AsFloat()};
         found = FReturnedLines.emplace(key, returned).first;
     }
     if (!found->second)
@@ -265,7 +269,15 @@ Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat) 
     }
     const Extended mine = line.Amount();
     constexpr Extended leeway = 1e-9L;
-    if ((before < leeway && mine >= sale.Sold - leeway) || before + mine > sale.Sold + leeway)
+    if (before + mine > sale.Sold + leeway)
+        return vat;
+    const bool whole = before < leeway && mine >= sale.Sold - leeway;
+    // Taken back whole, the line carries the VAT that it was sold with where it comes back at what it was sold for, its
+    // own discount and addition too, and with its sale's share of the bill's: worked out again, the share at the cent
+    // would move its VAT by a fraction of a cent.
+    const Extended halfCent = std::pow(10.0L, -FSession.Functions->GetRoundPriceDigits()) / 2;
+    if (whole && (std::abs(line.NetPrice() - sale.Net) >= halfCent ||
+                  !(FAdjustmentsFollowOrigins || (FBillDiscount == 0 && FBillAdd == 0))))
         return vat;
     // A stored line that keeps its quantity and its price keeps what it was stored with, as its postings do.
     if (line.Bill_Detail_ID != 0) {
@@ -287,6 +299,8 @@ Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat) 
             std::abs(stored->second->Price - line.Price()) < 0.0000005L && stored->second->Vat != 0)
             return stored->second->Vat;
     }
+    if (whole)
+        return sale.Vat;
     const auto upTo = [&](Extended taken) {
         if (taken < leeway)
             return Extended(0);
@@ -319,6 +333,7 @@ Extended TBC_bill::LinesBaseOf(const QString& origin) const
 
 bool TBC_bill::FindMaterialRefList()
 {
+    FOriginsInAnotherCurrency = false;
     if (BillOriginList->Count() > 0)
         return false;
     QList<WantedLine> wanted;
@@ -353,6 +368,7 @@ bool TBC_bill::FindMaterialRefList()
     for (const Row& row : found.Main)
         holding.Add(row["Bill_ID"].As<int>());
     IdList candidates = alike(holding, false);
+    FOriginsInAnotherCurrency = !holding.isEmpty() && candidates.isEmpty();
     if (!bill_type->BType_refmultiref && candidates.size() > 1)
         candidates = IdList{candidates.first()};
     if (OriginsNotTakenTogether(candidates) != Tag())

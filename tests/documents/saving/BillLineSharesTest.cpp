@@ -1245,10 +1245,11 @@ TEST_P(ReturnsOfVatIncludedSales, TakeBackWhatTheSalesBooked)
         Extended Addition;
         bool AdditionAsPercent;
     };
-    const std::array<Sale, 4> typed{Sale{{{tea, 3, 35.5}, {oil, 2, 10.25}, {cake, 1, 7.35}}, 10, false, 5, true},
+    const std::array<Sale, 5> typed{Sale{{{tea, 3, 35.5}, {oil, 2, 10.25}, {cake, 1, 7.35}}, 10, false, 5, true},
                                     Sale{{{tea, 2, 12.35}, {cake, 3, 4.15}}, 7.5, true, 3.33, false},
                                     Sale{{{rice, 4, 6.6}, {cake, 5, 1.99}, {tea, 1, 99.99, 5}}, 12.5, true, 2.5, true},
-                                    Sale{{{cake, 3, 4.15}}, 0, false, 0, false}};
+                                    Sale{{{cake, 3, 4.15}}, 0, false, 0, false},
+                                    Sale{{{tea, 1, 20.02, 5}, {cake, 3, 4.15}, {oil, 2, 10.25}}, 0, false, 0, false}};
     std::vector<Bill> sales;
     for (const Sale& sale : typed)
         sales.push_back(company.NewBill(SalesBill, client, sale.Lines));
@@ -1318,6 +1319,18 @@ TEST_P(ReturnsOfVatIncludedSales, TakeBackWhatTheSalesBooked)
     }
     for (const auto& account : accounts)
         EXPECT_THAT(balance(account), IsAmount(double(before[account.first]))) << "account " << account.first;
+    // Each sale's returns together carry back the VAT that its lines booked, at the cent, whatever each return's own
+    // rounding of its VAT.
+    for (const Bill& sale : sales) {
+        if (sale->bill_id == 0)
+            continue;
+        const auto booked = [&](const Sql& lines) {
+            return Db.RunSelect(Sql("select coalesce(sum(bd_bookvat), 0) from bill_detail where {}", lines), 0.0L);
+        };
+        EXPECT_THAT(booked(Sql("bd_Ref_uuid = {} and Bill_ID in {}", sale->bill_uuid, IdList(returns))),
+                    IsAmount(double(booked(Sql("Bill_ID = {}", sale->bill_id)))))
+            << "sale " << sale->bill_id;
+    }
     for (const int id : returns)
         savedUnchanged(id);
 }
@@ -1354,7 +1367,14 @@ INSTANTIATE_TEST_SUITE_P(
         IncludedReturnsCase{"ASaleOfCakesOverTwoReturns", {{{3, 0, 2}}, {{3, 0}}}},
         IncludedReturnsCase{"ASaleOfCakesOverThreeReturns", {{{3, 0, 1}}, {{3, 0, 1}}, {{3, 0}}}},
         IncludedReturnsCase{"ASaleOfCakesOverTwoReturnsVatOnTop", {{{3, 0, 2}}, {{3, 0}}}, true},
-        IncludedReturnsCase{"ASaleOfCakesOverThreeReturnsVatOnTop", {{{3, 0, 1}}, {{3, 0, 1}}, {{3, 0}}}, true}),
+        IncludedReturnsCase{"ASaleOfCakesOverThreeReturnsVatOnTop", {{{3, 0, 1}}, {{3, 0, 1}}, {{3, 0}}}, true},
+        // A whole line with its own discount beside the bill's: the tea at 99.99 less 5 % of the third sale, alone
+        // and then with the rest of its sale; of the fifth sale, which has no discount of the bill's, line by line.
+        IncludedReturnsCase{"AWholeLineWithItsOwnDiscountVatOnTop", {{{2, 2}}, {{2, 0}, {2, 1}}}, true},
+        IncludedReturnsCase{"ASaleWithoutABillDiscountLineByLineVatOnTop", {{{4, 0}}, {{4, 1}}, {{4, 2}}}, true},
+        IncludedReturnsCase{"FiveReturnsOfTwoSalesVatOnTop",
+                            {{{2, 2}, {4, 0}}, {{2, 1, 2}}, {{4, 1}}, {{2, 1}, {4, 2, 1}}, {{2, 0}, {4, 2}}},
+                            true}),
     [](const testing::TestParamInfo<IncludedReturnsCase>& info) { return info.param.Name; });
 // A discount typed on a return is not its sale's: opened again with a line given up, the return keeps it as typed,
 // as any bill keeps a typed value, while the addition that the sale gave follows, 4.69 % of 71.
@@ -1473,6 +1493,51 @@ TEST_F(BillLineShares, AReturnLinkedByItsItemsTakesNoSaleInAnotherCurrency)
         EXPECT_AMOUNT(stored->BillTotal(), 24.5);
         EXPECT_THAT(company.Balance(client.Account), IsAmount(before - 24.5));
     }
+}
+
+// On a type that must have an origin, a return whose items are open only in a sale in dollars is refused with a message
+// that says so, and nothing of it is stored or lost: in dollars it is saved with that sale as its origin.
+TEST_F(BillLineShares, AReturnWhoseItemsAreOpenOnlyInAnotherCurrencyIsToldSo)
+{
+    auto inDollars = company.NewBill(SalesBill, client);
+    inDollars->Setcur_id(dollar);
+    company.AddLine(*inDollars, {oil, 2, 3});
+    ASSERT_TRUE(inDollars->SaveData());
+    Db.Execute(Sql(R"(update bill_type set BType_RefAutoLink = 'Y', BType_enforce_ref_use = 'Y', btype_refbills = {}
+                      where BType_ID = {})",
+                   IdList{SalesBill}.ToQuotedText(), SalesReturnBill));
+    const double owed = double(company.Balance(client.Account));
+    auto back = company.NewBill(SalesReturnBill, client, {{oil, 1, 3}});
+    const QStringList before = Snapshot();
+    QString refusal;
+    try {
+        back->SaveData();
+    } catch (const EAccountException& refused) {
+        EXPECT_EQ(refused.ErrorCode, 1329);
+        refusal = refused.ExceptionMsg;
+    }
+    EXPECT_EQ(refusal, session.Text(10000_tag));
+    EXPECT_EQ(ChangesSince(before), "");
+    EXPECT_EQ(back->bill_id, 0);
+    ASSERT_EQ(back->bill_detailsList->Count(), 1);
+    EXPECT_AMOUNT(Line(*back, 0).Amount(), 1);
+    EXPECT_AMOUNT(Line(*back, 0).Price(), 3);
+    EXPECT_EQ(back->BillOriginList->Count(), 0);
+
+    // Without any sale of its items open, it is told that it lacks its origin, as before.
+    auto other = company.NewBill(SalesReturnBill, client, {{tea, 1, 5}});
+    try {
+        other->SaveData();
+        ADD_FAILURE() << "a return without an origin was saved";
+    } catch (const EAccountException& refused) {
+        EXPECT_EQ(refused.ErrorCode, 1329);
+        EXPECT_NE(refused.ExceptionMsg, session.Text(10000_tag));
+    }
+
+    back->Setcur_id(dollar);
+    ASSERT_TRUE(back->SaveData());
+    EXPECT_THAT(Load(*back)->BillOriginList->BillOriginList, testing::ElementsAre(inDollars->bill_id));
+    EXPECT_THAT(company.Balance(client.Account), IsAmount(owed - 3 * 3.75));
 }
 
 // A return of two sales whose prices include the VAT, one of them put in dollars after: the sales can no longer be
