@@ -661,11 +661,12 @@ private:
     std::vector<ReturnedShare> FReturnedShares;
     Extended FReturnedDrift = 0;  // of the value that follows the origins, what their shares at the rates leave
     // A sale's line as the returns take it back: how many of it it sold, the VAT of its own that it booked on them, and
-    // how many of it the returns before this one took.
+    // how many of it the other returns took.
     struct ReturnedLine
     {
         Extended Sold = 0, Vat = 0, Taken = 0;
-        Extended Net = 0;  // what it sold for, after its own discount and addition
+        Extended Net = 0;      // what it sold for, after its own discount and addition
+        Extended Carried = 0;  // of its VAT, what the other returns of it carry
     };
     mutable std::map<QString, std::optional<ReturnedLine>> FReturnedLines;
     // Of the lines of a stored return, the quantity, the price and the VAT of its own that each was stored with.
@@ -703,6 +704,8 @@ private:
     std::map<QString, Extended> BasesByOrigin() const;
     void FollowSalesOfStoredReturn(const StoredLines& stored);
     std::optional<std::pair<Extended, Extended>> CarriedByOtherReturns() const;
+    Extended BaseReturnedBefore(const QString& origin) const;
+    QString OriginUuid() const;  // of the only origin
     Extended ShareOfOrigins(const Adjustment& which, Extended base) const;
     Extended ShareOfOrigins(const Adjustment& which, Extended base, const std::map<QString, Extended>& bases) const;
     OriginAdjustments KeepOriginAdjustments() const;

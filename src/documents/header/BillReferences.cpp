@@ -241,18 +241,20 @@ Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat) 
                    from bill_detail d join bill b on b.Bill_ID = d.Bill_ID left join units u on u.Ut_Id = d.Unit_ID
                    where b.bill_uuid = {} and {})",
                 Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0"), line.bd_Ref_uuid(), same));
-        const TQuery taken = Connection().Query(Sql(R"(select sum(d.Amount) as taken
+        // All the other returns, those stored after this one too: a return changed after later ones takes what is
+        // left of the line's VAT given what they carry.
+        const TQuery taken = Connection().Query(Sql(R"(select sum(d.Amount) as taken, sum(d.bd_vatval) as carried
                    from bill_detail d join bill b on b.Bill_ID = d.Bill_ID
                         join bill_type t on t.BType_ID = b.Bill_Type_ID
-                   where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and b.Bill_ID != {} {} and {})",
-                                                    line.bd_Ref_uuid(), bill_id,
-                                                    SqlIf(bill_id != 0, Sql("and b.Bill_ID < {}", bill_id)), same));
+                   where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and b.Bill_ID != {} and {})",
+                                                    line.bd_Ref_uuid(), bill_id, same));
         std::optional<ReturnedLine> returned;
         if (!sold.IsEmpty() && sold["sold"].AsFloat() > 0)
             returned = ReturnedLine{.Sold = sold["sold"].AsFloat(),
                                     .Vat = sold["vat"].AsFloat(),
                                     .Taken = taken.IsEmpty() ? Extended(0) : taken["taken"].AsFloat(),
-                                    .Net = sold["net"].AsFloat()};
+                                    .Net = sold["net"].AsFloat(),
+                                    .Carried = taken.IsEmpty() ? Extended(0) : taken["carried"].AsFloat()};
         found = FReturnedLines.emplace(key, returned).first;
     }
     if (!found->second)
@@ -306,7 +308,10 @@ Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat) 
             return Extended(0);
         return taken >= sale.Sold - leeway ? sale.Vat : Round(sale.Vat * taken / sale.Sold);
     };
-    return RoundExt(upTo(before + mine) - upTo(before));
+    // The first of its lines here also takes what the others leave of the VAT that the sale's share gives on all that
+    // they took: nothing where each took its part after those before it.
+    const Extended left = before == sale.Taken ? RoundExt(upTo(sale.Taken) - sale.Carried) : 0;
+    return RoundExt(upTo(before + mine) - upTo(before) + left);
 }
 
 // What a line gives the base of the bill's percents: its price, and where the prices include the VAT, less its own

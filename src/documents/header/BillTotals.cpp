@@ -969,25 +969,39 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
     const auto othersTook = std::ranges::count_if(FOriginParts, [](const OriginPart& part) { return part.Taken != 0; });
     const Extended drifting = FOriginParts.empty() ? Extended(FOriginsTaken != 0) : Extended(othersTook);
     const Extended leeway = cent * drifting + cent / 2;
-    // Such a cent is left only where the others do not carry just what the sales' percents give on all that they took:
-    // where they do, a value a cent off this one's share was typed.
+    // Such a cent is the sales' rounding where the return carries what their percents gave it as it was made, beside
+    // the returns stored before it; or where it is just what the others leave of the percents on all that they took,
+    // as they carry it. Otherwise a value a cent off this one's share was typed, also where another return carries a
+    // figure of its own.
     std::optional<std::optional<std::pair<Extended, Extended>>> carried;
     const auto follows = [&](const Adjustment& which, Extended offset) {
         if (std::abs(offset) < cent / 2 || std::abs(offset) >= leeway)
             return std::abs(offset) < leeway;
+        const auto percentOf = [&](const std::pair<Extended, Extended>& percents) {
+            return which.IsDiscount ? percents.first : percents.second;
+        };
+        const auto gives = [&](Extended percent, Extended before, Extended base) {
+            return Round(percent * (before + base) / 100) - Round(percent * before / 100);
+        };
+        Extended made = 0;
+        if (FOriginParts.empty())
+            made = gives(percentOf(FOriginPercents), BaseReturnedBefore(OriginUuid()), base);
+        else
+            for (const OriginPart& part : FOriginParts)
+                made += gives(percentOf(part.Percents), BaseReturnedBefore(part.Uuid), storedBaseOf(part.Uuid));
+        if (std::abs(made - percentOf(stored.Values)) < cent / 2)
+            return true;
         if (!carried)
             carried = CarriedByOtherReturns();
         if (!*carried)
-            return true;
-        Extended given =
-            Round((which.IsDiscount ? FOriginPercents.first : FOriginPercents.second) * FOriginsTaken / 100);
+            return false;
+        Extended given = Round(percentOf(FOriginPercents) * FOriginsTaken / 100);
         if (!FOriginParts.empty())
-            given = std::accumulate(
-                FOriginParts.begin(), FOriginParts.end(), Extended(0), [&](Extended sum, const OriginPart& part) {
-                    return sum +
-                           Round((which.IsDiscount ? part.Percents.first : part.Percents.second) * part.Taken / 100);
-                });
-        return std::abs(given - (which.IsDiscount ? (*carried)->first : (*carried)->second)) >= cent / 2;
+            given = std::accumulate(FOriginParts.begin(), FOriginParts.end(), Extended(0),
+                                    [&](Extended sum, const OriginPart& part) {
+                                        return sum + Round(percentOf(part.Percents) * part.Taken / 100);
+                                    });
+        return std::abs(RoundExt(given - percentOf(**carried)) - offset) < cent / 2;
     };
     stored.Follows = {follows(Adjustment::Discount, stored.Offsets.first),
                       follows(Adjustment::Addition, stored.Offsets.second)};
@@ -1006,6 +1020,33 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
         FDiscountPercentHeld = false;
     if (stored.Follows.second)
         FAddPercentHeld = false;
+}
+
+// What the returns stored before this bill took of the origin's lines, as the base of its percents.
+Extended TBC_bill::BaseReturnedBefore(const QString& origin) const
+{
+    if (origin.isEmpty())
+        return 0;
+    const Sql own = bill_type->btype_usettc ? Sql("- d.MatDiscount + d.MatAdd - {}",
+                                                  Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0"))
+                                            : Sql("");
+    return Connection().RunSelect(Sql(R"(select coalesce(sum(if(d.Price = 0, 0,
+                                      d.Price * d.Amount / if(ifnull(u.Ut_Equal, 0) = 0, 1, u.Ut_Equal) {})), 0)
+               from bill_detail d join bill b on b.Bill_ID = d.Bill_ID
+                    join bill_type t on t.BType_ID = b.Bill_Type_ID
+                    left join units u on u.Ut_Id = d.Unit_ID
+               where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and d.Process_Material_ID != 0 and d.Process_Id = 0
+                     and b.Bill_ID != {} {})",
+                                      own, origin, bill_id, SqlIf(bill_id != 0, Sql("and b.Bill_ID < {}", bill_id))),
+                                  0.0L);
+}
+
+QString TBC_bill::OriginUuid() const
+{
+    if (BillOriginList->Count() != 1)
+        return QString();
+    return Connection().RunSelect(
+        Sql("select bill_uuid from {} where Bill_ID = {}", GetBillTb(), BillOriginList->GetBillorigin(0)), QString());
 }
 
 void TBC_bill::KeepSharesAsStored()

@@ -1208,11 +1208,19 @@ struct TakenBack
     Extended Quantity = 0;  // nothing: all that is still open of it
 };
 
+// A return opened again once all were made, and its line of a sale set to a quantity.
+struct ReturnChange
+{
+    int Return;
+    TakenBack Line;
+};
+
 struct IncludedReturnsCase
 {
     const char* Name;
     QList<QList<TakenBack>> Returns;  // made one after the other, each of the sales that its lines are of
     bool VatOnTop = false;            // the VAT is added to the prices instead of being in them
+    QList<ReturnChange> Changes = {};
 };
 
 void PrintTo(const IncludedReturnsCase& which, std::ostream* out)
@@ -1317,6 +1325,17 @@ TEST_P(ReturnsOfVatIncludedSales, TakeBackWhatTheSalesBooked)
         returns << back->bill_id;
         savedUnchanged(back->bill_id);
     }
+    // An earlier return changed after the later ones takes what is left given them.
+    for (const ReturnChange& change : which.Changes) {
+        auto back = company.LoadBill(returns[change.Return]);
+        const TBC_bill& sale = *sales[size_t(change.Line.Sale)];
+        for (TDc_bill_detail* line : back->bill_detailsList->Items())
+            if (line->bd_Ref_uuid() == sale.bill_uuid && line->Material_ID == Line(sale, change.Line.Line).Material_ID)
+                line->SetAmount(change.Line.Quantity);
+        Answers = {true, true};
+        ASSERT_TRUE(back->SaveData());
+        savedUnchanged(back->bill_id);
+    }
     for (const auto& account : accounts)
         EXPECT_THAT(balance(account), IsAmount(double(before[account.first]))) << "account " << account.first;
     // Each sale's returns together carry back the VAT that its lines booked, at the cent, whatever each return's own
@@ -1372,6 +1391,16 @@ INSTANTIATE_TEST_SUITE_P(
         // and then with the rest of its sale; of the fifth sale, which has no discount of the bill's, line by line.
         IncludedReturnsCase{"AWholeLineWithItsOwnDiscountVatOnTop", {{{2, 2}}, {{2, 0}, {2, 1}}}, true},
         IncludedReturnsCase{"ASaleWithoutABillDiscountLineByLineVatOnTop", {{{4, 0}}, {{4, 1}}, {{4, 2}}}, true},
+        // Three cakes taken back one by one; the first return then given a second cake: it takes what is left of the
+        // cakes' VAT given the second return, 0.41 (on top 0.42) beside its 0.20 (0.21), not what two of three give.
+        IncludedReturnsCase{
+            "AnEarlierReturnChangedAfterALaterOne", {{{3, 0, 1}}, {{3, 0, 1}}}, false, {{0, {3, 0, 2}}}},
+        IncludedReturnsCase{
+            "AnEarlierReturnChangedAfterALaterOneVatOnTop", {{{3, 0, 1}}, {{3, 0, 1}}}, true, {{0, {3, 0, 2}}}},
+        IncludedReturnsCase{"AnEarlierReturnOfASaleWithADiscountChangedAfterALaterOneVatOnTop",
+                            {{{1, 1, 1}}, {{1, 1, 1}}, {{1, 0}}},
+                            true,
+                            {{0, {1, 1, 2}}}},
         IncludedReturnsCase{"FiveReturnsOfTwoSalesVatOnTop",
                             {{{2, 2}, {4, 0}}, {{2, 1, 2}}, {{4, 1}}, {{2, 1}, {4, 2, 1}}, {{2, 0}, {4, 2}}},
                             true}),
@@ -1665,7 +1694,8 @@ struct CentOffCase
         Before,
         After
     } RiceReturned;
-    bool Bought = false;  // a purchase given back to the supplier
+    bool Bought = false;        // a purchase given back to the supplier
+    Extended RiceDiscount = 0;  // typed on the rice's return instead of its share, 3.55
 };
 
 void PrintTo(const CentOffCase& which, std::ostream* out)
@@ -1695,6 +1725,8 @@ TEST_P(CentOffTheShare, ADiscountTypedACentOffTheShareStaysWhenItsLinesChange)
             if (rice->bill_detailsList->Count() > 1)
                 rice->bill_detailsList->Delete(&Line(*rice, line), true);
         EXPECT_AMOUNT(rice->BillDiscount(), 3.55);
+        if (which.RiceDiscount != 0)
+            rice->SetBillDiscount(which.RiceDiscount);
         EXPECT_TRUE(rice->SaveData());
     };
     if (which.RiceReturned == CentOffCase::Before)
@@ -1718,12 +1750,17 @@ TEST_P(CentOffTheShare, ADiscountTypedACentOffTheShareStaysWhenItsLinesChange)
     EXPECT_AMOUNT(Load(*back)->BillDiscount(), 7.11);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CentOffTheShare,
-                         testing::Values(CentOffCase{"NoOtherReturn", CentOffCase::Never},
-                                         CentOffCase{"AnotherReturnBefore", CentOffCase::Before},
-                                         CentOffCase{"AnotherReturnAfter", CentOffCase::After},
-                                         CentOffCase{"AnotherReturnToTheSupplierBefore", CentOffCase::Before, true}),
-                         [](const testing::TestParamInfo<CentOffCase>& info) { return info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CentOffTheShare,
+    testing::Values(CentOffCase{"NoOtherReturn", CentOffCase::Never},
+                    CentOffCase{"AnotherReturnBefore", CentOffCase::Before},
+                    CentOffCase{"AnotherReturnAfter", CentOffCase::After},
+                    CentOffCase{"AnotherReturnToTheSupplierBefore", CentOffCase::Before, true},
+                    // The rice's return carries a discount of its own: the cent is still typed.
+                    CentOffCase{"AnotherReturnWithItsOwnFigureBefore", CentOffCase::Before, false, 4},
+                    CentOffCase{"AnotherReturnWithItsOwnFigureAfter", CentOffCase::After, false, 4},
+                    CentOffCase{"AnotherReturnWithAFigureACentOffBefore", CentOffCase::Before, false, 3.56}),
+    [](const testing::TestParamInfo<CentOffCase>& info) { return info.param.Name; });
 
 // A figure typed on a return opened again before its lines change stops it following its sales, as it stops a new
 // one: with 2 typed off, the rice given up leaves the 5 added as it stands.
