@@ -703,7 +703,12 @@ private:
     std::optional<StoredLines> FStoredLines;
     std::map<QString, Extended> BasesByOrigin() const;
     void FollowSalesOfStoredReturn(const StoredLines& stored);
-    std::optional<std::pair<Extended, Extended>> CarriedByOtherReturns() const;
+    struct OtherReturns
+    {
+        std::pair<Extended, Extended> Carried;  // their discounts and additions together
+        int Count = 0;
+    };
+    std::optional<OtherReturns> CarriedByOtherReturns() const;
     Extended BaseReturnedBefore(const QString& origin) const;
     QString OriginUuid() const;  // of the only origin
     Extended ShareOfOrigins(const Adjustment& which, Extended base) const;

@@ -88,7 +88,7 @@ void TBC_bill::LoadReturn(int billId)
 
 // The discount and the addition that the other returns of this bill's origins carry, as each of them shows them; not
 // known where one of them was made of another bill as well.
-std::optional<std::pair<Extended, Extended>> TBC_bill::CarriedByOtherReturns() const
+std::optional<TBC_bill::OtherReturns> TBC_bill::CarriedByOtherReturns() const
 {
     const IdList origins(BillOriginList->BillOriginList);
     const TQuery others = Connection().Query(
@@ -98,7 +98,7 @@ std::optional<std::pair<Extended, Extended>> TBC_bill::CarriedByOtherReturns() c
                  and billref_subbillid <> {}
                group by billref_subbillid)",
             origins, BillOriginList->GetRefTableName(), BillOriginList->GetRefTableName(), origins, bill_id));
-    std::pair<Extended, Extended> carried;
+    OtherReturns carried;
     for (const Row& row : others) {
         const int id = row["billref_subbillid"].As<int>();
         if (row["elsewhere"].AsInteger() != 0)
@@ -106,8 +106,9 @@ std::optional<std::pair<Extended, Extended>> TBC_bill::CarriedByOtherReturns() c
         TBC_bill other(FSession, FSession.StorFunctions->GetBillBillTypeId(id));
         if (!other.LoadBill(id))
             return std::nullopt;
-        carried.first += other.FBillDiscount;
-        carried.second += other.FBillAdd;
+        carried.Carried.first += other.FBillDiscount;
+        carried.Carried.second += other.FBillAdd;
+        ++carried.Count;
     }
     return carried;
 }

@@ -973,7 +973,7 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
     // the returns stored before it; or where it is just what the others leave of the percents on all that they took,
     // as they carry it. Otherwise a value a cent off this one's share was typed, also where another return carries a
     // figure of its own.
-    std::optional<std::optional<std::pair<Extended, Extended>>> carried;
+    std::optional<std::optional<OtherReturns>> carried;
     const auto follows = [&](const Adjustment& which, Extended offset) {
         if (std::abs(offset) < cent / 2 || std::abs(offset) >= leeway)
             return std::abs(offset) < leeway;
@@ -994,14 +994,18 @@ void TBC_bill::FollowSalesOfStoredReturn(const StoredLines& lines)
         if (!carried)
             carried = CarriedByOtherReturns();
         if (!*carried)
-            return false;
+            return true;
         Extended given = Round(percentOf(FOriginPercents) * FOriginsTaken / 100);
         if (!FOriginParts.empty())
             given = std::accumulate(FOriginParts.begin(), FOriginParts.end(), Extended(0),
                                     [&](Extended sum, const OriginPart& part) {
                                         return sum + Round(percentOf(part.Percents) * part.Taken / 100);
                                     });
-        return std::abs(RoundExt(given - percentOf(**carried)) - offset) < cent / 2;
+        const Extended left = RoundExt(given - percentOf((*carried)->Carried));
+        // With no other return, what its sales' lines are taken at beside its own lines' prices leaves the cent.
+        if ((*carried)->Count == 0)
+            return std::abs(left) >= cent / 2;
+        return std::abs(left - offset) < cent / 2;
     };
     stored.Follows = {follows(Adjustment::Discount, stored.Offsets.first),
                       follows(Adjustment::Addition, stored.Offsets.second)};
