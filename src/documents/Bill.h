@@ -605,6 +605,7 @@ private:
     // Of each origin, what the returns stored before this bill took of its lines, at their prices, and their VAT.
     mutable std::map<QString, Returned> FReturnedBefore;
     mutable int FReturnedBeforeOf = -1;             // the bill that they were read for
+    mutable int FReturnedBeforeCur = -1;            // and its currency
     Extended FLinesDiscountVat = 0;                 // what the lines' own discounts carry of the VAT, as summed
     Extended FLinesAddVat = 0;                      // and their own additions
     std::pair<Extended, Extended> FStoredPercents;  // of the discount and the addition, as the bill was loaded with

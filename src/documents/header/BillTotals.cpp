@@ -544,24 +544,24 @@ bool TBC_bill::TakesRoundingOfOrigins() const
 }
 
 // What the returns stored before this bill took back of the origin's lines, at their prices, and the VAT of their own
-// that those lines carry.
+// that those lines carry, of the returns in this bill's currency: a sale since put in another keeps no cent of theirs.
 TBC_bill::Returned TBC_bill::ReturnedBefore(const QString& origin) const
 {
-    if (std::exchange(FReturnedBeforeOf, bill_id) != bill_id)
+    if (std::exchange(FReturnedBeforeOf, bill_id) != bill_id || std::exchange(FReturnedBeforeCur, FCur_Id) != FCur_Id)
         FReturnedBefore.clear();
     if (const auto found = FReturnedBefore.find(origin); found != FReturnedBefore.end())
         return found->second;
     const TQuery row = Connection().Query(
         Sql(R"(select ifnull(sum(line.Price * line.Amount / if(ifnull(units.ut_equal, 0) = 0, 1, units.ut_equal)), 0)
                           as value,
-                      ifnull(sum(if(line.Process_Id = 0, line.bd_vatval, 0)), 0) as vat
+                      ifnull(sum(if(line.Process_Id = 0 and bill.Cur_Id = {}, line.bd_vatval, 0)), 0) as vat
                from bill_detail as line
                join bill on bill.Bill_ID = line.Bill_ID
                join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
                left join units on units.ut_id = line.Unit_ID
                where line.bd_Ref_uuid = {} and line.Process_Material_ID > 0 and bill_type.WorkasResturn = 'Y'
                      and bill.Bill_ID != {} {})",
-            origin, bill_id, SqlIf(bill_id != 0, Sql("and bill.Bill_ID < {}", bill_id))));
+            FCur_Id, origin, bill_id, SqlIf(bill_id != 0, Sql("and bill.Bill_ID < {}", bill_id))));
     const Returned before{.Value = row.IsEmpty() ? Extended(0) : row["value"].AsFloat(),
                           .Vat = row.IsEmpty() ? Extended(0) : row["vat"].AsFloat()};
     return FReturnedBefore.emplace(origin, before).first->second;
