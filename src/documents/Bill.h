@@ -529,6 +529,7 @@ private:
     struct Returned
     {
         Extended Value = 0, Vat = 0;
+        bool InAnotherCurrency = false;  // some of them are in another currency than this bill
     };
     Returned ReturnedBefore(const QString& origin) const;
     void SetAdjustment(const Adjustment& which, Extended value);
@@ -666,8 +667,9 @@ private:
     struct ReturnedLine
     {
         Extended Sold = 0, Vat = 0, Taken = 0;
-        Extended Net = 0;      // what it sold for, after its own discount and addition
-        Extended Carried = 0;  // of its VAT, what the other returns of it carry
+        Extended Net = 0;          // what it sold for, after its own discount and addition
+        Extended Carried = 0;      // of its VAT, what the other returns of it carry
+        bool CarriedKnown = true;  // false where some of them are in another currency than this bill
     };
     mutable std::map<QString, std::optional<ReturnedLine>> FReturnedLines;
     // Of the lines of a stored return, the quantity, the price and the VAT of its own that each was stored with.

@@ -221,13 +221,14 @@ Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat) 
         line.Material_ID == 0 || line.ProcessParent || line.Amount() <= 0 || vat == 0)
         return vat;
     const auto keyOf = [&](const TDc_bill_detail& other) {
-        return QStringLiteral("%1|%2|%3|%4|%5|%6")
+        return QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
             .arg(other.bd_Ref_uuid())
             .arg(other.Material_ID)
             .arg(other.Unit_ID())
             .arg(double(other.Price()), 0, 'f', 6)
             .arg(double(other.bd_vatper()), 0, 'f', 6)
-            .arg(bill_id);
+            .arg(bill_id)
+            .arg(FCur_Id);
     };
     const QString key = keyOf(line);
     auto found = FReturnedLines.find(key);
@@ -244,18 +245,20 @@ Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat) 
                 Sql::Trusted(Options().EnableBillDbDiscount ? "d.MatDiscount2" : "0"), line.bd_Ref_uuid(), same));
         // All the other returns, those stored after this one too: a return changed after later ones takes what is
         // left of the line's VAT given what they carry.
-        const TQuery taken = Connection().Query(Sql(R"(select sum(d.Amount) as taken, sum(d.bd_vatval) as carried
+        const TQuery taken = Connection().Query(Sql(R"(select sum(d.Amount) as taken, sum(d.bd_vatval) as carried,
+                          ifnull(sum(b.Cur_Id != {}), 0) as elsewhere
                    from bill_detail d join bill b on b.Bill_ID = d.Bill_ID
                         join bill_type t on t.BType_ID = b.Bill_Type_ID
                    where d.bd_Ref_uuid = {} and t.WorkasResturn = 'Y' and b.Bill_ID != {} and {})",
-                                                    line.bd_Ref_uuid(), bill_id, same));
+                                                    FCur_Id, line.bd_Ref_uuid(), bill_id, same));
         std::optional<ReturnedLine> returned;
         if (!sold.IsEmpty() && sold["sold"].AsFloat() > 0)
             returned = ReturnedLine{.Sold = sold["sold"].AsFloat(),
                                     .Vat = sold["vat"].AsFloat(),
                                     .Taken = taken.IsEmpty() ? Extended(0) : taken["taken"].AsFloat(),
                                     .Net = sold["net"].AsFloat(),
-                                    .Carried = taken.IsEmpty() ? Extended(0) : taken["carried"].AsFloat()};
+                                    .Carried = taken.IsEmpty() ? Extended(0) : taken["carried"].AsFloat(),
+                                    .CarriedKnown = taken.IsEmpty() || taken["elsewhere"].AsInteger() == 0};
         found = FReturnedLines.emplace(key, returned).first;
     }
     if (!found->second)
@@ -311,7 +314,7 @@ Extended TBC_bill::VatOfReturnedLine(const TDc_bill_detail& line, Extended vat) 
     };
     // The first of its lines here also takes what the others leave of the VAT that the sale's share gives on all that
     // they took: nothing where each took its part after those before it.
-    const Extended left = before == sale.Taken ? RoundExt(upTo(sale.Taken) - sale.Carried) : 0;
+    const Extended left = before == sale.Taken && sale.CarriedKnown ? RoundExt(upTo(sale.Taken) - sale.Carried) : 0;
     return RoundExt(upTo(before + mine) - upTo(before) + left);
 }
 

@@ -544,7 +544,7 @@ bool TBC_bill::TakesRoundingOfOrigins() const
 }
 
 // What the returns stored before this bill took back of the origin's lines, at their prices, and the VAT of their own
-// that those lines carry, of the returns in this bill's currency: a sale since put in another keeps no cent of theirs.
+// that those lines carry.
 TBC_bill::Returned TBC_bill::ReturnedBefore(const QString& origin) const
 {
     if (std::exchange(FReturnedBeforeOf, bill_id) != bill_id || std::exchange(FReturnedBeforeCur, FCur_Id) != FCur_Id)
@@ -554,7 +554,8 @@ TBC_bill::Returned TBC_bill::ReturnedBefore(const QString& origin) const
     const TQuery row = Connection().Query(
         Sql(R"(select ifnull(sum(line.Price * line.Amount / if(ifnull(units.ut_equal, 0) = 0, 1, units.ut_equal)), 0)
                           as value,
-                      ifnull(sum(if(line.Process_Id = 0 and bill.Cur_Id = {}, line.bd_vatval, 0)), 0) as vat
+                      ifnull(sum(line.Process_Id = 0 and bill.Cur_Id != {}), 0) as elsewhere,
+                      ifnull(sum(if(line.Process_Id = 0, line.bd_vatval, 0)), 0) as vat
                from bill_detail as line
                join bill on bill.Bill_ID = line.Bill_ID
                join bill_type on bill_type.BType_ID = bill.Bill_Type_ID
@@ -563,7 +564,8 @@ TBC_bill::Returned TBC_bill::ReturnedBefore(const QString& origin) const
                      and bill.Bill_ID != {} {})",
             FCur_Id, origin, bill_id, SqlIf(bill_id != 0, Sql("and bill.Bill_ID < {}", bill_id))));
     const Returned before{.Value = row.IsEmpty() ? Extended(0) : row["value"].AsFloat(),
-                          .Vat = row.IsEmpty() ? Extended(0) : row["vat"].AsFloat()};
+                          .Vat = row.IsEmpty() ? Extended(0) : row["vat"].AsFloat(),
+                          .InAnotherCurrency = !row.IsEmpty() && row["elsewhere"].AsInteger() != 0};
     return FReturnedBefore.emplace(origin, before).first->second;
 }
 
@@ -601,8 +603,10 @@ Extended TBC_bill::VatWithRoundingOfOrigins(Extended linesVat) const
             returned[line->bd_Ref_uuid()] += line->bd_vatval();
     Extended total = linesVat;
     for (const auto& [origin, vat] : returned) {
-        const Extended before = ReturnedBefore(origin).Vat;
-        total += Round(before + vat) - Round(before) - vat;
+        // A sale put in another currency since some of it was returned has no one VAT that its returns add up to.
+        const Returned before = ReturnedBefore(origin);
+        if (!before.InAnotherCurrency)
+            total += Round(before.Vat + vat) - Round(before.Vat) - vat;
     }
     return RoundExt(total);
 }
